@@ -1,0 +1,82 @@
+// Test entry point: every test program runs with its own home, XDG folders, time zone and locale,
+// so no test ever touches the real user's files.
+#include "qv/testing/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_root;
+
+void setEnv(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
+
+void makeDir(const std::string& path, mode_t mode = 0700) {
+    fs::create_directories(path);
+    ::chmod(path.c_str(), mode);
+}
+
+void prepareEnvironment() {
+    std::string base = fs::temp_directory_path().string() + "/qvtest-XXXXXX";
+    if (!::mkdtemp(base.data()))
+        throw std::runtime_error("cannot create the test folder");
+    g_root = base;
+    const std::string home = g_root + "/home";
+    makeDir(home);
+    makeDir(home + "/.local/share");
+    makeDir(home + "/.local/state");
+    makeDir(home + "/.config");
+    makeDir(home + "/.cache");
+    makeDir(g_root + "/run");
+    makeDir(g_root + "/xdg-config");
+    makeDir(g_root + "/xdg-data");
+    setEnv("HOME", home);
+    setEnv("XDG_DATA_HOME", home + "/.local/share");
+    setEnv("XDG_STATE_HOME", home + "/.local/state");
+    setEnv("XDG_CONFIG_HOME", home + "/.config");
+    setEnv("XDG_CACHE_HOME", home + "/.cache");
+    setEnv("XDG_RUNTIME_DIR", g_root + "/run");
+    setEnv("XDG_CONFIG_DIRS", g_root + "/xdg-config");
+    setEnv("XDG_DATA_DIRS", g_root + "/xdg-data:/usr/local/share:/usr/share");
+    setEnv("TMPDIR", g_root);
+    setEnv("TZ", "UTC");
+    setEnv("LANG", "C.UTF-8");
+    setEnv("LC_ALL", "C.UTF-8");
+    setEnv("QT_QPA_PLATFORM", "offscreen");
+    ::tzset();
+}
+
+} // namespace
+
+namespace qv::testing {
+
+const std::string& testRoot() { return g_root; }
+
+std::string makeTempDir(const std::string& prefix) {
+    std::string path = g_root + "/" + prefix + "-XXXXXX";
+    if (!::mkdtemp(path.data()))
+        throw std::runtime_error("cannot create a temporary folder");
+    return path;
+}
+
+} // namespace qv::testing
+
+int main(int argc, char** argv) {
+    prepareEnvironment();
+    ::testing::InitGoogleTest(&argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    if (!std::getenv("QV_KEEP_TEST_HOME")) {
+        std::error_code ec;
+        fs::remove_all(g_root, ec);
+    }
+    return rc;
+}
