@@ -2,6 +2,7 @@
 #include "qv/SuiteIdentifiers.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
