@@ -1,0 +1,103 @@
+#include "QVDispatch/SerialQueue.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+#include <future>
+
+namespace qv {
+
+namespace {
+thread_local SerialQueue* t_current = nullptr;
+}
+
+SerialQueue::SerialQueue(std::string label) : label_(std::move(label)) {
+    worker_ = std::thread([this] { run(); });
+}
+
+SerialQueue::~SerialQueue() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    cv_.notify_all();
+    if (worker_.joinable()) {
+        if (worker_.get_id() == std::this_thread::get_id())
+            worker_.detach(); // destroyed from one of its own blocks
+        else
+            worker_.join();
+    }
+}
+
+void SerialQueue::run() {
+    t_current = this;
+    for (;;) {
+        std::function<void()> block;
+        {
+            std::unique_lock lock(mutex_);
+            cv_.wait(lock, [this] { return stopping_ || !blocks_.empty(); });
+            if (blocks_.empty())
+                break;
+            block = std::move(blocks_.front());
+            blocks_.pop_front();
+        }
+        block();
+    }
+    t_current = nullptr;
+}
+
+void SerialQueue::async(std::function<void()> block) {
+    if (!block)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        blocks_.push_back(std::move(block));
+    }
+    cv_.notify_one();
+}
+
+bool SerialQueue::sync(const std::function<void()>& block) {
+    if (isCurrent())
+        return false;
+    std::promise<void> done;
+    auto finished = done.get_future();
+    async([&] {
+        try {
+            if (block)
+                block();
+            done.set_value();
+        } catch (...) {
+            done.set_exception(std::current_exception());
+        }
+    });
+    finished.get(); // rethrows what the block threw
+    return true;
+}
+
+void SerialQueue::syncOrInline(const std::function<void()>& block) {
+    if (isCurrent()) {
+        if (block)
+            block();
+        return;
+    }
+    sync(block);
+}
+
+bool SerialQueue::isCurrent() const { return t_current == this; }
+
+SerialQueue* SerialQueue::current() { return t_current; }
+
+bool mainQueueAsync(std::function<void()> block) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || !block)
+        return false;
+    return QMetaObject::invokeMethod(app, std::move(block), Qt::QueuedConnection);
+}
+
+bool isMainThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+} // namespace qv

@@ -1,0 +1,118 @@
+#include "QVDispatch/NotificationCenter.h"
+#include "QVDispatch/SerialQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace qv;
+
+TEST(SerialQueue, RunsBlocksInOrderOnOneThread) {
+    SerialQueue q("test.order");
+    std::vector<int> seen;
+    std::thread::id worker;
+    for (int i = 0; i < 100; ++i)
+        q.async([&, i] {
+            if (i == 0)
+                worker = std::this_thread::get_id();
+            EXPECT_EQ(std::this_thread::get_id(), worker);
+            EXPECT_TRUE(q.isCurrent());
+            seen.push_back(i);
+        });
+    ASSERT_TRUE(q.sync([] {}));
+    ASSERT_EQ(seen.size(), 100u);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(seen[i], i);
+    EXPECT_FALSE(q.isCurrent());
+    EXPECT_EQ(SerialQueue::current(), nullptr);
+}
+
+TEST(SerialQueue, SyncFromItsOwnThreadIsRefusedNotADeadlock) {
+    SerialQueue q("test.nested");
+    bool innerRan = false;
+    bool innerAccepted = true;
+    ASSERT_TRUE(q.sync([&] { innerAccepted = q.sync([&] { innerRan = true; }); }));
+    EXPECT_FALSE(innerAccepted);
+    EXPECT_FALSE(innerRan);
+
+    bool inlineRan = false;
+    q.sync([&] { q.syncOrInline([&] { inlineRan = true; }); });
+    EXPECT_TRUE(inlineRan);
+}
+
+TEST(SerialQueue, SyncPassesExceptionsBackAndKeepsWorking) {
+    SerialQueue q("test.throw");
+    EXPECT_THROW(q.sync([] { throw std::runtime_error("x"); }), std::runtime_error);
+    int v = 0;
+    EXPECT_TRUE(q.sync([&] { v = 7; }));
+    EXPECT_EQ(v, 7);
+}
+
+TEST(SerialQueue, DestructionRunsWhatIsQueued) {
+    std::atomic<int> n{0};
+    {
+        SerialQueue q("test.drain");
+        for (int i = 0; i < 50; ++i)
+            q.async([&] { ++n; });
+    }
+    EXPECT_EQ(n.load(), 50);
+}
+
+TEST(MainQueue, BlocksRunOnTheMainThreadInOrder) {
+    EXPECT_FALSE(mainQueueAsync([] {})); // no application yet
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    std::vector<int> order;
+    SerialQueue q("test.main");
+    q.async([&] {
+        mainQueueAsync([&] {
+            EXPECT_TRUE(isMainThread());
+            order.push_back(1);
+        });
+        mainQueueAsync([&] {
+            order.push_back(2);
+            app.quit();
+        });
+    });
+    QTimer::singleShot(5000, &app, &QCoreApplication::quit);
+    app.exec();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST(NotificationCenter, DeliversByNameAndSenderInOrder) {
+    NotificationCenter& c = NotificationCenter::defaultCenter();
+    int senderA = 0, senderB = 0;
+    std::vector<QString> log;
+    auto t1 = c.addObserver("N", nullptr, [&](const Notification& n) { log.push_back("any:" + n.userInfo["k"].toString()); });
+    auto t2 = c.addObserver("N", &senderA, [&](const Notification&) { log.push_back("A"); });
+    auto t3 = c.addObserver("Other", nullptr, [&](const Notification&) { log.push_back("other"); });
+    c.post("N", &senderA, {{"k", "1"}});
+    c.post("N", &senderB, {{"k", "2"}});
+    EXPECT_EQ(log, (std::vector<QString>{"any:1", "A", "any:2"}));
+    c.removeObserver(t1);
+    c.removeObserver(t2);
+    c.removeObserver(t3);
+    log.clear();
+    c.post("N", &senderA);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST(NotificationCenter, ObserverMayRemoveAnotherDuringDelivery) {
+    NotificationCenter c;
+    std::vector<int> log;
+    ObserverToken second = 0;
+    c.addObserver("N", nullptr, [&](const Notification&) {
+        log.push_back(1);
+        c.removeObserver(second);
+        c.post("M");
+    });
+    second = c.addObserver("N", nullptr, [&](const Notification&) { log.push_back(2); });
+    c.addObserver("M", nullptr, [&](const Notification&) { log.push_back(3); });
+    c.post("N");
+    EXPECT_EQ(log, (std::vector<int>{1, 3}));
+}
