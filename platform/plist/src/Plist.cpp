@@ -1,0 +1,587 @@
+#include "qv/plist/Plist.h"
+
+#include <plist/plist.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qv::plist {
+
+namespace {
+
+// Seconds between 1970-01-01 and 2001-01-01, the reference date of property-list dates.
+constexpr int64_t kReferenceOffset = 978307200;
+// Deeper nesting than this is refused; no real settings file comes near it.
+constexpr int kMaxDepth = 512;
+
+struct NodeDeleter {
+    void operator()(void* node) const {
+        if (node) plist_free(static_cast<plist_t>(node));
+    }
+};
+using NodePtr = std::unique_ptr<void, NodeDeleter>;
+
+void setError(std::string* error, std::string message) {
+    if (error) *error = std::move(message);
+}
+
+bool validUtf8(const std::string& s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned c = p[i];
+        if (c == 0) return false; // the C interface cannot carry a NUL
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len;
+        uint32_t cp;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > n) return false;
+        for (size_t k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+            cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+// The first object of the binary form of a single node: its marker byte and payload. Used to read
+// what the C interface only gives through narrowing casts (date seconds, unsigned 128-bit integers).
+std::string binaryObjectOf(plist_t node) {
+    NodePtr copy(plist_copy(node));
+    char* bin = nullptr;
+    uint32_t len = 0;
+    plist_to_bin(static_cast<plist_t>(copy.get()), &bin, &len);
+    std::string out;
+    if (bin && len > 8) out.assign(bin + 8, len - 8);
+    if (bin) plist_to_bin_free(bin);
+    return out;
+}
+
+std::optional<double> dateSecondsSinceReference(plist_t node) {
+    const std::string obj = binaryObjectOf(node);
+    if (obj.size() < 9 || static_cast<unsigned char>(obj[0]) != 0x33) return std::nullopt;
+    uint64_t bits = 0;
+    for (int i = 1; i <= 8; ++i)
+        bits = (bits << 8) | static_cast<unsigned char>(obj[i]);
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+// An integer node whose 64 bits read as negative may be a negative int64 or an unsigned value
+// beyond int64; the binary form tells them apart (8 bytes signed, 16 bytes unsigned).
+bool integerIsUnsignedBeyondInt64(plist_t node) {
+    const std::string obj = binaryObjectOf(node);
+    return !obj.empty() && static_cast<unsigned char>(obj[0]) == 0x14;
+}
+
+bool toValue(plist_t node, int depth, Value& out, std::string& error, const std::string& where) {
+    if (depth > kMaxDepth) {
+        error = "nesting too deep at " + where;
+        return false;
+    }
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        out = Value(b != 0);
+        return true;
+    }
+    case PLIST_UINT: {
+        uint64_t v = 0;
+        plist_get_uint_val(node, &v);
+        if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) &&
+            integerIsUnsignedBeyondInt64(node)) {
+            error = "integer out of range at " + where;
+            return false;
+        }
+        out = Value(static_cast<int64_t>(v));
+        return true;
+    }
+    case PLIST_REAL: {
+        double d = 0;
+        plist_get_real_val(node, &d);
+        out = Value(d);
+        return true;
+    }
+    case PLIST_STRING: {
+        uint64_t len = 0;
+        const char* p = plist_get_string_ptr(node, &len);
+        out = Value(std::string(p ? p : "", p ? len : 0));
+        return true;
+    }
+    case PLIST_DATA: {
+        uint64_t len = 0;
+        const char* p = plist_get_data_ptr(node, &len);
+        Bytes bytes;
+        if (p && len)
+            bytes.assign(reinterpret_cast<const uint8_t*>(p), reinterpret_cast<const uint8_t*>(p) + len);
+        out = Value(std::move(bytes));
+        return true;
+    }
+    case PLIST_DATE: {
+        const std::optional<double> secs = dateSecondsSinceReference(node);
+        if (!secs || !std::isfinite(*secs) || *secs < std::numeric_limits<int32_t>::min() ||
+            *secs >= static_cast<double>(std::numeric_limits<int32_t>::max()) + 1.0) {
+            error = "date out of range at " + where;
+            return false;
+        }
+        const double micros = std::round((*secs + static_cast<double>(kReferenceOffset)) * 1e6);
+        out = Value(Date{static_cast<int64_t>(micros)});
+        return true;
+    }
+    case PLIST_ARRAY: {
+        Array arr;
+        const uint32_t n = plist_array_get_size(node);
+        arr.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            plist_t item = plist_array_get_item(node, i);
+            if (!item) {
+                error = "missing array item at " + where;
+                return false;
+            }
+            Value v;
+            if (!toValue(item, depth + 1, v, error, where + "[" + std::to_string(i) + "]")) return false;
+            arr.push_back(std::move(v));
+        }
+        out = Value(std::move(arr));
+        return true;
+    }
+    case PLIST_DICT: {
+        Dict dict;
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        bool ok = true;
+        while (it) {
+            char* key = nullptr;
+            plist_t item = nullptr;
+            plist_dict_next_item(node, it, &key, &item);
+            if (!item) {
+                std::free(key);
+                break;
+            }
+            const std::string k = key ? key : "";
+            std::free(key);
+            Value v;
+            if (!toValue(item, depth + 1, v, error, where + "/" + k)) {
+                ok = false;
+                break;
+            }
+            dict.insert_or_assign(k, std::move(v));
+        }
+        std::free(it);
+        if (!ok) return false;
+        out = Value(std::move(dict));
+        return true;
+    }
+    case PLIST_UID:
+        error = "unsupported UID element at " + where;
+        return false;
+    default:
+        error = "unsupported element at " + where;
+        return false;
+    }
+}
+
+plist_t toNode(const Value& v, int depth, std::string& error, const std::string& where) {
+    if (depth > kMaxDepth) {
+        error = "nesting too deep at " + where;
+        return nullptr;
+    }
+    switch (v.type()) {
+    case Type::Bool:
+        return plist_new_bool(*v.asBool() ? 1 : 0);
+    case Type::Integer:
+        return plist_new_uint(static_cast<uint64_t>(*v.asInteger()));
+    case Type::Real:
+        return plist_new_real(*v.asReal());
+    case Type::String:
+        if (!validUtf8(*v.asString())) {
+            error = "string is not valid UTF-8 or holds a NUL at " + where;
+            return nullptr;
+        }
+        return plist_new_string(v.asString()->c_str());
+    case Type::Data: {
+        const Bytes& b = *v.asData();
+        return plist_new_data(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+    case Type::Date: {
+        const Date d = *v.asDate();
+        if (!d.representable()) {
+            error = "date out of range at " + where;
+            return nullptr;
+        }
+        const int64_t rel = d.unixMicros - kReferenceOffset * 1000000;
+        int64_t sec = rel / 1000000;
+        int64_t usec = rel % 1000000;
+        if (usec < 0) {
+            usec += 1000000;
+            --sec;
+        }
+        return plist_new_date(static_cast<int32_t>(sec), static_cast<int32_t>(usec));
+    }
+    case Type::Array: {
+        NodePtr arr(plist_new_array());
+        const Array& a = *v.asArray();
+        for (size_t i = 0; i < a.size(); ++i) {
+            plist_t item = toNode(a[i], depth + 1, error, where + "[" + std::to_string(i) + "]");
+            if (!item) return nullptr;
+            plist_array_append_item(static_cast<plist_t>(arr.get()), item);
+        }
+        return static_cast<plist_t>(arr.release());
+    }
+    case Type::Dict: {
+        NodePtr dict(plist_new_dict());
+        for (const auto& [key, item] : *v.asDict()) {
+            if (!validUtf8(key)) {
+                error = "key is not valid UTF-8 or holds a NUL at " + where;
+                return nullptr;
+            }
+            plist_t node = toNode(item, depth + 1, error, where + "/" + key);
+            if (!node) return nullptr;
+            plist_dict_set_item(static_cast<plist_t>(dict.get()), key.c_str(), node);
+        }
+        return static_cast<plist_t>(dict.release());
+    }
+    }
+    error = "unknown value type";
+    return nullptr;
+}
+
+std::string dirOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string errnoText(const std::string& what, const std::string& path) {
+    return what + " " + path + ": " + std::strerror(errno);
+}
+
+} // namespace
+
+// ---- Date
+
+Date Date::fromUnixSeconds(double seconds) {
+    return Date{static_cast<int64_t>(std::llround(seconds * 1e6))};
+}
+
+bool Date::representable() const {
+    const int64_t minMicros =
+        (static_cast<int64_t>(std::numeric_limits<int32_t>::min()) + kReferenceOffset) * 1000000;
+    const int64_t maxMicros =
+        (static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + kReferenceOffset) * 1000000 + 999999;
+    return unixMicros >= minMicros && unixMicros <= maxMicros;
+}
+
+// ---- Value
+
+Value::Value() : m_data(Dict{}) {}
+Value::Value(bool b) : m_data(b) {}
+Value::Value(double d) : m_data(d) {}
+Value::Value(std::string s) : m_data(std::move(s)) {}
+Value::Value(const char* s) : m_data(std::string(s ? s : "")) {}
+Value::Value(std::string_view s) : m_data(std::string(s)) {}
+Value::Value(Bytes data) : m_data(std::move(data)) {}
+Value::Value(Date date) : m_data(date) {}
+Value::Value(Array array) : m_data(std::move(array)) {}
+Value::Value(Dict dict) : m_data(std::move(dict)) {}
+
+Type Value::type() const {
+    return static_cast<Type>(m_data.index());
+}
+
+std::optional<bool> Value::asBool() const {
+    if (const bool* b = std::get_if<bool>(&m_data)) return *b;
+    if (const int64_t* i = std::get_if<int64_t>(&m_data)) return *i != 0;
+    if (const double* d = std::get_if<double>(&m_data)) return *d != 0.0;
+    return std::nullopt;
+}
+
+std::optional<int64_t> Value::asInteger() const {
+    if (const int64_t* i = std::get_if<int64_t>(&m_data)) return *i;
+    if (const bool* b = std::get_if<bool>(&m_data)) return *b ? 1 : 0;
+    if (const double* d = std::get_if<double>(&m_data)) {
+        // Truncated toward zero, as a number's integer value is; out-of-range and NaN are absent.
+        if (!std::isfinite(*d) || *d < -9223372036854775808.0 || *d >= 9223372036854775808.0)
+            return std::nullopt;
+        return static_cast<int64_t>(*d);
+    }
+    return std::nullopt;
+}
+
+std::optional<double> Value::asReal() const {
+    if (const double* d = std::get_if<double>(&m_data)) return *d;
+    if (const int64_t* i = std::get_if<int64_t>(&m_data)) return static_cast<double>(*i);
+    if (const bool* b = std::get_if<bool>(&m_data)) return *b ? 1.0 : 0.0;
+    return std::nullopt;
+}
+
+const std::string* Value::asString() const {
+    return std::get_if<std::string>(&m_data);
+}
+const Bytes* Value::asData() const {
+    return std::get_if<Bytes>(&m_data);
+}
+std::optional<Date> Value::asDate() const {
+    if (const Date* d = std::get_if<Date>(&m_data)) return *d;
+    return std::nullopt;
+}
+const Array* Value::asArray() const {
+    return std::get_if<Array>(&m_data);
+}
+Array* Value::asArray() {
+    return std::get_if<Array>(&m_data);
+}
+const Dict* Value::asDict() const {
+    return std::get_if<Dict>(&m_data);
+}
+Dict* Value::asDict() {
+    return std::get_if<Dict>(&m_data);
+}
+
+const Value* Value::find(std::string_view key) const {
+    const Dict* d = asDict();
+    if (!d) return nullptr;
+    auto it = d->find(key);
+    return it == d->end() ? nullptr : &it->second;
+}
+
+Value* Value::find(std::string_view key) {
+    Dict* d = asDict();
+    if (!d) return nullptr;
+    auto it = d->find(key);
+    return it == d->end() ? nullptr : &it->second;
+}
+
+const Value* Value::findPath(std::initializer_list<std::string_view> keys) const {
+    const Value* cur = this;
+    for (std::string_view k : keys) {
+        cur = cur->find(k);
+        if (!cur) return nullptr;
+    }
+    return cur;
+}
+
+bool Value::boolFor(std::string_view key, bool fallback) const {
+    const Value* v = find(key);
+    return v ? v->asBool().value_or(fallback) : fallback;
+}
+
+int64_t Value::integerFor(std::string_view key, int64_t fallback) const {
+    const Value* v = find(key);
+    return v ? v->asInteger().value_or(fallback) : fallback;
+}
+
+double Value::realFor(std::string_view key, double fallback) const {
+    const Value* v = find(key);
+    return v ? v->asReal().value_or(fallback) : fallback;
+}
+
+std::string Value::stringFor(std::string_view key, const std::string& fallback) const {
+    const Value* v = find(key);
+    const std::string* s = v ? v->asString() : nullptr;
+    return s ? *s : fallback;
+}
+
+Value& Value::set(std::string key, Value value) {
+    if (!isDict()) m_data = Dict{};
+    Dict& d = std::get<Dict>(m_data);
+    auto [it, inserted] = d.insert_or_assign(std::move(key), std::move(value));
+    (void)inserted;
+    return it->second;
+}
+
+bool Value::remove(std::string_view key) {
+    Dict* d = asDict();
+    if (!d) return false;
+    auto it = d->find(key);
+    if (it == d->end()) return false;
+    d->erase(it);
+    return true;
+}
+
+Value& Value::append(Value value) {
+    if (!isArray()) m_data = Array{};
+    Array& a = std::get<Array>(m_data);
+    a.push_back(std::move(value));
+    return a.back();
+}
+
+bool operator==(const Value& a, const Value& b) {
+    return a.m_data == b.m_data;
+}
+
+// ---- Reading and writing
+
+std::optional<Value> parse(const void* data, size_t size, std::string* error) {
+    if (!data || size == 0) {
+        setError(error, "empty property list");
+        return std::nullopt;
+    }
+    if (size > std::numeric_limits<uint32_t>::max()) {
+        setError(error, "property list too large");
+        return std::nullopt;
+    }
+    plist_t root = nullptr;
+    plist_from_memory(static_cast<const char*>(data), static_cast<uint32_t>(size), &root);
+    NodePtr guard(root);
+    if (!root) {
+        setError(error, plist_is_binary(static_cast<const char*>(data), static_cast<uint32_t>(size))
+                            ? "malformed binary property list"
+                            : "malformed XML property list");
+        return std::nullopt;
+    }
+    Value out;
+    std::string why;
+    if (!toValue(root, 0, out, why, "")) {
+        setError(error, why.empty() ? "malformed property list" : why);
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<Value> readFile(const std::string& path, std::string* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        setError(error, errnoText("cannot open", path));
+        return std::nullopt;
+    }
+    std::string buf;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) buf.reserve(static_cast<size_t>(st.st_size));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            setError(error, errnoText("cannot read", path));
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        buf.append(chunk, static_cast<size_t>(n));
+        if (buf.size() > std::numeric_limits<uint32_t>::max()) {
+            setError(error, "property list too large: " + path);
+            ::close(fd);
+            return std::nullopt;
+        }
+    }
+    ::close(fd);
+    std::string why;
+    std::optional<Value> v = parse(buf.data(), buf.size(), &why);
+    if (!v) setError(error, path + ": " + why);
+    return v;
+}
+
+std::string serialize(const Value& value, Format format, std::string* error) {
+    std::string why;
+    NodePtr root(toNode(value, 0, why, ""));
+    if (!root) {
+        setError(error, why);
+        return {};
+    }
+    char* buf = nullptr;
+    uint32_t len = 0;
+    std::string out;
+    if (format == Format::Xml) {
+        plist_to_xml(static_cast<plist_t>(root.get()), &buf, &len);
+        if (buf) out.assign(buf, len);
+        if (buf) plist_to_xml_free(buf);
+    } else {
+        plist_to_bin(static_cast<plist_t>(root.get()), &buf, &len);
+        if (buf) out.assign(buf, len);
+        if (buf) plist_to_bin_free(buf);
+    }
+    if (out.empty()) setError(error, "cannot serialise property list");
+    return out;
+}
+
+bool writeFile(const std::string& path, const Value& value, Format format, std::string* error) {
+    return writeFile(path, value, format, 0644, error);
+}
+
+bool writeFile(const std::string& path, const Value& value, Format format, unsigned newFileMode,
+               std::string* error) {
+    std::string why;
+    const std::string bytes = serialize(value, format, &why);
+    if (bytes.empty()) {
+        setError(error, why);
+        return false;
+    }
+    const std::string dir = dirOf(path);
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string tmp = dir + "/." + name + ".XXXXXX";
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        setError(error, errnoText("cannot create a temporary file in", dir));
+        return false;
+    }
+    auto fail = [&](const std::string& msg) {
+        setError(error, msg);
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return false;
+    };
+    struct stat st {};
+    const mode_t mode =
+        ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : static_cast<mode_t>(newFileMode);
+    if (::fchmod(fd, mode) != 0) return fail(errnoText("cannot set the mode of", tmp));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(errnoText("cannot write", tmp));
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) return fail(errnoText("cannot flush", tmp));
+    if (::close(fd) != 0) {
+        setError(error, errnoText("cannot close", tmp));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        setError(error, errnoText("cannot rename onto", path));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+} // namespace qv::plist

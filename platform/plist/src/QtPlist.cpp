@@ -1,0 +1,328 @@
+#include "qv/plist/QtPlist.h"
+#include "qv/plist/Archive.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QStringList>
+#include <QVariantHash>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <cmath>
+#include <limits>
+
+namespace qv::plist {
+
+namespace {
+
+void setError(QString* error, const QString& message) {
+    if (error) *error = message;
+}
+
+int64_t floorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+bool fromVariantAt(const QVariant& v, const QString& where, int depth, Value& out, QString& error) {
+    if (depth > 512) {
+        error = QStringLiteral("nesting too deep at %1").arg(where);
+        return false;
+    }
+    if (!v.isValid()) {
+        error = QStringLiteral("invalid value at %1").arg(where);
+        return false;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        out = Value(v.toBool());
+        return true;
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        out = Value(static_cast<int64_t>(v.toLongLong()));
+        return true;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong u = v.toULongLong();
+        if (u > static_cast<qulonglong>(std::numeric_limits<qint64>::max())) {
+            error = QStringLiteral("integer out of range at %1").arg(where);
+            return false;
+        }
+        out = Value(static_cast<int64_t>(u));
+        return true;
+    }
+    case QMetaType::Float:
+    case QMetaType::Double:
+        out = Value(v.toDouble());
+        return true;
+    case QMetaType::QString:
+        out = Value(v.toString().toStdString());
+        return true;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        out = Value(Bytes(reinterpret_cast<const uint8_t*>(b.constData()),
+                          reinterpret_cast<const uint8_t*>(b.constData()) + b.size()));
+        return true;
+    }
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: {
+        const QDateTime dt = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay(Qt::UTC) : v.toDateTime();
+        if (!dt.isValid()) {
+            error = QStringLiteral("invalid date at %1").arg(where);
+            return false;
+        }
+        out = Value(Date{static_cast<int64_t>(dt.toMSecsSinceEpoch()) * 1000});
+        return true;
+    }
+    case QMetaType::QStringList: {
+        Array arr;
+        for (const QString& s : v.toStringList())
+            arr.emplace_back(s.toStdString());
+        out = Value(std::move(arr));
+        return true;
+    }
+    case QMetaType::QVariantList: {
+        Array arr;
+        const QVariantList list = v.toList();
+        arr.reserve(static_cast<size_t>(list.size()));
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            Value item;
+            if (!fromVariantAt(list[i], where + QStringLiteral("[%1]").arg(i), depth + 1, item, error))
+                return false;
+            arr.push_back(std::move(item));
+        }
+        out = Value(std::move(arr));
+        return true;
+    }
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash: {
+        Dict dict;
+        auto add = [&](const QString& key, const QVariant& item) {
+            Value val;
+            if (!fromVariantAt(item, where + QLatin1Char('/') + key, depth + 1, val, error)) return false;
+            dict.insert_or_assign(key.toStdString(), std::move(val));
+            return true;
+        };
+        if (v.typeId() == QMetaType::QVariantMap) {
+            const QVariantMap m = v.toMap();
+            for (auto it = m.cbegin(); it != m.cend(); ++it)
+                if (!add(it.key(), it.value())) return false;
+        } else {
+            const QVariantHash h = v.toHash();
+            for (auto it = h.cbegin(); it != h.cend(); ++it)
+                if (!add(it.key(), it.value())) return false;
+        }
+        out = Value(std::move(dict));
+        return true;
+    }
+    default:
+        error = QStringLiteral("unsupported type %1 at %2").arg(QString::fromLatin1(v.typeName()), where);
+        return false;
+    }
+}
+
+} // namespace
+
+QVariant toVariant(const Value& value) {
+    switch (value.type()) {
+    case Type::Bool:
+        return QVariant(*value.asBool());
+    case Type::Integer:
+        return QVariant(static_cast<qint64>(*value.asInteger()));
+    case Type::Real:
+        return QVariant(*value.asReal());
+    case Type::String:
+        return QVariant(QString::fromStdString(*value.asString()));
+    case Type::Data: {
+        const Bytes& b = *value.asData();
+        return QVariant(
+            QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size())));
+    }
+    case Type::Date:
+        return QVariant(QDateTime::fromMSecsSinceEpoch(floorDiv(value.asDate()->unixMicros, 1000), Qt::UTC));
+    case Type::Array: {
+        QVariantList list;
+        list.reserve(static_cast<qsizetype>(value.asArray()->size()));
+        for (const Value& item : *value.asArray())
+            list.append(toVariant(item));
+        return list;
+    }
+    case Type::Dict: {
+        QVariantMap map;
+        for (const auto& [key, item] : *value.asDict())
+            map.insert(QString::fromStdString(key), toVariant(item));
+        return map;
+    }
+    }
+    return {};
+}
+
+std::optional<Value> fromVariant(const QVariant& variant, QString* error) {
+    Value out;
+    QString why;
+    if (!fromVariantAt(variant, QStringLiteral("/"), 0, out, why)) {
+        setError(error, why);
+        return std::nullopt;
+    }
+    return out;
+}
+
+QVariant readPlist(const QString& path, QString* error) {
+    std::string why;
+    const std::optional<Value> v = readFile(path.toStdString(), &why);
+    if (!v) {
+        setError(error, QString::fromStdString(why));
+        return {};
+    }
+    return toVariant(*v);
+}
+
+bool writePlist(const QString& path, const QVariant& value, Format format, QString* error) {
+    const std::optional<Value> v = fromVariant(value, error);
+    if (!v) return false;
+    std::string why;
+    if (!writeFile(path.toStdString(), *v, format, &why)) {
+        setError(error, QString::fromStdString(why));
+        return false;
+    }
+    return true;
+}
+
+QByteArray toPlistData(const QVariant& value, Format format, bool* ok) {
+    const std::optional<Value> v = fromVariant(value);
+    std::string bytes;
+    if (v) bytes = serialize(*v, format);
+    if (ok) *ok = !bytes.empty();
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QVariant fromPlistData(const QByteArray& data, QString* error) {
+    std::string why;
+    const std::optional<Value> v = parse(data.constData(), static_cast<size_t>(data.size()), &why);
+    if (!v) {
+        setError(error, QString::fromStdString(why));
+        return {};
+    }
+    return toVariant(*v);
+}
+
+std::optional<bool> variantAsBool(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return value.toDouble() != 0.0;
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toULongLong() != 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<qint64> variantAsInteger(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    case QMetaType::Float:
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        if (!std::isfinite(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+            return std::nullopt;
+        return static_cast<qint64>(d);
+    }
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong u = value.toULongLong();
+        if (u > static_cast<qulonglong>(std::numeric_limits<qint64>::max())) return std::nullopt;
+        return static_cast<qint64>(u);
+    }
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return value.toLongLong();
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<double> variantAsReal(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? 1.0 : 0.0;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return value.toDouble();
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return static_cast<double>(value.toULongLong());
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return static_cast<double>(value.toLongLong());
+    default:
+        return std::nullopt;
+    }
+}
+
+// ---- Keyed archives
+
+namespace {
+const char* const kTypeKey = "type";
+const char* const kRecordKey = "record";
+} // namespace
+
+QByteArray archiveRecord(const QString& typeTag, const QVariantMap& dictForm) {
+    const std::optional<Value> record = fromVariant(dictForm);
+    if (!record || typeTag.isEmpty()) return {};
+    Value root;
+    root.set(kTypeKey, Value(typeTag.toStdString()));
+    root.set(kRecordKey, *record);
+    const std::string bytes = serialize(root, Format::Binary);
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::optional<QVariantMap> unarchiveRecord(const QByteArray& data, const QStringList& allowedTypes,
+                                           QString* typeTagOut) {
+    const std::optional<Value> root = parse(data.constData(), static_cast<size_t>(data.size()));
+    if (!root) return std::nullopt;
+    const Value* type = root->find(kTypeKey);
+    const Value* record = root->find(kRecordKey);
+    if (!type || !type->asString() || !record || !record->isDict()) return std::nullopt;
+    const QString tag = QString::fromStdString(*type->asString());
+    if (typeTagOut) *typeTagOut = tag;
+    if (!allowedTypes.contains(tag)) return std::nullopt;
+    return toVariant(*record).toMap();
+}
+
+} // namespace qv::plist

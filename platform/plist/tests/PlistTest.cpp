@@ -1,0 +1,260 @@
+#include "qv/plist/Plist.h"
+#include "qv/testing/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <sys/stat.h>
+
+using namespace qv::plist;
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void spit(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::vector<std::string> listDir(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// 2024-02-29T12:34:56Z
+constexpr int64_t kLeapDay = 1709210096;
+
+Value sampleTree() {
+    Value root;
+    root.set("true", true);
+    root.set("false", false);
+    root.set("zero", 0);
+    root.set("one", 1);
+    root.set("minusOne", -1);
+    root.set("int64Min", std::numeric_limits<int64_t>::min());
+    root.set("int64Max", std::numeric_limits<int64_t>::max());
+    root.set("beyondInt32", int64_t{3000000000});
+    root.set("real", 0.1);
+    root.set("negReal", -2.5e300);
+    root.set("string", "Gr\xC3\xBC\xC3\x9F"
+                       "e \xE2\x9C\x93 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x93\x84");
+    root.set("emptyString", "");
+    root.set("data", Bytes{0x00, 0xFF, 0x10, 0x80, 0x00});
+    root.set("emptyData", Bytes{});
+    root.set("date", Date{kLeapDay * 1000000});
+    root.set("preReference", Date{-1000000000LL * 1000000}); // 1938
+    Value inner;
+    inner.set("list", Array{Value(1), Value("two"), Value(Array{Value(3.5), Value(Dict{})})});
+    inner.set("flag", true);
+    root.set("nested", Array{inner, Value(Array{}), Value(Dict{})});
+    root.set("k\xC3\xA9y with spaces & <xml>", "v");
+    return root;
+}
+
+class RoundTrip : public ::testing::TestWithParam<Format> {};
+
+TEST_P(RoundTrip, EveryValueTypeSurvivesAFile) {
+    const std::string path = qv::testing::makeTempDir("rt") + "/sample.plist";
+    const Value in = sampleTree();
+    std::string error;
+    ASSERT_TRUE(writeFile(path, in, GetParam(), &error)) << error;
+    const std::optional<Value> out = readFile(path, &error);
+    ASSERT_TRUE(out) << error;
+    EXPECT_EQ(*out, in);
+
+    // A bool stays a bool and an integer stays an integer.
+    EXPECT_TRUE(out->find("true")->isBool());
+    EXPECT_TRUE(out->find("one")->isInteger());
+    EXPECT_FALSE(*out->find("one") == Value(true));
+    EXPECT_EQ(out->find("int64Min")->asInteger(), std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(*out->find("negReal")->asReal(), -2.5e300);
+    EXPECT_EQ(out->findPath({"nested"})->asArray()->at(0).findPath({"list"})->asArray()->at(1), Value("two"));
+
+    const std::string bytes = slurp(path);
+    EXPECT_EQ(bytes.rfind("bplist00", 0) == 0, GetParam() == Format::Binary);
+}
+
+TEST_P(RoundTrip, DateLimitsAreKeptAndBeyondThemRefused) {
+    const Date first{(int64_t{std::numeric_limits<int32_t>::min()} + 978307200) * 1000000};
+    const Date last{(int64_t{std::numeric_limits<int32_t>::max()} + 978307200) * 1000000};
+    for (Date d : {first, last}) {
+        ASSERT_TRUE(d.representable());
+        const std::string bytes = serialize(Value(d), GetParam());
+        const std::optional<Value> back = parse(bytes.data(), bytes.size());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->asDate(), d);
+    }
+    const std::string dir = qv::testing::makeTempDir("dl");
+    for (Date d : {Date{first.unixMicros - 1}, Date{last.unixMicros + 1000000},
+                   Date{std::numeric_limits<int64_t>::max()}, Date{std::numeric_limits<int64_t>::min()}}) {
+        EXPECT_FALSE(d.representable());
+        Value root;
+        root.set("when", d);
+        std::string error;
+        EXPECT_TRUE(serialize(root, GetParam(), &error).empty());
+        EXPECT_NE(error.find("date out of range at /when"), std::string::npos) << error;
+        EXPECT_FALSE(writeFile(dir + "/d.plist", root, GetParam(), &error));
+    }
+    EXPECT_TRUE(listDir(dir).empty()) << "a refused write left a file behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip, ::testing::Values(Format::Xml, Format::Binary),
+                         [](const auto& info) { return info.param == Format::Xml ? "Xml" : "Binary"; });
+
+TEST(Plist, BinaryKeepsFractionsOfASecond) {
+    const Date d{kLeapDay * 1000000 + 250000};
+    const std::string bytes = serialize(Value(d), Format::Binary);
+    EXPECT_EQ(parse(bytes.data(), bytes.size())->asDate(), d);
+}
+
+TEST(Plist, ReadingDatesAndIntegersBeyondTheFormatIsAnError) {
+    const char* cases[] = {
+        "<plist version=\"1.0\"><dict><key>d</key><date>2200-01-01T00:00:00Z</date></dict></plist>",
+        "<plist version=\"1.0\"><dict><key>d</key><date>1800-01-01T00:00:00Z</date></dict></plist>",
+        "<plist version=\"1.0\"><dict><key>i</key><integer>18446744073709551615</integer></dict></plist>",
+    };
+    for (const char* xml : cases) {
+        std::string error;
+        EXPECT_FALSE(parse(xml, std::strlen(xml), &error)) << xml;
+        EXPECT_NE(error.find("out of range"), std::string::npos) << error;
+    }
+    // A binary date whose seconds lie far beyond what a 32-bit count holds.
+    std::string bin = serialize(Value(Date{kLeapDay * 1000000}), Format::Binary);
+    ASSERT_EQ(static_cast<unsigned char>(bin[8]), 0x33);
+    const double far = 1e12;
+    uint64_t bits;
+    std::memcpy(&bits, &far, 8);
+    for (int i = 0; i < 8; ++i)
+        bin[9 + i] = static_cast<char>(bits >> (56 - 8 * i));
+    std::string error;
+    EXPECT_FALSE(parse(bin.data(), bin.size(), &error));
+    EXPECT_NE(error.find("date out of range"), std::string::npos) << error;
+}
+
+TEST(Plist, MalformedAndTruncatedInputIsAnError) {
+    const std::string xml = serialize(sampleTree(), Format::Xml);
+    const std::string bin = serialize(sampleTree(), Format::Binary);
+    const std::vector<std::string> bad = {
+        "",
+        "not a property list",
+        "bplist00",
+        "<plist version=\"1.0\"><dict><key>a</key><integer>1</integer>",
+        "<plist version=\"1.0\"><array><true/></dict></plist>",
+        xml.substr(0, xml.size() / 2),
+        xml.substr(0, xml.size() - 12),
+        bin.substr(0, bin.size() / 2),
+        bin.substr(0, bin.size() - 1),
+        bin.substr(0, 40),
+    };
+    for (const std::string& b : bad) {
+        std::string error;
+        EXPECT_FALSE(parse(b.data(), b.size(), &error)) << b.substr(0, 80);
+        EXPECT_FALSE(error.empty());
+    }
+    const std::string path = qv::testing::makeTempDir("bad") + "/cut.plist";
+    spit(path, bin.substr(0, bin.size() - 5));
+    std::string error;
+    EXPECT_FALSE(readFile(path, &error));
+    EXPECT_NE(error.find(path), std::string::npos);
+    EXPECT_FALSE(readFile(path + ".missing", &error));
+}
+
+TEST(Plist, StringsThePlistCannotCarryAreRefused) {
+    for (const std::string& s : {std::string("a\0b", 3), std::string("\xC3"), std::string("\xED\xA0\x80"),
+                                 std::string("\xC0\xAF")}) {
+        std::string error;
+        EXPECT_TRUE(serialize(Value(s), Format::Xml, &error).empty());
+        EXPECT_FALSE(error.empty());
+        Value root;
+        root.set(s, 1);
+        EXPECT_TRUE(serialize(root, Format::Binary).empty()) << "bad key accepted";
+    }
+}
+
+TEST(Plist, NumberBridging) {
+    struct Case {
+        Value v;
+        std::optional<bool> b;
+        std::optional<int64_t> i;
+        std::optional<double> r;
+    };
+    const Case cases[] = {
+        {Value(true), true, 1, 1.0},
+        {Value(false), false, 0, 0.0},
+        {Value(0), false, 0, 0.0},
+        {Value(1), true, 1, 1.0},
+        {Value(-7), true, -7, -7.0},
+        {Value(2.75), true, 2, 2.75},
+        {Value(-2.75), true, -2, -2.75},
+        {Value(0.0), false, 0, 0.0},
+        {Value(1e300), true, std::nullopt, 1e300},
+        {Value(std::numeric_limits<double>::quiet_NaN()), true, std::nullopt, std::nullopt},
+        {Value("1"), std::nullopt, std::nullopt, std::nullopt},
+        {Value(Array{}), std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.v.asBool(), c.b);
+        EXPECT_EQ(c.v.asInteger(), c.i);
+        if (c.r)
+            EXPECT_EQ(c.v.asReal(), c.r);
+        else if (c.v.isReal())
+            EXPECT_TRUE(std::isnan(*c.v.asReal()));
+        else
+            EXPECT_FALSE(c.v.asReal());
+    }
+}
+
+TEST(Plist, SettingsReaderHelpers) {
+    const Value root = sampleTree();
+    EXPECT_TRUE(root.boolFor("one"));
+    EXPECT_EQ(root.integerFor("true"), 1);
+    EXPECT_EQ(root.integerFor("missing", 42), 42);
+    EXPECT_EQ(root.integerFor("string", 42), 42);
+    EXPECT_EQ(root.realFor("one"), 1.0);
+    EXPECT_EQ(root.stringFor("one", "x"), "x");
+    EXPECT_EQ(root.stringFor("emptyString", "x"), "");
+    EXPECT_EQ(root.findPath({"nested", "x"}), nullptr);
+    EXPECT_EQ(Value(5).find("a"), nullptr);
+}
+
+TEST(Plist, WriteReplacesAtomicallyAndKeepsTheMode) {
+    const std::string dir = qv::testing::makeTempDir("w");
+    const std::string path = dir + "/prefs.plist";
+    Value v;
+    v.set("n", 1);
+    ASSERT_TRUE(writeFile(path, v, Format::Xml));
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    const ino_t before = st.st_ino;
+    v.set("n", 2);
+    ASSERT_TRUE(writeFile(path, v, Format::Binary));
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_NE(st.st_ino, before) << "the file was rewritten in place";
+    EXPECT_EQ(readFile(path)->integerFor("n"), 2);
+    EXPECT_EQ(listDir(dir), std::vector<std::string>{"prefs.plist"});
+
+    std::string error;
+    EXPECT_FALSE(writeFile(dir + "/no/such/folder/x.plist", v, Format::Xml, &error));
+    EXPECT_FALSE(error.empty());
+}
+
+} // namespace
