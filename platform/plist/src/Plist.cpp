@@ -1,5 +1,8 @@
 #include "qv/plist/Plist.h"
 
+#include "BinaryCheck.h"
+#include "XmlCheck.h"
+
 #include <plist/plist.h>
 
 #include <cerrno>
@@ -450,13 +453,30 @@ std::optional<Value> parse(const void* data, size_t size, std::string* error) {
         setError(error, "property list too large");
         return std::nullopt;
     }
+    const bool binary = plist_is_binary(static_cast<const char*>(data), static_cast<uint32_t>(size));
+    if (binary) {
+        std::string why;
+        if (!detail::checkBinaryPlist(static_cast<const unsigned char*>(data), size, why)) {
+            setError(error, why);
+            return std::nullopt;
+        }
+    } else {
+        // A UTF-8 byte-order mark is legal XML but not understood by the parser underneath.
+        if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+            data = static_cast<const char*>(data) + 3;
+            size -= 3;
+        }
+        std::string why;
+        if (!detail::checkXmlPlist(std::string_view(static_cast<const char*>(data), size), why)) {
+            setError(error, why);
+            return std::nullopt;
+        }
+    }
     plist_t root = nullptr;
     plist_from_memory(static_cast<const char*>(data), static_cast<uint32_t>(size), &root);
     NodePtr guard(root);
     if (!root) {
-        setError(error, plist_is_binary(static_cast<const char*>(data), static_cast<uint32_t>(size))
-                            ? "malformed binary property list"
-                            : "malformed XML property list");
+        setError(error, binary ? "malformed binary property list" : "malformed XML property list");
         return std::nullopt;
     }
     Value out;

@@ -37,6 +37,46 @@ std::vector<std::string> listDir(const std::string& dir) {
     return names;
 }
 
+// n nested arrays, closed or left open.
+std::string deepXml(int n, bool closed) {
+    std::string s = "<plist version=\"1.0\">";
+    for (int i = 0; i < n; ++i)
+        s += "<array>";
+    for (int i = 0; closed && i < n; ++i)
+        s += "</array>";
+    return closed ? s + "</plist>" : s;
+}
+
+// A binary plist of the given objects (4-byte offsets and references), object 0 at the top.
+std::string binaryOf(const std::vector<std::string>& objects) {
+    std::string out = "bplist00";
+    std::vector<uint32_t> offsets;
+    for (const std::string& o : objects) {
+        offsets.push_back(static_cast<uint32_t>(out.size()));
+        out += o;
+    }
+    auto be = [](uint64_t v, int width) {
+        std::string s;
+        for (int i = width - 1; i >= 0; --i)
+            s += static_cast<char>(v >> (8 * i));
+        return s;
+    };
+    const uint64_t table = out.size();
+    for (uint32_t o : offsets)
+        out += be(o, 4);
+    out += std::string(6, '\0') + "\x04\x04" + be(objects.size(), 8) + be(0, 8) + be(table, 8);
+    return out;
+}
+
+// An array holding references to the given objects.
+std::string arrayOf(std::initializer_list<uint32_t> refs) {
+    std::string s(1, static_cast<char>(0xA0 | refs.size()));
+    for (uint32_t r : refs)
+        for (int i = 3; i >= 0; --i)
+            s += static_cast<char>(r >> (8 * i));
+    return s;
+}
+
 // 2024-02-29T12:34:56Z
 constexpr int64_t kLeapDay = 1709210096;
 
@@ -156,6 +196,21 @@ TEST(Plist, MalformedAndTruncatedInputIsAnError) {
         "bplist00",
         "<plist version=\"1.0\"><dict><key>a</key><integer>1</integer>",
         "<plist version=\"1.0\"><array><true/></dict></plist>",
+        "<plist version=\"1.0\"><dict><key>a</key></dict></plist>",
+        "<plist version=\"1.0\"><dict><key>a</key><key>b</key><true/></dict></plist>",
+        "<plist version=\"1.0\"><dict><true/></dict></plist>",
+        "<plist version=\"1.0\"><integer>12x</integer></plist>",
+        "<plist version=\"1.0\"><integer>0x10</integer></plist>",
+        "<plist version=\"1.0\"><real>1.5.2</real></plist>",
+        "<plist version=\"1.0\"><data>!!!not base64</data></plist>",
+        "<plist version=\"1.0\"><date>2024-13-01T00:00:00Z</date></plist>",
+        "<plist version=\"1.0\"><string>a<b/>c</string></plist>",
+        "<plist version=\"1.0\"><unknown/></plist>",
+        "<plist version=\"1.0\"><true/><false/></plist>",
+        "<plist version=\"1.0\"><true/></plist>trailing",
+        "<!DOCTYPE plist [<!ENTITY x \"y\">]><plist><string>&x;</string></plist>",
+        deepXml(100000, false),
+        deepXml(100000, true),
         xml.substr(0, xml.size() / 2),
         xml.substr(0, xml.size() - 12),
         bin.substr(0, bin.size() / 2),
@@ -173,6 +228,63 @@ TEST(Plist, MalformedAndTruncatedInputIsAnError) {
     EXPECT_FALSE(readFile(path, &error));
     EXPECT_NE(error.find(path), std::string::npos);
     EXPECT_FALSE(readFile(path + ".missing", &error));
+}
+
+TEST(Plist, XmlWrittenByOtherToolsIsRead) {
+    const std::string xml = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"x.dtd\">\n"
+                            "<!-- settings -->\n<plist version=\"1.0\">\n<dict>\n"
+                            "  <key>a &amp; b</key>  <string><![CDATA[<raw>]]> &lt;x&gt;</string>\n"
+                            "  <!-- between -->\n"
+                            "  <key>n</key><integer> -42 </integer>\n"
+                            "  <key>r</key><real>1e-3</real>\n"
+                            "  <key>t</key><true></true>\n"
+                            "  <key>d</key><data>\n  AP8Q\n  gA==\n</data>\n"
+                            "  <key>e</key><string/>\n"
+                            "  <key>l</key><array/>\n"
+                            "</dict>\n</plist>\n";
+    std::string error;
+    const std::optional<Value> v = parse(xml.data(), xml.size(), &error);
+    ASSERT_TRUE(v) << error;
+    EXPECT_EQ(v->stringFor("a & b"), "<raw> <x>");
+    EXPECT_EQ(v->find("n")->asInteger(), -42);
+    EXPECT_EQ(v->find("r")->asReal(), 1e-3);
+    EXPECT_EQ(*v->find("t"), Value(true));
+    EXPECT_EQ(*v->find("d"), Value(Bytes{0x00, 0xFF, 0x10, 0x80}));
+    EXPECT_EQ(*v->find("e"), Value(""));
+    EXPECT_EQ(*v->find("l"), Value(Array{}));
+
+    const std::string bare = "<integer>7</integer>";
+    EXPECT_EQ(parse(bare.data(), bare.size())->asInteger(), 7);
+    const std::string deep = deepXml(400, true);
+    EXPECT_TRUE(parse(deep.data(), deep.size()));
+}
+
+TEST(Plist, HostileBinaryStructureIsRefused) {
+    std::vector<std::string> chain;
+    for (uint32_t i = 0; i < 100000; ++i)
+        chain.push_back(arrayOf({i + 1}));
+    chain.push_back(arrayOf({}));
+    std::vector<std::string> doubling; // each level refers twice to the next: 2^60 values once expanded
+    for (uint32_t i = 0; i < 60; ++i)
+        doubling.push_back(arrayOf({i + 1, i + 1}));
+    doubling.push_back("\x09"); // true
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"nesting too deep", chain},
+        {"too many values", doubling},
+        {"refers to itself", {arrayOf({1}), arrayOf({0})}},
+        {"reference out of range", {arrayOf({7})}},
+    };
+    for (const auto& [why, objects] : cases) {
+        const std::string bin = binaryOf(objects);
+        std::string error;
+        EXPECT_FALSE(parse(bin.data(), bin.size(), &error)) << why;
+        EXPECT_NE(error.find(why), std::string::npos) << error;
+    }
+    // Shared objects within the limits are fine.
+    const std::string shared = binaryOf({arrayOf({1, 1, 2}), arrayOf({2}), "\x09"});
+    EXPECT_EQ(*parse(shared.data(), shared.size()),
+              Value(Array{Value(Array{Value(true)}), Value(Array{Value(true)}), Value(true)}));
 }
 
 TEST(Plist, StringsThePlistCannotCarryAreRefused) {
