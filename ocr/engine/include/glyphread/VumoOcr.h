@@ -1,0 +1,309 @@
+// Flat interface of the OCR engine: request and result records, error words and the entry points.
+// Coordinates are 16-bit pixel coordinates with inclusive right and bottom edges.
+#pragma once
+
+#include <stdint.h>
+
+#include "glyphread/GrExport.h"
+#include "glyphread/WinTypes.h"
+
+// ---- Error words ---------------------------------------------------------------------------
+// High half: category; low half: code. 0 is success.
+#define VUMOOCR_OK 0x00000u
+#define VUMOOCR_ERR_SYSTEM 0x10000u
+#define VUMOOCR_ERR_REQUEST 0x20000u
+#define VUMOOCR_ERR_NOMEMORY 0x10001u
+#define VUMOOCR_ERR_NOT_INITIALIZED 0x10015u
+#define VUMOOCR_ERR_REQ_NOMEMORY 0x20001u
+#define VUMOOCR_ERR_NULL 0x20002u
+#define VUMOOCR_ERR_EMPTY 0x20003u
+#define VUMOOCR_ERR_OPEN 0x20004u
+#define VUMOOCR_ERR_READ 0x20005u
+#define VUMOOCR_ERR_BADFILE 0x20006u
+#define VUMOOCR_ERR_LANGMODULE 0x20007u
+#define VUMOOCR_ERR_UNSUPPORTED 0x20008u
+#define VUMOOCR_ERR_GEOMETRY 0x20009u
+#define VUMOOCR_ERR_MODE 0x2000Au
+#define VUMOOCR_ERR_NO_KIND 0x2000Bu
+#define VUMOOCR_ERR_NO_CATEGORY 0x2000Cu
+#define VUMOOCR_ERR_LANGOPTION 0x2000Du
+#define VUMOOCR_ERR_ARGUMENT 0x2000Eu
+#define VUMOOCR_ERR_SUBMODULE 0x20010u
+#define VUMOOCR_ERR_ALREADY 0x20012u
+#define VUMOOCR_ERR_CODEPAGE 0x20014u
+#define VUMOOCR_ERR_DICT_UNUSED 0x20015u
+
+// ---- Control codes of character results ------------------------------------------------------
+#define VUMOOCR_CODE_LINE_END 10u
+#define VUMOOCR_CODE_CELL_END 11u
+#define VUMOOCR_CODE_DOMAIN_END 12u
+#define VUMOOCR_CODE_IGNORE 0xFFFDu
+#define VUMOOCR_CODE_END 0xFFFEu
+#define VUMOOCR_CODE_UNREADABLE 0xFFFFu
+
+// Ruled-line kinds used as list markers.
+#define VUMOOCR_LINE_GROUP_SEPARATOR 11
+#define VUMOOCR_LINE_TABLE_END 12
+#define VUMOOCR_LINE_LIST_END (-2)
+
+GR_BEGIN_C
+
+// ---- Request records -------------------------------------------------------------------------
+
+typedef struct tagVUMOOCR_AREA {
+    uint16_t left;
+    uint16_t top;
+    uint16_t right;
+    uint16_t bottom;
+} VUMOOCR_AREA;
+
+// Binary image request: one bit per pixel, 1 = black, most significant bit leftmost, rows top-down.
+typedef struct tagVUMOOCR_IMAGE {
+    uint16_t resolution;
+    uint16_t rowBytes;
+    uint16_t rows;
+    uint8_t* bits;
+    VUMOOCR_AREA area;
+    VUMOOCR_AREA* outAreas; // white-out areas inside the area
+    uint16_t outAreaCount;  // bit 15 must be clear
+    uint8_t reserved[6];
+} VUMOOCR_IMAGE;
+
+typedef uint32_t (*VUMOOCR_CALLBACK)(void* context, uint32_t value);
+
+typedef struct tagVUMOOCR_PARAM {
+    uint8_t mode;              // 0 horizontal, 1 vertical, 2 decide
+    uint32_t category;         // low 16 bits and bit 19: categories; bits 16-18: kinds; high half: options
+    uint8_t postProcess;       // low two bits 1 = language processing
+    VUMOOCR_CALLBACK callback; // returns 0 to cancel
+} VUMOOCR_PARAM;
+
+typedef struct tagVUMOOCR_BITMAP {
+    uint32_t size;
+    BITMAPINFO* bitmapInfo;
+    int32_t resolution;
+    VUMOOCR_AREA area;
+    VUMOOCR_AREA* areas;
+    int16_t areaCount;
+    uint8_t reserved[6];
+} VUMOOCR_BITMAP;
+
+// First argument of the page-level entries.
+typedef struct tagVUMOOCR_PAGE {
+    VUMOOCR_BITMAP* bitmap;
+    void* list;    // 0 for page recognition
+    int32_t count; // 0 for page recognition
+} VUMOOCR_PAGE;
+
+struct tagVUMOOCR_PROCESS_INFO;
+typedef struct tagVUMOOCR_PROCESS_INFO VUMOOCR_PROCESS_INFO;
+typedef int32_t (*VUMOOCR_PROGRESS)(VUMOOCR_PROCESS_INFO* info);
+
+typedef struct tagVUMOOCR_RECOGNIZE_PARAM {
+    uint32_t size;
+    uint32_t dictionaryType; // non-zero
+    uint8_t flag;
+    uint8_t mode;
+    uint8_t reserved[2];
+    uint32_t percentage; // at most 100
+    uint32_t flags;      // low four bits must all be set
+    VUMOOCR_PROGRESS progress;
+} VUMOOCR_RECOGNIZE_PARAM;
+
+// Dictionary set, passed by value: ten file paths.
+typedef struct tagVUMOOCR_DICINFO {
+    const char* EVEC_FILE; // optional
+    const char* DIST_FILE; // optional
+    const char* DIC_FILE0;
+    const char* KANRI_FILE0;
+    const char* DIC_FILE1;
+    const char* KANRI_FILE1;
+    const char* DIC_FILE2;
+    const char* KANRI_FILE2;
+    const char* LANG_DIC; // Japanese with the language module only
+    const char* LANG_USR; // optional
+} VUMOOCR_DICINFO;
+
+typedef struct tagVUMOOCR_INITPARAM {
+    uint32_t size;    // at least 8
+    uint32_t options; // bits 0-3: 0 = no language module, 1 = load it
+} VUMOOCR_INITPARAM;
+
+// ---- Result records ---------------------------------------------------------------------------
+
+typedef struct tagVUMOOCR_CAND {
+    uint16_t code;
+    uint16_t distance; // smaller is better
+} VUMOOCR_CAND;
+
+typedef struct tagVUMOOCR_CHAR {
+    VUMOOCR_CAND cand[10]; // best first; cand[0].code is the character's code
+    int32_t certainty;     // 0 to 1000
+    VUMOOCR_AREA rect;
+    VUMOOCR_AREA rect2;
+} VUMOOCR_CHAR;
+
+typedef struct tagVUMOOCR_RULEDLINE {
+    uint16_t x1;
+    uint16_t y1;
+    uint16_t x2;
+    uint16_t y2;
+    int16_t kind; // 11 group separator, 12 end of a table's lines, -2 end of the list
+} VUMOOCR_RULEDLINE;
+
+typedef struct tagVUMOOCR_CELL {
+    VUMOOCR_AREA rect;
+    int16_t row; // -1 in row or column marks a table end
+    int16_t column;
+    uint8_t attribute;
+    VUMOOCR_CHAR* chars;      // held: (intptr_t)-1 when the cell has no text
+    VUMOOCR_RULEDLINE* lines; // held: index of the first line or -1
+} VUMOOCR_CELL;
+
+// Domain kinds.
+#define VUMOOCR_DOMAIN_TEXT 0
+#define VUMOOCR_DOMAIN_TABLE 1
+#define VUMOOCR_DOMAIN_TEXT_IN_CELL 10
+
+typedef struct tagVUMOOCR_DOMAIN {
+    uint16_t kind; // 0 text, 1 table, 2 to 5 figure and picture kinds, 10 text in a cell
+    VUMOOCR_AREA rect;
+    uint8_t orientation;
+    uint8_t attribute;
+    VUMOOCR_CHAR* chars;      // text domains
+    VUMOOCR_CELL* cells;      // tables
+    VUMOOCR_RULEDLINE* lines; // tables
+} VUMOOCR_DOMAIN;
+
+typedef struct tagVUMOOCR_RESULT {
+    VUMOOCR_DOMAIN* domains;
+    uint16_t domainCount;
+    VUMOOCR_CHAR* chars;
+    uint16_t charCount;
+    VUMOOCR_CELL* cells;
+    uint16_t cellCount;
+    VUMOOCR_RULEDLINE* lines;
+    uint16_t lineCount;
+} VUMOOCR_RESULT;
+
+typedef struct tagVUMOOCR_RESULT_SIZE {
+    uint16_t word;
+    uint8_t selector;
+    uint16_t charCount;
+    uint16_t cellCount;
+    uint16_t lineCount;
+    uint16_t domainCount;
+} VUMOOCR_RESULT_SIZE;
+
+// Search text record of vumo_ocr_result_search.
+typedef struct tagVUMOOCR_TEXT {
+    char* text;
+    uint16_t capacity; // in: bytes available without the terminator; out: bytes copied
+} VUMOOCR_TEXT;
+
+// ---- Segmentation results ---------------------------------------------------------------------
+
+typedef struct tagVUMOOCR_CELL2 {
+    VUMOOCR_AREA rect;
+    int16_t row;
+    int16_t column;
+    VUMOOCR_AREA* entries; // white-out rectangles of the cell
+    int16_t entryCount;
+    uint8_t attribute;
+    uint8_t reserved[13];
+} VUMOOCR_CELL2;
+
+typedef struct tagVUMOOCR_RULEDLINE2 {
+    uint16_t x1;
+    uint16_t y1;
+    uint16_t x2;
+    uint16_t y2;
+    int16_t kind;
+    uint8_t reserved[6];
+} VUMOOCR_RULEDLINE2;
+
+typedef struct tagVUMOOCR_SEG_CORNER {
+    VUMOOCR_AREA rect;
+    VUMOOCR_AREA sides[4]; // top, bottom, left, right side lines (x1, y1, x2, y2)
+    uint8_t flag;
+    uint32_t value;
+    float width;
+} VUMOOCR_SEG_CORNER;
+
+typedef struct tagVUMOOCR_SEG_DOMAIN {
+    uint16_t kind;
+    VUMOOCR_AREA rect;
+    uint8_t byte1;
+    uint8_t byte2;               // article label of article segmentation
+    VUMOOCR_CELL2* cells;        // into the result's cell array
+    VUMOOCR_RULEDLINE2* lines;   // into the result's ruled-line array
+    VUMOOCR_SEG_CORNER* corners; // into the result's corner array
+} VUMOOCR_SEG_DOMAIN;
+
+typedef struct tagVUMOOCR_SEG_EXTRA {
+    uint8_t* buffer; // owned
+    uint32_t size;
+} VUMOOCR_SEG_EXTRA;
+
+typedef struct tagVUMOOCR_SEGMENT_RESULT {
+    VUMOOCR_SEG_DOMAIN* domains;
+    int16_t domainCount;
+    VUMOOCR_CELL2* cells;
+    int16_t cellCount;
+    VUMOOCR_RULEDLINE2* lines;
+    int16_t lineCount;
+    VUMOOCR_SEG_CORNER* corners;
+    int16_t cornerCount;
+    VUMOOCR_SEG_EXTRA* extra;
+} VUMOOCR_SEGMENT_RESULT;
+
+// ---- Entry points ---------------------------------------------------------------------------
+
+// Hands out the calling thread's held result once.
+GR_API uint32_t vumo_ocr_result(VUMOOCR_RESULT* result);
+GR_API uint16_t vumo_ocr_get_searchword_size(void);
+GR_API uint32_t vumo_ocr_result_search(VUMOOCR_RESULT* result, VUMOOCR_TEXT* text);
+
+// Engine parameters, set by name; null or empty value restores the default.
+GR_API void vumo_ocr_set_engine_param(const char* name, const char* value);
+
+GR_END_C
+
+GR_BEGIN_C
+
+// ---- Line-cutting sub-engine parameters --------------------------------------------------------
+
+typedef struct tagVUMOOCR_SUBENGINE_IMAGE {
+    uint8_t* bits;
+    uint16_t width; // area right + 1
+    uint16_t height;
+    uint16_t rowBytes;
+    uint16_t reserved; // 0
+    uint16_t xResolution;
+    uint16_t yResolution;
+} VUMOOCR_SUBENGINE_IMAGE;
+
+typedef struct tagVUMOOCR_SUBENGINE_PARAM {
+    uint16_t corners[4][2];         // (left, top), (right, top), (left, bottom), (right, bottom)
+    uint32_t word0;                 // 0
+    VUMOOCR_SUBENGINE_IMAGE* image; // set by the caller before conversion
+    uint32_t word1;                 // 0x40000
+    uint16_t one;                   // 1
+    uint16_t kind;                  // category bits mapped to the sub-engine's kind word
+    uint16_t zero;                  // 0
+    uint16_t mode;                  // 2 horizontal, 3 vertical, 1 decide
+    const uint16_t* codes;
+    uint16_t codeCount;
+    uint16_t categoryHigh;
+    uint16_t categoryLow;
+    uint16_t languageFlag; // 1 when language processing was asked for
+    VUMOOCR_CALLBACK callback;
+} VUMOOCR_SUBENGINE_PARAM;
+
+GR_API void vumo_ocr_set_sub_engine_parameters(const VUMOOCR_IMAGE* image, const VUMOOCR_PARAM* param,
+                                               VUMOOCR_SUBENGINE_PARAM* out, const uint16_t* codes,
+                                               uint16_t codeCount);
+GR_API void vumo_ocr_set_main_engine_parameters(VUMOOCR_IMAGE* image, VUMOOCR_PARAM* param,
+                                                const VUMOOCR_SUBENGINE_PARAM* sub);
+
+GR_END_C

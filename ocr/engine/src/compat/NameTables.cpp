@@ -1,0 +1,147 @@
+#include "compat/NameTables.h"
+
+#include "glyphread/Compat.h"
+
+#include <array>
+#include <cstring>
+#include <mutex>
+
+namespace glyphread::compat {
+namespace {
+
+struct Entry {
+    const char* name;
+    FARPROC function;
+};
+
+std::array<Entry, 8> gLanguage = {{{"vumo_ocr_lang_process", nullptr},
+                                   {"vumo_ocr_lang_process2", nullptr},
+                                   {"vumo_ocr_lang_init", nullptr},
+                                   {"vumo_ocr_register_word", nullptr},
+                                   {"vumo_ocr_remove_word", nullptr},
+                                   {"vumo_ocr_lang_destroy", nullptr},
+                                   {"vumo_ocr_get_langdict", nullptr},
+                                   {"vumo_ocr_lang_evaluate", nullptr}}};
+
+std::array<Entry, 19> gBinarization = {{{"NiblackDeltaG", nullptr},
+                                        {"Niblack_DeltaG_PostProcess_SubPixel", nullptr},
+                                        {"Niblack_DeltaG_PostProcess_SubPixel_Fast", nullptr},
+                                        {"Niblack_DeltaG_PostProcess_SubPixel_Smooth2", nullptr},
+                                        {"BlkOtsu_SubPixel_Otsu", nullptr},
+                                        {"BlkOtsu_SubPixel_Niblack", nullptr},
+                                        {"BlkOtsu_SubPixel_NiblackF", nullptr},
+                                        {"BlkOtsu_TSubNibFast", nullptr},
+                                        {"NDG_SPOtsu", nullptr},
+                                        {"NDG_SPNibFast", nullptr},
+                                        {"NDG_TSubNibFast", nullptr},
+                                        {"EdgeNib_SPOtsu", nullptr},
+                                        {"EdgeNib_SPNibFast", nullptr},
+                                        {"BinarizeMobile", nullptr},
+                                        {"Otsu", nullptr},
+                                        {"Niblack_DeltaG_NoizeRemove_fast", nullptr},
+                                        {"Niblack_DeltaG_NoizeRemove_Tensen_fast", nullptr},
+                                        {"FreeBinImg", nullptr},
+                                        {"GetCharImg", nullptr}}};
+
+std::array<Entry, 12> gTable = {{{"TableMain", nullptr},
+                                 {"FreeHYOUALL", nullptr},
+                                 {"newlb_xy2_api", nullptr},
+                                 {"TableMain1", nullptr},
+                                 {"TableMain2", nullptr},
+                                 {"KeisenMain", nullptr},
+                                 {"FreeKeisen", nullptr},
+                                 {"CellMain", nullptr},
+                                 {"FreeGrid", nullptr},
+                                 {"SetTableExtractParam", nullptr},
+                                 {"SetTableEnableThread", nullptr},
+                                 {"SetTableMaxLabel", nullptr}}};
+
+std::mutex gBindMutex;
+
+template <size_t N> Entry* find(std::array<Entry, N>& table, const char* name) {
+    if (!name) return nullptr;
+    for (Entry& e : table)
+        if (std::strcmp(e.name, name) == 0) return &e;
+    return nullptr;
+}
+
+template <size_t N> FARPROC resolve(std::array<Entry, N>& table, const char* name) {
+    std::lock_guard lock(gBindMutex);
+    Entry* e = find(table, name);
+    return e ? e->function : nullptr;
+}
+
+} // namespace
+
+bool bindModuleFunction(Module module, const char* name, FARPROC function) {
+    std::lock_guard lock(gBindMutex);
+    Entry* e = nullptr;
+    switch (module) {
+    case Module::Own:
+        return false; // the engine's own table is empty
+    case Module::Language:
+        e = find(gLanguage, name);
+        break;
+    case Module::Binarization:
+        e = find(gBinarization, name);
+        break;
+    case Module::Table:
+        e = find(gTable, name);
+        break;
+    }
+    if (!e) return false;
+    e->function = function;
+    return true;
+}
+
+void clearModuleBindings() {
+    std::lock_guard lock(gBindMutex);
+    for (Entry& e : gLanguage)
+        e.function = nullptr;
+    for (Entry& e : gBinarization)
+        e.function = nullptr;
+    for (Entry& e : gTable)
+        e.function = nullptr;
+}
+
+} // namespace glyphread::compat
+
+using namespace glyphread::compat;
+
+extern "C" {
+
+FARPROC glyphreadResolveFuncName(const char*) {
+    return nullptr;
+}
+FARPROC m7alocrlResolveFuncName(const char* name) {
+    return resolve(gLanguage, name);
+}
+FARPROC m7awzbinResolveFuncName(const char* name) {
+    return resolve(gBinarization, name);
+}
+FARPROC m7awztblResolveFuncName(const char* name) {
+    return resolve(gTable, name);
+}
+
+FARPROC GetProcAddress(HMODULE, const char* name) {
+    if (!name) return nullptr;
+    if (FARPROC f = glyphreadResolveFuncName(name)) return f;
+    if (FARPROC f = m7alocrlResolveFuncName(name)) return f;
+    if (FARPROC f = m7awzbinResolveFuncName(name)) return f;
+    return m7awztblResolveFuncName(name);
+}
+
+HMODULE LoadLibrary(const char*) {
+    return reinterpret_cast<HMODULE>(static_cast<intptr_t>(1));
+}
+BOOL FreeLibrary(HMODULE module) {
+    return module ? 1 : 0;
+}
+HMODULE GetModuleHandle(const char*) {
+    return nullptr;
+}
+DWORD GetModuleFileName(HMODULE, char*, DWORD) {
+    return 0;
+}
+
+} // extern "C"

@@ -1,0 +1,18 @@
+// Name tables of the linked sub-modules (language, binarisation, table). Each module's functions
+// are bound into its table when that module is built into the library; until then a name is
+// known but maps to no function.
+#pragma once
+
+#include "glyphread/WinTypes.h"
+
+namespace glyphread::compat {
+
+enum class Module { Own, Language, Binarization, Table };
+
+// Binds a function to a name of the given module's table; false when the table has no such name.
+bool bindModuleFunction(Module module, const char* name, FARPROC function);
+
+// Clears every binding made with bindModuleFunction.
+void clearModuleBindings();
+
+} // namespace glyphread::compat
