@@ -1,0 +1,300 @@
+// Neighbourhood filters over OpenCV. Each works on a window of the caller's buffer that holds every pixel
+// the operation touches, so OpenCV's own border handling is never reached for the pixels that are kept.
+#include "Filters.h"
+#include "Tools.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+
+using namespace Tools;
+
+namespace qvpixel {
+
+OSErr LinearFilter(const void* src, int srcStep, void* dst, int dstStep, IppiSize roi, const cv::Mat& kernel,
+                   IppiPoint anchor, int type) {
+    const int bpp = BytesPerPixel(type);
+    if (!ValidRegion(src, srcStep, roi, bpp) || !ValidRegion(dst, dstStep, roi, bpp)) return kParamErr;
+    cv::Mat reversed;
+    if (OSErr err = CreateKernelMatReverse(reversed, kernel)) return err;
+    const int kw = kernel.cols, kh = kernel.rows;
+    const int g = kw / 2, h = kh / 2;
+    cv::Mat window;
+    if (OSErr err = CreateAndCutImageMat(window, src, type, srcStep, anchor.x - 2 * g, anchor.y - 2 * h,
+                                         roi.width + (kw & ~1), roi.height + (kh & ~1)))
+        return err;
+    cv::Mat result;
+    cv::filter2D(window, result, -1, reversed, cv::Point(g, h), 0, cv::BORDER_REFLECT_101);
+    if (result.empty()) return kMemFullErr;
+    CopyImageMatData(result, {g, h}, dst, dstStep, {0, 0}, {roi.width, roi.height});
+    return kNoErr;
+}
+
+OSErr FloatFilter8u(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, IppiSize roi,
+                    const float* kernel, IppiSize kernelSize, IppiPoint anchor, int channels) {
+    if (src == nullptr) return kParamErr;
+    cv::Mat k;
+    if (OSErr err = CreateKernelMat(k, kernel, CV_32F, kernelSize.width, kernelSize.height)) return err;
+    return LinearFilter(src, srcStep, dst, dstStep, roi, k, anchor, CV_8UC(channels));
+}
+
+OSErr Bilateral8u(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, IppiSize roi,
+                  IppiSize kernelSize, float valSquareSigma, float posSquareSigma) {
+    const int k = kernelSize.width;
+    if (src == nullptr || k != kernelSize.height || k < 1 || (k & 1) == 0) return kParamErr;
+    if (!ValidRegion(src, srcStep, roi, 1) || !ValidRegion(dst, dstStep, roi, 1)) return kParamErr;
+    const int g = k / 2;
+    cv::Mat window;
+    if (OSErr err = CreateAndCutImageMat(window, src, CV_8UC1, srcStep, -g, -g, roi.width + k - 1,
+                                         roi.height + k - 1))
+        return err;
+    cv::Mat result;
+    cv::bilateralFilter(window, result, k, std::sqrt(std::max(0.f, valSquareSigma)),
+                        std::sqrt(std::max(0.f, posSquareSigma)), cv::BORDER_REFLECT_101);
+    if (result.empty()) return kMemFullErr;
+    CopyImageMatData(result, {g, g}, dst, dstStep, {0, 0}, {roi.width, roi.height});
+    return kNoErr;
+}
+
+} // namespace qvpixel
+
+namespace {
+
+using qvpixel::LinearFilter;
+
+OSErr IntFilter(const void* src, int srcStep, void* dst, int dstStep, IppiSize roi, const int32_t* kernel,
+                IppiSize kernelSize, IppiPoint anchor, int divisor, int type) {
+    if (src == nullptr || divisor == 0) return kParamErr;
+    cv::Mat k;
+    if (OSErr err = CreateKernelMat(k, kernel, CV_32S, kernelSize.width, kernelSize.height)) return err;
+    cv::Mat kf;
+    k.convertTo(kf, CV_32F, 1.0 / divisor);
+    return LinearFilter(src, srcStep, dst, dstStep, roi, kf, anchor, type);
+}
+
+OSErr Median(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, IppiSize roi, IppiSize mask,
+             IppiPoint anchor, int channels) {
+    const int k = mask.width;
+    if (src == nullptr || k != mask.height || k < 1 || (k & 1) == 0) return kParamErr;
+    if (!ValidRegion(src, srcStep, roi, channels) || !ValidRegion(dst, dstStep, roi, channels))
+        return kParamErr;
+    const int g = k / 2;
+    cv::Mat window;
+    if (OSErr err = CreateAndCutImageMat(window, src, CV_8UC(channels), srcStep, -anchor.x, -anchor.y,
+                                         roi.width + k - 1, roi.height + k - 1))
+        return err;
+    cv::Mat result;
+    cv::medianBlur(window, result, k);
+    if (result.empty()) return kMemFullErr;
+    CopyImageMatData(result, {g, g}, dst, dstStep, {0, 0}, {roi.width, roi.height});
+    return kNoErr;
+}
+
+// Dilation (max) or erosion (min) over the member elements of `kernel` (8-bit, non-zero = member).
+OSErr Morph(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, IppiSize roi, const cv::Mat& kernel,
+            IppiPoint anchor, bool dilate, int windowExtraW, int windowExtraH) {
+    if (!ValidRegion(src, srcStep, roi, 1) || !ValidRegion(dst, dstStep, roi, 1)) return kParamErr;
+    const int kw = kernel.cols, kh = kernel.rows;
+    const int g = kw / 2, h = kh / 2;
+    if (anchor.x < 0 || anchor.x >= kw || anchor.y < 0 || anchor.y >= kh) anchor = {g, h};
+    cv::Mat window;
+    if (OSErr err = CreateAndCutImageMat(window, src, CV_8UC1, srcStep, -anchor.x, -anchor.y,
+                                         roi.width + windowExtraW, roi.height + windowExtraH))
+        return err;
+    cv::Mat result;
+    if (dilate)
+        cv::dilate(window, result, kernel, cv::Point(g, h), 1, cv::BORDER_REPLICATE);
+    else
+        cv::erode(window, result, kernel, cv::Point(g, h), 1, cv::BORDER_REPLICATE);
+    if (result.empty()) return kMemFullErr;
+    CopyImageMatData(result, {g, h}, dst, dstStep, {0, 0}, {roi.width, roi.height});
+    return kNoErr;
+}
+
+OSErr MaskMorph(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, IppiSize roi, const uint8_t* mask,
+                IppiSize maskSize, IppiPoint anchor, bool dilate) {
+    if (src == nullptr || dst == nullptr || mask == nullptr) return kParamErr;
+    cv::Mat m;
+    if (OSErr err = CreateKernelMat(m, mask, CV_8UC1, maskSize.width, maskSize.height)) return err;
+    cv::Mat kernel = m != 0;
+    return Morph(src, srcStep, dst, dstStep, roi, kernel, anchor, dilate, 2 * (maskSize.width / 2),
+                 2 * (maskSize.height / 2));
+}
+
+OSErr MinMax(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, IppiSize roi, IppiSize mask,
+             IppiPoint anchor, bool max) {
+    if (src == nullptr || mask.width < 1 || mask.height < 1) return kParamErr;
+    cv::Mat kernel(mask.height, mask.width, CV_8UC1, cv::Scalar(1));
+    return Morph(src, srcStep, dst, dstStep, roi, kernel, anchor, max, mask.width & ~1, mask.height & ~1);
+}
+
+} // namespace
+
+extern "C" {
+
+IppStatus IPPShare_ippiFilter_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                     IppiSize dstRoiSize, const int32_t* pKernel, IppiSize kernelSize,
+                                     IppiPoint anchor, int divisor) {
+    return GuardIpp([&] {
+        return IntFilter(pSrc, srcStep, pDst, dstStep, dstRoiSize, pKernel, kernelSize, anchor, divisor,
+                         CV_8UC1);
+    });
+}
+
+IppStatus IPPShare_ippiFilter_8u_C3R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                     IppiSize dstRoiSize, const int32_t* pKernel, IppiSize kernelSize,
+                                     IppiPoint anchor, int divisor) {
+    return GuardIpp([&] {
+        return IntFilter(pSrc, srcStep, pDst, dstStep, dstRoiSize, pKernel, kernelSize, anchor, divisor,
+                         CV_8UC3);
+    });
+}
+
+IppStatus IPPShare_ippiFilter_16s_C1R(const int16_t* pSrc, int srcStep, int16_t* pDst, int dstStep,
+                                      IppiSize dstRoiSize, const int32_t* pKernel, IppiSize kernelSize,
+                                      IppiPoint anchor, int divisor) {
+    return GuardIpp([&] {
+        return IntFilter(pSrc, srcStep, pDst, dstStep, dstRoiSize, pKernel, kernelSize, anchor, divisor,
+                         CV_16SC1);
+    });
+}
+
+IppStatus IPPMini_ippiFilter32f_8u_C3R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                       IppiSize dstRoiSize, const float* pKernel, IppiSize kernelSize,
+                                       IppiPoint anchor) {
+    return GuardIpp([&] {
+        return qvpixel::FloatFilter8u(pSrc, srcStep, pDst, dstStep, dstRoiSize, pKernel, kernelSize, anchor,
+                                      3);
+    });
+}
+
+IppStatus IPPShare_ippiFilterSharpen_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                            IppiSize roiSize) {
+    static const float kSharpen[9] = {-0.125f, -0.125f, -0.125f, -0.125f, 2.0f,
+                                      -0.125f, -0.125f, -0.125f, -0.125f};
+    return GuardIpp([&] {
+        return qvpixel::FloatFilter8u(pSrc, srcStep, pDst, dstStep, roiSize, kSharpen, {3, 3}, {1, 1}, 1);
+    });
+}
+
+IppStatus IPPShare_ippiFilterMedian_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                           IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor) {
+    return GuardIpp([&] { return Median(pSrc, srcStep, pDst, dstStep, dstRoiSize, maskSize, anchor, 1); });
+}
+
+IppStatus IPPShare_ippiFilterMedian_8u_C3R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                           IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor) {
+    return GuardIpp([&] { return Median(pSrc, srcStep, pDst, dstStep, dstRoiSize, maskSize, anchor, 3); });
+}
+
+IppStatus IPPMini_ippiFilterMedian_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                          IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor) {
+    return IPPShare_ippiFilterMedian_8u_C1R(pSrc, srcStep, pDst, dstStep, dstRoiSize, maskSize, anchor);
+}
+
+IppStatus IPPShare_ippiDilate_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                     IppiSize dstRoiSize, const uint8_t* pMask, IppiSize maskSize,
+                                     IppiPoint anchor) {
+    return GuardIpp(
+        [&] { return MaskMorph(pSrc, srcStep, pDst, dstStep, dstRoiSize, pMask, maskSize, anchor, true); });
+}
+
+IppStatus IPPShare_ippiErode_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                    IppiSize dstRoiSize, const uint8_t* pMask, IppiSize maskSize,
+                                    IppiPoint anchor) {
+    return GuardIpp(
+        [&] { return MaskMorph(pSrc, srcStep, pDst, dstStep, dstRoiSize, pMask, maskSize, anchor, false); });
+}
+
+IppStatus IPPMini_ippiFilterMin_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                       IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor) {
+    return GuardIpp(
+        [&] { return MinMax(pSrc, srcStep, pDst, dstStep, dstRoiSize, maskSize, anchor, false); });
+}
+
+IppStatus IPPMini_ippiFilterMax_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                       IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor) {
+    return GuardIpp([&] { return MinMax(pSrc, srcStep, pDst, dstStep, dstRoiSize, maskSize, anchor, true); });
+}
+
+IppStatus IPPMini_ippiFilterBox_8u_C3IR(uint8_t* pSrcDst, int srcDstStep, IppiSize roiSize, IppiSize maskSize,
+                                        IppiPoint anchor) {
+    return GuardIpp([&]() -> OSErr {
+        if (!ValidRegion(pSrcDst, srcDstStep, roiSize, 3) || maskSize.width < 1 || maskSize.height < 1)
+            return kParamErr;
+        const int g = maskSize.width / 2, h = maskSize.height / 2;
+        cv::Mat window;
+        if (OSErr err = CreateAndCutImageMat(window, pSrcDst, CV_8UC3, srcDstStep, -anchor.x, -anchor.y,
+                                             roiSize.width + (maskSize.width & ~1),
+                                             roiSize.height + (maskSize.height & ~1)))
+            return err;
+        cv::Mat result;
+        cv::blur(window, result, cv::Size(maskSize.width, maskSize.height), cv::Point(g, h),
+                 cv::BORDER_REFLECT_101);
+        if (result.empty()) return kMemFullErr;
+        CopyImageMatData(result, {g, h}, pSrcDst, srcDstStep, {0, 0}, {roiSize.width, roiSize.height});
+        return kNoErr;
+    });
+}
+
+IppStatus OPCV_ippiFilterBilateral_8u_C1R(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                                          IppiSize dstRoiSize, IppiSize kernelSize, float valSquareSigma,
+                                          float posSquareSigma) {
+    return GuardIpp([&] {
+        return qvpixel::Bilateral8u(pSrc, srcStep, pDst, dstStep, dstRoiSize, kernelSize, valSquareSigma,
+                                    posSquareSigma);
+    });
+}
+
+// ---- Resizing ----
+
+IppStatus OPCV_ippiResizeSqrPixel_8u_C1R(const uint8_t* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi,
+                                         uint8_t* pDst, int dstStep, IppiRect dstRoi, double xFactor,
+                                         double yFactor, double xShift, double yShift,
+                                         int /*interpolation*/) {
+    return GuardIpp([&]() -> OSErr {
+        if (pSrc == nullptr || pDst == nullptr || srcRoi.x < 0 || srcRoi.y < 0 || srcRoi.width < 1 ||
+            srcRoi.height < 1 || int64_t(srcRoi.x) + srcRoi.width > srcSize.width ||
+            int64_t(srcRoi.y) + srcRoi.height > srcSize.height || int64_t(srcStep) < srcSize.width)
+            return kParamErr;
+        if (dstRoi.x < 0 || dstRoi.y < 0 || dstRoi.width < 1 || dstRoi.height < 1 ||
+            int64_t(dstStep) < int64_t(dstRoi.x) + dstRoi.width || !(xFactor > 0) || !(yFactor > 0))
+            return kParamErr;
+        const double outW = std::round(srcRoi.width * xFactor), outH = std::round(srcRoi.height * yFactor);
+        if (outW < 1 || outH < 1 || outW * outH > double(kMaxPixels)) return kParamErr;
+        cv::Mat window;
+        if (OSErr err = CreateAndCutImageMat(window, pSrc, CV_8UC1, srcStep, srcRoi.x, srcRoi.y, srcRoi.width,
+                                             srcRoi.height))
+            return err;
+        cv::Mat resized;
+        cv::resize(window, resized, cv::Size(int(outW), int(outH)), 0, 0, cv::INTER_LINEAR);
+        if (resized.empty()) return kMemFullErr;
+        const int t = int(std::round(xShift)), u = int(std::round(yShift));
+        const int tx = std::max(t, 0), uy = std::max(u, 0);
+        CopyImageMatData(resized, {std::max(-t, 0), std::max(-u, 0)}, pDst, dstStep,
+                         {dstRoi.x + tx, dstRoi.y + uy}, {dstRoi.width - tx, dstRoi.height - uy});
+        return kNoErr;
+    });
+}
+
+IppStatus IPPMini_ippiResize_8u_C3R(const uint8_t* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi,
+                                    uint8_t* pDst, int dstStep, IppiSize dstRoiSize, double /*xFactor*/,
+                                    double /*yFactor*/, int /*interpolation*/) {
+    return GuardIpp([&]() -> OSErr {
+        if (pSrc == nullptr || srcRoi.x < 0 || srcRoi.y < 0 || srcRoi.width < 1 || srcRoi.height < 1 ||
+            int64_t(srcRoi.x) + srcRoi.width > srcSize.width ||
+            int64_t(srcRoi.y) + srcRoi.height > srcSize.height ||
+            int64_t(srcStep) < int64_t(srcSize.width) * 3)
+            return kParamErr;
+        if (!ValidRegion(pDst, dstStep, dstRoiSize, 3)) return kParamErr;
+        cv::Mat window;
+        if (OSErr err = CreateAndCutImageMat(window, pSrc, CV_8UC3, srcStep, srcRoi.x, srcRoi.y, srcRoi.width,
+                                             srcRoi.height))
+            return err;
+        cv::Mat out(dstRoiSize.height, dstRoiSize.width, CV_8UC3, pDst, size_t(dstStep));
+        cv::resize(window, out, out.size(), 0, 0, cv::INTER_LINEAR);
+        return out.data == pDst ? kNoErr : kMemFullErr;
+    });
+}
+
+} // extern "C"
