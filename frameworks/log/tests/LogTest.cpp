@@ -291,6 +291,15 @@ TEST_F(LogTest, FlatObjectMessages) {
     printLog(4, "b.cpp", "fn", 3, dict);
     EXPECT_EQ(onlyLine(), "[INFO] b.cpp[3] fn: [\"LogLevel\": 3, \"Name\": \"x\"]");
     clear();
+    printLog(4, "b.cpp", "fn", 3, Value("a text %d"));
+    printLog(4, "b.cpp", "fn", 3, std::vector<int>{1, 2});
+    printLog(4, "b.cpp", "fn", 3, std::filesystem::path("/a/b"));
+    const auto all = captured();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].second, "[INFO] b.cpp[3] fn: a text %d");
+    EXPECT_EQ(all[1].second, "[INFO] b.cpp[3] fn: [1, 2]");
+    EXPECT_EQ(all[2].second, "[INFO] b.cpp[3] fn: /a/b");
+    clear();
     printLog(6, "b.cpp", "fn", 3, dict);
     printLog(0, "b.cpp", "fn", 3, std::string("x"));
     EXPECT_TRUE(captured().empty());
@@ -361,6 +370,8 @@ TEST(LogDescriptions, RealNumbers) {
     for (const auto& [value, text] : cases)
         EXPECT_EQ(qv::log::debugDescription(value), text) << text;
     EXPECT_EQ(qv::log::debugDescription(0.1f), "0.1");
+    // A path iterates over paths; it is shown whole, not as a list.
+    EXPECT_EQ(qv::log::debugDescription(std::filesystem::path("/a/b")), "\"/a/b\"");
     EXPECT_EQ(qv::log::debugDescription(std::numeric_limits<double>::infinity()), "inf");
 }
 

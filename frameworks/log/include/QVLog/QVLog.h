@@ -112,6 +112,10 @@ concept RangeLike = requires(const T& t) {
     t.begin();
     t.end();
 };
+// A range whose elements are of its own type (a file-system path) is not rendered as a list.
+template <class T>
+concept SelfRange =
+    RangeLike<T> && std::is_same_v<std::remove_cvref_t<decltype(*std::declval<const T&>().begin())>, T>;
 template <class T>
 concept Streamable = requires(std::ostream& os, const T& t) {
     os << t;
@@ -180,7 +184,7 @@ template <class T> void appendDebug(std::string& out, const T& value) {
             appendDebug(out, v);
         }
         out += ']';
-    } else if constexpr (detail::RangeLike<U>) {
+    } else if constexpr (detail::RangeLike<U> && !detail::SelfRange<U>) {
         out += '[';
         bool first = true;
         for (const auto& item : value) {
@@ -204,6 +208,19 @@ template <class T> std::string debugDescription(const T& value) {
     return out;
 }
 
+// The plain description of a value: texts as they stand, anything else in its debug form.
+template <class T> std::string description(const T& value) {
+    using U = std::remove_cvref_t<T>;
+    if constexpr (detail::HasStdString<U>) {
+        return value.toStdString();
+    } else if constexpr (std::is_same_v<U, qv::plist::Value>) {
+        if (const std::string* text = value.asString()) return *text;
+        return detail::describePlist(value);
+    } else {
+        return debugDescription(value);
+    }
+}
+
 // The items of a leveled call rendered as a list: "[" + debug forms separated by ", " + "]".
 template <class... Items> std::string renderItems(const Items&... items) {
     std::string out = "[";
@@ -222,7 +239,7 @@ requires(!std::is_convertible_v<const T&, const char*> &&
                                                                       const char* function, int line,
                                                                       const T& object) {
     if (level < QVLOG_LEVEL_ERROR || level > QVLOG_LEVEL_DEBUG || getLogLevel() < level) return;
-    printLog(level, file, function, line, qv::log::debugDescription(object));
+    printLog(level, file, function, line, qv::log::description(object));
 }
 
 namespace qv {
