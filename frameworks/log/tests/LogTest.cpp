@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +181,22 @@ TEST_F(LogTest, TemplateIsCopiedOnFirstUse) {
     writeSettings(Value(qv::plist::Dict{{"LogLevel", Value(5)}}));
     EXPECT_EQ(getQVLogPlistInfo()->integerFor("LogLevel", -1), 5);
     EXPECT_EQ(getLogLevel(), 5);
+}
+
+TEST_F(LogTest, RacingFirstUsesCreateOneFile) {
+    std::vector<std::thread> threads;
+    std::atomic<int> dictionaries{0};
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] {
+            if (auto info = getQVLogPlistInfo(); info && info->integerFor("LogLevel", -1) == 3)
+                ++dictionaries;
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(dictionaries.load(), 8);
+    EXPECT_TRUE(diagnostics().empty());
+    const std::string folder = qv::paths::suiteSupportDir();
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 TEST_F(LogTest, LeveledFamilyAlsoCopiesTheTemplate) {
