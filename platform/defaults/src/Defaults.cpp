@@ -1,0 +1,405 @@
+#include "qv/defaults/Defaults.h"
+
+#include "qv/Paths.h"
+#include "qv/plist/QtPlist.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qv {
+
+namespace detail {
+
+// What identifies one version of the file. A rename gives a new inode, so even a rewrite of the
+// same size within one clock tick is told apart.
+struct FileStamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    int64_t mtimeSec = 0;
+    int64_t mtimeNsec = 0;
+
+    static FileStamp of(const struct stat& st) {
+        FileStamp s;
+        s.exists = true;
+        s.dev = st.st_dev;
+        s.ino = st.st_ino;
+        s.size = st.st_size;
+        s.mtimeSec = st.st_mtim.tv_sec;
+        s.mtimeNsec = st.st_mtim.tv_nsec;
+        return s;
+    }
+    bool operator==(const FileStamp&) const = default;
+};
+
+struct DefaultsDomain {
+    QString name;
+    std::string path;
+    std::string lockPath;
+    bool valid = false;
+
+    std::mutex mutex; // guards everything below
+    bool loaded = false;
+    FileStamp stamp;
+    bool corrupt = false; // the file exists but does not hold a dictionary
+    plist::Dict stored;
+    QVariantMap registered;
+    std::vector<Defaults*> instances;
+
+    // Brings the cache up to date with the file. Caller holds `mutex`.
+    void refresh() {
+        if (!valid) return;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            if (!loaded || stamp.exists) {
+                stored.clear();
+                stamp = FileStamp{};
+                corrupt = false;
+                loaded = true;
+            }
+            return;
+        }
+        if (loaded && stamp == FileStamp::of(st)) return;
+        load();
+    }
+
+    void load() {
+        stored.clear();
+        corrupt = false;
+        stamp = FileStamp{};
+        loaded = true;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat st {};
+        std::string bytes;
+        if (::fstat(fd, &st) == 0) {
+            stamp = FileStamp::of(st);
+            char chunk[65536];
+            for (;;) {
+                const ssize_t n = ::read(fd, chunk, sizeof chunk);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    if (n < 0) corrupt = true;
+                    break;
+                }
+                bytes.append(chunk, static_cast<size_t>(n));
+            }
+        }
+        ::close(fd);
+        if (bytes.empty() || corrupt) return;
+        std::optional<plist::Value> v = plist::parse(bytes.data(), bytes.size());
+        if (v && v->isDict())
+            stored = std::move(*v->asDict());
+        else
+            corrupt = true;
+    }
+};
+
+namespace {
+
+bool validName(const QString& name) {
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QChar(0));
+}
+
+std::mutex& registryMutex() {
+    static std::mutex m;
+    return m;
+}
+
+// Domains live as long as the process so their registration domain does too.
+std::shared_ptr<DefaultsDomain> domainFor(const QString& name) {
+    static std::map<QString, std::shared_ptr<DefaultsDomain>> domains;
+    std::lock_guard lock(registryMutex());
+    auto it = domains.find(name);
+    if (it != domains.end()) return it->second;
+    auto d = std::make_shared<DefaultsDomain>();
+    d->name = name;
+    d->valid = validName(name);
+    if (d->valid) {
+        d->path = paths::joinPath(paths::preferencesDir(), name.toStdString() + ".plist");
+        d->lockPath = d->path + ".lock";
+    }
+    domains.emplace(name, d);
+    return d;
+}
+
+QString& appDomainStorage() {
+    static QString domain;
+    return domain;
+}
+
+// An exclusive advisory lock on the domain's lock file, held for one read-modify-write. The lock
+// file is never removed: removing it would let two writers lock two different files.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path) {
+        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0) {
+            m_error = std::strerror(errno);
+            return;
+        }
+        while (::flock(m_fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                m_error = std::strerror(errno);
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+        }
+    }
+    ~FileLock() {
+        if (m_fd >= 0) {
+            ::flock(m_fd, LOCK_UN);
+            ::close(m_fd);
+        }
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool locked() const { return m_fd >= 0; }
+    const std::string& error() const { return m_error; }
+
+private:
+    int m_fd = -1;
+    std::string m_error;
+};
+
+} // namespace
+
+} // namespace detail
+
+// ---- The program's own domain
+
+Defaults* Defaults::standard() {
+    const QString domain = applicationDomain();
+    static std::mutex mutex;
+    static std::map<QString, std::unique_ptr<Defaults>> instances; // live until the program exits
+    std::lock_guard lock(mutex);
+    std::unique_ptr<Defaults>& d = instances[domain];
+    if (!d) d = std::make_unique<Defaults>(domain);
+    return d.get();
+}
+
+void Defaults::setApplicationDomain(const QString& domain) {
+    std::lock_guard lock(detail::registryMutex());
+    detail::appDomainStorage() = domain;
+}
+
+QString Defaults::applicationDomain() {
+    {
+        std::lock_guard lock(detail::registryMutex());
+        if (!detail::appDomainStorage().isEmpty()) return detail::appDomainStorage();
+    }
+    const QString app = QCoreApplication::applicationName();
+    if (!app.isEmpty()) return app;
+    return QString::fromLocal8Bit(program_invocation_short_name);
+}
+
+// ---- One domain
+
+Defaults::Defaults(const QString& suiteName, QObject* parent)
+    : QObject(parent), m_domain(detail::domainFor(suiteName)), m_name(suiteName) {
+    std::lock_guard lock(m_domain->mutex);
+    m_domain->instances.push_back(this);
+}
+
+Defaults::~Defaults() {
+    std::lock_guard lock(m_domain->mutex);
+    auto& v = m_domain->instances;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+QString Defaults::name() const {
+    return m_name;
+}
+QString Defaults::filePath() const {
+    return QString::fromStdString(m_domain->path);
+}
+bool Defaults::isValid() const {
+    return m_domain->valid;
+}
+QString Defaults::lastError() const {
+    return m_lastError;
+}
+
+QVariant Defaults::value(const QString& key) const {
+    std::lock_guard lock(m_domain->mutex);
+    m_domain->refresh();
+    auto it = m_domain->stored.find(key.toStdString());
+    if (it != m_domain->stored.end()) return plist::toVariant(it->second);
+    return m_domain->registered.value(key);
+}
+
+bool Defaults::contains(const QString& key) const {
+    return value(key).isValid();
+}
+
+bool Defaults::isStored(const QString& key) const {
+    std::lock_guard lock(m_domain->mutex);
+    m_domain->refresh();
+    return m_domain->stored.find(key.toStdString()) != m_domain->stored.end();
+}
+
+bool Defaults::setValue(const QString& key, const QVariant& value) {
+    if (!value.isValid()) return remove(key);
+    return write(key, &value);
+}
+
+bool Defaults::remove(const QString& key) {
+    return write(key, nullptr);
+}
+
+bool Defaults::write(const QString& key, const QVariant* value) {
+    auto& d = *m_domain;
+    if (!d.valid) {
+        m_lastError = QStringLiteral("\"%1\" cannot name a defaults domain").arg(m_name);
+        return false;
+    }
+    std::optional<plist::Value> converted;
+    if (value) {
+        QString why;
+        converted = plist::fromVariant(*value, &why);
+        if (!converted) {
+            m_lastError = QStringLiteral("cannot store \"%1\": %2").arg(key, why);
+            return false;
+        }
+    }
+    if (!paths::ensureDir(paths::preferencesDir(), 0700)) {
+        m_lastError = QStringLiteral("cannot create %1").arg(QString::fromStdString(paths::preferencesDir()));
+        return false;
+    }
+    detail::FileLock fileLock(d.lockPath);
+    if (!fileLock.locked()) {
+        m_lastError = QStringLiteral("cannot lock %1: %2")
+                          .arg(QString::fromStdString(d.lockPath), QString::fromStdString(fileLock.error()));
+        return false;
+    }
+    {
+        std::lock_guard lock(d.mutex);
+        d.refresh();
+        const std::string k = key.toStdString();
+        if (!value && d.stored.find(k) == d.stored.end()) {
+            m_lastError.clear();
+            return true; // nothing to remove; a damaged file is left as it is
+        }
+        if (d.corrupt) {
+            // Keep the damaged file for inspection instead of overwriting it.
+            const std::string base =
+                d.path + ".corrupt-" +
+                QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmsszzz")).toStdString();
+            std::string aside = base;
+            struct stat existing {};
+            for (int n = 1; ::lstat(aside.c_str(), &existing) == 0; ++n)
+                aside = base + "-" + std::to_string(n);
+            if (::rename(d.path.c_str(), aside.c_str()) != 0) {
+                m_lastError = QStringLiteral("cannot move the damaged %1 aside: %2")
+                                  .arg(filePath(), QString::fromLocal8Bit(std::strerror(errno)));
+                return false;
+            }
+            d.stored.clear();
+            d.corrupt = false;
+        }
+        plist::Dict next = d.stored;
+        if (value)
+            next.insert_or_assign(k, std::move(*converted));
+        else
+            next.erase(k);
+        std::string why;
+        if (!plist::writeFile(d.path, plist::Value(next), plist::Format::Xml, 0600, &why)) {
+            m_lastError = QString::fromStdString(why);
+            d.loaded = false; // whatever happened, read the file afresh next time
+            return false;
+        }
+        d.stored = std::move(next);
+        struct stat st {};
+        if (::stat(d.path.c_str(), &st) == 0) {
+            d.stamp = detail::FileStamp::of(st);
+            d.loaded = true;
+        } else {
+            d.loaded = false;
+        }
+    }
+    m_lastError.clear();
+    std::vector<Defaults*> targets;
+    {
+        std::lock_guard lock(d.mutex);
+        targets = d.instances;
+    }
+    for (Defaults* t : targets)
+        emit t->valueChanged(key);
+    return true;
+}
+
+void Defaults::registerDefaults(const QVariantMap& defaults) {
+    std::lock_guard lock(m_domain->mutex);
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
+        m_domain->registered.insert(it.key(), it.value());
+}
+
+QVariantMap Defaults::dictionaryRepresentation() const {
+    std::lock_guard lock(m_domain->mutex);
+    m_domain->refresh();
+    QVariantMap out = m_domain->registered;
+    for (const auto& [key, v] : m_domain->stored)
+        out.insert(QString::fromStdString(key), plist::toVariant(v));
+    return out;
+}
+
+bool Defaults::boolValue(const QString& key, bool fallback) const {
+    return plist::variantAsBool(value(key)).value_or(fallback);
+}
+
+qint64 Defaults::integerValue(const QString& key, qint64 fallback) const {
+    return plist::variantAsInteger(value(key)).value_or(fallback);
+}
+
+double Defaults::doubleValue(const QString& key, double fallback) const {
+    return plist::variantAsReal(value(key)).value_or(fallback);
+}
+
+QString Defaults::stringValue(const QString& key, const QString& fallback) const {
+    const QVariant v = value(key);
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString();
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', 17);
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
+    default:
+        return fallback;
+    }
+}
+
+QVariantMap Defaults::mapValue(const QString& key) const {
+    const QVariant v = value(key);
+    return v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap();
+}
+
+QVariantList Defaults::listValue(const QString& key) const {
+    const QVariant v = value(key);
+    if (v.typeId() == QMetaType::QVariantList) return v.toList();
+    if (v.typeId() == QMetaType::QStringList) {
+        QVariantList out;
+        for (const QString& s : v.toStringList())
+            out.append(s);
+        return out;
+    }
+    return {};
+}
+
+} // namespace qv
