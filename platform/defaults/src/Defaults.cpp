@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -280,10 +281,11 @@ bool Defaults::write(const QString& key, const QVariant* value) {
         m_lastError = QStringLiteral("cannot create %1").arg(QString::fromStdString(paths::preferencesDir()));
         return false;
     }
-    detail::FileLock fileLock(d.lockPath);
-    if (!fileLock.locked()) {
+    std::optional<detail::FileLock> fileLock;
+    fileLock.emplace(d.lockPath);
+    if (!fileLock->locked()) {
         m_lastError = QStringLiteral("cannot lock %1: %2")
-                          .arg(QString::fromStdString(d.lockPath), QString::fromStdString(fileLock.error()));
+                          .arg(QString::fromStdString(d.lockPath), QString::fromStdString(fileLock->error()));
         return false;
     }
     {
@@ -331,6 +333,8 @@ bool Defaults::write(const QString& key, const QVariant* value) {
             d.loaded = false;
         }
     }
+    // Unlocked before anyone hears of the change: a slot may well write to this suite again.
+    fileLock.reset();
     m_lastError.clear();
     std::vector<Defaults*> targets;
     {

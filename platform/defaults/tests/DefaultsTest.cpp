@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <dirent.h>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using qv::Defaults;
@@ -130,6 +132,13 @@ TEST(Defaults, InstancesOfOneSuiteShareValuesAndSignals) {
     EXPECT_EQ(seenA, (QStringList{"Key", "Key"}));
     EXPECT_EQ(seenB, seenA);
     EXPECT_TRUE(seenElsewhere.isEmpty());
+
+    // A slot may write to the same suite while the change is being announced.
+    QObject::connect(&b, &Defaults::valueChanged, [&](const QString& k) {
+        if (k == "Source") b.setValue("Mirror", b.value("Source"));
+    });
+    ASSERT_TRUE(a.setValue("Source", 5));
+    EXPECT_EQ(a.integerValue("Mirror"), 5);
 }
 
 TEST(Defaults, ConcurrentWritersOfDifferentKeysKeepAllTheirKeys) {
@@ -156,6 +165,26 @@ TEST(Defaults, ConcurrentWritersOfDifferentKeysKeepAllTheirKeys) {
         EXPECT_EQ(d.integerValue(QStringLiteral("b%1").arg(i), -1), i);
     }
     EXPECT_EQ(prefsFilesStartingWith("." + suite.toStdString()).size(), 0u) << "temporary files left behind";
+}
+
+TEST(Defaults, ConcurrentThreadsOfOneProcessKeepAllTheirKeys) {
+    const QString suite = "jp.co.quelt.test.threads";
+    constexpr int kWrites = 100;
+    std::atomic<int> failures{0};
+    auto writer = [&](QString prefix) {
+        Defaults d(suite);
+        for (int i = 0; i < kWrites; ++i) {
+            if (!d.setValue(prefix + QString::number(i), i)) ++failures;
+            (void)d.value(prefix + QString::number(i / 2));
+        }
+    };
+    std::thread first(writer, QStringLiteral("a"));
+    std::thread second(writer, QStringLiteral("b"));
+    first.join();
+    second.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(Defaults(suite).dictionaryRepresentation().size(), 2 * kWrites);
+    EXPECT_EQ(qv::plist::readPlist(Defaults(suite).filePath()).toMap().size(), 2 * kWrites);
 }
 
 TEST(Defaults, AReaderNeverSeesPartOfAFile) {
