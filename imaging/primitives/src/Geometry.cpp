@@ -142,8 +142,9 @@ int TypeOfDepth(int depth) {
     }
 }
 
+// The white fill applies to colour images only; grey images get 0.
 cv::Scalar Background(int depth, bool white) {
-    if (!white) return cv::Scalar::all(0);
+    if (!white || depth == 8) return cv::Scalar::all(0);
     if (depth == 32) return cv::Scalar(0, 255, 255, 255);
     return cv::Scalar::all(255);
 }
@@ -356,7 +357,7 @@ OSErr UniteImageIplRotateImage(ABITMAP* canvas, ABITMAP* source, QVIMG** out, do
         return RotateModel(source->data, {source->width, source->height}, source->rowbytes,
                            {0, 0, source->width, source->height}, img->pData, canvas->rowbytes,
                            {0, 0, canvas->width, canvas->height}, angle, xs, ys, type,
-                           Background(depth, depth != 8));
+                           Background(depth, true));
     });
     if (err != kNoErr) {
         qvpixel::DisposeImage(img);
