@@ -32,7 +32,16 @@ bool allDigits(std::string_view s) {
 bool validInteger(const std::string& t) {
     std::string_view s = t;
     if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
-    return allDigits(s);
+    // Leading zeros are refused: the parser underneath would read "010" as octal.
+    return allDigits(s) && (s.size() == 1 || s[0] != '0');
+}
+
+// Below the int64 range; values above it are told apart after parsing.
+bool belowInt64(const std::string& t) {
+    if (t.empty() || t[0] != '-') return false;
+    const std::string_view s = std::string_view(t).substr(1);
+    constexpr std::string_view limit = "9223372036854775808";
+    return s.size() > limit.size() || (s.size() == limit.size() && s > limit);
 }
 
 bool validReal(const std::string& t) {
@@ -362,9 +371,13 @@ private:
         if (n == "string") return true;
         const std::string t = trim(text);
         bool ok = false;
-        if (n == "integer")
+        if (n == "integer") {
             ok = validInteger(t);
-        else if (n == "real")
+            if (ok && belowInt64(t)) {
+                m_why = "integer out of range";
+                return false;
+            }
+        } else if (n == "real")
             ok = validReal(t);
         else if (n == "data")
             ok = validBase64(text);

@@ -168,6 +168,8 @@ TEST(Plist, ReadingDatesAndIntegersBeyondTheFormatIsAnError) {
         "<plist version=\"1.0\"><dict><key>d</key><date>2200-01-01T00:00:00Z</date></dict></plist>",
         "<plist version=\"1.0\"><dict><key>d</key><date>1800-01-01T00:00:00Z</date></dict></plist>",
         "<plist version=\"1.0\"><dict><key>i</key><integer>18446744073709551615</integer></dict></plist>",
+        "<plist version=\"1.0\"><dict><key>i</key><integer>99999999999999999999999</integer></dict></plist>",
+        "<plist version=\"1.0\"><dict><key>i</key><integer>-9223372036854775809</integer></dict></plist>",
     };
     for (const char* xml : cases) {
         std::string error;
@@ -201,6 +203,7 @@ TEST(Plist, MalformedAndTruncatedInputIsAnError) {
         "<plist version=\"1.0\"><dict><true/></dict></plist>",
         "<plist version=\"1.0\"><integer>12x</integer></plist>",
         "<plist version=\"1.0\"><integer>0x10</integer></plist>",
+        "<plist version=\"1.0\"><integer>010</integer></plist>",
         "<plist version=\"1.0\"><real>1.5.2</real></plist>",
         "<plist version=\"1.0\"><data>!!!not base64</data></plist>",
         "<plist version=\"1.0\"><date>2024-13-01T00:00:00Z</date></plist>",
@@ -254,6 +257,8 @@ TEST(Plist, XmlWrittenByOtherToolsIsRead) {
     EXPECT_EQ(*v->find("e"), Value(""));
     EXPECT_EQ(*v->find("l"), Value(Array{}));
 
+    const std::string lowest = "<integer>-9223372036854775808</integer>";
+    EXPECT_EQ(parse(lowest.data(), lowest.size())->asInteger(), std::numeric_limits<int64_t>::min());
     const std::string bare = "<integer>7</integer>";
     EXPECT_EQ(parse(bare.data(), bare.size())->asInteger(), 7);
     const std::string deep = deepXml(400, true);
