@@ -1,0 +1,219 @@
+#pragma once
+
+// The base of every scanner device-control class. One object stands for one connected scanner: the
+// scan session binds it to a USB driver (Initialize), opens the scanner (CreateDevice), hands the
+// scan settings over as properties (WriteProps), starts a batch (Start), may ask it to stop
+// (StopScan), reads counters and device facts (ReadProps) and closes it (ReleaseDevice). Everything
+// that speaks to a particular scanner goes through the virtual Do... steps of the model classes.
+
+#include "qv/device/QVDevTypes.h"
+#include "qv/usb/Clock.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace qv::device {
+
+class QVScanHost;
+class QVUSBDriver;
+
+// Hardware status of the Raven generation (read by CreateDevice for those products).
+struct QVCurlew_HARDWARE_STATUS {
+    uint8_t flags[96];
+    uint16_t values[2];
+    char hostInfo[32];
+};
+
+class QVDevCtl {
+public:
+    QVDevCtl(QVScanHost* host, usb::Clock* clock = nullptr);
+    virtual ~QVDevCtl();
+    QVDevCtl(const QVDevCtl&) = delete;
+    QVDevCtl& operator=(const QVDevCtl&) = delete;
+
+    // --- public operations
+    uint32_t Initialize(QVUSBDriver* driver);
+    uint32_t CreateDevice();
+    uint32_t ReleaseDevice();
+    uint32_t ReadProps(uint16_t id, QV_PROPVALUE* value);
+    uint32_t WriteProps(const QV_PROP* props, uint8_t count);
+    uint32_t Start();
+    uint32_t StopScan();
+    static uint32_t WaitForImageProcessArray(std::mutex* mutex, int32_t pollMicros, int32_t timeoutMs,
+                                             usb::Clock& clock);
+
+    // --- virtual operations (the model steps)
+    virtual uint32_t DoInitailize(std::string* out) {
+        (void)out;
+        return QV_OK;
+    }
+    virtual uint32_t DoCreateDevice() { return QV_OK; }
+    virtual uint32_t DoReleaseDevice() { return QV_OK; }
+    virtual uint32_t DoReadCustProps(uint16_t, QV_PROPVALUE*) { return QV_ERR_CUST_PROP_READ; }
+    virtual uint32_t DoWriteCustProp(uint16_t, QV_PROPVALUE) { return QV_ERR_CUST_PROP_WRITE; }
+    virtual uint32_t ScanPrepare();
+    virtual uint32_t CreateMainScanThread() { return QV_ERR_THREAD; }
+    virtual uint32_t DoCheckDeviceCondition() { return QV_OK; }
+    virtual uint32_t DoCheckScanReady() { return QV_OK; }
+    virtual uint32_t JobEnd() { return QV_OK; }
+    virtual uint32_t DoButtonDectect(bool* pressed) {
+        if (pressed) *pressed = false;
+        return QV_OK;
+    }
+    virtual uint32_t DoCheckReturnError(uint32_t code) { return code; }
+    virtual uint32_t DoBatch(bool on) {
+        m_bBatchMode = on;
+        return QV_OK;
+    }
+    virtual uint32_t DoCheckPropList() { return QV_OK; }
+    virtual uint32_t DoScanModeSetting() { return QV_OK; }
+    virtual uint32_t DoSetWindowInfo() { return QV_OK; }
+    virtual uint32_t DoADFCheck() { return QV_OK; }
+    virtual uint32_t DoSendLUTTable() { return QV_OK; }
+    virtual uint32_t DoTryLampOn() { return QV_OK; }
+    virtual uint32_t DoLoadPaper(bool* first, bool* end) {
+        (void)first;
+        (void)end;
+        return QV_OK;
+    }
+    virtual uint32_t DoStartScan() { return QV_OK; }
+    virtual uint32_t DoGetImageData(uint8_t** front, uint32_t* frontLength, uint8_t** back,
+                                    uint32_t* backLength) {
+        (void)front, (void)frontLength, (void)back, (void)backLength;
+        return QV_ERR_GENERAL;
+    }
+    virtual uint32_t DoAdjustmentAfterPageScan(bool firstPage, QV_IMAGEDATA_INFO* info) {
+        (void)firstPage, (void)info;
+        return QV_OK;
+    }
+    virtual uint32_t DoScanDelay(bool firstSheet, uint64_t* startMicros) {
+        (void)firstSheet, (void)startMicros;
+        return QV_OK;
+    }
+    virtual uint32_t DoClearDeviceDataBuf(bool force) {
+        (void)force;
+        return QV_OK;
+    }
+    virtual uint32_t DoFinishImageProcessing() { return QV_OK; }
+    virtual uint32_t DoPrepareOptionImageProcessParams(QV_SCAN_IMAGE* image, void** option) {
+        (void)image;
+        if (option) *option = nullptr;
+        return QV_OK;
+    }
+    virtual uint32_t DoGetCount(uint32_t* total, uint32_t* sinceRoller, uint32_t* sincePad) {
+        (void)total, (void)sinceRoller, (void)sincePad;
+        return QV_ERR_CUST_PROP_READ;
+    }
+    virtual uint32_t DoClearCount(uint8_t which) {
+        (void)which;
+        return QV_ERR_CUST_PROP_WRITE;
+    }
+    virtual bool IsA3CarrierSheetSize(uint32_t length) {
+        (void)length;
+        return false;
+    }
+    virtual uint32_t E2TRead(uint8_t* buffer, uint32_t length, uint32_t* received) {
+        (void)buffer, (void)length, (void)received;
+        return QV_ERR_CUST_PROP_READ;
+    }
+    virtual uint32_t GetDeviceID();
+    virtual uint32_t GetDeviceInfomation();
+    virtual uint32_t SendImageProcParam(QV_IMAGE_PROCESS_PARAMS params);
+    // The Raven generation's hardware status (the Curlew family answers it; older models cannot).
+    virtual uint32_t GetCurlewHardwareStatus(QVCurlew_HARDWARE_STATUS* status) {
+        (void)status;
+        return QV_ERR_CUST_PROP_READ;
+    }
+
+    // --- state read by the scan session
+    bool DeviceOpened() const { return m_bDeviceOpened.load(); }
+    bool Scanning() const { return m_bScanning.load(); }
+    bool StopRequested() const { return m_bStopRequested.load(); }
+    uint32_t LastDriverError() const { return m_nLastDriverError; }
+    const char* DeviceID() const { return m_szDeviceID; }
+    uint8_t HardwareType() const { return m_ucHardWareType; }
+    void SetHardwareType(uint8_t t) { m_ucHardWareType = t; }
+    void SetSystemSleeping(bool s) { m_bSystemSleeping = s; }
+    void PostScanError(uint32_t code) { m_nScanError = code; }
+    uint32_t ScanError() const { return m_nScanError.load(); }
+    uint32_t ScannedPaperCount() const { return m_nScannedPaperCount; }
+    QVUSBDriver* Driver() const { return m_pobjQVUSBDriver; }
+    QVScanHost* Host() const { return m_host; }
+    usb::Clock& clock() { return *m_clock; }
+    bool BatchMode() const { return m_bBatchMode; }
+    uint8_t OccupancyField(int i) const { return m_occupancy[i]; }
+
+protected:
+    // Takes the device lock, sleeping 3 ms while it is busy; false on any other lock error.
+    bool LockDeviceWait();
+    void UnlockDevice();
+    void JoinScanThread();
+
+    QVScanHost* m_host;
+    usb::Clock* m_clock;
+
+    std::atomic<bool> m_bSystemSleeping{false};
+    std::unique_ptr<std::mutex> m_pImageThreadMutex;
+    std::unique_ptr<std::mutex> m_pImageArrayMutex;
+    uint8_t m_bChangeJPEGHeight = 0;
+    std::atomic<bool> m_bScanning{false};
+
+    // property store
+    struct Props {
+        uint8_t scanFace = 0;
+        uint16_t xRes = 0;
+        int16_t yRes = 0;
+        uint32_t paperSize = 0;
+        double customWidth = 0;
+        double customHeight = 0;
+        uint8_t p7 = 0, multiFeed = 0, colorMode = 0, bwBrightness = 0, documentMode = 0, skipBlank = 0,
+                skew = 0, orientation = 0, highQuality = 0, bleedThrough = 0, fileFormat = 0;
+        int16_t pagesPerFile = 0;
+        uint8_t p23 = 0, jpegQuality = 0;
+        char firmware[6] = {0};
+        uint32_t totalCount = 0, rollerCount = 0, padCount = 0;
+        uint8_t powerState = 0, p37 = 0, finest = 0, p39 = 0, p40 = 0, p41 = 0;
+        char serial[12] = {0};
+        uint8_t escanSupport = 0, areaCode = 0, wifiDisabled = 0;
+    } m_props;
+
+    uint32_t m_nScannedPaperCount = 0;
+    uint8_t m_bCarrierSheetModeFlag = 0;
+    uint8_t m_bLongPageRequest = 0;
+    std::atomic<uint32_t> m_nScanError{0};
+    uint8_t m_bFixedPaperSize = 1;
+    uint8_t m_ucHardWareType = 0;
+    uint8_t m_toneTable[256] = {0};
+    uint8_t m_occupancy[13] = {0};
+    uint32_t m_occupancyWord = 0;
+    bool m_bBatchMode = false;
+    uint32_t m_nConnectionType = 1;
+    uint8_t m_bForceBatchCommand = 0;
+    char m_szDeviceID[11] = {0};
+    int32_t m_nSeparationMode = 0;
+    uint8_t m_bSeparationUniteOff = 0;
+    uint8_t m_bWaitMultiFeedChoice = 0;
+    uint32_t m_nMonitorFileIndexBase = 0;
+    uint32_t m_nReadingMethod = 0;
+    std::atomic<bool> m_bDeviceOpened{false};
+    uint8_t m_bKeepPageOnLoadError = 0;
+    QVUSBDriver* m_pobjQVUSBDriver = nullptr;
+    uint32_t m_nLastDriverError = 0;
+    uint32_t m_nDeviceError = 0;
+    std::atomic<bool> m_bStopRequested{false};
+    uint8_t m_bJpegType2 = 0, m_bAEDevice = 0, m_bSupport500DocLen = 0;
+
+    // The page-loop thread of the running batch; joined before a new one starts, on release and on
+    // destruction.
+    std::thread m_scanThread;
+    std::mutex m_threadMutex;
+
+private:
+    uint32_t CreateDeviceFailure(uint32_t code, bool closeAfter);
+};
+
+} // namespace qv::device

@@ -1,0 +1,204 @@
+#pragma once
+
+// Result codes and records shared by the USB driver, the device-control classes and the page loops.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace qv::device {
+
+// Result codes: 0 is success; the high half names the family.
+enum : uint32_t {
+    QV_OK = 0,
+    QV_ERR_NO_MEMORY = 9,
+    QV_ERR_DISK_FULL = 38,      // disk full or input/output error while writing a page file
+    QV_ERR_ACCESS_DENIED = 152, // no permission to write a page file
+    QV_ERR_WAIT_TIMEOUT = 32,
+
+    QV_ERR_BAD_ARGUMENT = 0xD0000001,
+    QV_ERR_NO_DRIVER = 0xD0010001,
+    QV_ERR_ALREADY_OPEN = 0xD0010002,
+    QV_ERR_NOT_OPEN = 0xD0010003,
+    QV_ERR_OPEN_FAILED = 0xD0010004,
+    QV_ERR_NO_MATCHING_DEVICE = 0xD0010005,
+    QV_ERR_THREAD = 0xD0010006,
+
+    QV_ERR_SEND_COMMAND = 0xD0020001,
+    QV_ERR_READ_STATUS = 0xD0020002,
+    QV_ERR_SEND_DATA = 0xD0020003,
+    QV_ERR_READ_DATA = 0xD0020004,
+    QV_ERR_STATUS_NOT_GOOD = 0xD0020005,
+    QV_ERR_CANCELLED = 0xD0020009,
+
+    QV_ERR_MODE_PAGE = 0xD0030001,
+    QV_ERR_CUST_PROP_READ = 0xD0030003,
+    QV_ERR_PROP_LIST = 0xD0030004,
+    QV_ERR_CUST_PROP_WRITE = 0xD0030005,
+
+    QV_ERR_WRONG_PRODUCT = 0xD0040002,
+    QV_ERR_PAPER_JAM = 0xD0040004,
+    QV_ERR_COVER_OPEN = 0xD0040005,
+    QV_ERR_NO_PAPER = 0xD0040006,
+    QV_ERR_DOUBLE_FEED = 0xD0040007,
+    QV_ERR_DATA_NOT_ENOUGH = 0xD0040008,
+    QV_ERR_PAGE_SIZE = 0xD0040009,
+    QV_ERR_STOP_REQUESTED = 0xD004000A,
+    QV_ERR_NO_SENSE = 0xD004000B,
+    QV_ERR_NOT_READY = 0xD004000C,
+    QV_ERR_COVER_OPEN_LATER = 0xD0040027,
+    QV_ERR_PAGE_FILE = 0xD0040030,
+    QV_ERR_LOCATION_MISMATCH = 0xD0040032,
+    QV_ERR_MULTIFEED_AT_LOAD = 0xD0040050,
+    QV_ERR_UNKNOWN_SENSE = 0xD004001A,
+    QV_ERR_RESERVATION_CONFLICT = 0xD004001B,
+
+    QV_ERR_NOT_VALID = 0xE0010001,
+    QV_ERR_NO_LOCK = 0xE0020001,
+    QV_ERR_LOCK_BUSY = 0xE0020002,
+
+    QV_ERR_GENERAL = 0xF0000001,
+};
+
+// Hardware types (one byte per scanner model).
+enum : uint8_t {
+    HW_PETREL_X2M = 0,
+    HW_PETREL_X3M = 1,
+    HW_PETREL_XM = 2,
+    HW_THRUSH = 10,
+    HW_PIPIT = 11,
+    HW_THRUSH_M = 12,
+    HW_PIPIT_M = 13,
+    HW_EGRET = 14,
+    HW_EGRETI = 15,
+    HW_RAVEN = 16,
+    HW_FALCON = 17,
+    HW_KESTREL = 18,
+    HW_CONDOR = 19,
+    HW_WREN = 20,
+    HW_WREN_M = 21,
+    HW_HERON = 22,
+    HW_HERONI = 23,
+    HW_FINCH = 30,
+    HW_FINCHI = 31,
+    HW_ROBIN = 32,
+    HW_OSPREY = 40,
+    HW_PLOVER = 50,
+    HW_HARRIER = 51,
+    HW_MERLIN = 52,
+};
+
+// The model comment used in logs: " #" and the model name, with " (W)" for Wi-Fi connections.
+std::string hardwareTypeComment(uint8_t hardwareType, bool wifi);
+// The longer USB time-outs (120 s) apply to these types.
+bool hardwareTypeHasLongTimeout(uint8_t hardwareType);
+
+// The value of one property: an 8-byte scalar area followed by a 248-byte data area.
+struct QV_PROPVALUE {
+    uint8_t scalar[8];
+    uint8_t data[248];
+
+    template <typename T> T get() const {
+        static_assert(sizeof(T) <= 8);
+        T v;
+        std::memcpy(&v, scalar, sizeof v);
+        return v;
+    }
+    template <typename T> void set(T v) {
+        static_assert(sizeof(T) <= 8);
+        std::memset(scalar, 0, sizeof scalar);
+        std::memcpy(scalar, &v, sizeof v);
+    }
+    std::string text(size_t maxLen) const; // the text that starts in the scalar area
+};
+
+struct QV_PROP {
+    uint16_t id;
+    QV_PROPVALUE value;
+};
+
+struct QV_SCAN_PARAMS {
+    uint8_t carrierSheet; // 1 = scanned in a carrier sheet
+    uint32_t halfCode;    // which half of a folded A3 sheet; the uniting order
+    uint32_t frontCsType; // carrier-sheet type of the front (2 = small carrier sheet)
+    uint32_t backCsType;  // carrier-sheet type of the back
+    uint32_t pageLength;  // page length in lines
+};
+
+struct QV_IMAGEDATA_INFO {
+    uint32_t pixelsPerLine;
+    uint32_t windowLines;
+    uint32_t pageLines; // the paper length used as the page's height
+    uint32_t reserved[2];
+};
+
+struct QV_SCAN_IMAGE {
+    uint8_t* frontData;
+    uint32_t frontLength;
+    std::string frontUrl; // file path of the front image
+    uint8_t* backData;
+    uint32_t backLength;
+    std::string backUrl; // empty for a single side
+    QV_IMAGEDATA_INFO info;
+    uint8_t flag;
+};
+
+struct QV_SHEET_IMG_A3_INFO {
+    uint32_t rotation;
+    uint32_t a3Mode;
+    uint32_t uniteOrder;
+    uint8_t a3Half;
+};
+
+struct QV_IMAGE_PROCESS_PARAMS {
+    uint32_t reserved;
+    uint32_t pageIndex;
+    std::string frontUrl;
+    std::string backUrl;
+    uint8_t uniteImage;
+    int32_t multiFeed; // 1 detected, 0 not detected, -1 detection not in force
+    QV_SHEET_IMG_A3_INFO a3Info;
+    uint32_t paperLength;
+    uint32_t resolution;
+    uint32_t separationMode;
+    uint8_t separationUnite;
+    void* option; // the model's option record (owned by the receiver)
+    uint32_t deviceError;
+    uint8_t smallCarrierSheet;
+    uint32_t frontCsType;
+    uint32_t backCsType;
+    uint32_t readingMethod;
+};
+
+// Property ids held by the base class.
+enum : uint16_t {
+    PROP_SCAN_FACE = 1,
+    PROP_X_RES = 2,
+    PROP_Y_RES = 3,
+    PROP_PAPER_SIZE = 4,
+    PROP_CUSTOM_WIDTH = 5,
+    PROP_CUSTOM_HEIGHT = 6,
+    PROP_MULTIFEED = 8,
+    PROP_COLOR_MODE = 11,
+    PROP_FIRMWARE = 31,
+    PROP_USB_VERSION = 32,
+    PROP_TOTAL_COUNT = 33,
+    PROP_ROLLER_COUNT = 34,
+    PROP_PAD_COUNT = 35,
+    PROP_SERIAL = 52,
+    PROP_ESCAN_SUPPORT = 55,
+    PROP_ESCAN_MODE = 56,
+    PROP_AREA_CODE = 57,
+    PROP_WIFI_DISABLED = 58,
+};
+
+// Paper size codes used by the models.
+enum : uint32_t {
+    PAPER_AUTO = 32769,
+    PAPER_CUSTOM = 32770,
+    PAPER_LONG = 32771,
+    PAPER_CARD_SMALL = 32822,
+    PAPER_BUSINESS_CARD = 53,
+};
+
+} // namespace qv::device

@@ -1,0 +1,83 @@
+#pragma once
+
+// What the device layer needs of the scan daemon: the scan controller's callbacks and members, the
+// user-interface controller's answers and the daemon-wide switches. The scan session implements it;
+// tests use a fake. Every method may be called from the page-loop thread, the button thread or the
+// USB notification thread, so an implementation guards its own state.
+
+#include "qv/device/QVDevTypes.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qv::device {
+
+class QVDevCtl;
+class QVUSBDriver;
+
+// Four-character event codes of the internal notification queue.
+constexpr uint32_t fourCC(const char (&c)[5]) {
+    return (uint32_t(uint8_t(c[0])) << 24) | (uint32_t(uint8_t(c[1])) << 16) |
+           (uint32_t(uint8_t(c[2])) << 8) | uint32_t(uint8_t(c[3]));
+}
+constexpr uint32_t EVT_STATUS_SCANNING = fourCC("qvsc"); // "StatusScanning"
+constexpr uint32_t EVT_LOAD_PAPER = fourCC("LoPa");      // "Scan Start and Load Paper"
+constexpr uint32_t EVT_PAPER_OVER = fourCC("qvso");      // "ScanPaperOver"
+
+// The notification name of an event code, or empty for an unknown code.
+std::string monitorNotificationName(uint32_t code);
+
+class QVScanHost {
+public:
+    virtual ~QVScanHost() = default;
+
+    // --- daemon-wide switches
+    virtual bool logMode() { return false; }      // the device command log is written
+    virtual bool noDeviceMode() { return false; } // runs without a scanner
+    virtual bool tpMode() { return false; }       // folder feed of stored images
+    // The hardware type of the scanner the controller is connected to (drives the USB time-outs).
+    virtual uint8_t currentHardwareType() { return 0; }
+
+    // --- USB arrival bookkeeping
+    virtual void deviceChange(bool connected, QVUSBDriver* driver) = 0;
+    // Locations of the connected sheet-fed (slot 0) and overhead (slot 1) scanners; 0 = none.
+    virtual uint32_t connectingLocation(int slot) { return slot < 0 ? 0 : 0; }
+    virtual bool hasErrorLocation(uint32_t) { return false; }
+    virtual void removeErrorLocation(uint32_t) {} // also clears the sleeping alert when empty
+    virtual void removeOtherUsedLocation(uint32_t) {}
+    virtual int multiDevError() { return 0; }
+    virtual void setMultiDevError(int) {}
+    virtual void setNeedDeviceChangeByManyScanner() {}
+    virtual bool checkCanDeviceAdd() { return false; }
+    virtual void postAddDeviceByController() {}
+    virtual uint32_t cloudDeviceLocation() { return 0; }
+    virtual void deviceChangeForCloud(bool /*connected*/, uint8_t /*hardwareType*/) {}
+    // The older manager product of the line is installed: the arrival watch stays off.
+    virtual bool managerInstalled() { return false; }
+
+    // --- scan session
+    virtual uint32_t scanClick(QVDevCtl* device) = 0;
+    virtual void sendImgInfoToMonitor(const QV_IMAGE_PROCESS_PARAMS& params) = 0;
+    virtual void occurScanError(uint32_t code) = 0;
+    virtual void scanComplete(bool isLastPage) = 0;
+    virtual void scanEndNormalScan(QVDevCtl*) {}
+    virtual void postMonitorEvent(uint32_t code) = 0;
+    // 0 when neither the continue-scan nor the error window is open (see the UI controller).
+    virtual int checkCanContinueScan() { return 0; }
+    virtual void incrementScannedPaperCount() {}
+    virtual std::string workingPath() = 0;
+    virtual bool disableMFDetect() { return false; }
+    virtual bool isDeviceConnected() { return true; }
+    virtual uint64_t pdfSimilarSize() { return 0; }
+    virtual bool pdfMakeThreadLock() { return false; }
+    virtual uint32_t imageServerFileIndex() { return 0; }
+    // A value of the common profile keys of the current scan settings (12 "CS Process Mode",
+    // 14 "Continue Scan", 24 "ProfileID", 49 "LongPageSizeScan"); nullopt when none is loaded.
+    virtual std::optional<int64_t> profileCommonKeyValue(int /*key*/) { return std::nullopt; }
+    virtual int readCommonIntValue(int /*key*/) { return -1; }
+    // The user-interface controller is waiting for a USB connection (set-up wizard).
+    virtual bool waitDeviceConnectWithUSB() { return false; }
+};
+
+} // namespace qv::device

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "qv/device/QVScanHost.h"
+#include "qv/device/QVUSBDriver.h"
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qv::device::devtest {
+
+// A scan session that records what the device layer tells it.
+class FakeHost : public QVScanHost {
+public:
+    struct Change {
+        bool connected;
+        QVUSBDriver* driver;
+        bool removedFlag;
+        uint32_t location;
+    };
+
+    bool logMode() override { return log; }
+    bool noDeviceMode() override { return noDevice; }
+    bool tpMode() override { return tp; }
+    uint8_t currentHardwareType() override { return hardwareType; }
+
+    void deviceChange(bool connected, QVUSBDriver* driver) override {
+        std::lock_guard<std::mutex> l(m);
+        changes.push_back(
+            {connected, driver, driver ? driver->Removed() : false, driver ? driver->LocationID() : 0});
+    }
+    uint32_t connectingLocation(int slot) override { return slot == 0 ? connected0 : connected1; }
+    bool hasErrorLocation(uint32_t loc) override {
+        std::lock_guard<std::mutex> l(m);
+        return errorLocations.count(loc) != 0;
+    }
+    void removeErrorLocation(uint32_t loc) override {
+        std::lock_guard<std::mutex> l(m);
+        errorLocations.erase(loc);
+    }
+    bool managerInstalled() override { return manager; }
+
+    uint32_t scanClick(QVDevCtl*) override {
+        ++clicks;
+        return 0;
+    }
+    void sendImgInfoToMonitor(const QV_IMAGE_PROCESS_PARAMS& p) override {
+        std::lock_guard<std::mutex> l(m);
+        pages.push_back(p);
+    }
+    void occurScanError(uint32_t code) override {
+        std::lock_guard<std::mutex> l(m);
+        errors.push_back(code);
+    }
+    void scanComplete(bool last) override {
+        std::lock_guard<std::mutex> l(m);
+        completes.push_back(last);
+    }
+    void scanEndNormalScan(QVDevCtl*) override { ++normalEnds; }
+    void postMonitorEvent(uint32_t code) override {
+        std::lock_guard<std::mutex> l(m);
+        events.push_back(code);
+    }
+    int checkCanContinueScan() override { return canContinue; }
+    void incrementScannedPaperCount() override { ++scannedPaperCount; }
+    std::string workingPath() override { return working; }
+    bool disableMFDetect() override { return disableMF; }
+    std::optional<int64_t> profileCommonKeyValue(int key) override {
+        if (key == 12) return csProcessMode;
+        if (key == 49) return longPageScan;
+        return std::nullopt;
+    }
+
+    std::vector<Change> changesCopy() {
+        std::lock_guard<std::mutex> l(m);
+        return changes;
+    }
+
+    std::mutex m;
+    bool log = false, noDevice = false, tp = false, manager = false, disableMF = false;
+    uint8_t hardwareType = 0;
+    uint32_t connected0 = 0, connected1 = 0;
+    std::set<uint32_t> errorLocations;
+    std::vector<Change> changes;
+    std::vector<QV_IMAGE_PROCESS_PARAMS> pages;
+    std::vector<uint32_t> errors;
+    std::vector<bool> completes;
+    std::vector<uint32_t> events;
+    std::atomic<int> clicks{0}, normalEnds{0}, scannedPaperCount{0};
+    int canContinue = 0;
+    int64_t csProcessMode = 0, longPageScan = 0;
+    std::string working;
+};
+
+} // namespace qv::device::devtest

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "FakeHost.h"
+
+#include "qv/device/QVDevCtlPetrel.h"
+#include "qv/scannersim/ScannerSim.h"
+
+#include <gtest/gtest.h>
+
+namespace qv::device::devtest {
+
+// A simulated scanner plugged into a simulated bus, a driver pointing at it and a device object.
+template <typename Device = QVDevCtlPetrel> struct SimDeviceFixture : ::testing::Test {
+    usb::ManualClock clock;
+    scannersim::SimBus bus;
+    FakeHost host;
+    std::shared_ptr<scannersim::SimScanner> sim;
+    std::unique_ptr<QVUSBDriver> driver;
+    std::unique_ptr<Device> dev;
+
+    void plug(scannersim::SimConfig cfg = scannersim::SimConfig()) {
+        sim = std::make_shared<scannersim::SimScanner>(cfg, &clock);
+        bus.plug(sim);
+        driver = std::make_unique<QVUSBDriver>(bus, &host, &clock);
+        driver->SetIDs(cfg.vendorId, cfg.productId);
+        driver->SetLocationID(cfg.locationId);
+        dev = std::make_unique<Device>(&host, &clock);
+        ASSERT_EQ(dev->Initialize(driver.get()), QV_OK);
+    }
+    void open(scannersim::SimConfig cfg = scannersim::SimConfig()) {
+        plug(cfg);
+        ASSERT_EQ(dev->CreateDevice(), QV_OK);
+    }
+    size_t countOpcode(uint8_t op) const {
+        size_t n = 0;
+        for (const auto& c : sim->cdbs())
+            n += c[0] == op;
+        return n;
+    }
+};
+
+inline QV_PROP prop8(uint16_t id, uint8_t v) {
+    QV_PROP p{};
+    p.id = id;
+    p.value.set<uint8_t>(v);
+    return p;
+}
+inline QV_PROP prop16(uint16_t id, uint16_t v) {
+    QV_PROP p{};
+    p.id = id;
+    p.value.set<uint16_t>(v);
+    return p;
+}
+inline QV_PROP propD(uint16_t id, double v) {
+    QV_PROP p{};
+    p.id = id;
+    p.value.set<double>(v);
+    return p;
+}
+
+} // namespace qv::device::devtest

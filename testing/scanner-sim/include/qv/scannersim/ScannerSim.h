@@ -1,0 +1,231 @@
+#pragma once
+
+// An in-process USB scanner for tests: the device side of the line's SCSI-style protocol (31-byte
+// command blocks, data phases, 13-byte status blocks, sense data, diagnostic keywords) behind the
+// same UsbBackend/UsbLink interfaces as the real bus. It holds a hopper of sheets with per-sheet
+// faults, the scanner's status, sense state, counters and EEPROM, and per-call fault hooks on the
+// pipes (time-out, stall, short read, bad status, removal). Time-outs advance the injected clock.
+
+#include "qv/usb/Clock.h"
+#include "qv/usb/UsbBackend.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qv::scannersim {
+
+// The protocol families the simulator plays. Petrel: the first line (simplex reads per side, double
+// feed reported by sense); Thrush: as Petrel with its own names; Grebe: duplex sides delivered
+// alternately ("no data yet" on the side that is not ready), multi-feed reported by the status.
+enum class Family { Petrel, Thrush, Grebe };
+
+enum class SheetFault {
+    None,
+    Jam,       // paper jam while the front is read
+    CoverOpen, // cover opened while the front is read
+    MultiFeed, // two sheets fed at once
+    Busy,      // the image data stays "busy" for busyPolls readiness polls
+};
+
+struct Sheet {
+    std::vector<uint8_t> front;
+    std::vector<uint8_t> back;
+    uint32_t pixelsPerLine = 0;
+    uint32_t lines = 0; // page length in lines
+    SheetFault fault = SheetFault::None;
+    uint32_t faultAfterBytes = 0; // the fault strikes once this many front bytes were delivered
+    int busyPolls = 0;
+};
+
+enum class PipeSel { Out, In, Any };
+enum class CallFault {
+    Timeout,            // the transfer times out (the clock advances by the time-out)
+    Stall,              // the pipe stalls; the exchange is aborted
+    ShortRead,          // the read returns `shortBy` bytes fewer than the device sent
+    BadStatusSignature, // the next status block does not start with 'S'
+    Removal,            // the scanner is unplugged during the transfer
+};
+struct FaultHook {
+    PipeSel pipe = PipeSel::Any;
+    int skip = 0; // matching calls to let through first
+    CallFault fault = CallFault::Timeout;
+    uint32_t shortBy = 1;
+};
+
+struct SimConfig {
+    uint16_t vendorId = 0x2F1A;
+    uint16_t productId = 0x1096;
+    uint32_t locationId = 0x14100000;
+    Family family = Family::Petrel;
+    std::string productName = "PetrelX         "; // 16 characters
+    std::string firmware = "0A00";                // 4 characters
+    bool highSpeed = true;
+    std::vector<usb::UsbEndpoint> endpoints = {
+        {0x02, usb::Direction::Out, usb::TransferType::Bulk, 512, 0},
+        {0x81, usb::Direction::In, usb::TransferType::Bulk, 512, 0},
+    };
+    bool heldByOtherProgram = false; // open() answers busy
+};
+
+class SimBus;
+
+class SimScanner {
+public:
+    explicit SimScanner(SimConfig config = SimConfig(), usb::Clock* clock = nullptr);
+
+    const SimConfig& config() const { return m_config; }
+    usb::UsbDeviceInfo info() const;
+
+    // --- paper and panel
+    void addSheet(Sheet sheet);
+    size_t sheetsInHopper() const;
+    size_t sheetsFed() const;
+    void setCoverOpen(bool open);
+    void pressScanButton(bool longPress = false);
+    void setLampWarmupPolls(int polls); // lamp-on answers "not ready" this many times
+    void setUnitBusyPolls(int polls);   // TEST UNIT READY answers busy this many times
+
+    // --- stored data
+    std::vector<uint8_t>& eeprom() { return m_eeprom; }
+    void setSerialNumber(uint32_t n); // EEPROM bytes 100-102
+    void setCounters(uint32_t total, uint32_t roller, uint32_t pad);
+    uint32_t totalCount() const;
+    uint32_t rollerCount() const;
+    uint32_t padCount() const;
+    void setHoseiParams(const std::vector<uint8_t>& raw56) { m_hosei = raw56; }
+    void setOffset(const std::vector<uint8_t>& raw6) { m_offset = raw6; }
+
+    // --- faults
+    void addFault(FaultHook hook);
+    // A sense condition answered to the next command that has a status (then cleared).
+    void forceCheckCondition(uint8_t key, uint8_t asc, uint8_t ascq);
+    // Bits the scanner sets in status byte 9 beside the status itself (the host must mask them).
+    void setStatusExtraBits(uint8_t bits);
+
+    // --- what the host sent
+    std::vector<std::vector<uint8_t>> cdbs() const; // every command descriptor block, in order
+    std::vector<uint8_t> lastDataOut(uint8_t opcode) const;
+    std::map<uint8_t, std::vector<uint8_t>> modePages() const;
+    std::vector<std::string> diagnosticKeywords() const;
+    int clearHaltCount() const;
+    bool removed() const;
+
+    // --- the transport (called by the link)
+    uint32_t onWrite(const uint8_t* data, uint32_t length, uint32_t timeoutMs, uint32_t* sent);
+    uint32_t onRead(uint8_t* data, uint32_t capacity, uint32_t timeoutMs, uint32_t* received);
+    uint32_t onClearHalt();
+
+private:
+    friend class SimBus;
+    enum class Phase { Command, DataOut, DataIn, Status };
+
+    bool takeFault(PipeSel pipe, FaultHook* out);
+    void finish(uint8_t status);
+    void checkCondition(uint8_t key, uint8_t asc, uint8_t ascq, bool ili = false, bool eom = false);
+    void handleCommand();
+    void handleDataOut(const std::vector<uint8_t>& data);
+    void readImage(uint8_t side, uint32_t length);
+    void checkReady(uint8_t side);
+    std::vector<uint8_t> hardwareStatus();
+    std::vector<uint8_t> diagnosticReply(uint32_t allocation, bool* known);
+
+    SimConfig m_config;
+    usb::Clock* m_clock;
+    mutable std::mutex m_mutex;
+    SimBus* m_bus = nullptr;
+    bool m_removed = false;
+
+    Phase m_phase = Phase::Command;
+    std::vector<uint8_t> m_cdb;
+    uint32_t m_dataOutLength = 0;
+    std::vector<uint8_t> m_dataIn;
+    uint8_t m_status = 0;
+    bool m_badSignature = false;
+    uint8_t m_statusExtra = 0;
+
+    // sense
+    uint8_t m_senseKey = 0, m_asc = 0, m_ascq = 0;
+    bool m_ili = false, m_eom = false;
+    uint16_t m_deviceErrorCode = 0;
+    bool m_forced = false;
+    uint8_t m_forcedKey = 0, m_forcedAsc = 0, m_forcedAscq = 0;
+
+    // paper
+    std::deque<Sheet> m_hopper;
+    bool m_loaded = false;
+    Sheet m_current;
+    bool m_scanning = false;
+    bool m_sideActive[2] = {false, false};
+    size_t m_sidePos[2] = {0, 0};
+    bool m_sideDone[2] = {false, false};
+    size_t m_fed = 0;
+    bool m_coverOpen = false;
+    bool m_scanButton = false;
+    bool m_longPress = false;
+    bool m_multiFeedFlag = false;
+    int m_lampPolls = 0;
+    int m_unitBusyPolls = 0;
+
+    // stored
+    std::vector<uint8_t> m_eeprom;
+    uint32_t m_total = 0, m_roller = 0, m_pad = 0;
+    std::vector<uint8_t> m_hosei;
+    std::vector<uint8_t> m_offset;
+    std::string m_pendingKeyword;
+    uint8_t m_date[3] = {0, 0, 0};
+
+    // faults and records
+    std::vector<FaultHook> m_faults;
+    std::vector<std::vector<uint8_t>> m_cdbs;
+    std::map<uint8_t, std::vector<uint8_t>> m_dataOut;
+    std::map<uint8_t, std::vector<uint8_t>> m_modePages;
+    std::vector<std::string> m_keywords;
+    int m_clearHalts = 0;
+};
+
+// The simulated bus: scanners are plugged and unplugged by the test; arrivals and removals reach
+// the hotplug handler synchronously on the plugging thread. A removal caused by a fault hook is
+// queued and delivered by deliverPending().
+class SimBus final : public usb::UsbBackend {
+public:
+    SimBus() = default;
+    ~SimBus() override;
+
+    void plug(const std::shared_ptr<SimScanner>& scanner);
+    void unplug(const std::shared_ptr<SimScanner>& scanner);
+    // Plugs any other USB device (a foreign vendor, an unknown product).
+    void plugForeign(uint16_t vendor, uint16_t product, uint32_t location);
+    void deliverPending();
+
+    std::vector<usb::UsbDeviceInfo> enumerate() override;
+    std::unique_ptr<usb::UsbLink> open(const usb::UsbDeviceInfo& device, uint32_t* error) override;
+    uint32_t startHotplug(usb::HotplugHandler handler) override;
+    void stopHotplug() override;
+
+    // Called by a scanner whose fault hook removed it.
+    void removedByFault(SimScanner* scanner);
+
+private:
+    struct Entry {
+        std::shared_ptr<SimScanner> scanner; // null for a foreign device
+        usb::UsbDeviceInfo info;
+        bool linked = false;
+    };
+    void notify(const usb::UsbDeviceInfo& info, bool arrived);
+
+    std::mutex m_mutex;
+    std::vector<Entry> m_entries;
+    std::vector<usb::UsbDeviceInfo> m_pendingRemovals;
+    usb::HotplugHandler m_handler;
+    uint64_t m_nextSession = 1;
+    friend class SimLink;
+    void unlink(SimScanner* scanner);
+};
+
+} // namespace qv::scannersim
