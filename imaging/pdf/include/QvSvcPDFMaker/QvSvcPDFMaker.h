@@ -1,0 +1,202 @@
+// QvSvcPDFMaker: writes PDF files of image pages with an invisible OCR text layer, reads page
+// images, sizes, bitmaps and contents back out of PDF files, and edits existing PDF files.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define QVPDF_EXPORT __attribute__((visibility("default")))
+
+// ---- Opaque objects of the library ----
+typedef struct QvPDFDocument* QvPDFDocumentRef; // an open PDF file
+typedef struct QvPDFPage* QvPDFPageRef;         // a page of an open document, owned by it
+typedef struct QvImage* QvImageRef;             // an image to place on a page
+typedef struct QvPDFContext* QvPDFContextRef;   // a PDF file being written
+
+typedef struct QvRect {
+    double x, y, width, height;
+} QvRect;
+
+// Opens a PDF file. password may be NULL: an encrypted file then opens only when its user
+// password is empty, and otherwise opens locked (no pages). A wrong password fails (NULL).
+QVPDF_EXPORT QvPDFDocumentRef QvPDFDocumentCreateWithPath(const char* path, const char* password);
+QVPDF_EXPORT void QvPDFDocumentRelease(QvPDFDocumentRef doc);
+QVPDF_EXPORT int QvPDFDocumentGetNumberOfPages(QvPDFDocumentRef doc);
+QVPDF_EXPORT int QvPDFDocumentIsEncrypted(QvPDFDocumentRef doc);
+QVPDF_EXPORT int QvPDFDocumentIsUnlocked(QvPDFDocumentRef doc);
+QVPDF_EXPORT int QvPDFDocumentUnlockWithPassword(QvPDFDocumentRef doc, const char* password);
+// pageNumber counts from 1; the page belongs to the document (NULL when out of range).
+QVPDF_EXPORT QvPDFPageRef QvPDFDocumentGetPage(QvPDFDocumentRef doc, int pageNumber);
+QVPDF_EXPORT QvPDFDocumentRef QvPDFPageGetDocument(QvPDFPageRef page);
+QVPDF_EXPORT int QvPDFPageGetPageNumber(QvPDFPageRef page);
+
+// Images. A JPEG image keeps its bytes unchanged (NULL when the data have no frame header).
+QVPDF_EXPORT QvImageRef QvImageCreateWithJPEGData(const void* data, size_t length);
+// Raw samples: bitsPerPixel 1 (0 black, 1 white, leftmost pixel in the high bit), 8 (grey),
+// 24 (R, G, B) or 32 (first byte unused, then R, G, B). The samples are copied.
+QVPDF_EXPORT QvImageRef QvImageCreateWithSamples(int width, int height, int bitsPerPixel, int bytesPerRow,
+                                                 const void* data);
+QVPDF_EXPORT void QvImageRelease(QvImageRef image);
+QVPDF_EXPORT int QvImageGetWidth(QvImageRef image);
+QVPDF_EXPORT int QvImageGetHeight(QvImageRef image);
+QVPDF_EXPORT int QvImageGetBitsPerPixel(QvImageRef image);
+QVPDF_EXPORT int QvImageGetBytesPerRow(QvImageRef image);
+QVPDF_EXPORT const void* QvImageGetData(QvImageRef image, size_t* length);
+QVPDF_EXPORT int QvImageIsJPEG(QvImageRef image);
+
+// ---- Records shared with the image framework and the OCR wrapper ----
+#ifndef QV_KELVAIMG_DEFINED
+#define QV_KELVAIMG_DEFINED
+typedef struct KELVAIMG {
+    unsigned char* pData;
+    int32_t nDepth;
+    int32_t bBGR;
+    int32_t nWidth;
+    int32_t nHeight;
+    int32_t nLineBytes;
+    int32_t nImageSize;
+    int32_t nXReso;
+    int32_t nYReso;
+    int32_t nStartX;
+    int32_t nStartY;
+    int32_t nEndX;
+    int32_t nEndY;
+} KELVAIMG;
+#endif
+
+#ifndef QV_OCRRESULTS_DEFINED
+#define QV_OCRRESULTS_DEFINED
+typedef struct _OcrCharResults {
+    int32_t left, top, right, bottom;
+    int32_t nFontSize; // twips
+    uint32_t code;
+    int32_t nConfidence;
+} _OcrCharResults;
+
+typedef struct _OcrLineResults {
+    int32_t left, top, right, bottom; // pixels of the analysed image, origin top-left
+    int32_t nLineType;
+    int32_t nFontSize; // twips
+    uint32_t* pText;   // zero-terminated 32-bit characters
+    int32_t nTextLength;
+    _OcrCharResults* pChars;
+    int32_t nCharCount;
+    int32_t nConfidence;
+} _OcrLineResults;
+
+typedef struct _OcrBlockResults {
+    int32_t left, top, right, bottom;
+    int32_t nKind; // 2: vertical writing
+    int32_t nLineCount;
+    _OcrLineResults* pLines;
+} _OcrBlockResults;
+
+typedef struct _OcrPageResults {
+    KELVAIMG* pImage;
+    int32_t left, top, right, bottom;
+    int32_t nResolution;
+    int32_t nRotation;
+    int32_t nBlockCount;
+    _OcrBlockResults* pBlocks;
+    void* pTitleResult;
+} _OcrPageResults;
+#endif
+
+// Image description returned by the extraction and description functions.
+#pragma pack(push, 2)
+typedef struct ImageDescription_QueltPDFLib {
+    int32_t idSize;
+    uint32_t cType;
+    int32_t resvd1;
+    int16_t resvd2;
+    int16_t dataRefIndex;
+    int16_t version;
+    int16_t revisionLevel;
+    int32_t vendor;
+    int32_t temporalQuality;
+    int32_t spatialQuality;
+    int32_t width;
+    int32_t height;
+    int32_t hRes;
+    int32_t vRes;
+    int32_t dataSize;
+    int16_t frameCount;
+    char name[32];
+    int16_t depth;
+    int16_t clutID;
+} ImageDescription_QueltPDFLib;
+#pragma pack(pop)
+typedef ImageDescription_QueltPDFLib** ImageDescriptionHandle_QueltPDFLib;
+QVPDF_EXPORT void QvSvcPDFDisposeImageDescription(ImageDescriptionHandle_QueltPDFLib handle);
+QVPDF_EXPORT void QvSvcPDFFreeData(void* data);
+
+// ---- Writing ----
+QVPDF_EXPORT int QvSvcPDFCreateEmptyFileWithQuartz(const char* path, QvPDFContextRef* outHandle);
+QVPDF_EXPORT int QvSvcPDFAddImageWithQuartz(QvPDFContextRef handle, QvImageRef image, _OcrPageResults* ocr,
+                                            int langID, int hRes, int vRes, QvRect pageRect);
+QVPDF_EXPORT int QvSvcPDFAddPDFPageWithQuartz(QvPDFContextRef handle, QvPDFPageRef page, _OcrPageResults* ocr,
+                                              int langID);
+QVPDF_EXPORT int QvSvcPDFAddPDFPageWithQuartz_2(QvPDFContextRef handle, QvPDFPageRef page,
+                                                _OcrPageResults* ocr, int langID, int rebuildMonochrome);
+QVPDF_EXPORT int QvSvcPDFSetPDFAttributeWithQuartz(QvPDFContextRef handle, const char* key,
+                                                   const char* value);
+QVPDF_EXPORT int QvSvcPDFGetPDFAttributeWithQuartz(QvPDFContextRef handle, const char* key,
+                                                   const char** outValue);
+QVPDF_EXPORT int QvSvcPDFGetPDFAttributeWithQuartzByURL(const char* path, const char* key,
+                                                        const char** outValue);
+QVPDF_EXPORT int QvSvcPDFGetPDFPageCountWithQuartz(const char* path, int* outCount);
+QVPDF_EXPORT void QvSvcPDFSavePDFWithQuartz(QvPDFContextRef* handle);
+QVPDF_EXPORT void QvSvcPDFFreeFramework(void);
+
+QVPDF_EXPORT int DrawTextIntoPDFWithQuartz(_OcrPageResults* ocr, QvPDFContextRef handle, int langID);
+QVPDF_EXPORT const char* GetLanguageFontWithID(int langID);
+
+// ---- Page images, sizes and bitmaps ----
+QVPDF_EXPORT int QvSvcPDFAcquireImageWithQuartz(QvPDFDocumentRef doc, int pageIndex, void** outData,
+                                                ImageDescriptionHandle_QueltPDFLib* outDesc,
+                                                int* outRotation);
+QVPDF_EXPORT int QvSvcPDFAcquireImageWithQuartz_Update(QvPDFDocumentRef doc, int pageIndex, void** outData,
+                                                       ImageDescriptionHandle_QueltPDFLib* outDesc,
+                                                       int* outRotation);
+// box: 0 media, 1 crop, 2 bleed, 3 trim, 4 art.
+QVPDF_EXPORT int QvSvcPDFGetPageSizeInfo(QvPDFPageRef page, int box, int* depth, int* hRes, int* vRes,
+                                         int* width, int* height);
+QVPDF_EXPORT int QvSvcPDFAcquireBitmapWithQuartz(QvPDFDocumentRef doc, int pageIndex, KELVAIMG* outImage,
+                                                 ImageDescriptionHandle_QueltPDFLib* outDesc);
+QVPDF_EXPORT int QvSvcPDFAcquireBitmapWithQuartz_2(QvPDFDocumentRef doc, int pageIndex, KELVAIMG* outImage,
+                                                   ImageDescriptionHandle_QueltPDFLib* outDesc, int invert);
+QVPDF_EXPORT int QvSvcPDFAcquireColorBitmapWithQuartz(QvPDFDocumentRef doc, int pageIndex, KELVAIMG* outImage,
+                                                      ImageDescriptionHandle_QueltPDFLib* outDesc, int vRes,
+                                                      int hRes);
+QVPDF_EXPORT int QvSvcPDFAcquireCGImageWithQuartz(QvPDFDocumentRef doc, int pageIndex, QvImageRef* outImage,
+                                                  ImageDescriptionHandle_QueltPDFLib* outDesc);
+QVPDF_EXPORT int QvSvcPDFAcquireCGImageWithQuartz2(QvPDFDocumentRef doc, int pageIndex, QvImageRef* outImage,
+                                                   ImageDescriptionHandle_QueltPDFLib* outDesc);
+QVPDF_EXPORT int QvSvcPDFGetIsContainsSMaskFlagWithQuartz(QvPDFDocumentRef doc, int pageIndex,
+                                                          uint8_t* outFlag);
+QVPDF_EXPORT int ParserDPIFromPDFFileWithPageIndex(QvPDFDocumentRef doc, int pageIndex);
+
+// ---- Page contents ----
+#define QVPDF_CONTENTS_HAS_TEXT 0x01
+#define QVPDF_CONTENTS_VISIBLE_TEXT 0x02
+#define QVPDF_CONTENTS_SIGNATURE 0x04
+#define QVPDF_CONTENTS_ANNOTATION 0x08
+#define QVPDF_CONTENTS_ENCRYPTED 0x10
+#define QVPDF_CONTENTS_TOUNICODE 0x20
+#define QVPDF_CONTENTS_ARTIFACT 0x40
+QVPDF_EXPORT int QvSvcPDFAcquirePageContents(const char* path, int pageIndex, int* flags);
+QVPDF_EXPORT int QvSvcPDFAcquirePageContentsWithDoc(QvPDFDocumentRef doc, int pageIndex, int* flags);
+// Text results are malloc'ed, zero-terminated; free them with QvSvcPDFFreeData. NULL: none.
+QVPDF_EXPORT char* GetContentsStringFromPDFPage(QvPDFPageRef page, int contentIndex);
+QVPDF_EXPORT char* GetContentsStringFromPDFDoc(QvPDFDocumentRef doc, int pageIndex, int contentIndex);
+QVPDF_EXPORT char* GetContentsStringFromPDF(const char* path, int pageIndex, int contentIndex);
+QVPDF_EXPORT void* GetNoTextContentsDataFromPDF(const char* path, int pageIndex, int contentIndex,
+                                                size_t* length);
+
+#ifdef __cplusplus
+}
+#endif

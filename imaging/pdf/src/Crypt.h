@@ -1,0 +1,42 @@
+// The standard security handler (revisions 2 to 6): RC4 and AES.
+#pragma once
+
+#include "PdfObject.h"
+
+#include <string>
+
+namespace qv::pdf {
+
+enum class CryptMethod { None, RC4, AESV2, AESV3 };
+
+class SecurityHandler {
+public:
+    // encrypt: the /Encrypt dictionary; id0: first element of the trailer's /ID.
+    bool init(const Object& encrypt, const std::string& id0);
+    bool authenticate(const std::string& password); // tries the user, then the owner password
+    std::string decryptString(const std::string& s, uint32_t num, uint32_t gen) const {
+        return decrypt(s, num, gen, strMethod_);
+    }
+    std::string decryptStream(const std::string& s, uint32_t num, uint32_t gen) const {
+        return decrypt(s, num, gen, stmMethod_);
+    }
+    bool encryptMetadata() const { return encryptMetadata_; }
+
+private:
+    std::string decrypt(const std::string& s, uint32_t num, uint32_t gen, CryptMethod m) const;
+    bool checkUserR4(const std::string& pw);
+    bool checkOwnerR4(const std::string& pw);
+    bool checkR6(const std::string& pw);
+    std::string computeKeyR4(const std::string& paddedPw) const;
+
+    int v_ = 0, r_ = 0, keyLen_ = 5;
+    int32_t p_ = 0;
+    std::string o_, u_, oe_, ue_, id0_;
+    bool encryptMetadata_ = true;
+    CryptMethod stmMethod_ = CryptMethod::RC4, strMethod_ = CryptMethod::RC4;
+    std::string key_;
+};
+
+void rc4(const std::string& key, std::string& data);
+
+} // namespace qv::pdf

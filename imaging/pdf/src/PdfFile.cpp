@@ -1,0 +1,805 @@
+#include "PdfFile.h"
+
+#include "Crypt.h"
+#include "Helpers.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv::pdf {
+
+namespace {
+constexpr uint64_t kMaxFile = 1ull << 32;
+constexpr uint32_t kMaxObjects = 10'000'000;
+
+bool matchKeyword(const std::string& d, size_t pos, const char* kw) {
+    size_t n = std::strlen(kw);
+    if (pos + n > d.size() || d.compare(pos, n, kw) != 0) return false;
+    return pos + n == d.size() || isPdfWhite(static_cast<unsigned char>(d[pos + n])) ||
+           isPdfDelim(static_cast<unsigned char>(d[pos + n]));
+}
+} // namespace
+
+PdfFile::PdfFile() = default;
+PdfFile::~PdfFile() = default;
+
+bool PdfFile::load(const std::string& path, bool strict) {
+    path_ = path;
+    std::string d;
+    if (!ReadWholeFile(path, d, kMaxFile)) {
+        error_ = "cannot read file";
+        return false;
+    }
+    return loadData(std::move(d), strict);
+}
+
+bool PdfFile::loadData(std::string data, bool strict) {
+    data_ = std::move(data);
+    strict_ = strict;
+    if (!parseXref()) return false;
+    if (!setupSecurity()) return false;
+    return true;
+}
+
+void PdfFile::addEntry(uint32_t num, const XrefEntry& e) {
+    if (num == 0 || num >= kMaxObjects) return;
+    if (num >= xref_.size()) xref_.resize(num + 1);
+    if (xref_[num].set) return; // a newer section already defined it (free entries stay free)
+    xref_[num] = e;
+    xref_[num].set = true;
+}
+
+bool PdfFile::parseXref() {
+    if (data_.size() < 8) {
+        error_ = "file too short";
+        return false;
+    }
+    size_t tailStart = data_.size() > 2048 ? data_.size() - 2048 : 0;
+    size_t sx = data_.rfind("startxref");
+    if (sx == std::string::npos || sx < tailStart) {
+        error_ = "cannt find startxref";
+        return false;
+    }
+    Lexer lx(data_, sx + 9);
+    Token t = lx.next();
+    if (t.type != TokType::Int || t.i < 0 || static_cast<uint64_t>(t.i) >= data_.size()) {
+        error_ = "startxref offset out of range";
+        return false;
+    }
+    std::set<uint64_t> visited;
+    if (!readSection(static_cast<uint64_t>(t.i), visited, 0)) return false;
+    if (sections_.empty()) {
+        error_ = "no cross-reference section";
+        return false;
+    }
+    trailer_ = sections_.front().trailer.clone();
+    trailer_.type = ObjType::Dict;
+    trailer_.stream.reset();
+    for (const char* key : {"Root", "Info", "ID", "Encrypt"})
+        if (!trailer_.find(key))
+            for (const auto& s : sections_)
+                if (s.trailer.find(key)) {
+                    trailer_.set(key, s.trailer.get(key));
+                    break;
+                }
+    if (!trailer_.get("Root").isRef()) {
+        error_ = "no catalog";
+        return false;
+    }
+    return true;
+}
+
+bool PdfFile::readSection(uint64_t offset, std::set<uint64_t>& visited, int depth) {
+    while (true) {
+        if (offset >= data_.size()) {
+            error_ = "section offset past the end";
+            return false;
+        }
+        if (!visited.insert(offset).second || depth > 10000) {
+            error_ = "cross-reference /Prev loop";
+            return false;
+        }
+        ++depth;
+        XrefSection sec;
+        sec.offset = offset;
+        Lexer lx(data_, static_cast<size_t>(offset));
+        lx.skipWhitespace();
+        if (matchKeyword(data_, lx.pos(), "xref")) {
+            sec.offset = lx.pos();
+            lx.seek(lx.pos() + 4);
+            if (!readClassicTable(lx, sec)) return false;
+            Object xs = sec.trailer.get("XRefStm");
+            sections_.push_back(sec);
+            if (xs.type == ObjType::Int && xs.i > 0 && static_cast<uint64_t>(xs.i) < data_.size()) {
+                XrefSection hs;
+                if (!readXrefStream(static_cast<uint64_t>(xs.i), hs, true)) return false;
+            }
+        } else {
+            if (!readXrefStream(lx.pos(), sec, true)) return false;
+            sections_.push_back(sec);
+        }
+        Object prev = sections_.back().trailer.get("Prev");
+        if (prev.type != ObjType::Int) return true;
+        if (prev.i < 0) {
+            error_ = "bad /Prev";
+            return false;
+        }
+        offset = static_cast<uint64_t>(prev.i);
+    }
+}
+
+bool PdfFile::readClassicTable(Lexer& lx, XrefSection& sec) {
+    std::vector<std::pair<uint32_t, XrefEntry>> entries;
+    for (;;) {
+        Token a = lx.next();
+        if (a.type == TokType::Keyword && a.text == "trailer") break;
+        Token b = lx.next();
+        if (a.type != TokType::Int || b.type != TokType::Int || a.i < 0 || b.i < 0 ||
+            a.i + b.i > kMaxObjects) {
+            error_ = "bad cross-reference subsection";
+            return false;
+        }
+        for (int64_t k = 0; k < b.i; ++k) {
+            Token off = lx.next(), gen = lx.next(), kind = lx.next();
+            if (off.type != TokType::Int || gen.type != TokType::Int || kind.type != TokType::Keyword ||
+                (kind.text != "n" && kind.text != "f") || off.i < 0 || gen.i < 0 || gen.i > 65535) {
+                error_ = "cut cross-reference entry";
+                return false;
+            }
+            XrefEntry e;
+            e.type = kind.text == "n" ? 1 : 0;
+            e.field2 = static_cast<uint64_t>(off.i);
+            e.field3 = static_cast<uint32_t>(gen.i);
+            if (e.type == 1 && (e.field2 >= data_.size())) {
+                error_ = "object offset past the end";
+                return false;
+            }
+            entries.emplace_back(static_cast<uint32_t>(a.i + k), e);
+        }
+    }
+    Object tr;
+    if (!parseObject(lx, tr) || tr.type != ObjType::Dict) {
+        error_ = "bad trailer";
+        return false;
+    }
+    sec.trailer = tr;
+    sec.end = lx.pos();
+    sec.isStream = false;
+    for (auto& [n, e] : entries)
+        addEntry(n, e);
+    return true;
+}
+
+bool PdfFile::readXrefStream(uint64_t offset, XrefSection& sec, bool addEntries) {
+    Object st;
+    ObjLocation loc;
+    if (!parseIndirectAt(offset, 0, st, &loc, false) || !st.isStream() || !st.get("Type").isName("XRef")) {
+        if (error_.empty()) error_ = "bad cross-reference stream";
+        error_ = "bad cross-reference stream";
+        return false;
+    }
+    sec.offset = loc.headerStart;
+    sec.end = loc.end;
+    sec.isStream = true;
+    sec.trailer = st;
+    std::string raw;
+    if (!decodeStream(st, raw)) {
+        error_ = "cannot decode cross-reference stream";
+        return false;
+    }
+    Object w = st.get("W");
+    if (!w.isArray() || w.arr->size() < 3) {
+        error_ = "bad /W";
+        return false;
+    }
+    int wd[3];
+    for (int k = 0; k < 3; ++k) {
+        const Object& x = (*w.arr)[static_cast<size_t>(k)];
+        if (x.type != ObjType::Int || x.i < 0 || x.i > 8) {
+            error_ = "bad /W";
+            return false;
+        }
+        wd[k] = static_cast<int>(x.i);
+    }
+    size_t esz = static_cast<size_t>(wd[0] + wd[1] + wd[2]);
+    if (esz == 0) {
+        error_ = "bad /W";
+        return false;
+    }
+    std::vector<std::pair<int64_t, int64_t>> ranges;
+    Object idx = st.get("Index");
+    Object size = st.get("Size");
+    if (idx.isArray()) {
+        for (size_t k = 0; k + 1 < idx.arr->size(); k += 2)
+            ranges.emplace_back(static_cast<int64_t>((*idx.arr)[k].number()),
+                                static_cast<int64_t>((*idx.arr)[k + 1].number()));
+    } else
+        ranges.emplace_back(0, static_cast<int64_t>(size.number()));
+    size_t pos = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(raw.data());
+    for (auto [start, count] : ranges) {
+        if (start < 0 || count < 0 || start + count > kMaxObjects) {
+            error_ = "bad /Index";
+            return false;
+        }
+        for (int64_t k = 0; k < count; ++k) {
+            if (pos + esz > raw.size()) {
+                error_ = "cut cross-reference stream entry";
+                return false;
+            }
+            uint64_t f1 = wd[0] ? IntInData(p + pos, static_cast<size_t>(wd[0])) : 1;
+            uint64_t f2 = IntInData(p + pos + wd[0], static_cast<size_t>(wd[1]));
+            uint64_t f3 = IntInData(p + pos + wd[0] + wd[1], static_cast<size_t>(wd[2]));
+            pos += esz;
+            if (f1 > 2) continue; // reserved types are treated as null references
+            XrefEntry e;
+            e.type = static_cast<uint8_t>(f1);
+            e.field2 = f2;
+            if (f3 > 0xffffffffULL) {
+                error_ = "cross-reference field too large";
+                return false;
+            }
+            e.field3 = static_cast<uint32_t>(f3);
+            if (e.type == 1 && e.field2 >= data_.size()) {
+                error_ = "object offset past the end";
+                return false;
+            }
+            if (addEntries) addEntry(static_cast<uint32_t>(start + k), e);
+        }
+    }
+    return true;
+}
+
+bool PdfFile::parseIndirectAt(uint64_t offset, uint32_t expectNum, Object& out, ObjLocation* loc,
+                              bool decrypt, uint32_t* numOut) {
+    Lexer lx(data_, static_cast<size_t>(offset));
+    Token n = lx.next();
+    Token g = lx.next();
+    Token kw = lx.next();
+    if (n.type != TokType::Int || g.type != TokType::Int || kw.type != TokType::Keyword || kw.text != "obj" ||
+        n.i < 0 || (expectNum && static_cast<uint64_t>(n.i) != expectNum)) {
+        error_ = "no object at offset " + std::to_string(offset);
+        return false;
+    }
+    uint32_t num = static_cast<uint32_t>(n.i), gen = static_cast<uint32_t>(g.i);
+    if (numOut) *numOut = num;
+    if (loc) loc->headerStart = n.begin;
+    Object o;
+    if (!parseObject(lx, o)) {
+        error_ = "syntax error in object " + std::to_string(num);
+        return false;
+    }
+    size_t afterObj = lx.pos();
+    Token next = lx.next();
+    if (o.type == ObjType::Dict && next.type == TokType::Keyword && next.text == "stream") {
+        size_t p = next.end;
+        if (p < data_.size() && data_[p] == '\r') ++p;
+        if (p < data_.size() && data_[p] == '\n') ++p;
+        const Object* lenObj = o.find("Length");
+        int64_t len = -1;
+        if (lenObj && lenObj->type == ObjType::Int)
+            len = lenObj->i;
+        else if (lenObj && lenObj->isRef()) {
+            if (lenObj->ref.num == num) {
+                error_ = "self-referencing /Length";
+                return false;
+            }
+            Object lv;
+            if (getObject(lenObj->ref.num, lv) && lv.type == ObjType::Int) len = lv.i;
+        }
+        size_t dataEnd = 0;
+        bool good = false;
+        if (len >= 0 && static_cast<uint64_t>(len) <= data_.size() - p) {
+            Lexer el(data_, p + static_cast<size_t>(len));
+            Token es = el.next();
+            if (es.type == TokType::Keyword && es.text == "endstream") {
+                good = true;
+                dataEnd = p + static_cast<size_t>(len);
+                lx.seek(es.end);
+            }
+        }
+        if (!good) {
+            if (strict_) {
+                error_ = len < 0 ? "missing /Length" : "stream length does not reach endstream";
+                return false;
+            }
+            size_t es = data_.find("endstream", p);
+            if (es == std::string::npos) {
+                error_ = "no endstream";
+                return false;
+            }
+            dataEnd = es;
+            if (dataEnd > p && data_[dataEnd - 1] == '\n') --dataEnd;
+            if (dataEnd > p && data_[dataEnd - 1] == '\r') --dataEnd;
+            lx.seek(es + 9);
+        }
+        o.type = ObjType::Stream;
+        o.stream = std::make_shared<std::string>(data_.substr(p, dataEnd - p));
+        next = lx.next();
+    }
+    if (next.type == TokType::Keyword && next.text == "endobj") {
+        if (loc) loc->end = next.end;
+    } else {
+        if (strict_ && next.type != TokType::Int) {
+            error_ = "no endobj after object " + std::to_string(num);
+            return false;
+        }
+        if (loc) loc->end = o.isStream() ? lx.pos() : afterObj;
+        if (loc && !o.isStream()) loc->end = afterObj;
+        if (loc && o.isStream()) loc->end = next.begin;
+    }
+    if (decrypt && security_ && unlocked_ && num != encryptNum_) decryptObject(o, num, gen);
+    out = std::move(o);
+    return true;
+}
+
+void PdfFile::decryptObject(Object& o, uint32_t num, uint32_t gen) {
+    switch (o.type) {
+    case ObjType::String:
+        o.str = security_->decryptString(o.str, num, gen);
+        break;
+    case ObjType::Array:
+        for (auto& e : *o.arr)
+            decryptObject(e, num, gen);
+        break;
+    case ObjType::Dict:
+        for (auto& [k, v] : *o.dict)
+            decryptObject(v, num, gen);
+        break;
+    case ObjType::Stream: {
+        bool skip = o.get("Type").isName("XRef") ||
+                    (!security_->encryptMetadata() && o.get("Type").isName("Metadata"));
+        for (auto& [k, v] : *o.dict)
+            decryptObject(v, num, gen);
+        if (!skip) o.stream = std::make_shared<std::string>(security_->decryptStream(*o.stream, num, gen));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool PdfFile::setupSecurity() {
+    Object enc = trailer_.get("Encrypt");
+    if (enc.isNull()) return true;
+    encrypted_ = true;
+    if (enc.isRef()) encryptNum_ = enc.ref.num;
+    Object ed;
+    if (enc.isRef()) {
+        if (!getObject(enc.ref.num, ed)) {
+            error_ = "cannot read /Encrypt";
+            return false;
+        }
+    } else
+        ed = enc;
+    std::string id0;
+    Object id = trailer_.get("ID");
+    if (id.isArray() && !id.arr->empty()) id0 = (*id.arr)[0].str;
+    security_ = std::make_unique<SecurityHandler>();
+    if (!security_->init(ed, id0)) {
+        error_ = "unsupported security handler";
+        security_.reset();
+        unlocked_ = false;
+        return true; // opens locked
+    }
+    unlock("");
+    return true;
+}
+
+bool PdfFile::unlock(const std::string& password) {
+    if (!encrypted_) return true;
+    if (!security_) return false;
+    if (unlocked_) return true;
+    if (!security_->authenticate(password)) return false;
+    unlocked_ = true;
+    password_ = password;
+    // Anything read before the key was known is read again.
+    cache_.clear();
+    objstms_.clear();
+    return true;
+}
+
+bool PdfFile::authenticate(const std::string& password) {
+    if (!encrypted_) return true;
+    if (!security_ || !security_->authenticate(password)) return false;
+    unlocked_ = true;
+    password_ = password;
+    cache_.clear();
+    objstms_.clear();
+    return true;
+}
+
+bool PdfFile::location(uint32_t num, ObjLocation& out) {
+    auto it = locations_.find(num);
+    if (it == locations_.end()) {
+        Object dummy;
+        if (!getObject(num, dummy)) return false;
+        it = locations_.find(num);
+        if (it == locations_.end()) return false;
+    }
+    out = it->second;
+    return true;
+}
+
+bool PdfFile::getObject(uint32_t num, Object& out) {
+    auto it = cache_.find(num);
+    if (it != cache_.end()) {
+        out = it->second;
+        return true;
+    }
+    if (num >= xref_.size() || !xref_[num].set || xref_[num].type == 0) {
+        out = Object{};
+        return false;
+    }
+    if (loading_.count(num)) {
+        error_ = "reference cycle while reading object " + std::to_string(num);
+        return false;
+    }
+    loading_.insert(num);
+    const XrefEntry& e = xref_[num];
+    bool ok;
+    Object o;
+    if (e.type == 1) {
+        ObjLocation loc;
+        ok = parseIndirectAt(e.field2, num, o, &loc, true);
+        if (ok) locations_[num] = loc;
+    } else
+        ok = loadFromObjStm(static_cast<uint32_t>(e.field2), e.field3, num, o);
+    loading_.erase(num);
+    if (!ok) return false;
+    cache_[num] = o;
+    out = std::move(o);
+    return true;
+}
+
+bool PdfFile::loadFromObjStm(uint32_t stmNum, uint32_t index, uint32_t num, Object& out) {
+    std::shared_ptr<ObjStm> os;
+    auto it = objstms_.find(stmNum);
+    if (it != objstms_.end())
+        os = it->second;
+    else {
+        Object st;
+        if (stmNum >= xref_.size() || xref_[stmNum].type != 1 || !getObject(stmNum, st) || !st.isStream()) {
+            error_ = "missing object stream";
+            return false;
+        }
+        os = std::make_shared<ObjStm>();
+        if (!decodeStream(st, os->data)) {
+            error_ = "cannot decode object stream";
+            return false;
+        }
+        Object n = st.get("N"), first = st.get("First");
+        if (n.type != ObjType::Int || first.type != ObjType::Int || n.i < 1 || first.i < 1 ||
+            static_cast<uint64_t>(first.i) > os->data.size()) {
+            error_ = "inconsistent /N or /First";
+            return false;
+        }
+        os->first = static_cast<uint64_t>(first.i);
+        Lexer lx(std::string_view(os->data).substr(0, os->first));
+        uint64_t prevOff = 0;
+        for (int64_t k = 0; k < n.i; ++k) {
+            Token a = lx.next(), b = lx.next();
+            if (a.type != TokType::Int || b.type != TokType::Int || a.i < 0 || b.i < 0 ||
+                os->first + static_cast<uint64_t>(b.i) > os->data.size() ||
+                static_cast<uint64_t>(b.i) < prevOff) {
+                error_ = "inconsistent /N or /First";
+                return false;
+            }
+            prevOff = static_cast<uint64_t>(b.i);
+            os->entries.emplace_back(static_cast<uint32_t>(a.i), static_cast<uint64_t>(b.i));
+        }
+        objstms_[stmNum] = os;
+    }
+    if (index >= os->entries.size() || os->entries[index].first != num) {
+        // Some writers put wrong indexes; fall back on a search by number.
+        auto f = std::find_if(os->entries.begin(), os->entries.end(),
+                              [&](const auto& p) { return p.first == num; });
+        if (f == os->entries.end()) {
+            error_ = "object not in its object stream";
+            return false;
+        }
+        index = static_cast<uint32_t>(f - os->entries.begin());
+    }
+    Lexer lx(os->data, static_cast<size_t>(os->first + os->entries[index].second));
+    if (!parseObject(lx, out)) {
+        error_ = "syntax error in object " + std::to_string(num);
+        return false;
+    }
+    return true;
+}
+
+Object PdfFile::resolve(const Object& o) {
+    Object cur = o;
+    for (int k = 0; k < 32 && cur.isRef(); ++k) {
+        Object next;
+        if (!getObject(cur.ref.num, next)) return Object{};
+        cur = std::move(next);
+    }
+    if (cur.isRef()) return Object{};
+    return cur;
+}
+
+Object PdfFile::resolvedGet(const Object& dict, std::string_view key) {
+    return resolve(dict.get(key));
+}
+
+bool PdfFile::applyPredictor(std::string& data, const Object& parms) {
+    int pred = parms.find("Predictor") ? static_cast<int>(parms.get("Predictor").number()) : 1;
+    if (pred <= 1) return true;
+    int colors = parms.find("Colors") ? static_cast<int>(parms.get("Colors").number()) : 1;
+    int bpc = parms.find("BitsPerComponent") ? static_cast<int>(parms.get("BitsPerComponent").number()) : 8;
+    int64_t columns = parms.find("Columns") ? static_cast<int64_t>(parms.get("Columns").number()) : 1;
+    if (colors < 1 || colors > 32 || bpc < 1 || bpc > 16 || columns < 1 || columns > (1 << 24)) return false;
+    size_t bpp = std::max<size_t>(1, static_cast<size_t>(colors * bpc + 7) / 8);
+    size_t rowLen = static_cast<size_t>((columns * colors * bpc + 7) / 8);
+    if (pred == 2) {
+        if (bpc != 8) return false;
+        for (size_t r = 0; r + rowLen <= data.size(); r += rowLen)
+            for (size_t k = bpp; k < rowLen; ++k)
+                data[r + k] = static_cast<char>(data[r + k] + data[r + k - bpp]);
+        return true;
+    }
+    if (pred < 10) return false;
+    std::string out;
+    out.reserve(data.size());
+    std::string prev(rowLen, '\0');
+    size_t pos = 0;
+    while (pos < data.size()) {
+        if (pos + 1 + rowLen > data.size()) return false; // cut row
+        int type = static_cast<unsigned char>(data[pos]);
+        std::string row = data.substr(pos + 1, rowLen);
+        pos += 1 + rowLen;
+        auto* c = reinterpret_cast<unsigned char*>(row.data());
+        const auto* u = reinterpret_cast<const unsigned char*>(prev.data());
+        for (size_t k = 0; k < rowLen; ++k) {
+            unsigned a = k >= bpp ? c[k - bpp] : 0, b = u[k], cc = k >= bpp ? u[k - bpp] : 0;
+            switch (type) {
+            case 0:
+                break;
+            case 1:
+                c[k] = static_cast<unsigned char>(c[k] + a);
+                break;
+            case 2:
+                c[k] = static_cast<unsigned char>(c[k] + b);
+                break;
+            case 3:
+                c[k] = static_cast<unsigned char>(c[k] + (a + b) / 2);
+                break;
+            case 4: {
+                int p = static_cast<int>(a + b) - static_cast<int>(cc);
+                int pa = std::abs(p - static_cast<int>(a)), pb = std::abs(p - static_cast<int>(b)),
+                    pc = std::abs(p - static_cast<int>(cc));
+                unsigned pr = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : cc);
+                c[k] = static_cast<unsigned char>(c[k] + pr);
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+        out += row;
+        prev = std::move(row);
+    }
+    data = std::move(out);
+    return true;
+}
+
+static bool asciiHexDecode(const std::string& in, std::string& out) {
+    out.clear();
+    int hi = -1;
+    for (unsigned char c : in) {
+        if (c == '>') break;
+        if (isPdfWhite(c)) continue;
+        int v = (c >= '0' && c <= '9')   ? c - '0'
+                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                         : -1;
+        if (v < 0) return false;
+        if (hi < 0)
+            hi = v;
+        else {
+            out += static_cast<char>(hi * 16 + v);
+            hi = -1;
+        }
+    }
+    if (hi >= 0) out += static_cast<char>(hi * 16);
+    return true;
+}
+
+static bool ascii85Decode(const std::string& in, std::string& out) {
+    out.clear();
+    uint32_t tuple = 0;
+    int count = 0;
+    for (size_t k = 0; k < in.size(); ++k) {
+        unsigned char c = static_cast<unsigned char>(in[k]);
+        if (c == '~') break;
+        if (isPdfWhite(c)) continue;
+        if (c == 'z' && count == 0) {
+            out.append(4, '\0');
+            continue;
+        }
+        if (c < '!' || c > 'u') return false;
+        tuple = tuple * 85 + (c - '!');
+        if (++count == 5) {
+            for (int s = 3; s >= 0; --s)
+                out += static_cast<char>((tuple >> (8 * s)) & 0xff);
+            tuple = 0;
+            count = 0;
+        }
+    }
+    if (count == 1) return false;
+    if (count > 0) {
+        for (int k = count; k < 5; ++k)
+            tuple = tuple * 85 + 84;
+        for (int s = 3; s >= 3 - (count - 2); --s)
+            out += static_cast<char>((tuple >> (8 * s)) & 0xff);
+    }
+    return true;
+}
+
+static bool runLengthDecode(const std::string& in, std::string& out) {
+    out.clear();
+    size_t k = 0;
+    while (k < in.size()) {
+        int len = static_cast<unsigned char>(in[k++]);
+        if (len == 128) break;
+        if (len < 128) {
+            if (k + static_cast<size_t>(len) + 1 > in.size()) return false;
+            out.append(in, k, static_cast<size_t>(len) + 1);
+            k += static_cast<size_t>(len) + 1;
+        } else {
+            if (k >= in.size()) return false;
+            out.append(static_cast<size_t>(257 - len), in[k++]);
+        }
+    }
+    return true;
+}
+
+bool PdfFile::decodeFilters(const Object& stream, std::string& out, std::string* codec) {
+    if (!stream.isStream() || !stream.stream) return false;
+    Object f = resolve(stream.get("Filter"));
+    Object p = resolve(stream.get("DecodeParms"));
+    std::vector<std::string> filters;
+    std::vector<Object> parms;
+    if (f.isName()) {
+        filters.push_back(f.str);
+        parms.push_back(p.isArray() ? (p.arr->empty() ? Object{} : resolve((*p.arr)[0])) : p);
+    } else if (f.isArray()) {
+        for (size_t k = 0; k < f.arr->size(); ++k) {
+            Object fk = resolve((*f.arr)[k]);
+            if (!fk.isName()) return false;
+            filters.push_back(fk.str);
+            parms.push_back(p.isArray() && k < p.arr->size() ? resolve((*p.arr)[k]) : Object{});
+        }
+    } else if (!f.isNull())
+        return false;
+    out = *stream.stream;
+    for (size_t k = 0; k < filters.size(); ++k) {
+        const std::string& name = filters[k];
+        bool last = k + 1 == filters.size();
+        if (name == "FlateDecode" || name == "Fl") {
+            auto r = UnCompressDataWithFlateDecode(out);
+            if (!r) return false;
+            out = std::move(*r);
+            if (parms[k].isDict() && !applyPredictor(out, parms[k])) return false;
+        } else if (name == "ASCIIHexDecode" || name == "AHx") {
+            std::string t;
+            if (!asciiHexDecode(out, t)) return false;
+            out = std::move(t);
+        } else if (name == "ASCII85Decode" || name == "A85") {
+            std::string t;
+            if (!ascii85Decode(out, t)) return false;
+            out = std::move(t);
+        } else if (name == "RunLengthDecode" || name == "RL") {
+            std::string t;
+            if (!runLengthDecode(out, t)) return false;
+            out = std::move(t);
+        } else if (codec && last &&
+                   (name == "DCTDecode" || name == "DCT" || name == "JPXDecode" || name == "CCITTFaxDecode" ||
+                    name == "CCF" || name == "JBIG2Decode")) {
+            *codec = name == "DCT" ? "DCTDecode" : (name == "CCF" ? "CCITTFaxDecode" : name);
+            return true;
+        } else
+            return false;
+    }
+    if (codec) codec->clear();
+    return true;
+}
+
+bool PdfFile::decodeStream(const Object& stream, std::string& out) {
+    return decodeFilters(stream, out, nullptr);
+}
+
+bool PdfFile::decodeStreamToCodec(const Object& stream, std::string& out, std::string& codec) {
+    return decodeFilters(stream, out, &codec);
+}
+
+bool PdfFile::buildPages() {
+    if (pagesBuilt_) return pagesOk_;
+    if (!isUnlocked()) return false;
+    pagesBuilt_ = true;
+    Object root = resolve(trailer_.get("Root"));
+    Object pagesRef = root.get("Pages");
+    if (!pagesRef.isRef()) return false;
+    std::set<uint32_t> visited;
+    // Iterative depth-first walk, so that deep or cyclic trees cannot exhaust the stack.
+    struct Frame {
+        Ref node;
+        Object kids;
+        size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    std::vector<Ref> chain;
+    auto enter = [&](Ref r) -> int {
+        if (!visited.insert(r.num).second) return -1;
+        Object n;
+        if (!getObject(r.num, n) || !n.isDict()) return 0;
+        Object type = n.get("Type");
+        Object kids = resolve(n.get("Kids"));
+        if (type.isName("Pages") || (!type.isName("Page") && kids.isArray())) {
+            nodes_.push_back(r);
+            stack.push_back({r, kids.isArray() ? kids : Object::array(), 0});
+            chain.push_back(r);
+            return 1;
+        }
+        pages_.push_back(r);
+        ancestors_.emplace_back(chain.rbegin(), chain.rend());
+        return 1;
+    };
+    if (enter(pagesRef.ref) < 0) return false;
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next >= f.kids.arr->size()) {
+            stack.pop_back();
+            chain.pop_back();
+            continue;
+        }
+        const Object& kid = (*f.kids.arr)[f.next++];
+        if (!kid.isRef()) continue;
+        if (enter(kid.ref) < 0) {
+            error_ = "cyclic page tree";
+            pages_.clear();
+            return false;
+        }
+        if (stack.size() > 10000) return false;
+    }
+    pagesOk_ = true;
+    return true;
+}
+
+int PdfFile::pageCount() {
+    buildPages();
+    return static_cast<int>(pages_.size());
+}
+
+Ref PdfFile::pageRef(int index) {
+    buildPages();
+    if (index < 0 || static_cast<size_t>(index) >= pages_.size()) return {};
+    return pages_[static_cast<size_t>(index)];
+}
+
+Object PdfFile::page(int index) {
+    Ref r = pageRef(index);
+    if (r.num == 0) return {};
+    Object o;
+    getObject(r.num, o);
+    return o;
+}
+
+std::vector<Ref> PdfFile::pageAncestors(int index) {
+    buildPages();
+    if (index < 0 || static_cast<size_t>(index) >= ancestors_.size()) return {};
+    return ancestors_[static_cast<size_t>(index)];
+}
+
+Object PdfFile::inherited(int index, std::string_view key) {
+    Object p = page(index);
+    if (p.find(key)) return resolve(p.get(key));
+    for (const Ref& a : pageAncestors(index)) {
+        Object n;
+        if (getObject(a.num, n) && n.find(key)) return resolve(n.get(key));
+    }
+    return {};
+}
+
+} // namespace qv::pdf

@@ -1,0 +1,136 @@
+// Reading an existing PDF file: cross-reference sections (tables, streams, hybrid and
+// incremental files), objects and object streams, the standard security handler, stream
+// filters and the page tree.
+#pragma once
+
+#include "PdfObject.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qv::pdf {
+
+struct XrefEntry {
+    uint8_t type = 0; // 0 free, 1 stored at an offset, 2 held in an object stream
+    bool set = false;
+    uint64_t field2 = 0; // offset, or the object stream's number
+    uint32_t field3 = 0; // generation, or the index in the object stream
+};
+
+struct XrefSection {
+    uint64_t offset = 0; // where the section begins (keyword xref or the stream object's header)
+    uint64_t end = 0;    // just past its table or stream object (or its %%EOF when one follows)
+    bool isStream = false;
+    Object trailer; // trailer dictionary, or the stream's dictionary
+};
+
+struct ObjLocation {
+    uint64_t headerStart = 0; // first digit of "n g obj"
+    uint64_t end = 0;         // just past endobj
+};
+
+class SecurityHandler;
+
+class PdfFile {
+public:
+    PdfFile();
+    ~PdfFile();
+    PdfFile(const PdfFile&) = delete;
+    PdfFile& operator=(const PdfFile&) = delete;
+
+    // strict: every stream needs a valid /Length and its endstream (used by the editor).
+    bool load(const std::string& path, bool strict = false);
+    bool loadData(std::string data, bool strict = false);
+    const std::string& error() const { return error_; }
+    const std::string& data() const { return data_; }
+    const std::string& path() const { return path_; }
+
+    bool isEncrypted() const { return encrypted_; }
+    bool isUnlocked() const { return !encrypted_ || unlocked_; }
+    bool unlock(const std::string& password);       // user or owner password
+    bool authenticate(const std::string& password); // checks a password even when already unlocked
+    const std::string& password() const { return password_; }
+
+    const Object& trailer() const { return trailer_; }
+    const std::vector<XrefSection>& sections() const { return sections_; }
+    const std::vector<XrefEntry>& xref() const { return xref_; }
+    uint32_t size() const { return static_cast<uint32_t>(xref_.size()); }
+
+    bool getObject(uint32_t num, Object& out);
+    // Follows references (bounded), giving null for missing objects.
+    Object resolve(const Object& o);
+    Object resolvedGet(const Object& dict, std::string_view key);
+    bool location(uint32_t num, ObjLocation& out);
+
+    // Decodes a stream through its filters. Fails for unknown filters or damaged data.
+    bool decodeStream(const Object& stream, std::string& out);
+    // Decodes all filters but a final image codec (DCT, JPX, CCITT, JBIG2); codec gets its name.
+    bool decodeStreamToCodec(const Object& stream, std::string& out, std::string& codec);
+
+    // Page tree, in document order.
+    bool buildPages();
+    int pageCount();
+    Ref pageRef(int index);
+    Object page(int index);
+    Object inherited(int index, std::string_view key);
+    const std::vector<Ref>& pageRefs() {
+        buildPages();
+        return pages_;
+    }
+    const std::vector<Ref>& pageNodes() {
+        buildPages();
+        return nodes_;
+    }
+    // Ancestors of a page, nearest first.
+    std::vector<Ref> pageAncestors(int index);
+
+    static bool applyPredictor(std::string& data, const Object& parms);
+
+private:
+    bool parseXref();
+    bool readSection(uint64_t offset, std::set<uint64_t>& visited, int depth);
+    bool readClassicTable(Lexer& lx, XrefSection& sec);
+    bool readXrefStream(uint64_t offset, XrefSection& sec, bool addEntries);
+    void addEntry(uint32_t num, const XrefEntry& e);
+    bool parseIndirectAt(uint64_t offset, uint32_t expectNum, Object& out, ObjLocation* loc, bool decrypt,
+                         uint32_t* numOut = nullptr);
+    bool loadFromObjStm(uint32_t stmNum, uint32_t index, uint32_t num, Object& out);
+    bool setupSecurity();
+    void decryptObject(Object& o, uint32_t num, uint32_t gen);
+    bool decodeFilters(const Object& stream, std::string& out, std::string* codec);
+
+    std::string path_;
+    std::string data_;
+    std::string error_;
+    bool strict_ = false;
+    std::vector<XrefEntry> xref_;
+    std::vector<XrefSection> sections_;
+    Object trailer_;
+    std::unordered_map<uint32_t, Object> cache_;
+    std::unordered_map<uint32_t, ObjLocation> locations_;
+    std::set<uint32_t> loading_;
+    struct ObjStm {
+        std::string data;
+        std::vector<std::pair<uint32_t, uint64_t>> entries;
+        uint64_t first = 0;
+    };
+    std::unordered_map<uint32_t, std::shared_ptr<ObjStm>> objstms_;
+
+    bool encrypted_ = false;
+    bool unlocked_ = false;
+    std::string password_;
+    uint32_t encryptNum_ = 0;
+    std::unique_ptr<SecurityHandler> security_;
+
+    bool pagesBuilt_ = false;
+    bool pagesOk_ = false;
+    std::vector<Ref> pages_;
+    std::vector<Ref> nodes_;
+    std::vector<std::vector<Ref>> ancestors_;
+};
+
+} // namespace qv::pdf

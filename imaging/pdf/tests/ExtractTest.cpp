@@ -1,0 +1,375 @@
+// Reading pages back: extraction, page descriptions, rendering, content flags and encryption.
+#include "PdfTestUtil.h"
+
+#include "Extract.h"
+
+#include <QvSvcPDFMaker/QvSvcPDFMaker.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace pdftest;
+
+namespace {
+
+std::string stream(const std::string& dict, const std::string& data) {
+    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+std::string fixture(const std::string& dir, const std::string& name, const std::string& data) {
+    std::string p = dir + "/" + name;
+    writeFile(p, data);
+    return p;
+}
+
+// One page drawing one image of w x h across the page.
+std::string imagePagePdf(const std::string& media, const std::string& imageDict, const std::string& imageData,
+                         const std::string& content, const std::string& pageExtra = "") {
+    return buildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                     "<< /Type /Page /Parent 2 0 R /MediaBox " + media +
+                         " /Resources << /XObject << /Im0 4 0 R >> >> /Contents 5 0 R " + pageExtra + ">>",
+                     stream("/Type /XObject /Subtype /Image " + imageDict, imageData), stream("", content)});
+}
+
+struct Doc {
+    QvPDFDocumentRef d = nullptr;
+    explicit Doc(const std::string& p, const char* pw = nullptr)
+        : d(QvPDFDocumentCreateWithPath(p.c_str(), pw)) {}
+    ~Doc() { QvPDFDocumentRelease(d); }
+};
+
+} // namespace
+
+TEST(PdfExtract, JpegOfAnotherToolComesBackUnchanged) {
+    std::string dir = tempDir();
+    std::string jpeg = makeJpeg(2550, 3300, 3, 30);
+    writeFile(dir + "/p.jpg", jpeg);
+    int rc = 0;
+    std::string out = run("img2pdf -s 300dpi -o " + dir + "/p.pdf " + dir + "/p.jpg", &rc);
+    ASSERT_EQ(rc, 0) << out;
+    Doc doc(dir + "/p.pdf");
+    ASSERT_NE(doc.d, nullptr);
+    void* data = nullptr;
+    ImageDescriptionHandle_QueltPDFLib desc = nullptr;
+    int rot = -1;
+    ASSERT_EQ(QvSvcPDFAcquireImageWithQuartz(doc.d, 0, &data, &desc, &rot), 0);
+    EXPECT_EQ(std::string(static_cast<char*>(data), (*desc)->dataSize), jpeg);
+    EXPECT_EQ((*desc)->cType, 0x6A706567u);
+    EXPECT_STREQ((*desc)->name, "Quvindra_JPEG");
+    EXPECT_EQ((*desc)->depth, 32);
+    EXPECT_EQ((*desc)->hRes, 300);
+    EXPECT_EQ((*desc)->vRes, 300);
+    EXPECT_EQ(rot, 0);
+    std::free(data);
+    QvSvcPDFDisposeImageDescription(desc);
+    int depth, h, v, w, hh;
+    ASSERT_EQ(QvSvcPDFGetPageSizeInfo(QvPDFDocumentGetPage(doc.d, 1), 0, &depth, &h, &v, &w, &hh), 0);
+    EXPECT_EQ(h, 300);
+    EXPECT_EQ(v, 300);
+    EXPECT_EQ(w, 2550);
+    EXPECT_EQ(hh, 3300);
+    EXPECT_EQ(QvSvcPDFAcquireImageWithQuartz(doc.d, 1, &data, &desc, nullptr), -5);
+}
+
+TEST(PdfExtract, PageDescriptions) {
+    std::string dir = tempDir();
+    std::string jpeg = makeJpeg(2550, 3300, 1, 30);
+    struct Case {
+        const char* media;
+        const char* extra;
+        int w, h, hr, vr;
+    } cases[] = {
+        {"[0 0 612 792]", "", 2550, 3300, 300, 300},
+        {"[0 0 792 612]", "", 3300, 2550, 300, 300},           // landscape page, image stored upright
+        {"[100 100 712 892]", "", 2550, 3300, 300, 300},       // offset MediaBox
+        {"[0 0 612 792]", "/Rotate 90", 3300, 2550, 300, 300}, // rotated: sizes exchanged
+        {"[0 0 600 792]", "", 2550, 3300, 306, 300},
+    };
+    for (const auto& c : cases) {
+        std::string p =
+            fixture(dir, "d.pdf",
+                    imagePagePdf(c.media,
+                                 "/Width 2550 /Height 3300 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+                                 "/Filter /DCTDecode",
+                                 jpeg, "q 612 0 0 792 0 0 cm /Im0 Do Q", c.extra));
+        Doc doc(p);
+        ASSERT_NE(doc.d, nullptr);
+        int depth = 0, hr = 0, vr = 0, w = 0, h = 0;
+        ASSERT_EQ(QvSvcPDFGetPageSizeInfo(QvPDFDocumentGetPage(doc.d, 1), 0, &depth, &hr, &vr, &w, &h), 0)
+            << c.media;
+        EXPECT_EQ(depth, 8);
+        EXPECT_EQ(w, c.w) << c.media << c.extra;
+        EXPECT_EQ(h, c.h) << c.media << c.extra;
+        EXPECT_EQ(hr, c.hr) << c.media << c.extra;
+        EXPECT_EQ(vr, c.vr) << c.media << c.extra;
+    }
+}
+
+TEST(PdfExtract, ResolutionInferenceAndRendering) {
+    std::string dir = tempDir();
+    // Two images: no single image, so the resolution is inferred from how they are drawn.
+    std::string pdf = buildPdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /A 4 0 R /B 4 0 R "
+         ">> >> "
+         "/Contents 5 0 R >>",
+         stream("/Type /XObject /Subtype /Image /Width 2550 /Height 100 /ColorSpace /DeviceGray "
+                "/BitsPerComponent 8 "
+                "/Filter /FlateDecode",
+                flate(std::string(255000, '\x80'))),
+         stream("", "q 600 0 0 30 0 0 cm /A Do Q q 300 0 0 20 0 100 cm /B Do Q 0 0 1 rg 0 700 612 92 re f")});
+    std::string p = fixture(dir, "r.pdf", pdf);
+    Doc doc(p);
+    ASSERT_NE(doc.d, nullptr);
+    EXPECT_EQ(ParserDPIFromPDFFileWithPageIndex(doc.d, 0), 612); // 2550 px across 300 pt
+    KELVAIMG img{};
+    ImageDescriptionHandle_QueltPDFLib desc = nullptr;
+    ASSERT_EQ(QvSvcPDFAcquireColorBitmapWithQuartz(doc.d, 0, &img, &desc, 0, 0), 0);
+    EXPECT_EQ(img.nDepth, 32);
+    EXPECT_EQ(img.nXReso, 612);
+    EXPECT_EQ(img.nWidth, 612 * 612 / 72);
+    EXPECT_EQ(img.nEndY, img.nHeight - 1);
+    // The blue band at the top: pixels are (unused, R, G, B).
+    const unsigned char* px = img.pData + 10 * img.nLineBytes + 40;
+    EXPECT_LT(px[1], 30);
+    EXPECT_GT(px[3], 220);
+    std::free(img.pData);
+    QvSvcPDFDisposeImageDescription(desc);
+    // Requested resolution within range is used.
+    ASSERT_EQ(QvSvcPDFAcquireColorBitmapWithQuartz(doc.d, 0, &img, &desc, 100, 100), 0);
+    EXPECT_EQ(img.nWidth, 612 * 100 / 72);
+    std::free(img.pData);
+    QvSvcPDFDisposeImageDescription(desc);
+    EXPECT_EQ(QvSvcPDFAcquireColorBitmapWithQuartz(doc.d, 1, &img, &desc, 0, 0), -2);
+}
+
+TEST(PdfExtract, MonochromeRenderThresholdAndInversion) {
+    std::string dir = tempDir();
+    // A 1-bit page: grey 126 becomes a set bit, 127 a clear bit; the inversion flag turns it round.
+    std::string pdf = imagePagePdf(
+        "[0 0 72 72]", "/Width 8 /Height 8 /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /FlateDecode",
+        flate(std::string(8, '\xF0')), "0.494 g 0 0 36 72 re f 0.498 g 36 0 36 72 re f");
+    std::string p = fixture(dir, "m.pdf", pdf);
+    Doc doc(p);
+    KELVAIMG img{};
+    ImageDescriptionHandle_QueltPDFLib desc = nullptr;
+    ASSERT_EQ(QvSvcPDFAcquireBitmapWithQuartz_2(doc.d, 0, &img, &desc, 0), 0);
+    EXPECT_EQ(img.nDepth, 1);
+    EXPECT_EQ(img.nWidth, 8);
+    EXPECT_EQ(img.nLineBytes, 4);
+    EXPECT_EQ(img.pData[3 * img.nLineBytes], 0xF0);
+    std::free(img.pData);
+    QvSvcPDFDisposeImageDescription(desc);
+    ASSERT_EQ(QvSvcPDFAcquireBitmapWithQuartz_2(doc.d, 0, &img, &desc, 1), 0);
+    EXPECT_EQ(img.pData[3 * img.nLineBytes], 0x0F);
+    std::free(img.pData);
+    QvSvcPDFDisposeImageDescription(desc);
+}
+
+TEST(PdfExtract, BadImagesAndHugePages) {
+    std::string dir = tempDir();
+    void* data = nullptr;
+    ImageDescriptionHandle_QueltPDFLib desc = nullptr;
+    {
+        // Flate data shorter than the image.
+        Doc doc(
+            fixture(dir, "s.pdf",
+                    imagePagePdf("[0 0 100 100]",
+                                 "/Width 100 /Height 100 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter "
+                                 "/FlateDecode",
+                                 flate(std::string(500, 'a')), "q 100 0 0 100 0 0 cm /Im0 Do Q")));
+        EXPECT_EQ(QvSvcPDFAcquireImageWithQuartz(doc.d, 0, &data, &desc, nullptr), -6);
+    }
+    {
+        // Damaged Flate data.
+        std::string bad = flate(std::string(10000, 'a'));
+        bad[bad.size() / 2] ^= 0x55;
+        bad.resize(bad.size() - 6);
+        Doc doc(
+            fixture(dir, "d.pdf",
+                    imagePagePdf("[0 0 100 100]",
+                                 "/Width 100 /Height 100 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter "
+                                 "/FlateDecode",
+                                 bad, "q 100 0 0 100 0 0 cm /Im0 Do Q")));
+        EXPECT_EQ(QvSvcPDFAcquireImageWithQuartz(doc.d, 0, &data, &desc, nullptr), -6);
+    }
+    {
+        // A filter array ending in DCT gives the JPEG bytes; Flate images report their real depth.
+        std::string jpeg = makeJpeg(64, 64, 3);
+        Doc doc(
+            fixture(dir, "a.pdf",
+                    imagePagePdf("[0 0 64 64]",
+                                 "/Width 64 /Height 64 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter "
+                                 "[/FlateDecode /DCTDecode]",
+                                 flate(jpeg), "q 64 0 0 64 0 0 cm /Im0 Do Q")));
+        ASSERT_EQ(QvSvcPDFAcquireImageWithQuartz(doc.d, 0, &data, &desc, nullptr), 0);
+        EXPECT_EQ(std::string(static_cast<char*>(data), (*desc)->dataSize), jpeg);
+        std::free(data);
+        QvSvcPDFDisposeImageDescription(desc);
+        Doc g(fixture(dir, "g.pdf",
+                      imagePagePdf("[0 0 64 64]",
+                                   "/Width 64 /Height 64 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter "
+                                   "/FlateDecode",
+                                   flate(std::string(4096, 'a')), "q 64 0 0 64 0 0 cm /Im0 Do Q")));
+        ASSERT_EQ(QvSvcPDFAcquireImageWithQuartz(g.d, 0, &data, &desc, nullptr), 0);
+        EXPECT_EQ((*desc)->depth, 8);
+        EXPECT_EQ((*desc)->cType, 0x72617720u);
+        std::free(data);
+        QvSvcPDFDisposeImageDescription(desc);
+    }
+    {
+        // An old-style monochrome image (index 0 white, 1 black) comes back as device grey.
+        std::string pdf = imagePagePdf("[0 0 8 1]",
+                                       "/Width 8 /Height 1 /ColorSpace [/Indexed [/ICCBased 6 0 R] 1 <FF00>] "
+                                       "/BitsPerComponent 1 /Filter /FlateDecode",
+                                       flate("\x0F"), "q 8 0 0 1 0 0 cm /Im0 Do Q");
+        Doc doc(fixture(dir, "o.pdf", pdf));
+        // The ICC stream is missing, so the base has no known components: not the old encoding.
+        ASSERT_EQ(QvSvcPDFAcquireImageWithQuartz(doc.d, 0, &data, &desc, nullptr), 0);
+        EXPECT_EQ(static_cast<unsigned char*>(data)[0], 0x0F);
+        std::free(data);
+        QvSvcPDFDisposeImageDescription(desc);
+        std::string pdf2 = imagePagePdf("[0 0 8 1]",
+                                        "/Width 8 /Height 1 /ColorSpace [/Indexed [/CalGray <<>>] 1 <FF00>] "
+                                        "/BitsPerComponent 1 /Filter /FlateDecode",
+                                        flate("\x0F"), "q 8 0 0 1 0 0 cm /Im0 Do Q");
+        Doc doc2(fixture(dir, "o2.pdf", pdf2));
+        ASSERT_EQ(QvSvcPDFAcquireImageWithQuartz(doc2.d, 0, &data, &desc, nullptr), 0);
+        EXPECT_EQ(static_cast<unsigned char*>(data)[0], 0xF0);
+        std::free(data);
+        QvSvcPDFDisposeImageDescription(desc);
+    }
+    {
+        // A render larger than 1 GiB fails before any memory is taken.
+        std::string pdf =
+            buildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 14400 14400] /Contents 4 0 R >>",
+                      stream("", "0 0 1 1 re f")});
+        Doc doc(fixture(dir, "h.pdf", pdf));
+        KELVAIMG img{};
+        EXPECT_EQ(QvSvcPDFAcquireColorBitmapWithQuartz(doc.d, 0, &img, &desc, 1200, 1200), -1);
+        EXPECT_EQ(img.pData, nullptr);
+    }
+}
+
+TEST(PdfExtract, ContentFlags) {
+    std::string dir = tempDir();
+    auto page = [&](const std::string& content, const std::string& extra, const std::string& more = "") {
+        std::vector<std::string> objs = {
+            "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /Font << /F1 5 0 R >> >> "
+            "/Contents 4 0 R " +
+                extra + ">>",
+            stream("", content), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica " + more + ">>"};
+        return fixture(dir, "f.pdf", buildPdf(objs));
+    };
+    struct Case {
+        std::string content, extra, font;
+        int flags;
+    } cases[] = {
+        {"BT /F1 12 Tf 3 Tr (x) Tj ET", "", "", 0x01},
+        {"BT /F1 12 Tf (x) Tj ET", "", "", 0x03},
+        {"3 Tr BT /F1 12 Tf (x) Tj ET BT (y) Tj ET", "", "", 0x01},
+        {"q 0 0 1 1 re f Q", "/Annots [<< /Subtype /Link /Rect [0 0 1 1] >>]", "", 0x08},
+        {"q Q", "/Annots [<< /FT /Sig /Subtype /Widget /Rect [0 0 1 1] >>]", "", 0x04},
+        {"BT /F1 12 Tf 3 Tr (x) Tj ET", "", "/ToUnicode 6 0 R", 0x01},
+        {"(BT) Tj", "", "", 0x00}, // a string that reads BT is not a text object
+    };
+    for (const auto& c : cases) {
+        std::string p = page(c.content, c.extra, c.font);
+        if (!c.font.empty()) {
+            // add the ToUnicode stream as object 6
+            std::vector<std::string> objs = {
+                "<< /Type /Catalog /Pages 2 0 R >>",
+                "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /Font << /F1 5 0 R >> >> "
+                "/Contents 4 0 R >>",
+                stream("", c.content),
+                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica " + c.font + ">>",
+                stream("", "x")};
+            p = fixture(dir, "f.pdf", buildPdf(objs));
+        }
+        int flags = 0;
+        EXPECT_EQ(QvSvcPDFAcquirePageContents(p.c_str(), 0, &flags), 0);
+        EXPECT_EQ(flags, c.flags + (c.font.empty() ? 0 : 0x20)) << c.content << " " << c.extra;
+    }
+    int flags = 0;
+    EXPECT_EQ(QvSvcPDFAcquirePageContents((dir + "/missing.pdf").c_str(), 0, &flags), -4);
+    EXPECT_EQ(QvSvcPDFAcquirePageContents(page("q Q", "").c_str(), 1, &flags), -2);
+}
+
+TEST(PdfExtract, ContentStringsAndTextRemoval) {
+    std::string dir = tempDir();
+    std::string content = "q 1 0 0 1 0 0 cm Q\nBT /F1 12 Tf 3 Tr 10 10 Td (in) Tj ET\nBT 0 Tr (vis) Tj ET\n";
+    std::string p =
+        fixture(dir, "c.pdf",
+                buildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents [4 0 R 5 0 R] >>",
+                          stream("/Filter /FlateDecode", flate(content)), stream("", "0 g")}));
+    char* s = GetContentsStringFromPDF(p.c_str(), 0, 0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(std::string(s), content);
+    QvSvcPDFFreeData(s);
+    s = GetContentsStringFromPDF(p.c_str(), 0, 1);
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s, "0 g");
+    QvSvcPDFFreeData(s);
+    EXPECT_EQ(GetContentsStringFromPDF(p.c_str(), 0, 2), nullptr);
+    size_t len = 0;
+    void* body = GetNoTextContentsDataFromPDF(p.c_str(), 0, 0, &len);
+    ASSERT_NE(body, nullptr);
+    std::string b(static_cast<char*>(body), len);
+    QvSvcPDFFreeData(body);
+    std::string kept = "q 1 0 0 1 0 0 cm Q\n/F1 12 Tf\n3 Tr\n\nBT 0 Tr (vis) Tj ET\n";
+    EXPECT_EQ(b,
+              "\n<< /Length " + std::to_string(kept.size()) + " >>\nstream\n" + kept + "\nendstream\nendobj");
+}
+
+TEST(PdfExtract, EncryptedFiles) {
+    std::string dir = tempDir();
+    std::string jpeg = makeJpeg(100, 100, 3);
+    std::string plain =
+        fixture(dir, "p.pdf",
+                imagePagePdf("[0 0 72 72]",
+                             "/Width 100 /Height 100 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+                             "/Filter /DCTDecode",
+                             jpeg, "q 72 0 0 72 0 0 cm /Im0 Do Q BT (hello) Tj ET"));
+    struct Case {
+        const char* args;
+    } cases[] = {{"40"}, {"128 --use-aes=n"}, {"128 --use-aes=y"}, {"256"}};
+    for (const auto& c : cases) {
+        std::string enc = dir + "/e.pdf";
+        int rc = 0;
+        std::string out = run("qpdf --allow-weak-crypto --encrypt user owner " + std::string(c.args) +
+                                  " -- " + plain + " " + enc,
+                              &rc);
+        ASSERT_EQ(rc, 0) << out;
+        {
+            Doc locked(enc);
+            ASSERT_NE(locked.d, nullptr) << c.args;
+            EXPECT_TRUE(QvPDFDocumentIsEncrypted(locked.d));
+            EXPECT_FALSE(QvPDFDocumentIsUnlocked(locked.d));
+            int flags = 0;
+            EXPECT_EQ(QvSvcPDFAcquirePageContentsWithDoc(locked.d, 0, &flags), 0);
+            EXPECT_EQ(flags, 0x10);
+        }
+        EXPECT_EQ(Doc(enc, "wrong").d, nullptr) << c.args;
+        for (const char* pw : {"user", "owner"}) {
+            Doc doc(enc, pw);
+            ASSERT_NE(doc.d, nullptr) << c.args << " " << pw;
+            void* data = nullptr;
+            ImageDescriptionHandle_QueltPDFLib desc = nullptr;
+            ASSERT_EQ(QvSvcPDFAcquireImageWithQuartz(doc.d, 0, &data, &desc, nullptr), 0) << c.args;
+            EXPECT_EQ(std::string(static_cast<char*>(data), (*desc)->dataSize), jpeg) << c.args;
+            std::free(data);
+            QvSvcPDFDisposeImageDescription(desc);
+            int flags = 0;
+            EXPECT_EQ(QvSvcPDFAcquirePageContentsWithDoc(doc.d, 0, &flags), 0);
+            EXPECT_EQ(flags, 0x13) << c.args;
+            KELVAIMG img{};
+            EXPECT_EQ(QvSvcPDFAcquireColorBitmapWithQuartz(doc.d, 0, &img, &desc, 100, 100), 0) << c.args;
+            std::free(img.pData);
+            QvSvcPDFDisposeImageDescription(desc);
+        }
+    }
+}

@@ -1,0 +1,213 @@
+// Writing image pages, the invisible text layer, attributes and copied pages; checked with the
+// poppler and qpdf command-line tools.
+#include "PdfTestUtil.h"
+
+#include <QvSvcPDFMaker/QvSvcPDFMaker.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <regex>
+
+using namespace pdftest;
+
+namespace {
+
+struct Ocr {
+    std::vector<std::u32string> texts;
+    std::vector<std::vector<uint32_t>> buffers;
+    std::vector<_OcrLineResults> lines;
+    std::vector<_OcrCharResults> chars;
+    _OcrBlockResults block{};
+    _OcrPageResults page{};
+    void add(const std::u32string& t, int l, int top, int r, int b, int twips) {
+        buffers.emplace_back(t.begin(), t.end());
+        buffers.back().push_back(0);
+        _OcrLineResults line{};
+        line.left = l;
+        line.top = top;
+        line.right = r;
+        line.bottom = b;
+        line.nFontSize = twips;
+        lines.push_back(line);
+    }
+    _OcrPageResults* finish(int kind = 0) {
+        chars.resize(lines.size());
+        for (size_t k = 0; k < lines.size(); ++k) {
+            lines[k].pText = buffers[k].data();
+            lines[k].nTextLength = static_cast<int>(buffers[k].size() - 1);
+            chars[k].nFontSize = lines[k].nFontSize;
+            lines[k].pChars = &chars[k];
+            lines[k].nCharCount = 1;
+        }
+        block.nKind = kind;
+        block.nLineCount = static_cast<int>(lines.size());
+        block.pLines = lines.data();
+        page.nBlockCount = 1;
+        page.pBlocks = &block;
+        return &page;
+    }
+};
+
+std::string writeJpegPdf(const std::string& dir, const std::string& name, const std::string& jpeg, int w,
+                         int h, int dpi, _OcrPageResults* ocr, int lang = 0) {
+    std::string path = dir + "/" + name;
+    QvPDFContextRef ctx = nullptr;
+    EXPECT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(path.c_str(), &ctx), 0);
+    QvImageRef img = QvImageCreateWithJPEGData(jpeg.data(), jpeg.size());
+    EXPECT_NE(img, nullptr);
+    QvRect r{0, 0, static_cast<double>(w * 72 / dpi), static_cast<double>(h * 72 / dpi)};
+    EXPECT_EQ(QvSvcPDFAddImageWithQuartz(ctx, img, ocr, lang, dpi, dpi, r), 0);
+    QvImageRelease(img);
+    QvSvcPDFSavePDFWithQuartz(&ctx);
+    return path;
+}
+
+} // namespace
+
+TEST(PdfWriter, JpegPagesKeepTheirBytesAndResolution) {
+    std::string dir = tempDir();
+    std::string jpeg = makeJpeg(600, 900, 3);
+    std::string path = writeJpegPdf(dir, "a.pdf", jpeg, 600, 900, 300, nullptr);
+    int rc = 0;
+    std::string check = run("qpdf --check " + path, &rc);
+    EXPECT_EQ(rc, 0) << check;
+    std::string list = run("pdfimages -list " + path);
+    EXPECT_NE(list.find("jpeg"), std::string::npos) << list;
+    EXPECT_TRUE(std::regex_search(list, std::regex("600\\s+900\\s+rgb\\s+3\\s+8\\s+jpeg.*300\\s+300")))
+        << list;
+    run("pdfimages -j " + path + " " + dir + "/img");
+    EXPECT_EQ(readFile(dir + "/img-000.jpg"), jpeg);
+}
+
+TEST(PdfWriter, MonochromePageAndSamples) {
+    std::string dir = tempDir();
+    std::string path = dir + "/m.pdf";
+    QvPDFContextRef ctx = nullptr;
+    ASSERT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(path.c_str(), &ctx), 0);
+    int row = 0;
+    auto bits = makeBits(240, 160, row);
+    QvImageRef img = QvImageCreateWithSamples(240, 160, 1, row, bits.data());
+    ASSERT_NE(img, nullptr);
+    ASSERT_EQ(QvSvcPDFAddImageWithQuartz(ctx, img, nullptr, 0, 200, 200,
+                                         QvRect{0, 0, 240 * 72 / 200, 160 * 72 / 200}),
+              0);
+    QvImageRelease(img);
+    QvSvcPDFSavePDFWithQuartz(&ctx);
+    int rc = 0;
+    EXPECT_EQ((run("qpdf --check " + path, &rc), rc), 0);
+    std::string list = run("pdfimages -list " + path);
+    EXPECT_TRUE(std::regex_search(list, std::regex("240\\s+160\\s+gray\\s+1\\s+1\\s+image"))) << list;
+    run("pdfimages " + path + " " + dir + "/b");
+    // A portable bitmap: 1 means black, the inverse of our samples.
+    std::string pbm = readFile(dir + "/b-000.pbm");
+    ASSERT_GT(pbm.size(), bits.size());
+    std::string body = pbm.substr(pbm.size() - bits.size());
+    for (size_t k = 0; k < bits.size(); ++k)
+        ASSERT_EQ(static_cast<unsigned char>(~body[k]), bits[k]) << k;
+}
+
+TEST(PdfWriter, TextLayerIsFoundInItsBoxesAndInvisible) {
+    std::string dir = tempDir();
+    std::string jpeg = makeJpeg(2550, 3300, 1, 50);
+    Ocr ocr;
+    ocr.add(U"Hello world", 300, 150, 560, 200, 239);
+    ocr.add(U"Zeile \u00e4\u00f6 \U0001F600 x", 300, 1000, 840, 1080, 400);
+    std::string with = writeJpegPdf(dir, "t.pdf", jpeg, 2550, 3300, 300, ocr.finish());
+    std::string without = writeJpegPdf(dir, "n.pdf", jpeg, 2550, 3300, 300, nullptr);
+    int rc = 0;
+    EXPECT_EQ((run("qpdf --check " + with, &rc), rc), 0);
+    std::string fonts = run("pdffonts " + with);
+    EXPECT_NE(fonts.find("CID TrueType"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("Identity-H"), std::string::npos) << fonts;
+    std::string text = run("pdftotext -enc UTF-8 " + with + " -");
+    EXPECT_NE(text.find("Hello world"), std::string::npos) << text;
+    EXPECT_NE(text.find("\U0001F600"), std::string::npos) << text; // beyond the BMP
+    std::string bbox = run("pdftotext -bbox " + with + " -");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        bbox, m,
+        std::regex("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">Hello")))
+        << bbox;
+    // Box 300..560 x 150..200 px at 300 dpi: x 72..134 pt, y (from the top) 36..48 pt.
+    double cx = (std::stod(m[1]) + std::stod(m[3])) / 2, cy = (std::stod(m[2]) + std::stod(m[4])) / 2;
+    EXPECT_GT(cx, 72);
+    EXPECT_LT(cx, 135);
+    EXPECT_GT(cy, 30);
+    EXPECT_LT(cy, 50);
+    run("pdftoppm -r 30 -png " + with + " " + dir + "/w");
+    run("pdftoppm -r 30 -png " + without + " " + dir + "/o");
+    EXPECT_EQ(sha(readFile(dir + "/w-1.png")), sha(readFile(dir + "/o-1.png")));
+}
+
+TEST(PdfWriter, UnsupportedLanguageKeepsThePage) {
+    std::string dir = tempDir();
+    Ocr ocr;
+    ocr.add(U"abc", 10, 10, 100, 40, 200);
+    std::string path = writeJpegPdf(dir, "l.pdf", makeJpeg(200, 200, 3), 200, 200, 200, ocr.finish(), 12);
+    int count = 0;
+    EXPECT_EQ(QvSvcPDFGetPDFPageCountWithQuartz(path.c_str(), &count), 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(run("pdftotext " + path + " -").find("abc"), std::string::npos);
+    // The temporary image record was not left in the caller's results.
+    EXPECT_EQ(ocr.page.pImage, nullptr);
+}
+
+TEST(PdfWriter, CreateRefusesExistingFilesAndBadInput) {
+    std::string dir = tempDir();
+    std::string path = dir + "/x.pdf";
+    writeFile(path, "keep");
+    QvPDFContextRef ctx = nullptr;
+    EXPECT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(path.c_str(), &ctx), -3);
+    EXPECT_EQ(readFile(path), "keep");
+    EXPECT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(nullptr, &ctx), -2);
+    std::string notJpeg = "\xFF\xD8\xFF\xDA\x00\x02garbage";
+    EXPECT_EQ(QvImageCreateWithJPEGData(notJpeg.data(), notJpeg.size()), nullptr);
+    std::string p2 = dir + "/y.pdf";
+    ASSERT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(p2.c_str(), &ctx), 0);
+    EXPECT_EQ(QvSvcPDFAddImageWithQuartz(ctx, nullptr, nullptr, 0, 300, 300, QvRect{0, 0, 10, 10}), -2);
+    QvPDFContextRef saved = ctx;
+    QvSvcPDFSavePDFWithQuartz(&ctx);
+    QvSvcPDFSavePDFWithQuartz(&ctx); // a second save does nothing
+    EXPECT_EQ(QvSvcPDFSetPDFAttributeWithQuartz(saved, "kCGPDFContextCreator", "x"), -2);
+    std::string jpeg = makeJpeg(16, 16, 1);
+    QvImageRef img = QvImageCreateWithJPEGData(jpeg.data(), jpeg.size());
+    EXPECT_EQ(QvSvcPDFAddImageWithQuartz(saved, img, nullptr, 0, 72, 72, QvRect{0, 0, 16, 16}), -2);
+    QvImageRelease(img);
+    QvSvcPDFFreeFramework();
+    EXPECT_EQ(QvSvcPDFSetPDFAttributeWithQuartz(saved, "k", "v"), -2);
+}
+
+TEST(PdfWriter, AttributesAreWrittenAndReadBack) {
+    std::string dir = tempDir();
+    std::string a = dir + "/a.pdf", b = dir + "/b.pdf";
+    QvPDFContextRef ca = nullptr, cb = nullptr;
+    ASSERT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(a.c_str(), &ca), 0);
+    ASSERT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(b.c_str(), &cb), 0);
+    EXPECT_EQ(
+        QvSvcPDFSetPDFAttributeWithQuartz(ca, "kCGPDFContextCreator", "Scanner \u00c4\u00e9 \u65e5\u672c"),
+        0);
+    EXPECT_EQ(QvSvcPDFSetPDFAttributeWithQuartz(ca, "kCGPDFContextKeywords", "one, two"), 0);
+    EXPECT_EQ(QvSvcPDFSetPDFAttributeWithQuartz(cb, "kCGPDFContextKeywords", "other"), 0);
+    const char* v = nullptr;
+    EXPECT_EQ(QvSvcPDFGetPDFAttributeWithQuartz(ca, "kCGPDFContextKeywords", &v), 0);
+    EXPECT_STREQ(v, "one, two");
+    std::string jpeg = makeJpeg(64, 64, 3);
+    for (auto* c : {ca, cb}) {
+        QvImageRef img = QvImageCreateWithJPEGData(jpeg.data(), jpeg.size());
+        ASSERT_EQ(QvSvcPDFAddImageWithQuartz(c, img, nullptr, 0, 72, 72, QvRect{0, 0, 64, 64}), 0);
+        QvImageRelease(img);
+    }
+    QvSvcPDFSavePDFWithQuartz(&ca);
+    EXPECT_EQ(QvSvcPDFSetPDFAttributeWithQuartz(cb, "kCGPDFContextCreator", "still open"), 0);
+    QvSvcPDFSavePDFWithQuartz(&cb);
+    std::string info = run("pdfinfo " + a);
+    EXPECT_NE(info.find("Scanner \u00c4\u00e9 \u65e5\u672c"), std::string::npos) << info;
+    EXPECT_NE(info.find("one, two"), std::string::npos) << info;
+    EXPECT_EQ(QvSvcPDFGetPDFAttributeWithQuartzByURL(a.c_str(), "Keywords", &v), 0);
+    EXPECT_STREQ(v, "one, two");
+    EXPECT_EQ(QvSvcPDFGetPDFAttributeWithQuartzByURL(a.c_str(), "Creator", &v), 0);
+    EXPECT_STREQ(v, "Scanner \u00c4\u00e9 \u65e5\u672c");
+    EXPECT_EQ(QvSvcPDFGetPDFAttributeWithQuartzByURL(a.c_str(), "Title", &v), -6);
+    EXPECT_EQ(QvSvcPDFGetPDFAttributeWithQuartzByURL((dir + "/none.pdf").c_str(), "Title", &v), -3);
+    EXPECT_NE(run("pdfinfo " + b).find("still open"), std::string::npos);
+}
