@@ -5,6 +5,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Tools;
@@ -83,10 +84,16 @@ OSErr Median(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, IppiSiz
     if (OSErr err = CreateAndCutImageMat(window, src, CV_8UC(channels), srcStep, -anchor.x, -anchor.y,
                                          roi.width + k - 1, roi.height + k - 1))
         return err;
+    // Work in bands of rows so that each band's result is still in cache when it is copied out; a band's
+    // output rows depend only on its rows of the window plus the k - 1 rows below them.
+    const int band = std::max(16, (1 << 18) / std::max(1, window.cols * channels));
     cv::Mat result;
-    cv::medianBlur(window, result, k);
-    if (result.empty()) return kMemFullErr;
-    CopyImageMatData(result, {g, g}, dst, dstStep, {0, 0}, {roi.width, roi.height});
+    for (int y0 = 0; y0 < roi.height; y0 += band) {
+        const int rows = std::min(band, roi.height - y0);
+        cv::medianBlur(window.rowRange(y0, y0 + rows + k - 1), result, k);
+        if (result.empty()) return kMemFullErr;
+        CopyImageMatData(result, {g, g}, dst + ptrdiff_t(y0) * dstStep, dstStep, {0, 0}, {roi.width, rows});
+    }
     return kNoErr;
 }
 

@@ -2,6 +2,7 @@
 #include "TestImages.h"
 
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -272,6 +273,26 @@ TEST(PixelJpeg, DecodesColourAsRgbAndGreyWithExactRowBytes) {
     d.width = 31;
     EXPECT_EQ(Decode(jpeg, d, img, true), -50);
     EXPECT_EQ(img, nullptr);
+}
+
+TEST(PixelJpeg, CmykStreamsDecodeToRgb) {
+    tjhandle tj = tjInitCompress();
+    ASSERT_NE(tj, nullptr);
+    std::vector<uint8_t> cmyk(size_t(12 * 6 * 4), 0);
+    unsigned char* data = nullptr;
+    unsigned long len = 0;
+    ASSERT_EQ(tjCompress2(tj, cmyk.data(), 12, 12 * 4, 6, TJPF_CMYK, &data, &len, TJSAMP_444, 90, 0), 0);
+    const Bytes jpeg(data, data + len);
+    tjFree(data);
+    tjDestroy(tj);
+    ImageDescriptionEx d{};
+    QVIMG* img = nullptr;
+    ASSERT_EQ(Decode(jpeg, d, img), 0);
+    EXPECT_EQ(d.depth, 24);
+    EXPECT_EQ(img->nWidth, 12);
+    EXPECT_EQ(img->nHeight, 6);
+    EXPECT_EQ(img->nBPL, 36);
+    DisposeQVIMG(img);
 }
 
 TEST(PixelJpeg, DecodingIgnoresExifOrientation) {
