@@ -200,3 +200,35 @@ QVPDF_EXPORT void* GetNoTextContentsDataFromPDF(const char* path, int pageIndex,
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// ---- Editing existing files (each writes a new destination and never changes its source) ----
+QVPDF_EXPORT uint8_t QvSvcPDFRemoveTextOfPages(const char* source, const char* dest, const int* pageIndexes,
+                                               int count);
+QVPDF_EXPORT uint8_t QvSvcPDFExchangeFilePages(const char* path, const int* repairIndexes, int count,
+                                               const char* const* sourcePaths, const int* sourceIndexes,
+                                               const char* dest);
+QVPDF_EXPORT uint8_t QvSvcPDFExchangeFilePagesEx(const char* path, const int* repairIndexes, int count,
+                                                 const char* const* sourcePaths, const int* sourceIndexes,
+                                                 const char* dest, const char* creator);
+QVPDF_EXPORT uint8_t QvSvcPDFProcessFilePages(const char* source, const int* removeIndexes, int removeCount,
+                                              const int* rotateIndexes, const int* rotateAngles,
+                                              int rotateCount, const char* dest);
+// Indexes of the pages whose fonts map to Unicode; never NULL (free with QvSvcPDFFreeData).
+QVPDF_EXPORT int* QvSvcPDFGetNeedExchangeIndexFromFile(const char* path, int* outCount);
+
+// ---- Whole files ----
+QVPDF_EXPORT int QvSvcPDFMergePDFWithKit(const char* first, int firstPage, int firstCount, const char* second,
+                                         int secondPage, int secondCount, const char* output);
+QVPDF_EXPORT int QvSvcPDFExchangePDFWithKit(const char* path, const char* source, const int* targetIndexes,
+                                            int count, const char* output);
+QVPDF_EXPORT int QvSvcPDFSetPDFAttributeWithKit(const char* path, const char* const* keys,
+                                                const char* const* values, int count);
+QVPDF_EXPORT uint8_t QvSvcPDFSetPDFVersion(const char* path, int minorVersion);
+
+#ifdef __cplusplus
+}
+#endif

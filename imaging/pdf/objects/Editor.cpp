@@ -1,0 +1,461 @@
+#include "Editor.h"
+
+#include "Helpers.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qv::pdf {
+
+void collectRefs(const Object& o, std::vector<uint32_t>& out) {
+    switch (o.type) {
+    case ObjType::Ref:
+        out.push_back(o.ref.num);
+        break;
+    case ObjType::Array:
+        for (const auto& e : *o.arr)
+            collectRefs(e, out);
+        break;
+    case ObjType::Dict:
+    case ObjType::Stream:
+        for (const auto& [k, v] : *o.dict)
+            collectRefs(v, out);
+        break;
+    default:
+        break;
+    }
+}
+
+bool sameFile(const std::string& source, const std::string& dest) {
+    if (dest.empty()) return true;
+    struct stat a {
+    }, b{};
+    if (::stat(source.c_str(), &a) != 0) return true;
+    if (::stat(dest.c_str(), &b) == 0) return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    char ra[PATH_MAX], rb[PATH_MAX];
+    if (realpath(source.c_str(), ra) && realpath(dest.c_str(), rb)) return std::strcmp(ra, rb) == 0;
+    return false;
+}
+
+bool Editor::open(const std::string& path) {
+    path_ = path;
+    if (!VailatePDFPath(path)) {
+        error_ = "vailate path failed";
+        return false;
+    }
+    if (!file_.load(path, true)) {
+        error_ = file_.error();
+        return false;
+    }
+    if (file_.isEncrypted()) {
+        error_ = "encrypted file";
+        return false;
+    }
+    const auto& x = file_.xref();
+    for (uint32_t n = 1; n < x.size(); ++n) {
+        if (!x[n].set || x[n].type == 0) continue;
+        Obj o;
+        if (!file_.getObject(n, o.value)) {
+            error_ = "cannt parse pdfObj: " + file_.error();
+            return false;
+        }
+        if (x[n].type == 1) {
+            o.gen = x[n].field3;
+            if (!file_.location(n, o.loc)) {
+                error_ = "cannt locate object";
+                return false;
+            }
+        } else {
+            o.direct = false;
+            o.stream = static_cast<uint32_t>(x[n].field2);
+            o.index = x[n].field3;
+            hasObjStm_ = true;
+        }
+        objs_[n] = std::move(o);
+        used_.insert(n);
+    }
+    // Cross-reference streams are rewritten; they are not objects of the result.
+    for (const auto& s : file_.sections())
+        if (s.isStream) {
+            Lexer lx(file_.data(), static_cast<size_t>(s.offset));
+            Token t = lx.next();
+            if (t.type == TokType::Int) {
+                auto it = objs_.find(static_cast<uint32_t>(t.i));
+                if (it != objs_.end() && it->second.value.get("Type").isName("XRef"))
+                    it->second.deleted = true;
+            }
+        }
+    for (auto& [n, o] : objs_)
+        if (o.value.isDict() && o.value.get("Linearized").type != ObjType::Null) o.deleted = true;
+    trailer_ = file_.trailer().clone();
+    for (const char* k : {"Prev", "XRefStm", "Type", "W", "Index", "Filter", "DecodeParms", "Length", "Size"})
+        trailer_.erase(k);
+    if (!file_.buildPages() || file_.pageCount() == 0) {
+        error_ = "parser failed";
+        return false;
+    }
+    pages_ = file_.pageRefs();
+    for (int k = 0; k < file_.pageCount(); ++k)
+        ancestors_.push_back(file_.pageAncestors(k));
+    return true;
+}
+
+Editor::Obj* Editor::get(uint32_t num) {
+    auto it = objs_.find(num);
+    if (it == objs_.end() || it->second.deleted) return nullptr;
+    return &it->second;
+}
+
+Object Editor::resolve(const Object& o) {
+    Object cur = o;
+    for (int k = 0; k < 32 && cur.isRef(); ++k) {
+        Obj* p = get(cur.ref.num);
+        if (!p) return {};
+        cur = p->value;
+    }
+    return cur.isRef() ? Object{} : cur;
+}
+
+void Editor::change(uint32_t num, Object value) {
+    Obj& o = objs_[num];
+    o.value = std::move(value);
+    o.changed = true;
+    o.deleted = false;
+}
+
+uint32_t Editor::add(Object value) {
+    uint32_t n = nextFree_ ? nextFree_ : 1;
+    while (used_.count(n))
+        ++n;
+    nextFree_ = n + 1;
+    used_.insert(n);
+    Obj o;
+    o.value = std::move(value);
+    o.isNew = true;
+    o.changed = true;
+    objs_[n] = std::move(o);
+    return n;
+}
+
+Object Editor::inherited(int index, const std::string& key) {
+    Obj* p = get(pageRef(index).num);
+    if (p && p->value.find(key)) return resolve(p->value.get(key));
+    for (const Ref& a : ancestors(index)) {
+        Obj* n = get(a.num);
+        if (n && n->value.find(key)) return resolve(n->value.get(key));
+    }
+    return {};
+}
+
+std::set<uint32_t> Editor::closure(uint32_t from, bool stopAtPages) {
+    std::set<uint32_t> seen;
+    std::vector<uint32_t> work{from};
+    while (!work.empty()) {
+        uint32_t n = work.back();
+        work.pop_back();
+        if (!seen.insert(n).second) continue;
+        Obj* o = get(n);
+        if (!o) continue;
+        std::vector<uint32_t> refs;
+        if (o->value.isDict()) {
+            for (const auto& [k, v] : *o->value.dict) {
+                if (k == "Parent" || k == "P" || k == "Dest" || k == "D") continue;
+                collectRefs(v, refs);
+            }
+        } else
+            collectRefs(o->value, refs);
+        for (uint32_t r : refs) {
+            if (seen.count(r)) continue;
+            Obj* t = get(r);
+            if (!t) continue;
+            if (stopAtPages && t->value.isDict() &&
+                (t->value.get("Type").isName("Page") || t->value.get("Type").isName("Pages")))
+                continue;
+            work.push_back(r);
+        }
+    }
+    return seen;
+}
+
+void Editor::collect(const std::set<uint32_t>& candidates) {
+    // Everything reachable from the trailer stays.
+    std::set<uint32_t> live;
+    std::vector<uint32_t> work;
+    collectRefs(trailer_, work);
+    while (!work.empty()) {
+        uint32_t n = work.back();
+        work.pop_back();
+        if (!live.insert(n).second) continue;
+        Obj* o = get(n);
+        if (o) collectRefs(o->value, work);
+    }
+    for (uint32_t c : candidates)
+        if (!live.count(c)) {
+            auto it = objs_.find(c);
+            if (it != objs_.end()) it->second.deleted = true;
+        }
+}
+
+void Editor::setInfo(const std::string& key, Object value) {
+    Object info = trailer_.get("Info");
+    if (info.isRef() && get(info.ref.num)) {
+        Object d = get(info.ref.num)->value.clone();
+        d.set(key, std::move(value));
+        change(info.ref.num, d);
+        return;
+    }
+    Object d = info.isDict() ? info.clone() : Object::dictionary();
+    d.set(key, std::move(value));
+    uint32_t n = add(d);
+    trailer_.set("Info", Object::reference(n, 0));
+}
+
+namespace {
+bool gapIsBlank(const std::string& d, uint64_t b, uint64_t e) {
+    for (uint64_t k = b; k < e; ++k) {
+        unsigned char c = static_cast<unsigned char>(d[k]);
+        if (isPdfWhite(c)) continue;
+        if (c == '%') {
+            if (d.compare(k, 5, "%%EOF") == 0) return false;
+            while (k < e && d[k] != '\n' && d[k] != '\r')
+                ++k;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+std::string objectText(uint32_t num, uint32_t gen, const Object& v) {
+    std::string s = std::to_string(num) + " " + std::to_string(gen) + " obj\n";
+    if (v.isStream()) {
+        Object d = v;
+        d.type = ObjType::Dict;
+        d.dict = std::make_shared<Dict>(*v.dict);
+        d.set("Length", Object::integer(static_cast<int64_t>(v.stream ? v.stream->size() : 0)));
+        serialize(d, s);
+        s += "\nstream\n";
+        if (v.stream) s += *v.stream;
+        s += "\nendstream";
+    } else
+        serialize(v, s);
+    s += "\nendobj\n";
+    return s;
+}
+} // namespace
+
+bool Editor::writeTo(int fd) {
+    const std::string& d = file_.data();
+    std::string out;
+    auto flush = [&]() -> bool {
+        size_t done = 0;
+        while (done < out.size()) {
+            ssize_t n = ::write(fd, out.data() + done, out.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<size_t>(n);
+        }
+        out.clear();
+        return true;
+    };
+    uint64_t written = 0;
+    auto emit = [&](std::string_view s) {
+        out.append(s);
+        written += s.size();
+    };
+    // Stored objects in file order; untouched ones are copied byte for byte.
+    std::vector<uint32_t> direct;
+    for (auto& [n, o] : objs_)
+        if (o.direct && !o.isNew) direct.push_back(n);
+    std::sort(direct.begin(), direct.end(),
+              [&](uint32_t a, uint32_t b) { return objs_[a].loc.headerStart < objs_[b].loc.headerStart; });
+    std::map<uint32_t, uint64_t> offsets;
+    uint64_t pos = 0;
+    bool first = true;
+    if (!rebuildObjectStreams()) return false;
+    std::set<uint32_t> neededStreams;
+    for (auto& [n, o] : objs_)
+        if (!o.direct && !o.deleted && !o.changed) neededStreams.insert(o.stream);
+    for (uint32_t n : direct) {
+        Obj& o = objs_[n];
+        bool isStm = o.value.isStream() && o.value.get("Type").isName("ObjStm");
+        if (isStm && !neededStreams.count(n)) o.deleted = true;
+        uint64_t hs = o.loc.headerStart;
+        if (hs < pos) {
+            error_ = "overlapping objects";
+            return false;
+        }
+        if (first) {
+            emit(std::string_view(d).substr(0, static_cast<size_t>(hs)));
+            first = false;
+        } else if (gapIsBlank(d, pos, hs))
+            emit(std::string_view(d).substr(static_cast<size_t>(pos), static_cast<size_t>(hs - pos)));
+        else
+            emit("\n");
+        pos = o.loc.end;
+        if (o.deleted) continue;
+        offsets[n] = written;
+        if (o.changed)
+            emit(objectText(n, o.gen, o.value));
+        else
+            emit(std::string_view(d).substr(static_cast<size_t>(hs), static_cast<size_t>(o.loc.end - hs)));
+        if (out.size() > (1u << 22) && !flush()) return false;
+    }
+    emit("\n");
+    // Objects changed inside object streams and new objects follow as stored objects.
+    for (auto& [n, o] : objs_) {
+        if (o.deleted || !o.changed || (o.direct && !o.isNew)) continue;
+        offsets[n] = written;
+        emit(objectText(n, 0, o.value));
+        o.direct = true;
+        if (out.size() > (1u << 22) && !flush()) return false;
+    }
+    uint32_t size = objs_.empty() ? 1 : objs_.rbegin()->first + 1;
+    bool anyStm = false;
+    for (auto& [n, o] : objs_)
+        if (!o.deleted && !o.direct) anyStm = true;
+    Object tr = trailer_.clone();
+    uint64_t xrefPos = written;
+    if (!anyStm) {
+        tr.set("Size", Object::integer(size));
+        std::string x = "xref\n0 " + std::to_string(size) + "\n0000000000 65535 f \n";
+        char line[32];
+        for (uint32_t n = 1; n < size; ++n) {
+            auto it = offsets.find(n);
+            auto o = objs_.find(n);
+            if (it != offsets.end() && o != objs_.end())
+                std::snprintf(line, sizeof line, "%010llu %05u n \n",
+                              static_cast<unsigned long long>(it->second), o->second.gen);
+            else
+                std::snprintf(line, sizeof line, "0000000000 00000 f \n");
+            x += line;
+        }
+        emit(x);
+        emit("trailer\n" + serialize(tr) + "\n");
+    } else {
+        uint32_t xnum = size;
+        ++size;
+        offsets[xnum] = xrefPos;
+        int w2 = 1;
+        uint64_t maxv = std::max<uint64_t>(xrefPos, size);
+        while (w2 < 8 && (maxv >> (8 * w2)) != 0)
+            ++w2;
+        std::string table;
+        table.reserve(static_cast<size_t>(size) * static_cast<size_t>(w2 + 3));
+        auto put = [&](int type, uint64_t f2, uint32_t f3) {
+            table += static_cast<char>(type);
+            for (int k = w2 - 1; k >= 0; --k)
+                table += static_cast<char>((f2 >> (8 * k)) & 0xff);
+            table += static_cast<char>((f3 >> 8) & 0xff);
+            table += static_cast<char>(f3 & 0xff);
+        };
+        for (uint32_t n = 0; n < size; ++n) {
+            auto o = objs_.find(n);
+            auto it = offsets.find(n);
+            if (it != offsets.end())
+                put(1, it->second, o != objs_.end() ? o->second.gen : 0);
+            else if (o != objs_.end() && !o->second.deleted && !o->second.direct) {
+                if (o->second.index > 0xffff) {
+                    error_ = "object stream index does not fit";
+                    return false;
+                }
+                put(2, o->second.stream, o->second.index);
+            } else
+                put(0, 0, n == 0 ? 65535 : 0);
+        }
+        tr.set("Type", Object::name("XRef"));
+        tr.set("Size", Object::integer(size));
+        tr.set("W", Object::array({Object::integer(1), Object::integer(w2), Object::integer(2)}));
+        tr.set("Length", Object::integer(static_cast<int64_t>(table.size())));
+        std::string s = std::to_string(xnum) + " 0 obj\n" + serialize(tr) + "\nstream\n" + table +
+                        "\nendstream\nendobj\n";
+        emit(s);
+    }
+    emit("startxref\n" + std::to_string(xrefPos) + "\n%%EOF\n");
+    return flush();
+}
+
+bool Editor::rebuildObjectStreams() {
+    // An object stream whose members were changed or deleted is rebuilt from the members that
+    // stay in it; changed members are written as stored objects.
+    std::map<uint32_t, std::vector<uint32_t>> members;
+    std::set<uint32_t> dirty;
+    for (auto& [n, o] : objs_) {
+        if (o.direct || o.isNew) continue;
+        members[o.stream].push_back(n);
+        if (o.deleted || o.changed) dirty.insert(o.stream);
+    }
+    for (uint32_t stm : dirty) {
+        auto& list = members[stm];
+        std::sort(list.begin(), list.end(),
+                  [&](uint32_t a, uint32_t b) { return objs_[a].index < objs_[b].index; });
+        std::string header, body;
+        uint32_t kept = 0;
+        for (uint32_t n : list) {
+            Obj& o = objs_[n];
+            if (o.deleted || o.changed) continue;
+            header += std::to_string(n) + " " + std::to_string(body.size()) + " ";
+            serialize(o.value, body);
+            body += "\n";
+            o.index = kept++;
+        }
+        Obj* s = get(stm);
+        if (!s) continue;
+        if (kept == 0) {
+            s->deleted = true;
+            continue;
+        }
+        Object d = Object::dictionary();
+        d.set("Type", Object::name("ObjStm"));
+        d.set("N", Object::integer(kept));
+        d.set("First", Object::integer(static_cast<int64_t>(header.size())));
+        std::string data = header + body;
+        auto z = CompressDataByFlateDecode(data);
+        if (z) {
+            d.set("Filter", Object::name("FlateDecode"));
+            data = std::move(*z);
+        }
+        d.type = ObjType::Stream;
+        d.stream = std::make_shared<std::string>(std::move(data));
+        s->value = d;
+        s->changed = true;
+    }
+    return true;
+}
+
+bool Editor::write(const std::string& dest) {
+    if (sameFile(path_, dest)) {
+        error_ = "file path error";
+        return false;
+    }
+    std::string dir = ".";
+    size_t slash = dest.rfind('/');
+    if (slash != std::string::npos) dir = dest.substr(0, slash == 0 ? 1 : slash);
+    std::string tmpl = dir + "/.qvpdf-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back(0);
+    int fd = ::mkstemp(buf.data());
+    if (fd < 0) {
+        error_ = "cannt create new file";
+        return false;
+    }
+    std::string tmp = buf.data();
+    bool ok = writeTo(fd);
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    ::chmod(tmp.c_str(), 0644);
+    if (ok && ::rename(tmp.c_str(), dest.c_str()) != 0) {
+        error_ = "cannt rename";
+        ok = false;
+    }
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
+}
+
+} // namespace qv::pdf

@@ -1,0 +1,69 @@
+// Object-level editing of an existing PDF file: every object of the file, marked changed,
+// deleted or new, written again into a new file with one new cross-reference section.
+#pragma once
+
+#include "PdfFile.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qv::pdf {
+
+class Editor {
+public:
+    struct Obj {
+        Object value;
+        uint32_t gen = 0;
+        bool direct = true;  // stored at an offset (else held in an object stream)
+        uint32_t stream = 0; // the object stream holding it
+        uint32_t index = 0;  // its index there
+        ObjLocation loc;
+        bool changed = false;
+        bool deleted = false;
+        bool isNew = false;
+    };
+
+    bool open(const std::string& path);
+    const std::string& error() const { return error_; }
+    PdfFile& file() { return file_; }
+
+    Obj* get(uint32_t num);
+    Object resolve(const Object& o);
+    void change(uint32_t num, Object value);
+    uint32_t add(Object value); // under the lowest unused number
+    int pageCount() { return static_cast<int>(pages_.size()); }
+    Ref pageRef(int index) const { return pages_[static_cast<size_t>(index)]; }
+    const std::vector<Ref>& ancestors(int index) const { return ancestors_[static_cast<size_t>(index)]; }
+    Object inherited(int index, const std::string& key);
+
+    // Deletes the candidates that nothing reachable from the trailer refers to any more.
+    void collect(const std::set<uint32_t>& candidates);
+    std::set<uint32_t> closure(uint32_t from, bool stopAtPages);
+    void setInfo(const std::string& key, Object value);
+
+    // Writes the file into dest through a temporary file and a rename.
+    bool write(const std::string& dest);
+
+private:
+    bool writeTo(int fd);
+    bool rebuildObjectStreams();
+
+    std::string path_;
+    std::string error_;
+    PdfFile file_;
+    std::map<uint32_t, Obj> objs_;
+    std::set<uint32_t> used_;
+    std::vector<Ref> pages_;
+    std::vector<std::vector<Ref>> ancestors_;
+    Object trailer_;
+    bool hasObjStm_ = false;
+    uint32_t nextFree_ = 0;
+};
+
+void collectRefs(const Object& o, std::vector<uint32_t>& out);
+// true when dest names the same file as source (also through a link), or cannot be used.
+bool sameFile(const std::string& source, const std::string& dest);
+
+} // namespace qv::pdf

@@ -1,0 +1,535 @@
+// Page operations on existing files: text removal, page exchange, removal and rotation, and the
+// whole-file operations built on them.
+#include "Editor.h"
+
+#include "Extract.h"
+#include "Helpers.h"
+
+#include <QvSvcPDFMaker/QvSvcPDFMaker.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace qv::pdf;
+
+namespace {
+
+bool contentRefs(Editor& e, const Object& page, std::vector<uint32_t>& out) {
+    Object c = page.get("Contents");
+    if (c.isRef()) {
+        Editor::Obj* o = e.get(c.ref.num);
+        if (!o) return true;
+        if (o->value.isStream()) {
+            out.push_back(c.ref.num);
+            return true;
+        }
+        c = o->value;
+    }
+    if (c.isArray())
+        for (const auto& r : *c.arr)
+            if (r.isRef()) out.push_back(r.ref.num);
+    return true;
+}
+
+bool removeText(Editor& e, const std::vector<int>& pages) {
+    for (int p : pages) {
+        if (p < 0 || p >= e.pageCount()) {
+            PDFLOG(0, "cannt find page from pages");
+            return false;
+        }
+        Editor::Obj* page = e.get(e.pageRef(p).num);
+        if (!page) return false;
+        std::vector<uint32_t> refs;
+        contentRefs(e, page->value, refs);
+        for (uint32_t r : refs) {
+            Editor::Obj* s = e.get(r);
+            if (!s || !s->value.isStream()) continue;
+            std::string data, stripped;
+            bool removed = false;
+            if (!e.file().decodeStream(s->value, data) || !removeInvisibleText(data, stripped, removed)) {
+                PDFLOG(0, "get no text content data failed");
+                return false;
+            }
+            if (!removed) continue; // pages without an invisible text layer stay as they are
+            Object ns = Object::dictionary();
+            for (const auto& [k, v] : *s->value.dict)
+                if (k != "Filter" && k != "DecodeParms" && k != "Length" && k != "DL") ns.set(k, v);
+            ns.type = ObjType::Stream;
+            ns.stream = std::make_shared<std::string>(std::move(stripped));
+            e.change(r, ns);
+        }
+    }
+    return true;
+}
+
+// Copies an object of another file (and all it refers to, pages excluded) into the editor.
+Object copyInto(Editor& dst, PdfFile& src, std::map<uint32_t, uint32_t>& map, const Object& o, int depth = 0);
+
+uint32_t copyRef(Editor& dst, PdfFile& src, std::map<uint32_t, uint32_t>& map, uint32_t num) {
+    auto it = map.find(num);
+    if (it != map.end()) return it->second;
+    Object v;
+    if (!src.getObject(num, v)) return 0;
+    if (v.isDict() && (v.get("Type").isName("Page") || v.get("Type").isName("Pages"))) return 0;
+    uint32_t n = dst.add(Object{});
+    map[num] = n;
+    Object c = copyInto(dst, src, map, v);
+    dst.change(n, c);
+    return n;
+}
+
+Object copyInto(Editor& dst, PdfFile& src, std::map<uint32_t, uint32_t>& map, const Object& o, int depth) {
+    switch (o.type) {
+    case ObjType::Ref: {
+        uint32_t n = copyRef(dst, src, map, o.ref.num);
+        return n ? Object::reference(n, 0) : Object::null();
+    }
+    case ObjType::Array: {
+        Object a = Object::array();
+        for (const auto& e : *o.arr)
+            a.arr->push_back(copyInto(dst, src, map, e, depth + 1));
+        return a;
+    }
+    case ObjType::Dict:
+    case ObjType::Stream: {
+        Object d = o;
+        d.dict = std::make_shared<Dict>();
+        for (const auto& [k, v] : *o.dict)
+            if (k != "Parent") d.dict->emplace_back(k, copyInto(dst, src, map, v, depth + 1));
+        return d;
+    }
+    default:
+        return o;
+    }
+}
+
+bool exchange(Editor& e, const std::vector<int>& repair, const std::vector<std::string>& sources,
+              const std::vector<int>& srcIndexes) {
+    if (repair.empty() || repair.size() != sources.size() || repair.size() != srcIndexes.size()) {
+        PDFLOG(0, "param error");
+        return false;
+    }
+    for (size_t k = 0; k < repair.size(); ++k)
+        if (repair[k] < 0 || repair[k] >= e.pageCount() || (k && repair[k] <= repair[k - 1])) {
+            PDFLOG(0, "cannt get removed page IDs");
+            return false;
+        }
+    std::set<uint32_t> candidates;
+    std::unique_ptr<PdfFile> src;
+    std::string srcPath;
+    std::map<uint32_t, uint32_t> map;
+    for (size_t k = 0; k < repair.size(); ++k) {
+        if (!src || sources[k] != srcPath) {
+            src = std::make_unique<PdfFile>();
+            srcPath = sources[k];
+            map.clear();
+            if (!src->load(srcPath) || !src->isUnlocked() || !src->buildPages()) {
+                PDFLOG(0, "cannt Parser new file");
+                return false;
+            }
+        }
+        int si = srcIndexes[k];
+        if (si < 0 || si >= src->pageCount()) {
+            PDFLOG(0, "source page index out of range");
+            return false;
+        }
+        Ref target = e.pageRef(repair[k]);
+        Editor::Obj* old = e.get(target.num);
+        if (!old) return false;
+        for (uint32_t n : e.closure(target.num, true))
+            if (n != target.num) candidates.insert(n);
+        Object parent = old->value.get("Parent");
+        Object sp = src->page(si);
+        Object np = Object::dictionary();
+        for (const auto& [key, v] : *sp.dict) {
+            if (key == "Parent" || key == "B" || key == "StructParents") continue;
+            np.set(key, copyInto(e, *src, map, v));
+        }
+        for (const char* key : {"MediaBox", "CropBox", "Resources", "Rotate"})
+            if (!np.find(key)) {
+                Object v = src->inherited(si, key);
+                if (!v.isNull()) np.set(key, copyInto(e, *src, map, v));
+            }
+        // Inherited values of the file's own tree must not leak into the new page.
+        if (!np.find("Rotate") && e.inherited(repair[k], "Rotate").isNumber())
+            np.set("Rotate", Object::integer(0));
+        np.set("Parent", parent);
+        e.change(target.num, np);
+    }
+    e.collect(candidates);
+    return true;
+}
+
+bool process(Editor& e, const std::vector<int>& removeIdx, const std::vector<int>& rotIdx,
+             const std::vector<int>& angles) {
+    int count = e.pageCount();
+    std::vector<int> remaining(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k)
+        remaining[static_cast<size_t>(k)] = k;
+    std::vector<int> toRemove;
+    for (int r : removeIdx) {
+        if (r < 0 || static_cast<size_t>(r) >= remaining.size()) {
+            PDFLOG(0, "remove index out of range");
+            return false;
+        }
+        toRemove.push_back(remaining[static_cast<size_t>(r)]);
+        remaining.erase(remaining.begin() + r);
+    }
+    if (remaining.empty()) {
+        PDFLOG(0, "cannot remove every page");
+        return false;
+    }
+    if (rotIdx.size() != angles.size()) {
+        PDFLOG(0, "rotateIndexes and rotateAngles count mismatch");
+        return false;
+    }
+    std::set<int> seen;
+    for (size_t k = 0; k < rotIdx.size(); ++k) {
+        if (angles[k] % 90 != 0 || rotIdx[k] < 0 || rotIdx[k] >= count || !seen.insert(rotIdx[k]).second) {
+            PDFLOG(0, "bad rotation");
+            return false;
+        }
+        if (angles[k] == 0) continue;
+        Ref r = e.pageRef(rotIdx[k]);
+        Object cur = e.inherited(rotIdx[k], "Rotate");
+        int64_t v = cur.isNumber() ? static_cast<int64_t>(cur.number()) : 0;
+        int64_t nv = ((v + angles[k]) % 360 + 360) % 360;
+        Object p = e.get(r.num)->value.clone();
+        p.set("Rotate", Object::integer(nv));
+        e.change(r.num, p);
+    }
+    std::set<uint32_t> candidates;
+    std::sort(toRemove.begin(), toRemove.end());
+    for (int idx : toRemove) {
+        Ref pr = e.pageRef(idx);
+        for (uint32_t n : e.closure(pr.num, true))
+            candidates.insert(n);
+        const auto& anc = e.ancestors(idx);
+        if (anc.empty()) return false;
+        // Off its parent's kids, and one fewer in the count of every ancestor.
+        Editor::Obj* parent = e.get(anc[0].num);
+        if (!parent) return false;
+        Object pd = parent->value.clone();
+        Object kids = e.resolve(pd.get("Kids"));
+        if (!kids.isArray()) return false;
+        Object nk = Object::array();
+        for (const auto& k : *kids.arr)
+            if (!(k.isRef() && k.ref.num == pr.num)) nk.arr->push_back(k);
+        pd.set("Kids", nk);
+        e.change(anc[0].num, pd);
+        for (const Ref& a : anc) {
+            Editor::Obj* n = e.get(a.num);
+            if (!n) continue;
+            Object nd = n->value.clone();
+            Object c = e.resolve(nd.get("Count"));
+            if (c.isNumber())
+                nd.set("Count", Object::integer(std::max<int64_t>(0, static_cast<int64_t>(c.number()) - 1)));
+            e.change(a.num, nd);
+        }
+    }
+    e.collect(candidates);
+    return true;
+}
+
+std::vector<int> toVector(const int* p, int n) {
+    return p && n > 0 ? std::vector<int>(p, p + n) : std::vector<int>{};
+}
+
+} // namespace
+
+extern "C" {
+
+uint8_t QvSvcPDFRemoveTextOfPages(const char* source, const char* dest, const int* pageIndexes, int count) {
+    if (!source || !*source || !dest || !*dest || !pageIndexes || count <= 0) {
+        PDFLOG(0, "param error");
+        return 0;
+    }
+    Editor e;
+    if (!e.open(source)) {
+        PDFLOG(0, "cannt parser pdf: " + e.error());
+        return 0;
+    }
+    if (!removeText(e, toVector(pageIndexes, count)) || !e.write(dest)) {
+        PDFLOG(0, "remove text failed " + e.error());
+        return 0;
+    }
+    return 1;
+}
+
+uint8_t QvSvcPDFExchangeFilePagesEx(const char* path, const int* repairIndexes, int count,
+                                    const char* const* sourcePaths, const int* sourceIndexes,
+                                    const char* dest, const char* creator) {
+    (void)creator; // accepted and, as before, not written anywhere
+    if (!path || !*path || !dest || !*dest || !repairIndexes || !sourcePaths || !sourceIndexes ||
+        count <= 0) {
+        PDFLOG(0, "param error");
+        return 0;
+    }
+    std::vector<std::string> sources;
+    for (int k = 0; k < count; ++k) {
+        if (!sourcePaths[k]) return 0;
+        sources.emplace_back(sourcePaths[k]);
+    }
+    if (sameFile(path, dest)) {
+        PDFLOG(0, "file path error");
+        return 0;
+    }
+    Editor e;
+    if (!e.open(path)) {
+        PDFLOG(0, "cannt parserEx: " + e.error());
+        return 0;
+    }
+    if (!exchange(e, toVector(repairIndexes, count), sources, toVector(sourceIndexes, count)) ||
+        !e.write(dest)) {
+        PDFLOG(0, "cannt exchange pdf " + e.error());
+        return 0;
+    }
+    return 1;
+}
+
+uint8_t QvSvcPDFExchangeFilePages(const char* path, const int* repairIndexes, int count,
+                                  const char* const* sourcePaths, const int* sourceIndexes,
+                                  const char* dest) {
+    return QvSvcPDFExchangeFilePagesEx(path, repairIndexes, count, sourcePaths, sourceIndexes, dest, nullptr);
+}
+
+uint8_t QvSvcPDFProcessFilePages(const char* source, const int* removeIndexes, int removeCount,
+                                 const int* rotateIndexes, const int* rotateAngles, int rotateCount,
+                                 const char* dest) {
+    if (!source || !*source || !dest || !*dest) {
+        PDFLOG(0, "param error");
+        return 0;
+    }
+    if ((!removeIndexes || removeCount <= 0) && (!rotateIndexes || rotateCount <= 0)) {
+        PDFLOG(0, "no operation specified");
+        return 0;
+    }
+    if (rotateCount > 0 && rotateIndexes && !rotateAngles) {
+        PDFLOG(0, "rotateIndexes and rotateAngles count mismatch");
+        return 0;
+    }
+    Editor e;
+    if (!e.open(source)) {
+        PDFLOG(0, "cannt parserEx: " + e.error());
+        return 0;
+    }
+    if (!process(e, toVector(removeIndexes, removeCount), toVector(rotateIndexes, rotateCount),
+                 toVector(rotateAngles, rotateIndexes ? rotateCount : 0)) ||
+        !e.write(dest)) {
+        PDFLOG(0, "cannt process pages " + e.error());
+        return 0;
+    }
+    return 1;
+}
+
+int* QvSvcPDFGetNeedExchangeIndexFromFile(const char* path, int* outCount) {
+    std::vector<int> found;
+    if (!path || !*path)
+        PDFLOG(0, "param error");
+    else {
+        QvPDFDocumentRef doc = QvPDFDocumentCreateWithPath(path, nullptr);
+        if (!doc)
+            PDFLOG(0, "cannt create pdfDocument from url");
+        else {
+            int n = QvPDFDocumentIsUnlocked(doc) ? QvPDFDocumentGetNumberOfPages(doc) : 1;
+            for (int k = 0; k < n; ++k) {
+                int flags = 0;
+                if (QvSvcPDFAcquirePageContentsWithDoc(doc, k, &flags) != 0 ||
+                    (flags & QVPDF_CONTENTS_ENCRYPTED))
+                    break;
+                if (flags & QVPDF_CONTENTS_TOUNICODE) found.push_back(k);
+            }
+            QvPDFDocumentRelease(doc);
+        }
+    }
+    int* out = static_cast<int*>(std::malloc(sizeof(int) * (found.size() + 1)));
+    if (out && !found.empty()) std::memcpy(out, found.data(), sizeof(int) * found.size());
+    if (outCount) *outCount = static_cast<int>(found.size());
+    return out;
+}
+
+int QvSvcPDFExchangePDFWithKit(const char* path, const char* source, const int* targetIndexes, int count,
+                               const char* output) {
+    if (!path || !source || !output || !targetIndexes || count <= 0) return -50;
+    {
+        Editor probe;
+        if (!probe.open(path)) return -6;
+    }
+    std::vector<const char*> sources(static_cast<size_t>(count), source);
+    std::vector<int> srcIdx(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k)
+        srcIdx[static_cast<size_t>(k)] = k;
+    QvSvcPDFExchangeFilePages(path, targetIndexes, count, sources.data(), srcIdx.data(), output);
+    return 0;
+}
+
+int QvSvcPDFMergePDFWithKit(const char* first, int firstPage, int firstCount, const char* second,
+                            int secondPage, int secondCount, const char* output) {
+    if (!first || !second || !output || !*output) {
+        PDFLOG(-2, "Parameter error!");
+        return -2;
+    }
+    if (!VailatePDFPath(first) || !VailatePDFPath(second)) {
+        PDFLOG(-4, "Parameter error!");
+        return -4;
+    }
+    QvPDFDocumentRef a = QvPDFDocumentCreateWithPath(first, nullptr);
+    if (!a) return PDFLOG(-1, "cannt create first pdf with url"), -1;
+    QvPDFDocumentRef b = nullptr;
+    auto done = [&](int rc) {
+        QvPDFDocumentRelease(a);
+        QvPDFDocumentRelease(b);
+        return rc;
+    };
+    if (QvPDFDocumentIsEncrypted(a)) return PDFLOG(-5, "pdf frist has password"), done(-5);
+    int na = QvPDFDocumentGetNumberOfPages(a);
+    if (firstCount > 0 && (na == 0 || firstPage < 0 || firstPage + firstCount > na))
+        return PDFLOG(-2, "range param error!"), done(-2);
+    b = QvPDFDocumentCreateWithPath(second, nullptr);
+    if (!b) return PDFLOG(-1, "cannt create second pdf with url"), done(-1);
+    if (QvPDFDocumentIsEncrypted(b)) return PDFLOG(-5, "pdf second has password"), done(-5);
+    int nb = QvPDFDocumentGetNumberOfPages(b);
+    if (secondCount > 0 && (nb == 0 || secondPage < 0 || secondPage + secondCount > nb))
+        return PDFLOG(-2, "range param error!"), done(-2);
+    std::string dir = ".";
+    std::string out = output;
+    size_t slash = out.rfind('/');
+    if (slash != std::string::npos) dir = out.substr(0, slash == 0 ? 1 : slash);
+    std::string tmp;
+    for (int k = 0; k < 100; ++k) {
+        tmp = dir + "/.qvmerge-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()) + ".pdf";
+        if (::access(tmp.c_str(), F_OK) != 0) break;
+    }
+    QvPDFContextRef ctx = nullptr;
+    if (QvSvcPDFCreateEmptyFileWithQuartz(tmp.c_str(), &ctx) != 0)
+        return PDFLOG(-7, "write file failed"), done(-7);
+    bool ok = true;
+    int aFrom = firstCount > 0 ? firstPage : 0, aTo = firstCount > 0 ? firstPage + firstCount : na;
+    int bFrom = secondCount > 0 ? secondPage : 0, bTo = secondCount > 0 ? secondPage + secondCount : nb;
+    for (int k = aFrom; ok && k < aTo; ++k)
+        ok = QvSvcPDFAddPDFPageWithQuartz(ctx, QvPDFDocumentGetPage(a, k + 1), nullptr, 0) == 0;
+    for (int k = bFrom; ok && k < bTo; ++k)
+        ok = QvSvcPDFAddPDFPageWithQuartz(ctx, QvPDFDocumentGetPage(b, k + 1), nullptr, 0) == 0;
+    QvSvcPDFSavePDFWithQuartz(&ctx);
+    if (!ok || ::rename(tmp.c_str(), output) != 0) {
+        ::unlink(tmp.c_str());
+        PDFLOG(-7, "write file failed");
+        return done(-7);
+    }
+    return done(0);
+}
+
+int QvSvcPDFSetPDFAttributeWithKit(const char* path, const char* const* keys, const char* const* values,
+                                   int count) {
+    if (!path || !*path || !keys || !values || count <= 0) {
+        PDFLOG(-2, "Parameter error!");
+        return -2;
+    }
+    if (!VailatePDFPath(path)) {
+        PDFLOG(-4, "cannt find file");
+        return -4;
+    }
+    Editor e;
+    if (!e.open(path)) {
+        if (e.error() == "encrypted file") return PDFLOG(-5, "pdf has password"), -5;
+        return PDFLOG(-1, "cannt create pdf with url"), -1;
+    }
+    for (int k = 0; k < count; ++k) {
+        if (!keys[k] || !values[k]) continue;
+        std::string key = keys[k];
+        if (key.rfind("kCGPDFContext", 0) == 0) key = key.substr(13);
+        std::string v = values[k];
+        bool ascii =
+            std::all_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii)
+            e.setInfo(key, Object::string(v));
+        else {
+            std::string u = "\xFE\xFF";
+            std::u32string cps;
+            const auto* s = reinterpret_cast<const unsigned char*>(v.data());
+            for (size_t i = 0; i < v.size();) {
+                uint32_t cp = s[i];
+                int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
+                cp &= extra == 3 ? 0x07 : extra == 2 ? 0x0F : extra == 1 ? 0x1F : 0x7F;
+                ++i;
+                for (int x = 0; x < extra && i < v.size(); ++x, ++i)
+                    cp = (cp << 6) | (s[i] & 0x3F);
+                if (cp >= 0x10000) {
+                    uint32_t t = cp - 0x10000;
+                    for (uint32_t unit : {0xD800 + (t >> 10), 0xDC00 + (t & 0x3FF)}) {
+                        u += static_cast<char>(unit >> 8);
+                        u += static_cast<char>(unit & 0xff);
+                    }
+                } else {
+                    u += static_cast<char>(cp >> 8);
+                    u += static_cast<char>(cp & 0xff);
+                }
+            }
+            e.setInfo(key, Object::string(u, true));
+        }
+    }
+    // The file is changed in place: the new version replaces it in one rename.
+    std::string tmp = std::string(path) + ".qvattr";
+    std::string dir = ".";
+    std::string p = path;
+    size_t slash = p.rfind('/');
+    if (slash != std::string::npos) dir = p.substr(0, slash == 0 ? 1 : slash);
+    tmp = dir + "/.qvattr-" + std::to_string(::getpid()) + ".pdf";
+    if (!e.write(tmp) || ::rename(tmp.c_str(), path) != 0) {
+        ::unlink(tmp.c_str());
+        PDFLOG(-7, "cannt write pdf file");
+        return -7;
+    }
+    return 0;
+}
+
+uint8_t QvSvcPDFSetPDFVersion(const char* path, int minorVersion) {
+    if (!path || !*path) {
+        PDFLOG(0, "urlPDFFile is incorrect");
+        return 0;
+    }
+    if (minorVersion < 0 || minorVersion >= 8) {
+        PDFLOG(0, "version is incorrect");
+        return 0;
+    }
+    PdfFile f;
+    if (!f.load(path)) {
+        PDFLOG(0, "cannt parser pdf");
+        return 0;
+    }
+    // The catalog's /Version key, when the catalog is stored directly in the file.
+    uint64_t versionOffset = 0;
+    Object root = f.trailer().get("Root");
+    ObjLocation loc;
+    Object cat = f.resolve(root);
+    if (root.isRef() && cat.get("Version").isName() && root.ref.num < f.xref().size() &&
+        f.xref()[root.ref.num].type == 1 && f.location(root.ref.num, loc)) {
+        const std::string& d = f.data();
+        size_t at = d.rfind("/Version", static_cast<size_t>(loc.end));
+        if (at != std::string::npos && at >= loc.headerStart) versionOffset = at;
+    }
+    int fd = ::open(path, O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        PDFLOG(0, "can't get file handle from file");
+        return 0;
+    }
+    char head[1024];
+    ssize_t n = ::pread(fd, head, sizeof head, 0);
+    if (n < 8 || std::memcmp(head, "%PDF-1.", 7) != 0) {
+        ::close(fd);
+        PDFLOG(0, "can't found pdf header");
+        return 0;
+    }
+    char digit = static_cast<char>('0' + minorVersion);
+    bool ok = ::pwrite(fd, &digit, 1, 7) == 1;
+    if (ok && versionOffset) ok = ::pwrite(fd, "/VVVVVVV", 8, static_cast<off_t>(versionOffset)) == 8;
+    ok = ::fsync(fd) == 0 && ok;
+    ::close(fd);
+    return ok ? 1 : 0;
+}
+
+} // extern "C"

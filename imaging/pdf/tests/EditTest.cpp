@@ -1,0 +1,320 @@
+// Editing existing files: text removal, page exchange, removal and rotation, whole-file operations.
+#include "PdfTestUtil.h"
+
+#include "PdfFile.h"
+
+#include <QvSvcPDFMaker/QvSvcPDFMaker.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+
+using namespace pdftest;
+
+namespace {
+
+std::string stream(const std::string& dict, const std::string& data) {
+    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+// n pages showing "Page<k>" in visible text; with deep = true the pages hang in a two-level tree.
+std::string pagesPdf(int n, const std::string& tag = "Page", bool deep = false) {
+    std::vector<std::string> objs = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    std::string kids;
+    std::vector<int> pageNums;
+    for (int k = 0; k < n; ++k) {
+        int pageNum = static_cast<int>(objs.size()) + 1;
+        pageNums.push_back(pageNum);
+        objs.push_back("<< /Type /Page /Parent " + std::string(deep ? "PARENT" : "2 0 R") +
+                       " /MediaBox [0 0 200 200] /Resources << /Font << /F1 3 0 R >> >> /Contents " +
+                       std::to_string(pageNum + 1) + " 0 R >>");
+        objs.push_back(stream("", "BT /F1 12 Tf 20 100 Td (" + tag + std::to_string(k) + ") Tj ET"));
+    }
+    if (!deep) {
+        for (int p : pageNums)
+            kids += std::to_string(p) + " 0 R ";
+        objs[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>";
+    } else {
+        // Node A holds the first half, node B the rest.
+        int a = static_cast<int>(objs.size()) + 1, b = a + 1;
+        std::string ka, kb;
+        for (int k = 0; k < n; ++k) {
+            int p = pageNums[static_cast<size_t>(k)];
+            std::string parent = std::to_string(k < n / 2 ? a : b) + " 0 R";
+            objs[static_cast<size_t>(p - 1)] =
+                std::regex_replace(objs[static_cast<size_t>(p - 1)], std::regex("PARENT"), parent);
+            (k < n / 2 ? ka : kb) += std::to_string(p) + " 0 R ";
+        }
+        objs.push_back("<< /Type /Pages /Parent 2 0 R /Kids [" + ka + "] /Count " + std::to_string(n / 2) +
+                       " >>");
+        objs.push_back("<< /Type /Pages /Parent 2 0 R /Kids [" + kb + "] /Count " +
+                       std::to_string(n - n / 2) + " >>");
+        objs[1] = "<< /Type /Pages /Kids [" + std::to_string(a) + " 0 R " + std::to_string(b) +
+                  " 0 R] /Count " + std::to_string(n) + " >>";
+    }
+    return buildPdf(objs);
+}
+
+// Appends an incremental update that redefines object num.
+std::string appendUpdate(const std::string& base, int num, const std::string& body, int size) {
+    size_t sx = base.rfind("startxref");
+    std::string prev = std::to_string(std::stoull(base.substr(sx + 10)));
+    std::string out = base;
+    size_t off = out.size();
+    out += std::to_string(num) + " 0 obj\n" + body + "\nendobj\n";
+    size_t x = out.size();
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+    out += "xref\n" + std::to_string(num) + " 1\n" + line + "trailer\n<< /Size " + std::to_string(size) +
+           " /Root 1 0 R /Prev " + prev + " >>\nstartxref\n" + std::to_string(x) + "\n%%EOF\n";
+    return out;
+}
+
+// The text of each page, in order.
+std::vector<std::string> pageTexts(const std::string& path) {
+    std::vector<std::string> out;
+    std::string info = run("pdfinfo " + path);
+    std::smatch m;
+    if (!std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)"))) return out;
+    int n = std::stoi(m[1]);
+    for (int k = 1; k <= n; ++k) {
+        std::string t =
+            run("pdftotext -f " + std::to_string(k) + " -l " + std::to_string(k) + " " + path + " -");
+        t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == '\n' || c == '\f' || c == ' '; }),
+                t.end());
+        out.push_back(t);
+    }
+    return out;
+}
+
+bool qpdfOk(const std::string& path) {
+    int rc = 0;
+    std::string out = run("qpdf --check " + path, &rc);
+    if (rc != 0) ADD_FAILURE() << out;
+    return rc == 0;
+}
+
+// The same content in three layouts: classic table, object streams, three incremental sections.
+std::vector<std::pair<std::string, std::string>> variants(const std::string& dir, const std::string& pdf,
+                                                          const std::string& update7) {
+    std::string classic = dir + "/classic.pdf";
+    writeFile(classic, pdf);
+    std::string os = dir + "/objstm.pdf";
+    run("qpdf --object-streams=generate " + classic + " " + os);
+    // Two updates: the second page's content is redefined twice (the newest must win).
+    std::string inc = appendUpdate(pdf, 7, stream("", "BT /F1 12 Tf 20 100 Td (Stale) Tj ET"), 100);
+    inc = appendUpdate(inc, 7, stream("", update7), 100);
+    std::string incPath = dir + "/incremental.pdf";
+    writeFile(incPath, inc);
+    return {{"classic", classic}, {"objstm", os}, {"incremental", incPath}};
+}
+
+} // namespace
+
+TEST(PdfEdit, RemoveAndRotatePagesInEveryLayout) {
+    std::string dir = tempDir();
+    for (const auto& [name, src] : variants(dir, pagesPdf(5), "BT /F1 12 Tf 20 100 Td (Page1) Tj ET")) {
+        std::string before = readFile(src);
+        std::string dest = dir + "/out-" + name + ".pdf";
+        int remove[] = {2, 2};
+        int rot[] = {0, 4};
+        int angles[] = {90, -90};
+        ASSERT_TRUE(QvSvcPDFProcessFilePages(src.c_str(), remove, 2, rot, angles, 2, dest.c_str())) << name;
+        EXPECT_EQ(readFile(src), before);
+        EXPECT_TRUE(qpdfOk(dest)) << name;
+        EXPECT_EQ(pageTexts(dest), (std::vector<std::string>{"Page0", "Page1", "Page4"})) << name;
+        std::string info = run("pdfinfo -f 1 -l 3 " + dest);
+        EXPECT_NE(info.find("Page    1 rot:   90"), std::string::npos) << info;
+        EXPECT_NE(info.find("Page    3 rot:   270"), std::string::npos) << info;
+        // The removed pages' contents are gone from the file.
+        EXPECT_EQ(readFile(dest).find("Page2"), std::string::npos);
+        EXPECT_EQ(run("qpdf --show-npages " + dest), "3\n");
+    }
+}
+
+TEST(PdfEdit, RemovalFromADeepTreeFixesEveryCount) {
+    std::string dir = tempDir();
+    std::string src = dir + "/deep.pdf";
+    writeFile(src, pagesPdf(6, "Page", true));
+    std::string dest = dir + "/d.pdf";
+    int remove[] = {0, 3}; // pages 0 and 4 of the file as read
+    ASSERT_TRUE(QvSvcPDFProcessFilePages(src.c_str(), remove, 2, nullptr, nullptr, 0, dest.c_str()));
+    EXPECT_TRUE(qpdfOk(dest));
+    EXPECT_EQ(pageTexts(dest), (std::vector<std::string>{"Page1", "Page2", "Page3", "Page5"}));
+    qv::pdf::PdfFile f;
+    ASSERT_TRUE(f.load(dest, true));
+    auto nodes = f.pageNodes();
+    ASSERT_EQ(nodes.size(), 3u);
+    qv::pdf::Object root;
+    ASSERT_TRUE(f.getObject(nodes[0].num, root));
+    EXPECT_EQ(root.get("Count").i, 4);
+}
+
+TEST(PdfEdit, RemoveTextStripsOnlyTheInvisibleLayer) {
+    std::string dir = tempDir();
+    // Page 0: an invisible OCR layer over a visible heading; page 1: visible text only.
+    std::string pdf = buildPdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R 6 0 R] /Count 2 >>",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Font << /F1 3 0 R >> >> "
+         "/Contents [5 0 R 8 0 R] >>",
+         stream(
+             "/Filter /FlateDecode",
+             flate("BT /F1 12 Tf 20 150 Td (Heading) Tj ET\nBT 3 Tr /F1 10 Tf 20 100 Td (Hidden) Tj ET\n")),
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Font << /F1 3 0 R >> >> "
+         "/Contents 7 0 R >>",
+         stream("", "BT /F1 12 Tf 20 100 Td (Visible) Tj ET"),
+         stream("", "BT 3 Tr /F1 9 Tf 1 1 Td (More) Tj ET")});
+    for (const auto& [name, src] : variants(dir, pdf, "BT /F1 12 Tf 20 100 Td (Visible) Tj ET")) {
+        std::string dest = dir + "/rt-" + name + ".pdf";
+        int pages[] = {0, 1};
+        ASSERT_TRUE(QvSvcPDFRemoveTextOfPages(src.c_str(), dest.c_str(), pages, 2)) << name;
+        EXPECT_TRUE(qpdfOk(dest));
+        auto texts = pageTexts(dest);
+        EXPECT_EQ(texts, (std::vector<std::string>{"Heading", "Visible"})) << name;
+        int flags = 0;
+        EXPECT_EQ(QvSvcPDFAcquirePageContents(dest.c_str(), 0, &flags), 0);
+        EXPECT_EQ(flags & 0x03, 0x03);
+    }
+    // The untouched start of the file is kept byte for byte.
+    std::string src = dir + "/classic.pdf", dest = dir + "/rt-classic.pdf";
+    std::string a = readFile(src), b = readFile(dest);
+    size_t firstChanged = a.find("4 0 obj");
+    EXPECT_EQ(a.substr(0, firstChanged), b.substr(0, firstChanged));
+}
+
+TEST(PdfEdit, ExchangePagesFromOtherFiles) {
+    std::string dir = tempDir();
+    std::string target = dir + "/t.pdf", a = dir + "/a.pdf", b = dir + "/b.pdf";
+    writeFile(target, pagesPdf(4, "Old"));
+    writeFile(a, pagesPdf(3, "Anew"));
+    run("qpdf --object-streams=generate " + target + " " + dir + "/tos.pdf");
+    writeFile(b, pagesPdf(2, "Bnew"));
+    for (const std::string& t : {target, dir + "/tos.pdf"}) {
+        std::string dest = dir + "/x.pdf";
+        std::string before = readFile(t);
+        int repair[] = {0, 2, 3};
+        const char* srcs[] = {a.c_str(), b.c_str(), a.c_str()};
+        int idx[] = {2, 1, 0};
+        ASSERT_TRUE(QvSvcPDFExchangeFilePages(t.c_str(), repair, 3, srcs, idx, dest.c_str())) << t;
+        EXPECT_EQ(readFile(t), before);
+        EXPECT_TRUE(qpdfOk(dest));
+        EXPECT_EQ(pageTexts(dest), (std::vector<std::string>{"Anew2", "Old1", "Bnew1", "Anew0"})) << t;
+        // The replaced pages' own contents are gone.
+        EXPECT_EQ(readFile(dest).find("(Old0)"), std::string::npos);
+    }
+    std::string dest = dir + "/y.pdf";
+    int unsorted[] = {2, 1};
+    const char* srcs[] = {a.c_str(), a.c_str()};
+    int idx[] = {0, 1};
+    EXPECT_FALSE(QvSvcPDFExchangeFilePages(target.c_str(), unsorted, 2, srcs, idx, dest.c_str()));
+    int repair[] = {0};
+    int past[] = {9};
+    EXPECT_FALSE(QvSvcPDFExchangeFilePages(target.c_str(), repair, 1, srcs, past, dest.c_str()));
+    EXPECT_FALSE(QvSvcPDFExchangeFilePages(target.c_str(), repair, 1, srcs, idx, target.c_str()));
+    std::string link = dir + "/link.pdf";
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    EXPECT_FALSE(QvSvcPDFExchangeFilePages(target.c_str(), repair, 1, srcs, idx, link.c_str()));
+    EXPECT_FALSE(exists(dest));
+    EXPECT_EQ(readFile(target), pagesPdf(4, "Old"));
+}
+
+TEST(PdfEdit, BadInputLeavesNoDestination) {
+    std::string dir = tempDir();
+    std::string good = pagesPdf(2);
+    size_t sx = good.rfind("startxref");
+    std::string xrefOff = good.substr(sx + 10, good.find('\n', sx + 10) - sx - 10);
+    std::string noEndstream = good;
+    noEndstream.replace(noEndstream.find("endstream"), 9, "endstrXam");
+    std::string noLength =
+        std::regex_replace(good, std::regex("/Length \\d+"), "", std::regex_constants::format_first_only);
+    std::string selfLength = std::regex_replace(good, std::regex("/Length \\d+"), "/Length 5 0 R",
+                                                std::regex_constants::format_first_only);
+    std::string loop = good.substr(0, good.rfind("trailer")) + "trailer\n<< /Size 8 /Root 1 0 R /Prev " +
+                       xrefOff + " >>\nstartxref\n" + xrefOff + "\n%%EOF\n";
+    std::string cutEntry = good;
+    cutEntry.replace(cutEntry.find(" 00000 n", cutEntry.find("xref")), 8, " 00000  ");
+    writeFile(dir + "/p.pdf", good);
+    run("qpdf --encrypt u o 256 -- " + dir + "/p.pdf " + dir + "/enc.pdf");
+    run("qpdf --object-streams=generate --compress-streams=n --stream-data=uncompress " + dir + "/p.pdf " +
+        dir + "/os.pdf");
+    std::string badN = std::regex_replace(readFile(dir + "/os.pdf"), std::regex("/N \\d+"), "/N 99");
+    struct Case {
+        const char* what;
+        std::string data;
+    } cases[] = {{"garbage", std::string(3000, 'x')},
+                 {"startxref past end", good.substr(0, sx) + "startxref\n999999\n%%EOF\n"},
+                 {"cut entry", cutEntry},
+                 {"prev loop", loop},
+                 {"no endstream", noEndstream},
+                 {"no length", noLength},
+                 {"self length", selfLength},
+                 {"bad /N", badN},
+                 {"encrypted", readFile(dir + "/enc.pdf")}};
+    for (const auto& c : cases) {
+        std::string src = dir + "/bad.pdf", dest = dir + "/out.pdf";
+        writeFile(src, c.data);
+        int idx[] = {0};
+        int angle[] = {90};
+        const char* srcs[] = {(dir + "/p.pdf").c_str()};
+        EXPECT_FALSE(QvSvcPDFProcessFilePages(src.c_str(), nullptr, 0, idx, angle, 1, dest.c_str()))
+            << c.what;
+        EXPECT_FALSE(QvSvcPDFRemoveTextOfPages(src.c_str(), dest.c_str(), idx, 1)) << c.what;
+        EXPECT_FALSE(QvSvcPDFExchangeFilePages(src.c_str(), idx, 1, srcs, idx, dest.c_str())) << c.what;
+        EXPECT_FALSE(exists(dest)) << c.what;
+        EXPECT_EQ(readFile(src), c.data);
+    }
+    // Angles that are not multiples of 90.
+    int idx[] = {0};
+    int angle[] = {45};
+    EXPECT_FALSE(QvSvcPDFProcessFilePages((dir + "/p.pdf").c_str(), nullptr, 0, idx, angle, 1,
+                                          (dir + "/o.pdf").c_str()));
+    EXPECT_FALSE(exists(dir + "/o.pdf"));
+}
+
+TEST(PdfEdit, WholeFileOperations) {
+    std::string dir = tempDir();
+    std::string five = dir + "/five.pdf", three = dir + "/three.pdf", out = dir + "/m.pdf";
+    writeFile(five, pagesPdf(5, "F"));
+    writeFile(three, pagesPdf(3, "T"));
+    ASSERT_EQ(QvSvcPDFMergePDFWithKit(five.c_str(), 2, 2, three.c_str(), 0, 0, out.c_str()), 0);
+    EXPECT_TRUE(qpdfOk(out));
+    EXPECT_EQ(pageTexts(out), (std::vector<std::string>{"F2", "F3", "T0", "T1", "T2"}));
+    EXPECT_EQ(QvSvcPDFMergePDFWithKit(five.c_str(), 4, 2, three.c_str(), 0, 0, (dir + "/n.pdf").c_str()), -2);
+    EXPECT_FALSE(exists(dir + "/n.pdf"));
+
+    std::string v = dir + "/v.pdf";
+    std::string data = pagesPdf(1);
+    data.replace(0, 8, "%PDF-1.3");
+    writeFile(v, data);
+    EXPECT_TRUE(QvSvcPDFSetPDFVersion(v.c_str(), 4));
+    std::string after = readFile(v);
+    EXPECT_EQ(after.substr(0, 8), "%PDF-1.4");
+    EXPECT_EQ(after.size(), data.size());
+    EXPECT_FALSE(QvSvcPDFSetPDFVersion(v.c_str(), 8));
+    EXPECT_EQ(readFile(v), after);
+
+    const char* keys[] = {"Title", "kCGPDFContextKeywords"};
+    const char* values[] = {"R\u00e9sum\u00e9", "alpha beta"};
+    ASSERT_EQ(QvSvcPDFSetPDFAttributeWithKit(five.c_str(), keys, values, 2), 0);
+    std::string info = run("pdfinfo " + five);
+    EXPECT_NE(info.find("R\u00e9sum\u00e9"), std::string::npos) << info;
+    EXPECT_NE(info.find("alpha beta"), std::string::npos) << info;
+    EXPECT_TRUE(qpdfOk(five));
+
+    // Pages whose fonts map to Unicode: our own searchable PDF's pages.
+    std::string ocr = dir + "/ocr.pdf";
+    writeFile(
+        ocr,
+        buildPdf(
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Resources << /Font << /F1 5 0 R >> >> >>",
+             "<< /Type /Font /Subtype /Type0 /ToUnicode 6 0 R >>", stream("", "x")}));
+    int n = -1;
+    int* list = QvSvcPDFGetNeedExchangeIndexFromFile(ocr.c_str(), &n);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(list[0], 1);
+    QvSvcPDFFreeData(list);
+}
