@@ -67,6 +67,7 @@ uint32_t QVDevCtl::CreateDeviceFailure(uint32_t code, bool /*closeAfter*/) {
 }
 
 uint32_t QVDevCtl::CreateDevice() {
+    if (m_host && m_host->noDeviceMode()) return CreateDeviceNoDevice();
     if (!m_pobjQVUSBDriver) {
         QV_DEVLOG(kSrc, QV_ERR_NO_DRIVER, "m_pobjQVUSBDriver is NULL");
         return QV_ERR_NO_DRIVER;
@@ -74,10 +75,6 @@ uint32_t QVDevCtl::CreateDevice() {
     if (m_bDeviceOpened) {
         QV_DEVLOG(kSrc, QV_ERR_ALREADY_OPEN, "Device already opened");
         return QV_ERR_ALREADY_OPEN;
-    }
-    if (m_host && m_host->noDeviceMode()) {
-        m_bDeviceOpened = true;
-        return QV_OK;
     }
     if (m_pobjQVUSBDriver->OpenDevice() != QV_OK) {
         m_nLastDriverError = m_pobjQVUSBDriver->LastError();
@@ -449,6 +446,14 @@ uint32_t QVDevCtl::WriteProps(const QV_PROP* props, uint8_t count) {
 }
 
 uint32_t QVDevCtl::Start() {
+    if (m_host && m_host->noDeviceMode()) {
+        m_bScanning = true;
+        m_bStopRequested = false;
+        m_nScanError = 0;
+        ReadRawFileForNoDeviceMode();
+        m_bScanning = false;
+        return QV_OK;
+    }
     m_bScanning = true;
     while (m_bSystemSleeping)
         m_clock->sleepMillis(100);

@@ -438,7 +438,12 @@ uint32_t QVDevCtlPetrel::DoGetImageData(uint8_t** front, uint32_t* frontLength, 
         bool complete = false;
         bool poll = true;
         while (!complete && rc == QV_OK) {
-            if (m_clock->nowMillis() - lastProgress >= kStallLimitMs || discarded > kMaxDiscardedReads) {
+            if (discarded > kMaxDiscardedReads) {
+                QV_DEVLOG(kSrc, QV_ERR_UNKNOWN_SENSE, "Not understand exception");
+                rc = QV_ERR_UNKNOWN_SENSE;
+                break;
+            }
+            if (m_clock->nowMillis() - lastProgress >= kStallLimitMs) {
                 QV_DEVLOG(kSrc, QV_ERR_PAPER_JAM, "Image data did not arrive in time");
                 rc = QV_ERR_PAPER_JAM;
                 break;
@@ -696,6 +701,10 @@ uint32_t QVDevCtlPetrel::DoPrepareOptionImageProcessParams(QV_SCAN_IMAGE* image,
 
 bool QVDevCtlPetrel::IsA3CarrierSheetSize(uint32_t) {
     return m_props.paperSize == 4;
+}
+
+uint32_t QVDevCtlPetrel::CreateMainScanThread() {
+    return StartScanThread(&QVDevCtl::ScanPapers);
 }
 
 } // namespace qv::device

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "qv/device/QVImageServices.h"
 #include "qv/device/QVScanHost.h"
 #include "qv/device/QVUSBDriver.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -47,17 +52,35 @@ public:
         return 0;
     }
     void sendImgInfoToMonitor(const QV_IMAGE_PROCESS_PARAMS& p) override {
-        std::lock_guard<std::mutex> l(m);
-        pages.push_back(p);
+        size_t n;
+        {
+            std::lock_guard<std::mutex> l(m);
+            pages.push_back(p);
+            n = pages.size();
+        }
+        std::free(p.option);
+        if (onPage) onPage(n);
     }
     void occurScanError(uint32_t code) override {
         std::lock_guard<std::mutex> l(m);
         errors.push_back(code);
+        cv.notify_all();
     }
     void scanComplete(bool last) override {
         std::lock_guard<std::mutex> l(m);
         completes.push_back(last);
+        cv.notify_all();
     }
+    // Waits (in real time) until the batch reported its outcome.
+    bool waitOutcome(int ms = 5000) {
+        std::unique_lock<std::mutex> l(m);
+        return cv.wait_for(l, std::chrono::milliseconds(ms),
+                           [&] { return !errors.empty() || !completes.empty(); });
+    }
+    QVImageServices* imageServices() override { return images; }
+    std::optional<QVTestModeSettings> testModeSettings() override { return testMode; }
+    std::string folderFeedRoot() override { return feedRoot; }
+    int64_t profileButtonDefinition(int profile) override { return profile == 1 ? buttonDefinition : 0; }
     void scanEndNormalScan(QVDevCtl*) override { ++normalEnds; }
     void postMonitorEvent(uint32_t code) override {
         std::lock_guard<std::mutex> l(m);
@@ -79,6 +102,12 @@ public:
     }
 
     std::mutex m;
+    std::condition_variable cv;
+    std::function<void(size_t)> onPage;
+    QVImageServices* images = nullptr;
+    std::optional<QVTestModeSettings> testMode;
+    std::string feedRoot;
+    int64_t buttonDefinition = 0;
     bool log = false, noDevice = false, tp = false, manager = false, disableMF = false;
     uint8_t hardwareType = 0;
     uint32_t connected0 = 0, connected1 = 0;

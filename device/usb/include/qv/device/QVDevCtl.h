@@ -129,6 +129,38 @@ public:
         return QV_ERR_CUST_PROP_READ;
     }
 
+    // --- page loop and page hand-off
+    // The page-loop thread body of the Petrel-line and raw-line models.
+    static void ScanPapers(QVDevCtl* device);
+    static void CreateImageProcParamAndSend(QVDevCtl* device, QV_SCAN_IMAGE* image, QV_SHEET_IMG_A3_INFO a3,
+                                            QV_SCAN_PARAMS params, bool multiFeed);
+    // --- developer test modes
+    // No-device mode: the page source of a scan (pages from the test folder).
+    void ReadRawFileForNoDeviceMode();
+    static uint32_t CreateTestDataForNoDeviceMode(QVDevCtl* device, const std::string& frontPath,
+                                                  const std::string* backPath);
+    static std::string CopyFileForNoDeviceMode(QVDevCtl* device, const std::string& sourcePath);
+    // Folder feed: every hand-off is replaced by a feed of the stored images of the configured folder.
+    static void TPProcess(QVDevCtl* device, QV_SCAN_IMAGE* image, QV_SHEET_IMG_A3_INFO a3,
+                          QV_SCAN_PARAMS params, bool multiFeed);
+    static void TPProcessSub(QVDevCtl* device, const std::string& input, const std::string& temporary,
+                             QV_SCAN_IMAGE* image, QV_SHEET_IMG_A3_INFO a3, QV_SCAN_PARAMS params,
+                             bool multiFeed);
+
+    uint32_t DoJudgeCarrierSheetForUSSensor(const uint8_t* jpeg, uint32_t length, QV_SCAN_PARAMS* params);
+    // The extended paper load of the Raven generation; models without it load with DoLoadPaper.
+    virtual uint32_t DoLoadPaperEx(bool* first, bool* end, const uint8_t* front, uint32_t frontLength,
+                                   QV_SCAN_PARAMS* params) {
+        (void)front, (void)frontLength, (void)params;
+        return DoLoadPaper(first, end);
+    }
+    // The touch panel's display command and the job end of the newer models.
+    virtual uint32_t ErrorDisplay(uint16_t code, uint32_t count, bool withCount) {
+        (void)code, (void)count, (void)withCount;
+        return 0xD0040011;
+    }
+    virtual uint32_t DoEndJobAndReleaseAfterScan() { return QV_OK; }
+
     // --- state read by the scan session
     bool DeviceOpened() const { return m_bDeviceOpened.load(); }
     bool Scanning() const { return m_bScanning.load(); }
@@ -146,6 +178,9 @@ public:
     usb::Clock& clock() { return *m_clock; }
     bool BatchMode() const { return m_bBatchMode; }
     uint8_t OccupancyField(int i) const { return m_occupancy[i]; }
+
+    // Starts the page loop on its own thread (the handle is kept and joined later).
+    uint32_t StartScanThread(void (*body)(QVDevCtl*));
 
 protected:
     // Takes the device lock, sleeping 3 ms while it is busy; false on any other lock error.
@@ -214,6 +249,7 @@ protected:
 
 private:
     uint32_t CreateDeviceFailure(uint32_t code, bool closeAfter);
+    uint32_t CreateDeviceNoDevice();
 };
 
 } // namespace qv::device

@@ -140,6 +140,7 @@ public:
     uint32_t DoClearDeviceDataBuf(bool force) override;
     uint32_t DoPrepareOptionImageProcessParams(QV_SCAN_IMAGE* image, void** option) override;
     bool IsA3CarrierSheetSize(uint32_t length) override;
+    uint32_t CreateMainScanThread() override;
     void SetSimilarSize(double inches);
 
     uint8_t LastStatus() const { return m_ucLastStatus; }

@@ -8,13 +8,31 @@
 #include "qv/device/QVDevTypes.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <variant>
 
 namespace qv::device {
 
 class QVDevCtl;
+class QVImageServices;
 class QVUSBDriver;
+
+// The developer test-mode settings (no-device mode): "RawFolderPath", "SerialNo",
+// "ReadInfoFromPlist" and "DeviceInfoFromPlist" with "FirmVersion", "WifiDisable", "DeviceAreaCode",
+// "ScanErrorCode", "MultiFeedOccur".
+struct QVTestModeSettings {
+    std::string rawFolderPath;
+    std::string serialNo;
+    bool readInfoFromPlist = false;
+    bool hasDeviceInfo = false;
+    std::string firmVersion;
+    int64_t wifiDisable = 0;
+    int64_t deviceAreaCode = 0;
+    int64_t scanErrorCode = 0;
+    bool multiFeedOccur = false;
+};
 
 // Four-character event codes of the internal notification queue.
 constexpr uint32_t fourCC(const char (&c)[5]) {
@@ -78,6 +96,15 @@ public:
     virtual int readCommonIntValue(int /*key*/) { return -1; }
     // The user-interface controller is waiting for a USB connection (set-up wizard).
     virtual bool waitDeviceConnectWithUSB() { return false; }
+    virtual void clearNeedSendEndJob() {}
+    // The image framework, or null when it is not bound.
+    virtual QVImageServices* imageServices() { return nullptr; }
+    // The test-mode settings, nullopt when the file is missing.
+    virtual std::optional<QVTestModeSettings> testModeSettings() { return std::nullopt; }
+    // The folder of the folder feed ("img" with "input", "tmp" and "output"); empty = none.
+    virtual std::string folderFeedRoot() { return {}; }
+    // The value of "Button Defination" of document profile 1-4.
+    virtual int64_t profileButtonDefinition(int /*profile*/) { return 0; }
 };
 
 } // namespace qv::device

@@ -1,0 +1,444 @@
+// The page loop of the Petrel-line models and the hand-off of each page to image processing.
+
+#include "qv/device/DevLog.h"
+#include "qv/device/QVDevCtl.h"
+#include "qv/device/QVDevCtlCommandLog.h"
+#include "qv/device/QVImageServices.h"
+#include "qv/device/QVScanHost.h"
+#include "qv/device/QVUSBDriver.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace qv::device {
+
+namespace {
+constexpr const char* kSrc = "QVDeviceCtl/QVDevCtl";
+
+bool isExtendedLoad(uint8_t t) {
+    return (t >= 16 && t <= 19) || (t >= 50 && t <= 52);
+}
+bool isTouchPanel(uint8_t t) {
+    return t == 17 || t == 19 || t == 51 || t == 52;
+}
+bool isEndJob(uint8_t t) {
+    return t == 17 || t == 18 || t == 19 || t == 51 || t == 52;
+}
+
+struct Sides {
+    uint8_t* front = nullptr;
+    uint32_t frontLength = 0;
+    uint8_t* back = nullptr;
+    uint32_t backLength = 0;
+    void freeAll() {
+        std::free(front);
+        std::free(back);
+        front = back = nullptr;
+        frontLength = backLength = 0;
+    }
+    ~Sides() { freeAll(); }
+};
+} // namespace
+
+uint32_t QVDevCtl::StartScanThread(void (*body)(QVDevCtl*)) {
+    std::lock_guard<std::mutex> lock(m_threadMutex);
+    if (m_scanThread.joinable()) m_scanThread.join(); // the previous batch has ended (m_bScanning was 0)
+    try {
+        m_scanThread = std::thread(body, this);
+    } catch (...) {
+        QV_DEVLOG(kSrc, QV_ERR_THREAD, "Create thread");
+        return QV_ERR_THREAD;
+    }
+    return QV_OK;
+}
+
+void QVDevCtl::ScanPapers(QVDevCtl* d) {
+    QVScanHost* host = d->m_host;
+    usb::Clock& clock = *d->m_clock;
+    const uint8_t hw = d->m_ucHardWareType;
+    const bool extLoad = isExtendedLoad(hw);
+    const bool logOn = host && host->logMode();
+
+    d->m_bScanning = true;
+    if (!d->LockDeviceWait()) {
+        QV_DEVLOG(kSrc, QV_ERR_NO_LOCK, "The device lock could not be taken");
+        d->m_bScanning = false;
+        if (host) host->occurScanError(QV_ERR_NO_LOCK);
+        return;
+    }
+    uint32_t rc = d->ScanPrepare();
+    if (rc != QV_OK) {
+        QV_DEVLOG(kSrc, rc, "It's not prepared to scan");
+        uint32_t mapped = d->DoCheckReturnError(rc);
+        if (mapped != QV_OK)
+            QV_DEVLOG(kSrc, mapped, "Check error");
+        else
+            mapped = rc; // a preparation that failed is never reported as success
+        d->UnlockDevice();
+        host->occurScanError(mapped);
+        d->m_bScanning = false;
+        return;
+    }
+
+    bool first = true;
+    bool paperEnd = false;
+    uint16_t sheetCounter = 0;
+    uint32_t batch = QV_OK;
+    uint32_t loadError = QV_OK;
+    uint32_t pagesHanded = 0;
+    std::mutex* imageMutex = d->m_pImageArrayMutex.get();
+
+    for (;;) {
+        uint64_t sheetStart = clock.nowMicros();
+        if (d->m_nScanError != 0 && !first) {
+            QV_DEVLOG(kSrc, d->m_nScanError, "Error return to monitor");
+            batch = d->m_nScanError;
+            break;
+        }
+        if (first) {
+            host->postMonitorEvent(EVT_STATUS_SCANNING);
+            rc = extLoad ? d->DoLoadPaperEx(&first, &paperEnd, nullptr, 0, nullptr)
+                         : d->DoLoadPaper(&first, &paperEnd);
+            if (rc != QV_OK) {
+                QV_DEVLOG(kSrc, rc, "Can not loading paper");
+                batch = rc;
+                break;
+            }
+            host->postMonitorEvent(EVT_LOAD_PAPER);
+            rc = d->DoStartScan();
+            if (rc != QV_OK) {
+                QV_DEVLOG(kSrc, rc, "Can not start to scan");
+                batch = rc;
+                break;
+            }
+        }
+        Sides sides;
+        QV_SCAN_PARAMS params{};
+        d->m_bWaitMultiFeedChoice = 0;
+        if (imageMutex) WaitForImageProcessArray(imageMutex, 0, -1, clock);
+        struct MutexRelease {
+            std::mutex* m;
+            bool held = true;
+            void release() {
+                if (held && m) m->unlock();
+                held = false;
+            }
+            ~MutexRelease() { release(); }
+        } mutexRelease{imageMutex};
+
+        rc = d->DoGetImageData(&sides.front, &sides.frontLength, &sides.back, &sides.backLength);
+        if (rc != QV_OK) {
+            QV_DEVLOG(kSrc, rc, "TheGetting image data failed");
+            batch = rc;
+            break;
+        }
+        if (d->m_bStopRequested) {
+            if (host->checkCanContinueScan() != 1) host->incrementScannedPaperCount();
+            batch = QV_OK; // a normal end; this page is dropped
+            break;
+        }
+        QV_IMAGEDATA_INFO info{};
+        rc = d->DoAdjustmentAfterPageScan(sheetCounter == 0, &info);
+        if (rc != QV_OK) {
+            QV_DEVLOG(kSrc, rc, "The DoAdjustmentAfterPageScan() function returns an error");
+            batch = rc;
+            break;
+        }
+        params.pageLength = info.pageLines;
+        if (d->m_bChangeJPEGHeight) {
+            if (sides.front && sides.frontLength)
+                ChangeJPEGHeight(sides.front, sides.frontLength, params.pageLength & 0xFFFF);
+            if (sides.back && sides.backLength)
+                ChangeJPEGHeight(sides.back, sides.backLength, params.pageLength & 0xFFFF);
+        }
+
+        // Load and start the next sheet while this page is in hand.
+        bool multiFeedAtLoad = false;
+        uint32_t lrc = extLoad ? d->DoLoadPaperEx(&first, &paperEnd, sides.front, sides.frontLength, &params)
+                               : d->DoLoadPaper(&first, &paperEnd);
+        if (lrc == QV_ERR_MULTIFEED_AT_LOAD) {
+            multiFeedAtLoad = true;
+            lrc = QV_OK;
+        }
+        if (!paperEnd) host->postMonitorEvent(EVT_LOAD_PAPER);
+        if (lrc != QV_OK) {
+            QV_DEVLOG(kSrc, lrc, "Can not load paper");
+            if (lrc == QV_ERR_DOUBLE_FEED && (hw == HW_HARRIER || hw == HW_MERLIN)) {
+                batch = lrc; // the multi-fed page is not handed on
+                break;
+            }
+            // The page already read is handed on; the load's failure is reported after it.
+            loadError = lrc;
+        } else {
+            if (d->m_props.multiFeed == 2 && multiFeedAtLoad && !extLoad)
+                d->DoJudgeCarrierSheetForUSSensor(sides.front, sides.frontLength, &params);
+            const bool genuineMultiFeed = multiFeedAtLoad && d->m_props.multiFeed == 2 &&
+                                          !params.carrierSheet && d->m_nSeparationMode != 2 &&
+                                          !host->disableMFDetect();
+            if (!paperEnd && !genuineMultiFeed) {
+                const uint32_t src = d->DoStartScan();
+                if (src != QV_OK) {
+                    QV_DEVLOG(kSrc, src, "Can not start to scan");
+                    loadError = src; // as with a failed load: this page first, then the error
+                }
+            }
+        }
+
+        // Write the page's files.
+        std::string frontUrl, backUrl;
+        uint32_t wrc =
+            WriteScanTempFile(sides.front, sides.frontLength, &frontUrl, host->workingPath(), ".stemp", 2);
+        std::free(sides.front);
+        sides.front = nullptr;
+        if (wrc == QV_OK && sides.back && sides.backLength) {
+            wrc = WriteScanTempFile(sides.back, sides.backLength, &backUrl, host->workingPath(), ".stemp", 2);
+            std::free(sides.back);
+            sides.back = nullptr;
+            if (wrc != QV_OK) std::remove(frontUrl.c_str()); // the page is not handed on: leave no half of it
+        }
+        if (wrc != QV_OK || frontUrl.empty()) {
+            if (host->checkCanContinueScan() != 1) host->incrementScannedPaperCount();
+            batch = (wrc == QV_ERR_DISK_FULL || wrc == QV_ERR_ACCESS_DENIED) ? wrc : QV_ERR_PAGE_FILE;
+            QV_DEVLOG(kSrc, batch, "The WriteScanTempFile() function returns an error");
+            break;
+        }
+        mutexRelease.release();
+
+        QV_SCAN_IMAGE image{};
+        image.frontLength = sides.frontLength;
+        image.frontUrl = frontUrl;
+        image.backLength = backUrl.empty() ? 0 : sides.backLength;
+        image.backUrl = backUrl;
+        image.info = info;
+        image.flag = 0;
+        QV_SHEET_IMG_A3_INFO a3{};
+        a3.rotation = 0;
+        a3.a3Mode = params.carrierSheet && d->m_bCarrierSheetModeFlag ? 1 : 0;
+        a3.uniteOrder = params.carrierSheet ? params.halfCode : 1;
+        a3.a3Half = 0;
+        if (uint32_t(host->pdfSimilarSize()) >= 0x20000000u && !host->pdfMakeThreadLock())
+            clock.sleepMillis(2000);
+        const bool bMultiFeed = multiFeedAtLoad && !params.carrierSheet;
+        if (host->tpMode())
+            TPProcess(d, &image, a3, params, bMultiFeed);
+        else
+            CreateImageProcParamAndSend(d, &image, a3, params, bMultiFeed);
+        ++pagesHanded;
+        ++d->m_nScannedPaperCount;
+
+        if (bMultiFeed && d->m_props.multiFeed == 2 && d->m_nSeparationMode != 2 &&
+            !host->disableMFDetect()) {
+            QV_DEVLOG(kSrc, QV_ERR_MULTIFEED_AT_LOAD, "Multi feed and mixed paper size ");
+            batch = QV_ERR_MULTIFEED_AT_LOAD;
+            break;
+        }
+        if (loadError != QV_OK) {
+            QV_DEVLOG(kSrc, loadError, "Curlew Load Paper is Error ");
+            break;
+        }
+        if (d->m_nScanError != 0) {
+            QV_DEVLOG(kSrc, d->m_nScanError, "Error return to monitor");
+            batch = d->m_nScanError;
+            break;
+        }
+        if (paperEnd) {
+            batch = QV_OK;
+            break;
+        }
+        const bool firstDelay = sheetCounter == 0;
+        --sheetCounter;
+        d->DoScanDelay(firstDelay, &sheetStart);
+    }
+
+    // --- end of the batch
+    if (logOn && extLoad) {
+        char text[96];
+        std::snprintf(text, sizeof text, "===================== EndScan(%d) =====================", 0);
+        LOG_VALUE v;
+        v.text = text;
+        QVDevCtlCommandLog::WriteToDeviceLog(v, LOG_TEXT);
+    }
+    host->postMonitorEvent(EVT_PAPER_OVER);
+    uint32_t code = batch != QV_OK ? batch : loadError;
+    bool clearFailure = false;
+    if (extLoad) {
+        const uint32_t examine = loadError != QV_OK ? loadError : batch;
+        if (examine != QV_OK) {
+            const uint32_t mapped = d->DoCheckReturnError(examine);
+            if (mapped != QV_OK) QV_DEVLOG(kSrc, mapped, "Check error");
+            code = mapped;
+        } else {
+            code = QV_OK;
+        }
+        if (code == QV_ERR_DOUBLE_FEED && (hw == 17 || hw == 19 || hw == 51 || hw == 52)) {
+            d->ErrorDisplay(0xFFFF, d->m_nScannedPaperCount, true);
+            if ((hw == 51 || hw == 52) && d->ErrorDisplay(86, 0, false) != QV_OK)
+                QV_DEVLOG(kSrc, QV_OK, "display error failed");
+        }
+        if (d->m_nScanError == 0xF001 && isTouchPanel(hw)) {
+            d->ErrorDisplay(0xFFFF, d->m_nScannedPaperCount, true);
+            if (d->ErrorDisplay(0xF001, 0, false) != QV_OK) QV_DEVLOG(kSrc, QV_OK, "display error failed");
+        }
+        if (code != QV_OK || d->m_nScanError != 0) {
+            if (code == QV_ERR_MULTIFEED_AT_LOAD) {
+                if (hw == 17 || hw == 19 || hw == 51) d->m_bWaitMultiFeedChoice = 1;
+                if (isTouchPanel(hw)) d->ErrorDisplay(85, 0, false);
+            }
+            if (hw != HW_HARRIER && hw != HW_MERLIN && d->DoClearDeviceDataBuf(true) != QV_OK)
+                QV_DEVLOG(kSrc, QV_OK, "Clearing device data buffer failed");
+        } else if (d->DoClearDeviceDataBuf(false) != QV_OK) {
+            QV_DEVLOG(kSrc, QV_OK, "Clearing device data buffer failed");
+            clearFailure = true;
+        }
+    }
+
+    auto reportExit = [&](uint32_t c) {
+        d->UnlockDevice();
+        host->occurScanError(c);
+    };
+    if (code != QV_OK || (extLoad && clearFailure && d->m_nScanError == 0)) {
+        uint32_t mapped = d->DoCheckReturnError(code);
+        if (mapped != QV_OK)
+            QV_DEVLOG(kSrc, mapped, "Check error");
+        else if (code != QV_OK && !extLoad)
+            mapped = code; // a failure that maps to nothing is still reported
+        if (mapped == QV_ERR_COVER_OPEN && pagesHanded > 0) {
+            QV_DEVLOG(kSrc, QV_ERR_COVER_OPEN_LATER, "Cover open and not first time");
+            mapped = QV_ERR_COVER_OPEN_LATER;
+        }
+        if (!extLoad) d->DoClearDeviceDataBuf(true);
+        reportExit(mapped);
+    } else if (d->m_nScanError != 0) {
+        QV_DEVLOG(kSrc, d->m_nScanError, "Error returns to monitor");
+        if (!extLoad) d->DoClearDeviceDataBuf(true);
+        reportExit(d->m_nScanError);
+    } else {
+        bool reported = false;
+        if (!extLoad) {
+            const uint32_t crc = d->DoClearDeviceDataBuf(false);
+            if (crc != QV_OK) {
+                QV_DEVLOG(kSrc, crc, "Clearing device data buffer failed");
+                const uint32_t mapped = d->DoCheckReturnError(crc);
+                if (mapped != QV_OK) QV_DEVLOG(kSrc, mapped, "Check error");
+                reportExit(mapped);
+                reported = true;
+            }
+        }
+        if (!reported) {
+            if (isEndJob(hw) && d->m_nSeparationMode == 0) {
+                if (d->DoEndJobAndReleaseAfterScan() == QV_OK) host->clearNeedSendEndJob();
+                host->scanEndNormalScan(d);
+            }
+            d->UnlockDevice();
+            if (host->isDeviceConnected()) host->scanComplete(true);
+        }
+    }
+    d->m_bScanning = false;
+}
+
+void QVDevCtl::CreateImageProcParamAndSend(QVDevCtl* d, QV_SCAN_IMAGE* image, QV_SHEET_IMG_A3_INFO a3,
+                                           QV_SCAN_PARAMS params, bool multiFeed) {
+    if (!d || !image) return;
+    QV_IMAGE_PROCESS_PARAMS p{};
+    void* option = nullptr;
+    d->DoPrepareOptionImageProcessParams(image, &option);
+    p.frontUrl = image->frontUrl;
+    p.backUrl = image->backUrl;
+    p.paperLength = image->info.pageLines;
+    p.a3Info = a3;
+    p.uniteImage = params.carrierSheet;
+    p.frontCsType = params.frontCsType;
+    const uint8_t hw = d->m_ucHardWareType;
+    if (hw == HW_PLOVER && d->m_nReadingMethod == 1) {
+        p.backCsType = params.backCsType;
+        p.smallCarrierSheet = params.frontCsType == 2 && params.backCsType == 2;
+    } else if (params.frontCsType == 1 || params.frontCsType == 2) {
+        p.backCsType = params.frontCsType;
+        p.smallCarrierSheet = params.frontCsType == 2;
+    } else {
+        p.backCsType = params.backCsType;
+        p.smallCarrierSheet = 0;
+    }
+    QVScanHost* host = d->m_host;
+    const bool detection =
+        (d->m_props.multiFeed == 2 && !(host && host->disableMFDetect())) || d->m_nSeparationMode == 2;
+    p.multiFeed = detection ? (multiFeed ? 1 : 0) : -1;
+    if (hw == HW_HARRIER || hw == HW_MERLIN)
+        p.resolution = d->m_props.xRes == 600 ? 600 : 300;
+    else
+        p.resolution = d->m_props.xRes;
+    p.separationMode = uint32_t(d->m_nSeparationMode);
+    p.separationUnite = hw == HW_HARRIER && d->m_nSeparationMode == 2 && d->m_bSeparationUniteOff != 1;
+    p.deviceError = d->m_nDeviceError;
+    p.readingMethod = d->m_nReadingMethod;
+    p.option = option;
+    d->SendImageProcParam(p);
+    if (host && (hw == 17 || hw == 18 || hw == 19 || hw == 50 || hw == 51 || hw == 52)) {
+        const uint32_t index = host->imageServerFileIndex();
+        if (index >= d->m_nMonitorFileIndexBase && index - d->m_nMonitorFileIndexBase >= 200)
+            d->m_clock->sleepMillis(5000);
+    }
+}
+
+uint32_t QVDevCtl::DoJudgeCarrierSheetForUSSensor(const uint8_t* jpeg, uint32_t length,
+                                                  QV_SCAN_PARAMS* params) {
+    const uint8_t hw = m_ucHardWareType;
+    const double res = m_props.xRes;
+    const uint32_t lines50mm = uint32_t(res / 25.4 * 50);
+    const uint32_t lineCount =
+        (hw == HW_PLOVER && m_nReadingMethod == 1) ? lines50mm : (params ? params->pageLength : 0);
+    if (!jpeg || length == 0 || !params) {
+        QV_DEVLOG(kSrc, QV_ERR_GENERAL, "ImageData is null or CarrierSheet is null or DataSize is zero");
+        return QV_ERR_GENERAL;
+    }
+    uint32_t firstLine = 0;
+    if (!m_bFixedPaperSize) {
+        if (hw == HW_HARRIER || hw == HW_MERLIN || hw == HW_ROBIN)
+            firstLine = m_props.xRes == 600 ? 153 : 76;
+        else if (hw == HW_PLOVER && m_nReadingMethod == 1)
+            firstLine = params->pageLength > lines50mm ? params->pageLength - lines50mm : 0;
+        else
+            firstLine = uint32_t(res / 25.4 * 6.5);
+        firstLine &= ~7u;
+    }
+    QVImageServices* svc = m_host ? m_host->imageServices() : nullptr;
+    if (!svc) {
+        QV_DEVLOG(kSrc, QV_ERR_GENERAL, "The image framework is not available");
+        return QV_ERR_GENERAL;
+    }
+    QVIMG band;
+    uint32_t rc = svc->ReadJPEGForSubImage(jpeg, length, lineCount, firstLine, &band);
+    if (rc != QV_OK) {
+        QV_DEVLOG(kSrc, rc, "The QTJPEG_ReadJPEG() function returns an error");
+        return rc;
+    }
+    if (hw == HW_ROBIN || hw == HW_HARRIER || hw == HW_MERLIN) {
+        band.xResolution = band.yResolution = m_props.xRes == 600 ? 600 : 300;
+    } else {
+        band.xResolution = m_props.xRes;
+        band.yResolution = m_props.yRes;
+    }
+    if (m_bFixedPaperSize) {
+        params->carrierSheet = 0;
+        return QV_OK;
+    }
+    QVIMG grey;
+    rc = svc->GetScaleCopy(band, &grey);
+    if (rc != QV_OK) {
+        QV_DEVLOG(kSrc, rc, "The GetGrayScaleCopy() function returns an error");
+        return rc;
+    }
+    grey.xResolution = band.xResolution;
+    grey.yResolution = band.yResolution;
+    if (svc->IsCarrierSheet(grey, params->pageLength, m_nReadingMethod, &params->halfCode,
+                            &params->frontCsType)) {
+        const auto mode = m_host->profileCommonKeyValue(12);
+        m_bCarrierSheetModeFlag = (mode && *mode == 1) ? 0 : 1;
+        params->carrierSheet = 1;
+    } else {
+        params->carrierSheet = 0;
+    }
+    return QV_OK;
+}
+
+} // namespace qv::device

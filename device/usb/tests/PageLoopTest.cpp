@@ -1,0 +1,283 @@
+#include "PetrelFixture.h"
+
+#include "qv/device/QVImageServices.h"
+#include "qv/scannersim/JpegFixture.h"
+#include "qv/testing/TestEnv.h"
+#include "qv/usb/UsbErrors.h"
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+
+using namespace qv;
+using namespace qv::device;
+using namespace qv::device::devtest;
+using namespace qv::scannersim;
+
+namespace {
+
+std::vector<uint8_t> fileBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+std::atomic<int> g_writes{0};
+std::atomic<int> g_failAt{0};
+std::atomic<int> g_errno{0};
+int faultHook(const std::string&) {
+    const int n = ++g_writes;
+    return n == g_failAt.load() ? g_errno.load() : 0;
+}
+
+// A Petrel-line family fixture: scan settings written, sheets in the hopper, a batch started.
+template <typename Device> struct BatchFixture : SimDeviceFixture<Device> {
+    std::vector<Sheet> sheets;
+
+    void SetUp() override {
+        this->host.working = qv::testing::makeTempDir("scan");
+        g_writes = 0;
+        g_failAt = 0;
+        SetScanFileFaultHook(&faultHook);
+    }
+    void TearDown() override {
+        if (this->dev && this->dev->DeviceOpened()) this->dev->ReleaseDevice();
+        SetScanFileFaultHook(nullptr);
+    }
+    void settings(uint8_t face, uint16_t dpi = 300, uint16_t paper = 4, uint8_t multiFeed = 0) {
+        const QV_PROP list[] = {prop8(PROP_SCAN_FACE, face),      prop16(PROP_X_RES, dpi),
+                                prop16(PROP_Y_RES, dpi),          prop16(PROP_PAPER_SIZE, paper),
+                                prop8(PROP_MULTIFEED, multiFeed), prop8(PROP_COLOR_MODE, 1)};
+        ASSERT_EQ(this->dev->WriteProps(list, 6), QV_OK);
+    }
+    void load(int n, bool duplex, int seed = 1) {
+        for (int i = 0; i < n; ++i) {
+            Sheet s = makeSheet(64 + 8 * i, 48, seed + i, duplex);
+            sheets.push_back(s);
+            this->sim->addSheet(s);
+        }
+    }
+    void runBatch() {
+        ASSERT_EQ(this->dev->Start(), QV_OK);
+        ASSERT_TRUE(this->host.waitOutcome());
+        // the loop has finished once it reported; joining is done by the next Start or release
+        for (int i = 0; i < 1000 && this->dev->Scanning(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void expectPagesAreTheSheets(size_t count, bool duplex) {
+        ASSERT_EQ(this->host.pages.size(), count);
+        for (size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(fileBytes(this->host.pages[i].frontUrl), sheets[i].front) << "page " << i;
+            if (duplex)
+                EXPECT_EQ(fileBytes(this->host.pages[i].backUrl), sheets[i].back) << "page " << i;
+            else
+                EXPECT_TRUE(this->host.pages[i].backUrl.empty());
+            EXPECT_NE(this->host.pages[i].frontUrl.find("/ScanFiles/.stemp"), std::string::npos);
+        }
+    }
+};
+
+using PetrelBatch = BatchFixture<QVDevCtlPetrel>;
+
+} // namespace
+
+TEST_F(PetrelBatch, SimplexAndDuplexBatchesHandOnEveryPage) {
+    for (bool duplex : {false, true}) {
+        host.pages.clear();
+        host.completes.clear();
+        host.events.clear();
+        sheets.clear();
+        if (!dev) open();
+        settings(duplex ? 3 : 1);
+        load(3, duplex);
+        runBatch();
+        EXPECT_TRUE(host.errors.empty());
+        EXPECT_EQ(host.completes, std::vector<bool>{true});
+        expectPagesAreTheSheets(3, duplex);
+        EXPECT_EQ(host.events.front(), EVT_STATUS_SCANNING);
+        EXPECT_EQ(host.events.back(), EVT_PAPER_OVER);
+        EXPECT_EQ(std::count(host.events.begin(), host.events.end(), EVT_LOAD_PAPER), 3);
+        EXPECT_EQ(host.pages[0].multiFeed, -1) << "detection off";
+        EXPECT_EQ(host.pages[0].resolution, 300u);
+        EXPECT_EQ(driver->LockDevice(), QV_OK) << "the lock was released";
+        driver->UnlockDevice();
+    }
+}
+
+TEST_F(PetrelBatch, NoPaperOnTheFirstSheet) {
+    open();
+    settings(1);
+    runBatch();
+    EXPECT_EQ(host.errors, std::vector<uint32_t>{QV_ERR_NO_PAPER});
+    EXPECT_TRUE(host.pages.empty());
+    EXPECT_TRUE(host.completes.empty());
+}
+
+TEST_F(PetrelBatch, FeederFaultsInMidBatchKeepTheReadPages) {
+    struct Case {
+        SheetFault fault;
+        uint32_t code;
+    } cases[] = {{SheetFault::Jam, QV_ERR_PAPER_JAM},
+                 {SheetFault::CoverOpen, QV_ERR_COVER_OPEN_LATER},
+                 {SheetFault::MultiFeed, QV_ERR_DOUBLE_FEED}};
+    uint32_t loc = 0x14100000;
+    for (const auto& c : cases) {
+        SimConfig cfg;
+        cfg.locationId = loc += 0x00100000;
+        host.pages.clear();
+        host.errors.clear();
+        sheets.clear();
+        if (dev && dev->DeviceOpened()) dev->ReleaseDevice();
+        open(cfg);
+        settings(1);
+        for (int i = 0; i < 3; ++i) {
+            Sheet s = makeSheet(64, 48, i, false);
+            sheets.push_back(s);
+            if (i == 1) { // the second sheet fails while it is read
+                s.fault = c.fault;
+                s.faultAfterBytes = 100;
+            }
+            sim->addSheet(s);
+        }
+        runBatch();
+        EXPECT_EQ(host.errors, std::vector<uint32_t>{c.code}) << int(c.fault);
+        expectPagesAreTheSheets(1, false);
+        EXPECT_TRUE(host.completes.empty());
+    }
+}
+
+TEST_F(PetrelBatch, CoverOpenOnTheFirstSheetIsNotTheLaterCode) {
+    open();
+    settings(1);
+    Sheet s = makeSheet(64, 48, 3, false);
+    s.fault = SheetFault::CoverOpen;
+    sim->addSheet(s);
+    runBatch();
+    EXPECT_EQ(host.errors, std::vector<uint32_t>{QV_ERR_COVER_OPEN});
+}
+
+TEST_F(PetrelBatch, StopRequestDropsThePageInHandAndEndsNormally) {
+    open();
+    settings(1);
+    load(4, false);
+    host.onPage = [&](size_t n) {
+        if (n == 1) dev->StopScan();
+    };
+    runBatch();
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(host.completes, std::vector<bool>{true});
+    EXPECT_EQ(host.pages.size(), 1u);
+    EXPECT_EQ(host.scannedPaperCount.load(), 1);
+}
+
+TEST_F(PetrelBatch, PageFileFailuresEndTheBatchWithTheWritersCode) {
+    struct Case {
+        int err;
+        uint32_t code;
+    } cases[] = {
+        {ENOSPC, QV_ERR_DISK_FULL}, {EACCES, QV_ERR_ACCESS_DENIED}, {ENAMETOOLONG, QV_ERR_PAGE_FILE}};
+    uint32_t loc = 0x14100000;
+    for (const auto& c : cases) {
+        SimConfig cfg;
+        cfg.locationId = loc += 0x00100000;
+        if (dev && dev->DeviceOpened()) dev->ReleaseDevice();
+        host.pages.clear();
+        host.errors.clear();
+        sheets.clear();
+        open(cfg);
+        settings(1);
+        load(3, false);
+        g_writes = 0;
+        g_errno = c.err;
+        g_failAt = 2; // the second page's file
+        runBatch();
+        EXPECT_EQ(host.errors, std::vector<uint32_t>{c.code}) << c.err;
+        expectPagesAreTheSheets(1, false);
+    }
+}
+
+TEST_F(PetrelBatch, RemovalInMidPageEndsOnceAndReleasesTheLock) {
+    open();
+    settings(1);
+    load(3, false);
+    sim->addFault({PipeSel::In, 40, CallFault::Removal, 0});
+    runBatch();
+    EXPECT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0], QV_OK);
+    EXPECT_TRUE(host.completes.empty());
+    EXPECT_EQ(driver->LockDevice(), QV_OK);
+    driver->UnlockDevice();
+    bus.deliverPending();
+    EXPECT_EQ(dev->ReleaseDevice(), QV_OK);
+}
+
+TEST_F(PetrelBatch, LampWarmUpIsWaitedForAndRemovalDuringItEnds) {
+    open();
+    settings(1);
+    load(1, false);
+    sim->setLampWarmupPolls(5);
+    runBatch();
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(host.pages.size(), 1u);
+
+    host.completes.clear();
+    sim->setLampWarmupPolls(1000000);
+    load(1, false);
+    sim->addFault({PipeSel::Out, 60, CallFault::Removal, 0});
+    runBatch();
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0], QV_ERR_SEND_COMMAND);
+}
+
+TEST_F(PetrelBatch, ReleaseDuringABatchStopsAndJoinsTheLoop) {
+    open();
+    settings(1);
+    load(20, false);
+    std::atomic<bool> second{false};
+    host.onPage = [&](size_t n) {
+        if (n != 2) return;
+        second = true;
+        // Hold the loop here until the release has closed the driver.
+        while (driver->IsValid())
+            std::this_thread::yield();
+    };
+    ASSERT_EQ(dev->Start(), QV_OK);
+    while (!second)
+        std::this_thread::yield();
+    EXPECT_EQ(dev->ReleaseDevice(), QV_OK); // closes, then joins the loop
+    EXPECT_FALSE(dev->Scanning()) << "the loop has ended";
+    EXPECT_EQ(host.pages.size(), 2u);
+    EXPECT_EQ(host.errors.size(), 1u) << "the session hears of the end once";
+    EXPECT_TRUE(host.completes.empty());
+}
+
+TEST(JpegHeight, RewritesTheFrameHeaderWithinBounds) {
+    auto jpeg = makeJpeg(32, 24, 1);
+    ASSERT_EQ(ChangeJPEGHeight(jpeg.data(), uint32_t(jpeg.size()), 700), QV_OK);
+    JpegFacts f;
+    ASSERT_TRUE(ReadJpegFacts(jpeg.data(), jpeg.size(), &f));
+    EXPECT_EQ(f.height, 700);
+    EXPECT_EQ(f.width, 32);
+    EXPECT_NE(ChangeJPEGHeight(jpeg.data(), uint32_t(jpeg.size()), 70000), QV_OK) << "does not fit 16 bits";
+    EXPECT_NE(ChangeJPEGHeight(jpeg.data(), uint32_t(jpeg.size()), 0), QV_OK);
+    // Cut before the frame header: the walk stops at the end of the data.
+    for (uint32_t cut : {4u, 20u, 100u})
+        EXPECT_NE(ChangeJPEGHeight(jpeg.data(), cut, 500), QV_OK) << cut;
+    std::vector<uint8_t> junk = {0xFF, 0xD8, 0xFF, 0xE0, 0xFF, 0xFF};
+    EXPECT_NE(ChangeJPEGHeight(junk.data(), uint32_t(junk.size()), 10), QV_OK);
+}
+
+TEST(ScanFiles, NamesAreUniqueAndInScanFiles) {
+    const std::string dir = qv::testing::makeTempDir("files");
+    const uint8_t data[3] = {1, 2, 3};
+    std::string a, b, p;
+    ASSERT_EQ(WriteScanTempFile(data, 3, &a, dir, ".stemp", 2), QV_OK);
+    ASSERT_EQ(WriteScanTempFile(data, 3, &b, dir, ".stemp", 2), QV_OK);
+    ASSERT_EQ(WriteScanTempFile(data, 3, &p, dir, "x", 1), QV_OK);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.substr(0, dir.size() + 17), dir + "/ScanFiles/.stemp");
+    EXPECT_EQ(a.substr(a.size() - 7), "000.jpg");
+    EXPECT_EQ(b.substr(b.size() - 7), "001.jpg");
+    EXPECT_EQ(p.substr(p.size() - 4), ".pdf");
+    EXPECT_EQ(fileBytes(a), std::vector<uint8_t>(data, data + 3));
+    EXPECT_EQ(WriteScanTempFile(nullptr, 3, &a, dir, ".stemp", 2), QV_ERR_BAD_ARGUMENT);
+}
