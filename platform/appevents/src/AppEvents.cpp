@@ -1,0 +1,380 @@
+#include "qv/appevents/AppEvents.h"
+
+#include "Receiver.h"
+
+#include "QVDispatch/SerialQueue.h"
+#include "QVLog/QVLog.h"
+#include "qv/plist/QtPlist.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unistd.h>
+
+namespace qv::appevents {
+
+namespace {
+
+constexpr char kErrorNotHandled[] = "jp.co.quelt.AppleEvents.Error.NotHandled";
+constexpr char kErrorBadParameters[] = "jp.co.quelt.AppleEvents.Error.BadParameters";
+constexpr char kErrorAccessDenied[] = "jp.co.quelt.AppleEvents.Error.AccessDenied";
+constexpr int kBusQueryTimeoutMs = 5000;
+
+// Events go out on a connection of their own, apart from the one that receives: QtDBus would
+// otherwise short-cut a call to this process's own name past the bus and the receiving thread.
+QDBusConnection receiveConnection() {
+    return QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("qv-appevents-receive"));
+}
+QDBusConnection sendConnection() {
+    return QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("qv-appevents-send"));
+}
+
+struct HandlerEntry {
+    std::shared_ptr<Handler> handler;
+    Delivery delivery;
+};
+
+struct State {
+    std::mutex mutex; // guards everything below
+    std::map<quint64, HandlerEntry> handlers;
+    QThread* thread = nullptr;
+    detail::Receiver* receiver = nullptr;
+    bool started = false;
+    bool postRoutineAdded = false;
+    // Sender identities by unique connection name (the bus never reuses one).
+    std::map<QString, std::pair<uint, uint>> identities;
+};
+
+State& state() {
+    static State* s = new State; // never destroyed: the receiving thread may outlive static destructors
+    return *s;
+}
+
+std::atomic<qint64> g_maxMessageSize{kDefaultMaxMessageSize};
+
+quint64 handlerKey(FourCharCode cls, FourCharCode id) {
+    return (quint64(cls) << 32) | id;
+}
+
+QString codeText(FourCharCode code) {
+    QString s;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = char((code >> shift) & 0xff);
+        s.append(c >= 0x20 && c < 0x7f ? QChar(c) : QChar(u'?'));
+    }
+    return s;
+}
+
+std::optional<QByteArray> encode(const QVariantMap& map) {
+    if (map.isEmpty()) return QByteArray();
+    bool ok = false;
+    QByteArray data = plist::toPlistData(map, plist::Format::Binary, &ok);
+    if (!ok) return std::nullopt;
+    return data;
+}
+
+std::optional<QVariantMap> decode(const QByteArray& data, QString* error) {
+    if (data.isEmpty()) return QVariantMap();
+    const QVariant v = plist::fromPlistData(data, error);
+    if (v.typeId() != QMetaType::QVariantMap) {
+        if (error && error->isEmpty()) *error = QStringLiteral("the parameters are not a dictionary");
+        return std::nullopt;
+    }
+    return v.toMap();
+}
+
+std::optional<uint> askBus(const QDBusConnection& conn, const char* method, const QString& name) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QString::fromLatin1(method));
+    call << name;
+    const QDBusMessage reply = conn.call(call, QDBus::Block, kBusQueryTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    bool ok = false;
+    const uint value = reply.arguments().constFirst().toUInt(&ok);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+bool identify(const QDBusConnection& conn, const QString& uniqueName, uint* pid, uint* uid) {
+    State& s = state();
+    {
+        std::lock_guard lock(s.mutex);
+        auto it = s.identities.find(uniqueName);
+        if (it != s.identities.end()) {
+            *pid = it->second.first;
+            *uid = it->second.second;
+            return true;
+        }
+    }
+    const auto p = askBus(conn, "GetConnectionUnixProcessID", uniqueName);
+    const auto u = askBus(conn, "GetConnectionUnixUser", uniqueName);
+    if (!p || !u) return false;
+    *pid = *p;
+    *uid = *u;
+    std::lock_guard lock(s.mutex);
+    if (s.identities.size() > 4096) s.identities.clear();
+    s.identities[uniqueName] = {*p, *u};
+    return true;
+}
+
+int statusForError(const QString& name) {
+    if (name == u"org.freedesktop.DBus.Error.ServiceUnknown" ||
+        name == u"org.freedesktop.DBus.Error.NameHasNoOwner")
+        return kProcessNotFound;
+    if (name == u"org.freedesktop.DBus.Error.NoReply" || name == u"org.freedesktop.DBus.Error.Timeout" ||
+        name == u"org.freedesktop.DBus.Error.TimedOut")
+        return kTimeout;
+    if (name == QLatin1String(kErrorNotHandled)) return kEventNotHandled;
+    if (name == QLatin1String(kErrorBadParameters)) return kBadParameters;
+    if (name == QLatin1String(kErrorAccessDenied)) return kAccessDenied;
+    return kConnectionInvalid;
+}
+
+bool startLocked(State& s, QString* error) {
+    if (s.started) return true;
+    auto fail = [&](const QString& text) {
+        if (error) *error = text;
+        QVLOG_ERROR("cannot receive events: %s", qUtf8Printable(text));
+        return false;
+    };
+    if (!QCoreApplication::instance()) return fail(QStringLiteral("no QCoreApplication"));
+    QDBusConnection conn = receiveConnection();
+    if (!conn.isConnected())
+        return fail(QStringLiteral("no session bus: %1").arg(conn.lastError().message()));
+    s.thread = new QThread;
+    s.thread->setObjectName(QStringLiteral("appevents-receiver"));
+    s.thread->start();
+    s.receiver = new detail::Receiver;
+    s.receiver->moveToThread(s.thread);
+    const QString busName = busNameForPid(::getpid());
+    if (!conn.registerObject(QLatin1String(detail::kObjectPath), s.receiver,
+                             QDBusConnection::ExportAllSlots) ||
+        !conn.registerService(busName)) {
+        const QString text = QStringLiteral("cannot own %1: %2").arg(busName, conn.lastError().message());
+        conn.unregisterObject(QLatin1String(detail::kObjectPath));
+        s.thread->quit();
+        s.thread->wait();
+        delete s.receiver;
+        delete s.thread;
+        s.receiver = nullptr;
+        s.thread = nullptr;
+        return fail(text);
+    }
+    s.started = true;
+    if (!s.postRoutineAdded) {
+        s.postRoutineAdded = true;
+        qAddPostRoutine(stop);
+    }
+    return true;
+}
+
+} // namespace
+
+QString busNameForPid(pid_t pid) {
+    return QStringLiteral("jp.co.quelt.p%1").arg(qint64(pid));
+}
+
+void setMaxMessageSize(qint64 bytes) {
+    g_maxMessageSize = std::max<qint64>(bytes, 1024);
+}
+qint64 maxMessageSize() {
+    return g_maxMessageSize;
+}
+
+bool start(QString* error) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return startLocked(s, error);
+}
+
+bool isStarted() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.started;
+}
+
+void stop() {
+    State& s = state();
+    QThread* thread = nullptr;
+    detail::Receiver* receiver = nullptr;
+    {
+        std::lock_guard lock(s.mutex);
+        if (!s.started) return;
+        s.started = false;
+        thread = s.thread;
+        receiver = s.receiver;
+        s.thread = nullptr;
+        s.receiver = nullptr;
+    }
+    QDBusConnection conn = receiveConnection();
+    conn.unregisterService(busNameForPid(::getpid()));
+    conn.unregisterObject(QLatin1String(detail::kObjectPath));
+    thread->quit();
+    thread->wait();
+    delete receiver;
+    delete thread;
+}
+
+bool installHandler(FourCharCode eventClass, FourCharCode eventId, Handler handler, Delivery delivery,
+                    QString* error) {
+    if (!handler) {
+        if (error) *error = QStringLiteral("no handler");
+        return false;
+    }
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (!startLocked(s, error)) return false;
+    s.handlers[handlerKey(eventClass, eventId)] = {std::make_shared<Handler>(std::move(handler)), delivery};
+    return true;
+}
+
+void removeHandler(FourCharCode eventClass, FourCharCode eventId) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.handlers.erase(handlerKey(eventClass, eventId));
+}
+
+SendResult sendEvent(pid_t targetPid, FourCharCode eventClass, FourCharCode eventId,
+                     const QVariantMap& parameters, int timeoutMs) {
+    SendResult result;
+    if (targetPid <= 0) {
+        result.status = kProcessNotFound;
+        result.errorText = QStringLiteral("no process id");
+        return result;
+    }
+    if (!QCoreApplication::instance()) {
+        result.status = kNoBus;
+        result.errorText = QStringLiteral("no QCoreApplication");
+        return result;
+    }
+    QDBusConnection conn = sendConnection();
+    if (!conn.isConnected()) {
+        result.status = kNoBus;
+        result.errorText = conn.lastError().message();
+        return result;
+    }
+    const auto data = encode(parameters);
+    if (!data || data->size() > maxMessageSize()) {
+        result.status = kBadParameters;
+        result.errorText = data ? QStringLiteral("the parameters are too large (%1 bytes)").arg(data->size())
+                                : QStringLiteral("the parameters cannot be encoded");
+        return result;
+    }
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(busNameForPid(targetPid), QLatin1String(detail::kObjectPath),
+                                       QLatin1String(detail::kInterface), QStringLiteral("Send"));
+    call.setAutoStartService(false);
+    call << uint(eventClass) << uint(eventId) << *data;
+    const int timeout = std::clamp(timeoutMs, 1, kMaxTimeoutMs);
+    const QDBusMessage reply = conn.call(call, QDBus::Block, timeout);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        result.status = reply.type() == QDBusMessage::ErrorMessage ? statusForError(reply.errorName())
+                                                                   : kConnectionInvalid;
+        result.errorText = reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
+        return result;
+    }
+    QString error;
+    const QByteArray bytes =
+        reply.arguments().isEmpty() ? QByteArray() : reply.arguments().constFirst().toByteArray();
+    const auto map = bytes.size() > maxMessageSize() ? std::nullopt : decode(bytes, &error);
+    if (!map) {
+        result.status = kBadParameters;
+        result.errorText = QStringLiteral("undecodable reply: %1").arg(error);
+        return result;
+    }
+    result.status = kNoError;
+    result.reply = *map;
+    return result;
+}
+
+namespace detail {
+
+QByteArray Receiver::Send(uint eventClass, uint eventId, const QByteArray& parameters) {
+    const QDBusMessage msg = message();
+    QDBusConnection conn = connection();
+    Event event;
+    event.eventClass = eventClass;
+    event.eventId = eventId;
+    event.senderBusName = msg.service();
+    uint pid = 0, uid = 0;
+    if (!identify(conn, msg.service(), &pid, &uid)) {
+        QVLOG_ERROR("event %s/%s refused: the sender %s cannot be identified",
+                    qUtf8Printable(codeText(eventClass)), qUtf8Printable(codeText(eventId)),
+                    qUtf8Printable(msg.service()));
+        sendErrorReply(QLatin1String(kErrorAccessDenied), QStringLiteral("sender unknown"));
+        return {};
+    }
+    if (uid != ::geteuid()) {
+        QVLOG_ERROR("event %s/%s refused: the sender (pid %u) runs as uid %u",
+                    qUtf8Printable(codeText(eventClass)), qUtf8Printable(codeText(eventId)), pid, uid);
+        sendErrorReply(QLatin1String(kErrorAccessDenied), QStringLiteral("sender of another user"));
+        return {};
+    }
+    event.senderPid = pid_t(pid);
+    event.senderUid = uid_t(uid);
+    if (parameters.size() > maxMessageSize()) {
+        QVLOG_ERROR("event %s/%s from pid %u dropped: %lld bytes is too large",
+                    qUtf8Printable(codeText(eventClass)), qUtf8Printable(codeText(eventId)), pid,
+                    static_cast<long long>(parameters.size()));
+        sendErrorReply(QLatin1String(kErrorBadParameters), QStringLiteral("too large"));
+        return {};
+    }
+    QString error;
+    const auto decoded = decode(parameters, &error);
+    if (!decoded) {
+        QVLOG_ERROR("event %s/%s from pid %u dropped: %s", qUtf8Printable(codeText(eventClass)),
+                    qUtf8Printable(codeText(eventId)), pid, qUtf8Printable(error));
+        sendErrorReply(QLatin1String(kErrorBadParameters), error);
+        return {};
+    }
+    event.parameters = *decoded;
+
+    HandlerEntry entry;
+    {
+        State& s = state();
+        std::lock_guard lock(s.mutex);
+        auto it = s.handlers.find(handlerKey(eventClass, eventId));
+        if (it != s.handlers.end()) entry = it->second;
+    }
+    if (!entry.handler) {
+        sendErrorReply(QLatin1String(kErrorNotHandled),
+                       QStringLiteral("no handler for %1/%2").arg(codeText(eventClass), codeText(eventId)));
+        return {};
+    }
+    if (entry.delivery == Delivery::ReceiverThread) {
+        const auto reply = encode((*entry.handler)(event));
+        if (!reply) {
+            sendErrorReply(QLatin1String(kErrorBadParameters), QStringLiteral("the reply cannot be encoded"));
+            return {};
+        }
+        return *reply;
+    }
+    setDelayedReply(true);
+    auto handler = entry.handler;
+    const bool queued = mainQueueAsync([handler, event, msg, conn]() {
+        const auto reply = encode((*handler)(event));
+        if (reply)
+            conn.send(msg.createReply(QVariant(*reply)));
+        else
+            conn.send(msg.createErrorReply(QLatin1String(kErrorBadParameters),
+                                           QStringLiteral("the reply cannot be encoded")));
+    });
+    if (!queued)
+        conn.send(
+            msg.createErrorReply(QLatin1String(kErrorNotHandled), QStringLiteral("no main event loop")));
+    return {};
+}
+
+} // namespace detail
+
+} // namespace qv::appevents

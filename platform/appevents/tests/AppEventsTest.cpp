@@ -1,0 +1,165 @@
+#include "qv/appevents/AppEvents.h"
+#include "qv/appevents/PayloadFile.h"
+
+#include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/TestEnv.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QFile>
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace qv::appevents;
+using qv::testing::waitUntil;
+
+namespace {
+
+constexpr FourCharCode kClass = fourCharCode("test");
+constexpr FourCharCode kEcho = fourCharCode("echo");
+constexpr FourCharCode kMain = fourCharCode("main");
+
+TEST(AppEvents, FourCharCodes) {
+    EXPECT_EQ(fourCharCode("qvec"), 0x71766563u);
+    EXPECT_EQ(busNameForPid(1234), QStringLiteral("jp.co.quelt.p1234"));
+}
+
+TEST(AppEvents, ReceiverThreadHandlerRepliesWithSenderFromTheBus) {
+    std::atomic<bool> onMain{true};
+    ASSERT_TRUE(installHandler(
+        kClass, kEcho,
+        [&](const Event& e) {
+            onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+            QVariantMap reply = e.parameters;
+            reply["pid"] = qint64(e.senderPid);
+            reply["uid"] = qint64(e.senderUid);
+            return reply;
+        },
+        Delivery::ReceiverThread));
+    // The main thread does not run its loop here: the receiving thread answers anyway.
+    const SendResult r = sendEvent(::getpid(), kClass, kEcho, {{"text", "hello"}, {"n", 7}}, 3000);
+    ASSERT_EQ(r.status, kNoError) << r.errorText.toStdString();
+    EXPECT_EQ(r.reply.value("text").toString(), QStringLiteral("hello"));
+    EXPECT_EQ(r.reply.value("n").toLongLong(), 7);
+    EXPECT_EQ(r.reply.value("pid").toLongLong(), ::getpid());
+    EXPECT_EQ(r.reply.value("uid").toLongLong(), ::geteuid());
+    EXPECT_FALSE(onMain);
+    removeHandler(kClass, kEcho);
+    EXPECT_EQ(sendEvent(::getpid(), kClass, kEcho, {}, 3000).status, kEventNotHandled);
+}
+
+TEST(AppEvents, MainThreadHandlerRunsOnTheEventLoop) {
+    std::atomic<bool> onMain{false};
+    ASSERT_TRUE(installHandler(
+        kClass, kMain,
+        [&](const Event&) {
+            onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+            return QVariantMap{{"ok", true}};
+        },
+        Delivery::MainThread));
+    SendResult r;
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+        r = sendEvent(::getpid(), kClass, kMain, {}, 3000);
+        done = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return done.load(); }));
+    sender.join();
+    ASSERT_EQ(r.status, kNoError) << r.errorText.toStdString();
+    EXPECT_TRUE(r.reply.value("ok").toBool());
+    EXPECT_TRUE(onMain);
+
+    // Sent from the main thread itself, the handler cannot run before the wait ends: a bounded time-out.
+    EXPECT_EQ(sendEvent(::getpid(), kClass, kMain, {}, 200).status, kTimeout);
+    removeHandler(kClass, kMain);
+}
+
+TEST(AppEvents, SendFailures) {
+    ASSERT_TRUE(start());
+    EXPECT_EQ(sendEvent(0, kClass, kEcho, {}, 1000).status, kProcessNotFound);
+    // A pid that owns no bus name.
+    EXPECT_EQ(sendEvent(999999999, kClass, kEcho, {}, 1000).status, kProcessNotFound);
+    // Parameters that a property list cannot hold.
+    EXPECT_EQ(
+        sendEvent(::getpid(), kClass, kEcho, {{"bad", QVariant::fromValue(QObjectList())}}, 1000).status,
+        kBadParameters);
+    const qint64 saved = maxMessageSize();
+    setMaxMessageSize(4096);
+    EXPECT_EQ(sendEvent(::getpid(), kClass, kEcho, {{"big", QByteArray(8192, 'x')}}, 1000).status,
+              kBadParameters);
+    setMaxMessageSize(saved);
+}
+
+TEST(AppEvents, ReceiverDropsUndecodableAndOversizedCalls) {
+    std::atomic<int> calls{0};
+    ASSERT_TRUE(installHandler(
+        kClass, kEcho,
+        [&](const Event&) {
+            ++calls;
+            return QVariantMap();
+        },
+        Delivery::ReceiverThread));
+    QDBusConnection conn = QDBusConnection::sessionBus();
+    auto raw = [&](const QByteArray& bytes) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            busNameForPid(::getpid()), "/jp/co/quelt/AppleEvents", "jp.co.quelt.AppleEvents", "Send");
+        call << uint(kClass) << uint(kEcho) << bytes;
+        return conn.call(call, QDBus::Block, 3000);
+    };
+    QDBusMessage reply = raw(QByteArray("bplist00 not really"));
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(reply.errorName(), QStringLiteral("jp.co.quelt.AppleEvents.Error.BadParameters"));
+    const qint64 saved = maxMessageSize();
+    setMaxMessageSize(4096);
+    reply = raw(QByteArray(8192, 'x'));
+    setMaxMessageSize(saved);
+    EXPECT_EQ(reply.errorName(), QStringLiteral("jp.co.quelt.AppleEvents.Error.BadParameters"));
+    EXPECT_EQ(calls.load(), 0);
+    removeHandler(kClass, kEcho);
+}
+
+TEST(PayloadFile, WrittenPrivatelyReadOnceAndRemoved) {
+    const QByteArray data(300000, 'p');
+    const QString a = writePayloadFile(data, "../../ACTION/x");
+    const QString b = writePayloadFile(data, "../../ACTION/x");
+    ASSERT_FALSE(a.isEmpty());
+    ASSERT_NE(a, b);
+    EXPECT_TRUE(isPayloadPath(a));
+    EXPECT_TRUE(a.startsWith(payloadDir() + "/ACTIONx-"));
+    struct stat st {};
+    ASSERT_EQ(::stat(a.toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(takePayloadFile(a).value_or(QByteArray()), data);
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_FALSE(takePayloadFile(a).has_value());
+    EXPECT_EQ(takePayloadFile(b).value_or(QByteArray()), data);
+}
+
+TEST(PayloadFile, RefusesWhatIsNotAPayload) {
+    const QString outside = QString::fromStdString(qv::testing::makeTempDir("outside")) + "/secret";
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("secret");
+    }
+    const QString dir = payloadDir();
+    const QString link = dir + "/link";
+    ASSERT_EQ(::symlink(outside.toLocal8Bit().constData(), link.toLocal8Bit().constData()), 0);
+    const QString big = writePayloadFile(QByteArray(100, 'b'), "big");
+    for (const QString& path : {outside, dir + "/../x", dir + "/", dir, QString("relative"), link}) {
+        QString error;
+        EXPECT_FALSE(takePayloadFile(path, kDefaultMaxPayloadFileSize, &error).has_value())
+            << path.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_FALSE(takePayloadFile(big, 10).has_value());
+    EXPECT_FALSE(removePayloadFile(outside));
+    EXPECT_TRUE(QFile::exists(outside));
+}
+
+} // namespace

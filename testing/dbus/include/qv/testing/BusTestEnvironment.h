@@ -1,0 +1,52 @@
+#pragma once
+
+// For Qt test programs that use the session bus: including this header registers a GoogleTest
+// environment that makes sure a session bus runs (a private one when none is set) and creates the
+// QCoreApplication the bus layers need, before the first test. waitUntil() spins the event loop.
+
+#include "qv/testing/DBusFixture.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace qv::testing {
+
+class BusTestEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(ensureSessionBus(&error)) << error;
+        static int argc = 1;
+        static char name[] = "qvtest";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) app_ = new QCoreApplication(argc, argv);
+    }
+    void TearDown() override {
+        delete app_;
+        app_ = nullptr;
+    }
+
+private:
+    QCoreApplication* app_ = nullptr;
+};
+
+inline ::testing::Environment* const kBusTestEnvironment =
+    ::testing::AddGlobalTestEnvironment(new BusTestEnvironment);
+
+// Runs the main event loop until `done` answers true or `timeoutMs` has passed; returns `done()`.
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+} // namespace qv::testing

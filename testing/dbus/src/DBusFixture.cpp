@@ -1,0 +1,108 @@
+#include "qv/testing/DBusFixture.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qv::testing {
+
+namespace {
+
+std::mutex g_mutex;
+bool g_done = false;
+bool g_ok = false;
+std::string g_error;
+pid_t g_daemon = 0;
+
+void stopDaemon() {
+    if (g_daemon > 0) {
+        ::kill(g_daemon, SIGTERM);
+        int status = 0;
+        ::waitpid(g_daemon, &status, 0);
+        g_daemon = 0;
+    }
+}
+
+bool startDaemon(std::string* error) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        *error = std::string("pipe: ") + std::strerror(errno);
+        return false;
+    }
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child < 0) {
+        *error = std::string("fork: ") + std::strerror(errno);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(127);
+        ::dup2(fds[1], 3); // dup2 clears close-on-exec on the copy
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        if (devnull >= 0)
+            ::dup2(devnull, 2); // the daemon's start-up chatter (fd limits as root) is noise here
+        const char* argv[] = {"dbus-daemon", "--session",         "--nofork",
+                              "--nopidfile", "--print-address=3", nullptr};
+        ::execvp(argv[0], const_cast<char* const*>(argv));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string address;
+    char buffer[512];
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        const int r = ::poll(&p, 1, 10000);
+        if (r <= 0) {
+            if (r < 0 && errno == EINTR) continue;
+            break;
+        }
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        address.append(buffer, static_cast<size_t>(n));
+        if (address.find('\n') != std::string::npos) break;
+    }
+    ::close(fds[0]);
+    const auto eol = address.find('\n');
+    if (eol == std::string::npos || eol == 0) {
+        ::kill(child, SIGTERM);
+        ::waitpid(child, nullptr, 0);
+        *error = "dbus-daemon did not print its address (is the dbus-daemon package installed?)";
+        return false;
+    }
+    address.resize(eol);
+    g_daemon = child;
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    std::atexit(stopDaemon);
+    return true;
+}
+
+} // namespace
+
+bool ensureSessionBus(std::string* error) {
+    std::lock_guard lock(g_mutex);
+    if (!g_done) {
+        g_done = true;
+        const char* existing = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        g_ok = (existing && *existing) || startDaemon(&g_error);
+    }
+    if (!g_ok && error) *error = g_error;
+    return g_ok;
+}
+
+int privateBusDaemonPid() {
+    std::lock_guard lock(g_mutex);
+    return g_daemon;
+}
+
+} // namespace qv::testing
