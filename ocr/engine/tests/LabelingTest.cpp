@@ -339,3 +339,16 @@ TEST(Labeling, ThirtyTwoBitPathAndScanSorts) {
     EXPECT_EQ(ev2[0].index, 2);
     EXPECT_EQ(ev2[1].index, 1);
 }
+
+TEST(Labeling, LargestWidthKeepsSixteenBitCoordinates) {
+    Bitmap b(65535, 3);
+    b.set(65533, 0);
+    b.set(65534, 1);
+    b.set(0, 2);
+    b.set(1, 2);
+    for (Which w : {Which::Default, Which::Ext, Which::Lbefs4, Which::Four}) {
+        Result r = run(b, w);
+        const std::string expected = w == Which::Four ? "(0,2-1,2)" : "(65533,0-65534,1)(0,2-1,2)";
+        EXPECT_EQ(describe(r.boxes), expected) << static_cast<int>(w);
+    }
+}

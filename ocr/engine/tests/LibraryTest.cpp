@@ -1,0 +1,38 @@
+#include "glyphread/Dib.h"
+#include "glyphread/Label.h"
+#include "glyphread/Memory.h"
+#include "glyphread/VumoOcr.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+TEST(GlyphreadLibrary, ExportsTheInterfaceOnly) {
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&vumo_ocr_result), &info), 0);
+    void* lib = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(lib, nullptr);
+    for (const char* name : {"vumo_ocr_result", "vumo_ocr_set_engine_param", "GetLabelData", "LoadBITMAPFile",
+                             "SwapOrder", "FreeBITMAPINFOUtilBuffer", "malloc__", "GetPrivateProfileString"})
+        EXPECT_NE(dlsym(lib, name), nullptr) << name;
+    for (const char* name : {"Free_Recog_Result", "PrmChkRecog", "ENGPRM_isUseThread", "GetThreadSharedData"})
+        EXPECT_EQ(dlsym(lib, name), nullptr) << name;
+    dlclose(lib);
+}
+
+TEST(GlyphreadLibrary, EntriesAnswerBeforeInitialisation) {
+    VUMOOCR_RESULT r{};
+    EXPECT_EQ(vumo_ocr_result(&r), VUMOOCR_ERR_NOT_INITIALIZED);
+    EXPECT_EQ(vumo_ocr_get_searchword_size(), 0);
+    vumo_ocr_set_engine_param("UseThread", "true");
+
+    const uint8_t rows[4] = {0xC0, 0, 0, 0};
+    BITMAPINFO* d = CreateBinaryDIB(rows, 8, 1);
+    ASSERT_NE(d, nullptr);
+    LB* table = nullptr;
+    uint16_t count = 0;
+    ASSERT_EQ(GetLabelData(&table, &count, GetBitPointer(d), 8, 1, 4, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(count, 1);
+    free__(table, __FILE__, __LINE__);
+    FreeBITMAPINFOUtilBuffer(d);
+}
