@@ -112,7 +112,9 @@ void Turbo_JpegEncode(benchmark::State& st) {
     for (auto _ : st) {
         unsigned char* data = nullptr;
         unsigned long len = 0;
-        tjCompress2(h, p.img->pData, kWidth, p.img->nBPL, kHeight, TJPF_RGB, &data, &len, TJSAMP_420, 67, 0);
+        // The accurate DCT, as libjpeg's defaults (and ours) use.
+        tjCompress2(h, p.img->pData, kWidth, p.img->nBPL, kHeight, TJPF_RGB, &data, &len, TJSAMP_420, 67,
+                    TJFLAG_ACCURATEDCT);
         tjFree(data);
     }
     tjDestroy(h);

@@ -86,7 +86,7 @@ OSErr Median(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, IppiSiz
         return err;
     // Work in bands of rows so that each band's result is still in cache when it is copied out; a band's
     // output rows depend only on its rows of the window plus the k - 1 rows below them.
-    const int band = std::max(16, (1 << 18) / std::max(1, window.cols * channels));
+    const int band = std::max(32, (1 << 20) / std::max(1, window.cols * channels));
     cv::Mat result;
     for (int y0 = 0; y0 < roi.height; y0 += band) {
         const int rows = std::min(band, roi.height - y0);

@@ -116,23 +116,31 @@ uint8_t MedianOf(std::vector<uint8_t> v, size_t k) {
 
 TEST(PixelFilters, SquareMedianTakesTheWindowAtTheAnchor) {
     struct Case {
-        int k, ax, ay, channels;
+        int k, ax, ay, channels, w, h;
     };
+    // The wide cases span several of the bands of rows the filter works in.
     for (const Case& c :
-         {Case{3, 1, 1, 1}, Case{5, 0, 4, 1}, Case{3, 2, 0, 3}, Case{7, 3, 3, 1}, Case{5, 2, 2, 3}}) {
-        SCOPED_TRACE(testing::Message() << "mask " << c.k << " anchor " << c.ax << "," << c.ay);
-        Buffer<uint8_t> src(10, 6, 7, c.channels, 11), dst(10, 6, 0, c.channels);
+         {Case{3, 1, 1, 1, 10, 6}, Case{5, 0, 4, 1, 10, 6}, Case{3, 2, 0, 3, 10, 6}, Case{7, 3, 3, 1, 10, 6},
+          Case{5, 2, 2, 3, 10, 6}, Case{3, 1, 1, 3, 11000, 40}, Case{5, 1, 3, 1, 33000, 34}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "mask " << c.k << " anchor " << c.ax << "," << c.ay << " rows " << c.h);
+        Buffer<uint8_t> src(c.w, c.h, 7, c.channels, 11), dst(c.w, c.h, 0, c.channels);
         auto* fn = c.channels == 1 ? IPPShare_ippiFilterMedian_8u_C1R : IPPShare_ippiFilterMedian_8u_C3R;
-        ASSERT_EQ(fn(src.roi(), src.step(), dst.roi(), dst.step(), {10, 6}, {c.k, c.k}, {c.ax, c.ay}), 0);
-        for (int y = 0; y < 6; ++y)
-            for (int x = 0; x < 10; ++x)
+        ASSERT_EQ(fn(src.roi(), src.step(), dst.roi(), dst.step(), {c.w, c.h}, {c.k, c.k}, {c.ax, c.ay}), 0);
+        for (int y = 0; y < c.h; ++y) {
+            const bool nearBandEdge = y % 32 <= 1 || y % 32 >= 30 || y == c.h - 1; // bands of 32 rows here
+            if (c.w > 10 && !nearBandEdge) continue;
+            for (int x = 0; x < c.w; ++x)
                 for (int ch = 0; ch < c.channels; ++ch) {
-                    std::vector<uint8_t> v;
+                    uint8_t v[49];
+                    int n = 0;
                     for (int j = 0; j < c.k; ++j)
                         for (int i = 0; i < c.k; ++i)
-                            v.push_back(src.at(x - c.ax + i, y - c.ay + j, ch));
-                    ASSERT_EQ(dst.at(x, y, ch), MedianOf(v, v.size() / 2));
+                            v[n++] = src.at(x - c.ax + i, y - c.ay + j, ch);
+                    std::nth_element(v, v + n / 2, v + n);
+                    ASSERT_EQ(dst.at(x, y, ch), v[n / 2]) << x << "," << y;
                 }
+        }
     }
     Buffer<uint8_t> src(4, 4, 3), dst(4, 4, 0);
     for (IppiSize mask : {IppiSize{4, 4}, IppiSize{3, 5}, IppiSize{0, 0}}) {

@@ -222,6 +222,50 @@ TEST(PixelGeometry, RotationModelTurnsAboutTheOriginThenShifts) {
     QVMac_ippiGetRotateShift(3.0, 2.0, 180.0, nullptr, &ys);
 }
 
+TEST(PixelGeometry, ArbitraryAnglesMatchADirectWarp) {
+    // The model: a source point s lands at R s + round(shift); the destination region is written whole.
+    Buffer<uint8_t> src(23, 17, 0, 3, 23);
+    const double angle = 17.0, rad = angle * CV_PI / 180.0;
+    std::vector<uint8_t> dst(size_t(34 * 30 * 3), 9);
+    ASSERT_EQ(IPPShare_ippiRotate_8u_C3R(src.roi(), {23, 17}, src.step(), {0, 0, 23, 17}, dst.data(), 34 * 3,
+                                         {2, 1, 30, 28}, angle, 5.4, -3.6, 2),
+              0);
+    const cv::Mat in(17, 23, CV_8UC3, src.roi(), size_t(src.step()));
+    const cv::Mat m =
+        (cv::Mat_<double>(2, 3) << std::cos(rad), std::sin(rad), 5, -std::sin(rad), std::cos(rad), -4);
+    cv::Mat ref;
+    cv::warpAffine(in, ref, m, cv::Size(30, 28), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar::all(255));
+    int off = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 34; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const uint8_t v = dst[size_t((y * 34 + x) * 3 + c)];
+                const bool inRoi = x >= 2 && x < 32 && y >= 1 && y < 29;
+                if (!inRoi) {
+                    ASSERT_EQ(v, 9) << "outside the region at " << x << "," << y;
+                    continue;
+                }
+                const int d = std::abs(int(v) - int(ref.at<cv::Vec3b>(y - 1, x - 2)[c]));
+                ASSERT_LE(d, 2) << x << "," << y;
+                off += d > 0;
+            }
+    EXPECT_LT(off, 30 * 28 * 3 / 20);
+
+    // Deskew turns about the centre ((w - 1) / 2, (h - 1) / 2).
+    Owned page{Pattern(8, 41, 31)};
+    ImageDescriptionEx d = Desc(page.img);
+    ImageDescriptionEx* dp = &d;
+    Owned out;
+    ASSERT_EQ(DeskewImageWithIPP(page.img, &dp, &out.img, 2, 0, -4.0), 0);
+    const cv::Mat pin(31, 41, CV_8UC1, page.img->pData, size_t(page.img->nBPL));
+    cv::Mat pref;
+    cv::warpAffine(pin, pref, cv::getRotationMatrix2D(cv::Point2f(20.f, 15.f), -4.0, 1.0), pin.size(),
+                   cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar::all(0));
+    for (int y = 0; y < 31; ++y)
+        for (int x = 0; x < 41; ++x)
+            ASSERT_LE(std::abs(int(*Px(out.img, x, y)) - int(pref.at<uint8_t>(y, x))), 1);
+}
+
 TEST(PixelGeometry, RotationModelWorksInBandsOnTallImages) {
     // Taller than the warp's limit: the copy goes band by band and must still be seamless.
     const int h = 40000;
