@@ -2,6 +2,8 @@
 #include "TestImages.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <turbojpeg.h>
 
 #include <cstdlib>
@@ -273,6 +275,23 @@ TEST(PixelJpeg, DecodesColourAsRgbAndGreyWithExactRowBytes) {
     d.width = 31;
     EXPECT_EQ(Decode(jpeg, d, img, true), -50);
     EXPECT_EQ(img, nullptr);
+}
+
+TEST(PixelJpeg, DecodedPixelsEqualOpenCvsReaderInRgbOrder) {
+    for (int depth : {24, 8}) {
+        Image im(depth, 37, 23);
+        Bytes jpeg;
+        ASSERT_EQ(Encode(Form::Description, im, 450, jpeg), 0); // 4:2:0 for colour: upsampling matters
+        ImageDescriptionEx d{};
+        QVIMG* img = nullptr;
+        ASSERT_EQ(Decode(jpeg, d, img), 0);
+        cv::Mat ref = cv::imdecode(cv::Mat(1, int(jpeg.size()), CV_8UC1, jpeg.data()), cv::IMREAD_ANYCOLOR);
+        ASSERT_EQ(ref.channels(), depth / 8);
+        if (depth == 24) cv::cvtColor(ref, ref, cv::COLOR_BGR2RGB);
+        const cv::Mat ours(img->nHeight, img->nWidth, ref.type(), img->pData, size_t(img->nBPL));
+        EXPECT_EQ(cv::norm(ours, ref, cv::NORM_INF), 0.0) << "depth " << depth;
+        DisposeQVIMG(img);
+    }
 }
 
 TEST(PixelJpeg, CmykStreamsDecodeToRgb) {
