@@ -153,9 +153,10 @@ TEST_F(ResultHandOut, TableLinkingGivesPointersIntoCallerArrays) {
     };
     VUMOOCR_CELL end{};
     end.row = -1;
-    // Cell 0 has text "ab", cell 1 none, cell 2 text "c"; the line slot of cell 2 equals the line count.
+    // Cell 0 has text "ab" (a zero slot is text too), cell 1 none, cell 2 text "c"; the line slot of
+    // cell 2 equals the line count.
     hold(kResultTable, {ch('a'), ch('b'), ch(11), ch('c'), ch(11), ch(0xFFFE)},
-         {cell(1, 0), cell(-1, 1), cell(1, 2), end}, {VUMOOCR_RULEDLINE{}, VUMOOCR_RULEDLINE{}});
+         {cell(0, 0), cell(-1, 1), cell(1, 2), end}, {VUMOOCR_RULEDLINE{}, VUMOOCR_RULEDLINE{}});
     std::vector<VUMOOCR_CHAR> chars(10);
     std::vector<VUMOOCR_CELL> cells(10);
     std::vector<VUMOOCR_RULEDLINE> lines(10);

@@ -311,7 +311,8 @@ void SetTableResultPointer(VUMOOCR_RESULT* r) {
             c.lines = nullptr;
             continue;
         }
-        if (!c.chars || isHeldNone(c.chars) || lost || pos >= r->charCount) {
+        // Here only -1 marks a cell without text; any other slot value takes the next text.
+        if (isHeldNone(c.chars) || lost || pos >= r->charCount) {
             c.chars = nullptr;
         } else {
             c.chars = &r->chars[pos];
