@@ -23,7 +23,7 @@ std::string writeProfile(const std::string& text) {
 
 } // namespace
 
-TEST(CompatModules, ProcAddressSearchesEveryTableWhateverTheHandle) {
+TEST(GlyphreadCompatModules, ProcAddressSearchesEveryTableWhateverTheHandle) {
     using namespace glyphread::compat;
     HMODULE table = LoadLibrary("libm7awztbl.a");
     ASSERT_NE(table, nullptr);
@@ -40,7 +40,7 @@ TEST(CompatModules, ProcAddressSearchesEveryTableWhateverTheHandle) {
     EXPECT_EQ(FreeLibrary(nullptr), 0);
 }
 
-TEST(CompatRects, IntersectionCountsTouchingEdges) {
+TEST(GlyphreadCompatRects, IntersectionCountsTouchingEdges) {
     RECT a{0, 0, 10, 10}, b{10, 10, 20, 20}, c{11, 0, 20, 10}, out{1, 1, 1, 1};
     EXPECT_EQ(IntersectRect(&out, &a, &b), 1);
     RECT touch{10, 10, 10, 10};
@@ -54,7 +54,7 @@ TEST(CompatRects, IntersectionCountsTouchingEdges) {
     EXPECT_TRUE(EqualRect(&point, &moved));
 }
 
-TEST(CompatProfile, SectionsKeysAndTruncation) {
+TEST(GlyphreadCompatProfile, SectionsKeysAndTruncation) {
     const std::string path = writeProfile("; comment\r\n"
                                           "[Other]\n"
                                           "Key=other\n"
@@ -85,7 +85,7 @@ TEST(CompatProfile, SectionsKeysAndTruncation) {
     EXPECT_EQ(GetPrivateProfileInt("engine", "missing", 7, path.c_str()), 7u);
 }
 
-TEST(CompatPaths, SplitPath) {
+TEST(GlyphreadCompatPaths, SplitPath) {
     struct Case {
         const char* path;
         const char* folder;
@@ -105,7 +105,7 @@ TEST(CompatPaths, SplitPath) {
     }
 }
 
-TEST(CompatShiftJis, ConversionsAndClasses) {
+TEST(GlyphreadCompatShiftJis, ConversionsAndClasses) {
     const char bytes[] = {'\x82', '\xA0', 'A', 0};
     uint16_t codes[8];
     EXPECT_EQ(_mbstowcs(codes, bytes, 8), 2u);
@@ -139,7 +139,7 @@ TEST(CompatShiftJis, ConversionsAndClasses) {
     EXPECT_EQ(_ismbcdigit('x'), 0);
 }
 
-TEST(CompatFolders, CopiesAreBounded) {
+TEST(GlyphreadCompatFolders, CopiesAreBounded) {
     std::string longText(400, 'f');
     SetSpecialFolders(nullptr, longText.c_str(), "/tmp/x");
     EXPECT_STREQ(GetLibFolder(), "");
@@ -148,7 +148,7 @@ TEST(CompatFolders, CopiesAreBounded) {
     SetSpecialFolders(nullptr, nullptr, nullptr);
 }
 
-TEST(CompatBitmaps, SectionObjectAndDepthConversion) {
+TEST(GlyphreadCompatBitmaps, SectionObjectAndDepthConversion) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = 40;
     info.bmiHeader.biWidth = 3;

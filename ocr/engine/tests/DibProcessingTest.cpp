@@ -55,7 +55,7 @@ bool exists(const std::string& path) {
 
 } // namespace
 
-TEST(DibFiles, BmpRoundTripForEveryDepth) {
+TEST(GlyphreadDibFiles, BmpRoundTripForEveryDepth) {
     const std::string dir = qv::testing::makeTempDir("bmp");
     for (int bits : {1, 4, 8, 24, 32}) {
         BITMAPINFO* d = makeDib(13, bits == 8 ? -5 : 5, bits);
@@ -71,7 +71,7 @@ TEST(DibFiles, BmpRoundTripForEveryDepth) {
     }
 }
 
-TEST(DibFiles, BmpPixelOffsetAndRefusals) {
+TEST(GlyphreadDibFiles, BmpPixelOffsetAndRefusals) {
     const std::string dir = qv::testing::makeTempDir("bmpoff");
     BITMAPINFO* d = makeDib(8, 2, 8, 4);
     fillPattern(d);
@@ -126,7 +126,7 @@ TEST(DibFiles, BmpPixelOffsetAndRefusals) {
     GR_FREE(d);
 }
 
-TEST(DibFiles, TiffLayout) {
+TEST(GlyphreadDibFiles, TiffLayout) {
     const std::string dir = qv::testing::makeTempDir("tif");
     BITMAPINFO* d = makeDib(12, 2, 1); // bottom-up
     SetPixelValue(d, 0, 0, 1);
@@ -165,7 +165,7 @@ TEST(DibFiles, TiffLayout) {
     GR_FREE(empty);
 }
 
-TEST(DibFiles, NetpbmWriters) {
+TEST(GlyphreadDibFiles, NetpbmWriters) {
     const std::string dir = qv::testing::makeTempDir("pnm");
     const uint8_t bits[2 * 4] = {0xA0, 0xFF, 0, 0, 0x0F, 0x01, 0, 0};
     ASSERT_EQ(MakePbm((dir + "/a.pbm").c_str(), bits, 9, 2, 4), 1);
@@ -192,7 +192,7 @@ TEST(DibFiles, NetpbmWriters) {
     EXPECT_EQ(MakePbm("/nonexistent/dir/x.pbm", bits, 9, 2, 4), 0);
 }
 
-TEST(DibFiles, YuvVideoRange) {
+TEST(GlyphreadDibFiles, YuvVideoRange) {
     // 2x2 luma, one chroma row of two bytes.
     const uint8_t blackWhite[6] = {16, 235, 235, 16, 128, 128};
     uint8_t out[2 * 8] = {};
@@ -213,7 +213,7 @@ TEST(DibFiles, YuvVideoRange) {
     EXPECT_LT(out[0], out[2]);
 }
 
-TEST(DibReduce, IntegerAndRatio) {
+TEST(GlyphreadDibReduce, IntegerAndRatio) {
     BITMAPINFO* d = makeDib(5, 5, 8);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 5; ++x)
@@ -264,7 +264,7 @@ TEST(DibReduce, IntegerAndRatio) {
     GR_FREE(deep);
 }
 
-TEST(DibBlur, FiltersAndPalettes) {
+TEST(GlyphreadDibBlur, FiltersAndPalettes) {
     BITMAPINFO* white = makeDib(4, 3, 24);
     std::memset(GetBitPointer(white), 255, static_cast<size_t>(GetImageSize(white)));
     for (int f = 0; f < 3; ++f) {
@@ -300,7 +300,7 @@ TEST(DibBlur, FiltersAndPalettes) {
     GR_FREE(bin);
 }
 
-TEST(InternalImage, ReductionWideningAndRowOrder) {
+TEST(GlyphreadInternalImage, ReductionWideningAndRowOrder) {
     struct Case {
         int bits, resolution;
         double requested;
@@ -335,7 +335,7 @@ TEST(InternalImage, ReductionWideningAndRowOrder) {
     }
 }
 
-TEST(InternalImage, TopDownCopyAndInversion) {
+TEST(GlyphreadInternalImage, TopDownCopyAndInversion) {
     BITMAPINFO* d = makeDib(8, 3, 1);
     SetPixelValue(d, 0, 0, 1); // top picture row
     auto* pal = reinterpret_cast<uint8_t*>(d) + 40;

@@ -31,7 +31,7 @@ BITMAPINFO* makeDib(int width, int height, int bits) {
 
 } // namespace
 
-TEST(DibGeometry, RowSizesAndSizes) {
+TEST(GlyphreadDibGeometry, RowSizesAndSizes) {
     struct Case {
         int width, bits, row;
     } cases[] = {{33, 1, 8}, {5, 24, 16}, {3, 4, 4}, {5, 8, 8}, {3, 32, 12}};
@@ -55,7 +55,7 @@ TEST(DibGeometry, RowSizesAndSizes) {
     EXPECT_EQ(GetPaletteNum(&odd), 3);
 }
 
-TEST(DibCut, OneBitColumnsAndRowOrigins) {
+TEST(GlyphreadDibCut, OneBitColumnsAndRowOrigins) {
     BITMAPINFO* d = makeDib(16, 20, 1); // bottom-up
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 16; ++x)
@@ -99,7 +99,7 @@ TEST(DibCut, OneBitColumnsAndRowOrigins) {
     EXPECT_EQ(CutBITMAPINFO(&huge, &small), nullptr);
 }
 
-TEST(DibCut, FourBitAndColour) {
+TEST(GlyphreadDibCut, FourBitAndColour) {
     BITMAPINFO* d = makeDib(5, 2, 4);
     for (int x = 0; x < 5; ++x)
         SetPixelValue(d, x, 0, static_cast<uint32_t>(x + 1));
@@ -124,7 +124,7 @@ TEST(DibCut, FourBitAndColour) {
     GR_FREE(d);
 }
 
-TEST(DibPaste, OneBitKeepsNeighbours) {
+TEST(GlyphreadDibPaste, OneBitKeepsNeighbours) {
     BITMAPINFO* dst = makeDib(16, 2, 1);
     std::memset(GetBitPointer(dst), 0, static_cast<size_t>(GetImageSize(dst)));
     BITMAPINFO* src = makeDib(2, 2, 1);
@@ -153,7 +153,7 @@ TEST(DibPaste, OneBitKeepsNeighbours) {
     GR_FREE(dst);
 }
 
-TEST(DibCreate, BinaryFromPackedRowsAndClones) {
+TEST(GlyphreadDibCreate, BinaryFromPackedRowsAndClones) {
     const uint8_t rows[2 * 4] = {0x80, 0, 0, 0, 0x01, 0, 0, 0};
     BITMAPINFO* d = CreateBinaryDIB(rows, 8, 2);
     ASSERT_NE(d, nullptr);
@@ -191,7 +191,7 @@ TEST(DibCreate, BinaryFromPackedRowsAndClones) {
     GR_FREE(d);
 }
 
-TEST(DibPixels, PaletteIndexAndValues) {
+TEST(GlyphreadDibPixels, PaletteIndexAndValues) {
     BITMAPINFO* d = makeDib(4, 2, 1); // white/black palette
     const uint8_t light[3] = {200, 200, 200}, dark[3] = {60, 60, 60};
     EXPECT_EQ(GetPaletteIndex(d, light), 0);
@@ -211,7 +211,7 @@ TEST(DibPixels, PaletteIndexAndValues) {
     GR_FREE(d);
 }
 
-TEST(PixelCounters, BytewiseCountsAndProfiles) {
+TEST(GlyphreadPixelCounters, BytewiseCountsAndProfiles) {
     uint8_t img[3 * 4] = {0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00};
     EXPECT_EQ(PixelCountAll(img, 0, 0, 4, 3, 0, 12, 0), 10); // bits 3..7 and 0..4
     EXPECT_EQ(PixelCountAll(img, 0, 0, 4, 5, 0, 5, 0), 1);

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-class EngineParams : public ::testing::Test {
+class GlyphreadEngineParams : public ::testing::Test {
 protected:
     void SetUp() override { ENGPRM_initialize(); }
     void TearDown() override { ENGPRM_initialize(); }
 };
 
-TEST_F(EngineParams, DefaultsOfAnEmptyTable) {
+TEST_F(GlyphreadEngineParams, DefaultsOfAnEmptyTable) {
     EXPECT_EQ(ENGPRM_isCompressSameCand(), 1);
     EXPECT_EQ(ENGPRM_getDivTouchDistanceTh(), 1000);
     EXPECT_EQ(ENGPRM_getCenparmiClassifierType(), 1);
@@ -20,7 +20,7 @@ TEST_F(EngineParams, DefaultsOfAnEmptyTable) {
     EXPECT_EQ(ENGPRM_getTableMaxLabel(), 0u);
 }
 
-TEST_F(EngineParams, BooleanRules) {
+TEST_F(GlyphreadEngineParams, BooleanRules) {
     vumo_ocr_set_engine_param("UseThread", "TRUE");
     EXPECT_EQ(ENGPRM_isUseThread(), 1);
     vumo_ocr_set_engine_param("UseThread", "yes");
@@ -40,7 +40,7 @@ TEST_F(EngineParams, BooleanRules) {
     EXPECT_EQ(ENGPRM_isNoLimitCategoryInRecognizeDataArea(), 1);
 }
 
-TEST_F(EngineParams, NamesLengthsAndNumbers) {
+TEST_F(GlyphreadEngineParams, NamesLengthsAndNumbers) {
     vumo_ocr_set_engine_param("usethread", "true"); // wrong case
     EXPECT_EQ(ENGPRM_isUseThread(), 0);
     vumo_ocr_set_engine_param("EnableProfile", "true");
@@ -65,7 +65,7 @@ TEST_F(EngineParams, NamesLengthsAndNumbers) {
     EXPECT_EQ(ENGPRM_isUseLayoutStructure2OnSegmentColorRecognition(), 0);
 }
 
-TEST(SubEngineParams, RoundTripKeepsAreaModeAndCategories) {
+TEST(GlyphreadSubEngineParams, RoundTripKeepsAreaModeAndCategories) {
     uint8_t pixels[16] = {};
     for (uint8_t mode : {0, 1, 2}) {
         VUMOOCR_IMAGE image{};
@@ -105,7 +105,7 @@ TEST(SubEngineParams, RoundTripKeepsAreaModeAndCategories) {
     }
 }
 
-TEST(SubEngineParams, KindWordMapping) {
+TEST(GlyphreadSubEngineParams, KindWordMapping) {
     VUMOOCR_IMAGE image{};
     VUMOOCR_PARAM param{};
     VUMOOCR_SUBENGINE_PARAM sub{};

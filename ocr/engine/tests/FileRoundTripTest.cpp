@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-TEST(FileRoundTrip, TiffReadsBackWithLibtiff) {
+TEST(GlyphreadFileRoundTrip, TiffReadsBackWithLibtiff) {
     const std::string path = qv::testing::makeTempDir("tiffrt") + "/page.tif";
     std::vector<uint8_t> rows(4 * 3, 0); // 27 pixels wide: 4 bytes per DIB row
     rows[0] = 0x80;
@@ -46,7 +46,7 @@ TEST(FileRoundTrip, TiffReadsBackWithLibtiff) {
     GR_FREE(d);
 }
 
-TEST(FileRoundTrip, PbmWrittenAndReadBack) {
+TEST(GlyphreadFileRoundTrip, PbmWrittenAndReadBack) {
     const std::string path = qv::testing::makeTempDir("pbmrt") + "/page.pbm";
     const uint8_t rows[2 * 4] = {0xF0, 0x80, 0x11, 0x22, 0x0F, 0x01, 0x33, 0x44};
     ASSERT_EQ(MakePbm(path.c_str(), rows, 9, 2, 4), 1);

@@ -107,7 +107,7 @@ std::string describe(const std::vector<Box>& boxes) {
 
 } // namespace
 
-TEST(Labeling, TableOfSmallBitmapsForEveryLabeller) {
+TEST(GlyphreadLabeling, TableOfSmallBitmapsForEveryLabeller) {
     struct Case {
         const char* what;
         std::vector<std::string> rows;
@@ -151,7 +151,7 @@ TEST(Labeling, TableOfSmallBitmapsForEveryLabeller) {
     }
 }
 
-TEST(Labeling, BlankImagesGiveNoLabel) {
+TEST(GlyphreadLabeling, BlankImagesGiveNoLabel) {
     Bitmap blank(20, 5);
     for (Which w : {Which::Default, Which::Keep1x1, Which::Four, Which::Ext, Which::Lbefs4})
         EXPECT_EQ(run(blank, w).rc, 8);
@@ -159,7 +159,7 @@ TEST(Labeling, BlankImagesGiveNoLabel) {
     EXPECT_EQ(run(empty, Which::Default).rc, 8);
 }
 
-TEST(Labeling, BandsPerTextLine) {
+TEST(GlyphreadLabeling, BandsPerTextLine) {
     Bitmap b({"##.##", "#..##", ".....", "#....", ".....", "..###"});
     // Band 1 holds only a lone pixel: the 32-bit path records no entry for it, the 16-bit
     // labellers record one equal to its successor.
@@ -175,7 +175,7 @@ TEST(Labeling, BandsPerTextLine) {
     EXPECT_EQ(keep.bands, (std::vector<int>{0, 2, 3, 4}));
 }
 
-TEST(Labeling, ClipMasksTheFirstAndLastByte) {
+TEST(GlyphreadLabeling, ClipMasksTheFirstAndLastByte) {
     Bitmap b({"################"});
     LB_CLIP clip{3, 0, 12, 0};
     EXPECT_EQ(describe(run(b, Which::Default, &clip).boxes), "(3,0-12,0)");
@@ -184,7 +184,7 @@ TEST(Labeling, ClipMasksTheFirstAndLastByte) {
     EXPECT_EQ(describe(run(b, Which::Ext, &whole).boxes), "(0,0-15,0)");
 }
 
-TEST(Labeling, LabelImageCarriesFinalNumbers) {
+TEST(GlyphreadLabeling, LabelImageCarriesFinalNumbers) {
     Bitmap b({"##..#.##", "#...#..#", "........", "#.#..###", "........", "###....."});
     LB* table = nullptr;
     uint16_t count = 0;
@@ -211,7 +211,7 @@ TEST(Labeling, LabelImageCarriesFinalNumbers) {
     GR_FREE(image);
 }
 
-TEST(Labeling, ManyComponentsAreCutToTheLargest) {
+TEST(GlyphreadLabeling, ManyComponentsAreCutToTheLargest) {
     // 40,000 components of 1x2 pixels, every 100th a 2x2 square: the 32767 kept include all squares.
     const int perRow = 400, bandsCount = 100;
     Bitmap b(perRow * 3, bandsCount * 3);
@@ -262,7 +262,7 @@ TEST(Labeling, ManyComponentsAreCutToTheLargest) {
     GR_FREE(table);
 }
 
-TEST(Labeling, SixteenBitCapacityIsALimit) {
+TEST(GlyphreadLabeling, SixteenBitCapacityIsALimit) {
     Bitmap b({"##.##.##"});
     std::vector<LB> own(2);
     uint16_t cap = 2;
@@ -282,7 +282,7 @@ TEST(Labeling, SixteenBitCapacityIsALimit) {
     GR_FREE(bands);
 }
 
-TEST(Labeling, SizeFilterRenumbersAndPaints) {
+TEST(GlyphreadLabeling, SizeFilterRenumbersAndPaints) {
     Bitmap b({"##...#", "##...#", ".....#", ".....#", ".....#", "#.#..."});
     LB* table = nullptr;
     uint16_t count = 0;
@@ -310,7 +310,7 @@ TEST(Labeling, SizeFilterRenumbersAndPaints) {
     GR_FREE(image);
 }
 
-TEST(Labeling, ThirtyTwoBitPathAndScanSorts) {
+TEST(GlyphreadLabeling, ThirtyTwoBitPathAndScanSorts) {
     Bitmap b({"#.", ".#", "..", "##"});
     LB32* table = nullptr;
     uint32_t count = 0, bandCount = 0;
@@ -340,7 +340,7 @@ TEST(Labeling, ThirtyTwoBitPathAndScanSorts) {
     EXPECT_EQ(ev2[1].index, 1);
 }
 
-TEST(Labeling, LargestWidthKeepsSixteenBitCoordinates) {
+TEST(GlyphreadLabeling, LargestWidthKeepsSixteenBitCoordinates) {
     Bitmap b(65535, 3);
     b.set(65533, 0);
     b.set(65534, 1);

@@ -7,7 +7,7 @@
 
 #include <dlfcn.h>
 
-TEST(GlyphreadLibrary, ExportsTheInterfaceOnly) {
+TEST(GlyphreadSharedLibrary, ExportsTheInterfaceOnly) {
     Dl_info info{};
     ASSERT_NE(dladdr(reinterpret_cast<void*>(&vumo_ocr_result), &info), 0);
     void* lib = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
@@ -20,7 +20,7 @@ TEST(GlyphreadLibrary, ExportsTheInterfaceOnly) {
     dlclose(lib);
 }
 
-TEST(GlyphreadLibrary, EntriesAnswerBeforeInitialisation) {
+TEST(GlyphreadSharedLibrary, EntriesAnswerBeforeInitialisation) {
     VUMOOCR_RESULT r{};
     EXPECT_EQ(vumo_ocr_result(&r), VUMOOCR_ERR_NOT_INITIALIZED);
     EXPECT_EQ(vumo_ocr_get_searchword_size(), 0);

@@ -36,7 +36,7 @@ std::string oneBitBmp(int width, const std::vector<std::string>& fileRows) {
 
 } // namespace
 
-TEST(ImageReaders, BmpRowsComeTopFirstWithoutPadding) {
+TEST(GlyphreadImageReaders, BmpRowsComeTopFirstWithoutPadding) {
     const std::string dir = qv::testing::makeTempDir("rd");
     const std::string path = dir + "/a.bmp";
     // 33 pixels wide: 8 bytes per file row, 5 kept.
@@ -67,7 +67,7 @@ TEST(ImageReaders, BmpRowsComeTopFirstWithoutPadding) {
     EXPECT_EQ(err, 5);
 }
 
-TEST(ImageReaders, PbmWithCommentAndRawWithSideFile) {
+TEST(GlyphreadImageReaders, PbmWithCommentAndRawWithSideFile) {
     const std::string dir = qv::testing::makeTempDir("rp");
     const std::string pbm = dir + "/a.pbm";
     writeFile(pbm, std::string("P4\n# made by hand\n16 2\n\xAA\x55\x0F\xF0", 27));
@@ -97,7 +97,7 @@ TEST(ImageReaders, PbmWithCommentAndRawWithSideFile) {
     EXPECT_EQ(read_image(longName.c_str(), &rw, &rh), nullptr);
 }
 
-TEST(ImageReaders, BitHelpers) {
+TEST(GlyphreadImageReaders, BitHelpers) {
     uint8_t rows[4] = {0x0F, 0xF0, 0x00, 0xFF};
     hanten(rows, 9, 2);
     EXPECT_EQ(rows[0], 0xF0);
@@ -109,7 +109,7 @@ TEST(ImageReaders, BitHelpers) {
     EXPECT_EQ(v, 0x44332211u);
 }
 
-TEST(LineRecords, ChainsAreFreedWholeAndSmallBlocksAsTheyAre) {
+TEST(GlyphreadLineRecords, ChainsAreFreedWholeAndSmallBlocksAsTheyAre) {
     auto* block = static_cast<TEXT_LINE*>(GR_CALLOC(2, sizeof(TEXT_LINE)));
     block[0].next = &block[1];
     for (TEXT_LINE* l : {&block[0], &block[1]}) {

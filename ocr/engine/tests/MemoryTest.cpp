@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-TEST(TrackedAllocator, RecordsSizesAndReallocCopiesTheSmallerSize) {
+TEST(GlyphreadTrackedAllocator, RecordsSizesAndReallocCopiesTheSmallerSize) {
     auto* p = static_cast<uint8_t*>(GR_MALLOC(8));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(GR_MSIZE(p), 8u);
@@ -38,7 +38,7 @@ TEST(TrackedAllocator, RecordsSizesAndReallocCopiesTheSmallerSize) {
     GR_FREE(fresh);
 }
 
-TEST(TrackedAllocator, CallocRecordsTheProductAndRefusesOverflow) {
+TEST(GlyphreadTrackedAllocator, CallocRecordsTheProductAndRefusesOverflow) {
     void* p = GR_CALLOC(3, 5);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(GR_MSIZE(p), 15u);
@@ -52,7 +52,7 @@ TEST(TrackedAllocator, CallocRecordsTheProductAndRefusesOverflow) {
     _aligned_free__(a, __FILE__, __LINE__);
 }
 
-TEST(TrackedAllocator, ManyThreadsAllocateAtOnce) {
+TEST(GlyphreadTrackedAllocator, ManyThreadsAllocateAtOnce) {
     // Sizes live with each block, so concurrent use needs no shared table.
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
@@ -70,7 +70,7 @@ TEST(TrackedAllocator, ManyThreadsAllocateAtOnce) {
         th.join();
 }
 
-TEST(ArrayListTest, GrowsByTwentyAndKeepsOrder) {
+TEST(GlyphreadArrayList, GrowsByTwentyAndKeepsOrder) {
     ArrayList list;
     ArrayList_Init(&list, sizeof(int));
     for (int i = 0; i < 20; ++i)

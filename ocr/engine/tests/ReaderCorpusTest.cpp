@@ -69,7 +69,7 @@ std::vector<uint8_t> mutate(const std::vector<uint8_t>& seed, std::mt19937& rng)
 
 } // namespace
 
-TEST(ReaderCorpus, MutatedFilesGiveAWholeImageOrNone) {
+TEST(GlyphreadReaderCorpus, MutatedFilesGiveAWholeImageOrNone) {
     const std::string dir = qv::testing::makeTempDir("corpus");
     std::vector<std::vector<uint8_t>> bmps;
     for (auto [bits, clr] : {std::pair{1, 0u}, {4, 0u}, {8, 5u}, {24, 0u}, {32, 0u}}) {

@@ -28,7 +28,7 @@ constexpr uint32_t kKindAndCategory = 0x10001;
 
 } // namespace
 
-TEST(RequestChecks, ImageGeometryAndRecognitionRules) {
+TEST(GlyphreadRequestChecks, ImageGeometryAndRecognitionRules) {
     const uint16_t codes[] = {0x8260};
     struct Case {
         const char* what;
@@ -79,7 +79,7 @@ TEST(RequestChecks, ImageGeometryAndRecognitionRules) {
     EXPECT_EQ(PrmChkDocSegment(6, &kSize, image({0, 0, 8, 8})), kCheckMode);
 }
 
-TEST(RequestChecks, WhiteOutAreasRejectedOrClamped) {
+TEST(GlyphreadRequestChecks, WhiteOutAreasRejectedOrClamped) {
     VUMOOCR_AREA outs[2] = {{4, 4, 12, 6}, {9, 9, 1, 1}}; // sticks out; reversed and partly outside
     VUMOOCR_IMAGE im = image({2, 2, 10, 10});
     im.outAreas = outs;
@@ -100,7 +100,7 @@ TEST(RequestChecks, WhiteOutAreasRejectedOrClamped) {
     EXPECT_EQ(PrmChkRecog(&kSize, nullptr, 0, im, param(kKindAndCategory)), kCheckValid);
 }
 
-TEST(RequestChecks, Initialisation) {
+TEST(GlyphreadRequestChecks, Initialisation) {
     VUMOOCR_DICINFO d{};
     d.DIC_FILE0 = d.KANRI_FILE0 = d.DIC_FILE1 = d.KANRI_FILE1 = d.DIC_FILE2 = d.KANRI_FILE2 = "dic";
     VUMOOCR_INITPARAM off{8, 0}, on{8, 1}, bad{8, 2}, small{4, 0};
@@ -120,7 +120,7 @@ TEST(RequestChecks, Initialisation) {
     EXPECT_EQ(PrmChkInit("SHIFT_JIS", &on, d), VUMOOCR_ERR_NULL);
 }
 
-TEST(RequestChecks, PageRecognition) {
+TEST(GlyphreadRequestChecks, PageRecognition) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = 40;
     info.bmiHeader.biWidth = 100;
@@ -164,7 +164,7 @@ TEST(RequestChecks, PageRecognition) {
     expectWith([](auto&, auto&, auto&, VUMOOCR_RECOGNIZE_PARAM& r) { r.flags = 0x7; }, 0x20008u, "flags");
 }
 
-TEST(RequestChecks, SegmentResultClampedIntoTheArea) {
+TEST(GlyphreadRequestChecks, SegmentResultClampedIntoTheArea) {
     VUMOOCR_SEG_DOMAIN domain{};
     domain.rect = {0, 0, 200, 200};
     VUMOOCR_RULEDLINE2 line{};

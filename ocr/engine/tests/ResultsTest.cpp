@@ -27,7 +27,7 @@ void* slot(intptr_t v) {
     return reinterpret_cast<void*>(v);
 }
 
-class ResultHandOut : public ::testing::Test {
+class GlyphreadResultHandOut : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(AttachProcess(), 1);
@@ -58,7 +58,7 @@ protected:
 
 } // namespace
 
-TEST_F(ResultHandOut, CharacterTruncationTable) {
+TEST_F(GlyphreadResultHandOut, CharacterTruncationTable) {
     const std::vector<VUMOOCR_CHAR> held = {ch('a'), ch('b'), ch(10), ch('c'), ch('d'), ch(0xFFFE)};
     struct Case {
         uint16_t cap;
@@ -91,7 +91,7 @@ TEST_F(ResultHandOut, CharacterTruncationTable) {
     }
 }
 
-TEST_F(ResultHandOut, CellAndLineTruncation) {
+TEST_F(GlyphreadResultHandOut, CellAndLineTruncation) {
     auto cell = [](int16_t row) {
         VUMOOCR_CELL c{};
         c.row = row;
@@ -144,7 +144,7 @@ TEST_F(ResultHandOut, CellAndLineTruncation) {
     }
 }
 
-TEST_F(ResultHandOut, TableLinkingGivesPointersIntoCallerArrays) {
+TEST_F(GlyphreadResultHandOut, TableLinkingGivesPointersIntoCallerArrays) {
     auto cell = [](intptr_t text, intptr_t line) {
         VUMOOCR_CELL c{};
         c.chars = static_cast<VUMOOCR_CHAR*>(slot(text));
@@ -176,7 +176,7 @@ TEST_F(ResultHandOut, TableLinkingGivesPointersIntoCallerArrays) {
     EXPECT_EQ(r.cellCount, 0);
 }
 
-TEST_F(ResultHandOut, EndCodeBeforeCellEndLosesThePosition) {
+TEST_F(GlyphreadResultHandOut, EndCodeBeforeCellEndLosesThePosition) {
     VUMOOCR_CELL c{};
     c.chars = static_cast<VUMOOCR_CHAR*>(slot(1));
     c.lines = static_cast<VUMOOCR_RULEDLINE*>(GR_HELD_NONE);
@@ -190,7 +190,7 @@ TEST_F(ResultHandOut, EndCodeBeforeCellEndLosesThePosition) {
     EXPECT_EQ(cells[0].lines, nullptr);
 }
 
-TEST_F(ResultHandOut, DomainLinkingOfTextsAndAll) {
+TEST_F(GlyphreadResultHandOut, DomainLinkingOfTextsAndAll) {
     auto domain = [](uint16_t kind, bool text, bool table) {
         VUMOOCR_DOMAIN d{};
         d.kind = kind;
@@ -244,7 +244,7 @@ TEST_F(ResultHandOut, DomainLinkingOfTextsAndAll) {
     EXPECT_EQ(ocl[0].chars, &oc[0]);
 }
 
-TEST_F(ResultHandOut, SearchTextIsCutAfterALineFeed) {
+TEST_F(GlyphreadResultHandOut, SearchTextIsCutAfterALineFeed) {
     struct Case {
         const char* held;
         uint16_t cap;
@@ -278,7 +278,7 @@ TEST_F(ResultHandOut, SearchTextIsCutAfterALineFeed) {
     EXPECT_EQ(vumo_ocr_result_search(&r, nullptr), VUMOOCR_ERR_EMPTY);
 }
 
-TEST(ResultRecords, NoThreadRecordBeforeInitialisation) {
+TEST(GlyphreadResultRecords, NoThreadRecordBeforeInitialisation) {
     DetachProcess();
     VUMOOCR_RESULT r{};
     EXPECT_EQ(vumo_ocr_result(&r), VUMOOCR_ERR_NOT_INITIALIZED);
@@ -289,7 +289,7 @@ TEST(ResultRecords, NoThreadRecordBeforeInitialisation) {
     ClearThreadSharedData();
 }
 
-TEST(ResultRecords, ErrorWordsOffsetsAndConversions) {
+TEST(GlyphreadResultRecords, ErrorWordsOffsetsAndConversions) {
     int32_t code = 1;
     EXPECT_EQ(MakeErrCode(&code, 0x20000), 0x10001u);
     EXPECT_EQ(code, 0x10001);
@@ -327,7 +327,7 @@ TEST(ResultRecords, ErrorWordsOffsetsAndConversions) {
     EXPECT_EQ(c.lines, nullptr);
 }
 
-TEST(ResultRecords, SetDomainResultGroupsByKind) {
+TEST(GlyphreadResultRecords, SetDomainResultGroupsByKind) {
     auto entry = [](uint16_t kind, uint16_t left) {
         VUMOOCR_SEG_DOMAIN d{};
         d.kind = kind;
@@ -351,7 +351,7 @@ TEST(ResultRecords, SetDomainResultGroupsByKind) {
     EXPECT_EQ(counters[1], 0);
 }
 
-TEST(ResultRecords, AllocAndInitResultBuffers) {
+TEST(GlyphreadResultRecords, AllocAndInitResultBuffers) {
     VUMOOCR_RESULT_SIZE size{};
     size.charCount = 3;
     size.domainCount = 2;
@@ -406,7 +406,7 @@ VUMOOCR_SEGMENT_RESULT makeSegment(uint16_t tag, int cells, int lines, int corne
 
 } // namespace
 
-TEST(SegmentResults, MergeRebasesLinksAndCopiesEntries) {
+TEST(GlyphreadSegmentResults, MergeRebasesLinksAndCopiesEntries) {
     VUMOOCR_SEGMENT_RESULT a[2] = {makeSegment(1, 2, 1, 1), makeSegment(3, 0, 2, 0)};
     VUMOOCR_SEGMENT_RESULT b[2] = {makeSegment(2, 3, 1, 2), makeSegment(4, 2, 0, 1)};
     VUMOOCR_SEGMENT_RESULT out;
@@ -439,7 +439,7 @@ TEST(SegmentResults, MergeRebasesLinksAndCopiesEntries) {
     EXPECT_EQ(out.domains, nullptr);
 }
 
-TEST(SegmentResults, FreeCellsAndWork) {
+TEST(GlyphreadSegmentResults, FreeCellsAndWork) {
     Free_Cell2(nullptr, 3);
     auto* a = static_cast<VUMOOCR_SEGMENT_RESULT*>(GR_CALLOC(2, sizeof(VUMOOCR_SEGMENT_RESULT)));
     a[0] = makeSegment(1, 1, 1, 1);

@@ -6,7 +6,7 @@
 
 #include <thread>
 
-TEST(ThreadData, RecordDefaultsAndPerThreadRecords) {
+TEST(GlyphreadThreadData, RecordDefaultsAndPerThreadRecords) {
     ASSERT_EQ(AttachProcess(), 1);
     ThreadSharedData* mine = GetThreadSharedData();
     ASSERT_NE(mine, nullptr);
@@ -34,7 +34,7 @@ TEST(ThreadData, RecordDefaultsAndPerThreadRecords) {
     EXPECT_EQ(GetThreadSharedData(), nullptr);
 }
 
-TEST(ThreadData, WorkRecordAndLocks) {
+TEST(GlyphreadThreadData, WorkRecordAndLocks) {
     ASSERT_EQ(AttachProcess(), 1);
     glyphread::gPsd.dictionaryHeaders[0].MOJI_NUM = 3;
     glyphread::gPsd.dictionaryHeaders[2].MOJI_NUM = 2;
