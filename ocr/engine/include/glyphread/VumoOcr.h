@@ -102,9 +102,10 @@ typedef int32_t (*VUMOOCR_PROGRESS)(VUMOOCR_PROCESS_INFO* info);
 typedef struct tagVUMOOCR_RECOGNIZE_PARAM {
     uint32_t size;
     uint32_t dictionaryType; // non-zero
-    uint8_t flag;
+    uint8_t flag; // 1 for Japanese
     uint8_t mode;
-    uint8_t reserved[2];
+    uint8_t reserved[6];
+    double value;
     uint32_t percentage; // at most 100
     uint32_t flags;      // low four bits must all be set
     VUMOOCR_PROGRESS progress;
