@@ -13,30 +13,50 @@ using namespace Tools;
 
 namespace {
 
-template <int N> uint8_t NthSmallest(uint8_t (&v)[N], int k) {
-    std::nth_element(v, v + k, v + N);
-    return v[k];
+// Rank selection over groups of pixels: each of the N neighbourhood values of kGroup pixels sits in its
+// own row of `v`, and an odd-even transposition network sorts every column at once (the inner loops are
+// plain min/max over contiguous bytes, which the compiler turns into vector code).
+constexpr int kGroup = 64;
+
+template <int N> void SortColumns(uint8_t (&v)[N][kGroup], int count) {
+    for (int round = 0; round < N; ++round)
+        for (int i = round & 1; i + 1 < N; i += 2)
+            for (int x = 0; x < count; ++x) {
+                const uint8_t a = v[i][x], b = v[i + 1][x];
+                v[i][x] = std::min(a, b);
+                v[i + 1][x] = std::max(a, b);
+            }
+}
+
+// offsets[n] is the byte offset of neighbour n from the pixel; the k-th smallest value goes to dst.
+template <int N>
+void RankFilterRow(const uint8_t* src, uint8_t* dst, int width, const ptrdiff_t (&offsets)[N], int k) {
+    uint8_t v[N][kGroup];
+    for (int x0 = 0; x0 < width; x0 += kGroup) {
+        const int count = std::min(kGroup, width - x0);
+        for (int n = 0; n < N; ++n) {
+            const uint8_t* p = src + x0 + offsets[n];
+            for (int x = 0; x < count; ++x)
+                v[n][x] = p[x];
+        }
+        SortColumns(v, count);
+        std::memcpy(dst + x0, v[k], size_t(count));
+    }
 }
 
 OSErr MedianCross(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, IppiSize roi, int mask) {
     if (mask != ippMskSize3x3 && mask != ippMskSize5x5) return kParamErr;
     if (!ValidRegion(src, srcStep, roi, 1) || !ValidRegion(dst, dstStep, roi, 1)) return kParamErr;
+    const ptrdiff_t s = srcStep;
+    const ptrdiff_t cross3[5] = {0, -1, 1, -s, s};
+    const ptrdiff_t cross5[9] = {0, -1, -2, 1, 2, -s, -2 * s, s, 2 * s};
     for (int y = 0; y < roi.height; ++y) {
-        const uint8_t* c = src + ptrdiff_t(y) * srcStep;
+        const uint8_t* in = src + ptrdiff_t(y) * srcStep;
         uint8_t* out = dst + ptrdiff_t(y) * dstStep;
-        if (mask == ippMskSize3x3) {
-            for (int x = 0; x < roi.width; ++x) {
-                uint8_t v[5] = {c[x], c[x - 1], c[x + 1], c[x - srcStep], c[x + srcStep]};
-                out[x] = NthSmallest(v, 2);
-            }
-        } else {
-            for (int x = 0; x < roi.width; ++x) {
-                uint8_t v[9] = {
-                    c[x],           c[x - 1],           c[x - 2],       c[x + 1],          c[x + 2],
-                    c[x - srcStep], c[x - 2 * srcStep], c[x + srcStep], c[x + 2 * srcStep]};
-                out[x] = NthSmallest(v, 4);
-            }
-        }
+        if (mask == ippMskSize3x3)
+            RankFilterRow(in, out, roi.width, cross3, 2);
+        else
+            RankFilterRow(in, out, roi.width, cross5, 4);
     }
     return kNoErr;
 }
@@ -44,22 +64,17 @@ OSErr MedianCross(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, Ip
 OSErr MedianWeighted(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, IppiSize roi, int weight) {
     if (weight != 3 && weight != 5) return kParamErr;
     if (!ValidRegion(src, srcStep, roi, 1) || !ValidRegion(dst, dstStep, roi, 1)) return kParamErr;
+    const ptrdiff_t s = srcStep;
+    // The eight neighbours, then the centre counted `weight` times.
+    const ptrdiff_t w3[11] = {-s - 1, -s, -s + 1, -1, 1, s - 1, s, s + 1, 0, 0, 0};
+    const ptrdiff_t w5[13] = {-s - 1, -s, -s + 1, -1, 1, s - 1, s, s + 1, 0, 0, 0, 0, 0};
     for (int y = 0; y < roi.height; ++y) {
-        const uint8_t* c = src + ptrdiff_t(y) * srcStep;
-        const uint8_t* u = c - srcStep;
-        const uint8_t* d = c + srcStep;
+        const uint8_t* in = src + ptrdiff_t(y) * srcStep;
         uint8_t* out = dst + ptrdiff_t(y) * dstStep;
-        for (int x = 0; x < roi.width; ++x) {
-            uint8_t v[13] = {u[x - 1], u[x], u[x + 1], c[x - 1], c[x + 1], d[x - 1], d[x],
-                             d[x + 1], c[x], c[x],     c[x],     c[x],     c[x]};
-            if (weight == 3) {
-                uint8_t w[11];
-                std::copy(v, v + 11, w);
-                out[x] = NthSmallest(w, 5);
-            } else {
-                out[x] = NthSmallest(v, 6);
-            }
-        }
+        if (weight == 3)
+            RankFilterRow(in, out, roi.width, w3, 5); // 6th smallest of 11
+        else
+            RankFilterRow(in, out, roi.width, w5, 6); // 7th smallest of 13
     }
     return kNoErr;
 }

@@ -154,31 +154,33 @@ TEST(PixelFilters, SquareMedianTakesTheWindowAtTheAnchor) {
 }
 
 TEST(PixelFilters, CrossAndWeightedMedians) {
-    Buffer<uint8_t> src(9, 5, 2, 1, 21), dst(9, 5, 0);
-    ASSERT_EQ(IPPShare_ippiFilterMedianCross_8u_C1R(src.roi(), src.step(), dst.roi(), dst.step(), {9, 5}, 33),
-              0);
+    // 150 columns: more than one group of the rank network, the last one partial.
+    Buffer<uint8_t> src(150, 5, 2, 1, 21), dst(150, 5, 0);
+    ASSERT_EQ(
+        IPPShare_ippiFilterMedianCross_8u_C1R(src.roi(), src.step(), dst.roi(), dst.step(), {150, 5}, 33), 0);
     for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 9; ++x)
+        for (int x = 0; x < 150; ++x)
             ASSERT_EQ(dst.at(x, y), MedianOf({src.at(x, y), src.at(x - 1, y), src.at(x + 1, y),
                                               src.at(x, y - 1), src.at(x, y + 1)},
                                              2));
-    ASSERT_EQ(IPPShare_ippiFilterMedianCross_8u_C1R(src.roi(), src.step(), dst.roi(), dst.step(), {9, 5}, 55),
-              0);
+    ASSERT_EQ(
+        IPPShare_ippiFilterMedianCross_8u_C1R(src.roi(), src.step(), dst.roi(), dst.step(), {150, 5}, 55), 0);
     for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 9; ++x)
+        for (int x = 0; x < 150; ++x)
             ASSERT_EQ(dst.at(x, y), MedianOf({src.at(x, y), src.at(x - 1, y), src.at(x - 2, y),
                                               src.at(x + 1, y), src.at(x + 2, y), src.at(x, y - 1),
                                               src.at(x, y - 2), src.at(x, y + 1), src.at(x, y + 2)},
                                              4));
-    EXPECT_EQ(IPPShare_ippiFilterMedianCross_8u_C1R(src.roi(), src.step(), dst.roi(), dst.step(), {9, 5}, 13),
-              -5);
+    EXPECT_EQ(
+        IPPShare_ippiFilterMedianCross_8u_C1R(src.roi(), src.step(), dst.roi(), dst.step(), {150, 5}, 13),
+        -5);
 
     for (int weight : {3, 5}) {
         ASSERT_EQ(IPPShare_ippiFilterMedianWeightedCenter3x3_8u_C1R(src.roi(), src.step(), dst.roi(),
-                                                                    dst.step(), {9, 5}, weight),
+                                                                    dst.step(), {150, 5}, weight),
                   0);
         for (int y = 0; y < 5; ++y)
-            for (int x = 0; x < 9; ++x) {
+            for (int x = 0; x < 150; ++x) {
                 std::vector<uint8_t> v;
                 for (int j = -1; j <= 1; ++j)
                     for (int i = -1; i <= 1; ++i)
@@ -189,7 +191,7 @@ TEST(PixelFilters, CrossAndWeightedMedians) {
             }
     }
     EXPECT_EQ(IPPShare_ippiFilterMedianWeightedCenter3x3_8u_C1R(src.roi(), src.step(), dst.roi(), dst.step(),
-                                                                {9, 5}, 4),
+                                                                {150, 5}, 4),
               -5);
 }
 
