@@ -413,6 +413,23 @@ uint32_t QVDevCtl::WriteProps(const QV_PROP* props, uint8_t count) {
             break;
         case 55:
             break; // the scanner's own fact: a write is accepted and dropped
+        case 19:
+        case 20:
+        case 42:
+        case 43:
+        case 44:
+        case 45:
+        case 46:
+        case 47:
+        case 48:
+        case 49:
+        case 50:
+        case 51:
+        case 53:
+        case 54:
+        case 56:
+            p.writeOnly[e.id] = v.get<uint8_t>();
+            break;
         case 57:
             p.areaCode = v.get<uint8_t>();
             break;

@@ -214,6 +214,7 @@ protected:
         uint8_t powerState = 0, p37 = 0, finest = 0, p39 = 0, p40 = 0, p41 = 0;
         char serial[12] = {0};
         uint8_t escanSupport = 0, areaCode = 0, wifiDisabled = 0;
+        uint8_t writeOnly[64] = {0}; // ids 19, 20, 42-54 and 56: kept for the models, not read back
     } m_props;
 
     uint32_t m_nScannedPaperCount = 0;

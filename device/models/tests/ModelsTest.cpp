@@ -1,0 +1,341 @@
+#include "PetrelFixture.h"
+
+#include "qv/device/QVDevCtlGrebe.h"
+#include "qv/device/QVDevCtlThrush.h"
+#include "qv/scannersim/JpegFixture.h"
+#include "qv/testing/TestEnv.h"
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+using namespace qv;
+using namespace qv::device;
+using namespace qv::device::devtest;
+using namespace qv::scannersim;
+
+namespace {
+
+std::vector<uint8_t> fileBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+SimConfig thrushConfig(uint16_t pid = 0x10FE, const char* name = "Quvindra Thrush ") {
+    SimConfig c;
+    c.family = Family::Thrush;
+    c.productId = pid;
+    c.productName = name;
+    return c;
+}
+SimConfig grebeConfig(uint16_t pid = 0x11A2, const char* name = "Quvindra Egret  ") {
+    SimConfig c;
+    c.family = Family::Grebe;
+    c.productId = pid;
+    c.productName = name;
+    return c;
+}
+
+template <typename Device> struct ModelFixture : SimDeviceFixture<Device> {
+    std::vector<Sheet> sheets;
+    void SetUp() override { this->host.working = qv::testing::makeTempDir("scan"); }
+    void TearDown() override {
+        if (this->dev && this->dev->DeviceOpened()) this->dev->ReleaseDevice();
+    }
+    void openAs(SimConfig cfg, uint8_t hw) {
+        this->plug(cfg);
+        this->dev->SetHardwareType(hw);
+        this->host.hardwareType = hw;
+        ASSERT_EQ(this->dev->CreateDevice(), QV_OK);
+    }
+    uint32_t settings(uint8_t face, uint16_t dpi = 300, uint16_t paper = 4, uint8_t multiFeed = 0,
+                      double w = 0, double h = 0) {
+        const QV_PROP list[] = {prop8(PROP_SCAN_FACE, face),      prop16(PROP_X_RES, dpi),
+                                prop16(PROP_Y_RES, dpi),          prop16(PROP_PAPER_SIZE, paper),
+                                prop8(PROP_MULTIFEED, multiFeed), propD(PROP_CUSTOM_WIDTH, w),
+                                propD(PROP_CUSTOM_HEIGHT, h)};
+        return this->dev->WriteProps(list, 7);
+    }
+    void load(int n, bool duplex, uint32_t lines = 48) {
+        for (int i = 0; i < n; ++i) {
+            Sheet s = makeSheet(64, 48, 10 + i, duplex);
+            s.lines = lines;
+            sheets.push_back(s);
+            this->sim->addSheet(s);
+        }
+    }
+    void runBatch() {
+        ASSERT_EQ(this->dev->Start(), QV_OK);
+        ASSERT_TRUE(this->host.waitOutcome());
+        for (int i = 0; i < 1000 && this->dev->Scanning(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void expectPages(size_t n, bool duplex) {
+        ASSERT_EQ(this->host.pages.size(), n);
+        for (size_t i = 0; i < n; ++i) {
+            EXPECT_EQ(fileBytes(this->host.pages[i].frontUrl), sheets[i].front) << i;
+            if (duplex) {
+                EXPECT_EQ(fileBytes(this->host.pages[i].backUrl), sheets[i].back) << i;
+            }
+        }
+    }
+};
+
+using Thrush = ModelFixture<QVDevCtlThrush>;
+using Grebe = ModelFixture<QVDevCtlGrebe>;
+using Petrel = ModelFixture<QVDevCtlPetrel>;
+
+} // namespace
+
+TEST_F(Thrush, BatchesOnBothFaceSettings) {
+    openAs(thrushConfig(), HW_THRUSH);
+    for (bool duplex : {false, true}) {
+        host.pages.clear();
+        host.completes.clear();
+        sheets.clear();
+        ASSERT_EQ(settings(duplex ? 3 : 1), QV_OK);
+        load(3, duplex);
+        runBatch();
+        EXPECT_TRUE(host.errors.empty());
+        EXPECT_EQ(host.completes, std::vector<bool>{true});
+        expectPages(3, duplex);
+    }
+}
+
+TEST_F(Thrush, ProductNamesAreChecked) {
+    plug(thrushConfig(0x1135, "Quvindra Thrush "));
+    EXPECT_EQ(dev->CreateDevice(), QV_ERR_WRONG_PRODUCT);
+    SimConfig ok = thrushConfig(0x1155, "Quvindra Pipit  ");
+    ok.locationId = 0x15000000;
+    plug(ok);
+    EXPECT_EQ(dev->CreateDevice(), QV_OK);
+    EXPECT_NE(std::string(dev->DeviceID()), "");
+}
+
+TEST_F(Thrush, WindowArithmetic) {
+    struct Case {
+        uint8_t hw;
+        uint16_t dpi, paper;
+        uint32_t method;
+        double w, h;
+        uint16_t xRes;
+        uint32_t width, length;
+        uint8_t ctype, carg;
+    } cases[] = {
+        {HW_MERLIN, 300, 4, 0, 0, 0, 300, 10368, 17424, 0x82, 4},
+        {HW_THRUSH_M, 300, 7, 0, 0, 0, 300, 6047, 8598, 0x81, 5},
+        {HW_PLOVER, 300, PAPER_LONG, 0, 0, 0, 300, 10368, 145024, 0x81, 13},
+        {HW_PLOVER, 300, PAPER_LONG, 1, 0, 0, 300, 10368, 17424, 0x81, 13},
+        {HW_THRUSH, 300, PAPER_CUSTOM, 0, 8.5, 11, 300, 10200, 13200, 0x81, 5},
+        {HW_FALCON, 600, 4, 0, 0, 0, 600, 10448, 17628, 0x81, 10},
+        {HW_RAVEN, 300, 53, 0, 0, 0, 300, 10448, 4724, 0x81, 5},
+    };
+    openAs(thrushConfig(), HW_THRUSH);
+    for (const auto& c : cases) {
+        dev->SetHardwareType(c.hw);
+        ASSERT_EQ(settings(1, c.dpi, c.paper, 0, c.w, c.h), QV_OK);
+        struct Access : QVDevCtlThrush {
+            void method(uint32_t m) { m_nReadingMethod = m; }
+        };
+        static_cast<Access*>(dev.get())->method(c.method);
+        ASSERT_EQ(dev->DoSetWindowInfo(), QV_OK) << int(c.hw);
+        const auto& w = dev->WindowInfo();
+        EXPECT_EQ(w.xRes, c.xRes) << int(c.hw);
+        EXPECT_EQ(w.width, c.width) << int(c.hw);
+        EXPECT_EQ(w.vendorWidth, c.width) << int(c.hw);
+        EXPECT_EQ(w.length, c.length) << int(c.hw);
+        EXPECT_EQ(w.vendorLength, c.length) << int(c.hw);
+        EXPECT_EQ(w.compressionType, c.ctype) << int(c.hw);
+        EXPECT_EQ(w.compressionArgument, c.carg) << int(c.hw);
+    }
+    dev->SetHardwareType(HW_THRUSH);
+    ASSERT_EQ(settings(1, 300, 99), QV_OK);
+    EXPECT_EQ(dev->DoSetWindowInfo(), QV_ERR_PAGE_SIZE);
+}
+
+TEST_F(Thrush, PropertyChecksAndA3Size) {
+    openAs(thrushConfig(), HW_THRUSH);
+    settings(1, 600, PAPER_CUSTOM, 0, 8.8, 34);
+    EXPECT_EQ(dev->DoCheckPropList(), 0xD004001Bu) << "8.8 in is wider than the Thrush takes";
+    settings(1, 300, 4, 3);
+    EXPECT_EQ(dev->DoCheckPropList(), 0xD0040034u);
+    settings(1, 600, PAPER_AUTO);
+    EXPECT_TRUE(dev->IsA3CarrierSheetSize(9000));
+    EXPECT_FALSE(dev->IsA3CarrierSheetSize(8600));
+    EXPECT_FALSE(dev->IsA3CarrierSheetSize(0));
+    settings(1, 600, 4);
+    EXPECT_FALSE(dev->IsA3CarrierSheetSize(9000));
+    uint64_t start = clock.nowMicros();
+    const uint64_t slept = clock.sleptMicros();
+    settings(1, 150, 4);
+    EXPECT_EQ(dev->DoScanDelay(true, &start), QV_OK);
+    EXPECT_EQ(clock.sleptMicros(), slept) << "the Thrush does not pace";
+}
+
+TEST_F(Petrel, AutoSizeSnapsToTheNearestStandardSize) {
+    openAs(SimConfig(), HW_PETREL_XM);
+    struct Case {
+        uint16_t paper;
+        double mm;
+        uint32_t code, length;
+    } cases[] = {{PAPER_AUTO, 250, 2, 12141},
+                 {PAPER_AUTO, 300, 1, 14031},
+                 {PAPER_AUTO, 50, PAPER_CARD_SMALL, 2598},
+                 {53, 60, PAPER_CARD_SMALL, 2598},
+                 {53, 80, 53, 4251}};
+    for (const auto& c : cases) {
+        host.pages.clear();
+        host.completes.clear();
+        sheets.clear();
+        ASSERT_EQ(settings(1, 300, c.paper), QV_OK);
+        const uint32_t lines = uint32_t(c.mm / 25.4 * 300 + 0.5);
+        load(2, false, lines);
+        runBatch();
+        ASSERT_EQ(host.pages.size(), 2u) << c.mm;
+        QV_PROPVALUE v{};
+        dev->ReadProps(PROP_PAPER_SIZE, &v);
+        EXPECT_EQ(v.get<uint32_t>(), c.code) << c.mm;
+        EXPECT_EQ(dev->WindowInfo().length, c.length) << c.mm;
+        EXPECT_EQ(host.pages[1].paperLength, lines) << "later pages read the image information";
+    }
+}
+
+TEST_F(Grebe, BatchesOnBothFaceSettings) {
+    openAs(grebeConfig(), HW_EGRET);
+    for (bool duplex : {false, true}) {
+        host.pages.clear();
+        host.completes.clear();
+        sheets.clear();
+        ASSERT_EQ(settings(duplex ? 3 : 1), QV_OK);
+        load(4, duplex);
+        runBatch();
+        EXPECT_TRUE(host.errors.empty());
+        EXPECT_EQ(host.completes, std::vector<bool>{true});
+        expectPages(4, duplex);
+    }
+    // The back answers "no data yet" until the front flows; that was waited for, not an error.
+    size_t notYet = 0;
+    for (const auto& c : sim->cdbs())
+        notYet += c[0] == 0x03;
+    EXPECT_GT(notYet, 0u);
+}
+
+TEST_F(Grebe, LargePagesAlternateBetweenTheSides) {
+    openAs(grebeConfig(), HW_EGRET);
+    ASSERT_EQ(settings(3), QV_OK);
+    Sheet s = makeSheet(900, 700, 5, true); // larger than one 64 KiB transfer per side
+    ASSERT_GT(s.front.size(), 65536u);
+    sheets.push_back(s);
+    sim->addSheet(s);
+    runBatch();
+    EXPECT_TRUE(host.errors.empty());
+    expectPages(1, true);
+}
+
+TEST_F(Grebe, MultiFeedAtLoadHandsThePageOnAndEnds) {
+    openAs(grebeConfig(), HW_EGRET);
+    ASSERT_EQ(settings(1, 300, 4, 2), QV_OK);
+    load(3, false);
+    sim->addSheet(Sheet{});
+    // Rebuild the hopper: the first sheet is a multi-feed.
+    bus.unplug(sim);
+    SimConfig cfg = grebeConfig();
+    cfg.locationId = 0x16000000;
+    plug(cfg);
+    dev->SetHardwareType(HW_EGRET);
+    ASSERT_EQ(dev->CreateDevice(), QV_OK);
+    ASSERT_EQ(settings(1, 300, 4, 2), QV_OK);
+    Sheet mf = sheets[0];
+    mf.fault = SheetFault::MultiFeed;
+    sim->addSheet(mf);
+    sim->addSheet(sheets[1]);
+    runBatch();
+    EXPECT_EQ(host.errors, std::vector<uint32_t>{QV_ERR_MULTIFEED_AT_LOAD});
+    ASSERT_EQ(host.pages.size(), 1u);
+    EXPECT_EQ(host.pages[0].multiFeed, 1);
+    EXPECT_EQ(fileBytes(host.pages[0].frontUrl), sheets[0].front);
+}
+
+TEST_F(Grebe, EndOfPaperAndFeederErrors) {
+    openAs(grebeConfig(), HW_EGRETI);
+    ASSERT_EQ(settings(1), QV_OK);
+    runBatch();
+    EXPECT_EQ(host.errors, std::vector<uint32_t>{QV_ERR_NO_PAPER}) << "no paper on sheet 1";
+    host.errors.clear();
+    Sheet j = makeSheet(64, 48, 1, false);
+    sheets.push_back(j);
+    sim->addSheet(j);
+    Sheet jam = makeSheet(64, 48, 2, false);
+    jam.fault = SheetFault::Jam;
+    jam.faultAfterBytes = 50;
+    sim->addSheet(jam);
+    runBatch();
+    EXPECT_EQ(host.errors, std::vector<uint32_t>{QV_ERR_PAPER_JAM});
+    expectPages(1, false);
+}
+
+TEST_F(Grebe, ImageDataThatNeverComesEndsAsAJam) {
+    openAs(grebeConfig(), HW_EGRET);
+    ASSERT_EQ(settings(1), QV_OK);
+    Sheet s = makeSheet(64, 48, 1, false);
+    s.fault = SheetFault::Busy;
+    s.busyPolls = 1 << 30;
+    sim->addSheet(s);
+    runBatch();
+    EXPECT_EQ(host.errors, std::vector<uint32_t>{QV_ERR_PAPER_JAM});
+    EXPECT_TRUE(host.pages.empty());
+}
+
+TEST_F(Grebe, ProductChecksModePagesAndPreRead) {
+    plug(grebeConfig(0x11A2, "Quvindra Egreti "));
+    EXPECT_EQ(dev->CreateDevice(), QV_ERR_WRONG_PRODUCT);
+    SimConfig raven = grebeConfig(0x114F, "anything at all ");
+    raven.locationId = 0x17000000;
+    plug(raven);
+    dev->SetHardwareType(HW_RAVEN);
+    ASSERT_EQ(dev->CreateDevice(), QV_OK) << "the Raven is taken whatever its name";
+
+    const size_t before = sim->cdbs().size();
+    const uint8_t p36[8] = {0x36, 6, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(dev->ModeSelect(p36), QV_ERR_MODE_PAGE);
+    EXPECT_EQ(sim->cdbs().size(), before);
+    uint8_t p2b[18] = {0x2B, 0x10};
+    EXPECT_EQ(dev->ModeSelect(p2b), QV_OK);
+    EXPECT_EQ(sim->lastDataOut(0x15).size(), 22u);
+
+    ASSERT_EQ(settings(1, 300, 4, 2), QV_OK);
+    ASSERT_EQ(dev->DoScanModeSetting(), QV_OK);
+    const auto pages = sim->modePages();
+    EXPECT_EQ(pages.count(0x38), 0u) << "the Raven skips page 0x38";
+    EXPECT_EQ(pages.count(0x35), 1u);
+    EXPECT_EQ(pages.count(0x3A), 1u);
+    EXPECT_EQ(pages.at(0x3C)[6], 0x80);
+    const auto kws = sim->diagnosticKeywords();
+    EXPECT_EQ(std::count(kws.begin(), kws.end(), "SET PRE READMODE"), 0);
+
+    dev->SetHardwareType(HW_EGRET);
+    ASSERT_EQ(dev->DoScanModeSetting(), QV_OK);
+    EXPECT_EQ(sim->modePages().at(0x38)[2], 0xD0) << "ultrasonic detection";
+    const auto pre = sim->lastDataOut(0x1D);
+    ASSERT_EQ(pre.size(), 32u);
+    EXPECT_EQ(std::string(pre.begin(), pre.begin() + 16), "SET PRE READMODE");
+    EXPECT_EQ((pre[24] << 24) | (pre[25] << 16) | (pre[26] << 8) | pre[27], 16800);
+    EXPECT_EQ(pre[28], 5);
+
+    settings(1, 600, PAPER_CUSTOM, 0, 8.5, 34.5);
+    EXPECT_EQ(dev->DoCheckPropList(), QV_OK) << "20700 lines are within 20712";
+    settings(1, 600, PAPER_CUSTOM, 0, 8.8, 30);
+    EXPECT_EQ(dev->DoCheckPropList(), 0xD004001Bu);
+}
+
+TEST_F(Grebe, ButtonPressWithLongPress) {
+    openAs(grebeConfig(), HW_EGRET);
+    bool pressed = true;
+    EXPECT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_FALSE(pressed);
+    sim->pressScanButton(true);
+    EXPECT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(dev->LongPageRequest());
+    EXPECT_EQ(host.clicks.load(), 1);
+}
