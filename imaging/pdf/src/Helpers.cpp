@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <QVLog/QVLog.h>
 #include <qv/Paths.h>
 
 namespace qv::pdf {
@@ -191,17 +191,9 @@ std::string trim(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
-void ConsoleLogPrint(uint16_t line, const char* file, const char* function, long code,
-                     const std::string& msg) {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    const char* base = file ? std::strrchr(file, '/') : nullptr;
-    base = base ? base + 1 : (file ? file : "");
-    std::fprintf(stderr, "[Quvindra Manager]  %d/%d/%d  %d:%d:%d  %s  %s  L%u  0x%08lx  %s\n",
-                 tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, base,
-                 function ? function : "", static_cast<unsigned>(line),
-                 static_cast<unsigned long>(code) & 0xffffffffUL, msg.c_str());
+void ConsoleLogPrint(uint16_t line, const char* file, const char* function, long code, const std::string& msg) {
+    printLog(code != 0 ? QVLOG_LEVEL_ERROR : QVLOG_LEVEL_WARN, file, function, line, "0x%08lx  %s",
+             static_cast<unsigned long>(code) & 0xffffffffUL, msg.c_str());
 }
 
 uint32_t GetMacOSVersion() {

@@ -256,7 +256,8 @@ TEST(PdfEdit, BadInputLeavesNoDestination) {
         writeFile(src, c.data);
         int idx[] = {0};
         int angle[] = {90};
-        const char* srcs[] = {(dir + "/p.pdf").c_str()};
+        std::string goodPath = dir + "/p.pdf";
+        const char* srcs[] = {goodPath.c_str()};
         EXPECT_FALSE(QvSvcPDFProcessFilePages(src.c_str(), nullptr, 0, idx, angle, 1, dest.c_str()))
             << c.what;
         EXPECT_FALSE(QvSvcPDFRemoveTextOfPages(src.c_str(), dest.c_str(), idx, 1)) << c.what;

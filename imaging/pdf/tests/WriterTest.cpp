@@ -211,3 +211,47 @@ TEST(PdfWriter, AttributesAreWrittenAndReadBack) {
     EXPECT_EQ(QvSvcPDFGetPDFAttributeWithQuartzByURL((dir + "/none.pdf").c_str(), "Title", &v), -3);
     EXPECT_NE(run("pdfinfo " + b).find("still open"), std::string::npos);
 }
+
+TEST(PdfWriter, TextLayerGeometryAndFonts) {
+    std::string dir = tempDir();
+    struct Case {
+        int kind, lang, vres;
+        std::string font, tm;
+    } cases[] = {
+        // 3300 px at 300 dpi; line 300,150-900,200: from (72, 744).
+        {0, 0, 300, "Helvetica", "1 0 0 1 72 744 Tm"},
+        {0, 8, 300, "HiraKakuPro-W3", "1 0 0 1 72 744 Tm"},
+        // Vertical: the first character's size (400 twips = 20 pt); x0 + size / 2, top edge.
+        {2, 9, 300, "STHeiti", "0 -1 1 0 82 756 Tm"},
+        // The vertical resolution gives y: (3300 - 200) / (150 / 72) = 1488.
+        {0, 11, 150, "AppleGothic", "1 0 0 1 72 1488 Tm"},
+    };
+    std::string jpeg = makeJpeg(2550, 3300, 1, 20);
+    for (const auto& c : cases) {
+        std::string path = dir + "/g" + std::to_string(c.lang) + ".pdf";
+        QvPDFContextRef ctx = nullptr;
+        ASSERT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(path.c_str(), &ctx), 0);
+        QvImageRef img = QvImageCreateWithJPEGData(jpeg.data(), jpeg.size());
+        Ocr ocr;
+        ocr.add(U"Text", 300, 150, 900, 200, c.kind == 2 ? 100 : 239);
+        _OcrPageResults* r = ocr.finish(c.kind);
+        ocr.chars[0].nFontSize = 400;
+        KELVAIMG rec{};
+        r->pImage = &rec;
+        ASSERT_EQ(QvSvcPDFAddImageWithQuartz(ctx, img, r, c.lang, 300, c.vres, QvRect{0, 0, 612, 792}), 0);
+        // The caller's record is overwritten with the image's size and the given resolutions.
+        EXPECT_EQ(rec.nWidth, 2550);
+        EXPECT_EQ(rec.nHeight, 3300);
+        EXPECT_EQ(rec.nYReso, c.vres);
+        QvImageRelease(img);
+        QvSvcPDFSavePDFWithQuartz(&ctx);
+        char* s = GetContentsStringFromPDF(path.c_str(), 0, 0);
+        ASSERT_NE(s, nullptr);
+        std::string content = s;
+        QvSvcPDFFreeData(s);
+        EXPECT_NE(content.find("3 Tr"), std::string::npos) << content;
+        EXPECT_NE(content.find(c.tm), std::string::npos) << content;
+        EXPECT_NE(content.find(c.kind == 2 ? " 20 Tf" : " 11 Tf"), std::string::npos) << content;
+        EXPECT_NE(run("pdffonts " + path).find(c.font), std::string::npos) << c.font;
+    }
+}

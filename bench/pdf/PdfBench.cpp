@@ -1,0 +1,250 @@
+// Pages per second writing 300-dpi A4 pages (colour JPEG and 1-bit), against img2pdf on the same
+// images; parse and page operations on large files, against qpdf doing the same. Ratios are
+// reported as counters (peer time / our time: above 1 means faster than the peer).
+#include <QvSvcPDFMaker/QvSvcPDFMaker.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <turbojpeg.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const int kW = 2480, kH = 3508, kPages = 10;
+
+std::string workDir() {
+    static std::string dir = [] {
+        char t[] = "/tmp/qvpdfbench-XXXXXX";
+        return std::string(mkdtemp(t));
+    }();
+    return dir;
+}
+
+double seconds(const std::function<void()>& f) {
+    auto a = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+}
+
+void writeFile(const std::string& p, const std::string& d) {
+    std::ofstream(p, std::ios::binary) << d;
+}
+
+long fileSize(const std::string& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0;
+}
+
+const std::vector<std::string>& jpegs() {
+    static std::vector<std::string> v = [] {
+        std::vector<std::string> out;
+        std::vector<unsigned char> px(static_cast<size_t>(kW) * kH * 3);
+        tjhandle h = tjInitCompress();
+        for (int p = 0; p < kPages; ++p) {
+            for (size_t k = 0; k < px.size(); ++k)
+                px[k] = static_cast<unsigned char>((k / 3 % kW + k / 3 / kW * p) % 256);
+            unsigned char* j = nullptr;
+            unsigned long n = 0;
+            tjCompress2(h, px.data(), kW, 0, kH, TJPF_RGB, &j, &n, TJSAMP_420, 85, 0);
+            out.emplace_back(reinterpret_cast<char*>(j), n);
+            tjFree(j);
+            writeFile(workDir() + std::string("/p") + std::to_string(p) + ".jpg", out.back());
+        }
+        tjDestroy(h);
+        return out;
+    }();
+    return v;
+}
+
+std::vector<unsigned char> bits(int p) {
+    int row = (kW + 7) / 8;
+    std::vector<unsigned char> b(static_cast<size_t>(row) * kH, 0xff);
+    for (int y = 0; y < kH; y += 3)
+        for (int x = (y + p) % 40; x < kW; x += 40)
+            b[static_cast<size_t>(y) * row + x / 8] &= ~(0x80 >> (x % 8));
+    return b;
+}
+
+void writeJpegPdf(const std::string& path) {
+    unlink(path.c_str());
+    QvPDFContextRef ctx = nullptr;
+    QvSvcPDFCreateEmptyFileWithQuartz(path.c_str(), &ctx);
+    for (const auto& j : jpegs()) {
+        QvImageRef img = QvImageCreateWithJPEGData(j.data(), j.size());
+        QvSvcPDFAddImageWithQuartz(ctx, img, nullptr, 0, 300, 300,
+                                   QvRect{0, 0, kW * 72.0 / 300, kH * 72.0 / 300});
+        QvImageRelease(img);
+    }
+    QvSvcPDFSavePDFWithQuartz(&ctx);
+}
+
+void BM_WriteJpegPages(benchmark::State& state) {
+    jpegs();
+    std::string out = workDir() + "/ours.pdf";
+    for (auto _ : state)
+        writeJpegPdf(out);
+    state.counters["pages/s"] =
+        benchmark::Counter(static_cast<double>(kPages), benchmark::Counter::kIsIterationInvariantRate);
+    std::string files;
+    long sum = 0;
+    for (int p = 0; p < kPages; ++p) {
+        files += ' ';
+        files += workDir() + "/p" + std::to_string(p) + ".jpg";
+        sum += static_cast<long>(jpegs()[static_cast<size_t>(p)].size());
+    }
+    double ours = seconds([&] { writeJpegPdf(out); });
+    double peer =
+        seconds([&] { std::system(("img2pdf -s 300dpi -o " + workDir() + "/peer.pdf" + files).c_str()); });
+    state.counters["img2pdf/ours"] = peer / ours;
+    state.counters["size/jpegs"] = static_cast<double>(fileSize(out)) / static_cast<double>(sum);
+}
+BENCHMARK(BM_WriteJpegPages)->Unit(benchmark::kMillisecond);
+
+void writeBitsPdf(const std::string& path) {
+    unlink(path.c_str());
+    QvPDFContextRef ctx = nullptr;
+    QvSvcPDFCreateEmptyFileWithQuartz(path.c_str(), &ctx);
+    for (int p = 0; p < kPages; ++p) {
+        auto b = bits(p);
+        QvImageRef img = QvImageCreateWithSamples(kW, kH, 1, (kW + 7) / 8, b.data());
+        QvSvcPDFAddImageWithQuartz(ctx, img, nullptr, 0, 300, 300,
+                                   QvRect{0, 0, kW * 72.0 / 300, kH * 72.0 / 300});
+        QvImageRelease(img);
+    }
+    QvSvcPDFSavePDFWithQuartz(&ctx);
+}
+
+void BM_WriteMonochromePages(benchmark::State& state) {
+    std::string out = workDir() + "/bits.pdf";
+    std::string files;
+    for (int p = 0; p < kPages; ++p) {
+        auto b = bits(p);
+        std::string pbm =
+            std::string("P4\n") + std::to_string(kW) + std::string(" ") + std::to_string(kH) + "\n";
+        for (auto c : b)
+            pbm += static_cast<char>(~c);
+        std::string path = workDir() + std::string("/b") + std::to_string(p) + ".pbm";
+        writeFile(path, pbm);
+        files += ' ';
+        files += path;
+    }
+    for (auto _ : state)
+        writeBitsPdf(out);
+    state.counters["pages/s"] =
+        benchmark::Counter(static_cast<double>(kPages), benchmark::Counter::kIsIterationInvariantRate);
+    double ours = seconds([&] { writeBitsPdf(out); });
+    double peer = seconds(
+        [&] { std::system(("img2pdf -s 300dpi -o " + workDir() + "/peerbits.pdf" + files).c_str()); });
+    state.counters["img2pdf/ours"] = peer / ours;
+}
+BENCHMARK(BM_WriteMonochromePages)->Unit(benchmark::kMillisecond);
+
+// A file of `pages` pages, each with its own content and 98 small objects referenced from it.
+std::string bigFile(int pages, int perPage) {
+    std::string path = workDir() + std::string("/big") + std::to_string(pages) + std::string("x") +
+                       std::to_string(perPage) + ".pdf";
+    if (fileSize(path) > 0) return path;
+    std::string out = "%PDF-1.5\n";
+    std::vector<size_t> offs;
+    auto obj = [&](const std::string& body) {
+        offs.push_back(out.size());
+        out += std::to_string(offs.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    obj("<< /Type /Catalog /Pages 2 0 R >>");
+    obj("PAGES");
+    std::string kids;
+    for (int p = 0; p < pages; ++p) {
+        int pageNum = static_cast<int>(offs.size()) + 1;
+        kids += std::to_string(pageNum) + " 0 R ";
+        std::string extra;
+        for (int k = 0; k < perPage - 2; ++k)
+            extra += std::to_string(pageNum + 2 + k) + " 0 R ";
+        obj(std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents ") +
+            std::to_string(pageNum + 1) + " 0 R /QvExtra [" + extra + "] >>");
+        std::string c = std::string("BT 3 Tr /F1 10 Tf 10 10 Td (page ") + std::to_string(p) + ") Tj ET";
+        obj(std::string("<< /Length ") + std::to_string(c.size()) + " >>\nstream\n" + c + "\nendstream");
+        for (int k = 0; k < perPage - 2; ++k)
+            obj(std::string("[") + std::to_string(k) + " (x)]");
+    }
+    std::string pagesObj =
+        "<< /Type /Pages /Kids [" + kids + std::string("] /Count ") + std::to_string(pages) + " >>";
+    // Object 2 is written last so its offset is simple to fix.
+    size_t at = out.find("2 0 obj\nPAGES");
+    out.replace(at, 13, "2 0 obj\nnull ");
+    offs[1] = out.size();
+    out += "2 0 obj\n" + pagesObj + "\nendobj\n";
+    size_t x = out.size();
+    out += std::string("xref\n0 ") + std::to_string(offs.size() + 1) + "\n0000000000 65535 f \n";
+    char line[32];
+    for (size_t o : offs) {
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+        out += line;
+    }
+    out += std::string("trailer\n<< /Size ") + std::to_string(offs.size() + 1) +
+           std::string(" /Root 1 0 R >>\nstartxref\n") + std::to_string(x) + "\n%%EOF\n";
+    writeFile(path, out);
+    return path;
+}
+
+void BM_ParseAndRotate(benchmark::State& state) {
+    int pages = static_cast<int>(state.range(0));
+    std::string in = bigFile(pages, 100), out = workDir() + "/rot.pdf";
+    int idx[] = {0};
+    int angle[] = {90};
+    for (auto _ : state)
+        QvSvcPDFProcessFilePages(in.c_str(), nullptr, 0, idx, angle, 1, out.c_str());
+    double ours =
+        seconds([&] { QvSvcPDFProcessFilePages(in.c_str(), nullptr, 0, idx, angle, 1, out.c_str()); });
+    double peer =
+        seconds([&] { std::system(("qpdf --rotate=+90:1 " + in + " " + workDir() + "/qrot.pdf").c_str()); });
+    state.counters["objects"] = pages * 100.0;
+    state.counters["qpdf/ours"] = peer / ours;
+}
+BENCHMARK(BM_ParseAndRotate)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_RemovePages(benchmark::State& state) {
+    std::string in = bigFile(1000, 100), out = workDir() + "/rm.pdf";
+    std::vector<int> rm(100, 0);
+    for (auto _ : state)
+        QvSvcPDFProcessFilePages(in.c_str(), rm.data(), 100, nullptr, nullptr, 0, out.c_str());
+    double ours = seconds(
+        [&] { QvSvcPDFProcessFilePages(in.c_str(), rm.data(), 100, nullptr, nullptr, 0, out.c_str()); });
+    double peer = seconds(
+        [&] { std::system(("qpdf " + in + " --pages . 101-z -- " + workDir() + "/qrm.pdf").c_str()); });
+    state.counters["qpdf/ours"] = peer / ours;
+}
+BENCHMARK(BM_RemovePages)->Unit(benchmark::kMillisecond);
+
+void BM_RemoveText(benchmark::State& state) {
+    std::string in = bigFile(1000, 100), out = workDir() + "/rt.pdf";
+    std::vector<int> all(1000);
+    for (int k = 0; k < 1000; ++k)
+        all[static_cast<size_t>(k)] = k;
+    for (auto _ : state)
+        QvSvcPDFRemoveTextOfPages(in.c_str(), out.c_str(), all.data(), 1000);
+}
+BENCHMARK(BM_RemoveText)->Unit(benchmark::kMillisecond);
+
+void BM_ExchangePages(benchmark::State& state) {
+    std::string in = bigFile(1000, 100), src = bigFile(100, 100), out = workDir() + "/ex.pdf";
+    std::vector<int> repair(100), idx(100);
+    std::vector<const char*> srcs(100, src.c_str());
+    for (int k = 0; k < 100; ++k) {
+        repair[static_cast<size_t>(k)] = k * 10;
+        idx[static_cast<size_t>(k)] = k;
+    }
+    for (auto _ : state)
+        QvSvcPDFExchangeFilePages(in.c_str(), repair.data(), 100, srcs.data(), idx.data(), out.c_str());
+}
+BENCHMARK(BM_ExchangePages)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,122 @@
+// Flate, byte-string, integer and content-reading helpers; a mutated corpus for the parsers.
+#include "PdfTestUtil.h"
+
+#include "Extract.h"
+#include "Helpers.h"
+#include "PdfFile.h"
+
+#include <QvSvcPDFMaker/QvSvcPDFMaker.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+
+using namespace qv::pdf;
+
+TEST(PdfHelpers, FlateRoundTripAndDamage) {
+    std::string data(3000, '\0');
+    for (size_t k = 0; k < data.size(); ++k)
+        data[k] = static_cast<char>(k * 7 % 251);
+    auto z = CompressDataByFlateDecode(data);
+    ASSERT_TRUE(z);
+    auto back = UnCompressDataWithFlateDecode(*z);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, data);
+    EXPECT_FALSE(UnCompressDataWithFlateDecode(z->substr(0, z->size() / 2))); // cut: an error, not a prefix
+    EXPECT_FALSE(UnCompressDataWithFlateDecode(""));
+    EXPECT_FALSE(UnCompressDataWithFlateDecode(*z, 100)); // over the output cap
+}
+
+TEST(PdfHelpers, StringsAndIntegers) {
+    const unsigned char a[] = {0x80, 0, 0, 0}, b[] = {1, 2};
+    EXPECT_EQ(IntInData(a, 4), 2147483648ull);
+    EXPECT_EQ(IntInData(b, 2), 258u);
+    EXPECT_EQ(IntInData(nullptr, 2), 0u);
+    struct Case {
+        const char *in, *out;
+    } spans[] = {{"ab", "ab"}, {"(x)", "(x)"}, {"a(x)b(y", "ab(y"}, {"(a(b)c)", "c)"}};
+    for (const auto& c : spans)
+        EXPECT_EQ(stringByRemoveComponent(c.in, "(", ")"), c.out) << c.in;
+    EXPECT_EQ(stringByExRemoveComponent("<<a<<b>>c>>", "<<", ">>"), "");
+    EXPECT_EQ(stringByExRemoveComponent("x<<a>>y", "<<", ">>"), "xy");
+    EXPECT_EQ(exStringByReplacingOccurrences("a-b-c", "-", "--"), "a--b--c");
+    std::string dir = pdftest::tempDir();
+    EXPECT_FALSE(AppendDataToFile(dir + "/missing", "x"));
+    EXPECT_FALSE(pdftest::exists(dir + "/missing"));
+}
+
+TEST(PdfHelpers, RotationRulesAndPredictor) {
+    EXPECT_EQ(GetRotateDegreeFromStreamData("xxxxxxxxxxq 2550 0 0 3300 0 0 cm /Im0 Do Q"), 0);
+    EXPECT_EQ(GetRotateDegreeFromStreamData("xxxxxxxxxxq 0 3300 -2550 0 2550 0 cm /Im0 Do Q"), 270);
+    EXPECT_EQ(GetRotateDegreeFromStreamData("xxxxxxxxxxq 0 -3300 2550 0 0 3300 cm /Im0 Do Q"), 90);
+    EXPECT_EQ(GetRotateDegreeFromStreamData_Update("/Perceptual ri q 0 -612 792 0 0 612 cm /Im0 Do Q"), 270);
+    EXPECT_EQ(GetRotateDegreeFromStreamData_Update("q -612 0 0 -792 612 792 cm /Im0 Do Q"), 180);
+    // PNG rows of every type with /Columns 3.
+    std::string raw = std::string("\x00\x01\x02\x03", 4) + std::string("\x01\x01\x01\x01", 4) +
+                      std::string("\x02\x01\x01\x01", 4) + std::string("\x03\x00\x00\x00", 4) +
+                      std::string("\x04\x00\x00\x00", 4);
+    Object parms = Object::dictionary();
+    parms.set("Predictor", Object::integer(12));
+    parms.set("Columns", Object::integer(3));
+    ASSERT_TRUE(PdfFile::applyPredictor(raw, parms));
+    EXPECT_EQ(raw, std::string("\x01\x02\x03\x01\x02\x03\x02\x03\x04\x01\x02\x03\x01\x02\x03", 15));
+    std::string cut = std::string("\x02\x01\x01", 3);
+    EXPECT_FALSE(PdfFile::applyPredictor(cut, parms));
+}
+
+TEST(PdfHelpers, MutatedFilesNeverCrashTheReaders) {
+    std::string dir = pdftest::tempDir();
+    std::string jpeg = pdftest::makeJpeg(32, 32, 3);
+    std::string base = pdftest::buildPdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 32 32] /Resources << /XObject << /Im0 4 0 R >> /Font "
+         "<< /F1 6 0 R >> >> "
+         "/Contents 5 0 R /Annots [<< /Subtype /Link >>] >>",
+         "<< /Type /XObject /Subtype /Image /Width 32 /Height 32 /ColorSpace [/Indexed /DeviceRGB 1 "
+         "<FF00FF000000>] "
+         "/BitsPerComponent 8 /Filter /DCTDecode /Length " +
+             std::to_string(jpeg.size()) + " >>\nstream\n" + jpeg + "\nendstream",
+         "<< /Length 44 >>\nstream\nq 32 0 0 32 0 0 cm /Im0 Do Q BT 3 Tr (a) Tj ET\nendstream",
+         "<< /Type /Font /Subtype /Type0 /ToUnicode 5 0 R >>"});
+    std::mt19937 rng(1234);
+    for (int round = 0; round < 150; ++round) {
+        std::string m = base;
+        int edits = 1 + static_cast<int>(rng() % 8);
+        for (int e = 0; e < edits; ++e) {
+            size_t at = rng() % m.size();
+            switch (rng() % 3) {
+            case 0:
+                m[at] = static_cast<char>(rng());
+                break;
+            case 1:
+                m.erase(at, rng() % 16);
+                break;
+            default:
+                m.insert(at, std::string(1 + rng() % 4, "0123456789 /<>[]()Rnobj"[rng() % 23]));
+                break;
+            }
+        }
+        std::string p = dir + "/m.pdf";
+        pdftest::writeFile(p, m);
+        QvPDFDocumentRef doc = QvPDFDocumentCreateWithPath(p.c_str(), nullptr);
+        if (doc) {
+            void* data = nullptr;
+            ImageDescriptionHandle_QueltPDFLib desc = nullptr;
+            if (QvSvcPDFAcquireImageWithQuartz(doc, 0, &data, &desc, nullptr) == 0) {
+                std::free(data);
+                QvSvcPDFDisposeImageDescription(desc);
+            }
+            int flags = 0;
+            QvSvcPDFAcquirePageContentsWithDoc(doc, 0, &flags);
+            int d, h, v, w, hh;
+            QvSvcPDFGetPageSizeInfo(QvPDFDocumentGetPage(doc, 1), 1, &d, &h, &v, &w, &hh);
+            ParserDPIFromPDFFileWithPageIndex(doc, 0);
+            QvPDFDocumentRelease(doc);
+        }
+        int idx[] = {0};
+        int angle[] = {90};
+        QvSvcPDFProcessFilePages(p.c_str(), nullptr, 0, idx, angle, 1, (dir + "/o.pdf").c_str());
+        QvSvcPDFRemoveTextOfPages(p.c_str(), (dir + "/o2.pdf").c_str(), idx, 1);
+    }
+    SUCCEED();
+}
