@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -231,6 +233,32 @@ TEST(Store, StateReadsAreWholeWhileReducing) {
     writer.join();
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(store->currentState()->value("x"), 1999);
+}
+
+TEST(Store, MayBeReleasedWhileItsOwnQueueRuns) {
+    // The last reference goes away inside a reduction, so the store is destroyed on its own queue.
+    std::promise<void> released;
+    std::shared_future<void> go = released.get_future().share();
+    auto entered = std::make_shared<std::promise<void>>();
+    std::future<void> running = entered->get_future();
+    auto store = Store<int>::createStore(
+        Reducer<int>::make({},
+                           [go, entered](const std::optional<int>& s, const Action&) -> std::optional<int> {
+                               entered->set_value();
+                               go.wait();
+                               return s.value_or(0) + 1;
+                           }),
+        0);
+    running.wait(); // the Init reduction holds the store now
+    std::weak_ptr<Store<int>> weak = store;
+    auto u = store->subscribe(makeListener([](const QVariant&, const QVariant&) {}));
+    store->unsubscribe(); // the unsubscriber no longer matters, but it holds the store
+    u.reset();
+    store.reset();
+    released.set_value();
+    for (int i = 0; i < 200 && !weak.expired(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(weak.expired());
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -125,6 +126,11 @@ public:
         return std::make_shared<Unsubscriber>([self, id] {
             std::lock_guard inner(self->lock_);
             {
+                // Passes run under the store lock: once it is ours, none is calling this listener,
+                // and none will again, so the listener may be destroyed when this returns.
+                StorePtr<S> store = self->owningStore();
+                std::unique_lock<std::recursive_mutex> storeLock;
+                if (store) storeLock = std::unique_lock(store->storeLock());
                 std::lock_guard table(self->tableMutex_);
                 self->kvListeners_.erase(id);
             }
@@ -159,10 +165,7 @@ public:
         std::lock_guard lock(lock_);
         return unsubscriber_ != nullptr;
     }
-    bool isDetached() const {
-        std::lock_guard lock(lock_);
-        return detached_;
-    }
+    bool isDetached() const { return detached_; }
     std::size_t listenerCount() const {
         std::lock_guard table(tableMutex_);
         return kvListeners_.size();
@@ -190,15 +193,11 @@ public:
     }
 
     void handleRootState(const S& oldState, const S& newState) override {
-        const QVariant oldValue = stateToVariant(std::optional<S>(oldState));
-        const QVariant newValue = stateToVariant(std::optional<S>(newState));
-        for (const ListenerPtr& listener : snapshot())
-            listener->next(oldValue, newValue);
+        notifyAll(stateToVariant(std::optional<S>(oldState)), stateToVariant(std::optional<S>(newState)));
     }
 
     void handle(const QVariant& oldValue, const QVariant& newValue) override {
-        for (const ListenerPtr& listener : snapshot())
-            listener->next(oldValue, newValue);
+        notifyAll(oldValue, newValue);
     }
 
 private:
@@ -207,20 +206,28 @@ private:
         return parent_ ? parent_->owningStore() : nullptr;
     }
 
-    std::vector<ListenerPtr> snapshot() const {
-        std::lock_guard table(tableMutex_);
-        std::vector<ListenerPtr> listeners;
-        listeners.reserve(kvListeners_.size());
-        for (const auto& entry : kvListeners_)
-            listeners.push_back(entry.second);
-        return listeners;
+    // Calls the listeners of a snapshot of the table, skipping any that left meanwhile (from inside
+    // an earlier listener of this pass).
+    void notifyAll(const QVariant& oldValue, const QVariant& newValue) {
+        std::vector<std::pair<std::uint64_t, ListenerPtr>> listeners;
+        {
+            std::lock_guard table(tableMutex_);
+            listeners.assign(kvListeners_.begin(), kvListeners_.end());
+        }
+        for (const auto& [id, listener] : listeners) {
+            {
+                std::lock_guard table(tableMutex_);
+                if (!kvListeners_.count(id)) continue;
+            }
+            listener->next(oldValue, newValue);
+        }
     }
 
     mutable std::recursive_mutex lock_; // the observer's own subscription and its listener ids
     NumKeyGenerator idGenerator_{0};
     QVKeyPathInfo keyPathInfo_;
     UnsubscriberPtr unsubscriber_;
-    bool detached_ = false;
+    std::atomic<bool> detached_{false};
     mutable std::mutex tableMutex_; // leaf lock: guards kvListeners_, never held while calling out
     std::map<std::uint64_t, ListenerPtr> kvListeners_;
     std::weak_ptr<Store<S>> store_; // root observer only; listeners do not own their store
@@ -230,14 +237,13 @@ private:
 namespace detail {
 // The root observer registered on the store, or a new one subscribed to it.
 template <class S> std::shared_ptr<KVSubscription<S>> findOrMakeRoot(Store<S>& store) {
-    std::lock_guard lock(store.storeLock());
     for (const ListenerPtr& listener : store.listeners()) {
         if (!listener->isKeyValueObserver()) continue;
         if (auto root = std::dynamic_pointer_cast<KVSubscription<S>>(listener); root && !root->isDetached())
             return root;
     }
-    // Nobody else can reach the new root before the store lock is released, so taking its lock
-    // here (after the store's) cannot deadlock.
+    // Made without the store lock (the lock order is observer, then store). Two threads racing here
+    // may each register a root; both work, and later subscriptions use the first.
     auto root = KVSubscription<S>::make(QString::fromLatin1(kKeyValueObserversKeyPath),
                                         store.shared_from_this(), nullptr);
     root->trySubscribeSelf();

@@ -27,6 +27,10 @@ namespace qv::redux {
 // The state type of the shared store and of the application's slices.
 using StateDict = QVariantMap;
 
+// Marker records of the library's vocabulary (no members).
+struct StateKeyName {};
+struct StoreStateSelector {};
+
 template <class S> class Store;
 template <class S> struct Middleware;
 template <class S> struct StoreCreator;
