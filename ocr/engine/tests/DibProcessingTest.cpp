@@ -259,6 +259,22 @@ TEST(GlyphreadDibReduce, IntegerAndRatio) {
     GR_FREE(r);
     GR_FREE(g);
 
+    // Sub-byte depths pick whole pixels too.
+    for (int bits : {1, 4}) {
+        BITMAPINFO* small = makeDib(7, 3, bits);
+        for (int x = 0; x < 7; ++x)
+            SetPixelValue(small, x, 0, static_cast<uint32_t>(x % (bits == 1 ? 2 : 16)));
+        r = ReduceBITMAPINFO(small, 3, 0);
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(r->bmiHeader.biWidth, 3);
+        ASSERT_EQ(r->bmiHeader.biHeight, 1);
+        // The one output row comes from the last memory row, which is the top picture row.
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(GetPixelValue(r, x, 0), static_cast<uint32_t>((3 * x) % (bits == 1 ? 2 : 16)));
+        GR_FREE(r);
+        GR_FREE(small);
+    }
+
     BITMAPINFO* deep = makeDib(4, 4, 32);
     EXPECT_EQ(ReduceBITMAPINFO(deep, 2, 0), nullptr);
     GR_FREE(deep);

@@ -243,3 +243,31 @@ TEST(GlyphreadPixelCounters, BytewiseCountsAndProfiles) {
     EXPECT_EQ(inv[0], words[0]);
     GR_FREE(inv);
 }
+
+TEST(GlyphreadDibPaste, FourBitAtAnOddColumn) {
+    BITMAPINFO* dst = makeDib(6, 1, 4);
+    for (int x = 0; x < 6; ++x)
+        SetPixelValue(dst, x, 0, 0xF);
+    BITMAPINFO* src = makeDib(2, 1, 4);
+    SetPixelValue(src, 0, 0, 1);
+    SetPixelValue(src, 1, 0, 2);
+    ASSERT_EQ(PasteBITMAPINFO(src, dst, 3, 0), 1);
+    const uint32_t expected[] = {0xF, 0xF, 0xF, 1, 2, 0xF};
+    for (int x = 0; x < 6; ++x)
+        EXPECT_EQ(GetPixelValue(dst, x, 0), expected[x]) << x;
+    GR_FREE(src);
+    GR_FREE(dst);
+}
+
+TEST(GlyphreadDibPaste, ByteDepthsCopyWholePixels) {
+    BITMAPINFO* dst = makeDib(4, 3, 24);
+    BITMAPINFO* src = makeDib(2, 2, 24);
+    const uint8_t c[3] = {7, 8, 9};
+    SetPixelColor(src, 1, 1, c);
+    ASSERT_EQ(PasteBITMAPINFO(src, dst, 2, 1), 1);
+    EXPECT_EQ(GetPixelColor(dst, 3, 2), 0x090807u);
+    EXPECT_EQ(GetPixelColor(dst, 2, 1), 0u);
+    EXPECT_EQ(PasteBITMAPINFO(src, dst, 2, 2), 0); // one row too low
+    GR_FREE(src);
+    GR_FREE(dst);
+}

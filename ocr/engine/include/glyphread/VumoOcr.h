@@ -102,7 +102,7 @@ typedef int32_t (*VUMOOCR_PROGRESS)(VUMOOCR_PROCESS_INFO* info);
 typedef struct tagVUMOOCR_RECOGNIZE_PARAM {
     uint32_t size;
     uint32_t dictionaryType; // non-zero
-    uint8_t flag; // 1 for Japanese
+    uint8_t flag;            // 1 for Japanese
     uint8_t mode;
     uint8_t reserved[6];
     double value;
