@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+
 class GlyphreadEngineParams : public ::testing::Test {
 protected:
     void SetUp() override { ENGPRM_initialize(); }
@@ -51,6 +54,8 @@ TEST_F(GlyphreadEngineParams, NamesLengthsAndNumbers) {
     vumo_ocr_set_engine_param("BigCharTh", "12345678901"); // 11 characters: ignored
     EXPECT_EQ(ENGPRM_getBigCharTh(), 1234567890);
 
+    vumo_ocr_set_engine_param("BigCharTh", "9999999999"); // beyond 32 bits: the largest value
+    EXPECT_EQ(ENGPRM_getBigCharTh(), INT32_MAX);
     vumo_ocr_set_engine_param("DivTouchDistanceTh", "abc");
     EXPECT_EQ(ENGPRM_getDivTouchDistanceTh(), 0);
     vumo_ocr_set_engine_param("DivTouchDistanceTh", " -42px");

@@ -4,6 +4,8 @@
 #include "api/Engine.h"
 
 #include <cctype>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -80,7 +82,8 @@ int32_t boolValue(Param p, int32_t defaultValue) {
 int32_t intValue(Param p, int32_t defaultValue) {
     const char* slot = gEngineParams[p];
     if (slot[0] == '\0') return defaultValue;
-    return static_cast<int32_t>(std::strtol(slot, nullptr, 10));
+    const long v = std::strtol(slot, nullptr, 10);
+    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
 }
 
 // Kind-word bit for each request category bit 0..15.
