@@ -352,3 +352,28 @@ TEST(GlyphreadLabeling, LargestWidthKeepsSixteenBitCoordinates) {
         EXPECT_EQ(describe(r.boxes), expected) << static_cast<int>(w);
     }
 }
+
+TEST(GlyphreadLabeling, ExtendedLabellerHoldsMoreThanSixteenBitsOfLabels) {
+    const int perRow = 400, bandsCount = 175; // 70,000 components of 1x2 pixels
+    Bitmap b(perRow * 3, bandsCount * 3);
+    for (int band = 0; band < bandsCount; ++band)
+        for (int i = 0; i < perRow; ++i) {
+            b.set(i * 3, band * 3);
+            b.set(i * 3, band * 3 + 1);
+        }
+    LB* table = nullptr;
+    int count = 0, bandCount = 0;
+    int* bands = nullptr;
+    ASSERT_EQ(GetLabelDataINTextension(&table, &count, b.bits.data(), b.width, b.height, b.rowBytes,
+                                       &bandCount, &bands, nullptr),
+              0);
+    EXPECT_EQ(count, 70000);
+    EXPECT_EQ(GR_MSIZE(table), 70000 * sizeof(LB));
+    EXPECT_EQ(table[65534].number, 65535);
+    EXPECT_EQ(table[65535].number, 0); // numbers run modulo 65536
+    EXPECT_EQ(table[69999].number, 70000 - 65536);
+    EXPECT_EQ(bandCount, bandsCount);
+    EXPECT_EQ(bands[bandCount], 70000);
+    GR_FREE(table);
+    GR_FREE(bands);
+}
