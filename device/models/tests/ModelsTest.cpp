@@ -339,3 +339,13 @@ TEST_F(Grebe, ButtonPressWithLongPress) {
     EXPECT_TRUE(dev->LongPageRequest());
     EXPECT_EQ(host.clicks.load(), 1);
 }
+
+TEST_F(Grebe, UnknownSenseDuringTheReadEndsWithTheGenericCode) {
+    openAs(grebeConfig(), HW_EGRET);
+    ASSERT_EQ(settings(3), QV_OK);
+    Sheet s = makeSheet(64, 48, 1, true);
+    s.fault = SheetFault::StrangeSense;
+    sim->addSheet(s);
+    runBatch();
+    EXPECT_EQ(host.errors, std::vector<uint32_t>{QV_ERR_UNKNOWN_SENSE});
+}

@@ -191,6 +191,39 @@ uint32_t QVDevCtl::ReleaseDevice() {
     return rc;
 }
 
+uint32_t QVDevCtl::DeleteSessionForUSB() {
+    bool locked = false;
+    for (int attempt = 0; attempt < 5 && m_pobjQVUSBDriver; ++attempt) {
+        const uint32_t rc = m_pobjQVUSBDriver->LockDevice();
+        if (rc == QV_OK) {
+            locked = true;
+            break;
+        }
+        if (rc != QV_ERR_LOCK_BUSY) break;
+        m_clock->sleepMillis(3);
+    }
+    // Ending the session matters more than the lock: it goes ahead without it after five tries.
+    const uint32_t rc = PostExecAppProcess(32, AppRequest());
+    if (locked) UnlockDevice();
+    if (rc != QV_OK) QV_DEVLOG(kSrc, rc, "DeleteSessionForUSB failed");
+    return rc;
+}
+
+uint32_t QVDevCtl::DoScanBeginForUSB() {
+    const bool combine = m_host && m_host->manualCombineSelected();
+    const auto profile = m_host ? m_host->profileCommonKeyText(24) : std::nullopt;
+    if (!profile || profile->empty()) {
+        QV_DEVLOG(kSrc, QV_ERR_GENERAL, "profileID is nil for DoScanBeginForUSB");
+        return QV_ERR_GENERAL;
+    }
+    AppRequest request;
+    request["prof_id"] = *profile;
+    request["manual_combine"] = combine;
+    const uint32_t rc = PostExecAppProcess(33, request);
+    if (rc != QV_OK) QV_DEVLOG(kSrc, rc, "DoScanBeginForUSB failed");
+    return rc;
+}
+
 uint32_t QVDevCtl::ReadProps(uint16_t id, QV_PROPVALUE* v) {
     if (!v) return QV_ERR_BAD_ARGUMENT;
     const Props& p = m_props;

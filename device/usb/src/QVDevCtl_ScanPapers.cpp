@@ -66,6 +66,8 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
         if (host) host->occurScanError(QV_ERR_NO_LOCK);
         return;
     }
+    if (hw == HW_HARRIER && d->DoScanBeginForUSB() != QV_OK)
+        QV_DEVLOG(kSrc, QV_OK, "It's not prepared to scan begin");
     uint32_t rc = d->ScanPrepare();
     if (rc != QV_OK) {
         QV_DEVLOG(kSrc, rc, "It's not prepared to scan");
@@ -332,6 +334,101 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
             d->UnlockDevice();
             if (host->isDeviceConnected()) host->scanComplete(true);
         }
+    }
+    d->m_bScanning = false;
+}
+
+void QVDevCtl::ScanPapers_Exclusive(QVDevCtl* d) {
+    QVScanHost* host = d->m_host;
+    d->m_bScanning = true;
+    if (!d->LockDeviceWait()) {
+        d->m_bScanning = false;
+        host->occurScanError(QV_ERR_NO_LOCK);
+        return;
+    }
+    uint32_t rc = d->ScanPrepare();
+    if (rc != QV_OK) {
+        uint32_t mapped = d->DoCheckReturnError(rc);
+        if (mapped == QV_OK) mapped = rc;
+        d->UnlockDevice();
+        host->occurScanError(mapped);
+        d->m_bScanning = false;
+        return;
+    }
+    bool first = true, paperEnd = false;
+    uint16_t sheetCounter = 0;
+    uint32_t batch = QV_OK;
+    for (;;) {
+        uint64_t sheetStart = d->m_clock->nowMicros();
+        if (d->m_nScanError != 0) {
+            QV_DEVLOG(kSrc, d->m_nScanError, "Error returns to monitor");
+            batch = d->m_nScanError;
+            break;
+        }
+        if (first) {
+            host->postMonitorEvent(EVT_STATUS_SCANNING);
+            rc = d->DoLoadPaper(&first, &paperEnd);
+            if (rc != QV_OK) {
+                QV_DEVLOG(kSrc, rc, "Can not load paper");
+                batch = rc;
+                break;
+            }
+            if (paperEnd) break;
+        }
+        rc = d->DoStartScan();
+        if (rc != QV_OK) {
+            QV_DEVLOG(kSrc, rc, "Can not start scan");
+            batch = rc;
+            break;
+        }
+        Sides sides;
+        rc = d->DoGetImageData(&sides.front, &sides.frontLength, &sides.back, &sides.backLength);
+        if (rc != QV_OK) {
+            QV_DEVLOG(kSrc, rc, "Getting image data failed");
+            batch = rc;
+            break;
+        }
+        if (d->m_bStopRequested) break; // the page is dropped, uncounted
+        QV_IMAGEDATA_INFO info{};
+        rc = d->DoAdjustmentAfterPageScan(sheetCounter == 0, &info);
+        if (rc != QV_OK) {
+            QV_DEVLOG(kSrc, rc, "The DoAdjustmentAfterPageScan() function returns an error");
+            batch = rc;
+            break;
+        }
+        rc = d->DoLoadPaper(&first, &paperEnd);
+        if (rc != QV_OK) {
+            QV_DEVLOG(kSrc, rc, "Can not load paper");
+            batch = rc;
+            break;
+        }
+        QV_SCAN_IMAGE image{};
+        image.frontData = sides.front;
+        image.frontLength = sides.frontLength;
+        image.backData = sides.back;
+        image.backLength = sides.backLength;
+        image.info = info;
+        image.flag = 0;
+        QV_SHEET_IMG_A3_INFO a3{0, 0, 1, 0};
+        CreateImageProcParamAndSend(d, &image, a3, QV_SCAN_PARAMS{}, false);
+        if (paperEnd) break;
+        const bool firstDelay = sheetCounter == 0;
+        --sheetCounter;
+        d->DoScanDelay(firstDelay, &sheetStart);
+    }
+    if (batch != QV_OK) {
+        uint32_t mapped = d->DoCheckReturnError(batch);
+        if (mapped == QV_OK) mapped = batch;
+        d->DoClearDeviceDataBuf(true);
+        d->UnlockDevice();
+        host->occurScanError(mapped);
+    } else {
+        const uint32_t crc = d->DoClearDeviceDataBuf(false);
+        d->UnlockDevice();
+        if (crc != QV_OK)
+            host->occurScanError(d->DoCheckReturnError(crc));
+        else
+            host->scanComplete(true);
     }
     d->m_bScanning = false;
 }

@@ -207,3 +207,31 @@ TEST(DevCtlBase, HardwareTypeComments) {
     EXPECT_EQ(hardwareTypeComment(HW_KESTREL, true), " #Kestrel");
     EXPECT_EQ(hardwareTypeComment(99, false), " #Osprey");
 }
+
+namespace {
+// A model that maps every failure to "nothing to report".
+class ForgivingPetrel : public QVDevCtlPetrel {
+public:
+    using QVDevCtlPetrel::QVDevCtlPetrel;
+    uint32_t DoCheckReturnError(uint32_t) override { return QV_OK; }
+};
+using DevCtlForgiving = SimDeviceFixture<ForgivingPetrel>;
+} // namespace
+
+TEST_F(DevCtlForgiving, FailedOpenIsNeverReportedAsSuccess) {
+    plug(withProduct(0x10E6, "wrong name      "));
+    EXPECT_EQ(dev->CreateDevice(), QV_ERR_WRONG_PRODUCT);
+    EXPECT_FALSE(dev->DeviceOpened());
+    EXPECT_FALSE(driver->IsValid());
+}
+
+TEST_F(DevCtlPetrel, ScanButtonIsReportedToTheSession) {
+    open();
+    bool pressed = true;
+    EXPECT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_FALSE(pressed);
+    sim->pressScanButton();
+    EXPECT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(host.clicks.load(), 1);
+}

@@ -281,3 +281,84 @@ TEST(ScanFiles, NamesAreUniqueAndInScanFiles) {
     EXPECT_EQ(fileBytes(a), std::vector<uint8_t>(data, data + 3));
     EXPECT_EQ(WriteScanTempFile(nullptr, 3, &a, dir, ".stemp", 2), QV_ERR_BAD_ARGUMENT);
 }
+
+TEST_F(PetrelBatch, EveryImageWaitHasAnEnd) {
+    struct Case {
+        SheetFault fault;
+        uint32_t code;
+    } cases[] = {{SheetFault::Busy, QV_ERR_PAPER_JAM}, {SheetFault::StrangeSense, QV_ERR_UNKNOWN_SENSE}};
+    uint32_t loc = 0x14100000;
+    for (const auto& c : cases) {
+        SimConfig cfg;
+        cfg.locationId = loc += 0x00100000;
+        if (dev && dev->DeviceOpened()) dev->ReleaseDevice();
+        host.errors.clear();
+        open(cfg);
+        settings(1);
+        Sheet s = makeSheet(64, 48, 1, false);
+        s.fault = c.fault;
+        if (c.fault == SheetFault::Busy) {
+            s.busyPolls = 1 << 30; // busy for ever
+            sim->setBusyAnswerCost(20000);
+        }
+        sim->addSheet(s);
+        runBatch();
+        EXPECT_EQ(host.errors, std::vector<uint32_t>{c.code}) << int(c.fault);
+        EXPECT_TRUE(host.pages.empty());
+    }
+}
+
+namespace {
+class ExclusivePetrel : public QVDevCtlPetrel {
+public:
+    using QVDevCtlPetrel::QVDevCtlPetrel;
+    uint32_t CreateMainScanThread() override { return StartScanThread(&QVDevCtl::ScanPapers_Exclusive); }
+};
+using ExclusiveBatch = BatchFixture<ExclusivePetrel>;
+} // namespace
+
+TEST_F(ExclusiveBatch, PlainLoopHandsOnBuffersWithoutFiles) {
+    open();
+    settings(1);
+    load(3, false);
+    std::vector<uint32_t> lengths;
+    runBatch();
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(host.completes, std::vector<bool>{true});
+    ASSERT_EQ(host.pages.size(), 3u);
+    for (const auto& p : host.pages)
+        EXPECT_TRUE(p.frontUrl.empty());
+    EXPECT_EQ(host.events, std::vector<uint32_t>{EVT_STATUS_SCANNING});
+}
+
+TEST_F(PetrelBatch, HarrierSessionBeginsAndEndsThroughTheScanner) {
+    struct Recorder : QVDevCtlPetrel {
+        using QVDevCtlPetrel::QVDevCtlPetrel;
+        std::vector<std::pair<uint32_t, AppRequest>> calls;
+        uint32_t PostExecAppProcess(uint32_t f, const AppRequest& r) override {
+            calls.emplace_back(f, r);
+            return QV_OK;
+        }
+    } rec(&host, &clock);
+    EXPECT_EQ(rec.DoScanBeginForUSB(), QV_ERR_GENERAL) << "no profile id";
+    struct Host : devtest::FakeHost {
+        std::optional<std::string> profileCommonKeyText(int key) override {
+            return key == 24 ? std::optional<std::string>("P-7") : std::nullopt;
+        }
+        bool manualCombineSelected() override { return true; }
+    } h2;
+    Recorder rec2(&h2, &clock);
+    EXPECT_EQ(rec2.DoScanBeginForUSB(), QV_OK);
+    ASSERT_EQ(rec2.calls.size(), 1u);
+    EXPECT_EQ(rec2.calls[0].first, 33u);
+    EXPECT_EQ(std::get<std::string>(rec2.calls[0].second.at("prof_id")), "P-7");
+    EXPECT_TRUE(std::get<bool>(rec2.calls[0].second.at("manual_combine")));
+    plug();
+    ASSERT_EQ(rec2.Initialize(driver.get()), QV_OK);
+    ASSERT_EQ(driver->LockDevice(), QV_OK); // held elsewhere: the session still ends
+    EXPECT_EQ(rec2.DeleteSessionForUSB(), QV_OK);
+    EXPECT_EQ(rec2.calls.back().first, 32u);
+    EXPECT_TRUE(rec2.calls.back().second.empty());
+    EXPECT_EQ(driver->LockDevice(), QV_ERR_LOCK_BUSY) << "a lock it did not take is not released";
+    driver->UnlockDevice();
+}

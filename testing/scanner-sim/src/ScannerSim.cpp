@@ -85,6 +85,11 @@ void SimScanner::setUnitBusyPolls(int polls) {
     m_unitBusyPolls = polls;
 }
 
+void SimScanner::setBusyAnswerCost(uint64_t micros) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_busyCost = micros;
+}
+
 void SimScanner::setSerialNumber(uint32_t n) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_eeprom[100] = uint8_t(n >> 16);
@@ -586,6 +591,7 @@ void SimScanner::checkReady(uint8_t side) {
     }
     if (m_current.busyPolls > 0) {
         --m_current.busyPolls;
+        if (m_busyCost) m_clock->sleepMicros(m_busyCost);
         finish(STATUS_BUSY);
         return;
     }
@@ -619,9 +625,17 @@ void SimScanner::readImage(uint8_t side, uint32_t length) {
         return;
     }
     const std::vector<uint8_t>& img = s == 0 ? m_current.front : m_current.back;
+    if (m_current.fault == SheetFault::StrangeSense) {
+        m_senseKey = 3;
+        m_asc = 0x44;
+        m_ascq = 0x55;
+        m_ili = m_eom = false;
+        m_status = STATUS_CHECK;
+        return;
+    }
     // Faults strike while the front is read.
     if (s == 0 && m_current.fault != SheetFault::None && m_current.fault != SheetFault::Busy &&
-        m_sidePos[0] >= m_current.faultAfterBytes) {
+        m_current.fault != SheetFault::StrangeSense && m_sidePos[0] >= m_current.faultAfterBytes) {
         m_ili = m_eom = false;
         m_senseKey = 3;
         m_asc = 0;

@@ -11,10 +11,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <variant>
 
 namespace qv::device {
 
@@ -129,7 +131,20 @@ public:
         return QV_ERR_CUST_PROP_READ;
     }
 
+    // The scanner-side session of the Harrier and Merlin on USB.
+    uint32_t DeleteSessionForUSB();
+    uint32_t DoScanBeginForUSB();
+    // An application-function request to the scanner (function 32 ends the session, 33 begins a
+    // scan); the Falcon family answers it, older models cannot.
+    using AppRequest = std::map<std::string, std::variant<std::string, int64_t, bool>>;
+    virtual uint32_t PostExecAppProcess(uint32_t function, const AppRequest& request) {
+        (void)function, (void)request;
+        return QV_ERR_CUST_PROP_WRITE;
+    }
+
     // --- page loop and page hand-off
+    // The plainer loop that no model starts: no read-ahead, the sides handed on as buffers.
+    static void ScanPapers_Exclusive(QVDevCtl* device);
     // The page-loop thread body of the Petrel-line and raw-line models.
     static void ScanPapers(QVDevCtl* device);
     static void CreateImageProcParamAndSend(QVDevCtl* device, QV_SCAN_IMAGE* image, QV_SHEET_IMG_A3_INFO a3,

@@ -94,6 +94,10 @@ public:
     // 14 "Continue Scan", 24 "ProfileID", 49 "LongPageSizeScan"); nullopt when none is loaded.
     virtual std::optional<int64_t> profileCommonKeyValue(int /*key*/) { return std::nullopt; }
     virtual int readCommonIntValue(int /*key*/) { return -1; }
+    // A text value of the common profile keys (24 "ProfileID"); nullopt when none is loaded.
+    virtual std::optional<std::string> profileCommonKeyText(int /*key*/) { return std::nullopt; }
+    // The manual-combine choice of the scan.
+    virtual bool manualCombineSelected() { return false; }
     // The user-interface controller is waiting for a USB connection (set-up wizard).
     virtual bool waitDeviceConnectWithUSB() { return false; }
     virtual void clearNeedSendEndJob() {}

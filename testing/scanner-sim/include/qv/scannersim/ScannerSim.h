@@ -27,10 +27,11 @@ enum class Family { Petrel, Thrush, Grebe };
 
 enum class SheetFault {
     None,
-    Jam,       // paper jam while the front is read
-    CoverOpen, // cover opened while the front is read
-    MultiFeed, // two sheets fed at once
-    Busy,      // the image data stays "busy" for busyPolls readiness polls
+    Jam,          // paper jam while the front is read
+    CoverOpen,    // cover opened while the front is read
+    MultiFeed,    // two sheets fed at once
+    Busy,         // the image data stays "busy" for busyPolls readiness polls
+    StrangeSense, // every image read answers a sense combination no table knows
 };
 
 struct Sheet {
@@ -90,6 +91,8 @@ public:
     void pressScanButton(bool longPress = false);
     void setLampWarmupPolls(int polls); // lamp-on answers "not ready" this many times
     void setUnitBusyPolls(int polls);   // TEST UNIT READY answers busy this many times
+    // Time a busy answer to a readiness poll takes the scanner (the clock moves by it).
+    void setBusyAnswerCost(uint64_t micros);
 
     // --- stored data
     std::vector<uint8_t>& eeprom() { return m_eeprom; }
@@ -171,6 +174,7 @@ private:
     bool m_multiFeedFlag = false;
     int m_lampPolls = 0;
     int m_unitBusyPolls = 0;
+    uint64_t m_busyCost = 0;
 
     // stored
     std::vector<uint8_t> m_eeprom;
