@@ -1,0 +1,3 @@
+#pragma once
+
+#define QVDB_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,339 @@
+#include "PredicateSql.h"
+
+#include "ObjectAccess.h"
+#include "Sqlite.h"
+
+#include "QVDBManager/CoreDataError.h"
+#include "QVDBManager/ManagedObject.h"
+
+#include <QDateTime>
+
+namespace qv::db::detail {
+
+namespace {
+QString q(const QString& ident) {
+    return "\"" + ident + "\"";
+}
+
+[[noreturn]] void unsupported(const QString& what) {
+    throw QVDB_ERROR(ErrorKind::makeParam(QStringLiteral("Unsupported key path or predicate: ") + what),
+                     "fetchResults(_:)");
+}
+
+bool isListValue(const QVariant& v) {
+    return v.typeId() == QMetaType::QVariantList || v.typeId() == QMetaType::QStringList;
+}
+
+QVariantList listOf(const QVariant& v) {
+    if (v.typeId() == QMetaType::QStringList) {
+        QVariantList out;
+        for (const auto& s : v.toStringList())
+            out << s;
+        return out;
+    }
+    return v.toList();
+}
+
+QString opSql(Op op) {
+    switch (op) {
+    case Op::Equal:
+        return "IS";
+    case Op::NotEqual:
+        return "IS NOT";
+    case Op::Less:
+        return "<";
+    case Op::LessOrEqual:
+        return "<=";
+    case Op::Greater:
+        return ">";
+    case Op::GreaterOrEqual:
+        return ">=";
+    default:
+        return "=";
+    }
+}
+} // namespace
+
+SqlBuilder::SqlBuilder(const EntityDescription& entity) {
+    root_ = Scope{&entity, "t0", &joins_, &joinAliases_};
+}
+
+qint64 SqlBuilder::keyOf(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<ObjectPtr>()) {
+        auto o = v.value<ObjectPtr>();
+        return o ? ObjectAccess::key(*o) : 0;
+    }
+    if (v.typeId() == QMetaType::QVariantMap) return keyOf(v.toMap().value("objectId"));
+    if (v.typeId() == QMetaType::QString) {
+        auto id = ObjectID::fromURIRepresentation(v.toString());
+        return id ? id->primaryKey : 0;
+    }
+    return 0;
+}
+
+QString SqlBuilder::bind(const QVariant& v, const AttributeDescription* attr, bool objectValued) {
+    QVariant b = v;
+    if (!v.isValid() || v.isNull()) {
+        b = QVariant();
+    } else if (objectValued) {
+        const qint64 k = keyOf(v);
+        b = k > 0 ? QVariant(qlonglong(k)) : QVariant(qlonglong(-1)); // -1 matches no row
+    } else if (v.metaType() == QMetaType::fromType<ObjectPtr>()) {
+        b = QVariant(qlonglong(keyOf(v)));
+    } else if (attr) {
+        switch (attr->type) {
+        case AttributeType::Date:
+            if (v.typeId() == QMetaType::QDateTime) b = dateToStored(v.toDateTime());
+            break;
+        case AttributeType::Boolean:
+            b = QVariant(qlonglong(v.toBool() ? 1 : 0));
+            break;
+        case AttributeType::String:
+            b = v.toString();
+            break;
+        default:
+            break;
+        }
+    }
+    params_.push_back(b);
+    return "?";
+}
+
+SqlBuilder::Resolved SqlBuilder::resolve(Scope& s, const QStringList& comps) {
+    Resolved out;
+    out.scope = s;
+    QString alias = s.alias;
+    const EntityDescription* e = s.entity;
+    for (int i = 0; i < comps.size(); ++i) {
+        const QString& c = comps[i];
+        const bool last = i == comps.size() - 1;
+        if (const auto* a = e->attributeInHierarchy(c)) {
+            if (!last) unsupported(comps.join('.'));
+            out.expr = alias + "." + q(c);
+            out.attr = a;
+            return out;
+        }
+        const auto* r = e->relationshipInHierarchy(c);
+        if (!r) unsupported(comps.join('.'));
+        if (r->toMany) {
+            out.collection = true;
+            out.many = r;
+            out.ownerAlias = alias;
+            out.rest = comps.mid(i + 1);
+            return out;
+        }
+        if (last) {
+            out.rel = r;
+            if (r->storage == RelationshipStorage::ForeignKey)
+                out.expr = alias + "." + q(r->foreignKeyColumn);
+            else
+                out.expr = QString("(SELECT Z_PK FROM %1 WHERE %2 = %3.Z_PK LIMIT 1)")
+                               .arg(q(r->destinationEntity->tableName()), q(r->foreignKeyColumn), alias);
+            return out;
+        }
+        const QString key = alias + "|" + c;
+        if (!s.joinAliases->contains(key)) {
+            const QString nb = newAlias();
+            if (r->storage == RelationshipStorage::ForeignKey)
+                s.joins->append(
+                    QString("LEFT JOIN %1 %2 ON %2.Z_PK = %3.%4")
+                        .arg(q(r->destinationEntity->tableName()), nb, alias, q(r->foreignKeyColumn)));
+            else
+                s.joins->append(
+                    QString("LEFT JOIN %1 %2 ON %2.%3 = %4.Z_PK")
+                        .arg(q(r->destinationEntity->tableName()), nb, q(r->foreignKeyColumn), alias));
+            s.joinAliases->insert(key, nb);
+        }
+        alias = s.joinAliases->value(key);
+        e = r->destinationEntity;
+    }
+    // The empty path: the object itself.
+    out.expr = alias + ".Z_PK";
+    out.rel = nullptr;
+    return out;
+}
+
+QString SqlBuilder::collectionFrom(const RelationshipDescription& r, const QString& owner, Scope& element,
+                                   QStringList& localJoins, QHash<QString, QString>& localAliases) {
+    const QString s = newAlias();
+    element = Scope{r.destinationEntity, s, &localJoins, &localAliases};
+    const QString dest = q(r.destinationEntity->tableName());
+    if (r.storage == RelationshipStorage::InverseForeignKey)
+        return QString("FROM %1 %2 @JOINS@ WHERE %2.%3 = %4.Z_PK").arg(dest, s, q(r.foreignKeyColumn), owner);
+    const QString j = newAlias();
+    if (r.joinOwner)
+        return QString("FROM %1 %2 JOIN %3 %4 ON %4.Z_PK = %2.Z_DST @JOINS@ WHERE %2.Z_SRC = %5.Z_PK")
+            .arg(q(r.joinTable), j, dest, s, owner);
+    return QString("FROM %1 %2 JOIN %3 %4 ON %4.Z_PK = %2.Z_SRC @JOINS@ WHERE %2.Z_DST = %5.Z_PK")
+        .arg(q(r.joinTable), j, dest, s, owner);
+}
+
+QString SqlBuilder::where(const Predicate& p) {
+    return compile(root_, p);
+}
+
+QString SqlBuilder::compile(Scope& s, const Predicate& p) {
+    switch (p.type()) {
+    case Predicate::Type::True:
+        return "1";
+    case Predicate::Type::False:
+        return "0";
+    case Predicate::Type::And:
+    case Predicate::Type::Or: {
+        if (p.subpredicates().empty()) return p.type() == Predicate::Type::And ? "1" : "0";
+        QStringList parts;
+        for (const auto& sub : p.subpredicates())
+            parts << "(" + compile(s, *sub) + ")";
+        return parts.join(p.type() == Predicate::Type::And ? " AND " : " OR ");
+    }
+    case Predicate::Type::Not:
+        return "NOT COALESCE((" + compile(s, *p.subpredicates().front()) + "), 0)";
+    case Predicate::Type::Count:
+    case Predicate::Type::Subquery: {
+        Resolved r = resolve(s, p.keyPath().split('.'));
+        if (!r.collection || !r.rest.isEmpty()) unsupported(p.keyPath());
+        Scope elem{};
+        QStringList localJoins;
+        QHash<QString, QString> localAliases;
+        QString from = collectionFrom(*r.many, r.ownerAlias, elem, localJoins, localAliases);
+        QString cond;
+        if (p.type() == Predicate::Type::Subquery)
+            cond = " AND (" + compile(elem, *p.subpredicates().front()) + ")";
+        from.replace("@JOINS@", localJoins.join(' '));
+        const QString sub = "(SELECT COUNT(*) " + from + cond + ")";
+        const QString op = p.op() == Op::Equal ? "=" : (p.op() == Op::NotEqual ? "!=" : opSql(p.op()));
+        return sub + " " + op + " " + bind(p.value(), nullptr, false);
+    }
+    case Predicate::Type::BitTest: {
+        Resolved r = resolve(s, p.keyPath().isEmpty() ? QStringList{} : p.keyPath().split('.'));
+        if (r.collection) {
+            Scope elem{};
+            QStringList localJoins;
+            QHash<QString, QString> localAliases;
+            QString from = collectionFrom(*r.many, r.ownerAlias, elem, localJoins, localAliases);
+            if (r.rest.isEmpty()) unsupported(p.keyPath());
+            Resolved inner = resolve(elem, r.rest);
+            if (inner.collection) unsupported(p.keyPath());
+            from.replace("@JOINS@", localJoins.join(' '));
+            const QString m1 = bind(QVariant(qlonglong(p.mask())), nullptr, false);
+            const QString m2 = bind(QVariant(qlonglong(p.mask())), nullptr, false);
+            return QString("EXISTS (SELECT 1 %1 AND (%2 & %3) = %4)").arg(from, inner.expr, m1, m2);
+        }
+        const QString m1 = bind(QVariant(qlonglong(p.mask())), nullptr, false);
+        const QString m2 = bind(QVariant(qlonglong(p.mask())), nullptr, false);
+        return QString("(%1 & %2) = %3").arg(r.expr, m1, m2);
+    }
+    case Predicate::Type::Comparison:
+        return comparison(s, p.keyPath().isEmpty() ? QStringList{} : p.keyPath().split('.'), p);
+    }
+    return "0";
+}
+
+QString SqlBuilder::comparison(Scope& s, const QStringList& path, const Predicate& p) {
+    Resolved r = resolve(s, path);
+    if (!r.collection) {
+        const bool objectValued = r.rel != nullptr || !r.attr;
+        QString c = scalarComparison(r.expr, r.attr, objectValued, p);
+        if (p.modifier() == Modifier::None) c = "NOT COALESCE((" + c + "), 0)";
+        return c;
+    }
+    Scope elem{};
+    QStringList localJoins;
+    QHash<QString, QString> localAliases;
+    QString from = collectionFrom(*r.many, r.ownerAlias, elem, localJoins, localAliases);
+    QString cond;
+    if (r.rest.isEmpty()) {
+        cond = scalarComparison(elem.alias + ".Z_PK", nullptr, true, p);
+    } else {
+        // The rest of the path is matched on each element (further to-many steps as ANY).
+        auto direct = Predicate::compare(r.rest.join('.'), p.op(), p.value(), p.options(), Modifier::Direct);
+        cond = comparison(elem, r.rest, *direct);
+    }
+    from.replace("@JOINS@", localJoins.join(' '));
+    switch (p.modifier()) {
+    case Modifier::All:
+        return QString("NOT EXISTS (SELECT 1 %1 AND NOT COALESCE((%2), 0))").arg(from, cond);
+    case Modifier::None:
+        return QString("NOT EXISTS (SELECT 1 %1 AND (%2))").arg(from, cond);
+    default:
+        return QString("EXISTS (SELECT 1 %1 AND (%2))").arg(from, cond);
+    }
+}
+
+QString SqlBuilder::scalarComparison(const QString& expr, const AttributeDescription* attr, bool objectValued,
+                                     const Predicate& p) {
+    const bool text = attr && attr->type == AttributeType::String;
+    const int o = p.options();
+    const QString opts = QString::number(o);
+    switch (p.op()) {
+    case Op::Equal:
+    case Op::NotEqual:
+        if (text && o)
+            return QString("qv_fold(%1, %2) %3 qv_fold(%4, %2)")
+                .arg(expr, opts, opSql(p.op()), bind(p.value(), attr, objectValued));
+        return QString("%1 %2 %3").arg(expr, opSql(p.op()), bind(p.value(), attr, objectValued));
+    case Op::Less:
+    case Op::LessOrEqual:
+    case Op::Greater:
+    case Op::GreaterOrEqual:
+        if (text)
+            return QString("qv_cmp(%1, %2, %3) %4 0")
+                .arg(expr, bind(p.value(), attr, false), opts, opSql(p.op()));
+        return QString("%1 %2 %3").arg(expr, opSql(p.op()), bind(p.value(), attr, objectValued));
+    case Op::BeginsWith:
+        return QString("qv_begins(%1, %2, %3)").arg(expr, bind(p.value().toString(), nullptr, false), opts);
+    case Op::EndsWith:
+        return QString("qv_ends(%1, %2, %3)").arg(expr, bind(p.value().toString(), nullptr, false), opts);
+    case Op::Contains:
+        return QString("qv_contains(%1, %2, %3)").arg(expr, bind(p.value().toString(), nullptr, false), opts);
+    case Op::Like:
+        return QString("qv_like(%1, %2, %3)").arg(expr, bind(p.value().toString(), nullptr, false), opts);
+    case Op::In: {
+        const QVariantList values = isListValue(p.value()) ? listOf(p.value()) : QVariantList{p.value()};
+        if (values.isEmpty()) return "0";
+        QStringList marks;
+        for (const auto& v : values)
+            marks << (text && o ? "qv_fold(" + bind(v, attr, objectValued) + ", " + opts + ")"
+                                : bind(v, attr, objectValued));
+        const QString lhs = text && o ? "qv_fold(" + expr + ", " + opts + ")" : expr;
+        return QString("%1 IN (%2)").arg(lhs, marks.join(", "));
+    }
+    case Op::Between: {
+        const QVariantList l = listOf(p.value());
+        if (l.size() != 2) return "0";
+        const QString lo = bind(l[0], attr, false);
+        const QString hi = bind(l[1], attr, false);
+        if (text)
+            return QString("(qv_cmp(%1, %2, %4) >= 0 AND qv_cmp(%1, %3, %4) <= 0)").arg(expr, lo, hi, opts);
+        return QString("%1 BETWEEN %2 AND %3").arg(expr, lo, hi);
+    }
+    }
+    return "0";
+}
+
+QString SqlBuilder::scalar(const QString& keyPath, const AttributeDescription** attribute,
+                           const RelationshipDescription** relationship) {
+    Resolved r = resolve(root_, keyPath.split('.'));
+    if (r.collection) unsupported(keyPath);
+    if (attribute) *attribute = r.attr;
+    if (relationship) *relationship = r.rel;
+    return r.expr;
+}
+
+QString SqlBuilder::orderBy(const std::vector<SortDescriptor>& sorts) {
+    QStringList parts;
+    for (const auto& d : sorts) {
+        const AttributeDescription* a = nullptr;
+        QString e = scalar(d.keyPath, &a, nullptr);
+        if (a && a->type == AttributeType::String) {
+            if (d.comparator == SortDescriptor::Comparator::LocalizedCaseInsensitive)
+                e += " COLLATE QV_LOCALIZED_CI";
+            else if (d.comparator == SortDescriptor::Comparator::LocalizedStandard)
+                e += " COLLATE QV_LOCALIZED";
+        }
+        parts << e + (d.ascending ? " ASC" : " DESC");
+    }
+    return parts.join(", ");
+}
+
+} // namespace qv::db::detail

@@ -1,0 +1,71 @@
+#pragma once
+// Translation of predicate trees, sort descriptors and projections into SQL over the store's
+// tables. Values are only ever bound as parameters.
+
+#include "QVDBManager/FetchRequest.h"
+#include "QVDBManager/Schema.h"
+
+#include <QHash>
+#include <QVariant>
+
+#include <vector>
+
+namespace qv::db::detail {
+
+class SqlBuilder {
+public:
+    explicit SqlBuilder(const EntityDescription& entity);
+
+    // A boolean SQL expression for the predicate; parameters are appended to params().
+    QString where(const Predicate& p);
+    // A scalar column expression for a key path over attributes and to-one relationships.
+    // `attribute` receives the attribute (null when the path ends at a to-one relationship).
+    QString scalar(const QString& keyPath, const AttributeDescription** attribute,
+                   const RelationshipDescription** relationship);
+    QString orderBy(const std::vector<SortDescriptor>& sorts);
+
+    QString rootAlias() const { return "t0"; }
+    QString joins() const { return joins_.join(' '); }
+    std::vector<QVariant>& params() { return params_; }
+
+    // The primary key a value names for comparisons with relationships (an object, an object-id
+    // text, a dictionary with "objectId"); 0 when it names none.
+    static qint64 keyOf(const QVariant& v);
+
+private:
+    struct Scope {
+        const EntityDescription* entity;
+        QString alias;
+        QStringList* joins;
+        QHash<QString, QString>* joinAliases;
+    };
+    struct Resolved {
+        bool collection = false;
+        QString expr;
+        const AttributeDescription* attr = nullptr;
+        const RelationshipDescription* rel = nullptr;
+        const RelationshipDescription* many = nullptr;
+        QString ownerAlias;
+        QStringList rest;
+        Scope scope;
+    };
+
+    Resolved resolve(Scope& s, const QStringList& components);
+    QString compile(Scope& s, const Predicate& p);
+    QString comparison(Scope& s, const QStringList& path, const Predicate& p);
+    QString scalarComparison(const QString& expr, const AttributeDescription* attr, bool objectValued,
+                             const Predicate& p);
+    // "FROM ... WHERE <link>" of a to-many relationship as a sub-select; sets the element scope.
+    QString collectionFrom(const RelationshipDescription& r, const QString& ownerAlias, Scope& element,
+                           QStringList& localJoins, QHash<QString, QString>& localAliases);
+    QString bind(const QVariant& v, const AttributeDescription* attr, bool objectValued);
+    QString newAlias() { return "t" + QString::number(++aliasCounter_); }
+
+    Scope root_;
+    QStringList joins_;
+    QHash<QString, QString> joinAliases_;
+    std::vector<QVariant> params_;
+    int aliasCounter_ = 0;
+};
+
+} // namespace qv::db::detail

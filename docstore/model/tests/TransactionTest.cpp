@@ -1,0 +1,368 @@
+#include "Fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace qv::db;
+using qvdbtest::dumpStore;
+using qvdbtest::freshStorePath;
+using qvdbtest::openStore;
+
+namespace {
+ErrorKind::Case kindOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const QVCoreDataError& e) {
+        return e.kind().kind();
+    }
+    return ErrorKind::unknown;
+}
+qint64 count(DataStackManager& s, QVEntityName e, PredicatePtr p = nullptr) {
+    return s.fetchCount(FetchRequest(e, std::move(p)));
+}
+} // namespace
+
+TEST(Transaction, FetchOnContentGivesEveryKindAndRelationsKeepOrderInversesAndDeleteRules) {
+    auto stack = openStore();
+    QString folderID, collectionID;
+    stack->performAndWait([&](TransactionContext& t) {
+        auto folder = t.create<QVFolderMO>([](QVFolderMO& f) { f.setValue("name", "Inbox"); });
+        auto doc = t.create<QVDocumentMO>([&](QVDocumentMO& d) { d.setObject("contentFolder", folder); });
+        t.create<QVPhotoMO>([&](QVPhotoMO& p) { p.setObject("contentFolder", folder); });
+        t.create<QVBusinessCardMO>();
+        t.create<QVReceiptMO>();
+        // Ordered members: appended through the to-one side, then one moved to the front.
+        for (int i = 0; i < 3; ++i)
+            t.create<QVDocumentMO>([&](QVDocumentMO& d) {
+                d.setValue("title", QString("page %1").arg(i));
+                d.setObject("docCollection", doc);
+            });
+        auto last = doc->documents().back();
+        doc->insertObject("documents", last, 0);
+        for (int i = 0; i < 2; ++i)
+            t.create<QVRAWDataMO>([&](QVRAWDataMO& r) {
+                r.setValue("pageNumber", i + 1);
+                doc->addObject("rawdatas", r.shared_from_this());
+            });
+        EXPECT_EQ(folder->contents().size(), 2u); // inverse kept in memory
+    });
+    stack->performAndWait([&](TransactionContext& t) {
+        auto all = t.fetchObjects<QVContentMO>(FetchRequest(QVEntityName::content));
+        QSet<QString> kinds;
+        for (auto& c : all)
+            kinds.insert(c->entity().name);
+        EXPECT_EQ(kinds, (QSet<QString>{"Document", "Photo", "BusinessCard", "Receipt"}));
+        EXPECT_EQ(all.size(), 7u);
+        FetchRequest onlyContent(QVEntityName::content);
+        onlyContent.includesSubentities = false;
+        EXPECT_EQ(t.fetchCount(onlyContent), 0);
+
+        auto folder = t.fetchObjects<QVFolderMO>(FetchRequest(QVEntityName::folder)).front();
+        folderID = folder->stringObjectID();
+        auto docs = t.fetchObjects<QVDocumentMO>(
+            FetchRequest(QVEntityName::document, Predicate::count("documents", Op::Greater, 0)));
+        ASSERT_EQ(docs.size(), 1u);
+        collectionID = docs[0]->stringObjectID();
+        QStringList titles;
+        for (auto& d : docs[0]->documents())
+            titles << d->title();
+        EXPECT_EQ(titles, (QStringList{"page 2", "page 0", "page 1"}));
+        EXPECT_EQ(docs[0]->documents()[0]->docCollection(), docs[0]);
+        EXPECT_EQ(docs[0]->contentFolder(), folder);
+        EXPECT_EQ(folder->contents().size(), 2u);
+    });
+    // Deleting the collection takes its raw pages with it, and leaves the folder and the members.
+    stack->performAndWait([&](TransactionContext& t) { t.deleteStringObjectIDs({collectionID}); });
+    EXPECT_EQ(count(*stack, QVEntityName::rawData), 0);
+    EXPECT_EQ(count(*stack, QVEntityName::content), 6);
+    EXPECT_EQ(count(*stack, QVEntityName::content, Predicate::isNotNull("docCollection")), 0);
+    // Deleting the folder nullifies its contents' folder.
+    stack->performAndWait([&](TransactionContext& t) { t.deleteStringObjectIDs({folderID}); });
+    EXPECT_EQ(count(*stack, QVEntityName::content), 6);
+    EXPECT_EQ(count(*stack, QVEntityName::content, Predicate::isNotNull("contentFolder")), 0);
+}
+
+TEST(Transaction, AFailedBlockLeavesNothingAndTheNextTransactionIsClean) {
+    const QString path = freshStorePath();
+    auto stack = openStore(path);
+    const std::string before = dumpStore(path);
+    bool handlerCalled = false, hookRan = false;
+    EXPECT_EQ(kindOf([&] {
+                  stack->performAndWait(
+                      [&](TransactionContext& t) {
+                          t.create<QVFolderMO>();
+                          t.onCommit([&] { hookRan = true; });
+                          throw std::runtime_error("boom");
+                      },
+                      [&](TransactionContext&, const SaveInfo&) { handlerCalled = true; });
+              }),
+              ErrorKind::internalError);
+    EXPECT_FALSE(handlerCalled);
+    EXPECT_FALSE(hookRan);
+    EXPECT_EQ(dumpStore(path), before);
+    // A store error thrown by the block arrives unchanged.
+    try {
+        stack->performAndWait([&](TransactionContext&) {
+            throw QVDB_ERROR(ErrorKind::makeInTrash("file:///x/"), "putBack(trashedDate:)");
+        });
+    } catch (const QVCoreDataError& e) {
+        EXPECT_EQ(e.kind().kind(), ErrorKind::inTrash);
+        EXPECT_EQ(e.function(), "putBack(trashedDate:)");
+    }
+    // The next transaction commits only its own change.
+    SaveInfo seen;
+    stack->performAndWait([&](TransactionContext& t) { t.create<QVLabelMO>(); },
+                          [&](TransactionContext&, const SaveInfo& info) { seen = info; });
+    EXPECT_EQ(count(*stack, QVEntityName::folder), 0);
+    EXPECT_EQ(count(*stack, QVEntityName::label), 1);
+    EXPECT_EQ(seen.inserted.size(), 1u);
+    EXPECT_EQ(seen.inserted.count("Label"), 1u);
+}
+
+TEST(Transaction, NestedTransactionIsAnErrorNotADeadlock) {
+    auto stack = openStore();
+    ErrorKind::Case inner = ErrorKind::unknown;
+    stack->performAndWait([&](TransactionContext& t) {
+        t.create<QVLabelMO>();
+        inner = kindOf([&] { stack->performAndWait([](TransactionContext&) {}); });
+    });
+    EXPECT_EQ(inner, ErrorKind::param);
+    EXPECT_EQ(count(*stack, QVEntityName::label), 1);
+}
+
+TEST(Transaction, TransactionsFromManyThreadsRunOneAtATime) {
+    auto stack = openStore();
+    std::atomic<int> inside{0}, maxInside{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] {
+            for (int j = 0; j < 5; ++j)
+                stack->performAndWait([&](TransactionContext& t) {
+                    maxInside = std::max(maxInside.load(), ++inside);
+                    auto gen = t.generator(GeneratorKind::vendorID);
+                    t.create<QVVendorMO>(
+                        [&](QVVendorMO& v) { v.setValue("code", gen->generate(std::nullopt)); });
+                    --inside;
+                });
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(maxInside.load(), 1);
+    EXPECT_EQ(count(*stack, QVEntityName::vendor), 40);
+    EXPECT_EQ(stack->fetchMaxValue(QVItemAttributeKey(QVEntityName::vendor, "code")), 40);
+}
+
+TEST(Transaction, DidSaveHandlerAndNotificationGetChangesPerEntity) {
+    auto stack = openStore();
+    QString labelID, folderID;
+    stack->performAndWait([&](TransactionContext& t) {
+        labelID = "";
+        t.create<QVLabelMO>([](QVLabelMO& l) { l.setValue("name", "a"); });
+        t.create<QVFolderMO>();
+    });
+    stack->performAndWait([&](TransactionContext& t) {
+        labelID = t.fetchObjects<QVLabelMO>(FetchRequest(QVEntityName::label)).front()->stringObjectID();
+        folderID = t.fetchObjects<QVFolderMO>(FetchRequest(QVEntityName::folder)).front()->stringObjectID();
+    });
+    QVariantMap posted;
+    auto token =
+        stack->observeContextObjectsDidChange([&](const qv::Notification& n) { posted = n.userInfo; });
+    SaveInfo info;
+    int calls = 0;
+    QString newContentID;
+    stack->performAndWait(
+        [&](TransactionContext& t) {
+            auto folder = t.fetchExistingObject<QVFolderMO>(folderID);
+            auto c = t.create<QVDocumentMO>([&](QVDocumentMO& d) { d.setObject("contentFolder", folder); });
+            t.update<QVLabelMO>(*ObjectID::fromURIRepresentation(labelID),
+                                [](QVLabelMO& l) { l.setValue("name", "b"); });
+            t.deleteStringObjectIDs({folderID});
+            t.onCommit([&newContentID, c] { newContentID = c->stringObjectID(); });
+        },
+        [&](TransactionContext&, const SaveInfo& i) {
+            ++calls;
+            info = i;
+        });
+    stack->removeObserver(token);
+    EXPECT_EQ(calls, 1);
+    ASSERT_EQ(info.inserted["Document"].size(), 1u);
+    EXPECT_FALSE(info.inserted["Document"][0]->objectID().isTemporaryID());
+    EXPECT_EQ(info.inserted["Document"][0]->stringObjectID(), newContentID);
+    ASSERT_EQ(info.updated["Label"].size(), 1u);
+    EXPECT_EQ(info.updated["Label"][0]->stringObjectID(), labelID);
+    ASSERT_EQ(info.deleted["Folder"].size(), 1u);
+    EXPECT_EQ(info.deleted["Folder"][0]->stringObjectID(), folderID);
+    EXPECT_EQ(posted.value("deleted").toMap().value("Folder").toStringList(), QStringList{folderID});
+    EXPECT_EQ(posted.value("inserted").toMap().value("Document").toStringList(), QStringList{newContentID});
+
+    // A block that only reads saves nothing and calls no handler.
+    calls = 0;
+    const int v = stack->performAndWait(
+        [&](TransactionContext& t) { return int(t.fetchCount(FetchRequest(QVEntityName::label))); },
+        [&](TransactionContext&, const SaveInfo&) { ++calls; });
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(Transaction, PendingAndSavedOnlyFetchesDiffer) {
+    auto stack = openStore();
+    stack->performAndWait([&](TransactionContext& t) {
+        t.create<QVLabelMO>([](QVLabelMO& l) { l.setValue("name", "kept"); });
+        t.create<QVLabelMO>([](QVLabelMO& l) { l.setValue("name", "gone"); });
+    });
+    stack->performAndWait([&](TransactionContext& t) {
+        t.create<QVLabelMO>([](QVLabelMO& l) { l.setValue("name", "new"); });
+        t.deleteObject(t.label("gone"));
+        auto names = [&](bool pending) {
+            FetchRequest r(QVEntityName::label);
+            r.includesPendingChanges = pending;
+            r.sortDescriptors = {{"name", true, SortDescriptor::Comparator::Plain}};
+            QStringList out;
+            for (auto& d : t.context().fetchDictionaries(r))
+                out << d.value("name").toString();
+            return out;
+        };
+        EXPECT_EQ(names(true), (QStringList{"kept", "new"}));
+        EXPECT_EQ(names(false), (QStringList{"gone", "kept"}));
+        // The reading side sees only what was saved and does not wait for this writer.
+        std::thread reader(
+            [&] { EXPECT_EQ(stack->newReadingContext()->fetchCount(FetchRequest(QVEntityName::label)), 2); });
+        reader.join();
+    });
+    EXPECT_EQ(count(*stack, QVEntityName::label), 2);
+}
+
+TEST(Transaction, AnyStatementFailureOrAFullDiskLeavesTheFileAsBefore) {
+    const QString path = freshStorePath();
+    auto stack = openStore(path);
+    stack->performAndWait([&](TransactionContext& t) {
+        t.create<QVFolderMO>([](QVFolderMO& f) { f.setValue("name", "keep"); });
+    });
+    auto work = [&](TransactionContext& t) {
+        auto f = t.fetchObjects<QVFolderMO>(FetchRequest(QVEntityName::folder)).front();
+        f->setValue("name", "changed");
+        for (int i = 0; i < 3; ++i)
+            t.create<QVDocumentMO>([&](QVDocumentMO& d) { d.setObject("contentFolder", f); });
+        // A block that swallows a store error still cannot commit.
+        try {
+            t.fetchCount(FetchRequest(QVEntityName::label));
+        } catch (...) {
+        }
+    };
+    const std::string before = dumpStore(path);
+    int failures = 0;
+    for (int n = 1; n <= 12; ++n) {
+        stack->injectStatementFailure(n, SQLITE_IOERR);
+        bool hook = false;
+        const auto k = kindOf([&] {
+            stack->performAndWait([&](TransactionContext& t) {
+                work(t);
+                t.onCommit([&] { hook = true; });
+            });
+        });
+        stack->injectStatementFailure(0, 0);
+        if (k == ErrorKind::unknown) {
+            stack->performAndWait([&](TransactionContext& t) { t.deleteMatching<QVDocumentMO>(nullptr); });
+            break; // n is past the transaction's last statement
+        }
+        ++failures;
+        EXPECT_EQ(k, ErrorKind::internalError);
+        EXPECT_FALSE(hook);
+        EXPECT_EQ(dumpStore(path), before) << "statement " << n;
+    }
+    EXPECT_GT(failures, 5) << "statements failed on purpose";
+
+    // A real SQLITE_FULL.
+    stack->performAndWait([&](TransactionContext& t) {
+        t.fetchObjects<QVFolderMO>(FetchRequest(QVEntityName::folder)).front()->setValue("name", "keep");
+    });
+    const std::string full = dumpStore(path);
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &st, nullptr);
+    sqlite3_step(st);
+    const qint64 pages = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    stack->setMaxPageCount(pages);
+    int code = 0;
+    try {
+        stack->performAndWait([&](TransactionContext& t) {
+            for (int i = 0; i < 2000; ++i)
+                t.create<QVDocumentMO>(
+                    [&](QVDocumentMO& d) { d.setValue("summary", QString(200, QChar('x' + i % 3))); });
+        });
+    } catch (const QVCoreDataError& e) {
+        EXPECT_EQ(e.kind().kind(), ErrorKind::internalError);
+        try {
+            std::rethrow_exception(e.kind().error());
+        } catch (const SQLiteError& s) {
+            code = s.primaryCode();
+        } catch (...) {
+        }
+    }
+    EXPECT_EQ(code, SQLITE_FULL);
+    stack->setMaxPageCount(1 << 30);
+    EXPECT_EQ(dumpStore(path), full);
+}
+
+TEST(Transaction, InsertHooksAndSaveCompletion) {
+    auto stack = openStore();
+    stack->performAndWait([&](TransactionContext& t) {
+        auto a = t.create<QVDocumentMO>();
+        auto b = t.create<QVDocumentMO>([](QVDocumentMO& d) {
+            EXPECT_EQ(d.docType(), 1); // the hook ran before the setter
+            d.setValue("docType", 2);
+        });
+        EXPECT_NE(a->stringValue("contentId"), b->stringValue("contentId"));
+        EXPECT_EQ(a->stringValue("contentId"), a->stringValue("contentId").toUpper());
+        EXPECT_EQ(a->dateValue("createDate"), a->dateValue("modifiedDate"));
+        EXPECT_EQ(b->docType(), 2);
+        auto alias = t.create<QVFolderAliasMO>();
+        EXPECT_EQ(alias->folderType(), 4);
+        EXPECT_FALSE(alias->stringValue("folderId").isEmpty());
+        t.create<QVFolderMO>([](QVFolderMO& f) { f.setValue("indexPath", "file:///a/b"); });
+        t.create<QVFolderMO>([](QVFolderMO& f) { f.setValue("indexPath", "file:///a/c/"); });
+        t.create<QVFolderMO>();
+        auto card = t.create<QVBusinessCardMO>();
+        EXPECT_EQ(card->docType(), 3);
+        EXPECT_FALSE(card->object("region")); // no default region cached
+    });
+    QStringList paths;
+    FetchRequest r(QVEntityName::folder, Predicate::isNotNull("indexPath"));
+    r.sortDescriptors = {{"indexPath", true, SortDescriptor::Comparator::Plain}};
+    for (auto& d : stack->mainContext().fetchDictionaries(r))
+        paths << d.value("indexPath").toString();
+    EXPECT_EQ(paths, (QStringList{"file:///a/b/", "file:///a/c/"}));
+}
+
+TEST(Transaction, CreateUpdateDeleteErrors) {
+    auto stack = openStore();
+    QString id;
+    stack->performAndWait([&](TransactionContext& t) { t.create<QVLabelMO>(); });
+    stack->performAndWait([&](TransactionContext& t) {
+        id = t.fetchObjects<QVLabelMO>(FetchRequest(QVEntityName::label)).front()->stringObjectID();
+        t.deleteStringObjectIDs({id});
+    });
+    stack->performAndWait([&](TransactionContext& t) {
+        try {
+            t.update<QVLabelMO>(*ObjectID::fromURIRepresentation(id), [](QVLabelMO&) {});
+            ADD_FAILURE();
+        } catch (const QVCoreDataError& e) {
+            EXPECT_EQ(e.kind().kind(), ErrorKind::managedObjectNotExist);
+            EXPECT_EQ(e.function(), "update(_:objectID:attributeSetter:)");
+        }
+        // Broken and foreign texts are skipped.
+        t.deleteStringObjectIDs({"not a uri", "x-qvstore://OTHER/Label/p1", id});
+        try {
+            t.create<ManagedObject>();
+            ADD_FAILURE();
+        } catch (const QVCoreDataError& e) {
+            EXPECT_EQ(e.kind().kind(), ErrorKind::param);
+            EXPECT_TRUE(e.kind().value().toString().startsWith("Not support the moType:"));
+        }
+    });
+}
