@@ -1,5 +1,7 @@
 // Each primitive on a 2480 x 3508 colour page (A4 at 300 dpi) against the same operation called straight
 // on OpenCV or libjpeg-turbo in the same run. Prints the ratio ours / peer for each pair at the end.
+// On a busy machine run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// --benchmark_report_aggregates_only=true so that the ratios use medians of interleaved runs.
 #include <qv/pixel/Primitives.h>
 
 #include <benchmark/benchmark.h>
@@ -181,9 +183,14 @@ void Peer_Median(benchmark::State& st) {
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        // With --benchmark_repetitions the median of the repetitions is used, else the single run.
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0 &&
+                !times_.count(r.run_name.function_name))
+                times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintRatios() const {

@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 using namespace Tools;
@@ -85,16 +86,32 @@ OSErr Median(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, IppiSiz
                                          roi.width + k - 1, roi.height + k - 1))
         return err;
     // Work in bands of rows so that each band's result is still in cache when it is copied out; a band's
-    // output rows depend only on its rows of the window plus the k - 1 rows below them.
+    // output rows depend only on its rows of the window plus the k - 1 rows below them, so the bands are
+    // independent and run on OpenCV's worker pool (as its own warp and resize do).
     const int band = std::max(32, (1 << 20) / std::max(1, window.cols * channels));
-    cv::Mat result;
-    for (int y0 = 0; y0 < roi.height; y0 += band) {
-        const int rows = std::min(band, roi.height - y0);
-        cv::medianBlur(window.rowRange(y0, y0 + rows + k - 1), result, k);
-        if (result.empty()) return kMemFullErr;
-        CopyImageMatData(result, {g, g}, dst + ptrdiff_t(y0) * dstStep, dstStep, {0, 0}, {roi.width, rows});
-    }
-    return kNoErr;
+    const int bands = (roi.height + band - 1) / band;
+    std::atomic<int> failure{kNoErr};
+    cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
+        try {
+            cv::Mat result;
+            for (int b = range.start; b < range.end; ++b) {
+                const int y0 = b * band;
+                const int rows = std::min(band, roi.height - y0);
+                cv::medianBlur(window.rowRange(y0, y0 + rows + k - 1), result, k);
+                if (result.empty()) {
+                    failure = kMemFullErr;
+                    return;
+                }
+                CopyImageMatData(result, {g, g}, dst + ptrdiff_t(y0) * dstStep, dstStep, {0, 0},
+                                 {roi.width, rows});
+            }
+        } catch (const std::bad_alloc&) {
+            failure = kMemFullErr;
+        } catch (...) {
+            failure = kParamErr;
+        }
+    });
+    return OSErr(failure.load());
 }
 
 // Dilation (max) or erosion (min) over the member elements of `kernel` (8-bit, non-zero = member).
