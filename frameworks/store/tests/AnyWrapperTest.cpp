@@ -48,7 +48,7 @@ QString describe(const QList<QVSubscript>& steps) {
 
 } // namespace
 
-TEST(KeyPath, Grammar) {
+TEST(ReduxKeyPath, Grammar) {
     const std::pair<QString, QString> cases[] = {
         {"Folders", "'Folders'"},
         {"list.[2].name", "'list' #2 'name'"},
@@ -71,7 +71,7 @@ TEST(KeyPath, Grammar) {
         EXPECT_EQ(describe(parseKeyPath(path)), expected) << path.toStdString();
 }
 
-TEST(AnyWrapper, ReadsByKeyIndexAndPath) {
+TEST(ReduxAnyWrapper, ReadsByKeyIndexAndPath) {
     const AnyWrapper tree(QVariantMap{
         {"list", QVariantList{"a", "b"}},
         {"[1]", "bracket one"},
@@ -98,7 +98,7 @@ TEST(AnyWrapper, ReadsByKeyIndexAndPath) {
     EXPECT_FALSE(AnyWrapper(QVariantList{1, 2})[2]);
 }
 
-TEST(AnyWrapper, WritesChangeOnlyWhatExistsAndNeverTheSource) {
+TEST(ReduxAnyWrapper, WritesChangeOnlyWhatExistsAndNeverTheSource) {
     const QVariantMap source{{"list", QVariantList{"a", "b"}}, {"count", 1}, {"sub", QVariantMap{{"x", 1}}}};
     AnyWrapper w(source);
     const AnyWrapper copy = w;
@@ -144,7 +144,7 @@ TEST(AnyWrapper, WritesChangeOnlyWhatExistsAndNeverTheSource) {
     EXPECT_EQ(source.value("sub"), (QVariantMap{{"x", 1}}));
 }
 
-TEST(AnyWrapper, ObjectNodesAreCopiedOnWrite) {
+TEST(ReduxAnyWrapper, ObjectNodesAreCopiedOnWrite) {
     auto original = std::make_shared<Note>("old");
     const QVariantMap state{{"note", objectVariant(original)},
                             {"plain", objectVariant(std::make_shared<QVObject>())}};
@@ -195,7 +195,7 @@ TEST(AnyWrapper, ObjectNodesAreCopiedOnWrite) {
     EXPECT_FALSE(m.get("note"));
 }
 
-TEST(AnyWrapper, EqualityAndOrdering) {
+TEST(ReduxAnyWrapper, EqualityAndOrdering) {
     const QDateTime t1 = QDateTime::fromSecsSinceEpoch(1000, QTimeZone::utc());
     const QDateTime t1Tokyo = t1.toTimeZone(QTimeZone("Asia/Tokyo"));
     struct Case {
@@ -244,7 +244,7 @@ TEST(AnyWrapper, EqualityAndOrdering) {
     EXPECT_FALSE(AnyWrapper(QVariantList{1}) <= AnyWrapper(QVariantList{1}));
 }
 
-TEST(AnyWrapper, ConversionsAreExact) {
+TEST(ReduxAnyWrapper, ConversionsAreExact) {
     EXPECT_EQ(AnyWrapper(true).boolValue(), true);
     EXPECT_EQ(AnyWrapper(1).boolValue(), true);
     EXPECT_EQ(AnyWrapper(0.0).boolValue(), false);
@@ -293,7 +293,7 @@ public:
 };
 } // namespace
 
-TEST(KeyValueCoding, ReadsDeclaredFieldsByName) {
+TEST(ReduxKeyValueCoding, ReadsDeclaredFieldsByName) {
     Record r;
     r.name = "scan";
     r.count = 3;

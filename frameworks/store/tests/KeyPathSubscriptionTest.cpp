@@ -55,7 +55,7 @@ using Calls = std::vector<std::pair<QVariant, QVariant>>;
 
 } // namespace
 
-TEST(KeyPathSubscription, HearsOnlyWhenTheValueChanges) {
+TEST(ReduxKeyPathSubscription, HearsOnlyWhenTheValueChanges) {
     auto store = makeStore(folders(3));
     Recorder a, b;
     UnsubscriberPtr ua = store->subscribe(a.listener(), "Folders.count");
@@ -80,7 +80,7 @@ TEST(KeyPathSubscription, HearsOnlyWhenTheValueChanges) {
     ub->unsubscribe(); // an attached observer holds its store until then
 }
 
-TEST(KeyPathSubscription, AbsentPathsOpaqueValuesAndIndexes) {
+TEST(ReduxKeyPathSubscription, AbsentPathsOpaqueValuesAndIndexes) {
     auto store = makeStore({{"list", QVariantList{"a", "b"}}, {"opaque", QVariant::fromValue(QPoint(1, 2))}});
     Recorder missing, opaque, first;
     auto u1 = store->subscribe(missing.listener(), "no.such.path");
@@ -98,7 +98,7 @@ TEST(KeyPathSubscription, AbsentPathsOpaqueValuesAndIndexes) {
         u->unsubscribe();
 }
 
-TEST(KeyPathSubscription, ObserversDetachWithTheirLastListener) {
+TEST(ReduxKeyPathSubscription, ObserversDetachWithTheirLastListener) {
     auto store = makeStore(folders(1));
     EXPECT_FALSE(rootOf(store));
     Recorder r;
@@ -131,7 +131,7 @@ TEST(KeyPathSubscription, ObserversDetachWithTheirLastListener) {
     EXPECT_FALSE(KVSubscription<StateDict>::make("", store, nullptr));
 }
 
-TEST(KeyPathSubscription, NoCallAfterUnsubscribeHasReturned) {
+TEST(ReduxKeyPathSubscription, NoCallAfterUnsubscribeHasReturned) {
     // A listener that unsubscribes during a notification pass may be destroyed as soon as its
     // unsubscribe() returns, so the pass must not call it after that.
     auto store = makeStore({{"counter", 0}});
@@ -179,7 +179,7 @@ void settle(const StorePtr<StateDict>& store) {
 }
 } // namespace
 
-TEST(ViewModel, HandsMappedValuesToTheMainThread) {
+TEST(ReduxViewModel, HandsMappedValuesToTheMainThread) {
     int argc = 0;
     QCoreApplication app(argc, nullptr);
     auto store = makeStore(folders(3));
@@ -215,7 +215,7 @@ TEST(ViewModel, HandsMappedValuesToTheMainThread) {
     EXPECT_FALSE(vm.isConnected());
 }
 
-TEST(ViewModel, TwoPathsAndSlicesThatAppearLater) {
+TEST(ReduxViewModel, TwoPathsAndSlicesThatAppearLater) {
     int argc = 0;
     QCoreApplication app(argc, nullptr);
     auto store = makeStore(folders(1));
@@ -237,7 +237,7 @@ TEST(ViewModel, TwoPathsAndSlicesThatAppearLater) {
     EXPECT_EQ(log.props[1], (QVariantMap{{"count", 2}, {"later", "v1"}}));
 }
 
-TEST(ViewModel, StressSubscribingOnTheMainThreadWhileTheStoreNotifies) {
+TEST(ReduxViewModel, StressSubscribingOnTheMainThreadWhileTheStoreNotifies) {
     int argc = 0;
     QCoreApplication app(argc, nullptr);
     // A deadlock would hang the test; fail it clearly instead.

@@ -67,7 +67,7 @@ const QString kInit = QString::fromLatin1(ActionTypes::Init);
 
 } // namespace
 
-TEST(SharedStore, StartsEmptyAndRefusesWhatItCannotDo) {
+TEST(ReduxSharedStore, StartsEmptyAndRefusesWhatItCannotDo) {
     StorePtr<StateDict> store = shared();
     ASSERT_TRUE(store);
     EXPECT_EQ(store, QVStore::shared());
@@ -93,7 +93,7 @@ TEST(SharedStore, StartsEmptyAndRefusesWhatItCannotDo) {
     EXPECT_TRUE(QVStore::SharedStoreInfo::installedReducerKeys().isEmpty());
 }
 
-TEST(SharedStore, AppendKeepsTheFirstReducerOfAKey) {
+TEST(ReduxSharedStore, AppendKeepsTheFirstReducerOfAKey) {
     StorePtr<StateDict> store = shared();
     Log log;
     ASSERT_TRUE(store->removeAllReducers());
@@ -113,7 +113,7 @@ TEST(SharedStore, AppendKeepsTheFirstReducerOfAKey) {
     EXPECT_EQ(store->currentState()->value("ak"), 1);
 }
 
-TEST(SharedStore, RemoveAllThenAppendAndRemoveByKey) {
+TEST(ReduxSharedStore, RemoveAllThenAppendAndRemoveByKey) {
     StorePtr<StateDict> store = shared();
     Log log;
     ASSERT_TRUE(store->removeAllReducers());
@@ -138,7 +138,7 @@ TEST(SharedStore, RemoveAllThenAppendAndRemoveByKey) {
     EXPECT_EQ(store->currentState()->value("ry"), 6);
 }
 
-TEST(SharedStore, BothReducersOfTheVeryFirstListRunInOrder) {
+TEST(ReduxSharedStore, BothReducersOfTheVeryFirstListRunInOrder) {
     // In a fresh process the first append installs its list unchanged, duplicates included.
     if (!QVStore::SharedStoreInfo::installedReducerKeys().isEmpty()) GTEST_SKIP() << "needs a fresh process";
     StorePtr<StateDict> store = shared();
@@ -151,7 +151,7 @@ TEST(SharedStore, BothReducersOfTheVeryFirstListRunInOrder) {
     EXPECT_EQ(store->currentState()->value("dup"), 2);
 }
 
-TEST(SharedStore, HasTheThunkAndPromiseMiddlewares) {
+TEST(ReduxSharedStore, HasTheThunkAndPromiseMiddlewares) {
     StorePtr<StateDict> store = shared();
     Log log;
     ASSERT_TRUE(store->replaceReducers({slice("mw", &log)}));
@@ -172,7 +172,7 @@ TEST(SharedStore, HasTheThunkAndPromiseMiddlewares) {
     EXPECT_EQ(store->currentState()->value("mw"), 1);
 }
 
-TEST(ReducerHelper, ComposeAndCombine) {
+TEST(ReduxReducerHelper, ComposeAndCombine) {
     auto one = slice("c1", nullptr);
     EXPECT_EQ(ReducerHelper::compose<StateDict>({one}), one);
     EXPECT_EQ(ReducerHelper::compose<StateDict>({}), nullptr);

@@ -37,7 +37,7 @@ BaseAction add(int n, const QString& reducerName = {}) {
 
 } // namespace
 
-TEST(ActionVocabulary, NamesAndStatuses) {
+TEST(ReduxActionVocabulary, NamesAndStatuses) {
     EXPECT_EQ(QString::fromLatin1(ActionTypes::Init), "##QVReduxKit-Init##");
     EXPECT_EQ(QString::fromLatin1(ActionTypes::Reset), "##QVReduxKit-Reset##");
     EXPECT_EQ(makeActionType("DazuMain", "updateScannedData"), "##ActionType-DazuMain-updateScannedData##");
@@ -49,7 +49,7 @@ TEST(ActionVocabulary, NamesAndStatuses) {
     EXPECT_FALSE(actionStatusFromString(""));
 }
 
-TEST(Reducer, KeyAndPredicateFilterButCommonHandlersAlwaysRun) {
+TEST(ReduxReducer, KeyAndPredicateFilterButCommonHandlersAlwaysRun) {
     auto reducer = counter("A", [](const Action& a) { return a.payload().toInt() != 13; });
     struct Case {
         std::optional<int> state;
@@ -78,7 +78,7 @@ TEST(Reducer, KeyAndPredicateFilterButCommonHandlersAlwaysRun) {
     EXPECT_EQ(counter()->name(), "");
 }
 
-TEST(Store, DispatchQueuesReductionsAndNotifiesInOrder) {
+TEST(ReduxStore, DispatchQueuesReductionsAndNotifiesInOrder) {
     auto store = Store<int>::createStore(counter(), 10);
     ASSERT_TRUE(store);
     drain(store);
@@ -152,7 +152,7 @@ TEST(Store, DispatchQueuesReductionsAndNotifiesInOrder) {
     EXPECT_TRUE(store->listeners().empty());
 }
 
-TEST(Store, ListenersMaySubscribeUnsubscribeAndDispatchFromInsideNext) {
+TEST(ReduxStore, ListenersMaySubscribeUnsubscribeAndDispatchFromInsideNext) {
     auto store = Store<int>::createStore(counter(), 0);
     drain(store); // the creation's Init notifies too
     Recorder late;
@@ -180,7 +180,7 @@ TEST(Store, ListenersMaySubscribeUnsubscribeAndDispatchFromInsideNext) {
     EXPECT_EQ(lateCalls[1].second, 2);
 }
 
-TEST(Store, ResetAddressesOneReducerAndReplaceReducerReinitialises) {
+TEST(ReduxStore, ResetAddressesOneReducerAndReplaceReducerReinitialises) {
     auto resettable = [](const QString& key, int initial) {
         auto r = Reducer<QVariantMap>::make(
             key, [key](const std::optional<QVariantMap>& s, const Action& a) -> std::optional<QVariantMap> {
@@ -210,7 +210,7 @@ TEST(Store, ResetAddressesOneReducerAndReplaceReducerReinitialises) {
     EXPECT_EQ(store->currentState(), (QVariantMap{{"a", 1}, {"b", 0}, {"c", 3}}));
 }
 
-TEST(Store, StateReadsAreWholeWhileReducing) {
+TEST(ReduxStore, StateReadsAreWholeWhileReducing) {
     auto store = Store<QVariantMap>::createStore(
         Reducer<QVariantMap>::make({},
                                    [](const std::optional<QVariantMap>&, const Action& a) {
@@ -235,7 +235,7 @@ TEST(Store, StateReadsAreWholeWhileReducing) {
     EXPECT_EQ(store->currentState()->value("x"), 1999);
 }
 
-TEST(Store, MayBeReleasedWhileItsOwnQueueRuns) {
+TEST(ReduxStore, MayBeReleasedWhileItsOwnQueueRuns) {
     // The last reference goes away inside a reduction, so the store is destroyed on its own queue.
     std::promise<void> released;
     std::shared_future<void> go = released.get_future().share();
@@ -282,7 +282,7 @@ Middleware<int> recording(const QString& name, std::vector<QString>& seen, std::
 }
 } // namespace
 
-TEST(Middleware, ChainOrderAndDispatchArgumentSkipsTheChain) {
+TEST(ReduxMiddleware, ChainOrderAndDispatchArgumentSkipsTheChain) {
     std::vector<QString> seen;
     std::mutex m;
     std::vector<QString> reduced;
@@ -305,7 +305,7 @@ TEST(Middleware, ChainOrderAndDispatchArgumentSkipsTheChain) {
     EXPECT_EQ(Logger::middleware<int>().name, "Logger");
 }
 
-TEST(Middleware, FailuresPassToTheCallerUnlessThunkOrPromiseDropThem) {
+TEST(ReduxMiddleware, FailuresPassToTheCallerUnlessThunkOrPromiseDropThem) {
     auto failing = Middleware<int>{"Fail", [](const DispatchFunction&, const auto&) {
                                        return [](const DispatchFunction&) {
                                            return DispatchFunction([](const ActionPtr& a) -> ActionPtr {
@@ -328,7 +328,7 @@ TEST(Middleware, FailuresPassToTheCallerUnlessThunkOrPromiseDropThem) {
     }
 }
 
-TEST(Thunk, RunsTheFunctionInsteadOfReducing) {
+TEST(ReduxThunk, RunsTheFunctionInsteadOfReducing) {
     std::vector<QString> reduced;
     std::mutex m;
     auto reducer =
@@ -359,7 +359,7 @@ TEST(Thunk, RunsTheFunctionInsteadOfReducing) {
     EXPECT_EQ(reduced, (std::vector<QString>{ActionTypes::Init, kAdd}));
 }
 
-TEST(Promise, ReportsStatusSequence) {
+TEST(ReduxPromise, ReportsStatusSequence) {
     struct Seen {
         QString type, reducerName;
         ActionStatus status;
@@ -411,7 +411,7 @@ TEST(Promise, ReportsStatusSequence) {
     EXPECT_EQ(seen[0].status, ActionStatus::Initializing);
 }
 
-TEST(Support, GeneratorsAndMemoize) {
+TEST(ReduxSupport, GeneratorsAndMemoize) {
     NumKeyGenerator gen(0);
     EXPECT_EQ(gen.generate(), 1u);
     EXPECT_EQ(gen.generate(), 2u);
@@ -435,7 +435,7 @@ TEST(Support, GeneratorsAndMemoize) {
         EXPECT_EQ(count, 1) << n;
 }
 
-TEST(Support, DebugPrintIsSilentUnlessAHandlerIsSet) {
+TEST(ReduxSupport, DebugPrintIsSilentUnlessAHandlerIsSet) {
     QStringList messages;
     setDebugPrintHandler(
         [&](const QString& message, const char*, const char*, int) { messages.push_back(message); });

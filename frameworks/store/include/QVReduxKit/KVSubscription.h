@@ -219,7 +219,11 @@ private:
                 std::lock_guard table(tableMutex_);
                 if (!kvListeners_.count(id)) continue;
             }
-            listener->next(oldValue, newValue);
+            try {
+                listener->next(oldValue, newValue);
+            } catch (...) {
+                QVREDUX_PRINT(QStringLiteral("A listener failed."));
+            }
         }
     }
 
