@@ -63,7 +63,8 @@ std::string hashR6(const std::string& pw, const std::string& salt, const std::st
             sum += static_cast<unsigned char>(e[i]);
         const EVP_MD* md = sum % 3 == 0 ? EVP_sha256() : (sum % 3 == 1 ? EVP_sha384() : EVP_sha512());
         k = digest(md, e);
-        if (round >= 63 && static_cast<unsigned char>(e.back()) <= round - 32) break;
+        if (round + 1 >= 64 && static_cast<int>(static_cast<unsigned char>(e.back())) <= round + 1 - 32)
+            break;
     }
     return k.substr(0, 32);
 }

@@ -191,7 +191,8 @@ std::string trim(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
-void ConsoleLogPrint(uint16_t line, const char* file, const char* function, long code, const std::string& msg) {
+void ConsoleLogPrint(uint16_t line, const char* file, const char* function, long code,
+                     const std::string& msg) {
     printLog(code != 0 ? QVLOG_LEVEL_ERROR : QVLOG_LEVEL_WARN, file, function, line, "0x%08lx  %s",
              static_cast<unsigned long>(code) & 0xffffffffUL, msg.c_str());
 }

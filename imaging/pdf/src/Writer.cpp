@@ -206,6 +206,7 @@ struct CopyMap {
 
 struct QvPDFContext {
     std::string path;
+    std::string tempName; // only where the file system has no unnamed files
     int fd = -1;
     bool failed = false;
     bool open = true;
@@ -603,18 +604,45 @@ int QvSvcPDFCreateEmptyFileWithQuartz(const char* path, QvPDFContextRef* outHand
         PDFLOG(-2, "Parameter error!");
         return -2;
     }
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    struct stat st {};
+    bool pending = false;
+    {
+        std::lock_guard<std::mutex> g(g_listLock);
+        if (g_arrQuartzPDFs)
+            for (QvPDFContext* o : *g_arrQuartzPDFs)
+                if (o->open && o->path == path) pending = true;
+    }
+    if (pending || ::lstat(path, &st) == 0) {
+        PDFLOG(-3, "pdf file is exist");
+        return -3;
+    }
+    // The document is written into an unnamed file in the destination's folder and gets its
+    // name only when it is complete, so that no half-written file is ever seen under it.
+    std::string p = path;
+    size_t slash = p.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
+    std::string tempName;
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
     if (fd < 0) {
-        if (errno == EEXIST) {
-            PDFLOG(-3, "pdf file is exist");
-            return -3;
+        std::string tmpl = dir + "/.qvpdf-XXXXXX";
+        std::vector<char> buf(tmpl.begin(), tmpl.end());
+        buf.push_back(0);
+        fd = ::mkstemp(buf.data());
+        if (fd >= 0) {
+            tempName = buf.data();
+            mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::fchmod(fd, 0666 & ~mask);
         }
+    }
+    if (fd < 0) {
         PDFLOG(-1, "fail to create CGContextRef");
         return -1;
     }
     auto* c = new QvPDFContext;
     c->path = path;
     c->fd = fd;
+    c->tempName = tempName;
     c->write("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
     {
         std::lock_guard<std::mutex> g(g_listLock);
@@ -985,6 +1013,20 @@ void QvSvcPDFSavePDFWithQuartz(QvPDFContextRef* handlePtr) {
     c->write("trailer\n" + serialize(tr) + "\nstartxref\n" + std::to_string(xrefPos) + "\n%%EOF\n");
     c->flush();
     if (::fsync(c->fd) != 0) c->failed = true;
+    if (!c->failed) {
+        // Give the finished file its name; an existing file is never replaced.
+        bool named;
+        if (c->tempName.empty()) {
+            std::string proc = "/proc/self/fd/" + std::to_string(c->fd);
+            named = ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, c->path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        } else
+            named = ::link(c->tempName.c_str(), c->path.c_str()) == 0;
+        if (!named) {
+            c->failed = true;
+            PDFLOG(-3, "cannot name the pdf file " + c->path + ": " + std::strerror(errno));
+        }
+    }
+    if (!c->tempName.empty()) ::unlink(c->tempName.c_str());
     if (::close(c->fd) != 0) c->failed = true;
     c->fd = -1;
     if (c->failed) PDFLOG(-1, "fail to write pdf file " + c->path);
@@ -1001,7 +1043,7 @@ void QvSvcPDFFreeFramework(void) {
         if (c->fd >= 0) {
             // Never saved: the unfinished file is not left behind.
             ::close(c->fd);
-            ::unlink(c->path.c_str());
+            if (!c->tempName.empty()) ::unlink(c->tempName.c_str());
         }
         delete c;
     }

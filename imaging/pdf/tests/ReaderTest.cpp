@@ -78,6 +78,36 @@ TEST(PdfReader, ObjectStreamsIncrementalUpdatesAndBrokenFiles) {
          buildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                    "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"})},
     };
+    // A newer section that frees an object hides the older definition.
+    std::string freed = base;
+    {
+        size_t x2 = freed.size();
+        freed += "xref\n6 1\n0000000000 00001 f \ntrailer\n<< /Size 12 /Root 1 0 R /Prev " + prev +
+                 " >>\nstartxref\n" + std::to_string(x2) + "\n%%EOF\n";
+        qv::pdf::PdfFile f;
+        ASSERT_TRUE(f.loadData(freed));
+        qv::pdf::Object o;
+        EXPECT_FALSE(f.getObject(6, o));
+        EXPECT_TRUE(f.getObject(7, o));
+    }
+    // Cyclic forms end the search for the page's image instead of recursing for ever.
+    {
+        std::string cyc = buildPdf(
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 72] /Resources << /XObject << /Fm 4 0 R >> >> "
+             "/Contents 5 0 R >>",
+             stream("/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /Fm 4 0 R >> >>",
+                    "/Fm Do"),
+             stream("", "/Fm Do")});
+        std::string p = dir + "/cyc.pdf";
+        writeFile(p, cyc);
+        QvPDFDocumentRef d = QvPDFDocumentCreateWithPath(p.c_str(), nullptr);
+        ASSERT_NE(d, nullptr);
+        int depth = 0, hr = 0, vr = 0, w = 0, h = 0;
+        EXPECT_EQ(QvSvcPDFGetPageSizeInfo(QvPDFDocumentGetPage(d, 1), 0, &depth, &hr, &vr, &w, &h), 0);
+        EXPECT_EQ(hr, 72);
+        QvPDFDocumentRelease(d);
+    }
     for (const auto& b : bad) {
         std::string p = dir + "/bad.pdf";
         writeFile(p, b.data);

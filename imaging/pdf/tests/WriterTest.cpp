@@ -5,6 +5,7 @@
 #include <QvSvcPDFMaker/QvSvcPDFMaker.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <regex>
 
@@ -134,6 +135,21 @@ TEST(PdfWriter, TextLayerIsFoundInItsBoxesAndInvisible) {
     EXPECT_LT(cx, 135);
     EXPECT_GT(cy, 30);
     EXPECT_LT(cy, 50);
+    // Read back: our own file's image, resolution and flags (invisible text with a Unicode map).
+    QvPDFDocumentRef doc = QvPDFDocumentCreateWithPath(with.c_str(), nullptr);
+    ASSERT_NE(doc, nullptr);
+    void* data = nullptr;
+    ImageDescriptionHandle_QueltPDFLib desc = nullptr;
+    ASSERT_EQ(QvSvcPDFAcquireImageWithQuartz(doc, 0, &data, &desc, nullptr), 0);
+    EXPECT_EQ(std::string(static_cast<char*>(data), (*desc)->dataSize), jpeg);
+    EXPECT_EQ((*desc)->hRes, 300);
+    EXPECT_EQ((*desc)->depth, 8);
+    std::free(data);
+    QvSvcPDFDisposeImageDescription(desc);
+    int flags = 0;
+    EXPECT_EQ(QvSvcPDFAcquirePageContentsWithDoc(doc, 0, &flags), 0);
+    EXPECT_EQ(flags, 0x21);
+    QvPDFDocumentRelease(doc);
     run("pdftoppm -r 30 -png " + with + " " + dir + "/w");
     run("pdftoppm -r 30 -png " + without + " " + dir + "/o");
     EXPECT_EQ(sha(readFile(dir + "/w-1.png")), sha(readFile(dir + "/o-1.png")));
@@ -160,6 +176,15 @@ TEST(PdfWriter, CreateRefusesExistingFilesAndBadInput) {
     EXPECT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(path.c_str(), &ctx), -3);
     EXPECT_EQ(readFile(path), "keep");
     EXPECT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(nullptr, &ctx), -2);
+    // A path another open document will be saved under counts as taken; nothing is seen there
+    // before the save.
+    std::string pending = dir + "/p.pdf";
+    QvPDFContextRef first = nullptr;
+    ASSERT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(pending.c_str(), &first), 0);
+    EXPECT_FALSE(exists(pending));
+    EXPECT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(pending.c_str(), &ctx), -3);
+    QvSvcPDFSavePDFWithQuartz(&first);
+    EXPECT_TRUE(exists(pending));
     std::string notJpeg = "\xFF\xD8\xFF\xDA\x00\x02garbage";
     EXPECT_EQ(QvImageCreateWithJPEGData(notJpeg.data(), notJpeg.size()), nullptr);
     std::string p2 = dir + "/y.pdf";
