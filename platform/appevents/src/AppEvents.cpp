@@ -1,4 +1,5 @@
 #include "qv/appevents/AppEvents.h"
+#include "qv/appevents/WireData.h"
 
 #include "Receiver.h"
 
@@ -77,7 +78,7 @@ QString codeText(FourCharCode code) {
 std::optional<QByteArray> encode(const QVariantMap& map) {
     if (map.isEmpty()) return QByteArray();
     bool ok = false;
-    QByteArray data = plist::toPlistData(map, plist::Format::Binary, &ok);
+    QByteArray data = toWireData(map, &ok);
     if (!ok) return std::nullopt;
     return data;
 }

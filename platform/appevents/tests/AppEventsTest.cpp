@@ -1,5 +1,7 @@
 #include "qv/appevents/AppEvents.h"
 #include "qv/appevents/PayloadFile.h"
+#include "qv/appevents/WireData.h"
+#include "qv/plist/QtPlist.h"
 
 #include "qv/testing/BusTestEnvironment.h"
 #include "qv/testing/TestEnv.h"
@@ -160,6 +162,25 @@ TEST(PayloadFile, RefusesWhatIsNotAPayload) {
     EXPECT_FALSE(takePayloadFile(big, 10).has_value());
     EXPECT_FALSE(removePayloadFile(outside));
     EXPECT_TRUE(QFile::exists(outside));
+}
+
+} // namespace
+
+namespace {
+
+TEST(WireData, EveryPayloadSizeReadsBack) {
+    for (int size : {0, 100, 70000, 300000, 17 * 1024 * 1024}) {
+        const QVariantMap value{{"data", QByteArray(size, 'w')}, {"n", size}};
+        bool ok = false;
+        const QByteArray wire = toWireData(value, &ok);
+        ASSERT_TRUE(ok) << size;
+        QString error;
+        const QVariant back = qv::plist::fromPlistData(wire, &error);
+        EXPECT_EQ(back.toMap(), value) << size << " " << error.toStdString();
+    }
+    bool ok = true;
+    EXPECT_TRUE(toWireData(QVariant::fromValue(QObjectList()), &ok).isEmpty());
+    EXPECT_FALSE(ok);
 }
 
 } // namespace

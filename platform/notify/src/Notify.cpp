@@ -4,6 +4,7 @@
 
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
+#include "qv/appevents/WireData.h"
 #include "qv/plist/QtPlist.h"
 
 #include <QCoreApplication>
@@ -152,8 +153,7 @@ bool postNotification(const QString& name, const QVariantMap& userInfo, QString*
     };
     if (name.isEmpty()) return fail(QStringLiteral("no name"));
     bool ok = true;
-    const QByteArray data =
-        userInfo.isEmpty() ? QByteArray() : plist::toPlistData(userInfo, plist::Format::Binary, &ok);
+    const QByteArray data = userInfo.isEmpty() ? QByteArray() : appevents::toWireData(userInfo, &ok);
     if (!ok) return fail(QStringLiteral("the userInfo cannot be encoded"));
     if (data.size() > maxUserInfoSize())
         return fail(QStringLiteral("the userInfo is too large (%1 bytes)").arg(data.size()));

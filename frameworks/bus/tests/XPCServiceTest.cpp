@@ -1,0 +1,283 @@
+#include "QuvindraXPCFrw/QVXPCService.h"
+
+#include "qv/Paths.h"
+#include "qv/appevents/PayloadFile.h"
+#include "qv/defaults/Defaults.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace qv::xpc;
+using qv::testing::waitUntil;
+
+namespace {
+
+// What the handler received, filled on the receive queue.
+struct Inbox : std::enable_shared_from_this<Inbox> {
+    std::mutex mutex;
+    std::vector<std::optional<QVariantMap>> messages;
+    bool offMainThread = true;
+
+    QVXPCService::XPCEventHandler handler() {
+        return [self = shared_from_this()](const std::optional<QVariantMap>& m) {
+            std::lock_guard lock(self->mutex);
+            self->messages.push_back(m);
+            if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                self->offMainThread = false;
+        };
+    }
+    size_t size() {
+        std::lock_guard lock(mutex);
+        return messages.size();
+    }
+    std::optional<QVariantMap> at(size_t i) {
+        std::lock_guard lock(mutex);
+        return messages.at(i);
+    }
+    void clear() {
+        std::lock_guard lock(mutex);
+        messages.clear();
+    }
+};
+
+// Collects send outcomes.
+struct Outcomes : std::enable_shared_from_this<Outcomes> {
+    std::mutex mutex;
+    std::vector<QVXPCError> errors;
+    QVXPCService::XPCErrorHandler handler() {
+        return [self = shared_from_this()](const QVXPCError& e) {
+            std::lock_guard lock(self->mutex);
+            self->errors.push_back(e);
+        };
+    }
+    size_t size() {
+        std::lock_guard lock(mutex);
+        return errors.size();
+    }
+    QVXPCError at(size_t i) {
+        std::lock_guard lock(mutex);
+        return errors.at(i);
+    }
+};
+
+QString selfName() {
+    return QVXPCService::processNameOfPid(::getpid());
+}
+
+QVXPCService* connectedAs(const QString& name, const std::shared_ptr<Inbox>& inbox) {
+    QVXPCService::setProcessNameOverride(name, selfName());
+    QVXPCService* service = QVXPCService::sharedXPCService();
+    int code = -1;
+    service->connect(name, inbox->handler(), [&](const QVXPCError& e) { code = e.code; });
+    EXPECT_EQ(code, 0);
+    return service;
+}
+
+TEST(XPCNames, RegisterNamesAndBundleIdentifiers) {
+    const std::pair<const char*, const char*> names[] = {
+        {"QVXPC_PROCESS_DAZU", "QuvindraDazuMain"},
+        {"QVXPC_PROCESS_DBREGISTE", "QvhRegister"},
+        {"QVXPC_PROCESS_DEVICE", "QvhResident"},
+        {"QVXPC_PROCESS_DAZU_WIZARD", "QVDazuWizard"},
+        {"QVXPC_PROCESS_DATA_CONVERT", "QvhConverter"},
+        {"QVXPC_PROCESS_QCLOUD", "QCloudWatch"},
+        {"QVXPC_PROCESS_MENUBAR", "QVMenuBar"},
+        {"QVXPC_PROCESS_IMGPROCESS_DB2", "QvhImgMonitor"},
+        {"QVXPC_PROCESS_IMGPROCESS", "QvhImgMonitor"},
+        {"QVXPC_PROCESS_IMGPROCESSanything", "QvhImgMonitor"},
+        {"QVXPC_PROCESS_IMGPROCES", ""},
+        {"qvxpc_process_dazu", ""},
+        {"QVXPC_PROCESS_DAZU ", ""},
+        {"", ""},
+    };
+    for (const auto& [name, process] : names)
+        EXPECT_EQ(QVXPCService::convertString(name), QString(process)) << name;
+
+    for (const char* id : {"jp.co.quelt.QuvindraDazu", "jp.co.quelt.QvhRegister", "jp.co.quelt.QvhResident",
+                           "jp.co.quelt.QvhImgMonitor", "jp.co.quelt.Quvindra.QVDazuWizard",
+                           "jp.co.quelt.Quvindra.QvhConverter", "jp.co.quelt.QvhQCloudWatch", "QVMenuBar"})
+        EXPECT_TRUE(QVXPCService::isProcessBundlerID(id)) << id;
+    for (const char* id :
+         {"", "jp.co.quelt.QVDazuWizard", "jp.co.quelt.QVMenuBar", "jp.co.quelt.quvindradazu"})
+        EXPECT_FALSE(QVXPCService::isProcessBundlerID(id)) << id;
+
+    EXPECT_EQ(QVXPCService::nameTableSuiteName(), QStringLiteral("jp.co.quelt.QuvindraXPCService"));
+    EXPECT_NE(QVXPCService::findProcessID(selfName()), 0); // other copies of this program may run too
+    EXPECT_EQ(QVXPCService::findProcessID("no-such-program-here"), 0);
+}
+
+TEST(XPCService, ConnectStampsTheSenderAndTheLastConnectWins) {
+    QVXPCService* service = QVXPCService::sharedXPCService();
+    QVXPCError empty;
+    service->connect("", nullptr, [&](const QVXPCError& e) { empty = e; });
+    EXPECT_EQ(empty.code, 1);
+    EXPECT_EQ(empty.localizedFailureReason, QString(kReasonConnectParameter));
+    EXPECT_EQ(empty.domain, QStringLiteral("jp.co.quelt.QuvindraXPCService"));
+    EXPECT_TRUE(service->isAppleSilicon());
+
+    auto first = std::make_shared<Inbox>();
+    auto second = std::make_shared<Inbox>();
+    connectedAs(QVXPC_PROCESS_DBREGISTE, first);
+    connectedAs(QVXPC_PROCESS_DAZU, second);
+    EXPECT_EQ(QVXPCService::registeredProcessID(QVXPC_PROCESS_DBREGISTE), ::getpid());
+    EXPECT_EQ(QVXPCService::registeredProcessID(QVXPC_PROCESS_DAZU), ::getpid());
+    EXPECT_EQ(service->strRegisterName(), QString(QVXPC_PROCESS_DAZU));
+
+    auto out = std::make_shared<Outcomes>();
+    service->sendInfo(QVXPC_PROCESS_DBREGISTE, QVariantMap{{"ACTION", "HELLO"}, {"SRC_NAME", "SOMEONE_ELSE"}},
+                      out->handler());
+    ASSERT_TRUE(waitUntil([&] { return second->size() == 1; }));
+    ASSERT_EQ(out->size(), 1u);
+    EXPECT_EQ(out->at(0).code, 0);
+    EXPECT_EQ(out->at(0).localizedFailureReason, QString(kReasonSendOK));
+    const auto m = second->at(0);
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->value("SRC_NAME").toString(), QString(QVXPC_PROCESS_DAZU));
+    EXPECT_EQ(m->value("ACTION").toString(), QStringLiteral("HELLO"));
+    EXPECT_TRUE(second->offMainThread);
+    EXPECT_EQ(first->size(), 0u);
+}
+
+TEST(XPCService, SendCodes) {
+    auto inbox = std::make_shared<Inbox>();
+    QVXPCService* service = connectedAs(QVXPC_PROCESS_DAZU, inbox);
+    qv::Defaults table(QVXPCService::nameTableSuiteName());
+
+    // A registered program that has ended.
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(table.setValue(QVXPC_PROCESS_DEVICE, qint64(child)));
+    // A registered pid that now runs some other program.
+    ASSERT_TRUE(table.setValue(QVXPC_PROCESS_DATA_CONVERT, qint64(::getppid())));
+    // A name with no process name.
+    ASSERT_TRUE(table.setValue("SOME_OTHER_NAME", qint64(::getpid())));
+
+    auto out = std::make_shared<Outcomes>();
+    service->sendInfo("", QVariantMap{{"ACTION", "X"}}, out->handler());
+    service->sendInfo(QVXPC_PROCESS_MENUBAR, QVariantMap{{"ACTION", "X"}}, out->handler());
+    service->sendInfo(QVXPC_PROCESS_DEVICE, QVariantMap{{"ACTION", "X"}}, out->handler());
+    service->sendInfo(QVXPC_PROCESS_DATA_CONVERT, QVariantMap{{"ACTION", "X"}}, out->handler());
+    service->sendInfo("SOME_OTHER_NAME", QVariantMap{{"ACTION", "X"}}, out->handler());
+    service->sendInfo(QVXPC_PROCESS_DAZU, QVariantMap{{"bad", QVariant::fromValue(QObjectList())}},
+                      out->handler());
+    service->sendInfo(QVXPC_PROCESS_DAZU, std::nullopt, out->handler());
+    ASSERT_TRUE(waitUntil([&] { return out->size() == 7; }));
+    const int expected[] = {1, 8, 8, 8, 8, 1, 0};
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(out->at(i).code, expected[i]) << i;
+    EXPECT_EQ(out->at(1).localizedFailureReason, QString(kReasonSendNotFound));
+    ASSERT_TRUE(waitUntil([&] { return inbox->size() == 1; }));
+    EXPECT_EQ(inbox->at(0)->value("SRC_NAME").toString(), QString(QVXPC_PROCESS_DAZU));
+
+    // Alive under the registered pid but no longer taking messages: the event is not acknowledged.
+    service->invalidate();
+    service->sendInfo(QVXPC_PROCESS_DAZU, QVariantMap{{"ACTION", "X"}}, out->handler());
+    ASSERT_TRUE(waitUntil([&] { return out->size() == 8; }));
+    EXPECT_EQ(out->at(7).code, 7);
+    EXPECT_EQ(out->at(7).localizedFailureReason, QString(kReasonSendConnection));
+}
+
+TEST(XPCService, LargePayloadsArriveWholeAndLeaveNoFile) {
+    auto inbox = std::make_shared<Inbox>();
+    QVXPCService* service = connectedAs(QVXPC_PROCESS_DAZU, inbox);
+    const QByteArray big(3 * 1024 * 1024, 'z');
+    auto out = std::make_shared<Outcomes>();
+    service->sendInfo4M1(QVXPC_PROCESS_DAZU, QVariantMap{{"ACTION", "../BIG"}, {"data", big}, {"n", 1}},
+                         out->handler());
+    service->sendInfo4M1(QVXPC_PROCESS_DAZU, QVariantMap{{"ACTION", "../BIG"}, {"data", big}, {"n", 2}},
+                         out->handler());
+    // No ACTION: the message itself travels.
+    service->sendInfo4M1(QVXPC_PROCESS_DAZU, QVariantMap{{"n", 3}}, out->handler());
+    // Above the inline limit, a plain send goes through a file too.
+    service->setInlineLimit(64 * 1024);
+    service->sendInfo(QVXPC_PROCESS_DAZU, QVariantMap{{"ACTION", "PLAIN"}, {"data", big}, {"n", 4}},
+                      out->handler());
+    ASSERT_TRUE(waitUntil([&] { return inbox->size() == 4; }));
+    service->setInlineLimit(QVXPCService::kDefaultInlineLimit);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(out->at(i).code, 0);
+        const auto m = inbox->at(i);
+        ASSERT_TRUE(m.has_value());
+        EXPECT_EQ(m->value("n").toInt(), int(i + 1));
+        EXPECT_EQ(m->value("SRC_NAME").toString(), QString(QVXPC_PROCESS_DAZU));
+        EXPECT_FALSE(m->contains("XPC_USERINFO_FORM1"));
+        if (i != 2) {
+            EXPECT_EQ(m->value("data").toByteArray(), big);
+        }
+    }
+    EXPECT_TRUE(QDir(qv::appevents::payloadDir()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(XPCService, PayloadPathsFromMessagesAreChecked) {
+    auto inbox = std::make_shared<Inbox>();
+    QVXPCService* service = connectedAs(QVXPC_PROCESS_DAZU, inbox);
+    const QString outside = QString::fromStdString(qv::testing::makeTempDir("outside")) + "/keep.plist";
+    ASSERT_TRUE(qv::plist::writePlist(outside, QVariantMap{{"secret", 1}}, qv::plist::Format::Binary));
+    auto out = std::make_shared<Outcomes>();
+    for (const QString& path : {outside, qv::appevents::payloadDir() + "/../keep.plist",
+                                qv::appevents::payloadDir() + "/gone-already"})
+        service->sendInfo(QVXPC_PROCESS_DAZU, QVariantMap{{"XPC_USERINFO_FORM1", path}}, out->handler());
+    ASSERT_TRUE(waitUntil([&] { return inbox->size() == 3; }));
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(out->at(i).code, 0); // delivered; the receiver drops what it cannot take
+        EXPECT_FALSE(inbox->at(i).has_value());
+    }
+    EXPECT_TRUE(QFile::exists(outside));
+}
+
+TEST(XPCService, MalformedEventsAreAcknowledgedAndDropped) {
+    auto inbox = std::make_shared<Inbox>();
+    QVXPCService* service = connectedAs(QVXPC_PROCESS_DAZU, inbox);
+    namespace ae = qv::appevents;
+    const auto cls = ae::fourCharCode("qvec");
+    const auto id = ae::fourCharCode("qvek");
+    const QVariantMap bad[] = {
+        {},
+        {{"evdk", QByteArray()}},
+        {{"evdk", QByteArray("garbage")}},
+        {{"evdk", QString("text")}},
+        {{"evdk", qv::plist::toPlistData(QVariantMap{{"kMessage", "text"}}, qv::plist::Format::Binary)}},
+        {{"evdk", qv::plist::toPlistData(QVariantList{1, 2}, qv::plist::Format::Binary)}},
+    };
+    for (const QVariantMap& params : bad) {
+        const ae::SendResult r = ae::sendEvent(::getpid(), cls, id, params, 3000);
+        ASSERT_EQ(r.status, 0);
+        const QVariant ack = qv::plist::fromPlistData(r.reply.value("rpst").toByteArray());
+        EXPECT_EQ(ack.toMap().value("kReplyStatusDecode").toInt(), 0);
+    }
+    EXPECT_EQ(service->sendEventWithProcessID(
+                  ::getpid(), qv::plist::toPlistData(QVariantMap{{"kMessage", QVariantMap{{"ok", 1}}}},
+                                                     qv::plist::Format::Binary)),
+              0);
+    ASSERT_TRUE(waitUntil([&] { return inbox->size() >= 1; }));
+    waitUntil([] { return false; }, 100);
+    ASSERT_EQ(inbox->size(), 1u);
+    EXPECT_EQ(inbox->at(0)->value("ok").toInt(), 1);
+}
+
+TEST(XPCService, TraceSwitchComesFromTheLoggingSettings) {
+    const QString path = QString::fromStdString(qv::paths::suiteSupportDir()) + "/QVLog.plist";
+    QFile::remove(path);
+    EXPECT_FALSE(getQVLogPlistInfo().has_value());
+    EXPECT_FALSE(QFile::exists(path)); // reading never creates it
+    QDir().mkpath(QString::fromStdString(qv::paths::suiteSupportDir()));
+    ASSERT_TRUE(qv::plist::writePlist(path, QVariantMap{{"LogOutForXPC", true}}, qv::plist::Format::Xml));
+    const auto info = getQVLogPlistInfo();
+    ASSERT_TRUE(info.has_value());
+    EXPECT_TRUE(info->value("LogOutForXPC").toBool());
+    QFile::remove(path);
+    EXPECT_TRUE(IsArm());
+}
+
+} // namespace
