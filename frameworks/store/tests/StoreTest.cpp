@@ -50,7 +50,9 @@ TEST(ReduxActionVocabulary, NamesAndStatuses) {
 }
 
 TEST(ReduxReducer, KeyAndPredicateFilterButCommonHandlersAlwaysRun) {
-    auto reducer = counter("A", [](const Action& a) { return a.payload().toInt() != 13; });
+    // The predicate refuses everything but "add" without 13, the initialisation action included.
+    auto reducer =
+        counter("A", [](const Action& a) { return a.type() == kAdd && a.payload().toInt() != 13; });
     struct Case {
         std::optional<int> state;
         BaseAction action;
@@ -64,7 +66,7 @@ TEST(ReduxReducer, KeyAndPredicateFilterButCommonHandlersAlwaysRun) {
         {5, add(13, "A"), 5},                                  // predicate refuses
         {std::nullopt, BaseAction(ActionTypes::Init, "B"), 0}, // initial-state getter
         {7, BaseAction(ActionTypes::Init, "B"), 7},
-        {5, BaseAction("other", ""), std::nullopt}, // no change
+        {5, BaseAction("other", ""), 5}, // refused by the predicate: the state as it was
     };
     for (const Case& c : cases)
         EXPECT_EQ(reducer->reduce(c.state, c.action), c.expected)
@@ -76,6 +78,7 @@ TEST(ReduxReducer, KeyAndPredicateFilterButCommonHandlersAlwaysRun) {
                              [](const std::optional<int>&, const Action&) { return std::optional<int>(-1); });
     EXPECT_EQ(reducer->reduce(5, add(1, "B")), -1);
     EXPECT_EQ(counter()->name(), "");
+    EXPECT_EQ(counter()->reduce(5, BaseAction("other", "")), std::nullopt); // no change
 }
 
 TEST(ReduxStore, DispatchQueuesReductionsAndNotifiesInOrder) {
@@ -343,6 +346,7 @@ TEST(ReduxThunk, RunsTheFunctionInsteadOfReducing) {
             {Thunk::middleware<int>(), Promise().middleware<int>(), Logger::middleware<int>()}));
     drain(store);
     int calls = 0;
+    bool innerRan = false;
     QVariant seenState;
     const ActionPtr thunk = makeAction<AsyncAction>(
         "thunk", QString(), QVariant(), QVariant(), false,
@@ -350,13 +354,18 @@ TEST(ReduxThunk, RunsTheFunctionInsteadOfReducing) {
             ++calls;
             seenState = getState();
             std::thread([dispatch] { dispatch(makeAction<BaseAction>(kAdd, QString(), 2)); }).join();
+            // What goes through the dispatch argument skips the middlewares: this one is reduced
+            // as it is, not run.
+            dispatch(makeAction<AsyncAction>("inner", QString(), QVariant(), QVariant(), false,
+                                             [&](const auto&, const auto&) { innerRan = true; }));
         });
     EXPECT_EQ(store->dispatch(thunk), thunk);
     drain(store);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(seenState, 5);
     EXPECT_EQ(store->currentState(), 7);
-    EXPECT_EQ(reduced, (std::vector<QString>{ActionTypes::Init, kAdd}));
+    EXPECT_FALSE(innerRan);
+    EXPECT_EQ(reduced, (std::vector<QString>{ActionTypes::Init, kAdd, "inner"}));
 }
 
 TEST(ReduxPromise, ReportsStatusSequence) {
