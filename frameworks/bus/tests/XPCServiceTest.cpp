@@ -136,7 +136,7 @@ TEST(XPCService, ConnectStampsTheSenderAndTheLastConnectWins) {
     auto out = std::make_shared<Outcomes>();
     service->sendInfo(QVXPC_PROCESS_DBREGISTE, QVariantMap{{"ACTION", "HELLO"}, {"SRC_NAME", "SOMEONE_ELSE"}},
                       out->handler());
-    ASSERT_TRUE(waitUntil([&] { return second->size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return second->size() == 1 && out->size() == 1; }));
     ASSERT_EQ(out->size(), 1u);
     EXPECT_EQ(out->at(0).code, 0);
     EXPECT_EQ(out->at(0).localizedFailureReason, QString(kReasonSendOK));
@@ -203,7 +203,7 @@ TEST(XPCService, LargePayloadsArriveWholeAndLeaveNoFile) {
     service->setInlineLimit(64 * 1024);
     service->sendInfo(QVXPC_PROCESS_DAZU, QVariantMap{{"ACTION", "PLAIN"}, {"data", big}, {"n", 4}},
                       out->handler());
-    ASSERT_TRUE(waitUntil([&] { return inbox->size() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return inbox->size() == 4 && out->size() == 4; }));
     service->setInlineLimit(QVXPCService::kDefaultInlineLimit);
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(out->at(i).code, 0);
@@ -228,7 +228,7 @@ TEST(XPCService, PayloadPathsFromMessagesAreChecked) {
     for (const QString& path : {outside, qv::appevents::payloadDir() + "/../keep.plist",
                                 qv::appevents::payloadDir() + "/gone-already"})
         service->sendInfo(QVXPC_PROCESS_DAZU, QVariantMap{{"XPC_USERINFO_FORM1", path}}, out->handler());
-    ASSERT_TRUE(waitUntil([&] { return inbox->size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return inbox->size() == 3 && out->size() == 3; }));
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(out->at(i).code, 0); // delivered; the receiver drops what it cannot take
         EXPECT_FALSE(inbox->at(i).has_value());
