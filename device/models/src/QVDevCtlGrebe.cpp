@@ -4,6 +4,7 @@
 #include "qv/device/QVScanHost.h"
 #include "qv/device/QVUSBDriver.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -394,7 +395,13 @@ uint32_t QVDevCtlGrebe::DoGetImageData(uint8_t** front, uint32_t* frontLength, u
         *backLength = 0;
     }
     const uint8_t simplexSide = m_props.scanFace == 2 ? 0x80 : 0x00;
-    std::vector<uint8_t> chunk(kChunk);
+    // The transfer size follows the controller's tuning factor, rounded down to an even size.
+    uint32_t transfer = kChunk;
+    if (m_host) {
+        const int fix = m_host->imageDataSizeFix();
+        if (fix > 0 && fix <= 1000) transfer = std::max<uint32_t>(2, (uint32_t(fix) * kChunk / 100) & ~1u);
+    }
+    std::vector<uint8_t> chunk(transfer);
     SideBuffer buf[2];
     bool complete[2] = {false, false};
     bool waiting[2] = {false, false};
@@ -415,7 +422,7 @@ uint32_t QVDevCtlGrebe::DoGetImageData(uint8_t** front, uint32_t* frontLength, u
             break;
         }
         if (poll) {
-            const uint32_t r = CheckImageDataIsReady(sideByte(cur), kChunk);
+            const uint32_t r = CheckImageDataIsReady(sideByte(cur), transfer);
             ++pollsSinceStamp;
             if (pollsSinceStamp > 874 && m_clock->nowMillis() - stamp >= 25000) {
                 QV_DEVLOG(kSrc, QV_ERR_PAPER_JAM, "Image data did not arrive in time");
@@ -457,7 +464,7 @@ uint32_t QVDevCtlGrebe::DoGetImageData(uint8_t** front, uint32_t* frontLength, u
             poll = false;
         }
         uint32_t n = 0;
-        const uint32_t r = GetImageData(sideByte(cur), chunk.data(), kChunk, &n);
+        const uint32_t r = GetImageData(sideByte(cur), chunk.data(), transfer, &n);
         stamp = m_clock->nowMillis();
         pollsSinceStamp = 0;
         if (duplex) m_clock->sleepMillis(1);

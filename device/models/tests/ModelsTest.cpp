@@ -81,7 +81,14 @@ template <typename Device> struct ModelFixture : SimDeviceFixture<Device> {
     }
 };
 
-using Thrush = ModelFixture<QVDevCtlThrush>;
+// The Thrush class with the reading method (set by the Plover's status read) reachable.
+class ThrushOpen : public QVDevCtlThrush {
+public:
+    using QVDevCtlThrush::QVDevCtlThrush;
+    void setReadingMethod(uint32_t m) { m_nReadingMethod = m; }
+};
+
+using Thrush = ModelFixture<ThrushOpen>;
 using Grebe = ModelFixture<QVDevCtlGrebe>;
 using Petrel = ModelFixture<QVDevCtlPetrel>;
 
@@ -134,10 +141,7 @@ TEST_F(Thrush, WindowArithmetic) {
     for (const auto& c : cases) {
         dev->SetHardwareType(c.hw);
         ASSERT_EQ(settings(1, c.dpi, c.paper, 0, c.w, c.h), QV_OK);
-        struct Access : QVDevCtlThrush {
-            void method(uint32_t m) { m_nReadingMethod = m; }
-        };
-        static_cast<Access*>(dev.get())->method(c.method);
+        dev->setReadingMethod(c.method);
         ASSERT_EQ(dev->DoSetWindowInfo(), QV_OK) << int(c.hw);
         const auto& w = dev->WindowInfo();
         EXPECT_EQ(w.xRes, c.xRes) << int(c.hw);
@@ -348,4 +352,34 @@ TEST_F(Grebe, UnknownSenseDuringTheReadEndsWithTheGenericCode) {
     sim->addSheet(s);
     runBatch();
     EXPECT_EQ(host.errors, std::vector<uint32_t>{QV_ERR_UNKNOWN_SENSE});
+}
+
+TEST_F(Grebe, TransferSizeFollowsTheControllersFactor) {
+    struct Host : FakeHost {
+        int imageDataSizeFix() override { return 37; }
+    };
+    openAs(grebeConfig(), HW_EGRET);
+    Host tuned;
+    tuned.working = host.working;
+    ModelFixture<QVDevCtlGrebe>::dev = std::make_unique<QVDevCtlGrebe>(&tuned, &clock);
+    dev->SetHardwareType(HW_EGRET);
+    ASSERT_EQ(dev->Initialize(driver.get()), QV_OK);
+    driver->CloseDevice();
+    ASSERT_EQ(dev->CreateDevice(), QV_OK);
+    ASSERT_EQ(settings(1), QV_OK);
+    Sheet s = makeSheet(900, 700, 5, false);
+    sheets.push_back(s);
+    sim->addSheet(s);
+    ASSERT_EQ(dev->Start(), QV_OK);
+    ASSERT_TRUE(tuned.waitOutcome());
+    ASSERT_EQ(tuned.pages.size(), 1u);
+    EXPECT_EQ(fileBytes(tuned.pages[0].frontUrl), s.front);
+    bool sawReads = false;
+    for (const auto& c : sim->cdbs())
+        if (c[0] == 0x28 && c[2] == 0x00) {
+            sawReads = true;
+            EXPECT_EQ((c[6] << 16) | (c[7] << 8) | c[8], 24248) << "37% of 64 KiB, even";
+        }
+    EXPECT_TRUE(sawReads);
+    dev->ReleaseDevice();
 }

@@ -300,7 +300,7 @@ uint32_t SimScanner::onRead(uint8_t* data, uint32_t capacity, uint32_t timeoutMs
             }
             if (haveFault && f.fault == CallFault::ShortRead)
                 out.resize(out.size() > f.shortBy ? out.size() - f.shortBy : 0);
-            std::memcpy(data, out.data(), out.size());
+            if (!out.empty()) std::memcpy(data, out.data(), out.size());
             *received = uint32_t(out.size());
         }
     }

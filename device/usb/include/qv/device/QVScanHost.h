@@ -101,6 +101,11 @@ public:
     // The user-interface controller is waiting for a USB connection (set-up wizard).
     virtual bool waitDeviceConnectWithUSB() { return false; }
     virtual void clearNeedSendEndJob() {}
+    // Image-transfer tuning: the transfer size in percent of 64 KiB (100 by default) and the step-up
+    // of the workaround counters after an overrun while the sheet-fed or overhead device scans.
+    virtual int imageDataSizeFix() { return 100; }
+    virtual bool anyDeviceScanning() { return false; }
+    virtual void stepUpImageTransferWorkaround() {}
     // The image framework, or null when it is not bound.
     virtual QVImageServices* imageServices() { return nullptr; }
     // The test-mode settings, nullopt when the file is missing.
