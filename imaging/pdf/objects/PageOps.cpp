@@ -1,6 +1,6 @@
 // Page operations on existing files: text removal, page exchange, removal and rotation, and the
 // whole-file operations built on them.
-#include "Editor.h"
+#include "PDFParser.h"
 
 #include "Extract.h"
 #include "Helpers.h"
@@ -18,10 +18,10 @@ using namespace qv::pdf;
 
 namespace {
 
-bool contentRefs(Editor& e, const Object& page, std::vector<uint32_t>& out) {
+bool contentRefs(PDFParser& e, const Object& page, std::vector<uint32_t>& out) {
     Object c = page.get("Contents");
     if (c.isRef()) {
-        Editor::Obj* o = e.get(c.ref.num);
+        PDFParser::Obj* o = e.get(c.ref.num);
         if (!o) return true;
         if (o->value.isStream()) {
             out.push_back(c.ref.num);
@@ -35,18 +35,18 @@ bool contentRefs(Editor& e, const Object& page, std::vector<uint32_t>& out) {
     return true;
 }
 
-bool removeText(Editor& e, const std::vector<int>& pages) {
+bool removeText(PDFParser& e, const std::vector<int>& pages) {
     for (int p : pages) {
         if (p < 0 || p >= e.pageCount()) {
             PDFLOG(0, "cannt find page from pages");
             return false;
         }
-        Editor::Obj* page = e.get(e.pageRef(p).num);
+        PDFParser::Obj* page = e.get(e.pageRef(p).num);
         if (!page) return false;
         std::vector<uint32_t> refs;
         contentRefs(e, page->value, refs);
         for (uint32_t r : refs) {
-            Editor::Obj* s = e.get(r);
+            PDFParser::Obj* s = e.get(r);
             if (!s || !s->value.isStream()) continue;
             std::string data, stripped;
             bool removed = false;
@@ -67,9 +67,10 @@ bool removeText(Editor& e, const std::vector<int>& pages) {
 }
 
 // Copies an object of another file (and all it refers to, pages excluded) into the editor.
-Object copyInto(Editor& dst, PdfFile& src, std::map<uint32_t, uint32_t>& map, const Object& o, int depth = 0);
+Object copyInto(PDFParser& dst, PdfFile& src, std::map<uint32_t, uint32_t>& map, const Object& o,
+                int depth = 0);
 
-uint32_t copyRef(Editor& dst, PdfFile& src, std::map<uint32_t, uint32_t>& map, uint32_t num) {
+uint32_t copyRef(PDFParser& dst, PdfFile& src, std::map<uint32_t, uint32_t>& map, uint32_t num) {
     auto it = map.find(num);
     if (it != map.end()) return it->second;
     Object v;
@@ -82,7 +83,7 @@ uint32_t copyRef(Editor& dst, PdfFile& src, std::map<uint32_t, uint32_t>& map, u
     return n;
 }
 
-Object copyInto(Editor& dst, PdfFile& src, std::map<uint32_t, uint32_t>& map, const Object& o, int depth) {
+Object copyInto(PDFParser& dst, PdfFile& src, std::map<uint32_t, uint32_t>& map, const Object& o, int depth) {
     switch (o.type) {
     case ObjType::Ref: {
         uint32_t n = copyRef(dst, src, map, o.ref.num);
@@ -107,7 +108,7 @@ Object copyInto(Editor& dst, PdfFile& src, std::map<uint32_t, uint32_t>& map, co
     }
 }
 
-bool exchange(Editor& e, const std::vector<int>& repair, const std::vector<std::string>& sources,
+bool exchange(PDFParser& e, const std::vector<int>& repair, const std::vector<std::string>& sources,
               const std::vector<int>& srcIndexes) {
     if (repair.empty() || repair.size() != sources.size() || repair.size() != srcIndexes.size()) {
         PDFLOG(0, "param error");
@@ -138,7 +139,7 @@ bool exchange(Editor& e, const std::vector<int>& repair, const std::vector<std::
             return false;
         }
         Ref target = e.pageRef(repair[k]);
-        Editor::Obj* old = e.get(target.num);
+        PDFParser::Obj* old = e.get(target.num);
         if (!old) return false;
         for (uint32_t n : e.closure(target.num, true))
             if (n != target.num) candidates.insert(n);
@@ -164,7 +165,7 @@ bool exchange(Editor& e, const std::vector<int>& repair, const std::vector<std::
     return true;
 }
 
-bool process(Editor& e, const std::vector<int>& removeIdx, const std::vector<int>& rotIdx,
+bool process(PDFParser& e, const std::vector<int>& removeIdx, const std::vector<int>& rotIdx,
              const std::vector<int>& angles) {
     int count = e.pageCount();
     std::vector<int> remaining(static_cast<size_t>(count));
@@ -211,7 +212,7 @@ bool process(Editor& e, const std::vector<int>& removeIdx, const std::vector<int
         const auto& anc = e.ancestors(idx);
         if (anc.empty()) return false;
         // Off its parent's kids, and one fewer in the count of every ancestor.
-        Editor::Obj* parent = e.get(anc[0].num);
+        PDFParser::Obj* parent = e.get(anc[0].num);
         if (!parent) return false;
         Object pd = parent->value.clone();
         Object kids = e.resolve(pd.get("Kids"));
@@ -222,7 +223,7 @@ bool process(Editor& e, const std::vector<int>& removeIdx, const std::vector<int
         pd.set("Kids", nk);
         e.change(anc[0].num, pd);
         for (const Ref& a : anc) {
-            Editor::Obj* n = e.get(a.num);
+            PDFParser::Obj* n = e.get(a.num);
             if (!n) continue;
             Object nd = n->value.clone();
             Object c = e.resolve(nd.get("Count"));
@@ -234,6 +235,62 @@ bool process(Editor& e, const std::vector<int>& removeIdx, const std::vector<int
     e.collect(candidates);
     return true;
 }
+
+} // namespace
+
+namespace qv::pdf {
+
+bool PDFParser::removeTextWithPageIndex(const std::vector<int>& pages, const std::string& dest) {
+    if (dest.empty() || pages.empty()) return false;
+    return removeText(*this, pages) && write(dest);
+}
+
+bool PDFParser::repairTextWithOrgFiles(const std::vector<std::string>& orgFiles,
+                                       const std::vector<int>& orgPageIndexes,
+                                       const std::vector<int>& repairIndexes, const std::string& dest) {
+    if (dest.empty()) return false;
+    if (sameFile(file().path(), dest)) {
+        PDFLOG(0, "file path error");
+        return false;
+    }
+    return exchange(*this, repairIndexes, orgFiles, orgPageIndexes) && write(dest);
+}
+
+bool PDFParser::processPagesWithRemoveIndexes(const std::vector<int>& removeIndexes,
+                                              const std::vector<int>& rotateIndexes,
+                                              const std::vector<int>& rotateAngles, const std::string& dest) {
+    if (dest.empty()) return false;
+    return process(*this, removeIndexes, rotateIndexes, rotateAngles) && write(dest);
+}
+
+bool PDFParser::updateCreator(const std::string& creator) {
+    if (creator.empty()) {
+        PDFLOG(0, "get strNewCreator error");
+        return false;
+    }
+    return true;
+}
+
+uint64_t PDFParser::getPDFVersionKeyOffset() {
+    Object root = file().trailer().get("Root");
+    if (!root.isRef() || root.ref.num >= file().xref().size() || file().xref()[root.ref.num].type != 1)
+        return 0;
+    Object cat = file().resolve(root);
+    ObjLocation loc;
+    if (!cat.get("Version").isName() || !file().location(root.ref.num, loc)) return 0;
+    // The last /Version key token in the catalog's own text.
+    const std::string& d = file().data();
+    Lexer lx(std::string_view(d).substr(0, static_cast<size_t>(loc.end)),
+             static_cast<size_t>(loc.headerStart));
+    uint64_t found = 0;
+    for (Token t = lx.next(); t.type != TokType::End && t.type != TokType::Error; t = lx.next())
+        if (t.type == TokType::Name && t.text == "Version" && t.end - t.begin == 8) found = t.begin;
+    return found;
+}
+
+} // namespace qv::pdf
+
+namespace {
 
 std::vector<int> toVector(const int* p, int n) {
     return p && n > 0 ? std::vector<int>(p, p + n) : std::vector<int>{};
@@ -248,12 +305,12 @@ uint8_t QvSvcPDFRemoveTextOfPages(const char* source, const char* dest, const in
         PDFLOG(0, "param error");
         return 0;
     }
-    Editor e;
-    if (!e.open(source)) {
+    PDFParser e;
+    if (!e.parserEx(source)) {
         PDFLOG(0, "cannt parser pdf: " + e.error());
         return 0;
     }
-    if (!removeText(e, toVector(pageIndexes, count)) || !e.write(dest)) {
+    if (!e.removeTextWithPageIndex(toVector(pageIndexes, count), dest)) {
         PDFLOG(0, "remove text failed " + e.error());
         return 0;
     }
@@ -263,7 +320,6 @@ uint8_t QvSvcPDFRemoveTextOfPages(const char* source, const char* dest, const in
 uint8_t QvSvcPDFExchangeFilePagesEx(const char* path, const int* repairIndexes, int count,
                                     const char* const* sourcePaths, const int* sourceIndexes,
                                     const char* dest, const char* creator) {
-    (void)creator; // accepted and, as before, not written anywhere
     if (!path || !*path || !dest || !*dest || !repairIndexes || !sourcePaths || !sourceIndexes ||
         count <= 0) {
         PDFLOG(0, "param error");
@@ -278,13 +334,15 @@ uint8_t QvSvcPDFExchangeFilePagesEx(const char* path, const int* repairIndexes, 
         PDFLOG(0, "file path error");
         return 0;
     }
-    Editor e;
-    if (!e.open(path)) {
+    PDFParser e;
+    if (!e.parserEx(path)) {
         PDFLOG(0, "cannt parserEx: " + e.error());
         return 0;
     }
-    if (!exchange(e, toVector(repairIndexes, count), sources, toVector(sourceIndexes, count)) ||
-        !e.write(dest)) {
+    // The creator text is accepted and, as the suite expects, not written anywhere.
+    if (creator && *creator) e.updateCreator(creator);
+    if (!e.repairTextWithOrgFiles(sources, toVector(sourceIndexes, count), toVector(repairIndexes, count),
+                                  dest)) {
         PDFLOG(0, "cannt exchange pdf " + e.error());
         return 0;
     }
@@ -312,14 +370,14 @@ uint8_t QvSvcPDFProcessFilePages(const char* source, const int* removeIndexes, i
         PDFLOG(0, "rotateIndexes and rotateAngles count mismatch");
         return 0;
     }
-    Editor e;
-    if (!e.open(source)) {
+    PDFParser e;
+    if (!e.parserEx(source)) {
         PDFLOG(0, "cannt parserEx: " + e.error());
         return 0;
     }
-    if (!process(e, toVector(removeIndexes, removeCount), toVector(rotateIndexes, rotateCount),
-                 toVector(rotateAngles, rotateIndexes ? rotateCount : 0)) ||
-        !e.write(dest)) {
+    if (!e.processPagesWithRemoveIndexes(toVector(removeIndexes, removeCount),
+                                         toVector(rotateIndexes, rotateCount),
+                                         toVector(rotateAngles, rotateIndexes ? rotateCount : 0), dest)) {
         PDFLOG(0, "cannt process pages " + e.error());
         return 0;
     }
@@ -356,8 +414,8 @@ int QvSvcPDFExchangePDFWithKit(const char* path, const char* source, const int* 
                                const char* output) {
     if (!path || !source || !output || !targetIndexes || count <= 0) return -50;
     {
-        Editor probe;
-        if (!probe.open(path)) return -6;
+        PDFParser probe;
+        if (!probe.parserEx(path)) return -6;
     }
     std::vector<const char*> sources(static_cast<size_t>(count), source);
     std::vector<int> srcIdx(static_cast<size_t>(count));
@@ -433,8 +491,8 @@ int QvSvcPDFSetPDFAttributeWithKit(const char* path, const char* const* keys, co
         PDFLOG(-4, "cannt find file");
         return -4;
     }
-    Editor e;
-    if (!e.open(path)) {
+    PDFParser e;
+    if (!e.parserEx(path)) {
         if (e.error() == "encrypted file") return PDFLOG(-5, "pdf has password"), -5;
         return PDFLOG(-1, "cannt create pdf with url"), -1;
     }
@@ -496,22 +554,12 @@ uint8_t QvSvcPDFSetPDFVersion(const char* path, int minorVersion) {
         PDFLOG(0, "version is incorrect");
         return 0;
     }
-    PdfFile f;
-    if (!f.load(path)) {
+    PDFParser parser;
+    if (!parser.parserEx(path)) {
         PDFLOG(0, "cannt parser pdf");
         return 0;
     }
-    // The catalog's /Version key, when the catalog is stored directly in the file.
-    uint64_t versionOffset = 0;
-    Object root = f.trailer().get("Root");
-    ObjLocation loc;
-    Object cat = f.resolve(root);
-    if (root.isRef() && cat.get("Version").isName() && root.ref.num < f.xref().size() &&
-        f.xref()[root.ref.num].type == 1 && f.location(root.ref.num, loc)) {
-        const std::string& d = f.data();
-        size_t at = d.rfind("/Version", static_cast<size_t>(loc.end));
-        if (at != std::string::npos && at >= loc.headerStart) versionOffset = at;
-    }
+    uint64_t versionOffset = parser.getPDFVersionKeyOffset();
     int fd = ::open(path, O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         PDFLOG(0, "can't get file handle from file");

@@ -294,6 +294,16 @@ TEST(PdfEdit, WholeFileOperations) {
     EXPECT_EQ(after.size(), data.size());
     EXPECT_FALSE(QvSvcPDFSetPDFVersion(v.c_str(), 8));
     EXPECT_EQ(readFile(v), after);
+    // A catalog /Version would override the header: its key is blanked out in place.
+    std::string withKey = buildPdf({"<< /Type /Catalog /Pages 2 0 R /Version /1.7 >>",
+                                    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"});
+    writeFile(v, withKey);
+    EXPECT_TRUE(QvSvcPDFSetPDFVersion(v.c_str(), 3));
+    after = readFile(v);
+    EXPECT_EQ(after.size(), withKey.size());
+    EXPECT_NE(after.find("/VVVVVVV /1.7"), std::string::npos);
+    EXPECT_NE(run("pdfinfo " + v).find("PDF version:     1.3"), std::string::npos);
 
     const char* keys[] = {"Title", "kCGPDFContextKeywords"};
     const char* values[] = {"R\u00e9sum\u00e9", "alpha beta"};

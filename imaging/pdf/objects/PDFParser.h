@@ -11,7 +11,7 @@
 
 namespace qv::pdf {
 
-class Editor {
+class PDFParser {
 public:
     struct Obj {
         Object value;
@@ -25,7 +25,21 @@ public:
         bool isNew = false;
     };
 
-    bool open(const std::string& path);
+    // Reads every object of the file; false for files that cannot be edited safely.
+    bool parserEx(const std::string& path);
+
+    // Page operations (each writes dest through a temporary file; the source is only read).
+    bool removeTextWithPageIndex(const std::vector<int>& pages, const std::string& dest);
+    bool repairTextWithOrgFiles(const std::vector<std::string>& orgFiles,
+                                const std::vector<int>& orgPageIndexes, const std::vector<int>& repairIndexes,
+                                const std::string& dest);
+    bool processPagesWithRemoveIndexes(const std::vector<int>& removeIndexes,
+                                       const std::vector<int>& rotateIndexes,
+                                       const std::vector<int>& rotateAngles, const std::string& dest);
+    bool updateCreator(const std::string& creator);
+    // File offset of the catalog's /Version key; 0 when there is none or the catalog is not
+    // stored directly in the file.
+    uint64_t getPDFVersionKeyOffset();
     const std::string& error() const { return error_; }
     PdfFile& file() { return file_; }
 

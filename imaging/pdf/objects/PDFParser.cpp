@@ -1,4 +1,4 @@
-#include "Editor.h"
+#include "PDFParser.h"
 
 #include "Helpers.h"
 
@@ -43,7 +43,7 @@ bool sameFile(const std::string& source, const std::string& dest) {
     return false;
 }
 
-bool Editor::open(const std::string& path) {
+bool PDFParser::parserEx(const std::string& path) {
     path_ = path;
     if (!VailatePDFPath(path)) {
         error_ = "vailate path failed";
@@ -106,13 +106,13 @@ bool Editor::open(const std::string& path) {
     return true;
 }
 
-Editor::Obj* Editor::get(uint32_t num) {
+PDFParser::Obj* PDFParser::get(uint32_t num) {
     auto it = objs_.find(num);
     if (it == objs_.end() || it->second.deleted) return nullptr;
     return &it->second;
 }
 
-Object Editor::resolve(const Object& o) {
+Object PDFParser::resolve(const Object& o) {
     Object cur = o;
     for (int k = 0; k < 32 && cur.isRef(); ++k) {
         Obj* p = get(cur.ref.num);
@@ -122,14 +122,14 @@ Object Editor::resolve(const Object& o) {
     return cur.isRef() ? Object{} : cur;
 }
 
-void Editor::change(uint32_t num, Object value) {
+void PDFParser::change(uint32_t num, Object value) {
     Obj& o = objs_[num];
     o.value = std::move(value);
     o.changed = true;
     o.deleted = false;
 }
 
-uint32_t Editor::add(Object value) {
+uint32_t PDFParser::add(Object value) {
     uint32_t n = nextFree_ ? nextFree_ : 1;
     while (used_.count(n))
         ++n;
@@ -143,7 +143,7 @@ uint32_t Editor::add(Object value) {
     return n;
 }
 
-Object Editor::inherited(int index, const std::string& key) {
+Object PDFParser::inherited(int index, const std::string& key) {
     Obj* p = get(pageRef(index).num);
     if (p && p->value.find(key)) return resolve(p->value.get(key));
     for (const Ref& a : ancestors(index)) {
@@ -153,7 +153,7 @@ Object Editor::inherited(int index, const std::string& key) {
     return {};
 }
 
-std::set<uint32_t> Editor::closure(uint32_t from, bool stopAtPages) {
+std::set<uint32_t> PDFParser::closure(uint32_t from, bool stopAtPages) {
     std::set<uint32_t> seen;
     std::vector<uint32_t> work{from};
     while (!work.empty()) {
@@ -183,7 +183,7 @@ std::set<uint32_t> Editor::closure(uint32_t from, bool stopAtPages) {
     return seen;
 }
 
-void Editor::collect(const std::set<uint32_t>& candidates) {
+void PDFParser::collect(const std::set<uint32_t>& candidates) {
     // Everything reachable from the trailer stays.
     std::set<uint32_t> live;
     std::vector<uint32_t> work;
@@ -202,7 +202,7 @@ void Editor::collect(const std::set<uint32_t>& candidates) {
         }
 }
 
-void Editor::setInfo(const std::string& key, Object value) {
+void PDFParser::setInfo(const std::string& key, Object value) {
     Object info = trailer_.get("Info");
     if (info.isRef() && get(info.ref.num)) {
         Object d = get(info.ref.num)->value.clone();
@@ -250,7 +250,7 @@ std::string objectText(uint32_t num, uint32_t gen, const Object& v) {
 }
 } // namespace
 
-bool Editor::writeTo(int fd) {
+bool PDFParser::writeTo(int fd) {
     const std::string& d = file_.data();
     std::string out;
     auto flush = [&]() -> bool {
@@ -381,7 +381,7 @@ bool Editor::writeTo(int fd) {
     return flush();
 }
 
-bool Editor::rebuildObjectStreams() {
+bool PDFParser::rebuildObjectStreams() {
     // An object stream whose members were changed or deleted is rebuilt from the members that
     // stay in it; changed members are written as stored objects.
     std::map<uint32_t, std::vector<uint32_t>> members;
@@ -429,7 +429,7 @@ bool Editor::rebuildObjectStreams() {
     return true;
 }
 
-bool Editor::write(const std::string& dest) {
+bool PDFParser::write(const std::string& dest) {
     if (sameFile(path_, dest)) {
         error_ = "file path error";
         return false;
