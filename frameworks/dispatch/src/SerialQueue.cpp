@@ -12,35 +12,36 @@ namespace {
 thread_local SerialQueue* t_current = nullptr;
 }
 
-SerialQueue::SerialQueue(std::string label) : label_(std::move(label)) {
-    worker_ = std::thread([this] { run(); });
+SerialQueue::SerialQueue(std::string label)
+    : label_(std::move(label)), state_(std::make_shared<State>()) {
+    worker_ = std::thread(&SerialQueue::run, this, state_);
 }
 
 SerialQueue::~SerialQueue() {
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
     }
-    cv_.notify_all();
+    state_->cv.notify_all();
     if (worker_.joinable()) {
         if (worker_.get_id() == std::this_thread::get_id())
-            worker_.detach(); // destroyed from one of its own blocks
+            worker_.detach(); // destroyed from one of its own blocks; the worker owns the state
         else
             worker_.join();
     }
 }
 
-void SerialQueue::run() {
-    t_current = this;
+void SerialQueue::run(SerialQueue* owner, std::shared_ptr<State> state) {
+    t_current = owner;
     for (;;) {
         std::function<void()> block;
         {
-            std::unique_lock lock(mutex_);
-            cv_.wait(lock, [this] { return stopping_ || !blocks_.empty(); });
-            if (blocks_.empty())
+            std::unique_lock lock(state->mutex);
+            state->cv.wait(lock, [&] { return state->stopping || !state->blocks.empty(); });
+            if (state->blocks.empty())
                 break;
-            block = std::move(blocks_.front());
-            blocks_.pop_front();
+            block = std::move(state->blocks.front());
+            state->blocks.pop_front();
         }
         block();
     }
@@ -51,10 +52,10 @@ void SerialQueue::async(std::function<void()> block) {
     if (!block)
         return;
     {
-        std::lock_guard lock(mutex_);
-        blocks_.push_back(std::move(block));
+        std::lock_guard lock(state_->mutex);
+        state_->blocks.push_back(std::move(block));
     }
-    cv_.notify_one();
+    state_->cv.notify_one();
 }
 
 bool SerialQueue::sync(const std::function<void()>& block) {

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -61,6 +62,19 @@ TEST(SerialQueue, DestructionRunsWhatIsQueued) {
             q.async([&] { ++n; });
     }
     EXPECT_EQ(n.load(), 50);
+}
+
+TEST(SerialQueue, MayBeDestroyedFromItsOwnBlock) {
+    std::atomic<int> after{0};
+    std::promise<void> done;
+    auto* q = new SerialQueue("test.selfdestroy");
+    q->async([&] {
+        q->async([&] { ++after; });
+        q->async([&] { done.set_value(); });
+        delete q; // the queue drains what it holds after its object is gone
+    });
+    done.get_future().wait();
+    EXPECT_EQ(after.load(), 1);
 }
 
 TEST(MainQueue, BlocksRunOnTheMainThreadInOrder) {

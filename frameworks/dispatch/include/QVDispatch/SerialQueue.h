@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -31,13 +32,18 @@ public:
     static SerialQueue* current();
 
 private:
-    void run();
+    // The state the worker uses lives apart from the queue object, so a queue may be destroyed
+    // from one of its own blocks: the worker keeps the state alive until it has drained and ends.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable cv;
+        std::deque<std::function<void()>> blocks;
+        bool stopping = false;
+    };
+    static void run(SerialQueue* owner, std::shared_ptr<State> state);
 
     std::string label_;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::deque<std::function<void()>> blocks_;
-    bool stopping_ = false;
+    std::shared_ptr<State> state_;
     std::thread worker_;
 };
 
