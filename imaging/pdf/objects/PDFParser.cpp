@@ -270,19 +270,21 @@ bool PDFParser::writeTo(int fd) {
         written += s.size();
     };
     // Stored objects in file order; untouched ones are copied byte for byte.
-    std::vector<uint32_t> direct;
+    std::vector<std::pair<uint64_t, uint32_t>> direct;
+    direct.reserve(objs_.size());
     for (auto& [n, o] : objs_)
-        if (o.direct && !o.isNew) direct.push_back(n);
-    std::sort(direct.begin(), direct.end(),
-              [&](uint32_t a, uint32_t b) { return objs_[a].loc.headerStart < objs_[b].loc.headerStart; });
-    std::map<uint32_t, uint64_t> offsets;
+        if (o.direct && !o.isNew) direct.emplace_back(o.loc.headerStart, n);
+    std::sort(direct.begin(), direct.end());
+    const uint64_t kNone = ~0ull;
+    uint32_t maxNum = objs_.empty() ? 0 : objs_.rbegin()->first;
+    std::vector<uint64_t> offsets(static_cast<size_t>(maxNum) + 2, kNone);
     uint64_t pos = 0;
     bool first = true;
     if (!rebuildObjectStreams()) return false;
     std::set<uint32_t> neededStreams;
     for (auto& [n, o] : objs_)
         if (!o.direct && !o.deleted && !o.changed) neededStreams.insert(o.stream);
-    for (uint32_t n : direct) {
+    for (auto [start, n] : direct) {
         Obj& o = objs_[n];
         bool isStm = o.value.isStream() && o.value.get("Type").isName("ObjStm");
         if (isStm && !neededStreams.count(n)) o.deleted = true;
@@ -327,11 +329,10 @@ bool PDFParser::writeTo(int fd) {
         std::string x = "xref\n0 " + std::to_string(size) + "\n0000000000 65535 f \n";
         char line[32];
         for (uint32_t n = 1; n < size; ++n) {
-            auto it = offsets.find(n);
             auto o = objs_.find(n);
-            if (it != offsets.end() && o != objs_.end())
+            if (offsets[n] != kNone && o != objs_.end())
                 std::snprintf(line, sizeof line, "%010llu %05u n \n",
-                              static_cast<unsigned long long>(it->second), o->second.gen);
+                              static_cast<unsigned long long>(offsets[n]), o->second.gen);
             else
                 std::snprintf(line, sizeof line, "0000000000 00000 f \n");
             x += line;
@@ -357,9 +358,8 @@ bool PDFParser::writeTo(int fd) {
         };
         for (uint32_t n = 0; n < size; ++n) {
             auto o = objs_.find(n);
-            auto it = offsets.find(n);
-            if (it != offsets.end())
-                put(1, it->second, o != objs_.end() ? o->second.gen : 0);
+            if (offsets[n] != kNone)
+                put(1, offsets[n], o != objs_.end() ? o->second.gen : 0);
             else if (o != objs_.end() && !o->second.deleted && !o->second.direct) {
                 if (o->second.index > 0xffff) {
                     error_ = "object stream index does not fit";

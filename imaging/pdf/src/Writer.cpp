@@ -305,7 +305,9 @@ void endPage(QvPDFContext* c, const QvRect& rect, Object xobjects) {
         Object f = Object::dictionary();
         for (const auto& name : c->pageFonts) {
             const FontRes& fr = c->fonts[name];
-            f.set("F" + std::to_string(fr.type0), Object::reference(fr.type0, 0));
+            std::string key = "F";
+            key += std::to_string(fr.type0);
+            f.set(key, Object::reference(fr.type0, 0));
         }
         res.set("Font", f);
     }
