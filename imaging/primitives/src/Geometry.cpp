@@ -42,6 +42,20 @@ OSErr RotateModel(const uint8_t* src, IppiSize srcSize, int srcStep, IppiRect sr
     if (OSErr err =
             CreateAndCutImageMat(roi, src, type, srcStep, srcRoi.x, srcRoi.y, srcRoi.width, srcRoi.height))
         return err;
+    const double rad = angle * CV_PI / 180.0;
+    const double a = std::cos(rad), sn = std::sin(rad);
+    if (srcRoi.width < kWarpLimit && srcRoi.height < kWarpLimit && dstRoi.width < kWarpLimit &&
+        dstRoi.height < kWarpLimit) {
+        // Within the warp's size limit: map the region straight into the destination (the same result as
+        // padding and cutting below, without the copies).
+        uint8_t* origin = dst + ptrdiff_t(dstRoi.y) * dstStep + ptrdiff_t(dstRoi.x) * bpp;
+        cv::Mat view(dstRoi.height, dstRoi.width, type, origin, size_t(dstStep));
+        const cv::Mat m = (cv::Mat_<double>(2, 3) << a, sn, -ox, -sn, a, -oy);
+        cv::warpAffine(roi, view, m, view.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, fill);
+        return view.data == origin ? kNoErr : kMemFullErr;
+    }
+
+    // Larger images: pad, then rotate in bands of rows that stay within the limit.
     int left = 0, top = 0;
     if (ox < 0) {
         left = -ox;
@@ -61,29 +75,26 @@ OSErr RotateModel(const uint8_t* src, IppiSize srcSize, int srcStep, IppiRect sr
     cv::copyMakeBorder(roi, padded, top, int(bottom), left, int(right), cv::BORDER_CONSTANT, fill);
     if (padded.empty()) return kMemFullErr;
 
-    const double rad = angle * CV_PI / 180.0;
-    const int margin = int(std::floor(std::abs(std::sin(rad)) * double(padded.cols) + 10));
-    if (margin >= kWarpLimit) return kParamErr;
+    // Each band is warped with `margin` extra rows above and below it: a turned row reaches that far
+    // into the neighbouring bands.
+    const int margin = int(std::floor(std::abs(sn) * double(padded.cols) + 10));
+    const int bandStep = kWarpLimit - 2 * margin;
+    if (bandStep < 1) return kParamErr;
     int rowsLeft = padded.rows, r = 0;
     int dstRow = 0, remaining = dstRoi.height, oyLeft = oy;
     while (rowsLeft > 0 && remaining > 0) {
-        const int b = std::min(rowsLeft, kWarpLimit - margin);
-        const int bandRows = std::min(b + margin, rowsLeft);
-        cv::Mat band = padded.rowRange(r, r + bandRows);
-        cv::Mat m = cv::getRotationMatrix2D(cv::Point2f(float(left), float(top - r)), angle, 1.0);
-        // getRotationMatrix2D takes a float centre; rebuild the translation in double precision.
-        const double a = std::cos(rad), s = std::sin(rad);
-        m.at<double>(0, 0) = a;
-        m.at<double>(0, 1) = s;
-        m.at<double>(0, 2) = (1 - a) * left - s * (top - r);
-        m.at<double>(1, 0) = -s;
-        m.at<double>(1, 1) = a;
-        m.at<double>(1, 2) = s * left + (1 - a) * (top - r);
+        const int b = std::min(rowsLeft, bandStep);
+        const int r0 = std::max(0, r - margin), r1 = std::min(padded.rows, r + b + margin);
+        cv::Mat band = padded.rowRange(r0, r1);
+        // Rotation about (left, top - r0) in band coordinates.
+        const double cy = double(top) - r0;
+        const cv::Mat m =
+            (cv::Mat_<double>(2, 3) << a, sn, (1 - a) * left - sn * cy, -sn, a, sn * left + (1 - a) * cy);
         cv::Mat rotated;
         cv::warpAffine(band, rotated, m, band.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, fill);
         if (rotated.empty()) return kMemFullErr;
-        if (oyLeft < bandRows) {
-            CopyImageMatData(rotated, {ox, oyLeft}, dst, dstStep, {dstRoi.x, dstRoi.y + dstRow},
+        if (oyLeft < r1 - r) {
+            CopyImageMatData(rotated, {ox, r - r0 + oyLeft}, dst, dstStep, {dstRoi.x, dstRoi.y + dstRow},
                              {dstRoi.width, remaining});
         }
         const int consumed = std::min(oyLeft, b);

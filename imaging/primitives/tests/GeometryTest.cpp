@@ -285,6 +285,40 @@ TEST(PixelGeometry, RotationModelWorksInBandsOnTallImages) {
     }
 }
 
+TEST(PixelGeometry, TurnedTallImagesHaveNoSeamsBetweenBands) {
+    // A long page turned by a small angle either way about a point near the first band boundary (about
+    // row 32740): rows near the boundary sample source rows of both bands.
+    const int w = 600, h = 33500;
+    std::vector<uint8_t> src(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) // smooth, so that sub-pixel rounding differences stay small
+            src[size_t(y) * w + x] = uint8_t(120 + 50 * std::sin(x / 7.0) + 50 * std::sin(y / 5.0));
+    std::vector<uint8_t> dst(src.size());
+    for (double angle : {0.3, -0.3}) {
+        SCOPED_TRACE(testing::Message() << "angle " << angle);
+        double xs = 0, ys = 0;
+        QVMac_ippiGetRotateShift(300, 32700, angle, &xs, &ys);
+        ASSERT_EQ(QVMac_ippiRotate_8u_C1R(src.data(), {w, h}, w, {0, 0, w, h}, dst.data(), w, {0, 0, w, h},
+                                          angle, xs, ys, 2),
+                  0);
+        // Reference: a direct warp of a block of source rows around the boundary.
+        const double rad = angle * CV_PI / 180.0, a = std::cos(rad), sn = std::sin(rad);
+        const double t = std::round(xs), u = std::round(ys);
+        const int y0 = 32500, rows = 500, s0 = y0 - 40;
+        const cv::Mat block(rows + 80, w, CV_8UC1, src.data() + size_t(s0) * w);
+        const cv::Mat m = (cv::Mat_<double>(2, 3) << a, sn, sn * s0 + t, -sn, a, a * s0 + u - y0);
+        cv::Mat ref;
+        cv::warpAffine(block, ref, m, cv::Size(w, rows), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                       cv::Scalar::all(255));
+        for (int y = 0; y < rows; ++y)
+            for (int x = 10; x < w - 10; ++x) {
+                ASSERT_NE(ref.at<uint8_t>(y, x), 255) << "reference block too small";
+                ASSERT_LE(std::abs(int(dst[size_t(y0 + y) * w + x]) - int(ref.at<uint8_t>(y, x))), 1)
+                    << x << "," << y0 + y;
+            }
+    }
+}
+
 TEST(PixelGeometry, UniteRotationCentresTheSourceOnTheCanvas) {
     Owned src{Pattern(24, 4, 2)};
     src.img->nBPL = 12;
