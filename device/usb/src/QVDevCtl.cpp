@@ -153,6 +153,9 @@ uint32_t QVDevCtl::CreateDevice() {
         }
     }
     UnlockDevice();
+    if ((pid == 794 || pid == 971 || pid == 5535 || pid == 5682) && m_host &&
+        m_host->wizardRunningAtStatus4())
+        CreateLCDStatusCheckThread();
     return QV_OK;
 }
 
@@ -183,6 +186,9 @@ uint32_t QVDevCtl::ReleaseDevice() {
                       "Release Device: LockDevice return device locked, and do not call DoBatch(false).");
         }
     }
+    if (t == HW_FALCON || t == HW_CONDOR || t == HW_HARRIER)
+        DestroyLCDStatusCheckThread(); // does nothing when the thread does not run
+    if (t == HW_HARRIER || t == HW_MERLIN) DeleteSessionForUSB();
     const uint32_t rc = DoReleaseDevice();
     if (rc != QV_OK) QV_DEVLOG(kSrc, rc, "The DoRealseDevice() function returns an error");
     if (m_pobjQVUSBDriver) m_pobjQVUSBDriver->CloseDevice();

@@ -162,6 +162,16 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
             multiFeedAtLoad = true;
             lrc = QV_OK;
         }
+        if (lrc == QV_OK && extLoad && hw == HW_PLOVER && d->m_nReadingMethod == 1) {
+            // The return path: the back side is judged as well; the front keeps its own type.
+            const uint8_t savedFlag = params.carrierSheet;
+            const uint32_t savedFront = params.frontCsType;
+            if (d->IsA3CarrierSheetSize(params.pageLength))
+                d->DoJudgeCarrierSheetForUSSensor(sides.back, sides.backLength, &params);
+            params.backCsType = params.frontCsType;
+            params.frontCsType = savedFront;
+            params.carrierSheet = uint8_t(savedFlag || params.carrierSheet);
+        }
         if (!paperEnd) host->postMonitorEvent(EVT_LOAD_PAPER);
         if (lrc != QV_OK) {
             QV_DEVLOG(kSrc, lrc, "Can not load paper");

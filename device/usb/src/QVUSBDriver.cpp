@@ -253,6 +253,8 @@ uint32_t QVUSBDriver::Transfer(bool in, void* data, uint32_t length, uint32_t* c
                   in ? "The ReadPipeTO() function returns an error"
                      : "The WritePipeTO() function returns an error");
         if (rc == usb::kUsbErrStall) link->clearHalt(pipe); // the next command starts on a clean pipe
+        if (in && rc == usb::kUsbErrOverrun && m_host && m_host->anyDeviceScanning())
+            m_host->stepUpImageTransferWorkaround();
         UnlockInterface();
         m_nLastError = rc;
         return QV_ERR_GENERAL;

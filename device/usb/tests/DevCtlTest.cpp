@@ -22,7 +22,17 @@ public:
         return id < 30 ? QV_ERR_CUST_PROP_WRITE : QV_OK;
     }
     uint32_t CreateMainScanThread() override { return QV_OK; }
+    uint32_t GetCurlewHardwareStatus(QVCurlew_HARDWARE_STATUS* st) override {
+        for (int i = 0; i < 96; ++i)
+            st->flags[i] = uint8_t(i);
+        return QV_OK;
+    }
+    uint32_t CreateLCDStatusCheckThread() override {
+        ++panelThreads;
+        return QV_OK;
+    }
     std::vector<uint16_t> written;
+    int panelThreads = 0;
 };
 
 using DevCtlPetrel = SimDeviceFixture<>;
@@ -234,4 +244,19 @@ TEST_F(DevCtlPetrel, ScanButtonIsReportedToTheSession) {
     EXPECT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
     EXPECT_TRUE(pressed);
     EXPECT_EQ(host.clicks.load(), 1);
+}
+
+TEST_F(DevCtlAny, RavenGenerationOpeningCopiesTheOccupancyAndStartsThePanelThread) {
+    struct Host : FakeHost {
+        bool wizardRunningAtStatus4() override { return true; }
+    };
+    plug(withProduct(5535));
+    Host wizard;
+    AnyProductPetrel d(&wizard, &clock);
+    ASSERT_EQ(d.Initialize(driver.get()), QV_OK);
+    ASSERT_EQ(d.CreateDevice(), QV_OK);
+    EXPECT_EQ(d.OccupancyField(0), 13) << "status byte 13: occupied by another host";
+    EXPECT_EQ(d.OccupancyField(1), 14);
+    EXPECT_EQ(d.panelThreads, 1);
+    d.ReleaseDevice();
 }

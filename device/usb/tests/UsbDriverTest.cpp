@@ -174,3 +174,34 @@ TEST_F(DriverFixture, TransferWaitsForTheInterfaceLockWithinItsTimeout) {
     EXPECT_GE(clock.sleptMicros(), 60000ull * 1000);
     d->UnlockInterface();
 }
+
+TEST_F(DriverFixture, OverrunDuringAScanStepsUpTheTransferWorkaround) {
+    struct Host : devtest::FakeHost {
+        bool scanning = false;
+        int steps = 0;
+        bool anyDeviceScanning() override { return scanning; }
+        void stepUpImageTransferWorkaround() override { ++steps; }
+    } h;
+    auto s = plugScanner(0x14100000);
+    QVUSBDriver d(bus, &h, &clock);
+    d.SetIDs(0x2F1A, 0x1096);
+    d.SetLocationID(0x14100000);
+    ASSERT_EQ(d.OpenDevice(), QV_OK);
+    auto inquiryTooSmall = [&] {
+        uint8_t block[31] = {0x43};
+        block[19] = 0x12;
+        block[23] = 0x60;
+        EXPECT_EQ(d.RawWriteData(block, 31), QV_OK);
+        uint8_t small[10];
+        uint32_t n = 0;
+        EXPECT_EQ(d.RawReadData(small, sizeof small, &n), QV_ERR_GENERAL);
+        EXPECT_EQ(d.LastError(), usb::kUsbErrOverrun);
+        uint8_t st[13];
+        d.RawReadData(st, 13, &n);
+    };
+    inquiryTooSmall();
+    EXPECT_EQ(h.steps, 0) << "not scanning";
+    h.scanning = true;
+    inquiryTooSmall();
+    EXPECT_EQ(h.steps, 1);
+}

@@ -175,6 +175,9 @@ public:
         return 0xD0040011;
     }
     virtual uint32_t DoEndJobAndReleaseAfterScan() { return QV_OK; }
+    // The panel status thread of the touch-panel models.
+    virtual uint32_t CreateLCDStatusCheckThread() { return QV_OK; }
+    virtual void DestroyLCDStatusCheckThread() {}
 
     // --- state read by the scan session
     bool DeviceOpened() const { return m_bDeviceOpened.load(); }

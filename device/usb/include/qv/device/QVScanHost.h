@@ -100,6 +100,8 @@ public:
     virtual bool manualCombineSelected() { return false; }
     // The user-interface controller is waiting for a USB connection (set-up wizard).
     virtual bool waitDeviceConnectWithUSB() { return false; }
+    // The set-up wizard is running and its status is 4 (the panel status thread then runs).
+    virtual bool wizardRunningAtStatus4() { return false; }
     virtual void clearNeedSendEndJob() {}
     // Image-transfer tuning: the transfer size in percent of 64 KiB (100 by default) and the step-up
     // of the workaround counters after an overrun while the sheet-fed or overhead device scans.
