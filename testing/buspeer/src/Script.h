@@ -1,0 +1,37 @@
+#pragma once
+
+// The bus peer's script: what to do when a message with a given ACTION arrives.
+//
+// One rule a line, "<ACTION or *> <step> [arguments]"; '#' starts a comment. The steps of every rule
+// whose ACTION matches run in file order for each received message:
+//   reply [ACTION]     send to the sender (SRC_NAME) ACTION (default: the action + "_RE") with
+//                      SESSIONID and PROCESSSESSIONID echoed and the keys set so far
+//   progress N         send N messages <action>_PROGRESS with SESSIONID and PROGRESS = 1 .. N
+//   finished           send <action>_FINISHED with SESSIONID and the keys set so far
+//   delay MS           wait before the next step (the sender is acknowledged already)
+//   error CODE         set ERRORCODE = CODE for the following replies
+//   set KEY VALUE      set KEY (an integer when VALUE is one, else the text) for the following replies
+//   exit [CODE]        leave once every message sent so far is out
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+namespace qv::buspeer {
+
+struct Step {
+    QString action; // "*" matches every action
+    QString verb;
+    QStringList args;
+};
+
+// Parses rules; false with `error` naming the line on a bad one.
+bool parseRules(const QString& text, std::vector<Step>* steps, QString* error);
+// The steps for one action, in order.
+std::vector<Step> stepsFor(const std::vector<Step>& steps, const QString& action);
+// "12" -> 12, anything else -> the text.
+QVariant scriptValue(const QString& text);
+
+} // namespace qv::buspeer

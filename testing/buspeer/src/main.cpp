@@ -1,0 +1,213 @@
+// qvbuspeer: a scripted peer on the message bus for tests.
+//
+//   qvbuspeer [--name REGISTER_NAME] [--script FILE] [--on RULE]... [--record FILE]
+//             [--alias REGISTER_NAME=PROCESS_NAME]... [--timeout MS]
+//             [--observe NOTIFICATION]... [--send DESTINATION:ACTION]... [--claim SRC_NAME]
+//             [--session SESSIONID] [--exit-after-send]
+//
+// Prints "READY <pid>" once connected and observing. Each received message is appended to the
+// record (a property list, binary where it can be, holding an array of dictionaries; an unreadable large
+// message is recorded as { QVBUSPEER_ABSENT: true }) before the script's steps for its ACTION run. An
+// observed notification is answered with <name>_RE carrying its userInfo plus "pid" (this process).
+// --send messages go out at start; with --exit-after-send the peer prints "SENT <code> ..." and leaves.
+
+#include "Script.h"
+
+#include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/appevents/WireData.h"
+#include "qv/notify/DistributedNotifications.h"
+#include "qv/plist/QtPlist.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QThread>
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <unistd.h>
+
+using namespace qv::buspeer;
+
+namespace {
+
+QString g_recordPath;
+QVariantList g_record;
+std::mutex g_recordMutex;
+std::vector<Step> g_steps;
+
+std::mutex g_sendMutex;
+std::condition_variable g_sendCv;
+int g_outstanding = 0;
+QStringList g_sentCodes;
+
+void record(const QVariantMap& message) {
+    std::lock_guard lock(g_recordMutex);
+    g_record.append(message);
+    if (g_recordPath.isEmpty()) return;
+    QSaveFile out(g_recordPath);
+    const QByteArray data = qv::appevents::toWireData(g_record);
+    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
+        std::fprintf(stderr, "qvbuspeer: cannot write the record %s\n", qPrintable(g_recordPath));
+}
+
+void send(const QString& destination, const QVariantMap& message) {
+    {
+        std::lock_guard lock(g_sendMutex);
+        ++g_outstanding;
+    }
+    QVXPCService::sharedXPCService()->sendInfo(destination, message, [](const QVXPCError& e) {
+        std::lock_guard lock(g_sendMutex);
+        --g_outstanding;
+        g_sentCodes.append(QString::number(e.code));
+        g_sendCv.notify_all();
+    });
+}
+
+void waitForSends() {
+    std::unique_lock lock(g_sendMutex);
+    g_sendCv.wait_for(lock, std::chrono::seconds(30), [] { return g_outstanding == 0; });
+}
+
+void leave(int code) {
+    waitForSends();
+    std::fflush(stdout);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+}
+
+// Runs on the bus's receive queue, one message at a time.
+void handle(const std::optional<QVariantMap>& received) {
+    if (!received) {
+        record(QVariantMap{{"QVBUSPEER_ABSENT", true}});
+        return;
+    }
+    const QVariantMap& m = *received;
+    record(m);
+    const QString action = m.value("ACTION").toString();
+    const QString sender = m.value("SRC_NAME").toString();
+    QVariantMap extra;
+    auto base = [&](const QString& replyAction) {
+        QVariantMap r = extra;
+        r.insert("ACTION", replyAction);
+        for (const char* key : {"SESSIONID", "PROCESSSESSIONID"})
+            if (m.contains(key)) r.insert(key, m.value(key));
+        return r;
+    };
+    for (const Step& s : stepsFor(g_steps, action)) {
+        if (s.verb == u"reply") {
+            send(sender, base(s.args.isEmpty() ? action + "_RE" : s.args[0]));
+        } else if (s.verb == u"progress") {
+            const int n = s.args[0].toInt();
+            for (int i = 1; i <= n; ++i) {
+                QVariantMap r = base(action + "_PROGRESS");
+                r.insert("PROGRESS", i);
+                send(sender, r);
+            }
+        } else if (s.verb == u"finished") {
+            send(sender, base(action + "_FINISHED"));
+        } else if (s.verb == u"delay") {
+            QThread::msleep(s.args[0].toULong());
+        } else if (s.verb == u"error") {
+            extra.insert("ERRORCODE", s.args[0].toLongLong());
+        } else if (s.verb == u"set") {
+            extra.insert(s.args[0], scriptValue(s.args[1]));
+        } else if (s.verb == u"exit") {
+            leave(s.args.isEmpty() ? 0 : s.args[0].toInt());
+            return;
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOptions({
+        {"name", "Register name.", "name"},
+        {"script", "Script file.", "file"},
+        {"on", "One script rule.", "rule"},
+        {"record", "Record file.", "file"},
+        {"alias", "Process name of a register name.", "name=process"},
+        {"timeout", "Send time-out in ms.", "ms"},
+        {"observe", "Distributed notification to answer.", "name"},
+        {"send", "Message to send at start.", "destination:action"},
+        {"claim", "SRC_NAME of the start-up messages.", "name"},
+        {"session", "SESSIONID of the start-up messages.", "id"},
+        {"exit-after-send", "Leave when the start-up messages are out."},
+    });
+    parser.addHelpOption();
+    parser.process(app);
+
+    QString rules;
+    if (parser.isSet("script")) {
+        QFile f(parser.value("script"));
+        if (!f.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "qvbuspeer: cannot read %s\n", qPrintable(f.fileName()));
+            return 2;
+        }
+        rules = QString::fromUtf8(f.readAll());
+    }
+    for (const QString& rule : parser.values("on"))
+        rules += u'\n' + rule;
+    QString error;
+    if (!parseRules(rules, &g_steps, &error)) {
+        std::fprintf(stderr, "qvbuspeer: %s\n", qPrintable(error));
+        return 2;
+    }
+    g_recordPath = parser.value("record");
+    for (const QString& alias : parser.values("alias")) {
+        const qsizetype eq = alias.indexOf(u'=');
+        if (eq <= 0) {
+            std::fprintf(stderr, "qvbuspeer: bad --alias %s\n", qPrintable(alias));
+            return 2;
+        }
+        QVXPCService::setProcessNameOverride(alias.left(eq), alias.mid(eq + 1));
+    }
+    QVXPCService* service = QVXPCService::sharedXPCService();
+    if (parser.isSet("timeout")) service->setSendTimeoutMs(parser.value("timeout").toInt());
+
+    if (parser.isSet("name")) {
+        int code = -1;
+        service->connect(parser.value("name"), handle, [&](const QVXPCError& e) { code = e.code; });
+        if (code != 0) {
+            std::fprintf(stderr, "qvbuspeer: connect failed with code %d\n", code);
+            return 3;
+        }
+    }
+    for (const QString& name : parser.values("observe")) {
+        const auto token = qv::notify::addObserver(name, [](const qv::notify::DistributedNotification& n) {
+            record(QVariantMap{
+                {"NOTIFICATION", n.name}, {"userInfo", n.userInfo}, {"pid", qint64(n.posterPid)}});
+            QVariantMap answer = n.userInfo;
+            answer.insert("pid", qint64(::getpid()));
+            qv::notify::postReply(n, answer);
+        });
+        if (!token) {
+            std::fprintf(stderr, "qvbuspeer: cannot observe %s\n", qPrintable(name));
+            return 3;
+        }
+    }
+    std::printf("READY %d\n", int(::getpid()));
+    std::fflush(stdout);
+
+    const QStringList sends = parser.values("send");
+    for (const QString& s : sends) {
+        const qsizetype colon = s.indexOf(u':');
+        QVariantMap message{{"ACTION", colon >= 0 ? s.mid(colon + 1) : QString()}};
+        if (parser.isSet("claim")) message.insert("SRC_NAME", parser.value("claim"));
+        if (parser.isSet("session")) message.insert("SESSIONID", parser.value("session"));
+        send(colon >= 0 ? s.left(colon) : s, message);
+    }
+    if (parser.isSet("exit-after-send")) {
+        waitForSends();
+        std::lock_guard lock(g_sendMutex);
+        std::printf("SENT %s\n", qPrintable(g_sentCodes.join(u' ')));
+        std::fflush(stdout);
+        return 0;
+    }
+    return app.exec();
+}
