@@ -36,8 +36,113 @@ bool PdfFile::load(const std::string& path, bool strict) {
 bool PdfFile::loadData(std::string data, bool strict) {
     data_ = std::move(data);
     strict_ = strict;
-    if (!parseXref()) return false;
+    if (!parseXref()) {
+        // Files with a damaged cross-reference are still read (never edited): the objects are
+        // found by scanning the file.
+        if (strict_ || !reconstruct()) return false;
+    }
     if (!setupSecurity()) return false;
+    return true;
+}
+
+bool PdfFile::reconstruct() {
+    std::string why = error_;
+    xref_.clear();
+    sections_.clear();
+    cache_.clear();
+    locations_.clear();
+    objstms_.clear();
+    Object trailer;
+    // Later definitions win, as an incremental update would have it.
+    std::vector<std::pair<uint32_t, XrefEntry>> found;
+    for (size_t pos = data_.find("obj"); pos != std::string::npos; pos = data_.find("obj", pos + 3)) {
+        if (pos + 3 < data_.size() && !isPdfWhite(static_cast<unsigned char>(data_[pos + 3])) &&
+            !isPdfDelim(static_cast<unsigned char>(data_[pos + 3])))
+            continue;
+        // Walk back over "n g ".
+        size_t p = pos;
+        auto backNumber = [&](size_t& q) -> bool {
+            while (q > 0 && isPdfWhite(static_cast<unsigned char>(data_[q - 1])))
+                --q;
+            size_t end = q;
+            while (q > 0 && data_[q - 1] >= '0' && data_[q - 1] <= '9')
+                --q;
+            return q < end && end - q <= 10;
+        };
+        size_t g = p;
+        if (!backNumber(g)) continue;
+        size_t n = g;
+        if (!backNumber(n)) continue;
+        if (n > 0 && !isPdfWhite(static_cast<unsigned char>(data_[n - 1])) &&
+            !isPdfDelim(static_cast<unsigned char>(data_[n - 1])))
+            continue;
+        uint64_t num = std::strtoull(data_.c_str() + n, nullptr, 10);
+        uint64_t gen = std::strtoull(data_.c_str() + g, nullptr, 10);
+        if (num == 0 || num >= kMaxObjects || gen > 65535) continue;
+        XrefEntry e;
+        e.type = 1;
+        e.field2 = n;
+        e.field3 = static_cast<uint32_t>(gen);
+        found.emplace_back(static_cast<uint32_t>(num), e);
+    }
+    for (auto it = found.rbegin(); it != found.rend(); ++it)
+        addEntry(it->first, it->second);
+    // Objects held in object streams.
+    for (uint32_t n = 1; n < xref_.size(); ++n) {
+        if (!xref_[n].set || xref_[n].type != 1) continue;
+        Object o;
+        if (!parseIndirectAt(xref_[n].field2, n, o, nullptr, false) || !o.isStream()) continue;
+        if (o.get("Type").isName("XRef")) {
+            if (trailer.isNull() && o.get("Root").isRef()) trailer = o;
+            continue;
+        }
+        if (!o.get("Type").isName("ObjStm")) continue;
+        std::string d;
+        if (!decodeStream(o, d)) continue;
+        Object cnt = o.get("N");
+        Lexer lx(d);
+        for (int64_t k = 0; cnt.type == ObjType::Int && k < cnt.i && k < 100000; ++k) {
+            Token a = lx.next(), b = lx.next();
+            if (a.type != TokType::Int || b.type != TokType::Int || a.i <= 0 || a.i >= kMaxObjects) break;
+            XrefEntry e;
+            e.type = 2;
+            e.field2 = n;
+            e.field3 = static_cast<uint32_t>(k);
+            addEntry(static_cast<uint32_t>(a.i), e);
+        }
+    }
+    size_t tpos = data_.rfind("trailer");
+    while (tpos != std::string::npos) {
+        Lexer lx(data_, tpos + 7);
+        Object t;
+        if (parseObject(lx, t) && t.type == ObjType::Dict && t.get("Root").isRef()) {
+            trailer = t;
+            break;
+        }
+        tpos = tpos ? data_.rfind("trailer", tpos - 1) : std::string::npos;
+    }
+    if (trailer.isNull() || !trailer.get("Root").isRef()) {
+        // No trailer: look for the catalog itself.
+        for (uint32_t n = 1; n < xref_.size() && trailer.isNull(); ++n) {
+            Object o;
+            if (xref_[n].set && xref_[n].type == 1 &&
+                parseIndirectAt(xref_[n].field2, n, o, nullptr, false) && o.isDict() &&
+                o.get("Type").isName("Catalog")) {
+                trailer = Object::dictionary();
+                trailer.set("Root", Object::reference(n, xref_[n].field3));
+            }
+        }
+    }
+    if (trailer.isNull() || !trailer.get("Root").isRef()) {
+        error_ = why;
+        return false;
+    }
+    trailer_ = trailer.clone();
+    trailer_.type = ObjType::Dict;
+    trailer_.stream.reset();
+    XrefSection sec;
+    sec.trailer = trailer_;
+    sections_.push_back(sec);
     return true;
 }
 

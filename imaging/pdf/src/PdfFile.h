@@ -92,6 +92,7 @@ public:
 
 private:
     bool parseXref();
+    bool reconstruct();
     bool readSection(uint64_t offset, std::set<uint64_t>& visited, int depth);
     bool readClassicTable(Lexer& lx, XrefSection& sec);
     bool readXrefStream(uint64_t offset, XrefSection& sec, bool addEntries);

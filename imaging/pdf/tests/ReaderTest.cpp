@@ -65,18 +65,23 @@ TEST(PdfReader, ObjectStreamsIncrementalUpdatesAndBrokenFiles) {
     ASSERT_NE(s, nullptr);
     EXPECT_NE(std::string(s).find("Changed"), std::string::npos);
     QvSvcPDFFreeData(s);
-    // Broken files fail cleanly.
+    // Broken files: a damaged cross-reference is rebuilt by scanning for reading (the editor
+    // refuses such files); files without a catalog or with a cyclic page tree fail cleanly.
     struct Bad {
         const char* what;
         std::string data;
+        int pages; // -1: fails to open
     } bad[] = {
-        {"garbage", "not a pdf at all, just some text that goes on for a while"},
-        {"startxref past end", base.substr(0, sx) + "startxref\n99999999\n%%EOF\n"},
-        {"prev loop", upd.substr(0, upd.rfind("trailer")) + "trailer\n<< /Size 12 /Root 1 0 R /Prev " +
-                          std::to_string(x) + " >>\nstartxref\n" + std::to_string(x) + "\n%%EOF\n"},
+        {"garbage", "not a pdf at all, just some text that goes on for a while", -1},
+        {"startxref past end", base.substr(0, sx) + "startxref\n99999999\n%%EOF\n", 3},
+        {"prev loop",
+         upd.substr(0, upd.rfind("trailer")) + "trailer\n<< /Size 12 /Root 1 0 R /Prev " + std::to_string(x) +
+             " >>\nstartxref\n" + std::to_string(x) + "\n%%EOF\n",
+         3},
         {"cyclic tree",
          buildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                   "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"})},
+                   "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"}),
+         -1},
     };
     // A newer section that frees an object hides the older definition.
     std::string freed = base;
@@ -112,7 +117,12 @@ TEST(PdfReader, ObjectStreamsIncrementalUpdatesAndBrokenFiles) {
         std::string p = dir + "/bad.pdf";
         writeFile(p, b.data);
         QvPDFDocumentRef d = QvPDFDocumentCreateWithPath(p.c_str(), nullptr);
-        EXPECT_EQ(d, nullptr) << b.what;
+        if (b.pages < 0)
+            EXPECT_EQ(d, nullptr) << b.what;
+        else {
+            ASSERT_NE(d, nullptr) << b.what;
+            EXPECT_EQ(QvPDFDocumentGetNumberOfPages(d), b.pages) << b.what;
+        }
         QvPDFDocumentRelease(d);
     }
 }
