@@ -90,17 +90,18 @@ OSErr MedianColor(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, Ip
             for (int j = -1; j <= 1; ++j)
                 for (int i = -1; i <= 1; ++i)
                     px[n++] = src + ptrdiff_t(y + j) * srcStep + ptrdiff_t(x + i) * 3;
-            int best = 0, bestScore = INT32_MAX;
-            for (int a = 0; a < 9; ++a) {
-                int score = 0;
-                for (int b = 0; b < 9; ++b)
-                    score += std::abs(px[a][0] - px[b][0]) + std::abs(px[a][1] - px[b][1]) +
-                             std::abs(px[a][2] - px[b][2]);
-                if (score < bestScore) {
-                    bestScore = score;
-                    best = a;
+            // Each of the 36 pair distances counts for both pixels of the pair.
+            int score[9] = {};
+            for (int a = 0; a < 9; ++a)
+                for (int b = a + 1; b < 9; ++b) {
+                    const int d = std::abs(px[a][0] - px[b][0]) + std::abs(px[a][1] - px[b][1]) +
+                                  std::abs(px[a][2] - px[b][2]);
+                    score[a] += d;
+                    score[b] += d;
                 }
-            }
+            int best = 0;
+            for (int a = 1; a < 9; ++a)
+                if (score[a] < score[best]) best = a; // strictly lower: a tie keeps the earlier candidate
             std::memcpy(out + ptrdiff_t(x) * 3, px[best], 3);
         }
     }

@@ -208,6 +208,28 @@ TEST(PixelFilters, ColourMedianPicksTheLowestScoredColourEarliestOnTies) {
     EXPECT_EQ(dst.at(0, 0, 0), 20);
     EXPECT_EQ(dst.at(0, 0, 1), 30);
     EXPECT_EQ(dst.at(0, 0, 2), 10);
+
+    // Any picture: each output is the whole colour of the lowest-scored pixel of its 3 x 3 window.
+    Buffer<uint8_t> img(11, 6, 1, 3, 17, 0, 60), out(11, 6, 0, 3);
+    ASSERT_EQ(
+        IPPShare_ippiFilterMedianColor_8u_C3R(img.roi(), img.step(), out.roi(), out.step(), {11, 6}, 33), 0);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 11; ++x) {
+            int best = 0, bestScore = 1 << 30;
+            for (int n = 0; n < 9; ++n) {
+                int score = 0;
+                for (int o = 0; o < 9; ++o)
+                    for (int c = 0; c < 3; ++c)
+                        score += std::abs(img.at(x + n % 3 - 1, y + n / 3 - 1, c) -
+                                          img.at(x + o % 3 - 1, y + o / 3 - 1, c));
+                if (score < bestScore) {
+                    bestScore = score;
+                    best = n;
+                }
+            }
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(out.at(x, y, c), img.at(x + best % 3 - 1, y + best / 3 - 1, c));
+        }
     EXPECT_EQ(IPPShare_ippiFilterMedianColor_8u_C3R(src.roi(), src.step(), dst.roi(), dst.step(), {1, 1}, 55),
               -5);
     EXPECT_EQ(IPPShare_ippiFilterMedianColor_8u_C3R(src.roi(), 2, dst.roi(), 2, {1, 1}, 33), -5);
