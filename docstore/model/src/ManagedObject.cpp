@@ -42,6 +42,14 @@ std::optional<ObjectID> ObjectID::fromURIRepresentation(const QString& text) {
 
 ManagedObject::~ManagedObject() = default;
 
+static QVariant defaultFor(const AttributeDescription& a);
+
+ManagedObject::ManagedObject(const EntityDescription& entity) : entity_(&entity) {
+    values_.reserve(entity.allAttributes().size());
+    for (const auto* a : entity.allAttributes())
+        values_.push_back(defaultFor(*a));
+}
+
 ObjectID ManagedObject::objectID() const {
     ObjectID id;
     id.entityName = entity_->name;
@@ -106,8 +114,7 @@ static QVariant convertTo(const AttributeDescription& a, const QVariant& v) {
 
 QVariant ManagedObject::value(const QString& key) const {
     if (const auto* a = entity_->attribute(key)) {
-        auto it = attrs_.find(key);
-        return it == attrs_.end() ? defaultFor(*a) : it.value();
+        return values_[a->index];
     }
     if (const auto* r = entity_->relationship(key)) {
         if (!r->toMany) {
@@ -126,8 +133,8 @@ void ManagedObject::setValue(const QString& key, const QVariant& v) {
     if (const auto* a = entity_->attribute(key)) {
         const QVariant nv = convertTo(*a, v);
         const QVariant old = value(key);
-        if (old.isNull() == nv.isNull() && old == nv && attrs_.contains(key)) return;
-        attrs_.insert(key, nv);
+        if (old.isNull() == nv.isNull() && old == nv) return;
+        values_[a->index] = nv;
         markChanged(key);
         return;
     }
@@ -298,10 +305,9 @@ void ManagedObject::linkToOne(const RelationshipDescription& r, ManagedObject* t
     setToOneRaw(r, target);
     if (target) {
         if (inv.toMany) {
+            // Membership mirrors the to-one side, so this object is not a member yet.
             auto it = target->toMany_.find(inv.name);
-            if (it != target->toMany_.end() &&
-                std::find(it.value().begin(), it.value().end(), this) == it.value().end())
-                it.value().push_back(this);
+            if (it != target->toMany_.end()) it.value().push_back(this);
             target->markCollectionDirty(inv);
         } else {
             target->setToOneRaw(inv, this);

@@ -14,6 +14,7 @@
 namespace qv::db {
 
 using detail::Connection;
+using detail::RowReader;
 using detail::SqlBuilder;
 using detail::Statement;
 
@@ -67,13 +68,6 @@ QVariant toStored(const AttributeDescription& a, const QVariant& v) {
     }
 }
 
-QVariantMap readRow(Statement& s) {
-    QVariantMap row;
-    for (int i = 0; i < s.columnCount(); ++i)
-        row.insert(s.columnName(i), s.column(i));
-    return row;
-}
-
 QString entityFilter(const EntityDescription& e, bool includesSubentities, std::vector<QVariant>& params) {
     if (!e.parent && includesSubentities) return {};
     const QStringList names = includesSubentities ? e.kindNames() : QStringList{e.name};
@@ -85,6 +79,57 @@ QString entityFilter(const EntityDescription& e, bool includesSubentities, std::
     return "t0.Z_ENT IN (" + marks.join(", ") + ")";
 }
 
+} // namespace
+
+namespace detail {
+// Reads rows of one statement by column position, with the positions of each entity's columns
+// worked out once per statement.
+class RowReader {
+public:
+    explicit RowReader(Statement& s) : s_(s) {
+        for (int i = 0; i < s.columnCount(); ++i)
+            index_.insert(s.columnName(i), i);
+        pk_ = index_.value("Z_PK", -1);
+        ent_ = index_.value("Z_ENT", -1);
+    }
+    qint64 pk() const { return s_.columnInt(pk_); }
+    const EntityDescription* entity() {
+        const QString name = s_.column(ent_).toString();
+        if (name != lastName_) {
+            lastName_ = name;
+            lastEntity_ = Model::shared().entity(name);
+        }
+        return lastEntity_;
+    }
+    struct Layout {
+        std::vector<int> attributes;                      // by attribute index
+        std::vector<std::pair<QString, int>> foreignKeys; // column name, position
+    };
+    const Layout& layout(const EntityDescription* e) {
+        auto it = layouts_.find(e);
+        if (it != layouts_.end()) return it->second;
+        Layout l;
+        for (const auto* a : e->allAttributes())
+            l.attributes.push_back(index_.value(a->name, -1));
+        for (const auto* r : e->allRelationships())
+            if (r->storage == RelationshipStorage::ForeignKey)
+                l.foreignKeys.push_back({r->foreignKeyColumn, index_.value(r->foreignKeyColumn, -1)});
+        return layouts_.emplace(e, std::move(l)).first->second;
+    }
+    QVariant column(int i) const { return i < 0 ? QVariant() : s_.column(i); }
+    qint64 columnInt(int i) const { return i < 0 ? 0 : s_.columnInt(i); }
+
+private:
+    Statement& s_;
+    QHash<QString, int> index_;
+    int pk_ = -1, ent_ = -1;
+    QString lastName_;
+    const EntityDescription* lastEntity_ = nullptr;
+    std::unordered_map<const EntityDescription*, Layout> layouts_;
+};
+} // namespace detail
+
+namespace {
 [[noreturn]] void rethrowWrapped(const char* function) {
     throw QVDB_WRAP(std::current_exception(), QString::fromLatin1(function));
 }
@@ -167,13 +212,8 @@ void ObjectContext::applyStaleKeys() {
                 it = map.erase(it);
                 continue;
             }
-            const QVariantMap row = readRow(s);
-            for (const auto* a : o->entity_->allAttributes())
-                o->attrs_.insert(a->name, fromStored(*a, row.value(a->name)));
-            o->foreignKeys_.clear();
-            for (const auto* r : o->entity_->allRelationships())
-                if (r->storage == RelationshipStorage::ForeignKey)
-                    o->foreignKeys_.insert(r->foreignKeyColumn, row.value(r->foreignKeyColumn).toLongLong());
+            RowReader reader(s);
+            fillFromRow(o, reader);
             o->toOne_.clear();
             o->toOneResolved_.clear();
             o->toMany_.clear();
@@ -195,23 +235,28 @@ template <typename F> auto ObjectContext::withConnection(bool savedOnly, F&& f) 
 
 // --- Loading ---
 
-ManagedObject* ObjectContext::registerRow(Connection&, const EntityDescription& root,
-                                          const QVariantMap& row) {
-    const qint64 pk = row.value("Z_PK").toLongLong();
+void ObjectContext::fillFromRow(ManagedObject* o, RowReader& row) {
+    const auto& layout = row.layout(o->entity_);
+    const auto& attrs = o->entity_->allAttributes();
+    for (size_t i = 0; i < attrs.size(); ++i)
+        o->values_[i] = fromStored(*attrs[i], row.column(layout.attributes[i]));
+    o->foreignKeys_.clear();
+    for (const auto& [name, col] : layout.foreignKeys)
+        o->foreignKeys_.insert(name, row.columnInt(col));
+}
+
+ManagedObject* ObjectContext::registerRow(RowReader& row, const EntityDescription& root) {
+    const qint64 pk = row.pk();
     auto& map = byKey_[int(root.entity)];
     if (auto it = map.find(pk); it != map.end()) return it->second.get();
-    const auto* entity = Model::shared().entity(row.value("Z_ENT").toString());
+    const auto* entity = row.entity();
     if (!entity || entity->root() != &root) return nullptr;
     ObjectPtr obj = makeObjectOfEntity(*entity);
     ManagedObject* o = obj.get();
     o->context_ = this;
     o->pk_ = pk;
     o->storeUUID_ = store_->uuid;
-    for (const auto* a : entity->allAttributes())
-        o->attrs_.insert(a->name, fromStored(*a, row.value(a->name)));
-    for (const auto* r : entity->allRelationships())
-        if (r->storage == RelationshipStorage::ForeignKey)
-            o->foreignKeys_.insert(r->foreignKeyColumn, row.value(r->foreignKeyColumn).toLongLong());
+    fillFromRow(o, row);
     map.emplace(pk, std::move(obj));
     return o;
 }
@@ -224,7 +269,8 @@ ManagedObject* ObjectContext::objectForKey(const EntityDescription& root, qint64
         auto s = c.prepare("SELECT * FROM " + q(root.name) + " WHERE Z_PK = ?");
         s.bind(1, qlonglong(pk));
         if (!s.step()) return nullptr;
-        return registerRow(c, root, readRow(s));
+        RowReader reader(s);
+        return registerRow(reader, root);
     });
 }
 
@@ -250,11 +296,9 @@ void ObjectContext::loadToMany(ManagedObject* o, const RelationshipDescription& 
         withConnection(false, [&](Connection& c) {
             auto s = c.prepare(sql);
             s.bind(1, qlonglong(o->pk_));
-            std::vector<QVariantMap> rows;
+            RowReader reader(s);
             while (s.step())
-                rows.push_back(readRow(s));
-            for (const auto& row : rows)
-                if (auto* m = registerRow(c, dest, row); m && !m->deleted_) members.push_back(m);
+                if (auto* m = registerRow(reader, dest); m && !m->deleted_) members.push_back(m);
             return 0;
         });
     }
@@ -271,7 +315,8 @@ ManagedObject* ObjectContext::loadInverseToOne(ManagedObject* o, const Relations
                                .arg(q(dest.name), q(r.foreignKeyColumn)));
         s.bind(1, qlonglong(o->pk_));
         if (!s.step()) return nullptr;
-        return registerRow(c, dest, readRow(s));
+        RowReader reader(s);
+        return registerRow(reader, dest);
     });
 }
 
@@ -342,18 +387,42 @@ void ObjectContext::flush() {
     for (auto& obj : unsaved_) {
         ManagedObject* o = obj.get();
         if (o->pk_ != 0 || o->deleted_) continue;
-        QStringList cols{"Z_ENT"};
-        QStringList marks{"?"};
-        std::vector<QVariant> values{o->entity_->name};
-        for (const auto* a : o->entity_->allAttributes()) {
-            cols << q(a->name);
-            marks << "?";
-            values.push_back(toStored(*a, o->value(a->name)));
-            o->pendingKeys_.remove(a->name);
+        const auto& attrs = o->entity_->allAttributes();
+        auto& sql = insertSql_[o->entity_];
+        if (sql.isEmpty()) {
+            QStringList cols{"Z_ENT"};
+            QStringList marks{"?"};
+            for (const auto* a : attrs) {
+                cols << q(a->name);
+                marks << "?";
+            }
+            for (const auto* r : o->entity_->allRelationships())
+                if (r->storage == RelationshipStorage::ForeignKey) {
+                    cols << q(r->foreignKeyColumn);
+                    marks << "?";
+                }
+            sql = QString("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(q(o->entity_->tableName()), cols.join(", "), marks.join(", "));
         }
-        auto s = c.prepare(QString("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(q(o->entity_->tableName()), cols.join(", "), marks.join(", ")));
-        s.bindAll(values);
+        auto s = c.prepare(sql);
+        s.bind(1, o->entity_->name);
+        int n = 2;
+        for (size_t i = 0; i < attrs.size(); ++i)
+            s.bind(n++, toStored(*attrs[i], o->values_[i]));
+        for (const auto* a : attrs)
+            o->pendingKeys_.remove(a->name);
+        // Foreign keys of targets that already have rows go in now; the others follow as updates.
+        for (const auto* r : o->entity_->allRelationships())
+            if (r->storage == RelationshipStorage::ForeignKey) {
+                ManagedObject* t = o->toOne_.value(r->name, nullptr);
+                if (!t || t->pk_ > 0) {
+                    s.bind(n++, t ? QVariant(qlonglong(t->pk_)) : QVariant());
+                    o->foreignKeys_.insert(r->foreignKeyColumn, t ? t->pk_ : 0);
+                    o->pendingKeys_.remove(r->name);
+                } else {
+                    s.bind(n++, QVariant());
+                }
+            }
         s.step();
         o->pk_ = c.lastInsertRowId();
         byKey_[int(o->entity_->root()->entity)].emplace(o->pk_, obj);
@@ -648,11 +717,9 @@ FetchResults ObjectContext::fetchResults(const FetchRequest& request) {
                 }
                 return 0;
             }
-            std::vector<QVariantMap> rows;
-            while (s.step())
-                rows.push_back(readRow(s));
-            for (const auto& row : rows) {
-                ManagedObject* o = registerRow(c, *entity->root(), row);
+            RowReader reader(s);
+            while (s.step()) {
+                ManagedObject* o = registerRow(reader, *entity->root());
                 if (!o || o->deleted_ || (savedOnly && o->inserted_)) continue;
                 out.objects.push_back(o->shared_from_this());
             }

@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -56,36 +57,6 @@ bool EntityDescription::isKindOf(const EntityDescription* other) const {
     for (auto* e = this; e; e = e->parent)
         if (e == other) return true;
     return false;
-}
-
-const AttributeDescription* EntityDescription::attribute(const QString& n) const {
-    for (auto* e = this; e; e = e->parent)
-        for (const auto& a : e->ownAttributes)
-            if (a.name == n) return &a;
-    return nullptr;
-}
-
-const RelationshipDescription* EntityDescription::relationship(const QString& n) const {
-    for (auto* e = this; e; e = e->parent)
-        for (const auto& r : e->ownRelationships)
-            if (r.name == n) return &r;
-    return nullptr;
-}
-
-std::vector<const AttributeDescription*> EntityDescription::allAttributes() const {
-    std::vector<const AttributeDescription*> out;
-    if (parent) out = parent->allAttributes();
-    for (const auto& a : ownAttributes)
-        out.push_back(&a);
-    return out;
-}
-
-std::vector<const RelationshipDescription*> EntityDescription::allRelationships() const {
-    std::vector<const RelationshipDescription*> out;
-    if (parent) out = parent->allRelationships();
-    for (const auto& r : ownRelationships)
-        out.push_back(&r);
-    return out;
 }
 
 const AttributeDescription* EntityDescription::attributeInHierarchy(const QString& n) const {
@@ -364,10 +335,31 @@ Model::Model() {
             r.sourceEntity = &e;
             r.destinationEntity = &storage_[int(r.destination)];
         }
+
+    // Inherited members first, so an attribute keeps its index in every sub-entity.
+    std::function<void(EntityDescription&)> finish = [&](EntityDescription& e) {
+        if (e.parent) {
+            e.allAttributes_ = e.parent->allAttributes_;
+            e.allRelationships_ = e.parent->allRelationships_;
+        }
+        for (auto& a : e.ownAttributes) {
+            a.index = int(e.allAttributes_.size());
+            e.allAttributes_.push_back(&a);
+        }
+        for (const auto& r : e.ownRelationships)
+            e.allRelationships_.push_back(&r);
+        for (auto* a : e.allAttributes_)
+            e.attributesByName_.insert(a->name, a);
+        for (auto* r : e.allRelationships_)
+            e.relationshipsByName_.insert(r->name, r);
+        for (auto* sub : e.subEntities)
+            finish(*const_cast<EntityDescription*>(sub));
+    };
+    for (auto& e : storage_)
+        if (!e.parent) finish(e);
     for (auto& e : storage_)
         for (auto& r : e.ownRelationships)
             r.inverse = r.destinationEntity->relationship(r.inverseName);
-
     for (auto& e : storage_) {
         ordered_.push_back(&e);
         byName_.insert(e.name, &e);

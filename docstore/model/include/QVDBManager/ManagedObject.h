@@ -101,7 +101,7 @@ public:
     virtual void willSave() {}
 
 protected:
-    explicit ManagedObject(const EntityDescription& entity) : entity_(&entity) {}
+    explicit ManagedObject(const EntityDescription& entity);
 
 private:
     friend class ObjectContext;
@@ -125,7 +125,7 @@ private:
     bool inserted_ = false; // inserted in this context and not yet committed
     bool deleted_ = false;
 
-    QHash<QString, QVariant> attrs_;
+    std::vector<QVariant> values_; // by attribute index
     // Foreign keys as read from the row; resolved lazily.
     QHash<QString, qint64> foreignKeys_;
     mutable QHash<QString, ManagedObject*> toOne_;

@@ -20,6 +20,7 @@ namespace qv::db {
 namespace detail {
 class Connection;
 class StoreCore;
+class RowReader;
 } // namespace detail
 
 // A sectioned fetch's result: exactly one of error or results is present; results hold the list,
@@ -138,7 +139,8 @@ private:
     void didCommit();        // ids become permanent, change tracking resets
 
     // Loading.
-    ManagedObject* registerRow(detail::Connection& c, const EntityDescription& root, const QVariantMap& row);
+    ManagedObject* registerRow(detail::RowReader& row, const EntityDescription& root);
+    void fillFromRow(ManagedObject* o, detail::RowReader& row);
     ManagedObject* objectForKey(const EntityDescription& root, qint64 pk);
     void loadToMany(ManagedObject* o, const RelationshipDescription& r);
     ManagedObject* loadInverseToOne(ManagedObject* o, const RelationshipDescription& r);
@@ -159,6 +161,7 @@ private:
     QSet<ManagedObject*> pending_;   // objects with writes not yet flushed
     std::vector<ObjectPtr> removed_; // deleted or refreshed away; kept alive for holders
     quint64 seenGeneration_ = 0;
+    QHash<const EntityDescription*, QString> insertSql_;
     std::vector<ManagedObject*> registeredRaw() const;
 };
 

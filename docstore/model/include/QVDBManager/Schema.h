@@ -19,6 +19,7 @@ enum class AttributeType { String, Date, Decimal, Double, Float, Integer64, Inte
 struct AttributeDescription {
     QString name;
     AttributeType type;
+    int index = -1; // position among the owning entity's (and its sub-entities') attributes
     // Text, date and decimal attributes may be absent; numbers and flags always read as a number.
     bool isOptional() const {
         return type == AttributeType::String || type == AttributeType::Date || type == AttributeType::Decimal;
@@ -74,16 +75,27 @@ struct QVDB_EXPORT EntityDescription {
     QString tableName() const { return root()->name; }
     bool isKindOf(const EntityDescription* other) const;
     // This entity's own and inherited members.
-    const AttributeDescription* attribute(const QString& name) const;
-    const RelationshipDescription* relationship(const QString& name) const;
-    std::vector<const AttributeDescription*> allAttributes() const;
-    std::vector<const RelationshipDescription*> allRelationships() const;
+    const AttributeDescription* attribute(const QString& name) const {
+        return attributesByName_.value(name, nullptr);
+    }
+    const RelationshipDescription* relationship(const QString& name) const {
+        return relationshipsByName_.value(name, nullptr);
+    }
+    const std::vector<const AttributeDescription*>& allAttributes() const { return allAttributes_; }
+    const std::vector<const RelationshipDescription*>& allRelationships() const { return allRelationships_; }
     // Looks in this entity and, failing that, in its sub-entities (a predicate over Content may name
     // a receipt's attribute).
     const AttributeDescription* attributeInHierarchy(const QString& name) const;
     const RelationshipDescription* relationshipInHierarchy(const QString& name) const;
     // The names of this entity and its sub-entities (the values of the entity column).
     QStringList kindNames() const;
+
+private:
+    friend class Model;
+    std::vector<const AttributeDescription*> allAttributes_;
+    std::vector<const RelationshipDescription*> allRelationships_;
+    QHash<QString, const AttributeDescription*> attributesByName_;
+    QHash<QString, const RelationshipDescription*> relationshipsByName_;
 };
 
 class QVDB_EXPORT Model {
