@@ -329,3 +329,80 @@ TEST(PdfEdit, WholeFileOperations) {
     EXPECT_EQ(list[0], 1);
     QvSvcPDFFreeData(list);
 }
+
+TEST(PdfEdit, SearchableRebuildOfAStoredFile) {
+    // The stored file's old text layer goes, a copy of the text-free file gets the new layer, and
+    // every page of the stored file is exchanged for the same page of that copy.
+    std::string dir = tempDir();
+    std::string jpeg = makeJpeg(850, 1100, 3, 40);
+    auto layer = [&](const std::u32string& text, std::vector<uint32_t>& buf, _OcrLineResults& line,
+                     _OcrBlockResults& block, _OcrPageResults& page) {
+        buf.assign(text.begin(), text.end());
+        buf.push_back(0);
+        line = {};
+        line.left = 100;
+        line.top = 100;
+        line.right = 400;
+        line.bottom = 140;
+        line.nFontSize = 400;
+        line.pText = buf.data();
+        block = {};
+        block.nLineCount = 1;
+        block.pLines = &line;
+        page = {};
+        page.nBlockCount = 1;
+        page.pBlocks = &block;
+    };
+    std::vector<uint32_t> buf;
+    _OcrLineResults line;
+    _OcrBlockResults block;
+    _OcrPageResults page;
+    std::string stored = dir + "/stored.pdf";
+    QvPDFContextRef ctx = nullptr;
+    ASSERT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(stored.c_str(), &ctx), 0);
+    for (int k = 0; k < 2; ++k) {
+        layer(U"Oldtext", buf, line, block, page);
+        QvImageRef img = QvImageCreateWithJPEGData(jpeg.data(), jpeg.size());
+        ASSERT_EQ(QvSvcPDFAddImageWithQuartz(ctx, img, &page, 0, 100, 100, QvRect{0, 0, 612, 792}), 0);
+        QvImageRelease(img);
+    }
+    QvSvcPDFSavePDFWithQuartz(&ctx);
+
+    std::string plain = dir + "/plain.pdf";
+    int all[] = {0, 1};
+    ASSERT_TRUE(QvSvcPDFRemoveTextOfPages(stored.c_str(), plain.c_str(), all, 2));
+    EXPECT_EQ(run("pdftotext " + plain + " -").find("Oldtext"), std::string::npos);
+
+    std::string searchable = dir + "/searchable.pdf";
+    QvPDFDocumentRef doc = QvPDFDocumentCreateWithPath(plain.c_str(), nullptr);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(searchable.c_str(), &ctx), 0);
+    for (int k = 1; k <= 2; ++k) {
+        layer(U"Newtext", buf, line, block, page);
+        ASSERT_EQ(QvSvcPDFAddPDFPageWithQuartz(ctx, QvPDFDocumentGetPage(doc, k), &page, 0), 0);
+        // The page's image resolution was handed to the text layer.
+        EXPECT_EQ(page.pImage, nullptr);
+    }
+    QvSvcPDFSavePDFWithQuartz(&ctx);
+    QvPDFDocumentRelease(doc);
+
+    std::string result = dir + "/result.pdf";
+    const char* srcs[] = {searchable.c_str(), searchable.c_str()};
+    ASSERT_TRUE(QvSvcPDFExchangeFilePages(stored.c_str(), all, 2, srcs, all, result.c_str()));
+    EXPECT_TRUE(qpdfOk(result));
+    std::string text = run("pdftotext " + result + " -");
+    EXPECT_EQ(text.find("Oldtext"), std::string::npos) << text;
+    EXPECT_NE(text.find("Newtext"), std::string::npos) << text;
+    run("pdfimages -j " + result + " " + dir + "/img");
+    EXPECT_EQ(readFile(dir + "/img-000.jpg"), jpeg);
+    EXPECT_EQ(readFile(dir + "/img-001.jpg"), jpeg);
+    // The new layer sits where OCR found it: 100..400 px at 100 dpi.
+    std::string bbox = run("pdftotext -bbox " + result + " -");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(bbox, m, std::regex("xMin=\"([0-9.]+)\"[^>]*>Newtext")));
+    EXPECT_NEAR(std::stod(m[1]), 72, 2);
+    int n = 0;
+    int* list = QvSvcPDFGetNeedExchangeIndexFromFile(result.c_str(), &n);
+    EXPECT_EQ(n, 2);
+    QvSvcPDFFreeData(list);
+}
