@@ -6,9 +6,11 @@
 #include <opencv2/imgproc.hpp>
 #include <turbojpeg.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -366,6 +368,34 @@ TEST(PixelJpeg, BadStreamsFailWithNothingHandedOut) {
     EXPECT_EQ(ReadJPEG(good.data(), int32_t(good.size()), &nullBlock, &img), -50);
     EXPECT_EQ(ReadJPEGWithIPP(good.data(), int32_t(good.size()), nullptr, &img), -50);
     EXPECT_EQ(ReadSplitJPEG(good.data(), int32_t(good.size()), &h, nullptr), -50);
+}
+
+TEST(PixelJpeg, ConcurrentCallsGiveTheSameResults) {
+    // No call keeps state between calls: threads encoding and decoding at once get the serial results.
+    Image im(24, 64, 48);
+    Bytes expected;
+    ASSERT_EQ(Encode(Form::Description, im, 450, expected), 0);
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20; ++i) {
+                uint8_t* data = nullptr;
+                int32_t len = 0;
+                if (CompressJPEGWithIPP(im.img, &im.handle, 450, &data, &len) != 0 ||
+                    Bytes(data, data + len) != expected)
+                    ++mismatches;
+                ImageDescriptionEx d{};
+                ImageDescriptionEx* h = &d;
+                QVIMG* img = nullptr;
+                if (ReadJPEG(data, len, &h, &img) != 0 || d.width != 64) ++mismatches;
+                DisposeQVIMG(img);
+                std::free(data);
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST(PixelJpeg, MutatedStreamsNeverCorruptMemory) {
