@@ -788,6 +788,37 @@ int DrawTextIntoPDFWithQuartz(_OcrPageResults* ocr, QvPDFContextRef handle, int 
     return drawText(ocr, handle, langID);
 }
 
+int DrawOneLine2PDFPage(const uint16_t* units, int count, QvPDFContextRef handle, int x0, int y0, int x1,
+                        int y1, int vertical, int langID, int fontSize) {
+    if (!units || count <= 0 || !usable(handle) || !handle->inPage) return 6;
+    std::u32string text;
+    for (int k = 0; k < count; ++k) {
+        uint32_t u = units[k];
+        if (u >= 0xD800 && u < 0xDC00 && k + 1 < count && units[k + 1] >= 0xDC00 && units[k + 1] < 0xE000) {
+            u = 0x10000 + ((u - 0xD800) << 10) + (units[k + 1] - 0xDC00u);
+            ++k;
+        }
+        if (validCodePoint(u)) text += static_cast<char32_t>(u);
+    }
+    return drawOneLine(handle, text, x0, y0, x1, y1, vertical != 0, langID, fontSize);
+}
+
+int GetFontIDLayout(int* ids, int* count, uint32_t systemVersion, int langID) {
+    (void)systemVersion;
+    (void)langID;
+    if (!ids || !count) return 6;
+    // Every name resolves to the one embedded font of the text layer, so none is ever missing.
+    for (int k = 0; k < 6; ++k)
+        ids[k] = k + 1;
+    *count = 6;
+    return 0;
+}
+
+int DrawPDFForArabic(void* first, void* second, int value) {
+    (void)value;
+    return first && second ? 0 : 6;
+}
+
 const char* GetLanguageFontWithID(int langID) {
     loadOCRHandle();
     if (!g_ocrDLLModule) return nullptr;

@@ -154,6 +154,13 @@ QVPDF_EXPORT void QvSvcPDFFreeFramework(void);
 
 QVPDF_EXPORT int DrawTextIntoPDFWithQuartz(_OcrPageResults* ocr, QvPDFContextRef handle, int langID);
 QVPDF_EXPORT const char* GetLanguageFontWithID(int langID);
+// One line of the text layer: UTF-16 units, rectangle in points (x0, y0 lower left; x1, y1 upper
+// right), vertical writing flag, language, font size in points. 0; 6 no line; 10 no font.
+QVPDF_EXPORT int DrawOneLine2PDFPage(const uint16_t* units, int count, QvPDFContextRef handle, int x0, int y0,
+                                     int x1, int y1, int vertical, int langID, int fontSize);
+// Font ids of the fonts the text layer can use; 0, or 6 for missing arrays.
+QVPDF_EXPORT int GetFontIDLayout(int* ids, int* count, uint32_t systemVersion, int langID);
+QVPDF_EXPORT int DrawPDFForArabic(void* first, void* second, int value);
 
 // ---- Page images, sizes and bitmaps ----
 QVPDF_EXPORT int QvSvcPDFAcquireImageWithQuartz(QvPDFDocumentRef doc, int pageIndex, void** outData,
