@@ -266,6 +266,33 @@ TEST(XPCService, MalformedEventsAreAcknowledgedAndDropped) {
     EXPECT_EQ(inbox->at(0)->value("ok").toInt(), 1);
 }
 
+TEST(XPCService, MutatedArchivesAreAcknowledgedAndNeverCrash) {
+    auto inbox = std::make_shared<Inbox>();
+    connectedAs(QVXPC_PROCESS_DAZU, inbox);
+    namespace ae = qv::appevents;
+    const QVariantMap message{
+        {"ACTION", "SCAN"},
+        {"SESSIONID", 12},
+        {"list", QVariantList{1, "two", 3.5, QByteArray("\x00\x01", 2)}},
+        {"nested", QVariantMap{{"a", true}, {"b", QDateTime::fromSecsSinceEpoch(0, Qt::UTC)}}}};
+    const QByteArray archive =
+        qv::plist::toPlistData(QVariantMap{{"kMessage", message}}, qv::plist::Format::Binary);
+    std::srand(7);
+    for (int i = 0; i < 300; ++i) {
+        QByteArray mutated = archive;
+        for (int flips = 1 + std::rand() % 4; flips > 0; --flips)
+            mutated[std::rand() % mutated.size()] = char(std::rand() & 0xff);
+        if (i % 10 == 0) mutated.truncate(std::rand() % mutated.size());
+        const ae::SendResult r = ae::sendEvent(::getpid(), ae::fourCharCode("qvec"), ae::fourCharCode("qvek"),
+                                               {{"evdk", mutated}}, 3000);
+        ASSERT_EQ(r.status, 0) << i;
+    }
+    // Whatever got through is a dictionary.
+    waitUntil([] { return false; }, 100);
+    for (size_t i = 0; i < inbox->size(); ++i)
+        EXPECT_TRUE(inbox->at(i).has_value());
+}
+
 TEST(XPCService, TraceSwitchComesFromTheLoggingSettings) {
     const QString path = QString::fromStdString(qv::paths::suiteSupportDir()) + "/QVLog.plist";
     QFile::remove(path);
