@@ -435,50 +435,59 @@ int QvSvcPDFMergePDFWithKit(const char* first, int firstPage, int firstCount, co
         PDFLOG(-4, "Parameter error!");
         return -4;
     }
-    QvPDFDocumentRef a = QvPDFDocumentCreateWithPath(first, nullptr);
-    if (!a) return PDFLOG(-1, "cannt create first pdf with url"), -1;
-    QvPDFDocumentRef b = nullptr;
-    auto done = [&](int rc) {
-        QvPDFDocumentRelease(a);
-        QvPDFDocumentRelease(b);
-        return rc;
-    };
-    if (QvPDFDocumentIsEncrypted(a)) return PDFLOG(-5, "pdf frist has password"), done(-5);
-    int na = QvPDFDocumentGetNumberOfPages(a);
-    if (firstCount > 0 && (na == 0 || firstPage < 0 || firstPage + firstCount > na))
-        return PDFLOG(-2, "range param error!"), done(-2);
-    b = QvPDFDocumentCreateWithPath(second, nullptr);
-    if (!b) return PDFLOG(-1, "cannt create second pdf with url"), done(-1);
-    if (QvPDFDocumentIsEncrypted(b)) return PDFLOG(-5, "pdf second has password"), done(-5);
-    int nb = QvPDFDocumentGetNumberOfPages(b);
-    if (secondCount > 0 && (nb == 0 || secondPage < 0 || secondPage + secondCount > nb))
-        return PDFLOG(-2, "range param error!"), done(-2);
-    std::string dir = ".";
-    std::string out = output;
-    size_t slash = out.rfind('/');
-    if (slash != std::string::npos) dir = out.substr(0, slash == 0 ? 1 : slash);
-    std::string tmp;
-    for (int k = 0; k < 100; ++k) {
-        tmp = dir + "/.qvmerge-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()) + ".pdf";
-        if (::access(tmp.c_str(), F_OK) != 0) break;
+    // The first file is edited at the object level: the pages outside its range go, and the
+    // second file's pages are copied in with everything they use.
+    PDFParser a;
+    if (!a.parserEx(first)) {
+        if (a.file().isEncrypted()) return PDFLOG(-5, "pdf frist has password"), -5;
+        return PDFLOG(-1, "cannt create first pdf with url"), -1;
     }
-    QvPDFContextRef ctx = nullptr;
-    if (QvSvcPDFCreateEmptyFileWithQuartz(tmp.c_str(), &ctx) != 0)
-        return PDFLOG(-7, "write file failed"), done(-7);
-    bool ok = true;
-    int aFrom = firstCount > 0 ? firstPage : 0, aTo = firstCount > 0 ? firstPage + firstCount : na;
-    int bFrom = secondCount > 0 ? secondPage : 0, bTo = secondCount > 0 ? secondPage + secondCount : nb;
-    for (int k = aFrom; ok && k < aTo; ++k)
-        ok = QvSvcPDFAddPDFPageWithQuartz(ctx, QvPDFDocumentGetPage(a, k + 1), nullptr, 0) == 0;
-    for (int k = bFrom; ok && k < bTo; ++k)
-        ok = QvSvcPDFAddPDFPageWithQuartz(ctx, QvPDFDocumentGetPage(b, k + 1), nullptr, 0) == 0;
-    QvSvcPDFSavePDFWithQuartz(&ctx);
-    if (!ok || ::rename(tmp.c_str(), output) != 0) {
-        ::unlink(tmp.c_str());
-        PDFLOG(-7, "write file failed");
-        return done(-7);
+    int na = a.pageCount();
+    if (firstCount > 0 && (firstPage < 0 || firstPage + firstCount > na))
+        return PDFLOG(-2, "range param error!"), -2;
+    PdfFile b;
+    if (!b.load(second) || (b.isUnlocked() && !b.buildPages()))
+        return PDFLOG(-1, "cannt create second pdf with url"), -1;
+    if (b.isEncrypted()) return PDFLOG(-5, "pdf second has password"), -5;
+    int nb = b.pageCount();
+    if (secondCount > 0 && (secondPage < 0 || secondPage + secondCount > nb))
+        return PDFLOG(-2, "range param error!"), -2;
+    if (firstCount > 0 && firstCount < na) {
+        std::vector<int> removal(static_cast<size_t>(firstPage), 0);
+        removal.insert(removal.end(), static_cast<size_t>(na - firstPage - firstCount), firstCount);
+        if (!process(a, removal, {}, {})) return PDFLOG(-7, "write file failed"), -7;
     }
-    return done(0);
+    Object rootRef = a.resolve(a.file().trailer().get("Root")).get("Pages");
+    PDFParser::Obj* root = rootRef.isRef() ? a.get(rootRef.ref.num) : nullptr;
+    if (!root) return PDFLOG(-7, "write file failed"), -7;
+    Object rd = root->value.clone();
+    Object kids = a.resolve(rd.get("Kids"));
+    if (!kids.isArray()) return PDFLOG(-7, "write file failed"), -7;
+    kids = kids.clone();
+    std::map<uint32_t, uint32_t> map;
+    int from = secondCount > 0 ? secondPage : 0, to = secondCount > 0 ? secondPage + secondCount : nb;
+    for (int k = from; k < to; ++k) {
+        Object sp = b.page(k);
+        Object np = Object::dictionary();
+        for (const auto& [key, v] : *sp.dict) {
+            if (key == "Parent" || key == "B" || key == "StructParents") continue;
+            np.set(key, copyInto(a, b, map, v));
+        }
+        for (const char* key : {"MediaBox", "CropBox", "Resources", "Rotate"})
+            if (!np.find(key)) {
+                Object v = b.inherited(k, key);
+                if (!v.isNull()) np.set(key, copyInto(a, b, map, v));
+            }
+        np.set("Parent", rootRef);
+        kids.arr->push_back(Object::reference(a.add(np), 0));
+    }
+    Object count = a.resolve(rd.get("Count"));
+    rd.set("Kids", kids);
+    rd.set("Count",
+           Object::integer((count.isNumber() ? static_cast<int64_t>(count.number()) : 0) + (to - from)));
+    a.change(rootRef.ref.num, rd);
+    if (!a.write(output)) return PDFLOG(-7, "write file failed"), -7;
+    return 0;
 }
 
 int QvSvcPDFSetPDFAttributeWithKit(const char* path, const char* const* keys, const char* const* values,
