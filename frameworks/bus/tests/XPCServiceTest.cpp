@@ -146,6 +146,14 @@ TEST(XPCService, ConnectStampsTheSenderAndTheLastConnectWins) {
     EXPECT_EQ(m->value("ACTION").toString(), QStringLiteral("HELLO"));
     EXPECT_TRUE(second->offMainThread);
     EXPECT_EQ(first->size(), 0u);
+
+    // The main thread does not run its event loop here: delivery and acknowledgement go on without it.
+    service->sendInfo(QVXPC_PROCESS_DAZU, QVariantMap{{"ACTION", "AGAIN"}}, out->handler());
+    for (int i = 0; i < 500 && (second->size() < 2 || out->size() < 2); ++i)
+        QThread::msleep(10);
+    ASSERT_EQ(second->size(), 2u);
+    ASSERT_EQ(out->size(), 2u);
+    EXPECT_EQ(out->at(1).code, 0);
 }
 
 TEST(XPCService, SendCodes) {
