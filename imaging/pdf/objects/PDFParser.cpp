@@ -91,8 +91,12 @@ bool PDFParser::parserEx(const std::string& path) {
                     it->second.deleted = true;
             }
         }
+    // Old cross-reference streams (also those of hybrid files) and the linearisation
+    // dictionary describe the old layout only.
     for (auto& [n, o] : objs_)
-        if (o.value.isDict() && o.value.get("Linearized").type != ObjType::Null) o.deleted = true;
+        if (o.value.isDict() && (o.value.get("Linearized").type != ObjType::Null ||
+                                 (o.value.isStream() && o.value.get("Type").isName("XRef"))))
+            o.deleted = true;
     trailer_ = file_.trailer().clone();
     for (const char* k : {"Prev", "XRefStm", "Type", "W", "Index", "Filter", "DecodeParms", "Length", "Size"})
         trailer_.erase(k);

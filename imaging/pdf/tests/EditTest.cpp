@@ -106,7 +106,9 @@ std::vector<std::pair<std::string, std::string>> variants(const std::string& dir
     inc = appendUpdate(inc, 7, stream("", update7), 100);
     std::string incPath = dir + "/incremental.pdf";
     writeFile(incPath, inc);
-    return {{"classic", classic}, {"objstm", os}, {"incremental", incPath}};
+    std::string lin = dir + "/linearized.pdf";
+    run("qpdf --linearize --object-streams=generate " + classic + " " + lin);
+    return {{"classic", classic}, {"objstm", os}, {"incremental", incPath}, {"linearized", lin}};
 }
 
 } // namespace
