@@ -10,6 +10,10 @@
 // message is recorded as { QVBUSPEER_ABSENT: true }) before the script's steps for its ACTION run. An
 // observed notification is answered with <name>_RE carrying its userInfo plus "pid" (this process).
 // --send messages go out at start; with --exit-after-send the peer prints "SENT <code> ..." and leaves.
+//
+// Senders check that the registered pid runs the destination's program by its executable's name,
+// so run the peer under that name (a hard link named QvhRegister, ...: see qv/testing/BusPeer.h),
+// and name with --alias the register names of peers that run under other executables.
 
 #include "Script.h"
 

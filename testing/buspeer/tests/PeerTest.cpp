@@ -4,6 +4,7 @@
 #include "qv/defaults/Defaults.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
 #include "qv/testing/TestEnv.h"
 
@@ -26,62 +27,7 @@ QString selfName() {
     return QVXPCService::processNameOfPid(::getpid());
 }
 
-// The peer's executable under a program's process name, so the liveness check sees that program.
-QString peerAs(const QString& processName) {
-    const QString dir = QString::fromStdString(qv::testing::testRoot()) + "/bin";
-    QDir().mkpath(dir);
-    const QString path = dir + "/" + processName;
-    if (!QFile::exists(path) && ::link(QV_BUSPEER_PATH, path.toLocal8Bit().constData()) != 0)
-        QFile::copy(QV_BUSPEER_PATH, path);
-    return path;
-}
-
-class Peer {
-public:
-    Peer(const QString& processName, QStringList args) {
-        static int counter = 0;
-        recordPath_ = QString::fromStdString(qv::testing::testRoot()) +
-                      QStringLiteral("/record-%1.plist").arg(++counter);
-        args << "--record" << recordPath_ << "--alias"
-             << QStringLiteral("%1=%2").arg(QVXPC_PROCESS_DAZU, selfName());
-        process_.setProgram(peerAs(processName));
-        process_.setArguments(args);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
-    }
-    ~Peer() { stop(); }
-
-    // Waits for "READY <pid>".
-    bool ready() {
-        while (!output_.contains('\n')) {
-            if (!process_.waitForReadyRead(10000)) return false;
-            output_ += process_.readAllStandardOutput();
-        }
-        const QByteArray line = output_.left(output_.indexOf('\n'));
-        if (!line.startsWith("READY ")) return false;
-        pid_ = line.mid(6).toInt();
-        return pid_ > 0;
-    }
-    QByteArray finish() {
-        process_.waitForFinished(10000);
-        return output_ + process_.readAllStandardOutput();
-    }
-    void stop() {
-        if (process_.state() != QProcess::NotRunning) {
-            ::kill(pid_t(process_.processId()), SIGCONT);
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    pid_t pid() const { return pid_; }
-    QVariantList records() const { return qv::plist::readPlist(recordPath_).toList(); }
-
-private:
-    QProcess process_;
-    QString recordPath_;
-    QByteArray output_;
-    pid_t pid_ = 0;
-};
+using Peer = qv::testing::BusPeer;
 
 struct Inbox : std::enable_shared_from_this<Inbox> {
     std::mutex mutex;

@@ -1,0 +1,103 @@
+#pragma once
+
+// Drives the scripted bus peer (qvbuspeer) from a test: link `qvbuspeer_client` and
+// `qvtestdbus`, include qv/testing/BusTestEnvironment.h for the private bus, then
+//
+//   qv::testing::BusPeer peer("QvhRegister", {"--name", "QVXPC_PROCESS_DBREGISTE", "--on", "PING reply"});
+//   ASSERT_TRUE(peer.ready());
+//   ... send to QVXPC_PROCESS_DBREGISTE ..., then read peer.records().
+//
+// The peer runs under the given process name (a hard link or copy of qvbuspeer in the test's private
+// folder), so a sender's liveness check sees that program. The test program itself usually connects
+// as QVXPC_PROCESS_DAZU under its own executable name: BusPeer tells the peer so with --alias.
+
+#include "qv/plist/QtPlist.h"
+#include "qv/testing/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+
+#include <climits>
+#include <csignal>
+#include <unistd.h>
+
+namespace qv::testing {
+
+// The file name of this program's executable.
+inline QString selfProcessName() {
+    char buffer[PATH_MAX + 1];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, PATH_MAX);
+    const QString path = n > 0 ? QString::fromLocal8Bit(buffer, n) : QString();
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+// qvbuspeer under `processName` in the test's private folder.
+inline QString busPeerAs(const QString& processName) {
+    const QString dir = QString::fromStdString(testRoot()) + QStringLiteral("/bin");
+    QDir().mkpath(dir);
+    const QString path = dir + u'/' + processName;
+    if (!QFile::exists(path) && ::link(QV_BUSPEER_PATH, path.toLocal8Bit().constData()) != 0)
+        QFile::copy(QStringLiteral(QV_BUSPEER_PATH), path);
+    return path;
+}
+
+class BusPeer {
+public:
+    // `selfRegisterName`: the register name this test program connects under (told to the peer
+    // with --alias so that its replies pass the liveness check).
+    BusPeer(const QString& processName, QStringList args,
+            const QString& selfRegisterName = QStringLiteral("QVXPC_PROCESS_DAZU")) {
+        static int counter = 0;
+        recordPath_ =
+            QString::fromStdString(testRoot()) + QStringLiteral("/buspeer-record-%1.plist").arg(++counter);
+        args << QStringLiteral("--record") << recordPath_;
+        if (!selfRegisterName.isEmpty())
+            args << QStringLiteral("--alias") << selfRegisterName + u'=' + selfProcessName();
+        process_.setProgram(busPeerAs(processName));
+        process_.setArguments(args);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start();
+    }
+    ~BusPeer() { stop(); }
+    BusPeer(const BusPeer&) = delete;
+    BusPeer& operator=(const BusPeer&) = delete;
+
+    // Waits (bounded) for "READY <pid>": the peer is connected and observing.
+    bool ready() {
+        while (!output_.contains('\n')) {
+            if (!process_.waitForReadyRead(10000)) return false;
+            output_ += process_.readAllStandardOutput();
+        }
+        const QByteArray line = output_.left(output_.indexOf('\n'));
+        if (!line.startsWith("READY ")) return false;
+        pid_ = line.mid(6).toInt();
+        return pid_ > 0;
+    }
+    // Waits (bounded) for the peer to leave; everything it printed.
+    QByteArray finish() {
+        process_.waitForFinished(10000);
+        return output_ + process_.readAllStandardOutput();
+    }
+    int exitCode() const { return process_.exitCode(); }
+    // Kills the peer (also when stopped with SIGSTOP).
+    void stop() {
+        if (process_.state() != QProcess::NotRunning) {
+            ::kill(pid_t(process_.processId()), SIGCONT);
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    pid_t pid() const { return pid_; }
+    // Every message received so far, in order.
+    QVariantList records() const { return plist::readPlist(recordPath_).toList(); }
+
+private:
+    QProcess process_;
+    QString recordPath_;
+    QByteArray output_;
+    pid_t pid_ = 0;
+};
+
+} // namespace qv::testing
