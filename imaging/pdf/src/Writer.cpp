@@ -334,12 +334,17 @@ void endPage(QvPDFContext* c, const QvRect& rect, Object xobjects) {
 void* g_ocrDLLModule = nullptr;
 std::mutex g_ocrLoadLock;
 
+// The OCR language-package handler is a neighbour of this library in the suite's library folder;
+// it is loaded once, locally, and kept for the life of the process.
 void loadOCRHandle() {
     std::lock_guard<std::mutex> g(g_ocrLoadLock);
     if (g_ocrDLLModule) return;
-    const char* dir = std::getenv("QV_OCR_HANDLER_LIB");
-    std::string path = dir && *dir ? dir : std::string();
-    if (path.empty()) return;
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&loadOCRHandle), &info) || !info.dli_fname) return;
+    std::string self = info.dli_fname;
+    size_t slash = self.rfind('/');
+    if (slash == std::string::npos) return;
+    std::string path = self.substr(0, slash) + "/libQvSvcOCRHandler.so";
     g_ocrDLLModule = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
@@ -822,9 +827,15 @@ int DrawPDFForArabic(void* first, void* second, int value) {
 const char* GetLanguageFontWithID(int langID) {
     loadOCRHandle();
     if (!g_ocrDLLModule) return nullptr;
-    using Fn = const char* (*)(int);
-    auto fn = reinterpret_cast<Fn>(dlsym(g_ocrDLLModule, "QvSvcOCRHandlerLanguageFont"));
-    return fn ? fn(langID) : nullptr;
+    using CountFn = int (*)();
+    using FontFn = const char* (*)(int, int*);
+    auto count = reinterpret_cast<CountFn>(dlsym(g_ocrDLLModule, "QvSvcOCRHandler_languageCount"));
+    auto font = reinterpret_cast<FontFn>(dlsym(g_ocrDLLModule, "QvSvcOCRHandler_languageFontWithID"));
+    if (!count || !font) return nullptr;
+    count();
+    int err = 0;
+    const char* name = font(langID, &err);
+    return err == 0 ? name : nullptr;
 }
 
 int QvSvcPDFSetPDFAttributeWithQuartz(QvPDFContextRef handle, const char* key, const char* value) {

@@ -250,6 +250,8 @@ TEST(PdfWriter, TextLayerGeometryAndFonts) {
         {2, 9, 300, "STHeiti", "0 -1 1 0 82 756 Tm"},
         // The vertical resolution gives y: (3300 - 200) / (150 / 72) = 1488.
         {0, 11, 150, "AppleGothic", "1 0 0 1 72 1488 Tm"},
+        // A language the handler library knows takes its font name from there.
+        {0, 42, 300, "QvTestFont-Regular", "1 0 0 1 72 744 Tm"},
     };
     std::string jpeg = makeJpeg(2550, 3300, 1, 20);
     for (const auto& c : cases) {
