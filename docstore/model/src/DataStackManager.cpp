@@ -263,6 +263,8 @@ void DataStackManager::runTransaction(const std::function<void(TransactionContex
         try {
             w.begin();
             body(tc);
+            // A store error the block caught still fails the transaction.
+            if (w.isPoisoned()) std::rethrow_exception(w.poison());
             if (ctx->hasChanges()) {
                 checkStoreStatus();
                 ctx->prepareForCommit();
@@ -280,7 +282,11 @@ void DataStackManager::runTransaction(const std::function<void(TransactionContex
         const auto updated = ctx->updatedObjects();
         const auto deleted = ctx->deletedObjects();
         ctx->didCommit();
-        core_->generation.fetch_add(1);
+        std::vector<detail::StoreCore::Key> keys;
+        for (const auto* list : {&updated, &deleted})
+            for (const auto& o : *list)
+                keys.push_back({int(o->entity().root()->entity), o->objectID().primaryKey});
+        core_->recordCommit(std::move(keys));
         SaveInfo info;
         for (const auto& o : inserted)
             info.inserted[o->entity().name].push_back(o);

@@ -139,8 +139,14 @@ ObjectContext::ObjectContext(std::shared_ptr<detail::StoreCore> store, bool writ
     : store_(std::move(store)), writable_(writable), seenGeneration_(store_->generation.load()) {}
 
 ObjectContext::~ObjectContext() {
-    for (auto* o : registeredRaw())
+    // Objects held beyond their context keep their attribute values; their relationships, which
+    // point into this context, are cut.
+    for (auto* o : registeredRaw()) {
         o->context_ = nullptr;
+        o->toOne_.clear();
+        o->toOneResolved_.clear();
+        o->toMany_.clear();
+    }
 }
 
 const QString& ObjectContext::storeUUID() const {
@@ -194,32 +200,44 @@ std::vector<ObjectPtr> ObjectContext::deletedObjects() const {
     return toPtrs(deleted_);
 }
 
-void ObjectContext::applyStaleKeys() {
+void ObjectContext::applyStaleKeys(bool force) {
     if (writable_) return;
     const quint64 g = store_->generation.load();
-    if (g == seenGeneration_) return;
+    if (g == seenGeneration_ && !force) return;
+    const auto changed = force ? std::nullopt : store_->changesSince(seenGeneration_);
     seenGeneration_ = g;
-    // Reload every registered object from what is saved now.
     auto lease = store_->readers.acquire();
-    for (auto& map : byKey_) {
-        for (auto it = map.begin(); it != map.end();) {
-            ManagedObject* o = it->second.get();
-            auto s = lease->prepare("SELECT * FROM " + q(o->entity_->tableName()) + " WHERE Z_PK = ?");
-            s.bind(1, qlonglong(o->pk_));
-            if (!s.step()) {
-                o->deleted_ = true;
-                removed_.push_back(it->second);
-                it = map.erase(it);
-                continue;
-            }
-            RowReader reader(s);
-            fillFromRow(o, reader);
-            o->toOne_.clear();
-            o->toOneResolved_.clear();
-            o->toMany_.clear();
-            ++it;
+    auto reload = [&](std::unordered_map<qint64, ObjectPtr>& map,
+                      std::unordered_map<qint64, ObjectPtr>::iterator it) {
+        ManagedObject* o = it->second.get();
+        auto s = lease->prepare("SELECT * FROM " + q(o->entity_->tableName()) + " WHERE Z_PK = ?");
+        s.bind(1, qlonglong(o->pk_));
+        if (!s.step()) {
+            o->deleted_ = true;
+            removed_.push_back(it->second);
+            return map.erase(it);
         }
+        RowReader reader(s);
+        fillFromRow(o, reader);
+        return std::next(it);
+    };
+    if (changed) {
+        for (const auto& [root, pk] : *changed) {
+            auto& map = byKey_[root];
+            if (auto it = map.find(pk); it != map.end()) reload(map, it);
+        }
+    } else {
+        for (auto& map : byKey_)
+            for (auto it = map.begin(); it != map.end();)
+                it = reload(map, it);
     }
+    // Memberships may have changed anywhere; relationships load again on their next use.
+    for (auto& map : byKey_)
+        for (auto& [pk, obj] : map) {
+            obj->toOne_.clear();
+            obj->toOneResolved_.clear();
+            obj->toMany_.clear();
+        }
 }
 
 template <typename F> auto ObjectContext::withConnection(bool savedOnly, F&& f) {
@@ -806,8 +824,7 @@ void ObjectContext::refreshAndMergeAllObjects() {
         flush();
         return;
     }
-    seenGeneration_ = store_->generation.load() + 1; // force a reload
-    applyStaleKeys();
+    applyStaleKeys(true);
 }
 
 std::shared_ptr<ManagedObject> ObjectContext::label(const QString& name) {

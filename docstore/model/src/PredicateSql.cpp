@@ -281,12 +281,16 @@ QString SqlBuilder::scalarComparison(const QString& expr, const AttributeDescrip
                 .arg(expr, bind(p.value(), attr, false), opts, opSql(p.op()));
         return QString("%1 %2 %3").arg(expr, opSql(p.op()), bind(p.value(), attr, objectValued));
     case Op::BeginsWith:
+        if (!text) return "0";
         return QString("qv_begins(%1, %2, %3)").arg(expr, bind(p.value().toString(), nullptr, false), opts);
     case Op::EndsWith:
+        if (!text) return "0";
         return QString("qv_ends(%1, %2, %3)").arg(expr, bind(p.value().toString(), nullptr, false), opts);
     case Op::Contains:
+        if (!text) return "0";
         return QString("qv_contains(%1, %2, %3)").arg(expr, bind(p.value().toString(), nullptr, false), opts);
     case Op::Like:
+        if (!text) return "0";
         return QString("qv_like(%1, %2, %3)").arg(expr, bind(p.value().toString(), nullptr, false), opts);
     case Op::In: {
         const QVariantList values = isListValue(p.value()) ? listOf(p.value()) : QVariantList{p.value()};

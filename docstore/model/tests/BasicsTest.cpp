@@ -13,7 +13,7 @@
 using namespace qv::db;
 using qvdbtest::openStore;
 
-TEST(Basics, EntityNamesInOrderAndExactOnly) {
+TEST(DocStoreBasics, EntityNamesInOrderAndExactOnly) {
     const char* names[] = {"Folder",
                            "FolderAlias",
                            "Content",
@@ -45,7 +45,7 @@ TEST(Basics, EntityNamesInOrderAndExactOnly) {
     EXPECT_FALSE(entityNameFromRawValue(""));
 }
 
-TEST(Basics, SchemaFacts) {
+TEST(DocStoreBasics, SchemaFacts) {
     const Model& m = Model::shared();
     const auto& receipt = m.entity(QVEntityName::receipt);
     int reserve = 0;
@@ -69,7 +69,7 @@ TEST(Basics, SchemaFacts) {
         }
 }
 
-TEST(Basics, AttributeKeysAndKeyPaths) {
+TEST(DocStoreBasics, AttributeKeysAndKeyPaths) {
     using K = QVItemAttributeKey;
     const K a(QVEntityName::rawData, "createDate"), b(QVEntityName::content, "createDate");
     EXPECT_NE(a, b);
@@ -88,7 +88,7 @@ TEST(Basics, AttributeKeysAndKeyPaths) {
     EXPECT_EQ(QVFetchedResultsInfoKey::errorKey().rawValue(), "ErrorKey");
 }
 
-TEST(Basics, ErrorsKeepTheirFirstSiteAndWrapEverythingElse) {
+TEST(DocStoreBasics, ErrorsKeepTheirFirstSiteAndWrapEverythingElse) {
     const auto e = QVDB_ERROR(ErrorKind::makeParam(), "f()");
     EXPECT_EQ(e.kind().kind(), ErrorKind::param);
     EXPECT_FALSE(e.kind().value().isValid());
@@ -106,7 +106,7 @@ TEST(Basics, ErrorsKeepTheirFirstSiteAndWrapEverythingElse) {
     EXPECT_EQ(wrapped.function(), "outer()");
 }
 
-TEST(Basics, StoreConstants) {
+TEST(DocStoreBasics, StoreConstants) {
     const QString support = QString::fromStdString(qv::paths::applicationSupportDir());
     EXPECT_EQ(DefaultPathDirectory::url(DefaultPathDirectory::store),
               fileURLForPath(support + "/Quelt/Quvindra Zove/Managed/QuvindraDazu.sqlite", false));
@@ -129,7 +129,7 @@ TEST(Basics, StoreConstants) {
     EXPECT_EQ(DataStackManager::operationQueueLabel(), "jp.co.quelt.QuvindraDazu.QVDBManager.SerialQueue");
 }
 
-TEST(Basics, NumKeyGeneratorFillsGapsFirst) {
+TEST(DocStoreBasics, NumKeyGeneratorFillsGapsFirst) {
     auto g = QVNumKeyGenerator::generator({1, 2, 5});
     std::vector<quint64> got;
     for (int i = 0; i < 4; ++i)
@@ -145,7 +145,7 @@ TEST(Basics, NumKeyGeneratorFillsGapsFirst) {
     EXPECT_EQ(*empty(std::nullopt), 2u);
 }
 
-TEST(Basics, IndexGeneratorsCountOnFromTheStoredMaximum) {
+TEST(DocStoreBasics, IndexGeneratorsCountOnFromTheStoredMaximum) {
     auto stack = openStore();
     QString parentA, parentB;
     stack->performAndWait([&](TransactionContext& t) {
@@ -192,7 +192,7 @@ TEST(Basics, IndexGeneratorsCountOnFromTheStoredMaximum) {
     });
 }
 
-TEST(Basics, FetchHelpers) {
+TEST(DocStoreBasics, FetchHelpers) {
     auto stack = openStore();
     QStringList ids;
     stack->performAndWait([&](TransactionContext& t) {
@@ -241,7 +241,7 @@ TEST(Basics, FetchHelpers) {
     EXPECT_EQ(sections->error->function(), "fetchResults(_:sectionNameKeyPath:completionBlock:)");
 }
 
-TEST(Basics, TreeWalksAndContentConveniences) {
+TEST(DocStoreBasics, TreeWalksAndContentConveniences) {
     auto stack = openStore();
     stack->performAndWait([&](TransactionContext& t) {
         auto root = t.create<QVFolderMO>([](QVFolderMO& f) { f.setValue("name", "root"); });

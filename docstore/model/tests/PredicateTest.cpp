@@ -11,7 +11,7 @@ using qvdbtest::openStore;
 namespace {
 
 // One store and its objects for every predicate below.
-class PredicateFixture : public ::testing::Test {
+class DocStorePredicates : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         stack_ = openStore().release();
@@ -89,7 +89,7 @@ protected:
 
     static DataStackManager* stack_;
 };
-DataStackManager* PredicateFixture::stack_ = nullptr;
+DataStackManager* DocStorePredicates::stack_ = nullptr;
 
 struct Case {
     const char* name;
@@ -99,7 +99,7 @@ struct Case {
 
 } // namespace
 
-TEST_F(PredicateFixture, BothBackEndsGiveTheSameRows) {
+TEST_F(DocStorePredicates, BothBackEndsGiveTheSameRows) {
     const QDateTime jan3(QDate(2024, 1, 3), QTime(0, 0), QTimeZone::utc());
     const QDateTime jan6(QDate(2024, 1, 6), QTime(0, 0), QTimeZone::utc());
     auto red = stack_->mainContext().label("Red");
@@ -185,7 +185,7 @@ TEST_F(PredicateFixture, BothBackEndsGiveTheSameRows) {
     }
 }
 
-TEST_F(PredicateFixture, SubqueryOverOptionsAndDictionaryTrees) {
+TEST_F(DocStorePredicates, SubqueryOverOptionsAndDictionaryTrees) {
     // Options used by at least one receipt outside the trash.
     auto used = Predicate::subquery("receipts", Predicate::equal("isInTrash", false), Op::Greater, 0);
     FetchRequest r(QVEntityName::vendor, used);
@@ -213,7 +213,7 @@ TEST_F(PredicateFixture, SubqueryOverOptionsAndDictionaryTrees) {
         Predicate::compare("labels.name", Op::Equal, "Red", NoOptions, Modifier::All)->evaluate(content));
 }
 
-TEST_F(PredicateFixture, ProjectionsSortsAndAggregates) {
+TEST_F(DocStorePredicates, ProjectionsSortsAndAggregates) {
     FetchRequest r(QVEntityName::content, Predicate::isNotNull("contentFolder"));
     r.resultType = FetchRequest::ResultType::Dictionaries;
     r.propertiesToFetch = {PropertyDescription::keyPathProperty("contentFolder.name"),
@@ -258,7 +258,7 @@ TEST_F(PredicateFixture, ProjectionsSortsAndAggregates) {
     EXPECT_EQ(latest[1]->stringValue("title"), "Dinner");
 }
 
-TEST(PredicateText, FoldingAndLikeRules) {
+TEST(DocStorePredicateText, FoldingAndLikeRules) {
     EXPECT_EQ(foldText("Ärger", CaseDiacriticInsensitive), "arger");
     EXPECT_EQ(foldText("Ärger", DiacriticInsensitive), "Arger");
     EXPECT_TRUE(likeMatch("x\\y", "x\\\\y", 0));

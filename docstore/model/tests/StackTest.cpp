@@ -25,7 +25,7 @@ ErrorKind::Case statusError(DataStackManager& s, QString* url = nullptr) {
 }
 } // namespace
 
-TEST(Stack, NewStoreIsCreatedInWalModeWithItsVersionRow) {
+TEST(DocStoreStack, NewStoreIsCreatedInWalModeWithItsVersionRow) {
     const QString path = freshStorePath();
     auto stack = openStore(path);
     EXPECT_TRUE(stack->isNewStore());
@@ -62,7 +62,7 @@ TEST(Stack, NewStoreIsCreatedInWalModeWithItsVersionRow) {
     EXPECT_EQ(again->fetchCount(FetchRequest(QVEntityName::dbVersionInfo)), 1);
 }
 
-TEST(Stack, StatusCheckReportsMissingAndUnwritableItems) {
+TEST(DocStoreStack, StatusCheckReportsMissingAndUnwritableItems) {
     const QString path = freshStorePath();
     auto stack = openStore(path);
     EXPECT_EQ(statusError(*stack), ErrorKind::unknown);
@@ -97,7 +97,7 @@ TEST(Stack, StatusCheckReportsMissingAndUnwritableItems) {
     EXPECT_EQ(statusError(*stack), ErrorKind::dbNotExists);
 }
 
-TEST(Stack, FolderPathTakenByAFileFailsWithFolderNotExists) {
+TEST(DocStoreStack, FolderPathTakenByAFileFailsWithFolderNotExists) {
     const QString dir = QString::fromStdString(qv::testing::makeTempDir("blocked"));
     QFile f(dir + "/Managed");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -116,7 +116,7 @@ TEST(Stack, FolderPathTakenByAFileFailsWithFolderNotExists) {
     }
 }
 
-TEST(Stack, ObjectIdsSurviveReopenAndAreNeverReused) {
+TEST(DocStoreStack, ObjectIdsSurviveReopenAndAreNeverReused) {
     const QString path = freshStorePath();
     QString first, second;
     {
@@ -148,7 +148,7 @@ TEST(Stack, ObjectIdsSurviveReopenAndAreNeverReused) {
     EXPECT_GT(c->objectID().primaryKey, ObjectID::fromURIRepresentation(second)->primaryKey);
 }
 
-TEST(Stack, ALaterSaveShowsInTheMainContext) {
+TEST(DocStoreStack, ALaterSaveShowsInTheMainContext) {
     auto stack = openStore();
     QString id;
     stack->performAndWait([&](TransactionContext& t) {
@@ -170,4 +170,121 @@ TEST(Stack, ALaterSaveShowsInTheMainContext) {
                             [](QVLabelMO& l) { l.setValue("name", "new"); });
     });
     EXPECT_EQ(stack->fetchExistingObject<QVLabelMO>(id)->stringValue("name"), "new");
+}
+
+TEST(DocStoreStack, AnOlderFileGainsTheMissingTablesAndColumnsKeepingItsRows) {
+    const QString path = freshStorePath();
+    QString id;
+    {
+        auto stack = openStore(path);
+        std::shared_ptr<QVDocumentMO> doc;
+        stack->performAndWait([&](TransactionContext& t) {
+            doc = t.create<QVDocumentMO>([](QVDocumentMO& d) { d.setValue("title", "kept"); });
+        });
+        id = doc->stringObjectID();
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "ALTER TABLE \"Content\" DROP COLUMN \"title3\"; DROP TABLE \"Z_Content_labels\";",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    auto stack = openStore(path);
+    auto doc = stack->fetchExistingObject<QVDocumentMO>(id);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->title(), "kept");
+    EXPECT_TRUE(doc->value("title3").isNull());
+    stack->performAndWait([&](TransactionContext& t) {
+        auto d = t.fetchExistingObject<QVDocumentMO>(id);
+        d->setValue("title3", "new column");
+        d->addObject("labels", t.create<QVLabelMO>());
+    });
+    EXPECT_EQ(
+        stack->fetchCount(FetchRequest(QVEntityName::content, Predicate::equal("title3", "new column"))), 1);
+}
+
+TEST(DocStoreStack, TemporaryIdsNeverNameAnythingOutsideTheirTransaction) {
+    auto stack = openStore();
+    QString temporary;
+    std::shared_ptr<QVLabelMO> label;
+    stack->performAndWait([&](TransactionContext& t) {
+        label = t.create<QVLabelMO>();
+        temporary = label->stringObjectID();
+        EXPECT_TRUE(temporary.startsWith("x-qvstore:///Label/t"));
+        EXPECT_FALSE(stack->managedObjectID(temporary));
+        EXPECT_FALSE(stack->mainContext().fetchExistingObject(temporary));
+    });
+    EXPECT_NE(label->stringObjectID(), temporary);
+    EXPECT_FALSE(stack->fetchExistingObject(temporary));
+    stack->performAndWait([&](TransactionContext& t) { EXPECT_FALSE(t.fetchExistingObject(temporary)); });
+}
+
+TEST(DocStoreStack, MainContextFollowsSavesForLoadedAndUnloadedObjects) {
+    auto stack = openStore();
+    std::shared_ptr<QVFolderMO> folder;
+    stack->performAndWait([&](TransactionContext& t) { folder = t.create<QVFolderMO>(); });
+    const QString id = folder->stringObjectID();
+    auto mainFolder = stack->fetchExistingObject<QVFolderMO>(id);
+    ASSERT_TRUE(mainFolder);
+    EXPECT_TRUE(mainFolder->contents().empty());
+    stack->performAndWait([&](TransactionContext& t) {
+        auto f = t.fetchExistingObject<QVFolderMO>(id);
+        f->setValue("name", "renamed");
+        t.create<QVDocumentMO>([&](QVDocumentMO& d) { d.setObject("contentFolder", f); });
+    });
+    EXPECT_EQ(stack->fetchCount(FetchRequest(QVEntityName::content)),
+              1); // any use of the main context merges
+    EXPECT_EQ(mainFolder->name(), "renamed");
+    EXPECT_EQ(mainFolder->contents().size(), 1u);
+    stack->performAndWait([&](TransactionContext& t) { t.deleteStringObjectIDs({id}); });
+    EXPECT_FALSE(stack->fetchExistingObject(id));
+    EXPECT_TRUE(mainFolder->isDeleted());
+}
+
+TEST(DocStoreStack, AsynchronousTransactionReportsThroughItsCallbacks) {
+    auto stack = openStore();
+    std::optional<QVariant> value;
+    std::optional<ErrorKind::Case> failure;
+    int saved = 0;
+    stack->perform([](TransactionContext& t) { return QVariant(t.create<QVLabelMO>() != nullptr); },
+                   [&](TransactionContext&, const SaveInfo& i) { saved += int(i.inserted.size()); },
+                   [&](const QVariant& v) { value = v; },
+                   [&](const QVCoreDataError& e) { failure = e.kind().kind(); });
+    EXPECT_EQ(value, QVariant(true));
+    EXPECT_FALSE(failure);
+    EXPECT_EQ(saved, 1);
+    stack->perform([](TransactionContext&) -> QVariant { throw std::runtime_error("no"); }, nullptr,
+                   [&](const QVariant&) { ADD_FAILURE(); },
+                   [&](const QVCoreDataError& e) { failure = e.kind().kind(); });
+    EXPECT_EQ(failure, ErrorKind::internalError);
+}
+
+TEST(DocStoreStack, SharedStackOnTheDefaultLocationWithCachedDefaults) {
+    const QString path = freshStorePath();
+    DataStackManager::setDefaultStoreURL(fileURLForPath(path, false));
+    auto* shared = DataStackManager::shared();
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared, DataStackManager::shared());
+    EXPECT_EQ(shared->storePath(), path);
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_EQ(shared->fetchCount(FetchRequest(QVEntityName::dbVersionInfo)), 1);
+    DataStackManager::setDefaultStoreURL(fileURLForPath(path + ".other", false));
+    EXPECT_EQ(DataStackManager::shared()->storePath(), path);
+
+    // A business card takes the cached default region of its store.
+    std::shared_ptr<QVRegionMO> region;
+    shared->performAndWait([&](TransactionContext& t) { region = t.create<QVRegionMO>(); });
+    DataStackManager::setCachedDefaultObjectID(shared->storeUUID(), "Region", region->objectID());
+    QString cardRegion;
+    std::shared_ptr<QVBusinessCardMO> card;
+    shared->performAndWait([&](TransactionContext& t) {
+        card = t.create<QVBusinessCardMO>();
+        if (auto r = card->object("region")) cardRegion = r->stringObjectID();
+    });
+    EXPECT_EQ(cardRegion, region->stringObjectID());
+    // Held past its transaction, the object keeps its values but no longer reaches others.
+    EXPECT_EQ(card->docType(), 3);
+    EXPECT_FALSE(card->object("region"));
+    DataStackManager::setCachedDefaultObjectID(shared->storeUUID(), "Region", std::nullopt);
 }

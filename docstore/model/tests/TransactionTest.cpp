@@ -24,7 +24,7 @@ qint64 count(DataStackManager& s, QVEntityName e, PredicatePtr p = nullptr) {
 }
 } // namespace
 
-TEST(Transaction, FetchOnContentGivesEveryKindAndRelationsKeepOrderInversesAndDeleteRules) {
+TEST(DocStoreTransaction, FetchOnContentGivesEveryKindAndRelationsKeepOrderInversesAndDeleteRules) {
     auto stack = openStore();
     QString folderID, collectionID;
     stack->performAndWait([&](TransactionContext& t) {
@@ -84,7 +84,7 @@ TEST(Transaction, FetchOnContentGivesEveryKindAndRelationsKeepOrderInversesAndDe
     EXPECT_EQ(count(*stack, QVEntityName::content, Predicate::isNotNull("contentFolder")), 0);
 }
 
-TEST(Transaction, AFailedBlockLeavesNothingAndTheNextTransactionIsClean) {
+TEST(DocStoreTransaction, AFailedBlockLeavesNothingAndTheNextTransactionIsClean) {
     const QString path = freshStorePath();
     auto stack = openStore(path);
     const std::string before = dumpStore(path);
@@ -121,7 +121,7 @@ TEST(Transaction, AFailedBlockLeavesNothingAndTheNextTransactionIsClean) {
     EXPECT_EQ(seen.inserted.count("Label"), 1u);
 }
 
-TEST(Transaction, NestedTransactionIsAnErrorNotADeadlock) {
+TEST(DocStoreTransaction, NestedTransactionIsAnErrorNotADeadlock) {
     auto stack = openStore();
     ErrorKind::Case inner = ErrorKind::unknown;
     stack->performAndWait([&](TransactionContext& t) {
@@ -132,7 +132,7 @@ TEST(Transaction, NestedTransactionIsAnErrorNotADeadlock) {
     EXPECT_EQ(count(*stack, QVEntityName::label), 1);
 }
 
-TEST(Transaction, TransactionsFromManyThreadsRunOneAtATime) {
+TEST(DocStoreTransaction, TransactionsFromManyThreadsRunOneAtATime) {
     auto stack = openStore();
     std::atomic<int> inside{0}, maxInside{0};
     std::vector<std::thread> threads;
@@ -154,7 +154,7 @@ TEST(Transaction, TransactionsFromManyThreadsRunOneAtATime) {
     EXPECT_EQ(stack->fetchMaxValue(QVItemAttributeKey(QVEntityName::vendor, "code")), 40);
 }
 
-TEST(Transaction, DidSaveHandlerAndNotificationGetChangesPerEntity) {
+TEST(DocStoreTransaction, DidSaveHandlerAndNotificationGetChangesPerEntity) {
     auto stack = openStore();
     QString labelID, folderID;
     stack->performAndWait([&](TransactionContext& t) {
@@ -206,7 +206,7 @@ TEST(Transaction, DidSaveHandlerAndNotificationGetChangesPerEntity) {
     EXPECT_EQ(calls, 0);
 }
 
-TEST(Transaction, PendingAndSavedOnlyFetchesDiffer) {
+TEST(DocStoreTransaction, PendingAndSavedOnlyFetchesDiffer) {
     auto stack = openStore();
     stack->performAndWait([&](TransactionContext& t) {
         t.create<QVLabelMO>([](QVLabelMO& l) { l.setValue("name", "kept"); });
@@ -234,7 +234,7 @@ TEST(Transaction, PendingAndSavedOnlyFetchesDiffer) {
     EXPECT_EQ(count(*stack, QVEntityName::label), 2);
 }
 
-TEST(Transaction, AnyStatementFailureOrAFullDiskLeavesTheFileAsBefore) {
+TEST(DocStoreTransaction, AnyStatementFailureOrAFullDiskLeavesTheFileAsBefore) {
     const QString path = freshStorePath();
     auto stack = openStore(path);
     stack->performAndWait([&](TransactionContext& t) {
@@ -274,6 +274,19 @@ TEST(Transaction, AnyStatementFailureOrAFullDiskLeavesTheFileAsBefore) {
     }
     EXPECT_GT(failures, 5) << "statements failed on purpose";
 
+    // A block that only reads and swallows the failure still fails.
+    stack->injectStatementFailure(1, SQLITE_IOERR);
+    EXPECT_EQ(kindOf([&] {
+                  stack->performAndWait([&](TransactionContext& t) {
+                      try {
+                          t.fetchCount(FetchRequest(QVEntityName::label));
+                      } catch (...) {
+                      }
+                  });
+              }),
+              ErrorKind::internalError);
+    stack->injectStatementFailure(0, 0);
+
     // A real SQLITE_FULL.
     stack->performAndWait([&](TransactionContext& t) {
         t.fetchObjects<QVFolderMO>(FetchRequest(QVEntityName::folder)).front()->setValue("name", "keep");
@@ -309,7 +322,7 @@ TEST(Transaction, AnyStatementFailureOrAFullDiskLeavesTheFileAsBefore) {
     EXPECT_EQ(dumpStore(path), full);
 }
 
-TEST(Transaction, InsertHooksAndSaveCompletion) {
+TEST(DocStoreTransaction, InsertHooksAndSaveCompletion) {
     auto stack = openStore();
     stack->performAndWait([&](TransactionContext& t) {
         auto a = t.create<QVDocumentMO>();
@@ -339,7 +352,7 @@ TEST(Transaction, InsertHooksAndSaveCompletion) {
     EXPECT_EQ(paths, (QStringList{"file:///a/b/", "file:///a/c/"}));
 }
 
-TEST(Transaction, CreateUpdateDeleteErrors) {
+TEST(DocStoreTransaction, CreateUpdateDeleteErrors) {
     auto stack = openStore();
     QString id;
     stack->performAndWait([&](TransactionContext& t) { t.create<QVLabelMO>(); });

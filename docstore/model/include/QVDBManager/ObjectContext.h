@@ -145,7 +145,7 @@ private:
     void loadToMany(ManagedObject* o, const RelationshipDescription& r);
     ManagedObject* loadInverseToOne(ManagedObject* o, const RelationshipDescription& r);
     void noteChanged(ManagedObject* o);
-    void applyStaleKeys();
+    void applyStaleKeys(bool force = false);
 
     template <typename F> auto withConnection(bool savedOnly, F&& f);
 
