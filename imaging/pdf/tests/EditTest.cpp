@@ -241,6 +241,13 @@ TEST(PdfEdit, BadInputLeavesNoDestination) {
     run("qpdf --object-streams=generate --compress-streams=n --stream-data=uncompress " + dir + "/p.pdf " +
         dir + "/os.pdf");
     std::string badN = std::regex_replace(readFile(dir + "/os.pdf"), std::regex("/N \\d+"), "/N 99");
+    std::string badFirst =
+        std::regex_replace(readFile(dir + "/os.pdf"), std::regex("/First \\d+"), "/First 99999");
+    std::string pastEnd = good;
+    {
+        size_t e = pastEnd.find(" 00000 n", pastEnd.find("xref"));
+        pastEnd.replace(e - 10, 10, "0099999999");
+    }
     struct Case {
         const char* what;
         std::string data;
@@ -252,6 +259,8 @@ TEST(PdfEdit, BadInputLeavesNoDestination) {
                  {"no length", noLength},
                  {"self length", selfLength},
                  {"bad /N", badN},
+                 {"bad /First", badFirst},
+                 {"offset past end", pastEnd},
                  {"encrypted", readFile(dir + "/enc.pdf")}};
     for (const auto& c : cases) {
         std::string src = dir + "/bad.pdf", dest = dir + "/out.pdf";
