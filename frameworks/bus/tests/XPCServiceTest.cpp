@@ -188,12 +188,20 @@ TEST(XPCService, SendCodes) {
     ASSERT_TRUE(waitUntil([&] { return inbox->size() == 1; }));
     EXPECT_EQ(inbox->at(0)->value("SRC_NAME").toString(), QString(QVXPC_PROCESS_DAZU));
 
+    // A sender of another user is refused before anything is read.
+    qv::appevents::setTrustedUidForTesting(qint64(::geteuid()) + 4242);
+    service->sendInfo(QVXPC_PROCESS_DAZU, QVariantMap{{"ACTION", "X"}}, out->handler());
+    ASSERT_TRUE(waitUntil([&] { return out->size() == 8; }));
+    qv::appevents::setTrustedUidForTesting(-1);
+    EXPECT_EQ(out->at(7).code, 7);
+
     // Alive under the registered pid but no longer taking messages: the event is not acknowledged.
     service->invalidate();
     service->sendInfo(QVXPC_PROCESS_DAZU, QVariantMap{{"ACTION", "X"}}, out->handler());
-    ASSERT_TRUE(waitUntil([&] { return out->size() == 8; }));
-    EXPECT_EQ(out->at(7).code, 7);
-    EXPECT_EQ(out->at(7).localizedFailureReason, QString(kReasonSendConnection));
+    ASSERT_TRUE(waitUntil([&] { return out->size() == 9; }));
+    EXPECT_EQ(out->at(8).code, 7);
+    EXPECT_EQ(out->at(8).localizedFailureReason, QString(kReasonSendConnection));
+    EXPECT_EQ(inbox->size(), 1u);
 }
 
 TEST(XPCService, LargePayloadsArriveWholeAndLeaveNoFile) {

@@ -61,6 +61,12 @@ State& state() {
 }
 
 std::atomic<qint64> g_maxMessageSize{kDefaultMaxMessageSize};
+std::atomic<qint64> g_trustedUid{-1};
+
+uid_t trustedUid() {
+    const qint64 uid = g_trustedUid;
+    return uid < 0 ? ::geteuid() : uid_t(uid);
+}
 
 quint64 handlerKey(FourCharCode cls, FourCharCode id) {
     return (quint64(cls) << 32) | id;
@@ -183,6 +189,10 @@ bool startLocked(State& s, QString* error) {
 
 QString busNameForPid(pid_t pid) {
     return QStringLiteral("jp.co.quelt.p%1").arg(qint64(pid));
+}
+
+void setTrustedUidForTesting(qint64 uid) {
+    g_trustedUid = uid;
 }
 
 void setMaxMessageSize(qint64 bytes) {
@@ -315,7 +325,7 @@ QByteArray Receiver::Send(uint eventClass, uint eventId, const QByteArray& param
         sendErrorReply(QLatin1String(kErrorAccessDenied), QStringLiteral("sender unknown"));
         return {};
     }
-    if (uid != ::geteuid()) {
+    if (uid != trustedUid()) {
         QVLOG_ERROR("event %s/%s refused: the sender (pid %u) runs as uid %u",
                     qUtf8Printable(codeText(eventClass)), qUtf8Printable(codeText(eventId)), pid, uid);
         sendErrorReply(QLatin1String(kErrorAccessDenied), QStringLiteral("sender of another user"));

@@ -96,6 +96,25 @@ TEST(AppEvents, SendFailures) {
     setMaxMessageSize(saved);
 }
 
+TEST(AppEvents, EventsOfAnotherUserAreRefused) {
+    std::atomic<int> calls{0};
+    ASSERT_TRUE(installHandler(
+        kClass, kEcho,
+        [&](const Event&) {
+            ++calls;
+            return QVariantMap();
+        },
+        Delivery::ReceiverThread));
+    setTrustedUidForTesting(qint64(::geteuid()) + 4242);
+    const SendResult refused = sendEvent(::getpid(), kClass, kEcho, {}, 3000);
+    setTrustedUidForTesting(-1);
+    EXPECT_EQ(refused.status, kAccessDenied);
+    EXPECT_EQ(calls.load(), 0);
+    EXPECT_EQ(sendEvent(::getpid(), kClass, kEcho, {}, 3000).status, kNoError);
+    EXPECT_EQ(calls.load(), 1);
+    removeHandler(kClass, kEcho);
+}
+
 TEST(AppEvents, ReceiverDropsUndecodableAndOversizedCalls) {
     std::atomic<int> calls{0};
     ASSERT_TRUE(installHandler(

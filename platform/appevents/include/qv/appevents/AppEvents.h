@@ -91,6 +91,10 @@ QV_APPEVENTS_EXPORT SendResult sendEvent(pid_t targetPid, FourCharCode eventClas
 // "jp.co.quelt.p<pid>".
 QV_APPEVENTS_EXPORT QString busNameForPid(pid_t pid);
 
+// The user whose events are accepted: this process's effective uid unless a test names another
+// (-1 restores the default).
+QV_APPEVENTS_EXPORT void setTrustedUidForTesting(qint64 uid);
+
 QV_APPEVENTS_EXPORT void setMaxMessageSize(qint64 bytes);
 QV_APPEVENTS_EXPORT qint64 maxMessageSize();
 
