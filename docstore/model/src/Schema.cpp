@@ -437,7 +437,10 @@ QStringList Model::createStatements() const {
         out << QString("CREATE INDEX IF NOT EXISTS \"%1_Z_ENT\" ON \"%1\" (Z_ENT)").arg(root->name);
         for (const auto& [n, t] : tableColumns(*root))
             if (t == "INTEGER")
-                out << QString("CREATE INDEX IF NOT EXISTS \"%1_%2\" ON \"%1\" (\"%2\")").arg(root->name, n);
+                // Foreign keys are mostly empty; a partial index costs nothing for those rows.
+                out << QString(
+                           "CREATE INDEX IF NOT EXISTS \"%1_%2\" ON \"%1\" (\"%2\") WHERE \"%2\" IS NOT NULL")
+                           .arg(root->name, n);
     }
     for (auto* r : joinRelationships())
         out << QString("CREATE INDEX IF NOT EXISTS \"%1_DST\" ON \"%1\" (Z_DST)").arg(r->joinTable);
