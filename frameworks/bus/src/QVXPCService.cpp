@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -82,9 +83,16 @@ QByteArray ackArchive() {
 // ---- exported functions ----
 
 extern "C" bool IsArm(void) {
-    static std::once_flag once;
-    static int translated = 0; // Linux runs no translated processes
-    std::call_once(once, [] { XPC_TRACE(">>>>>@@@@@IsArm is :%d", translated); });
+    static std::mutex mutex;
+    static bool read = false;
+    static int remembered = 0;
+    std::lock_guard lock(mutex);
+    if (!read) {
+        read = true;
+        remembered = 0; // Linux runs no translated processes
+    }
+    XPC_TRACE(">>>>>@@@@@IsArm is :%d", remembered);
+    remembered = 1;
     return true;
 }
 
@@ -416,7 +424,11 @@ QString QVXPCService::writeToTmpFile(const QVariantMap& message) {
         return {};
     }
     QString error;
-    const QString path = ae::writePayloadFile(data, action, &error);
+    QString path;
+    for (int attempt = 0; attempt < 5 && path.isEmpty(); ++attempt) {
+        if (attempt > 0) QThread::msleep(100);
+        path = ae::writePayloadFile(data, action, &error);
+    }
     if (path.isEmpty()) {
         XPC_TRACE(">>>>>@@@@@writeToTmpFile: %s", qUtf8Printable(error));
         QVLOG_ERROR("cannot write the large-payload file: %s", qUtf8Printable(error));
