@@ -18,7 +18,8 @@ bool readUint(const unsigned char* data, size_t size, uint64_t offset, unsigned 
 }
 
 bool validWidth(unsigned w) {
-    return w == 1 || w == 2 || w == 4 || w == 8;
+    // Writers use the smallest width that holds the largest offset, so 3, 5, 6 and 7 occur too.
+    return w >= 1 && w <= 8;
 }
 
 } // namespace

@@ -163,6 +163,21 @@ TEST(Plist, BinaryKeepsFractionsOfASecond) {
     EXPECT_EQ(parse(bytes.data(), bytes.size())->asDate(), d);
 }
 
+TEST(Plist, LargeBinaryFilesWithWideOffsetsAreRead) {
+    // Files between 64 KiB and 16 MiB carry 3-byte offsets, larger ones 5 or more.
+    for (size_t size : {size_t(100) * 1024, size_t(17) * 1024 * 1024}) {
+        Bytes blob(size, 0x5A);
+        Array items{Value(blob), Value("tail"), Value(int64_t(-7))};
+        const std::string bytes = serialize(Value(items), Format::Binary);
+        std::string err;
+        const auto back = parse(bytes.data(), bytes.size(), &err);
+        ASSERT_TRUE(back) << size << ": " << err;
+        ASSERT_EQ(back->asArray()->size(), 3u);
+        EXPECT_EQ(back->asArray()->at(0).asData()->size(), size);
+        EXPECT_EQ(back->asArray()->at(2).asInteger(), -7);
+    }
+}
+
 TEST(Plist, ReadingDatesAndIntegersBeyondTheFormatIsAnError) {
     const char* cases[] = {
         "<plist version=\"1.0\"><dict><key>d</key><date>2200-01-01T00:00:00Z</date></dict></plist>",

@@ -49,24 +49,7 @@ QVPDF_EXPORT const void* QvImageGetData(QvImageRef image, size_t* length);
 QVPDF_EXPORT int QvImageIsJPEG(QvImageRef image);
 
 // ---- Records shared with the image framework and the OCR wrapper ----
-#ifndef QV_KELVAIMG_DEFINED
-#define QV_KELVAIMG_DEFINED
-typedef struct KELVAIMG {
-    unsigned char* pData;
-    int32_t nDepth;
-    int32_t bBGR;
-    int32_t nWidth;
-    int32_t nHeight;
-    int32_t nLineBytes;
-    int32_t nImageSize;
-    int32_t nXReso;
-    int32_t nYReso;
-    int32_t nStartX;
-    int32_t nStartY;
-    int32_t nEndX;
-    int32_t nEndY;
-} KELVAIMG;
-#endif
+#include "qv/pixel/ImageRecords.h" // KELVAIMG
 
 #ifndef QV_OCRRESULTS_DEFINED
 #define QV_OCRRESULTS_DEFINED
