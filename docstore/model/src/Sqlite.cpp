@@ -87,10 +87,15 @@ void registerFunctions(sqlite3* db) {
     sqlite3_create_collation(db, "QV_LOCALIZED", SQLITE_UTF8, nullptr, collate<false>);
 }
 
+Statement::Statement(Connection& c, sqlite3_stmt* s) : conn_(&c), stmt_(s) {
+    ++c.inUse_[s];
+}
+
 Statement::~Statement() {
     if (stmt_) {
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
+        if (--conn_->inUse_[stmt_] == 0) conn_->inUse_.remove(stmt_);
     }
 }
 
@@ -211,6 +216,17 @@ void Connection::checkBeforeStatement() {
 Statement Connection::prepare(const QString& sql) {
     checkBeforeStatement();
     sqlite3_stmt* s = cache_.value(sql, nullptr);
+    if (!s && cache_.size() >= kCacheLimit) {
+        // Statements made for one-off texts (long IN lists, changed column sets) do not pile up.
+        for (auto it = cache_.begin(); it != cache_.end();) {
+            if (!inUse_.contains(it.value())) {
+                sqlite3_finalize(it.value());
+                it = cache_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
     if (!s) {
         const QByteArray u = sql.toUtf8();
         const int rc =

@@ -22,7 +22,7 @@ class Connection;
 // One execution of a cached statement; resets and clears its bindings when it goes.
 class Statement {
 public:
-    Statement(Connection& c, sqlite3_stmt* s) : conn_(&c), stmt_(s) {}
+    Statement(Connection& c, sqlite3_stmt* s);
     Statement(Statement&& o) noexcept : conn_(o.conn_), stmt_(o.stmt_) { o.stmt_ = nullptr; }
     ~Statement();
     Statement(const Statement&) = delete;
@@ -81,7 +81,10 @@ public:
 private:
     sqlite3* db_ = nullptr;
     bool writer_;
+    friend class Statement;
     QHash<QString, sqlite3_stmt*> cache_;
+    QHash<sqlite3_stmt*, int> inUse_; // statements a live Statement holds
+    static constexpr int kCacheLimit = 512;
     bool inTransaction_ = false;
     std::exception_ptr poisoned_;
     int failAt_ = 0;

@@ -113,7 +113,8 @@ public:
         return context_->fetchMaxValue(k, p);
     }
     FetchResults fetchResults(const FetchRequest& r) { return context_->fetchResults(r); }
-    template <typename T> std::vector<std::shared_ptr<T>> fetchObjects(const FetchRequest& r) {
+    template <typename T = ManagedObject>
+    std::vector<std::shared_ptr<T>> fetchObjects(const FetchRequest& r) {
         return context_->fetchObjects<T>(r);
     }
     void fetchResults(const FetchRequest& r, const std::optional<QString>& section,
