@@ -1,9 +1,6 @@
 #pragma once
 
-// The encoding of dictionaries on the bus: a binary property list. Where the writer picks an
-// integer width for the offset table that the reader refuses (3, 5, 6 or 7 bytes, which happens
-// between 64 KiB and 16 MiB), the same value goes as an XML property list instead; readers accept
-// both.
+// The encoding of dictionaries on the bus: a binary property list.
 
 #include <QByteArray>
 #include <QVariant>
