@@ -379,3 +379,42 @@ TEST(DocStoreTransaction, CreateUpdateDeleteErrors) {
         }
     });
 }
+
+TEST(DocStoreTransaction, ManyToManyLabelsKeepOrderAndBothSides) {
+    auto stack = openStore();
+    std::shared_ptr<QVDocumentMO> doc;
+    stack->performAndWait([&](TransactionContext& t) {
+        doc = t.create<QVDocumentMO>();
+        std::vector<ObjectPtr> labels;
+        for (const char* n : {"c", "a", "b"})
+            labels.push_back(t.create<QVLabelMO>([&](QVLabelMO& l) { l.setValue("name", n); }));
+        doc->setObjects("labels", labels);
+        auto other = t.create<QVDocumentMO>();
+        std::static_pointer_cast<QVLabelMO>(labels[1])->addObject("contents", other); // from the label's side
+    });
+    const QString id = doc->stringObjectID();
+    stack->performAndWait([&](TransactionContext& t) {
+        auto d = t.fetchExistingObject<QVDocumentMO>(id);
+        QStringList names;
+        for (auto& l : d->objects("labels"))
+            names << l->stringValue("name");
+        EXPECT_EQ(names, (QStringList{"c", "a", "b"}));
+        auto a = t.label("a");
+        EXPECT_EQ(a->objects("contents").size(), 2u);
+        d->removeObject("labels", a);
+        d->insertObject("labels", t.label("b"), 0);
+        EXPECT_EQ(a->objects("contents").size(), 1u);
+    });
+    stack->performAndWait([&](TransactionContext& t) {
+        auto d = t.fetchExistingObject<QVDocumentMO>(id);
+        QStringList names;
+        for (auto& l : d->objects("labels"))
+            names << l->stringValue("name");
+        EXPECT_EQ(names, (QStringList{"b", "c"}));
+        EXPECT_EQ(t.label("a")->objects("contents").size(), 1u);
+        t.deleteObject(t.label("c")); // shared records are nullified, not cascaded
+    });
+    EXPECT_EQ(stack->fetchCount(FetchRequest(QVEntityName::content)), 2);
+    EXPECT_EQ(
+        stack->fetchCount(FetchRequest(QVEntityName::content, Predicate::count("labels", Op::Equal, 1))), 2);
+}
