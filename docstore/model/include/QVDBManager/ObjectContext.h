@@ -3,6 +3,10 @@
 // fetch operations over it. A transaction's context writes through the store's one writer
 // connection inside the open write transaction; a reading context (the stack's main context, or a
 // fresh one for a search) reads saved data only, on read-only connections.
+//
+// A context's operations lock it, so the shared main context may be asked from any thread; its
+// objects, though, load relationships lazily, so a thread that works with them does so inside
+// performAndWait (DataStackManager::syncSearchForUI) or uses a context of its own.
 
 #include "QVDBManager/CoreDataError.h"
 #include "QVDBManager/FetchRequest.h"
