@@ -1,0 +1,293 @@
+#include "qv/pagegen/PageGen.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+
+namespace qv::pagegen {
+
+namespace {
+
+const char* const kWords[] = {
+    "the",     "page",    "scanner", "document", "reads",  "every",  "line",    "of",      "text",   "and",
+    "keeps",   "its",     "order",   "while",    "paper",  "moves",  "through", "a",       "feeder", "with",
+    "quiet",   "rollers", "invoice", "number",   "total",  "amount", "due",     "within",  "thirty", "days",
+    "meeting", "notes",   "about",   "project",  "plans",  "for",    "next",    "quarter", "budget", "review",
+    "please",  "return",  "signed",  "copy",     "before", "Friday", "address", "street",  "city",   "phone",
+    "Quick",   "brown",   "fox",     "jumps",    "over",   "lazy",   "dog",     "Sphinx",  "judge",  "vow",
+};
+
+std::string randomLatinLine(std::mt19937& rng, int maxChars) {
+    std::uniform_int_distribution<size_t> pick(0, std::size(kWords) - 1);
+    std::string s;
+    while (true) {
+        const std::string w = kWords[pick(rng)];
+        if (static_cast<int>(s.size() + w.size() + 1) > maxChars) break;
+        if (!s.empty()) s += ' ';
+        s += w;
+    }
+    return s;
+}
+
+void appendUtf8(std::string& s, uint32_t cp) {
+    if (cp < 0x80) {
+        s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | (cp >> 6));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::vector<uint32_t> decodeUtf8(const std::string& s) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        uint32_t cp;
+        int n;
+        if (c < 0x80) {
+            cp = c;
+            n = 1;
+        } else if ((c >> 5) == 6) {
+            cp = c & 0x1F;
+            n = 2;
+        } else if ((c >> 4) == 14) {
+            cp = c & 0x0F;
+            n = 3;
+        } else {
+            cp = c & 0x07;
+            n = 4;
+        }
+        for (int k = 1; k < n && i + k < s.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out.push_back(cp);
+        i += n;
+    }
+    return out;
+}
+
+struct FtLibrary {
+    FT_Library lib = nullptr;
+    FtLibrary() { FT_Init_FreeType(&lib); }
+    ~FtLibrary() {
+        if (lib) FT_Done_FreeType(lib);
+    }
+};
+
+struct FtFace {
+    FT_Face face = nullptr;
+    ~FtFace() {
+        if (face) FT_Done_Face(face);
+    }
+};
+
+// Draws one glyph's coverage into the upright canvas (darkest wins).
+void drawGlyph(std::vector<uint8_t>& ink, int W, int H, const FT_Bitmap& bm, int left, int top) {
+    for (unsigned r = 0; r < bm.rows; ++r) {
+        const int y = top + static_cast<int>(r);
+        if (y < 0 || y >= H) continue;
+        const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
+        for (unsigned c = 0; c < bm.width; ++c) {
+            const int x = left + static_cast<int>(c);
+            if (x < 0 || x >= W) continue;
+            uint8_t& d = ink[static_cast<size_t>(y) * W + x];
+            d = std::max(d, src[c]);
+        }
+    }
+}
+
+std::string jsonEscape(const std::string& s) {
+    std::string o;
+    for (char c : s) {
+        if (c == '"' || c == '\\') {
+            o += '\\';
+            o += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            o += buf;
+        } else {
+            o += c;
+        }
+    }
+    return o;
+}
+
+} // namespace
+
+std::string defaultFont(Script script) {
+    return script == Script::Cjk ? "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
+                                 : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
+std::optional<Page> render(const PageSpec& spec, std::string* error) {
+    auto fail = [&](const std::string& m) -> std::optional<Page> {
+        if (error) *error = m;
+        return std::nullopt;
+    };
+    if (spec.widthPx < 16 || spec.heightPx < 16 || spec.dpi < 20 || spec.fontPt <= 0)
+        return fail("unusable page size, resolution or font size");
+    const int W = spec.widthPx, H = spec.heightPx;
+    FtLibrary ft;
+    if (!ft.lib) return fail("FreeType could not be initialised");
+    Page page;
+    page.width = W;
+    page.height = H;
+    page.dpi = spec.dpi;
+    page.angleDeg = spec.angleDeg;
+    page.script = spec.script;
+    page.vertical = spec.vertical;
+    page.fontFile = spec.fontFile.empty() ? defaultFont(spec.script) : spec.fontFile;
+    FtFace face;
+    if (FT_New_Face(ft.lib, page.fontFile.c_str(), 0, &face.face) != 0)
+        return fail("cannot load font " + page.fontFile);
+    const FT_F26Dot6 size = static_cast<FT_F26Dot6>(spec.fontPt * 64);
+    if (FT_Set_Char_Size(face.face, 0, size, static_cast<FT_UInt>(spec.dpi),
+                         static_cast<FT_UInt>(spec.dpi)) != 0)
+        return fail("cannot set the font size");
+
+    std::mt19937 rng(spec.seed);
+    const double em = spec.fontPt * spec.dpi / 72.0; // font size in pixels
+    const double pitch = em * spec.lineSpacing;
+    const int margin = static_cast<int>(spec.marginInch * spec.dpi);
+    const int left = margin, right = W - margin, top = margin, bottom = H - margin;
+    if (right - left < em * 4 || bottom - top < em * 4) return fail("the margins leave no room for text");
+    std::vector<uint8_t> ink(static_cast<size_t>(W) * H, 0);
+
+    const int along = spec.vertical ? bottom - top : right - left; // room along a line
+    const int across = spec.vertical ? right - left : bottom - top;
+    int count = static_cast<int>((across - em) / pitch) + 1;
+    if (spec.lineCount > 0) count = std::min(count, spec.lineCount);
+    std::uniform_real_distribution<double> fillShare(0.55, 1.0);
+    std::uniform_int_distribution<uint32_t> han(0x4E00, 0x9FA5);
+
+    for (int li = 0; li < count; ++li) {
+        const double share = (li % 7 == 6) ? 0.35 : fillShare(rng); // paragraph ends are short
+        std::string text;
+        if (spec.script == Script::Latin) {
+            const int maxChars = static_cast<int>(along * share / (em * 0.55));
+            text = randomLatinLine(rng, std::max(maxChars, 3));
+        } else {
+            const int n = std::max(2, static_cast<int>(along * share / (em * 1.05)));
+            for (int k = 0; k < n; ++k)
+                appendUtf8(text, han(rng));
+        }
+        // Pen position: horizontal lines from the left on their baseline; vertical columns from the
+        // right, one em wide, characters stacked downward.
+        double penX, penY;
+        if (spec.vertical) {
+            penX = right - em - li * pitch;
+            penY = top;
+        } else {
+            penX = left;
+            penY = top + em + li * pitch; // baseline
+        }
+        double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+        for (uint32_t cp : decodeUtf8(text)) {
+            if (FT_Load_Char(face.face, cp, FT_LOAD_RENDER) != 0) continue;
+            const FT_GlyphSlot g = face.face->glyph;
+            int gx, gy;
+            if (spec.vertical) {
+                gx = static_cast<int>(penX + (em - g->bitmap.width) / 2.0);
+                gy = static_cast<int>(penY + em * 0.88 - g->bitmap_top);
+                penY += em * 1.05;
+            } else {
+                gx = static_cast<int>(penX) + g->bitmap_left;
+                gy = static_cast<int>(penY) - g->bitmap_top;
+                penX += g->advance.x / 64.0;
+            }
+            if (g->bitmap.width && g->bitmap.rows) {
+                drawGlyph(ink, W, H, g->bitmap, gx, gy);
+                minX = std::min<double>(minX, gx);
+                minY = std::min<double>(minY, gy);
+                maxX = std::max<double>(maxX, gx + g->bitmap.width - 1.0);
+                maxY = std::max<double>(maxY, gy + g->bitmap.rows - 1.0);
+            }
+        }
+        if (maxX < minX) continue;
+        LineTruth t;
+        t.text = text;
+        t.corners = {{{minX, minY}, {maxX, minY}, {maxX, maxY}, {minX, maxY}}};
+        page.lines.push_back(std::move(t));
+    }
+
+    // Turn the upright page about its centre (bilinear, white outside).
+    const double th = spec.angleDeg * M_PI / 180.0, c = std::cos(th), s = std::sin(th);
+    const double cx = (W - 1) / 2.0, cy = (H - 1) / 2.0;
+    page.grey.assign(static_cast<size_t>(W) * H, 255);
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const double dx = x - cx, dy = y - cy;
+            const double sx = c * dx + s * dy + cx, sy = -s * dx + c * dy + cy;
+            const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
+            if (x0 < -1 || y0 < -1 || x0 >= W || y0 >= H) continue;
+            const double fx = sx - x0, fy = sy - y0;
+            auto at = [&](int xx, int yy) -> double {
+                return (xx < 0 || yy < 0 || xx >= W || yy >= H) ? 0.0 : ink[static_cast<size_t>(yy) * W + xx];
+            };
+            const double v = (1 - fy) * ((1 - fx) * at(x0, y0) + fx * at(x0 + 1, y0)) +
+                             fy * ((1 - fx) * at(x0, y0 + 1) + fx * at(x0 + 1, y0 + 1));
+            page.grey[static_cast<size_t>(y) * W + x] = static_cast<uint8_t>(255 - std::lround(v));
+        }
+    }
+    for (LineTruth& t : page.lines)
+        for (auto& p : t.corners) {
+            const double dx = p[0] - cx, dy = p[1] - cy;
+            p = {c * dx - s * dy + cx, s * dx + c * dy + cy};
+        }
+    return page;
+}
+
+std::vector<uint8_t> Page::bits(int* rowbytes, int threshold) const {
+    const int rb = (width + 31) / 32 * 4;
+    if (rowbytes) *rowbytes = rb;
+    std::vector<uint8_t> out(static_cast<size_t>(rb) * height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (grey[static_cast<size_t>(y) * width + x] < threshold)
+                out[static_cast<size_t>(y) * rb + (x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
+    return out;
+}
+
+std::string Page::truthJson() const {
+    std::ostringstream o;
+    o.precision(10);
+    o << "{\n  \"width\": " << width << ",\n  \"height\": " << height << ",\n  \"dpi\": " << dpi
+      << ",\n  \"angle\": " << angleDeg << ",\n  \"script\": \"" << (script == Script::Cjk ? "cjk" : "latin")
+      << "\",\n  \"direction\": \"" << (vertical ? "vertical" : "horizontal") << "\",\n  \"font\": \""
+      << jsonEscape(fontFile) << "\",\n  \"lines\": [";
+    for (size_t i = 0; i < lines.size(); ++i) {
+        o << (i ? ",\n" : "\n") << "    {\"text\": \"" << jsonEscape(lines[i].text) << "\", \"corners\": [";
+        for (int k = 0; k < 4; ++k)
+            o << (k ? ", " : "") << "[" << lines[i].corners[k][0] << ", " << lines[i].corners[k][1] << "]";
+        o << "]}";
+    }
+    o << "\n  ]\n}\n";
+    return o.str();
+}
+
+bool writePage(const Page& page, const std::string& stem, std::string* error) {
+    std::ofstream pgm(stem + ".pgm", std::ios::binary);
+    pgm << "P5\n" << page.width << " " << page.height << "\n255\n";
+    pgm.write(reinterpret_cast<const char*>(page.grey.data()),
+              static_cast<std::streamsize>(page.grey.size()));
+    std::ofstream json(stem + ".json", std::ios::binary);
+    json << page.truthJson();
+    if (!pgm || !json) {
+        if (error) *error = "cannot write " + stem;
+        return false;
+    }
+    return true;
+}
+
+} // namespace qv::pagegen

@@ -1,0 +1,90 @@
+#include "qv/pagegen/PageGen.h"
+
+#include "qv/testing/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+using namespace qv::pagegen;
+
+namespace {
+// Number of ink pixels (below half grey).
+long inkPixels(const Page& p) {
+    long n = 0;
+    for (uint8_t v : p.grey)
+        n += v < 128;
+    return n;
+}
+} // namespace
+
+TEST(PageGen, RendersTextWithTruth) {
+    for (Script s : {Script::Latin, Script::Cjk}) {
+        PageSpec spec;
+        spec.script = s;
+        spec.lineCount = 5;
+        std::string err;
+        auto page = render(spec, &err);
+        ASSERT_TRUE(page) << err;
+        EXPECT_EQ(page->width, 1240);
+        ASSERT_EQ(page->lines.size(), 5u);
+        EXPECT_GT(inkPixels(*page), 2000);
+        // Every ink pixel of the upright page lies inside a line box.
+        for (int y = 0; y < page->height; ++y)
+            for (int x = 0; x < page->width; ++x) {
+                if (page->grey[static_cast<size_t>(y) * page->width + x] >= 128) continue;
+                bool inside = false;
+                for (const LineTruth& l : page->lines)
+                    inside |= x >= l.corners[0][0] - 1 && x <= l.corners[2][0] + 1 &&
+                              y >= l.corners[0][1] - 1 && y <= l.corners[2][1] + 1;
+                ASSERT_TRUE(inside) << x << "," << y;
+            }
+    }
+}
+
+TEST(PageGen, TurnedPageMovesLineCornersWithTheInk) {
+    PageSpec spec;
+    spec.lineCount = 1;
+    spec.angleDeg = 5.0;
+    auto page = render(spec);
+    ASSERT_TRUE(page);
+    const auto& c = page->lines[0].corners;
+    // A positive angle: the line's right end lies lower than its left end.
+    EXPECT_NEAR((c[1][1] - c[0][1]) / (c[1][0] - c[0][0]), std::tan(5.0 * M_PI / 180.0), 1e-9);
+    int rb = 0;
+    auto bits = page->bits(&rb);
+    EXPECT_EQ(rb, (1240 + 31) / 32 * 4);
+    // Ink near the right end sits near the turned corner.
+    const int x = static_cast<int>(c[1][0]) - 3;
+    bool found = false;
+    for (int y = static_cast<int>(c[1][1]) - 2; y <= static_cast<int>(c[2][1]) + 2 && !found; ++y)
+        for (int dx = -8; dx <= 0 && !found; ++dx)
+            found = bits[static_cast<size_t>(y) * rb + ((x + dx) >> 3)] & (0x80 >> ((x + dx) & 7));
+    EXPECT_TRUE(found);
+}
+
+TEST(PageGen, WritesPageAndTruthAndRefusesBadInput) {
+    const std::string dir = qv::testing::makeTempDir("pages");
+    PageSpec spec;
+    spec.lineCount = 2;
+    spec.vertical = true;
+    spec.script = Script::Cjk;
+    auto page = render(spec);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(writePage(*page, dir + "/p"));
+    EXPECT_EQ(std::filesystem::file_size(dir + "/p.pgm"), 1240u * 1754u + 17u);
+    std::ifstream j(dir + "/p.json");
+    std::string json((std::istreambuf_iterator<char>(j)), {});
+    EXPECT_NE(json.find("\"direction\": \"vertical\""), std::string::npos);
+    EXPECT_NE(json.find("\"angle\": 0"), std::string::npos);
+
+    std::string err;
+    spec.fontFile = dir + "/none.ttf";
+    EXPECT_FALSE(render(spec, &err));
+    EXPECT_NE(err.find("none.ttf"), std::string::npos);
+    spec = PageSpec{};
+    spec.widthPx = 4;
+    EXPECT_FALSE(render(spec, &err));
+}
