@@ -3,6 +3,7 @@
 #include "StoreCore.h"
 
 #include "QVDBManager/Constants.h"
+#include "QVDBManager/Presets.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -115,7 +116,8 @@ std::unique_ptr<DataStackManager> DataStackManager::setUp(const QString& storePa
     const bool isNew = !info.exists() || info.isDir();
     auto stack = create(storePath);
     stack->isNewStore_ = isNew;
-    if (isNew) {
+    // A store whose seeding never committed has no version record: it is seeded now.
+    if (isNew || !isStoreSeeded(*stack)) {
         stack->checkStoreStatus();
         auto seeder = newStoreSeeder();
         stack->performAndWait([&](TransactionContext& t) { seeder(t); });
@@ -167,15 +169,30 @@ DataStackManager* DataStackManager::shared() {
             return;
         }
         instance->isNewStore_ = isNew;
-        if (isNew) {
+        bool seeded = false;
+        try {
+            seeded = !isNew && isStoreSeeded(*instance);
+        } catch (...) {
+        }
+        if (!seeded) {
             try {
                 instance->checkStoreStatus();
-                auto seeder = newStoreSeeder();
+                std::function<void(TransactionContext&)> seeder;
+                {
+                    std::lock_guard lock(gStaticMutex);
+                    seeder = gSeeder;
+                }
+                if (!seeder) seeder = [](TransactionContext& t) { PresetCreator::createPresetData(t); };
                 instance->performAndWait([&](TransactionContext& t) { seeder(t); });
             } catch (...) {
                 std::fprintf(stderr, "Failure to create preset data! (%s:%d)\n", __FILE__, __LINE__);
                 std::exit(EXIT_FAILURE);
             }
+        }
+        try {
+            DefaultOptions::cacheDefaultMOs(*instance);
+        } catch (...) {
+            instance.reset();
         }
     });
     return instance.get();

@@ -1,6 +1,7 @@
 #include "QVDBManager/Entities.h"
 
 #include "QVDBManager/DataStackManager.h"
+#include "QVDBManager/Presets.h"
 
 #include <QUuid>
 
@@ -59,6 +60,7 @@ void QVReceiptMO::awakeFromInsert() {
     QVContentMO::awakeFromInsert();
     setValue("docType", 4);
     setValue("reserveInteger0", 0);
+    DefaultOptions::applyReceiptDefaults(*this);
 }
 
 void QVBusinessCardMO::awakeFromInsert() {

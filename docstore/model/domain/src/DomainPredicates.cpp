@@ -45,11 +45,12 @@ PredicatePtr ContentPredicates::withFolderID(const QString& folderId) {
                             folderId);
 }
 
-PredicatePtr ContentPredicates::byHistory(const std::optional<QDateTime>& from, const std::optional<QDateTime>& to) {
+PredicatePtr ContentPredicates::byHistory(const std::optional<QDateTime>& from,
+                                          const std::optional<QDateTime>& to) {
     const QString key = ItemKey::createDateKey.key();
     if (from && to)
-        return Predicate::andPredicate({Predicate::compare(key, Op::GreaterOrEqual, *from),
-                                        Predicate::compare(key, Op::Less, *to)});
+        return Predicate::andPredicate(
+            {Predicate::compare(key, Op::GreaterOrEqual, *from), Predicate::compare(key, Op::Less, *to)});
     if (from) return Predicate::compare(key, Op::GreaterOrEqual, *from);
     if (to) return Predicate::compare(key, Op::LessOrEqual, *to);
     return nullptr;
@@ -57,8 +58,9 @@ PredicatePtr ContentPredicates::byHistory(const std::optional<QDateTime>& from, 
 
 PredicatePtr ContentPredicates::underFolderPath(const QString& folderPath, bool caseSensitive) {
     const QString url = fileURLForPath(folderPath, QFileInfo(folderPath).isDir());
-    return Predicate::beginsWith(QVItemAttributeKey::keyPath({ItemKey::contentFolderKey, ItemKey::indexPathKey}),
-                                 url, caseOption(caseSensitive));
+    return Predicate::beginsWith(
+        QVItemAttributeKey::keyPath({ItemKey::contentFolderKey, ItemKey::indexPathKey}), url,
+        caseOption(caseSensitive));
 }
 
 PredicatePtr ContentPredicates::at(const QString& filePath, bool caseSensitive,
@@ -79,12 +81,13 @@ PredicatePtr ContentPredicates::at(const QString& filePath, bool caseSensitive,
 }
 
 PredicatePtr FolderPredicates::rootFolders() {
-    return Predicate::andPredicate({Predicate::isNull(ItemKey::parentFolderKey.key()),
-                                    Predicate::notEqual(ItemKey::folderTypeKey.key(), int(FolderType::folderAlias))});
+    return Predicate::andPredicate(
+        {Predicate::isNull(ItemKey::parentFolderKey.key()),
+         Predicate::notEqual(ItemKey::folderTypeKey.key(), int(FolderType::folderAlias))});
 }
 PredicatePtr FolderPredicates::topLevelFolderItems() {
-    return Predicate::andPredicate(
-        {Predicate::isNull(ItemKey::parentFolderKey.key()), Predicate::equal(ItemKey::isTopLevelKey.key(), true)});
+    return Predicate::andPredicate({Predicate::isNull(ItemKey::parentFolderKey.key()),
+                                    Predicate::equal(ItemKey::isTopLevelKey.key(), true)});
 }
 PredicatePtr FolderPredicates::byIsInTrash(bool inTrash) {
     return Predicate::equal(ItemKey::isFolderInTrashKey.key(), inTrash);
@@ -98,7 +101,8 @@ PredicatePtr FolderPredicates::at(const QString& directoryPath, bool caseSensiti
 }
 PredicatePtr FolderPredicates::atAbsolute(const QString& indexPath, bool caseSensitive,
                                           const std::optional<qint64>& fileSystemNumber) {
-    auto base = Predicate::compare(ItemKey::indexPathKey.key(), Op::Equal, indexPath, caseOption(caseSensitive));
+    auto base =
+        Predicate::compare(ItemKey::indexPathKey.key(), Op::Equal, indexPath, caseOption(caseSensitive));
     if (fileSystemNumber)
         return Predicate::orPredicate(
             {base, Predicate::equal(ItemKey::folderSystemNumberKey.key(), qlonglong(*fileSystemNumber))});

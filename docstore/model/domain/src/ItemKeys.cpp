@@ -6,7 +6,8 @@
 namespace qv::db {
 
 namespace ItemKey {
-#define QVDB_KEY(name, entity, text) const QVItemAttributeKey name(QVEntityName::entity, QStringLiteral(text));
+#define QVDB_KEY(name, entity, text)                                                                         \
+    const QVItemAttributeKey name(QVEntityName::entity, QStringLiteral(text));
 #include "QVDBManager/ItemKeys.inc"
 #undef QVDB_KEY
 
@@ -40,13 +41,14 @@ QVItemAttributeKey optionValue(QVEntityName e) {
         return list;                                                                                         \
     }
 
-QVDB_LIST(contentKeys_other, contentIdKey, docTypeKey, titleKey, title_1Key, title_2Key, title_3Key, summaryKey,
-          ocrLanguageKey, isFavoriteKey, isFromQVCloudKey, isHistoryKey, isImportContentKey, isReadKey,
-          isInTrashKey, trashedDateKey, createDateKey, modifiedDateKey, fileTypeKey, pageNumberKey, importDateKey,
-          extAppPathKey, processStatusKey, doctypeStatusKey, dataSyncStatusKey, aiOCRStatusKey)
+QVDB_LIST(contentKeys_other, contentIdKey, docTypeKey, titleKey, title_1Key, title_2Key, title_3Key,
+          summaryKey, ocrLanguageKey, isFavoriteKey, isFromQVCloudKey, isHistoryKey, isImportContentKey,
+          isReadKey, isInTrashKey, trashedDateKey, createDateKey, modifiedDateKey, fileTypeKey, pageNumberKey,
+          importDateKey, extAppPathKey, processStatusKey, doctypeStatusKey, dataSyncStatusKey, aiOCRStatusKey)
 QVDB_LIST(contentKeys_file, totalPagesKey, fileNameKey, fileSystemNumberKey, uniformTypeIdKey, fileSizeKey,
           fileCreateDateKey, fileModifiedDateKey)
-QVDB_LIST(contentKeys_ocr, dpiKey, firstImageWidthKey, firstImageHeightKey, isAnalyzedFileNameKey, languageKey)
+QVDB_LIST(contentKeys_ocr, dpiKey, firstImageWidthKey, firstImageHeightKey, isAnalyzedFileNameKey,
+          languageKey)
 QVDB_LIST(contentKeys_relation, contentFolderKey, docCollectionKey, documentsKey, labelsKey, scanInfoKey)
 QVDB_LIST(contentKeys_relation_All, contentFolderKey, docCollectionKey, documentsKey, labelsKey, rawdatasKey,
           scanInfoKey, extractedDateInfosKey, extractedTitleInfosKey)
@@ -61,8 +63,9 @@ const KeyList& contentKeysForUI() {
     return list;
 }
 const KeyList& contentKeysForUI_All() {
-    static const KeyList list = concat({&contentKeys_other(), &contentKeys_file(), &contentKeys_relation_All(),
-                                        &contentKeys_compute(), &contentKeys_ocr()});
+    static const KeyList list =
+        concat({&contentKeys_other(), &contentKeys_file(), &contentKeys_relation_All(),
+                &contentKeys_compute(), &contentKeys_ocr()});
     return list;
 }
 const KeyList& subDocKeysForUI() {
@@ -81,22 +84,22 @@ QStringList contentKeysForKeywordSearchForClient() {
     return out;
 }
 
-QVDB_LIST(folderKeysForUI, folderIdKey, folderTypeKey, indexPathKey, nameKey, folderSystemNumberKey, isExpandedKey,
-          isFolderInTrashKey, folderTrashedDateKey, folderCreateDateKey, folderModifiedDateKey, sortIndexKey,
-          isTopLevelKey, folderAliasKey, parentFolderKey)
+QVDB_LIST(folderKeysForUI, folderIdKey, folderTypeKey, indexPathKey, nameKey, folderSystemNumberKey,
+          isExpandedKey, isFolderInTrashKey, folderTrashedDateKey, folderCreateDateKey, folderModifiedDateKey,
+          sortIndexKey, isTopLevelKey, folderAliasKey, parentFolderKey)
 
 QVDB_LIST(receiptKeysForUI, amountKey, commentsKey, ocrPageNumberKey, receiptDateKey, rectAmountKey,
-          rectCardNumberKey, rectCardTypeKey, rectCurrencySignKey, rectPaymentMethodKey, refnumKey, descriptionKey,
-          rectPaymentAccountKey, paymentAccountKey, gstKey, pstKey, hstKey, qstKey, othertaxKey,
-          rectReceiptDateKey, rectTaxKey, rectVendorKey, taxKey, taxCategoryKey, taxTypeKey, uncheckedKey,
-          cardNumberKey, cardTypeKey, categoryKey, currencySignKey, paymentMethodKey, subcategoryKey, vendorKey,
-          vendorKanaKey)
-QVDB_LIST(invoiceKeysForUI, amountKey, commentsKey, ocrPageNumberKey, receiptDateKey, rectAmountKey,
-          rectCardNumberKey, rectCardTypeKey, rectCurrencySignKey, rectPaymentMethodKey, duedateKey, refnumKey,
-          termsKey, descriptionKey, rectPaymentAccountKey, paymentAccountKey, gstKey, pstKey, hstKey, qstKey,
+          rectCardNumberKey, rectCardTypeKey, rectCurrencySignKey, rectPaymentMethodKey, refnumKey,
+          descriptionKey, rectPaymentAccountKey, paymentAccountKey, gstKey, pstKey, hstKey, qstKey,
           othertaxKey, rectReceiptDateKey, rectTaxKey, rectVendorKey, taxKey, taxCategoryKey, taxTypeKey,
           uncheckedKey, cardNumberKey, cardTypeKey, categoryKey, currencySignKey, paymentMethodKey,
           subcategoryKey, vendorKey, vendorKanaKey)
+QVDB_LIST(invoiceKeysForUI, amountKey, commentsKey, ocrPageNumberKey, receiptDateKey, rectAmountKey,
+          rectCardNumberKey, rectCardTypeKey, rectCurrencySignKey, rectPaymentMethodKey, duedateKey,
+          refnumKey, termsKey, descriptionKey, rectPaymentAccountKey, paymentAccountKey, gstKey, pstKey,
+          hstKey, qstKey, othertaxKey, rectReceiptDateKey, rectTaxKey, rectVendorKey, taxKey, taxCategoryKey,
+          taxTypeKey, uncheckedKey, cardNumberKey, cardTypeKey, categoryKey, currencySignKey,
+          paymentMethodKey, subcategoryKey, vendorKey, vendorKanaKey)
 const KeyList& receiptKeysForUIEdit() {
     static const KeyList list = [] {
         KeyList l;
@@ -106,17 +109,22 @@ const KeyList& receiptKeysForUIEdit() {
     }();
     return list;
 }
-QVDB_LIST(receiptKeysForKeywordSearch, commentsKey, vendorKanaKey, refnumKey, descriptionKey, paymentAccountKey)
+QVDB_LIST(receiptKeysForKeywordSearch, commentsKey, vendorKanaKey, refnumKey, descriptionKey,
+          paymentAccountKey)
 QVDB_LIST(invoiceKeysForKeywordSearch, termsKey)
 QVDB_LIST(receiptKeysForKeywordSearch_Number_Double, amountKey, taxKey)
 QVDB_LIST(receiptKeysForKeywordSearch_Number_Double_NotManaged, gstKey, pstKey, hstKey, qstKey, othertaxKey)
 const RefKeyPairs& receiptKeysForKeywordSearch_RefType() {
     using E = QVEntityName;
     static const RefKeyPairs list{
-        {taxCategoryKey, optionValue(E::taxCategory)},   {taxTypeKey, optionValue(E::taxType)},
-        {cardNumberKey, optionValue(E::cardNumber)},     {cardTypeKey, optionValue(E::cardType)},
-        {categoryKey, optionValue(E::category)},         {currencySignKey, optionValue(E::currencySign)},
-        {paymentMethodKey, optionValue(E::paymentMethod)}, {subcategoryKey, optionValue(E::category)},
+        {taxCategoryKey, optionValue(E::taxCategory)},
+        {taxTypeKey, optionValue(E::taxType)},
+        {cardNumberKey, optionValue(E::cardNumber)},
+        {cardTypeKey, optionValue(E::cardType)},
+        {categoryKey, optionValue(E::category)},
+        {currencySignKey, optionValue(E::currencySign)},
+        {paymentMethodKey, optionValue(E::paymentMethod)},
+        {subcategoryKey, optionValue(E::category)},
         {vendorKey, optionValue(E::vendor)},
     };
     return list;
@@ -144,9 +152,9 @@ QVDB_LIST(cardKeysForUI, addressKey, addressXYKey, cardDateKey, checkKey, cityKe
 const KeyList& cardKeysForUIEdit() {
     return cardKeysForUI();
 }
-QVDB_LIST(cardKeysForKeywordSearch, addressKey, companyKey, companyKanaKey, countryNameKey, departmentKey, emailKey,
-          faxNumberKey, fullNameKey, fullNameKanaKey, jobTitleKey, memoKey, mobilePhoneKey, phoneNumberKey,
-          websiteKey, zipCodeKey)
+QVDB_LIST(cardKeysForKeywordSearch, addressKey, companyKey, companyKanaKey, countryNameKey, departmentKey,
+          emailKey, faxNumberKey, fullNameKey, fullNameKanaKey, jobTitleKey, memoKey, mobilePhoneKey,
+          phoneNumberKey, websiteKey, zipCodeKey)
 const RefKeyPairs& cardKeysForKeywordSearch_RefType() {
     static const RefKeyPairs list{{regionKey, regionValueKey}};
     return list;
@@ -175,7 +183,8 @@ QVDB_LIST(extractedTitleInfoForUI, extractedTitleInfo_Id, extractedTitleInfo_Str
           extractedTitleInfo_RectTop, extractedTitleInfo_RectBottom, extractedTitleInfo_RectLeft,
           extractedTitleInfo_RectRight)
 QVDB_LIST(allLabelKeys, QVItemAttributeKey::labelCreateDate, QVItemAttributeKey::labelModifiedDate,
-          QVItemAttributeKey::labelName, QVItemAttributeKey::labelSortIndex, QVItemAttributeKey::labelContents)
+          QVItemAttributeKey::labelName, QVItemAttributeKey::labelSortIndex,
+          QVItemAttributeKey::labelContents)
 #undef QVDB_LIST
 } // namespace ItemKey
 
@@ -185,7 +194,8 @@ namespace {
 std::atomic<qint64> gAIOCRDefault{0};
 std::mutex gEnumMutex;
 TaxCategory gTaxCategoryDefault = TaxCategory::unknown;
-std::vector<TaxCategory> gAllTaxCategories{TaxCategory::unknown, TaxCategory::deduction, TaxCategory::notDeduction};
+std::vector<TaxCategory> gAllTaxCategories{TaxCategory::unknown, TaxCategory::deduction,
+                                           TaxCategory::notDeduction};
 TaxType gTaxTypeDefault = TaxType::personal;
 PaymentMethod gPaymentMethodDefault = PaymentMethod::unknown;
 UnCheckedFlag gUnCheckedDefault = UnCheckedFlag::unChecked;
@@ -264,13 +274,33 @@ std::optional<MetaInfoKind> metaInfoKindFromRawValue(const QString& t) {
 
 const std::vector<OCRLanguage>& allOCRLanguages() {
     using L = OCRLanguage;
-    static const std::vector<OCRLanguage> all{
-        L::OCR_AUTO,       L::OCR_ENGLISH,    L::OCR_FRENCH,     L::OCR_GERMAN,     L::OCR_ITALIAN,
-        L::OCR_SPANISH,    L::OCR_PORTUGUESE, L::OCR_RUSSIAN,    L::OCR_JAPANESE,   L::OCR_TRADITIONALCHINESE,
-        L::OCR_SIMPLIFIEDCHINESE, L::OCR_KOREAN, L::OCR_ARABIC,   L::OCR_VIETNAMESE, L::OCR_INDONESIAN,
-        L::OCR_THAI,       L::OCR_SWEDISH,    L::OCR_NORWEGIAN,  L::OCR_FINNISH,    L::OCR_TURKISH,
-        L::OCR_DUTCH,      L::OCR_DANISH,     L::OCR_GREEK,      L::OCR_HUNGARIAN,  L::OCR_POLISH,
-        L::OCR_CZECH,      L::OCR_ROMANIAN};
+    static const std::vector<OCRLanguage> all{L::OCR_AUTO,
+                                              L::OCR_ENGLISH,
+                                              L::OCR_FRENCH,
+                                              L::OCR_GERMAN,
+                                              L::OCR_ITALIAN,
+                                              L::OCR_SPANISH,
+                                              L::OCR_PORTUGUESE,
+                                              L::OCR_RUSSIAN,
+                                              L::OCR_JAPANESE,
+                                              L::OCR_TRADITIONALCHINESE,
+                                              L::OCR_SIMPLIFIEDCHINESE,
+                                              L::OCR_KOREAN,
+                                              L::OCR_ARABIC,
+                                              L::OCR_VIETNAMESE,
+                                              L::OCR_INDONESIAN,
+                                              L::OCR_THAI,
+                                              L::OCR_SWEDISH,
+                                              L::OCR_NORWEGIAN,
+                                              L::OCR_FINNISH,
+                                              L::OCR_TURKISH,
+                                              L::OCR_DUTCH,
+                                              L::OCR_DANISH,
+                                              L::OCR_GREEK,
+                                              L::OCR_HUNGARIAN,
+                                              L::OCR_POLISH,
+                                              L::OCR_CZECH,
+                                              L::OCR_ROMANIAN};
     return all;
 }
 std::optional<OCRLanguage> ocrLanguageFromRawValue(qint64 raw) {
@@ -352,7 +382,8 @@ void setDefaultTaxTypeValue(TaxType t) {
 }
 
 std::optional<PaymentMethod> paymentMethodFromRawValue(qint64 raw) {
-    return fromRaw(raw, {PaymentMethod::unknown, PaymentMethod::card, PaymentMethod::cash, PaymentMethod::other});
+    return fromRaw(raw,
+                   {PaymentMethod::unknown, PaymentMethod::card, PaymentMethod::cash, PaymentMethod::other});
 }
 QString description(PaymentMethod t) {
     switch (t) {

@@ -84,9 +84,9 @@ const QString QVOptionsKey::modifiedDate = QStringLiteral("modifiedDate");
 const QString QVOptionsKey::receipts = QStringLiteral("receipts");
 
 std::vector<QVOptionsKey> QVOptionsKey::allKeys() {
-    return {QVOptionsKey(code),     QVOptionsKey(parent),   QVOptionsKey(value),
-            QVOptionsKey(pronunciation), QVOptionsKey(sequence), QVOptionsKey(isHidden),
-            QVOptionsKey(isPreset), QVOptionsKey(referenceCount)};
+    return {QVOptionsKey(code),          QVOptionsKey(parent),        QVOptionsKey(value),
+            QVOptionsKey(pronunciation), QVOptionsKey(sequence),      QVOptionsKey(isHidden),
+            QVOptionsKey(isPreset),      QVOptionsKey(referenceCount)};
 }
 
 QVariantMap QVOptionsKey::asDictionary(const Fields& f) {

@@ -15,7 +15,8 @@ const QString RegionTable::ResourceName_QVRegions = QStringLiteral("QVRegions");
 const QString RegionTable::kRegionID_Unknown = QStringLiteral("-1");
 
 namespace {
-std::optional<QVariantMap> readTable(const QString& resourceName, const std::optional<QString>& localization) {
+std::optional<QVariantMap> readTable(const QString& resourceName,
+                                     const std::optional<QString>& localization) {
     const auto path = RegionTable::resourcePath(resourceName, localization);
     if (!path) return std::nullopt;
     const QVariant v = qv::plist::readPlist(*path);
@@ -25,10 +26,11 @@ std::optional<QVariantMap> readTable(const QString& resourceName, const std::opt
 } // namespace
 
 const QStringList& RegionTable::defaultRegionIDs() {
-    static const QStringList ids{"-1",     "0x0409", "0x0809", "0x0410", "0x0C0C", "0x0C0A", "0x0407", "0x0416",
-                                 "0x040C", "0x0816", "0x1404", "0x0419", "0x0412", "0x0C04", "0x0404", "0x0804",
-                                 "0x0411", "0x0413", "0x0415", "0x3801", "0x3C01", "0x0C01", "0x040D", "0x2C01",
-                                 "0x3401", "0x3001", "0x2001", "0xFF01", "0x4001", "0x041F", "0x0401"};
+    static const QStringList ids{"-1",     "0x0409", "0x0809", "0x0410", "0x0C0C", "0x0C0A", "0x0407",
+                                 "0x0416", "0x040C", "0x0816", "0x1404", "0x0419", "0x0412", "0x0C04",
+                                 "0x0404", "0x0804", "0x0411", "0x0413", "0x0415", "0x3801", "0x3C01",
+                                 "0x0C01", "0x040D", "0x2C01", "0x3401", "0x3001", "0x2001", "0xFF01",
+                                 "0x4001", "0x041F", "0x0401"};
     return ids;
 }
 

@@ -38,9 +38,9 @@ template <typename Row, typename Build> const std::vector<Row>& perLanguage(Lang
 } // namespace
 
 QString rawValue(LanguageType l) {
-    static const char* const names[kLanguageCount] = {"english", "french",  "german", "italian", "portuguese",
-                                                      "spanish", "russian", "zh_CN",  "zh_TW",   "korean",
-                                                      "japanese", "dutch",  "polish", "arabic"};
+    static const char* const names[kLanguageCount] = {
+        "english", "french", "german", "italian",  "portuguese", "spanish", "russian",
+        "zh_CN",   "zh_TW",  "korean", "japanese", "dutch",      "polish",  "arabic"};
     return QString::fromLatin1(names[int(l)]);
 }
 
@@ -71,8 +71,8 @@ const std::vector<CategoryRow>& CategoryResource::categories(LanguageType langua
         for (int n = 1; n <= 38; ++n) {
             const int p = parentRow(n);
             const bool top = p == n;
-            rows.push_back({1000LL * L + n, n, top ? 0 : 1000LL * L + p, QString::fromUtf8(kCategoryNames[L][n - 1]),
-                            L});
+            rows.push_back({1000LL * L + n, n, top ? 0 : 1000LL * L + p,
+                            QString::fromUtf8(kCategoryNames[L][n - 1]), L});
         }
         return rows;
     });

@@ -36,18 +36,21 @@ public:
     // Throws QVCoreDataError: internalError (wrapping folderNotExists when the folder path is a
     // file, or the SQLite error).
     static std::unique_ptr<DataStackManager> create(const QString& storePath);
-    // create() and, for a store that did not exist (or was a folder), the status check and the
-    // seeding transaction (the new-store seeder). Throws on any failure.
+    // create() and, for a store that did not exist (or was a folder) or whose seeding never
+    // committed (no version record), the status check and the seeding transaction (the new-store
+    // seeder). Throws on any failure.
     static std::unique_ptr<DataStackManager> setUp(const QString& storePath);
 
     // The process-wide stack on defaultStoreURL(), made once on first use; null when it could not
-    // be opened. Ends the process when there is no store location or seeding a new store fails.
+    // be opened or its default options cannot be cached. Ends the process when there is no store
+    // location or seeding a new store fails.
     static DataStackManager* shared();
     static std::optional<QString> defaultStoreURL();
     static void setDefaultStoreURL(std::optional<QString> fileURL);
 
-    // What a new store receives in its first transaction; by default the version record
-    // (1.0, 10.0, 1.0). Set before the stack is made.
+    // What a new store receives in its first transaction. Without a seeder set, setUp() writes the
+    // version record (1.0, 10.0, 1.0) and shared() the full preset data. Set before the stack is
+    // made.
     static void setNewStoreSeeder(std::function<void(TransactionContext&)> seeder);
     static std::function<void(TransactionContext&)> newStoreSeeder();
 

@@ -96,7 +96,8 @@ struct QVDB_EXPORT ContentProcessStatus {
     static constexpr qint64 fromTypeChange = 0x400000;
     static constexpr qint64 fromUserFolder = 0x1000000;
     static constexpr qint64 finished = 0x80000000LL;
-    static constexpr qint64 allExtracting = titleExtracting | summaryExtracting | metaExtracting | AIOCRExtracting;
+    static constexpr qint64 allExtracting =
+        titleExtracting | summaryExtracting | metaExtracting | AIOCRExtracting;
 };
 
 struct QVDB_EXPORT QVContentAIOCRStatus {
