@@ -1,11 +1,11 @@
 #include "qv/device/QVDevCtlGrebe.h"
 
 #include "qv/device/DevLog.h"
+#include "qv/device/PageBuffer.h"
 #include "qv/device/QVScanHost.h"
 #include "qv/device/QVUSBDriver.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace qv::device {
@@ -13,39 +13,12 @@ namespace qv::device {
 namespace {
 constexpr const char* kSrc = "QVDeviceCtl/QVDevCtlGrebe";
 constexpr uint32_t kChunk = 65536;
-constexpr size_t kMaxPageBytes = size_t(512) << 20;
 constexpr int kMaxDiscardedReads = 1000;
 
 void putBe(uint8_t* p, uint32_t v, int n) {
     for (int i = 0; i < n; ++i)
         p[i] = uint8_t(v >> (8 * (n - 1 - i)));
 }
-
-struct SideBuffer {
-    uint8_t* data = nullptr;
-    size_t size = 0;
-    size_t capacity = 0;
-    bool append(const uint8_t* p, size_t n) {
-        if (size + n > kMaxPageBytes) return false;
-        if (size + n > capacity) {
-            size_t c = capacity ? capacity : kChunk;
-            while (c < size + n)
-                c *= 2;
-            auto* q = static_cast<uint8_t*>(std::realloc(data, c));
-            if (!q) return false;
-            data = q;
-            capacity = c;
-        }
-        if (n) std::memcpy(data + size, p, n);
-        size += n;
-        return true;
-    }
-    void release() {
-        std::free(data);
-        data = nullptr;
-        size = capacity = 0;
-    }
-};
 
 // Error senses of the image read; 0 when the sense is not one of them.
 uint32_t errorSense(const QVPetrel_SENSE& s, uint8_t hw, bool polling) {
@@ -402,7 +375,7 @@ uint32_t QVDevCtlGrebe::DoGetImageData(uint8_t** front, uint32_t* frontLength, u
         if (fix > 0 && fix <= 1000) transfer = std::max<uint32_t>(2, (uint32_t(fix) * kChunk / 100) & ~1u);
     }
     std::vector<uint8_t> chunk(transfer);
-    SideBuffer buf[2];
+    PageBuffer buf[2];
     bool complete[2] = {false, false};
     bool waiting[2] = {false, false};
     bool polled[2] = {false, false};

@@ -2,6 +2,7 @@
 
 #include "qv/device/QVDevCtlPetrel.h"
 #include "qv/device/DevLog.h"
+#include "qv/device/PageBuffer.h"
 #include "qv/device/QVScanHost.h"
 #include "qv/device/QVUSBDriver.h"
 
@@ -15,9 +16,8 @@ namespace qv::device {
 namespace {
 constexpr const char* kSrc = "QVDeviceCtl/QVDevCtlPetrel";
 constexpr uint32_t kChunk = 65536;
-// Caps of one page read: no scanner sends a page this large, and a scanner that keeps answering
-// busy or keeps sending discarded reads is given up on.
-constexpr size_t kMaxPageBytes = size_t(512) << 20;
+// Caps of one page read: a scanner that keeps answering busy or keeps sending discarded reads is
+// given up on.
 constexpr uint64_t kStallLimitMs = 120000;
 constexpr int kMaxDiscardedReads = 1000;
 } // namespace
@@ -331,33 +331,6 @@ uint32_t QVDevCtlPetrel::DoStartScan() {
 }
 
 namespace {
-
-// A growing page buffer that the caller releases with free().
-struct PageBuffer {
-    uint8_t* data = nullptr;
-    size_t size = 0;
-    size_t capacity = 0;
-    bool append(const uint8_t* p, size_t n) {
-        if (size + n > kMaxPageBytes) return false;
-        if (size + n > capacity) {
-            size_t c = capacity ? capacity : kChunk;
-            while (c < size + n)
-                c *= 2;
-            auto* q = static_cast<uint8_t*>(std::realloc(data, c));
-            if (!q) return false;
-            data = q;
-            capacity = c;
-        }
-        std::memcpy(data + size, p, n);
-        size += n;
-        return true;
-    }
-    void release() {
-        std::free(data);
-        data = nullptr;
-        size = capacity = 0;
-    }
-};
 
 // Sense during a page read: the code that ends the read, 0 to read again, or 1 for "page complete".
 uint32_t pageReadSense(const QVPetrel_SENSE& s, uint8_t hw) {
