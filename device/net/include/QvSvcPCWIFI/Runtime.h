@@ -1,0 +1,105 @@
+#pragma once
+
+#include "QvSvcPCWIFI/Build.h"
+
+#include <QByteArray>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+// Clock, threads, wake-up descriptors and the datagram gate of the framework's loops.
+
+// The clock every loop of the framework waits on. Tests install a manual clock so that waits of many
+// seconds run in no time.
+class QV_PCWIFI_EXPORT QvSvcPCWIFIClock {
+public:
+    virtual ~QvSvcPCWIFIClock() = default;
+    // Seconds on a monotonic scale.
+    virtual double now() = 0;
+    // Waits until `deadline` (seconds on this clock) or until `keepRunning` is cleared and wakeAll()
+    // is called; false when the wait ended because of the flag.
+    virtual bool waitUntil(double deadline, const std::atomic<bool>& keepRunning) = 0;
+    // Wakes every wait so that it looks at its flag again.
+    virtual void wakeAll() = 0;
+
+    bool waitFor(double seconds, const std::atomic<bool>& keepRunning) {
+        return waitUntil(now() + seconds, keepRunning);
+    }
+
+    static QvSvcPCWIFIClock& shared();
+    // nullptr restores the real clock.
+    static void setShared(std::shared_ptr<QvSvcPCWIFIClock> clock);
+    static std::shared_ptr<QvSvcPCWIFIClock> sharedPtr();
+};
+
+// A clock that moves only when told (tests).
+class QV_PCWIFI_EXPORT QvSvcPCWIFIManualClock : public QvSvcPCWIFIClock {
+public:
+    double now() override;
+    bool waitUntil(double deadline, const std::atomic<bool>& keepRunning) override;
+    void wakeAll() override;
+    void advance(double seconds);
+    // Blocks (real time, at most `timeoutSeconds`) until `count` waits are pending whose deadline
+    // lies ahead (a wait the last advance ended does not count).
+    bool waitForWaiters(int count, double timeoutSeconds = 5);
+    int waiters();
+
+private:
+    std::mutex _m;
+    std::condition_variable _cv;
+    double _now = 1000;
+    std::multiset<double> _deadlines;
+};
+
+// A thread that runs one operation; `cancel` joins unless called from the thread itself.
+class QvSvcPCWIFIThread {
+public:
+    explicit QvSvcPCWIFIThread(std::function<void()> body) : _body(std::move(body)) {}
+    ~QvSvcPCWIFIThread() { cancel(); }
+    void start();
+    void cancel();
+    bool isCancelled() const { return _bIsCancelled; }
+    bool isCurrent() const { return _tid.get_id() == std::this_thread::get_id(); }
+    static bool isMainThread();
+    static void sleepForTimeInterval(double seconds);
+
+private:
+    std::function<void()> _body;
+    std::thread _tid;
+    std::atomic<bool> _bIsCancelled{false};
+    bool _started = false;
+};
+
+namespace qvpcwifi {
+
+// An eventfd that wakes a poll in another thread.
+class WakeFd {
+public:
+    WakeFd();
+    ~WakeFd();
+    WakeFd(const WakeFd&) = delete;
+    WakeFd& operator=(const WakeFd&) = delete;
+    int fd() const { return _fd; }
+    void signal();
+    void drain();
+
+private:
+    int _fd = -1;
+};
+
+// Every datagram the framework sends passes this gate: a hook (tests) may record it and decide
+// whether it really goes out. Returns what sendto returned, or the length when the hook kept it.
+using DatagramHook = std::function<bool(uint32_t addressHostOrder, uint16_t port, const QByteArray& bytes)>;
+QV_PCWIFI_EXPORT void setDatagramHook(DatagramHook hook);
+ssize_t sendDatagram(int socket, uint32_t addressHostOrder, uint16_t port, const QByteArray& bytes);
+
+// Shuts a socket down in both directions, closes it and sets it to -1 (nothing for -1).
+void closeSocket(int& socket);
+
+} // namespace qvpcwifi

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "QvSvcPCWIFI/Build.h"
+#include "QvSvcPCWIFI/Runtime.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+// Receiver of the events the trigger controller reports; called on its receive thread.
+class QvSvcPCWIFISCTriggerControllerDelegate {
+public:
+    virtual ~QvSvcPCWIFISCTriggerControllerDelegate() = default;
+    virtual void recvTrigger(uint32_t command) = 0;
+    // `record` is the 48-byte trigger telegram (with the sender address written in for profile
+    // follow-ups).
+    virtual void recvScannerPowerOnTrigger(const uint8_t* record, const QString& connectorInfo,
+                                           uint8_t profileMode, uint32_t command) = 0;
+    virtual void scannerTriggerControllerNetworkError() = 0;
+    virtual void scannerTriggerControllerCreateSocketSuccess() {}
+};
+
+// Listens on one UDP port for the scanner's 48-byte trigger telegrams from a thread of its own. The
+// socket is bound once per run (no press is lost between telegrams); a stop wakes the thread, which
+// closes the socket itself; no delegate call comes after a stop has returned.
+class QvSvcPCWIFISCTriggerController {
+public:
+    QvSvcPCWIFISCTriggerController() = default;
+    ~QvSvcPCWIFISCTriggerController();
+
+    void setTriggerResponseDelegate(QvSvcPCWIFISCTriggerControllerDelegate* delegate);
+    void setPortNumber(std::optional<uint16_t> port);
+    // The scanner whose telegrams are accepted in reservation mode (none accepts any sender in
+    // power-on notification mode).
+    void setIpAddress(const std::optional<QString>& address);
+    void setIsScannerPowerOnNotificationTrigger(bool on);
+
+    // False when a property is missing or the receiver already runs.
+    bool startRecvTrigger();
+    void endRecvTrigger();
+    bool isRunning() const { return _isRecvTriggerStart; }
+    // The port the running receiver is bound to (0 before the bind).
+    uint16_t boundPort() const { return _boundPort; }
+
+private:
+    void triggerTransceiverProcess();
+    bool onePass(int socket, uint32_t expectedSender, bool powerOnMode);
+    bool waitReadable(int socket, double seconds);
+    void deliver(const std::function<void(QvSvcPCWIFISCTriggerControllerDelegate*)>& call);
+
+    std::mutex _controlLock;
+    std::mutex _callbackLock;
+    QvSvcPCWIFISCTriggerControllerDelegate* _triggerResponseDelegate = nullptr;
+    std::optional<uint16_t> _portNumber;
+    std::optional<QString> _ipAddress;
+    std::atomic<bool> _isRecvTriggerStart{false};
+    std::atomic<bool> _isScannerPowerOnNotificationTrigger{false};
+    std::atomic<uint16_t> _boundPort{0};
+    std::unique_ptr<QvSvcPCWIFIThread> _sctriggerControllerThread;
+    qvpcwifi::WakeFd _wake;
+    int32_t _prevSequenceID = -1;
+    uint32_t _command = 0xFFFF0000;
+};

@@ -1,0 +1,249 @@
+#include "QvSvcPCWIFI/TriggerController.h"
+
+#include "QvSvcPCWIFI/Bytes.h"
+#include "QvSvcPCWIFI/LogManager.h"
+#include "QvSvcPCWIFI/Telegrams.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+using namespace qvpcwifi;
+
+QvSvcPCWIFISCTriggerController::~QvSvcPCWIFISCTriggerController() {
+    QVPCWIFI_LOG(3, "QvSvcPCWIFISCTriggerController dealloc");
+    endRecvTrigger();
+}
+
+void QvSvcPCWIFISCTriggerController::setTriggerResponseDelegate(QvSvcPCWIFISCTriggerControllerDelegate* d) {
+    std::lock_guard lock(_callbackLock);
+    _triggerResponseDelegate = d;
+}
+
+void QvSvcPCWIFISCTriggerController::setPortNumber(std::optional<uint16_t> port) {
+    std::lock_guard lock(_controlLock);
+    _portNumber = port;
+}
+
+void QvSvcPCWIFISCTriggerController::setIpAddress(const std::optional<QString>& address) {
+    std::lock_guard lock(_controlLock);
+    _ipAddress = address;
+}
+
+void QvSvcPCWIFISCTriggerController::setIsScannerPowerOnNotificationTrigger(bool on) {
+    _isScannerPowerOnNotificationTrigger = on;
+}
+
+bool QvSvcPCWIFISCTriggerController::startRecvTrigger() {
+    std::lock_guard lock(_controlLock);
+    QVPCWIFI_LOG(3, "RecvTrigger: Start");
+    bool hasDelegate;
+    {
+        std::lock_guard cb(_callbackLock);
+        hasDelegate = _triggerResponseDelegate != nullptr;
+    }
+    if (!_portNumber || (!_isScannerPowerOnNotificationTrigger && !_ipAddress) || !hasDelegate) {
+        systemLog("QvSvcPCWIFISCTriggerController/startRecvTrigger: Property is not specified");
+        return false;
+    }
+    if (_isRecvTriggerStart) {
+        systemLog("QvSvcPCWIFISCTriggerController/startRecvTrigger: RecvTrigger is already start");
+        return false;
+    }
+    if (_sctriggerControllerThread) _sctriggerControllerThread->cancel();
+    _wake.drain();
+    _boundPort = 0;
+    _isRecvTriggerStart = true;
+    _sctriggerControllerThread = std::make_unique<QvSvcPCWIFIThread>([this] { triggerTransceiverProcess(); });
+    _sctriggerControllerThread->start();
+    return true;
+}
+
+void QvSvcPCWIFISCTriggerController::endRecvTrigger() {
+    std::unique_ptr<QvSvcPCWIFIThread> thread;
+    {
+        std::lock_guard lock(_controlLock);
+        if (!_isRecvTriggerStart && !_sctriggerControllerThread) return;
+        QVPCWIFI_LOG(3, "RecvTrigger: End");
+        {
+            // Waits for a delegate call in progress, so that none comes after the stop.
+            std::unique_lock cb(_callbackLock, std::defer_lock);
+            const bool fromReceiver = _sctriggerControllerThread && _sctriggerControllerThread->isCurrent();
+            if (!fromReceiver) cb.lock();
+            _isRecvTriggerStart = false;
+        }
+        _wake.signal();
+        QvSvcPCWIFIClock::shared().wakeAll();
+        thread = std::move(_sctriggerControllerThread);
+    }
+    if (thread) thread->cancel(); // joins, or detaches when called from the receive thread itself
+}
+
+void QvSvcPCWIFISCTriggerController::deliver(
+    const std::function<void(QvSvcPCWIFISCTriggerControllerDelegate*)>& call) {
+    std::lock_guard cb(_callbackLock);
+    if (_isRecvTriggerStart && _triggerResponseDelegate) call(_triggerResponseDelegate);
+}
+
+bool QvSvcPCWIFISCTriggerController::waitReadable(int socket, double seconds) {
+    auto& clock = QvSvcPCWIFIClock::shared();
+    const double deadline = clock.now() + seconds;
+    while (_isRecvTriggerStart) {
+        pollfd fds[2] = {{socket, POLLIN, 0}, {_wake.fd(), POLLIN, 0}};
+        const int r = ::poll(fds, 2, 50);
+        if (r < 0 && errno != EINTR) return false;
+        if (fds[1].revents) return false;
+        if (fds[0].revents & POLLIN) return true;
+        if (seconds >= 0 && clock.now() >= deadline) return false;
+    }
+    return false;
+}
+
+void QvSvcPCWIFISCTriggerController::triggerTransceiverProcess() {
+    QVPCWIFI_LOG(3, "RecvTrigger: Processing");
+    _prevSequenceID = -1;
+    uint16_t port;
+    uint32_t expected = 0;
+    {
+        std::lock_guard lock(_controlLock);
+        port = _portNumber.value_or(0);
+        if (_ipAddress && !_ipAddress->isEmpty())
+            expected = ntohl(inet_addr(_ipAddress->toLatin1().constData()));
+    }
+    const bool powerOnMode = _isScannerPowerOnNotificationTrigger;
+    bool loggedBindError = false;
+    bool announced = false;
+    while (_isRecvTriggerStart) {
+        int sock = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (sock >= 0) {
+            const int one = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(port);
+            a.sin_addr.s_addr = htonl(INADDR_ANY);
+            if (::bind(sock, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) closeSocket(sock);
+        }
+        if (sock < 0) {
+            if (!loggedBindError) {
+                QVPCWIFI_LOG(6, "ERROR: [[%s (L.%d)]]\n  ** description\nbind error no %d\n",
+                             __PRETTY_FUNCTION__, __LINE__, errno);
+                loggedBindError = true;
+            }
+            std::atomic<bool>& run = _isRecvTriggerStart;
+            QvSvcPCWIFIClock::shared().waitFor(0.05, run);
+            continue;
+        }
+        sockaddr_in bound{};
+        socklen_t bl = sizeof bound;
+        getsockname(sock, reinterpret_cast<sockaddr*>(&bound), &bl);
+        _boundPort = ntohs(bound.sin_port);
+        if (!announced && !powerOnMode) {
+            announced = true;
+            deliver([](auto* d) { d->scannerTriggerControllerCreateSocketSuccess(); });
+        }
+        // One socket for the whole run: telegrams between two passes wait in its queue.
+        while (_isRecvTriggerStart && onePass(sock, expected, powerOnMode)) {
+        }
+        closeSocket(sock);
+    }
+}
+
+bool QvSvcPCWIFISCTriggerController::onePass(int sock, uint32_t expected, bool powerOnMode) {
+    _command = QvSvcPCWIFITelScannerTrigger::kAwaiting;
+    uint8_t record[48] = {};
+    size_t have = 0;
+    uint32_t sender = 0;
+    QVPCWIFI_LOG(3, "RecvTrigger: recv start");
+    while (have < 48) {
+        if (!waitReadable(sock, -1)) return false;
+        uint8_t buf[kForWiFiTool ? 1024 : 48];
+        sockaddr_in from{};
+        socklen_t fl = sizeof from;
+        const ssize_t n =
+            ::recvfrom(sock, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fl);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EINTR) continue;
+            return false;
+        }
+        if (kForWiFiTool) systemLog(QString::asprintf("kk read size %d", int(n)));
+        const uint32_t src = ntohl(from.sin_addr.s_addr);
+        // In reservation mode only the reserved scanner may send triggers.
+        if (!powerOnMode && expected != 0 && src != expected) continue;
+        if (n == 0) continue;
+        if (have > 0 && src != sender) {
+            have = 0; // a telegram cannot be made of two senders' bytes
+        }
+        sender = src;
+        const size_t take = std::min<size_t>(size_t(n), 48 - have);
+        std::memcpy(record + have, buf, take);
+        have += take;
+    }
+    QVPCWIFI_LOG(3, "RecvTrigger: recv end");
+    _command = QvSvcPCWIFITelScannerTrigger::analyzeTriggerCommand(record, 48);
+    QString dump = "TelScannerTrigger RECV";
+    dump += QString::asprintf("\n DataSize 0x%08X\n KeyCode 0x%08X\n CommandCode 0x%08X", getBE32(record),
+                              getBE32(record + 4), getBE32(record + 8));
+    dump +=
+        QString::asprintf("\n SensorCondition1 0x%02X\n SensorCondition2 0x%02X\n operationPanelCondition1 "
+                          "0x%02X\n operationPanelCondition2 0x%02X\n SequenceID 0x%02X",
+                          record[12], record[13], record[14], record[15], record[16]);
+    uint8_t profileMode = 0;
+    QString connector;
+    const uint32_t dataSize = getBE32(record);
+    if (!kForWiFiTool && dataSize == 68) {
+        if (waitReadable(sock, 3.0)) {
+            uint8_t follow[68] = {};
+            const ssize_t n = ::recv(sock, follow, sizeof follow, MSG_DONTWAIT);
+            if (n == 68) {
+                profileMode = follow[48];
+                connector = QvSvcPCWIFITelScannerTrigger::connectorInfo(follow);
+                dump +=
+                    QString::asprintf("\n ProfileSet 0x%02X", profileMode) + "\n strConnectorID " + connector;
+            } else {
+                systemLog("invalid bufprofile size");
+            }
+        } else {
+            if (!_isRecvTriggerStart) return false;
+            dump += QString::asprintf("\n re-recv trigger error %d", 0);
+        }
+    }
+    QVPCWIFI_LOG(2, "%s", dump.toUtf8().constData());
+
+    const int32_t seq = record[16];
+    const uint32_t c = _command;
+    if (seq != _prevSequenceID || powerOnMode) {
+        const bool reservationGroup =
+            c == 1 || c == 16 || c == 17 || c == 32 || (!kForWiFiTool && (c == 0x10000001 || c == 34));
+        const bool powerGroup = c == 33 || (!kForWiFiTool && (c == 35 || c == 48));
+        if (reservationGroup) {
+            if (!powerOnMode) {
+                QVPCWIFI_LOG(3, "%s",
+                             QvSvcPCWIFITelScannerTrigger::logLineForCommand(c).toUtf8().constData());
+                const uint32_t value = c == 17 ? QvSvcPCWIFITelScannerTrigger::releaseValue(record[17]) : c;
+                deliver([value](auto* d) { d->recvTrigger(value); });
+            } else {
+                deliver([](auto* d) { d->scannerTriggerControllerNetworkError(); });
+            }
+        } else if (powerGroup) {
+            if (powerOnMode || (c == 35 && !connector.isEmpty())) {
+                QVPCWIFI_LOG(3, "%s",
+                             QvSvcPCWIFITelScannerTrigger::logLineForCommand(c).toUtf8().constData());
+                if (dataSize == 68) putBE32(record + 20, sender);
+                deliver([&](auto* d) { d->recvScannerPowerOnTrigger(record, connector, profileMode, c); });
+            } else {
+                deliver([](auto* d) { d->scannerTriggerControllerNetworkError(); });
+            }
+        } else {
+            QVPCWIFI_LOG(6, "%s", QvSvcPCWIFITelScannerTrigger::logLineForCommand(c).toUtf8().constData());
+            deliver([](auto* d) { d->scannerTriggerControllerNetworkError(); });
+        }
+    }
+    _prevSequenceID = seq;
+    return true;
+}

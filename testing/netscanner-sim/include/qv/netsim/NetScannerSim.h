@@ -1,0 +1,142 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A stand-in for network scanners. Each persona binds its own address 127.0.0.N, answers only
+// telegrams under its own key code, from its own address, to the PC address and port the telegram
+// carries. It binds and answers only in 127/8: a telegram naming a PC elsewhere is counted as a
+// violation and never answered, and every send outside 127/8 aborts.
+namespace qv::netsim {
+
+inline constexpr uint32_t kVENS = 0x56454E53;
+inline constexpr uint32_t kQvNR = 0x71764E52;
+inline constexpr uint32_t kV2qv = 0x56327176;
+
+struct Faults {
+    bool silent = false;          // answers nothing
+    bool foreignKeyCode = false;  // answers under another key code
+    size_t oversizeTo = 0;        // pads the reply datagram to this many bytes
+    int truncateAt = -1;          // cuts the reply datagram after this many bytes
+    bool keepAliveSilent = false; // answers searches but not keep-alive telegrams
+};
+
+struct Persona {
+    uint32_t keyCode = kVENS;
+    std::string address = "127.0.0.2";
+    std::string productId = "Quvindra Robin  "; // 16 characters
+    std::string name = "Simulated scanner";
+    std::string serial = "SIM0000001";
+    std::array<uint8_t, 6> mac{0x00, 0x80, 0x17, 0x00, 0x00, 0x01};
+    uint32_t controlPort = 53218;
+    uint32_t appPort = 53219;
+    int16_t interfaceVersion = 256;
+    int16_t type = 0x0030;
+    int16_t connectStatus2 = 0;
+    uint8_t modeBits = 0;
+    uint8_t stateBits = 0;
+    uint16_t deviceStatus = 0;
+    uint64_t hostId = 0;
+    bool password = false;
+    // Extension of the 164-byte reply.
+    int16_t reserveMode = 0;
+    uint8_t profileBits = 0;
+    std::array<uint8_t, 16> selectHostId{};
+    Faults faults;
+};
+
+struct Received {
+    int persona = -1;
+    uint32_t from = 0; // host order
+    uint16_t fromPort = 0;
+    bool broadcast = false;
+    std::vector<uint8_t> bytes;
+    uint32_t keyCode() const;
+    bool keepAlive() const;
+};
+
+struct Trigger {
+    uint32_t command = 1;
+    uint8_t sequence = 0;
+    uint8_t panelCondition1 = 0;
+    uint8_t releaseReason = 0;
+    uint64_t hostId = 0;
+    uint32_t dataSize = 48;
+    std::optional<uint32_t> keyCode; // the persona's when absent
+    int repeats = 1;
+    std::vector<size_t> split; // sizes of the datagrams the 48 bytes are cut into
+    // A 68-byte profile follow-up: profile mode and 16-byte connector id.
+    std::optional<std::pair<uint8_t, std::array<uint8_t, 16>>> followUp;
+};
+
+class NetScannerSim {
+public:
+    struct Options {
+        uint16_t searchPort = 52217;
+        // Also receives telegrams sent to 255.255.255.255 (only inside a private network namespace).
+        bool listenBroadcast = false;
+    };
+    explicit NetScannerSim(Options options);
+    ~NetScannerSim();
+    NetScannerSim(const NetScannerSim&) = delete;
+    NetScannerSim& operator=(const NetScannerSim&) = delete;
+
+    // Binds the persona's address; its index, or -1 when the address cannot be bound.
+    int addPersona(const Persona& persona);
+    void setFaults(int persona, const Faults& faults);
+    void start();
+    void stop();
+
+    std::vector<Received> received();
+    void clearReceived();
+    // Waits (real time) until at least `count` telegrams were received.
+    bool waitForReceived(size_t count, int timeoutMs);
+    int violations() const { return _violations; }
+    size_t repliesSent() const { return _replies; }
+
+    // Sends a trigger telegram from the persona's address to 127.0.0.1 (or `to`) at `port`.
+    void sendTrigger(int persona, uint16_t port, const Trigger& trigger, const std::string& to = "127.0.0.1");
+    // Sends raw bytes from the persona's address.
+    void sendRaw(int persona, uint16_t port, const std::vector<uint8_t>& bytes,
+                 const std::string& to = "127.0.0.1");
+
+    static std::vector<uint8_t> buildReply(const Persona& persona, bool keepAlive);
+    static std::vector<uint8_t> buildTrigger(const Persona& persona, const Trigger& trigger);
+
+private:
+    struct Slot {
+        Persona persona;
+        int unicast = -1;
+        int broadcast = -1;
+        uint32_t address = 0;
+    };
+    void run();
+    void handle(int index, int fd, bool broadcast);
+    void sendTo(int fd, uint32_t address, uint16_t port, const std::vector<uint8_t>& bytes);
+
+    Options _options;
+    std::mutex _mutex;
+    std::condition_variable _cv;
+    std::vector<Slot> _slots;
+    std::vector<Received> _received;
+    std::atomic<int> _violations{0};
+    std::atomic<size_t> _replies{0};
+    std::atomic<bool> _running{false};
+    int _wake = -1;
+    std::thread _thread;
+};
+
+// Whether an address (host order) lies in 127.0.0.0/8.
+inline bool isLoopback(uint32_t address) {
+    return (address >> 24) == 127;
+}
+
+} // namespace qv::netsim
