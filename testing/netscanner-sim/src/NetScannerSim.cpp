@@ -168,33 +168,36 @@ void NetScannerSim::handle(int index, int fd, bool broadcast) {
     int replyFd;
     {
         std::lock_guard lock(_mutex);
-        _received.push_back(r);
-        _cv.notify_all();
         p = _slots[size_t(index)].persona;
         replyFd = _slots[size_t(index)].unicast;
     }
+    // Counters change before the telegram is recorded, so a test that saw it sees them too.
+    std::vector<uint8_t> reply;
+    uint32_t pc = 0;
+    uint16_t port = 0;
     if (!isLoopback(r.from)) {
         ++_violations;
-        return;
+    } else if (n == 32 && rd32(buf) == p.keyCode) { // answers only its own key code
+        const bool keepAlive = rd32(buf + 4) == 1;
+        pc = rd32(buf + 8);
+        port = uint16_t(rd32(buf + 20));
+        if (!isLoopback(pc)) {
+            ++_violations;
+        } else if (!p.faults.silent && !(keepAlive && p.faults.keepAliveSilent)) {
+            reply = buildReply(p, keepAlive);
+            if (p.faults.foreignKeyCode) be32(reply.data(), p.keyCode ^ 0x01010101u);
+            if (p.faults.oversizeTo > reply.size()) reply.resize(p.faults.oversizeTo, 0xEE);
+            if (p.faults.truncateAt >= 0 && size_t(p.faults.truncateAt) < reply.size())
+                reply.resize(size_t(p.faults.truncateAt));
+            ++_replies;
+        }
     }
-    if (n != 32) return;
-    const uint32_t key = rd32(buf);
-    if (key != p.keyCode) return; // answers only its own key code
-    const bool keepAlive = rd32(buf + 4) == 1;
-    const uint32_t pc = rd32(buf + 8);
-    const uint16_t port = uint16_t(rd32(buf + 20));
-    if (!isLoopback(pc)) {
-        ++_violations;
-        return;
+    {
+        std::lock_guard lock(_mutex);
+        _received.push_back(r);
+        _cv.notify_all();
     }
-    if (p.faults.silent || (keepAlive && p.faults.keepAliveSilent)) return;
-    std::vector<uint8_t> reply = buildReply(p, keepAlive);
-    if (p.faults.foreignKeyCode) be32(reply.data(), p.keyCode ^ 0x01010101u);
-    if (p.faults.oversizeTo > reply.size()) reply.resize(p.faults.oversizeTo, 0xEE);
-    if (p.faults.truncateAt >= 0 && size_t(p.faults.truncateAt) < reply.size())
-        reply.resize(size_t(p.faults.truncateAt));
-    sendTo(replyFd, pc, port, reply);
-    ++_replies;
+    if (!reply.empty()) sendTo(replyFd, pc, port, reply);
 }
 
 void NetScannerSim::sendTo(int fd, uint32_t address, uint16_t port, const std::vector<uint8_t>& bytes) {
