@@ -144,6 +144,46 @@ TEST_F(GlyphreadResultHandOut, CellAndLineTruncation) {
     }
 }
 
+// Every hand-out starts alike: nothing held or no array gives a count of 0, no room leaves the
+// array untouched and a list that fits is copied whole; domains are simply cut at the room.
+TEST(GlyphreadResultCopy, EmptyFullAndCutCopies) {
+    std::vector<VUMOOCR_DOMAIN> held(3);
+    for (size_t i = 0; i < held.size(); ++i)
+        held[i].kind = static_cast<uint16_t>(i + 1);
+    struct Case {
+        uint16_t cap;
+        uint16_t heldCount;
+        bool withArray;
+        uint16_t count;
+    } cases[] = {
+        {5, 0, true, 0}, {5, 3, false, 0}, {0, 3, true, 0}, {2, 3, true, 2}, {3, 3, true, 3}, {7, 3, true, 3},
+    };
+    for (const Case& c : cases) {
+        std::vector<VUMOOCR_DOMAIN> out(8);
+        out[0].kind = 99;
+        uint16_t count = c.cap;
+        GetDomainResult(c.withArray ? out.data() : nullptr, &count, held.data(), c.heldCount);
+        EXPECT_EQ(count, c.count) << c.cap << "/" << c.heldCount;
+        for (uint16_t i = 0; i < c.count; ++i)
+            EXPECT_EQ(out[i].kind, held[i].kind) << c.cap << ":" << i;
+        if (c.count == 0) {
+            EXPECT_EQ(out[0].kind, 99) << c.cap << "/" << c.heldCount;
+        } else {
+            EXPECT_EQ(out[c.count].kind, 0) << "nothing written past the count";
+        }
+    }
+    VUMOOCR_CELL cells[2]{};
+    cells[0].row = 5;
+    VUMOOCR_CELL outCell{};
+    uint16_t count = 0;
+    GetCellResult(&outCell, &count, cells, 2);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(outCell.row, 0);
+    count = 4;
+    GetCellResult(&outCell, &count, cells, 0);
+    EXPECT_EQ(count, 0);
+}
+
 TEST_F(GlyphreadResultHandOut, TableLinkingGivesPointersIntoCallerArrays) {
     auto cell = [](intptr_t text, intptr_t line) {
         VUMOOCR_CELL c{};

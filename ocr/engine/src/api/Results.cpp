@@ -31,6 +31,23 @@ VUMOOCR_RULEDLINE markerLine(int16_t kind) {
     return l;
 }
 
+// The start of every hand-out: nothing held, no array or no room leaves nothing to do, and a list
+// that fits is copied whole. False when the caller's array is too small and must be truncated.
+template <typename T> bool copyWhenItFits(T* out, uint16_t* count, const T* held, uint16_t heldCount) {
+    if (heldCount == 0 || !out || !held) {
+        *count = 0;
+        return true;
+    }
+    const uint16_t cap = *count;
+    if (cap == 0) return true;
+    if (cap >= heldCount) {
+        std::memcpy(out, held, sizeof(T) * heldCount);
+        *count = heldCount;
+        return true;
+    }
+    return false;
+}
+
 bool isSeparator(uint16_t code) {
     return code == VUMOOCR_CODE_LINE_END || code == VUMOOCR_CODE_CELL_END || code == VUMOOCR_CODE_DOMAIN_END;
 }
@@ -197,28 +214,13 @@ int32_t InitResultBuffer(VUMOOCR_RESULT* held, VUMOOCR_RESULT_SIZE* size, uint16
 }
 
 void GetDomainResult(VUMOOCR_DOMAIN* out, uint16_t* count, const VUMOOCR_DOMAIN* held, uint16_t heldCount) {
-    const uint16_t cap = *count;
-    if (heldCount == 0 || !out || !held) {
-        *count = 0;
-        return;
-    }
-    const uint16_t n = cap < heldCount ? cap : heldCount;
-    if (n) std::memcpy(out, held, sizeof(VUMOOCR_DOMAIN) * n);
-    *count = n;
+    if (copyWhenItFits(out, count, held, heldCount)) return;
+    std::memcpy(out, held, sizeof(VUMOOCR_DOMAIN) * *count);
 }
 
 void GetCharResult(VUMOOCR_CHAR* out, uint16_t* count, const VUMOOCR_CHAR* held, uint16_t heldCount) {
+    if (copyWhenItFits(out, count, held, heldCount)) return;
     const uint16_t cap = *count;
-    if (heldCount == 0 || !out || !held) {
-        *count = 0;
-        return;
-    }
-    if (cap == 0) return;
-    if (cap >= heldCount) {
-        std::memcpy(out, held, sizeof(VUMOOCR_CHAR) * heldCount);
-        *count = heldCount;
-        return;
-    }
     if (cap == 1) {
         out[0] = endChar();
         return;
@@ -233,17 +235,8 @@ void GetCharResult(VUMOOCR_CHAR* out, uint16_t* count, const VUMOOCR_CHAR* held,
 }
 
 void GetCellResult(VUMOOCR_CELL* out, uint16_t* count, const VUMOOCR_CELL* held, uint16_t heldCount) {
+    if (copyWhenItFits(out, count, held, heldCount)) return;
     const uint16_t cap = *count;
-    if (heldCount == 0 || !out || !held) {
-        *count = 0;
-        return;
-    }
-    if (cap == 0) return;
-    if (cap >= heldCount) {
-        std::memcpy(out, held, sizeof(VUMOOCR_CELL) * heldCount);
-        *count = heldCount;
-        return;
-    }
     if (cap == 1) {
         out[0] = tableEndCell();
         return;
@@ -257,17 +250,8 @@ void GetCellResult(VUMOOCR_CELL* out, uint16_t* count, const VUMOOCR_CELL* held,
 
 void GetLineResult(VUMOOCR_RULEDLINE* out, uint16_t* count, const VUMOOCR_RULEDLINE* held,
                    uint16_t heldCount) {
+    if (copyWhenItFits(out, count, held, heldCount)) return;
     const uint16_t cap = *count;
-    if (heldCount == 0 || !out || !held) {
-        *count = 0;
-        return;
-    }
-    if (cap == 0) return;
-    if (cap >= heldCount) {
-        std::memcpy(out, held, sizeof(VUMOOCR_RULEDLINE) * heldCount);
-        *count = heldCount;
-        return;
-    }
     if (cap == 1) {
         out[0] = markerLine(VUMOOCR_LINE_LIST_END);
         return;
