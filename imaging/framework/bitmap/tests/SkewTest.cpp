@@ -1,0 +1,233 @@
+#include "qv/bitmap/Skew.h"
+#include "qv/pagegen/PageGen.h"
+
+#include "TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using qv::pagegen::PageSpec;
+using qv::pagegen::Script;
+
+namespace {
+
+KELVAIMG greyRecord(qv::pagegen::Page& page) {
+    KELVAIMG k{};
+    k.pData = page.grey.data();
+    k.nDepth = 8;
+    k.nWidth = page.width;
+    k.nHeight = page.height;
+    k.nLineBytes = page.width;
+    k.nImageSize = page.width * page.height;
+    k.nXReso = k.nYReso = page.dpi;
+    k.nEndX = page.width - 1;
+    k.nEndY = page.height - 1;
+    return k;
+}
+
+CABitmap bitsOf(const qv::pagegen::Page& page, std::vector<uint8_t>& store) {
+    int rb = 0;
+    store = page.bits(&rb);
+    CABitmap b;
+    b.set(page.width, page.height, 1, rb, store.data());
+    return b;
+}
+
+} // namespace
+
+TEST(BitmapLabelSkew, OtsuThresholdAndConverters) {
+    // Two grey levels: the threshold separates them.
+    std::vector<uint8_t> g(100);
+    for (int i = 0; i < 100; ++i)
+        g[i] = i < 30 ? 40 : 200;
+    const int t = threshold_otsu(g.data(), 10, 10, 10, 8, 0);
+    EXPECT_GE(t, 40);
+    EXPECT_LT(t, 200);
+    std::vector<uint8_t> out(10 * 4, 0xFF);
+    ASSERT_EQ(filterOtsu(g.data(), 10, 10, 10, 8, 0, out.data(), 4), 0);
+    CABitmap b;
+    b.set(10, 10, 1, 4, out.data());
+    EXPECT_EQ(b.CountBit(), 30u);
+    EXPECT_EQ(out[3], 0); // padding cleared
+
+    // Colour orders: one dark red pixel among white ones, read RGB, BGR and ARGB.
+    uint8_t rgb[6] = {60, 0, 0, 255, 255, 255}, bgr[6] = {0, 0, 60, 255, 255, 255};
+    uint8_t argb[8] = {0, 60, 0, 0, 0, 255, 255, 255};
+    uint8_t o[4];
+    for (auto [data, depth, order] : {std::tuple{rgb, 24, 0}, {bgr, 24, 1}, {argb, 32, 0}}) {
+        o[0] = 0;
+        filterOtsu(data, 2, 1, depth * 2 / 8, depth, order, o, 4);
+        EXPECT_EQ(o[0], 0x80) << depth << "/" << order;
+    }
+    // An unsupported depth gives threshold 0: only luminance 0 is black.
+    EXPECT_EQ(threshold_otsu(g.data(), 10, 10, 10, 16, 0), 0);
+    uint8_t row[3] = {0, 1, 255};
+    simple_GrayToMonoImg(row, 3, 1, 3, 0, o, 4);
+    EXPECT_EQ(o[0], 0x80);
+    // filterOtsu2 never goes below 55 or above 225.
+    std::vector<uint8_t> pale(100);
+    for (int i = 0; i < 100; ++i)
+        pale[i] = i < 50 ? 240 : 250; // Otsu alone would pick 240
+    ASSERT_EQ(threshold_otsu(pale.data(), 10, 10, 10, 8, 0), 240);
+    ASSERT_EQ(filterOtsu2(pale.data(), 10, 10, 10, 8, 0, out.data(), 4), 0);
+    b.set(10, 10, 1, 4, out.data());
+    EXPECT_EQ(b.CountBit(), 0u);
+    for (int i = 0; i < 100; ++i)
+        pale[i] = i < 50 ? 3 : 20; // Otsu alone: 3; clamped to 55 all are black
+    filterOtsu2(pale.data(), 10, 10, 10, 8, 0, out.data(), 4);
+    EXPECT_EQ(b.CountBit(), 100u);
+}
+
+TEST(BitmapLabelSkew, MedianFilterAndRecordCopies) {
+    int32_t v[6] = {5, 1, 9, 9, 2, 7};
+    median_filter3(v, 6);
+    EXPECT_EQ(std::vector<int32_t>(v, v + 6), (std::vector<int32_t>{5, 9, 9, 7, 0, 0}));
+
+    uint8_t px[8] = {};
+    KELVAIMG k{px, 8, 1, 4, 2, 4, 8, 300, 300, 0, 0, 3, 1};
+    ABITMAP a{};
+    pv_copystruct_KELVA2abmp(&k, &a, 0);
+    EXPECT_EQ(a.data, px);
+    EXPECT_EQ(a.size, 8);
+    KELVAIMG back{};
+    back.nStartX = 77;
+    pv_copystruct_abmp2KELVA(&a, &back, 1, 300, 200, 0);
+    EXPECT_EQ(back.nStartX, 0); // cleared first
+    EXPECT_EQ(back.bBGR, 1);
+    EXPECT_EQ(back.nYReso, 200);
+    EXPECT_EQ(back.nImageSize, 8);
+}
+
+TEST(BitmapLabelSkew, SmallAndBlankPagesGiveZero) {
+    for (auto [w, h] : {std::pair{24, 500}, {500, 24}, {600, 800}}) {
+        CABitmap b;
+        ASSERT_EQ(b.alloc(w, h, 1, 0), 0);
+        double angle = 99;
+        EXPECT_EQ(abmp_skew(b, 150, angle, 0, nullptr, 10), 0);
+        EXPECT_EQ(angle, 0.0);
+    }
+}
+
+TEST(BitmapLabelSkew, TextDirection) {
+    struct Case {
+        Script script;
+        bool vertical;
+        int lines;
+        int want;
+    } cases[] = {{Script::Latin, false, 0, 1}, {Script::Cjk, false, 0, 1}, {Script::Cjk, true, 0, 2}};
+    for (const Case& c : cases) {
+        PageSpec spec;
+        spec.script = c.script;
+        spec.vertical = c.vertical;
+        spec.lineCount = c.lines;
+        auto page = qv::pagegen::render(spec);
+        ASSERT_TRUE(page);
+        std::vector<uint8_t> store;
+        CABitmap b = bitsOf(*page, store);
+        ABITMAP rec;
+        b.getABITMAP(rec);
+        const int area[4] = {0, 0, page->width, page->height};
+        EXPECT_EQ(mojiretu_no_muki(&rec, area, page->dpi), c.want) << c.vertical;
+    }
+    // A nearly empty page goes to the second pass and stays undecided.
+    CABitmap empty;
+    ASSERT_EQ(empty.alloc(1240, 1754, 1, 0), 0);
+    empty.FillRect(ARECT2{600, 800, 604, 804}, 1);
+    ABITMAP rec;
+    empty.getABITMAP(rec);
+    const int area[4] = {0, 0, 1240, 1754};
+    EXPECT_EQ(mojiretu_no_muki(&rec, area, 150), 3);
+    double angle = 5;
+    EXPECT_EQ(abmp_skew(empty, 150, angle, 1, nullptr, 10), 3);
+    EXPECT_EQ(angle, 5.0); // no angle set
+}
+
+// Pages at angles spread evenly over +-9.5 degrees, measured through the grey-page entry. Latin text
+// is measured at 300 dpi, CJK text (denser lines) at 150 dpi, horizontal and vertical.
+struct SkewSweep {
+    Script script;
+    bool vertical;
+    int dpi;
+    int count; // angles over the whole range
+    int shards;
+};
+
+class BitmapLabelSkewPages : public ::testing::TestWithParam<int> {};
+
+namespace {
+const SkewSweep kSweeps[] = {
+    {Script::Latin, false, 300, 24, 6}, {Script::Cjk, false, 150, 12, 2}, {Script::Cjk, true, 150, 8, 2}};
+} // namespace
+
+TEST_P(BitmapLabelSkewPages, MeasuresKnownAngles) {
+    // The parameter numbers the shards of all sweeps one after the other.
+    int shard = GetParam();
+    const SkewSweep* found = kSweeps;
+    while (shard >= found->shards)
+        shard -= (found++)->shards;
+    const SkewSweep& sw = *found;
+    for (int i = shard; i < sw.count; i += sw.shards) {
+        PageSpec spec;
+        spec.angleDeg = -9.5 + 19.0 * i / (sw.count - 1);
+        spec.script = sw.script;
+        spec.vertical = sw.vertical;
+        spec.dpi = sw.dpi;
+        spec.widthPx = static_cast<int>(8.27 * sw.dpi);
+        spec.heightPx = static_cast<int>(11.69 * sw.dpi);
+        spec.seed = static_cast<uint32_t>(77 + i);
+        auto page = qv::pagegen::render(spec);
+        ASSERT_TRUE(page);
+        KELVAIMG k = greyRecord(*page);
+        double angle = 99;
+        ASSERT_EQ(color_skew_degree(&k, &angle, 0), 0) << spec.angleDeg;
+        EXPECT_NEAR(angle, spec.angleDeg, 0.15);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweeps, BitmapLabelSkewPages, ::testing::Range(0, 10));
+
+TEST(BitmapLabelSkew, ColourPagesAndTheTurnedRecord) {
+    PageSpec spec;
+    spec.angleDeg = 3.7;
+    spec.script = Script::Cjk;
+    auto page = qv::pagegen::render(spec);
+    ASSERT_TRUE(page);
+    // The same page as 24-bit blue-green-red and 32-bit pixels.
+    std::vector<uint8_t> c24(static_cast<size_t>(page->width) * 3 * page->height), c32(c24.size() / 3 * 4);
+    for (size_t i = 0; i < page->grey.size(); ++i) {
+        const uint8_t g = page->grey[i];
+        c24[3 * i] = g;
+        c24[3 * i + 1] = g;
+        c24[3 * i + 2] = static_cast<uint8_t>(std::min(255, g + 20));
+        c32[4 * i] = 0;
+        c32[4 * i + 1] = g;
+        c32[4 * i + 2] = g;
+        c32[4 * i + 3] = g;
+    }
+    KELVAIMG k = greyRecord(*page);
+    k.pData = c24.data();
+    k.nDepth = 24;
+    k.bBGR = 1;
+    k.nLineBytes = page->width * 3;
+    double angle = 99;
+    ASSERT_EQ(color_skew_degree(&k, &angle, 0), 0);
+    EXPECT_NEAR(angle, 3.7, 0.15);
+    k.pData = c32.data();
+    k.nDepth = 32;
+    k.bBGR = 0;
+    k.nLineBytes = page->width * 4;
+    angle = 99;
+    ASSERT_EQ(color_skew_degree(&k, &angle, 0), 0);
+    EXPECT_NEAR(angle, 3.7, 0.15);
+    // Without the direction test, the 1-bit entry measures the same page.
+    std::vector<uint8_t> store;
+    CABitmap b = bitsOf(*page, store);
+    angle = 99;
+    ASSERT_EQ(abmp_skew(b, page->dpi, angle, 0, nullptr, 10), 0);
+    EXPECT_NEAR(angle, 3.7, 0.15);
+    KELVAIMG none{};
+    EXPECT_EQ(color_skew_degree(&none, &angle, 0), -1);
+}
