@@ -25,19 +25,19 @@ int64_t floorDiv(int64_t a, int64_t b) {
     return q;
 }
 
-bool fromVariantAt(const QVariant& v, const QString& where, int depth, Value& out, QString& error) {
-    if (depth > 512) {
-        error = QStringLiteral("nesting too deep at %1").arg(where);
-        return false;
-    }
-    if (!v.isValid()) {
-        error = QStringLiteral("invalid value at %1").arg(where);
-        return false;
-    }
+// The numeric types of a variant, grouped as number bridging and the plist conversion treat them.
+enum class NumberKind { None, Bool, Real, Signed, Unsigned };
+
+NumberKind numberKind(const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::Bool:
-        out = Value(v.toBool());
-        return true;
+        return NumberKind::Bool;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return NumberKind::Real;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return NumberKind::Unsigned;
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::UChar:
@@ -47,22 +47,51 @@ bool fromVariantAt(const QVariant& v, const QString& where, int depth, Value& ou
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::LongLong:
+        return NumberKind::Signed;
+    default:
+        return NumberKind::None;
+    }
+}
+
+// An unsigned variant as a signed 64-bit integer, or nothing when it is too large for one.
+std::optional<qint64> unsignedAsInt64(const QVariant& v) {
+    const qulonglong u = v.toULongLong();
+    if (u > static_cast<qulonglong>(std::numeric_limits<qint64>::max())) return std::nullopt;
+    return static_cast<qint64>(u);
+}
+
+bool fromVariantAt(const QVariant& v, const QString& where, int depth, Value& out, QString& error) {
+    if (depth > 512) {
+        error = QStringLiteral("nesting too deep at %1").arg(where);
+        return false;
+    }
+    if (!v.isValid()) {
+        error = QStringLiteral("invalid value at %1").arg(where);
+        return false;
+    }
+    switch (numberKind(v)) {
+    case NumberKind::Bool:
+        out = Value(v.toBool());
+        return true;
+    case NumberKind::Signed:
         out = Value(static_cast<int64_t>(v.toLongLong()));
         return true;
-    case QMetaType::ULong:
-    case QMetaType::ULongLong: {
-        const qulonglong u = v.toULongLong();
-        if (u > static_cast<qulonglong>(std::numeric_limits<qint64>::max())) {
+    case NumberKind::Unsigned: {
+        const std::optional<qint64> i = unsignedAsInt64(v);
+        if (!i) {
             error = QStringLiteral("integer out of range at %1").arg(where);
             return false;
         }
-        out = Value(static_cast<int64_t>(u));
+        out = Value(static_cast<int64_t>(*i));
         return true;
     }
-    case QMetaType::Float:
-    case QMetaType::Double:
+    case NumberKind::Real:
         out = Value(v.toDouble());
         return true;
+    case NumberKind::None:
+        break;
+    }
+    switch (v.typeId()) {
     case QMetaType::QString:
         out = Value(v.toString().toStdString());
         return true;
@@ -215,84 +244,54 @@ QVariant fromPlistData(const QByteArray& data, QString* error) {
 }
 
 std::optional<bool> variantAsBool(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
+    switch (numberKind(value)) {
+    case NumberKind::Bool:
         return value.toBool();
-    case QMetaType::Float:
-    case QMetaType::Double:
+    case NumberKind::Real:
         return value.toDouble() != 0.0;
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
+    case NumberKind::Signed:
+    case NumberKind::Unsigned:
         return value.toULongLong() != 0;
-    default:
-        return std::nullopt;
+    case NumberKind::None:
+        break;
     }
+    return std::nullopt;
 }
 
 std::optional<qint64> variantAsInteger(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
+    switch (numberKind(value)) {
+    case NumberKind::Bool:
         return value.toBool() ? 1 : 0;
-    case QMetaType::Float:
-    case QMetaType::Double: {
+    case NumberKind::Real: {
         const double d = value.toDouble();
         if (!std::isfinite(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
             return std::nullopt;
         return static_cast<qint64>(d);
     }
-    case QMetaType::ULong:
-    case QMetaType::ULongLong: {
-        const qulonglong u = value.toULongLong();
-        if (u > static_cast<qulonglong>(std::numeric_limits<qint64>::max())) return std::nullopt;
-        return static_cast<qint64>(u);
-    }
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
+    case NumberKind::Unsigned:
+        return unsignedAsInt64(value);
+    case NumberKind::Signed:
         return value.toLongLong();
-    default:
-        return std::nullopt;
+    case NumberKind::None:
+        break;
     }
+    return std::nullopt;
 }
 
 std::optional<double> variantAsReal(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
+    switch (numberKind(value)) {
+    case NumberKind::Bool:
         return value.toBool() ? 1.0 : 0.0;
-    case QMetaType::Float:
-    case QMetaType::Double:
+    case NumberKind::Real:
         return value.toDouble();
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
+    case NumberKind::Unsigned:
         return static_cast<double>(value.toULongLong());
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
+    case NumberKind::Signed:
         return static_cast<double>(value.toLongLong());
-    default:
-        return std::nullopt;
+    case NumberKind::None:
+        break;
     }
+    return std::nullopt;
 }
 
 // ---- Keyed archives

@@ -107,6 +107,21 @@ TEST(QtPlist, NumberBridging) {
     EXPECT_EQ(variantAsInteger(QVariant(quint64(1) << 63)), std::nullopt);
     EXPECT_EQ(variantAsReal(QVariant(true)), 1.0);
     EXPECT_EQ(variantAsReal(QVariant(qint64(-2))), -2.0);
+    // Every integer width bridges; unsigned values beyond int64 only as a real or a bool.
+    EXPECT_EQ(variantAsInteger(QVariant::fromValue<uchar>(200)), 200);
+    EXPECT_EQ(variantAsInteger(QVariant::fromValue<short>(-7)), -7);
+    EXPECT_EQ(variantAsInteger(QVariant::fromValue<ulong>(5)), 5);
+    EXPECT_EQ(variantAsInteger(QVariant::fromValue(2.5f)), 2);
+    EXPECT_EQ(variantAsReal(QVariant(quint64(1) << 63)), 9223372036854775808.0);
+    EXPECT_EQ(variantAsBool(QVariant(quint64(1) << 63)), true);
+    EXPECT_EQ(variantAsBool(QVariant::fromValue<short>(-1)), true);
+    EXPECT_EQ(variantAsBool(QVariant(0.0)), false);
+    QString error;
+    EXPECT_FALSE(fromVariant(QVariant(quint64(1) << 63), &error));
+    EXPECT_TRUE(error.contains("out of range")) << error.toStdString();
+    const auto small = fromVariant(QVariant::fromValue<ushort>(65535));
+    ASSERT_TRUE(small);
+    EXPECT_EQ(toVariant(*small), QVariant(qint64(65535)));
     for (const QVariant& v : {QVariant(), QVariant("1"), QVariant(QVariantList{})}) {
         EXPECT_FALSE(variantAsBool(v));
         EXPECT_FALSE(variantAsInteger(v));
