@@ -712,19 +712,39 @@ int CABitmap::n_small(const CABitmap& src, int factor, int kind) {
                 for (size_t k = 0; k < comb.size(); ++k)
                     comb[k] |= sr[k];
         }
+        // Each destination byte takes `factor` combined source bytes, 8 / factor bits from each.
         uint8_t* d = row(j);
-        for (int k = 0; k < src.m_rowbytes; ++k) {
-            const uint8_t v = comb[k];
-            uint8_t bits;
-            if (factor == 8)
-                bits = v != 0;
-            else
-                bits = tabs.t[factor == 2 ? 0 : 1][useAnd ? 1 : 0][v];
-            if (!bits) continue;
-            const int pos = k * bitsPerByte; // destination pixel of the first bit
-            if (pos >= m_rowbytes * 8) break;
-            const int shift = 8 - (pos & 7) - bitsPerByte;
-            d[pos >> 3] |= static_cast<uint8_t>(bits << shift);
+        const int srcBytes = src.m_rowbytes;
+        const int full = std::min(m_rowbytes, srcBytes / factor);
+        const uint8_t* t = factor == 8 ? nullptr : tabs.t[factor == 2 ? 0 : 1][useAnd ? 1 : 0];
+        const uint8_t* c = comb.data();
+        if (factor == 2) {
+            for (int k = 0; k < full; ++k)
+                d[k] = static_cast<uint8_t>((t[c[2 * k]] << 4) | t[c[2 * k + 1]]);
+        } else if (factor == 4) {
+            for (int k = 0; k < full; ++k)
+                d[k] = static_cast<uint8_t>((t[c[4 * k]] << 6) | (t[c[4 * k + 1]] << 4) |
+                                            (t[c[4 * k + 2]] << 2) | t[c[4 * k + 3]]);
+        } else {
+            for (int k = 0; k < full; ++k) {
+                uint64_t v;
+                std::memcpy(&v, c + 8 * k, 8);
+                if (!v) continue;
+                uint8_t out = 0;
+                for (int i = 0; i < 8; ++i)
+                    out = static_cast<uint8_t>(out | ((c[8 * k + i] != 0) << (7 - i)));
+                d[k] = out;
+            }
+        }
+        // The source bytes left over at the right edge make a partial destination byte.
+        if (full < m_rowbytes) {
+            uint8_t out = 0;
+            for (int i = 0; full * factor + i < srcBytes && i < factor; ++i) {
+                const uint8_t v = c[full * factor + i];
+                const uint8_t bits = factor == 8 ? (v != 0) : t[v];
+                out = static_cast<uint8_t>(out | (bits << (8 - (i + 1) * bitsPerByte)));
+            }
+            d[full] = out;
         }
     }
     // Clear the padding bits beyond the destination width.
