@@ -5,9 +5,6 @@
 #include "qv/scannersim/JpegFixture.h"
 #include "qv/testing/TestEnv.h"
 
-#include <fstream>
-#include <iterator>
-#include <thread>
 
 using namespace qv;
 using namespace qv::device;
@@ -15,11 +12,6 @@ using namespace qv::device::devtest;
 using namespace qv::scannersim;
 
 namespace {
-
-std::vector<uint8_t> fileBytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
 
 SimConfig thrushConfig(uint16_t pid = 0x10FE, const char* name = "Quvindra Thrush ") {
     SimConfig c;
@@ -63,12 +55,6 @@ template <typename Device> struct ModelFixture : SimDeviceFixture<Device> {
             sheets.push_back(s);
             this->sim->addSheet(s);
         }
-    }
-    void runBatch() {
-        ASSERT_EQ(this->dev->Start(), QV_OK);
-        ASSERT_TRUE(this->host.waitOutcome());
-        for (int i = 0; i < 1000 && this->dev->Scanning(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void expectPages(size_t n, bool duplex) {
         ASSERT_EQ(this->host.pages.size(), n);

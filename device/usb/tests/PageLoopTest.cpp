@@ -6,8 +6,6 @@
 #include "qv/usb/UsbErrors.h"
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 
 using namespace qv;
 using namespace qv::device;
@@ -15,11 +13,6 @@ using namespace qv::device::devtest;
 using namespace qv::scannersim;
 
 namespace {
-
-std::vector<uint8_t> fileBytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
 
 std::atomic<int> g_writes{0};
 std::atomic<int> g_failAt{0};
@@ -55,13 +48,6 @@ template <typename Device> struct BatchFixture : SimDeviceFixture<Device> {
             sheets.push_back(s);
             this->sim->addSheet(s);
         }
-    }
-    void runBatch() {
-        ASSERT_EQ(this->dev->Start(), QV_OK);
-        ASSERT_TRUE(this->host.waitOutcome());
-        // the loop has finished once it reported; joining is done by the next Start or release
-        for (int i = 0; i < 1000 && this->dev->Scanning(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void expectPagesAreTheSheets(size_t count, bool duplex) {
         ASSERT_EQ(this->host.pages.size(), count);

@@ -7,7 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace qv::device::devtest {
+
+inline std::vector<uint8_t> fileBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
 
 // A simulated scanner plugged into a simulated bus, a driver pointing at it and a device object.
 template <typename Device = QVDevCtlPetrel> struct SimDeviceFixture : ::testing::Test {
@@ -30,6 +42,14 @@ template <typename Device = QVDevCtlPetrel> struct SimDeviceFixture : ::testing:
     void open(scannersim::SimConfig cfg = scannersim::SimConfig()) {
         plug(cfg);
         ASSERT_EQ(dev->CreateDevice(), QV_OK);
+    }
+    // Starts a batch and waits for its outcome; the loop has finished once it reported, and joining
+    // is done by the next Start or the release.
+    void runBatch() {
+        ASSERT_EQ(dev->Start(), QV_OK);
+        ASSERT_TRUE(host.waitOutcome());
+        for (int i = 0; i < 1000 && dev->Scanning(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     size_t countOpcode(uint8_t op) const {
         size_t n = 0;
