@@ -245,6 +245,26 @@ std::filesystem::path getDefaultPath() {
     return home / "Pictures/";
 }
 
+std::filesystem::path legacyPath(const std::string& path) {
+    const bool drive =
+        path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+    if (!drive && path.find('\\') == std::string::npos) return path;
+    std::filesystem::path out = qv::paths::logsDir();
+    std::string part;
+    auto flush = [&] {
+        if (!part.empty() && part != "." && part != "..") out /= part;
+        part.clear();
+    };
+    for (size_t i = drive ? 2 : 0; i < path.size(); ++i) {
+        if (path[i] == '\\' || path[i] == '/')
+            flush();
+        else
+            part.push_back(path[i]);
+    }
+    flush();
+    return out;
+}
+
 bool FileExists(const std::filesystem::path& path) {
     std::ifstream f(path, std::ios::binary);
     return f.is_open();

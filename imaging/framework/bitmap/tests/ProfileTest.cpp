@@ -127,6 +127,20 @@ TEST(BitmapLabelProfile, SettingsFileReads) {
     EXPECT_EQ(settingsfile::GetPrivateProfileString("CONF", "NAME", "d", buf, sizeof buf, nullptr), -1);
 }
 
+TEST(BitmapLabelProfile, WindowsPathsMoveBelowTheLogFolder) {
+    const fs::path logs = qv::paths::logsDir();
+    struct Case {
+        const char* in;
+        fs::path want;
+    } cases[] = {{"C:\\IPLog\\INPUT_IMAGE.bmp", logs / "IPLog" / "INPUT_IMAGE.bmp"},
+                 {"IPLog\\..\\..\\x.txt", logs / "IPLog" / "x.txt"},
+                 {"d:/a/b.bmp", logs / "a" / "b.bmp"},
+                 {"/tmp/plain.bmp", "/tmp/plain.bmp"},
+                 {"relative/name.bmp", "relative/name.bmp"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(legacyPath(c.in), c.want) << c.in;
+}
+
 TEST(BitmapLabelProfile, UnitsAndPaths) {
     EXPECT_EQ(GetDPI(11811), 300u);
     EXPECT_EQ(GetDPI(7874), 200u);

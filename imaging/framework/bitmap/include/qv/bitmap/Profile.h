@@ -63,6 +63,11 @@ uint32_t GetDPI(uint32_t dotsPerMetre);
 uint32_t GetDPM(uint32_t dotsPerInch);
 int accuracy(float x);
 
+// A path in the Windows form that settings and debug output may carry ("C:\\IPLog\\a.bmp", names
+// joined with backslashes) becomes the same relative path below the suite's log folder, with no
+// component that climbs out of it; any other path is returned unchanged.
+std::filesystem::path legacyPath(const std::string& path);
+
 // Test hook: the program path myPrivateProfilePath uses (empty: the running program's).
 void setAppPathForTesting(const std::filesystem::path& path);
 
