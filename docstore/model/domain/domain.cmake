@@ -7,7 +7,8 @@ target_sources(QVDBManager PRIVATE
   ${_qvdb_domain}/src/Options.cpp
   ${_qvdb_domain}/src/Resources.cpp
   ${_qvdb_domain}/src/RegionTable.cpp
-  ${_qvdb_domain}/src/Presets.cpp)
+  ${_qvdb_domain}/src/Presets.cpp
+  ${_qvdb_domain}/src/OptionOperations.cpp)
 target_include_directories(QVDBManager PUBLIC ${_qvdb_domain}/include PRIVATE ${_qvdb_domain}/src)
 target_link_libraries(QVDBManager PRIVATE qvplistqt)
 
@@ -17,4 +18,5 @@ qv_add_resources(COMPONENT QVDBManager/ja.lproj FILES ${_qvdb_domain}/resources/
 
 qv_add_gtest(NAME QVDBManager_domain_tests
   SOURCES ${_qvdb_domain}/tests/KeysTest.cpp ${_qvdb_domain}/tests/PresetsTest.cpp
+    ${_qvdb_domain}/tests/OptionsTest.cpp
   LIBS QVDBManager qvpaths qvplistqt)

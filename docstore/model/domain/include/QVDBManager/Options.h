@@ -59,19 +59,19 @@ public:
     struct Fields {
         QVariant code;
         QString value;
-        std::optional<QVariant> parentCode; // written under "parent"
-        std::optional<QString> pronunciation;
-        std::optional<qint64> sequence;
-        std::optional<bool> isHidden;
-        std::optional<bool> isPreset;
-        std::optional<qint64> referenceCount;
-        std::optional<qint64> invoicereferenceCount;
-        std::optional<qint64> referenceCountInTrash;
-        std::optional<QVariantList> children;
-        std::optional<QVariant> optionID;
-        std::optional<QVariant> parentID;
-        std::optional<QDateTime> createDate;
-        std::optional<QDateTime> modifiedDate;
+        std::optional<QVariant> parentCode = std::nullopt; // written under "parent"
+        std::optional<QString> pronunciation = std::nullopt;
+        std::optional<qint64> sequence = std::nullopt;
+        std::optional<bool> isHidden = std::nullopt;
+        std::optional<bool> isPreset = std::nullopt;
+        std::optional<qint64> referenceCount = std::nullopt;
+        std::optional<qint64> invoicereferenceCount = std::nullopt;
+        std::optional<qint64> referenceCountInTrash = std::nullopt;
+        std::optional<QVariantList> children = std::nullopt;
+        std::optional<QVariant> optionID = std::nullopt;
+        std::optional<QVariant> parentID = std::nullopt;
+        std::optional<QDateTime> createDate = std::nullopt;
+        std::optional<QDateTime> modifiedDate = std::nullopt;
     };
     static QVariantMap asDictionary(const Fields& fields);
     static QVariantMap asDictionaryForDoctype(const Fields& fields) { return asDictionary(fields); }
