@@ -25,6 +25,17 @@ constexpr FourCharCode kClass = fourCharCode("test");
 constexpr FourCharCode kEcho = fourCharCode("echo");
 constexpr FourCharCode kMain = fourCharCode("main");
 
+// An echo handler on the receiving thread that counts the events it is given.
+bool installCountingEcho(std::atomic<int>& calls) {
+    return installHandler(
+        kClass, kEcho,
+        [&calls](const Event&) {
+            ++calls;
+            return QVariantMap();
+        },
+        Delivery::ReceiverThread);
+}
+
 TEST(AppEvents, FourCharCodes) {
     EXPECT_EQ(fourCharCode("qvec"), 0x71766563u);
     EXPECT_EQ(busNameForPid(1234), QStringLiteral("jp.co.quelt.p1234"));
@@ -98,13 +109,7 @@ TEST(AppEvents, SendFailures) {
 
 TEST(AppEvents, EventsOfAnotherUserAreRefused) {
     std::atomic<int> calls{0};
-    ASSERT_TRUE(installHandler(
-        kClass, kEcho,
-        [&](const Event&) {
-            ++calls;
-            return QVariantMap();
-        },
-        Delivery::ReceiverThread));
+    ASSERT_TRUE(installCountingEcho(calls));
     setTrustedUidForTesting(qint64(::geteuid()) + 4242);
     const SendResult refused = sendEvent(::getpid(), kClass, kEcho, {}, 3000);
     setTrustedUidForTesting(-1);
@@ -117,13 +122,7 @@ TEST(AppEvents, EventsOfAnotherUserAreRefused) {
 
 TEST(AppEvents, ReceiverDropsUndecodableAndOversizedCalls) {
     std::atomic<int> calls{0};
-    ASSERT_TRUE(installHandler(
-        kClass, kEcho,
-        [&](const Event&) {
-            ++calls;
-            return QVariantMap();
-        },
-        Delivery::ReceiverThread));
+    ASSERT_TRUE(installCountingEcho(calls));
     QDBusConnection conn = QDBusConnection::sessionBus();
     auto raw = [&](const QByteArray& bytes) {
         QDBusMessage call = QDBusMessage::createMethodCall(
