@@ -356,7 +356,7 @@ extern "C" int color_skew_degree(const KELVAIMG* k, double* angle, int) {
     auto* buf = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(k->nHeight + 4) * rb, 1));
     if (!buf) return -1;
     filterOtsu(k->pData, k->nWidth, k->nHeight, k->nLineBytes, k->nDepth, k->bBGR, buf, rb);
-    ABITMAP rec{buf, static_cast<int64_t>(rb) * k->nHeight, 1, k->nWidth, k->nHeight, rb};
+    ABITMAP rec{buf, static_cast<int64_t>(rb) * k->nHeight, 1, 0, k->nWidth, k->nHeight, rb};
     double a = 0;
     const int r = abmp_skew(&rec, k->nXReso, a, 1, nullptr, 10);
     std::free(buf);
