@@ -178,6 +178,15 @@ TEST(GlyphreadDibFiles, NetpbmWriters) {
     ASSERT_EQ(MakePgmArea((dir + "/a.pgm").c_str(), bits, 1, 2, 0, 1, 4), 1);
     f = readAll(dir + "/a.pgm");
     EXPECT_EQ(std::string(f.begin(), f.end()), std::string("P5\n2 2\n255\n\xFF\x00\x01\x00", 15));
+    ASSERT_EQ(MakePgm((dir + "/b.pgm").c_str(), bits, 3, 2, 4), 1);
+    f = readAll(dir + "/b.pgm");
+    EXPECT_EQ(std::string(f.begin(), f.end()), std::string("P5\n3 2\n255\n\xA0\xFF\x00\x0F\x01\x00", 17));
+    // Pixels 8 to 16 of the second row: its bytes 1 and 2, under a 9 x 1 header.
+    ASSERT_EQ(MakePbmArea((dir + "/b.pbm").c_str(), bits, 8, 16, 1, 1, 4), 1);
+    f = readAll(dir + "/b.pbm");
+    EXPECT_EQ(std::string(f.begin(), f.end()), std::string("P4\n9 1\n\x01\x00", 9));
+    EXPECT_EQ(MakePbmArea((dir + "/c.pbm").c_str(), bits, 2, 1, 0, 0, 4), 0);
+    EXPECT_FALSE(exists(dir + "/c.pbm"));
 
     const uint8_t rgb[2 * 8] = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
     ASSERT_EQ(MakePpm((dir + "/a.ppm").c_str(), rgb, 2, 2), 1);

@@ -78,6 +78,21 @@ bool areaValid(int32_t x1, int32_t x2, int32_t y1, int32_t y2) {
     return x1 >= 0 && y1 >= 0 && x2 >= x1 && y2 >= y1;
 }
 
+// A binary bitmap (P4) or grey (P5) file of a width x height image: the header, then `count` bytes
+// of each row from y1 to y2, starting `offset` bytes into the row. 1 when all of it was written.
+int32_t writePnm(const char* path, bool bitmap, int32_t width, int32_t height, const uint8_t* rows,
+                 int32_t rowBytes, int32_t y1, int32_t y2, int32_t offset, size_t count) {
+    OutFile out(path);
+    if (!out.get()) return 0;
+    if (bitmap)
+        std::fprintf(out.get(), "P4\n%d %d\n", width, height);
+    else
+        std::fprintf(out.get(), "P5\n%d %d\n255\n", width, height);
+    for (int32_t y = y1; y <= y2; ++y)
+        if (!out.write(rows + static_cast<int64_t>(y) * rowBytes + offset, count)) return 0;
+    return out.finish() ? 1 : 0;
+}
+
 } // namespace
 
 extern "C" {
@@ -204,48 +219,27 @@ int32_t SaveTiffFile(const BITMAPINFO* dib, int32_t resolution, const char* path
 
 int32_t MakePbm(const char* path, const uint8_t* rows, int32_t width, int32_t height, int32_t rowBytes) {
     if (!rows || width < 0 || height < 0) return 0;
-    OutFile out(path);
-    if (!out.get()) return 0;
-    std::fprintf(out.get(), "P4\n%d %d\n", width, height);
-    for (int32_t y = 0; y < height; ++y)
-        if (!out.write(rows + static_cast<int64_t>(y) * rowBytes, static_cast<size_t>((width + 7) / 8)))
-            return 0;
-    return out.finish() ? 1 : 0;
+    return writePnm(path, true, width, height, rows, rowBytes, 0, height - 1, 0,
+                    static_cast<size_t>((width + 7) / 8));
 }
 
 int32_t MakePbmArea(const char* path, const uint8_t* rows, int32_t x1, int32_t x2, int32_t y1, int32_t y2,
                     int32_t rowBytes) {
     if (!rows || !areaValid(x1, x2, y1, y2)) return 0;
-    OutFile out(path);
-    if (!out.get()) return 0;
-    std::fprintf(out.get(), "P4\n%d %d\n", x2 - x1 + 1, y2 - y1 + 1);
-    for (int32_t y = y1; y <= y2; ++y)
-        if (!out.write(rows + static_cast<int64_t>(y) * rowBytes + x1 / 8,
-                       static_cast<size_t>((x2 - x1 + 8) / 8)))
-            return 0;
-    return out.finish() ? 1 : 0;
+    return writePnm(path, true, x2 - x1 + 1, y2 - y1 + 1, rows, rowBytes, y1, y2, x1 / 8,
+                    static_cast<size_t>((x2 - x1 + 8) / 8));
 }
 
 int32_t MakePgm(const char* path, const uint8_t* rows, int32_t width, int32_t height, int32_t rowBytes) {
     if (!rows || width < 0 || height < 0) return 0;
-    OutFile out(path);
-    if (!out.get()) return 0;
-    std::fprintf(out.get(), "P5\n%d %d\n255\n", width, height);
-    for (int32_t y = 0; y < height; ++y)
-        if (!out.write(rows + static_cast<int64_t>(y) * rowBytes, static_cast<size_t>(width))) return 0;
-    return out.finish() ? 1 : 0;
+    return writePnm(path, false, width, height, rows, rowBytes, 0, height - 1, 0, static_cast<size_t>(width));
 }
 
 int32_t MakePgmArea(const char* path, const uint8_t* rows, int32_t x1, int32_t x2, int32_t y1, int32_t y2,
                     int32_t rowBytes) {
     if (!rows || !areaValid(x1, x2, y1, y2)) return 0;
-    OutFile out(path);
-    if (!out.get()) return 0;
-    std::fprintf(out.get(), "P5\n%d %d\n255\n", x2 - x1 + 1, y2 - y1 + 1);
-    for (int32_t y = y1; y <= y2; ++y)
-        if (!out.write(rows + static_cast<int64_t>(y) * rowBytes + x1, static_cast<size_t>(x2 - x1 + 1)))
-            return 0;
-    return out.finish() ? 1 : 0;
+    return writePnm(path, false, x2 - x1 + 1, y2 - y1 + 1, rows, rowBytes, y1, y2, x1,
+                    static_cast<size_t>(x2 - x1 + 1));
 }
 
 namespace {
