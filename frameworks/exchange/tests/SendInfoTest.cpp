@@ -4,6 +4,7 @@
 
 #include "qv/plist/Archive.h"
 
+#include <random>
 #include <unistd.h>
 
 using namespace qvhtest;
@@ -157,4 +158,28 @@ TEST(QVHSendInfoTest, ResultFilesMustStayInsideTheHandover) {
     EXPECT_FALSE(resultWith({save + "/Results/Files/missing.jpg"}));
     QFile::remove(qvh::pathOfURL(s->tempResultContentURL()));
     EXPECT_FALSE(s->readResultContent());
+}
+
+TEST(QVHSendInfoTest, MutatedArchivesNeverCrash) {
+    auto c1 = content("/tmp/T", {fileRecord("/store/1.jpg", "p1")}, "One");
+    c1->setFileInfo(fileRecord("/store", "c", QVHFileType::jpegCollection));
+    const QByteArray valid = sendRecord("/tmp/T", {c1})->archivedData();
+    ASSERT_TRUE(QVHSendInfo::unarchive(valid));
+    std::mt19937 random(1234);
+    int decoded = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray bytes = valid;
+        const int edits = 1 + int(random() % 4);
+        for (int i = 0; i < edits; ++i) {
+            const int at = int(random() % bytes.size());
+            switch (random() % 3) {
+            case 0: bytes[at] = char(random()); break;
+            case 1: bytes.remove(at, 1 + int(random() % 8)); break;
+            default: bytes.insert(at, char(random())); break;
+            }
+            if (bytes.isEmpty()) break;
+        }
+        if (QVHSendInfo::unarchive(bytes)) ++decoded;
+    }
+    SUCCEED() << decoded << " mutated archives still decoded";
 }
