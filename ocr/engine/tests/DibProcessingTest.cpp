@@ -1,3 +1,5 @@
+#include "DibTestUtil.h"
+
 #include "glyphread/Dib.h"
 #include "glyphread/Memory.h"
 #include "qv/testing/TestEnv.h"
@@ -13,28 +15,9 @@
 
 namespace {
 
+// The pictures here are of 300 dpi.
 BITMAPINFO* makeDib(int width, int height, int bits, uint32_t clrUsed = 0) {
-    BITMAPINFOHEADER h{};
-    h.biSize = 40;
-    h.biWidth = width;
-    h.biHeight = height;
-    h.biPlanes = 1;
-    h.biBitCount = static_cast<WORD>(bits);
-    h.biClrUsed = clrUsed;
-    h.biXPelsPerMeter = 11811;
-    h.biYPelsPerMeter = 11811;
-    BITMAPINFO probe{};
-    probe.bmiHeader = h;
-    const int palette = GetPaletteNum(&probe);
-    auto* dib =
-        static_cast<BITMAPINFO*>(GR_CALLOC(1, static_cast<size_t>(40 + 4 * palette + GetImageSize(&probe))));
-    dib->bmiHeader = h;
-    auto* pal = reinterpret_cast<uint8_t*>(dib) + 40;
-    for (int i = 0; i < palette; ++i) {
-        const uint8_t v = static_cast<uint8_t>(palette == 2 ? (i ? 0 : 255) : i * 255 / (palette - 1));
-        pal[4 * i] = pal[4 * i + 1] = pal[4 * i + 2] = v;
-    }
-    return dib;
+    return glyphtest::makeDib(width, height, bits, clrUsed, 11811);
 }
 
 void fillPattern(BITMAPINFO* d) {

@@ -1,3 +1,5 @@
+#include "DibTestUtil.h"
+
 #include "glyphread/Dib.h"
 #include "glyphread/Memory.h"
 
@@ -5,31 +7,7 @@
 
 #include <cstring>
 
-namespace {
-
-// A zeroed DIB of the given geometry with a grey palette where one is needed.
-BITMAPINFO* makeDib(int width, int height, int bits) {
-    BITMAPINFOHEADER h{};
-    h.biSize = 40;
-    h.biWidth = width;
-    h.biHeight = height;
-    h.biPlanes = 1;
-    h.biBitCount = static_cast<WORD>(bits);
-    BITMAPINFO probe{};
-    probe.bmiHeader = h;
-    const int palette = GetPaletteNum(&probe);
-    const int64_t size = 40 + 4 * palette + GetImageSize(&probe);
-    auto* dib = static_cast<BITMAPINFO*>(GR_CALLOC(1, static_cast<size_t>(size)));
-    dib->bmiHeader = h;
-    auto* pal = reinterpret_cast<uint8_t*>(dib) + 40;
-    for (int i = 0; i < palette; ++i) {
-        const uint8_t v = static_cast<uint8_t>(palette == 2 ? (i ? 0 : 255) : i * 255 / (palette - 1));
-        pal[4 * i] = pal[4 * i + 1] = pal[4 * i + 2] = v;
-    }
-    return dib;
-}
-
-} // namespace
+using glyphtest::makeDib;
 
 TEST(GlyphreadDibGeometry, RowSizesAndSizes) {
     struct Case {
