@@ -45,6 +45,7 @@ QVHSaveOptions& QVHSaveOptions::defaultOptions() {
 }
 
 QVHSaveProtocol::~QVHSaveProtocol() = default;
+QVHCollectionProtocol::~QVHCollectionProtocol() = default;
 
 // ---- QVHCollection ----
 namespace {

@@ -93,13 +93,37 @@ public:
     virtual QUrl contentFileUrlBySave(const QUrl& to, QVHSaveOptions options) = 0;
 };
 
-class QVH_EXPORT QVHCollection : public std::enable_shared_from_this<QVHCollection> {
+// What a viewer or editor needs of a collection.
+class QVH_EXPORT QVHCollectionProtocol {
 public:
     // didLoad gets the entry and its current position, absent when it left the collection.
     using DidLoad = std::function<void(const QVHPageEntryRef&, std::optional<qint64>)>;
     // May throw; the entry is then not inserted.
     using AttributeSetter = std::function<void(const QVHPageEntryRef&)>;
 
+    virtual ~QVHCollectionProtocol();
+    virtual qint64 pageCount() const = 0;
+    virtual bool isMultiImage() const = 0;
+    virtual void isSupport() = 0;
+    virtual void isSupportPage(const QVHPageEntryRef& entry) = 0;
+    virtual bool hasChangedPages() const = 0;
+    virtual qint64 pageEntryCount() const = 0;
+    virtual std::vector<QVHPageEntryRef> pageEntries() const = 0;
+    virtual QVHPageEntryRef pageEntry(qint64 at) const = 0;
+    virtual std::optional<qint64> index(const QVHPageEntryRef& entry) const = 0;
+    virtual std::vector<QVHPageEntryRef> pageEntries(const std::set<qint64>& at) const = 0;
+    virtual std::set<qint64> indexes(const std::vector<QVHPageEntryRef>& entries) const = 0;
+    virtual QVHPageEntryRef createPageEntry(qint64 at, const AttributeSetter& attributeSetter) = 0;
+    virtual bool insert(const QVHPageEntryRef& entry, qint64 at) = 0;
+    virtual QVHPageEntryRef remove(const QVHPageEntryRef& entry) = 0;
+    virtual QVHPageEntryRef move(qint64 from, qint64 to) = 0;
+    virtual void loadImage(const QVHPageEntryRef& entry, int preferredSize, DidLoad didLoad) = 0;
+    virtual void releaseResources() = 0;
+};
+
+class QVH_EXPORT QVHCollection : public QVHCollectionProtocol,
+                                 public std::enable_shared_from_this<QVHCollection> {
+public:
     static std::shared_ptr<QVHCollection> create(QVHContentInfoRef content);
     virtual ~QVHCollection();
 
