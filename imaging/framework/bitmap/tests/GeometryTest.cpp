@@ -92,11 +92,9 @@ TEST(BitmapLabelGeometry, AreaTurnsAndDeepDepths) {
     const ARECT2 area{5, 3, 20, 17};
     const cv::Mat roi = g(cv::Rect(5, 3, 16, 15));
     const cv::RotateFlags flags[] = {cv::ROTATE_90_CLOCKWISE, cv::ROTATE_180, cv::ROTATE_90_COUNTERCLOCKWISE};
-    int (CABitmap::*fns[])(const CABitmap&, const ARECT2&) = {&CABitmap::rotate90, &CABitmap::rotate180,
-                                                              &CABitmap::rotate270};
     for (int i = 0; i < 3; ++i) {
         CABitmap d;
-        ASSERT_EQ((d.*fns[i])(s, area), 0);
+        ASSERT_EQ(i == 0 ? d.rotate90(s, area) : i == 1 ? d.rotate180(s, area) : d.rotate270(s, area), 0);
         cv::Mat want;
         cv::rotate(roi, want, flags[i]);
         cv::Mat got(d.m_height, d.m_width, CV_8U);
