@@ -173,9 +173,15 @@ TEST(QVHSendInfoTest, MutatedArchivesNeverCrash) {
         for (int i = 0; i < edits; ++i) {
             const int at = int(random() % bytes.size());
             switch (random() % 3) {
-            case 0: bytes[at] = char(random()); break;
-            case 1: bytes.remove(at, 1 + int(random() % 8)); break;
-            default: bytes.insert(at, char(random())); break;
+            case 0:
+                bytes[at] = char(random());
+                break;
+            case 1:
+                bytes.remove(at, 1 + int(random() % 8));
+                break;
+            default:
+                bytes.insert(at, char(random()));
+                break;
             }
             if (bytes.isEmpty()) break;
         }
