@@ -20,51 +20,11 @@ void putBe(uint8_t* p, uint32_t v, int n) {
         p[i] = uint8_t(v >> (8 * (n - 1 - i)));
 }
 
-// Error senses of the image read; 0 when the sense is not one of them.
+// Error senses of the image read; 0 when the sense is not one of them. An empty hopper counts only
+// while the readiness is polled.
 uint32_t errorSense(const QVPetrel_SENSE& s, uint8_t hw, bool polling) {
-    switch (s.senseKey) {
-    case 3:
-        switch (s.senseQualifier) {
-        case 0x01:
-            return (hw == 51 || hw == 52) && s.deviceErrorCode == 0x3F ? 0xD00400F1 : QV_ERR_PAPER_JAM;
-        case 0x02:
-            return QV_ERR_COVER_OPEN;
-        case 0x03:
-            return polling ? uint32_t(QV_ERR_NO_PAPER) : 0u;
-        case 0x07:
-            return QV_ERR_DOUBLE_FEED;
-        default:
-            return 0;
-        }
-    case 4:
-        return s.senseQualifier == 0x00   ? 0xD004000D
-               : s.senseQualifier == 0x04 ? 0xD004000E
-               : s.senseQualifier == 0x06 ? 0xD004000F
-                                          : 0;
-    case 5:
-        switch (s.senseCode) {
-        case 0x00:
-            return QV_ERR_PAPER_JAM;
-        case 0x20:
-            return 0xD0040011;
-        case 0x24:
-            return 0xD0040012;
-        case 0x26:
-            return 0xD0040013;
-        case 0x2C:
-            return s.senseQualifier == 0x00 ? 0xD0040014 : s.senseQualifier == 0x02 ? 0xD0040016 : 0;
-        default:
-            return 0;
-        }
-    case 0x0B:
-        if (s.senseCode == 0x45) return 0xD0040017;
-        if (s.senseCode == 0x48) return 0xD0040018;
-        if (s.senseCode == 0x80)
-            return s.senseQualifier == 0x01 ? 0xD0040019 : s.senseQualifier == 0x03 ? 0xD0040040 : 0;
-        return 0;
-    default:
-        return 0;
-    }
+    if (s.senseKey == 3 && s.senseQualifier == 0x03) return polling ? uint32_t(QV_ERR_NO_PAPER) : 0u;
+    return QVDevCtlPetrel::PageReadErrorSense(s, hw);
 }
 
 bool errorKey(uint8_t key) {

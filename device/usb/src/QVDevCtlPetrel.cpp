@@ -334,6 +334,14 @@ namespace {
 
 // Sense during a page read: the code that ends the read, 0 to read again, or 1 for "page complete".
 uint32_t pageReadSense(const QVPetrel_SENSE& s, uint8_t hw) {
+    if (s.senseKey == 3 && s.senseQualifier == 0x13) return QV_ERR_DATA_NOT_ENOUGH;
+    if (s.senseKey != 3 && s.senseKey != 4 && s.senseKey != 5 && s.senseKey != 0x0B) return 1;
+    return QVDevCtlPetrel::PageReadErrorSense(s, hw);
+}
+
+} // namespace
+
+uint32_t QVDevCtlPetrel::PageReadErrorSense(const QVPetrel_SENSE& s, uint8_t hw) {
     switch (s.senseKey) {
     case 3:
         switch (s.senseQualifier) {
@@ -343,8 +351,6 @@ uint32_t pageReadSense(const QVPetrel_SENSE& s, uint8_t hw) {
             return QV_ERR_COVER_OPEN;
         case 0x07:
             return QV_ERR_DOUBLE_FEED;
-        case 0x13:
-            return QV_ERR_DATA_NOT_ENOUGH;
         default:
             return 0;
         }
@@ -381,11 +387,9 @@ uint32_t pageReadSense(const QVPetrel_SENSE& s, uint8_t hw) {
         if (s.senseCode == 0x45) return 0xD0040017;
         return 0;
     default:
-        return 1;
+        return 0;
     }
 }
-
-} // namespace
 
 uint32_t QVDevCtlPetrel::DoGetImageData(uint8_t** front, uint32_t* frontLength, uint8_t** back,
                                         uint32_t* backLength) {

@@ -253,6 +253,50 @@ TEST_F(PetrelCommands, SenseTable) {
     }
 }
 
+// Only some senses end a page read with an error; the others (no sense, an empty hopper, senses the
+// read tables do not know) give 0 and are handled by each class's read loop.
+TEST(PetrelPageRead, ErrorSensesOfThePageRead) {
+    struct Case {
+        uint8_t key, code, q;
+        uint8_t hw;
+        uint16_t devErr;
+        uint32_t result;
+    } cases[] = {
+        {3, 0, 0x01, 0, 0, QV_ERR_PAPER_JAM},
+        {3, 0, 0x01, 52, 0x3F, 0xD00400F1},
+        {3, 0, 0x01, 18, 0x3F, QV_ERR_PAPER_JAM},
+        {3, 0, 0x02, 0, 0, QV_ERR_COVER_OPEN},
+        {3, 0, 0x07, 0, 0, QV_ERR_DOUBLE_FEED},
+        {3, 0, 0x03, 0, 0, 0},
+        {3, 0, 0x13, 0, 0, 0},
+        {4, 0, 0x00, 0, 0, 0xD004000D},
+        {4, 0, 0x04, 0, 0, 0xD004000E},
+        {4, 0, 0x06, 0, 0, 0xD004000F},
+        {4, 0, 0x03, 0, 0, 0},
+        {5, 0x00, 0, 0, 0, QV_ERR_PAPER_JAM},
+        {5, 0x24, 0, 0, 0, 0xD0040012},
+        {5, 0x26, 0, 0, 0, 0xD0040013},
+        {5, 0x2C, 0x02, 0, 0, 0xD0040016},
+        {5, 0x2C, 0x01, 0, 0, 0},
+        {0x0B, 0x45, 0, 0, 0, 0xD0040017},
+        {0x0B, 0x48, 0, 0, 0, 0xD0040018},
+        {0x0B, 0x80, 0x01, 0, 0, 0xD0040019},
+        {0x0B, 0x80, 0x03, 0, 0, 0xD0040040},
+        {0x0B, 0x80, 0x02, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0},
+        {2, 0, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        QVPetrel_SENSE s{};
+        s.senseKey = c.key;
+        s.senseCode = c.code;
+        s.senseQualifier = c.q;
+        s.deviceErrorCode = c.devErr;
+        EXPECT_EQ(QVDevCtlPetrel::PageReadErrorSense(s, c.hw), c.result)
+            << int(c.key) << "/" << int(c.code) << "/" << int(c.q);
+    }
+}
+
 TEST_F(PetrelCommands, CheckReturnErrorReadsSenseOnlyOnCheckCondition) {
     open();
     sim->setUnitBusyPolls(1);

@@ -150,6 +150,9 @@ public:
 
     // Maps decoded sense data to a result code and its text (the text is null for no sense).
     static uint32_t MapSense(const QVPetrel_SENSE& s, uint8_t hardwareType, const char** text);
+    // The senses that end a page read with an error, as the Petrel line and the classes derived from
+    // it know them; 0 for any other sense.
+    static uint32_t PageReadErrorSense(const QVPetrel_SENSE& s, uint8_t hardwareType);
 
 protected:
     // One exchange: command block, optional data phase, status block. `received` gets the data-in
