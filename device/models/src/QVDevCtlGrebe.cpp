@@ -74,11 +74,8 @@ uint32_t QVDevCtlGrebe::ModeSelect(const uint8_t* page) {
 uint32_t QVDevCtlGrebe::GetHardwareStatus(QVGrebe_HARDWARE_STATUS* st) {
     if (!st) return QV_ERR_BAD_ARGUMENT;
     if (!m_bDeviceOpened) return QV_ERR_NOT_OPEN;
-    const uint8_t cdb[10] = {0xC2, 0, 0, 0, 0, 0, 0, 0, 0x0C, 0};
     uint8_t b[12] = {0};
-    uint32_t got = 0;
-    const uint32_t rc =
-        Exchange(m_bScanning ? "Get Hardware Status" : nullptr, cdb, 10, DataPhase::In, b, 12, &got, 12);
+    const uint32_t rc = ReadHardwareStatus(b);
     if (rc == QV_OK || rc == QV_ERR_STATUS_NOT_GOOD) {
         st->byte3Bit7 = (b[3] >> 7) & 1;
         st->coverOpen = (b[3] >> 5) & 1;

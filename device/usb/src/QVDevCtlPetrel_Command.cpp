@@ -390,14 +390,17 @@ uint32_t QVDevCtlPetrel::GetHardwareInfo(QVPetrel_HARDWARE_INFO* info) {
     return rc;
 }
 
-uint32_t QVDevCtlPetrel::GetHardwareStatus(QVPetrel_HARDWARE_STATUS* st) {
-    if (!st) return QV_ERR_BAD_ARGUMENT;
+uint32_t QVDevCtlPetrel::ReadHardwareStatus(uint8_t* b) {
     const uint8_t cdb[10] = {0xC2, 0, 0, 0, 0, 0, 0, 0, 0x0C, 0};
-    uint8_t b[12] = {0};
     uint32_t got = 0;
     // The button poll reads the status every 100 ms; it is logged only during a scan.
-    const uint32_t rc =
-        Exchange(m_bScanning ? "Get Hardware Status" : nullptr, cdb, 10, DataPhase::In, b, 12, &got, 12);
+    return Exchange(m_bScanning ? "Get Hardware Status" : nullptr, cdb, 10, DataPhase::In, b, 12, &got, 12);
+}
+
+uint32_t QVDevCtlPetrel::GetHardwareStatus(QVPetrel_HARDWARE_STATUS* st) {
+    if (!st) return QV_ERR_BAD_ARGUMENT;
+    uint8_t b[12] = {0};
+    const uint32_t rc = ReadHardwareStatus(b);
     if (rc == QV_OK || rc == QV_ERR_STATUS_NOT_GOOD) {
         st->flag3_7 = (b[3] >> 7) & 1;
         st->flag3_6 = (b[3] >> 6) & 1;

@@ -161,6 +161,8 @@ protected:
     uint32_t Exchange(const char* logName, const uint8_t* cdb, uint32_t cdbLength, DataPhase phase,
                       uint8_t* data, uint32_t length, uint32_t* received, uint32_t expectIn,
                       bool logDataIn = true);
+    // The 12 status bytes of GET HARDWARE STATUS into `bytes`; each class decodes its own layout.
+    uint32_t ReadHardwareStatus(uint8_t* bytes);
     // SEND DIAGNOSTIC with the parameter list.
     uint32_t DiagnosticWrite(const char* logName, const uint8_t* params, uint32_t length);
     // SEND DIAGNOSTIC with the keyword, then RECEIVE DIAGNOSTIC into `data` with the given
