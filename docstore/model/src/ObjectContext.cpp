@@ -242,10 +242,12 @@ void ObjectContext::applyStaleKeys(bool force) {
 
 template <typename F> auto ObjectContext::withConnection(bool savedOnly, F&& f) {
     if (writable_ && !savedOnly) {
-        if (!store_->writer || !store_->writer->inTransaction())
+        if (!store_->writer)
             throw QVDB_ERROR(ErrorKind::makeParam(QStringLiteral("The transaction has ended")),
                              "fetchResults(_:)");
-        return f(*store_->writer);
+        if (store_->writer->inTransaction()) return f(*store_->writer);
+        // After its commit (the did-save handler converting what was saved) a transaction's
+        // objects read the saved state, which is what they hold.
     }
     auto lease = store_->readers.acquire();
     return f(*lease);
