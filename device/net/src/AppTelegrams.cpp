@@ -278,6 +278,26 @@ int QvSvcPCWIFITelExecWifiToolCmd::analyzeExecWifiToolCmd(const uint8_t* r, size
     return 0;
 }
 
+QString QvSvcPCWIFITelExecWifiToolCmd::dumpForLog(const QByteArray& t) {
+    std::vector<std::pair<int, int>> hidden;
+    if (t.size() >= 52) {
+        const uint32_t op = getLE32(reinterpret_cast<const uint8_t*>(t.constData()) + 36);
+        switch (op) {
+        case 4360: // Wi-Fi network: password and key
+        case 4108: // certificate registration: certificate password
+        case 4121: // network details: proxy password
+        case 4124:
+        case 61443: // remote commands: cloud credentials
+        case 4374:  // authentication data
+            hidden.push_back({52, int(t.size()) - 52});
+            break;
+        default:
+            break;
+        }
+    }
+    return hexStringWithRange(t, 16, uint32_t(t.size()), hidden);
+}
+
 void QvSvcPCWIFITelExecWifiToolCmd::copyReturnedData(const uint8_t* r, size_t n, uint8_t* buffer,
                                                      uint32_t bufferLength) {
     std::memset(buffer, 0, bufferLength);

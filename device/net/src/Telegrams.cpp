@@ -373,6 +373,10 @@ std::optional<QByteArray> QvSvcPCWIFITelReserveScanner::initCreateSendData(const
                           QDateTime::currentDateTime(), error);
 }
 
+QString QvSvcPCWIFITelReserveScanner::dumpForLog(const QByteArray& telegram) {
+    return hexStringWithRange(telegram, 16, uint32_t(telegram.size()), {{kPasswordOffset, kPasswordLength}});
+}
+
 int QvSvcPCWIFITelReserveScanner::analysisReserve(const uint8_t* reply, size_t n) {
     uint32_t key = 0;
     int32_t status = 0;

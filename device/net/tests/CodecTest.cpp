@@ -336,6 +336,13 @@ TEST_F(PCW(Codec), ReservationTelegram) {
     EXPECT_EQ(getBE64(p + 108), 0x0102030405060708ull);
     EXPECT_EQ(int32_t(getBE32(p + 116)), -32400);
 
+    // The log never shows the scrambled password.
+    const QString dump = QvSvcPCWIFITelReserveScanner::dumpForLog(*t);
+    EXPECT_EQ(dump.count("** "), 48);
+    EXPECT_FALSE(
+        dump.contains(QString::asprintf("%02x %02x %02x ", uint8_t(digits[0].unicode()),
+                                        uint8_t(digits[1].unicode()), uint8_t(digits[2].unicode()))));
+
     rq.interfaceVersion = 3;
     const auto t3 = QvSvcPCWIFITelReserveScanner::createSendData(rq, true, "192.168", "", when);
     ASSERT_TRUE(t3);

@@ -143,6 +143,19 @@ TEST_F(PCW(CommandCodec), ProfileWifiToolQuickModeAndFirmware) {
     EXPECT_EQ(cmd.size(), 4132);
     EXPECT_EQ(getBE16(u8(cmd) + 34), 4096);
 
+    // Dumps of commands that carry secrets hide their payload.
+    QByteArray secretCmd(4096, '\0');
+    putLE32(u8(secretCmd), 61443);
+    std::memcpy(secretCmd.data() + 16, "set_token -p 'hunter2'", 22);
+    const QString dump = QvSvcPCWIFITelExecWifiToolCmd::dumpForLog(
+        QvSvcPCWIFITelExecWifiToolCmd::initCreateSendData(u8(secretCmd), 4096, kMac));
+    EXPECT_FALSE(dump.contains("68 75 6e 74")); // "hunt"
+    EXPECT_TRUE(dump.contains("** "));
+    putLE32(u8(secretCmd), 260);
+    EXPECT_FALSE(QvSvcPCWIFITelExecWifiToolCmd::dumpForLog(
+                     QvSvcPCWIFITelExecWifiToolCmd::initCreateSendData(u8(secretCmd), 4096, kMac))
+                     .contains("**"));
+
     const QByteArray q = QvSvcPCWIFITelSetupQuickMode::initCreatControlCommand(1, 7, kMac);
     EXPECT_EQ(q.mid(32, 8).toHex(), "00000001ffffffff");
     EXPECT_EQ(QvSvcPCWIFITelSetupQuickMode::initCreatControlCommand(2, 7, kMac).mid(32, 8).toHex(),

@@ -68,6 +68,9 @@ public:
     static QByteArray initCreateSendData(const uint8_t* command, uint32_t length, const QString& mac);
     // 0 accepted or 1; `commandResult` 0 when the returned length is 16 to 4096, else 1.
     static int analyzeExecWifiToolCmd(const uint8_t* reply, size_t length, int* commandResult);
+    // The telegram as the log shows it: the payload of commands that carry passwords, keys or
+    // cloud credentials (scrambled or not) is hidden.
+    static QString dumpForLog(const QByteArray& telegram);
     // Copies the returned data into the caller's buffer (cleared first, at most its length).
     static void copyReturnedData(const uint8_t* reply, size_t length, uint8_t* buffer, uint32_t bufferLength);
 };

@@ -17,7 +17,7 @@
 
 // The clock every loop of the framework waits on. Tests install a manual clock so that waits of many
 // seconds run in no time.
-class QV_PCWIFI_EXPORT QvSvcPCWIFIClock {
+class QvSvcPCWIFIClock {
 public:
     virtual ~QvSvcPCWIFIClock() = default;
     // Seconds on a monotonic scale.
@@ -39,7 +39,7 @@ public:
 };
 
 // A clock that moves only when told (tests).
-class QV_PCWIFI_EXPORT QvSvcPCWIFIManualClock : public QvSvcPCWIFIClock {
+class QvSvcPCWIFIManualClock : public QvSvcPCWIFIClock {
 public:
     double now() override;
     bool waitUntil(double deadline, const std::atomic<bool>& keepRunning) override;
@@ -96,7 +96,7 @@ private:
 // Every datagram the framework sends passes this gate: a hook (tests) may record it and decide
 // whether it really goes out. Returns what sendto returned, or the length when the hook kept it.
 using DatagramHook = std::function<bool(uint32_t addressHostOrder, uint16_t port, const QByteArray& bytes)>;
-QV_PCWIFI_EXPORT void setDatagramHook(DatagramHook hook);
+void setDatagramHook(DatagramHook hook);
 ssize_t sendDatagram(int socket, uint32_t addressHostOrder, uint16_t port, const QByteArray& bytes);
 
 // Shuts a socket down in both directions, closes it and sets it to -1 (nothing for -1).

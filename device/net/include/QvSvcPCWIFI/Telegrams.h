@@ -116,6 +116,8 @@ public:
     static uint32_t resultForReserveStatus(int status);
 
     static std::optional<QString> codeQueltCipher(const QString& password);
+    // The telegram as the log shows it: 16 bytes a line, the scrambled password hidden.
+    static QString dumpForLog(const QByteArray& telegram);
     static int32_t uniCodeOfString(const QString& oneCharacter);
     // A free local UDP port above "Port_of_Receive4Host", wrapping into 49152-65534; -1 when none.
     static int32_t connectedTriggerPortNum();
