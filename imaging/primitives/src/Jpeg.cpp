@@ -88,6 +88,9 @@ private:
         bool outOfMemory;
     };
 
+    // The start of a compression of `components` channels in `space`, after InitBase.
+    int InitImage(int width, int height, int components, J_COLOR_SPACE space, size_t bufferSize,
+                  std::vector<uint8_t>* output);
     static void error_exit(j_common_ptr cinfo);
     static void output_message(j_common_ptr) {}
     static void stub(j_compress_ptr) {}
@@ -175,28 +178,25 @@ int QVCompress::InitBase(size_t bufferSize, std::vector<uint8_t>* output) {
     return 1;
 }
 
-int QVCompress::InitWithGray(int width, int height, size_t bufferSize, std::vector<uint8_t>* output) {
+int QVCompress::InitImage(int width, int height, int components, J_COLOR_SPACE space, size_t bufferSize,
+                          std::vector<uint8_t>* output) {
     if (!InitBase(bufferSize, output)) return 0;
     if (setjmp(err_.jump)) return 0;
     cinfo_->image_width = JDIMENSION(width);
     cinfo_->image_height = JDIMENSION(height);
-    cinfo_->input_components = 1;
-    cinfo_->in_color_space = JCS_GRAYSCALE;
+    cinfo_->input_components = components;
+    cinfo_->in_color_space = space;
     jpeg_set_defaults(cinfo_);
     cinfo_->JFIF_minor_version = 2;
     return 1;
 }
 
+int QVCompress::InitWithGray(int width, int height, size_t bufferSize, std::vector<uint8_t>* output) {
+    return InitImage(width, height, 1, JCS_GRAYSCALE, bufferSize, output);
+}
+
 int QVCompress::InitWithRGB(int width, int height, size_t bufferSize, std::vector<uint8_t>* output) {
-    if (!InitBase(bufferSize, output)) return 0;
-    if (setjmp(err_.jump)) return 0;
-    cinfo_->image_width = JDIMENSION(width);
-    cinfo_->image_height = JDIMENSION(height);
-    cinfo_->input_components = 3;
-    cinfo_->in_color_space = JCS_RGB;
-    jpeg_set_defaults(cinfo_);
-    cinfo_->JFIF_minor_version = 2;
-    return 1;
+    return InitImage(width, height, 3, JCS_RGB, bufferSize, output);
 }
 
 void QVCompress::SetOutImageYCbCr411() {
