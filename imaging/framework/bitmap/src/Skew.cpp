@@ -318,11 +318,13 @@ int abmp_skew(const CABitmap& bmp, int dpi, double& angle, int checkDirection, c
         }
         CABitmap edges;
         if (make_hist_bmp(edges, *page, P, 1) != 0) return -1;
+        // The fine profiles are not median-filtered: near the true angle every text line's edge rows
+        // collapse into one-row peaks, and a median of three rows would flatten exactly those, making
+        // the true angle a local minimum of the score.
         std::vector<std::vector<int32_t>> fine(21, std::vector<int32_t>(static_cast<size_t>(H)));
         for (int J = 0; J <= 20; ++J) {
             const double a = lower * step + J * (upper - lower) * step / 20.0;
             katamuki_hist_1bit(edges, a, P, fine[J].data());
-            median_filter3(fine[J].data(), H);
         }
         int bestK = 0;
         bestScore = -1;

@@ -145,8 +145,8 @@ TEST(BitmapLabelSkew, TextDirection) {
     EXPECT_EQ(angle, 5.0); // no angle set
 }
 
-// Pages at angles spread evenly over +-9.5 degrees, measured through the grey-page entry. Latin text
-// is measured at 300 dpi, CJK text (denser lines) at 150 dpi, horizontal and vertical.
+// Pages at angles spread evenly over +-9.5 degrees, measured through the grey-page entry: Latin text at
+// 150 and 300 dpi, CJK text horizontal and vertical.
 struct SkewSweep {
     Script script;
     bool vertical;
@@ -158,8 +158,10 @@ struct SkewSweep {
 class BitmapLabelSkewPages : public ::testing::TestWithParam<int> {};
 
 namespace {
-const SkewSweep kSweeps[] = {
-    {Script::Latin, false, 300, 24, 6}, {Script::Cjk, false, 150, 12, 2}, {Script::Cjk, true, 150, 8, 2}};
+const SkewSweep kSweeps[] = {{Script::Latin, false, 300, 24, 6},
+                             {Script::Latin, false, 150, 24, 3},
+                             {Script::Cjk, false, 150, 12, 2},
+                             {Script::Cjk, true, 150, 8, 2}};
 } // namespace
 
 TEST_P(BitmapLabelSkewPages, MeasuresKnownAngles) {
@@ -187,7 +189,30 @@ TEST_P(BitmapLabelSkewPages, MeasuresKnownAngles) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sweeps, BitmapLabelSkewPages, ::testing::Range(0, 10));
+INSTANTIATE_TEST_SUITE_P(Sweeps, BitmapLabelSkewPages, ::testing::Range(0, 13));
+
+// Small angles, where a one-row edge peak decides between neighbouring fine angles.
+class BitmapLabelSkewLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(BitmapLabelSkewLevel, SmallAnglesNearLevel) {
+    const int dpi = GetParam();
+    for (double a : {-0.2, -0.1, 0.0, 0.15, 0.2, 0.25, 0.3}) {
+        PageSpec spec;
+        spec.angleDeg = a;
+        spec.dpi = dpi;
+        spec.widthPx = static_cast<int>(8.27 * dpi);
+        spec.heightPx = static_cast<int>(11.69 * dpi);
+        spec.lineCount = 18;
+        spec.seed = 11;
+        auto page = qv::pagegen::render(spec);
+        ASSERT_TRUE(page);
+        std::vector<uint8_t> store;
+        CABitmap b = bitsOf(*page, store);
+        double angle = 99;
+        ASSERT_EQ(abmp_skew(b, dpi, angle, 0, nullptr, 10), 0);
+        EXPECT_NEAR(angle, a, 0.15) << dpi << " dpi";
+    }
+}
 
 TEST(BitmapLabelSkew, ColourPagesAndTheTurnedRecord) {
     PageSpec spec;
@@ -231,3 +256,5 @@ TEST(BitmapLabelSkew, ColourPagesAndTheTurnedRecord) {
     KELVAIMG none{};
     EXPECT_EQ(color_skew_degree(&none, &angle, 0), -1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Dpi, BitmapLabelSkewLevel, ::testing::Values(150, 300));
