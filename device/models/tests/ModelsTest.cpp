@@ -5,7 +5,6 @@
 #include "qv/scannersim/JpegFixture.h"
 #include "qv/testing/TestEnv.h"
 
-
 using namespace qv;
 using namespace qv::device;
 using namespace qv::device::devtest;
@@ -56,6 +55,20 @@ template <typename Device> struct ModelFixture : SimDeviceFixture<Device> {
             this->sim->addSheet(s);
         }
     }
+    // A simplex and then a duplex batch of `n` sheets: every page arrives and the batch completes.
+    void batchesOnBothFaces(int n) {
+        for (bool duplex : {false, true}) {
+            this->host.pages.clear();
+            this->host.completes.clear();
+            sheets.clear();
+            ASSERT_EQ(settings(duplex ? 3 : 1), QV_OK);
+            load(n, duplex);
+            this->runBatch();
+            EXPECT_TRUE(this->host.errors.empty());
+            EXPECT_EQ(this->host.completes, std::vector<bool>{true});
+            expectPages(size_t(n), duplex);
+        }
+    }
     void expectPages(size_t n, bool duplex) {
         ASSERT_EQ(this->host.pages.size(), n);
         for (size_t i = 0; i < n; ++i) {
@@ -82,17 +95,7 @@ using Petrel = ModelFixture<QVDevCtlPetrel>;
 
 TEST_F(Thrush, BatchesOnBothFaceSettings) {
     openAs(thrushConfig(), HW_THRUSH);
-    for (bool duplex : {false, true}) {
-        host.pages.clear();
-        host.completes.clear();
-        sheets.clear();
-        ASSERT_EQ(settings(duplex ? 3 : 1), QV_OK);
-        load(3, duplex);
-        runBatch();
-        EXPECT_TRUE(host.errors.empty());
-        EXPECT_EQ(host.completes, std::vector<bool>{true});
-        expectPages(3, duplex);
-    }
+    ASSERT_NO_FATAL_FAILURE(batchesOnBothFaces(3));
 }
 
 TEST_F(Thrush, ProductNamesAreChecked) {
@@ -192,17 +195,7 @@ TEST_F(Petrel, AutoSizeSnapsToTheNearestStandardSize) {
 
 TEST_F(Grebe, BatchesOnBothFaceSettings) {
     openAs(grebeConfig(), HW_EGRET);
-    for (bool duplex : {false, true}) {
-        host.pages.clear();
-        host.completes.clear();
-        sheets.clear();
-        ASSERT_EQ(settings(duplex ? 3 : 1), QV_OK);
-        load(4, duplex);
-        runBatch();
-        EXPECT_TRUE(host.errors.empty());
-        EXPECT_EQ(host.completes, std::vector<bool>{true});
-        expectPages(4, duplex);
-    }
+    ASSERT_NO_FATAL_FAILURE(batchesOnBothFaces(4));
     // The back answers "no data yet" until the front flows; that was waited for, not an error.
     size_t notYet = 0;
     for (const auto& c : sim->cdbs())
