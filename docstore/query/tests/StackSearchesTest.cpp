@@ -1,0 +1,305 @@
+#include "QVDBManager/StackSearches.h"
+
+#include "qv/testing/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimeZone>
+
+using namespace qv::db;
+using QP = QVContentQueryPredicate;
+using SS = StackSearches;
+using OS = OptionSearches;
+
+namespace {
+
+std::unique_ptr<DataStackManager> freshStack() {
+    const QString path = QString::fromStdString(qv::testing::makeTempDir("stack")) + "/Managed/store.sqlite";
+    return DataStackManager::setUp(path);
+}
+
+QStringList titles(const SS::ContentList& list) {
+    QStringList out;
+    for (const auto& c : list)
+        out << c->title();
+    out.sort();
+    return out;
+}
+
+struct ChunkLimit {
+    explicit ChunkLimit(qint64 n) : previous(SS::chunkLimit()) { SS::setChunkLimit(n); }
+    ~ChunkLimit() { SS::setChunkLimit(previous); }
+    qint64 previous;
+};
+
+// Receipts with tax amounts (gst, pst, hst, qst, othertax as the JSON text of reserveText46).
+std::unique_ptr<DataStackManager> receiptStore() {
+    auto stack = freshStack();
+    stack->performAndWait([](TransactionContext& t) {
+        auto receipt = [&](const char* title, const char* taxes, double amount, bool trashed = false) {
+            t.create<QVReceiptMO>([&](QVReceiptMO& r) {
+                r.setValue("title", title);
+                r.setValue("reserveText46", taxes);
+                r.setValue("amount", amount);
+                r.setValue("isInTrash", trashed);
+            });
+        };
+        receipt("gst 1200", "[1200,0,0,0,0]", 10);
+        receipt("othertax 1200", "[0,0,0,0,1200]", 10);
+        receipt("five and seven", "[5,7,0,0,0]", 10);
+        receipt("only five", "[5,0,0,0,0]", 10);
+        receipt("trashed 1200", "[1200]", 10, true);
+        receipt("amount 450", "[]", 450);
+        t.create<QVDocumentMO>([](QVDocumentMO& d) {
+            d.setValue("title", "notes 1200");
+            d.setValue("documentMemo", "memo");
+        });
+    });
+    return stack;
+}
+
+} // namespace
+
+TEST(DocStoreStackSearches, QuerySearchFindsReceiptsByTaxes) {
+    auto stack = receiptStore();
+    auto search = [&](const QP& q, const SS::Cancel& cancel = {}) {
+        return stack->syncSearchForUI(
+            [&](ObjectContext&) { return SS::searchContents(*stack, q, {}, cancel); });
+    };
+    QP number;
+    number.addKeywordBegins("1200");
+    EXPECT_EQ(titles(search(number)), (QStringList{"gst 1200", "othertax 1200", "trashed 1200"}));
+    QP outside = number;
+    outside.addIsInTrash(false);
+    EXPECT_EQ(titles(search(outside)), (QStringList{"gst 1200", "othertax 1200"}));
+
+    QP two;
+    two.addKeywordBegins("5");
+    two.addKeywordBegins("7");
+    EXPECT_EQ(titles(search(two)), (QStringList{"five and seven"}));
+
+    QP spaced;
+    spaced.addKeywordBegins(" 1200");
+    EXPECT_TRUE(search(spaced).empty());
+    QP exponent;
+    exponent.addKeywordBegins("1.2e3");
+    EXPECT_EQ(titles(search(exponent)), (QStringList{"gst 1200", "othertax 1200", "trashed 1200"}));
+
+    // With a numeric keyword running the receipt search, a word-and-number collection is met by
+    // the text keys or by the amount.
+    QP mixed({{QP::QueryPredicate(QP::QueryOption::keyword,
+                                  makeSearchKind(TextSearchKind::makeInCollection({"word", "450"})), 1)}});
+    mixed.addKeywordBegins("0");
+    EXPECT_EQ(titles(search(mixed)), (QStringList{"amount 450"}));
+
+    int asked = 0;
+    EXPECT_TRUE(search(number, [&] {
+                    ++asked;
+                    return true;
+                }).empty());
+    EXPECT_GT(asked, 0);
+
+    // Found by the query and again by the id list: returned once.
+    auto ids = [](const QP&) { return QStringList{""}; };
+    QP widened;
+    widened.addKeywordBegins("notes");
+    auto once =
+        stack->syncSearchForUI([&](ObjectContext&) { return SS::searchContents(*stack, widened, ids, {}); });
+    EXPECT_EQ(titles(once), QStringList{"notes 1200"});
+
+    QP sorted;
+    sorted.addDocType(searchdomain::DocType::receipt);
+    sorted.sortInfos = std::vector<QP::SortInfo>{{"amount", false}, {"title", true}};
+    auto list = search(sorted);
+    ASSERT_EQ(list.size(), 6u);
+    EXPECT_EQ(list[0]->title(), "amount 450");
+    EXPECT_EQ(list[1]->title(), "five and seven");
+}
+
+TEST(DocStoreStackSearches, ChunksAndContentDictionaries) {
+    auto stack = receiptStore();
+    ChunkLimit limit(2);
+    auto chunksFor = [&](const char* prefix) {
+        QP q;
+        q.addTitleBegins(prefix);
+        return SS::searchContentsForUI(*stack, q, {}, {});
+    };
+    EXPECT_EQ(chunksFor("only").size(), 1u);
+    EXPECT_EQ(chunksFor("gst").size(), 1u);
+    EXPECT_TRUE(chunksFor("nothing").empty());
+    QP receipts = QP::queryByDocType(searchdomain::DocType::receipt);
+    auto chunks = SS::searchContentsForUI(*stack, receipts, {}, {});
+    ASSERT_EQ(chunks.size(), 3u); // 5 receipts outside the trash
+    int total = 0;
+    for (const auto& c : chunks) {
+        ASSERT_EQ(c.keys(), QStringList{"FetchedResultsKey"});
+        total += SS::decodeChunk(c.value("FetchedResultsKey").toByteArray()).size();
+    }
+    EXPECT_EQ(total, 5);
+    {
+        ChunkLimit three(3);
+        EXPECT_EQ(SS::searchContentsForUI(*stack, QP::queryByDocType(searchdomain::DocType::receipt), {}, {})
+                      .size(),
+                  2u);
+    }
+    {
+        ChunkLimit zero(0); // taken as 1
+        EXPECT_EQ(SS::searchContentsForUI(*stack, receipts, {}, {}).size(), 5u);
+    }
+    // A cancel during the conversion keeps the chunks finished before it.
+    int calls = 0;
+    auto partial = stack->syncSearchForUI([&](ObjectContext&) {
+        auto contents = SS::searchContents(*stack, receipts, {}, {});
+        return SS::asDictionaryForUI(contents, std::nullopt, [&] { return ++calls > 4; });
+    });
+    EXPECT_EQ(partial.size(), 1u);
+
+    auto docs = stack->syncSearchForUI([&](ObjectContext&) {
+        return SS::searchContents(*stack, QP::queryByDocType(searchdomain::DocType::document), {}, {});
+    });
+    ASSERT_EQ(docs.size(), 1u);
+    QP bare;
+    bare.includesInfoOfSubEntity = false;
+    const QVariantMap plain = SS::contentDictionary(*docs[0], bare);
+    EXPECT_EQ(plain.keys(), QStringList{"objectId"});
+    QP full;
+    full.keysToFetch = std::vector<QVItemAttributeKey>{{QVEntityName::content, "title"}};
+    const QVariantMap withSub = SS::contentDictionary(*docs[0], full);
+    EXPECT_EQ(withSub.value("title"), "notes 1200");
+    EXPECT_EQ(withSub.value("documentInfo").toMap().value("documentMemo"), "memo");
+
+    stack->performAndWait([](TransactionContext& t) {
+        t.create<QVReceiptMO>([](QVReceiptMO& r) {
+            r.setValue("reserveInteger0", 1);
+            r.setValue("reserveText44", "inv");
+        });
+    });
+    auto invoices = stack->syncSearchForUI([&](ObjectContext&) {
+        return SS::searchContents(*stack, QP::queryByDocTypeStatus(searchdomain::DocTypeStatus::invoice), {},
+                                  {});
+    });
+    ASSERT_EQ(invoices.size(), 1u);
+    EXPECT_EQ(SS::contentDictionary(*invoices[0], full).value("receiptInfo").toMap().value("reserveText44"),
+              "inv");
+}
+
+TEST(DocStoreStackSearches, FolderTreeAndLabels) {
+    auto stack = freshStack();
+    stack->performAndWait([](TransactionContext& t) {
+        auto folder = [&](const char* name, bool expanded) {
+            return t.create<QVFolderMO>([&](QVFolderMO& f) {
+                f.setValue("name", name);
+                f.setValue("isExpanded", expanded);
+                f.setValue("isTopLevel", true);
+            });
+        };
+        auto open = folder("Open", true);
+        auto closedChild = folder("ClosedChild", false);
+        closedChild->addObject("subFolders", folder("Hidden", true));
+        open->addObject("subFolders", closedChild);
+        folder("Empty", true);
+        auto closed = folder("Closed", false);
+        closed->addObject("subFolders", folder("Inner", true));
+        auto alias = t.create<QVFolderAliasMO>();
+        alias->setValue("isTopLevel", true);
+        alias->setValue("name", "Alias");
+        alias->setObject("originalFolder", open);
+    });
+    const QVariantMap r = SS::searchAllTopLevelItems(*stack, true);
+    ASSERT_TRUE(r.contains("FetchedResultsKey"));
+    QHash<QString, QVariantMap> byName;
+    for (const auto& v : r.value("FetchedResultsKey").toList())
+        byName[v.toMap().value("name").toString()] = v.toMap();
+    EXPECT_EQ(byName.size(), 4);
+    EXPECT_FALSE(byName["Empty"].contains("subFolders"));
+    EXPECT_FALSE(byName["Closed"].contains("subFolders"));
+    EXPECT_FALSE(byName["Alias"].contains("subFolders"));
+    const QVariantList subs = byName["Open"].value("subFolders").toList();
+    ASSERT_EQ(subs.size(), 1);
+    EXPECT_EQ(subs[0].toMap().value("name"), "ClosedChild");
+    EXPECT_FALSE(subs[0].toMap().contains("subFolders"));
+
+    const QVariantMap roots = SS::searchAllRootFolders(*stack);
+    EXPECT_EQ(roots.value("FetchedResultsKey").toList().size(), 3);
+    const QVariantMap labels = SS::searchAllLabels(*stack);
+    EXPECT_TRUE(labels.value("FetchedResultsKey").toList().isEmpty());
+    ObjectID missing =
+        ObjectID::fromURIRepresentation(stack->mainContext()
+                                            .fetchObjects(FetchRequest(QVEntityName::folder))[0]
+                                            ->stringObjectID()
+                                            .replace(QRegularExpression("/p\\d+$"), "/p999"))
+            .value();
+    const QVariantMap bad = SS::searchSubFolders(*stack, missing);
+    EXPECT_EQ(bad.keys(), QStringList{"ErrorKey"});
+    ASSERT_TRUE(errorFromValue(bad.value("ErrorKey")));
+    EXPECT_EQ(errorFromValue(bad.value("ErrorKey"))->kind().kind(), ErrorKind::managedObjectNotExist);
+
+    bool called = false;
+    SS::searchContents(*stack, Predicate::falsePredicate(), std::nullopt, {}, [&](const QVariantMap& m) {
+        called = true;
+        EXPECT_TRUE(m.value("FetchedResultsKey").value<SS::Chunks>().isEmpty());
+    });
+    EXPECT_TRUE(called);
+}
+
+TEST(DocStoreOptionSearches, ListsCountsAndCandidates) {
+    auto stack = freshStack();
+    stack->performAndWait([](TransactionContext& t) {
+        t.create<QVDocumentMO>();
+        t.create<QVDocumentMO>();
+        t.create<QVPhotoMO>()->setValue("isInTrash", true);
+        t.create<QVReceiptMO>()->setValue("reserveInteger0", 1);
+        auto v = t.create<QVVendorMO>([](QVVendorMO& o) { o.setValue("value", "Bistro"); });
+        t.create<QVReceiptMO>()->setObject("vendor", v);
+        t.create<QVLabelMO>([](QVLabelMO& l) { l.setValue("name", "Red"); });
+        t.create<QVBusinessCardMO>([](QVBusinessCardMO& c) { c.setValue("fullName", "Ann"); });
+    });
+    const QVariantMap r =
+        OS::searchOptions(*stack, {"DocType", "Label", "Nothing", "Title", "Vendor", "History"});
+    ASSERT_TRUE(r.contains("FetchedResultsKey")) << r.keys().join(",").toStdString();
+    const QVariantMap lists = r.value("FetchedResultsKey").toMap();
+    EXPECT_EQ(lists.keys(), (QStringList{"DocType", "History", "Label", "Vendor"}));
+    const QVariantList types = lists.value("DocType").toList();
+    ASSERT_EQ(types.size(), 4);
+    EXPECT_EQ(types[0].toMap().value("referenceCount"), 2);
+    EXPECT_EQ(types[1].toMap().value("isHidden"), true);
+    EXPECT_EQ(types[2].toMap().value("value"), "bussiness card");
+    EXPECT_EQ(types[3].toMap().value("referenceCount"), 2);
+    EXPECT_EQ(types[3].toMap().value("invoicereferenceCount"), 1);
+    EXPECT_FALSE(types[0].toMap().contains("isPreset"));
+    const QVariantList history = lists.value("History").toList();
+    ASSERT_EQ(history.size(), 8);
+    EXPECT_EQ(history[0].toMap().value("code"), 11);
+    EXPECT_EQ(history[0].toMap().value("value"), "recentScan");
+
+    // No default category: the whole answer is the error.
+    const QVariantMap failed = OS::searchOptions(*stack, {"Label", "Category"});
+    EXPECT_EQ(failed.keys(), QStringList{"ErrorKey"});
+    EXPECT_EQ(errorFromValue(failed.value("ErrorKey"))->kind().kind(), ErrorKind::managedObjectNotExist);
+    stack->performAndWait([](TransactionContext& t) {
+        auto top = t.create<QVCategoryMO>([](QVCategoryMO& c) {
+            c.setValue("code", 0);
+            c.setValue("value", "");
+        });
+        auto food = t.create<QVCategoryMO>([](QVCategoryMO& c) {
+            c.setValue("code", 1);
+            c.setValue("value", "Food");
+        });
+        food->addObject("children",
+                        t.create<QVCategoryMO>([](QVCategoryMO& c) { c.setValue("value", "Lunch"); }));
+        (void)top;
+    });
+    const QVariantList categories =
+        OS::searchOptions(*stack, {"Category"}).value("FetchedResultsKey").toMap().value("Category").toList();
+    ASSERT_EQ(categories.size(), 2);
+    for (const auto& c : categories)
+        EXPECT_EQ(c.toMap().value("children").toList().first().toMap().value("code"), 0);
+
+    const QVariantMap candidates =
+        OS::searchCandidates(*stack, {"Vendor", "FullName", "Label", "Title"}, "b", 5);
+    const QVariantMap found = candidates.value("FetchedResultsKey").toMap();
+    EXPECT_EQ(found.keys(), (QStringList{"FullName", "Title", "Vendor"}));
+    ASSERT_EQ(found.value("Vendor").toList().size(), 1);
+    EXPECT_EQ(found.value("Vendor").toList()[0].toMap().value("value"), "Bistro");
+    EXPECT_TRUE(found.value("FullName").toList().isEmpty());
+}
