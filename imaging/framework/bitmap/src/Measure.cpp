@@ -101,10 +101,9 @@ extern "C" int hist_tate(const ABITMAP* bmp, uint16_t* cols) {
     return b.proj_x(cols);
 }
 
-int abmp_hist(const CABitmap& bmp, const ARECT2& a, int horizontal) {
-    if (bmp.m_depth != 1 || !bmp.m_data || a.x1 < 0 || a.y1 < 0 || a.x2 >= bmp.m_width ||
-        a.y2 >= bmp.m_height || a.x2 < a.x1 || a.y2 < a.y1)
-        return -1;
+int abmp_hist(const CABitmap& bmp, const ARECT2& area, int horizontal) {
+    ARECT2 a;
+    if (bmp.m_depth != 1 || !bmp.clipChecked(a, area)) return -1;
     if (horizontal) {
         for (int y = a.y1; y <= a.y2; ++y) {
             int n = 0;
@@ -168,7 +167,9 @@ int CABitmap::gaisetu(ARECT2& box) const {
 
 long CABitmap::cross_x(int x1, int x2, int y) const {
     if (x2 < x1) return 0;
-    if (m_depth != 1 || y < 0 || y >= m_height || x1 < 0 || x2 >= m_width) return -1;
+    if (m_depth != 1 || !m_data || y < 0 || y >= m_height || x2 < 0 || x1 >= m_width) return -1;
+    x1 = std::max(x1, 0);
+    x2 = std::min(x2, m_width - 1);
     long n = 0;
     bool prev = false;
     for (int x = x1; x <= x2; ++x) {
@@ -181,7 +182,9 @@ long CABitmap::cross_x(int x1, int x2, int y) const {
 
 long CABitmap::cross_y(int y1, int y2, int x) const {
     if (y2 < y1) return 0;
-    if (m_depth != 1 || x < 0 || x >= m_width || y1 < 0 || y2 >= m_height) return -1;
+    if (m_depth != 1 || !m_data || x < 0 || x >= m_width || y2 < 0 || y1 >= m_height) return -1;
+    y1 = std::max(y1, 0);
+    y2 = std::min(y2, m_height - 1);
     long n = 0;
     bool prev = false;
     for (int y = y1; y <= y2; ++y) {

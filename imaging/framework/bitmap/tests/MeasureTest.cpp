@@ -67,9 +67,12 @@ TEST(BitmapLabelMeasure, BoundingBoxAndCrossings) {
     EXPECT_EQ(r.cross_x(0, 6, 0), 2);
     EXPECT_EQ(r.cross_x(8, 11, 0), 1);
     EXPECT_EQ(r.cross_x(5, 4, 0), 0);
-    EXPECT_EQ(r.cross_x(0, 12, 0), -1); // leaves the bitmap
+    EXPECT_EQ(r.cross_x(-5, 40, 0), 3); // clipped to the row
+    EXPECT_EQ(r.cross_x(12, 40, 0), -1);
+    EXPECT_EQ(r.cross_x(0, 5, 1), -1);
     EXPECT_EQ(r.cross_y(0, 0, 1), 1);
-    EXPECT_EQ(r.cross_y(0, 3, 1), -1);
+    EXPECT_EQ(r.cross_y(-3, 3, 1), 1);
+    EXPECT_EQ(r.cross_y(1, 3, 1), -1);
 }
 
 TEST(BitmapLabelMeasure, ProfilePictureStaysInsideItsArea) {
@@ -78,8 +81,10 @@ TEST(BitmapLabelMeasure, ProfilePictureStaysInsideItsArea) {
     EXPECT_EQ(b.CountBit(ARECT2{0, 0, 1, 0}), 2u); // row 0 counted 2 in columns 0..3
     EXPECT_TRUE(b.getBit(4, 0));                   // outside the area, untouched
     EXPECT_EQ(b.CountBit(ARECT2{0, 2, 7, 2}), 3u);
-    EXPECT_EQ(abmp_hist(b, ARECT2{0, 0, 8, 2}, 0), -1);
-    EXPECT_EQ(abmp_hist(b, ARECT2{-1, 0, 3, 2}, 0), -1);
+    EXPECT_EQ(abmp_hist(b, ARECT2{8, 0, 12, 2}, 0), -1);
+    CABitmap d = fromText({"#.......", "#.......", "........"});
+    ASSERT_EQ(abmp_hist(d, ARECT2{-4, -4, 0, 20}, 0), 0); // clipped to column 0, rows 0..2
+    EXPECT_TRUE(d.getBit(0, 2) && d.getBit(0, 1) && !d.getBit(0, 0));
     CABitmap c = fromText({"#.", "#.", ".#"});
     ASSERT_EQ(abmp_hist(c, ARECT2{0, 0, 1, 2}, 0), 0);
     EXPECT_TRUE(c.getBit(0, 1) && c.getBit(0, 2) && !c.getBit(0, 0));

@@ -148,7 +148,8 @@ public:
     unsigned long CountBit() const;
     int gaisetu(ARECT2& box, const ARECT2& area) const;
     int gaisetu(ARECT2& box) const;
-    // Black runs met along a row or column; -1 when the span leaves the bitmap.
+    // Black runs met along a row or column, the span clipped to the bitmap; -1 when nothing of it lies
+    // inside.
     long cross_x(int x1, int x2, int y) const;
     long cross_y(int y1, int y2, int x) const;
     unsigned long countColor() const;
@@ -241,8 +242,8 @@ int putDIB8(const ABITMAP* bmp, const char* path);
 
 // 1-bit affine resampling into an allocated destination (in place on dst).
 int abmp_linear_trans(const CABitmap& dst, const CABitmap& src, const double m[6]);
-// Replaces the area by a picture of its own profile (rows when horizontal != 0); -1 when the area
-// leaves the bitmap.
+// Replaces the clipped area by a picture of its own profile (rows when horizontal != 0); -1 when the
+// area lies outside the bitmap.
 int abmp_hist(const CABitmap& bmp, const ARECT2& area, int horizontal);
 int abmp_swap(const CABitmap& a, const ARECT2& areaA, const CABitmap& b, const ARECT2& areaB);
 
