@@ -158,7 +158,9 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintRatios() const {
-        std::printf("\nratio ours / OpenCV (below 1.00: ours is faster)\n");
+        std::printf(
+            "\nratio ours / OpenCV (below 1.00: ours is faster; ours runs on one thread, OpenCV on %d)\n",
+            cv::getNumThreads());
         for (const char* op : {"Label", "LabelImage", "Turn90", "Turn180", "Projection", "Reduce2"}) {
             const double ours = Time(std::string("Ours_") + op), peer = Time(std::string("Peer_") + op);
             if (ours > 0 && peer > 0) std::printf("  %-12s %.3f\n", op, ours / peer);
