@@ -10,7 +10,8 @@ target_sources(QVDBManager PRIVATE
   ${_qvdb_domain}/src/Presets.cpp
   ${_qvdb_domain}/src/OptionOperations.cpp
   ${_qvdb_domain}/src/ContentProperties.cpp
-  ${_qvdb_domain}/src/DictionaryForm.cpp)
+  ${_qvdb_domain}/src/DictionaryForm.cpp
+  ${_qvdb_domain}/src/MetaInfo.cpp)
 target_include_directories(QVDBManager PUBLIC ${_qvdb_domain}/include PRIVATE ${_qvdb_domain}/src)
 target_link_libraries(QVDBManager PRIVATE qvplistqt)
 
@@ -21,4 +22,5 @@ qv_add_resources(COMPONENT QVDBManager/ja.lproj FILES ${_qvdb_domain}/resources/
 qv_add_gtest(NAME QVDBManager_domain_tests
   SOURCES ${_qvdb_domain}/tests/KeysTest.cpp ${_qvdb_domain}/tests/PresetsTest.cpp
     ${_qvdb_domain}/tests/OptionsTest.cpp ${_qvdb_domain}/tests/ContentFormsTest.cpp
+    ${_qvdb_domain}/tests/MetaInfoTest.cpp
   LIBS QVDBManager qvpaths qvplistqt)
