@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace qvpcwifi;
 
@@ -515,4 +518,49 @@ TEST_F(PCW(Codec), TextAndHexHelpers) {
     EXPECT_EQ(stringTrimSpaceWithCharacters(ab, 6).value_or("?"), "AB");
     const uint8_t bad[] = {0xFF, 0xFE, 'a'};
     EXPECT_FALSE(stringTrimSpaceWithCharacters(bad, 3));
+}
+
+TEST_F(PCW(Codec), TriggerPortSearchAndSendAll) {
+    // The first free port above the receive port; one held exclusively by another socket is passed over.
+    int held = -1;
+    uint16_t start = 0;
+    for (int attempt = 0; attempt < 20 && held < 0; ++attempt) {
+        const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t l = sizeof a;
+        getsockname(probe, reinterpret_cast<sockaddr*>(&a), &l);
+        start = ntohs(a.sin_port);
+        ::close(probe);
+        if (start >= 65500) continue;
+        held = ::socket(AF_INET, SOCK_DGRAM, 0);
+        a.sin_port = htons(uint16_t(start + 1));
+        a.sin_addr.s_addr = htonl(INADDR_ANY);
+        if (::bind(held, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            ::close(held);
+            held = -1;
+        }
+    }
+    ASSERT_GE(held, 0);
+    QvSvcPCWIFIDefaults::setOverrides({{keys::kPortOfReceive4Host, start}});
+    const int32_t port = QvSvcPCWIFITelReserveScanner::connectedTriggerPortNum();
+    EXPECT_GT(port, int32_t(start) + 1);
+    EXPECT_LE(port, 65534);
+    ::close(held);
+
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const QByteArray data(64, 'd');
+    EXPECT_EQ(QvSvcPCWIFISendDataCommon::sendDataWithSocket(
+                  pair[0], reinterpret_cast<const uint8_t*>(data.constData()), 64),
+              1);
+    EXPECT_EQ(QvSvcPCWIFISendDataCommon::sendDataWithSocket(pair[0], nullptr, 0), 1);
+    char got[64];
+    EXPECT_EQ(::read(pair[1], got, 64), 64);
+    ::close(pair[1]);
+    EXPECT_EQ(QvSvcPCWIFISendDataCommon::sendDataWithSocket(
+                  pair[0], reinterpret_cast<const uint8_t*>(data.constData()), 64),
+              -1);
+    ::close(pair[0]);
 }

@@ -42,9 +42,20 @@ public:
     // False when a property is missing or the receiver already runs.
     bool startRecvTrigger();
     void endRecvTrigger();
-    bool isRunning() const { return _isRecvTriggerStart; }
+#if !QV_PCWIFI_FOR_WIFITOOL
+    // The same stop; the thread object is released by the next start (every stop here ends the
+    // thread before it returns, so nothing more is kept alive).
+    void endRecvTriggerWithoutThreadRelease() {
+        endRecvTrigger();
+    }
+#endif
+    bool isRunning() const {
+        return _isRecvTriggerStart;
+    }
     // The port the running receiver is bound to (0 before the bind).
-    uint16_t boundPort() const { return _boundPort; }
+    uint16_t boundPort() const {
+        return _boundPort;
+    }
 
 private:
     void triggerTransceiverProcess();
