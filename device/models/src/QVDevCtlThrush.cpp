@@ -44,17 +44,9 @@ uint32_t QVDevCtlThrush::DoCreateDevice() {
         QV_DEVLOG(kSrc, rc, "GetEmmcInfoForTamarack is failed");
         return rc;
     }
-    if ((rc = GetDeviceID()) != QV_OK) {
-        QV_DEVLOG(kSrc, rc, "Get Device ID is failed");
-        return rc;
-    }
-    std::memset(m_props.serial, 0, sizeof m_props.serial);
-    std::memcpy(m_props.serial, m_szDeviceID, 11);
-    if ((rc = GetDeviceInfomation()) != QV_OK) {
-        QV_DEVLOG(kSrc, rc, "Get Device Infomation is failed");
-        return rc;
-    }
-    return QV_OK;
+    const char* failedStep = nullptr;
+    if ((rc = ReadDeviceIdentity(&failedStep)) != QV_OK) QV_DEVLOG(kSrc, rc, failedStep);
+    return rc;
 }
 
 const char* QVDevCtlThrush::ExpectedProductName(uint16_t pid) const {

@@ -1,5 +1,6 @@
 #include "PetrelFixture.h"
 
+#include "qv/device/DevLog.h"
 #include "qv/device/QVDevCtlGrebe.h"
 #include "qv/device/QVDevCtlThrush.h"
 #include "qv/scannersim/JpegFixture.h"
@@ -87,6 +88,47 @@ public:
     void setReadingMethod(uint32_t m) { m_nReadingMethod = m; }
 };
 
+// A device class whose identity reads can be made to fail.
+template <typename Base> class IdentityFault : public Base {
+public:
+    using Base::Base;
+    uint32_t idResult = QV_OK, infoResult = QV_OK;
+    uint32_t GetDeviceID() override { return idResult != QV_OK ? idResult : Base::GetDeviceID(); }
+    uint32_t GetDeviceInfomation() override {
+        return infoResult != QV_OK ? infoResult : Base::GetDeviceInfomation();
+    }
+};
+
+// The opening of a class ends with the device id and the device information; a failure of either
+// fails the opening, logged by the class's own opening step.
+template <typename Device>
+void expectIdentityFailuresAreLogged(ModelFixture<Device>& f, SimConfig cfg, const std::string& source) {
+    std::vector<DevLogLine> lines;
+    SetConsoleLogSink([&](const DevLogLine& l) {
+        if (l.function == "DoCreateDevice") lines.push_back(l);
+    });
+    struct Case {
+        uint32_t id, info;
+        const char* text;
+    } cases[] = {{0xD0020004, QV_OK, "Get Device ID is failed"},
+                 {QV_OK, 0xD0040030, "Get Device Infomation is failed"}};
+    for (const Case& c : cases) {
+        lines.clear();
+        f.plug(cfg);
+        f.dev->idResult = c.id;
+        f.dev->infoResult = c.info;
+        const uint32_t code = c.id != QV_OK ? c.id : c.info;
+        EXPECT_EQ(f.dev->CreateDevice(), code);
+        ASSERT_EQ(lines.size(), 1u) << c.text;
+        EXPECT_EQ(lines[0].source, source);
+        EXPECT_EQ(lines[0].code, code);
+        EXPECT_EQ(lines[0].message, c.text);
+        // The serial number is taken from the device id before the information is read.
+        EXPECT_EQ(std::string(f.dev->DeviceID()).empty(), c.id != QV_OK) << c.text;
+    }
+    SetConsoleLogSink(nullptr);
+}
+
 using Thrush = ModelFixture<ThrushOpen>;
 using Grebe = ModelFixture<QVDevCtlGrebe>;
 using Petrel = ModelFixture<QVDevCtlPetrel>;
@@ -96,6 +138,17 @@ using Petrel = ModelFixture<QVDevCtlPetrel>;
 TEST_F(Thrush, BatchesOnBothFaceSettings) {
     openAs(thrushConfig(), HW_THRUSH);
     ASSERT_NO_FATAL_FAILURE(batchesOnBothFaces(3));
+}
+
+using PetrelIdentity = ModelFixture<IdentityFault<QVDevCtlPetrel>>;
+using ThrushIdentity = ModelFixture<IdentityFault<QVDevCtlThrush>>;
+
+TEST_F(PetrelIdentity, FailedIdentityReadsFailTheOpening) {
+    expectIdentityFailuresAreLogged(*this, SimConfig(), "QVDeviceCtl/QVDevCtlPetrel");
+}
+
+TEST_F(ThrushIdentity, FailedIdentityReadsFailTheOpening) {
+    expectIdentityFailuresAreLogged(*this, thrushConfig(), "QVDeviceCtl/QVDevCtlThrush");
 }
 
 TEST_F(Thrush, ProductNamesAreChecked) {

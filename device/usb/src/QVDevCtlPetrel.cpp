@@ -76,14 +76,21 @@ uint32_t QVDevCtlPetrel::DoCreateDevice() {
         QV_DEVLOG(kSrc, rc, "GetOffset failed");
         return rc;
     }
+    const char* failedStep = nullptr;
+    if ((rc = ReadDeviceIdentity(&failedStep)) != QV_OK) QV_DEVLOG(kSrc, rc, failedStep);
+    return rc;
+}
+
+uint32_t QVDevCtlPetrel::ReadDeviceIdentity(const char** failedStep) {
+    uint32_t rc;
     if ((rc = GetDeviceID()) != QV_OK) {
-        QV_DEVLOG(kSrc, rc, "Get Device ID is failed");
+        *failedStep = "Get Device ID is failed";
         return rc;
     }
     std::memset(m_props.serial, 0, sizeof m_props.serial);
     std::memcpy(m_props.serial, m_szDeviceID, 11);
     if ((rc = GetDeviceInfomation()) != QV_OK) {
-        QV_DEVLOG(kSrc, rc, "Get Device Infomation is failed");
+        *failedStep = "Get Device Infomation is failed";
         return rc;
     }
     return QV_OK;

@@ -161,6 +161,9 @@ protected:
     uint32_t Exchange(const char* logName, const uint8_t* cdb, uint32_t cdbLength, DataPhase phase,
                       uint8_t* data, uint32_t length, uint32_t* received, uint32_t expectIn,
                       bool logDataIn = true);
+    // The last steps of the opening: the device id, which becomes the serial number, then the device
+    // information. On a failure `failedStep` gets the text the opening logs for it.
+    uint32_t ReadDeviceIdentity(const char** failedStep);
     // The 12 status bytes of GET HARDWARE STATUS into `bytes`; each class decodes its own layout.
     uint32_t ReadHardwareStatus(uint8_t* bytes);
     // SEND DIAGNOSTIC with the parameter list.
