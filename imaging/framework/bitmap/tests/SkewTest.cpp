@@ -111,18 +111,56 @@ TEST(BitmapLabelSkew, SmallAndBlankPagesGiveZero) {
     }
 }
 
+TEST(BitmapLabelSkew, CharacterSizedComponentsVote) {
+    // t = 10: boxes of 13 x 13 or more, or 30 in one direction, are pictures; a box inside a kept box
+    // is dropped too.
+    KRECT r[6] = {};
+    auto box = [](int x1, int y1, int x2, int y2) {
+        return KRECT{uint16_t(x1), uint16_t(y1), uint16_t(x2), uint16_t(y2), 1, 0, 0, 0};
+    };
+    r[1] = box(0, 0, 30, 1);   // width 30 = 3t
+    r[2] = box(0, 0, 13, 13);  // both at least 13
+    r[3] = box(40, 0, 52, 12); // 12 x 12: kept
+    r[4] = box(42, 2, 45, 5);  // inside r[3]
+    r[5] = box(60, 0, 72, 5);  // 12 x 5: kept
+    sentaku(r, 5, 10);
+    EXPECT_EQ(r[1].label, 0);
+    EXPECT_EQ(r[2].label, 0);
+    EXPECT_NE(r[3].label, 0);
+    EXPECT_EQ(r[4].label, 0);
+    EXPECT_NE(r[5].label, 0);
+
+    std::vector<uint16_t> cols(100, 0), rows(100, 0);
+    xr_hist(cols.data(), r, 5);
+    yr_hist(rows.data(), r, 5);
+    EXPECT_EQ(cols[40], 13);
+    EXPECT_EQ(cols[42], 13); // the dropped inner box adds nothing
+    EXPECT_EQ(rows[3], 13 + 13);
+    // Window 0..79 x 0..19 with c = 2t = 20: all column runs but one hold a blank column, and rows
+    // 13..19 are blank.
+    EXPECT_EQ(yoko_or_tate(cols.data(), rows.data(), ARECT{0, 0, 80, 20}, 10), 2);
+    EXPECT_EQ(yoko_or_tate(cols.data(), rows.data(), ARECT{40, 0, 13, 60}, 10), 1);
+}
+
 TEST(BitmapLabelSkew, TextDirection) {
     struct Case {
         Script script;
         bool vertical;
-        int lines;
+        int dpi;
         int want;
-    } cases[] = {{Script::Latin, false, 0, 1}, {Script::Cjk, false, 0, 1}, {Script::Cjk, true, 0, 2}};
+    } cases[] = {{Script::Latin, false, 150, 1},
+                 {Script::Cjk, false, 150, 1},
+                 {Script::Cjk, true, 150, 2},
+                 {Script::Latin, false, 400, 1},
+                 {Script::Cjk, true, 400, 2}};
     for (const Case& c : cases) {
         PageSpec spec;
         spec.script = c.script;
         spec.vertical = c.vertical;
-        spec.lineCount = c.lines;
+        spec.dpi = c.dpi;
+        spec.widthPx = 4 * c.dpi; // a 4 x 5 inch card
+        spec.heightPx = 5 * c.dpi;
+        spec.marginInch = 0.3;
         auto page = qv::pagegen::render(spec);
         ASSERT_TRUE(page);
         std::vector<uint8_t> store;
@@ -130,7 +168,7 @@ TEST(BitmapLabelSkew, TextDirection) {
         ABITMAP rec;
         b.getABITMAP(rec);
         const int area[4] = {0, 0, page->width, page->height};
-        EXPECT_EQ(mojiretu_no_muki(&rec, area, page->dpi), c.want) << c.vertical;
+        EXPECT_EQ(mojiretu_no_muki(&rec, area, page->dpi), c.want) << c.vertical << " " << c.dpi;
     }
     // A nearly empty page goes to the second pass and stays undecided.
     CABitmap empty;
