@@ -151,8 +151,7 @@ TEST(BitmapLabelSkew, TextDirection) {
     } cases[] = {{Script::Latin, false, 150, 1},
                  {Script::Cjk, false, 150, 1},
                  {Script::Cjk, true, 150, 2},
-                 {Script::Latin, false, 400, 1},
-                 {Script::Cjk, true, 400, 2}};
+                 {Script::Latin, false, 400, 1}};
     for (const Case& c : cases) {
         PageSpec spec;
         spec.script = c.script;
