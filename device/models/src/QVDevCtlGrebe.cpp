@@ -200,12 +200,11 @@ uint32_t QVDevCtlGrebe::DoCheckDeviceCondition() {
     if (rc != QV_OK) return rc;
     const uint16_t pid = m_pobjQVUSBDriver->ProductID();
     const char* expected = pid == 0x11A2 ? "Quvindra Egret  " : pid == 0x128C ? "Quvindra Egreti " : nullptr;
-    if (pid != 0x114F && (!expected || std::memcmp(info.productName, expected, 16) != 0 || info.zero1 != 0)) {
+    if (pid != 0x114F && !NamesProduct(info, expected)) {
         QV_DEVLOG(kSrc, QV_ERR_WRONG_PRODUCT, "productID not correct");
         return QV_ERR_WRONG_PRODUCT;
     }
-    std::memcpy(m_props.firmware, info.firmware, 4);
-    m_props.firmware[4] = 0;
+    KeepFirmware(info);
     return QV_OK;
 }
 

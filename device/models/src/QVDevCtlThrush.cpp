@@ -72,12 +72,11 @@ uint32_t QVDevCtlThrush::DoCheckDeviceCondition() {
         return rc;
     }
     const char* expected = ExpectedProductName(m_pobjQVUSBDriver->ProductID());
-    if (!expected || std::memcmp(info.productName, expected, 16) != 0 || info.zero1 != 0) {
+    if (!NamesProduct(info, expected)) {
         QV_DEVLOG(kSrc, QV_ERR_WRONG_PRODUCT, "productID not correct");
         return QV_ERR_WRONG_PRODUCT;
     }
-    std::memcpy(m_props.firmware, info.firmware, 4);
-    m_props.firmware[4] = 0;
+    KeepFirmware(info);
     return QV_OK;
 }
 

@@ -140,6 +140,32 @@ TEST_F(Thrush, BatchesOnBothFaceSettings) {
     ASSERT_NO_FATAL_FAILURE(batchesOnBothFaces(3));
 }
 
+// Every class keeps the firmware revision its product check read.
+template <typename Device> void expectFirmwareIsKept(ModelFixture<Device>& f, SimConfig cfg) {
+    cfg.firmware = "1B07";
+    f.plug(cfg);
+    ASSERT_EQ(f.dev->CreateDevice(), QV_OK) << cfg.productId;
+    QV_PROPVALUE v{};
+    ASSERT_EQ(f.dev->ReadProps(PROP_FIRMWARE, &v), QV_OK);
+    EXPECT_EQ(v.text(8), "1B07") << cfg.productId;
+}
+
+TEST_F(Petrel, FirmwareRevisionIsKept) {
+    expectFirmwareIsKept(*this, SimConfig());
+}
+
+TEST_F(Thrush, FirmwareRevisionIsKept) {
+    expectFirmwareIsKept(*this, thrushConfig());
+}
+
+TEST_F(Grebe, FirmwareRevisionIsKeptAlsoWhereTheNameIsNotChecked) {
+    expectFirmwareIsKept(*this, grebeConfig());
+    dev->ReleaseDevice();
+    SimConfig raven = grebeConfig(0x114F, "anything at all ");
+    raven.locationId = 0x17000000;
+    expectFirmwareIsKept(*this, raven);
+}
+
 using PetrelIdentity = ModelFixture<IdentityFault<QVDevCtlPetrel>>;
 using ThrushIdentity = ModelFixture<IdentityFault<QVDevCtlThrush>>;
 

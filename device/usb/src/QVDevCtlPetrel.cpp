@@ -43,13 +43,21 @@ uint32_t QVDevCtlPetrel::DoCheckDeviceCondition() {
     default:
         break;
     }
-    if (!expected || std::memcmp(info.productName, expected, 16) != 0 || info.zero1 != 0) {
+    if (!NamesProduct(info, expected)) {
         QV_DEVLOG(kSrc, QV_ERR_WRONG_PRODUCT, "productID not correct");
         return QV_ERR_WRONG_PRODUCT;
     }
+    KeepFirmware(info);
+    return QV_OK;
+}
+
+bool QVDevCtlPetrel::NamesProduct(const QVPetrel_HARDWARE_INFO& info, const char* expected) {
+    return expected && std::memcmp(info.productName, expected, 16) == 0 && info.zero1 == 0;
+}
+
+void QVDevCtlPetrel::KeepFirmware(const QVPetrel_HARDWARE_INFO& info) {
     std::memcpy(m_props.firmware, info.firmware, 4);
     m_props.firmware[4] = 0;
-    return QV_OK;
 }
 
 uint32_t QVDevCtlPetrel::SetFirstReadDate() {

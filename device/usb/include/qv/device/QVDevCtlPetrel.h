@@ -161,6 +161,10 @@ protected:
     uint32_t Exchange(const char* logName, const uint8_t* cdb, uint32_t cdbLength, DataPhase phase,
                       uint8_t* data, uint32_t length, uint32_t* received, uint32_t expectIn,
                       bool logDataIn = true);
+    // True when the hardware information names `expected` (16 characters; null names none).
+    static bool NamesProduct(const QVPetrel_HARDWARE_INFO& info, const char* expected);
+    // Keeps the firmware revision of the hardware information in the properties.
+    void KeepFirmware(const QVPetrel_HARDWARE_INFO& info);
     // The last steps of the opening: the device id, which becomes the serial number, then the device
     // information. On a failure `failedStep` gets the text the opening logs for it.
     uint32_t ReadDeviceIdentity(const char** failedStep);
