@@ -11,7 +11,8 @@ target_sources(QVDBManager PRIVATE
   ${_qvdb_domain}/src/OptionOperations.cpp
   ${_qvdb_domain}/src/ContentProperties.cpp
   ${_qvdb_domain}/src/DictionaryForm.cpp
-  ${_qvdb_domain}/src/MetaInfo.cpp)
+  ${_qvdb_domain}/src/MetaInfo.cpp
+  ${_qvdb_domain}/src/FolderOperations.cpp)
 target_include_directories(QVDBManager PUBLIC ${_qvdb_domain}/include PRIVATE ${_qvdb_domain}/src)
 target_link_libraries(QVDBManager PRIVATE qvplistqt)
 
@@ -22,5 +23,5 @@ qv_add_resources(COMPONENT QVDBManager/ja.lproj FILES ${_qvdb_domain}/resources/
 qv_add_gtest(NAME QVDBManager_domain_tests
   SOURCES ${_qvdb_domain}/tests/KeysTest.cpp ${_qvdb_domain}/tests/PresetsTest.cpp
     ${_qvdb_domain}/tests/OptionsTest.cpp ${_qvdb_domain}/tests/ContentFormsTest.cpp
-    ${_qvdb_domain}/tests/MetaInfoTest.cpp
+    ${_qvdb_domain}/tests/MetaInfoTest.cpp ${_qvdb_domain}/tests/FolderOperationsTest.cpp
   LIBS QVDBManager qvpaths qvplistqt)
