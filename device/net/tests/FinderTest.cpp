@@ -424,12 +424,13 @@ TEST_F(PCW(Finder), ReservationTriggersAssembledAndDeduplicated) {
 
 TEST_F(PCW(Finder), PowerOnTriggersThroughTheFinder) {
     useManualClock();
-    static std::atomic<int> powerOns{0}, hostIds{0};
+    static std::atomic<int> powerOns{0}, hostIds{0}, profiles{0};
     static std::atomic<uint64_t> lastHostId{0};
     static std::mutex textMutex;
     static std::string lastMac;
     powerOns = 0;
     hostIds = 0;
+    profiles = 0;
     QvSvcPCWIFIDeviceFinder finder;
     const uint16_t port = nettest::freeUdpPort();
     auto power = [](const char*, const char* mac) {
@@ -450,7 +451,8 @@ TEST_F(PCW(Finder), PowerOnTriggersThroughTheFinder) {
               kResultBadArgument);
     EXPECT_EQ(finder.setScannerPowerOnNotificationWithPort(port, nullptr, nullptr, hostId),
               kResultBadArgument);
-    ASSERT_EQ(finder.setScannerPowerOnNotificationWithPort(port, power, nullptr, hostId), 0u);
+    auto profile = [](const char*, const char*) { ++profiles; };
+    ASSERT_EQ(finder.setScannerPowerOnNotificationWithPort(port, power, profile, hostId), 0u);
 #endif
     finder.startScannerPowerOnNotification();
     ASSERT_TRUE(eventually([&] { return finder.triggerBoundPort() == port; }));
@@ -463,17 +465,23 @@ TEST_F(PCW(Finder), PowerOnTriggersThroughTheFinder) {
     ASSERT_TRUE(eventually([&] { return powerOns == 1; }));
     clock->advance(0.5);
     sim.sendTrigger(0, port, tg(33, 1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(powerOns, kForWiFiTool ? 2 : 1); // a repeat within a second is dropped
+#if QV_PCWIFI_FOR_WIFITOOL
+    ASSERT_TRUE(eventually([&] { return powerOns == 2; })); // the tool's build has no one-second filter
+#else
+    // A profile trigger behind the repeat shows when the repeat has been handled.
+    sim.sendTrigger(0, port, tg(48, 2));
+    ASSERT_TRUE(eventually([&] { return profiles == 1; }));
+    EXPECT_EQ(powerOns, 1); // a repeat within a second is dropped
+#endif
     clock->advance(1.0);
-    sim.sendTrigger(0, port, tg(33, 2));
+    sim.sendTrigger(0, port, tg(33, 3));
     ASSERT_TRUE(eventually([&] { return powerOns == (kForWiFiTool ? 3 : 2); }));
     {
         std::lock_guard l(textMutex);
         EXPECT_EQ(lastMac, "ab:00:00:00:00:01");
     }
 #if !QV_PCWIFI_FOR_WIFITOOL
-    qv::netsim::Trigger t = tg(35, 3);
+    qv::netsim::Trigger t = tg(35, 4);
     t.hostId = 258;
     sim.sendTrigger(0, port, t);
     ASSERT_TRUE(eventually([&] { return hostIds == 1; }));
@@ -526,8 +534,11 @@ TEST_F(PCW(Finder), ProfileFollowUpAndItsAbsence) {
     sim.sendTrigger(0, port, noFollowUp);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(d.got().size(), 1u);
-    clock->advance(3.0);
-    ASSERT_TRUE(eventually([&] { return d.got().size() == 2; }));
+    // Moving the clock until the event comes also covers a telegram that is read only after a move.
+    ASSERT_TRUE(eventually([&] {
+        clock->advance(3.0);
+        return d.got().size() == 2;
+    }));
     std::lock_guard l(d.m);
     EXPECT_EQ(d.connectors[0], "000102030405060708090a0b0c0d0e0f");
     EXPECT_EQ(d.connectors[1], "");
