@@ -21,6 +21,23 @@ std::vector<uint8_t> windowBytes(const SimScanner& s) {
     return s.lastDataOut(0x24);
 }
 
+// A sense as the scanner reports it, for a given hardware type, and the code it should map to.
+struct SenseCase {
+    uint8_t key, code, q;
+    uint8_t hw;
+    uint16_t devErr;
+    uint32_t result;
+};
+
+QVPetrel_SENSE senseOf(const SenseCase& c) {
+    QVPetrel_SENSE s{};
+    s.senseKey = c.key;
+    s.senseCode = c.code;
+    s.senseQualifier = c.q;
+    s.deviceErrorCode = c.devErr;
+    return s;
+}
+
 } // namespace
 
 TEST_F(PetrelCommands, EveryCommandRunsWithItsDataPhase) {
@@ -216,12 +233,7 @@ TEST_F(PetrelCommands, DecodingHelpers) {
 }
 
 TEST_F(PetrelCommands, SenseTable) {
-    struct Case {
-        uint8_t key, code, q;
-        uint8_t hw;
-        uint16_t devErr;
-        uint32_t result;
-    } cases[] = {
+    const SenseCase cases[] = {
         {0, 0, 0, 0, 0, QV_ERR_NO_SENSE},
         {2, 0, 0, 0, 0, QV_ERR_NOT_READY},
         {3, 0, 0x01, 0, 0, QV_ERR_PAPER_JAM},
@@ -242,13 +254,8 @@ TEST_F(PetrelCommands, SenseTable) {
         {6, 0, 0, 0, 0, QV_ERR_UNKNOWN_SENSE},
         {3, 0, 0x55, 0, 0, QV_ERR_UNKNOWN_SENSE},
     };
-    for (const auto& c : cases) {
-        QVPetrel_SENSE s{};
-        s.senseKey = c.key;
-        s.senseCode = c.code;
-        s.senseQualifier = c.q;
-        s.deviceErrorCode = c.devErr;
-        EXPECT_EQ(QVDevCtlPetrel::MapSense(s, c.hw, nullptr), c.result)
+    for (const SenseCase& c : cases) {
+        EXPECT_EQ(QVDevCtlPetrel::MapSense(senseOf(c), c.hw, nullptr), c.result)
             << int(c.key) << "/" << int(c.code) << "/" << int(c.q);
     }
 }
@@ -256,12 +263,7 @@ TEST_F(PetrelCommands, SenseTable) {
 // Only some senses end a page read with an error; the others (no sense, an empty hopper, senses the
 // read tables do not know) give 0 and are handled by each class's read loop.
 TEST(PetrelPageRead, ErrorSensesOfThePageRead) {
-    struct Case {
-        uint8_t key, code, q;
-        uint8_t hw;
-        uint16_t devErr;
-        uint32_t result;
-    } cases[] = {
+    const SenseCase cases[] = {
         {3, 0, 0x01, 0, 0, QV_ERR_PAPER_JAM},
         {3, 0, 0x01, 52, 0x3F, 0xD00400F1},
         {3, 0, 0x01, 18, 0x3F, QV_ERR_PAPER_JAM},
@@ -286,13 +288,8 @@ TEST(PetrelPageRead, ErrorSensesOfThePageRead) {
         {0, 0, 0, 0, 0, 0},
         {2, 0, 0, 0, 0, 0},
     };
-    for (const auto& c : cases) {
-        QVPetrel_SENSE s{};
-        s.senseKey = c.key;
-        s.senseCode = c.code;
-        s.senseQualifier = c.q;
-        s.deviceErrorCode = c.devErr;
-        EXPECT_EQ(QVDevCtlPetrel::PageReadErrorSense(s, c.hw), c.result)
+    for (const SenseCase& c : cases) {
+        EXPECT_EQ(QVDevCtlPetrel::PageReadErrorSense(senseOf(c), c.hw), c.result)
             << int(c.key) << "/" << int(c.code) << "/" << int(c.q);
     }
 }
