@@ -376,7 +376,7 @@ int QvSvcPCWIFISearchDeviceRecv::recvScannerLoopProcessWithBuf(uint8_t* buffer, 
         }
         const uint32_t src = ntohl(from.sin_addr.s_addr);
         if (n == 0) {
-            if (total >= 12) break;
+            if (total >= 12) return 0; // a short reply ended by an empty datagram is dropped
             continue;
         }
         if (total > 0 && src != sender) total = 0; // never join two senders' bytes

@@ -173,6 +173,8 @@ TEST_F(PCW(Finder), FoundListDeduplicatedByMacThenAddress) {
     std::vector<uint8_t> cut = NetScannerSim::buildReply(third, false);
     cut.resize(20);
     sim.sendRaw(2, recvPort, cut);
+    sim.sendRaw(2, recvPort, {}); // an empty datagram ends the short reply, which is dropped
+    sim.sendRaw(2, recvPort, cut);
     sim.sendRaw(0, recvPort, NetScannerSim::buildReply(a, false));
     ASSERT_TRUE(eventually([&] { return found(finder).size() == 2; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
