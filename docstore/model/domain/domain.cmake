@@ -24,4 +24,5 @@ qv_add_gtest(NAME QVDBManager_domain_tests
   SOURCES ${_qvdb_domain}/tests/KeysTest.cpp ${_qvdb_domain}/tests/PresetsTest.cpp
     ${_qvdb_domain}/tests/OptionsTest.cpp ${_qvdb_domain}/tests/ContentFormsTest.cpp
     ${_qvdb_domain}/tests/MetaInfoTest.cpp ${_qvdb_domain}/tests/FolderOperationsTest.cpp
+    ${_qvdb_domain}/tests/PredicatesAndRegionsTest.cpp
   LIBS QVDBManager qvpaths qvplistqt)

@@ -21,3 +21,57 @@ TEST(DomainKeys, ListsHaveTheirSizesAndEnds) {
     EXPECT_EQ(ItemKey::folderKeysForUI().size(), 14u);
     EXPECT_EQ(ItemKey::cardKeysForKeywordSearch().size(), 15u);
 }
+
+TEST(DomainKeys, ClientKeyPathsUseColumnNames) {
+    EXPECT_EQ(ItemKey::receiptKeysForKeywordSearchForClient(),
+              (QStringList{"receiptInfo.comments", "receiptInfo.vendorKana", "receiptInfo.reserveText43",
+                           "receiptInfo.reserveText45", "receiptInfo.reserveText41"}));
+    EXPECT_EQ(ItemKey::invoiceKeysForKeywordSearchForClient(), QStringList{"receiptInfo.reserveText44"});
+    EXPECT_EQ(ItemKey::documentKeysForKeywordSearchForClient(), QStringList{"documentInfo.documentMemo"});
+    EXPECT_EQ(ItemKey::photoKeysForKeywordSearchForClient(), QStringList{"photoInfo.photoMemo"});
+    EXPECT_EQ(ItemKey::contentKeysForKeywordSearchForClient(), QStringList{"title"});
+    const auto refs = ItemKey::receiptKeysForKeywordSearch_RefType_ForClient();
+    ASSERT_EQ(refs.size(), 9u);
+    EXPECT_EQ(refs.front().first, "receiptInfo.taxCategory");
+    EXPECT_EQ(refs[7].second, refs[4].second); // sub-category searches the category's value
+    EXPECT_EQ(ItemKey::cardKeysForKeywordSearch_RefType_ForClient().front().first, "businessCardInfo.region");
+    EXPECT_NE(ItemKey::scanInfoCreateDateKey, ItemKey::createDateKey);
+    EXPECT_EQ(ItemKey::scanInfoCreateDateKey.key(), ItemKey::createDateKey.key());
+    EXPECT_EQ(ItemKey::zipCode_XYKey.key(), "zipCode_XY");
+    const auto& edit = ItemKey::receiptKeysForUIEdit();
+    auto has = [](const KeyList& l, const QVItemAttributeKey& k) {
+        return std::find(l.begin(), l.end(), k) != l.end();
+    };
+    EXPECT_FALSE(has(ItemKey::receiptKeysForUI(), ItemKey::duedateKey));
+    EXPECT_TRUE(has(ItemKey::invoiceKeysForUI(), ItemKey::termsKey));
+    EXPECT_TRUE(has(edit, ItemKey::duedateKey) && !has(edit, ItemKey::uncheckedKey));
+    EXPECT_EQ(ItemKey::extractedTitleInfoForUI()[3], ItemKey::extractedTitleInfo_RectTop);
+}
+
+TEST(DomainKeys, EnumerationsAndFlags) {
+    EXPECT_EQ(ContentProcessStatus::allExtracting, 0x415);
+    EXPECT_EQ(QVContentAIOCRStatus::aiErrorAll, 0x3C00);
+    EXPECT_FALSE(dataSyncStatusFromRawValue(3));
+    EXPECT_EQ(dataSyncStatusFromRawValue(999), DataSyncStatus::syncErr_Other);
+    for (int raw : {0, 5}) {
+        EXPECT_FALSE(docTypeFromRawValue(raw));
+        EXPECT_FALSE(folderTypeFromRawValue(raw));
+        EXPECT_FALSE(fileTypeFromRawValue(raw));
+    }
+    EXPECT_EQ(description(DocType::bussinessCard), "bussiness card");
+    EXPECT_FALSE(taxCategoryFromRawValue(0));
+    EXPECT_EQ(taxCategoryFromRawValue(99), TaxCategory::unknown);
+    EXPECT_EQ(taxTypeFromRawValue(99), TaxType::other);
+    EXPECT_EQ(description(PaymentMethod::card), "CARD");
+    EXPECT_EQ(description(PaymentMethod::other), "Other");
+    EXPECT_FALSE(paymentMethodFromRawValue(4));
+    EXPECT_FALSE(businessCardStatusFromRawValue(2));
+    EXPECT_FALSE(unCheckedFlagFromRawValue(2));
+    EXPECT_EQ(allOCRLanguages().size(), 27u);
+    EXPECT_EQ(metaInfoKindFromRawValue("BusinessCard"), MetaInfoKind::card);
+    EXPECT_FALSE(metaInfoKindFromRawValue("businesscard"));
+    EXPECT_EQ(description(FolderType::qvDazuFolder), "Quvindra Zove Folder");
+    EXPECT_EQ(TaxCategoryResource::sequence().size(), 4u);
+    EXPECT_EQ(sequenceOf(99, TaxCategoryResource::sequence()), 1);
+    EXPECT_EQ(sequenceOf(7, TaxCategoryResource::sequence()), 0);
+}
