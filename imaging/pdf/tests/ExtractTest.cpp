@@ -218,26 +218,24 @@ TEST(PdfExtract, BadImagesAndHugePages) {
         QvSvcPDFDisposeImageDescription(desc);
     }
     {
-        // An old-style monochrome image (index 0 white, 1 black) comes back as device grey.
-        std::string pdf = imagePagePdf("[0 0 8 1]",
-                                       "/Width 8 /Height 1 /ColorSpace [/Indexed [/ICCBased 6 0 R] 1 <FF00>] "
-                                       "/BitsPerComponent 1 /Filter /FlateDecode",
-                                       flate("\x0F"), "q 8 0 0 1 0 0 cm /Im0 Do Q");
-        Doc doc(fixture(dir, "o.pdf", pdf));
-        // The ICC stream is missing, so the base has no known components: not the old encoding.
-        ASSERT_EQ(QvSvcPDFAcquireImageWithQuartz(doc.d, 0, &data, &desc, nullptr), 0);
-        EXPECT_EQ(static_cast<unsigned char*>(data)[0], 0x0F);
-        std::free(data);
-        QvSvcPDFDisposeImageDescription(desc);
-        std::string pdf2 = imagePagePdf("[0 0 8 1]",
-                                        "/Width 8 /Height 1 /ColorSpace [/Indexed [/CalGray <<>>] 1 <FF00>] "
-                                        "/BitsPerComponent 1 /Filter /FlateDecode",
-                                        flate("\x0F"), "q 8 0 0 1 0 0 cm /Im0 Do Q");
-        Doc doc2(fixture(dir, "o2.pdf", pdf2));
-        ASSERT_EQ(QvSvcPDFAcquireImageWithQuartz(doc2.d, 0, &data, &desc, nullptr), 0);
-        EXPECT_EQ(static_cast<unsigned char*>(data)[0], 0xF0);
-        std::free(data);
-        QvSvcPDFDisposeImageDescription(desc);
+        // An old-style monochrome image (index 0 white, 1 black) comes back as device grey. With the
+        // ICC stream missing the base has no known components: not the old encoding, bits as they are.
+        const struct {
+            const char* name;
+            const char* base;
+            unsigned char firstByte;
+        } cases[] = {{"o.pdf", "[/ICCBased 6 0 R]", 0x0F}, {"o2.pdf", "[/CalGray <<>>]", 0xF0}};
+        for (const auto& c : cases) {
+            Doc doc(fixture(dir, c.name,
+                            imagePagePdf("[0 0 8 1]",
+                                         std::string("/Width 8 /Height 1 /ColorSpace [/Indexed ") + c.base +
+                                             " 1 <FF00>] /BitsPerComponent 1 /Filter /FlateDecode",
+                                         flate("\x0F"), "q 8 0 0 1 0 0 cm /Im0 Do Q")));
+            ASSERT_EQ(QvSvcPDFAcquireImageWithQuartz(doc.d, 0, &data, &desc, nullptr), 0) << c.base;
+            EXPECT_EQ(static_cast<unsigned char*>(data)[0], c.firstByte) << c.base;
+            std::free(data);
+            QvSvcPDFDisposeImageDescription(desc);
+        }
     }
     {
         // A render larger than 1 GiB fails before any memory is taken.
