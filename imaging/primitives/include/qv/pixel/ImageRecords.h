@@ -63,8 +63,6 @@ typedef struct KELVAIMG {
     int32_t nEndY;
 } KELVAIMG;
 
-#ifndef QV_ABITMAP_DEFINED
-#define QV_ABITMAP_DEFINED
 // Plain bitmap record of the layout library; never owns its pixels.
 typedef struct ABITMAP {
     uint8_t* data;
@@ -75,7 +73,6 @@ typedef struct ABITMAP {
     int32_t height;
     int32_t rowbytes;
 } ABITMAP;
-#endif
 
 #ifdef __cplusplus
 }

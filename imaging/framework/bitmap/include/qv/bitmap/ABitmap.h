@@ -7,20 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#ifndef QV_ABITMAP_DEFINED
-#define QV_ABITMAP_DEFINED
-// Plain bitmap record; never owns its pixels. (Same layout as the primitive library's record, whose
-// spare byte after the depth this library neither reads nor writes.)
-typedef struct ABITMAP {
-    uint8_t* data;
-    int64_t size;
-    uint8_t depth;
-    uint8_t flag;
-    int32_t width;
-    int32_t height;
-    int32_t rowbytes;
-} ABITMAP;
-#endif
+// ABITMAP, the plain bitmap record that never owns its pixels, is shared with the primitive library
+// (whose spare byte after the depth this library neither reads nor writes).
+#include "qv/pixel/ImageRecords.h"
 
 typedef struct ARECT {
     int32_t x, y, w, h;

@@ -5,25 +5,7 @@
 #include "qv/bitmap/ABitmap.h"
 #include "qv/bitmap/Label.h"
 
-#ifndef QV_KELVAIMG_DEFINED
-#define QV_KELVAIMG_DEFINED
-// Imaging record of the in-house routines and the plug-ins. The work area is inclusive.
-typedef struct KELVAIMG {
-    unsigned char* pData;
-    int32_t nDepth;
-    int32_t bBGR; // non-zero: rows bottom up and 24-bit pixels blue, green, red
-    int32_t nWidth;
-    int32_t nHeight;
-    int32_t nLineBytes;
-    int32_t nImageSize;
-    int32_t nXReso;
-    int32_t nYReso;
-    int32_t nStartX;
-    int32_t nStartY;
-    int32_t nEndX;
-    int32_t nEndY;
-} KELVAIMG;
-#endif
+#include "qv/pixel/ImageRecords.h" // KELVAIMG
 
 extern "C" {
 // Otsu threshold of the luminance (77 R + 150 G + 29 B) >> 8. depth 8, 24 (bgr selects the byte
