@@ -583,7 +583,7 @@ OS::OptionList OS::searchAllDocumentType(DataStackManager& m) {
         };
         const Row rows[] = {{DocType::document, "document"},
                             {DocType::photo, "photo"},
-                            {DocType::businessCard, "bussiness card"},
+                            {DocType::bussinessCard, "bussiness card"},
                             {DocType::receipt, "receipt"}};
         OptionList out;
         for (const auto& r : rows) {

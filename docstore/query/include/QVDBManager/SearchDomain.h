@@ -1,9 +1,9 @@
 #pragma once
-// Names of the store's domain that the searches need: option kinds, document types and statuses,
-// and the key lists of the keyword search. Kept in their own namespace so that the domain layer's
-// own definitions can take their place without clashing.
+// The names of the store's domain that the searches use: option kinds, document types and
+// statuses, and the key lists of the keyword search, gathered under one roof.
 
-#include "QVDBManager/AttributeKey.h"
+#include "QVDBManager/ItemKeys.h"
+#include "QVDBManager/Options.h"
 
 #include <QString>
 
@@ -13,35 +13,24 @@
 
 namespace qv::db::searchdomain {
 
-enum class OptionKind {
-    cardNumber,
-    cardType,
-    category,
-    currencySign,
-    paymentMethod,
-    vendor,
-    indexVendors,
-    taxCategory,
-    taxType,
-    region,
-    company,
-    fullName,
-    title,
-    history,
-    docType,
-    label,
-    importHistory,
-};
-QVDB_EXPORT QString rawValue(OptionKind k); // "CardNumber", "IndexVendors", ...
-QVDB_EXPORT std::optional<OptionKind> optionKindFromRawValue(const QString& text);
+using qv::db::DocType;
+using qv::db::DocTypeStatus;
+using qv::db::OptionKind;
+using qv::db::optionKindFromRawValue;
+using qv::db::rawValue;
+
 // The entity of an option kind that has one of its own; and the reverse.
-QVDB_EXPORT std::optional<QVEntityName> entityName(OptionKind k);
-QVDB_EXPORT std::optional<OptionKind> optionKind(QVEntityName e);
+inline std::optional<QVEntityName> entityName(OptionKind k) {
+    return qv::db::entityName(k);
+}
+// Label gives label, as every other entity of an option list.
+inline std::optional<OptionKind> optionKind(QVEntityName e) {
+    for (int k = int(OptionKind::cardNumber); k <= int(OptionKind::importHistory); ++k)
+        if (qv::db::entityName(OptionKind(k)) == e) return OptionKind(k);
+    return std::nullopt;
+}
 
-enum class DocType : qint64 { document = 1, photo = 2, businessCard = 3, receipt = 4 };
-enum class DocTypeStatus : qint64 { normal = 0, invoice = 1 };
-
-// Key lists of the keyword search, by group (attribute names of the store).
+// Key lists of the keyword search, by group.
 struct QVDB_EXPORT KeywordKeys {
     static const std::vector<QVItemAttributeKey>& content();  // title
     static const std::vector<QVItemAttributeKey>& document(); // documentMemo
