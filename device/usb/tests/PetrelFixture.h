@@ -59,23 +59,21 @@ template <typename Device = QVDevCtlPetrel> struct SimDeviceFixture : ::testing:
     }
 };
 
-inline QV_PROP prop8(uint16_t id, uint8_t v) {
+// A property of the given id holding a value of type T.
+template <typename T> QV_PROP prop(uint16_t id, T v) {
     QV_PROP p{};
     p.id = id;
-    p.value.set<uint8_t>(v);
+    p.value.set<T>(v);
     return p;
+}
+inline QV_PROP prop8(uint16_t id, uint8_t v) {
+    return prop<uint8_t>(id, v);
 }
 inline QV_PROP prop16(uint16_t id, uint16_t v) {
-    QV_PROP p{};
-    p.id = id;
-    p.value.set<uint16_t>(v);
-    return p;
+    return prop<uint16_t>(id, v);
 }
 inline QV_PROP propD(uint16_t id, double v) {
-    QV_PROP p{};
-    p.id = id;
-    p.value.set<double>(v);
-    return p;
+    return prop<double>(id, v);
 }
 
 } // namespace qv::device::devtest
