@@ -3,6 +3,7 @@
 
 #include "QVDBManager/ContentQuery.h"
 #include "QVDBManager/DataStackManager.h"
+#include "QVDBManager/RegionTable.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -38,8 +39,15 @@ struct Keys {
 };
 
 QMutex regionMutex;
+// By default the framework's region table, searched in every localisation.
+QP::RegionIDSearcher defaultRegionSearcher() {
+    return [](const TextSearchKind& t) -> std::optional<QStringList> {
+        if (!RegionTable::bundlePath()) return std::nullopt;
+        return RegionTable::searchRegionIDs(t.predicateWithSELF(), std::nullopt);
+    };
+}
 QP::RegionIDSearcher& regionSearcher() {
-    static QP::RegionIDSearcher s;
+    static QP::RegionIDSearcher s = defaultRegionSearcher();
     return s;
 }
 
@@ -47,7 +55,7 @@ QP::RegionIDSearcher& regionSearcher() {
 
 void QP::setRegionIDSearcher(RegionIDSearcher searcher) {
     QMutexLocker lock(&regionMutex);
-    regionSearcher() = std::move(searcher);
+    regionSearcher() = searcher ? std::move(searcher) : defaultRegionSearcher();
 }
 
 // ---------------------------------------------------------------------------------------------

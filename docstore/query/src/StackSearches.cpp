@@ -2,11 +2,12 @@
 
 #include "qv/plist/QtPlist.h"
 
+#include "QVDBManager/ContentProperties.h"
+#include "QVDBManager/DictionaryForm.h"
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMutex>
-#include <QMutexLocker>
 
+#include <mutex>
 #include <set>
 #include <unordered_set>
 
@@ -16,91 +17,9 @@ using QP = QVContentQueryPredicate;
 using SS = StackSearches;
 using OS = OptionSearches;
 
-// ---------------------------------------------------------------------------------------------
-// Dictionaries
-
 namespace {
 
-QVariantMap storedAttributes(const ManagedObject& o) {
-    QVariantMap m{{"objectId", o.stringObjectID()}};
-    for (const auto* a : o.entity().allAttributes()) {
-        const QVariant v = o.value(a->name);
-        if (v.isValid() && !v.isNull()) m[a->name] = v;
-    }
-    return m;
-}
-
-QVariant plainValue(const QVariant& v) {
-    if (v.metaType() == QMetaType::fromType<ObjectPtr>()) {
-        auto o = v.value<ObjectPtr>();
-        return o ? QVariant(o->stringObjectID()) : QVariant();
-    }
-    if (v.metaType() == QMetaType::fromType<QVariantList>()) {
-        QVariantList out;
-        for (const auto& e : v.toList())
-            out << plainValue(e);
-        return out;
-    }
-    return v;
-}
-
-// Attributes of the list that the object has and that hold a value; relationships as id texts.
-void putKeys(QVariantMap& m, const ManagedObject& o, const std::vector<QVItemAttributeKey>& keys) {
-    for (const auto& k : keys) {
-        if (!o.entity().attribute(k.key()) && !o.entity().relationship(k.key())) continue;
-        const QVariant v = plainValue(o.value(k.key()));
-        if (v.isValid() && !v.isNull()) m[k.key()] = v;
-    }
-}
-
-QVariantMap defaultContent(const QVContentMO& c, const QStringList& relations) {
-    QVariantMap m = storedAttributes(c);
-    for (const auto& r : relations) {
-        const auto* rel = c.entity().relationship(r);
-        if (!rel) continue;
-        if (rel->toMany) {
-            QVariantList ids;
-            for (const auto& o : c.objects(r))
-                ids << o->stringObjectID();
-            m[r] = ids;
-        } else if (auto o = c.object(r)) {
-            m[r] = storedAttributes(*o);
-        }
-    }
-    return m;
-}
-
-std::vector<QVItemAttributeKey> keysOf(QVEntityName e, std::initializer_list<const char*> names) {
-    std::vector<QVItemAttributeKey> out;
-    for (const char* n : names)
-        out.emplace_back(e, QString::fromLatin1(n));
-    return out;
-}
-
-UIDictionaries defaults() {
-    UIDictionaries d;
-    d.folder = storedAttributes;
-    d.label = storedAttributes;
-    d.option = storedAttributes;
-    d.content = defaultContent;
-    d.documentKeys = keysOf(QVEntityName::document, {"documentMemo", "documentDate"});
-    d.photoKeys = keysOf(QVEntityName::photo, {"photoMemo", "photoDate", "latitude", "longitude"});
-    d.cardKeys = searchdomain::KeywordKeys::card();
-    d.cardKeys.emplace_back(QVEntityName::businessCard, "cardDate");
-    d.receiptKeys =
-        keysOf(QVEntityName::receipt, {"amount", "comments", "receiptDate", "tax", "vendor", "vendorKana",
-                                       "category", "paymentMethod", "currencySign"});
-    d.invoiceKeys = d.receiptKeys;
-    d.invoiceKeys.emplace_back(QVEntityName::receipt, "reserveText44");
-    return d;
-}
-
-QMutex dictionariesMutex;
-std::optional<UIDictionaries>& installed() {
-    static std::optional<UIDictionaries> d;
-    return d;
-}
-
+std::mutex settingsMutex;
 std::optional<qint64>& chunkLimitSetting() {
     static std::optional<qint64> l;
     return l;
@@ -114,20 +33,6 @@ QVariantMap failed(std::exception_ptr e) {
 }
 
 } // namespace
-
-UIDictionaries UIDictionaries::current() {
-    QMutexLocker lock(&dictionariesMutex);
-    if (installed()) return *installed();
-    return defaults();
-}
-void UIDictionaries::install(UIDictionaries d) {
-    QMutexLocker lock(&dictionariesMutex);
-    installed() = std::move(d);
-}
-void UIDictionaries::reset() {
-    QMutexLocker lock(&dictionariesMutex);
-    installed().reset();
-}
 
 QVariant errorValue(const std::exception_ptr& error) {
     return QVariant::fromValue(QVSearchError{error});
@@ -150,12 +55,12 @@ std::optional<QVCoreDataError> errorFromValue(const QVariant& value) {
 // Chunks
 
 qint64 SS::chunkLimit() {
-    QMutexLocker lock(&dictionariesMutex);
+    std::lock_guard<std::mutex> lock(settingsMutex);
     return std::max<qint64>(1, chunkLimitSetting().value_or(20000));
 }
 
 void SS::setChunkLimit(std::optional<qint64> limit) {
-    QMutexLocker lock(&dictionariesMutex);
+    std::lock_guard<std::mutex> lock(settingsMutex);
     chunkLimitSetting() = limit;
 }
 
@@ -210,10 +115,8 @@ SS::ContentList SS::searchContents(DataStackManager& m, const PredicatePtr& pred
 
 SS::Chunks SS::asDictionaryForUI(const ContentList& contents, const std::optional<QStringList>& paths,
                                  const Cancel& cancel) {
-    const UIDictionaries d = UIDictionaries::current();
-    const QStringList relations = paths ? *paths : defaultRelationshipKeyPaths();
     return splitContents(
-        contents, [&](const QVContentMO& c) { return d.content(c, relations); }, cancel);
+        contents, [&](const QVContentMO& c) { return DictionaryForm::asDictionaryForUI(c, paths); }, cancel);
 }
 
 void SS::searchContents(DataStackManager& m, const PredicatePtr& predicate,
@@ -238,13 +141,11 @@ void SS::searchContents(DataStackManager& m, const PredicatePtr& predicate,
 
 namespace {
 
-// The five tax amounts of a receipt, kept as a JSON array in reserveText46.
+// The five tax amounts of a receipt, by their keys.
 QVariantMap taxesOf(const ManagedObject& receipt) {
-    static const char* names[] = {"gst", "pst", "hst", "qst", "othertax"};
     QVariantMap m;
-    const QJsonArray a = QJsonDocument::fromJson(receipt.stringValue("reserveText46").toUtf8()).array();
-    for (int i = 0; i < 5; ++i)
-        m[names[i]] = i < a.size() ? a[i].toDouble() : 0.0;
+    for (const auto& k : searchdomain::KeywordKeys::receiptTaxes())
+        if (auto i = ReceiptTaxes::taxIndex(k.key())) m[k.key()] = ReceiptTaxes::amount(receipt, *i);
     return m;
 }
 
@@ -357,52 +258,30 @@ SS::ContentList SS::searchContents(DataStackManager& m, const QP& query, const Q
 }
 
 QVariantMap SS::contentDictionary(const QVContentMO& c, const QP& query) {
-    const UIDictionaries d = UIDictionaries::current();
-    QVariantMap m{{"objectId", c.stringObjectID()}};
-    if (query.keysToFetch) putKeys(m, c, *query.keysToFetch);
+    RelationDetails details;
     if (query.KeysOfRelationToFetch)
-        for (auto it = query.KeysOfRelationToFetch->cbegin(); it != query.KeysOfRelationToFetch->cend();
-             ++it) {
-            const auto* rel = c.entity().relationship(it.key().key());
-            if (!rel) continue;
-            if (rel->toMany) {
-                QVariantList list;
-                for (const auto& o : c.objects(it.key().key())) {
-                    QVariantMap sub{{"objectId", o->stringObjectID()}};
-                    putKeys(sub, *o, it.value());
-                    list << sub;
-                }
-                m[it.key().key()] = list;
-            } else if (auto o = c.object(it.key().key())) {
-                QVariantMap sub{{"objectId", o->stringObjectID()}};
-                putKeys(sub, *o, it.value());
-                m[it.key().key()] = sub;
-            }
+        for (auto it = query.KeysOfRelationToFetch->cbegin(); it != query.KeysOfRelationToFetch->cend(); ++it)
+            details[it.key().key()] = it.value();
+    const bool sub = query.includesInfoOfSubEntity;
+    const bool invoice = c.integerValue("reserveInteger0") == 1;
+    auto keys = [&](QVEntityName e) -> std::optional<KeyList> {
+        switch (e) {
+        case QVEntityName::content:
+            return query.keysToFetch;
+        case QVEntityName::document:
+            return sub ? std::optional<KeyList>(ItemKey::documentKeysForUI()) : std::nullopt;
+        case QVEntityName::photo:
+            return sub ? std::optional<KeyList>(ItemKey::photoKeysForUI()) : std::nullopt;
+        case QVEntityName::businessCard:
+            return sub ? std::optional<KeyList>(ItemKey::cardKeysForUI()) : std::nullopt;
+        case QVEntityName::receipt:
+            if (!sub) return std::nullopt;
+            return invoice ? ItemKey::invoiceKeysForUI() : ItemKey::receiptKeysForUI();
+        default:
+            return std::nullopt;
         }
-    if (!query.includesInfoOfSubEntity) return m;
-    const qint64 type = c.docType();
-    const std::vector<QVItemAttributeKey>* keys = nullptr;
-    QString name;
-    if (dynamic_cast<const QVDocumentMO*>(&c)) {
-        keys = &d.documentKeys;
-        name = "documentInfo";
-    } else if (dynamic_cast<const QVPhotoMO*>(&c)) {
-        keys = &d.photoKeys;
-        name = "photoInfo";
-    } else if (dynamic_cast<const QVBusinessCardMO*>(&c)) {
-        keys = &d.cardKeys;
-        name = "businessCardInfo";
-    } else if (dynamic_cast<const QVReceiptMO*>(&c)) {
-        keys = c.integerValue("reserveInteger0") == 1 ? &d.invoiceKeys : &d.receiptKeys;
-        name = "receiptInfo";
-    } else {
-        return {};
-    }
-    (void)type;
-    QVariantMap sub;
-    putKeys(sub, c, *keys);
-    m[name] = sub;
-    return m;
+    };
+    return DictionaryForm::asDictionaryForUI(c, true, &details, keys);
 }
 
 SS::Chunks SS::searchContentsForUI(DataStackManager& m, const QP& query, const QP::ContentIDsGetter& getter,
@@ -419,11 +298,10 @@ SS::Chunks SS::searchContentsForUI(DataStackManager& m, const QP& query, const Q
 // Folders and labels
 
 QVariantMap SS::folderTree(QVFolderMO& folder) {
-    const UIDictionaries d = UIDictionaries::current();
     auto r = enumerateTreeNode<QVFolderMO>(
         folder, [](QVFolderMO& f) { return f.subFolders(); },
         [](QVFolderMO& f) { return !f.boolValue("isExpanded"); },
-        [&](QVFolderMO& f) -> std::optional<QVariantMap> { return d.folder(f); },
+        [](QVFolderMO& f) -> std::optional<QVariantMap> { return DictionaryForm::asDictionaryForUI(f); },
         [](const std::optional<QVariantMap>& self,
            const std::vector<QVariantMap>& subs) -> std::optional<QVariantMap> {
             QVariantMap m = self.value_or(QVariantMap());
@@ -439,10 +317,9 @@ QVariantMap SS::folderTree(QVFolderMO& folder) {
 QVariantMap SS::searchAllRootFolders(DataStackManager& m, bool expanded) {
     return m.syncSearchForUI([&](ObjectContext& c) -> QVariantMap {
         try {
-            const UIDictionaries d = UIDictionaries::current();
             QVariantList out;
             for (const auto& f : ContextSearches::searchAllRootFolders(c))
-                out << (expanded ? folderTree(*f) : d.folder(*f));
+                out << (expanded ? folderTree(*f) : DictionaryForm::asDictionaryForUI(*f));
             return fetched(out);
         } catch (...) {
             return failed(std::current_exception());
@@ -453,11 +330,10 @@ QVariantMap SS::searchAllRootFolders(DataStackManager& m, bool expanded) {
 QVariantMap SS::searchAllTopLevelItems(DataStackManager& m, bool expanded) {
     return m.syncSearchForUI([&](ObjectContext& c) -> QVariantMap {
         try {
-            const UIDictionaries d = UIDictionaries::current();
             QVariantList out;
             for (const auto& f : ContextSearches::searchAllTopLevelFolderItems(c)) {
                 if (std::dynamic_pointer_cast<QVFolderAliasMO>(f) || !expanded)
-                    out << d.folder(*f);
+                    out << DictionaryForm::asDictionaryForUI(*f);
                 else
                     out << folderTree(*f);
             }
@@ -471,10 +347,9 @@ QVariantMap SS::searchAllTopLevelItems(DataStackManager& m, bool expanded) {
 QVariantMap SS::searchSubFolders(DataStackManager& m, const ObjectID& id) {
     return m.syncSearchForUI([&](ObjectContext& c) -> QVariantMap {
         try {
-            const UIDictionaries d = UIDictionaries::current();
             QVariantList out;
             for (const auto& f : ContextSearches::searchSubFolders(c, id))
-                out << d.folder(*f);
+                out << DictionaryForm::asDictionaryForUI(*f);
             return fetched(out);
         } catch (...) {
             return failed(std::current_exception());
@@ -498,17 +373,15 @@ QVariantMap SS::searchAllLabels(DataStackManager& m) {
 
 OS::OptionList OS::searchAllStored(DataStackManager& m, QVEntityName entity) {
     return m.syncSearchForUI([&](ObjectContext& c) {
-        const UIDictionaries d = UIDictionaries::current();
         OptionList out;
         for (const auto& o : ContextSearches::searchOptions(c, entity, PredicatePtr()))
-            out << d.option(*o);
+            out << DictionaryForm::asDictionaryForUI(*o);
         return out;
     });
 }
 
 OS::OptionList OS::searchAllCategory(DataStackManager& m) {
     return m.syncSearchForUI([&](ObjectContext& c) {
-        const UIDictionaries d = UIDictionaries::current();
         const auto top =
             ContextSearches::searchOptions(c, QVEntityName::category, Predicate::isNull("parent"));
         std::vector<ObjectPtr> defaults;
@@ -519,26 +392,19 @@ OS::OptionList OS::searchAllCategory(DataStackManager& m) {
         if (defaults.size() != 1)
             throw QVDB_ERROR(ErrorKind::makeManagedObjectNotExist(QStringLiteral("Default Category Value")),
                              QStringLiteral("_searchAllCategory()"));
-        const QVariantMap defaultDictionary = d.option(*defaults[0]);
+        const QVariantMap defaultDictionary = DictionaryForm::asDictionaryForUI(*defaults[0]);
         OptionList out;
-        for (const auto& o : top) {
-            QVariantMap m = d.option(*o);
-            QVariantList children{defaultDictionary};
-            for (const auto& child : o->objects("children"))
-                children << d.option(*child);
-            m["children"] = children;
-            out << m;
-        }
+        for (const auto& o : top)
+            out << DictionaryForm::categoryAsDictionaryForUI(*o, defaultDictionary);
         return out;
     });
 }
 
 OS::OptionList OS::searchAllLabel(DataStackManager& m) {
     return m.syncSearchForUI([&](ObjectContext& c) {
-        const UIDictionaries d = UIDictionaries::current();
         OptionList out;
         for (const auto& l : ContextSearches::searchAllLabels(c))
-            out << d.label(*l);
+            out << DictionaryForm::asDictionaryForUI(*l);
         return out;
     });
 }
@@ -606,11 +472,10 @@ OS::OptionList OS::searchAllDocumentType(DataStackManager& m) {
 
 OS::OptionList OS::searchVendor(DataStackManager& m, const QString& begins, qint64 limit) {
     return m.syncSearchForUI([&](ObjectContext& c) {
-        const UIDictionaries d = UIDictionaries::current();
         OptionList out;
         for (const auto& o : ContextSearches::searchOptions(c, QVEntityName::vendor, begins, limit,
                                                             ContextSearches::defaultOptionSort()))
-            out << d.option(*o);
+            out << DictionaryForm::asDictionaryForUI(*o);
         return out;
     });
 }

@@ -293,7 +293,7 @@ TEST(DocStoreOptionSearches, ListsCountsAndCandidates) {
         OS::searchOptions(*stack, {"Category"}).value("FetchedResultsKey").toMap().value("Category").toList();
     ASSERT_EQ(categories.size(), 2);
     for (const auto& c : categories)
-        EXPECT_EQ(c.toMap().value("children").toList().first().toMap().value("code"), 0);
+        EXPECT_EQ(c.toMap().value("children").toList().first().toMap().value("code").toLongLong(), 0);
 
     const QVariantMap candidates =
         OS::searchCandidates(*stack, {"Vendor", "FullName", "Label", "Title"}, "b", 5);

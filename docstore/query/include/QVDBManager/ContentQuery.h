@@ -255,7 +255,8 @@ public:
     static ObjectIDGetter referenceResolver(const OptionCodeGetter& getter);
 
     // Region ids whose localised names match a text (any language); none when the region table is
-    // not available. Installed by the owner of the region table.
+    // not available or nothing matches. By default the framework's region table; an empty
+    // function restores it.
     using RegionIDSearcher = std::function<std::optional<QStringList>(const TextSearchKind&)>;
     static void setRegionIDSearcher(RegionIDSearcher searcher);
 

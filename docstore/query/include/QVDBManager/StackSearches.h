@@ -15,24 +15,6 @@
 
 namespace qv::db {
 
-// How stored objects become the dictionaries sent to the home application. The defaults write
-// "objectId" and the object's stored attributes that have a value; the owner of the entity
-// dictionaries may install its own.
-struct QVDB_EXPORT UIDictionaries {
-    using KeyList = std::vector<QVItemAttributeKey>;
-    std::function<QVariantMap(const ManagedObject&)> folder;
-    std::function<QVariantMap(const ManagedObject&)> label;
-    std::function<QVariantMap(const ManagedObject&)> option;
-    // A content's dictionary with the given relationships' details.
-    std::function<QVariantMap(const QVContentMO&, const QStringList& relationshipKeyPaths)> content;
-    // The attributes shown per content kind.
-    KeyList documentKeys, photoKeys, cardKeys, receiptKeys, invoiceKeys;
-
-    static UIDictionaries current();
-    static void install(UIDictionaries d);
-    static void reset();
-};
-
 // Result dictionaries hold exactly one of these keys.
 inline const QString kFetchedResultsKey = QStringLiteral("FetchedResultsKey");
 inline const QString kErrorKey = QStringLiteral("ErrorKey");
