@@ -1,6 +1,7 @@
 #include "QVDBManager/Entities.h"
 
 #include "QVDBManager/DataStackManager.h"
+#include "QVDBManager/FolderOperations.h"
 #include "QVDBManager/Presets.h"
 
 #include <QUuid>
@@ -218,6 +219,9 @@ void QVContentMO::putBack(const std::optional<QDateTime>& trashedDate) {
 }
 
 void QVContentMO::rename(const QString& name) {
+    // A file name is one path component: nothing that would place the file elsewhere.
+    if (!FolderOperations::isValidName(name))
+        throw QVDB_ERROR(ErrorKind::makeParam(QStringLiteral("Invalid file name: ") + name), "rename(_:)");
     setValue("fileName", name);
 }
 

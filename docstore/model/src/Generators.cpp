@@ -90,8 +90,15 @@ QVNumKeyGenerator::Generator QVNumKeyGenerator::generator(const std::vector<quin
             }
             return ++state->largest;
         }
-        if (*n == 0 || *n >= state->largest) return std::nullopt;
-        state->free.insert(*n);
+        // Only a number in use can be given back; the highest one handed out included.
+        if (*n == 0 || *n > state->largest || state->free.count(*n)) return std::nullopt;
+        if (*n == state->largest) {
+            --state->largest;
+            while (state->largest > 0 && state->free.erase(state->largest))
+                --state->largest;
+        } else {
+            state->free.insert(*n);
+        }
         return *n;
     };
 }

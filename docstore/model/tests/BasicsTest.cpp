@@ -137,7 +137,9 @@ TEST(DocStoreBasics, NumKeyGeneratorFillsGapsFirst) {
     EXPECT_EQ(got, (std::vector<quint64>{3, 4, 6, 7}));
     EXPECT_EQ(g(2), 2u);
     EXPECT_EQ(g(std::nullopt), 2u);
-    EXPECT_FALSE(g(7));
+    EXPECT_EQ(g(7), 7u); // the highest one handed out is free again too
+    EXPECT_FALSE(g(7));  // and cannot be given back twice
+    EXPECT_EQ(g(std::nullopt), 7u);
     EXPECT_FALSE(g(9));
     EXPECT_EQ(*QVNumKeyGenerator::generator({1})(std::nullopt), 2u);
     auto empty = QVNumKeyGenerator::generator({});

@@ -161,3 +161,14 @@ TEST(DomainFolderOperations, DeleteTrashesContentsAndDeletesFoldersDeepestFirst)
     EXPECT_EQ(domaintest::count(*s, QVEntityName::content), 3);
     EXPECT_EQ(domaintest::count(*s, QVEntityName::folder), 2); // D and U
 }
+
+TEST(DomainFolderOperations, AContentFileNameIsOneComponent) {
+    auto s = domaintest::openSeeded();
+    s->performAndWait([&](TransactionContext& t) {
+        auto c = t.create<QVDocumentMO>();
+        c->rename("report 2024.pdf");
+        for (const char* bad : {"", "../x.pdf", "a/b.pdf", ".."})
+            EXPECT_EQ(kindOf([&] { c->rename(QString::fromLatin1(bad)); }), ErrorKind::param) << bad;
+        EXPECT_EQ(c->fileName(), "report 2024.pdf");
+    });
+}

@@ -13,6 +13,19 @@ namespace qv::db {
 
 // Process-wide defaults read by the insert hooks (both empty unless a program sets them).
 struct QVDB_EXPORT QVContentProcessStatus {
+    static constexpr qint64 titleExtracting = 0x1;
+    static constexpr qint64 summaryExtracting = 0x4;
+    static constexpr qint64 metaExtracting = 0x10;
+    static constexpr qint64 feedbacking = 0x40;
+    static constexpr qint64 searchablePdfMaking = 0x100;
+    static constexpr qint64 AIOCRExtracting = 0x400;
+    static constexpr qint64 fromScan = 0x10000;
+    static constexpr qint64 fromImport = 0x40000;
+    static constexpr qint64 fromEdit = 0x100000;
+    static constexpr qint64 fromTypeChange = 0x400000;
+    static constexpr qint64 fromUserFolder = 0x1000000;
+    static constexpr qint64 finished = 0x80000000LL;
+    static constexpr qint64 allExtracting = titleExtracting | summaryExtracting | metaExtracting | AIOCRExtracting;
     static qint64 defaultValue();
     static void setDefaultValue(qint64 v);
 };
@@ -60,6 +73,7 @@ public:
     // Brings back the tree members trashed at the restore date; fails with inTrash when no date is
     // given and the content's folder is itself in the trash.
     void putBack(const std::optional<QDateTime>& trashedDate = std::nullopt);
+    // Fails with param for a name that is not one path component.
     void rename(const QString& fileName);
     // Puts the content into a folder and out of any collection.
     void move(const std::shared_ptr<QVFolderMO>& folder);

@@ -52,8 +52,8 @@ private:
     TransactionContext* context_;
 };
 
-// Hands out the smallest free positive number; a number given back below the largest one becomes
-// free again.
+// Hands out the smallest free positive number; a number in use that is given back (the highest
+// one included) becomes free again.
 class QVDB_EXPORT QVNumKeyGenerator {
 public:
     using Generator = std::function<std::optional<quint64>(std::optional<quint64>)>;

@@ -4,6 +4,7 @@
 // enumerations and flag sets stored in their attributes.
 
 #include "QVDBManager/AttributeKey.h"
+#include "QVDBManager/Entities.h"
 #include "QVDBManager/Export.h"
 
 #include <QString>
@@ -83,22 +84,8 @@ QVDB_EXPORT const KeyList& allLabelKeys();
 } // namespace ItemKey
 
 // --- Flag sets ---
-struct QVDB_EXPORT ContentProcessStatus {
-    static constexpr qint64 titleExtracting = 0x1;
-    static constexpr qint64 summaryExtracting = 0x4;
-    static constexpr qint64 metaExtracting = 0x10;
-    static constexpr qint64 feedbacking = 0x40;
-    static constexpr qint64 searchablePdfMaking = 0x100;
-    static constexpr qint64 AIOCRExtracting = 0x400;
-    static constexpr qint64 fromScan = 0x10000;
-    static constexpr qint64 fromImport = 0x40000;
-    static constexpr qint64 fromEdit = 0x100000;
-    static constexpr qint64 fromTypeChange = 0x400000;
-    static constexpr qint64 fromUserFolder = 0x1000000;
-    static constexpr qint64 finished = 0x80000000LL;
-    static constexpr qint64 allExtracting =
-        titleExtracting | summaryExtracting | metaExtracting | AIOCRExtracting;
-};
+// The flags of a content's process status are those of QVContentProcessStatus (Entities.h).
+using ContentProcessStatus = QVContentProcessStatus;
 
 struct QVDB_EXPORT QVContentAIOCRStatus {
     static constexpr qint64 aiSearchablePDF = 0x1;
