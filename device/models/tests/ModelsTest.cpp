@@ -13,19 +13,18 @@ using namespace qv::scannersim;
 
 namespace {
 
-SimConfig thrushConfig(uint16_t pid = 0x10FE, const char* name = "Quvindra Thrush ") {
+SimConfig modelConfig(Family family, uint16_t pid, const char* name) {
     SimConfig c;
-    c.family = Family::Thrush;
+    c.family = family;
     c.productId = pid;
     c.productName = name;
     return c;
 }
+SimConfig thrushConfig(uint16_t pid = 0x10FE, const char* name = "Quvindra Thrush ") {
+    return modelConfig(Family::Thrush, pid, name);
+}
 SimConfig grebeConfig(uint16_t pid = 0x11A2, const char* name = "Quvindra Egret  ") {
-    SimConfig c;
-    c.family = Family::Grebe;
-    c.productId = pid;
-    c.productName = name;
-    return c;
+    return modelConfig(Family::Grebe, pid, name);
 }
 
 template <typename Device> struct ModelFixture : SimDeviceFixture<Device> {
