@@ -253,8 +253,8 @@ void QP::addIsInTrash(bool flag, Position at) {
 QP::QueryPredicate QP::addFavorite(bool flag, Position at) {
     return add(Option::isFavorite, boolEq(flag), at, false);
 }
-QP::QueryPredicate QP::addSynced(qint64 status, Position at) {
-    return add(Option::synceStatus, intEq(status), at, false);
+QP::QueryPredicate QP::addSynced(DataSyncStatus status, Position at) {
+    return add(Option::synceStatus, intEq(qint64(status)), at, false);
 }
 QP::QueryPredicate QP::addContentID(const QStringList& ids, Position at) {
     return add(Option::contentID, makeSearchKind(TextSearchKind::makeInCollection(ids)), at);

@@ -1,5 +1,7 @@
 #include "QVDBManager/ContentQuery.h"
 
+#include "qv/plist/QtPlist.h"
+
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
@@ -43,7 +45,7 @@ TEST(DocStoreContentQuery, OptionNames) {
     EXPECT_EQ(QP::orderedOptions().size(), 19u);
 
     QP q;
-    q.addSynced(2);
+    q.addSynced(DataSyncStatus::synced);
     QVariantMap condition = q.asDictionary()["ContentQueryPredicate"].toList()[0].toMap();
     condition["option"] = "syncStatus";
     EXPECT_FALSE(QP::QueryPredicate::fromDictionary(condition));
@@ -273,4 +275,22 @@ TEST(DocStoreContentQuery, KeywordsSortDescriptorsAndEquality) {
     const QP::QueryPredicate z(Option::title, makeSearchKind(TextSearchKind::makeBegins("t", {})), 0);
     EXPECT_FALSE(k1 == k2);
     EXPECT_TRUE(k0 == z);
+}
+
+TEST(DocStoreContentQuery, FormSurvivesTheBusEncoding) {
+    const QDateTime d(QDate(2024, 5, 3), QTime(1, 2, 3), QTimeZone::utc());
+    QP q = QP::queryByLabelIDs({{"x-qvstore://s/Label/p1", "Red"}});
+    q.addDate(DateSearchKind::makeYear(d));
+    q.addDocType(searchdomain::DocType::photo);
+    q.addFavorite(true);
+    q.addVendorEqualsText("Café", TextSearchOptions::both());
+    q.addModifiedDate(DateSearchKind(DateSearchKind::today));
+    q.sortInfos = std::vector<QP::SortInfo>{{"title", true}};
+    bool ok = false;
+    const QByteArray data = qv::plist::toPlistData(q.asDictionary(), qv::plist::Format::Binary, &ok);
+    ASSERT_TRUE(ok);
+    auto back = QP::fromDictionary(qv::plist::fromPlistData(data).toMap());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, q);
+    EXPECT_EQ(keysOf(*back), keysOf(q));
 }

@@ -128,7 +128,7 @@ public:
     using Position = std::optional<qint64>;
     void addIsInTrash(bool flag, Position at = std::nullopt);
     QueryPredicate addFavorite(bool flag, Position at = std::nullopt);
-    QueryPredicate addSynced(qint64 dataSyncStatus, Position at = std::nullopt);
+    QueryPredicate addSynced(DataSyncStatus status, Position at = std::nullopt);
     QueryPredicate addContentID(const QStringList& ids, Position at = std::nullopt);
     QueryPredicate addImportDate(const QStringList& dates, Position at = std::nullopt);
     QueryPredicate addKeywordBegins(const QString& text, TextSearchOptions o = TextSearchOptions::both(),
