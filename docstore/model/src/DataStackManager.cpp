@@ -169,12 +169,17 @@ DataStackManager* DataStackManager::shared() {
             return;
         }
         instance->isNewStore_ = isNew;
-        bool seeded = false;
-        try {
-            seeded = !isNew && isStoreSeeded(*instance);
-        } catch (...) {
+        // A store whose seeding never committed has no version record and is seeded now; when the
+        // check itself fails the store is left as it is.
+        bool needsSeeding = isNew;
+        if (!isNew) {
+            try {
+                needsSeeding = !isStoreSeeded(*instance);
+            } catch (...) {
+                needsSeeding = false;
+            }
         }
-        if (!seeded) {
+        if (needsSeeding) {
             try {
                 instance->checkStoreStatus();
                 std::function<void(TransactionContext&)> seeder;

@@ -230,4 +230,17 @@ TEST(DomainDictionaryForm, SaveNotifications) {
     EXPECT_EQ(form.value("Folder").toMap().value("updated").toList().size(), 1);
     EXPECT_EQ(form.value("Folder").toMap().value("inserted").toList().size(), 0);
     EXPECT_TRUE(DictionaryForm::asDictionaryForUI(static_cast<const SaveInfo*>(nullptr)).isEmpty());
+
+    // Deleted objects are converted from what they held.
+    s->performAndWait([&](TransactionContext& t) { t.deleteObject(folder); },
+                      [&](TransactionContext&, const SaveInfo& info) {
+                          try {
+                              form = DictionaryForm::asDictionaryForUI(&info);
+                          } catch (const std::exception& e) {
+                              ADD_FAILURE() << e.what();
+                          }
+                      });
+    const auto deleted = form.value("Folder").toMap().value("deleted").toList();
+    ASSERT_EQ(deleted.size(), 1);
+    EXPECT_EQ(deleted[0].toMap().value("indexPath"), "file:///D/");
 }
