@@ -141,3 +141,21 @@ TEST(DomainPresets, TheApplicationLanguageChoosesTheTables) {
     EXPECT_EQ(PaymentMethodResource::paymentMethods(LanguageType::japanese)[2].value,
               QString::fromUtf8("その他"));
 }
+
+TEST(DomainPresets, AMissingDefaultOnAStoreThatCannotBeWritten) {
+    auto s = domaintest::openSeeded();
+    s->performAndWait([&](TransactionContext& t) {
+        t.deleteObject(DefaultOptions::defaultInTransaction(t, QVEntityName::cardType));
+    });
+    s->setWritableCheck([](const QString&) { return false; });
+    EXPECT_FALSE(DefaultOptions::defaultCardType(*s));
+    EXPECT_TRUE(DefaultOptions::defaultVendor(*s));
+    try {
+        DefaultOptions::cacheDefaultMOs(*s);
+        ADD_FAILURE() << "no error";
+    } catch (const QVCoreDataError& e) {
+        EXPECT_EQ(e.kind().kind(), ErrorKind::managedObjectNotExist);
+        EXPECT_EQ(e.kind().value().toString(), "Default CardType Object!");
+    }
+    s->setWritableCheck(nullptr);
+}
