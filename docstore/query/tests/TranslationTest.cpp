@@ -98,7 +98,10 @@ protected:
         for (auto& l : o.objects("labels"))
             labels << l->stringObjectID();
         m["labels"] = labels;
-        if (auto f = o.object("contentFolder")) m["contentFolderPath"] = f->value("indexPath");
+        if (auto f = o.object("contentFolder")) {
+            m["contentFolderPath"] = f->value("indexPath");
+            m["contentFolder"] = f->stringObjectID();
+        }
         QVariantMap sub;
         const qint64 type = o.value("docType").toLongLong();
         auto copy = [&](std::initializer_list<const char*> keys) {
@@ -216,6 +219,14 @@ TEST_F(DocStoreTranslation, StoreSearchAndClientFilterAgree) {
     add("draft date in January", [](QP& q) { q.addDraft(DateSearchKind::makeYearMonth(utc(2024, 1, 15))); },
         {"Beach"});
     add("vendor by text", [](QP& q) { q.addVendorContainsText("cafe"); }, {"R1"});
+    auto inbox = stack_->mainContext().fetchObjects(FetchRequest(QVEntityName::folder));
+    ASSERT_EQ(inbox.size(), 1u);
+    cases.push_back({"folder path",
+                     QP::queryBase(QP::queryByFolderID(inbox[0]->stringObjectID(), "file:///u/")),
+                     {"Quarterly report"}});
+    cases.push_back({"folder by id",
+                     QP::queryByFolderID(inbox[0]->stringObjectID(), "file:///u/Inbox/"),
+                     {"Quarterly report"}});
     for (const auto& c : cases) {
         QStringList expected = c.expected;
         expected.sort();
