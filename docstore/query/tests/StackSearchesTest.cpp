@@ -124,6 +124,7 @@ TEST(DocStoreStackSearches, ChunksAndContentDictionaries) {
         q.addTitleBegins(prefix);
         return SS::searchContentsForUI(*stack, q, {}, {});
     };
+    EXPECT_EQ(chunksFor("o").size(), 1u); // two contents
     EXPECT_EQ(chunksFor("only").size(), 1u);
     EXPECT_EQ(chunksFor("gst").size(), 1u);
     EXPECT_TRUE(chunksFor("nothing").empty());
@@ -146,6 +147,13 @@ TEST(DocStoreStackSearches, ChunksAndContentDictionaries) {
         ChunkLimit zero(0); // taken as 1
         EXPECT_EQ(SS::searchContentsForUI(*stack, receipts, {}, {}).size(), 5u);
     }
+    stack->syncSearchForUI([&](ObjectContext&) {
+        auto all = SS::searchContents(*stack, receipts, {}, {});
+        ASSERT_EQ(all.size(), 5u);
+        EXPECT_EQ(SS::asDictionaryForUI({all.begin(), all.begin() + 3}, std::nullopt, {}).size(), 2u);
+        EXPECT_EQ(SS::asDictionaryForUI({all.begin(), all.begin() + 2}, std::nullopt, {}).size(), 1u);
+        EXPECT_TRUE(SS::asDictionaryForUI({}, std::nullopt, {}).isEmpty());
+    });
     // A cancel during the conversion keeps the chunks finished before it.
     int calls = 0;
     auto partial = stack->syncSearchForUI([&](ObjectContext&) {
