@@ -117,25 +117,6 @@ std::optional<QVItemAttributeKey> AttributeKeyForm::fromDictionary(const QVarian
     return QVItemAttributeKey(*entity, k.toString());
 }
 
-QueryNumKeyGenerator::QueryNumKeyGenerator(const std::vector<quint64>& used) {
-    for (quint64 n : used)
-        if (n != 0) inUse_.insert(n);
-}
-
-quint64 QueryNumKeyGenerator::next() {
-    quint64 n = 1;
-    for (quint64 u : inUse_) {
-        if (u != n) break;
-        ++n;
-    }
-    inUse_.insert(n);
-    return n;
-}
-
-void QueryNumKeyGenerator::giveBack(quint64 n) {
-    if (n != 0) inUse_.erase(n);
-}
-
 // ---------------------------------------------------------------------------------------------
 
 const QString QP::kContentQueryPredicate = QStringLiteral("ContentQueryPredicate");

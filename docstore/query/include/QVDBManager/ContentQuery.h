@@ -4,6 +4,7 @@
 // it into store predicates (search form) or in-memory filters over content dictionaries (client
 // form).
 
+#include "QVDBManager/Generators.h"
 #include "QVDBManager/SearchDomain.h"
 #include "QVDBManager/SearchKinds.h"
 
@@ -29,16 +30,17 @@ struct QVDB_EXPORT AttributeKeyForm {
     static std::optional<QVItemAttributeKey> fromDictionary(const QVariantMap& dictionary);
 };
 
-// Hands out the smallest positive number not in use; a number given back is free again. Shared by
-// a query and the copies made from it.
+// Condition number keys of a query: the store's number-key generator (smallest free positive
+// number; a number given back is free again), shared by a query and the copies made from it.
 class QVDB_EXPORT QueryNumKeyGenerator {
 public:
-    explicit QueryNumKeyGenerator(const std::vector<quint64>& used);
-    quint64 next();
-    void giveBack(quint64 n);
+    explicit QueryNumKeyGenerator(const std::vector<quint64>& used)
+        : generator_(QVNumKeyGenerator::generator(used)) {}
+    quint64 next() { return generator_(std::nullopt).value_or(0); }
+    void giveBack(quint64 n) { generator_(n); }
 
 private:
-    std::set<quint64> inUse_;
+    QVNumKeyGenerator::Generator generator_;
 };
 
 class QVDB_EXPORT QVContentQueryPredicate : public QVDictionaryConvertible {
