@@ -3,8 +3,11 @@
 namespace qv::db {
 
 namespace {
-ErrorKind build(ErrorKind::Case c) {
-    return ErrorKind::make(c);
+// A case with one of its payload fields set (the factories below name the field).
+template <class T, class V> ErrorKind withField(ErrorKind::Case c, T ErrorKind::*field, const V& value) {
+    ErrorKind k = ErrorKind::make(c);
+    k.*field = value;
+    return k;
 }
 } // namespace
 
@@ -14,70 +17,45 @@ ErrorKind ErrorKind::make(Case c) {
     return k;
 }
 ErrorKind ErrorKind::makeParam(const QVariant& v) {
-    auto k = build(param);
-    k.value_ = v;
-    return k;
+    return withField(param, &ErrorKind::value_, v);
 }
 ErrorKind ErrorKind::makeInternalError(std::exception_ptr e) {
-    auto k = build(internalError);
-    k.error_ = e;
-    return k;
+    return withField(internalError, &ErrorKind::error_, e);
 }
 ErrorKind ErrorKind::makeUserError(std::exception_ptr e) {
-    auto k = build(userError);
-    k.error_ = e;
-    return k;
+    return withField(userError, &ErrorKind::error_, e);
 }
 ErrorKind ErrorKind::makeRequired(const QVItemAttributeKey& key) {
-    auto k = build(required);
-    k.key_ = key;
-    return k;
+    return withField(required, &ErrorKind::key_, key);
 }
 ErrorKind ErrorKind::makeInvalidValue(const QVItemAttributeKey& key, const QVariant& v) {
-    auto k = build(invalidValue);
-    k.key_ = key;
+    auto k = withField(invalidValue, &ErrorKind::key_, key);
     k.value_ = v;
     return k;
 }
 ErrorKind ErrorKind::makeManagedObjectNotExist(const QVariant& v) {
-    auto k = build(managedObjectNotExist);
-    k.value_ = v;
-    return k;
+    return withField(managedObjectNotExist, &ErrorKind::value_, v);
 }
 ErrorKind ErrorKind::makeFolderNotExists(const QString& url) {
-    auto k = build(folderNotExists);
-    k.text_ = url;
-    return k;
+    return withField(folderNotExists, &ErrorKind::text_, url);
 }
 ErrorKind ErrorKind::makeNotInTrash(const QString& t) {
-    auto k = build(notInTrash);
-    k.text_ = t;
-    return k;
+    return withField(notInTrash, &ErrorKind::text_, t);
 }
 ErrorKind ErrorKind::makeInTrash(const QString& t) {
-    auto k = build(inTrash);
-    k.text_ = t;
-    return k;
+    return withField(inTrash, &ErrorKind::text_, t);
 }
 ErrorKind ErrorKind::makeNotAllowToMoveTopLevelFolder(const QString& t) {
-    auto k = build(notAllowToMoveTopLevelFolder);
-    k.text_ = t;
-    return k;
+    return withField(notAllowToMoveTopLevelFolder, &ErrorKind::text_, t);
 }
 ErrorKind ErrorKind::makeGenerateID(const QVItemAttributeKey& key) {
-    auto k = build(generateID);
-    k.key_ = key;
-    return k;
+    return withField(generateID, &ErrorKind::key_, key);
 }
 ErrorKind ErrorKind::makeDbNotExists(const QString& url) {
-    auto k = build(dbNotExists);
-    k.text_ = url;
-    return k;
+    return withField(dbNotExists, &ErrorKind::text_, url);
 }
 ErrorKind ErrorKind::makeDbNotWritable(const QString& url) {
-    auto k = build(dbNotWritable);
-    k.text_ = url;
-    return k;
+    return withField(dbNotWritable, &ErrorKind::text_, url);
 }
 
 QString ErrorKind::errorDescription() const {

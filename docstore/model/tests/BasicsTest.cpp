@@ -106,6 +106,62 @@ TEST(DocStoreBasics, ErrorsKeepTheirFirstSiteAndWrapEverythingElse) {
     EXPECT_EQ(wrapped.function(), "outer()");
 }
 
+TEST(DocStoreBasics, ErrorFactoriesSetTheirCaseAndPayload) {
+    using K = ErrorKind;
+    const QVItemAttributeKey key(QVEntityName::vendor, "code");
+    // The description names the key (Entity.key) and the underlying error (": ..."); text and value
+    // are checked through their own accessors.
+    const struct {
+        ErrorKind kind;
+        ErrorKind::Case c;
+        QString text;
+        QVariant value;
+        const char* what;
+    } rows[] = {
+        {K::makeParam(7), K::param, "", 7, "param 7 (f)"},
+        {K::makeInternalError(std::make_exception_ptr(std::runtime_error("disk"))),
+         K::internalError,
+         "",
+         {},
+         "internalError: disk (f)"},
+        {K::makeUserError(std::make_exception_ptr(std::runtime_error("mine"))),
+         K::userError,
+         "",
+         {},
+         "userError: mine (f)"},
+        {K::makeRequired(key), K::required, "", {}, "required Vendor.code (f)"},
+        {K::makeInvalidValue(key, "x"), K::invalidValue, "", "x", "invalidValue x Vendor.code (f)"},
+        {K::makeManagedObjectNotExist(3), K::managedObjectNotExist, "", 3, "managedObjectNotExist 3 (f)"},
+        {K::makeFolderNotExists("file:///a/"),
+         K::folderNotExists,
+         "file:///a/",
+         {},
+         "folderNotExists file:///a/ (f)"},
+        {K::makeNotInTrash("1"), K::notInTrash, "1", {}, "notInTrash 1 (f)"},
+        {K::makeInTrash("2"), K::inTrash, "2", {}, "inTrash 2 (f)"},
+        {K::makeNotAllowToMoveTopLevelFolder("0"),
+         K::notAllowToMoveTopLevelFolder,
+         "0",
+         {},
+         "notAllowToMoveTopLevelFolder 0 (f)"},
+        {K::makeGenerateID(key), K::generateID, "", {}, "generateID Vendor.code (f)"},
+        {K::makeDbNotExists("file:///db"), K::dbNotExists, "file:///db", {}, "dbNotExists file:///db (f)"},
+        {K::makeDbNotWritable("file:///ro"),
+         K::dbNotWritable,
+         "file:///ro",
+         {},
+         "dbNotWritable file:///ro (f)"},
+        {K::make(K::moveIntoSelf), K::moveIntoSelf, "", {}, "moveIntoSelf (f)"},
+    };
+    for (const auto& r : rows) {
+        const QVCoreDataError e(r.kind, "file", "f", 1);
+        EXPECT_EQ(e.kind().kind(), r.c) << r.what;
+        EXPECT_EQ(e.kind().text(), r.text) << r.what;
+        EXPECT_EQ(e.kind().value(), r.value) << r.what;
+        EXPECT_STREQ(e.what(), r.what);
+    }
+}
+
 TEST(DocStoreBasics, StoreConstants) {
     const QString support = QString::fromStdString(qv::paths::applicationSupportDir());
     EXPECT_EQ(DefaultPathDirectory::url(DefaultPathDirectory::store),
