@@ -172,63 +172,55 @@ void turn1(const CABitmap& s, CABitmap& d, bool clockwise) {
 
 } // namespace
 
-int CABitmap::rotate90(const CABitmap& src, const ARECT2& area) {
-    if (src.m_depth != 1) return quarterTurnDeep(src, area, 1);
-    Aligned1 al;
-    CABitmap keep;
-    if (&src == this) {
+namespace {
+
+// The 1-bit turns: works from a copy when turning in place, aligns the area at column 0 and empties
+// the destination when that fails; `turn` then writes the aligned source into dst.
+template <class Turn> int turnBits(CABitmap& dst, const CABitmap& src, const ARECT2& area, const Turn& turn) {
+    if (&src == &dst) {
+        CABitmap keep;
         if (keep.duplicate(src) != 0) return -1;
-        return rotate90(keep, area);
+        return turnBits(dst, keep, area, turn);
     }
-    int r = al.prepare(src, area);
+    Aligned1 al;
+    const int r = al.prepare(src, area);
     if (r != 0) {
-        Free();
+        dst.Free();
         return r;
     }
-    r = alloc(al.bmp->m_height, al.bmp->m_width, 1, 0);
-    if (r != 0) return r;
-    turn1(*al.bmp, *this, true);
-    return 0;
+    return turn(*al.bmp);
+}
+
+int quarterTurn1(CABitmap& dst, const CABitmap& src, const ARECT2& area, bool clockwise) {
+    return turnBits(dst, src, area, [&](const CABitmap& s) {
+        const int r = dst.alloc(s.m_height, s.m_width, 1, 0);
+        if (r != 0) return r;
+        turn1(s, dst, clockwise);
+        return 0;
+    });
+}
+
+} // namespace
+
+int CABitmap::rotate90(const CABitmap& src, const ARECT2& area) {
+    if (src.m_depth != 1) return quarterTurnDeep(src, area, 1);
+    return quarterTurn1(*this, src, area, true);
 }
 
 int CABitmap::rotate270(const CABitmap& src, const ARECT2& area) {
     if (src.m_depth != 1) return quarterTurnDeep(src, area, 3);
-    CABitmap keep;
-    if (&src == this) {
-        if (keep.duplicate(src) != 0) return -1;
-        return rotate270(keep, area);
-    }
-    Aligned1 al;
-    int r = al.prepare(src, area);
-    if (r != 0) {
-        Free();
-        return r;
-    }
-    r = alloc(al.bmp->m_height, al.bmp->m_width, 1, 0);
-    if (r != 0) return r;
-    turn1(*al.bmp, *this, false);
-    return 0;
+    return quarterTurn1(*this, src, area, false);
 }
 
 int CABitmap::rotate180(const CABitmap& src, const ARECT2& area) {
     if (src.m_depth != 1) return quarterTurnDeep(src, area, 2);
-    CABitmap keep;
-    if (&src == this) {
-        if (keep.duplicate(src) != 0) return -1;
-        return rotate180(keep, area);
-    }
-    Aligned1 al;
-    int r = al.prepare(src, area);
-    if (r != 0) {
-        Free();
-        return r;
-    }
-    const CABitmap& s = *al.bmp;
-    r = alloc(s.m_width, s.m_height, 1, 0);
-    if (r != 0) return r;
-    for (int y = 0; y < s.m_height; ++y)
-        reverseRow1(s.row(y), s.m_width, row(m_height - 1 - y));
-    return 0;
+    return turnBits(*this, src, area, [this](const CABitmap& s) {
+        const int r = alloc(s.m_width, s.m_height, 1, 0);
+        if (r != 0) return r;
+        for (int y = 0; y < s.m_height; ++y)
+            reverseRow1(s.row(y), s.m_width, row(m_height - 1 - y));
+        return 0;
+    });
 }
 
 int CABitmap::rotate90(const CABitmap& src) {
