@@ -228,14 +228,21 @@ void QVHFileInfo::checkFileStatus() const {
         QVH_RAISE(fileContentChanged, path, "QVHFileInfo", "checkFileStatus()");
 }
 
-bool QVHFileInfo::checkFileStatusAndReturnError(QVHExchangeDataError* error) const {
+namespace {
+// Runs a record's status check and hands its error to the caller instead of throwing it.
+template <class Record> bool statusOrError(const Record& record, QVHExchangeDataError* error) {
     try {
-        checkFileStatus();
+        record.checkFileStatus();
         return true;
     } catch (const QVHExchangeDataError& e) {
         if (error) *error = e;
         return false;
     }
+}
+} // namespace
+
+bool QVHFileInfo::checkFileStatusAndReturnError(QVHExchangeDataError* error) const {
+    return statusOrError(*this, error);
 }
 
 bool QVHFileInfo::operator==(const QVHFileInfo& o) const {
@@ -454,13 +461,7 @@ void QVHContentInfo::checkFileStatus() const {
 }
 
 bool QVHContentInfo::checkFileStatusAndReturnError(QVHExchangeDataError* error) const {
-    try {
-        checkFileStatus();
-        return true;
-    } catch (const QVHExchangeDataError& e) {
-        if (error) *error = e;
-        return false;
-    }
+    return statusOrError(*this, error);
 }
 
 bool QVHContentInfo::operator==(const QVHContentInfo& o) const {
