@@ -1,5 +1,7 @@
 #include "QVDBManager/ManagedObject.h"
 
+#include "ObjectAccess.h"
+
 #include "QVDBManager/CoreDataError.h"
 #include "QVDBManager/ObjectContext.h"
 
@@ -42,12 +44,10 @@ std::optional<ObjectID> ObjectID::fromURIRepresentation(const QString& text) {
 
 ManagedObject::~ManagedObject() = default;
 
-static QVariant defaultFor(const AttributeDescription& a);
-
 ManagedObject::ManagedObject(const EntityDescription& entity) : entity_(&entity) {
     values_.reserve(entity.allAttributes().size());
     for (const auto* a : entity.allAttributes())
-        values_.push_back(defaultFor(*a));
+        values_.push_back(detail::attributeDefault(*a));
 }
 
 ObjectID ManagedObject::objectID() const {
@@ -75,7 +75,7 @@ const RelationshipDescription& ManagedObject::relationshipOrThrow(const QString&
     return *r;
 }
 
-static QVariant defaultFor(const AttributeDescription& a) {
+QVariant detail::attributeDefault(const AttributeDescription& a) {
     switch (a.type) {
     case AttributeType::Boolean:
         return QVariant(false);
@@ -91,7 +91,7 @@ static QVariant defaultFor(const AttributeDescription& a) {
 }
 
 static QVariant convertTo(const AttributeDescription& a, const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return a.isNumeric() ? defaultFor(a) : QVariant();
+    if (!v.isValid() || v.isNull()) return a.isNumeric() ? detail::attributeDefault(a) : QVariant();
     switch (a.type) {
     case AttributeType::Boolean:
         return QVariant(v.toBool());

@@ -24,20 +24,7 @@ QString q(const QString& ident) {
 }
 
 QVariant fromStored(const AttributeDescription& a, const QVariant& v) {
-    if (!v.isValid() || v.isNull()) {
-        switch (a.type) {
-        case AttributeType::Boolean:
-            return QVariant(false);
-        case AttributeType::Integer16:
-        case AttributeType::Integer64:
-            return QVariant(qlonglong(0));
-        case AttributeType::Double:
-        case AttributeType::Float:
-            return QVariant(0.0);
-        default:
-            return QVariant();
-        }
-    }
+    if (!v.isValid() || v.isNull()) return detail::attributeDefault(a);
     switch (a.type) {
     case AttributeType::Boolean:
         return QVariant(v.toLongLong() != 0);

@@ -418,3 +418,29 @@ TEST(DocStoreTransaction, ManyToManyLabelsKeepOrderAndBothSides) {
     EXPECT_EQ(
         stack->fetchCount(FetchRequest(QVEntityName::content, Predicate::count("labels", Op::Equal, 1))), 2);
 }
+
+TEST(DocStoreTransaction, UnsetScalarsReadAsZeroAndOtherAttributesAsNoValue) {
+    auto stack = openStore();
+    auto check = [](const ManagedObject& f, const ManagedObject& r) {
+        EXPECT_EQ(f.value("isExpanded"), QVariant(false));
+        EXPECT_EQ(f.value("isExpanded").typeId(), QMetaType::Bool);
+        EXPECT_EQ(f.value("sortIndex"), QVariant(qlonglong(0)));
+        EXPECT_EQ(f.value("sortIndex").typeId(), QMetaType::LongLong);
+        EXPECT_EQ(f.value("folderType").typeId(), QMetaType::LongLong);
+        EXPECT_EQ(r.value("amount"), QVariant(0.0));
+        EXPECT_EQ(r.value("amount").typeId(), QMetaType::Double);
+        EXPECT_FALSE(f.value("trashedDate").isValid());
+        EXPECT_FALSE(f.value("reserveText0").isValid());
+    };
+    stack->performAndWait([&](TransactionContext& t) {
+        auto f = t.create<QVFolderMO>();
+        auto r = t.create<QVReceiptMO>();
+        f->setValue("sortIndex", 5);
+        f->setValue("sortIndex", QVariant()); // back to zero, not to no value
+        check(*f, *r);
+    });
+    stack->performAndWait([&](TransactionContext& t) {
+        check(*t.fetchObjects<QVFolderMO>(FetchRequest(QVEntityName::folder)).front(),
+              *t.fetchObjects<QVReceiptMO>(FetchRequest(QVEntityName::receipt)).front());
+    });
+}
