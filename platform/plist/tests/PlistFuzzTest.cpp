@@ -47,6 +47,20 @@ TEST(PlistMutations, TruncationsNeverCrash) {
     }
 }
 
+// A cut file is refused whole: no prefix of a binary file, and no prefix of an XML file that
+// stops before its closing tag, gives a value.
+TEST(PlistMutations, TruncationsAreRefused) {
+    for (const std::string& seed : seeds()) {
+        const bool xml = seed.rfind("bplist", 0) != 0;
+        const size_t whole = xml ? seed.rfind("</plist>") + 8 : seed.size();
+        for (size_t n = 0; n < whole; ++n) {
+            std::string error;
+            EXPECT_FALSE(parse(seed.data(), n, &error)) << (xml ? "xml" : "binary") << " cut at " << n;
+            EXPECT_FALSE(error.empty());
+        }
+    }
+}
+
 TEST(PlistMutations, ByteChangesNeverCrash) {
     const unsigned char replacements[] = {0x00, 0xFF, 0x7F, 0x80, 0x3C, 0x0F};
     for (const std::string& seed : seeds()) {
