@@ -1,5 +1,7 @@
 #include "QVDBManager/Predicate.h"
 
+#include "PredicateValues.h"
+
 #include "QVDBManager/ManagedObject.h"
 
 #include <QCollator>
@@ -10,13 +12,26 @@
 
 namespace qv::db {
 
+bool detail::isListValue(const QVariant& v) {
+    return v.typeId() == QMetaType::QVariantList || v.typeId() == QMetaType::QStringList;
+}
+
+QVariantList detail::listOf(const QVariant& v) {
+    if (v.typeId() == QMetaType::QStringList) {
+        QVariantList out;
+        for (const auto& s : v.toStringList())
+            out << s;
+        return out;
+    }
+    return v.toList();
+}
+
 namespace {
+using detail::isListValue;
+using detail::listOf;
 
 bool isObject(const QVariant& v) {
     return v.metaType() == QMetaType::fromType<ObjectPtr>();
-}
-bool isList(const QVariant& v) {
-    return v.typeId() == QMetaType::QVariantList || v.typeId() == QMetaType::QStringList;
 }
 bool isNumber(const QVariant& v) {
     switch (v.typeId()) {
@@ -56,16 +71,6 @@ std::optional<QString> identity(const QVariant& v) {
         if (m.contains("objectId")) return m.value("objectId").toString();
     }
     return std::nullopt;
-}
-
-QVariantList toList(const QVariant& v) {
-    if (v.typeId() == QMetaType::QStringList) {
-        QVariantList out;
-        for (const auto& s : v.toStringList())
-            out << s;
-        return out;
-    }
-    return v.toList();
 }
 
 // -1, 0, 1, or nullopt when the two cannot be ordered.
@@ -132,12 +137,12 @@ bool compareScalar(const QVariant& lhs, Op op, const QVariant& rhs, int options)
         return ft.contains(fp);
     }
     case Op::In: {
-        for (const auto& v : toList(rhs))
+        for (const auto& v : listOf(rhs))
             if (equalValues(lhs, v, options)) return true;
         return false;
     }
     case Op::Between: {
-        const auto l = toList(rhs);
+        const auto l = listOf(rhs);
         if (l.size() != 2) return false;
         auto a = order(lhs, l[0], options), b = order(lhs, l[1], options);
         return a && b && *a >= 0 && *b <= 0;
@@ -179,9 +184,9 @@ QString opText(Op op) {
 QString valueText(const QVariant& v) {
     if (isAbsent(v)) return "nil";
     if (auto id = identity(v)) return *id;
-    if (isList(v)) {
+    if (isListValue(v)) {
         QStringList parts;
-        for (const auto& e : toList(v))
+        for (const auto& e : listOf(v))
             parts << valueText(e);
         return "{" + parts.join(", ") + "}";
     }
@@ -282,8 +287,8 @@ bool Predicate::evaluate(const QVariant& object) const {
         return !subs_.front()->evaluate(object);
     case Type::BitTest: {
         const QVariant v = keyPath_.isEmpty() ? object : valueForKeyPath(object, keyPath_);
-        if (isList(v)) {
-            for (const auto& e : toList(v))
+        if (isListValue(v)) {
+            for (const auto& e : listOf(v))
                 if ((e.toLongLong() & mask_) == mask_) return true;
             return false;
         }
@@ -291,24 +296,24 @@ bool Predicate::evaluate(const QVariant& object) const {
     }
     case Type::Count: {
         const QVariant v = valueForKeyPath(object, keyPath_);
-        const qint64 n = isAbsent(v) ? 0 : (isList(v) ? toList(v).size() : 1);
+        const qint64 n = isAbsent(v) ? 0 : (isListValue(v) ? listOf(v).size() : 1);
         return compareScalar(QVariant(qlonglong(n)), op_, value_, 0);
     }
     case Type::Subquery: {
         const QVariant v = valueForKeyPath(object, keyPath_);
         qint64 n = 0;
-        for (const auto& e : isList(v) ? toList(v) : QVariantList{v})
+        for (const auto& e : isListValue(v) ? listOf(v) : QVariantList{v})
             if (!isAbsent(e) && subs_.front()->evaluate(e)) ++n;
         return compareScalar(QVariant(qlonglong(n)), op_, value_, 0);
     }
     case Type::Comparison: {
         const QVariant lhs = keyPath_.isEmpty() ? object : valueForKeyPath(object, keyPath_);
         // A to-many key path gives a list; without a quantifier it is matched as ANY.
-        const bool collection = isList(lhs) && !(op_ == Op::Equal && isList(value_));
+        const bool collection = isListValue(lhs) && !(op_ == Op::Equal && isListValue(value_));
         if (!collection)
             return modifier_ == Modifier::None ? !compareScalar(lhs, op_, value_, options_)
                                                : compareScalar(lhs, op_, value_, options_);
-        const QVariantList elements = toList(lhs);
+        const QVariantList elements = listOf(lhs);
         switch (modifier_) {
         case Modifier::All:
             return std::all_of(elements.begin(), elements.end(),
@@ -449,12 +454,12 @@ QVariant valueForKeyPath(const QVariant& object, const QString& keyPath) {
     QVariant current = object;
     for (const QString& key : keyPath.split('.')) {
         if (isAbsent(current)) return QVariant();
-        if (isList(current)) {
+        if (isListValue(current)) {
             QVariantList out;
-            for (const auto& e : toList(current)) {
+            for (const auto& e : listOf(current)) {
                 const QVariant v = valueForKeyPath(e, key);
-                if (isList(v))
-                    out.append(toList(v));
+                if (isListValue(v))
+                    out.append(listOf(v));
                 else if (!isAbsent(v))
                     out.append(v);
             }

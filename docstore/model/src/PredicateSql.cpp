@@ -1,6 +1,7 @@
 #include "PredicateSql.h"
 
 #include "ObjectAccess.h"
+#include "PredicateValues.h"
 #include "Sqlite.h"
 
 #include "QVDBManager/CoreDataError.h"
@@ -18,20 +19,6 @@ QString q(const QString& ident) {
 [[noreturn]] void unsupported(const QString& what) {
     throw QVDB_ERROR(ErrorKind::makeParam(QStringLiteral("Unsupported key path or predicate: ") + what),
                      "fetchResults(_:)");
-}
-
-bool isListValue(const QVariant& v) {
-    return v.typeId() == QMetaType::QVariantList || v.typeId() == QMetaType::QStringList;
-}
-
-QVariantList listOf(const QVariant& v) {
-    if (v.typeId() == QMetaType::QStringList) {
-        QVariantList out;
-        for (const auto& s : v.toStringList())
-            out << s;
-        return out;
-    }
-    return v.toList();
 }
 
 QString opSql(Op op) {
