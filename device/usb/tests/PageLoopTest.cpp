@@ -141,6 +141,27 @@ TEST_F(PetrelBatch, CoverOpenOnTheFirstSheetIsNotTheLaterCode) {
     EXPECT_EQ(host.errors, std::vector<uint32_t>{QV_ERR_COVER_OPEN});
 }
 
+TEST_F(PetrelBatch, CoverOpenedBetweenSheetsHandsOnThePageInHandFirst) {
+    // The next sheet is loaded while a page is in hand; the cover opened before that load makes
+    // it fail, and the page already read still reaches the session before the error.
+    open();
+    settings(1);
+    load(4, false);
+    std::vector<size_t> errorsSeenAtPage;
+    host.onPage = [&](size_t n) {
+        errorsSeenAtPage.push_back(host.errors.size());
+        if (n == 1) sim->setCoverOpen(true); // before sheet 3 is loaded
+    };
+    runBatch();
+    EXPECT_EQ(host.errors, std::vector<uint32_t>{QV_ERR_COVER_OPEN_LATER});
+    expectPagesAreTheSheets(2, false);
+    EXPECT_EQ(errorsSeenAtPage, (std::vector<size_t>{0, 0})) << "pages before the report";
+    EXPECT_TRUE(host.completes.empty());
+    EXPECT_EQ(sim->sheetsFed(), 2u) << "the third sheet was never picked";
+    EXPECT_EQ(driver->LockDevice(), QV_OK) << "the lock was released";
+    driver->UnlockDevice();
+}
+
 TEST_F(PetrelBatch, StopRequestDropsThePageInHandAndEndsNormally) {
     open();
     settings(1);
