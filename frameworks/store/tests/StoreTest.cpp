@@ -420,6 +420,40 @@ TEST(ReduxPromise, ReportsStatusSequence) {
     EXPECT_EQ(seen[0].status, ActionStatus::Initializing);
 }
 
+// Failures behind the promise middleware: the first report's goes to the caller of dispatch and the
+// promise is never run; a callback's goes to the caller of that callback.
+TEST(ReduxPromise, ReportFailuresReachTheirCaller) {
+    std::atomic<bool> refuse{true};
+    auto failing =
+        Middleware<int>{"Fail", [&refuse](const DispatchFunction&, const auto&) {
+                            return [&refuse](const DispatchFunction& next) {
+                                return DispatchFunction([&refuse, next](const ActionPtr& a) {
+                                    if (refuse && dynamic_cast<const StatusChangedAction*>(a.get()))
+                                        throw std::runtime_error("refused");
+                                    return next(a);
+                                });
+                            };
+                        }};
+    auto store = StoreCreator<int>::plain().createStore(
+        counter(), 0, Middleware<int>::applyMiddleware({Promise().middleware<int>(), failing}));
+    bool promiseRan = false;
+    EXPECT_THROW(store->dispatch(makeAction<PromiseAction>(
+                     "load", "", QVariant(), QVariant(), false,
+                     [&](const auto&, const auto&, const auto&) { promiseRan = true; })),
+                 std::runtime_error);
+    EXPECT_FALSE(promiseRan);
+
+    refuse = false;
+    PromiseAction::Callback fulfilled;
+    store->dispatch(
+        makeAction<PromiseAction>("load", "", QVariant(), QVariant(), false,
+                                  [&](const auto&, const auto& f, const auto&) { fulfilled = f; }));
+    ASSERT_TRUE(fulfilled);
+    refuse = true;
+    EXPECT_THROW(fulfilled(1), std::runtime_error);
+    drain(store);
+}
+
 TEST(ReduxSupport, GeneratorsAndMemoize) {
     NumKeyGenerator gen(0);
     EXPECT_EQ(gen.generate(), 1u);
