@@ -6,6 +6,7 @@
 
 #include <qv/testing/TestEnv.h>
 
+#include "NetTestSupport.h"
 #include "TestNames.h"
 
 #include <QDir>
@@ -24,25 +25,8 @@ using namespace qvpcwifi;
 
 namespace {
 
-QvSvcPCWIFIInterfaceEntry v4(const char* name, const char* ip, bool up = true, bool bcast = true,
-                             bool lo = false) {
-    QvSvcPCWIFIInterfaceEntry e;
-    e.name = name;
-    e.isIPv4 = true;
-    e.up = up;
-    e.broadcast = bcast;
-    e.loopback = lo;
-    e.ipv4 = ntohl(inet_addr(ip));
-    return e;
-}
-
-QvSvcPCWIFIInterfaceEntry link(const char* name, std::array<uint8_t, 6> mac) {
-    QvSvcPCWIFIInterfaceEntry e;
-    e.name = name;
-    e.mac = mac;
-    e.hasMac = true;
-    return e;
-}
+using nettest::lanEntry;
+using nettest::linkEntry;
 
 void injectInterfaces(std::vector<QvSvcPCWIFIInterfaceEntry> list) {
     QvSvcPCWIFIHostInfo::setInterfaceProvider([list] { return std::optional(list); });
@@ -58,8 +42,9 @@ protected:
         QvSvcPCWIFIDefaults::setOverrides({});
         g_connectKeyCode = 0;
         g_searchKeyCodeUsing = 0;
-        injectInterfaces({v4("lo", "127.0.0.1", true, false, true),
-                          link("eth0", {0x00, 0x11, 0x22, 0x33, 0x44, 0x55}), v4("eth0", "192.168.0.10")});
+        injectInterfaces({lanEntry("lo", "127.0.0.1", true, false, true),
+                          linkEntry("eth0", {0x00, 0x11, 0x22, 0x33, 0x44, 0x55}),
+                          lanEntry("eth0", "192.168.0.10")});
     }
     void TearDown() override {
         QvSvcPCWIFIHostInfo::setInterfaceProvider(nullptr);
@@ -78,34 +63,36 @@ TEST_F(PCW(Codec), HostAddressChoiceOverInjectedInterfaces) {
     };
     const std::vector<Case> cases = {
         {"loopback and tunnel only",
-         {v4("lo", "127.0.0.1", true, false, true), v4("tun0", "10.8.0.2", true, false)},
+         {lanEntry("lo", "127.0.0.1", true, false, true), lanEntry("tun0", "10.8.0.2", true, false)},
          {},
          nullptr},
         {"first of two in system order",
-         {v4("wlan0", "192.168.1.5"), v4("eth0", "192.168.1.6")},
+         {lanEntry("wlan0", "192.168.1.5"), lanEntry("eth0", "192.168.1.6")},
          {},
          "192.168.1.5"},
         {"a down interface is passed over",
-         {v4("wlan0", "192.168.1.5", false), v4("eth0", "192.168.1.6")},
+         {lanEntry("wlan0", "192.168.1.5", false), lanEntry("eth0", "192.168.1.6")},
          {},
          "192.168.1.6"},
         {"alias after its interface counts once",
-         {v4("eth0", "192.168.1.5", false), v4("eth0:1", "192.168.1.9"), v4("eth1", "10.0.0.3")},
+         {lanEntry("eth0", "192.168.1.5", false), lanEntry("eth0:1", "192.168.1.9"),
+          lanEntry("eth1", "10.0.0.3")},
          {},
          "10.0.0.3"},
         {"container bridge skipped",
-         {v4("docker0", "172.17.0.1"), v4("br-1234", "172.18.0.1"), v4("enp3s0", "192.168.2.2")},
+         {lanEntry("docker0", "172.17.0.1"), lanEntry("br-1234", "172.18.0.1"),
+          lanEntry("enp3s0", "192.168.2.2")},
          {},
          "192.168.2.2"},
         {"not broadcast-capable skipped",
-         {v4("ptp0", "10.1.1.1", true, false), v4("eno1", "10.1.1.2")},
+         {lanEntry("ptp0", "10.1.1.1", true, false), lanEntry("eno1", "10.1.1.2")},
          {},
          "10.1.1.2"},
         {"pinned interface wins",
-         {v4("wlan0", "192.168.1.5"), v4("eth0", "192.168.1.6")},
+         {lanEntry("wlan0", "192.168.1.5"), lanEntry("eth0", "192.168.1.6")},
          "eth0",
          "192.168.1.6"},
-        {"pinned interface absent", {v4("wlan0", "192.168.1.5")}, "eth7", nullptr},
+        {"pinned interface absent", {lanEntry("wlan0", "192.168.1.5")}, "eth7", nullptr},
     };
     for (const auto& c : cases) {
         const int i = QvSvcPCWIFIHostInfo::chooseLanEntry(c.list, c.pinned);
@@ -119,8 +106,9 @@ TEST_F(PCW(Codec), HostAddressChoiceOverInjectedInterfaces) {
 }
 
 TEST_F(PCW(Codec), HostInfoGivesAddressAndMacOfOneInterfaceAndPinSetting) {
-    injectInterfaces({link("wlan0", {1, 2, 3, 4, 5, 6}), link("eth0", {0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff}),
-                      v4("wlan0", "192.168.1.5"), v4("eth0", "192.168.1.6")});
+    injectInterfaces({linkEntry("wlan0", {1, 2, 3, 4, 5, 6}),
+                      linkEntry("eth0", {0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff}),
+                      lanEntry("wlan0", "192.168.1.5"), lanEntry("eth0", "192.168.1.6")});
     QvSvcPCWIFIHostInfo h;
     h.renewAllProperty();
     EXPECT_EQ(h.getLanIPAddress().value_or(""), "192.168.1.5");
@@ -170,7 +158,7 @@ TEST_F(PCW(Codec), SearchTelegramBytes) {
     ASSERT_TRUE(t5);
     EXPECT_EQ(t5->mid(24, 2).toHex(), kForWiFiTool ? "0010" : "0005");
 
-    injectInterfaces({v4("lo", "127.0.0.1", true, false, true)});
+    injectInterfaces({lanEntry("lo", "127.0.0.1", true, false, true)});
     EXPECT_FALSE(QvSvcPCWIFITelSearchScanner::initCreateSendData({kKeyCodeQvNR, false, 55264, kKeyCodeQvNR}));
 }
 

@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -84,23 +85,32 @@ inline bool enterPrivateNetworkNamespace() {
            0;
 }
 
-inline QvSvcPCWIFIInterfaceEntry lanEntry(const char* name, const char* ip) {
+// An IPv4 address entry of an interface (by default up and broadcast-capable).
+inline QvSvcPCWIFIInterfaceEntry lanEntry(const char* name, const char* ip, bool up = true,
+                                          bool broadcast = true, bool loopback = false) {
     QvSvcPCWIFIInterfaceEntry e;
     e.name = name;
     e.isIPv4 = true;
-    e.up = true;
-    e.broadcast = true;
+    e.up = up;
+    e.broadcast = broadcast;
+    e.loopback = loopback;
     e.ipv4 = ntohl(inet_addr(ip));
+    return e;
+}
+
+// The link-layer entry of an interface, carrying its MAC.
+inline QvSvcPCWIFIInterfaceEntry linkEntry(const char* name, std::array<uint8_t, 6> mac) {
+    QvSvcPCWIFIInterfaceEntry e;
+    e.name = name;
+    e.mac = mac;
+    e.hasMac = true;
     return e;
 }
 
 // The PC as the tests see it: "eth0" at `ip` (in 127/8, so that replies stay on this machine).
 inline void injectPc(const char* ip = "127.0.0.10") {
-    QvSvcPCWIFIInterfaceEntry mac;
-    mac.name = "eth0";
-    mac.mac = {0x02, 0x00, 0x00, 0x00, 0x00, 0x0A};
-    mac.hasMac = true;
-    const std::vector<QvSvcPCWIFIInterfaceEntry> list = {mac, lanEntry("eth0", ip)};
+    const std::vector<QvSvcPCWIFIInterfaceEntry> list = {
+        linkEntry("eth0", {0x02, 0x00, 0x00, 0x00, 0x00, 0x0A}), lanEntry("eth0", ip)};
     QvSvcPCWIFIHostInfo::setInterfaceProvider([list] { return std::optional(list); });
 }
 
