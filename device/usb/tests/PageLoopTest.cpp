@@ -208,8 +208,10 @@ TEST_F(PetrelBatch, RemovalInMidPageEndsOnceAndReleasesTheLock) {
     load(3, false);
     sim->addFault({PipeSel::In, 40, CallFault::Removal, 0});
     runBatch();
-    EXPECT_EQ(host.errors.size(), 1u);
-    EXPECT_NE(host.errors[0], QV_OK);
+    ASSERT_EQ(host.errors.size(), 1u);
+    // The failed step of the exchange (here the status of a read), not a scanner condition.
+    EXPECT_EQ(host.errors[0], QV_ERR_READ_STATUS) << std::hex << host.errors[0];
+    EXPECT_EQ(driver->LastError(), usb::kUsbErrNoDevice);
     EXPECT_TRUE(host.completes.empty());
     EXPECT_EQ(driver->LockDevice(), QV_OK);
     driver->UnlockDevice();
@@ -226,13 +228,29 @@ TEST_F(PetrelBatch, LampWarmUpIsWaitedForAndRemovalDuringItEnds) {
     EXPECT_TRUE(host.errors.empty());
     EXPECT_EQ(host.pages.size(), 1u);
 
+    // A lamp that never gets ready ends the batch at its deadline, not in an endless retry.
     host.completes.clear();
     sim->setLampWarmupPolls(1000000);
     load(1, false);
+    const uint64_t before = clock.nowMillis();
+    runBatch();
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0], QV_OK);
+    EXPECT_GE(clock.nowMillis() - before, 120000u) << "the retry pauses between tries";
+    EXPECT_LT(clock.nowMillis() - before, 130000u);
+    EXPECT_EQ(host.pages.size(), 1u);
+    EXPECT_TRUE(host.completes.empty());
+    EXPECT_EQ(driver->LockDevice(), QV_OK) << "the lock was released";
+    driver->UnlockDevice();
+
+    host.errors.clear();
     sim->addFault({PipeSel::Out, 60, CallFault::Removal, 0});
     runBatch();
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.errors[0], QV_ERR_SEND_COMMAND);
+    EXPECT_EQ(host.pages.size(), 1u);
+    EXPECT_EQ(driver->LockDevice(), QV_OK) << "the lock was released";
+    driver->UnlockDevice();
 }
 
 TEST_F(PetrelBatch, ReleaseDuringABatchStopsAndJoinsTheLoop) {
