@@ -177,6 +177,25 @@ TEST(ReduxReducerHelper, ComposeAndCombine) {
     EXPECT_EQ(ReducerHelper::compose<StateDict>({one}), one);
     EXPECT_EQ(ReducerHelper::compose<StateDict>({}), nullptr);
 
+    // A reducer without a result in the middle of the list loses nothing made before it, and the
+    // next one still gets a present state (so its key filter holds).
+    auto setKey = [](const QString& key, const QString& reducerName = {}) {
+        return Reducer<StateDict>::make(reducerName, [key](const std::optional<StateDict>& s, const Action&) {
+            StateDict next = s.value_or(StateDict());
+            next[key] = true;
+            return std::optional<StateDict>(next);
+        });
+    };
+    auto noResult = Reducer<StateDict>::make(
+        {}, [](const std::optional<StateDict>&, const Action&) { return std::optional<StateDict>(); });
+    auto folded = ReducerHelper::compose<StateDict>({setKey("a"), noResult, setKey("k", "K")});
+    EXPECT_EQ(folded->reduce(StateDict{{"x", 1}}, BaseAction("any", "other")),
+              (StateDict{{"x", 1}, {"a", true}}));
+    EXPECT_EQ(folded->reduce(StateDict(), BaseAction("any", "K")), (StateDict{{"a", true}, {"k", true}}));
+    EXPECT_EQ(
+        ReducerHelper::compose<StateDict>({noResult, noResult})->reduce(StateDict(), BaseAction("any", "")),
+        std::nullopt);
+
     auto entry = [](const QString& key, bool answer) {
         return Reducer<QVariant>::make(key, [answer](const std::optional<QVariant>& s, const Action&) {
             return answer ? std::optional<QVariant>(s.value_or(QVariant(0)).toInt() + 1) : std::nullopt;

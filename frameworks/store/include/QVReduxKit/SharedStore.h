@@ -46,16 +46,24 @@ struct QVREDUX_EXPORT DummyReducer {
 };
 
 struct QVREDUX_EXPORT ReducerHelper {
-    // One reducer that runs the given ones in order, each on the previous result (absent is handed
-    // on as absent). Null for an empty list; the reducer itself for a list of one.
+    // One reducer that runs the given ones in order, each on the latest state. A reducer without a
+    // result changes nothing: the next one gets the state as it was, so the changes made before it
+    // are kept. The result is absent only when no reducer gave one. Null for an empty list; the
+    // reducer itself for a list of one.
     template <class S> static ReducerPtr<S> compose(const std::vector<ReducerPtr<S>>& reducers) {
         if (reducers.empty()) return nullptr;
         if (reducers.size() == 1) return reducers.front();
         return Reducer<S>::make(QString(), [reducers](const std::optional<S>& state, const Action& action) {
             std::optional<S> current = state;
-            for (const ReducerPtr<S>& reducer : reducers)
-                if (reducer) current = reducer->reduce(current, action);
-            return current;
+            bool reduced = false;
+            for (const ReducerPtr<S>& reducer : reducers) {
+                if (!reducer) continue;
+                if (std::optional<S> next = reducer->reduce(current, action)) {
+                    current = std::move(next);
+                    reduced = true;
+                }
+            }
+            return reduced ? current : std::nullopt;
         });
     }
 
