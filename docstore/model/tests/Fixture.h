@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,22 @@ namespace qvdbtest {
 
 inline QString freshStorePath() {
     return QString::fromStdString(qv::testing::makeTempDir("store")) + "/Managed/QuvindraDazu.sqlite";
+}
+
+// The case of the store error `f` throws; `unknown` when it throws none. `payload` receives the
+// error's value.
+inline qv::db::ErrorKind::Case kindOf(const std::function<void()>& f, QVariant* payload = nullptr) {
+    try {
+        f();
+    } catch (const qv::db::QVCoreDataError& e) {
+        if (payload) *payload = e.kind().value();
+        return e.kind().kind();
+    }
+    return qv::db::ErrorKind::unknown;
+}
+
+inline qint64 count(qv::db::DataStackManager& s, qv::db::QVEntityName e, qv::db::PredicatePtr p = nullptr) {
+    return s.fetchCount(qv::db::FetchRequest(e, std::move(p)));
 }
 
 inline std::unique_ptr<qv::db::DataStackManager> openStore(const QString& path = freshStorePath()) {

@@ -6,23 +6,11 @@
 #include <thread>
 
 using namespace qv::db;
+using qvdbtest::count;
 using qvdbtest::dumpStore;
 using qvdbtest::freshStorePath;
+using qvdbtest::kindOf;
 using qvdbtest::openStore;
-
-namespace {
-ErrorKind::Case kindOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const QVCoreDataError& e) {
-        return e.kind().kind();
-    }
-    return ErrorKind::unknown;
-}
-qint64 count(DataStackManager& s, QVEntityName e, PredicatePtr p = nullptr) {
-    return s.fetchCount(FetchRequest(e, std::move(p)));
-}
-} // namespace
 
 TEST(DocStoreTransaction, FetchOnContentGivesEveryKindAndRelationsKeepOrderInversesAndDeleteRules) {
     auto stack = openStore();

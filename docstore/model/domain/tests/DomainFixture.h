@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../../tests/Fixture.h"
+
 #include "QVDBManager/Presets.h"
 
 #include "qv/testing/TestEnv.h"
@@ -8,9 +10,9 @@
 
 namespace domaintest {
 
-inline QString freshStorePath() {
-    return QString::fromStdString(qv::testing::makeTempDir("store")) + "/Managed/QuvindraDazu.sqlite";
-}
+using qvdbtest::count;
+using qvdbtest::freshStorePath;
+using qvdbtest::kindOf;
 
 // A store seeded with the preset data, its defaults cached.
 inline std::unique_ptr<qv::db::DataStackManager> openSeeded(const QString& path = freshStorePath()) {
@@ -19,10 +21,6 @@ inline std::unique_ptr<qv::db::DataStackManager> openSeeded(const QString& path 
     auto stack = qv::db::DataStackManager::setUp(path);
     qv::db::DefaultOptions::cacheDefaultMOs(*stack);
     return stack;
-}
-
-inline qint64 count(qv::db::DataStackManager& s, qv::db::QVEntityName e, qv::db::PredicatePtr p = nullptr) {
-    return s.fetchCount(qv::db::FetchRequest(e, std::move(p)));
 }
 
 } // namespace domaintest

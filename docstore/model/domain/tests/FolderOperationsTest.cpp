@@ -8,6 +8,7 @@ using namespace qv::db;
 using FO = FolderOperations;
 
 namespace {
+using domaintest::kindOf;
 using FolderPtr = std::shared_ptr<QVFolderMO>;
 
 FolderPtr folder(TransactionContext& t, const QString& name, const QString& indexPath,
@@ -22,14 +23,6 @@ std::shared_ptr<QVDocumentMO> content(TransactionContext& t, const FolderPtr& in
     auto c = t.create<QVDocumentMO>();
     c->setObject("contentFolder", in);
     return c;
-}
-ErrorKind::Case kindOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const QVCoreDataError& e) {
-        return e.kind().kind();
-    }
-    return ErrorKind::unknown;
 }
 QStringList names(const FolderPtr& f) {
     QStringList out;

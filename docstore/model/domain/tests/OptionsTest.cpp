@@ -9,15 +9,7 @@ using namespace qv::db;
 using OO = OptionOperations;
 
 namespace {
-ErrorKind::Case kindOf(const std::function<void()>& f, QVariant* payload = nullptr) {
-    try {
-        f();
-    } catch (const QVCoreDataError& e) {
-        if (payload) *payload = e.kind().value();
-        return e.kind().kind();
-    }
-    return ErrorKind::unknown;
-}
+using domaintest::kindOf;
 QVariantMap record(std::initializer_list<std::pair<QString, QVariant>> entries) {
     QVariantMap m;
     for (const auto& [k, v] : entries)
