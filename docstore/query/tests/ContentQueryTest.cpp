@@ -294,3 +294,40 @@ TEST(DocStoreContentQuery, FormSurvivesTheBusEncoding) {
     EXPECT_EQ(*back, q);
     EXPECT_EQ(keysOf(*back), keysOf(q));
 }
+
+TEST(DocStoreContentQuery, MalformedEntriesAreSkippedOneByOne) {
+    const QVariantMap title{{"EntityName", "Content"}, {"KeyName", "title"}};
+    const QVariantMap labels{{"EntityName", "Content"}, {"KeyName", "labels"}};
+    const QVariantMap vendor{{"EntityName", "Receipt"}, {"KeyName", "vendor"}};
+    const QVariantMap name{{"EntityName", "Label"}, {"KeyName", "name"}};
+    const QVariantMap badEntity{{"EntityName", "Nothing"}, {"KeyName", "x"}};
+    auto q = QP::fromDictionary({
+        {"ContentQueryPredicate", QVariantList{}},
+        {"ContentQuerySortInfos",
+         QVariantList{QVariantMap{{"KeyName", "title"}},
+                      QVariantMap{{"KeyName", "title"}, {"IsAscending", false}},
+                      QVariantMap{{"KeyName", 3}, {"IsAscending", true}},
+                      QVariantMap{{"KeyName", "modifiedDate"}, {"IsAscending", true}}}},
+        {"KeysToFetch", QVariantList{badEntity, title, QVariantMap{}, labels}},
+        {"KeysOfRelationToFetch",
+         QVariantList{// A bad member is dropped, the good one kept.
+                      QVariantList{labels, QVariantList{badEntity, name}},
+                      // Wrong shapes.
+                      QVariantList{labels}, QVariantList{badEntity, QVariantList{name}},
+                      QVariantList{vendor, QVariantList{badEntity}},
+                      // A later entry for the same relationship replaces the earlier one.
+                      QVariantList{title, QVariantList{name}},
+                      QVariantList{title, QVariantList{labels, name}}}},
+    });
+    ASSERT_TRUE(q);
+    ASSERT_TRUE(q->sortInfos);
+    EXPECT_EQ(*q->sortInfos, (std::vector<QP::SortInfo>{{"title", false}, {"modifiedDate", true}}));
+    ASSERT_TRUE(q->keysToFetch);
+    EXPECT_EQ(*q->keysToFetch, (std::vector<QVItemAttributeKey>{{QVEntityName::content, "title"},
+                                                                {QVEntityName::content, "labels"}}));
+    ASSERT_TRUE(q->KeysOfRelationToFetch);
+    const QP::KeysOfRelation expected{{{QVEntityName::content, "labels"}, {{QVEntityName::label, "name"}}},
+                                      {{QVEntityName::content, "title"},
+                                       {{QVEntityName::content, "labels"}, {QVEntityName::label, "name"}}}};
+    EXPECT_EQ(*q->KeysOfRelationToFetch, expected);
+}

@@ -346,3 +346,30 @@ TEST(DocStoreRefObjectSearchKind, Predicates) {
     EXPECT_EQ(out.rfind("[Error] Invalid Parameter!", 0), 0u) << out;
     EXPECT_TRUE(eq.predicateForClient("vendor", std::nullopt, {})->evaluate(QVariantMap{{"vendor", "id1"}}));
 }
+
+TEST(DocStoreSearchKinds, TextAndNumberKindsRoundTrip) {
+    std::vector<TextSearchKind> texts = {TextSearchKind::makeInCollection({"a", "b"}),
+                                         TextSearchKind::makeInCollection({})};
+    for (int raw = 0; raw <= 3; ++raw) {
+        const TextSearchOptions o(raw);
+        texts.push_back(TextSearchKind::makeEquals("e", o));
+        texts.push_back(TextSearchKind::makeBegins("", o));
+        texts.push_back(TextSearchKind::makeContains("c*?", o));
+    }
+    for (const auto& k : texts) {
+        auto back = TextSearchKind::fromDictionary(k.asDictionary());
+        ASSERT_TRUE(back) << k.description().toStdString();
+        EXPECT_EQ(*back, k) << k.description().toStdString();
+        EXPECT_EQ(back->options().rawValue, k.options().rawValue) << k.description().toStdString();
+    }
+    std::vector<NumberSearchKind> numbers = {NumberSearchKind::makeBetween(-1, 2.5)};
+    for (int c = NumberSearchKind::eq; c <= NumberSearchKind::le; ++c)
+        numbers.emplace_back(NumberSearchKind::Case(c), c % 2 ? QVariant(1.5) : QVariant(qint64(7)));
+    numbers.emplace_back(NumberSearchKind::eq, true);
+    for (const auto& k : numbers) {
+        auto back = NumberSearchKind::fromDictionary(k.asDictionary());
+        ASSERT_TRUE(back) << k.description().toStdString();
+        EXPECT_EQ(*back, k) << k.description().toStdString();
+        EXPECT_EQ(back->kind(), k.kind());
+    }
+}
