@@ -311,3 +311,82 @@ TEST(DocStoreOptionSearches, ListsCountsAndCandidates) {
     EXPECT_EQ(found.value("Vendor").toList()[0].toMap().value("value"), "Bistro");
     EXPECT_TRUE(found.value("FullName").toList().isEmpty());
 }
+
+TEST(DocStoreStackSearches, CollectionKeywordLedByANumberIsANumericKeyword) {
+    auto stack = receiptStore();
+    stack->performAndWait([](TransactionContext& t) {
+        t.create<QVReceiptMO>([](QVReceiptMO& r) {
+            r.setValue("title", "pst 450");
+            r.setValue("reserveText46", "[0,450,0,0,0]");
+            r.setValue("amount", 10.0);
+        });
+    });
+    // Led by 450, the collection is a numeric keyword: receipts with a tax of 450 are found
+    // without the collection's text or amount having to match.
+    QP q({{QP::QueryPredicate(QP::QueryOption::keyword,
+                              makeSearchKind(TextSearchKind::makeInCollection({"450", "word"})), 1)}});
+    auto found =
+        stack->syncSearchForUI([&](ObjectContext&) { return SS::searchContents(*stack, q, {}, {}); });
+    EXPECT_EQ(titles(found), (QStringList{"amount 450", "pst 450"}));
+}
+
+TEST(DocStoreOptionSearches, HistoryCountsAndStoredListOrder) {
+    SearchCalendar cal;
+    const QDateTime now(QDate(2024, 5, 8), QTime(12, 0), QTimeZone::utc());
+    cal.now = [now] { return now; };
+    cal.timeZone = QTimeZone::utc();
+    cal.locale = QLocale::c();
+    SearchCalendar::setCurrent(cal);
+
+    auto stack = freshStack();
+    stack->performAndWait([&](TransactionContext& t) {
+        auto scanned = [&](const QDateTime& when, bool trashed = false) {
+            auto info = t.create<QVScanInfoMO>([&](QVScanInfoMO& s) { s.setValue("createDate", when); });
+            t.create<QVDocumentMO>([&](QVDocumentMO& d) {
+                d.setObject("scanInfo", info);
+                d.setValue("isInTrash", trashed);
+            });
+        };
+        scanned(now.addSecs(-3 * 3600));                                      // today
+        scanned(now.addDays(-8));                                             // recent, not this week
+        scanned(QDateTime(QDate(2022, 1, 1), QTime(9, 0), QTimeZone::utc())); // long ago
+        scanned(now.addSecs(-3600), true);                                    // in the trash
+        t.create<QVDocumentMO>();                                             // never scanned
+        auto vendor = [&](const char* value, qint64 sequence, bool hidden) {
+            t.create<QVVendorMO>([&](QVVendorMO& v) {
+                v.setValue("value", value);
+                v.setValue("sequence", sequence);
+                v.setValue("isHidden", hidden);
+            });
+        };
+        vendor("b", 1, false);
+        vendor("A", 1, false);
+        vendor("z", 0, true);
+    });
+    const QVariantMap lists =
+        OS::searchOptions(*stack, {"History", "Vendor"}).value("FetchedResultsKey").toMap();
+    SearchCalendar::resetToSystem();
+
+    const QVariantList history = lists.value("History").toList();
+    ASSERT_EQ(history.size(), 8);
+    struct Count {
+        const char* value;
+        qint64 count;
+    };
+    const Count expected[] = {{"recentScan", 2}, {"today", 1},         {"threeDays", 1}, {"thisWeek", 1},
+                              {"thisMonth", 2},  {"threeMonthAgo", 2}, {"thisYear", 2},  {"longAgo", 1}};
+    for (int i = 0; i < 8; ++i) {
+        const QVariantMap e = history[i].toMap();
+        EXPECT_EQ(e.value("value"), expected[i].value) << i;
+        EXPECT_EQ(e.value("referenceCount").toLongLong(), expected[i].count) << expected[i].value;
+        EXPECT_EQ(e.value("referenceCountInTrash").toLongLong(), 0) << expected[i].value;
+    }
+
+    const QVariantList vendors = lists.value("Vendor").toList();
+    QStringList order;
+    for (const auto& v : vendors)
+        order << v.toMap().value("value").toString();
+    EXPECT_EQ(order, (QStringList{"z", "A", "b"}));
+    ASSERT_EQ(vendors.size(), 3);
+    EXPECT_EQ(vendors[0].toMap().value("isHidden"), true);
+}
