@@ -1,9 +1,15 @@
 #include "api/EngineParams.h"
 
+#include "api/Engine.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdint>
+#include <functional>
+#include <thread>
 
 class GlyphreadEngineParams : public ::testing::Test {
 protected:
@@ -21,6 +27,98 @@ TEST_F(GlyphreadEngineParams, DefaultsOfAnEmptyTable) {
     EXPECT_EQ(ENGPRM_isRecognizeHandText(), 1);
     EXPECT_EQ(ENGPRM_isFastModeBinarization(), 1);
     EXPECT_EQ(ENGPRM_getTableMaxLabel(), 0u);
+}
+
+// Every named parameter: its default, a set value read back by its own getter, and no other getter
+// moved by it.
+TEST_F(GlyphreadEngineParams, EveryNameReachesItsOwnGetter) {
+    struct Param {
+        const char* name;
+        std::function<double()> get;
+        double byDefault;
+        const char* value;
+        double set;
+    };
+    auto b = [](int32_t (*f)()) { return [f] { return double(f()); }; };
+    const Param params[] = {
+        {"RecognizeHorzStrInVertStr", b(ENGPRM_isRecognizeHorzStrInVertStr), 0, "true", 1},
+        {"RecoveryLangMiss", b(ENGPRM_isRecoveryLangMiss), 0, "TRUE", 1},
+        {"DecideCandByVote", b(ENGPRM_isDecideCandByVote), 0, "True", 1},
+        {"CompressSameCand", b(ENGPRM_isCompressSameCand), 1, "false", 0},
+        {"DivTouchDistanceTh", b(ENGPRM_getDivTouchDistanceTh), 1000, "77", 77},
+        {"CenparmiClassifierType", b(ENGPRM_getCenparmiClassifierType), 1, "3", 3},
+        {"UseOnlineLexicon", b(ENGPRM_isUseOnlineLexicon), 0, "true", 1},
+        {"OnlineLexiconApplyWordFreq", b(ENGPRM_isOnlineLexiconApplyWordFreq), 1, "no", 0},
+        {"OnlineLexiconLngSubsToRun", b(ENGPRM_getOnlineLexiconLngSubsToRun), -1, "5", 5},
+        {"RecognizeDataAreaNoLimitCategory", b(ENGPRM_isNoLimitCategoryInRecognizeDataArea), 0, "true", 1},
+        {"UseCenparmiEngine", b(ENGPRM_isUseCenparmiEngine), 1, "false", 0},
+        {"RemoveJapaneseHalfSymbols", b(ENGPRM_isRemoveJapaneseHalfSymbols), 0, "true", 1},
+        {"SameCharSizeTh", ENGPRM_getSameCharSizeTh, 0.3, "0.5", 0.5},
+        {"TextColorByTB", b(ENGPRM_isTextColorByTB), 0, "true", 1},
+        {"UseContrastFreeWithNewTB", b(ENGPRM_isUseContrastFreeWithNewTB), 1, "false", 0},
+        {"NewTBEveryCells", b(ENGPRM_isNewTBEveryCells), 1, "false", 0},
+        {"KeisenHeightMax", b(ENGPRM_getKeisenHeightMax), 0, "12", 12},
+        {"SeparatorHeightMax", b(ENGPRM_getSeparatorHeightMax), 0, "-4", -4},
+        {"UseLayoutStructure2OnSegmentColorRecognition",
+         b(ENGPRM_isUseLayoutStructure2OnSegmentColorRecognition), 0, "true", 1},
+        {"ForceBinaryWhenUseLayoutStructure2OnSegmentColorRecognition",
+         b(ENGPRM_isForceBinaryWhenUseLayoutStructure2OnSegmentColorRecognition), 0, "true", 1},
+        {"BigCharTh", b(ENGPRM_getBigCharTh), 0, "300", 300},
+        {"RemoveBigCharOnLayoutStructure", b(ENGPRM_isRemoveBigGarbageCharOnLayoutStructure), 0, "true", 1},
+        {"UseHandTypeCheck", b(ENGPRM_isUseHandTypeCheck), 0, "true", 1},
+        {"OutputHandText", b(ENGPRM_isOutputHandText), 0, "true", 1},
+        {"RecognizeHandText", b(ENGPRM_isRecognizeHandText), 1, "false", 0},
+        {"NewTBOnlyEnglish", b(ENGPRM_isNewTBOnlyEnglish), 0, "true", 1},
+        {"UseANKSEngine", b(ENGPRM_isUseANKSEngine), 0, "true", 1},
+        {"DeskewByANKS", b(ENGPRM_isDeskewByANKS), 0, "true", 1},
+        {"DeslantByANKS", b(ENGPRM_isDeslantByANKS), 0, "true", 1},
+        {"ForceRowExtractWhenTB", b(ENGPRM_isForceRowExtractWhenTB), 0, "true", 1},
+        {"RemoveOverlapTBs", b(ENGPRM_isRemoveOverlapTBs), 1, "false", 0},
+        {"UseThread", b(ENGPRM_isUseThread), 0, "true", 1},
+        {"TblMaxLabel", [] { return double(ENGPRM_getTableMaxLabel()); }, 0, "4000", 4000},
+        {"UseOriginalForPartBinarize", b(ENGPRM_isUseOriginalForPartBinarize), 1, "false", 0},
+        {"RegionRecogByExtOcr", b(ENGPRM_isRegionRecogByExtOcr), 0, "true", 1},
+        {"IsDivideTouchLine", b(ENGPRM_isDivideTouchLine), 1, "false", 0},
+        {"ChangeHalfFullByOrient", b(ENGPRM_isChangeHalfFullByOrient), 0, "true", 1},
+        {"UseBigramForStringRecogDp", b(ENGPRM_isUseBigramForStringRecogDp), 0, "true", 1},
+        {"FastModeLayoutLabel", b(ENGPRM_isFastModeLayoutLabel), 1, "false", 0},
+        {"FastModeBinarization", b(ENGPRM_isFastModeBinarization), 1, "false", 0},
+    };
+    static_assert(std::size(params) == 40);
+    for (const Param& p : params) {
+        ENGPRM_initialize();
+        vumo_ocr_set_engine_param(p.name, p.value);
+        for (const Param& q : params)
+            EXPECT_DOUBLE_EQ(q.get(), &q == &p ? q.set : q.byDefault)
+                << "after setting " << p.name << ": " << q.name;
+        vumo_ocr_set_engine_param(p.name, "");
+        EXPECT_DOUBLE_EQ(p.get(), p.byDefault) << p.name;
+    }
+}
+
+// Public entries never overlap: while one caller holds the engine, another caller's entry waits.
+TEST(GlyphreadEngineEntries, WaitWhileTheEngineIsHeld) {
+    ENGPRM_initialize();
+    std::atomic<int> finished{0};
+    std::thread other;
+    {
+        glyphread::EntryLock held(glyphread::engineMutex());
+        other = std::thread([&] {
+            vumo_ocr_set_engine_param("BigCharTh", "42");
+            finished.fetch_add(1);
+            VUMOOCR_RESULT r{};
+            vumo_ocr_result(&r);
+            vumo_ocr_get_searchword_size();
+            finished.fetch_add(1);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(finished.load(), 0);
+        EXPECT_EQ(ENGPRM_getBigCharTh(), 0);
+    }
+    other.join();
+    EXPECT_EQ(finished.load(), 2);
+    EXPECT_EQ(ENGPRM_getBigCharTh(), 42);
+    ENGPRM_initialize();
 }
 
 TEST_F(GlyphreadEngineParams, BooleanRules) {
