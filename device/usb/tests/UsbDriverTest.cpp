@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 using namespace qv;
 using namespace qv::device;
 using namespace qv::scannersim;
@@ -204,4 +209,86 @@ TEST_F(DriverFixture, OverrunDuringAScanStepsUpTheTransferWorkaround) {
     h.scanning = true;
     inquiryTooSmall();
     EXPECT_EQ(h.steps, 1);
+}
+
+namespace {
+// A link whose reads hang until they are cancelled, as a scanner that stopped answering does. A
+// read that is never cancelled gives up after a few seconds so that a fault fails the test instead
+// of hanging it.
+class HangingLink final : public usb::UsbLink {
+public:
+    explicit HangingLink(usb::UsbDeviceInfo info) : m_info(info) {}
+    const usb::UsbDeviceInfo& info() const override { return m_info; }
+    std::vector<usb::UsbEndpoint> endpoints() const override {
+        return {{0x02, usb::Direction::Out, usb::TransferType::Bulk, 512, 0},
+                {0x81, usb::Direction::In, usb::TransferType::Bulk, 512, 0}};
+    }
+    bool highSpeed() const override { return true; }
+    uint32_t bulkWrite(uint8_t, const void*, uint32_t length, uint32_t, uint32_t* sent) override {
+        *sent = length;
+        return usb::kUsbOk;
+    }
+    uint32_t bulkRead(uint8_t, void*, uint32_t, uint32_t, uint32_t* received) override {
+        *received = 0;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_reading = true;
+        m_cv.notify_all();
+        const bool cancelled = m_cv.wait_for(lock, std::chrono::seconds(5), [&] { return m_cancelled; });
+        return cancelled ? usb::kUsbErrAborted : usb::kUsbErrTimeout;
+    }
+    uint32_t clearHalt(uint8_t) override { return usb::kUsbOk; }
+    void cancel() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_cancelled = true;
+        m_cv.notify_all();
+    }
+    void close() override {} // releases the device; a transfer still pending is not woken by it
+    void waitUntilReading() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [&] { return m_reading; });
+    }
+
+private:
+    usb::UsbDeviceInfo m_info;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_reading = false;
+    bool m_cancelled = false;
+};
+
+class HangingBackend final : public usb::UsbBackend {
+public:
+    usb::UsbDeviceInfo device{0x2F1A, 0x1096, 0x14100000, 1};
+    HangingLink* link = nullptr;
+    std::vector<usb::UsbDeviceInfo> enumerate() override { return {device}; }
+    std::unique_ptr<usb::UsbLink> open(const usb::UsbDeviceInfo& d, uint32_t*) override {
+        auto l = std::make_unique<HangingLink>(d);
+        link = l.get();
+        return l;
+    }
+    uint32_t startHotplug(usb::HotplugHandler) override { return 0; }
+    void stopHotplug() override {}
+};
+} // namespace
+
+TEST(DriverClose, CancelsATransferInProgressAndTakesItsLockBack) {
+    HangingBackend backend;
+    devtest::FakeHost host;
+    QVUSBDriver d(backend, &host); // real clock: the reader gives the lock back on its own thread
+    d.SetIDs(0x2F1A, 0x1096);
+    d.SetLocationID(0x14100000);
+    ASSERT_EQ(d.OpenDevice(), QV_OK);
+    uint32_t readResult = 0;
+    std::thread reader([&] {
+        uint8_t buf[13];
+        uint32_t n = 0;
+        readResult = d.RawReadData(buf, sizeof buf, &n);
+    });
+    backend.link->waitUntilReading();
+    d.CloseDevice();
+    reader.join();
+    EXPECT_EQ(readResult, QV_ERR_GENERAL);
+    EXPECT_EQ(d.LastError(), usb::kUsbErrAborted) << "cancelled, not timed out";
+    EXPECT_FALSE(d.IsValid());
+    EXPECT_EQ(d.LockInterface(), QV_OK) << "the interface lock is free after the close";
 }
