@@ -251,6 +251,14 @@ TEST_F(DocStoreTranslation, ReferencesResolveOnTheMainContext) {
         EXPECT_EQ(e.kind().kind(), ErrorKind::managedObjectNotExist);
     }
 
+    // So is a reference that resolves to several objects.
+    const auto labels = stack_->mainContext().fetchObjects(FetchRequest(QVEntityName::label));
+    ASSERT_EQ(labels.size(), 2u);
+    const QP::ObjectGetter both = [&](const RefObjectSearchKind&) { return labels; };
+    EXPECT_THROW(
+        RefObjectSearchKind::makeEquals(labels[0]->stringObjectID(), "Red").predicate("labels", both),
+        QVCoreDataError);
+
     // Called directly without a getter, a reference condition is a parameter error.
     QP q;
     const auto label = q.addLabelTagged();
