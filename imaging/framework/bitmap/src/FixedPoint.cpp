@@ -20,20 +20,23 @@ void CFixedPointNumber::print() const {
     std::printf("%f\n", to_float());
 }
 
+namespace {
+// The b coordinate of the line through (a1, b1) and (a2, b2), all 16.16 values, where a is the
+// integer t; b1 when the line runs along b.
+long onLine(int64_t a1, int64_t b1, int64_t a2, int64_t b2, long t) {
+    if (a2 == a1) return static_cast<long>(b1 >> 16);
+    CFixedPointNumber db = CFixedPointNumber::fromRaw(b2 - b1);
+    CFixedPointNumber num = CFixedPointNumber::fromRaw((static_cast<int64_t>(t) << 16) - a1);
+    CFixedPointNumber den = CFixedPointNumber::fromRaw(a2 - a1);
+    CFixedPointNumber b = CFixedPointNumber::fromRaw(b1) + db * (num / den);
+    return static_cast<long>(b.to_float());
+}
+} // namespace
+
 long x_kara_y(_PNT p1, _PNT p2, long x) {
-    if (p2.x == p1.x) return static_cast<long>(p1.y >> 16);
-    CFixedPointNumber dy = CFixedPointNumber::fromRaw(p2.y - p1.y);
-    CFixedPointNumber num = CFixedPointNumber::fromRaw((static_cast<int64_t>(x) << 16) - p1.x);
-    CFixedPointNumber den = CFixedPointNumber::fromRaw(p2.x - p1.x);
-    CFixedPointNumber y = CFixedPointNumber::fromRaw(p1.y) + dy * (num / den);
-    return static_cast<long>(y.to_float());
+    return onLine(p1.x, p1.y, p2.x, p2.y, x);
 }
 
 long y_kara_x(_PNT p1, _PNT p2, long y) {
-    if (p2.y == p1.y) return static_cast<long>(p1.x >> 16);
-    CFixedPointNumber dx = CFixedPointNumber::fromRaw(p2.x - p1.x);
-    CFixedPointNumber num = CFixedPointNumber::fromRaw((static_cast<int64_t>(y) << 16) - p1.y);
-    CFixedPointNumber den = CFixedPointNumber::fromRaw(p2.y - p1.y);
-    CFixedPointNumber x = CFixedPointNumber::fromRaw(p1.x) + dx * (num / den);
-    return static_cast<long>(x.to_float());
+    return onLine(p1.y, p1.x, p2.y, p2.x, y);
 }

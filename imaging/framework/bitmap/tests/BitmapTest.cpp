@@ -176,6 +176,9 @@ TEST(BitmapLabelBitmap, FixedPoint) {
     const _PNT p1{0, 100LL << 16}, p2{4000LL << 16, 300LL << 16};
     EXPECT_EQ(x_kara_y(p1, p2, 3000), 250);
     EXPECT_EQ(y_kara_x(p1, p2, 200), 2000);
+    // A vertical line gives its first point's row, a horizontal one its first point's column.
+    EXPECT_EQ(x_kara_y(_PNT{7LL << 16, 5LL << 16}, _PNT{7LL << 16, 9LL << 16}, 123), 5);
+    EXPECT_EQ(y_kara_x(_PNT{3LL << 16, 8LL << 16}, _PNT{9LL << 16, 8LL << 16}, 100), 3);
 }
 
 TEST(BitmapLabelBitmap, DepthAndGreyConversions) {
