@@ -165,34 +165,30 @@ int CABitmap::gaisetu(ARECT2& box) const {
     return gaisetu(box, whole());
 }
 
-long CABitmap::cross_x(int x1, int x2, int y) const {
-    if (x2 < x1) return 0;
-    if (m_depth != 1 || !m_data || y < 0 || y >= m_height || x2 < 0 || x1 >= m_width) return -1;
-    x1 = std::max(x1, 0);
-    x2 = std::min(x2, m_width - 1);
+namespace {
+// The runs of set pixels from position `from` to `to` (inclusive) of one row or column.
+template <class Bit> long countRuns(int from, int to, const Bit& bit) {
     long n = 0;
     bool prev = false;
-    for (int x = x1; x <= x2; ++x) {
-        const bool b = getBit(x, y);
+    for (int i = from; i <= to; ++i) {
+        const bool b = bit(i);
         if (b && !prev) ++n;
         prev = b;
     }
     return n;
 }
+} // namespace
+
+long CABitmap::cross_x(int x1, int x2, int y) const {
+    if (x2 < x1) return 0;
+    if (m_depth != 1 || !m_data || y < 0 || y >= m_height || x2 < 0 || x1 >= m_width) return -1;
+    return countRuns(std::max(x1, 0), std::min(x2, m_width - 1), [&](int x) { return getBit(x, y); });
+}
 
 long CABitmap::cross_y(int y1, int y2, int x) const {
     if (y2 < y1) return 0;
     if (m_depth != 1 || !m_data || x < 0 || x >= m_width || y2 < 0 || y1 >= m_height) return -1;
-    y1 = std::max(y1, 0);
-    y2 = std::min(y2, m_height - 1);
-    long n = 0;
-    bool prev = false;
-    for (int y = y1; y <= y2; ++y) {
-        const bool b = getBit(x, y);
-        if (b && !prev) ++n;
-        prev = b;
-    }
-    return n;
+    return countRuns(std::max(y1, 0), std::min(y2, m_height - 1), [&](int y) { return getBit(x, y); });
 }
 
 unsigned long CABitmap::countColor() const {

@@ -73,6 +73,11 @@ TEST(BitmapLabelMeasure, BoundingBoxAndCrossings) {
     EXPECT_EQ(r.cross_y(0, 0, 1), 1);
     EXPECT_EQ(r.cross_y(-3, 3, 1), 1);
     EXPECT_EQ(r.cross_y(1, 3, 1), -1);
+    const CABitmap c = fromText({"#", ".", "#", "#", ".", "#"});
+    EXPECT_EQ(c.cross_y(0, 5, 0), 3);
+    EXPECT_EQ(c.cross_y(1, 3, 0), 1);
+    EXPECT_EQ(c.cross_y(3, 99, 0), 2); // clipped to the column
+    EXPECT_EQ(c.cross_y(4, 1, 0), 0);
 }
 
 TEST(BitmapLabelMeasure, ProfilePictureStaysInsideItsArea) {
