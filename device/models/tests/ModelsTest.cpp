@@ -60,6 +60,7 @@ template <typename Device> struct ModelFixture : SimDeviceFixture<Device> {
         for (bool duplex : {false, true}) {
             this->host.pages.clear();
             this->host.completes.clear();
+            this->host.events.clear();
             sheets.clear();
             ASSERT_EQ(settings(duplex ? 3 : 1), QV_OK);
             load(n, duplex);
@@ -67,6 +68,11 @@ template <typename Device> struct ModelFixture : SimDeviceFixture<Device> {
             EXPECT_TRUE(this->host.errors.empty());
             EXPECT_EQ(this->host.completes, std::vector<bool>{true});
             expectPages(size_t(n), duplex);
+            const auto& ev = this->host.events;
+            ASSERT_FALSE(ev.empty());
+            EXPECT_EQ(ev.front(), EVT_STATUS_SCANNING);
+            EXPECT_EQ(ev.back(), EVT_PAPER_OVER);
+            EXPECT_EQ(std::count(ev.begin(), ev.end(), EVT_LOAD_PAPER), n) << "one per sheet";
         }
     }
     void expectPages(size_t n, bool duplex) {

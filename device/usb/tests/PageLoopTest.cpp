@@ -89,6 +89,21 @@ TEST_F(PetrelBatch, SimplexAndDuplexBatchesHandOnEveryPage) {
     }
 }
 
+TEST_F(PetrelBatch, BackOnlyBatchScansAndReadsTheBackSide) {
+    open();
+    settings(2);
+    load(2, true);
+    runBatch();
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(host.completes, std::vector<bool>{true});
+    ASSERT_EQ(host.pages.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(fileBytes(host.pages[i].frontUrl), sheets[i].back) << "page " << i;
+        EXPECT_TRUE(host.pages[i].backUrl.empty());
+    }
+    EXPECT_EQ(sim->lastDataOut(0x1B), std::vector<uint8_t>{0x80}) << "only the back window";
+}
+
 TEST_F(PetrelBatch, NoPaperOnTheFirstSheet) {
     open();
     settings(1);
