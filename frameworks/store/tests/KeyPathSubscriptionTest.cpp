@@ -161,6 +161,40 @@ TEST(ReduxKeyPathSubscription, NoCallAfterUnsubscribeHasReturned) {
     EXPECT_FALSE(rootOf(store));
 }
 
+TEST(ReduxKeyPathSubscription, LeavingInsideAPassWhileAnotherThreadLeaves) {
+    // A listener leaving from inside a notification pass already holds the store's lock when it
+    // takes the observer's; a thread leaving the same observer at that moment must not hold the
+    // observer's lock while it waits for the store's.
+    std::atomic<bool> finished{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 100 && !finished; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!finished) {
+            std::fputs("deadlock: two listeners leaving at once\n", stderr);
+            std::abort();
+        }
+    });
+    auto store = makeStore({{"counter", 0}});
+    std::shared_ptr<ObservableType> root = store->asObservable();
+    std::promise<void> inPass;
+    UnsubscriberPtr self;
+    auto other = root->subscribe(makeListener([](const QVariant&, const QVariant&) {}));
+    self = root->subscribe(makeListener([&](const QVariant& o, const QVariant&) {
+        if (!o.isValid()) return;
+        inPass.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        self->unsubscribe();
+    }));
+    store->dispatch(BaseAction("inc", ""));
+    inPass.get_future().wait();
+    other->unsubscribe();
+    drain(store);
+    finished = true;
+    watchdog.join();
+    EXPECT_EQ(std::dynamic_pointer_cast<KVSubscription<StateDict>>(root)->listenerCount(), 0u);
+    EXPECT_FALSE(rootOf(store));
+}
+
 namespace {
 struct PropsLog {
     std::vector<QVariantMap> props;

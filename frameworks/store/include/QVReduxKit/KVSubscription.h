@@ -80,8 +80,10 @@ public:
 // disappeared or changed by AnyWrapper's equality. When its last listener leaves, an observer
 // detaches from its parent (or store) for good.
 //
-// Locks are taken in the order key-path observer, root observer, store. Notification passes run
-// under the store lock and take no observer lock: they read a snapshot of each listener table.
+// Subscribing takes the locks in the order key-path observer, root observer, store; leaving takes
+// the store lock first, then the observer locks, as a listener leaving from inside a notification
+// pass does. Notification passes run under the store lock and take no observer lock: they read a
+// snapshot of each listener table.
 template <class S>
 class QVREDUX_EXPORT KVSubscription : public StateListenerType<S>,
                                       public ObservableType,
@@ -124,13 +126,16 @@ public:
             listener->next(picked->first, picked->second);
         std::shared_ptr<KVSubscription> self = this->shared_from_this();
         return std::make_shared<Unsubscriber>([self, id] {
+            // The store lock comes first here, before any observer lock: a listener leaving from
+            // inside a notification pass already holds it, so a thread that took an observer lock
+            // and then waited for the store's could deadlock with it. Passes run under the store
+            // lock: once it is ours, none is calling this listener, and none will again, so the
+            // listener may be destroyed when this returns.
+            StorePtr<S> store = self->owningStore();
+            std::unique_lock<std::recursive_mutex> storeLock;
+            if (store) storeLock = std::unique_lock(store->storeLock());
             std::lock_guard inner(self->lock_);
             {
-                // Passes run under the store lock: once it is ours, none is calling this listener,
-                // and none will again, so the listener may be destroyed when this returns.
-                StorePtr<S> store = self->owningStore();
-                std::unique_lock<std::recursive_mutex> storeLock;
-                if (store) storeLock = std::unique_lock(store->storeLock());
                 std::lock_guard table(self->tableMutex_);
                 self->kvListeners_.erase(id);
             }
