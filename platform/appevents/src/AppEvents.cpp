@@ -134,6 +134,25 @@ bool identify(const QDBusConnection& conn, const QString& uniqueName, uint* pid,
     return true;
 }
 
+int statusForError(const QString& name);
+
+// The unique connection that owns a well-known name; empty, with the status set, when none does.
+QString nameOwner(const QDBusConnection& conn, const QString& name, SendResult* result) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+    call << name;
+    const QDBusMessage reply = conn.call(call, QDBus::Block, kBusQueryTimeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+        const QString owner = reply.arguments().constFirst().toString();
+        if (!owner.isEmpty()) return owner;
+    }
+    result->status =
+        reply.type() == QDBusMessage::ErrorMessage ? statusForError(reply.errorName()) : kConnectionInvalid;
+    result->errorText = reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
+    return {};
+}
+
 int statusForError(const QString& name) {
     if (name == u"org.freedesktop.DBus.Error.ServiceUnknown" ||
         name == u"org.freedesktop.DBus.Error.NameHasNoOwner")
@@ -281,9 +300,27 @@ SendResult sendEvent(pid_t targetPid, FourCharCode eventClass, FourCharCode even
                                 : QStringLiteral("the parameters cannot be encoded");
         return result;
     }
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(busNameForPid(targetPid), QLatin1String(detail::kObjectPath),
-                                       QLatin1String(detail::kInterface), QStringLiteral("Send"));
+    // Any connection may own any well-known name: the event goes to the unique connection that
+    // holds the target's name, and only when the bus says that connection is the target process
+    // of the trusted user.
+    const QString owner = nameOwner(conn, busNameForPid(targetPid), &result);
+    if (owner.isEmpty()) return result;
+    uint ownerPid = 0, ownerUid = 0;
+    if (!identify(conn, owner, &ownerPid, &ownerUid)) {
+        result.status = kProcessNotFound;
+        result.errorText = QStringLiteral("the receiver of pid %1 cannot be identified").arg(targetPid);
+        return result;
+    }
+    if (pid_t(ownerPid) != targetPid || ownerUid != trustedUid()) {
+        QVLOG_ERROR("event %s/%s not sent: the bus name of pid %d is held by pid %u of uid %u",
+                    qUtf8Printable(codeText(eventClass)), qUtf8Printable(codeText(eventId)), int(targetPid),
+                    ownerPid, ownerUid);
+        result.status = kAccessDenied;
+        result.errorText = QStringLiteral("the bus name of pid %1 is held by another process").arg(targetPid);
+        return result;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        owner, QLatin1String(detail::kObjectPath), QLatin1String(detail::kInterface), QStringLiteral("Send"));
     call.setAutoStartService(false);
     call << uint(eventClass) << uint(eventId) << *data;
     const int timeout = std::clamp(timeoutMs, 1, kMaxTimeoutMs);

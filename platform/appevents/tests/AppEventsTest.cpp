@@ -8,6 +8,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QFile>
 
 #include <atomic>
@@ -117,6 +118,42 @@ TEST(AppEvents, EventsOfAnotherUserAreRefused) {
     EXPECT_EQ(calls.load(), 0);
     EXPECT_EQ(sendEvent(::getpid(), kClass, kEcho, {}, 3000).status, kNoError);
     EXPECT_EQ(calls.load(), 1);
+    removeHandler(kClass, kEcho);
+}
+
+// Answers every call on the events path, as a process that took another process's bus name would.
+class Impostor : public QDBusVirtualObject {
+public:
+    std::atomic<int> calls{0};
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        ++calls;
+        return connection.send(message.createReply(QVariant(QByteArray())));
+    }
+};
+
+TEST(AppEvents, EventsGoOnlyToTheProcessTheBusNames) {
+    ASSERT_TRUE(start());
+    QDBusConnection squatter = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "squatter");
+    ASSERT_TRUE(squatter.isConnected());
+    Impostor impostor;
+    const pid_t absent = 999999998;
+    ASSERT_TRUE(squatter.registerVirtualObject("/jp/co/quelt/AppleEvents", &impostor));
+    ASSERT_TRUE(squatter.registerService(busNameForPid(absent)));
+    const SendResult r = sendEvent(absent, kClass, kEcho, {{"secret", "x"}}, 3000);
+    EXPECT_EQ(r.status, kAccessDenied);
+    EXPECT_EQ(impostor.calls.load(), 0);
+    squatter.unregisterService(busNameForPid(absent));
+    squatter.unregisterObject("/jp/co/quelt/AppleEvents");
+    QDBusConnection::disconnectFromBus("squatter");
+
+    // A receiver of another user is not sent to either.
+    std::atomic<int> calls{0};
+    ASSERT_TRUE(installCountingEcho(calls));
+    setTrustedUidForTesting(qint64(::geteuid()) + 4242);
+    EXPECT_EQ(sendEvent(::getpid(), kClass, kEcho, {}, 3000).status, kAccessDenied);
+    setTrustedUidForTesting(-1);
+    EXPECT_EQ(calls.load(), 0);
     removeHandler(kClass, kEcho);
 }
 
