@@ -225,6 +225,7 @@ TEST_F(NoDeviceFixture, PairsFilesBySuffixThenTwoByTwo) {
     EXPECT_EQ(name(host.pages[0].backUrl), "a-2.jpg");
     EXPECT_EQ(host.pages[0].paperLength, 31u) << "the image height";
     EXPECT_TRUE(host.errors.empty()) << "a pair was found; the lone b-1 is dropped";
+    EXPECT_EQ(host.completes, std::vector<bool>{true}) << "each sheet completes as a last page";
     EXPECT_TRUE(std::filesystem::exists(host.working + "/ScanFiles/a-1.jpg"));
 }
 
@@ -245,6 +246,7 @@ TEST_F(NoDeviceFixture, UnsuffixedFilesMakeOneSheetAndErrorsAreReported) {
     EXPECT_EQ(name(host.pages[0].frontUrl), "x.jpg");
     EXPECT_EQ(name(host.pages[0].backUrl), "y.jpg");
     EXPECT_EQ(host.errors, std::vector<uint32_t>{5});
+    EXPECT_EQ(host.completes, std::vector<bool>{true}) << "the sheet was made before the error";
 }
 
 TEST_F(NoDeviceFixture, SingleSidedFolderWithoutJpegsReportsNoMatch) {
