@@ -1,10 +1,13 @@
 #include "QVDBManager/ContentQuery.h"
 #include "QVDBManager/DataStackManager.h"
+#include "QVDBManager/RegionTable.h"
 
 #include "qv/testing/TestEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTimeZone>
 
 using namespace qv::db;
@@ -437,4 +440,28 @@ TEST(DocStoreQueryTranslation, KeywordGroups) {
     ASSERT_EQ(members.size(), 7u);
     EXPECT_EQ(members[5]->subpredicates().size(), 2u);
     EXPECT_EQ(members[5]->subpredicates()[0]->keyPath(), "receiptInfo.amount");
+}
+
+TEST(DocStoreQueryTranslation, FirstMatchingRegionIsTheLowestId) {
+    // Two regions of the same name, written highest id first.
+    const QString share = QString::fromStdString(qv::testing::makeTempDir("regions"));
+    QDir().mkpath(share + "/QVDBManager/aa.lproj");
+    QFile f(share + "/QVDBManager/aa.lproj/QVRegions.plist");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+            "<key>0x0411</key><string>Japan</string><key>0x0011</key><string>JAPAN</string>"
+            "<key>-1</key><string>Unknown</string></dict></plist>\n");
+    f.close();
+    const QByteArray saved = qgetenv("QV_SHARE_DIR");
+    qputenv("QV_SHARE_DIR", share.toUtf8());
+    const auto first = RegionTable::searchFirstRegionID(RegionTable::nameEquals("japan"), QString("aa"));
+    const auto any = RegionTable::searchFirstRegionID(RegionTable::nameEquals("japan"), std::nullopt);
+    const auto all = RegionTable::searchRegionIDs(RegionTable::nameEquals("japan"), std::nullopt);
+    if (saved.isNull())
+        qunsetenv("QV_SHARE_DIR");
+    else
+        qputenv("QV_SHARE_DIR", saved);
+    EXPECT_EQ(first, QString("0x0011"));
+    EXPECT_EQ(any, QString("0x0011"));
+    EXPECT_EQ(all, (QStringList{"0x0011", "0x0411"}));
 }
