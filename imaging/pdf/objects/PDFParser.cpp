@@ -334,6 +334,11 @@ bool PDFParser::writeTo(int fd) {
         char line[32];
         for (uint32_t n = 1; n < size; ++n) {
             auto o = objs_.find(n);
+            if (offsets[n] != kNone && o != objs_.end() &&
+                (o->second.gen > 65535 || offsets[n] > 9999999999ull)) {
+                error_ = "cross-reference value does not fit its field";
+                return false;
+            }
             if (offsets[n] != kNone && o != objs_.end())
                 std::snprintf(line, sizeof line, "%010llu %05u n \n",
                               static_cast<unsigned long long>(offsets[n]), o->second.gen);
@@ -362,9 +367,14 @@ bool PDFParser::writeTo(int fd) {
         };
         for (uint32_t n = 0; n < size; ++n) {
             auto o = objs_.find(n);
-            if (offsets[n] != kNone)
-                put(1, offsets[n], o != objs_.end() ? o->second.gen : 0);
-            else if (o != objs_.end() && !o->second.deleted && !o->second.direct) {
+            if (offsets[n] != kNone) {
+                const uint32_t gen = o != objs_.end() ? o->second.gen : 0;
+                if (gen > 0xffff) {
+                    error_ = "generation does not fit";
+                    return false;
+                }
+                put(1, offsets[n], gen);
+            } else if (o != objs_.end() && !o->second.deleted && !o->second.direct) {
                 if (o->second.index > 0xffff) {
                     error_ = "object stream index does not fit";
                     return false;

@@ -210,6 +210,8 @@ TEST(PdfEdit, ExchangePagesFromOtherFiles) {
     const char* srcs[] = {a.c_str(), a.c_str()};
     int idx[] = {0, 1};
     EXPECT_FALSE(QvSvcPDFExchangeFilePages(target.c_str(), unsorted, 2, srcs, idx, dest.c_str()));
+    int duplicate[] = {1, 1};
+    EXPECT_FALSE(QvSvcPDFExchangeFilePages(target.c_str(), duplicate, 2, srcs, idx, dest.c_str()));
     int repair[] = {0};
     int past[] = {9};
     EXPECT_FALSE(QvSvcPDFExchangeFilePages(target.c_str(), repair, 1, srcs, past, dest.c_str()));
@@ -416,4 +418,54 @@ TEST(PdfEdit, SearchableRebuildOfAStoredFile) {
     int* list = QvSvcPDFGetNeedExchangeIndexFromFile(result.c_str(), &n);
     EXPECT_EQ(n, 2);
     QvSvcPDFFreeData(list);
+}
+
+TEST(PdfEdit, GenerationsAreKeptOrRefusedWhenTheyDoNotFit) {
+    // A cross-reference stream with four-byte generations: a generation is written as it is, and
+    // one beyond what a cross-reference entry can hold fails the operation instead of corrupting
+    // the table.
+    std::string dir = tempDir();
+    auto fixture = [](uint32_t pageGen) {
+        const std::string g = std::to_string(pageGen);
+        const std::string bodies[] = {
+            "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n",
+            "2 0 obj\n<< /Type /Pages /Kids [3 " + g + " R] /Count 1 >>\nendobj\n",
+            "3 " + g + " obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>\nendobj\n"};
+        std::string out = "%PDF-1.5\n";
+        std::vector<size_t> offs;
+        for (const auto& b : bodies) {
+            offs.push_back(out.size());
+            out += b;
+        }
+        auto be = [](std::string& s, uint64_t v, int n) {
+            for (int k = n - 1; k >= 0; --k)
+                s += static_cast<char>((v >> (8 * k)) & 0xff);
+        };
+        std::string table;
+        be(table, 0, 1), be(table, 0, 4), be(table, 65535, 4);
+        for (size_t k = 0; k < 3; ++k)
+            be(table, 1, 1), be(table, offs[k], 4), be(table, k == 2 ? pageGen : 0, 4);
+        size_t x = out.size();
+        be(table, 1, 1), be(table, x, 4), be(table, 0, 4);
+        out += "4 0 obj\n<< /Type /XRef /Size 5 /W [1 4 4] /Root 1 0 R /Length " +
+               std::to_string(table.size()) + " >>\nstream\n" + table + "\nendstream\nendobj\n";
+        out += "startxref\n" + std::to_string(x) + "\n%%EOF\n";
+        return out;
+    };
+    int idx[] = {0};
+    int angle[] = {90};
+    {
+        std::string src = dir + "/g7.pdf", dest = dir + "/g7-out.pdf";
+        writeFile(src, fixture(7));
+        ASSERT_TRUE(QvSvcPDFProcessFilePages(src.c_str(), nullptr, 0, idx, angle, 1, dest.c_str()));
+        EXPECT_TRUE(qpdfOk(dest));
+        EXPECT_TRUE(std::regex_search(readFile(dest), std::regex("\\n\\d{10} 00007 n \\n")));
+        EXPECT_NE(run("pdfinfo -f 1 -l 1 " + dest).find("rot:   90"), std::string::npos);
+    }
+    std::string src = dir + "/big.pdf", dest = dir + "/big-out.pdf";
+    const std::string data = fixture(100000);
+    writeFile(src, data);
+    EXPECT_FALSE(QvSvcPDFProcessFilePages(src.c_str(), nullptr, 0, idx, angle, 1, dest.c_str()));
+    EXPECT_FALSE(exists(dest));
+    EXPECT_EQ(readFile(src), data);
 }
