@@ -93,6 +93,8 @@ TEST_F(DevCtlPetrel, RemovalDuringOpenClosesWithTheFailingStepsCode) {
     EXPECT_FALSE(driver->IsValid());
     EXPECT_EQ(dev->LastDriverError(), usb::kUsbErrNoDevice);
     EXPECT_TRUE(bus.enumerate().empty());
+    EXPECT_EQ(driver->LockDevice(), QV_OK) << "the device lock was given back";
+    driver->UnlockDevice();
 }
 
 TEST_F(DevCtlPetrel, StalledPipeIsRecordedAsNoDevice) {
@@ -103,6 +105,8 @@ TEST_F(DevCtlPetrel, StalledPipeIsRecordedAsNoDevice) {
     EXPECT_NE(rc, QV_OK);
     EXPECT_EQ(dev->LastDriverError(), usb::kUsbErrNoDevice);
     EXPECT_FALSE(dev->DeviceOpened());
+    EXPECT_FALSE(driver->IsValid()) << "a failed opening closes the driver";
+    EXPECT_EQ(sim->clearHaltCount(), 1) << "the stall was cleared";
 }
 
 TEST_F(DevCtlPetrel, CountersAreReadAndClearedThroughTheDiagnosticExchange) {
