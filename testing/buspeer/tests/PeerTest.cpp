@@ -127,6 +127,25 @@ TEST_F(BusPeer, ScriptedProgressErrorAndExit) {
     peer.finish();
 }
 
+TEST_F(BusPeer, ABusyReceiverAcknowledgesAtOnceAndAnswersLater) {
+    Peer peer("QvhRegister",
+              {"--name", QVXPC_PROCESS_DBREGISTE, "--on", "SLOW delay 600", "--on", "SLOW reply"});
+    ASSERT_TRUE(peer.ready());
+    // Far shorter than the peer's work: only an acknowledgement on receipt meets it.
+    service->setSendTimeoutMs(200);
+    service->sendInfo(QVXPC_PROCESS_DBREGISTE, QVariantMap{{"ACTION", "SLOW"}, {"SESSIONID", "s-9"}},
+                      codes->handler());
+    service->sendInfo(QVXPC_PROCESS_DBREGISTE, QVariantMap{{"ACTION", "NEXT"}}, codes->handler());
+    ASSERT_TRUE(waitUntil([&] { return codes->snapshot().size() == 2; }));
+    service->setSendTimeoutMs(QVXPCService::kDefaultSendTimeoutMs);
+    EXPECT_EQ(codes->snapshot(), (std::vector<int>{0, 0}));
+    ASSERT_TRUE(waitUntil([&] { return inbox->size() == 1 && peer.records().size() == 2; }));
+    const QVariantMap reply = inbox->snapshot().at(0).toMap();
+    EXPECT_EQ(reply.value("ACTION").toString(), QStringLiteral("SLOW_RE"));
+    EXPECT_EQ(reply.value("SESSIONID").toString(), QStringLiteral("s-9"));
+    EXPECT_EQ(peer.records().at(1).toMap().value("ACTION").toString(), QStringLiteral("NEXT"));
+}
+
 TEST_F(BusPeer, BroadcastReachesEveryRegisteredProgram) {
     Peer a("QvhRegister", {"--name", QVXPC_PROCESS_DBREGISTE});
     Peer b("QvhResident", {"--name", QVXPC_PROCESS_DEVICE});
