@@ -323,37 +323,28 @@ void CABitmap::swap_bit_char() const {
 
 void CABitmap::line(double x1, double y1, double x2, double y2, unsigned long value) const {
     const int dx = static_cast<int>(std::fabs(x2 - x1)), dy = static_cast<int>(std::fabs(y2 - y1));
-    if (dx >= dy) {
-        if (x2 < x1) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-        }
-        const double step = y2 >= y1 ? 1.0 : -1.0;
-        int err = dx / 2;
-        double y = y1;
-        for (int i = 0; i <= dx; ++i) {
-            pset(x1 + i, y, value);
-            err -= dy;
-            if (err < 0) {
-                y += step;
-                err += dx;
-            }
-        }
-    } else {
-        if (y2 < y1) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-        }
-        const double step = x2 >= x1 ? 1.0 : -1.0;
-        int err = dy / 2;
-        double x = x1;
-        for (int i = 0; i <= dy; ++i) {
-            pset(x, y1 + i, value);
-            err -= dx;
-            if (err < 0) {
-                x += step;
-                err += dy;
-            }
+    // One pixel a step along the longer axis u, from its lower end; the other axis v moves by one
+    // whenever the error runs out.
+    const bool alongX = dx >= dy;
+    double u1 = alongX ? x1 : y1, v1 = alongX ? y1 : x1;
+    double u2 = alongX ? x2 : y2, v2 = alongX ? y2 : x2;
+    const int du = alongX ? dx : dy, dv = alongX ? dy : dx;
+    if (u2 < u1) {
+        std::swap(u1, u2);
+        std::swap(v1, v2);
+    }
+    const double step = v2 >= v1 ? 1.0 : -1.0;
+    int err = du / 2;
+    double v = v1;
+    for (int i = 0; i <= du; ++i) {
+        if (alongX)
+            pset(u1 + i, v, value);
+        else
+            pset(v, u1 + i, value);
+        err -= dv;
+        if (err < 0) {
+            v += step;
+            err += du;
         }
     }
 }

@@ -273,6 +273,12 @@ TEST(BitmapLabelBitmap, FillInvertAndDraw) {
     EXPECT_EQ(b.CountBit(), 10u);
     EXPECT_TRUE(b.getBit(9, 3));
     b.clear();
+    b.line(3.0, 9.0, 0.0, 0.0, 1); // steeper than 45 degrees, drawn from its far end
+    EXPECT_EQ(b.CountBit(), 10u);
+    EXPECT_TRUE(b.getBit(0, 0));
+    EXPECT_TRUE(b.getBit(3, 9));
+    EXPECT_FALSE(b.getBit(3, 0));
+    b.clear();
     CABitmap::line(b, 4.0, 0.0, 1); // vertical x = 4
     EXPECT_EQ(b.CountBit(), 10u);
     EXPECT_TRUE(b.getBit(4, 9));
