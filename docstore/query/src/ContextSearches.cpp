@@ -3,6 +3,7 @@
 #include <QTimeZone>
 
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <set>
@@ -99,6 +100,10 @@ CS::OptionList prefixSearch(ObjectContext& c, const char* function, QVEntityName
         return out;
     });
 }
+
+// Import dates are seconds from 1 January 2001; beyond about 285 million years either way their
+// milliseconds no longer fit in 64 bits.
+constexpr double kMaxImportSeconds = 9.0e15;
 
 // A whole text read as a decimal floating-point number (the C locale), or none.
 std::optional<double> wholeNumber(const QString& text) {
@@ -202,7 +207,9 @@ CS::OptionList CS::searchImportHistoryOptions(ObjectContext& c, const QString&, 
             const QVariant v = row.value("reserveText0");
             if (!isText(v)) continue;
             auto seconds = wholeNumber(v.toString());
-            if (!seconds) continue;
+            // NaN, infinities and values beyond any date's reach name no import date (and would not
+            // convert to milliseconds).
+            if (!seconds || !std::isfinite(*seconds) || std::fabs(*seconds) > kMaxImportSeconds) continue;
             const QDateTime date = reference.addMSecs(qint64(*seconds * 1000.0));
             if (!date.isValid()) continue;
             out << optionDictionary(code, date);

@@ -61,7 +61,8 @@ TEST(DocStoreContextSearches, CompletionsOfNamesAndTitles) {
 TEST(DocStoreContextSearches, ImportHistoryAndIndexLists) {
     auto stack = freshStack();
     stack->performAndWait([](TransactionContext& t) {
-        for (const char* s : {"700000000", "700000000", "600000000.5", " 12", "abc"})
+        for (const char* s :
+             {"700000000", "700000000", "600000000.5", " 12", "abc", "nan", "inf", "1e300", "-1e300"})
             t.create<QVDocumentMO>([&](QVDocumentMO& d) { d.setValue("reserveText0", s); });
         t.create<QVDocumentMO>();
         card(t, {}, {}, "Acme", "a");
