@@ -371,3 +371,47 @@ TEST(PdfExtract, EncryptedFiles) {
         }
     }
 }
+
+TEST(PdfExtract, ImagesUnderFilterArraysAreDecodedOrRefused) {
+    std::string dir = tempDir();
+    const std::string jpeg = makeJpeg(32, 32, 3);
+    std::string hex;
+    for (unsigned char ch : jpeg) {
+        static const char* d = "0123456789ABCDEF";
+        hex += d[ch >> 4];
+        hex += d[ch & 15];
+    }
+    hex += '>';
+    const struct {
+        const char* filter;
+        std::string data;
+        int result; // 0: the JPEG bytes come back
+    } cases[] = {
+        {"[/ASCIIHexDecode /DCTDecode]", hex, 0},
+        {"[/FlateDecode /ASCIIHexDecode /DCTDecode]", flate(hex), 0},
+        {"[/DCTDecode /FlateDecode]", flate(jpeg), -6}, // JPEG bytes under another filter
+        {"[/LZWDecode /DCTDecode]", jpeg, -6},          // a filter we cannot undo
+        {"[/FlateDecode /DCTDecode]", jpeg, -6},        // not Flate data at all
+    };
+    for (const auto& c : cases) {
+        Doc doc(fixture(
+            dir, "f.pdf",
+            imagePagePdf("[0 0 32 32]",
+                         std::string("/Width 32 /Height 32 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+                                     "/Filter ") +
+                             c.filter,
+                         c.data, "q 32 0 0 32 0 0 cm /Im0 Do Q")));
+        ASSERT_NE(doc.d, nullptr);
+        void* data = nullptr;
+        ImageDescriptionHandle_QueltPDFLib desc = nullptr;
+        ASSERT_EQ(QvSvcPDFAcquireImageWithQuartz(doc.d, 0, &data, &desc, nullptr), c.result) << c.filter;
+        if (c.result != 0) {
+            EXPECT_EQ(data, nullptr) << c.filter;
+            continue;
+        }
+        EXPECT_EQ((*desc)->cType, 0x6A706567u) << c.filter;
+        EXPECT_EQ(std::string(static_cast<char*>(data), (*desc)->dataSize), jpeg) << c.filter;
+        std::free(data);
+        QvSvcPDFDisposeImageDescription(desc);
+    }
+}

@@ -282,3 +282,67 @@ TEST(PdfWriter, TextLayerGeometryAndFonts) {
         EXPECT_NE(run("pdffonts " + path).find(c.font), std::string::npos) << c.font;
     }
 }
+
+TEST(PdfWriter, BadOcrCodePointsAndBoxesAreSkippedOrClamped) {
+    std::string dir = tempDir();
+    Ocr ocr;
+    std::u32string mixed = U"Ke";
+    for (char32_t bad :
+         {char32_t(0xD800), char32_t(0xDFFF), char32_t(0x110000), char32_t(0x01), char32_t(0xFFFE)})
+        mixed += bad;
+    mixed += U"ep";
+    ocr.add(mixed, 20, 20, 300, 80, 200);
+    ocr.add(U"Wide", -5000, 200, 99999, 260, 200); // clamped to the image
+    ocr.add(U"Inverted", 400, 300, 100, 360, 200); // right of the box before its left: skipped
+    ocr.add(U"Below", 20, 700, 300, 900, 200);     // wholly outside the image: skipped
+    ocr.add(std::u32string(1, char32_t(0xD800)), 20, 400, 300, 460, 200); // nothing valid left
+    std::string path = writeJpegPdf(dir, "o.pdf", makeJpeg(600, 600, 3), 600, 600, 300, ocr.finish());
+    int rc = 0;
+    std::string check = run("qpdf --check " + path, &rc);
+    EXPECT_EQ(rc, 0) << check;
+    std::string text = run("pdftotext -enc UTF-8 " + path + " -");
+    EXPECT_NE(text.find("Keep"), std::string::npos) << text;
+    EXPECT_NE(text.find("Wide"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Inverted"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Below"), std::string::npos) << text;
+    std::string bbox = run("pdftotext -bbox " + path + " -");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        bbox, m,
+        std::regex("xMin=\"([-0-9.]+)\" yMin=\"[-0-9.]+\" xMax=\"([-0-9.]+)\" yMax=\"[-0-9.]+\">Wide")))
+        << bbox;
+    // 600 px at 300 dpi: a page of 144 pt.
+    EXPECT_GE(std::stod(m[1]), -0.5);
+    EXPECT_LE(std::stod(m[2]), 144.5);
+}
+
+TEST(PdfWriter, MonochromePageWithATextLayer) {
+    std::string dir = tempDir();
+    int row = 0;
+    auto bits = makeBits(400, 300, row);
+    auto write = [&](const std::string& name, _OcrPageResults* r) {
+        std::string path = dir + "/" + name;
+        QvPDFContextRef ctx = nullptr;
+        EXPECT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(path.c_str(), &ctx), 0);
+        QvImageRef img = QvImageCreateWithSamples(400, 300, 1, row, bits.data());
+        EXPECT_NE(img, nullptr);
+        EXPECT_EQ(QvSvcPDFAddImageWithQuartz(ctx, img, r, 0, 200, 200, QvRect{0, 0, 144, 108}), 0);
+        QvImageRelease(img);
+        QvSvcPDFSavePDFWithQuartz(&ctx);
+        return path;
+    };
+    Ocr ocr;
+    ocr.add(U"Mono line", 40, 40, 300, 80, 240);
+    std::string with = write("w.pdf", ocr.finish()), without = write("n.pdf", nullptr);
+    for (const std::string& p : {with, without}) {
+        int rc = 0;
+        std::string check = run("qpdf --check " + p, &rc);
+        EXPECT_EQ(rc, 0) << check;
+    }
+    EXPECT_NE(run("pdftotext " + with + " -").find("Mono line"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(run("pdfimages -list " + with),
+                                  std::regex("400\\s+300\\s+gray\\s+1\\s+1\\s+image.*200\\s+200")));
+    run("pdftoppm -r 50 -png " + with + " " + dir + "/w");
+    run("pdftoppm -r 50 -png " + without + " " + dir + "/o");
+    EXPECT_EQ(sha(readFile(dir + "/w-1.png")), sha(readFile(dir + "/o-1.png")));
+}
