@@ -1,5 +1,7 @@
 #include "QuvindraXPCFrw/QVXPCService.h"
 
+#include "QVLog/QVLog.h"
+
 #include "qv/Paths.h"
 #include "qv/appevents/PayloadFile.h"
 #include "qv/defaults/Defaults.h"
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -309,14 +312,46 @@ TEST(XPCService, MutatedArchivesAreAcknowledgedAndNeverCrash) {
         EXPECT_TRUE(inbox->at(i).has_value());
 }
 
+std::mutex g_traceMutex;
+std::vector<std::string> g_traceLines;
+void collectTrace(int, const char* text) {
+    std::lock_guard lock(g_traceMutex);
+    g_traceLines.emplace_back(text);
+}
+size_t tracesContaining(const std::string& part) {
+    std::lock_guard lock(g_traceMutex);
+    return size_t(std::count_if(g_traceLines.begin(), g_traceLines.end(),
+                                [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+}
+
+TEST(XPCService, FailureTraceLinesOnlyWhileTheSwitchIsOn) {
+    auto inbox = std::make_shared<Inbox>();
+    QVXPCService* service = connectedAs(QVXPC_PROCESS_DAZU, inbox);
+    qv::log::setLogSink(collectTrace, false);
+    auto out = std::make_shared<Outcomes>();
+    for (bool on : {true, false}) {
+        LOG_OUT = on;
+        service->connect("", nullptr, nullptr);
+        service->sendInfo(QVXPC_PROCESS_MENUBAR, QVariantMap{{"ACTION", "X"}}, out->handler());
+        service->sendInfo("", QVariantMap{{"ACTION", "X"}}, out->handler());
+        ASSERT_TRUE(waitUntil([&] { return out->size() == (on ? 2u : 4u); }));
+    }
+    LOG_OUT = false;
+    qv::log::setLogSink(nullptr);
+    EXPECT_EQ(tracesContaining("QuvindraXPCFrw:FUN : connect,LINE : "), 1u);
+    EXPECT_EQ(tracesContaining("，ERROR : PARAMETER ERROR"), 2u); // the empty name of connect and of send
+    EXPECT_EQ(tracesContaining("，ERROR : APP PROCESS ID NOT EXIST"), 1u);
+    EXPECT_GE(tracesContaining(">>>>>@@@@@"), 1u);
+}
+
 TEST(XPCService, TraceSwitchComesFromTheLoggingSettings) {
     const QString path = QString::fromStdString(qv::paths::suiteSupportDir()) + "/QVLog.plist";
     QFile::remove(path);
-    EXPECT_FALSE(getQVLogPlistInfo().has_value());
+    EXPECT_FALSE(qv::xpc::getQVLogPlistInfo().has_value());
     EXPECT_FALSE(QFile::exists(path)); // reading never creates it
     QDir().mkpath(QString::fromStdString(qv::paths::suiteSupportDir()));
     ASSERT_TRUE(qv::plist::writePlist(path, QVariantMap{{"LogOutForXPC", true}}, qv::plist::Format::Xml));
-    const auto info = getQVLogPlistInfo();
+    const auto info = qv::xpc::getQVLogPlistInfo();
     ASSERT_TRUE(info.has_value());
     EXPECT_TRUE(info->value("LogOutForXPC").toBool());
     QFile::remove(path);
