@@ -75,6 +75,36 @@ bool checkBinaryPlist(const unsigned char* data, size_t size, std::string& error
         return 1;
     };
 
+    // A UTF-16 string object must hold whole characters: a lone surrogate would be dropped on
+    // reading, and the string read in its place would be wrong.
+    auto utf16Whole = [&](uint64_t index) -> bool {
+        const uint64_t at = offsets[index];
+        const unsigned marker = data[at];
+        if ((marker >> 4) != 0x6) return true;
+        uint64_t n = marker & 0x0F;
+        uint64_t pos = at + 1;
+        if (n == 0x0F) {
+            if (pos >= tableAt) return false;
+            const unsigned intMarker = data[pos];
+            if ((intMarker >> 4) != 0x1 || (intMarker & 0x0F) > 3) return false;
+            const unsigned width = 1u << (intMarker & 0x0F);
+            if (!readUint(data, tableAt, pos + 1, width, n)) return false;
+            pos += 1 + width;
+        }
+        if (pos > tableAt || n > (tableAt - pos) / 2) return false;
+        for (uint64_t i = 0; i < n; ++i) {
+            const unsigned unit = (data[pos + 2 * i] << 8) | data[pos + 2 * i + 1];
+            if (unit >= 0xDC00 && unit <= 0xDFFF) return false;
+            if (unit >= 0xD800 && unit <= 0xDBFF) {
+                if (i + 1 == n) return false;
+                const unsigned low = (data[pos + 2 * i + 2] << 8) | data[pos + 2 * i + 3];
+                if (low < 0xDC00 || low > 0xDFFF) return false;
+                ++i;
+            }
+        }
+        return true;
+    };
+
     // Post-order walk with an explicit stack: height and expanded size of every container,
     // computed once per object; an object met again while still open is a cycle.
     enum : uint8_t { Unseen, Open, Done };
@@ -94,6 +124,7 @@ bool checkBinaryPlist(const unsigned char* data, size_t size, std::string& error
         const int kind = container(index, refs, refsAt);
         if (kind < 0) return fail("bad container");
         if (kind == 0) {
+            if (!utf16Whole(index)) return fail("bad UTF-16 string");
             state[index] = Done;
             return true;
         }

@@ -35,13 +35,13 @@ void setError(std::string* error, std::string message) {
     if (error) *error = std::move(message);
 }
 
-bool validUtf8(const std::string& s) {
+bool validUtf8(const std::string& s, bool allowNul = false) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const size_t n = s.size();
     size_t i = 0;
     while (i < n) {
         const unsigned c = p[i];
-        if (c == 0) return false; // the C interface cannot carry a NUL
+        if (c == 0 && !allowNul) return false; // the C interface cannot carry a NUL
         if (c < 0x80) {
             ++i;
             continue;
@@ -136,7 +136,14 @@ bool toValue(plist_t node, int depth, Value& out, std::string& error, const std:
     case PLIST_STRING: {
         uint64_t len = 0;
         const char* p = plist_get_string_ptr(node, &len);
-        out = Value(std::string(p ? p : "", p ? len : 0));
+        std::string text(p ? p : "", p ? len : 0);
+        // A character reference to a surrogate (or a lone surrogate in UTF-16) decodes to bytes
+        // that are no UTF-8: such a string could be neither used nor written again.
+        if (!validUtf8(text, true)) {
+            error = "string is not valid UTF-8 at " + where;
+            return false;
+        }
+        out = Value(std::move(text));
         return true;
     }
     case PLIST_DATA: {
@@ -191,6 +198,11 @@ bool toValue(plist_t node, int depth, Value& out, std::string& error, const std:
             }
             const std::string k = key ? key : "";
             std::free(key);
+            if (!validUtf8(k)) {
+                error = "key is not valid UTF-8 at " + where;
+                ok = false;
+                break;
+            }
             Value v;
             if (!toValue(item, depth + 1, v, error, where + "/" + k)) {
                 ok = false;

@@ -223,6 +223,8 @@ TEST(Plist, MalformedAndTruncatedInputIsAnError) {
         "<plist version=\"1.0\"><data>!!!not base64</data></plist>",
         "<plist version=\"1.0\"><date>2024-13-01T00:00:00Z</date></plist>",
         "<plist version=\"1.0\"><string>a<b/>c</string></plist>",
+        "<plist version=\"1.0\"><string>&#xD800;</string></plist>", // a surrogate is no character
+        "<plist version=\"1.0\"><dict><key>a&#xDFFF;</key><true/></dict></plist>",
         "<plist version=\"1.0\"><unknown/></plist>",
         "<plist version=\"1.0\"><true/><false/></plist>",
         "<plist version=\"1.0\"><true/></plist>trailing",
@@ -294,6 +296,9 @@ TEST(Plist, HostileBinaryStructureIsRefused) {
         {"too many values", doubling},
         {"refers to itself", {arrayOf({1}), arrayOf({0})}},
         {"reference out of range", {arrayOf({7})}},
+        {"bad UTF-16 string", {arrayOf({1}), std::string("\x61\xD8\x00", 3)}}, // lone high surrogate
+        {"bad UTF-16 string", {std::string("\x62\xDC\x00\x00\x41", 5)}},       // lone low surrogate
+        {"bad UTF-16 string", {std::string("\x61\xD8", 2)}},                   // cut short
     };
     for (const auto& [why, objects] : cases) {
         const std::string bin = binaryOf(objects);
@@ -302,6 +307,8 @@ TEST(Plist, HostileBinaryStructureIsRefused) {
         EXPECT_NE(error.find(why), std::string::npos) << error;
     }
     // Shared objects within the limits are fine.
+    const std::string pair = binaryOf({std::string("\x62\xD8\x3D\xDE\x00", 5)}); // one emoji
+    EXPECT_EQ(*parse(pair.data(), pair.size()), Value("\xF0\x9F\x98\x80"));
     const std::string shared = binaryOf({arrayOf({1, 1, 2}), arrayOf({2}), "\x09"});
     EXPECT_EQ(*parse(shared.data(), shared.size()),
               Value(Array{Value(Array{Value(true)}), Value(Array{Value(true)}), Value(true)}));
