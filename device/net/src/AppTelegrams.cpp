@@ -26,6 +26,24 @@ bool header(const uint8_t* r, size_t n, uint32_t* key, int32_t* status) {
     return app::readReplyHeader(r, n, nullptr, key, status);
 }
 
+// A 48-byte request carrying two words after its header.
+QByteArray requestWithWords(uint32_t command, uint32_t first, uint32_t second, const QString& mac) {
+    QByteArray out = request(48, command, mac);
+    putBE32(bytes(out) + 32, first);
+    putBE32(bytes(out) + 36, second);
+    return out;
+}
+
+// The process code of a command reply: a status of 0 to -4 gives 0 to 4, another connection's key 5,
+// a short reply or any other status 6.
+int commandStatus(const uint8_t* r, size_t n) {
+    uint32_t key;
+    int32_t status;
+    if (!header(r, n, &key, &status)) return 6;
+    if (key != g_connectKeyCode.load()) return 5;
+    return (status >= -4 && status <= 0) ? -status : 6;
+}
+
 } // namespace
 
 uint32_t qvpcwifi::app::resultForProcessCode(int c) {
@@ -310,18 +328,11 @@ void QvSvcPCWIFITelExecWifiToolCmd::copyReturnedData(const uint8_t* r, size_t n,
 
 QByteArray QvSvcPCWIFITelSetupQuickMode::initCreatControlCommand(uint32_t operation, uint8_t mode,
                                                                  const QString& mac) {
-    QByteArray out = request(48, 0x62, mac);
-    putBE32(bytes(out) + 32, operation);
-    putBE32(bytes(out) + 36, operation == 2 ? uint32_t(mode) : 0xFFFFFFFFu);
-    return out;
+    return requestWithWords(0x62, operation, operation == 2 ? uint32_t(mode) : 0xFFFFFFFFu, mac);
 }
 
 int QvSvcPCWIFITelSetupQuickMode::analysisSetupQuickMode(const uint8_t* r, size_t n) {
-    uint32_t key;
-    int32_t status;
-    if (!header(r, n, &key, &status)) return 6;
-    if (key != g_connectKeyCode.load()) return 5;
-    return (status >= -4 && status <= 0) ? -status : 6;
+    return commandStatus(r, n);
 }
 
 uint32_t QvSvcPCWIFITelSetupQuickMode::resultFor(int v) {
@@ -412,16 +423,9 @@ void TelFirmUpdateDownloadStatus::copyToRecord(const uint8_t* r, uint32_t* recor
 }
 
 QByteArray TelFirmUpdateCommand::initCreateSendData(uint32_t kind, uint32_t target, const QString& mac) {
-    QByteArray out = request(48, 0x51, mac);
-    putBE32(bytes(out) + 32, kind);
-    putBE32(bytes(out) + 36, target);
-    return out;
+    return requestWithWords(0x51, kind, target, mac);
 }
 
 int TelFirmUpdateCommand::analysisFirmUpdateCommand(const uint8_t* r, size_t n) {
-    uint32_t key;
-    int32_t status;
-    if (!header(r, n, &key, &status)) return 6;
-    if (key != g_connectKeyCode.load()) return 5;
-    return (status >= -4 && status <= 0) ? -status : 6;
+    return commandStatus(r, n);
 }

@@ -181,6 +181,14 @@ TEST_F(PCW(CommandCodec), ProfileWifiToolQuickModeAndFirmware) {
     EXPECT_EQ(rec3[0], 3u);
     EXPECT_EQ(rec3[2], 1048576u);
     EXPECT_EQ(TelFirmUpdateCommand::analysisFirmUpdateCommand(u8(replyHeader(32, kKeyCodeQvNR, 0)), 32), 5);
+    // Quick mode and firmware update read their replies' status alike.
+    for (auto analyse : {&QvSvcPCWIFITelSetupQuickMode::analysisSetupQuickMode,
+                         &TelFirmUpdateCommand::analysisFirmUpdateCommand}) {
+        for (const auto& [status, code] : {std::pair{0, 0}, {-4, 4}, {-5, 6}, {1, 6}})
+            EXPECT_EQ(analyse(u8(replyHeader(32, kKeyCodeVENS, status)), 32), code) << status;
+        EXPECT_EQ(analyse(u8(replyHeader(32, kKeyCodeVENS, 0)), 11), 6);
+        EXPECT_EQ(analyse(u8(replyHeader(32, kKeyCodeQvNR, 0)), 32), 5);
+    }
     EXPECT_EQ(TelFirmUpdateCommand::initCreateSendData(2, 1, kMac).mid(32, 8).toHex(), "0000000200000001");
     EXPECT_EQ(app::resultForProcessCode(4), kResultSendRecvError);
     EXPECT_EQ(app::resultForProcessCode(5), kResultConnectionError);
