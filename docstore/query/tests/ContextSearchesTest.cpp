@@ -179,3 +179,16 @@ TEST(DocStoreContextSearches, CountsFoldersAndLabels) {
         order << l->integerValue("sortIndex");
     EXPECT_EQ(order, (QList<qint64>{1, 2, 10}));
 }
+
+TEST(DocStoreContextSearches, AFailingFetchNamesTheSearch) {
+    auto stack = freshStack();
+    try {
+        CS::searchOptions(stack->mainContext(), QVEntityName::vendor, Predicate::equal("noSuchAttribute", 1));
+        FAIL() << "no error";
+    } catch (const QVCoreDataError& e) {
+        EXPECT_EQ(e.kind().kind(), ErrorKind::internalError);
+        EXPECT_EQ(e.function(), "searchOptions(_:predicate:sortDescriptors:)");
+        // The payload is the context's own error, kept whole.
+        EXPECT_THROW(std::rethrow_exception(e.kind().error()), QVCoreDataError);
+    }
+}
