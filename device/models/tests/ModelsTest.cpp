@@ -446,3 +446,36 @@ TEST_F(Grebe, TransferSizeFollowsTheControllersFactor) {
     EXPECT_TRUE(sawReads);
     dev->ReleaseDevice();
 }
+
+TEST_F(Grebe, RemovalInMidPageEndsOnceAndReleasesTheLock) {
+    // The alternating duplex read is this class's own; the scanner going away at various points of
+    // the second (large) sheet always ends the batch once, with the code of a failed exchange, the
+    // first page kept and the lock released.
+    for (int skip : {30, 40, 50}) {
+        SimConfig cfg = grebeConfig();
+        cfg.locationId = 0x18000000 + uint32_t(skip) * 0x100000;
+        if (dev && dev->DeviceOpened()) dev->ReleaseDevice();
+        host.pages.clear();
+        host.errors.clear();
+        host.completes.clear();
+        sheets.clear();
+        openAs(cfg, HW_EGRET);
+        ASSERT_EQ(settings(3), QV_OK);
+        load(1, true);
+        Sheet big = makeSheet(900, 700, 7, true); // several transfers per side
+        sheets.push_back(big);
+        sim->addSheet(big);
+        load(1, true);
+        sim->addFault({PipeSel::In, skip, CallFault::Removal, 0});
+        runBatch();
+        ASSERT_EQ(host.errors.size(), 1u) << skip;
+        EXPECT_EQ(host.errors[0] & 0xFFFF0000u, 0xD0020000u) << std::hex << host.errors[0] << " at " << skip;
+        EXPECT_TRUE(host.completes.empty()) << skip;
+        ASSERT_EQ(host.pages.size(), 1u) << skip;
+        EXPECT_EQ(fileBytes(host.pages[0].frontUrl), sheets[0].front) << skip;
+        EXPECT_EQ(fileBytes(host.pages[0].backUrl), sheets[0].back) << skip;
+        EXPECT_EQ(driver->LockDevice(), QV_OK) << "the lock was released";
+        driver->UnlockDevice();
+        bus.deliverPending();
+    }
+}
