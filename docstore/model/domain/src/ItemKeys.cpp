@@ -200,6 +200,16 @@ TaxType gTaxTypeDefault = TaxType::personal;
 PaymentMethod gPaymentMethodDefault = PaymentMethod::unknown;
 UnCheckedFlag gUnCheckedDefault = UnCheckedFlag::unChecked;
 
+// The changeable defaults and lists are read and set under gEnumMutex.
+template <typename T> T readLocked(const T& field) {
+    std::lock_guard l(gEnumMutex);
+    return field;
+}
+template <typename T> void writeLocked(T& field, T value) {
+    std::lock_guard l(gEnumMutex);
+    field = std::move(value);
+}
+
 template <typename E> std::optional<E> fromRaw(qint64 raw, std::initializer_list<E> cases) {
     for (E c : cases)
         if (qint64(c) == raw) return c;
@@ -342,20 +352,16 @@ QString description(TaxCategory t) {
     return {};
 }
 TaxCategory defaultTaxCategoryValue() {
-    std::lock_guard l(gEnumMutex);
-    return gTaxCategoryDefault;
+    return readLocked(gTaxCategoryDefault);
 }
 void setDefaultTaxCategoryValue(TaxCategory t) {
-    std::lock_guard l(gEnumMutex);
-    gTaxCategoryDefault = t;
+    writeLocked(gTaxCategoryDefault, t);
 }
 std::vector<TaxCategory> allTaxCategories() {
-    std::lock_guard l(gEnumMutex);
-    return gAllTaxCategories;
+    return readLocked(gAllTaxCategories);
 }
 void setAllTaxCategories(std::vector<TaxCategory> list) {
-    std::lock_guard l(gEnumMutex);
-    gAllTaxCategories = std::move(list);
+    writeLocked(gAllTaxCategories, std::move(list));
 }
 
 std::optional<TaxType> taxTypeFromRawValue(qint64 raw) {
@@ -373,12 +379,10 @@ QString description(TaxType t) {
     return {};
 }
 TaxType defaultTaxTypeValue() {
-    std::lock_guard l(gEnumMutex);
-    return gTaxTypeDefault;
+    return readLocked(gTaxTypeDefault);
 }
 void setDefaultTaxTypeValue(TaxType t) {
-    std::lock_guard l(gEnumMutex);
-    gTaxTypeDefault = t;
+    writeLocked(gTaxTypeDefault, t);
 }
 
 std::optional<PaymentMethod> paymentMethodFromRawValue(qint64 raw) {
@@ -399,12 +403,10 @@ QString description(PaymentMethod t) {
     return {};
 }
 PaymentMethod defaultPaymentMethodValue() {
-    std::lock_guard l(gEnumMutex);
-    return gPaymentMethodDefault;
+    return readLocked(gPaymentMethodDefault);
 }
 void setDefaultPaymentMethodValue(PaymentMethod t) {
-    std::lock_guard l(gEnumMutex);
-    gPaymentMethodDefault = t;
+    writeLocked(gPaymentMethodDefault, t);
 }
 
 std::optional<UnCheckedFlag> unCheckedFlagFromRawValue(qint64 raw) {
@@ -414,12 +416,10 @@ QString description(UnCheckedFlag t) {
     return t == UnCheckedFlag::checked ? "Checked" : "Unchecked";
 }
 UnCheckedFlag defaultUnCheckedFlagValue() {
-    std::lock_guard l(gEnumMutex);
-    return gUnCheckedDefault;
+    return readLocked(gUnCheckedDefault);
 }
 void setDefaultUnCheckedFlagValue(UnCheckedFlag t) {
-    std::lock_guard l(gEnumMutex);
-    gUnCheckedDefault = t;
+    writeLocked(gUnCheckedDefault, t);
 }
 
 std::optional<BusinessCardStatus> businessCardStatusFromRawValue(qint64 raw) {

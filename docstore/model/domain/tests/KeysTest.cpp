@@ -48,6 +48,32 @@ TEST(DomainKeys, ClientKeyPathsUseColumnNames) {
     EXPECT_EQ(ItemKey::extractedTitleInfoForUI()[3], ItemKey::extractedTitleInfo_RectTop);
 }
 
+TEST(DomainKeys, ChangeableDefaultsStartAtTheirValuesAndTakeNewOnes) {
+    EXPECT_EQ(defaultTaxCategoryValue(), TaxCategory::unknown);
+    EXPECT_EQ(defaultTaxTypeValue(), TaxType::personal);
+    EXPECT_EQ(defaultPaymentMethodValue(), PaymentMethod::unknown);
+    EXPECT_EQ(defaultUnCheckedFlagValue(), UnCheckedFlag::unChecked);
+    const std::vector<TaxCategory> all = allTaxCategories();
+    EXPECT_EQ(all, (std::vector{TaxCategory::unknown, TaxCategory::deduction, TaxCategory::notDeduction}));
+
+    setDefaultTaxCategoryValue(TaxCategory::deduction);
+    setDefaultTaxTypeValue(TaxType::business);
+    setDefaultPaymentMethodValue(PaymentMethod::cash);
+    setDefaultUnCheckedFlagValue(UnCheckedFlag::checked);
+    setAllTaxCategories({TaxCategory::notDeduction});
+    EXPECT_EQ(defaultTaxCategoryValue(), TaxCategory::deduction);
+    EXPECT_EQ(defaultTaxTypeValue(), TaxType::business);
+    EXPECT_EQ(defaultPaymentMethodValue(), PaymentMethod::cash);
+    EXPECT_EQ(defaultUnCheckedFlagValue(), UnCheckedFlag::checked);
+    EXPECT_EQ(allTaxCategories(), std::vector{TaxCategory::notDeduction});
+
+    setDefaultTaxCategoryValue(TaxCategory::unknown);
+    setDefaultTaxTypeValue(TaxType::personal);
+    setDefaultPaymentMethodValue(PaymentMethod::unknown);
+    setDefaultUnCheckedFlagValue(UnCheckedFlag::unChecked);
+    setAllTaxCategories(all);
+}
+
 TEST(DomainKeys, EnumerationsAndFlags) {
     EXPECT_EQ(ContentProcessStatus::allExtracting, 0x415);
     EXPECT_EQ(QVContentAIOCRStatus::aiErrorAll, 0x3C00);
