@@ -66,6 +66,9 @@ TEST(DocStoreStackSearches, QuerySearchFindsReceiptsByTaxes) {
         return stack->syncSearchForUI(
             [&](ObjectContext&) { return SS::searchContents(*stack, q, {}, cancel); });
     };
+    // No conditions: no store predicate and no numeric keyword, so nothing is searched.
+    EXPECT_TRUE(search(QP()).empty());
+
     QP number;
     number.addKeywordBegins("1200");
     EXPECT_EQ(titles(search(number)), (QStringList{"gst 1200", "othertax 1200", "trashed 1200"}));
@@ -100,7 +103,11 @@ TEST(DocStoreStackSearches, QuerySearchFindsReceiptsByTaxes) {
     EXPECT_GT(asked, 0);
 
     // Found by the query and again by the id list: returned once.
-    auto ids = [](const QP&) { return QStringList{""}; };
+    QString notesId;
+    for (const auto& o : stack->mainContext().fetchObjects(FetchRequest(QVEntityName::document)))
+        notesId = o->stringValue("contentId");
+    ASSERT_FALSE(notesId.isEmpty());
+    auto ids = [&](const QP&) { return QStringList{notesId}; };
     QP widened;
     widened.addKeywordBegins("notes");
     auto once =
