@@ -54,6 +54,12 @@ State& state() {
 }
 
 std::atomic<qint64> g_maxSize{kDefaultMaxUserInfoSize};
+std::atomic<qint64> g_trustedUid{-1};
+
+uid_t trustedUid() {
+    const qint64 uid = g_trustedUid;
+    return uid < 0 ? ::geteuid() : uid_t(uid);
+}
 
 std::optional<uint> askBus(const QDBusConnection& conn, const char* method, const QString& name) {
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -184,6 +190,10 @@ qint64 maxUserInfoSize() {
     return g_maxSize;
 }
 
+void setTrustedUidForTesting(qint64 uid) {
+    g_trustedUid = uid;
+}
+
 namespace detail {
 
 void Listener::onPosted(const QDBusMessage& message) {
@@ -236,7 +246,7 @@ void Listener::onPosted(const QDBusMessage& message) {
             s.identities[message.service()] = *identity;
         }
     }
-    if (identity && identity->second != ::geteuid()) {
+    if (identity && identity->second != trustedUid()) {
         QVLOG_ERROR("notification %s from uid %u refused", qUtf8Printable(n.name), identity->second);
         return;
     }

@@ -1,10 +1,13 @@
 #include "qv/notify/DistributedNotifications.h"
 
+#include "QVLog/QVLog.h"
 #include "qv/testing/BusTestEnvironment.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 
+#include <atomic>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -51,6 +54,30 @@ TEST(DistributedNotifications, ReachObserversOfTheirNameInOrderWithThePosterPid)
     ASSERT_TRUE(waitUntil([&] { return all.size() == 53; }));
     EXPECT_EQ(seen.size(), 50u);
     removeObserver(any);
+}
+
+std::atomic<int> g_refusals{0};
+void countRefusals(int, const char* text) {
+    if (std::strstr(text, "jp.test.D from uid")) ++g_refusals;
+}
+
+TEST(DistributedNotifications, PostersOfAnotherUserAreNotHeard) {
+    std::vector<DistributedNotification> seen;
+    const ObserverToken t =
+        addObserver("jp.test.D", [&](const DistributedNotification& n) { seen.push_back(n); });
+    ASSERT_NE(t, 0u);
+    qv::log::setLogSink(countRefusals, false);
+    setTrustedUidForTesting(qint64(::geteuid()) + 4242);
+    ASSERT_TRUE(postNotification("jp.test.D", {{"n", 1}}));
+    const bool refused = waitUntil([] { return g_refusals.load() == 1; });
+    setTrustedUidForTesting(-1);
+    qv::log::setLogSink(nullptr);
+    ASSERT_TRUE(refused);
+    ASSERT_TRUE(postNotification("jp.test.D", {{"n", 2}}));
+    ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].userInfo.value("n").toInt(), 2);
+    removeObserver(t);
 }
 
 TEST(DistributedNotifications, BadInputIsRefusedOrDropped) {

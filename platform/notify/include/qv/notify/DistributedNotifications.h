@@ -48,4 +48,8 @@ QV_NOTIFY_EXPORT bool postReply(const DistributedNotification& to, const QVarian
 QV_NOTIFY_EXPORT void setMaxUserInfoSize(qint64 bytes);
 QV_NOTIFY_EXPORT qint64 maxUserInfoSize();
 
+// Notifications are taken only from posters of this user (the effective uid). Tests set another uid
+// to see this process's own notifications refused; -1 restores the default.
+QV_NOTIFY_EXPORT void setTrustedUidForTesting(qint64 uid);
+
 } // namespace qv::notify
