@@ -255,6 +255,10 @@ TEST(PdfEdit, BadInputLeavesNoDestination) {
         std::string data;
     } cases[] = {{"garbage", std::string(3000, 'x')},
                  {"startxref past end", good.substr(0, sx) + "startxref\n999999\n%%EOF\n"},
+                 // Cut to 32 bits this would name the real table.
+                 {"startxref beyond 32 bits", good.substr(0, sx) + "startxref\n" +
+                                                  std::to_string((1ull << 32) + std::stoull(xrefOff)) +
+                                                  "\n%%EOF\n"},
                  {"cut entry", cutEntry},
                  {"prev loop", loop},
                  {"no endstream", noEndstream},
@@ -468,4 +472,54 @@ TEST(PdfEdit, GenerationsAreKeptOrRefusedWhenTheyDoNotFit) {
     EXPECT_FALSE(QvSvcPDFProcessFilePages(src.c_str(), nullptr, 0, idx, angle, 1, dest.c_str()));
     EXPECT_FALSE(exists(dest));
     EXPECT_EQ(readFile(src), data);
+}
+
+TEST(PdfEdit, HybridFileLosesItsStaleStreamTable) {
+    // A classic table whose trailer names a cross-reference stream (/XRefStm) for an object held
+    // in an object stream. The rewritten file has one table of its own and no stale pointer.
+    std::string dir = tempDir();
+    std::string out = "%PDF-1.5\n";
+    std::vector<size_t> off(8, 0);
+    auto obj = [&](int n, const std::string& body) {
+        off[static_cast<size_t>(n)] = out.size();
+        out += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Font << /F1 4 0 R >> >> "
+           "/Contents 7 0 R >>");
+    const std::string members = "4 0 ", font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    obj(5, "<< /Type /ObjStm /N 1 /First " + std::to_string(members.size()) + " /Length " +
+               std::to_string(members.size() + font.size()) + " >>\nstream\n" + members + font +
+               "\nendstream");
+    obj(7, stream("", "BT /F1 12 Tf 20 100 Td (Hybrid) Tj ET"));
+    const std::string entry("\x02\x00\x00\x00\x05\x00\x00", 7); // object 4: member 0 of stream 5
+    obj(6, "<< /Type /XRef /Size 8 /W [1 4 2] /Index [4 1] /Length 7 >>\nstream\n" + entry + "\nendstream");
+    const size_t x = out.size();
+    // Object 4 is left out of the classic table: only the stream table knows it.
+    out += "xref\n0 4\n0000000000 65535 f \n";
+    char line[32];
+    for (int n = 1; n < 8; ++n) {
+        if (n == 4) {
+            out += "5 3\n";
+            continue;
+        }
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off[static_cast<size_t>(n)]);
+        out += line;
+    }
+    out += "trailer\n<< /Size 8 /Root 1 0 R /XRefStm " + std::to_string(off[6]) + " >>\nstartxref\n" +
+           std::to_string(x) + "\n%%EOF\n";
+    std::string src = dir + "/hybrid.pdf", dest = dir + "/h.pdf";
+    writeFile(src, out);
+    ASSERT_EQ(pageTexts(src), (std::vector<std::string>{"Hybrid"}));
+    int idx[] = {0};
+    int angle[] = {90};
+    ASSERT_TRUE(QvSvcPDFProcessFilePages(src.c_str(), nullptr, 0, idx, angle, 1, dest.c_str()));
+    EXPECT_TRUE(qpdfOk(dest));
+    EXPECT_EQ(pageTexts(dest), (std::vector<std::string>{"Hybrid"}));
+    EXPECT_NE(run("pdffonts " + dest).find("Helvetica"), std::string::npos);
+    EXPECT_NE(run("pdfinfo -f 1 -l 1 " + dest).find("rot:   90"), std::string::npos);
+    const std::string result = readFile(dest);
+    EXPECT_EQ(result.find("/XRefStm"), std::string::npos);
+    EXPECT_EQ(readFile(src), out);
 }
