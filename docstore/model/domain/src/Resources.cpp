@@ -35,6 +35,21 @@ template <typename Row, typename Build> const std::vector<Row>& perLanguage(Lang
     std::call_once(tables.once[i], [&] { tables.rows[i] = build(i); });
     return tables.rows[i];
 }
+
+// Preset option rows of the given codes with their names in one language.
+std::vector<OptionRow> presetRows(const qint64 (&codes)[3], const char* const (&names)[3]) {
+    std::vector<OptionRow> rows;
+    for (int i = 0; i < 3; ++i)
+        rows.push_back({codes[i], QString::fromUtf8(names[i]), true, 0});
+    return rows;
+}
+
+// The row of `code` in the application language's table, else the first English row.
+OptionRow rowWithCode(const std::vector<OptionRow>& (*table)(LanguageType), qint64 code) {
+    for (const auto& r : table(AppLanguage::appLanguageType()))
+        if (r.code == code) return r;
+    return table(LanguageType::english).front();
+}
 } // namespace
 
 QString rawValue(LanguageType l) {
@@ -79,31 +94,19 @@ const std::vector<CategoryRow>& CategoryResource::categories(LanguageType langua
 }
 
 const std::vector<OptionRow>& TaxTypeResource::taxTypes(LanguageType language) {
-    return perLanguage<OptionRow>(language, [](int L) {
-        const qint64 codes[3] = {1, 2, 99};
-        std::vector<OptionRow> rows;
-        for (int i = 0; i < 3; ++i)
-            rows.push_back({codes[i], QString::fromUtf8(kTaxTypeNames[L][i]), true, 0});
-        return rows;
-    });
+    return perLanguage<OptionRow>(language, [](int L) { return presetRows({1, 2, 99}, kTaxTypeNames[L]); });
 }
 const std::vector<qint64>& TaxTypeResource::sequence() {
     static const std::vector<qint64> s{0, 1, 2, 99};
     return s;
 }
 OptionRow TaxTypeResource::defaultTaxType() {
-    for (const auto& r : taxTypes(AppLanguage::appLanguageType()))
-        if (r.code == 1) return r;
-    return taxTypes(LanguageType::english).front();
+    return rowWithCode(&TaxTypeResource::taxTypes, 1);
 }
 
 const std::vector<OptionRow>& TaxCategoryResource::taxCategories(LanguageType language) {
     return perLanguage<OptionRow>(language, [](int L) {
-        const qint64 codes[3] = {99, 1, 2};
-        std::vector<OptionRow> rows;
-        for (int i = 0; i < 3; ++i)
-            rows.push_back({codes[i], QString::fromUtf8(kTaxCategoryNames[L][i]), true, 0});
-        return rows;
+        return presetRows({99, 1, 2}, kTaxCategoryNames[L]);
     });
 }
 const std::vector<qint64>& TaxCategoryResource::sequence() {
@@ -111,9 +114,7 @@ const std::vector<qint64>& TaxCategoryResource::sequence() {
     return s;
 }
 OptionRow TaxCategoryResource::defaultTaxCategory() {
-    for (const auto& r : taxCategories(AppLanguage::appLanguageType()))
-        if (r.code == 99) return r;
-    return taxCategories(LanguageType::english).front();
+    return rowWithCode(&TaxCategoryResource::taxCategories, 99);
 }
 
 const std::vector<OptionRow>& PaymentMethodResource::paymentMethods(LanguageType language) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace qv::db;
 using domaintest::count;
 
@@ -129,6 +131,17 @@ TEST(DomainPresets, TheApplicationLanguageChoosesTheTables) {
     EXPECT_EQ(rows.front().language, 10);
     EXPECT_EQ(rows[1].parentCode, 10001);
     EXPECT_EQ(TaxTypeResource::defaultTaxType().value, QString::fromUtf8("個人"));
+    EXPECT_EQ(TaxCategoryResource::defaultTaxCategory().code, 99);
+    EXPECT_EQ(TaxCategoryResource::defaultTaxCategory().value, QString::fromUtf8("不明"));
+    // The two three-row tables stay apart, each in its own code order.
+    const auto& types = TaxTypeResource::taxTypes(LanguageType::english);
+    const auto& kinds = TaxCategoryResource::taxCategories(LanguageType::english);
+    ASSERT_EQ(types.size(), 3u);
+    ASSERT_EQ(kinds.size(), 3u);
+    EXPECT_EQ((std::array{types[0].code, types[1].code, types[2].code}), (std::array<qint64, 3>{1, 2, 99}));
+    EXPECT_EQ((std::array{kinds[0].code, kinds[1].code, kinds[2].code}), (std::array<qint64, 3>{99, 1, 2}));
+    EXPECT_EQ(types[2].value, "Other");
+    EXPECT_EQ(kinds[2].value, "Not Deduction");
     for (const char* text : {"Japanese", "ja", ""}) {
         AppLanguage::setLocalizedTextProvider([&](const QString&) { return QString::fromUtf8(text); });
         EXPECT_EQ(AppLanguage::appLanguageType(), LanguageType::english) << text;
