@@ -373,3 +373,26 @@ TEST(DocStoreSearchKinds, TextAndNumberKindsRoundTrip) {
         EXPECT_EQ(back->kind(), k.kind());
     }
 }
+
+TEST(DocStoreDateSearchKind, CalendarDaysAcrossAClockChange) {
+    // Summer time began in Berlin at 02:00 on 31 March 2024: that day has 23 hours.
+    const QTimeZone berlin("Europe/Berlin");
+    ASSERT_TRUE(berlin.isValid());
+    auto b = [&](int m, int d, int h = 0, int mi = 0) { return at(2024, m, d, h, mi, 0, berlin); };
+    struct Case {
+        const char* name;
+        QDateTime now;
+        DateSearchKind::Case kind;
+        Range expected;
+    };
+    const Case cases[] = {
+        {"today on the short day", b(3, 31, 23, 30), DateSearchKind::today, range(b(3, 31), b(4, 1))},
+        {"this week just after the change", b(4, 1, 0, 30), DateSearchKind::thisWeek,
+         range(b(3, 26), b(4, 2))},
+        {"yesterday over the short day", b(4, 1, 0, 30), DateSearchKind::yesterday, range(b(3, 31), b(4, 2))},
+    };
+    for (const auto& c : cases) {
+        FixedCalendar cal(c.now, berlin);
+        EXPECT_EQ(DateSearchKind(c.kind).dateRange(), c.expected) << c.name;
+    }
+}
