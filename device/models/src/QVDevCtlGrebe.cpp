@@ -14,6 +14,9 @@ namespace {
 constexpr const char* kSrc = "QVDeviceCtl/QVDevCtlGrebe";
 constexpr uint32_t kChunk = 65536;
 constexpr int kMaxDiscardedReads = 1000;
+// A page whose sides keep polling ready but deliver no byte (every read answers "no data yet") is
+// given up on after this long without progress, as the Petrel read does.
+constexpr uint64_t kStallLimitMs = 120000;
 
 void putBe(uint8_t* p, uint32_t v, int n) {
     for (int i = 0; i < n; ++i)
@@ -338,6 +341,7 @@ uint32_t QVDevCtlGrebe::DoGetImageData(uint8_t** front, uint32_t* frontLength, u
     int cur = 0;
     uint64_t stamp = m_clock->nowMillis();
     int pollsSinceStamp = 0;
+    uint64_t lastProgress = stamp;
     int discarded = 0;
     uint32_t rc = QV_OK;
     bool done = false;
@@ -348,6 +352,11 @@ uint32_t QVDevCtlGrebe::DoGetImageData(uint8_t** front, uint32_t* frontLength, u
     while (!done && rc == QV_OK) {
         if (discarded > kMaxDiscardedReads) {
             rc = QV_ERR_UNKNOWN_SENSE; // a sense this class does not understand, again and again
+            break;
+        }
+        if (m_clock->nowMillis() - lastProgress >= kStallLimitMs) {
+            QV_DEVLOG(kSrc, QV_ERR_PAPER_JAM, "Image data did not arrive in time");
+            rc = QV_ERR_PAPER_JAM;
             break;
         }
         if (poll) {
@@ -396,6 +405,7 @@ uint32_t QVDevCtlGrebe::DoGetImageData(uint8_t** front, uint32_t* frontLength, u
         const uint32_t r = GetImageData(sideByte(cur), chunk.data(), transfer, &n);
         stamp = m_clock->nowMillis();
         pollsSinceStamp = 0;
+        if (n) lastProgress = stamp;
         if (duplex) m_clock->sleepMillis(1);
         if (r == QV_OK) {
             if (!buf[cur].append(chunk.data(), n)) {

@@ -342,15 +342,28 @@ TEST_F(Grebe, EndOfPaperAndFeederErrors) {
 }
 
 TEST_F(Grebe, ImageDataThatNeverComesEndsAsAJam) {
-    openAs(grebeConfig(), HW_EGRET);
-    ASSERT_EQ(settings(1), QV_OK);
-    Sheet s = makeSheet(64, 48, 1, false);
-    s.fault = SheetFault::Busy;
-    s.busyPolls = 1 << 30;
-    sim->addSheet(s);
-    runBatch();
-    EXPECT_EQ(host.errors, std::vector<uint32_t>{QV_ERR_PAPER_JAM});
-    EXPECT_TRUE(host.pages.empty());
+    // Busy ready polls for ever, and (in duplex) sides that poll ready but answer "no data yet" to
+    // every read: both end the page as a jam instead of reading for ever.
+    struct Case {
+        SheetFault fault;
+        uint8_t face;
+    } cases[] = {{SheetFault::Busy, 1}, {SheetFault::NoData, 3}};
+    uint32_t loc = 0x19000000;
+    for (const Case& c : cases) {
+        SimConfig cfg = grebeConfig();
+        cfg.locationId = loc += 0x100000;
+        if (dev && dev->DeviceOpened()) dev->ReleaseDevice();
+        host.errors.clear();
+        openAs(cfg, HW_EGRET);
+        ASSERT_EQ(settings(c.face), QV_OK);
+        Sheet s = makeSheet(64, 48, 1, c.face == 3);
+        s.fault = c.fault;
+        s.busyPolls = c.fault == SheetFault::Busy ? 1 << 30 : 0;
+        sim->addSheet(s);
+        runBatch();
+        EXPECT_EQ(host.errors, std::vector<uint32_t>{QV_ERR_PAPER_JAM}) << int(c.fault);
+        EXPECT_TRUE(host.pages.empty()) << int(c.fault);
+    }
 }
 
 TEST_F(Grebe, ProductChecksModePagesAndPreRead) {

@@ -624,6 +624,14 @@ void SimScanner::readImage(uint8_t side, uint32_t length) {
         m_status = STATUS_CHECK;
         return;
     }
+    if (m_current.fault == SheetFault::NoData) {
+        m_senseKey = 3;
+        m_asc = 0;
+        m_ascq = 0x13;
+        m_ili = m_eom = false;
+        m_status = STATUS_CHECK;
+        return;
+    }
     const std::vector<uint8_t>& img = s == 0 ? m_current.front : m_current.back;
     if (m_current.fault == SheetFault::StrangeSense) {
         m_senseKey = 3;

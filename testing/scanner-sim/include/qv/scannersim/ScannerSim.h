@@ -32,6 +32,7 @@ enum class SheetFault {
     MultiFeed,    // two sheets fed at once
     Busy,         // the image data stays "busy" for busyPolls readiness polls
     StrangeSense, // every image read answers a sense combination no table knows
+    NoData,       // the sides poll ready, but every image read answers "no data yet"
 };
 
 struct Sheet {
