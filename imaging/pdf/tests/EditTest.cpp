@@ -523,3 +523,71 @@ TEST(PdfEdit, HybridFileLosesItsStaleStreamTable) {
     EXPECT_EQ(result.find("/XRefStm"), std::string::npos);
     EXPECT_EQ(readFile(src), out);
 }
+
+TEST(PdfEdit, ObjectStreamIndexesAboveOneByteAreKeptWhole) {
+    // One object stream of 300 members; the page's font is member 299. Its index must survive the
+    // rewrite whole, not as its last byte.
+    std::string dir = tempDir();
+    const int kMembers = 300, first = 4, stm = first + kMembers, contents = stm + 1, xnum = stm + 2;
+    std::string out = "%PDF-1.5\n";
+    std::vector<size_t> off(static_cast<size_t>(xnum) + 1, 0);
+    auto obj = [&](int n, const std::string& body) {
+        off[static_cast<size_t>(n)] = out.size();
+        out += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    const int fontNum = first + kMembers - 1;
+    obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Font << /F1 " +
+               std::to_string(fontNum) + " 0 R >> >> /Contents " + std::to_string(contents) + " 0 R >>");
+    std::string header, body;
+    for (int k = 0; k < kMembers; ++k) {
+        header += std::to_string(first + k) + " " + std::to_string(body.size()) + " ";
+        body += first + k == fontNum ? "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\n"
+                                     : std::to_string(k) + "\n";
+    }
+    obj(stm, "<< /Type /ObjStm /N " + std::to_string(kMembers) + " /First " + std::to_string(header.size()) +
+                 " /Length " + std::to_string(header.size() + body.size()) + " >>\nstream\n" + header + body +
+                 "\nendstream");
+    obj(contents, stream("", "BT /F1 12 Tf 20 100 Td (Indexed) Tj ET"));
+    off[static_cast<size_t>(xnum)] = out.size();
+    std::string table;
+    auto put = [&](int type, uint64_t f2, unsigned f3) {
+        table += static_cast<char>(type);
+        for (int k = 3; k >= 0; --k)
+            table += static_cast<char>((f2 >> (8 * k)) & 0xff);
+        table += static_cast<char>((f3 >> 8) & 0xff);
+        table += static_cast<char>(f3 & 0xff);
+    };
+    put(0, 0, 65535);
+    for (int n = 1; n <= xnum; ++n)
+        if (n >= first && n < stm)
+            put(2, static_cast<uint64_t>(stm), static_cast<unsigned>(n - first));
+        else
+            put(1, off[static_cast<size_t>(n)], 0);
+    out += std::to_string(xnum) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(xnum + 1) +
+           " /W [1 4 2] /Root 1 0 R /Length " + std::to_string(table.size()) + " >>\nstream\n" + table +
+           "\nendstream\nendobj\nstartxref\n" + std::to_string(off[static_cast<size_t>(xnum)]) + "\n%%EOF\n";
+    std::string src = dir + "/many.pdf";
+    writeFile(src, out);
+    ASSERT_EQ(pageTexts(src), (std::vector<std::string>{"Indexed"}));
+    int idx[] = {0};
+    int angle[] = {180};
+    for (const char* name : {"rotate", "removetext"}) {
+        std::string dest = dir + "/" + name + ".pdf";
+        ASSERT_TRUE(std::string(name) == "rotate"
+                        ? QvSvcPDFProcessFilePages(src.c_str(), nullptr, 0, idx, angle, 1, dest.c_str())
+                        : QvSvcPDFRemoveTextOfPages(src.c_str(), dest.c_str(), idx, 1))
+            << name;
+        EXPECT_TRUE(qpdfOk(dest)) << name;
+        EXPECT_NE(run("pdffonts " + dest).find("Helvetica"), std::string::npos) << name;
+        qv::pdf::PdfFile f;
+        ASSERT_TRUE(f.load(dest, true)) << name;
+        qv::pdf::Object font, other;
+        ASSERT_TRUE(f.getObject(static_cast<uint32_t>(fontNum), font)) << name;
+        EXPECT_TRUE(font.get("BaseFont").isName("Helvetica")) << name;
+        ASSERT_TRUE(f.getObject(static_cast<uint32_t>(first + 43), other)) << name;
+        EXPECT_EQ(other.i, 43) << name;
+    }
+    EXPECT_EQ(pageTexts(dir + "/rotate.pdf"), (std::vector<std::string>{"Indexed"}));
+}
