@@ -2,6 +2,7 @@
 
 // Helpers shared by the framework's sources.
 
+#include "QVHExchangeData/QVHContentInfo.h"
 #include "QVHExchangeData/QVHExchangeDataError.h"
 
 #include <QDateTime>
@@ -29,6 +30,17 @@ QDateTime dateValue(const QVariant& value);
 
 // A description of any payload or record for diagnostics.
 QString describe(const QVariant& value);
+
+// A record read back by its initWithCoder from an archive tagged `type`; null when the data is no
+// such archive or any of its fields fails to decode.
+template <class Record> auto unarchiveRecord(const QByteArray& data, const QString& type) {
+    QVHKeyedUnarchiver coder;
+    const std::optional<QVariantMap> root = coder.decodeRoot(data, type);
+    using Ref = decltype(Record::initWithCoder(coder, *root));
+    if (!root) return Ref();
+    Ref record = Record::initWithCoder(coder, *root);
+    return coder.failed() ? Ref() : record;
+}
 
 [[noreturn]] void raise(QVHExchangeDataError::Kind kind, const QVariant& payload, const char* file,
                         const char* function, int line);

@@ -438,11 +438,7 @@ QByteArray QVHContentInfo::archivedData() const {
 }
 
 QVHContentInfoRef QVHContentInfo::fromArchivedData(const QByteArray& data) {
-    QVHKeyedUnarchiver coder;
-    const std::optional<QVariantMap> root = coder.decodeRoot(data, QString::fromLatin1(kArchiveType));
-    if (!root) return nullptr;
-    QVHContentInfoRef record = initWithCoder(coder, *root);
-    return coder.failed() ? nullptr : record;
+    return unarchiveRecord<QVHContentInfo>(data, QString::fromLatin1(kArchiveType));
 }
 
 QVHContentInfoRef QVHContentInfo::copy() const {

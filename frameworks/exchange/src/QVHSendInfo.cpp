@@ -244,11 +244,7 @@ QByteArray QVHSendInfo::archivedData() const {
 }
 
 QVHSendInfoRef QVHSendInfo::unarchive(const QByteArray& data) {
-    QVHKeyedUnarchiver coder;
-    const std::optional<QVariantMap> root = coder.decodeRoot(data, QString::fromLatin1(kArchiveType));
-    if (!root) return nullptr;
-    QVHSendInfoRef record = initWithCoder(coder, *root);
-    return coder.failed() ? nullptr : record;
+    return unarchiveRecord<QVHSendInfo>(data, QString::fromLatin1(kArchiveType));
 }
 
 bool QVHSendInfo::isAcceptableResultFile(const QUrl& fileURL) const {
