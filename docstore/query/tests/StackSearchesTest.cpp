@@ -397,3 +397,32 @@ TEST(DocStoreOptionSearches, HistoryCountsAndStoredListOrder) {
     ASSERT_EQ(vendors.size(), 3);
     EXPECT_EQ(vendors[0].toMap().value("isHidden"), true);
 }
+
+TEST(DocStoreStackSearches, RelatedObjectsInContentDictionaries) {
+    auto stack = freshStack();
+    stack->performAndWait([](TransactionContext& t) {
+        auto inbox = t.create<QVFolderMO>([](QVFolderMO& f) { f.setValue("indexPath", "file:///u/Inbox/"); });
+        t.create<QVDocumentMO>([&](QVDocumentMO& d) {
+            d.setValue("title", "filed");
+            d.setObject("contentFolder", inbox);
+        });
+    });
+    QP q;
+    q.addTitleBegins("filed");
+    q.includesInfoOfSubEntity = false;
+    q.keysToFetch = std::vector<QVItemAttributeKey>{{QVEntityName::content, "contentFolder"}};
+    auto dictionaryOf = [&](const QP& query) {
+        auto chunks = SS::searchContentsForUI(*stack, query, {}, {});
+        EXPECT_EQ(chunks.size(), 1u);
+        if (chunks.isEmpty()) return QVariantMap();
+        const QVariantList list = SS::decodeChunk(chunks[0].value("FetchedResultsKey").toByteArray());
+        return list.isEmpty() ? QVariantMap() : list[0].toMap();
+    };
+    // Without relation keys the folder is named by its id; with them it carries the asked attributes.
+    const QVariantMap plain = dictionaryOf(q);
+    EXPECT_EQ(plain.value("contentFolder").metaType(), QMetaType::fromType<QString>());
+    q.KeysOfRelationToFetch =
+        QP::KeysOfRelation{{{QVEntityName::content, "contentFolder"}, {{QVEntityName::folder, "indexPath"}}}};
+    const QVariantMap detailed = dictionaryOf(q);
+    EXPECT_EQ(detailed.value("contentFolder").toMap().value("indexPath"), "file:///u/Inbox/");
+}
