@@ -465,3 +465,36 @@ TEST(DocStoreQueryTranslation, FirstMatchingRegionIsTheLowestId) {
     EXPECT_EQ(any, QString("0x0011"));
     EXPECT_EQ(all, (QStringList{"0x0011", "0x0411"}));
 }
+
+TEST(DocStoreQueryTranslation, WildcardsAndLikeCharactersInTexts) {
+    const QString path = QString::fromStdString(qv::testing::makeTempDir("like")) + "/Managed/store.sqlite";
+    auto stack = DataStackManager::setUp(path);
+    const QStringList titles{"xa*b?y", "xaZbQy", "50% off",     "500 off",
+                             "a_b",    "acb",    "back\\slash", "backslash"};
+    stack->performAndWait([&](TransactionContext& t) {
+        for (const auto& title : titles)
+            t.create<QVDocumentMO>([&](QVDocumentMO& d) { d.setValue("title", title); });
+    });
+    struct Case {
+        QString text;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"a*b?", {"xa*b?y"}}, {"50%", {"50% off"}}, {"a_b", {"a_b"}}, {"k\\s", {"back\\slash"}}};
+    for (const auto& c : cases) {
+        QP q;
+        q.addTitleContains(c.text);
+        QStringList found;
+        for (auto& o : stack->mainContext().fetchObjects(
+                 FetchRequest(QVEntityName::content, q.predicateForSearch(stack.get()))))
+            found << o->stringValue("title");
+        EXPECT_EQ(found, c.expected) << c.text.toStdString();
+        QVariantList values;
+        for (const auto& title : titles)
+            values << QVariant(QVariantMap{{"title", title}});
+        QStringList filtered;
+        for (const auto& v : q.filter(values))
+            filtered << v.toMap().value("title").toString();
+        EXPECT_EQ(filtered, c.expected) << c.text.toStdString() << " (client form)";
+    }
+}
