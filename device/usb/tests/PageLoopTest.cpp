@@ -348,6 +348,23 @@ TEST_F(PetrelBatch, EveryImageWaitHasAnEnd) {
     }
 }
 
+TEST_F(PetrelBatch, ScannerThatStaysBusyEndsThePreparationAtItsDeadline) {
+    open();
+    settings(1);
+    load(1, false);
+    sim->setUnitBusyPolls(1 << 30);
+    sim->setBusyAnswerCost(20000);
+    const uint64_t before = clock.nowMillis();
+    runBatch();
+    EXPECT_EQ(host.errors, std::vector<uint32_t>{QV_ERR_STATUS_NOT_GOOD});
+    EXPECT_GE(clock.nowMillis() - before, 120000u);
+    EXPECT_LT(clock.nowMillis() - before, 130000u);
+    EXPECT_TRUE(host.pages.empty());
+    EXPECT_EQ(sim->sheetsFed(), 0u);
+    EXPECT_EQ(driver->LockDevice(), QV_OK) << "the lock was released";
+    driver->UnlockDevice();
+}
+
 namespace {
 class ExclusivePetrel : public QVDevCtlPetrel {
 public:

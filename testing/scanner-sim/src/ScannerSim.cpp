@@ -376,6 +376,7 @@ void SimScanner::handleCommand() {
     case 0x00: // TEST UNIT READY
         if (m_unitBusyPolls > 0) {
             --m_unitBusyPolls;
+            if (m_busyCost) m_clock->sleepMicros(m_busyCost);
             finish(STATUS_BUSY);
         } else {
             finish(STATUS_GOOD);
