@@ -244,18 +244,48 @@ void mizo_umeru(const CABitmap& bmp, int x1, int y1, int x2, int y2, const uint8
     }
 }
 
-int lbl_main2(const CABitmap& bmp, LBL_DATA* out, const ARECT2& area) {
+namespace {
+// Writes every pixel's final label into `labels` (16 bits a pixel, 32 beyond 65535 labels).
+int paintLabels(const Labeller& lab, const std::vector<uint32_t>& resolved, uint32_t count, const ARECT2& a,
+                CABitmap& labels) {
+    const bool wide = count > 0xFFFF;
+    const int r = labels.alloc(a.x2 - a.x1 + 1, a.y2 - a.y1 + 1, wide ? 32 : 16, 0);
+    if (r != 0) return r;
+    for (const PaintRun& p : lab.paint()) {
+        const uint32_t n = resolved[p.label];
+        uint8_t* row = labels.row(p.y - a.y1);
+        if (wide) {
+            auto* d = reinterpret_cast<uint32_t*>(row);
+            std::fill(d + (p.s - a.x1), d + (p.e - a.x1) + 1, n);
+        } else {
+            auto* d = reinterpret_cast<uint16_t*>(row);
+            std::fill(d + (p.s - a.x1), d + (p.e - a.x1) + 1, static_cast<uint16_t>(n));
+        }
+    }
+    return 0;
+}
+
+// Labels the area into `out`, and into the label image when `labels` is given; on failure `out` is
+// left empty and the label image freed.
+int labelArea(const CABitmap& bmp, LBL_DATA* out, const ARECT2& area, CABitmap* labels) {
     if (!out) return -1;
     std::memset(out, 0, sizeof(LBL_DATA));
     ARECT2 a;
     if (!prepareArea(bmp, area, a)) return -1;
     try {
-        Labeller lab(bmp, a, false);
+        Labeller lab(bmp, a, labels != nullptr);
         lab.run();
         std::vector<uint32_t> resolved;
         const uint32_t count = lab.resolve(resolved);
+        if (labels) {
+            const int r = paintLabels(lab, resolved, count, a, *labels);
+            if (r != 0) return r;
+        }
         KRECT* rects = buildTable(lab, resolved, count);
-        if (!rects) return -1;
+        if (!rects) {
+            if (labels) labels->Free();
+            return -1;
+        }
         out->area = a;
         out->rects = rects;
         out->count = count;
@@ -263,8 +293,14 @@ int lbl_main2(const CABitmap& bmp, LBL_DATA* out, const ARECT2& area) {
         return 0;
     } catch (const std::bad_alloc&) {
         std::memset(out, 0, sizeof(LBL_DATA));
+        if (labels) labels->Free();
         return -1;
     }
+}
+} // namespace
+
+int lbl_main2(const CABitmap& bmp, LBL_DATA* out, const ARECT2& area) {
+    return labelArea(bmp, out, area, nullptr);
 }
 
 int lbl_main2(const CABitmap& bmp, LBL_DATA* out) {
@@ -290,44 +326,7 @@ int lbl_main2(const ABITMAP* bmp, const ARECT* area, LBL_DATA* out) {
 }
 
 int lbl_main3(const CABitmap& bmp, LBL_DATA* out, CABitmap& labels, const ARECT2& area) {
-    if (!out) return -1;
-    std::memset(out, 0, sizeof(LBL_DATA));
-    ARECT2 a;
-    if (!prepareArea(bmp, area, a)) return -1;
-    try {
-        Labeller lab(bmp, a, true);
-        lab.run();
-        std::vector<uint32_t> resolved;
-        const uint32_t count = lab.resolve(resolved);
-        const bool wide = count > 0xFFFF;
-        const int r = labels.alloc(a.x2 - a.x1 + 1, a.y2 - a.y1 + 1, wide ? 32 : 16, 0);
-        if (r != 0) return r;
-        for (const PaintRun& p : lab.paint()) {
-            const uint32_t n = resolved[p.label];
-            uint8_t* row = labels.row(p.y - a.y1);
-            if (wide) {
-                auto* d = reinterpret_cast<uint32_t*>(row);
-                std::fill(d + (p.s - a.x1), d + (p.e - a.x1) + 1, n);
-            } else {
-                auto* d = reinterpret_cast<uint16_t*>(row);
-                std::fill(d + (p.s - a.x1), d + (p.e - a.x1) + 1, static_cast<uint16_t>(n));
-            }
-        }
-        KRECT* rects = buildTable(lab, resolved, count);
-        if (!rects) {
-            labels.Free();
-            return -1;
-        }
-        out->area = a;
-        out->rects = rects;
-        out->count = count;
-        out->maxbytes = c_max_rect(rects, count);
-        return 0;
-    } catch (const std::bad_alloc&) {
-        std::memset(out, 0, sizeof(LBL_DATA));
-        labels.Free();
-        return -1;
-    }
+    return labelArea(bmp, out, area, &labels);
 }
 
 int lbl_main3(const CABitmap& bmp, LBL_DATA* out, CABitmap& labels) {
