@@ -345,6 +345,15 @@ TEST(PdfEdit, WholeFileOperations) {
     ASSERT_EQ(n, 1);
     EXPECT_EQ(list[0], 1);
     QvSvcPDFFreeData(list);
+    // The listing stops at the first page of an encrypted file: nothing, but never absent.
+    std::string enc = dir + "/ocr-enc.pdf";
+    run("qpdf --encrypt u o 256 -- " + ocr + " " + enc);
+    ASSERT_TRUE(exists(enc));
+    n = -1;
+    list = QvSvcPDFGetNeedExchangeIndexFromFile(enc.c_str(), &n);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(n, 0);
+    QvSvcPDFFreeData(list);
 }
 
 TEST(PdfEdit, SearchableRebuildOfAStoredFile) {

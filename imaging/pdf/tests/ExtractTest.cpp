@@ -415,3 +415,41 @@ TEST(PdfExtract, ImagesUnderFilterArraysAreDecodedOrRefused) {
         QvSvcPDFDisposeImageDescription(desc);
     }
 }
+
+TEST(PdfExtract, OneBitPageOfAnotherTool) {
+    // A 1-bit page coded as CCITT fax data by another tool: not handed out as JPEG, described
+    // from its image, and rendered back at its own resolution.
+    std::string dir = tempDir();
+    std::string pbm = "P4\n64 32\n";
+    for (int y = 0; y < 32; ++y)
+        pbm += std::string(4, '\xFF') + std::string(4, '\0'); // left half black
+    writeFile(dir + "/b.pbm", pbm);
+    int rc = 0;
+    std::string out = run("img2pdf -s 200dpi -o " + dir + "/b.pdf " + dir + "/b.pbm", &rc);
+    ASSERT_EQ(rc, 0) << out;
+    ASSERT_NE(run("pdfimages -list " + dir + "/b.pdf").find("ccitt"), std::string::npos);
+    Doc doc(dir + "/b.pdf");
+    ASSERT_NE(doc.d, nullptr);
+    void* data = nullptr;
+    ImageDescriptionHandle_QueltPDFLib desc = nullptr;
+    EXPECT_EQ(QvSvcPDFAcquireImageWithQuartz(doc.d, 0, &data, &desc, nullptr), -6);
+    EXPECT_EQ(data, nullptr);
+    int depth = 0, hr = 0, vr = 0, w = 0, h = 0;
+    ASSERT_EQ(QvSvcPDFGetPageSizeInfo(QvPDFDocumentGetPage(doc.d, 1), 0, &depth, &hr, &vr, &w, &h), 0);
+    EXPECT_EQ(depth, 1);
+    EXPECT_EQ(hr, 200);
+    EXPECT_EQ(vr, 200);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 32);
+    KELVAIMG img{};
+    ASSERT_EQ(QvSvcPDFAcquireBitmapWithQuartz_2(doc.d, 0, &img, &desc, 0), 0);
+    EXPECT_EQ(img.nDepth, 1);
+    EXPECT_EQ(img.nWidth, 64);
+    EXPECT_EQ(img.nHeight, 32);
+    EXPECT_EQ(img.nXReso, 200);
+    const unsigned char* row = img.pData + 16 * img.nLineBytes;
+    EXPECT_EQ(row[0], 0xFF);
+    EXPECT_EQ(row[7], 0x00);
+    std::free(img.pData);
+    QvSvcPDFDisposeImageDescription(desc);
+}
