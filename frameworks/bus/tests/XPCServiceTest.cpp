@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <condition_variable>
@@ -117,6 +118,16 @@ TEST(XPCNames, RegisterNamesAndBundleIdentifiers) {
     EXPECT_EQ(QVXPCService::nameTableSuiteName(), QStringLiteral("jp.co.quelt.QuvindraXPCService"));
     EXPECT_NE(QVXPCService::findProcessID(selfName()), 0); // other copies of this program may run too
     EXPECT_EQ(QVXPCService::findProcessID("no-such-program-here"), 0);
+}
+
+TEST(XPCNames, ProcessNamesComeWholeFromTheExecutable) {
+    // This program's file name is longer than the kernel's 15-character command name.
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    ASSERT_GT(program.size(), 15);
+    EXPECT_EQ(QVXPCService::processNameOfPid(::getpid()), program);
+    EXPECT_EQ(QVXPCService::findProcessID(program.left(15)), 0);
+    EXPECT_EQ(QVXPCService::processNameOfPid(0), QString());
+    EXPECT_EQ(QVXPCService::processNameOfPid(999999999), QString());
 }
 
 TEST(XPCService, ConnectStampsTheSenderAndTheLastConnectWins) {
