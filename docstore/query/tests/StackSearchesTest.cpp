@@ -309,6 +309,14 @@ TEST(DocStoreOptionSearches, ListsCountsAndCandidates) {
     ASSERT_EQ(categories.size(), 2);
     for (const auto& c : categories)
         EXPECT_EQ(c.toMap().value("children").toList().first().toMap().value("code").toLongLong(), 0);
+    // Two default categories are as wrong as none.
+    stack->performAndWait([](TransactionContext& t) {
+        t.create<QVCategoryMO>([](QVCategoryMO& c) {
+            c.setValue("code", 0);
+            c.setValue("value", "");
+        });
+    });
+    EXPECT_EQ(OS::searchOptions(*stack, {"Category"}).keys(), QStringList{"ErrorKey"});
 
     const QVariantMap candidates =
         OS::searchCandidates(*stack, {"Vendor", "FullName", "Label", "Title"}, "b", 5);
