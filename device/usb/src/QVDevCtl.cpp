@@ -39,12 +39,13 @@ uint32_t QVDevCtl::Initialize(QVUSBDriver* driver) {
     return QV_OK;
 }
 
-bool QVDevCtl::LockDeviceWait() {
+bool QVDevCtl::LockDeviceWait(bool whileOpen) {
     if (!m_pobjQVUSBDriver) return false;
     for (;;) {
         const uint32_t rc = m_pobjQVUSBDriver->LockDevice();
         if (rc == QV_OK) return true;
         if (rc != QV_ERR_LOCK_BUSY) return false;
+        if (whileOpen && !m_pobjQVUSBDriver->IsValid()) return false;
         m_clock->sleepMillis(3);
     }
 }

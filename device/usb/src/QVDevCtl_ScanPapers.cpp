@@ -60,7 +60,7 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
     const bool logOn = host && host->logMode();
 
     d->m_bScanning = true;
-    if (!d->LockDeviceWait()) {
+    if (!d->LockDeviceWait(true)) {
         QV_DEVLOG(kSrc, QV_ERR_NO_LOCK, "The device lock could not be taken");
         d->m_bScanning = false;
         if (host) host->occurScanError(QV_ERR_NO_LOCK);
@@ -351,7 +351,7 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
 void QVDevCtl::ScanPapers_Exclusive(QVDevCtl* d) {
     QVScanHost* host = d->m_host;
     d->m_bScanning = true;
-    if (!d->LockDeviceWait()) {
+    if (!d->LockDeviceWait(true)) {
         d->m_bScanning = false;
         host->occurScanError(QV_ERR_NO_LOCK);
         return;

@@ -290,6 +290,21 @@ TEST_F(PetrelBatch, ReleaseDuringABatchStopsAndJoinsTheLoop) {
     EXPECT_TRUE(host.completes.empty());
 }
 
+TEST_F(PetrelBatch, ReleaseWhileTheLoopWaitsForTheDeviceLockStillJoins) {
+    open();
+    settings(1);
+    load(2, false);
+    ASSERT_EQ(driver->LockDevice(), QV_OK); // held elsewhere for good
+    ASSERT_EQ(dev->Start(), QV_OK);
+    while (clock.sleptMicros() < 30000) // the loop is retrying the lock
+        std::this_thread::yield();
+    EXPECT_EQ(dev->ReleaseDevice(), QV_OK); // closes, then joins the waiting loop
+    EXPECT_FALSE(dev->Scanning());
+    EXPECT_EQ(host.errors, std::vector<uint32_t>{QV_ERR_NO_LOCK}) << "the session hears of it once";
+    EXPECT_TRUE(host.pages.empty());
+    driver->UnlockDevice();
+}
+
 TEST(JpegHeight, RewritesTheFrameHeaderWithinBounds) {
     auto jpeg = makeJpeg(32, 24, 1);
     ASSERT_EQ(ChangeJPEGHeight(jpeg.data(), uint32_t(jpeg.size()), 700), QV_OK);

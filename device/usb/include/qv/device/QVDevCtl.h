@@ -201,8 +201,10 @@ public:
     uint32_t StartScanThread(void (*body)(QVDevCtl*));
 
 protected:
-    // Takes the device lock, sleeping 3 ms while it is busy; false on any other lock error.
-    bool LockDeviceWait();
+    // Takes the device lock, sleeping 3 ms while it is busy; false on any other lock error. With
+    // `whileOpen` it also gives up once the driver is closed (a release or a removal), so that a
+    // page loop waiting for a lock held elsewhere can still be stopped and joined.
+    bool LockDeviceWait(bool whileOpen = false);
     void UnlockDevice();
     void JoinScanThread();
 
