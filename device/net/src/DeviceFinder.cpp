@@ -366,15 +366,12 @@ int QvSvcPCWIFISearchDeviceRecv::recvScannerLoopProcessWithBuf(uint8_t* buffer, 
             continue;
         }
         uint8_t datagram[164];
-        sockaddr_in from{};
-        socklen_t fl = sizeof from;
-        const ssize_t n =
-            ::recvfrom(fd, datagram, sizeof datagram, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fl);
+        uint32_t src = 0;
+        const ssize_t n = receiveDatagram(fd, datagram, sizeof datagram, &src);
         if (n < 0) {
             if (errno == EAGAIN || errno == EINTR) continue;
             return -1;
         }
-        const uint32_t src = ntohl(from.sin_addr.s_addr);
         if (n == 0) {
             if (total >= 12) return 0; // a short reply ended by an empty datagram is dropped
             continue;

@@ -164,6 +164,14 @@ ssize_t sendDatagram(int socket, uint32_t address, uint16_t port, const QByteArr
                     reinterpret_cast<sockaddr*>(&to), sizeof to);
 }
 
+ssize_t receiveDatagram(int socket, void* buffer, size_t size, uint32_t* senderHostOrder) {
+    sockaddr_in from{};
+    socklen_t fl = sizeof from;
+    const ssize_t n = ::recvfrom(socket, buffer, size, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fl);
+    if (n >= 0) *senderHostOrder = ntohl(from.sin_addr.s_addr);
+    return n;
+}
+
 void closeSocket(int& socket) {
     if (socket >= 0) {
         ::shutdown(socket, SHUT_RDWR);

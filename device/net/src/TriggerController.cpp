@@ -163,16 +163,13 @@ bool QvSvcPCWIFISCTriggerController::onePass(int sock, uint32_t expected, bool p
     while (have < 48) {
         if (!waitReadable(sock, -1)) return false;
         uint8_t buf[kForWiFiTool ? 1024 : 48];
-        sockaddr_in from{};
-        socklen_t fl = sizeof from;
-        const ssize_t n =
-            ::recvfrom(sock, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fl);
+        uint32_t src = 0;
+        const ssize_t n = receiveDatagram(sock, buf, sizeof buf, &src);
         if (n < 0) {
             if (errno == EAGAIN || errno == EINTR) continue;
             return false;
         }
         if (kForWiFiTool) systemLog(QString::asprintf("kk read size %d", int(n)));
-        const uint32_t src = ntohl(from.sin_addr.s_addr);
         // In reservation mode only the reserved scanner may send triggers.
         if (!powerOnMode && expected != 0 && src != expected) continue;
         if (n == 0) continue;

@@ -99,6 +99,10 @@ using DatagramHook = std::function<bool(uint32_t addressHostOrder, uint16_t port
 void setDatagramHook(DatagramHook hook);
 ssize_t sendDatagram(int socket, uint32_t addressHostOrder, uint16_t port, const QByteArray& bytes);
 
+// One datagram without waiting (recvfrom with MSG_DONTWAIT): its length, or -1 with errno set.
+// `senderHostOrder` receives the sender's IPv4 address when a datagram was read.
+ssize_t receiveDatagram(int socket, void* buffer, size_t size, uint32_t* senderHostOrder);
+
 // Shuts a socket down in both directions, closes it and sets it to -1 (nothing for -1).
 void closeSocket(int& socket);
 
