@@ -120,3 +120,34 @@ TEST(PdfHelpers, MutatedFilesNeverCrashTheReaders) {
     }
     SUCCEED();
 }
+
+TEST(PdfHelpers, InvisibleTextRemovalKeepsEveryOtherByte) {
+    const std::string inlineImage = std::string("BI /W 2 /H 1 /BPC 8 /CS /G ID BT", 30) + " EI\n";
+    struct Case {
+        const char* what;
+        std::string in, out;
+        bool removed;
+    } cases[] = {
+        {"strings that read ET or BT", "BT 3 Tr (a ET \\) BT) Tj ET\n0 g", "3 Tr\n\n0 g", true},
+        {"inline image bytes that read BT", inlineImage + "BT 3 Tr (h) Tj ET", inlineImage + "3 Tr\n", true},
+        {"a comment is not a text object", "% BT 3 Tr (c) Tj ET\nBT 0 Tr (v) Tj ET",
+         "% BT 3 Tr (c) Tj ET\nBT 0 Tr (v) Tj ET", false},
+        {"the mode is restored with the graphics state", "3 Tr q 0 Tr BT (v) Tj ET Q BT (h) Tj ET x",
+         "3 Tr q 0 Tr BT (v) Tj ET Q  x", true},
+        {"visible and invisible in one object", "BT 3 Tr (h) Tj 0 Tr (v) Tj ET",
+         "BT 3 Tr (h) Tj 0 Tr (v) Tj ET", false},
+        {"an unfinished text object stays", "BT 3 Tr (h) Tj", "BT 3 Tr (h) Tj", false},
+        {"hex strings and arrays", "BT 3 Tr /F1 9 Tf [<0041> -20 (b)] TJ ET 1 w", "3 Tr\n/F1 9 Tf\n 1 w",
+         true},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        bool removed = !c.removed;
+        ASSERT_TRUE(removeInvisibleText(c.in, out, removed)) << c.what;
+        EXPECT_EQ(out, c.out) << c.what;
+        EXPECT_EQ(removed, c.removed) << c.what;
+    }
+    std::string out;
+    bool removed = false;
+    EXPECT_FALSE(removeInvisibleText("BT 3 Tr (unterminated Tj ET", out, removed));
+}
