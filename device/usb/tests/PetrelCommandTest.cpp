@@ -147,6 +147,15 @@ TEST_F(PetrelCommands, ShortDataInIsReportedAndNotDecoded) {
     EXPECT_EQ(dev->GetHardwareInfo(&info), QV_ERR_READ_DATA);
     EXPECT_EQ(uint8_t(info.productName[0]), 0x5A) << "not decoded";
     EXPECT_EQ(dev->TestUnitReady(), QV_OK) << "the exchange stayed in step";
+
+    // The same for a diagnostic reply: the counters come short (the data-in after the keyword's status).
+    sim->setCounters(10000, 20, 30);
+    sim->addFault({PipeSel::In, 1, CallFault::ShortRead, 3});
+    uint32_t total = 7, roller = 7, pad = 7;
+    EXPECT_EQ(dev->DoGetCount(&total, &roller, &pad), QV_ERR_READ_DATA);
+    EXPECT_EQ(total, 7u) << "not decoded";
+    EXPECT_EQ(pad, 7u);
+    EXPECT_EQ(dev->TestUnitReady(), QV_OK) << "the exchange stayed in step";
 }
 
 TEST_F(PetrelCommands, TransferFailuresGiveTheStepCodes) {
