@@ -497,4 +497,16 @@ TEST(DocStoreQueryTranslation, WildcardsAndLikeCharactersInTexts) {
             filtered << v.toMap().value("title").toString();
         EXPECT_EQ(filtered, c.expected) << c.text.toStdString() << " (client form)";
     }
+
+    // An empty text asked for equality finds an empty or an absent title.
+    stack->performAndWait([&](TransactionContext& t) {
+        t.create<QVDocumentMO>([&](QVDocumentMO& d) { d.setValue("title", ""); });
+        t.create<QVDocumentMO>([&](QVDocumentMO& d) { d.setValue("title", QVariant()); });
+    });
+    QP empty;
+    empty.addTitleEquals("");
+    EXPECT_EQ(stack->mainContext()
+                  .fetchObjects(FetchRequest(QVEntityName::content, empty.predicateForSearch(stack.get())))
+                  .size(),
+              2u);
 }
