@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace qv::pdf;
 
@@ -486,6 +487,8 @@ int QvSvcPDFMergePDFWithKit(const char* first, int firstPage, int firstCount, co
     rd.set("Count",
            Object::integer((count.isNumber() ? static_cast<int64_t>(count.number()) : 0) + (to - from)));
     a.change(rootRef.ref.num, rd);
+    // Neither input is ever replaced (the first one is refused by the writer itself).
+    if (sameFile(second, output)) return PDFLOG(-7, "write file failed"), -7;
     if (!a.write(output)) return PDFLOG(-7, "write file failed"), -7;
     return 0;
 }
@@ -539,13 +542,22 @@ int QvSvcPDFSetPDFAttributeWithKit(const char* path, const char* const* keys, co
             e.setInfo(key, Object::string(u, true));
         }
     }
-    // The file is changed in place: the new version replaces it in one rename.
-    std::string tmp = std::string(path) + ".qvattr";
+    // The file is changed in place: the new version replaces it in one rename. The name in
+    // between is reserved for this call alone, so that calls on other threads never meet there.
     std::string dir = ".";
     std::string p = path;
     size_t slash = p.rfind('/');
     if (slash != std::string::npos) dir = p.substr(0, slash == 0 ? 1 : slash);
-    tmp = dir + "/.qvattr-" + std::to_string(::getpid()) + ".pdf";
+    std::string tmpl = dir + "/.qvattr-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back(0);
+    int fd = ::mkstemp(buf.data());
+    if (fd < 0) {
+        PDFLOG(-7, "cannt write pdf file");
+        return -7;
+    }
+    ::close(fd);
+    std::string tmp = buf.data();
     if (!e.write(tmp) || ::rename(tmp.c_str(), path) != 0) {
         ::unlink(tmp.c_str());
         PDFLOG(-7, "cannt write pdf file");

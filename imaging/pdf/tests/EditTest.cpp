@@ -6,7 +6,9 @@
 #include <QvSvcPDFMaker/QvSvcPDFMaker.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
+#include <thread>
 
 using namespace pdftest;
 
@@ -300,6 +302,12 @@ TEST(PdfEdit, WholeFileOperations) {
     EXPECT_EQ(pageTexts(out), (std::vector<std::string>{"F2", "F3", "T0", "T1", "T2"}));
     EXPECT_EQ(QvSvcPDFMergePDFWithKit(five.c_str(), 4, 2, three.c_str(), 0, 0, (dir + "/n.pdf").c_str()), -2);
     EXPECT_FALSE(exists(dir + "/n.pdf"));
+    // The output may not replace either input.
+    const std::string threeBefore = readFile(three);
+    EXPECT_EQ(QvSvcPDFMergePDFWithKit(five.c_str(), 0, 0, three.c_str(), 0, 0, three.c_str()), -7);
+    EXPECT_EQ(QvSvcPDFMergePDFWithKit(five.c_str(), 0, 0, three.c_str(), 0, 0, five.c_str()), -7);
+    EXPECT_EQ(readFile(three), threeBefore);
+    EXPECT_EQ(readFile(five), pagesPdf(5, "F"));
 
     std::string v = dir + "/v.pdf";
     std::string data = pagesPdf(1);
@@ -599,4 +607,41 @@ TEST(PdfEdit, ObjectStreamIndexesAboveOneByteAreKeptWhole) {
         EXPECT_EQ(other.i, 43) << name;
     }
     EXPECT_EQ(pageTexts(dir + "/rotate.pdf"), (std::vector<std::string>{"Indexed"}));
+}
+
+TEST(PdfEdit, AttributeWritesOnOtherThreadsNeverMeet) {
+    // Files of one folder changed at once from several threads each keep their own pages and title.
+    std::string dir = tempDir();
+    const int kFiles = 6;
+    std::vector<std::string> paths;
+    for (int k = 0; k < kFiles; ++k) {
+        paths.push_back(dir + "/f" + std::to_string(k) + ".pdf");
+        writeFile(paths.back(), pagesPdf(1, "File" + std::to_string(k) + "-"));
+    }
+    std::vector<std::thread> threads;
+    std::vector<int> failures(kFiles, 0);
+    for (int k = 0; k < kFiles; ++k)
+        threads.emplace_back([&, k] {
+            const std::string title = "Title" + std::to_string(k);
+            const char* keys[] = {"Title"};
+            const char* values[] = {title.c_str()};
+            for (int round = 0; round < 15; ++round)
+                if (QvSvcPDFSetPDFAttributeWithKit(paths[static_cast<size_t>(k)].c_str(), keys, values, 1) !=
+                    0)
+                    ++failures[static_cast<size_t>(k)];
+        });
+    for (auto& t : threads)
+        t.join();
+    for (int k = 0; k < kFiles; ++k) {
+        EXPECT_EQ(failures[static_cast<size_t>(k)], 0) << k;
+        qv::pdf::PdfFile f;
+        ASSERT_TRUE(f.load(paths[static_cast<size_t>(k)], true)) << k;
+        qv::pdf::Object info = f.resolve(f.trailer().get("Info"));
+        EXPECT_EQ(info.get("Title").str, "Title" + std::to_string(k));
+        EXPECT_NE(readFile(paths[static_cast<size_t>(k)]).find("(File" + std::to_string(k) + "-0)"),
+                  std::string::npos)
+            << k;
+    }
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().rfind(".qv", 0), std::string::npos) << e.path();
 }
