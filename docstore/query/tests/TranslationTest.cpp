@@ -222,6 +222,13 @@ TEST_F(DocStoreTranslation, StoreSearchAndClientFilterAgree) {
     add("draft date in January", [](QP& q) { q.addDraft(DateSearchKind::makeYearMonth(utc(2024, 1, 15))); },
         {"Beach"});
     add("vendor by text", [](QP& q) { q.addVendorContainsText("cafe"); }, {"R1"});
+    add("modified in March", [](QP& q) { q.addModifiedDate(DateSearchKind::makeYearMonth(utc(2024, 3, 9))); },
+        {"Card", "R1", "Invoice 7", "Lunch plan"});
+    QString reportId;
+    for (auto& o : stack_->mainContext().fetchObjects(FetchRequest(QVEntityName::content)))
+        if (o->stringValue("title") == "Quarterly report") reportId = o->stringValue("contentId");
+    ASSERT_FALSE(reportId.isEmpty());
+    cases.push_back({"content ids", QP::queryByContentIDs({"none", reportId}), {"Quarterly report"}});
     auto inbox = stack_->mainContext().fetchObjects(FetchRequest(QVEntityName::folder));
     ASSERT_EQ(inbox.size(), 1u);
     cases.push_back({"folder path",
