@@ -277,6 +277,32 @@ TEST_F(Petrel, AutoSizeSnapsToTheNearestStandardSize) {
     }
 }
 
+TEST_F(Petrel, ScanDelayPacesTheSheetsByResolution) {
+    openAs(SimConfig(), HW_PETREL_XM);
+    struct Case {
+        uint16_t dpi, paper;
+        bool first;
+        uint64_t waitMs;
+    } cases[] = {{150, 4, true, 5000}, {150, 4, false, 3500}, {200, 4, true, 7000},
+                 {200, 4, false, 0},   {300, 4, true, 10000}, {300, 4, false, 0},
+                 {600, 4, true, 0},    {300, 53, true, 0},    {150, PAPER_CARD_SMALL, false, 0}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(settings(1, c.dpi, c.paper), QV_OK);
+        const uint64_t start = clock.nowMicros();
+        uint64_t mark = start;
+        const uint64_t slept = clock.sleptMicros();
+        EXPECT_EQ(dev->DoScanDelay(c.first, &mark), QV_OK);
+        EXPECT_EQ(clock.sleptMicros() - slept, c.waitMs * 1000) << c.dpi << "/" << c.paper << "/" << c.first;
+        EXPECT_EQ(mark, start + c.waitMs * 1000) << "the waited-for time is written back";
+        // A start long past needs no wait at all.
+        mark = start;
+        clock.advanceMicros(20000000);
+        const uint64_t slept2 = clock.sleptMicros();
+        dev->DoScanDelay(c.first, &mark);
+        EXPECT_EQ(clock.sleptMicros(), slept2);
+    }
+}
+
 TEST_F(Grebe, BatchesOnBothFaceSettings) {
     openAs(grebeConfig(), HW_EGRET);
     ASSERT_NO_FATAL_FAILURE(batchesOnBothFaces(4));
@@ -359,6 +385,7 @@ TEST_F(Grebe, ImageDataThatNeverComesEndsAsAJam) {
         Sheet s = makeSheet(64, 48, 1, c.face == 3);
         s.fault = c.fault;
         s.busyPolls = c.fault == SheetFault::Busy ? 1 << 30 : 0;
+        sim->setBusyAnswerCost(20000); // 20 ms a busy answer: the time limit comes in about 1200 polls
         sim->addSheet(s);
         runBatch();
         EXPECT_EQ(host.errors, std::vector<uint32_t>{QV_ERR_PAPER_JAM}) << int(c.fault);
