@@ -72,7 +72,9 @@ public:
         cv.notify_all();
     }
     // Waits (in real time) until the batch reported its outcome.
-    bool waitOutcome(int ms = 5000) {
+    // The ceiling only matters when a test fails; it is generous because a loaded sanitizer build
+    // runs the page loops many times slower.
+    bool waitOutcome(int ms = 60000) {
         std::unique_lock<std::mutex> l(m);
         return cv.wait_for(l, std::chrono::milliseconds(ms),
                            [&] { return !errors.empty() || !completes.empty(); });
