@@ -296,6 +296,7 @@ TEST(PdfWriter, BadOcrCodePointsAndBoxesAreSkippedOrClamped) {
     ocr.add(U"Inverted", 400, 300, 100, 360, 200); // right of the box before its left: skipped
     ocr.add(U"Below", 20, 700, 300, 900, 200);     // wholly outside the image: skipped
     ocr.add(std::u32string(1, char32_t(0xD800)), 20, 400, 300, 460, 200); // nothing valid left
+    ocr.add(std::u32string(700, U'y'), 20, 500, 580, 560, 200);           // longer than any fixed line buffer
     std::string path = writeJpegPdf(dir, "o.pdf", makeJpeg(600, 600, 3), 600, 600, 300, ocr.finish());
     int rc = 0;
     std::string check = run("qpdf --check " + path, &rc);
@@ -305,6 +306,18 @@ TEST(PdfWriter, BadOcrCodePointsAndBoxesAreSkippedOrClamped) {
     EXPECT_NE(text.find("Wide"), std::string::npos) << text;
     EXPECT_EQ(text.find("Inverted"), std::string::npos) << text;
     EXPECT_EQ(text.find("Below"), std::string::npos) << text;
+    { // (the text tool merges glyphs squeezed this tightly, so the content itself is checked)
+        char* cs = GetContentsStringFromPDF(path.c_str(), 0, 0);
+        ASSERT_NE(cs, nullptr);
+        std::string content = cs;
+        QvSvcPDFFreeData(cs);
+        const std::regex tj("<([0-9A-F]+)> Tj");
+        std::string longest;
+        for (auto it = std::sregex_iterator(content.begin(), content.end(), tj); it != std::sregex_iterator();
+             ++it)
+            if ((*it)[1].length() > static_cast<long>(longest.size())) longest = (*it)[1];
+        EXPECT_EQ(longest.size(), 700u * 4); // the long line is drawn whole
+    }
     std::string bbox = run("pdftotext -bbox " + path + " -");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(
