@@ -277,6 +277,56 @@ TEST_F(Petrel, AutoSizeSnapsToTheNearestStandardSize) {
     }
 }
 
+TEST_F(Petrel, PropertyChecksReturnTheFirstError) {
+    openAs(SimConfig(), HW_PETREL_XM);
+    struct Case {
+        uint8_t face;
+        uint16_t x, y, paper;
+        double w, h;
+        uint16_t extraId; // one of the 0/1 switches or the colour mode, 0 for none
+        uint8_t extra;
+        uint32_t code;
+    } cases[] = {
+        {1, 300, 300, 4, 0, 0, 0, 0, QV_OK},
+        {0, 300, 300, 4, 0, 0, 0, 0, 0xD0040025},
+        {4, 300, 300, 4, 0, 0, 11, 4, 0xD0040025}, // the face is checked first
+        {1, 601, 300, 4, 0, 0, 0, 0, 0xD004001C},
+        {1, 300, 0, 4, 0, 0, 0, 0, 0xD004001D},
+        {1, 600, 600, PAPER_CUSTOM, 8.8, 34, 0, 0, QV_OK}, // 5280 and 20400 are within the limits
+        {1, 600, 600, PAPER_CUSTOM, 8.86, 30, 0, 0, 0xD004001B},
+        {1, 300, 300, PAPER_CUSTOM, 8.5, 34.1, 0, 0, 0xD004001B},
+        {1, 300, 300, PAPER_CUSTOM, 0.02, 11, 0, 0, 0xD004001B}, // 6 pixels wide
+        {1, 300, 300, 4, 0, 0, 11, 4, 0xD004001E},
+        {1, 300, 300, 4, 0, 0, 13, 2, 0xD0040020},
+        {1, 300, 300, 4, 0, 0, 14, 2, 0xD0040021},
+        {1, 300, 300, 4, 0, 0, 15, 2, 0xD004002A},
+        {1, 300, 300, 4, 0, 0, 16, 2, 0xD0040022},
+        {1, 300, 300, 4, 0, 0, 23, 2, 0xD0040023},
+    };
+    for (const Case& c : cases) {
+        const QV_PROP list[] = {prop8(PROP_SCAN_FACE, c.face),
+                                prop16(PROP_X_RES, c.x),
+                                prop16(PROP_Y_RES, c.y),
+                                prop16(PROP_PAPER_SIZE, c.paper),
+                                propD(PROP_CUSTOM_WIDTH, c.w),
+                                propD(PROP_CUSTOM_HEIGHT, c.h),
+                                prop8(PROP_COLOR_MODE, 1),
+                                prop8(13, 0),
+                                prop8(14, 0),
+                                prop8(15, 0),
+                                prop8(16, 0),
+                                prop8(23, 0)};
+        ASSERT_EQ(dev->WriteProps(list, 12), QV_OK);
+        if (c.extraId) {
+            const QV_PROP extra[] = {prop8(c.extraId, c.extra)};
+            ASSERT_EQ(dev->WriteProps(extra, 1), QV_OK);
+        }
+        EXPECT_EQ(dev->DoCheckPropList(), c.code)
+            << int(c.face) << " " << c.x << "x" << c.y << " paper " << c.paper << " " << c.w << "x" << c.h
+            << " prop " << c.extraId << "=" << int(c.extra);
+    }
+}
+
 TEST_F(Petrel, ScanDelayPacesTheSheetsByResolution) {
     openAs(SimConfig(), HW_PETREL_XM);
     struct Case {
