@@ -64,6 +64,17 @@ template <typename Device> struct BatchFixture : SimDeviceFixture<Device> {
 
 using PetrelBatch = BatchFixture<QVDevCtlPetrel>;
 
+// A Petrel whose start of the second sheet fails, as a scanner that drops the command would.
+class SecondStartFails : public QVDevCtlPetrel {
+public:
+    using QVDevCtlPetrel::QVDevCtlPetrel;
+    int starts = 0;
+    uint32_t DoStartScan() override {
+        return ++starts == 2 ? uint32_t(QV_ERR_SEND_COMMAND) : QVDevCtlPetrel::DoStartScan();
+    }
+};
+using FailingStartBatch = BatchFixture<SecondStartFails>;
+
 } // namespace
 
 TEST_F(PetrelBatch, SimplexAndDuplexBatchesHandOnEveryPage) {
@@ -175,6 +186,20 @@ TEST_F(PetrelBatch, CoverOpenedBetweenSheetsHandsOnThePageInHandFirst) {
     EXPECT_EQ(sim->sheetsFed(), 2u) << "the third sheet was never picked";
     EXPECT_EQ(driver->LockDevice(), QV_OK) << "the lock was released";
     driver->UnlockDevice();
+}
+
+TEST_F(FailingStartBatch, FailedStartOfTheNextSheetHandsOnThePageInHandFirst) {
+    open();
+    settings(1);
+    load(3, false);
+    std::vector<size_t> errorsSeenAtPage;
+    host.onPage = [&](size_t) { errorsSeenAtPage.push_back(host.errors.size()); };
+    runBatch();
+    EXPECT_EQ(host.errors, std::vector<uint32_t>{QV_ERR_SEND_COMMAND});
+    expectPagesAreTheSheets(1, false);
+    EXPECT_EQ(errorsSeenAtPage, std::vector<size_t>{0}) << "the page before the report";
+    EXPECT_TRUE(host.completes.empty());
+    EXPECT_EQ(dev->starts, 2);
 }
 
 TEST_F(PetrelBatch, StopRequestDropsThePageInHandAndEndsNormally) {
