@@ -7,6 +7,8 @@
 #include "qv/bitmap/Label.h"
 #include "qv/pagegen/PageGen.h"
 
+#include "qv/bench/RunTimes.h"
+
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -144,36 +146,16 @@ void Peer_Reduce2(benchmark::State& st) {
     }
 }
 
-// Collects the time of every run so the ratios can be printed after the console report.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0 &&
-                !times_.count(r.run_name.function_name))
-                times_[r.run_name.function_name] = r.GetAdjustedRealTime();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                times_[r.run_name.function_name] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
+// Ratios of ours against the peers, from the times of the console report.
+void printRatios(const qv::bench::RunTimeReporter& times) {
+    std::printf("\nratio ours / OpenCV (below 1.00: ours is faster; ours runs on one thread, OpenCV on %d)\n",
+                cv::getNumThreads());
+    for (const char* op : {"Label", "LabelImage", "Turn90", "Turn180", "Projection", "Reduce2"}) {
+        const double ours = times.time(std::string("Ours_") + op),
+                     peer = times.time(std::string("Peer_") + op);
+        if (ours > 0 && peer > 0) std::printf("  %-12s %.3f\n", op, ours / peer);
     }
-    void PrintRatios() const {
-        std::printf(
-            "\nratio ours / OpenCV (below 1.00: ours is faster; ours runs on one thread, OpenCV on %d)\n",
-            cv::getNumThreads());
-        for (const char* op : {"Label", "LabelImage", "Turn90", "Turn180", "Projection", "Reduce2"}) {
-            const double ours = Time(std::string("Ours_") + op), peer = Time(std::string("Peer_") + op);
-            if (ours > 0 && peer > 0) std::printf("  %-12s %.3f\n", op, ours / peer);
-        }
-    }
-
-private:
-    double Time(const std::string& name) const {
-        const auto it = times_.find(name);
-        return it == times_.end() ? 0 : it->second;
-    }
-    std::map<std::string, double> times_;
-};
+}
 
 } // namespace
 
@@ -192,9 +174,9 @@ BENCHMARK(Peer_Reduce2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    qv::bench::RunTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    printRatios(reporter);
     benchmark::Shutdown();
     return 0;
 }

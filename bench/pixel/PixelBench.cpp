@@ -4,6 +4,8 @@
 // --benchmark_report_aggregates_only=true so that the ratios use medians of interleaved runs.
 #include <qv/pixel/Primitives.h>
 
+#include "qv/bench/RunTimes.h"
+
 #include <benchmark/benchmark.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -179,40 +181,19 @@ void Peer_Median(benchmark::State& st) {
     }
 }
 
-// Collects the mean time of every run so the ratios can be printed after the console report.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // With --benchmark_repetitions the median of the repetitions is used, else the single run.
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0 &&
-                !times_.count(r.run_name.function_name))
-                times_[r.run_name.function_name] = r.GetAdjustedRealTime();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                times_[r.run_name.function_name] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatios() const {
-        std::printf("\nratio ours / peer (1.00 = same speed; the goal is at most 1.05)\n");
-        for (const char* op : {"JpegDecode", "JpegEncode", "Deskew", "Resize", "Median"}) {
-            const double ours = Time(std::string("Ours_") + op);
-            for (const char* peer : {"Peer_", "Turbo_"}) {
-                const double other = Time(std::string(peer) + op);
-                if (ours > 0 && other > 0)
-                    std::printf("  %-10s vs %-7s %.3f\n", op, peer[0] == 'P' ? "OpenCV" : "libjpeg-turbo",
-                                ours / other);
-            }
+// Ratios of ours against the peers, from the times of the console report.
+void printRatios(const qv::bench::RunTimeReporter& times) {
+    std::printf("\nratio ours / peer (1.00 = same speed; the goal is at most 1.05)\n");
+    for (const char* op : {"JpegDecode", "JpegEncode", "Deskew", "Resize", "Median"}) {
+        const double ours = times.time(std::string("Ours_") + op);
+        for (const char* peer : {"Peer_", "Turbo_"}) {
+            const double other = times.time(std::string(peer) + op);
+            if (ours > 0 && other > 0)
+                std::printf("  %-10s vs %-7s %.3f\n", op, peer[0] == 'P' ? "OpenCV" : "libjpeg-turbo",
+                            ours / other);
         }
     }
-
-private:
-    double Time(const std::string& name) const {
-        const auto it = times_.find(name);
-        return it == times_.end() ? 0 : it->second;
-    }
-    std::map<std::string, double> times_;
-};
+}
 
 } // namespace
 
@@ -231,9 +212,9 @@ BENCHMARK(Peer_Median)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    qv::bench::RunTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    printRatios(reporter);
     benchmark::Shutdown();
     return 0;
 }
