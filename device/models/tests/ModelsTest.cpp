@@ -361,6 +361,13 @@ TEST_F(Grebe, BatchesOnBothFaceSettings) {
     for (const auto& c : sim->cdbs())
         notYet += c[0] == 0x03;
     EXPECT_GT(notYet, 0u);
+    // Each sheet is loaded once, and the empty hopper after the last one ejects it.
+    std::vector<uint8_t> paperControls;
+    for (const auto& c : sim->cdbs())
+        if (c[0] == 0x31) paperControls.push_back(c[1]);
+    ASSERT_FALSE(paperControls.empty());
+    EXPECT_EQ(paperControls.back(), 0) << "the last paper control ejects";
+    EXPECT_EQ(std::count(paperControls.begin(), paperControls.end(), 1), 8) << "one load per sheet";
 }
 
 TEST_F(Grebe, LargePagesAlternateBetweenTheSides) {
