@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -19,12 +20,22 @@ namespace {
 
 const int kW = 2480, kH = 3508, kPages = 10;
 
-std::string workDir() {
-    static std::string dir = [] {
+// The run's scratch folder; it goes with everything in it when the program ends.
+struct ScratchDir {
+    std::string path;
+    ScratchDir() {
         char t[] = "/tmp/qvpdfbench-XXXXXX";
-        return std::string(mkdtemp(t));
-    }();
-    return dir;
+        if (mkdtemp(t)) path = t;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
+std::string workDir() {
+    static ScratchDir dir;
+    return dir.path;
 }
 
 double seconds(const std::function<void()>& f) {
@@ -242,6 +253,17 @@ void BM_ExchangePages(benchmark::State& state) {
     }
     for (auto _ : state)
         QvSvcPDFExchangeFilePages(in.c_str(), repair.data(), 100, srcs.data(), idx.data(), out.c_str());
+    // qpdf builds the same page order: page k of the source in place of every tenth page.
+    std::string pages;
+    for (int k = 0; k < 100; ++k)
+        pages += " " + src + " " + std::to_string(k + 1) + " . " + std::to_string(k * 10 + 2) + "-" +
+                 std::to_string(k * 10 + 10);
+    double ours = seconds([&] {
+        QvSvcPDFExchangeFilePages(in.c_str(), repair.data(), 100, srcs.data(), idx.data(), out.c_str());
+    });
+    double peer = seconds(
+        [&] { std::system(("qpdf " + in + " --pages" + pages + " -- " + workDir() + "/qex.pdf").c_str()); });
+    state.counters["qpdf/ours"] = peer / ours;
 }
 BENCHMARK(BM_ExchangePages)->Unit(benchmark::kMillisecond);
 
