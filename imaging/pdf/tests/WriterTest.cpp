@@ -355,6 +355,29 @@ TEST(PdfWriter, MonochromePageWithATextLayer) {
     EXPECT_NE(run("pdftotext " + with + " -").find("Mono line"), std::string::npos);
     EXPECT_TRUE(std::regex_search(run("pdfimages -list " + with),
                                   std::regex("400\\s+300\\s+gray\\s+1\\s+1\\s+image.*200\\s+200")));
+    // Read back: the page's description, its samples as written, and the flag word.
+    QvPDFDocumentRef doc = QvPDFDocumentCreateWithPath(with.c_str(), nullptr);
+    ASSERT_NE(doc, nullptr);
+    int depth = 0, hr = 0, vr = 0, w = 0, h = 0;
+    ASSERT_EQ(QvSvcPDFGetPageSizeInfo(QvPDFDocumentGetPage(doc, 1), 0, &depth, &hr, &vr, &w, &h), 0);
+    EXPECT_EQ(depth, 1);
+    EXPECT_EQ(hr, 200);
+    EXPECT_EQ(vr, 200);
+    EXPECT_EQ(w, 400);
+    EXPECT_EQ(h, 300);
+    void* data = nullptr;
+    ImageDescriptionHandle_QueltPDFLib desc = nullptr;
+    ASSERT_EQ(QvSvcPDFAcquireImageWithQuartz(doc, 0, &data, &desc, nullptr), 0);
+    EXPECT_EQ((*desc)->depth, 1);
+    EXPECT_EQ((*desc)->cType, 0x72617720u);
+    ASSERT_EQ(static_cast<size_t>((*desc)->dataSize), bits.size());
+    EXPECT_EQ(std::memcmp(data, bits.data(), bits.size()), 0);
+    std::free(data);
+    QvSvcPDFDisposeImageDescription(desc);
+    int flags = 0;
+    EXPECT_EQ(QvSvcPDFAcquirePageContentsWithDoc(doc, 0, &flags), 0);
+    EXPECT_EQ(flags, 0x21);
+    QvPDFDocumentRelease(doc);
     run("pdftoppm -r 50 -png " + with + " " + dir + "/w");
     run("pdftoppm -r 50 -png " + without + " " + dir + "/o");
     EXPECT_EQ(sha(readFile(dir + "/w-1.png")), sha(readFile(dir + "/o-1.png")));
