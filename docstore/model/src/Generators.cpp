@@ -71,34 +71,29 @@ qint64 IndexGenerator::generate(const std::optional<QString>& scope) {
 }
 
 QVNumKeyGenerator::Generator QVNumKeyGenerator::generator(const std::vector<quint64>& usedNums) {
+    // Only the numbers in use are kept, so a very large stored number costs nothing extra.
     struct State {
-        quint64 largest = 0;
-        std::set<quint64> free;
+        std::set<quint64> used;
+        quint64 lowest = 1; // every number below this one is in use
     };
     auto state = std::make_shared<State>();
-    std::set<quint64> used(usedNums.begin(), usedNums.end());
-    used.erase(0);
-    state->largest = used.empty() ? 0 : *used.rbegin();
-    for (quint64 i = 1; i < state->largest; ++i)
-        if (!used.count(i)) state->free.insert(i);
+    state->used.insert(usedNums.begin(), usedNums.end());
+    state->used.erase(0);
     return [state](std::optional<quint64> n) -> std::optional<quint64> {
         if (!n) {
-            if (!state->free.empty()) {
-                quint64 v = *state->free.begin();
-                state->free.erase(state->free.begin());
-                return v;
+            quint64 candidate = state->lowest;
+            for (auto it = state->used.lower_bound(candidate); it != state->used.end() && *it == candidate;
+                 ++it) {
+                if (candidate == std::numeric_limits<quint64>::max()) return std::nullopt; // all taken
+                ++candidate;
             }
-            return ++state->largest;
+            state->used.insert(candidate);
+            state->lowest = candidate;
+            return candidate;
         }
         // Only a number in use can be given back; the highest one handed out included.
-        if (*n == 0 || *n > state->largest || state->free.count(*n)) return std::nullopt;
-        if (*n == state->largest) {
-            --state->largest;
-            while (state->largest > 0 && state->free.erase(state->largest))
-                --state->largest;
-        } else {
-            state->free.insert(*n);
-        }
+        if (state->used.erase(*n) == 0) return std::nullopt;
+        state->lowest = std::min(state->lowest, *n);
         return *n;
     };
 }

@@ -201,6 +201,13 @@ TEST(DocStoreBasics, NumKeyGeneratorFillsGapsFirst) {
     auto empty = QVNumKeyGenerator::generator({});
     EXPECT_EQ(*empty(std::nullopt), 1u);
     EXPECT_EQ(*empty(std::nullopt), 2u);
+    // A stored number far beyond the rest neither hangs the generator nor is handed out again.
+    const quint64 far = quint64(1) << 62;
+    auto sparse = QVNumKeyGenerator::generator({far, 1, std::numeric_limits<quint64>::max()});
+    EXPECT_EQ(*sparse(std::nullopt), 2u);
+    EXPECT_EQ(sparse(far), far);
+    EXPECT_FALSE(sparse(far));
+    EXPECT_EQ(*sparse(std::nullopt), 3u);
 }
 
 TEST(DocStoreBasics, IndexGeneratorsCountOnFromTheStoredMaximum) {
