@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -194,17 +195,28 @@ bool QvSvcPCWIFISCTriggerController::onePass(int sock, uint32_t expected, bool p
     QString connector;
     const uint32_t dataSize = getBE32(record);
     if (!kForWiFiTool && dataSize == 68) {
-        if (waitReadable(sock, 3.0)) {
-            uint8_t follow[68] = {};
-            const ssize_t n = ::recv(sock, follow, sizeof follow, MSG_DONTWAIT);
-            if (n == 68) {
-                profileMode = follow[48];
-                connector = QvSvcPCWIFITelScannerTrigger::connectorInfo(follow);
-                dump +=
-                    QString::asprintf("\n ProfileSet 0x%02X", profileMode) + "\n strConnectorID " + connector;
-            } else {
-                systemLog("invalid bufprofile size");
+        // The follow-up belongs to this telegram only when it comes from the same scanner; datagrams
+        // of other hosts in between are dropped.
+        auto& clock = QvSvcPCWIFIClock::shared();
+        const double deadline = clock.now() + 3.0;
+        uint8_t follow[68] = {};
+        ssize_t n = -1;
+        while (waitReadable(sock, std::max(0.0, deadline - clock.now()))) {
+            uint32_t src = 0;
+            n = receiveDatagram(sock, follow, sizeof follow, &src);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (n >= 0 && src != sender) {
+                n = -1;
+                continue;
             }
+            break;
+        }
+        if (n == 68) {
+            profileMode = follow[48];
+            connector = QvSvcPCWIFITelScannerTrigger::connectorInfo(follow);
+            dump += QString::asprintf("\n ProfileSet 0x%02X", profileMode) + "\n strConnectorID " + connector;
+        } else if (n >= 0) {
+            systemLog("invalid bufprofile size");
         } else {
             if (!_isRecvTriggerStart) return false;
             dump += QString::asprintf("\n re-recv trigger error %d", 0);

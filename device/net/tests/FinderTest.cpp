@@ -512,9 +512,11 @@ TEST_F(PCW(Finder), ProfileFollowUpAndItsAbsence) {
     useManualClock();
     const uint16_t port = nettest::freeUdpPort();
     NetScannerSim sim({nettest::freeUdpPort(), false});
-    Persona scanner;
+    Persona scanner, stranger;
     scanner.address = "127.0.0.2";
+    stranger.address = "127.0.0.3";
     sim.addPersona(scanner);
+    sim.addPersona(stranger);
     TriggerLog d;
     QvSvcPCWIFISCTriggerController trig;
     trig.setTriggerResponseDelegate(&d);
@@ -530,18 +532,33 @@ TEST_F(PCW(Finder), ProfileFollowUpAndItsAbsence) {
     profile.followUp = std::pair{uint8_t(2), id};
     sim.sendTrigger(0, port, profile);
     ASSERT_TRUE(eventually([&] { return d.got().size() == 1; }));
+    // A follow-up from another host is not this scanner's: the scanner's own, sent after it, counts.
+    auto followUpBytes = [](uint8_t mode, uint8_t first) {
+        std::vector<uint8_t> f(68, 0);
+        f[48] = mode;
+        for (int i = 0; i < 16; ++i)
+            f[size_t(52 + i)] = uint8_t(first + i);
+        return f;
+    };
+    auto bare = tg(48, 3);
+    bare.dataSize = 68;
+    sim.sendTrigger(0, port, bare);
+    sim.sendRaw(1, port, followUpBytes(7, 0xA0));
+    sim.sendRaw(0, port, followUpBytes(2, 0x10));
+    ASSERT_TRUE(eventually([&] { return d.got().size() == 2; }));
     // Without the follow-up the event waits 3 s (on the test clock) and comes without connector.
     auto noFollowUp = tg(33, 2);
     noFollowUp.dataSize = 68;
     sim.sendTrigger(0, port, noFollowUp);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(d.got().size(), 1u);
+    EXPECT_EQ(d.got().size(), 2u);
     // Moving the clock until the event comes also covers a telegram that is read only after a move.
     ASSERT_TRUE(eventually([&] {
         clock->advance(3.0);
-        return d.got().size() == 2;
+        return d.got().size() == 3;
     }));
     std::lock_guard l(d.m);
     EXPECT_EQ(d.connectors[0], "000102030405060708090a0b0c0d0e0f");
-    EXPECT_EQ(d.connectors[1], "");
+    EXPECT_EQ(d.connectors[1], "101112131415161718191a1b1c1d1e1f");
+    EXPECT_EQ(d.connectors[2], "");
 }
