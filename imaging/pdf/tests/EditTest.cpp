@@ -645,3 +645,50 @@ TEST(PdfEdit, AttributeWritesOnOtherThreadsNeverMeet) {
     for (const auto& e : std::filesystem::directory_iterator(dir))
         EXPECT_EQ(e.path().filename().string().rfind(".qv", 0), std::string::npos) << e.path();
 }
+
+TEST(PdfEdit, CrossReferenceFormsThatAreStillRead) {
+    std::string dir = tempDir();
+    // A classic table whose offset names the white space before the keyword.
+    std::string classic = pagesPdf(2);
+    {
+        size_t sx = classic.rfind("startxref");
+        uint64_t x = std::stoull(classic.substr(sx + 10));
+        ASSERT_TRUE(classic[x - 1] == '\n');
+        classic = classic.substr(0, sx) + "startxref\n" + std::to_string(x - 1) + "\n%%EOF\n";
+    }
+    // A stream table without a third column (widths 1 3 0: generations 0).
+    std::string noThird = "%PDF-1.5\n";
+    {
+        std::vector<size_t> off;
+        for (const std::string& b : {std::string("<< /Type /Catalog /Pages 2 0 R >>"),
+                                     std::string("<< /Type /Pages /Kids [3 0 R] /Count 1 >>"),
+                                     std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 50 50] >>")}) {
+            off.push_back(noThird.size());
+            noThird += std::to_string(off.size()) + " 0 obj\n" + b + "\nendobj\n";
+        }
+        off.push_back(noThird.size());
+        std::string table = std::string("\0\0\0\0", 4);
+        for (size_t o : off)
+            table += std::string(1, '\1') + static_cast<char>((o >> 16) & 0xff) +
+                     static_cast<char>((o >> 8) & 0xff) + static_cast<char>(o & 0xff);
+        noThird += "4 0 obj\n<< /Type /XRef /Size 5 /W [1 3 0] /Root 1 0 R /Length " +
+                   std::to_string(table.size()) + " >>\nstream\n" + table +
+                   "\nendstream\nendobj\nstartxref\n" + std::to_string(off.back()) + "\n%%EOF\n";
+    }
+    const struct {
+        const char* what;
+        std::string data;
+        int pages;
+    } cases[] = {{"offset at the white space before xref", classic, 2}, {"widths 1 3 0", noThird, 1}};
+    for (const auto& c : cases) {
+        std::string src = dir + "/in.pdf", dest = dir + "/out.pdf";
+        writeFile(src, c.data);
+        int idx[] = {0};
+        int angle[] = {90};
+        ASSERT_TRUE(QvSvcPDFProcessFilePages(src.c_str(), nullptr, 0, idx, angle, 1, dest.c_str())) << c.what;
+        EXPECT_TRUE(qpdfOk(dest)) << c.what;
+        EXPECT_EQ(run("qpdf --show-npages " + dest), std::to_string(c.pages) + "\n") << c.what;
+        EXPECT_NE(run("pdfinfo -f 1 -l 1 " + dest).find("rot:   90"), std::string::npos) << c.what;
+        ::unlink(dest.c_str());
+    }
+}
