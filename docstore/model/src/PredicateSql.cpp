@@ -46,24 +46,33 @@ SqlBuilder::SqlBuilder(const EntityDescription& entity) {
 }
 
 qint64 SqlBuilder::keyOf(const QVariant& v) {
+    return keyOf(v, nullptr);
+}
+
+qint64 SqlBuilder::keyOf(const QVariant& v, const EntityDescription* target) {
+    // Row numbers count per table: another table's row with the same number is not this object.
+    const auto fits = [target](const EntityDescription* e) {
+        return !target || (e && e->root() == target->root());
+    };
     if (v.metaType() == QMetaType::fromType<ObjectPtr>()) {
         auto o = v.value<ObjectPtr>();
-        return o ? ObjectAccess::key(*o) : 0;
+        return o && fits(&o->entity()) ? ObjectAccess::key(*o) : 0;
     }
-    if (v.typeId() == QMetaType::QVariantMap) return keyOf(v.toMap().value("objectId"));
+    if (v.typeId() == QMetaType::QVariantMap) return keyOf(v.toMap().value("objectId"), target);
     if (v.typeId() == QMetaType::QString) {
         auto id = ObjectID::fromURIRepresentation(v.toString());
-        return id ? id->primaryKey : 0;
+        return id && fits(Model::shared().entity(id->entityName)) ? id->primaryKey : 0;
     }
     return 0;
 }
 
-QString SqlBuilder::bind(const QVariant& v, const AttributeDescription* attr, bool objectValued) {
+QString SqlBuilder::bind(const QVariant& v, const AttributeDescription* attr, bool objectValued,
+                         const EntityDescription* target) {
     QVariant b = v;
     if (!v.isValid() || v.isNull()) {
         b = QVariant();
     } else if (objectValued) {
-        const qint64 k = keyOf(v);
+        const qint64 k = keyOf(v, target);
         b = k > 0 ? QVariant(qlonglong(k)) : QVariant(qlonglong(-1)); // -1 matches no row
     } else if (v.metaType() == QMetaType::fromType<ObjectPtr>()) {
         b = QVariant(qlonglong(keyOf(v)));
@@ -111,6 +120,7 @@ SqlBuilder::Resolved SqlBuilder::resolve(Scope& s, const QStringList& comps) {
         }
         if (last) {
             out.rel = r;
+            out.target = r->destinationEntity;
             if (r->storage == RelationshipStorage::ForeignKey)
                 out.expr = alias + "." + q(r->foreignKeyColumn);
             else
@@ -137,6 +147,7 @@ SqlBuilder::Resolved SqlBuilder::resolve(Scope& s, const QStringList& comps) {
     // The empty path: the object itself.
     out.expr = alias + ".Z_PK";
     out.rel = nullptr;
+    out.target = e;
     return out;
 }
 
@@ -220,7 +231,7 @@ QString SqlBuilder::comparison(Scope& s, const QStringList& path, const Predicat
     Resolved r = resolve(s, path);
     if (!r.collection) {
         const bool objectValued = r.rel != nullptr || !r.attr;
-        QString c = scalarComparison(r.expr, r.attr, objectValued, p);
+        QString c = scalarComparison(r.expr, r.attr, objectValued, p, r.target);
         if (p.modifier() == Modifier::None) c = "NOT COALESCE((" + c + "), 0)";
         return c;
     }
@@ -230,7 +241,7 @@ QString SqlBuilder::comparison(Scope& s, const QStringList& path, const Predicat
     QString from = collectionFrom(*r.many, r.ownerAlias, elem, localJoins, localAliases);
     QString cond;
     if (r.rest.isEmpty()) {
-        cond = scalarComparison(elem.alias + ".Z_PK", nullptr, true, p);
+        cond = scalarComparison(elem.alias + ".Z_PK", nullptr, true, p, r.many->destinationEntity);
     } else {
         // The rest of the path is matched on each element (further to-many steps as ANY).
         auto direct = Predicate::compare(r.rest.join('.'), p.op(), p.value(), p.options(), Modifier::Direct);
@@ -248,7 +259,7 @@ QString SqlBuilder::comparison(Scope& s, const QStringList& path, const Predicat
 }
 
 QString SqlBuilder::scalarComparison(const QString& expr, const AttributeDescription* attr, bool objectValued,
-                                     const Predicate& p) {
+                                     const Predicate& p, const EntityDescription* target) {
     const bool text = attr && attr->type == AttributeType::String;
     const int o = p.options();
     const QString opts = QString::number(o);
@@ -257,8 +268,8 @@ QString SqlBuilder::scalarComparison(const QString& expr, const AttributeDescrip
     case Op::NotEqual:
         if (text && o)
             return QString("qv_fold(%1, %2) %3 qv_fold(%4, %2)")
-                .arg(expr, opts, opSql(p.op()), bind(p.value(), attr, objectValued));
-        return QString("%1 %2 %3").arg(expr, opSql(p.op()), bind(p.value(), attr, objectValued));
+                .arg(expr, opts, opSql(p.op()), bind(p.value(), attr, objectValued, target));
+        return QString("%1 %2 %3").arg(expr, opSql(p.op()), bind(p.value(), attr, objectValued, target));
     case Op::Less:
     case Op::LessOrEqual:
     case Op::Greater:
@@ -266,7 +277,7 @@ QString SqlBuilder::scalarComparison(const QString& expr, const AttributeDescrip
         if (text)
             return QString("qv_cmp(%1, %2, %3) %4 0")
                 .arg(expr, bind(p.value(), attr, false), opts, opSql(p.op()));
-        return QString("%1 %2 %3").arg(expr, opSql(p.op()), bind(p.value(), attr, objectValued));
+        return QString("%1 %2 %3").arg(expr, opSql(p.op()), bind(p.value(), attr, objectValued, target));
     case Op::BeginsWith:
         if (!text) return "0";
         return QString("qv_begins(%1, %2, %3)").arg(expr, bind(p.value().toString(), nullptr, false), opts);
@@ -284,8 +295,8 @@ QString SqlBuilder::scalarComparison(const QString& expr, const AttributeDescrip
         if (values.isEmpty()) return "0";
         QStringList marks;
         for (const auto& v : values)
-            marks << (text && o ? "qv_fold(" + bind(v, attr, objectValued) + ", " + opts + ")"
-                                : bind(v, attr, objectValued));
+            marks << (text && o ? "qv_fold(" + bind(v, attr, objectValued, target) + ", " + opts + ")"
+                                : bind(v, attr, objectValued, target));
         const QString lhs = text && o ? "qv_fold(" + expr + ", " + opts + ")" : expr;
         return QString("%1 IN (%2)").arg(lhs, marks.join(", "));
     }

@@ -31,6 +31,8 @@ public:
     // The primary key a value names for comparisons with relationships (an object, an object-id
     // text, a dictionary with "objectId"); 0 when it names none.
     static qint64 keyOf(const QVariant& v);
+    // The same, but 0 when the value names an object outside the table of `target`'s entity tree.
+    static qint64 keyOf(const QVariant& v, const EntityDescription* target);
 
 private:
     struct Scope {
@@ -45,6 +47,7 @@ private:
         const AttributeDescription* attr = nullptr;
         const RelationshipDescription* rel = nullptr;
         const RelationshipDescription* many = nullptr;
+        const EntityDescription* target = nullptr; // the entity an object-valued path ends on
         QString ownerAlias;
         QStringList rest;
         Scope scope;
@@ -54,11 +57,12 @@ private:
     QString compile(Scope& s, const Predicate& p);
     QString comparison(Scope& s, const QStringList& path, const Predicate& p);
     QString scalarComparison(const QString& expr, const AttributeDescription* attr, bool objectValued,
-                             const Predicate& p);
+                             const Predicate& p, const EntityDescription* target = nullptr);
     // "FROM ... WHERE <link>" of a to-many relationship as a sub-select; sets the element scope.
     QString collectionFrom(const RelationshipDescription& r, const QString& ownerAlias, Scope& element,
                            QStringList& localJoins, QHash<QString, QString>& localAliases);
-    QString bind(const QVariant& v, const AttributeDescription* attr, bool objectValued);
+    QString bind(const QVariant& v, const AttributeDescription* attr, bool objectValued,
+                 const EntityDescription* target = nullptr);
     QString newAlias() { return "t" + QString::number(++aliasCounter_); }
 
     Scope root_;
