@@ -362,16 +362,16 @@ int CABitmap::paste(int x, int y, const CABitmap& src, const ARECT2& area) const
     if (!src.clipChecked(a, area)) return -1;
     unsigned long v = 0;
     for (int j = a.y1; j <= a.y2; ++j) {
-        const int dy = y + (j - a.y1);
+        const int64_t dy = int64_t(y) + (j - a.y1);
         if (dy < 0 || dy >= m_height) continue;
         for (int i = a.x1; i <= a.x2; ++i) {
-            const int dx = x + (i - a.x1);
+            const int64_t dx = int64_t(x) + (i - a.x1);
             if (dx < 0 || dx >= m_width) continue;
             src.pget(i, j, v);
             if (m_depth == 1) {
-                if (v) pset(dx, dy, 1UL);
+                if (v) pset(int(dx), int(dy), 1UL);
             } else {
-                pset(dx, dy, v);
+                pset(int(dx), int(dy), v);
             }
         }
     }

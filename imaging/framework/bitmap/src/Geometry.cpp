@@ -283,7 +283,7 @@ int CABitmap::rotate(const CABitmap& src, const ARECT2& area, double degrees, in
         return rotate(keep, area, degrees, 0);
     }
     ARECT2 a;
-    if (!src.clipChecked(a, area)) {
+    if (!src.clipChecked(a, area) || !std::isfinite(degrees)) {
         Free();
         return -1;
     }
@@ -331,6 +331,7 @@ int CABitmap::rotate(const CABitmap& src, double degrees, int unused) {
 
 extern "C" ABMP_HANDLE abmp_rotate_f(ABITMAP* out, const ABITMAP* in, int fill, double degrees) {
     if (!out || !in || in->depth != 1 || !in->data || in->width < 1 || in->height < 1) return nullptr;
+    if (!std::isfinite(degrees)) return nullptr;
     CABitmap s;
     s.set(*in);
     const int W = in->width, H = in->height;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +150,11 @@ TEST(BitmapLabelBitmap, CopyAndPaste) {
     ASSERT_EQ(e.paste(3, 1, w), 0); // pixels falling outside are skipped
     EXPECT_TRUE(e.getBit(3, 1));
     EXPECT_EQ(e.CountBit(), 1u);
+    // Offsets at the ends of the int range land nowhere.
+    for (auto [x, y] : {std::pair{INT32_MAX, 0}, {0, INT32_MAX - 1}, {INT32_MIN, INT32_MIN}}) {
+        EXPECT_EQ(e.paste(x, y, d), 0) << x << "," << y;
+        EXPECT_EQ(e.CountBit(), 1u) << x << "," << y;
+    }
     CABitmap g;
     ASSERT_EQ(g.alloc(4, 2, 8, 0), 0);
     EXPECT_EQ(g.paste(0, 0, w), -1);

@@ -6,6 +6,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <cmath>
 #include <cstring>
 
 using bmtest::fromText;
@@ -194,6 +195,16 @@ TEST(BitmapLabelGeometry, RotateByAngle) {
     EXPECT_EQ(v, 200u);
     d.pget(4, 4, v);
     EXPECT_EQ(v, 0u);
+
+    // An angle that is no number gives no bitmap from either rotation.
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        CABitmap r;
+        EXPECT_EQ(r.rotate(b, bad), -1) << bad;
+        EXPECT_EQ(r.rotate(g, ARECT2{2, 2, 5, 5}, bad), -1) << bad;
+        EXPECT_EQ(r.m_data, nullptr);
+        EXPECT_EQ(r.rotate_f(b, bad, 1), -1) << bad;
+        EXPECT_EQ(r.m_data, nullptr);
+    }
 }
 
 TEST(BitmapLabelGeometry, ForwardRotation) {
