@@ -327,13 +327,17 @@ void QvSvcPCWIFISearchDeviceRecv::startRecv() {
 
 void QvSvcPCWIFISearchDeviceRecv::stopRecv() {
     QVPCWIFI_TRACE;
+    // A delegate may stop the receiver from its own callback: that thread holds the callback lock
+    // already and only clears the flag; its loop then ends and closes the socket.
+    const bool fromReceiver = _searchScannerRecvThread && _searchScannerRecvThread->isCurrent();
     {
-        std::lock_guard cb(_callbackLock); // waits for a delegate call in progress
+        std::unique_lock cb(_callbackLock, std::defer_lock); // waits for a delegate call in progress
+        if (!fromReceiver) cb.lock();
         _recvRoopFlag = false;
     }
     _wake.signal();
+    if (fromReceiver) return;
     if (_searchScannerRecvThread) {
-        if (_searchScannerRecvThread->isCurrent()) return;
         _searchScannerRecvThread->cancel();
         _searchScannerRecvThread.reset();
     }

@@ -239,7 +239,11 @@ namespace {
 struct KeepAliveWatcher : QvSvcPCWIFIKeepAliveDelegate {
     std::atomic<int> answers{0}, rounds{0};
     QvSvcPCWIFISearchDeviceSend* stopFromInside = nullptr;
-    void notificationScannerKeepAlive() override { ++answers; }
+    QvSvcPCWIFISearchDeviceRecv* stopReceiverFromInside = nullptr;
+    void notificationScannerKeepAlive() override {
+        ++answers;
+        if (stopReceiverFromInside) stopReceiverFromInside->stopRecv(); // from the receive thread itself
+    }
     void lastSentKeepAliveNotification() override {
         ++rounds;
         if (stopFromInside) stopFromInside->stopKeepAliveDevice(); // from the keep-alive thread itself
@@ -332,6 +336,13 @@ TEST_F(PCW(Finder), KeepAliveAnswersOnlyFromReservedScanner) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(watcher.answers, 1);
     EXPECT_TRUE(found(finder).isEmpty());
+
+    // A receiver stop asked from inside its own callback ends the loop instead of waiting for itself.
+    watcher.stopReceiverFromInside = finder.getSearchDeviceRecv();
+    sim.sendRaw(0, recvPort, NetScannerSim::buildReply(reserved, true));
+    ASSERT_TRUE(
+        eventually([&] { return watcher.answers == 2 && !finder.getSearchDeviceRecv()->isReceiving(); }));
+    watcher.stopReceiverFromInside = nullptr;
     finder.getSearchDeviceRecv()->setKeepAliveDelegate(nullptr);
 }
 
