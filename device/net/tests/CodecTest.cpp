@@ -323,6 +323,13 @@ TEST_F(PCW(Codec), ReservationTelegram) {
     EXPECT_EQ(digits.size(), 48);
     for (QChar c : digits)
         EXPECT_TRUE(c.isDigit());
+    // Unscrambled the way the scanner does it, with the key it holds: each character is its three
+    // digits less the key character at its place and 11.
+    const char scannerKey[] = "qVzRtLmNpKsWdXbF";
+    QString unscrambled;
+    for (int i = 0; i < 16; ++i)
+        unscrambled += QChar(digits.mid(3 * i, 3).toInt() - scannerKey[i] - 11);
+    EXPECT_EQ(unscrambled, "ABCDEFGHIJKLMNOP");
     EXPECT_EQ(t->mid(100, 7).toHex(), "07e90304050607");
     EXPECT_EQ(getBE64(p + 108), 0x0102030405060708ull);
     EXPECT_EQ(int32_t(getBE32(p + 116)), -32400);
