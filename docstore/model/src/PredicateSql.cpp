@@ -293,12 +293,22 @@ QString SqlBuilder::scalarComparison(const QString& expr, const AttributeDescrip
     case Op::In: {
         const QVariantList values = isListValue(p.value()) ? listOf(p.value()) : QVariantList{p.value()};
         if (values.isEmpty()) return "0";
+        // SQL's IN never matches NULL; an absent value in the list matches an absent one, as == does.
         QStringList marks;
-        for (const auto& v : values)
+        bool withAbsent = false;
+        for (const auto& v : values) {
+            if (!v.isValid() || v.isNull() ||
+                (v.metaType() == QMetaType::fromType<ObjectPtr>() && !v.value<ObjectPtr>())) {
+                withAbsent = true;
+                continue;
+            }
             marks << (text && o ? "qv_fold(" + bind(v, attr, objectValued, target) + ", " + opts + ")"
                                 : bind(v, attr, objectValued, target));
+        }
         const QString lhs = text && o ? "qv_fold(" + expr + ", " + opts + ")" : expr;
-        return QString("%1 IN (%2)").arg(lhs, marks.join(", "));
+        const QString in =
+            marks.isEmpty() ? QStringLiteral("0") : QString("%1 IN (%2)").arg(lhs, marks.join(", "));
+        return withAbsent ? QString("(%1 IS NULL OR %2)").arg(expr, in) : in;
     }
     case Op::Between: {
         const QVariantList l = listOf(p.value());
