@@ -104,6 +104,33 @@ TEST_F(PCW(Finder), SearchTelegramsPerDestinationAndCycleInOrder) {
     EXPECT_DOUBLE_EQ(sent.back().at - sent.front().at, 1.0);
 }
 
+TEST_F(PCW(Finder), SearchRestartAndCancelEndTheOldLoop) {
+    useManualClock();
+    log.install(false, clock);
+    QvSvcPCWIFIDeviceFinder finder;
+    auto* send = finder.getSearchDeviceSend();
+    const size_t perCycle = kForWiFiTool ? 1 : 3;
+    ASSERT_EQ(finder.searchScanner(0, "", 1.0, 5, true), 0u);
+    ASSERT_TRUE(clock->waitForWaiters(1));
+    ASSERT_EQ(log.sent().size(), perCycle);
+    // A new search ends the running loop; the old loop neither sends again nor ends the new one.
+    ASSERT_EQ(finder.searchScanner(0, "", 1.0, 5, false), 0u);
+    ASSERT_TRUE(eventually([&] { return log.sent().size() == 2 * perCycle; }));
+    ASSERT_TRUE(clock->waitForWaiters(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(send->isSearching());
+    EXPECT_EQ(log.sent().size(), 2 * perCycle);
+    // A cancel returns at once and nothing is sent after it.
+    const auto t0 = std::chrono::steady_clock::now();
+    finder.cancelSearchScanner();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    EXPECT_FALSE(send->isSearching());
+    for (int i = 0; i < 3; ++i)
+        clock->advance(1.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(log.sent().size(), 2 * perCycle);
+}
+
 TEST_F(PCW(Finder), SearchArgumentsAndMissingAddress) {
     useManualClock();
     log.install(false, clock);
