@@ -135,8 +135,12 @@ std::optional<Page> render(const PageSpec& spec, std::string* error) {
         if (error) *error = m;
         return std::nullopt;
     };
-    if (spec.widthPx < 16 || spec.heightPx < 16 || spec.dpi < 20 || spec.fontPt <= 0)
+    if (spec.widthPx < 16 || spec.heightPx < 16 || spec.dpi < 20 || !(spec.fontPt > 0) ||
+        !std::isfinite(spec.fontPt))
         return fail("unusable page size, resolution or font size");
+    if (!(spec.lineSpacing > 0) || !std::isfinite(spec.lineSpacing) || !(spec.marginInch >= 0) ||
+        !std::isfinite(spec.marginInch) || !std::isfinite(spec.angleDeg))
+        return fail("unusable line spacing, margin or angle");
     const int W = spec.widthPx, H = spec.heightPx;
     FtLibrary ft;
     if (!ft.lib) return fail("FreeType could not be initialised");

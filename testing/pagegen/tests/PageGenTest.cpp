@@ -7,6 +7,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 using namespace qv::pagegen;
 
@@ -84,7 +86,23 @@ TEST(PageGen, WritesPageAndTruthAndRefusesBadInput) {
     spec.fontFile = dir + "/none.ttf";
     EXPECT_FALSE(render(spec, &err));
     EXPECT_NE(err.find("none.ttf"), std::string::npos);
-    spec = PageSpec{};
-    spec.widthPx = 4;
-    EXPECT_FALSE(render(spec, &err));
+    // Sizes, spacings, margins and angles that give no sensible page.
+    const std::function<void(PageSpec&)> bad[] = {
+        [](PageSpec& p) { p.widthPx = 4; },
+        [](PageSpec& p) { p.fontPt = std::nan(""); },
+        [](PageSpec& p) { p.fontPt = HUGE_VAL; },
+        [](PageSpec& p) { p.lineSpacing = 0; },
+        [](PageSpec& p) { p.lineSpacing = -1.5; },
+        [](PageSpec& p) { p.marginInch = -0.5; },
+        [](PageSpec& p) { p.marginInch = std::nan(""); },
+        [](PageSpec& p) { p.angleDeg = std::nan(""); },
+        [](PageSpec& p) { p.angleDeg = -HUGE_VAL; },
+    };
+    for (size_t i = 0; i < std::size(bad); ++i) {
+        spec = PageSpec{};
+        bad[i](spec);
+        err.clear();
+        EXPECT_FALSE(render(spec, &err)) << i;
+        EXPECT_FALSE(err.empty()) << i;
+    }
 }
