@@ -229,14 +229,23 @@ void QvSvcPCWIFISearchDeviceSend::stopSearchDevices() {
 void QvSvcPCWIFISearchDeviceSend::keepAliveDeviceWithTimeInterval(double seconds) {
     QVPCWIFI_TRACE;
     stopKeepAliveDeviceOnly();
+    auto run = std::make_shared<std::atomic<bool>>(true);
+    {
+        std::lock_guard lock(_lock);
+        _keepAliveRun = run;
+    }
     _isKeepAliveLoop = true;
-    _keepAliveThread = std::make_unique<QvSvcPCWIFIThread>([this, seconds] { keepAliveLoop(seconds); });
+    // Asked from the keep-alive thread itself: that loop ends once this call returns to it.
+    if (_keepAliveThread && _keepAliveThread->isCurrent())
+        _replacedKeepAliveThread = std::move(_keepAliveThread);
+    _keepAliveThread =
+        std::make_unique<QvSvcPCWIFIThread>([this, seconds, run] { keepAliveLoop(seconds, run); });
     _keepAliveThread->start();
 }
 
-void QvSvcPCWIFISearchDeviceSend::keepAliveLoop(double interval) {
+void QvSvcPCWIFISearchDeviceSend::keepAliveLoop(double interval, std::shared_ptr<std::atomic<bool>> runFlag) {
     auto& clock = QvSvcPCWIFIClock::shared();
-    const std::atomic<bool>& run = _isKeepAliveLoop;
+    const std::atomic<bool>& run = *runFlag;
     if (!kForWiFiTool && !clock.waitFor(5.0, run)) return;
     const uint16_t port = uint16_t(defaultInt(keys::kPortOfSearchScanner));
     while (run) {
@@ -281,11 +290,17 @@ void QvSvcPCWIFISearchDeviceSend::keepAliveLoop(double interval) {
 void QvSvcPCWIFISearchDeviceSend::stopKeepAliveDeviceOnly() {
     QVPCWIFI_TRACE;
     _isKeepAliveLoop = false;
+    {
+        std::lock_guard lock(_lock);
+        if (_keepAliveRun) *_keepAliveRun = false;
+    }
     QvSvcPCWIFIClock::shared().wakeAll();
     // From the keep-alive thread itself only the flag is cleared: the loop ends on its own.
     if (_keepAliveThread && _keepAliveThread->isCurrent()) return;
     if (_keepAliveThread) _keepAliveThread->cancel();
     _keepAliveThread.reset();
+    if (_replacedKeepAliveThread) _replacedKeepAliveThread->cancel();
+    _replacedKeepAliveThread.reset();
 }
 
 void QvSvcPCWIFISearchDeviceSend::stopKeepAliveDevice() {

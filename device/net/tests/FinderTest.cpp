@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 using namespace qvpcwifi;
 using qv::netsim::NetScannerSim;
@@ -267,6 +268,7 @@ struct KeepAliveWatcher : QvSvcPCWIFIKeepAliveDelegate {
     std::atomic<int> answers{0}, rounds{0};
     QvSvcPCWIFISearchDeviceSend* stopFromInside = nullptr;
     QvSvcPCWIFISearchDeviceRecv* stopReceiverFromInside = nullptr;
+    QvSvcPCWIFISearchDeviceSend* restartFromInside = nullptr;
     void notificationScannerKeepAlive() override {
         ++answers;
         if (stopReceiverFromInside) stopReceiverFromInside->stopRecv(); // from the receive thread itself
@@ -274,6 +276,7 @@ struct KeepAliveWatcher : QvSvcPCWIFIKeepAliveDelegate {
     void lastSentKeepAliveNotification() override {
         ++rounds;
         if (stopFromInside) stopFromInside->stopKeepAliveDevice(); // from the keep-alive thread itself
+        if (auto* s = std::exchange(restartFromInside, nullptr)) s->keepAliveDeviceWithTimeInterval(30);
     }
 };
 
@@ -343,6 +346,32 @@ TEST_F(PCW(Finder), KeepAliveStoppedEarlySendsNothing) {
     send->stopKeepAliveDevice();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
     EXPECT_TRUE(log.sent().empty());
+}
+
+TEST_F(PCW(Finder), KeepAliveRestartedFromItsOwnThreadRunsOnce) {
+    useManualClock();
+    log.install(false, clock);
+    QvSvcPCWIFIDeviceFinder finder;
+    auto* send = finder.getSearchDeviceSend();
+    KeepAliveWatcher watcher;
+    watcher.restartFromInside = send;
+    send->setKeepAliveDelegate(&watcher);
+    send->setDictKeepAliveDeviceInfo(QVariantMap{{"Ip", "127.0.0.2"}, {"MacAddress", "00:80:17:00:00:01"}});
+    send->keepAliveDeviceWithTimeInterval(30);
+    // Through the first round: the start wait, three sends 0.5 s apart, the interval.
+    for (double step : {kForWiFiTool ? 0.0 : 5.0, 0.5, 0.5, 30.0}) {
+        ASSERT_TRUE(clock->waitForWaiters(1));
+        if (step > 0) clock->advance(step);
+    }
+    ASSERT_TRUE(eventually([&] { return watcher.rounds == 1; }));
+    // The restarted loop is the only one left: one wait, and no sends beside its own.
+    ASSERT_TRUE(clock->waitForWaiters(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(clock->waiters(), 1);
+    EXPECT_EQ(log.sent().size(), kForWiFiTool ? 4u : 3u);
+    EXPECT_TRUE(send->isKeepingAlive());
+    send->stopKeepAliveDevice();
+    EXPECT_FALSE(send->isKeepingAlive());
 }
 
 TEST_F(PCW(Finder), KeepAliveAnswersOnlyFromReservedScanner) {

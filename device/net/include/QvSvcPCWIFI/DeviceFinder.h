@@ -69,7 +69,7 @@ public:
 
 private:
     void searchLoop(std::shared_ptr<std::atomic<bool>> run, double interval, int32_t count);
-    void keepAliveLoop(double interval);
+    void keepAliveLoop(double interval, std::shared_ptr<std::atomic<bool>> run);
     void joinFinishedSearchThreads(bool all);
 
     std::shared_ptr<QvSvcPCWIFIUdpSearchSocket> _sendSock;
@@ -83,6 +83,11 @@ private:
     std::vector<std::unique_ptr<QvSvcPCWIFIThread>> _searchThreads;
     std::atomic<bool> _isKeepAliveLoop{false};
     std::unique_ptr<QvSvcPCWIFIThread> _keepAliveThread;
+    // The flag of the running keep-alive loop (each loop has its own, so that a loop restarted from
+    // its own thread cannot run on beside the new one), and a loop replaced from its own thread,
+    // joined by the next stop.
+    std::shared_ptr<std::atomic<bool>> _keepAliveRun;
+    std::unique_ptr<QvSvcPCWIFIThread> _replacedKeepAliveThread;
     std::optional<QVariantMap> _dictKeepAliveDeviceInfo;
 };
 
