@@ -48,7 +48,11 @@ bool QvSvcPCWIFISCTriggerController::startRecvTrigger() {
         std::lock_guard cb(_callbackLock);
         hasDelegate = _triggerResponseDelegate != nullptr;
     }
-    if (!_portNumber || (!_isScannerPowerOnNotificationTrigger && !_ipAddress) || !hasDelegate) {
+    // In reservation mode the scanner's address must be readable: only its telegrams are accepted.
+    in_addr scanner{};
+    const bool haveScanner =
+        _ipAddress && inet_pton(AF_INET, _ipAddress->toLatin1().constData(), &scanner) == 1;
+    if (!_portNumber || (!_isScannerPowerOnNotificationTrigger && !haveScanner) || !hasDelegate) {
         systemLog("QvSvcPCWIFISCTriggerController/startRecvTrigger: Property is not specified");
         return false;
     }
@@ -113,8 +117,9 @@ void QvSvcPCWIFISCTriggerController::triggerTransceiverProcess() {
     {
         std::lock_guard lock(_controlLock);
         port = _portNumber.value_or(0);
-        if (_ipAddress && !_ipAddress->isEmpty())
-            expected = ntohl(inet_addr(_ipAddress->toLatin1().constData()));
+        in_addr a{};
+        if (_ipAddress && inet_pton(AF_INET, _ipAddress->toLatin1().constData(), &a) == 1)
+            expected = ntohl(a.s_addr);
     }
     const bool powerOnMode = _isScannerPowerOnNotificationTrigger;
     bool loggedBindError = false;

@@ -453,6 +453,10 @@ TEST_F(PCW(Finder), ReservationTriggersAssembledAndDeduplicated) {
     trig.setTriggerResponseDelegate(&d);
     trig.setPortNumber(port);
     EXPECT_FALSE(trig.startRecvTrigger()); // no scanner address in reservation mode
+    for (const char* unreadable : {"", "scanner.local", "127.0.0"}) {
+        trig.setIpAddress(QString(unreadable));
+        EXPECT_FALSE(trig.startRecvTrigger()) << unreadable; // would accept any sender
+    }
     trig.setIpAddress(QString("127.0.0.2"));
     ASSERT_TRUE(trig.startRecvTrigger());
     EXPECT_FALSE(trig.startRecvTrigger());
