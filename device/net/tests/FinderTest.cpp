@@ -14,7 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 
 using namespace qvpcwifi;
@@ -130,6 +133,23 @@ TEST_F(PCW(Finder), SearchRestartAndCancelEndTheOldLoop) {
         clock->advance(1.0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(log.sent().size(), 2 * perCycle);
+}
+
+TEST_F(PCW(Finder), ReceivePortHeldElsewhereIsReported) {
+    const int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(recvPort);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    {
+        QvSvcPCWIFIDeviceFinder finder;
+        EXPECT_FALSE(finder.isValid());
+        EXPECT_EQ(finder.searchScanner(0, "", 1.0, 1, false), kResultSendRecvError);
+        EXPECT_FALSE(finder.getSearchDeviceSend()->isSearching());
+    }
+    ::close(holder);
+    QvSvcPCWIFIDeviceFinder finder;
+    EXPECT_TRUE(finder.isValid());
 }
 
 TEST_F(PCW(Finder), SearchArgumentsAndMissingAddress) {
