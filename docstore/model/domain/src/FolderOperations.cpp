@@ -95,8 +95,13 @@ void FolderOperations::putBack(QVFolderMO& folder, const std::optional<QString>&
             if (!f.isInTrash() || !sameDate(f.value("trashedDate"), restore)) return;
             f.setValue("isInTrash", false);
             f.setValue("trashedDate", QVariant());
-            if (oldPath && newPath) replacePrefix(f, *oldPath, *newPath);
         });
+    // A new name moves the whole tree, including sub-folders that were trashed earlier and stay in
+    // the trash: their paths must follow, or putting them back later would point at a gone folder.
+    if (oldPath && newPath)
+        folder.enumerateFolderTree(
+            true, [](QVFolderMO&) { return true; }, nullptr, nullptr,
+            [&](QVFolderMO& f) { replacePrefix(f, *oldPath, *newPath); });
 }
 
 void FolderOperations::rename(QVFolderMO& folder, const QString& newName) {

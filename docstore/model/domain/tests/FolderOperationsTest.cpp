@@ -128,6 +128,26 @@ TEST(DomainFolderOperations, TrashAndPutBackTogether) {
     });
 }
 
+TEST(DomainFolderOperations, PutBackUnderANewNameMovesSubFoldersTrashedEarlierToo) {
+    auto s = domaintest::openSeeded();
+    s->performAndWait([&](TransactionContext& t) {
+        auto d = folder(t, "D", "file:///D/");
+        auto a = folder(t, "A", "file:///D/A/", d);
+        auto early = folder(t, "E", "file:///D/A/E/", a);
+        auto below = folder(t, "F", "file:///D/A/E/F/", early);
+        FO::moveToTrash(*early, QDateTime::fromSecsSinceEpoch(1000, Qt::UTC));
+        FO::moveToTrash(*a, QDateTime::fromSecsSinceEpoch(2000, Qt::UTC));
+        FO::putBack(*a, QString("A2"));
+        EXPECT_FALSE(a->isInTrash());
+        EXPECT_TRUE(early->isInTrash() && below->isInTrash());
+        EXPECT_EQ(early->indexPath(), "file:///D/A2/E/");
+        EXPECT_EQ(below->indexPath(), "file:///D/A2/E/F/");
+        FO::putBack(*early);
+        EXPECT_FALSE(early->isInTrash() || below->isInTrash());
+        EXPECT_EQ(below->indexPath(), "file:///D/A2/E/F/");
+    });
+}
+
 TEST(DomainFolderOperations, DeleteTrashesContentsAndDeletesFoldersDeepestFirst) {
     auto s = domaintest::openSeeded();
     std::shared_ptr<QVDocumentMO> c1, c2, below;
