@@ -43,11 +43,8 @@ void QvSvcPCWIFISCTriggerController::setIsScannerPowerOnNotificationTrigger(bool
 bool QvSvcPCWIFISCTriggerController::startRecvTrigger() {
     std::lock_guard lock(_controlLock);
     QVPCWIFI_LOG(3, "RecvTrigger: Start");
-    bool hasDelegate;
-    {
-        std::lock_guard cb(_callbackLock);
-        hasDelegate = _triggerResponseDelegate != nullptr;
-    }
+    // Read without the callback lock: a delegate may start a new run from its own callback.
+    const bool hasDelegate = _triggerResponseDelegate.load() != nullptr;
     // In reservation mode the scanner's address must be readable: only its telegrams are accepted.
     in_addr scanner{};
     const bool haveScanner =
@@ -61,10 +58,14 @@ bool QvSvcPCWIFISCTriggerController::startRecvTrigger() {
         return false;
     }
     if (_sctriggerControllerThread) _sctriggerControllerThread->cancel();
+    if (_stoppedThread && !_stoppedThread->isCurrent()) _stoppedThread.reset(); // joins it
     _wake.drain();
     _boundPort = 0;
+    auto run = std::make_shared<std::atomic<bool>>(true);
+    _run = run;
     _isRecvTriggerStart = true;
-    _sctriggerControllerThread = std::make_unique<QvSvcPCWIFIThread>([this] { triggerTransceiverProcess(); });
+    _sctriggerControllerThread =
+        std::make_unique<QvSvcPCWIFIThread>([this, run] { triggerTransceiverProcess(*run); });
     _sctriggerControllerThread->start();
     return true;
 }
@@ -81,24 +82,31 @@ void QvSvcPCWIFISCTriggerController::endRecvTrigger() {
             const bool fromReceiver = _sctriggerControllerThread && _sctriggerControllerThread->isCurrent();
             if (!fromReceiver) cb.lock();
             _isRecvTriggerStart = false;
+            if (_run) *_run = false;
         }
         _wake.signal();
         QvSvcPCWIFIClock::shared().wakeAll();
         thread = std::move(_sctriggerControllerThread);
+        if (thread && thread->isCurrent()) {
+            // Stopped from the receive thread itself: it ends once its callback returns.
+            if (_stoppedThread && !_stoppedThread->isCurrent()) _stoppedThread.reset();
+            _stoppedThread = std::move(thread);
+        }
+        if (_stoppedThread && !_stoppedThread->isCurrent()) _stoppedThread.reset();
     }
-    if (thread) thread->cancel(); // joins, or detaches when called from the receive thread itself
+    if (thread) thread->cancel(); // joins
 }
 
 void QvSvcPCWIFISCTriggerController::deliver(
-    const std::function<void(QvSvcPCWIFISCTriggerControllerDelegate*)>& call) {
+    const std::atomic<bool>& run, const std::function<void(QvSvcPCWIFISCTriggerControllerDelegate*)>& call) {
     std::lock_guard cb(_callbackLock);
-    if (_isRecvTriggerStart && _triggerResponseDelegate) call(_triggerResponseDelegate);
+    if (auto* d = _triggerResponseDelegate.load(); run && d) call(d);
 }
 
-bool QvSvcPCWIFISCTriggerController::waitReadable(int socket, double seconds) {
+bool QvSvcPCWIFISCTriggerController::waitReadable(int socket, double seconds, const std::atomic<bool>& run) {
     auto& clock = QvSvcPCWIFIClock::shared();
     const double deadline = clock.now() + seconds;
-    while (_isRecvTriggerStart) {
+    while (run) {
         pollfd fds[2] = {{socket, POLLIN, 0}, {_wake.fd(), POLLIN, 0}};
         const int r = ::poll(fds, 2, 50);
         if (r < 0 && errno != EINTR) return false;
@@ -109,7 +117,7 @@ bool QvSvcPCWIFISCTriggerController::waitReadable(int socket, double seconds) {
     return false;
 }
 
-void QvSvcPCWIFISCTriggerController::triggerTransceiverProcess() {
+void QvSvcPCWIFISCTriggerController::triggerTransceiverProcess(const std::atomic<bool>& run) {
     QVPCWIFI_LOG(3, "RecvTrigger: Processing");
     _prevSequenceID = -1;
     uint16_t port;
@@ -124,7 +132,7 @@ void QvSvcPCWIFISCTriggerController::triggerTransceiverProcess() {
     const bool powerOnMode = _isScannerPowerOnNotificationTrigger;
     bool loggedBindError = false;
     bool announced = false;
-    while (_isRecvTriggerStart) {
+    while (run) {
         int sock = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         if (sock >= 0) {
             const int one = 1;
@@ -141,7 +149,6 @@ void QvSvcPCWIFISCTriggerController::triggerTransceiverProcess() {
                              __PRETTY_FUNCTION__, __LINE__, errno);
                 loggedBindError = true;
             }
-            std::atomic<bool>& run = _isRecvTriggerStart;
             QvSvcPCWIFIClock::shared().waitFor(0.05, run);
             continue;
         }
@@ -151,23 +158,24 @@ void QvSvcPCWIFISCTriggerController::triggerTransceiverProcess() {
         _boundPort = ntohs(bound.sin_port);
         if (!announced && !powerOnMode) {
             announced = true;
-            deliver([](auto* d) { d->scannerTriggerControllerCreateSocketSuccess(); });
+            deliver(run, [](auto* d) { d->scannerTriggerControllerCreateSocketSuccess(); });
         }
         // One socket for the whole run: telegrams between two passes wait in its queue.
-        while (_isRecvTriggerStart && onePass(sock, expected, powerOnMode)) {
+        while (run && onePass(sock, expected, powerOnMode, run)) {
         }
         closeSocket(sock);
     }
 }
 
-bool QvSvcPCWIFISCTriggerController::onePass(int sock, uint32_t expected, bool powerOnMode) {
+bool QvSvcPCWIFISCTriggerController::onePass(int sock, uint32_t expected, bool powerOnMode,
+                                             const std::atomic<bool>& run) {
     _command = QvSvcPCWIFITelScannerTrigger::kAwaiting;
     uint8_t record[48] = {};
     size_t have = 0;
     uint32_t sender = 0;
     QVPCWIFI_LOG(3, "RecvTrigger: recv start");
     while (have < 48) {
-        if (!waitReadable(sock, -1)) return false;
+        if (!waitReadable(sock, -1, run)) return false;
         uint8_t buf[kForWiFiTool ? 1024 : 48];
         uint32_t src = 0;
         const ssize_t n = receiveDatagram(sock, buf, sizeof buf, &src);
@@ -206,7 +214,7 @@ bool QvSvcPCWIFISCTriggerController::onePass(int sock, uint32_t expected, bool p
         const double deadline = clock.now() + 3.0;
         uint8_t follow[68] = {};
         ssize_t n = -1;
-        while (waitReadable(sock, std::max(0.0, deadline - clock.now()))) {
+        while (waitReadable(sock, std::max(0.0, deadline - clock.now()), run)) {
             uint32_t src = 0;
             n = receiveDatagram(sock, follow, sizeof follow, &src);
             if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
@@ -223,7 +231,7 @@ bool QvSvcPCWIFISCTriggerController::onePass(int sock, uint32_t expected, bool p
         } else if (n >= 0) {
             systemLog("invalid bufprofile size");
         } else {
-            if (!_isRecvTriggerStart) return false;
+            if (!run) return false;
             dump += QString::asprintf("\n re-recv trigger error %d", 0);
         }
     }
@@ -240,24 +248,25 @@ bool QvSvcPCWIFISCTriggerController::onePass(int sock, uint32_t expected, bool p
                 QVPCWIFI_LOG(3, "%s",
                              QvSvcPCWIFITelScannerTrigger::logLineForCommand(c).toUtf8().constData());
                 const uint32_t value = c == 17 ? QvSvcPCWIFITelScannerTrigger::releaseValue(record[17]) : c;
-                deliver([value](auto* d) { d->recvTrigger(value); });
+                deliver(run, [value](auto* d) { d->recvTrigger(value); });
             } else {
-                deliver([](auto* d) { d->scannerTriggerControllerNetworkError(); });
+                deliver(run, [](auto* d) { d->scannerTriggerControllerNetworkError(); });
             }
         } else if (powerGroup) {
             if (powerOnMode || (c == 35 && !connector.isEmpty())) {
                 QVPCWIFI_LOG(3, "%s",
                              QvSvcPCWIFITelScannerTrigger::logLineForCommand(c).toUtf8().constData());
                 if (dataSize == 68) putBE32(record + 20, sender);
-                deliver([&](auto* d) { d->recvScannerPowerOnTrigger(record, connector, profileMode, c); });
+                deliver(run,
+                        [&](auto* d) { d->recvScannerPowerOnTrigger(record, connector, profileMode, c); });
             } else {
-                deliver([](auto* d) { d->scannerTriggerControllerNetworkError(); });
+                deliver(run, [](auto* d) { d->scannerTriggerControllerNetworkError(); });
             }
         } else {
             QVPCWIFI_LOG(6, "%s", QvSvcPCWIFITelScannerTrigger::logLineForCommand(c).toUtf8().constData());
-            deliver([](auto* d) { d->scannerTriggerControllerNetworkError(); });
+            deliver(run, [](auto* d) { d->scannerTriggerControllerNetworkError(); });
         }
     }
-    _prevSequenceID = seq;
+    if (run) _prevSequenceID = seq; // a stopped run leaves the next run's sequence alone
     return true;
 }

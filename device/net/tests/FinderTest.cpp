@@ -11,6 +11,8 @@
 
 #include <qv/netsim/NetScannerSim.h>
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -513,6 +515,54 @@ TEST_F(PCW(Finder), ReservationTriggersAssembledAndDeduplicated) {
     sim.sendTrigger(0, port, tg(1, 12));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(d.got().size(), want.size()); // nothing after the stop
+}
+
+namespace {
+
+int threadCount() {
+    return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Restarts its receiver from inside the callback of the first trigger, as a release followed by a
+// new reservation would.
+struct RestartingTriggerLog : TriggerLog {
+    QvSvcPCWIFISCTriggerController* controller = nullptr;
+    std::atomic<bool> restarted{false};
+    void recvTrigger(uint32_t c) override {
+        TriggerLog::recvTrigger(c);
+        if (controller && !restarted.exchange(true)) {
+            controller->endRecvTrigger();
+            controller->startRecvTrigger();
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(PCW(Finder), TriggerReceiverRestartedFromItsCallbackRunsOnce) {
+    const uint16_t port = nettest::freeUdpPort();
+    NetScannerSim sim({nettest::freeUdpPort(), false});
+    Persona scanner;
+    scanner.address = "127.0.0.2";
+    sim.addPersona(scanner);
+    RestartingTriggerLog d;
+    QvSvcPCWIFISCTriggerController trig;
+    d.controller = &trig;
+    trig.setTriggerResponseDelegate(&d);
+    trig.setPortNumber(port);
+    trig.setIpAddress(QString("127.0.0.2"));
+    const int before = threadCount();
+    ASSERT_TRUE(trig.startRecvTrigger());
+    ASSERT_TRUE(eventually([&] { return d.socketReady == 1; }));
+    sim.sendTrigger(0, port, tg(1, 5));
+    ASSERT_TRUE(eventually([&] { return d.restarted && d.socketReady == 2; }));
+    // The stopped run ends: one receive thread is left, and it takes the next trigger.
+    ASSERT_TRUE(eventually([&] { return threadCount() == before + 1; })) << threadCount() - before;
+    sim.sendTrigger(0, port, tg(32, 5));
+    ASSERT_TRUE(eventually([&] { return d.got().size() == 2; }));
+    trig.endRecvTrigger();
+    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(d.got(), (std::vector<uint32_t>{1, 32}));
 }
 
 TEST_F(PCW(Finder), PowerOnTriggersThroughTheFinder) {

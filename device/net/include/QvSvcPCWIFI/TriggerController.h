@@ -58,20 +58,26 @@ public:
     }
 
 private:
-    void triggerTransceiverProcess();
-    bool onePass(int socket, uint32_t expectedSender, bool powerOnMode);
-    bool waitReadable(int socket, double seconds);
-    void deliver(const std::function<void(QvSvcPCWIFISCTriggerControllerDelegate*)>& call);
+    // `run` is the flag of one receive run: a run stopped from its own thread ends even when a new
+    // run has started meanwhile.
+    void triggerTransceiverProcess(const std::atomic<bool>& run);
+    bool onePass(int socket, uint32_t expectedSender, bool powerOnMode, const std::atomic<bool>& run);
+    bool waitReadable(int socket, double seconds, const std::atomic<bool>& run);
+    void deliver(const std::atomic<bool>& run,
+                 const std::function<void(QvSvcPCWIFISCTriggerControllerDelegate*)>& call);
 
     std::mutex _controlLock;
     std::mutex _callbackLock;
-    QvSvcPCWIFISCTriggerControllerDelegate* _triggerResponseDelegate = nullptr;
+    std::atomic<QvSvcPCWIFISCTriggerControllerDelegate*> _triggerResponseDelegate{nullptr};
     std::optional<uint16_t> _portNumber;
     std::optional<QString> _ipAddress;
     std::atomic<bool> _isRecvTriggerStart{false};
     std::atomic<bool> _isScannerPowerOnNotificationTrigger{false};
     std::atomic<uint16_t> _boundPort{0};
     std::unique_ptr<QvSvcPCWIFIThread> _sctriggerControllerThread;
+    std::shared_ptr<std::atomic<bool>> _run;
+    // A thread stopped from itself, joined by the next start or stop on another thread.
+    std::unique_ptr<QvSvcPCWIFIThread> _stoppedThread;
     qvpcwifi::WakeFd _wake;
     int32_t _prevSequenceID = -1;
     uint32_t _command = 0xFFFF0000;
