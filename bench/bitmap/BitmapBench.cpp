@@ -27,13 +27,13 @@ struct Page {
     cv::Mat bytes; // 255 = ink, 0 = paper
 
     Page() {
-        qv::pagegen::PageSpec spec;
-        spec.dpi = 300;
-        spec.widthPx = 2480;
-        spec.heightPx = 3508;
-        spec.angleDeg = 1.3;
+        qv::pagegen::PageLayout layout;
+        layout.dpi = 300;
+        layout.widthPx = 2480;
+        layout.heightPx = 3508;
+        layout.angleDeg = 1.3;
         std::string err;
-        auto page = qv::pagegen::render(spec, &err);
+        auto page = qv::pagegen::render(layout, &err);
         if (!page) {
             std::fprintf(stderr, "%s\n", err.c_str());
             std::abort();

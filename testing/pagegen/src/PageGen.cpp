@@ -130,55 +130,55 @@ std::string defaultFont(Script script) {
                                  : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 }
 
-std::optional<Page> render(const PageSpec& spec, std::string* error) {
+std::optional<Page> render(const PageLayout& layout, std::string* error) {
     auto fail = [&](const std::string& m) -> std::optional<Page> {
         if (error) *error = m;
         return std::nullopt;
     };
-    if (spec.widthPx < 16 || spec.heightPx < 16 || spec.dpi < 20 || !(spec.fontPt > 0) ||
-        !std::isfinite(spec.fontPt))
+    if (layout.widthPx < 16 || layout.heightPx < 16 || layout.dpi < 20 || !(layout.fontPt > 0) ||
+        !std::isfinite(layout.fontPt))
         return fail("unusable page size, resolution or font size");
-    if (!(spec.lineSpacing > 0) || !std::isfinite(spec.lineSpacing) || !(spec.marginInch >= 0) ||
-        !std::isfinite(spec.marginInch) || !std::isfinite(spec.angleDeg))
+    if (!(layout.lineSpacing > 0) || !std::isfinite(layout.lineSpacing) || !(layout.marginInch >= 0) ||
+        !std::isfinite(layout.marginInch) || !std::isfinite(layout.angleDeg))
         return fail("unusable line spacing, margin or angle");
-    const int W = spec.widthPx, H = spec.heightPx;
+    const int W = layout.widthPx, H = layout.heightPx;
     FtLibrary ft;
     if (!ft.lib) return fail("FreeType could not be initialised");
     Page page;
     page.width = W;
     page.height = H;
-    page.dpi = spec.dpi;
-    page.angleDeg = spec.angleDeg;
-    page.script = spec.script;
-    page.vertical = spec.vertical;
-    page.fontFile = spec.fontFile.empty() ? defaultFont(spec.script) : spec.fontFile;
+    page.dpi = layout.dpi;
+    page.angleDeg = layout.angleDeg;
+    page.script = layout.script;
+    page.vertical = layout.vertical;
+    page.fontFile = layout.fontFile.empty() ? defaultFont(layout.script) : layout.fontFile;
     FtFace face;
     if (FT_New_Face(ft.lib, page.fontFile.c_str(), 0, &face.face) != 0)
         return fail("cannot load font " + page.fontFile);
-    const FT_F26Dot6 size = static_cast<FT_F26Dot6>(spec.fontPt * 64);
-    if (FT_Set_Char_Size(face.face, 0, size, static_cast<FT_UInt>(spec.dpi),
-                         static_cast<FT_UInt>(spec.dpi)) != 0)
+    const FT_F26Dot6 size = static_cast<FT_F26Dot6>(layout.fontPt * 64);
+    if (FT_Set_Char_Size(face.face, 0, size, static_cast<FT_UInt>(layout.dpi),
+                         static_cast<FT_UInt>(layout.dpi)) != 0)
         return fail("cannot set the font size");
 
-    std::mt19937 rng(spec.seed);
-    const double em = spec.fontPt * spec.dpi / 72.0; // font size in pixels
-    const double pitch = em * spec.lineSpacing;
-    const int margin = static_cast<int>(spec.marginInch * spec.dpi);
+    std::mt19937 rng(layout.seed);
+    const double em = layout.fontPt * layout.dpi / 72.0; // font size in pixels
+    const double pitch = em * layout.lineSpacing;
+    const int margin = static_cast<int>(layout.marginInch * layout.dpi);
     const int left = margin, right = W - margin, top = margin, bottom = H - margin;
     if (right - left < em * 4 || bottom - top < em * 4) return fail("the margins leave no room for text");
     std::vector<uint8_t> ink(static_cast<size_t>(W) * H, 0);
 
-    const int along = spec.vertical ? bottom - top : right - left; // room along a line
-    const int across = spec.vertical ? right - left : bottom - top;
+    const int along = layout.vertical ? bottom - top : right - left; // room along a line
+    const int across = layout.vertical ? right - left : bottom - top;
     int count = static_cast<int>((across - em) / pitch) + 1;
-    if (spec.lineCount > 0) count = std::min(count, spec.lineCount);
+    if (layout.lineCount > 0) count = std::min(count, layout.lineCount);
     std::uniform_real_distribution<double> fillShare(0.55, 1.0);
     std::uniform_int_distribution<uint32_t> han(0x4E00, 0x9FA5);
 
     for (int li = 0; li < count; ++li) {
         const double share = (li % 7 == 6) ? 0.35 : fillShare(rng); // paragraph ends are short
         std::string text;
-        if (spec.script == Script::Latin) {
+        if (layout.script == Script::Latin) {
             const int maxChars = static_cast<int>(along * share / (em * 0.55));
             text = randomLatinLine(rng, std::max(maxChars, 3));
         } else {
@@ -189,7 +189,7 @@ std::optional<Page> render(const PageSpec& spec, std::string* error) {
         // Pen position: horizontal lines from the left on their baseline; vertical columns from the
         // right, one em wide, characters stacked downward.
         double penX, penY;
-        if (spec.vertical) {
+        if (layout.vertical) {
             penX = right - em - li * pitch;
             penY = top;
         } else {
@@ -201,7 +201,7 @@ std::optional<Page> render(const PageSpec& spec, std::string* error) {
             if (FT_Load_Char(face.face, cp, FT_LOAD_RENDER) != 0) continue;
             const FT_GlyphSlot g = face.face->glyph;
             int gx, gy;
-            if (spec.vertical) {
+            if (layout.vertical) {
                 gx = static_cast<int>(penX + (em - g->bitmap.width) / 2.0);
                 gy = static_cast<int>(penY + em * 0.88 - g->bitmap_top);
                 penY += em * 1.05;
@@ -226,7 +226,7 @@ std::optional<Page> render(const PageSpec& spec, std::string* error) {
     }
 
     // Turn the upright page about its centre (bilinear, white outside).
-    const double th = spec.angleDeg * M_PI / 180.0, c = std::cos(th), s = std::sin(th);
+    const double th = layout.angleDeg * M_PI / 180.0, c = std::cos(th), s = std::sin(th);
     const double cx = (W - 1) / 2.0, cy = (H - 1) / 2.0;
     page.grey.assign(static_cast<size_t>(W) * H, 255);
     for (int y = 0; y < H; ++y) {

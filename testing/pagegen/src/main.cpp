@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string out = argv[1];
-    qv::pagegen::PageSpec spec;
+    qv::pagegen::PageLayout layout;
     int count = 1;
     double maxAngle = 9.5;
     for (int i = 2; i < argc; ++i) {
@@ -27,33 +27,33 @@ int main(int argc, char** argv) {
         if (a == "--count")
             count = std::atoi(next());
         else if (a == "--dpi")
-            spec.dpi = std::atoi(next());
+            layout.dpi = std::atoi(next());
         else if (a == "--max-angle")
             maxAngle = std::atof(next());
         else if (a == "--cjk")
-            spec.script = qv::pagegen::Script::Cjk;
+            layout.script = qv::pagegen::Script::Cjk;
         else if (a == "--vertical")
-            spec.vertical = true;
+            layout.vertical = true;
         else if (a == "--seed")
-            spec.seed = static_cast<uint32_t>(std::strtoul(next(), nullptr, 10));
+            layout.seed = static_cast<uint32_t>(std::strtoul(next(), nullptr, 10));
         else {
             std::fprintf(stderr, "unknown option %s\n", a.c_str());
             return 2;
         }
     }
-    spec.widthPx = static_cast<int>(8.27 * spec.dpi);
-    spec.heightPx = static_cast<int>(11.69 * spec.dpi);
+    layout.widthPx = static_cast<int>(8.27 * layout.dpi);
+    layout.heightPx = static_cast<int>(11.69 * layout.dpi);
     for (int n = 0; n < count; ++n) {
-        spec.angleDeg = count == 1 ? 0.0 : -maxAngle + 2 * maxAngle * n / (count - 1);
+        layout.angleDeg = count == 1 ? 0.0 : -maxAngle + 2 * maxAngle * n / (count - 1);
         std::string err;
-        auto page = qv::pagegen::render(spec, &err);
+        auto page = qv::pagegen::render(layout, &err);
         char name[32];
         std::snprintf(name, sizeof name, "/page-%03d", n);
         if (!page || !qv::pagegen::writePage(*page, out + name, &err)) {
             std::fprintf(stderr, "%s\n", err.c_str());
             return 1;
         }
-        ++spec.seed;
+        ++layout.seed;
     }
     return 0;
 }

@@ -24,11 +24,11 @@ long inkPixels(const Page& p) {
 
 TEST(PageGen, RendersTextWithTruth) {
     for (Script s : {Script::Latin, Script::Cjk}) {
-        PageSpec spec;
-        spec.script = s;
-        spec.lineCount = 5;
+        PageLayout layout;
+        layout.script = s;
+        layout.lineCount = 5;
         std::string err;
-        auto page = render(spec, &err);
+        auto page = render(layout, &err);
         ASSERT_TRUE(page) << err;
         EXPECT_EQ(page->width, 1240);
         ASSERT_EQ(page->lines.size(), 5u);
@@ -47,10 +47,10 @@ TEST(PageGen, RendersTextWithTruth) {
 }
 
 TEST(PageGen, TurnedPageMovesLineCornersWithTheInk) {
-    PageSpec spec;
-    spec.lineCount = 1;
-    spec.angleDeg = 5.0;
-    auto page = render(spec);
+    PageLayout layout;
+    layout.lineCount = 1;
+    layout.angleDeg = 5.0;
+    auto page = render(layout);
     ASSERT_TRUE(page);
     const auto& c = page->lines[0].corners;
     // A positive angle: the line's right end lies lower than its left end.
@@ -69,11 +69,11 @@ TEST(PageGen, TurnedPageMovesLineCornersWithTheInk) {
 
 TEST(PageGen, WritesPageAndTruthAndRefusesBadInput) {
     const std::string dir = qv::testing::makeTempDir("pages");
-    PageSpec spec;
-    spec.lineCount = 2;
-    spec.vertical = true;
-    spec.script = Script::Cjk;
-    auto page = render(spec);
+    PageLayout layout;
+    layout.lineCount = 2;
+    layout.vertical = true;
+    layout.script = Script::Cjk;
+    auto page = render(layout);
     ASSERT_TRUE(page);
     ASSERT_TRUE(writePage(*page, dir + "/p"));
     EXPECT_EQ(std::filesystem::file_size(dir + "/p.pgm"), 1240u * 1754u + 17u);
@@ -83,26 +83,26 @@ TEST(PageGen, WritesPageAndTruthAndRefusesBadInput) {
     EXPECT_NE(json.find("\"angle\": 0"), std::string::npos);
 
     std::string err;
-    spec.fontFile = dir + "/none.ttf";
-    EXPECT_FALSE(render(spec, &err));
+    layout.fontFile = dir + "/none.ttf";
+    EXPECT_FALSE(render(layout, &err));
     EXPECT_NE(err.find("none.ttf"), std::string::npos);
     // Sizes, spacings, margins and angles that give no sensible page.
-    const std::function<void(PageSpec&)> bad[] = {
-        [](PageSpec& p) { p.widthPx = 4; },
-        [](PageSpec& p) { p.fontPt = std::nan(""); },
-        [](PageSpec& p) { p.fontPt = HUGE_VAL; },
-        [](PageSpec& p) { p.lineSpacing = 0; },
-        [](PageSpec& p) { p.lineSpacing = -1.5; },
-        [](PageSpec& p) { p.marginInch = -0.5; },
-        [](PageSpec& p) { p.marginInch = std::nan(""); },
-        [](PageSpec& p) { p.angleDeg = std::nan(""); },
-        [](PageSpec& p) { p.angleDeg = -HUGE_VAL; },
+    const std::function<void(PageLayout&)> bad[] = {
+        [](PageLayout& p) { p.widthPx = 4; },
+        [](PageLayout& p) { p.fontPt = std::nan(""); },
+        [](PageLayout& p) { p.fontPt = HUGE_VAL; },
+        [](PageLayout& p) { p.lineSpacing = 0; },
+        [](PageLayout& p) { p.lineSpacing = -1.5; },
+        [](PageLayout& p) { p.marginInch = -0.5; },
+        [](PageLayout& p) { p.marginInch = std::nan(""); },
+        [](PageLayout& p) { p.angleDeg = std::nan(""); },
+        [](PageLayout& p) { p.angleDeg = -HUGE_VAL; },
     };
     for (size_t i = 0; i < std::size(bad); ++i) {
-        spec = PageSpec{};
-        bad[i](spec);
+        layout = PageLayout{};
+        bad[i](layout);
         err.clear();
-        EXPECT_FALSE(render(spec, &err)) << i;
+        EXPECT_FALSE(render(layout, &err)) << i;
         EXPECT_FALSE(err.empty()) << i;
     }
 }

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-using qv::pagegen::PageSpec;
+using qv::pagegen::PageLayout;
 using qv::pagegen::Script;
 
 namespace {
@@ -153,14 +153,14 @@ TEST(BitmapLabelSkew, TextDirection) {
                  {Script::Cjk, true, 150, 2},
                  {Script::Latin, false, 400, 1}};
     for (const Case& c : cases) {
-        PageSpec spec;
-        spec.script = c.script;
-        spec.vertical = c.vertical;
-        spec.dpi = c.dpi;
-        spec.widthPx = 4 * c.dpi; // a 4 x 5 inch card
-        spec.heightPx = 5 * c.dpi;
-        spec.marginInch = 0.3;
-        auto page = qv::pagegen::render(spec);
+        PageLayout layout;
+        layout.script = c.script;
+        layout.vertical = c.vertical;
+        layout.dpi = c.dpi;
+        layout.widthPx = 4 * c.dpi; // a 4 x 5 inch card
+        layout.heightPx = 5 * c.dpi;
+        layout.marginInch = 0.3;
+        auto page = qv::pagegen::render(layout);
         ASSERT_TRUE(page);
         std::vector<uint8_t> store;
         CABitmap b = bitsOf(*page, store);
@@ -209,20 +209,20 @@ TEST_P(BitmapLabelSkewPages, MeasuresKnownAngles) {
         shard -= (found++)->shards;
     const SkewSweep& sw = *found;
     for (int i = shard; i < sw.count; i += sw.shards) {
-        PageSpec spec;
-        spec.angleDeg = -9.5 + 19.0 * i / (sw.count - 1);
-        spec.script = sw.script;
-        spec.vertical = sw.vertical;
-        spec.dpi = sw.dpi;
-        spec.widthPx = static_cast<int>(8.27 * sw.dpi);
-        spec.heightPx = static_cast<int>(11.69 * sw.dpi);
-        spec.seed = static_cast<uint32_t>(77 + i);
-        auto page = qv::pagegen::render(spec);
+        PageLayout layout;
+        layout.angleDeg = -9.5 + 19.0 * i / (sw.count - 1);
+        layout.script = sw.script;
+        layout.vertical = sw.vertical;
+        layout.dpi = sw.dpi;
+        layout.widthPx = static_cast<int>(8.27 * sw.dpi);
+        layout.heightPx = static_cast<int>(11.69 * sw.dpi);
+        layout.seed = static_cast<uint32_t>(77 + i);
+        auto page = qv::pagegen::render(layout);
         ASSERT_TRUE(page);
         KELVAIMG k = greyRecord(*page);
         double angle = 99;
-        ASSERT_EQ(color_skew_degree(&k, &angle, 0), 0) << spec.angleDeg;
-        EXPECT_NEAR(angle, spec.angleDeg, 0.15);
+        ASSERT_EQ(color_skew_degree(&k, &angle, 0), 0) << layout.angleDeg;
+        EXPECT_NEAR(angle, layout.angleDeg, 0.15);
     }
 }
 
@@ -234,14 +234,14 @@ class BitmapLabelSkewLevel : public ::testing::TestWithParam<int> {};
 TEST_P(BitmapLabelSkewLevel, SmallAnglesNearLevel) {
     const int dpi = GetParam();
     for (double a : {-0.2, -0.1, 0.0, 0.15, 0.2, 0.25, 0.3}) {
-        PageSpec spec;
-        spec.angleDeg = a;
-        spec.dpi = dpi;
-        spec.widthPx = static_cast<int>(8.27 * dpi);
-        spec.heightPx = static_cast<int>(11.69 * dpi);
-        spec.lineCount = 18;
-        spec.seed = 11;
-        auto page = qv::pagegen::render(spec);
+        PageLayout layout;
+        layout.angleDeg = a;
+        layout.dpi = dpi;
+        layout.widthPx = static_cast<int>(8.27 * dpi);
+        layout.heightPx = static_cast<int>(11.69 * dpi);
+        layout.lineCount = 18;
+        layout.seed = 11;
+        auto page = qv::pagegen::render(layout);
         ASSERT_TRUE(page);
         std::vector<uint8_t> store;
         CABitmap b = bitsOf(*page, store);
@@ -252,10 +252,10 @@ TEST_P(BitmapLabelSkewLevel, SmallAnglesNearLevel) {
 }
 
 TEST(BitmapLabelSkew, ColourPagesAndTheTurnedRecord) {
-    PageSpec spec;
-    spec.angleDeg = 3.7;
-    spec.script = Script::Cjk;
-    auto page = qv::pagegen::render(spec);
+    PageLayout layout;
+    layout.angleDeg = 3.7;
+    layout.script = Script::Cjk;
+    auto page = qv::pagegen::render(layout);
     ASSERT_TRUE(page);
     // The same page as 24-bit blue-green-red and 32-bit pixels.
     std::vector<uint8_t> c24(static_cast<size_t>(page->width) * 3 * page->height), c32(c24.size() / 3 * 4);

@@ -14,7 +14,7 @@ namespace qv::pagegen {
 
 enum class Script { Latin, Cjk };
 
-struct PageSpec {
+struct PageLayout {
     int dpi = 150;
     int widthPx = 1240; // A4 at 150 dpi
     int heightPx = 1754;
@@ -57,8 +57,8 @@ struct Page {
 
 std::string defaultFont(Script script);
 
-// nullopt with a message when the font cannot be loaded or the spec is unusable.
-std::optional<Page> render(const PageSpec& spec, std::string* error = nullptr);
+// nullopt with a message when the font cannot be loaded or the page settings are unusable.
+std::optional<Page> render(const PageLayout& layout, std::string* error = nullptr);
 
 // Writes page.pgm (grey) and page.json (truth) under `stem` ("dir/name" -> dir/name.pgm, .json).
 bool writePage(const Page& page, const std::string& stem, std::string* error = nullptr);
