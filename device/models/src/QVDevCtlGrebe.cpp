@@ -226,27 +226,23 @@ uint32_t QVDevCtlGrebe::DoButtonDectect(bool* pressed) {
 
 uint32_t QVDevCtlGrebe::DoCheckPropList() {
     const Props& p = m_props;
-    auto fail = [](uint32_t code, const char* text) {
-        QV_DEVLOG(kSrc, code, text);
-        return code;
-    };
-    if (p.scanFace < 1 || p.scanFace > 3) return fail(0xD0040025, "Scan face error");
-    if (p.xRes < 1 || p.xRes > 600) return fail(0xD004001C, "X directory DPI error");
-    if (p.yRes < 1 || p.yRes > 600) return fail(0xD004001D, "Y directory DPI error");
+    if (p.scanFace < 1 || p.scanFace > 3) return QV_DEVFAIL(kSrc, 0xD0040025, "Scan face error");
+    if (p.xRes < 1 || p.xRes > 600) return QV_DEVFAIL(kSrc, 0xD004001C, "X directory DPI error");
+    if (p.yRes < 1 || p.yRes > 600) return QV_DEVFAIL(kSrc, 0xD004001D, "Y directory DPI error");
     if (p.paperSize == PAPER_CUSTOM) {
-        if (p.customWidth > 8.706666666666667) return fail(0xD004001B, "Paper size error(width)");
-        if (p.customHeight > 34.52) return fail(0xD004001B, "Paper size error(length)");
+        if (p.customWidth > 8.706666666666667) return QV_DEVFAIL(kSrc, 0xD004001B, "Paper size error(width)");
+        if (p.customHeight > 34.52) return QV_DEVFAIL(kSrc, 0xD004001B, "Paper size error(length)");
         const double w = p.customWidth * p.xRes, l = p.customHeight * p.yRes;
-        if (w < 9 || w > 5224) return fail(0xD004001B, "Paper size error");
-        if (l < 1 || l > 20712) return fail(0xD004001B, "paper size error");
+        if (w < 9 || w > 5224) return QV_DEVFAIL(kSrc, 0xD004001B, "Paper size error");
+        if (l < 1 || l > 20712) return QV_DEVFAIL(kSrc, 0xD004001B, "paper size error");
     }
-    if (p.multiFeed > 2) return fail(0xD0040034, "Mixed paper size error");
-    if (p.colorMode > 3) return fail(0xD004001E, "Color mode error");
-    if (p.documentMode > 1) return fail(0xD0040020, "GAMMA convert type error");
-    if (p.skipBlank > 1) return fail(0xD0040021, "Blank skip failed");
-    if (p.skew > 1) return fail(0xD004002A, "Direction adjust");
-    if (p.orientation > 1) return fail(0xD0040022, "Inclination adjust");
-    if (p.p23 > 1) return fail(0xD0040023, "Compress type error");
+    if (p.multiFeed > 2) return QV_DEVFAIL(kSrc, 0xD0040034, "Mixed paper size error");
+    if (p.colorMode > 3) return QV_DEVFAIL(kSrc, 0xD004001E, "Color mode error");
+    if (p.documentMode > 1) return QV_DEVFAIL(kSrc, 0xD0040020, "GAMMA convert type error");
+    if (p.skipBlank > 1) return QV_DEVFAIL(kSrc, 0xD0040021, "Blank skip failed");
+    if (p.skew > 1) return QV_DEVFAIL(kSrc, 0xD004002A, "Direction adjust");
+    if (p.orientation > 1) return QV_DEVFAIL(kSrc, 0xD0040022, "Inclination adjust");
+    if (p.p23 > 1) return QV_DEVFAIL(kSrc, 0xD0040023, "Compress type error");
     return QV_OK;
 }
 

@@ -82,27 +82,23 @@ uint32_t QVDevCtlThrush::DoCheckDeviceCondition() {
 
 uint32_t QVDevCtlThrush::DoCheckPropList() {
     const Props& p = m_props;
-    auto fail = [](uint32_t code, const char* text) {
-        QV_DEVLOG(kSrc, code, text);
-        return code;
-    };
-    if (p.scanFace < 1 || p.scanFace > 3) return fail(0xD0040025, "Scan face error");
-    if (p.xRes < 1 || p.xRes > 600) return fail(0xD004001C, "X directroy DPI error");
-    if (p.yRes < 1 || p.yRes > 600) return fail(0xD004001D, "Y directroy DPI error");
+    if (p.scanFace < 1 || p.scanFace > 3) return QV_DEVFAIL(kSrc, 0xD0040025, "Scan face error");
+    if (p.xRes < 1 || p.xRes > 600) return QV_DEVFAIL(kSrc, 0xD004001C, "X directroy DPI error");
+    if (p.yRes < 1 || p.yRes > 600) return QV_DEVFAIL(kSrc, 0xD004001D, "Y directroy DPI error");
     if (p.paperSize == PAPER_CUSTOM) {
         const double w = p.customWidth * p.xRes, l = p.customHeight * p.yRes;
         if (p.customWidth > 8.706666666666667 || w < 9 || w > 5224)
-            return fail(0xD004001B, "Paper size error(width error)");
+            return QV_DEVFAIL(kSrc, 0xD004001B, "Paper size error(width error)");
         if (p.customHeight > 34 || l < 1 || l > 20400)
-            return fail(0xD004001B, "Paper size error(length error)");
+            return QV_DEVFAIL(kSrc, 0xD004001B, "Paper size error(length error)");
     }
-    if (p.multiFeed > 2) return fail(0xD0040034, "Mixed paper size error");
-    if (p.colorMode > 3) return fail(0xD004001E, "Color mode error");
-    if (p.documentMode > 1) return fail(0xD0040020, "GAMMA convert type error");
-    if (p.skipBlank > 1) return fail(0xD0040021, "Skipping the blank page failed");
-    if (p.skew > 1) return fail(0xD004002A, "Direction adjust error");
-    if (p.orientation > 1) return fail(0xD0040022, "Inclination adjust error");
-    if (p.p23 > 1) return fail(0xD0040023, "Compress type error");
+    if (p.multiFeed > 2) return QV_DEVFAIL(kSrc, 0xD0040034, "Mixed paper size error");
+    if (p.colorMode > 3) return QV_DEVFAIL(kSrc, 0xD004001E, "Color mode error");
+    if (p.documentMode > 1) return QV_DEVFAIL(kSrc, 0xD0040020, "GAMMA convert type error");
+    if (p.skipBlank > 1) return QV_DEVFAIL(kSrc, 0xD0040021, "Skipping the blank page failed");
+    if (p.skew > 1) return QV_DEVFAIL(kSrc, 0xD004002A, "Direction adjust error");
+    if (p.orientation > 1) return QV_DEVFAIL(kSrc, 0xD0040022, "Inclination adjust error");
+    if (p.p23 > 1) return QV_DEVFAIL(kSrc, 0xD0040023, "Compress type error");
     return QV_OK;
 }
 

@@ -233,7 +233,13 @@ TEST_F(Thrush, WindowArithmetic) {
 TEST_F(Thrush, PropertyChecksAndA3Size) {
     openAs(thrushConfig(), HW_THRUSH);
     settings(1, 600, PAPER_CUSTOM, 0, 8.8, 34);
+    std::vector<DevLogLine> lines;
+    SetConsoleLogSink([&](const DevLogLine& l) { lines.push_back(l); });
     EXPECT_EQ(dev->DoCheckPropList(), 0xD004001Bu) << "8.8 in is wider than the Thrush takes";
+    SetConsoleLogSink(nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].function, "DoCheckPropList"); // the checking function, not a helper of it
+    EXPECT_EQ(lines[0].message, "Paper size error(width error)");
     settings(1, 300, 4, 3);
     EXPECT_EQ(dev->DoCheckPropList(), 0xD0040034u);
     settings(1, 600, PAPER_AUTO);

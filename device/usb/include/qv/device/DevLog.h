@@ -27,3 +27,6 @@ void SetConsoleLogSink(std::function<void(const DevLogLine&)> sink);
 } // namespace qv::device
 
 #define QV_DEVLOG(path, code, msg) ::qv::device::ConsoleLogPrint(__LINE__, path, __func__, (code), (msg))
+// Logs a failure and gives its code, for `return QV_DEVFAIL(...)`: the line names the function and
+// line of the check itself.
+#define QV_DEVFAIL(path, code, msg) (QV_DEVLOG(path, code, msg), static_cast<uint32_t>(code))
