@@ -2,6 +2,8 @@
 
 # Adds every direct sub-folder of the current source folder that holds a CMakeLists.txt,
 # in name order. Folders whose name starts with "." or "build" are skipped.
+# With -DQV_ONLY="imaging/pdf;frameworks/log" only those folders, the folders they depend on (as
+# cmake/folders.txt declares, followed transitively) and the folders that hold them are added.
 function(qv_add_subdirectories)
   file(GLOB _children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT _children)
@@ -12,16 +14,8 @@ function(qv_add_subdirectories)
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_child}
        AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_child}/CMakeLists.txt)
       if(QV_ONLY)
-        # -DQV_ONLY="platform/paths;frameworks/log": build just these folders (plus what holds them).
         file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${_child})
-        set(_wanted OFF)
-        foreach(_only IN LISTS QV_ONLY)
-          string(FIND "${_only}/" "${_rel}/" _a)
-          string(FIND "${_rel}/" "${_only}/" _b)
-          if(_a EQUAL 0 OR _b EQUAL 0)
-            set(_wanted ON)
-          endif()
-        endforeach()
+        qv_folder_wanted(${_rel} _wanted)
         if(NOT _wanted)
           continue()
         endif()
@@ -29,6 +23,32 @@ function(qv_add_subdirectories)
       add_subdirectory(${_child})
     endif()
   endforeach()
+endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/QvFolders.cmake)
+
+# Whether folder `rel` (relative to the top) is part of a QV_ONLY build. The closure is computed
+# once per configure.
+function(qv_folder_wanted rel out)
+  get_property(_have GLOBAL PROPERTY QV_ONLY_CLOSURE_SET)
+  if(NOT _have)
+    set(_roots ${QV_ONLY})
+    if(QV_BUILD_TESTS)
+      list(APPEND _roots testing/testmain)
+    endif()
+    foreach(_f IN LISTS _roots)
+      if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${_f}/CMakeLists.txt)
+        message(FATAL_ERROR "QV_ONLY: ${_f} is not a folder of the build")
+      endif()
+    endforeach()
+    qv_folder_closure(${CMAKE_SOURCE_DIR} "${_roots}" _closure)
+    set_property(GLOBAL PROPERTY QV_ONLY_CLOSURE ${_closure})
+    set_property(GLOBAL PROPERTY QV_ONLY_CLOSURE_SET ON)
+    message(STATUS "QV_ONLY builds: ${_closure}")
+  endif()
+  get_property(_closure GLOBAL PROPERTY QV_ONLY_CLOSURE)
+  qv_folder_in(${rel} "${_closure}" _wanted)
+  set(${out} ${_wanted} PARENT_SCOPE)
 endfunction()
 
 # A shared library that exports only what its headers mark as exported
@@ -40,24 +60,41 @@ function(qv_hidden_visibility target)
     VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
-# qv_add_gtest(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2)
+# qv_add_shared_library(name source...)
+# Every shared library of the suite: hidden visibility, so it exports only what its headers mark.
+function(qv_add_shared_library name)
+  add_library(${name} SHARED ${ARGN})
+  qv_hidden_visibility(${name})
+endfunction()
+
+# qv_add_gtest(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS sanitize ...])
 # A GoogleTest program linked with the suite's test main (temporary HOME and XDG folders,
-# fixed TZ and locale, offscreen Qt), discovered by CTest at test time.
+# fixed TZ and locale, offscreen Qt), discovered by CTest at test time. Tests labelled `sanitize`
+# (parsers of outside input fed mutated or corpus data) also run in the sanitizer tree of
+# scripts/test.sh.
 function(qv_add_gtest)
   if(NOT QV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;PROPERTIES;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  set_property(TARGET ${T_NAME} PROPERTY QV_TEST ON)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qvtestmain GTest::gtest GTest::gmock)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  set(_labels)
+  if(T_LABELS)
+    set(_labels LABELS "${T_LABELS}")
+    foreach(_label IN LISTS T_LABELS)
+      set_property(GLOBAL APPEND PROPERTY QV_LABELLED_TESTS_${_label} ${T_NAME})
+    endforeach()
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} ${T_PROPERTIES})
+    PROPERTIES TIMEOUT ${T_TIMEOUT} ${_labels} ${T_PROPERTIES})
 endfunction()
 
 # qv_add_resources(COMPONENT name FILES a b ...)

@@ -18,7 +18,9 @@ namespace {
 
 std::string g_root;
 
-void setEnv(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
+void setEnv(const char* name, const std::string& value) {
+    ::setenv(name, value.c_str(), 1);
+}
 
 void makeDir(const std::string& path, mode_t mode = 0700) {
     fs::create_directories(path);
@@ -27,8 +29,7 @@ void makeDir(const std::string& path, mode_t mode = 0700) {
 
 void prepareEnvironment() {
     std::string base = fs::temp_directory_path().string() + "/qvtest-XXXXXX";
-    if (!::mkdtemp(base.data()))
-        throw std::runtime_error("cannot create the test folder");
+    if (!::mkdtemp(base.data())) throw std::runtime_error("cannot create the test folder");
     g_root = base;
     const std::string home = g_root + "/home";
     makeDir(home);
@@ -52,6 +53,11 @@ void prepareEnvironment() {
     setEnv("LANG", "C.UTF-8");
     setEnv("LC_ALL", "C.UTF-8");
     setEnv("QT_QPA_PLATFORM", "offscreen");
+    // Nothing of the user's session: no bus (a test that needs one starts its own, testing/dbus),
+    // no display.
+    for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "DBUS_STARTER_ADDRESS", "DBUS_STARTER_BUS_TYPE",
+                             "DISPLAY", "WAYLAND_DISPLAY"})
+        ::unsetenv(name);
     ::tzset();
 }
 
@@ -59,12 +65,13 @@ void prepareEnvironment() {
 
 namespace qv::testing {
 
-const std::string& testRoot() { return g_root; }
+const std::string& testRoot() {
+    return g_root;
+}
 
 std::string makeTempDir(const std::string& prefix) {
     std::string path = g_root + "/" + prefix + "-XXXXXX";
-    if (!::mkdtemp(path.data()))
-        throw std::runtime_error("cannot create a temporary folder");
+    if (!::mkdtemp(path.data())) throw std::runtime_error("cannot create a temporary folder");
     return path;
 }
 

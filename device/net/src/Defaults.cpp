@@ -81,20 +81,6 @@ void QvSvcPCWIFIDefaults::setOverrides(const QVariantMap& overrides) {
     standardUserDefaultsClose();
 }
 
-static bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::optional<QString> QvSvcPCWIFIDefaults::stringForKey(const QString& key) const {
     if (key.isEmpty()) return std::nullopt;
     const auto it = _dictPlistContents.constFind(key);
@@ -105,15 +91,15 @@ std::optional<QString> QvSvcPCWIFIDefaults::stringForKey(const QString& key) con
 int QvSvcPCWIFIDefaults::intForKey(const QString& key) const {
     if (key.isEmpty()) return 0;
     const auto it = _dictPlistContents.constFind(key);
-    if (it == _dictPlistContents.constEnd() || !isNumber(*it)) return 0;
-    return int(it->toLongLong());
+    if (it == _dictPlistContents.constEnd()) return 0;
+    return int(qv::plist::variantAsInteger(*it).value_or(0));
 }
 
 bool QvSvcPCWIFIDefaults::boolForKey(const QString& key) const {
     if (key.isEmpty()) return false;
     const auto it = _dictPlistContents.constFind(key);
-    if (it == _dictPlistContents.constEnd() || !isNumber(*it)) return false;
-    return it->toLongLong() != 0;
+    if (it == _dictPlistContents.constEnd()) return false;
+    return qv::plist::variantAsBool(*it).value_or(false);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include "QvSvcPCWIFI/Bytes.h"
 #include "QvSvcPCWIFI/ScrambleKeys.h"
 
+#include <qv/plist/QtPlist.h>
+
 #include <QFile>
 
 #include <cstdio>
@@ -29,25 +31,9 @@ QString fieldText(const uint8_t* field, size_t size) {
     return QString::fromUtf8(reinterpret_cast<const char*>(field), qsizetype(n));
 }
 
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool numberIn(const QVariantMap& m, const char* key, int lo, int hi) {
     const auto it = m.constFind(key);
-    if (it == m.constEnd() || !isNumber(*it)) return false;
+    if (it == m.constEnd() || !qv::plist::variantIsInteger(*it)) return false;
     const qint64 v = it->toLongLong();
     return v >= lo && v <= hi;
 }

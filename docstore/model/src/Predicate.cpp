@@ -4,6 +4,8 @@
 
 #include "QVDBManager/ManagedObject.h"
 
+#include <qv/plist/QtPlist.h>
+
 #include <QCollator>
 #include <QDateTime>
 
@@ -33,26 +35,10 @@ using detail::listOf;
 bool isObject(const QVariant& v) {
     return v.metaType() == QMetaType::fromType<ObjectPtr>();
 }
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
+using qv::plist::variantIsNumber;
+// A number compared as an integer: a bool or an integer type.
 bool isIntegral(const QVariant& v) {
-    return isNumber(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
+    return qv::plist::variantIsInteger(v) || v.typeId() == QMetaType::Bool;
 }
 bool isAbsent(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return true;
@@ -76,7 +62,7 @@ std::optional<QString> identity(const QVariant& v) {
 // -1, 0, 1, or nullopt when the two cannot be ordered.
 std::optional<int> order(const QVariant& a, const QVariant& b, int options) {
     if (isAbsent(a) || isAbsent(b)) return std::nullopt;
-    if (isNumber(a) && isNumber(b)) {
+    if (variantIsNumber(a) && variantIsNumber(b)) {
         if (isIntegral(a) && isIntegral(b)) {
             const qint64 x = a.toLongLong(), y = b.toLongLong();
             return x < y ? -1 : (x > y ? 1 : 0);

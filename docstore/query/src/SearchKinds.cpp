@@ -1,5 +1,7 @@
 #include "QVDBManager/SearchKinds.h"
 
+#include <qv/plist/QtPlist.h>
+
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -564,27 +566,8 @@ const QString& numberKey(NumberSearchKind::Case c) {
 }
 } // namespace
 
-bool NumberSearchKind::isNumber(const QVariant& v) {
-    switch (v.metaType().id()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool NumberSearchKind::numbersEqual(const QVariant& a, const QVariant& b) {
-    if (!isNumber(a) || !isNumber(b)) return false;
+    if (!qv::plist::variantIsNumber(a) || !qv::plist::variantIsNumber(b)) return false;
     auto isReal = [](const QVariant& v) {
         return v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float;
     };
@@ -628,14 +611,15 @@ std::optional<NumberSearchKind> NumberSearchKind::fromDictionary(const QVariantM
     if (dictionary.size() != 1) return std::nullopt;
     const QString k = dictionary.firstKey();
     const QVariant v = dictionary.first();
-    if (isNumber(v)) {
+    if (qv::plist::variantIsNumber(v)) {
         for (Case c : {eq, ne, gt, lt, ge, le})
             if (k == numberKey(c)) return NumberSearchKind(c, v);
         return std::nullopt;
     }
     if (isList(v) && k == kBetween) {
         const QVariantList l = listOf(v);
-        if (l.size() != 2 || !isNumber(l[0]) || !isNumber(l[1])) return std::nullopt;
+        if (l.size() != 2 || !qv::plist::variantIsNumber(l[0]) || !qv::plist::variantIsNumber(l[1]))
+            return std::nullopt;
         return makeBetween(l[0], l[1]);
     }
     return std::nullopt;

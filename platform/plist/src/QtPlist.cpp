@@ -243,6 +243,15 @@ QVariant fromPlistData(const QByteArray& data, QString* error) {
     return toVariant(*v);
 }
 
+bool variantIsNumber(const QVariant& value) {
+    return numberKind(value) != NumberKind::None;
+}
+
+bool variantIsInteger(const QVariant& value) {
+    const NumberKind kind = numberKind(value);
+    return kind == NumberKind::Signed || kind == NumberKind::Unsigned;
+}
+
 std::optional<bool> variantAsBool(const QVariant& value) {
     switch (numberKind(value)) {
     case NumberKind::Bool:

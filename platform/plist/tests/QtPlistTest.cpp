@@ -126,6 +126,35 @@ TEST(QtPlist, NumberBridging) {
         EXPECT_FALSE(variantAsBool(v));
         EXPECT_FALSE(variantAsInteger(v));
         EXPECT_FALSE(variantAsReal(v));
+        EXPECT_FALSE(variantIsNumber(v));
+    }
+}
+
+TEST(QtPlist, NumberTestTakesWhatTheBridgingReads) {
+    struct Case {
+        QVariant value;
+        bool number, integer;
+    };
+    const Case cases[] = {
+        {QVariant(true), true, false},
+        {QVariant::fromValue<char>('a'), true, true},
+        {QVariant::fromValue<uchar>(1), true, true},
+        {QVariant::fromValue<short>(-1), true, true},
+        {QVariant::fromValue<ulong>(1), true, true},
+        {QVariant(quint64(1) << 63), true, true},
+        {QVariant(2.5f), true, false},
+        {QVariant(2.0), true, false},
+        {QVariant(QStringLiteral("1")), false, false},
+        {QVariant(QByteArray("1")), false, false},
+        {QVariant(QDateTime::fromSecsSinceEpoch(0)), false, false},
+        {QVariant(), false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(variantIsNumber(c.value), c.number) << "type " << c.value.typeId();
+        EXPECT_EQ(variantIsInteger(c.value), c.integer) << "type " << c.value.typeId();
+        // Whatever the test takes, every bridged read gives a value; nothing else does.
+        EXPECT_EQ(variantAsReal(c.value).has_value(), c.number) << "type " << c.value.typeId();
+        EXPECT_EQ(variantAsBool(c.value).has_value(), c.number) << "type " << c.value.typeId();
     }
 }
 

@@ -93,8 +93,10 @@ bool ensureSessionBus(std::string* error) {
     std::lock_guard lock(g_mutex);
     if (!g_done) {
         g_done = true;
-        const char* existing = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-        g_ok = (existing && *existing) || startDaemon(&g_error);
+        // Never the bus named in the environment: from a desktop terminal that is the user's own
+        // bus, and under one outer bus parallel test programs would hear each other.
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        g_ok = startDaemon(&g_error);
     }
     if (!g_ok && error) *error = g_error;
     return g_ok;

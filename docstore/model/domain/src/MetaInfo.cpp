@@ -7,6 +7,7 @@
 #include "QVDBManager/Options.h"
 
 #include <QDebug>
+#include <qv/plist/QtPlist.h>
 
 namespace qv::db {
 
@@ -21,23 +22,6 @@ QString describe(const QVariant& v) {
     return out;
 }
 
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Whether a value can be written to an entity's attribute without being turned into something else.
 bool fitsAttribute(QVEntityName entity, const QString& key, const QVariant& v) {
     const auto& e = Model::shared().entity(entity);
@@ -49,10 +33,10 @@ bool fitsAttribute(QVEntityName entity, const QString& key, const QVariant& v) {
         case AttributeType::Date:
             return v.typeId() == QMetaType::QDateTime;
         default:
-            return isNumber(v);
+            return qv::plist::variantIsNumber(v);
         }
     }
-    if (entity == QVEntityName::receipt && ReceiptTaxes::taxIndex(key)) return isNumber(v);
+    if (entity == QVEntityName::receipt && ReceiptTaxes::taxIndex(key)) return qv::plist::variantIsNumber(v);
     if (e.relationship(key)) return v.canConvert<ObjectPtr>() && v.value<ObjectPtr>();
     return false;
 }

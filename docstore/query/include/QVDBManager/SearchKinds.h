@@ -234,8 +234,7 @@ public:
     static std::optional<NumberSearchKind> fromDictionary(const QVariantMap& dictionary);
     bool operator==(const NumberSearchKind& o) const;
 
-    // The numbers of the property-list form: booleans, integers and reals.
-    static bool isNumber(const QVariant& v);
+    // Both numbers (qv::plist::variantIsNumber) and equal as numbers.
     static bool numbersEqual(const QVariant& a, const QVariant& b);
 
 private:

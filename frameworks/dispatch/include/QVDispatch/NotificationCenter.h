@@ -1,11 +1,13 @@
 #pragma once
 
+#include "QVDispatch/Export.h"
+
 #include <QString>
 #include <QVariantMap>
 
 #include <cstdint>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -22,7 +24,7 @@ using ObserverToken = std::uint64_t;
 // In-process notification centre. Delivery is synchronous on the posting thread, to the observers
 // of that name (and sender, unless they observe any sender) in the order they were added. An
 // observer may add or remove observers, or post, from inside its callback.
-class NotificationCenter {
+class QV_DISPATCH_EXPORT NotificationCenter {
 public:
     using Callback = std::function<void(const Notification&)>;
 

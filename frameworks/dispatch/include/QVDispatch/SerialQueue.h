@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QVDispatch/Export.h"
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -13,7 +15,7 @@ namespace qv {
 // A serial work queue: one worker thread runs the blocks in the order they were queued.
 // `sync` waits for its block; called from the queue's own thread it would wait for itself, so it
 // refuses (returns false and runs nothing) instead of deadlocking.
-class SerialQueue {
+class QV_DISPATCH_EXPORT SerialQueue {
 public:
     explicit SerialQueue(std::string label);
     ~SerialQueue(); // runs what is queued, then joins the worker
@@ -49,8 +51,8 @@ private:
 
 // Queues a block on the main thread's Qt event loop (the "main queue"). Runs nothing until the
 // loop runs. Without a QCoreApplication the block is dropped and false is returned.
-bool mainQueueAsync(std::function<void()> block);
+QV_DISPATCH_EXPORT bool mainQueueAsync(std::function<void()> block);
 // True on the thread of the QCoreApplication.
-bool isMainThread();
+QV_DISPATCH_EXPORT bool isMainThread();
 
 } // namespace qv

@@ -35,4 +35,10 @@ QV_PLIST_EXPORT std::optional<bool> variantAsBool(const QVariant& value);
 QV_PLIST_EXPORT std::optional<qint64> variantAsInteger(const QVariant& value);
 QV_PLIST_EXPORT std::optional<double> variantAsReal(const QVariant& value);
 
+// The number test of the bridging, the one test for "is this QVariant a number": a bool or any
+// integer or real type, the values the reads above take.
+QV_PLIST_EXPORT bool variantIsNumber(const QVariant& value);
+// A number that is neither a bool nor a real: any integer type.
+QV_PLIST_EXPORT bool variantIsInteger(const QVariant& value);
+
 } // namespace qv::plist

@@ -1,7 +1,7 @@
 #pragma once
 
 // For Qt test programs that use the session bus: including this header registers a GoogleTest
-// environment that makes sure a session bus runs (a private one when none is set) and creates the
+// environment that starts the program's private session bus and creates the
 // QCoreApplication the bus layers need, before the first test. waitUntil() spins the event loop.
 
 #include "qv/testing/DBusFixture.h"

@@ -1,19 +1,20 @@
 #pragma once
 
-// Makes sure the process has a D-Bus session bus to talk to. When DBUS_SESSION_BUS_ADDRESS is unset,
-// a private `dbus-daemon --session` is started, its address is put into DBUS_SESSION_BUS_ADDRESS (so
-// child processes inherit it) and the daemon is stopped when this process exits (also when it dies:
-// the daemon gets SIGTERM with its parent). Call it before the first use of the bus, e.g. from a
-// test environment's SetUp. Thread-safe; later calls return the first call's result.
+// Gives the process a D-Bus session bus of its own: a private `dbus-daemon --session` is started, its
+// address is put into DBUS_SESSION_BUS_ADDRESS (so child processes inherit it) and the daemon is
+// stopped when this process exits (also when it dies: the daemon gets SIGTERM with its parent). A bus
+// already named in DBUS_SESSION_BUS_ADDRESS is never used: it may be the user's own, or one shared
+// by test programs running at once. Call it before the first use of the bus, e.g. from a test
+// environment's SetUp. Thread-safe; later calls return the first call's result.
 
 #include <string>
 
 namespace qv::testing {
 
-// True when a bus address is available; on failure `error` (when given) says why.
+// True when the private bus runs; on failure `error` (when given) says why.
 bool ensureSessionBus(std::string* error = nullptr);
 
-// The pid of the daemon this fixture started, or 0 when the bus was already there.
+// The pid of the daemon this fixture started, or 0 before the first call or when it failed.
 int privateBusDaemonPid();
 
 } // namespace qv::testing
