@@ -36,7 +36,7 @@ bool errorKey(uint8_t key) {
 
 } // namespace
 
-QVDevCtlGrebe::QVDevCtlGrebe(QVScanHost* host, usb::Clock* clock) : QVDevCtlThrush(host, clock) {
+QVDevCtlGrebe::QVDevCtlGrebe(QVScanHost* host, qv::Clock* clock) : QVDevCtlThrush(host, clock) {
     m_bLongPageRequest = 0;
 }
 

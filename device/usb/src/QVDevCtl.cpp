@@ -13,8 +13,8 @@ namespace {
 constexpr const char* kSrc = "QVDeviceCtl/QVDevCtl";
 }
 
-QVDevCtl::QVDevCtl(QVScanHost* host, usb::Clock* clock)
-    : m_host(host), m_clock(clock ? clock : &usb::SystemClock::shared()) {}
+QVDevCtl::QVDevCtl(QVScanHost* host, qv::Clock* clock)
+    : m_host(host), m_clock(clock ? clock : &qv::SystemClock::instance()) {}
 
 QVDevCtl::~QVDevCtl() {
     m_bStopRequested = true;
@@ -574,7 +574,7 @@ uint32_t QVDevCtl::ScanPrepare() {
 }
 
 uint32_t QVDevCtl::WaitForImageProcessArray(std::mutex* mutex, int32_t pollMicros, int32_t timeoutMs,
-                                            usb::Clock& clock) {
+                                            qv::Clock& clock) {
     if (!mutex) {
         QV_DEVLOG(kSrc, QV_ERR_GENERAL, "The value of pThreadMutex is null");
         return QV_ERR_GENERAL;

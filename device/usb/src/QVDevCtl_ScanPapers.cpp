@@ -54,7 +54,7 @@ uint32_t QVDevCtl::StartScanThread(void (*body)(QVDevCtl*)) {
 
 void QVDevCtl::ScanPapers(QVDevCtl* d) {
     QVScanHost* host = d->m_host;
-    usb::Clock& clock = *d->m_clock;
+    qv::Clock& clock = *d->m_clock;
     const uint8_t hw = d->m_ucHardWareType;
     const bool extLoad = isExtendedLoad(hw);
     const bool logOn = host && host->logMode();

@@ -6,8 +6,8 @@
 // (StopScan), reads counters and device facts (ReadProps) and closes it (ReleaseDevice). Everything
 // that speaks to a particular scanner goes through the virtual Do... steps of the model classes.
 
+#include "qv/Clock.h"
 #include "qv/device/QVDevTypes.h"
-#include "qv/usb/Clock.h"
 
 #include <atomic>
 #include <cstdint>
@@ -32,7 +32,7 @@ struct QVCurlew_HARDWARE_STATUS {
 
 class QVDevCtl {
 public:
-    QVDevCtl(QVScanHost* host, usb::Clock* clock = nullptr);
+    QVDevCtl(QVScanHost* host, qv::Clock* clock = nullptr);
     virtual ~QVDevCtl();
     QVDevCtl(const QVDevCtl&) = delete;
     QVDevCtl& operator=(const QVDevCtl&) = delete;
@@ -46,7 +46,7 @@ public:
     uint32_t Start();
     uint32_t StopScan();
     static uint32_t WaitForImageProcessArray(std::mutex* mutex, int32_t pollMicros, int32_t timeoutMs,
-                                             usb::Clock& clock);
+                                             qv::Clock& clock);
 
     // --- virtual operations (the model steps)
     virtual uint32_t DoInitailize(std::string* out) {
@@ -193,7 +193,7 @@ public:
     uint32_t ScannedPaperCount() const { return m_nScannedPaperCount; }
     QVUSBDriver* Driver() const { return m_pobjQVUSBDriver; }
     QVScanHost* Host() const { return m_host; }
-    usb::Clock& clock() { return *m_clock; }
+    qv::Clock& clock() { return *m_clock; }
     bool BatchMode() const { return m_bBatchMode; }
     uint8_t OccupancyField(int i) const { return m_occupancy[i]; }
 
@@ -209,7 +209,7 @@ protected:
     void JoinScanThread();
 
     QVScanHost* m_host;
-    usb::Clock* m_clock;
+    qv::Clock* m_clock;
 
     std::atomic<bool> m_bSystemSleeping{false};
     std::unique_ptr<std::mutex> m_pImageThreadMutex;
