@@ -670,4 +670,62 @@ uint32_t QVDevCtl::SendImageProcParam(QV_IMAGE_PROCESS_PARAMS params) {
     return QV_OK;
 }
 
+const PropLimit* QVDevCtl::FirstBrokenLimit(const Props& p, const PropLimit* limits, size_t count) {
+    const bool custom = p.paperSize == PAPER_CUSTOM;
+    for (size_t i = 0; i < count; ++i) {
+        const PropLimit& l = limits[i];
+        double v = 0;
+        switch (l.field) {
+        case PropField::ScanFace:
+            v = p.scanFace;
+            break;
+        case PropField::XResolution:
+            v = p.xRes;
+            break;
+        case PropField::YResolution:
+            v = p.yRes;
+            break;
+        case PropField::CustomWidth:
+            v = p.customWidth;
+            break;
+        case PropField::CustomLength:
+            v = p.customHeight;
+            break;
+        case PropField::WidthDots:
+            v = p.customWidth * p.xRes;
+            break;
+        case PropField::LengthDots:
+            v = p.customHeight * p.yRes;
+            break;
+        case PropField::MultiFeed:
+            v = p.multiFeed;
+            break;
+        case PropField::ColorMode:
+            v = p.colorMode;
+            break;
+        case PropField::DocumentMode:
+            v = p.documentMode;
+            break;
+        case PropField::SkipBlank:
+            v = p.skipBlank;
+            break;
+        case PropField::Skew:
+            v = p.skew;
+            break;
+        case PropField::Orientation:
+            v = p.orientation;
+            break;
+        case PropField::Compression:
+            v = p.p23;
+            break;
+        }
+        const bool customOnly = l.field == PropField::CustomWidth || l.field == PropField::CustomLength ||
+                                l.field == PropField::WidthDots || l.field == PropField::LengthDots;
+        if (customOnly && !custom) continue;
+        // A value that is not a number (a custom size read as NaN) keeps no limit.
+        if (!(v >= l.min && v <= l.max)) return &l;
+    }
+    return nullptr;
+}
+
 } // namespace qv::device

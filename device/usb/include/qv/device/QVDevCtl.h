@@ -30,6 +30,37 @@ struct QVCurlew_HARDWARE_STATUS {
     char hostInfo[32];
 };
 
+// One limit of the property check before a scan: the property (or product) a limit reads, its
+// allowed range (both ends included), and the code and console text of a refusal. Each model keeps
+// its limits as one table, in the order they are checked; the custom-size limits apply only when
+// the paper size is the custom size.
+enum class PropField : uint8_t {
+    ScanFace,
+    XResolution,
+    YResolution,
+    CustomWidth,  // inches
+    CustomLength, // inches
+    WidthDots,    // custom width x X resolution
+    LengthDots,   // custom length x Y resolution
+    MultiFeed,
+    ColorMode,
+    DocumentMode,
+    SkipBlank,
+    Skew,
+    Orientation,
+    Compression,
+};
+
+struct PropLimit {
+    PropField field;
+    double min;
+    double max;
+    uint32_t code;
+    const char* message;
+};
+
+inline constexpr double kNoLowerLimit = -1e300;
+
 class QVDevCtl {
 public:
     QVDevCtl(QVScanHost* host, qv::Clock* clock = nullptr);
@@ -236,6 +267,13 @@ protected:
         uint8_t escanSupport = 0, areaCode = 0, wifiDisabled = 0;
         uint8_t writeOnly[64] = {0}; // ids 19, 20, 42-54 and 56: kept for the models, not read back
     } m_props;
+
+    // The first limit of `limits` that the properties break, null when they keep them all.
+    static const PropLimit* FirstBrokenLimit(const Props& props, const PropLimit* limits, size_t count);
+    template <size_t N>
+    static const PropLimit* FirstBrokenLimit(const Props& props, const PropLimit (&limits)[N]) {
+        return FirstBrokenLimit(props, limits, N);
+    }
 
     uint32_t m_nScannedPaperCount = 0;
     uint8_t m_bCarrierSheetModeFlag = 0;
