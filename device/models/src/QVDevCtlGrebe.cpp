@@ -36,7 +36,7 @@ bool errorKey(uint8_t key) {
 
 } // namespace
 
-QVDevCtlGrebe::QVDevCtlGrebe(QVScanHost* host, usb::Clock* clock) : QVDevCtlThrush(host, clock) {
+QVDevCtlGrebe::QVDevCtlGrebe(QVScanHost* host, qv::Clock* clock) : QVDevCtlThrush(host, clock) {
     m_bLongPageRequest = 0;
 }
 
@@ -224,25 +224,28 @@ uint32_t QVDevCtlGrebe::DoButtonDectect(bool* pressed) {
     return QV_OK;
 }
 
+// Scan property limits of the Grebe models, in the order they are checked.
+constexpr PropLimit kGrebeLimits[] = {
+    {PropField::ScanFace, 1, 3, QV_ERR_SCAN_FACE, "Scan face error"},
+    {PropField::XResolution, 1, 600, QV_ERR_X_RESOLUTION, "X directory DPI error"},
+    {PropField::YResolution, 1, 600, QV_ERR_Y_RESOLUTION, "Y directory DPI error"},
+    {PropField::CustomWidth, kNoLowerLimit, 8.706666666666667, QV_ERR_CUSTOM_PAPER_SIZE,
+     "Paper size error(width)"},
+    {PropField::CustomLength, kNoLowerLimit, 34.52, QV_ERR_CUSTOM_PAPER_SIZE, "Paper size error(length)"},
+    {PropField::WidthDots, 9, 5224, QV_ERR_CUSTOM_PAPER_SIZE, "Paper size error"},
+    {PropField::LengthDots, 1, 20712, QV_ERR_CUSTOM_PAPER_SIZE, "paper size error"},
+    {PropField::MultiFeed, kNoLowerLimit, 2, QV_ERR_MIXED_PAPER_SIZE, "Mixed paper size error"},
+    {PropField::ColorMode, kNoLowerLimit, 3, QV_ERR_COLOR_MODE, "Color mode error"},
+    {PropField::DocumentMode, kNoLowerLimit, 1, QV_ERR_GAMMA_TYPE, "GAMMA convert type error"},
+    {PropField::SkipBlank, kNoLowerLimit, 1, QV_ERR_BLANK_SKIP, "Blank skip failed"},
+    {PropField::Skew, kNoLowerLimit, 1, QV_ERR_DIRECTION_ADJUST, "Direction adjust"},
+    {PropField::Orientation, kNoLowerLimit, 1, QV_ERR_INCLINATION_ADJUST, "Inclination adjust"},
+    {PropField::Compression, kNoLowerLimit, 1, QV_ERR_COMPRESS_TYPE, "Compress type error"},
+};
+
 uint32_t QVDevCtlGrebe::DoCheckPropList() {
-    const Props& p = m_props;
-    if (p.scanFace < 1 || p.scanFace > 3) return QV_DEVFAIL(kSrc, 0xD0040025, "Scan face error");
-    if (p.xRes < 1 || p.xRes > 600) return QV_DEVFAIL(kSrc, 0xD004001C, "X directory DPI error");
-    if (p.yRes < 1 || p.yRes > 600) return QV_DEVFAIL(kSrc, 0xD004001D, "Y directory DPI error");
-    if (p.paperSize == PAPER_CUSTOM) {
-        if (p.customWidth > 8.706666666666667) return QV_DEVFAIL(kSrc, 0xD004001B, "Paper size error(width)");
-        if (p.customHeight > 34.52) return QV_DEVFAIL(kSrc, 0xD004001B, "Paper size error(length)");
-        const double w = p.customWidth * p.xRes, l = p.customHeight * p.yRes;
-        if (w < 9 || w > 5224) return QV_DEVFAIL(kSrc, 0xD004001B, "Paper size error");
-        if (l < 1 || l > 20712) return QV_DEVFAIL(kSrc, 0xD004001B, "paper size error");
-    }
-    if (p.multiFeed > 2) return QV_DEVFAIL(kSrc, 0xD0040034, "Mixed paper size error");
-    if (p.colorMode > 3) return QV_DEVFAIL(kSrc, 0xD004001E, "Color mode error");
-    if (p.documentMode > 1) return QV_DEVFAIL(kSrc, 0xD0040020, "GAMMA convert type error");
-    if (p.skipBlank > 1) return QV_DEVFAIL(kSrc, 0xD0040021, "Blank skip failed");
-    if (p.skew > 1) return QV_DEVFAIL(kSrc, 0xD004002A, "Direction adjust");
-    if (p.orientation > 1) return QV_DEVFAIL(kSrc, 0xD0040022, "Inclination adjust");
-    if (p.p23 > 1) return QV_DEVFAIL(kSrc, 0xD0040023, "Compress type error");
+    if (const PropLimit* l = FirstBrokenLimit(m_props, kGrebeLimits))
+        return QV_DEVFAIL(kSrc, l->code, l->message);
     return QV_OK;
 }
 

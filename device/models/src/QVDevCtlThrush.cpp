@@ -80,25 +80,28 @@ uint32_t QVDevCtlThrush::DoCheckDeviceCondition() {
     return QV_OK;
 }
 
+// Scan property limits of the Thrush and Pipit models, in the order they are checked.
+constexpr PropLimit kThrushLimits[] = {
+    {PropField::ScanFace, 1, 3, QV_ERR_SCAN_FACE, "Scan face error"},
+    {PropField::XResolution, 1, 600, QV_ERR_X_RESOLUTION, "X directroy DPI error"},
+    {PropField::YResolution, 1, 600, QV_ERR_Y_RESOLUTION, "Y directroy DPI error"},
+    {PropField::CustomWidth, kNoLowerLimit, 8.706666666666667, QV_ERR_CUSTOM_PAPER_SIZE,
+     "Paper size error(width error)"},
+    {PropField::WidthDots, 9, 5224, QV_ERR_CUSTOM_PAPER_SIZE, "Paper size error(width error)"},
+    {PropField::CustomLength, kNoLowerLimit, 34, QV_ERR_CUSTOM_PAPER_SIZE, "Paper size error(length error)"},
+    {PropField::LengthDots, 1, 20400, QV_ERR_CUSTOM_PAPER_SIZE, "Paper size error(length error)"},
+    {PropField::MultiFeed, kNoLowerLimit, 2, QV_ERR_MIXED_PAPER_SIZE, "Mixed paper size error"},
+    {PropField::ColorMode, kNoLowerLimit, 3, QV_ERR_COLOR_MODE, "Color mode error"},
+    {PropField::DocumentMode, kNoLowerLimit, 1, QV_ERR_GAMMA_TYPE, "GAMMA convert type error"},
+    {PropField::SkipBlank, kNoLowerLimit, 1, QV_ERR_BLANK_SKIP, "Skipping the blank page failed"},
+    {PropField::Skew, kNoLowerLimit, 1, QV_ERR_DIRECTION_ADJUST, "Direction adjust error"},
+    {PropField::Orientation, kNoLowerLimit, 1, QV_ERR_INCLINATION_ADJUST, "Inclination adjust error"},
+    {PropField::Compression, kNoLowerLimit, 1, QV_ERR_COMPRESS_TYPE, "Compress type error"},
+};
+
 uint32_t QVDevCtlThrush::DoCheckPropList() {
-    const Props& p = m_props;
-    if (p.scanFace < 1 || p.scanFace > 3) return QV_DEVFAIL(kSrc, 0xD0040025, "Scan face error");
-    if (p.xRes < 1 || p.xRes > 600) return QV_DEVFAIL(kSrc, 0xD004001C, "X directroy DPI error");
-    if (p.yRes < 1 || p.yRes > 600) return QV_DEVFAIL(kSrc, 0xD004001D, "Y directroy DPI error");
-    if (p.paperSize == PAPER_CUSTOM) {
-        const double w = p.customWidth * p.xRes, l = p.customHeight * p.yRes;
-        if (p.customWidth > 8.706666666666667 || w < 9 || w > 5224)
-            return QV_DEVFAIL(kSrc, 0xD004001B, "Paper size error(width error)");
-        if (p.customHeight > 34 || l < 1 || l > 20400)
-            return QV_DEVFAIL(kSrc, 0xD004001B, "Paper size error(length error)");
-    }
-    if (p.multiFeed > 2) return QV_DEVFAIL(kSrc, 0xD0040034, "Mixed paper size error");
-    if (p.colorMode > 3) return QV_DEVFAIL(kSrc, 0xD004001E, "Color mode error");
-    if (p.documentMode > 1) return QV_DEVFAIL(kSrc, 0xD0040020, "GAMMA convert type error");
-    if (p.skipBlank > 1) return QV_DEVFAIL(kSrc, 0xD0040021, "Skipping the blank page failed");
-    if (p.skew > 1) return QV_DEVFAIL(kSrc, 0xD004002A, "Direction adjust error");
-    if (p.orientation > 1) return QV_DEVFAIL(kSrc, 0xD0040022, "Inclination adjust error");
-    if (p.p23 > 1) return QV_DEVFAIL(kSrc, 0xD0040023, "Compress type error");
+    if (const PropLimit* l = FirstBrokenLimit(m_props, kThrushLimits))
+        return QV_DEVFAIL(kSrc, l->code, l->message);
     return QV_OK;
 }
 

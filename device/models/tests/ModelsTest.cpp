@@ -6,6 +6,8 @@
 #include "qv/scannersim/JpegFixture.h"
 #include "qv/testing/TestEnv.h"
 
+#include <cmath>
+
 using namespace qv;
 using namespace qv::device;
 using namespace qv::device::devtest;
@@ -301,7 +303,9 @@ TEST_F(Petrel, PropertyChecksReturnTheFirstError) {
         {1, 600, 600, PAPER_CUSTOM, 8.8, 34, 0, 0, QV_OK}, // 5280 and 20400 are within the limits
         {1, 600, 600, PAPER_CUSTOM, 8.86, 30, 0, 0, 0xD004001B},
         {1, 300, 300, PAPER_CUSTOM, 8.5, 34.1, 0, 0, 0xD004001B},
-        {1, 300, 300, PAPER_CUSTOM, 0.02, 11, 0, 0, 0xD004001B}, // 6 pixels wide
+        {1, 300, 300, PAPER_CUSTOM, 0.02, 11, 0, 0, 0xD004001B},         // 6 pixels wide
+        {1, 300, 300, PAPER_CUSTOM, std::nan(""), 11, 0, 0, 0xD004001B}, // no size at all
+        {1, 300, 300, 4, 50, 50, 0, 0, QV_OK}, // custom limits do not apply to a standard size
         {1, 300, 300, 4, 0, 0, 11, 4, 0xD004001E},
         {1, 300, 300, 4, 0, 0, 13, 2, 0xD0040020},
         {1, 300, 300, 4, 0, 0, 14, 2, 0xD0040021},

@@ -149,7 +149,7 @@ void QvSvcPCWIFISearchDeviceSend::searchDeviceWithTimeInterval(double seconds) {
         _searchRun = run;
         _isSearchDeviceLoop = true;
     }
-    QvSvcPCWIFIClock::shared().wakeAll();
+    qv::Clock::shared()->wakeAll();
     if (kForWiFiTool) joinFinishedSearchThreads(true);
     const int32_t count = _sendCount;
     auto thread =
@@ -166,7 +166,8 @@ void QvSvcPCWIFISearchDeviceSend::searchLoop(std::shared_ptr<std::atomic<bool>> 
                                              int32_t count) {
     static const uint32_t allKeys[] = {kKeyCodeVENS, kKeyCodeQvNR, kKeyCodeV2qv};
     const int nKeys = kForWiFiTool ? 1 : 3;
-    auto& clock = QvSvcPCWIFIClock::shared();
+    const auto heldClock = qv::Clock::shared(); // held while this waits on it
+    auto& clock = *heldClock;
     for (int cycle = 0; cycle < count && *run; ++cycle) {
         for (int k = 0; k < nKeys && *run; ++k) {
             g_searchKeyCodeUsing = allKeys[k];
@@ -222,7 +223,7 @@ void QvSvcPCWIFISearchDeviceSend::stopSearchDevices() {
         if (_searchRun) *_searchRun = false;
         _isSearchDeviceLoop = false;
     }
-    QvSvcPCWIFIClock::shared().wakeAll();
+    qv::Clock::shared()->wakeAll();
     if (kForWiFiTool) joinFinishedSearchThreads(true);
 }
 
@@ -244,7 +245,8 @@ void QvSvcPCWIFISearchDeviceSend::keepAliveDeviceWithTimeInterval(double seconds
 }
 
 void QvSvcPCWIFISearchDeviceSend::keepAliveLoop(double interval, std::shared_ptr<std::atomic<bool>> runFlag) {
-    auto& clock = QvSvcPCWIFIClock::shared();
+    const auto heldClock = qv::Clock::shared(); // held while this waits on it
+    auto& clock = *heldClock;
     const std::atomic<bool>& run = *runFlag;
     if (!kForWiFiTool && !clock.waitFor(5.0, run)) return;
     const uint16_t port = uint16_t(defaultInt(keys::kPortOfSearchScanner));
@@ -294,7 +296,7 @@ void QvSvcPCWIFISearchDeviceSend::stopKeepAliveDeviceOnly() {
         std::lock_guard lock(_lock);
         if (_keepAliveRun) *_keepAliveRun = false;
     }
-    QvSvcPCWIFIClock::shared().wakeAll();
+    qv::Clock::shared()->wakeAll();
     // From the keep-alive thread itself only the flag is cleared: the loop ends on its own.
     if (_keepAliveThread && _keepAliveThread->isCurrent()) return;
     if (_keepAliveThread) _keepAliveThread->cancel();
@@ -594,7 +596,7 @@ void QvSvcPCWIFIDeviceFinder::recvScannerPowerOnTrigger(const uint8_t* record, c
             _triggerRecvScannerIpAddress = ip;
             _triggerRecvScannerMacAddress = mac;
         } else {
-            const double now = QvSvcPCWIFIClock::shared().now();
+            const double now = qv::Clock::shared()->now();
             if (command == 0x21) {
                 if (_triggerRecvScannerIpAddress && _triggerRecvScannerMacAddress &&
                     *_triggerRecvScannerIpAddress == ip && *_triggerRecvScannerMacAddress == mac &&

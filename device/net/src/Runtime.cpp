@@ -13,91 +13,12 @@
 
 namespace {
 
-class RealClock : public QvSvcPCWIFIClock {
-public:
-    double now() override {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    }
-    bool waitUntil(double deadline, const std::atomic<bool>& keepRunning) override {
-        std::unique_lock lock(_m);
-        const auto until = std::chrono::steady_clock::time_point(
-            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                std::chrono::duration<double>(deadline)));
-        _cv.wait_until(lock, until, [&] { return !keepRunning.load(); });
-        return keepRunning.load();
-    }
-    void wakeAll() override {
-        std::lock_guard lock(_m);
-        _cv.notify_all();
-    }
-
-private:
-    std::mutex _m;
-    std::condition_variable _cv;
-};
-
-std::mutex g_clockMutex;
-std::shared_ptr<QvSvcPCWIFIClock> g_clock;
-
 std::mutex g_hookMutex;
 qvpcwifi::DatagramHook g_hook;
 
 const std::thread::id g_mainThread = std::this_thread::get_id();
 
 } // namespace
-
-std::shared_ptr<QvSvcPCWIFIClock> QvSvcPCWIFIClock::sharedPtr() {
-    std::lock_guard lock(g_clockMutex);
-    if (!g_clock) g_clock = std::make_shared<RealClock>();
-    return g_clock;
-}
-
-QvSvcPCWIFIClock& QvSvcPCWIFIClock::shared() {
-    return *sharedPtr();
-}
-
-void QvSvcPCWIFIClock::setShared(std::shared_ptr<QvSvcPCWIFIClock> clock) {
-    std::lock_guard lock(g_clockMutex);
-    g_clock = std::move(clock);
-}
-
-double QvSvcPCWIFIManualClock::now() {
-    std::lock_guard lock(_m);
-    return _now;
-}
-
-bool QvSvcPCWIFIManualClock::waitUntil(double deadline, const std::atomic<bool>& keepRunning) {
-    std::unique_lock lock(_m);
-    const auto it = _deadlines.insert(deadline);
-    _cv.notify_all();
-    _cv.wait(lock, [&] { return !keepRunning.load() || _now >= deadline - 1e-9; });
-    _deadlines.erase(it);
-    _cv.notify_all();
-    return keepRunning.load();
-}
-
-void QvSvcPCWIFIManualClock::wakeAll() {
-    std::lock_guard lock(_m);
-    _cv.notify_all();
-}
-
-void QvSvcPCWIFIManualClock::advance(double seconds) {
-    std::lock_guard lock(_m);
-    _now += seconds;
-    _cv.notify_all();
-}
-
-bool QvSvcPCWIFIManualClock::waitForWaiters(int count, double timeoutSeconds) {
-    std::unique_lock lock(_m);
-    return _cv.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [&] {
-        return int(std::distance(_deadlines.upper_bound(_now + 1e-9), _deadlines.end())) >= count;
-    });
-}
-
-int QvSvcPCWIFIManualClock::waiters() {
-    std::lock_guard lock(_m);
-    return int(_deadlines.size());
-}
 
 void QvSvcPCWIFIThread::start() {
     if (_bIsCancelled || _started) return;

@@ -85,7 +85,7 @@ void QvSvcPCWIFISCTriggerController::endRecvTrigger() {
             if (_run) *_run = false;
         }
         _wake.signal();
-        QvSvcPCWIFIClock::shared().wakeAll();
+        qv::Clock::shared()->wakeAll();
         thread = std::move(_sctriggerControllerThread);
         if (thread && thread->isCurrent()) {
             // Stopped from the receive thread itself: it ends once its callback returns.
@@ -104,7 +104,8 @@ void QvSvcPCWIFISCTriggerController::deliver(
 }
 
 bool QvSvcPCWIFISCTriggerController::waitReadable(int socket, double seconds, const std::atomic<bool>& run) {
-    auto& clock = QvSvcPCWIFIClock::shared();
+    const auto heldClock = qv::Clock::shared(); // held while this waits on it
+    auto& clock = *heldClock;
     const double deadline = clock.now() + seconds;
     while (run) {
         pollfd fds[2] = {{socket, POLLIN, 0}, {_wake.fd(), POLLIN, 0}};
@@ -149,7 +150,7 @@ void QvSvcPCWIFISCTriggerController::triggerTransceiverProcess(const std::atomic
                              __PRETTY_FUNCTION__, __LINE__, errno);
                 loggedBindError = true;
             }
-            QvSvcPCWIFIClock::shared().waitFor(0.05, run);
+            qv::Clock::shared()->waitFor(0.05, run);
             continue;
         }
         sockaddr_in bound{};
@@ -210,7 +211,8 @@ bool QvSvcPCWIFISCTriggerController::onePass(int sock, uint32_t expected, bool p
     if (!kForWiFiTool && dataSize == 68) {
         // The follow-up belongs to this telegram only when it comes from the same scanner; datagrams
         // of other hosts in between are dropped.
-        auto& clock = QvSvcPCWIFIClock::shared();
+        const auto heldClock = qv::Clock::shared(); // held while this waits on it
+        auto& clock = *heldClock;
         const double deadline = clock.now() + 3.0;
         uint8_t follow[68] = {};
         ssize_t n = -1;

@@ -43,7 +43,7 @@ protected:
         g_connectKeyCode = 0;
         g_searchKeyCodeUsing = 0;
         injectInterfaces({lanEntry("lo", "127.0.0.1", true, false, true),
-                          linkEntry("eth0", {0x00, 0x11, 0x22, 0x33, 0x44, 0x55}),
+                          linkEntry("eth0", {0x02, 0x11, 0x22, 0x33, 0x44, 0x55}),
                           lanEntry("eth0", "192.168.0.10")});
     }
     void TearDown() override {
@@ -106,17 +106,17 @@ TEST_F(PCW(Codec), HostAddressChoiceOverInjectedInterfaces) {
 }
 
 TEST_F(PCW(Codec), HostInfoGivesAddressAndMacOfOneInterfaceAndPinSetting) {
-    injectInterfaces({linkEntry("wlan0", {1, 2, 3, 4, 5, 6}),
-                      linkEntry("eth0", {0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff}),
+    injectInterfaces({linkEntry("wlan0", {2, 2, 3, 4, 5, 6}),
+                      linkEntry("eth0", {0x02, 0xbb, 0xcc, 0xdd, 0xee, 0xff}),
                       lanEntry("wlan0", "192.168.1.5"), lanEntry("eth0", "192.168.1.6")});
     QvSvcPCWIFIHostInfo h;
     h.renewAllProperty();
     EXPECT_EQ(h.getLanIPAddress().value_or(""), "192.168.1.5");
-    EXPECT_EQ(h.getLanMACAddress().value_or(""), "01:02:03:04:05:06");
+    EXPECT_EQ(h.getLanMACAddress().value_or(""), "02:02:03:04:05:06");
     QvSvcPCWIFIDefaults::setOverrides({{keys::kLanInterfaceName, "eth0"}});
     h.renewAllProperty();
     EXPECT_EQ(h.getLanIPAddress().value_or(""), "192.168.1.6");
-    EXPECT_EQ(h.getLanMACAddress().value_or(""), "AA:BB:CC:DD:EE:FF");
+    EXPECT_EQ(h.getLanMACAddress().value_or(""), "02:BB:CC:DD:EE:FF");
 }
 
 TEST_F(PCW(Codec), DefaultsTypedReads) {
@@ -138,10 +138,10 @@ TEST_F(PCW(Codec), SearchTelegramBytes) {
     ASSERT_TRUE(t);
     if (kForWiFiTool)
         EXPECT_EQ(t->toHex(),
-                  hex("56454E53 00000000 C0A8000A 001122334455 0000 0000D7E0 0010 000000000000").toHex());
+                  hex("56454E53 00000000 C0A8000A 021122334455 0000 0000D7E0 0010 000000000000").toHex());
     else
         EXPECT_EQ(t->toHex(),
-                  hex("71764E52 00000000 C0A8000A 001122334455 0000 0000D7E0 0100 000000000000").toHex());
+                  hex("71764E52 00000000 C0A8000A 021122334455 0000 0000D7E0 0100 000000000000").toHex());
 
     // Keep-alive under "VENS": the interface bytes follow the search key code in use.
     const auto k1 = QvSvcPCWIFITelSearchScanner::initCreateSendData({kKeyCodeVENS, true, 55264, 0});
@@ -174,7 +174,7 @@ QByteArray reply(uint32_t key, int16_t ifVersion, const char* product, size_t si
     p[16] = 127, p[17] = 0, p[18] = 0, p[19] = 9;
     putBE32(p + 20, 53218);
     putBE32(p + 24, 53219);
-    const uint8_t mac[6] = {0xAA, 0x01, 0x02, 0x03, 0x04, 0x0B};
+    const uint8_t mac[6] = {0x02, 0x01, 0x02, 0x03, 0x04, 0x0B};
     std::memcpy(p + 28, mac, 6);
     p[36] = 0xAC; // setted, wifi, red, sec
     p[37] = 0xC0; // qcloud, single
@@ -198,7 +198,7 @@ TEST_F(PCW(Codec), ReplyParsingPerInterfaceVersion) {
     EXPECT_EQ(m.value("Ip").toString(), "127.0.0.9");
     EXPECT_EQ(m.value("Port1").toString(), "53218");
     EXPECT_EQ(m.value("Port2").toString(), "53219");
-    EXPECT_EQ(m.value("MacAddress").toString(), "aa:01:02:03:04:0b");
+    EXPECT_EQ(m.value("MacAddress").toString(), "02:01:02:03:04:0b");
     EXPECT_EQ(m.value("Name").toString(),
               kForWiFiTool ? QString("Desk scanner") + QString(52, QChar(0)) : "Desk scanner");
     EXPECT_EQ(m.value("ProductID").toString(), "Quvindra Robin  ");
@@ -304,14 +304,14 @@ TEST_F(PCW(Codec), ReservationTelegram) {
     rq.interfaceVersion = 4;
     const QDateTime when(QDate(2025, 3, 4), QTime(5, 6, 7), QTimeZone(9 * 3600));
     const auto t =
-        QvSvcPCWIFITelReserveScanner::createSendData(rq, false, "192.168.0.10", "00:11:22:33:44:55", when);
+        QvSvcPCWIFITelReserveScanner::createSendData(rq, false, "192.168.0.10", "02:11:22:33:44:55", when);
     ASSERT_TRUE(t);
     ASSERT_EQ(t->size(), 128);
     const auto* p = reinterpret_cast<const uint8_t*>(t->constData());
     EXPECT_EQ(getBE32(p), 128u);
     EXPECT_EQ(getBE32(p + 4), kForWiFiTool ? kKeyCodeVENS : kKeyCodeQvNR);
     EXPECT_EQ(getBE32(p + 8), 0x11u);
-    EXPECT_EQ(t->mid(16, 8).toHex(), "0011223344550000");
+    EXPECT_EQ(t->mid(16, 8).toHex(), "0211223344550000");
     EXPECT_EQ(getBE16(p + 32), 4);
     EXPECT_EQ(p[34], 30);
     EXPECT_EQ(getBE32(p + 36), kForWiFiTool ? 2u : 1u);
@@ -391,10 +391,10 @@ TEST_F(PCW(Codec), ScrambleAndReplies) {
     EXPECT_EQ(QvSvcPCWIFITelReserveScanner::resultForReserveStatus(8), kResultScannerError);
     EXPECT_STREQ(QvSvcPCWIFITelReserveScanner::wordForReserveStatus(4), "AlreadyOccupied");
 
-    const QByteArray rel1 = QvSvcPCWIFITelReleaseScanner::createSendData(1, "00:11:22:33:44:55");
-    const QByteArray rel2 = QvSvcPCWIFITelReleaseScanner::createSendData(2, "00:11:22:33:44:55");
+    const QByteArray rel1 = QvSvcPCWIFITelReleaseScanner::createSendData(1, "02:11:22:33:44:55");
+    const QByteArray rel2 = QvSvcPCWIFITelReleaseScanner::createSendData(2, "02:11:22:33:44:55");
     EXPECT_EQ(rel1.toHex(),
-              hex("00000020 56454E53 00000012 00000000 0011223344550000 00000001 00000000").toHex());
+              hex("00000020 56454E53 00000012 00000000 0211223344550000 00000001 00000000").toHex());
     EXPECT_EQ(rel2.mid(24, 4).toHex(), "00000000");
     const QByteArray relReply = replyWith(kKeyCodeVENS, 3).left(16);
     EXPECT_EQ(QvSvcPCWIFITelReleaseScanner::analysisRelease(

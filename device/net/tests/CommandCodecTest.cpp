@@ -17,7 +17,7 @@ using namespace qvpcwifi;
 
 namespace {
 
-const QString kMac = "00:11:22:33:44:55";
+const QString kMac = "02:11:22:33:44:55";
 
 QByteArray replyHeader(int size, uint32_t key, int32_t status) {
     QByteArray r(size, '\0');
@@ -90,7 +90,7 @@ TEST_F(PCW(CommandCodec), WifiStatusAndDeviceInformation) {
               -1);
     EXPECT_EQ(
         QvSvcPCWIFITelGetWiFiStatus::createSendData(kMac).toHex(),
-        QByteArray::fromHex("00000020 56454E53 00000030 00000000 0011223344550000 0000000000000000").toHex());
+        QByteArray::fromHex("00000020 56454E53 00000030 00000000 0211223344550000 0000000000000000").toHex());
 
     QByteArray d = replyHeader(112, kKeyCodeVENS, 0);
     d[80] = char(0x90);

@@ -58,18 +58,18 @@ protected:
         qvpcwifi::setSystemLogSink([](const QString&) {});
     }
     void useManualClock() {
-        clock = std::make_shared<QvSvcPCWIFIManualClock>();
-        QvSvcPCWIFIClock::setShared(clock);
+        clock = std::make_shared<qv::ManualClock>();
+        qv::Clock::setShared(clock);
     }
     void TearDown() override {
         nettest::SendLog::uninstall();
-        QvSvcPCWIFIClock::setShared(nullptr);
+        qv::Clock::setShared(nullptr);
         QvSvcPCWIFIHostInfo::setInterfaceProvider(nullptr);
         QvSvcPCWIFIDefaults::setOverrides({});
         qvpcwifi::setSystemLogSink(nullptr);
     }
     uint16_t recvPort = 0, searchPort = 0;
-    std::shared_ptr<QvSvcPCWIFIManualClock> clock;
+    std::shared_ptr<qv::ManualClock> clock;
     nettest::SendLog log;
 };
 
@@ -189,14 +189,14 @@ TEST_F(PCW(Finder), FoundListDeduplicatedByMacThenAddress) {
     QvSvcPCWIFIDeviceFinder finder;
     Persona a;
     a.address = "127.0.0.2";
-    a.mac = {0, 0, 0, 0, 0, 0xA1};
+    a.mac = {0x02, 0, 0, 0, 0, 0xA1};
     NetScannerSim sim({nettest::freeUdpPort(), false});
     ASSERT_EQ(sim.addPersona(a), 0);
     Persona moved = a;
     moved.address = "127.0.0.3";
     Persona other = a;
     other.address = "127.0.0.3";
-    other.mac = {0, 0, 0, 0, 0, 0xB2};
+    other.mac = {0x02, 0, 0, 0, 0, 0xB2};
     ASSERT_EQ(sim.addPersona(moved), 1);
     // Replies sent straight to the finder's receive port.
     sim.sendRaw(0, recvPort, NetScannerSim::buildReply(a, false));
@@ -206,7 +206,7 @@ TEST_F(PCW(Finder), FoundListDeduplicatedByMacThenAddress) {
     EXPECT_EQ(found(finder).size(), 1);
     sim.sendRaw(1, recvPort, NetScannerSim::buildReply(other, false));
     ASSERT_TRUE(eventually(
-        [&] { return found(finder).value(0).toMap().value("MacAddress") == "00:00:00:00:00:b2"; }));
+        [&] { return found(finder).value(0).toMap().value("MacAddress") == "02:00:00:00:00:b2"; }));
     EXPECT_EQ(found(finder).size(), 1);
     EXPECT_TRUE(found(finder).value(0).toMap().value("Lastest Date").toDateTime().isValid());
 
@@ -214,7 +214,7 @@ TEST_F(PCW(Finder), FoundListDeduplicatedByMacThenAddress) {
     // joined with another scanner's reply.
     Persona third = a;
     third.address = "127.0.0.4";
-    third.mac = {0, 0, 0, 0, 0, 0xC3};
+    third.mac = {0x02, 0, 0, 0, 0, 0xC3};
     third.connectStatus2 = -1;
     ASSERT_EQ(sim.addPersona(third), 2);
     sim.sendRaw(2, recvPort, NetScannerSim::buildReply(third, false));
@@ -230,7 +230,7 @@ TEST_F(PCW(Finder), FoundListDeduplicatedByMacThenAddress) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const QVariantList list = found(finder);
     ASSERT_EQ(list.size(), 2);
-    EXPECT_EQ(list.value(1).toMap().value("MacAddress"), "00:00:00:00:00:a1");
+    EXPECT_EQ(list.value(1).toMap().value("MacAddress"), "02:00:00:00:00:a1");
 }
 
 TEST_F(PCW(Finder), BroadcastSearchListsOnlyAnsweringFamilies) {
@@ -243,7 +243,7 @@ TEST_F(PCW(Finder), BroadcastSearchListsOnlyAnsweringFamilies) {
         Persona p;
         p.address = ip;
         p.keyCode = key;
-        p.mac = {0x00, 0x80, 0x17, 0, 0, last};
+        p.mac = {0x02, 0, 0, 0, 0, last};
         return p;
     };
     sim.addPersona(persona("127.0.0.2", qv::netsim::kVENS, 2));
@@ -312,7 +312,7 @@ TEST_F(PCW(Finder), KeepAliveTiming) {
     auto* send = finder.getSearchDeviceSend();
     KeepAliveWatcher watcher;
     send->setKeepAliveDelegate(&watcher);
-    send->setDictKeepAliveDeviceInfo(QVariantMap{{"Ip", "127.0.0.2"}, {"MacAddress", "00:80:17:00:00:01"}});
+    send->setDictKeepAliveDeviceInfo(QVariantMap{{"Ip", "127.0.0.2"}, {"MacAddress", "02:00:00:00:00:01"}});
     send->keepAliveDeviceWithTimeInterval(30);
     auto count = [&] { return log.sent().size(); };
     const double start = clock->now();
@@ -359,7 +359,7 @@ TEST_F(PCW(Finder), KeepAliveStoppedEarlySendsNothing) {
     log.install(false, clock);
     QvSvcPCWIFIDeviceFinder finder;
     auto* send = finder.getSearchDeviceSend();
-    send->setDictKeepAliveDeviceInfo(QVariantMap{{"Ip", "127.0.0.2"}, {"MacAddress", "00:80:17:00:00:01"}});
+    send->setDictKeepAliveDeviceInfo(QVariantMap{{"Ip", "127.0.0.2"}, {"MacAddress", "02:00:00:00:00:01"}});
     if (kForWiFiTool) send->setDictKeepAliveDeviceInfo(std::nullopt); // the tool's loop starts at once
     send->keepAliveDeviceWithTimeInterval(30);
     ASSERT_TRUE(clock->waitForWaiters(1));
@@ -378,7 +378,7 @@ TEST_F(PCW(Finder), KeepAliveRestartedFromItsOwnThreadRunsOnce) {
     KeepAliveWatcher watcher;
     watcher.restartFromInside = send;
     send->setKeepAliveDelegate(&watcher);
-    send->setDictKeepAliveDeviceInfo(QVariantMap{{"Ip", "127.0.0.2"}, {"MacAddress", "00:80:17:00:00:01"}});
+    send->setDictKeepAliveDeviceInfo(QVariantMap{{"Ip", "127.0.0.2"}, {"MacAddress", "02:00:00:00:00:01"}});
     send->keepAliveDeviceWithTimeInterval(30);
     // Through the first round: the start wait, three sends 0.5 s apart, the interval.
     for (double step : {kForWiFiTool ? 0.0 : 5.0, 0.5, 0.5, 30.0}) {
@@ -401,7 +401,7 @@ TEST_F(PCW(Finder), KeepAliveAnswersOnlyFromReservedScanner) {
     KeepAliveWatcher watcher;
     finder.getSearchDeviceRecv()->setKeepAliveDelegate(&watcher);
     finder.getSearchDeviceSend()->setDictKeepAliveDeviceInfo(
-        QVariantMap{{"Ip", "127.0.0.2"}, {"MacAddress", "00:80:17:00:00:01"}});
+        QVariantMap{{"Ip", "127.0.0.2"}, {"MacAddress", "02:00:00:00:00:01"}});
     NetScannerSim sim({nettest::freeUdpPort(), false});
     Persona reserved, stranger;
     reserved.address = "127.0.0.2";
@@ -602,7 +602,7 @@ TEST_F(PCW(Finder), PowerOnTriggersThroughTheFinder) {
     NetScannerSim sim({nettest::freeUdpPort(), false});
     Persona scanner;
     scanner.address = "127.0.0.2";
-    scanner.mac = {0xAB, 0, 0, 0, 0, 0x01};
+    scanner.mac = {0x02, 0, 0, 0, 0, 0x01};
     sim.addPersona(scanner);
     sim.sendTrigger(0, port, tg(33, 1));
     ASSERT_TRUE(eventually([&] { return powerOns == 1; }));
@@ -621,7 +621,7 @@ TEST_F(PCW(Finder), PowerOnTriggersThroughTheFinder) {
     ASSERT_TRUE(eventually([&] { return powerOns == (kForWiFiTool ? 3 : 2); }));
     {
         std::lock_guard l(textMutex);
-        EXPECT_EQ(lastMac, "ab:00:00:00:00:01");
+        EXPECT_EQ(lastMac, "02:00:00:00:00:01");
     }
 #if !QV_PCWIFI_FOR_WIFITOOL
     qv::netsim::Trigger t = tg(35, 4);

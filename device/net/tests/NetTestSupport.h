@@ -33,7 +33,7 @@ struct Sent {
 
 class SendLog {
 public:
-    void install(bool allowBroadcast, std::shared_ptr<QvSvcPCWIFIClock> clock) {
+    void install(bool allowBroadcast, std::shared_ptr<qv::Clock> clock) {
         qvpcwifi::setDatagramHook([this, allowBroadcast, clock](uint32_t a, uint16_t p, const QByteArray& b) {
             std::lock_guard lock(_m);
             _sent.push_back({a, p, b, clock ? clock->now() : 0});

@@ -13,8 +13,8 @@ namespace {
 constexpr const char* kSrc = "QVDeviceCtl/QVDevCtl";
 }
 
-QVDevCtl::QVDevCtl(QVScanHost* host, usb::Clock* clock)
-    : m_host(host), m_clock(clock ? clock : &usb::SystemClock::shared()) {}
+QVDevCtl::QVDevCtl(QVScanHost* host, qv::Clock* clock)
+    : m_host(host), m_clock(clock ? clock : &qv::SystemClock::instance()) {}
 
 QVDevCtl::~QVDevCtl() {
     m_bStopRequested = true;
@@ -574,7 +574,7 @@ uint32_t QVDevCtl::ScanPrepare() {
 }
 
 uint32_t QVDevCtl::WaitForImageProcessArray(std::mutex* mutex, int32_t pollMicros, int32_t timeoutMs,
-                                            usb::Clock& clock) {
+                                            qv::Clock& clock) {
     if (!mutex) {
         QV_DEVLOG(kSrc, QV_ERR_GENERAL, "The value of pThreadMutex is null");
         return QV_ERR_GENERAL;
@@ -668,6 +668,64 @@ uint32_t QVDevCtl::GetDeviceID() {
 uint32_t QVDevCtl::SendImageProcParam(QV_IMAGE_PROCESS_PARAMS params) {
     if (m_host) m_host->sendImgInfoToMonitor(params);
     return QV_OK;
+}
+
+const PropLimit* QVDevCtl::FirstBrokenLimit(const Props& p, const PropLimit* limits, size_t count) {
+    const bool custom = p.paperSize == PAPER_CUSTOM;
+    for (size_t i = 0; i < count; ++i) {
+        const PropLimit& l = limits[i];
+        double v = 0;
+        switch (l.field) {
+        case PropField::ScanFace:
+            v = p.scanFace;
+            break;
+        case PropField::XResolution:
+            v = p.xRes;
+            break;
+        case PropField::YResolution:
+            v = p.yRes;
+            break;
+        case PropField::CustomWidth:
+            v = p.customWidth;
+            break;
+        case PropField::CustomLength:
+            v = p.customHeight;
+            break;
+        case PropField::WidthDots:
+            v = p.customWidth * p.xRes;
+            break;
+        case PropField::LengthDots:
+            v = p.customHeight * p.yRes;
+            break;
+        case PropField::MultiFeed:
+            v = p.multiFeed;
+            break;
+        case PropField::ColorMode:
+            v = p.colorMode;
+            break;
+        case PropField::DocumentMode:
+            v = p.documentMode;
+            break;
+        case PropField::SkipBlank:
+            v = p.skipBlank;
+            break;
+        case PropField::Skew:
+            v = p.skew;
+            break;
+        case PropField::Orientation:
+            v = p.orientation;
+            break;
+        case PropField::Compression:
+            v = p.p23;
+            break;
+        }
+        const bool customOnly = l.field == PropField::CustomWidth || l.field == PropField::CustomLength ||
+                                l.field == PropField::WidthDots || l.field == PropField::LengthDots;
+        if (customOnly && !custom) continue;
+        // A value that is not a number (a custom size read as NaN) keeps no limit.
+        if (!(v >= l.min && v <= l.max)) return &l;
+    }
+    return nullptr;
 }
 
 } // namespace qv::device

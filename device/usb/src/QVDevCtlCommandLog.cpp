@@ -1,24 +1,18 @@
 #include "qv/device/QVDevCtlCommandLog.h"
 
+#include "qv/Clock.h"
 #include "qv/Paths.h"
-#include "qv/usb/Clock.h"
 
-#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace qv::device {
 
 namespace {
-
-std::atomic<uint64_t (*)()> g_clock{nullptr};
-
-uint64_t nowMicros() {
-    auto c = g_clock.load();
-    return c ? c() : usb::SystemClock::shared().nowMicros();
-}
 
 const char* const kFormats[] = {
     "[Command] :  %s\n",
@@ -44,11 +38,17 @@ void hexDump(FILE* f, const uint8_t* data, int32_t count) {
     std::fputs("\n", f);
 }
 
-} // namespace
-
-void QVDevCtlCommandLog::SetMicrosecondClock(uint64_t (*clock)()) {
-    g_clock = clock;
+// Moves `from` to `to` unless `to` exists (errno EEXIST then); a file system without the no-replace
+// rename gets a hard link and an unlink, which refuse an existing name the same way.
+bool moveWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
 }
+
+} // namespace
 
 const char* QVDevCtlCommandLog::GetLogFormatString(uint32_t kind) {
     return kind <= 10 ? kFormats[kind] : nullptr;
@@ -63,12 +63,21 @@ std::string QVDevCtlCommandLog::GetLogFilePath() {
         const std::time_t t = std::time(nullptr);
         std::tm lt{};
         localtime_r(&t, &lt);
-        char name[64];
-        std::snprintf(name, sizeof name, "DeviceLog_%d%.2d%.2d%.2d%.2d%.2d.log", lt.tm_year + 1900,
-                      lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec);
-        const std::string rotated = paths::joinPath(folder, name);
-        // Never replace an earlier rotated file of the same second.
-        if (::access(rotated.c_str(), F_OK) != 0) std::rename(path.c_str(), rotated.c_str());
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "%d%.2d%.2d%.2d%.2d%.2d", lt.tm_year + 1900, lt.tm_mon + 1,
+                      lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec);
+        // Never replace an earlier rotated file: a taken name gets the next free number. The rename
+        // refuses an existing target itself, so two writers rotating at once cannot clash either.
+        for (int n = 0;; ++n) {
+            char name[64];
+            if (n == 0)
+                std::snprintf(name, sizeof name, "DeviceLog_%s.log", stamp);
+            else
+                std::snprintf(name, sizeof name, "DeviceLog_%s_%.3d.log", stamp, n);
+            const std::string rotated = paths::joinPath(folder, name);
+            if (moveWithoutReplacing(path, rotated)) break;
+            if (errno != EEXIST) break; // gone already (another writer rotated it) or not movable
+        }
     }
     return path;
 }
@@ -92,7 +101,7 @@ void QVDevCtlCommandLog::WriteToDeviceLog(const LOG_VALUE& v, uint32_t kind) {
         break;
     case LOG_TICK1:
     case LOG_TICK2:
-        std::fprintf(f, kFormats[kind], static_cast<long long>(nowMicros() / 1000));
+        std::fprintf(f, kFormats[kind], static_cast<long long>(Clock::shared()->nowMillis()));
         break;
     case LOG_CDB:
     case LOG_DATA_RECEIVE:

@@ -145,23 +145,27 @@ uint32_t QVDevCtlPetrel::DoButtonDectect(bool* pressed) {
     return QV_OK;
 }
 
+// Scan property limits of the Petrel models, in the order they are checked.
+constexpr PropLimit kPetrelLimits[] = {
+    {PropField::ScanFace, 1, 3, QV_ERR_SCAN_FACE, "Scan face error"},
+    {PropField::XResolution, 1, 600, QV_ERR_X_RESOLUTION, "X directory DPI error"},
+    {PropField::YResolution, 1, 600, QV_ERR_Y_RESOLUTION, "Y directory DPI error"},
+    {PropField::CustomWidth, kNoLowerLimit, 8.853333333333333, QV_ERR_CUSTOM_PAPER_SIZE,
+     "Paper size error(width)"},
+    {PropField::CustomLength, kNoLowerLimit, 34, QV_ERR_CUSTOM_PAPER_SIZE, "Paper size error(length)"},
+    {PropField::WidthDots, 9, 5312, QV_ERR_CUSTOM_PAPER_SIZE, "Paper size error"},
+    {PropField::LengthDots, 1, 20400, QV_ERR_CUSTOM_PAPER_SIZE, "Paper size error"},
+    {PropField::ColorMode, kNoLowerLimit, 3, QV_ERR_COLOR_MODE, "Color mode error"},
+    {PropField::DocumentMode, kNoLowerLimit, 1, QV_ERR_GAMMA_TYPE, "GAMMA convert type error"},
+    {PropField::SkipBlank, kNoLowerLimit, 1, QV_ERR_BLANK_SKIP, "Blank skip failed"},
+    {PropField::Skew, kNoLowerLimit, 1, QV_ERR_DIRECTION_ADJUST, "Direction adjust"},
+    {PropField::Orientation, kNoLowerLimit, 1, QV_ERR_INCLINATION_ADJUST, "Inclination adjust"},
+    {PropField::Compression, kNoLowerLimit, 1, QV_ERR_COMPRESS_TYPE, "Compress type error"},
+};
+
 uint32_t QVDevCtlPetrel::DoCheckPropList() {
-    const Props& p = m_props;
-    if (p.scanFace < 1 || p.scanFace > 3) return QV_DEVFAIL(kSrc, 0xD0040025, "Scan face error");
-    if (p.xRes < 1 || p.xRes > 600) return QV_DEVFAIL(kSrc, 0xD004001C, "X directory DPI error");
-    if (p.yRes < 1 || p.yRes > 600) return QV_DEVFAIL(kSrc, 0xD004001D, "Y directory DPI error");
-    if (p.paperSize == PAPER_CUSTOM) {
-        if (p.customWidth > 8.853333333333333) return QV_DEVFAIL(kSrc, 0xD004001B, "Paper size error(width)");
-        if (p.customHeight > 34) return QV_DEVFAIL(kSrc, 0xD004001B, "Paper size error(length)");
-        const double w = p.customWidth * p.xRes, l = p.customHeight * p.yRes;
-        if (w < 9 || w > 5312 || l < 1 || l > 20400) return QV_DEVFAIL(kSrc, 0xD004001B, "Paper size error");
-    }
-    if (p.colorMode > 3) return QV_DEVFAIL(kSrc, 0xD004001E, "Color mode error");
-    if (p.documentMode > 1) return QV_DEVFAIL(kSrc, 0xD0040020, "GAMMA convert type error");
-    if (p.skipBlank > 1) return QV_DEVFAIL(kSrc, 0xD0040021, "Blank skip failed");
-    if (p.skew > 1) return QV_DEVFAIL(kSrc, 0xD004002A, "Direction adjust");
-    if (p.orientation > 1) return QV_DEVFAIL(kSrc, 0xD0040022, "Inclination adjust");
-    if (p.p23 > 1) return QV_DEVFAIL(kSrc, 0xD0040023, "Compress type error");
+    if (const PropLimit* l = FirstBrokenLimit(m_props, kPetrelLimits))
+        return QV_DEVFAIL(kSrc, l->code, l->message);
     return QV_OK;
 }
 
@@ -357,7 +361,8 @@ uint32_t QVDevCtlPetrel::PageReadErrorSense(const QVPetrel_SENSE& s, uint8_t hw)
     case 3:
         switch (s.senseQualifier) {
         case 0x01:
-            return (hw == 51 || hw == 52) && s.deviceErrorCode == 0x3F ? 0xD00400F1 : QV_ERR_PAPER_JAM;
+            return (hw == 51 || hw == 52) && s.deviceErrorCode == 0x3F ? QV_ERR_PAPER_PROTECTION
+                                                                       : QV_ERR_PAPER_JAM;
         case 0x02:
             return QV_ERR_COVER_OPEN;
         case 0x07:
@@ -368,11 +373,11 @@ uint32_t QVDevCtlPetrel::PageReadErrorSense(const QVPetrel_SENSE& s, uint8_t hw)
     case 4:
         switch (s.senseQualifier) {
         case 0x00:
-            return 0xD004000D;
+            return QV_ERR_INSIDE_DEVICE;
         case 0x04:
-            return 0xD004000E;
+            return QV_ERR_ADF_FUSE;
         case 0x06:
-            return 0xD004000F;
+            return QV_ERR_BRIGHTNESS;
         default:
             return 0;
         }
@@ -381,21 +386,24 @@ uint32_t QVDevCtlPetrel::PageReadErrorSense(const QVPetrel_SENSE& s, uint8_t hw)
         case 0x00:
             return QV_ERR_PAPER_JAM;
         case 0x20:
-            return 0xD0040011;
+            return QV_ERR_INVALID_COMMAND;
         case 0x24:
-            return 0xD0040012;
+            return QV_ERR_INVALID_CDB_FIELD;
         case 0x26:
-            return 0xD0040013;
+            return QV_ERR_INVALID_PARAMETER_FIELD;
         case 0x2C:
-            return s.senseQualifier == 0x00 ? 0xD0040014 : s.senseQualifier == 0x02 ? 0xD0040016 : 0;
+            if (s.senseQualifier == 0x00) return QV_ERR_COMMAND_SEQUENCE;
+            return s.senseQualifier == 0x02 ? QV_ERR_WINDOW_COMBINATION : QV_OK;
         default:
             return 0;
         }
     case 0x0B:
-        if (s.senseCode == 0x80)
-            return s.senseQualifier == 0x01 ? 0xD0040019 : s.senseQualifier == 0x03 ? 0xD0040040 : 0;
-        if (s.senseCode == 0x48) return 0xD0040018;
-        if (s.senseCode == 0x45) return 0xD0040017;
+        if (s.senseCode == 0x80) {
+            if (s.senseQualifier == 0x01) return QV_ERR_IMAGE_TRANSFER;
+            return s.senseQualifier == 0x03 ? QV_ERR_IMAGE_FLAG_OVERFLOW : QV_OK;
+        }
+        if (s.senseCode == 0x48) return QV_ERR_INITIATOR_DETECTED;
+        if (s.senseCode == 0x45) return QV_ERR_SELECT_RESELECT;
         return 0;
     default:
         return 0;

@@ -268,7 +268,8 @@ uint32_t QVDevCtlPetrel::MapSense(const QVPetrel_SENSE& s, uint8_t hw, const cha
     case 3:
         switch (q) {
         case 0x01:
-            if ((hw == 51 || hw == 52) && s.deviceErrorCode == 0x3F) return r(0xD00400F1, "Paper Protection");
+            if ((hw == 51 || hw == 52) && s.deviceErrorCode == 0x3F)
+                return r(QV_ERR_PAPER_PROTECTION, "Paper Protection");
             return r(QV_ERR_PAPER_JAM, "Paper jam");
         case 0x02:
             return r(QV_ERR_COVER_OPEN, "Cover open");
@@ -277,21 +278,21 @@ uint32_t QVDevCtlPetrel::MapSense(const QVPetrel_SENSE& s, uint8_t hw, const cha
         case 0x07:
             return r(QV_ERR_DOUBLE_FEED, "Double feed");
         case 0x08:
-            return r(0xD00400F3, "ADF setup error");
+            return r(QV_ERR_ADF_SETUP, "ADF setup error");
         case 0x0B:
-            return r(0xD00400F0, "nonsperate paper protect");
+            return r(QV_ERR_NONSEPARATE_PROTECTION, "nonsperate paper protect");
         case 0x0C:
-            return r(0xD00400F2, "duplicate exist of paper");
+            return r(QV_ERR_DUPLICATE_PAPER, "duplicate exist of paper");
         case 0x0D:
-            return r(0xD00400F1, "return scanning paper  protection");
+            return r(QV_ERR_PAPER_PROTECTION, "return scanning paper  protection");
         case 0x13:
             return r(QV_ERR_DATA_NOT_ENOUGH, "Data not enough");
         case 0x20:
-            return r(0xD0040060, "immediately stop scanning");
+            return r(QV_ERR_STOP_IMMEDIATELY, "immediately stop scanning");
         case 0x31:
-            return r(0xD00400A2, "Not enable to scanning");
+            return r(QV_ERR_SCAN_NOT_ENABLED, "Not enable to scanning");
         case 0x35:
-            return r(0xD00400A2, "return Occupation failed (Already occupied)");
+            return r(QV_ERR_SCAN_NOT_ENABLED, "return Occupation failed (Already occupied)");
         default:
             break;
         }
@@ -299,19 +300,19 @@ uint32_t QVDevCtlPetrel::MapSense(const QVPetrel_SENSE& s, uint8_t hw, const cha
     case 4:
         switch (q) {
         case 0x00:
-            return r(0xD004000D, "Inside device exeption");
+            return r(QV_ERR_INSIDE_DEVICE, "Inside device exeption");
         case 0x03:
-            return r(0xD00400C5, "Lamp fuse blown");
+            return r(QV_ERR_LAMP_FUSE, "Lamp fuse blown");
         case 0x04:
-            return r(0xD004000E, "ADF fuse disconnect");
+            return r(QV_ERR_ADF_FUSE, "ADF fuse disconnect");
         case 0x06:
-            return r(0xD004000F, "Brightness exception");
+            return r(QV_ERR_BRIGHTNESS, "Brightness exception");
         case 0x09:
-            return r(0xD00400D1, "DC monitor error");
+            return r(QV_ERR_DC_MONITOR, "DC monitor error");
         case 0x21:
-            return r(0xD00400E0, "Battery is not installed");
+            return r(QV_ERR_NO_BATTERY, "Battery is not installed");
         case 0x22:
-            return r(0xD00400E1, "Battery Temperature error");
+            return r(QV_ERR_BATTERY_TEMPERATURE, "Battery Temperature error");
         default:
             break;
         }
@@ -321,24 +322,24 @@ uint32_t QVDevCtlPetrel::MapSense(const QVPetrel_SENSE& s, uint8_t hw, const cha
         case 0x00:
             return r(QV_ERR_PAPER_JAM, "Paper jam");
         case 0x20:
-            return r(0xD0040011, "Invalid command");
+            return r(QV_ERR_INVALID_COMMAND, "Invalid command");
         case 0x24:
-            return r(0xD0040012, "CDB invalidation field");
+            return r(QV_ERR_INVALID_CDB_FIELD, "CDB invalidation field");
         case 0x26:
-            return r(0xD0040013, "Paralist invalidation field");
+            return r(QV_ERR_INVALID_PARAMETER_FIELD, "Paralist invalidation field");
         case 0x2C:
-            if (q == 0x00) return r(0xD0040014, "Command seuence wrong");
-            if (q == 0x02) return r(0xD0040016, "Window combination wrong");
+            if (q == 0x00) return r(QV_ERR_COMMAND_SEQUENCE, "Command seuence wrong");
+            if (q == 0x02) return r(QV_ERR_WINDOW_COMBINATION, "Window combination wrong");
             break;
         default:
             break;
         }
         break;
     case 0x0B:
-        if (code == 0x45) return r(0xD0040017, "Select restlect fail");
-        if (code == 0x48) return r(0xD0040018, "Initiator detected wrong");
-        if (code == 0x80 && q == 0x01) return r(0xD0040019, "Image transfer wrong");
-        if (code == 0x80 && q == 0x03) return r(0xD0040040, "Image flag data overflow");
+        if (code == 0x45) return r(QV_ERR_SELECT_RESELECT, "Select restlect fail");
+        if (code == 0x48) return r(QV_ERR_INITIATOR_DETECTED, "Initiator detected wrong");
+        if (code == 0x80 && q == 0x01) return r(QV_ERR_IMAGE_TRANSFER, "Image transfer wrong");
+        if (code == 0x80 && q == 0x03) return r(QV_ERR_IMAGE_FLAG_OVERFLOW, "Image flag data overflow");
         break;
     default:
         break;

@@ -1,4 +1,36 @@
 // The page loop of the Petrel-line models and the hand-off of each page to image processing.
+//
+// Design notes
+//
+// Threads. Start() runs on the caller's thread (the scan session) and, once the properties pass the
+// model's check, starts one page-loop thread (ScanPapers or ScanPapers_Exclusive) through
+// StartScanThread. At most one page loop runs per device object: the previous batch's thread is
+// joined before a new one starts, on release and on destruction. StopScan() may come from any
+// thread; it only sets m_bStopRequested, which the loop reads after each image read.
+//
+// Invariants.
+// - A page loop runs only with a scan host: StartScanThread refuses a device object without one, and
+//   the loops and the per-page hand-off assert it.
+// - Each batch ends with one report to the host: occurScanError with the mapped code for a failure,
+//   scanComplete for a normal end (when the scanner is still connected). The device lock is held
+//   from the loop's first command to that report and released before it.
+// - A failure to load or start the next sheet never loses the page in hand: the page is handed on
+//   (its ".stemp" files written, image processing told) and the failure reported after it. Only a
+//   double feed of the Harrier and Merlin drops the multi-fed page. A page whose files cannot be
+//   written is not handed on and leaves no half of itself.
+// - The image buffers of a sheet are freed on every path (Sides); the image mutex taken for a
+//   sheet is released on every path (MutexRelease).
+// - m_bScanning is true from Start() until the loop's last step.
+//
+// State changes of one batch (one loop thread):
+//   Start: property check passed -> loop: device lock, ScanPrepare
+//     failed -> report the error -> idle
+//   first sheet: load paper, start scan
+//   each sheet: read image -> (stop requested: drop it, normal end)
+//               -> adjust -> load and start the next sheet -> write files -> hand on the page
+//               -> (load error, scan error, multi-feed: report after the page) / (paper end: normal
+//               end) / otherwise pace the next sheet and repeat
+//   end: clear the device buffer, end job where the model needs it, unlock, report -> idle
 
 #include "qv/device/DevLog.h"
 #include "qv/device/QVDevCtl.h"
@@ -7,6 +39,7 @@
 #include "qv/device/QVScanHost.h"
 #include "qv/device/QVUSBDriver.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 
@@ -41,6 +74,11 @@ struct Sides {
 } // namespace
 
 uint32_t QVDevCtl::StartScanThread(void (*body)(QVDevCtl*)) {
+    if (!m_host) {
+        // Nobody would hear of the pages or of the batch's end.
+        QV_DEVLOG(kSrc, QV_ERR_BAD_ARGUMENT, "No scan host: the page loop is not started");
+        return QV_ERR_BAD_ARGUMENT;
+    }
     std::lock_guard<std::mutex> lock(m_threadMutex);
     if (m_scanThread.joinable()) m_scanThread.join(); // the previous batch has ended (m_bScanning was 0)
     try {
@@ -54,16 +92,17 @@ uint32_t QVDevCtl::StartScanThread(void (*body)(QVDevCtl*)) {
 
 void QVDevCtl::ScanPapers(QVDevCtl* d) {
     QVScanHost* host = d->m_host;
-    usb::Clock& clock = *d->m_clock;
+    assert(host && "a page loop runs only with a scan host");
+    qv::Clock& clock = *d->m_clock;
     const uint8_t hw = d->m_ucHardWareType;
     const bool extLoad = isExtendedLoad(hw);
-    const bool logOn = host && host->logMode();
+    const bool logOn = host->logMode();
 
     d->m_bScanning = true;
     if (!d->LockDeviceWait(true)) {
         QV_DEVLOG(kSrc, QV_ERR_NO_LOCK, "The device lock could not be taken");
         d->m_bScanning = false;
-        if (host) host->occurScanError(QV_ERR_NO_LOCK);
+        host->occurScanError(QV_ERR_NO_LOCK);
         return;
     }
     if (hw == HW_HARRIER && d->DoScanBeginForUSB() != QV_OK)
@@ -350,6 +389,7 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
 
 void QVDevCtl::ScanPapers_Exclusive(QVDevCtl* d) {
     QVScanHost* host = d->m_host;
+    assert(host && "a page loop runs only with a scan host");
     d->m_bScanning = true;
     if (!d->LockDeviceWait(true)) {
         d->m_bScanning = false;
@@ -467,8 +507,9 @@ void QVDevCtl::CreateImageProcParamAndSend(QVDevCtl* d, QV_SCAN_IMAGE* image, QV
         p.smallCarrierSheet = 0;
     }
     QVScanHost* host = d->m_host;
+    assert(host && "pages are handed on only by a page loop, which has a scan host");
     const bool detection =
-        (d->m_props.multiFeed == 2 && !(host && host->disableMFDetect())) || d->m_nSeparationMode == 2;
+        (d->m_props.multiFeed == 2 && !host->disableMFDetect()) || d->m_nSeparationMode == 2;
     p.multiFeed = detection ? (multiFeed ? 1 : 0) : -1;
     if (hw == HW_HARRIER || hw == HW_MERLIN)
         p.resolution = d->m_props.xRes == 600 ? 600 : 300;
@@ -480,7 +521,7 @@ void QVDevCtl::CreateImageProcParamAndSend(QVDevCtl* d, QV_SCAN_IMAGE* image, QV
     p.readingMethod = d->m_nReadingMethod;
     p.option = option;
     d->SendImageProcParam(p);
-    if (host && (hw == 17 || hw == 18 || hw == 19 || hw == 50 || hw == 51 || hw == 52)) {
+    if (hw == 17 || hw == 18 || hw == 19 || hw == 50 || hw == 51 || hw == 52) {
         const uint32_t index = host->imageServerFileIndex();
         if (index >= d->m_nMonitorFileIndexBase && index - d->m_nMonitorFileIndexBase >= 200)
             d->m_clock->sleepMillis(5000);
@@ -508,7 +549,8 @@ uint32_t QVDevCtl::DoJudgeCarrierSheetForUSSensor(const uint8_t* jpeg, uint32_t 
             firstLine = uint32_t(res / 25.4 * 6.5);
         firstLine &= ~7u;
     }
-    QVImageServices* svc = m_host ? m_host->imageServices() : nullptr;
+    assert(m_host && "pages are judged only by a page loop, which has a scan host");
+    QVImageServices* svc = m_host->imageServices();
     if (!svc) {
         QV_DEVLOG(kSrc, QV_ERR_GENERAL, "The image framework is not available");
         return QV_ERR_GENERAL;

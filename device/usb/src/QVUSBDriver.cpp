@@ -54,9 +54,9 @@ uint16_t QVUSBDriver::DefaultProductForType(uint8_t t) {
     }
 }
 
-QVUSBDriver::QVUSBDriver(usb::UsbBackend& backend, QVScanHost* host, usb::Clock* clock,
+QVUSBDriver::QVUSBDriver(usb::UsbBackend& backend, QVScanHost* host, qv::Clock* clock,
                          uint8_t defaultDeviceType)
-    : m_backend(backend), m_host(host), m_clock(clock ? clock : &usb::SystemClock::shared()),
+    : m_backend(backend), m_host(host), m_clock(clock ? clock : &qv::SystemClock::instance()),
       m_usProductID(DefaultProductForType(defaultDeviceType)) {
     // The locks live in this process only; the names number the drivers in creation order and
     // appear in the logs (and, in no-device mode, in the serial number).

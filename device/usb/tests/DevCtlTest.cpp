@@ -204,7 +204,7 @@ TEST_F(DevCtlAny, StopAndStart) {
 }
 
 TEST(DevCtlBase, WaitForImageProcessArray) {
-    usb::ManualClock clock(0);
+    qv::ManualClock clock(0);
     std::mutex m;
     EXPECT_EQ(QVDevCtl::WaitForImageProcessArray(&m, 0, 0, clock), QV_ERR_WAIT_TIMEOUT) << "free but no time";
     EXPECT_EQ(QVDevCtl::WaitForImageProcessArray(nullptr, 0, 100, clock), QV_ERR_GENERAL);

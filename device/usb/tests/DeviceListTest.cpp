@@ -17,7 +17,7 @@ namespace {
 constexpr uint16_t kPetrel = 0x1096;
 
 struct DeviceListFixture : ::testing::Test {
-    usb::ManualClock clock;
+    qv::ManualClock clock;
     SimBus bus;
     devtest::FakeHost host;
     QVUSBDriver sheetFed{bus, &host, &clock};

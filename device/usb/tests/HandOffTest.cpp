@@ -76,7 +76,7 @@ QV_IMAGE_PROCESS_PARAMS handOff(FakeHost& host, OpenDevCtl& d, QV_SCAN_PARAMS pa
 
 TEST(HandOff, CarrierSheetTypesAndSmallSheetFlag) {
     FakeHost host;
-    usb::ManualClock clock;
+    qv::ManualClock clock;
     OpenDevCtl d(&host, &clock);
     struct Case {
         uint8_t hw;
@@ -101,7 +101,7 @@ TEST(HandOff, CarrierSheetTypesAndSmallSheetFlag) {
 
 TEST(HandOff, MultiFeedStateResolutionAndSeparation) {
     FakeHost host;
-    usb::ManualClock clock;
+    qv::ManualClock clock;
     OpenDevCtl d(&host, &clock);
     d.set(HW_PETREL_XM, 300, 0);
     EXPECT_EQ(handOff(host, d, {}, true).multiFeed, -1) << "detection off: -1 whatever happened";
@@ -124,7 +124,7 @@ TEST(HandOff, ThrottlesWhenTheImageServerFallsBehind) {
         uint32_t index = 0;
         uint32_t imageServerFileIndex() override { return index; }
     } host;
-    usb::ManualClock clock;
+    qv::ManualClock clock;
     OpenDevCtl d(&host, &clock);
     d.set(HW_FALCON, 300, 0);
     d.setMonitorBase(100);
@@ -144,7 +144,7 @@ TEST(HandOff, ThrottlesWhenTheImageServerFallsBehind) {
 TEST(CarrierJudgement, BandGeometryAndResult) {
     FakeHost host;
     FakeImages images;
-    usb::ManualClock clock;
+    qv::ManualClock clock;
     OpenDevCtl d(&host, &clock);
     const uint8_t jpeg[4] = {0xFF, 0xD8, 0xFF, 0xD9};
     QV_SCAN_PARAMS p{};
@@ -188,7 +188,7 @@ namespace {
 
 struct NoDeviceFixture : ::testing::Test {
     FakeHost host;
-    usb::ManualClock clock;
+    qv::ManualClock clock;
     std::unique_ptr<OpenDevCtl> dev;
     std::string raw;
 

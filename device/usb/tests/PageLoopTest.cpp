@@ -100,6 +100,23 @@ TEST_F(PetrelBatch, SimplexAndDuplexBatchesHandOnEveryPage) {
     }
 }
 
+TEST_F(PetrelBatch, NoPageLoopStartsWithoutAScanHost) {
+    plug();
+    // The same scanner, opened by a device object that nobody listens to.
+    auto orphan = std::make_unique<QVDevCtlPetrel>(nullptr, &clock);
+    ASSERT_EQ(orphan->Initialize(driver.get()), QV_OK);
+    ASSERT_EQ(orphan->CreateDevice(), QV_OK);
+    const QV_PROP list[] = {prop8(PROP_SCAN_FACE, 1), prop16(PROP_X_RES, 300), prop16(PROP_Y_RES, 300),
+                            prop16(PROP_PAPER_SIZE, 4), prop8(PROP_COLOR_MODE, 1)};
+    ASSERT_EQ(orphan->WriteProps(list, 5), QV_OK);
+    load(1, false);
+    const size_t commandsBefore = sim->cdbs().size();
+    EXPECT_EQ(orphan->Start(), QV_ERR_BAD_ARGUMENT);
+    EXPECT_FALSE(orphan->Scanning());
+    EXPECT_EQ(sim->cdbs().size(), commandsBefore) << "no command reached the scanner";
+    orphan->ReleaseDevice();
+}
+
 TEST_F(PetrelBatch, BackOnlyBatchScansAndReadsTheBackSide) {
     open();
     settings(2);

@@ -23,7 +23,7 @@ inline std::vector<uint8_t> fileBytes(const std::string& path) {
 
 // A simulated scanner plugged into a simulated bus, a driver pointing at it and a device object.
 template <typename Device = QVDevCtlPetrel> struct SimDeviceFixture : ::testing::Test {
-    usb::ManualClock clock;
+    qv::ManualClock clock;
     scannersim::SimBus bus;
     FakeHost host;
     std::shared_ptr<scannersim::SimScanner> sim;

@@ -18,7 +18,7 @@ using namespace qv::scannersim;
 namespace {
 
 struct DriverFixture : ::testing::Test {
-    usb::ManualClock clock;
+    qv::ManualClock clock;
     SimBus bus;
     devtest::FakeHost host;
 

@@ -1,4 +1,3 @@
-#include "qv/usb/Clock.h"
 #include "qv/usb/LibusbBackend.h"
 #include "qv/usb/UsbErrors.h"
 
@@ -50,13 +49,4 @@ TEST(LibusbBackend, MapsErrorsToTheDriverCodes) {
     EXPECT_EQ(LibusbBackend::mapTransferStatus(LIBUSB_TRANSFER_STALL), kUsbErrStall);
     EXPECT_EQ(LibusbBackend::mapTransferStatus(LIBUSB_TRANSFER_TIMED_OUT), kUsbErrTimeout);
     EXPECT_EQ(LibusbBackend::mapTransferStatus(LIBUSB_TRANSFER_NO_DEVICE), kUsbErrNoDevice);
-}
-
-TEST(ManualClock, SleepAdvancesTime) {
-    ManualClock clock(0);
-    clock.sleepMillis(120000);
-    EXPECT_EQ(clock.nowMillis(), 120000u);
-    clock.advanceMicros(500);
-    EXPECT_EQ(clock.nowMicros(), 120000500u);
-    EXPECT_EQ(clock.sleptMicros(), 120000000u);
 }

@@ -35,7 +35,7 @@ std::string trimKeyword(const std::vector<uint8_t>& data) {
 } // namespace
 
 SimScanner::SimScanner(SimConfig config, Clock* clock)
-    : m_config(std::move(config)), m_clock(clock ? clock : &SystemClock::shared()), m_eeprom(512, 0),
+    : m_config(std::move(config)), m_clock(clock ? clock : &SystemClock::instance()), m_eeprom(512, 0),
       m_hosei(56, 0), m_offset(6, 0) {
     m_config.productName.resize(16, ' ');
     m_config.firmware.resize(4, '0');

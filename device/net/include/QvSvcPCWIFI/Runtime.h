@@ -1,61 +1,20 @@
 #pragma once
 
 #include "QvSvcPCWIFI/Build.h"
+#include "qv/Clock.h"
 
 #include <QByteArray>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <thread>
 
-// Clock, threads, wake-up descriptors and the datagram gate of the framework's loops.
+// Threads, wake-up descriptors and the datagram gate of the framework's loops.
 
-// The clock every loop of the framework waits on. Tests install a manual clock so that waits of many
-// seconds run in no time.
-class QvSvcPCWIFIClock {
-public:
-    virtual ~QvSvcPCWIFIClock() = default;
-    // Seconds on a monotonic scale.
-    virtual double now() = 0;
-    // Waits until `deadline` (seconds on this clock) or until `keepRunning` is cleared and wakeAll()
-    // is called; false when the wait ended because of the flag.
-    virtual bool waitUntil(double deadline, const std::atomic<bool>& keepRunning) = 0;
-    // Wakes every wait so that it looks at its flag again.
-    virtual void wakeAll() = 0;
-
-    bool waitFor(double seconds, const std::atomic<bool>& keepRunning) {
-        return waitUntil(now() + seconds, keepRunning);
-    }
-
-    static QvSvcPCWIFIClock& shared();
-    // nullptr restores the real clock.
-    static void setShared(std::shared_ptr<QvSvcPCWIFIClock> clock);
-    static std::shared_ptr<QvSvcPCWIFIClock> sharedPtr();
-};
-
-// A clock that moves only when told (tests).
-class QvSvcPCWIFIManualClock : public QvSvcPCWIFIClock {
-public:
-    double now() override;
-    bool waitUntil(double deadline, const std::atomic<bool>& keepRunning) override;
-    void wakeAll() override;
-    void advance(double seconds);
-    // Blocks (real time, at most `timeoutSeconds`) until `count` waits are pending whose deadline
-    // lies ahead (a wait the last advance ended does not count).
-    bool waitForWaiters(int count, double timeoutSeconds = 5);
-    int waiters();
-
-private:
-    std::mutex _m;
-    std::condition_variable _cv;
-    double _now = 1000;
-    std::multiset<double> _deadlines;
-};
+// Every loop of the framework waits on the process's clock (qv::Clock::shared()); tests install a
+// manual clock so that waits of many seconds run in no time.
 
 // A thread that runs one operation; `cancel` joins unless called from the thread itself.
 class QvSvcPCWIFIThread {

@@ -23,7 +23,7 @@ struct QVGrebe_HARDWARE_STATUS {
 
 class QVDevCtlGrebe : public QVDevCtlThrush {
 public:
-    QVDevCtlGrebe(QVScanHost* host, usb::Clock* clock = nullptr);
+    QVDevCtlGrebe(QVScanHost* host, qv::Clock* clock = nullptr);
     ~QVDevCtlGrebe() override;
 
     uint32_t ModeSelect(const uint8_t* page);

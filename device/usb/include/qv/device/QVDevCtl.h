@@ -6,8 +6,8 @@
 // (StopScan), reads counters and device facts (ReadProps) and closes it (ReleaseDevice). Everything
 // that speaks to a particular scanner goes through the virtual Do... steps of the model classes.
 
+#include "qv/Clock.h"
 #include "qv/device/QVDevTypes.h"
-#include "qv/usb/Clock.h"
 
 #include <atomic>
 #include <cstdint>
@@ -30,9 +30,40 @@ struct QVCurlew_HARDWARE_STATUS {
     char hostInfo[32];
 };
 
+// One limit of the property check before a scan: the property (or product) a limit reads, its
+// allowed range (both ends included), and the code and console text of a refusal. Each model keeps
+// its limits as one table, in the order they are checked; the custom-size limits apply only when
+// the paper size is the custom size.
+enum class PropField : uint8_t {
+    ScanFace,
+    XResolution,
+    YResolution,
+    CustomWidth,  // inches
+    CustomLength, // inches
+    WidthDots,    // custom width x X resolution
+    LengthDots,   // custom length x Y resolution
+    MultiFeed,
+    ColorMode,
+    DocumentMode,
+    SkipBlank,
+    Skew,
+    Orientation,
+    Compression,
+};
+
+struct PropLimit {
+    PropField field;
+    double min;
+    double max;
+    uint32_t code;
+    const char* message;
+};
+
+inline constexpr double kNoLowerLimit = -1e300;
+
 class QVDevCtl {
 public:
-    QVDevCtl(QVScanHost* host, usb::Clock* clock = nullptr);
+    QVDevCtl(QVScanHost* host, qv::Clock* clock = nullptr);
     virtual ~QVDevCtl();
     QVDevCtl(const QVDevCtl&) = delete;
     QVDevCtl& operator=(const QVDevCtl&) = delete;
@@ -46,7 +77,7 @@ public:
     uint32_t Start();
     uint32_t StopScan();
     static uint32_t WaitForImageProcessArray(std::mutex* mutex, int32_t pollMicros, int32_t timeoutMs,
-                                             usb::Clock& clock);
+                                             qv::Clock& clock);
 
     // --- virtual operations (the model steps)
     virtual uint32_t DoInitailize(std::string* out) {
@@ -193,7 +224,7 @@ public:
     uint32_t ScannedPaperCount() const { return m_nScannedPaperCount; }
     QVUSBDriver* Driver() const { return m_pobjQVUSBDriver; }
     QVScanHost* Host() const { return m_host; }
-    usb::Clock& clock() { return *m_clock; }
+    qv::Clock& clock() { return *m_clock; }
     bool BatchMode() const { return m_bBatchMode; }
     uint8_t OccupancyField(int i) const { return m_occupancy[i]; }
 
@@ -209,7 +240,7 @@ protected:
     void JoinScanThread();
 
     QVScanHost* m_host;
-    usb::Clock* m_clock;
+    qv::Clock* m_clock;
 
     std::atomic<bool> m_bSystemSleeping{false};
     std::unique_ptr<std::mutex> m_pImageThreadMutex;
@@ -236,6 +267,13 @@ protected:
         uint8_t escanSupport = 0, areaCode = 0, wifiDisabled = 0;
         uint8_t writeOnly[64] = {0}; // ids 19, 20, 42-54 and 56: kept for the models, not read back
     } m_props;
+
+    // The first limit of `limits` that the properties break, null when they keep them all.
+    static const PropLimit* FirstBrokenLimit(const Props& props, const PropLimit* limits, size_t count);
+    template <size_t N>
+    static const PropLimit* FirstBrokenLimit(const Props& props, const PropLimit (&limits)[N]) {
+        return FirstBrokenLimit(props, limits, N);
+    }
 
     uint32_t m_nScannedPaperCount = 0;
     uint8_t m_bCarrierSheetModeFlag = 0;

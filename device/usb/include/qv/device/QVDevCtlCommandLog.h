@@ -3,7 +3,7 @@
 // The device command log for support: each command's name, command block, data sent and received,
 // status, errors and time stamps, in a plain-text file below the user's log folder. Every record
 // opens the file, appends and closes it; the file is moved aside with a time stamp once it grows
-// beyond 10 MiB.
+// beyond 10 MiB. The tick records read the process's clock (qv::Clock::shared()).
 
 #include <cstdint>
 #include <string>
@@ -33,15 +33,15 @@ enum : uint32_t {
 class QVDevCtlCommandLog {
 public:
     // The log file's path (its folder created 0700), rotating an oversized file first; empty when
-    // the folder cannot be made.
+    // the folder cannot be made. The rotated file is named "DeviceLog_<local time, 14 digits>.log";
+    // when that name is taken (a rotation earlier in the same second), "_001", "_002", ... follow
+    // the digits, so that no file is replaced and the newest name still sorts last.
     static std::string GetLogFilePath();
     static void WriteToDeviceLog(const LOG_VALUE& value, uint32_t kind);
     // The format text of a kind, null for kinds above 10.
     static const char* GetLogFormatString(uint32_t kind);
 
     static constexpr uint64_t kRotateSize = 0xA00000; // 10,485,760 bytes
-    // The clock of the tick records, in microseconds (tests replace it).
-    static void SetMicrosecondClock(uint64_t (*clock)());
 };
 
 } // namespace qv::device

@@ -51,7 +51,47 @@ enum : uint32_t {
     QV_ERR_LOCATION_MISMATCH = 0xD0040032,
     QV_ERR_MULTIFEED_AT_LOAD = 0xD0040050,
     QV_ERR_UNKNOWN_SENSE = 0xD004001A,
+    // One number, two uses, both as the scanners report them: the last status byte was
+    // RESERVATION CONFLICT (the error judgement), and a custom paper size out of the model's limits
+    // (the property check). Callers tell the two apart by the operation, never by the number.
     QV_ERR_RESERVATION_CONFLICT = 0xD004001B,
+    QV_ERR_CUSTOM_PAPER_SIZE = QV_ERR_RESERVATION_CONFLICT,
+
+    // Refused scan properties (the property check before a scan).
+    QV_ERR_X_RESOLUTION = 0xD004001C,
+    QV_ERR_Y_RESOLUTION = 0xD004001D,
+    QV_ERR_COLOR_MODE = 0xD004001E,
+    QV_ERR_GAMMA_TYPE = 0xD0040020,
+    QV_ERR_BLANK_SKIP = 0xD0040021,
+    QV_ERR_INCLINATION_ADJUST = 0xD0040022,
+    QV_ERR_COMPRESS_TYPE = 0xD0040023,
+    QV_ERR_SCAN_FACE = 0xD0040025,
+    QV_ERR_DIRECTION_ADJUST = 0xD004002A,
+    QV_ERR_MIXED_PAPER_SIZE = 0xD0040034,
+
+    // Device errors of the sense tables.
+    QV_ERR_INSIDE_DEVICE = 0xD004000D,
+    QV_ERR_ADF_FUSE = 0xD004000E,
+    QV_ERR_BRIGHTNESS = 0xD004000F,
+    QV_ERR_INVALID_COMMAND = 0xD0040011,
+    QV_ERR_INVALID_CDB_FIELD = 0xD0040012,
+    QV_ERR_INVALID_PARAMETER_FIELD = 0xD0040013,
+    QV_ERR_COMMAND_SEQUENCE = 0xD0040014,
+    QV_ERR_WINDOW_COMBINATION = 0xD0040016,
+    QV_ERR_SELECT_RESELECT = 0xD0040017,
+    QV_ERR_INITIATOR_DETECTED = 0xD0040018,
+    QV_ERR_IMAGE_TRANSFER = 0xD0040019,
+    QV_ERR_IMAGE_FLAG_OVERFLOW = 0xD0040040,
+    QV_ERR_STOP_IMMEDIATELY = 0xD0040060, // the scanner asked to stop scanning at once
+    QV_ERR_SCAN_NOT_ENABLED = 0xD00400A2, // also: the scanner is occupied by another host
+    QV_ERR_LAMP_FUSE = 0xD00400C5,
+    QV_ERR_DC_MONITOR = 0xD00400D1,
+    QV_ERR_NO_BATTERY = 0xD00400E0,
+    QV_ERR_BATTERY_TEMPERATURE = 0xD00400E1,
+    QV_ERR_NONSEPARATE_PROTECTION = 0xD00400F0,
+    QV_ERR_PAPER_PROTECTION = 0xD00400F1, // also the paper protection on return scanning
+    QV_ERR_DUPLICATE_PAPER = 0xD00400F2,
+    QV_ERR_ADF_SETUP = 0xD00400F3,
 
     QV_ERR_NOT_VALID = 0xE0010001,
     QV_ERR_NO_LOCK = 0xE0020001,

@@ -6,7 +6,7 @@
 // which a device object holds around a whole exchange of commands, and the interface lock, which
 // serialises single transfers against closing.
 
-#include "qv/usb/Clock.h"
+#include "qv/Clock.h"
 #include "qv/usb/UsbBackend.h"
 
 #include <atomic>
@@ -23,7 +23,7 @@ class QVUSBDriver {
 public:
     // `defaultDeviceType` is the daemon's default hardware type that picks the product id until the
     // device list sets the ids.
-    QVUSBDriver(usb::UsbBackend& backend, QVScanHost* host = nullptr, usb::Clock* clock = nullptr,
+    QVUSBDriver(usb::UsbBackend& backend, QVScanHost* host = nullptr, qv::Clock* clock = nullptr,
                 uint8_t defaultDeviceType = 51);
     ~QVUSBDriver();
     QVUSBDriver(const QVUSBDriver&) = delete;
@@ -62,7 +62,7 @@ public:
     const std::string& InterfaceLockName() const { return m_szInterfaceLockName; }
     uint8_t InPipe() const { return m_inPipeRef; }
     uint8_t OutPipe() const { return m_outPipeRef; }
-    usb::Clock& clock() { return *m_clock; }
+    qv::Clock& clock() { return *m_clock; }
     QVScanHost* host() const { return m_host; }
     // The transfer time-out that applies to the host's current hardware type.
     uint32_t TransferTimeoutMs() const;
@@ -82,7 +82,7 @@ private:
 
     usb::UsbBackend& m_backend;
     QVScanHost* m_host;
-    usb::Clock* m_clock;
+    qv::Clock* m_clock;
 
     std::atomic<uint32_t> m_nLastError{0};
     std::atomic<bool> bValid{false};

@@ -35,7 +35,7 @@ struct Persona {
     std::string productId = "Quvindra Robin  "; // 16 characters
     std::string name = "Simulated scanner";
     std::string serial = "SIM0000001";
-    std::array<uint8_t, 6> mac{0x00, 0x80, 0x17, 0x00, 0x00, 0x01};
+    std::array<uint8_t, 6> mac{0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
     uint32_t controlPort = 53218;
     uint32_t appPort = 53219;
     int16_t interfaceVersion = 256;

@@ -6,7 +6,7 @@
 // faults, the scanner's status, sense state, counters and EEPROM, and per-call fault hooks on the
 // pipes (time-out, stall, short read, bad status, removal). Time-outs advance the injected clock.
 
-#include "qv/usb/Clock.h"
+#include "qv/Clock.h"
 #include "qv/usb/UsbBackend.h"
 
 #include <cstdint>
@@ -79,7 +79,7 @@ class SimBus;
 
 class SimScanner {
 public:
-    explicit SimScanner(SimConfig config = SimConfig(), usb::Clock* clock = nullptr);
+    explicit SimScanner(SimConfig config = SimConfig(), qv::Clock* clock = nullptr);
 
     const SimConfig& config() const { return m_config; }
     usb::UsbDeviceInfo info() const;
@@ -140,7 +140,7 @@ private:
     std::vector<uint8_t> diagnosticReply(uint32_t allocation, bool* known);
 
     SimConfig m_config;
-    usb::Clock* m_clock;
+    qv::Clock* m_clock;
     mutable std::mutex m_mutex;
     SimBus* m_bus = nullptr;
     bool m_removed = false;
