@@ -3,7 +3,6 @@
 #include "StoreCore.h"
 
 #include "QVDBManager/Constants.h"
-#include "QVDBManager/Presets.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,8 +23,20 @@ namespace {
 std::mutex gStaticMutex;
 std::optional<QString> gDefaultStoreURL;
 bool gDefaultStoreURLRead = false;
-std::function<void(TransactionContext&)> gSeeder;
 std::map<std::pair<QString, QString>, ObjectID> gDefaultObjects;
+
+// The hooks live in a function's static so that a layer registering them while the library loads
+// never runs before they are constructed.
+struct Hooks {
+    std::function<void(TransactionContext&)> newStoreSeeder;
+    std::function<void(TransactionContext&)> sharedStoreSeeder;
+    std::function<void(DataStackManager&)> sharedStoreOpened;
+    std::function<void(QVReceiptMO&)> receiptInserted;
+};
+Hooks& hooks() {
+    static Hooks h;
+    return h;
+}
 
 bool defaultWritable(const QString& path) {
     return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
@@ -51,6 +62,12 @@ void migrate(Connection& c) {
         if (s.startsWith("CREATE INDEX")) c.exec(s);
 }
 } // namespace
+
+bool isStoreSeeded(DataStackManager& stack) {
+    FetchRequest r(QVEntityName::dbVersionInfo);
+    r.includesPendingChanges = false;
+    return stack.fetchCount(r) > 0;
+}
 
 QString DataStackManager::operationQueueLabel() {
     return rawValue(QVBundleID::dbManager) + ".SerialQueue";
@@ -127,12 +144,32 @@ std::unique_ptr<DataStackManager> DataStackManager::setUp(const QString& storePa
 
 void DataStackManager::setNewStoreSeeder(std::function<void(TransactionContext&)> seeder) {
     std::lock_guard lock(gStaticMutex);
-    gSeeder = std::move(seeder);
+    hooks().newStoreSeeder = std::move(seeder);
+}
+
+void DataStackManager::setSharedStoreSeeder(std::function<void(TransactionContext&)> seeder) {
+    std::lock_guard lock(gStaticMutex);
+    hooks().sharedStoreSeeder = std::move(seeder);
+}
+
+void DataStackManager::setSharedStoreOpenHandler(std::function<void(DataStackManager&)> handler) {
+    std::lock_guard lock(gStaticMutex);
+    hooks().sharedStoreOpened = std::move(handler);
+}
+
+void DataStackManager::setReceiptInsertHook(std::function<void(QVReceiptMO&)> hook) {
+    std::lock_guard lock(gStaticMutex);
+    hooks().receiptInserted = std::move(hook);
+}
+
+std::function<void(QVReceiptMO&)> DataStackManager::receiptInsertHook() {
+    std::lock_guard lock(gStaticMutex);
+    return hooks().receiptInserted;
 }
 
 std::function<void(TransactionContext&)> DataStackManager::newStoreSeeder() {
     std::lock_guard lock(gStaticMutex);
-    if (gSeeder) return gSeeder;
+    if (hooks().newStoreSeeder) return hooks().newStoreSeeder;
     return [](TransactionContext& t) { t.updateDBVersion(std::nullopt, DBVersion{1.0f, 10.0f, 1.0f}); };
 }
 
@@ -185,17 +222,22 @@ DataStackManager* DataStackManager::shared() {
                 std::function<void(TransactionContext&)> seeder;
                 {
                     std::lock_guard lock(gStaticMutex);
-                    seeder = gSeeder;
+                    seeder = hooks().newStoreSeeder ? hooks().newStoreSeeder : hooks().sharedStoreSeeder;
                 }
-                if (!seeder) seeder = [](TransactionContext& t) { PresetCreator::createPresetData(t); };
+                if (!seeder) seeder = newStoreSeeder();
                 instance->performAndWait([&](TransactionContext& t) { seeder(t); });
             } catch (...) {
                 std::fprintf(stderr, "Failure to create preset data! (%s:%d)\n", __FILE__, __LINE__);
                 std::exit(EXIT_FAILURE);
             }
         }
+        std::function<void(DataStackManager&)> opened;
+        {
+            std::lock_guard lock(gStaticMutex);
+            opened = hooks().sharedStoreOpened;
+        }
         try {
-            DefaultOptions::cacheDefaultMOs(*instance);
+            if (opened) opened(*instance);
         } catch (...) {
             instance.reset();
         }

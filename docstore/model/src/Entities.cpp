@@ -1,8 +1,6 @@
 #include "QVDBManager/Entities.h"
 
 #include "QVDBManager/DataStackManager.h"
-#include "QVDBManager/FolderOperations.h"
-#include "QVDBManager/Presets.h"
 
 #include <QUuid>
 
@@ -61,7 +59,7 @@ void QVReceiptMO::awakeFromInsert() {
     QVContentMO::awakeFromInsert();
     setValue("docType", 4);
     setValue("reserveInteger0", 0);
-    DefaultOptions::applyReceiptDefaults(*this);
+    if (const auto hook = DataStackManager::receiptInsertHook()) hook(*this);
 }
 
 void QVBusinessCardMO::awakeFromInsert() {
@@ -220,9 +218,13 @@ void QVContentMO::putBack(const std::optional<QDateTime>& trashedDate) {
 
 void QVContentMO::rename(const QString& name) {
     // A file name is one path component: nothing that would place the file elsewhere.
-    if (!FolderOperations::isValidName(name))
+    if (!isValidFileName(name))
         throw QVDB_ERROR(ErrorKind::makeParam(QStringLiteral("Invalid file name: ") + name), "rename(_:)");
     setValue("fileName", name);
+}
+
+bool QVContentMO::isValidFileName(const QString& name) {
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains(QChar(0));
 }
 
 void QVContentMO::move(const std::shared_ptr<QVFolderMO>& folder) {

@@ -44,7 +44,7 @@ bool notInTrash(QVFolderMO& f) {
 } // namespace
 
 bool FolderOperations::isValidName(const QString& name) {
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains(QChar(0));
+    return QVContentMO::isValidFileName(name);
 }
 
 std::optional<QString> FolderOperations::renamedIndexPath(const QString& folderURL, const QString& newName) {

@@ -353,10 +353,4 @@ void DefaultOptions::applyReceiptDefaults(QVReceiptMO& receipt) {
     }
 }
 
-bool isStoreSeeded(DataStackManager& stack) {
-    FetchRequest r(QVEntityName::dbVersionInfo);
-    r.includesPendingChanges = false;
-    return stack.fetchCount(r) > 0;
-}
-
 } // namespace qv::db

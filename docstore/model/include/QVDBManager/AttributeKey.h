@@ -39,7 +39,8 @@ public:
         return keyPath(std::vector<QVItemAttributeKey>(keys));
     }
 
-    // Keys of Part of the schema that no entity-specific table lists elsewhere.
+    // Keys of the entities (raw pages, extracted dates and titles, aliases) that no entity-specific
+    // key table lists elsewhere.
     static const QVItemAttributeKey objectIdKey;
     static const QVItemAttributeKey originalFolderKey;
 

@@ -49,10 +49,20 @@ public:
     static void setDefaultStoreURL(std::optional<QString> fileURL);
 
     // What a new store receives in its first transaction. Without a seeder set, setUp() writes the
-    // version record (1.0, 10.0, 1.0) and shared() the full preset data. Set before the stack is
-    // made.
+    // version record (1.0, 10.0, 1.0) and shared() what the shared-store seeder writes (the version
+    // record when there is none). Set before the stack is made.
     static void setNewStoreSeeder(std::function<void(TransactionContext&)> seeder);
     static std::function<void(TransactionContext&)> newStoreSeeder();
+
+    // --- What the layers above the model hand it (the model never calls up into them) ---
+    // The store's domain layer sets these when the library loads: the shared stack's seeder (the
+    // preset data), what shared() does once its store is open and seeded (caching the default
+    // objects; a failure leaves shared() null), and what every new receipt receives after its own
+    // defaults (the default options). Empty by default; setting an empty function removes one.
+    static void setSharedStoreSeeder(std::function<void(TransactionContext&)> seeder);
+    static void setSharedStoreOpenHandler(std::function<void(DataStackManager&)> handler);
+    static void setReceiptInsertHook(std::function<void(QVReceiptMO&)> hook);
+    static std::function<void(QVReceiptMO&)> receiptInsertHook();
 
     ~DataStackManager();
     DataStackManager(const DataStackManager&) = delete;
@@ -154,5 +164,9 @@ private:
     std::unique_ptr<qv::SerialQueue> queue_;
     bool isNewStore_ = false;
 };
+
+// The store was seeded: seeding writes the version record in the same transaction as everything
+// else, so a store without one never completed its seeding.
+QVDB_EXPORT bool isStoreSeeded(DataStackManager& stack);
 
 } // namespace qv::db

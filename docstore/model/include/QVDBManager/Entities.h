@@ -25,7 +25,8 @@ struct QVDB_EXPORT QVContentProcessStatus {
     static constexpr qint64 fromTypeChange = 0x400000;
     static constexpr qint64 fromUserFolder = 0x1000000;
     static constexpr qint64 finished = 0x80000000LL;
-    static constexpr qint64 allExtracting = titleExtracting | summaryExtracting | metaExtracting | AIOCRExtracting;
+    static constexpr qint64 allExtracting =
+        titleExtracting | summaryExtracting | metaExtracting | AIOCRExtracting;
     static qint64 defaultValue();
     static void setDefaultValue(qint64 v);
 };
@@ -75,6 +76,8 @@ public:
     void putBack(const std::optional<QDateTime>& trashedDate = std::nullopt);
     // Fails with param for a name that is not one path component.
     void rename(const QString& fileName);
+    // Whether a name is one path component: not empty, no "/", no NUL, not "." or "..".
+    static bool isValidFileName(const QString& name);
     // Puts the content into a folder and out of any collection.
     void move(const std::shared_ptr<QVFolderMO>& folder);
 };

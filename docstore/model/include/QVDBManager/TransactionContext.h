@@ -1,6 +1,30 @@
 #pragma once
 // One transaction: the operations a transaction's block uses to create, update, delete and fetch
 // objects. Nothing reaches the file until the block returns and the commit succeeds.
+//
+// Design notes
+//
+// States of a transaction (DataStackManager::runTransaction drives them, on the stack's serial
+// queue, one transaction at a time):
+//   open       BEGIN IMMEDIATE has run on the writer; the block runs. Writes collect in the
+//              context's identity map and are flushed into the open SQLite transaction before
+//              every fetch, so fetches see the transaction's own inserts and not its deletes.
+//   poisoned   any SQLite error inside the block (even one the block caught) marks the writer; the
+//              next statement and the commit fail with that error. SQLite may have rolled back on
+//              its own: the writer checks autocommit before every statement.
+//   committed  willSave hooks ran, the last flush and COMMIT succeeded; temporary ids become
+//              permanent, the did-save handler and the save notification run, then the onCommit
+//              hooks in order. Their failures do not undo the save.
+//   ended      rolled back (the block threw, or nothing changed) or committed. From here on the
+//              context refuses writes: a value or relationship set on one of its objects throws
+//              param, and so does reading a relationship of an object whose context is gone.
+//
+// Invariants
+//   - no temporary object id leaves the transaction; after the commit every object's id names
+//     its row;
+//   - a failed transaction leaves the file exactly as before and runs no onCommit hook;
+//   - a transaction started inside a transaction fails at once (param) instead of deadlocking;
+//   - file facts (stat, page counts) are probed before the transaction, never inside it.
 
 #include "QVDBManager/Entities.h"
 #include "QVDBManager/Generators.h"

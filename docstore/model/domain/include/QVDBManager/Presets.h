@@ -74,8 +74,4 @@ struct QVDB_EXPORT DefaultOptions {
     static void applyReceiptDefaults(QVReceiptMO& receipt);
 };
 
-// The store was seeded: seeding writes the version record in the same transaction as everything
-// else, so a store without one never completed its seeding.
-QVDB_EXPORT bool isStoreSeeded(DataStackManager& stack);
-
 } // namespace qv::db
