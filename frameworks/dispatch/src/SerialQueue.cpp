@@ -1,10 +1,12 @@
 #include "QVDispatch/SerialQueue.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QEvent>
 #include <QThread>
 
+#include <deque>
 #include <future>
+#include <mutex>
 
 namespace qv {
 
@@ -12,8 +14,7 @@ namespace {
 thread_local SerialQueue* t_current = nullptr;
 }
 
-SerialQueue::SerialQueue(std::string label)
-    : label_(std::move(label)), state_(std::make_shared<State>()) {
+SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), state_(std::make_shared<State>()) {
     worker_ = std::thread(&SerialQueue::run, this, state_);
 }
 
@@ -38,8 +39,7 @@ void SerialQueue::run(SerialQueue* owner, std::shared_ptr<State> state) {
         {
             std::unique_lock lock(state->mutex);
             state->cv.wait(lock, [&] { return state->stopping || !state->blocks.empty(); });
-            if (state->blocks.empty())
-                break;
+            if (state->blocks.empty()) break;
             block = std::move(state->blocks.front());
             state->blocks.pop_front();
         }
@@ -49,24 +49,24 @@ void SerialQueue::run(SerialQueue* owner, std::shared_ptr<State> state) {
 }
 
 void SerialQueue::async(std::function<void()> block) {
-    if (!block)
-        return;
+    if (!block) return;
+    // Once the block is queued, the worker may run it at once, and a block may destroy the queue:
+    // from then on nothing of the queue object is read. The state stays alive through this copy.
+    const std::shared_ptr<State> state = state_;
     {
-        std::lock_guard lock(state_->mutex);
-        state_->blocks.push_back(std::move(block));
+        std::lock_guard lock(state->mutex);
+        state->blocks.push_back(std::move(block));
     }
-    state_->cv.notify_one();
+    state->cv.notify_one();
 }
 
 bool SerialQueue::sync(const std::function<void()>& block) {
-    if (isCurrent())
-        return false;
+    if (isCurrent()) return false;
     std::promise<void> done;
     auto finished = done.get_future();
     async([&] {
         try {
-            if (block)
-                block();
+            if (block) block();
             done.set_value();
         } catch (...) {
             done.set_exception(std::current_exception());
@@ -78,22 +78,98 @@ bool SerialQueue::sync(const std::function<void()>& block) {
 
 void SerialQueue::syncOrInline(const std::function<void()>& block) {
     if (isCurrent()) {
-        if (block)
-            block();
+        if (block) block();
         return;
     }
     sync(block);
 }
 
-bool SerialQueue::isCurrent() const { return t_current == this; }
+bool SerialQueue::isCurrent() const {
+    return t_current == this;
+}
 
-SerialQueue* SerialQueue::current() { return t_current; }
+SerialQueue* SerialQueue::current() {
+    return t_current;
+}
+
+namespace {
+
+// The main queue: blocks wait in a list of ours, and each event posted to the application's thread
+// runs the oldest. The blocks pass between threads under this mutex rather than inside Qt's
+// events, so the hand-over is one that thread checkers can see.
+class MainQueue : public QObject {
+public:
+    // Queues the block on the application's main queue (made on first use, gone with the
+    // application). Done under the lock, so the queue cannot go meanwhile.
+    static bool async(QCoreApplication* app, std::function<void()> block) {
+        std::lock_guard lock(s_mutex);
+        if (!s_instance || s_app != app) {
+            s_instance = new MainQueue;
+            s_instance->moveToThread(app->thread());
+            s_app = app;
+            qAddPostRoutine(&MainQueue::release); // run, and forgotten, when this application goes
+        }
+        s_instance->blocks_.push_back(std::move(block));
+        QCoreApplication::postEvent(s_instance, new QEvent(runEvent()));
+        return true;
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        bool ours = false;
+        {
+            // Our events are made under the lock; reading one after taking it orders the read
+            // after the making for thread checkers too.
+            std::lock_guard lock(s_mutex);
+            ours = event->type() == runEvent();
+        }
+        if (!ours) return QObject::event(event);
+        runOne();
+        return true;
+    }
+
+private:
+    static QEvent::Type runEvent() {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
+    void runOne() {
+        std::function<void()> block;
+        {
+            std::lock_guard lock(s_mutex);
+            if (blocks_.empty()) return;
+            block = std::move(blocks_.front());
+            blocks_.pop_front();
+        }
+        block();
+    }
+
+    // Blocks still waiting when the application goes are dropped without running, as Qt drops
+    // events that were never delivered.
+    static void release() {
+        std::deque<std::function<void()>> dropped;
+        {
+            std::lock_guard lock(s_mutex);
+            if (s_instance) dropped.swap(s_instance->blocks_);
+            delete s_instance;
+            s_instance = nullptr;
+            s_app = nullptr;
+        }
+    }
+
+    std::deque<std::function<void()>> blocks_;
+    static inline std::recursive_mutex s_mutex; // recursive: moveToThread sends an event while it is held
+    static inline MainQueue* s_instance = nullptr;
+    static inline QCoreApplication* s_app = nullptr;
+};
+
+} // namespace
 
 bool mainQueueAsync(std::function<void()> block) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || !block)
-        return false;
-    return QMetaObject::invokeMethod(app, std::move(block), Qt::QueuedConnection);
+    if (!app || !block) return false;
+    return MainQueue::async(app, std::move(block));
 }
 
 bool isMainThread() {

@@ -19,8 +19,7 @@ TEST(SerialQueue, RunsBlocksInOrderOnOneThread) {
     std::thread::id worker;
     for (int i = 0; i < 100; ++i)
         q.async([&, i] {
-            if (i == 0)
-                worker = std::this_thread::get_id();
+            if (i == 0) worker = std::this_thread::get_id();
             EXPECT_EQ(std::this_thread::get_id(), worker);
             EXPECT_TRUE(q.isCurrent());
             seen.push_back(i);
@@ -102,7 +101,8 @@ TEST(NotificationCenter, DeliversByNameAndSenderInOrder) {
     NotificationCenter& c = NotificationCenter::defaultCenter();
     int senderA = 0, senderB = 0;
     std::vector<QString> log;
-    auto t1 = c.addObserver("N", nullptr, [&](const Notification& n) { log.push_back("any:" + n.userInfo["k"].toString()); });
+    auto t1 = c.addObserver(
+        "N", nullptr, [&](const Notification& n) { log.push_back("any:" + n.userInfo["k"].toString()); });
     auto t2 = c.addObserver("N", &senderA, [&](const Notification&) { log.push_back("A"); });
     auto t3 = c.addObserver("Other", nullptr, [&](const Notification&) { log.push_back("other"); });
     c.post("N", &senderA, {{"k", "1"}});
@@ -129,4 +129,21 @@ TEST(NotificationCenter, ObserverMayRemoveAnotherDuringDelivery) {
     c.addObserver("M", nullptr, [&](const Notification&) { log.push_back(3); });
     c.post("N");
     EXPECT_EQ(log, (std::vector<int>{1, 3}));
+}
+
+TEST(MainQueue, ServesEachApplicationInTurn) {
+    for (int round = 0; round < 2; ++round) {
+        int argc = 0;
+        QCoreApplication app(argc, nullptr);
+        bool ran = false;
+        std::thread([&] {
+            EXPECT_TRUE(mainQueueAsync([&] {
+                ran = true;
+                app.quit();
+            }));
+        }).join();
+        QTimer::singleShot(5000, &app, &QCoreApplication::quit);
+        app.exec();
+        EXPECT_TRUE(ran) << "round " << round;
+    }
 }

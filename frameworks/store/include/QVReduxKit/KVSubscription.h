@@ -80,10 +80,14 @@ public:
 // disappeared or changed by AnyWrapper's equality. When its last listener leaves, an observer
 // detaches from its parent (or store) for good.
 //
-// Subscribing takes the locks in the order key-path observer, root observer, store; leaving takes
-// the store lock first, then the observer locks, as a listener leaving from inside a notification
-// pass does. Notification passes run under the store lock and take no observer lock: they read a
-// snapshot of each listener table.
+// Lock order, everywhere: a key-path observer's lock, then the root observer's, then the store's.
+// Subscribing nests them in that order; leaving takes them one after the other in that order, never
+// holding one while it waits for the next, and ends by taking the store lock once, so that a pass
+// calling the listener on another thread has finished when unsubscribe() returns. Notification
+// passes run under the store lock and take no observer lock: they read a snapshot of each listener
+// table. A listener leaving from inside a pass (its thread holds the store lock) takes no observer
+// lock: it is out of the table at once, so the pass calls it no more, and its observers detach on the
+// store's dispatch queue right after the pass.
 template <class S>
 class QVREDUX_EXPORT KVSubscription : public StateListenerType<S>,
                                       public ObservableType,
@@ -125,22 +129,7 @@ public:
         if (std::optional<Pair> picked = pickState(std::nullopt, currentState()))
             listener->next(picked->first, picked->second);
         std::shared_ptr<KVSubscription> self = this->shared_from_this();
-        return std::make_shared<Unsubscriber>([self, id] {
-            // The store lock comes first here, before any observer lock: a listener leaving from
-            // inside a notification pass already holds it, so a thread that took an observer lock
-            // and then waited for the store's could deadlock with it. Passes run under the store
-            // lock: once it is ours, none is calling this listener, and none will again, so the
-            // listener may be destroyed when this returns.
-            StorePtr<S> store = self->owningStore();
-            std::unique_lock<std::recursive_mutex> storeLock;
-            if (store) storeLock = std::unique_lock(store->storeLock());
-            std::lock_guard inner(self->lock_);
-            {
-                std::lock_guard table(self->tableMutex_);
-                self->kvListeners_.erase(id);
-            }
-            self->tryUnsubscribeSelf();
-        });
+        return std::make_shared<Unsubscriber>([self, id] { self->leave(id); });
     }
 
     void trySubscribeSelf() {
@@ -153,17 +142,21 @@ public:
                 store->subscribe(std::static_pointer_cast<ListenerType>(this->shared_from_this()));
     }
 
+    // Detaches this observer from its parent (or store) for good when it has no listener left.
     void tryUnsubscribeSelf() {
-        std::lock_guard lock(lock_);
+        UnsubscriberPtr unsubscriber;
         {
-            std::lock_guard table(tableMutex_);
-            if (!kvListeners_.empty()) return;
-        }
-        if (UnsubscriberPtr unsubscriber = std::move(unsubscriber_)) {
+            std::lock_guard lock(lock_);
+            {
+                std::lock_guard table(tableMutex_);
+                if (!kvListeners_.empty()) return;
+            }
+            unsubscriber = std::move(unsubscriber_);
             unsubscriber_.reset();
-            detached_ = true;
-            unsubscriber->unsubscribe();
+            if (unsubscriber) detached_ = true;
         }
+        // Called without this observer's lock: the parent's and the store's come after it.
+        if (unsubscriber) unsubscriber->unsubscribe();
     }
 
     bool isAttached() const {
@@ -206,6 +199,29 @@ public:
     }
 
 private:
+    void eraseListener(std::uint64_t id) {
+        std::lock_guard table(tableMutex_);
+        kvListeners_.erase(id);
+    }
+
+    void leave(std::uint64_t id) {
+        StorePtr<S> store = owningStore();
+        if (store && store->storeLock().isHeldByCurrentThread()) {
+            eraseListener(id);
+            std::shared_ptr<KVSubscription> self = this->shared_from_this();
+            store->dispatchQueue()->async([self] { self->tryUnsubscribeSelf(); });
+            return;
+        }
+        {
+            std::lock_guard lock(lock_);
+            eraseListener(id);
+        }
+        tryUnsubscribeSelf();
+        // Passes run under the store lock: once it has been ours, none is calling this listener,
+        // and none will again, so the listener may be destroyed when this returns.
+        if (store) std::lock_guard wait(store->storeLock());
+    }
+
     StorePtr<S> owningStore() const {
         if (StorePtr<S> store = store_.lock()) return store;
         return parent_ ? parent_->owningStore() : nullptr;

@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <atomic>
 #include <concepts>
 #include <cstdint>
 #include <map>
@@ -44,6 +45,35 @@ template <class S> QVariant stateToVariant(const std::optional<S>& state) {
     else
         return QVariant::fromValue(*state);
 }
+
+// The store lock: recursive, and it knows whether the calling thread holds it, so that a listener
+// leaving from inside a notification pass (which holds it) can leave without taking the observer
+// locks that come before it in the lock order.
+class StoreLock {
+public:
+    void lock() {
+        mutex_.lock();
+        if (depth_++ == 0) owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    }
+    bool try_lock() {
+        if (!mutex_.try_lock()) return false;
+        if (depth_++ == 0) owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        return true;
+    }
+    void unlock() {
+        if (--depth_ == 0) owner_.store(std::thread::id(), std::memory_order_relaxed);
+        mutex_.unlock();
+    }
+    // Only the holder can see its own id here, so a relaxed read is enough.
+    bool isHeldByCurrentThread() const {
+        return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
+    }
+
+private:
+    std::recursive_mutex mutex_;
+    std::atomic<std::thread::id> owner_{};
+    int depth_ = 0; // guarded by mutex_
+};
 
 namespace detail {
 // Queues of a store: its default dispatch queue and its notification queue (labels from the
@@ -195,8 +225,9 @@ public:
     }
 
     const std::shared_ptr<SerialQueue>& dispatchQueue() const { return dispatchQueue_; }
-    // The store lock: guards the subscriptions and every listener call.
-    std::recursive_mutex& storeLock() const { return storeLock_; }
+    // The store lock: guards the subscriptions and every listener call. It comes last in the lock
+    // order (key-path observer, root observer, store).
+    StoreLock& storeLock() const { return storeLock_; }
 
     // Not used by the library; kept for callers that record what they applied.
     std::optional<std::vector<Middleware<S>>> middlewares;
@@ -274,7 +305,7 @@ private:
     mutable std::mutex stateMutex_; // guards state_ and rootReducer_
     std::optional<S> state_;
     ReducerPtr<S> rootReducer_;
-    mutable std::recursive_mutex storeLock_;
+    mutable StoreLock storeLock_;
     NumKeyGenerator idGenerator_{0};
     std::map<std::uint64_t, ListenerPtr> subscriptions_;
     std::unique_ptr<SerialQueue> postNoteQueue_;
