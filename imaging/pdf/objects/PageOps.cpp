@@ -413,10 +413,10 @@ int* QvSvcPDFGetNeedExchangeIndexFromFile(const char* path, int* outCount) {
 
 int QvSvcPDFExchangePDFWithKit(const char* path, const char* source, const int* targetIndexes, int count,
                                const char* output) {
-    if (!path || !source || !output || !targetIndexes || count <= 0) return -50;
+    if (!path || !source || !output || !targetIndexes || count <= 0) return QVPDF_ERR_PARAM_MISSING;
     {
         PDFParser probe;
-        if (!probe.parserEx(path)) return -6;
+        if (!probe.parserEx(path)) return QVPDF_ERR_PAGE_DATA;
     }
     std::vector<const char*> sources(static_cast<size_t>(count), source);
     std::vector<int> srcIdx(static_cast<size_t>(count));
@@ -429,41 +429,43 @@ int QvSvcPDFExchangePDFWithKit(const char* path, const char* source, const int* 
 int QvSvcPDFMergePDFWithKit(const char* first, int firstPage, int firstCount, const char* second,
                             int secondPage, int secondCount, const char* output) {
     if (!first || !second || !output || !*output) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     if (!VailatePDFPath(first) || !VailatePDFPath(second)) {
-        PDFLOG(-4, "Parameter error!");
-        return -4;
+        PDFLOG(QVPDF_ERR_FILE_NOT_FOUND, "Parameter error!");
+        return QVPDF_ERR_FILE_NOT_FOUND;
     }
     // The first file is edited at the object level: the pages outside its range go, and the
     // second file's pages are copied in with everything they use.
     PDFParser a;
     if (!a.parserEx(first)) {
-        if (a.file().isEncrypted()) return PDFLOG(-5, "pdf frist has password"), -5;
-        return PDFLOG(-1, "cannt create first pdf with url"), -1;
+        if (a.file().isEncrypted())
+            return PDFLOG(QVPDF_ERR_PASSWORD, "pdf frist has password"), QVPDF_ERR_PASSWORD;
+        return PDFLOG(QVPDF_ERR_FAILED, "cannt create first pdf with url"), QVPDF_ERR_FAILED;
     }
     int na = a.pageCount();
     if (firstCount > 0 && (firstPage < 0 || firstPage + firstCount > na))
-        return PDFLOG(-2, "range param error!"), -2;
+        return PDFLOG(QVPDF_ERR_PARAMETER, "range param error!"), QVPDF_ERR_PARAMETER;
     PdfFile b;
     if (!b.load(second) || (b.isUnlocked() && !b.buildPages()))
-        return PDFLOG(-1, "cannt create second pdf with url"), -1;
-    if (b.isEncrypted()) return PDFLOG(-5, "pdf second has password"), -5;
+        return PDFLOG(QVPDF_ERR_FAILED, "cannt create second pdf with url"), QVPDF_ERR_FAILED;
+    if (b.isEncrypted()) return PDFLOG(QVPDF_ERR_PASSWORD, "pdf second has password"), QVPDF_ERR_PASSWORD;
     int nb = b.pageCount();
     if (secondCount > 0 && (secondPage < 0 || secondPage + secondCount > nb))
-        return PDFLOG(-2, "range param error!"), -2;
+        return PDFLOG(QVPDF_ERR_PARAMETER, "range param error!"), QVPDF_ERR_PARAMETER;
     if (firstCount > 0 && firstCount < na) {
         std::vector<int> removal(static_cast<size_t>(firstPage), 0);
         removal.insert(removal.end(), static_cast<size_t>(na - firstPage - firstCount), firstCount);
-        if (!process(a, removal, {}, {})) return PDFLOG(-7, "write file failed"), -7;
+        if (!process(a, removal, {}, {}))
+            return PDFLOG(QVPDF_ERR_WRITE, "write file failed"), QVPDF_ERR_WRITE;
     }
     Object rootRef = a.resolve(a.file().trailer().get("Root")).get("Pages");
     PDFParser::Obj* root = rootRef.isRef() ? a.get(rootRef.ref.num) : nullptr;
-    if (!root) return PDFLOG(-7, "write file failed"), -7;
+    if (!root) return PDFLOG(QVPDF_ERR_WRITE, "write file failed"), QVPDF_ERR_WRITE;
     Object rd = root->value.clone();
     Object kids = a.resolve(rd.get("Kids"));
-    if (!kids.isArray()) return PDFLOG(-7, "write file failed"), -7;
+    if (!kids.isArray()) return PDFLOG(QVPDF_ERR_WRITE, "write file failed"), QVPDF_ERR_WRITE;
     kids = kids.clone();
     std::map<uint32_t, uint32_t> map;
     int from = secondCount > 0 ? secondPage : 0, to = secondCount > 0 ? secondPage + secondCount : nb;
@@ -488,25 +490,26 @@ int QvSvcPDFMergePDFWithKit(const char* first, int firstPage, int firstCount, co
            Object::integer((count.isNumber() ? static_cast<int64_t>(count.number()) : 0) + (to - from)));
     a.change(rootRef.ref.num, rd);
     // Neither input is ever replaced (the first one is refused by the writer itself).
-    if (sameFile(second, output)) return PDFLOG(-7, "write file failed"), -7;
-    if (!a.write(output)) return PDFLOG(-7, "write file failed"), -7;
+    if (sameFile(second, output)) return PDFLOG(QVPDF_ERR_WRITE, "write file failed"), QVPDF_ERR_WRITE;
+    if (!a.write(output)) return PDFLOG(QVPDF_ERR_WRITE, "write file failed"), QVPDF_ERR_WRITE;
     return 0;
 }
 
 int QvSvcPDFSetPDFAttributeWithKit(const char* path, const char* const* keys, const char* const* values,
                                    int count) {
     if (!path || !*path || !keys || !values || count <= 0) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     if (!VailatePDFPath(path)) {
-        PDFLOG(-4, "cannt find file");
-        return -4;
+        PDFLOG(QVPDF_ERR_FILE_NOT_FOUND, "cannt find file");
+        return QVPDF_ERR_FILE_NOT_FOUND;
     }
     PDFParser e;
     if (!e.parserEx(path)) {
-        if (e.error() == "encrypted file") return PDFLOG(-5, "pdf has password"), -5;
-        return PDFLOG(-1, "cannt create pdf with url"), -1;
+        if (e.error() == "encrypted file")
+            return PDFLOG(QVPDF_ERR_PASSWORD, "pdf has password"), QVPDF_ERR_PASSWORD;
+        return PDFLOG(QVPDF_ERR_FAILED, "cannt create pdf with url"), QVPDF_ERR_FAILED;
     }
     for (int k = 0; k < count; ++k) {
         if (!keys[k] || !values[k]) continue;
@@ -553,15 +556,15 @@ int QvSvcPDFSetPDFAttributeWithKit(const char* path, const char* const* keys, co
     buf.push_back(0);
     int fd = ::mkstemp(buf.data());
     if (fd < 0) {
-        PDFLOG(-7, "cannt write pdf file");
-        return -7;
+        PDFLOG(QVPDF_ERR_WRITE, "cannt write pdf file");
+        return QVPDF_ERR_WRITE;
     }
     ::close(fd);
     std::string tmp = buf.data();
     if (!e.write(tmp) || ::rename(tmp.c_str(), path) != 0) {
         ::unlink(tmp.c_str());
-        PDFLOG(-7, "cannt write pdf file");
-        return -7;
+        PDFLOG(QVPDF_ERR_WRITE, "cannt write pdf file");
+        return QVPDF_ERR_WRITE;
     }
     return 0;
 }

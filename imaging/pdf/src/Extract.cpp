@@ -185,20 +185,20 @@ int ColorSpaceFromName(const std::string& name, int& components) {
     else if (name == "DeviceGray" || name == "CalGray" || name == "G")
         components = 1;
     else
-        return -1;
+        return QVPDF_ERR_FAILED;
     return 0;
 }
 
 int ParseSubColorSpace(PdfFile& f, const Object& arrIn, int& components, int depth) {
     Object arr = f.resolve(arrIn);
-    if (!arr.isArray() || arr.arr->empty() || depth > 8) return -50;
+    if (!arr.isArray() || arr.arr->empty() || depth > 8) return QVPDF_ERR_PARAM_MISSING;
     Object first = f.resolve((*arr.arr)[0]);
     if (!first.isName()) {
-        PDFLOG(-50, "cannt get name from array");
-        return -50;
+        PDFLOG(QVPDF_ERR_PARAM_MISSING, "cannt get name from array");
+        return QVPDF_ERR_PARAM_MISSING;
     }
     if (first.str == "Indexed" || first.str == "I") {
-        if (arr.arr->size() < 2) return -50;
+        if (arr.arr->size() < 2) return QVPDF_ERR_PARAM_MISSING;
         Object base = f.resolve((*arr.arr)[1]);
         if (base.isArray()) {
             int rc = ParseSubColorSpace(f, base, components, depth + 1);
@@ -207,26 +207,26 @@ int ParseSubColorSpace(PdfFile& f, const Object& arrIn, int& components, int dep
         }
         if (base.isName()) {
             if (ColorSpaceFromName(base.str, components)) {
-                PDFLOG(-1, "ColorSpaceFromName error");
-                return -1;
+                PDFLOG(QVPDF_ERR_FAILED, "ColorSpaceFromName error");
+                return QVPDF_ERR_FAILED;
             }
             return 0;
         }
-        PDFLOG(-50, "ColorSpace error");
-        return -50;
+        PDFLOG(QVPDF_ERR_PARAM_MISSING, "ColorSpace error");
+        return QVPDF_ERR_PARAM_MISSING;
     }
     if (first.str == "ICCBased") {
         Object s = arr.arr->size() > 1 ? f.resolve((*arr.arr)[1]) : Object{};
         if (!s.isStream()) {
-            PDFLOG(-108, "cannt get array from stream");
-            return -108;
+            PDFLOG(QVPDF_ERR_STRUCTURE, "cannt get array from stream");
+            return QVPDF_ERR_STRUCTURE;
         }
         Object alt = f.resolve(s.get("Alternate"));
         if (alt.isName()) return ColorSpaceFromName(alt.str, components) ? -1 : 0;
         int n = static_cast<int>(f.resolve(s.get("N")).number());
         if (n != 1 && n != 3 && n != 4) {
-            PDFLOG(-1, "outSpp value is unknow");
-            return -1;
+            PDFLOG(QVPDF_ERR_FAILED, "outSpp value is unknow");
+            return QVPDF_ERR_FAILED;
         }
         components = n;
         return 0;
@@ -238,13 +238,13 @@ int ParseSubColorSpace(PdfFile& f, const Object& arrIn, int& components, int dep
         anyName = true;
         if (ColorSpaceFromName(o.str, components) == 0) return 0;
     }
-    return anyName ? -1 : -50;
+    return anyName ? QVPDF_ERR_FAILED : QVPDF_ERR_PARAM_MISSING;
 }
 
 int ParseColorSpace(PdfFile& f, const Object& dict, int& components) {
     if (!dict.isDict()) {
-        PDFLOG(-50, "Parameter error!");
-        return -50;
+        PDFLOG(QVPDF_ERR_PARAM_MISSING, "Parameter error!");
+        return QVPDF_ERR_PARAM_MISSING;
     }
     Object cs = f.resolve(dict.get("ColorSpace"));
     if (cs.isArray()) {
@@ -254,12 +254,12 @@ int ParseColorSpace(PdfFile& f, const Object& dict, int& components) {
     }
     if (cs.isName()) {
         if (ColorSpaceFromName(cs.str, components)) {
-            PDFLOG(-1, "ColorSpaceFromName error");
-            return -1;
+            PDFLOG(QVPDF_ERR_FAILED, "ColorSpaceFromName error");
+            return QVPDF_ERR_FAILED;
         }
         return 0;
     }
-    return -50;
+    return QVPDF_ERR_PARAM_MISSING;
 }
 
 bool _judgeIsMonochromeImage(PdfFile& f, const Object& d) {
@@ -300,28 +300,28 @@ bool IsOldColorSpaceForMonochrome(PdfFile& f, const Object& d) {
 
 int ParsePdfStream(PdfFile& f, const Object& stream, int mode, ImageDescription_QueltPDFLib** out) {
     if (!stream.isStream() || !out) {
-        PDFLOG(-50, "Parameter error!");
-        return -50;
+        PDFLOG(QVPDF_ERR_PARAM_MISSING, "Parameter error!");
+        return QVPDF_ERR_PARAM_MISSING;
     }
     Object sub = f.resolve(stream.get("Subtype"));
     Object bpcO = f.resolve(stream.get("BitsPerComponent"));
     Object wO = f.resolve(stream.get("Width")), hO = f.resolve(stream.get("Height"));
     bool mask =
         f.resolve(stream.get("ImageMask")).type == ObjType::Bool && f.resolve(stream.get("ImageMask")).b;
-    if (!sub.isName()) return -108;
-    if (!bpcO.isNumber() && !mask) return -108;
-    if (!wO.isNumber() || !hO.isNumber()) return -108;
+    if (!sub.isName()) return QVPDF_ERR_STRUCTURE;
+    if (!bpcO.isNumber() && !mask) return QVPDF_ERR_STRUCTURE;
+    if (!wO.isNumber() || !hO.isNumber()) return QVPDF_ERR_STRUCTURE;
     if (!sub.isName("Image")) {
-        PDFLOG(-108, "is not image type");
-        return -108;
+        PDFLOG(QVPDF_ERR_STRUCTURE, "is not image type");
+        return QVPDF_ERR_STRUCTURE;
     }
     int bpc = mask ? 1 : static_cast<int>(bpcO.number());
     int comps = 0;
     if (mask) {
         comps = 0;
     } else if (mode == 1) {
-        PDFLOG(-108, "cannt find input image type");
-        return -108;
+        PDFLOG(QVPDF_ERR_STRUCTURE, "cannt find input image type");
+        return QVPDF_ERR_STRUCTURE;
     } else if (_judgeIsMonochromeImage(f, stream)) {
         bpc = 1;
         comps = 1;
@@ -341,7 +341,7 @@ int ParsePdfStream(PdfFile& f, const Object& stream, int mode, ImageDescription_
     }
     (*out)->depth = static_cast<int16_t>(depth);
     double w = wO.number(), h = hO.number();
-    if (w < 0 || h < 0 || w > 1e9 || h > 1e9) return -108;
+    if (w < 0 || h < 0 || w > 1e9 || h > 1e9) return QVPDF_ERR_STRUCTURE;
     (*out)->width = static_cast<int32_t>(w);
     (*out)->height = static_cast<int32_t>(h);
     return 0;
@@ -466,24 +466,24 @@ int ParserDPIFromPDFPage(PdfFile& f, int pageIndex) {
 int pageSizeInfo(PdfFile& f, int pageIndex, int box, ImageDescription_QueltPDFLib& d) {
     Object page = f.page(pageIndex);
     if (!page.isDict()) {
-        PDFLOG(-6, "cannt get pageDict info");
-        return -6;
+        PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get pageDict info");
+        return QVPDF_ERR_PAGE_DATA;
     }
     PageBoxes media;
     if (!readBox(f, f.inherited(pageIndex, "MediaBox"), media)) {
-        PDFLOG(-6, "cannt get MediaBox info from dict");
-        return -6;
+        PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get MediaBox info from dict");
+        return QVPDF_ERR_PAGE_DATA;
     }
     double pw = std::fabs(media.width()), ph = std::fabs(media.height());
     if (pw < 1 || ph < 1 || pw > 14400 * 100 || ph > 14400 * 100) {
-        PDFLOG(-6, "cannt get MediaBox real from dict");
-        return -6;
+        PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get MediaBox real from dict");
+        return QVPDF_ERR_PAGE_DATA;
     }
     Object res = f.inherited(pageIndex, "Resources");
     if (!res.isDict()) PDFLOG(0, "cannt get Resources from dict");
     Object img = res.isDict() ? FindImageStream(f, res, nullptr, false) : Object{};
     ImageDescription_QueltPDFLib** tmp = newDescription();
-    if (!tmp) return -1;
+    if (!tmp) return QVPDF_ERR_FAILED;
     int rc = 0;
     if (!img.isNull()) {
         rc = ParsePdfStream(f, img, 0, tmp);
@@ -569,19 +569,19 @@ TextScan scanText(const std::vector<ContentOp>& ops, int& mode) {
 
 int ParseTextInfoFromContentsStream(PdfFile& f, const Object& stream, uint8_t* visible, uint8_t* hasText) {
     if (!stream.isStream() || !visible || !hasText) {
-        PDFLOG(-50, "param error !");
-        return -50;
+        PDFLOG(QVPDF_ERR_PARAM_MISSING, "param error !");
+        return QVPDF_ERR_PARAM_MISSING;
     }
     *visible = *hasText = 0;
     std::string data;
     if (!f.decodeStream(stream, data)) {
-        PDFLOG(-108, "cannt get data from content stream");
-        return -108;
+        PDFLOG(QVPDF_ERR_STRUCTURE, "cannt get data from content stream");
+        return QVPDF_ERR_STRUCTURE;
     }
     std::vector<ContentOp> ops;
     if (!tokenizeContent(data, ops)) {
-        PDFLOG(-108, "cannt get string from data");
-        return -108;
+        PDFLOG(QVPDF_ERR_STRUCTURE, "cannt get string from data");
+        return QVPDF_ERR_STRUCTURE;
     }
     int mode = 0;
     TextScan s = scanText(ops, mode);
@@ -622,21 +622,21 @@ bool HasHeaderFooterWatermarkInResourcesDic(PdfFile& f, const Object& resources)
 
 int acquirePageContents(PdfFile& f, int pageIndex, int* flags) {
     if (!flags || pageIndex < 0) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     if (f.isEncrypted()) {
         *flags |= QVPDF_CONTENTS_ENCRYPTED;
         if (!f.isUnlocked()) return 0;
     }
     if (pageIndex >= f.pageCount()) {
-        PDFLOG(-2, "Page index Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Page index Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     Object page = f.page(pageIndex);
     if (!page.isDict()) {
-        PDFLOG(-6, "cannt get pageDict info");
-        return -6;
+        PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get pageDict info");
+        return QVPDF_ERR_PAGE_DATA;
     }
     Object annots = f.resolve(page.get("Annots"));
     if (annots.isArray())
@@ -656,8 +656,8 @@ int acquirePageContents(PdfFile& f, int pageIndex, int* flags) {
             std::string data;
             std::vector<ContentOp> ops;
             if (!f.decodeStream(s, data) || !tokenizeContent(data, ops)) {
-                PDFLOG(-6, "cannt get string info");
-                return -6;
+                PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get string info");
+                return QVPDF_ERR_PAGE_DATA;
             }
             TextScan t = scanText(ops, mode);
             if (t.hasText) *flags |= QVPDF_CONTENTS_HAS_TEXT;

@@ -399,9 +399,9 @@ bool validCodePoint(uint32_t cp) {
 
 int drawOneLine(QvPDFContext* c, const std::u32string& text, double x0, double y0, double x1, double y1,
                 bool vertical, int lang, int fontSize) {
-    if (text.empty()) return 6;
+    if (text.empty()) return QVPDF_TEXT_NO_LINE;
     std::string name = fontNameFor(lang);
-    if (name.empty()) return 10;
+    if (name.empty()) return QVPDF_TEXT_NO_FONT;
     FontRes& f = fontFor(c, name);
     double size = fontSize > 0 ? fontSize : std::max(1.0, vertical ? (x1 - x0) : (y1 - y0));
     std::string hex;
@@ -428,14 +428,14 @@ int drawOneLine(QvPDFContext* c, const std::u32string& text, double x0, double y
 }
 
 int drawText(_OcrPageResults* ocr, QvPDFContext* c, int lang) {
-    if (!c || !c->inPage || !ocr) return 6;
-    if (!ocr->pImage) return 6;
+    if (!c || !c->inPage || !ocr) return QVPDF_TEXT_NO_LINE;
+    if (!ocr->pImage) return QVPDF_TEXT_NO_LINE;
     const KELVAIMG& img = *ocr->pImage;
-    if (img.nXReso <= 0 || img.nYReso <= 0) return 6;
+    if (img.nXReso <= 0 || img.nYReso <= 0) return QVPDF_TEXT_NO_LINE;
     double ph = img.nXReso / 72.0, pv = img.nYReso / 72.0;
     int64_t H = img.nHeight, W = img.nWidth;
     if (ocr->nBlockCount <= 0) return 0;
-    if (!ocr->pBlocks) return 6;
+    if (!ocr->pBlocks) return QVPDF_TEXT_NO_LINE;
     for (int b = 0; b < ocr->nBlockCount; ++b) {
         const _OcrBlockResults& blk = ocr->pBlocks[b];
         if (blk.nLineCount <= 0 || !blk.pLines) continue;
@@ -461,7 +461,7 @@ int drawText(_OcrPageResults* ocr, QvPDFContext* c, int lang) {
             int err = drawOneLine(c, text, x0, y0, x1, y1, vertical, lang, points);
             if (err) {
                 PDFLOG(err, "err = " + std::to_string(err));
-                if (err == 10) return 10;
+                if (err == QVPDF_TEXT_NO_FONT) return QVPDF_TEXT_NO_FONT;
             }
         }
     }
@@ -608,8 +608,8 @@ extern "C" {
 
 int QvSvcPDFCreateEmptyFileWithQuartz(const char* path, QvPDFContextRef* outHandle) {
     if (!path || !*path || !outHandle) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     struct stat st {};
     bool pending = false;
@@ -620,8 +620,8 @@ int QvSvcPDFCreateEmptyFileWithQuartz(const char* path, QvPDFContextRef* outHand
                 if (o->open && o->path == path) pending = true;
     }
     if (pending || ::lstat(path, &st) == 0) {
-        PDFLOG(-3, "pdf file is exist");
-        return -3;
+        PDFLOG(QVPDF_ERR_FILE_EXISTS, "pdf file is exist");
+        return QVPDF_ERR_FILE_EXISTS;
     }
     // The document is written into an unnamed file in the destination's folder and gets its
     // name only when it is complete, so that no half-written file is ever seen under it.
@@ -643,8 +643,8 @@ int QvSvcPDFCreateEmptyFileWithQuartz(const char* path, QvPDFContextRef* outHand
         }
     }
     if (fd < 0) {
-        PDFLOG(-1, "fail to create CGContextRef");
-        return -1;
+        PDFLOG(QVPDF_ERR_FAILED, "fail to create CGContextRef");
+        return QVPDF_ERR_FAILED;
     }
     auto* c = new QvPDFContext;
     c->path = path;
@@ -663,13 +663,13 @@ int QvSvcPDFCreateEmptyFileWithQuartz(const char* path, QvPDFContextRef* outHand
 int QvSvcPDFAddImageWithQuartz(QvPDFContextRef handle, QvImageRef image, _OcrPageResults* ocr, int langID,
                                int hRes, int vRes, QvRect pageRect) {
     if (!usable(handle) || !image || handle->inPage) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     if (!(pageRect.width > 0) || !(pageRect.height > 0) || pageRect.width > 14400 * 100 ||
         pageRect.height > 14400 * 100) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     beginPage(handle);
     uint32_t imgNum = writeImage(handle, *image);
@@ -685,8 +685,8 @@ int QvSvcPDFAddImageWithQuartz(QvPDFContextRef handle, QvImageRef image, _OcrPag
 int QvSvcPDFAddPDFPageWithQuartz(QvPDFContextRef handle, QvPDFPageRef page, _OcrPageResults* ocr,
                                  int langID) {
     if (!usable(handle) || !page || !page->doc || handle->inPage) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     QvPDFDocument* doc = page->doc;
     std::lock_guard<std::recursive_mutex> g(doc->lock);
@@ -695,7 +695,7 @@ int QvSvcPDFAddPDFPageWithQuartz(QvPDFContextRef handle, QvPDFPageRef page, _Ocr
     int rc = QvSvcPDFGetPageSizeInfo(page, 1, &depth, &hRes, &vRes, &w, &h);
     if (rc != 0) return rc;
     PageBoxes crop;
-    if (!pageBox(f, page->index, 1, crop)) return -6;
+    if (!pageBox(f, page->index, 1, crop)) return QVPDF_ERR_PAGE_DATA;
     int rot = std::abs(pageRotation(f, page->index)) % 360;
     double cw = std::fabs(crop.width()), ch = std::fabs(crop.height());
     double llx = std::min(crop.llx, crop.urx), lly = std::min(crop.lly, crop.ury);
@@ -719,8 +719,8 @@ int QvSvcPDFAddPDFPageWithQuartz(QvPDFContextRef handle, QvPDFPageRef page, _Ocr
     for (const auto& s : streams) {
         std::string dec;
         if (!f.decodeStream(s, dec)) {
-            PDFLOG(-6, "cannt get data from content stream");
-            return -6;
+            PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get data from content stream");
+            return QVPDF_ERR_PAGE_DATA;
         }
         content += dec;
         content += '\n';
@@ -753,8 +753,8 @@ int QvSvcPDFAddPDFPageWithQuartz(QvPDFContextRef handle, QvPDFPageRef page, _Ocr
 int QvSvcPDFAddPDFPageWithQuartz_2(QvPDFContextRef handle, QvPDFPageRef page, _OcrPageResults* ocr,
                                    int langID, int rebuildMonochrome) {
     if (!usable(handle) || !page || !page->doc) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     if (!rebuildMonochrome) return QvSvcPDFAddPDFPageWithQuartz(handle, page, ocr, langID);
     void* data = nullptr;
@@ -762,8 +762,8 @@ int QvSvcPDFAddPDFPageWithQuartz_2(QvPDFContextRef handle, QvPDFPageRef page, _O
     bool oldMono = false;
     size_t len = 0;
     if (!qvpdfAcquireImage(page->doc, page->index, &data, &desc, nullptr, false, &oldMono, &len)) {
-        PDFLOG(-6, "Acquire Image error!");
-        return -6;
+        PDFLOG(QVPDF_ERR_PAGE_DATA, "Acquire Image error!");
+        return QVPDF_ERR_PAGE_DATA;
     }
     int rc;
     if (oldMono && data && desc && (*desc)->hRes > 0 && (*desc)->vRes > 0) {
@@ -774,7 +774,7 @@ int QvSvcPDFAddPDFPageWithQuartz_2(QvPDFContextRef handle, QvPDFPageRef page, _O
         if (static_cast<uint64_t>(row) * static_cast<uint64_t>(dd.height) <= len)
             img = QvImageCreateWithSamples(dd.width, dd.height, 1, row, data);
         if (!img) {
-            rc = -6;
+            rc = QVPDF_ERR_PAGE_DATA;
         } else {
             QvRect r{0, 0, static_cast<double>(static_cast<int64_t>(dd.width) * 72 / dd.hRes),
                      static_cast<double>(static_cast<int64_t>(dd.height) * 72 / dd.vRes)};
@@ -789,13 +789,13 @@ int QvSvcPDFAddPDFPageWithQuartz_2(QvPDFContextRef handle, QvPDFPageRef page, _O
 }
 
 int DrawTextIntoPDFWithQuartz(_OcrPageResults* ocr, QvPDFContextRef handle, int langID) {
-    if (!usable(handle)) return 6;
+    if (!usable(handle)) return QVPDF_TEXT_NO_LINE;
     return drawText(ocr, handle, langID);
 }
 
 int DrawOneLine2PDFPage(const uint16_t* units, int count, QvPDFContextRef handle, int x0, int y0, int x1,
                         int y1, int vertical, int langID, int fontSize) {
-    if (!units || count <= 0 || !usable(handle) || !handle->inPage) return 6;
+    if (!units || count <= 0 || !usable(handle) || !handle->inPage) return QVPDF_TEXT_NO_LINE;
     std::u32string text;
     for (int k = 0; k < count; ++k) {
         uint32_t u = units[k];
@@ -811,7 +811,7 @@ int DrawOneLine2PDFPage(const uint16_t* units, int count, QvPDFContextRef handle
 int GetFontIDLayout(int* ids, int* count, uint32_t systemVersion, int langID) {
     (void)systemVersion;
     (void)langID;
-    if (!ids || !count) return 6;
+    if (!ids || !count) return QVPDF_TEXT_NO_LINE;
     // Every name resolves to the one embedded font of the text layer, so none is ever missing.
     for (int k = 0; k < 6; ++k)
         ids[k] = k + 1;
@@ -841,8 +841,8 @@ const char* GetLanguageFontWithID(int langID) {
 int QvSvcPDFSetPDFAttributeWithQuartz(QvPDFContextRef handle, const char* key, const char* value) {
     std::lock_guard<std::mutex> g(g_listLock);
     if (!handle || !key || !value || !known(handle) || !handle->open) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     for (auto& [k, v] : handle->attributes)
         if (k == key) {
@@ -856,16 +856,16 @@ int QvSvcPDFSetPDFAttributeWithQuartz(QvPDFContextRef handle, const char* key, c
 int QvSvcPDFGetPDFAttributeWithQuartz(QvPDFContextRef handle, const char* key, const char** outValue) {
     std::lock_guard<std::mutex> g(g_listLock);
     if (!handle || !key || !outValue) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     if (!g_arrQuartzPDFs) {
-        PDFLOG(-2, "g_arrQuartzPDFs is NULL!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "g_arrQuartzPDFs is NULL!");
+        return QVPDF_ERR_PARAMETER;
     }
     if (!known(handle) || !handle->open) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     *outValue = nullptr;
     for (auto& [k, v] : handle->attributes)
@@ -1067,13 +1067,14 @@ void QvSvcPDFSavePDFWithQuartz(QvPDFContextRef* handlePtr) {
             named = ::link(c->tempName.c_str(), c->path.c_str()) == 0;
         if (!named) {
             c->failed = true;
-            PDFLOG(-3, "cannot name the pdf file " + c->path + ": " + std::strerror(errno));
+            PDFLOG(QVPDF_ERR_FILE_EXISTS,
+                   "cannot name the pdf file " + c->path + ": " + std::strerror(errno));
         }
     }
     if (!c->tempName.empty()) ::unlink(c->tempName.c_str());
     if (::close(c->fd) != 0) c->failed = true;
     c->fd = -1;
-    if (c->failed) PDFLOG(-1, "fail to write pdf file " + c->path);
+    if (c->failed) PDFLOG(QVPDF_ERR_FAILED, "fail to write pdf file " + c->path);
     c->copies.clear();
     c->buffer.clear();
     c->buffer.shrink_to_fit();

@@ -11,6 +11,34 @@ extern "C" {
 
 #define QVPDF_EXPORT __attribute__((visibility("default")))
 
+// ---- Result codes ----
+// The writing, reading and inspection functions return one of these (0 success). A number keeps
+// one meaning per function; where two functions give one number different meanings, both names
+// are listed.
+enum {
+    QVPDF_NO_ERR = 0,
+    QVPDF_ERR_FAILED = -1,            // no document, context or buffer could be made; unknown colour space
+    QVPDF_ERR_PARAMETER = -2,         // missing or out-of-range argument, unknown handle
+    QVPDF_ERR_FILE_EXISTS = -3,       // create and save: a file is already at the path
+    QVPDF_ERR_URL = -3,               // attribute by URL: no file at the URL
+    QVPDF_ERR_FILE_NOT_FOUND = -4,    // page count, merge, set attributes: no such file
+    QVPDF_ERR_PAGE_INDEX = -5,        // page functions: no page of that index
+    QVPDF_ERR_NO_INFO = -5,           // attribute by URL: the file has no document information
+    QVPDF_ERR_PASSWORD = -5,          // whole-file and page operations: the file is encrypted
+    QVPDF_ERR_PAGE_DATA = -6,         // a page entry, image or text that cannot be read
+    QVPDF_ERR_NO_STRING = -6,         // attribute by URL: no string of that name
+    QVPDF_ERR_WRITE = -7,             // whole-file operations: the result could not be written
+    QVPDF_ERR_KEY_TEXT = -7,          // attribute by URL: the key has no one-byte text form
+    QVPDF_ERR_PARAM_MISSING = -50,    // image and colour-space analysis: missing argument or entry
+    QVPDF_ERR_STRUCTURE = -108,       // image and colour-space analysis: a structure that cannot be read
+    QVPDF_ERR_NO_TEMP_FOLDER = -4960, // no temporary folder could be named
+};
+// Results of the text-layer functions.
+enum {
+    QVPDF_TEXT_NO_LINE = 6, // nothing to draw, or missing arrays
+    QVPDF_TEXT_NO_FONT = 10 // no font for the language
+};
+
 // ---- Opaque objects of the library ----
 typedef struct QvPDFDocument* QvPDFDocumentRef; // an open PDF file
 typedef struct QvPDFPage* QvPDFPageRef;         // a page of an open document, owned by it
