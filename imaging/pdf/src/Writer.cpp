@@ -447,9 +447,9 @@ int drawText(_OcrPageResults* ocr, QvPDFContext* c, int lang) {
             for (size_t k = 0; k < 65536 && line.pText[k]; ++k)
                 if (validCodePoint(line.pText[k])) text += static_cast<char32_t>(line.pText[k]);
             if (text.empty()) continue;
+            // A vertical line takes its first character's size; a line without characters its own.
             int twips = vertical && line.pChars && line.nCharCount > 0 ? line.pChars[0].nFontSize
-                        : vertical && line.pChars                      ? line.pChars[0].nFontSize
-                                                                       : line.nFontSize;
+                                                                        : line.nFontSize;
             int points = twips / 20;
             int64_t left = std::clamp<int64_t>(line.left, 0, W),
                     right = std::clamp<int64_t>(line.right, 0, W);

@@ -283,6 +283,32 @@ TEST(PdfWriter, TextLayerGeometryAndFonts) {
     }
 }
 
+// A vertical line whose character list is empty but whose pointer is set takes the line's size:
+// nothing past the character count is ever read.
+TEST(PdfWriter, VerticalLineWithoutCharactersTakesTheLineSize) {
+    std::string dir = tempDir();
+    std::string path = dir + "/v.pdf";
+    std::string jpeg = makeJpeg(2550, 3300, 1, 20);
+    QvPDFContextRef ctx = nullptr;
+    ASSERT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(path.c_str(), &ctx), 0);
+    QvImageRef img = QvImageCreateWithJPEGData(jpeg.data(), jpeg.size());
+    Ocr ocr;
+    ocr.add(U"Text", 300, 150, 900, 200, 240);
+    _OcrPageResults* r = ocr.finish(2);
+    // Past the (empty) list lies a character of another size that must not be taken.
+    ocr.chars[0].nFontSize = 2000;
+    ocr.lines[0].nCharCount = 0;
+    ASSERT_EQ(QvSvcPDFAddImageWithQuartz(ctx, img, r, 0, 300, 300, QvRect{0, 0, 612, 792}), 0);
+    QvImageRelease(img);
+    QvSvcPDFSavePDFWithQuartz(&ctx);
+    char* s = GetContentsStringFromPDF(path.c_str(), 0, 0);
+    ASSERT_NE(s, nullptr);
+    std::string content = s;
+    QvSvcPDFFreeData(s);
+    EXPECT_NE(content.find(" 12 Tf"), std::string::npos) << content;
+    EXPECT_EQ(content.find(" 100 Tf"), std::string::npos) << content;
+}
+
 TEST(PdfWriter, BadOcrCodePointsAndBoxesAreSkippedOrClamped) {
     std::string dir = tempDir();
     Ocr ocr;
