@@ -10,6 +10,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -448,8 +449,8 @@ int drawText(_OcrPageResults* ocr, QvPDFContext* c, int lang) {
                 if (validCodePoint(line.pText[k])) text += static_cast<char32_t>(line.pText[k]);
             if (text.empty()) continue;
             // A vertical line takes its first character's size; a line without characters its own.
-            int twips = vertical && line.pChars && line.nCharCount > 0 ? line.pChars[0].nFontSize
-                                                                        : line.nFontSize;
+            int twips =
+                vertical && line.pChars && line.nCharCount > 0 ? line.pChars[0].nFontSize : line.nFontSize;
             int points = twips / 20;
             int64_t left = std::clamp<int64_t>(line.left, 0, W),
                     right = std::clamp<int64_t>(line.right, 0, W);
@@ -602,7 +603,72 @@ void drainCopies(QvPDFContext* c, PdfFile& src, CopyMap& map, std::vector<uint32
     }
 }
 
+// A name beside the target that no file has yet: "name-1.pdf", "name-2.pdf", ...
+bool linkUnderFreeName(const std::string& target, const std::function<bool(const std::string&)>& link,
+                       std::string& out) {
+    size_t slash = target.rfind('/');
+    size_t dot = target.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = target.size();
+    for (int k = 1; k <= 1000; ++k) {
+        std::string name = target.substr(0, dot) + "-" + std::to_string(k) + target.substr(dot);
+        if (link(name)) {
+            out = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+// Makes the written file durable and gives it its name. A file that is complete but cannot take
+// its name (another file appeared there, or naming failed) is kept under a free name beside it,
+// whose path is logged and handed out; only a file that could not be written completely is
+// dropped. Closes the file in every case.
+int finishFile(QvPDFContext* c, char** outKeptPath) {
+    int rc = QVPDF_NO_ERR;
+    bool complete = !c->failed;
+    if (complete && ::fsync(c->fd) != 0) {
+        rc = QVPDF_ERR_WRITE;
+        PDFLOG(rc, "cannot flush the pdf file " + c->path + ": " + std::strerror(errno));
+    }
+    auto linkTo = [c](const std::string& name) {
+        if (c->tempName.empty()) {
+            std::string proc = "/proc/self/fd/" + std::to_string(c->fd);
+            return ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        }
+        return ::link(c->tempName.c_str(), name.c_str()) == 0;
+    };
+    if (complete && rc == QVPDF_NO_ERR && !linkTo(c->path)) {
+        rc = errno == EEXIST ? QVPDF_ERR_FILE_EXISTS : QVPDF_ERR_WRITE;
+        PDFLOG(rc, "cannot name the pdf file " + c->path + ": " + std::strerror(errno));
+    }
+    if (complete && rc != QVPDF_NO_ERR) {
+        std::string kept;
+        if (linkUnderFreeName(c->path, linkTo, kept)) {
+            PDFLOG(rc, "the pdf file is kept as " + kept);
+            if (outKeptPath) *outKeptPath = strdup(kept.c_str());
+        } else
+            PDFLOG(rc, "cannot keep the pdf file " + c->path + ": " + std::strerror(errno));
+    }
+    if (!c->tempName.empty()) ::unlink(c->tempName.c_str());
+    if (::close(c->fd) != 0 && rc == QVPDF_NO_ERR && complete) {
+        // The name is given already; a failed close of a synced file loses nothing.
+        PDFLOG(QVPDF_ERR_WRITE, "cannot close the pdf file " + c->path + ": " + std::strerror(errno));
+    }
+    c->fd = -1;
+    if (!complete) {
+        rc = QVPDF_ERR_WRITE;
+        PDFLOG(rc, "fail to write pdf file " + c->path);
+    }
+    return rc;
+}
+
 } // namespace
+
+size_t qv::pdf::openContextCount() {
+    std::lock_guard<std::mutex> g(g_listLock);
+    return g_arrQuartzPDFs ? g_arrQuartzPDFs->size() : 0;
+}
 
 extern "C" {
 
@@ -873,12 +939,13 @@ int QvSvcPDFGetPDFAttributeWithQuartz(QvPDFContextRef handle, const char* key, c
     return 0;
 }
 
-void QvSvcPDFSavePDFWithQuartz(QvPDFContextRef* handlePtr) {
-    if (!handlePtr || !*handlePtr) return;
+int QvSvcPDFSavePDFWithQuartzStatus(QvPDFContextRef* handlePtr, char** outKeptPath) {
+    if (outKeptPath) *outKeptPath = nullptr;
+    if (!handlePtr || !*handlePtr) return QVPDF_ERR_PARAMETER;
     QvPDFContext* c = *handlePtr;
     {
         std::lock_guard<std::mutex> g(g_listLock);
-        if (!known(c) || !c->open) return;
+        if (!known(c) || !c->open) return QVPDF_ERR_PARAMETER;
         c->open = false;
     }
     // Fonts of the text layer
@@ -1056,28 +1123,21 @@ void QvSvcPDFSavePDFWithQuartz(QvPDFContextRef* handlePtr) {
     tr.set("ID", Object::array({Object::string(id, true), Object::string(id, true)}));
     c->write("trailer\n" + serialize(tr) + "\nstartxref\n" + std::to_string(xrefPos) + "\n%%EOF\n");
     c->flush();
-    if (::fsync(c->fd) != 0) c->failed = true;
-    if (!c->failed) {
-        // Give the finished file its name; an existing file is never replaced.
-        bool named;
-        if (c->tempName.empty()) {
-            std::string proc = "/proc/self/fd/" + std::to_string(c->fd);
-            named = ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, c->path.c_str(), AT_SYMLINK_FOLLOW) == 0;
-        } else
-            named = ::link(c->tempName.c_str(), c->path.c_str()) == 0;
-        if (!named) {
-            c->failed = true;
-            PDFLOG(QVPDF_ERR_FILE_EXISTS,
-                   "cannot name the pdf file " + c->path + ": " + std::strerror(errno));
-        }
+    int rc = finishFile(c, outKeptPath);
+    // The document is finished: its writing context goes now, not with the framework.
+    {
+        std::lock_guard<std::mutex> g(g_listLock);
+        auto it = std::find(g_arrQuartzPDFs->begin(), g_arrQuartzPDFs->end(), c);
+        if (it != g_arrQuartzPDFs->end()) g_arrQuartzPDFs->erase(it);
     }
-    if (!c->tempName.empty()) ::unlink(c->tempName.c_str());
-    if (::close(c->fd) != 0) c->failed = true;
-    c->fd = -1;
-    if (c->failed) PDFLOG(QVPDF_ERR_FAILED, "fail to write pdf file " + c->path);
-    c->copies.clear();
-    c->buffer.clear();
-    c->buffer.shrink_to_fit();
+    delete c;
+    return rc;
+}
+
+void QvSvcPDFSavePDFWithQuartz(QvPDFContextRef* handlePtr) {
+    char* kept = nullptr;
+    QvSvcPDFSavePDFWithQuartzStatus(handlePtr, &kept);
+    std::free(kept);
 }
 
 void QvSvcPDFFreeFramework(void) {

@@ -160,7 +160,16 @@ QVPDF_EXPORT int QvSvcPDFGetPDFAttributeWithQuartz(QvPDFContextRef handle, const
 QVPDF_EXPORT int QvSvcPDFGetPDFAttributeWithQuartzByURL(const char* path, const char* key,
                                                         const char** outValue);
 QVPDF_EXPORT int QvSvcPDFGetPDFPageCountWithQuartz(const char* path, int* outCount);
+// Finishes the file and frees its writing context; the handle must not be used again. A file
+// that cannot take its name is never dropped: see the status form below, which the void form
+// calls (logging what it returns).
 QVPDF_EXPORT void QvSvcPDFSavePDFWithQuartz(QvPDFContextRef* handle);
+// The save with its outcome: 0 saved under the name given at create; QVPDF_ERR_FILE_EXISTS when a
+// file appeared at that name meanwhile, and QVPDF_ERR_WRITE when naming or flushing failed: the
+// complete document is then kept beside it under a free name ("name-1.pdf", ...) whose path is
+// stored in *outKeptPath (free it with QvSvcPDFFreeData; NULL when nothing could be kept, as
+// after a failed write); QVPDF_ERR_PARAMETER for an unknown or already saved handle.
+QVPDF_EXPORT int QvSvcPDFSavePDFWithQuartzStatus(QvPDFContextRef* handle, char** outKeptPath);
 QVPDF_EXPORT void QvSvcPDFFreeFramework(void);
 
 QVPDF_EXPORT int DrawTextIntoPDFWithQuartz(_OcrPageResults* ocr, QvPDFContextRef handle, int langID);
