@@ -3,6 +3,7 @@
 #include "Content.h"
 #include "Helpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -379,8 +380,15 @@ void GetImageSizeFromResources(PdfFile& f, const Object& resources, const std::s
     }
 }
 
+namespace {
+// Where an image is drawn: the bounding box of its unit square on the page.
+struct Placement {
+    double x0, y0, x1, y1;
+};
+} // namespace
+
 static unsigned inferDpi(PdfFile& f, const Object& resources, const std::string& content, const Mat& start,
-                         int depth) {
+                         int depth, std::vector<Placement>* placements = nullptr) {
     unsigned best = 72;
     if (depth > 16) return best;
     std::vector<ContentOp> ops;
@@ -405,6 +413,12 @@ static unsigned inferDpi(PdfFile& f, const Object& resources, const std::string&
             int w = 0, h = 0;
             GetImageSizeFromResources(f, resources, name, w, h);
             unsigned dpi = 0;
+            if (w && h && placements) {
+                double xs[4] = {ctm.e, ctm.a + ctm.e, ctm.c + ctm.e, ctm.a + ctm.c + ctm.e};
+                double ys[4] = {ctm.f, ctm.b + ctm.f, ctm.d + ctm.f, ctm.b + ctm.d + ctm.f};
+                placements->push_back({*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4),
+                                       *std::max_element(xs, xs + 4), *std::max_element(ys, ys + 4)});
+            }
             if (w && h) {
                 float dx = static_cast<float>(ctm.a), dy = static_cast<float>(ctm.b);
                 float len = std::sqrt(dx * dx + dy * dy);
@@ -425,7 +439,7 @@ static unsigned inferDpi(PdfFile& f, const Object& resources, const std::string&
                             m = Mat{(*fm.arr)[0].number(), (*fm.arr)[1].number(), (*fm.arr)[2].number(),
                                     (*fm.arr)[3].number(), (*fm.arr)[4].number(), (*fm.arr)[5].number()}
                                     .then(ctm);
-                        dpi = inferDpi(f, fres, data, m, depth + 1);
+                        dpi = inferDpi(f, fres, data, m, depth + 1, placements);
                     }
                 }
             }
@@ -463,6 +477,30 @@ int ParserDPIFromPDFPage(PdfFile& f, int pageIndex) {
 }
 
 // ---- Page description ----
+// Whether the page draws an image over (nearly) its whole media box, as a scanned page does. A page
+// whose content cannot be read keeps the older reading: its single image describes it.
+static bool imageCoversPage(PdfFile& f, int pageIndex, const Object& res, const PageBoxes& media) {
+    std::vector<Object> streams;
+    Object page = f.page(pageIndex);
+    if (!pageContentStreams(f, page, streams) || streams.empty()) return true;
+    std::string all;
+    for (const auto& st : streams) {
+        std::string d;
+        if (!f.decodeStream(st, d)) return true;
+        all += d + "\n";
+    }
+    std::vector<Placement> placed;
+    inferDpi(f, res, all, Mat{}, 0, &placed);
+    double llx = std::min(media.llx, media.urx), lly = std::min(media.lly, media.ury);
+    double w = std::fabs(media.width()), h = std::fabs(media.height());
+    const double slack = 0.05; // of the page's width and height on each side
+    for (const auto& p : placed)
+        if (p.x0 <= llx + slack * w && p.y0 <= lly + slack * h && p.x1 >= llx + (1 - slack) * w &&
+            p.y1 >= lly + (1 - slack) * h)
+            return true;
+    return false;
+}
+
 int pageSizeInfo(PdfFile& f, int pageIndex, int box, ImageDescription_QueltPDFLib& d) {
     Object page = f.page(pageIndex);
     if (!page.isDict()) {
@@ -482,6 +520,9 @@ int pageSizeInfo(PdfFile& f, int pageIndex, int box, ImageDescription_QueltPDFLi
     Object res = f.inherited(pageIndex, "Resources");
     if (!res.isDict()) PDFLOG(0, "cannt get Resources from dict");
     Object img = res.isDict() ? FindImageStream(f, res, nullptr, false) : Object{};
+    // An image that does not cover the page (a rule drawn as a mask, a figure) says nothing
+    // about the page's size or resolution: the page is described as one without an image.
+    if (!img.isNull() && !imageCoversPage(f, pageIndex, res, media)) img = Object{};
     ImageDescription_QueltPDFLib** tmp = newDescription();
     if (!tmp) return QVPDF_ERR_FAILED;
     int rc = 0;
