@@ -54,6 +54,7 @@ bool PDFParser::parserEx(const std::string& path) {
         return false;
     }
     if (file_.isEncrypted()) {
+        encrypted_ = true;
         error_ = "encrypted file";
         return false;
     }
@@ -61,6 +62,17 @@ bool PDFParser::parserEx(const std::string& path) {
     for (uint32_t n = 1; n < x.size(); ++n) {
         if (!x[n].set || x[n].type == 0) continue;
         Obj o;
+        if (x[n].type == 1 && x[n].field2 == 0) {
+            // An entry in use at offset 0 (a common writer slip) names no object: it is read as
+            // null, as other readers do, and its number stays taken.
+            PDFLOG(0, "object " + std::to_string(n) + " is in use at offset 0: taken as null");
+            o.gen = x[n].field3;
+            o.changed = true;
+            o.isNew = true; // written after the stored objects, having no place of its own
+            objs_[n] = std::move(o);
+            used_.insert(n);
+            continue;
+        }
         if (!file_.getObject(n, o.value)) {
             error_ = "cannt parse pdfObj: " + file_.error();
             return false;
@@ -318,7 +330,7 @@ bool PDFParser::writeTo(int fd) {
     for (auto& [n, o] : objs_) {
         if (o.deleted || !o.changed || (o.direct && !o.isNew)) continue;
         offsets[n] = written;
-        emit(objectText(n, 0, o.value));
+        emit(objectText(n, o.gen, o.value));
         o.direct = true;
         if (out.size() > (1u << 22) && !flush()) return false;
     }

@@ -41,6 +41,8 @@ public:
     // stored directly in the file.
     uint64_t getPDFVersionKeyOffset();
     const std::string& error() const { return error_; }
+    // The file is encrypted (and so refused: its objects cannot be rewritten as stored).
+    bool encrypted() const { return encrypted_; }
     PdfFile& file() { return file_; }
 
     Obj* get(uint32_t num);
@@ -73,6 +75,7 @@ private:
     std::vector<std::vector<Ref>> ancestors_;
     Object trailer_;
     bool hasObjStm_ = false;
+    bool encrypted_ = false;
     uint32_t nextFree_ = 0;
 };
 

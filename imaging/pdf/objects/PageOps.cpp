@@ -293,6 +293,21 @@ uint64_t PDFParser::getPDFVersionKeyOffset() {
 
 namespace {
 
+// The outcome of the calling thread's last page operation, for callers that need more than its
+// truth value.
+thread_local int g_lastEditStatus = QVPDF_NO_ERR;
+
+uint8_t refused(int status, const std::string& message) {
+    g_lastEditStatus = status;
+    PDFLOG(0, message);
+    return 0;
+}
+
+// A source the parser refused: encrypted files get their own status.
+uint8_t refusedSource(const qv::pdf::PDFParser& e, const std::string& message) {
+    return refused(e.encrypted() ? QVPDF_ERR_PASSWORD : QVPDF_ERR_FAILED, message + e.error());
+}
+
 std::vector<int> toVector(const int* p, int n) {
     return p && n > 0 ? std::vector<int>(p, p + n) : std::vector<int>{};
 }
@@ -301,52 +316,40 @@ std::vector<int> toVector(const int* p, int n) {
 
 extern "C" {
 
+int QvSvcPDFGetLastEditStatus(void) {
+    return g_lastEditStatus;
+}
+
 uint8_t QvSvcPDFRemoveTextOfPages(const char* source, const char* dest, const int* pageIndexes, int count) {
-    if (!source || !*source || !dest || !*dest || !pageIndexes || count <= 0) {
-        PDFLOG(0, "param error");
-        return 0;
-    }
+    g_lastEditStatus = QVPDF_NO_ERR;
+    if (!source || !*source || !dest || !*dest || !pageIndexes || count <= 0)
+        return refused(QVPDF_ERR_PARAMETER, "param error");
     PDFParser e;
-    if (!e.parserEx(source)) {
-        PDFLOG(0, "cannt parser pdf: " + e.error());
-        return 0;
-    }
-    if (!e.removeTextWithPageIndex(toVector(pageIndexes, count), dest)) {
-        PDFLOG(0, "remove text failed " + e.error());
-        return 0;
-    }
+    if (!e.parserEx(source)) return refusedSource(e, "cannt parser pdf: ");
+    if (!e.removeTextWithPageIndex(toVector(pageIndexes, count), dest))
+        return refused(QVPDF_ERR_FAILED, "remove text failed " + e.error());
     return 1;
 }
 
 uint8_t QvSvcPDFExchangeFilePagesEx(const char* path, const int* repairIndexes, int count,
                                     const char* const* sourcePaths, const int* sourceIndexes,
                                     const char* dest, const char* creator) {
-    if (!path || !*path || !dest || !*dest || !repairIndexes || !sourcePaths || !sourceIndexes ||
-        count <= 0) {
-        PDFLOG(0, "param error");
-        return 0;
-    }
+    g_lastEditStatus = QVPDF_NO_ERR;
+    if (!path || !*path || !dest || !*dest || !repairIndexes || !sourcePaths || !sourceIndexes || count <= 0)
+        return refused(QVPDF_ERR_PARAMETER, "param error");
     std::vector<std::string> sources;
     for (int k = 0; k < count; ++k) {
-        if (!sourcePaths[k]) return 0;
+        if (!sourcePaths[k]) return refused(QVPDF_ERR_PARAMETER, "param error");
         sources.emplace_back(sourcePaths[k]);
     }
-    if (sameFile(path, dest)) {
-        PDFLOG(0, "file path error");
-        return 0;
-    }
+    if (sameFile(path, dest)) return refused(QVPDF_ERR_PARAMETER, "file path error");
     PDFParser e;
-    if (!e.parserEx(path)) {
-        PDFLOG(0, "cannt parserEx: " + e.error());
-        return 0;
-    }
+    if (!e.parserEx(path)) return refusedSource(e, "cannt parserEx: ");
     // The creator text is accepted and, as the suite expects, not written anywhere.
     if (creator && *creator) e.updateCreator(creator);
     if (!e.repairTextWithOrgFiles(sources, toVector(sourceIndexes, count), toVector(repairIndexes, count),
-                                  dest)) {
-        PDFLOG(0, "cannt exchange pdf " + e.error());
-        return 0;
-    }
+                                  dest))
+        return refused(QVPDF_ERR_FAILED, "cannt exchange pdf " + e.error());
     return 1;
 }
 
@@ -359,28 +362,18 @@ uint8_t QvSvcPDFExchangeFilePages(const char* path, const int* repairIndexes, in
 uint8_t QvSvcPDFProcessFilePages(const char* source, const int* removeIndexes, int removeCount,
                                  const int* rotateIndexes, const int* rotateAngles, int rotateCount,
                                  const char* dest) {
-    if (!source || !*source || !dest || !*dest) {
-        PDFLOG(0, "param error");
-        return 0;
-    }
-    if ((!removeIndexes || removeCount <= 0) && (!rotateIndexes || rotateCount <= 0)) {
-        PDFLOG(0, "no operation specified");
-        return 0;
-    }
-    if (rotateCount > 0 && rotateIndexes && !rotateAngles) {
-        PDFLOG(0, "rotateIndexes and rotateAngles count mismatch");
-        return 0;
-    }
+    g_lastEditStatus = QVPDF_NO_ERR;
+    if (!source || !*source || !dest || !*dest) return refused(QVPDF_ERR_PARAMETER, "param error");
+    if ((!removeIndexes || removeCount <= 0) && (!rotateIndexes || rotateCount <= 0))
+        return refused(QVPDF_ERR_PARAMETER, "no operation specified");
+    if (rotateCount > 0 && rotateIndexes && !rotateAngles)
+        return refused(QVPDF_ERR_PARAMETER, "rotateIndexes and rotateAngles count mismatch");
     PDFParser e;
-    if (!e.parserEx(source)) {
-        PDFLOG(0, "cannt parserEx: " + e.error());
-        return 0;
-    }
+    if (!e.parserEx(source)) return refusedSource(e, "cannt parserEx: ");
     if (!e.processPagesWithRemoveIndexes(toVector(removeIndexes, removeCount),
                                          toVector(rotateIndexes, rotateCount),
                                          toVector(rotateAngles, rotateIndexes ? rotateCount : 0), dest)) {
-        PDFLOG(0, "cannt process pages " + e.error());
-        return 0;
+        return refused(QVPDF_ERR_FAILED, "cannt process pages " + e.error());
     }
     return 1;
 }
@@ -507,8 +500,7 @@ int QvSvcPDFSetPDFAttributeWithKit(const char* path, const char* const* keys, co
     }
     PDFParser e;
     if (!e.parserEx(path)) {
-        if (e.error() == "encrypted file")
-            return PDFLOG(QVPDF_ERR_PASSWORD, "pdf has password"), QVPDF_ERR_PASSWORD;
+        if (e.encrypted()) return PDFLOG(QVPDF_ERR_PASSWORD, "pdf has password"), QVPDF_ERR_PASSWORD;
         return PDFLOG(QVPDF_ERR_FAILED, "cannt create pdf with url"), QVPDF_ERR_FAILED;
     }
     for (int k = 0; k < count; ++k) {

@@ -244,6 +244,11 @@ QVPDF_EXPORT uint8_t QvSvcPDFExchangeFilePagesEx(const char* path, const int* re
 QVPDF_EXPORT uint8_t QvSvcPDFProcessFilePages(const char* source, const int* removeIndexes, int removeCount,
                                               const int* rotateIndexes, const int* rotateAngles,
                                               int rotateCount, const char* dest);
+// Why the calling thread's last page operation above returned false: QVPDF_ERR_PASSWORD for an
+// encrypted file (never edited, whatever its passwords), QVPDF_ERR_PARAMETER for bad arguments,
+// QVPDF_ERR_FAILED for a file that could not be read or a result that could not be written;
+// QVPDF_NO_ERR after a success.
+QVPDF_EXPORT int QvSvcPDFGetLastEditStatus(void);
 // Indexes of the pages whose fonts map to Unicode; never NULL (free with QvSvcPDFFreeData).
 QVPDF_EXPORT int* QvSvcPDFGetNeedExchangeIndexFromFile(const char* path, int* outCount);
 
