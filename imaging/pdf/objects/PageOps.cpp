@@ -8,9 +8,11 @@
 #include <QvSvcPDFMaker/QvSvcPDFMaker.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -537,24 +539,8 @@ int QvSvcPDFSetPDFAttributeWithKit(const char* path, const char* const* keys, co
             e.setInfo(key, Object::string(u, true));
         }
     }
-    // The file is changed in place: the new version replaces it in one rename. The name in
-    // between is reserved for this call alone, so that calls on other threads never meet there.
-    std::string dir = ".";
-    std::string p = path;
-    size_t slash = p.rfind('/');
-    if (slash != std::string::npos) dir = p.substr(0, slash == 0 ? 1 : slash);
-    std::string tmpl = dir + "/.qvattr-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back(0);
-    int fd = ::mkstemp(buf.data());
-    if (fd < 0) {
-        PDFLOG(QVPDF_ERR_WRITE, "cannt write pdf file");
-        return QVPDF_ERR_WRITE;
-    }
-    ::close(fd);
-    std::string tmp = buf.data();
-    if (!e.write(tmp) || ::rename(tmp.c_str(), path) != 0) {
-        ::unlink(tmp.c_str());
+    // The new version replaces the file in one rename.
+    if (!e.replaceSource()) {
         PDFLOG(QVPDF_ERR_WRITE, "cannt write pdf file");
         return QVPDF_ERR_WRITE;
     }
@@ -576,23 +562,30 @@ uint8_t QvSvcPDFSetPDFVersion(const char* path, int minorVersion) {
         return 0;
     }
     uint64_t versionOffset = parser.getPDFVersionKeyOffset();
-    int fd = ::open(path, O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
+    std::string data;
+    if (!ReadWholeFile(path, data)) {
         PDFLOG(0, "can't get file handle from file");
         return 0;
     }
-    char head[1024];
-    ssize_t n = ::pread(fd, head, sizeof head, 0);
-    if (n < 8 || std::memcmp(head, "%PDF-1.", 7) != 0) {
-        ::close(fd);
+    if (data.size() < 8 || data.compare(0, 7, "%PDF-1.") != 0) {
         PDFLOG(0, "can't found pdf header");
         return 0;
     }
-    char digit = static_cast<char>('0' + minorVersion);
-    bool ok = ::pwrite(fd, &digit, 1, 7) == 1;
-    if (ok && versionOffset) ok = ::pwrite(fd, "/VVVVVVV", 8, static_cast<off_t>(versionOffset)) == 8;
-    ok = ::fsync(fd) == 0 && ok;
-    ::close(fd);
+    // The header digit, and a catalog /Version key that would override it blanked out; the
+    // changed copy replaces the file, which is never patched where it lies.
+    data[7] = static_cast<char>('0' + minorVersion);
+    if (versionOffset && versionOffset + 8 <= data.size()) data.replace(versionOffset, 8, "/VVVVVVV");
+    bool ok = replaceThroughTemp(path, [&](int fd) {
+        size_t done = 0;
+        while (done < data.size()) {
+            ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    });
+    if (!ok) PDFLOG(0, "cannt write pdf file");
     return ok ? 1 : 0;
 }
 

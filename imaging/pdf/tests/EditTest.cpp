@@ -6,6 +6,10 @@
 #include <QvSvcPDFMaker/QvSvcPDFMaker.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <regex>
 #include <thread>
@@ -368,7 +372,21 @@ TEST(PdfEdit, WholeFileOperations) {
     std::string data = pagesPdf(1);
     data.replace(0, 8, "%PDF-1.3");
     writeFile(v, data);
+    ::chmod(v.c_str(), 0640);
+    // The file is replaced, never patched where it lies: a reader of the old file keeps seeing it
+    // whole, and the new file has the old one's permissions.
+    int oldFd = ::open(v.c_str(), O_RDONLY);
+    struct stat before {};
+    ::fstat(oldFd, &before);
     EXPECT_TRUE(QvSvcPDFSetPDFVersion(v.c_str(), 4));
+    char head[8] = {};
+    EXPECT_EQ(::pread(oldFd, head, 8, 0), 8);
+    EXPECT_EQ(std::string(head, 8), "%PDF-1.3");
+    ::close(oldFd);
+    struct stat now {};
+    ::stat(v.c_str(), &now);
+    EXPECT_NE(now.st_ino, before.st_ino);
+    EXPECT_EQ(now.st_mode & 0777, 0640u);
     std::string after = readFile(v);
     EXPECT_EQ(after.substr(0, 8), "%PDF-1.4");
     EXPECT_EQ(after.size(), data.size());
