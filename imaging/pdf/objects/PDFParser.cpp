@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +55,7 @@ bool PDFParser::parserEx(const std::string& path) {
         return false;
     }
     if (file_.isEncrypted()) {
+        encrypted_ = true;
         error_ = "encrypted file";
         return false;
     }
@@ -61,6 +63,17 @@ bool PDFParser::parserEx(const std::string& path) {
     for (uint32_t n = 1; n < x.size(); ++n) {
         if (!x[n].set || x[n].type == 0) continue;
         Obj o;
+        if (x[n].type == 1 && x[n].field2 == 0) {
+            // An entry in use at offset 0 (a common writer slip) names no object: it is read as
+            // null, as other readers do, and its number stays taken.
+            PDFLOG(0, "object " + std::to_string(n) + " is in use at offset 0: taken as null");
+            o.gen = x[n].field3;
+            o.changed = true;
+            o.isNew = true; // written after the stored objects, having no place of its own
+            objs_[n] = std::move(o);
+            used_.insert(n);
+            continue;
+        }
         if (!file_.getObject(n, o.value)) {
             error_ = "cannt parse pdfObj: " + file_.error();
             return false;
@@ -318,7 +331,7 @@ bool PDFParser::writeTo(int fd) {
     for (auto& [n, o] : objs_) {
         if (o.deleted || !o.changed || (o.direct && !o.isNew)) continue;
         offsets[n] = written;
-        emit(objectText(n, 0, o.value));
+        emit(objectText(n, o.gen, o.value));
         o.direct = true;
         if (out.size() > (1u << 22) && !flush()) return false;
     }
@@ -443,33 +456,50 @@ bool PDFParser::rebuildObjectStreams() {
     return true;
 }
 
+bool replaceThroughTemp(const std::string& path, const std::function<bool(int fd)>& fill) {
+    std::string dir = ".";
+    size_t slash = path.rfind('/');
+    if (slash != std::string::npos) dir = path.substr(0, slash == 0 ? 1 : slash);
+    std::string tmpl = dir + "/.qvpdf-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back(0);
+    int fd = ::mkstemp(buf.data());
+    if (fd < 0) return false;
+    std::string tmp = buf.data();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+        ::fchmod(fd, st.st_mode & 07777);
+    else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    bool ok = fill(fd);
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
+}
+
 bool PDFParser::write(const std::string& dest) {
     if (sameFile(path_, dest)) {
         error_ = "file path error";
         return false;
     }
-    std::string dir = ".";
-    size_t slash = dest.rfind('/');
-    if (slash != std::string::npos) dir = dest.substr(0, slash == 0 ? 1 : slash);
-    std::string tmpl = dir + "/.qvpdf-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back(0);
-    int fd = ::mkstemp(buf.data());
-    if (fd < 0) {
-        error_ = "cannt create new file";
+    if (!replaceThroughTemp(dest, [this](int fd) { return writeTo(fd); })) {
+        if (error_.empty()) error_ = "cannt create new file";
         return false;
     }
-    std::string tmp = buf.data();
-    bool ok = writeTo(fd);
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    ::chmod(tmp.c_str(), 0644);
-    if (ok && ::rename(tmp.c_str(), dest.c_str()) != 0) {
-        error_ = "cannt rename";
-        ok = false;
+    return true;
+}
+
+bool PDFParser::replaceSource() {
+    if (!replaceThroughTemp(path_, [this](int fd) { return writeTo(fd); })) {
+        if (error_.empty()) error_ = "cannt write the file";
+        return false;
     }
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    return true;
 }
 
 } // namespace qv::pdf

@@ -4,6 +4,7 @@
 
 #include "PdfFile.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -41,6 +42,8 @@ public:
     // stored directly in the file.
     uint64_t getPDFVersionKeyOffset();
     const std::string& error() const { return error_; }
+    // The file is encrypted (and so refused: its objects cannot be rewritten as stored).
+    bool encrypted() const { return encrypted_; }
     PdfFile& file() { return file_; }
 
     Obj* get(uint32_t num);
@@ -59,6 +62,8 @@ public:
 
     // Writes the file into dest through a temporary file and a rename.
     bool write(const std::string& dest);
+    // Writes the file over its own source, the same way.
+    bool replaceSource();
 
 private:
     bool writeTo(int fd);
@@ -73,10 +78,15 @@ private:
     std::vector<std::vector<Ref>> ancestors_;
     Object trailer_;
     bool hasObjStm_ = false;
+    bool encrypted_ = false;
     uint32_t nextFree_ = 0;
 };
 
 void collectRefs(const Object& o, std::vector<uint32_t>& out);
+// Replaces (or creates) the file at path with what fill writes into a new file beside it, in one
+// rename after a flush, so that a failure at any point leaves the old file whole. The name in
+// between is reserved for this call alone; the new file keeps the old one's permissions.
+bool replaceThroughTemp(const std::string& path, const std::function<bool(int fd)>& fill);
 // true when dest names the same file as source (also through a link), or cannot be used.
 bool sameFile(const std::string& source, const std::string& dest);
 

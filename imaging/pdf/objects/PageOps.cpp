@@ -8,9 +8,11 @@
 #include <QvSvcPDFMaker/QvSvcPDFMaker.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -293,6 +295,21 @@ uint64_t PDFParser::getPDFVersionKeyOffset() {
 
 namespace {
 
+// The outcome of the calling thread's last page operation, for callers that need more than its
+// truth value.
+thread_local int g_lastEditStatus = QVPDF_NO_ERR;
+
+uint8_t refused(int status, const std::string& message) {
+    g_lastEditStatus = status;
+    PDFLOG(0, message);
+    return 0;
+}
+
+// A source the parser refused: encrypted files get their own status.
+uint8_t refusedSource(const qv::pdf::PDFParser& e, const std::string& message) {
+    return refused(e.encrypted() ? QVPDF_ERR_PASSWORD : QVPDF_ERR_FAILED, message + e.error());
+}
+
 std::vector<int> toVector(const int* p, int n) {
     return p && n > 0 ? std::vector<int>(p, p + n) : std::vector<int>{};
 }
@@ -301,52 +318,40 @@ std::vector<int> toVector(const int* p, int n) {
 
 extern "C" {
 
+int QvSvcPDFGetLastEditStatus(void) {
+    return g_lastEditStatus;
+}
+
 uint8_t QvSvcPDFRemoveTextOfPages(const char* source, const char* dest, const int* pageIndexes, int count) {
-    if (!source || !*source || !dest || !*dest || !pageIndexes || count <= 0) {
-        PDFLOG(0, "param error");
-        return 0;
-    }
+    g_lastEditStatus = QVPDF_NO_ERR;
+    if (!source || !*source || !dest || !*dest || !pageIndexes || count <= 0)
+        return refused(QVPDF_ERR_PARAMETER, "param error");
     PDFParser e;
-    if (!e.parserEx(source)) {
-        PDFLOG(0, "cannt parser pdf: " + e.error());
-        return 0;
-    }
-    if (!e.removeTextWithPageIndex(toVector(pageIndexes, count), dest)) {
-        PDFLOG(0, "remove text failed " + e.error());
-        return 0;
-    }
+    if (!e.parserEx(source)) return refusedSource(e, "cannt parser pdf: ");
+    if (!e.removeTextWithPageIndex(toVector(pageIndexes, count), dest))
+        return refused(QVPDF_ERR_FAILED, "remove text failed " + e.error());
     return 1;
 }
 
 uint8_t QvSvcPDFExchangeFilePagesEx(const char* path, const int* repairIndexes, int count,
                                     const char* const* sourcePaths, const int* sourceIndexes,
                                     const char* dest, const char* creator) {
-    if (!path || !*path || !dest || !*dest || !repairIndexes || !sourcePaths || !sourceIndexes ||
-        count <= 0) {
-        PDFLOG(0, "param error");
-        return 0;
-    }
+    g_lastEditStatus = QVPDF_NO_ERR;
+    if (!path || !*path || !dest || !*dest || !repairIndexes || !sourcePaths || !sourceIndexes || count <= 0)
+        return refused(QVPDF_ERR_PARAMETER, "param error");
     std::vector<std::string> sources;
     for (int k = 0; k < count; ++k) {
-        if (!sourcePaths[k]) return 0;
+        if (!sourcePaths[k]) return refused(QVPDF_ERR_PARAMETER, "param error");
         sources.emplace_back(sourcePaths[k]);
     }
-    if (sameFile(path, dest)) {
-        PDFLOG(0, "file path error");
-        return 0;
-    }
+    if (sameFile(path, dest)) return refused(QVPDF_ERR_PARAMETER, "file path error");
     PDFParser e;
-    if (!e.parserEx(path)) {
-        PDFLOG(0, "cannt parserEx: " + e.error());
-        return 0;
-    }
+    if (!e.parserEx(path)) return refusedSource(e, "cannt parserEx: ");
     // The creator text is accepted and, as the suite expects, not written anywhere.
     if (creator && *creator) e.updateCreator(creator);
     if (!e.repairTextWithOrgFiles(sources, toVector(sourceIndexes, count), toVector(repairIndexes, count),
-                                  dest)) {
-        PDFLOG(0, "cannt exchange pdf " + e.error());
-        return 0;
-    }
+                                  dest))
+        return refused(QVPDF_ERR_FAILED, "cannt exchange pdf " + e.error());
     return 1;
 }
 
@@ -359,28 +364,18 @@ uint8_t QvSvcPDFExchangeFilePages(const char* path, const int* repairIndexes, in
 uint8_t QvSvcPDFProcessFilePages(const char* source, const int* removeIndexes, int removeCount,
                                  const int* rotateIndexes, const int* rotateAngles, int rotateCount,
                                  const char* dest) {
-    if (!source || !*source || !dest || !*dest) {
-        PDFLOG(0, "param error");
-        return 0;
-    }
-    if ((!removeIndexes || removeCount <= 0) && (!rotateIndexes || rotateCount <= 0)) {
-        PDFLOG(0, "no operation specified");
-        return 0;
-    }
-    if (rotateCount > 0 && rotateIndexes && !rotateAngles) {
-        PDFLOG(0, "rotateIndexes and rotateAngles count mismatch");
-        return 0;
-    }
+    g_lastEditStatus = QVPDF_NO_ERR;
+    if (!source || !*source || !dest || !*dest) return refused(QVPDF_ERR_PARAMETER, "param error");
+    if ((!removeIndexes || removeCount <= 0) && (!rotateIndexes || rotateCount <= 0))
+        return refused(QVPDF_ERR_PARAMETER, "no operation specified");
+    if (rotateCount > 0 && rotateIndexes && !rotateAngles)
+        return refused(QVPDF_ERR_PARAMETER, "rotateIndexes and rotateAngles count mismatch");
     PDFParser e;
-    if (!e.parserEx(source)) {
-        PDFLOG(0, "cannt parserEx: " + e.error());
-        return 0;
-    }
+    if (!e.parserEx(source)) return refusedSource(e, "cannt parserEx: ");
     if (!e.processPagesWithRemoveIndexes(toVector(removeIndexes, removeCount),
                                          toVector(rotateIndexes, rotateCount),
                                          toVector(rotateAngles, rotateIndexes ? rotateCount : 0), dest)) {
-        PDFLOG(0, "cannt process pages " + e.error());
-        return 0;
+        return refused(QVPDF_ERR_FAILED, "cannt process pages " + e.error());
     }
     return 1;
 }
@@ -413,10 +408,10 @@ int* QvSvcPDFGetNeedExchangeIndexFromFile(const char* path, int* outCount) {
 
 int QvSvcPDFExchangePDFWithKit(const char* path, const char* source, const int* targetIndexes, int count,
                                const char* output) {
-    if (!path || !source || !output || !targetIndexes || count <= 0) return -50;
+    if (!path || !source || !output || !targetIndexes || count <= 0) return QVPDF_ERR_PARAM_MISSING;
     {
         PDFParser probe;
-        if (!probe.parserEx(path)) return -6;
+        if (!probe.parserEx(path)) return QVPDF_ERR_PAGE_DATA;
     }
     std::vector<const char*> sources(static_cast<size_t>(count), source);
     std::vector<int> srcIdx(static_cast<size_t>(count));
@@ -429,41 +424,43 @@ int QvSvcPDFExchangePDFWithKit(const char* path, const char* source, const int* 
 int QvSvcPDFMergePDFWithKit(const char* first, int firstPage, int firstCount, const char* second,
                             int secondPage, int secondCount, const char* output) {
     if (!first || !second || !output || !*output) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     if (!VailatePDFPath(first) || !VailatePDFPath(second)) {
-        PDFLOG(-4, "Parameter error!");
-        return -4;
+        PDFLOG(QVPDF_ERR_FILE_NOT_FOUND, "Parameter error!");
+        return QVPDF_ERR_FILE_NOT_FOUND;
     }
     // The first file is edited at the object level: the pages outside its range go, and the
     // second file's pages are copied in with everything they use.
     PDFParser a;
     if (!a.parserEx(first)) {
-        if (a.file().isEncrypted()) return PDFLOG(-5, "pdf frist has password"), -5;
-        return PDFLOG(-1, "cannt create first pdf with url"), -1;
+        if (a.file().isEncrypted())
+            return PDFLOG(QVPDF_ERR_PASSWORD, "pdf frist has password"), QVPDF_ERR_PASSWORD;
+        return PDFLOG(QVPDF_ERR_FAILED, "cannt create first pdf with url"), QVPDF_ERR_FAILED;
     }
     int na = a.pageCount();
     if (firstCount > 0 && (firstPage < 0 || firstPage + firstCount > na))
-        return PDFLOG(-2, "range param error!"), -2;
+        return PDFLOG(QVPDF_ERR_PARAMETER, "range param error!"), QVPDF_ERR_PARAMETER;
     PdfFile b;
     if (!b.load(second) || (b.isUnlocked() && !b.buildPages()))
-        return PDFLOG(-1, "cannt create second pdf with url"), -1;
-    if (b.isEncrypted()) return PDFLOG(-5, "pdf second has password"), -5;
+        return PDFLOG(QVPDF_ERR_FAILED, "cannt create second pdf with url"), QVPDF_ERR_FAILED;
+    if (b.isEncrypted()) return PDFLOG(QVPDF_ERR_PASSWORD, "pdf second has password"), QVPDF_ERR_PASSWORD;
     int nb = b.pageCount();
     if (secondCount > 0 && (secondPage < 0 || secondPage + secondCount > nb))
-        return PDFLOG(-2, "range param error!"), -2;
+        return PDFLOG(QVPDF_ERR_PARAMETER, "range param error!"), QVPDF_ERR_PARAMETER;
     if (firstCount > 0 && firstCount < na) {
         std::vector<int> removal(static_cast<size_t>(firstPage), 0);
         removal.insert(removal.end(), static_cast<size_t>(na - firstPage - firstCount), firstCount);
-        if (!process(a, removal, {}, {})) return PDFLOG(-7, "write file failed"), -7;
+        if (!process(a, removal, {}, {}))
+            return PDFLOG(QVPDF_ERR_WRITE, "write file failed"), QVPDF_ERR_WRITE;
     }
     Object rootRef = a.resolve(a.file().trailer().get("Root")).get("Pages");
     PDFParser::Obj* root = rootRef.isRef() ? a.get(rootRef.ref.num) : nullptr;
-    if (!root) return PDFLOG(-7, "write file failed"), -7;
+    if (!root) return PDFLOG(QVPDF_ERR_WRITE, "write file failed"), QVPDF_ERR_WRITE;
     Object rd = root->value.clone();
     Object kids = a.resolve(rd.get("Kids"));
-    if (!kids.isArray()) return PDFLOG(-7, "write file failed"), -7;
+    if (!kids.isArray()) return PDFLOG(QVPDF_ERR_WRITE, "write file failed"), QVPDF_ERR_WRITE;
     kids = kids.clone();
     std::map<uint32_t, uint32_t> map;
     int from = secondCount > 0 ? secondPage : 0, to = secondCount > 0 ? secondPage + secondCount : nb;
@@ -488,25 +485,25 @@ int QvSvcPDFMergePDFWithKit(const char* first, int firstPage, int firstCount, co
            Object::integer((count.isNumber() ? static_cast<int64_t>(count.number()) : 0) + (to - from)));
     a.change(rootRef.ref.num, rd);
     // Neither input is ever replaced (the first one is refused by the writer itself).
-    if (sameFile(second, output)) return PDFLOG(-7, "write file failed"), -7;
-    if (!a.write(output)) return PDFLOG(-7, "write file failed"), -7;
+    if (sameFile(second, output)) return PDFLOG(QVPDF_ERR_WRITE, "write file failed"), QVPDF_ERR_WRITE;
+    if (!a.write(output)) return PDFLOG(QVPDF_ERR_WRITE, "write file failed"), QVPDF_ERR_WRITE;
     return 0;
 }
 
 int QvSvcPDFSetPDFAttributeWithKit(const char* path, const char* const* keys, const char* const* values,
                                    int count) {
     if (!path || !*path || !keys || !values || count <= 0) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     if (!VailatePDFPath(path)) {
-        PDFLOG(-4, "cannt find file");
-        return -4;
+        PDFLOG(QVPDF_ERR_FILE_NOT_FOUND, "cannt find file");
+        return QVPDF_ERR_FILE_NOT_FOUND;
     }
     PDFParser e;
     if (!e.parserEx(path)) {
-        if (e.error() == "encrypted file") return PDFLOG(-5, "pdf has password"), -5;
-        return PDFLOG(-1, "cannt create pdf with url"), -1;
+        if (e.encrypted()) return PDFLOG(QVPDF_ERR_PASSWORD, "pdf has password"), QVPDF_ERR_PASSWORD;
+        return PDFLOG(QVPDF_ERR_FAILED, "cannt create pdf with url"), QVPDF_ERR_FAILED;
     }
     for (int k = 0; k < count; ++k) {
         if (!keys[k] || !values[k]) continue;
@@ -542,26 +539,10 @@ int QvSvcPDFSetPDFAttributeWithKit(const char* path, const char* const* keys, co
             e.setInfo(key, Object::string(u, true));
         }
     }
-    // The file is changed in place: the new version replaces it in one rename. The name in
-    // between is reserved for this call alone, so that calls on other threads never meet there.
-    std::string dir = ".";
-    std::string p = path;
-    size_t slash = p.rfind('/');
-    if (slash != std::string::npos) dir = p.substr(0, slash == 0 ? 1 : slash);
-    std::string tmpl = dir + "/.qvattr-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back(0);
-    int fd = ::mkstemp(buf.data());
-    if (fd < 0) {
-        PDFLOG(-7, "cannt write pdf file");
-        return -7;
-    }
-    ::close(fd);
-    std::string tmp = buf.data();
-    if (!e.write(tmp) || ::rename(tmp.c_str(), path) != 0) {
-        ::unlink(tmp.c_str());
-        PDFLOG(-7, "cannt write pdf file");
-        return -7;
+    // The new version replaces the file in one rename.
+    if (!e.replaceSource()) {
+        PDFLOG(QVPDF_ERR_WRITE, "cannt write pdf file");
+        return QVPDF_ERR_WRITE;
     }
     return 0;
 }
@@ -581,23 +562,30 @@ uint8_t QvSvcPDFSetPDFVersion(const char* path, int minorVersion) {
         return 0;
     }
     uint64_t versionOffset = parser.getPDFVersionKeyOffset();
-    int fd = ::open(path, O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
+    std::string data;
+    if (!ReadWholeFile(path, data)) {
         PDFLOG(0, "can't get file handle from file");
         return 0;
     }
-    char head[1024];
-    ssize_t n = ::pread(fd, head, sizeof head, 0);
-    if (n < 8 || std::memcmp(head, "%PDF-1.", 7) != 0) {
-        ::close(fd);
+    if (data.size() < 8 || data.compare(0, 7, "%PDF-1.") != 0) {
         PDFLOG(0, "can't found pdf header");
         return 0;
     }
-    char digit = static_cast<char>('0' + minorVersion);
-    bool ok = ::pwrite(fd, &digit, 1, 7) == 1;
-    if (ok && versionOffset) ok = ::pwrite(fd, "/VVVVVVV", 8, static_cast<off_t>(versionOffset)) == 8;
-    ok = ::fsync(fd) == 0 && ok;
-    ::close(fd);
+    // The header digit, and a catalog /Version key that would override it blanked out; the
+    // changed copy replaces the file, which is never patched where it lies.
+    data[7] = static_cast<char>('0' + minorVersion);
+    if (versionOffset && versionOffset + 8 <= data.size()) data.replace(versionOffset, 8, "/VVVVVVV");
+    bool ok = replaceThroughTemp(path, [&](int fd) {
+        size_t done = 0;
+        while (done < data.size()) {
+            ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    });
+    if (!ok) PDFLOG(0, "cannt write pdf file");
     return ok ? 1 : 0;
 }
 

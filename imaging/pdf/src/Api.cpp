@@ -21,7 +21,7 @@ bool qvpdfAcquireImage(QvPDFDocumentRef doc, int pageIndex, void** outData,
     PdfFile& f = doc->file;
     Object page = f.page(pageIndex);
     if (!page.isDict()) {
-        PDFLOG(-6, "cannt get pageDict info");
+        PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get pageDict info");
         return false;
     }
     std::vector<Object> streams;
@@ -36,53 +36,53 @@ bool qvpdfAcquireImage(QvPDFDocumentRef doc, int pageIndex, void** outData,
     }
     PageBoxes media;
     if (!readBox(f, f.inherited(pageIndex, "MediaBox"), media)) {
-        PDFLOG(-6, "cannt get MediaBox info from dict");
+        PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get MediaBox info from dict");
         return false;
     }
     double pw = std::fabs(media.width()), ph = std::fabs(media.height());
     if (pw < 1 || ph < 1) {
-        PDFLOG(-6, "cannt get MediaBox real from dict");
+        PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get MediaBox real from dict");
         return false;
     }
     Object res = f.inherited(pageIndex, "Resources");
     if (!res.isDict()) {
-        PDFLOG(-6, "cannt get Resources from dict");
+        PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get Resources from dict");
         return false;
     }
     int r2 = 0;
     Object img = FindImageStream(f, res, &r2, ruleB);
     if (img.isNull()) {
-        PDFLOG(-6, "cannt get image stream from resource");
+        PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get image stream from resource");
         return false;
     }
     int rotation = r1 + r2;
     if (rotation >= 360) rotation -= 360;
     if (!f.resolve(img.get("Subtype")).isName("Image")) {
-        PDFLOG(-6, "cannt get Subtype from image dict");
+        PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get Subtype from image dict");
         return false;
     }
     bool mask = f.resolve(img.get("ImageMask")).type == ObjType::Bool && f.resolve(img.get("ImageMask")).b;
     Object bpcO = f.resolve(img.get("BitsPerComponent"));
     if (!bpcO.isNumber() && !mask) {
-        PDFLOG(-6, "cannt get BitsPerComponent from image dict");
+        PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get BitsPerComponent from image dict");
         return false;
     }
     int bpc = mask ? 1 : static_cast<int>(bpcO.number());
     Object wO = f.resolve(img.get("Width")), hO = f.resolve(img.get("Height"));
     if (!wO.isNumber() || !hO.isNumber() || wO.number() < 1 || hO.number() < 1 || wO.number() > 1e6 ||
         hO.number() > 1e6 || (bpc != 1 && bpc != 2 && bpc != 4 && bpc != 8 && bpc != 16)) {
-        PDFLOG(-6, "cannt get size from image dict");
+        PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get size from image dict");
         return false;
     }
     int64_t w = static_cast<int64_t>(wO.number()), h = static_cast<int64_t>(hO.number());
     std::string data, codec;
     if (!f.decodeStreamToCodec(img, data, codec)) {
-        PDFLOG(-6, "cannt get data from image dict");
+        PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get data from image dict");
         return false;
     }
     bool coded = !codec.empty();
     if (coded && codec != "DCTDecode") {
-        PDFLOG(-6, "unsupported image filter " + codec);
+        PDFLOG(QVPDF_ERR_PAGE_DATA, "unsupported image filter " + codec);
         return false;
     }
     int comps = 1;
@@ -107,18 +107,18 @@ bool qvpdfAcquireImage(QvPDFDocumentRef doc, int pageIndex, void** outData,
         depth = bpc * comps;
         uint64_t row = (static_cast<uint64_t>(w) * static_cast<uint64_t>(depth) + 7) / 8;
         if (row * static_cast<uint64_t>(h) > (1ull << 30)) {
-            PDFLOG(-6, "Image Size over 1G.");
+            PDFLOG(QVPDF_ERR_PAGE_DATA, "Image Size over 1G.");
             return false;
         }
         if (data.size() < row * static_cast<uint64_t>(h)) {
-            PDFLOG(-6, "image data shorter than the image");
+            PDFLOG(QVPDF_ERR_PAGE_DATA, "image data shorter than the image");
             return false;
         }
     }
     if (rotation == 90 || rotation == 270 || rotation == -90 || rotation == -270) std::swap(pw, ph);
     ImageDescriptionHandle_QueltPDFLib desc = newDescription();
     if (!desc) {
-        PDFLOG(-1, "cannt create hImageHandle");
+        PDFLOG(QVPDF_ERR_FAILED, "cannt create hImageHandle");
         return false;
     }
     ImageDescription_QueltPDFLib& d = **desc;
@@ -137,7 +137,7 @@ bool qvpdfAcquireImage(QvPDFDocumentRef doc, int pageIndex, void** outData,
     void* buf = std::malloc(data.empty() ? 1 : data.size());
     if (!buf) {
         QvSvcPDFDisposeImageDescription(desc);
-        PDFLOG(-1, "cannt create data");
+        PDFLOG(QVPDF_ERR_FAILED, "cannt create data");
         return false;
     }
     std::memcpy(buf, data.data(), data.size());
@@ -154,18 +154,18 @@ namespace {
 int acquire(QvPDFDocumentRef doc, int pageIndex, void** outData, ImageDescriptionHandle_QueltPDFLib* outDesc,
             int* outRotation, bool ruleB) {
     if (!doc || !outData || !outDesc) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     std::lock_guard<std::recursive_mutex> g(doc->lock);
     int count = doc->file.isUnlocked() ? doc->file.pageCount() : 0;
     if (pageIndex < 0 || pageIndex >= count) {
-        PDFLOG(-5, "Page index error!");
-        return -5;
+        PDFLOG(QVPDF_ERR_PAGE_INDEX, "Page index error!");
+        return QVPDF_ERR_PAGE_INDEX;
     }
     if (!qvpdfAcquireImage(doc, pageIndex, outData, outDesc, outRotation, ruleB, nullptr, nullptr)) {
-        PDFLOG(-6, "Acquire Image error!");
-        return -6;
+        PDFLOG(QVPDF_ERR_PAGE_DATA, "Acquire Image error!");
+        return QVPDF_ERR_PAGE_DATA;
     }
     return 0;
 }
@@ -176,8 +176,8 @@ int renderCommon(QvPDFDocumentRef doc, int pageIndex, bool colour, int reqV, int
     PdfFile& f = doc->file;
     int count = f.isUnlocked() ? f.pageCount() : 0;
     if (pageIndex < 0 || pageIndex >= count) {
-        PDFLOG(-2, "nPageIndex out of bound Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "nPageIndex out of bound Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     int rc = pageSizeInfo(f, pageIndex, 0, d);
     if (rc) return rc;
@@ -190,16 +190,16 @@ int renderCommon(QvPDFDocumentRef doc, int pageIndex, bool colour, int reqV, int
         if (d.vRes < 73 || d.vRes > 2400) d.vRes = 300;
         d.depth = 32;
     }
-    if (d.hRes <= 0 || d.vRes <= 0) return -6;
+    if (d.hRes <= 0 || d.vRes <= 0) return QVPDF_ERR_PAGE_DATA;
     PageBoxes crop;
-    if (!pageBox(f, pageIndex, 1, crop)) return -6;
+    if (!pageBox(f, pageIndex, 1, crop)) return QVPDF_ERR_PAGE_DATA;
     double cw = std::fabs(crop.width()), ch = std::fabs(crop.height());
     int rot = std::abs(pageRotation(f, pageIndex));
     if (rot == 90 || rot == 270) std::swap(cw, ch);
     double wd = std::trunc(cw * d.hRes / 72.0), hd = std::trunc(ch * d.vRes / 72.0);
     if (wd < 1 || hd < 1 || wd > 1e6 || hd > 1e6) {
-        PDFLOG(-1, "cannt create contextRef");
-        return -1;
+        PDFLOG(QVPDF_ERR_FAILED, "cannt create contextRef");
+        return QVPDF_ERR_FAILED;
     }
     d.width = static_cast<int32_t>(wd);
     d.height = static_cast<int32_t>(hd);
@@ -209,18 +209,18 @@ int renderCommon(QvPDFDocumentRef doc, int pageIndex, bool colour, int reqV, int
                                : (depth == 1 ? (static_cast<uint64_t>(d.width) + 15) / 16 * 16
                                              : (static_cast<uint64_t>(d.width) + 3) / 4 * 4);
     if (row * static_cast<uint64_t>(d.height) > (1ull << 30)) {
-        PDFLOG(-1, "Image Size over 1G.");
-        PDFLOG(-1, "cannt create contextRef");
-        return -1;
+        PDFLOG(QVPDF_ERR_FAILED, "Image Size over 1G.");
+        PDFLOG(QVPDF_ERR_FAILED, "cannt create contextRef");
+        return QVPDF_ERR_FAILED;
     }
     // The whole bitmap in 32-bit pixels must also stay under the guard.
     if (4ull * static_cast<uint64_t>(d.width) * static_cast<uint64_t>(d.height) > (1ull << 30)) {
-        PDFLOG(-1, "Image Size over 1G.");
-        return -1;
+        PDFLOG(QVPDF_ERR_FAILED, "Image Size over 1G.");
+        return QVPDF_ERR_FAILED;
     }
     if (!renderPage(doc, pageIndex, d.hRes, d.vRes, d.width, d.height, pixels)) {
-        PDFLOG(-1, "cannt create contextRef");
-        return -1;
+        PDFLOG(QVPDF_ERR_FAILED, "cannt create contextRef");
+        return QVPDF_ERR_FAILED;
     }
     return 0;
 }
@@ -243,8 +243,8 @@ int renderToRecord(QvPDFDocumentRef doc, int pageIndex, KELVAIMG* out,
                    ImageDescriptionHandle_QueltPDFLib* outDesc, bool colour, int reqV, int reqH,
                    bool invert) {
     if (!doc || !out || !outDesc) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     std::lock_guard<std::recursive_mutex> g(doc->lock);
     ImageDescription_QueltPDFLib d{};
@@ -257,7 +257,7 @@ int renderToRecord(QvPDFDocumentRef doc, int pageIndex, KELVAIMG* out,
     if (d.depth == 32) {
         row = (4 * w + 15) / 16 * 16;
         data = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(row) * h, 1));
-        if (!data) return -1;
+        if (!data) return QVPDF_ERR_FAILED;
         for (int y = 0; y < h; ++y)
             std::memcpy(data + static_cast<size_t>(y) * row, px.data() + static_cast<size_t>(y) * w * 4,
                         static_cast<size_t>(w) * 4);
@@ -273,14 +273,14 @@ int renderToRecord(QvPDFDocumentRef doc, int pageIndex, KELVAIMG* out,
         if (d.depth == 8) {
             row = greyRow;
             data = static_cast<unsigned char*>(std::malloc(grey.size()));
-            if (!data) return -1;
+            if (!data) return QVPDF_ERR_FAILED;
             std::memcpy(data, grey.data(), grey.size());
         } else {
             row = ((w + 7) / 8 + 3) / 4 * 4;
             data = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(row) * h, 1));
             if (!data) {
-                PDFLOG(-1, "cannt create dataNew");
-                return -1;
+                PDFLOG(QVPDF_ERR_FAILED, "cannt create dataNew");
+                return QVPDF_ERR_FAILED;
             }
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
@@ -295,7 +295,7 @@ int renderToRecord(QvPDFDocumentRef doc, int pageIndex, KELVAIMG* out,
     ImageDescriptionHandle_QueltPDFLib desc = newDescription();
     if (!desc) {
         std::free(data);
-        return -1;
+        return QVPDF_ERR_FAILED;
     }
     **desc = d;
     (*desc)->idSize = sizeof(ImageDescription_QueltPDFLib);
@@ -310,8 +310,8 @@ int renderToRecord(QvPDFDocumentRef doc, int pageIndex, KELVAIMG* out,
 int renderToImage(QvPDFDocumentRef doc, int pageIndex, QvImageRef* outImage,
                   ImageDescriptionHandle_QueltPDFLib* outDesc) {
     if (!doc || !outImage || !outDesc) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     KELVAIMG rec{};
     ImageDescriptionHandle_QueltPDFLib desc = nullptr;
@@ -325,7 +325,7 @@ int renderToImage(QvPDFDocumentRef doc, int pageIndex, QvImageRef* outImage,
     std::free(rec.pData);
     if (!img) {
         QvSvcPDFDisposeImageDescription(desc);
-        return -1;
+        return QVPDF_ERR_FAILED;
     }
     *outImage = img;
     *outDesc = desc;
@@ -359,8 +359,8 @@ int QvSvcPDFAcquireImageWithQuartz_Update(QvPDFDocumentRef doc, int pageIndex, v
 int QvSvcPDFGetPageSizeInfo(QvPDFPageRef page, int box, int* depth, int* hRes, int* vRes, int* width,
                             int* height) {
     if (!page || !page->doc) {
-        PDFLOG(-5, "param error");
-        return -5;
+        PDFLOG(QVPDF_ERR_PAGE_INDEX, "param error");
+        return QVPDF_ERR_PAGE_INDEX;
     }
     std::lock_guard<std::recursive_mutex> g(page->doc->lock);
     ImageDescription_QueltPDFLib d{};
@@ -401,19 +401,19 @@ int QvSvcPDFAcquireCGImageWithQuartz2(QvPDFDocumentRef doc, int pageIndex, QvIma
 
 int QvSvcPDFGetIsContainsSMaskFlagWithQuartz(QvPDFDocumentRef doc, int pageIndex, uint8_t* outFlag) {
     if (!doc || !outFlag) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     std::lock_guard<std::recursive_mutex> g(doc->lock);
     PdfFile& f = doc->file;
     if (pageIndex < 0 || pageIndex >= (f.isUnlocked() ? f.pageCount() : 0)) {
-        PDFLOG(-2, "nPageIndex out of bound Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "nPageIndex out of bound Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     Object res = f.inherited(pageIndex, "Resources");
     if (!res.isDict()) {
-        PDFLOG(-6, "cannt get Resources from dict");
-        return -6;
+        PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get Resources from dict");
+        return QVPDF_ERR_PAGE_DATA;
     }
     *outFlag = IsContainsSoftMaskImageStream(f, res) ? 1 : 0;
     return 0;
@@ -427,8 +427,8 @@ int ParserDPIFromPDFFileWithPageIndex(QvPDFDocumentRef doc, int pageIndex) {
 
 int QvSvcPDFAcquirePageContentsWithDoc(QvPDFDocumentRef doc, int pageIndex, int* flags) {
     if (!doc || !flags || pageIndex < 0) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     std::lock_guard<std::recursive_mutex> g(doc->lock);
     return acquirePageContents(doc->file, pageIndex, flags);
@@ -436,18 +436,18 @@ int QvSvcPDFAcquirePageContentsWithDoc(QvPDFDocumentRef doc, int pageIndex, int*
 
 int QvSvcPDFAcquirePageContents(const char* path, int pageIndex, int* flags) {
     if (!path || !*path || !flags || pageIndex < 0) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     if (!VailatePDFPath(path)) {
-        PDFLOG(-4, "file not found");
-        return -4;
+        PDFLOG(QVPDF_ERR_FILE_NOT_FOUND, "file not found");
+        return QVPDF_ERR_FILE_NOT_FOUND;
     }
     *flags = 0;
     QvPDFDocumentRef doc = QvPDFDocumentCreateWithPath(path, nullptr);
     if (!doc) {
-        PDFLOG(-1, "cannt create pdf document");
-        return -1;
+        PDFLOG(QVPDF_ERR_FAILED, "cannt create pdf document");
+        return QVPDF_ERR_FAILED;
     }
     int rc = QvSvcPDFAcquirePageContentsWithDoc(doc, pageIndex, flags);
     QvPDFDocumentRelease(doc);
@@ -526,29 +526,35 @@ void* GetNoTextContentsDataFromPDF(const char* path, int pageIndex, int contentI
 
 int QvSvcPDFGetPDFAttributeWithQuartzByURL(const char* path, const char* key, const char** outValue) {
     if (!path || !*path || !key || !*key || !outValue) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     if (!VailatePDFPath(path)) {
-        PDFLOG(-3, "url error!");
-        return -3;
+        PDFLOG(QVPDF_ERR_URL, "url error!");
+        return QVPDF_ERR_URL;
     }
+    // Document-information names are one-byte text: a key that needs more bytes is refused.
+    for (const char* k = key; *k; ++k)
+        if (static_cast<unsigned char>(*k) >= 0x80) {
+            PDFLOG(QVPDF_ERR_KEY_TEXT, "cannt get string with strAttrKey");
+            return QVPDF_ERR_KEY_TEXT;
+        }
     QvPDFDocumentRef doc = QvPDFDocumentCreateWithPath(path, nullptr);
     if (!doc) {
-        PDFLOG(-1, "cannt create!");
-        return -1;
+        PDFLOG(QVPDF_ERR_FAILED, "cannt create!");
+        return QVPDF_ERR_FAILED;
     }
     Object info = doc->file.resolve(doc->file.trailer().get("Info"));
     if (!info.isDict()) {
         QvPDFDocumentRelease(doc);
-        PDFLOG(-5, "cannt get pdf info");
-        return -5;
+        PDFLOG(QVPDF_ERR_NO_INFO, "cannt get pdf info");
+        return QVPDF_ERR_NO_INFO;
     }
     Object v = doc->file.resolve(info.get(key));
     QvPDFDocumentRelease(doc);
     if (!v.isString()) {
-        PDFLOG(-6, "cannt get info from strAttrKey");
-        return -6;
+        PDFLOG(QVPDF_ERR_NO_STRING, "cannt get info from strAttrKey");
+        return QVPDF_ERR_NO_STRING;
     }
     // Text strings in UTF-16BE (with a byte order mark) come back as UTF-8.
     std::string s = v.str;
@@ -590,18 +596,18 @@ int QvSvcPDFGetPDFAttributeWithQuartzByURL(const char* path, const char* key, co
 
 int QvSvcPDFGetPDFPageCountWithQuartz(const char* path, int* outCount) {
     if (!path || !*path || !outCount) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     *outCount = 0;
     if (!VailatePDFPath(path)) {
-        PDFLOG(-4, "file not found");
-        return -4;
+        PDFLOG(QVPDF_ERR_FILE_NOT_FOUND, "file not found");
+        return QVPDF_ERR_FILE_NOT_FOUND;
     }
     QvPDFDocumentRef doc = QvPDFDocumentCreateWithPath(path, nullptr);
     if (!doc) {
-        PDFLOG(-1, "cannt create pdf document");
-        return -1;
+        PDFLOG(QVPDF_ERR_FAILED, "cannt create pdf document");
+        return QVPDF_ERR_FAILED;
     }
     *outCount = QvPDFDocumentGetNumberOfPages(doc);
     QvPDFDocumentRelease(doc);

@@ -3,6 +3,7 @@
 #include "Content.h"
 #include "Helpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -185,20 +186,20 @@ int ColorSpaceFromName(const std::string& name, int& components) {
     else if (name == "DeviceGray" || name == "CalGray" || name == "G")
         components = 1;
     else
-        return -1;
+        return QVPDF_ERR_FAILED;
     return 0;
 }
 
 int ParseSubColorSpace(PdfFile& f, const Object& arrIn, int& components, int depth) {
     Object arr = f.resolve(arrIn);
-    if (!arr.isArray() || arr.arr->empty() || depth > 8) return -50;
+    if (!arr.isArray() || arr.arr->empty() || depth > 8) return QVPDF_ERR_PARAM_MISSING;
     Object first = f.resolve((*arr.arr)[0]);
     if (!first.isName()) {
-        PDFLOG(-50, "cannt get name from array");
-        return -50;
+        PDFLOG(QVPDF_ERR_PARAM_MISSING, "cannt get name from array");
+        return QVPDF_ERR_PARAM_MISSING;
     }
     if (first.str == "Indexed" || first.str == "I") {
-        if (arr.arr->size() < 2) return -50;
+        if (arr.arr->size() < 2) return QVPDF_ERR_PARAM_MISSING;
         Object base = f.resolve((*arr.arr)[1]);
         if (base.isArray()) {
             int rc = ParseSubColorSpace(f, base, components, depth + 1);
@@ -207,26 +208,26 @@ int ParseSubColorSpace(PdfFile& f, const Object& arrIn, int& components, int dep
         }
         if (base.isName()) {
             if (ColorSpaceFromName(base.str, components)) {
-                PDFLOG(-1, "ColorSpaceFromName error");
-                return -1;
+                PDFLOG(QVPDF_ERR_FAILED, "ColorSpaceFromName error");
+                return QVPDF_ERR_FAILED;
             }
             return 0;
         }
-        PDFLOG(-50, "ColorSpace error");
-        return -50;
+        PDFLOG(QVPDF_ERR_PARAM_MISSING, "ColorSpace error");
+        return QVPDF_ERR_PARAM_MISSING;
     }
     if (first.str == "ICCBased") {
         Object s = arr.arr->size() > 1 ? f.resolve((*arr.arr)[1]) : Object{};
         if (!s.isStream()) {
-            PDFLOG(-108, "cannt get array from stream");
-            return -108;
+            PDFLOG(QVPDF_ERR_STRUCTURE, "cannt get array from stream");
+            return QVPDF_ERR_STRUCTURE;
         }
         Object alt = f.resolve(s.get("Alternate"));
         if (alt.isName()) return ColorSpaceFromName(alt.str, components) ? -1 : 0;
         int n = static_cast<int>(f.resolve(s.get("N")).number());
         if (n != 1 && n != 3 && n != 4) {
-            PDFLOG(-1, "outSpp value is unknow");
-            return -1;
+            PDFLOG(QVPDF_ERR_FAILED, "outSpp value is unknow");
+            return QVPDF_ERR_FAILED;
         }
         components = n;
         return 0;
@@ -238,13 +239,13 @@ int ParseSubColorSpace(PdfFile& f, const Object& arrIn, int& components, int dep
         anyName = true;
         if (ColorSpaceFromName(o.str, components) == 0) return 0;
     }
-    return anyName ? -1 : -50;
+    return anyName ? QVPDF_ERR_FAILED : QVPDF_ERR_PARAM_MISSING;
 }
 
 int ParseColorSpace(PdfFile& f, const Object& dict, int& components) {
     if (!dict.isDict()) {
-        PDFLOG(-50, "Parameter error!");
-        return -50;
+        PDFLOG(QVPDF_ERR_PARAM_MISSING, "Parameter error!");
+        return QVPDF_ERR_PARAM_MISSING;
     }
     Object cs = f.resolve(dict.get("ColorSpace"));
     if (cs.isArray()) {
@@ -254,12 +255,12 @@ int ParseColorSpace(PdfFile& f, const Object& dict, int& components) {
     }
     if (cs.isName()) {
         if (ColorSpaceFromName(cs.str, components)) {
-            PDFLOG(-1, "ColorSpaceFromName error");
-            return -1;
+            PDFLOG(QVPDF_ERR_FAILED, "ColorSpaceFromName error");
+            return QVPDF_ERR_FAILED;
         }
         return 0;
     }
-    return -50;
+    return QVPDF_ERR_PARAM_MISSING;
 }
 
 bool _judgeIsMonochromeImage(PdfFile& f, const Object& d) {
@@ -300,28 +301,28 @@ bool IsOldColorSpaceForMonochrome(PdfFile& f, const Object& d) {
 
 int ParsePdfStream(PdfFile& f, const Object& stream, int mode, ImageDescription_QueltPDFLib** out) {
     if (!stream.isStream() || !out) {
-        PDFLOG(-50, "Parameter error!");
-        return -50;
+        PDFLOG(QVPDF_ERR_PARAM_MISSING, "Parameter error!");
+        return QVPDF_ERR_PARAM_MISSING;
     }
     Object sub = f.resolve(stream.get("Subtype"));
     Object bpcO = f.resolve(stream.get("BitsPerComponent"));
     Object wO = f.resolve(stream.get("Width")), hO = f.resolve(stream.get("Height"));
     bool mask =
         f.resolve(stream.get("ImageMask")).type == ObjType::Bool && f.resolve(stream.get("ImageMask")).b;
-    if (!sub.isName()) return -108;
-    if (!bpcO.isNumber() && !mask) return -108;
-    if (!wO.isNumber() || !hO.isNumber()) return -108;
+    if (!sub.isName()) return QVPDF_ERR_STRUCTURE;
+    if (!bpcO.isNumber() && !mask) return QVPDF_ERR_STRUCTURE;
+    if (!wO.isNumber() || !hO.isNumber()) return QVPDF_ERR_STRUCTURE;
     if (!sub.isName("Image")) {
-        PDFLOG(-108, "is not image type");
-        return -108;
+        PDFLOG(QVPDF_ERR_STRUCTURE, "is not image type");
+        return QVPDF_ERR_STRUCTURE;
     }
     int bpc = mask ? 1 : static_cast<int>(bpcO.number());
     int comps = 0;
     if (mask) {
         comps = 0;
     } else if (mode == 1) {
-        PDFLOG(-108, "cannt find input image type");
-        return -108;
+        PDFLOG(QVPDF_ERR_STRUCTURE, "cannt find input image type");
+        return QVPDF_ERR_STRUCTURE;
     } else if (_judgeIsMonochromeImage(f, stream)) {
         bpc = 1;
         comps = 1;
@@ -341,7 +342,7 @@ int ParsePdfStream(PdfFile& f, const Object& stream, int mode, ImageDescription_
     }
     (*out)->depth = static_cast<int16_t>(depth);
     double w = wO.number(), h = hO.number();
-    if (w < 0 || h < 0 || w > 1e9 || h > 1e9) return -108;
+    if (w < 0 || h < 0 || w > 1e9 || h > 1e9) return QVPDF_ERR_STRUCTURE;
     (*out)->width = static_cast<int32_t>(w);
     (*out)->height = static_cast<int32_t>(h);
     return 0;
@@ -379,8 +380,15 @@ void GetImageSizeFromResources(PdfFile& f, const Object& resources, const std::s
     }
 }
 
+namespace {
+// Where an image is drawn: the bounding box of its unit square on the page.
+struct Placement {
+    double x0, y0, x1, y1;
+};
+} // namespace
+
 static unsigned inferDpi(PdfFile& f, const Object& resources, const std::string& content, const Mat& start,
-                         int depth) {
+                         int depth, std::vector<Placement>* placements = nullptr) {
     unsigned best = 72;
     if (depth > 16) return best;
     std::vector<ContentOp> ops;
@@ -405,6 +413,12 @@ static unsigned inferDpi(PdfFile& f, const Object& resources, const std::string&
             int w = 0, h = 0;
             GetImageSizeFromResources(f, resources, name, w, h);
             unsigned dpi = 0;
+            if (w && h && placements) {
+                double xs[4] = {ctm.e, ctm.a + ctm.e, ctm.c + ctm.e, ctm.a + ctm.c + ctm.e};
+                double ys[4] = {ctm.f, ctm.b + ctm.f, ctm.d + ctm.f, ctm.b + ctm.d + ctm.f};
+                placements->push_back({*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4),
+                                       *std::max_element(xs, xs + 4), *std::max_element(ys, ys + 4)});
+            }
             if (w && h) {
                 float dx = static_cast<float>(ctm.a), dy = static_cast<float>(ctm.b);
                 float len = std::sqrt(dx * dx + dy * dy);
@@ -425,7 +439,7 @@ static unsigned inferDpi(PdfFile& f, const Object& resources, const std::string&
                             m = Mat{(*fm.arr)[0].number(), (*fm.arr)[1].number(), (*fm.arr)[2].number(),
                                     (*fm.arr)[3].number(), (*fm.arr)[4].number(), (*fm.arr)[5].number()}
                                     .then(ctm);
-                        dpi = inferDpi(f, fres, data, m, depth + 1);
+                        dpi = inferDpi(f, fres, data, m, depth + 1, placements);
                     }
                 }
             }
@@ -463,27 +477,54 @@ int ParserDPIFromPDFPage(PdfFile& f, int pageIndex) {
 }
 
 // ---- Page description ----
+// Whether the page draws an image over (nearly) its whole media box, as a scanned page does. A page
+// whose content cannot be read keeps the older reading: its single image describes it.
+static bool imageCoversPage(PdfFile& f, int pageIndex, const Object& res, const PageBoxes& media) {
+    std::vector<Object> streams;
+    Object page = f.page(pageIndex);
+    if (!pageContentStreams(f, page, streams) || streams.empty()) return true;
+    std::string all;
+    for (const auto& st : streams) {
+        std::string d;
+        if (!f.decodeStream(st, d)) return true;
+        all += d + "\n";
+    }
+    std::vector<Placement> placed;
+    inferDpi(f, res, all, Mat{}, 0, &placed);
+    double llx = std::min(media.llx, media.urx), lly = std::min(media.lly, media.ury);
+    double w = std::fabs(media.width()), h = std::fabs(media.height());
+    const double slack = 0.05; // of the page's width and height on each side
+    for (const auto& p : placed)
+        if (p.x0 <= llx + slack * w && p.y0 <= lly + slack * h && p.x1 >= llx + (1 - slack) * w &&
+            p.y1 >= lly + (1 - slack) * h)
+            return true;
+    return false;
+}
+
 int pageSizeInfo(PdfFile& f, int pageIndex, int box, ImageDescription_QueltPDFLib& d) {
     Object page = f.page(pageIndex);
     if (!page.isDict()) {
-        PDFLOG(-6, "cannt get pageDict info");
-        return -6;
+        PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get pageDict info");
+        return QVPDF_ERR_PAGE_DATA;
     }
     PageBoxes media;
     if (!readBox(f, f.inherited(pageIndex, "MediaBox"), media)) {
-        PDFLOG(-6, "cannt get MediaBox info from dict");
-        return -6;
+        PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get MediaBox info from dict");
+        return QVPDF_ERR_PAGE_DATA;
     }
     double pw = std::fabs(media.width()), ph = std::fabs(media.height());
     if (pw < 1 || ph < 1 || pw > 14400 * 100 || ph > 14400 * 100) {
-        PDFLOG(-6, "cannt get MediaBox real from dict");
-        return -6;
+        PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get MediaBox real from dict");
+        return QVPDF_ERR_PAGE_DATA;
     }
     Object res = f.inherited(pageIndex, "Resources");
     if (!res.isDict()) PDFLOG(0, "cannt get Resources from dict");
     Object img = res.isDict() ? FindImageStream(f, res, nullptr, false) : Object{};
+    // An image that does not cover the page (a rule drawn as a mask, a figure) says nothing
+    // about the page's size or resolution: the page is described as one without an image.
+    if (!img.isNull() && !imageCoversPage(f, pageIndex, res, media)) img = Object{};
     ImageDescription_QueltPDFLib** tmp = newDescription();
-    if (!tmp) return -1;
+    if (!tmp) return QVPDF_ERR_FAILED;
     int rc = 0;
     if (!img.isNull()) {
         rc = ParsePdfStream(f, img, 0, tmp);
@@ -569,19 +610,19 @@ TextScan scanText(const std::vector<ContentOp>& ops, int& mode) {
 
 int ParseTextInfoFromContentsStream(PdfFile& f, const Object& stream, uint8_t* visible, uint8_t* hasText) {
     if (!stream.isStream() || !visible || !hasText) {
-        PDFLOG(-50, "param error !");
-        return -50;
+        PDFLOG(QVPDF_ERR_PARAM_MISSING, "param error !");
+        return QVPDF_ERR_PARAM_MISSING;
     }
     *visible = *hasText = 0;
     std::string data;
     if (!f.decodeStream(stream, data)) {
-        PDFLOG(-108, "cannt get data from content stream");
-        return -108;
+        PDFLOG(QVPDF_ERR_STRUCTURE, "cannt get data from content stream");
+        return QVPDF_ERR_STRUCTURE;
     }
     std::vector<ContentOp> ops;
     if (!tokenizeContent(data, ops)) {
-        PDFLOG(-108, "cannt get string from data");
-        return -108;
+        PDFLOG(QVPDF_ERR_STRUCTURE, "cannt get string from data");
+        return QVPDF_ERR_STRUCTURE;
     }
     int mode = 0;
     TextScan s = scanText(ops, mode);
@@ -622,21 +663,21 @@ bool HasHeaderFooterWatermarkInResourcesDic(PdfFile& f, const Object& resources)
 
 int acquirePageContents(PdfFile& f, int pageIndex, int* flags) {
     if (!flags || pageIndex < 0) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     if (f.isEncrypted()) {
         *flags |= QVPDF_CONTENTS_ENCRYPTED;
         if (!f.isUnlocked()) return 0;
     }
     if (pageIndex >= f.pageCount()) {
-        PDFLOG(-2, "Page index Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Page index Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     Object page = f.page(pageIndex);
     if (!page.isDict()) {
-        PDFLOG(-6, "cannt get pageDict info");
-        return -6;
+        PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get pageDict info");
+        return QVPDF_ERR_PAGE_DATA;
     }
     Object annots = f.resolve(page.get("Annots"));
     if (annots.isArray())
@@ -656,8 +697,8 @@ int acquirePageContents(PdfFile& f, int pageIndex, int* flags) {
             std::string data;
             std::vector<ContentOp> ops;
             if (!f.decodeStream(s, data) || !tokenizeContent(data, ops)) {
-                PDFLOG(-6, "cannt get string info");
-                return -6;
+                PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get string info");
+                return QVPDF_ERR_PAGE_DATA;
             }
             TextScan t = scanText(ops, mode);
             if (t.hasText) *flags |= QVPDF_CONTENTS_HAS_TEXT;

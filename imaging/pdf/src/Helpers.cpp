@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <QVLog/QVLog.h>
+#include <QvSvcPDFMaker/QvSvcPDFMaker.h>
 #include <qv/Paths.h>
 
 namespace qv::pdf {
@@ -204,7 +205,7 @@ uint32_t GetMacOSVersion() {
 
 int GetTempFolder(std::string& out, const char* subfolder) {
     std::string base = qv::paths::runtimeDir();
-    if (base.empty()) return -4960;
+    if (base.empty()) return QVPDF_ERR_NO_TEMP_FOLDER;
     if (subfolder && *subfolder) {
         base += "/";
         base += subfolder;

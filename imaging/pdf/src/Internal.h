@@ -39,6 +39,9 @@ bool qvpdfAcquireImage(QvPDFDocumentRef doc, int pageIndex, void** outData,
 
 namespace qv::pdf {
 
+// Writing contexts created and not yet saved or freed (for tests).
+size_t openContextCount();
+
 // JPEG frame header: false when the data hold no usable frame header.
 bool readJpegInfo(const std::string& data, int& width, int& height, int& components, bool& adobe);
 

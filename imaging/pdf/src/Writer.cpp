@@ -10,6 +10,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -399,9 +400,9 @@ bool validCodePoint(uint32_t cp) {
 
 int drawOneLine(QvPDFContext* c, const std::u32string& text, double x0, double y0, double x1, double y1,
                 bool vertical, int lang, int fontSize) {
-    if (text.empty()) return 6;
+    if (text.empty()) return QVPDF_TEXT_NO_LINE;
     std::string name = fontNameFor(lang);
-    if (name.empty()) return 10;
+    if (name.empty()) return QVPDF_TEXT_NO_FONT;
     FontRes& f = fontFor(c, name);
     double size = fontSize > 0 ? fontSize : std::max(1.0, vertical ? (x1 - x0) : (y1 - y0));
     std::string hex;
@@ -428,14 +429,14 @@ int drawOneLine(QvPDFContext* c, const std::u32string& text, double x0, double y
 }
 
 int drawText(_OcrPageResults* ocr, QvPDFContext* c, int lang) {
-    if (!c || !c->inPage || !ocr) return 6;
-    if (!ocr->pImage) return 6;
+    if (!c || !c->inPage || !ocr) return QVPDF_TEXT_NO_LINE;
+    if (!ocr->pImage) return QVPDF_TEXT_NO_LINE;
     const KELVAIMG& img = *ocr->pImage;
-    if (img.nXReso <= 0 || img.nYReso <= 0) return 6;
+    if (img.nXReso <= 0 || img.nYReso <= 0) return QVPDF_TEXT_NO_LINE;
     double ph = img.nXReso / 72.0, pv = img.nYReso / 72.0;
     int64_t H = img.nHeight, W = img.nWidth;
     if (ocr->nBlockCount <= 0) return 0;
-    if (!ocr->pBlocks) return 6;
+    if (!ocr->pBlocks) return QVPDF_TEXT_NO_LINE;
     for (int b = 0; b < ocr->nBlockCount; ++b) {
         const _OcrBlockResults& blk = ocr->pBlocks[b];
         if (blk.nLineCount <= 0 || !blk.pLines) continue;
@@ -447,9 +448,9 @@ int drawText(_OcrPageResults* ocr, QvPDFContext* c, int lang) {
             for (size_t k = 0; k < 65536 && line.pText[k]; ++k)
                 if (validCodePoint(line.pText[k])) text += static_cast<char32_t>(line.pText[k]);
             if (text.empty()) continue;
-            int twips = vertical && line.pChars && line.nCharCount > 0 ? line.pChars[0].nFontSize
-                        : vertical && line.pChars                      ? line.pChars[0].nFontSize
-                                                                       : line.nFontSize;
+            // A vertical line takes its first character's size; a line without characters its own.
+            int twips =
+                vertical && line.pChars && line.nCharCount > 0 ? line.pChars[0].nFontSize : line.nFontSize;
             int points = twips / 20;
             int64_t left = std::clamp<int64_t>(line.left, 0, W),
                     right = std::clamp<int64_t>(line.right, 0, W);
@@ -461,7 +462,7 @@ int drawText(_OcrPageResults* ocr, QvPDFContext* c, int lang) {
             int err = drawOneLine(c, text, x0, y0, x1, y1, vertical, lang, points);
             if (err) {
                 PDFLOG(err, "err = " + std::to_string(err));
-                if (err == 10) return 10;
+                if (err == QVPDF_TEXT_NO_FONT) return QVPDF_TEXT_NO_FONT;
             }
         }
     }
@@ -602,14 +603,79 @@ void drainCopies(QvPDFContext* c, PdfFile& src, CopyMap& map, std::vector<uint32
     }
 }
 
+// A name beside the target that no file has yet: "name-1.pdf", "name-2.pdf", ...
+bool linkUnderFreeName(const std::string& target, const std::function<bool(const std::string&)>& link,
+                       std::string& out) {
+    size_t slash = target.rfind('/');
+    size_t dot = target.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = target.size();
+    for (int k = 1; k <= 1000; ++k) {
+        std::string name = target.substr(0, dot) + "-" + std::to_string(k) + target.substr(dot);
+        if (link(name)) {
+            out = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+// Makes the written file durable and gives it its name. A file that is complete but cannot take
+// its name (another file appeared there, or naming failed) is kept under a free name beside it,
+// whose path is logged and handed out; only a file that could not be written completely is
+// dropped. Closes the file in every case.
+int finishFile(QvPDFContext* c, char** outKeptPath) {
+    int rc = QVPDF_NO_ERR;
+    bool complete = !c->failed;
+    if (complete && ::fsync(c->fd) != 0) {
+        rc = QVPDF_ERR_WRITE;
+        PDFLOG(rc, "cannot flush the pdf file " + c->path + ": " + std::strerror(errno));
+    }
+    auto linkTo = [c](const std::string& name) {
+        if (c->tempName.empty()) {
+            std::string proc = "/proc/self/fd/" + std::to_string(c->fd);
+            return ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        }
+        return ::link(c->tempName.c_str(), name.c_str()) == 0;
+    };
+    if (complete && rc == QVPDF_NO_ERR && !linkTo(c->path)) {
+        rc = errno == EEXIST ? QVPDF_ERR_FILE_EXISTS : QVPDF_ERR_WRITE;
+        PDFLOG(rc, "cannot name the pdf file " + c->path + ": " + std::strerror(errno));
+    }
+    if (complete && rc != QVPDF_NO_ERR) {
+        std::string kept;
+        if (linkUnderFreeName(c->path, linkTo, kept)) {
+            PDFLOG(rc, "the pdf file is kept as " + kept);
+            if (outKeptPath) *outKeptPath = strdup(kept.c_str());
+        } else
+            PDFLOG(rc, "cannot keep the pdf file " + c->path + ": " + std::strerror(errno));
+    }
+    if (!c->tempName.empty()) ::unlink(c->tempName.c_str());
+    if (::close(c->fd) != 0 && rc == QVPDF_NO_ERR && complete) {
+        // The name is given already; a failed close of a synced file loses nothing.
+        PDFLOG(QVPDF_ERR_WRITE, "cannot close the pdf file " + c->path + ": " + std::strerror(errno));
+    }
+    c->fd = -1;
+    if (!complete) {
+        rc = QVPDF_ERR_WRITE;
+        PDFLOG(rc, "fail to write pdf file " + c->path);
+    }
+    return rc;
+}
+
 } // namespace
+
+size_t qv::pdf::openContextCount() {
+    std::lock_guard<std::mutex> g(g_listLock);
+    return g_arrQuartzPDFs ? g_arrQuartzPDFs->size() : 0;
+}
 
 extern "C" {
 
 int QvSvcPDFCreateEmptyFileWithQuartz(const char* path, QvPDFContextRef* outHandle) {
     if (!path || !*path || !outHandle) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     struct stat st {};
     bool pending = false;
@@ -620,8 +686,8 @@ int QvSvcPDFCreateEmptyFileWithQuartz(const char* path, QvPDFContextRef* outHand
                 if (o->open && o->path == path) pending = true;
     }
     if (pending || ::lstat(path, &st) == 0) {
-        PDFLOG(-3, "pdf file is exist");
-        return -3;
+        PDFLOG(QVPDF_ERR_FILE_EXISTS, "pdf file is exist");
+        return QVPDF_ERR_FILE_EXISTS;
     }
     // The document is written into an unnamed file in the destination's folder and gets its
     // name only when it is complete, so that no half-written file is ever seen under it.
@@ -643,8 +709,8 @@ int QvSvcPDFCreateEmptyFileWithQuartz(const char* path, QvPDFContextRef* outHand
         }
     }
     if (fd < 0) {
-        PDFLOG(-1, "fail to create CGContextRef");
-        return -1;
+        PDFLOG(QVPDF_ERR_FAILED, "fail to create CGContextRef");
+        return QVPDF_ERR_FAILED;
     }
     auto* c = new QvPDFContext;
     c->path = path;
@@ -663,13 +729,13 @@ int QvSvcPDFCreateEmptyFileWithQuartz(const char* path, QvPDFContextRef* outHand
 int QvSvcPDFAddImageWithQuartz(QvPDFContextRef handle, QvImageRef image, _OcrPageResults* ocr, int langID,
                                int hRes, int vRes, QvRect pageRect) {
     if (!usable(handle) || !image || handle->inPage) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     if (!(pageRect.width > 0) || !(pageRect.height > 0) || pageRect.width > 14400 * 100 ||
         pageRect.height > 14400 * 100) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     beginPage(handle);
     uint32_t imgNum = writeImage(handle, *image);
@@ -685,8 +751,8 @@ int QvSvcPDFAddImageWithQuartz(QvPDFContextRef handle, QvImageRef image, _OcrPag
 int QvSvcPDFAddPDFPageWithQuartz(QvPDFContextRef handle, QvPDFPageRef page, _OcrPageResults* ocr,
                                  int langID) {
     if (!usable(handle) || !page || !page->doc || handle->inPage) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     QvPDFDocument* doc = page->doc;
     std::lock_guard<std::recursive_mutex> g(doc->lock);
@@ -695,7 +761,7 @@ int QvSvcPDFAddPDFPageWithQuartz(QvPDFContextRef handle, QvPDFPageRef page, _Ocr
     int rc = QvSvcPDFGetPageSizeInfo(page, 1, &depth, &hRes, &vRes, &w, &h);
     if (rc != 0) return rc;
     PageBoxes crop;
-    if (!pageBox(f, page->index, 1, crop)) return -6;
+    if (!pageBox(f, page->index, 1, crop)) return QVPDF_ERR_PAGE_DATA;
     int rot = std::abs(pageRotation(f, page->index)) % 360;
     double cw = std::fabs(crop.width()), ch = std::fabs(crop.height());
     double llx = std::min(crop.llx, crop.urx), lly = std::min(crop.lly, crop.ury);
@@ -719,8 +785,8 @@ int QvSvcPDFAddPDFPageWithQuartz(QvPDFContextRef handle, QvPDFPageRef page, _Ocr
     for (const auto& s : streams) {
         std::string dec;
         if (!f.decodeStream(s, dec)) {
-            PDFLOG(-6, "cannt get data from content stream");
-            return -6;
+            PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get data from content stream");
+            return QVPDF_ERR_PAGE_DATA;
         }
         content += dec;
         content += '\n';
@@ -753,8 +819,8 @@ int QvSvcPDFAddPDFPageWithQuartz(QvPDFContextRef handle, QvPDFPageRef page, _Ocr
 int QvSvcPDFAddPDFPageWithQuartz_2(QvPDFContextRef handle, QvPDFPageRef page, _OcrPageResults* ocr,
                                    int langID, int rebuildMonochrome) {
     if (!usable(handle) || !page || !page->doc) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     if (!rebuildMonochrome) return QvSvcPDFAddPDFPageWithQuartz(handle, page, ocr, langID);
     void* data = nullptr;
@@ -762,8 +828,8 @@ int QvSvcPDFAddPDFPageWithQuartz_2(QvPDFContextRef handle, QvPDFPageRef page, _O
     bool oldMono = false;
     size_t len = 0;
     if (!qvpdfAcquireImage(page->doc, page->index, &data, &desc, nullptr, false, &oldMono, &len)) {
-        PDFLOG(-6, "Acquire Image error!");
-        return -6;
+        PDFLOG(QVPDF_ERR_PAGE_DATA, "Acquire Image error!");
+        return QVPDF_ERR_PAGE_DATA;
     }
     int rc;
     if (oldMono && data && desc && (*desc)->hRes > 0 && (*desc)->vRes > 0) {
@@ -774,7 +840,7 @@ int QvSvcPDFAddPDFPageWithQuartz_2(QvPDFContextRef handle, QvPDFPageRef page, _O
         if (static_cast<uint64_t>(row) * static_cast<uint64_t>(dd.height) <= len)
             img = QvImageCreateWithSamples(dd.width, dd.height, 1, row, data);
         if (!img) {
-            rc = -6;
+            rc = QVPDF_ERR_PAGE_DATA;
         } else {
             QvRect r{0, 0, static_cast<double>(static_cast<int64_t>(dd.width) * 72 / dd.hRes),
                      static_cast<double>(static_cast<int64_t>(dd.height) * 72 / dd.vRes)};
@@ -789,13 +855,13 @@ int QvSvcPDFAddPDFPageWithQuartz_2(QvPDFContextRef handle, QvPDFPageRef page, _O
 }
 
 int DrawTextIntoPDFWithQuartz(_OcrPageResults* ocr, QvPDFContextRef handle, int langID) {
-    if (!usable(handle)) return 6;
+    if (!usable(handle)) return QVPDF_TEXT_NO_LINE;
     return drawText(ocr, handle, langID);
 }
 
 int DrawOneLine2PDFPage(const uint16_t* units, int count, QvPDFContextRef handle, int x0, int y0, int x1,
                         int y1, int vertical, int langID, int fontSize) {
-    if (!units || count <= 0 || !usable(handle) || !handle->inPage) return 6;
+    if (!units || count <= 0 || !usable(handle) || !handle->inPage) return QVPDF_TEXT_NO_LINE;
     std::u32string text;
     for (int k = 0; k < count; ++k) {
         uint32_t u = units[k];
@@ -811,7 +877,7 @@ int DrawOneLine2PDFPage(const uint16_t* units, int count, QvPDFContextRef handle
 int GetFontIDLayout(int* ids, int* count, uint32_t systemVersion, int langID) {
     (void)systemVersion;
     (void)langID;
-    if (!ids || !count) return 6;
+    if (!ids || !count) return QVPDF_TEXT_NO_LINE;
     // Every name resolves to the one embedded font of the text layer, so none is ever missing.
     for (int k = 0; k < 6; ++k)
         ids[k] = k + 1;
@@ -841,8 +907,8 @@ const char* GetLanguageFontWithID(int langID) {
 int QvSvcPDFSetPDFAttributeWithQuartz(QvPDFContextRef handle, const char* key, const char* value) {
     std::lock_guard<std::mutex> g(g_listLock);
     if (!handle || !key || !value || !known(handle) || !handle->open) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     for (auto& [k, v] : handle->attributes)
         if (k == key) {
@@ -856,16 +922,16 @@ int QvSvcPDFSetPDFAttributeWithQuartz(QvPDFContextRef handle, const char* key, c
 int QvSvcPDFGetPDFAttributeWithQuartz(QvPDFContextRef handle, const char* key, const char** outValue) {
     std::lock_guard<std::mutex> g(g_listLock);
     if (!handle || !key || !outValue) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     if (!g_arrQuartzPDFs) {
-        PDFLOG(-2, "g_arrQuartzPDFs is NULL!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "g_arrQuartzPDFs is NULL!");
+        return QVPDF_ERR_PARAMETER;
     }
     if (!known(handle) || !handle->open) {
-        PDFLOG(-2, "Parameter error!");
-        return -2;
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
     }
     *outValue = nullptr;
     for (auto& [k, v] : handle->attributes)
@@ -873,12 +939,13 @@ int QvSvcPDFGetPDFAttributeWithQuartz(QvPDFContextRef handle, const char* key, c
     return 0;
 }
 
-void QvSvcPDFSavePDFWithQuartz(QvPDFContextRef* handlePtr) {
-    if (!handlePtr || !*handlePtr) return;
+int QvSvcPDFSavePDFWithQuartzStatus(QvPDFContextRef* handlePtr, char** outKeptPath) {
+    if (outKeptPath) *outKeptPath = nullptr;
+    if (!handlePtr || !*handlePtr) return QVPDF_ERR_PARAMETER;
     QvPDFContext* c = *handlePtr;
     {
         std::lock_guard<std::mutex> g(g_listLock);
-        if (!known(c) || !c->open) return;
+        if (!known(c) || !c->open) return QVPDF_ERR_PARAMETER;
         c->open = false;
     }
     // Fonts of the text layer
@@ -1056,27 +1123,21 @@ void QvSvcPDFSavePDFWithQuartz(QvPDFContextRef* handlePtr) {
     tr.set("ID", Object::array({Object::string(id, true), Object::string(id, true)}));
     c->write("trailer\n" + serialize(tr) + "\nstartxref\n" + std::to_string(xrefPos) + "\n%%EOF\n");
     c->flush();
-    if (::fsync(c->fd) != 0) c->failed = true;
-    if (!c->failed) {
-        // Give the finished file its name; an existing file is never replaced.
-        bool named;
-        if (c->tempName.empty()) {
-            std::string proc = "/proc/self/fd/" + std::to_string(c->fd);
-            named = ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, c->path.c_str(), AT_SYMLINK_FOLLOW) == 0;
-        } else
-            named = ::link(c->tempName.c_str(), c->path.c_str()) == 0;
-        if (!named) {
-            c->failed = true;
-            PDFLOG(-3, "cannot name the pdf file " + c->path + ": " + std::strerror(errno));
-        }
+    int rc = finishFile(c, outKeptPath);
+    // The document is finished: its writing context goes now, not with the framework.
+    {
+        std::lock_guard<std::mutex> g(g_listLock);
+        auto it = std::find(g_arrQuartzPDFs->begin(), g_arrQuartzPDFs->end(), c);
+        if (it != g_arrQuartzPDFs->end()) g_arrQuartzPDFs->erase(it);
     }
-    if (!c->tempName.empty()) ::unlink(c->tempName.c_str());
-    if (::close(c->fd) != 0) c->failed = true;
-    c->fd = -1;
-    if (c->failed) PDFLOG(-1, "fail to write pdf file " + c->path);
-    c->copies.clear();
-    c->buffer.clear();
-    c->buffer.shrink_to_fit();
+    delete c;
+    return rc;
+}
+
+void QvSvcPDFSavePDFWithQuartz(QvPDFContextRef* handlePtr) {
+    char* kept = nullptr;
+    QvSvcPDFSavePDFWithQuartzStatus(handlePtr, &kept);
+    std::free(kept);
 }
 
 void QvSvcPDFFreeFramework(void) {

@@ -6,6 +6,10 @@
 #include <QvSvcPDFMaker/QvSvcPDFMaker.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <regex>
 #include <thread>
@@ -292,6 +296,61 @@ TEST(PdfEdit, BadInputLeavesNoDestination) {
     EXPECT_FALSE(exists(dir + "/o.pdf"));
 }
 
+// Files the reader opens are edited too: an entry in use at offset 0 names a null object. An
+// encrypted file, even one whose user password is empty, is refused with its own status.
+TEST(PdfEdit, OffsetZeroEntriesAreNullAndEncryptedFilesHaveTheirStatus) {
+    std::string dir = tempDir();
+    // Object 8 is listed in use at offset 0; page 1 refers to it.
+    std::string pdf = buildPdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R 6 0 R] /Count 2 >>",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+         "<< /Type /Page /Parent 2 0 R /QvNote 8 0 R /MediaBox [0 0 200 200] /Resources << /Font << /F1 3 0 "
+         "R >> >> /Contents 5 0 R >>",
+         stream("", "BT /F1 12 Tf 20 100 Td (Page0) Tj ET"),
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Font << /F1 3 0 R >> >> "
+         "/Contents 7 0 R >>",
+         stream("", "BT /F1 12 Tf 20 100 Td (Page1) Tj ET")});
+    pdf.replace(pdf.rfind("xref\n0 8"), 8, "xref\n0 9");
+    pdf.insert(pdf.rfind("trailer"), "0000000000 00000 n \n");
+    pdf = std::regex_replace(pdf, std::regex("/Size 8"), "/Size 9");
+    std::string src = dir + "/zero.pdf", out = dir + "/zero-out.pdf";
+    writeFile(src, pdf);
+    int idx[] = {1};
+    int angle[] = {90};
+    EXPECT_TRUE(QvSvcPDFProcessFilePages(src.c_str(), idx, 1, nullptr, nullptr, 0, out.c_str()));
+    // The reader opened it all along.
+    QvPDFDocumentRef doc = QvPDFDocumentCreateWithPath(src.c_str(), nullptr);
+    EXPECT_EQ(QvPDFDocumentGetNumberOfPages(doc), 2);
+    QvPDFDocumentRelease(doc);
+    EXPECT_EQ(QvSvcPDFGetLastEditStatus(), QVPDF_NO_ERR);
+    EXPECT_TRUE(qpdfOk(out));
+    EXPECT_EQ(pageTexts(out), std::vector<std::string>({"Page0"}));
+    EXPECT_TRUE(QvSvcPDFRemoveTextOfPages(src.c_str(), (dir + "/zero-rt.pdf").c_str(), idx, 1));
+    EXPECT_TRUE(qpdfOk(dir + "/zero-rt.pdf"));
+
+    writeFile(dir + "/p.pdf", pagesPdf(2));
+    run("qpdf --encrypt \"\" owner 256 -- " + dir + "/p.pdf " + dir + "/open.pdf");
+    run("qpdf --encrypt user owner 256 -- " + dir + "/p.pdf " + dir + "/locked.pdf");
+    for (const char* name : {"/open.pdf", "/locked.pdf"}) {
+        std::string enc = dir + name, dest = dir + "/enc-out.pdf";
+        std::string p = dir + "/p.pdf";
+        const char* srcs[] = {p.c_str()};
+        EXPECT_FALSE(QvSvcPDFProcessFilePages(enc.c_str(), nullptr, 0, idx, angle, 1, dest.c_str())) << name;
+        EXPECT_EQ(QvSvcPDFGetLastEditStatus(), QVPDF_ERR_PASSWORD) << name;
+        EXPECT_FALSE(QvSvcPDFRemoveTextOfPages(enc.c_str(), dest.c_str(), idx, 1)) << name;
+        EXPECT_EQ(QvSvcPDFGetLastEditStatus(), QVPDF_ERR_PASSWORD) << name;
+        EXPECT_FALSE(QvSvcPDFExchangeFilePages(enc.c_str(), idx, 1, srcs, idx, dest.c_str())) << name;
+        EXPECT_EQ(QvSvcPDFGetLastEditStatus(), QVPDF_ERR_PASSWORD) << name;
+        EXPECT_FALSE(exists(dest)) << name;
+    }
+    // Other refusals keep their own status.
+    EXPECT_FALSE(QvSvcPDFRemoveTextOfPages(nullptr, "x", idx, 1));
+    EXPECT_EQ(QvSvcPDFGetLastEditStatus(), QVPDF_ERR_PARAMETER);
+    writeFile(dir + "/junk.pdf", std::string(3000, 'x'));
+    EXPECT_FALSE(QvSvcPDFRemoveTextOfPages((dir + "/junk.pdf").c_str(), (dir + "/j.pdf").c_str(), idx, 1));
+    EXPECT_EQ(QvSvcPDFGetLastEditStatus(), QVPDF_ERR_FAILED);
+}
+
 TEST(PdfEdit, WholeFileOperations) {
     std::string dir = tempDir();
     std::string five = dir + "/five.pdf", three = dir + "/three.pdf", out = dir + "/m.pdf";
@@ -313,7 +372,21 @@ TEST(PdfEdit, WholeFileOperations) {
     std::string data = pagesPdf(1);
     data.replace(0, 8, "%PDF-1.3");
     writeFile(v, data);
+    ::chmod(v.c_str(), 0640);
+    // The file is replaced, never patched where it lies: a reader of the old file keeps seeing it
+    // whole, and the new file has the old one's permissions.
+    int oldFd = ::open(v.c_str(), O_RDONLY);
+    struct stat before {};
+    ::fstat(oldFd, &before);
     EXPECT_TRUE(QvSvcPDFSetPDFVersion(v.c_str(), 4));
+    char head[8] = {};
+    EXPECT_EQ(::pread(oldFd, head, 8, 0), 8);
+    EXPECT_EQ(std::string(head, 8), "%PDF-1.3");
+    ::close(oldFd);
+    struct stat now {};
+    ::stat(v.c_str(), &now);
+    EXPECT_NE(now.st_ino, before.st_ino);
+    EXPECT_EQ(now.st_mode & 0777, 0640u);
     std::string after = readFile(v);
     EXPECT_EQ(after.substr(0, 8), "%PDF-1.4");
     EXPECT_EQ(after.size(), data.size());

@@ -78,12 +78,17 @@ TEST(PdfExtract, PageDescriptions) {
         const char* media;
         const char* extra;
         int w, h, hr, vr;
+        const char* content = "q 612 0 0 792 0 0 cm /Im0 Do Q";
     } cases[] = {
         {"[0 0 612 792]", "", 2550, 3300, 300, 300},
-        {"[0 0 792 612]", "", 3300, 2550, 300, 300},           // landscape page, image stored upright
-        {"[100 100 712 892]", "", 2550, 3300, 300, 300},       // offset MediaBox
+        // landscape page, image stored upright and drawn turned
+        {"[0 0 792 612]", "", 3300, 2550, 300, 300, "q 0 612 -792 0 792 0 cm /Im0 Do Q"},
+        {"[100 100 712 892]", "", 2550, 3300, 300, 300, "q 612 0 0 792 100 100 cm /Im0 Do Q"}, // offset box
         {"[0 0 612 792]", "/Rotate 90", 3300, 2550, 300, 300}, // rotated: sizes exchanged
         {"[0 0 600 792]", "", 2550, 3300, 306, 300},
+        // Born-digital pages: the size comes from the box, the resolution from how images are drawn.
+        // A 2550 x 3300 figure drawn at half the page's size (so at 600 dpi).
+        {"[0 0 612 792]", "", 5100, 6600, 600, 600, "q 306 0 0 396 100 100 cm /Im0 Do Q"},
     };
     for (const auto& c : cases) {
         std::string p =
@@ -91,18 +96,37 @@ TEST(PdfExtract, PageDescriptions) {
                     imagePagePdf(c.media,
                                  "/Width 2550 /Height 3300 /ColorSpace /DeviceGray /BitsPerComponent 8 "
                                  "/Filter /DCTDecode",
-                                 jpeg, "q 612 0 0 792 0 0 cm /Im0 Do Q", c.extra));
+                                 jpeg, c.content, c.extra));
         Doc doc(p);
         ASSERT_NE(doc.d, nullptr);
         int depth = 0, hr = 0, vr = 0, w = 0, h = 0;
         ASSERT_EQ(QvSvcPDFGetPageSizeInfo(QvPDFDocumentGetPage(doc.d, 1), 0, &depth, &hr, &vr, &w, &h), 0)
             << c.media;
-        EXPECT_EQ(depth, 8);
+        EXPECT_EQ(depth, c.hr == 300 || c.hr == 306 ? 8 : 32) << c.content;
         EXPECT_EQ(w, c.w) << c.media << c.extra;
         EXPECT_EQ(h, c.h) << c.media << c.extra;
         EXPECT_EQ(hr, c.hr) << c.media << c.extra;
         EXPECT_EQ(vr, c.vr) << c.media << c.extra;
     }
+    // A text page whose only image is a rule drawn as a 1 x 1 image mask: a page of its box at
+    // 72 dpi, which renders.
+    std::string p =
+        fixture(dir, "rule.pdf",
+                imagePagePdf("[0 0 612 792]",
+                             "/Width 1 /Height 1 /ImageMask true /BitsPerComponent 1 /Filter /FlateDecode",
+                             flate(std::string(1, '\0')),
+                             "BT /F1 12 Tf 72 700 Td (Text) Tj ET q 400 0 0 1 100 500 cm /Im0 Do Q"));
+    Doc doc(p);
+    ASSERT_NE(doc.d, nullptr);
+    int depth = 0, hr = 0, vr = 0, w = 0, h = 0;
+    ASSERT_EQ(QvSvcPDFGetPageSizeInfo(QvPDFDocumentGetPage(doc.d, 1), 0, &depth, &hr, &vr, &w, &h), 0);
+    EXPECT_EQ(std::vector<int>({depth, w, h, hr, vr}), std::vector<int>({32, 612, 792, 72, 72}));
+    KELVAIMG img{};
+    ImageDescriptionHandle_QueltPDFLib desc = nullptr;
+    ASSERT_EQ(QvSvcPDFAcquireColorBitmapWithQuartz(doc.d, 0, &img, &desc, 0, 0), 0);
+    EXPECT_EQ(img.nWidth, 612 * 300 / 72);
+    std::free(img.pData);
+    QvSvcPDFDisposeImageDescription(desc);
 }
 
 TEST(PdfExtract, ResolutionInferenceAndRendering) {
@@ -148,7 +172,8 @@ TEST(PdfExtract, MonochromeRenderThresholdAndInversion) {
     // A 1-bit page: grey 126 becomes a set bit, 127 a clear bit; the inversion flag turns it round.
     std::string pdf = imagePagePdf(
         "[0 0 72 72]", "/Width 8 /Height 8 /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /FlateDecode",
-        flate(std::string(8, '\xF0')), "0.494 g 0 0 36 72 re f 0.498 g 36 0 36 72 re f");
+        flate(std::string(8, '\xF0')),
+        "q 72 0 0 72 0 0 cm /Im0 Do Q 0.494 g 0 0 36 72 re f 0.498 g 36 0 36 72 re f");
     std::string p = fixture(dir, "m.pdf", pdf);
     Doc doc(p);
     KELVAIMG img{};

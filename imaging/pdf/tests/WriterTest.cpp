@@ -5,9 +5,15 @@
 #include <QvSvcPDFMaker/QvSvcPDFMaker.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <regex>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Internal.h"
 
 using namespace pdftest;
 
@@ -281,6 +287,105 @@ TEST(PdfWriter, TextLayerGeometryAndFonts) {
         EXPECT_NE(content.find(c.kind == 2 ? " 20 Tf" : " 11 Tf"), std::string::npos) << content;
         EXPECT_NE(run("pdffonts " + path).find(c.font), std::string::npos) << c.font;
     }
+}
+
+// A vertical line whose character list is empty but whose pointer is set takes the line's size:
+// nothing past the character count is ever read.
+TEST(PdfWriter, VerticalLineWithoutCharactersTakesTheLineSize) {
+    std::string dir = tempDir();
+    std::string path = dir + "/v.pdf";
+    std::string jpeg = makeJpeg(2550, 3300, 1, 20);
+    QvPDFContextRef ctx = nullptr;
+    ASSERT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(path.c_str(), &ctx), 0);
+    QvImageRef img = QvImageCreateWithJPEGData(jpeg.data(), jpeg.size());
+    Ocr ocr;
+    ocr.add(U"Text", 300, 150, 900, 200, 240);
+    _OcrPageResults* r = ocr.finish(2);
+    // Past the (empty) list lies a character of another size that must not be taken.
+    ocr.chars[0].nFontSize = 2000;
+    ocr.lines[0].nCharCount = 0;
+    ASSERT_EQ(QvSvcPDFAddImageWithQuartz(ctx, img, r, 0, 300, 300, QvRect{0, 0, 612, 792}), 0);
+    QvImageRelease(img);
+    QvSvcPDFSavePDFWithQuartz(&ctx);
+    char* s = GetContentsStringFromPDF(path.c_str(), 0, 0);
+    ASSERT_NE(s, nullptr);
+    std::string content = s;
+    QvSvcPDFFreeData(s);
+    EXPECT_NE(content.find(" 12 Tf"), std::string::npos) << content;
+    EXPECT_EQ(content.find(" 100 Tf"), std::string::npos) << content;
+}
+
+namespace {
+QvPDFContextRef startOnePage(const std::string& path, const std::string& jpeg) {
+    QvPDFContextRef ctx = nullptr;
+    EXPECT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(path.c_str(), &ctx), 0);
+    QvImageRef img = QvImageCreateWithJPEGData(jpeg.data(), jpeg.size());
+    EXPECT_EQ(QvSvcPDFAddImageWithQuartz(ctx, img, nullptr, 0, 72, 72, QvRect{0, 0, 200, 100}), 0);
+    QvImageRelease(img);
+    return ctx;
+}
+} // namespace
+
+// A save that cannot give the file its name keeps the document beside it and says so; a write
+// that fails leaves nothing and says so; every saved context is gone at once.
+TEST(PdfWriter, SaveNeverDropsTheDocumentSilently) {
+    std::string dir = tempDir();
+    std::string jpeg = makeJpeg(200, 100, 3);
+    size_t before = qv::pdf::openContextCount();
+
+    // Another file took the name after create: it stays, the document is kept as s-1.pdf.
+    QvPDFContextRef ctx = startOnePage(dir + "/s.pdf", jpeg);
+    writeFile(dir + "/s.pdf", "someone else's");
+    char* kept = nullptr;
+    EXPECT_EQ(QvSvcPDFSavePDFWithQuartzStatus(&ctx, &kept), QVPDF_ERR_FILE_EXISTS);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(std::string(kept), dir + "/s-1.pdf");
+    QvSvcPDFFreeData(kept);
+    EXPECT_EQ(readFile(dir + "/s.pdf"), "someone else's");
+    int rc = 1;
+    std::string check = run("qpdf --check " + dir + "/s-1.pdf", &rc);
+    EXPECT_EQ(rc, 0) << check;
+    // The saved handle is unknown now.
+    EXPECT_EQ(QvSvcPDFSavePDFWithQuartzStatus(&ctx, &kept), QVPDF_ERR_PARAMETER);
+    EXPECT_EQ(kept, nullptr);
+
+    // The void form keeps it the same way, under the next free name.
+    ctx = startOnePage(dir + "/u.pdf", jpeg);
+    QvPDFContextRef other = startOnePage(dir + "/t.pdf", jpeg);
+    writeFile(dir + "/u.pdf", "x");
+    writeFile(dir + "/u-1.pdf", "y");
+    QvSvcPDFSavePDFWithQuartz(&ctx);
+    EXPECT_EQ(readFile(dir + "/u-1.pdf"), "y");
+    EXPECT_TRUE(std::regex_search(run("pdfinfo " + dir + "/u-2.pdf"), std::regex("Pages:\\s+1\\n")));
+    EXPECT_EQ(QvSvcPDFSavePDFWithQuartzStatus(&other, nullptr), QVPDF_NO_ERR);
+    EXPECT_TRUE(exists(dir + "/t.pdf"));
+
+    // A write the file system refuses (file size limit): the status says so, no file is left.
+    pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim {
+            4096, 4096
+        };
+        setrlimit(RLIMIT_FSIZE, &lim);
+        std::string big = makeJpeg(1200, 1200, 3, 95);
+        QvPDFContextRef c = startOnePage(dir + "/big.pdf", big);
+        char* k = nullptr;
+        int status = QvSvcPDFSavePDFWithQuartzStatus(&c, &k);
+        _exit(status == QVPDF_ERR_WRITE && !k && !exists(dir + "/big.pdf") && !exists(dir + "/big-1.pdf")
+                  ? 0
+                  : 1);
+    }
+    int st = 0;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+
+    // Contexts are freed at save, not kept until the framework goes.
+    for (int k = 0; k < 20; ++k) {
+        QvPDFContextRef c = startOnePage(dir + "/n" + std::to_string(k) + ".pdf", jpeg);
+        QvSvcPDFSavePDFWithQuartz(&c);
+    }
+    EXPECT_EQ(qv::pdf::openContextCount(), before);
 }
 
 TEST(PdfWriter, BadOcrCodePointsAndBoxesAreSkippedOrClamped) {

@@ -11,6 +11,34 @@ extern "C" {
 
 #define QVPDF_EXPORT __attribute__((visibility("default")))
 
+// ---- Result codes ----
+// The writing, reading and inspection functions return one of these (0 success). A number keeps
+// one meaning per function; where two functions give one number different meanings, both names
+// are listed.
+enum {
+    QVPDF_NO_ERR = 0,
+    QVPDF_ERR_FAILED = -1,            // no document, context or buffer could be made; unknown colour space
+    QVPDF_ERR_PARAMETER = -2,         // missing or out-of-range argument, unknown handle
+    QVPDF_ERR_FILE_EXISTS = -3,       // create and save: a file is already at the path
+    QVPDF_ERR_URL = -3,               // attribute by URL: no file at the URL
+    QVPDF_ERR_FILE_NOT_FOUND = -4,    // page count, merge, set attributes: no such file
+    QVPDF_ERR_PAGE_INDEX = -5,        // page functions: no page of that index
+    QVPDF_ERR_NO_INFO = -5,           // attribute by URL: the file has no document information
+    QVPDF_ERR_PASSWORD = -5,          // whole-file and page operations: the file is encrypted
+    QVPDF_ERR_PAGE_DATA = -6,         // a page entry, image or text that cannot be read
+    QVPDF_ERR_NO_STRING = -6,         // attribute by URL: no string of that name
+    QVPDF_ERR_WRITE = -7,             // whole-file operations: the result could not be written
+    QVPDF_ERR_KEY_TEXT = -7,          // attribute by URL: the key has no one-byte text form
+    QVPDF_ERR_PARAM_MISSING = -50,    // image and colour-space analysis: missing argument or entry
+    QVPDF_ERR_STRUCTURE = -108,       // image and colour-space analysis: a structure that cannot be read
+    QVPDF_ERR_NO_TEMP_FOLDER = -4960, // no temporary folder could be named
+};
+// Results of the text-layer functions.
+enum {
+    QVPDF_TEXT_NO_LINE = 6, // nothing to draw, or missing arrays
+    QVPDF_TEXT_NO_FONT = 10 // no font for the language
+};
+
 // ---- Opaque objects of the library ----
 typedef struct QvPDFDocument* QvPDFDocumentRef; // an open PDF file
 typedef struct QvPDFPage* QvPDFPageRef;         // a page of an open document, owned by it
@@ -132,7 +160,16 @@ QVPDF_EXPORT int QvSvcPDFGetPDFAttributeWithQuartz(QvPDFContextRef handle, const
 QVPDF_EXPORT int QvSvcPDFGetPDFAttributeWithQuartzByURL(const char* path, const char* key,
                                                         const char** outValue);
 QVPDF_EXPORT int QvSvcPDFGetPDFPageCountWithQuartz(const char* path, int* outCount);
+// Finishes the file and frees its writing context; the handle must not be used again. A file
+// that cannot take its name is never dropped: see the status form below, which the void form
+// calls (logging what it returns).
 QVPDF_EXPORT void QvSvcPDFSavePDFWithQuartz(QvPDFContextRef* handle);
+// The save with its outcome: 0 saved under the name given at create; QVPDF_ERR_FILE_EXISTS when a
+// file appeared at that name meanwhile, and QVPDF_ERR_WRITE when naming or flushing failed: the
+// complete document is then kept beside it under a free name ("name-1.pdf", ...) whose path is
+// stored in *outKeptPath (free it with QvSvcPDFFreeData; NULL when nothing could be kept, as
+// after a failed write); QVPDF_ERR_PARAMETER for an unknown or already saved handle.
+QVPDF_EXPORT int QvSvcPDFSavePDFWithQuartzStatus(QvPDFContextRef* handle, char** outKeptPath);
 QVPDF_EXPORT void QvSvcPDFFreeFramework(void);
 
 QVPDF_EXPORT int DrawTextIntoPDFWithQuartz(_OcrPageResults* ocr, QvPDFContextRef handle, int langID);
@@ -207,6 +244,11 @@ QVPDF_EXPORT uint8_t QvSvcPDFExchangeFilePagesEx(const char* path, const int* re
 QVPDF_EXPORT uint8_t QvSvcPDFProcessFilePages(const char* source, const int* removeIndexes, int removeCount,
                                               const int* rotateIndexes, const int* rotateAngles,
                                               int rotateCount, const char* dest);
+// Why the calling thread's last page operation above returned false: QVPDF_ERR_PASSWORD for an
+// encrypted file (never edited, whatever its passwords), QVPDF_ERR_PARAMETER for bad arguments,
+// QVPDF_ERR_FAILED for a file that could not be read or a result that could not be written;
+// QVPDF_NO_ERR after a success.
+QVPDF_EXPORT int QvSvcPDFGetLastEditStatus(void);
 // Indexes of the pages whose fonts map to Unicode; never NULL (free with QvSvcPDFFreeData).
 QVPDF_EXPORT int* QvSvcPDFGetNeedExchangeIndexFromFile(const char* path, int* outCount);
 
