@@ -104,9 +104,9 @@ void DeosNr(const uint8_t* src, uint8_t* dst, IppiSize size, int level, int stre
 }
 
 int DeosNrRGB(const uint8_t* src, uint8_t* dst, int width, int height, int level, int strength) {
-    if (level > 2) return 1;
-    if (strength > 10) return 2;
-    if (width % 4 != 0) return 3;
+    if (level > 2) return deosNrLevelErr;
+    if (strength > 10) return deosNrStrengthErr;
+    if (width % 4 != 0) return deosNrWidthErr;
     if (src == nullptr || dst == nullptr || width < 1 || height < 1) return kParamErr;
     return Guard([&]() -> OSErr {
         Planes in(width, height), out(width, height);

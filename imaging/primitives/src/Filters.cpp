@@ -3,11 +3,13 @@
 #include "Filters.h"
 #include "Tools.h"
 
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <vector>
 
 using namespace Tools;
 
@@ -74,6 +76,76 @@ OSErr IntFilter(const void* src, int srcStep, void* dst, int dstStep, IppiSize r
     return LinearFilter(src, srcStep, dst, dstStep, roi, kf, anchor, type);
 }
 
+// The 3 x 3 median of one output row, read straight from the three source rows above, at and below it
+// (each starting at the top-left pixel of the first window) and written straight to `out`: `bytes`
+// output bytes, neighbours `ch` bytes apart. Each source column is sorted once into lo <= mid <= hi
+// (the scratch rows hold bytes + 2 * ch values); the median of the nine is then
+// med3(max3 of the lows, med3 of the mids, min3 of the highs) over three neighbouring columns.
+void Median3x3Row(const uint8_t* r0, const uint8_t* r1, const uint8_t* r2, uint8_t* out, int bytes, int ch,
+                  uint8_t* lo, uint8_t* mid, uint8_t* hi) {
+    using V = cv::v_uint8x16;
+    constexpr int kLanes = V::nlanes;
+    auto sort3 = [](auto a, auto b, auto c, auto& l, auto& m, auto& h) {
+        const auto s1 = cv::v_min(a, b), s2 = cv::v_max(a, b);
+        l = cv::v_min(s1, c);
+        const auto t = cv::v_max(s1, c);
+        m = cv::v_min(s2, t);
+        h = cv::v_max(s2, t);
+    };
+    auto med3 = [](auto a, auto b, auto c) {
+        return cv::v_max(cv::v_min(a, b), cv::v_min(cv::v_max(a, b), c));
+    };
+    const int cols = bytes + 2 * ch;
+    // Whole vectors, then one last vector laid over the end (it rewrites a few values with the same
+    // results); scalars only for rows shorter than a vector.
+    auto forEachVector = [](int n, auto&& body, auto&& scalar) {
+        if (n < kLanes) {
+            for (int i = 0; i < n; ++i)
+                scalar(i);
+            return;
+        }
+        int i = 0;
+        for (; i + kLanes <= n; i += kLanes)
+            body(i);
+        if (i < n) body(n - kLanes);
+    };
+    forEachVector(
+        cols,
+        [&](int i) {
+            V l, m, h;
+            sort3(cv::v_load(r0 + i), cv::v_load(r1 + i), cv::v_load(r2 + i), l, m, h);
+            cv::v_store(lo + i, l);
+            cv::v_store(mid + i, m);
+            cv::v_store(hi + i, h);
+        },
+        [&](int i) {
+            const uint8_t a = r0[i], b = r1[i], c = r2[i];
+            const uint8_t s1 = std::min(a, b), s2 = std::max(a, b), t = std::max(s1, c);
+            lo[i] = std::min(s1, c);
+            mid[i] = std::min(s2, t);
+            hi[i] = std::max(s2, t);
+        });
+    forEachVector(
+        bytes,
+        [&](int i) {
+            const V maxLo = cv::v_max(cv::v_max(cv::v_load(lo + i), cv::v_load(lo + i + ch)),
+                                      cv::v_load(lo + i + 2 * ch));
+            const V minHi = cv::v_min(cv::v_min(cv::v_load(hi + i), cv::v_load(hi + i + ch)),
+                                      cv::v_load(hi + i + 2 * ch));
+            const V medMid =
+                med3(cv::v_load(mid + i), cv::v_load(mid + i + ch), cv::v_load(mid + i + 2 * ch));
+            cv::v_store(out + i, med3(maxLo, medMid, minHi));
+        },
+        [&](int i) {
+            auto m3 = [](uint8_t a, uint8_t b, uint8_t c) {
+                return std::max(std::min(a, b), std::min(std::max(a, b), c));
+            };
+            const uint8_t maxLo = std::max({lo[i], lo[i + ch], lo[i + 2 * ch]});
+            const uint8_t minHi = std::min({hi[i], hi[i + ch], hi[i + 2 * ch]});
+            out[i] = m3(maxLo, m3(mid[i], mid[i + ch], mid[i + 2 * ch]), minHi);
+        });
+}
+
 OSErr Median(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, IppiSize roi, IppiSize mask,
              IppiPoint anchor, int channels) {
     const int k = mask.width;
@@ -85,14 +157,31 @@ OSErr Median(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, IppiSiz
     if (OSErr err = CreateAndCutImageMat(window, src, CV_8UC(channels), srcStep, -anchor.x, -anchor.y,
                                          roi.width + k - 1, roi.height + k - 1))
         return err;
+    // The 3 x 3 mask writes straight into the destination; a destination overlapping the source (which
+    // the interface does not allow) keeps going through a separate result, as every mask did before.
+    const auto* winBegin = window.data;
+    const auto* winEnd = window.data + ptrdiff_t(window.rows - 1) * srcStep + window.cols * channels;
+    const uint8_t* dstEnd = dst + ptrdiff_t(roi.height - 1) * dstStep + roi.width * channels;
+    const bool direct = k == 3 && (dstEnd <= winBegin || dst >= winEnd);
     // Work in bands of rows so that each band's result is still in cache when it is copied out; a band's
     // output rows depend only on its rows of the window plus the k - 1 rows below them, so the bands are
-    // independent and run on OpenCV's worker pool (as its own warp and resize do).
+    // independent and run on OpenCV's worker pool (one thread when OpenCV is set to one).
     const int band = std::max(32, (1 << 20) / std::max(1, window.cols * channels));
     const int bands = (roi.height + band - 1) / band;
     std::atomic<int> failure{kNoErr};
     cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
         try {
+            if (direct) {
+                const int bytes = roi.width * channels;
+                std::vector<uint8_t> scratch(3 * size_t(bytes + 2 * channels));
+                uint8_t* lo = scratch.data();
+                uint8_t* mid = lo + bytes + 2 * channels;
+                uint8_t* hi = mid + bytes + 2 * channels;
+                for (int y = range.start * band; y < std::min(roi.height, range.end * band); ++y)
+                    Median3x3Row(window.ptr(y), window.ptr(y + 1), window.ptr(y + 2),
+                                 dst + ptrdiff_t(y) * dstStep, bytes, channels, lo, mid, hi);
+                return;
+            }
             cv::Mat result;
             for (int b = range.start; b < range.end; ++b) {
                 const int y0 = b * band;

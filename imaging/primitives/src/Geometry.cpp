@@ -10,9 +10,9 @@ using namespace Tools;
 
 namespace {
 
-constexpr OSErr kDepthErr = -2;
-constexpr OSErr kAngleErr = -3;
-constexpr OSErr kUniteErr = -1001;
+constexpr OSErr kDepthErr = qvGeometryErr;
+constexpr OSErr kAngleErr = qvAngleErr;
+constexpr OSErr kUniteErr = qvUniteErr;
 constexpr int kWarpLimit = 32766;
 
 bool RoiInside(IppiSize size, IppiRect roi) {

@@ -2,9 +2,6 @@
 #include "Records.h"
 #include "Tools.h"
 
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -374,21 +371,27 @@ OSErr Decode(const uint8_t* data, int32_t length, ImageDescriptionExHandle desc,
         QVIMG* img = nullptr;
         if (OSErr err = qvpixel::AllocateImage(&img, channels == 3 ? 24 : 8, width, height, width * channels))
             return err;
+        // Every colour model is decoded strictly: a warning (a truncated or corrupt stream) fails.
+        constexpr int kStrict = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
         bool ok;
         if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
-            // The turbo interface cannot turn CMYK into RGB; let OpenCV's reader do it.
-            cv::Mat encoded(1, length, CV_8UC1, const_cast<uint8_t*>(data));
-            cv::Mat bgr = cv::imdecode(encoded, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
-            ok = !bgr.empty() && bgr.cols == width && bgr.rows == height && bgr.channels() == 3;
-            if (ok) {
-                cv::Mat rgb(height, width, CV_8UC3, img->pData, size_t(img->nBPL));
-                cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
-                ok = rgb.data == img->pData;
+            // Decoded to CMYK as stored (Adobe writers store it inverted), then turned into RGB the
+            // way OpenCV's reader does: R = K - (255 - C) * K / 256, and so on.
+            std::vector<uint8_t> cmyk(size_t(width) * size_t(height) * 4);
+            ok = tjDecompress2(tj.h, data, static_cast<unsigned long>(length), cmyk.data(), width, width * 4,
+                               height, TJPF_CMYK, kStrict) == 0;
+            for (int y = 0; ok && y < height; ++y) {
+                const uint8_t* in = cmyk.data() + size_t(y) * size_t(width) * 4;
+                uint8_t* rgb = img->pData + ptrdiff_t(y) * img->nBPL;
+                for (int x = 0; x < width; ++x, in += 4, rgb += 3) {
+                    const int k = in[3];
+                    for (int c = 0; c < 3; ++c)
+                        rgb[c] = uint8_t(k - (((255 - in[c]) * k) >> 8));
+                }
             }
         } else {
             ok = tjDecompress2(tj.h, data, static_cast<unsigned long>(length), img->pData, width, img->nBPL,
-                               height, channels == 3 ? TJPF_RGB : TJPF_GRAY,
-                               TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) == 0;
+                               height, channels == 3 ? TJPF_RGB : TJPF_GRAY, kStrict) == 0;
         }
         if (!ok) {
             qvpixel::DisposeImage(img);

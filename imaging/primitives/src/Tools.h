@@ -10,9 +10,9 @@
 
 namespace Tools {
 
-constexpr OSErr kNoErr = 0;
-constexpr OSErr kParamErr = -50;
-constexpr OSErr kMemFullErr = -108;
+constexpr OSErr kNoErr = qvNoErr;
+constexpr OSErr kParamErr = qvParamErr;
+constexpr OSErr kMemFullErr = qvMemFullErr;
 
 // Largest image the library allocates or decodes, in pixels.
 constexpr int64_t kMaxPixels = 92409264;

@@ -121,7 +121,9 @@ TEST(PixelFilters, SquareMedianTakesTheWindowAtTheAnchor) {
     // The wide cases span several of the bands of rows the filter works in.
     for (const Case& c :
          {Case{3, 1, 1, 1, 10, 6}, Case{5, 0, 4, 1, 10, 6}, Case{3, 2, 0, 3, 10, 6}, Case{7, 3, 3, 1, 10, 6},
-          Case{5, 2, 2, 3, 10, 6}, Case{3, 1, 1, 3, 11000, 40}, Case{5, 1, 3, 1, 33000, 34}}) {
+          Case{5, 2, 2, 3, 10, 6}, Case{3, 1, 1, 3, 11000, 40}, Case{5, 1, 3, 1, 33000, 34},
+          // 3 x 3 rows of one vector and a part, and rows shorter than a vector
+          Case{3, 1, 1, 1, 21, 5}, Case{3, 0, 2, 3, 5, 4}, Case{3, 2, 2, 1, 1, 1}}) {
         SCOPED_TRACE(testing::Message()
                      << "mask " << c.k << " anchor " << c.ax << "," << c.ay << " rows " << c.h);
         Buffer<uint8_t> src(c.w, c.h, 7, c.channels, 11), dst(c.w, c.h, 0, c.channels);

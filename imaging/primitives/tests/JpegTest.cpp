@@ -6,6 +6,9 @@
 #include <opencv2/imgproc.hpp>
 #include <turbojpeg.h>
 
+#include <cstdio>
+#include <jpeglib.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -296,24 +299,121 @@ TEST(PixelJpeg, DecodedPixelsEqualOpenCvsReaderInRgbOrder) {
     }
 }
 
-TEST(PixelJpeg, CmykStreamsDecodeToRgb) {
+// A noisy CMYK picture, written by libjpeg as plain CMYK or as YCCK.
+Bytes EncodeCmyk(int w, int h, bool ycck) {
+    std::vector<uint8_t> cmyk(size_t(w) * size_t(h) * 4);
+    uint32_t seed = 12345;
+    for (uint8_t& v : cmyk) {
+        seed = seed * 1664525u + 1013904223u;
+        v = uint8_t(seed >> 24);
+    }
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long len = 0;
+    jpeg_mem_dest(&c, &out, &len);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    jpeg_set_colorspace(&c, ycck ? JCS_YCCK : JCS_CMYK);
+    jpeg_set_quality(&c, 90, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = cmyk.data() + size_t(c.next_scanline) * size_t(w) * 4;
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    Bytes jpeg(out, out + len);
+    std::free(out);
+    return jpeg;
+}
+
+// A stream whose entropy-coded data is cut off, or overwritten in the middle with bytes that no
+// scan holds (a marker where data belongs).
+Bytes Truncated(const Bytes& j) {
+    return Bytes(j.begin(), j.begin() + long(j.size() * 2 / 3));
+}
+Bytes Corrupted(const Bytes& j) {
+    size_t sos = 0;
+    for (const Segment& s : Markers(j))
+        if (s.marker == 0xDA) sos = s.pos + 4 + s.body.size();
+    Bytes out = j;
+    const size_t mid = sos + (j.size() - sos) / 2;
+    for (size_t i = mid; i < mid + 16 && i + 2 < out.size(); i += 2) {
+        out[i] = 0xFF;
+        out[i + 1] = 0xD3; // a restart marker in a stream without restarts
+    }
+    return out;
+}
+
+TEST(PixelJpeg, CmykAndYcckStreamsDecodeToRgbAsOpenCvReadsThem) {
+    for (bool ycck : {false, true}) {
+        SCOPED_TRACE(ycck ? "YCCK" : "CMYK");
+        const Bytes jpeg = EncodeCmyk(24, 16, ycck);
+        ImageDescriptionEx d{};
+        QVIMG* img = nullptr;
+        ASSERT_EQ(Decode(jpeg, d, img), 0);
+        EXPECT_EQ(d.depth, 24);
+        EXPECT_EQ(img->nWidth, 24);
+        EXPECT_EQ(img->nHeight, 16);
+        EXPECT_EQ(img->nBPL, 72);
+        cv::Mat ref = cv::imdecode(cv::Mat(1, int(jpeg.size()), CV_8UC1, const_cast<uint8_t*>(jpeg.data())),
+                                   cv::IMREAD_COLOR);
+        ASSERT_FALSE(ref.empty());
+        cv::cvtColor(ref, ref, cv::COLOR_BGR2RGB);
+        const cv::Mat ours(img->nHeight, img->nWidth, CV_8UC3, img->pData, size_t(img->nBPL));
+        EXPECT_EQ(cv::norm(ours, ref, cv::NORM_INF), 0.0);
+        DisposeQVIMG(img);
+    }
+}
+
+// Truncation and corrupt data fail alike in every colour model, with nothing handed out.
+TEST(PixelJpeg, DamagedStreamsOfEveryColourModelFail) {
     tjhandle tj = tjInitCompress();
     ASSERT_NE(tj, nullptr);
-    std::vector<uint8_t> cmyk(size_t(12 * 6 * 4), 0);
-    unsigned char* data = nullptr;
-    unsigned long len = 0;
-    ASSERT_EQ(tjCompress2(tj, cmyk.data(), 12, 12 * 4, 6, TJPF_CMYK, &data, &len, TJSAMP_444, 90, 0), 0);
-    const Bytes jpeg(data, data + len);
-    tjFree(data);
+    auto turbo = [&](int pixelFormat, int channels, int subsamp) {
+        std::vector<uint8_t> px(size_t(48) * 48 * size_t(channels));
+        uint32_t seed = 99;
+        for (uint8_t& v : px) {
+            seed = seed * 1664525u + 1013904223u;
+            v = uint8_t(seed >> 24);
+        }
+        unsigned char* data = nullptr;
+        unsigned long len = 0;
+        EXPECT_EQ(tjCompress2(tj, px.data(), 48, 48 * channels, 48, pixelFormat, &data, &len, subsamp, 90, 0),
+                  0);
+        Bytes out(data, data + len);
+        tjFree(data);
+        return out;
+    };
+    const std::pair<const char*, Bytes> models[] = {
+        {"grey", turbo(TJPF_GRAY, 1, TJSAMP_GRAY)},
+        {"RGB", turbo(TJPF_RGB, 3, TJSAMP_420)},
+        {"CMYK", EncodeCmyk(48, 48, false)},
+        {"YCCK", EncodeCmyk(48, 48, true)},
+    };
     tjDestroy(tj);
-    ImageDescriptionEx d{};
-    QVIMG* img = nullptr;
-    ASSERT_EQ(Decode(jpeg, d, img), 0);
-    EXPECT_EQ(d.depth, 24);
-    EXPECT_EQ(img->nWidth, 12);
-    EXPECT_EQ(img->nHeight, 6);
-    EXPECT_EQ(img->nBPL, 36);
-    DisposeQVIMG(img);
+    for (const auto& [model, good] : models) {
+        SCOPED_TRACE(model);
+        ImageDescriptionEx d{};
+        QVIMG* img = nullptr;
+        ASSERT_EQ(Decode(good, d, img), 0);
+        DisposeQVIMG(img);
+        for (const auto& [what, bad] :
+             {std::pair{"truncated", Truncated(good)}, std::pair{"corrupt", Corrupted(good)}}) {
+            SCOPED_TRACE(what);
+            ImageDescriptionEx bd{};
+            QVIMG* out = nullptr;
+            EXPECT_EQ(Decode(bad, bd, out), -50);
+            EXPECT_EQ(out, nullptr);
+            EXPECT_EQ(bd.width, 0);
+        }
+    }
 }
 
 TEST(PixelJpeg, DecodingIgnoresExifOrientation) {

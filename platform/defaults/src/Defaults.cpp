@@ -48,6 +48,7 @@ struct FileStamp {
 struct DefaultsDomain {
     QString name;
     std::string path;
+    std::string lockDir;
     std::string lockPath;
     bool valid = false;
 
@@ -131,7 +132,9 @@ std::shared_ptr<DefaultsDomain> domainFor(const QString& name) {
     d->valid = validName(name);
     if (d->valid) {
         d->path = paths::joinPath(paths::preferencesDir(), name.toStdString() + ".plist");
-        d->lockPath = d->path + ".lock";
+        // Locks are run-time state: they live in the per-user runtime folder, not among the settings.
+        d->lockDir = paths::runtimeDir();
+        d->lockPath = paths::joinPath(d->lockDir, name.toStdString() + ".plist.lock");
     }
     domains.emplace(name, d);
     return d;
@@ -281,6 +284,10 @@ bool Defaults::write(const QString& key, const QVariant* value) {
         m_lastError = QStringLiteral("cannot create %1").arg(QString::fromStdString(paths::preferencesDir()));
         return false;
     }
+    if (!paths::ensureDir(d.lockDir, 0700)) {
+        m_lastError = QStringLiteral("cannot create %1").arg(QString::fromStdString(d.lockDir));
+        return false;
+    }
     std::optional<detail::FileLock> fileLock;
     fileLock.emplace(d.lockPath);
     if (!fileLock->locked()) {
@@ -324,14 +331,9 @@ bool Defaults::write(const QString& key, const QVariant* value) {
             d.loaded = false; // whatever happened, read the file afresh next time
             return false;
         }
-        d.stored = std::move(next);
-        struct stat st {};
-        if (::stat(d.path.c_str(), &st) == 0) {
-            d.stamp = detail::FileStamp::of(st);
-            d.loaded = true;
-        } else {
-            d.loaded = false;
-        }
+        // The cache holds what the file now holds, read back under the lock (a date keeps whole
+        // seconds in XML), so this process sees what every other reader sees.
+        d.load();
     }
     // Unlocked before anyone hears of the change: a slot may well write to this suite again.
     fileLock.reset();

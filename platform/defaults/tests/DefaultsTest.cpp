@@ -165,6 +165,9 @@ TEST(Defaults, ConcurrentWritersOfDifferentKeysKeepAllTheirKeys) {
         EXPECT_EQ(d.integerValue(QStringLiteral("b%1").arg(i), -1), i);
     }
     EXPECT_EQ(prefsFilesStartingWith("." + suite.toStdString()).size(), 0u) << "temporary files left behind";
+    EXPECT_EQ(prefsFilesStartingWith(suite.toStdString() + ".plist.").size(), 0u)
+        << "a lock among the settings";
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(qv::paths::runtimeDir()) + "/" + suite + ".plist.lock"));
 }
 
 TEST(Defaults, ConcurrentThreadsOfOneProcessKeepAllTheirKeys) {
@@ -207,10 +210,12 @@ TEST(Defaults, AReaderNeverSeesPartOfAFile) {
         std::string error;
         const std::optional<qv::plist::Value> v = qv::plist::readFile(d.filePath().toStdString(), &error);
         if (!v || !v->find("n") || !v->find("payload")) ++bad;
-        // Through the cache: the payload is never longer than the one written with the next n.
-        const qint64 n = d.integerValue("n", -1);
-        const qsizetype len = d.stringValue("payload").size();
-        if (n < 0 || len > ((n + 1) * 997) % 20000 + 20000) ++bad;
+        // Through the cache, both keys of one version of the file: the payload is the one written
+        // with n or the next one (written before the next n).
+        const QVariantMap snapshot = d.dictionaryRepresentation();
+        const qint64 n = snapshot.value("n", -1).toLongLong();
+        const qsizetype len = snapshot.value("payload").toString().size();
+        if (n < 0 || (len != (n * 997) % 20000 && len != ((n + 1) * 997) % 20000)) ++bad;
         ++reads;
         if (done) break;
     }
@@ -251,11 +256,25 @@ TEST(Defaults, AnotherProcessesWriteIsSeenAtTheNextRead) {
     EXPECT_TRUE(d.dictionaryRepresentation().isEmpty());
 }
 
+// A binary domain file (written by another tool) whose UTF-16 string holds a NUL, which no write
+// could carry again.
+std::string binaryWithNul() {
+    qv::plist::Value v;
+    v.set("a", "\xC3\x84z");
+    std::string bytes = qv::plist::serialize(v, qv::plist::Format::Binary);
+    const size_t z = bytes.find(std::string("\0z", 2));
+    if (z != std::string::npos) bytes[z + 1] = '\0';
+    return bytes;
+}
+
 TEST(Defaults, ACorruptFileReadsAsEmptyAndIsKept) {
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"jp.co.quelt.test.corrupt.garbage", "<plist version=\"1.0\"><dict><key>a</key><integer>1"},
         {"jp.co.quelt.test.corrupt.notdict",
          qv::plist::serialize(qv::plist::Value(qv::plist::Array{}), qv::plist::Format::Xml)},
+        {"jp.co.quelt.test.corrupt.nul", binaryWithNul()},
+        {"jp.co.quelt.test.corrupt.surrogate",
+         "<plist version=\"1.0\"><dict><key>a</key><string>&#xD800;</string></dict></plist>"},
     };
     for (const auto& [suite, bytes] : cases) {
         Defaults d(suite);
@@ -276,6 +295,18 @@ TEST(Defaults, ACorruptFileReadsAsEmptyAndIsKept) {
         EXPECT_EQ(
             slurp(QString::fromStdString(qv::paths::joinPath(qv::paths::preferencesDir(), aside.back()))),
             bytes);
+    }
+}
+
+TEST(Defaults, TheWritersCacheHoldsWhatTheFileHolds) {
+    Defaults d("jp.co.quelt.test.dates");
+    for (const QDateTime& when : {QDateTime::fromMSecsSinceEpoch(1709210096999, Qt::UTC),
+                                  QDateTime::fromMSecsSinceEpoch(-1000000000250, Qt::UTC)}) {
+        ASSERT_TRUE(d.setValue("when", when)) << d.lastError().toStdString();
+        const QVariant onDisk = qv::plist::readPlist(d.filePath()).toMap().value("when");
+        EXPECT_EQ(d.value("when"), onDisk);
+        const qint64 ms = when.toMSecsSinceEpoch();
+        EXPECT_EQ(onDisk.toDateTime().toMSecsSinceEpoch(), ms - (ms % 1000 + 1000) % 1000) << "whole seconds";
     }
 }
 

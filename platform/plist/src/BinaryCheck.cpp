@@ -1,5 +1,6 @@
 #include "BinaryCheck.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace qv::plist::detail {
@@ -75,14 +76,10 @@ bool checkBinaryPlist(const unsigned char* data, size_t size, std::string& error
         return 1;
     };
 
-    // A UTF-16 string object must hold whole characters: a lone surrogate would be dropped on
-    // reading, and the string read in its place would be wrong.
-    auto utf16Whole = [&](uint64_t index) -> bool {
-        const uint64_t at = offsets[index];
-        const unsigned marker = data[at];
-        if ((marker >> 4) != 0x6) return true;
-        uint64_t n = marker & 0x0F;
-        uint64_t pos = at + 1;
+    // The length of a string object and where its characters start; false when cut short.
+    auto stringExtent = [&](uint64_t at, uint64_t unitBytes, uint64_t& n, uint64_t& pos) -> bool {
+        n = data[at] & 0x0F;
+        pos = at + 1;
         if (n == 0x0F) {
             if (pos >= tableAt) return false;
             const unsigned intMarker = data[pos];
@@ -91,18 +88,53 @@ bool checkBinaryPlist(const unsigned char* data, size_t size, std::string& error
             if (!readUint(data, tableAt, pos + 1, width, n)) return false;
             pos += 1 + width;
         }
-        if (pos > tableAt || n > (tableAt - pos) / 2) return false;
-        for (uint64_t i = 0; i < n; ++i) {
-            const unsigned unit = (data[pos + 2 * i] << 8) | data[pos + 2 * i + 1];
-            if (unit >= 0xDC00 && unit <= 0xDFFF) return false;
-            if (unit >= 0xD800 && unit <= 0xDBFF) {
-                if (i + 1 == n) return false;
-                const unsigned low = (data[pos + 2 * i + 2] << 8) | data[pos + 2 * i + 3];
-                if (low < 0xDC00 || low > 0xDFFF) return false;
-                ++i;
-            }
+        return pos <= tableAt && n <= (tableAt - pos) / unitBytes;
+    };
+
+    // What the parser underneath would read wrongly instead of refusing: an ASCII string with a NUL
+    // (read as its prefix), a UTF-16 string with a NUL or a lone surrogate, an integer of 16 bytes
+    // outside the 64-bit signed range (read as its low 8 bytes), or a wider one. Null when sound.
+    auto scalarFault = [&](uint64_t index) -> const char* {
+        const uint64_t at = offsets[index];
+        const unsigned marker = data[at];
+        switch (marker >> 4) {
+        case 0x1: {
+            const unsigned widthLog = marker & 0x0F;
+            if (widthLog > 4) return "integer out of range";
+            if (widthLog < 4) return nullptr;
+            uint64_t high = 0, low = 0;
+            if (!readUint(data, tableAt, at + 1, 8, high) || !readUint(data, tableAt, at + 9, 8, low))
+                return "bad integer";
+            // Writers use 16 bytes only for values beyond the signed range; whatever is held, a
+            // value that needs more than 63 bits has no place in an int64.
+            return high == 0 && low <= uint64_t(INT64_MAX) ? nullptr : "integer out of range";
         }
-        return true;
+        case 0x5: {
+            uint64_t n = 0, pos = 0;
+            if (!stringExtent(at, 1, n, pos)) return "bad ASCII string";
+            for (uint64_t i = 0; i < n; ++i)
+                if (data[pos + i] == 0) return "NUL inside a string";
+            return nullptr;
+        }
+        case 0x6: {
+            uint64_t n = 0, pos = 0;
+            if (!stringExtent(at, 2, n, pos)) return "bad UTF-16 string";
+            for (uint64_t i = 0; i < n; ++i) {
+                const unsigned unit = (data[pos + 2 * i] << 8) | data[pos + 2 * i + 1];
+                if (unit == 0) return "NUL inside a string";
+                if (unit >= 0xDC00 && unit <= 0xDFFF) return "bad UTF-16 string";
+                if (unit >= 0xD800 && unit <= 0xDBFF) {
+                    if (i + 1 == n) return "bad UTF-16 string";
+                    const unsigned low = (data[pos + 2 * i + 2] << 8) | data[pos + 2 * i + 3];
+                    if (low < 0xDC00 || low > 0xDFFF) return "bad UTF-16 string";
+                    ++i;
+                }
+            }
+            return nullptr;
+        }
+        default:
+            return nullptr;
+        }
     };
 
     // Post-order walk with an explicit stack: height and expanded size of every container,
@@ -124,7 +156,7 @@ bool checkBinaryPlist(const unsigned char* data, size_t size, std::string& error
         const int kind = container(index, refs, refsAt);
         if (kind < 0) return fail("bad container");
         if (kind == 0) {
-            if (!utf16Whole(index)) return fail("bad UTF-16 string");
+            if (const char* fault = scalarFault(index)) return fail(fault);
             state[index] = Done;
             return true;
         }

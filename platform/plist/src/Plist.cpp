@@ -35,13 +35,15 @@ void setError(std::string* error, std::string message) {
     if (error) *error = std::move(message);
 }
 
-bool validUtf8(const std::string& s, bool allowNul = false) {
+// The one rule for strings and keys, on reading and on writing: valid UTF-8 without a NUL (the C
+// interface cannot carry one), so whatever is read can be written again.
+bool validUtf8(const std::string& s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const size_t n = s.size();
     size_t i = 0;
     while (i < n) {
         const unsigned c = p[i];
-        if (c == 0 && !allowNul) return false; // the C interface cannot carry a NUL
+        if (c == 0) return false;
         if (c < 0x80) {
             ++i;
             continue;
@@ -137,10 +139,10 @@ bool toValue(plist_t node, int depth, Value& out, std::string& error, const std:
         uint64_t len = 0;
         const char* p = plist_get_string_ptr(node, &len);
         std::string text(p ? p : "", p ? len : 0);
-        // A character reference to a surrogate (or a lone surrogate in UTF-16) decodes to bytes
-        // that are no UTF-8: such a string could be neither used nor written again.
-        if (!validUtf8(text, true)) {
-            error = "string is not valid UTF-8 at " + where;
+        // A character reference to a surrogate decodes to bytes that are no UTF-8, and a NUL cannot
+        // be written again: such a string is refused, so a file once read stays writable.
+        if (!validUtf8(text)) {
+            error = "string is not valid UTF-8 or holds a NUL at " + where;
             return false;
         }
         out = Value(std::move(text));
@@ -224,7 +226,7 @@ bool toValue(plist_t node, int depth, Value& out, std::string& error, const std:
     }
 }
 
-plist_t toNode(const Value& v, int depth, std::string& error, const std::string& where) {
+plist_t toNode(const Value& v, int depth, Format format, std::string& error, const std::string& where) {
     if (depth > kMaxDepth) {
         error = "nesting too deep at " + where;
         return nullptr;
@@ -259,13 +261,16 @@ plist_t toNode(const Value& v, int depth, std::string& error, const std::string&
             usec += 1000000;
             --sec;
         }
+        // XML holds whole seconds; the fraction is dropped here, toward the past, rather than by the
+        // writer underneath (which cuts toward 2001 and so moves earlier dates later).
+        if (format == Format::Xml) usec = 0;
         return plist_new_date(static_cast<int32_t>(sec), static_cast<int32_t>(usec));
     }
     case Type::Array: {
         NodePtr arr(plist_new_array());
         const Array& a = *v.asArray();
         for (size_t i = 0; i < a.size(); ++i) {
-            plist_t item = toNode(a[i], depth + 1, error, where + "[" + std::to_string(i) + "]");
+            plist_t item = toNode(a[i], depth + 1, format, error, where + "[" + std::to_string(i) + "]");
             if (!item) return nullptr;
             plist_array_append_item(static_cast<plist_t>(arr.get()), item);
         }
@@ -278,7 +283,7 @@ plist_t toNode(const Value& v, int depth, std::string& error, const std::string&
                 error = "key is not valid UTF-8 or holds a NUL at " + where;
                 return nullptr;
             }
-            plist_t node = toNode(item, depth + 1, error, where + "/" + key);
+            plist_t node = toNode(item, depth + 1, format, error, where + "/" + key);
             if (!node) return nullptr;
             plist_dict_set_item(static_cast<plist_t>(dict.get()), key.c_str(), node);
         }
@@ -535,7 +540,7 @@ std::optional<Value> readFile(const std::string& path, std::string* error) {
 
 std::string serialize(const Value& value, Format format, std::string* error) {
     std::string why;
-    NodePtr root(toNode(value, 0, why, ""));
+    NodePtr root(toNode(value, 0, format, why, ""));
     if (!root) {
         setError(error, why);
         return {};

@@ -1,5 +1,5 @@
 // Mutated inputs: truncations and byte changes of a few valid files must give a value or an error,
-// never a crash or a hang.
+// never a crash or a hang, and whatever is read must be written and read back alike.
 #include "qv/plist/Plist.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,8 @@ std::vector<std::string> seeds() {
     settings.set("Name", "Sc\xC3\xA4nner");
     settings.set("Blob", Bytes{1, 2, 3, 0, 255});
     settings.set("When", Date{1709210096000000});
+    settings.set("Before", Date{-1000000000LL * 1000000 + 250000}); // 1938, with a fraction
+    settings.set("Plain", "ascii text");
     settings.set("Pages", Array{Value(-1), Value(Array{Value(Dict{})}), Value("x")});
     Value small;
     small.set("a", Array{Value(false), Value(int64_t{1} << 40)});
@@ -75,6 +77,51 @@ TEST(PlistMutations, ByteChangesNeverCrash) {
             exercise(flipped);
         }
     }
+}
+
+// Truncations of every seed and single-byte changes of it.
+std::vector<std::string> mutations() {
+    const unsigned char replacements[] = {0x00, 0xFF, 0x7F, 0x80, 0x3C, 0x0F};
+    std::vector<std::string> out;
+    for (const std::string& seed : seeds()) {
+        for (size_t n = 1; n < seed.size(); ++n)
+            out.push_back(seed.substr(0, n));
+        for (size_t i = 0; i < seed.size(); ++i) {
+            for (unsigned char r : replacements) {
+                out.push_back(seed);
+                out.back()[i] = static_cast<char>(r);
+            }
+            out.push_back(seed);
+            out.back()[i] = static_cast<char>(seed[i] ^ 0x01);
+        }
+    }
+    return out;
+}
+
+// Read, write, read again, compare: every value the reader accepts can be written in both formats,
+// and the file written reads back as the same value (compared as written bytes, so that a NaN read
+// from a changed real compares equal to itself). A value the writer refused would make a settings
+// domain unwritable once read.
+TEST(PlistMutations, WhatIsReadIsWrittenAndReadBackAlike) {
+    int accepted = 0;
+    for (const std::string& m : mutations()) {
+        const std::optional<Value> first = parse(m.data(), m.size());
+        if (!first) continue;
+        ++accepted;
+        for (Format f : {Format::Binary, Format::Xml}) {
+            const char* name = f == Format::Xml ? "xml" : "binary";
+            std::string error;
+            const std::string written = serialize(*first, f, &error);
+            ASSERT_FALSE(written.empty()) << name << ": accepted but not writable: " << error;
+            const std::optional<Value> second = parse(written.data(), written.size(), &error);
+            ASSERT_TRUE(second) << name << ": written but not readable: " << error;
+            EXPECT_EQ(serialize(*second, f), written) << name << " changed on the way back";
+            if (f == Format::Binary && *first == *first) {
+                EXPECT_EQ(*second, *first);
+            }
+        }
+    }
+    EXPECT_GT(accepted, 100) << "the corpus hardly reaches the value reader";
 }
 
 } // namespace

@@ -163,6 +163,15 @@ TEST(Plist, BinaryKeepsFractionsOfASecond) {
     EXPECT_EQ(parse(bytes.data(), bytes.size())->asDate(), d);
 }
 
+TEST(Plist, XmlKeepsWholeSecondsTowardThePast) {
+    for (const auto& [written, read] :
+         {std::pair<int64_t, int64_t>{kLeapDay * 1000000 + 999999, kLeapDay * 1000000},
+          std::pair<int64_t, int64_t>{-1000000000LL * 1000000 + 250000, -1000000000LL * 1000000}}) { // 1938
+        const std::string bytes = serialize(Value(Date{written}), Format::Xml);
+        EXPECT_EQ(parse(bytes.data(), bytes.size())->asDate(), Date{read}) << written;
+    }
+}
+
 TEST(Plist, LargeBinaryFilesWithWideOffsetsAreRead) {
     // Files between 64 KiB and 16 MiB carry 3-byte offsets, larger ones 5 or more.
     for (size_t size : {size_t(100) * 1024, size_t(17) * 1024 * 1024}) {
@@ -299,6 +308,15 @@ TEST(Plist, HostileBinaryStructureIsRefused) {
         {"bad UTF-16 string", {arrayOf({1}), std::string("\x61\xD8\x00", 3)}}, // lone high surrogate
         {"bad UTF-16 string", {std::string("\x62\xDC\x00\x00\x41", 5)}},       // lone low surrogate
         {"bad UTF-16 string", {std::string("\x61\xD8", 2)}},                   // cut short
+        // Read as their prefix or their low 8 bytes by the parser underneath: refused whole.
+        {"NUL inside a string",
+         {arrayOf({1}), std::string("\x53"
+                                    "a\0b",
+                                    4)}},
+        {"NUL inside a string", {std::string("\x62\x00\x41\x00\x00", 5)}},
+        {"integer out of range", {std::string("\x14\0\0\0\0\0\0\0\x01\0\0\0\0\0\0\0\0", 17)}}, // 2^64
+        {"integer out of range", {std::string("\x14\0\0\0\0\0\0\0\0\x80\0\0\0\0\0\0\0", 17)}}, // 2^63
+        {"integer out of range", {"\x15" + std::string(32, '\0')}},
     };
     for (const auto& [why, objects] : cases) {
         const std::string bin = binaryOf(objects);
@@ -309,6 +327,8 @@ TEST(Plist, HostileBinaryStructureIsRefused) {
     // Shared objects within the limits are fine.
     const std::string pair = binaryOf({std::string("\x62\xD8\x3D\xDE\x00", 5)}); // one emoji
     EXPECT_EQ(*parse(pair.data(), pair.size()), Value("\xF0\x9F\x98\x80"));
+    const std::string wide = binaryOf({std::string("\x14\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x05", 17)});
+    EXPECT_EQ(*parse(wide.data(), wide.size()), Value(5)) << "a 16-byte integer within range";
     const std::string shared = binaryOf({arrayOf({1, 1, 2}), arrayOf({2}), "\x09"});
     EXPECT_EQ(*parse(shared.data(), shared.size()),
               Value(Array{Value(Array{Value(true)}), Value(Array{Value(true)}), Value(true)}));

@@ -3,9 +3,10 @@
 // Callers do not link the library: they open it with dlopen and bind each name with dlsym. The
 // declarations below give the signatures; `decltype(&Name)` gives the pointer type to bind.
 //
-// Results: the IPPShare_, IPPMini_ and OPCV_ names return an IppStatus (0, -4 no memory, -5 bad
-// argument); the image-level names return an OSErr (0, -50 bad parameter, -108 no memory, and the
-// operation codes documented at each name).
+// Results: the IPPShare_, IPPMini_ and OPCV_ names return an IppStatus (ippStsNoErr, ippStsNoMemErr,
+// ippStsBadArgErr); the image-level names return an OSErr (qvNoErr, qvParamErr, qvMemFullErr, and the
+// operation codes documented at each name). Every code is named below; the numbers are the
+// interface.
 //
 // Regions of interest start at the pointer passed. Filters that read a neighbourhood read source pixels
 // outside the destination region: the caller provides that border inside a larger buffer.
@@ -44,6 +45,19 @@ enum {
     ippStsNoMemErr = -4,
     ippStsBadArgErr = -5,
 };
+
+// Results of the image-level names (OSErr).
+enum {
+    qvNoErr = 0,
+    qvParamErr = -50,    // bad parameter, or data that is not a whole, valid stream
+    qvMemFullErr = -108, // no memory
+    qvGeometryErr = -2,  // unsupported depth, or a failed rotation or resize
+    qvAngleErr = -3,     // a rotation angle that is not a quarter turn
+    qvUniteErr = -1001,  // any failure of the unite rotation
+};
+
+// Results of DeosNrRGB besides qvNoErr, qvParamErr and qvMemFullErr.
+enum { deosNrLevelErr = 1, deosNrStrengthErr = 2, deosNrWidthErr = 3 };
 
 // Mask-size codes.
 enum { ippMskSize3x3 = 33, ippMskSize5x5 = 55 };
@@ -164,14 +178,15 @@ QV_PIXEL_API void OPCV_cblas_sgemm(int order, int transA, int transB, int m, int
 
 // ---- Image-level names ----
 QV_PIXEL_API void QVSetRect(QVRect* rect, int32_t left, int32_t top, int32_t right, int32_t bottom);
-// -50 for a null argument, a depth other than 1, 8, 24, 32, 40, a size <= 0 or an image too large;
-// -108 when memory runs out. *out is null after any failure (when out itself is not null).
+// qvParamErr for a null argument, a depth other than 1, 8, 24, 32, 40, a size <= 0 or an image too
+// large; qvMemFullErr when memory runs out. *out is null after any failure (when out itself is not
+// null).
 QV_PIXEL_API OSErr CreateNewQVIMGPtr(QVIMG** out, const QVRect* rect, int32_t depth);
 QV_PIXEL_API OSErr CreateNewQVIMGPtrForUnite(QVIMG** out, const QVRect* rect, int32_t depth);
 QV_PIXEL_API void DisposeQVIMG(QVIMG* image);
 
-// Geometry: -50 bad parameter, -108 no memory, -2 unsupported depth or failed operation, -3 angle that is
-// not a quarter turn, -1001 any failure of the unite rotation. The out image is null after a failure.
+// Geometry: qvParamErr, qvMemFullErr, qvGeometryErr, qvAngleErr (RotateImageWithIPP), qvUniteErr
+// (UniteImageIplRotateImage). The out image is null after a failure.
 QV_PIXEL_API OSErr DeskewImageWithIPP(QVIMG* src, ImageDescriptionExHandle desc, QVIMG** out,
                                       int32_t interpolation, int32_t fill, double angle);
 QV_PIXEL_API OSErr DeskewImageWithIPPEx(QVIMG* src, ImageDescriptionExHandle desc, QVIMG** out,
@@ -194,9 +209,10 @@ QV_PIXEL_API void QVMac_ippiGetRotateShift(double xCenter, double yCenter, doubl
                                            double* yShift);
 QV_PIXEL_API IppStatus IppInit(void);
 
-// JPEG. Decoding: -50 for a bad argument or data that is not a whole, valid JPEG stream (nothing is
-// allocated and *out is null), -108 when memory runs out. Encoding: the out data is a malloc'ed block
-// that the caller frees; -50 for a bad argument or an unknown compression id, -108 when memory runs out.
+// JPEG. Decoding: qvParamErr for a bad argument or data that is not a whole, valid JPEG stream of any
+// colour model (truncated or corrupt; nothing is allocated and *out is null), qvMemFullErr when memory
+// runs out. Encoding: the out data is a malloc'ed block that the caller frees; qvParamErr for a bad
+// argument or an unknown compression id, qvMemFullErr when memory runs out.
 QV_PIXEL_API OSErr ReadJPEG(const uint8_t* data, int32_t length, ImageDescriptionExHandle desc, QVIMG** out);
 QV_PIXEL_API OSErr ReadJPEGWithIPP(const uint8_t* data, int32_t length, ImageDescriptionExHandle desc,
                                    QVIMG** out);
@@ -220,7 +236,8 @@ QV_PIXEL_API int Convolution24(const uint8_t* src, uint8_t* dst, IppiSize size, 
 QV_PIXEL_API IppStatus Convolution24MonoFilter(const uint8_t* src, uint8_t* dst, IppiSize size, int radius,
                                                const float* kernel);
 QV_PIXEL_API void DeosNr(const uint8_t* src, uint8_t* dst, IppiSize size, int level, int strength);
-// 0 success, 1 level above 2, 2 strength above 10, 3 width not a multiple of 4, -108 no memory.
+// qvNoErr, deosNrLevelErr (level above 2), deosNrStrengthErr (strength above 10), deosNrWidthErr (width
+// not a multiple of 4), qvParamErr (a null buffer or a size <= 0), qvMemFullErr.
 QV_PIXEL_API int DeosNrRGB(const uint8_t* src, uint8_t* dst, int width, int height, int level, int strength);
 // Orthonormal DCT over the n * n values taken row after row; direction < 0 is the inverse. n must be even.
 QV_PIXEL_API void ddct(int direction, double** rows, int n);

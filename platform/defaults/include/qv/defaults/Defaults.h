@@ -5,11 +5,14 @@
 //
 // A read answers from a per-process cache that is checked against the file's status (inode, size,
 // modification time to the nanosecond) first, so another program's write is seen at the next read.
-// A write re-reads the file under an exclusive lock on <name>.plist.lock, changes one key and
-// renames a complete new file into place: concurrent writers of different keys lose nothing and a
-// reader never sees part of a file. Keys missing from the file fall back to the registration domain
-// (registerDefaults), which lives in this process only and is shared by every Defaults object of
-// the same name. valueChanged is emitted on every such object in this process.
+// A write re-reads the file under an exclusive lock on <runtime folder>/<name>.plist.lock, changes
+// one key and renames a complete new file into place: concurrent writers of different keys lose
+// nothing and a reader never sees part of a file. A file that does not parse, or holds what could
+// not be written again, counts as damaged: it reads as empty and is moved aside at the next write.
+// Dates keep whole seconds in the file, and the writer's cache holds what the file holds. Keys missing from
+// the file fall back to the registration domain (registerDefaults), which lives in this process only and is
+// shared by every Defaults object of the same name. valueChanged is emitted on every such object in this
+// process.
 
 #include <QObject>
 #include <QString>

@@ -112,13 +112,16 @@ private:
 };
 
 // Parses XML or binary property-list data (the format is detected). Malformed or truncated data, an
-// unsupported element, an integer beyond int64 or a date beyond what the format holds give nullopt
-// and a message in *error; nothing is ever half read.
+// unsupported element, an integer beyond int64, a date beyond what the format holds or a string
+// that could not be written again (not UTF-8, or holding a NUL) give nullopt and a message in
+// *error; nothing is ever half read.
 QV_PLIST_EXPORT std::optional<Value> parse(const void* data, size_t size, std::string* error = nullptr);
 QV_PLIST_EXPORT std::optional<Value> readFile(const std::string& path, std::string* error = nullptr);
 
 // Serialises a value. Empty on failure (a date that cannot be held, a string that is not UTF-8 or
-// holds a NUL), with a message in *error.
+// holds a NUL), with a message in *error. Binary keeps dates to the microsecond; XML to the whole
+// second (the fraction is dropped, toward the past), so a cache of what was written must hold what
+// reading the file gives.
 QV_PLIST_EXPORT std::string serialize(const Value& value, Format format, std::string* error = nullptr);
 
 // Writes a value atomically: a temporary file in the same folder, flushed to disk, renamed over
