@@ -102,7 +102,8 @@ extern "C" void QVXPCLog(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    printLog(QVLOG_LEVEL_NOTICE, "QuvindraXPCFrw", "trace", 0, "%s", buffer);
+    // Written whenever tracing is on, whatever "LogLevel" says: the trace switch decides alone.
+    qv::log::writeTraceLine(buffer);
 }
 
 std::optional<QVariantMap> qv::xpc::getQVLogPlistInfo() {
