@@ -25,9 +25,9 @@ namespace qv::appevents {
 
 namespace {
 
-constexpr char kErrorNotHandled[] = "jp.co.quelt.AppleEvents.Error.NotHandled";
-constexpr char kErrorBadParameters[] = "jp.co.quelt.AppleEvents.Error.BadParameters";
-constexpr char kErrorAccessDenied[] = "jp.co.quelt.AppleEvents.Error.AccessDenied";
+constexpr char kErrorNotHandled[] = "jp.co.quelt.AppEvents.Error.NotHandled";
+constexpr char kErrorBadParameters[] = "jp.co.quelt.AppEvents.Error.BadParameters";
+constexpr char kErrorAccessDenied[] = "jp.co.quelt.AppEvents.Error.AccessDenied";
 constexpr int kBusQueryTimeoutMs = 5000;
 
 // Events go out on a connection of their own, apart from the one that receives: QtDBus would
