@@ -3,14 +3,12 @@
 #include "qv/appevents/AppEvents.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/testing/BusPeer.h"
+#include "qv/testing/BusTestEnvironment.h"
 #include "qv/testing/OtherUserBus.h"
 
 #include "QVLog/QVLog.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QProcess>
-#include <QThread>
 
 #include <atomic>
 #include <cstring>
@@ -28,29 +26,14 @@ namespace nt = qv::notify;
 constexpr ae::FourCharCode kClass = ae::fourCharCode("qvts");
 constexpr ae::FourCharCode kEcho = ae::fourCharCode("echo");
 
-bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 class OtherUser : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        bus_ = new OtherUserBus; // before the application and the first connection
-        static int argc = 1;
-        static char name[] = "qvtest";
-        static char* argv[] = {name, nullptr};
-        app_ = new QCoreApplication(argc, argv);
-    }
+    // The test environment has made the application; nothing has used the session bus yet, so the
+    // receivers connect to this bus.
+    static void SetUpTestSuite() { bus_ = new OtherUserBus; }
     static void TearDownTestSuite() {
-        delete app_; // stops the receivers
+        ae::stop();
         delete bus_;
-        app_ = nullptr;
         bus_ = nullptr;
     }
     void SetUp() override {
@@ -58,7 +41,6 @@ protected:
     }
 
     static inline OtherUserBus* bus_ = nullptr;
-    static inline QCoreApplication* app_ = nullptr;
 };
 
 TEST_F(OtherUser, EventsOfItsProcessesAreRefused) {
@@ -110,19 +92,19 @@ TEST_F(OtherUser, NotificationsOfItsProcessesAreNotHeard) {
     QProcess peer;
     bus_->startAsOtherUser(peer, {QStringLiteral(QV_BUSPEER_PATH), "--post", "jp.test.Foreign"});
     QByteArray output;
-    const bool posted = spinUntil([&] {
+    const bool posted = waitUntil([&] {
         output += peer.readAll();
         return output.contains("POSTED") || peer.state() == QProcess::NotRunning;
     });
     EXPECT_TRUE(posted && output.contains("POSTED")) << output.toStdString();
-    const bool refused = spinUntil([] { return g_refusals.load() == 1; });
+    const bool refused = waitUntil([] { return g_refusals.load() == 1; });
     qv::log::setLogSink(nullptr);
     peer.kill();
     peer.waitForFinished(5000);
     EXPECT_TRUE(refused);
 
     ASSERT_TRUE(nt::postNotification("jp.test.Foreign", {{"pid", qint64(::getpid())}}));
-    ASSERT_TRUE(spinUntil([&] { return !seen.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].posterPid, ::getpid());
     nt::removeObserver(token);
