@@ -12,7 +12,6 @@
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>

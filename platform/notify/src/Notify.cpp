@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -24,7 +23,8 @@ namespace qv::notify {
 
 namespace {
 
-// Posting and listening use connections of their own, apart from other users of the session bus.
+// Posting uses a connection of its own (the listener has another), apart from other users of the
+// session bus.
 QDBusConnection postConnection() {
     return QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("qv-notify-post"));
 }
