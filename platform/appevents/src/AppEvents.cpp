@@ -59,6 +59,7 @@ SenderIdentities& senders() {
 BusReceiver& receiver() {
     static auto* r = new BusReceiver(
         QStringLiteral("qv-appevents-receive"), QStringLiteral("appevents-receiver"),
+        QStringLiteral("receive events"),
         [](QDBusConnection& conn, QObject* object, QString* error) {
             const QString busName = busNameForPid(::getpid());
             if (conn.registerObject(QLatin1String(detail::kObjectPath), object,
@@ -157,11 +158,7 @@ int statusForError(const QString& name) {
 }
 
 bool startReceiver(QString* error) {
-    QString text;
-    if (receiver().start([] { return new detail::Receiver; }, &text)) return true;
-    if (error) *error = text;
-    QVLOG_ERROR("cannot receive events: %s", qUtf8Printable(text));
-    return false;
+    return receiver().start([] { return new detail::Receiver; }, error);
 }
 
 } // namespace

@@ -23,6 +23,8 @@
 
 #include "qv/appevents/BusReceiver.h"
 
+#include "QVLog/QVLog.h"
+
 #include <QCoreApplication>
 #include <QDBusError>
 #include <QDBusMessage>
@@ -55,6 +57,7 @@ std::optional<uint> askBus(const QDBusConnection& connection, const char* method
 struct BusReceiver::Private {
     QString connectionName;
     QString threadName;
+    QString purpose;
     Attach attach;
     Detach detach;
     void (*stopAtExit)() = nullptr;
@@ -65,11 +68,12 @@ struct BusReceiver::Private {
     bool running = false;
 };
 
-BusReceiver::BusReceiver(QString connectionName, QString threadName, Attach attach, Detach detach,
-                         void (*stopAtExit)())
+BusReceiver::BusReceiver(QString connectionName, QString threadName, QString purpose, Attach attach,
+                         Detach detach, void (*stopAtExit)())
     : d(std::make_unique<Private>()) {
     d->connectionName = std::move(connectionName);
     d->threadName = std::move(threadName);
+    d->purpose = std::move(purpose);
     d->attach = std::move(attach);
     d->detach = std::move(detach);
     d->stopAtExit = stopAtExit;
@@ -86,6 +90,7 @@ bool BusReceiver::start(const std::function<QObject*()>& make, QString* error) {
     if (d->running) return true;
     auto fail = [&](const QString& text) {
         if (error) *error = text;
+        QVLOG_ERROR("cannot %s: %s", qUtf8Printable(d->purpose), qUtf8Printable(text));
         return false;
     };
     if (!QCoreApplication::instance()) return fail(QStringLiteral("no QCoreApplication"));

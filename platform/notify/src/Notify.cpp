@@ -50,6 +50,7 @@ void stopListening();
 appevents::BusReceiver& listener() {
     static auto* r = new appevents::BusReceiver(
         QStringLiteral("qv-notify-listen"), QStringLiteral("notify-listener"),
+        QStringLiteral("observe distributed notifications"),
         [](QDBusConnection& conn, QObject* object, QString* error) {
             if (conn.connect(QString(), QLatin1String(detail::kObjectPath), QLatin1String(detail::kInterface),
                              QLatin1String(detail::kSignal), object, SLOT(onPosted(QDBusMessage))))
@@ -83,11 +84,7 @@ void stopListening() {
 }
 
 bool startListening(QString* error) {
-    QString text;
-    if (listener().start([] { return new detail::Listener; }, &text)) return true;
-    if (error) *error = text;
-    QVLOG_ERROR("cannot observe distributed notifications: %s", qUtf8Printable(text));
-    return false;
+    return listener().start([] { return new detail::Listener; }, error);
 }
 
 } // namespace

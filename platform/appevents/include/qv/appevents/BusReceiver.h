@@ -25,9 +25,10 @@ public:
     using Detach = std::function<void(QDBusConnection& connection, QObject* receiver)>;
 
     // `connectionName`: the named session-bus connection the receiver uses; `threadName`: its
-    // thread's name; `stopAtExit`: registered to run when the QCoreApplication goes (it should call
-    // stop()).
-    BusReceiver(QString connectionName, QString threadName, Attach attach, Detach detach,
+    // thread's name; `purpose`: what it is for, in the logged line of a failed start ("cannot
+    // <purpose>: <why>"); `stopAtExit`: registered to run when the QCoreApplication goes (it should
+    // call stop()).
+    BusReceiver(QString connectionName, QString threadName, QString purpose, Attach attach, Detach detach,
                 void (*stopAtExit)());
     ~BusReceiver();
     BusReceiver(const BusReceiver&) = delete;
@@ -35,7 +36,7 @@ public:
 
     // Makes the receiver with `make`, gives it a thread of its own and attaches it. True at once when
     // already running. False, with `error`, when there is no QCoreApplication or session bus or the
-    // attachment fails; then nothing is left behind.
+    // attachment fails; then nothing is left behind, and the failure is logged.
     bool start(const std::function<QObject*()>& make, QString* error = nullptr);
     // Detaches the receiver, ends its thread and destroys both. Harmless when not running.
     void stop();
