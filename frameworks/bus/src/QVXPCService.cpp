@@ -1,3 +1,26 @@
+// The message bus service: request and reply dictionaries between the suite's programs.
+//
+// Design
+//   One service object per process (sharedXPCService). A program connects under its register name:
+//   the name table (a defaults suite shared by all programs) maps the name to its pid, and the
+//   app-event handler of class 'qvec', id 'qvek' receives. A send looks the destination up in the
+//   name table, checks that the pid runs the destination's program, and goes out as one event from
+//   the send queue, one at a time in call order; large messages travel as payload files.
+//
+// States
+//   not connected --connect(name)--> connected(name, handler) --connect(other name)--> ...
+//   connect() clears the name and handler and removes the event handler first, then installs the
+//   event handler, then writes the name table, then keeps the name and handler, so a sender that
+//   finds this pid in the table can deliver at once. An empty name is refused (code 1) and changes
+//   nothing; a failed installation leaves the service not connected (code 7).
+//
+// Invariants
+//   - every received message is acknowledged on the receiving thread at once, whatever becomes of
+//     it; its handler runs later on the receive queue, one message at a time, in arrival order;
+//   - SRC_NAME of a received message is the name the table gives the sender's pid (which comes from
+//     the bus), or else a name nobody registered; never another process's registered name;
+//   - the name, handler and sendDic change only under `fields`; connect runs inside `section`.
+
 #include "QuvindraXPCFrw/QVXPCService.h"
 
 #include "QVDispatch/SerialQueue.h"
@@ -102,7 +125,8 @@ extern "C" void QVXPCLog(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    printLog(QVLOG_LEVEL_NOTICE, "QuvindraXPCFrw", "trace", 0, "%s", buffer);
+    // Written whenever tracing is on, whatever "LogLevel" says: the trace switch decides alone.
+    qv::log::writeTraceLine(buffer);
 }
 
 std::optional<QVariantMap> qv::xpc::getQVLogPlistInfo() {

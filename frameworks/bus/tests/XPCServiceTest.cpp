@@ -336,6 +336,12 @@ size_t tracesContaining(const std::string& part) {
 }
 
 TEST(XPCService, FailureTraceLinesOnlyWhileTheSwitchIsOn) {
+    // The trace switch decides alone: a "LogLevel" that silences every log line leaves them alone.
+    const QString settings = QString::fromStdString(qv::paths::suiteSupportDir()) + "/QVLog.plist";
+    QDir().mkpath(QString::fromStdString(qv::paths::suiteSupportDir()));
+    ASSERT_TRUE(qv::plist::writePlist(settings, QVariantMap{{"LogLevel", 0}}, qv::plist::Format::Xml));
+    qv::log::resetLogLevelCache();
+    ASSERT_EQ(getLogLevel(), 0);
     auto inbox = std::make_shared<Inbox>();
     QVXPCService* service = connectedAs(QVXPC_PROCESS_DAZU, inbox);
     qv::log::setLogSink(collectTrace, false);
@@ -349,6 +355,8 @@ TEST(XPCService, FailureTraceLinesOnlyWhileTheSwitchIsOn) {
     }
     LOG_OUT = false;
     qv::log::setLogSink(nullptr);
+    QFile::remove(settings);
+    qv::log::resetLogLevelCache();
     EXPECT_EQ(tracesContaining("QuvindraXPCFrw:FUN : connect,LINE : "), 1u);
     EXPECT_EQ(tracesContaining("，ERROR : PARAMETER ERROR"), 2u); // the empty name of connect and of send
     EXPECT_EQ(tracesContaining("，ERROR : APP PROCESS ID NOT EXIST"), 1u);

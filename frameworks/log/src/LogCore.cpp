@@ -389,6 +389,10 @@ void setLogSink(LogSink sink, bool systemLogToo) {
     g_sink.store(sink, std::memory_order_release);
 }
 
+void writeTraceLine(const std::string& text) {
+    detail::emitLine(QVLOG_LEVEL_NOTICE, text);
+}
+
 void resetLogLevelCache() {
     flatLevel().store(detail::kFlatUnread, std::memory_order_relaxed);
     detail::g_leveledLevel.store(detail::kLeveledUnread, std::memory_order_relaxed);

@@ -479,17 +479,71 @@ TEST(GlyphreadSegmentResults, MergeRebasesLinksAndCopiesEntries) {
     EXPECT_EQ(out.domains, nullptr);
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Blocks of the C heap alive on the counting thread: this program's malloc family counts them and
+// hands each call to the C library's own. (A sanitiser build has its own allocator and leak check.)
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void __libc_free(void* block);
+}
+namespace {
+thread_local bool t_counting = false;
+thread_local long t_liveBlocks = 0;
+} // namespace
+extern "C" void* malloc(size_t size) {
+    void* p = __libc_malloc(size);
+    if (t_counting && p) ++t_liveBlocks;
+    return p;
+}
+extern "C" void* calloc(size_t count, size_t size) {
+    void* p = __libc_calloc(count, size);
+    if (t_counting && p) ++t_liveBlocks;
+    return p;
+}
+extern "C" void* realloc(void* block, size_t size) {
+    void* p = __libc_realloc(block, size);
+    if (t_counting && !block && p) ++t_liveBlocks;
+    if (t_counting && block && size == 0 && !p) --t_liveBlocks;
+    return p;
+}
+extern "C" void free(void* block) {
+    if (t_counting && block) --t_liveBlocks;
+    __libc_free(block);
+}
+#define GR_TEST_COUNTS_BLOCKS 1
+#endif
+
 TEST(GlyphreadSegmentResults, FreeCellsAndWork) {
-    Free_Cell2(nullptr, 3);
-    auto* a = static_cast<VUMOOCR_SEGMENT_RESULT*>(GR_CALLOC(2, sizeof(VUMOOCR_SEGMENT_RESULT)));
-    a[0] = makeSegment(1, 1, 1, 1);
-    a[1] = makeSegment(2, 2, 0, 0);
-    auto* b = static_cast<VUMOOCR_SEGMENT_RESULT*>(GR_CALLOC(2, sizeof(VUMOOCR_SEGMENT_RESULT)));
-    VUMOOCR_SEGMENT_RESULT extra = makeSegment(3, 2, 0, 0);
-    VUMOOCR_CELL2* cells = extra.cells;
-    extra.cells = nullptr;
-    extra.cellCount = 0;
-    Free_Segment_Result(&extra);
-    // Everything is released (checked under the sanitiser build).
-    Free_Segment2Work(a, b, 2, cells, 2, nullptr, 0, nullptr);
+    // Two work lists, spare cells and a result without cells are handed back: nothing stays.
+    long made = 0, left = 0;
+    {
+#ifdef GR_TEST_COUNTS_BLOCKS
+        t_liveBlocks = 0;
+        t_counting = true;
+#endif
+        Free_Cell2(nullptr, 3);
+        auto* a = static_cast<VUMOOCR_SEGMENT_RESULT*>(GR_CALLOC(2, sizeof(VUMOOCR_SEGMENT_RESULT)));
+        a[0] = makeSegment(1, 1, 1, 1);
+        a[1] = makeSegment(2, 2, 0, 0);
+        auto* b = static_cast<VUMOOCR_SEGMENT_RESULT*>(GR_CALLOC(2, sizeof(VUMOOCR_SEGMENT_RESULT)));
+        VUMOOCR_SEGMENT_RESULT extra = makeSegment(3, 2, 0, 0);
+        VUMOOCR_CELL2* cells = extra.cells;
+        extra.cells = nullptr;
+        extra.cellCount = 0;
+        Free_Segment_Result(&extra);
+#ifdef GR_TEST_COUNTS_BLOCKS
+        made = t_liveBlocks;
+#endif
+        Free_Segment2Work(a, b, 2, cells, 2, nullptr, 0, nullptr);
+#ifdef GR_TEST_COUNTS_BLOCKS
+        t_counting = false;
+        left = t_liveBlocks;
+#endif
+    }
+#ifdef GR_TEST_COUNTS_BLOCKS
+    EXPECT_EQ(made, 18); // the two lists, 7 + 6 blocks of segments, and 3 of the spare cells
+#endif
+    EXPECT_EQ(left, 0);
 }

@@ -1,4 +1,5 @@
 #include "qv/appevents/AppEvents.h"
+#include "qv/appevents/BusReceiver.h"
 #include "qv/appevents/WireData.h"
 
 #include "Receiver.h"
@@ -11,7 +12,6 @@
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -25,16 +25,13 @@ namespace qv::appevents {
 
 namespace {
 
-constexpr char kErrorNotHandled[] = "jp.co.quelt.AppleEvents.Error.NotHandled";
-constexpr char kErrorBadParameters[] = "jp.co.quelt.AppleEvents.Error.BadParameters";
-constexpr char kErrorAccessDenied[] = "jp.co.quelt.AppleEvents.Error.AccessDenied";
+constexpr char kErrorNotHandled[] = "jp.co.quelt.AppEvents.Error.NotHandled";
+constexpr char kErrorBadParameters[] = "jp.co.quelt.AppEvents.Error.BadParameters";
+constexpr char kErrorAccessDenied[] = "jp.co.quelt.AppEvents.Error.AccessDenied";
 constexpr int kBusQueryTimeoutMs = 5000;
 
-// Events go out on a connection of their own, apart from the one that receives: QtDBus would
-// otherwise short-cut a call to this process's own name past the bus and the receiving thread.
-QDBusConnection receiveConnection() {
-    return QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("qv-appevents-receive"));
-}
+// Events go out on a connection of their own, apart from the receiver's: QtDBus would otherwise
+// short-cut a call to this process's own name past the bus and the receiving thread.
 QDBusConnection sendConnection() {
     return QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("qv-appevents-send"));
 }
@@ -45,19 +42,40 @@ struct HandlerEntry {
 };
 
 struct State {
-    std::mutex mutex; // guards everything below
+    std::mutex mutex; // guards the handlers
     std::map<quint64, HandlerEntry> handlers;
-    QThread* thread = nullptr;
-    detail::Receiver* receiver = nullptr;
-    bool started = false;
-    bool postRoutineAdded = false;
-    // Sender identities by unique connection name (the bus never reuses one).
-    std::map<QString, std::pair<uint, uint>> identities;
 };
 
 State& state() {
     static State* s = new State; // never destroyed: the receiving thread may outlive static destructors
     return *s;
+}
+
+SenderIdentities& senders() {
+    static auto* s = new SenderIdentities;
+    return *s;
+}
+
+BusReceiver& receiver() {
+    static auto* r = new BusReceiver(
+        QStringLiteral("qv-appevents-receive"), QStringLiteral("appevents-receiver"),
+        QStringLiteral("receive events"),
+        [](QDBusConnection& conn, QObject* object, QString* error) {
+            const QString busName = busNameForPid(::getpid());
+            if (conn.registerObject(QLatin1String(detail::kObjectPath), object,
+                                    QDBusConnection::ExportAllSlots) &&
+                conn.registerService(busName))
+                return true;
+            *error = QStringLiteral("cannot own %1: %2").arg(busName, conn.lastError().message());
+            conn.unregisterObject(QLatin1String(detail::kObjectPath));
+            return false;
+        },
+        [](QDBusConnection& conn, QObject*) {
+            conn.unregisterService(busNameForPid(::getpid()));
+            conn.unregisterObject(QLatin1String(detail::kObjectPath));
+        },
+        stop);
+    return *r;
 }
 
 std::atomic<qint64> g_maxMessageSize{kDefaultMaxMessageSize};
@@ -99,38 +117,11 @@ std::optional<QVariantMap> decode(const QByteArray& data, QString* error) {
     return v.toMap();
 }
 
-std::optional<uint> askBus(const QDBusConnection& conn, const char* method, const QString& name) {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QString::fromLatin1(method));
-    call << name;
-    const QDBusMessage reply = conn.call(call, QDBus::Block, kBusQueryTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
-    bool ok = false;
-    const uint value = reply.arguments().constFirst().toUInt(&ok);
-    if (!ok) return std::nullopt;
-    return value;
-}
-
 bool identify(const QDBusConnection& conn, const QString& uniqueName, uint* pid, uint* uid) {
-    State& s = state();
-    {
-        std::lock_guard lock(s.mutex);
-        auto it = s.identities.find(uniqueName);
-        if (it != s.identities.end()) {
-            *pid = it->second.first;
-            *uid = it->second.second;
-            return true;
-        }
-    }
-    const auto p = askBus(conn, "GetConnectionUnixProcessID", uniqueName);
-    const auto u = askBus(conn, "GetConnectionUnixUser", uniqueName);
-    if (!p || !u) return false;
-    *pid = *p;
-    *uid = *u;
-    std::lock_guard lock(s.mutex);
-    if (s.identities.size() > 4096) s.identities.clear();
-    s.identities[uniqueName] = {*p, *u};
+    SenderIdentities::Identity identity;
+    if (!senders().identify(conn, uniqueName, &identity)) return false;
+    *pid = identity.pid;
+    *uid = identity.uid;
     return true;
 }
 
@@ -166,42 +157,8 @@ int statusForError(const QString& name) {
     return kConnectionInvalid;
 }
 
-bool startLocked(State& s, QString* error) {
-    if (s.started) return true;
-    auto fail = [&](const QString& text) {
-        if (error) *error = text;
-        QVLOG_ERROR("cannot receive events: %s", qUtf8Printable(text));
-        return false;
-    };
-    if (!QCoreApplication::instance()) return fail(QStringLiteral("no QCoreApplication"));
-    QDBusConnection conn = receiveConnection();
-    if (!conn.isConnected())
-        return fail(QStringLiteral("no session bus: %1").arg(conn.lastError().message()));
-    s.thread = new QThread;
-    s.thread->setObjectName(QStringLiteral("appevents-receiver"));
-    s.thread->start();
-    s.receiver = new detail::Receiver;
-    s.receiver->moveToThread(s.thread);
-    const QString busName = busNameForPid(::getpid());
-    if (!conn.registerObject(QLatin1String(detail::kObjectPath), s.receiver,
-                             QDBusConnection::ExportAllSlots) ||
-        !conn.registerService(busName)) {
-        const QString text = QStringLiteral("cannot own %1: %2").arg(busName, conn.lastError().message());
-        conn.unregisterObject(QLatin1String(detail::kObjectPath));
-        s.thread->quit();
-        s.thread->wait();
-        delete s.receiver;
-        delete s.thread;
-        s.receiver = nullptr;
-        s.thread = nullptr;
-        return fail(text);
-    }
-    s.started = true;
-    if (!s.postRoutineAdded) {
-        s.postRoutineAdded = true;
-        qAddPostRoutine(stop);
-    }
-    return true;
+bool startReceiver(QString* error) {
+    return receiver().start([] { return new detail::Receiver; }, error);
 }
 
 } // namespace
@@ -222,37 +179,15 @@ qint64 maxMessageSize() {
 }
 
 bool start(QString* error) {
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    return startLocked(s, error);
+    return startReceiver(error);
 }
 
 bool isStarted() {
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    return s.started;
+    return receiver().isRunning();
 }
 
 void stop() {
-    State& s = state();
-    QThread* thread = nullptr;
-    detail::Receiver* receiver = nullptr;
-    {
-        std::lock_guard lock(s.mutex);
-        if (!s.started) return;
-        s.started = false;
-        thread = s.thread;
-        receiver = s.receiver;
-        s.thread = nullptr;
-        s.receiver = nullptr;
-    }
-    QDBusConnection conn = receiveConnection();
-    conn.unregisterService(busNameForPid(::getpid()));
-    conn.unregisterObject(QLatin1String(detail::kObjectPath));
-    thread->quit();
-    thread->wait();
-    delete receiver;
-    delete thread;
+    receiver().stop();
 }
 
 bool installHandler(FourCharCode eventClass, FourCharCode eventId, Handler handler, Delivery delivery,
@@ -261,9 +196,9 @@ bool installHandler(FourCharCode eventClass, FourCharCode eventId, Handler handl
         if (error) *error = QStringLiteral("no handler");
         return false;
     }
+    if (!startReceiver(error)) return false;
     State& s = state();
     std::lock_guard lock(s.mutex);
-    if (!startLocked(s, error)) return false;
     s.handlers[handlerKey(eventClass, eventId)] = {std::make_shared<Handler>(std::move(handler)), delivery};
     return true;
 }

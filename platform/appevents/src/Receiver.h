@@ -9,12 +9,12 @@
 
 namespace qv::appevents::detail {
 
-inline constexpr char kObjectPath[] = "/jp/co/quelt/AppleEvents";
-inline constexpr char kInterface[] = "jp.co.quelt.AppleEvents";
+inline constexpr char kObjectPath[] = "/jp/co/quelt/AppEvents";
+inline constexpr char kInterface[] = "jp.co.quelt.AppEvents";
 
 class Receiver : public QObject, protected QDBusContext {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "jp.co.quelt.AppleEvents")
+    Q_CLASSINFO("D-Bus Interface", "jp.co.quelt.AppEvents")
 public:
     using QObject::QObject;
 

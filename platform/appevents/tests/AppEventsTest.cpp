@@ -138,13 +138,13 @@ TEST(AppEvents, EventsGoOnlyToTheProcessTheBusNames) {
     ASSERT_TRUE(squatter.isConnected());
     Impostor impostor;
     const pid_t absent = 999999998;
-    ASSERT_TRUE(squatter.registerVirtualObject("/jp/co/quelt/AppleEvents", &impostor));
+    ASSERT_TRUE(squatter.registerVirtualObject("/jp/co/quelt/AppEvents", &impostor));
     ASSERT_TRUE(squatter.registerService(busNameForPid(absent)));
     const SendResult r = sendEvent(absent, kClass, kEcho, {{"secret", "x"}}, 3000);
     EXPECT_EQ(r.status, kAccessDenied);
     EXPECT_EQ(impostor.calls.load(), 0);
     squatter.unregisterService(busNameForPid(absent));
-    squatter.unregisterObject("/jp/co/quelt/AppleEvents");
+    squatter.unregisterObject("/jp/co/quelt/AppEvents");
     QDBusConnection::disconnectFromBus("squatter");
 
     // A receiver of another user is not sent to either.
@@ -163,18 +163,18 @@ TEST(AppEvents, ReceiverDropsUndecodableAndOversizedCalls) {
     QDBusConnection conn = QDBusConnection::sessionBus();
     auto raw = [&](const QByteArray& bytes) {
         QDBusMessage call = QDBusMessage::createMethodCall(
-            busNameForPid(::getpid()), "/jp/co/quelt/AppleEvents", "jp.co.quelt.AppleEvents", "Send");
+            busNameForPid(::getpid()), "/jp/co/quelt/AppEvents", "jp.co.quelt.AppEvents", "Send");
         call << uint(kClass) << uint(kEcho) << bytes;
         return conn.call(call, QDBus::Block, 3000);
     };
     QDBusMessage reply = raw(QByteArray("bplist00 not really"));
     EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
-    EXPECT_EQ(reply.errorName(), QStringLiteral("jp.co.quelt.AppleEvents.Error.BadParameters"));
+    EXPECT_EQ(reply.errorName(), QStringLiteral("jp.co.quelt.AppEvents.Error.BadParameters"));
     const qint64 saved = maxMessageSize();
     setMaxMessageSize(4096);
     reply = raw(QByteArray(8192, 'x'));
     setMaxMessageSize(saved);
-    EXPECT_EQ(reply.errorName(), QStringLiteral("jp.co.quelt.AppleEvents.Error.BadParameters"));
+    EXPECT_EQ(reply.errorName(), QStringLiteral("jp.co.quelt.AppEvents.Error.BadParameters"));
     EXPECT_EQ(calls.load(), 0);
     removeHandler(kClass, kEcho);
 }

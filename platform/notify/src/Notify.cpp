@@ -4,13 +4,13 @@
 
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
+#include "qv/appevents/BusReceiver.h"
 #include "qv/appevents/WireData.h"
 #include "qv/plist/QtPlist.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -23,12 +23,8 @@ namespace qv::notify {
 
 namespace {
 
-constexpr int kBusQueryTimeoutMs = 5000;
-
-// Posting and listening use connections of their own, apart from other users of the session bus.
-QDBusConnection listenConnection() {
-    return QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("qv-notify-listen"));
-}
+// Posting uses a connection of its own (the listener has another), apart from other users of the
+// session bus.
 QDBusConnection postConnection() {
     return QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("qv-notify-post"));
 }
@@ -39,17 +35,39 @@ struct ObserverEntry {
 };
 
 struct State {
-    std::mutex mutex;
+    std::mutex mutex; // guards the observers
     std::map<ObserverToken, ObserverEntry> observers;
     ObserverToken next = 1;
-    QThread* thread = nullptr;
-    detail::Listener* listener = nullptr;
-    bool listening = false;
-    std::map<QString, std::pair<uint, uint>> identities; // unique connection name -> pid, uid
 };
 
 State& state() {
     static State* s = new State; // never destroyed: the listening thread may outlive static destructors
+    return *s;
+}
+
+void stopListening();
+
+appevents::BusReceiver& listener() {
+    static auto* r = new appevents::BusReceiver(
+        QStringLiteral("qv-notify-listen"), QStringLiteral("notify-listener"),
+        QStringLiteral("observe distributed notifications"),
+        [](QDBusConnection& conn, QObject* object, QString* error) {
+            if (conn.connect(QString(), QLatin1String(detail::kObjectPath), QLatin1String(detail::kInterface),
+                             QLatin1String(detail::kSignal), object, SLOT(onPosted(QDBusMessage))))
+                return true;
+            *error = QStringLiteral("cannot listen: %1").arg(conn.lastError().message());
+            return false;
+        },
+        [](QDBusConnection& conn, QObject* object) {
+            conn.disconnect(QString(), QLatin1String(detail::kObjectPath), QLatin1String(detail::kInterface),
+                            QLatin1String(detail::kSignal), object, SLOT(onPosted(QDBusMessage)));
+        },
+        stopListening);
+    return *r;
+}
+
+appevents::SenderIdentities& posters() {
+    static auto* s = new appevents::SenderIdentities;
     return *s;
 }
 
@@ -61,73 +79,12 @@ uid_t trustedUid() {
     return uid < 0 ? ::geteuid() : uid_t(uid);
 }
 
-std::optional<uint> askBus(const QDBusConnection& conn, const char* method, const QString& name) {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QString::fromLatin1(method));
-    call << name;
-    const QDBusMessage reply = conn.call(call, QDBus::Block, kBusQueryTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
-    bool ok = false;
-    const uint value = reply.arguments().constFirst().toUInt(&ok);
-    return ok ? std::optional<uint>(value) : std::nullopt;
-}
-
 void stopListening() {
-    State& s = state();
-    QThread* thread = nullptr;
-    detail::Listener* listener = nullptr;
-    {
-        std::lock_guard lock(s.mutex);
-        if (!s.listening) return;
-        s.listening = false;
-        thread = s.thread;
-        listener = s.listener;
-        s.thread = nullptr;
-        s.listener = nullptr;
-    }
-    listenConnection().disconnect(QString(), QLatin1String(detail::kObjectPath),
-                                  QLatin1String(detail::kInterface), QLatin1String(detail::kSignal), listener,
-                                  SLOT(onPosted(QDBusMessage)));
-    thread->quit();
-    thread->wait();
-    delete listener;
-    delete thread;
+    listener().stop();
 }
 
-bool listenLocked(State& s, QString* error) {
-    if (s.listening) return true;
-    auto fail = [&](const QString& text) {
-        if (error) *error = text;
-        QVLOG_ERROR("cannot observe distributed notifications: %s", qUtf8Printable(text));
-        return false;
-    };
-    if (!QCoreApplication::instance()) return fail(QStringLiteral("no QCoreApplication"));
-    QDBusConnection conn = listenConnection();
-    if (!conn.isConnected())
-        return fail(QStringLiteral("no session bus: %1").arg(conn.lastError().message()));
-    s.thread = new QThread;
-    s.thread->setObjectName(QStringLiteral("notify-listener"));
-    s.thread->start();
-    s.listener = new detail::Listener;
-    s.listener->moveToThread(s.thread);
-    if (!conn.connect(QString(), QLatin1String(detail::kObjectPath), QLatin1String(detail::kInterface),
-                      QLatin1String(detail::kSignal), s.listener, SLOT(onPosted(QDBusMessage)))) {
-        s.thread->quit();
-        s.thread->wait();
-        delete s.listener;
-        delete s.thread;
-        s.listener = nullptr;
-        s.thread = nullptr;
-        return fail(QStringLiteral("cannot listen: %1").arg(conn.lastError().message()));
-    }
-    static bool postRoutine = false;
-    if (!postRoutine) {
-        postRoutine = true;
-        qAddPostRoutine(stopListening);
-    }
-    s.listening = true;
-    return true;
+bool startListening(QString* error) {
+    return listener().start([] { return new detail::Listener; }, error);
 }
 
 } // namespace
@@ -137,9 +94,9 @@ ObserverToken addObserver(const QString& name, Observer observer, QString* error
         if (error) *error = QStringLiteral("no observer");
         return 0;
     }
+    if (!startListening(error)) return 0;
     State& s = state();
     std::lock_guard lock(s.mutex);
-    if (!listenLocked(s, error)) return 0;
     const ObserverToken token = s.next++;
     s.observers[token] = {name, std::make_shared<Observer>(std::move(observer))};
     return token;
@@ -225,32 +182,20 @@ void Listener::onPosted(const QDBusMessage& message) {
 
     State& s = state();
     std::vector<std::pair<ObserverToken, std::shared_ptr<Observer>>> targets;
-    std::optional<std::pair<uint, uint>> identity;
     {
         std::lock_guard lock(s.mutex);
         for (const auto& [token, entry] : s.observers)
             if (entry.name.isEmpty() || entry.name == n.name) targets.emplace_back(token, entry.observer);
-        auto it = s.identities.find(message.service());
-        if (it != s.identities.end()) identity = it->second;
     }
     if (targets.empty()) return;
-    if (!identity) {
-        // A poster that has already gone stays unknown (pid 0); the session bus admits only this user.
-        const QDBusConnection conn = listenConnection();
-        const auto pid = askBus(conn, "GetConnectionUnixProcessID", message.service());
-        const auto uid = askBus(conn, "GetConnectionUnixUser", message.service());
-        if (pid && uid) {
-            identity = std::make_pair(*pid, *uid);
-            std::lock_guard lock(s.mutex);
-            if (s.identities.size() > 4096) s.identities.clear();
-            s.identities[message.service()] = *identity;
-        }
-    }
-    if (identity && identity->second != trustedUid()) {
-        QVLOG_ERROR("notification %s from uid %u refused", qUtf8Printable(n.name), identity->second);
+    // A poster that has already gone stays unknown (pid 0); the session bus admits only this user.
+    appevents::SenderIdentities::Identity poster;
+    const bool known = posters().identify(listener().connection(), message.service(), &poster);
+    if (known && poster.uid != trustedUid()) {
+        QVLOG_ERROR("notification %s from uid %u refused", qUtf8Printable(n.name), poster.uid);
         return;
     }
-    n.posterPid = identity ? pid_t(identity->first) : 0;
+    n.posterPid = known ? pid_t(poster.pid) : 0;
     mainQueueAsync([targets = std::move(targets), n]() {
         State& s = state();
         for (const auto& [token, observer] : targets) {

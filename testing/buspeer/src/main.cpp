@@ -3,13 +3,15 @@
 //   qvbuspeer [--name REGISTER_NAME] [--script FILE] [--on RULE]... [--record FILE]
 //             [--alias REGISTER_NAME=PROCESS_NAME]... [--timeout MS]
 //             [--observe NOTIFICATION]... [--send DESTINATION:ACTION]... [--claim SRC_NAME]
-//             [--session SESSIONID] [--exit-after-send]
+//             [--session SESSIONID] [--exit-after-send] [--post NOTIFICATION]...
 //
 // Prints "READY <pid>" once connected and observing. Each received message is appended to the
 // record (a property list, binary where it can be, holding an array of dictionaries; an unreadable large
 // message is recorded as { QVBUSPEER_ABSENT: true }) before the script's steps for its ACTION run. An
 // observed notification is answered with <name>_RE carrying its userInfo plus "pid" (this process).
 // --send messages go out at start; with --exit-after-send the peer prints "SENT <code> ..." and leaves.
+// --post notifications (userInfo { "pid": this process }) go out at start, then the peer prints
+// "POSTED" and stays on the bus.
 //
 // Senders check that the registered pid runs the destination's program by its executable's name,
 // so run the peer under that name (a hard link named QvhRegister, ...: see qv/testing/BusPeer.h),
@@ -142,6 +144,7 @@ int main(int argc, char** argv) {
         {"claim", "SRC_NAME of the start-up messages.", "name"},
         {"session", "SESSIONID of the start-up messages.", "id"},
         {"exit-after-send", "Leave when the start-up messages are out."},
+        {"post", "Distributed notification to post at start.", "name"},
     });
     parser.addHelpOption();
     parser.process(app);
@@ -197,6 +200,19 @@ int main(int argc, char** argv) {
     }
     std::printf("READY %d\n", int(::getpid()));
     std::fflush(stdout);
+
+    const QStringList posts = parser.values("post");
+    for (const QString& name : posts) {
+        QString postError;
+        if (!qv::notify::postNotification(name, {{"pid", qint64(::getpid())}}, &postError)) {
+            std::fprintf(stderr, "qvbuspeer: cannot post %s: %s\n", qPrintable(name), qPrintable(postError));
+            return 3;
+        }
+    }
+    if (!posts.isEmpty()) {
+        std::printf("POSTED\n");
+        std::fflush(stdout);
+    }
 
     const QStringList sends = parser.values("send");
     for (const QString& s : sends) {

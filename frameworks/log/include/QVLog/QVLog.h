@@ -78,6 +78,11 @@ inline constexpr int kDiagnosticLevel = 0;
 // sink only, not to the system log or the standard output (tests).
 QVLOG_EXPORT void setLogSink(LogSink sink, bool systemLogToo = true);
 
+// Writes one line whatever the level in force, as it stands, at the system log's NOTICE priority
+// (the sink gets it with level QVLOG_LEVEL_NOTICE): the trace output of a library that has a trace
+// switch of its own.
+QVLOG_EXPORT void writeTraceLine(const std::string& text);
+
 // Forgets both cached levels, so that the next line reads the settings again (tests).
 QVLOG_EXPORT void resetLogLevelCache();
 
