@@ -80,7 +80,8 @@ OSErr IntFilter(const void* src, int srcStep, void* dst, int dstStep, IppiSize r
 // (the clone is picked once, when the library is loaded).
 typedef uint8_t Bytes32 __attribute__((vector_size(32)));
 
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds keep the one default form: the clone resolver would run before the sanitizer starts.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define QV_PIXEL_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define QV_PIXEL_CLONES
