@@ -24,7 +24,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -316,18 +315,18 @@ void PrintComparisons(const qv::bench::RunTimeReporter& times,
     for (const char* op : {"Label", "LabelImage", "Turn90", "Turn180", "Projection", "Reduce2"})
         for (int t : {1, cores}) {
             const std::string arg = "/" + std::to_string(t);
-            times.printComparison(
-                std::string(op) + " " + std::to_string(t) + (t == 1 ? " thread" : " threads"),
-                std::string("Ours_") + op + arg, "OpenCV", std::string("Peer_") + op + arg,
-                std::string("time ours / peer from the same 1-bit page; ") +
-                    (t == 1 ? "one thread both sides; " : "ours single-threaded; ") + agree.at(op));
+            times.printComparison(std::string(op) + " " + qv::bench::threadLabel(t),
+                                  std::string("Ours_") + op + arg, "OpenCV", std::string("Peer_") + op + arg,
+                                  std::string("time ours / peer from the same 1-bit page; ") +
+                                      (t == 1 ? "one thread both sides; " : "ours single-threaded; ") +
+                                      agree.at(op));
         }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = qv::bench::allCores();
     using Fn = void (*)(benchmark::State&);
     const std::pair<const char*, Fn> all[] = {
         {"Ours_Label", Ours_Label},           {"Peer_Label", Peer_Label},
@@ -338,13 +337,7 @@ int main(int argc, char** argv) {
         {"Ours_Reduce2", Ours_Reduce2},       {"Peer_Reduce2", Peer_Reduce2}};
     for (const auto& [name, fn] : all)
         benchmark::RegisterBenchmark(name, fn)->Arg(1)->Arg(cores)->Unit(benchmark::kMillisecond);
-    std::vector<char*> args = qv::bench::interleavedArguments(argc, argv);
-    int count = int(args.size()) - 1;
-    benchmark::Initialize(&count, args.data());
-    const std::map<std::string, std::string> agree = CheckAgreement();
-    qv::bench::RunTimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintComparisons(reporter, agree, cores);
-    benchmark::Shutdown();
-    return 0;
+    return qv::bench::runComparisons(argc, argv, CheckAgreement, [&](const auto& times, const auto& agree) {
+        PrintComparisons(times, agree, cores);
+    });
 }

@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <map>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -310,8 +309,8 @@ void PrintComparisons(const qv::bench::RunTimeReporter& times,
     for (const char* op : {"JpegDecode", "JpegEncode"}) {
         for (const auto& [prefix, peerName, key] :
              {std::tuple{"Peer_", "OpenCV", "/OpenCV"}, std::tuple{"Turbo_", "libjpeg-turbo", "/turbo"}}) {
-            times.printComparison(std::string(op) + " 1 thread", std::string("Ours_") + op + "/1", peerName,
-                                  std::string(prefix) + op + "/1",
+            times.printComparison(std::string(op) + " " + qv::bench::threadLabel(1),
+                                  std::string("Ours_") + op + "/1", peerName, std::string(prefix) + op + "/1",
                                   std::string(meaning) + "single-threaded codecs; " +
                                       agree.at(op + std::string(key)));
         }
@@ -319,8 +318,7 @@ void PrintComparisons(const qv::bench::RunTimeReporter& times,
     for (const char* op : {"Deskew", "Resize", "Median"})
         for (int t : {1, cores}) {
             const std::string arg = "/" + std::to_string(t);
-            times.printComparison(std::string(op) + " " + std::to_string(t) +
-                                      (t == 1 ? " thread" : " threads"),
+            times.printComparison(std::string(op) + " " + qv::bench::threadLabel(t),
                                   std::string("Ours_") + op + arg, "OpenCV", std::string("Peer_") + op + arg,
                                   std::string(meaning) + "same thread count both sides; " + agree.at(op));
         }
@@ -329,7 +327,7 @@ void PrintComparisons(const qv::bench::RunTimeReporter& times,
 } // namespace
 
 int main(int argc, char** argv) {
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = qv::bench::allCores();
     using Fn = void (*)(benchmark::State&);
     const std::pair<const char*, Fn> codecs[] = {
         {"Ours_JpegDecode", Ours_JpegDecode},   {"Peer_JpegDecode", Peer_JpegDecode},
@@ -342,13 +340,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(name, fn)->Arg(1)->Unit(benchmark::kMillisecond);
     for (const auto& [name, fn] : threaded)
         benchmark::RegisterBenchmark(name, fn)->Arg(1)->Arg(cores)->Unit(benchmark::kMillisecond);
-    std::vector<char*> args = qv::bench::interleavedArguments(argc, argv);
-    int count = int(args.size()) - 1;
-    benchmark::Initialize(&count, args.data());
-    const std::map<std::string, std::string> agree = CheckAgreement();
-    qv::bench::RunTimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintComparisons(reporter, agree, cores);
-    benchmark::Shutdown();
-    return 0;
+    return qv::bench::runComparisons(argc, argv, CheckAgreement, [&](const auto& times, const auto& agree) {
+        PrintComparisons(times, agree, cores);
+    });
 }

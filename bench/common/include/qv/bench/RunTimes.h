@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qv::bench {
@@ -97,6 +98,31 @@ inline std::vector<char*> interleavedArguments(int argc, char** argv, int repeti
         out.push_back(a.data());
     out.push_back(nullptr);
     return out;
+}
+
+// Every core of the machine, the thread count of the "all cores" comparisons.
+inline int allCores() {
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// "1 thread", "16 threads".
+inline std::string threadLabel(int threads) {
+    return std::to_string(threads) + (threads == 1 ? " thread" : " threads");
+}
+
+// The body of a comparison program, after its benchmarks are registered: the arguments with the
+// defaults above, `check()` once before any timing (whether the two sides' outputs agree), the timed
+// runs, then `print(reporter, check's result)`.
+template <class Check, class Print> int runComparisons(int argc, char** argv, Check check, Print print) {
+    std::vector<char*> args = interleavedArguments(argc, argv);
+    int count = int(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    const auto checked = check();
+    RunTimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    print(reporter, checked);
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace qv::bench
