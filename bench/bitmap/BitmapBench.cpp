@@ -3,10 +3,10 @@
 // run. Both sides start from the same 1-bit page: OpenCV has no 1-bit form, so its side unpacks the page
 // to one byte a pixel (255 = ink) inside its timing, as any caller holding the page would, and keeps its
 // results in bytes. OpenCV runs at one thread and at every core; our library is single-threaded and
-// runs the same either way. By default each benchmark runs 7 times, interleaved in random order; the
-// end of the output has one line per comparison with the medians, their range, the ratio and whether
-// the two outputs agree (checked once before the timing). Do not pass
-// --benchmark_report_aggregates_only: the spread needs every repetition.
+// runs the same either way. First a table of every benchmark function (5 repetitions, interleaved in
+// random order; skip it with --benchmark_filter=NONE), then one line per comparison, timed call by call
+// in alternating pairs: the medians, their range, the ratio and whether the two outputs agree (checked
+// once before the timing).
 #include "qv/bitmap/ABitmap.h"
 #include "qv/bitmap/Label.h"
 #include "qv/pagegen/PageGen.h"
@@ -308,19 +308,60 @@ std::map<std::string, std::string> CheckAgreement() {
     return out;
 }
 
-void PrintComparisons(const qv::bench::RunTimeReporter& times,
-                      const std::map<std::string, std::string>& agree, int cores) {
-    std::printf(
-        "\nours / OpenCV, median of interleaved repetitions [range]; ratio below 1.00: ours is faster\n");
-    for (const char* op : {"Label", "LabelImage", "Turn90", "Turn180", "Projection", "Reduce2"})
-        for (int t : {1, cores}) {
-            const std::string arg = "/" + std::to_string(t);
-            times.printComparison(std::string(op) + " " + qv::bench::threadLabel(t),
-                                  std::string("Ours_") + op + arg, "OpenCV", std::string("Peer_") + op + arg,
-                                  std::string("time ours / peer from the same 1-bit page; ") +
-                                      (t == 1 ? "one thread both sides; " : "ours single-threaded; ") +
-                                      agree.at(op));
-        }
+// One line per comparison, each pair of calls at the same OpenCV thread count.
+void Compare(const std::map<std::string, std::string>& agree, int cores) {
+    using qv::bench::comparePaired;
+    const CABitmap& b = ThePage().bmp;
+    cv::Mat bytes, labels, stats, out, c, r;
+    int count = 0;
+    std::vector<uint16_t> cols(size_t(b.m_width)), rows(size_t(b.m_height));
+    for (int t : {1, cores}) {
+        cv::setNumThreads(t);
+        const std::string name = " " + qv::bench::threadLabel(t);
+        const std::string meaning = std::string("time ours / peer from the same 1-bit page; ") +
+                                    (t == 1 ? "one thread both sides; " : "ours single-threaded; ");
+        const auto peerLabel = [&] { PeerLabel(b, bytes, labels, stats, count); };
+        comparePaired(
+            "Label" + name,
+            [&] {
+                CLbl_data d;
+                lbl_main2(b, &d);
+            },
+            "OpenCV", peerLabel, meaning + agree.at("Label"));
+        comparePaired(
+            "LabelImage" + name,
+            [&] {
+                CLbl_data d;
+                CABitmap img;
+                lbl_main3(b, &d, img);
+            },
+            "OpenCV", peerLabel, meaning + agree.at("LabelImage"));
+        comparePaired(
+            "Turn90" + name,
+            [&] {
+                CABitmap d;
+                d.rotate90(b);
+            },
+            "OpenCV", [&] { PeerTurn(b, bytes, out, cv::ROTATE_90_CLOCKWISE); },
+            meaning + agree.at("Turn90"));
+        comparePaired(
+            "Turn180" + name,
+            [&] {
+                CABitmap d;
+                d.rotate180(b);
+            },
+            "OpenCV", [&] { PeerTurn(b, bytes, out, cv::ROTATE_180); }, meaning + agree.at("Turn180"));
+        comparePaired(
+            "Projection" + name, [&] { b.proj(cols.data(), rows.data()); }, "OpenCV",
+            [&] { PeerProjection(b, bytes, c, r); }, meaning + agree.at("Projection"));
+        comparePaired(
+            "Reduce2" + name,
+            [&] {
+                CABitmap d;
+                d.n_small(b, 2, 1);
+            },
+            "OpenCV", [&] { PeerReduce2(b, bytes, out); }, meaning + agree.at("Reduce2"));
+    }
 }
 
 } // namespace
@@ -337,7 +378,6 @@ int main(int argc, char** argv) {
         {"Ours_Reduce2", Ours_Reduce2},       {"Peer_Reduce2", Peer_Reduce2}};
     for (const auto& [name, fn] : all)
         benchmark::RegisterBenchmark(name, fn)->Arg(1)->Arg(cores)->Unit(benchmark::kMillisecond);
-    return qv::bench::runComparisons(argc, argv, CheckAgreement, [&](const auto& times, const auto& agree) {
-        PrintComparisons(times, agree, cores);
-    });
+    return qv::bench::runComparisons(argc, argv, CheckAgreement,
+                                     [&](const auto& agree) { Compare(agree, cores); });
 }

@@ -2,10 +2,9 @@
 // on OpenCV or libjpeg-turbo in the same run: the same RGB page in memory on both sides (OpenCV's JPEG
 // writer gets it in its own B, G, R order), and OpenCV set
 // to the same thread count for both (our library runs on OpenCV's worker pool): one thread, and every
-// core. By default each benchmark runs 7 times, interleaved in random order with the others; the end
-// of the output has one line per comparison with the medians, their range, the ratio and whether the
-// two outputs agree (checked once before the timing). Do not pass --benchmark_report_aggregates_only:
-// the spread needs every repetition.
+// core. First a table of every benchmark function (5 repetitions, interleaved in random order; skip it
+// with --benchmark_filter=NONE), then one line per comparison, timed call by call in alternating pairs:
+// the medians, their range, the ratio and whether the two outputs agree (checked once before the timing).
 #include <qv/pixel/Primitives.h>
 
 #include "qv/bench/RunTimes.h"
@@ -19,7 +18,6 @@
 #include <cstdlib>
 #include <map>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -301,27 +299,46 @@ std::map<std::string, std::string> CheckAgreement() {
     return out;
 }
 
-void PrintComparisons(const qv::bench::RunTimeReporter& times,
-                      const std::map<std::string, std::string>& agree, int cores) {
-    std::printf(
-        "\nours / peer, median of interleaved repetitions [range]; ratio below 1.00: ours is faster\n");
-    const char* meaning = "time ours / peer; ";
-    for (const char* op : {"JpegDecode", "JpegEncode"}) {
-        for (const auto& [prefix, peerName, key] :
-             {std::tuple{"Peer_", "OpenCV", "/OpenCV"}, std::tuple{"Turbo_", "libjpeg-turbo", "/turbo"}}) {
-            times.printComparison(std::string(op) + " " + qv::bench::threadLabel(1),
-                                  std::string("Ours_") + op + "/1", peerName, std::string(prefix) + op + "/1",
-                                  std::string(meaning) + "single-threaded codecs; " +
-                                      agree.at(op + std::string(key)));
-        }
+// One line per comparison, each pair of calls at the same thread count.
+void Compare(const std::map<std::string, std::string>& agree, int cores) {
+    using qv::bench::comparePaired;
+    using qv::bench::threadLabel;
+    Page& p = ThePage();
+    const std::string codec = "time ours / peer; single-threaded codecs; ";
+    cv::setNumThreads(1);
+    tjhandle dh = tjInitDecompress(), ch = tjInitCompress();
+    std::vector<uint8_t> turbo;
+    const auto oursDecode = [&] { DisposeQVIMG(OursDecode(p.jpeg)); };
+    const auto oursEncode = [&] { benchmark::DoNotOptimize(OursEncode(p).data()); };
+    comparePaired(
+        "JpegDecode " + threadLabel(1), oursDecode, "OpenCV",
+        [&] { benchmark::DoNotOptimize(PeerDecode(p).data); }, codec + agree.at("JpegDecode/OpenCV"));
+    comparePaired(
+        "JpegDecode " + threadLabel(1), oursDecode, "libjpeg-turbo", [&] { TurboDecode(dh, p, turbo); },
+        codec + agree.at("JpegDecode/turbo"));
+    comparePaired(
+        "JpegEncode " + threadLabel(1), oursEncode, "OpenCV",
+        [&] { benchmark::DoNotOptimize(PeerEncode(p).data()); }, codec + agree.at("JpegEncode/OpenCV"));
+    comparePaired(
+        "JpegEncode " + threadLabel(1), oursEncode, "libjpeg-turbo",
+        [&] { benchmark::DoNotOptimize(TurboEncode(ch, p).data()); }, codec + agree.at("JpegEncode/turbo"));
+    tjDestroy(dh);
+    tjDestroy(ch);
+    std::vector<uint8_t> median(size_t(kWidth) * kHeight * 3);
+    cv::Mat peerMedian(p.mat.size(), CV_8UC3);
+    for (int t : {1, cores}) {
+        cv::setNumThreads(t);
+        const std::string meaning = "time ours / peer; same thread count both sides; ";
+        comparePaired(
+            "Deskew " + threadLabel(t), [&] { DisposeQVIMG(OursDeskew(p)); }, "OpenCV",
+            [&] { benchmark::DoNotOptimize(PeerDeskew(p).data); }, meaning + agree.at("Deskew"));
+        comparePaired(
+            "Resize " + threadLabel(t), [&] { DisposeQVIMG(OursResize(p)); }, "OpenCV",
+            [&] { benchmark::DoNotOptimize(PeerResize(p).data); }, meaning + agree.at("Resize"));
+        comparePaired(
+            "Median " + threadLabel(t), [&] { OursMedian(p, median); }, "OpenCV",
+            [&] { PeerMedian(p, peerMedian); }, meaning + agree.at("Median"));
     }
-    for (const char* op : {"Deskew", "Resize", "Median"})
-        for (int t : {1, cores}) {
-            const std::string arg = "/" + std::to_string(t);
-            times.printComparison(std::string(op) + " " + qv::bench::threadLabel(t),
-                                  std::string("Ours_") + op + arg, "OpenCV", std::string("Peer_") + op + arg,
-                                  std::string(meaning) + "same thread count both sides; " + agree.at(op));
-        }
 }
 
 } // namespace
@@ -340,7 +357,6 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(name, fn)->Arg(1)->Unit(benchmark::kMillisecond);
     for (const auto& [name, fn] : threaded)
         benchmark::RegisterBenchmark(name, fn)->Arg(1)->Arg(cores)->Unit(benchmark::kMillisecond);
-    return qv::bench::runComparisons(argc, argv, CheckAgreement, [&](const auto& times, const auto& agree) {
-        PrintComparisons(times, agree, cores);
-    });
+    return qv::bench::runComparisons(argc, argv, CheckAgreement,
+                                     [&](const auto& agree) { Compare(agree, cores); });
 }
