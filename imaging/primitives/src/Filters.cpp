@@ -3,12 +3,12 @@
 #include "Filters.h"
 #include "Tools.h"
 
-#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace Tools;
@@ -76,74 +76,91 @@ OSErr IntFilter(const void* src, int srcStep, void* dst, int dstStep, IppiSize r
     return LinearFilter(src, srcStep, dst, dstStep, roi, kf, anchor, type);
 }
 
+// 32 bytes at a time: two SSE2 registers on any x86-64, one AVX2 register where the processor has it
+// (the clone is picked once, when the library is loaded).
+typedef uint8_t Bytes32 __attribute__((vector_size(32)));
+
+// Sanitizer builds keep the one default form: the clone resolver would run before the sanitizer starts.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define QV_PIXEL_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QV_PIXEL_CLONES
+#endif
+
 // The 3 x 3 median of one output row, read straight from the three source rows above, at and below it
 // (each starting at the top-left pixel of the first window) and written straight to `out`: `bytes`
 // output bytes, neighbours `ch` bytes apart. Each source column is sorted once into lo <= mid <= hi
 // (the scratch rows hold bytes + 2 * ch values); the median of the nine is then
 // med3(max3 of the lows, med3 of the mids, min3 of the highs) over three neighbouring columns.
-void Median3x3Row(const uint8_t* r0, const uint8_t* r1, const uint8_t* r2, uint8_t* out, int bytes, int ch,
-                  uint8_t* lo, uint8_t* mid, uint8_t* hi) {
-    using V = cv::v_uint8x16;
-    constexpr int kLanes = V::nlanes;
-    auto sort3 = [](auto a, auto b, auto c, auto& l, auto& m, auto& h) {
-        const auto s1 = cv::v_min(a, b), s2 = cv::v_max(a, b);
-        l = cv::v_min(s1, c);
-        const auto t = cv::v_max(s1, c);
-        m = cv::v_min(s2, t);
-        h = cv::v_max(s2, t);
-    };
-    auto med3 = [](auto a, auto b, auto c) {
-        return cv::v_max(cv::v_min(a, b), cv::v_min(cv::v_max(a, b), c));
-    };
+// Whole vectors first, then one last vector laid over the end (it rewrites a few values with the same
+// results); scalars only for rows shorter than a vector.
+QV_PIXEL_CLONES void Median3x3Row(const uint8_t* r0, const uint8_t* r1, const uint8_t* r2, uint8_t* out,
+                                  int bytes, int ch, uint8_t* lo, uint8_t* mid, uint8_t* hi) {
+    using V = Bytes32;
+    constexpr int kLanes = int(sizeof(V));
+// Element-wise operations written out in place: a function passing these vectors by value would have a
+// different calling convention in the two clones.
+#define QV_LOAD(v, p) std::memcpy(&(v), (p), sizeof(V))
+#define QV_MIN(a, b) ((a) < (b) ? (a) : (b))
+#define QV_MAX(a, b) ((a) < (b) ? (b) : (a))
+#define QV_MED3(a, b, c) QV_MAX(QV_MIN(a, b), QV_MIN(QV_MAX(a, b), c))
     const int cols = bytes + 2 * ch;
-    // Whole vectors, then one last vector laid over the end (it rewrites a few values with the same
-    // results); scalars only for rows shorter than a vector.
-    auto forEachVector = [](int n, auto&& body, auto&& scalar) {
-        if (n < kLanes) {
-            for (int i = 0; i < n; ++i)
-                scalar(i);
-            return;
+    if (cols >= kLanes) {
+        for (int i = 0;; i += kLanes) {
+            if (i + kLanes > cols) i = cols - kLanes;
+            V a, b, c;
+            QV_LOAD(a, r0 + i);
+            QV_LOAD(b, r1 + i);
+            QV_LOAD(c, r2 + i);
+            const V s1 = QV_MIN(a, b), s2 = QV_MAX(a, b), t = QV_MAX(s1, c);
+            const V l = QV_MIN(s1, c), m = QV_MIN(s2, t), h = QV_MAX(s2, t);
+            std::memcpy(lo + i, &l, sizeof l);
+            std::memcpy(mid + i, &m, sizeof m);
+            std::memcpy(hi + i, &h, sizeof h);
+            if (i + kLanes == cols) break;
         }
-        int i = 0;
-        for (; i + kLanes <= n; i += kLanes)
-            body(i);
-        if (i < n) body(n - kLanes);
-    };
-    forEachVector(
-        cols,
-        [&](int i) {
-            V l, m, h;
-            sort3(cv::v_load(r0 + i), cv::v_load(r1 + i), cv::v_load(r2 + i), l, m, h);
-            cv::v_store(lo + i, l);
-            cv::v_store(mid + i, m);
-            cv::v_store(hi + i, h);
-        },
-        [&](int i) {
+    } else {
+        for (int i = 0; i < cols; ++i) {
             const uint8_t a = r0[i], b = r1[i], c = r2[i];
             const uint8_t s1 = std::min(a, b), s2 = std::max(a, b), t = std::max(s1, c);
             lo[i] = std::min(s1, c);
             mid[i] = std::min(s2, t);
             hi[i] = std::max(s2, t);
-        });
-    forEachVector(
-        bytes,
-        [&](int i) {
-            const V maxLo = cv::v_max(cv::v_max(cv::v_load(lo + i), cv::v_load(lo + i + ch)),
-                                      cv::v_load(lo + i + 2 * ch));
-            const V minHi = cv::v_min(cv::v_min(cv::v_load(hi + i), cv::v_load(hi + i + ch)),
-                                      cv::v_load(hi + i + 2 * ch));
-            const V medMid =
-                med3(cv::v_load(mid + i), cv::v_load(mid + i + ch), cv::v_load(mid + i + 2 * ch));
-            cv::v_store(out + i, med3(maxLo, medMid, minHi));
-        },
-        [&](int i) {
-            auto m3 = [](uint8_t a, uint8_t b, uint8_t c) {
-                return std::max(std::min(a, b), std::min(std::max(a, b), c));
-            };
+        }
+    }
+    if (bytes >= kLanes) {
+        for (int i = 0;; i += kLanes) {
+            if (i + kLanes > bytes) i = bytes - kLanes;
+            V l0, l1, l2, m0, m1, m2, h0, h1, h2;
+            QV_LOAD(l0, lo + i);
+            QV_LOAD(l1, lo + i + ch);
+            QV_LOAD(l2, lo + i + 2 * ch);
+            QV_LOAD(m0, mid + i);
+            QV_LOAD(m1, mid + i + ch);
+            QV_LOAD(m2, mid + i + 2 * ch);
+            QV_LOAD(h0, hi + i);
+            QV_LOAD(h1, hi + i + ch);
+            QV_LOAD(h2, hi + i + 2 * ch);
+            const V maxLo = QV_MAX(QV_MAX(l0, l1), l2), minHi = QV_MIN(QV_MIN(h0, h1), h2);
+            const V medMid = QV_MED3(m0, m1, m2);
+            const V result = QV_MED3(maxLo, medMid, minHi);
+            std::memcpy(out + i, &result, sizeof result);
+            if (i + kLanes == bytes) break;
+        }
+    } else {
+        const auto m3 = [](uint8_t a, uint8_t b, uint8_t c) {
+            return std::max(std::min(a, b), std::min(std::max(a, b), c));
+        };
+        for (int i = 0; i < bytes; ++i) {
             const uint8_t maxLo = std::max({lo[i], lo[i + ch], lo[i + 2 * ch]});
             const uint8_t minHi = std::min({hi[i], hi[i + ch], hi[i + 2 * ch]});
             out[i] = m3(maxLo, m3(mid[i], mid[i + ch], mid[i + 2 * ch]), minHi);
-        });
+        }
+    }
+#undef QV_LOAD
+#undef QV_MIN
+#undef QV_MAX
+#undef QV_MED3
 }
 
 OSErr Median(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, IppiSize roi, IppiSize mask,

@@ -45,8 +45,11 @@ OSErr AllocateImage(QVIMG** out, int32_t depth, int32_t width, int32_t height, i
     *out = nullptr;
     const int64_t bytes = Tools::CheckedImageBytes(width, height, bpl);
     if (bytes < 0) return Tools::kParamErr;
-    auto* pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes)));
-    if (pixels == nullptr) return Tools::kMemFullErr;
+    // Cache-line aligned, as OpenCV's own images are, so that vector stores of the first row never
+    // straddle a line; freed with free() like any heap block.
+    void* block = nullptr;
+    if (::posix_memalign(&block, 64, static_cast<size_t>(bytes)) != 0) return Tools::kMemFullErr;
+    auto* pixels = static_cast<uint8_t*>(block);
     auto* image = static_cast<QVIMG*>(std::malloc(sizeof(QVIMG)));
     if (image == nullptr) {
         std::free(pixels);

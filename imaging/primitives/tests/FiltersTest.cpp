@@ -123,7 +123,7 @@ TEST(PixelFilters, SquareMedianTakesTheWindowAtTheAnchor) {
          {Case{3, 1, 1, 1, 10, 6}, Case{5, 0, 4, 1, 10, 6}, Case{3, 2, 0, 3, 10, 6}, Case{7, 3, 3, 1, 10, 6},
           Case{5, 2, 2, 3, 10, 6}, Case{3, 1, 1, 3, 11000, 40}, Case{5, 1, 3, 1, 33000, 34},
           // 3 x 3 rows of one vector and a part, and rows shorter than a vector
-          Case{3, 1, 1, 1, 21, 5}, Case{3, 0, 2, 3, 5, 4}, Case{3, 2, 2, 1, 1, 1}}) {
+          Case{3, 1, 1, 1, 45, 5}, Case{3, 1, 1, 1, 31, 3}, Case{3, 0, 2, 3, 5, 4}, Case{3, 2, 2, 1, 1, 1}}) {
         SCOPED_TRACE(testing::Message()
                      << "mask " << c.k << " anchor " << c.ax << "," << c.ay << " rows " << c.h);
         Buffer<uint8_t> src(c.w, c.h, 7, c.channels, 11), dst(c.w, c.h, 0, c.channels);
@@ -131,7 +131,7 @@ TEST(PixelFilters, SquareMedianTakesTheWindowAtTheAnchor) {
         ASSERT_EQ(fn(src.roi(), src.step(), dst.roi(), dst.step(), {c.w, c.h}, {c.k, c.k}, {c.ax, c.ay}), 0);
         for (int y = 0; y < c.h; ++y) {
             const bool nearBandEdge = y % 32 <= 1 || y % 32 >= 30 || y == c.h - 1; // bands of 32 rows here
-            if (c.w > 10 && !nearBandEdge) continue;
+            if (c.w > 1000 && !nearBandEdge) continue;
             for (int x = 0; x < c.w; ++x)
                 for (int ch = 0; ch < c.channels; ++ch) {
                     uint8_t v[49];
