@@ -51,11 +51,13 @@ void SerialQueue::run(SerialQueue* owner, std::shared_ptr<State> state) {
 void SerialQueue::async(std::function<void()> block) {
     if (!block)
         return;
+    // Once queued, the block may destroy this queue before the call returns: keep the state alive.
+    const std::shared_ptr<State> state = state_;
     {
-        std::lock_guard lock(state_->mutex);
-        state_->blocks.push_back(std::move(block));
+        std::lock_guard lock(state->mutex);
+        state->blocks.push_back(std::move(block));
     }
-    state_->cv.notify_one();
+    state->cv.notify_one();
 }
 
 bool SerialQueue::sync(const std::function<void()>& block) {
