@@ -91,10 +91,15 @@ function(qv_add_gtest)
       set_property(GLOBAL APPEND PROPERTY QV_LABELLED_TESTS_${_label} ${T_NAME})
     endforeach()
   endif()
+  set(_environment)
+  if(TSAN)
+    # Qt, glib and libdbus are not built with ThreadSanitizer; their internal races are suppressed.
+    set(_environment ENVIRONMENT "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp")
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} ${_labels} ${T_PROPERTIES})
+    PROPERTIES TIMEOUT ${T_TIMEOUT} ${_labels} ${_environment} ${T_PROPERTIES})
 endfunction()
 
 # qv_add_resources(COMPONENT name FILES a b ...)

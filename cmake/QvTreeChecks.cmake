@@ -71,6 +71,21 @@ if(QV_BUILD_TESTS)
     COMMAND ${CMAKE_COMMAND} -DQV_SOURCE_DIR=${CMAKE_SOURCE_DIR}
             -DQV_GRAPH=${CMAKE_BINARY_DIR}/qv-link-graph.txt -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
   set_tests_properties(layers PROPERTIES LABELS tree)
+  # The check itself, over a small graph with one fault of each kind.
+  foreach(_fault IN ITEMS
+      "qvpaths .ground. links qvdefaults, which is on a higher floor .platform."
+      "these targets link each other: qvpaths, qvdefaults"
+      "target qvnewthing .in frameworks/new. has no floor"
+      "shared library QVDBManager .in docstore/model. exports everything"
+      "folder frameworks/new .target qvnewthing. has no line in cmake/folders.txt"
+      "qvdevusb .in device/usb. links QVDBManager .in docstore/model., but cmake/folders.txt does not say")
+    string(MAKE_C_IDENTIFIER "${_fault}" _id)
+    string(SUBSTRING "${_id}" 0 40 _id)
+    add_test(NAME layers_catches_${_id}
+      COMMAND ${CMAKE_COMMAND} -DQV_SOURCE_DIR=${CMAKE_SOURCE_DIR}
+              -DQV_GRAPH=${CMAKE_SOURCE_DIR}/cmake/testdata/layer-faults.txt -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
+    set_tests_properties(layers_catches_${_id} PROPERTIES LABELS tree PASS_REGULAR_EXPRESSION "${_fault}")
+  endforeach()
 
   # QV_ONLY pulls in what a folder depends on (configures two limited scratch builds).
   add_test(NAME qv_only

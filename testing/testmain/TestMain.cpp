@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <pwd.h>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -27,7 +29,36 @@ void makeDir(const std::string& path, mode_t mode = 0700) {
     ::chmod(path.c_str(), mode);
 }
 
+bool isUnder(const std::string& path, const std::string& folder) {
+    if (folder.empty() || folder == "/") return false;
+    return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+                              path[folder.size()] == '/');
+}
+
+// PATH without the folders inside the user's home (~/bin, ~/.local/bin, ...), so that the tools the
+// tests run by name are the system's, never a program of the user's.
+void dropUserProgramsFromPath() {
+    std::vector<std::string> homes;
+    if (const char* home = std::getenv("HOME")) homes.emplace_back(home);
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) homes.emplace_back(pw->pw_dir);
+    const char* path = std::getenv("PATH");
+    const std::string entries = path ? path : "";
+    std::string kept;
+    for (size_t start = 0; start <= entries.size();) {
+        size_t colon = entries.find(':', start);
+        if (colon == std::string::npos) colon = entries.size();
+        const std::string entry = entries.substr(start, colon - start);
+        start = colon + 1;
+        bool user = entry.empty() || entry[0] != '/'; // relative entries follow the working folder
+        for (const std::string& home : homes)
+            user = user || isUnder(entry, home);
+        if (!user) kept += (kept.empty() ? "" : ":") + entry;
+    }
+    setEnv("PATH", kept.empty() ? "/usr/local/bin:/usr/bin:/bin" : kept);
+}
+
 void prepareEnvironment() {
+    dropUserProgramsFromPath();
     std::string base = fs::temp_directory_path().string() + "/qvtest-XXXXXX";
     if (!::mkdtemp(base.data())) throw std::runtime_error("cannot create the test folder");
     g_root = base;
