@@ -14,6 +14,9 @@
 struct QVSVC_IMAGE_GLOBAL_PARAMS;
 struct QVSVC_IMAGE_PARAMS;
 struct KELVAIMG;
+struct QvSheetRes;
+struct QVSVC_IMAGE_PARAMS_ALL;
+struct QvPDFContext;
 
 extern "C" __attribute__((visibility("default"))) void* g_pIPPDylib;
 
@@ -181,6 +184,36 @@ OSErr AutoSize(QVIMG* src, int32_t* size, const int32_t* topLeft, const int32_t*
 // A malloc'ed copy of a path (a file URL).
 char* NewURL(const std::string& path);
 int32_t CreateFileWithUrl(const char* url);
+
+// Temporary scan files and PDF pages.
+int32_t WriteScanTempFile(const void* data, int32_t length, char** outURL, const char* subFolder,
+                          int32_t launcherType, const char* prefix, int32_t kind);
+int32_t WriteScanTempFileToFloder_Dazu(const void* data, int32_t length, char** outURL, const char* folderURL,
+                                       const char* prefix, int32_t kind);
+void DeleteFile(char** url);
+int32_t GetVolumeInfo(char** url, uint64_t* freeBytes);
+uint32_t GetMacOSVersion();
+struct PDFPageImage {
+    uint16_t kind; // 0 JPEG-compressed colour or grey page, 2 1-bit page drawn uncompressed
+    QVIMG** image;
+    ImageDescriptionExHandle desc;
+};
+int32_t PDF_Start(char** url, QvPDFContext** outContext);
+int32_t PDF_AddImage(QvPDFContext* context, PDFPageImage* page, int32_t compressionId, uint32_t* pdfSize,
+                     int32_t expectedSize, uint64_t* neededSpace, char** volumeURL, void*, void*);
+void PDF_End(QvPDFContext** context);
+// The free space of the volume holding a path; tests replace it (empty: the file system's answer).
+void SetFreeSpaceHook(std::function<int32_t(const std::string&, uint64_t*)> hook);
+
+// Resolution changes and previews.
+int32_t KelvaGetResizePrm(const KELVAIMG* src, KELVAIMG* dst, int32_t target);
+int32_t KelvaResize(const KELVAIMG* src, KELVAIMG* dst);
+OSErr QDPreviewZoomImg(QVIMG* image, ImageDescriptionExHandle desc, QVIMG** out, int32_t* outRes);
+int32_t QvSvcDoCreatePreviewImageData_Dazu(QVIMG* image, ImageDescriptionExHandle desc, char*** outData,
+                                           int64_t* outLength, uint8_t front, QvSheetRes* sheet,
+                                           const char* folder);
+int32_t QvSvcResoResize_Dazu_EX(QVIMG** image, ImageDescriptionExHandle desc, uint8_t updatePaperLength,
+                                int32_t target, QVSVC_IMAGE_PARAMS_ALL* params);
 
 // ---- Neighbour libraries ----
 bool LoadOCRLibAndInit();

@@ -31,3 +31,39 @@ bool FileExists(const std::string& path) {
 }
 
 } // namespace qvfwtest
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qvfwtest {
+
+std::string RunTool(const std::vector<std::string>& argv, int* status) {
+    *status = -1;
+    int pipefd[2];
+    if (::pipe(pipefd) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid < 0) return {};
+    if (pid == 0) {
+        ::dup2(pipefd[1], 1);
+        ::close(pipefd[0]);
+        ::close(pipefd[1]);
+        std::vector<char*> args;
+        for (const auto& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(pipefd[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipefd[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, size_t(n));
+    ::close(pipefd[0]);
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
+
+} // namespace qvfwtest

@@ -371,6 +371,28 @@ QVIMGFRMWK_EXPORT int32_t QvSvcConvertRGB2ARGB(QVIMG* image);
 QVIMGFRMWK_EXPORT int32_t QvSvcReadQVIMGFromPath(QVIMG** outImage, ImageDescriptionExHandle* outDesc,
                                                  const char* path);
 
+// ---- Resolution and previews ----
+// Preview flag word bits.
+enum {
+    kQvPreviewFrontMade = 1,
+    kQvPreviewFrontSkipped = 2,
+    kQvPreviewBackMade = 4,
+    kQvPreviewBackSkipped = 8,
+};
+QVIMGFRMWK_EXPORT int32_t QvSvcResoResize(QVIMG** image, ImageDescriptionExHandle desc,
+                                          int32_t updatePaperLength, int32_t target,
+                                          QVSVC_IMAGE_PARAMS* params);
+QVIMGFRMWK_EXPORT int32_t QvSvcDoProcessPreviewImage_Dazu(QVIMG* image, ImageDescriptionExHandle desc,
+                                                          QvHandle* previewData, int32_t* flags, uint8_t skip,
+                                                          uint8_t front, QvSheetRes* sheet, QvURLRef folder);
+QVIMGFRMWK_EXPORT int32_t QvSvcDoCreatePreviewImageData(QVIMG* image, ImageDescriptionExHandle desc,
+                                                        QvHandle* outData, int64_t* outLength, uint8_t front,
+                                                        QvSheetRes* sheet);
+QVIMGFRMWK_EXPORT int32_t QvSvcDoProcessPreviewData(QVIMG* image, ImageDescriptionExHandle desc,
+                                                    QvHandle* outData);
+QVIMGFRMWK_EXPORT int32_t QvSvcQDPreviewZoomImg(QVIMG* image, ImageDescriptionExHandle desc,
+                                                QVIMG** outPreview, int32_t* outRes);
+
 // ---- Tone ----
 QVIMGFRMWK_EXPORT int32_t GammaCorrect(QVIMG* image, int32_t unused, uint8_t gammaType);
 QVIMGFRMWK_EXPORT OSErr GetGrayScaleCopy(QVIMG* image, QVIMG** outGray, ImageDescriptionExHandle desc);
