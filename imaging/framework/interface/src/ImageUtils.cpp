@@ -175,6 +175,16 @@ OSErr ConvertRGB2BGR(QVIMG* image) {
     return 0;
 }
 
+int32_t readBitmapInfoByDepth(const QVIMG* image, BitmapInfo* info, int32_t depth) {
+    if (image == nullptr || info == nullptr) return -50;
+    *info = BitmapInfo{image->nWidth,         image->nHeight,
+                       depth == 1 ? 1 : 8,    depth == 1 ? 1 : (depth > 32 ? depth - 32 : depth),
+                       image->nBPL,           image->nSize,
+                       depth == 32 ? 6u : 0u, nullptr,
+                       image->pData,          nullptr};
+    return 0;
+}
+
 BitmapContext* CreateBitmapContext(int32_t width, int32_t height, int32_t depth) {
     if (width <= 0 || height <= 0 || int64_t(width) * height >= kMaxPixels) return nullptr;
     int64_t rowBytes;

@@ -11,9 +11,12 @@
 #include <functional>
 #include <string>
 
+#include <sys/stat.h>
+
 struct QVSVC_IMAGE_GLOBAL_PARAMS;
 struct QVSVC_IMAGE_PARAMS;
 struct KELVAIMG;
+struct QvBlankInfo;
 struct QvSheetRes;
 struct QVSVC_IMAGE_PARAMS_ALL;
 struct QvPDFContext;
@@ -48,6 +51,7 @@ int WriteQVIMGToBMP(QVIMG* image, int32_t dpi, const char* path);
 void WriteIMGLogToFileImg(QVIMG* image, const char* imageLabel, ImageDescriptionExHandle desc,
                           const char* descLabel);
 void WriteIMGLogToFileTime(uint32_t start, uint32_t end);
+void WriteIMGLogToFileBlankInfo(const QvBlankInfo* info);
 
 // Framework code for an inner code (out of memory, disk full, parameter, other).
 uint32_t FrameworkCode(int32_t inner);
@@ -134,6 +138,15 @@ struct BitmapContext {
     int32_t width = 0, height = 0, rowBytes = 0, depth = 0;
 };
 BitmapContext* CreateBitmapContext(int32_t width, int32_t height, int32_t depth);
+// The description of a QVIMG's pixels for drawing.
+struct BitmapInfo {
+    int64_t width, height, bitsPerComponent, bitsPerPixel, rowBytes, size;
+    uint32_t bitmapFlags; // 6: first byte of each pixel skipped
+    void* colorSpace;     // always null here
+    uint8_t* data;
+    void* reserved;
+};
+int32_t readBitmapInfoByDepth(const QVIMG* image, BitmapInfo* info, int32_t depth);
 void ReleaseBitmapContext(BitmapContext* context);
 
 // ---- Tone ----
@@ -191,6 +204,8 @@ int32_t WriteScanTempFile(const void* data, int32_t length, char** outURL, const
 int32_t WriteScanTempFileToFloder_Dazu(const void* data, int32_t length, char** outURL, const char* folderURL,
                                        const char* prefix, int32_t kind);
 void DeleteFile(char** url);
+// 0 when the file exists, -43 when not; the URL is released either way. `info` may be null.
+int32_t ConvAvailCFURL2FSSpec(char** url, struct stat* info);
 int32_t GetVolumeInfo(char** url, uint64_t* freeBytes);
 uint32_t GetMacOSVersion();
 struct PDFPageImage {

@@ -5,6 +5,8 @@
 
 #include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -293,11 +295,47 @@ OSErr QTJPEG_SplitJPEG(uint8_t** stream, uint8_t** second, uint32_t* length, uin
 
 namespace {
 
-// Decoding without the primitive library is not offered on this platform: the framework always has it
-// loaded while initialised.
-OSErr DecodeWithoutLibrary(ImageDescriptionExHandle*, QVIMG** out) {
-    if (out != nullptr) *out = nullptr;
-    return -50;
+// Decodes with the platform's decoder into a bitmap of the description's size and depth (40 grey, 32
+// colour with the first byte unused) and makes the image over the bitmap's pixels.
+OSErr DecodeWithoutLibrary(const uint8_t* stream, uint32_t length, ImageDescriptionExHandle desc,
+                           QVIMG** out) {
+    const ImageDescriptionEx d = **desc;
+    if (d.width <= 0 || d.height <= 0 || (d.depth != 40 && d.depth != 32)) return -50;
+    BitmapContext* bitmap = CreateBitmapContext(d.width, d.height, d.depth);
+    if (bitmap == nullptr) return -50;
+    cv::Mat decoded;
+    try {
+        decoded = cv::imdecode(cv::Mat(1, int(length), CV_8UC1, const_cast<uint8_t*>(stream)),
+                               (d.depth == 40 ? cv::IMREAD_GRAYSCALE : cv::IMREAD_COLOR) |
+                                   cv::IMREAD_IGNORE_ORIENTATION);
+    } catch (const cv::Exception&) {
+        decoded.release();
+    }
+    auto* image = static_cast<QVIMG*>(std::malloc(sizeof(QVIMG)));
+    if (decoded.empty() || decoded.cols != d.width || decoded.rows != d.height || image == nullptr) {
+        std::free(image);
+        ReleaseBitmapContext(bitmap);
+        return -50;
+    }
+    for (int32_t y = 0; y < d.height; ++y) {
+        const uint8_t* src = decoded.ptr<uint8_t>(y);
+        uint8_t* dst = bitmap->data + size_t(y) * bitmap->rowBytes;
+        if (d.depth == 40) {
+            std::memcpy(dst, src, size_t(d.width));
+        } else {
+            for (int32_t x = 0; x < d.width; ++x) {
+                dst[4 * x] = 255;
+                dst[4 * x + 1] = src[3 * x + 2];
+                dst[4 * x + 2] = src[3 * x + 1];
+                dst[4 * x + 3] = src[3 * x];
+            }
+        }
+    }
+    *image = QVIMG{bitmap->data, d.depth, d.width, d.height, bitmap->rowBytes, bitmap->rowBytes * d.height};
+    bitmap->data = nullptr; // the image owns the pixels now
+    ReleaseBitmapContext(bitmap);
+    *out = image;
+    return 0;
 }
 
 } // namespace
@@ -307,8 +345,17 @@ OSErr QTJPEG_ReadJPEG(const uint8_t* stream, uint32_t length, ImageDescriptionEx
     if (stream == nullptr || length == 0 || outDesc == nullptr || out == nullptr) return -50;
     *out = nullptr;
     *outDesc = nullptr;
-    if (g_pIPPDylib == nullptr) return DecodeWithoutLibrary(outDesc, out);
-    const OSErr err = ReadJPEGWithIPP(stream, int32_t(length), outDesc, out, option);
+    OSErr err;
+    if (g_pIPPDylib != nullptr) {
+        err = ReadJPEGWithIPP(stream, int32_t(length), outDesc, out, option);
+    } else {
+        *outDesc = NewDescHandle();
+        if (*outDesc == nullptr) return -4960;
+        uint32_t header = length;
+        // The header walk writes into the stream only when asked to halve the width.
+        err = QTJPEG_ReadJPEGHeader(const_cast<uint8_t*>(stream), &header, *outDesc, false);
+        if (err == 0) err = DecodeWithoutLibrary(stream, length, *outDesc, out);
+    }
     if (err != 0) {
         DisposeQVIMG(*out);
         *out = nullptr;
@@ -323,7 +370,7 @@ OSErr QTJPEG_ReadSplitedJPEG(const uint8_t* stream, uint32_t length, ImageDescri
     if (stream == nullptr || length == 0 || desc == nullptr || *desc == nullptr || out == nullptr) return -50;
     *out = nullptr;
     (*desc)->dataSize = int32_t(length);
-    if (g_pIPPDylib == nullptr) return DecodeWithoutLibrary(nullptr, out);
+    if (g_pIPPDylib == nullptr) return DecodeWithoutLibrary(stream, length, desc, out);
     return ReadSplitJPEGWithIPP(stream, int32_t(length), desc, out);
 }
 

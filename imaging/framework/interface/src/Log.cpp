@@ -198,4 +198,17 @@ void WriteIMGLogToFileTime(uint32_t start, uint32_t end) {
     WriteIMGLogToFile(" ProcessTime     =\t%ld\n", static_cast<long>(static_cast<int32_t>(end - start)));
 }
 
+void WriteIMGLogToFileBlankInfo(const QvBlankInfo* info) {
+    if (info == nullptr) return;
+    auto flag = [](uint8_t v) { return v != 0 ? "true" : "false"; };
+    WriteIMGLogToFile(" blankInfo->bBlankFront\t\t=\t%s\n", flag(info->bBlankFront));
+    WriteIMGLogToFile(" blankInfo->bBlankBack\t\t=\t%s\n", flag(info->bBlankBack));
+    WriteIMGLogToFile(" blankInfo->ulNWPIFront\t\t=\t%ld\n", static_cast<long>(info->ulNWPIFront));
+    WriteIMGLogToFile(" blankInfo->ulNWPIBack\t\t=\t%ld\n", static_cast<long>(info->ulNWPIBack));
+    WriteIMGLogToFile(" blankInfo->bRetry\t\t\t=\t%s\n", flag(info->bRetry));
+    WriteIMGLogToFile(" blankInfo->bRetryBack\t\t=\t%s\n", flag(info->bRetryBack));
+    WriteIMGLogToFile(" blankInfo->nColorModeFront\t=\t%d\n", info->nColorModeFront);
+    WriteIMGLogToFile(" blankInfo->nColorModeBack\t=\t%d\n", info->nColorModeBack);
+}
+
 } // namespace qvfw

@@ -167,6 +167,16 @@ void DeleteFile(char** url) {
     *url = nullptr;
 }
 
+int32_t ConvAvailCFURL2FSSpec(char** url, struct stat* info) {
+    if (url == nullptr || *url == nullptr) return -43;
+    struct stat st {};
+    const bool exists = ::stat(*url, &st) == 0;
+    if (exists && info != nullptr) *info = st;
+    std::free(*url);
+    *url = nullptr;
+    return exists ? 0 : -43;
+}
+
 uint32_t GetMacOSVersion() {
     // The running kernel's version in the same binary-coded form (major, minor, patch; a digit each).
     utsname name{};

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -100,6 +103,55 @@ TEST(UnsharpMask, SharpensDifferencesOfFiveOrMore) {
     EXPECT_EQ(qvfw::MAC_DoUSM(nullptr, 0), -50);
     uint8_t px[4] = {};
     EXPECT_EQ(qvfw::DoUSM(px, 0, qvfw::SharpenFrame{16, 2, 2, 2}), -50);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ColourCube, IdentityGridExpandsToTheIdentityBelow240) {
+    std::vector<uint32_t> identity(4913), flat(4913, 0x00405060u);
+    for (int i = 0; i < 17; ++i)
+        for (int j = 0; j < 17; ++j)
+            for (int k = 0; k < 17; ++k)
+                identity[(i * 17 + j) * 17 + k] = uint32_t(std::min(255, 16 * i)) |
+                                                  (uint32_t(std::min(255, 16 * j)) << 8) |
+                                                  (uint32_t(std::min(255, 16 * k)) << 16);
+    uint8_t* table = nullptr;
+    ASSERT_TRUE(qvfw::InitCalculatedCubicLUT(identity.data(), &table));
+    auto entry = [&](int x, int y, int z) {
+        return table + ((size_t(x) << 16) | (size_t(y) << 8) | size_t(z)) * 3;
+    };
+    for (auto [x, y, z] : {std::tuple{0, 0, 0}, {17, 33, 200}, {239, 1, 128}, {100, 239, 239}}) {
+        const uint8_t* e = entry(x, y, z);
+        EXPECT_EQ((std::vector<int>{e[0], e[1], e[2]}), (std::vector<int>{x, y, z}))
+            << x << "," << y << "," << z;
+    }
+    uint8_t* kept = table;
+    EXPECT_TRUE(qvfw::InitCalculatedCubicLUT(flat.data(), &table)); // an existing table stays
+    EXPECT_EQ(table, kept);
+    uint8_t* same = nullptr;
+    ASSERT_TRUE(qvfw::InitCalculatedCubicLUT(flat.data(), &same));
+    EXPECT_EQ((std::vector<int>{same[3 * 12345], same[3 * 12345 + 1], same[3 * 12345 + 2]}),
+              (std::vector<int>{0x60, 0x50, 0x40}));
+
+    // The sRGB step maps every pixel through the current table.
+    qvfw::state().currentCube = same;
+    QVIMG* img = qvfwtest::MakeImage(2, 2, 24, [](int x, int, int) { return uint8_t(x * 90); });
+    ASSERT_EQ(qvfw::ExtnXferQvImgConvertTosRGB(img, nullptr), 0);
+    EXPECT_EQ(img->pData[3], 0x60);
+    qvfw::state().currentCube = nullptr;
+    EXPECT_EQ(qvfw::ExtnXferQvImgConvertTosRGB(img, nullptr), int32_t(0x80000008));
+    QvSvcDisposeQVIMG(img);
+    std::free(table);
+    std::free(same);
+}
+
+TEST(ColourCube, GeneratedModelDataReadsWhole) {
+    std::vector<uint32_t> work(4913);
+    ASSERT_TRUE(qvfw::GetLutDataCsv(work.data(), 40, 0));
+    EXPECT_EQ(work[(1 * 17 + 2) * 17 + 3], 16u | (32u << 8) | (48u << 16));
+    EXPECT_EQ(work[4912] & 0xFF, 255u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -115,6 +116,48 @@ TEST(ImageFiles, PascalString) {
     EXPECT_EQ(p[0], 3);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(p + 1), 3), "abc");
     std::free(p);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImageFiles, JpegDecodesWithoutThePrimitiveLibrary) {
+    const std::vector<uint8_t> jpeg = qvfwtest::MakeJpeg(24, 12);
+    ASSERT_EQ(g_pIPPDylib, nullptr);
+    ImageDescriptionExHandle desc = nullptr;
+    QVIMG* img = nullptr;
+    ASSERT_EQ(qvfw::QTJPEG_ReadJPEG(jpeg.data(), uint32_t(jpeg.size()), &desc, &img, 0), 0);
+    EXPECT_EQ(img->nDepth, 32);
+    EXPECT_EQ(img->nWidth, 24);
+    EXPECT_EQ(img->nBPL, 96);
+    EXPECT_EQ((*desc)->height, 12);
+    EXPECT_EQ(img->pData[0], 255);
+    EXPECT_NEAR(img->pData[4 * 10 + 3], 40, 6); // blue of the gradient: x * 4
+    QvSvcDisposeQVIMG(img);
+    QvSvcDisposeHandle(desc);
+    std::vector<uint8_t> broken(jpeg.begin(), jpeg.begin() + 40);
+    EXPECT_NE(qvfw::QTJPEG_ReadJPEG(broken.data(), uint32_t(broken.size()), &desc, &img, 0), 0);
+    EXPECT_EQ(desc, nullptr);
+    EXPECT_EQ(img, nullptr);
+}
+
+TEST(ImageFiles, BitmapInfoAndFileChecks) {
+    QVIMG img{nullptr, 32, 7, 3, 32, 96};
+    qvfw::BitmapInfo info{};
+    ASSERT_EQ(qvfw::readBitmapInfoByDepth(&img, &info, 40), 0);
+    EXPECT_EQ(info.bitsPerPixel, 8);
+    EXPECT_EQ(info.bitmapFlags, 0u);
+    ASSERT_EQ(qvfw::readBitmapInfoByDepth(&img, &info, 32), 0);
+    EXPECT_EQ(info.bitsPerPixel, 32);
+    EXPECT_EQ(info.bitmapFlags, 6u);
+    ASSERT_EQ(qvfw::readBitmapInfoByDepth(&img, &info, 1), 0);
+    EXPECT_EQ(info.bitsPerComponent, 1);
+    EXPECT_EQ(qvfw::readBitmapInfoByDepth(nullptr, &info, 1), -50);
+    char* url = qvfw::NewURL("/absent/file");
+    EXPECT_EQ(qvfw::ConvAvailCFURL2FSSpec(&url, nullptr), -43);
+    EXPECT_EQ(url, nullptr);
+    EXPECT_GT(qvfw::GetMacOSVersion(), 0u);
 }
 
 } // namespace

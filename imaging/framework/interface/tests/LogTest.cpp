@@ -60,3 +60,43 @@ TEST(TextLog, WritesOnlyWithTheTextBitIntoThePageFolder) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ImageLog, StepImagesAsBmpAndTheBlankRecord) {
+    const std::string folder = qv::paths::joinPath(qv::paths::logsDir(), "LogImage-bmp");
+    qvfw::state().imageLogFolder = folder;
+    qvfw::state().logPage = 2;
+    QVIMG* img = qvfwtest::MakeImage(5, 3, 24, [](int x, int, int c) { return uint8_t(c == 0 ? 200 : x); });
+    ImageDescriptionExHandle desc = qvfw::NewDescHandle();
+    (*desc)->vRes = 300;
+    qvfw::globalParams().nLogMode = 0;
+    EXPECT_EQ(qvfw::WriteQVIMGToFile(img, desc, "Crop_Before"), 0);
+    EXPECT_FALSE(qvfwtest::FileExists(folder + "/0002/Crop_Before.bmp"));
+    qvfw::globalParams().nLogMode = kQvLogModeBMP | kQvLogModeText;
+    ASSERT_EQ(qvfw::WriteQVIMGToFile(img, desc, "Crop_Before"), 0);
+    int status = 0;
+    const std::string type = qvfwtest::RunTool({"file", "-b", folder + "/0002/Crop_Before.bmp"}, &status);
+    EXPECT_NE(type.find("PC bitmap"), std::string::npos) << type;
+    EXPECT_NE(type.find("5 x 3 x 24"), std::string::npos) << type;
+
+    QvBlankInfo info{1, 0, 42, 7, 0, 1, 32, 8};
+    qvfw::WriteIMGLogToFileBlankInfo(&info);
+    FILE* f = std::fopen((folder + "/0002/log.txt").c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char text[512] = {};
+    std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    EXPECT_NE(
+        std::string(text).find(" blankInfo->bBlankFront\t\t=\ttrue\n blankInfo->bBlankBack\t\t=\tfalse\n"
+                               " blankInfo->ulNWPIFront\t\t=\t42\n"),
+        std::string::npos)
+        << text;
+    qvfw::globalParams().nLogMode = 0;
+    qvfw::state().imageLogFolder.clear();
+    QvSvcDisposeQVIMG(img);
+    qvfw::DisposeHandle(desc);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace

@@ -342,6 +342,18 @@ typedef struct QVSVC_IMAGE_PARAMS {
     uint8_t unnamed4[2];
 } QVSVC_IMAGE_PARAMS;
 
+// Blank-page answers of one sheet, kept by the caller across the sides.
+typedef struct QvBlankInfo {
+    uint8_t bBlankFront;
+    uint8_t bBlankBack;
+    uint32_t ulNWPIFront; // non-white pixel measure of each side
+    uint32_t ulNWPIBack;
+    uint8_t bRetry;
+    uint8_t bRetryBack;
+    uint8_t nColorModeFront;
+    uint8_t nColorModeBack;
+} QvBlankInfo;
+
 typedef QVSVC_IMAGE_PARAMS ImageParam;
 typedef QVSVC_IMAGE_PARAMS ImageParamIC;
 
