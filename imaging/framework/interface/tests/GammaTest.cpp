@@ -72,6 +72,7 @@ TEST(Gamma, EScanTableAndGreyCopy) {
     QVIMG* eight = qvfwtest::MakeImage(2, 1, 8, [](int, int, int) { return uint8_t(200); });
     ASSERT_EQ(GetGrayScaleCopy(eight, &grey, nullptr), 0);
     EXPECT_EQ(grey->pData[0], 0); // only colour sources are converted
+    QvSvcDisposeQVIMG(grey);
     EXPECT_EQ(GetGrayScaleCopy(nullptr, &grey, nullptr), -50);
     EXPECT_EQ(grey, nullptr);
     QvSvcDisposeQVIMG(eight);
