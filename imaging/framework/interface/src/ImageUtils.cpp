@@ -37,17 +37,26 @@ std::string Extension(const std::string& path) {
     return path.substr(dot + 1);
 }
 
-// Depth 32 (unused byte, R, G, B) to depth 24 with 4-byte aligned rows; false when memory runs out.
-bool KelvaToRGB(KELVAIMG* img) {
-    const int32_t rowBytes = (img->nWidth * 3 + 3) / 4 * 4;
-    auto* rgb = static_cast<uint8_t*>(std::malloc(size_t(rowBytes) * img->nHeight));
-    if (rgb == nullptr) return false;
-    for (int32_t y = 0; y < img->nHeight; ++y) {
-        const uint8_t* src = img->pData + size_t(y) * img->nLineBytes;
-        uint8_t* dst = rgb + size_t(y) * rowBytes;
-        for (int32_t x = 0; x < img->nWidth; ++x)
-            std::memcpy(dst + 3 * x, src + 4 * x + 1, 3);
+// Bytes 1, 2 and 3 of every 4-byte pixel into a new buffer of 3-byte pixels with 4-byte aligned rows;
+// null when memory runs out.
+uint8_t* PackRGB(const uint8_t* src, int32_t srcRowBytes, int32_t width, int32_t height, int32_t* rowBytes) {
+    *rowBytes = (width * 3 + 3) / 4 * 4;
+    auto* rgb = static_cast<uint8_t*>(std::calloc(size_t(*rowBytes) * height, 1));
+    if (rgb == nullptr) return nullptr;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* from = src + size_t(y) * srcRowBytes;
+        uint8_t* to = rgb + size_t(y) * *rowBytes;
+        for (int32_t x = 0; x < width; ++x)
+            std::memcpy(to + 3 * x, from + 4 * x + 1, 3);
     }
+    return rgb;
+}
+
+// A depth-32 record to depth 24; false when memory runs out.
+bool KelvaToRGB(KELVAIMG* img) {
+    int32_t rowBytes = 0;
+    uint8_t* rgb = PackRGB(img->pData, img->nLineBytes, img->nWidth, img->nHeight, &rowBytes);
+    if (rgb == nullptr) return false;
     std::free(img->pData);
     img->pData = rgb;
     img->nDepth = 24;
@@ -112,17 +121,11 @@ OSErr ConvertARGB2RGB(QVIMG* image) {
         QVFW_LOG("ConvertARGB2RGB", -50, "The ConvertARGB2RGB() param error!");
         return -50;
     }
-    const int32_t rowBytes = (image->nWidth * 3 + 3) / 4 * 4;
-    auto* rgb = static_cast<uint8_t*>(std::calloc(size_t(rowBytes) * image->nHeight, 1));
+    int32_t rowBytes = 0;
+    uint8_t* rgb = PackRGB(image->pData, image->nBPL, image->nWidth, image->nHeight, &rowBytes);
     if (rgb == nullptr) {
         QVFW_LOG("ConvertARGB2RGB", -108, "The ConvertARGB2RGB() pRGBData create error!");
         return -108;
-    }
-    for (int32_t y = 0; y < image->nHeight; ++y) {
-        const uint8_t* src = image->pData + size_t(y) * image->nBPL;
-        uint8_t* dst = rgb + size_t(y) * rowBytes;
-        for (int32_t x = 0; x < image->nWidth; ++x)
-            std::memcpy(dst + 3 * x, src + 4 * x + 1, 3);
     }
     std::free(image->pData);
     image->pData = rgb;

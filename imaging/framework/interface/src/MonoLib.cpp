@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -69,6 +70,18 @@ float Coverage(const uint8_t* work, int32_t rowBytes, float u, float v, int32_t 
     return (b10 * (1 - du) + b11 * du) * dv + (b00 * (1 - du) + b01 * du) * (1 - dv);
 }
 
+// Copies the area to the target position; `value` gives each destination bit (nullopt: left as it is).
+template <typename Value>
+void CopyToPosition(const uint8_t* src, int32_t srcRowBytes, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                    uint8_t* dst, int32_t dstRowBytes, int32_t targetX, int32_t targetY, Value value) {
+    for (int32_t y = y1; y <= y2; ++y) {
+        const uint8_t* row = src + static_cast<std::ptrdiff_t>(y) * srcRowBytes;
+        for (int32_t x = x1; x <= x2; ++x)
+            if (const std::optional<bool> bit = value(row, srcRowBytes, x, y))
+                SetBit(dst, dstRowBytes, targetX + x - x1, targetY + y - y1, *bit);
+    }
+}
+
 int32_t Morphology(const uint8_t* src, int32_t srcRowBytes, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                    float passes, uint8_t* dst, int32_t rowBytes, int32_t width, int32_t height, int32_t size,
                    int32_t* left, int32_t* top, int32_t* right, int32_t* bottom, NeighbourTest test) {
@@ -120,19 +133,25 @@ int32_t img_mono_set_value(uint8_t* pixels, int32_t rowBytes, int32_t y, int32_t
     return 0;
 }
 
-int32_t img_mono_paint_siro(uint8_t* pixels, int32_t rowBytes, int32_t x1, int32_t y1, int32_t x2,
-                            int32_t y2) {
+namespace {
+
+void Paint(uint8_t* pixels, int32_t rowBytes, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool black) {
     for (int32_t y = y1; y <= y2; ++y)
         for (int32_t x = x1; x <= x2; ++x)
-            SetBit(pixels, rowBytes, x, y, false);
+            SetBit(pixels, rowBytes, x, y, black);
+}
+
+} // namespace
+
+int32_t img_mono_paint_siro(uint8_t* pixels, int32_t rowBytes, int32_t x1, int32_t y1, int32_t x2,
+                            int32_t y2) {
+    Paint(pixels, rowBytes, x1, y1, x2, y2, false);
     return 0;
 }
 
 int32_t img_mono_paint_kuro(uint8_t* pixels, int32_t rowBytes, int32_t x1, int32_t y1, int32_t x2,
                             int32_t y2) {
-    for (int32_t y = y1; y <= y2; ++y)
-        for (int32_t x = x1; x <= x2; ++x)
-            SetBit(pixels, rowBytes, x, y, true);
+    Paint(pixels, rowBytes, x1, y1, x2, y2, true);
     return 0;
 }
 
@@ -152,33 +171,30 @@ int32_t img_mono_data_copy(const uint8_t* src, int32_t srcRowBytes, int32_t x1, 
 int32_t img_mono_data_copy_1(const uint8_t* src, int32_t srcRowBytes, int32_t x1, int32_t y1, int32_t x2,
                              int32_t y2, float, float, uint8_t* dst, int32_t dstRowBytes, int32_t, int32_t,
                              int32_t, const int32_t* targetX, const int32_t* targetY, int32_t*, int32_t*) {
-    for (int32_t y = y1; y <= y2; ++y)
-        for (int32_t x = x1; x <= x2; ++x)
-            SetBit(dst, dstRowBytes, *targetX + x - x1, *targetY + y - y1, Bit(src, srcRowBytes, x, y));
+    CopyToPosition(
+        src, srcRowBytes, x1, y1, x2, y2, dst, dstRowBytes, *targetX, *targetY,
+        [](const uint8_t* row, int32_t, int32_t x, int32_t) { return std::optional<bool>(RowBit(row, x)); });
     return 0;
 }
 
 int32_t img_mono_data_copy_2(const uint8_t* src, int32_t srcRowBytes, int32_t x1, int32_t y1, int32_t x2,
                              int32_t y2, float, float, uint8_t* dst, int32_t dstRowBytes, int32_t, int32_t,
                              int32_t, const int32_t* targetX, const int32_t* targetY, int32_t*, int32_t*) {
-    for (int32_t y = y1; y <= y2; ++y)
-        for (int32_t x = x1; x <= x2; ++x)
-            if (Bit(src, srcRowBytes, x, y))
-                SetBit(dst, dstRowBytes, *targetX + x - x1, *targetY + y - y1, true);
+    CopyToPosition(src, srcRowBytes, x1, y1, x2, y2, dst, dstRowBytes, *targetX, *targetY,
+                   [](const uint8_t* row, int32_t, int32_t x, int32_t) {
+                       return RowBit(row, x) ? std::optional<bool>(true) : std::nullopt;
+                   });
     return 0;
 }
 
 int32_t img_mono_data_copy_11(const uint8_t* src, int32_t srcRowBytes, int32_t x1, int32_t y1, int32_t x2,
                               int32_t y2, float, float, uint8_t* dst, int32_t dstRowBytes, int32_t, int32_t,
                               int32_t, const int32_t* targetX, const int32_t* targetY, int32_t*, int32_t*) {
-    for (int32_t y = y1; y <= y2; ++y) {
-        const uint8_t* row = src + static_cast<std::ptrdiff_t>(y) * srcRowBytes;
-        for (int32_t x = x1; x <= x2; ++x) {
-            const bool significant =
-                RowBit(row, x) && ok_kuro_4kin(row, srcRowBytes, x1, y1, x2, y2, x, y) != 0;
-            SetBit(dst, dstRowBytes, *targetX + x - x1, *targetY + y - y1, significant);
-        }
-    }
+    CopyToPosition(src, srcRowBytes, x1, y1, x2, y2, dst, dstRowBytes, *targetX, *targetY,
+                   [&](const uint8_t* row, int32_t rowBytes, int32_t x, int32_t y) {
+                       return std::optional<bool>(RowBit(row, x) &&
+                                                  ok_kuro_4kin(row, rowBytes, x1, y1, x2, y2, x, y) != 0);
+                   });
     return 0;
 }
 

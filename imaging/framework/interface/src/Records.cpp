@@ -19,34 +19,29 @@ void FreeItems(QvFieldItem*& items, int32_t& count) {
     count = 0;
 }
 
+// The fields both sheet-image forms carry, in their order.
+template <typename From, typename To> void CopySheetFields(const From& src, To& dst) {
+    dst.pFaceImage = src.pFaceImage;
+    dst.hFaceImage = src.hFaceImage;
+    dst.pBackImage = src.pBackImage;
+    dst.hBackImage = src.hBackImage;
+    dst.nFaceStatus = src.nFaceStatus;
+    dst.nBackStatus = src.nBackStatus;
+    dst.ulPaperLength = src.ulPaperLength;
+    dst.bDuplex = src.bDuplex;
+    std::memcpy(dst.reserved, src.reserved, sizeof dst.reserved);
+}
+
 } // namespace
 
 extern "C" {
 
 void SheetImg2SheetImgIC(const SheetImg* src, SheetImgIC* dst) {
-    if (src == nullptr || dst == nullptr) return;
-    dst->pFaceImage = src->pFaceImage;
-    dst->hFaceImage = src->hFaceImage;
-    dst->pBackImage = src->pBackImage;
-    dst->hBackImage = src->hBackImage;
-    dst->nFaceStatus = src->nFaceStatus;
-    dst->nBackStatus = src->nBackStatus;
-    dst->ulPaperLength = src->ulPaperLength;
-    dst->bDuplex = src->bDuplex;
-    std::memcpy(dst->reserved, src->reserved, sizeof dst->reserved);
+    if (src != nullptr && dst != nullptr) CopySheetFields(*src, *dst);
 }
 
 void SheetImgIC2SheetImg(const SheetImgIC* src, SheetImg* dst) {
-    if (src == nullptr || dst == nullptr) return;
-    dst->pFaceImage = src->pFaceImage;
-    dst->hFaceImage = src->hFaceImage;
-    dst->pBackImage = src->pBackImage;
-    dst->hBackImage = src->hBackImage;
-    dst->nFaceStatus = src->nFaceStatus;
-    dst->nBackStatus = src->nBackStatus;
-    dst->ulPaperLength = src->ulPaperLength;
-    dst->bDuplex = src->bDuplex;
-    std::memcpy(dst->reserved, src->reserved, sizeof dst->reserved);
+    if (src != nullptr && dst != nullptr) CopySheetFields(*src, *dst);
 }
 
 void ImageParamIC2ImageParam(const ImageParamIC* src, ImageParam* dst) {
