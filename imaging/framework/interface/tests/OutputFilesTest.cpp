@@ -109,6 +109,16 @@ TEST_F(PdfOutput, JpegAndMonoPagesMakeAValidFile) {
     const std::string images = qvfwtest::RunTool({"pdfimages", "-list", url}, &status);
     EXPECT_NE(images.find("jpeg"), std::string::npos) << images;
 
+    // The pages read back through the PDF maker as 24-bit records with square pixels.
+    KELVAIMG page1{};
+    ASSERT_TRUE(qvfw::ReadKELVAIMGFromFile(url, 1, &page1));
+    EXPECT_EQ(page1.nDepth, 24);
+    EXPECT_GT(page1.nWidth, 0);
+    EXPECT_EQ(page1.nXReso, page1.nYReso);
+    EXPECT_EQ(page1.nLineBytes % 4, 0);
+    std::free(page1.pData);
+    EXPECT_FALSE(qvfw::ReadKELVAIMGFromFile(url, 3, &page1));
+
     // A second file of the same name gets the first free number.
     char* again = qvfw::NewURL(dir_ + "/out.pdf");
     ASSERT_EQ(qvfw::PDF_Start(&again, &pdf), 0);
