@@ -18,9 +18,6 @@
 namespace qvfw {
 namespace {
 
-// Largest image the framework allocates or reads, in pixels (exclusive).
-constexpr int64_t kMaxPixels = 92409264;
-
 int32_t Round16(int64_t v) {
     return static_cast<int32_t>((v + 15) / 16 * 16);
 }

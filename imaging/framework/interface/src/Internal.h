@@ -25,6 +25,9 @@ extern "C" __attribute__((visibility("default"))) void* g_pIPPDylib;
 
 namespace qvfw {
 
+// Largest image the framework allocates or reads, in pixels (exclusive).
+constexpr int64_t kMaxPixels = 92409264;
+
 // ---- Handles ----
 char** NewHandle(size_t size);
 void DisposeHandle(void* handle);

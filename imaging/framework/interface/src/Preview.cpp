@@ -62,7 +62,7 @@ int32_t KelvaGetResizePrm(const KELVAIMG* src, KELVAIMG* dst, int32_t target) {
     const int32_t outDepth = depth == 1 ? 8 : depth;
     const auto width = int32_t(int64_t(target) * src->nWidth / from);
     const auto height = int32_t(int64_t(target) * src->nHeight / from);
-    if (width <= 0 || height <= 0) return -1001;
+    if (width <= 0 || height <= 0 || int64_t(width) * height >= kMaxPixels) return -1001;
     const int32_t rowBytes = outDepth == 24 ? width * 3 : outDepth == 32 ? width * 4 : width;
     *dst = KELVAIMG{dst->pData,
                     outDepth,

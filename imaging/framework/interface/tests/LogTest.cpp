@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include <filesystem>
 
 namespace {
@@ -75,10 +77,12 @@ TEST(ImageLog, StepImagesAsBmpAndTheBlankRecord) {
     EXPECT_FALSE(qvfwtest::FileExists(folder + "/0002/Crop_Before.bmp"));
     qvfw::globalParams().nLogMode = kQvLogModeBMP | kQvLogModeText;
     ASSERT_EQ(qvfw::WriteQVIMGToFile(img, desc, "Crop_Before"), 0);
-    int status = 0;
-    const std::string type = qvfwtest::RunTool({"file", "-b", folder + "/0002/Crop_Before.bmp"}, &status);
-    EXPECT_NE(type.find("PC bitmap"), std::string::npos) << type;
-    EXPECT_NE(type.find("5 x 3 x 24"), std::string::npos) << type;
+    const cv::Mat bmp = cv::imread(folder + "/0002/Crop_Before.bmp", cv::IMREAD_UNCHANGED);
+    ASSERT_FALSE(bmp.empty());
+    EXPECT_EQ(bmp.cols, 5);
+    EXPECT_EQ(bmp.rows, 3);
+    ASSERT_EQ(bmp.channels(), 3);
+    EXPECT_EQ(bmp.at<cv::Vec3b>(2, 4), cv::Vec3b(4, 4, 200)); // blue, green, red of R 200, G 4, B 4
 
     QvBlankInfo info{1, 0, 42, 7, 0, 1, 32, 8};
     qvfw::WriteIMGLogToFileBlankInfo(&info);
