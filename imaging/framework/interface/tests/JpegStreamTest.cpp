@@ -106,10 +106,10 @@ TEST(JpegHeader, BadVersionsComponentsAndShortSegments) {
 
 TEST(JpegHeader, MutatedStreamsNeverReadPastTheirEnd) {
     // Lengths that point backwards, past the end or nowhere: every walk stops inside the data.
-    const Bytes base = Stream(2001, 6);
+    const Bytes bases[2] = {Stream(2001, 6), qvfwtest::MakeJpeg(40, 24)};
     std::mt19937 rng(7);
-    for (int round = 0; round < 3000; ++round) {
-        Bytes s = base;
+    for (int round = 0; round < 4000; ++round) {
+        Bytes s = bases[round % 2];
         const int edits = 1 + int(rng() % 4);
         for (int e = 0; e < edits; ++e)
             s[rng() % s.size()] = uint8_t(rng());
@@ -119,7 +119,7 @@ TEST(JpegHeader, MutatedStreamsNeverReadPastTheirEnd) {
         std::memcpy(heap, s.data(), s.size());
         Desc d;
         uint32_t length = uint32_t(s.size());
-        qvfw::QTJPEG_ReadJPEGHeader(heap, &length, d.h, round % 2 == 0);
+        qvfw::QTJPEG_ReadJPEGHeader(heap, &length, d.h, round % 3 == 0);
         EXPECT_LE(length, s.size());
         uint32_t position = 0, segment = 0;
         qvfw::QTJPEG_FindJPEGMarker(0xFE, heap, uint32_t(s.size()), &position, &segment);
