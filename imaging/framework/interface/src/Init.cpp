@@ -5,6 +5,7 @@
 
 #include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
 #include <qv/Paths.h>
+#include <qv/plist/Plist.h>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -77,6 +78,20 @@ int DateOrderFromLocale() {
     return 1;
 }
 
+// A string of the host program's information dictionary (empty when absent).
+std::string HostInfoString(const char* key) {
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return {};
+    exe[n] = '\0';
+    const std::string info =
+        qv::paths::joinPath(qv::paths::resourceDir(qv::paths::lastPathComponent(exe)), "Info.plist");
+    const auto dict = qv::plist::readFile(info);
+    if (!dict) return {};
+    const qv::plist::Value* value = dict->find(key);
+    return value != nullptr && value->asString() != nullptr ? *value->asString() : std::string();
+}
+
 void SetUpSheetjoin(int32_t request) {
     const uint8_t model = globalParams().ucHardWareType;
     const bool qualifies = state().series == 8 || model == 17 || model == 18 || model == 19 || model == 31 ||
@@ -95,12 +110,11 @@ void SetUpSheetjoin(int32_t request) {
         QVFW_LOG("QvSvcImgFrmwkInit", code, "Load weak dylib failed");
         return;
     }
-    // The host's settings for the stitching: environment entries stand in for its information keys.
-    const char* mode = std::getenv("QV_A3_MODE");
-    const char* log = std::getenv("QV_A3_LOG");
-    SetParam(g_sheetjoin, "MODE_CONCAT", mode != nullptr ? mode : "6");
-    if (log != nullptr) {
-        SetParam(g_sheetjoin, "DEBUG_FLAG", log);
+    // The host program's information keys, from the Info.plist among its resources.
+    const std::string mode = HostInfoString("A3Mode"), log = HostInfoString("A3Log");
+    SetParam(g_sheetjoin, "MODE_CONCAT", mode.empty() ? "6" : mode.c_str());
+    if (!log.empty()) {
+        SetParam(g_sheetjoin, "DEBUG_FLAG", log.c_str());
         SetParam(g_sheetjoin, "DEBUG_FILE_PREFIX", "A3Log");
     } else {
         SetParam(g_sheetjoin, "DEBUG_FLAG", "0");

@@ -1,7 +1,12 @@
 // The stitching library is bound weakly; this program supplies a scripted one, so its marker resolves.
 #include "TestSupport.h"
 
+#include <qv/Paths.h>
+#include <qv/plist/Plist.h>
+
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -65,6 +70,24 @@ TEST_F(Sheetjoin, QualifyingModelsGetAHandleWithTheDefaultSettings) {
     EXPECT_EQ(g_handles, 1); // one exists already
     QvSvcImgFrmwkReset(1);
     EXPECT_EQ(g_finalized, 1);
+}
+
+TEST_F(Sheetjoin, TheHostsInformationKeysSetTheModeAndLog) {
+    // The host's resources move to a folder of the test's own; the framework's tables come along.
+    const std::string share = qv::paths::makeTempDir(qv::paths::cacheHome(), "share");
+    const std::string tables = qv::paths::resourceDir("QvSvcImgFrmwk");
+    ASSERT_EQ(::symlink(tables.c_str(), (share + "/QvSvcImgFrmwk").c_str()), 0);
+    ASSERT_TRUE(qv::paths::ensureDir(share + "/QvSvcImgFrmwk_tests"));
+    ASSERT_TRUE(qv::plist::writeFile(share + "/QvSvcImgFrmwk_tests/Info.plist",
+                                     qv::plist::Dict{{"A3Mode", "3"}, {"A3Log", "1"}},
+                                     qv::plist::Format::Xml));
+    ::setenv("QV_SHARE_DIR", share.c_str(), 1);
+    const uint32_t result = Init(18, 1);
+    ::unsetenv("QV_SHARE_DIR");
+    ASSERT_EQ(result, 0u);
+    EXPECT_EQ(g_params["MODE_CONCAT"], "3");
+    EXPECT_EQ(g_params["DEBUG_FLAG"], "1");
+    EXPECT_EQ(g_params["DEBUG_FILE_PREFIX"], "A3Log");
 }
 
 TEST_F(Sheetjoin, RequestZeroAndOtherModelsMakeNoHandle) {
