@@ -127,9 +127,7 @@ TEST_F(PCW(Finder), SearchRestartAndCancelEndTheOldLoop) {
     EXPECT_TRUE(send->isSearching());
     EXPECT_EQ(log.sent().size(), 2 * perCycle);
     // A cancel returns at once and nothing is sent after it.
-    const auto t0 = std::chrono::steady_clock::now();
-    finder.cancelSearchScanner();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    finder.cancelSearchScanner(); // how fast: LoopsStopWithinAboutAHundredMilliseconds
     EXPECT_FALSE(send->isSearching());
     for (int i = 0; i < 3; ++i)
         clock->advance(1.0);
@@ -364,9 +362,7 @@ TEST_F(PCW(Finder), KeepAliveStoppedEarlySendsNothing) {
     send->keepAliveDeviceWithTimeInterval(30);
     ASSERT_TRUE(clock->waitForWaiters(1));
     clock->advance(kForWiFiTool ? 0.2 : 4.0);
-    const auto t0 = std::chrono::steady_clock::now();
     send->stopKeepAliveDevice();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
     EXPECT_TRUE(log.sent().empty());
 }
 
@@ -462,6 +458,70 @@ struct TriggerLog : QvSvcPCWIFISCTriggerControllerDelegate {
 
 } // namespace
 
+namespace {
+
+// The shortest of five stops: a loop that waited out any of its waits would take 30 s here (the
+// test clock never moves), a woken one a few milliseconds. Five tries keep one slow scheduling on a
+// loaded machine from failing the test; a stop that depends on a wait fails all five.
+template <class Start, class Stop> std::chrono::milliseconds fastestStop(Start start, Stop stop) {
+    using namespace std::chrono;
+    auto best = milliseconds::max();
+    for (int i = 0; i < 5 && best >= milliseconds(100); ++i) {
+        start();
+        const auto t0 = steady_clock::now();
+        stop();
+        best = std::min(best, duration_cast<milliseconds>(steady_clock::now() - t0));
+    }
+    return best;
+}
+
+} // namespace
+
+TEST_F(PCW(Finder), LoopsStopWithinAboutAHundredMilliseconds) {
+    using std::chrono::milliseconds;
+    useManualClock();
+    log.install(false, clock);
+    QvSvcPCWIFIDeviceFinder finder;
+    auto* send = finder.getSearchDeviceSend();
+
+    EXPECT_LT(fastestStop(
+                  [&] {
+                      ASSERT_EQ(finder.searchScanner(0, "", 30.0, 5, true), 0u);
+                      ASSERT_TRUE(clock->waitForWaiters(1));
+                  },
+                  [&] { finder.cancelSearchScanner(); }),
+              milliseconds(100))
+        << "search";
+    EXPECT_FALSE(send->isSearching());
+
+    send->setDictKeepAliveDeviceInfo(QVariantMap{{"Ip", "127.0.0.2"}, {"MacAddress", "02:00:00:00:00:01"}});
+    EXPECT_LT(fastestStop(
+                  [&] {
+                      send->keepAliveDeviceWithTimeInterval(30);
+                      ASSERT_TRUE(clock->waitForWaiters(1));
+                  },
+                  [&] { send->stopKeepAliveDevice(); }),
+              milliseconds(100))
+        << "keep-alive";
+
+    TriggerLog d;
+    QvSvcPCWIFISCTriggerController trig;
+    trig.setTriggerResponseDelegate(&d);
+    trig.setPortNumber(nettest::freeUdpPort());
+    trig.setIpAddress(QString("127.0.0.2"));
+    int runs = 0;
+    EXPECT_LT(fastestStop(
+                  [&] {
+                      ASSERT_TRUE(trig.startRecvTrigger());
+                      ++runs;
+                      ASSERT_TRUE(eventually([&] { return d.socketReady == runs; })); // receiving
+                  },
+                  [&] { trig.endRecvTrigger(); }),
+              milliseconds(100))
+        << "trigger";
+    EXPECT_EQ(clock->waiters(), 0) << "no loop is left waiting";
+}
+
 TEST_F(PCW(Finder), ReservationTriggersAssembledAndDeduplicated) {
     const uint16_t port = nettest::freeUdpPort();
     NetScannerSim sim({nettest::freeUdpPort(), false});
@@ -509,9 +569,7 @@ TEST_F(PCW(Finder), ReservationTriggersAssembledAndDeduplicated) {
     EXPECT_EQ(d.got(), want);
     EXPECT_EQ(d.networkErrors, 2);
 
-    const auto t0 = std::chrono::steady_clock::now();
     trig.endRecvTrigger();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
     sim.sendTrigger(0, port, tg(1, 12));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(d.got().size(), want.size()); // nothing after the stop
