@@ -286,17 +286,18 @@ namespace {
 
 struct KeepAliveWatcher : QvSvcPCWIFIKeepAliveDelegate {
     std::atomic<int> answers{0}, rounds{0};
-    QvSvcPCWIFISearchDeviceSend* stopFromInside = nullptr;
-    QvSvcPCWIFISearchDeviceRecv* stopReceiverFromInside = nullptr;
-    QvSvcPCWIFISearchDeviceSend* restartFromInside = nullptr;
+    // Set by the test while the loops run: atomic, as the loops' threads read them.
+    std::atomic<QvSvcPCWIFISearchDeviceSend*> stopFromInside{nullptr};
+    std::atomic<QvSvcPCWIFISearchDeviceRecv*> stopReceiverFromInside{nullptr};
+    std::atomic<QvSvcPCWIFISearchDeviceSend*> restartFromInside{nullptr};
     void notificationScannerKeepAlive() override {
         ++answers;
-        if (stopReceiverFromInside) stopReceiverFromInside->stopRecv(); // from the receive thread itself
+        if (auto* r = stopReceiverFromInside.load()) r->stopRecv(); // from the receive thread itself
     }
     void lastSentKeepAliveNotification() override {
         ++rounds;
-        if (stopFromInside) stopFromInside->stopKeepAliveDevice(); // from the keep-alive thread itself
-        if (auto* s = std::exchange(restartFromInside, nullptr)) s->keepAliveDeviceWithTimeInterval(30);
+        if (auto* s = stopFromInside.load()) s->stopKeepAliveDevice(); // from the keep-alive thread itself
+        if (auto* s = restartFromInside.exchange(nullptr)) s->keepAliveDeviceWithTimeInterval(30);
     }
 };
 
@@ -609,17 +610,20 @@ TEST_F(PCW(Finder), TriggerReceiverRestartedFromItsCallbackRunsOnce) {
     trig.setTriggerResponseDelegate(&d);
     trig.setPortNumber(port);
     trig.setIpAddress(QString("127.0.0.2"));
-    const int before = threadCount();
     ASSERT_TRUE(trig.startRecvTrigger());
     ASSERT_TRUE(eventually([&] { return d.socketReady == 1; }));
+    // Counted while one receive thread runs, so that threads a runtime starts beside the first thread
+    // of the process (the thread sanitizer's own) are in the count.
+    const int withOne = threadCount();
     sim.sendTrigger(0, port, tg(1, 5));
     ASSERT_TRUE(eventually([&] { return d.restarted && d.socketReady == 2; }));
     // The stopped run ends: one receive thread is left, and it takes the next trigger.
-    ASSERT_TRUE(eventually([&] { return threadCount() == before + 1; })) << threadCount() - before;
+    ASSERT_TRUE(eventually([&] { return threadCount() == withOne; })) << threadCount() - withOne;
     sim.sendTrigger(0, port, tg(32, 5));
     ASSERT_TRUE(eventually([&] { return d.got().size() == 2; }));
     trig.endRecvTrigger();
-    EXPECT_EQ(threadCount(), before);
+    // Joined; the kernel lists a joined thread for a moment after the join returns.
+    EXPECT_TRUE(eventually([&] { return threadCount() == withOne - 1; })) << threadCount() - withOne;
     EXPECT_EQ(d.got(), (std::vector<uint32_t>{1, 32}));
 }
 
