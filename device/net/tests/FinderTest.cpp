@@ -627,6 +627,46 @@ TEST_F(PCW(Finder), TriggerReceiverRestartedFromItsCallbackRunsOnce) {
     EXPECT_EQ(d.got(), (std::vector<uint32_t>{1, 32}));
 }
 
+namespace {
+
+// Stops its receiver from inside the callback of the first trigger, while the test stops it from
+// outside at the same time.
+struct StoppingTriggerLog : TriggerLog {
+    QvSvcPCWIFISCTriggerController* controller = nullptr;
+    std::atomic<bool> inCallback{false};
+    void recvTrigger(uint32_t c) override {
+        TriggerLog::recvTrigger(c);
+        inCallback = true;
+        // Time for the outside stop to start waiting; the stop from here must not wait for it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        controller->endRecvTrigger();
+    }
+};
+
+} // namespace
+
+TEST_F(PCW(Finder), TriggerReceiverStoppedFromInsideAndOutsideAtOnce) {
+    const uint16_t port = nettest::freeUdpPort();
+    NetScannerSim sim({nettest::freeUdpPort(), false});
+    Persona scanner;
+    scanner.address = "127.0.0.2";
+    sim.addPersona(scanner);
+    StoppingTriggerLog d;
+    QvSvcPCWIFISCTriggerController trig;
+    d.controller = &trig;
+    trig.setTriggerResponseDelegate(&d);
+    trig.setPortNumber(port);
+    trig.setIpAddress(QString("127.0.0.2"));
+    ASSERT_TRUE(trig.startRecvTrigger());
+    ASSERT_TRUE(eventually([&] { return d.socketReady == 1; }));
+    sim.sendTrigger(0, port, tg(1, 5));
+    ASSERT_TRUE(eventually([&] { return d.inCallback.load(); }));
+    trig.endRecvTrigger(); // both stops return (a lock taken in two orders would hang here)
+    EXPECT_EQ(d.got(), std::vector<uint32_t>{1});
+    EXPECT_TRUE(trig.startRecvTrigger()) << "the controller can start again";
+    trig.endRecvTrigger();
+}
+
 TEST_F(PCW(Finder), PowerOnTriggersThroughTheFinder) {
     useManualClock();
     static std::atomic<int> powerOns{0}, hostIds{0}, profiles{0};
