@@ -598,20 +598,32 @@ struct RestartingTriggerLog : TriggerLog {
 
 } // namespace
 
+// A trigger receiver in reservation mode for the simulated scanner at 127.0.0.2, with a delegate that
+// knows the receiver.
+template <class Log> struct TriggerRig {
+    uint16_t port = nettest::freeUdpPort();
+    NetScannerSim sim{NetScannerSim::Options{nettest::freeUdpPort(), false}};
+    Log d;
+    QvSvcPCWIFISCTriggerController trig; // stopped before the delegate goes
+    TriggerRig() {
+        Persona scanner;
+        scanner.address = "127.0.0.2";
+        sim.addPersona(scanner);
+        d.controller = &trig;
+        trig.setTriggerResponseDelegate(&d);
+        trig.setPortNumber(port);
+        trig.setIpAddress(QString("127.0.0.2"));
+    }
+    // Started and receiving.
+    bool start() {
+        return trig.startRecvTrigger() && eventually([&] { return d.socketReady == 1; });
+    }
+};
+
 TEST_F(PCW(Finder), TriggerReceiverRestartedFromItsCallbackRunsOnce) {
-    const uint16_t port = nettest::freeUdpPort();
-    NetScannerSim sim({nettest::freeUdpPort(), false});
-    Persona scanner;
-    scanner.address = "127.0.0.2";
-    sim.addPersona(scanner);
-    RestartingTriggerLog d;
-    QvSvcPCWIFISCTriggerController trig;
-    d.controller = &trig;
-    trig.setTriggerResponseDelegate(&d);
-    trig.setPortNumber(port);
-    trig.setIpAddress(QString("127.0.0.2"));
-    ASSERT_TRUE(trig.startRecvTrigger());
-    ASSERT_TRUE(eventually([&] { return d.socketReady == 1; }));
+    TriggerRig<RestartingTriggerLog> rig;
+    auto& [port, sim, d, trig] = rig;
+    ASSERT_TRUE(rig.start());
     // Counted while one receive thread runs, so that threads a runtime starts beside the first thread
     // of the process (the thread sanitizer's own) are in the count.
     const int withOne = threadCount();
@@ -646,19 +658,9 @@ struct StoppingTriggerLog : TriggerLog {
 } // namespace
 
 TEST_F(PCW(Finder), TriggerReceiverStoppedFromInsideAndOutsideAtOnce) {
-    const uint16_t port = nettest::freeUdpPort();
-    NetScannerSim sim({nettest::freeUdpPort(), false});
-    Persona scanner;
-    scanner.address = "127.0.0.2";
-    sim.addPersona(scanner);
-    StoppingTriggerLog d;
-    QvSvcPCWIFISCTriggerController trig;
-    d.controller = &trig;
-    trig.setTriggerResponseDelegate(&d);
-    trig.setPortNumber(port);
-    trig.setIpAddress(QString("127.0.0.2"));
-    ASSERT_TRUE(trig.startRecvTrigger());
-    ASSERT_TRUE(eventually([&] { return d.socketReady == 1; }));
+    TriggerRig<StoppingTriggerLog> rig;
+    auto& [port, sim, d, trig] = rig;
+    ASSERT_TRUE(rig.start());
     sim.sendTrigger(0, port, tg(1, 5));
     ASSERT_TRUE(eventually([&] { return d.inCallback.load(); }));
     trig.endRecvTrigger(); // both stops return (a lock taken in two orders would hang here)
