@@ -484,8 +484,16 @@ uint32_t QvSvcPCWIFIDeviceFinder::searchScanner(int32_t mode, const QString& ipA
 
 uint32_t QvSvcPCWIFIDeviceFinder::getSearchScanner(QVariantList* out) {
     if (!out) return kResultBadArgument;
-    std::lock_guard lock(_devicesListLock);
-    *out = _arrDevicesInfoList;
+    // A copy of its own: a list sharing the finder's buffer would let the receive thread grow that
+    // buffer in place while the caller is still releasing its reference.
+    QVariantList copy;
+    {
+        std::lock_guard lock(_devicesListLock);
+        copy.reserve(_arrDevicesInfoList.size());
+        for (const QVariant& v : _arrDevicesInfoList)
+            copy.append(v);
+    }
+    *out = std::move(copy);
     return kResultSuccess;
 }
 

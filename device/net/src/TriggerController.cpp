@@ -16,6 +16,12 @@
 
 using namespace qvpcwifi;
 
+namespace {
+// The controller whose delegate call this thread is making (it holds that controller's callback
+// lock), null outside a delegate call.
+thread_local const QvSvcPCWIFISCTriggerController* t_delivering = nullptr;
+} // namespace
+
 QvSvcPCWIFISCTriggerController::~QvSvcPCWIFISCTriggerController() {
     QVPCWIFI_LOG(3, "QvSvcPCWIFISCTriggerController dealloc");
     endRecvTrigger();
@@ -71,19 +77,19 @@ bool QvSvcPCWIFISCTriggerController::startRecvTrigger() {
 }
 
 void QvSvcPCWIFISCTriggerController::endRecvTrigger() {
+    // One lock order everywhere: the callback lock before the control lock. A stop from inside a
+    // delegate call already holds the callback lock (deliver); any other stop takes it first, which
+    // also waits for a delegate call in progress, so that none comes after the stop.
+    std::unique_lock cb(_callbackLock, std::defer_lock);
+    if (t_delivering != this) cb.lock();
     std::unique_ptr<QvSvcPCWIFIThread> thread;
     {
         std::lock_guard lock(_controlLock);
         if (!_isRecvTriggerStart && !_sctriggerControllerThread) return;
         QVPCWIFI_LOG(3, "RecvTrigger: End");
-        {
-            // Waits for a delegate call in progress, so that none comes after the stop.
-            std::unique_lock cb(_callbackLock, std::defer_lock);
-            const bool fromReceiver = _sctriggerControllerThread && _sctriggerControllerThread->isCurrent();
-            if (!fromReceiver) cb.lock();
-            _isRecvTriggerStart = false;
-            if (_run) *_run = false;
-        }
+        _isRecvTriggerStart = false;
+        if (_run) *_run = false;
+        if (cb.owns_lock()) cb.unlock();
         _wake.signal();
         qv::Clock::shared()->wakeAll();
         thread = std::move(_sctriggerControllerThread);
@@ -100,7 +106,10 @@ void QvSvcPCWIFISCTriggerController::endRecvTrigger() {
 void QvSvcPCWIFISCTriggerController::deliver(
     const std::atomic<bool>& run, const std::function<void(QvSvcPCWIFISCTriggerControllerDelegate*)>& call) {
     std::lock_guard cb(_callbackLock);
+    const auto* outer = t_delivering;
+    t_delivering = this;
     if (auto* d = _triggerResponseDelegate.load(); run && d) call(d);
+    t_delivering = outer;
 }
 
 bool QvSvcPCWIFISCTriggerController::waitReadable(int socket, double seconds, const std::atomic<bool>& run) {

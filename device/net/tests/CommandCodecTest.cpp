@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace qvpcwifi;
@@ -288,6 +289,151 @@ TEST_F(PCW(CommandCodec), ControlCommandBlocks) {
 #endif
 }
 
+TEST_F(PCW(CommandCodec), TelegramClassesAgreeWithTheirTelegrams) {
+    // Each class's builder names the right command, and its length queries are the lengths of the
+    // telegram it builds: the header's total, and the data-in it asks for where the class states one.
+    struct Case {
+        const char* what;
+        QByteArray telegram;
+        uint8_t opcode;
+        int length;   // the class's telegram length (header plus the data it sends)
+        int readSize; // the class's data-in length, -1 where it states none
+    };
+    uint8_t zeros[48] = {};
+    const uint8_t power[4] = {1, 2, 3, 4};
+    std::vector<Case> cases = {
+        {"inquiry", QvSvcPCWIFITelInquiry::initCreateControlCommand(0), 0x12,
+         QvSvcPCWIFITelInquiry::lengthForControlCommand(), QvSvcPCWIFITelInquiry::lengthForDataInSize(0)},
+        {"inquiry page", QvSvcPCWIFITelInquiry::initCreateControlCommand(0xF0), 0x12,
+         QvSvcPCWIFITelInquiry::lengthForControlCommand(), QvSvcPCWIFITelInquiry::lengthForDataInSize(0xF0)},
+        {"set params 80", *QvSvcPCWIFITelSetParams::initCreateControlCommand(80, zeros, zeros), 0xD4,
+         QvSvcPCWIFITelSetParams::lengthForControlCommand(80), 0},
+        {"set params 128", *QvSvcPCWIFITelSetParams::initCreateControlCommand(128, zeros, zeros), 0xD4,
+         QvSvcPCWIFITelSetParams::lengthForControlCommand(128), 0},
+        {"start job", QvSvcPCWIFITelStartJob::initCreateControlCommand(0, 1), 0xD5,
+         QvSvcPCWIFITelStartJob::lengthForControlCommand(), QvSvcPCWIFITelStartJob::lengthForgetDataIn()},
+        {"end job", QvSvcPCWIFITelEndJob::initCreateControlCommand(), 0xD6,
+         QvSvcPCWIFITelEndJob::lengthForControlCommand(), 0},
+        {"start paper", QvSvcPCWIFITelStartPaper::initCreateControlCommand(), 0xE0,
+         QvSvcPCWIFITelStartPaper::lengthForControlCommand(), 0},
+        {"cancel read", QvSvcPCWIFITelCancelRead::initCreateControlCommand(), 0xD8,
+         QvSvcPCWIFITelCancelRead::lengthForControlCommand(), 0},
+        {"request sense", QvSvcPCWIFITelRequestSense::initCreateControlCommand(), 0x03,
+         QvSvcPCWIFITelRequestSense::lengthForControlCommand(),
+         QvSvcPCWIFITelRequestSense::lengthForDataInSize()},
+        {"hardware status", QvSvcPCWIFITelGetHardwareStatus::initCreateControlCommand(), 0xC2,
+         QvSvcPCWIFITelGetHardwareStatus::lengthForControlCommand(),
+         QvSvcPCWIFITelGetHardwareStatus::lengthForDataInSize()},
+        {"hardware status with host id",
+         QvSvcPCWIFITelGetHardwareStatus::initCreateControlCommandWithHostID(), 0xC2,
+         QvSvcPCWIFITelGetHardwareStatus::lengthForControlCommand(),
+         QvSvcPCWIFITelGetHardwareStatus::lengthForDataInSizeWithHostID()},
+        {"scanner info 0", QvSvcPCWIFITelGetScannerInfo::initCreateControlCommand(0), 0xE7,
+         QvSvcPCWIFITelGetScannerInfo::lengthForControlCommand(),
+         QvSvcPCWIFITelGetScannerInfo::lengthForDataInSize(0)},
+        {"scanner info 1", QvSvcPCWIFITelGetScannerInfo::initCreateControlCommand(1), 0xE7,
+         QvSvcPCWIFITelGetScannerInfo::lengthForControlCommand(),
+         QvSvcPCWIFITelGetScannerInfo::lengthForDataInSize(1)},
+        {"scanner control", QvSvcPCWIFITelScannerControl::initCreateControlCommand(1), 0xF1,
+         QvSvcPCWIFITelScannerControl::lengthForControlCommand(), 0},
+        {"error display", QvSvcPCWIFITelErrorDisplay::initCreateControlCommand(0x55, 7, true), 0xEE,
+         QvSvcPCWIFITelErrorDisplay::lengthForControlCommand(), 0},
+        {"read pixel size", QvSvcPCWIFITelRead::initCreateControlCommand(0x80, 0, 0, 1, 0, false), 0x28,
+         QvSvcPCWIFITelRead::lengthForControlCommand(),
+         QvSvcPCWIFITelRead::lengthForDataInSizeForPixelSizeData()},
+        {"read paper size", QvSvcPCWIFITelRead::initCreateControlCommand(0x81, 0, 0, 1, 0, false), 0x28,
+         QvSvcPCWIFITelRead::lengthForControlCommand(),
+         QvSvcPCWIFITelRead::lengthForDataInSizeForPaperSizeData()},
+        {"read carrier sheet", QvSvcPCWIFITelRead::initCreateControlCommand(0x83, 0, 0, 1, 0, false), 0x28,
+         QvSvcPCWIFITelRead::lengthForControlCommand(),
+         QvSvcPCWIFITelRead::lengthForDataInSizeForCarrierSheetDetection()},
+        {"consumables", QvSvcPCWIFITelGetConsumablesInfo::initCreateControlCommand(), 0xD9,
+         QvSvcPCWIFITelGetConsumablesInfo::lengthForControlCommand(),
+         QvSvcPCWIFITelGetConsumablesInfo::lengthForDataInSize()},
+        {"reset consumables", QvSvcPCWIFITelResetConsumablesInfo::initCreateControlCommand(1), 0xDA,
+         QvSvcPCWIFITelResetConsumablesInfo::lengthForControlCommand(), 0},
+        {"set power off", *QvSvcPCWIFITelPowerOffTime::initCreateControlCommand(0, power), 0xE6,
+         QvSvcPCWIFITelPowerOffTime::lengthForControlCommand() +
+             QvSvcPCWIFITelPowerOffTime::lengthForDataOutSize(),
+         0},
+        {"get power off", *QvSvcPCWIFITelPowerOffTime::initCreateControlCommand(1, power), 0xE6,
+         QvSvcPCWIFITelPowerOffTime::lengthForControlCommand(),
+         QvSvcPCWIFITelPowerOffTime::lengthForDataInSize()},
+        {"pre-read mode", QvSvcPCWIFITelSetPreReadMode::initCreateControlCommand(zeros), 0xE9,
+         QvSvcPCWIFITelSetPreReadMode::lengthForControlCommand() +
+             QvSvcPCWIFITelSetPreReadMode::lengthForDataOutSize(),
+         0},
+#if !QV_PCWIFI_FOR_WIFITOOL
+        {"set battery save", *QvSvcPCWIFITelBatterySaveMode::initCreateControlCommand(0, power), 0xEB,
+         QvSvcPCWIFITelBatterySaveMode::lengthForControlCommand() +
+             QvSvcPCWIFITelBatterySaveMode::lengthForDataOutSize(),
+         0},
+        {"get battery save", *QvSvcPCWIFITelBatterySaveMode::initCreateControlCommand(1, power), 0xEB,
+         QvSvcPCWIFITelBatterySaveMode::lengthForControlCommand(),
+         QvSvcPCWIFITelBatterySaveMode::lengthForDataInSize()},
+        {"read time", QvSvcPCWIFITelGetReadTime::initCreateControlCommand(), 0xDD,
+         QvSvcPCWIFITelGetReadTime::lengthForControlCommand(),
+         QvSvcPCWIFITelGetReadTime::lengthForDataInSize()},
+        {"get memory", QvSvcPCWIFITelGetMemory::initCreateControlCommand(6, 0, 256, 1024), 0xE5,
+         QvSvcPCWIFITelGetMemory::lengthForControlCommand(), 1024},
+        {"test 0", QvSvcPCWIFITelSendTestCmd::initCreateControlCommand(0, 2), 0xE8,
+         QvSvcPCWIFITelSendTestCmd::lengthForControlCommand(0),
+         int(QvSvcPCWIFITelSendTestCmd::lengthForDataInSize(0, 2))},
+        {"test 26", QvSvcPCWIFITelSendTestCmd::initCreateControlCommand(26, 100), 0xE8,
+         QvSvcPCWIFITelSendTestCmd::lengthForControlCommand(26), -1},
+        {"lifetime 1", QvSvcPCWIFITelLifeTimeLog::initCreateControlCommand(1, 256), 0xE3,
+         QvSvcPCWIFITelLifeTimeLog::lengthForControlCommand(1),
+         int(QvSvcPCWIFITelLifeTimeLog::lengthForDataInSize(1, 256))},
+        {"lifetime 0", QvSvcPCWIFITelLifeTimeLog::initCreateControlCommand(0, 2), 0xE3,
+         QvSvcPCWIFITelLifeTimeLog::lengthForControlCommand(0), -1},
+        {"maintenance 3", *QvSvcPCWIFITelMaintenanceInfo::initCreateControlCommand(3, 1, 2, 0, 512), 0xE2,
+         QvSvcPCWIFITelMaintenanceInfo::lengthForControlCommand(3),
+         int(QvSvcPCWIFITelMaintenanceInfo::lengthForDataInSize(3, 512))},
+        {"maintenance 1", *QvSvcPCWIFITelMaintenanceInfo::initCreateControlCommand(1, 1, 0, 0, 4), 0xE2,
+         QvSvcPCWIFITelMaintenanceInfo::lengthForControlCommand(1),
+         int(QvSvcPCWIFITelMaintenanceInfo::lengthForDataInSize(1, 4))},
+        {"flash 7", QvSvcPCWIFITelFlashOperation::initCreateControlCommand(7, 4, 0, 4), 0xE4,
+         QvSvcPCWIFITelFlashOperation::lengthForControlCommand(7), 4},
+        {"flash 1", QvSvcPCWIFITelFlashOperation::initCreateControlCommand(1, 0, 0, 0), 0xE4,
+         QvSvcPCWIFITelFlashOperation::lengthForControlCommand(1), 0},
+        {"host id register", QvSvcPCWIFITelHostIDOperation::initCreateControlCommand(0, zeros), 0xDC,
+         QvSvcPCWIFITelHostIDOperation::lengthForControlCommandForRegist(),
+         QvSvcPCWIFITelHostIDOperation::lengthForgetDataIn()},
+        {"host id data", QvSvcPCWIFITelHostIDOperation::initCreateControlCommand(1, zeros), 0xDC,
+         QvSvcPCWIFITelHostIDOperation::lengthForControlCommandForGetHostIDData(),
+         QvSvcPCWIFITelHostIDOperation::lengthForgetDataInForHostIDData()},
+        {"host id delete all", QvSvcPCWIFITelHostIDOperation::initCreateControlCommand(3, nullptr), 0xDC,
+         QvSvcPCWIFITelHostIDOperation::lengthForControlCommand(),
+         QvSvcPCWIFITelHostIDOperation::lengthForgetDataIn()},
+        {"host id length", QvSvcPCWIFITelHostIDOperation::initCreateControlCommand(4, nullptr), 0xDC,
+         QvSvcPCWIFITelHostIDOperation::lengthForControlCommand(),
+         QvSvcPCWIFITelHostIDOperation::lengthForgetDataInForHostIDDataLen()},
+#endif
+    };
+    for (const Case& c : cases) {
+        ASSERT_GE(c.telegram.size(), 64) << c.what;
+        EXPECT_EQ(c.telegram.size(), c.length) << c.what;
+        EXPECT_EQ(getBE32(u8(c.telegram)), uint32_t(c.length)) << c.what;
+        EXPECT_EQ(uint8_t(c.telegram[48]), c.opcode) << c.what;
+        if (c.readSize >= 0) {
+            EXPECT_EQ(getBE32(u8(c.telegram) + 36), uint32_t(c.readSize)) << c.what;
+        }
+    }
+    // Requests a command does not know build nothing.
+    EXPECT_FALSE(QvSvcPCWIFITelSetParams::initCreateControlCommand(80, nullptr, zeros));
+    EXPECT_FALSE(QvSvcPCWIFITelPowerOffTime::initCreateControlCommand(2, power));
+#if !QV_PCWIFI_FOR_WIFITOOL
+    EXPECT_FALSE(QvSvcPCWIFITelBatterySaveMode::initCreateControlCommand(2, power));
+    EXPECT_FALSE(QvSvcPCWIFITelMaintenanceInfo::initCreateControlCommand(5, 0, 0, 0, 4));
+    EXPECT_EQ(QvSvcPCWIFITelMaintenanceInfo::lengthForControlCommand(5), 0);
+    const QByteArray dust = QvSvcPCWIFITelSetupCleaningAlarm::initCreatControlCommand(2, true, kMac);
+    EXPECT_EQ(dust.size(), QvSvcPCWIFITelSetupCleaningAlarm::lengthForControlCommand());
+    EXPECT_EQ(getBE32(u8(dust) + 8), 0x61u);
+    const uint8_t answer[2] = {7, 0};
+    EXPECT_EQ(QvSvcPCWIFITelHostIDOperation::analysisDataIn(answer), 7);
+#endif
+}
+
 TEST_F(PCW(CommandCodec), SetParamsDescriptorsAndDataIn) {
     uint8_t params[32] = {};
     params[1] = 3;
@@ -360,11 +506,14 @@ TEST_F(PCW(CommandCodec), SetParamsDescriptorsAndDataIn) {
 // Every reply parser over short, garbage and mutated buffers: absent keys or codes, never a read
 // outside the buffer (the sanitizer build checks the latter).
 TEST_F(PCW(CommandCodec), ParsersSurviveMutatedReplies) {
+    // Every parser answers one of its documented values for any bytes; a reply too short for its
+    // header is refused with the parser's own refusal; nothing is written past a caller's buffer.
     std::mt19937 rng(1234);
     QByteArray seedReply(164, '\0');
     putBE32(u8(seedReply), kKeyCodeVENS);
     putBE16(u8(seedReply) + 10, 0x30);
     std::memcpy(seedReply.data() + 104, "Quvindra Harrier", 16);
+    int parsed = 0, shortOnes = 0;
     for (int round = 0; round < 3000; ++round) {
         QByteArray b = seedReply;
         const int flips = 1 + int(rng() % 12);
@@ -372,30 +521,79 @@ TEST_F(PCW(CommandCodec), ParsersSurviveMutatedReplies) {
             b[int(rng() % 164)] = char(rng());
         if (rng() % 8 == 0) std::memcpy(b.data() + 104, "Quvindra Harrier", 16);
         const size_t len = rng() % 3 == 0 ? size_t(rng() % 165) : 164;
+        SCOPED_TRACE(::testing::Message() << "round " << round << ", " << len << " bytes");
         // Copy into a buffer of exactly `len` bytes so that any overread is caught.
         std::vector<uint8_t> exact(u8(b), u8(b) + len);
         const uint8_t* p = exact.empty() ? nullptr : exact.data();
+        const bool noHeader = len < 12;
+        shortOnes += noHeader;
+
         const auto m = QvSvcPCWIFITelSearchScanner::analyzeSearchScanner(p ? p : u8(b), len);
-        if (m) (void)QvSvcPCWIFITelSearchScanner::replySummary(*m);
-        (void)QvSvcPCWIFITelSearchScanner::isTelSearchScanner(p, len);
-        (void)QvSvcPCWIFITelSearchScanner::isKeepAliveTelScanner(p, len);
-        (void)QvSvcPCWIFITelScannerTrigger::analyzeTriggerCommand(p, len);
-        (void)QvSvcPCWIFITelReserveScanner::analysisReserve(p, len);
-        (void)QvSvcPCWIFITelReleaseScanner::analysisRelease(p, len);
-        (void)QvSvcPCWIFITelGetDeviceInfomation::analysisGetDeviceInfomation(p, len);
+        if (m) {
+            ++parsed;
+            EXPECT_FALSE(QvSvcPCWIFITelSearchScanner::replySummary(*m).isEmpty());
+        }
+        const bool search = QvSvcPCWIFITelSearchScanner::isTelSearchScanner(p, len);
+        const bool keepAlive = QvSvcPCWIFITelSearchScanner::isKeepAliveTelScanner(p, len);
+        if (noHeader) {
+            EXPECT_FALSE(search || keepAlive);
+        }
+        const uint32_t trigger = QvSvcPCWIFITelScannerTrigger::analyzeTriggerCommand(p, len);
+        if (len < 48) {
+            EXPECT_EQ(trigger, QvSvcPCWIFITelScannerTrigger::kRejected);
+        }
+
+        const int reserve = QvSvcPCWIFITelReserveScanner::analysisReserve(p, len);
+        EXPECT_TRUE(reserve >= -1 && reserve <= 8) << reserve;
+        const int release = QvSvcPCWIFITelReleaseScanner::analysisRelease(p, len);
+        EXPECT_TRUE(release >= 0 && release <= 2) << release;
+        const int info = QvSvcPCWIFITelGetDeviceInfomation::analysisGetDeviceInfomation(p, len);
+        EXPECT_TRUE(info == 0 || info == -1) << info;
+        if (len < 112) {
+            EXPECT_EQ(info, -1);
+        }
         uint8_t rec[11];
-        (void)QvSvcPCWIFITelGetWiFiStatus::fillRecord(p, len, rec);
-        (void)QvSvcPCWIFITelSetupProfileInfo::analyzeSetupProfileInfo(p, len);
-        int cr;
-        (void)QvSvcPCWIFITelExecWifiToolCmd::analyzeExecWifiToolCmd(p, len, &cr);
-        uint8_t small[64];
-        QvSvcPCWIFITelExecWifiToolCmd::copyReturnedData(p, len, small, sizeof small);
-        (void)QvSvcPCWIFITelSetupQuickMode::analysisSetupQuickMode(p, len);
-        (void)TelFirmDataDownloadCommand::analysisFirmUpdateDownloadCommand(p, len);
-        (void)TelFirmUpdateDownloadStatus::analysisFirmUpdateDownloadStatus(p, len);
-        (void)TelFirmUpdateCommand::analysisFirmUpdateCommand(p, len);
-        (void)QvSvcPCWIFIScannerControlCommands::analysisStatus(p, len);
-        if (len >= 96) (void)ctl::analyzeDataInForStandardData(p, len);
+        const int wifi = QvSvcPCWIFITelGetWiFiStatus::fillRecord(p, len, rec);
+        EXPECT_TRUE(wifi == 0 || wifi == 7) << wifi;
+        const int profile = QvSvcPCWIFITelSetupProfileInfo::analyzeSetupProfileInfo(p, len);
+        EXPECT_TRUE(profile >= 0 && profile <= 2) << profile;
+        int cr = -1;
+        const int tool = QvSvcPCWIFITelExecWifiToolCmd::analyzeExecWifiToolCmd(p, len, &cr);
+        EXPECT_TRUE((tool == 0 || tool == 1) && (cr == 0 || cr == 1)) << tool << " " << cr;
+        if (len < 20) {
+            EXPECT_EQ(profile, 1);
+            EXPECT_EQ(tool, 1);
+            EXPECT_EQ(cr, 1);
+        }
+        // A guard area behind the caller's 64 bytes stays untouched.
+        uint8_t guarded[80];
+        std::memset(guarded, 0xA5, sizeof guarded);
+        QvSvcPCWIFITelExecWifiToolCmd::copyReturnedData(p, len, guarded, 64);
+        EXPECT_EQ(std::count(guarded + 64, guarded + 80, uint8_t(0xA5)), 16);
+
+        const int quick = QvSvcPCWIFITelSetupQuickMode::analysisSetupQuickMode(p, len);
+        const int firmUpdate = TelFirmUpdateCommand::analysisFirmUpdateCommand(p, len);
+        for (int v : {quick, firmUpdate})
+            EXPECT_TRUE(v >= 0 && v <= 6) << v;
+        const int download = TelFirmDataDownloadCommand::analysisFirmUpdateDownloadCommand(p, len);
+        const int downloadStatus = TelFirmUpdateDownloadStatus::analysisFirmUpdateDownloadStatus(p, len);
+        if (noHeader) {
+            EXPECT_EQ(quick, 6);
+            EXPECT_EQ(firmUpdate, 6);
+            EXPECT_EQ(download, 6);
+            EXPECT_EQ(downloadStatus, 4);
+            EXPECT_EQ(reserve, -1);
+            EXPECT_EQ(release, 1);
+        }
+        const QVariantMap status = QvSvcPCWIFIScannerControlCommands::analysisStatus(p, len);
+        EXPECT_EQ(status.isEmpty(), len < 16);
+        if (len >= 96) {
+            const QVariantMap standard = QvSvcPCWIFITelInquiry::analyzeDataInForStandardData(p, len);
+            EXPECT_LE(standard.value("FirmwareVerKey").toString().size(), 64);
+            EXPECT_LE(standard.value("ProductIdentificationKey").toString().size(), 16);
+        }
     }
-    SUCCEED();
+    // The corpus reaches the parsers' accepting paths as well as the refusals.
+    EXPECT_GT(parsed, 100);
+    EXPECT_GT(shortOnes, 10);
 }

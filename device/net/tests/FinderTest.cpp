@@ -127,9 +127,7 @@ TEST_F(PCW(Finder), SearchRestartAndCancelEndTheOldLoop) {
     EXPECT_TRUE(send->isSearching());
     EXPECT_EQ(log.sent().size(), 2 * perCycle);
     // A cancel returns at once and nothing is sent after it.
-    const auto t0 = std::chrono::steady_clock::now();
-    finder.cancelSearchScanner();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    finder.cancelSearchScanner(); // how fast: LoopsStopWithinAboutAHundredMilliseconds
     EXPECT_FALSE(send->isSearching());
     for (int i = 0; i < 3; ++i)
         clock->advance(1.0);
@@ -288,17 +286,18 @@ namespace {
 
 struct KeepAliveWatcher : QvSvcPCWIFIKeepAliveDelegate {
     std::atomic<int> answers{0}, rounds{0};
-    QvSvcPCWIFISearchDeviceSend* stopFromInside = nullptr;
-    QvSvcPCWIFISearchDeviceRecv* stopReceiverFromInside = nullptr;
-    QvSvcPCWIFISearchDeviceSend* restartFromInside = nullptr;
+    // Set by the test while the loops run: atomic, as the loops' threads read them.
+    std::atomic<QvSvcPCWIFISearchDeviceSend*> stopFromInside{nullptr};
+    std::atomic<QvSvcPCWIFISearchDeviceRecv*> stopReceiverFromInside{nullptr};
+    std::atomic<QvSvcPCWIFISearchDeviceSend*> restartFromInside{nullptr};
     void notificationScannerKeepAlive() override {
         ++answers;
-        if (stopReceiverFromInside) stopReceiverFromInside->stopRecv(); // from the receive thread itself
+        if (auto* r = stopReceiverFromInside.load()) r->stopRecv(); // from the receive thread itself
     }
     void lastSentKeepAliveNotification() override {
         ++rounds;
-        if (stopFromInside) stopFromInside->stopKeepAliveDevice(); // from the keep-alive thread itself
-        if (auto* s = std::exchange(restartFromInside, nullptr)) s->keepAliveDeviceWithTimeInterval(30);
+        if (auto* s = stopFromInside.load()) s->stopKeepAliveDevice(); // from the keep-alive thread itself
+        if (auto* s = restartFromInside.exchange(nullptr)) s->keepAliveDeviceWithTimeInterval(30);
     }
 };
 
@@ -364,9 +363,7 @@ TEST_F(PCW(Finder), KeepAliveStoppedEarlySendsNothing) {
     send->keepAliveDeviceWithTimeInterval(30);
     ASSERT_TRUE(clock->waitForWaiters(1));
     clock->advance(kForWiFiTool ? 0.2 : 4.0);
-    const auto t0 = std::chrono::steady_clock::now();
     send->stopKeepAliveDevice();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
     EXPECT_TRUE(log.sent().empty());
 }
 
@@ -462,6 +459,70 @@ struct TriggerLog : QvSvcPCWIFISCTriggerControllerDelegate {
 
 } // namespace
 
+namespace {
+
+// The shortest of five stops: a loop that waited out any of its waits would take 30 s here (the
+// test clock never moves), a woken one a few milliseconds. Five tries keep one slow scheduling on a
+// loaded machine from failing the test; a stop that depends on a wait fails all five.
+template <class Start, class Stop> std::chrono::milliseconds fastestStop(Start start, Stop stop) {
+    using namespace std::chrono;
+    auto best = milliseconds::max();
+    for (int i = 0; i < 5 && best >= milliseconds(100); ++i) {
+        start();
+        const auto t0 = steady_clock::now();
+        stop();
+        best = std::min(best, duration_cast<milliseconds>(steady_clock::now() - t0));
+    }
+    return best;
+}
+
+} // namespace
+
+TEST_F(PCW(Finder), LoopsStopWithinAboutAHundredMilliseconds) {
+    using std::chrono::milliseconds;
+    useManualClock();
+    log.install(false, clock);
+    QvSvcPCWIFIDeviceFinder finder;
+    auto* send = finder.getSearchDeviceSend();
+
+    EXPECT_LT(fastestStop(
+                  [&] {
+                      ASSERT_EQ(finder.searchScanner(0, "", 30.0, 5, true), 0u);
+                      ASSERT_TRUE(clock->waitForWaiters(1));
+                  },
+                  [&] { finder.cancelSearchScanner(); }),
+              milliseconds(100))
+        << "search";
+    EXPECT_FALSE(send->isSearching());
+
+    send->setDictKeepAliveDeviceInfo(QVariantMap{{"Ip", "127.0.0.2"}, {"MacAddress", "02:00:00:00:00:01"}});
+    EXPECT_LT(fastestStop(
+                  [&] {
+                      send->keepAliveDeviceWithTimeInterval(30);
+                      ASSERT_TRUE(clock->waitForWaiters(1));
+                  },
+                  [&] { send->stopKeepAliveDevice(); }),
+              milliseconds(100))
+        << "keep-alive";
+
+    TriggerLog d;
+    QvSvcPCWIFISCTriggerController trig;
+    trig.setTriggerResponseDelegate(&d);
+    trig.setPortNumber(nettest::freeUdpPort());
+    trig.setIpAddress(QString("127.0.0.2"));
+    int runs = 0;
+    EXPECT_LT(fastestStop(
+                  [&] {
+                      ASSERT_TRUE(trig.startRecvTrigger());
+                      ++runs;
+                      ASSERT_TRUE(eventually([&] { return d.socketReady == runs; })); // receiving
+                  },
+                  [&] { trig.endRecvTrigger(); }),
+              milliseconds(100))
+        << "trigger";
+    EXPECT_EQ(clock->waiters(), 0) << "no loop is left waiting";
+}
+
 TEST_F(PCW(Finder), ReservationTriggersAssembledAndDeduplicated) {
     const uint16_t port = nettest::freeUdpPort();
     NetScannerSim sim({nettest::freeUdpPort(), false});
@@ -509,9 +570,7 @@ TEST_F(PCW(Finder), ReservationTriggersAssembledAndDeduplicated) {
     EXPECT_EQ(d.got(), want);
     EXPECT_EQ(d.networkErrors, 2);
 
-    const auto t0 = std::chrono::steady_clock::now();
     trig.endRecvTrigger();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
     sim.sendTrigger(0, port, tg(1, 12));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(d.got().size(), want.size()); // nothing after the stop
@@ -539,30 +598,75 @@ struct RestartingTriggerLog : TriggerLog {
 
 } // namespace
 
+// A trigger receiver in reservation mode for the simulated scanner at 127.0.0.2, with a delegate that
+// knows the receiver.
+template <class Log> struct TriggerRig {
+    uint16_t port = nettest::freeUdpPort();
+    NetScannerSim sim{NetScannerSim::Options{nettest::freeUdpPort(), false}};
+    Log d;
+    QvSvcPCWIFISCTriggerController trig; // stopped before the delegate goes
+    TriggerRig() {
+        Persona scanner;
+        scanner.address = "127.0.0.2";
+        sim.addPersona(scanner);
+        d.controller = &trig;
+        trig.setTriggerResponseDelegate(&d);
+        trig.setPortNumber(port);
+        trig.setIpAddress(QString("127.0.0.2"));
+    }
+    // Started and receiving.
+    bool start() {
+        return trig.startRecvTrigger() && eventually([&] { return d.socketReady == 1; });
+    }
+};
+
 TEST_F(PCW(Finder), TriggerReceiverRestartedFromItsCallbackRunsOnce) {
-    const uint16_t port = nettest::freeUdpPort();
-    NetScannerSim sim({nettest::freeUdpPort(), false});
-    Persona scanner;
-    scanner.address = "127.0.0.2";
-    sim.addPersona(scanner);
-    RestartingTriggerLog d;
-    QvSvcPCWIFISCTriggerController trig;
-    d.controller = &trig;
-    trig.setTriggerResponseDelegate(&d);
-    trig.setPortNumber(port);
-    trig.setIpAddress(QString("127.0.0.2"));
-    const int before = threadCount();
-    ASSERT_TRUE(trig.startRecvTrigger());
-    ASSERT_TRUE(eventually([&] { return d.socketReady == 1; }));
+    TriggerRig<RestartingTriggerLog> rig;
+    auto& [port, sim, d, trig] = rig;
+    ASSERT_TRUE(rig.start());
+    // Counted while one receive thread runs, so that threads a runtime starts beside the first thread
+    // of the process (the thread sanitizer's own) are in the count.
+    const int withOne = threadCount();
     sim.sendTrigger(0, port, tg(1, 5));
     ASSERT_TRUE(eventually([&] { return d.restarted && d.socketReady == 2; }));
     // The stopped run ends: one receive thread is left, and it takes the next trigger.
-    ASSERT_TRUE(eventually([&] { return threadCount() == before + 1; })) << threadCount() - before;
+    ASSERT_TRUE(eventually([&] { return threadCount() == withOne; })) << threadCount() - withOne;
     sim.sendTrigger(0, port, tg(32, 5));
     ASSERT_TRUE(eventually([&] { return d.got().size() == 2; }));
     trig.endRecvTrigger();
-    EXPECT_EQ(threadCount(), before);
+    // Joined; the kernel lists a joined thread for a moment after the join returns.
+    EXPECT_TRUE(eventually([&] { return threadCount() == withOne - 1; })) << threadCount() - withOne;
     EXPECT_EQ(d.got(), (std::vector<uint32_t>{1, 32}));
+}
+
+namespace {
+
+// Stops its receiver from inside the callback of the first trigger, while the test stops it from
+// outside at the same time.
+struct StoppingTriggerLog : TriggerLog {
+    QvSvcPCWIFISCTriggerController* controller = nullptr;
+    std::atomic<bool> inCallback{false};
+    void recvTrigger(uint32_t c) override {
+        TriggerLog::recvTrigger(c);
+        inCallback = true;
+        // Time for the outside stop to start waiting; the stop from here must not wait for it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        controller->endRecvTrigger();
+    }
+};
+
+} // namespace
+
+TEST_F(PCW(Finder), TriggerReceiverStoppedFromInsideAndOutsideAtOnce) {
+    TriggerRig<StoppingTriggerLog> rig;
+    auto& [port, sim, d, trig] = rig;
+    ASSERT_TRUE(rig.start());
+    sim.sendTrigger(0, port, tg(1, 5));
+    ASSERT_TRUE(eventually([&] { return d.inCallback.load(); }));
+    trig.endRecvTrigger(); // both stops return (a lock taken in two orders would hang here)
+    EXPECT_EQ(d.got(), std::vector<uint32_t>{1});
+    EXPECT_TRUE(trig.startRecvTrigger()) << "the controller can start again";
+    trig.endRecvTrigger();
 }
 
 TEST_F(PCW(Finder), PowerOnTriggersThroughTheFinder) {

@@ -322,18 +322,19 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
             code = QV_OK;
         }
         if (code == QV_ERR_DOUBLE_FEED && (hw == 17 || hw == 19 || hw == 51 || hw == 52)) {
-            d->ErrorDisplay(0xFFFF, d->m_nScannedPaperCount, true);
-            if ((hw == 51 || hw == 52) && d->ErrorDisplay(86, 0, false) != QV_OK)
+            d->ErrorDisplay(QV_PANEL_SHEET_COUNT, d->m_nScannedPaperCount, true);
+            if ((hw == 51 || hw == 52) && d->ErrorDisplay(QV_PANEL_DOUBLE_FEED, 0, false) != QV_OK)
                 QV_DEVLOG(kSrc, QV_OK, "display error failed");
         }
-        if (d->m_nScanError == 0xF001 && isTouchPanel(hw)) {
-            d->ErrorDisplay(0xFFFF, d->m_nScannedPaperCount, true);
-            if (d->ErrorDisplay(0xF001, 0, false) != QV_OK) QV_DEVLOG(kSrc, QV_OK, "display error failed");
+        if (d->m_nScanError == QV_SCAN_ERROR_SHOW_ON_PANEL && isTouchPanel(hw)) {
+            d->ErrorDisplay(QV_PANEL_SHEET_COUNT, d->m_nScannedPaperCount, true);
+            if (d->ErrorDisplay(QV_PANEL_SESSION_ERROR, 0, false) != QV_OK)
+                QV_DEVLOG(kSrc, QV_OK, "display error failed");
         }
         if (code != QV_OK || d->m_nScanError != 0) {
             if (code == QV_ERR_MULTIFEED_AT_LOAD) {
                 if (hw == 17 || hw == 19 || hw == 51) d->m_bWaitMultiFeedChoice = 1;
-                if (isTouchPanel(hw)) d->ErrorDisplay(85, 0, false);
+                if (isTouchPanel(hw)) d->ErrorDisplay(QV_PANEL_MULTIFEED, 0, false);
             }
             if (hw != HW_HARRIER && hw != HW_MERLIN && d->DoClearDeviceDataBuf(true) != QV_OK)
                 QV_DEVLOG(kSrc, QV_OK, "Clearing device data buffer failed");

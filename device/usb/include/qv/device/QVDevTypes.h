@@ -100,6 +100,18 @@ enum : uint32_t {
     QV_ERR_GENERAL = 0xF0000001,
 };
 
+// The value another thread posts to m_nScanError so that the batch ends and the scanner's panel
+// shows the session's error.
+inline constexpr uint32_t QV_SCAN_ERROR_SHOW_ON_PANEL = 0xF001;
+
+// Codes the page loops show on a scanner's panel (ErrorDisplay).
+enum : uint16_t {
+    QV_PANEL_SHEET_COUNT = 0xFFFF, // with the count of sheets scanned
+    QV_PANEL_MULTIFEED = 85,
+    QV_PANEL_DOUBLE_FEED = 86,
+    QV_PANEL_SESSION_ERROR = 0xF001,
+};
+
 // Hardware types (one byte per scanner model).
 enum : uint8_t {
     HW_PETREL_X2M = 0,
