@@ -39,7 +39,7 @@
 #include "qv/device/QVScanHost.h"
 #include "qv/device/QVUSBDriver.h"
 
-#include <cassert>
+#include <QVAssert/Assert.h>
 #include <cstdio>
 #include <cstdlib>
 
@@ -92,7 +92,7 @@ uint32_t QVDevCtl::StartScanThread(void (*body)(QVDevCtl*)) {
 
 void QVDevCtl::ScanPapers(QVDevCtl* d) {
     QVScanHost* host = d->m_host;
-    assert(host && "a page loop runs only with a scan host");
+    QV_ASSERT(host, "a page loop runs only with a scan host");
     qv::Clock& clock = *d->m_clock;
     const uint8_t hw = d->m_ucHardWareType;
     const bool extLoad = isExtendedLoad(hw);
@@ -390,7 +390,7 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
 
 void QVDevCtl::ScanPapers_Exclusive(QVDevCtl* d) {
     QVScanHost* host = d->m_host;
-    assert(host && "a page loop runs only with a scan host");
+    QV_ASSERT(host, "a page loop runs only with a scan host");
     d->m_bScanning = true;
     if (!d->LockDeviceWait(true)) {
         d->m_bScanning = false;
@@ -508,7 +508,7 @@ void QVDevCtl::CreateImageProcParamAndSend(QVDevCtl* d, QV_SCAN_IMAGE* image, QV
         p.smallCarrierSheet = 0;
     }
     QVScanHost* host = d->m_host;
-    assert(host && "pages are handed on only by a page loop, which has a scan host");
+    QV_ASSERT(host, "pages are handed on only by a page loop, which has a scan host");
     const bool detection =
         (d->m_props.multiFeed == 2 && !host->disableMFDetect()) || d->m_nSeparationMode == 2;
     p.multiFeed = detection ? (multiFeed ? 1 : 0) : -1;
@@ -550,7 +550,7 @@ uint32_t QVDevCtl::DoJudgeCarrierSheetForUSSensor(const uint8_t* jpeg, uint32_t 
             firstLine = uint32_t(res / 25.4 * 6.5);
         firstLine &= ~7u;
     }
-    assert(m_host && "pages are judged only by a page loop, which has a scan host");
+    QV_ASSERT(m_host, "pages are judged only by a page loop, which has a scan host");
     QVImageServices* svc = m_host->imageServices();
     if (!svc) {
         QV_DEVLOG(kSrc, QV_ERR_GENERAL, "The image framework is not available");
