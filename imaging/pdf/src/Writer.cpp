@@ -2,6 +2,7 @@
 // layer and document attributes.
 #include "Internal.h"
 
+#include "Fax.h"
 #include "Helpers.h"
 
 #include <algorithm>
@@ -542,6 +543,18 @@ uint32_t writeImage(QvPDFContext* c, const QvImage& img) {
     std::string samples = imageSamplesForPdf(img, comps, bpc);
     d.set("ColorSpace", Object::name(comps == 1 ? "DeviceGray" : "DeviceRGB"));
     d.set("BitsPerComponent", Object::integer(bpc));
+    if (bpc == 1) {
+        // 1-bit pages in fax Group 4, far smaller than Flate for scanned text.
+        auto g4 = encodeFaxG4(samples, img.width, img.height);
+        if (g4) {
+            d.set("Filter", Object::name("CCITTFaxDecode"));
+            d.set("DecodeParms", Object::dictionary({{"K", Object::integer(-1)},
+                                                     {"Columns", Object::integer(img.width)},
+                                                     {"Rows", Object::integer(img.height)}}));
+            c->writeStream(num, d, *g4);
+            return num;
+        }
+    }
     auto z = CompressDataByFlateDecode(samples, bpc == 1 ? 6 : 6);
     if (z) {
         d.set("Filter", Object::name("FlateDecode"));
