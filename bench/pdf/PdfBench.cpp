@@ -1,15 +1,12 @@
-// Pages per second writing 300-dpi A4 pages (colour JPEG and 1-bit), against img2pdf on the same
-// images; parse and page operations on large files, against qpdf doing the same. Ratios are
-// reported as counters (peer time / our time: above 1 means faster than the peer).
+// Pages per second writing 300-dpi A4 pages (colour JPEG and 1-bit), and parse and page operations
+// on large files, in this process. The comparisons with img2pdf and qpdf are pdf_peer_bench's.
 #include <QvSvcPDFMaker/QvSvcPDFMaker.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <turbojpeg.h>
@@ -36,12 +33,6 @@ struct ScratchDir {
 std::string workDir() {
     static ScratchDir dir;
     return dir.path;
-}
-
-double seconds(const std::function<void()>& f) {
-    auto a = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
 }
 
 void writeFile(const std::string& p, const std::string& d) {
@@ -103,17 +94,9 @@ void BM_WriteJpegPages(benchmark::State& state) {
         writeJpegPdf(out);
     state.counters["pages/s"] =
         benchmark::Counter(static_cast<double>(kPages), benchmark::Counter::kIsIterationInvariantRate);
-    std::string files;
     long sum = 0;
-    for (int p = 0; p < kPages; ++p) {
-        files += ' ';
-        files += workDir() + "/p" + std::to_string(p) + ".jpg";
+    for (int p = 0; p < kPages; ++p)
         sum += static_cast<long>(jpegs()[static_cast<size_t>(p)].size());
-    }
-    double ours = seconds([&] { writeJpegPdf(out); });
-    double peer =
-        seconds([&] { std::system(("img2pdf -s 300dpi -o " + workDir() + "/peer.pdf" + files).c_str()); });
-    state.counters["img2pdf/ours"] = peer / ours;
     state.counters["size/jpegs"] = static_cast<double>(fileSize(out)) / static_cast<double>(sum);
 }
 BENCHMARK(BM_WriteJpegPages)->Unit(benchmark::kMillisecond);
@@ -134,26 +117,10 @@ void writeBitsPdf(const std::string& path) {
 
 void BM_WriteMonochromePages(benchmark::State& state) {
     std::string out = workDir() + "/bits.pdf";
-    std::string files;
-    for (int p = 0; p < kPages; ++p) {
-        auto b = bits(p);
-        std::string pbm =
-            std::string("P4\n") + std::to_string(kW) + std::string(" ") + std::to_string(kH) + "\n";
-        for (auto c : b)
-            pbm += static_cast<char>(~c);
-        std::string path = workDir() + std::string("/b") + std::to_string(p) + ".pbm";
-        writeFile(path, pbm);
-        files += ' ';
-        files += path;
-    }
     for (auto _ : state)
         writeBitsPdf(out);
     state.counters["pages/s"] =
         benchmark::Counter(static_cast<double>(kPages), benchmark::Counter::kIsIterationInvariantRate);
-    double ours = seconds([&] { writeBitsPdf(out); });
-    double peer = seconds(
-        [&] { std::system(("img2pdf -s 300dpi -o " + workDir() + "/peerbits.pdf" + files).c_str()); });
-    state.counters["img2pdf/ours"] = peer / ours;
 }
 BENCHMARK(BM_WriteMonochromePages)->Unit(benchmark::kMillisecond);
 
@@ -211,12 +178,6 @@ void BM_ParseAndRotate(benchmark::State& state) {
     int angle[] = {90};
     for (auto _ : state)
         QvSvcPDFProcessFilePages(in.c_str(), nullptr, 0, idx, angle, 1, out.c_str());
-    double ours =
-        seconds([&] { QvSvcPDFProcessFilePages(in.c_str(), nullptr, 0, idx, angle, 1, out.c_str()); });
-    double peer =
-        seconds([&] { std::system(("qpdf --rotate=+90:1 " + in + " " + workDir() + "/qrot.pdf").c_str()); });
-    state.counters["objects"] = pages * 100.0;
-    state.counters["qpdf/ours"] = peer / ours;
 }
 BENCHMARK(BM_ParseAndRotate)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -225,11 +186,6 @@ void BM_RemovePages(benchmark::State& state) {
     std::vector<int> rm(100, 0);
     for (auto _ : state)
         QvSvcPDFProcessFilePages(in.c_str(), rm.data(), 100, nullptr, nullptr, 0, out.c_str());
-    double ours = seconds(
-        [&] { QvSvcPDFProcessFilePages(in.c_str(), rm.data(), 100, nullptr, nullptr, 0, out.c_str()); });
-    double peer = seconds(
-        [&] { std::system(("qpdf " + in + " --pages . 101-z -- " + workDir() + "/qrm.pdf").c_str()); });
-    state.counters["qpdf/ours"] = peer / ours;
 }
 BENCHMARK(BM_RemovePages)->Unit(benchmark::kMillisecond);
 
@@ -253,17 +209,6 @@ void BM_ExchangePages(benchmark::State& state) {
     }
     for (auto _ : state)
         QvSvcPDFExchangeFilePages(in.c_str(), repair.data(), 100, srcs.data(), idx.data(), out.c_str());
-    // qpdf builds the same page order: page k of the source in place of every tenth page.
-    std::string pages;
-    for (int k = 0; k < 100; ++k)
-        pages += " " + src + " " + std::to_string(k + 1) + " . " + std::to_string(k * 10 + 2) + "-" +
-                 std::to_string(k * 10 + 10);
-    double ours = seconds([&] {
-        QvSvcPDFExchangeFilePages(in.c_str(), repair.data(), 100, srcs.data(), idx.data(), out.c_str());
-    });
-    double peer = seconds(
-        [&] { std::system(("qpdf " + in + " --pages" + pages + " -- " + workDir() + "/qex.pdf").c_str()); });
-    state.counters["qpdf/ours"] = peer / ours;
 }
 BENCHMARK(BM_ExchangePages)->Unit(benchmark::kMillisecond);
 
