@@ -891,7 +891,9 @@ int GetFontIDLayout(int* ids, int* count, uint32_t systemVersion, int langID) {
     (void)systemVersion;
     (void)langID;
     if (!ids || !count) return QVPDF_TEXT_NO_LINE;
-    // Every name resolves to the one embedded font of the text layer, so none is ever missing.
+    // The fonts the text layer can use are looked up by name in its own registry, where every name
+    // (the Japanese one of either system generation included) resolves to the one embedded
+    // glyphless font: all six are found, in lookup order, and none is ever missing.
     for (int k = 0; k < 6; ++k)
         ids[k] = k + 1;
     *count = 6;
