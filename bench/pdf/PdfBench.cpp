@@ -1,5 +1,7 @@
 // Pages per second writing 300-dpi A4 pages (colour JPEG and 1-bit), and parse and page operations
 // on large files, in this process. The comparisons with img2pdf and qpdf are pdf_peer_bench's.
+#include "ManyObjects.h"
+
 #include <QvSvcPDFMaker/QvSvcPDFMaker.h>
 #include <benchmark/benchmark.h>
 
@@ -124,50 +126,9 @@ void BM_WriteMonochromePages(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteMonochromePages)->Unit(benchmark::kMillisecond);
 
-// A file of `pages` pages, each with its own content and 98 small objects referenced from it.
 std::string bigFile(int pages, int perPage) {
-    std::string path = workDir() + std::string("/big") + std::to_string(pages) + std::string("x") +
-                       std::to_string(perPage) + ".pdf";
-    if (fileSize(path) > 0) return path;
-    std::string out = "%PDF-1.5\n";
-    std::vector<size_t> offs;
-    auto obj = [&](const std::string& body) {
-        offs.push_back(out.size());
-        out += std::to_string(offs.size()) + " 0 obj\n" + body + "\nendobj\n";
-    };
-    obj("<< /Type /Catalog /Pages 2 0 R >>");
-    obj("PAGES");
-    std::string kids;
-    for (int p = 0; p < pages; ++p) {
-        int pageNum = static_cast<int>(offs.size()) + 1;
-        kids += std::to_string(pageNum) + " 0 R ";
-        std::string extra;
-        for (int k = 0; k < perPage - 2; ++k)
-            extra += std::to_string(pageNum + 2 + k) + " 0 R ";
-        obj(std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents ") +
-            std::to_string(pageNum + 1) + " 0 R /QvExtra [" + extra + "] >>");
-        std::string c = std::string("BT 3 Tr /F1 10 Tf 10 10 Td (page ") + std::to_string(p) + ") Tj ET";
-        obj(std::string("<< /Length ") + std::to_string(c.size()) + " >>\nstream\n" + c + "\nendstream");
-        for (int k = 0; k < perPage - 2; ++k)
-            obj(std::string("[") + std::to_string(k) + " (x)]");
-    }
-    std::string pagesObj =
-        "<< /Type /Pages /Kids [" + kids + std::string("] /Count ") + std::to_string(pages) + " >>";
-    // Object 2 is written last so its offset is simple to fix.
-    size_t at = out.find("2 0 obj\nPAGES");
-    out.replace(at, 13, "2 0 obj\nnull ");
-    offs[1] = out.size();
-    out += "2 0 obj\n" + pagesObj + "\nendobj\n";
-    size_t x = out.size();
-    out += std::string("xref\n0 ") + std::to_string(offs.size() + 1) + "\n0000000000 65535 f \n";
-    char line[32];
-    for (size_t o : offs) {
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-        out += line;
-    }
-    out += std::string("trailer\n<< /Size ") + std::to_string(offs.size() + 1) +
-           std::string(" /Root 1 0 R >>\nstartxref\n") + std::to_string(x) + "\n%%EOF\n";
-    writeFile(path, out);
+    std::string path = workDir() + "/big" + std::to_string(pages) + "x" + std::to_string(perPage) + ".pdf";
+    if (fileSize(path) <= 0) writeFile(path, manyObjectsPdf(pages, perPage));
     return path;
 }
 

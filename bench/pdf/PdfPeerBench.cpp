@@ -7,6 +7,7 @@
 // with the spread (lowest and highest) beside it; one line per comparison.
 //
 //   pdf_peer_bench [--repetitions N] [--quick]
+#include "ManyObjects.h"
 #include "qv/pagegen/PageGen.h"
 
 #include <QvSvcPDFMaker/QvSvcPDFMaker.h>
@@ -164,29 +165,35 @@ void compareProcesses(const std::string& name, const std::vector<std::string>& o
 }
 
 // ---- Inputs ----
+// A rendered A4 text page at 300 dpi.
+qv::pagegen::Page textPage(uint32_t seed) {
+    qv::pagegen::PageLayout layout;
+    layout.dpi = 300;
+    layout.widthPx = 2480;
+    layout.heightPx = 3508;
+    layout.seed = seed;
+    auto page = qv::pagegen::render(layout);
+    if (!page) std::abort();
+    return std::move(*page);
+}
+
 std::vector<std::string> makeJpegs(int count) {
     std::vector<std::string> files;
     std::vector<std::string> distinct;
     tjhandle h = tjInitCompress();
     for (int p = 0; p < 4; ++p) {
-        qv::pagegen::PageLayout layout;
-        layout.dpi = 300;
-        layout.widthPx = 2480;
-        layout.heightPx = 3508;
-        layout.seed = static_cast<uint32_t>(p + 1);
-        auto page = qv::pagegen::render(layout);
-        if (!page) std::abort();
+        auto page = textPage(static_cast<uint32_t>(p + 1));
         // A scanned colour page: the text on a faintly tinted paper.
-        std::vector<unsigned char> rgb(static_cast<size_t>(page->width) * page->height * 3);
-        for (size_t k = 0; k < page->grey.size(); ++k) {
-            unsigned char g = page->grey[k];
+        std::vector<unsigned char> rgb(static_cast<size_t>(page.width) * page.height * 3);
+        for (size_t k = 0; k < page.grey.size(); ++k) {
+            unsigned char g = page.grey[k];
             rgb[3 * k] = g;
             rgb[3 * k + 1] = static_cast<unsigned char>(g * 0.97);
             rgb[3 * k + 2] = static_cast<unsigned char>(g * 0.92);
         }
         unsigned char* j = nullptr;
         unsigned long n = 0;
-        tjCompress2(h, rgb.data(), page->width, 0, page->height, TJPF_RGB, &j, &n, TJSAMP_420, 85, 0);
+        tjCompress2(h, rgb.data(), page.width, 0, page.height, TJPF_RGB, &j, &n, TJSAMP_420, 85, 0);
         distinct.emplace_back(reinterpret_cast<char*>(j), n);
         tjFree(j);
     }
@@ -202,18 +209,12 @@ std::vector<std::string> makeJpegs(int count) {
 std::vector<std::string> makePbms(int count) {
     std::vector<std::string> files;
     for (int k = 0; k < count; ++k) {
-        qv::pagegen::PageLayout layout;
-        layout.dpi = 300;
-        layout.widthPx = 2480;
-        layout.heightPx = 3508;
-        layout.seed = static_cast<uint32_t>(k + 11);
-        auto page = qv::pagegen::render(layout);
-        if (!page) std::abort();
+        auto page = textPage(static_cast<uint32_t>(k + 11));
         int rb = 0;
-        auto bits = page->bits(&rb); // 1 = ink, as in a portable bitmap
-        int row = (page->width + 7) / 8;
-        std::string pbm = "P4\n" + std::to_string(page->width) + " " + std::to_string(page->height) + "\n";
-        for (int y = 0; y < page->height; ++y)
+        auto bits = page.bits(&rb); // 1 = ink, as in a portable bitmap
+        int row = (page.width + 7) / 8;
+        std::string pbm = "P4\n" + std::to_string(page.width) + " " + std::to_string(page.height) + "\n";
+        for (int y = 0; y < page.height; ++y)
             pbm.append(reinterpret_cast<const char*>(bits.data()) + static_cast<size_t>(y) * rb,
                        static_cast<size_t>(row));
         std::string p = g_dir + "/bits" + std::to_string(k) + ".pbm";
@@ -223,43 +224,9 @@ std::vector<std::string> makePbms(int count) {
     return files;
 }
 
-// A file of `pages` pages, each with its content and perPage - 2 small objects it refers to.
 std::string bigFile(int pages, int perPage) {
     std::string path = g_dir + "/objs" + std::to_string(pages * perPage) + ".pdf";
-    std::string out = "%PDF-1.5\n";
-    std::vector<size_t> offs;
-    auto obj = [&](const std::string& body) {
-        offs.push_back(out.size());
-        out += std::to_string(offs.size()) + " 0 obj\n" + body + "\nendobj\n";
-    };
-    obj("<< /Type /Catalog /Pages 2 0 R >>");
-    obj("null");
-    std::string kids;
-    for (int p = 0; p < pages; ++p) {
-        int pageNum = static_cast<int>(offs.size()) + 1;
-        kids += std::to_string(pageNum) + " 0 R ";
-        std::string extra;
-        for (int k = 0; k < perPage - 2; ++k)
-            extra += std::to_string(pageNum + 2 + k) + " 0 R ";
-        obj("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(pageNum + 1) +
-            " 0 R /QvExtra [" + extra + "] >>");
-        std::string c = "BT /F1 10 Tf 10 10 Td (page " + std::to_string(p) + ") Tj ET";
-        obj("<< /Length " + std::to_string(c.size()) + " >>\nstream\n" + c + "\nendstream");
-        for (int k = 0; k < perPage - 2; ++k)
-            obj("[" + std::to_string(k) + " (x)]");
-    }
-    offs[1] = out.size();
-    out += "2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>\nendobj\n";
-    size_t x = out.size();
-    out += "xref\n0 " + std::to_string(offs.size() + 1) + "\n0000000000 65535 f \n";
-    char l[32];
-    for (size_t o : offs) {
-        std::snprintf(l, sizeof l, "%010zu 00000 n \n", o);
-        out += l;
-    }
-    out += "trailer\n<< /Size " + std::to_string(offs.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(x) + "\n%%EOF\n";
-    writeFile(path, out);
+    writeFile(path, manyObjectsPdf(pages, perPage));
     return path;
 }
 
