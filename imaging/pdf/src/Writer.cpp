@@ -1142,8 +1142,10 @@ int QvSvcPDFSavePDFWithQuartzStatus(QvPDFContextRef* handlePtr, char** outKeptPa
     // The document is finished: its writing context goes now, not with the framework.
     {
         std::lock_guard<std::mutex> g(g_listLock);
-        auto it = std::find(g_arrQuartzPDFs->begin(), g_arrQuartzPDFs->end(), c);
-        if (it != g_arrQuartzPDFs->end()) g_arrQuartzPDFs->erase(it);
+        if (g_arrQuartzPDFs) {
+            auto it = std::find(g_arrQuartzPDFs->begin(), g_arrQuartzPDFs->end(), c);
+            if (it != g_arrQuartzPDFs->end()) g_arrQuartzPDFs->erase(it);
+        }
     }
     delete c;
     return rc;
@@ -1160,6 +1162,7 @@ void QvSvcPDFFreeFramework(void) {
     if (!g_arrQuartzPDFs) return;
     for (auto it = g_arrQuartzPDFs->rbegin(); it != g_arrQuartzPDFs->rend(); ++it) {
         QvPDFContext* c = *it;
+        if (!c->open) continue; // being saved on another thread: its save frees it
         if (c->fd >= 0) {
             // Never saved: the unfinished file is not left behind.
             ::close(c->fd);
