@@ -1,15 +1,14 @@
-// Pages per second writing 300-dpi A4 pages (colour JPEG and 1-bit), against img2pdf on the same
-// images; parse and page operations on large files, against qpdf doing the same. Ratios are
-// reported as counters (peer time / our time: above 1 means faster than the peer).
+// Pages per second writing 300-dpi A4 pages (colour JPEG and 1-bit), and parse and page operations
+// on large files, in this process. The comparisons with img2pdf and qpdf are pdf_peer_bench's.
+#include "ManyObjects.h"
+
 #include <QvSvcPDFMaker/QvSvcPDFMaker.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <turbojpeg.h>
@@ -36,12 +35,6 @@ struct ScratchDir {
 std::string workDir() {
     static ScratchDir dir;
     return dir.path;
-}
-
-double seconds(const std::function<void()>& f) {
-    auto a = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
 }
 
 void writeFile(const std::string& p, const std::string& d) {
@@ -103,17 +96,9 @@ void BM_WriteJpegPages(benchmark::State& state) {
         writeJpegPdf(out);
     state.counters["pages/s"] =
         benchmark::Counter(static_cast<double>(kPages), benchmark::Counter::kIsIterationInvariantRate);
-    std::string files;
     long sum = 0;
-    for (int p = 0; p < kPages; ++p) {
-        files += ' ';
-        files += workDir() + "/p" + std::to_string(p) + ".jpg";
+    for (int p = 0; p < kPages; ++p)
         sum += static_cast<long>(jpegs()[static_cast<size_t>(p)].size());
-    }
-    double ours = seconds([&] { writeJpegPdf(out); });
-    double peer =
-        seconds([&] { std::system(("img2pdf -s 300dpi -o " + workDir() + "/peer.pdf" + files).c_str()); });
-    state.counters["img2pdf/ours"] = peer / ours;
     state.counters["size/jpegs"] = static_cast<double>(fileSize(out)) / static_cast<double>(sum);
 }
 BENCHMARK(BM_WriteJpegPages)->Unit(benchmark::kMillisecond);
@@ -134,73 +119,16 @@ void writeBitsPdf(const std::string& path) {
 
 void BM_WriteMonochromePages(benchmark::State& state) {
     std::string out = workDir() + "/bits.pdf";
-    std::string files;
-    for (int p = 0; p < kPages; ++p) {
-        auto b = bits(p);
-        std::string pbm =
-            std::string("P4\n") + std::to_string(kW) + std::string(" ") + std::to_string(kH) + "\n";
-        for (auto c : b)
-            pbm += static_cast<char>(~c);
-        std::string path = workDir() + std::string("/b") + std::to_string(p) + ".pbm";
-        writeFile(path, pbm);
-        files += ' ';
-        files += path;
-    }
     for (auto _ : state)
         writeBitsPdf(out);
     state.counters["pages/s"] =
         benchmark::Counter(static_cast<double>(kPages), benchmark::Counter::kIsIterationInvariantRate);
-    double ours = seconds([&] { writeBitsPdf(out); });
-    double peer = seconds(
-        [&] { std::system(("img2pdf -s 300dpi -o " + workDir() + "/peerbits.pdf" + files).c_str()); });
-    state.counters["img2pdf/ours"] = peer / ours;
 }
 BENCHMARK(BM_WriteMonochromePages)->Unit(benchmark::kMillisecond);
 
-// A file of `pages` pages, each with its own content and 98 small objects referenced from it.
 std::string bigFile(int pages, int perPage) {
-    std::string path = workDir() + std::string("/big") + std::to_string(pages) + std::string("x") +
-                       std::to_string(perPage) + ".pdf";
-    if (fileSize(path) > 0) return path;
-    std::string out = "%PDF-1.5\n";
-    std::vector<size_t> offs;
-    auto obj = [&](const std::string& body) {
-        offs.push_back(out.size());
-        out += std::to_string(offs.size()) + " 0 obj\n" + body + "\nendobj\n";
-    };
-    obj("<< /Type /Catalog /Pages 2 0 R >>");
-    obj("PAGES");
-    std::string kids;
-    for (int p = 0; p < pages; ++p) {
-        int pageNum = static_cast<int>(offs.size()) + 1;
-        kids += std::to_string(pageNum) + " 0 R ";
-        std::string extra;
-        for (int k = 0; k < perPage - 2; ++k)
-            extra += std::to_string(pageNum + 2 + k) + " 0 R ";
-        obj(std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents ") +
-            std::to_string(pageNum + 1) + " 0 R /QvExtra [" + extra + "] >>");
-        std::string c = std::string("BT 3 Tr /F1 10 Tf 10 10 Td (page ") + std::to_string(p) + ") Tj ET";
-        obj(std::string("<< /Length ") + std::to_string(c.size()) + " >>\nstream\n" + c + "\nendstream");
-        for (int k = 0; k < perPage - 2; ++k)
-            obj(std::string("[") + std::to_string(k) + " (x)]");
-    }
-    std::string pagesObj =
-        "<< /Type /Pages /Kids [" + kids + std::string("] /Count ") + std::to_string(pages) + " >>";
-    // Object 2 is written last so its offset is simple to fix.
-    size_t at = out.find("2 0 obj\nPAGES");
-    out.replace(at, 13, "2 0 obj\nnull ");
-    offs[1] = out.size();
-    out += "2 0 obj\n" + pagesObj + "\nendobj\n";
-    size_t x = out.size();
-    out += std::string("xref\n0 ") + std::to_string(offs.size() + 1) + "\n0000000000 65535 f \n";
-    char line[32];
-    for (size_t o : offs) {
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-        out += line;
-    }
-    out += std::string("trailer\n<< /Size ") + std::to_string(offs.size() + 1) +
-           std::string(" /Root 1 0 R >>\nstartxref\n") + std::to_string(x) + "\n%%EOF\n";
-    writeFile(path, out);
+    std::string path = workDir() + "/big" + std::to_string(pages) + "x" + std::to_string(perPage) + ".pdf";
+    if (fileSize(path) <= 0) writeFile(path, manyObjectsPdf(pages, perPage));
     return path;
 }
 
@@ -211,12 +139,6 @@ void BM_ParseAndRotate(benchmark::State& state) {
     int angle[] = {90};
     for (auto _ : state)
         QvSvcPDFProcessFilePages(in.c_str(), nullptr, 0, idx, angle, 1, out.c_str());
-    double ours =
-        seconds([&] { QvSvcPDFProcessFilePages(in.c_str(), nullptr, 0, idx, angle, 1, out.c_str()); });
-    double peer =
-        seconds([&] { std::system(("qpdf --rotate=+90:1 " + in + " " + workDir() + "/qrot.pdf").c_str()); });
-    state.counters["objects"] = pages * 100.0;
-    state.counters["qpdf/ours"] = peer / ours;
 }
 BENCHMARK(BM_ParseAndRotate)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -225,11 +147,6 @@ void BM_RemovePages(benchmark::State& state) {
     std::vector<int> rm(100, 0);
     for (auto _ : state)
         QvSvcPDFProcessFilePages(in.c_str(), rm.data(), 100, nullptr, nullptr, 0, out.c_str());
-    double ours = seconds(
-        [&] { QvSvcPDFProcessFilePages(in.c_str(), rm.data(), 100, nullptr, nullptr, 0, out.c_str()); });
-    double peer = seconds(
-        [&] { std::system(("qpdf " + in + " --pages . 101-z -- " + workDir() + "/qrm.pdf").c_str()); });
-    state.counters["qpdf/ours"] = peer / ours;
 }
 BENCHMARK(BM_RemovePages)->Unit(benchmark::kMillisecond);
 
@@ -253,17 +170,6 @@ void BM_ExchangePages(benchmark::State& state) {
     }
     for (auto _ : state)
         QvSvcPDFExchangeFilePages(in.c_str(), repair.data(), 100, srcs.data(), idx.data(), out.c_str());
-    // qpdf builds the same page order: page k of the source in place of every tenth page.
-    std::string pages;
-    for (int k = 0; k < 100; ++k)
-        pages += " " + src + " " + std::to_string(k + 1) + " . " + std::to_string(k * 10 + 2) + "-" +
-                 std::to_string(k * 10 + 10);
-    double ours = seconds([&] {
-        QvSvcPDFExchangeFilePages(in.c_str(), repair.data(), 100, srcs.data(), idx.data(), out.c_str());
-    });
-    double peer = seconds(
-        [&] { std::system(("qpdf " + in + " --pages" + pages + " -- " + workDir() + "/qex.pdf").c_str()); });
-    state.counters["qpdf/ours"] = peer / ours;
 }
 BENCHMARK(BM_ExchangePages)->Unit(benchmark::kMillisecond);
 

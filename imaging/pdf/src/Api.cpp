@@ -1,5 +1,6 @@
 // Exported reading, description, rendering and inspection functions.
 #include "Extract.h"
+#include "Fax.h"
 #include "Helpers.h"
 
 #include <cmath>
@@ -12,6 +13,30 @@ using namespace qv::pdf;
 namespace qv::pdf {
 bool renderPage(QvPDFDocument* doc, int pageIndex, double xres, double yres, int w, int h,
                 std::vector<unsigned char>& out);
+}
+
+// The samples of a fax-coded image, from the parameters of its last filter.
+static bool decodeFaxImage(PdfFile& f, const Object& img, int w, int h, std::string& data) {
+    Object parms = f.resolve(img.get("DecodeParms"));
+    if (parms.isNull()) parms = f.resolve(img.get("DP"));
+    if (parms.isArray()) parms = parms.arr->empty() ? Object{} : f.resolve(parms.arr->back());
+    auto num = [&](const char* key, double def) {
+        Object v = parms.isDict() ? f.resolve(parms.get(key)) : Object{};
+        return v.isNumber() ? v.number() : def;
+    };
+    auto flag = [&](const char* key) {
+        Object v = parms.isDict() ? f.resolve(parms.get(key)) : Object{};
+        return v.type == ObjType::Bool && v.b;
+    };
+    int columns = static_cast<int>(num("Columns", 1728));
+    int rows = static_cast<int>(num("Rows", h));
+    if (columns != w || rows <= 0) return false;
+    std::string out;
+    if (!decodeFax(data, columns, std::min(rows, h), static_cast<int>(num("K", 0)), flag("EncodedByteAlign"),
+                   flag("BlackIs1"), out))
+        return false;
+    data = std::move(out);
+    return true;
 }
 
 // Extraction of a page's single image. Shared by the exported functions and the monochrome rebuild.
@@ -79,6 +104,16 @@ bool qvpdfAcquireImage(QvPDFDocumentRef doc, int pageIndex, void** outData,
     if (!f.decodeStreamToCodec(img, data, codec)) {
         PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get data from image dict");
         return false;
+    }
+    if (codec == "CCITTFaxDecode") {
+        // Fax-coded 1-bit images (the writer's own 1-bit pages among them) come out as the raw
+        // samples the filter gives, as Flate-coded ones do.
+        if (!decodeFaxImage(f, img, static_cast<int>(w), static_cast<int>(h), data)) {
+            PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get data from image dict");
+            return false;
+        }
+        codec.clear();
+        bpc = 1;
     }
     bool coded = !codec.empty();
     if (coded && codec != "DCTDecode") {

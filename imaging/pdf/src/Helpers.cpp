@@ -199,7 +199,8 @@ void ConsoleLogPrint(uint16_t line, const char* file, const char* function, long
 }
 
 uint32_t GetMacOSVersion() {
-    // The library runs on one platform generation: report the newest value the callers know.
+    // The value only chooses between an older and a newer way of doing the same work (the
+    // attribute writer does it in process either way): report the newer generation.
     return 0x10F0;
 }
 

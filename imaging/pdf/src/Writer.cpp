@@ -2,6 +2,7 @@
 // layer and document attributes.
 #include "Internal.h"
 
+#include "Fax.h"
 #include "Helpers.h"
 
 #include <algorithm>
@@ -542,6 +543,18 @@ uint32_t writeImage(QvPDFContext* c, const QvImage& img) {
     std::string samples = imageSamplesForPdf(img, comps, bpc);
     d.set("ColorSpace", Object::name(comps == 1 ? "DeviceGray" : "DeviceRGB"));
     d.set("BitsPerComponent", Object::integer(bpc));
+    if (bpc == 1) {
+        // 1-bit pages in fax Group 4, far smaller than Flate for scanned text.
+        auto g4 = encodeFaxG4(samples, img.width, img.height);
+        if (g4) {
+            d.set("Filter", Object::name("CCITTFaxDecode"));
+            d.set("DecodeParms", Object::dictionary({{"K", Object::integer(-1)},
+                                                     {"Columns", Object::integer(img.width)},
+                                                     {"Rows", Object::integer(img.height)}}));
+            c->writeStream(num, d, *g4);
+            return num;
+        }
+    }
     auto z = CompressDataByFlateDecode(samples, bpc == 1 ? 6 : 6);
     if (z) {
         d.set("Filter", Object::name("FlateDecode"));
@@ -878,7 +891,9 @@ int GetFontIDLayout(int* ids, int* count, uint32_t systemVersion, int langID) {
     (void)systemVersion;
     (void)langID;
     if (!ids || !count) return QVPDF_TEXT_NO_LINE;
-    // Every name resolves to the one embedded font of the text layer, so none is ever missing.
+    // The fonts the text layer can use are looked up by name in its own registry, where every name
+    // (the Japanese one of either system generation included) resolves to the one embedded
+    // glyphless font: all six are found, in lookup order, and none is ever missing.
     for (int k = 0; k < 6; ++k)
         ids[k] = k + 1;
     *count = 6;
@@ -1127,8 +1142,10 @@ int QvSvcPDFSavePDFWithQuartzStatus(QvPDFContextRef* handlePtr, char** outKeptPa
     // The document is finished: its writing context goes now, not with the framework.
     {
         std::lock_guard<std::mutex> g(g_listLock);
-        auto it = std::find(g_arrQuartzPDFs->begin(), g_arrQuartzPDFs->end(), c);
-        if (it != g_arrQuartzPDFs->end()) g_arrQuartzPDFs->erase(it);
+        if (g_arrQuartzPDFs) {
+            auto it = std::find(g_arrQuartzPDFs->begin(), g_arrQuartzPDFs->end(), c);
+            if (it != g_arrQuartzPDFs->end()) g_arrQuartzPDFs->erase(it);
+        }
     }
     delete c;
     return rc;
@@ -1145,6 +1162,7 @@ void QvSvcPDFFreeFramework(void) {
     if (!g_arrQuartzPDFs) return;
     for (auto it = g_arrQuartzPDFs->rbegin(); it != g_arrQuartzPDFs->rend(); ++it) {
         QvPDFContext* c = *it;
+        if (!c->open) continue; // being saved on another thread: its save frees it
         if (c->fd >= 0) {
             // Never saved: the unfinished file is not left behind.
             ::close(c->fd);

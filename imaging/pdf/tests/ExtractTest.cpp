@@ -457,8 +457,17 @@ TEST(PdfExtract, OneBitPageOfAnotherTool) {
     ASSERT_NE(doc.d, nullptr);
     void* data = nullptr;
     ImageDescriptionHandle_QueltPDFLib desc = nullptr;
-    EXPECT_EQ(QvSvcPDFAcquireImageWithQuartz(doc.d, 0, &data, &desc, nullptr), -6);
-    EXPECT_EQ(data, nullptr);
+    // Extraction hands out the decoded samples, as for a Flate-coded 1-bit image.
+    ASSERT_EQ(QvSvcPDFAcquireImageWithQuartz(doc.d, 0, &data, &desc, nullptr), 0);
+    EXPECT_EQ((*desc)->cType, 0x72617720u);
+    EXPECT_EQ((*desc)->depth, 1);
+    EXPECT_EQ((*desc)->dataSize, 8 * 32);
+    const auto* px = static_cast<const unsigned char*>(data);
+    for (int y = 0; y < 32; ++y)
+        for (int b = 0; b < 8; ++b)
+            ASSERT_EQ(px[y * 8 + b], b < 4 ? 0x00 : 0xFF) << y << " " << b; // 0 black
+    std::free(data);
+    QvSvcPDFDisposeImageDescription(desc);
     int depth = 0, hr = 0, vr = 0, w = 0, h = 0;
     ASSERT_EQ(QvSvcPDFGetPageSizeInfo(QvPDFDocumentGetPage(doc.d, 1), 0, &depth, &hr, &vr, &w, &h), 0);
     EXPECT_EQ(depth, 1);

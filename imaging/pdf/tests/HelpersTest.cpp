@@ -8,8 +8,12 @@
 #include <QvSvcPDFMaker/QvSvcPDFMaker.h>
 #include <gtest/gtest.h>
 
+#include "Internal.h"
+
 #include <cstdlib>
+#include <filesystem>
 #include <random>
+#include <unistd.h>
 
 using namespace qv::pdf;
 
@@ -76,15 +80,28 @@ TEST(PdfHelpers, MutatedFilesNeverCrashTheReaders) {
          "<FF00FF000000>] "
          "/BitsPerComponent 8 /Filter /DCTDecode /Length " +
              std::to_string(jpeg.size()) + " >>\nstream\n" + jpeg + "\nendstream",
-         "<< /Length 44 >>\nstream\nq 32 0 0 32 0 0 cm /Im0 Do Q BT 3 Tr (a) Tj ET\nendstream",
+         "<< /Length 46 >>\nstream\nq 32 0 0 32 0 0 cm /Im0 Do Q BT 3 Tr (a) Tj ET\nendstream",
          "<< /Type /Font /Subtype /Type0 /ToUnicode 5 0 R >>"});
+    auto openFds = [] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+            (void)e;
+            ++n;
+        }
+        return n;
+    };
+    const int fdsBefore = openFds();
+    const size_t contextsBefore = qv::pdf::openContextCount();
+    int edited = 0, refused = 0, described = 0;
     std::mt19937 rng(1234);
     for (int round = 0; round < 150; ++round) {
         std::string m = base;
-        int edits = 1 + static_cast<int>(rng() % 8);
+        // Round 0 is the file itself; every third round changes bytes in place only, so that the
+        // offsets hold and more of the files get past the cross-reference reading.
+        int edits = round == 0 ? 0 : 1 + static_cast<int>(rng() % 8);
         for (int e = 0; e < edits; ++e) {
             size_t at = rng() % m.size();
-            switch (rng() % 3) {
+            switch (round % 3 == 0 ? 0 : rng() % 3) {
             case 0:
                 m[at] = static_cast<char>(rng());
                 break;
@@ -102,7 +119,16 @@ TEST(PdfHelpers, MutatedFilesNeverCrashTheReaders) {
         if (doc) {
             void* data = nullptr;
             ImageDescriptionHandle_QueltPDFLib desc = nullptr;
-            if (QvSvcPDFAcquireImageWithQuartz(doc, 0, &data, &desc, nullptr) == 0) {
+            int rc = QvSvcPDFAcquireImageWithQuartz(doc, 0, &data, &desc, nullptr);
+            EXPECT_TRUE(rc == 0 || rc == QVPDF_ERR_PAGE_DATA || rc == QVPDF_ERR_PAGE_INDEX) << rc;
+            if (rc == 0) {
+                // A description handed out describes what was handed out.
+                ASSERT_NE(data, nullptr);
+                ASSERT_NE(desc, nullptr);
+                EXPECT_GT((*desc)->width, 0);
+                EXPECT_GT((*desc)->height, 0);
+                EXPECT_GE((*desc)->dataSize, 0);
+                ++described;
                 std::free(data);
                 QvSvcPDFDisposeImageDescription(desc);
             }
@@ -115,10 +141,34 @@ TEST(PdfHelpers, MutatedFilesNeverCrashTheReaders) {
         }
         int idx[] = {0};
         int angle[] = {90};
-        QvSvcPDFProcessFilePages(p.c_str(), nullptr, 0, idx, angle, 1, (dir + "/o.pdf").c_str());
-        QvSvcPDFRemoveTextOfPages(p.c_str(), (dir + "/o2.pdf").c_str(), idx, 1);
+        // Each edit either writes a well-formed file or refuses with a status and leaves none;
+        // the source is never touched.
+        for (int op = 0; op < 2; ++op) {
+            std::string out = dir + "/o.pdf";
+            ::unlink(out.c_str());
+            bool ok = op == 0 ? QvSvcPDFProcessFilePages(p.c_str(), nullptr, 0, idx, angle, 1, out.c_str())
+                              : QvSvcPDFRemoveTextOfPages(p.c_str(), out.c_str(), idx, 1);
+            int status = QvSvcPDFGetLastEditStatus();
+            if (ok) {
+                ++edited;
+                EXPECT_EQ(status, QVPDF_NO_ERR);
+                int rc = 1;
+                std::string check = pdftest::run("qpdf --check " + out, &rc);
+                EXPECT_TRUE(rc == 0 || rc == 3) << "round " << round << ": " << check; // 3: warnings only
+            } else {
+                ++refused;
+                EXPECT_EQ(status, QVPDF_ERR_FAILED) << "round " << round;
+                EXPECT_FALSE(pdftest::exists(out)) << "round " << round;
+            }
+        }
+        EXPECT_EQ(pdftest::readFile(p), m);
     }
-    SUCCEED();
+    // Both outcomes occur, and nothing is left open.
+    EXPECT_GT(edited, 10);
+    EXPECT_GT(refused, 10);
+    EXPECT_GT(described, 10);
+    EXPECT_EQ(openFds(), fdsBefore);
+    EXPECT_EQ(qv::pdf::openContextCount(), contextsBefore);
 }
 
 TEST(PdfHelpers, InvisibleTextRemovalKeepsEveryOtherByte) {

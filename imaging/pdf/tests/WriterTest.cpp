@@ -103,7 +103,7 @@ TEST(PdfWriter, MonochromePageAndSamples) {
     int rc = 0;
     EXPECT_EQ((run("qpdf --check " + path, &rc), rc), 0);
     std::string list = run("pdfimages -list " + path);
-    EXPECT_TRUE(std::regex_search(list, std::regex("240\\s+160\\s+gray\\s+1\\s+1\\s+image"))) << list;
+    EXPECT_TRUE(std::regex_search(list, std::regex("240\\s+160\\s+gray\\s+1\\s+1\\s+ccitt"))) << list;
     run("pdfimages " + path + " " + dir + "/b");
     // A portable bitmap: 1 means black, the inverse of our samples.
     std::string pbm = readFile(dir + "/b-000.pbm");
@@ -459,7 +459,7 @@ TEST(PdfWriter, MonochromePageWithATextLayer) {
     }
     EXPECT_NE(run("pdftotext " + with + " -").find("Mono line"), std::string::npos);
     EXPECT_TRUE(std::regex_search(run("pdfimages -list " + with),
-                                  std::regex("400\\s+300\\s+gray\\s+1\\s+1\\s+image.*200\\s+200")));
+                                  std::regex("400\\s+300\\s+gray\\s+1\\s+1\\s+ccitt.*200\\s+200")));
     // Read back: the page's description, its samples as written, and the flag word.
     QvPDFDocumentRef doc = QvPDFDocumentCreateWithPath(with.c_str(), nullptr);
     ASSERT_NE(doc, nullptr);

@@ -1,0 +1,398 @@
+// The PDF maker against its peers, like for like: the same files from disk on both sides, the
+// same work and output to the same file system. Writing JPEG and 1-bit pages against img2pdf
+// (in one process: our API beside img2pdf's Python API in one interpreter, timed after import;
+// and as whole processes for 1, 10 and 100 pages, so that start-up shows apart from the cost per
+// page), and editing files of 1k to 1M objects and a few real files against qpdf (whole processes
+// on both sides, ours through qvpdftool). Each figure is the median of interleaved repetitions,
+// with the spread (lowest and highest) beside it; one line per comparison.
+//
+//   pdf_peer_bench [--repetitions N] [--quick]
+#include "ManyObjects.h"
+#include "qv/pagegen/PageGen.h"
+
+#include <QvSvcPDFMaker/QvSvcPDFMaker.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <turbojpeg.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+int g_reps = 5;
+
+struct Scratch {
+    std::string path;
+    Scratch() {
+        const char* base = std::getenv("TMPDIR");
+        std::string t = std::string(base && *base ? base : "/tmp") + "/qvpdfpeer-XXXXXX";
+        std::vector<char> buf(t.begin(), t.end());
+        buf.push_back(0);
+        if (mkdtemp(buf.data())) path = buf.data();
+    }
+    ~Scratch() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
+std::string g_dir;
+std::string g_tool;
+
+void writeFile(const std::string& p, const std::string& d) {
+    std::ofstream(p, std::ios::binary) << d;
+}
+
+std::string readFile(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+long long fileSize(const std::string& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+// One run of a program: wall time in seconds and peak resident memory in KiB; false on failure.
+struct ProcRun {
+    double seconds = 0;
+    long peakKiB = 0;
+    bool ok = false;
+};
+
+// The peak is read by /usr/bin/time around the program: a child forked from this process would
+// count this process's own pages as its peak.
+ProcRun runProcess(const std::vector<std::string>& argv) {
+    ProcRun r;
+    std::string peakFile = g_dir + "/peak.txt";
+    std::vector<std::string> full{"/usr/bin/time", "-f", "%M", "-o", peakFile};
+    full.insert(full.end(), argv.begin(), argv.end());
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> args;
+        for (const auto& a : full)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return r;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.peakKiB = std::atol(readFile(peakFile).c_str());
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return r;
+}
+
+struct Stats {
+    double median = 0, low = 0, high = 0;
+};
+
+Stats stats(std::vector<double> v) {
+    Stats s;
+    if (v.empty()) return s;
+    std::sort(v.begin(), v.end());
+    s.low = v.front();
+    s.high = v.back();
+    s.median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    return s;
+}
+
+void line(const std::string& name, const std::string& unit, const Stats& ours, const Stats& peer,
+          const std::string& meaning, bool spread = true) {
+    double ratio = peer.median > 0 ? ours.median / peer.median : 0;
+    char buf[512];
+    if (spread)
+        std::snprintf(buf, sizeof buf,
+                      "%-34s ours %10.4g %s [%.4g-%.4g]  peer %10.4g %s [%.4g-%.4g]  ratio %6.3f  %s",
+                      name.c_str(), ours.median, unit.c_str(), ours.low, ours.high, peer.median, unit.c_str(),
+                      peer.low, peer.high, ratio, meaning.c_str());
+    else
+        std::snprintf(buf, sizeof buf, "%-34s ours %10.4g %s  peer %10.4g %s  ratio %6.3f  %s", name.c_str(),
+                      ours.median, unit.c_str(), peer.median, unit.c_str(), ratio, meaning.c_str());
+    std::printf("%s\n", buf);
+    std::fflush(stdout);
+}
+
+// Whole processes on both sides, interleaved (the order swaps every repetition); times, peak
+// memory and the size of the file each wrote.
+void compareProcesses(const std::string& name, const std::vector<std::string>& ours,
+                      const std::vector<std::string>& peer, const std::string& oursOut,
+                      const std::string& peerOut, const std::string& peerName, bool sizes) {
+    std::vector<double> to, tp, mo, mp;
+    for (int k = 0; k < g_reps; ++k) {
+        for (int side = 0; side < 2; ++side) {
+            bool mine = (side == 0) == (k % 2 == 0);
+            const std::string& out = mine ? oursOut : peerOut;
+            ::unlink(out.c_str());
+            ProcRun r = runProcess(mine ? ours : peer);
+            if (!r.ok) {
+                std::printf("%-34s %s failed\n", name.c_str(), mine ? "ours" : peerName.c_str());
+                return;
+            }
+            (mine ? to : tp).push_back(r.seconds);
+            (mine ? mo : mp).push_back(static_cast<double>(r.peakKiB) / 1024.0);
+        }
+    }
+    line(name + " time", "s", stats(to), stats(tp), "ours/" + peerName + " time, below 1: ours faster");
+    line(name + " peak memory", "MiB", stats(mo), stats(mp), "ours/" + peerName + " peak resident memory");
+    if (sizes) {
+        Stats so{static_cast<double>(fileSize(oursOut)) / 1024.0, 0, 0};
+        Stats sp{static_cast<double>(fileSize(peerOut)) / 1024.0, 0, 0};
+        line(name + " file size", "KiB", so, sp, "ours/" + peerName + " bytes, below 1: ours smaller", false);
+    }
+}
+
+// ---- Inputs ----
+// A rendered A4 text page at 300 dpi.
+qv::pagegen::Page textPage(uint32_t seed) {
+    qv::pagegen::PageLayout layout;
+    layout.dpi = 300;
+    layout.widthPx = 2480;
+    layout.heightPx = 3508;
+    layout.seed = seed;
+    auto page = qv::pagegen::render(layout);
+    if (!page) std::abort();
+    return std::move(*page);
+}
+
+std::vector<std::string> makeJpegs(int count) {
+    std::vector<std::string> files;
+    std::vector<std::string> distinct;
+    tjhandle h = tjInitCompress();
+    for (int p = 0; p < 4; ++p) {
+        auto page = textPage(static_cast<uint32_t>(p + 1));
+        // A scanned colour page: the text on a faintly tinted paper.
+        std::vector<unsigned char> rgb(static_cast<size_t>(page.width) * page.height * 3);
+        for (size_t k = 0; k < page.grey.size(); ++k) {
+            unsigned char g = page.grey[k];
+            rgb[3 * k] = g;
+            rgb[3 * k + 1] = static_cast<unsigned char>(g * 0.97);
+            rgb[3 * k + 2] = static_cast<unsigned char>(g * 0.92);
+        }
+        unsigned char* j = nullptr;
+        unsigned long n = 0;
+        tjCompress2(h, rgb.data(), page.width, 0, page.height, TJPF_RGB, &j, &n, TJSAMP_420, 85, 0);
+        distinct.emplace_back(reinterpret_cast<char*>(j), n);
+        tjFree(j);
+    }
+    tjDestroy(h);
+    for (int k = 0; k < count; ++k) {
+        std::string p = g_dir + "/page" + std::to_string(k) + ".jpg";
+        writeFile(p, distinct[static_cast<size_t>(k) % distinct.size()]);
+        files.push_back(p);
+    }
+    return files;
+}
+
+std::vector<std::string> makePbms(int count) {
+    std::vector<std::string> files;
+    for (int k = 0; k < count; ++k) {
+        auto page = textPage(static_cast<uint32_t>(k + 11));
+        int rb = 0;
+        auto bits = page.bits(&rb); // 1 = ink, as in a portable bitmap
+        int row = (page.width + 7) / 8;
+        std::string pbm = "P4\n" + std::to_string(page.width) + " " + std::to_string(page.height) + "\n";
+        for (int y = 0; y < page.height; ++y)
+            pbm.append(reinterpret_cast<const char*>(bits.data()) + static_cast<size_t>(y) * rb,
+                       static_cast<size_t>(row));
+        std::string p = g_dir + "/bits" + std::to_string(k) + ".pbm";
+        writeFile(p, pbm);
+        files.push_back(p);
+    }
+    return files;
+}
+
+std::string bigFile(int pages, int perPage) {
+    std::string path = g_dir + "/objs" + std::to_string(pages * perPage) + ".pdf";
+    writeFile(path, manyObjectsPdf(pages, perPage));
+    return path;
+}
+
+std::vector<std::string> splitPath() {
+    std::vector<std::string> out;
+    std::stringstream ss(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin");
+    std::string d;
+    while (std::getline(ss, d, ':'))
+        out.push_back(d);
+    return out;
+}
+
+// ---- In process: our API here, img2pdf's Python API in one interpreter beside us ----
+class PythonPeer {
+public:
+    bool start() {
+        int in[2], out[2];
+        if (pipe(in) || pipe(out)) return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[1]);
+            close(out[0]);
+            const char* script = "import sys, time, img2pdf\n"
+                                 "for line in sys.stdin:\n"
+                                 "    parts = line.split()\n"
+                                 "    out, files = parts[0], parts[1:]\n"
+                                 "    t = time.perf_counter()\n"
+                                 "    with open(out, 'wb') as f:\n"
+                                 "        f.write(img2pdf.convert(files))\n"
+                                 "    print(time.perf_counter() - t, flush=True)\n";
+            // The interpreter img2pdf's own command runs under.
+            std::string python = "python3";
+            for (const auto& dir : splitPath())
+                if (std::ifstream in(dir + "/img2pdf"); in) {
+                    std::string first;
+                    std::getline(in, first);
+                    if (first.rfind("#!", 0) == 0) python = first.substr(2);
+                    break;
+                }
+            execlp(python.c_str(), python.c_str(), "-c", script, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        to_ = fdopen(in[1], "w");
+        from_ = fdopen(out[0], "r");
+        return pid_ > 0 && to_ && from_;
+    }
+    double convert(const std::string& out, const std::vector<std::string>& files) {
+        std::string cmd = out;
+        for (const auto& f : files)
+            cmd += " " + f;
+        std::fprintf(to_, "%s\n", cmd.c_str());
+        std::fflush(to_);
+        double t = -1;
+        if (std::fscanf(from_, "%lf", &t) != 1) return -1;
+        return t;
+    }
+    ~PythonPeer() {
+        if (to_) std::fclose(to_);
+        if (from_) std::fclose(from_);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+
+private:
+    pid_t pid_ = -1;
+    FILE* to_ = nullptr;
+    FILE* from_ = nullptr;
+};
+
+double ourWrite(const std::string& out, const std::vector<std::string>& files) {
+    ::unlink(out.c_str());
+    auto start = std::chrono::steady_clock::now();
+    QvPDFContextRef ctx = nullptr;
+    if (QvSvcPDFCreateEmptyFileWithQuartz(out.c_str(), &ctx) != QVPDF_NO_ERR) return -1;
+    for (const auto& f : files) {
+        std::string data = readFile(f);
+        QvImageRef img = QvImageCreateWithJPEGData(data.data(), data.size());
+        if (!img) return -1;
+        QvRect r{0, 0, static_cast<double>(QvImageGetWidth(img) * 72 / 300),
+                 static_cast<double>(QvImageGetHeight(img) * 72 / 300)};
+        QvSvcPDFAddImageWithQuartz(ctx, img, nullptr, 0, 300, 300, r);
+        QvImageRelease(img);
+    }
+    if (QvSvcPDFSavePDFWithQuartzStatus(&ctx, nullptr) != QVPDF_NO_ERR) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool quick = false;
+    for (int k = 1; k < argc; ++k) {
+        if (!std::strcmp(argv[k], "--repetitions") && k + 1 < argc)
+            g_reps = std::max(5, std::atoi(argv[++k]));
+        if (!std::strcmp(argv[k], "--quick")) quick = true;
+    }
+    Scratch scratch;
+    g_dir = scratch.path;
+    if (g_dir.empty()) return 1;
+    // qvpdftool is built beside this program.
+    std::string self = std::filesystem::canonical("/proc/self/exe").string();
+    g_tool = self.substr(0, self.rfind('/')) + "/qvpdftool";
+    std::printf("PDF maker against img2pdf and qpdf: median of %d interleaved repetitions [lowest-highest]\n",
+                g_reps);
+
+    // Writing JPEG pages.
+    auto jpegs = makeJpegs(100);
+    PythonPeer py;
+    if (!py.start()) return 1;
+    for (int n : {1, 10, 100}) {
+        std::vector<std::string> files(jpegs.begin(), jpegs.begin() + n);
+        std::vector<double> to, tp;
+        for (int k = 0; k < g_reps; ++k) {
+            for (int side = 0; side < 2; ++side) {
+                bool mine = (side == 0) == (k % 2 == 0);
+                double t =
+                    mine ? ourWrite(g_dir + "/ours.pdf", files) : py.convert(g_dir + "/peer.pdf", files);
+                if (t < 0) {
+                    std::printf("write %d JPEG pages in process: %s failed\n", n, mine ? "ours" : "img2pdf");
+                    return 1;
+                }
+                (mine ? to : tp).push_back(t);
+            }
+        }
+        line("jpeg " + std::to_string(n) + "p in process", "s", stats(to), stats(tp),
+             "ours/img2pdf time, below 1: ours faster");
+    }
+    for (int n : {1, 10, 100}) {
+        std::vector<std::string> ours{g_tool, "jpeg", g_dir + "/ours.pdf", "300"};
+        std::vector<std::string> peer{"img2pdf", "-s", "300dpi", "-o", g_dir + "/peer.pdf"};
+        for (int k = 0; k < n; ++k) {
+            ours.push_back(jpegs[static_cast<size_t>(k)]);
+            peer.push_back(jpegs[static_cast<size_t>(k)]);
+        }
+        compareProcesses("jpeg " + std::to_string(n) + "p process", ours, peer, g_dir + "/ours.pdf",
+                         g_dir + "/peer.pdf", "img2pdf", true);
+    }
+
+    // Writing 1-bit pages (rendered text at 300 dpi).
+    auto pbms = makePbms(10);
+    {
+        std::vector<std::string> ours{g_tool, "pbm", g_dir + "/ours1.pdf", "300"};
+        std::vector<std::string> peer{"img2pdf", "-s", "300dpi", "-o", g_dir + "/peer1.pdf"};
+        ours.insert(ours.end(), pbms.begin(), pbms.end());
+        peer.insert(peer.end(), pbms.begin(), pbms.end());
+        compareProcesses("1-bit 10p process", ours, peer, g_dir + "/ours1.pdf", g_dir + "/peer1.pdf",
+                         "img2pdf", true);
+    }
+
+    // Editing: turn one page, remove ten, on files of 1k to 1M objects and on real files.
+    std::vector<std::pair<std::string, std::string>> inputs;
+    for (int objects : quick ? std::vector<int>{1000, 10000} : std::vector<int>{1000, 10000, 100000, 1000000})
+        inputs.emplace_back(std::to_string(objects / 1000) + "k objects", bigFile(objects / 100, 100));
+    for (const char* real : {"/usr/share/doc/libtasn1-doc/libtasn1.pdf",
+                             "/usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf"})
+        if (fileSize(real) > 0) inputs.emplace_back(std::filesystem::path(real).filename().string(), real);
+    for (const auto& [label, path] : inputs) {
+        compareProcesses("rotate " + label, {g_tool, "rotate", path, g_dir + "/o.pdf", "1", "90"},
+                         {"qpdf", "--rotate=+90:1", path, g_dir + "/q.pdf"}, g_dir + "/o.pdf",
+                         g_dir + "/q.pdf", "qpdf", false);
+        compareProcesses("remove 1st page " + label, {g_tool, "remove", path, g_dir + "/o.pdf", "1", "1"},
+                         {"qpdf", path, "--pages", ".", "2-z", "--", g_dir + "/q.pdf"}, g_dir + "/o.pdf",
+                         g_dir + "/q.pdf", "qpdf", false);
+    }
+    return 0;
+}
