@@ -326,6 +326,7 @@ void DataStackManager::runTransaction(const std::function<void(TransactionContex
         bool committed = false;
         try {
             w.begin();
+            ctx->inTransaction_ = true;
             body(tc);
             // A store error the block caught still fails the transaction.
             if (w.isPoisoned()) std::rethrow_exception(w.poison());
@@ -341,6 +342,7 @@ void DataStackManager::runTransaction(const std::function<void(TransactionContex
             error = std::current_exception();
             w.rollback();
         }
+        ctx->inTransaction_ = false;
         if (!committed) return;
         const auto inserted = ctx->insertedObjects();
         const auto updated = ctx->updatedObjects();

@@ -362,6 +362,10 @@ ObjectPtr ObjectContext::insertObject(const EntityDescription& entity) {
 void ObjectContext::deleteObject(ManagedObject* o) {
     std::lock_guard lock(mutex_);
     if (!o || o->deleted_ || o->context_ != this) return;
+    if (!writable_ || !inTransaction_)
+        throw QVDB_ERROR(ErrorKind::makeParam("The object " + o->entity_->name +
+                                              " cannot be deleted outside its transaction"),
+                         "delete(_:)");
     for (const auto* r : o->entity_->allRelationships()) {
         if (r->toMany) {
             const std::vector<ManagedObject*> members = o->toMany(*r);
