@@ -431,6 +431,11 @@ void DataStackManager::injectStatementFailure(int n, int code) {
     operationQueue().sync([&] { core_->writer->injectFailure(n, code); });
 }
 
+void DataStackManager::setQueryPlanObserver(
+    std::function<void(const QString&, const QStringList&)> observer) {
+    detail::setQueryPlanObserver(std::move(observer));
+}
+
 void DataStackManager::setMaxPageCount(qint64 pages) {
     operationQueue().sync([&] { core_->writer->exec(QString("PRAGMA max_page_count=%1").arg(pages)); });
 }

@@ -444,6 +444,27 @@ QStringList Model::createStatements() const {
     }
     for (auto* r : joinRelationships())
         out << QString("CREATE INDEX IF NOT EXISTS \"%1_DST\" ON \"%1\" (Z_DST)").arg(r->joinTable);
+    // What the standard content searches filter and sort by: the kind and the receipt status, the
+    // dates of every kind, the scan date and the import date. Stores made before these existed get
+    // them when they are opened.
+    struct Index {
+        const char* table;
+        const char* name;
+        const char* columns;
+    };
+    static const Index kSearchIndexes[] = {
+        {"Content", "docType", "\"docType\", \"reserveInteger0\""},
+        {"Content", "modifiedDate", "\"modifiedDate\""},
+        {"Content", "createDate", "\"createDate\""},
+        {"Content", "documentDate", "\"documentDate\""},
+        {"Content", "photoDate", "\"photoDate\""},
+        {"Content", "cardDate", "\"cardDate\""},
+        {"Content", "receiptDate", "\"receiptDate\""},
+        {"Content", "importDate", "\"reserveText0\""},
+        {"ScanInfo", "createDate", "\"createDate\""},
+    };
+    for (const auto& i : kSearchIndexes)
+        out << QString("CREATE INDEX IF NOT EXISTS \"%1_%2\" ON \"%1\" (%3)").arg(i.table, i.name, i.columns);
     return out;
 }
 

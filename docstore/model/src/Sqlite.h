@@ -123,6 +123,11 @@ private:
     std::vector<Connection*> free_;
 };
 
+// Test and benchmark hook: called for every SELECT a connection prepares, with its text and the
+// lines of its EXPLAIN QUERY PLAN. Process-wide; an empty function turns it off.
+using QueryPlanObserver = std::function<void(const QString& sql, const QStringList& plan)>;
+void setQueryPlanObserver(QueryPlanObserver observer);
+
 // Registers the text functions used by predicates (folding, BEGINSWITH, LIKE, comparison) and the
 // localized collations on a connection.
 void registerFunctions(sqlite3* db);
