@@ -322,6 +322,18 @@ QString SqlBuilder::scalarComparison(const QString& expr, const AttributeDescrip
     const bool text = attr && attr->type == AttributeType::String;
     const int o = p.options();
     const QString opts = QString::number(o);
+    // Folded keyword text compares its stored folded copy: the same test as folding both sides
+    // here, without folding every row while the search runs.
+    const QString column = "." + q(attr ? attr->name : QString());
+    if (text && attr->folded && o == CaseDiacriticInsensitive && expr.endsWith(column) &&
+        (p.op() == Op::Contains || p.op() == Op::BeginsWith || p.op() == Op::Equal) &&
+        !isAbsentValue(p.value())) {
+        const QString folded = expr.left(expr.size() - column.size()) + "." + q(attr->foldedColumn());
+        const QString needle = bind(foldedForSearch(p.value().toString()), nullptr, false);
+        if (p.op() == Op::Contains) return QString("instr(%1, %2) > 0").arg(folded, needle);
+        if (p.op() == Op::BeginsWith) return QString("instr(%1, %2) = 1").arg(folded, needle);
+        return QString("%1 = %2").arg(folded, needle);
+    }
     switch (p.op()) {
     case Op::Equal:
     case Op::NotEqual:

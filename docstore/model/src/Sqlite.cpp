@@ -68,6 +68,11 @@ template <bool CaseInsensitive> int collate(void*, int la, const void* a, int lb
 }
 } // namespace
 
+QVariant foldedForSearch(const QVariant& text) {
+    if (!text.isValid() || text.isNull()) return {};
+    return foldText(text.toString(), CaseDiacriticInsensitive);
+}
+
 double dateToStored(const QDateTime& d) {
     return referenceDate().msecsTo(d) / 1000.0;
 }

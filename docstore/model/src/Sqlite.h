@@ -132,6 +132,12 @@ void setQueryPlanObserver(QueryPlanObserver observer);
 // localized collations on a connection.
 void registerFunctions(sqlite3* db);
 
+// The folded copy of a keyword text as the store keeps it (case and diacritics folded); none for
+// no text. kFoldVersion names the folding: a store whose copies were made by another is refolded
+// when it is opened.
+QVariant foldedForSearch(const QVariant& text);
+inline constexpr int kFoldVersion = 1;
+
 // Date storage: seconds since 2001-01-01 00:00:00 UTC.
 double dateToStored(const QDateTime& d);
 QDateTime storedToDate(double seconds);
