@@ -46,6 +46,26 @@ bool isAbsentValue(const QVariant& v) {
     return v.metaType() == QMetaType::fromType<ObjectPtr>() && !v.value<ObjectPtr>();
 }
 
+// The longest run of literal characters in a LIKE pattern ("*" any run, "?" one character, "\\"
+// makes the next character literal).
+QString longestLiteralRun(const QString& pattern) {
+    QString best, current;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == '\\' && i + 1 < pattern.size()) {
+            current += pattern[++i];
+            continue;
+        }
+        if (c == '*' || c == '?') {
+            if (current.size() > best.size()) best = current;
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    return current.size() > best.size() ? current : best;
+}
+
 SqlBuilder::SqlBuilder(const EntityDescription& entity) {
     root_ = Scope{&entity, "t0", &joins_, &joinAliases_};
 }
@@ -326,13 +346,29 @@ QString SqlBuilder::scalarComparison(const QString& expr, const AttributeDescrip
     // here, without folding every row while the search runs.
     const QString column = "." + q(attr ? attr->name : QString());
     if (text && attr->folded && o == CaseDiacriticInsensitive && expr.endsWith(column) &&
-        (p.op() == Op::Contains || p.op() == Op::BeginsWith || p.op() == Op::Equal) &&
         !isAbsentValue(p.value())) {
         const QString folded = expr.left(expr.size() - column.size()) + "." + q(attr->foldedColumn());
-        const QString needle = bind(foldedForSearch(p.value().toString()), nullptr, false);
-        if (p.op() == Op::Contains) return QString("instr(%1, %2) > 0").arg(folded, needle);
-        if (p.op() == Op::BeginsWith) return QString("instr(%1, %2) = 1").arg(folded, needle);
-        return QString("%1 = %2").arg(folded, needle);
+        switch (p.op()) {
+        case Op::Contains:
+            return QString("instr(%1, %2) > 0").arg(folded, bind(foldedForSearch(p.value()), nullptr, false));
+        case Op::BeginsWith:
+            return QString("instr(%1, %2) = 1").arg(folded, bind(foldedForSearch(p.value()), nullptr, false));
+        case Op::Equal:
+            return QString("%1 = %2").arg(folded, bind(foldedForSearch(p.value()), nullptr, false));
+        case Op::Like:
+            // Every match holds the pattern's longest literal run, folded: rows without it are
+            // passed over at once, and the pattern itself is matched on the rest only.
+            if (const QString run = longestLiteralRun(p.value().toString()); !run.isEmpty()) {
+                // Parameters are numbered in the order they are bound.
+                const QString needle = bind(foldedForSearch(run), nullptr, false);
+                const QString pattern = bind(p.value().toString(), nullptr, false);
+                return QString("(instr(%1, %2) > 0 AND qv_like(%3, %4, %5))")
+                    .arg(folded, needle, expr, pattern, opts);
+            }
+            break;
+        default:
+            break;
+        }
     }
     switch (p.op()) {
     case Op::Equal:

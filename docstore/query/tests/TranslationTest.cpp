@@ -105,6 +105,7 @@ protected:
     static void TearDownTestSuite() {
         delete stack_;
         stack_ = nullptr;
+        clientValues_.clear();
     }
 
     static QVariantMap clientForm(const ManagedObject& o) {
