@@ -1,5 +1,7 @@
 #include "QVDBManager/CoreDataError.h"
 
+#include "qv/plist/QtPlist.h"
+
 namespace qv::db {
 
 namespace {
@@ -110,22 +112,11 @@ const QString kDomainKey = QStringLiteral("domain"), kCodeKey = QStringLiteral("
               kTextKey = QStringLiteral("text"), kUnderlyingKey = QStringLiteral("underlyingError"),
               kSqliteCodeKey = QStringLiteral("sqliteCode");
 
-// A payload value as a property list holds it: plain values as they are, anything else as text.
+// A payload value as a property list holds it: as it is where a property list can carry it,
+// else as text.
 QVariant plainValue(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::QString:
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::QDateTime:
-    case QMetaType::QByteArray:
-        return v;
-    default:
-        return v.canConvert<QString>() ? QVariant(v.toString()) : QVariant();
-    }
+    if (qv::plist::fromVariant(v)) return v;
+    return v.canConvert<QString>() ? QVariant(v.toString()) : QVariant();
 }
 
 QVariantMap underlyingForm(const std::exception_ptr& e) {
