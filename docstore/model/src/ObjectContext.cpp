@@ -255,9 +255,10 @@ void ObjectContext::fillFromRow(ManagedObject* o, RowReader& row) {
     const auto& attrs = o->entity_->allAttributes();
     for (size_t i = 0; i < attrs.size(); ++i)
         o->values_[i] = fromStored(*attrs[i], row.column(layout.attributes[i]));
+    // Only keys that are set: most relationships of a row are empty, and an absent entry reads as 0.
     o->foreignKeys_.clear();
     for (const auto& [name, col] : layout.foreignKeys)
-        o->foreignKeys_.insert(name, row.columnInt(col));
+        if (const qint64 key = row.columnInt(col)) o->foreignKeys_.insert(name, key);
 }
 
 ManagedObject* ObjectContext::registerRow(RowReader& row, const EntityDescription& root) {
