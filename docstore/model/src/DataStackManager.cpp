@@ -60,6 +60,29 @@ void migrate(Connection& c) {
     }
     for (const auto& s : statements)
         if (s.startsWith("CREATE INDEX")) c.exec(s);
+    // The folded copies of keyword texts: made for every row of a store that has none yet (its
+    // columns were just added) or whose copies another folding made.
+    QString foldVersion;
+    {
+        auto s = c.prepare("SELECT Z_VALUE FROM Z_METADATA WHERE Z_KEY = 'foldVersion'");
+        if (s.step()) foldVersion = s.column(0).toString();
+    }
+    if (foldVersion == QString::number(detail::kFoldVersion)) return;
+    for (auto* root : model.rootEntities()) {
+        QStringList sets;
+        for (const auto& [name, type] : model.tableColumns(*root))
+            for (auto* e : model.entities())
+                if (const auto* a = e->root() == root ? e->attribute(name) : nullptr; a && a->folded) {
+                    sets << QString("\"%1\" = qv_fold(\"%2\", %3)")
+                                .arg(a->foldedColumn(), a->name)
+                                .arg(int(CaseDiacriticInsensitive));
+                    break;
+                }
+        if (!sets.isEmpty()) c.exec(QString("UPDATE \"%1\" SET %2").arg(root->name, sets.join(", ")));
+    }
+    auto s = c.prepare("INSERT OR REPLACE INTO Z_METADATA (Z_KEY, Z_VALUE) VALUES ('foldVersion', ?)");
+    s.bind(1, QString::number(detail::kFoldVersion));
+    s.step();
 }
 } // namespace
 
@@ -326,6 +349,7 @@ void DataStackManager::runTransaction(const std::function<void(TransactionContex
         bool committed = false;
         try {
             w.begin();
+            ctx->inTransaction_ = true;
             body(tc);
             // A store error the block caught still fails the transaction.
             if (w.isPoisoned()) std::rethrow_exception(w.poison());
@@ -341,6 +365,7 @@ void DataStackManager::runTransaction(const std::function<void(TransactionContex
             error = std::current_exception();
             w.rollback();
         }
+        ctx->inTransaction_ = false;
         if (!committed) return;
         const auto inserted = ctx->insertedObjects();
         const auto updated = ctx->updatedObjects();
@@ -427,6 +452,11 @@ void DataStackManager::setWritableCheck(std::function<bool(const QString&)> chec
 
 void DataStackManager::injectStatementFailure(int n, int code) {
     operationQueue().sync([&] { core_->writer->injectFailure(n, code); });
+}
+
+void DataStackManager::setQueryPlanObserver(
+    std::function<void(const QString&, const QStringList&)> observer) {
+    detail::setQueryPlanObserver(std::move(observer));
 }
 
 void DataStackManager::setMaxPageCount(qint64 pages) {

@@ -129,8 +129,16 @@ QVariant ManagedObject::value(const QString& key) const {
     return QVariant();
 }
 
+static void requireWritable(const ManagedObject& o, ObjectContext* c) {
+    if (!c || !c->isWritable() || !c->isInTransaction())
+        throw QVDB_ERROR(ErrorKind::makeParam("The object " + o.entity().name +
+                                              " cannot be changed outside its transaction"),
+                         "setValue(_:forKey:)");
+}
+
 void ManagedObject::setValue(const QString& key, const QVariant& v) {
     if (const auto* a = entity_->attribute(key)) {
+        requireWritable(*this, context_);
         const QVariant nv = convertTo(*a, v);
         const QVariant old = value(key);
         if (old.isNull() == nv.isNull() && old == nv) return;
@@ -154,9 +162,19 @@ QVariant ManagedObject::valueForKeyPath(const QString& keyPath) const {
         QVariant::fromValue(std::const_pointer_cast<ManagedObject>(shared_from_this())), keyPath);
 }
 
+// Relationships point into the object's context: once it is gone there is nothing to read them
+// from, and reading them as absent would hide the caller's mistake.
+static void requireContext(const ManagedObject& o, const RelationshipDescription& r) {
+    if (!o.managedObjectContext())
+        throw QVDB_ERROR(ErrorKind::makeParam("The relationship " + r.name + " of " + o.entity().name +
+                                              " is read after its context has ended; fetch the object "
+                                              "again by its id"),
+                         "value(forKey:)");
+}
+
 ManagedObject* ManagedObject::toOne(const RelationshipDescription& r) const {
     if (toOneResolved_.contains(r.name)) return toOne_.value(r.name, nullptr);
-    if (!context_) return nullptr;
+    requireContext(*this, r);
     ManagedObject* target = nullptr;
     if (r.storage == RelationshipStorage::ForeignKey) {
         const qint64 pk = foreignKeys_.value(r.foreignKeyColumn, 0);
@@ -173,7 +191,8 @@ ManagedObject* ManagedObject::toOne(const RelationshipDescription& r) const {
 std::vector<ManagedObject*>& ManagedObject::toMany(const RelationshipDescription& r) const {
     auto it = toMany_.find(r.name);
     if (it == toMany_.end()) {
-        if (context_) context_->loadToMany(const_cast<ManagedObject*>(this), r);
+        requireContext(*this, r);
+        context_->loadToMany(const_cast<ManagedObject*>(this), r);
         it = toMany_.find(r.name);
         if (it == toMany_.end()) it = toMany_.insert(r.name, {});
     }
@@ -194,13 +213,6 @@ std::vector<ObjectPtr> ManagedObject::objects(const QString& key) const {
     for (auto* o : toMany(*r))
         if (!o->deleted_) out.push_back(o->shared_from_this());
     return out;
-}
-
-static void requireWritable(const ManagedObject& o, ObjectContext* c) {
-    if (!c || !c->isWritable())
-        throw QVDB_ERROR(ErrorKind::makeParam("The object " + o.entity().name +
-                                              " cannot be changed outside a transaction"),
-                         "setValue(_:forKey:)");
 }
 
 static ManagedObject* sameContextTarget(ObjectContext* c, const ObjectPtr& target) {

@@ -55,6 +55,14 @@ QVariant toStored(const AttributeDescription& a, const QVariant& v) {
     }
 }
 
+// The attribute whose folded copy a column holds; none for other columns.
+const AttributeDescription* foldedSource(const EntityDescription& e, const QString& column) {
+    static const QString prefix = AttributeDescription{QString(), AttributeType::String}.foldedColumn();
+    if (!column.startsWith(prefix)) return nullptr;
+    const auto* a = e.attribute(column.mid(prefix.size()));
+    return a && a->folded ? a : nullptr;
+}
+
 QString entityFilter(const EntityDescription& e, bool includesSubentities, std::vector<QVariant>& params) {
     if (!e.parent && includesSubentities) return {};
     const QStringList names = includesSubentities ? e.kindNames() : QStringList{e.name};
@@ -247,9 +255,10 @@ void ObjectContext::fillFromRow(ManagedObject* o, RowReader& row) {
     const auto& attrs = o->entity_->allAttributes();
     for (size_t i = 0; i < attrs.size(); ++i)
         o->values_[i] = fromStored(*attrs[i], row.column(layout.attributes[i]));
+    // Only keys that are set: most relationships of a row are empty, and an absent entry reads as 0.
     o->foreignKeys_.clear();
     for (const auto& [name, col] : layout.foreignKeys)
-        o->foreignKeys_.insert(name, row.columnInt(col));
+        if (const qint64 key = row.columnInt(col)) o->foreignKeys_.insert(name, key);
 }
 
 ManagedObject* ObjectContext::registerRow(RowReader& row, const EntityDescription& root) {
@@ -362,6 +371,10 @@ ObjectPtr ObjectContext::insertObject(const EntityDescription& entity) {
 void ObjectContext::deleteObject(ManagedObject* o) {
     std::lock_guard lock(mutex_);
     if (!o || o->deleted_ || o->context_ != this) return;
+    if (!writable_ || !inTransaction_)
+        throw QVDB_ERROR(ErrorKind::makeParam("The object " + o->entity_->name +
+                                              " cannot be deleted outside its transaction"),
+                         "delete(_:)");
     for (const auto* r : o->entity_->allRelationships()) {
         if (r->toMany) {
             const std::vector<ManagedObject*> members = o->toMany(*r);
@@ -408,6 +421,11 @@ void ObjectContext::flush() {
                     cols << q(r->foreignKeyColumn);
                     marks << "?";
                 }
+            for (const auto* a : attrs)
+                if (a->folded) {
+                    cols << q(a->foldedColumn());
+                    marks << "?";
+                }
             sql = QString("INSERT INTO %1 (%2) VALUES (%3)")
                       .arg(q(o->entity_->tableName()), cols.join(", "), marks.join(", "));
         }
@@ -430,6 +448,8 @@ void ObjectContext::flush() {
                     s.bind(n++, QVariant());
                 }
             }
+        for (size_t i = 0; i < attrs.size(); ++i)
+            if (attrs[i]->folded) s.bind(n++, detail::foldedForSearch(o->values_[i]));
         s.step();
         o->pk_ = c.lastInsertRowId();
         byKey_[int(o->entity_->root()->entity)].emplace(o->pk_, obj);
@@ -443,22 +463,23 @@ void ObjectContext::flush() {
             for (const QString& k : std::as_const(o->pendingKeys_)) {
                 if (const auto* a = o->entity_->attribute(k)) {
                     sets << q(a->name) + " = ?";
-                    values.push_back(toStored(*a, o->value(k)));
+                    if (a->folded) sets << q(a->foldedColumn()) + " = ?";
                 } else if (const auto* r = o->entity_->relationship(k);
                            r && r->storage == RelationshipStorage::ForeignKey) {
                     ManagedObject* t = o->toOne_.value(r->name, nullptr);
                     sets << q(r->foreignKeyColumn) + " = ?";
-                    values.push_back(t && t->pk_ > 0 ? QVariant(qlonglong(t->pk_)) : QVariant());
                     o->foreignKeys_.insert(r->foreignKeyColumn, t ? t->pk_ : 0);
                 }
             }
             if (!sets.isEmpty()) {
+                // One statement text per column set, whatever order the changes came in.
                 sets.sort();
-                values.clear();
                 for (const QString& set : sets) {
                     const QString col = set.section('"', 1, 1);
                     if (const auto* a = o->entity_->attribute(col)) {
                         values.push_back(toStored(*a, o->value(col)));
+                    } else if (const auto* f = foldedSource(*o->entity_, col)) {
+                        values.push_back(detail::foldedForSearch(o->value(f->name)));
                     } else {
                         const qint64 k = o->foreignKeys_.value(col, 0);
                         values.push_back(k > 0 ? QVariant(qlonglong(k)) : QVariant());

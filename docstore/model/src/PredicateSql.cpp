@@ -41,6 +41,31 @@ QString opSql(Op op) {
 }
 } // namespace
 
+bool isAbsentValue(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return true;
+    return v.metaType() == QMetaType::fromType<ObjectPtr>() && !v.value<ObjectPtr>();
+}
+
+// The longest run of literal characters in a LIKE pattern ("*" any run, "?" one character, "\\"
+// makes the next character literal).
+QString longestLiteralRun(const QString& pattern) {
+    QString best, current;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == '\\' && i + 1 < pattern.size()) {
+            current += pattern[++i];
+            continue;
+        }
+        if (c == '*' || c == '?') {
+            if (current.size() > best.size()) best = current;
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    return current.size() > best.size() ? current : best;
+}
+
 SqlBuilder::SqlBuilder(const EntityDescription& entity) {
     root_ = Scope{&entity, "t0", &joins_, &joinAliases_};
 }
@@ -151,19 +176,31 @@ SqlBuilder::Resolved SqlBuilder::resolve(Scope& s, const QStringList& comps) {
     return out;
 }
 
-QString SqlBuilder::collectionFrom(const RelationshipDescription& r, const QString& owner, Scope& element,
-                                   QStringList& localJoins, QHash<QString, QString>& localAliases) {
+SqlBuilder::Collection SqlBuilder::collectionFrom(const RelationshipDescription& r, const QString& owner,
+                                                  Scope& element, QStringList& localJoins,
+                                                  QHash<QString, QString>& localAliases) {
     const QString s = newAlias();
     element = Scope{r.destinationEntity, s, &localJoins, &localAliases};
     const QString dest = q(r.destinationEntity->tableName());
     if (r.storage == RelationshipStorage::InverseForeignKey)
-        return QString("FROM %1 %2 @JOINS@ WHERE %2.%3 = %4.Z_PK").arg(dest, s, q(r.foreignKeyColumn), owner);
+        return {QString("FROM %1 %2 @JOINS@").arg(dest, s), s + "." + q(r.foreignKeyColumn), owner};
     const QString j = newAlias();
     if (r.joinOwner)
-        return QString("FROM %1 %2 JOIN %3 %4 ON %4.Z_PK = %2.Z_DST @JOINS@ WHERE %2.Z_SRC = %5.Z_PK")
-            .arg(q(r.joinTable), j, dest, s, owner);
-    return QString("FROM %1 %2 JOIN %3 %4 ON %4.Z_PK = %2.Z_SRC @JOINS@ WHERE %2.Z_DST = %5.Z_PK")
-        .arg(q(r.joinTable), j, dest, s, owner);
+        return {
+            QString("FROM %1 %2 JOIN %3 %4 ON %4.Z_PK = %2.Z_DST @JOINS@").arg(q(r.joinTable), j, dest, s),
+            j + ".Z_SRC", owner};
+    return {QString("FROM %1 %2 JOIN %3 %4 ON %4.Z_PK = %2.Z_SRC @JOINS@").arg(q(r.joinTable), j, dest, s),
+            j + ".Z_DST", owner};
+}
+
+QString SqlBuilder::Collection::correlated(const QStringList& joins) const {
+    return QString(body).replace("@JOINS@", joins.join(' ')) +
+           QString(" WHERE %1 = %2.Z_PK").arg(ownerKey, ownerAlias);
+}
+
+QString SqlBuilder::Collection::owners(const QStringList& joins) const {
+    return QString("SELECT %1 %2 WHERE %1 IS NOT NULL")
+        .arg(ownerKey, QString(body).replace("@JOINS@", joins.join(' ')));
 }
 
 QString SqlBuilder::where(const Predicate& p) {
@@ -193,11 +230,11 @@ QString SqlBuilder::compile(Scope& s, const Predicate& p) {
         Scope elem{};
         QStringList localJoins;
         QHash<QString, QString> localAliases;
-        QString from = collectionFrom(*r.many, r.ownerAlias, elem, localJoins, localAliases);
+        const Collection coll = collectionFrom(*r.many, r.ownerAlias, elem, localJoins, localAliases);
         QString cond;
         if (p.type() == Predicate::Type::Subquery)
             cond = " AND (" + compile(elem, *p.subpredicates().front()) + ")";
-        from.replace("@JOINS@", localJoins.join(' '));
+        const QString from = coll.correlated(localJoins);
         const QString sub = "(SELECT COUNT(*) " + from + cond + ")";
         const QString op = p.op() == Op::Equal ? "=" : (p.op() == Op::NotEqual ? "!=" : opSql(p.op()));
         return sub + " " + op + " " + bind(p.value(), nullptr, false);
@@ -208,11 +245,11 @@ QString SqlBuilder::compile(Scope& s, const Predicate& p) {
             Scope elem{};
             QStringList localJoins;
             QHash<QString, QString> localAliases;
-            QString from = collectionFrom(*r.many, r.ownerAlias, elem, localJoins, localAliases);
+            const Collection coll = collectionFrom(*r.many, r.ownerAlias, elem, localJoins, localAliases);
             if (r.rest.isEmpty()) unsupported(p.keyPath());
             Resolved inner = resolve(elem, r.rest);
             if (inner.collection) unsupported(p.keyPath());
-            from.replace("@JOINS@", localJoins.join(' '));
+            const QString from = coll.correlated(localJoins);
             const QString m1 = bind(QVariant(qlonglong(p.mask())), nullptr, false);
             const QString m2 = bind(QVariant(qlonglong(p.mask())), nullptr, false);
             return QString("EXISTS (SELECT 1 %1 AND (%2 & %3) = %4)").arg(from, inner.expr, m1, m2);
@@ -227,7 +264,45 @@ QString SqlBuilder::compile(Scope& s, const Predicate& p) {
     return "0";
 }
 
+// Whether a comparison is false (or NULL) for every row where its attribute has no value, so that
+// it may be tested on the related rows alone.
+static bool rejectsAbsent(const Predicate& p) {
+    switch (p.op()) {
+    case Op::NotEqual:
+        return false;
+    case Op::Equal:
+        return !isAbsentValue(p.value());
+    case Op::In: {
+        if (!isListValue(p.value())) return !isAbsentValue(p.value());
+        for (const auto& v : listOf(p.value()))
+            if (isAbsentValue(v)) return false;
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
 QString SqlBuilder::comparison(Scope& s, const QStringList& path, const Predicate& p) {
+    if (path.size() == 2 && p.modifier() != Modifier::All && rejectsAbsent(p)) {
+        // An attribute of a to-one relationship: "the key is among the related rows that match",
+        // which SQLite serves from the related table's index, instead of a join that it would
+        // walk from every row of this one.
+        const auto* rel = s.entity->relationshipInHierarchy(path[0]);
+        const auto* attr = rel && !rel->toMany && rel->storage == RelationshipStorage::ForeignKey
+                               ? rel->destinationEntity->attributeInHierarchy(path[1])
+                               : nullptr;
+        if (attr) {
+            const QString a = newAlias();
+            auto direct = Predicate::compare(path[1], p.op(), p.value(), p.options(), Modifier::Direct);
+            const QString c = scalarComparison(a + "." + q(path[1]), attr, false, *direct);
+            QString sql =
+                QString("%1.%2 IN (SELECT %3.Z_PK FROM %4 %3 WHERE %5)")
+                    .arg(s.alias, q(rel->foreignKeyColumn), a, q(rel->destinationEntity->tableName()), c);
+            if (p.modifier() == Modifier::None) sql = "NOT COALESCE((" + sql + "), 0)";
+            return sql;
+        }
+    }
     Resolved r = resolve(s, path);
     if (!r.collection) {
         const bool objectValued = r.rel != nullptr || !r.attr;
@@ -238,7 +313,7 @@ QString SqlBuilder::comparison(Scope& s, const QStringList& path, const Predicat
     Scope elem{};
     QStringList localJoins;
     QHash<QString, QString> localAliases;
-    QString from = collectionFrom(*r.many, r.ownerAlias, elem, localJoins, localAliases);
+    const Collection coll = collectionFrom(*r.many, r.ownerAlias, elem, localJoins, localAliases);
     QString cond;
     if (r.rest.isEmpty()) {
         cond = scalarComparison(elem.alias + ".Z_PK", nullptr, true, p, r.many->destinationEntity);
@@ -247,7 +322,11 @@ QString SqlBuilder::comparison(Scope& s, const QStringList& path, const Predicat
         auto direct = Predicate::compare(r.rest.join('.'), p.op(), p.value(), p.options(), Modifier::Direct);
         cond = comparison(elem, r.rest, *direct);
     }
-    from.replace("@JOINS@", localJoins.join(' '));
+    if (p.modifier() != Modifier::All && p.modifier() != Modifier::None)
+        // ANY as "the owner is among the owners of matching elements": SQLite then finds the
+        // elements through their indexes and the owners by key, instead of probing every owner.
+        return QString("%1.Z_PK IN (%2 AND (%3))").arg(r.ownerAlias, coll.owners(localJoins), cond);
+    const QString from = coll.correlated(localJoins);
     switch (p.modifier()) {
     case Modifier::All:
         return QString("NOT EXISTS (SELECT 1 %1 AND NOT COALESCE((%2), 0))").arg(from, cond);
@@ -263,13 +342,46 @@ QString SqlBuilder::scalarComparison(const QString& expr, const AttributeDescrip
     const bool text = attr && attr->type == AttributeType::String;
     const int o = p.options();
     const QString opts = QString::number(o);
+    // Folded keyword text compares its stored folded copy: the same test as folding both sides
+    // here, without folding every row while the search runs.
+    const QString column = "." + q(attr ? attr->name : QString());
+    if (text && attr->folded && o == CaseDiacriticInsensitive && expr.endsWith(column) &&
+        !isAbsentValue(p.value())) {
+        const QString folded = expr.left(expr.size() - column.size()) + "." + q(attr->foldedColumn());
+        switch (p.op()) {
+        case Op::Contains:
+            return QString("instr(%1, %2) > 0").arg(folded, bind(foldedForSearch(p.value()), nullptr, false));
+        case Op::BeginsWith:
+            return QString("instr(%1, %2) = 1").arg(folded, bind(foldedForSearch(p.value()), nullptr, false));
+        case Op::Equal:
+            return QString("%1 = %2").arg(folded, bind(foldedForSearch(p.value()), nullptr, false));
+        case Op::Like:
+            // Every match holds the pattern's longest literal run, folded: rows without it are
+            // passed over at once, and the pattern itself is matched on the rest only.
+            if (const QString run = longestLiteralRun(p.value().toString()); !run.isEmpty()) {
+                // Parameters are numbered in the order they are bound.
+                const QString needle = bind(foldedForSearch(run), nullptr, false);
+                const QString pattern = bind(p.value().toString(), nullptr, false);
+                return QString("(instr(%1, %2) > 0 AND qv_like(%3, %4, %5))")
+                    .arg(folded, needle, expr, pattern, opts);
+            }
+            break;
+        default:
+            break;
+        }
+    }
     switch (p.op()) {
     case Op::Equal:
     case Op::NotEqual:
         if (text && o)
             return QString("qv_fold(%1, %2) %3 qv_fold(%4, %2)")
                 .arg(expr, opts, opSql(p.op()), bind(p.value(), attr, objectValued, target));
-        return QString("%1 %2 %3").arg(expr, opSql(p.op()), bind(p.value(), attr, objectValued, target));
+        // "=" where a value is given, so that the partial indexes (WHERE col IS NOT NULL) serve
+        // it; IS NULL for an absent one. Inequality keeps IS NOT: an absent value differs.
+        if (isAbsentValue(p.value()))
+            return QString("%1 %2").arg(expr, p.op() == Op::Equal ? "IS NULL" : "IS NOT NULL");
+        return QString("%1 %2 %3")
+            .arg(expr, p.op() == Op::Equal ? "=" : "IS NOT", bind(p.value(), attr, objectValued, target));
     case Op::Less:
     case Op::LessOrEqual:
     case Op::Greater:
@@ -297,8 +409,7 @@ QString SqlBuilder::scalarComparison(const QString& expr, const AttributeDescrip
         QStringList marks;
         bool withAbsent = false;
         for (const auto& v : values) {
-            if (!v.isValid() || v.isNull() ||
-                (v.metaType() == QMetaType::fromType<ObjectPtr>() && !v.value<ObjectPtr>())) {
+            if (isAbsentValue(v)) {
                 withAbsent = true;
                 continue;
             }

@@ -58,9 +58,20 @@ private:
     QString comparison(Scope& s, const QStringList& path, const Predicate& p);
     QString scalarComparison(const QString& expr, const AttributeDescription* attr, bool objectValued,
                              const Predicate& p, const EntityDescription* target = nullptr);
-    // "FROM ... WHERE <link>" of a to-many relationship as a sub-select; sets the element scope.
-    QString collectionFrom(const RelationshipDescription& r, const QString& ownerAlias, Scope& element,
-                           QStringList& localJoins, QHash<QString, QString>& localAliases);
+    // The elements of a to-many relationship: "FROM ..." (with "@JOINS@" where the element
+    // scope's joins go) and the column that names each element's owner.
+    struct Collection {
+        QString body;
+        QString ownerKey;
+        QString ownerAlias;
+        // "FROM ... WHERE <owner key> = <owner>.Z_PK": the elements of the owner in hand.
+        QString correlated(const QStringList& joins) const;
+        // "SELECT <owner key> FROM ... WHERE <owner key> IS NOT NULL": every owner with an element.
+        QString owners(const QStringList& joins) const;
+    };
+    // Sets the element scope.
+    Collection collectionFrom(const RelationshipDescription& r, const QString& ownerAlias, Scope& element,
+                              QStringList& localJoins, QHash<QString, QString>& localAliases);
     QString bind(const QVariant& v, const AttributeDescription* attr, bool objectValued,
                  const EntityDescription* target = nullptr);
     QString newAlias() { return "t" + QString::number(++aliasCounter_); }

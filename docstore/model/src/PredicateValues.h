@@ -10,5 +10,7 @@ namespace qv::db::detail {
 bool isListValue(const QVariant& v);
 // The elements of a list value (a string list as a variant list of its strings).
 QVariantList listOf(const QVariant& v);
+// No value: an invalid or null variant, or a null object.
+bool isAbsentValue(const QVariant& v);
 
 } // namespace qv::db::detail

@@ -258,6 +258,17 @@ Model::Model() {
                  {"score", "year", "month", "day", "rectTop", "rectBottom", "rectLeft", "rectRight"});
     }
 
+    // The text the keyword search looks through, kept folded beside the original.
+    static const char* const kFoldedText[] = {
+        "title",       "documentMemo", "photoMemo",     "address",       "company",       "companyKana",
+        "countryName", "department",   "email",         "faxNumber",     "fullName",      "fullNameKana",
+        "jobTitle",    "memo",         "mobilePhone",   "phoneNumber",   "website",       "zipCode",
+        "comments",    "vendorKana",   "reserveText41", "reserveText43", "reserveText44", "reserveText45"};
+    for (E e : {E::content, E::document, E::photo, E::businessCard, E::receipt})
+        for (auto& a : ent(e).ownAttributes)
+            for (const char* name : kFoldedText)
+                if (a.type == T::String && a.name == QLatin1String(name)) a.folded = true;
+
     // Relationships: (source, name, toMany, ordered, destination, inverse, inverseToMany,
     // inverseOrdered, rule, inverseRule). Records a content owns (raw pages, extracted dates and
     // titles) go with it; everything shared is nullified.
@@ -412,6 +423,9 @@ std::vector<std::pair<QString, QString>> Model::tableColumns(const EntityDescrip
     for (auto* e : tree)
         for (const auto& r : e->ownRelationships)
             if (r.storage == RelationshipStorage::ForeignKey) add(r.foreignKeyColumn, "INTEGER");
+    for (auto* e : tree)
+        for (const auto& a : e->ownAttributes)
+            if (a.folded) add(a.foldedColumn(), "TEXT");
     // Position columns of ordered relationships whose members live in this table.
     for (auto* e : ordered_)
         for (const auto& r : e->ownRelationships)
@@ -444,6 +458,27 @@ QStringList Model::createStatements() const {
     }
     for (auto* r : joinRelationships())
         out << QString("CREATE INDEX IF NOT EXISTS \"%1_DST\" ON \"%1\" (Z_DST)").arg(r->joinTable);
+    // What the standard content searches filter and sort by: the kind and the receipt status, the
+    // dates of every kind, the scan date and the import date. Stores made before these existed get
+    // them when they are opened.
+    struct Index {
+        const char* table;
+        const char* name;
+        const char* columns;
+    };
+    static const Index kSearchIndexes[] = {
+        {"Content", "docType", "\"docType\", \"reserveInteger0\""},
+        {"Content", "modifiedDate", "\"modifiedDate\""},
+        {"Content", "createDate", "\"createDate\""},
+        {"Content", "documentDate", "\"documentDate\""},
+        {"Content", "photoDate", "\"photoDate\""},
+        {"Content", "cardDate", "\"cardDate\""},
+        {"Content", "receiptDate", "\"receiptDate\""},
+        {"Content", "importDate", "\"reserveText0\""},
+        {"ScanInfo", "createDate", "\"createDate\""},
+    };
+    for (const auto& i : kSearchIndexes)
+        out << QString("CREATE INDEX IF NOT EXISTS \"%1_%2\" ON \"%1\" (%3)").arg(i.table, i.name, i.columns);
     return out;
 }
 

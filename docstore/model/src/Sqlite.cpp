@@ -68,6 +68,11 @@ template <bool CaseInsensitive> int collate(void*, int la, const void* a, int lb
 }
 } // namespace
 
+QVariant foldedForSearch(const QVariant& text) {
+    if (!text.isValid() || text.isNull()) return {};
+    return foldText(text.toString(), CaseDiacriticInsensitive);
+}
+
 double dateToStored(const QDateTime& d) {
     return referenceDate().msecsTo(d) / 1000.0;
 }
@@ -213,8 +218,40 @@ void Connection::checkBeforeStatement() {
     }
 }
 
+namespace {
+std::mutex gPlanMutex;
+QueryPlanObserver& planObserver() {
+    static QueryPlanObserver o;
+    return o;
+}
+
+QStringList queryPlan(sqlite3* db, const QString& sql) {
+    QStringList lines;
+    sqlite3_stmt* s = nullptr;
+    const QByteArray u = ("EXPLAIN QUERY PLAN " + sql).toUtf8();
+    if (sqlite3_prepare_v2(db, u.constData(), int(u.size()), &s, nullptr) != SQLITE_OK) return lines;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
+    sqlite3_finalize(s);
+    return lines;
+}
+} // namespace
+
+void setQueryPlanObserver(QueryPlanObserver observer) {
+    std::lock_guard lock(gPlanMutex);
+    planObserver() = std::move(observer);
+}
+
 Statement Connection::prepare(const QString& sql) {
     checkBeforeStatement();
+    if (sql.startsWith(QLatin1String("SELECT"))) {
+        QueryPlanObserver observer;
+        {
+            std::lock_guard lock(gPlanMutex);
+            observer = planObserver();
+        }
+        if (observer) observer(sql, queryPlan(db_, sql));
+    }
     sqlite3_stmt* s = cache_.value(sql, nullptr);
     if (!s && cache_.size() >= kCacheLimit) {
         // Statements made for one-off texts (long IN lists, changed column sets) do not pile up.

@@ -123,9 +123,20 @@ private:
     std::vector<Connection*> free_;
 };
 
+// Test and benchmark hook: called for every SELECT a connection prepares, with its text and the
+// lines of its EXPLAIN QUERY PLAN. Process-wide; an empty function turns it off.
+using QueryPlanObserver = std::function<void(const QString& sql, const QStringList& plan)>;
+void setQueryPlanObserver(QueryPlanObserver observer);
+
 // Registers the text functions used by predicates (folding, BEGINSWITH, LIKE, comparison) and the
 // localized collations on a connection.
 void registerFunctions(sqlite3* db);
+
+// The folded copy of a keyword text as the store keeps it (case and diacritics folded); none for
+// no text. kFoldVersion names the folding: a store whose copies were made by another is refolded
+// when it is opened.
+QVariant foldedForSearch(const QVariant& text);
+inline constexpr int kFoldVersion = 1;
 
 // Date storage: seconds since 2001-01-01 00:00:00 UTC.
 double dateToStored(const QDateTime& d);

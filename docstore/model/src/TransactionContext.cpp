@@ -46,7 +46,7 @@ QVCoreDataError TransactionContext::notExist(const QString& id, const char* func
 ObjectPtr TransactionContext::insert(const QString& entityName) {
     const auto* e = Model::shared().entity(entityName);
     if (!e) throw notSupported(entityName);
-    if (!context_->isWritable())
+    if (!context_->isWritable() || !context_->isInTransaction())
         throw QVDB_ERROR(
             ErrorKind::makeParam(QStringLiteral("Objects can only be created inside a transaction")),
             "create(_:attributeSetter:)");

@@ -120,6 +120,18 @@ TEST_F(DocStorePredicates, BothBackEndsGiveTheSameRows) {
         {"beginswith [cd] capital accent",
          Predicate::beginsWith("title", "ecole", CaseDiacriticInsensitive),
          {"ÉCOLE"}},
+        {"contains [cd]",
+         Predicate::compare("title", Op::Contains, "SUM", CaseDiacriticInsensitive),
+         {"Résumé 2024", "resume draft"}},
+        {"contains [cd] accented needle",
+         Predicate::compare("title", Op::Contains, "écol", CaseDiacriticInsensitive),
+         {"ÉCOLE"}},
+        {"contains [cd] empty needle",
+         Predicate::compare("title", Op::Contains, "", CaseDiacriticInsensitive),
+         {"Dinner", "Lunch", "Résumé 2024", "a*b?c", "a\\b", "resume draft", "ÉCOLE"}},
+        {"contains [c] keeps accents",
+         Predicate::compare("title", Op::Contains, "SUMÉ", CaseInsensitive),
+         {"Résumé 2024"}},
         {"like escaped wildcards",
          Predicate::like("title", "*" + Predicate::escapeLikePattern("a*b?") + "*"),
          {"a*b?c"}},
@@ -128,6 +140,13 @@ TEST_F(DocStorePredicates, BothBackEndsGiveTheSameRows) {
         {"like [cd]",
          Predicate::like("title", "*SUM*", CaseDiacriticInsensitive),
          {"Résumé 2024", "resume draft"}},
+        {"like [cd] with one-character wildcards",
+         Predicate::like("title", "R?SUM?*", CaseDiacriticInsensitive),
+         {"Résumé 2024", "resume draft"}},
+        {"like [cd] escaped wildcard",
+         Predicate::like("title", "*A" + Predicate::escapeLikePattern("*") + "B*", CaseDiacriticInsensitive),
+         {"a*b?c"}},
+        {"like [cd] anchored", Predicate::like("title", "écol", CaseDiacriticInsensitive), {}},
         {"is null", Predicate::isNull("title"), {""}},
         {"not equal includes null",
          Predicate::notEqual("title", "Lunch"),
@@ -285,4 +304,66 @@ TEST(DocStorePredicateText, FoldingAndLikeRules) {
     EXPECT_TRUE(likeMatch("🙂!", "?!", 0));
     EXPECT_EQ(Predicate::escapeLikePattern("a\\*?"), "a\\\\\\*\\?");
     EXPECT_TRUE(likeMatch("", "**", 0));
+}
+
+// Folded keyword text is searched through the folded copy the store keeps: it follows every
+// change, and a store opened without copies (or with copies of another folding) gets them.
+TEST(DocStoreFoldedText, CopiesFollowChangesAndOlderStoresAreFilledAtOpen) {
+    const QString path = qvdbtest::freshStorePath();
+    auto stack = openStore(path);
+    stack->performAndWait([](TransactionContext& t) {
+        t.create<QVDocumentMO>([](QVDocumentMO& d) { d.setValue("title", "Crème brûlée"); });
+        t.create<QVReceiptMO>([](QVReceiptMO& r) { r.setValue("comments", "Team LUNCH"); });
+    });
+    auto found = [&](DataStackManager& s, const char* key, const char* text) {
+        QStringList sql;
+        DataStackManager::setQueryPlanObserver([&](const QString& q, const QStringList&) { sql << q; });
+        const auto rows = s.mainContext().fetchObjects(FetchRequest(
+            QVEntityName::content, Predicate::compare(key, Op::Contains, text, CaseDiacriticInsensitive)));
+        DataStackManager::setQueryPlanObserver({});
+        EXPECT_FALSE(sql.join('\n').contains("qv_contains")) << sql.join('\n').toStdString();
+        return qint64(rows.size());
+    };
+    EXPECT_EQ(found(*stack, "title", "BRULE"), 1);
+    EXPECT_EQ(found(*stack, "comments", "lunch"), 1);
+    stack->performAndWait([](TransactionContext& t) {
+        for (auto& c : t.fetchObjects<QVContentMO>(FetchRequest(QVEntityName::document)))
+            c->setValue("title", "Tarte tatin");
+        for (auto& c : t.fetchObjects<QVContentMO>(FetchRequest(QVEntityName::receipt)))
+            c->setValue("comments", QVariant());
+    });
+    EXPECT_EQ(found(*stack, "title", "brule"), 0);
+    EXPECT_EQ(found(*stack, "title", "TATIN"), 1);
+    EXPECT_EQ(found(*stack, "comments", "lunch"), 0);
+    stack.reset();
+
+    // A store as an older build left it: no folded column, no search index, no fold version.
+    auto sql = [&](const char* statement) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+    sql("DROP INDEX Content_modifiedDate; ALTER TABLE Content DROP COLUMN Z_FOLD_title;"
+        "DELETE FROM Z_METADATA WHERE Z_KEY = 'foldVersion'");
+    stack = openStore(path);
+    EXPECT_EQ(found(*stack, "title", "tatin"), 1);
+    stack.reset();
+    // Copies made by another folding are made again.
+    sql("UPDATE Content SET Z_FOLD_title = 'stale'; UPDATE Z_METADATA SET Z_VALUE = '0' WHERE Z_KEY = "
+        "'foldVersion'");
+    stack = openStore(path);
+    EXPECT_EQ(found(*stack, "title", "tatin"), 1);
+    EXPECT_EQ(found(*stack, "title", "stale"), 0);
+    stack.reset();
+
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE name = 'Content_modifiedDate'", -1, &s,
+                       nullptr);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(s, 0), 1);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
 }

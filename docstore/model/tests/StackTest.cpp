@@ -283,8 +283,8 @@ TEST(DocStoreStack, SharedStackOnTheDefaultLocationWithCachedDefaults) {
         if (auto r = card->object("region")) cardRegion = r->stringObjectID();
     });
     EXPECT_EQ(cardRegion, region->stringObjectID());
-    // Held past its transaction, the object keeps its values but no longer reaches others.
+    // Held past its transaction, the object keeps its values; its relationships are gone.
     EXPECT_EQ(card->docType(), 3);
-    EXPECT_FALSE(card->object("region"));
+    EXPECT_EQ(qvdbtest::kindOf([&] { card->object("region"); }), ErrorKind::param);
     DataStackManager::setCachedDefaultObjectID(shared->storeUUID(), "Region", std::nullopt);
 }

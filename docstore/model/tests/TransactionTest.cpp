@@ -432,3 +432,50 @@ TEST(DocStoreTransaction, UnsetScalarsReadAsZeroAndOtherAttributesAsNoValue) {
               *t.fetchObjects<QVReceiptMO>(FetchRequest(QVEntityName::receipt)).front());
     });
 }
+
+// Objects kept past their transaction: every write is refused where the caller sees it, nothing
+// reaches the file, and relationships are refused instead of reading as absent.
+TEST(DocStoreTransaction, ObjectsUsedAfterTheirTransactionFailLoudly) {
+    auto stack = openStore();
+    std::shared_ptr<QVFolderMO> folder;
+    std::shared_ptr<QVDocumentMO> doc;
+    std::shared_ptr<ManagedObject> inHandler;
+    ErrorKind::Case handlerWrite = ErrorKind::unknown;
+    stack->performAndWait(
+        [&](TransactionContext& t) {
+            folder = t.create<QVFolderMO>([](QVFolderMO& f) { f.setValue("name", "Inbox"); });
+            doc = t.create<QVDocumentMO>([&](QVDocumentMO& d) {
+                d.setValue("title", "kept");
+                d.setObject("contentFolder", folder);
+            });
+        },
+        [&](TransactionContext&, const SaveInfo& info) {
+            // After the commit, in the did-save handler: the context still reads, but a write
+            // could never be saved.
+            inHandler = info.inserted.at("Document").front();
+            handlerWrite = kindOf([&] { inHandler->setValue("title", "in handler"); });
+            EXPECT_TRUE(inHandler->object("contentFolder"));
+        });
+    EXPECT_EQ(handlerWrite, ErrorKind::param);
+    const std::string before = dumpStore(stack->storePath());
+
+    const std::vector<std::pair<const char*, std::function<void()>>> refused = {
+        {"attribute", [&] { doc->setValue("title", "changed"); }},
+        {"to-one", [&] { doc->setObject("contentFolder", nullptr); }},
+        {"to-many", [&] { folder->setObjects("contents", {}); }},
+        {"to-one read", [&] { doc->object("contentFolder"); }},
+        {"to-many read", [&] { folder->contents(); }},
+        {"value of a relationship", [&] { doc->value("contentFolder"); }},
+    };
+    for (const auto& [what, f] : refused)
+        EXPECT_EQ(kindOf(f), ErrorKind::param) << what;
+    EXPECT_EQ(doc->title(), "kept"); // attributes stay readable
+    EXPECT_EQ(dumpStore(stack->storePath()), before);
+
+    // Objects of a reading context are not changed in memory either.
+    auto mainDoc = stack->fetchExistingObject<QVDocumentMO>(doc->stringObjectID());
+    ASSERT_TRUE(mainDoc);
+    EXPECT_EQ(kindOf([&] { mainDoc->setValue("title", "main"); }), ErrorKind::param);
+    EXPECT_EQ(mainDoc->title(), "kept");
+    EXPECT_TRUE(mainDoc->contentFolder()); // a live context still reads relationships
+}

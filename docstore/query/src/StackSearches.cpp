@@ -35,20 +35,12 @@ QVariantMap failed(std::exception_ptr e) {
 } // namespace
 
 QVariant errorValue(const std::exception_ptr& error) {
-    return QVariant::fromValue(QVSearchError{error});
+    return QVDB_WRAP(error, QStringLiteral("search")).dictionaryForm();
 }
 
 std::optional<QVCoreDataError> errorFromValue(const QVariant& value) {
-    if (value.metaType() != QMetaType::fromType<QVSearchError>()) return std::nullopt;
-    const auto e = value.value<QVSearchError>().error;
-    if (!e) return std::nullopt;
-    try {
-        std::rethrow_exception(e);
-    } catch (const QVCoreDataError& err) {
-        return err;
-    } catch (...) {
-        return QVDB_WRAP(std::current_exception(), QStringLiteral("search"));
-    }
+    if (value.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    return QVCoreDataError::fromDictionaryForm(value.toMap());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,10 +1,13 @@
 #include "QVDBManager/StackSearches.h"
 
+#include "qv/plist/QtPlist.h"
 #include "qv/testing/TestEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
+
+#include <sqlite3.h>
 
 using namespace qv::db;
 using QP = QVContentQueryPredicate;
@@ -248,6 +251,34 @@ TEST(DocStoreStackSearches, FolderTreeAndLabels) {
     EXPECT_EQ(bad.keys(), QStringList{"ErrorKey"});
     ASSERT_TRUE(errorFromValue(bad.value("ErrorKey")));
     EXPECT_EQ(errorFromValue(bad.value("ErrorKey"))->kind().kind(), ErrorKind::managedObjectNotExist);
+
+    // A failed result travels as a binary property list (as it does over the bus) and reads back
+    // as the same error; so does an internal error with the SQLite error it wraps.
+    const auto sqliteFailure = std::make_exception_ptr(QVDB_ERROR(
+        ErrorKind::makeInternalError(std::make_exception_ptr(SQLiteError(SQLITE_FULL, "disk full"))),
+        QStringLiteral("fetchResults(_:)")));
+    for (const QVariantMap& result : {bad, QVariantMap{{kErrorKey, errorValue(sqliteFailure)}}}) {
+        bool ok = false;
+        const QByteArray wire = qv::plist::toPlistData(result, qv::plist::Format::Binary, &ok);
+        ASSERT_TRUE(ok);
+        const auto sent = errorFromValue(result.value(kErrorKey));
+        const auto received = errorFromValue(qv::plist::fromPlistData(wire).toMap().value(kErrorKey));
+        ASSERT_TRUE(sent && received);
+        EXPECT_EQ(received->kind().kind(), sent->kind().kind());
+        EXPECT_EQ(received->kind().value(), sent->kind().value());
+        EXPECT_EQ(received->function(), sent->function());
+        EXPECT_STREQ(received->what(), sent->what());
+    }
+    const auto full = errorFromValue(errorValue(sqliteFailure));
+    ASSERT_TRUE(full && full->kind().error());
+    try {
+        std::rethrow_exception(full->kind().error());
+    } catch (const SQLiteError& e) {
+        EXPECT_EQ(e.code(), SQLITE_FULL);
+    } catch (...) {
+        ADD_FAILURE() << "the wrapped SQLite error did not come back";
+    }
+    EXPECT_FALSE(errorFromValue(QVariantMap{{"kind", "param"}})); // not a store error's form
 
     bool called = false;
     SS::searchContents(*stack, Predicate::falsePredicate(), std::nullopt, {}, [&](const QVariantMap& m) {

@@ -10,12 +10,27 @@
 #include <QFile>
 #include <QTimeZone>
 
+#include <sys/resource.h>
+
+#include <cstdlib>
+
 using namespace qv::db;
 using QP = QVContentQueryPredicate;
 using Option = QP::QueryOption;
 using searchdomain::OptionKind;
 
 namespace {
+
+// Limits for a child that runs code which may never end: 10 s of CPU, and 1 GiB of address space
+// where no sanitizer reserves its shadow memory.
+void boundThisProcess() {
+    const rlimit cpu{10, 10};
+    setrlimit(RLIMIT_CPU, &cpu);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    const rlimit memory{rlim_t(1) << 30, rlim_t(1) << 30};
+    setrlimit(RLIMIT_AS, &memory);
+#endif
+}
 
 QDateTime utc(int y, int m, int d) {
     return QDateTime(QDate(y, m, d), QTime(12, 0), QTimeZone::utc());
@@ -90,6 +105,7 @@ protected:
     static void TearDownTestSuite() {
         delete stack_;
         stack_ = nullptr;
+        clientValues_.clear();
     }
 
     static QVariantMap clientForm(const ManagedObject& o) {
@@ -362,12 +378,21 @@ TEST_F(DocStoreTranslation, LongContentIdListsAreSplit) {
     ids.clear();
     EXPECT_EQ(q.predicateArrayForSearch(stack_, getter)->size(), 1u);
 
-    // A limit below 1 would never finish: it is taken as 1.
+    // A limit below 1 would never finish: it is taken as 1. Each case runs in a child bounded in
+    // time and (outside sanitizer builds) in memory, so a chunking that never advances fails here
+    // instead of exhausting the machine.
     ids = {"a", "b", "c"};
-    q.MaxLimits_ContentID = 0;
-    EXPECT_EQ(q.predicateArrayForSearch(stack_, getter)->size(), 4u);
-    q.MaxLimits_ContentID = -5;
-    EXPECT_EQ(q.predicateArrayForSearch(stack_, getter)->size(), 4u);
+    for (const qint64 limit : {qint64(0), qint64(-5)}) {
+        q.MaxLimits_ContentID = limit;
+        EXPECT_EXIT(
+            {
+                boundThisProcess();
+                const auto list = q.predicateArrayForSearch(stack_, getter);
+                std::_Exit(list && list->size() == 4u ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << "limit " << limit;
+    }
 
     // Without a keyword the getter is not asked.
     calls = 0;

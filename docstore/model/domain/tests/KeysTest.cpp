@@ -101,3 +101,24 @@ TEST(DomainKeys, EnumerationsAndFlags) {
     EXPECT_EQ(sequenceOf(99, TaxCategoryResource::sequence()), 1);
     EXPECT_EQ(sequenceOf(7, TaxCategoryResource::sequence()), 0);
 }
+
+// The store keeps a folded copy of exactly the text the keyword search looks through.
+TEST(DomainKeys, KeywordTextHasFoldedCopies) {
+    QSet<QString> keyword;
+    for (const auto* list :
+         {&ItemKey::contentKeysForKeywordSearch(), &ItemKey::documentKeysForKeywordSearch(),
+          &ItemKey::photoKeysForKeywordSearch(), &ItemKey::cardKeysForKeywordSearch(),
+          &ItemKey::receiptKeysForKeywordSearch(), &ItemKey::invoiceKeysForKeywordSearch()})
+        for (const auto& k : *list) {
+            const auto* a = Model::shared().entity(k.entityName()).attribute(k.key());
+            ASSERT_TRUE(a) << k.key().toStdString();
+            EXPECT_TRUE(a->folded) << k.key().toStdString();
+            keyword.insert(k.key());
+        }
+    for (const auto* e : Model::shared().entities())
+        for (const auto& a : e->ownAttributes) {
+            if (a.folded) {
+                EXPECT_TRUE(keyword.contains(a.name)) << a.name.toStdString();
+            }
+        }
+}

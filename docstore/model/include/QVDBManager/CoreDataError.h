@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <exception>
 #include <memory>
@@ -68,6 +69,7 @@ public:
     QString caseName() const;
 
 private:
+    friend class QVCoreDataError;
     Case kind_ = unknown;
     QVariant value_;
     std::optional<QVItemAttributeKey> key_;
@@ -85,6 +87,15 @@ public:
     qint64 line() const { return line_; }
 
     const char* what() const noexcept override { return what_.c_str(); }
+
+    // The error as a property-list dictionary, for places the error object cannot go (a search
+    // result sent over the bus): "domain", "code" (the bridged ones), "kind" (the case name),
+    // "description" (what()), "function", "file", "line", and where the case has them "value",
+    // "keyEntity" and "key", "text", and the wrapped error as "underlyingError" (a dictionary
+    // of this form for a store error, else {"description", and "sqliteCode" for SQLite's}).
+    QVariantMap dictionaryForm() const;
+    // The error a dictionary of that form describes; nullopt for anything else.
+    static std::optional<QVCoreDataError> fromDictionaryForm(const QVariantMap& dictionary);
 
     // The bridged error object: domain "QVDBManager.QVCoreDataError", code 1, no user info.
     static QString bridgedDomain() { return QStringLiteral("QVDBManager.QVCoreDataError"); }

@@ -153,6 +153,11 @@ public:
     void injectStatementFailure(int nthStatement, int sqliteCode);
     // Caps the file's size in pages on the writer (PRAGMA max_page_count).
     void setMaxPageCount(qint64 pages);
+    // Process-wide: called for every SELECT any store connection prepares, with its text and the
+    // lines of its EXPLAIN QUERY PLAN (for tests and benchmarks of index use; costs a plan per
+    // statement while set). An empty function turns it off.
+    static void
+    setQueryPlanObserver(std::function<void(const QString& sql, const QStringList& plan)> observer);
 
 private:
     DataStackManager() = default;

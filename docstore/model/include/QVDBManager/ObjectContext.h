@@ -14,6 +14,7 @@
 
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -47,6 +48,9 @@ public:
     ObjectContext(const ObjectContext&) = delete;
 
     bool isWritable() const { return writable_; }
+    // A transaction's context while its transaction runs (until the commit or rollback); its
+    // objects can be changed only then.
+    bool isInTransaction() const { return inTransaction_; }
     const QString& storeUUID() const;
 
     // Runs `block` with the context held (reading contexts are shared between threads).
@@ -155,6 +159,7 @@ private:
 
     std::shared_ptr<detail::StoreCore> store_;
     bool writable_;
+    std::atomic<bool> inTransaction_{false};
     mutable std::recursive_mutex mutex_;
     std::unordered_map<qint64, ObjectPtr> byKey_[kEntityCount]; // per root entity
     std::vector<ObjectPtr> unsaved_;                            // inserted, not yet flushed

@@ -25,6 +25,10 @@ struct AttributeDescription {
         return type == AttributeType::String || type == AttributeType::Date || type == AttributeType::Decimal;
     }
     bool isNumeric() const { return !isOptional(); }
+    // Text searched by keyword: the store keeps a case- and diacritic-folded copy beside it, so
+    // that a folded search compares stored text instead of folding every row while it runs.
+    bool folded = false;
+    QString foldedColumn() const { return QStringLiteral("Z_FOLD_") + name; }
 };
 
 enum class DeleteRule { Nullify, Cascade };

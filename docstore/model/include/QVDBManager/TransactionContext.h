@@ -16,8 +16,10 @@
 //              permanent, the did-save handler and the save notification run, then the onCommit
 //              hooks in order. Their failures do not undo the save.
 //   ended      rolled back (the block threw, or nothing changed) or committed. From here on the
-//              context refuses writes: a value or relationship set on one of its objects throws
-//              param, and so does reading a relationship of an object whose context is gone.
+//              context refuses writes: setting a value or relationship of one of its objects, and
+//              creating or deleting through it, throw param (so do writes to objects of a reading
+//              context). Attributes stay readable; relationships read while the context lives
+//              (the did-save handler), and throw param once it is gone.
 //
 // Invariants
 //   - no temporary object id leaves the transaction; after the commit every object's id names

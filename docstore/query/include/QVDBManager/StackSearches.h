@@ -19,10 +19,9 @@ namespace qv::db {
 inline const QString kFetchedResultsKey = QStringLiteral("FetchedResultsKey");
 inline const QString kErrorKey = QStringLiteral("ErrorKey");
 
-// The error of a failed search as it travels in a result dictionary.
-struct QVSearchError {
-    std::exception_ptr error;
-};
+// The error of a failed search as it travels in a result dictionary: the store error's
+// dictionary form (QVCoreDataError::dictionaryForm), which a property list can carry over the
+// bus; any other error arrives wrapped as internalError.
 QVDB_EXPORT QVariant errorValue(const std::exception_ptr& error);
 QVDB_EXPORT std::optional<QVCoreDataError> errorFromValue(const QVariant& value);
 
@@ -92,5 +91,3 @@ struct QVDB_EXPORT OptionSearches {
 };
 
 } // namespace qv::db
-
-Q_DECLARE_METATYPE(qv::db::QVSearchError)
