@@ -1,0 +1,139 @@
+#pragma once
+
+// The scan-flow coordinator: one object for the life of the daemon. It keeps the daemon's view of
+// the connected scanner, reacts to scanners arriving and leaving, tells the home application, the
+// menu bar and the set-up wizard, turns device errors into message numbers, and hands every
+// finished file of a scan to the registration engine. Its fields are written on the main thread
+// only; other threads reach it through the internal notifications.
+
+#include "Contracts.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace qv::resident {
+
+class QVScanController;
+class QVUIController;
+class QVXPCController;
+
+extern QVUIController* g_pUIController;
+
+inline constexpr uint32_t kCoordinatorFailure = 0xF0000001u;
+// Message number of an unknown error code.
+inline constexpr int kUnknownErrorMessage = 113;
+
+// Model groups of the hardware types.
+bool isBatteryModel(int hardwareType);
+bool isPanelModel(int hardwareType);
+bool isCloudCapableModel(int hardwareType);
+
+class QVUIController {
+public:
+    // A dispatch handler: gets the request and a reply (a copy of the request) to send back.
+    using ActionHandler = std::function<void(const QVariantMap& request, QVariantMap& reply)>;
+    // Creates one of the daemon's windows by name; false when it cannot be made.
+    using WindowFactory = std::function<bool(const char* window)>;
+
+    QVUIController(QVMonitorConfig* config, QVXPCController* xpc);
+    ~QVUIController();
+    QVUIController(const QVUIController&) = delete;
+    QVUIController& operator=(const QVUIController&) = delete;
+
+    void setScanController(QVScanController* scan) { m_pScanController = scan; }
+    void setWindowFactory(WindowFactory factory) { m_windowFactory = std::move(factory); }
+    // Whether the set-up wizard / home application is running (program checks by default).
+    void setProgramChecks(std::function<bool()> wizardRunning, std::function<bool()> homeRunning);
+
+    int construct();
+
+    // ---- device change
+    int deviceChange(int hardwareType);
+    int deviceChangeWithInfo(const QVariantMap* info);
+    int deviceChange(int hardwareType, bool connected, int status);
+    int deviceChange(int hardwareType, bool connected, int status, bool isSingleOccupy);
+    void sendDeviceStateChangeToMenubar(const QString& serial);
+    void sendDeviceStateChangeToDazu();
+    void saveSelectDeviceSerNo(const QString& serial);
+    QString getSelectDeviceSerNo() const;
+
+    // ---- errors
+    // The message number of a device, image-processing or daemon error code.
+    void convertErrcode(int64_t code, int32_t* message) const;
+    // The application type of the scan's extension application (for 0xD0040028).
+    int m_iExtAppTypeOfScan = 0;
+
+    // ---- scan hand-off
+    int64_t sendScanFileToDBResident(const QString& contentInfoPath, int sendContentCount, bool isLastPage);
+    static std::optional<int> templateIdOfApplication(int applicationId);
+
+    // ---- bus dispatch
+    void doWithReceiveXPCMessage(const QVariantMap& message);
+    // Installs the handler of a dispatch code (the handler families fill these in).
+    void setActionHandler(int code, ActionHandler handler) { m_handlers[code] = std::move(handler); }
+    // Sends a reply built from a request through the send table.
+    void replyXPCMessage(int row, const QVariantMap& reply);
+
+    // ---- monitor status
+    void updateMonitorStatus() {}
+
+    // ---- state (main thread)
+    QVScanController* m_pScanController = nullptr;
+    uint32_t m_MonitorStatus = 0;
+    int m_iOccupyStatus = 0;
+    int m_iDisconnectDeviceType = 0;
+    bool m_isNeedDoUIDeviceChange = true;
+    bool m_isUIDeviceConnected = false;
+    bool m_bDeviceWifiDisconnect = false;
+    bool m_bWaitDeviceConnectWithUSB = false;
+    bool m_bWaitDeviceConnectWithUsbAutoByResident = false;
+    bool m_isDeviceReserve = false;
+    bool m_isReserveLater = false;
+    bool m_isProfileSyncSuccessed = false;
+    bool m_isProfileSyncFailed = false;
+    bool m_isShowDefaultProfileMessage = false;
+    bool m_bIsBatteryLow = false;
+    bool m_bIsBatteryLostDisconnect = false;
+    bool m_bBatteryMessageCanShow = false;
+    bool m_bIsScanning = false;
+    bool m_bStopScanForForceMerge = false;
+    bool m_bAppExitError = false;
+    bool m_bIsAppBackground = true;
+    bool m_bActionPickerClassic = true;
+    bool m_bNeedOpenMultiFeedWindow = true;
+    bool m_bSaveMultiFeedImage = true;
+    bool m_bIsNeedShowUserCancel = true;
+    int m_iTimerScanInterval = -1;
+    int64_t m_iLCDSaveImage = 0;
+    int m_iWindowType = 0;
+    int m_siSettingWindowStatus = 0;
+    int m_siDazuWindowStatus = 0;
+    int m_siWizardStatus = 0;
+    bool m_bIsInstallStatus = false;
+    // Set while a profile is being created from quick-menu use; the quit waits for it.
+    bool m_bProfileCreationRunning = false;
+    QVariantMap m_dicBatteryInfo;
+    // Whether the daemon was started in set-up mode.
+    bool m_bSetupMode = false;
+
+private:
+    bool wizardRunning() const { return m_wizardRunning ? m_wizardRunning() : false; }
+    bool homeRunning() const { return m_homeRunning ? m_homeRunning() : false; }
+    void departureTail(int hardwareType, const QString& serial);
+    void sendCloudStatus(int q);
+    int connectStatus(const QString& serial) const;
+
+    QVMonitorConfig* m_config;
+    QVXPCController* m_xpc;
+    WindowFactory m_windowFactory;
+    std::function<bool()> m_wizardRunning;
+    std::function<bool()> m_homeRunning;
+    std::map<int, ActionHandler> m_handlers;
+};
+
+} // namespace qv::resident
