@@ -53,6 +53,10 @@ public:
     QVScanController& operator=(const QVScanController&) = delete;
 
     int construct();
+    // The products the USB watch takes (tests add the simulator's); null without USB.
+    device::QVProductFilter* usbFilter() {
+        return m_ioServiceClient ? &m_ioServiceClient->filter() : nullptr;
+    }
     void setUIController(QVUIController* ui) { m_pUIController = ui; }
 
     // The test-mode dictionary, or nullopt (logged) when the file is missing.
