@@ -76,6 +76,8 @@ public:
     virtual QVariantMap extensionAppInfo(int applicationId) const = 0;
     // The localised name of a template, or empty.
     virtual QString templateName(int templateId) const = 0;
+    // The stored authentication code of a scanner, or empty.
+    virtual QString deviceAuthCode(const QString& serial) const = 0;
 };
 
 // An in-memory configuration store.
@@ -90,6 +92,7 @@ public:
     std::map<int, QVariantMap> preDefinedApps;
     std::map<int, QVariantMap> extensionApps;
     std::map<int, QString> templates;
+    std::map<QString, QString> authCodes;
     std::map<QString, int> connectStatus;
     int reserveResult = 0;
     int reserveCalls = 0;
@@ -158,6 +161,10 @@ public:
     QVariantMap extensionAppInfo(int id) const override {
         const auto v = extensionApps.find(id);
         return v == extensionApps.end() ? QVariantMap() : v->second;
+    }
+    QString deviceAuthCode(const QString& serial) const override {
+        const auto v = authCodes.find(serial);
+        return v == authCodes.end() ? QString() : v->second;
     }
     QString templateName(int id) const override {
         const auto v = templates.find(id);

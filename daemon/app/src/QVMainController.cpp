@@ -186,6 +186,7 @@ int64_t QVMainController::construct() {
 
     m_ui = std::make_unique<QVUIController>(m_config, m_xpc.get());
     m_ui->m_bSetupMode = m_bIsSetupMode;
+    m_ui->m_hostIdForBracken = g_uiHostIDForBracken;
     if (m_ui->construct() != 0) return kCoordinatorFailure;
     m_scan = std::make_unique<QVScanController>(m_usb);
     m_scan->setUIController(m_ui.get());

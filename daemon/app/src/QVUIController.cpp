@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QUuid>
 
+#include <algorithm>
 #include <cassert>
 
 namespace qv::resident {
@@ -570,6 +571,169 @@ void QVUIController::doWithReceiveXPCMessage(const QVariantMap& message) {
 
 void QVUIController::replyXPCMessage(int row, const QVariantMap& reply) {
     m_xpc->sendXPCMessage(row, reply);
+}
+
+} // namespace qv::resident
+
+namespace qv::resident {
+
+namespace {
+
+constexpr int kCloudStatusDefault = 7;
+constexpr int kREDModeBit = 0x8;
+
+} // namespace
+
+int QVUIController::getProfileSaveModeWithDeviceInfoMode(const QString& text) {
+    if (text == u"profile display mode : specified device") return 2;
+    if (text == u"profile display mode : specified user") return 1;
+    if (text == u"profile display mode : all user") return 0;
+    return 3;
+}
+
+int QVUIController::deviceChangeWifi(const QVariantMap* info, bool O) {
+    assert(isMainThread());
+    m_isProfileSyncSuccessed = false;
+    m_isDeviceReserve = false;
+    m_bIsBatteryLow = false;
+    int B = kCloudStatusDefault;
+    int result = 0;
+    auto end = [&](int r) {
+        if (homeRunning())
+            m_xpc->sendXPCMessage(ROW_DEVICE_CONNECT_STATUS_FOR_QCLOUD,
+                                  QVariantMap{{QStringLiteral("Status"), B - 6}});
+        SendNotificationQueueToMonitor(int(fourCharCode("upde")), 2);
+        return r;
+    };
+    if (!m_isNeedDoUIDeviceChange) {
+        if (m_pScanController) m_pScanController->setSingleOccupy(0);
+        m_isNeedDoUIDeviceChange = true;
+        return end(0);
+    }
+    if (!info) {
+        if (m_pScanController) m_pScanController->setSingleOccupy(0);
+        m_isUIDeviceConnected = false;
+        return end(0);
+    }
+    const int T = info->value(QStringLiteral("DeviceInfo_HardwareType")).toInt();
+    const bool A = info->value(QStringLiteral("DeviceInfo_DeviceConnect")).toBool();
+    const int S = info->value(QStringLiteral("DeviceInfo_Status")).toInt();
+    const QString name = info->value(QStringLiteral("DeviceInfo_NetworkQuvindraName")).toString();
+    const QVariantMap I = info->value(QStringLiteral("DeviceInfo_ScannerInfo")).toMap();
+    // RED authentication is not supported by any model this build knows.
+    const bool redMode = (I.value(QStringLiteral("DeviceREDMode")).toInt() & kREDModeBit) != 0;
+    bool N = A && !redMode;
+    QString serial =
+        m_pScanController ? m_pScanController->getCurrentDeviceSerialNumber(uint8_t(T)) : QString();
+    bool occupied = false;
+
+    if (N) {
+        if (m_pScanController) m_pScanController->setSingleOccupy(0);
+        m_config->setDeviceValue(1, kDevLastConnectMode, serial);
+        m_config->setDeviceValue(false, kDevAEDevice, serial);
+        m_config->setDeviceValue(false, kDevSupportLongPage, serial);
+        m_config->setDeviceValue(I.value(QStringLiteral("MacAddress")), kDevMacAddress, serial);
+        m_config->setDeviceValue(name, kDevDeviceName, serial);
+        if (isPanelModel(T) || T == 50)
+            QVLOG_NOTICE("the model-specific connection steps of hardware type %d are not available.", T);
+        m_isProfileSyncFailed = false;
+        m_config->saveConfig();
+        m_isUIDeviceConnected = true;
+        updateMonitorStatus();
+        if (m_MonitorStatus != 7 && m_MonitorStatus != 9 && homeRunning())
+            m_xpc->sendXPCMessage(
+                ROW_DEVICE_ON,
+                QVariantMap{{QStringLiteral("AutoStart"), m_config->commonValue(kComAutoStart)},
+                            {kKeyDevices, m_config->allDevices()},
+                            {kKeyProfiles, m_config->profiles()},
+                            {kKeySelectDevice,
+                             QVariantMap{{kKeyDeviceSerialNo, serial}, {kKeyState, connectStatus(serial)}}}});
+        saveSelectDeviceSerNo(serial);
+        sendDeviceStateChangeToMenubar(serial);
+    } else {
+        if (O && m_pScanController) m_pScanController->setSingleOccupy(kSingleOccupyMarked);
+        const bool singleOccupy = m_pScanController && m_pScanController->isSingleOccupy() > 0;
+        if (m_isUIDeviceConnected || singleOccupy) {
+            if (!O && m_pScanController) m_pScanController->setSingleOccupy(0);
+            m_isUIDeviceConnected = false;
+            serial.clear();
+        } else {
+            m_isUIDeviceConnected = false;
+            return end(0);
+        }
+        occupied = m_pScanController && m_pScanController->isSingleOccupy() > 0;
+        if (!occupied) {
+            m_bDeviceWifiDisconnect = true;
+            m_dictScannerInfo.clear();
+            m_bIsBatteryLostDisconnect =
+                isBatteryModel(T) &&
+                m_dicBatteryInfo.value(QStringLiteral("robin_battery_power"), 100).toInt() < 3;
+        }
+    }
+    if (N || occupied) {
+        m_dictAutoConnectInfo = *info;
+        m_dictScannerInfo = I;
+    }
+    // The cloud function and mode of a scanner are read by the network connection; without it the
+    // status stays the default.
+    if (isBatteryModel(T)) {
+        m_bBatteryMessageCanShow = N;
+        m_dicBatteryInfo.clear();
+    }
+    result = deviceChange(T);
+    m_iOccupyStatus = S;
+    if (N) {
+        if (T == 51) {
+            m_config->setDeviceValue(false, kDevProfileOrderUpdate, serial);
+            m_config->saveConfig();
+        }
+    } else {
+        m_iDisconnectDeviceType = T;
+        if (T == 51) {
+            m_config->setDeviceValue(
+                0, kDevOtherProfilesCount,
+                serial.isEmpty() ? m_config->lastConnectDeviceValue(kDevDeviceSerialNo).toString() : serial);
+            m_config->saveConfig();
+        }
+        if (homeRunning()) sendDeviceStateChangeToDazu();
+        sendDeviceStateChangeToMenubar(QString());
+    }
+    return end(result);
+}
+
+void QVUIController::updateSingOccupyStatus(const QVariantList& found) {
+    if (!m_pScanController) return;
+    const QString selected = getSelectDeviceSerNo();
+    QVariantMap record;
+    for (const QVariant& v : found)
+        if (v.toMap().value(QStringLiteral("SerialNo")).toString() == selected) record = v.toMap();
+    if (record.isEmpty()) {
+        m_pScanController->setSingleOccupy(std::max(0, m_pScanController->isSingleOccupy() - 1));
+        return;
+    }
+    const int P =
+        getProfileSaveModeWithDeviceInfoMode(record.value(QStringLiteral("ProfileDisplayMode")).toString());
+    const QString product = record.value(QStringLiteral("ProductID")).toString();
+    const bool harrier = product == u"Quvindra Harrier";
+    const bool hasLocalHost = m_config->deviceValue(kDevHasLocalHost, selected).toBool();
+    const bool red = (record.value(QStringLiteral("DeviceREDMode")).toInt() & kREDModeBit) != 0;
+    bool free = false;
+    if (red && (product == u"Quvindra Plover " || harrier) && m_config->deviceAuthCode(selected).isEmpty())
+        free = false;
+    else if (!record.value(QStringLiteral("DeviceSingleMode")).toBool() &&
+             (product == u"Quvindra Falcon " || product == u"Quvindra Condor "))
+        free = true;
+    else if (harrier && P == 0 && hasLocalHost)
+        free = true;
+    else if (!harrier && record.value(QStringLiteral("HostID")).toULongLong() == m_hostIdForBracken)
+        free = true;
+    else
+        free = false; // matching a Harrier's selected host needs its host information
+    m_pScanController->setSingleOccupy(free ? 0 : kSingleOccupyMarked);
+    if (free) {
+        sendDeviceStateChangeToMenubar(QString());
+        if (homeRunning()) sendDeviceStateChangeToDazu();
+    }
 }
 
 } // namespace qv::resident

@@ -57,6 +57,11 @@ public:
     int deviceChangeWithInfo(const QVariantMap* info);
     int deviceChange(int hardwareType, bool connected, int status);
     int deviceChange(int hardwareType, bool connected, int status, bool isSingleOccupy);
+    // The Wi-Fi device change ("DeviceInfo_*" keys); null for a lost report without information.
+    int deviceChangeWifi(const QVariantMap* info, bool isSingleOccupy = false);
+    // The periodic single-occupy check over the scanners found on the network.
+    void updateSingOccupyStatus(const QVariantList& foundScanners);
+    static int getProfileSaveModeWithDeviceInfoMode(const QString& text);
     void sendDeviceStateChangeToMenubar(const QString& serial);
     void sendDeviceStateChangeToDazu();
     void saveSelectDeviceSerNo(const QString& serial);
@@ -118,6 +123,10 @@ public:
     // Set while a profile is being created from quick-menu use; the quit waits for it.
     bool m_bProfileCreationRunning = false;
     QVariantMap m_dicBatteryInfo;
+    QVariantMap m_dictScannerInfo;     // the current network scanner's information
+    QVariantMap m_dictAutoConnectInfo; // the automatic-connection information
+    // This computer's host id for the panel and host-id models.
+    uint64_t m_hostIdForBracken = 0;
     // Whether the daemon was started in set-up mode.
     bool m_bSetupMode = false;
 

@@ -3,10 +3,15 @@
 #include "ProcessLock.h"
 
 #include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/Paths.h"
+#include "qv/appevents/AppEvents.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -112,4 +117,55 @@ TEST(ResidentProgram, WithoutABusTriesElevenTimesThenLogsTheFailure) {
         << err.toStdString();
     EXPECT_EQ(err.count("connect xpc failed"), 11);
     EXPECT_EQ(resident.process.state(), QProcess::Running); // it stays, unregistered
+}
+
+TEST(ResidentProgram, MalformedMessagesAreDroppedAndTheDaemonGoesOn) {
+    const QString settings = QString::fromStdString(qv::paths::suiteSupportDir());
+    QDir().mkpath(settings);
+    ASSERT_TRUE(qv::plist::writePlist(settings + "/QVLog.plist", QVariantMap{{"LogLevel", 3}},
+                                      qv::plist::Format::Xml));
+    Resident resident;
+    ASSERT_TRUE(resident.registered());
+    const pid_t pid = pid_t(resident.process.processId());
+    // A file the sender does not own the daemon's payload folder for: it must survive.
+    const QString outside = QString::fromStdString(qv::testing::makeTempDir("outside")) + "/keep.plist";
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(qv::plist::toPlistData(QVariantMap{{"ACTION", "ACTION_PROFILE_OPEN"}},
+                                       qv::plist::Format::Binary));
+    }
+    const QList<QVariantMap> bases = {
+        {{"ACTION", "ACTION_DAZU_WIZARD_STATE"}, {"SESSIONID", "s"}, {"PROCESSSESSIONID", "p"}},
+        {{"SESSIONID", "no action"}},
+        {{"ACTION", "ACTION_PROFILE_OPEN"}, {"XPC_USERINFO_FORM1", outside}},
+        {{"SRC_NAME", "QVXPC_PROCESS_IMGPROCESS_SCAN"}, {"EventClass", "smec"}, {"EventID", "zzzz"}},
+    };
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    const auto cls = qv::appevents::fourCharCode("qvec"), id = qv::appevents::fourCharCode("qvek");
+    int delivered = 0;
+    for (int round = 0; round < 200; ++round) {
+        QByteArray data = qv::plist::toPlistData(QVariantMap{{"kMessage", bases[round % bases.size()]}},
+                                                 qv::plist::Format::Binary);
+        if (round >= bases.size()) {
+            const int flips = 1 + int(next() % 4);
+            for (int i = 0; i < flips; ++i)
+                data[int(next() % data.size())] = char(next() & 0xFF);
+            if (next() % 5 == 0) data.truncate(int(next() % data.size()));
+        }
+        const auto result = qv::appevents::sendEvent(pid, cls, id, {{"evdk", data}}, 5000);
+        if (result.status == qv::appevents::kNoError) ++delivered;
+    }
+    EXPECT_GT(delivered, 150);
+    // Still here, still registered, and the outside file is untouched.
+    QThread::msleep(200);
+    EXPECT_EQ(resident.process.state(), QProcess::Running);
+    EXPECT_EQ(QVXPCService::registeredProcessID("QVXPC_PROCESS_DEVICE"), pid);
+    EXPECT_TRUE(QFile::exists(outside));
+    QByteArray err;
+    EXPECT_TRUE(waitUntil([&] {
+        err += resident.process.readAllStandardError();
+        return err.contains("dropped a message without ACTION");
+    })) << err.left(3000).toStdString();
 }

@@ -215,3 +215,69 @@ TEST_F(XpcTest, UsbDeviceChangeMessages) {
     ui.m_bAppExitError = true;
     EXPECT_EQ(uint32_t(ui.deviceChange(16)), kCoordinatorFailure);
 }
+
+TEST_F(XpcTest, WifiDeviceChangeAndSingleOccupyCountdown) {
+    InMemoryMonitorConfig config;
+    QVScanController scan(nullptr);
+    QVUIController ui(&config, &xpc);
+    ui.setScanController(&scan);
+    ASSERT_EQ(ui.construct(), 0);
+    scan.m_serialByType[17] = "SN-17";
+    config.devices["SN-17"] = {};
+    config.lastConnectedSerial = "SN-17";
+    std::unique_ptr<BusPeer> home;
+    ASSERT_TRUE(startPeer(home, "QuvindraDazuMain", "QVXPC_PROCESS_DAZU"));
+    int dock = 0;
+    const auto token = qv::NotificationCenter::defaultCenter().addObserver(
+        "Update Dock Elements", nullptr, [&](const qv::Notification&) { ++dock; });
+    auto cloudStatuses = [&] {
+        QList<int> statuses;
+        for (const QVariant& r : home->records())
+            if (r.toMap().value("ACTION") == "ACTION_DEVICE_CONNECT_STATUS_FOR_QCLOUD")
+                statuses << r.toMap().value("Status").toInt();
+        return statuses;
+    };
+
+    // Suppressed: still the cloud status (1) and the dock update.
+    ui.m_isNeedDoUIDeviceChange = false;
+    const QVariantMap found{{"DeviceInfo_HardwareType", 17},
+                            {"DeviceInfo_DeviceConnect", true},
+                            {"DeviceInfo_Status", 1},
+                            {"DeviceInfo_NetworkQuvindraName", "Desk scanner"},
+                            {"DeviceInfo_ScannerInfo", QVariantMap{{"MacAddress", "02:00:00:00:00:17"}}}};
+    EXPECT_EQ(ui.deviceChangeWifi(&found), 0);
+    EXPECT_TRUE(ui.m_isNeedDoUIDeviceChange);
+    ASSERT_TRUE(waitUntil([&] { return cloudStatuses().size() == 1 && dock == 1; }));
+    EXPECT_EQ(cloudStatuses(), QList<int>{1});
+
+    // A lost scanner that was neither connected nor occupied: only the two closing messages.
+    const QVariantMap lost{
+        {"DeviceInfo_HardwareType", 17}, {"DeviceInfo_DeviceConnect", false}, {"DeviceInfo_Status", 0}};
+    EXPECT_EQ(ui.deviceChangeWifi(&lost), 0);
+    ASSERT_TRUE(waitUntil([&] { return cloudStatuses().size() == 2 && dock == 2; }));
+    EXPECT_EQ(home->records().size(), 2);
+
+    // Found and connected: the record is updated as a Wi-Fi connection.
+    EXPECT_EQ(ui.deviceChangeWifi(&found), 0);
+    EXPECT_TRUE(ui.m_isUIDeviceConnected);
+    EXPECT_EQ(config.deviceValue(kDevLastConnectMode, "SN-17").toInt(), 1);
+    EXPECT_EQ(config.deviceValue(kDevDeviceName, "SN-17").toString(), "Desk scanner");
+
+    // Bound to another computer: marked occupied until five checks in a row miss it.
+    EXPECT_EQ(ui.deviceChangeWifi(&lost, true), 0);
+    EXPECT_EQ(scan.isSingleOccupy(), 5);
+    for (int i = 0; i < 4; ++i)
+        ui.updateSingOccupyStatus({});
+    EXPECT_GT(scan.isSingleOccupy(), 0);
+    ui.updateSingOccupyStatus({});
+    EXPECT_EQ(scan.isSingleOccupy(), 0);
+    // A check that finds it in single mode no more frees it at once.
+    scan.setSingleOccupy(5);
+    ui.updateSingOccupyStatus(
+        {QVariantMap{{"SerialNo", "SN-17"}, {"ProductID", "Quvindra Falcon "}, {"DeviceSingleMode", false}}});
+    EXPECT_EQ(scan.isSingleOccupy(), 0);
+    EXPECT_EQ(QVUIController::getProfileSaveModeWithDeviceInfoMode("profile display mode : specified user"),
+              1);
+    EXPECT_EQ(QVUIController::getProfileSaveModeWithDeviceInfoMode("other"), 3);
+    qv::NotificationCenter::defaultCenter().removeObserver(token);
+}
