@@ -143,13 +143,7 @@ int QVUIController::deviceChange(int T, bool A, int S, bool O) {
         if (m_MonitorStatus != 7 && m_MonitorStatus != 9) {
             m_bWaitDeviceConnectWithUsbAutoByResident = false;
             if (homeRunning()) {
-                m_xpc->sendXPCMessage(
-                    ROW_DEVICE_ON,
-                    QVariantMap{{QStringLiteral("AutoStart"), m_config->commonValue(kComAutoStart)},
-                                {kKeyDevices, m_config->allDevices()},
-                                {kKeyProfiles, m_config->profiles()},
-                                {kKeySelectDevice, QVariantMap{{kKeyDeviceSerialNo, serial},
-                                                               {kKeyState, connectStatus(serial)}}}});
+                sendDeviceOnToDazu(serial);
             } else if (!wizardRunning() && m_config->commonValue(kComAutoStart).toInt() == 1) {
                 QVLOG_NOTICE("the home application is not running; it is not launched from here.");
             }
@@ -179,19 +173,21 @@ int QVUIController::deviceChange(int T, bool A, int S, bool O) {
     }
     const int result = deviceChange(T);
     m_iOccupyStatus = S;
-    if (N) {
-        if (T == 51) {
-            m_config->setDeviceValue(false, kDevProfileOrderUpdate, serial);
-            m_config->saveConfig();
-        }
-    } else {
-        departureTail(T, serial);
-    }
+    if (N)
+        connectedTail(T, serial);
+    else
+        departureTail(T, serial, true);
     sendCloudStatus(Q);
     return result;
 }
 
-void QVUIController::departureTail(int T, const QString& serial) {
+void QVUIController::connectedTail(int T, const QString& serial) {
+    if (T != 51) return;
+    m_config->setDeviceValue(false, kDevProfileOrderUpdate, serial);
+    m_config->saveConfig();
+}
+
+void QVUIController::departureTail(int T, const QString& serial, bool tellWizard) {
     m_iDisconnectDeviceType = T;
     if (T == 51) {
         const QString s =
@@ -200,11 +196,20 @@ void QVUIController::departureTail(int T, const QString& serial) {
         m_config->saveConfig();
     }
     if (homeRunning()) sendDeviceStateChangeToDazu();
-    if (wizardRunning())
+    if (tellWizard && wizardRunning())
         m_xpc->sendXPCMessage(
             ROW_DEVICE_ON_USB_CABLE_REMOVE_RE,
             QVariantMap{{QStringLiteral("ACTION"), QStringLiteral("ACTION_DEVICE_ON_USB_CABLE_REMOVE_RE")}});
     sendDeviceStateChangeToMenubar(QString());
+}
+
+void QVUIController::sendDeviceOnToDazu(const QString& serial) {
+    m_xpc->sendXPCMessage(ROW_DEVICE_ON,
+                          QVariantMap{{QStringLiteral("AutoStart"), m_config->commonValue(kComAutoStart)},
+                                      {kKeyDevices, m_config->allDevices()},
+                                      {kKeyProfiles, m_config->profiles()},
+                                      {kKeySelectDevice, QVariantMap{{kKeyDeviceSerialNo, serial},
+                                                                     {kKeyState, connectStatus(serial)}}}});
 }
 
 void QVUIController::sendCloudStatus(int q) {
@@ -640,14 +645,7 @@ int QVUIController::deviceChangeWifi(const QVariantMap* info, bool O) {
         m_config->saveConfig();
         m_isUIDeviceConnected = true;
         updateMonitorStatus();
-        if (m_MonitorStatus != 7 && m_MonitorStatus != 9 && homeRunning())
-            m_xpc->sendXPCMessage(
-                ROW_DEVICE_ON,
-                QVariantMap{{QStringLiteral("AutoStart"), m_config->commonValue(kComAutoStart)},
-                            {kKeyDevices, m_config->allDevices()},
-                            {kKeyProfiles, m_config->profiles()},
-                            {kKeySelectDevice,
-                             QVariantMap{{kKeyDeviceSerialNo, serial}, {kKeyState, connectStatus(serial)}}}});
+        if (m_MonitorStatus != 7 && m_MonitorStatus != 9 && homeRunning()) sendDeviceOnToDazu(serial);
         saveSelectDeviceSerNo(serial);
         sendDeviceStateChangeToMenubar(serial);
     } else {
@@ -682,22 +680,10 @@ int QVUIController::deviceChangeWifi(const QVariantMap* info, bool O) {
     }
     result = deviceChange(T);
     m_iOccupyStatus = S;
-    if (N) {
-        if (T == 51) {
-            m_config->setDeviceValue(false, kDevProfileOrderUpdate, serial);
-            m_config->saveConfig();
-        }
-    } else {
-        m_iDisconnectDeviceType = T;
-        if (T == 51) {
-            m_config->setDeviceValue(
-                0, kDevOtherProfilesCount,
-                serial.isEmpty() ? m_config->lastConnectDeviceValue(kDevDeviceSerialNo).toString() : serial);
-            m_config->saveConfig();
-        }
-        if (homeRunning()) sendDeviceStateChangeToDazu();
-        sendDeviceStateChangeToMenubar(QString());
-    }
+    if (N)
+        connectedTail(T, serial);
+    else
+        departureTail(T, serial, false);
     return end(result);
 }
 

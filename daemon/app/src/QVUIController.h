@@ -133,7 +133,9 @@ public:
 private:
     bool wizardRunning() const { return m_wizardRunning ? m_wizardRunning() : false; }
     bool homeRunning() const { return m_homeRunning ? m_homeRunning() : false; }
-    void departureTail(int hardwareType, const QString& serial);
+    void connectedTail(int hardwareType, const QString& serial);
+    void departureTail(int hardwareType, const QString& serial, bool tellWizard);
+    void sendDeviceOnToDazu(const QString& serial);
     void sendCloudStatus(int q);
     int connectStatus(const QString& serial) const;
 
