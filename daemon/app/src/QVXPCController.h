@@ -76,10 +76,11 @@ private:
     MessageHandler m_handler;
     RunningCheck m_isLaunched;
     RunningCheck m_isFinishedLaunching;
-    std::unique_ptr<SerialQueue> m_sendQueue;
     mutable std::mutex m_scanMutex;
     std::deque<QVariantMap> m_queuedScans;
     bool m_scanRetryScheduled = false;
+    // Last, so that its worker starts after every other member exists.
+    std::unique_ptr<SerialQueue> m_sendQueue;
 };
 
 } // namespace qv::resident

@@ -29,6 +29,8 @@ public:
         : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
                                               QStringLiteral("fake-notifications"))) {}
     ~FakeNotificationServer() override {
+        // Off the bus before this object goes, so the connection's thread no longer looks at it.
+        m_bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
         m_bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-notifications"));
     }
