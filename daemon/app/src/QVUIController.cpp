@@ -538,6 +538,7 @@ int64_t QVUIController::sendScanFileToDBResident(const QString& path, int count,
                      working + QStringLiteral("/ScanProfileSetting.plist"));
         }
     }
+    if (last && docType == 1) saveOfficeSettingToPlist(officeSettings(group(1)));
     d.insert(QStringLiteral("ExtAppName"), appName);
     d.insert(QStringLiteral("NotRegisterToDazu"),
              settings.value(QStringLiteral("NotRegisterToDazu")).toInt());
@@ -557,6 +558,71 @@ int64_t QVUIController::sendScanFileToDBResident(const QString& path, int count,
     if (m_iLCDSaveImage != 2) m_xpc->sendXPCMessage(ROW_SCAN, d);
     if (last) QVLOG_NOTICE("Sent last page info to DB.");
     scan->m_bIsContentSend = true;
+    return 0;
+}
+
+QVariantMap QVUIController::officeSettings(const QVariantMap& document) {
+    QVariantMap out{{QStringLiteral("IsSaveTmpPDF"), 0}};
+    struct Key {
+        const char* target;
+        const char* source; // null = the constant 0
+    };
+    auto fill = [&](const char* group, std::initializer_list<Key> keys) {
+        const QVariantMap source = document.value(QLatin1String(group)).toMap();
+        for (const Key& k : keys) {
+            if (!k.source) {
+                out.insert(QLatin1String(k.target), 0);
+            } else if (source.contains(QLatin1String(k.source))) {
+                out.insert(QLatin1String(k.target), source.value(QLatin1String(k.source)));
+            }
+        }
+    };
+    switch (document.value(QStringLiteral("File Format")).toInt()) {
+    case 7:
+        fill("WordSettings", {{"WordRenameBeforeSave", nullptr},
+                              {"WordOpenDocument", nullptr},
+                              {"WordDeleteScanFile", nullptr},
+                              {"WordOcrLanguage", "WordLagOcr"},
+                              {"WordKeepLines", "WordKeepLines"},
+                              {"WordKeepTextColor", "WordKeepTextColor"},
+                              {"WordHighlightErrorsWithBackgroundColor", "WordHighLightError"},
+                              {"WordKeepImages", "WordKeepImages"},
+                              {"WordPictureQuality", "WordImageQuality"},
+                              {"IsSaveTmpPDF", "WordFileSetting"}});
+        break;
+    case 8:
+        fill("ExcelSettings", {{"ExcelRenameBeforeSave", nullptr},
+                               {"ExcelOpenDocument", nullptr},
+                               {"ExcelDeleteScanFile", nullptr},
+                               {"ExcelOcrLanguage", "ExcelLagOcr"},
+                               {"ExcelTablesOnly", "ExcelTableSetting"},
+                               {"IsSaveTmpPDF", "ExcelFileSetting"}});
+        break;
+    case 9:
+        fill("PowerPointSettings", {{"PowerPointRenameBeforeSave", nullptr},
+                                    {"PowerPointOpenDocument", nullptr},
+                                    {"PowerPointDeleteScanFile", nullptr},
+                                    {"PowerPointOcrLanguage", "PPTLagOcr"},
+                                    {"PowerPointKeepLines", "PPTKeepLines"},
+                                    {"PowerPointKeepImages", "PPTKeepImages"},
+                                    {"PowerPointPictureQuality", "PPTImageQuality"},
+                                    {"IsSaveTmpPDF", "PPTFileSetting"}});
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+int QVUIController::saveOfficeSettingToPlist(const QVariantMap& settings) {
+    QString folder;
+    if (const int rc = GetTempFolder(&folder, QStringLiteral("OfficeSettingForScan")); rc != 0) return rc;
+    if (!qv::plist::writePlist(folder + QStringLiteral("/QvhOfficeSettingForScan.plist"),
+                               QVariantMap{{QStringLiteral("Office Settings"), settings}},
+                               qv::plist::Format::Xml)) {
+        QVLOG_ERROR("write plist failed.");
+        return int(kCoordinatorFailure);
+    }
     return 0;
 }
 

@@ -76,6 +76,11 @@ public:
     // ---- scan hand-off
     int64_t sendScanFileToDBResident(const QString& contentInfoPath, int sendContentCount, bool isLastPage);
     static std::optional<int> templateIdOfApplication(int applicationId);
+    // Writes {"Office Settings": ...} as the Office settings file of the scan: 0, the temporary
+    // folder's error, or 0xF0000001.
+    int saveOfficeSettingToPlist(const QVariantMap& settings);
+    // The Office settings of the scan's document settings (by its file format).
+    static QVariantMap officeSettings(const QVariantMap& documentSettings);
 
     // ---- bus dispatch
     void doWithReceiveXPCMessage(const QVariantMap& message);

@@ -8,7 +8,10 @@
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 
 #include <cerrno>
@@ -17,6 +20,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace qv::resident {
@@ -151,6 +156,152 @@ void WriteLogToFile(const char* text) {
 int GenerateFolderAsPath(const QString& path) {
     if (path.isEmpty()) return 4097;
     return QDir().mkpath(path) ? 0 : 4097;
+}
+
+// ---- temporary files
+
+int GetTempFolder(QString* path, const QString& subfolder) {
+    if (!path) return -50;
+    const std::string runtime = qv::paths::runtimeDir();
+    if (runtime.empty()) return -4960;
+    QString folder = QString::fromStdString(runtime) + QStringLiteral("/TemporaryItems");
+    if (!subfolder.isEmpty()) {
+        if (subfolder.contains(u'/') || subfolder == u"." || subfolder == u"..") return -50;
+        folder += u'/' + subfolder;
+    }
+    if (const int rc = GenerateFolderAsPath(folder); rc != 0) return rc;
+    *path = folder;
+    return 0;
+}
+
+int DeleteTempFolder(const QString& subfolder) {
+    QString folder;
+    if (const int rc = GetTempFolder(&folder, subfolder); rc != 0) return rc;
+    QDir(folder).removeRecursively();
+    return 0;
+}
+
+int WriteScanTempFile(const QByteArray& data, QString* outPath, const QString& folder,
+                      const QString& baseName, int kind) {
+    if (!outPath || data.isNull() || baseName.isEmpty() || folder.isEmpty()) return -50;
+    const QString target = folder + QStringLiteral("/ScanFiles");
+    if (!QDir().mkpath(target)) {
+        QVLOG_WARN("Can't create temp folder.");
+        return -50;
+    }
+    const QString stamp = baseName + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    const char* extension = kind == 1 ? "pdf" : "jpg";
+    for (int counter = 0; counter < 1000; ++counter) {
+        const QString path = target + u'/' + stamp +
+                             QStringLiteral("%1.").arg(counter, 3, 10, QLatin1Char('0')) +
+                             QLatin1String(extension);
+        const QByteArray native = QFile::encodeName(path);
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0)
+            return errno == EACCES || errno == EPERM ? 152 : (errno == ENOSPC || errno == EDQUOT ? 38 : -36);
+        qsizetype done = 0;
+        int error = 0;
+        while (done < data.size()) {
+            const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                error = n < 0 ? errno : ENOSPC;
+                break;
+            }
+            done += n;
+        }
+        if (::close(fd) != 0 && error == 0) error = errno;
+        if (error != 0) {
+            ::unlink(native.constData());
+            QVLOG_WARN("FSWriteFork Failed.");
+            return error == ENOSPC || error == EDQUOT ? 38 : (error == EACCES || error == EPERM ? 152 : -36);
+        }
+        *outPath = path;
+        return 0;
+    }
+    return -33;
+}
+
+int CheckFileExistence(const QString& path) {
+    if (path.isEmpty()) return -50;
+    return QFileInfo::exists(path) ? 0 : -43;
+}
+
+qint64 GetFreeDiskSize(const QString& path) {
+    struct statvfs info;
+    if (path.isEmpty() || ::statvfs(QFile::encodeName(path).constData(), &info) != 0) {
+        QVLOG_WARN("get disk free size failed!");
+        return 0;
+    }
+    return qint64(info.f_bavail) * qint64(info.f_frsize);
+}
+
+int CheckPathType(const QString& path) {
+    if (path.isEmpty()) {
+        QVLOG_WARN("Func: checkPathType; input param NULL.");
+        return -1;
+    }
+    struct statfs info;
+    if (::statfs(QFile::encodeName(path).constData(), &info) != 0) {
+        QVLOG_WARN("Func: checkPathType; statfs() Failed. input Path:'%s'.", qUtf8Printable(path));
+        return -1;
+    }
+    // The file-system type of the mount that holds the path (the longest mount point above it).
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
+    QString type;
+    qsizetype best = -1;
+    if (mounts.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : mounts.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.split(' ');
+            const qsizetype dash = fields.indexOf("-");
+            if (fields.size() < 5 || dash < 0 || dash + 1 >= fields.size()) continue;
+            QString point =
+                QString::fromUtf8(fields[4]).replace(QStringLiteral("\\040"), QStringLiteral(" "));
+            const bool above = canonical == point || point == u"/" ||
+                               canonical.startsWith(point.endsWith(u'/') ? point : point + u'/');
+            if (!above || point.size() <= best) continue;
+            best = point.size();
+            type = QString::fromUtf8(fields[dash + 1]);
+        }
+    }
+    if (type.contains(u"davfs") || type.contains(u"webdav")) return 3;
+    if (type == u"cifs" || type == u"smb3" || type == u"smbfs" || type.contains(u"smb")) return 2;
+    if (type.contains(u"afp")) return 1;
+    return 0;
+}
+
+bool isDateOfStringCorrect(const QString& text) {
+    return QDateTime::fromString(text, QStringLiteral("yyyyMMddHH")).isValid();
+}
+
+void DoSetRect(QVRect* rect, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (!rect) return;
+    *rect = QVRect{top, left, bottom, right};
+}
+
+int ScaleRect(QVRect* out, const QVRect* frame, const QVRect* content) {
+    if (!out || !frame || !content) return -50;
+    const int64_t fw = int64_t(frame->right) - frame->left, fh = int64_t(frame->bottom) - frame->top;
+    const int64_t cw = int64_t(content->right) - content->left, ch = int64_t(content->bottom) - content->top;
+    if (fw <= 0 || fh <= 0 || cw <= 0 || ch <= 0) {
+        *out = QVRect{};
+        return 0;
+    }
+    *out = *content;
+    // The axis with the smaller content-to-frame ratio keeps its length; the other is shortened.
+    const double rx = double(cw) / double(fw), ry = double(ch) / double(fh);
+    if (rx < ry) {
+        const int32_t cut = int32_t(double(ch) * (1.0 - rx / ry));
+        out->top += cut / 2;
+        out->bottom -= cut - cut / 2;
+    } else if (ry < rx) {
+        const int32_t cut = int32_t(double(cw) * (1.0 - ry / rx));
+        out->left += cut / 2;
+        out->right -= cut - cut / 2;
+    }
+    return 0;
 }
 
 // ---- host identifiers

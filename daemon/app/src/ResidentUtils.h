@@ -43,6 +43,35 @@ void WriteLogToFile(const char* text);
 // Creates every missing folder along the path: 0, or 4097 on any failure.
 int GenerateFolderAsPath(const QString& path);
 
+// ---- temporary files
+// The daemon's temporary folder (per user, 0700) with "TemporaryItems" and the optional subfolder,
+// created; 0, or the error of GenerateFolderAsPath, or -4960 when no base folder is known.
+int GetTempFolder(QString* path, const QString& subfolder = QString());
+// Removes the temporary subfolder with its contents: 0, or the error of GetTempFolder.
+int DeleteTempFolder(const QString& subfolder);
+// Writes one page file into <folder>/ScanFiles as <base name><yyyyMMddHHmmss><000>.pdf or .jpg (kind
+// 1 = PDF), taking the first free counter; the file is created exclusively. 0 and its path, -50 for
+// missing arguments, 38 for a full disk, 152 for refused access, else the errno-based code.
+int WriteScanTempFile(const QByteArray& data, QString* outPath, const QString& folder,
+                      const QString& baseName, int kind);
+// 0 when the file exists, -43 when it or its folder does not, -50 for an empty path.
+int CheckFileExistence(const QString& path);
+// Free bytes of the file system holding the path; 0 (logged) on failure.
+qint64 GetFreeDiskSize(const QString& path);
+// Kind of file system: 3 WebDAV, 2 SMB, 1 AFP, 0 local, -1 for an empty path or a failed lookup.
+int CheckPathType(const QString& path);
+// True when the text parses as "yyyyMMddHH" in local time.
+bool isDateOfStringCorrect(const QString& text);
+
+// Rectangle record: top, left, bottom, right.
+struct QVRect {
+    int32_t top = 0, left = 0, bottom = 0, right = 0;
+};
+void DoSetRect(QVRect* rect, int32_t left, int32_t top, int32_t right, int32_t bottom);
+// The content rectangle trimmed, centred, to the frame's aspect ratio; all zeros when either is
+// empty; non-zero for a missing rectangle.
+int ScaleRect(QVRect* out, const QVRect* frame, const QVRect* content);
+
 // ---- host identifiers
 // FNV-1 64-bit of the bytes (each sign-extended), starting from the offset basis.
 uint64_t fnv1Hash64(const QByteArray& bytes);

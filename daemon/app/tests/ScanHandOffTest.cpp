@@ -3,6 +3,7 @@
 #include "QVScanController.h"
 #include "QVUIController.h"
 #include "QVXPCController.h"
+#include "ResidentUtils.h"
 
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/plist/QtPlist.h"
@@ -37,7 +38,9 @@ protected:
             {"DocType", 1},
             {"AutoDataSync", 1},
             {"Labels", QStringList{"red"}},
-            {"Document Settings", QVariantMap{{"PaperLagOcr", 10}, {"File Format", 7}}},
+            {"Document Settings", QVariantMap{{"PaperLagOcr", 10},
+                                              {"File Format", 7},
+                                              {"WordSettings", QVariantMap{{"WordLagOcr", 1}}}}},
             {"Receipt Settings", QVariantMap{{"PaperLagOcr", 1}}},
         };
         config.common[kComShowScanFilesAfterScan] = 1;
@@ -107,6 +110,15 @@ TEST_F(ScanHandOffTest, OneMessagePerFileThenOneClosingMessage) {
     EXPECT_EQ(c.value("ExtAppResultFileType").toInt(), 0);
     EXPECT_TRUE(scan.m_bIsContentSend);
     EXPECT_TRUE(scan.finishCalls.empty());
+    // DocType 1: the closing message left the Office settings of the Word format.
+    QString folder;
+    ASSERT_EQ(GetTempFolder(&folder, "OfficeSettingForScan"), 0);
+    const QVariantMap office = qv::plist::readPlist(folder + "/QvhOfficeSettingForScan.plist").toMap();
+    EXPECT_EQ(office.value("Office Settings").toMap(), (QVariantMap{{"IsSaveTmpPDF", 0},
+                                                                    {"WordRenameBeforeSave", 0},
+                                                                    {"WordOpenDocument", 0},
+                                                                    {"WordDeleteScanFile", 0},
+                                                                    {"WordOcrLanguage", 1}}));
 }
 
 TEST_F(ScanHandOffTest, NothingHandedOverSendsNothingAndFinishesTheScan) {

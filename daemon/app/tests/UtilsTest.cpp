@@ -6,6 +6,7 @@
 #include "TraceLog.h"
 
 #include "qv/Paths.h"
+#include "qv/testing/TestEnv.h"
 
 #include <QFile>
 
@@ -177,4 +178,49 @@ TEST(Alerts, HelpAddresses) {
     EXPECT_TRUE(getHelpURL("scan_settings", -1).endsWith("scan_settings.html"));
     EXPECT_FALSE(getHelpURL(localizedString("ErrTxtFullDiskURL"), 17).contains("model="));
     EXPECT_TRUE(getHelpURL("tb_paper_jam", 17).endsWith("tb_paper_jam&model=falcon&kind=pc"));
+}
+
+TEST(TempFiles, PagesGetCountersAndTheFolderGoes) {
+    const QString folder = QString::fromStdString(qv::testing::makeTempDir("scan"));
+    QString a, b, c;
+    ASSERT_EQ(WriteScanTempFile("one", &a, folder, "Page", 0), 0);
+    ASSERT_EQ(WriteScanTempFile("two", &b, folder, "Page", 0), 0);
+    ASSERT_EQ(WriteScanTempFile("three", &c, folder, "Doc", 1), 0);
+    EXPECT_TRUE(a.startsWith(folder + "/ScanFiles/Page"));
+    EXPECT_TRUE(a.endsWith("000.jpg") || a.endsWith("001.jpg")); // a second may pass between the two
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(c.endsWith("000.pdf"));
+    QFile file(b);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "two");
+    EXPECT_EQ(WriteScanTempFile("x", nullptr, folder, "Page", 0), -50);
+    EXPECT_EQ(CheckFileExistence(a), 0);
+    EXPECT_EQ(CheckFileExistence(folder + "/none/x"), -43);
+    EXPECT_EQ(CheckFileExistence(""), -50);
+    EXPECT_GT(GetFreeDiskSize(folder), 0);
+    EXPECT_EQ(CheckPathType(folder), 0);
+    EXPECT_EQ(CheckPathType(""), -1);
+
+    QString temp;
+    ASSERT_EQ(GetTempFolder(&temp, "OfficeSettingForScan"), 0);
+    EXPECT_TRUE(temp.startsWith(QString::fromStdString(qv::paths::runtimeDir())));
+    EXPECT_EQ(GetTempFolder(&temp, "../escape"), -50);
+    EXPECT_EQ(DeleteTempFolder("OfficeSettingForScan"), 0);
+    EXPECT_TRUE(isDateOfStringCorrect("2026121911"));
+    EXPECT_FALSE(isDateOfStringCorrect("2026131911"));
+}
+
+TEST(Geometry, ScaleRectKeepsTheFrameAspect) {
+    QVRect frame, content, out;
+    DoSetRect(&frame, 0, 0, 100, 100);   // square frame
+    DoSetRect(&content, 0, 0, 200, 100); // wide content
+    ASSERT_EQ(ScaleRect(&out, &frame, &content), 0);
+    EXPECT_EQ(out.left, 50);
+    EXPECT_EQ(out.right, 150);
+    EXPECT_EQ(out.top, 0);
+    EXPECT_EQ(out.bottom, 100);
+    DoSetRect(&content, 0, 0, 0, 100);
+    ASSERT_EQ(ScaleRect(&out, &frame, &content), 0);
+    EXPECT_EQ(out.right, 0);
+    EXPECT_NE(ScaleRect(&out, nullptr, &content), 0);
 }
