@@ -75,6 +75,8 @@ public:
     bool m_bIsEscanMode = false;
     bool m_bIsContentSend = false;
     bool m_bCombineIMFRFileErr = false;
+    bool m_bAbsoluteErr = false;
+    bool m_bScanOrProcessing = false;
     int m_iContentSendCount = 0;
     int m_ulScannedPaperCount = 0;
     int m_activeSheetCount = 0;

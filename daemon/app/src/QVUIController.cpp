@@ -626,6 +626,36 @@ int QVUIController::saveOfficeSettingToPlist(const QVariantMap& settings) {
     return 0;
 }
 
+// ---- monitor status
+
+void QVUIController::updateMonitorStatus() {
+    QVScanController* scan = m_pScanController;
+    uint32_t status = 0;
+    if (scan && scan->m_bAbsoluteErr)
+        status = 9;
+    else if (m_bIsScanning)
+        status = 7;
+    else if (m_bErrorWindowOpen || m_bContinueScanWindowOpen || m_bFrontBackMergeWindowOpen)
+        status = 9;
+    else if (m_bCropMessageWindowOpen)
+        status = 10;
+    else if (m_bEScanMessageWindowOpen)
+        status = 11;
+    else if (scan && scan->m_bScanOrProcessing)
+        status = 12;
+    else if (m_iWindowType == 10)
+        status = 9;
+    else if (m_siSettingWindowStatus >= 1 && m_siSettingWindowStatus <= 4)
+        status = uint32_t(m_siSettingWindowStatus);
+    else if (m_siDazuWindowStatus == 1)
+        status = 8;
+    else if (m_siWizardStatus == 1 || m_siWizardStatus == 3 || m_siWizardStatus == 4)
+        status = 5;
+    else if (m_siMenuBarStatus == 1)
+        status = 6;
+    m_MonitorStatus = status;
+}
+
 // ---- bus dispatch
 
 void QVUIController::doWithReceiveXPCMessage(const QVariantMap& message) {

@@ -90,7 +90,15 @@ public:
     void replyXPCMessage(int row, const QVariantMap& reply);
 
     // ---- monitor status
-    void updateMonitorStatus() {}
+    // Recomputes m_MonitorStatus from what is open and running.
+    void updateMonitorStatus();
+    // Windows of the scan session (set by the windows when they open and close).
+    bool m_bErrorWindowOpen = false;
+    bool m_bContinueScanWindowOpen = false;
+    bool m_bFrontBackMergeWindowOpen = false;
+    bool m_bCropMessageWindowOpen = false;
+    bool m_bEScanMessageWindowOpen = false;
+    int m_siMenuBarStatus = 0;
 
     // ---- state (main thread)
     QVScanController* m_pScanController = nullptr;

@@ -56,20 +56,21 @@ TEST_F(DelegateTest, QuitIsRefusedDuringProfileCreationAndReleasesTheScannerFirs
     EXPECT_FALSE(delegate->applicationShouldTerminate());
     ui->m_bProfileCreationRunning = false;
 
-    ui->m_MonitorStatus = 7; // scanning
+    ui->m_bIsScanning = true; // monitor status 7
     EXPECT_FALSE(delegate->applicationShouldTerminate());
     ui->m_bAppExitError = true;
     EXPECT_TRUE(delegate->applicationShouldTerminate());
     ui->m_bAppExitError = false;
+    ui->m_bIsScanning = false;
 
-    ui->m_MonitorStatus = 1; // a settings window holds the scanner
+    ui->m_siSettingWindowStatus = 1; // monitor status 1: a settings window holds the scanner
     ui->m_isDeviceReserve = true;
     EXPECT_TRUE(delegate->applicationShouldTerminate());
     EXPECT_EQ(config.releaseCalls, 1);
     EXPECT_FALSE(ui->m_isDeviceReserve);
     EXPECT_FALSE(delegate->xpcController()->isConnected()); // the bus link is closed before the quit
 
-    ui->m_MonitorStatus = 0;
+    ui->m_siSettingWindowStatus = 0;
     EXPECT_TRUE(delegate->applicationShouldTerminate());
     EXPECT_EQ(config.releaseCalls, 1);
 }
@@ -255,4 +256,38 @@ TEST(SmallRecords, ListenerAndApplicationRecords) {
     EXPECT_TRUE(section.settingFileName().isEmpty()); // only a bare name is accepted
     section.settingFile = "Settings.plist";
     EXPECT_EQ(section.settingFileName(), "Settings.plist");
+}
+
+TEST(MonitorStatus, FirstRuleThatApplies) {
+    InMemoryMonitorConfig config;
+    QVScanController scan(nullptr);
+    QVUIController ui(&config, nullptr);
+    ui.setScanController(&scan);
+    auto status = [&] {
+        ui.updateMonitorStatus();
+        return ui.m_MonitorStatus;
+    };
+    EXPECT_EQ(status(), 0u);
+    ui.m_siMenuBarStatus = 1;
+    EXPECT_EQ(status(), 6u);
+    ui.m_siWizardStatus = 3;
+    EXPECT_EQ(status(), 5u);
+    ui.m_siDazuWindowStatus = 1;
+    EXPECT_EQ(status(), 8u);
+    ui.m_siSettingWindowStatus = 4;
+    EXPECT_EQ(status(), 4u);
+    ui.m_iWindowType = 10;
+    EXPECT_EQ(status(), 9u);
+    scan.m_bScanOrProcessing = true;
+    EXPECT_EQ(status(), 12u);
+    ui.m_bEScanMessageWindowOpen = true;
+    EXPECT_EQ(status(), 11u);
+    ui.m_bCropMessageWindowOpen = true;
+    EXPECT_EQ(status(), 10u);
+    ui.m_bErrorWindowOpen = true;
+    EXPECT_EQ(status(), 9u);
+    ui.m_bIsScanning = true;
+    EXPECT_EQ(status(), 7u);
+    scan.m_bAbsoluteErr = true;
+    EXPECT_EQ(status(), 9u);
 }
