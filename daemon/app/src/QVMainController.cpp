@@ -67,25 +67,6 @@ bool processWithCommandRuns(const QString& command) {
     return false;
 }
 
-QString deviceNameOfType(int type) {
-    switch (type) {
-    case 16:
-        return QStringLiteral("Raven");
-    case 17:
-        return QStringLiteral("Falcon");
-    case 19:
-        return QStringLiteral("Condor");
-    case 32:
-        return QStringLiteral("Robin");
-    case 50:
-        return QStringLiteral("Plover");
-    case 51:
-        return QStringLiteral("Harrier");
-    default:
-        return QString();
-    }
-}
-
 } // namespace
 
 int covertSettingCodeToKeyCode(int code) {
@@ -393,7 +374,7 @@ void QVMainController::handleErrorQueue(const Notification& n) {
         return;
     }
     QString text = localizedString(key);
-    if (type >= 0) text = text.arg(deviceNameOfType(type));
+    if (type >= 0) text = text.arg(QVUIController::createDeviceName(type, QString()));
     if (m_ui && m_ui->m_iWindowType == 10) return;
     MsgNotify(QStringLiteral("QueltQvMon"), text);
 }

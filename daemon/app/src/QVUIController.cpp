@@ -626,6 +626,122 @@ int QVUIController::saveOfficeSettingToPlist(const QVariantMap& settings) {
     return 0;
 }
 
+// ---- window types, names and scan values
+
+bool QVUIController::bIsAukletDevice(const QString& serial) {
+    if (serial.size() <= 2) return false;
+    const QString head = serial.left(3);
+    return head >= u"D2A" && head <= u"ZZZ";
+}
+
+QString QVUIController::createDeviceName(int t, const QString& serial) {
+    switch (t) {
+    case 0:
+    case 1:
+    case 2:
+        return QStringLiteral("PetrelXM");
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+        return QStringLiteral("PipitM");
+    case 14:
+    case 15:
+        return QStringLiteral("EgretM");
+    case 16:
+        return QStringLiteral("Raven");
+    case 17:
+        return QStringLiteral("Falcon");
+    case 18:
+        return QStringLiteral("Kestrel");
+    case 19:
+        return QStringLiteral("Condor");
+    case 20:
+    case 21:
+        return QStringLiteral("WrenM");
+    case 22:
+        return QStringLiteral("Heron");
+    case 23:
+        return QStringLiteral("Heroni");
+    case 30:
+        return QStringLiteral("Finch");
+    case 31:
+        return QStringLiteral("Finchi");
+    case 32:
+        // Every region sells the Auklet, so without a serial number both names are given.
+        if (serial.isEmpty()) return QStringLiteral("Auklet/Robin");
+        return bIsAukletDevice(serial) ? QStringLiteral("Auklet") : QStringLiteral("Robin");
+    case 40:
+        return QStringLiteral("Osprey");
+    case 50:
+        return QStringLiteral("Plover");
+    case 51:
+        return QStringLiteral("Harrier");
+    case 52:
+        return QStringLiteral("Merlin");
+    default:
+        return {};
+    }
+}
+
+std::pair<int, int> QVUIController::devicesOfMultiDeviceType(int code) {
+    switch (code) {
+    case 151:
+    case 153:
+    case 154:
+    case 156:
+        return {code - 140, 40};
+    case 160:
+    case 161:
+    case 162:
+    case 163:
+        return {code - 140, 40};
+    case 170:
+    case 171:
+    case 172:
+        return {code - 140, 40};
+    default:
+        return {code, -1};
+    }
+}
+
+QString QVUIController::createCurrentDeviceNameForPop() const {
+    switch (m_config->lastConnectDeviceValue(kDevDeviceType).toInt()) {
+    case 18:
+        return QStringLiteral("Quvindra Kestrel");
+    case 23:
+        return QStringLiteral("Quvindra Heroni");
+    case 30:
+        return QStringLiteral("Quvindra Finch");
+    case 31:
+        return QStringLiteral("Quvindra Finchi");
+    case 40:
+        return QStringLiteral("Quvindra Osprey");
+    case 52:
+        return QStringLiteral("Quvindra Merlin");
+    default:
+        return m_config->lastConnectDeviceValue(kDevDeviceName).toString();
+    }
+}
+
+int QVUIController::getScanIntValueWithType(int number) const {
+    const QVScanController* scan = m_pScanController;
+    switch (number) {
+    case 1:
+        return scan ? scan->m_ucHardWareType : -1;
+    case 6:
+        return m_config->lastConnectDeviceValue(kDevDeviceType).isValid()
+                   ? m_config->lastConnectDeviceValue(kDevDeviceType).toInt()
+                   : -1;
+    case 10:
+        return scan ? scan->m_ulScannedPaperCount : -1;
+    case 12:
+        return m_iWindowType;
+    default:
+        return -1; // the device list and the scan counters belong to the scan run
+    }
+}
+
 // ---- monitor status
 
 void QVUIController::updateMonitorStatus() {

@@ -89,6 +89,20 @@ public:
     // Sends a reply built from a request through the send table.
     void replyXPCMessage(int row, const QVariantMap& reply);
 
+    // ---- window types, names and scan values
+    void setWindowTypeWhenWindowOpen(int type) { m_iWindowType = type; }
+    void setWindowTypeWhenWindowClose() { m_iWindowType = 0; }
+    // The model name of a hardware type (Robin or Auklet told apart by the serial number); empty
+    // for a type without one.
+    static QString createDeviceName(int hardwareType, const QString& serial);
+    static bool bIsAukletDevice(const QString& serial);
+    // The two device types of a multi-device code (device 2 is -1 for a single device).
+    static std::pair<int, int> devicesOfMultiDeviceType(int code);
+    // The name for pop-ups of the last connected scanner.
+    QString createCurrentDeviceNameForPop() const;
+    // A scan value by number (-1 for a number not listed).
+    int getScanIntValueWithType(int number) const;
+
     // ---- monitor status
     // Recomputes m_MonitorStatus from what is open and running.
     void updateMonitorStatus();

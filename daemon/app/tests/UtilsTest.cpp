@@ -224,3 +224,29 @@ TEST(Geometry, ScaleRectKeepsTheFrameAspect) {
     EXPECT_EQ(out.right, 0);
     EXPECT_NE(ScaleRect(&out, nullptr, &content), 0);
 }
+
+TEST(DeviceNames, ModelsAukletAndMultiDeviceTypes) {
+    EXPECT_EQ(QVUIController::createDeviceName(17, ""), "Falcon");
+    EXPECT_EQ(QVUIController::createDeviceName(11, ""), "PipitM");
+    EXPECT_EQ(QVUIController::createDeviceName(41, ""), "");
+    EXPECT_EQ(QVUIController::createDeviceName(32, ""), "Auklet/Robin");
+    EXPECT_EQ(QVUIController::createDeviceName(32, "D2A00001"), "Auklet");
+    EXPECT_EQ(QVUIController::createDeviceName(32, "D29Z0001"), "Robin");
+    EXPECT_EQ(QVUIController::createDeviceName(32, "AB"), "Robin");
+    EXPECT_EQ(QVUIController::devicesOfMultiDeviceType(156), std::make_pair(16, 40));
+    EXPECT_EQ(QVUIController::devicesOfMultiDeviceType(172), std::make_pair(32, 40));
+    EXPECT_EQ(QVUIController::devicesOfMultiDeviceType(155), std::make_pair(155, -1));
+    InMemoryMonitorConfig config;
+    QVUIController ui(&config, nullptr);
+    config.lastConnectedSerial = "SN";
+    config.devices["SN"] = {{kDevDeviceType, 40}};
+    EXPECT_EQ(ui.createCurrentDeviceNameForPop(), "Quvindra Osprey");
+    config.devices["SN"] = {{kDevDeviceType, 17}, {kDevDeviceName, "Desk"}};
+    EXPECT_EQ(ui.createCurrentDeviceNameForPop(), "Desk");
+    EXPECT_EQ(ui.getScanIntValueWithType(6), 17);
+    ui.setWindowTypeWhenWindowOpen(5);
+    EXPECT_EQ(ui.getScanIntValueWithType(12), 5);
+    ui.setWindowTypeWhenWindowClose();
+    EXPECT_EQ(ui.getScanIntValueWithType(12), 0);
+    EXPECT_EQ(ui.getScanIntValueWithType(99), -1);
+}
