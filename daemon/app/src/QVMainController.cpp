@@ -323,6 +323,18 @@ void QVMainController::QueueNotification(const Notification& n) {
             QVLOG_WARN("the device is not in device list.");
         return;
     }
+    case fourCharCode("lcdc"):
+        if (!n.userInfo.isEmpty()) m_ui->sendLCDStatusChange();
+        return;
+    case fourCharCode("qvas"):
+    case fourCharCode("qvcs"):
+    case fourCharCode("qvih"):
+    case fourCharCode("qvsc"):
+    case fourCharCode("qvso"):
+    case fourCharCode("udss"):
+    case fourCharCode("ussc"):
+        m_ui->doUpdateScanStatus(code);
+        return;
     default:
         QVLOG_DEBUG("internal notification %s has no handler in this build.", qUtf8Printable(n.name));
         return;

@@ -742,6 +742,23 @@ int QVUIController::getScanIntValueWithType(int number) const {
     }
 }
 
+void QVUIController::doUpdateScanStatus(uint32_t code) {
+    if (!m_bIsScanning || !m_pScanController) return;
+    if (code != fourCharCode("ussc")) return; // the scan window's updates come with the scan window
+    const int type = m_pScanController->m_ucHardWareType;
+    if (between(type, 30, 39) || type >= 170) return;
+    m_xpc->sendXPCMessage(ROW_SCANNING_SHEETS,
+                          QVariantMap{{QStringLiteral("Sheets"), m_pScanController->m_ulScannedPaperCount}});
+}
+
+void QVUIController::sendLCDStatusChange() {
+    m_xpc->sendXPCMessage(
+        ROW_DEVICE_LCD_STATUS_CHANGE,
+        QVariantMap{{QStringLiteral("ACTION"), QStringLiteral("ACTION_DEVICE_LCD_STATUS_CHANGE")},
+                    {QStringLiteral("DeviceType"), getScanIntValueWithType(1)},
+                    {QStringLiteral("LCDStatus"), 3}});
+}
+
 // ---- monitor status
 
 void QVUIController::updateMonitorStatus() {

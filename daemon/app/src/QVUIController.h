@@ -103,6 +103,12 @@ public:
     // A scan value by number (-1 for a number not listed).
     int getScanIntValueWithType(int number) const;
 
+    // Scan progress of a status event (only while a scan runs): the sheet count goes to the home
+    // application unless the scanner is of the Finch family.
+    void doUpdateScanStatus(uint32_t eventCode);
+    // The touch panel's set-up state changed: the wizard is told.
+    void sendLCDStatusChange();
+
     // ---- monitor status
     // Recomputes m_MonitorStatus from what is open and running.
     void updateMonitorStatus();

@@ -11,10 +11,12 @@
 #include "UserNotify.h"
 
 #include "FakeNotificationServer.h"
+#include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/Paths.h"
 #include "qv/keychain/Keychain.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/scannersim/ScannerSim.h"
+#include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
 
 #include <QDir>
@@ -29,6 +31,7 @@ namespace {
 class DelegateTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        QVXPCService::setProcessNameOverride("QVXPC_PROCESS_DEVICE", qv::testing::selfProcessName());
         setAlertPresenter([this](const AlertRequest& r) {
             alerts << r.text;
             return 0;
@@ -93,6 +96,40 @@ TEST_F(DelegateTest, NotificationsWaitWholeWhileANoticeIsOpen) {
     ui->m_iWindowType = 0;
     ASSERT_TRUE(waitUntil([&] { return ui->m_iOccupyStatus == 4; }));
     EXPECT_TRUE(ui->m_isNeedDoUIDeviceChange);
+}
+
+TEST_F(DelegateTest, StatusEventsReachTheHomeApplicationAndTheWizard) {
+    qv::testing::BusPeer home("QuvindraDazuMain", {"--name", "QVXPC_PROCESS_DAZU"}, "QVXPC_PROCESS_DEVICE");
+    qv::testing::BusPeer wizard("QVDazuWizard", {"--name", "QVXPC_PROCESS_DAZU_WIZARD"},
+                                "QVXPC_PROCESS_DEVICE");
+    ASSERT_TRUE(home.ready());
+    ASSERT_TRUE(wizard.ready());
+    QVScanController* scan = delegate->scanController();
+    scan->m_ucHardWareType = 17;
+    scan->m_ulScannedPaperCount = 3;
+    SendNotificationQueueToMonitor(int(fourCharCode("ussc")), 2); // no scan runs: nothing
+    QThread::msleep(50);
+    QCoreApplication::processEvents();
+    ui->m_bIsScanning = true;
+    SendNotificationQueueToMonitor(int(fourCharCode("ussc")), 2);
+    const QVariantMap lcd{{"LCD", 1}};
+    SendNotificationQueueToMonitorToUSerInfo(int(fourCharCode("lcdc")), 2, &lcd);
+    ASSERT_TRUE(waitUntil([&] { return home.records().size() >= 1 && wizard.records().size() >= 1; }));
+    EXPECT_EQ(home.records().size(), 1);
+    EXPECT_EQ(home.records()[0].toMap().value("ACTION").toString(), "ACTION_SCANNING_SHEETS");
+    EXPECT_EQ(home.records()[0].toMap().value("Sheets").toInt(), 3);
+    const QVariantMap change = wizard.records()[0].toMap();
+    EXPECT_EQ(change.value("ACTION").toString(), "ACTION_DEVICE_LCD_STATUS_CHANGE");
+    EXPECT_EQ(change.value("DeviceType").toInt(), 17);
+    EXPECT_EQ(change.value("LCDStatus").toInt(), 3);
+    // A scanner of the Finch family sends no sheet count.
+    scan->m_ucHardWareType = 30;
+    SendNotificationQueueToMonitor(int(fourCharCode("ussc")), 2);
+    QThread::msleep(100);
+    QCoreApplication::processEvents();
+    delegate->xpcController()->flushSends();
+    QThread::msleep(100);
+    EXPECT_EQ(home.records().size(), 1);
 }
 
 TEST_F(DelegateTest, DeviceErrorsBecomeNoticesUnlessOneIsOpen) {
