@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QNetworkInterface>
+#include <QThread>
 #include <QUuid>
 
 #include <cerrno>
@@ -118,6 +121,71 @@ bool isAppLaunchedByBundleID(const QString& bundleId) {
 bool isAppFinishedLaunchingByBundleID(const QString& bundleId) {
     // Finished launching = registered on the bus, which is what makes it "running" above.
     return isAppLaunchedByBundleID(bundleId);
+}
+
+// ---- files and folders
+
+int DeleteFile(const QString& path) {
+    for (int i = 0; i < 50 && !path.isEmpty() && QFileInfo::exists(path); ++i) {
+        if (QFile::remove(path)) break;
+        QThread::msleep(20);
+    }
+    return -43;
+}
+
+int CopyFile(const QString& source, const QString& destination) {
+    if (source.isEmpty() || destination.isEmpty() || !QFileInfo(source).isFile()) return 0;
+    // Copied beside the destination first and renamed into place, so a failed copy leaves the old file.
+    const QString temp = destination + QStringLiteral(".qvcopy-") + QString::number(::getpid());
+    QFile::remove(temp);
+    if (!QFile::copy(source, temp)) return 0;
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(destination).constData()) != 0) {
+        QFile::remove(temp);
+        return 0;
+    }
+    return 1;
+}
+
+int CheckFolderAccessProperty(const QString& path) {
+    if (path.isEmpty()) return 0;
+    const QByteArray native = QFile::encodeName(path);
+    return (::access(native.constData(), R_OK) == 0 ? 1 : 0) |
+           (::access(native.constData(), W_OK) == 0 ? 2 : 0);
+}
+
+// ---- network and locale
+
+QString getHostAddress(const QString& interfaceName) {
+    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
+        if (interfaceName.isEmpty() ? iface.type() == QNetworkInterface::Loopback
+                                    : iface.name() != interfaceName)
+            continue;
+        for (const QNetworkAddressEntry& entry : iface.addressEntries())
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol) return entry.ip().toString();
+    }
+    return {};
+}
+
+QString getLocalHostAddress() {
+    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
+        if (iface.type() == QNetworkInterface::Loopback || !(iface.flags() & QNetworkInterface::IsUp))
+            continue;
+        for (const QNetworkAddressEntry& entry : iface.addressEntries())
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol) return entry.ip().toString();
+    }
+    return QStringLiteral("127.0.0.1");
+}
+
+QString CopyCurrentLocaleNumberSeparator(bool decimal, const QString& localeId) {
+    const QLocale locale = localeId.isEmpty() ? QLocale() : QLocale(localeId);
+    if (decimal) return locale.decimalPoint();
+    return locale.numberOptions() & QLocale::OmitGroupSeparator ? QString() : locale.groupSeparator();
+}
+
+QString CreateStringWithDouble(int fractionDigits, double value, const QString& localeId) {
+    QLocale locale = localeId.isEmpty() ? QLocale() : QLocale(localeId);
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', fractionDigits < 0 ? 0 : fractionDigits);
 }
 
 // ---- logs

@@ -32,6 +32,25 @@ bool isAppLaunchedByBundleID(const QString& bundleId);
 // Running and registered on the bus (the program has finished launching).
 bool isAppFinishedLaunchingByBundleID(const QString& bundleId);
 
+// ---- files and folders
+// Removes the file when it exists (up to 50 tries, 20 ms apart); always -43, as callers expect.
+int DeleteFile(const QString& path);
+// Copies the file (replacing the destination); 1 when copied, 0 otherwise.
+int CopyFile(const QString& source, const QString& destination);
+// Bit set: 1 readable, 2 writable; 0 for an empty path.
+int CheckFolderAccessProperty(const QString& path);
+
+// ---- network and locale
+// The first IPv4 address of the named interface, or of the first non-loopback interface when no
+// name is given; empty when there is none.
+QString getHostAddress(const QString& interfaceName = QString());
+// The first IPv4 address of an interface that is up and not the loopback, else "127.0.0.1".
+QString getLocalHostAddress();
+// The decimal (true) or grouping separator of the locale (the current one when empty).
+QString CopyCurrentLocaleNumberSeparator(bool decimal, const QString& localeId);
+// The value with exactly that many fraction digits and no grouping, in the locale.
+QString CreateStringWithDouble(int fractionDigits, double value, const QString& localeId);
+
 // ---- log folder and files
 inline constexpr size_t kLogPathBufferSize = 1024;
 // Fills the zeroed buffer with the daemon's log folder followed directly by `name` (callers pass

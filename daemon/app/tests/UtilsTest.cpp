@@ -250,3 +250,31 @@ TEST(DeviceNames, ModelsAukletAndMultiDeviceTypes) {
     EXPECT_EQ(ui.getScanIntValueWithType(12), 0);
     EXPECT_EQ(ui.getScanIntValueWithType(99), -1);
 }
+
+TEST(FilesAndLocale, CopyDeleteAccessAndNumberText) {
+    const QString dir = QString::fromStdString(qv::testing::makeTempDir("files"));
+    {
+        QFile f(dir + "/a");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("new");
+        QFile g(dir + "/b");
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write("old");
+    }
+    EXPECT_EQ(CopyFile(dir + "/a", dir + "/b"), 1); // replaces
+    QFile b(dir + "/b");
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(b.readAll(), "new");
+    EXPECT_EQ(CopyFile(dir + "/missing", dir + "/c"), 0);
+    EXPECT_FALSE(QFile::exists(dir + "/c"));
+    EXPECT_EQ(CopyFile(dir + "/a; touch " + dir + "/x", dir + "/c"), 0); // no shell sees the names
+    EXPECT_FALSE(QFile::exists(dir + "/x"));
+    EXPECT_EQ(DeleteFile(dir + "/a"), -43);
+    EXPECT_FALSE(QFile::exists(dir + "/a"));
+    EXPECT_EQ(CheckFolderAccessProperty(dir), 3);
+    EXPECT_EQ(CheckFolderAccessProperty(""), 0);
+    EXPECT_EQ(CreateStringWithDouble(1, 1234.56, "en_US"), "1234.6");
+    EXPECT_EQ(CopyCurrentLocaleNumberSeparator(true, "de_DE"), ",");
+    EXPECT_EQ(CopyCurrentLocaleNumberSeparator(false, "en_US"), ",");
+    EXPECT_FALSE(getLocalHostAddress().isEmpty());
+}
