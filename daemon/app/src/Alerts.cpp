@@ -1,0 +1,165 @@
+#include "Alerts.h"
+
+#include "QVUIController.h"
+
+#include "QVLog/QVLog.h"
+#include "qv/Paths.h"
+#include "qv/plist/QtPlist.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <mutex>
+
+namespace qv::resident {
+
+namespace {
+
+constexpr int kWindowTypeAlert = 10;
+
+std::mutex g_presenterMutex;
+AlertPresenter g_presenter;
+
+int messageBoxPresenter(const AlertRequest& request) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QVLOG_WARN("alert not shown (no display): %s", qUtf8Printable(request.text));
+        return 0;
+    }
+    QMessageBox box(request.critical ? QMessageBox::Critical : QMessageBox::Information, request.title,
+                    request.text);
+    box.setTextInteractionFlags(Qt::NoTextInteraction);
+    std::vector<QPushButton*> buttons;
+    for (const QString& b : request.buttons)
+        buttons.push_back(box.addButton(b, QMessageBox::AcceptRole));
+    if (!buttons.empty()) box.setDefaultButton(buttons.front());
+    box.exec();
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i]) return int(i);
+    return 0;
+}
+
+// Runs the alert with the window-type guard; -1 when another alert is open.
+int runAlert(const AlertRequest& request) {
+    QVUIController* ui = g_pUIController;
+    const int previous = ui ? ui->m_iWindowType : 0;
+    if (previous == kWindowTypeAlert) return -1;
+    if (ui) ui->m_iWindowType = kWindowTypeAlert;
+    const bool wasBackground = ui ? ui->m_bIsAppBackground : true;
+    if (ui) ui->m_bIsAppBackground = false;
+    AlertPresenter presenter;
+    {
+        std::lock_guard lock(g_presenterMutex);
+        presenter = g_presenter;
+    }
+    const int chosen = presenter ? presenter(request) : messageBoxPresenter(request);
+    if (ui) {
+        ui->m_iWindowType = previous;
+        if (wasBackground) ui->m_bIsAppBackground = true;
+    }
+    return chosen;
+}
+
+} // namespace
+
+void setAlertPresenter(AlertPresenter presenter) {
+    std::lock_guard lock(g_presenterMutex);
+    g_presenter = std::move(presenter);
+}
+
+QString localizedString(const QString& key) {
+    static const QVariantMap table = [] {
+        const QString path = QString::fromStdString(
+            qv::paths::joinPath(qv::paths::resourceDir("QvhResident"), "Localizable.plist"));
+        return qv::plist::readPlist(path).toMap();
+    }();
+    const QString text = table.value(key).toString();
+    return text.isEmpty() ? key : text;
+}
+
+void MsgAlert(const QString& title, const QString& text, int64_t code) {
+    QString message = text;
+    if ((code & 0xFFFF) != 0)
+        message += QStringLiteral("\nError Code: %1").arg(qulonglong(uint32_t(code)), 0, 16);
+    runAlert(AlertRequest{title, message, {QStringLiteral("OK")}, false});
+}
+
+void MsgAlertWithErrCode(const QString& title, const QString& format, int64_t value) {
+    if (title.isEmpty() || format.isEmpty()) {
+        QVLOG_WARN("MsgAlertWithErrCode title or context is NULL");
+        return;
+    }
+    const QString text =
+        format.contains(u'%') ? format.arg(value) : format + QStringLiteral(" (%1)").arg(value);
+    runAlert(AlertRequest{title, text, {QStringLiteral("OK")}, false});
+}
+
+void MsgNotify(const QString&, const QString& message) {
+    runAlert(AlertRequest{QString(), message, {localizedString(QStringLiteral("SheetWindowOkText"))}, true});
+}
+
+int MsgNotifyOKOrCancel(const QString&, const QString& message) {
+    const int chosen = runAlert(AlertRequest{QString(),
+                                             message,
+                                             {localizedString(QStringLiteral("SheetWindowOkText")),
+                                              localizedString(QStringLiteral("SheetWindowCancelText"))},
+                                             true});
+    return chosen <= 0 ? 1 : 0;
+}
+
+int MsgNotifyYESOrNO(const QString& message, const QString& informative) {
+    const int chosen = runAlert(AlertRequest{informative,
+                                             message,
+                                             {localizedString(QStringLiteral("SheetWindowYesText")),
+                                              localizedString(QStringLiteral("SheetWindowNoText"))},
+                                             true});
+    return chosen <= 0 ? 1 : 0;
+}
+
+QString helpModelName(int t) {
+    switch (t) {
+    case 16:
+        return QStringLiteral("raven");
+    case 17:
+        return QStringLiteral("falcon");
+    case 18:
+        return QStringLiteral("kestrel");
+    case 19:
+        return QStringLiteral("condor");
+    case 23:
+        return QStringLiteral("heroni");
+    case 30:
+        return QStringLiteral("finch");
+    case 31:
+        return QStringLiteral("finchi");
+    case 32:
+        return QStringLiteral("robin");
+    case 40:
+        return QStringLiteral("osprey");
+    case 51:
+        return QStringLiteral("harrier");
+    case 52:
+        return QStringLiteral("merlin");
+    default:
+        return QStringLiteral("plover");
+    }
+}
+
+QString getHelpURL(const QString& topic, int lastDeviceType) {
+    const bool trouble = topic.startsWith(u"tb_");
+    QString url = trouble ? localizedString(QStringLiteral("HelpTroubleHost")) + QStringLiteral("/hc") +
+                                localizedString(QStringLiteral("NewURLCommon")) + topic
+                          : localizedString(QStringLiteral("HelpManualHost")) +
+                                QStringLiteral("/imaging/downloads/manual/quvindra_help") +
+                                localizedString(QStringLiteral("HelpURLCommon")) + topic +
+                                QStringLiteral(".html");
+    const bool modelled =
+        topic != localizedString(QStringLiteral("ErrTxtFullDiskURL")) && lastDeviceType >= 0;
+    if (modelled)
+        url +=
+            (trouble ? QStringLiteral("&model=") : QStringLiteral("?model=")) + helpModelName(lastDeviceType);
+    if (trouble) url += QStringLiteral("&kind=pc");
+    return url;
+}
+
+} // namespace qv::resident

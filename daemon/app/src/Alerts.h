@@ -1,0 +1,41 @@
+#pragma once
+
+// The daemon's modal alerts and help addresses. An alert brings the daemon forward for its time,
+// never opens over another one (window type 10 while one is open) and returns the daemon to the
+// background afterwards. What is shown goes through a presenter, which tests replace.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace qv::resident {
+
+struct AlertRequest {
+    QString title;
+    QString text;
+    QStringList buttons; // first = default
+    bool critical = true;
+};
+
+// Shows the alert modally; the index of the button chosen.
+using AlertPresenter = std::function<int(const AlertRequest&)>;
+// Replaces the presenter (nullptr restores the message-box one).
+void setAlertPresenter(AlertPresenter presenter);
+
+// The localised text of a key of the daemon's string table (the key itself when missing).
+QString localizedString(const QString& key);
+
+void MsgAlert(const QString& title, const QString& text, int64_t code);
+void MsgAlertWithErrCode(const QString& title, const QString& format, int64_t value);
+void MsgNotify(const QString& title, const QString& message);
+// 1 for OK, 0 for Cancel; 1 without showing while another alert is open.
+int MsgNotifyOKOrCancel(const QString& title, const QString& message);
+int MsgNotifyYESOrNO(const QString& message, const QString& informative);
+
+// The model name for help addresses of a hardware type.
+QString helpModelName(int hardwareType);
+// The help address of a topic; `lastDeviceType` < 0 when no scanner was connected.
+QString getHelpURL(const QString& topic, int lastDeviceType);
+
+} // namespace qv::resident

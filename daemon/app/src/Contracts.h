@@ -1,0 +1,175 @@
+#pragma once
+
+// What the daemon's shell needs of the configuration store, the scan windows and the coexistence
+// checks, which are built elsewhere. The shell talks to these interfaces only; the in-memory forms
+// below stand in until the real ones exist, and tests fill them.
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <map>
+#include <optional>
+
+namespace qv::resident {
+
+// Device value keys of the configuration store.
+enum DeviceKey : int {
+    kDevDeviceName = 0,
+    kDevDeviceSerialNo = 1,
+    kDevDeviceType = 2,
+    kDevMacAddress = 3,
+    kDevLastConnectMode = 12,
+    kDevWifiDisableMode = 13,
+    kDevDeviceMode = 14,
+    kDevAEDevice = 16,
+    kDevSelectUserForTamarack = 17,
+    kDevOtherProfilesCount = 18,
+    kDevHasLocalHost = 19,
+    kDevProfileOrderUpdate = 20,
+    kDevSupportLongPage = 23,
+};
+
+// Common value keys of the configuration store.
+enum CommonKey : int {
+    kComApplicationList = 4,
+    kComWifiInfo = 10,
+    kComUserName = 16,
+    kComRAWDataSave = 23,
+    kComAutoStart = 24,
+    kComShowScanFilesAfterScan = 32,
+    kComProfileSync = 36,
+};
+
+// The configuration store of the scan daemon (device records, common values, main configuration,
+// host information, templates and application lists).
+class QVMonitorConfig {
+public:
+    virtual ~QVMonitorConfig() = default;
+    virtual bool hasDeviceRecord(const QString& serial) const = 0;
+    virtual QVariant deviceValue(int key, const QString& serial) const = 0;
+    virtual void setDeviceValue(const QVariant& value, int key, const QString& serial) = 0;
+    virtual QVariant commonValue(int key) const = 0;
+    virtual void setCommonValue(const QVariant& value, int key) = 0;
+    // A value of the first device record (the last connected scanner).
+    virtual QVariant lastConnectDeviceValue(int key) const = 0;
+    virtual QVariantList allDevices() const = 0;
+    virtual QVariantList profiles() const = 0;
+    // 0 on success.
+    virtual int reserveOrReleaseScanner(bool reserve) = 0;
+    virtual void saveConfig() = 0;
+    // Discards what was not saved.
+    virtual void reopenConfig() = 0;
+    // The main configuration's object values (key 7 = selected scanner serial number); false when
+    // the file cannot be opened.
+    virtual bool readMainConfigValue(int key, QVariant* value) const = 0;
+    virtual bool saveMainConfigValue(int key, const QVariant& value) = 0;
+    // Host information (key 0 = host id text).
+    virtual QVariant hostInfo(int key) const = 0;
+    virtual void setHostInfo(int key, const QVariant& value) = 0;
+    // The connection state number reported as "State".
+    virtual int deviceConnectStatus(const QString& serial) const = 0;
+    // The predefined application (51-99): "Application Name", "Application Location".
+    virtual QVariantMap preDefineAppInfo(int applicationId) const = 0;
+    // An extension application's record ("Application Location", "Application Type", ...), or empty.
+    virtual QVariantMap extensionAppInfo(int applicationId) const = 0;
+    // The localised name of a template, or empty.
+    virtual QString templateName(int templateId) const = 0;
+    // The stored authentication code of a scanner, or empty.
+    virtual QString deviceAuthCode(const QString& serial) const = 0;
+};
+
+// An in-memory configuration store.
+class InMemoryMonitorConfig : public QVMonitorConfig {
+public:
+    std::map<QString, std::map<int, QVariant>> devices; // serial -> key -> value, in serial order
+    QString lastConnectedSerial;
+    std::map<int, QVariant> common;
+    std::map<int, QVariant> mainConfig;
+    std::map<int, QVariant> host;
+    QVariantList profileList;
+    std::map<int, QVariantMap> preDefinedApps;
+    std::map<int, QVariantMap> extensionApps;
+    std::map<int, QString> templates;
+    std::map<QString, QString> authCodes;
+    std::map<QString, int> connectStatus;
+    int reserveResult = 0;
+    int reserveCalls = 0;
+    int releaseCalls = 0;
+    int saves = 0;
+    int reopens = 0;
+    bool mainConfigOpens = true;
+
+    bool hasDeviceRecord(const QString& serial) const override { return devices.count(serial) > 0; }
+    QVariant deviceValue(int key, const QString& serial) const override {
+        const auto d = devices.find(serial);
+        if (d == devices.end()) return {};
+        const auto v = d->second.find(key);
+        return v == d->second.end() ? QVariant() : v->second;
+    }
+    void setDeviceValue(const QVariant& value, int key, const QString& serial) override {
+        devices[serial][key] = value;
+    }
+    QVariant commonValue(int key) const override {
+        const auto v = common.find(key);
+        return v == common.end() ? QVariant() : v->second;
+    }
+    void setCommonValue(const QVariant& value, int key) override { common[key] = value; }
+    QVariant lastConnectDeviceValue(int key) const override {
+        if (key == kDevDeviceSerialNo)
+            return lastConnectedSerial.isEmpty() ? QVariant() : QVariant(lastConnectedSerial);
+        return deviceValue(key, lastConnectedSerial);
+    }
+    QVariantList allDevices() const override {
+        QVariantList list;
+        for (const auto& [serial, values] : devices)
+            list << QVariantMap{{QStringLiteral("DeviceSerialNo"), serial}};
+        return list;
+    }
+    QVariantList profiles() const override { return profileList; }
+    int reserveOrReleaseScanner(bool reserve) override {
+        ++(reserve ? reserveCalls : releaseCalls);
+        return reserveResult;
+    }
+    void saveConfig() override { ++saves; }
+    void reopenConfig() override { ++reopens; }
+    bool readMainConfigValue(int key, QVariant* value) const override {
+        if (!mainConfigOpens) return false;
+        const auto v = mainConfig.find(key);
+        *value = v == mainConfig.end() ? QVariant() : v->second;
+        return true;
+    }
+    bool saveMainConfigValue(int key, const QVariant& value) override {
+        if (!mainConfigOpens) return false;
+        mainConfig[key] = value;
+        return true;
+    }
+    QVariant hostInfo(int key) const override {
+        const auto v = host.find(key);
+        return v == host.end() ? QVariant() : v->second;
+    }
+    void setHostInfo(int key, const QVariant& value) override { host[key] = value; }
+    int deviceConnectStatus(const QString& serial) const override {
+        const auto v = connectStatus.find(serial);
+        return v == connectStatus.end() ? 0 : v->second;
+    }
+    QVariantMap preDefineAppInfo(int id) const override {
+        const auto v = preDefinedApps.find(id);
+        return v == preDefinedApps.end() ? QVariantMap() : v->second;
+    }
+    QVariantMap extensionAppInfo(int id) const override {
+        const auto v = extensionApps.find(id);
+        return v == extensionApps.end() ? QVariantMap() : v->second;
+    }
+    QString deviceAuthCode(const QString& serial) const override {
+        const auto v = authCodes.find(serial);
+        return v == authCodes.end() ? QString() : v->second;
+    }
+    QString templateName(int id) const override {
+        const auto v = templates.find(id);
+        return v == templates.end() ? QString() : v->second;
+    }
+};
+
+} // namespace qv::resident

@@ -1,0 +1,91 @@
+#pragma once
+
+// The daemon's application delegate: opens the bus link, reads the process-wide settings, builds
+// the coordinator and the scan controller, routes the internal notifications to them, and runs the
+// documented quit: refused while a profile is being created, the scanner released first.
+
+#include "Contracts.h"
+#include "QVDispatch/NotificationCenter.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace qv::usb {
+class UsbBackend;
+}
+
+namespace qv::resident {
+
+class QVScanController;
+class QVUIController;
+class QVXPCController;
+class QVMainController;
+
+extern QVMainController* g_pMainControllerObject;
+extern bool g_bIsEnglishLanguageVersion;
+extern QString g_strLocaleID;
+extern uint64_t g_uiHostID;
+extern uint64_t g_uiHostIDForBracken;
+extern int EXTERN_KEY, SCAN_KEY, STOP_KEY, LONG_CLICK_KEY;
+extern int LOG_MODE;
+extern int g_WifiTimerSendBroadcastTimeInterval;
+extern int USB_ERROR_TIMES;
+
+// The key code of a hot-key setting code, or -1.
+int covertSettingCodeToKeyCode(int settingCode);
+// The three hot-key settings from the information dictionary's "HOTKEY" entry.
+struct HotKeySettings {
+    int externKey = 0, scan = 0, stop = 0, longClick = 0;
+};
+HotKeySettings readHotKeySettings(const QVariantMap& info);
+
+class QVMainController : public QObject {
+    Q_OBJECT
+public:
+    QVMainController(const QStringList& arguments, QVMonitorConfig* config, usb::UsbBackend* usb,
+                     QObject* parent = nullptr);
+    ~QVMainController() override;
+
+    // init: creates the bus link and starts connecting.
+    void init();
+    // 0 or 0xF0000001.
+    int64_t construct();
+    void applicationDidFinishLaunching();
+    // Whether the quit may go on; when it may, the bus link is closed.
+    bool applicationShouldTerminate();
+    void applicationWillTerminate();
+    // A quit request (SIGTERM, the menu): quits the application when accepted.
+    void requestQuit();
+
+    QString getWizardPlistPath() const;
+    bool deleteWizardPlistKey();
+    void updateHostIdForBracken();
+
+    // Internal-notification routing.
+    void QueueNotification(const Notification& notification);
+    void handleErrorQueue(const Notification& notification);
+
+    QVXPCController* xpcController() const { return m_xpc.get(); }
+    QVUIController* uiController() const { return m_ui.get(); }
+    QVScanController* scanController() const { return m_scan.get(); }
+    int64_t m_errCode = 0;
+    bool m_bIsSetupMode = false;
+    // The information dictionary (the program's Info.plist resource).
+    QVariantMap m_info;
+
+private:
+    QStringList m_arguments;
+    QVMonitorConfig* m_config;
+    usb::UsbBackend* m_usb;
+    std::unique_ptr<QVXPCController> m_xpc;
+    std::unique_ptr<QVScanController> m_scan;
+    std::unique_ptr<QVUIController> m_ui;
+    std::vector<ObserverToken> m_observers;
+    bool m_terminated = false;
+};
+
+} // namespace qv::resident

@@ -1,0 +1,178 @@
+#include "QVScanController.h"
+
+#include "InternalEvents.h"
+#include "QVUIController.h"
+#include "ResidentUtils.h"
+
+#include "QVDispatch/SerialQueue.h"
+#include "QVLog/QVLog.h"
+#include "qv/Paths.h"
+#include "qv/plist/QtPlist.h"
+
+#include <QFile>
+
+namespace qv::resident {
+
+QVScanController* g_pScanController = nullptr;
+std::atomic<int> g_bNoDeviceMode{0};
+std::atomic<int> g_PermanceStartupMode{0};
+uint8_t DEFAULT_DEVICE_TYPE = 51;
+std::atomic<int> OCR_COST_TIMES_LOG_MODE{0};
+
+namespace {
+
+constexpr char kTestModeSubPath[] = "Quelt/Quvindra/Zove/Config/QueltQvTestMode.plist";
+constexpr uint32_t kGeneralFailure = 0xF0000001u;
+
+} // namespace
+
+QVScanController::QVScanController(usb::UsbBackend* usb) : m_ucHardWareType(DEFAULT_DEVICE_TYPE), m_usb(usb) {
+    g_pScanController = nullptr;
+    if (m_usb) {
+        m_usbDriver = std::make_unique<device::QVUSBDriver>(*m_usb, this);
+        m_usbDriver2 = std::make_unique<device::QVUSBDriver>(*m_usb, this);
+        m_ioServiceClient = std::make_unique<device::QVIOServiceClient>(
+            *m_usb, *this, m_usbDriver.get(), m_usbDriver2.get(),
+            [this](bool connected, device::QVUSBDriver* driver) { deviceChange(connected, driver); });
+    }
+}
+
+QVScanController::~QVScanController() {
+    // The notification client goes first, so no arrival reaches a half-destroyed controller.
+    m_ioServiceClient.reset();
+    m_usbDriver2.reset();
+    m_usbDriver.reset();
+    if (g_pScanController == this) g_pScanController = nullptr;
+}
+
+int QVScanController::construct() {
+    g_pScanController = this;
+    if (const auto settings = getQueltQvTestModePlistPathInfo()) {
+        if (settings->contains(QStringLiteral("PerformaceMode")))
+            g_PermanceStartupMode = settings->value(QStringLiteral("PerformaceMode")).toInt();
+        if (settings->contains(QStringLiteral("NoDeviceMode")))
+            g_bNoDeviceMode = settings->value(QStringLiteral("NoDeviceMode")).toInt();
+    }
+    if (m_ioServiceClient) {
+        const uint32_t rc = m_ioServiceClient->Initialize();
+        if (rc != 0) QVLOG_WARN("USB notifications are not available (0x%x).", rc);
+        m_bIsUSBInit = true;
+    }
+    return 0;
+}
+
+std::optional<QVariantMap> QVScanController::getQueltQvTestModePlistPathInfo() const {
+    const std::vector<std::string> dirs = qv::paths::dataDirs();
+    if (dirs.empty()) {
+        QVLOG_WARN("Failed to create strUserAppSupportFolder.");
+        return std::nullopt;
+    }
+    for (const std::string& dir : dirs) {
+        const QString path = QString::fromStdString(qv::paths::joinPath(dir, kTestModeSubPath));
+        if (!QFile::exists(path)) continue;
+        const QVariant value = qv::plist::readPlist(path);
+        if (value.typeId() == QMetaType::QVariantMap) return value.toMap();
+    }
+    QVLOG_INFO("strQueltQvTestModePlistPath file not exists.");
+    return std::nullopt;
+}
+
+uint32_t QVScanController::processFuncForTestMode(int function, const QVariantList& in, QVariantList* out) {
+    const auto settings = getQueltQvTestModePlistPathInfo();
+    if (!settings) {
+        QVLOG_ERROR("processFuncForTestMode: getQueltQvTestModePlistPathInfo failed");
+        return kGeneralFailure;
+    }
+    const bool fromPlist = settings->contains(QStringLiteral("ReadInfoFromPlist"));
+    const QVariantMap info = settings->value(QStringLiteral("DeviceInfoFromPlist")).toMap();
+    if (!out) return 0;
+    switch (function) {
+    case kTestProfileConfig:
+        if (!in.isEmpty() && in.first().toInt() == 1) {
+            const QByteArray json(kEmptyProfileConfigJson);
+            *out = QVariantList{json, qint64(json.size())};
+        }
+        break;
+    case kTestDeviceDetail:
+        if (fromPlist)
+            *out = QVariantList{QVariantMap{{QStringLiteral("QVDeviceWiFiSettingAPInfo"),
+                                             info.value(QStringLiteral("DeviceDetailInfo"))}}};
+        break;
+    case kTestWifiMode:
+        if (fromPlist) *out = QVariantList{info.value(QStringLiteral("WifiMode")).toLongLong()};
+        break;
+    case kTestQuickMode:
+        if (fromPlist) *out = QVariantList{info.value(QStringLiteral("QuickMode")).toInt()};
+        break;
+    default:
+        // The batch commands record their state in the device object, which the scan run owns.
+        break;
+    }
+    return 0;
+}
+
+void QVScanController::flushScanPapeNumber() {
+    if (!m_bCombineIMFRFileErr) m_ulScannedPaperCount += m_activeSheetCount;
+}
+
+QString QVScanController::getCurrentDeviceSerialNumber(uint8_t hardwareType) const {
+    const auto it = m_serialByType.find(hardwareType);
+    return it == m_serialByType.end() ? QString() : it->second;
+}
+
+void QVScanController::finishScan(int mode, bool imfrValidate, bool launchApp) {
+    finishCalls.push_back(FinishCall{mode, imfrValidate, launchApp});
+}
+
+void QVScanController::writeOcrCostTimesLog(const QString& line) {
+    if (OCR_COST_TIMES_LOG_MODE.load() == 1) WriteLogToFile(line.toUtf8().constData());
+}
+
+bool QVScanController::logMode() {
+    return false;
+}
+
+void QVScanController::deviceChange(bool connected, device::QVUSBDriver*) {
+    // From the USB notification thread: the coordinator runs on the main thread only.
+    mainQueueAsync([this, connected] {
+        if (m_pUIController) m_pUIController->deviceChange(m_ucHardWareType, connected, 0);
+    });
+}
+
+uint32_t QVScanController::scanClick(device::QVDevCtl*) {
+    QVLOG_WARN("the scan run is not available in this build; scan click ignored.");
+    return 0;
+}
+
+void QVScanController::sendImgInfoToMonitor(const device::QV_IMAGE_PROCESS_PARAMS&) {}
+
+void QVScanController::occurScanError(uint32_t code) {
+    QVLOG_WARN("scan error 0x%x reported while no scan run is available.", code);
+}
+
+void QVScanController::scanComplete(bool) {}
+
+void QVScanController::postMonitorEvent(uint32_t code) {
+    SendNotificationQueueToMonitor(int(code), 2);
+}
+
+std::string QVScanController::workingPath() {
+    std::lock_guard lock(m_stateMutex);
+    return m_strWorkingPath.toStdString();
+}
+
+std::optional<device::QVTestModeSettings> QVScanController::testModeSettings() {
+    const auto settings = getQueltQvTestModePlistPathInfo();
+    if (!settings) return std::nullopt;
+    device::QVTestModeSettings s;
+    s.serialNo = settings->value(QStringLiteral("SerialNo")).toString().toStdString();
+    s.readInfoFromPlist = settings->contains(QStringLiteral("ReadInfoFromPlist"));
+    const QVariantMap info = settings->value(QStringLiteral("DeviceInfoFromPlist")).toMap();
+    s.hasDeviceInfo = !info.isEmpty();
+    s.firmVersion = info.value(QStringLiteral("FirmVersion")).toString().toStdString();
+    s.wifiDisable = info.value(QStringLiteral("WifiDisable")).toLongLong();
+    s.deviceAreaCode = info.value(QStringLiteral("DeviceAreaCode")).toLongLong();
+    return s;
+}
+
+} // namespace qv::resident

@@ -1,0 +1,129 @@
+#pragma once
+
+// The scan session controller: created once at start-up, it holds the USB drivers and their
+// notification client, the process-wide locks, the developer test mode, and answers the device
+// layer as its QVScanHost. The scan run, settings and device commands are later work: their entry
+// points here keep the state the coordinator reads and log that they are not available.
+
+#include "qv/device/QVIOServiceClient.h"
+#include "qv/device/QVScanHost.h"
+#include "qv/device/QVUSBDriver.h"
+
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace qv::resident {
+
+class QVUIController;
+class QVScanController;
+
+extern QVScanController* g_pScanController;
+extern std::atomic<int> g_bNoDeviceMode;
+extern std::atomic<int> g_PermanceStartupMode;
+// Hardware type the controller starts with (51 unless the settings say otherwise).
+extern uint8_t DEFAULT_DEVICE_TYPE;
+// Whether the page loop's OCR timing lines are written to the log file ("OCRCostTimesLogMode").
+extern std::atomic<int> OCR_COST_TIMES_LOG_MODE;
+
+// Test-mode function numbers.
+enum TestModeFunction : int {
+    kTestBatchTouchPanel = 0,
+    kTestBatchRaven = 1,
+    kTestProfileConfig = 2,
+    kTestDeviceDetail = 3,
+    kTestWifiMode = 4,
+    kTestQuickMode = 5,
+};
+
+inline constexpr char kEmptyProfileConfigJson[] =
+    R"({"profiles":[],"version":3,"conn_user":{"select":{"id":"0000000000000000","kind":0},"users":[]}})";
+
+class QVScanController : public device::QVScanHost {
+public:
+    // `usb` may be null: no USB watch then (no bus access in this session).
+    explicit QVScanController(usb::UsbBackend* usb);
+    ~QVScanController() override;
+    QVScanController(const QVScanController&) = delete;
+    QVScanController& operator=(const QVScanController&) = delete;
+
+    int construct();
+    // The products the USB watch takes (tests add the simulator's); null without USB.
+    device::QVProductFilter* usbFilter() {
+        return m_ioServiceClient ? &m_ioServiceClient->filter() : nullptr;
+    }
+    void setUIController(QVUIController* ui) { m_pUIController = ui; }
+
+    // The test-mode dictionary, or nullopt (logged) when the file is missing.
+    std::optional<QVariantMap> getQueltQvTestModePlistPathInfo() const;
+    // Answers a device command in the no-device mode: 0, or 0xF0000001 when the test file is missing.
+    uint32_t processFuncForTestMode(int function, const QVariantList& in, QVariantList* out);
+    void flushScanPapeNumber();
+
+    // Coordinator-facing state (main thread).
+    uint8_t m_ucHardWareType;
+    int m_iSingleOccupy = 0;
+    bool m_bCurrentUser = true;
+    bool m_bLanguagePackageExist = true;
+    bool m_bIsScanFromDevice = true;
+    bool m_bIsUSBInit = false;
+    bool m_bIsEscanMode = false;
+    bool m_bIsContentSend = false;
+    bool m_bCombineIMFRFileErr = false;
+    bool m_bAbsoluteErr = false;
+    bool m_bScanOrProcessing = false;
+    int m_iContentSendCount = 0;
+    int m_ulScannedPaperCount = 0;
+    int m_activeSheetCount = 0;
+    int m_iCropPaperType = -1;
+    int m_iBookPreCorrection = 0;
+    bool m_bConnectedOverWifi = false;
+    QString m_strWorkingPath;
+    QString m_strUuidForDBRegist;
+    QVariantMap m_dictScanSettings;
+    std::map<uint8_t, QString> m_serialByType;
+    // finishScan calls (mode, IMFR validate, launch app), for the coordinator's tests.
+    struct FinishCall {
+        int mode;
+        bool imfrValidate;
+        bool launchApp;
+    };
+    std::vector<FinishCall> finishCalls;
+
+    void setSingleOccupy(int value) { m_iSingleOccupy = value; }
+    int isSingleOccupy() const { return m_iSingleOccupy; }
+    QString getCurrentDeviceSerialNumber(uint8_t hardwareType) const;
+    QString getUuidForDBRegist() const { return m_strUuidForDBRegist; }
+    void finishScan(int mode, bool imfrValidate, bool launchApp);
+    // Writes an OCR timing line to the log file when the settings ask for it.
+    void writeOcrCostTimesLog(const QString& line);
+
+    // QVScanHost
+    bool logMode() override;
+    bool noDeviceMode() override { return g_bNoDeviceMode.load() == 1; }
+    uint8_t currentHardwareType() override { return m_ucHardWareType; }
+    void deviceChange(bool connected, device::QVUSBDriver* driver) override;
+    uint32_t scanClick(device::QVDevCtl* device) override;
+    void sendImgInfoToMonitor(const device::QV_IMAGE_PROCESS_PARAMS& params) override;
+    void occurScanError(uint32_t code) override;
+    void scanComplete(bool isLastPage) override;
+    void postMonitorEvent(uint32_t code) override;
+    std::string workingPath() override;
+    bool managerInstalled() override { return false; }
+    std::optional<device::QVTestModeSettings> testModeSettings() override;
+
+private:
+    QVUIController* m_pUIController = nullptr;
+    usb::UsbBackend* m_usb = nullptr;
+    std::unique_ptr<device::QVUSBDriver> m_usbDriver;
+    std::unique_ptr<device::QVUSBDriver> m_usbDriver2;
+    std::unique_ptr<device::QVIOServiceClient> m_ioServiceClient;
+    mutable std::mutex m_stateMutex; // what device threads read
+};
+
+} // namespace qv::resident

@@ -1,0 +1,183 @@
+#pragma once
+
+// The scan-flow coordinator: one object for the life of the daemon. It keeps the daemon's view of
+// the connected scanner, reacts to scanners arriving and leaving, tells the home application, the
+// menu bar and the set-up wizard, turns device errors into message numbers, and hands every
+// finished file of a scan to the registration engine. Its fields are written on the main thread
+// only; other threads reach it through the internal notifications.
+
+#include "Contracts.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace qv::resident {
+
+class QVScanController;
+class QVUIController;
+class QVXPCController;
+
+extern QVUIController* g_pUIController;
+
+inline constexpr uint32_t kCoordinatorFailure = 0xF0000001u;
+// Message number of an unknown error code.
+inline constexpr int kUnknownErrorMessage = 113;
+
+// Model groups of the hardware types.
+bool isBatteryModel(int hardwareType);
+bool isPanelModel(int hardwareType);
+bool isCloudCapableModel(int hardwareType);
+
+class QVUIController {
+public:
+    // A dispatch handler: gets the request and a reply (a copy of the request) to send back.
+    using ActionHandler = std::function<void(const QVariantMap& request, QVariantMap& reply)>;
+    // Creates one of the daemon's windows by name; false when it cannot be made.
+    using WindowFactory = std::function<bool(const char* window)>;
+
+    QVUIController(QVMonitorConfig* config, QVXPCController* xpc);
+    ~QVUIController();
+    QVUIController(const QVUIController&) = delete;
+    QVUIController& operator=(const QVUIController&) = delete;
+
+    void setScanController(QVScanController* scan) { m_pScanController = scan; }
+    void setWindowFactory(WindowFactory factory) { m_windowFactory = std::move(factory); }
+    // Whether the set-up wizard / home application is running (program checks by default).
+    void setProgramChecks(std::function<bool()> wizardRunning, std::function<bool()> homeRunning);
+
+    int construct();
+
+    // ---- device change
+    int deviceChange(int hardwareType);
+    int deviceChangeWithInfo(const QVariantMap* info);
+    int deviceChange(int hardwareType, bool connected, int status);
+    int deviceChange(int hardwareType, bool connected, int status, bool isSingleOccupy);
+    // The Wi-Fi device change ("DeviceInfo_*" keys); null for a lost report without information.
+    int deviceChangeWifi(const QVariantMap* info, bool isSingleOccupy = false);
+    // The periodic single-occupy check over the scanners found on the network.
+    void updateSingOccupyStatus(const QVariantList& foundScanners);
+    static int getProfileSaveModeWithDeviceInfoMode(const QString& text);
+    void sendDeviceStateChangeToMenubar(const QString& serial);
+    void sendDeviceStateChangeToDazu();
+    void saveSelectDeviceSerNo(const QString& serial);
+    QString getSelectDeviceSerNo() const;
+
+    // ---- errors
+    // The message number of a device, image-processing or daemon error code.
+    void convertErrcode(int64_t code, int32_t* message) const;
+    // The application type of the scan's extension application (for 0xD0040028).
+    int m_iExtAppTypeOfScan = 0;
+
+    // ---- scan hand-off
+    int64_t sendScanFileToDBResident(const QString& contentInfoPath, int sendContentCount, bool isLastPage);
+    static std::optional<int> templateIdOfApplication(int applicationId);
+    // Writes {"Office Settings": ...} as the Office settings file of the scan: 0, the temporary
+    // folder's error, or 0xF0000001.
+    int saveOfficeSettingToPlist(const QVariantMap& settings);
+    // The Office settings of the scan's document settings (by its file format).
+    static QVariantMap officeSettings(const QVariantMap& documentSettings);
+
+    // ---- bus dispatch
+    void doWithReceiveXPCMessage(const QVariantMap& message);
+    // Installs the handler of a dispatch code (the handler families fill these in).
+    void setActionHandler(int code, ActionHandler handler) { m_handlers[code] = std::move(handler); }
+    // Sends a reply built from a request through the send table.
+    void replyXPCMessage(int row, const QVariantMap& reply);
+
+    // ---- window types, names and scan values
+    void setWindowTypeWhenWindowOpen(int type) { m_iWindowType = type; }
+    void setWindowTypeWhenWindowClose() { m_iWindowType = 0; }
+    // The model name of a hardware type (Robin or Auklet told apart by the serial number); empty
+    // for a type without one.
+    static QString createDeviceName(int hardwareType, const QString& serial);
+    static bool bIsAukletDevice(const QString& serial);
+    // The two device types of a multi-device code (device 2 is -1 for a single device).
+    static std::pair<int, int> devicesOfMultiDeviceType(int code);
+    // The name for pop-ups of the last connected scanner.
+    QString createCurrentDeviceNameForPop() const;
+    // A scan value by number (-1 for a number not listed).
+    int getScanIntValueWithType(int number) const;
+
+    // Scan progress of a status event (only while a scan runs): the sheet count goes to the home
+    // application unless the scanner is of the Finch family.
+    void doUpdateScanStatus(uint32_t eventCode);
+    // The touch panel's set-up state changed: the wizard is told.
+    void sendLCDStatusChange();
+
+    // ---- monitor status
+    // Recomputes m_MonitorStatus from what is open and running.
+    void updateMonitorStatus();
+    // Windows of the scan session (set by the windows when they open and close).
+    bool m_bErrorWindowOpen = false;
+    bool m_bContinueScanWindowOpen = false;
+    bool m_bFrontBackMergeWindowOpen = false;
+    bool m_bCropMessageWindowOpen = false;
+    bool m_bEScanMessageWindowOpen = false;
+    int m_siMenuBarStatus = 0;
+
+    // ---- state (main thread)
+    QVScanController* m_pScanController = nullptr;
+    uint32_t m_MonitorStatus = 0;
+    int m_iOccupyStatus = 0;
+    int m_iDisconnectDeviceType = 0;
+    bool m_isNeedDoUIDeviceChange = true;
+    bool m_isUIDeviceConnected = false;
+    bool m_bDeviceWifiDisconnect = false;
+    bool m_bWaitDeviceConnectWithUSB = false;
+    bool m_bWaitDeviceConnectWithUsbAutoByResident = false;
+    bool m_isDeviceReserve = false;
+    bool m_isReserveLater = false;
+    bool m_isProfileSyncSuccessed = false;
+    bool m_isProfileSyncFailed = false;
+    bool m_isShowDefaultProfileMessage = false;
+    bool m_bIsBatteryLow = false;
+    bool m_bIsBatteryLostDisconnect = false;
+    bool m_bBatteryMessageCanShow = false;
+    bool m_bIsScanning = false;
+    bool m_bStopScanForForceMerge = false;
+    bool m_bAppExitError = false;
+    bool m_bIsAppBackground = true;
+    bool m_bActionPickerClassic = true;
+    bool m_bNeedOpenMultiFeedWindow = true;
+    bool m_bSaveMultiFeedImage = true;
+    bool m_bIsNeedShowUserCancel = true;
+    int m_iTimerScanInterval = -1;
+    int64_t m_iLCDSaveImage = 0;
+    int m_iWindowType = 0;
+    int m_siSettingWindowStatus = 0;
+    int m_siDazuWindowStatus = 0;
+    int m_siWizardStatus = 0;
+    bool m_bIsInstallStatus = false;
+    // Set while a profile is being created from quick-menu use; the quit waits for it.
+    bool m_bProfileCreationRunning = false;
+    QVariantMap m_dicBatteryInfo;
+    QVariantMap m_dictScannerInfo;     // the current network scanner's information
+    QVariantMap m_dictAutoConnectInfo; // the automatic-connection information
+    // This computer's host id for the panel and host-id models.
+    uint64_t m_hostIdForBracken = 0;
+    // Whether the daemon was started in set-up mode.
+    bool m_bSetupMode = false;
+
+private:
+    bool wizardRunning() const { return m_wizardRunning ? m_wizardRunning() : false; }
+    bool homeRunning() const { return m_homeRunning ? m_homeRunning() : false; }
+    void connectedTail(int hardwareType, const QString& serial);
+    void departureTail(int hardwareType, const QString& serial, bool tellWizard);
+    void sendDeviceOnToDazu(const QString& serial);
+    void sendCloudStatus(int q);
+    int connectStatus(const QString& serial) const;
+
+    QVMonitorConfig* m_config;
+    QVXPCController* m_xpc;
+    WindowFactory m_windowFactory;
+    std::function<bool()> m_wizardRunning;
+    std::function<bool()> m_homeRunning;
+    std::map<int, ActionHandler> m_handlers;
+};
+
+} // namespace qv::resident

@@ -1,0 +1,60 @@
+#pragma once
+
+// The daemon's bus vocabulary: the send table (row -> target register name and action) and the
+// names it accepts on receipt with their dispatch codes.
+
+#include <QString>
+#include <QVariantMap>
+
+namespace qv::resident {
+
+inline constexpr int kLastSendRow = 102;
+inline constexpr int kLastReceiveCode = 94;
+
+struct SendRow {
+    const char* target = nullptr; // register name
+    const char* action = nullptr;
+};
+
+// The row's target and action; both null for an index without a row.
+SendRow sendRow(int row);
+// The row's target register name / action name, or empty without a row.
+QString targetNameForSend(int row);
+QString actionNameForSend(int row);
+// Whether the row uses the large-payload (file) form for this message.
+bool isNeedUseSend4M1(int row, const QVariantMap& message);
+// The dispatch code of a received action name, -1 for any other name.
+int actionTypeForReceive(const QString& actionName);
+// The action name of a received message: "ACTION", or for the image-processing server's events
+// the name made from "EventClass" and "EventID"; empty when there is none.
+QString actionNameFromReceive(const QVariantMap& message);
+
+// Row numbers the daemon's own code sends by name.
+enum SendRowIndex : int {
+    ROW_DEVICE_PROFILE_SYNC = 21,
+    ROW_PROFILE_OPEN_EDIT = 23,
+    ROW_DEVICE_ON = 25,
+    ROW_SELDEVICE_STATECHANGE = 26,
+    ROW_DEVICE_SCAN_SAVE_PROFILE = 29,
+    ROW_PROFILE_GET_WINDOW_STATE = 30,
+    ROW_SCANNING_INFO = 31,
+    ROW_SCANNING_SHEETS = 32,
+    ROW_SCANNING_END = 33,
+    ROW_SCANNING_FINISHED = 34,
+    ROW_DEVICE_CONNECT_STATUS_FOR_QCLOUD = 36,
+    ROW_SCAN = 63,
+    ROW_DAZU_FIRMUPDATE = 77,
+    ROW_DEVICE_SYNC = 80,
+    ROW_DEVICE_ON_USB_CABLE_REMOVE_RE = 85,
+    ROW_DEVICE_LCD_STATUS_CHANGE = 91,
+    ROW_DEVICE_LETSUSE = 96,
+};
+
+// Message keys of the daemon's requests and replies.
+inline constexpr char kKeySessionId[] = "SESSIONID";
+inline constexpr char kKeyProcessSessionId[] = "PROCESSSESSIONID";
+inline constexpr char kKeyEventClass[] = "EventClass";
+inline constexpr char kKeyEventId[] = "EventID";
+inline constexpr char kKeyErrorCode[] = "ERROR_CODE";
+
+} // namespace qv::resident

@@ -1,0 +1,101 @@
+// QvhResident: the resident scanning program. One instance per user; it registers on the bus as
+// QVXPC_PROCESS_DEVICE and coordinates the scan flows. Quits on SIGTERM or SIGINT by the same way as
+// any quit request, which may be refused while a profile is being created.
+//
+// Test switches (environment): QVH_RESIDENT_USB=off runs without the USB watch;
+// QVH_RESIDENT_XPC_RETRY_MS sets the bus connection retry interval.
+
+#include "Contracts.h"
+#include "ProcessLock.h"
+#include "QVMainController.h"
+#include "TraceLog.h"
+
+#include "QVLog/QVLog.h"
+#include "qv/usb/LibusbBackend.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+using namespace qv::resident;
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onQuitSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+void stderrSink(int level, const char* text) {
+    if (level == qv::log::kDiagnosticLevel) return;
+    std::fprintf(stderr, "%s\n", text);
+}
+
+} // namespace
+
+// Whether the processor offers SSE2 (handed on to the image-confirmation program).
+unsigned char gHasSSE2 = 0;
+
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    const int lock = GetUserProcessLock(kResidentLockProjectId);
+    if (!TryProcessLock(lock)) return 0;
+    if (isGuestUser()) {
+        QVLOG_ERROR("Guest user can't use the app.");
+        return 0;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    gHasSSE2 = __builtin_cpu_supports("sse2") ? 1 : 0;
+#endif
+    WriteTraceLog();
+    qv::log::setLogSink(stderrSink, true);
+
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    if (::pipe2(g_signalPipe, O_CLOEXEC) == 0) {
+        struct sigaction action = {};
+        action.sa_handler = onQuitSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGTERM, &action, nullptr);
+        ::sigaction(SIGINT, &action, nullptr);
+    }
+
+    InMemoryMonitorConfig config;
+    std::unique_ptr<qv::usb::LibusbBackend> usb;
+    const char* usbSwitch = std::getenv("QVH_RESIDENT_USB");
+    if (!usbSwitch || std::strcmp(usbSwitch, "off") != 0) usb = std::make_unique<qv::usb::LibusbBackend>();
+
+    int rc = 0;
+    {
+        QVMainController delegate(app.arguments(), &config, usb && usb->valid() ? usb.get() : nullptr);
+        delegate.init();
+        delegate.m_errCode = delegate.construct();
+
+        QSocketNotifier quitNotifier(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(&quitNotifier, &QSocketNotifier::activated, [&delegate] {
+            char byte;
+            while (::read(g_signalPipe[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            delegate.requestQuit();
+        });
+        QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+        rc = app.exec();
+        delegate.applicationWillTerminate();
+    }
+    WriteTraceLog();
+    ProcessUnlock(lock);
+    return rc;
+}

@@ -1,0 +1,182 @@
+// The "SCAN" messages of one scan, as the registration engine receives them.
+
+#include "QVScanController.h"
+#include "QVUIController.h"
+#include "QVXPCController.h"
+#include "ResidentUtils.h"
+
+#include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/testing/BusPeer.h"
+#include "qv/testing/BusTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv::resident;
+using qv::testing::BusPeer;
+using qv::testing::waitUntil;
+
+namespace {
+
+class ScanHandOffTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QVXPCService::setProcessNameOverride("QVXPC_PROCESS_DEVICE", qv::testing::selfProcessName());
+        xpc.connectXPCService();
+        ASSERT_TRUE(xpc.isConnected());
+        engine = std::make_unique<BusPeer>("QvhRegister", QStringList{"--name", "QVXPC_PROCESS_DBREGISTE"},
+                                           "QVXPC_PROCESS_DEVICE");
+        ASSERT_TRUE(engine->ready());
+        ui.setScanController(&scan);
+        scan.m_strUuidForDBRegist = "SCAN-UUID-1";
+        scan.m_strWorkingPath = QString::fromStdString(qv::testing::makeTempDir("work"));
+        scan.m_ucHardWareType = 17;
+        scan.m_dictScanSettings = {
+            {"Application ID", 304},
+            {"Destination", 0},
+            {"Save Folder", "/home/user/Scans"},
+            {"DocType", 1},
+            {"AutoDataSync", 1},
+            {"Labels", QStringList{"red"}},
+            {"Document Settings", QVariantMap{{"PaperLagOcr", 10},
+                                              {"File Format", 7},
+                                              {"WordSettings", QVariantMap{{"WordLagOcr", 1}}}}},
+            {"Receipt Settings", QVariantMap{{"PaperLagOcr", 1}}},
+        };
+        config.common[kComShowScanFilesAfterScan] = 1;
+    }
+    void TearDown() override { xpc.disConnectXPCService(); }
+
+    QString contentFile(int type, int scanFormat) {
+        const QString path = QString::fromStdString(qv::testing::makeTempDir("content")) + "/info.plist";
+        qv::plist::writePlist(path,
+                              QVariantMap{{"ContentType", type}, {"ScanFormat", scanFormat}, {"Title", "t"}},
+                              qv::plist::Format::Xml);
+        return path;
+    }
+    QVariantList waitFor(int count) {
+        waitUntil([&] { return engine->records().size() >= count; }, 10000);
+        xpc.flushSends();
+        QThread::msleep(50);
+        return engine->records();
+    }
+
+    InMemoryMonitorConfig config;
+    QVXPCController xpc;
+    QVScanController scan{nullptr};
+    QVUIController ui{&config, &xpc};
+    std::unique_ptr<BusPeer> engine;
+};
+
+} // namespace
+
+TEST_F(ScanHandOffTest, OneMessagePerFileThenOneClosingMessage) {
+    const QString first = contentFile(1, 1);
+    const QString second = contentFile(3, 1);
+    EXPECT_EQ(ui.sendScanFileToDBResident(first, 1, false), 0);
+    EXPECT_EQ(ui.sendScanFileToDBResident(second, 2, false), 0);
+    EXPECT_EQ(ui.sendScanFileToDBResident(QString(), 2, true), 0);
+    const QVariantList records = waitFor(3);
+    ASSERT_EQ(records.size(), 3);
+    const QVariantMap a = records[0].toMap(), b = records[1].toMap(), c = records[2].toMap();
+    for (const QVariantMap& m : {a, b, c}) {
+        EXPECT_EQ(m.value("ACTION").toString(), "SCAN");
+        EXPECT_EQ(m.value("ScanID").toString(), "SCAN-UUID-1");
+        EXPECT_EQ(m.value("ScanMode").toInt(), 99); // shown in the home application
+        EXPECT_FALSE(m.contains("ExtAppPath"));
+        EXPECT_EQ(m.value("ExtAppName").toString(), "");
+        EXPECT_EQ(m.value("SaveFolderPath").toString(), "/home/user/Scans");
+        EXPECT_EQ(m.value("IsDataSync").toInt(), 1);
+        EXPECT_EQ(m.value("OspreyMode").toInt(), 0);
+        EXPECT_EQ(m.value("CustomFigure").toInt(), -1);
+        EXPECT_EQ(m.value("LabelArray").toStringList(), QStringList{"red"});
+    }
+    EXPECT_EQ(a.value("LastContent").toInt(), 0);
+    EXPECT_EQ(a.value("SendContentCount").toInt(), 1);
+    EXPECT_EQ(a.value("ContentFilePath").toString(), first);
+    EXPECT_EQ(a.value("Title").toString(), "t"); // the content file's keys pass through
+    EXPECT_EQ(a.value("ScanFormat").toInt(), 7); // DocType 1 with Word format
+    EXPECT_EQ(a.value("OcrLanguage").toInt(), 10);
+    EXPECT_EQ(b.value("OcrLanguage").toInt(), 1); // the receipt settings
+    EXPECT_NE(a.value("ContentID").toString(), b.value("ContentID").toString());
+    EXPECT_FALSE(a.contains("Wait"));
+    // The closing message: no file keys, the count handed over, the application settings.
+    EXPECT_EQ(c.value("LastContent").toInt(), 1);
+    EXPECT_EQ(c.value("SendContentCount").toInt(), 2);
+    EXPECT_FALSE(c.contains("ContentID"));
+    EXPECT_FALSE(c.contains("ContentFilePath"));
+    EXPECT_EQ(c.value("OcrLanguage").toInt(), 99);
+    EXPECT_EQ(c.value("Wait").toInt(), 0);
+    EXPECT_EQ(c.value("ExtAppResultFileType").toInt(), 0);
+    EXPECT_TRUE(scan.m_bIsContentSend);
+    EXPECT_TRUE(scan.finishCalls.empty());
+    // DocType 1: the closing message left the Office settings of the Word format.
+    QString folder;
+    ASSERT_EQ(GetTempFolder(&folder, "OfficeSettingForScan"), 0);
+    const QVariantMap office = qv::plist::readPlist(folder + "/QvhOfficeSettingForScan.plist").toMap();
+    EXPECT_EQ(office.value("Office Settings").toMap(), (QVariantMap{{"IsSaveTmpPDF", 0},
+                                                                    {"WordRenameBeforeSave", 0},
+                                                                    {"WordOpenDocument", 0},
+                                                                    {"WordDeleteScanFile", 0},
+                                                                    {"WordOcrLanguage", 1}}));
+}
+
+TEST_F(ScanHandOffTest, NothingHandedOverSendsNothingAndFinishesTheScan) {
+    EXPECT_EQ(ui.sendScanFileToDBResident(QString(), 0, true), 0);
+    ASSERT_EQ(scan.finishCalls.size(), 1u);
+    EXPECT_EQ(scan.finishCalls[0].mode, 0);
+    EXPECT_TRUE(scan.finishCalls[0].launchApp);
+    // A cancel on the touch panel sends nothing either, but the content counts as sent.
+    ui.m_iLCDSaveImage = 2;
+    EXPECT_EQ(ui.sendScanFileToDBResident(contentFile(1, 1), 1, false), 0);
+    EXPECT_TRUE(scan.m_bIsContentSend);
+    ui.m_iLCDSaveImage = 0;
+    // A non-last call without a path still goes out.
+    ui.sendScanFileToDBResident(QString(), 0, false);
+    const QVariantList records = waitFor(1);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].toMap().value("LastContent").toInt(), 0);
+    EXPECT_EQ(records[0].toMap().value("OcrLanguage").toInt(), 99);
+}
+
+TEST_F(ScanHandOffTest, ApplicationClasses) {
+    struct Case {
+        int app;
+        int last;
+        int scanMode;
+        const char* path; // null = absent
+        const char* name;
+    };
+    config.preDefinedApps[51] = {{"Application Name", "Viewer"}, {"Application Location", ""}};
+    config.templates[30] = "Cloud folder";
+    config.common[kComShowScanFilesAfterScan] = 0;
+    const Case cases[] = {
+        {51, 0, 1, "Viewer", "Viewer"}, {300, 0, 4, "Cloud folder", "Cloud folder"},
+        {304, 0, 0, nullptr, ""},       {307, 0, 307, nullptr, ""},
+        {350, 0, 4, nullptr, ""},       {9999, 1, 5, "", ""},
+        {10000, 0, 5, "", ""},          {12345, 0, 0, nullptr, ""},
+    };
+    int sent = 0;
+    for (const Case& c : cases) {
+        scan.m_dictScanSettings["Application ID"] = c.app;
+        scan.m_dictScanSettings["DocType"] = 0;
+        ui.sendScanFileToDBResident(contentFile(1, 3), ++sent, c.last == 1);
+    }
+    const QVariantList records = waitFor(sent);
+    ASSERT_EQ(records.size(), sent);
+    for (int i = 0; i < sent; ++i) {
+        const QVariantMap m = records[i].toMap();
+        const Case& c = cases[i];
+        EXPECT_EQ(m.value("ScanMode").toInt(), c.scanMode) << c.app;
+        EXPECT_EQ(m.contains("ExtAppPath"), c.path != nullptr) << c.app;
+        if (c.path) {
+            EXPECT_EQ(m.value("ExtAppPath").toString(), c.path) << c.app;
+        }
+        EXPECT_EQ(m.value("ExtAppName").toString(), c.name) << c.app;
+        EXPECT_EQ(m.value("ScanFormat").toInt(), 3) << c.app; // DocType 0 keeps the file's format
+        EXPECT_EQ(m.value("IsDataSync").toInt(), c.app == 9999 || c.app == 10000 ? 0 : 1) << c.app;
+    }
+    EXPECT_EQ(records[5].toMap().value("Wait").toInt(), 1); // quick menu, closing message
+    EXPECT_TRUE(
+        records[5].toMap().value("SDKScanSettingsPath").toString().endsWith("/QvhImgSDKScanSettings.plist"));
+}
