@@ -6,6 +6,7 @@
 // QV_FS_FAULT read at the first change:
 //   QV_FS_FAULT=kill@5        SIGKILL before the 5th change
 //   QV_FS_FAULT=errno:28@5    the 5th change fails with ENOSPC (and only that one)
+//   QV_FS_FAULT=errno:18@2,kill@7   several entries, comma-separated
 //   QV_FS_FAULT=count         nothing fails; changes are counted
 // Code outside platform/fs that makes changes of its own (the file journal's commits) announces
 // them with beforeChange() so that they take part in the count.
