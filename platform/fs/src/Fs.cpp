@@ -242,37 +242,37 @@ Error copyFile(const std::string& from, const std::string& to, CopyOptions optio
     return ok();
 }
 
-Error copyTree(const std::string& from, const std::string& to) {
+// Rebuilds the folder tree at `from` under `to`: folders are made anew (same mode), every other item
+// (symbolic links included, never followed) goes to `leaf`.
+template <typename Leaf> Error rebuildTree(const std::string& from, const std::string& to, const Leaf& leaf) {
     struct stat st;
     if (::lstat(from.c_str(), &st) != 0) return fail(errno, from);
-    if (S_ISLNK(st.st_mode)) {
-        std::string target(static_cast<size_t>(st.st_size) + 1, '\0');
-        ssize_t n = ::readlink(from.c_str(), target.data(), target.size());
-        if (n < 0) return fail(errno, from);
-        target.resize(static_cast<size_t>(n));
-        if (int e = hook("symlink")) return fail(e, to);
-        if (::symlink(target.c_str(), to.c_str()) != 0) return fail(errno, to);
-        return ok();
-    }
-    if (!S_ISDIR(st.st_mode)) return copyFile(from, to, {.sync = false});
+    if (!S_ISDIR(st.st_mode)) return leaf(from, to, st);
     if (Error e = makeDir(to, st.st_mode & 07777)) return e;
-    auto names = listDir(from);
-    if (!names) return fail(errno ? errno : EIO, from);
+    Error listError;
+    auto names = listDir(from, &listError);
+    if (!names) return listError;
     for (const auto& n : *names)
-        if (Error e = copyTree(from + "/" + n, to + "/" + n)) return e;
+        if (Error e = rebuildTree(from + "/" + n, to + "/" + n, leaf)) return e;
     return ok();
 }
 
+Error copyTree(const std::string& from, const std::string& to) {
+    return rebuildTree(from, to, [](const std::string& f, const std::string& t, const struct stat& st) {
+        if (!S_ISLNK(st.st_mode)) return copyFile(f, t, {.sync = false});
+        std::string target(static_cast<size_t>(st.st_size) + 1, '\0');
+        ssize_t n = ::readlink(f.c_str(), target.data(), target.size());
+        if (n < 0) return fail(errno, f);
+        target.resize(static_cast<size_t>(n));
+        if (int e = hook("symlink")) return fail(e, t);
+        if (::symlink(target.c_str(), t.c_str()) != 0) return fail(errno, t);
+        return ok();
+    });
+}
+
 Error linkTree(const std::string& from, const std::string& to) {
-    struct stat st;
-    if (::lstat(from.c_str(), &st) != 0) return fail(errno, from);
-    if (!S_ISDIR(st.st_mode)) return link(from, to);
-    if (Error e = makeDir(to, st.st_mode & 07777)) return e;
-    auto names = listDir(from);
-    if (!names) return fail(errno ? errno : EIO, from);
-    for (const auto& n : *names)
-        if (Error e = linkTree(from + "/" + n, to + "/" + n)) return e;
-    return ok();
+    return rebuildTree(
+        from, to, [](const std::string& f, const std::string& t, const struct stat&) { return link(f, t); });
 }
 
 Error move(const std::string& from, const std::string& to) {

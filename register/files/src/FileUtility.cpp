@@ -44,6 +44,17 @@ template <typename F> void withRetries(const char* what, F&& attempt) {
     throw FileError::posix(last.code, QString::fromStdString(last.path));
 }
 
+// The item's own attributes (a symbolic link is not followed); a failure is logged as
+// "<what> catch exception:" and the error's description.
+std::optional<struct stat> attributesOrLog(const QString& path, const char* what) {
+    fs::Error e;
+    auto st = fs::statItem(local(path), &e);
+    if (!st)
+        QV_LOG_ERROR(QString::fromUtf8(what) + QStringLiteral(" catch exception:") +
+                     QString::fromStdString(e.message()));
+    return st;
+}
+
 QString head(const char* kind) {
     return FileUtility::managedContentFolder() + QLatin1String(kind);
 }
@@ -192,12 +203,8 @@ bool FileUtility::isPathExists(const QString& path) {
 }
 
 std::optional<bool> FileUtility::isDirectory(const QString& path) {
-    fs::Error e;
-    auto st = fs::statItem(local(path), &e);
-    if (!st) {
-        QV_LOG_ERROR(QStringLiteral("isDirectory catch exception:") + QString::fromStdString(e.message()));
-        return std::nullopt;
-    }
+    auto st = attributesOrLog(path, "isDirectory");
+    if (!st) return std::nullopt;
     return S_ISDIR(st->st_mode);
 }
 
@@ -236,12 +243,8 @@ std::pair<QStringList, QStringList> FileUtility::getFolderAndFileList(const QStr
 }
 
 std::optional<int64_t> FileUtility::getFileSize(const QString& path) {
-    fs::Error e;
-    auto st = fs::statItem(local(path), &e);
-    if (!st) {
-        QV_LOG_ERROR(QStringLiteral("getFileSize catch exception:") + QString::fromStdString(e.message()));
-        return std::nullopt;
-    }
+    auto st = attributesOrLog(path, "getFileSize");
+    if (!st) return std::nullopt;
     return static_cast<int64_t>(st->st_size);
 }
 
@@ -256,12 +259,8 @@ int32_t FileUtility::coutFileSizeUnder(const QString& folder) {
 }
 
 std::optional<QDateTime> FileUtility::getModifyDate(const QString& path) {
-    fs::Error e;
-    auto st = fs::statItem(local(path), &e);
-    if (!st) {
-        QV_LOG_ERROR(QStringLiteral("getModifyDate catch exception:") + QString::fromStdString(e.message()));
-        return std::nullopt;
-    }
+    auto st = attributesOrLog(path, "getModifyDate");
+    if (!st) return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(st->st_mtim.tv_sec * 1000LL + st->st_mtim.tv_nsec / 1000000);
 }
 
@@ -303,12 +302,8 @@ bool FileUtility::checkOS1015AccessForDazu(const QString& path, bool isDir, bool
 }
 
 bool FileUtility::isIgnore(const QString& path) {
-    fs::Error e;
-    auto st = fs::statItem(local(path), &e);
-    if (!st) {
-        QV_LOG_ERROR(QStringLiteral("isIgnore catch exception:") + QString::fromStdString(e.message()));
-        return true;
-    }
+    auto st = attributesOrLog(path, "isIgnore");
+    if (!st) return true;
     if (isBusyFile(path)) return true;
     return path.contains(QStringLiteral("/."));
 }
