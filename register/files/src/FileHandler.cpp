@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QUrl>
 #include <QUuid>
 
 #include <sys/stat.h>
@@ -34,6 +35,36 @@ QString folderOf(const QString& p) {
 std::mutex g_hooksMutex;
 FileHandler::FreeSpaceReader g_freeSpace;
 FileHandler::AccessCheck g_access;
+FileHandler::RegisteredFoldersReader g_registeredFolders;
+
+FileHandler::RegisteredFolders registeredFolders() {
+    FileHandler::RegisteredFoldersReader reader;
+    {
+        std::lock_guard lock(g_hooksMutex);
+        reader = g_registeredFolders;
+    }
+    return reader ? reader() : FileHandler::RegisteredFolders{};
+}
+
+// 3: the same folder; 1: `newPath` lies inside `oldPath`; 2: `oldPath` lies inside `newPath`; 0: apart.
+// Whole components are compared: both paths end in "/" first.
+int folderRelation(QString oldPath, QString newPath) {
+    if (!oldPath.endsWith(QLatin1Char('/'))) oldPath += QLatin1Char('/');
+    if (!newPath.endsWith(QLatin1Char('/'))) newPath += QLatin1Char('/');
+    if (oldPath == newPath) return 3;
+    if (newPath.startsWith(oldPath)) return 1;
+    if (oldPath.startsWith(newPath)) return 2;
+    return 0;
+}
+
+QStringList rootFolderPaths(const QStringList& urls) {
+    QStringList paths;
+    for (const auto& u : urls) {
+        const QString p = QUrl(u).toLocalFile();
+        if (!p.isEmpty()) paths << p;
+    }
+    return paths;
+}
 
 bool accessible(const QString& path, bool write) {
     FileHandler::AccessCheck check;
@@ -484,6 +515,36 @@ bool FileHandler::isInvalidFolder(const QString& folderPath, bool isSynchronize)
         isSynchronize ? breaksSyncRule(folderPath) : !folderNameValid(QFileInfo(folderPath).fileName());
     if (bad) QV_LOG_WARN(QStringLiteral("folder path check invalid character: ") + folderPath);
     return bad;
+}
+
+void FileHandler::setRegisteredFoldersReader(RegisteredFoldersReader reader) {
+    std::lock_guard lock(g_hooksMutex);
+    g_registeredFolders = std::move(reader);
+}
+
+TaskError FileHandler::isInvalidDazuFolder(const QString& folderPath) {
+    if (FileUtility::isIgnore(folderPath)) return TskErr_DazuFolder_Invalid;
+    const RegisteredFolders r = registeredFolders();
+    if (r.dazuFolder && folderRelation(*r.dazuFolder, folderPath) == 3) return TskErr_DazuFolder_Exist;
+    for (const auto& root : rootFolderPaths(r.rootFolderURLs.value_or(QStringList{}))) {
+        const int rel = folderRelation(root, folderPath);
+        if (rel == 3) return TskErr_DazuFolder_Invalid;
+        if ((rel == 1 || rel == 2) && r.dazuFolder && folderRelation(root, *r.dazuFolder) != 3)
+            return TskErr_DazuFolder_Invalid;
+    }
+    return TskErr_OK;
+}
+
+bool FileHandler::isInvalidUserFolder(const QString& folderPath) {
+    if (FileUtility::isIgnore(folderPath)) return true;
+    const RegisteredFolders r = registeredFolders();
+    if (!r.rootFolderURLs) return false;
+    if (r.dazuFolder && folderRelation(*r.dazuFolder, folderPath) == 3) return true;
+    for (const auto& root : rootFolderPaths(*r.rootFolderURLs)) {
+        const int rel = folderRelation(root, folderPath);
+        if (r.dazuFolder && folderRelation(root, *r.dazuFolder) == 3 && (rel == 1 || rel == 2)) return true;
+    }
+    return false;
 }
 
 ActionErr FileHandler::checkIsValidFileForImport(const QString& filePath) {

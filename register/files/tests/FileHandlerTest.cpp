@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -38,6 +39,7 @@ protected:
         FileHandler::setAccessCheck({});
         FileHandler::setFreeSpaceReader({});
         FileUtility::setSleeper({});
+        FileHandler::setRegisteredFoldersReader({});
     }
     QString put(const QString& name, const QByteArray& data = "data") {
         const QString p = dir + QLatin1Char('/') + name;
@@ -285,6 +287,40 @@ TEST_F(FileHandlerTest, FileAndFolderValidity) {
     EXPECT_TRUE(FileHandler::isInvalidFolder(dir + "/absent", false));
     EXPECT_EQ(FileHandler::checkIsValidFileForImport(dir + "/absent.pdf"), ActErr_AccessError_LocalFile);
     EXPECT_EQ(FileHandler::checkIsValidFileForDataConvert(put("q?.pdf"), true), ActErr_InvalidFileName);
+}
+
+TEST_F(FileHandlerTest, HomeAndUserFolderProposals) {
+    const QString home = dir + "/Home", user = dir + "/User";
+    for (const char* f : {"/Home/in", "/User/in", "/Homework", "/Other"})
+        QDir().mkpath(dir + f);
+    auto url = [](const QString& p) { return QUrl::fromLocalFile(p).toString(QUrl::FullyEncoded); };
+    FileHandler::setRegisteredFoldersReader([&] {
+        return FileHandler::RegisteredFolders{home, QStringList{url(home), url(user)}};
+    });
+    const struct {
+        QString path;
+        TaskError dazu;
+        bool userInvalid;
+    } cases[] = {
+        {home, TskErr_DazuFolder_Exist, true},
+        {home + "/in", TskErr_OK, true},          // inside the home folder
+        {user, TskErr_DazuFolder_Invalid, false}, // already a root folder
+        {user + "/in", TskErr_DazuFolder_Invalid, false},
+        {dir + "/Homework", TskErr_OK, false}, // a prefix, but not a component
+        {dir + "/Other", TskErr_OK, false},
+        {dir, TskErr_DazuFolder_Invalid, true}, // holds a user folder, and the home folder
+        {dir + "/absent", TskErr_DazuFolder_Invalid, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileHandler::isInvalidDazuFolder(c.path), c.dazu) << c.path.toStdString();
+        EXPECT_EQ(FileHandler::isInvalidUserFolder(c.path), c.userInvalid) << c.path.toStdString();
+    }
+    // Root folders that cannot be read: a user folder is not refused for them.
+    FileHandler::setRegisteredFoldersReader([&] {
+        return FileHandler::RegisteredFolders{home, std::nullopt};
+    });
+    EXPECT_FALSE(FileHandler::isInvalidUserFolder(dir + "/Other"));
+    FileHandler::setRegisteredFoldersReader({});
 }
 
 TEST_F(FileHandlerTest, FolderWalkDescribesWhatWillBeRegistered) {

@@ -49,6 +49,15 @@ public:
     // --- Validity checks ---
     static ActionErr checkIsValidFile(const QString& filePath, bool isCheckFileNameValid, bool isSynchronize);
     static bool isInvalidFolder(const QString& folderPath, bool isSynchronize);
+    // Home and user folder proposals, judged against the folders the store records.
+    struct RegisteredFolders {
+        std::optional<QString> dazuFolder;         // the home folder, when one is recorded
+        std::optional<QStringList> rootFolderURLs; // file URLs of the root folders; none: unreadable
+    };
+    using RegisteredFoldersReader = std::function<RegisteredFolders()>;
+    static void setRegisteredFoldersReader(RegisteredFoldersReader reader); // the store's facade
+    static TaskError isInvalidDazuFolder(const QString& folderPath);
+    static bool isInvalidUserFolder(const QString& folderPath);
     static ActionErr checkIsValidFileForImport(const QString& filePath);
     static ActionErr checkIsValidFileForDataConvert(const QString& filePath, bool isCheckFileNameValid);
     static constexpr int kMaxFolderLength = 180; // UTF-16 code units
