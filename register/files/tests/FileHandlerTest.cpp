@@ -131,6 +131,15 @@ TEST_F(FileHandlerTest, HardLinkCopyAndCrossVolumeFallback) {
     EXPECT_EQ(st->st_mode & 0777, 0604u);
     EXPECT_EQ(st->st_mtim.tv_sec, 1600000000);
 
+    // createHardlink puts the link in place of what was there, in a new folder if need be.
+    put("links/old.pdf", "old");
+    ASSERT_EQ(FileHandler::createHardlink(src, dir + "/links/old.pdf"), ActErr_OK);
+    EXPECT_TRUE(qv::fs::sameFile(src.toStdString(), (dir + "/links/old.pdf").toStdString()));
+    ASSERT_EQ(FileHandler::createHardlink(src, dir + "/newfolder/l.pdf"), ActErr_OK);
+    EXPECT_EQ(QDir(dir + "/links").entryList(QDir::Files | QDir::Hidden), QStringList{"old.pdf"});
+    EXPECT_EQ(FileHandler::createHardlink(dir + "/absent.pdf", dir + "/links/x.pdf"),
+              ActErr_HardlinkMakeFail);
+
     // The link fails as across volumes: the file is copied instead and the result is still OK.
     qv::fs::faults::setPlan({qv::fs::faults::Action::Fail, 1, EXDEV});
     ASSERT_EQ(FileHandler::copyFileToDesFullPath(src, dir + "/fallback.pdf", true), ActErr_OK);
