@@ -1,0 +1,35 @@
+#pragma once
+// Test hooks over the changes of qv/fs/Fs.h. Every change counts once, before it is made; a plan
+// can make the n-th change (1-based) fail with an errno or kill the process with SIGKILL.
+//
+// The plan is set in process with setPlan() or, for a child process, with the environment variable
+// QV_FS_FAULT read at the first change:
+//   QV_FS_FAULT=kill@5        SIGKILL before the 5th change
+//   QV_FS_FAULT=errno:28@5    the 5th change fails with ENOSPC (and only that one)
+//   QV_FS_FAULT=errno:18@2,kill@7   several entries, comma-separated
+//   QV_FS_FAULT=count         nothing fails; changes are counted
+// Code outside platform/fs that makes changes of its own (the file journal's commits) announces
+// them with beforeChange() so that they take part in the count.
+
+#include <cstdint>
+
+#define QV_FS_EXPORT __attribute__((visibility("default")))
+
+namespace qv::fs::faults {
+
+enum class Action { None, Fail, Kill };
+
+struct Plan {
+    Action action = Action::None;
+    uint64_t at = 0; // 1-based change number
+    int errnoValue = 0;
+};
+
+QV_FS_EXPORT void setPlan(const Plan& plan); // also resets the count
+QV_FS_EXPORT void reset();                   // no plan, count 0
+QV_FS_EXPORT uint64_t changeCount();
+
+// Counts one change; returns the errno the plan gives this change (0: go ahead). A kill does not return.
+QV_FS_EXPORT int beforeChange(const char* what);
+
+} // namespace qv::fs::faults

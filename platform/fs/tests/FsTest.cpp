@@ -1,0 +1,173 @@
+#include "qv/fs/Fs.h"
+#include "qv/fs/FaultHooks.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace fs = qv::fs;
+
+namespace {
+
+class FsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::faults::reset();
+        char tmpl[] = "/tmp/qvfs-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        fs::faults::reset();
+        fs::removeTree(dir);
+    }
+    std::string put(const std::string& name, const std::string& text) {
+        std::string p = dir + "/" + name;
+        std::ofstream(p) << text;
+        return p;
+    }
+    static std::string read(const std::string& p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string dir;
+};
+
+TEST(FsErrors, OneTableFromErrnoToKinds) {
+    const struct {
+        int code;
+        fs::ErrorKind kind;
+    } cases[] = {
+        {ENOENT, fs::ErrorKind::NotExist},    {EACCES, fs::ErrorKind::NoPermission},
+        {EPERM, fs::ErrorKind::NoPermission}, {ENOSPC, fs::ErrorKind::OutOfDisk},
+        {EDQUOT, fs::ErrorKind::OutOfDisk},   {EEXIST, fs::ErrorKind::Exists},
+        {EXDEV, fs::ErrorKind::CrossDevice},  {ENAMETOOLONG, fs::ErrorKind::NameTooLong},
+        {EROFS, fs::ErrorKind::ReadOnly},     {EIO, fs::ErrorKind::Io},
+        {ECONNRESET, fs::ErrorKind::Io},      {0, fs::ErrorKind::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::errorKind(c.code), c.kind) << c.code;
+}
+
+TEST_F(FsTest, LinkSharesTheInodeAndNeverReplaces) {
+    auto a = put("a", "one");
+    auto b = put("b", "two");
+    ASSERT_FALSE(fs::link(a, dir + "/c"));
+    EXPECT_TRUE(fs::sameFile(a, dir + "/c"));
+    EXPECT_EQ(fs::link(a, b).code, EEXIST);
+    EXPECT_EQ(fs::renameNoReplace(a, b).code, EEXIST);
+    EXPECT_EQ(read(b), "two");
+    ASSERT_FALSE(fs::renameNoReplace(a, dir + "/d"));
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_EQ(read(dir + "/d"), "one");
+}
+
+TEST_F(FsTest, CopyKeepsModeAndTimesAndNeverReplaces) {
+    auto a = put("a", std::string(100000, 'x'));
+    ASSERT_EQ(::chmod(a.c_str(), 0640), 0);
+    const struct timespec times[2] = {{1000000000, 5}, {1200000000, 7}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, a.c_str(), times, 0), 0);
+    ASSERT_FALSE(fs::copyFile(a, dir + "/b"));
+    auto st = fs::statItem(dir + "/b");
+    ASSERT_TRUE(st);
+    EXPECT_EQ(st->st_mode & 07777, 0640u);
+    EXPECT_EQ(st->st_mtim.tv_sec, 1200000000);
+    EXPECT_EQ(st->st_mtim.tv_nsec, 7);
+    EXPECT_EQ(read(dir + "/b"), read(a));
+    EXPECT_FALSE(fs::sameFile(a, dir + "/b"));
+    auto c = put("c", "keep");
+    EXPECT_EQ(fs::copyFile(a, c).code, EEXIST);
+    EXPECT_EQ(read(c), "keep");
+}
+
+TEST_F(FsTest, RemoveTreeNeverFollowsSymbolicLinks) {
+    ASSERT_FALSE(fs::makeDirs(dir + "/outside/deep"));
+    put("outside/deep/keep", "k");
+    ASSERT_FALSE(fs::makeDirs(dir + "/tree/sub"));
+    put("tree/sub/f", "f");
+    ASSERT_EQ(::symlink((dir + "/outside").c_str(), (dir + "/tree/sub/link").c_str()), 0);
+    ASSERT_EQ(::symlink((dir + "/outside").c_str(), (dir + "/toplink").c_str()), 0);
+    ASSERT_FALSE(fs::removeTree(dir + "/tree"));
+    ASSERT_FALSE(fs::removeTree(dir + "/toplink"));
+    EXPECT_FALSE(fs::exists(dir + "/tree"));
+    EXPECT_FALSE(fs::exists(dir + "/toplink"));
+    EXPECT_EQ(read(dir + "/outside/deep/keep"), "k");
+    EXPECT_FALSE(fs::removeTree(dir + "/absent"));
+}
+
+TEST_F(FsTest, LinkTreeAndMoveOfAFolder) {
+    ASSERT_FALSE(fs::makeDirs(dir + "/src/a/b"));
+    put("src/a/b/f", "f");
+    put("src/g", "g");
+    ASSERT_FALSE(fs::linkTree(dir + "/src", dir + "/dst"));
+    EXPECT_TRUE(fs::sameFile(dir + "/src/a/b/f", dir + "/dst/a/b/f"));
+    EXPECT_TRUE(fs::sameFile(dir + "/src/g", dir + "/dst/g"));
+    EXPECT_EQ(fs::move(dir + "/src", dir + "/dst").code, EEXIST);
+    ASSERT_FALSE(fs::move(dir + "/src", dir + "/moved"));
+    EXPECT_EQ(read(dir + "/moved/a/b/f"), "f");
+}
+
+TEST(FsNames, BytesCharactersAndNfc) {
+    const std::string e = "\xC3\xA9";           // é, precomposed
+    const std::string decomposed = "e\xCC\x81"; // e + combining acute
+    EXPECT_EQ(fs::toNfc(decomposed), e);
+    EXPECT_EQ(fs::toNfc("plain"), "plain");
+    EXPECT_TRUE(fs::nameFits(std::string(255, 'a')));
+    EXPECT_FALSE(fs::nameFits(std::string(256, 'a')));
+    // A name is measured in bytes: 86 three-byte characters are 258 bytes.
+    std::string kana;
+    for (int i = 0; i < 86; ++i)
+        kana += "\xE3\x81\x82";
+    EXPECT_FALSE(fs::nameFits(kana));
+    std::string cut = fs::cutAtCharacter(kana);
+    EXPECT_EQ(cut.size(), 255u);
+    EXPECT_EQ(fs::cutAtCharacter("a" + kana).size(), 253u); // never half a character
+    EXPECT_FALSE(fs::nameFits("a/b"));
+    EXPECT_FALSE(fs::nameFits(""));
+}
+
+TEST_F(FsTest, FaultPlanFailsTheNthChangeOnly) {
+    auto a = put("a", "one");
+    fs::faults::setPlan({fs::faults::Action::Fail, 2, ENOSPC});
+    EXPECT_FALSE(fs::link(a, dir + "/b"));
+    fs::Error e = fs::link(a, dir + "/c");
+    EXPECT_EQ(e.code, ENOSPC);
+    EXPECT_EQ(e.kind(), fs::ErrorKind::OutOfDisk);
+    EXPECT_FALSE(fs::exists(dir + "/c"));
+    EXPECT_FALSE(fs::link(a, dir + "/d"));
+    EXPECT_EQ(fs::faults::changeCount(), 3u);
+    // A failed copy leaves no partial file.
+    fs::faults::setPlan({fs::faults::Action::Fail, 2, EIO});
+    EXPECT_EQ(fs::copyFile(a, dir + "/e").code, EIO);
+    EXPECT_FALSE(fs::exists(dir + "/e"));
+}
+
+TEST_F(FsTest, KillPlanKillsBeforeTheNthChange) {
+    auto a = put("a", "one");
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        fs::faults::setPlan({fs::faults::Action::Kill, 2, 0});
+        fs::link(a, dir + "/b");
+        fs::link(a, dir + "/c");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    EXPECT_TRUE(fs::exists(dir + "/b"));
+    EXPECT_FALSE(fs::exists(dir + "/c"));
+}
+
+} // namespace

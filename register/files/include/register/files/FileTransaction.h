@@ -1,0 +1,60 @@
+#pragma once
+// A set of file changes made together with a store change, surviving a kill at any step.
+//
+//   FileTransaction t(journal, "move contents");
+//   t.move(a, a2); t.copy(b, b2); t.remove(c);
+//   ActionErr r = t.run([&](sqlite3* db) { ...store statements...; return true; });
+//
+// Order of work: the plan is journalled; then every new name is made without touching any old one
+// (a move on one volume links the destination to the source; a copy, or a move to another volume,
+// writes the file under a hidden staging name beside the destination, ".qvstage-<row>/<n>", and links
+// it into place; no step ever replaces a name); then the store change and the journal row's commit in
+// one transaction; then the old names go (sources of moves, removed items) and staging is cleared;
+// last the row is deleted. A failure before the commit undoes every step and returns the error's
+// code; a failure after it leaves the row for recoverFileJournal(), which finishes the work.
+// Recovery looks only at the paths of the plan and acts only on names that are provably the
+// operation's own (same inode as the source or the staged file), so it can run any number of times.
+
+#include "register/files/Errors.h"
+#include "register/files/FileJournal.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace qv::reg {
+
+class FileTransaction {
+public:
+    FileTransaction(FileJournal& journal, QString operation);
+
+    void move(const QString& src, const QString& dst);
+    void copy(const QString& src, const QString& dst);
+    void remove(const QString& path); // a file or a folder tree; its symbolic links are not followed
+
+    // Runs the plan; ActErr_OK once the store change is committed.
+    ActionErr run(const std::function<bool(sqlite3* db)>& storeChange = {});
+
+    struct Step {
+        enum class Kind { Move, Copy, Remove } kind = Kind::Move;
+        QString src; // Move, Copy: the source; Remove: the item
+        QString dst;
+        qint64 dev = -1; // the source's device and inode when planned (-1: it had none)
+        qint64 ino = -1;
+    };
+
+private:
+    FileJournal& journal_;
+    QString operation_;
+    std::vector<Step> steps_;
+};
+
+// Rolls back every prepared row and finishes every committed one; returns the number of rows done.
+// Rows whose steps fail again stay for the next start.
+int recoverFileJournal(FileJournal& journal);
+
+// The hidden staging folder of a journal row beside `dst`.
+QString stagingFolderFor(const QString& dst, qint64 row);
+
+} // namespace qv::reg

@@ -1,0 +1,76 @@
+#pragma once
+// The engine's toolbox for the file system: managed folder layout, the retrying changes, sizes,
+// listings and the ignore and volume tests. Every change goes through qv/fs (and its fault hooks).
+
+#include "register/files/Errors.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <tuple>
+
+namespace qv::reg {
+
+class FileUtility {
+public:
+    // --- Managed folders (text only; nothing is created or checked) ---
+    static QString
+    managedContentFolder(); // <home>/Library/Application Support/Quelt/Quvindra Zove/Managed/Content/
+    static QString getRawManagedFolderPath(const QString& contentID);
+    static QString getProfileManagedFolderPath(const QString& contentID);
+    static QString getThumbnailManagedFolderPath(const QString& contentID);
+    static QString getScanResultInfoManagedFolderPath(const QString& contentID);
+    static QString getOcrResultInfoManagedFolderPath(const QString& contentID);
+    static QString getFileInTrashPath(const QString& dazuFolder, const QString& contentID);
+    // A content id may become a path component: letters, digits, "-" and "_", at least two.
+    static bool isValidContentID(const QString& contentID);
+
+    // --- Changes with retries: 20 attempts, a warning and a pause after each failure ---
+    static void copyItem(const QString& srcPath, const QString& desPath); // throws FileError
+    static void moveItem(const QString& srcPath, const QString& desPath); // throws FileError
+    static void deleteItem(const QString& objPath);                       // throws FileError
+    static void createFolder(const QString& path);                        // throws FileError
+    static void deleteFile(const QString& path);                          // logs, never throws
+    static std::optional<QString> createHardLinkFile(const QString& filePath,
+                                                     const QString& hardLinkFileFolder);
+    static std::optional<QString> createBookmarkFile(const QString& filePath,
+                                                     const QString& bookmarkFileFolder);
+
+    // The pause between attempts; tests replace it to count the attempts without waiting.
+    using Sleeper = std::function<void(std::chrono::milliseconds)>;
+    static void setSleeper(Sleeper sleeper); // empty: the real sleep
+    static void pause(std::chrono::milliseconds ms);
+    static constexpr int kAttempts = 20;
+    static constexpr std::chrono::milliseconds kRetryPause{20};
+
+    // --- Queries ---
+    static bool isPathExists(const QString& path);
+    static std::optional<bool> isDirectory(const QString& path);
+    static QStringList getContentsOfDir(const QString& directory);
+    static std::pair<QStringList, QStringList> getFolderAndFileList(const QString& path);
+    static std::optional<int64_t> getFileSize(const QString& path);
+    static int32_t coutFileSizeUnder(const QString& folder);
+    static std::optional<QDateTime> getModifyDate(const QString& path);
+    static std::optional<QDateTime> getPathCreateTime(const QString& path);
+    // (isSameDevice, localDeviceFreeSize, desDeviceFreeSize); throws FileError.
+    static std::tuple<bool, int64_t, int64_t> isFolderPathsSameDevice(const QString& localFolderPath,
+                                                                      const QString& desFolderPath);
+    static bool isNetWorkPath(const QString& path);
+    static bool checkOS1015AccessForDazu(const QString& path, bool isDir, bool isNet);
+    static bool isIgnore(const QString& path);
+    static bool isBusyFile(const QString& filePath);
+    static bool isPathLocked(const QString& path); // throws FileError
+    static bool isDsStoreFile(const QString& filePath);
+    static QStringList getUnRegFilePathsInFolder(const QString& folderPath,
+                                                 const QStringList& regFilePathsInFolder);
+
+    // --- Name builders ---
+    static QString getNewFileNameWithTitle(const QString& oldFileName, const QString& title, int32_t fileSN);
+};
+
+} // namespace qv::reg

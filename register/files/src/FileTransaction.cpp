@@ -1,0 +1,236 @@
+#include "register/files/FileTransaction.h"
+
+#include "register/files/FileHandler.h"
+
+#include "qv/fs/Fs.h"
+
+#include <QVLog/QVLog.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cerrno>
+#include <set>
+
+namespace qv::reg {
+namespace {
+
+using Step = FileTransaction::Step;
+
+std::string local(const QString& p) {
+    return p.toStdString();
+}
+
+QByteArray encodePlan(const std::vector<Step>& steps) {
+    QJsonArray list;
+    for (const auto& s : steps) {
+        QJsonObject o;
+        o["kind"] = s.kind == Step::Kind::Move ? "move" : s.kind == Step::Kind::Copy ? "copy" : "remove";
+        o["src"] = s.src;
+        o["dst"] = s.dst;
+        o["dev"] = QString::number(s.dev);
+        o["ino"] = QString::number(s.ino);
+        list.append(o);
+    }
+    return QJsonDocument(list).toJson(QJsonDocument::Compact);
+}
+
+std::vector<Step> decodePlan(const QByteArray& plan, bool* ok) {
+    std::vector<Step> steps;
+    QJsonParseError e;
+    auto doc = QJsonDocument::fromJson(plan, &e);
+    *ok = e.error == QJsonParseError::NoError && doc.isArray();
+    for (const auto& v : doc.array()) {
+        const auto o = v.toObject();
+        Step s;
+        const auto kind = o["kind"].toString();
+        s.kind = kind == "move" ? Step::Kind::Move : kind == "copy" ? Step::Kind::Copy : Step::Kind::Remove;
+        s.src = o["src"].toString();
+        s.dst = o["dst"].toString();
+        s.dev = o["dev"].toString().toLongLong();
+        s.ino = o["ino"].toString().toLongLong();
+        steps.push_back(s);
+    }
+    return steps;
+}
+
+std::string stagedName(const Step& s, qint64 row, size_t index) {
+    return local(stagingFolderFor(s.dst, row)) + "/" + std::to_string(index);
+}
+
+bool isPlannedSource(const Step& s, const struct stat& st) {
+    return static_cast<qint64>(st.st_dev) == s.dev && static_cast<qint64>(st.st_ino) == s.ino;
+}
+
+// Whether `dst` is the operation's own new name: the source linked, or the staged file linked.
+bool ownsDestination(const Step& s, const std::string& staged) {
+    auto d = fs::statItem(local(s.dst));
+    if (!d) return false;
+    if (auto st = fs::statItem(staged); st && fs::sameFile(*d, *st)) return true;
+    if (s.kind == Step::Kind::Move) return isPlannedSource(s, *d);
+    return false;
+}
+
+// Undoes the new names of a row that did not commit.
+fs::Error rollBack(const std::vector<Step>& steps, qint64 row) {
+    fs::Error first;
+    std::set<std::string> folders;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = steps[i];
+        if (s.kind == Step::Kind::Remove) continue;
+        const std::string staged = stagedName(s, row, i);
+        folders.insert(local(stagingFolderFor(s.dst, row)));
+        if (ownsDestination(s, staged))
+            if (fs::Error e = fs::removeFile(local(s.dst)); e && !first) first = e;
+        if (fs::exists(staged))
+            if (fs::Error e = fs::removeFile(staged); e && !first) first = e;
+    }
+    for (const auto& f : folders)
+        if (fs::exists(f))
+            if (fs::Error e = fs::removeDir(f); e && !first) first = e;
+    return first;
+}
+
+// Finishes a committed row: every new name in place, the old names gone, staging cleared.
+fs::Error rollForward(const std::vector<Step>& steps, qint64 row) {
+    std::set<std::string> folders;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = steps[i];
+        if (s.kind == Step::Kind::Remove) {
+            auto st = fs::statItem(local(s.src));
+            if (st && isPlannedSource(s, *st))
+                if (fs::Error e = fs::removeTree(local(s.src))) return e;
+            continue;
+        }
+        const std::string staged = stagedName(s, row, i);
+        folders.insert(local(stagingFolderFor(s.dst, row)));
+        if (!fs::exists(local(s.dst)) && fs::exists(staged))
+            if (fs::Error e = fs::link(staged, local(s.dst))) return e;
+        // The source goes only while the destination is provably its own new name.
+        if (s.kind == Step::Kind::Move && ownsDestination(s, staged)) {
+            auto st = fs::statItem(local(s.src));
+            if (st && isPlannedSource(s, *st))
+                if (fs::Error e = fs::removeFile(local(s.src))) return e;
+        }
+        if (fs::exists(staged))
+            if (fs::Error e = fs::removeFile(staged)) return e;
+    }
+    for (const auto& f : folders)
+        if (fs::exists(f))
+            if (fs::Error e = fs::removeDir(f)) return e;
+    return {};
+}
+
+} // namespace
+
+QString stagingFolderFor(const QString& dst, qint64 row) {
+    return QString::fromStdString(fs::parentOf(local(dst))) + "/.qvstage-" + QString::number(row);
+}
+
+FileTransaction::FileTransaction(FileJournal& journal, QString operation)
+    : journal_(journal), operation_(std::move(operation)) {}
+
+void FileTransaction::move(const QString& src, const QString& dst) {
+    steps_.push_back({Step::Kind::Move, src, dst});
+}
+void FileTransaction::copy(const QString& src, const QString& dst) {
+    steps_.push_back({Step::Kind::Copy, src, dst});
+}
+void FileTransaction::remove(const QString& path) {
+    steps_.push_back({Step::Kind::Remove, path, {}});
+}
+
+ActionErr FileTransaction::run(const std::function<bool(sqlite3*)>& storeChange) {
+    for (auto& s : steps_) {
+        fs::Error e;
+        auto st = fs::statItem(local(s.src), &e);
+        if (!st) return FileHandler::getActionErr(FileError::posix(e.code, s.src));
+        s.dev = static_cast<qint64>(st->st_dev);
+        s.ino = static_cast<qint64>(st->st_ino);
+        if (s.kind != Step::Kind::Remove && fs::exists(local(s.dst))) return ActErr_SameNameFileExist;
+    }
+    int err = 0;
+    auto row = journal_.begin(operation_, encodePlan(steps_), &err);
+    if (!row) return FileHandler::getActionErr(FileError::posix(err));
+
+    auto undo = [&](const fs::Error& cause, ActionErr result) {
+        QV_LOG_ERROR(operation_, "failed:", cause.message(), "- undoing");
+        if (fs::Error e = rollBack(steps_, *row)) {
+            QV_LOG_ERROR(operation_, "undo left for recovery:", e.message());
+            return result;
+        }
+        journal_.close(*row);
+        return result;
+    };
+
+    // New names, nothing old touched.
+    std::set<std::string> stagingMade;
+    for (size_t i = 0; i < steps_.size(); ++i) {
+        const Step& s = steps_[i];
+        if (s.kind == Step::Kind::Remove) continue;
+        fs::Error e;
+        if (s.kind == Step::Kind::Move) {
+            e = fs::link(local(s.src), local(s.dst));
+            if (e.code == EXDEV)
+                QV_LOG_WARN(operation_, "link across volumes, copying:", s.src);
+            else if (e.code == EEXIST)
+                return undo(e, ActErr_SameNameFileExist);
+            else if (e)
+                return undo(e, FileHandler::getActionErr(FileError::posix(e.code, s.dst)));
+            else
+                continue;
+        }
+        const std::string folder = local(stagingFolderFor(s.dst, *row));
+        if (!stagingMade.count(folder)) {
+            if (fs::Error m = fs::makeDir(folder, 0700))
+                return undo(m, FileHandler::getActionErr(FileError::posix(m.code, s.dst)));
+            stagingMade.insert(folder);
+        }
+        const std::string staged = stagedName(s, *row, i);
+        if (fs::Error c = fs::copyFile(local(s.src), staged))
+            return undo(c, FileHandler::getActionErr(FileError::posix(c.code, s.dst)));
+        if (fs::Error l = fs::link(staged, local(s.dst)))
+            return undo(l, l.code == EEXIST ? ActErr_SameNameFileExist
+                                            : FileHandler::getActionErr(FileError::posix(l.code, s.dst)));
+    }
+
+    if (!journal_.commit(*row, storeChange, &err)) {
+        fs::Error e{err, "store"};
+        return undo(e, err == ENOSPC ? ActErr_OutOfDisk : ActErr_DBCoreDataError);
+    }
+
+    // Committed: the change is made. What is left is clearing old names; a failure here leaves the
+    // row for recovery after one more attempt.
+    fs::Error e = rollForward(steps_, *row);
+    if (e) {
+        QV_LOG_WARN(operation_, "finishing after commit:", e.message(), "- retrying");
+        e = rollForward(steps_, *row);
+    }
+    if (e || (!journal_.close(*row) && !journal_.close(*row)))
+        QV_LOG_ERROR(operation_, "committed; its clean-up is left to the next start");
+    return ActErr_OK;
+}
+
+int recoverFileJournal(FileJournal& journal) {
+    int done = 0;
+    for (const auto& r : journal.pending()) {
+        bool ok = false;
+        const auto steps = decodePlan(r.plan, &ok);
+        if (!ok) {
+            QV_LOG_ERROR("file journal row", r.id, "has an unreadable plan; it is kept");
+            continue;
+        }
+        const bool forward = r.state == FileJournal::State::Committed;
+        fs::Error e = forward ? rollForward(steps, r.id) : rollBack(steps, r.id);
+        if (e) {
+            QV_LOG_ERROR("file journal row", r.id, r.operation, forward ? "forward" : "back", e.message());
+            continue;
+        }
+        if (journal.close(r.id)) ++done;
+        QV_LOG_NOTICE("file journal row", r.id, r.operation, forward ? "finished" : "rolled back");
+    }
+    return done;
+}
+
+} // namespace qv::reg

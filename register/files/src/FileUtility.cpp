@@ -1,0 +1,368 @@
+#include "register/files/FileUtility.h"
+
+#include "qv/bookmark/Bookmark.h"
+#include "qv/fs/Fs.h"
+
+#include <QVLog/QVLog.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace qv::reg {
+namespace {
+
+std::string local(const QString& p) {
+    return p.toStdString();
+}
+
+std::mutex g_sleeperMutex;
+FileUtility::Sleeper g_sleeper;
+
+// Runs `attempt` up to 20 times with a warning and a pause after each failure; throws the last error.
+template <typename F> void withRetries(const char* what, F&& attempt) {
+    fs::Error last;
+    for (int i = 0; i < FileUtility::kAttempts; ++i) {
+        last = attempt();
+        if (!last) return;
+        QV_LOG_WARN(what, last.message());
+        FileUtility::pause(FileUtility::kRetryPause);
+    }
+    throw FileError::posix(last.code, QString::fromStdString(last.path));
+}
+
+// The item's own attributes (a symbolic link is not followed); a failure is logged as
+// "<what> catch exception:" and the error's description.
+std::optional<struct stat> attributesOrLog(const QString& path, const char* what) {
+    fs::Error e;
+    auto st = fs::statItem(local(path), &e);
+    if (!st)
+        QV_LOG_ERROR(QString::fromUtf8(what) + QStringLiteral(" catch exception:") +
+                     QString::fromStdString(e.message()));
+    return st;
+}
+
+QString head(const char* kind) {
+    return FileUtility::managedContentFolder() + QLatin1String(kind);
+}
+
+QString fanOut(const QString& head, const QString& contentID) {
+    return head + contentID.left(2) + QLatin1Char('/') + contentID;
+}
+
+// File systems reached over the network, by their type in /proc/self/mountinfo.
+bool isNetworkType(const QString& type) {
+    static const QStringList types = {"nfs",         "nfs4",  "cifs",  "smb3",       "smbfs",
+                                      "afs",         "9p",    "sshfs", "fuse.sshfs", "davfs",
+                                      "fuse.davfs2", "ncpfs", "ceph",  "glusterfs"};
+    return types.contains(type);
+}
+
+// The file-system type of the mount that holds `path` (the longest mount point that is a prefix).
+QString mountTypeOf(const QString& path) {
+    QFile f(QStringLiteral("/proc/self/mountinfo"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    QString best, type;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const auto fields = QString::fromUtf8(line).split(QLatin1Char(' '));
+        const int dash = fields.indexOf(QStringLiteral("-"));
+        if (fields.size() < 5 || dash < 0 || dash + 1 >= fields.size()) continue;
+        QString mount = fields[4];
+        mount.replace(QLatin1String("\\040"), QLatin1String(" "));
+        const bool prefix = canonical == mount || mount == QLatin1String("/") ||
+                            canonical.startsWith(mount + QLatin1Char('/'));
+        if (prefix && mount.size() >= best.size()) {
+            best = mount;
+            type = fields[dash + 1];
+        }
+    }
+    return type;
+}
+
+} // namespace
+
+QString FileUtility::managedContentFolder() {
+    static const QString folder =
+        QDir::homePath() +
+        QStringLiteral("/Library/Application Support/Quelt/Quvindra Zove/Managed/Content/");
+    return folder;
+}
+
+QString FileUtility::getRawManagedFolderPath(const QString& id) {
+    return fanOut(head("raw/"), id);
+}
+QString FileUtility::getProfileManagedFolderPath(const QString& id) {
+    return fanOut(head("profile/"), id);
+}
+QString FileUtility::getThumbnailManagedFolderPath(const QString& id) {
+    return fanOut(head("thumbnail/"), id);
+}
+QString FileUtility::getScanResultInfoManagedFolderPath(const QString& id) {
+    return fanOut(head("ScanResultInfo/"), id);
+}
+QString FileUtility::getOcrResultInfoManagedFolderPath(const QString& id) {
+    return fanOut(head("OcrResultInfo/"), id);
+}
+QString FileUtility::getFileInTrashPath(const QString& dazuFolder, const QString& id) {
+    return dazuFolder + QStringLiteral("/.Trash/") + id.left(2) + QLatin1Char('/') + id;
+}
+
+bool FileUtility::isValidContentID(const QString& contentID) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_-]{2,}$"));
+    return re.match(contentID).hasMatch();
+}
+
+void FileUtility::setSleeper(Sleeper sleeper) {
+    std::lock_guard lock(g_sleeperMutex);
+    g_sleeper = std::move(sleeper);
+}
+
+void FileUtility::pause(std::chrono::milliseconds ms) {
+    Sleeper s;
+    {
+        std::lock_guard lock(g_sleeperMutex);
+        s = g_sleeper;
+    }
+    if (s)
+        s(ms);
+    else
+        std::this_thread::sleep_for(ms);
+}
+
+void FileUtility::copyItem(const QString& src, const QString& des) {
+    withRetries("copyItem(srcPath:desPath:)", [&] { return fs::copyTree(local(src), local(des)); });
+}
+
+void FileUtility::moveItem(const QString& src, const QString& des) {
+    withRetries("moveItem(srcPath:desPath:)", [&] { return fs::move(local(src), local(des)); });
+}
+
+void FileUtility::deleteItem(const QString& objPath) {
+    withRetries("deleteItem(objPath:)", [&] {
+        if (!fs::exists(local(objPath))) return fs::Error{ENOENT, local(objPath)};
+        return fs::removeTree(local(objPath));
+    });
+}
+
+void FileUtility::createFolder(const QString& path) {
+    try {
+        withRetries("createFolder(path:)", [&] { return fs::makeDirs(local(path)); });
+    } catch (const FileError& e) {
+        QV_LOG_ERROR(path + QStringLiteral(" create failed."));
+        QV_LOG_ERROR(e.description());
+        throw;
+    }
+}
+
+void FileUtility::deleteFile(const QString& path) {
+    fs::Error e = fs::exists(local(path)) ? fs::removeTree(local(path)) : fs::Error{ENOENT, local(path)};
+    if (e) QV_LOG_ERROR(QStringLiteral("deleteFile catch exception:") + QString::fromStdString(e.message()));
+}
+
+std::optional<QString> FileUtility::createHardLinkFile(const QString& filePath, const QString& folder) {
+    const QString link =
+        folder + QLatin1Char('/') + QFileInfo(filePath).fileName() + QStringLiteral(".hardlink");
+    if (fs::Error e = fs::link(local(filePath), local(link))) {
+        QV_LOG_ERROR(e.message());
+        return std::nullopt;
+    }
+    return link;
+}
+
+std::optional<QString> FileUtility::createBookmarkFile(const QString& filePath, const QString& folder) {
+    auto data = bookmark::create(local(filePath));
+    if (!data) {
+        QV_LOG_ERROR(filePath, "bookmark data cannot be made");
+        return std::nullopt;
+    }
+    const QString path =
+        folder + QLatin1Char('/') + QFileInfo(filePath).fileName() + QStringLiteral(".bookmark");
+    if (fs::Error e = fs::writeFile(local(path), *data)) {
+        QV_LOG_ERROR(e.message());
+        return std::nullopt;
+    }
+    return path;
+}
+
+bool FileUtility::isPathExists(const QString& path) {
+    return fs::exists(local(path));
+}
+
+std::optional<bool> FileUtility::isDirectory(const QString& path) {
+    auto st = attributesOrLog(path, "isDirectory");
+    if (!st) return std::nullopt;
+    return S_ISDIR(st->st_mode);
+}
+
+QStringList FileUtility::getContentsOfDir(const QString& directory) {
+    fs::Error e;
+    auto names = fs::listDir(local(directory), &e);
+    QStringList out;
+    if (!names) {
+        QV_LOG_ERROR(QStringLiteral("getContentsOfDir catch exception:") +
+                     QString::fromStdString(e.message()));
+        return out;
+    }
+    for (const auto& n : *names)
+        out << QString::fromStdString(n);
+    return out;
+}
+
+std::pair<QStringList, QStringList> FileUtility::getFolderAndFileList(const QString& path) {
+    std::pair<QStringList, QStringList> out;
+    auto names = fs::listDir(local(path));
+    if (!names) return out;
+    for (const auto& n : *names) {
+        const QString full = path + QLatin1Char('/') + QString::fromStdString(n);
+        auto dir = isDirectory(full);
+        if (!dir) continue;
+        if (*dir) {
+            out.first << full;
+            auto below = getFolderAndFileList(full); // links are not followed: lstat says "link"
+            out.first << below.first;
+            out.second << below.second;
+        } else {
+            out.second << full;
+        }
+    }
+    return out;
+}
+
+std::optional<int64_t> FileUtility::getFileSize(const QString& path) {
+    auto st = attributesOrLog(path, "getFileSize");
+    if (!st) return std::nullopt;
+    return static_cast<int64_t>(st->st_size);
+}
+
+int32_t FileUtility::coutFileSizeUnder(const QString& folder) {
+    if (!fs::exists(local(folder))) return 0;
+    QProcess du;
+    du.start(QStringLiteral("/usr/bin/du"), {QStringLiteral("-k"), QStringLiteral("-s"), folder});
+    if (!du.waitForFinished(-1)) return 0;
+    const QString text = QString::fromUtf8(du.readAllStandardOutput()).section(QLatin1Char('\t'), 0, 0);
+    static const QRegularExpression digits(QStringLiteral("^\\d+"));
+    return digits.match(text).captured().toInt();
+}
+
+std::optional<QDateTime> FileUtility::getModifyDate(const QString& path) {
+    auto st = attributesOrLog(path, "getModifyDate");
+    if (!st) return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(st->st_mtim.tv_sec * 1000LL + st->st_mtim.tv_nsec / 1000000);
+}
+
+std::optional<QDateTime> FileUtility::getPathCreateTime(const QString& path) {
+    struct statx sx;
+    if (::statx(AT_FDCWD, local(path).c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) != 0) {
+        QV_LOG_ERROR(QStringLiteral("getPathCreateTime catch exception:") +
+                     QString::fromUtf8(std::strerror(errno)));
+        return std::nullopt;
+    }
+    if (!(sx.stx_mask & STATX_BTIME)) return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(sx.stx_btime.tv_sec * 1000LL + sx.stx_btime.tv_nsec / 1000000);
+}
+
+std::tuple<bool, int64_t, int64_t> FileUtility::isFolderPathsSameDevice(const QString& localFolderPath,
+                                                                        const QString& desFolderPath) {
+    fs::Error e;
+    auto a = fs::volumeInfo(local(localFolderPath), &e);
+    if (!a) throw FileError::posix(e.code, localFolderPath);
+    auto b = fs::volumeInfo(local(desFolderPath), &e);
+    if (!b) throw FileError::posix(e.code, desFolderPath);
+    const bool same = !isNetWorkPath(desFolderPath) && a->device == b->device;
+    return {same, static_cast<int64_t>(a->freeBytes), static_cast<int64_t>(b->freeBytes)};
+}
+
+bool FileUtility::isNetWorkPath(const QString& path) {
+    return isNetworkType(mountTypeOf(path));
+}
+
+bool FileUtility::checkOS1015AccessForDazu(const QString& path, bool isDir, bool isNet) {
+    const QString folder = isDir ? path : QString::fromStdString(fs::parentOf(local(path)));
+    if (::access(local(folder).c_str(), R_OK | W_OK | X_OK) != 0) return false;
+    if (!isNet) return fs::listDir(local(folder)).has_value();
+    // A network share may refuse what access(2) allows: make and remove a probe entry.
+    const std::string probe = local(folder) + "/.qvaccess-" + std::to_string(::getpid());
+    if (fs::makeDir(probe, 0700)) return false;
+    fs::removeDir(probe);
+    return true;
+}
+
+bool FileUtility::isIgnore(const QString& path) {
+    auto st = attributesOrLog(path, "isIgnore");
+    if (!st) return true;
+    if (isBusyFile(path)) return true;
+    return path.contains(QStringLiteral("/."));
+}
+
+// Linux has no busy attribute on files.
+bool FileUtility::isBusyFile(const QString&) {
+    return false;
+}
+
+bool FileUtility::isPathLocked(const QString& path) {
+    int fd = ::open(local(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ELOOP) return false; // a symbolic link carries no flags of its own
+    if (fd < 0) {
+        const FileError e = FileError::posix(errno, path);
+        QV_LOG_ERROR(QStringLiteral("isPathLocked catch exception:") + e.description());
+        throw e;
+    }
+    int flags = 0;
+    const bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok && (flags & FS_IMMUTABLE_FL);
+}
+
+bool FileUtility::isDsStoreFile(const QString& filePath) {
+    return QFileInfo(filePath).fileName() == QLatin1String(".DS_Store");
+}
+
+QStringList FileUtility::getUnRegFilePathsInFolder(const QString& folderPath, const QStringList& reg) {
+    QStringList out;
+    for (const auto& name : getContentsOfDir(folderPath)) {
+        const QString full = folderPath + QLatin1Char('/') + name;
+        if (reg.contains(full)) continue;
+        QV_LOG_INFO(full + QStringLiteral(" は登録されていない"));
+        out << full;
+    }
+    return out;
+}
+
+QString FileUtility::getNewFileNameWithTitle(const QString& oldFileName, const QString& title,
+                                             int32_t fileSN) {
+    QString name = title;
+    if (fileSN != 0)
+        name +=
+            QLatin1Char('_') + (fileSN <= 999 ? QString::asprintf("%03d", fileSN) : QString::number(fileSN));
+    const QString ext = QFileInfo(oldFileName).suffix();
+    if (!ext.isEmpty()) name += QLatin1Char('.') + ext;
+    return name;
+}
+
+QString FileError::description() const {
+    switch (domain) {
+    case Domain::Posix:
+        return path + QStringLiteral(": ") + QString::fromUtf8(std::strerror(code));
+    case Domain::Engine:
+        return path + QStringLiteral(": engine error ") + QString::number(code);
+    case Domain::FileAccess:
+        return path + QStringLiteral(": file access error ") + QString::number(code);
+    }
+    return {};
+}
+
+} // namespace qv::reg

@@ -1,0 +1,430 @@
+#include "register/files/FileHandler.h"
+#include "register/files/FileUtility.h"
+
+#include "qv/fs/FaultHooks.h"
+#include "qv/fs/Fs.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+using namespace qv::reg;
+
+namespace {
+
+class FileHandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qv::fs::faults::reset();
+        dir = tmp.path();
+    }
+    void TearDown() override {
+        qv::fs::faults::reset();
+        FileHandler::setAccessCheck({});
+        FileHandler::setFreeSpaceReader({});
+        FileUtility::setSleeper({});
+        FileHandler::setRegisteredFoldersReader({});
+    }
+    QString put(const QString& name, const QByteArray& data = "data") {
+        const QString p = dir + QLatin1Char('/') + name;
+        QDir().mkpath(QFileInfo(p).path());
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        f.write(data);
+        return p;
+    }
+    static QByteArray read(const QString& p) {
+        QFile f(p);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    QTemporaryDir tmp;
+    QString dir;
+};
+
+TEST_F(FileHandlerTest, CopyPreChecksInOrder) {
+    const QString src = put("src.pdf"), dest = dir + "/out/dest.pdf";
+    QDir().mkpath(dir + "/out");
+    struct Case {
+        const char* what;
+        QString src, dest;
+        QString unreadable, unwritable;
+        ActionErr expected;
+    } cases[] = {
+        {"missing source", dir + "/absent.pdf", dest, {}, {}, ActErr_FileNotExist},
+        {"unreadable source", src, dest, src, dir + "/out", ActErr_FileAccessError},
+        {"missing folder", src, dir + "/none/dest.pdf", {}, {}, ActErr_FolderNotExist},
+        {"unwritable folder", src, dest, {}, dir + "/out", ActErr_FolderAccessError},
+        {"existing destination", src, put("out/taken.pdf", "keep"), {}, {}, ActErr_SameNameFileExist},
+    };
+    for (const auto& c : cases) {
+        FileHandler::setAccessCheck(
+            [&](const QString& p, bool write) { return write ? p != c.unwritable : p != c.unreadable; });
+        EXPECT_EQ(FileHandler::copyFileToDesFullPath(c.src, c.dest, false), c.expected) << c.what;
+    }
+    EXPECT_EQ(read(dir + "/out/taken.pdf"), "keep");
+    EXPECT_FALSE(QFileInfo::exists(dest));
+}
+
+TEST_F(FileHandlerTest, PermissionFailuresAsAnotherUser) {
+    if (::geteuid() != 0 || QStandardPaths::findExecutable("setpriv").isEmpty())
+        GTEST_SKIP() << "needs root and setpriv to run a child as another user";
+    // A folder the other user can reach.
+    char tmpl[] = "/tmp/qvregfiles-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const QString base = QString::fromLocal8Bit(tmpl);
+    ::chmod(tmpl, 0755);
+    QDir().mkpath(base + "/ro");
+    QDir().mkpath(base + "/rw");
+    ::chmod((base + "/ro").toLocal8Bit(), 0555);
+    ::chmod((base + "/rw").toLocal8Bit(), 0777);
+    for (const char* name : {"/secret.pdf", "/open.pdf"}) {
+        QFile f(base + name);
+        f.open(QIODevice::WriteOnly);
+        f.write("x");
+    }
+    ::chmod((base + "/secret.pdf").toLocal8Bit(), 0600);
+    ::chmod((base + "/open.pdf").toLocal8Bit(), 0644);
+    auto asNobody = [&](const QString& src, const QString& dst) {
+        QProcess p;
+        p.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                            qEnvironmentVariable("QV_REGFILES_CHILD"), "copy", src, dst});
+        p.waitForFinished(30000);
+        auto m = QRegularExpression("result=(\\d+)").match(QString::fromUtf8(p.readAll()));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    EXPECT_EQ(asNobody(base + "/secret.pdf", base + "/rw/a.pdf"), ActErr_FileAccessError);
+    EXPECT_EQ(asNobody(base + "/open.pdf", base + "/ro/a.pdf"), ActErr_FolderAccessError);
+    EXPECT_EQ(asNobody(base + "/open.pdf", base + "/rw/a.pdf"), ActErr_OK);
+    qv::fs::removeTree(base.toStdString());
+}
+
+TEST_F(FileHandlerTest, HardLinkCopyAndCrossVolumeFallback) {
+    const QString src = put("a.pdf", QByteArray(5000, 'a'));
+    ::chmod(src.toLocal8Bit(), 0604);
+    const struct timespec times[2] = {{1500000000, 0}, {1600000000, 0}};
+    ::utimensat(AT_FDCWD, src.toLocal8Bit(), times, 0);
+
+    ASSERT_EQ(FileHandler::copyFileToDesFullPath(src, dir + "/linked.pdf", true), ActErr_OK);
+    EXPECT_TRUE(qv::fs::sameFile(src.toStdString(), (dir + "/linked.pdf").toStdString()));
+
+    ASSERT_EQ(FileHandler::copyFileToDesFullPath(src, dir + "/copied.pdf", false), ActErr_OK);
+    auto st = qv::fs::statItem((dir + "/copied.pdf").toStdString());
+    ASSERT_TRUE(st);
+    EXPECT_FALSE(qv::fs::sameFile(src.toStdString(), (dir + "/copied.pdf").toStdString()));
+    EXPECT_EQ(st->st_mode & 0777, 0604u);
+    EXPECT_EQ(st->st_mtim.tv_sec, 1600000000);
+
+    // createHardlink puts the link in place of what was there, in a new folder if need be.
+    put("links/old.pdf", "old");
+    ASSERT_EQ(FileHandler::createHardlink(src, dir + "/links/old.pdf"), ActErr_OK);
+    EXPECT_TRUE(qv::fs::sameFile(src.toStdString(), (dir + "/links/old.pdf").toStdString()));
+    ASSERT_EQ(FileHandler::createHardlink(src, dir + "/newfolder/l.pdf"), ActErr_OK);
+    EXPECT_EQ(QDir(dir + "/links").entryList(QDir::Files | QDir::Hidden), QStringList{"old.pdf"});
+    EXPECT_EQ(FileHandler::createHardlink(dir + "/absent.pdf", dir + "/links/x.pdf"),
+              ActErr_HardlinkMakeFail);
+
+    // The link fails as across volumes: the file is copied instead and the result is still OK.
+    qv::fs::faults::setPlan({qv::fs::faults::Action::Fail, 1, EXDEV});
+    ASSERT_EQ(FileHandler::copyFileToDesFullPath(src, dir + "/fallback.pdf", true), ActErr_OK);
+    EXPECT_FALSE(qv::fs::sameFile(src.toStdString(), (dir + "/fallback.pdf").toStdString()));
+    EXPECT_EQ(read(dir + "/fallback.pdf"), read(src));
+}
+
+TEST_F(FileHandlerTest, FreeSpaceExactlyTheNeedPasses) {
+    const QString src = put("big.pdf", QByteArray(10 * 1024, 'b'));
+    QDir().mkpath(dir + "/out");
+    FileHandler::setFreeSpaceReader([](const QString&) { return int64_t(10 * 1024); });
+    EXPECT_EQ(FileHandler::copyFileToDesFullPath(src, dir + "/out/1.pdf", false), ActErr_OK);
+    FileHandler::setFreeSpaceReader([](const QString&) { return int64_t(9 * 1024); });
+    EXPECT_EQ(FileHandler::copyFileToDesFullPath(src, dir + "/out/2.pdf", false), ActErr_OutOfDisk);
+    EXPECT_FALSE(QFileInfo::exists(dir + "/out/2.pdf"));
+}
+
+TEST_F(FileHandlerTest, RenameOntoAnExistingNameRetriesAndNeverOverwrites) {
+    const QString a = put("a.pdf", "a"), b = put("b.pdf", "b");
+    std::vector<std::chrono::milliseconds> pauses;
+    FileUtility::setSleeper([&](std::chrono::milliseconds ms) { pauses.push_back(ms); });
+    EXPECT_THROW(FileHandler::renameFile(a, b), FileError);
+    EXPECT_EQ(pauses.size(), 20u);
+    EXPECT_EQ(pauses.front(), std::chrono::milliseconds(20));
+    EXPECT_EQ(read(b), "b");
+    EXPECT_EQ(read(a), "a");
+    pauses.clear();
+    FileHandler::renameFile(a, dir + "/c.pdf");
+    EXPECT_TRUE(pauses.empty());
+    EXPECT_EQ(read(dir + "/c.pdf"), "a");
+}
+
+TEST(FileHandlerErrors, MappedByDomain) {
+    const QString name255 = "/f/" + QString(255, 'n'), name256 = "/f/" + QString(256, 'n');
+    const struct {
+        FileError error;
+        ActionErr expected;
+    } cases[] = {
+        {FileError::posix(EACCES), ActErr_NoPermissionError}, // not "folder not exists"
+        {FileError::posix(EPERM), ActErr_NoPermissionError},
+        {FileError::posix(ENOENT), ActErr_FileNotExist},
+        {FileError::posix(ENOSPC), ActErr_OutOfDisk},
+        {FileError::posix(EDQUOT), ActErr_OutOfDisk},
+        {FileError::posix(EEXIST), ActErr_CaseSensitiveError},
+        {FileError::posix(EROFS), ActErr_FileWriteError},
+        {FileError::posix(EIO), ActErr_IoUnknownError},
+        {FileError::posix(ENAMETOOLONG, name255), ActErr_InvalidFileName},
+        {FileError::posix(ENAMETOOLONG, name256), ActErr_OverMaxLength},
+        {FileError::posix(13), ActErr_NoPermissionError}, // errno 13, not the engine's 13
+        {FileError::engine(ActErr_DBFolderNotExist), ActErr_DBFolderNotExist},
+        {FileError::engine(ActErr_DBCoreDataError), ActErr_DBCoreDataError},
+        {FileError{FileError::Domain::FileAccess, 4, {}}, ActErr_FileAccessError},
+        {FileError{FileError::Domain::Engine, 99, {}}, ActErr_IoUnknownError},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileHandler::getActionErr(c.error), c.expected) << c.error.description().toStdString();
+}
+
+TEST_F(FileHandlerTest, BookmarksOfAContent) {
+    const QString file = put("docs/scan.pdf");
+    ASSERT_EQ(FileHandler::createBookmark(file, "AB12", 3), ActErr_OK);
+    const QString bm = FileUtility::getRawManagedFolderPath("AB12") + "/3.bookmark";
+    EXPECT_EQ(FileHandler::getFileFromBookmark(bm), file);
+    // A second bookmark of that index replaces the first.
+    const QString other = put("docs/other.pdf");
+    ASSERT_EQ(FileHandler::createBookmark(other, "AB12", 3), ActErr_OK);
+    EXPECT_EQ(FileHandler::getFileFromBookmark(bm), other);
+    EXPECT_EQ(QDir(QFileInfo(bm).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"3.bookmark"});
+    // Renamed within its folder, the file is found again.
+    QFile::rename(other, dir + "/docs/renamed.pdf");
+    EXPECT_EQ(FileHandler::getFileFromBookmark(bm), dir + "/docs/renamed.pdf");
+    // A corrupt bookmark gives no path.
+    EXPECT_EQ(FileHandler::getFileFromBookmark(put("bad.bookmark", "garbage")), std::nullopt);
+    EXPECT_EQ(FileHandler::createBookmark(file, "../..", 0), ActErr_BookmarkMakeFail);
+}
+
+TEST_F(FileHandlerTest, ManagedFoldersAreRemovedWithTheirEmptyTwoCharacterFolder) {
+    const QString a = FileUtility::getThumbnailManagedFolderPath("XY01");
+    const QString b = FileUtility::getThumbnailManagedFolderPath("XY02");
+    EXPECT_TRUE(a.endsWith("/Managed/Content/thumbnail/XY/XY01"));
+    QDir().mkpath(a);
+    QDir().mkpath(b);
+    FileHandler::delManagedFileByPath(a);
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_TRUE(QFileInfo::exists(b)); // another content's folder keeps the "XY" folder
+    QFile(QFileInfo(b).path() + "/.DS_Store").open(QIODevice::WriteOnly);
+    FileHandler::delManagedFileByPath(b);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(b).path())); // only ".DS_Store" was left
+
+    // A content id that would climb out of the managed folder is refused.
+    const QString victim = put("victim.txt");
+    FileHandler::deleteManagedFileByContentID("../..");
+    FileHandler::deleteManagedFileByContentID("..");
+    EXPECT_TRUE(QFileInfo::exists(victim));
+    EXPECT_TRUE(QFileInfo::exists(FileUtility::managedContentFolder()));
+}
+
+TEST_F(FileHandlerTest, CopyManagedFileReplacesWithoutDestroyingFirst) {
+    const QString folder = dir + "/managed";
+    QString src = put("in/page.jpg", "new");
+    put("managed/page.jpg", "old");
+    ASSERT_EQ(FileHandler::copyManagedFileWithName(src, folder, std::nullopt, false), ActErr_OK);
+    EXPECT_EQ(src, folder + "/page.jpg");
+    EXPECT_EQ(read(folder + "/page.jpg"), "new");
+    // When putting the new file in place fails, the old file is whole and no staging name is left.
+    // Changes: create and write of the staged copy, the non-replacing rename (refused: the name is
+    // taken), then the replacing rename, which is made to fail.
+    QString src2 = put("in/page2.jpg", "newer");
+    put("managed/page2.jpg", "old2");
+    qv::fs::faults::setPlan({qv::fs::faults::Action::Fail, 4, EIO});
+    EXPECT_THROW(FileHandler::copyManagedFileWithName(src2, folder, std::nullopt, false), FileError);
+    EXPECT_EQ(src2, dir + "/in/page2.jpg");
+    EXPECT_EQ(read(folder + "/page2.jpg"), "old2");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(FileHandlerTest, ItemAccessAndFolderItems) {
+    EXPECT_EQ(FileHandler::getItemAccess(dir + "/absent", false, true), ActErr_OK);
+    EXPECT_EQ(FileHandler::getItemAccess(dir + "/absent", false, false), ActErr_FileAccessError);
+    EXPECT_EQ(FileHandler::getItemAccess(put("f.pdf"), false, false), ActErr_OK);
+
+    QDir().mkpath(dir + "/list/sub");
+    put("list/.DS_Store");
+    put("list/file.pdf");
+    ::symlink("/etc", (dir + "/list/link").toLocal8Bit());
+    auto [folders, files] = FileHandler::getCurFolderItems(dir + "/list");
+    EXPECT_EQ(folders, QStringList{dir + "/list/sub"});
+    files.sort();
+    EXPECT_EQ(files, (QStringList{dir + "/list/file.pdf", dir + "/list/link"}));
+}
+
+TEST_F(FileHandlerTest, FileAndFolderValidity) {
+    const QString ok = put("docs/ok.pdf");
+    const struct {
+        QString path;
+        bool checkName;
+        ActionErr expected;
+    } cases[] = {
+        {ok, true, ActErr_OK},
+        {put("docs/.hidden.pdf"), true, ActErr_InvalidFile},
+        {put("docs/x.pd~"), true, ActErr_InvalidFile},
+        {dir + "/docs/absent.pdf", true, ActErr_InvalidFile},
+        {put("docs/a:b.pdf"), true, ActErr_InvalidFileName},
+        {put("docs/a:b2.pdf"), false, ActErr_OK},
+        {put(QString(181 - dir.size() - 1, 'd') + "/f.pdf"), true, ActErr_OverMaxLength},
+        {put(QString(180 - dir.size() - 1, 'e') + "/f.pdf"), true, ActErr_OK},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileHandler::checkIsValidFile(c.path, c.checkName, false), c.expected)
+            << c.path.toStdString();
+    EXPECT_FALSE(FileHandler::isInvalidFolder(dir + "/docs", false));
+    QDir().mkpath(dir + "/back\\slash");
+    EXPECT_TRUE(FileHandler::isInvalidFolder(dir + "/back\\slash", false));
+    EXPECT_TRUE(FileHandler::isInvalidFolder(dir + "/absent", false));
+    EXPECT_EQ(FileHandler::checkIsValidFileForImport(dir + "/absent.pdf"), ActErr_AccessError_LocalFile);
+    EXPECT_EQ(FileHandler::checkIsValidFileForDataConvert(put("q?.pdf"), true), ActErr_InvalidFileName);
+}
+
+TEST_F(FileHandlerTest, HomeAndUserFolderProposals) {
+    const QString home = dir + "/Home", user = dir + "/User";
+    for (const char* f : {"/Home/in", "/User/in", "/Homework", "/Other"})
+        QDir().mkpath(dir + f);
+    auto url = [](const QString& p) { return QUrl::fromLocalFile(p).toString(QUrl::FullyEncoded); };
+    FileHandler::setRegisteredFoldersReader([&] {
+        return FileHandler::RegisteredFolders{home, QStringList{url(home), url(user)}};
+    });
+    const struct {
+        QString path;
+        TaskError dazu;
+        bool userInvalid;
+    } cases[] = {
+        {home, TskErr_DazuFolder_Exist, true},
+        {home + "/in", TskErr_OK, true},          // inside the home folder
+        {user, TskErr_DazuFolder_Invalid, false}, // already a root folder
+        {user + "/in", TskErr_DazuFolder_Invalid, false},
+        {dir + "/Homework", TskErr_OK, false}, // a prefix, but not a component
+        {dir + "/Other", TskErr_OK, false},
+        {dir, TskErr_DazuFolder_Invalid, true}, // holds a user folder, and the home folder
+        {dir + "/absent", TskErr_DazuFolder_Invalid, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileHandler::isInvalidDazuFolder(c.path), c.dazu) << c.path.toStdString();
+        EXPECT_EQ(FileHandler::isInvalidUserFolder(c.path), c.userInvalid) << c.path.toStdString();
+    }
+    // Root folders that cannot be read: a user folder is not refused for them.
+    FileHandler::setRegisteredFoldersReader([&] {
+        return FileHandler::RegisteredFolders{home, std::nullopt};
+    });
+    EXPECT_FALSE(FileHandler::isInvalidUserFolder(dir + "/Other"));
+    FileHandler::setRegisteredFoldersReader({});
+}
+
+TEST_F(FileHandlerTest, FolderWalkDescribesWhatWillBeRegistered) {
+    const QString root = dir + "/home";
+    put("home/a.pdf");
+    put("home/.DS_Store");
+    put("home/.hidden.pdf");
+    put("home/sub/b.pdf");
+    put("home/skip/c.pdf");
+    put("home/user/d.pdf");
+    put("home/bad\\name/e.pdf");
+    QDir().mkpath(root + "/empty");
+    std::atomic<bool> cancel{false};
+    auto w = FileHandler::getAllFilesInFolder(root, cancel, root + "/skip", QStringList{root + "/user"});
+    ASSERT_EQ(w.res, ActErr_OK);
+    QStringList flat;
+    for (const auto& f : w.fileInfos)
+        flat << f.toMap()["Path"].toString();
+    flat.sort();
+    EXPECT_EQ(flat, (QStringList{root + "/a.pdf", root + "/sub/b.pdf"}));
+    EXPECT_EQ(w.folderDicInfo["Files"].toList().size(), 1);
+    const auto first = w.fileInfos.front().toMap();
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F-]{36}$").match(first["fileID"].toString()).hasMatch());
+    EXPECT_FALSE(first["isDBSkip"].toBool());
+    int emptyDicts = 0, userCut = 0, invalid = 0;
+    for (const auto& v : w.folderDicInfo["Folders"].toList()) {
+        const auto d = v.toMap();
+        if (d.isEmpty()) ++emptyDicts;
+        if (d.value("userChildIgnore").toBool()) {
+            ++userCut;
+            EXPECT_EQ(d.size(), 3);
+        }
+        if (d.value("isDBSkip").toBool()) {
+            ++invalid;
+            EXPECT_FALSE(d.contains("Files"));
+        }
+        if (d.value("Path") == root + "/empty") {
+            EXPECT_TRUE(d["Files"].toList().isEmpty());
+        }
+    }
+    EXPECT_EQ(emptyDicts, 1);
+    EXPECT_EQ(userCut, 1);
+    EXPECT_EQ(invalid, 1);
+
+    // A walk that begins cancelled gives CancelOK and nothing.
+    cancel = true;
+    auto c = FileHandler::getAllFilesInFolder(root, cancel, std::nullopt, std::nullopt);
+    EXPECT_EQ(c.res, ActErr_CancelOK);
+    EXPECT_TRUE(c.folderDicInfo.isEmpty());
+}
+
+// Runs `body` in a child with a private mount namespace and a fresh ext4 image mounted at `mnt`.
+// The child's exit status is the result; 77 means the machine does not allow it.
+int inExt4Image(const QString& base, const std::function<int(const QString& mnt)>& body) {
+    const QString img = base + "/img", mnt = base + "/mnt";
+    QDir().mkpath(mnt);
+    if (std::system(
+            ("truncate -s 2M " + img + " && mkfs.ext4 -q -F " + img + " >/dev/null 2>&1").toLocal8Bit()) != 0)
+        return 77;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            std::system(("mount -o loop " + img + " " + mnt + " 2>/dev/null").toLocal8Bit()) != 0)
+            ::_exit(77);
+        ::chmod(mnt.toLocal8Bit(), 0777);
+        const int r = body(mnt);
+        std::system(("chattr -R -i " + mnt + " 2>/dev/null; umount " + mnt).toLocal8Bit());
+        ::_exit(r);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST_F(FileHandlerTest, ImmutableFileAndFullDiskOnASmallVolume) {
+    if (::geteuid() != 0 || QStandardPaths::findExecutable("mkfs.ext4").isEmpty())
+        GTEST_SKIP() << "needs root and mkfs.ext4";
+    const QString big = put("big.bin", QByteArray(3 * 1024 * 1024, 'z'));
+    int r = inExt4Image(dir, [&](const QString& mnt) {
+        const QString locked = mnt + "/locked.pdf";
+        QFile f(locked);
+        f.open(QIODevice::WriteOnly);
+        f.write("x");
+        f.close();
+        if (std::system(("chattr +i " + locked).toLocal8Bit()) != 0) return 77;
+        if (!FileUtility::isPathLocked(locked)) return 1;
+        if (FileHandler::getItemAccess(locked, false, false) != ActErr_FileAccessError) return 2;
+        if (FileHandler::getItemAccess(locked, true, false) != ActErr_OK) return 3; // copy only
+        if (FileHandler::copyFileToDesFullPath(big, mnt + "/big.bin", false) != ActErr_OutOfDisk) return 4;
+        if (QFileInfo::exists(mnt + "/big.bin")) return 5;
+        return 0;
+    });
+    if (r == 77) GTEST_SKIP() << "no private mount namespace, loop device or chattr here";
+    EXPECT_EQ(r, 0);
+}
+
+} // namespace
