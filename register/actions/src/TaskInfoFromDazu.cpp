@@ -1,0 +1,43 @@
+#include "TaskInfoFromDazu.h"
+
+#include "RequestKeys.h"
+
+namespace qv::reg {
+
+namespace {
+std::optional<QString> stringOf(const QVariantMap& m, const char* key) {
+    const QVariant v = m.value(QLatin1String(key));
+    if (v.typeId() != QMetaType::QString) return std::nullopt;
+    return v.toString();
+}
+} // namespace
+
+void TaskInfoFromDazu::init(const QVariantMap& taskInfo) {
+    *this = TaskInfoFromDazu();
+    _actionName = stringOf(taskInfo, "ACTION");
+    _sessionID = stringOf(taskInfo, "SESSIONID");
+    _processsessionID = stringOf(taskInfo, "PROCESSSESSIONID");
+}
+
+void TaskInfoFromDazu::tally(ActionErr code) {
+    _errorCodeList.push_back(code);
+    if (code != ActionErr::ActErr_OK) _retErrorCode = convertActionErrorToTaskError(code);
+}
+
+void TaskInfoFromDazu::add(const QVariant&, ActionErr withErrorCode) {
+    tally(withErrorCode);
+}
+
+QVariantMap TaskInfoFromDazu::convertToReturnDictionary() const {
+    QVariantMap reply;
+    reply.insert("ACTION", _actionName.value_or(QString()) + QStringLiteral("_RE"));
+    if (_sessionID) reply.insert("SESSIONID", *_sessionID);
+    reply.insert("ERROR_CODE", qint64(raw(_retErrorCode)));
+    return reply;
+}
+
+QVariantMap cancelFromHomeReturnDictionary() {
+    return {{"ACTION", QStringLiteral("ACTION_CONFIRM_CANCEL_FINISH")}, {"FROMSCAN", 0}};
+}
+
+} // namespace qv::reg
