@@ -32,7 +32,11 @@ std::optional<QString> DBController::getDazuFolderPath() {
             for (const auto& f : folders) {
                 if (f->parentFolder()) continue;
                 const QString url = f->indexPath().toString();
-                if (!url.isEmpty()) return pathForFileURL(url);
+                if (url.isEmpty()) continue;
+                QString path = pathForFileURL(url);
+                while (path.size() > 1 && path.endsWith(u'/'))
+                    path.chop(1);
+                return path;
             }
             return std::nullopt;
         });
