@@ -1,0 +1,365 @@
+#include "MRCCommon.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFile>
+#include <QImageReader>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStringList>
+#include <QTextBoundaryFinder>
+#include <QTransform>
+
+#include <cstdint>
+
+namespace qv::reg {
+
+namespace {
+
+constexpr char kBrand[] = "Quvindra";
+constexpr char kEScan[] = "v-Ozav";
+constexpr char kSoftware[] = "Quvindra Zove";
+
+std::optional<QByteArray> readWhole(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    QByteArray data = f.readAll();
+    if (data.size() != f.size()) return std::nullopt;
+    return data;
+}
+
+bool writeWhole(const QString& path, const QByteArray& data) {
+    QSaveFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit();
+}
+
+uint8_t at(const QByteArray& d, qsizetype i) {
+    return uint8_t(d[i]);
+}
+uint16_t be16(const QByteArray& d, qsizetype i) {
+    return uint16_t(at(d, i) << 8 | at(d, i + 1));
+}
+uint32_t be32(const QByteArray& d, qsizetype i) {
+    return uint32_t(be16(d, i)) << 16 | be16(d, i + 2);
+}
+void put16(QByteArray& d, qsizetype i, uint16_t v) {
+    d[i] = char(v >> 8);
+    d[i + 1] = char(v & 0xFF);
+}
+void put32(QByteArray& d, qsizetype i, uint32_t v) {
+    put16(d, i, uint16_t(v >> 16));
+    put16(d, i + 2, uint16_t(v & 0xFFFF));
+}
+void putText(QByteArray& d, qsizetype i, const QString& text) {
+    const QByteArray t = text.toUtf8().left(19);
+    for (qsizetype k = 0; k < t.size(); ++k)
+        d[i + k] = t[k];
+}
+
+bool markedWith(const QString& path, bool needEScan, bool refuseEScan) {
+    const auto data = readWhole(path);
+    if (!data || data->isEmpty()) return false;
+    const auto comment = MRCCommon::jpegComment(*data);
+    if (!comment || !comment->contains(QLatin1String(kBrand))) return false;
+    const bool eScan = comment->contains(QLatin1String(kEScan));
+    return (!needEScan || eScan) && (!refuseEScan || !eScan);
+}
+
+// The position after APP0 when the file starts with SOI and APP0, else -1.
+qsizetype afterApp0(const QByteArray& d) {
+    if (d.size() < 6 || at(d, 0) != 0xFF || at(d, 1) != 0xD8 || at(d, 2) != 0xFF || at(d, 3) != 0xE0)
+        return -1;
+    const qsizetype a = 4 + qsizetype(be16(d, 4));
+    return a <= d.size() ? a : -1;
+}
+
+// The source rebuilt with `segment` in place of an EXIF APP1 right after APP0; empty on failure.
+std::optional<QByteArray> replaceExif(const QByteArray& d, const QByteArray& segment) {
+    const qsizetype a = afterApp0(d);
+    if (a < 0) return std::nullopt;
+    qsizetype rest = a;
+    if (a + 4 <= d.size() && at(d, a) == 0xFF && at(d, a + 1) == 0xE1) {
+        if (a + 8 > d.size() || d.mid(a + 4, 4) != "Exif") return std::nullopt;
+        // The segment ends where its own length says, never at some later marker.
+        rest = a + 2 + qsizetype(be16(d, a + 2));
+        if (rest > d.size()) return std::nullopt;
+    }
+    return d.left(a) + segment + d.mid(rest);
+}
+
+// The text of an ASCII entry, bounds-checked within the TIFF block.
+std::optional<QByteArray> asciiValue(const QByteArray& tiff, qsizetype entry) {
+    const uint16_t type = be16(tiff, entry + 2);
+    const uint32_t count = be32(tiff, entry + 4);
+    if (type != 2 || count == 0) return std::nullopt;
+    qsizetype start = entry + 8; // inline up to 4 bytes
+    if (count > 4) start = qsizetype(be32(tiff, entry + 8));
+    if (start < 0 || start >= tiff.size() || qsizetype(count) > tiff.size() - start) return std::nullopt;
+    QByteArray text = tiff.mid(start, qsizetype(count));
+    const qsizetype nul = text.indexOf('\0');
+    if (nul >= 0) text.truncate(nul);
+    return text.left(19);
+}
+
+// The entry of `tag` in the directory at `offset`, or -1.
+qsizetype findEntry(const QByteArray& tiff, qsizetype offset, uint16_t tag) {
+    if (offset < 8 || offset + 2 > tiff.size()) return -1;
+    const qsizetype n = be16(tiff, offset);
+    if (n > (tiff.size() - offset - 2) / 12) return -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const qsizetype e = offset + 2 + 12 * i;
+        if (be16(tiff, e) == tag) return e;
+    }
+    return -1;
+}
+
+} // namespace
+
+std::optional<QVariantMap> MRCCommon::separateName(const std::optional<QString>& name) {
+    if (!name) return std::nullopt;
+    QVariantMap result;
+    QString work = *name;
+    work.replace(QChar(0x3000), u' ');
+    const QString trimmed = work.trimmed();
+    QString remainder;
+    QStringList pieces;
+    if (trimmed.isEmpty()) {
+        pieces = work.split(u' ');
+        remainder = *name;
+    } else {
+        pieces = trimmed.split(u' ');
+        remainder = name->trimmed();
+    }
+    if (languageTypeOfaString(*name) == 1) {
+        if (pieces.size() >= 3) {
+            result.insert("firstName", pieces.first());
+            result.insert("familyName", pieces.last());
+            remainder.remove(0, pieces.first().size() + 1);
+            remainder.chop(std::min(remainder.size(), pieces.last().size() + 1));
+            result.insert("middleName", remainder.trimmed());
+        } else if (pieces.size() == 2) {
+            result.insert("firstName", pieces[0]);
+            result.insert("familyName", pieces[1]);
+        } else if (pieces.size() == 1) {
+            result.insert("firstName", pieces[0]);
+        }
+    } else {
+        result.insert("familyName", pieces.first());
+        if (pieces.size() > 1) {
+            remainder.remove(0, pieces.first().size() + 1);
+            result.insert("firstName", remainder.trimmed());
+        }
+    }
+    return result;
+}
+
+int MRCCommon::languageTypeOfaString(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() > 0x3000) return 0;
+    return 1;
+}
+
+std::optional<QString> MRCCommon::jpegComment(const QByteArray& d) {
+    if (d.size() < 4 || at(d, 0) != 0xFF || at(d, 1) != 0xD8) return std::nullopt;
+    std::optional<QString> comment;
+    qsizetype i = 2;
+    while (i + 4 <= d.size()) {
+        if (at(d, i) != 0xFF) return comment;
+        const uint8_t marker = at(d, i + 1);
+        if (marker == 0xFF) { // fill byte
+            ++i;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) break; // start of scan, end of image
+        const qsizetype len = be16(d, i + 2);
+        if (len < 2 || i + 2 + len > d.size()) return comment;
+        if (marker == 0xFE) {
+            QByteArray text = d.mid(i + 4, len - 2);
+            const qsizetype nul = text.indexOf('\0');
+            if (nul >= 0) text.truncate(nul);
+            const QString decoded = QString::fromUtf8(text);
+            // Text that is not UTF-8 is no comment of ours.
+            comment = decoded.toUtf8() == text ? std::optional<QString>(decoded)
+                                               : std::optional<QString>(QString());
+        }
+        i += 2 + len;
+    }
+    return comment;
+}
+
+bool MRCCommon::isJpgCreatedByQuvindra(const QString& path) {
+    return markedWith(path, false, false);
+}
+bool MRCCommon::isJpgCreatedByQuvindraEScan(const QString& path) {
+    return markedWith(path, true, false);
+}
+bool MRCCommon::isJpgCreatedByQuvindraNotEScan(const QString& path) {
+    return markedWith(path, false, true);
+}
+
+QByteArray engineExifSegment(const QString& dateTimeOriginal, const QString& dateTimeDigitized) {
+    QByteArray s(146, '\0');
+    put16(s, 0, 0xFFE1);
+    put16(s, 2, 144);
+    s.replace(4, 4, "Exif");
+    s.replace(10, 2, "MM");
+    put16(s, 12, 0x002A);
+    put32(s, 14, 8);
+    put16(s, 18, 2);
+    put16(s, 20, 0x0131), put16(s, 22, 2), put32(s, 24, 20), put32(s, 28, 108);
+    put16(s, 32, 0x8769), put16(s, 34, 4), put32(s, 36, 1), put32(s, 40, 38);
+    put16(s, 48, 2);
+    put16(s, 50, 0x9003), put16(s, 52, 2), put32(s, 54, 20), put32(s, 58, 68);
+    put16(s, 62, 0x9004), put16(s, 64, 2), put32(s, 66, 20), put32(s, 70, 88);
+    putText(s, 78, dateTimeOriginal);
+    putText(s, 98, dateTimeDigitized);
+    putText(s, 118, QString::fromLatin1(kSoftware));
+    return s;
+}
+
+bool MRCCommon::writeJPGMMExif(const QString& source, const QString& dateTimeOriginal,
+                               const QString& dateTimeDigitized, const QString& target) {
+    const auto data = readWhole(source);
+    if (!data) return false;
+    const auto out = replaceExif(*data, engineExifSegment(dateTimeOriginal, dateTimeDigitized));
+    return out && writeWhole(target, *out);
+}
+
+bool MRCCommon::removeJPGExif(const QString& source, const QString& target) {
+    const auto data = readWhole(source);
+    if (!data) return false;
+    const auto out = replaceExif(*data, QByteArray());
+    return out && writeWhole(target, *out);
+}
+
+std::optional<QString> MRCCommon::getJPGExifDigitTime(const QString& path) {
+    const auto file = readWhole(path);
+    if (!file || file->size() <= 3 || at(*file, 0) != 0xFF || at(*file, 1) != 0xD8) return std::nullopt;
+    const QByteArray& d = *file;
+    // Walk the segments to the first APP1.
+    qsizetype i = 2;
+    while (true) {
+        if (i + 4 > d.size() || at(d, i) != 0xFF) return std::nullopt;
+        const uint8_t marker = at(d, i + 1);
+        if (marker == 0xDA || marker == 0xD9) return std::nullopt;
+        const qsizetype len = be16(d, i + 2);
+        if (len < 2 || i + 2 + len > d.size()) return std::nullopt;
+        if (marker == 0xE1) {
+            if (len < 16) return std::nullopt;
+            const QByteArray body = d.mid(i + 4, len - 2);
+            if (!body.startsWith("Exif") || body.mid(6, 2) != "MM") return std::nullopt;
+            const QByteArray tiff = body.mid(6);
+            const qsizetype ifd0 = qsizetype(be32(tiff, 4));
+            const qsizetype pointer = findEntry(tiff, ifd0, 0x8769);
+            if (pointer < 0) return std::nullopt;
+            const qsizetype exifIfd = qsizetype(be32(tiff, pointer + 8));
+            const qsizetype entry = findEntry(tiff, exifIfd, 0x9004);
+            if (entry < 0) return std::nullopt;
+            const auto text = asciiValue(tiff, entry);
+            if (!text || text->isEmpty()) return std::nullopt;
+            const QString date = QString::fromUtf8(*text);
+            if (!QLocale(QLocale::English, QLocale::UnitedStates)
+                     .toDateTime(date, QStringLiteral("yyyy:MM:dd HH:mm:ss"))
+                     .isValid())
+                return std::nullopt;
+            return date;
+        }
+        i += 2 + len;
+    }
+}
+
+QByteArray MRCCommon::rotateJPEGData(const QByteArray& data, int degrees) {
+    if (degrees == 0 || data.isEmpty()) return data;
+    QImage image;
+    if (!image.loadFromData(data)) return data;
+    const QImage turned = image.transformed(QTransform().rotate(degrees), Qt::SmoothTransformation);
+    QByteArray out;
+    QBuffer buffer(&out);
+    if (!buffer.open(QIODevice::WriteOnly) || !turned.save(&buffer, "JPEG")) return data;
+    return out;
+}
+
+bool MRCCommon::isBinaryImageByRange(const QImage& image) {
+    if (image.isNull() || image.width() == 0 || image.height() == 0) return false;
+    switch (image.format()) {
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16:
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+        break;
+    default:
+        return false; // an image in a colour space is never black and white
+    }
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    qint64 dark = 0, middle = 0, light = 0;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            const int v = row[x];
+            if (v <= 30)
+                ++dark;
+            else if (v >= 81 && v <= 174)
+                ++middle;
+            else if (v >= 225)
+                ++light;
+        }
+    }
+    const double n = double(grey.width()) * grey.height();
+    return (middle / n < 0.15 || dark / n > 0.03 || light / n > 0.03) && (dark + light) / n > 0.85;
+}
+
+QImage MRCCommon::thresholdTo1Bit(const QImage& image) {
+    if (image.isNull()) return {};
+    const QImage grey = image.format() == QImage::Format_Grayscale8
+                            ? image
+                            : image.convertToFormat(QImage::Format_Grayscale8);
+    if (grey.isNull()) return {};
+    QImage out(grey.size(), QImage::Format_Mono);
+    out.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    out.fill(0);
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        uchar* bits = out.scanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            if (row[x] > 128) bits[x >> 3] |= uchar(0x80 >> (x & 7));
+    }
+    return out;
+}
+
+QString substringToIndexEnsureCharacterIntegrity(const QString& text, qsizetype limit) {
+    if (limit >= text.size()) return text;
+    if (limit <= 0) return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(limit);
+    if (!finder.isAtBoundary()) finder.toPreviousBoundary();
+    return text.left(std::max<qsizetype>(0, finder.position()));
+}
+
+qsizetype lengthD(const QString& text) {
+    return text.normalized(QString::NormalizationForm_D).size();
+}
+
+QString substringDToIndexEnsureCharacterIntegrity(const QString& text, qsizetype limit) {
+    if (limit >= lengthD(text)) return text;
+    const QString r = substringToIndexEnsureCharacterIntegrity(text, limit);
+    if (lengthD(r) <= limit) return r;
+    qsizetype sum = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        sum += lengthD(text.mid(i, 1));
+        if (sum > limit) return i == 0 ? text : substringToIndexEnsureCharacterIntegrity(text, i);
+    }
+    return text;
+}
+
+int compareVersions(const QString& a, const QString& b) {
+    const QStringList pa = a.split(u'.'), pb = b.split(u'.');
+    for (qsizetype i = 0; i < std::max(pa.size(), pb.size()); ++i) {
+        const qlonglong x = i < pa.size() ? pa[i].toLongLong() : 0;
+        const qlonglong y = i < pb.size() ? pb[i].toLongLong() : 0;
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+} // namespace qv::reg
