@@ -2,6 +2,7 @@
 
 #include "AIController.h"
 #include "DBController.h"
+#include "EngineTypes.h"
 #include "NotificationController.h"
 #include "ProcessLock.h"
 
@@ -75,7 +76,7 @@ QString localizedText(const QString& key) {
 } // namespace
 
 QString AppDelegate::dbVersionPlistPath() {
-    return suiteSupport() + QStringLiteral("/Managed/.DBVersion");
+    return DBVersion_PLIST_FILE_PATH();
 }
 
 QString AppDelegate::registeredNoticeFolder() {

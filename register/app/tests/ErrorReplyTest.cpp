@@ -39,3 +39,23 @@ TEST(LogText, SecretsAreMaskedAtAnyDepth) {
     EXPECT_TRUE(text.contains("ACTION_SET_SYNCSERVICE"));
     EXPECT_TRUE(text.contains("user = u"));
 }
+
+#include "EngineTypes.h"
+
+TEST(EngineTypes, RangesMappingAndContentFileNames) {
+    EXPECT_FALSE(engineEnumFromRaw<QVContentType>(0));
+    EXPECT_FALSE(engineEnumFromRaw<QVContentType>(5));
+    EXPECT_FALSE(engineEnumFromRaw<OCRType>(0));
+    EXPECT_FALSE(engineEnumFromRaw<FeedbackState>(3));
+    EXPECT_TRUE(engineEnumFromRaw<DrowoutState>(3));
+    EXPECT_FALSE(engineEnumFromRaw<OCRSource>(6));
+    EXPECT_TRUE(engineEnumFromRaw<QVHCActionType>(9));
+    for (int64_t doc = 1; doc <= 4; ++doc)
+        EXPECT_EQ(convertContentTypeToDocType(convertDocTypeToContentType(doc)), doc);
+    EXPECT_EQ(convertDocTypeToContentType(3), QVContentType::Card);
+    EXPECT_EQ(getContentTypeByJsonFile("/a/b/ReceiptInfo.json"), 4);
+    EXPECT_EQ(getContentTypeByJsonFile("receiptinfo.json"), 1);
+    EXPECT_EQ(getContentInfoJsonName(0), "UnclassifiedInfo.json");
+    EXPECT_EQ(getContentInfoJsonName(5), "UnclassifiedInfo.json");
+    EXPECT_TRUE(RAW_MANAGED_FOLDER_HEAD().endsWith("/Quelt/Quvindra Zove/Managed/Content/raw/"));
+}
