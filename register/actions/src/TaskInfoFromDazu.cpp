@@ -13,7 +13,11 @@ std::optional<QString> stringOf(const QVariantMap& m, const char* key) {
 } // namespace
 
 void TaskInfoFromDazu::init(const QVariantMap& taskInfo) {
-    *this = TaskInfoFromDazu();
+    _totalCount = 1;
+    _completeCount = 0;
+    _retErrorCode = TaskError::TskErr_OK;
+    _errorCodeList.clear();
+    _actionInfoList.clear();
     _actionName = stringOf(taskInfo, "ACTION");
     _sessionID = stringOf(taskInfo, "SESSIONID");
     _processsessionID = stringOf(taskInfo, "PROCESSSESSIONID");
@@ -24,7 +28,7 @@ void TaskInfoFromDazu::tally(ActionErr code) {
     if (code != ActionErr::ActErr_OK) _retErrorCode = convertActionErrorToTaskError(code);
 }
 
-void TaskInfoFromDazu::add(const QVariant&, ActionErr withErrorCode) {
+void TaskInfoFromDazu::add(const ActionInfoPtr&, ActionErr withErrorCode) {
     tally(withErrorCode);
 }
 

@@ -29,6 +29,16 @@ struct ValidationLookups {
     std::function<bool(int64_t)> isReceiptOCRLanguage;
 };
 
+// One action record: its class name and its fields by name ("_inFileID", "_outFile", ...). The
+// descriptor owns it; the executor shares it while its action runs and writes the _out fields.
+struct ActionInfo {
+    QString className;
+    QVariantMap fields;
+    QVariant value(const char* field) const { return fields.value(QLatin1String(field)); }
+    void set(const char* field, const QVariant& v) { fields.insert(QLatin1String(field), v); }
+};
+using ActionInfoPtr = std::shared_ptr<ActionInfo>;
+
 class TaskInfoFromDazu {
 public:
     TaskInfoFromDazu() = default;
@@ -41,10 +51,10 @@ public:
     std::optional<QString> _processsessionID;
     TaskError _retErrorCode = TaskError::TskErr_OK;
     std::vector<ActionErr> _errorCodeList;
-    QVariantList _actionInfoList;
+    std::vector<ActionInfoPtr> _actionInfoList;
 
     virtual void init(const QVariantMap& taskInfo);
-    virtual void add(const QVariant& returnItem, ActionErr withErrorCode);
+    virtual void add(const ActionInfoPtr& returnItem, ActionErr withErrorCode);
     virtual QVariantMap convertToReturnDictionary() const;
 
     // The check of a home message: TskErr_OK lets it through.
@@ -56,6 +66,10 @@ protected:
     // The error tally every add starts with.
     void tally(ActionErr code);
 };
+
+// The descriptor of a home request by its ACTION: a member of the family where this build has one,
+// else the base descriptor (which makes no action record).
+std::shared_ptr<TaskInfoFromDazu> makeTaskInfoFromDazu(const QVariantMap& taskInfo);
 
 // The reply that says a cancelled home task has finished.
 QVariantMap cancelFromHomeReturnDictionary();

@@ -18,8 +18,9 @@ public:
     void resolveTask(HandleObjType objectType, const QVariantMap& actionParam,
                      Completion completionHandler) override {
         (void)objectType;
-        _taskInfo = std::make_shared<TaskInfoFromDazu>();
-        _taskInfo->init(actionParam);
+        // The descriptor reads the request into its action records; their executors are not part of
+        // this build, so no action is queued.
+        _taskInfo = makeTaskInfoFromDazu(actionParam);
         if (completionHandler) completionHandler();
     }
     std::optional<QString> actionName() const override {
