@@ -187,3 +187,48 @@ TEST(MRCCommonText, NamesCutsAndVersions) {
     EXPECT_EQ(compareVersions("2.0", "2"), 0);
     EXPECT_LT(compareVersions("1.2.3", "1.2.10"), 0);
 }
+
+#include "QvSvcPDFMaker/QvSvcPDFMaker.h"
+
+#include <QProcess>
+
+namespace {
+// A one-page PDF with the given document information, written by the suite's PDF maker.
+QString makePdf(const char* name, const char* creator, const char* producer) {
+    const QString path = tempPath(name);
+    QFile::remove(path);
+    QvPDFContextRef ctx = nullptr;
+    EXPECT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(QFile::encodeName(path).constData(), &ctx), 0);
+    if (creator) QvSvcPDFSetPDFAttributeWithQuartz(ctx, "Creator", creator);
+    if (producer) QvSvcPDFSetPDFAttributeWithQuartz(ctx, "Producer", producer);
+    const QByteArray grey(8 * 8, char(200));
+    QvImageRef image = QvImageCreateWithSamples(8, 8, 8, 8, grey.constData());
+    EXPECT_EQ(QvSvcPDFAddImageWithQuartz(ctx, image, nullptr, 0, 72, 72, QvRect{0, 0, 8, 8}), 0);
+    QvImageRelease(image);
+    EXPECT_EQ(QvSvcPDFSavePDFWithQuartzStatus(&ctx, nullptr), 0);
+    return path;
+}
+QString pdfinfo(const QString& path) {
+    QProcess p;
+    p.start("pdfinfo", {path});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+} // namespace
+
+TEST(MRCCommonMarking, PdfDocumentInformationDecidesTheProduct) {
+    const QString ours = makePdf("ours.pdf", "Quvindra Zove v-Ozav", "PDF maker");
+    const QString byProducer = makePdf("producer.pdf", "Somebody", "Quvindra Zove");
+    const QString foreign = makePdf("foreign.pdf", "Somebody", "Else");
+    ASSERT_TRUE(pdfinfo(ours).contains("Quvindra Zove v-Ozav")) << pdfinfo(ours).toStdString();
+
+    EXPECT_TRUE(MRCCommon::isPdfCreatedByQuvindra(ours, ""));
+    EXPECT_TRUE(MRCCommon::isPdfCreatedByQuvindraEScan(ours, ""));
+    EXPECT_EQ(MRCCommon::getPdfCreatedByQuvindra(ours, ""), QString("Quvindra Zove v-Ozav"));
+    EXPECT_TRUE(MRCCommon::isPdfCreatedByQuvindra(byProducer, ""));
+    EXPECT_FALSE(MRCCommon::isPdfCreatedByQuvindraEScan(byProducer, ""));
+    EXPECT_EQ(MRCCommon::getPdfCreatedByQuvindra(byProducer, ""), QString("Somebody"));
+    EXPECT_FALSE(MRCCommon::isPdfCreatedByQuvindra(foreign, ""));
+    EXPECT_FALSE(MRCCommon::getPdfCreatedByQuvindra(foreign, ""));
+    EXPECT_FALSE(MRCCommon::isPdfCreatedByQuvindra(tempPath("missing.pdf"), ""));
+}

@@ -1,5 +1,7 @@
 #include "MRCCommon.h"
 
+#include "QvSvcPDFMaker/QvSvcPDFMaker.h"
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
@@ -113,7 +115,58 @@ qsizetype findEntry(const QByteArray& tiff, qsizetype offset, uint16_t tag) {
     return -1;
 }
 
+struct PdfMarks {
+    std::optional<QString> creator;
+    std::optional<QString> producer;
+};
+
+// The two attributes of a PDF that can be read with the password; absent when it cannot.
+std::optional<PdfMarks> pdfMarks(const QString& path, const QString& password) {
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray pass = password.toUtf8();
+    QvPDFDocumentRef doc =
+        QvPDFDocumentCreateWithPath(file.constData(), pass.isEmpty() ? nullptr : pass.constData());
+    if (!doc) return std::nullopt;
+    const bool encrypted = QvPDFDocumentIsEncrypted(doc);
+    const bool readable =
+        !encrypted || (!pass.isEmpty() && (QvPDFDocumentIsUnlocked(doc) ||
+                                           QvPDFDocumentUnlockWithPassword(doc, pass.constData())));
+    QvPDFDocumentRelease(doc);
+    if (!readable) return std::nullopt;
+    auto attribute = [&](const char* key) -> std::optional<QString> {
+        const char* value = nullptr;
+        if (QvSvcPDFGetPDFAttributeWithQuartzByURL(file.constData(), key, &value) != 0 || !value)
+            return std::nullopt;
+        return QString::fromUtf8(value); // copied before the next call reuses the text
+    };
+    PdfMarks marks;
+    marks.creator = attribute("Creator");
+    marks.producer = attribute("Producer");
+    return marks;
+}
+
+bool holds(const std::optional<QString>& text, const char* word) {
+    return text && text->contains(QLatin1String(word));
+}
+
 } // namespace
+
+bool MRCCommon::isPdfCreatedByQuvindra(const QString& path, const QString& password) {
+    const auto m = pdfMarks(path, password);
+    return m && (holds(m->creator, kBrand) || holds(m->producer, kBrand));
+}
+
+bool MRCCommon::isPdfCreatedByQuvindraEScan(const QString& path, const QString& password) {
+    const auto m = pdfMarks(path, password);
+    return m && (holds(m->creator, kBrand) || holds(m->producer, kBrand)) &&
+           (holds(m->creator, kEScan) || holds(m->producer, kEScan));
+}
+
+std::optional<QString> MRCCommon::getPdfCreatedByQuvindra(const QString& path, const QString& password) {
+    const auto m = pdfMarks(path, password);
+    if (!m || !(holds(m->creator, kBrand) || holds(m->producer, kBrand))) return std::nullopt;
+    return m->creator;
+}
 
 std::optional<QVariantMap> MRCCommon::separateName(const std::optional<QString>& name) {
     if (!name) return std::nullopt;

@@ -20,6 +20,13 @@ public:
     // 1 when no UTF-16 unit is above U+3000, else 0.
     static int languageTypeOfaString(const QString& text);
 
+    // PDF marking from the document information's Creator and Producer; an encrypted document needs
+    // a non-empty password that unlocks it.
+    static bool isPdfCreatedByQuvindra(const QString& path, const QString& password);
+    static bool isPdfCreatedByQuvindraEScan(const QString& path, const QString& password);
+    // The Creator of a marked PDF (absent when it has none or is not marked).
+    static std::optional<QString> getPdfCreatedByQuvindra(const QString& path, const QString& password);
+
     static bool isJpgCreatedByQuvindra(const QString& path);
     static bool isJpgCreatedByQuvindraEScan(const QString& path);
     static bool isJpgCreatedByQuvindraNotEScan(const QString& path);
