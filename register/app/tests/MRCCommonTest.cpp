@@ -232,3 +232,79 @@ TEST(MRCCommonMarking, PdfDocumentInformationDecidesTheProduct) {
     EXPECT_FALSE(MRCCommon::getPdfCreatedByQuvindra(foreign, ""));
     EXPECT_FALSE(MRCCommon::isPdfCreatedByQuvindra(tempPath("missing.pdf"), ""));
 }
+
+#include <tiffio.h>
+
+namespace {
+// A one-page PDF holding one image, written by the suite's PDF maker.
+QString pdfWithImage(const char* name, QvImageRef image, double widthPoints, double heightPoints, int dpi) {
+    const QString path = tempPath(name);
+    QFile::remove(path);
+    QvPDFContextRef ctx = nullptr;
+    EXPECT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(QFile::encodeName(path).constData(), &ctx), 0);
+    EXPECT_EQ(
+        QvSvcPDFAddImageWithQuartz(ctx, image, nullptr, 0, dpi, dpi, QvRect{0, 0, widthPoints, heightPoints}),
+        0);
+    QvImageRelease(image);
+    EXPECT_EQ(QvSvcPDFSavePDFWithQuartzStatus(&ctx, nullptr), 0);
+    return path;
+}
+} // namespace
+
+TEST(MRCCommonPages, BlackAndWhitePageComesOutAsG4TiffAndColourAsJpeg) {
+    // 160 x 80 one-bit page at 80 dpi with a black bar: 144 x 72 points.
+    const int w = 160, h = 80, bpr = (w + 7) / 8;
+    QByteArray bits(bpr * h, char(0xFF));
+    for (int y = 30; y < 50; ++y)
+        for (int x = 0; x < bpr; ++x)
+            bits[y * bpr + x] = 0;
+    const QString mono =
+        pdfWithImage("mono.pdf", QvImageCreateWithSamples(w, h, 1, bpr, bits.constData()), 144, 72, 80);
+    const QString folder = QString::fromStdString(qv::testing::makeTempDir("pages"));
+    const auto tiffPath = MRCCommon::extractOriginalImage(mono, 0, folder, "", false);
+    ASSERT_TRUE(tiffPath);
+    EXPECT_EQ(*tiffPath, folder + "/PostImage_1.tiff");
+    TIFF* tif = TIFFOpen(QFile::encodeName(*tiffPath).constData(), "r");
+    ASSERT_NE(tif, nullptr);
+    uint16_t compression = 0, bps = 0;
+    uint32_t tw = 0, th = 0;
+    TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &tw);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &th);
+    EXPECT_EQ(compression, COMPRESSION_CCITTFAX4);
+    EXPECT_EQ(bps, 1);
+    EXPECT_GT(tw, 0u);
+    EXPECT_EQ(uint64_t(tw) * 80, uint64_t(th) * 160); // the page's proportions
+    std::vector<uint32_t> raster(size_t(tw) * th);
+    ASSERT_EQ(TIFFReadRGBAImageOriented(tif, tw, th, raster.data(), ORIENTATION_TOPLEFT, 0), 1);
+    EXPECT_EQ(TIFFGetR(raster[size_t(th / 2) * tw + tw / 2]), 0u);   // the bar
+    EXPECT_EQ(TIFFGetR(raster[size_t(th / 8) * tw + tw / 2]), 255u); // the paper
+    TIFFClose(tif);
+
+    // A colour photo keeps its own JPEG bytes.
+    QImage photo(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            photo.setPixel(x, y, qRgb(x * 4, y * 5, 128));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "JPEG");
+    const QString colour = pdfWithImage(
+        "colour.pdf", QvImageCreateWithJPEGData(jpeg.constData(), size_t(jpeg.size())), 64, 48, 72);
+    const auto jpegPath = MRCCommon::extractOriginalImage(colour, 0, folder, "", false);
+    ASSERT_TRUE(jpegPath);
+    EXPECT_EQ(*jpegPath, folder + "/PostImage_1.jpeg");
+    EXPECT_EQ(QImage(*jpegPath).size(), QSize(64, 48));
+    EXPECT_FALSE(MRCCommon::extractOriginalImage(colour, 5, folder, "", false));
+
+    // Previews of page 1.
+    const auto preview = MRCCommon::getQuvindraPDFPreviewForSync(colour, "");
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->width() * 48, preview->height() * 64);
+    const auto thumb = MRCCommon::getPDFPreview(mono);
+    ASSERT_TRUE(thumb);
+    EXPECT_LE(std::max(thumb->width(), thumb->height()), 256);
+    EXPECT_FALSE(MRCCommon::getPDFPreview(tempPath("missing.pdf")));
+}

@@ -13,6 +13,9 @@
 #include <QTransform>
 
 #include <cstdint>
+#include <memory>
+
+#include <tiffio.h>
 
 namespace qv::reg {
 
@@ -145,6 +148,108 @@ std::optional<PdfMarks> pdfMarks(const QString& path, const QString& password) {
     return marks;
 }
 
+using Document = std::unique_ptr<QvPDFDocument, void (*)(QvPDFDocumentRef)>;
+
+// The document, unlocked with the password when it is encrypted; null when it cannot be read.
+Document openPdf(const QString& path, const QString& password) {
+    const QByteArray pass = password.toUtf8();
+    Document doc(QvPDFDocumentCreateWithPath(QFile::encodeName(path).constData(),
+                                             pass.isEmpty() ? nullptr : pass.constData()),
+                 QvPDFDocumentRelease);
+    if (!doc) return doc;
+    if (QvPDFDocumentIsEncrypted(doc.get()) &&
+        (pass.isEmpty() || !(QvPDFDocumentIsUnlocked(doc.get()) ||
+                             QvPDFDocumentUnlockWithPassword(doc.get(), pass.constData()))))
+        doc.reset();
+    return doc;
+}
+
+// A rendered page as an image of its own pixel format.
+QImage toQImage(QvImageRef image) {
+    size_t length = 0;
+    const auto* data = static_cast<const uchar*>(QvImageGetData(image, &length));
+    if (!data) return {};
+    if (QvImageIsJPEG(image)) return QImage::fromData(data, int(length));
+    const int w = QvImageGetWidth(image), h = QvImageGetHeight(image), bpr = QvImageGetBytesPerRow(image);
+    if (w <= 0 || h <= 0 || bpr <= 0 || size_t(bpr) * size_t(h) > length) return {};
+    switch (QvImageGetBitsPerPixel(image)) {
+    case 1: {
+        QImage out(data, w, h, bpr, QImage::Format_Mono);
+        out.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        return out.copy();
+    }
+    case 8:
+        return QImage(data, w, h, bpr, QImage::Format_Grayscale8).copy();
+    case 24:
+        return QImage(data, w, h, bpr, QImage::Format_RGB888).copy();
+    case 32: {
+        QImage out(w, h, QImage::Format_RGB888);
+        for (int y = 0; y < h; ++y) {
+            const uchar* src = data + size_t(y) * bpr;
+            uchar* dst = out.scanLine(y);
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c)
+                    dst[3 * x + c] = src[4 * x + 1 + c];
+        }
+        return out;
+    }
+    default:
+        return {};
+    }
+}
+
+// Page `index` rendered at its own resolution, with its bit depth.
+std::optional<std::pair<QImage, int>> renderPage(QvPDFDocumentRef doc, int index) {
+    QvImageRef image = nullptr;
+    ImageDescriptionHandle_QueltPDFLib desc = nullptr;
+    if (QvSvcPDFAcquireCGImageWithQuartz(doc, index, &image, &desc) != 0 || !image) {
+        if (desc) QvSvcPDFDisposeImageDescription(desc);
+        return std::nullopt;
+    }
+    const int depth = desc && *desc ? (*desc)->depth : QvImageGetBitsPerPixel(image);
+    QImage out = toQImage(image);
+    QvImageRelease(image);
+    if (desc) QvSvcPDFDisposeImageDescription(desc);
+    if (out.isNull() || out.width() == 0 || out.height() == 0) return std::nullopt;
+    return std::make_pair(out, depth);
+}
+
+std::optional<QImage> thumbnail(const QString& path, int maxSide) {
+    const Document doc = openPdf(path, QString());
+    if (!doc) return std::nullopt;
+    const auto page = renderPage(doc.get(), 0);
+    if (!page) return std::nullopt;
+    return page->first.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// Writes a 1-bit image as TIFF with CCITT Group 4 compression, through a temporary file.
+bool writeG4Tiff(const QImage& bits, const QString& path, double widthPoints, double heightPoints) {
+    const QString temp = path + QStringLiteral(".part");
+    TIFF* tif = TIFFOpen(QFile::encodeName(temp).constData(), "w");
+    if (!tif) return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(bits.width()));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(bits.height()));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_CCITTFAX4));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK)); // 1 is white
+    TIFFSetField(tif, TIFFTAG_FILLORDER, uint16_t(FILLORDER_MSB2LSB));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(bits.height()));
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(bits.width() * 72.0 / widthPoints));
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(bits.height() * 72.0 / heightPoints));
+    bool ok = true;
+    for (int y = 0; ok && y < bits.height(); ++y)
+        ok = TIFFWriteScanline(tif, const_cast<uchar*>(bits.constScanLine(y)), uint32_t(y), 0) == 1;
+    TIFFClose(tif);
+    if (!ok || ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
+}
+
 bool holds(const std::optional<QString>& text, const char* word) {
     return text && text->contains(QLatin1String(word));
 }
@@ -166,6 +271,78 @@ std::optional<QString> MRCCommon::getPdfCreatedByQuvindra(const QString& path, c
     const auto m = pdfMarks(path, password);
     if (!m || !(holds(m->creator, kBrand) || holds(m->producer, kBrand))) return std::nullopt;
     return m->creator;
+}
+
+std::optional<QImage> MRCCommon::getQuvindraPDFPreviewForSync(const QString& path, const QString& password) {
+    const Document doc = openPdf(path, password);
+    if (!doc) return std::nullopt;
+    const auto page = renderPage(doc.get(), 0);
+    if (!page) return std::nullopt;
+    return page->first;
+}
+
+std::optional<QImage> MRCCommon::getQuvindraPDFPreview(const QString& path, const QString& password) {
+    return getQuvindraPDFPreviewForSync(path, password);
+}
+
+std::optional<QImage> MRCCommon::getPDFPreview(const QString& path) {
+    return thumbnail(path, 256);
+}
+
+std::optional<QImage> MRCCommon::getPDFPreviewForSync(const QString& path) {
+    return thumbnail(path, 2048);
+}
+
+std::optional<QString> MRCCommon::extractOriginalImage(const QString& path, int pageIndex,
+                                                       const QString& folder, const QString& password,
+                                                       bool older) {
+    const Document doc = openPdf(path, password);
+    if (!doc) return std::nullopt;
+    const auto rendered = renderPage(doc.get(), pageIndex);
+    if (!rendered) return std::nullopt;
+    const auto& [image, depth] = *rendered;
+    const bool monochrome = image.format() == QImage::Format_Mono ||
+                            image.format() == QImage::Format_Grayscale8 ||
+                            image.format() == QImage::Format_Indexed8;
+    const bool blackAndWhite = monochrome && isBinaryImageByRange(image);
+
+    void* data = nullptr;
+    ImageDescriptionHandle_QueltPDFLib desc = nullptr;
+    int rotation = 0;
+    const int rc = older
+                       ? QvSvcPDFAcquireImageWithQuartz(doc.get(), pageIndex, &data, &desc, &rotation)
+                       : QvSvcPDFAcquireImageWithQuartz_Update(doc.get(), pageIndex, &data, &desc, &rotation);
+    if (rc != 0 || !data || !desc || !*desc) {
+        if (data) QvSvcPDFFreeData(data);
+        if (desc) QvSvcPDFDisposeImageDescription(desc);
+        return std::nullopt;
+    }
+    const ImageDescription_QueltPDFLib d = **desc;
+    const QByteArray embedded(static_cast<const char*>(data), d.dataSize > 0 ? d.dataSize : 0);
+    QvSvcPDFFreeData(data);
+    QvSvcPDFDisposeImageDescription(desc);
+
+    const bool tiff = blackAndWhite &&
+                      (depth == 1 || (d.depth == 1 && qstrncmp(d.name, "Quvindra_Tiff", sizeof d.name) == 0));
+    const QString target =
+        folder + QStringLiteral("/PostImage_%1.%2").arg(pageIndex + 1).arg(tiff ? "tiff" : "jpeg");
+    QFile::remove(target);
+    if (tiff) {
+        QvPDFPageRef page = QvPDFDocumentGetPage(doc.get(), pageIndex + 1);
+        int pageDepth = 0, hRes = 0, vRes = 0, width = 0, height = 0;
+        if (!page || QvSvcPDFGetPageSizeInfo(page, 0, &pageDepth, &hRes, &vRes, &width, &height) != 0 ||
+            width <= 0 || height <= 0)
+            return std::nullopt;
+        // The size info gives the media box in pixels at the page's resolution.
+        const double wPoints = hRes > 0 ? width * 72.0 / hRes : width;
+        const double hPoints = vRes > 0 ? height * 72.0 / vRes : height;
+        const QImage bits = thresholdTo1Bit(image);
+        if (bits.isNull() || !writeG4Tiff(bits, target, wPoints, hPoints)) return std::nullopt;
+        return target;
+    }
+    const QByteArray jpeg = rotation != 0 ? rotateJPEGData(embedded, rotation) : embedded;
+    if (jpeg.isEmpty() || !writeWhole(target, jpeg)) return std::nullopt;
+    return target;
 }
 
 std::optional<QVariantMap> MRCCommon::separateName(const std::optional<QString>& name) {

@@ -43,6 +43,19 @@ public:
     // a date "yyyy:MM:dd HH:mm:ss".
     static std::optional<QString> getJPGExifDigitTime(const QString& path);
 
+    // Page 1 rendered at its own resolution (absent without a password that unlocks an encrypted
+    // file, or for an empty page).
+    static std::optional<QImage> getQuvindraPDFPreviewForSync(const QString& path, const QString& password);
+    static std::optional<QImage> getQuvindraPDFPreview(const QString& path, const QString& password);
+    // Thumbnails of page 1 within 256 x 256 and 2048 x 2048 pixels.
+    static std::optional<QImage> getPDFPreview(const QString& path);
+    static std::optional<QImage> getPDFPreviewForSync(const QString& path);
+    // Writes the page's image into the folder: PostImage_<n>.tiff (CCITT G4) for a black-and-white
+    // page, PostImage_<n>.jpeg otherwise; its path, or absent.
+    static std::optional<QString> extractOriginalImage(const QString& path, int pageIndex,
+                                                       const QString& folder, const QString& password,
+                                                       bool older);
+
     static QByteArray rotateJPEGData(const QByteArray& data, int degrees);
     static bool isBinaryImageByRange(const QImage& image);
     // A 1-bit image (white = 1) or a null image when the input cannot be made grey.
