@@ -3,6 +3,7 @@
 // The request descriptor of a home request: what every member of the family reads, tallies and
 // answers, and the check every home message passes before any work.
 
+#include "FileNames.h"
 #include "TaskVocabulary.h"
 
 #include <QString>
@@ -73,9 +74,5 @@ std::shared_ptr<TaskInfoFromDazu> makeTaskInfoFromDazu(const QVariantMap& taskIn
 
 // The reply that says a cancelled home task has finished.
 QVariantMap cancelFromHomeReturnDictionary();
-
-// The file-name rule and the folder-name rule (which also refuses "\").
-bool checkFileNameValid(const QString& fileName);
-bool checkFolderNameValid(const QString& folderName);
 
 } // namespace qv::reg

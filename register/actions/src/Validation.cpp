@@ -368,15 +368,6 @@ ValidationLookups gLookups;
 
 } // namespace
 
-bool checkFileNameValid(const QString& fileName) {
-    return !fileName.isEmpty() && !fileName.contains(u'/') && !fileName.contains(u':') &&
-           !fileName.startsWith(u'.');
-}
-
-bool checkFolderNameValid(const QString& folderName) {
-    return checkFileNameValid(folderName) && !folderName.contains(u'\\');
-}
-
 void TaskInfoFromDazu::setDefaultLookups(ValidationLookups lookups) {
     QMutexLocker lock(&gLookupsMutex);
     gLookups = std::move(lookups);
