@@ -3,6 +3,7 @@
 
 #include "TaskInfoFromDazu.h"
 
+#include "MessageValues.h"
 #include "RequestKeys.h"
 
 #include "qv/plist/QtPlist.h"
@@ -55,16 +56,6 @@ QString newContentID() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-std::optional<QStringList> stringList(const QVariant& v) {
-    if (v.typeId() != QMetaType::QVariantList) return std::nullopt;
-    QStringList out;
-    for (const QVariant& e : v.toList()) {
-        if (e.typeId() != QMetaType::QString) return std::nullopt;
-        out << e.toString();
-    }
-    return out;
-}
-
 class TaskInfoFileRequest : public TaskInfoFromDazu {
 public:
     explicit TaskInfoFileRequest(const FileMember& member) : member_(member) {}
@@ -91,14 +82,14 @@ public:
                 r->set("_inReplaceOption", 0);
             } else {
                 r->set("_inSearch", taskInfo.value("SEARCH"));
-                if (const auto paths = stringList(taskInfo.value("RELATIONSHIP_KEYPATHS")))
+                if (const auto paths = stringListOf(taskInfo.value("RELATIONSHIP_KEYPATHS")))
                     r->set("_relationshipKeyPaths", *paths);
             }
             _actionInfoList.push_back(r);
             return;
         }
         const QStringList items =
-            stringList(taskInfo.value(QLatin1String(member_.listKey))).value_or(QStringList());
+            stringListOf(taskInfo.value(QLatin1String(member_.listKey))).value_or(QStringList());
         const QVariantList options = taskInfo.value("REPLACE_OPTION").toList();
         const auto flag = qv::plist::variantAsBool(
             taskInfo.value(member_.kind == FileActionType::Favorite ? "FAVORITE" : "ISINVOICE"));

@@ -1,16 +1,9 @@
 #include "TaskInfoFromDazu.h"
 
+#include "MessageValues.h"
 #include "RequestKeys.h"
 
 namespace qv::reg {
-
-namespace {
-std::optional<QString> stringOf(const QVariantMap& m, const char* key) {
-    const QVariant v = m.value(QLatin1String(key));
-    if (v.typeId() != QMetaType::QString) return std::nullopt;
-    return v.toString();
-}
-} // namespace
 
 void TaskInfoFromDazu::init(const QVariantMap& taskInfo) {
     _totalCount = 1;
@@ -18,9 +11,9 @@ void TaskInfoFromDazu::init(const QVariantMap& taskInfo) {
     _retErrorCode = TaskError::TskErr_OK;
     _errorCodeList.clear();
     _actionInfoList.clear();
-    _actionName = stringOf(taskInfo, "ACTION");
-    _sessionID = stringOf(taskInfo, "SESSIONID");
-    _processsessionID = stringOf(taskInfo, "PROCESSSESSIONID");
+    _actionName = stringValueOf(taskInfo, "ACTION");
+    _sessionID = stringValueOf(taskInfo, "SESSIONID");
+    _processsessionID = stringValueOf(taskInfo, "PROCESSSESSIONID");
 }
 
 void TaskInfoFromDazu::tally(ActionErr code) {

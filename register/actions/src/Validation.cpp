@@ -3,6 +3,7 @@
 
 #include "TaskInfoFromDazu.h"
 
+#include "MessageValues.h"
 #include "RequestKeys.h"
 
 #include "qv/plist/QtPlist.h"
@@ -46,26 +47,13 @@ struct Msg {
     const QVariantMap& m;
     bool has(const char* k) const { return m.contains(QLatin1String(k)); }
     QVariant get(const char* k) const { return m.value(QLatin1String(k)); }
-    std::optional<QString> str(const char* k) const {
-        const QVariant v = get(k);
-        if (v.typeId() != QMetaType::QString) return std::nullopt;
-        return v.toString();
-    }
+    std::optional<QString> str(const char* k) const { return stringValueOf(m, k); }
     bool nonEmptyStr(const char* k) const {
         const auto s = str(k);
         return s && !s->isEmpty();
     }
     // A list of strings (anything else in it fails the whole list).
-    std::optional<QStringList> stringList(const char* k) const {
-        const QVariant v = get(k);
-        if (v.typeId() != QMetaType::QVariantList) return std::nullopt;
-        QStringList out;
-        for (const QVariant& e : v.toList()) {
-            if (e.typeId() != QMetaType::QString) return std::nullopt;
-            out << e.toString();
-        }
-        return out;
-    }
+    std::optional<QStringList> stringList(const char* k) const { return stringListOf(get(k)); }
     std::optional<QStringList> idList(const char* k) const {
         auto l = stringList(k);
         if (!l || l->isEmpty()) return std::nullopt;

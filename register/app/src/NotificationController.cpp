@@ -2,6 +2,7 @@
 
 #include "DBController.h"
 #include "LogText.h"
+#include "MessageValues.h"
 #include "RequestKeys.h"
 #include "TaskController.h"
 #include "TaskInfoFromDazu.h"
@@ -48,12 +49,6 @@ QByteArray text(const QVariant& v) {
     return describeForLog(v).toUtf8();
 }
 
-std::optional<QString> stringOf(const QVariantMap& m, const char* key) {
-    const QVariant v = m.value(QLatin1String(key));
-    if (v.typeId() != QMetaType::QString) return std::nullopt;
-    return v.toString();
-}
-
 const QStringList kDazu{QString::fromLatin1(QVXPC_PROCESS_DAZU)};
 const QStringList kConvert{QString::fromLatin1(QVXPC_PROCESS_DATA_CONVERT)};
 
@@ -87,7 +82,7 @@ bool checkFolderAccess(const QString& path, bool isDir, bool isNet) {
 
 QVariantMap convertReceivedInfoToErrorInfo(int64_t code, const QVariantMap& receivedInfo) {
     QVariantMap reply{{"ERROR_CODE", qint64(code)}};
-    const auto actionName = stringOf(receivedInfo, "ACTION");
+    const auto actionName = stringValueOf(receivedInfo, "ACTION");
     const char* copyKey = "SESSIONID";
     if (actionName) {
         if (*actionName == u"SCAN" || *actionName == u"SCAN_REGISTER_ERROR_RE" ||
@@ -136,7 +131,7 @@ void NotificationController::receive(const std::optional<QVariantMap>& userInfo)
 void NotificationController::dispatch(const QVariantMap& userInfo) {
     QV_ASSERT_GUI_THREAD();
     // SRC_NAME is the bus's: it names the sender's verified registration, never what the sender wrote.
-    const auto source = stringOf(userInfo, SRC_NAME);
+    const auto source = stringValueOf(userInfo, SRC_NAME);
     if (!source) {
         QVLOG_ERROR("No source application name");
         return;
@@ -151,7 +146,7 @@ void NotificationController::dispatch(const QVariantMap& userInfo) {
         const bool third = *source == QLatin1String(QVXPC_PROCESS_IMGPROCESS_DB3);
         QVLOG_NOTICE("%s%s", third ? "★★★ TAMARACK " : "★★★ OCR ", qUtf8Printable(*source));
         // The recognition queue that takes these results is not part of this build.
-        if (stringOf(userInfo, "EventID") != QStringLiteral("spsf") ||
+        if (stringValueOf(userInfo, "EventID") != QStringLiteral("spsf") ||
             userInfo.value("spck").typeId() != QMetaType::QByteArray)
             return;
         QVLOG_WARN("recognition result of %s dropped: no recognition queue", qUtf8Printable(*source));
@@ -161,7 +156,7 @@ void NotificationController::dispatch(const QVariantMap& userInfo) {
 }
 
 void NotificationController::receiveScanNotification(const QVariantMap& scanInfo) {
-    const QString a = stringOf(scanInfo, "ACTION").value_or(QString());
+    const QString a = stringValueOf(scanInfo, "ACTION").value_or(QString());
     if (a == u"SCAN" || a == u"CANCEL_SCAN" || a == u"SCAN_REGISTER_ERROR_RE") {
         if (scanInfo.contains("ScanID")) TaskController::shared().newTaskScan(scanInfo);
     } else if (a == u"MANAGERSCAN" || a == u"MANAGERSCAN_REGISTER_ERROR_RE") {
@@ -176,7 +171,7 @@ void NotificationController::receiveDazuNotification(const QVariantMap& userInfo
         sendErrorMessage(kDazu, convertReceivedInfoToErrorInfo(raw(check), userInfo));
         return;
     }
-    const QString a = stringOf(userInfo, "ACTION").value_or(QString());
+    const QString a = stringValueOf(userInfo, "ACTION").value_or(QString());
     TaskController& tc = TaskController::shared();
     if (a == QLatin1String(ACTION_FOLDER_UPDATE)) {
         tc.newTaskFileSync(userInfo);
@@ -213,7 +208,7 @@ void NotificationController::receiveDazuNotification(const QVariantMap& userInfo
 }
 
 void NotificationController::receiveDataConvertNotification(const QVariantMap& userInfo) {
-    if (stringOf(userInfo, "ACTION") == QStringLiteral("QVHC_GET_HOMEFOLDERPATH")) {
+    if (stringValueOf(userInfo, "ACTION") == QStringLiteral("QVHC_GET_HOMEFOLDERPATH")) {
         QVariantMap reply{{"ACTION", QStringLiteral("QVHC_GET_HOMEFOLDERPATH_RE")}};
         withSession(reply, userInfo);
         if (const auto home = DBController::getDazuFolderPath()) reply.insert("HOMEFOLDER_PATH", *home);

@@ -27,15 +27,18 @@ void writeAll(const QString& path, const QByteArray& data) {
     f.write(data);
 }
 
-// A real JPEG as the image library writes it: SOI, APP0 (JFIF), then the rest.
-QByteArray plainJpeg() {
-    QImage image(16, 8, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
+QByteArray jpegOf(const QImage& image) {
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG");
     return data;
+}
+// A real JPEG as the image library writes it: SOI, APP0 (JFIF), then the rest.
+QByteArray plainJpeg() {
+    QImage image(16, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return jpegOf(image);
 }
 QByteArray segment(uint8_t marker, const QByteArray& body) {
     QByteArray s;
@@ -160,10 +163,7 @@ TEST(MRCCommonImages, BlackAndWhiteTestAndOneBitReduction) {
 
     QImage wide(20, 10, QImage::Format_RGB32);
     wide.fill(Qt::red);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    wide.save(&buffer, "JPEG");
+    const QByteArray data = jpegOf(wide);
     EXPECT_EQ(QImage::fromData(MRCCommon::rotateJPEGData(data, 90)).size(), QSize(10, 20));
     EXPECT_EQ(MRCCommon::rotateJPEGData("not an image", 90), QByteArray("not an image"));
 }
@@ -287,10 +287,7 @@ TEST(MRCCommonPages, BlackAndWhitePageComesOutAsG4TiffAndColourAsJpeg) {
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x)
             photo.setPixel(x, y, qRgb(x * 4, y * 5, 128));
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    photo.save(&buffer, "JPEG");
+    const QByteArray jpeg = jpegOf(photo);
     const QString colour = pdfWithImage(
         "colour.pdf", QvImageCreateWithJPEGData(jpeg.constData(), size_t(jpeg.size())), 64, 48, 72);
     const auto jpegPath = MRCCommon::extractOriginalImage(colour, 0, folder, "", false);

@@ -1,5 +1,6 @@
 #include "TaskController.h"
 
+#include "MessageValues.h"
 #include "NotificationController.h"
 #include "RequestKeys.h"
 #include "TaskManagerFromDazu.h"
@@ -20,12 +21,6 @@ const QStringList kConvert{QString::fromLatin1(qv::xpc::QVXPC_PROCESS_DATA_CONVE
 
 bool isSearchCandidates(const TaskManager& t) {
     return t.actionName() == QLatin1String(action::ACTION_FILE_METADATA_SEARCH_CANDIDATES);
-}
-
-std::optional<QString> stringValue(const QVariantMap& m, const char* key) {
-    const QVariant v = m.value(QLatin1String(key));
-    if (v.typeId() != QMetaType::QString) return std::nullopt;
-    return v.toString();
 }
 
 bool boolValue(const QVariantMap& m, const char* key) {
@@ -146,7 +141,7 @@ void TaskController::joinNewTask(TaskType type, const QVariantMap& request) {
     const JoinRule rule = joinRule(type);
     const auto t = createTask(type);
     auto noAction = [&] {
-        const QString actionName = stringValue(request, "ACTION").value_or(QString());
+        const QString actionName = stringValueOf(request, "ACTION").value_or(QString());
         if (type == TaskType::FromDazu && actionName == QLatin1String(action::ACTION_TRASH_REMOVE)) {
             QVariantMap reply{{"ACTION", QStringLiteral("ACTION_TRASH_REMOVE_RE")}, {"ERROR_CODE", 0}};
             if (request.contains("SESSIONID")) reply.insert("SESSIONID", request.value("SESSIONID"));
@@ -183,8 +178,8 @@ void TaskController::joinNewTask(TaskType type, const QVariantMap& request) {
 void TaskController::newTaskScan(const std::optional<QVariantMap>& scanInfo) {
     QV_ASSERT_GUI_THREAD();
     if (!scanInfo) return;
-    const auto scanID = stringValue(*scanInfo, "ScanID");
-    const auto actionName = stringValue(*scanInfo, "ACTION");
+    const auto scanID = stringValueOf(*scanInfo, "ScanID");
+    const auto actionName = stringValueOf(*scanInfo, "ACTION");
     if (!scanID || !actionName) return;
     TaskList& l = _taskListScan;
     const bool lastMatches = !l.empty() && l.back()->scanID() == *scanID;
@@ -218,7 +213,7 @@ void TaskController::newTaskScan(const std::optional<QVariantMap>& scanInfo) {
 
 void TaskController::newTaskQVMScan(const std::optional<QVariantMap>& scanInfo) {
     QV_ASSERT_GUI_THREAD();
-    const auto actionName = scanInfo ? stringValue(*scanInfo, "ACTION") : std::nullopt;
+    const auto actionName = scanInfo ? stringValueOf(*scanInfo, "ACTION") : std::nullopt;
     if (!actionName) {
         QVLOG_ERROR("Scan from Manager: Action name get failed!");
         return;
@@ -239,8 +234,8 @@ void TaskController::newTaskQVMScan(const std::optional<QVariantMap>& scanInfo) 
 
 void TaskController::newTaskFromDazu(const QVariantMap& userInfo) {
     QV_ASSERT_GUI_THREAD();
-    const auto sessionID = stringValue(userInfo, "SESSIONID");
-    const auto actionName = stringValue(userInfo, "ACTION");
+    const auto sessionID = stringValueOf(userInfo, "SESSIONID");
+    const auto actionName = stringValueOf(userInfo, "ACTION");
     if (!sessionID || !actionName) return;
     TaskList& l = _taskListFromDazu;
     if (*actionName == QLatin1String(action::ACTION_CONFIRM_EXECUTE)) {
@@ -333,8 +328,8 @@ void TaskController::newTaskFromDataConvert(const QVariantMap& userInfo) {
 
 void TaskController::newTaskTypeChange(const QVariantMap& fileInfo) {
     QV_ASSERT_GUI_THREAD();
-    const auto sessionID = stringValue(fileInfo, "SESSIONID");
-    const auto actionName = stringValue(fileInfo, "ACTION");
+    const auto sessionID = stringValueOf(fileInfo, "SESSIONID");
+    const auto actionName = stringValueOf(fileInfo, "ACTION");
     if (!sessionID || !actionName) return;
     TaskList& l = _taskListTypeChange;
     const bool lastMatches = !l.empty() && l.back()->sessionID() == *sessionID;
@@ -376,7 +371,7 @@ void TaskController::taskFinished(TaskType taskType, const std::optional<QVarian
     case TaskType::FromDazu: {
         TaskList& l = _taskListFromDazu;
         QString noted;
-        if (const auto session = stringValue(reply, "SESSIONID")) {
+        if (const auto session = stringValueOf(reply, "SESSIONID")) {
             const auto it =
                 std::find_if(l.begin(), l.end(), [&](const auto& t) { return t->sessionID() == *session; });
             if (it != l.end()) {
@@ -444,7 +439,7 @@ void TaskController::occuredTaskError(TaskType taskType, TaskError errorCode,
     case TaskType::FromDazu: {
         TaskList& l = _taskListFromDazu;
         bool searchCandidates = false;
-        if (const auto session = stringValue(info, "SESSIONID")) {
+        if (const auto session = stringValueOf(info, "SESSIONID")) {
             const auto it =
                 std::find_if(l.begin(), l.end(), [&](const auto& t) { return t->sessionID() == *session; });
             if (it != l.end()) {

@@ -1,15 +1,12 @@
 #include "TaskVocabulary.h"
 
+#include "MessageValues.h"
+
 #include <array>
 
 namespace qv::reg {
 
 namespace {
-
-template <typename E> std::optional<E> inRange(int64_t raw, int64_t first, int64_t last) {
-    if (raw < first || raw > last) return std::nullopt;
-    return static_cast<E>(raw);
-}
 
 using TE = TaskError;
 // Indexed by the action error's raw value. Part of the contract with the home application, including
@@ -97,16 +94,16 @@ constexpr std::array<TaskError, kActionErrCount> kActionToTask = {
 } // namespace
 
 std::optional<TaskType> taskTypeFromRaw(int64_t raw) {
-    return inRange<TaskType>(raw, 0, 10);
+    return enumInRange<TaskType>(raw, 0, 10);
 }
 std::optional<HandleObjType> handleObjTypeFromRaw(int64_t raw) {
-    return inRange<HandleObjType>(raw, 0, 4);
+    return enumInRange<HandleObjType>(raw, 0, 4);
 }
 std::optional<TAMARACKResType> tamarackResTypeFromRaw(int64_t raw) {
-    return inRange<TAMARACKResType>(raw, 1, 2);
+    return enumInRange<TAMARACKResType>(raw, 1, 2);
 }
 std::optional<QVHCfileExtension> fileExtensionFromRaw(int64_t raw) {
-    return inRange<QVHCfileExtension>(raw, 0, 4);
+    return enumInRange<QVHCfileExtension>(raw, 0, 4);
 }
 std::optional<TaskError> taskErrorFromRaw(int64_t raw) {
     if ((raw >= 0 && raw <= 49) || (raw >= 200 && raw <= 216) || (raw >= 300 && raw <= 302) || raw == 305)
@@ -114,22 +111,22 @@ std::optional<TaskError> taskErrorFromRaw(int64_t raw) {
     return std::nullopt;
 }
 std::optional<ActionErr> actionErrFromRaw(int64_t raw) {
-    return inRange<ActionErr>(raw, 0, kActionErrCount - 1);
+    return enumInRange<ActionErr>(raw, 0, kActionErrCount - 1);
 }
 std::optional<FileActionType> fileActionTypeFromRaw(int64_t raw) {
-    return inRange<FileActionType>(raw, -1, 35);
+    return enumInRange<FileActionType>(raw, -1, 35);
 }
 std::optional<FolderActionType> folderActionTypeFromRaw(int64_t raw) {
-    return inRange<FolderActionType>(raw, -1, 26);
+    return enumInRange<FolderActionType>(raw, -1, 26);
 }
 std::optional<LabelActionType> labelActionTypeFromRaw(int64_t raw) {
-    return inRange<LabelActionType>(raw, -1, 5);
+    return enumInRange<LabelActionType>(raw, -1, 5);
 }
 std::optional<TrashActionType> trashActionTypeFromRaw(int64_t raw) {
-    return inRange<TrashActionType>(raw, -1, 2);
+    return enumInRange<TrashActionType>(raw, -1, 2);
 }
 std::optional<DataSyncActionType> dataSyncActionTypeFromRaw(int64_t raw) {
-    return inRange<DataSyncActionType>(raw, -1, 11);
+    return enumInRange<DataSyncActionType>(raw, -1, 11);
 }
 
 TaskError convertActionErrorToTaskError(ActionErr actionErrorCode) {

@@ -1,15 +1,13 @@
 #include "EngineTypes.h"
 
+#include "MessageValues.h"
+
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
 
 namespace qv::reg {
 
 namespace {
-template <typename E> std::optional<E> inRange(int64_t raw, int64_t first, int64_t last) {
-    if (raw < first || raw > last) return std::nullopt;
-    return static_cast<E>(raw);
-}
 QString suite() {
     return QString::fromStdString(qv::paths::suiteSupportDir());
 }
@@ -17,7 +15,7 @@ QString suite() {
 
 #define QV_ENGINE_ENUM_RANGE(E, first, last)                                                                 \
     template <> std::optional<E> engineEnumFromRaw<E>(int64_t raw) {                                         \
-        return inRange<E>(raw, first, last);                                                                 \
+        return enumInRange<E>(raw, first, last);                                                             \
     }
 QV_ENGINE_ENUM_RANGE(QVContentType, 1, 4)
 QV_ENGINE_ENUM_RANGE(DazuFolderType, 0, 1)
