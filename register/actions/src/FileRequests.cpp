@@ -5,6 +5,7 @@
 
 #include "MessageValues.h"
 #include "RequestKeys.h"
+#include "SettingsLookups.h"
 
 #include "qv/plist/QtPlist.h"
 
@@ -49,9 +50,6 @@ const FileMember kMembers[] = {
      false, FileActionType::FileDataSync},
 };
 
-// The OCR language of documents when the home settings name none.
-constexpr int64_t kNoOCRLanguage = 99;
-
 QString newContentID() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
@@ -94,6 +92,12 @@ public:
         const auto flag = qv::plist::variantAsBool(
             taskInfo.value(member_.kind == FileActionType::Favorite ? "FAVORITE" : "ISINVOICE"));
         const QVariant delSynced = taskInfo.value("ISDELSYNCDATA");
+        // Read once for the whole request.
+        const int64_t ocrLanguage =
+            member_.kind == FileActionType::Import ? getOCRLanguageFromSettingFile(QVContentType::Doc) : 0;
+        const DazuFolderType folderType = member_.kind == FileActionType::MoveToTrash
+                                              ? getFolderTypeFromSettingFile()
+                                              : DazuFolderType::Local;
         for (qsizetype i = 0; i < items.size(); ++i) {
             auto r = record();
             r->set(member_.itemField, items[i]);
@@ -103,10 +107,10 @@ public:
                        qint64(i < options.size() ? qv::plist::variantAsInteger(options[i]).value_or(0) : 0));
             }
             if (member_.newContentID) r->set("_inContentID", newContentID());
-            if (member_.kind == FileActionType::Import) r->set("_inOCRLang", qint64(kNoOCRLanguage));
+            if (member_.kind == FileActionType::Import) r->set("_inOCRLang", qint64(ocrLanguage));
             if (member_.kind == FileActionType::MoveToTrash) {
                 if (delSynced.typeId() == QMetaType::Bool) r->set("_isDelSyncedData", delSynced.toBool());
-                r->set("_inDazuFolderType", 0);
+                r->set("_inDazuFolderType", qint64(folderType));
             }
             if (member_.kind == FileActionType::Favorite) r->set("_inFavorite", flag.value_or(false));
             if (member_.kind == FileActionType::Invoice) r->set("_inInvoice", flag.value_or(false));
