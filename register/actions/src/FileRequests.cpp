@@ -182,9 +182,11 @@ private:
 std::shared_ptr<TaskInfoFromDazu> makeTaskInfoFromDazu(const QVariantMap& taskInfo) {
     const QVariant a = taskInfo.value("ACTION");
     std::shared_ptr<TaskInfoFromDazu> d;
-    if (a.typeId() == QMetaType::QString)
+    if (a.typeId() == QMetaType::QString) {
         for (const FileMember& m : kMembers)
             if (a.toString() == QLatin1String(m.action)) d = std::make_shared<TaskInfoFileRequest>(m);
+        if (!d) d = makeFolderRequest(a.toString());
+    }
     if (!d) d = std::make_shared<TaskInfoFromDazu>();
     d->init(taskInfo);
     return d;

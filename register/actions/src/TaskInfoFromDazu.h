@@ -72,6 +72,9 @@ protected:
 // else the base descriptor (which makes no action record).
 std::shared_ptr<TaskInfoFromDazu> makeTaskInfoFromDazu(const QVariantMap& taskInfo);
 
+// The descriptor of a folder request (add, rename, remove, move), or null for another action.
+std::shared_ptr<TaskInfoFromDazu> makeFolderRequest(const QString& actionName);
+
 // The reply that says a cancelled home task has finished.
 QVariantMap cancelFromHomeReturnDictionary();
 

@@ -99,3 +99,52 @@ TEST(FileRequests, SearchWithoutResultsAndDataSyncWithoutRecords) {
     EXPECT_TRUE(init->_actionInfoList.empty());
     EXPECT_EQ(init->_sessionID, "S");
 }
+
+TEST(FolderRequests, EachMemberKeepsItsResultsAndAnswersWithItsKeys) {
+    auto add = makeTaskInfoFromDazu(
+        request("ACTION_FOLDER_ADD", {{"FOLDER_NAME", "New"}, {"DST_FOLDER_ID", "P"}, {"OPTION", 1}}));
+    ASSERT_EQ(add->_actionInfoList.size(), 1u);
+    EXPECT_EQ(add->_actionInfoList[0]->value("_inOption").toLongLong(), 0);
+    add->_actionInfoList[0]->set("_outFolder", QVariantMap{{"n", 9}});
+    add->add(add->_actionInfoList[0], ActionErr::ActErr_SameNameFolder);
+    EXPECT_EQ(add->convertToReturnDictionary(), (QVariantMap{{"ACTION", "ACTION_FOLDER_ADD_RE"},
+                                                             {"SESSIONID", "S"},
+                                                             {"ERROR_CODE", 5},
+                                                             {"DST_FOLDER_ID", "P"},
+                                                             {"FOLDER", QVariantMap{{"n", 9}}}}));
+
+    auto rename =
+        makeTaskInfoFromDazu(request("ACTION_FOLDER_RENAME", {{"FOLDERID", "F"}, {"FOLDER_NAME", "N"}}));
+    EXPECT_FALSE(rename->convertToReturnDictionary().contains("FOLDER")); // nothing reported yet
+    rename->add(rename->_actionInfoList[0], OK);
+    EXPECT_EQ(rename->convertToReturnDictionary().value("FOLDER"), QVariantMap());
+
+    auto remove = makeTaskInfoFromDazu(
+        request("ACTION_FOLDER_REMOVE", {{"FOLDERIDS", QVariantList{"a", "b"}}, {"ISDELSYNCDATA", true}}));
+    ASSERT_EQ(remove->_actionInfoList.size(), 2u);
+    EXPECT_EQ(remove->_actionInfoList[1]->value("_isDelSyncedData"), true);
+    remove->_actionInfoList[0]->set("_outFiles", outs({1, 2}));
+    remove->_actionInfoList[1]->set("_outFolder", QVariantMap{{"f", "b"}});
+    remove->_actionInfoList[1]->set("_outFiles", outs({3}));
+    remove->add(remove->_actionInfoList[0], OK);
+    remove->add(remove->_actionInfoList[1], ActionErr::ActErr_FileAccessError);
+    const QVariantMap removed = remove->convertToReturnDictionary();
+    EXPECT_EQ(removed.value("FOLDERS"), (QVariantList{QVariantMap{{"f", "b"}}}));
+    EXPECT_EQ(removed.value("FILES"), outs({1, 2, 3}));
+
+    auto move =
+        makeTaskInfoFromDazu(request("ACTION_FOLDER_MOVE", {{"FOLDERIDS", QVariantList{"a", "b", "c"}},
+                                                            {"DST_FOLDER_ID", ""},
+                                                            {"REPLACE_OPTION", QVariantList{1, 2, 3}}}));
+    EXPECT_EQ(move->_totalCount, 3);
+    EXPECT_EQ(move->_actionInfoList[2]->value("_inReplaceOption").toLongLong(), 3);
+    for (size_t i = 0; i < 3; ++i)
+        move->_actionInfoList[i]->set("_outFolder", QVariantMap{{"n", qint64(i)}});
+    move->add(move->_actionInfoList[0], OK);
+    move->add(move->_actionInfoList[1], ActionErr::ActErr_SameNameFolder);
+    move->add(move->_actionInfoList[2], OK);
+    const QVariantMap moved = move->convertToReturnDictionary();
+    EXPECT_EQ(moved.value("DST_FOLDER_ID"), "");
+    EXPECT_EQ(moved.value("FOLDERS"), outs({0, 2}));
+    EXPECT_EQ(moved.value("ERROR_FOLDERS"), outs({1}));
+}
