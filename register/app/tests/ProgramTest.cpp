@@ -48,9 +48,11 @@ public:
         process_.setProcessChannelMode(QProcess::ForwardedChannels);
         process_.start(QStringLiteral(QV_REGISTER_PATH), {});
         process_.waitForStarted();
+        pid_ = pid_t(process_.processId());
     }
     ~Engine() { stop(); }
-    pid_t pid() const { return pid_t(process_.processId()); }
+    // Kept after the process has ended.
+    pid_t pid() const { return pid_; }
     // Registered on the bus under its name.
     bool serving() {
         return waitUntil([&] { return QVXPCService::registeredProcessID(QVXPC_PROCESS_DBREGISTE) == pid(); },
@@ -74,6 +76,7 @@ public:
 
 private:
     QProcess process_;
+    pid_t pid_ = 0;
 };
 
 QByteArray readAll(const QString& path) {
