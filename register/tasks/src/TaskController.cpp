@@ -140,7 +140,7 @@ void TaskController::joinNewTask(TaskType type, const QVariantMap& request) {
     QV_ASSERT_GUI_THREAD();
     const JoinRule rule = joinRule(type);
     const auto t = createTask(type);
-    auto noAction = [&] {
+    auto noAction = [type, rule, request] {
         const QString actionName = stringValueOf(request, "ACTION").value_or(QString());
         if (type == TaskType::FromDazu && actionName == QLatin1String(action::ACTION_TRASH_REMOVE)) {
             QVariantMap reply{{"ACTION", QStringLiteral("ACTION_TRASH_REMOVE_RE")}, {"ERROR_CODE", 0}};
