@@ -5,6 +5,7 @@
 #include "EngineTypes.h"
 #include "NotificationController.h"
 #include "ProcessLock.h"
+#include "TaskInfoFromDazu.h"
 
 #include "QVDBManager/Resources.h"
 #include "QVDispatch/SerialQueue.h"
@@ -92,6 +93,12 @@ QString AppDelegate::managerInstallingMarkerPath() {
 StartOutcome AppDelegate::applicationWillFinishLaunching() {
     std::signal(SIGPIPE, SIG_IGN);
     qv::db::AppLanguage::setLocalizedTextProvider(localizedText);
+    // The store answers the home check's content look-ups; the folder tests and the language tables
+    // are not part of this build and answer as the check's defaults do.
+    ValidationLookups lookups;
+    lookups.isContentObjID = DBController::isContentObjID;
+    lookups.isReceiptOCRLanguage = [](int64_t v) { return v >= 1000 && v <= 1016; };
+    TaskInfoFromDazu::setDefaultLookups(lookups);
 
     if (QFileInfo::exists(managerInstallingMarkerPath())) {
         QVLOG_ERROR("Manager installing, terminate app!!");
