@@ -1,0 +1,221 @@
+#include "AppDelegate.h"
+
+#include "AIController.h"
+#include "DBController.h"
+#include "EngineTypes.h"
+#include "NotificationController.h"
+#include "ProcessLock.h"
+#include "TaskInfoFromDazu.h"
+
+#include "QVDBManager/Resources.h"
+#include "QVDispatch/SerialQueue.h"
+#include "QVLog/QVLog.h"
+#include "qv/Paths.h"
+#include "qv/SuiteIdentifiers.h"
+#include "qv/plist/QtPlist.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <thread>
+
+namespace qv::reg {
+
+namespace {
+
+QString suiteSupport() {
+    return QString::fromStdString(qv::paths::suiteSupportDir());
+}
+
+QString documentsFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+bool isDirectory(const QString& path) {
+    return QFileInfo(path).isDir();
+}
+
+// The engine's language for the store's localised texts.
+QString localizedText(const QString& key) {
+    if (key != QLatin1String("IDS_AppLanguage")) return key;
+    switch (QLocale::system().language()) {
+    case QLocale::Japanese:
+        return QStringLiteral("japanese");
+    case QLocale::French:
+        return QStringLiteral("french");
+    case QLocale::German:
+        return QStringLiteral("german");
+    case QLocale::Italian:
+        return QStringLiteral("italian");
+    case QLocale::Portuguese:
+        return QStringLiteral("portuguese");
+    case QLocale::Spanish:
+        return QStringLiteral("spanish");
+    case QLocale::Russian:
+        return QStringLiteral("russian");
+    case QLocale::Korean:
+        return QStringLiteral("korean");
+    case QLocale::Dutch:
+        return QStringLiteral("dutch");
+    case QLocale::Polish:
+        return QStringLiteral("polish");
+    case QLocale::Arabic:
+        return QStringLiteral("arabic");
+    case QLocale::Chinese:
+        return QLocale::system().script() == QLocale::TraditionalChineseScript ? QStringLiteral("zh_TW")
+                                                                               : QStringLiteral("zh_CN");
+    default:
+        return QStringLiteral("english");
+    }
+}
+
+} // namespace
+
+QString AppDelegate::dbVersionPlistPath() {
+    return DBVersion_PLIST_FILE_PATH();
+}
+
+QString AppDelegate::registeredNoticeFolder() {
+    return suiteSupport() + QStringLiteral("/RegisterNotices");
+}
+
+QString AppDelegate::managerInstallingMarkerPath() {
+    // The older manager's installer leaves its marker among the user's small temporary files.
+    return QString::fromStdString(qv::paths::runtimeDir()) + u'/' + QLatin1String(qv::kSuitePrefix) +
+           QStringLiteral(".ManagerInfoForDazu.plist");
+}
+
+StartOutcome AppDelegate::applicationWillFinishLaunching() {
+    std::signal(SIGPIPE, SIG_IGN);
+    qv::db::AppLanguage::setLocalizedTextProvider(localizedText);
+    // The store answers the home check's content look-ups; the folder tests and the language tables
+    // are not part of this build and answer as the check's defaults do.
+    ValidationLookups lookups;
+    lookups.isContentObjID = DBController::isContentObjID;
+    lookups.isReceiptOCRLanguage = [](int64_t v) { return v >= 1000 && v <= 1016; };
+    TaskInfoFromDazu::setDefaultLookups(lookups);
+
+    if (QFileInfo::exists(managerInstallingMarkerPath())) {
+        QVLOG_ERROR("Manager installing, terminate app!!");
+        return StartOutcome::ManagerInstalling;
+    }
+
+    const QVariant versionFile = qv::plist::readPlist(dbVersionPlistPath());
+    if (versionFile.typeId() == QMetaType::QVariantMap) {
+        const QVariant v = versionFile.toMap().value(QStringLiteral("DBVersion"));
+        if (qv::plist::variantIsInteger(v)) DBVersionInPlist = v.toLongLong();
+    }
+    if (DBVersionInPlist >= 2) {
+        QVLOG_ERROR("The version of existed db is larger, terminate app!!");
+        return StartOutcome::NewerStore;
+    }
+
+    iProcessLock = TryProcessLock();
+    if (iProcessLock < 0) {
+        QVLOG_ERROR("Multi Launching, terminate app!!");
+        return StartOutcome::MultiLaunching;
+    }
+
+    QDir(registeredNoticeFolder()).removeRecursively();
+    return StartOutcome::Serving;
+}
+
+StartOutcome AppDelegate::applicationDidFinishLaunching() {
+    QVLOG_INFO("applicationDidFinishLaunching start");
+    // The search assistant's database is checked before the engine shows itself on the bus, so that
+    // an engine that cannot serve never registers.
+    if (!AIController::shared().m_initSuccess) {
+        QVLOG_ERROR("AI init error, terminate app!!");
+        return StartOutcome::AIInitError;
+    }
+    NotificationController::connectXPCService([] {
+        // Runs after this start-up has returned, so the resumption never precedes the housekeeping.
+        qv::mainQueueAsync([] { std::thread(checkAllContentStatus).detach(); });
+    });
+    prepareDazuFolder();
+    writeDBVersion();
+    QVLOG_INFO("applicationDidFinishLaunching end");
+    return StartOutcome::Serving;
+}
+
+void AppDelegate::prepareDazuFolder() {
+    const QString documents = documentsFolder();
+    const QString localizedName = documents + QStringLiteral("/QuvindraDazu.localized");
+    const QString defaultName = documents + QStringLiteral("/Quvindra Zove folder");
+    if (const auto recorded = DBController::getDazuFolderPath()) {
+        const QString& h = *recorded;
+        if (isDirectory(h)) return;
+        bool ok = QDir().mkpath(h);
+        if (ok && h == localizedName) {
+            const QString marker = QString::fromStdString(qv::paths::resourceDir("QvhRegister")) +
+                                   QStringLiteral("/QuvindraDazu.localized/.localized");
+            ok = QFile::copy(marker, h + QStringLiteral("/.localized"));
+        }
+        if (!ok) QVLOG_ERROR("Create default path on system failed");
+        return;
+    }
+    if (!isDirectory(defaultName)) {
+        if (!QFileInfo(documents).isWritable() && QFileInfo::exists(documents))
+            QVLOG_ERROR("Documents folder has no writable right.");
+        if (!QDir().mkpath(defaultName) || !isDirectory(defaultName)) {
+            // A folder that could not be made is not recorded: the engine would file into nothing.
+            QVLOG_ERROR("Create default path on system failed");
+            return;
+        }
+    }
+    if (!DBController::createDazuFolder(defaultName)) QVLOG_ERROR("Create default path in DataBase failed");
+}
+
+void AppDelegate::writeDBVersion() {
+    const QString path = dbVersionPlistPath();
+    if (QFileInfo::exists(path) && DBVersionInPlist == 1) return;
+    QDir().mkpath(QFileInfo(path).path());
+    bool ok = false;
+    const QByteArray data =
+        qv::plist::toPlistData(QVariantMap{{"DBVersion", qint64(1)}}, qv::plist::Format::Xml, &ok);
+    QSaveFile out(path);
+    if (ok && out.open(QIODevice::WriteOnly) && out.write(data) == data.size()) out.commit();
+}
+
+bool AppDelegate::createDazuFolderForOSElCapitan(const QString& dazuFolderPath, QString* error) {
+    const QStringList parts = QDir::cleanPath(dazuFolderPath).split(u'/', Qt::SkipEmptyParts);
+    QString prefix;
+    QString firstCreated;
+    for (const QString& part : parts) {
+        prefix += u'/' + part;
+        if (isDirectory(prefix)) continue;
+        if (!QDir().mkdir(prefix)) {
+            if (error) *error = prefix + QStringLiteral(" create failed.");
+            if (!firstCreated.isEmpty()) QDir(firstCreated).removeRecursively();
+            return false;
+        }
+        if (firstCreated.isEmpty()) firstCreated = prefix;
+    }
+    return true;
+}
+
+void AppDelegate::checkAllContentStatus() {
+    QVLOG_INFO("checkAllContentStatus start");
+    // The recognition queue, the cloud recognition and the metadata feedback that keep unfinished
+    // work are not part of this build: there is nothing to resume yet.
+    QVLOG_INFO("checkAllContentStatus end");
+    initAIController();
+}
+
+void AppDelegate::initAIController() {
+    QVLOG_INFO("initAIController start");
+    (void)AIController::shared();
+    QVLOG_INFO("initAIController end");
+}
+
+void AppDelegate::applicationWillTerminate() {
+    ProcessUnlock(iProcessLock);
+    iProcessLock = -1;
+}
+
+} // namespace qv::reg

@@ -1,0 +1,83 @@
+#include "DBController.h"
+
+#include "QVDBManager/Constants.h"
+#include "QVDBManager/DataStackManager.h"
+#include "QVDBManager/Entities.h"
+#include "QVDBManager/FetchRequest.h"
+#include "QVDBManager/ItemKeys.h"
+#include "QVDBManager/Predicate.h"
+#include "QVLog/QVLog.h"
+
+#include <exception>
+
+namespace qv::reg {
+
+using namespace qv::db;
+
+namespace {
+constexpr int kDazuFolderType = int(FolderType::qvDazuFolder);
+
+PredicatePtr homeFolderPredicate() {
+    return Predicate::equal(QStringLiteral("folderType"), kDazuFolderType);
+}
+} // namespace
+
+std::optional<QString> DBController::getDazuFolderPath() {
+    DataStackManager* stack = DataStackManager::shared();
+    if (!stack) return std::nullopt;
+    try {
+        return stack->syncSearchForUI([](ObjectContext& c) -> std::optional<QString> {
+            const auto folders =
+                c.fetchObjects<QVFolderMO>(FetchRequest::forClass<QVFolderMO>(homeFolderPredicate()));
+            for (const auto& f : folders) {
+                if (f->parentFolder()) continue;
+                const QString url = f->indexPath().toString();
+                if (url.isEmpty()) continue;
+                QString path = pathForFileURL(url);
+                while (path.size() > 1 && path.endsWith(u'/'))
+                    path.chop(1);
+                return path;
+            }
+            return std::nullopt;
+        });
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("home folder look-up failed: %s", e.what());
+        return std::nullopt;
+    }
+}
+
+bool DBController::createDazuFolder(const QString& path) {
+    DataStackManager* stack = DataStackManager::shared();
+    if (!stack) return false;
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
+        trimmed.chop(1);
+    try {
+        stack->performAndWait([&](TransactionContext& t) {
+            auto f = t.create<QVFolderMO>();
+            f->setValue("name", trimmed.mid(trimmed.lastIndexOf(u'/') + 1));
+            f->setValue("indexPath", fileURLForPath(trimmed, true));
+            f->setValue("folderType", kDazuFolderType);
+        });
+        return true;
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("home folder record failed: %s", e.what());
+        return false;
+    }
+}
+
+bool DBController::isContentObjID(const QString& objID) {
+    DataStackManager* stack = DataStackManager::shared();
+    if (!stack) return false;
+    try {
+        const auto id = stack->managedObjectID(objID);
+        if (!id) return false;
+        return stack->syncSearchForUI(
+            [&](ObjectContext& c) { return c.fetchExistingObject<QVContentMO>(*id) != nullptr; });
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("content look-up failed: %s", e.what());
+        return false;
+    }
+}
+
+} // namespace qv::reg

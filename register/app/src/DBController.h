@@ -1,0 +1,23 @@
+#pragma once
+
+// The few store look-ups and changes the engine's shell makes: the recorded home folder and
+// whether an identifier names a stored content. Every call answers "none" or false when the store
+// cannot be opened.
+
+#include <QString>
+
+#include <optional>
+
+namespace qv::reg {
+
+class DBController {
+public:
+    // The home folder recorded in the store, as a path.
+    static std::optional<QString> getDazuFolderPath();
+    // Records `path` as the home folder; false when the store refused.
+    static bool createDazuFolder(const QString& path);
+    // True when the object identifier names a stored content.
+    static bool isContentObjID(const QString& objID);
+};
+
+} // namespace qv::reg

@@ -1,0 +1,38 @@
+#pragma once
+
+// Typed reads of bus-message values: a value of another type counts as absent.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <optional>
+
+namespace qv::reg {
+
+inline std::optional<QString> stringValueOf(const QVariantMap& message, const char* key) {
+    const QVariant v = message.value(QLatin1String(key));
+    if (v.typeId() != QMetaType::QString) return std::nullopt;
+    return v.toString();
+}
+
+// A list whose elements are all strings; anything else in it fails the whole list.
+inline std::optional<QStringList> stringListOf(const QVariant& value) {
+    if (value.typeId() != QMetaType::QVariantList) return std::nullopt;
+    QStringList out;
+    for (const QVariant& e : value.toList()) {
+        if (e.typeId() != QMetaType::QString) return std::nullopt;
+        out << e.toString();
+    }
+    return out;
+}
+
+// The case of an integer-backed enumeration with contiguous raw values first..last, or none.
+template <typename E> std::optional<E> enumInRange(int64_t raw, int64_t first, int64_t last) {
+    if (raw < first || raw > last) return std::nullopt;
+    return static_cast<E>(raw);
+}
+
+} // namespace qv::reg

@@ -1,0 +1,50 @@
+// QvhRegister: the registration engine. A program without windows that the home application
+// launches; it serves the suite's document store until it is told to quit (SIGTERM or SIGINT).
+// A start-up gate that refuses ends it with a status of its own (see StartOutcome).
+
+#include "AppDelegate.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int gSignalPipe[2] = {-1, -1};
+
+void onQuitSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(gSignalPipe[1], &c, 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    qv::reg::AppDelegate delegate;
+
+    auto outcome = delegate.applicationWillFinishLaunching();
+    if (outcome != qv::reg::StartOutcome::Serving) return int(outcome);
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) == 0) {
+        auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+        struct sigaction sa = {};
+        sa.sa_handler = onQuitSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGINT, &sa, nullptr);
+    }
+
+    outcome = delegate.applicationDidFinishLaunching();
+    if (outcome != qv::reg::StartOutcome::Serving) {
+        delegate.applicationWillTerminate();
+        return int(outcome);
+    }
+    const int status = app.exec();
+    delegate.applicationWillTerminate();
+    return status;
+}

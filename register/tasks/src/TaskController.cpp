@@ -1,0 +1,488 @@
+#include "TaskController.h"
+
+#include "MessageValues.h"
+#include "NotificationController.h"
+#include "RequestKeys.h"
+#include "TaskManagerFromDazu.h"
+
+#include "QVDispatch/Assert.h"
+#include "QVLog/QVLog.h"
+#include "QuvindraXPCFrw/QVXPCKeys.h"
+
+#include <algorithm>
+
+namespace qv::reg {
+
+namespace {
+
+const QStringList kDazu{QString::fromLatin1(qv::xpc::QVXPC_PROCESS_DAZU)};
+const QStringList kDevice{QString::fromLatin1(qv::xpc::QVXPC_PROCESS_DEVICE)};
+const QStringList kConvert{QString::fromLatin1(qv::xpc::QVXPC_PROCESS_DATA_CONVERT)};
+
+bool isSearchCandidates(const TaskManager& t) {
+    return t.actionName() == QLatin1String(action::ACTION_FILE_METADATA_SEARCH_CANDIDATES);
+}
+
+bool boolValue(const QVariantMap& m, const char* key) {
+    const QVariant v = m.value(QLatin1String(key));
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return v.toDouble() != 0;
+    default:
+        return false;
+    }
+}
+
+// The receiver and log text of each entry's "no action" answer.
+struct JoinRule {
+    const char* logText;
+    const QStringList* errorTarget;
+};
+JoinRule joinRule(TaskType type) {
+    switch (type) {
+    case TaskType::Scan:
+    case TaskType::QVMScan:
+    case TaskType::TypeChange:
+        return {"Create scan action failed", &kDazu};
+    case TaskType::FromDazu:
+        return {"Create home action failed", &kDazu};
+    case TaskType::DataConvert:
+        return {"Create home action failed", &kConvert};
+    default:
+        return {"Create update action failed", &kDazu};
+    }
+}
+
+bool firstProgressBeforeJoin(const QString& actionName) {
+    using namespace action;
+    for (const char* a : {ACTION_FILE_COPY, ACTION_FILE_MOVE, ACTION_FILE_IMPORT, ACTION_FILE_REMOVE,
+                          ACTION_TRASH_REMOVE, ACTION_TRASH_RETURN})
+        if (actionName == QLatin1String(a)) return true;
+    return false;
+}
+
+void removeTask(TaskController::TaskList& l, const std::shared_ptr<TaskManager>& t) {
+    l.erase(std::remove(l.begin(), l.end(), t), l.end());
+}
+
+} // namespace
+
+std::shared_ptr<TaskManager> makeDefaultManager(TaskType type) {
+    if (type == TaskType::FromDazu) return std::make_shared<TaskManagerFromDazu>();
+    return nullptr;
+}
+
+TaskController& TaskController::shared() {
+    static TaskController instance; // thread-safe first creation
+    return instance;
+}
+
+TaskController::TaskController() : factory_(makeDefaultManager) {}
+
+TaskController::TaskList& TaskController::list(TaskType type) {
+    switch (type) {
+    case TaskType::FromDazu:
+        return _taskListFromDazu;
+    case TaskType::FolderWatcher:
+        return _taskListFolderWatcher;
+    case TaskType::Scan:
+        return _taskListScan;
+    case TaskType::QVMScan:
+        return _taskListQVMScan;
+    case TaskType::FileSync:
+        return _taskListFileSync;
+    case TaskType::FileSyncDel:
+        return _taskListFileSyncDel;
+    case TaskType::TypeChange:
+        return _taskListTypeChange;
+    case TaskType::DataConvert:
+        return _taskListDataConvert;
+    case TaskType::ScanEdit:
+        return _taskListScanEdit;
+    case TaskType::DataSync:
+        return _taskListDataSync;
+    case TaskType::Unknow:
+        break;
+    }
+    unknown_.clear();
+    return unknown_;
+}
+
+std::shared_ptr<TaskManager> TaskController::createTask(TaskType type) {
+    auto t = factory_ ? factory_(type) : nullptr;
+    if (t) t->delegate = this;
+    return t;
+}
+
+void TaskController::startTaskList(TaskType type) {
+    TaskList& l = list(type);
+    if (l.empty()) return;
+    if (type == TaskType::FromDazu) {
+        const auto t = l.back();
+        if (isSearchCandidates(*t)) {
+            t->startTask();
+            return;
+        }
+        const auto ordinary =
+            std::count_if(l.begin(), l.end(), [](const auto& x) { return !isSearchCandidates(*x); });
+        if (ordinary == 1) t->startTask();
+        return;
+    }
+    if (l.size() == 1) l.front()->startTask();
+}
+
+void TaskController::joinNewTask(TaskType type, const QVariantMap& request) {
+    QV_ASSERT_GUI_THREAD();
+    const JoinRule rule = joinRule(type);
+    const auto t = createTask(type);
+    auto noAction = [type, rule, request] {
+        const QString actionName = stringValueOf(request, "ACTION").value_or(QString());
+        if (type == TaskType::FromDazu && actionName == QLatin1String(action::ACTION_TRASH_REMOVE)) {
+            QVariantMap reply{{"ACTION", QStringLiteral("ACTION_TRASH_REMOVE_RE")}, {"ERROR_CODE", 0}};
+            if (request.contains("SESSIONID")) reply.insert("SESSIONID", request.value("SESSIONID"));
+            NotificationController::sendErrorMessage(kDazu, reply);
+            return;
+        }
+        QVLOG_ERROR("%s", rule.logText);
+        NotificationController::sendErrorMessage(
+            *rule.errorTarget,
+            convertReceivedInfoToErrorInfo(raw(TaskError::TskErr_NoHandleObject), request));
+    };
+    if (!t) {
+        // This build has no manager of the kind: the request yields no action.
+        noAction();
+        return;
+    }
+    t->resolveTask(HandleObjType::Unknow, request, [this, type, t, request, noAction] {
+        if (t->_actionList.empty()) {
+            noAction();
+            return;
+        }
+        if (type == TaskType::FromDazu) {
+            if (firstProgressBeforeJoin(t->actionName().value_or(QString()))) t->actionProgress(0, -1);
+        } else if (type == TaskType::FileSync || type == TaskType::FileSyncDel) {
+            t->actionProgress(0, int64_t(t->_actionList.size()));
+        }
+        list(type).push_back(t);
+        startTaskList(type);
+    });
+}
+
+// ---- entries ----
+
+void TaskController::newTaskScan(const std::optional<QVariantMap>& scanInfo) {
+    QV_ASSERT_GUI_THREAD();
+    if (!scanInfo) return;
+    const auto scanID = stringValueOf(*scanInfo, "ScanID");
+    const auto actionName = stringValueOf(*scanInfo, "ACTION");
+    if (!scanID || !actionName) return;
+    TaskList& l = _taskListScan;
+    const bool lastMatches = !l.empty() && l.back()->scanID() == *scanID;
+    if (*actionName == QLatin1String("SCAN")) {
+        if (lastMatches) {
+            const auto t = l.back();
+            t->resolveTask(HandleObjType::Unknow, *scanInfo, [this, t] {
+                if (_taskListScan.size() == 1 && t->_actionList.size() == 1) startTaskList(TaskType::Scan);
+            });
+            return;
+        }
+        joinNewTask(TaskType::Scan, *scanInfo);
+    } else if (*actionName == QLatin1String("CANCEL_SCAN")) {
+        if (lastMatches) {
+            const auto t = l.back();
+            t->_lastContent = true;
+            t->resolveTask(HandleObjType::Unknow, *scanInfo, [this] { startTaskList(TaskType::Scan); });
+            return;
+        }
+        NotificationController::sendMessage(kDevice, {{"ACTION", QStringLiteral("CANCEL_SCAN_FINISHED")},
+                                                      {"ScanID", *scanID},
+                                                      {"FINISHEDINFO", *scanInfo},
+                                                      {"CANCEL", 3}});
+    } else if (*actionName == QLatin1String("SCAN_REGISTER_ERROR_RE")) {
+        if (l.empty()) return;
+        const auto f = l.front();
+        f->_lastContent = true;
+        f->resolveTask(HandleObjType::Unknow, *scanInfo, [this] { startTaskList(TaskType::Scan); });
+    }
+}
+
+void TaskController::newTaskQVMScan(const std::optional<QVariantMap>& scanInfo) {
+    QV_ASSERT_GUI_THREAD();
+    const auto actionName = scanInfo ? stringValueOf(*scanInfo, "ACTION") : std::nullopt;
+    if (!actionName) {
+        QVLOG_ERROR("Scan from Manager: Action name get failed!");
+        return;
+    }
+    if (*actionName == QLatin1String("MANAGERSCAN_REGISTER_ERROR_RE")) {
+        if (_taskListQVMScan.empty()) return;
+        const auto f = _taskListQVMScan.front();
+        f->_lastContent = true;
+        f->resolveTask(HandleObjType::Unknow, *scanInfo, [this] { startTaskList(TaskType::QVMScan); });
+        return;
+    }
+    if (*actionName != QLatin1String("MANAGERSCAN")) return;
+    // Scans of the older manager product are registered by a manager this build lacks.
+    QVLOG_ERROR("Create scan action failed");
+    NotificationController::sendMessage(
+        kDevice, {{"ACTION", QStringLiteral("MANAGERSCAN_REGISTER_FINISHED")}, {"ERROR_CODE", 1}});
+}
+
+void TaskController::newTaskFromDazu(const QVariantMap& userInfo) {
+    QV_ASSERT_GUI_THREAD();
+    const auto sessionID = stringValueOf(userInfo, "SESSIONID");
+    const auto actionName = stringValueOf(userInfo, "ACTION");
+    if (!sessionID || !actionName) return;
+    TaskList& l = _taskListFromDazu;
+    if (*actionName == QLatin1String(action::ACTION_CONFIRM_EXECUTE)) {
+        const auto it =
+            std::find_if(l.begin(), l.end(), [&](const auto& t) { return t->sessionID() == *sessionID; });
+        if (it == l.end()) {
+            NotificationController::sendErrorMessage(
+                kDazu, convertReceivedInfoToErrorInfo(raw(TaskError::TskErr_InvalidParam), userInfo));
+            return;
+        }
+        const auto t = *it;
+        if (boolValue(userInfo, "CONFIRM_EXECUTE")) {
+            t->startNextAction();
+        } else {
+            t->_actionList.clear();
+            if (t->delegate) t->delegate->taskFinished(TaskType::FromDazu, t->convertToReturnDictionary());
+        }
+        return;
+    }
+    if (*actionName == QLatin1String(action::ACTION_CONFIRM_PAUSE)) {
+        if (!boolValue(userInfo, "CONFIRM_PAUSE")) return;
+        const auto it =
+            std::find_if(l.rbegin(), l.rend(), [&](const auto& t) { return t->sessionID() == *sessionID; });
+        if (it == l.rend() || *it != l.front()) return;
+        const auto t = *it;
+        const QString name = t->actionName().value_or(QString());
+        if (name != QLatin1String(action::ACTION_CONTENT_IMPORT) &&
+            name != QLatin1String(action::ACTION_CONTENT_EXPORT))
+            return;
+        t->resolveTask(HandleObjType::Unknow, userInfo, [this] { startTaskList(TaskType::FromDazu); });
+        return;
+    }
+    if (*actionName == QLatin1String(action::ACTION_CONFIRM_CANCEL)) {
+        if (!boolValue(userInfo, "CONFIRM_CANCEL")) return;
+        confirmCancel(*sessionID, userInfo);
+        return;
+    }
+    joinNewTask(TaskType::FromDazu, userInfo);
+}
+
+void TaskController::confirmCancel(const QString& sessionID, const QVariantMap& request) {
+    const QVariantMap cancelReply{{"ACTION", QStringLiteral("ACTION_CONFIRM_CANCEL_FINISH")},
+                                  {"FROMSCAN", 0},
+                                  {"SESSIONID", sessionID}};
+    {
+        TaskList& l = _taskListFromDazu;
+        const auto it =
+            std::find_if(l.rbegin(), l.rend(), [&](const auto& t) { return t->sessionID() == sessionID; });
+        if (it != l.rend()) {
+            const auto t = *it;
+            if (t == l.front()) {
+                t->resolveTask(HandleObjType::Unknow, request, [this] { startTaskList(TaskType::FromDazu); });
+            } else {
+                removeTask(l, t);
+                NotificationController::sendMessage(kDazu, cancelReply);
+            }
+        }
+    }
+    for (TaskType type : {TaskType::FileSync, TaskType::FileSyncDel, TaskType::DataSync}) {
+        TaskList& l = list(type);
+        const auto it =
+            std::find_if(l.rbegin(), l.rend(), [&](const auto& t) { return t->sessionID() == sessionID; });
+        if (it == l.rend()) continue;
+        const auto t = *it;
+        if (t == l.front()) {
+            t->addCancelAction(request);
+        } else {
+            removeTask(l, t);
+            NotificationController::sendMessage(kDazu, cancelReply);
+        }
+        if (type == TaskType::DataSync) return;
+    }
+}
+
+void TaskController::newTaskFileSync(const QVariantMap& fileInfo) {
+    joinNewTask(TaskType::FileSync, fileInfo);
+}
+void TaskController::newTaskFileSyncDel(const QVariantMap& fileInfo) {
+    joinNewTask(TaskType::FileSyncDel, fileInfo);
+}
+void TaskController::newTaskScanEdit(const QVariantMap& taskInfo) {
+    joinNewTask(TaskType::ScanEdit, taskInfo);
+}
+void TaskController::newTaskDataSync(const QVariantMap& taskInfo) {
+    joinNewTask(TaskType::DataSync, taskInfo);
+}
+void TaskController::newTaskFromDataConvert(const QVariantMap& userInfo) {
+    joinNewTask(TaskType::DataConvert, userInfo);
+}
+
+void TaskController::newTaskTypeChange(const QVariantMap& fileInfo) {
+    QV_ASSERT_GUI_THREAD();
+    const auto sessionID = stringValueOf(fileInfo, "SESSIONID");
+    const auto actionName = stringValueOf(fileInfo, "ACTION");
+    if (!sessionID || !actionName) return;
+    TaskList& l = _taskListTypeChange;
+    const bool lastMatches = !l.empty() && l.back()->sessionID() == *sessionID;
+    if (*actionName == QLatin1String("TYPE_CHANGE")) {
+        if (lastMatches) {
+            const auto t = l.back();
+            t->resolveTask(HandleObjType::Unknow, fileInfo, [this, t] {
+                if (_taskListTypeChange.size() == 1 && t->_actionList.size() == 1)
+                    startTaskList(TaskType::TypeChange);
+            });
+            return;
+        }
+        joinNewTask(TaskType::TypeChange, fileInfo);
+    } else if (*actionName == QLatin1String("TYPE_CHANGE_CANCEL")) {
+        if (lastMatches) {
+            const auto t = l.back();
+            t->_lastContent = true;
+            t->resolveTask(HandleObjType::Unknow, fileInfo, [this] { startTaskList(TaskType::TypeChange); });
+            return;
+        }
+        NotificationController::sendMessage(
+            kDazu, {{"ACTION", QStringLiteral("TYPE_CHANGE_CANCEL_FINISHED")}, {"ScanID", *sessionID}});
+    } else if (*actionName == QLatin1String("TYPE_CHANGE_REGISTER_ERROR_RE")) {
+        if (l.empty()) return;
+        const auto f = l.front();
+        f->_lastContent = true;
+        f->resolveTask(HandleObjType::Unknow, fileInfo, [this] { startTaskList(TaskType::TypeChange); });
+    }
+}
+
+// ---- completion and error fan-out ----
+
+void TaskController::taskFinished(TaskType taskType, const std::optional<QVariantMap>& returnInfo) {
+    QV_ASSERT_GUI_THREAD();
+    const QVariantMap reply = returnInfo.value_or(QVariantMap());
+    switch (taskType) {
+    case TaskType::Unknow:
+        return;
+    case TaskType::FromDazu: {
+        TaskList& l = _taskListFromDazu;
+        QString noted;
+        if (const auto session = stringValueOf(reply, "SESSIONID")) {
+            const auto it =
+                std::find_if(l.begin(), l.end(), [&](const auto& t) { return t->sessionID() == *session; });
+            if (it != l.end()) {
+                noted = (*it)->actionName().value_or(QString());
+                l.erase(it);
+            }
+        }
+        if (noted != QLatin1String(action::ACTION_FILE_METADATA_SEARCH_CANDIDATES)) {
+            const auto next =
+                std::find_if(l.begin(), l.end(), [](const auto& t) { return !isSearchCandidates(*t); });
+            if (next != l.end()) (*next)->startTask();
+        }
+        if (noted != QLatin1String(action::ACTION_FILE_DATASYNC))
+            NotificationController::sendMessage(kDazu, reply);
+        return;
+    }
+    case TaskType::Scan: {
+        QVLOG_INFO("★★★★★　Scan taskFinished");
+        TaskList& l = _taskListScan;
+        if (l.empty()) return;
+        const auto f = l.front();
+        if (f->_lastContent && !f->isSaveFolderInvalidNotDel) {
+            if (f->hasFinishedRecords() && !f->lastFinishedIsOCRAfterOfficeReg()) f->removeWorkingPath();
+            f->removeAITmpFolder();
+        }
+        l.erase(l.begin());
+        if (!l.empty()) l.front()->startNextAction();
+        return;
+    }
+    case TaskType::TypeChange: {
+        TaskList& l = _taskListTypeChange;
+        if (l.empty()) return;
+        const auto f = l.front();
+        if (f->_lastContent) f->removeWorkingPath();
+        l.erase(l.begin());
+        if (!l.empty()) l.front()->startNextAction();
+        return;
+    }
+    case TaskType::QVMScan: {
+        QVLOG_INFO("★★★★★　QVMScan taskFinished");
+        TaskList& l = _taskListQVMScan;
+        if (l.empty()) return;
+        l.erase(l.begin());
+        if (!l.empty()) l.front()->startNextAction();
+        return;
+    }
+    default: {
+        TaskList& l = list(taskType);
+        if (!l.empty()) l.erase(l.begin());
+        if (!l.empty()) l.front()->startNextAction();
+        NotificationController::sendMessage(taskType == TaskType::DataConvert ? kConvert : kDazu, reply);
+        return;
+    }
+    }
+}
+
+void TaskController::occuredTaskError(TaskType taskType, TaskError errorCode,
+                                      const std::optional<QVariantMap>& errorInfo) {
+    QV_ASSERT_GUI_THREAD();
+    QVariantMap info = errorInfo.value_or(QVariantMap());
+    switch (taskType) {
+    case TaskType::Unknow:
+    case TaskType::QVMScan:
+        return;
+    case TaskType::FromDazu: {
+        TaskList& l = _taskListFromDazu;
+        bool searchCandidates = false;
+        if (const auto session = stringValueOf(info, "SESSIONID")) {
+            const auto it =
+                std::find_if(l.begin(), l.end(), [&](const auto& t) { return t->sessionID() == *session; });
+            if (it != l.end()) {
+                searchCandidates = isSearchCandidates(**it);
+                l.erase(it);
+            }
+        }
+        if (!searchCandidates) {
+            if (errorCode == TaskError::TskErr_OutOfDisk) {
+                // The disk is full: every waiting task but the search candidates is dropped unanswered.
+                l.erase(
+                    std::remove_if(l.begin(), l.end(), [](const auto& t) { return !isSearchCandidates(*t); }),
+                    l.end());
+            } else {
+                const auto next =
+                    std::find_if(l.begin(), l.end(), [](const auto& t) { return !isSearchCandidates(*t); });
+                if (next != l.end()) (*next)->startTask();
+            }
+        }
+        NotificationController::sendErrorMessage(kDazu, info);
+        return;
+    }
+    case TaskType::Scan:
+        info.insert("ERROR_CODE", qint64(raw(errorCode)));
+        NotificationController::sendErrorMessage(kDevice, info);
+        return;
+    case TaskType::TypeChange:
+        info.insert("ERROR_CODE", qint64(raw(errorCode)));
+        NotificationController::sendErrorMessage(kDazu, info);
+        return;
+    default: {
+        TaskList& l = list(taskType);
+        if (!l.empty()) l.erase(l.begin());
+        if (!l.empty()) {
+            if (errorCode == TaskError::TskErr_OutOfDisk)
+                l.clear();
+            else
+                l.front()->startNextAction();
+        }
+        NotificationController::sendErrorMessage(taskType == TaskType::DataConvert ? kConvert : kDazu, info);
+        return;
+    }
+    }
+}
+
+} // namespace qv::reg

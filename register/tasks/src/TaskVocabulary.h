@@ -1,0 +1,295 @@
+#pragma once
+
+// The task machinery's vocabulary: task kinds, the error codes of whole tasks and of single actions
+// with the one conversion between them, and the action kinds of each object kind. Every value travels
+// by its raw integer.
+
+#include <cstdint>
+#include <optional>
+
+namespace qv::reg {
+
+enum class TaskType : int64_t {
+    Unknow = 0,
+    FromDazu = 1,
+    FolderWatcher = 2,
+    Scan = 3,
+    FileSync = 4,
+    TypeChange = 5,
+    DataConvert = 6,
+    FileSyncDel = 7,
+    QVMScan = 8,
+    ScanEdit = 9,
+    DataSync = 10,
+};
+
+enum class HandleObjType : int64_t { Unknow = 0, Folder = 1, File = 2, Label = 3, Trash = 4 };
+
+enum class TAMARACKResType : int64_t { OK = 1, Cancel = 2 };
+
+enum class QVHCfileExtension : int64_t { Unknow = 0, pdf = 1, jpg = 2, dat = 3, plist = 4 };
+
+enum class TaskError : int64_t {
+    TskErr_OK = 0,
+    TskErr_InvalidParam = 1,
+    TskErr_OutOfDisk = 2,
+    TskErr_FileAccessError = 3,
+    TskErr_FolderAccessError = 4,
+    TskErr_SameFolderName = 5,
+    TskErr_OverMaxLength = 6,
+    TskErr_InvalidFileName = 7,
+    TskErr_FileNotFound = 8,
+    TskErr_FolderNotFound = 9,
+    TskErr_DBProcess = 10,
+    TskErr_BookmarkError = 11,
+    TskErr_HardLinkError = 12,
+    TskErr_ThumbnailCreateFail = 13,
+    TskErr_DazuFolder_Invalid = 14,
+    TskErr_DazuFolder_Exist = 15,
+    TskErr_DazuFolder_NotFound = 16,
+    TskErr_DazuFolder_Parent2Child = 17,
+    TskErr_UserFolder_Invalid = 18,
+    TskErr_UserFolder_Exist = 19,
+    TskErr_UserFolder_NotFound = 20,
+    TskErr_UserFolder_OverMaxCount = 21,
+    TskErr_ContentFileNotFound = 22,
+    TskErr_NoHandleObject = 23,
+    TskErr_AllBlankPage = 24,
+    TskErr_OverMaxTagCount = 25,
+    TskErr_OverMaxFileCount = 26,
+    TskErr_OverMaxTotalFileSize = 27,
+    TskErr_OtherError = 28,
+    TskErr_SameTagExist = 29,
+    TskErr_TitleOverLength = 30,
+    TskErr_SameFileName = 31,
+    TskErr_InvalidFile = 32,
+    TskErr_InvalidFolder = 33,
+    TskErr_InvalidContent = 34,
+    TskErr_LaunchExtAppError = 35,
+    TskErr_ExportExtAppError = 36,
+    TskErr_DazuFolder_Child2Parent = 37,
+    TskErr_LaunchExtAppNoExist = 38,
+    TskErr_AccessError_LocalFile = 39,
+    TskErr_AccessError_LocalFileLast = 40,
+    TskErr_AccessError_NetFile = 41,
+    TskErr_AccessError_NetFileLast = 42,
+    TskErr_AccessError_LocalFolder = 43,
+    TskErr_AccessError_NetFolder = 44,
+    TskErr_BadZipFile = 45,
+    TskErr_ImportDiskFull = 46,
+    TskErr_ScanSaveFolder_Invalid = 47,
+    TskErr_ImportInvoiceError = 48,
+    TskErr_TAMARACKFailed = 49,
+    TskErr_DataSyncError = 200,
+    TskErr_DataSyncEnvironmentErr = 201,
+    TskErr_DataSyncRemoveErr = 202,
+    TskErr_DataSyncDownLoadErr = 203,
+    TskErr_DataSyncReleaseErr = 204,
+    TskErr_NetworkErr = 205,
+    TskErr_DataSyncUpLoadErr = 206,
+    TskErr_OverSizeErr = 207,
+    TskErr_DataSyncUnknowErr = 208,
+    TskErr_DataSyncFileNotExistErr = 209,
+    TskErr_DataSyncRefreshTokenInvalidErr = 210,
+    TskErr_DataSyncStorageChangeErr = 211,
+    TskErr_DataSyncStorageUnbindErr = 212,
+    TskErr_DataSyncDownLoadNoFileErr = 213,
+    TskErr_DataSyncDownLoadFileUpdateErr = 214,
+    TskErr_DataSyncReleaseFolderErr = 215,
+    TskErr_DataSyncRemoveUnknowErr = 216,
+    TskErr_AIOCR_ScanSaveFolder_Invalid = 300,
+    TskErr_AIOCR_ScanDazuFolder_Invalid = 301,
+    TskErr_AIOCR_NetWork_Error = 302,
+    TskErr_AIOCR_Other_Error = 305,
+};
+
+enum class ActionErr : int64_t {
+    ActErr_OK,
+    ActErr_CancelOK,
+    ActErr_InvalidFile,
+    ActErr_OutOfDisk,
+    ActErr_FileAccessError,
+    ActErr_FolderAccessError,
+    ActErr_SameNameFolder,
+    ActErr_OverMaxLength,
+    ActErr_InvalidFileName,
+    ActErr_CancelError,
+    ActErr_FileNotExist,
+    ActErr_FolderNotExist,
+    ActErr_DBFileNotExist,
+    ActErr_DBFolderNotExist,
+    ActErr_InfoError,
+    ActErr_NoPermissionError,
+    ActErr_CorruptFileError,
+    ActErr_FileReadError,
+    ActErr_FileWriteError,
+    ActErr_FileLockingError,
+    ActErr_IoUnknownError,
+    ActErr_ThumbnailMakeFail,
+    ActErr_NoNeedToOperate,
+    ActErr_BookmarkMakeFail,
+    ActErr_HardlinkMakeFail,
+    ActErr_NoFileSuccessed,
+    ActErr_InvalidDesFolder,
+    ActErr_DBCoreDataError,
+    ActErr_0Page,
+    ActErr_NotDazuFolder,
+    ActErr_OverMaxTagCount,
+    ActErr_SameNameFileExist,
+    ActErr_DBSameTagExist,
+    ActErr_AddUserAbort,
+    ActErr_TitleOverLength,
+    ActErr_FileNameSuccessionFail,
+    ActErr_DazuFolder_Invalid,
+    ActErr_DazuFolder_Exist,
+    ActErr_DazuFolder_Parent2Child,
+    ActErr_DazuFolder_Child2Parent,
+    ActErr_UserFolder_OverMaxCount,
+    ActErr_CaseSensitiveError,
+    ActErr_ChangeRootMoveTrashError,
+    ActErr_AccessError_LocalFile,
+    ActErr_AccessError_LocalFileLast,
+    ActErr_AccessError_NetFile,
+    ActErr_AccessError_NetFileLast,
+    ActErr_AccessError_LocalFolder,
+    ActErr_AccessError_NetFolder,
+    ActErr_PauseOK,
+    ActErr_AI_Failed,
+    ActErr_JSONDATA,
+    ActErr_ZIP_FailedOpenZipFile,
+    ActErr_ZIP_FailedZipFile,
+    ActErr_UNZIP_FailedOpenZipFile,
+    ActErr_UNZIP_FailedOpenFileInZip,
+    ActErr_UNZIP_BadZipFile,
+    ActErr_UNZIP_BadPassWord,
+    ActErr_ImportDiskFull,
+    ActErr_ImportInvoiceError,
+    ActErr_DataSyncError,
+    ActErr_DataSyncEnvironmentErr,
+    ActErr_DataSyncRemoveErr,
+    ActErr_DataSyncDownLoadErr,
+    ActErr_DataSyncReleaseErr,
+    ActErr_NetworkErr,
+    ActErr_DataSyncUpLoadErr,
+    ActErr_OverSizeErr,
+    ActErr_DataSyncUnknowErr,
+    ActErr_DataSyncFileNotExistErr,
+    ActErr_DataSyncRefreshTokenInvalidErr,
+    ActErr_DataSyncStorageChangeErr,
+    ActErr_DataSyncStorageUnbindErr,
+    ActErr_DataSyncDownLoadNoFileErr,
+    ActErr_DataSyncDownLoadFileUpdateErr,
+    ActErr_DataSyncReleaseFolderErr,
+    ActErr_DataSyncRemoveUnknowErr,
+};
+inline constexpr int64_t kActionErrCount = 77;
+
+// Action kinds: Cancel is -1, Unknow 0, the working kinds from 1 in order.
+enum class FileActionType : int64_t {
+    Cancel = -1,
+    Unknow,
+    ScanAdd,
+    Import,
+    QvJpgsImport,
+    BookmarkImport,
+    Delete,
+    MoveToTrash,
+    Copy,
+    Rename,
+    Move,
+    AddLabel,
+    RemoveLabel,
+    Favorite,
+    Search,
+    Edit,
+    MetaInit,
+    MetaEdit,
+    MetaDelete,
+    MetaAdd,
+    MetaInitLimit,
+    ScanCancel,
+    ScanRegisterErrorRe,
+    ListManager,
+    TypeChangeWithRaw,
+    TypeChangeWithoutRaw,
+    TypeChangeCancel,
+    TypeChangeRegisterErrorRe,
+    RawdataDelete,
+    BookRawdataDelete,
+    A3Merge,
+    JpgCollectionEdit,
+    BookCorrect,
+    ContentDelete,
+    Invoice,
+    FileDataSync,
+    FileReSetAIStatus,
+};
+enum class FolderActionType : int64_t {
+    Cancel = -1,
+    Unknow,
+    Rename,
+    Import,
+    Add,
+    MoveToTrash,
+    Delete,
+    Copy,
+    Move,
+    Update,
+    RootChange,
+    RootChangeCheck,
+    UserFolderAdd,
+    UserFolderRootAdd,
+    UserFolderDel,
+    UserFolderOrder,
+    UserFolderRemove,
+    Init,
+    Search,
+    Order,
+    Unwrap,
+    ContentsImport,
+    ContentsExport,
+    CheckImpPause,
+    CheckImpMerge,
+    CheckExpPause,
+    CalExpSize,
+    ArrageDBData,
+};
+enum class LabelActionType : int64_t { Cancel = -1, Unknow, Add, Delete, Rename, Order, Init };
+enum class TrashActionType : int64_t { Cancel = -1, Unknow, PutBack, Delete };
+enum class DataSyncActionType : int64_t {
+    Cancel = -1,
+    Unknow,
+    GetSyncFiles,
+    DeleteSyncData,
+    GetSyncUserInfo,
+    SaveSyncFiles,
+    AccountLogIn,
+    AccountLogOut,
+    SavePreview,
+    ReleaseSyncManager,
+    MergeSyncDatas,
+    FolderGetSyncFiles,
+    UploadProgress,
+};
+
+// Construction from a raw value: the case, or none for a value the enumeration does not list.
+std::optional<TaskType> taskTypeFromRaw(int64_t raw);
+std::optional<HandleObjType> handleObjTypeFromRaw(int64_t raw);
+std::optional<TAMARACKResType> tamarackResTypeFromRaw(int64_t raw);
+std::optional<QVHCfileExtension> fileExtensionFromRaw(int64_t raw);
+std::optional<TaskError> taskErrorFromRaw(int64_t raw);
+std::optional<ActionErr> actionErrFromRaw(int64_t raw);
+std::optional<FileActionType> fileActionTypeFromRaw(int64_t raw);
+std::optional<FolderActionType> folderActionTypeFromRaw(int64_t raw);
+std::optional<LabelActionType> labelActionTypeFromRaw(int64_t raw);
+std::optional<TrashActionType> trashActionTypeFromRaw(int64_t raw);
+std::optional<DataSyncActionType> dataSyncActionTypeFromRaw(int64_t raw);
+
+template <typename E> constexpr int64_t raw(E e) {
+    return static_cast<int64_t>(e);
+}
+
+// The action error's task error; a value beyond the table gives TskErr_OtherError.
+TaskError convertActionErrorToTaskError(ActionErr actionErrorCode);
+
+} // namespace qv::reg
