@@ -4,6 +4,7 @@
 
 #include "qv/fs/Fs.h"
 
+#include <QVAssert/Assert.h>
 #include <QVLog/QVLog.h>
 
 #include <QJsonArray>
@@ -142,6 +143,8 @@ void FileTransaction::remove(const QString& path) {
 }
 
 ActionErr FileTransaction::run(const std::function<void(db::TransactionContext&)>& storeChange) {
+    QV_ASSERT(!journal_.stack().operationQueue().isCurrent(),
+              "a journalled change runs store transactions of its own and cannot run inside one");
     for (auto& s : steps_) {
         fs::Error e;
         auto st = fs::statItem(local(s.src), &e);
