@@ -32,6 +32,7 @@ struct Hooks {
     std::function<void(TransactionContext&)> sharedStoreSeeder;
     std::function<void(DataStackManager&)> sharedStoreOpened;
     std::function<void(QVReceiptMO&)> receiptInserted;
+    std::map<QString, QStringList> extraSchema; // by owner
 };
 Hooks& hooks() {
     static Hooks h;
@@ -42,7 +43,7 @@ bool defaultWritable(const QString& path) {
     return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
 }
 
-void migrate(Connection& c) {
+void migrate(Connection& c, const std::map<QString, QStringList>& extraSchema) {
     const Model& model = Model::shared();
     const QStringList statements = model.createStatements();
     for (const auto& s : statements)
@@ -60,6 +61,9 @@ void migrate(Connection& c) {
     }
     for (const auto& s : statements)
         if (s.startsWith("CREATE INDEX")) c.exec(s);
+    for (const auto& [owner, list] : extraSchema)
+        for (const auto& s : list)
+            c.exec(s);
     // The folded copies of keyword texts: made for every row of a store that has none yet (its
     // columns were just added) or whose copies another folding made.
     QString foldVersion;
@@ -127,8 +131,13 @@ std::unique_ptr<DataStackManager> DataStackManager::create(const QString& storeP
                 throw SQLiteError(SQLITE_ERROR, "the store cannot run in write-ahead mode");
         }
         w.exec("PRAGMA synchronous=FULL");
+        std::map<QString, QStringList> extraSchema;
+        {
+            std::lock_guard lock(gStaticMutex);
+            extraSchema = hooks().extraSchema;
+        }
         w.begin();
-        migrate(w);
+        migrate(w, extraSchema);
         {
             auto s = w.prepare("SELECT Z_VALUE FROM Z_METADATA WHERE Z_KEY = 'storeUUID'");
             if (s.step()) core->uuid = s.column(0).toString();
@@ -183,6 +192,14 @@ void DataStackManager::setSharedStoreOpenHandler(std::function<void(DataStackMan
 void DataStackManager::setReceiptInsertHook(std::function<void(QVReceiptMO&)> hook) {
     std::lock_guard lock(gStaticMutex);
     hooks().receiptInserted = std::move(hook);
+}
+
+void DataStackManager::setExtraSchema(const QString& owner, QStringList statements) {
+    std::lock_guard lock(gStaticMutex);
+    if (statements.isEmpty())
+        hooks().extraSchema.erase(owner);
+    else
+        hooks().extraSchema[owner] = std::move(statements);
 }
 
 std::function<void(QVReceiptMO&)> DataStackManager::receiptInsertHook() {
@@ -299,6 +316,15 @@ std::optional<ObjectID> DataStackManager::managedObjectID(const QString& uri) co
     return id;
 }
 
+std::vector<QVariantList> DataStackManager::query(const QString& sql, const QVariantList& values) {
+    try {
+        auto lease = core_->readers.acquire();
+        return lease->rows(sql, values);
+    } catch (...) {
+        throw QVDB_ERROR(ErrorKind::makeInternalError(std::current_exception()), "query(_:values:)");
+    }
+}
+
 void DataStackManager::checkStoreStatus() const {
     static const QString guardFn = QStringLiteral("_guardExistsAndWriatable(at:isFolder:)");
     static const QString companionFn = QStringLiteral("_guardFileWritableIfExists(at:)");
@@ -353,7 +379,7 @@ void DataStackManager::runTransaction(const std::function<void(TransactionContex
             body(tc);
             // A store error the block caught still fails the transaction.
             if (w.isPoisoned()) std::rethrow_exception(w.poison());
-            if (ctx->hasChanges()) {
+            if (ctx->hasChanges() || tc.ranWrites_) {
                 checkStoreStatus();
                 ctx->prepareForCommit();
                 w.commit();
@@ -385,7 +411,9 @@ void DataStackManager::runTransaction(const std::function<void(TransactionContex
             info.deleted[o->entity().name].push_back(o);
         try {
             if (tc.didSaveHandler_) tc.didSaveHandler_(tc, info);
-            qv::NotificationCenter::defaultCenter().post(didSaveNotificationName(), this, info.userInfo());
+            if (!info.isEmpty())
+                qv::NotificationCenter::defaultCenter().post(didSaveNotificationName(), this,
+                                                             info.userInfo());
         } catch (...) {
             // The save has reached the file; an observer's failure does not undo it.
         }

@@ -281,6 +281,20 @@ void Connection::exec(const QString& sql) {
     }
 }
 
+std::vector<QVariantList> Connection::rows(const QString& sql, const QVariantList& values) {
+    auto s = prepare(sql);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        s.bind(int(i) + 1, values[i]);
+    std::vector<QVariantList> out;
+    while (s.step()) {
+        QVariantList row;
+        for (int i = 0; i < s.columnCount(); ++i)
+            row << s.column(i);
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
 void Connection::begin() {
     poisoned_ = nullptr;
     char* err = nullptr;

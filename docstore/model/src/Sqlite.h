@@ -55,6 +55,8 @@ public:
     Statement prepare(const QString& sql);
     // Runs a statement without results (several statements allowed when `script`).
     void exec(const QString& sql);
+    // Runs a statement with bound values and returns its rows, every column.
+    std::vector<QVariantList> rows(const QString& sql, const QVariantList& values);
     qint64 lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
 
     // Writer transaction state.

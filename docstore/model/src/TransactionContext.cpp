@@ -3,6 +3,8 @@
 #include "QVDBManager/Constants.h"
 #include "QVDBManager/DataStackManager.h"
 
+#include "StoreCore.h"
+
 namespace qv::db {
 
 QVariantMap SaveInfo::userInfo() const {
@@ -72,6 +74,26 @@ void TransactionContext::deleteStringObjectIDs(const QStringList& ids) {
     for (const auto& s : ids)
         if (auto id = context_->managedObjectID(s)) list.push_back(*id);
     deleteObjectIDs(list);
+}
+
+std::vector<QVariantList> TransactionContext::execute(const QString& sql, const QVariantList& values) {
+    static const QString fn = QStringLiteral("execute(_:values:)");
+    if (!context_->isWritable() || !context_->isInTransaction())
+        throw QVDB_ERROR(
+            ErrorKind::makeParam(QStringLiteral("Statements can only be run inside a transaction")), fn);
+    std::lock_guard lock(context_->mutex_);
+    detail::Connection& w = *context_->store_->writer;
+    try {
+        context_->flush();
+        const sqlite3_int64 before = sqlite3_total_changes64(w.handle());
+        auto rows = w.rows(sql, values);
+        if (sqlite3_total_changes64(w.handle()) != before) ranWrites_ = true;
+        return rows;
+    } catch (const QVCoreDataError&) {
+        throw;
+    } catch (...) {
+        throw QVDB_ERROR(ErrorKind::makeInternalError(std::current_exception()), fn);
+    }
 }
 
 std::shared_ptr<QVDBVersionInfoMO>

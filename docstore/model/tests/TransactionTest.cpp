@@ -479,3 +479,91 @@ TEST(DocStoreTransaction, ObjectsUsedAfterTheirTransactionFailLoudly) {
     EXPECT_EQ(mainDoc->title(), "kept");
     EXPECT_TRUE(mainDoc->contentFolder()); // a live context still reads relationships
 }
+
+namespace {
+// A table of a layer above the model, registered for the stores opened while it lives.
+struct ExtraTable {
+    ExtraTable() {
+        DataStackManager::setExtraSchema(
+            "test", {"CREATE TABLE IF NOT EXISTS T_EXTRA (Z_PK INTEGER PRIMARY KEY AUTOINCREMENT, "
+                     "Z_NAME TEXT NOT NULL)"});
+    }
+    ~ExtraTable() { DataStackManager::setExtraSchema("test", {}); }
+};
+
+QStringList extraNames(DataStackManager& s) {
+    QStringList names;
+    for (const auto& row : s.query("SELECT Z_NAME FROM T_EXTRA ORDER BY Z_PK"))
+        names << row.value(0).toString();
+    return names;
+}
+} // namespace
+
+TEST(DocStoreTransaction, StatementsOnALayersTableCommitAndRollBackWithTheObjects) {
+    const QString path = freshStorePath();
+    // A store made before the table was registered receives it when it is next opened.
+    openStore(path).reset();
+    ExtraTable table;
+    auto stack = openStore(path);
+
+    QVariant id;
+    bool hook = false;
+    stack->performAndWait([&](TransactionContext& t) {
+        t.create<QVLabelMO>();
+        id = t.execute("INSERT INTO T_EXTRA (Z_NAME) VALUES (?) RETURNING Z_PK", {"one"}).at(0).value(0);
+        // Inside the transaction the writer sees the row; the saved data does not have it yet.
+        EXPECT_EQ(t.execute("SELECT count(*) FROM T_EXTRA").at(0).value(0).toInt(), 1);
+        EXPECT_TRUE(extraNames(*stack).isEmpty());
+        t.onCommit([&] { hook = true; });
+    });
+    EXPECT_TRUE(hook);
+    EXPECT_EQ(extraNames(*stack), QStringList{"one"});
+    EXPECT_EQ(count(*stack, QVEntityName::label), 1);
+
+    // Statements alone commit, and post no save notification.
+    int notes = 0;
+    auto token = stack->observeContextObjectsDidChange([&](const qv::Notification&) { ++notes; });
+    stack->performAndWait([&](TransactionContext& t) {
+        t.execute("UPDATE T_EXTRA SET Z_NAME = ? WHERE Z_PK = ?", {"renamed", id});
+    });
+    stack->removeObserver(token);
+    EXPECT_EQ(extraNames(*stack), QStringList{"renamed"});
+    EXPECT_EQ(notes, 0);
+
+    const std::string before = dumpStore(path);
+    // A failed block takes its statements with it.
+    EXPECT_EQ(kindOf([&] {
+                  stack->performAndWait([&](TransactionContext& t) {
+                      t.execute("INSERT INTO T_EXTRA (Z_NAME) VALUES ('gone')");
+                      throw std::runtime_error("boom");
+                  });
+              }),
+              ErrorKind::internalError);
+    // A statement's SQLite error poisons the transaction even when the block catches it.
+    hook = false;
+    EXPECT_EQ(kindOf([&] {
+                  stack->performAndWait([&](TransactionContext& t) {
+                      t.create<QVLabelMO>();
+                      t.execute("INSERT INTO T_EXTRA (Z_NAME) VALUES ('lost')");
+                      EXPECT_EQ(kindOf([&] { t.execute("INSERT INTO T_EXTRA (Z_NAME) VALUES (NULL)"); }),
+                                ErrorKind::internalError);
+                      t.onCommit([&] { hook = true; });
+                  });
+              }),
+              ErrorKind::internalError);
+    EXPECT_FALSE(hook);
+    // An injected failure of the statement itself.
+    stack->injectStatementFailure(1, SQLITE_IOERR);
+    EXPECT_EQ(kindOf([&] {
+                  stack->performAndWait(
+                      [&](TransactionContext& t) { t.execute("INSERT INTO T_EXTRA (Z_NAME) VALUES ('x')"); });
+              }),
+              ErrorKind::internalError);
+    stack->injectStatementFailure(0, 0);
+    EXPECT_EQ(dumpStore(path), before);
+
+    // Outside a transaction nothing runs, and a query never writes.
+    EXPECT_EQ(kindOf([&] { stack->transactionContext()->execute("DELETE FROM T_EXTRA"); }), ErrorKind::param);
+    EXPECT_EQ(kindOf([&] { stack->query("DELETE FROM T_EXTRA"); }), ErrorKind::internalError);
+    EXPECT_EQ(dumpStore(path), before);
+}

@@ -11,36 +11,52 @@
 namespace qv::reg {
 namespace {
 
-constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS QVH_FILE_JOURNAL ("
-                                     "Z_PK INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                     "Z_OPERATION TEXT NOT NULL, "
-                                     "Z_STATE INTEGER NOT NULL, "
-                                     "Z_PLAN BLOB NOT NULL)";
+using db::ErrorKind;
+using db::QVCoreDataError;
 
-// SQLite's result codes as the errno the file layer reports.
-int errnoOf(int rc) {
-    switch (rc & 0xff) {
-    case SQLITE_FULL:
-        return ENOSPC;
-    case SQLITE_PERM:
-    case SQLITE_READONLY:
-    case SQLITE_AUTH:
+const bool kRegistered = [] {
+    db::DataStackManager::setExtraSchema(QStringLiteral("QVH_FILE_JOURNAL"),
+                                         {QStringLiteral("CREATE TABLE IF NOT EXISTS QVH_FILE_JOURNAL ("
+                                                         "Z_PK INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                                         "Z_OPERATION TEXT NOT NULL, "
+                                                         "Z_STATE INTEGER NOT NULL, "
+                                                         "Z_PLAN BLOB NOT NULL)")});
+    return true;
+}();
+
+// A store failure as the errno the file layer reports.
+int errnoOf(const QVCoreDataError& e) {
+    switch (e.kind().kind()) {
+    case ErrorKind::dbNotWritable:
         return EACCES;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return EBUSY;
+    case ErrorKind::dbNotExists:
+        return ENOENT;
+    case ErrorKind::internalError:
+        try {
+            if (e.kind().error()) std::rethrow_exception(e.kind().error());
+        } catch (const QVCoreDataError& inner) {
+            return errnoOf(inner);
+        } catch (const db::SQLiteError& s) {
+            switch (s.primaryCode()) {
+            case SQLITE_FULL:
+                return ENOSPC;
+            case SQLITE_PERM:
+            case SQLITE_READONLY:
+            case SQLITE_AUTH:
+                return EACCES;
+            case SQLITE_BUSY:
+            case SQLITE_LOCKED:
+                return EBUSY;
+            default:
+                return EIO;
+            }
+        } catch (...) {
+        }
+        return EIO;
     default:
         return EIO;
     }
 }
-
-struct Statement {
-    sqlite3_stmt* s = nullptr;
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &s, nullptr); }
-    ~Statement() { sqlite3_finalize(s); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-};
 
 // Passes the fault hooks for one journal write.
 bool hook(const char* what, int* err) {
@@ -51,106 +67,78 @@ bool hook(const char* what, int* err) {
     return true;
 }
 
+bool failed(const char* what, const QVCoreDataError& e, int* err) {
+    QV_LOG_ERROR("file journal", what, e.what());
+    if (err) *err = errnoOf(e);
+    return false;
+}
+
 } // namespace
-
-std::unique_ptr<FileJournal> FileJournal::open(const QString& storePath, QString* error) {
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(storePath.toUtf8().constData(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        if (error) *error = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-        sqlite3_close(db);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db, 10000);
-    std::unique_ptr<FileJournal> j(new FileJournal(db));
-    int err = 0;
-    if (!j->exec("PRAGMA journal_mode=WAL", &err) || !j->exec("PRAGMA synchronous=FULL", &err) ||
-        !j->exec(kCreateTable, &err)) {
-        if (error) *error = QString::fromUtf8(sqlite3_errmsg(db));
-        return nullptr;
-    }
-    return j;
-}
-
-FileJournal::~FileJournal() {
-    sqlite3_close(db_);
-}
-
-bool FileJournal::exec(const char* sql, int* err) {
-    char* msg = nullptr;
-    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &msg);
-    if (rc != SQLITE_OK) {
-        QV_LOG_ERROR("file journal:", sql, msg ? msg : "");
-        if (err) *err = errnoOf(rc);
-    }
-    sqlite3_free(msg);
-    return rc == SQLITE_OK;
-}
 
 std::optional<qint64> FileJournal::begin(const QString& operation, const QByteArray& plan, int* err) {
     if (!hook("journal begin", err)) return std::nullopt;
-    Statement st(db_, "INSERT INTO QVH_FILE_JOURNAL (Z_OPERATION, Z_STATE, Z_PLAN) VALUES (?, 1, ?)");
-    const QByteArray op = operation.toUtf8();
-    sqlite3_bind_text(st.s, 1, op.constData(), static_cast<int>(op.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_blob(st.s, 2, plan.constData(), static_cast<int>(plan.size()), SQLITE_TRANSIENT);
-    int rc = sqlite3_step(st.s);
-    if (rc != SQLITE_DONE) {
-        QV_LOG_ERROR("file journal begin:", sqlite3_errmsg(db_));
-        if (err) *err = errnoOf(rc);
+    try {
+        return stack_.performAndWait([&](db::TransactionContext& t) {
+            return t
+                .execute(QStringLiteral("INSERT INTO QVH_FILE_JOURNAL (Z_OPERATION, Z_STATE, Z_PLAN) "
+                                        "VALUES (?, 1, ?) RETURNING Z_PK"),
+                         {operation, plan})
+                .at(0)
+                .value(0)
+                .toLongLong();
+        });
+    } catch (const QVCoreDataError& e) {
+        failed("begin", e, err);
         return std::nullopt;
     }
-    return sqlite3_last_insert_rowid(db_);
 }
 
-bool FileJournal::commit(qint64 id, const std::function<bool(sqlite3*)>& storeChange, int* err) {
+bool FileJournal::commit(qint64 id, const std::function<void(db::TransactionContext&)>& storeChange,
+                         std::function<void()> afterCommit, int* err) {
     if (!hook("journal commit", err)) return false;
-    if (!exec("BEGIN IMMEDIATE", err)) return false;
-    auto rollback = [&](int code) {
-        if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK", nullptr);
-        if (err) *err = code;
-        return false;
-    };
     try {
-        if (storeChange && !storeChange(db_)) return rollback(EIO);
-    } catch (...) {
-        return rollback(EIO);
+        stack_.performAndWait([&](db::TransactionContext& t) {
+            if (storeChange) storeChange(t);
+            const auto rows = t.execute(QStringLiteral("UPDATE QVH_FILE_JOURNAL SET Z_STATE = 2 "
+                                                       "WHERE Z_PK = ? AND Z_STATE = 1 RETURNING Z_PK"),
+                                        {id});
+            if (rows.size() != 1)
+                throw QVDB_ERROR(ErrorKind::makeManagedObjectNotExist(id), QStringLiteral("commit"));
+            if (afterCommit) t.onCommit(std::move(afterCommit));
+        });
+    } catch (const QVCoreDataError& e) {
+        return failed("commit", e, err);
     }
-    if (sqlite3_get_autocommit(db_)) return rollback(EIO); // SQLite rolled back on its own
-    Statement st(db_, "UPDATE QVH_FILE_JOURNAL SET Z_STATE = 2 WHERE Z_PK = ? AND Z_STATE = 1");
-    sqlite3_bind_int64(st.s, 1, id);
-    int rc = sqlite3_step(st.s);
-    if (rc != SQLITE_DONE || sqlite3_changes(db_) != 1)
-        return rollback(rc == SQLITE_DONE ? EIO : errnoOf(rc));
-    int code = 0;
-    if (!exec("COMMIT", &code)) return rollback(code);
     return true;
 }
 
 bool FileJournal::close(qint64 id, int* err) {
     if (!hook("journal close", err)) return false;
-    Statement st(db_, "DELETE FROM QVH_FILE_JOURNAL WHERE Z_PK = ?");
-    sqlite3_bind_int64(st.s, 1, id);
-    int rc = sqlite3_step(st.s);
-    if (rc != SQLITE_DONE) {
-        QV_LOG_ERROR("file journal close:", sqlite3_errmsg(db_));
-        if (err) *err = errnoOf(rc);
-        return false;
+    try {
+        stack_.performAndWait([&](db::TransactionContext& t) {
+            t.execute(QStringLiteral("DELETE FROM QVH_FILE_JOURNAL WHERE Z_PK = ?"), {id});
+        });
+    } catch (const QVCoreDataError& e) {
+        return failed("close", e, err);
     }
     return true;
 }
 
-std::vector<FileJournal::Row> FileJournal::pending() const {
+std::optional<std::vector<FileJournal::Row>> FileJournal::pending(int* err) const {
     std::vector<Row> rows;
-    Statement st(db_, "SELECT Z_PK, Z_STATE, Z_OPERATION, Z_PLAN FROM QVH_FILE_JOURNAL ORDER BY Z_PK");
-    while (sqlite3_step(st.s) == SQLITE_ROW) {
-        Row r;
-        r.id = sqlite3_column_int64(st.s, 0);
-        r.state = sqlite3_column_int(st.s, 1) == 2 ? State::Committed : State::Prepared;
-        r.operation = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 2)));
-        r.plan =
-            QByteArray(static_cast<const char*>(sqlite3_column_blob(st.s, 3)), sqlite3_column_bytes(st.s, 3));
-        rows.push_back(std::move(r));
+    try {
+        for (const auto& r : stack_.query(QStringLiteral("SELECT Z_PK, Z_STATE, Z_OPERATION, Z_PLAN "
+                                                         "FROM QVH_FILE_JOURNAL ORDER BY Z_PK"))) {
+            Row row;
+            row.id = r.value(0).toLongLong();
+            row.state = r.value(1).toInt() == 2 ? State::Committed : State::Prepared;
+            row.operation = r.value(2).toString();
+            row.plan = r.value(3).toByteArray();
+            rows.push_back(std::move(row));
+        }
+    } catch (const QVCoreDataError& e) {
+        failed("read", e, err);
+        return std::nullopt;
     }
     return rows;
 }

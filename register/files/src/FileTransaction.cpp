@@ -4,6 +4,7 @@
 
 #include "qv/fs/Fs.h"
 
+#include <QVAssert/Assert.h>
 #include <QVLog/QVLog.h>
 
 #include <QJsonArray>
@@ -141,7 +142,9 @@ void FileTransaction::remove(const QString& path) {
     steps_.push_back({Step::Kind::Remove, path, {}});
 }
 
-ActionErr FileTransaction::run(const std::function<bool(sqlite3*)>& storeChange) {
+ActionErr FileTransaction::run(const std::function<void(db::TransactionContext&)>& storeChange) {
+    QV_ASSERT(!journal_.stack().operationQueue().isCurrent(),
+              "a journalled change runs store transactions of its own and cannot run inside one");
     for (auto& s : steps_) {
         fs::Error e;
         auto st = fs::statItem(local(s.src), &e);
@@ -195,17 +198,21 @@ ActionErr FileTransaction::run(const std::function<bool(sqlite3*)>& storeChange)
                                             : FileHandler::getActionErr(FileError::posix(l.code, s.dst)));
     }
 
-    if (!journal_.commit(*row, storeChange, &err)) {
-        fs::Error e{err, "store"};
-        return undo(e, err == ENOSPC ? ActErr_OutOfDisk : ActErr_DBCoreDataError);
-    }
-
-    // Committed: the change is made. What is left is clearing old names; a failure here leaves the
-    // row for recovery after one more attempt.
-    fs::Error e = rollForward(steps_, *row);
-    if (e) {
-        QV_LOG_WARN(operation_, "finishing after commit:", e.message(), "- retrying");
+    // Once committed the change is made. What is left is clearing old names, which runs only after
+    // the commit reached the file; a failure there leaves the row for recovery after one more attempt.
+    bool committed = false;
+    fs::Error e;
+    auto finish = [&] {
+        committed = true;
         e = rollForward(steps_, *row);
+        if (e) {
+            QV_LOG_WARN(operation_, "finishing after commit:", e.message(), "- retrying");
+            e = rollForward(steps_, *row);
+        }
+    };
+    if (!journal_.commit(*row, storeChange, finish, &err) && !committed) {
+        fs::Error cause{err, "store"};
+        return undo(cause, err == ENOSPC ? ActErr_OutOfDisk : ActErr_DBCoreDataError);
     }
     if (e || (!journal_.close(*row) && !journal_.close(*row)))
         QV_LOG_ERROR(operation_, "committed; its clean-up is left to the next start");
@@ -213,8 +220,10 @@ ActionErr FileTransaction::run(const std::function<bool(sqlite3*)>& storeChange)
 }
 
 int recoverFileJournal(FileJournal& journal) {
+    const auto rows = journal.pending();
+    if (!rows) return -1;
     int done = 0;
-    for (const auto& r : journal.pending()) {
+    for (const auto& r : *rows) {
         bool ok = false;
         const auto steps = decodePlan(r.plan, &ok);
         if (!ok) {

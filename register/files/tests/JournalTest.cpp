@@ -4,6 +4,8 @@
 
 #include "register/files/Errors.h"
 
+#include "QVDBManager/DataStackManager.h"
+
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -22,7 +24,8 @@ using namespace qv::reg;
 
 namespace {
 
-using Snapshot = std::map<std::string, std::string>; // relative path -> content hash; "row:" entries for rows
+// relative path -> content hash; "content:<file name>" -> number of such contents; "journal" -> rows
+using Snapshot = std::map<std::string, std::string>;
 
 struct ChildRun {
     bool killed = false;
@@ -60,19 +63,12 @@ protected:
         dir = tmp->path() + QStringLiteral("/data");
         store = tmp->path() + QStringLiteral("/store.sqlite");
         QDir().mkpath(dir + QStringLiteral("/out"));
-        sqlite3* db = nullptr;
-        sqlite3_open(store.toUtf8().constData(), &db);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE T_FILE (path TEXT)", nullptr, nullptr,
-                     nullptr);
+        qv::db::DataStackManager::setUp(store).reset();
         for (int i = 1; i <= 3; ++i) {
             QFile f(dir + QStringLiteral("/src%1").arg(i));
             f.open(QIODevice::WriteOnly);
             f.write(QByteArray(1000 * i, char('a' + i)));
-            const QByteArray sql =
-                QStringLiteral("INSERT INTO T_FILE VALUES ('%1/src%2')").arg(dir).arg(i).toUtf8();
-            sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
         }
-        sqlite3_close(db);
         before = snapshot();
     }
 
@@ -91,11 +87,10 @@ protected:
         sqlite3* db = nullptr;
         sqlite3_open(store.toUtf8().constData(), &db);
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT path FROM T_FILE", -1, &st, nullptr);
+        sqlite3_prepare_v2(db, "SELECT fileName, count(*) FROM Content GROUP BY fileName", -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW)
-            s["row:" + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
-                           .mid(dir.size())
-                           .toStdString()] = "row";
+            s[std::string("content:") + reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] =
+                std::to_string(sqlite3_column_int(st, 1));
         sqlite3_finalize(st);
         sqlite3_prepare_v2(db, "SELECT count(*) FROM QVH_FILE_JOURNAL", -1, &st, nullptr);
         if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) > 0) s["journal"] = "rows";
@@ -104,14 +99,15 @@ protected:
         return s;
     }
 
+    // The three files under their new names and the one content the move records.
     static Snapshot afterOf(const Snapshot& before) {
         Snapshot s;
         for (const auto& [k, v] : before) {
             QString key = QString::fromStdString(k);
-            key.replace(QRegularExpression(QStringLiteral("^(row:)?/src(\\d)$")),
-                        QStringLiteral("\\1/out/dst\\2"));
+            key.replace(QRegularExpression(QStringLiteral("^/src(\\d)$")), QStringLiteral("/out/dst\\1"));
             s[key.toStdString()] = v;
         }
+        s["content:out"] = "1";
         return s;
     }
 
@@ -146,6 +142,23 @@ TEST_F(KillLoop, EveryKillRecoversToBeforeOrAfter) {
         EXPECT_EQ(snapshot(), n <= kCommitChange ? before : after);
         recover(); // repeatable
         EXPECT_EQ(snapshot(), n <= kCommitChange ? before : after);
+    }
+}
+
+TEST_F(KillLoop, AKillBetweenTheStoreCommitAndTheFileStepsRollsForwardToExactlyOneContent) {
+    const Snapshot after = afterOf(before);
+    ChildRun r =
+        runChild({QStringLiteral("move"), dir, store}, QStringLiteral("kill@%1").arg(kCommitChange + 1));
+    ASSERT_TRUE(r.killed);
+    // The store change and the journal row's commit reached the file; no old name has gone yet.
+    Snapshot killed = snapshot();
+    EXPECT_EQ(killed["content:out"], "1");
+    EXPECT_EQ(killed["journal"], "rows");
+    EXPECT_TRUE(QFile::exists(dir + "/src1") && QFile::exists(dir + "/out/dst1"));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        recover();
+        EXPECT_EQ(snapshot(), after);
     }
 }
 

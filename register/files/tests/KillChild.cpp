@@ -1,6 +1,6 @@
 // The child of the kill, fault and permission tests (the fault plan comes from QV_FS_FAULT):
 //   qvregfiles_killchild move <folder> <store>   moves <folder>/src1..3 to <folder>/out/dst1..3 and
-//                                                the store rows T_FILE with them
+//                                                records them as one new content in the store
 //   qvregfiles_killchild recover <store>         start-up recovery of the file journal
 //   qvregfiles_killchild copy <src> <dst>        copyFileToDesFullPath without a hard link
 // Prints "result=<ActionErr> changes=<count>".
@@ -10,8 +10,6 @@
 #include "register/files/FileTransaction.h"
 
 #include "qv/fs/FaultHooks.h"
-
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstring>
@@ -26,15 +24,13 @@ int report(int result) {
     return 0;
 }
 
-bool updateRow(sqlite3* db, const QString& from, const QString& to) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "UPDATE T_FILE SET path = ? WHERE path = ?", -1, &st, nullptr);
-    const QByteArray a = to.toUtf8(), b = from.toUtf8();
-    sqlite3_bind_text(st, 1, a.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, b.constData(), -1, SQLITE_TRANSIENT);
-    const bool ok = sqlite3_step(st) == SQLITE_DONE && sqlite3_changes(db) == 1;
-    sqlite3_finalize(st);
-    return ok;
+std::unique_ptr<qv::db::DataStackManager> openStore(const char* path) {
+    try {
+        return qv::db::DataStackManager::setUp(QString::fromLocal8Bit(path));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "store: %s\n", e.what());
+        return nullptr;
+    }
 }
 
 } // namespace
@@ -42,23 +38,21 @@ bool updateRow(sqlite3* db, const QString& from, const QString& to) {
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "move") == 0) {
         const QString dir = QString::fromLocal8Bit(argv[2]);
-        auto journal = FileJournal::open(QString::fromLocal8Bit(argv[3]));
-        if (!journal) return 2;
-        FileTransaction t(*journal, QStringLiteral("test move"));
+        auto stack = openStore(argv[3]);
+        if (!stack) return 2;
+        FileJournal journal(*stack);
+        FileTransaction t(journal, QStringLiteral("test move"));
         for (int i = 1; i <= 3; ++i)
             t.move(dir + QStringLiteral("/src%1").arg(i), dir + QStringLiteral("/out/dst%1").arg(i));
-        return report(t.run([&](sqlite3* db) {
-            for (int i = 1; i <= 3; ++i)
-                if (!updateRow(db, dir + QStringLiteral("/src%1").arg(i),
-                               dir + QStringLiteral("/out/dst%1").arg(i)))
-                    return false;
-            return true;
+        return report(t.run([](qv::db::TransactionContext& tc) {
+            tc.create<qv::db::QVContentMO>([](qv::db::QVContentMO& c) { c.setValue("fileName", "out"); });
         }));
     }
     if (argc == 3 && std::strcmp(argv[1], "recover") == 0) {
-        auto journal = FileJournal::open(QString::fromLocal8Bit(argv[2]));
-        if (!journal) return 2;
-        return report(recoverFileJournal(*journal));
+        auto stack = openStore(argv[2]);
+        if (!stack) return 2;
+        FileJournal journal(*stack);
+        return report(recoverFileJournal(journal));
     }
     if (argc == 4 && std::strcmp(argv[1], "copy") == 0)
         return report(FileHandler::copyFileToDesFullPath(QString::fromLocal8Bit(argv[2]),

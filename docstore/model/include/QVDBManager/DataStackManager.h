@@ -24,7 +24,7 @@ class StoreCore;
 class QVDB_EXPORT DataStackManager {
 public:
     // The name of the notification posted (through qv::NotificationCenter, sender: the stack)
-    // after every save that wrote something; its user info is SaveInfo::userInfo().
+    // after every save that wrote objects; its user info is SaveInfo::userInfo().
     static QString didSaveNotificationName() {
         return QStringLiteral("QVDataStackManagerDidSaveNotification");
     }
@@ -63,6 +63,12 @@ public:
     static void setSharedStoreOpenHandler(std::function<void(DataStackManager&)> handler);
     static void setReceiptInsertHook(std::function<void(QVReceiptMO&)> hook);
     static std::function<void(QVReceiptMO&)> receiptInsertHook();
+    // Tables of a layer above in the store's file, which the model itself never reads: the
+    // statements run in order, after the model's own tables, in the transaction that opens every
+    // store, so they must be repeatable (CREATE TABLE IF NOT EXISTS ...). Registered under the
+    // owner's name, replacing its earlier ones; an empty list removes them. Set before the stack is
+    // made. The owner writes its tables with TransactionContext::execute and reads them with query().
+    static void setExtraSchema(const QString& owner, QStringList statements);
 
     ~DataStackManager();
     DataStackManager(const DataStackManager&) = delete;
@@ -108,6 +114,12 @@ public:
     // A new transaction context outside the runner (for tests of context-level operations only;
     // it reads saved data and cannot write).
     std::unique_ptr<TransactionContext> transactionContext();
+
+    // Runs one read-only statement with bound values on saved data (a read-only connection: it
+    // never waits for the writer, and inside a transaction it does not see that transaction's
+    // changes) and returns its rows, every column. Throws QVCoreDataError internalError, also for a
+    // statement that would write.
+    std::vector<QVariantList> query(const QString& sql, const QVariantList& values = {});
 
     // The status check run before every transaction and commit: the store's folder and file must
     // exist and be writable, the "-wal" and "-shm" files writable where they exist.

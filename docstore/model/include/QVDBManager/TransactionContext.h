@@ -160,6 +160,14 @@ public:
     // transaction commits; run in order after the commit, never after a failure.
     void onCommit(std::function<void()> hook) { onCommit_.push_back(std::move(hook)); }
 
+    // --- Statements on the tables of the layers above (DataStackManager::setExtraSchema) ---
+    // Runs one statement with bound values on the writer inside this transaction, after the
+    // pending object writes, and returns its rows (a SELECT's or a RETURNING clause's). A statement
+    // that changed rows makes the transaction commit even without object changes. Its SQLite error
+    // poisons the transaction like any other (the block may catch it; the commit still fails); the
+    // error arrives as internalError. The model's own tables are changed through objects only.
+    std::vector<QVariantList> execute(const QString& sql, const QVariantList& values = {});
+
     // --- Generators ---
     void append(std::unique_ptr<QVGenerator> generator, GeneratorKind kind);
     template <typename G = IndexGenerator> G* generator(GeneratorKind kind) {
@@ -182,6 +190,7 @@ private:
     std::shared_ptr<ObjectContext> context_;
     DidSaveHandler didSaveHandler_;
     std::vector<std::function<void()>> onCommit_;
+    bool ranWrites_ = false; // execute() changed rows
     std::map<QString, std::unique_ptr<QVGenerator>> generators_;
 };
 

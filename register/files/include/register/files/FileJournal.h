@@ -1,20 +1,19 @@
 #pragma once
 // The intent journal of the engine's file changes, a table of its own in the store's SQLite file.
 //
-// An operation writes its plan as a row before it touches the first file and marks the row committed
-// in the same transaction as the store change; start-up recovery rolls every prepared row back and
-// every committed row forward and deletes it. Each journal write is one BEGIN IMMEDIATE transaction on
-// this object's own connection (WAL, synchronous FULL, the same busy timeout as the store's writer)
-// and counts as one change for the file layer's fault hooks.
+// An operation writes its plan as a row, in a store transaction of its own, before it touches the
+// first file, and marks the row committed in the same store transaction as its store change; start-up
+// recovery rolls every prepared row back and every committed row forward and deletes it. The table
+// is made with every store this program opens (this library registers it with the store when it
+// loads). Each journal write counts as one change for the file layer's fault hooks.
+
+#include "QVDBManager/DataStackManager.h"
 
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
-
-struct sqlite3;
 
 namespace qv::reg {
 
@@ -29,27 +28,25 @@ public:
         QByteArray plan; // JSON
     };
 
-    // Opens (and creates when missing) the journal table in the SQLite file at `storePath`.
-    static std::unique_ptr<FileJournal> open(const QString& storePath, QString* error = nullptr);
-    ~FileJournal();
-    FileJournal(const FileJournal&) = delete;
-    FileJournal& operator=(const FileJournal&) = delete;
+    explicit FileJournal(db::DataStackManager& stack) : stack_(stack) {}
+    db::DataStackManager& stack() const { return stack_; }
 
-    // Writes a prepared row; its id, or nothing after a failure (errno-like code in *err).
+    // Writes a prepared row and commits it; its id, or nothing after a failure (errno-like code in
+    // *err).
     std::optional<qint64> begin(const QString& operation, const QByteArray& plan, int* err = nullptr);
-    // In one write transaction: `storeChange` (statements on the same file, through `db`; false or a
-    // throw rolls back), then the row marked committed. False when anything failed: nothing changed.
-    bool commit(qint64 id, const std::function<bool(sqlite3* db)>& storeChange, int* err = nullptr);
+    // In one store transaction: `storeChange` (a throw rolls back), then the row marked committed.
+    // `afterCommit` runs from the transaction's onCommit hook, only once the commit reached the file
+    // (it cannot start a transaction). False when anything failed: nothing changed.
+    bool commit(qint64 id, const std::function<void(db::TransactionContext&)>& storeChange,
+                std::function<void()> afterCommit, int* err = nullptr);
     // Deletes the row once its file steps are done (or undone).
     bool close(qint64 id, int* err = nullptr);
 
-    std::vector<Row> pending() const;
-    sqlite3* handle() const { return db_; }
+    // The rows left, oldest first; nullopt when they cannot be read.
+    std::optional<std::vector<Row>> pending(int* err = nullptr) const;
 
 private:
-    explicit FileJournal(sqlite3* db) : db_(db) {}
-    bool exec(const char* sql, int* err);
-    sqlite3* db_ = nullptr;
+    db::DataStackManager& stack_;
 };
 
 } // namespace qv::reg

@@ -3,15 +3,17 @@
 //
 //   FileTransaction t(journal, "move contents");
 //   t.move(a, a2); t.copy(b, b2); t.remove(c);
-//   ActionErr r = t.run([&](sqlite3* db) { ...store statements...; return true; });
+//   ActionErr r = t.run([&](qv::db::TransactionContext& tc) { ...objects changed through tc... });
 //
-// Order of work: the plan is journalled; then every new name is made without touching any old one
-// (a move on one volume links the destination to the source; a copy, or a move to another volume,
-// writes the file under a hidden staging name beside the destination, ".qvstage-<row>/<n>", and links
-// it into place; no step ever replaces a name); then the store change and the journal row's commit in
-// one transaction; then the old names go (sources of moves, removed items) and staging is cleared;
-// last the row is deleted. A failure before the commit undoes every step and returns the error's
-// code; a failure after it leaves the row for recoverFileJournal(), which finishes the work.
+// Order of work: the plan is journalled (its row committed in a store transaction of its own); then
+// every new name is made without touching any old one (a move on one volume links the destination to
+// the source; a copy, or a move to another volume, writes the file under a hidden staging name beside
+// the destination, ".qvstage-<row>/<n>", and links it into place; no step ever replaces a name); then
+// the store change and the journal row's commit in one store transaction; then, from that
+// transaction's onCommit hook, the old names go (sources of moves, removed items) and staging is
+// cleared; last the row is deleted. A failure before the commit undoes every step and returns the
+// error's code; a failure after it leaves the row for recoverFileJournal(), which finishes the work.
+// run() starts store transactions, so it is never called from inside one.
 // Recovery looks only at the paths of the plan and acts only on names that are provably the
 // operation's own (same inode as the source or the staged file), so it can run any number of times.
 
@@ -33,8 +35,8 @@ public:
     void copy(const QString& src, const QString& dst);
     void remove(const QString& path); // a file or a folder tree; its symbolic links are not followed
 
-    // Runs the plan; ActErr_OK once the store change is committed.
-    ActionErr run(const std::function<bool(sqlite3* db)>& storeChange = {});
+    // Runs the plan; ActErr_OK once the store change is committed. The store change throws to fail.
+    ActionErr run(const std::function<void(db::TransactionContext&)>& storeChange = {});
 
     struct Step {
         enum class Kind { Move, Copy, Remove } kind = Kind::Move;
@@ -50,8 +52,8 @@ private:
     std::vector<Step> steps_;
 };
 
-// Rolls back every prepared row and finishes every committed one; returns the number of rows done.
-// Rows whose steps fail again stay for the next start.
+// Rolls back every prepared row and finishes every committed one; returns the number of rows done,
+// or -1 when the journal cannot be read. Rows whose steps fail again stay for the next start.
 int recoverFileJournal(FileJournal& journal);
 
 // The hidden staging folder of a journal row beside `dst`.
