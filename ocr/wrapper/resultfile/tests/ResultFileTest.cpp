@@ -3,6 +3,7 @@
 
 #include "qv/Paths.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +15,35 @@
 #include <vector>
 
 namespace {
+
+// The library as its users bind it: opened by path, the three functions looked up by name.
+struct Store {
+    void* handle = dlopen(OCRRESULTSTORE_LIB, RTLD_NOW | RTLD_LOCAL);
+    decltype(&SaveOCRResultFile) save = reinterpret_cast<decltype(save)>(dlsym(handle, "SaveOCRResultFile"));
+    decltype(&LoadOCRResultFile) load = reinterpret_cast<decltype(load)>(dlsym(handle, "LoadOCRResultFile"));
+    decltype(&FreeMemoryOCRResultFile) release =
+        reinterpret_cast<decltype(release)>(dlsym(handle, "FreeMemoryOCRResultFile"));
+};
+const Store& store() {
+    static Store s;
+    return s;
+}
+int Save(_OcrPageResults* page, const char* path) {
+    return store().save(page, path);
+}
+int Load(const char* path, _OcrPageResults* page) {
+    return store().load(path, page);
+}
+int Release(_OcrPageResults* page) {
+    return store().release(page);
+}
+
+TEST(ResultFile, TheLibraryExportsItsThreeFunctions) {
+    ASSERT_NE(store().handle, nullptr) << dlerror();
+    EXPECT_NE(store().save, nullptr);
+    EXPECT_NE(store().load, nullptr);
+    EXPECT_NE(store().release, nullptr);
+}
 
 // ---- A page to store ----
 
@@ -149,7 +179,7 @@ bool Empty(const _OcrPageResults& p) {
 TEST(ResultFile, SaveWritesEveryFieldLittleEndianAtItsOffset) {
     Fixture f;
     const std::string path = Folder() + "/page.ocr";
-    ASSERT_EQ(SaveOCRResultFile(&f.page, path.c_str()), 0);
+    ASSERT_EQ(Save(&f.page, path.c_str()), 0);
     const std::string expected = ExpectedFile(f);
     const std::string written = ReadAll(path);
     ASSERT_EQ(written.size(), expected.size());
@@ -163,7 +193,7 @@ TEST(ResultFile, LoadThenSaveReproducesTheFileAndEveryValue) {
     const std::string path = folder + "/page.ocr";
     WriteAll(path, ExpectedFile(f));
     _OcrPageResults loaded{};
-    ASSERT_EQ(LoadOCRResultFile(path.c_str(), &loaded), 0);
+    ASSERT_EQ(Load(path.c_str(), &loaded), 0);
     ASSERT_EQ(loaded.blockCount, 2u);
     EXPECT_EQ(loaded.rotation, 3);
     EXPECT_EQ(loaded.extraData, nullptr);
@@ -183,9 +213,9 @@ TEST(ResultFile, LoadThenSaveReproducesTheFileAndEveryValue) {
     EXPECT_EQ(b0.arrayLineResults[1].type, 7);
 
     const std::string again = folder + "/again.ocr";
-    ASSERT_EQ(SaveOCRResultFile(&loaded, again.c_str()), 0);
+    ASSERT_EQ(Save(&loaded, again.c_str()), 0);
     EXPECT_EQ(ReadAll(again), ReadAll(path));
-    EXPECT_EQ(FreeMemoryOCRResultFile(&loaded), 0);
+    EXPECT_EQ(Release(&loaded), 0);
     EXPECT_EQ(loaded.arrayBlockResults, nullptr);
     EXPECT_EQ(loaded.analyzeImage, nullptr);
     EXPECT_EQ(loaded.blockCount, 0u);
@@ -196,15 +226,15 @@ TEST(ResultFile, APageWithoutBlocksOrImage) {
     page.blockCount = 0;
     page.resolution = 200;
     const std::string path = Folder() + "/empty.ocr";
-    ASSERT_EQ(SaveOCRResultFile(&page, path.c_str()), 0);
+    ASSERT_EQ(Save(&page, path.c_str()), 0);
     EXPECT_EQ(ReadAll(path).size(), 88u + 72u);
     _OcrPageResults loaded{};
-    ASSERT_EQ(LoadOCRResultFile(path.c_str(), &loaded), 0);
+    ASSERT_EQ(Load(path.c_str(), &loaded), 0);
     EXPECT_EQ(loaded.blockCount, 0u);
     EXPECT_NE(loaded.arrayBlockResults, nullptr); // an empty array
     EXPECT_EQ(loaded.analyzeImage, nullptr);
     EXPECT_EQ(loaded.resolution, 200);
-    FreeMemoryOCRResultFile(&loaded);
+    Release(&loaded);
 }
 
 TEST(ResultFile, VersionsAboveTwoAndOtherIdentifiersAreRefused) {
@@ -214,7 +244,7 @@ TEST(ResultFile, VersionsAboveTwoAndOtherIdentifiersAreRefused) {
         WriteAll(path, ExpectedFile(f, version));
         _OcrPageResults loaded{};
         testing::internal::CaptureStdout();
-        const int rc = LoadOCRResultFile(path.c_str(), &loaded);
+        const int rc = Load(path.c_str(), &loaded);
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(rc, version >= 3 ? -1 : 0) << version;
         if (version >= 3) {
@@ -222,14 +252,14 @@ TEST(ResultFile, VersionsAboveTwoAndOtherIdentifiersAreRefused) {
                       "OcrResultStore Failed - Not Equal Version.OcrResultStore Failed LoadOCRResultFile()");
             EXPECT_TRUE(Empty(loaded));
         }
-        FreeMemoryOCRResultFile(&loaded);
+        Release(&loaded);
     }
     std::string longer = ExpectedFile(f);
     longer[4 + 40] = 'X'; // "OCR_RESULTX" where the terminator belongs
     WriteAll(path, longer);
     _OcrPageResults loaded{};
     testing::internal::CaptureStdout();
-    EXPECT_EQ(LoadOCRResultFile(path.c_str(), &loaded), -1);
+    EXPECT_EQ(Load(path.c_str(), &loaded), -1);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Not Equal Identifire."), std::string::npos);
 }
 
@@ -241,7 +271,7 @@ TEST(ResultFile, EveryPrefixOfTheFileFailsAndLeavesTheRecordEmpty) {
         WriteAll(path, full.substr(0, n));
         _OcrPageResults loaded{};
         testing::internal::CaptureStdout();
-        const int rc = LoadOCRResultFile(path.c_str(), &loaded);
+        const int rc = Load(path.c_str(), &loaded);
         const std::string out = testing::internal::GetCapturedStdout();
         ASSERT_EQ(rc, -1) << n;
         ASSERT_TRUE(Empty(loaded)) << n;
@@ -274,7 +304,7 @@ TEST(ResultFile, CountsAndLengthsBeyondTheFileAreRefusedBeforeAllocating) {
         WriteAll(path, bytes);
         _OcrPageResults loaded{};
         testing::internal::CaptureStdout();
-        EXPECT_EQ(LoadOCRResultFile(path.c_str(), &loaded), -1) << c.offset;
+        EXPECT_EQ(Load(path.c_str(), &loaded), -1) << c.offset;
         EXPECT_NE(testing::internal::GetCapturedStdout().find(c.message), std::string::npos) << c.offset;
         EXPECT_TRUE(Empty(loaded));
     }
@@ -294,12 +324,12 @@ TEST(ResultFile, MutatedFilesNeverCrashOrLeak) {
         WriteAll(path, bytes);
         _OcrPageResults loaded{};
         testing::internal::CaptureStdout();
-        if (LoadOCRResultFile(path.c_str(), &loaded) == 0) {
+        if (Load(path.c_str(), &loaded) == 0) {
             // Whatever loaded is consistent: every count has its array.
             for (uint32_t i = 0; i < loaded.blockCount; ++i)
                 for (int32_t j = 0; j < loaded.arrayBlockResults[i].lineCount; ++j)
                     ASSERT_NE(loaded.arrayBlockResults[i].arrayLineResults[j].text, nullptr);
-            FreeMemoryOCRResultFile(&loaded);
+            Release(&loaded);
         } else {
             ASSERT_TRUE(Empty(loaded));
         }
@@ -314,21 +344,21 @@ TEST(ResultFile, AFailedSaveLeavesTheOldFileAndArgumentsAreChecked) {
     WriteAll(path, "old");
     f.image.pData = nullptr; // the image's pixels cannot be written
     testing::internal::CaptureStdout();
-    EXPECT_EQ(SaveOCRResultFile(&f.page, path.c_str()), -1);
+    EXPECT_EQ(Save(&f.page, path.c_str()), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "error - fwrite() of analyzeImage dataOcrResultStore Failed SaveOCRResultFile()");
     EXPECT_EQ(ReadAll(path), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1); // no temporary left
 
     testing::internal::CaptureStdout();
-    EXPECT_EQ(SaveOCRResultFile(&f.page, (folder + "/missing/x.ocr").c_str()), -1);
+    EXPECT_EQ(Save(&f.page, (folder + "/missing/x.ocr").c_str()), -1);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("OcrResultStore Error fopen : errno 2 "),
               std::string::npos);
 
     testing::internal::CaptureStdout();
-    EXPECT_EQ(SaveOCRResultFile(nullptr, path.c_str()), -1);
-    EXPECT_EQ(LoadOCRResultFile(nullptr, &f.page), -1);
-    EXPECT_EQ(FreeMemoryOCRResultFile(nullptr), -1);
+    EXPECT_EQ(Save(nullptr, path.c_str()), -1);
+    EXPECT_EQ(Load(nullptr, &f.page), -1);
+    EXPECT_EQ(Release(nullptr), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "OcrResultStore Error argument - pOcrResult is NULL. szFilePath is not NULL."
               "OcrResultStore Failed SaveOCRResultFile()"
@@ -342,7 +372,7 @@ TEST(RecognitionFeedTest, LinesWithTextInPageOrderWithSignedRectangles) {
     Fixture f;
     f.lines[1].text = nullptr;
     const std::string path = Folder() + "/feed.ocr";
-    ASSERT_EQ(SaveOCRResultFile(&f.page, path.c_str()), 0);
+    ASSERT_EQ(Save(&f.page, path.c_str()), 0);
     auto lines = RecognitionFeed::loadOcrResultFileWrapper(QString::fromStdString(path));
     ASSERT_TRUE(lines.has_value());
     // Every loaded line has a text buffer, so the line saved without one reads as empty.
@@ -362,7 +392,7 @@ TEST(RecognitionFeedTest, LinesWithTextInPageOrderWithSignedRectangles) {
 
     _OcrPageResults empty{};
     const std::string emptyPath = Folder() + "/none.ocr";
-    ASSERT_EQ(SaveOCRResultFile(&empty, emptyPath.c_str()), 0);
+    ASSERT_EQ(Save(&empty, emptyPath.c_str()), 0);
     auto none = RecognitionFeed::loadOcrResultFileWrapper(QString::fromStdString(emptyPath));
     ASSERT_TRUE(none.has_value());
     EXPECT_TRUE(none->isEmpty());

@@ -42,6 +42,12 @@ WRP_EXPORT int32_t wrpInitialize(void);
 WRP_EXPORT int32_t wrpFinalize(void);
 WRP_EXPORT int32_t wrpGetErrorSpecify(_wrpErrorSpecify* out);
 
+// Languages (wrapper language ids) and device kind (0 scanner, 1 camera) of the next recognitions.
+WRP_EXPORT int32_t wrpSetLanguage(int32_t count, const int32_t* ids, int32_t device);
+WRP_EXPORT int32_t wrpSetLanguageforPDFExport(int32_t count, const int32_t* ids, int32_t device);
+// The receipt country: the first id of the list.
+WRP_EXPORT int32_t wrpSetCountry(int32_t count, const int32_t* ids);
+
 WRP_EXPORT int32_t wrpDelResText(_OcrLineResults* line);
 WRP_EXPORT int32_t wrpDelResLayout(_OcrPageResults* page);
 
