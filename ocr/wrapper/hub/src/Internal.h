@@ -157,6 +157,12 @@ public:
 wchar_t* KeepWide(std::wstring s);
 std::string* KeepString(std::string s);
 
+// ---- Text recognition ----
+// Builds the line's text from its characters (spaces folded, filtered symbols dropped); 0 or -1.
+int32_t createOcrResultString(_OcrLineResults* line);
+int32_t CreateOCRKELVAimg(const _KELVAIMG* source, bool swapColour, bool invertMono, _KELVAIMG* target,
+                          int32_t device);
+
 // ---- Recognition language table ----
 inline constexpr int kLangSlots = 28;
 inline constexpr int kEngineOwn = 1;

@@ -415,4 +415,114 @@ TEST_F(Outside, SettingLanguagesChoosesTheEngineAndTheSymbolFilter) {
     EXPECT_EQ(wrpSetCountry(0, countries), WRP_ERR_ARGUMENT);
 }
 
+// ---- Entry points over the scripted runtime ----
+
+_OcrCharResults Char(int32_t code, int32_t confidence = 50) {
+    _OcrCharResults c{};
+    c.code = code;
+    c.confidence = confidence;
+    return c;
+}
+
+TEST_F(Outside, LineTextsFoldSpacesAndDropFilteredSymbols) {
+    struct Case {
+        bool cjkFilter;
+        std::vector<int32_t> codes;
+        const wchar_t* text;
+        std::vector<int32_t> inText;
+    };
+    const Case cases[] = {
+        {false, {' ', 'a', ' ', ' ', 'b', ' '}, L"a b ", {0, 1, 1, 0, 1, 1}},
+        {true, {'A', '-', '1'}, L"A1", {1, 0, 1}},
+        {false, {'A', '-', '1'}, L"A-1", {1, 1, 1}},
+        {false, {0xFFFD, 'x', 0x3000, 0xA0, 0xFFFF}, L"x\u3000", {0, 1, 1, 0, 0}},
+        {false, {' '}, L"", {0}},
+    };
+    for (const Case& c : cases) {
+        ResetLanguageState();
+        const int32_t ids[] = {c.cjkFilter ? 8 : 1};
+        SetOutsideEngineInitialised(true);
+        ASSERT_EQ(wrpSetLanguage(1, ids, 1), WRP_OK);
+        std::vector<_OcrCharResults> chars;
+        for (int32_t code : c.codes)
+            chars.push_back(Char(code, code == 'x' ? 80 : 50));
+        _OcrLineResults line{};
+        line.charCount = int32_t(chars.size());
+        line.arrayCharResults = chars.data();
+        ASSERT_EQ(createOcrResultString(&line), 0);
+        EXPECT_STREQ(line.text, c.text);
+        std::vector<int32_t> flags;
+        for (const _OcrCharResults& ch : chars)
+            flags.push_back(ch.inText);
+        EXPECT_EQ(flags, c.inText);
+        if (std::wcslen(c.text) == 0) {
+            EXPECT_EQ(line.confidence, 0.0);
+        }
+        std::free(line.text);
+    }
+    EXPECT_EQ(createOcrResultString(nullptr), -1);
+}
+
+TEST_F(Outside, PagesWithTheirTitleLayoutAndTheCameraSwitch) {
+    std::vector<uint8_t> pixels(1000 * 200, 255);
+    _KELVAIMG image{pixels.data(), 8, 0, 1000, 200, 1000, int32_t(pixels.size()), 300, 300, 0, 0, 999, 199};
+    _OcrPageResults page{};
+    page.resolution = 77;
+    EXPECT_EQ(wrpGetAllText(&image, 0, &page, nullptr), WRP_OK); // no language set: nothing done
+    EXPECT_EQ(page.resolution, 77);
+
+    PageOutput runtime;
+    g_script.fill = [&](const _KELVAIMG&, _COCROutput& out) { runtime.into(out); };
+    g_recogEngineID = kEngineOwn; // a camera image goes to the outside engine, for good
+    List({1});
+    SetOutsideEngineInitialised(true);
+    int32_t resolution = 0;
+    ASSERT_EQ(wrpGetAllText(&image, 1, &page, &resolution), WRP_OK);
+    EXPECT_EQ(g_recogEngineID, kEngineOutside);
+    EXPECT_EQ(resolution, 300);
+    wrpDelResLayout(&page);
+
+    _OcrPageResults title{}, full{};
+    ASSERT_EQ(wrpGetLayoutAndAllText(&image, 0, &title, &full), WRP_OK);
+    ASSERT_EQ(full.blockCount, 2u);
+    const _OcrLineResults& line = full.arrayBlockResults[0].arrayLineResults[0];
+    EXPECT_STREQ(line.text, L"H\u25CF");
+    ASSERT_NE(full.analyzeImage, nullptr);
+    EXPECT_EQ(full.analyzeImage->nDepth, 1);
+    ASSERT_EQ(title.blockCount, 2u);
+    const _OcrLineResults& copy = title.arrayBlockResults[0].arrayLineResults[0];
+    EXPECT_NE(copy.text, line.text);
+    EXPECT_STREQ(copy.text, line.text);
+    EXPECT_NE(copy.arrayCharResults, line.arrayCharResults);
+    EXPECT_EQ(std::memcmp(copy.arrayCharResults, line.arrayCharResults, 2 * sizeof(_OcrCharResults)), 0);
+    ASSERT_NE(title.analyzeImage, nullptr);
+    EXPECT_NE(title.analyzeImage->pData, full.analyzeImage->pData);
+    wrpDelResLayout(&title);
+    wrpDelResLayout(&full);
+    EXPECT_EQ(wrpGetLayoutAndAllText(nullptr, 0, &title, &full), WRP_ERR_ARGUMENT);
+}
+
+TEST_F(Outside, AreaTextHasNoConfidenceAndNothingFoundClearsTheLine) {
+    g_script.fill = &ReportFirstInk;
+    List({1});
+    g_recogEngineID = kEngineOutside;
+    SetOutsideEngineInitialised(true);
+    std::vector<uint8_t> grey(64 * 10, 255);
+    grey[5 * 64 + 30] = 0;
+    _KELVAIMG image{grey.data(), 8, 0, 64, 10, 64, int32_t(grey.size()), 300, 300, 0, 0, 63, 9};
+    _OcrLineResults line{};
+    line.rect = {10, 0, 64, 10};
+    ASSERT_EQ(wrpGetText(&image, 0, &line), WRP_OK);
+    EXPECT_STREQ(line.text, L"x");
+    EXPECT_EQ(line.confidence, 0.0);
+    EXPECT_EQ(line.arrayCharResults[0].rect.left, 30);
+    wrpDelResText(&line);
+    line = _OcrLineResults{};
+    line.rect = {35, 0, 64, 10};
+    ASSERT_EQ(wrpGetText(&image, 0, &line), WRP_OK);
+    EXPECT_EQ(line.text, nullptr);
+    EXPECT_EQ(line.rect.left, 0);
+    EXPECT_EQ(wrpGetText(&image, 2, &line), WRP_ERR_ARGUMENT);
+}
+
 } // namespace

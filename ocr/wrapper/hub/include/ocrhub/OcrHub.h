@@ -48,6 +48,14 @@ WRP_EXPORT int32_t wrpSetLanguageforPDFExport(int32_t count, const int32_t* ids,
 // The receipt country: the first id of the list.
 WRP_EXPORT int32_t wrpSetCountry(int32_t count, const int32_t* ids);
 
+// Text of the area given by line->rect, of a whole page, and of a page with its one-line-per-block
+// layout for title extraction. The caller frees the results with wrpDelResText / wrpDelResLayout.
+WRP_EXPORT int32_t wrpGetText(const _KELVAIMG* image, int32_t device, _OcrLineResults* line);
+WRP_EXPORT int32_t wrpGetAllText(const _KELVAIMG* image, int32_t device, _OcrPageResults* page,
+                                 int32_t* resolution);
+WRP_EXPORT int32_t wrpGetLayoutAndAllText(const _KELVAIMG* image, int32_t device,
+                                          _OcrPageResults* pKelvaResTitle, _OcrPageResults* pKelvaResPDF);
+
 WRP_EXPORT int32_t wrpDelResText(_OcrLineResults* line);
 WRP_EXPORT int32_t wrpDelResLayout(_OcrPageResults* page);
 
