@@ -340,30 +340,21 @@ int range_update(const uint8_t* mono, int width, int height, int bytesPerRow, in
     } catch (const std::bad_alloc&) {
         return -1;
     }
-    auto rows = [&] {
+    using Projection = void (*)(uint16_t*, int, int, int, int, const uint8_t*, int);
+    // Narrows [start, end] to the profile's ink; the noise level is the other axis's extent / 100.
+    auto narrow = [&](Projection project, int& start, int& end, int otherExtent) {
         if (b < t || r < l) return;
-        proj_y(raw.data(), l, t, r, b, mono, bytesPerRow);
-        const int n = b - t + 1;
+        project(raw.data(), l, t, r, b, mono, bytesPerRow);
+        const int n = end - start + 1;
         for (int i = 0; i < n; ++i)
             profile[i] = raw[i];
-        const uint32_t noise = uint32_t(r - l + 1) / 100;
-        const int nt = t + ForwardScan(profile, 0, n - 1, noise);
-        const int nb = t + BackwardScan(profile, 0, n - 1, noise);
-        t = nt;
-        b = nb;
+        const uint32_t noise = uint32_t(otherExtent) / 100;
+        const int from = start;
+        start = from + ForwardScan(profile, 0, n - 1, noise);
+        end = from + BackwardScan(profile, 0, n - 1, noise);
     };
-    auto columns = [&] {
-        if (b < t || r < l) return;
-        proj_x(raw.data(), l, t, r, b, mono, bytesPerRow);
-        const int n = r - l + 1;
-        for (int i = 0; i < n; ++i)
-            profile[i] = raw[i];
-        const uint32_t noise = uint32_t(b - t + 1) / 100;
-        const int nl = l + ForwardScan(profile, 0, n - 1, noise);
-        const int nr = l + BackwardScan(profile, 0, n - 1, noise);
-        l = nl;
-        r = nr;
-    };
+    auto rows = [&] { narrow(&proj_y, t, b, r - l + 1); };
+    auto columns = [&] { narrow(&proj_x, l, r, b - t + 1); };
     if (height < width) {
         rows();
         columns();

@@ -374,11 +374,7 @@ int32_t getText_KOFAX(const _KELVAIMG* image, int32_t /*unused*/, _OcrLineResult
         return WRP_ERR_ARGUMENT;
     }
     auto fail = [line](int32_t rc) {
-        std::free(line->arrayCharResults);
-        std::free(line->text);
-        line->arrayCharResults = nullptr;
-        line->text = nullptr;
-        line->charCount = 0;
+        wrpDelResText(line);
         return rc;
     };
     auto recognise = Runtime<OPQV_RecognizePage_t>(kRecognizePage);
