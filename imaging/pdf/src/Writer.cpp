@@ -431,32 +431,34 @@ int drawOneLine(QvPDFContext* c, const std::u32string& text, double x0, double y
 
 int drawText(_OcrPageResults* ocr, QvPDFContext* c, int lang) {
     if (!c || !c->inPage || !ocr) return QVPDF_TEXT_NO_LINE;
-    if (!ocr->pImage) return QVPDF_TEXT_NO_LINE;
-    const KELVAIMG& img = *ocr->pImage;
+    if (!ocr->analyzeImage) return QVPDF_TEXT_NO_LINE;
+    const KELVAIMG& img = *ocr->analyzeImage;
     if (img.nXReso <= 0 || img.nYReso <= 0) return QVPDF_TEXT_NO_LINE;
     double ph = img.nXReso / 72.0, pv = img.nYReso / 72.0;
     int64_t H = img.nHeight, W = img.nWidth;
-    if (ocr->nBlockCount <= 0) return 0;
-    if (!ocr->pBlocks) return QVPDF_TEXT_NO_LINE;
-    for (int b = 0; b < ocr->nBlockCount; ++b) {
-        const _OcrBlockResults& blk = ocr->pBlocks[b];
-        if (blk.nLineCount <= 0 || !blk.pLines) continue;
-        bool vertical = blk.nKind == 2;
-        for (int l = 0; l < blk.nLineCount; ++l) {
-            const _OcrLineResults& line = blk.pLines[l];
-            if (!line.pText) continue;
+    if (ocr->blockCount == 0) return 0;
+    if (!ocr->arrayBlockResults) return QVPDF_TEXT_NO_LINE;
+    for (uint32_t b = 0; b < ocr->blockCount; ++b) {
+        const _OcrBlockResults& blk = ocr->arrayBlockResults[b];
+        if (blk.lineCount <= 0 || !blk.arrayLineResults) continue;
+        bool vertical = blk.direction == 2;
+        for (int l = 0; l < blk.lineCount; ++l) {
+            const _OcrLineResults& line = blk.arrayLineResults[l];
+            if (!line.text) continue;
             std::u32string text;
-            for (size_t k = 0; k < 65536 && line.pText[k]; ++k)
-                if (validCodePoint(line.pText[k])) text += static_cast<char32_t>(line.pText[k]);
+            for (size_t k = 0; k < 65536 && line.text[k]; ++k)
+                if (validCodePoint(static_cast<uint32_t>(line.text[k])))
+                    text += static_cast<char32_t>(line.text[k]);
             if (text.empty()) continue;
             // A vertical line takes its first character's size; a line without characters its own.
-            int twips =
-                vertical && line.pChars && line.nCharCount > 0 ? line.pChars[0].nFontSize : line.nFontSize;
+            int twips = vertical && line.arrayCharResults && line.charCount > 0
+                            ? line.arrayCharResults[0].fontsize
+                            : line.fontsize;
             int points = twips / 20;
-            int64_t left = std::clamp<int64_t>(line.left, 0, W),
-                    right = std::clamp<int64_t>(line.right, 0, W);
-            int64_t top = std::clamp<int64_t>(line.top, 0, H),
-                    bottom = std::clamp<int64_t>(line.bottom, 0, H);
+            int64_t left = std::clamp<int64_t>(line.rect.left, 0, W),
+                    right = std::clamp<int64_t>(line.rect.right, 0, W);
+            int64_t top = std::clamp<int64_t>(line.rect.top, 0, H),
+                    bottom = std::clamp<int64_t>(line.rect.bottom, 0, H);
             if (right <= left || bottom <= top) continue;
             double x0 = std::trunc(left / ph), y0 = std::trunc((H - bottom) / pv);
             double x1 = std::trunc(right / ph), y1 = std::trunc((H - top) / pv);
@@ -475,18 +477,18 @@ void runTextLayer(QvPDFContext* c, _OcrPageResults* ocr, int lang, int depth, in
     if (!ocr) return;
     KELVAIMG temp{};
     bool tempUsed = false;
-    if (!ocr->pImage) {
-        ocr->pImage = &temp;
+    if (!ocr->analyzeImage) {
+        ocr->analyzeImage = &temp;
         tempUsed = true;
     }
-    ocr->pImage->nDepth = depth;
-    ocr->pImage->nWidth = width;
-    ocr->pImage->nHeight = height;
-    ocr->pImage->nXReso = hRes;
-    ocr->pImage->nYReso = vRes;
+    ocr->analyzeImage->nDepth = depth;
+    ocr->analyzeImage->nWidth = width;
+    ocr->analyzeImage->nHeight = height;
+    ocr->analyzeImage->nXReso = hRes;
+    ocr->analyzeImage->nYReso = vRes;
     int err = drawText(ocr, c, lang);
     if (err) PDFLOG(err, "DrawTextIntoPDFWithQuartz error!");
-    if (tempUsed) ocr->pImage = nullptr;
+    if (tempUsed) ocr->analyzeImage = nullptr;
 }
 
 std::string imageSamplesForPdf(const QvImage& img, int& components, int& bpc) {

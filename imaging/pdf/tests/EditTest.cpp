@@ -442,25 +442,22 @@ TEST(PdfEdit, SearchableRebuildOfAStoredFile) {
     // every page of the stored file is exchanged for the same page of that copy.
     std::string dir = tempDir();
     std::string jpeg = makeJpeg(850, 1100, 3, 40);
-    auto layer = [&](const std::u32string& text, std::vector<uint32_t>& buf, _OcrLineResults& line,
+    auto layer = [&](const std::u32string& text, std::vector<wchar_t>& buf, _OcrLineResults& line,
                      _OcrBlockResults& block, _OcrPageResults& page) {
         buf.assign(text.begin(), text.end());
         buf.push_back(0);
         line = {};
-        line.left = 100;
-        line.top = 100;
-        line.right = 400;
-        line.bottom = 140;
-        line.nFontSize = 400;
-        line.pText = buf.data();
+        line.rect = {100, 100, 400, 140};
+        line.fontsize = 400;
+        line.text = buf.data();
         block = {};
-        block.nLineCount = 1;
-        block.pLines = &line;
+        block.lineCount = 1;
+        block.arrayLineResults = &line;
         page = {};
-        page.nBlockCount = 1;
-        page.pBlocks = &block;
+        page.blockCount = 1;
+        page.arrayBlockResults = &block;
     };
-    std::vector<uint32_t> buf;
+    std::vector<wchar_t> buf;
     _OcrLineResults line;
     _OcrBlockResults block;
     _OcrPageResults page;
@@ -488,7 +485,7 @@ TEST(PdfEdit, SearchableRebuildOfAStoredFile) {
         layer(U"Newtext", buf, line, block, page);
         ASSERT_EQ(QvSvcPDFAddPDFPageWithQuartz(ctx, QvPDFDocumentGetPage(doc, k), &page, 0), 0);
         // The page's image resolution was handed to the text layer.
-        EXPECT_EQ(page.pImage, nullptr);
+        EXPECT_EQ(page.analyzeImage, nullptr);
     }
     QvSvcPDFSavePDFWithQuartz(&ctx);
     QvPDFDocumentRelease(doc);

@@ -21,7 +21,7 @@ namespace {
 
 struct Ocr {
     std::vector<std::u32string> texts;
-    std::vector<std::vector<uint32_t>> buffers;
+    std::vector<std::vector<wchar_t>> buffers;
     std::vector<_OcrLineResults> lines;
     std::vector<_OcrCharResults> chars;
     _OcrBlockResults block{};
@@ -30,27 +30,23 @@ struct Ocr {
         buffers.emplace_back(t.begin(), t.end());
         buffers.back().push_back(0);
         _OcrLineResults line{};
-        line.left = l;
-        line.top = top;
-        line.right = r;
-        line.bottom = b;
-        line.nFontSize = twips;
+        line.rect = {l, top, r, b};
+        line.fontsize = twips;
         lines.push_back(line);
     }
     _OcrPageResults* finish(int kind = 0) {
         chars.resize(lines.size());
         for (size_t k = 0; k < lines.size(); ++k) {
-            lines[k].pText = buffers[k].data();
-            lines[k].nTextLength = static_cast<int>(buffers[k].size() - 1);
-            chars[k].nFontSize = lines[k].nFontSize;
-            lines[k].pChars = &chars[k];
-            lines[k].nCharCount = 1;
+            lines[k].text = buffers[k].data();
+            chars[k].fontsize = lines[k].fontsize;
+            lines[k].arrayCharResults = &chars[k];
+            lines[k].charCount = 1;
         }
-        block.nKind = kind;
-        block.nLineCount = static_cast<int>(lines.size());
-        block.pLines = lines.data();
-        page.nBlockCount = 1;
-        page.pBlocks = &block;
+        block.direction = kind;
+        block.lineCount = static_cast<int>(lines.size());
+        block.arrayLineResults = lines.data();
+        page.blockCount = 1;
+        page.arrayBlockResults = &block;
         return &page;
     }
 };
@@ -171,7 +167,7 @@ TEST(PdfWriter, UnsupportedLanguageKeepsThePage) {
     EXPECT_EQ(count, 1);
     EXPECT_EQ(run("pdftotext " + path + " -").find("abc"), std::string::npos);
     // The temporary image record was not left in the caller's results.
-    EXPECT_EQ(ocr.page.pImage, nullptr);
+    EXPECT_EQ(ocr.page.analyzeImage, nullptr);
 }
 
 TEST(PdfWriter, CreateRefusesExistingFilesAndBadInput) {
@@ -268,9 +264,9 @@ TEST(PdfWriter, TextLayerGeometryAndFonts) {
         Ocr ocr;
         ocr.add(U"Text", 300, 150, 900, 200, c.kind == 2 ? 100 : 239);
         _OcrPageResults* r = ocr.finish(c.kind);
-        ocr.chars[0].nFontSize = 400;
+        ocr.chars[0].fontsize = 400;
         KELVAIMG rec{};
-        r->pImage = &rec;
+        r->analyzeImage = &rec;
         ASSERT_EQ(QvSvcPDFAddImageWithQuartz(ctx, img, r, c.lang, 300, c.vres, QvRect{0, 0, 612, 792}), 0);
         // The caller's record is overwritten with the image's size and the given resolutions.
         EXPECT_EQ(rec.nWidth, 2550);
@@ -302,8 +298,8 @@ TEST(PdfWriter, VerticalLineWithoutCharactersTakesTheLineSize) {
     ocr.add(U"Text", 300, 150, 900, 200, 240);
     _OcrPageResults* r = ocr.finish(2);
     // Past the (empty) list lies a character of another size that must not be taken.
-    ocr.chars[0].nFontSize = 2000;
-    ocr.lines[0].nCharCount = 0;
+    ocr.chars[0].fontsize = 2000;
+    ocr.lines[0].charCount = 0;
     ASSERT_EQ(QvSvcPDFAddImageWithQuartz(ctx, img, r, 0, 300, 300, QvRect{0, 0, 612, 792}), 0);
     QvImageRelease(img);
     QvSvcPDFSavePDFWithQuartz(&ctx);

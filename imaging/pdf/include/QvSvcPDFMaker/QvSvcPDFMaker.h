@@ -79,43 +79,8 @@ QVPDF_EXPORT int QvImageIsJPEG(QvImageRef image);
 // ---- Records shared with the image framework and the OCR wrapper ----
 #include "qv/pixel/ImageRecords.h" // KELVAIMG
 
-#ifndef QV_OCRRESULTS_DEFINED
-#define QV_OCRRESULTS_DEFINED
-typedef struct _OcrCharResults {
-    int32_t left, top, right, bottom;
-    int32_t nFontSize; // twips
-    uint32_t code;
-    int32_t nConfidence;
-} _OcrCharResults;
-
-typedef struct _OcrLineResults {
-    int32_t left, top, right, bottom; // pixels of the analysed image, origin top-left
-    int32_t nLineType;
-    int32_t nFontSize; // twips
-    uint32_t* pText;   // zero-terminated 32-bit characters
-    int32_t nTextLength;
-    _OcrCharResults* pChars;
-    int32_t nCharCount;
-    int32_t nConfidence;
-} _OcrLineResults;
-
-typedef struct _OcrBlockResults {
-    int32_t left, top, right, bottom;
-    int32_t nKind; // 2: vertical writing
-    int32_t nLineCount;
-    _OcrLineResults* pLines;
-} _OcrBlockResults;
-
-typedef struct _OcrPageResults {
-    KELVAIMG* pImage;
-    int32_t left, top, right, bottom;
-    int32_t nResolution;
-    int32_t nRotation;
-    int32_t nBlockCount;
-    _OcrBlockResults* pBlocks;
-    void* pTitleResult;
-} _OcrPageResults;
-#endif
+// The OCR page records (_OcrPageResults and its blocks, lines and characters) of the OCR wrapper.
+#include "ocrhub/OcrResults.h"
 
 // Image description returned by the extraction and description functions.
 #pragma pack(push, 2)

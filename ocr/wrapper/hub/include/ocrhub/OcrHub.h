@@ -1,0 +1,64 @@
+// The flat interface of the OCR wrapper libocrhub. Callers load the library by path and bind every
+// function by its plain name.
+#pragma once
+
+#include <stdint.h>
+
+#include "ocrhub/OcrResults.h"
+
+#define WRP_EXPORT __attribute__((visibility("default")))
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Return codes of every wrp function.
+enum {
+    WRP_OK = 0,
+    WRP_ERR_ARGUMENT = 1, // null image, record or list, count not above 0, device kind not 0 or 1
+    WRP_ERR_MEMORY = 2,
+    WRP_ERR_IMAGE = 3,       // the working copy of the image could not be made
+    WRP_ERR_HANDLER = 4,     // the language-package handler could not be loaded
+    WRP_ERR_OWN_LOADER = 16, // the engine loader is missing or incomplete, or the own engine is not loaded
+    WRP_ERR_OWN_ENGINE = 18,
+    WRP_ERR_OWN_RESULT = 19,
+    WRP_ERR_OUTSIDE_INIT = 32,   // the outside engine is not initialised, or its start failed or timed out
+    WRP_ERR_OUTSIDE_ENGINE = 34, // the outside engine failed, or the language or format is not supported
+    WRP_ERR_LINE_TEXT = 35,
+    WRP_ERR_INVOICE_LIBRARY = 36,
+    WRP_ERR_OUTSIDE_RUNTIME = 37, // the outside runtime could not be loaded or lacks a function
+    WRP_ERR_EXPORT_CANCELLED = 64,
+    WRP_ERR_EXPORT_NAME = 65,
+    WRP_ERR_EXPORT_DISK = 67,
+};
+
+// The error-detail record: a code and a reference to a detail text (null when none).
+typedef struct _wrpErrorSpecify {
+    int32_t code;
+    const char* detail;
+} _wrpErrorSpecify;
+
+WRP_EXPORT int32_t wrpInitialize(void);
+WRP_EXPORT int32_t wrpFinalize(void);
+WRP_EXPORT int32_t wrpGetErrorSpecify(_wrpErrorSpecify* out);
+
+// Languages (wrapper language ids) and device kind (0 scanner, 1 camera) of the next recognitions.
+WRP_EXPORT int32_t wrpSetLanguage(int32_t count, const int32_t* ids, int32_t device);
+WRP_EXPORT int32_t wrpSetLanguageforPDFExport(int32_t count, const int32_t* ids, int32_t device);
+// The receipt country: the first id of the list.
+WRP_EXPORT int32_t wrpSetCountry(int32_t count, const int32_t* ids);
+
+// Text of the area given by line->rect, of a whole page, and of a page with its one-line-per-block
+// layout for title extraction. The caller frees the results with wrpDelResText / wrpDelResLayout.
+WRP_EXPORT int32_t wrpGetText(const _KELVAIMG* image, int32_t device, _OcrLineResults* line);
+WRP_EXPORT int32_t wrpGetAllText(const _KELVAIMG* image, int32_t device, _OcrPageResults* page,
+                                 int32_t* resolution);
+WRP_EXPORT int32_t wrpGetLayoutAndAllText(const _KELVAIMG* image, int32_t device,
+                                          _OcrPageResults* pKelvaResTitle, _OcrPageResults* pKelvaResPDF);
+
+WRP_EXPORT int32_t wrpDelResText(_OcrLineResults* line);
+WRP_EXPORT int32_t wrpDelResLayout(_OcrPageResults* page);
+
+#ifdef __cplusplus
+} // extern "C"
+#endif

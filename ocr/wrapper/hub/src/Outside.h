@@ -1,0 +1,32 @@
+// The outside-engine adapter (internal).
+#pragma once
+
+#include "Internal.h"
+#include "ocrhub/OutsideRuntime.h"
+
+namespace ocrhub {
+
+// The lock file that serialises the runtime's start across the user's processes.
+std::string LockFilePath();
+// The folder handed to OPQV_InitEngine.
+std::string RuntimeFolder();
+
+int32_t initialize_KOFAX();
+int32_t setLanguage_KOFAX(int32_t count, const int32_t* ids);
+// Copies up to 27 ids into the current list and ends it with -1.
+void StoreLanguageList(int32_t count, const int32_t* ids);
+// Codes of the current list (distinct ids, in order); 0 or -1. `taken` receives the ids.
+int32_t createRecogLanguageID(int32_t* codes, int32_t* taken, int32_t* count);
+int32_t createCombiRecogLanguageID(int32_t* count, int32_t* codes);
+int32_t createCombiRecogLanguageIDForCardZones(int32_t* count, int32_t* codes);
+int32_t createCombiRecogLanguageIDForReceiptZones(int32_t* count, int32_t* codes, int32_t areaKind);
+wchar_t checkControlCode(wchar_t c);
+int32_t getALLText_KOFAX(const _KELVAIMG* image, _OcrPageResults* page, int32_t device);
+bool KOFAXOCR2QUELTOCR(const _COCROutput* output, const _KELVAIMG* image, int32_t resolution,
+                       _OcrPageResults* page);
+// The area of `image` as an image of its own over the same pixels; false when the area does not lie
+// inside the image.
+bool DescribeArea(const _KELVAIMG* image, const _OcrRect& area, _KELVAIMG* out);
+int32_t getText_KOFAX(const _KELVAIMG* image, int32_t unused, _OcrLineResults* line);
+
+} // namespace ocrhub

@@ -1,0 +1,459 @@
+// The outside OCR runtime of the wrapper, over Tesseract 5: page and zone recognition into the
+// runtime's output records, and their release. Cards, receipts, dates and document conversion are
+// answered as not supported.
+#include "ocrhub/OutsideRuntime.h"
+
+#include <leptonica/allheaders.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#define OPQV_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+enum : int32_t {
+    kOk = 0,
+    kNoData = 1, // no recognition data for a language
+    kBadImage = 2,
+    kNotSupported = 3,
+    kNotStarted = 4,
+    kFailed = 5,
+};
+
+constexpr size_t kMaxLineChars = 256;
+
+std::mutex g_lock;
+std::string g_dataPath;
+bool g_started = false;
+// One engine per language set, made on first use and kept.
+std::map<std::string, std::unique_ptr<tesseract::TessBaseAPI>> g_engines;
+
+OPQV_Status Status(int32_t code, const wchar_t* message) {
+    return OPQV_Status{code, 0, message};
+}
+
+// The runtime's language codes, as the wrapper hands them over, and the recognition data of each.
+const char* DataName(int32_t code) {
+    switch (code) {
+    case 0:
+        return "eng";
+    case 1:
+        return "deu";
+    case 2:
+        return "fra";
+    case 13:
+        return "ita";
+    case 10:
+        return "spa";
+    case 36:
+        return "rus";
+    case 45:
+        return "por";
+    case 119:
+        return "jpn";
+    case 120:
+        return "chi_sim";
+    case 121:
+        return "chi_tra";
+    case 122:
+        return "kor";
+    default:
+        return nullptr;
+    }
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string FindDataPath() {
+    if (const char* p = std::getenv("TESSDATA_PREFIX"); p != nullptr && *p != '\0') return p;
+    for (const char* p : {"/usr/share/tesseract-ocr/5/tessdata", "/usr/share/tesseract-ocr/4.00/tessdata",
+                          "/usr/share/tessdata"})
+        if (FileExists(std::string(p) + "/eng.traineddata")) return p;
+    return {};
+}
+
+// "eng+deu" for the codes, or empty when one has no data.
+std::string LanguageSet(const int32_t* codes, int32_t count) {
+    std::string set;
+    for (int32_t i = 0; codes != nullptr && i < count; ++i) {
+        const char* name = DataName(codes[i]);
+        if (name == nullptr || !FileExists(g_dataPath + "/" + name + ".traineddata")) return {};
+        if (set.find(name) != std::string::npos) continue;
+        if (!set.empty()) set += '+';
+        set += name;
+    }
+    return set.empty() ? std::string("eng") : set;
+}
+
+tesseract::TessBaseAPI* Engine(const std::string& languages) {
+    auto& slot = g_engines[languages];
+    if (!slot) {
+        auto api = std::make_unique<tesseract::TessBaseAPI>();
+        if (api->Init(g_dataPath.c_str(), languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
+            g_engines.erase(languages);
+            return nullptr;
+        }
+        api->SetPageSegMode(tesseract::PSM_AUTO);
+        api->SetVariable("preserve_interword_spaces", "0");
+        slot = std::move(api);
+    }
+    return slot.get();
+}
+
+// The image as 8-bit grey rows (0 ink), whatever its depth and colour order; false when the record
+// does not describe its pixels.
+bool ToGrey(const _KELVAIMG* image, std::vector<uint8_t>& grey) {
+    if (image == nullptr || image->pData == nullptr || image->nWidth <= 0 || image->nHeight <= 0)
+        return false;
+    const int64_t rowNeed = image->nDepth == 1    ? (int64_t(image->nWidth) + 7) / 8
+                            : image->nDepth == 8  ? image->nWidth
+                            : image->nDepth == 24 ? int64_t(image->nWidth) * 3
+                                                  : -1;
+    if (rowNeed < 0 || image->nLineBytes < rowNeed ||
+        int64_t(image->nLineBytes) * image->nHeight > int64_t(image->nImageSize))
+        return false;
+    const int w = image->nWidth, h = image->nHeight;
+    grey.resize(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = image->pData + size_t(y) * image->nLineBytes;
+        uint8_t* out = grey.data() + size_t(y) * w;
+        for (int x = 0; x < w; ++x) {
+            if (image->nDepth == 1) {
+                out[x] = (row[x / 8] & (0x80 >> (x % 8))) ? 0 : 255;
+            } else if (image->nDepth == 8) {
+                out[x] = row[x];
+            } else {
+                const uint8_t* p = row + size_t(x) * 3;
+                const int r = image->bBGR ? p[2] : p[0], b = image->bBGR ? p[0] : p[2];
+                out[x] = uint8_t((r * 299 + p[1] * 587 + b * 114) / 1000);
+            }
+        }
+    }
+    return true;
+}
+
+struct Area {
+    int left, top, width, height;
+};
+
+// The valid area of the record, or the whole image when it gives none inside it.
+Area ValidArea(const _KELVAIMG* image) {
+    const int l = image->nStartX, t = image->nStartY, r = image->nEndX, b = image->nEndY;
+    if (l >= 0 && t >= 0 && r >= l && b >= t && r < image->nWidth && b < image->nHeight)
+        return {l, t, r - l + 1, b - t + 1};
+    return {0, 0, image->nWidth, image->nHeight};
+}
+
+std::u32string Utf8ToUtf32(const char* s) {
+    std::u32string out;
+    for (size_t i = 0; s != nullptr && s[i] != 0;) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+        for (int k = 1; k < n && s[i + k] != 0; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out += cp;
+        i += size_t(n);
+        while (n > 1 && s[i] != 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
+            ++i;
+    }
+    return out;
+}
+
+struct LineBuild {
+    _OcrRect rect{};
+    std::vector<_COCRChar> chars;
+    std::wstring text;
+};
+
+struct ZoneBuild {
+    _OcrRect rect{};
+    std::vector<LineBuild> lines;
+};
+
+_COCRChar MakeChar(wchar_t code, int l, int t, int r, int b, int baseline, int fontSize, float confidence) {
+    _COCRChar c{};
+    c.candidates[0] = code;
+    c.x = l;
+    c.y = t;
+    c.width = std::max(0, r - l);
+    c.height = std::max(0, b - t);
+    c.baseline = baseline;
+    c.fontSize = fontSize;
+    c.confidence = std::clamp(int32_t(confidence + 0.5f), 0, 100);
+    c.kind = 0;
+    return c;
+}
+
+// Walks the recognised page: blocks become zones, text lines lines, symbols characters, with a space
+// character between words. Coordinates are moved by (dx, dy).
+std::vector<ZoneBuild> Collect(tesseract::TessBaseAPI* api, int dx, int dy, int dpi) {
+    std::vector<ZoneBuild> zones;
+    std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
+    if (!it) return zones;
+    using tesseract::RIL_BLOCK;
+    using tesseract::RIL_SYMBOL;
+    using tesseract::RIL_TEXTLINE;
+    using tesseract::RIL_WORD;
+    do {
+        if (it->IsAtBeginningOf(RIL_BLOCK)) {
+            zones.emplace_back();
+            int l, t, r, b;
+            if (it->BoundingBox(RIL_BLOCK, &l, &t, &r, &b))
+                zones.back().rect = {l + dx, t + dy, r + dx, b + dy};
+        }
+        if (zones.empty()) zones.emplace_back();
+        if (it->IsAtBeginningOf(RIL_TEXTLINE)) {
+            LineBuild line;
+            int l, t, r, b;
+            if (it->BoundingBox(RIL_TEXTLINE, &l, &t, &r, &b)) line.rect = {l + dx, t + dy, r + dx, b + dy};
+            zones.back().lines.push_back(line);
+        }
+        if (zones.back().lines.empty()) zones.back().lines.emplace_back();
+        LineBuild& line = zones.back().lines.back();
+        const int lineHeight = line.rect.bottom - line.rect.top;
+        const int fontSize = dpi > 0 ? (lineHeight * 1440 + dpi / 2) / dpi : 0;
+        int x1, y1, x2, y2;
+        const int baseline =
+            it->Baseline(RIL_TEXTLINE, &x1, &y1, &x2, &y2) ? std::max(y1, y2) + dy : line.rect.bottom;
+        if (it->IsAtBeginningOf(RIL_WORD) && !line.chars.empty()) {
+            const _COCRChar& prev = line.chars.back();
+            int l, t, r, b;
+            if (it->BoundingBox(RIL_WORD, &l, &t, &r, &b)) {
+                const int left = prev.x + prev.width;
+                line.chars.push_back(MakeChar(L' ', left, line.rect.top, std::max(left, l + dx),
+                                              line.rect.bottom, baseline, fontSize,
+                                              it->Confidence(RIL_WORD)));
+                line.text += L' ';
+            }
+        }
+        std::unique_ptr<char[]> utf8(it->GetUTF8Text(RIL_SYMBOL));
+        const std::u32string symbol = Utf8ToUtf32(utf8.get());
+        int l = 0, t = 0, r = 0, b = 0;
+        it->BoundingBox(RIL_SYMBOL, &l, &t, &r, &b);
+        const float confidence = it->Confidence(RIL_SYMBOL);
+        for (char32_t cp : symbol) {
+            line.chars.push_back(
+                MakeChar(wchar_t(cp), l + dx, t + dy, r + dx, b + dy, baseline, fontSize, confidence));
+            line.text += wchar_t(cp);
+        }
+    } while (it->Next(RIL_SYMBOL));
+    // Lines hold at most 256 characters: a longer one goes on in a line of its own.
+    for (ZoneBuild& z : zones) {
+        std::vector<LineBuild> split;
+        for (LineBuild& line : z.lines) {
+            for (size_t from = 0; from < line.chars.size() || (from == 0 && line.chars.empty());
+                 from += kMaxLineChars) {
+                LineBuild part;
+                const size_t to = std::min(line.chars.size(), from + kMaxLineChars);
+                part.chars.assign(line.chars.begin() + long(from), line.chars.begin() + long(to));
+                part.text = line.text.substr(from, to - from);
+                part.rect = line.rect;
+                if (!part.chars.empty()) {
+                    part.rect.left = part.chars.front().x;
+                    part.rect.right = part.chars.back().x + part.chars.back().width;
+                }
+                split.push_back(std::move(part));
+                if (line.chars.empty()) break;
+            }
+        }
+        z.lines = std::move(split);
+    }
+    return zones;
+}
+
+template <typename T> T* CopyArray(const std::vector<T>& v) {
+    if (v.empty()) return nullptr;
+    auto* out = static_cast<T*>(std::calloc(v.size(), sizeof(T)));
+    if (out != nullptr) std::memcpy(out, v.data(), v.size() * sizeof(T));
+    return out;
+}
+
+wchar_t* CopyText(const std::wstring& s) {
+    auto* out = static_cast<wchar_t*>(std::calloc(s.size() + 1, sizeof(wchar_t)));
+    if (out != nullptr) std::wmemcpy(out, s.data(), s.size());
+    return out;
+}
+
+bool Fill(const std::vector<ZoneBuild>& zones, _COCROutput* output) {
+    *output = _COCROutput{};
+    output->pageOrientation = 1;
+    std::wstring full;
+    output->zones =
+        static_cast<_COCRZone*>(std::calloc(std::max<size_t>(zones.size(), 1), sizeof(_COCRZone)));
+    if (output->zones == nullptr) return false;
+    output->zoneCount = int32_t(zones.size());
+    for (size_t z = 0; z < zones.size(); ++z) {
+        _COCRZone& zone = output->zones[z];
+        zone.orientation = 1;
+        zone.rect = zones[z].rect;
+        zone.lines = static_cast<_COCRLine*>(
+            std::calloc(std::max<size_t>(zones[z].lines.size(), 1), sizeof(_COCRLine)));
+        if (zone.lines == nullptr) return false;
+        zone.lineCount = int32_t(zones[z].lines.size());
+        for (size_t i = 0; i < zones[z].lines.size(); ++i) {
+            const LineBuild& in = zones[z].lines[i];
+            _COCRLine& line = zone.lines[i];
+            line.rect = in.rect;
+            line.chars = CopyArray(in.chars);
+            line.charCount = line.chars != nullptr ? int32_t(in.chars.size()) : 0;
+            line.text = CopyText(in.text);
+            if ((line.chars == nullptr && !in.chars.empty()) || line.text == nullptr) return false;
+            full += in.text;
+            full += L'\n';
+        }
+    }
+    output->fullText = CopyText(full);
+    return output->fullText != nullptr;
+}
+
+void FreeOutput(_COCROutput* output) {
+    if (output == nullptr) return;
+    for (int32_t z = 0; output->zones != nullptr && z < output->zoneCount; ++z) {
+        _COCRZone& zone = output->zones[z];
+        for (int32_t i = 0; zone.lines != nullptr && i < zone.lineCount; ++i) {
+            std::free(zone.lines[i].chars);
+            std::free(zone.lines[i].text);
+        }
+        std::free(zone.lines);
+    }
+    std::free(output->zones);
+    std::free(output->fullText);
+    *output = _COCROutput{};
+}
+
+// Recognises the rectangles of `image` (the whole valid area when none are given), one zone each when
+// `zonePerRect`, into `output`; `outputImage` receives a copy of the image.
+OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t languageCount,
+                      const _OcrRect* rects, int32_t rectCount, _COCROutput* output, _KELVAIMG* outputImage) {
+    std::lock_guard<std::mutex> g(g_lock);
+    if (!g_started) return Status(kNotStarted, L"engine not initialised");
+    if (output == nullptr || outputImage == nullptr) return Status(kBadImage, L"no output record");
+    std::vector<uint8_t> grey;
+    if (!ToGrey(image, grey)) return Status(kBadImage, L"unusable image record");
+    const std::string set = LanguageSet(languages, languageCount);
+    if (set.empty()) return Status(kNoData, L"no recognition data for the language");
+    tesseract::TessBaseAPI* api = Engine(set);
+    if (api == nullptr) return Status(kNoData, L"recognition data could not be loaded");
+    api->SetImage(grey.data(), image->nWidth, image->nHeight, 1, image->nWidth);
+    api->SetSourceResolution(image->nXReso > 0 ? image->nXReso : 300);
+    std::vector<Area> areas;
+    if (rects == nullptr || rectCount <= 0) {
+        areas.push_back(ValidArea(image));
+    } else {
+        for (int32_t i = 0; i < rectCount; ++i) {
+            const _OcrRect& r = rects[i];
+            if (r.left < 0 || r.top < 0 || r.right <= r.left || r.bottom <= r.top ||
+                r.right > image->nWidth || r.bottom > image->nHeight)
+                return Status(kBadImage, L"zone outside the image");
+            areas.push_back({r.left, r.top, r.right - r.left, r.bottom - r.top});
+        }
+    }
+    std::vector<ZoneBuild> zones;
+    for (const Area& a : areas) {
+        api->SetRectangle(a.left, a.top, a.width, a.height);
+        if (api->Recognize(nullptr) != 0) {
+            api->Clear();
+            return Status(kFailed, L"recognition failed");
+        }
+        auto found = Collect(api, 0, 0, image->nYReso > 0 ? image->nYReso : 300);
+        if (rects != nullptr && rectCount > 0) {
+            ZoneBuild one;
+            one.rect = {a.left, a.top, a.left + a.width, a.top + a.height};
+            for (ZoneBuild& z : found)
+                for (LineBuild& l : z.lines)
+                    one.lines.push_back(std::move(l));
+            zones.push_back(std::move(one));
+        } else {
+            for (ZoneBuild& z : found)
+                zones.push_back(std::move(z));
+        }
+    }
+    api->Clear();
+    if (!Fill(zones, output)) {
+        FreeOutput(output);
+        return Status(kFailed, L"out of memory");
+    }
+    *outputImage = *image;
+    outputImage->pData = static_cast<uint8_t*>(std::malloc(size_t(image->nImageSize)));
+    if (outputImage->pData == nullptr) {
+        FreeOutput(output);
+        *outputImage = _KELVAIMG{};
+        return Status(kFailed, L"out of memory");
+    }
+    std::memcpy(outputImage->pData, image->pData, size_t(image->nImageSize));
+    return Status(kOk, nullptr);
+}
+
+} // namespace
+
+OPQV_EXPORT OPQV_Status OPQV_InitEngine(const char* /*runtimeFolder*/) {
+    std::lock_guard<std::mutex> g(g_lock);
+    g_dataPath = FindDataPath();
+    if (g_dataPath.empty()) return Status(kNoData, L"no recognition data installed");
+    g_started = true;
+    return Status(kOk, nullptr);
+}
+
+OPQV_EXPORT OPQV_Status OPQV_RecognizePage(const _KELVAIMG* image, const int32_t* languages,
+                                           int32_t languageCount, int32_t /*mode*/,
+                                           const char* const* /*optionNames*/,
+                                           const char* const* /*optionValues*/, int32_t /*optionCount*/,
+                                           _COCROutput* output, _KELVAIMG* outputImage) {
+    return Recognise(image, languages, languageCount, nullptr, 0, output, outputImage);
+}
+
+OPQV_EXPORT void OPQV_FreeOCROutput(_COCROutput* output) {
+    FreeOutput(output);
+}
+
+OPQV_EXPORT void OPQV_FreeImage(_KELVAIMG* image) {
+    if (image == nullptr) return;
+    std::free(image->pData);
+    image->pData = nullptr;
+}
+
+OPQV_EXPORT OPQV_Status OPQV_ProcessZones(const _KELVAIMG* image, const int32_t* languages,
+                                          int32_t languageCount, int32_t /*mode*/,
+                                          const char* const* /*optionNames*/,
+                                          const char* const* /*optionValues*/, int32_t /*optionCount*/,
+                                          const _OcrRect* zones, int32_t zoneCount, _COCROutput* output,
+                                          _KELVAIMG* outputImage) {
+    if (zones == nullptr || zoneCount <= 0) return Status(kBadImage, L"no zone");
+    return Recognise(image, languages, languageCount, zones, zoneCount, output, outputImage);
+}
+
+OPQV_EXPORT OPQV_Status OPQV_ProcessCard(const _KELVAIMG*, int32_t, _COCRCard*, _KELVAIMG*) {
+    return Status(kNotSupported, L"card recognition is not supported");
+}
+
+OPQV_EXPORT void OPQV_FreeCard(_COCRCard*) {}
+
+OPQV_EXPORT OPQV_Status OPQV_ProcessReceipt(const _KELVAIMG*, int32_t, _COCRReceipt*, _KELVAIMG*) {
+    return Status(kNotSupported, L"receipt recognition is not supported");
+}
+
+OPQV_EXPORT void OPQV_FreeReceipt(_COCRReceipt*) {}
+
+OPQV_EXPORT OPQV_Status OPQV_ConvertToDate(const wchar_t*, int32_t, int32_t*, int32_t*, int32_t*) {
+    return Status(kNotSupported, L"date conversion is not supported");
+}
+
+OPQV_EXPORT OPQV_Status OPQV_ConvertDocument(const char*, const char*, int32_t, const int32_t*, int32_t,
+                                             int32_t) {
+    return Status(kNotSupported, L"document conversion is not supported");
+}

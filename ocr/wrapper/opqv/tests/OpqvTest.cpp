@@ -1,0 +1,235 @@
+// Our outside runtime over Tesseract, on generated English pages at 300 dpi, directly and through the
+// wrapper.
+#include "HubTestSupport.h"
+
+#include "ocrhub/OutsideRuntime.h"
+#include "qv/pagegen/PageGen.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cwchar>
+
+using namespace ocrhub;
+
+namespace {
+
+struct Runtime {
+    void* handle = dlopen(OPQV_LIB, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    template <typename F> F get(const char* name) const { return reinterpret_cast<F>(dlsym(handle, name)); }
+};
+const Runtime& runtime() {
+    static Runtime r;
+    return r;
+}
+
+const qv::pagegen::Page& EnglishPage() {
+    static const qv::pagegen::Page page = [] {
+        qv::pagegen::PageLayout layout;
+        layout.dpi = 300;
+        layout.widthPx = 2100;
+        layout.heightPx = 760;
+        layout.fontPt = 11;
+        layout.lineCount = 5;
+        layout.seed = 41;
+        std::string error;
+        auto p = qv::pagegen::render(layout, &error);
+        EXPECT_TRUE(p.has_value()) << error;
+        return *p;
+    }();
+    return page;
+}
+
+std::wstring Truth(const qv::pagegen::Page& page) {
+    std::wstring out;
+    for (const auto& l : page.lines) {
+        for (unsigned char c : l.text)
+            out += wchar_t(c); // the Latin pages are ASCII
+        out += L'\n';
+    }
+    return out;
+}
+
+size_t Distance(const std::wstring& a, const std::wstring& b) {
+    std::vector<size_t> prev(b.size() + 1), cur(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        prev[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        cur[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j)
+            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        std::swap(prev, cur);
+    }
+    return prev[b.size()];
+}
+
+// The page in one of the four forms the wrapper is given.
+struct Form {
+    const char* name;
+    std::vector<uint8_t> pixels;
+    _KELVAIMG image{};
+};
+
+std::vector<Form> Forms(const qv::pagegen::Page& page) {
+    const int w = page.width, h = page.height;
+    std::vector<Form> forms;
+    for (const char* name : {"RGB", "BGR", "8-bit", "1-bit"}) {
+        Form f{name, {}, {}};
+        int depth = 24, row = (w * 3 + 3) / 4 * 4;
+        if (std::string(name) == "8-bit") depth = 8, row = (w + 3) / 4 * 4;
+        if (std::string(name) == "1-bit") {
+            depth = 1;
+            f.pixels = page.bits(&row);
+        } else {
+            f.pixels.assign(size_t(row) * h, 0);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const uint8_t g = page.grey[size_t(y) * w + x];
+                    if (depth == 8) {
+                        f.pixels[size_t(y) * row + x] = g;
+                    } else {
+                        // A faint tint, so that the colour order matters: red paper ink in RGB order.
+                        uint8_t* p = &f.pixels[size_t(y) * row + size_t(x) * 3];
+                        const bool bgr = std::string(name) == "BGR";
+                        p[bgr ? 2 : 0] = g;
+                        p[1] = uint8_t(g * 9 / 10);
+                        p[bgr ? 0 : 2] = uint8_t(g * 8 / 10);
+                    }
+                }
+        }
+        f.image = _KELVAIMG{nullptr,
+                            depth,
+                            std::string(name) == "BGR" ? 1 : 0,
+                            w,
+                            h,
+                            row,
+                            int32_t(size_t(row) * h),
+                            300,
+                            300,
+                            0,
+                            0,
+                            w - 1,
+                            h - 1};
+        forms.push_back(std::move(f));
+    }
+    for (Form& f : forms)
+        f.image.pData = f.pixels.data();
+    return forms;
+}
+
+std::wstring Text(const _COCROutput& out) {
+    std::wstring text;
+    for (int32_t z = 0; z < out.zoneCount; ++z)
+        for (int32_t l = 0; l < out.zones[z].lineCount; ++l) {
+            text += out.zones[z].lines[l].text;
+            text += L'\n';
+        }
+    return text;
+}
+
+TEST(Opqv, EnglishPagesReadAlikeInEveryFormWithinTwoPercent) {
+    ASSERT_NE(runtime().handle, nullptr) << dlerror();
+    auto init = runtime().get<OPQV_InitEngine_t>("OPQV_InitEngine");
+    auto recognise = runtime().get<OPQV_RecognizePage_t>("OPQV_RecognizePage");
+    auto freeOutput = runtime().get<OPQV_FreeOCROutput_t>("OPQV_FreeOCROutput");
+    auto freeImage = runtime().get<OPQV_FreeImage_t>("OPQV_FreeImage");
+    ASSERT_TRUE(init && recognise && freeOutput && freeImage);
+    ASSERT_EQ(init("").code, 0);
+    const auto& page = EnglishPage();
+    const std::wstring truth = Truth(page);
+    std::vector<std::wstring> texts;
+    const int32_t english[] = {0};
+    for (Form& f : Forms(page)) {
+        SCOPED_TRACE(f.name);
+        _COCROutput out{};
+        _KELVAIMG back{};
+        const OPQV_Status s = recognise(&f.image, english, 1, 4, nullptr, nullptr, 0, &out, &back);
+        ASSERT_EQ(s.code, 0);
+        EXPECT_EQ(back.nWidth, page.width);
+        const std::wstring text = Text(out);
+        EXPECT_LE(double(Distance(text, truth)), 0.02 * double(truth.size())) << WideToUtf8Text(text.c_str());
+        texts.push_back(text);
+        for (int32_t z = 0; z < out.zoneCount; ++z)
+            for (int32_t l = 0; l < out.zones[z].lineCount; ++l) {
+                const _COCRLine& line = out.zones[z].lines[l];
+                EXPECT_EQ(size_t(line.charCount), std::wcslen(line.text));
+                EXPECT_LE(line.charCount, 256);
+                EXPECT_GE(line.rect.left, 0);
+                EXPECT_GE(line.rect.top, 0);
+                EXPECT_LE(line.rect.right, page.width);
+                EXPECT_LE(line.rect.bottom, page.height);
+                for (int32_t k = 0; k < line.charCount; ++k) {
+                    EXPECT_EQ(line.chars[k].candidates[0], line.text[k]);
+                    EXPECT_GE(line.chars[k].confidence, 0);
+                    EXPECT_LE(line.chars[k].confidence, 100);
+                }
+                // Words are parted by space characters of their own.
+                if (const wchar_t* space = std::wcschr(line.text, L' '); space != nullptr) {
+                    EXPECT_EQ(line.chars[space - line.text].candidates[0], L' ');
+                }
+            }
+        freeOutput(&out);
+        freeImage(&back);
+    }
+    ASSERT_EQ(texts.size(), 4u);
+    for (size_t i = 1; i < texts.size(); ++i)
+        EXPECT_EQ(texts[i], texts[0]) << i;
+
+    // A language without installed data fails; a record that does not describe its pixels too.
+    const int32_t italian[] = {13};
+    _COCROutput out{};
+    _KELVAIMG back{};
+    auto forms = Forms(page);
+    if (std::getenv("TESSDATA_PREFIX") == nullptr &&
+        !std::filesystem::exists("/usr/share/tesseract-ocr/5/tessdata/ita.traineddata")) {
+        EXPECT_NE(recognise(&forms[2].image, italian, 1, 4, nullptr, nullptr, 0, &out, &back).code, 0);
+    }
+    _KELVAIMG broken = forms[2].image;
+    broken.nImageSize = 10;
+    EXPECT_NE(recognise(&broken, english, 1, 4, nullptr, nullptr, 0, &out, &back).code, 0);
+}
+
+TEST(Opqv, ThroughTheWrapperAPageReadsAsItsLinesAndAMissingLanguageIs34) {
+    ocrhubtest::ResetWrapper();
+    ocrhubtest::LibraryFolder folder;
+    ASSERT_EQ(::symlink(OCRHANDLER_LIB, (folder.path + "/libQvSvcOCRHandler.so").c_str()), 0);
+    ASSERT_EQ(::symlink(OPQV_LIB, (folder.path + "/libOPQV.so").c_str()), 0);
+    folder.add("libbillfields.so");
+    // The handler finds its base package beside the real library.
+    const std::string lib = std::filesystem::path(OCRHANDLER_LIB).parent_path();
+    ASSERT_EQ(::symlink((lib + "/PlugIns").c_str(), (folder.path + "/PlugIns").c_str()), 0);
+    ASSERT_EQ(wrpInitialize(), WRP_OK);
+    const int32_t english[] = {1};
+    ASSERT_EQ(wrpSetLanguage(1, english, 0), WRP_OK);
+    const auto& page = EnglishPage();
+    auto forms = Forms(page);
+    _OcrPageResults title{}, full{};
+    ASSERT_EQ(wrpGetLayoutAndAllText(&forms[3].image, 0, &title, &full), WRP_OK);
+    std::wstring text;
+    for (uint32_t b = 0; b < full.blockCount; ++b)
+        for (int32_t l = 0; l < full.arrayBlockResults[b].lineCount; ++l) {
+            const _OcrLineResults& line = full.arrayBlockResults[b].arrayLineResults[l];
+            ASSERT_NE(line.text, nullptr);
+            text += line.text;
+            text += L'\n';
+            EXPECT_EQ(size_t(line.charCount), std::wcslen(line.text)); // every character is in the text
+        }
+    const std::wstring truth = Truth(page);
+    EXPECT_LE(double(Distance(text, truth)), 0.02 * double(truth.size())) << WideToUtf8Text(text.c_str());
+    EXPECT_EQ(full.engineKind, 0);
+    EXPECT_NE(full.analyzeImage, nullptr);
+    wrpDelResLayout(&title);
+    wrpDelResLayout(&full);
+
+    if (!std::filesystem::exists("/usr/share/tesseract-ocr/5/tessdata/ita.traineddata")) {
+        const int32_t italian[] = {4};
+        ASSERT_EQ(wrpSetLanguage(1, italian, 0), WRP_OK);
+        _OcrPageResults p{};
+        EXPECT_EQ(wrpGetAllText(&forms[2].image, 0, &p, nullptr), WRP_ERR_OUTSIDE_ENGINE);
+        wrpDelResLayout(&p);
+    }
+    EXPECT_EQ(wrpFinalize(), WRP_OK);
+    ocrhubtest::ResetWrapper();
+}
+
+} // namespace
