@@ -75,6 +75,24 @@ void QVMac_ippiGetRotateShift(double xCenter, double yCenter, double angle, doub
         fn(xCenter, yCenter, angle, xShift, yShift);
 }
 
+OSErr QVMac_ippiRotate_8u_C1R(const uint8_t* src, IppiSize srcSize, int srcStep, IppiRect srcRoi,
+                              uint8_t* dst, int dstStep, IppiRect dstRoi, double angle, double xShift,
+                              double yShift, int interpolation) {
+    auto* fn = Entry<decltype(::QVMac_ippiRotate_8u_C1R)>("QVMac_ippiRotate_8u_C1R");
+    return fn != nullptr
+               ? fn(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoi, angle, xShift, yShift, interpolation)
+               : kNoEntry;
+}
+
+OSErr QVMac_ippiRotate_8u_C3R(const uint8_t* src, IppiSize srcSize, int srcStep, IppiRect srcRoi,
+                              uint8_t* dst, int dstStep, IppiRect dstRoi, double angle, double xShift,
+                              double yShift, int interpolation) {
+    auto* fn = Entry<decltype(::QVMac_ippiRotate_8u_C3R)>("QVMac_ippiRotate_8u_C3R");
+    return fn != nullptr
+               ? fn(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoi, angle, xShift, yShift, interpolation)
+               : kNoEntry;
+}
+
 OSErr ResizeImageWithIPPEx(QVIMG* src, QVIMG** out, int32_t interpolation, int32_t fromResolution,
                            int32_t toResolution) {
     auto* fn = Entry<decltype(::ResizeImageWithIPPEx)>("ResizeImageWithIPPEx");
