@@ -12,14 +12,31 @@
 #include <cstring>
 
 namespace qvfw {
+
+DiffusionLevels WorkingLevels(int32_t threshold, int32_t darklevel) {
+    const int32_t P = std::clamp(threshold, 180, 200);
+    struct Row {
+        int32_t white, black, diffuse, floor, edge;
+    };
+    static constexpr Row kRows[11] = {
+        {-50, -80, -130, -170, 30}, {-30, -60, -110, -150, 30}, {-10, -40, -90, -130, 30},
+        {10, -20, -70, -110, 30},   {20, -10, -60, -100, 30},   {30, 0, -50, -90, 30},
+        {35, 5, -45, -85, 25},      {40, 10, -40, -80, 20},     {50, 20, -30, -70, 15},
+        {60, 30, -20, -60, 10},     {70, 40, -10, -50, 5}};
+    if (darklevel < -5 || darklevel > 5) darklevel = 0;
+    const Row& r = kRows[darklevel + 5];
+    int32_t white = P + r.white;
+    if ((darklevel == 4 && threshold >= 195) || (darklevel == 5 && threshold >= 185)) white = 255;
+    return DiffusionLevels{uint8_t(white), uint8_t(P + r.black), uint8_t(P + r.diffuse), uint8_t(P + r.floor),
+                           uint8_t(r.edge)};
+}
+
 namespace {
+
+using Levels = DiffusionLevels;
 
 constexpr OSErr kParamErr = -50;
 constexpr OSErr kNoBuffer = -4960;
-
-struct Levels {
-    uint8_t white, black, diffuse, floor, edge;
-};
 
 // Histogram threshold over every fourth row and column (10 ... 239, the lower on equal cost).
 int32_t PageThreshold(const uint8_t* px, int32_t width, int32_t height, int32_t rowBytes) {
@@ -44,24 +61,6 @@ int32_t PageThreshold(const uint8_t* px, int32_t width, int32_t height, int32_t 
         }
     }
     return threshold;
-}
-
-Levels WorkingLevels(int32_t threshold, int32_t darklevel) {
-    const int32_t P = std::clamp(threshold, 180, 200);
-    struct Row {
-        int32_t white, black, diffuse, floor, edge;
-    };
-    static constexpr Row kRows[11] = {
-        {-50, -80, -130, -170, 30}, {-30, -60, -110, -150, 30}, {-10, -40, -90, -130, 30},
-        {10, -20, -70, -110, 30},   {20, -10, -60, -100, 30},   {30, 0, -50, -90, 30},
-        {35, 5, -45, -85, 25},      {40, 10, -40, -80, 20},     {50, 20, -30, -70, 15},
-        {60, 30, -20, -60, 10},     {70, 40, -10, -50, 5}};
-    if (darklevel < -5 || darklevel > 5) darklevel = 0;
-    const Row& r = kRows[darklevel + 5];
-    int32_t white = P + r.white;
-    if ((darklevel == 4 && threshold >= 195) || (darklevel == 5 && threshold >= 185)) white = 255;
-    return Levels{uint8_t(white), uint8_t(P + r.black), uint8_t(P + r.diffuse), uint8_t(P + r.floor),
-                  uint8_t(r.edge)};
 }
 
 // 1-bit output with a chosen sense: `blackSet` sets bits for black (else black clears them).

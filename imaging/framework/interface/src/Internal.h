@@ -184,6 +184,11 @@ int32_t ReadGammaLUT(char** url, uint8_t** table);
 int32_t ReadGammaLUTForDoc(char** url, uint8_t** table);
 
 // ---- Error diffusion (ErrorDifusion2 sets bits for black, the others for white) ----
+struct DiffusionLevels {
+    uint8_t white, black, diffuse, floor, edge;
+};
+// The working levels of a page threshold (before clamping) and a darkness setting.
+DiffusionLevels WorkingLevels(int32_t threshold, int32_t darklevel);
 OSErr ErrorDifusion(QVIMG* page, ImageDescriptionExHandle desc, QVIMG** out, int32_t darklevel,
                     int32_t* reserved);
 OSErr ErrorDifusion2(QVIMG* page, ImageDescriptionExHandle desc, QVIMG** out, int32_t darklevel,
