@@ -128,6 +128,22 @@ TEST_P(WhitePage, FrameworkEntryDropsTheFainterBlankSide) {
     EXPECT_EQ(keep, 1);
 }
 
+TEST_P(WhitePage, CarrierSheetJudgementSkipsTheFold) {
+    // A narrow carrier-sheet page with a fold down its middle column.
+    qv::synth::Canvas canvas(250, 1000, 300, 1, kWhite);
+    canvas.rect(124, 100, 2, 800, kBlack);
+    GreyPage page(canvas.finish());
+    const int32_t level = 1;
+    uint32_t index = 0;
+    qvfw::KELVAJDGWP_OPTION option{};
+    option.isCarrierSheet = 1;
+    EXPECT_EQ(qvfw::KelvaJugWhitePaper3(&page.view, &level, nullptr, nullptr, &option, &index), 0);
+    option.carrierSheetMode = 2;
+    EXPECT_EQ(qvfw::KelvaJugWhitePaper3(&page.view, &level, nullptr, nullptr, &option, &index), 1);
+    EXPECT_EQ(qvfw::QDIsWhitePage(page.img, page.desc, 0, &index, 0, 0, 2), 1);
+    EXPECT_EQ(qvfw::QDIsWhitePage(page.img, page.desc, 0, &index, 0, 0, 0), 0);
+}
+
 QVFW_BOTH_BINDINGS(WhitePage);
 
 } // namespace

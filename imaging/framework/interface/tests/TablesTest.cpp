@@ -198,6 +198,24 @@ TEST_P(Tables, RotationHelpersNeedThePrimitiveLibrary) {
     qvfw::DisposeHandle(desc);
 }
 
+TEST_P(Tables, PagesWrittenAsJpegFiles) {
+    QVIMG* page = qvfwtest::MakeImage(32, 24, 24, [](int x, int y, int c) { return uint8_t(x * 8 + y + c); });
+    ImageDescriptionExHandle desc = qvfwtest::DescFor(page, 200);
+    const std::string path = qv::paths::workDir() + (bound() ? "/page-bound.jpg" : "/page-unbound.jpg");
+    char* url = qvfw::NewURL(path);
+    EXPECT_EQ(qvfw::WriteQVIMGToJPEG(page, desc, 389, 0, &url), bound() ? 0 : -50);
+    EXPECT_EQ(qvfwtest::FileExists(path), bound());
+    std::free(url);
+    EXPECT_EQ(qvfw::WriteQVIMGToJPEG(page, desc, 389, 0, nullptr), -50);
+
+    const std::string test = qv::paths::workDir() + (bound() ? "/test-bound.jpg" : "/test-unbound.jpg");
+    const int32_t result = qvfw::DoJPG_Test(page, desc, test.c_str());
+    EXPECT_EQ(result == 0, bound());
+    EXPECT_EQ(qvfwtest::FileExists(test), bound());
+    QvSvcDisposeQVIMG(page);
+    qvfw::DisposeHandle(desc);
+}
+
 QVFW_BOTH_BINDINGS(Tables);
 QVFW_BOTH_BINDINGS(ColourTableFiles);
 
