@@ -86,24 +86,6 @@ int32_t JudgeGrid(const KELVAIMG* img, const int32_t* level, double scale) {
     return 1;
 }
 
-// Split value of a grey histogram (percentages) that best separates two classes.
-int32_t SplitValue(const double* percent) {
-    double best = 0;
-    int32_t split = 10;
-    for (int32_t j = 10; j <= 239; ++j) {
-        double cost = 0;
-        for (int32_t k = 0; k < 256; ++k) {
-            const double centre = k < j ? j / 2.0 : j + (255 - j) / 2.0;
-            cost += (centre - k) * (centre - k) * percent[k];
-        }
-        if (j == 10 || cost < best) {
-            best = cost;
-            split = j;
-        }
-    }
-    return split;
-}
-
 int32_t LabelCheck(const KELVAIMG& img) {
     Area a{};
     if (!JudgedArea(img, &a)) return 0;
@@ -114,7 +96,7 @@ int32_t LabelCheck(const KELVAIMG& img) {
             hist[img.pData[size_t(y) * img.nLineBytes + x]] += 1;
     for (double& h : hist)
         h = h * 100.0 / double(samples);
-    const int32_t s = SplitValue(hist);
+    const int32_t s = HistogramSplit(hist);
     if (s <= 128) return 1;
     const int32_t t = std::clamp(s, 190, 210);
     MonoImage dark;

@@ -13,6 +13,23 @@
 
 namespace qvfw {
 
+int32_t HistogramSplit(const double* percent) {
+    double best = 0;
+    int32_t split = 10;
+    for (int32_t t = 10; t <= 239; ++t) {
+        double cost = 0;
+        for (int g = 0; g < 256; ++g) {
+            const double centre = g < t ? t / 2.0 : t + (255 - t) / 2.0;
+            cost += percent[g] * (centre - g) * (centre - g);
+        }
+        if (t == 10 || cost < best) {
+            best = cost;
+            split = t;
+        }
+    }
+    return split;
+}
+
 DiffusionLevels WorkingLevels(int32_t threshold, int32_t darklevel) {
     const int32_t P = std::clamp(threshold, 180, 200);
     struct Row {
@@ -38,7 +55,7 @@ using Levels = DiffusionLevels;
 constexpr OSErr kParamErr = -50;
 constexpr OSErr kNoBuffer = -4960;
 
-// Histogram threshold over every fourth row and column (10 ... 239, the lower on equal cost).
+// Histogram threshold over every fourth row and column.
 int32_t PageThreshold(const uint8_t* px, int32_t width, int32_t height, int32_t rowBytes) {
     double percent[256] = {};
     const double samples = double((width + 3) / 4) * double((height + 3) / 4);
@@ -47,20 +64,7 @@ int32_t PageThreshold(const uint8_t* px, int32_t width, int32_t height, int32_t 
             percent[px[size_t(y) * rowBytes + x]] += 1;
     for (double& p : percent)
         p = p * 100.0 / samples;
-    double best = 0;
-    int32_t threshold = 10;
-    for (int32_t t = 10; t <= 239; ++t) {
-        double cost = 0;
-        for (int g = 0; g < 256; ++g) {
-            const double centre = g < t ? t / 2.0 : t + (255 - t) / 2.0;
-            cost += percent[g] * (centre - g) * (centre - g);
-        }
-        if (t == 10 || cost < best) {
-            best = cost;
-            threshold = t;
-        }
-    }
-    return threshold;
+    return HistogramSplit(percent);
 }
 
 // 1-bit output with a chosen sense: `blackSet` sets bits for black (else black clears them).

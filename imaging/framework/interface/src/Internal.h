@@ -187,6 +187,9 @@ int32_t ReadGammaLUTForDoc(char** url, uint8_t** table);
 struct DiffusionLevels {
     uint8_t white, black, diffuse, floor, edge;
 };
+// The grey level 10 ... 239 that best splits a histogram of percentages into a dark and a light class
+// (the lower on equal cost).
+int32_t HistogramSplit(const double* percent);
 // The working levels of a page threshold (before clamping) and a darkness setting.
 DiffusionLevels WorkingLevels(int32_t threshold, int32_t darklevel);
 OSErr ErrorDifusion(QVIMG* page, ImageDescriptionExHandle desc, QVIMG** out, int32_t darklevel,
