@@ -83,7 +83,7 @@ int32_t BmpWrite(const KELVAIMG* img, const char* path) {
     else if (depth == 1)
         palette[0] = palette[1] = palette[2] = 255;
     if (std::fwrite(header, 1, sizeof header, file.f) != sizeof header ||
-        std::fwrite(palette.data(), 1, palette.size(), file.f) != palette.size())
+        (!palette.empty() && std::fwrite(palette.data(), 1, palette.size(), file.f) != palette.size()))
         return 0;
     std::vector<uint8_t> row;
     try {

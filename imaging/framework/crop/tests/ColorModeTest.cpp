@@ -183,6 +183,30 @@ TEST_P(ColorMode, GreyToMonoAndDoubleScale) {
     QvSvcDisposeQVIMG(grey);
 }
 
+TEST_P(ColorMode, SensorDetectorsFindPaleColours) {
+    // Chroma 25 stays below the plain threshold of level 0 (30); the sensor detectors take it: the
+    // first for a reddish pixel (its threshold at 200 is 24), the three-line one when the third
+    // channel leads (30 - 5).
+    struct Case {
+        uint8_t colour[3];
+        int32_t mode, expected;
+    };
+    for (const Case& c : {Case{{200, 180, 175}, 0, 1}, Case{{200, 180, 175}, 16, 32},
+                          Case{{175, 180, 200}, 17, 32}, Case{{175, 180, 200}, 16, 1}}) {
+        qv::synth::Canvas canvas(1240, 1754, 150, 3, kWhite);
+        canvas.rect(600, 600, 24, 24, c.colour);
+        const qv::synth::Page page = canvas.finish();
+        QVIMG* img = Colour(page);
+        ImageDescriptionExHandle desc = qvfwtest::DescFor(img, page.dpi);
+        KELVAIMG view{};
+        QVIMG2KELVAIMG(img, desc, &view);
+        EXPECT_EQ(qvfw::KelvaGetBestDepthEx2(&view, c.mode, 0, nullptr, qvfw::KELVADOptG{}), c.expected)
+            << c.mode;
+        QvSvcDisposeQVIMG(img);
+        qvfw::DisposeHandle(desc);
+    }
+}
+
 QVFW_BOTH_BINDINGS(ColorMode);
 
 } // namespace

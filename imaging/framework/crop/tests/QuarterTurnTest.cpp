@@ -12,8 +12,8 @@ class QuarterTurn : public qvfwtest::BothBindings {};
 
 // A 3 x 2 24-bit bitmap whose pixels are numbered 1 ... 6 in raster order (all three bytes).
 struct Small {
-    std::vector<uint8_t> px = std::vector<uint8_t>(12, 0);
-    ABITMAP bmp{px.data(), 12, 24, 0, 3, 2, 12};
+    std::vector<uint8_t> px = std::vector<uint8_t>(24, 0); // rows of 12 bytes
+    ABITMAP bmp{px.data(), 24, 24, 0, 3, 2, 12};
     Small() {
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x)
