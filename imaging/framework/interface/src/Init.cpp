@@ -26,7 +26,6 @@ namespace {
 void* g_sheetjoin = nullptr;
 int g_sheetjoinCount = 0;
 void* g_sheetjoinImage = nullptr;
-uint8_t* g_showThroughTables[5] = {};
 
 bool Exists(const std::string& path) {
     struct stat st {};
@@ -220,13 +219,6 @@ void RestOCRLib() {
     if (s.ocrResultStore != nullptr) dlclose(s.ocrResultStore);
     s.ocrWrapper = nullptr;
     s.ocrResultStore = nullptr;
-}
-
-void FreeLUTRBTTbl() {
-    for (uint8_t*& table : g_showThroughTables) {
-        std::free(table);
-        table = nullptr;
-    }
 }
 
 bool GetLutDataCsv(uint32_t* work, uint8_t model, uint8_t variant) {

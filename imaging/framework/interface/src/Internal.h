@@ -20,6 +20,9 @@ struct QvBlankInfo;
 struct QvSheetRes;
 struct QVSVC_IMAGE_PARAMS_ALL;
 struct QvPDFContext;
+struct QVSVC_CFG_COMMON;
+struct IppiSize;
+struct IppiRect;
 
 extern "C" __attribute__((visibility("default"))) void* g_pIPPDylib;
 
@@ -112,6 +115,15 @@ OSErr RotateImageWithIPP(QVIMG* src, ImageDescriptionExHandle desc, QVIMG** out,
                          double angle);
 OSErr ipplibRotateImage(ABITMAP* canvas, ABITMAP* source, QVIMG** out, double angle);
 void QVMac_ippiGetRotateShift(double xCenter, double yCenter, double angle, double* xShift, double* yShift);
+OSErr QVMac_ippiRotate_8u_C1R(const uint8_t* src, IppiSize srcSize, int srcStep, IppiRect srcRoi,
+                              uint8_t* dst, int dstStep, IppiRect dstRoi, double angle, double xShift,
+                              double yShift, int interpolation);
+OSErr QVMac_ippiRotate_8u_C3R(const uint8_t* src, IppiSize srcSize, int srcStep, IppiRect srcRoi,
+                              uint8_t* dst, int dstStep, IppiRect dstRoi, double angle, double xShift,
+                              double yShift, int interpolation);
+// Turns an 8- or 24-bit bitmap by the angle (degrees) into the caller's destination; -1003 for another
+// depth (the destination untouched) or when the library fails.
+int32_t iplRotateImageEx(ABITMAP* destination, const ABITMAP* source, bool centred, double angle);
 OSErr ResizeImageWithIPPEx(QVIMG* src, QVIMG** out, int32_t interpolation, int32_t fromResolution,
                            int32_t toResolution);
 // Allocates the description handle into *descSlot (after a successful look-up) and decodes.
@@ -171,6 +183,54 @@ int32_t MAC_DoUSM(QVIMG* image, uint8_t mode);
 int32_t ReadGammaLUT(char** url, uint8_t** table);
 int32_t ReadGammaLUTForDoc(char** url, uint8_t** table);
 
+// ---- Error diffusion (ErrorDifusion2 sets bits for black, the others for white) ----
+struct DiffusionLevels {
+    uint8_t white, black, diffuse, floor, edge;
+};
+// The grey level 10 ... 239 that best splits a histogram of percentages into a dark and a light class
+// (the lower on equal cost).
+int32_t HistogramSplit(const double* percent);
+// The working levels of a page threshold (before clamping) and a darkness setting.
+DiffusionLevels WorkingLevels(int32_t threshold, int32_t darklevel);
+OSErr ErrorDifusion(QVIMG* page, ImageDescriptionExHandle desc, QVIMG** out, int32_t darklevel,
+                    int32_t* reserved);
+OSErr ErrorDifusion2(QVIMG* page, ImageDescriptionExHandle desc, QVIMG** out, int32_t darklevel,
+                     int32_t* reserved);
+OSErr ErrorDifusion3(QVIMG* page, ImageDescriptionExHandle desc, QVIMG** out, int32_t darklevel,
+                     int32_t* reserved);
+OSErr ErrorDifusion5(QVIMG* page, ImageDescriptionExHandle desc, QVIMG** out, int32_t darklevel,
+                     int32_t* reserved);
+bool ErrorDifusion_free(KELVAIMG* source, void* sourceParams, KELVAIMG* result, void* resultParams);
+bool img_slice_make(const KELVAIMG* source, int32_t* outThreshold);
+void img_gray_scale_2(const uint8_t* src, int32_t srcRowBytes, int32_t dx, int32_t dy, uint8_t* dst,
+                      int32_t dstRowBytes);
+// 2x enlargement of the source's rectangle into the caller's buffer; scale[0] must be 20.
+int32_t Kelva_gray_scale(const KELVAIMG* source, const int32_t* scale, KELVAIMG* result);
+int32_t Kelva_gray_scale_free(void*, void*, KELVAIMG* result, void*);
+
+// ---- Show-through and colour tables ----
+// The knee of a model's show-through curve for a level (-5 ... +5; others as 0).
+int32_t ShowThroughKnee(uint8_t model, int32_t level, bool mono);
+// Tone tables: 0 colour and grey, 1 carrier-sheet colour and grey, 2 black and white, 3 carrier-sheet
+// black and white, 4 carrier-sheet photo; null until built.
+const uint8_t* ShowThroughTable(int32_t which);
+int32_t MakeLUTRBTTbl();
+int32_t MakeLUTRBTTbl_Dazu(QVIMG* page, void* reserved);
+void DoHSGConv2(KELVAIMG* image, const uint8_t* table);
+int32_t RemovalBleedThrough_Dazu(QVIMG* page, ImageDescriptionExHandle desc,
+                                 const QVSVC_CFG_COMMON* pageParams, int32_t reserved1, int32_t outputDepth,
+                                 int32_t reserved2);
+int32_t RemovalBleedThrough(QVIMG* page, ImageDescriptionExHandle desc, const QVSVC_IMAGE_PARAMS* pageParams,
+                            int32_t outputDepth);
+bool MakeLUTTblForCSPhoto(int32_t whitePoint, int32_t blackPoint);
+void DoHSGConvForCSPhoto(KELVAIMG* image, int32_t whitePoint, int32_t blackPoint);
+bool ColorSpaceConv(const KELVAIMG* source, KELVAIMG* destination);
+
+// ---- JPEG files ----
+OSErr WriteQVIMGToJPEG(QVIMG* page, ImageDescriptionExHandle desc, int32_t compression, int32_t saveMode,
+                       char** url);
+int32_t DoJPG_Test(QVIMG* page, ImageDescriptionExHandle desc, const char* url);
+
 // ---- JPEG stream utilities ----
 uint8_t QTJPEG_FindNextMarker(const uint8_t* stream, uint32_t* cursor, uint32_t length);
 OSErr QTJPEG_HandleSOFMarker(uint8_t* stream, uint32_t* cursor, uint32_t length,
@@ -199,7 +259,15 @@ OSErr AutoSize(QVIMG* src, int32_t* size, const int32_t* topLeft, const int32_t*
 // ---- Files ----
 // A malloc'ed copy of a path (a file URL).
 char* NewURL(const std::string& path);
-int32_t CreateFileWithUrl(const char* url);
+// An empty new file at the URL's path (never replacing one); its status goes to specOut.
+int32_t CreateFileWithUrl(const char* url, struct stat* specOut);
+int32_t CreateFile(const char* url, struct stat* specOut);
+// The user's temporary folder (the suite's work folder), with the framework's folder and a sub-folder
+// inside when asked; made when missing. *pathOut is a malloc'ed path.
+int32_t GetTempFolder(char** pathOut, const char* subFolder, int32_t underFrameworkFolder);
+// $DAZU, else the user's desktop folder; *pathOut is malloc'ed.
+int32_t CreateUserDazuFolderPath(char** pathOut);
+int32_t GetHandleCopy(const void* handle, char*** copyOut);
 
 // Temporary scan files and PDF pages.
 int32_t WriteScanTempFile(const void* data, int32_t length, char** outURL, const char* subFolder,
@@ -223,9 +291,16 @@ void PDF_End(QvPDFContext** context);
 // The free space of the volume holding a path; tests replace it (empty: the file system's answer).
 void SetFreeSpaceHook(std::function<int32_t(const std::string&, uint64_t*)> hook);
 
-// Resolution changes and previews.
+// Resolution changes, thumbnails and previews. Results made here have unpadded rows and grey for 1-bit.
 int32_t KelvaGetResizePrm(const KELVAIMG* src, KELVAIMG* dst, int32_t target);
 int32_t KelvaResize(const KELVAIMG* src, KELVAIMG* dst);
+int32_t KelvaMakeThumbnail(const KELVAIMG* src, KELVAIMG* dst);
+int32_t KelvaFreeThumbnailImg(KELVAIMG* img);
+int32_t KelvaPreviewZoomImage(const KELVAIMG* src, KELVAIMG* dst, int32_t* outResolution);
+int32_t QvSvcAutoResoResize(KELVAIMG* img);
+int32_t cropImage(const KELVAIMG* source, int32_t width, int32_t height, const uint8_t* windowStart,
+                  KELVAIMG* destination);
+OSErr QDCreateThumbNailImg(QVIMG* image, ImageDescriptionExHandle desc, QVIMG** out);
 OSErr QDPreviewZoomImg(QVIMG* image, ImageDescriptionExHandle desc, QVIMG** out, int32_t* outRes);
 int32_t QvSvcDoCreatePreviewImageData_Dazu(QVIMG* image, ImageDescriptionExHandle desc, char*** outData,
                                            int64_t* outLength, uint8_t front, QvSheetRes* sheet,

@@ -18,6 +18,12 @@ template <typename Fn> Fn* Entry(const char* name) {
     return reinterpret_cast<Fn*>(dlsym(g_pIPPDylib, name));
 }
 
+// Calls the library's entry of that name; kNoEntry when it is absent.
+template <typename Fn, typename... Args> OSErr Forward(const char* name, Args... args) {
+    auto* fn = Entry<Fn>(name);
+    return fn != nullptr ? fn(args...) : kNoEntry;
+}
+
 } // namespace
 
 // Linux runs no binary translation, and the suite takes the open-source build on every processor, as a
@@ -73,6 +79,22 @@ OSErr ipplibRotateImage(ABITMAP* canvas, ABITMAP* source, QVIMG** out, double an
 void QVMac_ippiGetRotateShift(double xCenter, double yCenter, double angle, double* xShift, double* yShift) {
     if (auto* fn = Entry<decltype(::QVMac_ippiGetRotateShift)>("QVMac_ippiGetRotateShift"))
         fn(xCenter, yCenter, angle, xShift, yShift);
+}
+
+OSErr QVMac_ippiRotate_8u_C1R(const uint8_t* src, IppiSize srcSize, int srcStep, IppiRect srcRoi,
+                              uint8_t* dst, int dstStep, IppiRect dstRoi, double angle, double xShift,
+                              double yShift, int interpolation) {
+    return Forward<decltype(::QVMac_ippiRotate_8u_C1R)>("QVMac_ippiRotate_8u_C1R", src, srcSize, srcStep,
+                                                        srcRoi, dst, dstStep, dstRoi, angle, xShift, yShift,
+                                                        interpolation);
+}
+
+OSErr QVMac_ippiRotate_8u_C3R(const uint8_t* src, IppiSize srcSize, int srcStep, IppiRect srcRoi,
+                              uint8_t* dst, int dstStep, IppiRect dstRoi, double angle, double xShift,
+                              double yShift, int interpolation) {
+    return Forward<decltype(::QVMac_ippiRotate_8u_C3R)>("QVMac_ippiRotate_8u_C3R", src, srcSize, srcStep,
+                                                        srcRoi, dst, dstStep, dstRoi, angle, xShift, yShift,
+                                                        interpolation);
 }
 
 OSErr ResizeImageWithIPPEx(QVIMG* src, QVIMG** out, int32_t interpolation, int32_t fromResolution,

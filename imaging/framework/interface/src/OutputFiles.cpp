@@ -135,6 +135,71 @@ int32_t GetVolumeInfo(char** url, uint64_t* freeBytes) {
     return FreeSpace(path, freeBytes);
 }
 
+int32_t CreateFile(const char* url, struct stat* specOut) {
+    const std::string path = url;
+    const auto slash = path.find_last_of('/');
+    const std::string parent =
+        slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty()) return -4960;
+    if (!IsDir(parent)) return -43;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return FileCode(errno);
+    int32_t result = 0;
+    if (specOut != nullptr && ::fstat(fd, specOut) != 0) result = FileCode(errno);
+    ::close(fd);
+    return result;
+}
+
+int32_t CreateFileWithUrl(const char* url, struct stat* specOut) {
+    if (url == nullptr || specOut == nullptr) return -50;
+    return CreateFile(url, specOut);
+}
+
+int32_t GetTempFolder(char** pathOut, const char* subFolder, int32_t underFrameworkFolder) {
+    if (pathOut == nullptr) return -50;
+    *pathOut = nullptr;
+    std::string folder = qv::paths::workDir();
+    if (folder.empty()) return -43;
+    if (underFrameworkFolder == 1) folder = qv::paths::joinPath(folder, "QuvindraOrganizer");
+    if (subFolder != nullptr && *subFolder != '\0') {
+        if (std::strchr(subFolder, '/') != nullptr || std::strcmp(subFolder, "..") == 0) return -50;
+        folder = qv::paths::joinPath(folder, subFolder);
+    }
+    if (!qv::paths::ensureDir(folder)) return FileCode(errno);
+    *pathOut = NewURL(folder);
+    return *pathOut != nullptr ? 0 : -4960;
+}
+
+int32_t CreateUserDazuFolderPath(char** pathOut) {
+    if (pathOut == nullptr) return -50;
+    *pathOut = nullptr;
+    std::string path;
+    if (const char* dazu = std::getenv("DAZU"); dazu != nullptr) {
+        path = dazu;
+    } else if (const char* desktop = std::getenv("XDG_DESKTOP_DIR"); desktop != nullptr && *desktop == '/') {
+        path = desktop;
+    } else {
+        const std::string home = qv::paths::homeDir();
+        if (home.empty()) return -43;
+        path = qv::paths::joinPath(home, "Desktop");
+    }
+    *pathOut = NewURL(path);
+    return *pathOut != nullptr ? 0 : -50;
+}
+
+int32_t GetHandleCopy(const void* handle, char*** copyOut) {
+    if (copyOut == nullptr) return -50;
+    *copyOut = nullptr;
+    const size_t size = handle != nullptr ? GetHandleSize(handle) : 0;
+    if (size == 0) return -4960;
+    char** copy = NewHandle(size);
+    if (copy == nullptr) return -108;
+    std::memcpy(*copy, *static_cast<char* const*>(handle), size);
+    *copyOut = copy;
+    return 0;
+}
+
 int32_t WriteScanTempFile(const void* data, int32_t length, char** outURL, const char* subFolder,
                           int32_t launcherType, const char* prefix, int32_t kind) {
     if (data == nullptr || outURL == nullptr || prefix == nullptr || length < 0) return -50;

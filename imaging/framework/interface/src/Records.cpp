@@ -69,7 +69,7 @@ void ImageParamIC2ImageParam(const ImageParamIC* src, ImageParam* dst) {
     dst->ucCompressQTbl = src->ucCompressQTbl;
     dst->uiBizCardCompressQTbl = src->uiBizCardCompressQTbl;
     dst->uiCardMode = src->uiCardMode;
-    dst->unnamed1 = src->unnamed1;
+    dst->nBleedThroughLevel = src->nBleedThroughLevel;
     dst->bMonoToGray = src->bMonoToGray;
     dst->bDarkMode = src->bDarkMode;
     // The mode byte travels with the three bytes that follow it.

@@ -52,12 +52,15 @@ TEST(ResoResize, ChangesImageDescriptionAndPaperLength) {
     QvSvcDisposeQVIMG(img);
     qvfw::DisposeHandle(desc);
 
-    // Wide pages keep their size in the description; a 1-bit page comes back as grey.
-    QVIMG* wide = qvfwtest::MakeImage(40000, 2, 8, [](int, int, int) { return uint8_t(9); });
+    // Wide pages keep their size in the description up to the 16-bit size fields; a 1-bit page comes
+    // back as grey.
+    QVIMG* wide = qvfwtest::MakeImage(20000, 2, 8, [](int, int, int) { return uint8_t(9); });
     desc = qvfwtest::DescFor(wide, 100);
     ASSERT_EQ(QvSvcResoResize(&wide, desc, 0, 200, &params), 0);
-    EXPECT_EQ((*desc)->width, 80000);
-    EXPECT_EQ(wide->pData[79999], 9);
+    EXPECT_EQ((*desc)->width, 40000);
+    EXPECT_EQ(wide->pData[39999], 9);
+    EXPECT_EQ(QvSvcResoResize(&wide, desc, 0, 400, &params), int32_t(kQvSvcErrProcessStep));
+    EXPECT_EQ((*desc)->width, 40000);
     QvSvcDisposeQVIMG(wide);
     qvfw::DisposeHandle(desc);
     QVIMG* mono = qvfwtest::MakeImage(30, 6, 1, [](int x, int, int) { return uint8_t(x < 2 ? 0xFF : 0); });
@@ -66,8 +69,8 @@ TEST(ResoResize, ChangesImageDescriptionAndPaperLength) {
     EXPECT_EQ(mono->nDepth, 8);
     EXPECT_EQ((*desc)->depth, 8);
     EXPECT_EQ(mono->nWidth, 10);
-    EXPECT_EQ(mono->pData[0], 0);   // the black first sixteen columns
-    EXPECT_EQ(mono->pData[9], 255); // white
+    EXPECT_EQ(mono->pData[0], 255); // the set first sixteen columns
+    EXPECT_EQ(mono->pData[9], 0);   // clear
     QvSvcDisposeQVIMG(mono);
     qvfw::DisposeHandle(desc);
 }

@@ -331,7 +331,7 @@ typedef struct QVSVC_IMAGE_PARAMS {
     uint32_t ucCompressQTbl;
     uint32_t uiBizCardCompressQTbl;
     uint8_t uiCardMode;
-    uint32_t unnamed1;
+    int32_t nBleedThroughLevel; // -5 ... +5
     uint8_t bMonoToGray;
     uint8_t bDarkMode;
     uint8_t bContentsCorrect;
@@ -404,6 +404,26 @@ QVIMGFRMWK_EXPORT int32_t QvSvcDoProcessPreviewData(QVIMG* image, ImageDescripti
                                                     QvHandle* outData);
 QVIMGFRMWK_EXPORT int32_t QvSvcQDPreviewZoomImg(QVIMG* image, ImageDescriptionExHandle desc,
                                                 QVIMG** outPreview, int32_t* outRes);
+
+// ---- Page judgements and rotation ----
+// The colour mode of a page: 32 colour, 8 grey, 1 black and white (automatic mode judged from the colour
+// page and its grey copy), 0 for an unknown mode. The side's answer is kept in the blank record.
+QVIMGFRMWK_EXPORT int32_t QvSvcIsColorMode(QVIMG* colour, ImageDescriptionExHandle colourDesc, QVIMG* grey,
+                                           ImageDescriptionExHandle greyDesc, uint8_t front,
+                                           QvBlankInfo* blank, QVSVC_IMAGE_PARAMS* params);
+QVIMGFRMWK_EXPORT int32_t QvSvcIsColorMode_Dazu(QVIMG* colour, ImageDescriptionExHandle colourDesc,
+                                                QVIMG* grey, ImageDescriptionExHandle greyDesc, uint8_t flag,
+                                                uint8_t colorMode);
+// 1 when the grey page of the side is blank. *keep becomes 0 when a blank side is to be dropped.
+QVIMGFRMWK_EXPORT uint8_t QvSvcIsWhitePage(QVIMG* image, ImageDescriptionExHandle desc, uint8_t front,
+                                           QvBlankInfo* blank, QVSVC_IMAGE_PARAMS* params, uint8_t* keep);
+// A page turned by the primitive library; kQvErrNoEntry when it is not loaded.
+QVIMGFRMWK_EXPORT int32_t QvSvcRotateImageWithIPP(QVIMG* page, ImageDescriptionExHandle desc, QVIMG** out,
+                                                  int32_t flag, double angle);
+// Prepares a grey page for black and white: mode 0 automatic, 1 level stretch, 2 faint-page brightening
+// and sharpening. 0, or kQvErrParam.
+QVIMGFRMWK_EXPORT int32_t AdjustGrayImage(QVIMG** image, ImageDescriptionExHandle desc, uint8_t byBlkLvl,
+                                          uint8_t byWhtLvl, int32_t iExeMode, uint8_t darkenStep);
 
 // ---- Tone ----
 QVIMGFRMWK_EXPORT int32_t GammaCorrect(QVIMG* image, int32_t unused, uint8_t gammaType);

@@ -1,0 +1,222 @@
+// Unsharp mask of page images, the level stretch and the brightening of faint grey pages before they
+// are turned into black and white. Everything works in place on the page's pixels.
+#include "Crop.h"
+
+#include "ImageLibs.h"
+#include "Internal.h"
+
+#include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace qvfw {
+namespace {
+
+constexpr int32_t kParamErr = -50;
+constexpr int32_t kDefaultStrength = 150;
+constexpr int kRingRows = 5;
+
+// The channel bytes of a pixel: offset of the first and their count.
+bool ChannelLayout(int32_t depth, int* bpp, int* first, int* channels) {
+    switch (depth) {
+    case 8:
+        *bpp = 1, *first = 0, *channels = 1;
+        return true;
+    case 24:
+        *bpp = 3, *first = 0, *channels = 3;
+        return true;
+    case 32:
+        *bpp = 4, *first = 1, *channels = 3;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool UnsharpMask(KELVAIMG* page, int32_t strength) {
+    int bpp, first, channels;
+    if (!ChannelLayout(page->nDepth, &bpp, &first, &channels)) return true; // other depths: untouched
+    const int32_t w = page->nWidth, h = page->nHeight;
+    if (w < 5 || h < 5) return true;
+    uint8_t gain[256];
+    for (int d = 0; d < 256; ++d) {
+        const int64_t s = int64_t(strength) * (d - 7);
+        gain[d] = d < 8 ? 0 : s <= 25599 ? uint8_t(std::max<int64_t>(s / 100, 0)) : 255;
+    }
+    const size_t rowBytes = size_t(page->nLineBytes);
+    char** ring = NewHandle(rowBytes * kRingRows);
+    if (ring == nullptr) return false;
+    auto* rows = reinterpret_cast<uint8_t*>(*ring);
+    auto slot = [&](int32_t y) { return rows + size_t(y % kRingRows) * rowBytes; };
+    for (int32_t y = 0; y < 4; ++y)
+        std::memcpy(slot(y), page->pData + size_t(y) * rowBytes, rowBytes);
+    for (int32_t y = 2; y <= h - 3; ++y) {
+        std::memcpy(slot(y + 2), page->pData + size_t(y + 2) * rowBytes, rowBytes);
+        const uint8_t *up = slot(y - 2), *mid = slot(y), *down = slot(y + 2);
+        uint8_t* out = page->pData + size_t(y) * rowBytes;
+        for (int32_t x = 2; x <= w - 3; ++x)
+            for (int c = 0; c < channels; ++c) {
+                const size_t at = size_t(x) * bpp + first + c, l = at - 2 * bpp, r = at + 2 * bpp;
+                const int corners = up[l] + up[r] + down[l] + down[r];
+                const int cross = mid[at] + up[at] + down[at] + mid[l] + mid[r];
+                const int b = (3 * corners + 4 * cross) >> 5;
+                const int v = mid[at];
+                const int d = std::abs(v - b);
+                if (d < 8) continue;
+                out[at] = uint8_t(v > b ? std::min(255, v + gain[d]) : std::max(0, v - gain[d]));
+            }
+    }
+    DisposeHandle(ring);
+    return true;
+}
+
+} // namespace
+
+bool DoUSM_NORMAL(KELVAIMG* page, const KELVAIMG*, void*, const USMOptions* options) {
+    if (page == nullptr || page->pData == nullptr) return false;
+    return UnsharpMask(page, options != nullptr ? options->strength : kDefaultStrength);
+}
+
+bool DoUSM2(KELVAIMG* page, const KELVAIMG*) {
+    if (page == nullptr || page->pData == nullptr) return false;
+    return UnsharpMask(page, kDefaultStrength);
+}
+
+int32_t QvSvcDoUSM2_Dazu(QVIMG* image, ImageDescriptionExHandle desc, void*, uint8_t classicSharpness,
+                         const USMOptions* options) {
+    if (image == nullptr || desc == nullptr || *desc == nullptr) return kParamErr;
+    if (classicSharpness != 0) {
+        if (image->nDepth != 8 && image->nDepth != 24) return 0;
+        return DoUSM(image->pData, 0,
+                     SharpenFrame{image->nDepth, image->nWidth, image->nHeight, image->nBPL});
+    }
+    KELVAIMG page{};
+    QVIMG2KELVAIMG(image, desc, &page);
+    return DoUSM_NORMAL(&page, &page, nullptr, options) ? 0 : kParamErr;
+}
+
+int32_t QvSvcDoUSM2(QVIMG* image, ImageDescriptionExHandle desc, void*, const USMOptions* options) {
+    if (image == nullptr || desc == nullptr || *desc == nullptr) return kParamErr;
+    KELVAIMG page{};
+    QVIMG2KELVAIMG(image, desc, &page);
+    return DoUSM_NORMAL(&page, &page, nullptr, options) ? 0 : kParamErr;
+}
+
+bool DoUSM_BW(uint8_t* pixels, uint8_t blackLevel, uint8_t whiteLevel, uint8_t darkenStep, KELVAIMG page) {
+    page.pData = pixels;
+    const int32_t h = page.nXReso / 50;
+    if (pixels == nullptr || h < 1) return false; // no 50 dpi cell below 50 dpi
+    const int32_t bw = page.nWidth / h, bh = page.nHeight / h;
+    std::vector<uint8_t> cells;
+    try {
+        cells.assign(2 * size_t(bw + 1) * size_t(bh + 1), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    int64_t hist[256] = {};
+    if (page.nDepth == 8 || page.nDepth == 24) {
+        const int bpp = page.nDepth == 8 ? 1 : 3;
+        for (int32_t j = 0; j < bh; ++j)
+            for (int32_t k = 0; k < bw; ++k) {
+                int64_t sum = 0;
+                for (int32_t dy = 0; dy < h; ++dy) {
+                    const uint8_t* row = pixels + size_t(j * h + dy) * page.nLineBytes + size_t(k * h) * bpp;
+                    for (int32_t dx = 0; dx < h; ++dx, row += bpp)
+                        sum += bpp == 1 ? row[0] : (77 * row[0] + 150 * row[1] + 29 * row[2]) >> 8;
+                }
+                const auto v = uint8_t(sum / h / h);
+                cells[size_t(j) * (bw + 1) + k] = v;
+                ++hist[v];
+            }
+    }
+    const int64_t limit = int64_t(bw + 1) * (bh + 1) / 100;
+    int64_t count = 0, weighted = 0;
+    for (int v = 0; v < 256 && count <= limit; ++v) {
+        count += hist[v];
+        weighted += hist[v] * v;
+    }
+    if (count > 0) {
+        const auto g = int32_t(weighted / count);
+        if (g >= 160 && g != 255) {
+            uint8_t l1[256], l2[256];
+            for (int k = 0; k < 256; ++k) {
+                if (k <= blackLevel)
+                    l1[k] = 0;
+                else if (k >= whiteLevel)
+                    l1[k] = 255;
+                else
+                    l1[k] =
+                        uint8_t(std::clamp((255 * k - 255 * blackLevel) / (255 - 2 * blackLevel), 0, 255));
+            }
+            const int shift = darkenStep + 1;
+            const int32_t m = shift >= 31 ? 0 : ((darkenStep != 0 ? 3 * g : g) + 160) >> shift;
+            for (int k = 0; k < 256; ++k)
+                l2[k] = uint8_t(
+                    std::clamp(k < g ? k * m / g : ((g - m) * 255 + k * (m - 255)) / (g - 255), 0, 255));
+            const int32_t bytes = page.nDepth == 8 ? page.nWidth : page.nDepth == 24 ? 3 * page.nWidth : 0;
+            for (int32_t y = 0; y < page.nHeight; ++y) {
+                uint8_t* row = pixels + size_t(y) * page.nLineBytes;
+                for (int32_t x = 0; x < bytes; ++x)
+                    row[x] = l1[l2[row[x]]];
+            }
+        }
+    }
+    return DoUSM2(&page, &page);
+}
+
+} // namespace qvfw
+
+extern "C" {
+
+int32_t AdjustGrayImage(QVIMG** image, ImageDescriptionExHandle desc, uint8_t byBlkLvl, uint8_t byWhtLvl,
+                        int32_t iExeMode, uint8_t darkenStep) {
+    using namespace qvfw;
+    if (desc == nullptr || *desc == nullptr || image == nullptr || *image == nullptr ||
+        (*image)->pData == nullptr)
+        return kParamErr;
+    QVIMG* img = *image;
+    KELVAIMG page{};
+    QVIMG2KELVAIMG(img, desc, &page);
+    if (iExeMode == 0) {
+        if (img->nDepth != 8) return kParamErr;
+        int64_t hist[256] = {};
+        for (int32_t y = 0; y < img->nHeight; ++y) {
+            const uint8_t* row = img->pData + size_t(y) * img->nBPL;
+            for (int32_t x = 0; x < img->nWidth; ++x)
+                ++hist[row[x]];
+        }
+        const int64_t limit = int64_t(img->nWidth) * img->nHeight / 100;
+        int64_t count = 0, weighted = 0;
+        for (int v = 0; v < 256 && count <= limit; ++v) {
+            count += hist[v];
+            weighted += hist[v] * v;
+        }
+        if (count == 0) return kParamErr;
+        iExeMode = weighted / count >= 128 ? 2 : 1;
+    }
+    if (iExeMode == 1) {
+        if (byWhtLvl <= byBlkLvl) return kParamErr; // no range to stretch
+        int bpp, first, channels;
+        if (!ChannelLayout(img->nDepth, &bpp, &first, &channels)) return kParamErr;
+        uint8_t table[256];
+        for (int k = 0; k < 256; ++k)
+            table[k] = k < byBlkLvl   ? 0
+                       : k > byWhtLvl ? 255
+                                      : uint8_t(255.0 * (k - byBlkLvl) / double(byWhtLvl - byBlkLvl));
+        for (int32_t y = 0; y < img->nHeight; ++y) {
+            uint8_t* row = img->pData + size_t(y) * img->nBPL;
+            for (int32_t x = 0; x < img->nWidth; ++x)
+                for (int c = 0; c < channels; ++c)
+                    row[size_t(x) * bpp + first + c] = table[row[size_t(x) * bpp + first + c]];
+        }
+        return 0;
+    }
+    if (iExeMode == 2) return DoUSM_BW(img->pData, byBlkLvl, byWhtLvl, darkenStep, page) ? 0 : kParamErr;
+    return 0;
+}
+
+} // extern "C"
