@@ -124,8 +124,8 @@ void QVScanController::finishScan(int mode, bool imfrValidate, bool launchApp) {
     finishCalls.push_back(FinishCall{mode, imfrValidate, launchApp});
 }
 
-void QVScanController::writeOcrCostTimesLog(const QString& line) {
-    if (OCR_COST_TIMES_LOG_MODE.load() == 1) WriteLogToFile(line.toUtf8().constData());
+void QVScanController::writeOcrCostTimesLog(const std::string& line) {
+    if (ocrCostTimesLogMode()) WriteLogToFile(line.c_str());
 }
 
 bool QVScanController::logMode() {

@@ -100,11 +100,11 @@ public:
     QString getCurrentDeviceSerialNumber(uint8_t hardwareType) const;
     QString getUuidForDBRegist() const { return m_strUuidForDBRegist; }
     void finishScan(int mode, bool imfrValidate, bool launchApp);
-    // Writes an OCR timing line to the log file when the settings ask for it.
-    void writeOcrCostTimesLog(const QString& line);
-
     // QVScanHost
     bool logMode() override;
+    bool ocrCostTimesLogMode() override { return OCR_COST_TIMES_LOG_MODE.load() == 1; }
+    // Writes an OCR timing line to the log file when the settings ask for it.
+    void writeOcrCostTimesLog(const std::string& line) override;
     bool noDeviceMode() override { return g_bNoDeviceMode.load() == 1; }
     uint8_t currentHardwareType() override { return m_ucHardWareType; }
     void deviceChange(bool connected, device::QVUSBDriver* driver) override;

@@ -238,6 +238,20 @@ TEST(ScanController, TestModeSettings) {
     QFile::remove(dir + "/QueltQvTestMode.plist");
 }
 
+TEST(ScanController, OcrTimingLinesReachTheLogFileOnlyWhileSwitchedOn) {
+    QVScanController scan(nullptr);
+    QFile log(QString::fromStdString(qv::paths::logsDir() + "/Log.txt"));
+    log.remove();
+    for (int mode : {0, 1}) {
+        OCR_COST_TIMES_LOG_MODE = mode;
+        EXPECT_EQ(scan.ocrCostTimesLogMode(), mode == 1);
+        scan.writeOcrCostTimesLog("Scan is begin at " + std::to_string(mode) + ".\n");
+    }
+    OCR_COST_TIMES_LOG_MODE = 0;
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), QByteArray("Scan is begin at 1.\n"));
+}
+
 TEST(ScanController, UsbArrivalReachesTheCoordinatorOnTheMainThread) {
     qv::scannersim::SimBus bus;
     InMemoryMonitorConfig config;

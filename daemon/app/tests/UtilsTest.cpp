@@ -6,6 +6,7 @@
 #include "TraceLog.h"
 
 #include "qv/Paths.h"
+#include "qv/device/QVDevCtlCommandLog.h"
 #include "qv/testing/TestEnv.h"
 
 #include <QFile>
@@ -50,6 +51,8 @@ TEST(LogFile, AppendsRomanTextInTheLogFolder) {
     char path[kLogPathBufferSize] = {};
     GetQuvindraLogPath("/Device.log", path);
     EXPECT_EQ(std::string(path), qv::paths::logsDir() + "/Device.log");
+    // The device command log shares the folder.
+    EXPECT_EQ(qv::device::QVDevCtlCommandLog::GetLogFilePath(), qv::paths::logsDir() + "/DeviceLog.log");
     WriteLogToFile("first caf\xC3\xA9\n");
     WriteLogToFile("\xE3\x81\x82 skipped\n");
     WriteLogToFile("second\n");

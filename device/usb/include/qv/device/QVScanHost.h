@@ -54,6 +54,10 @@ public:
     virtual bool logMode() { return false; }      // the device command log is written
     virtual bool noDeviceMode() { return false; } // runs without a scanner
     virtual bool tpMode() { return false; }       // folder feed of stored images
+    // The timing lines of the OCR cost measurement are written.
+    virtual bool ocrCostTimesLogMode() { return false; }
+    // Appends one timing line (with its line break) to the daemon's log file.
+    virtual void writeOcrCostTimesLog(const std::string& /*line*/) {}
     // The hardware type of the scanner the controller is connected to (drives the USB time-outs).
     virtual uint8_t currentHardwareType() { return 0; }
 
