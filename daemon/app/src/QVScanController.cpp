@@ -111,6 +111,10 @@ uint32_t QVScanController::processFuncForTestMode(int function, const QVariantLi
     return 0;
 }
 
+int QVScanController::setThumbNailAndPageCountAfterScanComplete(bool) {
+    return m_uiScannedPageCount;
+}
+
 void QVScanController::flushScanPapeNumber() {
     if (!m_bCombineIMFRFileErr) m_ulScannedPaperCount += m_activeSheetCount;
 }

@@ -64,6 +64,9 @@ public:
     // Answers a device command in the no-device mode: 0, or 0xF0000001 when the test file is missing.
     uint32_t processFuncForTestMode(int function, const QVariantList& in, QVariantList* out);
     void flushScanPapeNumber();
+    // Brings the page count up to date after a scan (the thumbnail update of the scan run comes with
+    // it later) and gives it.
+    int setThumbNailAndPageCountAfterScanComplete(bool updateThumbnail);
 
     // Coordinator-facing state (main thread).
     uint8_t m_ucHardWareType;
@@ -82,6 +85,9 @@ public:
     int m_activeSheetCount = 0;
     int m_iCropPaperType = -1;
     int m_iBookPreCorrection = 0;
+    int m_iMultiPreCorrection = 0;
+    // Pages produced by the scan.
+    int m_uiScannedPageCount = 0;
     bool m_bConnectedOverWifi = false;
     QString m_strWorkingPath;
     QString m_strUuidForDBRegist;

@@ -81,6 +81,9 @@ public:
     int saveOfficeSettingToPlist(const QVariantMap& settings);
     // The Office settings of the scan's document settings (by its file format).
     static QVariantMap officeSettings(const QVariantMap& documentSettings);
+    // Writes the scan result file of the scan that just finished to `*url` (or to a new temporary
+    // file whose path replaces it, when its folder is missing): 0, or 4097.
+    int createScanResultFile(QString* url, const QString& settingFile);
 
     // ---- bus dispatch
     void doWithReceiveXPCMessage(const QVariantMap& message);
