@@ -67,6 +67,12 @@ public:
     // Brings the page count up to date after a scan (the thumbnail update of the scan run comes with
     // it later) and gives it.
     int setThumbNailAndPageCountAfterScanComplete(bool updateThumbnail);
+    // Timer scan hooks of the scan run (which comes later: they record the request).
+    bool isTimerScan() const { return m_bIsTimerScan; }
+    void setTimerScanStopFlag(int flag) { m_iTimerScanStopFlag = flag; }
+    void setTimerScanFlagAsLightFlag() { ++m_timerScanLightRequests; }
+    void setTimerScanFlagAsScanStartFlag() { ++m_timerScanStartRequests; }
+    void cancelScan() { ++m_cancelScanRequests; }
 
     // Coordinator-facing state (main thread).
     uint8_t m_ucHardWareType;
@@ -86,6 +92,15 @@ public:
     int m_iCropPaperType = -1;
     int m_iBookPreCorrection = 0;
     int m_iMultiPreCorrection = 0;
+    // The continuv-ozav time of the crop scanning setting, in seconds (the timer scan's interval).
+    int m_iContinueScanTime = 0;
+    // Timer scan: running, its stop flag (2 = stopped by a cancel), and how often the countdown
+    // asked for the scanner's light to blink and for the timed scan to start.
+    bool m_bIsTimerScan = false;
+    int m_iTimerScanStopFlag = 0;
+    int m_timerScanLightRequests = 0;
+    int m_timerScanStartRequests = 0;
+    int m_cancelScanRequests = 0;
     // Pages produced by the scan.
     int m_uiScannedPageCount = 0;
     bool m_bConnectedOverWifi = false;

@@ -13,6 +13,7 @@
 #include "qv/plist/QtPlist.h"
 
 #include <QFile>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>

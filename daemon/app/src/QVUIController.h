@@ -8,13 +8,18 @@
 
 #include "Contracts.h"
 
+#include "qv/Clock.h"
+
 #include <QString>
 #include <QVariantMap>
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+
+class QTimer;
 
 namespace qv::resident {
 
@@ -112,6 +117,23 @@ public:
     // The touch panel's set-up state changed: the wizard is told.
     void sendLCDStatusChange();
 
+    // ---- timer scan
+    // The countdown clock (tests install a manual one).
+    void setClock(std::shared_ptr<Clock> clock) { m_clock = std::move(clock); }
+    // Starts the countdown with the profile's interval, taken at the first countdown.
+    void timerScanCountdownStart();
+    // Starts a countdown of `seconds`: the timer ticks every 100 ms.
+    void countDownStartWithSecounds(int seconds);
+    // One tick: near the end the scanner's light blinks once, at the end the timed scan starts.
+    void timerFireMethod();
+    void timerScanStopTimer();
+    void cancelTimerScan();
+    bool isTimerScan() const;
+    void setTimerScanStopFlag(int flag);
+    bool timerScanCountdownRunning() const;
+    int m_iTimerScanCountdownTime = 0; // tenths of a second
+    bool m_bTimerFireQuickLED = false;
+
     // ---- monitor status
     // Recomputes m_MonitorStatus from what is open and running.
     void updateMonitorStatus();
@@ -181,6 +203,10 @@ private:
     std::function<bool()> m_wizardRunning;
     std::function<bool()> m_homeRunning;
     std::map<int, ActionHandler> m_handlers;
+    std::shared_ptr<Clock> m_clock = Clock::shared();
+    std::unique_ptr<QTimer> m_timerScanCountDown;
+    std::unique_ptr<QTimer> m_timerLightCountDown;
+    uint64_t m_dTimerStart = 0; // microseconds of m_clock; 0 = none
 };
 
 } // namespace qv::resident

@@ -252,6 +252,47 @@ TEST(ScanController, OcrTimingLinesReachTheLogFileOnlyWhileSwitchedOn) {
     EXPECT_EQ(log.readAll(), QByteArray("Scan is begin at 1.\n"));
 }
 
+TEST(TimerScan, CountdownBlinksNearTheEndThenStartsTheScanOnce) {
+    InMemoryMonitorConfig config;
+    QVXPCController xpc;
+    QVUIController ui(&config, &xpc);
+    QVScanController scan(nullptr);
+    ui.setScanController(&scan);
+    auto clock = std::make_shared<qv::ManualClock>();
+    ui.setClock(clock);
+    scan.m_iContinueScanTime = 5;
+
+    ui.timerScanCountdownStart();
+    EXPECT_EQ(ui.m_iTimerScanInterval, 5);
+    EXPECT_EQ(ui.m_iTimerScanCountdownTime, 50);
+    EXPECT_TRUE(ui.timerScanCountdownRunning());
+    struct Step {
+        double advance;
+        int lights, starts;
+        bool running;
+    };
+    const Step steps[] = {{1.0, 0, 0, true}, {0.9, 0, 0, true},  {0.2, 1, 0, true}, {1.0, 1, 0, true},
+                          {1.0, 1, 0, true}, {0.9, 1, 1, false}, {1.0, 1, 1, false}};
+    for (const Step& s : steps) {
+        clock->advance(s.advance);
+        ui.timerFireMethod();
+        EXPECT_EQ(scan.m_timerScanLightRequests, s.lights);
+        EXPECT_EQ(scan.m_timerScanStartRequests, s.starts);
+        EXPECT_EQ(ui.timerScanCountdownRunning(), s.running);
+    }
+    // The profile's interval was taken once; a cancel stops the countdown and the scan.
+    scan.m_iContinueScanTime = 9;
+    ui.timerScanCountdownStart();
+    EXPECT_EQ(ui.m_iTimerScanCountdownTime, 50);
+    ui.cancelTimerScan();
+    EXPECT_FALSE(ui.timerScanCountdownRunning());
+    EXPECT_EQ(scan.m_iTimerScanStopFlag, 2);
+    EXPECT_EQ(scan.m_cancelScanRequests, 1);
+    clock->advance(10);
+    ui.timerFireMethod();
+    EXPECT_EQ(scan.m_timerScanStartRequests, 1);
+}
+
 TEST(ScanController, UsbArrivalReachesTheCoordinatorOnTheMainThread) {
     qv::scannersim::SimBus bus;
     InMemoryMonitorConfig config;
