@@ -1,12 +1,15 @@
 #include "QVScanController.h"
 
+#include "DeviceHandles.h"
 #include "InternalEvents.h"
+#include "MainThreadQueue.h"
 #include "QVUIController.h"
 #include "ResidentUtils.h"
 
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
+#include "qv/device/QVDevCtl.h"
 #include "qv/plist/QtPlist.h"
 
 #include <QFile>
@@ -143,9 +146,43 @@ void QVScanController::deviceChange(bool connected, device::QVUSBDriver*) {
     });
 }
 
-uint32_t QVScanController::scanClick(device::QVDevCtl*) {
-    QVLOG_WARN("the scan run is not available in this build; scan click ignored.");
-    return 0;
+namespace {
+
+uint32_t postDeviceEvent(const char (&code)[5], device::QVDevCtl* device) {
+    if (!device || !device->DeviceOpened()) return kCoordinatorFailure;
+    const QVariantMap info{{QLatin1String(kKeyDevicePointer), qulonglong(deviceHandleOf(device))}};
+    return SendNotificationQueueToMonitorToUSerInfo(int(fourCharCode(code)), kPostASAP, &info) == 0
+               ? 0
+               : kCoordinatorFailure;
+}
+
+} // namespace
+
+uint32_t QVScanController::scanClick(device::QVDevCtl* device) {
+    return postDeviceEvent("sclk", device);
+}
+uint32_t QVScanController::scanClickForAutoFeed(device::QVDevCtl* device) {
+    return postDeviceEvent("sccs", device);
+}
+uint32_t QVScanController::scanClickFromPageMekuri(device::QVDevCtl* device) {
+    return postDeviceEvent("osmc", device);
+}
+uint32_t QVScanController::scanEnd(device::QVDevCtl* device) {
+    return postDeviceEvent("bfsc", device);
+}
+void QVScanController::scanEndNormalScan(device::QVDevCtl* device) {
+    postDeviceEvent("bfsn", device);
+}
+uint32_t QVScanController::scanCancel(device::QVDevCtl* device) {
+    return postDeviceEvent("bcsc", device);
+}
+
+device::QVDevCtl* QVScanController::deviceOfNotification(const QVariantMap& userInfo) {
+    return deviceOfHandle(userInfo.value(QLatin1String(kKeyDevicePointer)));
+}
+
+void QVScanController::deviceReleased(device::QVDevCtl* device) {
+    forgetDevice(device);
 }
 
 void QVScanController::sendImgInfoToMonitor(const device::QV_IMAGE_PROCESS_PARAMS&) {}

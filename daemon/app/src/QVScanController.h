@@ -67,6 +67,15 @@ public:
     // Brings the page count up to date after a scan (the thumbnail update of the scan run comes with
     // it later) and gives it.
     int setThumbNailAndPageCountAfterScanComplete(bool updateThumbnail);
+    // Start requests of the device classes' button handling: each posts its internal notification
+    // naming the device by its handle: 0, or 0xF0000001 for a device that is null or not open.
+    uint32_t scanClickForAutoFeed(device::QVDevCtl* device);
+    uint32_t scanClickFromPageMekuri(device::QVDevCtl* device);
+    uint32_t scanEnd(device::QVDevCtl* device);
+    uint32_t scanCancel(device::QVDevCtl* device);
+    // The device a start request names, or null when it has gone since.
+    static device::QVDevCtl* deviceOfNotification(const QVariantMap& userInfo);
+
     // Timer scan hooks of the scan run (which comes later: they record the request).
     bool isTimerScan() const { return m_bIsTimerScan; }
     void setTimerScanStopFlag(int flag) { m_iTimerScanStopFlag = flag; }
@@ -130,6 +139,8 @@ public:
     uint8_t currentHardwareType() override { return m_ucHardWareType; }
     void deviceChange(bool connected, device::QVUSBDriver* driver) override;
     uint32_t scanClick(device::QVDevCtl* device) override;
+    void scanEndNormalScan(device::QVDevCtl* device) override;
+    void deviceReleased(device::QVDevCtl* device) override;
     void sendImgInfoToMonitor(const device::QV_IMAGE_PROCESS_PARAMS& params) override;
     void occurScanError(uint32_t code) override;
     void scanComplete(bool isLastPage) override;

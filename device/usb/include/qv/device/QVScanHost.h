@@ -84,6 +84,9 @@ public:
     virtual void occurScanError(uint32_t code) = 0;
     virtual void scanComplete(bool isLastPage) = 0;
     virtual void scanEndNormalScan(QVDevCtl*) {}
+    // The device object is being destroyed: nothing may refer to it afterwards (a host outlives
+    // the device objects it serves).
+    virtual void deviceReleased(QVDevCtl*) {}
     virtual void postMonitorEvent(uint32_t code) = 0;
     // 0 when neither the continue-scan nor the error window is open (see the UI controller).
     virtual int checkCanContinueScan() { return 0; }
