@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -24,6 +23,13 @@ namespace {
 
 int valueOf(const QVariantMap& map, const char* key) {
     return map.value(QLatin1String(key)).toInt();
+}
+
+// Sets each target key to the value of its source key (0 when missing).
+void copyKeys(QVariantMap& out, const QVariantMap& from,
+              std::initializer_list<std::pair<const char*, const char*>> keys) {
+    for (const auto& [target, source] : keys)
+        out.insert(QLatin1String(target), valueOf(from, source));
 }
 
 bool inList(int id, std::initializer_list<int> ids) {
@@ -45,26 +51,22 @@ QVariantMap documentTypeKeys(const QVariantMap& group) {
         {QStringLiteral("ColorMode"), color == 2 || color == 3 ? color : (color == 4 ? 5 : 1)},
         {QStringLiteral("FileFormat"), valueOf(group, "File Format") == 2 ? 0 : 1},
     };
-    static const std::pair<const char*, const char*> copied[] = {
-        {"ColorConv", "Document mode"},
-        {"MonoBrightness", "MMR2"},
-        {"ContentsDeskew", "Katamuki Hosei"},
-        {"BlankCheck", "Skip Blank Page"},
-        {"DirCorrection", "Muki Hosei"},
-        {"ReduceBT", "Reduce Bleed Through"},
-        {"FileSize", "QTbl"},
-        {"ScanType", "EScanMode"},
-    };
-    for (const auto& [target, source] : copied)
-        out.insert(QLatin1String(target), valueOf(group, source));
+    copyKeys(out, group,
+             {
+                 {"ColorConv", "Document mode"},
+                 {"MonoBrightness", "MMR2"},
+                 {"ContentsDeskew", "Katamuki Hosei"},
+                 {"BlankCheck", "Skip Blank Page"},
+                 {"DirCorrection", "Muki Hosei"},
+                 {"ReduceBT", "Reduce Bleed Through"},
+                 {"FileSize", "QTbl"},
+                 {"ScanType", "EScanMode"},
+             });
     return out;
 }
 
 bool writeXml(const QString& path, const QVariantMap& map) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(qv::plist::toPlistData(map, qv::plist::Format::Xml));
-    return file.commit();
+    return qv::plist::writePlist(path, map, qv::plist::Format::Xml);
 }
 
 // A new "ScanResult_<yyyyMMddHHmmss>[_NNN].plist" in the extension temporary folder, created
@@ -143,17 +145,16 @@ QVariantMap scanResultDictionary(const ScanResultInput& in) {
     default:
         break;
     }
-    static const std::pair<const char*, const char*> copied[] = {
-        {"MultiCrop", "Multi crop"},
-        {"BookDivideType", "Book Divide Type"},
-        {"AutoComposite", "Document Unite"},
-        {"ContentCorrection", "Contents Correction Setting"},
-        {"DarkMode", "Dark Mode"},
-        {"DocMode", "DocType"},
-        {"ReduceStraightLine", "ReduceStraightLine"},
-    };
-    for (const auto& [target, source] : copied)
-        scan.insert(QLatin1String(target), valueOf(p, source));
+    copyKeys(scan, p,
+             {
+                 {"MultiCrop", "Multi crop"},
+                 {"BookDivideType", "Book Divide Type"},
+                 {"AutoComposite", "Document Unite"},
+                 {"ContentCorrection", "Contents Correction Setting"},
+                 {"DarkMode", "Dark Mode"},
+                 {"DocMode", "DocType"},
+                 {"ReduceStraightLine", "ReduceStraightLine"},
+             });
 
     QVariantMap out{{QStringLiteral("INFO"), info}};
     for (int type = 0; type < 4; ++type) {
