@@ -177,6 +177,28 @@ uint32_t QVScanController::scanCancel(device::QVDevCtl* device) {
     return postDeviceEvent("bcsc", device);
 }
 
+void QVScanController::setWifiSearch(SearchStart start, SearchList list) {
+    std::lock_guard lock(m_stateMutex);
+    m_searchStart = std::move(start);
+    m_searchList = std::move(list);
+}
+
+std::pair<QVScanController::SearchStart, QVScanController::SearchList> QVScanController::wifiSearch() const {
+    std::lock_guard lock(m_stateMutex);
+    return {m_searchStart, m_searchList};
+}
+
+uint32_t QVScanController::startSearchWifiScanner(int mode, const QString& address, double interval,
+                                                  int count, bool clearList) {
+    const SearchStart start = wifiSearch().first;
+    return start ? start(mode, address, interval, count, clearList) : kCoordinatorFailure;
+}
+
+QVariantList QVScanController::getSearchScanner() {
+    const SearchList list = wifiSearch().second;
+    return list ? list() : QVariantList();
+}
+
 device::QVDevCtl* QVScanController::deviceOfNotification(const QVariantMap& userInfo) {
     return deviceOfHandle(userInfo.value(QLatin1String(kKeyDevicePointer)));
 }

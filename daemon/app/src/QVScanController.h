@@ -14,6 +14,7 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -75,6 +76,18 @@ public:
     uint32_t scanCancel(device::QVDevCtl* device);
     // The device a start request names, or null when it has gone since.
     static device::QVDevCtl* deviceOfNotification(const QVariantMap& userInfo);
+
+    // The network device finder's search, forwarded unchanged, and its found list. Both may be
+    // called from any thread. Without a finder a search does not start (0xF0000001).
+    using SearchStart =
+        std::function<uint32_t(int mode, const QString& address, double interval, int count, bool clearList)>;
+    using SearchList = std::function<QVariantList()>;
+    void setWifiSearch(SearchStart start, SearchList list);
+    uint32_t startSearchWifiScanner(int mode, const QString& address, double interval, int count,
+                                    bool clearList);
+    QVariantList getSearchScanner();
+    // Copies of the two, for work that may outlive this controller.
+    std::pair<SearchStart, SearchList> wifiSearch() const;
 
     // Timer scan hooks of the scan run (which comes later: they record the request).
     bool isTimerScan() const { return m_bIsTimerScan; }
@@ -156,6 +169,8 @@ private:
     std::unique_ptr<device::QVUSBDriver> m_usbDriver2;
     std::unique_ptr<device::QVIOServiceClient> m_ioServiceClient;
     mutable std::mutex m_stateMutex; // what device threads read
+    SearchStart m_searchStart;
+    SearchList m_searchList;
 };
 
 } // namespace qv::resident

@@ -117,6 +117,19 @@ public:
     // The touch panel's set-up state changed: the wizard is told.
     void sendLCDStatusChange();
 
+    // ---- finding network scanners
+    // A found scanner, or nullopt.
+    using DeviceInfoHandler = std::function<void(const std::optional<QVariantMap>& scanner)>;
+    // Searches for the scanner of a serial number (by it or by its stored MAC address) near the
+    // last chosen scanner's address, looking 6 times 1 s apart. The search runs on a worker thread;
+    // `done` runs on the main thread.
+    void searchAndGetDeviceInfoByWifi(const QString& serial, DeviceInfoHandler done);
+    // Searches at an address, looking 5 times 1 s apart: the first scanner found there decides (one
+    // of the four accepted models and, when given, the serial number).
+    void searchAndGetDeviceInfoByIP(const QString& address, const QString& serial, DeviceInfoHandler done);
+    // The first entry with the serial number, or nullopt.
+    static std::optional<QVariantMap> getDeviceInfo(const QString& serial, const QVariantList& scanners);
+
     // ---- timer scan
     // The countdown clock (tests install a manual one).
     void setClock(std::shared_ptr<Clock> clock) { m_clock = std::move(clock); }

@@ -293,6 +293,95 @@ TEST(TimerScan, CountdownBlinksNearTheEndThenStartsTheScanOnce) {
     EXPECT_EQ(scan.m_timerScanStartRequests, 1);
 }
 
+TEST(WifiSearch, RunsOnAWorkerAndAnswersOnTheMainThread) {
+    InMemoryMonitorConfig config;
+    config.devices["SN-2"][kDevMacAddress] = "02:00:00:00:00:22";
+    QVXPCController xpc;
+    QVUIController ui(&config, &xpc);
+    QVScanController scan(nullptr);
+    ui.setScanController(&scan);
+    ui.setClock(std::make_shared<qv::ManualClock>());
+    ui.m_dictScannerInfo = {{"Ip", "127.0.0.9"}};
+
+    // The finder's list grows pass by pass; each search counts its fetches.
+    std::mutex m;
+    QVariantList found;
+    int fetches = 0;
+    uint32_t startResult = 0;
+    QStringList startedAt;
+    std::vector<QVariantList> perPass;
+    scan.setWifiSearch(
+        [&](int mode, const QString& address, double interval, int count, bool clear) {
+            std::lock_guard l(m);
+            EXPECT_EQ(mode, 2);
+            EXPECT_EQ(interval, 0.5);
+            EXPECT_EQ(count, 3);
+            EXPECT_TRUE(clear);
+            startedAt << address;
+            fetches = 0;
+            return startResult;
+        },
+        [&] {
+            std::lock_guard l(m);
+            const size_t pass = size_t(fetches++);
+            return pass < perPass.size() ? perPass[pass] : perPass.back();
+        });
+    auto run = [&](auto&& start) {
+        std::optional<std::optional<QVariantMap>> answer;
+        bool onMain = false;
+        start([&](const std::optional<QVariantMap>& r) {
+            answer = r;
+            onMain = QThread::currentThread() == qApp->thread();
+        });
+        EXPECT_FALSE(answer.has_value()) << "the caller is never held up";
+        EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
+        EXPECT_TRUE(onMain);
+        return answer.value_or(std::nullopt);
+    };
+    const QVariantMap other{{"SerialNo", "SN-1"}, {"Ip", "127.0.0.8"}, {"ProductID", "Quvindra Falcon "}};
+    const QVariantMap byMac{
+        {"SerialNo", "renamed"}, {"MacAddress", "02:00:00:00:00:22"}, {"Ip", "127.0.0.9"}};
+    perPass = {{}, {other}, {other, byMac}};
+    auto bySerial = [&](const QString& serial) {
+        return run([&](auto done) { ui.searchAndGetDeviceInfoByWifi(serial, done); });
+    };
+    EXPECT_EQ(bySerial("SN-2"), byMac);
+    EXPECT_EQ(fetches, 3);
+    EXPECT_EQ(startedAt.last(), "127.0.0.9");
+    EXPECT_EQ(bySerial("SN-1"), other);
+    EXPECT_EQ(bySerial("SN-3"), std::nullopt);
+    EXPECT_EQ(fetches, 6);
+    startResult = 0xF0000001u;
+    EXPECT_EQ(bySerial("SN-1"), std::nullopt);
+    EXPECT_EQ(fetches, 0);
+    startResult = 0;
+
+    // By address: the first scanner there decides at once.
+    const QVariantMap plover{{"SerialNo", "SN-4"}, {"Ip", "127.0.0.4"}, {"ProductID", "Quvindra Plover "}};
+    const QVariantMap unknownModel{
+        {"SerialNo", "SN-5"}, {"Ip", "127.0.0.4"}, {"ProductID", "Another Model   "}};
+    auto byAddress = [&](const QString& address, const QString& serial) {
+        return run([&](auto done) { ui.searchAndGetDeviceInfoByIP(address, serial, done); });
+    };
+    perPass = {{other}, {other, plover}};
+    EXPECT_EQ(byAddress("127.0.0.4", QString()), plover);
+    EXPECT_EQ(startedAt.last(), "127.0.0.4");
+    EXPECT_EQ(byAddress("127.0.0.4", "SN-4"), plover);
+    EXPECT_EQ(byAddress("127.0.0.4", "SN-9"), std::nullopt);
+    EXPECT_EQ(fetches, 2);
+    perPass = {{unknownModel, plover}};
+    EXPECT_EQ(byAddress("127.0.0.4", QString()), std::nullopt);
+    EXPECT_EQ(fetches, 1);
+    EXPECT_EQ(byAddress("127.0.0.77", QString()), std::nullopt);
+    EXPECT_EQ(fetches, 5);
+    const int starts = int(startedAt.size());
+    EXPECT_EQ(byAddress(QString(), QString()), std::nullopt);
+    EXPECT_EQ(startedAt.size(), starts);
+
+    EXPECT_EQ(QVUIController::getDeviceInfo("SN-4", {other, plover}), plover);
+    EXPECT_EQ(QVUIController::getDeviceInfo("SN-7", {other, plover}), std::nullopt);
+}
+
 TEST(ScanController, UsbArrivalReachesTheCoordinatorOnTheMainThread) {
     qv::scannersim::SimBus bus;
     InMemoryMonitorConfig config;
