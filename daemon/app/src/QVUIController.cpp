@@ -63,6 +63,7 @@ QVUIController::QVUIController(QVMonitorConfig* config, QVXPCController* xpc)
 }
 
 QVUIController::~QVUIController() {
+    timerScanStopTimer(); // no tick may reach a controller that has gone
     if (g_pUIController == this) g_pUIController = nullptr;
 }
 

@@ -13,6 +13,13 @@ namespace {
 constexpr int kCountdownTickMs = 100;
 // Tenths of a second before the end at which the light starts to blink.
 constexpr int kQuickLedTenths = 30;
+
+// Stops the timer at once; the object goes once a tick that may be running has returned.
+void dropTimer(std::unique_ptr<QTimer>& timer) {
+    if (!timer) return;
+    timer->stop();
+    timer.release()->deleteLater();
+}
 } // namespace
 
 void QVUIController::timerScanCountdownStart() {
@@ -23,7 +30,7 @@ void QVUIController::timerScanCountdownStart() {
 
 void QVUIController::countDownStartWithSecounds(int seconds) {
     m_iTimerScanCountdownTime = seconds * 10;
-    m_timerScanCountDown.reset();
+    dropTimer(m_timerScanCountDown);
     m_bTimerFireQuickLED = false;
     m_dTimerStart = m_clock->nowMicros();
     m_timerScanCountDown = std::make_unique<QTimer>();
@@ -50,9 +57,8 @@ void QVUIController::timerFireMethod() {
 
 void QVUIController::timerScanStopTimer() {
     m_dTimerStart = 0;
-    // The timer may be the one whose tick is running: it goes once the tick has returned.
-    if (m_timerScanCountDown) m_timerScanCountDown.release()->deleteLater();
-    if (m_timerLightCountDown) m_timerLightCountDown.release()->deleteLater();
+    dropTimer(m_timerScanCountDown);
+    dropTimer(m_timerLightCountDown);
 }
 
 void QVUIController::cancelTimerScan() {

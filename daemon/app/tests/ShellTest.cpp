@@ -291,6 +291,20 @@ TEST(TimerScan, CountdownBlinksNearTheEndThenStartsTheScanOnce) {
     clock->advance(10);
     ui.timerFireMethod();
     EXPECT_EQ(scan.m_timerScanStartRequests, 1);
+
+    // Timers that ended, and one still running when its controller goes, never tick into a
+    // controller that has gone.
+    {
+        QVUIController gone(&config, &xpc);
+        gone.setScanController(&scan);
+        gone.setClock(clock);
+        gone.countDownStartWithSecounds(1);
+        gone.cancelTimerScan();
+        gone.countDownStartWithSecounds(2);
+    }
+    QThread::msleep(250);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scan.m_timerScanStartRequests, 1);
 }
 
 TEST(WifiSearch, RunsOnAWorkerAndAnswersOnTheMainThread) {
