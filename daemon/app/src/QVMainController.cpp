@@ -12,6 +12,7 @@
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
+#include "qv/defaults/Defaults.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
 
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace qv::resident {
 
@@ -261,6 +263,24 @@ void QVMainController::requestQuit() {
     if (!applicationShouldTerminate()) return;
     applicationWillTerminate();
     QCoreApplication::quit();
+}
+
+std::optional<QString> QVMainController::getPSWDecryption(const std::optional<QString>& stored) {
+    if (!stored) return std::nullopt;
+    qv::Defaults settings(bundleIdResident());
+    settings.registerDefaults(
+        {{QLatin1String(kWifiPasswordKeySetting), QLatin1String(kDefaultWifiPasswordKey)},
+         {QLatin1String(kWifiPasswordOffsetSetting), kDefaultWifiPasswordOffset}});
+    const QByteArray key = settings.stringValue(QLatin1String(kWifiPasswordKeySetting)).toLatin1();
+    const int offset = int(settings.integerValue(QLatin1String(kWifiPasswordOffsetSetting)));
+    char plain[32] = {};
+    std::optional<QString> result;
+    if (Decryption(stored->toLatin1().constData(), plain, sizeof plain, key.constData(), offset))
+        result = QString::fromUtf8(plain);
+    else
+        QVLOG_WARN("Failed to get strPSWDecryption.");
+    std::memset(plain, 0, sizeof plain);
+    return result;
 }
 
 QString QVMainController::getWizardPlistPath() const {

@@ -63,6 +63,10 @@ public:
 
     QString getWizardPlistPath() const;
     bool deleteWizardPlistKey();
+    // The plain text of a Wi-Fi password as the set-up programs store it (at most 31 characters);
+    // nullopt for no text or one that does not decode. The key and offset are settings of the daemon
+    // whose defaults are the values the set-up programs share.
+    static std::optional<QString> getPSWDecryption(const std::optional<QString>& stored);
     void updateHostIdForBracken();
 
     // Internal-notification routing.

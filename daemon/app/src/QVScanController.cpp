@@ -1,12 +1,15 @@
 #include "QVScanController.h"
 
+#include "DeviceHandles.h"
 #include "InternalEvents.h"
+#include "MainThreadQueue.h"
 #include "QVUIController.h"
 #include "ResidentUtils.h"
 
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
+#include "qv/device/QVDevCtl.h"
 #include "qv/plist/QtPlist.h"
 
 #include <QFile>
@@ -111,6 +114,10 @@ uint32_t QVScanController::processFuncForTestMode(int function, const QVariantLi
     return 0;
 }
 
+int QVScanController::setThumbNailAndPageCountAfterScanComplete(bool) {
+    return m_uiScannedPageCount;
+}
+
 void QVScanController::flushScanPapeNumber() {
     if (!m_bCombineIMFRFileErr) m_ulScannedPaperCount += m_activeSheetCount;
 }
@@ -124,8 +131,8 @@ void QVScanController::finishScan(int mode, bool imfrValidate, bool launchApp) {
     finishCalls.push_back(FinishCall{mode, imfrValidate, launchApp});
 }
 
-void QVScanController::writeOcrCostTimesLog(const QString& line) {
-    if (OCR_COST_TIMES_LOG_MODE.load() == 1) WriteLogToFile(line.toUtf8().constData());
+void QVScanController::writeOcrCostTimesLog(const std::string& line) {
+    if (ocrCostTimesLogMode()) WriteLogToFile(line.c_str());
 }
 
 bool QVScanController::logMode() {
@@ -139,9 +146,65 @@ void QVScanController::deviceChange(bool connected, device::QVUSBDriver*) {
     });
 }
 
-uint32_t QVScanController::scanClick(device::QVDevCtl*) {
-    QVLOG_WARN("the scan run is not available in this build; scan click ignored.");
-    return 0;
+namespace {
+
+uint32_t postDeviceEvent(const char (&code)[5], device::QVDevCtl* device) {
+    if (!device || !device->DeviceOpened()) return kCoordinatorFailure;
+    const QVariantMap info{{QLatin1String(kKeyDevicePointer), qulonglong(deviceHandleOf(device))}};
+    return SendNotificationQueueToMonitorToUSerInfo(int(fourCharCode(code)), kPostASAP, &info) == 0
+               ? 0
+               : kCoordinatorFailure;
+}
+
+} // namespace
+
+uint32_t QVScanController::scanClick(device::QVDevCtl* device) {
+    return postDeviceEvent("sclk", device);
+}
+uint32_t QVScanController::scanClickForAutoFeed(device::QVDevCtl* device) {
+    return postDeviceEvent("sccs", device);
+}
+uint32_t QVScanController::scanClickFromPageMekuri(device::QVDevCtl* device) {
+    return postDeviceEvent("osmc", device);
+}
+uint32_t QVScanController::scanEnd(device::QVDevCtl* device) {
+    return postDeviceEvent("bfsc", device);
+}
+void QVScanController::scanEndNormalScan(device::QVDevCtl* device) {
+    postDeviceEvent("bfsn", device);
+}
+uint32_t QVScanController::scanCancel(device::QVDevCtl* device) {
+    return postDeviceEvent("bcsc", device);
+}
+
+void QVScanController::setWifiSearch(SearchStart start, SearchList list) {
+    std::lock_guard lock(m_stateMutex);
+    m_searchStart = std::move(start);
+    m_searchList = std::move(list);
+}
+
+std::pair<QVScanController::SearchStart, QVScanController::SearchList> QVScanController::wifiSearch() const {
+    std::lock_guard lock(m_stateMutex);
+    return {m_searchStart, m_searchList};
+}
+
+uint32_t QVScanController::startSearchWifiScanner(int mode, const QString& address, double interval,
+                                                  int count, bool clearList) {
+    const SearchStart start = wifiSearch().first;
+    return start ? start(mode, address, interval, count, clearList) : kCoordinatorFailure;
+}
+
+QVariantList QVScanController::getSearchScanner() {
+    const SearchList list = wifiSearch().second;
+    return list ? list() : QVariantList();
+}
+
+device::QVDevCtl* QVScanController::deviceOfNotification(const QVariantMap& userInfo) {
+    return deviceOfHandle(userInfo.value(QLatin1String(kKeyDevicePointer)));
+}
+
+void QVScanController::deviceReleased(device::QVDevCtl* device) {
+    forgetDevice(device);
 }
 
 void QVScanController::sendImgInfoToMonitor(const device::QV_IMAGE_PROCESS_PARAMS&) {}

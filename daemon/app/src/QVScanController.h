@@ -14,6 +14,7 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -64,6 +65,36 @@ public:
     // Answers a device command in the no-device mode: 0, or 0xF0000001 when the test file is missing.
     uint32_t processFuncForTestMode(int function, const QVariantList& in, QVariantList* out);
     void flushScanPapeNumber();
+    // Brings the page count up to date after a scan (the thumbnail update of the scan run comes with
+    // it later) and gives it.
+    int setThumbNailAndPageCountAfterScanComplete(bool updateThumbnail);
+    // Start requests of the device classes' button handling: each posts its internal notification
+    // naming the device by its handle: 0, or 0xF0000001 for a device that is null or not open.
+    uint32_t scanClickForAutoFeed(device::QVDevCtl* device);
+    uint32_t scanClickFromPageMekuri(device::QVDevCtl* device);
+    uint32_t scanEnd(device::QVDevCtl* device);
+    uint32_t scanCancel(device::QVDevCtl* device);
+    // The device a start request names, or null when it has gone since.
+    static device::QVDevCtl* deviceOfNotification(const QVariantMap& userInfo);
+
+    // The network device finder's search, forwarded unchanged, and its found list. Both may be
+    // called from any thread. Without a finder a search does not start (0xF0000001).
+    using SearchStart =
+        std::function<uint32_t(int mode, const QString& address, double interval, int count, bool clearList)>;
+    using SearchList = std::function<QVariantList()>;
+    void setWifiSearch(SearchStart start, SearchList list);
+    uint32_t startSearchWifiScanner(int mode, const QString& address, double interval, int count,
+                                    bool clearList);
+    QVariantList getSearchScanner();
+    // Copies of the two, for work that may outlive this controller.
+    std::pair<SearchStart, SearchList> wifiSearch() const;
+
+    // Timer scan hooks of the scan run (which comes later: they record the request).
+    bool isTimerScan() const { return m_bIsTimerScan; }
+    void setTimerScanStopFlag(int flag) { m_iTimerScanStopFlag = flag; }
+    void setTimerScanFlagAsLightFlag() { ++m_timerScanLightRequests; }
+    void setTimerScanFlagAsScanStartFlag() { ++m_timerScanStartRequests; }
+    void cancelScan() { ++m_cancelScanRequests; }
 
     // Coordinator-facing state (main thread).
     uint8_t m_ucHardWareType;
@@ -82,6 +113,18 @@ public:
     int m_activeSheetCount = 0;
     int m_iCropPaperType = -1;
     int m_iBookPreCorrection = 0;
+    int m_iMultiPreCorrection = 0;
+    // The continuv-ozav time of the crop scanning setting, in seconds (the timer scan's interval).
+    int m_iContinueScanTime = 0;
+    // Timer scan: running, its stop flag (2 = stopped by a cancel), and how often the countdown
+    // asked for the scanner's light to blink and for the timed scan to start.
+    bool m_bIsTimerScan = false;
+    int m_iTimerScanStopFlag = 0;
+    int m_timerScanLightRequests = 0;
+    int m_timerScanStartRequests = 0;
+    int m_cancelScanRequests = 0;
+    // Pages produced by the scan.
+    int m_uiScannedPageCount = 0;
     bool m_bConnectedOverWifi = false;
     QString m_strWorkingPath;
     QString m_strUuidForDBRegist;
@@ -100,15 +143,17 @@ public:
     QString getCurrentDeviceSerialNumber(uint8_t hardwareType) const;
     QString getUuidForDBRegist() const { return m_strUuidForDBRegist; }
     void finishScan(int mode, bool imfrValidate, bool launchApp);
-    // Writes an OCR timing line to the log file when the settings ask for it.
-    void writeOcrCostTimesLog(const QString& line);
-
     // QVScanHost
     bool logMode() override;
+    bool ocrCostTimesLogMode() override { return OCR_COST_TIMES_LOG_MODE.load() == 1; }
+    // Writes an OCR timing line to the log file when the settings ask for it.
+    void writeOcrCostTimesLog(const std::string& line) override;
     bool noDeviceMode() override { return g_bNoDeviceMode.load() == 1; }
     uint8_t currentHardwareType() override { return m_ucHardWareType; }
     void deviceChange(bool connected, device::QVUSBDriver* driver) override;
     uint32_t scanClick(device::QVDevCtl* device) override;
+    void scanEndNormalScan(device::QVDevCtl* device) override;
+    void deviceReleased(device::QVDevCtl* device) override;
     void sendImgInfoToMonitor(const device::QV_IMAGE_PROCESS_PARAMS& params) override;
     void occurScanError(uint32_t code) override;
     void scanComplete(bool isLastPage) override;
@@ -124,6 +169,8 @@ private:
     std::unique_ptr<device::QVUSBDriver> m_usbDriver2;
     std::unique_ptr<device::QVIOServiceClient> m_ioServiceClient;
     mutable std::mutex m_stateMutex; // what device threads read
+    SearchStart m_searchStart;
+    SearchList m_searchList;
 };
 
 } // namespace qv::resident

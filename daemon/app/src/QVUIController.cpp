@@ -1,5 +1,6 @@
 #include "QVUIController.h"
 
+#include "ExtAppFiles.h"
 #include "InternalEvents.h"
 #include "QVScanController.h"
 #include "QVXPCController.h"
@@ -12,6 +13,7 @@
 #include "qv/plist/QtPlist.h"
 
 #include <QFile>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
@@ -61,6 +63,7 @@ QVUIController::QVUIController(QVMonitorConfig* config, QVXPCController* xpc)
 }
 
 QVUIController::~QVUIController() {
+    timerScanStopTimer(); // no tick may reach a controller that has gone
     if (g_pUIController == this) g_pUIController = nullptr;
 }
 
@@ -532,8 +535,10 @@ int64_t QVUIController::sendScanFileToDBResident(const QString& path, int count,
         d.insert(QStringLiteral("WithoutLaunch"), 0);
         if (quickMenu) {
             const QString working = scan->m_strWorkingPath;
-            d.insert(QStringLiteral("SDKScanSettingsPath"),
-                     working + QStringLiteral("/QvhImgSDKScanSettings.plist"));
+            QString resultFile = working + QStringLiteral("/QvhImgSDKScanSettings.plist");
+            if (createScanResultFile(&resultFile, QString()) != 0)
+                QVLOG_ERROR("create scan result file failed.");
+            d.insert(QStringLiteral("SDKScanSettingsPath"), resultFile);
             d.insert(QStringLiteral("ScanProfileSetting"),
                      working + QStringLiteral("/ScanProfileSetting.plist"));
         }
@@ -624,6 +629,24 @@ int QVUIController::saveOfficeSettingToPlist(const QVariantMap& settings) {
         return int(kCoordinatorFailure);
     }
     return 0;
+}
+
+int QVUIController::createScanResultFile(QString* url, const QString& settingFile) {
+    QVScanController* scan = m_pScanController;
+    if (!scan) return kExtAppFileFailure;
+    ScanResultInput in;
+    in.appSettingPath = settingFile;
+    in.hardwareType = scan->m_ucHardWareType;
+    in.scannerName =
+        createDeviceName(in.hardwareType, m_config->lastConnectDeviceValue(kDevDeviceSerialNo).toString());
+    in.totalPaperCount = scan->m_ulScannedPaperCount;
+    in.totalPageCount = [scan] { return scan->setThumbNailAndPageCountAfterScanComplete(false); };
+    in.aeDevice = m_config->lastConnectDeviceValue(kDevAEDevice).toInt();
+    in.connectMode = !m_isUIDeviceConnected ? 0 : (scan->m_bConnectedOverWifi ? 2 : 1);
+    in.profile = scan->m_dictScanSettings;
+    in.bookPreCorrection = scan->m_iBookPreCorrection;
+    in.multiPreCorrection = scan->m_iMultiPreCorrection;
+    return qv::resident::createScanResultFile(url, in);
 }
 
 // ---- window types, names and scan values

@@ -8,13 +8,18 @@
 
 #include "Contracts.h"
 
+#include "qv/Clock.h"
+
 #include <QString>
 #include <QVariantMap>
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+
+class QTimer;
 
 namespace qv::resident {
 
@@ -81,6 +86,9 @@ public:
     int saveOfficeSettingToPlist(const QVariantMap& settings);
     // The Office settings of the scan's document settings (by its file format).
     static QVariantMap officeSettings(const QVariantMap& documentSettings);
+    // Writes the scan result file of the scan that just finished to `*url` (or to a new temporary
+    // file whose path replaces it, when its folder is missing): 0, or 4097.
+    int createScanResultFile(QString* url, const QString& settingFile);
 
     // ---- bus dispatch
     void doWithReceiveXPCMessage(const QVariantMap& message);
@@ -108,6 +116,36 @@ public:
     void doUpdateScanStatus(uint32_t eventCode);
     // The touch panel's set-up state changed: the wizard is told.
     void sendLCDStatusChange();
+
+    // ---- finding network scanners
+    // A found scanner, or nullopt.
+    using DeviceInfoHandler = std::function<void(const std::optional<QVariantMap>& scanner)>;
+    // Searches for the scanner of a serial number (by it or by its stored MAC address) near the
+    // last chosen scanner's address, looking 6 times 1 s apart. The search runs on a worker thread;
+    // `done` runs on the main thread.
+    void searchAndGetDeviceInfoByWifi(const QString& serial, DeviceInfoHandler done);
+    // Searches at an address, looking 5 times 1 s apart: the first scanner found there decides (one
+    // of the four accepted models and, when given, the serial number).
+    void searchAndGetDeviceInfoByIP(const QString& address, const QString& serial, DeviceInfoHandler done);
+    // The first entry with the serial number, or nullopt.
+    static std::optional<QVariantMap> getDeviceInfo(const QString& serial, const QVariantList& scanners);
+
+    // ---- timer scan
+    // The countdown clock (tests install a manual one).
+    void setClock(std::shared_ptr<Clock> clock) { m_clock = std::move(clock); }
+    // Starts the countdown with the profile's interval, taken at the first countdown.
+    void timerScanCountdownStart();
+    // Starts a countdown of `seconds`: the timer ticks every 100 ms.
+    void countDownStartWithSecounds(int seconds);
+    // One tick: near the end the scanner's light blinks once, at the end the timed scan starts.
+    void timerFireMethod();
+    void timerScanStopTimer();
+    void cancelTimerScan();
+    bool isTimerScan() const;
+    void setTimerScanStopFlag(int flag);
+    bool timerScanCountdownRunning() const;
+    int m_iTimerScanCountdownTime = 0; // tenths of a second
+    bool m_bTimerFireQuickLED = false;
 
     // ---- monitor status
     // Recomputes m_MonitorStatus from what is open and running.
@@ -178,6 +216,10 @@ private:
     std::function<bool()> m_wizardRunning;
     std::function<bool()> m_homeRunning;
     std::map<int, ActionHandler> m_handlers;
+    std::shared_ptr<Clock> m_clock = Clock::shared();
+    std::unique_ptr<QTimer> m_timerScanCountDown;
+    std::unique_ptr<QTimer> m_timerLightCountDown;
+    uint64_t m_dTimerStart = 0; // microseconds of m_clock; 0 = none
 };
 
 } // namespace qv::resident

@@ -113,14 +113,8 @@ void QVXPCController::releaseCheckConnetTimer() {
 
 void QVXPCController::disConnectXPCService() {
     QVXPCService* service = QVXPCService::sharedXPCService();
-    service->invalidate();
-    if (!m_bIsXPCConnectSuccess) return;
+    service->invalidate(); // also takes this program's entry out of the name table
     m_bIsXPCConnectSuccess = false;
-    // The bus keeps the name table entry after invalidate; a daemon that has left takes its own entry
-    // out, so nobody sends to a pid that may be reused.
-    qv::Defaults table(QVXPCService::nameTableSuiteName());
-    const QString name = QLatin1String(QVXPC_PROCESS_DEVICE);
-    if (table.integerValue(name) == qint64(::getpid())) table.remove(name);
 }
 
 void QVXPCController::sendXPCMessage(int row, const std::optional<QVariantMap>& userInfo) {

@@ -68,6 +68,9 @@ const Program* programOf(const QString& bundleId) {
 QString bundleIdHome() {
     return QString::fromLatin1(qv::kHomeAppBundleId);
 }
+QString bundleIdResident() {
+    return suiteId("QvhResident");
+}
 QString bundleIdRegister() {
     return suiteId("QvhRegister");
 }

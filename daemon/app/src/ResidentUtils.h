@@ -22,6 +22,7 @@ QString bundleIdWifiTool();   // the Wi-Fi tool
 QString bundleIdManager();    // the older manager product
 QString bundleIdConverter();  // the data converter
 QString bundleIdFirmUpdate(); // the firmware updater
+QString bundleIdResident();   // this daemon (also its settings domain)
 // Program (process) name of a bundle identifier (case-insensitive), or empty.
 QString getAppNameByBundleID(const QString& bundleId);
 // Register name on the bus of a bundle identifier, or empty.
@@ -103,6 +104,14 @@ uint64_t getHostIdForBracken();
 bool Encription(const char* text, char* out, size_t outSize, const char* key, int offset);
 // The inverse for the same key and offset; stops at the end or at an incomplete triple.
 bool Decryption(const char* code, char* out, size_t outSize, const char* key, int offset);
+
+// The Wi-Fi password scramble shared with the set-up programs: the settings of the daemon's domain
+// that hold its key and offset, and their defaults.
+inline constexpr char kWifiPasswordKeySetting[] = "WifiPasswordKey";
+inline constexpr char kWifiPasswordOffsetSetting[] = "WifiPasswordOffset";
+inline constexpr char kDefaultWifiPasswordKey[] =
+    "Lw3MTHGuIkRN4lnxEkDFJMhu8GlY1yroD0Vt95xLhoFoXV4EgSb21aB8KSgm9zCuJfDfrNHu4KP1";
+inline constexpr int kDefaultWifiPasswordOffset = 7;
 
 // ---- language identifiers
 int getCurrentOSLanguageID(const QStringList& preferredLanguages, bool englishEdition, int resourceIndex,

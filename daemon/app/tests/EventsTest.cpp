@@ -1,6 +1,9 @@
+#include "DeviceHandles.h"
 #include "InternalEvents.h"
 #include "MainThreadQueue.h"
+#include "QVScanController.h"
 
+#include "qv/device/QVDevCtl.h"
 #include "qv/testing/BusTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +46,13 @@ protected:
     int sender_ = 0;
     std::vector<qv::ObserverToken> tokens_;
     std::vector<Received> received;
+};
+
+// A device object that is open, as after a connection.
+class OpenDevice : public qv::device::QVDevCtl {
+public:
+    using QVDevCtl::QVDevCtl;
+    void open() { m_bDeviceOpened = true; }
 };
 
 } // namespace
@@ -141,4 +151,42 @@ TEST_F(EventsTest, DeviceErrorEventsCarryTheirCode) {
     EXPECT_EQ(received[1].name, "DeviceTimeOut");
     EXPECT_EQ(received[2].name, "DeviceIsUsed");
     EXPECT_EQ(received[2].userInfo.value("Error Code Keystring").toLongLong(), 0xD00400CCLL);
+}
+
+TEST_F(EventsTest, StartRequestsNameTheirDeviceOnlyWhileItLives) {
+    QVScanController scan(nullptr);
+    observe("");
+    auto device = std::make_unique<OpenDevice>(&scan);
+    EXPECT_EQ(scan.scanClick(device.get()), 0xF0000001u) << "not open";
+    EXPECT_EQ(scan.scanClick(nullptr), 0xF0000001u);
+    device->open();
+    std::thread button([&] {
+        EXPECT_EQ(scan.scanClick(device.get()), 0u);
+        EXPECT_EQ(scan.scanClickForAutoFeed(device.get()), 0u);
+        EXPECT_EQ(scan.scanClickFromPageMekuri(device.get()), 0u);
+        EXPECT_EQ(scan.scanEnd(device.get()), 0u);
+        scan.scanEndNormalScan(device.get());
+        EXPECT_EQ(scan.scanCancel(device.get()), 0u);
+    });
+    button.join();
+    drain();
+    const QStringList names = {"ScanClick",          "FinchSeriesContinueScan",   "Osprey mekuri scan",
+                               "FALCON Finish Scan", "FALCON Finish Scan Normal", "FALCON Cancel Scan"};
+    ASSERT_EQ(received.size(), size_t(names.size()));
+    for (size_t i = 0; i < received.size(); ++i) {
+        EXPECT_EQ(received[i].name, names[int(i)]);
+        EXPECT_TRUE(received[i].onMainThread);
+        EXPECT_EQ(QVScanController::deviceOfNotification(received[i].userInfo), device.get());
+    }
+    // The device goes before its notification is read: the notification names nothing, and a new
+    // device (perhaps at the same address) never answers to the old handle.
+    const QVariantMap stale = received[0].userInfo;
+    device.reset();
+    EXPECT_EQ(QVScanController::deviceOfNotification(stale), nullptr);
+    auto next = std::make_unique<OpenDevice>(&scan);
+    next->open();
+    EXPECT_EQ(QVScanController::deviceOfNotification(stale), nullptr);
+    EXPECT_NE(deviceHandleOf(next.get()), stale.value("Device Pointer").toULongLong());
+    EXPECT_EQ(QVScanController::deviceOfNotification({{"Device Pointer", "garbage"}}), nullptr);
+    EXPECT_EQ(QVScanController::deviceOfNotification({}), nullptr);
 }

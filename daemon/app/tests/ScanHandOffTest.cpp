@@ -177,6 +177,11 @@ TEST_F(ScanHandOffTest, ApplicationClasses) {
         EXPECT_EQ(m.value("IsDataSync").toInt(), c.app == 9999 || c.app == 10000 ? 0 : 1) << c.app;
     }
     EXPECT_EQ(records[5].toMap().value("Wait").toInt(), 1); // quick menu, closing message
-    EXPECT_TRUE(
-        records[5].toMap().value("SDKScanSettingsPath").toString().endsWith("/QvhImgSDKScanSettings.plist"));
+    const QString result = records[5].toMap().value("SDKScanSettingsPath").toString();
+    EXPECT_EQ(result, scan.m_strWorkingPath + "/QvhImgSDKScanSettings.plist");
+    // The result file of the quick-menu scan is there for the application.
+    const QVariantMap info = qv::plist::readPlist(result).toMap().value("INFO").toMap();
+    EXPECT_EQ(info.value("LaunchMode").toInt(), 1);
+    EXPECT_EQ(info.value("ScannerType").toInt(), 1);
+    EXPECT_EQ(info.value("ConnectMode").toInt(), 0);
 }

@@ -238,6 +238,164 @@ TEST(ScanController, TestModeSettings) {
     QFile::remove(dir + "/QueltQvTestMode.plist");
 }
 
+TEST(ScanController, OcrTimingLinesReachTheLogFileOnlyWhileSwitchedOn) {
+    QVScanController scan(nullptr);
+    QFile log(QString::fromStdString(qv::paths::logsDir() + "/Log.txt"));
+    log.remove();
+    for (int mode : {0, 1}) {
+        OCR_COST_TIMES_LOG_MODE = mode;
+        EXPECT_EQ(scan.ocrCostTimesLogMode(), mode == 1);
+        scan.writeOcrCostTimesLog("Scan is begin at " + std::to_string(mode) + ".\n");
+    }
+    OCR_COST_TIMES_LOG_MODE = 0;
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), QByteArray("Scan is begin at 1.\n"));
+}
+
+TEST(TimerScan, CountdownBlinksNearTheEndThenStartsTheScanOnce) {
+    InMemoryMonitorConfig config;
+    QVXPCController xpc;
+    QVUIController ui(&config, &xpc);
+    QVScanController scan(nullptr);
+    ui.setScanController(&scan);
+    auto clock = std::make_shared<qv::ManualClock>();
+    ui.setClock(clock);
+    scan.m_iContinueScanTime = 5;
+
+    ui.timerScanCountdownStart();
+    EXPECT_EQ(ui.m_iTimerScanInterval, 5);
+    EXPECT_EQ(ui.m_iTimerScanCountdownTime, 50);
+    EXPECT_TRUE(ui.timerScanCountdownRunning());
+    struct Step {
+        double advance;
+        int lights, starts;
+        bool running;
+    };
+    const Step steps[] = {{1.0, 0, 0, true}, {0.9, 0, 0, true},  {0.2, 1, 0, true}, {1.0, 1, 0, true},
+                          {1.0, 1, 0, true}, {0.9, 1, 1, false}, {1.0, 1, 1, false}};
+    for (const Step& s : steps) {
+        clock->advance(s.advance);
+        ui.timerFireMethod();
+        EXPECT_EQ(scan.m_timerScanLightRequests, s.lights);
+        EXPECT_EQ(scan.m_timerScanStartRequests, s.starts);
+        EXPECT_EQ(ui.timerScanCountdownRunning(), s.running);
+    }
+    // The profile's interval was taken once; a cancel stops the countdown and the scan.
+    scan.m_iContinueScanTime = 9;
+    ui.timerScanCountdownStart();
+    EXPECT_EQ(ui.m_iTimerScanCountdownTime, 50);
+    ui.cancelTimerScan();
+    EXPECT_FALSE(ui.timerScanCountdownRunning());
+    EXPECT_EQ(scan.m_iTimerScanStopFlag, 2);
+    EXPECT_EQ(scan.m_cancelScanRequests, 1);
+    clock->advance(10);
+    ui.timerFireMethod();
+    EXPECT_EQ(scan.m_timerScanStartRequests, 1);
+
+    // Timers that ended, and one still running when its controller goes, never tick into a
+    // controller that has gone.
+    {
+        QVUIController gone(&config, &xpc);
+        gone.setScanController(&scan);
+        gone.setClock(clock);
+        gone.countDownStartWithSecounds(1);
+        gone.cancelTimerScan();
+        gone.countDownStartWithSecounds(2);
+    }
+    QThread::msleep(250);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scan.m_timerScanStartRequests, 1);
+}
+
+TEST(WifiSearch, RunsOnAWorkerAndAnswersOnTheMainThread) {
+    InMemoryMonitorConfig config;
+    config.devices["SN-2"][kDevMacAddress] = "02:00:00:00:00:22";
+    QVXPCController xpc;
+    QVUIController ui(&config, &xpc);
+    QVScanController scan(nullptr);
+    ui.setScanController(&scan);
+    ui.setClock(std::make_shared<qv::ManualClock>());
+    ui.m_dictScannerInfo = {{"Ip", "127.0.0.9"}};
+
+    // The finder's list grows pass by pass; each search counts its fetches.
+    std::mutex m;
+    QVariantList found;
+    int fetches = 0;
+    uint32_t startResult = 0;
+    QStringList startedAt;
+    std::vector<QVariantList> perPass;
+    scan.setWifiSearch(
+        [&](int mode, const QString& address, double interval, int count, bool clear) {
+            std::lock_guard l(m);
+            EXPECT_EQ(mode, 2);
+            EXPECT_EQ(interval, 0.5);
+            EXPECT_EQ(count, 3);
+            EXPECT_TRUE(clear);
+            startedAt << address;
+            fetches = 0;
+            return startResult;
+        },
+        [&] {
+            std::lock_guard l(m);
+            const size_t pass = size_t(fetches++);
+            return pass < perPass.size() ? perPass[pass] : perPass.back();
+        });
+    auto run = [&](auto&& start) {
+        std::optional<std::optional<QVariantMap>> answer;
+        bool onMain = false;
+        start([&](const std::optional<QVariantMap>& r) {
+            answer = r;
+            onMain = QThread::currentThread() == qApp->thread();
+        });
+        EXPECT_FALSE(answer.has_value()) << "the caller is never held up";
+        EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
+        EXPECT_TRUE(onMain);
+        return answer.value_or(std::nullopt);
+    };
+    const QVariantMap other{{"SerialNo", "SN-1"}, {"Ip", "127.0.0.8"}, {"ProductID", "Quvindra Falcon "}};
+    const QVariantMap byMac{
+        {"SerialNo", "renamed"}, {"MacAddress", "02:00:00:00:00:22"}, {"Ip", "127.0.0.9"}};
+    perPass = {{}, {other}, {other, byMac}};
+    auto bySerial = [&](const QString& serial) {
+        return run([&](auto done) { ui.searchAndGetDeviceInfoByWifi(serial, done); });
+    };
+    EXPECT_EQ(bySerial("SN-2"), byMac);
+    EXPECT_EQ(fetches, 3);
+    EXPECT_EQ(startedAt.last(), "127.0.0.9");
+    EXPECT_EQ(bySerial("SN-1"), other);
+    EXPECT_EQ(bySerial("SN-3"), std::nullopt);
+    EXPECT_EQ(fetches, 6);
+    startResult = 0xF0000001u;
+    EXPECT_EQ(bySerial("SN-1"), std::nullopt);
+    EXPECT_EQ(fetches, 0);
+    startResult = 0;
+
+    // By address: the first scanner there decides at once.
+    const QVariantMap plover{{"SerialNo", "SN-4"}, {"Ip", "127.0.0.4"}, {"ProductID", "Quvindra Plover "}};
+    const QVariantMap unknownModel{
+        {"SerialNo", "SN-5"}, {"Ip", "127.0.0.4"}, {"ProductID", "Another Model   "}};
+    auto byAddress = [&](const QString& address, const QString& serial) {
+        return run([&](auto done) { ui.searchAndGetDeviceInfoByIP(address, serial, done); });
+    };
+    perPass = {{other}, {other, plover}};
+    EXPECT_EQ(byAddress("127.0.0.4", QString()), plover);
+    EXPECT_EQ(startedAt.last(), "127.0.0.4");
+    EXPECT_EQ(byAddress("127.0.0.4", "SN-4"), plover);
+    EXPECT_EQ(byAddress("127.0.0.4", "SN-9"), std::nullopt);
+    EXPECT_EQ(fetches, 2);
+    perPass = {{unknownModel, plover}};
+    EXPECT_EQ(byAddress("127.0.0.4", QString()), std::nullopt);
+    EXPECT_EQ(fetches, 1);
+    EXPECT_EQ(byAddress("127.0.0.77", QString()), std::nullopt);
+    EXPECT_EQ(fetches, 5);
+    const int starts = int(startedAt.size());
+    EXPECT_EQ(byAddress(QString(), QString()), std::nullopt);
+    EXPECT_EQ(startedAt.size(), starts);
+
+    EXPECT_EQ(QVUIController::getDeviceInfo("SN-4", {other, plover}), plover);
+    EXPECT_EQ(QVUIController::getDeviceInfo("SN-7", {other, plover}), std::nullopt);
+}
+
 TEST(ScanController, UsbArrivalReachesTheCoordinatorOnTheMainThread) {
     qv::scannersim::SimBus bus;
     InMemoryMonitorConfig config;

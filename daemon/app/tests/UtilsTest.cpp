@@ -6,6 +6,8 @@
 #include "TraceLog.h"
 
 #include "qv/Paths.h"
+#include "qv/defaults/Defaults.h"
+#include "qv/device/QVDevCtlCommandLog.h"
 #include "qv/testing/TestEnv.h"
 
 #include <QFile>
@@ -50,6 +52,8 @@ TEST(LogFile, AppendsRomanTextInTheLogFolder) {
     char path[kLogPathBufferSize] = {};
     GetQuvindraLogPath("/Device.log", path);
     EXPECT_EQ(std::string(path), qv::paths::logsDir() + "/Device.log");
+    // The device command log shares the folder.
+    EXPECT_EQ(qv::device::QVDevCtlCommandLog::GetLogFilePath(), qv::paths::logsDir() + "/DeviceLog.log");
     WriteLogToFile("first caf\xC3\xA9\n");
     WriteLogToFile("\xE3\x81\x82 skipped\n");
     WriteLogToFile("second\n");
@@ -80,6 +84,32 @@ TEST(TextScramble, RoundTripsAndRefusesShortKeys) {
     ASSERT_TRUE(Decryption(code, plain, sizeof plain, key, 3));
     EXPECT_STREQ(plain, "Pass1");
     EXPECT_FALSE(Decryption("12a", plain, sizeof plain, key, 3));
+}
+
+TEST(WifiPassword, DecodedWithTheKeyOfTheSettings) {
+    char code[3 * 40 + 1] = {};
+    ASSERT_TRUE(
+        Encription("s3cret pass", code, sizeof code, kDefaultWifiPasswordKey, kDefaultWifiPasswordOffset));
+    EXPECT_EQ(QVMainController::getPSWDecryption(QString(code)), QString("s3cret pass"));
+    EXPECT_EQ(QVMainController::getPSWDecryption(std::nullopt), std::nullopt);
+    EXPECT_EQ(QVMainController::getPSWDecryption(QString("12a456")), std::nullopt);
+    // 31 characters fit, 32 do not.
+    const std::string longest(31, 'p');
+    ASSERT_TRUE(
+        Encription(longest.c_str(), code, sizeof code, kDefaultWifiPasswordKey, kDefaultWifiPasswordOffset));
+    EXPECT_EQ(QVMainController::getPSWDecryption(QString(code)), QString::fromStdString(longest));
+    ASSERT_TRUE(Encription((longest + "p").c_str(), code, sizeof code, kDefaultWifiPasswordKey,
+                           kDefaultWifiPasswordOffset));
+    EXPECT_EQ(QVMainController::getPSWDecryption(QString(code)), std::nullopt);
+
+    // The key and offset are settings.
+    qv::Defaults settings(bundleIdResident());
+    ASSERT_TRUE(settings.setValue(kWifiPasswordKeySetting, "another key of this site"));
+    ASSERT_TRUE(settings.setValue(kWifiPasswordOffsetSetting, 3));
+    ASSERT_TRUE(Encription("s3cret pass", code, sizeof code, "another key of this site", 3));
+    EXPECT_EQ(QVMainController::getPSWDecryption(QString(code)), QString("s3cret pass"));
+    settings.remove(kWifiPasswordKeySetting);
+    settings.remove(kWifiPasswordOffsetSetting);
 }
 
 TEST(SmallHelpers, UnitsTagsAndLanguages) {

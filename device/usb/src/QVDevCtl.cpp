@@ -19,6 +19,7 @@ QVDevCtl::QVDevCtl(QVScanHost* host, qv::Clock* clock)
 QVDevCtl::~QVDevCtl() {
     m_bStopRequested = true;
     JoinScanThread();
+    if (m_host) m_host->deviceReleased(this);
 }
 
 void QVDevCtl::JoinScanThread() {

@@ -55,7 +55,7 @@ const char* QVDevCtlCommandLog::GetLogFormatString(uint32_t kind) {
 }
 
 std::string QVDevCtlCommandLog::GetLogFilePath() {
-    const std::string folder = paths::joinPath(paths::stateHome(), "Quvindra");
+    const std::string folder = paths::logsDir(); // the suite's one log folder
     if (!paths::ensureDir(folder, 0700)) return {};
     const std::string path = paths::joinPath(folder, "DeviceLog.log");
     struct stat st {};

@@ -48,6 +48,13 @@ namespace qv::device {
 namespace {
 constexpr const char* kSrc = "QVDeviceCtl/QVDevCtl";
 
+// One line of the OCR cost timing log: `format` takes a microsecond time.
+std::string timingLine(const char* format, uint64_t micros) {
+    char line[96];
+    std::snprintf(line, sizeof line, format, static_cast<unsigned long long>(micros));
+    return line;
+}
+
 bool isExtendedLoad(uint8_t t) {
     return (t >= 16 && t <= 19) || (t >= 50 && t <= 52);
 }
@@ -97,6 +104,13 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
     const uint8_t hw = d->m_ucHardWareType;
     const bool extLoad = isExtendedLoad(hw);
     const bool logOn = host->logMode();
+    const bool ocrTimes = host->ocrCostTimesLogMode();
+    uint64_t batchStart = 0;
+    if (ocrTimes) {
+        host->writeOcrCostTimesLog("------------------Quvindra Log For OCRProcess begin------------------\n");
+        batchStart = clock.nowMicros();
+        host->writeOcrCostTimesLog(timingLine("Scan is begin at %llu.\n", batchStart));
+    }
 
     d->m_bScanning = true;
     if (!d->LockDeviceWait(true)) {
@@ -308,6 +322,9 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
         LOG_VALUE v;
         v.text = text;
         QVDevCtlCommandLog::WriteToDeviceLog(v, LOG_TEXT);
+    }
+    if (ocrTimes) {
+        host->writeOcrCostTimesLog(timingLine(" Scan is end at %llu.\n", clock.nowMicros()));
     }
     host->postMonitorEvent(EVT_PAPER_OVER);
     uint32_t code = batch != QV_OK ? batch : loadError;

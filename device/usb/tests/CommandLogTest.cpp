@@ -17,7 +17,7 @@ using namespace qv::device;
 namespace {
 
 std::string logFolder() {
-    return qv::paths::joinPath(qv::paths::stateHome(), "Quvindra");
+    return qv::paths::logsDir();
 }
 std::string logPath() {
     return qv::paths::joinPath(logFolder(), "DeviceLog.log");

@@ -27,6 +27,11 @@ public:
     };
 
     bool logMode() override { return log; }
+    bool ocrCostTimesLogMode() override { return ocrTimes; }
+    void writeOcrCostTimesLog(const std::string& line) override {
+        std::lock_guard<std::mutex> l(m);
+        timingLines.push_back(line);
+    }
     bool noDeviceMode() override { return noDevice; }
     bool tpMode() override { return tp; }
     uint8_t currentHardwareType() override { return hardwareType; }
@@ -110,7 +115,8 @@ public:
     std::optional<QVTestModeSettings> testMode;
     std::string feedRoot;
     int64_t buttonDefinition = 0;
-    bool log = false, noDevice = false, tp = false, manager = false, disableMF = false;
+    bool log = false, noDevice = false, tp = false, manager = false, disableMF = false, ocrTimes = false;
+    std::vector<std::string> timingLines;
     uint8_t hardwareType = 0;
     uint32_t connected0 = 0, connected1 = 0;
     std::set<uint32_t> errorLocations;

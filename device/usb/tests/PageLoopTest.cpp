@@ -100,6 +100,32 @@ TEST_F(PetrelBatch, SimplexAndDuplexBatchesHandOnEveryPage) {
     }
 }
 
+TEST_F(PetrelBatch, OcrTimingLinesFrameTheBatchOnlyWhenAsked) {
+    for (bool on : {false, true}) {
+        host.ocrTimes = on;
+        host.timingLines.clear();
+        host.pages.clear();
+        sheets.clear();
+        if (!dev) open();
+        settings(1);
+        load(2, false);
+        runBatch();
+        ASSERT_EQ(host.pages.size(), 2u);
+        if (!on) {
+            EXPECT_TRUE(host.timingLines.empty());
+            continue;
+        }
+        ASSERT_EQ(host.timingLines.size(), 3u);
+        EXPECT_EQ(host.timingLines[0],
+                  "------------------Quvindra Log For OCRProcess begin------------------\n");
+        unsigned long long begin = 0, end = 0;
+        ASSERT_EQ(std::sscanf(host.timingLines[1].c_str(), "Scan is begin at %llu.\n", &begin), 1);
+        ASSERT_EQ(std::sscanf(host.timingLines[2].c_str(), " Scan is end at %llu.\n", &end), 1);
+        EXPECT_EQ(host.timingLines[2].back(), '\n');
+        EXPECT_GE(end, begin);
+    }
+}
+
 TEST_F(PetrelBatch, NoPageLoopStartsWithoutAScanHost) {
     plug();
     // The same scanner, opened by a device object that nobody listens to.

@@ -12,7 +12,10 @@
 //   connect() clears the name and handler and removes the event handler first, then installs the
 //   event handler, then writes the name table, then keeps the name and handler, so a sender that
 //   finds this pid in the table can deliver at once. An empty name is refused (code 1) and changes
-//   nothing; a failed installation leaves the service not connected (code 7).
+//   nothing; a failed installation leaves the service not connected (code 7). Before it writes its
+//   own entry, connect removes the entries whose pid no longer runs the program registered under the
+//   name (a killed program leaves its entry behind, and its pid may be reused). invalidate removes
+//   this process's entry under its current name, so a program that quits leaves none.
 //
 // Invariants
 //   - every received message is acknowledged on the receiving thread at once, whatever becomes of
@@ -76,6 +79,35 @@ QString expectedProcessName(const QString& registerName) {
         if (it != overrides().constEnd()) return *it;
     }
     return QVXPCService::convertString(registerName);
+}
+
+// Whether `pid` still runs the program registered under `registerName`. For a name without a known
+// program only being alive counts.
+bool entryIsLive(const QString& registerName, pid_t pid) {
+    if (pid <= 0) return false;
+    const QString running = QVXPCService::processNameOfPid(pid);
+    if (running.isEmpty()) return false; // ended, or not ours to look at
+    const QString expected = expectedProcessName(registerName);
+    return expected.isEmpty() || running == expected;
+}
+
+pid_t tablePid(const QVariant& value) {
+    const qint64 pid = qv::plist::variantAsInteger(value).value_or(0);
+    return pid > 0 && pid <= INT32_MAX ? pid_t(pid) : 0;
+}
+
+// Takes out the entries of programs that have ended. An entry is read again just before it goes, so
+// a program that registers meanwhile keeps its new entry.
+void removeStaleEntries(qv::Defaults& table) {
+    const QVariantMap entries = table.dictionaryRepresentation();
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+        const pid_t pid = tablePid(it.value());
+        if (pid == ::getpid() || entryIsLive(it.key(), pid)) continue;
+        if (tablePid(table.value(it.key())) != pid) continue;
+        XPC_TRACE(">>>>>@@@@@connect: removed the stale entry %s (pid %d)", qUtf8Printable(it.key()),
+                  int(pid));
+        table.remove(it.key());
+    }
 }
 
 QVXPCError makeError(int code, const char* reason) {
@@ -180,8 +212,7 @@ QString QVXPCService::nameTableSuiteName() {
 pid_t QVXPCService::registeredProcessID(const QString& registerName) {
     if (registerName.isEmpty()) return 0;
     qv::Defaults table(nameTableSuiteName());
-    const qint64 pid = table.integerValue(registerName, 0);
-    return pid > 0 && pid <= INT32_MAX ? pid_t(pid) : 0;
+    return tablePid(table.value(registerName));
 }
 
 void QVXPCService::setProcessNameOverride(const QString& registerName, const QString& processName) {
@@ -270,7 +301,7 @@ void QVXPCService::connect(const QString& registerName, XPCEventHandler eventHan
             d->registerName.clear();
             d->handler = nullptr;
         }
-        invalidate();
+        invalidate(); // the name is cleared: an entry under an earlier name stays
         // The handler goes in before the table points here, so a sender that finds this process
         // in the table can deliver at once.
         QString error;
@@ -283,6 +314,7 @@ void QVXPCService::connect(const QString& registerName, XPCEventHandler eventHan
             outcome = makeError(kCodeConnectionError, kReasonConnectNoBus);
         } else {
             qv::Defaults table(nameTableSuiteName());
+            removeStaleEntries(table);
             if (!table.setValue(registerName, qint64(::getpid())))
                 QVLOG_ERROR("cannot write the name table: %s", qUtf8Printable(table.lastError()));
             XPC_TRACE(">>>>>@@@@@connect: registered pid %d as %s", int(::getpid()),
@@ -298,6 +330,10 @@ void QVXPCService::connect(const QString& registerName, XPCEventHandler eventHan
 
 void QVXPCService::invalidate() {
     ae::removeHandler(kClass, kId);
+    const QString name = strRegisterName();
+    if (name.isEmpty()) return;
+    qv::Defaults table(nameTableSuiteName());
+    if (table.integerValue(name, 0) == qint64(::getpid())) table.remove(name);
 }
 
 // ---- send ----
@@ -492,13 +528,16 @@ std::optional<QVariantMap> QVXPCService::findKey(const QString& key, const QVari
 
 QString QVXPCService::resolveSender(const QString& claimed, pid_t senderPid) const {
     qv::Defaults table(nameTableSuiteName());
-    if (!claimed.isEmpty() && table.integerValue(claimed, 0) == senderPid) return claimed;
+    // An entry names the sender only while the sender runs that name's program: a pid that once
+    // belonged to a program that has ended carries nothing over.
+    if (!claimed.isEmpty() && tablePid(table.value(claimed)) == senderPid && entryIsLive(claimed, senderPid))
+        return claimed;
     const QVariantMap entries = table.dictionaryRepresentation();
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
-        if (qv::plist::variantAsInteger(it.value()).value_or(0) == senderPid) return it.key();
+        if (tablePid(it.value()) == senderPid && entryIsLive(it.key(), senderPid)) return it.key();
     // A sender that never connected (the cloud watcher) names itself, but only with a name that
     // nobody has registered.
-    if (!claimed.isEmpty() && table.integerValue(claimed, 0) == 0) return claimed;
+    if (!claimed.isEmpty() && tablePid(table.value(claimed)) == 0) return claimed;
     if (!claimed.isEmpty())
         QVLOG_WARN("pid %d claimed SRC_NAME %s registered by another process", int(senderPid),
                    qUtf8Printable(claimed));

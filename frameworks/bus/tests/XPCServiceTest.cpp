@@ -211,11 +211,79 @@ TEST(XPCService, SendCodes) {
 
     // Alive under the registered pid but no longer taking messages: the event is not acknowledged.
     service->invalidate();
+    ASSERT_TRUE(table.setValue(QVXPC_PROCESS_DAZU, qint64(::getpid())));
     service->sendInfo(QVXPC_PROCESS_DAZU, QVariantMap{{"ACTION", "X"}}, out->handler());
     ASSERT_TRUE(waitUntil([&] { return out->size() == 9; }));
     EXPECT_EQ(out->at(8).code, 7);
     EXPECT_EQ(out->at(8).localizedFailureReason, QString(kReasonSendConnection));
     EXPECT_EQ(inbox->size(), 1u);
+}
+
+pid_t endedPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// Earlier tests of this program leave entries behind.
+void clearNameTable() {
+    qv::Defaults table(QVXPCService::nameTableSuiteName());
+    for (const QString& name : table.dictionaryRepresentation().keys())
+        table.remove(name);
+}
+
+TEST(XPCNameTable, ConnectTakesOutEndedProgramsAndInvalidateTheOwnEntry) {
+    clearNameTable();
+    qv::Defaults table(QVXPCService::nameTableSuiteName());
+    const pid_t ended = endedPid();
+    const pid_t other = ::getppid(); // alive, running some other program
+    ASSERT_TRUE(table.setValue(QVXPC_PROCESS_DEVICE, qint64(ended)));
+    ASSERT_TRUE(table.setValue(QVXPC_PROCESS_DATA_CONVERT, qint64(other)));
+    ASSERT_TRUE(table.setValue("UNKNOWN_ENDED", qint64(ended)));
+    ASSERT_TRUE(table.setValue("UNKNOWN_ALIVE", qint64(other)));
+    ASSERT_TRUE(table.setValue(QVXPC_PROCESS_DBREGISTE, qint64(::getpid())));
+    QVXPCService::setProcessNameOverride(QVXPC_PROCESS_DBREGISTE, selfName());
+
+    auto inbox = std::make_shared<Inbox>();
+    QVXPCService* service = connectedAs(QVXPC_PROCESS_DAZU, inbox);
+    QVariantMap left = table.dictionaryRepresentation();
+    EXPECT_EQ(left.keys(), QStringList({QVXPC_PROCESS_DAZU, QVXPC_PROCESS_DBREGISTE, "UNKNOWN_ALIVE"}));
+
+    // Leaving takes out the entry under the current name only, and only while it points here.
+    service->invalidate();
+    EXPECT_EQ(QVXPCService::registeredProcessID(QVXPC_PROCESS_DAZU), 0);
+    EXPECT_EQ(QVXPCService::registeredProcessID(QVXPC_PROCESS_DBREGISTE), ::getpid());
+    connectedAs(QVXPC_PROCESS_DAZU, inbox);
+    ASSERT_TRUE(table.setValue(QVXPC_PROCESS_DAZU, qint64(other)));
+    service->invalidate();
+    EXPECT_EQ(QVXPCService::registeredProcessID(QVXPC_PROCESS_DAZU), other);
+}
+
+TEST(XPCNameTable, AReusedPidNeverInheritsTheEndedProgramsName) {
+    clearNameTable();
+    auto inbox = std::make_shared<Inbox>();
+    QVXPCService* service = connectedAs(QVXPC_PROCESS_DAZU, inbox);
+    qv::Defaults table(QVXPCService::nameTableSuiteName());
+    // This pid once belonged to the resident program, which has ended; this process never connected
+    // under that name and runs another executable.
+    QVXPCService::setProcessNameOverride(QVXPC_PROCESS_DEVICE, QString());
+    ASSERT_TRUE(table.setValue(QVXPC_PROCESS_DEVICE, qint64(::getpid())));
+    ASSERT_TRUE(table.remove(QVXPC_PROCESS_DAZU));
+    const QVariantMap messages[] = {
+        {{"ACTION", "UNCLAIMED"}},
+        {{"ACTION", "CLAIMED"}, {"SRC_NAME", QVXPC_PROCESS_DEVICE}},
+    };
+    for (const QVariantMap& m : messages)
+        EXPECT_EQ(
+            service->sendEventWithProcessID(
+                ::getpid(), qv::plist::toPlistData(QVariantMap{{"kMessage", m}}, qv::plist::Format::Binary)),
+            0);
+    ASSERT_TRUE(waitUntil([&] { return inbox->size() == 2; }));
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_FALSE(inbox->at(i)->contains("SRC_NAME"))
+            << inbox->at(i)->value("SRC_NAME").toString().toStdString();
+    service->invalidate();
 }
 
 TEST(XPCService, LargePayloadsArriveWholeAndLeaveNoFile) {

@@ -74,7 +74,8 @@ public:
                      XPCErrorHandler errorHandler);
     // Sends the message to every registered program but this one; `done` gets each name's code.
     void broadcastInfo(const QVariantMap& userInfo, BroadcastHandler done);
-    // Removes the event handler; the register name, message handler and table entry stay.
+    // Removes the event handler and this process's name-table entry under its register name; the
+    // register name and message handler stay.
     void invalidate();
 
     static bool isProcessBundlerID(const QString& bundleID);

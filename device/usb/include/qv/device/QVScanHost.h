@@ -54,6 +54,10 @@ public:
     virtual bool logMode() { return false; }      // the device command log is written
     virtual bool noDeviceMode() { return false; } // runs without a scanner
     virtual bool tpMode() { return false; }       // folder feed of stored images
+    // The timing lines of the OCR cost measurement are written.
+    virtual bool ocrCostTimesLogMode() { return false; }
+    // Appends one timing line (with its line break) to the daemon's log file.
+    virtual void writeOcrCostTimesLog(const std::string& /*line*/) {}
     // The hardware type of the scanner the controller is connected to (drives the USB time-outs).
     virtual uint8_t currentHardwareType() { return 0; }
 
@@ -80,6 +84,9 @@ public:
     virtual void occurScanError(uint32_t code) = 0;
     virtual void scanComplete(bool isLastPage) = 0;
     virtual void scanEndNormalScan(QVDevCtl*) {}
+    // The device object is being destroyed: nothing may refer to it afterwards (a host outlives
+    // the device objects it serves).
+    virtual void deviceReleased(QVDevCtl*) {}
     virtual void postMonitorEvent(uint32_t code) = 0;
     // 0 when neither the continue-scan nor the error window is open (see the UI controller).
     virtual int checkCanContinueScan() { return 0; }
