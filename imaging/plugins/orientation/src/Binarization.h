@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace zarn {
 
@@ -109,6 +110,11 @@ void RemoveisolatedNoiseEdge(const uint8_t* in, uint8_t* out, int height, int wi
 void Set4SideByteMemery(uint8_t* image, int height, int width, int frame, int fill);
 void Set4SideShortMemery(int16_t* image, int height, int width, int frame, int fill);
 
+// Runs `work(firstRow, rows, ownFirst, ownEnd)` on each of `bands` row bands, one thread each, and
+// waits for all: rows [firstRow, firstRow + rows) are read (`overlap` rows either side of the band's
+// own), rows [ownFirst, ownEnd) are the band's results. One band is run on the caller's thread.
+void RunBands(int height, int bands, int overlap, const std::function<void(int, int, int, int)>& work);
+
 // Band forms: the same results computed by `bands` worker threads over overlapping row bands.
 void FilterGaussLaplacianIppEx(const int16_t* src, int16_t* dst, const int32_t kernel[25], int height,
                                int width, int bands);
@@ -126,6 +132,36 @@ void CreateBinImg3IppEx(const uint8_t* grey, const int16_t* sum, const uint8_t* 
 void RemoveisolatedNoiseEdgeEx(const uint8_t* in, uint8_t* out, int height, int width, int bands);
 int ippiConvert_8u16s_C1REx(const uint8_t* src, int srcStep, int16_t* dst, int dstStep, int width, int height,
                             int bands);
+
+// ---- Morphology of 0/1 byte images (erosion shrinks the 1 regions) ----
+int imageTextLine1LDilateF(const uint8_t* src, uint8_t* dst, int height, int width, int size);
+int imageTextLine2LDilateF(const uint8_t* src, uint8_t* dst, int height, int width, int size);
+int imageTextLine1LErodeF(const uint8_t* src, uint8_t* dst, int height, int width, int size);
+int imageTextLine2LErodeF(const uint8_t* src, uint8_t* dst, int height, int width, int size);
+int imageDilateFIpp(const uint8_t* src, uint8_t* dst, int height, int width, int size);
+int imageErodeFIpp(const uint8_t* src, uint8_t* dst, int height, int width, int size);
+int imageDilateF(const uint8_t* src, uint8_t* dst, int height, int width, int size);
+int imageErodeF(const uint8_t* src, uint8_t* dst, int height, int width, int size);
+
+// ---- Binary post-processing ----
+struct MarginXY {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+int RemoveObjectNew(const uint8_t* src, uint8_t* dst, int height, int width, int x, int y, int boxWidth,
+                    int boxHeight, int stain, const MarginXY& margins);
+int RemoveStainNew(const uint8_t* src, uint8_t* dst, int height, int width, int stain,
+                   const MarginXY& margins);
+int LineFilterIpp(const uint8_t* src, uint8_t* dst, int height, int width, int size);
+int CouplayFilterIpp(const uint8_t* src, uint8_t* dst, int height, int width, int size);
+int RemoveStainNewEx(const uint8_t* src, uint8_t* dst, int height, int width, int stain, int bands);
+int LineFilterIppEx(const uint8_t* src, uint8_t* dst, int height, int width, int size, int bands);
+int CouplayFilterIppEx(const uint8_t* src, uint8_t* dst, int height, int width, int size, int bands);
+void Set4SideByteMemery2(uint8_t* image, int height, int width, int frame, uint8_t value);
+// Sizes derived from the parameter block and flags.
+int ConnectionSize(const int32_t* params);
+int LineSize(const int32_t* params, uint32_t flags);
+int PostProImage(const uint8_t* src, uint8_t* dst, int height, int width, const int32_t* params,
+                 uint32_t flags, int32_t* status, bool threadAuto, int maxThreads);
 
 // ---- Grey to binary ----
 // Through the helper library: 0, 34 without memory, -1 for a page below 7 pixels or a helper failure.

@@ -18,12 +18,6 @@ namespace zarn {
 const int32_t kDefaultLogKernel[25] = {4,   7, 8, 7, 4,   7, 2, -15, 2, 7, 8, -15, -52,
                                        -15, 8, 7, 2, -15, 2, 7, 4,   7, 8, 7, 4};
 
-namespace {
-
-const int32_t kRingKernel[25] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-
-// Runs `work(firstRow, rows, ownFirst, ownEnd)` on each band: rows [firstRow, firstRow + rows) are read,
-// rows [ownFirst, ownEnd) are the band's own. Band k covers band + 2o rows from k * band - o.
 void RunBands(int height, int bands, int overlap, const std::function<void(int, int, int, int)>& work) {
     if (bands <= 1 || height / bands < 1) {
         work(0, height, 0, height);
@@ -40,6 +34,10 @@ void RunBands(int height, int bands, int overlap, const std::function<void(int, 
     for (std::thread& t : workers)
         t.join();
 }
+
+namespace {
+
+const int32_t kRingKernel[25] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
 // Copies the band's own rows of a band-local result into the whole image.
 template <class T> void KeepOwnRows(const T* local, T* whole, int first, int own, int ownEnd, int width) {
