@@ -3,6 +3,7 @@
 // `width` bytes; in binary byte images 0 is black and 1 white.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -163,6 +164,23 @@ int LineSize(const int32_t* params, uint32_t flags);
 int PostProImage(const uint8_t* src, uint8_t* dst, int height, int width, const int32_t* params,
                  uint32_t flags, int32_t* status, bool threadAuto, int maxThreads);
 
+// ---- Copy-mark removal ----
+struct CopyMarkArea {
+    int rows = 0, cols = 0;
+    int resolution = 0;
+    int sizeIndex = 1;            // 0 small, 1 medium, 2 large
+    int offsetX = 0, offsetY = 0; // tenths of a millimetre in, pixels out
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int variant = 0;
+    std::array<int, 4> margins{}; // top, bottom, left, right: hundredths of a millimetre in, pixels out
+    int marginAdjust = 0;
+};
+// The built-in byte mark of one orientation variant (76 x 160, or 160 x 76 for variants 1 and 3).
+const uint8_t* CopyMarkVariant(int variant);
+int GetCopyMarkArea(CopyMarkArea& area, int height, int width, int orientation, int mode);
+// Inverts the 0/1 byte image under the mark; 0, or -1 when no place fits.
+int MergeCopyMark(uint8_t* image, int height, int width, const int32_t* params);
+
 // ---- Grey to binary ----
 // Through the helper library: 0, 34 without memory, -1 for a page below 7 pixels or a helper failure.
 int Gray2BinImage(const uint8_t* grey, uint8_t* out, int height, int width, int offset, int background,
@@ -181,6 +199,15 @@ void GetDeviceParam(const char* path, const char* device, uint32_t* flags, int32
 // The orientation form: grey (scratch, may be overwritten) to height x width bytes of 0 black, 1 white.
 int TBinaryOrientation(uint8_t* grey, uint8_t* out, int height, int width, int margin, int32_t* params,
                        uint32_t flags, int32_t* status);
+// The full form: a replicated margin, post-processing, copy-mark removal and a packed result; grey
+// must hold (height + 2 margin) x (width + 2 margin) bytes.
+int TBinary2(uint8_t* grey, uint8_t* out, int height, int width, int margin, int32_t* params, uint32_t flags,
+             int32_t* status);
+// Quality check of a binary result: marks low contrast (2) and too much black (4) in status[3].
+void BinAIQC(const uint8_t* grey, const uint8_t* binary, int height, int width, int check,
+             const int32_t* params, int32_t* status, int samples);
+void RemoveLoopSameness(const int* p, const int* q, const int* r, int count, int* po, int* qo, int* ro,
+                        int* outCount);
 // The threshold offset of the orientation form.
 int OrientationOffset(const int32_t* params, const int32_t* status, uint32_t flags, int nar1, int nar2);
 

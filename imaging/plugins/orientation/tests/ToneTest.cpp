@@ -231,3 +231,25 @@ TEST(PixelHelpers, ConversionsPackingAndTheMedian) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ToneStep, TheQualityCheckMarksLowContrastAndTooMuchBlack) {
+    const int N = 40; // below 50 pixels a side: no margin
+    std::vector<uint8_t> grey(size_t(N * N), 230), bin(size_t(N * N), 1);
+    for (int i = 0; i < N * N; i += 5)
+        grey[size_t(i)] = 20, bin[size_t(i)] = 0;
+    int32_t params[zarn::kParamCount];
+    zarn::DefaultBinaryParam(params);
+    int32_t status[zarn::kStatusCount] = {};
+    zarn::BinAIQC(grey.data(), bin.data(), N, N, 6, params, status, 40);
+    EXPECT_EQ(status[zarn::kStatusCheck], 0); // peaks 52 bins apart, 20 % black
+    params[zarn::kParamTBContThreshold] = 60;
+    zarn::BinAIQC(grey.data(), bin.data(), N, N, 2, params, status, 40);
+    EXPECT_EQ(status[zarn::kStatusCheck] & 0xFF, 2);
+    params[zarn::kParamBPixelRThreshold] = 10;
+    zarn::BinAIQC(grey.data(), bin.data(), N, N, 4, params, status, 40);
+    EXPECT_EQ(status[zarn::kStatusCheck] & 0xFF, 4);
+}
+
+} // namespace
