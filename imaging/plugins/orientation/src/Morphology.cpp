@@ -60,13 +60,23 @@ int Primitive(const uint8_t* src, uint8_t* dst, int h, int w, int s, bool erode)
     for (int r = 0; r < d; ++r)
         for (int c = 0; c < d; ++c)
             packed[r * d + c] = mask[r * 6 + c];
-    const size_t start = size_t(e) * size_t(w) + size_t(e);
     const IppiPoint anchor{(s - 2) / 2, (s - 2) / 2};
     auto fn = erode ? p.IPPShare_ippiErode_8u_C1R : p.IPPShare_ippiDilate_8u_C1R;
     if (fn == nullptr) return -1;
-    return fn(src + start, w, dst + start, w, IppiSize{w - f, h - f}, packed, IppiSize{d, d}, anchor) == 0
-               ? 0
-               : -1;
+    // The primitive's window for an even mask reaches one row and one column past the region, beyond
+    // the image's last row: it reads a copy with that spare row and column.
+    const int step = w + 1;
+    std::vector<uint8_t> padded;
+    try {
+        padded.assign(size_t(step) * size_t(h + 1), 0);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&padded[size_t(y) * size_t(step)], src + size_t(y) * size_t(w), size_t(w));
+    const uint8_t* in = padded.data() + size_t(e) * size_t(step) + size_t(e);
+    uint8_t* out = dst + size_t(e) * size_t(w) + size_t(e);
+    return fn(in, step, out, w, IppiSize{w - f, h - f}, packed, IppiSize{d, d}, anchor) == 0 ? 0 : -1;
 }
 
 int Separable(const uint8_t* src, uint8_t* dst, int h, int w, int s, bool erode) {
