@@ -53,9 +53,11 @@ void BandsInto(T* out, int height, int width, int bands, const std::function<voi
         op(0, height, out);
         return;
     }
+    // Bands start from what the output held before any band wrote its own rows.
+    const std::vector<T> before(out, out + size_t(height) * size_t(width));
     RunBands(height, bands, 2, [&](int first, int rows, int own, int ownEnd) {
-        std::vector<T> local(size_t(rows) * size_t(width));
-        std::memcpy(local.data(), out + size_t(first) * size_t(width), local.size() * sizeof(T));
+        std::vector<T> local(before.begin() + std::ptrdiff_t(size_t(first) * size_t(width)),
+                             before.begin() + std::ptrdiff_t(size_t(first + rows) * size_t(width)));
         op(first, rows, local.data());
         KeepOwnRows(local.data(), out, first, own, ownEnd, width);
     });
@@ -340,13 +342,15 @@ void CreateEdgeIc4IppEx(const uint8_t* grey, const uint8_t* edge, int16_t* level
     std::vector<std::vector<int32_t>> mins(size_t(bands), std::vector<int32_t>(64)),
         centres(size_t(bands), std::vector<int32_t>(64));
     const int band = height / bands;
+    const std::vector<int16_t> before(level, level + size_t(height) * size_t(width));
     RunBands(height, bands, 2, [&](int first, int rows, int own, int ownEnd) {
         const size_t o = size_t(first) * size_t(width);
         std::vector<uint8_t> mask(edge + o, edge + o + size_t(rows) * size_t(width));
         for (int y = 0; y < rows; ++y)
             if (first + y < own || first + y >= ownEnd)
                 std::memset(&mask[size_t(y) * size_t(width)], 0, size_t(width));
-        std::vector<int16_t> local(level + o, level + o + size_t(rows) * size_t(width));
+        std::vector<int16_t> local(before.begin() + std::ptrdiff_t(o),
+                                   before.begin() + std::ptrdiff_t(o + size_t(rows) * size_t(width)));
         const size_t k = size_t(own / std::max(1, band));
         CreateEdgeIc4Ipp(grey + o, mask.data(), local.data(), rows, width, mins[k].data(), centres[k].data(),
                          weight);

@@ -90,9 +90,11 @@ int FilterBands(const uint8_t* src, uint8_t* dst, int height, int width, int ove
                 Filter filter) {
     int failed = 0;
     std::vector<int> results(size_t(std::max(1, bands)), 0);
+    // Bands start from what the destination held before any band wrote its own rows.
+    const std::vector<uint8_t> before(dst, dst + size_t(height) * size_t(width));
     RunBands(height, bands, overlap, [&](int first, int rows, int own, int ownEnd) {
-        std::vector<uint8_t> local(dst + size_t(first) * size_t(width),
-                                   dst + size_t(first + rows) * size_t(width));
+        std::vector<uint8_t> local(before.begin() + std::ptrdiff_t(size_t(first) * size_t(width)),
+                                   before.begin() + std::ptrdiff_t(size_t(first + rows) * size_t(width)));
         const int rc = filter(src + size_t(first) * size_t(width), local.data(), rows, width);
         std::memcpy(dst + size_t(own) * size_t(width), local.data() + size_t(own - first) * size_t(width),
                     size_t(ownEnd - own) * size_t(width));
