@@ -1,5 +1,6 @@
 #include "Binarization.h"
 #include "Binding.h"
+#include "TestSupport.h"
 
 #include <qv/pagegen/PageGen.h>
 
@@ -17,15 +18,10 @@ protected:
         ::unsetenv("QV_STUB_FAIL");
         ::setenv("QV_LIBRARY_DIR", ZARN_TEST_LIB_DIR, 1);
         ASSERT_EQ(zarn::BindLibraries(ZARN_TEST_LIB_DIR), 0);
-        qv::pagegen::PageLayout layout;
-        layout.dpi = 150;
-        layout.widthPx = 500;
-        layout.heightPx = 420;
-        layout.fontPt = 10;
         std::string error;
-        auto page = qv::pagegen::render(layout, &error);
-        ASSERT_TRUE(page) << error;
-        page_ = new qv::pagegen::Page(std::move(*page));
+        qv::pagegen::Page page = zarntest::TextPage(&error);
+        ASSERT_GT(page.width, 0) << error;
+        page_ = new qv::pagegen::Page(std::move(page));
     }
     static void TearDownTestSuite() {
         zarn::UnbindLibraries();

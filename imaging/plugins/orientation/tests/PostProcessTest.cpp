@@ -1,5 +1,6 @@
 #include "Binarization.h"
 #include "Binding.h"
+#include "TestSupport.h"
 
 #include <qv/pagegen/PageGen.h>
 
@@ -102,14 +103,10 @@ TEST(PostProcess, SmallSpecksGoAndLongerOnesStay) {
 TEST(PostProcess, BandFormsMatchTheWholePage) {
     ::setenv("QV_LIBRARY_DIR", ZARN_TEST_LIB_DIR, 1);
     ASSERT_EQ(zarn::BindLibraries(ZARN_TEST_LIB_DIR), 0);
-    qv::pagegen::PageLayout layout;
-    layout.dpi = 150;
-    layout.widthPx = 500;
-    layout.heightPx = 420;
-    layout.fontPt = 10;
     std::string error;
-    auto page = qv::pagegen::render(layout, &error);
-    ASSERT_TRUE(page) << error;
+    const qv::pagegen::Page pageValue = zarntest::TextPage(&error);
+    ASSERT_GT(pageValue.width, 0) << error;
+    const qv::pagegen::Page* page = &pageValue;
     Image bin(page->grey.size());
     for (size_t i = 0; i < bin.size(); ++i)
         bin[i] = page->grey[i] < 128 ? 0 : 1;

@@ -1,6 +1,7 @@
 #include "Shell.h"
 #include "Binding.h"
 #include "Shims.h"
+#include "TestSupport.h"
 #include "ZarnLog.h"
 
 #include <StubCore.h>
@@ -22,13 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Turns the plug-in's log on, empty, for the next initialise.
 void EnableLog() {
@@ -121,7 +115,7 @@ TEST_F(Shell, AMissingModelIsLogged) {
     EnableLog();
     fs::remove(folder_ + "/dic_DL/engine2_2/model.dat");
     EXPECT_EQ(zarn::InitializeAt(folder_), kZarnNoModel);
-    const std::string log = ReadAll(zarn::ZarnLogFilePath());
+    const std::string log = zarntest::ReadAll(zarn::ZarnLogFilePath());
     EXPECT_NE(log.find("DetectOrientation3::init_engine Initialize Failed ( td_init )"), std::string::npos)
         << log;
     EXPECT_NE(log.find("Can't find dictionary file(" + folder_ + "/dic_DL/engine2_2/model.dat)"),
@@ -191,7 +185,7 @@ TEST_F(Shell, ACardSizeColourPageIsSmoothedAndTurnedGrey) {
     EXPECT_EQ(ZarnIpunitProcess_DetectOrientation_YRMA(&card.image, result), kZarnOk);
     EXPECT_EQ(result[0], 1);
     EXPECT_EQ(card.pixels, before);
-    std::string log = ReadAll(zarn::ZarnLogFilePath());
+    std::string log = zarntest::ReadAll(zarn::ZarnLogFilePath());
     EXPECT_NE(log.find("DetectOrientation3::CleanUp mode=0 level=5 Binsens=0 bTD1=0"), std::string::npos)
         << log;
     EXPECT_EQ(log.find("not-gray-image"), std::string::npos);
@@ -199,12 +193,12 @@ TEST_F(Shell, ACardSizeColourPageIsSmoothedAndTurnedGrey) {
     gTD1_Card_mode = 2;
     EXPECT_EQ(ZarnIpunitProcess_DetectOrientation_YRMA(&card.image, result), kZarnOk);
     gTD1_Card_mode = 1;
-    log = ReadAll(zarn::ZarnLogFilePath());
+    log = zarntest::ReadAll(zarn::ZarnLogFilePath());
     EXPECT_NE(log.find("bTD1=1"), std::string::npos);
 
     card.image.nXReso = card.image.nYReso = 200;
     EXPECT_EQ(ZarnIpunitProcess_DetectOrientation_YRMA(&card.image, result), kZarnNotGrey);
-    log = ReadAll(zarn::ZarnLogFilePath());
+    log = zarntest::ReadAll(zarn::ZarnLogFilePath());
     EXPECT_NE(log.find("ZarnIpunitProcess_DetectOrientation not-gray-image 24"), std::string::npos);
 
     // A card whose blue levels are spread evenly has no main colour and stays colour.

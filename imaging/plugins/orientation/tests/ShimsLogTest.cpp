@@ -1,4 +1,5 @@
 #include "Shims.h"
+#include "TestSupport.h"
 #include "ZarnLog.h"
 
 #include <qv/Paths.h>
@@ -18,13 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string SettingsFile() {
     char config[256];
@@ -157,7 +151,7 @@ TEST_F(Log, LinesCarryTimePidAndLevelAndLongMessagesAreCut) {
     EXPECT_EQ(path, LogFolder() + "/ZarnDetectOrientation3.log");
     zarn::ZarnLog(zarn::kLogTrace, "%s start", "Unit::Step");
     zarn::ZarnLog(zarn::kLogError, "%s", std::string(20000, 'x').c_str());
-    const std::string text = ReadAll(path);
+    const std::string text = zarntest::ReadAll(path);
     char pid[16];
     std::snprintf(pid, sizeof pid, "0x%04X", unsigned(::getpid()));
     const std::regex first(std::string(R"(^\d{8} \d\d:\d\d:\d\d, )") + pid + ", 0x40, Unit::Step start\n");
