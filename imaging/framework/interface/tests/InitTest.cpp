@@ -54,9 +54,8 @@ TEST_F(Init, LoadsEverythingAndResetLeavesTheWrappersWithoutEntries) {
     EXPECT_TRUE(console.contains(std::string(QVFW_TEST_LIB_DIR) + "/libpixelopencv.so"));
     EXPECT_TRUE(console.contains("Load weak dylib failed"));       // no book page library
     EXPECT_TRUE(console.contains("Load photo scan dylib failed")); // optional
-    EXPECT_EQ(std::string(QvStubCalls()),
-              "wrpInitialize,InitializeDetectBlankPage_YRMA,InitializeDetectOrientation_YRMA,"
-              "InitializeDeskewCropping_YRMA,KelvaTitleInitialize");
+    EXPECT_EQ(std::string(QvStubCalls()), "wrpInitialize,InitializeDetectBlankPage_YRMA,zarnHelper_InitIPP,"
+                                          "InitializeDeskewCropping_YRMA,KelvaTitleInitialize");
     EXPECT_EQ(qvfw::state().series, 5);
     EXPECT_EQ(qvfw::state().logPage, 1);
     const QVSVC_IMAGE_GLOBAL_PARAMS& global = qvfw::globalParams();
@@ -98,7 +97,7 @@ TEST_F(Init, LoadsEverythingAndResetLeavesTheWrappersWithoutEntries) {
     EXPECT_EQ(qvfw::globalParams().pDocGammaLUT, nullptr);
     EXPECT_EQ(qvfw::state().series, 0);
     EXPECT_NE(std::string(QvStubCalls())
-                  .find("wrpFinalize,FinalizeDetectOrientation_YRMA,FinalizeDetectBlankPage_YRMA,"
+                  .find("wrpFinalize,zarnHelper_FreeIPP,FinalizeDetectBlankPage_YRMA,"
                         "FinalizeDeskewCropping_YRMA,KelvaTitleFinalize"),
               std::string::npos)
         << QvStubCalls();
@@ -129,7 +128,7 @@ TEST_F(Init, EachFailingNeighbourFailsWithItsCodeAndLeavesNothingLoaded) {
         const char* message;
     };
     for (const Case& c : {Case{"InitializeDetectBlankPage_YRMA", "Initialize blank page dylib failed"},
-                          Case{"InitializeDetectOrientation_YRMA", "Initialize muki hosei dylib failed"},
+                          Case{"zarnHelper_InitIPP", "Initialize muki hosei dylib failed"},
                           Case{"InitializeDeskewCropping_YRMA", "Initialize Deskew Cropping dylib failed"},
                           Case{"KelvaTitleInitialize", "Load and Initialize OCR dylib failed"}}) {
         ::setenv("QV_STUB_FAIL", c.failing, 1);

@@ -1,0 +1,258 @@
+// Binary post-processing: stain removal, the connection filter (erosion then dilation) and the line
+// filter, single-threaded and over row bands.
+#include "Binarization.h"
+
+#include <qv/bitmap/Label.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace zarn {
+
+namespace {
+
+// Whitens, in dst, the 8-connected black components of src whose box is exactly the given one.
+bool WhitenBox(const uint8_t* src, uint8_t* dst, int width, int x0, int y0, int bw, int bh) {
+    std::vector<uint8_t> seen;
+    std::vector<int> stack, members;
+    try {
+        seen.assign(size_t(bw) * size_t(bh), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    auto black = [&](int x, int y) { return src[size_t(y) * size_t(width) + size_t(x)] == 0; };
+    for (int sy = 0; sy < bh; ++sy)
+        for (int sx = 0; sx < bw; ++sx) {
+            if (seen[size_t(sy * bw + sx)] != 0 || !black(x0 + sx, y0 + sy)) continue;
+            members.clear();
+            stack.assign(1, sy * bw + sx);
+            seen[size_t(sy * bw + sx)] = 1;
+            int minX = sx, maxX = sx, minY = sy, maxY = sy;
+            while (!stack.empty()) {
+                const int p = stack.back();
+                stack.pop_back();
+                members.push_back(p);
+                const int px = p % bw, py = p / bw;
+                minX = std::min(minX, px), maxX = std::max(maxX, px), minY = std::min(minY, py),
+                maxY = std::max(maxY, py);
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = px + dx, ny = py + dy;
+                        if (nx < 0 || ny < 0 || nx >= bw || ny >= bh) continue;
+                        if (seen[size_t(ny * bw + nx)] != 0 || !black(x0 + nx, y0 + ny)) continue;
+                        seen[size_t(ny * bw + nx)] = 1;
+                        stack.push_back(ny * bw + nx);
+                    }
+            }
+            if (minX == 0 && minY == 0 && maxX == bw - 1 && maxY == bh - 1)
+                for (int p : members)
+                    dst[size_t(y0 + p / bw) * size_t(width) + size_t(x0 + p % bw)] = 1;
+        }
+    return true;
+}
+
+// Labels rows [first, first + rows) and removes the components of at most `stain` pixels a side whose
+// box corner lies in rows [ownFirst, ownEnd) and not closer than the margins to the image's edges.
+int RemoveStainRows(const uint8_t* src, uint8_t* dst, int height, int width, int stain,
+                    const MarginXY& margins, int first, int rows, int ownFirst, int ownEnd) {
+    const int rowBytes = (width + 7) / 8;
+    std::vector<uint8_t> bits;
+    try {
+        bits.assign(size_t(rowBytes) * size_t(rows), 0);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < width; ++x)
+            if (src[size_t(first + y) * size_t(width) + size_t(x)] == 0)
+                bits[size_t(y) * size_t(rowBytes) + size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+    ABITMAP bmp{bits.data(), int64_t(bits.size()), 1, 0, width, rows, rowBytes};
+    CLbl_data labels;
+    if (lbl_main2(&bmp, nullptr, &labels) != 0) return -1;
+    for (int64_t i = 1; i <= labels.count; ++i) {
+        const KRECT& r = labels.rects[i];
+        const int bw = r.x2 - r.x1 + 1, bh = r.y2 - r.y1 + 1;
+        const int y = first + r.y1;
+        if (std::max(bw, bh) > stain || y < ownFirst || y >= ownEnd) continue;
+        // A component cut by the top of a band that is not the image's top is not whole here.
+        if (r.y1 == 0 && first > 0) continue;
+        if (RemoveObjectNew(src, dst, height, width, r.x1, y, bw, bh, stain, margins) != 0) return -1;
+    }
+    return 0;
+}
+
+template <class Filter>
+int FilterBands(const uint8_t* src, uint8_t* dst, int height, int width, int overlap, int bands,
+                Filter filter) {
+    int failed = 0;
+    std::vector<int> results(size_t(std::max(1, bands)), 0);
+    // Bands start from what the destination held before any band wrote its own rows.
+    const std::vector<uint8_t> before(dst, dst + size_t(height) * size_t(width));
+    RunBands(height, bands, overlap, [&](int first, int rows, int own, int ownEnd) {
+        std::vector<uint8_t> local(before.begin() + std::ptrdiff_t(size_t(first) * size_t(width)),
+                                   before.begin() + std::ptrdiff_t(size_t(first + rows) * size_t(width)));
+        const int rc = filter(src + size_t(first) * size_t(width), local.data(), rows, width);
+        std::memcpy(dst + size_t(own) * size_t(width), local.data() + size_t(own - first) * size_t(width),
+                    size_t(ownEnd - own) * size_t(width));
+        if (rc != 0) results[size_t(own / std::max(1, height / std::max(1, bands)))] = -1;
+    });
+    for (int r : results)
+        failed |= r;
+    return failed != 0 ? -1 : 0;
+}
+
+} // namespace
+
+int RemoveObjectNew(const uint8_t* src, uint8_t* dst, int height, int width, int x, int y, int bw, int bh,
+                    int, const MarginXY& m) {
+    if (x < m.left || x > width - 1 - m.right || y < m.top || y > height - 1 - m.bottom) return 0;
+    return WhitenBox(src, dst, width, x, y, bw, bh) ? 0 : -1;
+}
+
+int RemoveStainNew(const uint8_t* src, uint8_t* dst, int height, int width, int stain,
+                   const MarginXY& margins) {
+    if (stain == 0) return -1;
+    for (int y = margins.top; y < height - margins.bottom; ++y)
+        std::memcpy(dst + size_t(y) * size_t(width), src + size_t(y) * size_t(width), size_t(width));
+    return RemoveStainRows(src, dst, height, width, stain, margins, 0, height, 0, height);
+}
+
+int RemoveStainNewEx(const uint8_t* src, uint8_t* dst, int height, int width, int stain, int bands) {
+    if (stain == 0) return -1;
+    const int g = std::min(stain, std::max(height, width));
+    const int band = bands > 1 ? height / bands : height;
+    const int overlap = bands > 1 ? std::min({stain, band, std::max(height, width)}) : 0;
+    std::memcpy(dst, src, size_t(height) * size_t(width));
+    // Each component belongs to the band holding its box corner; whitening writes only its pixels.
+    std::vector<int> results(size_t(std::max(1, bands)), 0);
+    RunBands(height, bands, overlap, [&](int first, int rows, int own, int ownEnd) {
+        const int rc = RemoveStainRows(src, dst, height, width, g, MarginXY{}, first, rows, own, ownEnd);
+        if (rc != 0) results[size_t(own / std::max(1, band))] = -1;
+    });
+    return std::find(results.begin(), results.end(), -1) != results.end() ? -1 : 0;
+}
+
+int LineFilterIpp(const uint8_t* src, uint8_t* dst, int height, int width, int size) {
+    if (size == 0) return -1;
+    const int rc = size > 0 ? imageErodeFIpp(src, dst, height, width, size)
+                            : imageDilateFIpp(src, dst, height, width, -size);
+    return rc == 0 ? 0 : -1;
+}
+
+int CouplayFilterIpp(const uint8_t* src, uint8_t* dst, int height, int width, int size) {
+    if (size == 0) return -1;
+    std::vector<uint8_t> w;
+    try {
+        w.assign(src, src + size_t(height) * size_t(width));
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    if (imageErodeFIpp(src, w.data(), height, width, size) != 0) return -1;
+    if (size >= 3) return imageDilateFIpp(w.data(), dst, height, width, size) == 0 ? 0 : -1;
+    if (size > 0) std::memcpy(dst, w.data(), w.size());
+    return 0;
+}
+
+// The overlap reaches one row further than the filter, so that the rule filters of the smallest
+// sizes see the same neighbours at band edges as on the whole page.
+int LineFilterIppEx(const uint8_t* src, uint8_t* dst, int height, int width, int size, int bands) {
+    if (size == 0) return -1;
+    return FilterBands(
+        src, dst, height, width, std::abs(size) / 2 + 1, bands,
+        [size](const uint8_t* s, uint8_t* d, int h, int w) { return LineFilterIpp(s, d, h, w, size); });
+}
+
+int CouplayFilterIppEx(const uint8_t* src, uint8_t* dst, int height, int width, int size, int bands) {
+    if (size == 0) return -1;
+    return FilterBands(
+        src, dst, height, width, std::abs(size) + 1, bands,
+        [size](const uint8_t* s, uint8_t* d, int h, int w) { return CouplayFilterIpp(s, d, h, w, size); });
+}
+
+void Set4SideByteMemery2(uint8_t* image, int height, int width, int b, uint8_t value) {
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (y < b || y >= height - b || x < b || x >= width - b)
+                image[size_t(y) * size_t(width) + size_t(x)] = value;
+}
+
+int ConnectionSize(const int32_t* params) {
+    const int tlc = params[5];
+    const int e = tlc > 0 ? tlc + 2 : tlc;
+    return e > 0 ? std::min(e, 7) : 0;
+}
+
+int LineSize(const int32_t* params, uint32_t flags) {
+    int f = (flags & (1u << 4)) != 0 ? params[6] : 0;
+    if ((flags & (1u << 6)) != 0) f += params[12];
+    return std::clamp(f, -6, 6);
+}
+
+int PostProImage(const uint8_t* src, uint8_t* dst, int height, int width, const int32_t* params,
+                 uint32_t flags, int32_t*, bool threadAuto, int maxThreads) {
+    const int p = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int maximum = std::max(1, maxThreads); // a maximum below 1 runs single-threaded
+    const int t = threadAuto || p < maximum ? p : maximum;
+    const int bands = std::min(t, 4);
+    const bool banded = t != 1;
+    const int e = ConnectionSize(params), f = LineSize(params, flags), g = std::min(params[7], 30);
+    const bool stain = g != 0, connect = (flags & (1u << 3)) != 0 && params[5] > 0,
+               line = f != 0 && (flags & ((1u << 4) | (1u << 6))) != 0;
+    if (!stain && !connect && !line) return -1;
+    const size_t n = size_t(height) * size_t(width);
+    std::memcpy(dst, src, n);
+    std::vector<uint8_t> T;
+    try {
+        T.resize(n);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    auto doStain = [&](const uint8_t* in, uint8_t* out) {
+        return banded ? RemoveStainNewEx(in, out, height, width, g, bands)
+                      : RemoveStainNew(in, out, height, width, g, MarginXY{});
+    };
+    auto doConnect = [&](const uint8_t* in, uint8_t* out) {
+        return banded ? CouplayFilterIppEx(in, out, height, width, e, bands)
+                      : CouplayFilterIpp(in, out, height, width, e);
+    };
+    auto doLine = [&](const uint8_t* in, uint8_t* out) {
+        return banded ? LineFilterIppEx(in, out, height, width, f, bands)
+                      : LineFilterIpp(in, out, height, width, f);
+    };
+    int rc = 0;
+    if (stain && !connect && !line) {
+        rc = doStain(src, dst);
+    } else if (!stain && connect && !line) {
+        rc = doConnect(src, dst);
+    } else if (stain && connect && !line) {
+        std::memcpy(T.data(), src, n);
+        if (doStain(src, T.data()) != 0) return -1;
+        rc = doConnect(T.data(), dst);
+    } else if (!stain && !connect && line) {
+        rc = doLine(src, dst);
+    } else if (stain && !connect && line) {
+        std::memcpy(T.data(), src, n);
+        const bool ok = doStain(src, T.data()) == 0;
+        if (!ok && banded) return -1;
+        rc = doLine(ok ? T.data() : src, dst);
+    } else if (!stain && connect && line) {
+        std::memcpy(T.data(), src, n);
+        const bool ok = doConnect(src, T.data()) == 0;
+        rc = doLine(ok ? T.data() : src, dst);
+    } else {
+        const bool stained = doStain(src, dst) == 0;
+        if (!stained && banded) return -1;
+        const uint8_t* after = stained ? dst : src;
+        std::memcpy(T.data(), after, n);
+        if (doConnect(after, T.data()) != 0) std::memcpy(T.data(), after, n);
+        rc = doLine(T.data(), dst);
+    }
+    if (banded && (connect || line)) Set4SideByteMemery2(dst, height, width, e / 2, 1);
+    return rc == 0 ? 0 : -1;
+}
+
+} // namespace zarn
