@@ -186,6 +186,7 @@ std::shared_ptr<TaskInfoFromDazu> makeTaskInfoFromDazu(const QVariantMap& taskIn
         for (const FileMember& m : kMembers)
             if (a.toString() == QLatin1String(m.action)) d = std::make_shared<TaskInfoFileRequest>(m);
         if (!d) d = makeFolderRequest(a.toString());
+        if (!d) d = makeListRequest(a.toString());
     }
     if (!d) d = std::make_shared<TaskInfoFromDazu>();
     d->init(taskInfo);

@@ -80,4 +80,26 @@ bool DBController::isContentObjID(const QString& objID) {
     }
 }
 
+std::optional<QStringList> DBController::getAllObjIDsInTrash() {
+    DataStackManager* stack = DataStackManager::shared();
+    if (!stack) return std::nullopt;
+    try {
+        const QStringList ids = stack->syncSearchForUI([](ObjectContext& c) {
+            QStringList out;
+            const auto predicate =
+                Predicate::andPredicate({Predicate::equal(QStringLiteral("isInTrash"), true),
+                                         Predicate::isNull(QStringLiteral("docCollection"))});
+            for (const auto& content :
+                 c.fetchObjects<QVContentMO>(FetchRequest::forClass<QVContentMO>(predicate)))
+                out << content->stringObjectID();
+            return out;
+        });
+        if (ids.isEmpty()) return std::nullopt;
+        return ids;
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("trash look-up failed: %s", e.what());
+        return std::nullopt;
+    }
+}
+
 } // namespace qv::reg
