@@ -1,4 +1,5 @@
-// The home application's label, folder-list, metadata, list-manager and trash requests. Each
+// The home application's label, folder-list, metadata, list-manager, trash, home and user folder,
+// user-data export and import, and delete requests. Each
 // member is a row of one table: the request keys it copies into its records, the output fields the
 // executor writes, and how each reply key is kept from the reported records.
 
@@ -7,6 +8,7 @@
 #include "DBController.h"
 #include "MessageValues.h"
 #include "RequestKeys.h"
+#include "SettingsLookups.h"
 
 #include "qv/plist/QtPlist.h"
 
@@ -19,7 +21,16 @@ namespace {
 using namespace action;
 
 // How a request value is read; a value of another type leaves the field at its initial value.
-enum class Read { String, StringList, Map, Bool, Int };
+enum class Read {
+    String,
+    StringList,
+    Map,
+    Bool,      // a number, non-zero for true; false when absent
+    Int,       // 0 when absent
+    IsOne,     // whether the number is 1
+    FlagTrue,  // a number, non-zero for true; true when absent
+    BoolValue, // a Boolean only; no value otherwise
+};
 
 struct Input {
     const char* key;
@@ -33,12 +44,13 @@ struct OutField {
 };
 
 enum class Keep {
-    Replace,    // the record's value replaces the kept one when it has a value
-    KeepLast,   // the record's value, with or without one
-    CollectAll, // appended from every record
-    WhenOK,     // appended from records that succeeded
-    WhenFailed, // appended from records that failed
-    Fixed,      // never changes
+    Replace,     // the record's value replaces the kept one when it has a value
+    KeepLast,    // the record's value, with or without one
+    CollectAll,  // appended from every record
+    WhenOK,      // appended from records that succeeded
+    WhenFailed,  // appended from records that failed
+    Fixed,       // never changes
+    AppendLists, // the record's list appended to the kept one
 };
 
 struct ReplyKey {
@@ -48,7 +60,7 @@ struct ReplyKey {
     QVariant initial; // invalid: the key is left out until it has a value
 };
 
-enum class Records { One, PerFileID, Trash };
+enum class Records { One, PerItem, Trash };
 
 struct ListMember {
     const char* action;
@@ -58,6 +70,9 @@ struct ListMember {
     std::vector<ReplyKey> reply;
     Records records = Records::One;
     bool replaceOptions = false; // REPLACE_OPTION paired with FILEIDS by position
+    bool ocrLanguage = false;    // _inOCRLang: the home settings' document language
+    const char* itemsKey = "FILEIDS";
+    const char* itemField = "_inFileID";
 };
 
 const QVariant kNone;
@@ -119,13 +134,13 @@ const std::vector<ListMember>& members() {
          {{"_outFile", kEmptyMap}, {"_outNewLabel", kEmptyMap}},
          {{"NEW_LABEL", "_outNewLabel", Keep::KeepLast, kEmptyMap},
           {"FILES", "_outFile", Keep::CollectAll, kEmptyList}},
-         Records::PerFileID},
+         Records::PerItem},
         {ACTION_FILE_LABEL_REMOVE,
          "ActionInfo_ACTION_FILE_LABEL_REMOVE",
          {{"LABEL_ID", "_inLabelID", Read::String}},
          {{"_outFile", kEmptyMap}},
          {{"FILES", "_outFile", Keep::CollectAll, kEmptyList}},
-         Records::PerFileID},
+         Records::PerItem},
         {ACTION_FILE_METADATA_INIT,
          "ActionInfo_ACTION_FILE_METADATA_INIT",
          {{"METAOPTIONTYPE", "_inMetaOptionType", Read::StringList}},
@@ -181,11 +196,116 @@ const std::vector<ListMember>& members() {
          {{"ERROR_FILES", "_outFile", Keep::WhenFailed, kEmptyList},
           {"FILES", "_outFile", Keep::WhenOK, kEmptyList}},
          Records::Trash},
+        {ACTION_ROOT_CHANGE,
+         "ActionInfo_ACTION_ROOT_CHANGE",
+         {{"PATH", "_inPath", Read::String},
+          {"MOVEDATA", "_inMoveData", Read::FlagTrue},
+          {"OLDHOME_ACCESS", "_inOldDazuAccess", Read::FlagTrue},
+          {"ISDELSYNCDATA", "_isDelSyncedData", Read::BoolValue}},
+         {{"_outFolder", kEmptyMap}},
+         {{"FOLDER", "_outFolder", Keep::KeepLast, kEmptyMap}},
+         Records::One,
+         false,
+         true},
+        {ACTION_USERFOLDER_ADD,
+         "ActionInfo_ACTION_USERFOLDER_ADD",
+         {{"PATH", "_inPath", Read::String}},
+         {{"_outFolder", kEmptyMap}},
+         {{"FOLDER", "_outFolder", Keep::KeepLast, kEmptyMap}},
+         Records::One,
+         false,
+         true},
+        {ACTION_IMP_CHECKCONTINUE,
+         "ACTION_IMP_CHECK_CONTINUE",
+         {},
+         {{"_outContinueKind", 0}},
+         {{"CONTINUE_RESULT", "_outContinueKind", Keep::KeepLast, 0}}},
+        {ACTION_EXP_CHECKCONTINUE,
+         "ACTION_EXP_CHECK_CONTINUE",
+         {},
+         {{"_outContinueKind", 0}},
+         {{"CONTINUE_RESULT", "_outContinueKind", Keep::KeepLast, 0}}},
+        {ACTION_IMP_CHECKMERGE,
+         "ACTION_IMP_CHECK_MERGE",
+         {{"DST_FOLDER_ID", "_inDstFolderObjID", Read::String},
+          {"DST_FOLDER_PATH", "_inDstFolderPath", Read::String},
+          {"EXPORTINFO_FILE", "_inExportInfoPath", Read::String}},
+         {{"_outMergeKind", 0}},
+         {{"MERGE_RESULT", "_outMergeKind", Keep::KeepLast, 0},
+          {"FOLDER_NAME", "_outNewFolderName", Keep::KeepLast, kNone}}},
+        {ACTION_EXP_CALCULATE_SIZE,
+         "ACTION_EXP_CALCULATESIZE",
+         {{"FOLDERID", "_inFolderObjID", Read::String}},
+         {{"_outContentCount", 0},
+          {"_outContentFileSizes", qint64(0)},
+          {"_outContentManagedSizes", qint64(0)}},
+         {{"COUNT", "_outContentCount", Keep::KeepLast, kNone},
+          {"FILESIZES", "_outContentFileSizes", Keep::KeepLast, kNone},
+          {"MANAGERSIZES", "_outContentManagedSizes", Keep::KeepLast, qint64(0)}}},
+        {ACTION_CONTENT_IMPORT,
+         "ActionInfo_ACTION_CONTENTIMPORT",
+         {{"DST_FOLDER_ID", "_inDstFolderObjID", Read::String},
+          {"NEED_META_INFO", "_inImportMetaInfo", Read::Int},
+          {"DST_FOLDER_PATH", "_inSourceFolderPath", Read::String},
+          {"CONTINUE_RESULT", "_inIsContinue", Read::IsOne},
+          {"EXPORTINFO_FILE", "_inExportFilePath", Read::String},
+          {"ZIP_FILE", "_inZipFilePath", Read::String},
+          {"MERGE_OPTION", "_inIsMerge", Read::IsOne}},
+         {{"_outFolders", kEmptyList}, {"_outFiles", kEmptyList}},
+         {{"FOLDERS", "_outFolders", Keep::AppendLists, kEmptyList},
+          {"FILES", "_outFiles", Keep::AppendLists, kEmptyList},
+          {"IMPRESULT_FILE", "_outImportInfoFile", Keep::KeepLast, kNone}}},
+        {ACTION_CONTENT_EXPORT,
+         "ActionInfo_ACTION_CONTENTEXPORT",
+         {{"FOLDERID", "_inFolderObjID", Read::String},
+          {"EXPORT_DATA_FILE", "_inFilePath", Read::String},
+          {"NEED_META_INFO", "_inExportMetaInfo", Read::Int},
+          {"CONTINUE_RESULT", "_inIsContinue", Read::IsOne}},
+         {},
+         {}},
+        {ACTION_USERFOLDER_ORDER,
+         "ActionInfo_ACTION_USERFOLDER_ORDER",
+         {{"FOLDERIDS", "_inFolderIDs", Read::StringList}},
+         {},
+         {}},
+        {ACTION_USERFOLDER_REMOVE,
+         "ActionInfo_ACTION_USERFOLDER_REMOVE",
+         {{"OBJECTID", "_inObjectID", Read::String}, {"ISDELSYNCDATA", "_isDelSyncedData", Read::BoolValue}},
+         {{"_outFolder", kEmptyMap}},
+         {{"FOLDER", "_outFolder", Keep::KeepLast, kEmptyMap}}},
+        {ACTION_ROOT_CHANGE_CHECK,
+         "ActionInfo_ACTION_ROOT_CHANGE_CHECK",
+         {{"PATH", "_inPath", Read::String}},
+         {},
+         {}},
+        {ACTION_USERFOLDER_ROOT_ADD,
+         "ActionInfo_ACTION_USERFOLDER_ROOT_ADD",
+         {{"PATH", "_inPath", Read::String}},
+         {{"_outFolder", kEmptyMap}},
+         {{"FOLDER", "_outFolder", Keep::KeepLast, kEmptyMap}}},
+        {ACTION_RAWDATA_DELETE, "ActionInfo_ACTION_RAWDATA_DELETE", {}, {}, {}},
+        {ACTION_BOOK_RAWDATA_DELETE,
+         "ActionInfo_ACTION_BOOK_RAWDATA_DELETE",
+         {},
+         {{"_outFile", kEmptyMap}},
+         {{"FILES", "_outFile", Keep::WhenOK, kEmptyList}},
+         Records::PerItem,
+         false,
+         false,
+         "OBJECTIDS",
+         "_inObjectID"},
+        {ACTION_FILE_DELETE,
+         "ActionInfo_ACTION_FILE_DELETE",
+         {{"ISDELSYNCDATA", "_isDelSyncedData", Read::BoolValue}},
+         {{"_outFile", kEmptyMap}},
+         {{"FILES", "_outFile", Keep::WhenOK, kEmptyList}},
+         Records::PerItem},
     };
     return table;
 }
 
-// Integer and Boolean fields start at 0 and false; the others without a value.
+// Integer and Boolean fields have their initial value when the request has none; the others are
+// left without a value.
 QVariant readValue(const QVariant& v, Read read) {
     switch (read) {
     case Read::String:
@@ -199,6 +319,12 @@ QVariant readValue(const QVariant& v, Read read) {
         return qv::plist::variantAsBool(v).value_or(false);
     case Read::Int:
         return qint64(qv::plist::variantAsInteger(v).value_or(0));
+    case Read::IsOne:
+        return qv::plist::variantAsInteger(v) == 1;
+    case Read::FlagTrue:
+        return qv::plist::variantAsBool(v).value_or(true);
+    case Read::BoolValue:
+        return v.typeId() == QMetaType::Bool ? v : QVariant();
     }
     return {};
 }
@@ -225,8 +351,8 @@ public:
         case Records::One:
             _actionInfoList.push_back(record(taskInfo));
             return;
-        case Records::PerFileID:
-            fileIDs = stringListOf(taskInfo.value("FILEIDS")).value_or(QStringList());
+        case Records::PerItem:
+            fileIDs = stringListOf(taskInfo.value(QLatin1String(member_.itemsKey))).value_or(QStringList());
             break;
         case Records::Trash:
             if (qv::plist::variantAsBool(taskInfo.value("ALL_ITEM")).value_or(false))
@@ -239,7 +365,7 @@ public:
         const QVariantList options = taskInfo.value("REPLACE_OPTION").toList();
         for (qsizetype i = 0; i < fileIDs->size(); ++i) {
             auto r = record(taskInfo);
-            r->set("_inFileID", fileIDs->at(i));
+            r->set(member_.itemField, fileIDs->at(i));
             if (member_.replaceOptions)
                 r->set("_inReplaceOption",
                        qint64(i < options.size() ? qv::plist::variantAsInteger(options[i]).value_or(0) : 0));
@@ -272,6 +398,9 @@ public:
                 break;
             case Keep::Fixed:
                 break;
+            case Keep::AppendLists:
+                kept_[i] = kept_[i].toList() + out.toList();
+                break;
             }
         }
     }
@@ -293,6 +422,8 @@ private:
             const QVariant v = readValue(taskInfo.value(QLatin1String(in.key)), in.read);
             if (v.isValid()) r->set(in.field, v);
         }
+        if (member_.ocrLanguage)
+            r->set("_inOCRLang", qint64(getOCRLanguageFromSettingFile(QVContentType::Doc)));
         return r;
     }
     void append(size_t i, const QVariant& out) {

@@ -83,6 +83,15 @@ std::shared_ptr<TaskInfoFromDazu> makeListRequest(const QString& actionName);
 // default).
 void setTrashIdsSource(std::function<std::optional<QStringList>()> source);
 
+// The undo work of a cancelled home task: one record per item its actions had finished, in
+// finishing order, each naming the task's action and the item.
+class TaskInfoCancelFromHome {
+public:
+    TaskInfoCancelFromHome(const QString& actionName, const QVariantList& finishContentList);
+    QVariantList _contentInfoList;
+    std::vector<ActionInfoPtr> _actionInfoList;
+};
+
 // The reply that says a cancelled home task has finished.
 QVariantMap cancelFromHomeReturnDictionary();
 

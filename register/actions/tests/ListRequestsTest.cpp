@@ -212,3 +212,109 @@ TEST(ListRequests, TrashRecordsFromTheRequestOrTheStore) {
     EXPECT_EQ(all->_actionInfoList[0]->value("_inReplaceOption").toLongLong(), 1);
     EXPECT_EQ(all->_actionInfoList[1]->value("_inReplaceOption").toLongLong(), 0); // shorter option list
 }
+
+TEST(ListRequests, HomeUserFolderAndUserDataMembers) {
+    // Before any report: the initial reply values.
+    const std::pair<QVariantMap, QVariantMap> before[] = {
+        {request("ACTION_ROOT_CHANGE", {{"PATH", "/h"}, {"MOVEDATA", 0}}),
+         with(base("ACTION_ROOT_CHANGE"), {{"FOLDER", QVariantMap()}})},
+        {request("ACTION_IMP_CHECKCONTINUE"),
+         with(base("ACTION_IMP_CHECKCONTINUE"), {{"CONTINUE_RESULT", 0}})},
+        {request("ACTION_IMP_CHECKMERGE", {{"DST_FOLDER_ID", "F"}}),
+         with(base("ACTION_IMP_CHECKMERGE"), {{"MERGE_RESULT", 0}})},
+        {request("ACTION_EXP_CALCULATE_SIZE", {{"FOLDERID", "F"}}),
+         with(base("ACTION_EXP_CALCULATE_SIZE"), {{"MANAGERSIZES", 0}})},
+        {request("ACTION_CONTENT_IMPORT"),
+         with(base("ACTION_CONTENT_IMPORT"), {{"FOLDERS", QVariantList()}, {"FILES", QVariantList()}})},
+        {request("ACTION_CONTENT_EXPORT", {{"FOLDERID", "F"}}), base("ACTION_CONTENT_EXPORT")},
+        {request("ACTION_USERFOLDER_ORDER", {{"FOLDERIDS", QVariantList{"a"}}}),
+         base("ACTION_USERFOLDER_ORDER")},
+        {request("ACTION_ROOT_CHANGE_CHECK", {{"PATH", "/h"}}), base("ACTION_ROOT_CHANGE_CHECK")},
+        {request("ACTION_USERFOLDER_ROOT_ADD", {{"PATH", "/u"}}),
+         with(base("ACTION_USERFOLDER_ROOT_ADD"), {{"FOLDER", QVariantMap()}})},
+        {request("ACTION_RAWDATA_DELETE"), base("ACTION_RAWDATA_DELETE")},
+    };
+    for (const auto& [req, reply] : before) {
+        auto d = makeTaskInfoFromDazu(req);
+        EXPECT_EQ(d->_actionInfoList.size(), 1u) << req.value("ACTION").toString().toStdString();
+        EXPECT_EQ(d->convertToReturnDictionary(), reply) << req.value("ACTION").toString().toStdString();
+    }
+
+    // Flags: MOVEDATA and OLDHOME_ACCESS default to true; a string is no Boolean; the settings'
+    // document language (none here) travels as 99.
+    auto root = makeTaskInfoFromDazu(
+        request("ACTION_ROOT_CHANGE", {{"PATH", "/h"}, {"MOVEDATA", 0}, {"ISDELSYNCDATA", "yes"}}));
+    const auto& r = *root->_actionInfoList[0];
+    EXPECT_EQ(r.value("_inMoveData"), false);
+    EXPECT_EQ(r.value("_inOldDazuAccess"), true);
+    EXPECT_FALSE(r.fields.contains("_isDelSyncedData"));
+    EXPECT_EQ(r.value("_inOCRLang").toLongLong(), 99);
+    root->_actionInfoList[0]->set("_outFolder", dict(4));
+    root->add(root->_actionInfoList[0], Fail);
+    EXPECT_EQ(root->convertToReturnDictionary(), with(base("ACTION_ROOT_CHANGE", 3), {{"FOLDER", dict(4)}}));
+
+    auto import = makeTaskInfoFromDazu(request(
+        "ACTION_CONTENT_IMPORT", {{"CONTINUE_RESULT", 2}, {"MERGE_OPTION", 1}, {"NEED_META_INFO", "x"}}));
+    const auto& i = *import->_actionInfoList[0];
+    EXPECT_EQ(i.value("_inIsContinue"), false);
+    EXPECT_EQ(i.value("_inIsMerge"), true);
+    EXPECT_EQ(i.value("_inImportMetaInfo").toLongLong(), 0);
+    // Reported on pause and at the end: both calls' results, the first call's first.
+    import->_actionInfoList[0]->set("_outFolders", QVariantList{dict(1)});
+    import->_actionInfoList[0]->set("_outFiles", QVariantList{dict(2)});
+    import->_actionInfoList[0]->set("_outImportInfoFile", "/r.plist");
+    import->add(import->_actionInfoList[0], ActionErr::ActErr_OK);
+    import->_actionInfoList[0]->set("_outFolders", QVariantList{dict(3)});
+    import->_actionInfoList[0]->set("_outFiles", QVariantList());
+    import->_actionInfoList[0]->fields.remove("_outImportInfoFile");
+    import->add(import->_actionInfoList[0], ActionErr::ActErr_OK);
+    EXPECT_EQ(import->convertToReturnDictionary(),
+              with(base("ACTION_CONTENT_IMPORT"),
+                   {{"FOLDERS", QVariantList{dict(1), dict(3)}}, {"FILES", QVariantList{dict(2)}}}));
+
+    auto merge = makeTaskInfoFromDazu(request("ACTION_IMP_CHECKMERGE", {{"DST_FOLDER_PATH", "/d"}}));
+    EXPECT_FALSE(merge->_actionInfoList[0]->fields.contains("_inDstFolderObjID"));
+    merge->_actionInfoList[0]->set("_outMergeKind", 1);
+    merge->_actionInfoList[0]->set("_outNewFolderName", "Top 2");
+    merge->add(merge->_actionInfoList[0], OK);
+    EXPECT_EQ(merge->convertToReturnDictionary(),
+              with(base("ACTION_IMP_CHECKMERGE"), {{"MERGE_RESULT", 1}, {"FOLDER_NAME", "Top 2"}}));
+
+    auto size = makeTaskInfoFromDazu(request("ACTION_EXP_CALCULATE_SIZE", {{"FOLDERID", "F"}}));
+    size->add(size->_actionInfoList[0], OK);
+    EXPECT_EQ(size->convertToReturnDictionary(),
+              with(base("ACTION_EXP_CALCULATE_SIZE"), {{"COUNT", 0}, {"FILESIZES", 0}, {"MANAGERSIZES", 0}}));
+}
+
+TEST(ListRequests, DeletesCollectSuccessesAndCancelUndoesFinishedItems) {
+    auto del = makeTaskInfoFromDazu(
+        request("ACTION_FILE_DELETE", {{"FILEIDS", QVariantList{"a", "b", "c"}}, {"ISDELSYNCDATA", true}}));
+    ASSERT_EQ(del->_actionInfoList.size(), 3u);
+    EXPECT_EQ(del->_totalCount, 3);
+    EXPECT_EQ(del->_actionInfoList[1]->value("_inFileID"), "b");
+    EXPECT_EQ(del->_actionInfoList[1]->value("_isDelSyncedData"), true);
+    for (int n = 0; n < 3; ++n) {
+        del->_actionInfoList[n]->set("_outFile", dict(n));
+        del->add(del->_actionInfoList[n], n == 1 ? Fail : OK);
+    }
+    EXPECT_EQ(del->convertToReturnDictionary(),
+              with(base("ACTION_FILE_DELETE", 3), {{"FILES", QVariantList{dict(0), dict(2)}}}));
+
+    for (const QVariant& ids : {QVariant(), QVariant(QVariantList()), QVariant("a")}) {
+        auto book = makeTaskInfoFromDazu(request("ACTION_BOOK_RAWDATA_DELETE", {{"OBJECTIDS", ids}}));
+        EXPECT_TRUE(book->_actionInfoList.empty());
+        EXPECT_EQ(book->_totalCount, 0);
+        EXPECT_EQ(book->convertToReturnDictionary(),
+                  with(base("ACTION_BOOK_RAWDATA_DELETE"), {{"FILES", QVariantList()}}));
+    }
+    auto book =
+        makeTaskInfoFromDazu(request("ACTION_BOOK_RAWDATA_DELETE", {{"OBJECTIDS", QVariantList{"x", "y"}}}));
+    ASSERT_EQ(book->_actionInfoList.size(), 2u);
+    EXPECT_EQ(book->_actionInfoList[1]->value("_inObjectID"), "y");
+
+    TaskInfoCancelFromHome cancel("ACTION_FILE_IMPORT", {"c1", QVariantMap{{"k", 1}}});
+    ASSERT_EQ(cancel._actionInfoList.size(), 2u);
+    EXPECT_EQ(cancel._actionInfoList[1]->value("_actionName"), "ACTION_FILE_IMPORT");
+    EXPECT_EQ(cancel._actionInfoList[1]->value("_inContentInfo"), QVariantMap({{"k", 1}}));
+    EXPECT_TRUE(TaskInfoCancelFromHome("ACTION_FILE_IMPORT", {})._actionInfoList.empty());
+}
