@@ -80,6 +80,26 @@ bool DBController::isContentObjID(const QString& objID) {
     }
 }
 
+bool DBController::isUserFolderAdded(const QString& folderPath) {
+    DataStackManager* stack = DataStackManager::shared();
+    if (!stack) return false;
+    QString trimmed = folderPath;
+    while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
+        trimmed.chop(1);
+    try {
+        return stack->syncSearchForUI([&](ObjectContext& c) {
+            const auto predicate = Predicate::andPredicate(
+                {Predicate::equal(QStringLiteral("folderType"), int(FolderType::userFolder)),
+                 Predicate::in(QStringLiteral("indexPath"),
+                               {fileURLForPath(trimmed, true), fileURLForPath(trimmed, false)})});
+            return !c.fetchObjects<QVFolderMO>(FetchRequest::forClass<QVFolderMO>(predicate)).empty();
+        });
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("user folder look-up failed: %s", e.what());
+        return false;
+    }
+}
+
 std::optional<QStringList> DBController::getAllObjIDsInTrash() {
     DataStackManager* stack = DataStackManager::shared();
     if (!stack) return std::nullopt;

@@ -29,6 +29,17 @@ TEST(LanguageCodes, PreferredLanguagesToOCRAndAICodes) {
     EXPECT_EQ(convertLangStringToInt(QString("1015")), 1015);
 }
 
+TEST(LanguageCodes, RecognitionLanguagesARequestMayName) {
+    for (int64_t v : {1, 4, 10, 17, 99, 100, 200, 202, 300, 302, 304, 310, 9999})
+        EXPECT_TRUE(isOCRLanguage(v)) << v;
+    for (int64_t v : {0, 5, 9, 18, 98, 101, 199, 203, 303, 311, 1000, 9998})
+        EXPECT_FALSE(isOCRLanguage(v)) << v;
+    for (int64_t v : {1000, 1016, 9999})
+        EXPECT_TRUE(isReceiptOCRLanguage(v)) << v;
+    for (int64_t v : {999, 1017, 1, 99})
+        EXPECT_FALSE(isReceiptOCRLanguage(v)) << v;
+}
+
 TEST(LanguageCodes, ReceiptCodesAndCountries) {
     EXPECT_EQ(convertAICodeToReceiptOCRLangCode(1, "AU"), 1001);
     EXPECT_EQ(convertAICodeToReceiptOCRLangCode(1, ""), 1014);

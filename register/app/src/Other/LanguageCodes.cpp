@@ -124,6 +124,15 @@ int convertCountryIdToCountryCode(const QString& countryId) {
     return 0;
 }
 
+bool isOCRLanguage(int64_t v) {
+    return (v >= 1 && v <= 4) || (v >= 10 && v <= 17) || v == kOCRCodeNone || v == 100 ||
+           (v >= 200 && v <= 202) || (v >= 300 && v <= 310 && v != 303) || v == kOCRCodeLocalLanguage;
+}
+
+bool isReceiptOCRLanguage(int64_t v) {
+    return (v >= 1000 && v <= 1016) || v == kOCRCodeLocalLanguage;
+}
+
 QString firstPreferredLanguage() {
     const QStringList languages = QLocale::system().uiLanguages();
     return languages.isEmpty() ? QString() : languages.first();

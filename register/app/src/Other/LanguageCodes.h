@@ -32,6 +32,11 @@ int64_t getReceiptCountryId(int64_t ocrLanguage);
 // "0x0409" ... → position in the address parser's country list; unknown → 0.
 int convertCountryIdToCountryCode(const QString& countryId);
 
+// Recognition languages a request may name: 1 to 4, 10 to 17, 99, 100, 200 to 202, 300 to 310
+// but 303, and 9999; receipt recognition languages: 1000 to 1016 and 9999.
+bool isOCRLanguage(int64_t value);
+bool isReceiptOCRLanguage(int64_t value);
+
 // The user's first preferred language, "" when none.
 QString firstPreferredLanguage();
 int64_t getAILangCodeFromLocalLanguage();
