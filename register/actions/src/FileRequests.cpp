@@ -103,8 +103,7 @@ public:
             r->set(member_.itemField, items[i]);
             if (member_.destination) {
                 r->set("_inDSTFolderID", retDSTFolderID_ ? QVariant(*retDSTFolderID_) : QVariant());
-                r->set("_inReplaceOption",
-                       qint64(i < options.size() ? qv::plist::variantAsInteger(options[i]).value_or(0) : 0));
+                r->set("_inReplaceOption", integerAt(options, i));
             }
             if (member_.newContentID) r->set("_inContentID", newContentID());
             if (member_.kind == FileActionType::Import) r->set("_inOCRLang", qint64(ocrLanguage));

@@ -366,9 +366,7 @@ public:
         for (qsizetype i = 0; i < fileIDs->size(); ++i) {
             auto r = record(taskInfo);
             r->set(member_.itemField, fileIDs->at(i));
-            if (member_.replaceOptions)
-                r->set("_inReplaceOption",
-                       qint64(i < options.size() ? qv::plist::variantAsInteger(options[i]).value_or(0) : 0));
+            if (member_.replaceOptions) r->set("_inReplaceOption", integerAt(options, i));
             _actionInfoList.push_back(r);
         }
         _totalCount = int64_t(_actionInfoList.size());
