@@ -103,8 +103,7 @@ public:
             r->set(member_.itemField, items[i]);
             if (member_.destination) {
                 r->set("_inDSTFolderID", retDSTFolderID_ ? QVariant(*retDSTFolderID_) : QVariant());
-                r->set("_inReplaceOption",
-                       qint64(i < options.size() ? qv::plist::variantAsInteger(options[i]).value_or(0) : 0));
+                r->set("_inReplaceOption", integerAt(options, i));
             }
             if (member_.newContentID) r->set("_inContentID", newContentID());
             if (member_.kind == FileActionType::Import) r->set("_inOCRLang", qint64(ocrLanguage));
@@ -186,6 +185,7 @@ std::shared_ptr<TaskInfoFromDazu> makeTaskInfoFromDazu(const QVariantMap& taskIn
         for (const FileMember& m : kMembers)
             if (a.toString() == QLatin1String(m.action)) d = std::make_shared<TaskInfoFileRequest>(m);
         if (!d) d = makeFolderRequest(a.toString());
+        if (!d) d = makeListRequest(a.toString());
     }
     if (!d) d = std::make_shared<TaskInfoFromDazu>();
     d->init(taskInfo);

@@ -62,8 +62,7 @@ public:
                 r->set("_outFiles", QVariantList());
             } else {
                 r->set("_inDSTFolderID", retDSTFolderID_ ? QVariant(*retDSTFolderID_) : QVariant());
-                r->set("_inReplaceOption",
-                       qint64(i < options.size() ? qv::plist::variantAsInteger(options[i]).value_or(0) : 0));
+                r->set("_inReplaceOption", integerAt(options, i));
             }
             _actionInfoList.push_back(r);
         }

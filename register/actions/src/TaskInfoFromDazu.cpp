@@ -33,6 +33,18 @@ QVariantMap TaskInfoFromDazu::convertToReturnDictionary() const {
     return reply;
 }
 
+TaskInfoCancelFromHome::TaskInfoCancelFromHome(const QString& actionName,
+                                               const QVariantList& finishContentList)
+    : _contentInfoList(finishContentList) {
+    for (const QVariant& item : finishContentList) {
+        auto r = std::make_shared<ActionInfo>();
+        r->className = QStringLiteral("ActionInfo_CANCEL_FROMHOME");
+        r->set("_actionName", actionName);
+        r->set("_inContentInfo", item);
+        _actionInfoList.push_back(r);
+    }
+}
+
 QVariantMap cancelFromHomeReturnDictionary() {
     return {{"ACTION", QStringLiteral("ACTION_CONFIRM_CANCEL_FINISH")}, {"FROMSCAN", 0}};
 }

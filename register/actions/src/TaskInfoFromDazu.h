@@ -7,6 +7,7 @@
 #include "TaskVocabulary.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -74,6 +75,22 @@ std::shared_ptr<TaskInfoFromDazu> makeTaskInfoFromDazu(const QVariantMap& taskIn
 
 // The descriptor of a folder request (add, rename, remove, move), or null for another action.
 std::shared_ptr<TaskInfoFromDazu> makeFolderRequest(const QString& actionName);
+
+// The descriptor of a label, folder-list, metadata, list-manager or trash request, or null for
+// another action.
+std::shared_ptr<TaskInfoFromDazu> makeListRequest(const QString& actionName);
+// Where the trash requests take their ids when they ask for every trashed content (the store by
+// default).
+void setTrashIdsSource(std::function<std::optional<QStringList>()> source);
+
+// The undo work of a cancelled home task: one record per item its actions had finished, in
+// finishing order, each naming the task's action and the item.
+class TaskInfoCancelFromHome {
+public:
+    TaskInfoCancelFromHome(const QString& actionName, const QVariantList& finishContentList);
+    QVariantList _contentInfoList;
+    std::vector<ActionInfoPtr> _actionInfoList;
+};
 
 // The reply that says a cancelled home task has finished.
 QVariantMap cancelFromHomeReturnDictionary();

@@ -94,8 +94,8 @@ TEST(FileRequests, SearchWithoutResultsAndDataSyncWithoutRecords) {
     EXPECT_TRUE(makeTaskInfoFromDazu(
                     request("ACTION_FILE_DATASYNC", {{"FILEIDS", QVariantList{"a"}}, {"DATASYNC", true}}))
                     ->_actionInfoList.empty());
-    // A kind without a member of its own reads only the base keys.
-    auto init = makeTaskInfoFromDazu(request("ACTION_FOLDER_INIT", {}));
+    // An action without a member of its own reads only the base keys.
+    auto init = makeTaskInfoFromDazu(request("ACTION_NOT_KNOWN_HERE", {}));
     EXPECT_TRUE(init->_actionInfoList.empty());
     EXPECT_EQ(init->_sessionID, "S");
 }

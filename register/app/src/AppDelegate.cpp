@@ -3,6 +3,7 @@
 #include "AIController.h"
 #include "DBController.h"
 #include "EngineTypes.h"
+#include "LanguageCodes.h"
 #include "NotificationController.h"
 #include "ProcessLock.h"
 #include "TaskInfoFromDazu.h"
@@ -93,11 +94,13 @@ QString AppDelegate::managerInstallingMarkerPath() {
 StartOutcome AppDelegate::applicationWillFinishLaunching() {
     std::signal(SIGPIPE, SIG_IGN);
     qv::db::AppLanguage::setLocalizedTextProvider(localizedText);
-    // The store answers the home check's content look-ups; the folder tests and the language tables
-    // are not part of this build and answer as the check's defaults do.
+    // The store answers the home check's content and user-folder look-ups and the language tables
+    // the recognition languages; the home and user folder tests answer as the check's defaults do.
     ValidationLookups lookups;
     lookups.isContentObjID = DBController::isContentObjID;
-    lookups.isReceiptOCRLanguage = [](int64_t v) { return v >= 1000 && v <= 1016; };
+    lookups.isUserFolderAdded = DBController::isUserFolderAdded;
+    lookups.isOCRLanguage = isOCRLanguage;
+    lookups.isReceiptOCRLanguage = isReceiptOCRLanguage;
     TaskInfoFromDazu::setDefaultLookups(lookups);
 
     if (QFileInfo::exists(managerInstallingMarkerPath())) {

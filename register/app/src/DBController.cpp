@@ -80,4 +80,46 @@ bool DBController::isContentObjID(const QString& objID) {
     }
 }
 
+bool DBController::isUserFolderAdded(const QString& folderPath) {
+    DataStackManager* stack = DataStackManager::shared();
+    if (!stack) return false;
+    QString trimmed = folderPath;
+    while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
+        trimmed.chop(1);
+    try {
+        return stack->syncSearchForUI([&](ObjectContext& c) {
+            const auto predicate = Predicate::andPredicate(
+                {Predicate::equal(QStringLiteral("folderType"), int(FolderType::userFolder)),
+                 Predicate::in(QStringLiteral("indexPath"),
+                               {fileURLForPath(trimmed, true), fileURLForPath(trimmed, false)})});
+            return !c.fetchObjects<QVFolderMO>(FetchRequest::forClass<QVFolderMO>(predicate)).empty();
+        });
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("user folder look-up failed: %s", e.what());
+        return false;
+    }
+}
+
+std::optional<QStringList> DBController::getAllObjIDsInTrash() {
+    DataStackManager* stack = DataStackManager::shared();
+    if (!stack) return std::nullopt;
+    try {
+        const QStringList ids = stack->syncSearchForUI([](ObjectContext& c) {
+            QStringList out;
+            const auto predicate =
+                Predicate::andPredicate({Predicate::equal(QStringLiteral("isInTrash"), true),
+                                         Predicate::isNull(QStringLiteral("docCollection"))});
+            for (const auto& content :
+                 c.fetchObjects<QVContentMO>(FetchRequest::forClass<QVContentMO>(predicate)))
+                out << content->stringObjectID();
+            return out;
+        });
+        if (ids.isEmpty()) return std::nullopt;
+        return ids;
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("trash look-up failed: %s", e.what());
+        return std::nullopt;
+    }
+}
+
 } // namespace qv::reg

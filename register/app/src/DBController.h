@@ -5,6 +5,7 @@
 // cannot be opened.
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -18,6 +19,11 @@ public:
     static bool createDazuFolder(const QString& path);
     // True when the object identifier names a stored content.
     static bool isContentObjID(const QString& objID);
+    // True when the folder is recorded as a user folder.
+    static bool isUserFolderAdded(const QString& folderPath);
+    // The identifiers of the trashed contents that belong to no collection, in fetch order; none
+    // when there are none.
+    static std::optional<QStringList> getAllObjIDsInTrash();
 };
 
 } // namespace qv::reg

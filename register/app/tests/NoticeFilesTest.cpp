@@ -66,3 +66,33 @@ TEST(NoticeFiles, RecognitionErrorLogKeepsItsBytes) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), bytes);
 }
+
+#include "QVLog/QVLog.h"
+
+namespace {
+std::vector<std::pair<int, std::string>> gLines;
+void collect(int level, const char* text) {
+    if (level != qv::log::kDiagnosticLevel) gLines.emplace_back(level, text);
+}
+} // namespace
+
+TEST(NoticeFiles, QuickMenuLogHasOneLinePerKeyAndMasksPasswords) {
+    gLines.clear();
+    const int32_t level = getLogLevel();
+    g_LogLevel = QVLOG_LEVEL_INFO; // INFO lines are written too
+    qv::log::setLogSink(collect, false);
+    logForQM({{"A", 1}, {"B", "two"}, {"Password", "hunter2"}}, QMLogTypeString::infoForQMSend);
+    logForQM({}, QMLogTypeString::scanInfoSend);
+    logForQM({{"C", 3}}, QMLogTypeString::scanInfoReceived);
+    qv::log::setLogSink(nullptr);
+    g_LogLevel = level;
+    std::vector<std::pair<int, std::string>> qm;
+    for (const auto& l : gLines)
+        if (l.second.find("\u2605\u2605\u2605 QM ") != std::string::npos) qm.push_back(l);
+    ASSERT_EQ(qm.size(), 4u);
+    EXPECT_NE(qm[0].second.find("InfoForQM Send: ===========> A1"), std::string::npos) << qm[0].second;
+    EXPECT_EQ(qm[0].first, QVLOG_LEVEL_NOTICE);
+    EXPECT_EQ(qm[2].second.find("hunter2"), std::string::npos);
+    EXPECT_NE(qm[3].second.find("ScanInfo Received: ===========> C3"), std::string::npos) << qm[3].second;
+    EXPECT_EQ(qm[3].first, QVLOG_LEVEL_INFO);
+}

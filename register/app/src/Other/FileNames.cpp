@@ -118,4 +118,8 @@ QString Common::getOfficeSettingTempPath() {
            QStringLiteral("/TemporaryItems/OfficeSettingForScan/QvhOfficeSettingForScan.plist");
 }
 
+bool IsPackageAtPath(const QString&) {
+    return false;
+}
+
 } // namespace qv::reg

@@ -30,6 +30,10 @@ QString replaceUnSupportedStringInFileSystem(const QString& text);
 // Whether the content's raw folder holds the overhead scanner's book data "1.dat".
 bool isOspreyBookDataPath(const QString& contentId);
 
+// Whether the item is a package (a folder shown as one file). Linux file systems have no package
+// flag, so every item answers false.
+bool IsPackageAtPath(const QString& strFilePath);
+
 // The engine's shared class methods: temporary locations, titles and scan settings.
 class Common {
 public:
@@ -44,6 +48,10 @@ public:
     static QString trimString(const QString& string, qsizetype length);
     // The title without "/" and ":" and without leading "."; absent without a title.
     static std::optional<QString> getTitle(const std::optional<QString>& title);
+    // The date pattern of scan dates in titles and file names for the kind's "Scan Date Format";
+    // "yyyyMMdd" when the settings name none. canWithHMS has no effect.
+    static std::optional<QString> getDateFormat(const QString& settingPath, int64_t contentType,
+                                                bool canWithHMS);
 };
 
 } // namespace qv::reg

@@ -5,12 +5,21 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantList>
 #include <QVariantMap>
+
+#include "qv/plist/QtPlist.h"
 
 #include <cstdint>
 #include <optional>
 
 namespace qv::reg {
+
+// The integer at position i of a list (a replace option paired with an item by position); 0 when
+// the list is shorter or the value is no number.
+inline qint64 integerAt(const QVariantList& list, qsizetype i) {
+    return i < list.size() ? qv::plist::variantAsInteger(list[i]).value_or(0) : 0;
+}
 
 inline std::optional<QString> stringValueOf(const QVariantMap& message, const char* key) {
     const QVariant v = message.value(QLatin1String(key));

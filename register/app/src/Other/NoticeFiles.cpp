@@ -1,5 +1,7 @@
 #include "NoticeFiles.h"
 
+#include "LogText.h"
+
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/plist/QtPlist.h"
@@ -92,6 +94,32 @@ std::optional<QString> writeOcrErrorLog(const QByteArray& logData) {
     // taken names nothing.
     if (!path || !replaceContent(*path, logData)) QVLOG_ERROR("Write ocr error log file failed");
     return path;
+}
+
+const char* rawValue(QMLogTypeString type) {
+    switch (type) {
+    case QMLogTypeString::scanInfoSend:
+        return "ScanInfo Send";
+    case QMLogTypeString::scanInfoReceived:
+        return "ScanInfo Received";
+    case QMLogTypeString::infoForQMSend:
+        break;
+    }
+    return "InfoForQM Send";
+}
+
+void logForQM(const QVariantMap& info, QMLogTypeString logTypeString) {
+    for (auto it = info.constBegin(); it != info.constEnd(); ++it) {
+        const QString value =
+            isSecretKey(it.key()) ? QString::fromLatin1(kMaskedValue) : describeForLog(it.value());
+        const QByteArray line = (QStringLiteral("★★★ QM ") + QLatin1String(rawValue(logTypeString)) +
+                                 QStringLiteral(": ===========> ") + it.key() + value)
+                                    .toUtf8();
+        if (logTypeString == QMLogTypeString::infoForQMSend)
+            QVLOG_NOTICE("%s", line.constData());
+        else
+            QVLOG_INFO("%s", line.constData());
+    }
 }
 
 } // namespace qv::reg

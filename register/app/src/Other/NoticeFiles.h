@@ -21,4 +21,9 @@ std::optional<QString> writeNoticeErrorPlist(const QVariantMap& noticeInfo);
 // The path of the log; absent only when the folder cannot be made.
 std::optional<QString> writeOcrErrorLog(const QByteArray& logData);
 
+// The quick menu's exchanges in the log: one line per key of the dictionary, secrets masked.
+enum class QMLogTypeString { scanInfoSend, scanInfoReceived, infoForQMSend };
+const char* rawValue(QMLogTypeString type);
+void logForQM(const QVariantMap& info, QMLogTypeString logTypeString);
+
 } // namespace qv::reg

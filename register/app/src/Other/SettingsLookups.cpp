@@ -2,9 +2,19 @@
 
 #include "MRCCommon.h"
 
+#include "EngineStrings.h"
+
+#include "QVDBManager/Constants.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
+
+#include <QFileInfo>
+
+#include <openssl/evp.h>
+
+#include <memory>
 
 namespace qv::reg {
 
@@ -98,6 +108,130 @@ std::optional<QString> Common::getTitle(const std::optional<QString>& title) {
     while (t.startsWith(u'.'))
         t.remove(0, 1);
     return t;
+}
+
+std::optional<QString> Common::getDateFormat(const QString& settingPath, int64_t contentType, bool) {
+    const QString fallback = QStringLiteral("yyyyMMdd");
+    if (contentType < 1 || contentType > 4) return fallback;
+    const QVariantMap settings = readDictionary(settingPath);
+    const QVariant group = settings.value(QLatin1String(contentType == 2   ? "Card Settings"
+                                                        : contentType == 3 ? "Receipt Settings"
+                                                        : contentType == 4 ? "Photo Settings"
+                                                                           : "Document Settings"));
+    if (group.typeId() != QMetaType::QVariantMap) return fallback;
+    const auto n = numberAt(group.toMap(), "Scan Date Format");
+    if (!n) return fallback;
+    QString key = localizedString(QStringLiteral("scan_date_format_key")) + QString::number(*n);
+    if (numberAt(settings, "Locale Info") == 1 && numberAt(settings, "RegionType") == 0 &&
+        (*n == 2 || *n == 5 || *n == 8))
+        key += u'1';
+    return localizedString(key);
+}
+
+QString scanResultInfoPath(const QString& contentID) {
+    const QString folder = qv::db::pathForFileURL(
+        qv::db::DefaultPathDirectory::url(qv::db::DefaultPathDirectory::content).value_or(QString()));
+    QString content = folder;
+    while (content.endsWith(u'/'))
+        content.chop(1);
+    return content + QStringLiteral("/ScanResultInfo/") + contentID.left(2) + u'/' + contentID +
+           QStringLiteral("/ScanResultInfo.plist");
+}
+
+std::optional<QVariantMap> getScanResultInfo(const QString& contentID) {
+    // An identifier that could leave the content folder names no content.
+    if (contentID.isEmpty() || contentID.contains(u'/') || contentID.startsWith(u'.')) return std::nullopt;
+    const QVariant v = qv::plist::readPlist(scanResultInfoPath(contentID));
+    if (v.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    return v.toMap();
+}
+
+QString sharedSettingsDomain() {
+    return QLatin1String(qv::kSuitePrefix) + QStringLiteral(".QuvindraShared");
+}
+
+QString storedPasswordKey() {
+    return qv::Defaults(sharedSettingsDomain()).value(QLatin1String(kStoredPasswordKeySetting)).toString();
+}
+
+std::optional<QString> aes256Decrypt(const QString& hexText, const QString& key) {
+    const QByteArray keyBytes = key.toUtf8().left(32);
+    const QByteArray data = QByteArray::fromHex(hexText.toLatin1());
+    if (keyBytes.size() != 32 || data.isEmpty()) return std::nullopt;
+    std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    if (!ctx ||
+        EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr,
+                           reinterpret_cast<const unsigned char*>(keyBytes.constData()), nullptr) != 1)
+        return std::nullopt;
+    QByteArray out(data.size() + 32, '\0');
+    int n = 0;
+    int tail = 0;
+    if (EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n,
+                          reinterpret_cast<const unsigned char*>(data.constData()), int(data.size())) != 1 ||
+        EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + n, &tail) != 1)
+        return std::nullopt;
+    out.truncate(n + tail);
+    if (out.isEmpty()) return std::nullopt;
+    return QString::fromUtf8(out);
+}
+
+QString getPswInfoWithDic(const std::optional<QVariantMap>& scanSetting,
+                          const std::optional<QString>& contentID, int64_t contentType, bool isNeedDecrypt) {
+    if (contentType < 0 || !contentID || !scanSetting) return {};
+    int64_t kind = contentType;
+    if (const auto mode = numberAt(*scanSetting, "Document Mode"); mode && *mode != 0) {
+        kind = *mode;
+    } else if (const auto info = getScanResultInfo(*contentID)) {
+        if (const auto type = numberAt(*info, "ContentType")) kind = *type;
+    }
+    const char* name = kind == 1   ? "Document Settings"
+                       : kind == 2 ? "Card Settings"
+                       : kind == 3 ? "Receipt Settings"
+                       : kind == 4 ? "Photo Settings"
+                                   : nullptr;
+    if (!name) return {};
+    const QVariant group = scanSetting->value(QLatin1String(name));
+    if (group.typeId() != QMetaType::QVariantMap) return {};
+    const QVariantMap g = group.toMap();
+    if (numberAt(g, "SavePassword") == 0) return {};
+    const QVariant stored = g.value(QStringLiteral("Password"));
+    if (stored.typeId() != QMetaType::QString) return {};
+    if (!isNeedDecrypt) return stored.toString();
+    return aes256Decrypt(stored.toString(), storedPasswordKey()).value_or(QString());
+}
+
+QString getPswInfo(const QString& settingPath, const std::optional<QString>& contentID, int64_t contentType,
+                   bool isNeedDecrypt) {
+    const QVariant v = settingPath.isEmpty() ? QVariant() : qv::plist::readPlist(settingPath);
+    return getPswInfoWithDic(v.typeId() == QMetaType::QVariantMap ? std::optional(v.toMap()) : std::nullopt,
+                             contentID, contentType, isNeedDecrypt);
+}
+
+QString engineBundleInfoPath() {
+    return QString::fromStdString(qv::paths::resourceDir("QvhRegister")) + QStringLiteral("/Info.plist");
+}
+
+namespace {
+QVariantMap engineBundleInfo() {
+    return qv::plist::readPlist(engineBundleInfoPath()).toMap();
+}
+} // namespace
+
+bool needRemoveWorkingPath() {
+    return qv::plist::variantAsBool(engineBundleInfo().value(QStringLiteral("RemoveWorkingPath")))
+        .value_or(true);
+}
+
+QString getQvDazuVersion() {
+    const QVariant main = engineBundleInfo().value(QStringLiteral("QuvindraDazuMainPath"));
+    if (main.typeId() != QMetaType::QString || main.toString().isEmpty()) return QStringLiteral("0.0.0");
+    // The bundle's information file is "Info.plist"; a case-sensitive file system may hold either.
+    const QString contents = main.toString() + QStringLiteral("/Contents/");
+    QString path = contents + QStringLiteral("info.plist");
+    if (!QFileInfo::exists(path)) path = contents + QStringLiteral("Info.plist");
+    const QVariant info = qv::plist::readPlist(path);
+    const QVariant version = info.toMap().value(QStringLiteral("CFBundleShortVersionString"));
+    return version.typeId() == QMetaType::QString ? version.toString() : QStringLiteral("0.0.0");
 }
 
 } // namespace qv::reg

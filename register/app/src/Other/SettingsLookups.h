@@ -22,4 +22,31 @@ bool isNeedFeedback();
 // The scan settings' "OCR Lang" of the content kind's group; 99 when missing.
 int64_t getOCRLanguageFromScanSettingFile(QVContentType contentType, const QString& settingFilePath);
 
+// The content's ScanResultInfo.plist in the store's content folder; absent for an empty
+// identifier or an unreadable file.
+std::optional<QVariantMap> getScanResultInfo(const QString& contentID);
+QString scanResultInfoPath(const QString& contentID);
+
+// The PDF password stored with a scan; "" when there is none. With isNeedDecrypt the stored text
+// is deciphered with the suite's stored-password key ("" when that fails).
+QString getPswInfo(const QString& settingPath, const std::optional<QString>& contentID, int64_t contentType,
+                   bool isNeedDecrypt);
+QString getPswInfoWithDic(const std::optional<QVariantMap>& scanSetting,
+                          const std::optional<QString>& contentID, int64_t contentType, bool isNeedDecrypt);
+// The key passwords are stored under: the setting StoredPasswordKey of the suite's shared domain.
+QString storedPasswordKey();
+inline constexpr char kStoredPasswordKeySetting[] = "StoredPasswordKey";
+QString sharedSettingsDomain();
+// Hexadecimal AES-256 (ECB, PKCS#7) text deciphered with the key's first 32 characters as the key
+// bytes; absent when it cannot be.
+std::optional<QString> aes256Decrypt(const QString& hexText, const QString& key);
+
+// The engine's bundle information (Info.plist among its resources).
+QString engineBundleInfoPath();
+// "RemoveWorkingPath"; true when missing or not a number.
+bool needRemoveWorkingPath();
+// The home application's version from <QuvindraDazuMainPath>/Contents/info.plist; "0.0.0" when
+// it cannot be read.
+QString getQvDazuVersion();
+
 } // namespace qv::reg
