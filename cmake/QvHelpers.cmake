@@ -94,7 +94,10 @@ function(qv_add_gtest)
   set(_environment)
   if(TSAN)
     # Qt, glib and libdbus are not built with ThreadSanitizer; their internal races are suppressed.
-    set(_environment ENVIRONMENT "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp")
+    # QProcess starts children with a clone that shares the parent's memory; the checker's clone hook
+    # then marks the test program itself as a forked child and would kill it at its next thread.
+    set(_environment ENVIRONMENT
+        "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:die_after_fork=0")
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST

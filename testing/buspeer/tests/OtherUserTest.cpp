@@ -8,8 +8,6 @@
 
 #include "QVLog/QVLog.h"
 
-#include <QProcess>
-
 #include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -62,11 +60,10 @@ TEST_F(OtherUser, EventsOfItsProcessesAreRefused) {
                            QStringLiteral("uint32:%1").arg(kEcho),
                            "array:byte:"};
     // The same call from this user is taken: the bus and the path are right.
-    QProcess own;
-    own.setProcessChannelMode(QProcess::MergedChannels);
-    own.start(send[0], send.mid(1));
+    qv::testing::ChildProcess own;
+    ASSERT_TRUE(own.start(send[0], send.mid(1), {std::nullopt, qv::testing::ChildProcess::Errors::Merged}));
     ASSERT_TRUE(own.waitForFinished(10000));
-    EXPECT_EQ(own.exitCode(), 0) << own.readAll().toStdString();
+    EXPECT_EQ(own.exitCode(), 0) << own.takeOutput().toStdString();
     EXPECT_EQ(calls.load(), 1);
 
     const OtherUserBus::Result other = bus_->runAsOtherUser(send);
@@ -89,18 +86,18 @@ TEST_F(OtherUser, NotificationsOfItsProcessesAreNotHeard) {
     ASSERT_NE(token, 0u);
     qv::log::setLogSink(countRefusals, false);
     // The peer posts and stays on the bus, so the bus can still say who it is.
-    QProcess peer;
-    bus_->startAsOtherUser(peer, {QStringLiteral(QV_BUSPEER_PATH), "--post", "jp.test.Foreign"});
+    qv::testing::ChildProcess peer;
+    ASSERT_TRUE(bus_->startAsOtherUser(peer, {QStringLiteral(QV_BUSPEER_PATH), "--post", "jp.test.Foreign"}));
     QByteArray output;
     const bool posted = waitUntil([&] {
-        output += peer.readAll();
-        return output.contains("POSTED") || peer.state() == QProcess::NotRunning;
+        peer.waitForOutput(0);
+        output += peer.takeOutput();
+        return output.contains("POSTED") || !peer.running();
     });
     EXPECT_TRUE(posted && output.contains("POSTED")) << output.toStdString();
     const bool refused = waitUntil([] { return g_refusals.load() == 1; });
     qv::log::setLogSink(nullptr);
     peer.kill();
-    peer.waitForFinished(5000);
     EXPECT_TRUE(refused);
 
     ASSERT_TRUE(nt::postNotification("jp.test.Foreign", {{"pid", qint64(::getpid())}}));

@@ -151,13 +151,20 @@ TEST_F(BusPeer, BroadcastReachesEveryRegisteredProgram) {
     Peer b("QvhResident", {"--name", QVXPC_PROCESS_DEVICE});
     ASSERT_TRUE(a.ready());
     ASSERT_TRUE(b.ready());
+    // The summary comes on the send queue's thread.
+    std::mutex mutex;
     QMap<QString, int> result;
     bool done = false;
     service->broadcastInfo(QVariantMap{{"ACTION", "HELLO_ALL"}}, [&](const QMap<QString, int>& c) {
+        std::lock_guard lock(mutex);
         result = c;
         done = true;
     });
-    ASSERT_TRUE(waitUntil([&] { return done && a.records().size() == 1 && b.records().size() == 1; }));
+    auto finished = [&] {
+        std::lock_guard lock(mutex);
+        return done;
+    };
+    ASSERT_TRUE(waitUntil([&] { return finished() && a.records().size() == 1 && b.records().size() == 1; }));
     EXPECT_EQ(result.value(QVXPC_PROCESS_DBREGISTE, -1), 0);
     EXPECT_EQ(result.value(QVXPC_PROCESS_DEVICE, -1), 0);
     EXPECT_FALSE(result.contains(QVXPC_PROCESS_DAZU)); // not to itself

@@ -12,11 +12,11 @@
 // as QVXPC_PROCESS_DAZU under its own executable name: BusPeer tells the peer so with --alias.
 
 #include "qv/plist/QtPlist.h"
+#include "qv/testing/ChildProcess.h"
 #include "qv/testing/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStringList>
 
 #include <climits>
@@ -55,10 +55,7 @@ public:
         args << QStringLiteral("--record") << recordPath_;
         if (!selfRegisterName.isEmpty())
             args << QStringLiteral("--alias") << selfRegisterName + u'=' + selfProcessName();
-        process_.setProgram(busPeerAs(processName));
-        process_.setArguments(args);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
+        process_.start(busPeerAs(processName), args);
     }
     ~BusPeer() { stop(); }
     BusPeer(const BusPeer&) = delete;
@@ -67,8 +64,8 @@ public:
     // Waits (bounded) for "READY <pid>": the peer is connected and observing.
     bool ready() {
         while (!output_.contains('\n')) {
-            if (!process_.waitForReadyRead(10000)) return false;
-            output_ += process_.readAllStandardOutput();
+            if (!process_.waitForOutput(10000)) return false;
+            output_ += process_.takeOutput();
         }
         const QByteArray line = output_.left(output_.indexOf('\n'));
         if (!line.startsWith("READY ")) return false;
@@ -78,23 +75,17 @@ public:
     // Waits (bounded) for the peer to leave; everything it printed.
     QByteArray finish() {
         process_.waitForFinished(10000);
-        return output_ + process_.readAllStandardOutput();
+        return output_ + process_.takeOutput();
     }
     int exitCode() const { return process_.exitCode(); }
     // Kills the peer (also when stopped with SIGSTOP).
-    void stop() {
-        if (process_.state() != QProcess::NotRunning) {
-            ::kill(pid_t(process_.processId()), SIGCONT);
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
+    void stop() { process_.kill(); }
     pid_t pid() const { return pid_; }
     // Every message received so far, in order.
     QVariantList records() const { return plist::readPlist(recordPath_).toList(); }
 
 private:
-    QProcess process_;
+    ChildProcess process_;
     QString recordPath_;
     QByteArray output_;
     pid_t pid_ = 0;

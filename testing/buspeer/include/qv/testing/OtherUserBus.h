@@ -11,10 +11,11 @@
 // user, so that the other user's process reaches it at all. Switching user needs root (as in CI) and
 // setpriv; without them the bus is not started and usable() is false.
 
+#include "qv/testing/ChildProcess.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStringList>
@@ -60,15 +61,17 @@ public:
             return;
         }
         file.close();
-        daemon_.setProgram(QStringLiteral("dbus-daemon"));
-        daemon_.setArguments({QStringLiteral("--config-file=") + config_, QStringLiteral("--nofork"),
-                              QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-        daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        daemon_.setStandardErrorFile(QProcess::nullDevice());
-        daemon_.start();
+        // setpriv gives the daemon the parent-death signal, so it never outlives the test.
+        ChildProcess::Options quiet;
+        quiet.errors = ChildProcess::Errors::Discarded;
+        daemon_.start(QStringLiteral("setpriv"),
+                      {QStringLiteral("--pdeathsig"), QStringLiteral("TERM"), QStringLiteral("dbus-daemon"),
+                       QStringLiteral("--config-file=") + config_, QStringLiteral("--nofork"),
+                       QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")},
+                      quiet);
         QByteArray line;
-        while (!line.contains('\n') && daemon_.waitForReadyRead(10000))
-            line += daemon_.readAllStandardOutput();
+        while (!line.contains('\n') && daemon_.waitForOutput(10000))
+            line += daemon_.takeOutput();
         address_ = QString::fromUtf8(line.left(line.indexOf('\n'))).trimmed();
         if (address_.isEmpty()) {
             whyNot_ = QStringLiteral("the bus daemon did not start");
@@ -77,12 +80,7 @@ public:
         ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.toLocal8Bit().constData(), 1);
     }
 
-    ~OtherUserBus() {
-        if (daemon_.state() != QProcess::NotRunning) {
-            daemon_.terminate();
-            daemon_.waitForFinished(5000);
-        }
-    }
+    ~OtherUserBus() { daemon_.terminate(5000); }
 
     OtherUserBus(const OtherUserBus&) = delete;
     OtherUserBus& operator=(const OtherUserBus&) = delete;
@@ -92,31 +90,33 @@ public:
     uid_t otherUid() const { return uid_; }
 
     // Starts `command` as the other user, with the bus address and a temporary folder it may use.
-    void startAsOtherUser(QProcess& process, const QStringList& command) const {
-        QStringList args{QStringLiteral("--reuid=%1").arg(uid_), QStringLiteral("--regid=%1").arg(gid_),
-                         QStringLiteral("--clear-groups"), QStringLiteral("--")};
+    // Its standard error is merged into its output.
+    bool startAsOtherUser(ChildProcess& process, const QStringList& command) const {
+        QStringList args{QStringLiteral("--reuid=%1").arg(uid_),
+                         QStringLiteral("--regid=%1").arg(gid_),
+                         QStringLiteral("--clear-groups"),
+                         QStringLiteral("--pdeathsig"),
+                         QStringLiteral("TERM"),
+                         QStringLiteral("--")};
         args += command;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
         env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
         env.remove(QStringLiteral("HOME"));
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        process.start(QStringLiteral("setpriv"), args);
+        ChildProcess::Options options;
+        options.environment = env.toStringList();
+        options.errors = ChildProcess::Errors::Merged;
+        return process.start(QStringLiteral("setpriv"), args, options);
     }
 
     // Runs `command` as the other user to its end (bounded).
     Result runAsOtherUser(const QStringList& command, int timeoutMs = 10000) const {
-        QProcess process;
-        startAsOtherUser(process, command);
+        ChildProcess process;
         Result result;
-        if (!process.waitForFinished(timeoutMs)) {
-            process.kill();
-            process.waitForFinished(2000);
-        }
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.output = process.readAll();
+        if (!startAsOtherUser(process, command)) return result;
+        if (!process.waitForFinished(timeoutMs)) process.kill();
+        result.exitCode = process.exitCode();
+        result.output = process.takeOutput();
         return result;
     }
 
@@ -137,7 +137,7 @@ private:
 </busconfig>
 )";
 
-    QProcess daemon_;
+    ChildProcess daemon_;
     QString config_;
     QString address_;
     QString whyNot_;
