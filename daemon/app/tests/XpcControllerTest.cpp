@@ -23,8 +23,10 @@ using qv::testing::waitUntil;
 
 namespace {
 
-std::mutex g_logMutex;
-QStringList g_log;
+// The bus's send queue may still log after the last test, while static objects are destroyed:
+// the sink's storage lives until the process ends.
+std::mutex& g_logMutex = *new std::mutex;
+QStringList& g_log = *new QStringList;
 
 void sink(int, const char* text) {
     std::lock_guard lock(g_logMutex);
