@@ -152,6 +152,7 @@ uint32_t QVDevCtlCurlew::GetHardwareStatus(CurlewHardwareStatus* st) {
     st->occupyDetail[1] = bit(b, 16, 4);
     st->occupyDetail[2] = bit(b, 16, 3);
     st->sleep = bit(b, 6, 4);
+    if ((pid == 969 || pid == 5676) && st->adfCoverOpen == 0) st->bit3_0 = bit(b, 3, 0);
     if (m_nCloudServiceSetting == 1) {
         st->cloudMode = 0;
         if (!tamarack) st->cloudRequest = st->cloudDetail = 0;
@@ -185,6 +186,7 @@ uint32_t QVDevCtlCurlew::GetCurlewHardwareStatus(QVCurlew_HARDWARE_STATUS* out) 
                                   st.occupyDetail[2], st.cloudRequest, st.cloudDetail};
     std::memcpy(f + 12, occupancy, 7);
     f[21] = st.cloudMode;
+    f[kCurlewFlagBit3_0] = st.bit3_0;
     f[22] = st.sleep;
     const uint8_t battery[4] = {st.batteryPresent, st.batteryCharging, st.batteryBit5, st.batterySleep};
     std::memcpy(f + 23, battery, 4);

@@ -375,3 +375,18 @@ TEST_F(Curlew, PreviousSheetWaitGivesUpAfterTwoMinutesOnTheClock) {
     sim->setPaperEndBusyChecks(3); // the sheet leaves after three checks
     EXPECT_EQ(dev->DoEndPaperCheck(false), QV_OK);
 }
+
+TEST_F(Curlew, SenseQualifiersOfAnEmptyFeederAreReadAgainFromTheStatus) {
+    struct Row {
+        uint8_t qualifier, status3, expect;
+    } rows[] = {{0x0D, 0x80, 3}, {0x08, 0x80, 3}, {0x0D, 0x00, 0x0D}, {0x13, 0x80, 0x13}};
+    openAs(ravenConfig());
+    for (const Row& r : rows) {
+        sim->setHardwareStatusByte(3, r.status3);
+        sim->forceCheckCondition(3, 0, r.qualifier);
+        EXPECT_EQ(dev->TestUnitReady(), uint32_t(QV_ERR_STATUS_NOT_GOOD));
+        QVPetrel_SENSE s{};
+        ASSERT_EQ(dev->RequestSense(&s), QV_OK);
+        EXPECT_EQ(s.senseQualifier, r.expect) << int(r.qualifier);
+    }
+}

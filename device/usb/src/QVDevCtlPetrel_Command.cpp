@@ -251,6 +251,16 @@ uint32_t QVDevCtlPetrel::RequestSense(QVPetrel_SENSE* sense) {
     sense->senseCode = buf[12];
     sense->senseQualifier = buf[13];
     if (WideWindowLayout()) sense->deviceErrorCode = uint16_t(getBe(buf + 20, 2));
+    // The newer family reports an empty feeder as these two qualifiers too; its status tells them
+    // apart.
+    if (rc == QV_OK && IsCurlewFamily() && sense->senseKey == 3 &&
+        (sense->senseQualifier == 0x0D || sense->senseQualifier == 0x08)) {
+        QVCurlew_HARDWARE_STATUS st;
+        std::memset(&st, 0, sizeof st);
+        if (GetCurlewHardwareStatus(&st) == QV_OK && st.flags[kCurlewFlagBit3_7] == 1 &&
+            st.flags[kCurlewFlagBit3_0] == 0)
+            sense->senseQualifier = 3;
+    }
     return rc;
 }
 

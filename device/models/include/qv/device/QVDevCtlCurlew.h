@@ -19,6 +19,7 @@ namespace qv::device {
 struct CurlewHardwareStatus {
     uint8_t paperInserted;
     uint8_t bit3_7;
+    uint8_t bit3_0; // Plover only, while the ADF cover field is 0
     uint8_t adfCoverOpen;
     uint8_t bit4_7;
     uint8_t longPageRequest;
@@ -77,6 +78,7 @@ public:
     uint32_t GetHardwareStatus(CurlewHardwareStatus* status);
     // The status in the record layout the opening seeds its remembered occupancy from.
     uint32_t GetCurlewHardwareStatus(QVCurlew_HARDWARE_STATUS* status) override;
+    bool IsCurlewFamily() const override { return true; }
     uint32_t GetDeviceStatus(Curlew_DEVICE_STATUS* status);
     uint32_t GetBatteryInfo(uint32_t* status, uint32_t* power);
     uint32_t Inquiry(uint8_t* block144);
