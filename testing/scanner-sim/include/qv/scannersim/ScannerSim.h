@@ -122,10 +122,20 @@ public:
     void setHardwareStatusByte(size_t index, uint8_t value);
     // Curlew: the paper-end check answers "not ready" (sense key 2) this many times; -1 for ever.
     void setPaperEndBusyChecks(int checks);
-    uint8_t powerOffValue() const { return m_powerOff[0]; }
-    uint8_t batterySaveValue() const { return m_batterySave[0]; }
-    void setPowerOff(uint8_t value, uint8_t second) { m_powerOff[0] = value, m_powerOff[1] = second; }
+    uint8_t powerOffValue() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_powerOff[0];
+    }
+    uint8_t batterySaveValue() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_batterySave[0];
+    }
+    void setPowerOff(uint8_t value, uint8_t second) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_powerOff[0] = value, m_powerOff[1] = second;
+    }
     void setBatterySave(uint8_t value, uint8_t second) {
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_batterySave[0] = value, m_batterySave[1] = second;
     }
 
