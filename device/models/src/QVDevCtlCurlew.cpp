@@ -286,7 +286,7 @@ uint32_t QVDevCtlCurlew::GetBatteryInfo(uint32_t* status, uint32_t* power) {
 uint32_t QVDevCtlCurlew::GetFirmVersion(uint8_t* block) {
     if (!block) return QV_ERR_BAD_ARGUMENT;
     uint32_t got = 0;
-    const uint32_t rc = DiagnosticRead("Get Firm Version", "GET FIRMVERSION ", block, 64, &got);
+    const uint32_t rc = DiagnosticRead("Get Firm Version", "GET FIRMVERSION ", block, 64, &got, false);
     return rc == QV_OK && got != 64 ? uint32_t(QV_ERR_READ_DATA) : rc;
 }
 
@@ -300,7 +300,7 @@ std::string QVDevCtlCurlew::SerialText(uint32_t serial) {
 uint32_t QVDevCtlCurlew::GetDeviceID() {
     uint8_t b[12] = {0};
     uint32_t got = 0;
-    uint32_t rc = DiagnosticRead(nullptr, "GET DEVICE ID   ", b, 12, &got);
+    uint32_t rc = DiagnosticRead(nullptr, "GET DEVICE ID   ", b, 12, &got, false);
     if (rc == QV_OK && got != 12) rc = QV_ERR_READ_DATA;
     if (rc != QV_OK) return rc;
     const uint32_t serial = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
@@ -552,39 +552,40 @@ uint32_t QVDevCtlCurlew::SetFirstReadDate() {
     return rc;
 }
 
-uint32_t QVDevCtlCurlew::DoSetDevicePowerOffTime(uint8_t value, uint8_t second) {
+uint32_t QVDevCtlCurlew::SetTimeSetting(const char* logName, const char* keyword, uint8_t value,
+                                        uint8_t second) {
     uint8_t p[18];
-    std::memcpy(p, "SET POWOFF TIME ", 16);
+    std::memcpy(p, keyword, 16);
     p[16] = value, p[17] = second;
-    return DiagnosticWrite("Set Device Powoff Time", p, sizeof p);
+    return DiagnosticWrite(logName, p, sizeof p);
+}
+
+uint32_t QVDevCtlCurlew::GetTimeSetting(const char* logName, const char* keyword, uint8_t* value,
+                                        uint8_t* second) {
+    if (!value || !second) return QV_ERR_BAD_ARGUMENT;
+    uint8_t b[2] = {0};
+    uint32_t got = 0;
+    uint32_t rc = DiagnosticRead(logName, keyword, b, 2, &got, false);
+    if (rc == QV_OK && got != 2) rc = QV_ERR_READ_DATA;
+    if (rc == QV_OK) *value = b[0], *second = b[1];
+    return rc;
+}
+
+uint32_t QVDevCtlCurlew::DoSetDevicePowerOffTime(uint8_t value, uint8_t second) {
+    return SetTimeSetting("Set Device Powoff Time", "SET POWOFF TIME ", value, second);
 }
 
 uint32_t QVDevCtlCurlew::DoGetDevicePowerOffTime(uint8_t* value, uint8_t* second) {
-    if (!value || !second) return QV_ERR_BAD_ARGUMENT;
-    uint8_t b[2] = {0};
-    uint32_t got = 0;
-    uint32_t rc = DiagnosticRead("Get Device Powoff Time", "GET POWOFF TIME ", b, 2, &got);
-    if (rc == QV_OK && got != 2) rc = QV_ERR_READ_DATA;
-    if (rc == QV_OK) *value = b[0], *second = b[1];
-    return rc;
+    return GetTimeSetting("Get Device Powoff Time", "GET POWOFF TIME ", value, second);
 }
 
 uint32_t QVDevCtlCurlew::DoSetBatterySaveTime(uint8_t value, uint8_t second) {
-    uint8_t p[18];
-    std::memcpy(p, "SET BTR SAVE TIM", 16);
-    p[16] = IsRobin() ? uint8_t(value | 0x80) : value;
-    p[17] = second;
-    return DiagnosticWrite("Set Battery Save Time", p, sizeof p);
+    return SetTimeSetting("Set Battery Save Time", "SET BTR SAVE TIM",
+                          IsRobin() ? uint8_t(value | 0x80) : value, second);
 }
 
 uint32_t QVDevCtlCurlew::DoGetBatterySaveTime(uint8_t* value, uint8_t* second) {
-    if (!value || !second) return QV_ERR_BAD_ARGUMENT;
-    uint8_t b[2] = {0};
-    uint32_t got = 0;
-    uint32_t rc = DiagnosticRead("Get Battery Save Time", "GET BTR SAVE TIM", b, 2, &got);
-    if (rc == QV_OK && got != 2) rc = QV_ERR_READ_DATA;
-    if (rc == QV_OK) *value = b[0], *second = b[1];
-    return rc;
+    return GetTimeSetting("Get Battery Save Time", "GET BTR SAVE TIM", value, second);
 }
 
 uint32_t QVDevCtlCurlew::DoSetPowerOff(bool off, uint32_t minutes, uint32_t) {
@@ -613,15 +614,7 @@ uint32_t QVDevCtlCurlew::DoSetBatterySave(bool off, uint32_t time, uint32_t) {
 // --- EEPROM
 
 uint32_t QVDevCtlCurlew::GetEEPROMInfo(uint8_t* buffer, uint32_t length, uint32_t* received) {
-    if (!buffer || length == 0) return QV_ERR_BAD_ARGUMENT;
-    uint8_t image[512] = {0};
-    uint32_t got = 0;
-    const uint32_t rc = DiagnosticRead("EEPROM read", "DEBUG,E2T,RED  W", image, sizeof image, &got);
-    if (rc != QV_OK) return rc;
-    const uint32_t n = std::min(got, length);
-    std::memcpy(buffer, image, n);
-    if (received) *received = n;
-    return QV_OK;
+    return QVDevCtlGrebe::E2TRead(buffer, length, received);
 }
 
 uint32_t QVDevCtlCurlew::WriteEEPROMInfo(const uint8_t* source, uint32_t length, uint32_t position) {

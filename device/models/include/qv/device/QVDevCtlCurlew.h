@@ -152,6 +152,9 @@ protected:
     // Waits until the previous sheet has left the paper path (120 s at most).
     uint32_t WaitPreviousSheet();
     bool NewerGroup() const { return !IsRobin(); }
+    // The two-byte time settings: the keyword with value and second byte, and its two-step query.
+    uint32_t SetTimeSetting(const char* logName, const char* keyword, uint8_t value, uint8_t second);
+    uint32_t GetTimeSetting(const char* logName, const char* keyword, uint8_t* value, uint8_t* second);
 
     uint16_t m_usProductID = 0;
     bool m_bGMTSelfTestDate = false;
