@@ -586,3 +586,25 @@ TEST_F(Grebe, RemovalInMidPageEndsOnceAndReleasesTheLock) {
         bus.deliverPending();
     }
 }
+
+// Only the newer family reads an empty feeder back from its status; the older classes keep the
+// scanner's qualifier.
+template <typename Device> void expectQualifierKept(ModelFixture<Device>& f, SimConfig cfg) {
+    f.plug(cfg);
+    ASSERT_EQ(f.dev->CreateDevice(), QV_OK);
+    f.sim->setHardwareStatusByte(3, 0x80);
+    f.sim->forceCheckCondition(3, 0, 0x0D);
+    EXPECT_EQ(f.dev->TestUnitReady(), uint32_t(QV_ERR_STATUS_NOT_GOOD));
+    QVPetrel_SENSE s{};
+    ASSERT_EQ(f.dev->RequestSense(&s), QV_OK);
+    EXPECT_EQ(s.senseQualifier, 0x0D);
+    EXPECT_EQ(QVDevCtlPetrel::MapSense(s, 0, nullptr), uint32_t(QV_ERR_PAPER_PROTECTION));
+}
+
+TEST_F(Petrel, EmptyFeederQualifierIsNeverReadAgain) {
+    expectQualifierKept(*this, SimConfig());
+}
+
+TEST_F(Thrush, EmptyFeederQualifierIsNeverReadAgain) {
+    expectQualifierKept(*this, thrushConfig());
+}

@@ -162,7 +162,7 @@ uint32_t QVDevCtlPetrel::DiagnosticWrite(const char* logName, const uint8_t* par
 }
 
 uint32_t QVDevCtlPetrel::DiagnosticRead(const char* logName, const char* keyword, uint8_t* data,
-                                        uint32_t allocation, uint32_t* received) {
+                                        uint32_t allocation, uint32_t* received, bool checkFirstStatus) {
     if (received) *received = 0;
     if (!m_bDeviceOpened) {
         QV_DEVLOG(kSrc, QV_ERR_NOT_OPEN, "Device not created");
@@ -196,7 +196,7 @@ uint32_t QVDevCtlPetrel::DiagnosticRead(const char* logName, const char* keyword
         v.number = status;
         QVDevCtlCommandLog::WriteToDeviceLog(v, LOG_STATUS);
     }
-    if (status != 0) {
+    if (status != 0 && checkFirstStatus) {
         // A refused keyword leaves nothing to receive.
         m_ucLastStatus = status;
         QV_DEVLOG(kSrc, QV_ERR_STATUS_NOT_GOOD, "Status of 1st command not good");
@@ -251,6 +251,16 @@ uint32_t QVDevCtlPetrel::RequestSense(QVPetrel_SENSE* sense) {
     sense->senseCode = buf[12];
     sense->senseQualifier = buf[13];
     if (WideWindowLayout()) sense->deviceErrorCode = uint16_t(getBe(buf + 20, 2));
+    // The newer family reports an empty feeder as these two qualifiers too; its status tells them
+    // apart.
+    if (rc == QV_OK && IsCurlewFamily() && sense->senseKey == 3 &&
+        (sense->senseQualifier == 0x0D || sense->senseQualifier == 0x08)) {
+        QVCurlew_HARDWARE_STATUS st;
+        std::memset(&st, 0, sizeof st);
+        if (GetCurlewHardwareStatus(&st) == QV_OK && st.flags[kCurlewFlagBit3_7] == 1 &&
+            st.flags[kCurlewFlagBit3_0] == 0)
+            sense->senseQualifier = 3;
+    }
     return rc;
 }
 

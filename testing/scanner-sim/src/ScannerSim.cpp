@@ -309,7 +309,10 @@ uint32_t SimScanner::onRead(uint8_t* data, uint32_t capacity, uint32_t timeoutMs
 }
 
 std::vector<uint8_t> SimScanner::hardwareStatus() {
-    std::vector<uint8_t> s(12, 0);
+    // The Curlew family answers as many bytes as the host asks for (32 or 48).
+    std::vector<uint8_t> s(m_config.family == Family::Curlew ? std::max<size_t>(m_cdb[8], 12) : 12, 0);
+    for (const auto& [i, v] : m_statusBytes)
+        if (i < s.size()) s[i] = v;
     if (m_coverOpen) s[3] |= 0x20;
     if (m_scanButton) s[4] |= 0x01;
     if (m_longPress) s[4] |= 0x20;
@@ -343,11 +346,34 @@ std::vector<uint8_t> SimScanner::diagnosticReply(uint32_t allocation, bool* know
         r = {0, m_date[0], m_date[1], m_date[2]};
     } else if (k == "DEBUG,E2T,RED   " || k == "DEBUG,E2T,RED  W") {
         r = m_eeprom;
+    } else if (k == "GET DEVICE ID   ") {
+        r.assign(12, 0);
+        for (int i = 0; i < 4; ++i)
+            r[i] = uint8_t(m_config.deviceSerial >> (8 * (3 - i)));
+        for (size_t i = 0; i < 4 && i < m_config.serialPrefix.size(); ++i)
+            r[6 + i] = uint8_t(m_config.serialPrefix[i]);
+    } else if (k == "GET FIRMVERSION ") {
+        r.assign(64, 0);
+        std::memcpy(r.data(), m_config.firmware.data(), std::min<size_t>(4, m_config.firmware.size()));
+    } else if (k == "GET POWOFF TIME ") {
+        r = {m_powerOff[0], m_powerOff[1]};
+    } else if (k == "GET BTR SAVE TIM") {
+        r = {m_batterySave[0], m_batterySave[1]};
     } else {
         *known = false;
     }
     if (r.size() > allocation) r.resize(allocation);
     return r;
+}
+
+void SimScanner::setHardwareStatusByte(size_t index, uint8_t value) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_statusBytes[index] = value;
+}
+
+void SimScanner::setPaperEndBusyChecks(int checks) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_paperEndChecks = checks;
 }
 
 void SimScanner::handleCommand() {
@@ -402,6 +428,14 @@ void SimScanner::handleCommand() {
         return;
     }
     case 0x12: { // GET HARDWARE INFO
+        if (m_config.family == Family::Curlew && (c[1] & 1) && c[2] == 0xF0) {
+            std::vector<uint8_t> r = m_config.vendorPage;
+            r.resize(std::min<size_t>(144, c[4]));
+            m_dataIn = r;
+            m_status = STATUS_GOOD;
+            m_phase = Phase::DataIn;
+            return;
+        }
         std::vector<uint8_t> r(96, 0);
         std::memcpy(&r[16], m_config.productName.data(), 16);
         std::memcpy(&r[32], m_config.firmware.data(), 4);
@@ -459,6 +493,11 @@ void SimScanner::handleCommand() {
     }
     case 0xF1: {
         const uint8_t sub = c[1] ? c[1] : c[4];
+        if (sub == 0x09 && m_paperEndChecks != 0) { // paper-end check: the sheet has not left yet
+            if (m_paperEndChecks > 0) --m_paperEndChecks;
+            checkCondition(2, 0x04, 0x01);
+            return;
+        }
         if (sub == 0x05) { // lamp on
             if (m_lampPolls > 0) {
                 --m_lampPolls;
@@ -566,6 +605,16 @@ void SimScanner::handleDataOut(const std::vector<uint8_t>& data) {
             m_date[0] = data[17];
             m_date[1] = data[18];
             m_date[2] = data[19];
+        } else if (k == "SET POWOFF TIME " && data.size() == 18) {
+            m_powerOff[0] = data[16];
+            m_powerOff[1] = data[17];
+        } else if (k == "SET BTR SAVE TIM" && data.size() == 18) {
+            m_batterySave[0] = data[16];
+            m_batterySave[1] = data[17];
+        } else if (k == "END WAITING SCAN") {
+        } else if (k == "GET DEVICE ID   " || k == "GET FIRMVERSION " || k == "GET POWOFF TIME " ||
+                   k == "GET BTR SAVE TIM") {
+            m_pendingKeyword = k;
         } else if (k == "SET PRE READMODE") {
             // window size for the pre-read; nothing to keep beyond the data-out record
         } else if (k == "READ COUNT      " || k == "GET HOSEI PARA  " || k == "GET OFFSET MAIN " ||
@@ -596,8 +645,7 @@ void SimScanner::checkReady(uint8_t side) {
         finish(STATUS_BUSY);
         return;
     }
-    if (m_config.family == Family::Grebe && s == 1 && m_sideActive[0] && m_sidePos[0] == 0 &&
-        !m_sideDone[0]) {
+    if (duplexInterleaved() && s == 1 && m_sideActive[0] && m_sidePos[0] == 0 && !m_sideDone[0]) {
         // The back has no data before the front started to arrive.
         checkCondition(3, 0x00, 0x13);
         return;
@@ -616,8 +664,7 @@ void SimScanner::readImage(uint8_t side, uint32_t length) {
         m_status = STATUS_CHECK;
         return;
     }
-    if (m_config.family == Family::Grebe && s == 1 && m_sideActive[0] && m_sidePos[0] == 0 &&
-        !m_sideDone[0]) {
+    if (duplexInterleaved() && s == 1 && m_sideActive[0] && m_sidePos[0] == 0 && !m_sideDone[0]) {
         m_senseKey = 3;
         m_asc = 0;
         m_ascq = 0x13;
@@ -654,7 +701,7 @@ void SimScanner::readImage(uint8_t side, uint32_t length) {
             m_ascq = 0x02;
             m_coverOpen = true;
         } else { // multi-feed
-            if (m_config.family == Family::Grebe) {
+            if (duplexInterleaved()) {
                 // The ultrasonic sensor reports through the status; the sheet reads normally.
                 m_multiFeedFlag = true;
                 m_current.fault = SheetFault::None;
@@ -683,7 +730,7 @@ void SimScanner::readImage(uint8_t side, uint32_t length) {
         m_senseKey = 0;
         m_asc = m_ascq = 0;
         m_ili = true;
-        m_eom = all || m_config.family != Family::Grebe;
+        m_eom = all || !duplexInterleaved();
         m_status = STATUS_CHECK;
         if (all) m_scanning = false;
         return;

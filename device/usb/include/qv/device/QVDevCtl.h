@@ -25,6 +25,7 @@ class QVUSBDriver;
 
 // Hardware status of the Raven generation (read by CreateDevice for those products).
 struct QVCurlew_HARDWARE_STATUS {
+    // Decoded status bits, one a byte; kCurlewFlag... name the ones read outside the family.
     uint8_t flags[96];
     uint16_t values[2];
     char hostInfo[32];
@@ -157,6 +158,8 @@ public:
     virtual uint32_t GetDeviceInfomation();
     virtual uint32_t SendImageProcParam(QV_IMAGE_PROCESS_PARAMS params);
     // The Raven generation's hardware status (the Curlew family answers it; older models cannot).
+    static constexpr int kCurlewFlagBit3_7 = 1, kCurlewFlagBit3_0 = 32;
+    virtual bool IsCurlewFamily() const { return false; }
     virtual uint32_t GetCurlewHardwareStatus(QVCurlew_HARDWARE_STATUS* status) {
         (void)status;
         return QV_ERR_CUST_PROP_READ;

@@ -173,9 +173,10 @@ protected:
     // SEND DIAGNOSTIC with the parameter list.
     uint32_t DiagnosticWrite(const char* logName, const uint8_t* params, uint32_t length);
     // SEND DIAGNOSTIC with the keyword, then RECEIVE DIAGNOSTIC into `data` with the given
-    // allocation length; `received` gets the count.
+    // allocation length; `received` gets the count. Without `checkFirstStatus` the keyword's status
+    // byte is read but not examined (the newer family answers only on the second).
     uint32_t DiagnosticRead(const char* logName, const char* keyword, uint8_t* data, uint32_t allocation,
-                            uint32_t* received);
+                            uint32_t* received, bool checkFirstStatus = true);
     bool LogOn() const;
     void LogCommandStart(const char* name);
     void LogBytes(uint32_t kind, const uint8_t* data, uint32_t length);

@@ -22,8 +22,10 @@ namespace qv::scannersim {
 
 // The protocol families the simulator plays. Petrel: the first line (simplex reads per side, double
 // feed reported by sense); Thrush: as Petrel with its own names; Grebe: duplex sides delivered
-// alternately ("no data yet" on the side that is not ready), multi-feed reported by the status.
-enum class Family { Petrel, Thrush, Grebe };
+// alternately ("no data yet" on the side that is not ready), multi-feed reported by the status;
+// Curlew: as Grebe, with the longer hardware status (its length asked by the host), the vendor
+// information page and the power, battery, date and identity keywords.
+enum class Family { Petrel, Thrush, Grebe, Curlew };
 
 enum class SheetFault {
     None,
@@ -73,6 +75,10 @@ struct SimConfig {
         {0x81, usb::Direction::In, usb::TransferType::Bulk, 512, 0},
     };
     bool heldByOtherProgram = false; // open() answers busy
+    // Curlew: the 144-byte vendor information page (INQUIRY page 0xF0) and the identity replies.
+    std::vector<uint8_t> vendorPage = std::vector<uint8_t>(144, 0);
+    uint32_t deviceSerial = 0;
+    std::string serialPrefix; // up to 4 characters
 };
 
 class SimBus;
@@ -111,6 +117,27 @@ public:
     void forceCheckCondition(uint8_t key, uint8_t asc, uint8_t ascq);
     // Bits the scanner sets in status byte 9 beside the status itself (the host must mask them).
     void setStatusExtraBits(uint8_t bits);
+    // Curlew: bits the hardware status reports on top of the paper and panel state (occupancy,
+    // cloud, sleep, battery, error number), kept until changed.
+    void setHardwareStatusByte(size_t index, uint8_t value);
+    // Curlew: the paper-end check answers "not ready" (sense key 2) this many times; -1 for ever.
+    void setPaperEndBusyChecks(int checks);
+    uint8_t powerOffValue() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_powerOff[0];
+    }
+    uint8_t batterySaveValue() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_batterySave[0];
+    }
+    void setPowerOff(uint8_t value, uint8_t second) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_powerOff[0] = value, m_powerOff[1] = second;
+    }
+    void setBatterySave(uint8_t value, uint8_t second) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_batterySave[0] = value, m_batterySave[1] = second;
+    }
 
     // --- what the host sent
     std::vector<std::vector<uint8_t>> cdbs() const; // every command descriptor block, in order
@@ -130,6 +157,9 @@ private:
     enum class Phase { Command, DataOut, DataIn, Status };
 
     bool takeFault(PipeSel pipe, FaultHook* out);
+    bool duplexInterleaved() const {
+        return m_config.family == Family::Grebe || m_config.family == Family::Curlew;
+    }
     void finish(uint8_t status);
     void checkCondition(uint8_t key, uint8_t asc, uint8_t ascq, bool ili = false, bool eom = false);
     void handleCommand();
@@ -184,6 +214,10 @@ private:
     std::vector<uint8_t> m_offset;
     std::string m_pendingKeyword;
     uint8_t m_date[3] = {0, 0, 0};
+    std::map<size_t, uint8_t> m_statusBytes;
+    int m_paperEndChecks = 0;
+    uint8_t m_powerOff[2] = {0x04, 30};
+    uint8_t m_batterySave[2] = {0x0F, 1};
 
     // faults and records
     std::vector<FaultHook> m_faults;

@@ -1,0 +1,172 @@
+#pragma once
+
+// The USB class of the newer desktop generation (Robin, Raven, and the models of the touch-panel
+// class derived from it). Behaviour branches on the USB product id set before initialisation: the
+// longer hardware status, the vendor information page, the batch reservation page, the Robin's
+// window and pre-read tables, the previous-sheet wait, power-off and battery-saving times, the
+// first-read date forms and the EEPROM image.
+
+#include "qv/device/QVDevCtlGrebe.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv::device {
+
+// The decoded hardware status of the generation (fields the caller zeroed stay as they were for
+// models that do not report them).
+struct CurlewHardwareStatus {
+    uint8_t paperInserted;
+    uint8_t bit3_7;
+    uint8_t bit3_0; // Plover only, while the ADF cover field is 0
+    uint8_t adfCoverOpen;
+    uint8_t bit4_7;
+    uint8_t longPageRequest;
+    uint8_t scanButton;
+    uint8_t noPaper;
+    uint8_t multiFeed;
+    int32_t errorNumber;
+    uint8_t bit16_7;
+    uint8_t occupied;
+    uint8_t occupyDetail[3];
+    uint8_t cloudRequest;
+    uint8_t cloudDetail;
+    uint8_t cloudMode;
+    uint8_t sleep;
+    uint8_t batteryPresent;
+    uint8_t batteryCharging;
+    uint8_t batteryBit5;
+    uint8_t batterySleep;
+    int32_t batteryLevel;
+};
+
+struct Curlew_DEVICE_STATUS {
+    uint16_t usbType;  // 0x0101, 0x0200 or 0x0300
+    uint8_t powerType; // 0 or 1
+};
+
+// One record of the EEPROM update table: its key and the nine values for the update bytes.
+struct CSVDeviceInfo {
+    char key[11];
+    uint8_t values[9];
+};
+
+// The device class and hardware type the scan controller creates for a product id of the generation.
+enum class CurlewClass : uint8_t { None, Curlew, Falcon };
+struct CurlewModel {
+    CurlewClass deviceClass;
+    uint8_t hardwareType;
+};
+CurlewModel CurlewModelOf(uint16_t productId);
+
+// The scan controller's carrier-sheet pairing flag: 0 none, 1 and 2 one half seen, 3 pair complete.
+enum class A3PairFlag : uint8_t { None = 0, SecondHalfSeen = 1, FirstHalfSeen = 2, Complete = 3 };
+
+class QVDevCtlCurlew : public QVDevCtlGrebe {
+public:
+    static constexpr uint16_t kRobin = 968, kRobinB = 5108, kRaven = 4907;
+
+    QVDevCtlCurlew(QVScanHost* host, qv::Clock* clock = nullptr);
+    ~QVDevCtlCurlew() override;
+
+    void setProductID(uint16_t productId) { m_usProductID = productId; }
+    uint16_t productID() const { return m_usProductID; }
+    bool IsRobin() const { return m_usProductID == kRobin || m_usProductID == kRobinB; }
+
+    // --- status and identity
+    uint32_t GetHardwareStatus(CurlewHardwareStatus* status);
+    // The status in the record layout the opening seeds its remembered occupancy from.
+    uint32_t GetCurlewHardwareStatus(QVCurlew_HARDWARE_STATUS* status) override;
+    bool IsCurlewFamily() const override { return true; }
+    uint32_t GetDeviceStatus(Curlew_DEVICE_STATUS* status);
+    uint32_t GetBatteryInfo(uint32_t* status, uint32_t* power);
+    uint32_t Inquiry(uint8_t* block144);
+    uint32_t GetFirmVersion(uint8_t* block64);
+    // The length GET HARDWARE STATUS asks for: 32 or 48 bytes.
+    uint32_t HardwareStatusLength() const;
+    const char* FirmwareRevision() const { return m_props.firmware; }
+    const char* SerialNumberText() const { return m_props.serial; }
+    bool GmtDateSupported() const { return m_bGMTSelfTestDate; }
+    // The cloud-service setting of the daemon: 1 disabled, 0 enabled, anything else leaves the
+    // cloud fields as they were.
+    void SetCloudServiceSetting(int value) { m_nCloudServiceSetting = value; }
+
+    // --- batch reservation
+    uint32_t DoBatch(bool begin) override;
+    // The reasons a batch page is sent whatever the batch state: the button (the base's forced batch
+    // flag), a profile or power change, the cloud service.
+    void SetBatchReasons(bool button, bool power, bool cloud) {
+        m_bForceBatchCommand = button;
+        m_bBatchReasonPower = power;
+        m_bBatchReasonCloud = cloud;
+    }
+
+    uint32_t DoInitailize(std::string* out) override;
+    uint32_t DoCheckDeviceCondition() override;
+    uint32_t DoADFCheck() override;
+    uint32_t GetDeviceID() override;
+    uint32_t GetDeviceInfomation() override;
+
+    // --- scan cycle
+    uint32_t DoScanModeSetting() override;
+    uint32_t DoSetWindowInfo() override;
+    uint32_t DoSetPreReadMode() override;
+    uint32_t DoTryLampOn() override { return QV_OK; }
+    uint32_t EndPaperCheck();
+    uint32_t DoEndPaperCheck(bool firstSheet);
+    uint32_t DoEndWaitingScan();
+    bool IsA3CarrierSheetSize(uint32_t length) override;
+    bool isMultiScan() const { return IsRobin() && m_props.paperSize == PAPER_AUTO; }
+    // Pairs the halves of A3 carrier sheets scanned one after the other; `flag` is the scan
+    // controller's pairing flag, read and updated. 0, or 86/87 for a broken pair, 0xD0000001 for
+    // an unknown half.
+    uint32_t CheckAndUpdateA3CarrierSheetStatus(const QV_SCAN_PARAMS& params, A3PairFlag* flag,
+                                                bool separateMode = false);
+
+    // --- power, battery saving, dates
+    virtual uint32_t SetSelfTestDate(uint8_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
+                                     uint8_t second);
+    uint32_t SetSelfTestDateGMT(const uint8_t date[10]);
+    uint32_t SetFirstReadDate() override;
+    virtual uint32_t DoSetDevicePowerOffTime(uint8_t value, uint8_t second);
+    virtual uint32_t DoGetDevicePowerOffTime(uint8_t* value, uint8_t* second);
+    virtual uint32_t DoSetBatterySaveTime(uint8_t value, uint8_t second);
+    virtual uint32_t DoGetBatterySaveTime(uint8_t* value, uint8_t* second);
+    uint32_t DoSetPowerOff(bool off, uint32_t minutes, uint32_t spare = 0);
+    uint32_t DoSetBatterySave(bool off, uint32_t time, uint32_t spare = 0);
+
+    // --- EEPROM
+    uint32_t GetEEPROMInfo(uint8_t* buffer, uint32_t length, uint32_t* received);
+    uint32_t WriteEEPROMInfo(const uint8_t* source, uint32_t length, uint32_t position);
+    uint32_t DoReadROMInfo();
+    uint32_t DoWriteROMInfo(uint32_t position, uint8_t value);
+    const uint8_t* EepromImage() const { return m_pEEPROM.get(); }
+    void SetCSVTable(std::string text) { m_strCSVFile = std::move(text); }
+    int32_t GetValueFromCSV(CSVDeviceInfo* record) const;
+
+    // The letter-and-digits serial text of a 24-bit serial number, six hyphens above 2999999.
+    static std::string SerialText(uint32_t serial);
+
+protected:
+    // Waits until the previous sheet has left the paper path (120 s at most).
+    uint32_t WaitPreviousSheet();
+    bool NewerGroup() const { return !IsRobin(); }
+    // The two-byte time settings: the keyword with value and second byte, and its two-step query.
+    uint32_t SetTimeSetting(const char* logName, const char* keyword, uint8_t value, uint8_t second);
+    uint32_t GetTimeSetting(const char* logName, const char* keyword, uint8_t* value, uint8_t* second);
+
+    uint16_t m_usProductID = 0;
+    bool m_bGMTSelfTestDate = false;
+    int32_t m_nA3HalfLastSeen = 0;
+    bool m_bRobinA3Pending = false;
+    bool m_bBatchReasonPower = false, m_bBatchReasonCloud = false;
+    int m_nCloudServiceSetting = 0;
+    uint8_t m_ucPowerType = 0;
+    uint8_t m_bEEPROMFlag = 0;
+    std::unique_ptr<uint8_t[]> m_pEEPROM;
+    std::string m_strCSVFile;
+    std::vector<std::string> m_arrConnectedWiFiNetworks;
+};
+
+} // namespace qv::device

@@ -1,0 +1,392 @@
+#include "PetrelFixture.h"
+
+#include "qv/device/QVDevCtlCurlew.h"
+#include "qv/testing/TestEnv.h"
+
+#include <cstring>
+
+using namespace qv;
+using namespace qv::device;
+using namespace qv::device::devtest;
+using namespace qv::scannersim;
+
+namespace {
+
+SimConfig curlewConfig(uint16_t pid, const char* name, const char* firmware = "0H10") {
+    SimConfig c;
+    c.family = Family::Curlew;
+    c.productId = pid;
+    c.productName = name;
+    c.firmware = firmware;
+    return c;
+}
+SimConfig robinConfig() {
+    return curlewConfig(QVDevCtlCurlew::kRobin, "Quvindra Robin  ");
+}
+SimConfig ravenConfig(const char* firmware = "0H10") {
+    return curlewConfig(QVDevCtlCurlew::kRaven, "Quvindra Raven  ", firmware);
+}
+
+struct Curlew : SimDeviceFixture<QVDevCtlCurlew> {
+    void SetUp() override { host.working = qv::testing::makeTempDir("scan"); }
+    void TearDown() override {
+        if (dev && dev->DeviceOpened()) dev->ReleaseDevice();
+    }
+    void plugAs(SimConfig cfg) {
+        if (dev && dev->DeviceOpened()) dev->ReleaseDevice();
+        dev.reset();
+        driver.reset();
+        if (sim) bus.unplug(sim);
+        sim = std::make_shared<SimScanner>(cfg, &clock);
+        bus.plug(sim);
+        driver = std::make_unique<QVUSBDriver>(bus, &host, &clock);
+        driver->SetIDs(cfg.vendorId, cfg.productId);
+        driver->SetLocationID(cfg.locationId);
+        dev = std::make_unique<QVDevCtlCurlew>(&host, &clock);
+        dev->setProductID(cfg.productId);
+        dev->SetHardwareType(CurlewModelOf(cfg.productId).hardwareType);
+        ASSERT_EQ(dev->Initialize(driver.get()), QV_OK);
+    }
+    void openAs(SimConfig cfg) {
+        plugAs(cfg);
+        ASSERT_EQ(dev->CreateDevice(), QV_OK);
+    }
+    std::vector<uint8_t> lastCdb(uint8_t op) const {
+        std::vector<uint8_t> last;
+        for (const auto& c : sim->cdbs())
+            if (c[0] == op) last = c;
+        return last;
+    }
+    uint32_t settings(uint8_t face, uint16_t dpi, uint16_t paper, double w = 0, double h = 0) {
+        const QV_PROP list[] = {prop8(PROP_SCAN_FACE, face), prop16(PROP_X_RES, dpi),
+                                prop16(PROP_Y_RES, dpi),     prop16(PROP_PAPER_SIZE, paper),
+                                propD(PROP_CUSTOM_WIDTH, w), propD(PROP_CUSTOM_HEIGHT, h)};
+        return dev->WriteProps(list, 6);
+    }
+};
+
+uint32_t be32(const std::vector<uint8_t>& v, size_t at) {
+    return uint32_t(v[at]) << 24 | uint32_t(v[at + 1]) << 16 | uint32_t(v[at + 2]) << 8 | v[at + 3];
+}
+
+} // namespace
+
+TEST(CurlewModels, EveryProductIdPicksItsClassAndHardwareType) {
+    struct Row {
+        uint16_t pid;
+        CurlewClass cls;
+        uint8_t hw;
+    } rows[] = {
+        {968, CurlewClass::Curlew, 32},  {5108, CurlewClass::Curlew, 32}, {4907, CurlewClass::Curlew, 16},
+        {5535, CurlewClass::Falcon, 17}, {970, CurlewClass::Falcon, 18},  {5680, CurlewClass::Falcon, 18},
+        {971, CurlewClass::Falcon, 19},  {5682, CurlewClass::Falcon, 19}, {969, CurlewClass::Falcon, 50},
+        {5676, CurlewClass::Falcon, 50}, {794, CurlewClass::Falcon, 51},  {995, CurlewClass::Falcon, 52},
+        {0x11A2, CurlewClass::None, 0}};
+    for (const Row& r : rows) {
+        const CurlewModel m = CurlewModelOf(r.pid);
+        EXPECT_EQ(m.deviceClass, r.cls) << r.pid;
+        EXPECT_EQ(m.hardwareType, r.hw) << r.pid;
+    }
+}
+
+TEST_F(Curlew, OpeningChecksTheProductNameAndKeepsTheRevisionOnlyOnAMatch) {
+    openAs(ravenConfig("0J05"));
+    char rev[6] = {0};
+    std::memcpy(rev, dev->FirmwareRevision(), 4);
+    EXPECT_STREQ(rev, "0J05");
+    dev->ReleaseDevice();
+
+    SimConfig wrong = ravenConfig("0K00");
+    wrong.productName = "Quvindra Robin  "; // a Robin's name on the Raven's product id
+    plugAs(wrong);
+    EXPECT_EQ(dev->CreateDevice(), uint32_t(QV_ERR_WRONG_PRODUCT));
+    EXPECT_STRNE(dev->FirmwareRevision(), "0K00");
+}
+
+TEST_F(Curlew, HardwareStatusLengthFollowsModelAndFirmware) {
+    struct Row {
+        uint16_t pid;
+        const char* name;
+        const char* fw;
+        uint32_t length;
+    } rows[] = {{968, "Quvindra Robin  ", "0H10", 32},
+                {4907, "Quvindra Raven  ", "0H10", 32},
+                {5535, "Quvindra Falcon ", "0V99", 32},
+                {5535, "Quvindra Falcon ", "0W00", 48},
+                {971, "Quvindra Condor ", "0A00", 48}};
+    for (const Row& r : rows) {
+        openAs(curlewConfig(r.pid, r.name, r.fw));
+        CurlewHardwareStatus st{};
+        ASSERT_EQ(dev->GetHardwareStatus(&st), QV_OK);
+        EXPECT_EQ(lastCdb(0xC2)[8], r.length) << r.pid << " " << r.fw;
+        dev->ReleaseDevice();
+    }
+}
+
+TEST_F(Curlew, StatusBitsBatteryAndCloudSetting) {
+    openAs(robinConfig());
+    sim->setHardwareStatusByte(16, 0x40 | 0x20 | 0x04 | 0x02); // occupied, detail 1, cloud request and detail
+    sim->setHardwareStatusByte(6, 0x20 | 0x10);                // cloud mode, sleep
+    sim->setHardwareStatusByte(17, 0x80 | 0x40);               // battery present, charging
+    sim->setHardwareStatusByte(18, 57);
+    CurlewHardwareStatus st{};
+    ASSERT_EQ(dev->GetHardwareStatus(&st), QV_OK);
+    EXPECT_EQ(st.occupied, 1);
+    EXPECT_EQ(st.occupyDetail[0], 1);
+    EXPECT_EQ(st.cloudRequest, 1);
+    EXPECT_EQ(st.cloudDetail, 1);
+    EXPECT_EQ(st.cloudMode, 1);
+    EXPECT_EQ(st.sleep, 1);
+    uint32_t battery = 0, power = 0;
+    ASSERT_EQ(dev->GetBatteryInfo(&battery, &power), QV_OK);
+    EXPECT_EQ(battery, 4u);
+    EXPECT_EQ(power, 57u);
+    sim->setHardwareStatusByte(17, 0);
+    ASSERT_EQ(dev->GetBatteryInfo(&battery, &power), QV_OK);
+    EXPECT_EQ(battery, 1u);
+
+    dev->SetCloudServiceSetting(1); // cloud service disabled
+    CurlewHardwareStatus off{};
+    ASSERT_EQ(dev->GetHardwareStatus(&off), QV_OK);
+    EXPECT_EQ(off.cloudMode, 0);
+    EXPECT_EQ(off.cloudRequest, 0);
+    EXPECT_EQ(off.cloudDetail, 0);
+}
+
+TEST_F(Curlew, ShortStatusDataInFails) {
+    openAs(ravenConfig());
+    sim->addFault({PipeSel::In, 0, CallFault::ShortRead, 4});
+    CurlewHardwareStatus st{};
+    EXPECT_EQ(dev->GetHardwareStatus(&st), uint32_t(QV_ERR_READ_DATA));
+}
+
+TEST_F(Curlew, BatchSendsOnePageForTwoBeginsAndAFailureResetsTheState) {
+    openAs(ravenConfig("0H10"));
+    const size_t before = countOpcode(0x15);
+    ASSERT_EQ(dev->DoBatch(true), QV_OK);
+    ASSERT_EQ(dev->DoBatch(true), QV_OK);
+    EXPECT_EQ(countOpcode(0x15), before + 1);
+    const std::vector<uint8_t> page = sim->lastDataOut(0x15);
+    ASSERT_EQ(page.size(), 12u);
+    EXPECT_EQ(page[4], 0x2C);
+    EXPECT_EQ(page[5], 6);
+    EXPECT_EQ(page[6], 4);
+    ASSERT_EQ(dev->DoBatch(false), QV_OK);
+    EXPECT_EQ(sim->lastDataOut(0x15)[6], 5);
+
+    sim->forceCheckCondition(5, 0x26, 0);
+    EXPECT_NE(dev->DoBatch(true), QV_OK);
+    const size_t afterFailure = countOpcode(0x15);
+    ASSERT_EQ(dev->DoBatch(true), QV_OK) << "a failed batch leaves the state at not reserved";
+    EXPECT_EQ(countOpcode(0x15), afterFailure + 1);
+}
+
+TEST_F(Curlew, BatchModeCodesByModelAndReason) {
+    openAs(ravenConfig("0G00")); // an early Raven: no reason codes
+    dev->SetBatchReasons(true, false, false);
+    ASSERT_EQ(dev->DoBatch(true), QV_OK);
+    EXPECT_EQ(sim->lastDataOut(0x15)[6], 0);
+    dev->ReleaseDevice();
+
+    openAs(robinConfig());
+    dev->SetBatchReasons(false, true, false);
+    ASSERT_EQ(dev->DoBatch(true), QV_OK);
+    EXPECT_EQ(sim->lastDataOut(0x15)[6], 22);
+    ASSERT_EQ(dev->DoBatch(true), QV_OK) << "a reason flag always sends";
+    dev->SetBatchReasons(false, false, true);
+    ASSERT_EQ(dev->DoBatch(false), QV_OK);
+    EXPECT_EQ(sim->lastDataOut(0x15)[6], 15);
+}
+
+TEST_F(Curlew, RobinWindowAndPreReadSizes) {
+    openAs(robinConfig());
+    struct Row {
+        uint16_t dpi;
+        uint16_t paper;
+        double w, h;
+        uint32_t width, length;
+    } rows[] = {{300, PAPER_AUTO, 0, 0, 10368, 42307},
+                {600, PAPER_AUTO, 0, 0, 10368, 17828},
+                {300, PAPER_CUSTOM, 8.5, 11, 10200, 13200},
+                {300, PAPER_BUSINESS_CARD, 0, 0, 10368, 4724}};
+    for (const Row& r : rows) {
+        ASSERT_EQ(settings(1, r.dpi, r.paper, r.w, r.h), QV_OK);
+        ASSERT_EQ(dev->DoSetPreReadMode(), QV_OK);
+        const std::vector<uint8_t> p = sim->lastDataOut(0x1D);
+        ASSERT_EQ(p.size(), 32u);
+        EXPECT_EQ(std::string(p.begin(), p.begin() + 16), "SET PRE READMODE");
+        EXPECT_EQ(be32(p, 20), r.width) << r.paper;
+        EXPECT_EQ(be32(p, 24), r.length) << r.paper;
+        ASSERT_EQ(dev->DoSetWindowInfo(), QV_OK);
+        EXPECT_EQ(dev->WindowInfo().width, r.width);
+        EXPECT_EQ(dev->WindowInfo().length, r.length);
+        EXPECT_EQ(dev->WindowInfo().compressionArgument, r.dpi == 600 ? 10 : 13);
+    }
+    ASSERT_EQ(settings(1, 300, 6), QV_OK); // a size the Robin has no window for
+    const size_t windows = countOpcode(0x24), diag = countOpcode(0x1D);
+    EXPECT_EQ(dev->DoSetWindowInfo(), uint32_t(QV_ERR_PAGE_SIZE));
+    EXPECT_EQ(dev->DoSetPreReadMode(), uint32_t(QV_ERR_PAGE_SIZE));
+    EXPECT_EQ(countOpcode(0x24), windows);
+    EXPECT_EQ(countOpcode(0x1D), diag);
+}
+
+TEST_F(Curlew, FirstReadDateShortAndGmtForms) {
+    openAs(ravenConfig());
+    ASSERT_EQ(dev->SetSelfTestDate(26, 12, 19, 13, 5, 59), QV_OK);
+    std::vector<uint8_t> expect(16 + 7);
+    std::memcpy(expect.data(), "FIRST READ DATE ", 16);
+    const uint8_t date[7] = {0, 26, 12, 19, 13, 5, 59};
+    std::memcpy(expect.data() + 16, date, 7);
+    EXPECT_EQ(sim->lastDataOut(0x1D), expect);
+    EXPECT_EQ(lastCdb(0x1D)[4], 23);
+
+    const uint8_t gmt[10] = {26, 12, 19, 13, 5, 59, 0xFF, 0xFF, 0x81, 0x70}; // nine hours east
+    ASSERT_EQ(dev->SetSelfTestDateGMT(gmt), QV_OK);
+    expect.insert(expect.end(), gmt + 6, gmt + 10);
+    EXPECT_EQ(sim->lastDataOut(0x1D), expect);
+    EXPECT_EQ(lastCdb(0x1D)[4], 27);
+}
+
+TEST_F(Curlew, OpeningPicksTheDateFormByGmtSupportAndRevision) {
+    struct Row {
+        const char* fw;
+        bool gmt;
+        size_t length;
+    } rows[] = {{"0H00", true, 23}, {"0h01", true, 27}, {"0J00", false, 23}};
+    for (const Row& r : rows) {
+        SimConfig cfg = ravenConfig(r.fw);
+        cfg.vendorPage[120] = r.gmt ? 0x10 : 0;
+        openAs(cfg);
+        size_t length = 0;
+        for (const auto& c : sim->cdbs())
+            if (c[0] == 0x1D && (c[4] == 23 || c[4] == 27)) length = c[4];
+        EXPECT_EQ(length, r.length) << r.fw;
+        dev->ReleaseDevice();
+    }
+}
+
+TEST_F(Curlew, PowerOffCodes) {
+    struct Row {
+        bool robin, off;
+        uint32_t minutes;
+        uint8_t value, second;
+    } rows[] = {{false, false, 30, 2, 30},  {false, false, 3, 127, 6},   {false, false, 20, 0x04, 30},
+                {true, true, 30, 0x80, 30}, {false, true, 30, 0x82, 30}, {false, false, 1890, 126, 30}};
+    for (const Row& r : rows) {
+        openAs(r.robin ? robinConfig() : ravenConfig());
+        sim->setPowerOff(0x04, 30);
+        ASSERT_EQ(dev->DoSetPowerOff(r.off, r.minutes), QV_OK);
+        EXPECT_EQ(sim->powerOffValue(), r.value) << r.minutes;
+        const std::vector<uint8_t> p = sim->lastDataOut(0x1D);
+        ASSERT_EQ(p.size(), 18u);
+        EXPECT_EQ(p[17], r.second);
+        dev->ReleaseDevice();
+    }
+}
+
+TEST_F(Curlew, BatterySaveKeepsOutOfRangeTimesAndRobinBytesCarryBitSeven) {
+    openAs(robinConfig());
+    sim->setBatterySave(0x0F, 1);
+    ASSERT_EQ(dev->DoSetBatterySave(false, 0), QV_OK);
+    EXPECT_EQ(sim->batterySaveValue(), 0x8F);
+    ASSERT_EQ(dev->DoSetBatterySave(false, 127), QV_OK);
+    EXPECT_EQ(sim->batterySaveValue(), 0x8F);
+    ASSERT_EQ(dev->DoSetBatterySave(false, 20), QV_OK);
+    EXPECT_EQ(sim->batterySaveValue(), 0x80 | 20);
+    ASSERT_EQ(dev->DoSetBatterySave(true, 20), QV_OK);
+    EXPECT_EQ(sim->batterySaveValue(), 0x80);
+    uint8_t v = 0;
+    EXPECT_EQ(dev->DoGetBatterySaveTime(&v, nullptr), uint32_t(QV_ERR_BAD_ARGUMENT));
+}
+
+TEST_F(Curlew, SerialTextAndDeviceId) {
+    EXPECT_EQ(QVDevCtlCurlew::SerialText(2512345), "T12345");
+    EXPECT_EQ(QVDevCtlCurlew::SerialText(3000000), "------");
+    EXPECT_EQ(QVDevCtlCurlew::SerialText(42), "000042");
+    SimConfig cfg = ravenConfig();
+    cfg.deviceSerial = 1000007;
+    cfg.serialPrefix = "QVRX";
+    openAs(cfg);
+    EXPECT_STREQ(dev->SerialNumberText(), "QVRXA00007");
+}
+
+TEST_F(Curlew, ShortEepromReadLeavesNoImage) {
+    SimConfig cfg = ravenConfig();
+    openAs(cfg);
+    ASSERT_NE(dev->EepromImage(), nullptr);
+    sim->eeprom().resize(500);
+    EXPECT_EQ(dev->DoReadROMInfo(), uint32_t(QV_ERR_GENERAL));
+    EXPECT_EQ(dev->EepromImage(), nullptr);
+    EXPECT_EQ(dev->DoWriteROMInfo(2, 0x86), uint32_t(QV_ERR_BAD_ARGUMENT));
+}
+
+TEST_F(Curlew, UpdateTableSkipsCommentsAndShortRecords) {
+    plugAs(ravenConfig());
+    CSVDeviceInfo rec{};
+    std::strcpy(rec.key, "QVRXA00007");
+    EXPECT_EQ(dev->GetValueFromCSV(&rec), -1);
+    dev->SetCSVTable("; QVRXA00007,1,2,3,4,5,6,7,8,9\n"
+                     "  QVRXA00007,1,2,3,4,5,6,7,8\n"
+                     "QVRXA00008,1,2,3,4,5,6,7,8,9\n");
+    EXPECT_EQ(dev->GetValueFromCSV(&rec), 1);
+    dev->SetCSVTable("\tQVRXA00007,86,4,9,8,88,c,8,1f,19  \n");
+    ASSERT_EQ(dev->GetValueFromCSV(&rec), 0);
+    const uint8_t want[9] = {0x86, 0x04, 0x09, 0x08, 0x88, 0x0C, 0x08, 0x1F, 0x19};
+    EXPECT_EQ(std::memcmp(rec.values, want, 9), 0);
+}
+
+TEST_F(Curlew, CarrierSheetSizeAtTheEdges) {
+    openAs(robinConfig());
+    ASSERT_EQ(settings(1, 300, PAPER_AUTO), QV_OK);
+    EXPECT_TRUE(dev->IsA3CarrierSheetSize(1772));
+    EXPECT_FALSE(dev->IsA3CarrierSheetSize(1771));
+    EXPECT_TRUE(dev->isMultiScan());
+    ASSERT_EQ(settings(1, 300, 1), QV_OK);
+    EXPECT_FALSE(dev->IsA3CarrierSheetSize(3000));
+    EXPECT_FALSE(dev->isMultiScan());
+}
+
+TEST_F(Curlew, CarrierSheetHalvesPairAcrossPages) {
+    plugAs(robinConfig());
+    A3PairFlag flag = A3PairFlag::None;
+    QV_SCAN_PARAMS half1{1, 1, 0, 0, 0}, half2{1, 2, 0, 0, 0}, plain{0, 0, 0, 0, 0}, small{1, 1, 2, 0, 0};
+    ASSERT_EQ(dev->CheckAndUpdateA3CarrierSheetStatus(half1, &flag), QV_OK);
+    EXPECT_EQ(flag, A3PairFlag::FirstHalfSeen);
+    EXPECT_EQ(dev->CheckAndUpdateA3CarrierSheetStatus(half1, &flag), 87u) << "the same half twice";
+    ASSERT_EQ(dev->CheckAndUpdateA3CarrierSheetStatus(half2, &flag), QV_OK);
+    EXPECT_EQ(flag, A3PairFlag::Complete);
+    ASSERT_EQ(dev->CheckAndUpdateA3CarrierSheetStatus(half2, &flag), QV_OK);
+    EXPECT_EQ(flag, A3PairFlag::SecondHalfSeen);
+    EXPECT_EQ(dev->CheckAndUpdateA3CarrierSheetStatus(plain, &flag), 86u);
+    EXPECT_EQ(dev->CheckAndUpdateA3CarrierSheetStatus(small, &flag), 86u);
+    flag = A3PairFlag::None;
+    ASSERT_EQ(dev->CheckAndUpdateA3CarrierSheetStatus(half1, &flag, true), QV_OK);
+    EXPECT_EQ(flag, A3PairFlag::None) << "separate mode never starts a pair";
+}
+
+TEST_F(Curlew, PreviousSheetWaitGivesUpAfterTwoMinutesOnTheClock) {
+    openAs(ravenConfig());
+    sim->setPaperEndBusyChecks(-1);
+    const uint64_t start = clock.nowMillis();
+    EXPECT_EQ(dev->DoEndPaperCheck(false), uint32_t(QV_ERR_STATUS_NOT_GOOD));
+    EXPECT_GT(clock.nowMillis() - start, 120000u);
+    EXPECT_EQ(dev->DoEndPaperCheck(true), QV_OK);
+
+    sim->setPaperEndBusyChecks(3); // the sheet leaves after three checks
+    EXPECT_EQ(dev->DoEndPaperCheck(false), QV_OK);
+}
+
+TEST_F(Curlew, SenseQualifiersOfAnEmptyFeederAreReadAgainFromTheStatus) {
+    struct Row {
+        uint8_t qualifier, status3, expect;
+    } rows[] = {{0x0D, 0x80, 3}, {0x08, 0x80, 3}, {0x0D, 0x00, 0x0D}, {0x13, 0x80, 0x13}};
+    openAs(ravenConfig());
+    for (const Row& r : rows) {
+        sim->setHardwareStatusByte(3, r.status3);
+        sim->forceCheckCondition(3, 0, r.qualifier);
+        EXPECT_EQ(dev->TestUnitReady(), uint32_t(QV_ERR_STATUS_NOT_GOOD));
+        QVPetrel_SENSE s{};
+        ASSERT_EQ(dev->RequestSense(&s), QV_OK);
+        EXPECT_EQ(s.senseQualifier, r.expect) << int(r.qualifier);
+    }
+}
