@@ -2,6 +2,7 @@
 
 #include "QVMonitorConfigController.h"
 
+#include "DaemonBundle.h"
 #include "QVLog/QVLog.h"
 #include "TextTruncation.h"
 #include "qv/Paths.h"
@@ -53,10 +54,7 @@ QVariantMap fill(int count, QString (*keyOf)(int), const std::function<QVariant(
 }
 
 QString fileNameNoTitle() {
-    const QString path = QString::fromStdString(
-        qv::paths::joinPath(qv::paths::resourceDir("QvhResident"), "Localizable.plist"));
-    const QString text = qv::plist::readPlist(path).toMap().value(QLatin1String(kFileNameNoTitle)).toString();
-    return text.isEmpty() ? QString::fromLatin1(kFileNameNoTitleFallback) : text;
+    return daemonString(QString::fromLatin1(kFileNameNoTitle), QString::fromLatin1(kFileNameNoTitleFallback));
 }
 
 } // namespace
@@ -126,9 +124,7 @@ QString QVMonitorConfigController::convertComputerName(const QString& name, int 
 }
 
 QVariantMap QVMonitorConfigController::getDefaultTemplate() {
-    const QString path =
-        QString::fromStdString(qv::paths::joinPath(qv::paths::resourceDir("QvhResident"), "Template.plist"));
-    const QVariant value = qv::plist::readPlist(path);
+    const QVariant value = qv::plist::readPlist(daemonResourcePath(QStringLiteral("Template.plist")));
     return value.typeId() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
 }
 

@@ -1,5 +1,6 @@
 #include "QVMonitorConfigController.h"
 
+#include "DaemonBundle.h"
 #include "QVCommonFunc.h"
 
 #include "QVLog/QVLog.h"
@@ -27,7 +28,6 @@ namespace {
 constexpr char kCurrentVersion[] = "9";
 constexpr char kSettingFileTail[] = ".QuvindraDazuSetting.plist";
 constexpr char kBackupDateFormat[] = "yyyyMMddHHmmss";
-constexpr char kDaemonComponent[] = "QvhResident";
 
 std::mutex g_instanceMutex;
 QVMonitorConfigController* g_instance = nullptr;
@@ -48,13 +48,6 @@ QVariantList mapsOnly(const QVariant& value) {
     for (const QVariant& item : value.toList())
         if (item.typeId() == QMetaType::QVariantMap) out.append(item);
     return out;
-}
-
-// The daemon's own string table.
-QVariantMap bundleStrings() {
-    const QString path = QString::fromStdString(
-        qv::paths::joinPath(qv::paths::resourceDir(kDaemonComponent), "Localizable.plist"));
-    return qv::plist::readPlist(path).toMap();
 }
 
 bool defaultWriteSettingFile(const QString& path, const QVariantMap& root) {
@@ -179,9 +172,8 @@ QString QVMonitorConfigController::getQVDazuSettingFilePath() {
 
 int QVMonitorConfigController::openConfig() {
     QMutexLocker locker(&m_lockConfig);
-    const QVariantMap strings = bundleStrings();
-    if (strings.contains(QStringLiteral("AppLanguage")))
-        g_languageId = strings.value(QStringLiteral("AppLanguage")).toString().toInt();
+    const QString language = daemonString(QStringLiteral("AppLanguage"));
+    if (!language.isEmpty()) g_languageId = language.toInt();
 
     m_root.clear();
     m_profiles.clear();
