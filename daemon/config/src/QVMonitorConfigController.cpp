@@ -117,6 +117,15 @@ ConfigEnvironment ConfigEnvironment::system() {
     env.now = [] { return QDateTime::currentDateTime(); };
     env.applicationPathForBundle = [](const QString&) { return QString(); };
     env.writeSettingFile = defaultWriteSettingFile;
+    env.connectedDeviceType = [] { return 0; };
+    env.isAEDevice = [] { return false; };
+    env.isAETamarackDevice = [] { return false; };
+    env.connectedFirmwareVersion = [] { return QString(); };
+    env.modelName = [](int type) { return QStringLiteral("Scanner %1").arg(type); };
+    env.makerDefaultSettingPath = [] { return QString(); };
+    env.customDefaultSettingPath = [] { return QString(); };
+    env.profileManagedType = [] { return 0; };
+    env.cloudAvailable = [] { return false; };
     return env;
 }
 

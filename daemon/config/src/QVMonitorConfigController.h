@@ -43,6 +43,19 @@ struct ConfigEnvironment {
     std::function<QDateTime()> now;
     // A bundle identifier's application path, or empty when it is not installed.
     std::function<QString(const QString&)> applicationPathForBundle;
+    // The connected scanner (Part of the shell): its device type (0 when none), whether it is an
+    // AE device, an AE device of the Tamarack family, its firmware version and its model name.
+    std::function<int()> connectedDeviceType;
+    std::function<bool()> isAEDevice;
+    std::function<bool()> isAETamarackDevice;
+    std::function<QString()> connectedFirmwareVersion;
+    std::function<QString(int)> modelName;
+    // Custom-install data: the maker and custom-install default-setting files (empty when none),
+    // the profile-managed type and whether the cloud service may be offered in this region.
+    std::function<QString()> makerDefaultSettingPath;
+    std::function<QString()> customDefaultSettingPath;
+    std::function<int()> profileManagedType;
+    std::function<bool()> cloudAvailable;
     // Writes the home-setting file atomically (replaced in tests to make a write fail).
     std::function<bool(const QString& path, const QVariantMap& root)> writeSettingFile;
     static ConfigEnvironment system();
@@ -221,6 +234,62 @@ public:
     std::function<void(QVMonitorConfigController*)> updateLocalHostProfilesUserNameAndUserColor;
     // Regenerates a device name from its type and serial (hook of the shell).
     std::function<QString(int, const QString&)> createDeviceName;
+
+    // Default profiles.
+    QVariantList getDefaultProfilesFromFile(int deviceType, bool* byProfileMaker, bool onlyBundle) const;
+    QVariantList getDefaultProfiles(int deviceType, bool* byProfileMaker = nullptr, bool onlyBundle = false);
+    QVariantMap fillDefaultProfile(const QVariantMap& profile, int deviceType, bool byProfileMaker);
+    static void setKeyValueByLocalLanguage(QVariantMap& profile, const QString& key);
+    QVariantList getDefaultProfilesByRegion(const QVariantList& profiles) const;
+    QVariantList getDefaultProfilesByAE(const QVariantList& profiles) const;
+    QVariantList getDefaultProfilesByAEForTamarack(const QVariantList& profiles, const QString& serial) const;
+    QVariantList getDefaultProfilesForExtApp(int deviceType);
+    static QVariantMap getDefaultProfileForSP(const QVariantList& profiles);
+
+    // Device records.
+    void checkAndAddDefaultDeviceProfiles(int deviceType, const QString& serial);
+    void checkCurrentProfileID(const QString& serial);
+    void setValidateUserColor();
+    static bool isDeviceType(int deviceType);
+    bool isDeviceSingleModeWithSerialNo(const QString& serial) const;
+    int removeDeviceWithSerialNo(const QString& serial);
+    void removeFromWifiConnectedScannerWithMacAddress(const QString& mac);
+    void removeFromWifiConnectedScannerWithSerialNumber(const QString& serial);
+    void removeFromWifiConnectedMacAddressWithMacAddress(const QString& mac);
+    void removeWifiInfoWithMacAddress(const QString& mac);
+    void removeWifiInfoWithSerialNumber(const QString& serial);
+    QStringList getDeviceAllProfileID(const QString& serial) const;
+    static QStringList getAllProfilesIDByDeviceProfiles(const QVariantList& deviceProfiles);
+    bool hasOtherHostProfiles(const QString& serial) const;
+    // Called with the common settings when a new scanner gave the user a colour (the home
+    // application is told through the bus).
+    std::function<void(const QVariantMap& common)> sendProfileSync;
+
+    // Profile records.
+    QStringList getAllLocalHostLabels() const;
+    QStringList getAllLocalHostProfileNamesWithSerialNumber(const QString& serial) const;
+    QStringList getAllCloudProfileNamesWithSerialNumber(const QString& serial,
+                                                        const QString& accountId) const;
+    QVariantList getAllLocalHostProfilesWithSerialNumber(const QString& serial) const;
+    int getAllLocalHostProfileCountWithSerialNumber(const QString& serial) const;
+    bool isLocalProfilesExistInDeviceWithSerialNumber(const QString& serial) const;
+    QString getProfileName(const QString& name, const QString& serial, int limit) const;
+    static QString getProfileName(const QString& name, const QStringList& names, int limit);
+    void addProfile(const QVariantMap& profile, const QString& serial);
+    QStringList getAllProfilesIDFromProfiles() const;
+    bool isProfileUsed(const QString& profileId) const;
+    void removeProfilesByProfilesID(const QStringList& ids);
+    void removeInvalidProfiles();
+    void updateLocalHostSaveFolder(const QString& newRoot, const QString& oldRoot);
+    static int getFolderRelationShip(const QString& a, const QString& b);
+    QString getTemplateName(int templateId) const;
+    QVariantMap getScanProfileWithProfile(const QVariantMap& profile, int scanType);
+    bool checkCustomAppProfile(const QVariantMap& profile, int supportFormat) const;
+    static bool checkProfile(const QVariantMap& profile, int fileFormat);
+    static QVariantMap adapterProfileToScanProfile(const QVariantMap& profile);
+    // Whether a send-to (extension) or predefined application with the command is registered.
+    std::function<bool(int)> isExtensionAppRegistered;
+    std::function<bool(int)> isPredefinedAppListed;
 
     // Save folders of this computer's profiles, published after each successful save.
     QVariantList getAllLocalHostSaveFolder() const;
