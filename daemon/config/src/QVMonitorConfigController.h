@@ -291,6 +291,28 @@ public:
     std::function<bool(int)> isExtensionAppRegistered;
     std::function<bool(int)> isPredefinedAppListed;
 
+    // Profile synchronisation across the scanners of device types 51 and 52.
+    QVariantList getAllDeviceConfigsByDeviceType(int deviceType) const;
+    QVariant getDeviceValueForKeyOfLastConnectDevice(int index, int deviceType) const;
+    QVariantList getLocalProfilesOfLastConnectDevice(int deviceType, bool withNetworkFolder,
+                                                     bool aeDevice) const;
+    QVariantMap copyDeviceConfigByDeviceType(int deviceType, const QVariantList& profiles,
+                                             const QString& serial) const;
+    static void checkAndGetCurrentProfileID(QString& profileId, const QVariantList& profiles);
+    void changeProfileManagedByDeviceType();
+    void removeDeviceConfigWithDeviceType(int deviceType, bool removeLastConnected);
+    void updateProfilesByProfileSyncOff(const QString& sourceSerial);
+    void updateProfilesByProfileSyncOn(const QString& sourceSerial, bool profileAction);
+    QVariantList sortProfileForProfileSyncOn(const QVariantList& oldDevices, const QVariantList& newDevices,
+                                             const QString& serial) const;
+    static QVariantList getSortedProfile(const QVariantList& x, const QVariantList& oldA,
+                                         const QVariantList& newA);
+    void updateDeviceConfigForProfileSync(const QString& serial, const QVariantList& entries,
+                                          bool updateSelected);
+    static int getCloudServiceKind(int applicationId);
+    // Entries of this computer's profiles first, each group in its order.
+    QVariantList sortDeviceProfileListForSingleMode(const QVariantList& entries) const;
+
     // Save folders of this computer's profiles, published after each successful save.
     QVariantList getAllLocalHostSaveFolder() const;
     void checkAndSaveLocalSaveFolders();
