@@ -281,7 +281,9 @@ QVariantMap QVMonitorConfigController::getScanProfileWithProfile(const QVariantM
                 a = 0;
             }
         } else if (a >= 51 && a <= 99) {
-            if (!(isPredefinedAppListed && isPredefinedAppListed(int(a)))) a = 0;
+            const bool listed = isPredefinedAppListed ? isPredefinedAppListed(int(a))
+                                                      : !getPreDefineAppInfo(int(a)).isEmpty();
+            if (!listed) a = 0;
         } else if (a >= 308 && a <= 399) {
             a = 0;
         }

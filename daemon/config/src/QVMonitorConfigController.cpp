@@ -204,6 +204,9 @@ int QVMonitorConfigController::openConfig() {
     for (auto it = templates.begin(); it != templates.end(); ++it)
         m_templates.insert(it.key(), it.value());
 
+    refreshExtAppList();
+    refreshCloudServiceAppList();
+    refreshPreDefineAppList();
     checkAndUpdateInfoAutoHosei();
 
     if (!verifyConfiguratoins()) {

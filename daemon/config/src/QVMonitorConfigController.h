@@ -287,9 +287,33 @@ public:
     bool checkCustomAppProfile(const QVariantMap& profile, int supportFormat) const;
     static bool checkProfile(const QVariantMap& profile, int fileFormat);
     static QVariantMap adapterProfileToScanProfile(const QVariantMap& profile);
-    // Whether a send-to (extension) or predefined application with the command is registered.
+    // Whether a send-to (extension) application with the command is registered; whether a
+    // predefined one is listed (by default: in the stored predefined list).
     std::function<bool(int)> isExtensionAppRegistered;
     std::function<bool(int)> isPredefinedAppListed;
+
+    // Application lists.
+    void refreshExtAppList();
+    void refreshCloudServiceAppList();
+    void refreshPreDefineAppList();
+    QVariantMap findPreDefineApp(int command, const QString& path) const;
+    static QString getPredefineAppBundleId(int command);
+    static QStringList getPredefineAppBundleIds(int command);
+    static QVariantMap createCloudServiceApp(int command, const QString& bundle);
+    QVariantMap getPreDefineAppInfo(int command) const;
+    QVariantMap getCloudServiceAppInfo(int command) const;
+    QVariantMap getCustomAppWithCommandID(int command) const;
+    QVariant getCustomAppValueForKey(int index, int command) const;
+    bool isApplicationCommandUsed(int command) const;
+    int findNextValidApplicationCommand() const;
+    QVariantMap getAllExtAppProfiles() const;
+    // 0, 7 when the scanner has no room for another profile, 22 without a scanner or base profile.
+    int registerExtAppWithCommandID(int command);
+    static QVariantMap setDefaultSettingByIFVersion(int interfaceVersion, const QVariantMap& profile);
+    // The registered send-to application's name and interface version (the application-profile
+    // controller's knowledge).
+    std::function<QString(int)> extAppName;
+    std::function<int(int)> extAppInterfaceVersion;
 
     // Profile synchronisation across the scanners of device types 51 and 52.
     QVariantList getAllDeviceConfigsByDeviceType(int deviceType) const;
