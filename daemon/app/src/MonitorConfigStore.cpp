@@ -92,8 +92,8 @@ int MonitorConfigStore::deviceConnectStatus(const QString&) const {
     return 0;
 }
 
-QVariantMap MonitorConfigStore::preDefineAppInfo(int) const {
-    return {};
+QVariantMap MonitorConfigStore::preDefineAppInfo(int applicationId) const {
+    return m_store->getPreDefineAppInfo(applicationId);
 }
 
 QVariantMap MonitorConfigStore::extensionAppInfo(int) const {
@@ -101,18 +101,7 @@ QVariantMap MonitorConfigStore::extensionAppInfo(int) const {
 }
 
 QString MonitorConfigStore::templateName(int templateId) const {
-    const QVariantList templates = m_store->getTemplates().value(QStringLiteral("Templates")).toList();
-    for (const QVariant& t : templates) {
-        const QVariantMap entry = t.toMap();
-        if (entry.value(QStringLiteral("TemplateID")).toInt() != templateId) continue;
-        const QVariant name = entry.value(QStringLiteral("TemplateName"));
-        if (name.typeId() == QMetaType::QVariantMap)
-            return name.toMap()
-                .value(QVMonitorConfigController::getLocalLanguageForDefaultSetting())
-                .toString();
-        return name.toString();
-    }
-    return QString();
+    return m_store->getTemplateName(templateId);
 }
 
 QString MonitorConfigStore::deviceAuthCode(const QString& serial) const {
