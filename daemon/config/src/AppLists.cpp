@@ -43,16 +43,9 @@ constexpr CloudApp kCloudApps[] = {{300, "com.getdropbox.dropbox"},
                                    {303, "com.microsoft.OneDrive"},
                                    {306, "iCloud Drive"}};
 
-QString str(const char* s) {
-    return QString::fromLatin1(s);
-}
 QString appKey(int index) {
     return getAppKeyString(index);
 }
-QString pkey(int index) {
-    return getProfileCommonKeyString(index);
-}
-
 const PredefinedApp* predefined(int command) {
     for (const PredefinedApp& app : kPredefinedApps)
         if (app.command == command) return &app;

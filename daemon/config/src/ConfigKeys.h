@@ -214,6 +214,20 @@ inline constexpr int kExcelSettingCount = 5;
 inline constexpr int kPowerPointSettingCount = 7;
 inline constexpr int kTaxRowCount = 5;
 
+// Short forms of the lookups for the store's own code.
+inline QString pkey(int index) {
+    return getProfileCommonKeyString(index);
+}
+inline QString fkey(int index) {
+    return getProfileKeyString(index);
+}
+inline QString dkey(int index) {
+    return getDeviceKeyString(index);
+}
+inline QString str(const char* text) {
+    return QString::fromLatin1(text);
+}
+
 // Colour numbers 1-8 and their texts: any number outside 2-8 gives the first colour, any text
 // outside the table the number 1.
 QString convertColor(int color);

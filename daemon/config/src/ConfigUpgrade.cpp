@@ -51,21 +51,6 @@ constexpr char kSharePointStartPage[] = "https://www.office.com/";
 // Device types whose names the upgrade keeps.
 constexpr int kKeepDeviceNameTypes[] = {16, 17, 19, 32, 33, 34, 35, 36, 37, 38, 39, 50, 51, 156, 172};
 
-QString str(const char* s) {
-    return QString::fromLatin1(s);
-}
-QString pkey(int index) {
-    return getProfileCommonKeyString(index);
-}
-QString fkey(int index) {
-    return getProfileKeyString(index);
-}
-
-QVariantMap readDict(const QString& path) {
-    const QVariant v = QFileInfo::exists(path) ? qv::plist::readPlist(path) : QVariant();
-    return v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap();
-}
-
 void completeQBOBridge(QVariantMap& extensionSettings, const QVariant& companyId) {
     QVariantMap bridge = extensionSettings.value(str(kQBOBridge)).toMap();
     if (companyId.isValid()) bridge.insert(QStringLiteral("SelectedCompanyId"), companyId);
@@ -233,7 +218,7 @@ void QVMonitorConfigController::chkAndUpdateDragToXXXForUpgrade() {
     }
     for (const DragToFile& file : kDragToFiles) {
         const QString path = getDragToXXXPlistPath(str(file.name));
-        QVariantMap dict = readDict(path);
+        QVariantMap dict = QVCommonFunc::readDictionary(path);
         const bool hadShowSetting = dict.contains(QStringLiteral("ShowSetting"));
         if (!dict.contains(QStringLiteral("LaunchMode"))) dict.insert(QStringLiteral("LaunchMode"), 4);
         QVariantMap settings = dict.value(QStringLiteral("Quvindra Settings")).toMap();
@@ -303,7 +288,7 @@ void QVMonitorConfigController::chkAndUpdateQBOCompanyInfoForUpgrade() {
     if (versionNumber() > 8) return;
     const QString infoPath = getDragToXXXPlistPath(str(kQBOInfoFile));
     if (!infoPath.isEmpty() && QFileInfo::exists(infoPath)) {
-        QVariantMap old = readDict(infoPath);
+        QVariantMap old = QVCommonFunc::readDictionary(infoPath);
         const QVariant companyId = old.value(QStringLiteral("realmId"));
         QVariantMap record;
         for (const char* k : {"CompanyName", "realmId"})

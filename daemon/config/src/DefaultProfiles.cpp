@@ -26,16 +26,6 @@ constexpr int kLabelCount = 10;
 constexpr int kSaveFolderLimit = 181;
 constexpr char kAccountingProfileName[] = "QuickBooks Online";
 
-QString str(const char* s) {
-    return QString::fromLatin1(s);
-}
-QString pkey(int index) {
-    return getProfileCommonKeyString(index);
-}
-QString fkey(int index) {
-    return getProfileKeyString(index);
-}
-
 bool tamarackPair(int t) {
     return t == 51 || t == 52;
 }

@@ -19,16 +19,6 @@ template <size_t N> bool among(const int (&list)[N], int v) {
     return std::find(std::begin(list), std::end(list), v) != std::end(list);
 }
 
-QString str(const char* s) {
-    return QString::fromLatin1(s);
-}
-QString dkey(int index) {
-    return getDeviceKeyString(index);
-}
-QString pkey(int index) {
-    return getProfileCommonKeyString(index);
-}
-
 constexpr char kScannerInfo[] = "AutoConnectInfo_ScannerInfo";
 constexpr char kMacAddress[] = "MacAddress";
 constexpr char kSerialNo[] = "SerialNo";

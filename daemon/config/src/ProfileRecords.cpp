@@ -19,12 +19,6 @@ constexpr int kQBOBridgeApplication = 402;
 constexpr char kNameSuffixFormat[] = "_(%1)";
 constexpr char kEmptyName[] = "(1)";
 
-QString pkey(int index) {
-    return getProfileCommonKeyString(index);
-}
-QString fkey(int index) {
-    return getProfileKeyString(index);
-}
 QString withSlash(const QString& path) {
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 }

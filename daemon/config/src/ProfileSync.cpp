@@ -16,12 +16,6 @@ constexpr int kMerlin = 52;
 constexpr int kNameLimit = 32;
 constexpr int kManagedOrder[] = {17, 19, 51, 18, 52, 16, 32, 30, 31, 23, 40, 50};
 
-QString dkey(int index) {
-    return getDeviceKeyString(index);
-}
-QString pkey(int index) {
-    return getProfileCommonKeyString(index);
-}
 QString idKey() {
     return QString::fromLatin1(key::kDevProfileID);
 }

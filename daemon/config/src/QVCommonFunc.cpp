@@ -41,12 +41,6 @@ QString fromStd(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-QVariantMap readDict(const QString& path) {
-    if (!QFileInfo::exists(path)) return {};
-    const QVariant value = qv::plist::readPlist(path);
-    return value.typeId() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
-}
-
 bool writeDict(const QString& path, const QVariantMap& dict) {
     return qv::plist::writePlist(path, dict, qv::plist::Format::Xml);
 }
@@ -60,6 +54,12 @@ qv::keychain::Attributes npItem(const QString& profileId) {
 }
 
 } // namespace
+
+QVariantMap readDictionary(const QString& path) {
+    if (!QFileInfo::exists(path)) return {};
+    const QVariant value = qv::plist::readPlist(path);
+    return value.typeId() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
+}
 
 QString noticeFolder() {
     return fromStd(qv::paths::joinPath(qv::paths::suiteSupportDir(), kNoticeSubPath));
@@ -158,11 +158,11 @@ QVariantMap readScanStatusPlist() {
         QVLOG_WARN("file[strPlistPath] is not exist.");
         return {};
     }
-    return readDict(path);
+    return readDictionary(path);
 }
 
 QVariantMap readTPSettingPlist() {
-    return readDict(tpSettingPlistPath());
+    return readDictionary(tpSettingPlistPath());
 }
 
 QVariantMap readDeviceAuthCodePlist() {
@@ -171,7 +171,7 @@ QVariantMap readDeviceAuthCodePlist() {
         QVLOG_WARN("strPlistPath is not exist.");
         return {};
     }
-    return readDict(path);
+    return readDictionary(path);
 }
 
 uint32_t writeDeviceAuthCodePlist(const QVariantMap& codes) {
@@ -213,7 +213,7 @@ QVariantMap readHostInfoPlist() {
         QVLOG_WARN("Host info file is not exist.");
         return {};
     }
-    return readDict(path);
+    return readDictionary(path);
 }
 
 QVariant readHostInfoForKey(int key) {
@@ -252,7 +252,7 @@ uint32_t updateHostInfoForKey(int key, const QVariant& value) {
         QVLOG_WARN("key is not correct.");
         return kCommonFuncFailure;
     }
-    QVariantMap info = readDict(getHostInfoPlistPath());
+    QVariantMap info = readDictionary(getHostInfoPlistPath());
     info.insert(name, value);
     return writeHostInfoPlist(info);
 }

@@ -25,6 +25,9 @@ enum HostInfoKey : int { kHostID = 0, kHostUserName = 1, kHostHasModifiedUserNam
 
 namespace QVCommonFunc {
 
+// A property-list file's dictionary; empty when the file is missing or holds no dictionary.
+QVariantMap readDictionary(const QString& path);
+
 QString noticeFolder();
 QString scanStatusPlistPath();
 QString tpSettingPlistPath();

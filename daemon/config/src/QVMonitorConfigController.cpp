@@ -34,14 +34,6 @@ QVMonitorConfigController* g_instance = nullptr;
 std::optional<ConfigEnvironment> g_environment;
 std::atomic<int> g_languageId{0};
 
-QString str(const char* s) {
-    return QString::fromLatin1(s);
-}
-
-QString pkey(int index) {
-    return getProfileCommonKeyString(index);
-}
-
 QVariantList mapsOnly(const QVariant& value) {
     QVariantList out;
     if (value.typeId() != QMetaType::QVariantList) return out;
