@@ -315,6 +315,17 @@ public:
     std::function<QString(int)> extAppName;
     std::function<int(int)> extAppInterfaceVersion;
 
+    // The cloud service's image-processing settings of a profile, and back.
+    QVariantMap createCloudImgSettings(const QVariantMap& profile) const;
+    QVariantMap convertImageProcessingSettingResponse(const QVariantMap& settings,
+                                                      const QVariantMap& profile) const;
+    static int correctDifference(int conversion, qint64 value, bool toCloud);
+    static QStringList sortBusinessCardAndReceipt(const QVariantMap& items);
+    static QString getCPProfileIcon(const QString& service);
+    static QString getLPProfileIcon(int command);
+    // The cloud services the shell knows: {"name", "external_service_type", "authorized"} each.
+    std::function<QVariantList()> cloudServices;
+
     // Profile synchronisation across the scanners of device types 51 and 52.
     QVariantList getAllDeviceConfigsByDeviceType(int deviceType) const;
     QVariant getDeviceValueForKeyOfLastConnectDevice(int index, int deviceType) const;
