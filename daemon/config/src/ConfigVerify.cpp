@@ -31,6 +31,9 @@ Rule notNegative() {
 Rule never() {
     return [](qint64) { return false; };
 }
+Rule anyNumber() {
+    return [](qint64) { return true; };
+}
 
 // Replaces a present value that is not a number or breaks the rule; a default of nothing leaves it.
 void repair(QVariantMap& dict, const QString& key, const Rule& ok,
@@ -162,7 +165,20 @@ bool QVMonitorConfigController::isResolutionBeExcellent(const QVariantMap& profi
 
 QVariantMap QVMonitorConfigController::verifyProfileRange(const QVariantMap& profile, bool needEScan) const {
     if (profile.isEmpty()) return profile;
-    if (intValue(profile, getProfileCommonKeyString(kPcDestination)) == kDestCloud) return profile;
+    if (intValue(profile, getProfileCommonKeyString(kPcDestination)) == kDestCloud) {
+        // A cloud profile keeps its values, ranges included; only values of the wrong kind go.
+        QVariantMap out = profile;
+        if (out.contains(configsKey())) {
+            QVariantList configs = mapsOf(out);
+            for (QVariant& c : configs) {
+                const QVariantMap config = c.toMap();
+                c = verifyProfileConfigRange(
+                    config, int(intValue(config, getProfileKeyString(kPfDocType)).value_or(0)), false, true);
+            }
+            out.insert(configsKey(), configs);
+        }
+        return verifyProfileCommon(out, 0, false, true);
+    }
     const int deviceType =
         getDeviceTypeByProfileID(profile.value(getProfileCommonKeyString(kPcProfileID)).toString());
     const bool eScan = needEScan && isProfileCommonEScan(profile);
@@ -181,7 +197,9 @@ QVariantList QVMonitorConfigController::mapsOf(const QVariantMap& profile) {
     return out;
 }
 
-QVariantMap QVMonitorConfigController::verifyProfileCommon(const QVariantMap& profile, int t, bool e) const {
+QVariantMap QVMonitorConfigController::verifyProfileCommon(const QVariantMap& profile, int t, bool e,
+                                                           bool typeOnly) const {
+    if (typeOnly) e = false;
     QVariantMap out = profile;
     auto byMode = [&](int index) {
         return [this, index, t, e] { return getProfileCommonDefaultValue(index, t, e); };
@@ -190,7 +208,7 @@ QVariantMap QVMonitorConfigController::verifyProfileCommon(const QVariantMap& pr
         return [this, index, t] { return getProfileCommonDefaultValue(index, t, true); };
     };
     auto check = [&](int index, const Rule& rule) {
-        repair(out, getProfileCommonKeyString(index), rule, byMode(index));
+        repair(out, getProfileCommonKeyString(index), typeOnly ? anyNumber() : rule, byMode(index));
     };
     // A value that passes its range but is 1 in v-ozav mode takes the v-ozav default.
     auto eScanOne = [&](int index) {
@@ -232,7 +250,7 @@ QVariantMap QVMonitorConfigController::verifyProfileCommon(const QVariantMap& pr
     }
     {
         const QString k = getProfileCommonKeyString(kPcApplicationID);
-        if (intValue(out, k) == 9999) out.insert(k, 10000);
+        if (!typeOnly && intValue(out, k) == 9999) out.insert(k, 10000);
         check(kPcApplicationID, [](qint64 v) { return v == 0 || (v >= 51 && v <= 450) || v == 10000; });
     }
     check(kPcPageSizeCode, [](qint64 v) { return (v >= 0 && v <= 13) || v == 99; });
@@ -261,14 +279,15 @@ QVariantList QVMonitorConfigController::verifyProfileConfigsRange(const QVariant
     return out;
 }
 
-QVariantMap QVMonitorConfigController::verifyProfileConfigRange(const QVariantMap& config, int d,
-                                                                bool e) const {
+QVariantMap QVMonitorConfigController::verifyProfileConfigRange(const QVariantMap& config, int d, bool e,
+                                                                bool typeOnly) const {
+    if (typeOnly) e = false;
     QVariantMap out = config;
     auto fallback = [&](int index) {
         return [this, index, d, e] { return getProfileDefaultValue(index, d, e); };
     };
     auto check = [&](int index, const Rule& rule) {
-        repair(out, getProfileKeyString(index), rule, fallback(index));
+        repair(out, getProfileKeyString(index), typeOnly ? anyNumber() : rule, fallback(index));
     };
     auto replace = [&](int index) {
         const QString k = getProfileKeyString(index);
@@ -289,7 +308,8 @@ QVariantMap QVMonitorConfigController::verifyProfileConfigRange(const QVariantMa
     {
         const QString k = getProfileKeyString(kPfFileNameHead);
         const auto it = out.find(k);
-        if (it != out.end() && (it->typeId() != QMetaType::QString || lengthD(it->toString()) >= 252))
+        if (it != out.end() &&
+            (it->typeId() != QMetaType::QString || (!typeOnly && lengthD(it->toString()) >= 252)))
             replace(kPfFileNameHead);
     }
     check(kPfFileNamingMethod, photo ? range(1, 2) : range(0, 2));
@@ -307,7 +327,7 @@ QVariantMap QVMonitorConfigController::verifyProfileConfigRange(const QVariantMa
         const auto it = out.find(k);
         const bool needsText = d == kDocCard || d == kDocReceipt;
         if (it != out.end() &&
-            (it->typeId() != QMetaType::QString || (needsText && it->toString().isEmpty())))
+            (it->typeId() != QMetaType::QString || (!typeOnly && needsText && it->toString().isEmpty())))
             replace(kPfTypFNCustomFormat);
     }
     check(kPfPaperLagOcr, d == kDocReceipt
@@ -321,7 +341,7 @@ QVariantMap QVMonitorConfigController::verifyProfileConfigRange(const QVariantMa
 
     struct Office {
         int index;
-        QVariantMap (QVMonitorConfigController::*verify)(const QVariantMap&) const;
+        QVariantMap (QVMonitorConfigController::*verify)(const QVariantMap&, bool) const;
     };
     for (const Office& office :
          {Office{kPfWordSettings, &QVMonitorConfigController::verifyWordSettingsRange},
@@ -331,36 +351,41 @@ QVariantMap QVMonitorConfigController::verifyProfileConfigRange(const QVariantMa
         const auto it = out.find(k);
         if (it == out.end()) continue;
         if (it->typeId() == QMetaType::QVariantMap)
-            *it = (this->*office.verify)(it->toMap());
+            *it = (this->*office.verify)(it->toMap(), typeOnly);
         else
             replace(office.index);
     }
     return out;
 }
 
-QVariantMap QVMonitorConfigController::verifyWordSettingsRange(const QVariantMap& settings) const {
+QVariantMap QVMonitorConfigController::verifyWordSettingsRange(const QVariantMap& settings,
+                                                               bool typeOnly) const {
     QVariantMap out = settings;
     for (int i = 0; i < kWordSettingCount; ++i) {
         const Rule rule = i == 1 ? range(1, 999) : i == 3 ? notNegative() : i == 8 ? range(0, 2) : boolean();
-        repair(out, getWordSettingKeyString(i), rule, [this, i] { return getWordSettingDefaultValue(i); });
+        repair(out, getWordSettingKeyString(i), typeOnly ? anyNumber() : rule,
+               [this, i] { return getWordSettingDefaultValue(i); });
     }
     return out;
 }
 
-QVariantMap QVMonitorConfigController::verifyExcelSettingsRange(const QVariantMap& settings) const {
+QVariantMap QVMonitorConfigController::verifyExcelSettingsRange(const QVariantMap& settings,
+                                                                bool typeOnly) const {
     QVariantMap out = settings;
     for (int i = 0; i < kExcelSettingCount; ++i) {
         const Rule rule = i == 1 ? range(1, 999) : i == 3 ? notNegative() : boolean();
-        repair(out, getExcelSettingKeyString(i), rule, [this, i] { return getExcelSettingDefaultValue(i); });
+        repair(out, getExcelSettingKeyString(i), typeOnly ? anyNumber() : rule,
+               [this, i] { return getExcelSettingDefaultValue(i); });
     }
     return out;
 }
 
-QVariantMap QVMonitorConfigController::verifyPowerPointSettingsRange(const QVariantMap& settings) const {
+QVariantMap QVMonitorConfigController::verifyPowerPointSettingsRange(const QVariantMap& settings,
+                                                                     bool typeOnly) const {
     QVariantMap out = settings;
     for (int i = 0; i < kPowerPointSettingCount; ++i) {
         const Rule rule = i == 1 ? range(1, 999) : i == 3 ? notNegative() : i == 6 ? range(0, 2) : boolean();
-        repair(out, getPowerPointSettingKeyString(i), rule,
+        repair(out, getPowerPointSettingKeyString(i), typeOnly ? anyNumber() : rule,
                [this, i] { return getPowerPointSettingDefaultValue(i); });
     }
     return out;

@@ -186,12 +186,16 @@ public:
     bool verifyCommon();
     bool verifyProfiles();
     QVariantMap verifyProfileRange(const QVariantMap& profile, bool needEScan) const;
-    QVariantMap verifyProfileCommon(const QVariantMap& profile, int deviceType, bool eScan) const;
+    // With typeOnly, only values that are not numbers (texts where a text belongs) are replaced:
+    // the check that cloud profiles get.
+    QVariantMap verifyProfileCommon(const QVariantMap& profile, int deviceType, bool eScan,
+                                    bool typeOnly = false) const;
     QVariantList verifyProfileConfigsRange(const QVariantList& configs, bool needEScan) const;
-    QVariantMap verifyProfileConfigRange(const QVariantMap& config, int docType, bool eScan) const;
-    QVariantMap verifyWordSettingsRange(const QVariantMap& settings) const;
-    QVariantMap verifyExcelSettingsRange(const QVariantMap& settings) const;
-    QVariantMap verifyPowerPointSettingsRange(const QVariantMap& settings) const;
+    QVariantMap verifyProfileConfigRange(const QVariantMap& config, int docType, bool eScan,
+                                         bool typeOnly = false) const;
+    QVariantMap verifyWordSettingsRange(const QVariantMap& settings, bool typeOnly = false) const;
+    QVariantMap verifyExcelSettingsRange(const QVariantMap& settings, bool typeOnly = false) const;
+    QVariantMap verifyPowerPointSettingsRange(const QVariantMap& settings, bool typeOnly = false) const;
     bool verifyDevices();
     QVariantMap verifyDevice(const QVariantMap& device, int deviceType) const;
     static bool isProfileCommonEScan(const QVariantMap& profile);

@@ -113,9 +113,23 @@ TEST_F(Verify, RepairTable) {
 
 TEST_F(Verify, WholeProfiles) {
     QVMonitorConfigController* s = store();
-    // A cloud profile keeps everything, even values out of range.
-    const QVariantMap cloud{{"Destination", 3}, {"Application ID", 5}, {"Page Size Code", 77}};
+    // A cloud profile keeps everything, even values out of range, but a value of the wrong kind
+    // takes its default.
+    const QVariantMap cloud{{"Destination", 3},
+                            {"Application ID", 5},
+                            {"Page Size Code", 77},
+                            {"Configs", QVariantList{QVariantMap{{"DocType", 7}, {"QTbl", 9}}}}};
     EXPECT_EQ(s->verifyProfileRange(cloud, true), cloud);
+    QVariantMap wrong = cloud;
+    wrong.insert("Page Size Code", "big");
+    wrong.insert("Configs",
+                 QVariantList{QVariantMap{{"DocType", 1}, {"QTbl", QVariantList{}}, {"File name head", 3}}});
+    const QVariantMap repaired = s->verifyProfileRange(wrong, true);
+    EXPECT_EQ(repaired.value("Page Size Code").toInt(), 0);
+    EXPECT_EQ(repaired.value("Application ID").toInt(), 5);
+    const QVariantMap config = repaired.value("Configs").toList().first().toMap();
+    EXPECT_EQ(config.value("QTbl").toInt(), 3);
+    EXPECT_EQ(config.value("File name head"), "untitled");
 
     // Two document configurations and one of type 7: only the first document configuration stays.
     const QVariantMap p{
