@@ -153,6 +153,11 @@ int QVMonitorConfigController::findNextValidApplicationCommand() const {
     int candidate = next(storedInteger(getCommonValueForKey(kComCustomAppIndex)).value_or(0));
     for (int tried = 1; tried < kCustomCommandCount && isApplicationCommandUsed(candidate); ++tried)
         candidate = next(candidate);
+    if (isApplicationCommandUsed(candidate)) {
+        // Every custom command is taken: handing out one in use would make two applications one.
+        QVLOG_WARN("every custom application command is in use.");
+        return kNoFreeApplicationCommand;
+    }
     return candidate;
 }
 

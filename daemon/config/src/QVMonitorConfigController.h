@@ -29,6 +29,9 @@ enum ConfigResult : int {
     kConfigSaveFailure = 5,
 };
 
+// findNextValidApplicationCommand when every custom command (100-199) is in use.
+inline constexpr int kNoFreeApplicationCommand = 0;
+
 // What the defaults take from the system and from neighbours of the store. Every member has a
 // working default; tests replace them.
 struct ConfigEnvironment {
@@ -309,6 +312,7 @@ public:
     QVariantMap getCustomAppWithCommandID(int command) const;
     QVariant getCustomAppValueForKey(int index, int command) const;
     bool isApplicationCommandUsed(int command) const;
+    // The next free custom-application command, or kNoFreeApplicationCommand when all are taken.
     int findNextValidApplicationCommand() const;
     QVariantMap getAllExtAppProfiles() const;
     // 0, 7 when the scanner has no room for another profile, 22 without a scanner or base profile.

@@ -61,7 +61,7 @@ TEST_F(AppLists, NextCustomCommandWrapsAndGivesUp) {
         all << QVariantMap{{"Application Command", i}};
     s->setCommonValue(all, kComApplicationList);
     s->setCommonValue(150, kComCustomAppIndex);
-    EXPECT_EQ(s->findNextValidApplicationCommand(), 150); // the 100th candidate, although used
+    EXPECT_EQ(s->findNextValidApplicationCommand(), kNoFreeApplicationCommand); // full, not a used one
 }
 
 TEST_F(AppLists, PredefinedApplicationsAreListedInstalledOrNot) {
