@@ -5,7 +5,7 @@
 // Test switches (environment): QVH_RESIDENT_USB=off runs without the USB watch;
 // QVH_RESIDENT_XPC_RETRY_MS sets the bus connection retry interval.
 
-#include "Contracts.h"
+#include "MonitorConfigStore.h"
 #include "ProcessLock.h"
 #include "QVMainController.h"
 #include "TraceLog.h"
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
         ::sigaction(SIGINT, &action, nullptr);
     }
 
-    InMemoryMonitorConfig config;
+    MonitorConfigStore config;
     std::unique_ptr<qv::usb::LibusbBackend> usb;
     const char* usbSwitch = std::getenv("QVH_RESIDENT_USB");
     if (!usbSwitch || std::strcmp(usbSwitch, "off") != 0) usb = std::make_unique<qv::usb::LibusbBackend>();

@@ -1,0 +1,111 @@
+#include "MonitorConfigStore.h"
+
+#include "QVCommonFunc.h"
+#include "QVMainConfig.h"
+#include "QVMonitorConfigController.h"
+
+#include "QVLog/QVLog.h"
+
+namespace qv::resident {
+
+using qv::config::QVMainConfig;
+using qv::config::QVMonitorConfigController;
+using qv::config::QVCommonFunc::getDeviceAuthCodeBySerialNo;
+using qv::config::QVCommonFunc::readHostInfoForKey;
+using qv::config::QVCommonFunc::updateHostInfoForKey;
+
+MonitorConfigStore::MonitorConfigStore() : m_store(QVMonitorConfigController::shareInstance()) {}
+
+bool MonitorConfigStore::hasDeviceRecord(const QString& serial) const {
+    return !serial.isEmpty() && !m_store->getDeviceConfigWithSerialNo(serial).isEmpty();
+}
+
+QVariant MonitorConfigStore::deviceValue(int key, const QString& serial) const {
+    return m_store->getDeviceValueForKey(key, serial);
+}
+
+void MonitorConfigStore::setDeviceValue(const QVariant& value, int key, const QString& serial) {
+    if (const int rc = m_store->setDeviceValue(value, key, serial); rc != qv::config::kConfigSuccess)
+        QVLOG_WARN("storing device value %d failed (%d).", key, rc);
+}
+
+QVariant MonitorConfigStore::commonValue(int key) const {
+    return m_store->getCommonValueForKey(key);
+}
+
+void MonitorConfigStore::setCommonValue(const QVariant& value, int key) {
+    m_store->setCommonValue(value, key);
+}
+
+QVariant MonitorConfigStore::lastConnectDeviceValue(int key) const {
+    return m_store->getLastConnectDeviceValueForKey(key);
+}
+
+QVariantList MonitorConfigStore::allDevices() const {
+    return m_store->getAllDevices();
+}
+
+QVariantList MonitorConfigStore::profiles() const {
+    return m_store->getProfiles();
+}
+
+int MonitorConfigStore::reserveOrReleaseScanner(bool) {
+    // Reserving a scanner's profiles belongs to the scanner-profile transfer, which the daemon does
+    // not carry yet: there is nothing held to reserve or release.
+    return 0;
+}
+
+void MonitorConfigStore::saveConfig() {
+    m_store->saveConfig();
+}
+
+void MonitorConfigStore::reopenConfig() {
+    m_store->reopenConfig();
+}
+
+bool MonitorConfigStore::readMainConfigValue(int key, QVariant* value) const {
+    QVMainConfig config;
+    if (config.openConfig(16) != 0) return false;
+    *value = config.readObjectValueForKey(key);
+    config.closeConfig();
+    return true;
+}
+
+bool MonitorConfigStore::saveMainConfigValue(int key, const QVariant& value) {
+    QVMainConfig config;
+    if (config.openConfig(16) != 0) return false;
+    config.saveObjectConfigValue(value, key);
+    const bool stored = config.readObjectValueForKey(key) == value;
+    config.closeConfig();
+    return stored;
+}
+
+QVariant MonitorConfigStore::hostInfo(int key) const {
+    return readHostInfoForKey(key);
+}
+
+void MonitorConfigStore::setHostInfo(int key, const QVariant& value) {
+    updateHostInfoForKey(key, value);
+}
+
+int MonitorConfigStore::deviceConnectStatus(const QString&) const {
+    return 0;
+}
+
+QVariantMap MonitorConfigStore::preDefineAppInfo(int applicationId) const {
+    return m_store->getPreDefineAppInfo(applicationId);
+}
+
+QVariantMap MonitorConfigStore::extensionAppInfo(int) const {
+    return {};
+}
+
+QString MonitorConfigStore::templateName(int templateId) const {
+    return m_store->getTemplateName(templateId);
+}
+
+QString MonitorConfigStore::deviceAuthCode(const QString& serial) const {
+    return getDeviceAuthCodeBySerialNo(serial);
+}
+
+} // namespace qv::resident

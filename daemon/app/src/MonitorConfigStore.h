@@ -1,0 +1,42 @@
+#pragma once
+
+// The daemon's configuration contract served by the real configuration store.
+
+#include "Contracts.h"
+
+namespace qv::config {
+class QVMonitorConfigController;
+}
+
+namespace qv::resident {
+
+class MonitorConfigStore : public QVMonitorConfig {
+public:
+    MonitorConfigStore();
+
+    bool hasDeviceRecord(const QString& serial) const override;
+    QVariant deviceValue(int key, const QString& serial) const override;
+    void setDeviceValue(const QVariant& value, int key, const QString& serial) override;
+    QVariant commonValue(int key) const override;
+    void setCommonValue(const QVariant& value, int key) override;
+    QVariant lastConnectDeviceValue(int key) const override;
+    QVariantList allDevices() const override;
+    QVariantList profiles() const override;
+    int reserveOrReleaseScanner(bool reserve) override;
+    void saveConfig() override;
+    void reopenConfig() override;
+    bool readMainConfigValue(int key, QVariant* value) const override;
+    bool saveMainConfigValue(int key, const QVariant& value) override;
+    QVariant hostInfo(int key) const override;
+    void setHostInfo(int key, const QVariant& value) override;
+    int deviceConnectStatus(const QString& serial) const override;
+    QVariantMap preDefineAppInfo(int applicationId) const override;
+    QVariantMap extensionAppInfo(int applicationId) const override;
+    QString templateName(int templateId) const override;
+    QString deviceAuthCode(const QString& serial) const override;
+
+private:
+    qv::config::QVMonitorConfigController* m_store;
+};
+
+} // namespace qv::resident
