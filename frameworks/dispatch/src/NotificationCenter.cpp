@@ -39,8 +39,7 @@ void NotificationCenter::post(const QString& name, const void* sender, const QVa
             stillObserving = std::any_of(entries_.begin(), entries_.end(),
                                          [t = token](const Entry& e) { return e.token == t; });
         }
-        if (stillObserving && *callback)
-            (*callback)(note);
+        if (stillObserving && *callback) (*callback)(note);
     }
 }
 

@@ -18,8 +18,7 @@ struct EnvGuard {
     EnvGuard(const char* n, const char* value) : name(n) {
         const char* o = std::getenv(n);
         had = o != nullptr;
-        if (o)
-            old = o;
+        if (o) old = o;
         if (value)
             ::setenv(n, value, 1);
         else
