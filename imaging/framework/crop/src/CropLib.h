@@ -29,3 +29,15 @@ int32_t CropImg(KELVAIMG* page, const KELVACRPINFO* info, KELVAIMG* out);
 bool ValidPage(const KELVAIMG* page);
 
 } // namespace qvfw::crop
+
+namespace qvfw {
+
+// Cuts an adjusted position (rows) out of the page and puts the cut in place of the page, which is
+// disposed. 0; -50 argument; 9 memory; 1 crop failure. On failure the page stays.
+OSErr ExtnXferQvImgCropOnly(QVIMG** page, ImageDescriptionExHandle desc, KELVADOCPOS pos);
+// Cuts an adjusted position into *cut (its record is reused when present); the page stays.
+// 0; kQvSvcErrParam; kQvSvcErrMemFull; kQvSvcErrFailed. On failure *cut is disposed and NULL.
+int32_t PaperCropFromCropInfo(QVIMG* page, ImageDescriptionExHandle desc, const KELVADOCPOS* pos,
+                              QVIMG** cut);
+
+} // namespace qvfw

@@ -1,5 +1,6 @@
 #include "Bindings.h"
 #include "CropLib.h"
+#include "Internal.h"
 
 #include <algorithm>
 #include <climits>
@@ -350,4 +351,52 @@ TEST(CropEntry, BadArguments) {
     // A cut smaller than 20 mm.
     KELVACRPINFO tiny{Found(0, {{10, 10}, {10, 100}, {100, 100}, {100, 10}}), KELVACRPPR_MOD_NORMAL};
     EXPECT_EQ(KelvaCropping(&page.img, &tiny, &out), kKelvaErrFewEdges);
+}
+
+TEST_P(CropCut, FrameworkCutsAtAKnownPosition) {
+    auto value = [](int x, int y, int) { return uint8_t((x + 2 * y) % 200 + 20); };
+    KELVADOCPOS pos{};
+    pos.ptUL = {20, 30}, pos.ptDL = {20, 330}, pos.ptDR = {320, 330}, pos.ptUR = {320, 30};
+
+    QVIMG* page = qvfwtest::MakeImage(400, 500, 8, value);
+    ImageDescriptionExHandle desc = qvfwtest::DescFor(page, 300);
+    QVIMG* const original = page;
+    const OSErr r = qvfw::ExtnXferQvImgCropOnly(&page, desc, pos);
+    if (bound()) {
+        ASSERT_EQ(r, 0);
+        EXPECT_NE(page, original);
+        EXPECT_EQ(page->nWidth, 300);
+        EXPECT_EQ(page->nHeight, 300);
+        EXPECT_EQ((*desc)->width, 300);
+        EXPECT_EQ((*desc)->hRes, 300);
+        EXPECT_EQ(page->pData[size_t(10) * page->nBPL + 7], value(27, 40, 0));
+    } else {
+        EXPECT_EQ(r, 1);
+        EXPECT_EQ(page, original);
+        EXPECT_EQ((*desc)->width, 400);
+    }
+    EXPECT_EQ(qvfw::ExtnXferQvImgCropOnly(nullptr, desc, pos), -50);
+
+    // Into a cut slot: the page stays, a record in the slot is reused, a failure empties the slot.
+    QVIMG* cut = nullptr;
+    const int32_t first = qvfw::PaperCropFromCropInfo(page, desc, &pos, &cut);
+    if (bound()) {
+        ASSERT_EQ(first, 0);
+        QVIMG* const record = cut;
+        KELVADOCPOS smaller = pos;
+        smaller.ptDL.y = smaller.ptDR.y = 280;
+        ASSERT_EQ(qvfw::PaperCropFromCropInfo(page, desc, &smaller, &cut), 0);
+        EXPECT_EQ(cut, record);
+        EXPECT_EQ(cut->nHeight, 250);
+    } else {
+        EXPECT_EQ(first, int32_t(kQvSvcErrFailed));
+        EXPECT_EQ(cut, nullptr);
+    }
+    KELVADOCPOS absurd = pos;
+    absurd.ptUR.x = int64_t(1) << 40;
+    EXPECT_EQ(qvfw::PaperCropFromCropInfo(page, desc, &absurd, &cut), int32_t(kQvSvcErrFailed));
+    EXPECT_EQ(cut, nullptr);
+    EXPECT_EQ(qvfw::PaperCropFromCropInfo(page, desc, nullptr, &cut), int32_t(kQvSvcErrParam));
+    QvSvcDisposeQVIMG(page);
+    qvfw::DisposeHandle(desc);
 }
