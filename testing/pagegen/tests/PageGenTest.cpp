@@ -134,8 +134,10 @@ TEST(Sheet, CornersAngleAndBacking) {
             const double x = corner[0] + (mx - corner[0]) * 0.05, y = corner[1] + (my - corner[1]) * 0.05;
             bool streak = false;
             for (int col : sheet->streakColumns)
-                streak |= std::abs(col - int(x)) <= 0;
-            if (!streak) EXPECT_EQ(at(x, y), 245);
+                streak |= col == int(x);
+            if (!streak) {
+                EXPECT_EQ(at(x, y), 245);
+            }
         }
         EXPECT_NEAR(at(1, 1), 110, 4);
         EXPECT_NEAR(at(sheet->width - 2, sheet->height - 2), 110, 4);
