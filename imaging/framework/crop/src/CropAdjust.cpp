@@ -2,6 +2,7 @@
 // of the page, or turned upright through the primitive library's rotation.
 #include "CropLib.h"
 
+#include "CropLog.h"
 #include "CropRotate.h"
 
 #include <algorithm>
@@ -242,6 +243,7 @@ int32_t CropImg2(const KELVAIMG* page, const KELVADOCPOS* pos, KELVAIMG* out) {
             std::memset(out->pData, 0xFF, size_t(out->nImageSize));
             break;
         }
+    if (g_iLogMode > 2) IPP_LogWrite(pos->dSkew, xShift, yShift, out->nWidth, out->nHeight);
     return Rotate(page, out->pData, out->nLineBytes, out->nWidth, out->nHeight, pos->dSkew, xShift, yShift);
 }
 
@@ -280,6 +282,7 @@ int32_t CropImg(KELVAIMG* page, const KELVACRPINFO* info, KELVAIMG* out) {
     }
 
     if (rotated) {
+        if (g_iLogMode > 2) IPP_LogWrite(pos.dSkew, -double(left), -double(top), cut.nWidth, cut.nHeight);
         const int32_t r = Rotate(page, cut.pData, cut.nLineBytes, cut.nWidth, cut.nHeight, pos.dSkew,
                                  -double(left), -double(top));
         if (r != kKelvaNoErr) {

@@ -1,5 +1,6 @@
 // Entry points of the sheet-fed crop library: argument checks around the adjustment and the cut.
 #include "CropLib.h"
+#include "CropLog.h"
 
 #include <cstdlib>
 
@@ -8,21 +9,31 @@ using namespace qvfw::crop;
 extern "C" {
 
 int32_t KelvaGetCropPrm2(const KELVAIMG* page, const KELVADOCPOS* pos, KELVAIMG* out, void*) {
+    if (pos != nullptr) GetCropPrm2_LogInput(pos);
     if (page == nullptr || pos == nullptr || out == nullptr || !ValidPage(page)) return kKelvaErrParam;
-    return GetCropPrm2(page, out, pos);
+    const int32_t r = GetCropPrm2(page, out, pos);
+    GetCropPrm2_LogResult(r, out);
+    return r;
 }
 
 int32_t KelvaCropping2(const KELVAIMG* page, const KELVADOCPOS* pos, KELVAIMG* out, void*) {
+    if (pos != nullptr) CropImg2_LogInput(pos, page);
     if (page == nullptr || pos == nullptr || out == nullptr || !ValidPage(page)) return kKelvaErrParam;
-    return CropImg2(page, pos, out);
+    const int32_t r = CropImg2(page, pos, out);
+    CropImg_LogResult(r, out);
+    return r;
 }
 
 int32_t KelvaCropping(KELVAIMG* page, const KELVACRPINFO* info, KELVAIMG* out) {
+    if (info != nullptr) CropImg_LogInput(info, page);
     if (page == nullptr || info == nullptr || out == nullptr || !ValidPage(page)) return kKelvaErrParam;
-    return CropImg(page, info, out);
+    const int32_t r = CropImg(page, info, out);
+    CropImg_LogResult(r, out);
+    return r;
 }
 
 int32_t KelvaFreeCroppedImg(uint8_t** pixels) {
+    CropFree_LogInput();
     if (pixels == nullptr) return kKelvaErrParam;
     std::free(*pixels);
     return kKelvaNoErr;

@@ -1,6 +1,7 @@
 // The framework's cuts at a position already known: the page is viewed as a crop-library image, the
 // cut's geometry taken from the library and the cut handed back as a new page record.
 #include "CropLib.h"
+#include "CropLog.h"
 
 #include "ImageLibs.h"
 #include "Internal.h"
@@ -52,6 +53,7 @@ void Describe(QVIMG* record, const KELVAIMG& cut, uint8_t* pixels, ImageDescript
 
 OSErr ExtnXferQvImgCropOnly(QVIMG** page, ImageDescriptionExHandle desc, KELVADOCPOS pos) {
     if (page == nullptr || *page == nullptr || desc == nullptr || *desc == nullptr) return kParamErr;
+    crop::LogModeInit();
     KELVAIMG cut{};
     uint8_t* pixels = nullptr;
     if (int32_t err = CutInto(*page, desc, &pos, &cut, &pixels, "ExtnXferQvImgCropOnly"))
@@ -73,6 +75,7 @@ int32_t PaperCropFromCropInfo(QVIMG* page, ImageDescriptionExHandle desc, const 
         QVFW_LOG("PaperCropFromCropInfo", kQvSvcErrParam, "PaperCropFromCropInfo Invalid Param;");
         return kQvSvcErrParam;
     }
+    crop::LogModeInit();
     auto fail = [cut](int32_t code) {
         DisposeQVIMG(*cut);
         *cut = nullptr;

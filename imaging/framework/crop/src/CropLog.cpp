@@ -1,5 +1,9 @@
 #include "CropLog.h"
 
+#include "Crop.h"
+
+#include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
+
 #include <qv/Paths.h>
 #include <qv/SuiteIdentifiers.h>
 #include <qv/bitmap/Profile.h>
@@ -29,6 +33,8 @@ constexpr const char kApp[] = "COMMON";
 constexpr size_t kMaxBasePath = 229;
 int32_t freq = 0;
 int32_t nTimeFuncSt = 0;
+int32_t nBeforeTime = 0;
+int32_t nAfterTime = 0;
 
 int32_t NowMicros() {
     using namespace std::chrono;
@@ -112,6 +118,106 @@ bool LogWrite(const char* tag, const char* source, int32_t line, const char* mes
                  message);
     std::fclose(f);
     if (std::strcmp(tag, "[TIME_S]") == 0) nTimeFuncSt = now;
+    return true;
+}
+
+namespace {
+
+bool RecordsOn() {
+    return g_iLogMode > 0 && g_iLogMax != 0 && g_iLogMax <= 100;
+}
+
+FILE* OpenLog() {
+    FILE* f = nullptr;
+    fopen_s(&f, (std::string(g_szLogPath) + "KelvaCrppr.log").c_str(), "a");
+    return f;
+}
+
+void Dump(const KELVAIMG* img, const char* name) {
+    if (img != nullptr && img->pData != nullptr) BmpWrite(img, (std::string(g_szLogPath) + name).c_str());
+}
+
+void PositionLines(FILE* f, const KELVADOCPOS* pos, const char* prefix) {
+    std::fprintf(f, "%sCrop Skew          : %lf\n", prefix, pos->dSkew);
+    const tagPOINT* pts = &pos->ptUL;
+    static const char* const kNames[4] = {"UL", "DL", "DR", "UR"};
+    for (int i = 0; i < 4; ++i)
+        std::fprintf(f, "%sCrop Point %s      : (% 5d, % 5d)\n", prefix, kNames[i], int32_t(pts[i].x),
+                     int32_t(pts[i].y));
+}
+
+template <typename Body> bool Record(Body body) {
+    if (!RecordsOn()) return true;
+    FILE* f = OpenLog();
+    if (f == nullptr) return false;
+    body(f);
+    std::fprintf(f, "\n");
+    std::fclose(f);
+    return true;
+}
+
+} // namespace
+
+bool CropImg_LogInput(const KELVACRPINFO* info, const KELVAIMG* page) {
+    const bool ok = Record([&](FILE* f) {
+        std::fprintf(f, "[KelvaCropping]\n(In)Crop Mode          : %d\n", int32_t(info->ulCropMode));
+        PositionLines(f, &info->stDocPos, "(In)");
+        nBeforeTime = NowMicros() - freq;
+    });
+    if (RecordsOn() && g_iLogMode > 3) Dump(page, "03_KelvaCrpprCut.raw");
+    return ok;
+}
+
+bool CropImg2_LogInput(const KELVADOCPOS* pos, const KELVAIMG* page) {
+    const bool ok = Record([&](FILE* f) {
+        std::fprintf(f, "[KelvaCropping2]\n");
+        PositionLines(f, pos, "(In)");
+        nBeforeTime = NowMicros() - freq;
+    });
+    if (RecordsOn() && g_iLogMode > 3) Dump(page, "03_KelvaCrpprCut.raw");
+    return ok;
+}
+
+bool CropImg_LogResult(int32_t code, const KELVAIMG* out) {
+    const bool ok = Record([&](FILE* f) {
+        nAfterTime = NowMicros() - freq;
+        std::fprintf(f, "(Out)Return Code       : %d\n(Out)Process Time      : %d\n", code,
+                     nAfterTime - nBeforeTime);
+    });
+    if (RecordsOn() && code == 0 && g_iLogMode > 3) Dump(out, "03_KelvaCrpprResult.raw");
+    return ok;
+}
+
+bool GetCropPrm2_LogInput(const KELVADOCPOS* pos) {
+    return Record([&](FILE* f) {
+        std::fprintf(f, "[KelvaGetCropPrm2]\n");
+        PositionLines(f, pos, "(In)");
+        nBeforeTime = NowMicros() - freq;
+    });
+}
+
+bool GetCropPrm2_LogResult(int32_t code, const KELVAIMG* out) {
+    return Record([&](FILE* f) {
+        nAfterTime = NowMicros() - freq;
+        std::fprintf(f, "(Out)Return Code       : %d\n(Out)Process Time      : %d\n", code,
+                     nAfterTime - nBeforeTime);
+        std::fprintf(f, "(OUT)Image Height      : %d\n(OUT)Image Width       : %d\n", out->nHeight,
+                     out->nWidth);
+    });
+}
+
+bool CropFree_LogInput() {
+    return Record([](FILE* f) { std::fprintf(f, "[KelvaFreeCroppedImg]\n"); });
+}
+
+bool IPP_LogWrite(double skew, double xShift, double yShift, int32_t width, int32_t height) {
+    FILE* f = OpenLog();
+    if (f == nullptr) return false;
+    std::fprintf(f,
+                 "\n[IPP_LOG]\nSkew                   : %lf\nShift                  : (%lf, %lf)\n"
+                 "CropSize               : (% 5d, % 5d)\n\n",
+                 skew, xShift, yShift, width, height);
+    std::fclose(f);
     return true;
 }
 

@@ -32,3 +32,21 @@ int32_t fopen_s(FILE** stream, const char* path, const char* mode);
 bool LogWrite(const char* tag, const char* source, int32_t line, const char* message);
 
 } // namespace qvfw::crop
+
+struct _KELVADOCPOS;
+struct KELVAIMG;
+struct _KELVACRPINFO;
+
+namespace qvfw::crop {
+
+// Search records of the cut entry points; each does nothing (true) unless records are on.
+bool CropImg_LogInput(const _KELVACRPINFO* info, const KELVAIMG* page);
+bool CropImg2_LogInput(const _KELVADOCPOS* pos, const KELVAIMG* page);
+bool CropImg_LogResult(int32_t code, const KELVAIMG* out);
+bool GetCropPrm2_LogInput(const _KELVADOCPOS* pos);
+bool GetCropPrm2_LogResult(int32_t code, const KELVAIMG* out);
+bool CropFree_LogInput();
+// The rotation record of a cut, written whenever called.
+bool IPP_LogWrite(double skew, double xShift, double yShift, int32_t width, int32_t height);
+
+} // namespace qvfw::crop

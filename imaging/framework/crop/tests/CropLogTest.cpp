@@ -1,4 +1,5 @@
 #include "CropLog.h"
+#include "CropLib.h"
 
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace qvfw::crop;
@@ -102,4 +104,44 @@ TEST(CropLog, FileHelpers) {
     EXPECT_EQ(f, nullptr);
     ASSERT_EQ(fopen_s(&f, (dir / "f").c_str(), "w"), 0);
     std::fclose(f);
+}
+
+TEST(CropLog, CutEntriesWriteRecordsWhenOn) {
+    const fs::path base = fs::path(qv::testing::makeTempDir("croprecords"));
+    auto configure = [&](int logMax) {
+        qv::plist::Value common;
+        common.set("LogMode", 1);
+        common.set("LogMax", logMax);
+        WriteSettings(qv::profile::settingsfile::settingsPath(), common);
+        qv::plist::Value test;
+        test.set("OutFilePath", base.string());
+        WriteSettings(TestPreferences(), test);
+        ASSERT_TRUE(LogModeInit());
+    };
+    std::vector<uint8_t> pixels(400 * 400, 200);
+    KELVAIMG page{pixels.data(), 8, 0, 400, 400, 400, 400 * 400, 300, 300, 0, 0, 399, 399};
+    KELVACRPINFO info{};
+    info.stDocPos = {0, {10, -20}, {10, -350}, {330, -350}, {330, -20}};
+    const fs::path log = base / "IPLog" / "KelvaCrppr.log";
+
+    configure(101); // records off
+    KELVAIMG out{};
+    ASSERT_EQ(KelvaCropping(&page, &info, &out), 0);
+    EXPECT_EQ(KelvaFreeCroppedImg(&out.pData), 0);
+    EXPECT_FALSE(fs::exists(log));
+
+    configure(1);
+    ASSERT_EQ(KelvaCropping(&page, &info, &out), 0);
+    EXPECT_EQ(KelvaFreeCroppedImg(&out.pData), 0);
+    EXPECT_EQ(KelvaCropping(&page, nullptr, &out), kKelvaErrParam); // no record to print: nothing
+    const std::string text = ReadAll(log);
+    EXPECT_NE(text.find("[KelvaCropping]\n(In)Crop Mode          : 0\n(In)Crop Skew          : 0.000000\n"
+                        "(In)Crop Point UL      : (   10,   -20)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("(Out)Return Code       : 0\n(Out)Process Time      : "), std::string::npos);
+    EXPECT_NE(text.find("[KelvaFreeCroppedImg]\n\n"), std::string::npos);
+    fs::remove(qv::profile::settingsfile::settingsPath());
+    fs::remove(TestPreferences());
+    LogModeInit();
 }
