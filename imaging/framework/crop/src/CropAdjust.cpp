@@ -2,6 +2,7 @@
 // of the page, or turned upright through the primitive library's rotation.
 #include "CropLib.h"
 
+#include "Crop.h"
 #include "CropLog.h"
 #include "CropRotate.h"
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace qvfw::crop {
 
@@ -96,6 +98,15 @@ int32_t Rotate(const KELVAIMG* page, uint8_t* dst, int32_t dstStep, int32_t widt
                                                                                        : kKelvaErrRotate;
 }
 
+// Step lines of the crop log at level 3 and above.
+void Step(int32_t line, const char* tag, const char* message) {
+    if (g_iLogMode > 2) LogWrite(tag, "CropAdjust.cpp", line, message);
+}
+
+void DumpCut(const KELVAIMG* img, const char* name) {
+    if (g_iLogMode > 3) BmpWrite(img, (std::string(g_szLogPath) + name).c_str());
+}
+
 bool IsBlack(const uint8_t* px) {
     return px[0] == 0 && px[1] == 0 && px[2] == 0;
 }
@@ -157,6 +168,9 @@ int32_t GetAdjustPos(const KELVAIMG* page, KELVADOCPOS* pos, int32_t mode, bool 
     for (int i = 0; i < 4; ++i)
         pts[i].y = -pts[i].y;
     const bool skewed = pos->dSkew != 0.0;
+    static const char* const kModeNames[4] = {"AdjustModeNormal", "AdjustModeExpand", "AdjustModeNoDeskew",
+                                              "AdjustModeOverwrite"};
+    if (mode >= 0 && mode < 4) Step(__LINE__, "[INFO]", kModeNames[mode]);
     switch (mode) {
     case KELVACRPPR_MOD_NORMAL:
     case KELVACRPPR_MOD_EXPAND:
@@ -244,14 +258,21 @@ int32_t CropImg2(const KELVAIMG* page, const KELVADOCPOS* pos, KELVAIMG* out) {
             break;
         }
     if (g_iLogMode > 2) IPP_LogWrite(pos->dSkew, xShift, yShift, out->nWidth, out->nHeight);
-    return Rotate(page, out->pData, out->nLineBytes, out->nWidth, out->nHeight, pos->dSkew, xShift, yShift);
+    Step(__LINE__, "[TIME_S]", "CropImg2 IPP START");
+    const int32_t r =
+        Rotate(page, out->pData, out->nLineBytes, out->nWidth, out->nHeight, pos->dSkew, xShift, yShift);
+    Step(__LINE__, "[TIME_E]", "CropImg2 IPP END");
+    DumpCut(out, "ST03_Cropped.bmp");
+    return r;
 }
 
 int32_t CropImg(KELVAIMG* page, const KELVACRPINFO* info, KELVAIMG* out) {
     KELVADOCPOS pos = info->stDocPos;
     if (!SaneCorners(&pos)) return kKelvaErrParam;
     const auto mode = int32_t(info->ulCropMode);
+    Step(__LINE__, "[TIME_S]", "CropImg GetAdjustPos START");
     const int32_t err = GetAdjustPos(page, &pos, mode, false, 0);
+    Step(__LINE__, "[TIME_E]", "CropImg GetAdjustPos END");
     if (err != kKelvaNoErr) return err;
 
     const bool rotated = Rotated(&pos, mode);
@@ -283,20 +304,28 @@ int32_t CropImg(KELVAIMG* page, const KELVACRPINFO* info, KELVAIMG* out) {
 
     if (rotated) {
         if (g_iLogMode > 2) IPP_LogWrite(pos.dSkew, -double(left), -double(top), cut.nWidth, cut.nHeight);
+        Step(__LINE__, "[TIME_S]", "CropImg IPP START");
         const int32_t r = Rotate(page, cut.pData, cut.nLineBytes, cut.nWidth, cut.nHeight, pos.dSkew,
                                  -double(left), -double(top));
+        Step(__LINE__, "[TIME_E]", "CropImg IPP END");
         if (r != kKelvaNoErr) {
             std::free(cut.pData);
             return r;
         }
     } else {
+        Step(__LINE__, "[TIME_S]", "CropImg MyCropping START");
         // In the shared buffer every row moves toward the start, so rows go in order.
         for (int32_t j = 0; j < cut.nHeight; ++j)
             std::memmove(cut.pData + size_t(j) * cut.nLineBytes,
                          page->pData + size_t(top + j) * page->nLineBytes + size_t(left) * bpp,
                          size_t(cut.nLineBytes));
     }
-    if (cut.nDepth == 24) FillBlackCorners(&cut);
+    if (!rotated) Step(__LINE__, "[TIME_E]", "CropImg MyCropping END");
+    DumpCut(&cut, "ST03_Cropped.bmp");
+    if (cut.nDepth == 24) {
+        FillBlackCorners(&cut);
+        DumpCut(&cut, "ST03_Filled.bmp");
+    }
     *out = cut;
     return kKelvaNoErr;
 }

@@ -108,9 +108,9 @@ TEST(CropLog, FileHelpers) {
 
 TEST(CropLog, CutEntriesWriteRecordsWhenOn) {
     const fs::path base = fs::path(qv::testing::makeTempDir("croprecords"));
-    auto configure = [&](int logMax) {
+    auto configure = [&](int logMax, int level = 1) {
         qv::plist::Value common;
-        common.set("LogMode", 1);
+        common.set("LogMode", level);
         common.set("LogMax", logMax);
         WriteSettings(qv::profile::settingsfile::settingsPath(), common);
         qv::plist::Value test;
@@ -141,6 +141,17 @@ TEST(CropLog, CutEntriesWriteRecordsWhenOn) {
         << text;
     EXPECT_NE(text.find("(Out)Return Code       : 0\n(Out)Process Time      : "), std::string::npos);
     EXPECT_NE(text.find("[KelvaFreeCroppedImg]\n\n"), std::string::npos);
+    EXPECT_EQ(text.find("AdjustModeNormal"), std::string::npos);
+
+    // Level 3: the adjust mode and the timed steps of the cut.
+    configure(1, 3);
+    ASSERT_EQ(KelvaCropping(&page, &info, &out), 0);
+    EXPECT_EQ(KelvaFreeCroppedImg(&out.pData), 0);
+    const std::string steps = ReadAll(log);
+    EXPECT_NE(steps.find("[INFO]      CropAdjust.cpp"), std::string::npos) << steps;
+    EXPECT_NE(steps.find("\tAdjustModeNormal\n"), std::string::npos);
+    EXPECT_NE(steps.find("\tCropImg MyCropping START\n"), std::string::npos);
+    EXPECT_NE(steps.find("\tCropImg MyCropping END\n"), std::string::npos);
     fs::remove(qv::profile::settingsfile::settingsPath());
     fs::remove(TestPreferences());
     LogModeInit();
