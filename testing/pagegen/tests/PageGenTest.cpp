@@ -106,3 +106,48 @@ TEST(PageGen, WritesPageAndTruthAndRefusesBadInput) {
         EXPECT_FALSE(err.empty()) << i;
     }
 }
+
+TEST(Sheet, CornersAngleAndBacking) {
+    struct Case {
+        SheetSize size;
+        int dpi;
+        double angle;
+    } cases[] = {{kCard, 200, 0}, {kA5, 300, 2.5}, {kCard, 600, -5}, {kReceipt, 200, 0.7}, {kA4, 200, -0.7}};
+    for (const Case& c : cases) {
+        SheetLayout layout;
+        layout.size = c.size;
+        layout.dpi = c.dpi;
+        layout.angleDeg = c.angle;
+        layout.streaks = 2;
+        auto sheet = renderSheet(layout);
+        ASSERT_TRUE(sheet.has_value());
+        const auto& [ul, dl, dr, ur] = sheet->corners;
+        const double pxPerMm = c.dpi / 25.4;
+        EXPECT_NEAR(std::hypot(ur[0] - ul[0], ur[1] - ul[1]), c.size.widthMm * pxPerMm, 1e-6);
+        EXPECT_NEAR(std::hypot(dl[0] - ul[0], dl[1] - ul[1]), c.size.heightMm * pxPerMm, 1e-6);
+        // Clockwise on screen: the top edge descends to the right for a positive angle.
+        EXPECT_NEAR(std::atan2(ur[1] - ul[1], ur[0] - ul[0]) * 180 / std::acos(-1.0), c.angle, 1e-9);
+        auto at = [&](double x, double y) { return sheet->grey[size_t(y) * sheet->width + size_t(x)]; };
+        // Inside the sheet near its corners: sheet grey; at the image corners: backing.
+        const double mx = (ul[0] + dr[0]) / 2, my = (ul[1] + dr[1]) / 2;
+        for (const auto& corner : sheet->corners) {
+            const double x = corner[0] + (mx - corner[0]) * 0.05, y = corner[1] + (my - corner[1]) * 0.05;
+            bool streak = false;
+            for (int col : sheet->streakColumns)
+                streak |= col == int(x);
+            if (!streak) {
+                EXPECT_EQ(at(x, y), 245);
+            }
+        }
+        EXPECT_NEAR(at(1, 1), 110, 4);
+        EXPECT_NEAR(at(sheet->width - 2, sheet->height - 2), 110, 4);
+        ASSERT_EQ(sheet->streakColumns.size(), 2u);
+        for (int col : sheet->streakColumns)
+            EXPECT_EQ(at(col, sheet->height / 2), 40);
+    }
+    SheetLayout bad;
+    bad.angleDeg = 90;
+    std::string error;
+    EXPECT_FALSE(renderSheet(bad, &error).has_value());
+    EXPECT_FALSE(error.empty());
+}

@@ -449,6 +449,63 @@ QVIMGFRMWK_EXPORT int32_t QvSvcGetScaleCopy(QVIMG* image, QVIMG** outGray, Image
 QVIMGFRMWK_EXPORT int32_t QvSvcAutoSize(QVIMG* src, int32_t* size, const int32_t* topLeft,
                                         const int32_t* bottomRight, QVIMG** outCopy);
 
+// ---- Sheet-fed crop library: records, result codes and the cut ----
+// Corners run counter-clockwise from the upper left. A found position holds y as the negated row; an
+// adjusted position (the input of the cut) holds rows.
+typedef struct tagPOINT {
+    int64_t x;
+    int64_t y;
+} tagPOINT;
+
+typedef struct _KELVADOCPOS {
+    double dSkew; // degrees
+    tagPOINT ptUL;
+    tagPOINT ptDL;
+    tagPOINT ptDR;
+    tagPOINT ptUR;
+} KELVADOCPOS;
+
+typedef struct _KELVACRPINFO {
+    KELVADOCPOS stDocPos;
+    uint32_t ulCropMode; // one of the image adjust modes
+} KELVACRPINFO;
+
+// Image adjust modes.
+enum {
+    KELVACRPPR_MOD_NORMAL = 0,    // inner rectangle, deskewed
+    KELVACRPPR_MOD_EXPAND = 1,    // outer rectangle, deskewed
+    KELVACRPPR_MOD_NO_DESKEW = 2, // outer rectangle of the corners as found, never turned
+    KELVACRPPR_MOD_OVERWRITE = 3, // mean sides, cut inside the page's own buffer
+};
+
+// Result codes of the crop library.
+enum {
+    kKelvaNoErr = 0,
+    kKelvaErrParam = -1,      // a NULL pointer, an adjust position outside -50..50, a bad page or position
+    kKelvaErrMemory = -2,     // memory could not be allocated
+    kKelvaErrNoEdge = -3,     // no edge point found
+    kKelvaErrFewEdges = -4,   // too few edges or lines, or a document or cut smaller than 20 mm
+    kKelvaErrRotate = -5,     // the primitive library's rotation failed or is missing
+    kKelvaErrSmallImage = -8, // the page is not wider and higher than 20 mm
+    kKelvaErrChipped = -9,    // a chipped document
+};
+
+// Fills out's geometry for cutting the adjusted position out of page; the caller then allocates
+// out->pData of out->nImageSize bytes and calls KelvaCropping2.
+QVIMGFRMWK_EXPORT int32_t KelvaGetCropPrm2(const KELVAIMG* page, const KELVADOCPOS* pos, KELVAIMG* out,
+                                           void* reserved);
+QVIMGFRMWK_EXPORT int32_t KelvaCropping2(const KELVAIMG* page, const KELVADOCPOS* pos, KELVAIMG* out,
+                                         void* reserved);
+// Adjusts info->stDocPos (found corners, negated rows) by its mode and cuts into a buffer it allocates
+// (KelvaFreeCroppedImg frees it); in overwrite mode out shares the page's buffer.
+QVIMGFRMWK_EXPORT int32_t KelvaCropping(KELVAIMG* page, const KELVACRPINFO* info, KELVAIMG* out);
+QVIMGFRMWK_EXPORT int32_t KelvaFreeCroppedImg(uint8_t** pixels);
+// The information word of the last position search.
+QVIMGFRMWK_EXPORT int32_t KelvaGetInfo(int32_t* info);
+QVIMGFRMWK_EXPORT int32_t KelvaGetCroppedImg(void* reserved1, unsigned long reserved2, long reserved3);
+QVIMGFRMWK_EXPORT int32_t KelvaGetProcTime(void);
+QVIMGFRMWK_EXPORT int32_t KelvaGetDocPosTest(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -63,4 +63,41 @@ std::optional<Page> render(const PageLayout& layout, std::string* error = nullpt
 // Writes page.pgm (grey) and page.json (truth) under `stem` ("dir/name" -> dir/name.pgm, .json).
 bool writePage(const Page& page, const std::string& stem, std::string* error = nullptr);
 
+// ---- A sheet on a scanner's backing ----
+
+// Sheet sizes in millimetres (width × height as fed).
+struct SheetSize {
+    double widthMm, heightMm;
+};
+inline constexpr SheetSize kA4{210.0, 297.0};
+inline constexpr SheetSize kA5{148.0, 210.0};
+inline constexpr SheetSize kCard{85.6, 54.0};
+inline constexpr SheetSize kReceipt{80.0, 400.0};
+
+struct SheetLayout {
+    int dpi = 300;
+    SheetSize size = kA4;
+    // Turn of the sheet about its centre in degrees, clockwise as seen on screen.
+    double angleDeg = 0.0;
+    double marginMm = 12.0; // backing beyond the turned sheet on every side
+    int backingGrey = 110;
+    int backingNoise = 8; // peak-to-peak noise of the backing
+    int sheetGrey = 245;
+    int streaks = 0; // vertical streaks of dark grey over the whole height
+    uint32_t seed = 1;
+};
+
+struct Sheet {
+    int width = 0, height = 0, dpi = 0;
+    double angleDeg = 0.0;
+    std::vector<uint8_t> grey; // width x height bytes
+    // Corners of the sheet (x, row), in the order upper left, lower left, lower right, upper right of
+    // the upright sheet.
+    std::array<std::array<double, 2>, 4> corners{};
+    std::vector<int> streakColumns;
+};
+
+// nullopt with a message when the settings are unusable.
+std::optional<Sheet> renderSheet(const SheetLayout& layout, std::string* error = nullptr);
+
 } // namespace qv::pagegen

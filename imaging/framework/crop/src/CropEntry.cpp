@@ -1,0 +1,60 @@
+// Entry points of the sheet-fed crop library: argument checks around the adjustment and the cut.
+#include "CropLib.h"
+#include "CropLog.h"
+
+#include <cstdlib>
+
+using namespace qvfw::crop;
+
+extern "C" {
+
+int32_t KelvaGetCropPrm2(const KELVAIMG* page, const KELVADOCPOS* pos, KELVAIMG* out, void*) {
+    if (pos != nullptr) GetCropPrm2_LogInput(pos);
+    if (page == nullptr || pos == nullptr || out == nullptr || !ValidPage(page)) return kKelvaErrParam;
+    const int32_t r = GetCropPrm2(page, out, pos);
+    GetCropPrm2_LogResult(r, out);
+    return r;
+}
+
+int32_t KelvaCropping2(const KELVAIMG* page, const KELVADOCPOS* pos, KELVAIMG* out, void*) {
+    if (pos != nullptr) CropImg2_LogInput(pos, page);
+    if (page == nullptr || pos == nullptr || out == nullptr || !ValidPage(page)) return kKelvaErrParam;
+    const int32_t r = CropImg2(page, pos, out);
+    CropImg_LogResult(r, out);
+    return r;
+}
+
+int32_t KelvaCropping(KELVAIMG* page, const KELVACRPINFO* info, KELVAIMG* out) {
+    if (info != nullptr) CropImg_LogInput(info, page);
+    if (page == nullptr || info == nullptr || out == nullptr || !ValidPage(page)) return kKelvaErrParam;
+    const int32_t r = CropImg(page, info, out);
+    CropImg_LogResult(r, out);
+    return r;
+}
+
+int32_t KelvaFreeCroppedImg(uint8_t** pixels) {
+    CropFree_LogInput();
+    if (pixels == nullptr) return kKelvaErrParam;
+    std::free(*pixels);
+    return kKelvaNoErr;
+}
+
+int32_t KelvaGetInfo(int32_t* info) {
+    if (info == nullptr) return kKelvaErrParam;
+    *info = g_GdpInfo;
+    return kKelvaNoErr;
+}
+
+int32_t KelvaGetCroppedImg(void* reserved1, unsigned long reserved2, long reserved3) {
+    return reserved1 != nullptr && reserved2 != 0 && reserved3 != 0 ? kKelvaNoErr : kKelvaErrParam;
+}
+
+int32_t KelvaGetProcTime(void) {
+    return kKelvaNoErr;
+}
+
+int32_t KelvaGetDocPosTest(void) {
+    return kKelvaNoErr;
+}
+
+} // extern "C"
