@@ -4,6 +4,8 @@
 // checks, which are built elsewhere. The shell talks to these interfaces only; the in-memory forms
 // below stand in until the real ones exist, and tests fill them.
 
+#include "ConfigKeys.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -14,33 +16,11 @@
 
 namespace qv::resident {
 
-// Device value keys of the configuration store.
-enum DeviceKey : int {
-    kDevDeviceName = 0,
-    kDevDeviceSerialNo = 1,
-    kDevDeviceType = 2,
-    kDevMacAddress = 3,
-    kDevLastConnectMode = 12,
-    kDevWifiDisableMode = 13,
-    kDevDeviceMode = 14,
-    kDevAEDevice = 16,
-    kDevSelectUserForTamarack = 17,
-    kDevOtherProfilesCount = 18,
-    kDevHasLocalHost = 19,
-    kDevProfileOrderUpdate = 20,
-    kDevSupportLongPage = 23,
-};
-
-// Common value keys of the configuration store.
-enum CommonKey : int {
-    kComApplicationList = 4,
-    kComWifiInfo = 10,
-    kComUserName = 16,
-    kComRAWDataSave = 23,
-    kComAutoStart = 24,
-    kComShowScanFilesAfterScan = 32,
-    kComProfileSync = 36,
-};
+// Value keys of the configuration store, from its own key tables.
+using qv::config::CommonKey;
+using qv::config::DeviceKey;
+using enum qv::config::CommonKey;
+using enum qv::config::DeviceKey;
 
 // The configuration store of the scan daemon (device records, common values, main configuration,
 // host information, templates and application lists).
