@@ -2,6 +2,8 @@
 // from its own folder (models, helper and primitive libraries beside it).
 #include <qv/orientation/DetectOrientation.h>
 
+#include <qv/testing/Exports.h>
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -16,24 +18,10 @@
 namespace {
 
 TEST(OrientationLibrary, ExportsOnlyItsEntries) {
-    std::ifstream in(ZARN_EXPORTS_FILE);
-    std::set<std::string> expected;
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) expected.insert(line);
-    const std::string cmd = std::string("nm -D --defined-only '") + ZARN_LIBRARY_PATH + "' 2>/dev/null";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (pipe == nullptr) GTEST_SKIP() << "nm not available";
-    std::set<std::string> found;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        std::string s(line);
-        s.erase(s.find_last_not_of("\r\n") + 1);
-        const auto pos = s.rfind(' ');
-        const std::string name = pos == std::string::npos ? s : s.substr(pos + 1);
-        if (!name.empty() && name[0] != '_') found.insert(name);
-    }
-    if (pclose(pipe) != 0 && found.empty()) GTEST_SKIP() << "nm failed";
-    EXPECT_EQ(found, expected);
+    const std::set<std::string> expected = qv::testing::readNameList(ZARN_EXPORTS_FILE);
+    const auto found = qv::testing::definedExports(ZARN_LIBRARY_PATH);
+    if (!found) GTEST_SKIP() << "nm not available or failed";
+    EXPECT_EQ(*found, expected);
 }
 
 TEST(OrientationLibrary, InitialisesFromItsOwnFolderAndAnswersAGreyPage) {
