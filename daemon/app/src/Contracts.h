@@ -13,6 +13,8 @@
 
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace qv::resident {
 
@@ -58,6 +60,13 @@ public:
     virtual QString templateName(int templateId) const = 0;
     // The stored authentication code of a scanner, or empty.
     virtual QString deviceAuthCode(const QString& serial) const = 0;
+    // Creates or refreshes the record of a connecting scanner with the model's default profiles.
+    virtual void checkAndAddDefaultDeviceProfiles(int deviceType, const QString& serial) = 0;
+    // The home application's profile-open request: refreshes the application lists, saves and
+    // returns "ERROR_CODE" and the whole configuration.
+    virtual QVariantMap profileOpen() = 0;
+    // The home application's settings save: takes "Common" of the request over and saves; 0 or 3.
+    virtual int envSettingSave(const QVariantMap& request, const QString& selectedSerial) = 0;
 };
 
 // An in-memory configuration store.
@@ -80,6 +89,9 @@ public:
     int saves = 0;
     int reopens = 0;
     bool mainConfigOpens = true;
+    std::vector<std::pair<int, QString>> defaultProfileChecks;
+    std::vector<QVariantMap> envSettingSaves;
+    int envSettingSaveResult = 0;
 
     bool hasDeviceRecord(const QString& serial) const override { return devices.count(serial) > 0; }
     QVariant deviceValue(int key, const QString& serial) const override {
@@ -149,6 +161,23 @@ public:
     QString templateName(int id) const override {
         const auto v = templates.find(id);
         return v == templates.end() ? QString() : v->second;
+    }
+    void checkAndAddDefaultDeviceProfiles(int deviceType, const QString& serial) override {
+        defaultProfileChecks.emplace_back(deviceType, serial);
+        if (!serial.isEmpty()) devices[serial];
+    }
+    QVariantMap profileOpen() override {
+        QVariantMap commonMap;
+        for (const auto& [key, value] : common)
+            commonMap.insert(QString::number(key), value);
+        return {{QStringLiteral("ERROR_CODE"), 0},
+                {QStringLiteral("Common"), commonMap},
+                {QStringLiteral("Profiles"), profileList},
+                {QStringLiteral("Devices"), allDevices()}};
+    }
+    int envSettingSave(const QVariantMap& request, const QString&) override {
+        envSettingSaves.push_back(request);
+        return envSettingSaveResult;
     }
 };
 

@@ -1,5 +1,6 @@
 #include "MonitorConfigStore.h"
 
+#include "ConfigActions.h"
 #include "QVCommonFunc.h"
 #include "QVMainConfig.h"
 #include "QVMonitorConfigController.h"
@@ -106,6 +107,18 @@ QString MonitorConfigStore::templateName(int templateId) const {
 
 QString MonitorConfigStore::deviceAuthCode(const QString& serial) const {
     return getDeviceAuthCodeBySerialNo(serial);
+}
+
+void MonitorConfigStore::checkAndAddDefaultDeviceProfiles(int deviceType, const QString& serial) {
+    m_store->checkAndAddDefaultDeviceProfiles(deviceType, serial);
+}
+
+QVariantMap MonitorConfigStore::profileOpen() {
+    return qv::config::handleProfileOpen(m_store);
+}
+
+int MonitorConfigStore::envSettingSave(const QVariantMap& request, const QString& selectedSerial) {
+    return qv::config::handleEnvSettingSave(m_store, request, selectedSerial);
 }
 
 } // namespace qv::resident

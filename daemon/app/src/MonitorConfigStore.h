@@ -34,6 +34,9 @@ public:
     QVariantMap extensionAppInfo(int applicationId) const override;
     QString templateName(int templateId) const override;
     QString deviceAuthCode(const QString& serial) const override;
+    void checkAndAddDefaultDeviceProfiles(int deviceType, const QString& serial) override;
+    QVariantMap profileOpen() override;
+    int envSettingSave(const QVariantMap& request, const QString& selectedSerial) override;
 
 private:
     qv::config::QVMonitorConfigController* m_store;

@@ -1,5 +1,7 @@
 #include "QVUIController.h"
 
+#include "ConfigActions.h"
+
 #include "ExtAppFiles.h"
 #include "InternalEvents.h"
 #include "QVScanController.h"
@@ -60,6 +62,7 @@ QVUIController::QVUIController(QVMonitorConfig* config, QVXPCController* xpc)
     : m_config(config), m_xpc(xpc), m_wizardRunning([] { return isAppLaunchedByBundleID(bundleIdWizard()); }),
       m_homeRunning([] { return isAppLaunchedByBundleID(bundleIdHome()); }) {
     g_pUIController = nullptr;
+    installSettingsHandlers();
 }
 
 QVUIController::~QVUIController() {
@@ -134,6 +137,7 @@ int QVUIController::deviceChange(int T, bool A, int S, bool O) {
             SendNotificationQueueToMonitorToUSerInfo(int(fourCharCode("scbu")), 2, &info);
             return 0;
         }
+        m_config->checkAndAddDefaultDeviceProfiles(T, serial);
         m_config->setDeviceValue(0, kDevLastConnectMode, serial);
         m_config->setDeviceValue(false, kDevAEDevice, serial);
         m_config->setDeviceValue(false, kDevSupportLongPage, serial);
@@ -830,6 +834,54 @@ void QVUIController::replyXPCMessage(int row, const QVariantMap& reply) {
     m_xpc->sendXPCMessage(row, reply);
 }
 
+// ---- profile and settings requests of the home application
+
+QVariantMap QVUIController::selectionBlock(const QString& serial) const {
+    return {{kKeyDeviceSerialNo, serial}, {kKeyState, connectStatus(serial)}};
+}
+
+void QVUIController::broadcastProfiles() {
+    m_xpc->sendXPCMessage(ROW_DEVICE_PROFILE_SYNC, QVariantMap{{kKeyProfiles, m_config->profiles()},
+                                                               {kKeyDevices, m_config->allDevices()}});
+}
+
+void QVUIController::installSettingsHandlers() {
+    using namespace std::placeholders;
+    setActionHandler(actionTypeForReceive(QLatin1String(qv::config::action::kProfileOpen)),
+                     std::bind(&QVUIController::onProfileOpen, this, _1, _2));
+    setActionHandler(actionTypeForReceive(QLatin1String(qv::config::action::kEnvSettingSave)),
+                     std::bind(&QVUIController::onEnvSettingSave, this, _1, _2));
+}
+
+void QVUIController::onProfileOpen(const QVariantMap&, QVariantMap& reply) {
+    const QVariantMap result = m_config->profileOpen();
+    for (auto it = result.begin(); it != result.end(); ++it)
+        reply.insert(it.key(), it.value());
+    // No application holds a registration made through the extension interface in this build.
+    reply.insert(QStringLiteral("ReservedApp"), 0);
+    reply.insert(kKeySelectDevice, selectionBlock(getSelectDeviceSerNo()));
+    // The profile synchronisation with a panel scanner is not carried by this build, so the
+    // home application learns at once that there is nothing to wait for.
+    m_xpc->sendXPCMessage(ROW_DEVICE_PROFILE_SYNC_FOR_QCLOUD, std::nullopt);
+    replyXPCMessage(ROW_PROFILE_OPEN_RE, reply);
+}
+
+void QVUIController::onEnvSettingSave(const QVariantMap& request, QVariantMap& reply) {
+    const QVariant oldSync = m_config->commonValue(kComProfileSync);
+    QString serial = request.value(kKeyDeviceSerialNo).toString();
+    if (serial.isEmpty()) serial = getSelectDeviceSerNo();
+    const int code = m_config->envSettingSave(request, serial);
+    const bool syncSwitched = code == 0 && m_config->commonValue(kComProfileSync) != oldSync;
+    reply.insert(QLatin1String(kKeyErrorCode), code);
+    if (request.value(QStringLiteral("UpdateProfile")).toInt() == 1)
+        reply.insert(kKeyProfiles, m_config->profiles());
+    const int type = m_config->deviceValue(kDevDeviceType, serial).toInt();
+    if (syncSwitched || (code == 0 && request.value(QStringLiteral("AccountChange")).toInt() == 1 &&
+                         (type == 51 || type == 52)))
+        broadcastProfiles();
+    replyXPCMessage(ROW_ENVSETTING_SAVE_RE, reply);
+}
+
 } // namespace qv::resident
 
 namespace qv::resident {
@@ -886,6 +938,7 @@ int QVUIController::deviceChangeWifi(const QVariantMap* info, bool O) {
 
     if (N) {
         if (m_pScanController) m_pScanController->setSingleOccupy(0);
+        m_config->checkAndAddDefaultDeviceProfiles(T, serial);
         m_config->setDeviceValue(1, kDevLastConnectMode, serial);
         m_config->setDeviceValue(false, kDevAEDevice, serial);
         m_config->setDeviceValue(false, kDevSupportLongPage, serial);

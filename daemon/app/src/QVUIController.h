@@ -209,6 +209,14 @@ private:
     void sendDeviceOnToDazu(const QString& serial);
     void sendCloudStatus(int q);
     int connectStatus(const QString& serial) const;
+    // {"DeviceSerialNo": serial, "State": its connection state}.
+    QVariantMap selectionBlock(const QString& serial) const;
+    // Row 21 to the home application: the configuration's profiles and devices.
+    void broadcastProfiles();
+    // The handlers of the home application's profile-open and settings-save requests.
+    void installSettingsHandlers();
+    void onProfileOpen(const QVariantMap& request, QVariantMap& reply);
+    void onEnvSettingSave(const QVariantMap& request, QVariantMap& reply);
 
     QVMonitorConfig* m_config;
     QVXPCController* m_xpc;

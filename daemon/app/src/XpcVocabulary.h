@@ -31,7 +31,10 @@ QString actionNameFromReceive(const QVariantMap& message);
 
 // Row numbers the daemon's own code sends by name.
 enum SendRowIndex : int {
+    ROW_PROFILE_OPEN_RE = 0,
+    ROW_ENVSETTING_SAVE_RE = 13,
     ROW_DEVICE_PROFILE_SYNC = 21,
+    ROW_DEVICE_PROFILE_SYNC_FOR_QCLOUD = 22,
     ROW_PROFILE_OPEN_EDIT = 23,
     ROW_DEVICE_ON = 25,
     ROW_SELDEVICE_STATECHANGE = 26,

@@ -1,6 +1,7 @@
 // The files handed to extension applications and the v-ozav resolution rules.
 
 #include "ExtAppFiles.h"
+#include "PlistutilRead.h"
 
 #include "qv/Paths.h"
 #include "qv/plist/QtPlist.h"
@@ -15,15 +16,6 @@
 using namespace qv::resident;
 
 namespace {
-
-// The file as plistutil reads it, back in XML.
-QVariantMap readWithPlistutil(const QString& path) {
-    QProcess p;
-    p.start("plistutil", {"-i", path, "-f", "xml", "-o", "-"});
-    EXPECT_TRUE(p.waitForFinished(10000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return qv::plist::fromPlistData(p.readAllStandardOutput()).toMap();
-}
 
 ScanResultInput sampleScan(int applicationId) {
     ScanResultInput in;

@@ -1,6 +1,8 @@
 // The real QvhResident program on the private bus.
 
+#include "PlistutilRead.h"
 #include "ProcessLock.h"
+#include "QVMonitorConfigController.h"
 
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/Paths.h"
@@ -12,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -168,4 +171,64 @@ TEST(ResidentProgram, MalformedMessagesAreDroppedAndTheDaemonGoesOn) {
         err += resident.process.readAllStandardError();
         return err.contains("dropped a message without ACTION");
     })) << err.left(3000).toStdString();
+}
+
+namespace {
+
+// The messages of one action that a peer has received so far.
+QList<QVariantMap> recordsOf(const BusPeer& peer, const QString& action) {
+    QList<QVariantMap> found;
+    for (const QVariant& r : peer.records())
+        if (r.toMap().value("ACTION").toString() == action) found << r.toMap();
+    return found;
+}
+
+} // namespace
+
+TEST(ResidentProgram, ProfileOpenAndSettingsSaveAnswerTheHomeApplicationAndReachTheSettingFile) {
+    Resident resident;
+    ASSERT_TRUE(resident.registered());
+    BusPeer home("QuvindraDazuMain",
+                 {"--name", "QVXPC_PROCESS_DAZU", "--send", "QVXPC_PROCESS_DEVICE:ACTION_PROFILE_OPEN",
+                  "--session", "open-1"},
+                 QString());
+    ASSERT_TRUE(home.ready());
+    ASSERT_TRUE(waitUntil([&] { return !recordsOf(home, "ACTION_PROFILE_OPEN_RE").isEmpty(); }, 10000));
+    const QVariantMap opened = recordsOf(home, "ACTION_PROFILE_OPEN_RE").at(0);
+    EXPECT_EQ(opened.value("SESSIONID").toString(), "open-1");
+    EXPECT_EQ(opened.value("ERROR_CODE").toInt(), 0);
+    EXPECT_EQ(opened.value("ReservedApp").toInt(), 0);
+    for (const char* key : {"Profiles", "Devices"})
+        EXPECT_EQ(opened.value(key).typeId(), QMetaType::QVariantList) << key;
+    EXPECT_EQ(opened.value("Templates").typeId(), QMetaType::QVariantMap);
+    EXPECT_TRUE(opened.value("SelectDevice").toMap().contains("State"));
+    QVariantMap common = opened.value("Common").toMap();
+    ASSERT_TRUE(common.contains("Reception Port"));
+    // Without a panel scanner there is no profile sync to wait for.
+    EXPECT_FALSE(recordsOf(home, "ACTION_DEVICE_PROFILE_SYNC_FOR_QCLOUD").isEmpty());
+
+    // The settings window sends the edited common settings back.
+    common.insert("UserName", "Front Desk");
+    common.insert("Not A Setting", 1);
+    // Tests in this program that stand in for the daemon point its register name at themselves.
+    QVXPCService::setProcessNameOverride("QVXPC_PROCESS_DEVICE",
+                                         QFileInfo(QStringLiteral(QVH_RESIDENT_PATH)).fileName());
+    int sent = -1;
+    QVXPCService::sharedXPCService()->sendInfo(
+        "QVXPC_PROCESS_DEVICE",
+        QVariantMap{{"ACTION", "ACTION_ENVSETTING_SAVE"}, {"SESSIONID", "save-1"}, {"Common", common}},
+        [&](const QVXPCError& e) { sent = e.code; });
+    ASSERT_TRUE(waitUntil([&] { return !recordsOf(home, "ACTION_ENVSETTING_SAVE_RE").isEmpty(); }, 10000))
+        << "send code " << sent;
+    const QVariantMap saved = recordsOf(home, "ACTION_ENVSETTING_SAVE_RE").at(0);
+    EXPECT_EQ(saved.value("SESSIONID").toString(), "save-1");
+    EXPECT_EQ(saved.value("ERROR_CODE").toInt(), 0);
+    EXPECT_FALSE(saved.contains("Profiles")); // only asked for with UpdateProfile 1
+
+    const QVariantMap file =
+        readWithPlistutil(qv::config::QVMonitorConfigController::getQVDazuSettingFilePath());
+    const QVariantMap stored = file.value("Common").toMap();
+    EXPECT_EQ(stored.value("UserName").toString(), "Front Desk");
+    EXPECT_EQ(stored.value("Reception Port"), common.value("Reception Port"));
+    EXPECT_FALSE(stored.contains("Not A Setting"));
 }

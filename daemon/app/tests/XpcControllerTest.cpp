@@ -180,6 +180,8 @@ TEST_F(XpcTest, UsbDeviceChangeMessages) {
     EXPECT_EQ(ui.deviceChange(16, true, 1), 0);
     EXPECT_TRUE(ui.m_isUIDeviceConnected);
     EXPECT_EQ(config.deviceValue(kDevLastConnectMode, "SN-16").toInt(), 0);
+    const std::vector<std::pair<int, QString>> checked{{16, "SN-16"}};
+    EXPECT_EQ(config.defaultProfileChecks, checked);
     EXPECT_EQ(ui.getSelectDeviceSerNo(), "SN-16");
     ASSERT_TRUE(waitUntil([&] { return home->records().size() >= 1 && menubar->records().size() >= 1; }));
     QVariantMap on = home->records().at(0).toMap();
@@ -211,6 +213,7 @@ TEST_F(XpcTest, UsbDeviceChangeMessages) {
     QCoreApplication::processEvents();
     EXPECT_EQ(scbu.size(), 1u);
     EXPECT_EQ(scbu[0].value("USB Device Type").toInt(), 17);
+    EXPECT_EQ(config.defaultProfileChecks, checked); // no record is made for it here
     qv::NotificationCenter::defaultCenter().removeObserver(token);
 
     // While quitting after a fatal error no "DevChange" is posted.
