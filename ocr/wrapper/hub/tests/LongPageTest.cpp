@@ -29,10 +29,7 @@ protected:
         IPPModuleFreeForLong();
         ocrhubtest::ResetWrapper();
     }
-    // A library folder holding the suite's primitive library.
-    void AddPrimitives() const {
-        ASSERT_EQ(::symlink(OCRHUB_TEST_PIXEL_LIBRARY, (folder.path + "/libpixelopencv.so").c_str()), 0);
-    }
+    void AddPrimitives() const { folder.addLibrary(OCRHUB_TEST_PIXEL_LIBRARY); }
     LibraryFolder folder;
 };
 

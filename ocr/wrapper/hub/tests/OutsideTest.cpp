@@ -527,7 +527,7 @@ TEST_F(Outside, AreaTextHasNoConfidenceAndNothingFoundClearsTheLine) {
 
 TEST_F(Outside, LongAndCameraPagesAreRecognisedResampledAndMappedBack) {
     ocrhubtest::LibraryFolder folder;
-    ASSERT_EQ(::symlink(OCRHUB_TEST_PIXEL_LIBRARY, (folder.path + "/libpixelopencv.so").c_str()), 0);
+    folder.addLibrary(OCRHUB_TEST_PIXEL_LIBRARY);
     List({1});
     g_recogEngineID = kEngineOutside;
     SetOutsideEngineInitialised(true);
