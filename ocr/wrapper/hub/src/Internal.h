@@ -146,6 +146,14 @@ int ResizepbyImg(_KELVAIMG* source, _KELVAIMG* destination, int resolution, cons
 int ConversionForLong(_OcrPageResults* page, _OcrLineResults* line, const _KELVAIMG* image);
 int ConversionForLong(_OcrPageResults* page, _OcrLineResults* line, const _KELVAIMG* image,
                       int resizedResolution);
+// Pages the own engine reads in two overlapping pieces: 0 normal, 1 long, 2 wide.
+inline constexpr int32_t kPieceSide = 32668;
+inline constexpr int32_t kPieceOverlap = 1600;
+int isLongCJKPaper(const _KELVAIMG* image, int engine);
+// Top and bottom pieces sharing the source's pixels; always 0.
+int SeparateImgForLong_Long(const _KELVAIMG* source, _KELVAIMG* top, _KELVAIMG* bottom);
+// Left and right pieces with pixels of their own; 0, or 1 on failure.
+int SeparateImgForLong_Wide(const _KELVAIMG* source, _KELVAIMG* left, _KELVAIMG* right);
 
 // ---- Text, path and platform operations ----
 wchar_t* trim_end(wchar_t* s);

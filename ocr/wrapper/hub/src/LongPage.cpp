@@ -283,4 +283,92 @@ int ConversionForLong(_OcrPageResults* page, _OcrLineResults* line, const _KELVA
     return Convert(page, line, image, resizedResolution);
 }
 
+namespace {
+
+// A piece of the source: its depth, colour order, resolutions; rows of rowLength bytes.
+_KELVAIMG Piece(const _KELVAIMG& source, uint8_t* pixels, int32_t width, int32_t height, int32_t rowLength) {
+    _KELVAIMG p = source;
+    p.pData = pixels;
+    p.nWidth = width;
+    p.nHeight = height;
+    p.nLineBytes = rowLength;
+    p.nImageSize = rowLength * height;
+    p.nStartX = p.nStartY = 0;
+    p.nEndX = width - 1;
+    p.nEndY = height - 1;
+    return p;
+}
+
+} // namespace
+
+int isLongCJKPaper(const _KELVAIMG* image, int engine) {
+    if (image == nullptr) {
+        ErrorLog("isLongCJKPaper", 0, "Param Error");
+        return 0;
+    }
+    if (engine != kEngineOwn || image->nXReso <= 0) return 0;
+    const double f = 400.0 / image->nXReso;
+    if (int64_t(image->nHeight * f) >= kPieceSide) {
+        SystemLog("isLongCJKPaper Long Paper");
+        return 1;
+    }
+    if (int64_t(image->nWidth * f) >= kPieceSide) {
+        SystemLog("isLongCJKPaper Wide Paper");
+        return 2;
+    }
+    return 0;
+}
+
+int SeparateImgForLong_Long(const _KELVAIMG* source, _KELVAIMG* top, _KELVAIMG* bottom) {
+    if (source == nullptr || top == nullptr || bottom == nullptr) {
+        ErrorLog("SeparateImgForLong_Long", 0, "param error!");
+        return 0;
+    }
+    const int32_t h = source->nHeight, half = h / 2;
+    // The top piece never runs past the source's last row.
+    *top =
+        Piece(*source, source->pData, source->nWidth, std::min(half + kPieceOverlap, h), source->nLineBytes);
+    *bottom = Piece(*source, source->pData + size_t(half) * source->nLineBytes, source->nWidth, h - half,
+                    source->nLineBytes);
+    return 0;
+}
+
+int SeparateImgForLong_Wide(const _KELVAIMG* source, _KELVAIMG* left, _KELVAIMG* right) {
+    if (source == nullptr || left == nullptr || right == nullptr) {
+        ErrorLog("SeparateImgForLong_Wide", 0, "pParam is NULL.");
+        return 1;
+    }
+    const int32_t w = source->nWidth, e = w / 2 / 8 * 8, bits = source->nDepth;
+    const int32_t leftWidth = e + kPieceOverlap, rightWidth = w - e;
+    const int32_t leftRow = int32_t(int64_t(leftWidth) * bits / 8),
+                  rightRow = int32_t(int64_t(rightWidth) * bits / 8);
+    // The overlap must lie inside the source, and the source hold every row it claims.
+    if ((bits != 1 && bits != 8 && bits != 24) || leftWidth > w ||
+        !RowsFit(source, (int64_t(w) * bits + 7) / 8)) {
+        ErrorLog("SeparateImgForLong_Wide", 0, "pParam is NULL.");
+        return 1;
+    }
+    const int32_t h = source->nHeight;
+    auto* leftPixels = static_cast<uint8_t*>(std::calloc(size_t(leftRow) * h, 1));
+    if (leftPixels == nullptr) {
+        ErrorLog("SeparateImgForLong_Wide", 0, "error - calloc for pLeftImage->pbyImg.");
+        return 1;
+    }
+    auto* rightPixels = static_cast<uint8_t*>(std::calloc(size_t(rightRow) * h, 1));
+    if (rightPixels == nullptr) {
+        ErrorLog("SeparateImgForLong_Wide", 0, "error - calloc for pRightImage->pbyImg.");
+        std::free(leftPixels);
+        return 1;
+    }
+    const size_t from = size_t(e) * bits / 8;
+    for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* row = source->pData + size_t(y) * source->nLineBytes;
+        std::memcpy(leftPixels + size_t(y) * leftRow, row, size_t(leftRow));
+        std::memcpy(rightPixels + size_t(y) * rightRow, row + from, size_t(rightRow));
+    }
+    *left = Piece(*source, leftPixels, leftWidth, h, leftRow);
+    *right = Piece(*source, rightPixels, rightWidth, h, rightRow);
+    return 0;
+}
+
 } // namespace ocrhub

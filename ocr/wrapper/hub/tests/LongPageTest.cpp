@@ -223,4 +223,61 @@ TEST_F(LongPage, BackConversionResamplesTheAnalysedImageToTheCallersSize) {
     std::free(analysed);
 }
 
+TEST_F(LongPage, PagesTheOwnEngineReadsInTwoPieces) {
+    struct Case {
+        int reso, width, height, engine, expected;
+    };
+    for (const Case& c : {Case{400, 100, 32668, kEngineOwn, 1}, Case{400, 100, 32667, kEngineOwn, 0},
+                          Case{300, 100, 24501, kEngineOwn, 1}, Case{300, 100, 24500, kEngineOwn, 0},
+                          Case{400, 32668, 100, kEngineOwn, 2}, Case{400, 40000, 40000, kEngineOwn, 1},
+                          Case{400, 40000, 40000, kEngineOutside, 0}}) {
+        _KELVAIMG img{nullptr, 1, 0, c.width, c.height, 0, 0, c.reso, c.reso, 0, 0, 0, 0};
+        EXPECT_EQ(isLongCJKPaper(&img, c.engine), c.expected)
+            << c.reso << " dpi " << c.width << "x" << c.height;
+    }
+    LogCapture log;
+    EXPECT_EQ(isLongCJKPaper(nullptr, kEngineOwn), 0);
+    EXPECT_TRUE(log.contains("Param Error"));
+}
+
+TEST_F(LongPage, LongCutSharesPixelsAndWideCutCopiesRows) {
+    _KELVAIMG tall = NewImage(1, 16, 40001, 400, 0);
+    _KELVAIMG top{}, bottom{};
+    ASSERT_EQ(SeparateImgForLong_Long(&tall, &top, &bottom), 0);
+    EXPECT_EQ(top.pData, tall.pData);
+    EXPECT_EQ(top.nHeight, 21600);
+    EXPECT_EQ(top.nImageSize, 21600 * 4);
+    EXPECT_EQ(top.nEndY, 21599);
+    EXPECT_EQ(bottom.pData, tall.pData + 20000 * 4);
+    EXPECT_EQ(bottom.nHeight, 20001);
+    EXPECT_EQ(bottom.nWidth, 16);
+    EXPECT_EQ(bottom.nXReso, 400);
+    std::free(tall.pData);
+
+    // 1-bit, 50,007 wide: the seam at 25,000, rows unpadded; a pixel right of the seam is in both pieces.
+    _KELVAIMG wide = NewImage(1, 50007, 2, 400, 0);
+    wide.pData[wide.nLineBytes + (25000 + 9) / 8] |= uint8_t(0x80 >> ((25000 + 9) % 8));
+    _KELVAIMG left{}, right{};
+    ASSERT_EQ(SeparateImgForLong_Wide(&wide, &left, &right), 0);
+    EXPECT_EQ(left.nWidth, 26600);
+    EXPECT_EQ(left.nLineBytes, 3325);
+    EXPECT_EQ(right.nWidth, 25007);
+    EXPECT_EQ(right.nLineBytes, 3125);
+    EXPECT_EQ(right.nImageSize, 3125 * 2);
+    EXPECT_EQ(right.nEndX, 25006);
+    EXPECT_TRUE(Ink(left, 25009, 1));
+    EXPECT_TRUE(Ink(right, 9, 1));
+    EXPECT_FALSE(Ink(right, 9, 0));
+    for (uint8_t* p : {wide.pData, left.pData, right.pData})
+        std::free(p);
+
+    // A source narrower than the overlap is refused rather than read past its rows.
+    LogCapture log;
+    _KELVAIMG narrow = NewImage(8, 3000, 2, 400, 0);
+    EXPECT_EQ(SeparateImgForLong_Wide(&narrow, &left, &right), 1);
+    EXPECT_EQ(SeparateImgForLong_Wide(nullptr, &left, &right), 1);
+    EXPECT_TRUE(log.contains("pParam is NULL."));
+    std::free(narrow.pData);
+}
+
 } // namespace
