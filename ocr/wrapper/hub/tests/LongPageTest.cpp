@@ -18,6 +18,14 @@ _KELVAIMG NewImage(int depth, int width, int height, int reso, uint8_t fill) {
                      reso,   reso,  0, 0,     width - 1, height - 1};
 }
 
+// Width, height and rows of a record, its size following from them.
+void ExpectShape(const _KELVAIMG& img, int width, int height, int rowLength) {
+    EXPECT_EQ(img.nWidth, width);
+    EXPECT_EQ(img.nHeight, height);
+    EXPECT_EQ(img.nLineBytes, rowLength);
+    EXPECT_EQ(img.nImageSize, rowLength * height);
+}
+
 bool Ink(const _KELVAIMG& img, int x, int y) {
     return img.pData[size_t(y) * img.nLineBytes + x / 8] & (0x80 >> (x % 8));
 }
@@ -104,10 +112,7 @@ TEST_F(LongPage, ResamplingSizesAndPixelsOfEveryDepth) {
             mono.pData[size_t(y) * mono.nLineBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
     ASSERT_EQ(ResizepbyImg(&mono, &mono, 200, nullptr), 0);
     EXPECT_EQ(mono.nDepth, 1);
-    EXPECT_EQ(mono.nWidth, 334);
-    EXPECT_EQ(mono.nHeight, 20);
-    EXPECT_EQ(mono.nLineBytes, 44);
-    EXPECT_EQ(mono.nImageSize, 44 * 20);
+    ExpectShape(mono, 334, 20, 44);
     EXPECT_EQ(mono.nXReso, 200);
     EXPECT_EQ(mono.nYReso, 200);
     EXPECT_EQ(mono.nEndX, 333); // ceil(998 / 3)
@@ -121,9 +126,7 @@ TEST_F(LongPage, ResamplingSizesAndPixelsOfEveryDepth) {
     _KELVAIMG out{};
     _KELVAIMG reference{nullptr, 1, 0, 600, 200, 0, 0, 600, 600, 0, 0, 0, 0};
     ASSERT_EQ(ResizepbyImg(&grey, &out, 0, &reference), 0);
-    EXPECT_EQ(out.nWidth, 600);
-    EXPECT_EQ(out.nHeight, 200);
-    EXPECT_EQ(out.nLineBytes, 600);
+    ExpectShape(out, 600, 200, 600);
     EXPECT_EQ(out.nXReso, 600);
     EXPECT_EQ(out.pData[size_t(100) * 600 + 300], 90);
     EXPECT_NE(grey.pData, nullptr); // the source keeps its pixels
@@ -245,12 +248,10 @@ TEST_F(LongPage, LongCutSharesPixelsAndWideCutCopiesRows) {
     _KELVAIMG top{}, bottom{};
     ASSERT_EQ(SeparateImgForLong_Long(&tall, &top, &bottom), 0);
     EXPECT_EQ(top.pData, tall.pData);
-    EXPECT_EQ(top.nHeight, 21600);
-    EXPECT_EQ(top.nImageSize, 21600 * 4);
+    ExpectShape(top, 16, 21600, 4);
     EXPECT_EQ(top.nEndY, 21599);
     EXPECT_EQ(bottom.pData, tall.pData + 20000 * 4);
-    EXPECT_EQ(bottom.nHeight, 20001);
-    EXPECT_EQ(bottom.nWidth, 16);
+    ExpectShape(bottom, 16, 20001, 4);
     EXPECT_EQ(bottom.nXReso, 400);
     std::free(tall.pData);
 
@@ -259,11 +260,8 @@ TEST_F(LongPage, LongCutSharesPixelsAndWideCutCopiesRows) {
     wide.pData[wide.nLineBytes + (25000 + 9) / 8] |= uint8_t(0x80 >> ((25000 + 9) % 8));
     _KELVAIMG left{}, right{};
     ASSERT_EQ(SeparateImgForLong_Wide(&wide, &left, &right), 0);
-    EXPECT_EQ(left.nWidth, 26600);
-    EXPECT_EQ(left.nLineBytes, 3325);
-    EXPECT_EQ(right.nWidth, 25007);
-    EXPECT_EQ(right.nLineBytes, 3125);
-    EXPECT_EQ(right.nImageSize, 3125 * 2);
+    ExpectShape(left, 26600, 2, 3325);
+    ExpectShape(right, 25007, 2, 3125);
     EXPECT_EQ(right.nEndX, 25006);
     EXPECT_TRUE(Ink(left, 25009, 1));
     EXPECT_TRUE(Ink(right, 9, 1));
