@@ -111,7 +111,7 @@ int32_t createOcrResultString(_OcrLineResults* line) {
 }
 
 int32_t CreateOCRKELVAimg(const _KELVAIMG* source, bool swapColour, bool invertMono, _KELVAIMG* target,
-                          int32_t /*device*/) {
+                          int32_t device) {
     if (source == nullptr || target == nullptr) {
         ErrorLog("CreateOCRKELVAimg", 1, "paramater is NULL");
         return WRP_ERR_ARGUMENT;
@@ -120,6 +120,29 @@ int32_t CreateOCRKELVAimg(const _KELVAIMG* source, bool swapColour, bool invertM
     if (CopyKELVAimg(source, &work) != 0) {
         ErrorLog("CreateOCRKELVAimg", 0, "CopyKELVAimg failed");
         return WRP_ERR_IMAGE;
+    }
+    // Pages too large for the engines are recognised on a resampled copy.
+    if (isLongPaper(&work)) {
+        if (IPPModuleLoadForLong() != 0 || ResizepbyImg(&work, &work, kLongPageResolution, nullptr) != 0) {
+            std::free(work.pData);
+            return WRP_ERR_IMAGE;
+        }
+    } else if (device == 1) {
+        double f = 1.0;
+        while (IsLongPaper_Camera(int(work.nHeight * f), int(work.nWidth * f)) == 1)
+            f = f * 2 / 3;
+        if (f != 1.0) {
+            if (IPPModuleLoadForLong() != 0) {
+                ErrorLog("CreateOCRKELVAimg", 0, "error - IPPModuleLoadForLong() for Camera");
+                std::free(work.pData);
+                return WRP_ERR_IMAGE;
+            }
+            if (ResizepbyImg(&work, &work, std::max(int(f * work.nXReso), 1), nullptr) != 0) {
+                ErrorLog("CreateOCRKELVAimg", 0, "error - ResizepbyImg() for Camera");
+                std::free(work.pData);
+                return WRP_ERR_IMAGE;
+            }
+        }
     }
     if (swapColour && work.nDepth == 24 &&
         ConvertColorOrderColor(work.pData, work.nWidth, work.nHeight, work.nLineBytes) != 0) {
@@ -222,6 +245,12 @@ WRP_EXPORT int32_t wrpGetText(const _KELVAIMG* image, int32_t device, _OcrLineRe
     const bool invert = image->nDepth == 1 && (outsideEngine ? image->bBGR == 0 : image->bBGR == 1);
     _KELVAIMG copy{};
     if (const int32_t rc = CreateOCRKELVAimg(image, swap, invert, &copy, 0); rc != WRP_OK) return rc;
+    const bool longPage = isLongPaper(image) == 1;
+    if (longPage) {
+        const double x = double(copy.nWidth) / image->nWidth, y = double(copy.nHeight) / image->nHeight;
+        line->rect = _OcrRect{int32_t(line->rect.left * x), int32_t(line->rect.top * y),
+                              int32_t(line->rect.right * x), int32_t(line->rect.bottom * y)};
+    }
     const int32_t rc = outsideEngine ? getText_KOFAX(&copy, 0, line) : getText_TNOCR(&copy, line);
     int32_t result = WRP_OK;
     if (rc != WRP_OK || line->charCount <= 0) {
@@ -233,6 +262,10 @@ WRP_EXPORT int32_t wrpGetText(const _KELVAIMG* image, int32_t device, _OcrLineRe
         result = WRP_ERR_LINE_TEXT;
     } else {
         line->confidence = 0.0;
+    }
+    if (longPage && result != WRP_ERR_LINE_TEXT) {
+        result = ConversionForLong(nullptr, line, image);
+        IPPModuleFreeForLong();
     }
     std::free(copy.pData);
     TimeLog1("wrpGetText", "Function", 1);
@@ -261,7 +294,12 @@ WRP_EXPORT int32_t wrpGetLayoutAndAllText(const _KELVAIMG* image, int32_t device
     }
     *pKelvaResTitle = _OcrPageResults{};
     *pKelvaResPDF = _OcrPageResults{};
-    if (const int32_t rc = GetAllText(image, device, pKelvaResPDF, nullptr); rc != WRP_OK) {
+    if (device == 0 && !IsScanImageData(image)) {
+        SystemLog("The input image is NOT scanned image.");
+        device = 1;
+    }
+    int32_t resizedResolution = 0;
+    if (const int32_t rc = GetAllText(image, device, pKelvaResPDF, &resizedResolution); rc != WRP_OK) {
         ErrorLog(name, rc, "wrpGetLayoutAndAllText: execute wrpGetAllText failed!");
         return rc;
     }
@@ -332,6 +370,16 @@ WRP_EXPORT int32_t wrpGetLayoutAndAllText(const _KELVAIMG* image, int32_t device
                 if (!CopyLine(src.arrayLineResults[j], b.arrayLineResults[j], name)) return WRP_ERR_MEMORY;
             }
         }
+    }
+    // Back to the caller's pixels, the title layout first.
+    const bool longPage = isLongPaper(image) == 1;
+    if (longPage || (device == 1 && IsLongPaper_Camera(image->nHeight, image->nWidth) == 1)) {
+        for (_OcrPageResults* result : {pKelvaResTitle, pKelvaResPDF}) {
+            const int32_t rc = longPage ? ConversionForLong(result, nullptr, image)
+                                        : ConversionForLong(result, nullptr, image, resizedResolution);
+            if (rc != 0) return rc;
+        }
+        IPPModuleFreeForLong();
     }
     ImageLog(name, title.analyzeImage, 1);
     ResultLog(pKelvaResPDF);

@@ -19,18 +19,17 @@ const uint8_t m_cbit[256] = {
 #undef B2
 };
 
-namespace {
-
 int32_t MonoBytesPerLine(int32_t width) {
     return ((width + 7) / 8 + 3) / 4 * 4;
 }
 
-// The pixel buffer holds every row the record describes.
 bool RowsFit(const _KELVAIMG* img, int64_t bytesPerPixelRow) {
     return img->pData != nullptr && img->nWidth > 0 && img->nHeight > 0 &&
            img->nLineBytes >= bytesPerPixelRow &&
            int64_t(img->nLineBytes) * img->nHeight <= int64_t(img->nImageSize);
 }
+
+namespace {
 
 void SetUpMono(const _KELVAIMG* src, _KELVAIMG* dst) {
     dst->nWidth = src->nWidth;

@@ -107,6 +107,10 @@ int32_t initErrorSpecify();
 _wrpErrorSpecify& errorSpecify();
 
 // ---- Image operations ----
+// Row length of a 1-bit image: whole bytes, rounded up to a multiple of 4.
+int32_t MonoBytesPerLine(int32_t width);
+// The record's pixel buffer holds every row it describes, each at least bytesPerPixelRow long.
+bool RowsFit(const _KELVAIMG* img, int64_t bytesPerPixelRow);
 int CopyKELVAimg(const _KELVAIMG* src, _KELVAIMG* dst);
 int ColorToMono(const _KELVAIMG* src, _KELVAIMG* dst);
 int GrayToMono(const _KELVAIMG* src, _KELVAIMG* dst);
@@ -126,6 +130,30 @@ int32_t GetFontSize(_OcrRect rect, int32_t resolution, int32_t rotation);
 void ClearRect(_OcrRect* rect);
 void printLineResult(const _OcrLineResults* line);
 extern const uint8_t m_cbit[256];
+
+// ---- Long pages: tests, resampling through the primitive library, mapping results back ----
+inline constexpr int32_t kLongPageSide = 32512;
+inline constexpr int32_t kLongPageResolution = 200;
+int isLongPaper(const _KELVAIMG* image);
+int IsLongPaper_Camera(int height, int width);
+bool IsScanImageData(const _KELVAIMG* image);
+// Binds the resize primitives of the suite's libpixelopencv.so; 0, or -1 with nothing bound.
+int IPPModuleLoadForLong();
+void IPPModuleFreeForLong();
+// Resamples source to resolution (0: to reference's size) into destination, which may be the source.
+int ResizepbyImg(_KELVAIMG* source, _KELVAIMG* destination, int resolution, const _KELVAIMG* reference);
+// Maps a result made at 200 dpi (or at resizedResolution) back to the pixels of the caller's image.
+int ConversionForLong(_OcrPageResults* page, _OcrLineResults* line, const _KELVAIMG* image);
+int ConversionForLong(_OcrPageResults* page, _OcrLineResults* line, const _KELVAIMG* image,
+                      int resizedResolution);
+// Pages the own engine reads in two overlapping pieces: 0 normal, 1 long, 2 wide.
+inline constexpr int32_t kPieceSide = 32668;
+inline constexpr int32_t kPieceOverlap = 1600;
+int isLongCJKPaper(const _KELVAIMG* image, int engine);
+// Top and bottom pieces sharing the source's pixels; always 0.
+int SeparateImgForLong_Long(const _KELVAIMG* source, _KELVAIMG* top, _KELVAIMG* bottom);
+// Left and right pieces with pixels of their own; 0, or 1 on failure.
+int SeparateImgForLong_Wide(const _KELVAIMG* source, _KELVAIMG* left, _KELVAIMG* right);
 
 // ---- Text, path and platform operations ----
 wchar_t* trim_end(wchar_t* s);

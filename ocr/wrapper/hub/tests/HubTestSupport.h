@@ -43,9 +43,10 @@ public:
         std::filesystem::remove_all(path, ec);
     }
     // Links a fake companion (a file of the fakes folder, relative) under its name.
-    void add(const std::string& fake) const {
-        const std::string from = std::string(OCRHUB_TEST_FAKES) + "/" + fake;
-        const std::string name = std::filesystem::path(fake).filename();
+    void add(const std::string& fake) const { addLibrary(std::string(OCRHUB_TEST_FAKES) + "/" + fake); }
+    // Links a library built elsewhere (an absolute path) under its name.
+    void addLibrary(const std::string& from) const {
+        const std::string name = std::filesystem::path(from).filename();
         ASSERT_EQ(::symlink(from.c_str(), (path + "/" + name).c_str()), 0) << from;
     }
     std::string path;

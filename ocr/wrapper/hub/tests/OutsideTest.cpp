@@ -525,4 +525,54 @@ TEST_F(Outside, AreaTextHasNoConfidenceAndNothingFoundClearsTheLine) {
     EXPECT_EQ(wrpGetText(&image, 2, &line), WRP_ERR_ARGUMENT);
 }
 
+TEST_F(Outside, LongAndCameraPagesAreRecognisedResampledAndMappedBack) {
+    ocrhubtest::LibraryFolder folder;
+    folder.addLibrary(OCRHUB_TEST_PIXEL_LIBRARY);
+    List({1});
+    g_recogEngineID = kEngineOutside;
+    SetOutsideEngineInitialised(true);
+
+    // A scanned page 32,512 pixels long is read at 200 dpi; the character lands back on the caller's ink.
+    const int W = 64, H = 32512;
+    std::vector<uint8_t> grey(size_t(W) * H, 255);
+    for (int y = 30000; y < 30030; ++y)
+        std::memset(&grey[size_t(y) * W + 30], 0, 30);
+    const _KELVAIMG scan{grey.data(), 8, 0, W, H, W, int32_t(grey.size()), 300, 300, 0, 0, W - 1, H - 1};
+    g_script.fill = &ReportFirstInk;
+    _OcrLineResults line{};
+    line.rect = {0, 0, W - 1, H - 1};
+    ASSERT_EQ(wrpGetText(&scan, 0, &line), WRP_OK);
+    EXPECT_EQ(g_script.area.nXReso, 200);
+    ASSERT_EQ(line.charCount, 1);
+    EXPECT_NEAR(line.arrayCharResults[0].rect.left, 30, 2);
+    EXPECT_NEAR(line.arrayCharResults[0].rect.top, 30000, 2);
+    wrpDelResText(&line);
+
+    // A 250 dpi image is no scan: read as a camera image, shrunk by two thirds once, mapped back.
+    ocrhubtest::LogCapture log;
+    PageOutput runtime;
+    g_script.fill = [&](const _KELVAIMG&, _COCROutput& out) { runtime.into(out); };
+    g_recogEngineID = kEngineOwn;
+    std::vector<uint8_t> tall(size_t(W) * 40000, 255);
+    const _KELVAIMG camera{tall.data(), 8,   0, W, 40000, W,    int32_t(tall.size()),
+                           250,         250, 0, 0, W - 1, 39999};
+    _OcrPageResults title{}, full{};
+    ASSERT_EQ(wrpGetLayoutAndAllText(&camera, 0, &title, &full), WRP_OK);
+    EXPECT_TRUE(log.contains("The input image is NOT scanned image."));
+    EXPECT_EQ(g_recogEngineID, kEngineOutside);
+    EXPECT_EQ(g_script.area.nXReso, 166);
+    EXPECT_EQ(g_script.area.nHeight, 26560);
+    EXPECT_EQ(full.resolution, 250);
+    EXPECT_EQ(title.resolution, 250);
+    ASSERT_NE(full.analyzeImage, nullptr);
+    EXPECT_EQ(full.analyzeImage->nHeight, 40000);
+    EXPECT_EQ(full.analyzeImage->nWidth, W);
+    // Characters at x 10 and 30 of the resampled page sit at 10 and 30 times 250/166.
+    const _OcrLineResults& mapped = full.arrayBlockResults[0].arrayLineResults[0];
+    EXPECT_EQ(mapped.arrayCharResults[0].rect.left, 15);
+    EXPECT_EQ(mapped.arrayCharResults[1].rect.left, 45);
+    wrpDelResLayout(&title);
+    wrpDelResLayout(&full);
+}
+
 } // namespace
