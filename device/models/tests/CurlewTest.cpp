@@ -1,8 +1,10 @@
 #include "PetrelFixture.h"
 
 #include "qv/device/QVDevCtlCurlew.h"
+#include "qv/scannersim/JpegFixture.h"
 #include "qv/testing/TestEnv.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace qv;
@@ -389,4 +391,87 @@ TEST_F(Curlew, SenseQualifiersOfAnEmptyFeederAreReadAgainFromTheStatus) {
         ASSERT_EQ(dev->RequestSense(&s), QV_OK);
         EXPECT_EQ(s.senseQualifier, r.expect) << int(r.qualifier);
     }
+}
+
+namespace {
+
+// A Robin with its sheets in the feeder, ready for a batch.
+struct RobinBatch : Curlew {
+    void SetUp() override {
+        Curlew::SetUp();
+        openAs(robinConfig());
+        ASSERT_EQ(settings(1, 300, 1), QV_OK);
+    }
+    void load(int n, int height = 48) {
+        for (int i = 0; i < n; ++i)
+            sim->addSheet(makeSheet(64, height, 1 + i, false));
+    }
+    size_t eventCount(uint32_t code) {
+        const auto events = host.eventsCopy();
+        return size_t(std::count(events.begin(), events.end(), code));
+    }
+};
+
+} // namespace
+
+TEST_F(RobinBatch, WithoutContinuousScanOneSheetIsScannedAndTheBatchEnds) {
+    load(2);
+    runBatch();
+    EXPECT_TRUE(host.errors.empty());
+    ASSERT_EQ(host.completes.size(), 1u);
+    ASSERT_EQ(host.pages.size(), 1u);
+    EXPECT_EQ(host.pages[0].multiFeed, -1);
+    EXPECT_EQ(host.pages[0].a3Info.a3Half, 0);
+    EXPECT_EQ(dev->ScannedPaperCount(), 1u);
+    EXPECT_EQ(eventCount(EVT_LOAD_PAPER), 1u);
+}
+
+TEST_F(RobinBatch, ContinuousScanTakesEachInsertedSheetUntilProcessingCatchesUp) {
+    host.continuousScan = 1;
+    load(3);
+    std::atomic<bool> caughtUp{false};
+    std::atomic<int> emptyPolls{0};
+    // Pages stay outstanding until the feeder has been seen empty a few times.
+    host.fileIndex = [&]() -> uint32_t {
+        if (sim->sheetsInHopper() == 0 && ++emptyPolls > 3) caughtUp = true;
+        return caughtUp ? 0 : 1;
+    };
+    runBatch();
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(host.completes.size(), 1u);
+    EXPECT_EQ(host.pages.size(), 3u);
+    EXPECT_EQ(eventCount(EVT_BUTTON_AT_IMAGE_PROCESSING), 0u);
+}
+
+TEST_F(RobinBatch, ScanButtonWhileWaitingStopsTakingSheets) {
+    host.continuousScan = 1;
+    load(3);
+    host.onPage = [&](size_t n) {
+        if (n == 1) sim->pressScanButton();
+    };
+    std::atomic<int> polls{0};
+    host.fileIndex = [&]() -> uint32_t { return ++polls > 4 ? 0 : 1; };
+    runBatch();
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(host.pages.size(), 1u) << "no sheet is taken once the button was seen";
+    EXPECT_EQ(eventCount(EVT_BUTTON_AT_IMAGE_PROCESSING), 1u);
+}
+
+TEST_F(RobinBatch, StopWhileWaitingEndsNormally) {
+    host.continuousScan = 1;
+    host.fileIndex = [] { return 1u; }; // never caught up
+    load(1);
+    host.onPage = [&](size_t) { dev->StopScan(); };
+    runBatch();
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(host.completes.size(), 1u);
+    EXPECT_EQ(host.pages.size(), 1u);
+}
+
+TEST_F(RobinBatch, EmptyFeederOnTheFirstSheetIsReportedAndNothingHandedOn) {
+    runBatch();
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0], QV_OK);
+    EXPECT_TRUE(host.pages.empty());
+    EXPECT_FALSE(dev->Scanning());
 }

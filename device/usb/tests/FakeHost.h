@@ -97,6 +97,12 @@ public:
     void incrementScannedPaperCount() override { ++scannedPaperCount; }
     std::string workingPath() override { return working; }
     bool disableMFDetect() override { return disableMF; }
+    uint32_t mobileContinuousScanSetting() override { return continuousScan; }
+    uint32_t imageServerFileIndex() override { return fileIndex ? fileIndex() : 0; }
+    std::vector<uint32_t> eventsCopy() {
+        std::lock_guard<std::mutex> l(m);
+        return events;
+    }
     std::optional<int64_t> profileCommonKeyValue(int key) override {
         if (key == 12) return csProcessMode;
         if (key == 49) return longPageScan;
@@ -111,6 +117,9 @@ public:
     std::mutex m;
     std::condition_variable cv;
     std::function<void(size_t)> onPage;
+    // The image server's file index as the page loop polls it; 0 when unset.
+    std::function<uint32_t()> fileIndex;
+    uint32_t continuousScan = 0;
     QVImageServices* images = nullptr;
     std::optional<QVTestModeSettings> testMode;
     std::string feedRoot;
