@@ -1,6 +1,7 @@
 #include "PetrelFixture.h"
 
 #include "qv/device/QVDevCtlCurlew.h"
+#include "qv/device/QVImageServices.h"
 #include "qv/scannersim/JpegFixture.h"
 #include "qv/testing/TestEnv.h"
 
@@ -474,4 +475,78 @@ TEST_F(RobinBatch, EmptyFeederOnTheFirstSheetIsReportedAndNothingHandedOn) {
     EXPECT_NE(host.errors[0], QV_OK);
     EXPECT_TRUE(host.pages.empty());
     EXPECT_FALSE(dev->Scanning());
+}
+
+namespace {
+
+// Image services that judge every page an A3 carrier sheet of the given type.
+struct CarrierSheetImages : QVImageServices {
+    uint32_t type = 1;
+    uint32_t ReadJPEGForSubImage(const uint8_t*, uint32_t, uint32_t lines, uint32_t, QVIMG* out) override {
+        out->width = 10;
+        out->height = int(lines);
+        return 0;
+    }
+    uint32_t GetScaleCopy(const QVIMG& in, QVIMG* grey) override {
+        *grey = in;
+        return 0;
+    }
+    uint32_t ReadQVIMGFromPath(const std::string&, QVIMG*) override { return 1; }
+    bool IsCarrierSheet(const QVIMG&, uint32_t, uint32_t, uint32_t* half, uint32_t* csType) override {
+        *half = 1;
+        *csType = type;
+        return true;
+    }
+};
+
+struct RobinCarrierSheet : RobinBatch {
+    CarrierSheetImages images;
+    void SetUp() override {
+        RobinBatch::SetUp();
+        ASSERT_EQ(settings(1, 300, PAPER_AUTO), QV_OK);
+        host.images = &images;
+        host.csProcessMode = 1;
+    }
+    // Runs one batch and gives the A3-half byte its page went with.
+    int nextBatchHalfByte() {
+        host.pages.clear();
+        host.completes.clear();
+        runBatch();
+        EXPECT_TRUE(host.errors.empty());
+        return host.pages.size() == 1 ? host.pages[0].a3Info.a3Half : -1;
+    }
+};
+
+} // namespace
+
+TEST_F(RobinCarrierSheet, FirstHalfWaitsForItsPartnerAcrossBatches) {
+    load(3, 1800);
+    EXPECT_EQ(nextBatchHalfByte(), 1);
+    EXPECT_EQ(dev->A3CarrierSheetHalf(), 1);
+    EXPECT_EQ(nextBatchHalfByte(), 0) << "the second half clears the flag";
+    EXPECT_EQ(dev->A3CarrierSheetHalf(), 0);
+    images.type = 2; // the small carrier sheet never waits for a partner
+    EXPECT_EQ(nextBatchHalfByte(), 0);
+    EXPECT_EQ(dev->A3CarrierSheetHalf(), 0);
+}
+
+TEST_F(RobinCarrierSheet, PendingHalfHoldsTheNextSheetUntilItIsClearedFromOutside) {
+    host.continuousScan = 1;
+    load(2, 1800);
+    std::atomic<int> polls{0};
+    std::atomic<size_t> sheetsWhileHeld{99};
+    host.fileIndex = [&]() -> uint32_t {
+        const int n = ++polls;
+        if (n == 3) {
+            sheetsWhileHeld = sim->sheetsInHopper();
+            dev->DeleteLastScannedA3SheetImageForRobin(); // the partner will not come
+        }
+        return sim->sheetsInHopper() == 0 && n > 3 ? 0 : 1;
+    };
+    runBatch();
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(sheetsWhileHeld, 1u) << "no sheet is taken while a half is pending";
+    ASSERT_EQ(host.pages.size(), 2u);
+    EXPECT_EQ(host.pages[0].a3Info.a3Half, 1);
+    EXPECT_EQ(host.pages[1].a3Info.a3Half, 1) << "a fresh first half after the drop";
 }
