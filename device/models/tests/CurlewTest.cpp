@@ -479,31 +479,13 @@ TEST_F(RobinBatch, EmptyFeederOnTheFirstSheetIsReportedAndNothingHandedOn) {
 
 namespace {
 
-// Image services that judge every page an A3 carrier sheet of the given type.
-struct CarrierSheetImages : QVImageServices {
-    uint32_t type = 1;
-    uint32_t ReadJPEGForSubImage(const uint8_t*, uint32_t, uint32_t lines, uint32_t, QVIMG* out) override {
-        out->width = 10;
-        out->height = int(lines);
-        return 0;
-    }
-    uint32_t GetScaleCopy(const QVIMG& in, QVIMG* grey) override {
-        *grey = in;
-        return 0;
-    }
-    uint32_t ReadQVIMGFromPath(const std::string&, QVIMG*) override { return 1; }
-    bool IsCarrierSheet(const QVIMG&, uint32_t, uint32_t, uint32_t* half, uint32_t* csType) override {
-        *half = 1;
-        *csType = type;
-        return true;
-    }
-};
-
 struct RobinCarrierSheet : RobinBatch {
-    CarrierSheetImages images;
+    FakeImages images;
     void SetUp() override {
         RobinBatch::SetUp();
         ASSERT_EQ(settings(1, 300, PAPER_AUTO), QV_OK);
+        images.halfCode = 1;
+        images.csType = 1;
         host.images = &images;
         host.csProcessMode = 1;
     }
@@ -525,7 +507,7 @@ TEST_F(RobinCarrierSheet, FirstHalfWaitsForItsPartnerAcrossBatches) {
     EXPECT_EQ(dev->A3CarrierSheetHalf(), 1);
     EXPECT_EQ(nextBatchHalfByte(), 0) << "the second half clears the flag";
     EXPECT_EQ(dev->A3CarrierSheetHalf(), 0);
-    images.type = 2; // the small carrier sheet never waits for a partner
+    images.csType = 2; // the small carrier sheet never waits for a partner
     EXPECT_EQ(nextBatchHalfByte(), 0);
     EXPECT_EQ(dev->A3CarrierSheetHalf(), 0);
 }

@@ -98,6 +98,20 @@ uint32_t writePageFiles(Sides& sides, const std::string& folder, std::string* fr
     return code;
 }
 
+// Feeds a sheet and starts its scan (the extended load without a previous page).
+uint32_t loadAndStartSheet(QVDevCtl* d, bool extLoad, bool* first, bool* paperEnd) {
+    uint32_t rc =
+        extLoad ? d->DoLoadPaperEx(first, paperEnd, nullptr, 0, nullptr) : d->DoLoadPaper(first, paperEnd);
+    if (rc != QV_OK) {
+        QV_DEVLOG(kSrc, rc, "Can not loading paper");
+        return rc;
+    }
+    d->Host()->postMonitorEvent(EVT_LOAD_PAPER);
+    rc = d->DoStartScan();
+    if (rc != QV_OK) QV_DEVLOG(kSrc, rc, "Can not start to scan");
+    return rc;
+}
+
 // Releases the image mutex taken for a sheet on every path.
 struct MutexRelease {
     std::mutex* m;
@@ -172,6 +186,30 @@ void QVDevCtl::EndPageLoopLogs(QVDevCtl* d, bool commandLog) {
     host->postMonitorEvent(EVT_PAPER_OVER);
 }
 
+void QVDevCtl::HandOnPage(QVDevCtl* d, const std::string& frontUrl, uint32_t frontLength,
+                          const std::string& backUrl, uint32_t backLength, const QV_IMAGEDATA_INFO& info,
+                          const QV_SCAN_PARAMS& params, uint8_t a3Half, bool multiFeed) {
+    QVScanHost* host = d->m_host;
+    QV_SCAN_IMAGE image{};
+    image.frontLength = frontLength;
+    image.frontUrl = frontUrl;
+    image.backLength = backUrl.empty() ? 0 : backLength;
+    image.backUrl = backUrl;
+    image.info = info;
+    image.flag = 0;
+    QV_SHEET_IMG_A3_INFO a3{};
+    a3.rotation = 0;
+    a3.a3Mode = params.carrierSheet && d->m_bCarrierSheetModeFlag ? 1 : 0;
+    a3.uniteOrder = params.carrierSheet ? params.halfCode : 1;
+    a3.a3Half = a3Half;
+    if (uint32_t(host->pdfSimilarSize()) >= 0x20000000u && !host->pdfMakeThreadLock())
+        d->m_clock->sleepMillis(2000);
+    if (host->tpMode())
+        TPProcess(d, &image, a3, params, multiFeed);
+    else
+        CreateImageProcParamAndSend(d, &image, a3, params, multiFeed);
+}
+
 void QVDevCtl::ScanPapers(QVDevCtl* d) {
     QVScanHost* host = d->m_host;
     QV_ASSERT(host, "a page loop runs only with a scan host");
@@ -202,20 +240,8 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
         }
         if (first) {
             host->postMonitorEvent(EVT_STATUS_SCANNING);
-            rc = extLoad ? d->DoLoadPaperEx(&first, &paperEnd, nullptr, 0, nullptr)
-                         : d->DoLoadPaper(&first, &paperEnd);
-            if (rc != QV_OK) {
-                QV_DEVLOG(kSrc, rc, "Can not loading paper");
-                batch = rc;
-                break;
-            }
-            host->postMonitorEvent(EVT_LOAD_PAPER);
-            rc = d->DoStartScan();
-            if (rc != QV_OK) {
-                QV_DEVLOG(kSrc, rc, "Can not start to scan");
-                batch = rc;
-                break;
-            }
+            batch = loadAndStartSheet(d, extLoad, &first, &paperEnd);
+            if (batch != QV_OK) break;
         }
         Sides sides;
         QV_SCAN_PARAMS params{};
@@ -301,25 +327,8 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
         }
         mutexRelease.release();
 
-        QV_SCAN_IMAGE image{};
-        image.frontLength = sides.frontLength;
-        image.frontUrl = frontUrl;
-        image.backLength = backUrl.empty() ? 0 : sides.backLength;
-        image.backUrl = backUrl;
-        image.info = info;
-        image.flag = 0;
-        QV_SHEET_IMG_A3_INFO a3{};
-        a3.rotation = 0;
-        a3.a3Mode = params.carrierSheet && d->m_bCarrierSheetModeFlag ? 1 : 0;
-        a3.uniteOrder = params.carrierSheet ? params.halfCode : 1;
-        a3.a3Half = 0;
-        if (uint32_t(host->pdfSimilarSize()) >= 0x20000000u && !host->pdfMakeThreadLock())
-            clock.sleepMillis(2000);
         const bool bMultiFeed = multiFeedAtLoad && !params.carrierSheet;
-        if (host->tpMode())
-            TPProcess(d, &image, a3, params, bMultiFeed);
-        else
-            CreateImageProcParamAndSend(d, &image, a3, params, bMultiFeed);
+        HandOnPage(d, frontUrl, sides.frontLength, backUrl, sides.backLength, info, params, 0, bMultiFeed);
         ++pagesHanded;
         ++d->m_nScannedPaperCount;
 
@@ -483,19 +492,9 @@ void QVDevCtl::ScanPapers_Robin(QVDevCtl* d) {
             break;
         }
         if (first) host->postMonitorEvent(EVT_STATUS_SCANNING);
-        uint32_t rc = d->DoLoadPaperEx(&first, &paperEnd, nullptr, 0, nullptr);
-        if (rc != QV_OK) {
-            QV_DEVLOG(kSrc, rc, "Can not loading paper");
-            batch = rc;
-            break;
-        }
-        host->postMonitorEvent(EVT_LOAD_PAPER);
-        rc = d->DoStartScan();
-        if (rc != QV_OK) {
-            QV_DEVLOG(kSrc, rc, "Can not start to scan");
-            batch = rc;
-            break;
-        }
+        batch = loadAndStartSheet(d, true, &first, &paperEnd);
+        if (batch != QV_OK) break;
+        uint32_t rc = QV_OK;
 
         Sides sides;
         QV_SCAN_PARAMS params{};
@@ -546,24 +545,8 @@ void QVDevCtl::ScanPapers_Robin(QVDevCtl* d) {
         batch = writePageFiles(sides, host->workingPath(), &frontUrl, &backUrl);
         if (batch != QV_OK) break;
         mutexRelease.release();
-        QV_SCAN_IMAGE image{};
-        image.frontLength = sides.frontLength;
-        image.frontUrl = frontUrl;
-        image.backLength = backUrl.empty() ? 0 : sides.backLength;
-        image.backUrl = backUrl;
-        image.info = info;
-        image.flag = 0;
-        QV_SHEET_IMG_A3_INFO a3{};
-        a3.rotation = 0;
-        a3.a3Mode = params.carrierSheet && d->m_bCarrierSheetModeFlag ? 1 : 0;
-        a3.uniteOrder = params.carrierSheet ? params.halfCode : 1;
-        a3.a3Half = d->m_bA3CarrierSheetHalf;
-        if (uint32_t(host->pdfSimilarSize()) >= 0x20000000u && !host->pdfMakeThreadLock())
-            clock.sleepMillis(2000);
-        if (host->tpMode())
-            TPProcess(d, &image, a3, params, false);
-        else
-            CreateImageProcParamAndSend(d, &image, a3, params, false);
+        HandOnPage(d, frontUrl, sides.frontLength, backUrl, sides.backLength, info, params,
+                   d->m_bA3CarrierSheetHalf, false);
         ++d->m_nScannedPaperCount;
 
         if (d->m_nScanError != 0) {

@@ -140,4 +140,32 @@ public:
     std::string working;
 };
 
+// Image services that judge every page a carrier sheet (or none) and count their calls.
+struct FakeImages : QVImageServices {
+    uint32_t lastLines = 0, lastFirst = 0;
+    int reads = 0, tests = 0;
+    bool carrier = true;
+    uint32_t halfCode = 2, csType = 2; // what a carrier sheet is judged
+    uint32_t ReadJPEGForSubImage(const uint8_t*, uint32_t, uint32_t lines, uint32_t first,
+                                 QVIMG* out) override {
+        ++reads;
+        lastLines = lines;
+        lastFirst = first;
+        out->width = 10;
+        out->height = int(lines);
+        return 0;
+    }
+    uint32_t GetScaleCopy(const QVIMG& in, QVIMG* grey) override {
+        *grey = in;
+        return 0;
+    }
+    uint32_t ReadQVIMGFromPath(const std::string&, QVIMG*) override { return 1; }
+    bool IsCarrierSheet(const QVIMG&, uint32_t, uint32_t, uint32_t* half, uint32_t* type) override {
+        ++tests;
+        *half = halfCode;
+        *type = csType;
+        return carrier;
+    }
+};
+
 } // namespace qv::device::devtest

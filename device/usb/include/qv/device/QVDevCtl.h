@@ -332,6 +332,10 @@ private:
     static bool BeginPageLoop(QVDevCtl* device);
     // The command-log and timing lines of a batch's end and its paper-over notification.
     static void EndPageLoopLogs(QVDevCtl* device, bool commandLog);
+    // Hands a written page on to image processing (or the folder feed) with its A3 record.
+    static void HandOnPage(QVDevCtl* device, const std::string& frontUrl, uint32_t frontLength,
+                           const std::string& backUrl, uint32_t backLength, const QV_IMAGEDATA_INFO& info,
+                           const QV_SCAN_PARAMS& params, uint8_t a3Half, bool multiFeed);
     uint32_t CreateDeviceFailure(uint32_t code, bool closeAfter);
     uint32_t CreateDeviceNoDevice();
 };
