@@ -76,6 +76,11 @@ struct Sides {
         front = back = nullptr;
         frontLength = backLength = 0;
     }
+    // Writes the measured page length into both sides' frame headers.
+    void rewriteHeights(uint16_t lines) {
+        if (front && frontLength) ChangeJPEGHeight(front, frontLength, lines);
+        if (back && backLength) ChangeJPEGHeight(back, backLength, lines);
+    }
     ~Sides() { freeAll(); }
 };
 
@@ -268,12 +273,7 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
             break;
         }
         params.pageLength = info.pageLines;
-        if (d->m_bChangeJPEGHeight) {
-            if (sides.front && sides.frontLength)
-                ChangeJPEGHeight(sides.front, sides.frontLength, params.pageLength & 0xFFFF);
-            if (sides.back && sides.backLength)
-                ChangeJPEGHeight(sides.back, sides.backLength, params.pageLength & 0xFFFF);
-        }
+        if (d->m_bChangeJPEGHeight) sides.rewriteHeights(params.pageLength & 0xFFFF);
 
         // Load and start the next sheet while this page is in hand.
         bool multiFeedAtLoad = false;
@@ -534,12 +534,7 @@ void QVDevCtl::ScanPapers_Robin(QVDevCtl* d) {
                                     *csMode == 1 && params.frontCsType != 2)
                                        ? 1
                                        : 0;
-        if (d->m_bChangeJPEGHeight) {
-            if (sides.front && sides.frontLength)
-                ChangeJPEGHeight(sides.front, sides.frontLength, params.pageLength & 0xFFFF);
-            if (sides.back && sides.backLength)
-                ChangeJPEGHeight(sides.back, sides.backLength, params.pageLength & 0xFFFF);
-        }
+        if (d->m_bChangeJPEGHeight) sides.rewriteHeights(params.pageLength & 0xFFFF);
 
         std::string frontUrl, backUrl;
         batch = writePageFiles(sides, host->workingPath(), &frontUrl, &backUrl);
