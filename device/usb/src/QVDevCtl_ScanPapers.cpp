@@ -1,4 +1,4 @@
-// The page loop of the Petrel-line models and the hand-off of each page to image processing.
+// The page loops of the Petrel-line models and the Robin, and the hand-off of each page to image processing.
 //
 // Design notes
 //
@@ -31,6 +31,15 @@
 //               -> (load error, scan error, multi-feed: report after the page) / (paper end: normal
 //               end) / otherwise pace the next sheet and repeat
 //   end: clear the device buffer, end job where the model needs it, unlock, report -> idle
+//
+// The Robin (hardware type 32) is handed on at once to ScanPapers_Robin, which keeps the same
+// invariants but feeds one sheet per cycle (nothing is loaded ahead):
+//   each sheet: load, start, read -> (stop requested: drop it, end a waiting A3 half, normal end)
+//               -> adjust, end-of-paper check, A3 half rule -> write files -> hand on the page
+//               -> continuous scan off: normal end / on: wait for the next sheet, polling every 100 ms
+//   wait: a ready sheet (no A3 half pending, scan button not seen) -> next cycle; image processing
+//         caught up or stop -> normal end; pending error or failed status read -> error end
+//   an error end (or a released device) drops a first A3 half still waiting for its partner
 
 #include "qv/device/DevLog.h"
 #include "qv/device/QVDevCtl.h"
