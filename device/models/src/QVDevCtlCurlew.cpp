@@ -463,6 +463,15 @@ uint32_t QVDevCtlCurlew::DoEndPaperCheck(bool firstSheet) {
     return firstSheet ? uint32_t(QV_OK) : WaitPreviousSheet();
 }
 
+void QVDevCtlCurlew::DeleteLastScannedA3SheetImageForRobin() {
+    // The first half handed on stays a single page; no partner is waited for any more.
+    m_bA3CarrierSheetHalf = 0;
+}
+
+void QVDevCtlCurlew::DeleteLastScannedA3SheetImageForRobinWhenStopScan() {
+    if (m_bA3CarrierSheetHalf == 1) m_bA3CarrierSheetHalf = 0;
+}
+
 uint32_t QVDevCtlCurlew::DoEndWaitingScan() {
     return DiagnosticWrite("End Waiting Scan", reinterpret_cast<const uint8_t*>("END WAITING SCAN"), 16);
 }

@@ -1,8 +1,11 @@
 #include "PetrelFixture.h"
 
 #include "qv/device/QVDevCtlCurlew.h"
+#include "qv/device/QVImageServices.h"
+#include "qv/scannersim/JpegFixture.h"
 #include "qv/testing/TestEnv.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace qv;
@@ -389,4 +392,143 @@ TEST_F(Curlew, SenseQualifiersOfAnEmptyFeederAreReadAgainFromTheStatus) {
         ASSERT_EQ(dev->RequestSense(&s), QV_OK);
         EXPECT_EQ(s.senseQualifier, r.expect) << int(r.qualifier);
     }
+}
+
+namespace {
+
+// A Robin with its sheets in the feeder, ready for a batch.
+struct RobinBatch : Curlew {
+    void SetUp() override {
+        Curlew::SetUp();
+        openAs(robinConfig());
+        ASSERT_EQ(settings(1, 300, 1), QV_OK);
+    }
+    void load(int n, int height = 48) {
+        for (int i = 0; i < n; ++i)
+            sim->addSheet(makeSheet(64, height, 1 + i, false));
+    }
+    size_t eventCount(uint32_t code) {
+        const auto events = host.eventsCopy();
+        return size_t(std::count(events.begin(), events.end(), code));
+    }
+};
+
+} // namespace
+
+TEST_F(RobinBatch, WithoutContinuousScanOneSheetIsScannedAndTheBatchEnds) {
+    load(2);
+    runBatch();
+    EXPECT_TRUE(host.errors.empty());
+    ASSERT_EQ(host.completes.size(), 1u);
+    ASSERT_EQ(host.pages.size(), 1u);
+    EXPECT_EQ(host.pages[0].multiFeed, -1);
+    EXPECT_EQ(host.pages[0].a3Info.a3Half, 0);
+    EXPECT_EQ(dev->ScannedPaperCount(), 1u);
+    EXPECT_EQ(eventCount(EVT_LOAD_PAPER), 1u);
+}
+
+TEST_F(RobinBatch, ContinuousScanTakesEachInsertedSheetUntilProcessingCatchesUp) {
+    host.continuousScan = 1;
+    load(3);
+    std::atomic<bool> caughtUp{false};
+    std::atomic<int> emptyPolls{0};
+    // Pages stay outstanding until the feeder has been seen empty a few times.
+    host.fileIndex = [&]() -> uint32_t {
+        if (sim->sheetsInHopper() == 0 && ++emptyPolls > 3) caughtUp = true;
+        return caughtUp ? 0 : 1;
+    };
+    runBatch();
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(host.completes.size(), 1u);
+    EXPECT_EQ(host.pages.size(), 3u);
+    EXPECT_EQ(eventCount(EVT_BUTTON_AT_IMAGE_PROCESSING), 0u);
+}
+
+TEST_F(RobinBatch, ScanButtonWhileWaitingStopsTakingSheets) {
+    host.continuousScan = 1;
+    load(3);
+    host.onPage = [&](size_t n) {
+        if (n == 1) sim->pressScanButton();
+    };
+    std::atomic<int> polls{0};
+    host.fileIndex = [&]() -> uint32_t { return ++polls > 4 ? 0 : 1; };
+    runBatch();
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(host.pages.size(), 1u) << "no sheet is taken once the button was seen";
+    EXPECT_EQ(eventCount(EVT_BUTTON_AT_IMAGE_PROCESSING), 1u);
+}
+
+TEST_F(RobinBatch, StopWhileWaitingEndsNormally) {
+    host.continuousScan = 1;
+    host.fileIndex = [] { return 1u; }; // never caught up
+    load(1);
+    host.onPage = [&](size_t) { dev->StopScan(); };
+    runBatch();
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(host.completes.size(), 1u);
+    EXPECT_EQ(host.pages.size(), 1u);
+}
+
+TEST_F(RobinBatch, EmptyFeederOnTheFirstSheetIsReportedAndNothingHandedOn) {
+    runBatch();
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0], QV_OK);
+    EXPECT_TRUE(host.pages.empty());
+    EXPECT_FALSE(dev->Scanning());
+}
+
+namespace {
+
+struct RobinCarrierSheet : RobinBatch {
+    FakeImages images;
+    void SetUp() override {
+        RobinBatch::SetUp();
+        ASSERT_EQ(settings(1, 300, PAPER_AUTO), QV_OK);
+        images.halfCode = 1;
+        images.csType = 1;
+        host.images = &images;
+        host.csProcessMode = 1;
+    }
+    // Runs one batch and gives the A3-half byte its page went with.
+    int nextBatchHalfByte() {
+        host.pages.clear();
+        host.completes.clear();
+        runBatch();
+        EXPECT_TRUE(host.errors.empty());
+        return host.pages.size() == 1 ? host.pages[0].a3Info.a3Half : -1;
+    }
+};
+
+} // namespace
+
+TEST_F(RobinCarrierSheet, FirstHalfWaitsForItsPartnerAcrossBatches) {
+    load(3, 1800);
+    EXPECT_EQ(nextBatchHalfByte(), 1);
+    EXPECT_EQ(dev->A3CarrierSheetHalf(), 1);
+    EXPECT_EQ(nextBatchHalfByte(), 0) << "the second half clears the flag";
+    EXPECT_EQ(dev->A3CarrierSheetHalf(), 0);
+    images.csType = 2; // the small carrier sheet never waits for a partner
+    EXPECT_EQ(nextBatchHalfByte(), 0);
+    EXPECT_EQ(dev->A3CarrierSheetHalf(), 0);
+}
+
+TEST_F(RobinCarrierSheet, PendingHalfHoldsTheNextSheetUntilItIsClearedFromOutside) {
+    host.continuousScan = 1;
+    load(2, 1800);
+    std::atomic<int> polls{0};
+    std::atomic<size_t> sheetsWhileHeld{99};
+    host.fileIndex = [&]() -> uint32_t {
+        const int n = ++polls;
+        if (n == 3) {
+            sheetsWhileHeld = sim->sheetsInHopper();
+            dev->DeleteLastScannedA3SheetImageForRobin(); // the partner will not come
+        }
+        return sim->sheetsInHopper() == 0 && n > 3 ? 0 : 1;
+    };
+    runBatch();
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(sheetsWhileHeld, 1u) << "no sheet is taken while a half is pending";
+    ASSERT_EQ(host.pages.size(), 2u);
+    EXPECT_EQ(host.pages[0].a3Info.a3Half, 1);
+    EXPECT_EQ(host.pages[1].a3Info.a3Half, 1) << "a fresh first half after the drop";
 }

@@ -530,6 +530,14 @@ TEST_F(Grebe, TransferSizeFollowsTheControllersFactor) {
     };
     openAs(grebeConfig(), HW_EGRET);
     Host tuned;
+    // The device refers to this host to its end: it goes first, whichever way the test ends.
+    struct DeviceGoesFirst {
+        std::unique_ptr<QVDevCtlGrebe>& d;
+        ~DeviceGoesFirst() {
+            if (d && d->DeviceOpened()) d->ReleaseDevice();
+            d.reset();
+        }
+    } deviceGoesFirst{ModelFixture<QVDevCtlGrebe>::dev};
     tuned.working = host.working;
     ModelFixture<QVDevCtlGrebe>::dev = std::make_unique<QVDevCtlGrebe>(&tuned, &clock);
     dev->SetHardwareType(HW_EGRET);

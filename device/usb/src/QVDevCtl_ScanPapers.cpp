@@ -1,4 +1,4 @@
-// The page loop of the Petrel-line models and the hand-off of each page to image processing.
+// The page loops of the Petrel-line models and the Robin, and the hand-off of each page to image processing.
 //
 // Design notes
 //
@@ -31,6 +31,15 @@
 //               -> (load error, scan error, multi-feed: report after the page) / (paper end: normal
 //               end) / otherwise pace the next sheet and repeat
 //   end: clear the device buffer, end job where the model needs it, unlock, report -> idle
+//
+// The Robin (hardware type 32) is handed on at once to ScanPapers_Robin, which keeps the same
+// invariants but feeds one sheet per cycle (nothing is loaded ahead):
+//   each sheet: load, start, read -> (stop requested: drop it, end a waiting A3 half, normal end)
+//               -> adjust, end-of-paper check, A3 half rule -> write files -> hand on the page
+//               -> continuous scan off: normal end / on: wait for the next sheet, polling every 100 ms
+//   wait: a ready sheet (no A3 half pending, scan button not seen) -> next cycle; image processing
+//         caught up or stop -> normal end; pending error or failed status read -> error end
+//   an error end (or a released device) drops a first A3 half still waiting for its partner
 
 #include "qv/device/DevLog.h"
 #include "qv/device/QVDevCtl.h"
@@ -76,7 +85,56 @@ struct Sides {
         front = back = nullptr;
         frontLength = backLength = 0;
     }
+    // Writes the measured page length into both sides' frame headers.
+    void rewriteHeights(uint16_t lines) {
+        if (front && frontLength) ChangeJPEGHeight(front, frontLength, lines);
+        if (back && backLength) ChangeJPEGHeight(back, backLength, lines);
+    }
     ~Sides() { freeAll(); }
+};
+
+// Writes the sides of a page as its ".stemp" files and frees them. A page whose files cannot all be
+// written leaves none: 38, 152 or the page-file code.
+uint32_t writePageFiles(Sides& sides, const std::string& folder, std::string* frontUrl,
+                        std::string* backUrl) {
+    uint32_t wrc = WriteScanTempFile(sides.front, sides.frontLength, frontUrl, folder, ".stemp", 2);
+    std::free(sides.front);
+    sides.front = nullptr;
+    if (wrc == QV_OK && sides.back && sides.backLength) {
+        wrc = WriteScanTempFile(sides.back, sides.backLength, backUrl, folder, ".stemp", 2);
+        std::free(sides.back);
+        sides.back = nullptr;
+        if (wrc != QV_OK) std::remove(frontUrl->c_str()); // the page is not handed on: leave no half of it
+    }
+    if (wrc == QV_OK && !frontUrl->empty()) return QV_OK;
+    const uint32_t code = (wrc == QV_ERR_DISK_FULL || wrc == QV_ERR_ACCESS_DENIED) ? wrc : QV_ERR_PAGE_FILE;
+    QV_DEVLOG(kSrc, code, "The WriteScanTempFile() function returns an error");
+    return code;
+}
+
+// Feeds a sheet and starts its scan (the extended load without a previous page).
+uint32_t loadAndStartSheet(QVDevCtl* d, bool extLoad, bool* first, bool* paperEnd) {
+    uint32_t rc =
+        extLoad ? d->DoLoadPaperEx(first, paperEnd, nullptr, 0, nullptr) : d->DoLoadPaper(first, paperEnd);
+    if (rc != QV_OK) {
+        QV_DEVLOG(kSrc, rc, "Can not loading paper");
+        return rc;
+    }
+    d->Host()->postMonitorEvent(EVT_LOAD_PAPER);
+    rc = d->DoStartScan();
+    if (rc != QV_OK) QV_DEVLOG(kSrc, rc, "Can not start to scan");
+    return rc;
+}
+
+// Releases the image mutex taken for a sheet on every path.
+struct MutexRelease {
+    std::mutex* m;
+    bool held = true;
+    void release() {
+        if (held && m) m->unlock();
+        held = false;
+    }
+    ~MutexRelease() { release(); }
 };
 } // namespace
 
@@ -97,43 +155,87 @@ uint32_t QVDevCtl::StartScanThread(void (*body)(QVDevCtl*)) {
     return QV_OK;
 }
 
-void QVDevCtl::ScanPapers(QVDevCtl* d) {
+bool QVDevCtl::BeginPageLoop(QVDevCtl* d) {
     QVScanHost* host = d->m_host;
-    QV_ASSERT(host, "a page loop runs only with a scan host");
-    qv::Clock& clock = *d->m_clock;
     const uint8_t hw = d->m_ucHardWareType;
-    const bool extLoad = isExtendedLoad(hw);
-    const bool logOn = host->logMode();
-    const bool ocrTimes = host->ocrCostTimesLogMode();
-    uint64_t batchStart = 0;
-    if (ocrTimes) {
+    if (host->ocrCostTimesLogMode()) {
         host->writeOcrCostTimesLog("------------------Quvindra Log For OCRProcess begin------------------\n");
-        batchStart = clock.nowMicros();
-        host->writeOcrCostTimesLog(timingLine("Scan is begin at %llu.\n", batchStart));
+        host->writeOcrCostTimesLog(timingLine("Scan is begin at %llu.\n", d->m_clock->nowMicros()));
     }
-
     d->m_bScanning = true;
     if (!d->LockDeviceWait(true)) {
         QV_DEVLOG(kSrc, QV_ERR_NO_LOCK, "The device lock could not be taken");
         d->m_bScanning = false;
         host->occurScanError(QV_ERR_NO_LOCK);
-        return;
+        return false;
     }
     if (hw == HW_HARRIER && d->DoScanBeginForUSB() != QV_OK)
         QV_DEVLOG(kSrc, QV_OK, "It's not prepared to scan begin");
-    uint32_t rc = d->ScanPrepare();
-    if (rc != QV_OK) {
-        QV_DEVLOG(kSrc, rc, "It's not prepared to scan");
-        uint32_t mapped = d->DoCheckReturnError(rc);
-        if (mapped != QV_OK)
-            QV_DEVLOG(kSrc, mapped, "Check error");
-        else
-            mapped = rc; // a preparation that failed is never reported as success
-        d->UnlockDevice();
-        host->occurScanError(mapped);
-        d->m_bScanning = false;
+    const uint32_t rc = d->ScanPrepare();
+    if (rc == QV_OK) return true;
+    QV_DEVLOG(kSrc, rc, "It's not prepared to scan");
+    uint32_t mapped = d->DoCheckReturnError(rc);
+    if (mapped != QV_OK)
+        QV_DEVLOG(kSrc, mapped, "Check error");
+    else
+        mapped = rc; // a preparation that failed is never reported as success
+    d->UnlockDevice();
+    if (hw == HW_ROBIN) d->DeleteLastScannedA3SheetImageForRobin(); // no partner will come
+    host->occurScanError(mapped);
+    d->m_bScanning = false;
+    return false;
+}
+
+void QVDevCtl::EndPageLoopLogs(QVDevCtl* d, bool commandLog) {
+    QVScanHost* host = d->m_host;
+    if (commandLog && host->logMode()) {
+        char text[96];
+        std::snprintf(text, sizeof text, "===================== EndScan(%d) =====================", 0);
+        LOG_VALUE v;
+        v.text = text;
+        QVDevCtlCommandLog::WriteToDeviceLog(v, LOG_TEXT);
+    }
+    if (host->ocrCostTimesLogMode())
+        host->writeOcrCostTimesLog(timingLine(" Scan is end at %llu.\n", d->m_clock->nowMicros()));
+    host->postMonitorEvent(EVT_PAPER_OVER);
+}
+
+void QVDevCtl::HandOnPage(QVDevCtl* d, const std::string& frontUrl, uint32_t frontLength,
+                          const std::string& backUrl, uint32_t backLength, const QV_IMAGEDATA_INFO& info,
+                          const QV_SCAN_PARAMS& params, uint8_t a3Half, bool multiFeed) {
+    QVScanHost* host = d->m_host;
+    QV_SCAN_IMAGE image{};
+    image.frontLength = frontLength;
+    image.frontUrl = frontUrl;
+    image.backLength = backUrl.empty() ? 0 : backLength;
+    image.backUrl = backUrl;
+    image.info = info;
+    image.flag = 0;
+    QV_SHEET_IMG_A3_INFO a3{};
+    a3.rotation = 0;
+    a3.a3Mode = params.carrierSheet && d->m_bCarrierSheetModeFlag ? 1 : 0;
+    a3.uniteOrder = params.carrierSheet ? params.halfCode : 1;
+    a3.a3Half = a3Half;
+    if (uint32_t(host->pdfSimilarSize()) >= 0x20000000u && !host->pdfMakeThreadLock())
+        d->m_clock->sleepMillis(2000);
+    if (host->tpMode())
+        TPProcess(d, &image, a3, params, multiFeed);
+    else
+        CreateImageProcParamAndSend(d, &image, a3, params, multiFeed);
+}
+
+void QVDevCtl::ScanPapers(QVDevCtl* d) {
+    QVScanHost* host = d->m_host;
+    QV_ASSERT(host, "a page loop runs only with a scan host");
+    const uint8_t hw = d->m_ucHardWareType;
+    if (hw == HW_ROBIN) {
+        ScanPapers_Robin(d);
         return;
     }
+    qv::Clock& clock = *d->m_clock;
+    const bool extLoad = isExtendedLoad(hw);
+    if (!BeginPageLoop(d)) return;
+    uint32_t rc = QV_OK;
 
     bool first = true;
     bool paperEnd = false;
@@ -152,34 +254,14 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
         }
         if (first) {
             host->postMonitorEvent(EVT_STATUS_SCANNING);
-            rc = extLoad ? d->DoLoadPaperEx(&first, &paperEnd, nullptr, 0, nullptr)
-                         : d->DoLoadPaper(&first, &paperEnd);
-            if (rc != QV_OK) {
-                QV_DEVLOG(kSrc, rc, "Can not loading paper");
-                batch = rc;
-                break;
-            }
-            host->postMonitorEvent(EVT_LOAD_PAPER);
-            rc = d->DoStartScan();
-            if (rc != QV_OK) {
-                QV_DEVLOG(kSrc, rc, "Can not start to scan");
-                batch = rc;
-                break;
-            }
+            batch = loadAndStartSheet(d, extLoad, &first, &paperEnd);
+            if (batch != QV_OK) break;
         }
         Sides sides;
         QV_SCAN_PARAMS params{};
         d->m_bWaitMultiFeedChoice = 0;
         if (imageMutex) WaitForImageProcessArray(imageMutex, 0, -1, clock);
-        struct MutexRelease {
-            std::mutex* m;
-            bool held = true;
-            void release() {
-                if (held && m) m->unlock();
-                held = false;
-            }
-            ~MutexRelease() { release(); }
-        } mutexRelease{imageMutex};
+        MutexRelease mutexRelease{imageMutex};
 
         rc = d->DoGetImageData(&sides.front, &sides.frontLength, &sides.back, &sides.backLength);
         if (rc != QV_OK) {
@@ -200,12 +282,7 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
             break;
         }
         params.pageLength = info.pageLines;
-        if (d->m_bChangeJPEGHeight) {
-            if (sides.front && sides.frontLength)
-                ChangeJPEGHeight(sides.front, sides.frontLength, params.pageLength & 0xFFFF);
-            if (sides.back && sides.backLength)
-                ChangeJPEGHeight(sides.back, sides.backLength, params.pageLength & 0xFFFF);
-        }
+        if (d->m_bChangeJPEGHeight) sides.rewriteHeights(params.pageLength & 0xFFFF);
 
         // Load and start the next sheet while this page is in hand.
         bool multiFeedAtLoad = false;
@@ -251,43 +328,16 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
 
         // Write the page's files.
         std::string frontUrl, backUrl;
-        uint32_t wrc =
-            WriteScanTempFile(sides.front, sides.frontLength, &frontUrl, host->workingPath(), ".stemp", 2);
-        std::free(sides.front);
-        sides.front = nullptr;
-        if (wrc == QV_OK && sides.back && sides.backLength) {
-            wrc = WriteScanTempFile(sides.back, sides.backLength, &backUrl, host->workingPath(), ".stemp", 2);
-            std::free(sides.back);
-            sides.back = nullptr;
-            if (wrc != QV_OK) std::remove(frontUrl.c_str()); // the page is not handed on: leave no half of it
-        }
-        if (wrc != QV_OK || frontUrl.empty()) {
+        const uint32_t wrc = writePageFiles(sides, host->workingPath(), &frontUrl, &backUrl);
+        if (wrc != QV_OK) {
             if (host->checkCanContinueScan() != 1) host->incrementScannedPaperCount();
-            batch = (wrc == QV_ERR_DISK_FULL || wrc == QV_ERR_ACCESS_DENIED) ? wrc : QV_ERR_PAGE_FILE;
-            QV_DEVLOG(kSrc, batch, "The WriteScanTempFile() function returns an error");
+            batch = wrc;
             break;
         }
         mutexRelease.release();
 
-        QV_SCAN_IMAGE image{};
-        image.frontLength = sides.frontLength;
-        image.frontUrl = frontUrl;
-        image.backLength = backUrl.empty() ? 0 : sides.backLength;
-        image.backUrl = backUrl;
-        image.info = info;
-        image.flag = 0;
-        QV_SHEET_IMG_A3_INFO a3{};
-        a3.rotation = 0;
-        a3.a3Mode = params.carrierSheet && d->m_bCarrierSheetModeFlag ? 1 : 0;
-        a3.uniteOrder = params.carrierSheet ? params.halfCode : 1;
-        a3.a3Half = 0;
-        if (uint32_t(host->pdfSimilarSize()) >= 0x20000000u && !host->pdfMakeThreadLock())
-            clock.sleepMillis(2000);
         const bool bMultiFeed = multiFeedAtLoad && !params.carrierSheet;
-        if (host->tpMode())
-            TPProcess(d, &image, a3, params, bMultiFeed);
-        else
-            CreateImageProcParamAndSend(d, &image, a3, params, bMultiFeed);
+        HandOnPage(d, frontUrl, sides.frontLength, backUrl, sides.backLength, info, params, 0, bMultiFeed);
         ++pagesHanded;
         ++d->m_nScannedPaperCount;
 
@@ -316,17 +366,7 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
     }
 
     // --- end of the batch
-    if (logOn && extLoad) {
-        char text[96];
-        std::snprintf(text, sizeof text, "===================== EndScan(%d) =====================", 0);
-        LOG_VALUE v;
-        v.text = text;
-        QVDevCtlCommandLog::WriteToDeviceLog(v, LOG_TEXT);
-    }
-    if (ocrTimes) {
-        host->writeOcrCostTimesLog(timingLine(" Scan is end at %llu.\n", clock.nowMicros()));
-    }
-    host->postMonitorEvent(EVT_PAPER_OVER);
+    EndPageLoopLogs(d, extLoad);
     uint32_t code = batch != QV_OK ? batch : loadError;
     bool clearFailure = false;
     if (extLoad) {
@@ -401,6 +441,172 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
             d->UnlockDevice();
             if (host->isDeviceConnected()) host->scanComplete(true);
         }
+    }
+    d->m_bScanning = false;
+}
+
+void QVDevCtl::ScanPapers_Robin(QVDevCtl* d) {
+    QVScanHost* host = d->m_host;
+    QV_ASSERT(host, "a page loop runs only with a scan host");
+    qv::Clock& clock = *d->m_clock;
+    if (!BeginPageLoop(d)) return;
+
+    bool first = true;
+    bool paperEnd = false;
+    bool buttonSeen = false;
+    uint16_t sheetCounter = 0;
+    uint32_t batch = QV_OK;
+    const bool continuous = host->mobileContinuousScanSetting() != 0;
+    std::mutex* imageMutex = d->m_pImageArrayMutex.get();
+
+    // Waits for the user's next sheet; true when one is ready, false when the batch ends (`batch`).
+    auto waitForSheet = [&]() -> bool {
+        for (;;) {
+            if (d->m_nScanError != 0) {
+                QV_DEVLOG(kSrc, d->m_nScanError, "Error returns to monitor");
+                batch = d->m_nScanError;
+                return false;
+            }
+            if (d->m_nMonitorFileIndexBase == host->imageServerFileIndex()) {
+                paperEnd = true; // every page handed on has been processed
+                return false;
+            }
+            QVCurlew_HARDWARE_STATUS st{};
+            const uint32_t rc = d->GetCurlewHardwareStatus(&st);
+            if (rc != QV_OK) {
+                QV_DEVLOG(kSrc, rc, "(Finch) Getting ADF information failed");
+                batch = rc;
+                return false;
+            }
+            const bool ready = st.flags[kCurlewFlagPaperInserted] && !st.flags[kCurlewFlagBit3_7];
+            paperEnd = !ready;
+            if (st.flags[kCurlewFlagScanButton] && !buttonSeen) {
+                host->postMonitorEvent(EVT_BUTTON_AT_IMAGE_PROCESSING);
+                buttonSeen = true; // no further sheet is taken
+            }
+            if (ready && d->m_bA3CarrierSheetHalf != 1 && !buttonSeen) return true;
+            clock.sleepMillis(100);
+            if (d->m_bStopRequested) {
+                paperEnd = true;
+                return false;
+            }
+        }
+    };
+
+    for (;;) {
+        uint64_t sheetStart = clock.nowMicros();
+        if (d->m_nScanError != 0 && !first) {
+            QV_DEVLOG(kSrc, d->m_nScanError, "Error return to monitor");
+            batch = d->m_nScanError;
+            break;
+        }
+        if (first) host->postMonitorEvent(EVT_STATUS_SCANNING);
+        batch = loadAndStartSheet(d, true, &first, &paperEnd);
+        if (batch != QV_OK) break;
+        uint32_t rc = QV_OK;
+
+        Sides sides;
+        QV_SCAN_PARAMS params{};
+        if (imageMutex) WaitForImageProcessArray(imageMutex, 0, -1, clock);
+        MutexRelease mutexRelease{imageMutex};
+        rc = d->DoGetImageData(&sides.front, &sides.frontLength, &sides.back, &sides.backLength);
+        if (rc != QV_OK) {
+            QV_DEVLOG(kSrc, rc, "TheGetting image data failed");
+            if (rc == QV_ERR_STOP_IMMEDIATELY) host->postMonitorEvent(EVT_BUTTON_AT_PAPER_OUT);
+            batch = rc;
+            break;
+        }
+        if (d->m_bStopRequested) {
+            d->DeleteLastScannedA3SheetImageForRobin();
+            batch = QV_OK; // a normal end; this page is dropped and not counted
+            break;
+        }
+        QV_IMAGEDATA_INFO info{};
+        rc = d->DoAdjustmentAfterPageScan(sheetCounter == 0, &info);
+        if (rc != QV_OK) {
+            QV_DEVLOG(kSrc, rc, "The DoAdjustmentAfterPageScan() function returns an error");
+            batch = rc;
+            break;
+        }
+        params.pageLength = info.pageLines;
+        rc = d->DoEndPaperCheck(first);
+        if (rc != QV_OK) {
+            QV_DEVLOG(kSrc, rc, "DoEndPaperCheck Error");
+            batch = rc;
+            break;
+        }
+        if (d->IsA3CarrierSheetSize(params.pageLength))
+            d->DoJudgeCarrierSheetForUSSensor(sides.front, sides.frontLength, &params);
+        // A first half of an A3 carrier sheet waits for its partner; the page after it clears the flag.
+        const auto csMode = host->profileCommonKeyValue(12);
+        d->m_bA3CarrierSheetHalf = (params.carrierSheet && d->m_bA3CarrierSheetHalf == 0 && csMode &&
+                                    *csMode == 1 && params.frontCsType != 2)
+                                       ? 1
+                                       : 0;
+        if (d->m_bChangeJPEGHeight) sides.rewriteHeights(params.pageLength & 0xFFFF);
+
+        std::string frontUrl, backUrl;
+        batch = writePageFiles(sides, host->workingPath(), &frontUrl, &backUrl);
+        if (batch != QV_OK) break;
+        mutexRelease.release();
+        HandOnPage(d, frontUrl, sides.frontLength, backUrl, sides.backLength, info, params,
+                   d->m_bA3CarrierSheetHalf, false);
+        ++d->m_nScannedPaperCount;
+
+        if (d->m_nScanError != 0) {
+            QV_DEVLOG(kSrc, d->m_nScanError, "Error return to monitor");
+            batch = d->m_nScanError;
+            break;
+        }
+        if (!continuous || d->m_bStopRequested) {
+            paperEnd = true;
+            break;
+        }
+        if (!waitForSheet()) break;
+        d->DoScanDelay(sheetCounter == 0, &sheetStart);
+        ++sheetCounter;
+    }
+
+    // --- end of the batch
+    EndPageLoopLogs(d, true);
+    auto errorExit = [&](uint32_t c) {
+        d->UnlockDevice();
+        host->occurScanError(c);
+        d->DeleteLastScannedA3SheetImageForRobin(); // a waiting half gets no partner
+    };
+    uint32_t code = QV_OK;
+    if (batch != QV_OK) {
+        code = d->DoCheckReturnError(batch);
+        if (code != QV_OK) QV_DEVLOG(kSrc, code, "Check error");
+        if (d->DoClearDeviceDataBuf(true) != QV_OK)
+            QV_DEVLOG(kSrc, QV_OK, "Clearing device data buffer failed");
+    } else if (d->m_nScanError != 0) {
+        if (d->DoClearDeviceDataBuf(true) != QV_OK)
+            QV_DEVLOG(kSrc, QV_OK, "Clearing device data buffer failed");
+        QV_DEVLOG(kSrc, d->m_nScanError, "Error returns to monitor");
+        errorExit(d->m_nScanError);
+        d->m_bScanning = false;
+        return;
+    } else {
+        const uint32_t crc = d->DoClearDeviceDataBuf(false);
+        if (crc != QV_OK) {
+            QV_DEVLOG(kSrc, crc, "Clearing device data buffer failed");
+            code = d->DoCheckReturnError(crc);
+        }
+    }
+    if (code != QV_OK) {
+        code = d->DoCheckReturnError(code);
+        if (code == QV_ERR_COVER_OPEN && !first) {
+            QV_DEVLOG(kSrc, QV_ERR_COVER_OPEN_LATER, "Cover open and not first time");
+            code = QV_ERR_COVER_OPEN_LATER;
+        }
+    }
+    if (code != QV_OK) {
+        errorExit(code);
+    } else {
+        d->UnlockDevice();
+        if (host->isDeviceConnected()) host->scanComplete(true);
+        if (!d->m_bDeviceOpened) d->DeleteLastScannedA3SheetImageForRobinWhenStopScan();
     }
     d->m_bScanning = false;
 }

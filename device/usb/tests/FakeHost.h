@@ -97,6 +97,12 @@ public:
     void incrementScannedPaperCount() override { ++scannedPaperCount; }
     std::string workingPath() override { return working; }
     bool disableMFDetect() override { return disableMF; }
+    uint32_t mobileContinuousScanSetting() override { return continuousScan; }
+    uint32_t imageServerFileIndex() override { return fileIndex ? fileIndex() : 0; }
+    std::vector<uint32_t> eventsCopy() {
+        std::lock_guard<std::mutex> l(m);
+        return events;
+    }
     std::optional<int64_t> profileCommonKeyValue(int key) override {
         if (key == 12) return csProcessMode;
         if (key == 49) return longPageScan;
@@ -111,6 +117,9 @@ public:
     std::mutex m;
     std::condition_variable cv;
     std::function<void(size_t)> onPage;
+    // The image server's file index as the page loop polls it; 0 when unset.
+    std::function<uint32_t()> fileIndex;
+    uint32_t continuousScan = 0;
     QVImageServices* images = nullptr;
     std::optional<QVTestModeSettings> testMode;
     std::string feedRoot;
@@ -129,6 +138,34 @@ public:
     int canContinue = 0;
     int64_t csProcessMode = 0, longPageScan = 0;
     std::string working;
+};
+
+// Image services that judge every page a carrier sheet (or none) and count their calls.
+struct FakeImages : QVImageServices {
+    uint32_t lastLines = 0, lastFirst = 0;
+    int reads = 0, tests = 0;
+    bool carrier = true;
+    uint32_t halfCode = 2, csType = 2; // what a carrier sheet is judged
+    uint32_t ReadJPEGForSubImage(const uint8_t*, uint32_t, uint32_t lines, uint32_t first,
+                                 QVIMG* out) override {
+        ++reads;
+        lastLines = lines;
+        lastFirst = first;
+        out->width = 10;
+        out->height = int(lines);
+        return 0;
+    }
+    uint32_t GetScaleCopy(const QVIMG& in, QVIMG* grey) override {
+        *grey = in;
+        return 0;
+    }
+    uint32_t ReadQVIMGFromPath(const std::string&, QVIMG*) override { return 1; }
+    bool IsCarrierSheet(const QVIMG&, uint32_t, uint32_t, uint32_t* half, uint32_t* type) override {
+        ++tests;
+        *half = halfCode;
+        *type = csType;
+        return carrier;
+    }
 };
 
 } // namespace qv::device::devtest

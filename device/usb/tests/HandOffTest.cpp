@@ -36,32 +36,6 @@ public:
     bool IsA3CarrierSheetSize(uint32_t) override { return true; }
 };
 
-struct FakeImages : QVImageServices {
-    uint32_t lastLines = 0, lastFirst = 0;
-    int reads = 0, tests = 0;
-    bool carrier = true;
-    uint32_t ReadJPEGForSubImage(const uint8_t*, uint32_t, uint32_t lines, uint32_t first,
-                                 QVIMG* out) override {
-        ++reads;
-        lastLines = lines;
-        lastFirst = first;
-        out->width = 10;
-        out->height = int(lines);
-        return 0;
-    }
-    uint32_t GetScaleCopy(const QVIMG& in, QVIMG* grey) override {
-        *grey = in;
-        return 0;
-    }
-    uint32_t ReadQVIMGFromPath(const std::string&, QVIMG*) override { return 1; }
-    bool IsCarrierSheet(const QVIMG&, uint32_t, uint32_t, uint32_t* half, uint32_t* type) override {
-        ++tests;
-        *half = 2;
-        *type = 2;
-        return carrier;
-    }
-};
-
 QV_IMAGE_PROCESS_PARAMS handOff(FakeHost& host, OpenDevCtl& d, QV_SCAN_PARAMS params, bool multiFeed) {
     host.pages.clear();
     QV_SCAN_IMAGE image{};

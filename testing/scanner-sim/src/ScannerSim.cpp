@@ -316,7 +316,10 @@ std::vector<uint8_t> SimScanner::hardwareStatus() {
     if (m_coverOpen) s[3] |= 0x20;
     if (m_scanButton) s[4] |= 0x01;
     if (m_longPress) s[4] |= 0x20;
-    if (m_hopper.empty()) s[6] |= 0x80;
+    if (m_hopper.empty())
+        s[6] |= 0x80;
+    else if (m_config.family == Family::Curlew)
+        s[2] |= 0x80; // a sheet is inserted in the feeder
     if (m_multiFeedFlag) {
         s[6] |= 0x01;
         s[7] = 0x55;

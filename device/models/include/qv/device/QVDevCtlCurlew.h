@@ -114,7 +114,9 @@ public:
     uint32_t DoSetPreReadMode() override;
     uint32_t DoTryLampOn() override { return QV_OK; }
     uint32_t EndPaperCheck();
-    uint32_t DoEndPaperCheck(bool firstSheet);
+    uint32_t DoEndPaperCheck(bool firstSheet) override;
+    void DeleteLastScannedA3SheetImageForRobin() override;
+    void DeleteLastScannedA3SheetImageForRobinWhenStopScan() override;
     uint32_t DoEndWaitingScan();
     bool IsA3CarrierSheetSize(uint32_t length) override;
     bool isMultiScan() const { return IsRobin() && m_props.paperSize == PAPER_AUTO; }

@@ -158,7 +158,8 @@ public:
     virtual uint32_t GetDeviceInfomation();
     virtual uint32_t SendImageProcParam(QV_IMAGE_PROCESS_PARAMS params);
     // The Raven generation's hardware status (the Curlew family answers it; older models cannot).
-    static constexpr int kCurlewFlagBit3_7 = 1, kCurlewFlagBit3_0 = 32;
+    static constexpr int kCurlewFlagPaperInserted = 0, kCurlewFlagBit3_7 = 1, kCurlewFlagScanButton = 5,
+                         kCurlewFlagBit3_0 = 32;
     virtual bool IsCurlewFamily() const { return false; }
     virtual uint32_t GetCurlewHardwareStatus(QVCurlew_HARDWARE_STATUS* status) {
         (void)status;
@@ -181,6 +182,18 @@ public:
     static void ScanPapers_Exclusive(QVDevCtl* device);
     // The page-loop thread body of the Petrel-line and raw-line models.
     static void ScanPapers(QVDevCtl* device);
+    // The Robin's page loop: one sheet fed, read and handed on per cycle; with the continuous-scan
+    // setting on, the batch stays open for the next sheet until image processing has caught up.
+    static void ScanPapers_Robin(QVDevCtl* device);
+    // The Robin's end-of-sheet check (waits until the sheet has left the feeder) and the drop of a
+    // first A3 carrier-sheet half that waits for its partner (after a failed or a released batch).
+    virtual uint32_t DoEndPaperCheck(bool firstSheet) {
+        (void)firstSheet;
+        return QV_OK;
+    }
+    virtual void DeleteLastScannedA3SheetImageForRobin() {}
+    virtual void DeleteLastScannedA3SheetImageForRobinWhenStopScan() {}
+    uint8_t A3CarrierSheetHalf() const { return m_bA3CarrierSheetHalf.load(); }
     static void CreateImageProcParamAndSend(QVDevCtl* device, QV_SCAN_IMAGE* image, QV_SHEET_IMG_A3_INFO a3,
                                             QV_SCAN_PARAMS params, bool multiFeed);
     // --- developer test modes
@@ -294,7 +307,11 @@ protected:
     int32_t m_nSeparationMode = 0;
     uint8_t m_bSeparationUniteOff = 0;
     uint8_t m_bWaitMultiFeedChoice = 0;
-    uint32_t m_nMonitorFileIndexBase = 0;
+    // The last page file image processing reported done (written by the bus handler).
+    std::atomic<uint32_t> m_nMonitorFileIndexBase{0};
+    // The Robin's A3 carrier-sheet half: 1 while a scanned first half waits for its partner. Set
+    // and cleared by its page loop, cleared from outside (reset, button) while the loop waits.
+    std::atomic<uint8_t> m_bA3CarrierSheetHalf{0};
     uint32_t m_nReadingMethod = 0;
     std::atomic<bool> m_bDeviceOpened{false};
     uint8_t m_bKeepPageOnLoadError = 0;
@@ -310,6 +327,15 @@ protected:
     std::mutex m_threadMutex;
 
 private:
+    // The start of a batch shared by the page loops: timing log, lock, preparation; false when
+    // the batch has already been reported as failed.
+    static bool BeginPageLoop(QVDevCtl* device);
+    // The command-log and timing lines of a batch's end and its paper-over notification.
+    static void EndPageLoopLogs(QVDevCtl* device, bool commandLog);
+    // Hands a written page on to image processing (or the folder feed) with its A3 record.
+    static void HandOnPage(QVDevCtl* device, const std::string& frontUrl, uint32_t frontLength,
+                           const std::string& backUrl, uint32_t backLength, const QV_IMAGEDATA_INFO& info,
+                           const QV_SCAN_PARAMS& params, uint8_t a3Half, bool multiFeed);
     uint32_t CreateDeviceFailure(uint32_t code, bool closeAfter);
     uint32_t CreateDeviceNoDevice();
 };

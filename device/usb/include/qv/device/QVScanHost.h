@@ -39,9 +39,11 @@ constexpr uint32_t fourCC(const char (&c)[5]) {
     return (uint32_t(uint8_t(c[0])) << 24) | (uint32_t(uint8_t(c[1])) << 16) |
            (uint32_t(uint8_t(c[2])) << 8) | uint32_t(uint8_t(c[3]));
 }
-constexpr uint32_t EVT_STATUS_SCANNING = fourCC("qvsc"); // "StatusScanning"
-constexpr uint32_t EVT_LOAD_PAPER = fourCC("LoPa");      // "Scan Start and Load Paper"
-constexpr uint32_t EVT_PAPER_OVER = fourCC("qvso");      // "ScanPaperOver"
+constexpr uint32_t EVT_STATUS_SCANNING = fourCC("qvsc");            // "StatusScanning"
+constexpr uint32_t EVT_LOAD_PAPER = fourCC("LoPa");                 // "Scan Start and Load Paper"
+constexpr uint32_t EVT_PAPER_OVER = fourCC("qvso");                 // "ScanPaperOver"
+constexpr uint32_t EVT_BUTTON_AT_IMAGE_PROCESSING = fourCC("baip"); // "ScanButtonAtImageProcessing"
+constexpr uint32_t EVT_BUTTON_AT_PAPER_OUT = fourCC("bapo");        // "ScanButtonAtPaperOut"
 
 // The notification name of an event code, or empty for an unknown code.
 std::string monitorNotificationName(uint32_t code);
@@ -96,7 +98,10 @@ public:
     virtual bool isDeviceConnected() { return true; }
     virtual uint64_t pdfSimilarSize() { return 0; }
     virtual bool pdfMakeThreadLock() { return false; }
+    // The index of the last page file handed to the image-processing server.
     virtual uint32_t imageServerFileIndex() { return 0; }
+    // The continuous-scan setting of the mobile models (0 = off), read once per batch.
+    virtual uint32_t mobileContinuousScanSetting() { return 0; }
     // A value of the common profile keys of the current scan settings (12 "CS Process Mode",
     // 14 "Continue Scan", 24 "ProfileID", 49 "LongPageSizeScan"); nullopt when none is loaded.
     virtual std::optional<int64_t> profileCommonKeyValue(int /*key*/) { return std::nullopt; }
