@@ -465,6 +465,19 @@ typedef struct _KELVADOCPOS {
     tagPOINT ptUR;
 } KELVADOCPOS;
 
+// Input of the position search.
+typedef struct _KELVAGDPINFO {
+    int64_t lReserved;     // not read; 0
+    double dSensorPosX;    // feed sensor across the page, mm
+    double dSensorPosY;    // feed sensor down the page, mm
+    uint8_t ucGammaInfo;   // 1: the page was gamma-corrected
+    uint8_t ucEScanMode;   // 1: big-skew check on
+    int64_t lScannerModel; // crop model code
+    int64_t lScanSide;     // face of the sheet, 0 or 1
+    uint8_t ucNonSepMode;  // 1: run both searches and merge them
+    int64_t lAdjPosMm;     // tenths of a millimetre, -50..50, outward when positive
+} KELVAGDPINFO;
+
 typedef struct _KELVACRPINFO {
     KELVADOCPOS stDocPos;
     uint32_t ulCropMode; // one of the image adjust modes
