@@ -35,11 +35,13 @@ TEST(UserNotifications, DeliverReplaceClickAndRemove) {
         b = center->deliver({"Firmware", "", "Newer update", {{"Type", 3}}}, "type-3");
     });
     worker.join();
-    ASSERT_TRUE(waitUntil([&] { return server.calls.size() == 2; }));
-    waitUntil([&] { return center->delivered().count(b) == 1; });
-    EXPECT_EQ(server.listed.size(), 1u);
-    EXPECT_EQ(server.listed.begin()->second.body, "Newer update");
-    EXPECT_EQ(center->delivered().count(a), 0u);
+    // When the first one's id is not back from the server yet, the second is shown beside it and the
+    // first closed once its id arrives; either way one notification is left, the newer one.
+    ASSERT_TRUE(waitUntil([&] {
+        return server.calls.size() >= 2 && server.listed.size() == 1 &&
+               server.listed.begin()->second.body == "Newer update" && center->delivered().count(b) == 1 &&
+               center->delivered().count(a) == 0;
+    }));
 
     const quint64 c =
         center->deliver({"Scanner", "", "Connected", {{"USER_NOTIFICATION_CALLBACK_ID", 1003}}});
