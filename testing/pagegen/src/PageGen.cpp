@@ -1,5 +1,7 @@
 #include "qv/pagegen/PageGen.h"
 
+#include <turbojpeg.h>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -292,6 +294,54 @@ bool writePage(const Page& page, const std::string& stem, std::string* error) {
         return false;
     }
     return true;
+}
+
+bool writeJpeg(const Page& page, const std::string& path, int quality, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = path + ": " + why;
+        return false;
+    };
+    if (page.width <= 0 || page.height <= 0 || page.grey.size() != size_t(page.width) * page.height)
+        return fail("no page to write");
+    std::vector<uint8_t> rgb(page.grey.size() * 3);
+    for (size_t i = 0; i < page.grey.size(); ++i)
+        rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = page.grey[i];
+    tjhandle tj = tjInitCompress();
+    if (!tj) return fail("cannot start the JPEG encoder");
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    const int rc = tjCompress2(tj, rgb.data(), page.width, 0, page.height, TJPF_RGB, &out, &outSize,
+                               TJSAMP_420, std::clamp(quality, 1, 100), 0);
+    tjDestroy(tj);
+    if (rc != 0 || !out) {
+        tjFree(out);
+        return fail("JPEG encoding failed");
+    }
+    // The encoder writes a JFIF header without units; give it the page's resolution in dots per inch.
+    if (outSize > 18 && out[2] == 0xFF && out[3] == 0xE0 && std::equal(out + 6, out + 11, "JFIF")) {
+        out[13] = 1;
+        out[14] = out[16] = static_cast<unsigned char>(page.dpi >> 8);
+        out[15] = out[17] = static_cast<unsigned char>(page.dpi & 0xFF);
+    }
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(out), static_cast<std::streamsize>(outSize));
+    tjFree(out);
+    f.close();
+    if (!f) return fail("cannot write the file");
+    return true;
+}
+
+Page blankPage(int widthPx, int heightPx, int dpi, uint32_t seed) {
+    Page page;
+    page.width = widthPx;
+    page.height = heightPx;
+    page.dpi = dpi;
+    page.grey.resize(size_t(widthPx) * heightPx);
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> noise(-1, 1);
+    for (auto& v : page.grey)
+        v = static_cast<uint8_t>(250 + noise(rng));
+    return page;
 }
 
 } // namespace qv::pagegen

@@ -1,19 +1,24 @@
 // qvpagegen: renders test pages with their truth.
-//   qvpagegen OUTDIR [--count N] [--dpi D] [--max-angle A] [--cjk] [--vertical] [--seed S]
+//   qvpagegen OUTDIR [--count N] [--dpi D] [--max-angle A] [--cjk] [--mixed] [--vertical] [--seed S]
+//                    [--jpeg] [--feed] [--blank K]...
 // writes OUTDIR/page-NNN.pgm and OUTDIR/page-NNN.json, the angles spread evenly over +-A degrees.
+// --jpeg writes colour JPEG files in place of the grey maps; --mixed alternates Latin and Japanese
+// pages; --feed names the pages as the sides of sheets, sheet-NNN-1 (front) and sheet-NNN-2 (back);
+// --blank K makes page K (counted from 0) an empty side.
 
 #include "qv/pagegen/PageGen.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr,
-                     "usage: %s OUTDIR [--count N] [--dpi D] [--max-angle A] [--cjk] [--vertical] "
-                     "[--seed S]\n",
+                     "usage: %s OUTDIR [--count N] [--dpi D] [--max-angle A] [--cjk] [--mixed] "
+                     "[--vertical] [--seed S] [--jpeg] [--feed] [--blank K]...\n",
                      argv[0]);
         return 2;
     }
@@ -21,6 +26,8 @@ int main(int argc, char** argv) {
     qv::pagegen::PageLayout layout;
     int count = 1;
     double maxAngle = 9.5;
+    bool jpeg = false, feed = false, mixed = false;
+    std::set<int> blanks;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : "0"; };
@@ -32,6 +39,14 @@ int main(int argc, char** argv) {
             maxAngle = std::atof(next());
         else if (a == "--cjk")
             layout.script = qv::pagegen::Script::Cjk;
+        else if (a == "--mixed")
+            mixed = true;
+        else if (a == "--jpeg")
+            jpeg = true;
+        else if (a == "--feed")
+            feed = true;
+        else if (a == "--blank")
+            blanks.insert(std::atoi(next()));
         else if (a == "--vertical")
             layout.vertical = true;
         else if (a == "--seed")
@@ -43,13 +58,38 @@ int main(int argc, char** argv) {
     }
     layout.widthPx = static_cast<int>(8.27 * layout.dpi);
     layout.heightPx = static_cast<int>(11.69 * layout.dpi);
+    const qv::pagegen::Script firstScript = layout.script;
     for (int n = 0; n < count; ++n) {
         layout.angleDeg = count == 1 ? 0.0 : -maxAngle + 2 * maxAngle * n / (count - 1);
+        if (mixed)
+            layout.script = n % 2 == 0 ? qv::pagegen::Script::Latin : qv::pagegen::Script::Cjk;
+        else
+            layout.script = firstScript;
         std::string err;
-        auto page = qv::pagegen::render(layout, &err);
-        char name[32];
-        std::snprintf(name, sizeof name, "/page-%03d", n);
-        if (!page || !qv::pagegen::writePage(*page, out + name, &err)) {
+        std::optional<qv::pagegen::Page> page;
+        if (blanks.count(n))
+            page = qv::pagegen::blankPage(layout.widthPx, layout.heightPx, layout.dpi, layout.seed);
+        else
+            page = qv::pagegen::render(layout, &err);
+        char name[48];
+        if (feed)
+            std::snprintf(name, sizeof name, "/sheet-%03d-%d", n / 2 + 1, n % 2 + 1);
+        else
+            std::snprintf(name, sizeof name, "/page-%03d", n);
+        bool ok = page.has_value();
+        if (ok && jpeg) {
+            ok = qv::pagegen::writeJpeg(*page, out + name + ".jpg", 90, &err);
+            if (ok) {
+                std::FILE* f = std::fopen((out + name + ".json").c_str(), "wb");
+                const std::string truth = page->truthJson();
+                ok = f && std::fwrite(truth.data(), 1, truth.size(), f) == truth.size();
+                if (f && std::fclose(f) != 0) ok = false;
+                if (!ok) err = "cannot write " + out + name + ".json";
+            }
+        } else if (ok) {
+            ok = qv::pagegen::writePage(*page, out + name, &err);
+        }
+        if (!ok) {
             std::fprintf(stderr, "%s\n", err.c_str());
             return 1;
         }

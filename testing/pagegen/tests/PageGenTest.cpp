@@ -3,6 +3,7 @@
 #include "qv/testing/TestEnv.h"
 
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 #include <cmath>
 #include <filesystem>
@@ -105,6 +106,46 @@ TEST(PageGen, WritesPageAndTruthAndRefusesBadInput) {
         EXPECT_FALSE(render(layout, &err)) << i;
         EXPECT_FALSE(err.empty()) << i;
     }
+}
+
+TEST(PageGen, JpegSidesCarryTheirResolutionAndPixels) {
+    const std::string dir = qv::testing::makeTempDir("jpeg");
+    PageLayout layout;
+    layout.dpi = 300;
+    layout.widthPx = 600;
+    layout.heightPx = 400;
+    layout.lineCount = 3;
+    layout.marginInch = 0.2;
+    auto page = render(layout);
+    ASSERT_TRUE(page);
+    const Page blank = blankPage(600, 400, 300, 7);
+    EXPECT_TRUE(blank.lines.empty());
+    for (const Page* p : {static_cast<const Page*>(&*page), &blank}) {
+        const std::string path = dir + "/side.jpg";
+        ASSERT_TRUE(writeJpeg(*p, path));
+        std::ifstream f(path, std::ios::binary);
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)), {});
+        ASSERT_GT(bytes.size(), 18u);
+        EXPECT_EQ(bytes[13], 1); // dots per inch
+        EXPECT_EQ(bytes[14] * 256 + bytes[15], 300);
+        EXPECT_EQ(bytes[16] * 256 + bytes[17], 300);
+        tjhandle tj = tjInitDecompress();
+        int w = 0, h = 0, sub = 0, space = 0;
+        ASSERT_EQ(tjDecompressHeader3(tj, bytes.data(), bytes.size(), &w, &h, &sub, &space), 0);
+        EXPECT_EQ(w, 600);
+        EXPECT_EQ(h, 400);
+        std::vector<unsigned char> grey(size_t(w) * h);
+        ASSERT_EQ(tjDecompress2(tj, bytes.data(), bytes.size(), grey.data(), w, 0, h, TJPF_GRAY, 0), 0);
+        tjDestroy(tj);
+        double diff = 0;
+        for (size_t i = 0; i < grey.size(); ++i)
+            diff += std::abs(int(grey[i]) - int(p->grey[i]));
+        EXPECT_LT(diff / grey.size(), 4.0);
+    }
+    std::string err;
+    EXPECT_FALSE(writeJpeg(Page{}, dir + "/none.jpg", 90, &err));
+    EXPECT_FALSE(writeJpeg(*page, dir + "/missing/side.jpg", 90, &err));
+    EXPECT_NE(err.find("missing"), std::string::npos);
 }
 
 TEST(Sheet, CornersAngleAndBacking) {

@@ -63,6 +63,13 @@ std::optional<Page> render(const PageLayout& layout, std::string* error = nullpt
 // Writes page.pgm (grey) and page.json (truth) under `stem` ("dir/name" -> dir/name.pgm, .json).
 bool writePage(const Page& page, const std::string& stem, std::string* error = nullptr);
 
+// Writes the page as a baseline colour JPEG at `path`, its resolution in the JFIF header, as a
+// scanner hands a side over. Quality 1..100.
+bool writeJpeg(const Page& page, const std::string& path, int quality = 90, std::string* error = nullptr);
+
+// An empty side: paper with faint noise and no text.
+Page blankPage(int widthPx, int heightPx, int dpi, uint32_t seed);
+
 // ---- A sheet on a scanner's backing ----
 
 // Sheet sizes in millimetres (width × height as fed).
