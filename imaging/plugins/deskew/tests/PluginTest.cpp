@@ -134,6 +134,44 @@ TEST_F(Entry, BadInputAndFailedCropsLeaveNoRecord) {
     EXPECT_EQ(out, untouched);
 }
 
+TEST_F(Entry, PagesWithoutAClearSheetEndInAnAnswerAndAValidRecord) {
+    // Noise, stripes, a sheet touching every border, a sheet tiny against its backing: each gives 0
+    // with a whole record or 1 without one.
+    const int w = 400, h = 300;
+    std::vector<std::vector<uint8_t>> pages;
+    uint32_t seed = 7;
+    std::vector<uint8_t> noise(size_t(w) * h);
+    for (uint8_t& v : noise)
+        v = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    pages.push_back(noise);
+    std::vector<uint8_t> stripes(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            stripes[size_t(y) * w + x] = (x / 9) % 2 ? 240 : 20;
+    pages.push_back(stripes);
+    pages.emplace_back(size_t(w) * h, 240);
+    std::vector<uint8_t> dot(size_t(w) * h, 20);
+    for (int y = 140; y < 150; ++y)
+        for (int x = 190; x < 210; ++x)
+            dot[size_t(y) * w + x] = 240;
+    pages.push_back(dot);
+    for (auto& pixels : pages) {
+        KELVAIMG page{pixels.data(), 8, 0, w, h, w, int(pixels.size()), 150, 150, 0, 0, w - 1, h - 1};
+        KELVAIMG* out = nullptr;
+        const int e = ZarnIpunitProcess_Crop(&page, FrameworkPage(), &out);
+        EXPECT_TRUE(e == 0 || e == 1) << e;
+        if (e == 0) {
+            ASSERT_NE(out, nullptr);
+            EXPECT_GE(std::min(out->nWidth, out->nHeight), 150); // at least an inch
+            EXPECT_EQ(out->nImageSize, out->nWidth * out->nHeight);
+            std::free(out->pData);
+            std::free(out);
+        } else {
+            EXPECT_EQ(out, nullptr);
+        }
+    }
+}
+
 TEST_F(Entry, InitialiseTwiceKeepsTheLibraryAndFailsWithoutIt) {
     EXPECT_EQ(InitializeDeskewCropping_YRMA(), 0);
     EXPECT_NE(zarncrop::gIPPShare_ippiRotate_8u_C1R, nullptr);
