@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include <vector>
 
 namespace {
@@ -79,6 +82,70 @@ TEST_F(Profiles, SolidBackingAndShortRuns) {
     std::vector<uint32_t> paper = Profile(Row(100, 30, 90));
     GetGrad(paper.data(), 100, false, g.data());
     EXPECT_FALSE(IsSolid(paper.data(), g.data(), false, 100, 0, 99));
+}
+
+TEST(DeskewAnalysisImage, ResolutionsBetween150And300AreUsedInPlaceOthersScaled) {
+    std::vector<uint8_t> pixels(size_t(9) * 5);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i * 5);
+    KELVAIMG src{pixels.data(), 8, 0, 9, 5, 9, int(pixels.size()), 300, 300, 0, 0, 8, 4};
+    KELVAIMG an;
+    double scale = 0;
+    bool owns = true;
+    ASSERT_EQ(GetImg4Anlz(&src, &an, &scale, &owns), 0);
+    EXPECT_EQ(scale, 1);
+    EXPECT_FALSE(owns);
+    EXPECT_EQ(an.pData, src.pData);
+
+    src.nXReso = 301;
+    ASSERT_EQ(GetImg4Anlz(&src, &an, &scale, &owns), 0);
+    EXPECT_EQ(scale, 0.5);
+    EXPECT_EQ(an.nWidth, 5); // halved, plus one when odd
+    EXPECT_EQ(an.nHeight, 3);
+    EXPECT_EQ(an.pData[1 * an.nLineBytes + 2], pixels[2 * 9 + 4]);
+    std::free(an.pData);
+
+    src.nXReso = 60;
+    ASSERT_EQ(GetImg4Anlz(&src, &an, &scale, &owns), 0);
+    EXPECT_EQ(scale, 4);
+    EXPECT_EQ(an.nHeight, 20);
+    EXPECT_EQ(an.nXReso, 240);
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_EQ(std::memcmp(an.pData + size_t(16 + k) * an.nLineBytes,
+                              an.pData + size_t(16) * an.nLineBytes, size_t(an.nLineBytes)),
+                  0);
+    // Between two expanded rows the levels are mixed linearly: (3a + b) / 4 below row a.
+    EXPECT_EQ(an.pData[size_t(1) * an.nLineBytes], (3 * pixels[0] + pixels[9]) / 4);
+    std::free(an.pData);
+
+    src.nXReso = 49;
+    EXPECT_EQ(GetImg4Anlz(&src, &an, &scale, &owns), -5);
+}
+
+TEST(DeskewAnalysisImage, AClipPastThePageIsBackingFill) {
+    std::vector<uint8_t> pixels(size_t(20) * 10, 100);
+    KELVAIMG page{pixels.data(), 8, 0, 20, 10, 20, 200, 200, 200, 0, 0, 19, 9};
+    _STRTLINE rect[4];
+    rect[0].bVertical = true;
+    rect[0].dblX = 10;
+    rect[1].dblB = -8;
+    rect[2].bVertical = true;
+    rect[2].dblX = 25; // five columns past the right border
+    rect[3].dblB = -2;
+    for (bool white : {false, true}) {
+        state().gbInv = white;
+        KELVAIMG clipped;
+        double dx = 0, dy = 0;
+        ASSERT_EQ(ClipOuterFrame(&page, rect, &clipped, &dx, &dy), 0);
+        EXPECT_EQ(clipped.nWidth, 16);
+        EXPECT_EQ(clipped.nHeight, 7);
+        EXPECT_EQ(dx, 10);
+        EXPECT_EQ(dy, -2);
+        EXPECT_EQ(clipped.pData[9], 100);
+        EXPECT_EQ(clipped.pData[10], white ? 255 : 0);
+        std::free(clipped.pData);
+    }
+    state().gbInv = false;
 }
 
 } // namespace
