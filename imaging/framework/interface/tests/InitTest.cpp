@@ -54,8 +54,8 @@ TEST_F(Init, LoadsEverythingAndResetLeavesTheWrappersWithoutEntries) {
     EXPECT_TRUE(console.contains(std::string(QVFW_TEST_LIB_DIR) + "/libpixelopencv.so"));
     EXPECT_TRUE(console.contains("Load weak dylib failed"));       // no book page library
     EXPECT_TRUE(console.contains("Load photo scan dylib failed")); // optional
-    EXPECT_EQ(std::string(QvStubCalls()), "wrpInitialize,InitializeDetectBlankPage_YRMA,zarnHelper_InitIPP,"
-                                          "InitializeDeskewCropping_YRMA,KelvaTitleInitialize");
+    EXPECT_EQ(std::string(QvStubCalls()),
+              "wrpInitialize,InitializeDetectBlankPage_YRMA,zarnHelper_InitIPP,KelvaTitleInitialize");
     EXPECT_EQ(qvfw::state().series, 5);
     EXPECT_EQ(qvfw::state().logPage, 1);
     const QVSVC_IMAGE_GLOBAL_PARAMS& global = qvfw::globalParams();
@@ -97,8 +97,7 @@ TEST_F(Init, LoadsEverythingAndResetLeavesTheWrappersWithoutEntries) {
     EXPECT_EQ(qvfw::globalParams().pDocGammaLUT, nullptr);
     EXPECT_EQ(qvfw::state().series, 0);
     EXPECT_NE(std::string(QvStubCalls())
-                  .find("wrpFinalize,zarnHelper_FreeIPP,FinalizeDetectBlankPage_YRMA,"
-                        "FinalizeDeskewCropping_YRMA,KelvaTitleFinalize"),
+                  .find("wrpFinalize,zarnHelper_FreeIPP,FinalizeDetectBlankPage_YRMA,KelvaTitleFinalize"),
               std::string::npos)
         << QvStubCalls();
     QvHandle none = nullptr;
@@ -129,7 +128,6 @@ TEST_F(Init, EachFailingNeighbourFailsWithItsCodeAndLeavesNothingLoaded) {
     };
     for (const Case& c : {Case{"InitializeDetectBlankPage_YRMA", "Initialize blank page dylib failed"},
                           Case{"zarnHelper_InitIPP", "Initialize muki hosei dylib failed"},
-                          Case{"InitializeDeskewCropping_YRMA", "Initialize Deskew Cropping dylib failed"},
                           Case{"KelvaTitleInitialize", "Load and Initialize OCR dylib failed"}}) {
         ::setenv("QV_STUB_FAIL", c.failing, 1);
         qvfwtest::ConsoleCapture console;
