@@ -84,6 +84,9 @@ struct SheetLayout {
     int backingNoise = 8; // peak-to-peak noise of the backing
     int sheetGrey = 245;
     int streaks = 0; // vertical streaks of dark grey over the whole height
+    // Shadow the sheet casts on the backing along its leading and trailing edges (0: none).
+    double shadowMm = 0.0;
+    int shadowGrey = 40;
     uint32_t seed = 1;
 };
 

@@ -1,0 +1,143 @@
+// Position search on generated sheets: corners and skew of a sheet on a noisy backing, and the upright
+// cut made from them.
+#include "CropGeometry.h"
+#include "CropLib.h"
+
+#include <qv/pagegen/PageGen.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace qvfw::crop;
+using qv::pagegen::Sheet;
+using qv::pagegen::SheetLayout;
+using qv::pagegen::SheetSize;
+
+namespace {
+
+struct Page {
+    Sheet sheet;
+    std::vector<uint8_t> pixels;
+    KELVAIMG img{};
+};
+
+Page Render(SheetSize size, double angle, int dpi, int depth = 8, int streaks = 0, double shadowMm = 0.4) {
+    SheetLayout layout;
+    layout.shadowMm = shadowMm;
+    layout.size = size;
+    layout.angleDeg = angle;
+    layout.dpi = dpi;
+    layout.streaks = streaks;
+    Page page;
+    std::string error;
+    auto sheet = qv::pagegen::renderSheet(layout, &error);
+    EXPECT_TRUE(sheet) << error;
+    if (!sheet) return page;
+    page.sheet = std::move(*sheet);
+    const int w = page.sheet.width, h = page.sheet.height, bpp = depth / 8;
+    const int rowBytes = (w * bpp + 3) & ~3;
+    page.pixels.assign(size_t(rowBytes) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < bpp; ++c)
+                page.pixels[size_t(y) * rowBytes + x * bpp + c] = page.sheet.grey[size_t(y) * w + x];
+    page.img =
+        KELVAIMG{page.pixels.data(), depth, 0, w, h, rowBytes, rowBytes * h, dpi, dpi, 0, 0, w - 1, h - 1};
+    return page;
+}
+
+// Search input with the feed sensor on the sheet's leading edge. A face searched turned (model 1, side
+// 0) sees the sheet's trailing edge first, at the sensor column the model fixes.
+KELVAGDPINFO Input(const Page& page, int64_t model, int64_t side) {
+    const auto& c = page.sheet.corners;
+    const double pxPerMm = page.sheet.dpi / 25.4;
+    KELVAGDPINFO info{};
+    info.lScannerModel = model;
+    info.lScanSide = side;
+    const auto rowAt = [](const std::array<double, 2>& a, const std::array<double, 2>& b, double x) {
+        return a[1] + (b[1] - a[1]) * (x - a[0]) / (b[0] - a[0]);
+    };
+    if (model == 1 && side == 0) {
+        const double col = page.sheet.width - 1 - (220 - 118.4) * pxPerMm;
+        info.dSensorPosY = (page.sheet.height - 1 - rowAt(c[1], c[2], col)) / pxPerMm;
+    } else if (model == 1) {
+        info.dSensorPosY = rowAt(c[0], c[3], 101.6 * pxPerMm) / pxPerMm;
+    } else {
+        const double col = (c[0][0] + c[3][0]) / 2;
+        info.dSensorPosX = col / pxPerMm;
+        info.dSensorPosY = rowAt(c[0], c[3], col) / pxPerMm;
+    }
+    return info;
+}
+
+double CornerError(const KELVADOCPOS& pos, const Sheet& sheet) {
+    const tagPOINT* pts = &pos.ptUL;
+    double worst = 0;
+    for (int i = 0; i < 4; ++i)
+        worst = std::max(worst, std::hypot(double(pts[i].x) - sheet.corners[i][0],
+                                           double(-pts[i].y) - sheet.corners[i][1]));
+    return worst;
+}
+
+std::string Describe(const KELVADOCPOS& pos, const Sheet& sheet) {
+    std::string out;
+    const tagPOINT* pts = &pos.ptUL;
+    for (int i = 0; i < 4; ++i)
+        out += " (" + std::to_string(pts[i].x) + "," + std::to_string(-pts[i].y) + ")/(" +
+               std::to_string(sheet.corners[i][0]) + "," + std::to_string(sheet.corners[i][1]) + ")";
+    return out;
+}
+
+struct Case {
+    const char* name;
+    SheetSize size;
+    double angle;
+    int dpi;
+    int depth = 8;
+    int streaks = 0;
+};
+
+class DocPosSheets : public ::testing::TestWithParam<Case> {};
+
+} // namespace
+
+TEST_P(DocPosSheets, CornersAndSkewOfTheSheet) {
+    const Case& c = GetParam();
+    Page page = Render(c.size, c.angle, c.dpi, c.depth, c.streaks);
+    const std::vector<uint8_t> before = page.pixels;
+    // The points are found on a reduced copy of about 100 dpi and the lines in steps of 0.2 degrees:
+    // half a millimetre, and a tenth of a degree along the sheet's longer side.
+    const double longer = std::max(c.size.widthMm, c.size.heightMm) * c.dpi / 25.4;
+    const double tolerance = 0.5 * c.dpi / 25.4 + longer * std::tan(0.1 * 3.141592654 / 180);
+    for (auto [model, side] : {std::pair<int64_t, int64_t>{0, 0}, {1, 0}, {1, 1}}) {
+        KELVAGDPINFO info = Input(page, model, side);
+        KELVADOCPOS pos{};
+        ASSERT_EQ(KelvaGetDocPos(&page.img, &info, nullptr, &pos), 0)
+            << "model " << model << " side " << side;
+        EXPECT_NEAR(pos.dSkew, c.angle, 0.1 + 1e-9) << "model " << model << " side " << side;
+        EXPECT_LE(CornerError(pos, page.sheet), tolerance)
+            << "model " << model << " side " << side << Describe(pos, page.sheet);
+        int32_t word = 0;
+        KelvaGetInfo(&word);
+        EXPECT_EQ(word & 0x30000000, 0x10000000) << "the standard search alone";
+    }
+    EXPECT_EQ(page.pixels, before) << "a turned face is turned back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, DocPosSheets,
+                         ::testing::Values(Case{"A4_0_300", qv::pagegen::kA4, 0, 300},
+                                           Case{"A4_p07_200", qv::pagegen::kA4, 0.7, 200},
+                                           Case{"A4_m25_300", qv::pagegen::kA4, -2.5, 300},
+                                           Case{"A5_p5_300", qv::pagegen::kA5, 5, 300},
+                                           Case{"A5_m07_200", qv::pagegen::kA5, -0.7, 200},
+                                           Case{"Card_p25_300", qv::pagegen::kCard, 2.5, 300},
+                                           Case{"Card_m5_200", qv::pagegen::kCard, -5, 200},
+                                           Case{"A4_p25_600", qv::pagegen::kA4, 2.5, 600},
+                                           Case{"Card_m07_600", qv::pagegen::kCard, -0.7, 600},
+                                           Case{"A5_m5_300_colour", qv::pagegen::kA5, -5, 300, 24},
+                                           Case{"A5_p07_300_streaks", qv::pagegen::kA5, 0.7, 300, 8, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
