@@ -2,6 +2,7 @@
 // cut made from them.
 #include "CropGeometry.h"
 #include "CropLib.h"
+#include "EdgeSearch.h"
 
 #include <qv/pagegen/PageGen.h>
 
@@ -141,3 +142,85 @@ INSTANTIATE_TEST_SUITE_P(Sheets, DocPosSheets,
                                            Case{"A5_m5_300_colour", qv::pagegen::kA5, -5, 300, 24},
                                            Case{"A5_p07_300_streaks", qv::pagegen::kA5, 0.7, 300, 8, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DocPos, WithoutEdgeShadowsTheSecondSearchFindsTheSheet) {
+    // Without a step at the trailing edge the standard search drops the bottom points and gives up.
+    Page page = Render(qv::pagegen::kA5, 2.5, 300, 8, 0, 0.0);
+    KELVAGDPINFO info = Input(page, 0, 0);
+    KELVADOCPOS pos{};
+    ASSERT_EQ(KelvaGetDocPos(&page.img, &info, nullptr, &pos), 0);
+    int32_t word = 0;
+    KelvaGetInfo(&word);
+    EXPECT_EQ(word & 0x30000000, 0x30000000);
+    EXPECT_NEAR(pos.dSkew, 2.5, 0.1 + 1e-9);
+    EXPECT_LE(CornerError(pos, page.sheet),
+              0.5 * 300 / 25.4 + 210 * 300 / 25.4 * std::tan(0.1 * 3.141592654 / 180));
+}
+
+TEST(DocPos, ReceiptAndMergedSearches) {
+    Page page = Render(qv::pagegen::kReceipt, -0.7, 200);
+    KELVAGDPINFO info = Input(page, 0, 0);
+    KELVADOCPOS pos{};
+    ASSERT_EQ(KelvaGetDocPos(&page.img, &info, nullptr, &pos), 0);
+    EXPECT_TRUE(g_bRecieptSize);
+    EXPECT_NEAR(pos.dSkew, -0.7, 0.1 + 1e-9);
+    const double tolerance = 0.5 * 200 / 25.4 + 400 * 200 / 25.4 * std::tan(0.1 * 3.141592654 / 180);
+    EXPECT_LE(CornerError(pos, page.sheet), tolerance) << Describe(pos, page.sheet);
+
+    // Both searches, merged: the lower corners of the two agree, so the standard one stands.
+    Page a5 = Render(qv::pagegen::kA5, 0.7, 200);
+    info = Input(a5, 0, 0);
+    info.ucNonSepMode = 1;
+    ASSERT_EQ(KelvaGetDocPos(&a5.img, &info, nullptr, &pos), 0);
+    EXPECT_FALSE(g_bRecieptSize);
+    int32_t word = 0;
+    KelvaGetInfo(&word);
+    EXPECT_EQ(word & 0x30000000, 0x30000000);
+    EXPECT_LE(CornerError(pos, a5.sheet),
+              0.5 * 200 / 25.4 + 210 * 200 / 25.4 * std::tan(0.1 * 3.141592654 / 180));
+}
+
+TEST(DocPos, AdjustedPositionAndBadInput) {
+    Page page = Render(qv::pagegen::kCard, 0, 300);
+    KELVAGDPINFO info = Input(page, 0, 0);
+    KELVADOCPOS found{}, adjusted{}, grown{};
+    ASSERT_EQ(KelvaGetDocPos(&page.img, &info, nullptr, &found), 0);
+    ASSERT_EQ(KelvaGetDocPos2(&page.img, &info, KELVACRPPR_MOD_NORMAL, nullptr, &adjusted), 0);
+    // Rows, not negated.
+    EXPECT_EQ(adjusted.ptUL.y, -found.ptUL.y);
+    EXPECT_EQ(adjusted.ptDL.x, found.ptDL.x);
+    info.lAdjPosMm = 50;
+    ASSERT_EQ(KelvaGetDocPos2(&page.img, &info, KELVACRPPR_MOD_NORMAL, nullptr, &grown), 0);
+    EXPECT_NEAR(double(adjusted.ptUL.x - grown.ptUL.x), 5 * 300 / 25.4, 1.0); // 50 tenths of a mm
+
+    struct Bad {
+        const char* what;
+        int64_t adjust;
+        int depth;
+        int32_t expect;
+    } cases[] = {{"adjust 51", 51, 8, kKelvaErrParam},
+                 {"adjust -51", -51, 8, kKelvaErrParam},
+                 {"depth 1", 0, 1, kKelvaErrParam},
+                 {"depth 32", 0, 32, kKelvaErrParam}};
+    for (const Bad& b : cases) {
+        KELVAIMG img = page.img;
+        img.nDepth = b.depth;
+        KELVAGDPINFO in = info;
+        in.lAdjPosMm = b.adjust;
+        EXPECT_EQ(KelvaGetDocPos(&img, &in, nullptr, &found), b.expect) << b.what;
+        EXPECT_EQ(KelvaGetDocPos2(&img, &in, 0, nullptr, &found), b.expect) << b.what;
+    }
+    EXPECT_EQ(KelvaGetDocPos(nullptr, &info, nullptr, &found), kKelvaErrParam);
+    EXPECT_EQ(KelvaGetDocPos(&page.img, nullptr, nullptr, &found), kKelvaErrParam);
+    EXPECT_EQ(KelvaGetDocPos(&page.img, &info, nullptr, nullptr), kKelvaErrParam);
+
+    // A uniform page has no edge; a page of 20 mm is too small.
+    std::vector<uint8_t> flat(size_t(page.img.nLineBytes) * page.img.nHeight, 120);
+    KELVAIMG uniform = page.img;
+    uniform.pData = flat.data();
+    info.lAdjPosMm = 0;
+    EXPECT_EQ(KelvaGetDocPos(&uniform, &info, nullptr, &found), kKelvaErrNoEdge);
+    KELVAIMG small = page.img;
+    small.nWidth = int32_t(300 * 20 / 25.4 + 0.5);
+    EXPECT_EQ(KelvaGetDocPos(&small, &info, nullptr, &found), kKelvaErrSmallImage);
+}
