@@ -118,18 +118,47 @@ struct Search {
     const KELVAIMG* page;
     KELVAIMG* mini;
     KELVAGDPINFO* info;
-    std::vector<uint8_t> stdData;
+    std::vector<uint8_t> stdData; // plain path: the reference profile of the first rows
+    MarginData margins;           // margin path: the four margin profiles
     PointList h, v;
 };
+
+// Line data of the reduced image for the edge search of the current model.
+int32_t PrepareLineData(Search& s) {
+    try {
+        if (gnYokoSuji != 0) {
+            s.mini->nStartX = s.mini->nStartY = 0;
+            s.mini->nEndX = s.mini->nWidth - 1;
+            s.mini->nEndY = s.mini->nHeight - 1;
+            Finch_MakeStdData(s.mini, &s.margins);
+        } else {
+            s.stdData.assign(size_t(s.mini->nWidth) * (s.mini->nDepth == 24 ? 3 : 1), 0);
+            MakeStdData(s.mini, s.stdData.data());
+        }
+    } catch (const std::bad_alloc&) {
+        LogError(kSrc, __LINE__, "MemoryAllocate");
+        return kKelvaErrMemory;
+    }
+    return 0;
+}
 
 int32_t FirstEdges(Search& s, bool coarse) {
     s.h.clear(), s.v.clear();
     TimeStart(__LINE__, "GetEdge 1st");
-    int32_t r = GetEdgeH1(s.mini, s.stdData.data(), coarse, &s.h);
-    if (r == 0) r = GetEdgeV1(s.mini, s.stdData.data(), coarse, &s.v);
+    int32_t r = 0;
+    const char* step = "Func:GetEdgeH1";
+    if (gnYokoSuji != 0) {
+        step = "Func:Finch_GetEdgeH";
+        r = Finch_GetEdgeH(s.mini, s.margins, coarse, &s.h);
+        if (r == 0) step = "Func:Finch_GetEdgeV", r = Finch_GetEdgeV(s.mini, s.margins, coarse, &s.v);
+        if (r == 0) step = "Func:Finch_RmvEdgeV", r = Finch_RmvEdgeV(s.mini, coarse, &s.v, s.h);
+    } else {
+        r = GetEdgeH1(s.mini, s.stdData.data(), coarse, &s.h);
+        if (r == 0) step = "Func:GetEdgeV1", r = GetEdgeV1(s.mini, s.stdData.data(), coarse, &s.v);
+    }
     TimeEnd(__LINE__, "GetEdge 1st");
     if (r != 0) {
-        LogError(kSrc, __LINE__, "Func:GetEdgeH1");
+        LogError(kSrc, __LINE__, step);
         return r;
     }
     if (s.h.empty() && s.v.empty()) {
@@ -171,15 +200,8 @@ int32_t AddParallelSide(Search& s, STRTLINE* lines, int* n) {
 } // namespace
 
 int32_t _GetDocPos(KELVAIMG* page, KELVAIMG* mini, KELVAGDPINFO* info, KELVADOCPOS* pos) {
-    Search s{page, mini, info, {}, {}, {}};
-    const int32_t ch = mini->nDepth == 24 ? 3 : 1;
-    try {
-        s.stdData.assign(size_t(mini->nWidth) * ch, 0);
-    } catch (const std::bad_alloc&) {
-        LogError(kSrc, __LINE__, "MemoryAllocate");
-        return kKelvaErrMemory;
-    }
-    MakeStdData(mini, s.stdData.data());
+    Search s{page, mini, info, {}, {}, {}, {}};
+    if (int32_t r = PrepareLineData(s)) return r;
     gnRhDiff = mini->nXReso >> 2;
     gnDistTh = DistTh(mini->nXReso);
     const int32_t size = std::max(mini->nWidth, mini->nHeight);
@@ -401,14 +423,8 @@ int32_t _GetDocPos(KELVAIMG* page, KELVAIMG* mini, KELVAGDPINFO* info, KELVADOCP
 }
 
 int32_t _GetDocPos2(KELVAIMG* page, KELVAIMG* mini, KELVAGDPINFO* info, KELVADOCPOS* pos) {
-    Search s{page, mini, info, {}, {}, {}};
-    try {
-        s.stdData.assign(size_t(mini->nWidth) * (mini->nDepth == 24 ? 3 : 1), 0);
-    } catch (const std::bad_alloc&) {
-        LogError(kSrc, __LINE__, "MemoryAllocate");
-        return kKelvaErrMemory;
-    }
-    MakeStdData(mini, s.stdData.data());
+    Search s{page, mini, info, {}, {}, {}, {}};
+    if (int32_t r = PrepareLineData(s)) return r;
     gnRhDiff = mini->nXReso >> 2;
     gnDistTh = DistTh(mini->nXReso);
     if (int32_t r = FirstEdges(s, false)) return r;

@@ -20,6 +20,7 @@ struct EDGEPOINT {
     int64_t y = 0;    // row, downward
     int64_t side = 0; // kSide*
     int64_t dist = 0; // scratch: distance to a fitted line
+    int64_t thin = 0; // margin path: 1 a top or bottom point of a column with one edge or a thin one
 };
 // Points in append order; removal keeps the order of the rest.
 using PointList = std::vector<EDGEPOINT>;
@@ -56,6 +57,22 @@ bool IsPeek(const int* g, int32_t k, bool* isMax);
 void GetEdgeFwd(const int* grad, int32_t n, bool color, int32_t* pos);
 bool GetEdgeBck(const int* grad, int32_t n, bool color, bool strongestOnly, int32_t* pos);
 int32_t RmvBadEdge2(const KELVAIMG* img, PointList* hlist, PointList* vlist);
+
+// ---- Margin path: edges judged against the four page margins ----
+// Margin profiles of the reduced image: rows 2 and height - 3, columns 2 and width - 3.
+struct MarginData {
+    std::vector<uint8_t> top, bottom, left, right;
+};
+void Finch_MakeStdData(const KELVAIMG* img, MarginData* data);
+int32_t Finch_GetEdgeH(const KELVAIMG* img, const MarginData& data, bool coarse, PointList* list);
+int32_t Finch_GetEdgeV(const KELVAIMG* img, const MarginData& data, bool coarse, PointList* list);
+int32_t Finch_RmvEdgeV(const KELVAIMG* img, bool coarse, PointList* vlist, const PointList& hlist);
+// Flags: bit 0 the rectangle's document runs into the top border, bit 1 into the bottom border.
+int32_t Finch_ChkDocShort(const KELVAIMG* img, const MarginData& data, int32_t* flags);
+// Left and right edge columns of one row of the rectangle (0: none); rejected columns are remembered.
+void Finch_GetEdgeHSub(const KELVAIMG* img, const MarginData& data, int32_t row, int32_t index,
+                       std::vector<int32_t>* leftMemo, std::vector<int32_t>* rightMemo, int32_t* left,
+                       int32_t* right);
 
 // ---- Lines and skew ----
 int32_t GetStraightLine(int32_t size, const PointList& hlist, const PointList& vlist, double rhoScale,

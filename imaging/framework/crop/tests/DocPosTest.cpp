@@ -51,27 +51,23 @@ Page Render(SheetSize size, double angle, int dpi, int depth = 8, int streaks = 
     return page;
 }
 
-// Search input with the feed sensor on the sheet's leading edge. A face searched turned (model 1, side
-// 0) sees the sheet's trailing edge first, at the sensor column the model fixes.
+// Search input with the feed sensor on the sheet's leading edge, at the sheet's middle column unless
+// the model fixes the column. A face searched turned sees the sheet's trailing edge first.
 KELVAGDPINFO Input(const Page& page, int64_t model, int64_t side) {
     const auto& c = page.sheet.corners;
-    const double pxPerMm = page.sheet.dpi / 25.4;
+    const double px = page.sheet.dpi / 25.4, lastCol = page.sheet.width - 1, lastRow = page.sheet.height - 1;
     KELVAGDPINFO info{};
     info.lScannerModel = model;
     info.lScanSide = side;
+    const bool turned = (model == 1 && side == 0) || model == 2 || (model == 4 && side == 0);
     const auto rowAt = [](const std::array<double, 2>& a, const std::array<double, 2>& b, double x) {
         return a[1] + (b[1] - a[1]) * (x - a[0]) / (b[0] - a[0]);
     };
-    if (model == 1 && side == 0) {
-        const double col = page.sheet.width - 1 - (220 - 118.4) * pxPerMm;
-        info.dSensorPosY = (page.sheet.height - 1 - rowAt(c[1], c[2], col)) / pxPerMm;
-    } else if (model == 1) {
-        info.dSensorPosY = rowAt(c[0], c[3], 101.6 * pxPerMm) / pxPerMm;
-    } else {
-        const double col = (c[0][0] + c[3][0]) / 2;
-        info.dSensorPosX = col / pxPerMm;
-        info.dSensorPosY = rowAt(c[0], c[3], col) / pxPerMm;
-    }
+    double col = (c[0][0] + c[3][0]) / 2; // on the page as given
+    if (model == 1) col = turned ? lastCol - 101.6 * px : 101.6 * px;
+    const double searchCol = turned ? lastCol - col : col;
+    info.dSensorPosX = turned ? 220 - searchCol / px : searchCol / px;
+    info.dSensorPosY = (turned ? lastRow - rowAt(c[1], c[2], col) : rowAt(c[0], c[3], col)) / px;
     return info;
 }
 
@@ -114,7 +110,7 @@ TEST_P(DocPosSheets, CornersAndSkewOfTheSheet) {
     // half a millimetre, and a tenth of a degree along the sheet's longer side.
     const double longer = std::max(c.size.widthMm, c.size.heightMm) * c.dpi / 25.4;
     const double tolerance = 0.5 * c.dpi / 25.4 + longer * std::tan(0.1 * 3.141592654 / 180);
-    for (auto [model, side] : {std::pair<int64_t, int64_t>{0, 0}, {1, 0}, {1, 1}}) {
+    for (auto [model, side] : {std::pair<int64_t, int64_t>{0, 0}, {1, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}) {
         KELVAGDPINFO info = Input(page, model, side);
         KELVADOCPOS pos{};
         ASSERT_EQ(KelvaGetDocPos(&page.img, &info, nullptr, &pos), 0)
