@@ -57,6 +57,25 @@ int32_t KelvaCropping2(const KELVAIMG* page, const KELVADOCPOS* pos, KELVAIMG* o
     return r;
 }
 
+int32_t KelvaGetDocPosMulti(KELVAIMG* page, KELVAGDPINFO* info, int32_t mode, KELVAIMG*,
+                            KELVAMULTIDOCPOS* multi) {
+    g_GdpInfo = 0;
+    if (info != nullptr) GetDocPosMulti_LogInput(info, page, mode);
+    if (int32_t r = SearchStart(page, info, multi)) return r;
+    *multi = KELVAMULTIDOCPOS{};
+    int32_t r = GetMultiDocPos(page, info, multi);
+    for (int32_t i = 0; r == kKelvaNoErr && i < multi->iDocNum; ++i) {
+        const int32_t a = GetAdjustPos(page, &multi->stDocPos[i], mode, true, int32_t(info->lAdjPosMm));
+        if (a == kKelvaNoErr) continue;
+        if (multi->iDocNum == 1)
+            r = a;
+        else if (multi->iCondition[i] == 0)
+            multi->iCondition[i] = a;
+    }
+    GetDocPosMulti_LogResult(r, multi);
+    return r;
+}
+
 int32_t KelvaCropping(KELVAIMG* page, const KELVACRPINFO* info, KELVAIMG* out) {
     if (info != nullptr) CropImg_LogInput(info, page);
     if (page == nullptr || info == nullptr || out == nullptr || !ValidPage(page)) return kKelvaErrParam;

@@ -1,7 +1,9 @@
 // Position search on generated sheets: corners and skew of a sheet on a noisy backing, and the upright
 // cut made from them.
+#include "DocPos.h"
 #include "CropGeometry.h"
 #include "CropLib.h"
+#include "DocPosPlan.h"
 #include "EdgeSearch.h"
 
 #include <qv/pagegen/PageGen.h>
@@ -219,4 +221,109 @@ TEST(DocPos, AdjustedPositionAndBadInput) {
     KELVAIMG small = page.img;
     small.nWidth = int32_t(300 * 20 / 25.4 + 0.5);
     EXPECT_EQ(KelvaGetDocPos(&small, &info, nullptr, &found), kKelvaErrSmallImage);
+}
+
+TEST(DocPos, StreaksGiveNoEdgePoints) {
+    // A page at the working resolution with dark streaks over its whole height, on the backing and
+    // across the sheet: every left and right point lies on the sheet's side, on both edge paths.
+    Page page = Render(qv::pagegen::kA5, 0.7, 100, 8, 6);
+    ASSERT_EQ(page.sheet.streakColumns.size(), 6u);
+    const auto& c = page.sheet.corners;
+    auto sideAt = [&](const std::array<double, 2>& a, const std::array<double, 2>& b, double row) {
+        return a[0] + (b[0] - a[0]) * (row - a[1]) / (b[1] - a[1]);
+    };
+    for (int32_t path : {0, 1}) {
+        gbTatesujiJudge = true;
+        gnYokoSuji = path;
+        gbTekari = false;
+        PointList h, v;
+        if (path == 0) {
+            std::vector<uint8_t> ref(size_t(page.img.nWidth));
+            MakeStdData(&page.img, ref.data());
+            ASSERT_EQ(GetEdgeH1(&page.img, ref.data(), false, &h), 0);
+        } else {
+            MarginData margins;
+            Finch_MakeStdData(&page.img, &margins);
+            ASSERT_EQ(Finch_GetEdgeH(&page.img, margins, false, &h), 0);
+        }
+        ASSERT_GT(h.size(), 100u) << "path " << path;
+        for (const EDGEPOINT& p : h) {
+            const double row = double(p.y);
+            if (row < c[0][1] + 2 || row > c[1][1] - 2) continue; // rows past a corner
+            const double side = p.side == kSideLeft ? sideAt(c[0], c[1], row) : sideAt(c[3], c[2], row);
+            EXPECT_NEAR(double(p.x), side, 3.0) << "path " << path << " side " << p.side << " row " << p.y;
+        }
+    }
+}
+
+namespace {
+
+struct Placed {
+    Sheet sheet;
+    int x, y;
+};
+
+// Sheets pasted onto one backing at the given offsets; the truth corners move with them.
+Page Compose(std::vector<Placed> sheets, int dpi) {
+    int w = 0, h = 0;
+    for (const Placed& p : sheets)
+        w = std::max(w, p.x + p.sheet.width), h = std::max(h, p.y + p.sheet.height);
+    Page page;
+    page.pixels.assign(size_t(w) * h, 110);
+    for (size_t i = 0; i < page.pixels.size(); ++i)
+        page.pixels[i] = uint8_t(106 + (i * 2654435761u >> 13) % 9);
+    for (const Placed& p : sheets)
+        for (int y = 0; y < p.sheet.height; ++y)
+            std::copy_n(&p.sheet.grey[size_t(y) * p.sheet.width], p.sheet.width,
+                        &page.pixels[size_t(p.y + y) * w + p.x]);
+    page.img = KELVAIMG{page.pixels.data(), 8, 0, w, h, w, w * h, dpi, dpi, 0, 0, w - 1, h - 1};
+    return page;
+}
+
+Sheet Card(double angle, int dpi, SheetSize size = qv::pagegen::kCard, double marginMm = 12) {
+    SheetLayout layout;
+    layout.size = size;
+    layout.angleDeg = angle;
+    layout.dpi = dpi;
+    layout.shadowMm = 0.4;
+    layout.marginMm = marginMm;
+    return *qv::pagegen::renderSheet(layout);
+}
+
+} // namespace
+
+TEST(MultiDocPos, ThreeCardsComeBackTopmostFirst) {
+    const int dpi = 200;
+    const Sheet a = Card(1.5, dpi), b = Card(-2.5, dpi), c = Card(0.7, dpi);
+    // b to the right of a and lower, c below both.
+    const std::vector<Placed> placed = {{b, a.width, 150}, {c, a.width / 2, 150 + b.height}, {a, 0, 0}};
+    Page page = Compose(placed, dpi);
+    KELVAGDPINFO info{};
+    info.dSensorPosY = 10;
+    KELVAMULTIDOCPOS multi{};
+    ASSERT_EQ(GetMultiDocPos(&page.img, &info, &multi), 0);
+    ASSERT_EQ(multi.iDocNum, 3);
+    const Placed* expect[3] = {&placed[2], &placed[0], &placed[1]};
+    const double tolerance = 0.5 * dpi / 25.4 + 85.6 * dpi / 25.4 * std::tan(0.1 * 3.141592654 / 180);
+    for (int i = 0; i < 3; ++i) {
+        Sheet truth = expect[i]->sheet;
+        for (auto& corner : truth.corners)
+            corner[0] += expect[i]->x, corner[1] += expect[i]->y;
+        EXPECT_NEAR(multi.stDocPos[i].dSkew, truth.angleDeg, 0.1 + 1e-9) << i;
+        EXPECT_LE(CornerError(multi.stDocPos[i], truth), tolerance)
+            << i << Describe(multi.stDocPos[i], truth);
+        EXPECT_EQ(multi.iCondition[i], 0) << i;
+    }
+
+    // Through the entry point: each document adjusted into its rectangle to cut (rows).
+    KELVAMULTIDOCPOS adjusted{};
+    info.dSensorPosY = 10;
+    ASSERT_EQ(KelvaGetDocPosMulti(&page.img, &info, KELVACRPPR_MOD_NORMAL, nullptr, &adjusted), 0);
+    ASSERT_EQ(adjusted.iDocNum, 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GT(adjusted.stDocPos[i].ptUL.y, 0) << "rows, not negated";
+        EXPECT_NEAR(double(adjusted.stDocPos[i].ptUR.x - adjusted.stDocPos[i].ptUL.x), 85.6 * dpi / 25.4,
+                    1.0 * dpi / 25.4);
+    }
+    EXPECT_EQ(KelvaGetDocPosMulti(&page.img, &info, 0, nullptr, nullptr), kKelvaErrParam);
 }
