@@ -327,3 +327,21 @@ TEST(MultiDocPos, ThreeCardsComeBackTopmostFirst) {
     }
     EXPECT_EQ(KelvaGetDocPosMulti(&page.img, &info, 0, nullptr, nullptr), kKelvaErrParam);
 }
+
+TEST(MultiDocPos, AtMostFortyDocuments) {
+    // 42 small documents in a grid: the 41st box is never searched.
+    const int dpi = 100;
+    std::vector<Placed> placed;
+    const Sheet doc = Card(0, dpi, SheetSize{25, 25}, 5);
+    for (int row = 0; row < 6; ++row)
+        for (int col = 0; col < 7; ++col)
+            placed.push_back({doc, col * doc.width, row * doc.height});
+    Page page = Compose(placed, dpi);
+    KELVAGDPINFO info{};
+    info.dSensorPosY = 5;
+    KELVAMULTIDOCPOS multi{};
+    ASSERT_EQ(GetMultiDocPos(&page.img, &info, &multi), 0);
+    EXPECT_EQ(multi.iDocNum, kKelvaMaxDocs);
+    for (int i = 1; i < multi.iDocNum; ++i)
+        EXPECT_LE(-multi.stDocPos[i - 1].ptUL.y, -multi.stDocPos[i].ptUL.y + 2) << "topmost first";
+}
