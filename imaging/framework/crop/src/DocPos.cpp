@@ -3,6 +3,7 @@
 // bounding rectangle turned until it fits) and their merge.
 #include "DocPos.h"
 
+#include "CropDumps.h"
 #include "CropLib.h"
 #include "CropLog.h"
 #include "DocPosPlan.h"
@@ -213,10 +214,13 @@ int32_t _GetDocPos(KELVAIMG* page, KELVAIMG* mini, KELVAGDPINFO* info, KELVADOCP
     for (int pass = 1; pass <= 2; ++pass) {
         const bool coarse = pass == 1;
         if (int32_t r = FirstEdges(s, coarse)) return r;
+        LogImageEdge(mini, &s.h, &s.v, nullptr, nullptr,
+                     coarse ? "ST01_01_Edge1st4mm.bmp" : "ST01_02_Edge1st2mm.bmp");
         TimeStart(__LINE__, "GetStraightLine 1st");
         n = GetStraightLine(size, s.h, s.v, 1.0, false, lines, &skew);
         TimeEnd(__LINE__, "GetStraightLine 1st");
         if (n < 0) return n;
+        LogImageLine(mini, lines, n, coarse ? "ST01_01_SLs1st4mm.bmp" : "ST01_02_SLs1st2mm.bmp");
         if (pass == 1) {
             const char* why = "Not found 4 Line -> Detailed Mode";
             tagPOINT c[4];
@@ -244,6 +248,7 @@ int32_t _GetDocPos(KELVAIMG* page, KELVAIMG* mini, KELVAGDPINFO* info, KELVADOCP
                 return kKelvaErrFewEdges;
             }
             if (int32_t r = AddParallelSide(s, lines, &n)) return r;
+            LogImageLine(mini, lines, n, "ST01_02_SLs1st2mm_AddVLine.bmp");
         }
     }
 
@@ -277,9 +282,11 @@ int32_t _GetDocPos(KELVAIMG* page, KELVAIMG* mini, KELVAGDPINFO* info, KELVADOCP
                       [&](const EDGEPOINT& p) { return stray(p, sorted[kSideBottom], sorted[kSideTop]); });
         if (SortStraightLine(lines) != 0) return kKelvaErrFewEdges;
     }
+    LogImageEdge(mini, &s.h, &s.v, nullptr, nullptr, "ST01_03_RmvEdge.bmp");
 
     if (int32_t r = GetEdgeH2(mini, &s.h)) return r;
     if (int32_t r = GetEdgeV2(mini, &s.v, true)) return r;
+    LogImageEdge(mini, &s.h, &s.v, nullptr, nullptr, "ST01_04_Edge3rd.bmp");
 
     double fx = 1, fy = 1;
     ScaleFactors(page, mini, &fx, &fy);
@@ -296,6 +303,7 @@ int32_t _GetDocPos(KELVAIMG* page, KELVAIMG* mini, KELVAGDPINFO* info, KELVADOCP
     n = GetStraightLine(size, s.h, s.v, fx, true, lines, &skew);
     TimeEnd(__LINE__, "GetStraightLine 3rd");
     if (n < 0) return n;
+    LogImageLine(page, lines, n, "ST01_04_SLs3rd.bmp");
     if (n < 2) {
         LogError(kSrc, __LINE__, "Not Found 4 Line");
         return kKelvaErrFewEdges;
@@ -333,6 +341,7 @@ int32_t _GetDocPos(KELVAIMG* page, KELVAIMG* mini, KELVAGDPINFO* info, KELVADOCP
             const tagPOINT& p = rightFarther ? right : left;
             LogInfo(kSrc, __LINE__, rightFarther ? "Add Right Line" : "Add Left Line");
             lines[n++] = Perpendicular(b, p, false, 0);
+            LogImageLine(page, lines, n, "ST01_05_AddVLine.bmp");
         }
     }
 
@@ -348,6 +357,7 @@ int32_t _GetDocPos(KELVAIMG* page, KELVAIMG* mini, KELVAGDPINFO* info, KELVADOCP
         }
         LogInfo(kSrc, __LINE__, "Add TopLine");
         lines[n++] = ThroughWithSlope(refCol, sensorRow, TopSlope(lines[bottom], receipt, skew));
+        LogImageLine(page, lines, n, "ST01_05_AddTLine.bmp");
     }
     if (n < 4) {
         LogError(kSrc, __LINE__, "Not Found 4 Line");
@@ -380,6 +390,7 @@ int32_t _GetDocPos(KELVAIMG* page, KELVAIMG* mini, KELVAGDPINFO* info, KELVADOCP
         }
     }
 
+    LogImageLine(page, lines, 4, "ST01_05_ModTLine.bmp");
     tagPOINT corners[4];
     if (int32_t r = GetAllXPoints4(lines, corners)) {
         LogError(kSrc, __LINE__, "Func:GetAllXPoints4");
@@ -405,10 +416,12 @@ int32_t _GetDocPos(KELVAIMG* page, KELVAIMG* mini, KELVAGDPINFO* info, KELVADOCP
         LogInfo(kSrc, __LINE__, "Modify Right Line");
     }
     if (vr != 0 && vr != -8 && GetAllXPoints4(lines, corners) != 0) return kKelvaErrFewEdges;
+    LogImageLine(page, lines, 4, "ST01_05_ModVLine.bmp");
 
     if (g_DoModLine != 0)
         if (int32_t r = ModOutLine4(page, &hc, &vc, lines)) return r;
     if (info->ucEScanMode == 0) AdjustDocLine(page, lines);
+    LogImageLine(page, lines, 4, "ST01_06_AdjustDocLine.bmp");
     if (int32_t r = GetAllXPoints4(lines, corners)) {
         LogError(kSrc, __LINE__, "Func:GetAllXPoints4");
         return r;
@@ -419,6 +432,7 @@ int32_t _GetDocPos(KELVAIMG* page, KELVAIMG* mini, KELVAGDPINFO* info, KELVADOCP
         return kKelvaErrChipped;
     }
     Store(pos, skew, corners);
+    LogImagePoint(page, *pos, "ST01_06_Pnt4.bmp");
     return 0;
 }
 
@@ -428,9 +442,12 @@ int32_t _GetDocPos2(KELVAIMG* page, KELVAIMG* mini, KELVAGDPINFO* info, KELVADOC
     gnRhDiff = mini->nXReso >> 2;
     gnDistTh = DistTh(mini->nXReso);
     if (int32_t r = FirstEdges(s, false)) return r;
+    LogImageEdge(mini, &s.h, &s.v, nullptr, nullptr, "ST02_01_Edge1st.bmp");
     if (int32_t r = GetEdgeH2(mini, &s.h)) return r;
     if (int32_t r = GetEdgeV2(mini, &s.v, false)) return r;
+    LogImageEdge(mini, &s.h, &s.v, nullptr, nullptr, "ST02_01_Edge2nd.bmp");
     RmvBadEdge2(mini, &s.h, &s.v);
+    LogImageEdge(mini, &s.h, &s.v, nullptr, nullptr, "ST02_01_Edge3rd.bmp");
     if (s.h.empty() && s.v.empty()) {
         LogError(kSrc, __LINE__, "No Edge");
         return kKelvaErrNoEdge;
@@ -438,6 +455,7 @@ int32_t _GetDocPos2(KELVAIMG* page, KELVAIMG* mini, KELVAGDPINFO* info, KELVADOC
     STRTLINE lines[4];
     double skew = 0;
     if (int32_t r = GetSkewAngle(s.h, s.v, false, lines, &skew)) return r;
+    LogImageLine(mini, lines, 4, "ST02_02_SLs1st.bmp");
     double fx = 1, fy = 1;
     ScaleFactors(page, mini, &fx, &fy);
     if (fx != 1 || fy != 1)
@@ -445,7 +463,9 @@ int32_t _GetDocPos2(KELVAIMG* page, KELVAIMG* mini, KELVAGDPINFO* info, KELVADOC
             Scale(list, fx, fy);
     gnDistTh = DistTh(page->nXReso);
     if (int32_t r = GetSkewAngle(s.h, s.v, true, lines, &skew)) return r;
+    LogImageLine(page, lines, 4, "ST02_02_SLs2st.bmp");
     if (int32_t r = ModSkewLine4(page, &s.h, &s.v, lines)) return r;
+    LogImageLine(page, lines, 4, "ST02_03_SLs3rd.bmp");
     tagPOINT corners[4];
     if (int32_t r = GetAllXPoints4(lines, corners)) {
         LogError(kSrc, __LINE__, "Func:GetAllXPoints4");
@@ -458,6 +478,7 @@ int32_t _GetDocPos2(KELVAIMG* page, KELVAIMG* mini, KELVAGDPINFO* info, KELVADOC
     }
     if (int32_t r = CheckDstSize(page, corners)) return r;
     Store(pos, -skew, corners);
+    LogImagePoint(page, *pos, "ST02_04_Pnt4.bmp");
     return 0;
 }
 
@@ -467,6 +488,8 @@ int32_t _GetDocPosNonSepareteMode(KELVAIMG* page, KELVAIMG* mini, KELVAGDPINFO* 
     const int32_t r1 = _GetDocPos(page, mini, info, &first);
     g_GdpInfo |= 0x20000000;
     const int32_t r2 = _GetDocPos2(page, mini, info, &second);
+    if (r1 == 0) LogImagePoint(page, first, "ST00_10_GetDocPos1.bmp");
+    if (r2 == 0) LogImagePoint(page, second, "ST00_10_GetDocPos2.bmp");
     int32_t cropType = 0;
     const int32_t r = MergeDocPos(r1, first, r2, second, g_NonSepDocPos, page->nXReso, pos, &cropType);
     if (g_iLogMode > 2) {
@@ -507,7 +530,10 @@ int32_t Finch_GetMiniImg(const KELVAIMG* page, KELVAIMG* mini) {
 int32_t GetDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVADOCPOS* pos) {
     if (int32_t r = CheckDocPageSize(page)) return r;
     const bool turned = SetModelSwitches(page, info, globalParams().ucHardWareType);
-    if (turned) rotation180(page);
+    if (turned) {
+        rotation180(page);
+        LogImage(page, "ST00_00_GetRotationS.bmp");
+    }
     KELVAIMG mini{};
     mini.nDepth = page->nDepth;
     bool finch = false;
@@ -516,7 +542,11 @@ int32_t GetDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVADOCPOS* pos) {
     int32_t r = finch ? Finch_GetMiniImg(page, &mini) : GetMiniImg(page, &mini);
     TimeEnd(__LINE__, "GetMiniImg");
     if (r == 0) {
-        if (info->ucGammaInfo == 1) DoInvGamma(&mini);
+        LogImage(&mini, "ST00_01_GetMiniImg.bmp");
+        if (info->ucGammaInfo == 1) {
+            DoInvGamma(&mini);
+            LogImage(&mini, "ST00_02_DoInvGamma.bmp");
+        }
         if (info->ucNonSepMode == 1) {
             r = _GetDocPosNonSepareteMode(page, &mini, info, pos);
         } else {
@@ -529,9 +559,11 @@ int32_t GetDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVADOCPOS* pos) {
             }
         }
     }
+    if (r == 0) LogImagePoint(page, *pos, "ST00_10_GetDocPos.bmp");
     if (turned) {
         rotation180(page);
         rotation180_pt4(pos, page, true);
+        if (r == 0) LogImagePoint(page, *pos, "ST00_21_GetDocResult.bmp");
     }
     std::free(mini.pData);
     return r;

@@ -3,15 +3,20 @@
 #include "DocPos.h"
 #include "CropGeometry.h"
 #include "CropLib.h"
+#include "CropLog.h"
 #include "DocPosPlan.h"
 #include "EdgeSearch.h"
 
+#include "qv/testing/TestEnv.h"
 #include <qv/pagegen/PageGen.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -344,4 +349,31 @@ TEST(MultiDocPos, AtMostFortyDocuments) {
     EXPECT_EQ(multi.iDocNum, kKelvaMaxDocs);
     for (int i = 1; i < multi.iDocNum; ++i)
         EXPECT_LE(-multi.stDocPos[i - 1].ptUL.y, -multi.stDocPos[i].ptUL.y + 2) << "topmost first";
+}
+
+TEST(DocPos, SearchRecordsAndStepDumps) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(qv::testing::makeTempDir("croppos")) / "";
+    std::snprintf(g_szLogPath, sizeof g_szLogPath, "%s", folder.string().c_str());
+    g_iLogMode = 4, g_iLogMax = 2, g_iLogCount = 0;
+    Page page = Render(qv::pagegen::kCard, 2.5, 200);
+    KELVAGDPINFO info = Input(page, 1, 0); // a turned face
+    KELVADOCPOS pos{};
+    const int32_t r = KelvaGetDocPos(&page.img, &info, nullptr, &pos);
+    g_iLogMode = 0;
+    ASSERT_EQ(r, 0);
+    std::ifstream in(folder / "KelvaCrppr.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("FILE No.1"), std::string::npos);
+    EXPECT_NE(log.find("[KelvaGetDocPos]"), std::string::npos);
+    EXPECT_NE(log.find("(In)Scanner Model      : 1"), std::string::npos);
+    EXPECT_NE(log.find("(Out)Return Code       : 0"), std::string::npos);
+    EXPECT_NE(log.find("GetMiniImg START"), std::string::npos);
+    for (const char* name : {"KelvaCrpprPos001.raw", "ST00_00_GetRotationS.bmp", "ST00_01_GetMiniImg.bmp",
+                             "ST01_01_Edge1st4mm.bmp", "ST01_04_SLs3rd.bmp", "001ST01_06_Pnt4.bmp",
+                             "001ST00_10_GetDocPos.bmp", "001ST00_21_GetDocResult.bmp"})
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
+    // The dump draws on a copy: the page is as it was.
+    Page fresh = Render(qv::pagegen::kCard, 2.5, 200);
+    EXPECT_EQ(page.pixels, fresh.pixels);
 }
