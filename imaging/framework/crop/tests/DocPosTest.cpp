@@ -105,6 +105,10 @@ struct Case {
     int streaks = 0;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DocPosSheets : public ::testing::TestWithParam<Case> {};
 
 } // namespace
