@@ -39,17 +39,7 @@ Sheet Fed(SheetSize size, double angle, int dpi) {
     layout.angleDeg = angle;
     layout.dpi = dpi;
     layout.shadowMm = 0.4;
-    const double px = dpi / 25.4;
-    for (int round = 0; round < 3; ++round) {
-        const Sheet sheet = *qv::pagegen::renderSheet(layout);
-        const auto& ul = sheet.corners[0];
-        const auto& ur = sheet.corners[3];
-        const double col = kSensorX * px;
-        if (col <= std::min(ul[0], ur[0]) || col >= std::max(ul[0], ur[0])) break;
-        const double row = ul[1] + (ur[1] - ul[1]) * (col - ul[0]) / (ur[0] - ul[0]);
-        layout.marginMm = std::clamp(layout.marginMm + kSensorY - row / px, 1.5, 30.0);
-    }
-    return *qv::pagegen::renderSheet(layout);
+    return *qv::pagegen::renderFedSheet(layout, kSensorX, kSensorY);
 }
 
 cv::Mat Colour(const Sheet& s) {

@@ -71,4 +71,22 @@ std::optional<Sheet> renderSheet(const SheetLayout& layout, std::string* error) 
     return sheet;
 }
 
+std::optional<Sheet> renderFedSheet(SheetLayout layout, double sensorXmm, double sensorYmm,
+                                    std::string* error) {
+    const double px = layout.dpi / 25.4;
+    // Moving the margin moves the sheet across as well: a few rounds settle the crossing.
+    for (int round = 0; round < 3; ++round) {
+        auto sheet = renderSheet(layout, error);
+        if (!sheet) return sheet;
+        const auto& ul = sheet->corners[0];
+        const auto& ur = sheet->corners[3];
+        const double col = sensorXmm * px;
+        if (col <= std::min(ul[0], ur[0]) || col >= std::max(ul[0], ur[0])) break;
+        const double row = ul[1] + (ur[1] - ul[1]) * (col - ul[0]) / (ur[0] - ul[0]);
+        layout.marginMm =
+            std::clamp(layout.marginMm + sensorYmm - row / px, std::max(1.5, layout.shadowMm), 100.0);
+    }
+    return renderSheet(layout, error);
+}
+
 } // namespace qv::pagegen

@@ -170,3 +170,24 @@ TEST(Sheet, CornersAngleAndBacking) {
     EXPECT_FALSE(renderSheet(bad, &error).has_value());
     EXPECT_FALSE(error.empty());
 }
+
+TEST(Sheet, FedSheetMeetsTheSensor) {
+    for (double angle : {-2.5, 0.0, 0.7}) {
+        SheetLayout layout;
+        layout.size = kA5;
+        layout.dpi = 200;
+        layout.angleDeg = angle;
+        auto sheet = renderFedSheet(layout, 118.4, 6.3);
+        ASSERT_TRUE(sheet.has_value());
+        const auto& ul = sheet->corners[0];
+        const auto& ur = sheet->corners[3];
+        const double px = 200 / 25.4, col = 118.4 * px;
+        EXPECT_NEAR(ul[1] + (ur[1] - ul[1]) * (col - ul[0]) / (ur[0] - ul[0]), 6.3 * px, 0.05 * px) << angle;
+    }
+    // A card does not reach the column: the layout's margin stays.
+    SheetLayout card;
+    card.size = kCard;
+    auto sheet = renderFedSheet(card, 118.4, 6.3);
+    ASSERT_TRUE(sheet.has_value());
+    EXPECT_NEAR(std::min(sheet->corners[0][1], sheet->corners[3][1]), 12 * card.dpi / 25.4, 1);
+}

@@ -84,6 +84,22 @@ void Store(KELVADOCPOS* pos, double skew, const tagPOINT* c) {
     pos->ptUL = c[0], pos->ptDL = c[1], pos->ptDR = c[2], pos->ptUR = c[3];
 }
 
+// Corners of the four lines; with the big-skew check on, a corner outside the page is a chipped
+// document, whose skew and corners are stored.
+int32_t CornersInside(const KELVAIMG* page, const KELVAGDPINFO* info, const STRTLINE* lines, double skew,
+                      tagPOINT* corners, KELVADOCPOS* pos) {
+    if (int32_t r = GetAllXPoints4(lines, corners)) {
+        LogError(kSrc, __LINE__, "Func:GetAllXPoints4");
+        return r;
+    }
+    if (info->ucEScanMode == 1 && CheckBigSkew(page, corners) != 0) {
+        LogError(kSrc, __LINE__, "Document Image Chipped");
+        Store(pos, skew, corners);
+        return kKelvaErrChipped;
+    }
+    return 0;
+}
+
 // Centre of the document for completing lines, in the line frame, and the column the top and bottom
 // lines are judged at.
 int32_t Centre(const KELVAIMG* img, const PointList& h, const PointList& v, double sensorCol, tagPOINT* c,
@@ -392,15 +408,7 @@ int32_t _GetDocPos(KELVAIMG* page, KELVAIMG* mini, KELVAGDPINFO* info, KELVADOCP
 
     LogImageLine(page, lines, 4, "ST01_05_ModTLine.bmp");
     tagPOINT corners[4];
-    if (int32_t r = GetAllXPoints4(lines, corners)) {
-        LogError(kSrc, __LINE__, "Func:GetAllXPoints4");
-        return r;
-    }
-    if (info->ucEScanMode == 1 && CheckBigSkew(page, corners) != 0) {
-        LogError(kSrc, __LINE__, "Document Image Chipped");
-        Store(pos, skew, corners);
-        return kKelvaErrChipped;
-    }
+    if (int32_t r = CornersInside(page, info, lines, skew, corners, pos)) return r;
 
     TimeStart(__LINE__, "CheckVertSLs");
     tagPOINT leftEnd{}, rightEnd{};
@@ -467,15 +475,7 @@ int32_t _GetDocPos2(KELVAIMG* page, KELVAIMG* mini, KELVAGDPINFO* info, KELVADOC
     if (int32_t r = ModSkewLine4(page, &s.h, &s.v, lines)) return r;
     LogImageLine(page, lines, 4, "ST02_03_SLs3rd.bmp");
     tagPOINT corners[4];
-    if (int32_t r = GetAllXPoints4(lines, corners)) {
-        LogError(kSrc, __LINE__, "Func:GetAllXPoints4");
-        return r;
-    }
-    if (info->ucEScanMode == 1 && CheckBigSkew(page, corners) != 0) {
-        LogError(kSrc, __LINE__, "Document Image Chipped");
-        Store(pos, -skew, corners);
-        return kKelvaErrChipped;
-    }
+    if (int32_t r = CornersInside(page, info, lines, -skew, corners, pos)) return r;
     if (int32_t r = CheckDstSize(page, corners)) return r;
     Store(pos, -skew, corners);
     LogImagePoint(page, *pos, "ST02_04_Pnt4.bmp");

@@ -100,50 +100,41 @@ int32_t WindowStart(int64_t position, int32_t n, bool leading, int32_t extent) {
     return std::max(start, 1);
 }
 
+// 5 x 5 box means along a row or column of n pixels from the running sum of five cross sums;
+// the two pixels at each end repeat their neighbour's mean.
+template <typename CrossSum> void BoxProfile(int32_t n, uint8_t* out, CrossSum cross) {
+    if (n < 5) {
+        std::fill(out, out + std::max(n, 0), 0);
+        return;
+    }
+    int32_t sum = cross(0) + cross(1) + cross(2) + cross(3) + cross(4);
+    out[2] = BoxMean(sum);
+    for (int32_t i = 3; i <= n - 3; ++i) {
+        sum += cross(i + 2) - cross(i - 3);
+        out[i] = BoxMean(sum);
+    }
+    out[0] = out[1] = out[2];
+    out[n - 2] = out[n - 1] = out[n - 3];
+}
+
 } // namespace
 
 void GetStDevH(const KELVAIMG* img, int32_t y, int32_t ch, uint8_t* out) {
-    const int32_t w = img->nWidth;
-    if (w < 5) {
-        std::fill(out, out + std::max(w, 0), 0);
-        return;
-    }
-    auto col = [&](int32_t x) {
-        int32_t s = 0;
+    BoxProfile(img->nWidth, out, [&](int32_t x) {
+        int32_t sum = 0;
         for (int32_t r = y - 2; r <= y + 2; ++r)
-            s += Px(img, x, r, ch);
-        return s;
-    };
-    int32_t sum = col(0) + col(1) + col(2) + col(3) + col(4);
-    out[2] = BoxMean(sum);
-    for (int32_t x = 3; x <= w - 3; ++x) {
-        sum += col(x + 2) - col(x - 3);
-        out[x] = BoxMean(sum);
-    }
-    out[0] = out[1] = out[2];
-    out[w - 2] = out[w - 1] = out[w - 3];
+            sum += Px(img, x, r, ch);
+        return sum;
+    });
 }
 
 void GetStDevV(const KELVAIMG* img, int32_t x, int32_t ch, uint8_t* out) {
-    const int32_t h = img->nHeight;
-    if (h < 5) {
-        std::fill(out, out + std::max(h, 0), 0);
-        return;
-    }
-    auto row = [&](int32_t y) {
-        int32_t s = 0;
+    BoxProfile(img->nHeight, out, [&](int32_t y) {
+        int32_t sum = 0;
         for (int32_t c = x - 2; c <= x + 2; ++c)
-            s += Px(img, c, y, ch);
-        return s;
-    };
-    int32_t sum = row(0) + row(1) + row(2) + row(3) + row(4);
-    out[2] = BoxMean(sum);
-    for (int32_t y = 3; y <= h - 3; ++y) {
-        sum += row(y + 2) - row(y - 3);
-        out[y] = BoxMean(sum);
-    }
-    out[0] = out[1] = out[2];
-    out[h - 2] = out[h - 1] = out[h - 3];
+            sum += Px(img, c, y, ch);
+        return sum;
+    });
 }
 
 void MakeStdData(const KELVAIMG* img, uint8_t* out) {

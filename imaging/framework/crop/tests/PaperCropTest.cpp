@@ -24,17 +24,7 @@ Sheet FedSheet(double angle, int dpi) {
     layout.angleDeg = angle;
     layout.dpi = dpi;
     layout.shadowMm = 0.4;
-    const double px = dpi / 25.4;
-    for (int round = 0; round < 3; ++round) {
-        const Sheet sheet = *qv::pagegen::renderSheet(layout);
-        const auto& ul = sheet.corners[0];
-        const auto& ur = sheet.corners[3];
-        const double col = kFrontSensorX * px;
-        const double row = ul[1] + (ur[1] - ul[1]) * (col - ul[0]) / (ur[0] - ul[0]);
-        layout.marginMm += kFrontSensorY - row / px;
-    }
-    EXPECT_GT(layout.marginMm, 2.0);
-    return *qv::pagegen::renderSheet(layout);
+    return *qv::pagegen::renderFedSheet(layout, kFrontSensorX, kFrontSensorY);
 }
 
 QVIMG* Colour(const Sheet& sheet) {

@@ -103,4 +103,10 @@ struct Sheet {
 // nullopt with a message when the settings are unusable.
 std::optional<Sheet> renderSheet(const SheetLayout& layout, std::string* error = nullptr);
 
+// The sheet as a feeder hands it over: its margin is moved so that the leading edge crosses the column
+// sensorXmm at the row sensorYmm, keeping at least 1.5 mm of backing above the sheet. A sheet that
+// does not reach the column keeps the layout's margin.
+std::optional<Sheet> renderFedSheet(SheetLayout layout, double sensorXmm, double sensorYmm,
+                                    std::string* error = nullptr);
+
 } // namespace qv::pagegen
