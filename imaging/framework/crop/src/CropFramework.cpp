@@ -141,7 +141,7 @@ OSErr PaperCrop_Dazu(QVIMG* page, ImageDescriptionExHandle desc, int32_t wholePa
         found == nullptr)
         return kParamErr;
     if (streakFound != nullptr) *streakFound = 0;
-    (void)streakLevel; // streak removal joins the crop when the noise filters are built
+    (void)streakLevel; // streak removal joins the crop when the noise filters are built: none found yet
     crop::LogModeInit();
     const bool isFront = (front & 0xFF) != 0, whole = (wholePage & 0xFF) != 0;
     const uint8_t hw = globalParams().ucHardWareType;
@@ -223,6 +223,33 @@ OSErr ExtnXferQvImgCropOnly(QVIMG** page, ImageDescriptionExHandle desc, KELVADO
     Describe(record, cut, pixels, desc);
     DisposeQVIMG(*page);
     *page = record;
+    return 0;
+}
+
+OSErr ExtnXferQvImgWhiteMultiCrop(QVIMG* page, ImageDescriptionExHandle desc, int32_t streakLevel,
+                                  QVIMG** cut, int32_t* streakFound, KELVADOCPOS pos) {
+    if (page == nullptr || desc == nullptr || *desc == nullptr || cut == nullptr) return kParamErr;
+    crop::LogModeInit();
+    auto fail = [cut](OSErr code) {
+        DisposeQVIMG(*cut);
+        *cut = nullptr;
+        return code;
+    };
+    // Streak removal before the cut joins when the noise filters are built; until then the page is cut
+    // as it is and the streak flag stays as given.
+    (void)streakLevel, (void)streakFound;
+    KELVAIMG result{};
+    uint8_t* pixels = nullptr;
+    if (int32_t err = CutInto(page, desc, &pos, &result, &pixels, "ExtnXferQvImgWhiteMultiCrop"))
+        return fail(err == kKelvaErrMemory ? kMemoryErr : kCropErr);
+    auto* record = static_cast<QVIMG*>(std::malloc(sizeof(QVIMG)));
+    if (record == nullptr) {
+        std::free(pixels);
+        return fail(kMemoryErr);
+    }
+    Describe(record, result, pixels, desc);
+    DisposeQVIMG(*cut);
+    *cut = record;
     return 0;
 }
 

@@ -67,6 +67,10 @@ OSErr PaperCrop_Dazu(QVIMG* page, ImageDescriptionExHandle desc, int32_t wholePa
 // Cuts an adjusted position (rows) out of the page and puts the cut in place of the page, which is
 // disposed. 0; -50 argument; 9 memory; 1 crop failure. On failure the page stays.
 OSErr ExtnXferQvImgCropOnly(QVIMG** page, ImageDescriptionExHandle desc, KELVADOCPOS pos);
+// Cuts an adjusted position (rows) into a new record in *cut (a record already there is disposed); the
+// page stays. 0; -50 argument; 9 memory; 1 crop failure, after which *cut is disposed and NULL.
+OSErr ExtnXferQvImgWhiteMultiCrop(QVIMG* page, ImageDescriptionExHandle desc, int32_t streakLevel,
+                                  QVIMG** cut, int32_t* streakFound, KELVADOCPOS pos);
 // Cuts an adjusted position into *cut (its record is reused when present); the page stays.
 // 0; kQvSvcErrParam; kQvSvcErrMemFull; kQvSvcErrFailed. On failure *cut is disposed and NULL.
 int32_t PaperCropFromCropInfo(QVIMG* page, ImageDescriptionExHandle desc, const KELVADOCPOS* pos,

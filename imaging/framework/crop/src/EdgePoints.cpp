@@ -100,6 +100,24 @@ int32_t WindowStart(int64_t position, int32_t n, bool leading, int32_t extent) {
     return std::max(start, 1);
 }
 
+// Rounded mean of the 2 x 2 block ending at (x, y).
+uint8_t Mean2x2(const KELVAIMG* img, int32_t x, int32_t y, int32_t ch) {
+    const int32_t s =
+        Px(img, x - 1, y - 1, ch) + Px(img, x, y - 1, ch) + Px(img, x - 1, y, ch) + Px(img, x, y, ch);
+    return uint8_t(s * 0.25 + 0.5);
+}
+
+// Central differences per plane, forward (sign 1: next minus previous) or backward (sign -1); 0 at
+// both ends.
+void Gradient(const uint8_t* a, int32_t n, bool color, int sign, int* g) {
+    for (int32_t plane = 0; plane < (color ? 3 : 1); ++plane, a += n, g += n) {
+        if (n <= 0) continue;
+        g[0] = g[n - 1] = 0;
+        for (int32_t k = 1; k <= n - 2; ++k)
+            g[k] = sign * (int(a[k + 1]) - int(a[k - 1]));
+    }
+}
+
 // 5 x 5 box means along a row or column of n pixels from the running sum of five cross sums;
 // the two pixels at each end repeat their neighbour's mean.
 template <typename CrossSum> void BoxProfile(int32_t n, uint8_t* out, CrossSum cross) {
@@ -201,40 +219,22 @@ int32_t GetEdgeV1(const KELVAIMG* img, const uint8_t* stdData, bool coarse, Poin
 
 void GetAveH(const KELVAIMG* img, int32_t y, int32_t start, int32_t n, uint8_t* out) {
     for (int32_t ch = 0; ch < Channels(img); ++ch)
-        for (int32_t k = 0; k < n; ++k) {
-            const int32_t c = start + k;
-            const int32_t s =
-                Px(img, c - 1, y - 1, ch) + Px(img, c, y - 1, ch) + Px(img, c - 1, y, ch) + Px(img, c, y, ch);
-            out[size_t(ch) * n + k] = uint8_t(s * 0.25 + 0.5);
-        }
+        for (int32_t k = 0; k < n; ++k)
+            out[size_t(ch) * n + k] = Mean2x2(img, start + k, y, ch);
 }
 
 void GetAveV(const KELVAIMG* img, int32_t x, int32_t start, int32_t n, uint8_t* out) {
     for (int32_t ch = 0; ch < Channels(img); ++ch)
-        for (int32_t k = 0; k < n; ++k) {
-            const int32_t r = start + k;
-            const int32_t s =
-                Px(img, x - 1, r - 1, ch) + Px(img, x, r - 1, ch) + Px(img, x - 1, r, ch) + Px(img, x, r, ch);
-            out[size_t(ch) * n + k] = uint8_t(s * 0.25 + 0.5);
-        }
+        for (int32_t k = 0; k < n; ++k)
+            out[size_t(ch) * n + k] = Mean2x2(img, x, start + k, ch);
 }
 
 void GetGradFwd(const uint8_t* a, int32_t n, bool color, int* g) {
-    for (int32_t plane = 0; plane < (color ? 3 : 1); ++plane, a += n, g += n) {
-        if (n <= 0) continue;
-        g[0] = g[n - 1] = 0;
-        for (int32_t k = 1; k <= n - 2; ++k)
-            g[k] = int(a[k + 1]) - int(a[k - 1]);
-    }
+    Gradient(a, n, color, 1, g);
 }
 
 void GetGradBck(const uint8_t* a, int32_t n, bool color, int* g) {
-    for (int32_t plane = 0; plane < (color ? 3 : 1); ++plane, a += n, g += n) {
-        if (n <= 0) continue;
-        g[0] = g[n - 1] = 0;
-        for (int32_t k = 1; k <= n - 2; ++k)
-            g[k] = int(a[k - 1]) - int(a[k + 1]);
-    }
+    Gradient(a, n, color, -1, g);
 }
 
 bool IsPeek(const int* g, int32_t k, bool* isMax) {

@@ -143,6 +143,35 @@ TEST_P(PaperCropSheets, BadArgumentsAndFailedSearch) {
     qvfw::DisposeHandle(desc);
 }
 
+TEST_P(PaperCropSheets, MultiCropIntoTheSlotKeepsThePage) {
+    QVIMG* page =
+        qvfwtest::MakeImage(600, 500, 24, [](int x, int y, int c) { return uint8_t((x + y + c) % 250); });
+    ImageDescriptionExHandle desc = qvfwtest::DescFor(page, 300);
+    KELVADOCPOS pos{};
+    pos.ptUL = {20, 30}, pos.ptDL = {20, 330}, pos.ptDR = {320, 330}, pos.ptUR = {320, 30};
+    QVIMG* cut = nullptr;
+    int32_t streaks = 7;
+    const OSErr r = qvfw::ExtnXferQvImgWhiteMultiCrop(page, desc, 0, &cut, &streaks, pos);
+    EXPECT_EQ(streaks, 7) << "level 0 leaves the streak flag untouched";
+    if (bound()) {
+        ASSERT_EQ(r, 0);
+        EXPECT_EQ(cut->nWidth, 300);
+        EXPECT_EQ(cut->pData[size_t(10) * cut->nBPL + 7 * 3], page->pData[size_t(40) * page->nBPL + 27 * 3]);
+    } else {
+        EXPECT_EQ(r, 1);
+        EXPECT_EQ(cut, nullptr);
+    }
+    EXPECT_EQ(page->nWidth, 600) << "the page stays";
+    // A failed cut empties the slot.
+    KELVADOCPOS off = pos;
+    off.ptUR.x = off.ptDR.x = int64_t(1) << 40;
+    EXPECT_EQ(qvfw::ExtnXferQvImgWhiteMultiCrop(page, desc, 0, &cut, &streaks, off), 1);
+    EXPECT_EQ(cut, nullptr);
+    EXPECT_EQ(qvfw::ExtnXferQvImgWhiteMultiCrop(page, desc, 0, nullptr, nullptr, pos), -50);
+    QvSvcDisposeQVIMG(page);
+    qvfw::DisposeHandle(desc);
+}
+
 TEST(PaperCropReset, FrameworkResetReleasesTheSineTable) {
     qvfwtest::UseBuildLibraryFolder();
     QVSVC_IMAGE_GLOBAL_PARAMS params{};
