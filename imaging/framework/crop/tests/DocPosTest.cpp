@@ -381,3 +381,60 @@ TEST(DocPos, SearchRecordsAndStepDumps) {
     Page fresh = Render(qv::pagegen::kCard, 2.5, 200);
     EXPECT_EQ(page.pixels, fresh.pixels);
 }
+
+TEST(StraightLines, PointsAtThePageScaleVoteAtTheWorkingScale) {
+    // The outline of a 600 x 800 rectangle turned by 2 degrees, every 10 px, on a working image; the
+    // same points at 3 and 6 times the scale give the same lines with distances 3 and 6 times as long,
+    // and far points outside the working image's size never write outside the accumulator.
+    const double a = 2 * 3.141592654 / 180, c = std::cos(a), s = std::sin(a);
+    PointList h, v;
+    auto add = [&](PointList* list, double x, double y, int64_t side) {
+        list->push_back(
+            {int64_t(std::lround(200 + x * c - y * s)), int64_t(std::lround(150 + x * s + y * c)), side});
+    };
+    for (int y = 0; y <= 800; y += 10)
+        add(&h, 0, y, kSideLeft), add(&h, 600, y, kSideRight);
+    for (int x = 0; x <= 600; x += 10)
+        add(&v, x, 0, kSideTop), add(&v, x, 800, kSideBottom);
+    gnRhDiff = 25;
+    STRTLINE base[4];
+    double skew = 0;
+    ASSERT_EQ(GetStraightLine(1100, h, v, 1.0, true, base, &skew), 4);
+    EXPECT_NEAR(skew, 2.0, 0.1 + 1e-9);
+    for (int factor : {3, 6}) {
+        PointList hs = h, vs = v;
+        for (PointList* list : {&hs, &vs})
+            for (EDGEPOINT& p : *list)
+                p.x *= factor, p.y *= factor;
+        STRTLINE lines[4];
+        double scaledSkew = 0;
+        ASSERT_EQ(GetStraightLine(1100, hs, vs, double(factor), true, lines, &scaledSkew), 4) << factor;
+        EXPECT_DOUBLE_EQ(scaledSkew, skew) << factor;
+        ASSERT_EQ(SortStraightLine(base), 0);
+        ASSERT_EQ(SortStraightLine(lines), 0);
+        tagPOINT c1[4], c2[4];
+        ASSERT_EQ(GetAllXPoints4(base, c1), 0);
+        ASSERT_EQ(GetAllXPoints4(lines, c2), 0);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(double(c2[i].x), double(c1[i].x) * factor, factor + 1.0) << factor << " corner " << i;
+            EXPECT_NEAR(double(c2[i].y), double(c1[i].y) * factor, factor + 1.0) << factor << " corner " << i;
+        }
+    }
+    // A size far too small for the points: the accumulator grows to hold every vote.
+    STRTLINE small[4];
+    EXPECT_EQ(GetStraightLine(10, h, v, 1.0, true, small, &skew), 4);
+}
+
+TEST(EdgePoints, RefinementWindowsStayInsideThePage) {
+    // Points on the very border of a small page: their windows are clamped into the page.
+    Page page = Render(qv::pagegen::kCard, 0, 100);
+    const int64_t w = page.img.nWidth, hgt = page.img.nHeight;
+    PointList h = {{0, 10, kSideLeft}, {w - 1, 10, kSideRight}, {1, hgt - 3, kSideLeft}};
+    PointList v = {{10, 0, kSideTop}, {10, hgt - 1, kSideBottom}, {w - 2, 1, kSideTop}};
+    ASSERT_EQ(GetEdgeH2(&page.img, &h), 0);
+    ASSERT_EQ(GetEdgeV2(&page.img, &v, false), 0);
+    for (const EDGEPOINT& p : h)
+        EXPECT_TRUE(p.x >= -1 && p.x < w) << p.x;
+    for (const EDGEPOINT& p : v)
+        EXPECT_TRUE(p.y >= 1 - gn1500um && p.y < hgt) << p.y;
+}
