@@ -20,12 +20,15 @@ std::optional<Sheet> renderSheet(const SheetLayout& layout, std::string* error) 
     if (!std::isfinite(layout.angleDeg) || std::fabs(layout.angleDeg) > 45)
         return fail("angle outside -45..45");
     if (layout.marginMm < 0 || layout.marginMm > 100) return fail("margin outside 0..100 mm");
+    if (!(layout.shadowMm >= 0 && layout.shadowMm <= layout.marginMm))
+        return fail("shadow outside 0..margin");
 
     const double pxPerMm = layout.dpi / 25.4;
     const double w = layout.size.widthMm * pxPerMm, h = layout.size.heightMm * pxPerMm;
     const double a = layout.angleDeg * std::numbers::pi / 180.0, c = std::cos(a), s = std::sin(a);
     const double boxW = std::fabs(w * c) + std::fabs(h * s), boxH = std::fabs(w * s) + std::fabs(h * c);
     const double margin = layout.marginMm * pxPerMm;
+    const double shadow = layout.shadowMm * pxPerMm;
 
     Sheet sheet;
     sheet.dpi = layout.dpi;
@@ -53,7 +56,11 @@ std::optional<Sheet> renderSheet(const SheetLayout& layout, std::string* error) 
             const double u = dx * c + dy * s, v = -dx * s + dy * c;
             const double inside = std::min(w / 2 - std::fabs(u), h / 2 - std::fabs(v));
             const double cover = std::clamp(inside + 0.5, 0.0, 1.0);
-            const double backing = std::clamp(layout.backingGrey + noise(rng), 0, 255);
+            // Beyond the leading or trailing edge the shadow covers the backing.
+            const double beyond = std::fabs(v) - h / 2;
+            const double shade = std::fabs(u) < w / 2 ? std::clamp(shadow - beyond + 0.5, 0.0, 1.0) : 0.0;
+            const double plain = std::clamp(layout.backingGrey + noise(rng), 0, 255);
+            const double backing = shade * layout.shadowGrey + (1 - shade) * plain;
             sheet.grey[size_t(y) * sheet.width + x] =
                 uint8_t(std::lround(cover * layout.sheetGrey + (1 - cover) * backing));
         }
@@ -62,6 +69,24 @@ std::optional<Sheet> renderSheet(const SheetLayout& layout, std::string* error) 
         for (int y = 0; y < sheet.height; ++y)
             sheet.grey[size_t(y) * sheet.width + col] = 40;
     return sheet;
+}
+
+std::optional<Sheet> renderFedSheet(SheetLayout layout, double sensorXmm, double sensorYmm,
+                                    std::string* error) {
+    const double px = layout.dpi / 25.4;
+    // Moving the margin moves the sheet across as well: a few rounds settle the crossing.
+    for (int round = 0; round < 3; ++round) {
+        auto sheet = renderSheet(layout, error);
+        if (!sheet) return sheet;
+        const auto& ul = sheet->corners[0];
+        const auto& ur = sheet->corners[3];
+        const double col = sensorXmm * px;
+        if (col <= std::min(ul[0], ur[0]) || col >= std::max(ul[0], ur[0])) break;
+        const double row = ul[1] + (ur[1] - ul[1]) * (col - ul[0]) / (ur[0] - ul[0]);
+        layout.marginMm =
+            std::clamp(layout.marginMm + sensorYmm - row / px, std::max(1.5, layout.shadowMm), 100.0);
+    }
+    return renderSheet(layout, error);
 }
 
 } // namespace qv::pagegen

@@ -148,6 +148,22 @@ TEST(PageGen, JpegSidesCarryTheirResolutionAndPixels) {
     EXPECT_NE(err.find("missing"), std::string::npos);
 }
 
+TEST(Sheet, ShadowAlongTheLeadingAndTrailingEdges) {
+    SheetLayout layout;
+    layout.size = kCard;
+    layout.dpi = 300;
+    layout.shadowMm = 0.5;
+    auto sheet = renderSheet(layout);
+    ASSERT_TRUE(sheet.has_value());
+    auto at = [&](double x, double y) { return sheet->grey[size_t(y) * sheet->width + size_t(x)]; };
+    const auto& [ul, dl, dr, ur] = sheet->corners;
+    const double mx = (ul[0] + ur[0]) / 2, px = 300 / 25.4;
+    EXPECT_EQ(at(mx, ul[1] - 0.25 * px), 40); // above the leading edge
+    EXPECT_EQ(at(mx, dl[1] + 0.25 * px), 40); // below the trailing edge
+    EXPECT_NEAR(at(mx, ul[1] - 1.5 * px), 110, 4);
+    EXPECT_NEAR(at(ul[0] - 0.25 * px, (ul[1] + dl[1]) / 2), 110, 4); // none along the sides
+}
+
 TEST(Sheet, CornersAngleAndBacking) {
     struct Case {
         SheetSize size;
@@ -187,8 +203,32 @@ TEST(Sheet, CornersAngleAndBacking) {
             EXPECT_EQ(at(col, sheet->height / 2), 40);
     }
     SheetLayout bad;
-    bad.angleDeg = 90;
+    bad.shadowMm = 13; // wider than the margin
     std::string error;
     EXPECT_FALSE(renderSheet(bad, &error).has_value());
+    bad.shadowMm = 0;
+    bad.angleDeg = 90;
+    EXPECT_FALSE(renderSheet(bad, &error).has_value());
     EXPECT_FALSE(error.empty());
+}
+
+TEST(Sheet, FedSheetMeetsTheSensor) {
+    for (double angle : {-2.5, 0.0, 0.7}) {
+        SheetLayout layout;
+        layout.size = kA5;
+        layout.dpi = 200;
+        layout.angleDeg = angle;
+        auto sheet = renderFedSheet(layout, 118.4, 6.3);
+        ASSERT_TRUE(sheet.has_value());
+        const auto& ul = sheet->corners[0];
+        const auto& ur = sheet->corners[3];
+        const double px = 200 / 25.4, col = 118.4 * px;
+        EXPECT_NEAR(ul[1] + (ur[1] - ul[1]) * (col - ul[0]) / (ur[0] - ul[0]), 6.3 * px, 0.05 * px) << angle;
+    }
+    // A card does not reach the column: the layout's margin stays.
+    SheetLayout card;
+    card.size = kCard;
+    auto sheet = renderFedSheet(card, 118.4, 6.3);
+    ASSERT_TRUE(sheet.has_value());
+    EXPECT_NEAR(std::min(sheet->corners[0][1], sheet->corners[3][1]), 12 * card.dpi / 25.4, 1);
 }

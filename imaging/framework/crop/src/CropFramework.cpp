@@ -2,10 +2,12 @@
 // cut's geometry taken from the library and the cut handed back as a new page record.
 #include "CropLib.h"
 #include "CropLog.h"
+#include "DocPosPlan.h"
 
 #include "ImageLibs.h"
 #include "Internal.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -49,7 +51,162 @@ void Describe(QVIMG* record, const KELVAIMG& cut, uint8_t* pixels, ImageDescript
     (*desc)->height = cut.nHeight;
 }
 
+// Sensor of the feed path (mm) per face.
+constexpr double kSensorFrontX = 118.4, kSensorFrontY = 6.3;
+constexpr double kSensorBackX = 101.4, kSensorBackY = 6.4;
+constexpr double kPloverSensorY = 4.5;
+constexpr uint8_t kHwTypePlover = 50;
+constexpr OSErr kNoRecord = -108;
+
+// Crop model of a scanner series; series 7 takes the desktop treatment only with desktop set.
+int64_t CropModel(int32_t series, bool desktop) {
+    switch (series) {
+    case 4:
+        return 1;
+    case 5:
+    case 8:
+        return 2;
+    case 7:
+        return desktop ? 3 : 0;
+    default:
+        return 0;
+    }
+}
+
+// Adjusted corners as the crop points: DL, UR, UL, DR, each as x and minus the row.
+void CropPoints(const KELVADOCPOS& pos, int64_t* points) {
+    const tagPOINT order[4] = {pos.ptDL, pos.ptUR, pos.ptUL, pos.ptDR};
+    for (int i = 0; i < 4; ++i)
+        points[2 * i] = order[i].x, points[2 * i + 1] = -order[i].y;
+}
+
+KELVADOCPOS Rect(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    KELVADOCPOS r{};
+    r.ptUL = {left, top}, r.ptDL = {left, bottom}, r.ptDR = {right, bottom}, r.ptUR = {right, top};
+    return r;
+}
+
+void LowerRows(KELVADOCPOS* pos, int64_t top) {
+    for (tagPOINT* p = &pos->ptUL; p <= &pos->ptUR; ++p)
+        p->y -= top;
+}
+
+// A new record taking the cut; the page is disposed. -108 when no record can be had.
+OSErr HandOver(QVIMG* page, ImageDescriptionExHandle desc, const KELVAIMG& cut, uint8_t* pixels,
+               QVIMG** out) {
+    auto* record = static_cast<QVIMG*>(std::malloc(sizeof(QVIMG)));
+    if (record == nullptr) {
+        std::free(pixels);
+        return kNoRecord;
+    }
+    Describe(record, cut, pixels, desc);
+    DisposeQVIMG(page);
+    *out = record;
+    return 0;
+}
+
 } // namespace
+
+OSErr PaperCrop(QVIMG* page, ImageDescriptionExHandle desc, int32_t, int32_t front, int32_t series,
+                int32_t vOzav, int64_t* points, QVIMG** cut) {
+    if (page == nullptr || desc == nullptr || *desc == nullptr || points == nullptr || cut == nullptr)
+        return kParamErr;
+    crop::LogModeInit();
+    const bool isFront = (front & 0xFF) != 0, ozav = (vOzav & 0xFF) != 0;
+    KELVAGDPINFO info{};
+    info.dSensorPosX = isFront ? kSensorFrontX : kSensorBackX;
+    info.dSensorPosY = isFront ? kSensorFrontY : kSensorBackY;
+    info.ucGammaInfo = 1;
+    info.lScannerModel = CropModel(series, ozav);
+    info.lScanSide = isFront ? 0 : 1;
+    info.lAdjPosMm = ozav ? state().adjPosMmForEScan : state().adjPosMm;
+    KELVAIMG view{};
+    QVIMG2KELVAIMG(page, desc, &view);
+    KELVADOCPOS pos{};
+    if (int32_t err = KelvaGetDocPos2(&view, &info, KELVACRPPR_MOD_NORMAL, nullptr, &pos))
+        return err == kKelvaErrMemory ? kMemoryErr : OSErr(err);
+    CropPoints(pos, points);
+    KELVAIMG result{};
+    uint8_t* pixels = nullptr;
+    if (int32_t err = CutInto(page, desc, &pos, &result, &pixels, "PaperCrop"))
+        return err == kKelvaErrMemory ? kMemoryErr : OSErr(err);
+    return HandOver(page, desc, result, pixels, cut);
+}
+
+OSErr PaperCrop_Dazu(QVIMG* page, ImageDescriptionExHandle desc, int32_t wholePage, int32_t front,
+                     int32_t series, int64_t* points, double paperWidthMm, double paperHeightMm, QVIMG** cut,
+                     int32_t streakLevel, int32_t twoStep, int32_t* streakFound, int32_t nonSeparate,
+                     KELVADOCPOS* found, int32_t alternateSensor) {
+    if (page == nullptr || desc == nullptr || *desc == nullptr || points == nullptr || cut == nullptr ||
+        found == nullptr)
+        return kParamErr;
+    if (streakFound != nullptr) *streakFound = 0;
+    (void)streakLevel; // streak removal joins the crop when the noise filters are built: none found yet
+    crop::LogModeInit();
+    const bool isFront = (front & 0xFF) != 0, whole = (wholePage & 0xFF) != 0;
+    const uint8_t hw = globalParams().ucHardWareType;
+    const bool plover = hw == kHwTypePlover, alternate = alternateSensor != 0;
+    KELVAGDPINFO info{};
+    info.dSensorPosX = isFront ? kSensorFrontX : kSensorBackX;
+    info.dSensorPosY = isFront ? kSensorFrontY : kSensorBackY;
+    info.ucGammaInfo = 1;
+    info.lScannerModel = plover ? 4 : CropModel(series, true);
+    info.lScanSide = isFront ? 0 : 1;
+    info.ucNonSepMode = nonSeparate != 0 ? 1 : 0;
+    if (plover && !alternate) {
+        info.dSensorPosX = isFront ? kSensorBackX : kSensorFrontX;
+        info.dSensorPosY = kPloverSensorY;
+    } else if (plover) {
+        info.lScanSide = isFront ? 1 : 0;
+    }
+    KELVAIMG view{};
+    QVIMG2KELVAIMG(page, desc, &view);
+    KELVADOCPOS pos{};
+    if (int32_t err = KelvaGetDocPos2(&view, &info, KELVACRPPR_MOD_NORMAL, nullptr, &pos))
+        return err == kKelvaErrMemory ? kMemoryErr : kCropErr;
+    CropPoints(pos, points);
+    *found = pos;
+
+    auto mmToPx = [&](double mm) { return int64_t(mm * (*desc)->hRes / 25.4); };
+    const bool fixed = paperWidthMm != 0 && paperHeightMm != 0;
+    const int64_t W = fixed ? mmToPx(paperWidthMm) : 0, H = fixed ? mmToPx(paperHeightMm) : 0;
+    const auto wholeRect = [&] { return Rect(0, 0, view.nWidth, view.nHeight); };
+    auto fail = [](int32_t err) { return err == kKelvaErrMemory ? kMemoryErr : kCropErr; };
+    KELVADOCPOS rect = pos;
+    if (fixed && (hw == crop::kHwTypeHarrier || hw == crop::kHwTypeMerlin) && (twoStep & 0xFF) != 0) {
+        // First the found document, then the paper size centred across it.
+        KELVADOCPOS first = whole ? wholeRect() : pos;
+        KELVAIMG mid{};
+        uint8_t* midPixels = nullptr;
+        if (int32_t err = CutInto(page, desc, &first, &mid, &midPixels, "PaperCrop_Dazu")) return fail(err);
+        QVIMG midRecord{midPixels, mid.nDepth, mid.nWidth, mid.nHeight, mid.nLineBytes, mid.nImageSize};
+        auto midDesc = **desc;
+        midDesc.width = mid.nWidth, midDesc.height = mid.nHeight;
+        ImageDescriptionEx* midDescPtr = &midDesc;
+        KELVADOCPOS frame = whole ? wholeRect() : Rect(mid.nWidth / 2 - W / 2, 0, mid.nWidth / 2 + W / 2, H);
+        KELVAIMG result{};
+        uint8_t* pixels = nullptr;
+        const int32_t err = CutInto(&midRecord, &midDescPtr, &frame, &result, &pixels, "PaperCrop_Dazu");
+        std::free(midPixels);
+        if (err != 0) return fail(err);
+        return HandOver(page, desc, result, pixels, cut);
+    }
+    if (fixed && plover && alternate) {
+        const int64_t left = (pos.ptUL.x + pos.ptDL.x + pos.ptDR.x + pos.ptUR.x) / 4 - W / 2;
+        const int64_t top = std::max<int64_t>(0, std::min(pos.ptUL.y, pos.ptUR.y));
+        rect = Rect(left, top, left + W, top + H);
+        LowerRows(found, top);
+    } else if (fixed) {
+        const int64_t top = int64_t(info.dSensorPosY * (*desc)->vRes / 25.4);
+        rect = Rect(view.nWidth / 2 - W / 2, top, view.nWidth / 2 + W / 2, top + H);
+        LowerRows(found, top);
+    }
+    if (whole) rect = wholeRect();
+    KELVAIMG result{};
+    uint8_t* pixels = nullptr;
+    if (int32_t err = CutInto(page, desc, &rect, &result, &pixels, "PaperCrop_Dazu")) return fail(err);
+    return HandOver(page, desc, result, pixels, cut);
+}
 
 OSErr ExtnXferQvImgCropOnly(QVIMG** page, ImageDescriptionExHandle desc, KELVADOCPOS pos) {
     if (page == nullptr || *page == nullptr || desc == nullptr || *desc == nullptr) return kParamErr;
@@ -66,6 +223,33 @@ OSErr ExtnXferQvImgCropOnly(QVIMG** page, ImageDescriptionExHandle desc, KELVADO
     Describe(record, cut, pixels, desc);
     DisposeQVIMG(*page);
     *page = record;
+    return 0;
+}
+
+OSErr ExtnXferQvImgWhiteMultiCrop(QVIMG* page, ImageDescriptionExHandle desc, int32_t streakLevel,
+                                  QVIMG** cut, int32_t* streakFound, KELVADOCPOS pos) {
+    if (page == nullptr || desc == nullptr || *desc == nullptr || cut == nullptr) return kParamErr;
+    crop::LogModeInit();
+    auto fail = [cut](OSErr code) {
+        DisposeQVIMG(*cut);
+        *cut = nullptr;
+        return code;
+    };
+    // Streak removal before the cut joins when the noise filters are built; until then the page is cut
+    // as it is and the streak flag stays as given.
+    (void)streakLevel, (void)streakFound;
+    KELVAIMG result{};
+    uint8_t* pixels = nullptr;
+    if (int32_t err = CutInto(page, desc, &pos, &result, &pixels, "ExtnXferQvImgWhiteMultiCrop"))
+        return fail(err == kKelvaErrMemory ? kMemoryErr : kCropErr);
+    auto* record = static_cast<QVIMG*>(std::malloc(sizeof(QVIMG)));
+    if (record == nullptr) {
+        std::free(pixels);
+        return fail(kMemoryErr);
+    }
+    Describe(record, result, pixels, desc);
+    DisposeQVIMG(*cut);
+    *cut = record;
     return 0;
 }
 

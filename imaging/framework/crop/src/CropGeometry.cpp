@@ -1,13 +1,13 @@
 #include "CropGeometry.h"
 
+#include "Internal.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
 
 namespace qvfw::crop {
-
-SINCOS* gpSinCos = nullptr;
 
 const uint8_t gbyInvG18[256] = {
     0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   1,   1,   1,   1,   1,   2,   2,   2,
@@ -301,19 +301,25 @@ void rotation180_CondFlag(int32_t* code) {
 }
 
 int32_t MakeSinCosTbl() {
-    std::free(gpSinCos);
-    gpSinCos = static_cast<SINCOS*>(std::calloc(kSinCosEntries, sizeof(SINCOS)));
-    if (gpSinCos == nullptr) return -2;
+    void*& slot = state().sinCosTable;
+    std::free(slot);
+    auto* table = static_cast<SINCOS*>(std::calloc(kSinCosEntries, sizeof(SINCOS)));
+    slot = table;
+    if (table == nullptr) return -2;
     for (int j = 0; j < kSinCosEntries; ++j) {
         const double a = j * kPi / kSinCosEntries;
-        gpSinCos[j] = {std::sin(a), std::cos(a)};
+        table[j] = {std::sin(a), std::cos(a)};
     }
     return 0;
 }
 
+SINCOS* SinCosTable() {
+    return static_cast<SINCOS*>(state().sinCosTable);
+}
+
 bool DisposeModule() {
-    std::free(gpSinCos);
-    gpSinCos = nullptr;
+    std::free(state().sinCosTable);
+    state().sinCosTable = nullptr;
     return true;
 }
 

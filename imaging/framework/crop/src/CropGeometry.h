@@ -20,7 +20,8 @@ struct SINCOS {
     double cos;
 };
 constexpr int kSinCosEntries = 1800; // tenths of a degree, 0 .. 179.9
-extern SINCOS* gpSinCos;
+// The table lives in the framework's state, so that the framework's reset releases it too.
+SINCOS* SinCosTable();
 
 // Reduced copy of src at dst's resolution (0: 100 dpi, written back), pixel by pixel; dst->nDepth
 // chooses the pixel size. 0; -1 when src is below the target resolution; -2 out of memory.

@@ -6,6 +6,26 @@
 
 #include <cstdint>
 
+// Several documents on one page.
+enum { kKelvaMaxDocs = 40 };
+typedef struct _KELVAMULTIDOCPOS {
+    int32_t iDocNum; // documents found, 0..40
+    KELVADOCPOS stDocPos[kKelvaMaxDocs];
+    int32_t iCondition[kKelvaMaxDocs]; // 0, border flags (1 top, 2 bottom) or a negative result code
+} KELVAMULTIDOCPOS;
+
+extern "C" {
+// Finds the skew and corners (negated rows) of the document on the page.
+QVIMGFRMWK_EXPORT int32_t KelvaGetDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVAIMG* reserved,
+                                         KELVADOCPOS* pos);
+// As KelvaGetDocPos, then the position adjusted by mode into the rectangle to cut (rows).
+QVIMGFRMWK_EXPORT int32_t KelvaGetDocPos2(KELVAIMG* page, KELVAGDPINFO* info, int32_t mode,
+                                          KELVAIMG* reserved, KELVADOCPOS* pos);
+// Every document on the page, each adjusted by mode.
+QVIMGFRMWK_EXPORT int32_t KelvaGetDocPosMulti(KELVAIMG* page, KELVAGDPINFO* info, int32_t mode,
+                                              KELVAIMG* reserved, KELVAMULTIDOCPOS* multi);
+}
+
 namespace qvfw::crop {
 
 // Search information word of the last position search.
@@ -32,9 +52,25 @@ bool ValidPage(const KELVAIMG* page);
 
 namespace qvfw {
 
+// Finds and cuts the document of a sheet-fed page into a new record (*cut); the page is disposed on
+// success. points receives the adjusted corners DL, UR, UL, DR as (x, -row) pairs.
+// 0; -50 argument; 9 memory; the crop library's code; -108 no record.
+OSErr PaperCrop(QVIMG* page, ImageDescriptionExHandle desc, int32_t ignored, int32_t front, int32_t series,
+                int32_t vOzav, int64_t* points, QVIMG** cut);
+// The crop of every sheet-fed page: search, optional streak removal, fixed paper size or the whole page,
+// cut. 0; -50 argument; 9 memory; 1 crop or streak failure; -108 no record.
+OSErr PaperCrop_Dazu(QVIMG* page, ImageDescriptionExHandle desc, int32_t wholePage, int32_t front,
+                     int32_t series, int64_t* points, double paperWidthMm, double paperHeightMm, QVIMG** cut,
+                     int32_t streakLevel, int32_t twoStep, int32_t* streakFound, int32_t nonSeparate,
+                     KELVADOCPOS* pos, int32_t alternateSensor);
+
 // Cuts an adjusted position (rows) out of the page and puts the cut in place of the page, which is
 // disposed. 0; -50 argument; 9 memory; 1 crop failure. On failure the page stays.
 OSErr ExtnXferQvImgCropOnly(QVIMG** page, ImageDescriptionExHandle desc, KELVADOCPOS pos);
+// Cuts an adjusted position (rows) into a new record in *cut (a record already there is disposed); the
+// page stays. 0; -50 argument; 9 memory; 1 crop failure, after which *cut is disposed and NULL.
+OSErr ExtnXferQvImgWhiteMultiCrop(QVIMG* page, ImageDescriptionExHandle desc, int32_t streakLevel,
+                                  QVIMG** cut, int32_t* streakFound, KELVADOCPOS pos);
 // Cuts an adjusted position into *cut (its record is reused when present); the page stays.
 // 0; kQvSvcErrParam; kQvSvcErrMemFull; kQvSvcErrFailed. On failure *cut is disposed and NULL.
 int32_t PaperCropFromCropInfo(QVIMG* page, ImageDescriptionExHandle desc, const KELVADOCPOS* pos,

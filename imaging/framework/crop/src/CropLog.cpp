@@ -1,6 +1,7 @@
 #include "CropLog.h"
 
 #include "Crop.h"
+#include "CropLib.h"
 
 #include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
 
@@ -208,6 +209,86 @@ bool GetCropPrm2_LogResult(int32_t code, const KELVAIMG* out) {
 
 bool CropFree_LogInput() {
     return Record([](FILE* f) { std::fprintf(f, "[KelvaFreeCroppedImg]\n"); });
+}
+
+namespace {
+
+// Input header of a position search: advances the cycle and empties the log at its first search.
+FILE* OpenSearchLog() {
+    g_iLogCount = g_iLogCount < g_iLogMax ? g_iLogCount + 1 : 1;
+    FILE* f = nullptr;
+    fopen_s(&f, (std::string(g_szLogPath) + "KelvaCrppr.log").c_str(), g_iLogCount == 1 ? "w" : "a");
+    return f;
+}
+
+void SearchInput(FILE* f, const char* entry, const KELVAGDPINFO* info) {
+    std::fprintf(f, "========================== FILE No.%d ==========================\n", g_iLogCount);
+    std::fprintf(f, "%s\n", entry);
+    std::fprintf(f, "(In)Sensor Position(X) : %lf\n(In)Sensor Position(Y) : %lf\n", info->dSensorPosX,
+                 info->dSensorPosY);
+    std::fprintf(f, "(In)Gamma Info         : %d\n(In)v-Ozav Mode        : %d\n", info->ucGammaInfo,
+                 info->ucEScanMode);
+    std::fprintf(f, "(In)Scanner Model      : %d\n(In)Scan Side          : %d\n",
+                 int32_t(info->lScannerModel), int32_t(info->lScanSide));
+}
+
+bool SearchRecord(const char* entry, const KELVAGDPINFO* info, const KELVAIMG* page, int32_t mode) {
+    if (!RecordsOn()) return true;
+    FILE* f = OpenSearchLog();
+    if (f == nullptr) return false;
+    SearchInput(f, entry, info);
+    static const char* const kModes[4] = {"KELVACRPPR_MOD_NORMAL", "KELVACRPPR_MOD_EXPAND",
+                                          "KELVACRPPR_MOD_NO_DESKEW", "KELVACRPPR_MOD_OVERWRITE"};
+    if (mode >= 0 && mode <= 3) std::fprintf(f, "(In)ImageAdjustMode    : %s\n", kModes[mode]);
+    std::fprintf(f, "\n");
+    std::fclose(f);
+    nBeforeTime = NowMicros() - freq;
+    if (g_iLogMode > 1 && page != nullptr) {
+        char name[40];
+        std::snprintf(name, sizeof(name), "KelvaCrpprPos%03d.raw", g_iLogCount);
+        Dump(page, name);
+    }
+    return true;
+}
+
+} // namespace
+
+bool GetDocPos_LogInput(const KELVAGDPINFO* info, const KELVAIMG* page) {
+    return SearchRecord("[KelvaGetDocPos]", info, page, -1);
+}
+
+bool GetDocPos_LogResult(int32_t code, const KELVADOCPOS* pos) {
+    return Record([&](FILE* f) {
+        nAfterTime = NowMicros() - freq;
+        std::fprintf(f, "(Out)Return Code       : %d\n", code);
+        PositionLines(f, pos, "(Out)");
+        std::fprintf(f, "(Out)Process Time      : %d\n", nAfterTime - nBeforeTime);
+    });
+}
+
+bool GetDocPosMulti_LogInput(const KELVAGDPINFO* info, const KELVAIMG* page, int32_t mode) {
+    return SearchRecord("[KelvaGetDocPos]", info, page, mode);
+}
+
+bool GetDocPosMulti_LogResult(int32_t code, const KELVAMULTIDOCPOS* multi) {
+    return Record([&](FILE* f) {
+        nAfterTime = NowMicros() - freq;
+        std::fprintf(f, "(Out)Return Code       : %d\n(Out)Crop Document Num : %d\n", code, multi->iDocNum);
+        for (int32_t i = 0; i < multi->iDocNum && i < kKelvaMaxDocs; ++i) {
+            std::fprintf(f, "\n(Out)Result Image No   : %d\n(Out)Crop Condition    : %d\n", i,
+                         multi->iCondition[i]);
+            PositionLines(f, &multi->stDocPos[i], "(Out)");
+            std::fprintf(f, "\n");
+        }
+        std::fprintf(f, "(Out)Process Time      : %d\n", nAfterTime - nBeforeTime);
+    });
+}
+
+bool LogDocPos(const char* name, const KELVADOCPOS* pos) {
+    return Record([&](FILE* f) {
+        std::fprintf(f, "[%s]\n", name);
+        PositionLines(f, pos, "");
+    });
 }
 
 bool IPP_LogWrite(double skew, double xShift, double yShift, int32_t width, int32_t height) {

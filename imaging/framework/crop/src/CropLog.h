@@ -36,6 +36,8 @@ bool LogWrite(const char* tag, const char* source, int32_t line, const char* mes
 struct _KELVADOCPOS;
 struct KELVAIMG;
 struct _KELVACRPINFO;
+struct _KELVAGDPINFO;
+struct _KELVAMULTIDOCPOS;
 
 namespace qvfw::crop {
 
@@ -46,6 +48,13 @@ bool CropImg_LogResult(int32_t code, const KELVAIMG* out);
 bool GetCropPrm2_LogInput(const _KELVADOCPOS* pos);
 bool GetCropPrm2_LogResult(int32_t code, const KELVAIMG* out);
 bool CropFree_LogInput();
+// Search records of the position searches; the input record starts a new entry of the log cycle.
+bool GetDocPos_LogInput(const _KELVAGDPINFO* info, const KELVAIMG* page);
+bool GetDocPos_LogResult(int32_t code, const _KELVADOCPOS* pos);
+bool GetDocPosMulti_LogInput(const _KELVAGDPINFO* info, const KELVAIMG* page, int32_t mode);
+bool GetDocPosMulti_LogResult(int32_t code, const _KELVAMULTIDOCPOS* multi);
+// A named position entry (the two positions of a merged search and the answer).
+bool LogDocPos(const char* name, const _KELVADOCPOS* pos);
 // The rotation record of a cut, written whenever called.
 bool IPP_LogWrite(double skew, double xShift, double yShift, int32_t width, int32_t height);
 

@@ -162,13 +162,13 @@ TEST(CropGeometry, HalfTurns) {
 
 TEST(CropGeometry, SinCosTableIsBuiltAndRebuiltAfterDispose) {
     ASSERT_EQ(MakeSinCosTbl(), 0);
-    ASSERT_NE(gpSinCos, nullptr);
-    EXPECT_DOUBLE_EQ(gpSinCos[0].cos, 1);
-    EXPECT_NEAR(gpSinCos[900].sin, 1, 1e-9);
-    EXPECT_NEAR(gpSinCos[1799].cos, std::cos(1799 * 3.141592654 / 1800), 1e-12);
+    ASSERT_NE(SinCosTable(), nullptr);
+    EXPECT_DOUBLE_EQ(SinCosTable()[0].cos, 1);
+    EXPECT_NEAR(SinCosTable()[900].sin, 1, 1e-9);
+    EXPECT_NEAR(SinCosTable()[1799].cos, std::cos(1799 * 3.141592654 / 1800), 1e-12);
     EXPECT_TRUE(DisposeModule());
-    EXPECT_EQ(gpSinCos, nullptr);
+    EXPECT_EQ(SinCosTable(), nullptr);
     ASSERT_EQ(MakeSinCosTbl(), 0);
-    EXPECT_NE(gpSinCos, nullptr);
+    EXPECT_NE(SinCosTable(), nullptr);
     DisposeModule();
 }

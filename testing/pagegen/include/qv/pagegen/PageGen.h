@@ -91,6 +91,9 @@ struct SheetLayout {
     int backingNoise = 8; // peak-to-peak noise of the backing
     int sheetGrey = 245;
     int streaks = 0; // vertical streaks of dark grey over the whole height
+    // Shadow the sheet casts on the backing along its leading and trailing edges (0: none).
+    double shadowMm = 0.0;
+    int shadowGrey = 40;
     uint32_t seed = 1;
 };
 
@@ -106,5 +109,11 @@ struct Sheet {
 
 // nullopt with a message when the settings are unusable.
 std::optional<Sheet> renderSheet(const SheetLayout& layout, std::string* error = nullptr);
+
+// The sheet as a feeder hands it over: its margin is moved so that the leading edge crosses the column
+// sensorXmm at the row sensorYmm, keeping at least 1.5 mm of backing above the sheet. A sheet that
+// does not reach the column keeps the layout's margin.
+std::optional<Sheet> renderFedSheet(SheetLayout layout, double sensorXmm, double sensorYmm,
+                                    std::string* error = nullptr);
 
 } // namespace qv::pagegen
