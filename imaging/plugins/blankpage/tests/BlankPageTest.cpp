@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using blanktest::Grey;
@@ -244,6 +245,21 @@ TEST_F(PluginFolder, TheLogTellsWhyShowThroughWasNotTried) {
     EXPECT_NE(text.str().find("Blank:param3 [detect NoOtherPage Bleed Canceled] Side=Face BLEED=0"),
               std::string::npos);
     EXPECT_NE(text.str().find("Blank:WhiteJudge In Dpi=300->150"), std::string::npos);
+
+    // Pages judged at once on two threads, with the log on, keep their own results and lines.
+    Grey printed = blanktest::TextPage(600, 750, 150);
+    std::vector<std::thread> workers;
+    int answers[2][2] = {{9, 9}, {9, 9}};
+    for (int t = 0; t < 2; ++t)
+        workers.emplace_back([&, t] {
+            KELVAIMG page = t == 0 ? face.Image() : printed.Image();
+            for (int i = 0; i < 3; ++i)
+                ZarnIpunitProcess_DetectBlankPage_YRMA(&page, nullptr, answers[t], param);
+        });
+    for (std::thread& w : workers)
+        w.join();
+    EXPECT_EQ(answers[0][0], 2);
+    EXPECT_EQ(answers[1][0], 1);
     FinalizeDetectBlankPage_YRMA();
     fs::remove(settings);
     BlankPageLogMode = 0;
