@@ -29,40 +29,14 @@ char BlankPageLogFolder[256] = {};
 
 namespace zarn {
 
-HelperTable& helpers() {
-    static HelperTable table;
-    return table;
-}
-
-PrimitiveTable& primitives() {
-    static PrimitiveTable table;
-    return table;
-}
-
-bool IsNative() {
-    return true;
-}
-
-bool IsArm() {
-    return IsNative();
-}
-
-std::string LibraryFolder(const std::string& pluginFolder) {
-    if (const char* dir = std::getenv("QV_LIBRARY_DIR"); dir != nullptr && *dir != '\0') return dir;
-    return pluginFolder;
-}
-
 // The shared units log into the plug-in's own log.
 void ZarnLogInit() {}
 
 void ZarnLog(int level, const char* format, ...) {
-    if (BlankPageLogMode != 1 || format == nullptr) return;
-    char message[10240];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
+    blank::BlankPageLogV(level, format, args);
     va_end(args);
-    blank::BlankPageLog(level, "%s", message);
 }
 
 std::string ZarnLogFilePath() {
@@ -120,13 +94,17 @@ std::string BlankPageLogPath() {
 }
 
 void BlankPageLog(int level, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    BlankPageLogV(level, format, args);
+    va_end(args);
+}
+
+void BlankPageLogV(int level, const char* format, va_list args) {
     if (BlankPageLogMode != 1 || format == nullptr) return;
     // One buffer per call: concurrent pages never share it.
     char message[10240];
-    va_list args;
-    va_start(args, format);
     std::vsnprintf(message, sizeof message, format, args);
-    va_end(args);
     FILE* file = nullptr;
     if (zarn::fopen_s(&file, BlankPageLogPath().c_str(), "a") == 0) {
         char stamp[32];

@@ -3,6 +3,7 @@
 
 #include <qv/blankpage/DetectBlankPage.h>
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ enum : int { kLogError = 1, kLogSummary = 4, kLogTrace = 64 };
 
 void BlankPageLogInit();
 void BlankPageLog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void BlankPageLogV(int level, const char* format, va_list args);
 std::string BlankPageLogPath();
 
 // Library binding: 0, 55, 129 or -1; and -1 or 0.

@@ -72,39 +72,29 @@ int ShowThroughDelBlankPage(ZarnImageInfo* face, ZarnImageInfo* back, ZarnImageI
         Side F, B;
         F.image = face;
         B.image = back;
-        if (!Binarise(F, 0)) return 0;
-        RemoveStains(F.mask, F.q8, F.h, F.w, 8);
-        F.black8 = CountZeros(F.q8);
         int g = int(face->resolution / 5.08);
         const int minH = std::min(face->height, back->height), minW = std::min(face->width, back->width);
         if (g >= minH / 2) g = minH / 4;
         if (g >= minW / 2) g = minW / 4;
-        F.edge = Count_Page_Edge_Black(F.q8.data(), g, F.h, F.w);
-        F.rate = PerMille(F.black8, double(F.w) * F.h);
-        if (F.rate > 350) {
-            BlankPageLog(
-                kLogTrace,
-                "Blank:ShowTH:Judge1 [detect BLKarea] WhitePage[0/1/2]=%d Image1=BLK AreaSLC=%d Rate=%d", 0,
-                350, F.rate);
-            return 0;
-        }
-        RemoveStains(F.mask, F.q3, F.h, F.w, 3);
-        F.black3 = CountZeros(F.q3);
-
-        if (!Binarise(B, 205)) return 0;
-        RemoveStains(B.mask, B.q8, B.h, B.w, 8);
-        B.black8 = CountZeros(B.q8);
-        B.edge = Count_Page_Edge_Black(B.q8.data(), g, B.h, B.w);
-        B.rate = PerMille(B.black8, double(B.w) * B.h);
-        if (B.rate > 350) {
-            BlankPageLog(
-                kLogTrace,
-                "Blank:ShowTH:Judge1 [detect BLKarea] WhitePage[0/1/2]=%d Image2=BLK AreaSLC=%d Rate=%d", 0,
-                350, B.rate);
-            return 0;
-        }
-        RemoveStains(B.mask, B.q3, B.h, B.w, 3);
-        B.black3 = CountZeros(B.q3);
+        // Marks of one side; false when it is mostly dark or cannot be binarised.
+        auto measure = [&](Side& side, uint8_t fill, int number) {
+            if (!Binarise(side, fill)) return false;
+            RemoveStains(side.mask, side.q8, side.h, side.w, 8);
+            side.black8 = CountZeros(side.q8);
+            side.edge = Count_Page_Edge_Black(side.q8.data(), g, side.h, side.w);
+            side.rate = PerMille(side.black8, double(side.w) * side.h);
+            if (side.rate > 350) {
+                BlankPageLog(
+                    kLogTrace,
+                    "Blank:ShowTH:Judge1 [detect BLKarea] WhitePage[0/1/2]=%d Image%d=BLK AreaSLC=%d Rate=%d",
+                    0, number, 350, side.rate);
+                return false;
+            }
+            RemoveStains(side.mask, side.q3, side.h, side.w, 3);
+            side.black3 = CountZeros(side.q3);
+            return true;
+        };
+        if (!measure(F, 0, 1) || !measure(B, 205, 2)) return 0;
 
         F.black8 = std::max(F.black8, 1);
         B.black8 = std::max(B.black8, 1);

@@ -1,6 +1,7 @@
 // Colour-border erase: the chroma of a colour image smoothed in horizontal strips, its luminance kept.
 #include "Internal.h"
 
+#include <Shims.h>
 #include <qv/pixel/Primitives.h>
 
 #include <dlfcn.h>
@@ -26,13 +27,11 @@ struct Primitives {
 std::mutex g_lock;
 Primitives g_ipp;
 
+// The suite's library folder: $QV_LIBRARY_DIR when set, else the folder of this library.
 std::string LibraryFolder() {
     if (const char* dir = std::getenv("QV_LIBRARY_DIR"); dir != nullptr && *dir != '\0') return dir;
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) == 0 || info.dli_fname == nullptr) return ".";
-    const std::string self = info.dli_fname;
-    const auto slash = self.rfind('/');
-    return slash == std::string::npos ? "." : self.substr(0, slash);
+    char folder[256] = {};
+    return zarn::getModulePath(nullptr, folder) == 0 ? std::string(folder) : std::string(".");
 }
 
 template <class T> bool Find(void* handle, const char* name, T& slot) {

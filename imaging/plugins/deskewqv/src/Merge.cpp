@@ -169,21 +169,18 @@ int MergeImage(ZarnImageInfo first, ZarnImageInfo second, int type, bool turn, b
         second.data = turned.data;
         if (FlipImage(second) != 0) return kQvNoMemory;
     }
+    // The smaller image grows to the other's width (stacked) or height (side by side), in a copy.
     const bool stacked = type == kMergeFirstAbove || type == kMergeSecondAbove;
-    if (stacked && first.width != second.width) {
-        ZarnImageInfo& narrow = first.width < second.width ? first : second;
-        const ZarnImageInfo& wide = first.width < second.width ? second : first;
+    const bool firstSmaller = stacked ? first.width < second.width : first.height < second.height;
+    if (stacked ? first.width != second.width : first.height != second.height) {
+        ZarnImageInfo& small = firstSmaller ? first : second;
+        const ZarnImageInfo& large = firstSmaller ? second : first;
         ZarnImageInfo copy{};
-        if (MakeImageWider(narrow, wide, whiteFill, &copy) != 0) return kQvNoMemory;
+        const int rc = stacked ? MakeImageWider(small, large, whiteFill, &copy)
+                               : MakeImageLonger(small, large, whiteFill, &copy);
+        if (rc != 0) return kQvNoMemory;
         widened.data = copy.data;
-        narrow = copy;
-    } else if (!stacked && first.height != second.height) {
-        ZarnImageInfo& shorter = first.height < second.height ? first : second;
-        const ZarnImageInfo& taller = first.height < second.height ? second : first;
-        ZarnImageInfo copy{};
-        if (MakeImageLonger(shorter, taller, whiteFill, &copy) != 0) return kQvNoMemory;
-        widened.data = copy.data;
-        shorter = copy;
+        small = copy;
     }
     return MergeImageCore(first, second, type, output);
 }

@@ -3,7 +3,6 @@
 
 #include <Shims.h>
 
-#include <dlfcn.h>
 #include <sys/time.h>
 
 #include <cstdarg>
@@ -25,11 +24,8 @@ int g_logMask = 0;
 std::string g_logFolder;
 
 std::string OwnFolder() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&OwnFolder), &info) == 0 || info.dli_fname == nullptr) return {};
-    const std::string self = info.dli_fname;
-    const auto slash = self.rfind('/');
-    return slash == std::string::npos ? std::string() : self.substr(0, slash);
+    char folder[256] = {};
+    return zarn::getModulePath(nullptr, folder) == 0 ? std::string(folder) : std::string();
 }
 
 void Read(const std::string& file) {
