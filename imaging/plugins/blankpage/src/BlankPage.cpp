@@ -116,23 +116,9 @@ void BlankPageLogV(int level, const char* format, va_list args) {
 }
 
 int LoadHelperLibrary() {
+    if (const int rc = zarn::OpenHelper(PluginFolder() + "/libZarnHelper.so", "i3Helper_"); rc != 0)
+        return rc;
     zarn::HelperTable& h = zarn::helpers();
-    const std::string path = PluginFolder() + "/libZarnHelper.so";
-    h.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (h.handle == nullptr) return kBlankNoHelper;
-    const bool all = Find(h.handle, "i3Helper_SumFilter8u", h.SumFilter8u) &&
-                     Find(h.handle, "i3Helper_BinarizeTo8u", h.BinarizeTo8u) &&
-                     Find(h.handle, "i3Helper_BinarizeTo8uCombined", h.BinarizeTo8uCombined) &&
-                     Find(h.handle, "i3Helper_GetEdgeThreshold16s8u", h.GetEdgeThreshold16s8u) &&
-                     Find(h.handle, "i3Helper_GetEdgeThreshold8u8u", h.GetEdgeThreshold8u8u) &&
-                     Find(h.handle, "i3Helper_SumFilter8u16s", h.SumFilter8u16s) &&
-                     Find(h.handle, "i3Helper_InitIPP", h.InitIPP) &&
-                     Find(h.handle, "i3Helper_FreeIPP", h.FreeIPP);
-    if (!all) {
-        dlclose(h.handle);
-        h = zarn::HelperTable{};
-        return kBlankHelperName;
-    }
     if (h.InitIPP()) return 0;
     // Its primitives did not load: nothing to free in it, and a later initialise starts afresh.
     dlclose(h.handle);
