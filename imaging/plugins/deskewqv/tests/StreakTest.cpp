@@ -1,12 +1,14 @@
 #include "Internal.h"
 
 #include <qv/Paths.h>
+#include <qv/pagegen/PageGen.h>
 #include <qv/plist/Plist.h>
 #include <qv/testing/Exports.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -87,6 +89,65 @@ TEST_F(Streaks, NarrowStreaksAreCorrectedOverTheWholeHeight) {
         EXPECT_EQ(scan.Remove(), kStreakRemoved) << c.what;
         EXPECT_TRUE(scan.pixels == clean.pixels) << c.what;
     }
+}
+
+// A generated A5 sheet, turned by half a degree on a light backing, with the shadow line of its lower
+// edge: a streak crossing it is corrected to within the backing's noise.
+TEST_F(Streaks, GeneratedSheetWithATurnedEdge) {
+    qv::pagegen::SheetLayout layout;
+    layout.dpi = 300;
+    layout.size = qv::pagegen::kA5;
+    layout.angleDeg = 0.5;
+    layout.backingGrey = 235;
+    layout.backingNoise = 4;
+    layout.sheetGrey = 250;
+    std::string error;
+    auto sheet = qv::pagegen::renderSheet(layout, &error);
+    ASSERT_TRUE(sheet) << error;
+    const int W = sheet->width, H = sheet->height;
+    std::vector<uint8_t> clean(size_t(W) * H * 3);
+    for (size_t i = 0; i < sheet->grey.size(); ++i)
+        std::fill_n(clean.begin() + ptrdiff_t(i) * 3, 3, sheet->grey[i]);
+    const auto& lowerLeft = sheet->corners[1];
+    const auto& lowerRight = sheet->corners[2];
+    for (int x = int(lowerLeft[0]); x <= int(lowerRight[0]); ++x) {
+        const double t = (x - lowerLeft[0]) / (lowerRight[0] - lowerLeft[0]);
+        const int edge = int(lowerLeft[1] + t * (lowerRight[1] - lowerLeft[1]));
+        for (int y = edge + 1; y < edge + 9; ++y)
+            std::fill_n(clean.begin() + (ptrdiff_t(y) * W + x) * 3, 3, uint8_t(40));
+    }
+    std::vector<uint8_t> pixels = clean;
+    const int streak = W / 2;
+    for (int y = 0; y < H; ++y)
+        for (int x = streak; x < streak + 2; ++x)
+            for (int c = 0; c < 3; ++c) {
+                uint8_t& p = pixels[(size_t(y) * W + x) * 3 + c];
+                p = uint8_t(std::min(255, p + 45));
+            }
+    DocPosition pos{layout.angleDeg, {}};
+    for (int k = 0; k < 4; ++k) {
+        pos.p[k][0] = std::lround(sheet->corners[size_t(k)][0]);
+        pos.p[k][1] = std::lround(sheet->corners[size_t(k)][1]);
+    }
+    KELVAIMG image{pixels.data(), 24, 0, W, H, 3 * W, int(pixels.size()), 300, 300, 0, 0, W - 1, H - 1};
+    int mode = 1, type = 0, flag = 0, status = 0;
+    ASSERT_EQ(RemoveStreakNoiseAPI(&image, reinterpret_cast<const _KELVADOCPOS*>(&pos), &mode, &type, &flag,
+                                   &status),
+              0);
+    EXPECT_EQ(status, kStreakRemoved);
+    int worst = 0, touchedElsewhere = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const size_t i = (size_t(y) * W + x) * 3 + c;
+                const int diff = std::abs(int(pixels[i]) - int(clean[i]));
+                if (x == streak || x == streak + 1)
+                    worst = std::max(worst, diff);
+                else
+                    touchedElsewhere += diff != 0;
+            }
+    EXPECT_LE(worst, 6);
+    EXPECT_EQ(touchedElsewhere, 0);
 }
 
 TEST_F(Streaks, WideStreaksRaiseTheAlarmAndStay) {
