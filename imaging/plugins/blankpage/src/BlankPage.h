@@ -63,6 +63,10 @@ int img_gray2mono_imgall_uragami(uint8_t* region, int rowBytes, int width, int h
 int img_gray2mono_imgall_uragami(uint8_t* region, int rowBytes, int width, int height, int size, int xRes,
                                  int yRes, int firstColumn, int firstRow, int lastColumn, int lastRow,
                                  int allowedMarks, INHERIT_INF2* work);
+int img_gray2mono_imgall_uragami3(uint8_t* region, int rowBytes, int width, int height, int size, int xRes,
+                                  int yRes, int firstColumn, int firstRow, int lastColumn, int lastRow,
+                                  int allowedMarks, INHERIT_INF2* work, unsigned* weakCount,
+                                  int sensitivityType);
 int Count_Page_Edge_Black(const uint8_t* mask, int band, int height, int width);
 void img_hist_make(const KELVAIMG* image, double hist[256]);
 void img_hist_bw(const double hist[256], uint8_t* level);

@@ -2,8 +2,11 @@
 // look at the whole grey page that can overrule a "blank".
 #include "BlankPage.h"
 
+#include <qv/bitmap/Label.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -27,6 +30,13 @@ Sample Variant2Table(int s) {
     static constexpr int kEdge[5] = {30, 35, 40, 45, 45};
     static constexpr int kMarks[5] = {20, 20, 24, 24, 30};
     if (s < -2 || s > 2) return {40, 24};
+    return {kEdge[s + 2], kMarks[s + 2]};
+}
+
+Sample Variant3Table(int s) {
+    static constexpr int kEdge[5] = {15, 20, 25, 30, 30};
+    static constexpr int kMarks[5] = {20, 20, 24, 24, 30};
+    if (s < -2 || s > 2) return {25, 24};
     return {kEdge[s + 2], kMarks[s + 2]};
 }
 
@@ -133,6 +143,98 @@ int img_gray2mono_imgall_uragami(uint8_t* region, int rowBytes, int width, int h
                 --allowance;
             }
         }
+    }
+    return 1;
+}
+
+int img_gray2mono_imgall_uragami3(uint8_t* region, int rowBytes, int width, int height, int, int xRes,
+                                  int yRes, int firstColumn, int firstRow, int lastColumn, int lastRow,
+                                  int allowedMarks, INHERIT_INF2* work, unsigned* weakCount, int s) {
+    const int lx = xRes / 25, ly = yRes / 25;
+    if (lx <= 0 || ly <= 0) return 0;
+    const int mx = lx * (width / lx < 158 ? 4 : 16);
+    const int my = ly * (height / ly < 158 ? 4 : 16);
+    if (!(firstColumn + mx < lastColumn - mx) || !(firstRow + my < lastRow - my)) return 0;
+    const int x0 = firstColumn + mx, y0 = firstRow + my;
+    const int Nw = (lastColumn - mx) - x0, Nh = (lastRow - my) - y0;
+    const int columns = Nw + 1, rows = Nh + 1;
+    const double f = work->distanceFactor;
+    const int d = xRes >= 600 ? int(f * 6) : xRes >= 300 ? int(f * 4) : int(f * 2);
+    uint8_t* inner = region + size_t(y0) * rowBytes + x0;
+
+    // Binarisation level of the inner region, and its dark pixels as a bitmap.
+    KELVAIMG innerImage{inner, 8, 0, columns, rows, rowBytes, rowBytes * rows, xRes, yRes, 0, 0, Nw, Nh};
+    double hist[256];
+    img_hist_make(&innerImage, hist);
+    uint8_t Lb = 0;
+    img_hist_bw(hist, &Lb);
+    const int dark = std::max(190, std::min(int(Lb), 210));
+    const int bitRow = (Nw + 8) / 8;
+    std::vector<uint8_t> bits;
+    try {
+        bits.assign(size_t(bitRow) * size_t(rows), 0);
+    } catch (const std::bad_alloc&) {
+        return kWhitePaperFailed;
+    }
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x)
+            if (inner[size_t(y) * rowBytes + x] <= dark)
+                bits[size_t(y) * bitRow + size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+
+    const int l = work->pixelsPerMm;
+    const int k = l / 2 + 1;
+    const int allowed = allowedMarks * l / k;
+    const double a4 = double(int(xRes * 210 / 25.4) + 1) * double(int(yRes * 297 / 25.4) + 1);
+    int R = int(double(width) * height * allowed / a4 + 0.5);
+    const bool small = int(width * 25.4 / xRes) < 89 || int(height * 25.4 / yRes) < 89;
+    struct Row {
+        int innerEdge, bandEdge, innerWeak, bandWeak;
+    };
+    static constexpr Row kLarge[5] = {
+        {30, 45, 15, 30}, {30, 45, 15, 30}, {30, 45, 15, 30}, {50, 65, 35, 50}, {70, 85, 55, 70}};
+    static constexpr Row kSmall[5] = {
+        {20, 20, 10, 10}, {25, 25, 15, 15}, {30, 30, 15, 15}, {50, 50, 35, 35}, {70, 70, 55, 55}};
+    const int index = s >= -2 && s <= 2 ? s + 2 : 2;
+    const Row& large = kLarge[index];
+    const Row& smallRow = kSmall[index];
+    int weakHist[256] = {};
+    for (int y = 0; y < rows; y += k) {
+        for (int x = 0; x < columns; x += k) {
+            const uint8_t* p = inner + size_t(y) * rowBytes + x;
+            const int P = *p;
+            const int n = std::max({0, int(p[-ptrdiff_t(d) * rowBytes]) - P,
+                                    int(p[ptrdiff_t(d) * rowBytes]) - P, int(p[-d]) - P, int(p[d]) - P});
+            int edge = work->edgeThreshold, weak = smallRow.innerWeak;
+            if (!small) {
+                const bool band = y < my || y > rows - my || (y > (rows - my) / 2 && y < (rows + my) / 2) ||
+                                  x < mx || x > columns - mx ||
+                                  (x > (columns - mx) / 2 && x < (columns + mx) / 2);
+                edge = band ? large.bandEdge : large.innerEdge;
+                weak = band ? large.bandWeak : large.innerWeak;
+            }
+            if (n > edge) {
+                if (R <= 0) return 0;
+                --R;
+            } else if (n > weak) {
+                ++weakHist[std::min(n, 255)];
+            }
+        }
+    }
+    unsigned total = weakCount != nullptr ? *weakCount : 0;
+    for (int i = 0; i < 256; ++i)
+        if (small ? (i >= 15 && i <= 30) : i > large.bandWeak) total += unsigned(weakHist[i]);
+    if (weakCount != nullptr) *weakCount = int64_t(total) >= R ? total : 0;
+    if (Lb <= 128) return 1;
+
+    ABITMAP bmp{bits.data(), int64_t(bits.size()), 1, 0, columns, rows, bitRow};
+    CLbl_data labels;
+    if (lbl_main2(&bmp, nullptr, &labels) != 0) return kWhitePaperFailed;
+    if (labels.count == 0) return 1;
+    const int Sx = s == -2 ? xRes / 18 : s == -1 ? 11 * xRes / 72 : int(8 * xRes / 25.4);
+    const int Sy = s == -2 ? yRes / 18 : s == -1 ? 11 * yRes / 72 : int(8 * yRes / 25.4);
+    for (int64_t i = 1; i <= labels.count; ++i) {
+        const KRECT& r = labels.rects[i];
+        if (r.x2 - r.x1 >= Sx && r.y2 - r.y1 >= Sy) return 0;
     }
     return 1;
 }
@@ -504,6 +606,48 @@ int KelvaJugWhitePaper2(KELVAIMG* image, int* sensitivity, KELVAIMG*, int*, KELV
     return img_gray2mono_imgall_uragami(work->region, work->rowBytes, work->regionWidth, work->regionHeight,
                                         work->size, work->xResolution, work->yResolution, 0, 0,
                                         work->lastColumn, work->lastRow, table.allowedMarks, work);
+}
+
+int KelvaJugWhitePaper3_Main(KELVAIMG* image, int* sensitivity, KELVAIMG*, int*, KELVAJDGWP_OPTION* option,
+                             unsigned* weakCount) {
+    if (image == nullptr || image->nDepth != 8) return kWhitePaperBadImage;
+    if (image->nXReso < 25 || image->nYReso < 25 || !RectangleFits(*image)) return kWhitePaperBadImage;
+    INHERIT_INF2* work = new (std::nothrow) INHERIT_INF2;
+    if (work == nullptr) return kWhitePaperNoMemory;
+    std::unique_ptr<INHERIT_INF2> owner(work);
+    work->pixelsPerMm = image->nXReso / 25;
+    work->distanceFactor = option != nullptr && option->bDoubleDistance != 0 ? 2.0 : 1.0;
+    FillWork(*image, *work);
+    const int s = sensitivity != nullptr ? *sensitivity : 0;
+    const Sample table = Variant3Table(s);
+    work->edgeThreshold = table.edgeThreshold;
+    return img_gray2mono_imgall_uragami3(
+        work->region, work->rowBytes, work->regionWidth, work->regionHeight, work->size, work->xResolution,
+        work->yResolution, 0, 0, work->lastColumn, work->lastRow, table.allowedMarks, work, weakCount, s);
+}
+
+int KelvaJugWhitePaper3(KELVAIMG* image, int* sensitivity, KELVAIMG* reserved1, int* reserved2,
+                        KELVAJDGWP_OPTION* option, unsigned* weakCount) {
+    if (image == nullptr || image->nDepth != 8) return kWhitePaperBadImage;
+    if (image->nXReso < 600)
+        return KelvaJugWhitePaper3_Main(image, sensitivity, reserved1, reserved2, option, weakCount);
+    if (!RectangleFits(*image)) return kWhitePaperBadImage;
+    // 4:1 reduction: each pixel the floor of the mean of its 4 x 4 block.
+    const int w = image->nWidth / 4, h = image->nHeight / 4;
+    uint8_t* pixels = static_cast<uint8_t*>(std::malloc(std::max<size_t>(size_t(w) * size_t(h), 1)));
+    if (pixels == nullptr) return kWhitePaperBadImage;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int sum = 0;
+            for (int j = 0; j < 4; ++j)
+                for (int i = 0; i < 4; ++i)
+                    sum += image->pData[size_t(4 * y + j) * image->nLineBytes + 4 * x + i];
+            pixels[size_t(y) * w + x] = uint8_t(sum / 16);
+        }
+    KELVAIMG reduced{pixels, 8, 0, w, h, w, w * h, image->nXReso / 4, image->nYReso / 4, 0, 0, w - 1, h - 1};
+    const int rc = KelvaJugWhitePaper3_Main(&reduced, sensitivity, reserved1, reserved2, option, weakCount);
+    std::free(pixels);
+    return rc;
 }
 
 int img_slice_make(KELVAIMG* image, uint8_t* level) {

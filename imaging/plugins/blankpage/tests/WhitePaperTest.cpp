@@ -105,6 +105,38 @@ TEST(WhitePaper, EdgeCountCodesAndLimits) {
     EXPECT_EQ(KelvaJugWhitePaper2(&image, &two, nullptr, nullptr, &option), 1);
 }
 
+TEST(WhitePaper, ThirdVariantWithItsReductionAndBlobCheck) {
+    for (int dpi : {300, 600}) {
+        Grey white = blanktest::WhitePage(dpi * 4, dpi * 5, dpi);
+        Grey text = blanktest::TextPage(dpi * 4, dpi * 5, dpi);
+        KELVAIMG w = white.Image(), t = text.Image();
+        int s = 0;
+        unsigned weak = 0;
+        EXPECT_EQ(KelvaJugWhitePaper3(&w, &s, nullptr, nullptr, nullptr, &weak), 1) << dpi;
+        EXPECT_EQ(weak, 0u);
+        EXPECT_EQ(KelvaJugWhitePaper3(&t, &s, nullptr, nullptr, nullptr, &weak), 0) << dpi;
+    }
+    // A soft grey blob of 10 mm: no step on the grid is steep enough for a mark, but its dark core
+    // is a blob above 8 mm; a 5 mm one passes.
+    for (int size : {60, 30}) {
+        Grey blob = blanktest::WhitePage(600, 750, 150);
+        for (int y = 280; y < 320 + size; ++y)
+            for (int x = 280; x < 320 + size; ++x) {
+                const int inside = std::min({x - 280, 320 + size - 1 - x, y - 280, 320 + size - 1 - y});
+                blob.pixels[size_t(y) * 600 + x] = uint8_t(std::max(200, 248 - 2 * inside));
+            }
+        KELVAIMG b = blob.Image();
+        int s = 0;
+        EXPECT_EQ(KelvaJugWhitePaper3(&b, &s, nullptr, nullptr, nullptr, nullptr), size == 60 ? 0 : 1)
+            << size;
+    }
+    Grey small = blanktest::WhitePage(100, 100, 150);
+    KELVAIMG b = small.Image();
+    int s = 0;
+    b.nDepth = 24;
+    EXPECT_EQ(KelvaJugWhitePaper3(&b, &s, nullptr, nullptr, nullptr, nullptr), kWhitePaperBadImage);
+}
+
 TEST(WhitePaper, BinarisationLevelOfTheHistogram) {
     double hist[256] = {};
     hist[240] = 100;

@@ -60,6 +60,13 @@ QV_BLANKPAGE_EXPORT int KelvaJugWhitePaper(KELVAIMG* image, int* sensitivity, KE
                                            int* reserved2);
 QV_BLANKPAGE_EXPORT int KelvaJugWhitePaper2(KELVAIMG* image, int* sensitivity, KELVAIMG* reserved1,
                                             int* reserved2, KELVAJDGWP_OPTION* option);
+// Adds the weak edges it sees to *weakCount and keeps the total when it reaches the allowance, else 0;
+// also -1002 when the dark-blob check fails. From 600 dpi on the page is judged reduced 4:1.
+QV_BLANKPAGE_EXPORT int KelvaJugWhitePaper3(KELVAIMG* image, int* sensitivity, KELVAIMG* reserved1,
+                                            int* reserved2, KELVAJDGWP_OPTION* option, unsigned* weakCount);
+QV_BLANKPAGE_EXPORT int KelvaJugWhitePaper3_Main(KELVAIMG* image, int* sensitivity, KELVAIMG* reserved1,
+                                                 int* reserved2, KELVAJDGWP_OPTION* option,
+                                                 unsigned* weakCount);
 QV_BLANKPAGE_EXPORT int img_slice_make(KELVAIMG* image, uint8_t* level);
 
 // The plug-in log: "LogMode" 1 in section "COMMON" of its settings file writes it.
