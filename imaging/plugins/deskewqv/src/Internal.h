@@ -42,27 +42,6 @@ bool LogWrite(const char* text);
 char* wchartoutf8(const wchar_t* text);
 
 // ---- Streak removal ----
-struct RemoveVLN_param {
-    int width = 0, height = 0;
-    int edgeY1 = 0, edgeY2 = 0;
-    int rowStep = 1;
-    int tuning[9] = {};
-    int noiseCount = 0;
-    int edgeX1 = 0, edgeX2 = 0;
-    int reserved = 0;
-    double skew = 0;
-};
-struct RemoveVLN_param_next {
-    int edgeY1 = 0, edgeY2 = 0, edgeX1 = 0, edgeX2 = 0;
-};
-struct RemoveVLN_Table {
-    bool found = false;
-    int reserved = 0;
-    int dpi = 0;
-    int width = 0;
-    int capacity = 8000;
-    int16_t* table[3] = {};
-};
 void VLN_table_free(RemoveVLN_Table& table);
 // The streak work of one image: its pixels and row step.
 struct StreakImage {
@@ -73,8 +52,8 @@ struct StreakImage {
     }
 };
 
-int RemoveStreakNoiseQV(const StreakImage& image, int resolution, int* noiseCount, int mode, int widthLimit,
-                        RemoveVLN_param* param, const RemoveVLN_param_next* next, int* status, bool shade);
+int RemoveStreakNoise(const StreakImage& image, int resolution, int* noiseCount, int mode, int widthLimit,
+                      RemoveVLN_param* param, const RemoveVLN_param_next* next, int* status, bool shade);
 int Generate_VLN_table_Shadow(const StreakImage& image, RemoveVLN_Table& table, RemoveVLN_param& param,
                               bool shade);
 int ChangeVLN_Table2(RemoveVLN_Table& table, const RemoveVLN_param& param);

@@ -492,8 +492,8 @@ int Vertical_Noise_Remove(const StreakImage& im, const RemoveVLN_Table& table, c
     return 0;
 }
 
-int RemoveStreakNoiseQV(const StreakImage& im, int resolution, int* noiseCount, int mode, int widthLimit,
-                        RemoveVLN_param* param, const RemoveVLN_param_next* next, int* status, bool shade) {
+int RemoveStreakNoise(const StreakImage& im, int resolution, int* noiseCount, int mode, int widthLimit,
+                      RemoveVLN_param* param, const RemoveVLN_param_next* next, int* status, bool shade) {
     const Settings& s = settings();
     *status = kStreakNone;
     if (s.proc == 256) return 0;
@@ -502,7 +502,7 @@ int RemoveStreakNoiseQV(const StreakImage& im, int resolution, int* noiseCount, 
         if (noiseCount != nullptr) *noiseCount = -1;
         return 0;
     }
-    RemoveVLN_Table table;
+    RemoveVLN_Table table{};
     table.dpi = resolution;
     table.width = im.width;
     table.capacity = 8000;
@@ -543,6 +543,101 @@ int RemoveStreakNoiseQV(const StreakImage& im, int resolution, int* noiseCount, 
 
 extern "C" {
 
+int RemoveStreakNoiseQV(ZarnImageInfo* image, ZarnPageInfo*, int* noiseCount, int mode, int widthLimit,
+                        RemoveVLN_param* param, RemoveVLN_param_next* next, int* status, bool shade) {
+    using namespace qvdcq;
+    if (image == nullptr || status == nullptr) return kQvBadArgument;
+    *status = kStreakNone;
+    if (image->depth != 24 || image->height < 32) return 0;
+    if (image->data == nullptr || image->width <= 0 || int64_t(image->rowbytes) < int64_t(image->width) * 3)
+        return kQvBadArgument;
+    const StreakImage im{image->data, image->width, image->height, image->rowbytes};
+    return RemoveStreakNoise(im, image->resolution, noiseCount, mode, widthLimit, param, next, status, shade);
+}
+
+void AdjustSensParam(RemoveVLN_param* param, const ZarnPageInfo* pageInfo, int index) {
+    static constexpr int kLevels[21] = {63, 61, 59, 57, 55, 53, 48, 44, 39, 35, 30,
+                                        29, 27, 26, 24, 23, 21, 19, 18, 16, 14};
+    if (param == nullptr) return;
+    if (index < 0 || index > 20) index = 20;
+    const bool marked = pageInfo != nullptr && pageInfo->selectA == 1;
+    param->edgeY1 = 0;
+    param->edgeY2 = 30;
+    param->rowStep = 3;
+    param->noiseCount = -1;
+    const int tuning[9] = {marked ? 15 : 24, marked ? 15 : 30, 100, 8, 5, 5, 250,
+                           kLevels[index],   kLevels[index]};
+    std::copy_n(tuning, 9, param->tuning);
+}
+
+int AdjustSensParamWidth(RemoveVLN_param* param, const RemoveVLN_Table* table, int index) {
+    using namespace qvdcq;
+    if (param == nullptr || table == nullptr || index < 0 || index > 6) return 0;
+    static constexpr int kLimits[7] = {30, 30, 30, 30, 30, 30, 15};
+    const int r = table->dpi;
+    const double scale = r > 300 ? 600.0 / r : r > 200 ? 300.0 / r : 1.5;
+    int counts[3] = {};
+    for (int ch = 0; ch < 3; ++ch)
+        if (table->table[ch] != nullptr)
+            for (int x = 0; x < table->capacity; ++x)
+                counts[ch] += table->table[ch][x] != 0;
+    bool any = false;
+    for (int& c : counts) {
+        c = int(c * scale);
+        any = any || c >= kLimits[index];
+    }
+    if (!any) param->noiseCount = 0;
+    OutputDebugStringLog(1, "AdjustSensParamWidth cntR = %d, cntG = %d, cntB = %d, jgALL = %d\n", counts[0],
+                         counts[1], counts[2], any ? 1 : 0);
+    return 0;
+}
+
+namespace {
+
+// The nine samples of one channel around `position`; the rows beyond the image repeat the current one.
+void Neighbourhood(const uint8_t* pixels, int position, int rowBytes, int limit, int out[9]) {
+    const int up = position - rowBytes >= 0 ? -rowBytes : 0;
+    const int down = position + rowBytes + 3 < limit ? rowBytes : 0;
+    int k = 0;
+    for (int dy : {up, 0, down})
+        for (int dx : {-3, 0, 3}) {
+            const int at = std::clamp(position + dy + dx, 0, std::max(0, limit - 1));
+            out[k++] = pixels[at];
+        }
+}
+
+} // namespace
+
+void Vertical_Noise_Remove2(const uint8_t* pixels, int position, int rowBytes, int limit, int selector,
+                            int* value, int* spread) {
+    static constexpr int kLeft[9] = {1, 2, 0, 1, 2, 0, 1, 2, 0};
+    static constexpr int kRight[9] = {0, 2, 1, 0, 2, 1, 0, 2, 1};
+    static constexpr int kAll[9] = {1, 2, 1, 2, 2, 2, 1, 2, 1};
+    const int* kernel = selector == 0 ? kLeft : selector == 1 ? kRight : kAll;
+    int v[9];
+    Neighbourhood(pixels, position, rowBytes, limit, v);
+    int sum = 0, weights = 0, s = 0;
+    for (int i = 0; i < 9; ++i) {
+        sum += kernel[i] * v[i];
+        weights += kernel[i];
+        s += std::abs(v[i] - v[4]);
+    }
+    if (value != nullptr) *value = sum / weights;
+    if (spread != nullptr) *spread = s;
+}
+
+int Vertical_Noise_Remove3(const uint8_t* pixels, int position, int rowBytes, int limit) {
+    int v[9];
+    Neighbourhood(pixels, position, rowBytes, limit, v);
+    for (int i = 0; i < 4; ++i) {
+        int smallest = i;
+        for (int j = i + 1; j < 9; ++j)
+            if (v[j] < v[smallest]) smallest = j;
+        std::swap(v[i], v[smallest]);
+    }
+    return v[4];
+}
+
 bool getShadeInfo(int shadeType, int shadeFlag) {
     return shadeType == 2 || (shadeType == 1 && shadeFlag == 0);
 }
@@ -559,7 +654,7 @@ int RemoveStreakNoiseAPI(KELVAIMG* image, const struct _KELVADOCPOS* position, i
     const bool shade =
         getShadeInfo(shadeType != nullptr ? *shadeType : 0, shadeFlag != nullptr ? *shadeFlag : 0);
     const int m = mode != nullptr ? *mode : 1;
-    RemoveVLN_param param;
+    RemoveVLN_param param{};
     param.width = image->nWidth;
     param.height = image->nHeight;
     param.rowStep = 1;
@@ -574,10 +669,10 @@ int RemoveStreakNoiseAPI(KELVAIMG* image, const struct _KELVADOCPOS* position, i
     param.edgeY1 = int32_t(a.y);
     param.edgeX2 = int32_t(b.x);
     param.edgeY2 = int32_t(b.y);
-    RemoveVLN_param_next next{int32_t(c.y), int32_t(d.y), int32_t(c.x), int32_t(d.x)};
+    const RemoveVLN_param_next next{int32_t(c.y), int32_t(d.y), int32_t(c.x), int32_t(d.x)};
     const StreakImage im{image->pData, image->nWidth, image->nHeight, image->nLineBytes};
     int noise = 0, found = 0;
-    const int rc = RemoveStreakNoiseQV(im, image->nXReso, &noise, m, 7, &param, &next, &found, shade);
+    const int rc = RemoveStreakNoise(im, image->nXReso, &noise, m, 7, &param, &next, &found, shade);
     *status = std::max(*status, found);
     return rc;
 }

@@ -216,6 +216,53 @@ TEST_F(Streaks, ReferenceColumnsThatDifferLeaveThePixel) {
     EXPECT_EQ(scan.Get(600, 50), 235);  // the backing on both sides: corrected
 }
 
+TEST_F(Streaks, RecordEntryAndTuningHelpers) {
+    Scan scan, clean;
+    scan.Streak(600, 2);
+    ZarnImageInfo info{40,
+                       0,
+                       24,
+                       1,
+                       300,
+                       {},
+                       Scan::W,
+                       Scan::H,
+                       Scan::W * 3,
+                       uint32_t(scan.pixels.size()),
+                       scan.pixels.data()};
+    RemoveVLN_param param{};
+    param.rowStep = 1;
+    param.edgeX1 = 100, param.edgeY1 = 700, param.edgeX2 = 1100, param.edgeY2 = 700;
+    RemoveVLN_param_next next{100, 100, 100, 1100};
+    int noise = 0, status = 9;
+    EXPECT_EQ(RemoveStreakNoiseQV(&info, nullptr, &noise, 1, 7, &param, &next, &status, false), 0);
+    EXPECT_EQ(status, kStreakRemoved);
+    EXPECT_EQ(noise, 3);
+    EXPECT_TRUE(scan.pixels == clean.pixels);
+
+    ZarnPageInfo page{};
+    page.selectA = 1;
+    AdjustSensParam(&param, &page, 25);
+    EXPECT_EQ(param.rowStep, 3);
+    EXPECT_EQ(param.noiseCount, -1);
+    EXPECT_EQ(param.tuning[0], 15);
+    EXPECT_EQ(param.tuning[8], 14);
+    AdjustSensParam(&param, nullptr, 0);
+    EXPECT_EQ(param.tuning[1], 30);
+    EXPECT_EQ(param.tuning[7], 63);
+
+    // One channel's 3 x 3 samples: 10 20 30 / 40 50 60 / 70 80 90.
+    std::vector<uint8_t> px(3 * 9 * 3, 0);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            px[size_t(y) * 9 + x * 3] = uint8_t(10 * (y * 3 + x + 1));
+    int value = 0, spread = 0;
+    Vertical_Noise_Remove2(px.data(), 9 + 3, 9, int(px.size()), 2, &value, &spread);
+    EXPECT_EQ(value, (10 + 2 * 20 + 30 + 2 * 40 + 2 * 50 + 2 * 60 + 70 + 2 * 80 + 90) / 14);
+    EXPECT_EQ(spread, 40 + 30 + 20 + 10 + 0 + 10 + 20 + 30 + 40);
+    EXPECT_EQ(Vertical_Noise_Remove3(px.data(), 9 + 3, 9, int(px.size())), 50);
+}
+
 TEST_F(Streaks, SettingsAndLog) {
     const std::string folder = qv::paths::makeTempDir(qv::paths::cacheHome(), "streaklog");
     qv::plist::Value root, rsn, log;
