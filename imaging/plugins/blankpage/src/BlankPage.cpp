@@ -372,10 +372,11 @@ int ZarnIpunitProcess_DetectBlankPage_YRMA(KELVAIMG* face, KELVAIMG* back, int* 
     if (twoSides) results[1] = 0;
 
     Copy faceCopy, backCopy;
-    if (!CompactCopy(*face, faceCopy)) return 0;
+    // Memory that runs out is a failure of the judgement, never "not judged" with success.
+    if (!CompactCopy(*face, faceCopy)) return kBlankJudgeFailed;
     if (twoSides) {
         if (back->nDepth != 8 && back->nDepth != 24) return 0;
-        if (!CompactCopy(*back, backCopy)) return 0;
+        if (!CompactCopy(*back, backCopy)) return kBlankJudgeFailed;
         // Show-through removal works on grey sides only.
         if (back->nDepth != 8) showThrough = false;
     }
@@ -403,7 +404,7 @@ int ZarnIpunitProcess_DetectBlankPage_YRMA(KELVAIMG* face, KELVAIMG* back, int* 
             const int rc = ShowThroughDelBlankPage(&faceCopy.info, &backCopy.info, &corrected.info, copy, 150,
                                                    param.nFilterSize, &indicator);
             BlankPageLog(kLogTrace, "Blank:ShowThrough ec=%d poPage=%d", rc, indicator);
-            if (rc != 0) return 0;
+            if (rc != 0) return kBlankJudgeFailed;
             corrected.reduced = true; // judged as it is
             if (copy && corrected.info.data != nullptr) {
                 if (indicator == 2) backSource = kCorrected;
