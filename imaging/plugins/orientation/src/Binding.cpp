@@ -55,24 +55,30 @@ template <class T> bool Find(void* handle, const char* name, T& slot) {
 
 } // namespace
 
-int BindLibraries(const std::string& pluginFolder) {
+int OpenHelper(const std::string& path, const char* prefix) {
     HelperTable& h = helpers();
-    const std::string helperPath = pluginFolder + "/libZarnHelper.so";
-    h.handle = dlopen(helperPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    h.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (h.handle == nullptr) return 55;
-    const bool found = Find(h.handle, "zarnHelper_SumFilter8u", h.SumFilter8u) &&
-                       Find(h.handle, "zarnHelper_BinarizeTo8u", h.BinarizeTo8u) &&
-                       Find(h.handle, "zarnHelper_BinarizeTo8uCombined", h.BinarizeTo8uCombined) &&
-                       Find(h.handle, "zarnHelper_GetEdgeThreshold16s8u", h.GetEdgeThreshold16s8u) &&
-                       Find(h.handle, "zarnHelper_GetEdgeThreshold8u8u", h.GetEdgeThreshold8u8u) &&
-                       Find(h.handle, "zarnHelper_SumFilter8u16s", h.SumFilter8u16s) &&
-                       Find(h.handle, "zarnHelper_InitIPP", h.InitIPP) &&
-                       Find(h.handle, "zarnHelper_FreeIPP", h.FreeIPP);
+    auto name = [&](const char* function) { return std::string(prefix) + function; };
+    const bool found = Find(h.handle, name("SumFilter8u").c_str(), h.SumFilter8u) &&
+                       Find(h.handle, name("BinarizeTo8u").c_str(), h.BinarizeTo8u) &&
+                       Find(h.handle, name("BinarizeTo8uCombined").c_str(), h.BinarizeTo8uCombined) &&
+                       Find(h.handle, name("GetEdgeThreshold16s8u").c_str(), h.GetEdgeThreshold16s8u) &&
+                       Find(h.handle, name("GetEdgeThreshold8u8u").c_str(), h.GetEdgeThreshold8u8u) &&
+                       Find(h.handle, name("SumFilter8u16s").c_str(), h.SumFilter8u16s) &&
+                       Find(h.handle, name("InitIPP").c_str(), h.InitIPP) &&
+                       Find(h.handle, name("FreeIPP").c_str(), h.FreeIPP);
     if (!found) {
         dlclose(h.handle);
         h = HelperTable{};
         return 129;
     }
+    return 0;
+}
+
+int BindLibraries(const std::string& pluginFolder) {
+    HelperTable& h = helpers();
+    if (const int rc = OpenHelper(pluginFolder + "/libZarnHelper.so", "zarnHelper_"); rc != 0) return rc;
     if (!h.InitIPP()) return -1; // the caller unbinds
 
     PrimitiveTable& p = primitives();

@@ -36,6 +36,10 @@ bool IsArm();
 // The folder the primitive library is loaded from: $QV_LIBRARY_DIR when set, else `pluginFolder`.
 std::string LibraryFolder(const std::string& pluginFolder);
 
+// Opens the helper library at `path` and finds its eight functions named with `prefix`; 0, 55 when it
+// does not open, 129 when a name is missing (the library is closed again).
+int OpenHelper(const std::string& path, const char* prefix);
+
 // Binds the helper library of `pluginFolder`, then the primitive library; 0, 55, 129 or -1.
 int BindLibraries(const std::string& pluginFolder);
 // Closes both libraries (the helper after its FreeIPP) and clears their tables.

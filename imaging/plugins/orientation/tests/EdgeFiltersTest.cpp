@@ -15,7 +15,6 @@ namespace {
 class EdgeFilters : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ::unsetenv("QV_STUB_FAIL");
         ::setenv("QV_LIBRARY_DIR", ZARN_TEST_LIB_DIR, 1);
         ASSERT_EQ(zarn::BindLibraries(ZARN_TEST_LIB_DIR), 0);
         std::string error;

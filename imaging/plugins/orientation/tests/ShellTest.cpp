@@ -4,7 +4,6 @@
 #include "TestSupport.h"
 #include "ZarnLog.h"
 
-#include <StubCore.h>
 #include <qv/Paths.h>
 #include <qv/plist/Plist.h>
 
@@ -42,7 +41,6 @@ void EnableLog() {
 class Shell : public testing::Test {
 protected:
     void SetUp() override {
-        ::unsetenv("QV_STUB_FAIL");
         ::setenv("QV_LIBRARY_DIR", ZARN_TEST_LIB_DIR, 1);
         folder_ = qv::paths::makeTempDir(qv::paths::cacheHome(), "plugin");
         for (const char* engine : {"engine2", "engine2_2"}) {
@@ -53,7 +51,6 @@ protected:
     }
     void TearDown() override {
         FinalizeDetectOrientation_YRMA();
-        ::unsetenv("QV_STUB_FAIL");
         std::error_code ec;
         fs::remove_all(folder_, ec);
         char config[256];
@@ -73,11 +70,10 @@ TEST_F(Shell, InitialiseBindsOnceAndFinaliseReleases) {
     EXPECT_TRUE(zarn::IsInitialised());
     EXPECT_NE(zarn::helpers().InitIPP, nullptr);
     EXPECT_NE(zarn::primitives().OPCV_cblas_sgemm, nullptr);
-    QvStubClear();
+    void* const helper = zarn::helpers().handle;
     EXPECT_EQ(zarn::InitializeAt(folder_ + "/elsewhere"), kZarnOk); // already ready: nothing loaded
-    EXPECT_EQ(std::string(QvStubCalls()), "");
+    EXPECT_EQ(zarn::helpers().handle, helper);
     EXPECT_EQ(FinalizeDetectOrientation_YRMA(), 0);
-    EXPECT_EQ(std::string(QvStubCalls()), "zarnHelper_FreeIPP");
     ExpectNothingLoaded();
     EXPECT_EQ(FinalizeDetectOrientation_YRMA(), 0);
 }
@@ -95,10 +91,12 @@ TEST_F(Shell, EachFailedInitialiseGivesItsCodeAndLeavesNothingLoaded) {
         {"helper name missing",
          [](const std::string& f) {
              fs::remove(f + "/libZarnHelper.so");
-             fs::create_symlink(ZARN_TEST_PARTIAL_HELPER_DIR "/libZarnHelper.so", f + "/libZarnHelper.so");
+             // A library without the helper's names.
+             fs::create_symlink(ZARN_TEST_LIB_DIR "/libpixelopencv.so", f + "/libZarnHelper.so");
          },
          129},
-        {"helper refuses", [](const std::string&) { ::setenv("QV_STUB_FAIL", "zarnHelper_InitIPP", 1); }, -1},
+        {"helper refuses", // it finds no primitive library of its own
+         [](const std::string& f) { ::setenv("QV_LIBRARY_DIR", (f + "/dic_DL/engine2").c_str(), 1); }, -1},
         {"no primitive library",
          [](const std::string& f) { ::setenv("QV_LIBRARY_DIR", (f + "/dic_DL").c_str(), 1); }, -1},
     };
