@@ -58,7 +58,8 @@ std::optional<Sheet> renderSheet(const SheetLayout& layout, std::string* error) 
             const double cover = std::clamp(inside + 0.5, 0.0, 1.0);
             // Beyond the leading or trailing edge the shadow covers the backing.
             const double beyond = std::fabs(v) - h / 2;
-            const double shade = std::fabs(u) < w / 2 ? std::clamp(shadow - beyond + 0.5, 0.0, 1.0) : 0.0;
+            const double shade =
+                shadow > 0 && std::fabs(u) < w / 2 ? std::clamp(shadow - beyond + 0.5, 0.0, 1.0) : 0.0;
             const double plain = std::clamp(layout.backingGrey + noise(rng), 0, 255);
             const double backing = shade * layout.shadowGrey + (1 - shade) * plain;
             sheet.grey[size_t(y) * sheet.width + x] =

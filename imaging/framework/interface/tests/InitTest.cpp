@@ -54,8 +54,8 @@ TEST_F(Init, LoadsEverythingAndResetLeavesTheWrappersWithoutEntries) {
     EXPECT_TRUE(console.contains(std::string(QVFW_TEST_LIB_DIR) + "/libpixelopencv.so"));
     EXPECT_TRUE(console.contains("Load weak dylib failed"));       // no book page library
     EXPECT_TRUE(console.contains("Load photo scan dylib failed")); // optional
-    EXPECT_EQ(std::string(QvStubCalls()),
-              "wrpInitialize,InitializeDetectBlankPage_YRMA,zarnHelper_InitIPP,KelvaTitleInitialize");
+    // The blank-page and helper libraries are the real ones; only the stand-ins log their calls.
+    EXPECT_EQ(std::string(QvStubCalls()), "wrpInitialize,KelvaTitleInitialize");
     EXPECT_EQ(qvfw::state().series, 5);
     EXPECT_EQ(qvfw::state().logPage, 1);
     const QVSVC_IMAGE_GLOBAL_PARAMS& global = qvfw::globalParams();
@@ -96,9 +96,7 @@ TEST_F(Init, LoadsEverythingAndResetLeavesTheWrappersWithoutEntries) {
     ExpectNothingLoaded();
     EXPECT_EQ(qvfw::globalParams().pDocGammaLUT, nullptr);
     EXPECT_EQ(qvfw::state().series, 0);
-    EXPECT_NE(std::string(QvStubCalls())
-                  .find("wrpFinalize,zarnHelper_FreeIPP,FinalizeDetectBlankPage_YRMA,KelvaTitleFinalize"),
-              std::string::npos)
+    EXPECT_NE(std::string(QvStubCalls()).find("wrpFinalize,KelvaTitleFinalize"), std::string::npos)
         << QvStubCalls();
     QvHandle none = nullptr;
     EXPECT_EQ(QvSvcCompressJPEG(img, desc, 389, 0, &none), int32_t(kQvSvcErrFailed));
@@ -126,9 +124,8 @@ TEST_F(Init, EachFailingNeighbourFailsWithItsCodeAndLeavesNothingLoaded) {
         const char* failing;
         const char* message;
     };
-    for (const Case& c : {Case{"InitializeDetectBlankPage_YRMA", "Initialize blank page dylib failed"},
-                          Case{"zarnHelper_InitIPP", "Initialize muki hosei dylib failed"},
-                          Case{"KelvaTitleInitialize", "Load and Initialize OCR dylib failed"}}) {
+    // The blank-page and helper plug-ins are real libraries now; their own tests cover their failures.
+    for (const Case& c : {Case{"KelvaTitleInitialize", "Load and Initialize OCR dylib failed"}}) {
         ::setenv("QV_STUB_FAIL", c.failing, 1);
         qvfwtest::ConsoleCapture console;
         EXPECT_EQ(QvSvcImgFrmwkInit(&params_, 1), uint32_t(kQvSvcErrLoadLibrary)) << c.failing;
