@@ -1,0 +1,219 @@
+// Several documents on one scan: the positions of the sheet-fed search, a JPEG file per document of a
+// sheet-fed scan, and the positions of the overhead search.
+#include "MultiDoc.h"
+
+#include "Pipeline.h"
+#include "PipelineNeighbours.h"
+
+#include "ImageLibs.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+#include <unistd.h>
+
+namespace qvfw {
+namespace {
+
+constexpr uint32_t kSkippedErrors[] = {0xd0040004u, 0xd0040005u, 0xd0040060u};
+constexpr int32_t kMaxDocs = 20;
+
+bool Skipped(const KELVAMULTIDOCPOS& answer, int32_t i, uint32_t deviceError) {
+    if (answer.iCondition[i] != 2) return false;
+    for (uint32_t e : kSkippedErrors)
+        if (e == deviceError) {
+            QVFW_LOG("KelvaGetDocPosMulti", 0, "KelvaGetDocPosMulti Crop Failed");
+            return true;
+        }
+    return false;
+}
+
+// The sheet-fed search: 0, 0x1F001001 on the search's memory failure, 0x1F000001 on any other failure.
+uint32_t SheetFedSearch(QVIMG* image, ImageDescriptionExHandle desc, bool escan, KELVAMULTIDOCPOS* answer) {
+    KELVAIMG view{};
+    QVIMG2KELVAIMG(image, desc, &view);
+    KELVAGDPINFO info{};
+    info.dSensorPosX = 118.4;
+    info.dSensorPosY = 6.3;
+    info.ucGammaInfo = 1;
+    info.ucEScanMode = 0;
+    info.lScannerModel = 2;
+    info.lScanSide = 0;
+    info.lAdjPosMm = escan ? state().adjPosMmForEScan : state().adjPosMm;
+    auto* search = multiDocHooks().getDocPosMulti;
+    const int32_t rc = search != nullptr ? search(&view, &info, 0, nullptr, answer) : -1;
+    if (rc == kKelvaErrMemory) {
+        QVFW_LOG("KelvaGetDocPosMulti", uint32_t(rc), "KelvaGetDocPosMulti Mem Error");
+        return kQvSvcErrMemFull;
+    }
+    if (rc != 0) {
+        QVFW_LOG("KelvaGetDocPosMulti", uint32_t(rc), "KelvaGetDocPosMulti Error");
+        return kQvSvcErrFailed;
+    }
+    return 0;
+}
+
+} // namespace
+
+MultiDocHooks& multiDocHooks() {
+    static MultiDocHooks hooks{&KelvaGetDocPosMulti != nullptr ? &KelvaGetDocPosMulti : nullptr,
+                               &KelvaMultiGetPos != nullptr ? &KelvaMultiGetPos : nullptr,
+                               &ExtnXferQvImgWhiteMultiCrop != nullptr ? &ExtnXferQvImgWhiteMultiCrop
+                                                                       : nullptr};
+    return hooks;
+}
+
+} // namespace qvfw
+
+extern "C" {
+
+uint32_t QvSvcGetDocPosMulti(QVIMG* image, ImageDescriptionExHandle desc, uint32_t deviceError,
+                             QvDocPosList* list, uint8_t escan) {
+    using namespace qvfw;
+    static constexpr const char* kFn = "QvSvcGetDocPosMulti";
+    auto* answer = new (std::nothrow) KELVAMULTIDOCPOS{};
+    if (answer == nullptr) return kQvSvcErrMemFull;
+    struct Free {
+        KELVAMULTIDOCPOS* p;
+        ~Free() { delete p; }
+    } guard{answer};
+    if (image == nullptr || desc == nullptr || *desc == nullptr || list == nullptr) {
+        QVFW_LOG(kFn, kQvSvcErrParam, "QvSvcGetDocPosMulti Invalid Param");
+        return kQvSvcErrParam;
+    }
+    const uint32_t searchErr = SheetFedSearch(image, desc, escan == 1, answer);
+    if (searchErr == kQvSvcErrMemFull) return searchErr;
+    int32_t copied = 0;
+    uint32_t result = searchErr;
+    for (int32_t i = 0; i < answer->iDocNum && i < 40; ++i) {
+        if (Skipped(*answer, i, deviceError)) continue;
+        if (copied == kMaxDocs) {
+            QVFW_LOG(kFn, kQvSvcErrTooManyDocs, "KelvaGetDocPosMulti Too Many Crop");
+            result = kQvSvcErrTooManyDocs;
+            break;
+        }
+        list->stDocPos[copied++] = answer->stDocPos[i];
+    }
+    list->nDocNum = copied;
+    return result;
+}
+
+uint32_t QvSvcGetDocPosMultiToJPG_Robin(QVIMG* image, ImageDescriptionExHandle desc, uint32_t deviceError,
+                                        const char* const* fileNames, int32_t* written, int32_t* streakFound,
+                                        QVSVC_IMAGE_PARAMS_ALL params) {
+    using namespace qvfw;
+    static constexpr const char* kFn = "QvSvcGetDocPosMultiToJPG_Robin";
+    if (written != nullptr) *written = 0;
+    if (!state().initialised) {
+        QVFW_LOG(kFn, kQvSvcErrParam, "Sequence Error(Not Initialized).");
+        return kQvSvcErrParam;
+    }
+    if (image == nullptr || desc == nullptr || *desc == nullptr || fileNames == nullptr ||
+        written == nullptr) {
+        QVFW_LOG(kFn, kQvSvcErrParam, "QvSvcGetDocPosMulti Invalid Param");
+        return kQvSvcErrParam;
+    }
+    const QVSVC_CFG_COMMON& c = params.stCfgCommon;
+    int32_t streak = c.u32StreakMode == 2 ? 1 : c.u32StreakMode == 1 ? 2 : 0;
+    if (DocTypeEScanCheck(&params, c.u32DocKind)) streak = 0;
+    auto* answer = new (std::nothrow) KELVAMULTIDOCPOS{};
+    if (answer == nullptr) return kQvSvcErrMemFull;
+    struct Free {
+        KELVAMULTIDOCPOS* p;
+        ~Free() { delete p; }
+    } guard{answer};
+    if (uint32_t err = SheetFedSearch(image, desc, false, answer)) return err;
+    if (answer->iDocNum < 2) return 0;
+    for (int32_t i = 0; i < answer->iDocNum && i < 40; ++i) {
+        if (*written < kMaxDocs && fileNames[*written] == nullptr) return 0;
+        if (Skipped(*answer, i, deviceError)) continue;
+        if (*written == kMaxDocs) {
+            QVFW_LOG(kFn, kQvSvcErrTooManyDocs, "KelvaGetDocPosMulti Too Many Crop");
+            return kQvSvcErrTooManyDocs;
+        }
+        ImageDescriptionExHandle cutDesc = CopyDescHandle(desc);
+        if (cutDesc == nullptr) {
+            QVFW_LOG(kFn, kQvErrKelvaMemory, "malloc failed");
+            return uint32_t(kQvErrKelvaMemory);
+        }
+        QVIMG* cut = nullptr;
+        int32_t found = 0;
+        auto* crop = multiDocHooks().whiteMultiCrop;
+        const OSErr err =
+            crop != nullptr ? crop(image, cutDesc, streak, &cut, &found, answer->stDocPos[i]) : OSErr(1);
+        auto release = [&] {
+            DisposeQVIMG(cut);
+            DisposeHandle(cutDesc);
+        };
+        if (err != 0 || cut == nullptr) {
+            release();
+            QVFW_LOG(kFn, uint32_t(err), "ExtnXferQvImgWhiteMultiCrop() Failed");
+            return uint32_t(int32_t(err != 0 ? err : 1));
+        }
+        const std::string path = fileNames[*written];
+        const size_t dot = path.rfind('.');
+        if (dot == std::string::npos || path.substr(dot + 1) != "jpg") {
+            release();
+            QVFW_LOG(kFn, uint32_t(kQvErrKelvaParam), "File Extension Name isn't JPG.");
+            return uint32_t(kQvErrKelvaParam);
+        }
+        if (::access(path.c_str(), F_OK) == 0 && ::unlink(path.c_str()) != 0) {
+            release();
+            QVFW_LOG(kFn, uint32_t(kQvErrKelvaParam), "Same Name File Delete is Failed.");
+            return uint32_t(kQvErrKelvaParam);
+        }
+        if (int32_t werr = QvSvcWriteQVIMGToFile(cut, cutDesc, path.c_str())) {
+            release();
+            QVFW_LOG(kFn, uint32_t(werr), "QvSvcWriteQVIMGToFile() Failed");
+            return uint32_t(werr);
+        }
+        release();
+        ++*written;
+        if (streakFound != nullptr && found > *streakFound) *streakFound = found;
+    }
+    return 0;
+}
+
+uint32_t QvSvcMultiGetPos(QVIMG* image, ImageDescriptionExHandle desc, uint8_t darkMode, KELVAMULTIPOS* out) {
+    using namespace qvfw;
+    static constexpr const char* kFn = "QvSvcMultiGetPos";
+    if (image == nullptr || desc == nullptr || *desc == nullptr || out == nullptr) {
+        QVFW_LOG(kFn, kQvSvcErrParam, "QvSvcMultiGetPos Param Error");
+        return kQvSvcErrParam;
+    }
+    const uint32_t start = NowMicros();
+    WriteIMGLogToFile("=============== QvSvcMultiGetPos (KelvaMultiGetPos) ===============\n");
+    WriteIMGLogToFile("bDarkMode = %s\n", darkMode ? "true" : "false");
+    WriteIMGLogToFileImg(image, "pInQVIMG", desc, "(*hImage)");
+    QVIMG* dark = nullptr;
+    ImageDescriptionExHandle darkDesc = nullptr;
+    if (darkMode != 0) {
+        if (int32_t err = CreateGammaCorrectImageEx(image, desc, 0, 1, &dark, &darkDesc)) {
+            QVFW_LOG(kFn, uint32_t(err), "CreateGammaCorrectImageEx Error");
+            return uint32_t(err);
+        }
+        WriteQVIMGToFile(dark, darkDesc, "KelvaMultiGetPos_Before (Dark)");
+    } else {
+        WriteQVIMGToFile(image, desc, "KelvaMultiGetPos_Before");
+    }
+    KELVAIMG view{};
+    QVIMG2KELVAIMG(dark != nullptr ? dark : image, dark != nullptr ? darkDesc : desc, &view);
+    auto* search = multiDocHooks().multiGetPos;
+    const int32_t rc = search != nullptr ? search(&view, out) : -1;
+    WriteIMGLogToFileTime(0, NowMicros() - start);
+    WriteIMGLogToFile("=============== QvSvcMultiGetPos end ===============\n");
+    DisposeQVIMG(dark);
+    DisposeHandle(darkDesc);
+    if (rc == kKelvaErrMemory) {
+        QVFW_LOG(kFn, kQvSvcErrMemFull, "KelvaMultiGetPos Memory Error");
+        return kQvSvcErrMemFull;
+    }
+    // A failed search is reported as such, never as a page without documents.
+    if (rc != 0) {
+        QVFW_LOG(kFn, kQvSvcErrFailed, "KelvaMultiGetPos Error");
+        return kQvSvcErrFailed;
+    }
+    return 0;
+}
+
+} // extern "C"
