@@ -39,9 +39,36 @@ QVSTUB_EXPORT int32_t wrpGetLayoutAndAllText(const _KELVAIMG* image, int32_t, _O
     Fill(image, b);
     return 0;
 }
+// A card or receipt of one field line "Jane Roe" of wrapper type 4.
+int32_t Fields(const _KELVAIMG* image, _OcrPageResults* page, const char* name) {
+    if (int32_t rc = QvStubCall(name, 3)) return rc;
+    Fill(image, page);
+    _OcrBlockResults& block = page->arrayBlockResults[0];
+    block.lineCount = 1;
+    block.arrayLineResults = static_cast<_OcrLineResults*>(std::calloc(1, sizeof(_OcrLineResults)));
+    block.arrayLineResults[0].type = 4;
+    const wchar_t text[] = L"Jane\tRoe";
+    block.arrayLineResults[0].text = static_cast<wchar_t*>(std::calloc(16, sizeof(wchar_t)));
+    for (size_t i = 0; i < sizeof text / sizeof text[0]; ++i)
+        block.arrayLineResults[0].text[i] = text[i];
+    return 0;
+}
+QVSTUB_EXPORT int32_t wrpGetCardInfo(const _KELVAIMG* image, int32_t, _OcrPageResults* page, uint8_t) {
+    return Fields(image, page, "wrpGetCardInfo");
+}
+QVSTUB_EXPORT int32_t wrpGetReceiptInfo(const _KELVAIMG* image, int32_t, int32_t, _OcrPageResults* page,
+                                        uint8_t) {
+    return Fields(image, page, "wrpGetReceiptInfo");
+}
 QVSTUB_EXPORT int32_t wrpDelResLayout(_OcrPageResults* page) {
     QvStubCall("wrpDelResLayout", 1);
     if (page == nullptr) return 0;
+    for (uint32_t b = 0; page->arrayBlockResults != nullptr && b < page->blockCount; ++b) {
+        _OcrBlockResults& block = page->arrayBlockResults[b];
+        for (int32_t l = 0; block.arrayLineResults != nullptr && l < block.lineCount; ++l)
+            std::free(block.arrayLineResults[l].text);
+        std::free(block.arrayLineResults);
+    }
     std::free(page->arrayBlockResults);
     std::free(page->extraData);
     *page = _OcrPageResults{};

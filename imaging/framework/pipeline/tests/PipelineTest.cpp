@@ -322,4 +322,37 @@ TEST_F(PipelineTest, EveryAllocationFailureExitsClean) {
     EXPECT_GT(failures, 5);
 }
 
+TEST_F(PipelineTest, MetaInformationOfAStoredPage) {
+    QVIMG* f = ColourPage(false);
+    const std::string meta = folder_ + "/page.tsv", ocr = folder_ + "/page.ocr";
+    QcImgProcRes res{};
+    ASSERT_EQ(QcAnalyzeMetaInfo(f, qvfwtest::DescFor(f, 300), ocr.c_str(), nullptr, meta.c_str(), 0, 0, 1, 0,
+                                1, 0, 0, 0, 1, params_.stCfgCommon.stOCRPack, 0, &res, nullptr, nullptr,
+                                false),
+              0u);
+    EXPECT_EQ(res.nKind, 0);
+    EXPECT_EQ(res.nWidth, TextPage(false).width);
+    EXPECT_EQ(res.nResolution, 300);
+    EXPECT_EQ(std::wstring(res.pTitle[1]), L"Draft");
+    EXPECT_EQ(ReadText(meta).rfind("0\t0\t", 0), 0u);
+    EXPECT_TRUE(qvfwtest::FileExists(ocr));
+    QcFreeImgProcRes(&res);
+
+    // A card: the fields go beside the meta path, the card's recognition result to the path itself.
+    f = ColourPage(false);
+    QcImgProcRes card{};
+    const std::string cardMeta = folder_ + "/card.tsv";
+    ASSERT_EQ(QcAnalyzeMetaInfo(f, qvfwtest::DescFor(f, 300), nullptr, nullptr, cardMeta.c_str(), 1, 0, 0, 0,
+                                1, 0, 0, 0, 1, params_.stCfgCommon.stOCRPack, 0, &card, nullptr, nullptr,
+                                false),
+              0u);
+    EXPECT_EQ(card.nKind, 1);
+    const std::string fields = ReadText(folder_ + "/card.ts_");
+    EXPECT_EQ(fields.rfind("0\t1\t", 0), 0u);
+    EXPECT_NE(fields.find("\n\t\t\tJane Roe\t"), std::string::npos) << fields; // field 4, tab made a blank
+    ASSERT_EQ(card.nCardItemCount, 1);
+    EXPECT_EQ(card.pCardItems[0].nType, 4);
+    QcFreeImgProcRes(&card);
+}
+
 } // namespace

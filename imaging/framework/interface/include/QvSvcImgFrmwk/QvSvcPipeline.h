@@ -5,6 +5,8 @@
 
 #include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
 
+#include <stdbool.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -71,6 +73,40 @@ QVIMGFRMWK_EXPORT uint32_t QvSvcImageCorrection(QVIMG* pFaceImage, ImageDescript
                                                 const QVSVC_IMAGE_PARAMS_ALL* pImageParamAll);
 // Releases a result of the pipeline with its images, URLs and analysis record; null is ignored.
 QVIMGFRMWK_EXPORT void QvSvcFreeImgInfoEx(QvImgInfoEx* info);
+
+// ---- Meta-information analysis of a stored page ----
+typedef struct QcMetaInfoRequest {
+    QVIMG* pImage;                   // taken over and freed by the analysis
+    ImageDescriptionExHandle hImage; // taken over and freed by the analysis
+    const char* szOcrResultPath;
+    const char* szSecondOcrResultPath;
+    const char* szMetaInfoPath;
+    int32_t nDocKind; // 0 document, 1 card, 2 receipt, 3 photo
+    int32_t nDirectionMode;
+    int32_t bOcrFile;
+    int32_t nSecondLang;
+    int32_t bMeta;
+    int32_t nLang;
+    int32_t nCountry;
+    int32_t nReserved1;
+    int32_t nInitialLang;
+    QC_OCRPACK_INFO stOCRPack;
+    int32_t nReserved2;
+    int32_t nReserved3;
+    const char* szEarlierOcrA;
+    const char* szEarlierOcrB;
+    uint8_t bHybrid;
+    int32_t nReceiptMode;
+} QcMetaInfoRequest;
+
+QVIMGFRMWK_EXPORT uint32_t QcAnalyzeMetaInfoEX(QcImgProcRes* res, QcMetaInfoRequest request);
+QVIMGFRMWK_EXPORT uint32_t QcAnalyzeMetaInfo(QVIMG* image, ImageDescriptionExHandle desc, const char* ocrPath,
+                                             const char* secondOcrPath, const char* metaPath, int32_t docKind,
+                                             int32_t directionMode, int32_t ocrFile, int32_t secondLang,
+                                             int32_t meta, int32_t lang, int32_t country, int32_t reserved,
+                                             int32_t initialLang, QC_OCRPACK_INFO pack, int32_t reserved2,
+                                             QcImgProcRes* res, const char* earlierA, const char* earlierB,
+                                             bool hybrid);
 
 // ---- A3 pair judgement ----
 QVIMGFRMWK_EXPORT int32_t QcJudgeMerge_Sub(QVIMG* pFace, ImageDescriptionExHandle hFace, QVIMG* pBack,
