@@ -28,6 +28,24 @@ bool Skipped(const KELVAMULTIDOCPOS& answer, int32_t i, uint32_t deviceError) {
     return false;
 }
 
+// Writes one cut-out to its file name, which must end in "jpg"; an existing file is replaced.
+int32_t WriteCut(const char* fn, QVIMG* cut, ImageDescriptionExHandle desc, const std::string& path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.substr(dot + 1) != "jpg") {
+        QVFW_LOG(fn, uint32_t(kQvErrKelvaParam), "File Extension Name isn't JPG.");
+        return kQvErrKelvaParam;
+    }
+    if (::access(path.c_str(), F_OK) == 0 && ::unlink(path.c_str()) != 0) {
+        QVFW_LOG(fn, uint32_t(kQvErrKelvaParam), "Same Name File Delete is Failed.");
+        return kQvErrKelvaParam;
+    }
+    if (int32_t err = QvSvcWriteQVIMGToFile(cut, desc, path.c_str())) {
+        QVFW_LOG(fn, uint32_t(err), "QvSvcWriteQVIMGToFile() Failed");
+        return err;
+    }
+    return 0;
+}
+
 // The sheet-fed search: 0, 0x1F001001 on the search's memory failure, 0x1F000001 on any other failure.
 uint32_t SheetFedSearch(QVIMG* image, ImageDescriptionExHandle desc, bool escan, KELVAMULTIDOCPOS* answer) {
     KELVAIMG view{};
@@ -59,7 +77,8 @@ MultiDocHooks& multiDocHooks() {
     static MultiDocHooks hooks{&KelvaGetDocPosMulti != nullptr ? &KelvaGetDocPosMulti : nullptr,
                                &KelvaMultiGetPos != nullptr ? &KelvaMultiGetPos : nullptr,
                                &ExtnXferQvImgWhiteMultiCrop != nullptr ? &ExtnXferQvImgWhiteMultiCrop
-                                                                       : nullptr};
+                                                                       : nullptr,
+                               &ExtnXferQvImgDigMultiCrop != nullptr ? &ExtnXferQvImgDigMultiCrop : nullptr};
     return hooks;
 }
 
@@ -150,26 +169,94 @@ uint32_t QvSvcGetDocPosMultiToJPG_Robin(QVIMG* image, ImageDescriptionExHandle d
             QVFW_LOG(kFn, uint32_t(err), "ExtnXferQvImgWhiteMultiCrop() Failed");
             return uint32_t(int32_t(err != 0 ? err : 1));
         }
-        const std::string path = fileNames[*written];
-        const size_t dot = path.rfind('.');
-        if (dot == std::string::npos || path.substr(dot + 1) != "jpg") {
+        if (int32_t werr = WriteCut(kFn, cut, cutDesc, fileNames[*written])) {
             release();
-            QVFW_LOG(kFn, uint32_t(kQvErrKelvaParam), "File Extension Name isn't JPG.");
-            return uint32_t(kQvErrKelvaParam);
-        }
-        if (::access(path.c_str(), F_OK) == 0 && ::unlink(path.c_str()) != 0) {
-            release();
-            QVFW_LOG(kFn, uint32_t(kQvErrKelvaParam), "Same Name File Delete is Failed.");
-            return uint32_t(kQvErrKelvaParam);
-        }
-        if (int32_t werr = QvSvcWriteQVIMGToFile(cut, cutDesc, path.c_str())) {
-            release();
-            QVFW_LOG(kFn, uint32_t(werr), "QvSvcWriteQVIMGToFile() Failed");
             return uint32_t(werr);
         }
         release();
         ++*written;
         if (streakFound != nullptr && found > *streakFound) *streakFound = found;
+    }
+    return 0;
+}
+
+uint32_t QvSvcMultiGetPosToJPG_Osprey(QVIMG* image, ImageDescriptionExHandle desc,
+                                      const char* const* fileNames, KELVADIGPOS* positions, int32_t* written,
+                                      QVSVC_IMAGE_PARAMS_ALL params) {
+    using namespace qvfw;
+    static constexpr const char* kFn = "QvSvcMultiGetPosToJPG_Osprey";
+    if (image == nullptr || desc == nullptr || *desc == nullptr || positions == nullptr ||
+        written == nullptr || fileNames == nullptr) {
+        QVFW_LOG(kFn, kQvSvcErrParam, "QvSvcMultiGetPos Param Error");
+        return kQvSvcErrParam;
+    }
+    *written = 0;
+    const uint32_t start = NowMicros();
+    WriteIMGLogToFile("=============== QvSvcMultiGetPos (KelvaMultiGetPos) ===============\n");
+    WriteIMGLogToFile("bDarkMode = %s\n", params.stCfgCommon.bDarkMode ? "true" : "false");
+    WriteIMGLogToFileImg(image, "pInQVIMG", desc, "(*hImage)");
+    QVIMG* gamma = nullptr;
+    ImageDescriptionExHandle gammaDesc = nullptr;
+    if (int32_t err = CreateGammaCorrectImageEx(image, desc, 0, params.stCfgCommon.bDarkMode ? 1 : 0, &gamma,
+                                                &gammaDesc)) {
+        QVFW_LOG(kFn, uint32_t(err), "CreateGammaCorrectImageEx Error");
+        return uint32_t(err);
+    }
+    struct Release {
+        QVIMG*& g;
+        ImageDescriptionExHandle& d;
+        ~Release() {
+            DisposeQVIMG(g);
+            DisposeHandle(d);
+        }
+    } release{gamma, gammaDesc};
+    WriteQVIMGToFile(gamma, gammaDesc, "KelvaMultiGetPos_Before (Dark)");
+    KELVAIMG view{};
+    QVIMG2KELVAIMG(gamma, gammaDesc, &view);
+    auto* answer = new (std::nothrow) KELVAMULTIPOS{};
+    if (answer == nullptr) return kQvSvcErrMemFull;
+    struct Free {
+        KELVAMULTIPOS* p;
+        ~Free() { delete p; }
+    } guard{answer};
+    auto* search = multiDocHooks().multiGetPos;
+    const int32_t rc = search != nullptr ? search(&view, answer) : -1;
+    WriteIMGLogToFileTime(0, NowMicros() - start);
+    WriteIMGLogToFile("=============== QvSvcMultiGetPos end ===============\n");
+    if (rc == kKelvaErrMemory) {
+        QVFW_LOG(kFn, kQvSvcErrMemFull, "KelvaMultiGetPos Memory Error");
+        return kQvSvcErrMemFull;
+    }
+    if (rc != 0) {
+        QVFW_LOG(kFn, kQvSvcErrFailed, "KelvaMultiGetPos Error");
+        return kQvSvcErrFailed;
+    }
+    if (answer->iDocNum < 2) return 0;
+    for (int32_t i = 0; i < answer->iDocNum && i < 20; ++i) {
+        if (*written < kMaxDocs && fileNames[*written] == nullptr) return 0;
+        if (*written == kMaxDocs) {
+            QVFW_LOG(kFn, kQvSvcErrTooManyDocs, "KelvaGetDocPosMulti Too Many Crop");
+            return kQvSvcErrTooManyDocs;
+        }
+        ImageDescriptionExHandle cutDesc = CopyDescHandle(desc);
+        if (cutDesc == nullptr) {
+            QVFW_LOG(kFn, uint32_t(kQvErrKelvaMemory), "malloc failed");
+            return uint32_t(kQvErrKelvaMemory);
+        }
+        QVIMG* cut = nullptr;
+        auto* crop = multiDocHooks().digMultiCrop;
+        const OSErr err = crop != nullptr ? crop(image, cutDesc, 0, &cut, answer->stDigPos[i]) : OSErr(1);
+        int32_t werr = 0;
+        if (err != 0 || cut == nullptr) {
+            QVFW_LOG(kFn, kQvSvcErrFailed, "ExtnXferQvImgDigMultiCrop() Failed");
+            werr = int32_t(kQvSvcErrFailed);
+        } else {
+            werr = WriteCut(kFn, cut, cutDesc, fileNames[*written]);
+        }
+        DisposeQVIMG(cut);
+        DisposeHandle(cutDesc);
+        if (werr != 0) return uint32_t(werr);
+        positions[(*written)++] = answer->stDigPos[i];
     }
     return 0;
 }

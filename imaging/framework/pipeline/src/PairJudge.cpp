@@ -253,3 +253,76 @@ extern "C" int32_t QcJudgeMerge_Sub(QVIMG* pFace, ImageDescriptionExHandle hFace
     }
     return done(result);
 }
+
+extern "C" int32_t QcJudgeMerge(QVIMG* pFace, ImageDescriptionExHandle hFace, QVIMG* pBack,
+                                ImageDescriptionExHandle hBack, int32_t separationMode, uint8_t request,
+                                uint8_t unite, int32_t multiFeed, int32_t* pFrontPlacement,
+                                uint8_t* pBackFlip) {
+    using namespace qvfw;
+    static constexpr const char* kFn = "QcJudgeMerge";
+    WriteIMGLogToFile("QcJudgeMerge Begin\n");
+    if (pFrontPlacement != nullptr) *pFrontPlacement = -1;
+    if (pBackFlip != nullptr) *pBackFlip = 0;
+    if (!state().initialised) {
+        QVFW_LOG(kFn, uint32_t(kQvErrKelvaParam), "Sequence Error(Not Initialized).");
+        return -1;
+    }
+    const QVSVC_IMAGE_GLOBAL_PARAMS& g = globalParams();
+    const uint8_t t = g.ucHardWareType;
+    const bool known = (t >= 17 && t <= 19) || (t >= 31 && t <= 33) || (t >= 50 && t <= 52);
+    if (pFace == nullptr || hFace == nullptr || pBack == nullptr || hBack == nullptr || request != 1 ||
+        !known || unite != 0 || SheetjoinHandle() == nullptr || pFrontPlacement == nullptr ||
+        pBackFlip == nullptr)
+        return -1;
+    if (separationMode != 1 && ((t >= 17 && t <= 19) || t == 51 || t == 52)) return -1;
+    const bool border = t == 32 || t == 33 || (t == 18 && g.u8BCPDevice == 1);
+    struct Half {
+        QVIMG* copy = nullptr;
+        ImageDescriptionExHandle desc = nullptr;
+        QVIMG* cropped = nullptr;
+        KELVADOCPOS pos{};
+    } halves[2];
+    auto release = [&] {
+        for (Half& h : halves) {
+            DisposeQVIMG(h.copy);
+            DisposeQVIMG(h.cropped);
+            DisposeHandle(h.desc);
+        }
+    };
+    QVIMG* sources[2] = {pFace, pBack};
+    ImageDescriptionExHandle descs[2] = {hFace, hBack};
+    for (int i = 0; i < 2; ++i) {
+        Half& h = halves[i];
+        h.desc = CopyDescHandle(descs[i]);
+        h.copy = CopyQVIMG(sources[i]);
+        if (h.desc == nullptr || h.copy == nullptr) {
+            QVFW_LOG(kFn, uint32_t(kQvErrKelvaMemory), "malloc failed");
+            release();
+            return -1;
+        }
+        if (border) {
+            if (int32_t err = ExtnXferQvImgEraseColorBorder(h.copy, h.desc)) {
+                QVFW_LOG(kFn, uint32_t(err), "ExtnXferQvImgEraseColorBorder failed");
+                release();
+                return -1;
+            }
+        }
+        int64_t points[8] = {};
+        int32_t streak = 0;
+        const OSErr err = &PaperCrop_Dazu != nullptr
+                              ? PaperCrop_Dazu(h.copy, h.desc, 0, 1, state().series, points, 0.0, 0.0,
+                                               &h.cropped, 0, 1, &streak, separationMode, &h.pos, 0)
+                              : OSErr(1);
+        if (err != 0 || h.cropped == nullptr) {
+            QVFW_LOG(kFn, uint32_t(err), "PaperCrop_Dazu fail.");
+            release();
+            return -1;
+        }
+        h.copy = nullptr; // consumed by the crop
+    }
+    const int32_t result =
+        QcJudgeMerge_Sub(pFace, hFace, pBack, hBack, halves[0].cropped, halves[0].desc, halves[1].cropped,
+                         halves[1].desc, multiFeed, pFrontPlacement, pBackFlip, halves[0].pos, halves[1].pos);
+    release();
+    return result;
+}

@@ -651,6 +651,7 @@ uint32_t Page::unite() {
         s.freeImage();
         s.image = out;
         s.desc = d;
+        if (unite1_[1] == 99) ExtnXferQvImgBlackCrop(&s.image, s.desc);
         return 0;
     };
     if (c.nCSTypeFace == 3) return booklet(face_, back_, "QvSvcBookletCarrierSheetImage(Face) Failed.");
@@ -917,6 +918,13 @@ uint32_t Page::finish() {
     // Firmware-replacement sharpening.
     if (model() != 50) {
         QVFW_LOG(kFn, 0, "=====Device don't ExtnXferQvImgUSMFirm.");
+    } else if (sw_.escan == 0 && c.uiDeviceSmoothON == 1 && (*face_.desc)->vRes == 600) {
+        QVFW_LOG(kFn, 0, "=====PLOVER do ExtnXferQvImgUSMFirm.");
+        if (int32_t err = ExtnXferQvImgUSMFirm(face_.image, face_.desc))
+            return fail(err, "ExtnXferQvImgUSMFirm_F() Failed.");
+        if (hasBack())
+            if (int32_t err = ExtnXferQvImgUSMFirm(back_.image, back_.desc))
+                return fail(err, "ExtnXferQvImgUSMFirm_B() Failed.");
     } else {
         QVFW_LOG(kFn, 0, "=====PLOVER don't ExtnXferQvImgUSMFirm.");
     }

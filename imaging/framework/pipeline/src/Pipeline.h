@@ -152,6 +152,11 @@ int32_t ExtnXferQvImgEraseEdgeShadow(QVIMG* image, ImageDescriptionExHandle desc
 int32_t ExtnXferQvImgEraseColorBorder(QVIMG* image, ImageDescriptionExHandle desc);
 int32_t ExtnXferQvImgCorrectContentsDeskew(QVIMG** image, ImageDescriptionExHandle desc, float angle);
 bool CheckCarrierSheetBCSSize(const QVIMG* image, ImageDescriptionExHandle desc);
+// Light smoothing of a 24-bit page (0, 9 without work memory, -1001 for another page).
+int32_t DoUSM_Firm(KELVAIMG* image);
+int32_t ExtnXferQvImgUSMFirm(QVIMG* image, ImageDescriptionExHandle desc);
+// Cuts the black margin through the crop plug-in: 0 or 0xF0000001.
+int32_t ExtnXferQvImgBlackCrop(QVIMG** image, ImageDescriptionExHandle desc);
 int32_t QvSvcWriteQVIMGToFile(QVIMG* image, ImageDescriptionExHandle desc, const char* path);
 // A quarter turn of a page: 270, 180 or 90 degrees for codes 1, 2 and 3; the turned image replaces the
 // one in the slot. -41 comes back as 9.

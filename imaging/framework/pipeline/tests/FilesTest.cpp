@@ -93,8 +93,14 @@ OSErr FakeCut(QVIMG*, ImageDescriptionExHandle desc, int32_t, QVIMG** cut, int32
     return 0;
 }
 int32_t FakeOverhead(KELVAIMG*, KELVAMULTIPOS* out) {
-    out->iDocNum = 0;
+    out->iDocNum = g_docs;
+    for (int i = 0; i < g_docs && i < 20; ++i)
+        out->stDigPos[i] = KELVADIGPOS{{i * 50, 0}, {i * 50 + 40, 0}, {i * 50, 40}, {i * 50 + 40, 40}};
     return g_searchResult;
+}
+OSErr FakeDigCut(QVIMG* page, ImageDescriptionExHandle desc, int32_t, QVIMG** cut, KELVADIGPOS) {
+    int32_t streak = 0;
+    return FakeCut(page, desc, 0, cut, &streak, KELVADOCPOS{});
 }
 
 class MultiDocTest : public qvfwtest::Initialised {
@@ -102,7 +108,7 @@ protected:
     void SetUp() override {
         qvfwtest::Initialised::SetUp();
         saved_ = qvfw::multiDocHooks();
-        qvfw::multiDocHooks() = qvfw::MultiDocHooks{&FakeSearch, &FakeOverhead, &FakeCut};
+        qvfw::multiDocHooks() = qvfw::MultiDocHooks{&FakeSearch, &FakeOverhead, &FakeCut, &FakeDigCut};
         g_searchResult = 0;
         page_ = qvfwtest::MakeImage(1200, 60, 24, [](int, int, int) { return uint8_t(200); });
         desc_ = qvfwtest::DescFor(page_, 300);
@@ -155,6 +161,26 @@ TEST_F(MultiDocTest, TwentyOneDocumentsAreTooMany) {
     EXPECT_EQ(int32_t(QvSvcGetDocPosMultiToJPG_Robin(page_, desc_, 0, bad, &written, &streak, params)),
               -1001);
     EXPECT_FALSE(qvfwtest::FileExists(upper));
+}
+
+TEST_F(MultiDocTest, OverheadCutOutsWithTheirPositions) {
+    g_docs = 8;
+    std::vector<std::string> names;
+    for (int i = 0; i < 4; ++i)
+        names.push_back(Folder() + "/osprey" + std::to_string(i) + ".jpg");
+    const char* paths[20] = {names[0].c_str(), names[1].c_str(), names[2].c_str(), names[3].c_str()};
+    KELVADIGPOS positions[20] = {};
+    int32_t written = -1;
+    QVSVC_IMAGE_PARAMS_ALL params{};
+    // The fifth file name is null: four files and success.
+    EXPECT_EQ(QvSvcMultiGetPosToJPG_Osprey(page_, desc_, paths, positions, &written, params), 0u);
+    EXPECT_EQ(written, 4);
+    EXPECT_EQ(positions[3].ptUL.x, 150);
+    EXPECT_TRUE(qvfwtest::FileExists(names[3]));
+    g_searchResult = -2;
+    EXPECT_EQ(QvSvcMultiGetPosToJPG_Osprey(page_, desc_, paths, positions, &written, params),
+              uint32_t(kQvSvcErrMemFull));
+    EXPECT_EQ(written, 0);
 }
 
 TEST_F(MultiDocTest, SearchFailuresAreReportedAsFailures) {

@@ -187,6 +187,24 @@ TEST(PipelineTables, CarrierSheetSizesAndTheEscanSwitch) {
     EXPECT_FALSE(qvfw::DocTypeEScanCheck(&p, -1));
 }
 
+TEST(PipelineTables, ModelSmoothing) {
+    QVIMG* flat = qvfwtest::MakeImage(9, 7, 24, [](int, int, int c) { return uint8_t(100 + c); });
+    ImageDescriptionExHandle d = qvfwtest::DescFor(flat, 600);
+    EXPECT_EQ(qvfw::ExtnXferQvImgUSMFirm(flat, d), 0);
+    for (int i = 0; i < flat->nSize; ++i)
+        ASSERT_EQ(flat->pData[i], 100 + i % 3) << i;
+    // A single bright pixel spreads to its four neighbours: 16 / 191 of its step at 600 dpi.
+    flat->pData[3 * flat->nBPL + 4 * 3] = 255;
+    EXPECT_EQ(qvfw::ExtnXferQvImgUSMFirm(flat, d), 0);
+    EXPECT_EQ(flat->pData[3 * flat->nBPL + 4 * 3], (127 * 255 + 64 * 100) / 191);
+    EXPECT_EQ(flat->pData[2 * flat->nBPL + 4 * 3], (127 * 100 + 48 * 100 + 16 * 255) / 191);
+    qvfw::DisposeQVIMG(flat);
+    qvfw::DisposeHandle(d);
+    QVIMG* grey = qvfwtest::MakeImage(4, 4, 8, [](int, int, int) { return uint8_t(1); });
+    EXPECT_EQ(qvfw::ExtnXferQvImgUSMFirm(grey, nullptr), -1001);
+    qvfw::DisposeQVIMG(grey);
+}
+
 TEST(PipelineTables, PageConfigurationSwitches) {
     QVSVC_IMAGE_PARAMS_ALL p{};
     p.stCfgCommon.u32DocKind = 1;

@@ -109,6 +109,12 @@ QVIMGFRMWK_EXPORT uint32_t QcAnalyzeMetaInfo(QVIMG* image, ImageDescriptionExHan
                                              bool hybrid);
 
 // ---- A3 pair judgement ----
+// Crops both halves and judges them: the result of QcJudgeMerge_Sub, or -1 when the judgement does not
+// apply or a step fails (the placement is then -1 and the flip 0).
+QVIMGFRMWK_EXPORT int32_t QcJudgeMerge(QVIMG* pFace, ImageDescriptionExHandle hFace, QVIMG* pBack,
+                                       ImageDescriptionExHandle hBack, int32_t separationMode,
+                                       uint8_t request, uint8_t unite, int32_t multiFeed,
+                                       int32_t* pFrontPlacement, uint8_t* pBackFlip);
 QVIMGFRMWK_EXPORT int32_t QcJudgeMerge_Sub(QVIMG* pFace, ImageDescriptionExHandle hFace, QVIMG* pBack,
                                            ImageDescriptionExHandle hBack, QVIMG* pFaceCrop,
                                            ImageDescriptionExHandle hFaceCrop, QVIMG* pBackCrop,
@@ -123,6 +129,9 @@ QVIMGFRMWK_EXPORT uint32_t QvSvcGetDocPosMultiToJPG_Robin(QVIMG* image, ImageDes
                                                           uint32_t deviceError, const char* const* fileNames,
                                                           int32_t* written, int32_t* streakFound,
                                                           QVSVC_IMAGE_PARAMS_ALL params);
+QVIMGFRMWK_EXPORT uint32_t QvSvcMultiGetPosToJPG_Osprey(QVIMG* image, ImageDescriptionExHandle desc,
+                                                        const char* const* fileNames, KELVADIGPOS* positions,
+                                                        int32_t* written, QVSVC_IMAGE_PARAMS_ALL params);
 QVIMGFRMWK_EXPORT uint32_t QvSvcMultiGetPos(QVIMG* image, ImageDescriptionExHandle desc, uint8_t darkMode,
                                             KELVAMULTIPOS* out);
 
