@@ -305,8 +305,9 @@ uint32_t Page::pass() {
     if (p_->stCfgCommon.bUniteImage == 1)
         if (uint32_t err = unite()) return err;
     if (series() == 6 && !(flags_ & kQvPageBook) && (p_->stCfgCommon.u32ContentsCorrect & 1)) {
+        // The book engine is not part of this build: the correction cannot be made.
         stageBegin("QvSvcImageContentsCorrect");
-        const int32_t err = &libdewarp_is_loaded != nullptr ? 0 : kQvSvcErrLoadLibrary;
+        const int32_t err = kQvSvcErrLoadLibrary;
         stageEnd("QvSvcImageContentsCorrect", err);
         if (err != 0) return fail(err, "QvSvcImageContentsCorrect failed");
     }
@@ -890,9 +891,10 @@ void Page::photoSteps() {
         if (wrpSetLanguage(1, &jp, 0) != 0)
             QVFW_LOG(kFn, 0, "Initialization failure before date recognition. (wrpSetLanguage()JP Failed.");
         WriteIMGLogToFile("wrpSetLanguage_JP end\n");
-        // The date analyser of the photo library gives no date here: both sides keep "none".
-        for (QcImgProcRes* r : {face_.res, back_.res})
-            r->nYear = r->nMonth = r->nDay = -1;
+        // Without the photo library's date analyser the dates stay as they are; v-ozav pages have none.
+        if (sw_.escan != 0)
+            for (QcImgProcRes* r : {face_.res, back_.res})
+                r->nYear = r->nMonth = r->nDay = -1;
     }
     const bool automatic = config_.bMukihosei == 1 && config_.u8MukihoseiMode == 0;
     if (!automatic && config_.bRedEyeCorrection == 0) return;
