@@ -60,6 +60,12 @@ QVSTUB_EXPORT int32_t wrpGetReceiptInfo(const _KELVAIMG* image, int32_t, int32_t
                                         uint8_t) {
     return Fields(image, page, "wrpGetReceiptInfo");
 }
+QVSTUB_EXPORT int32_t wrpGetCardAreaResult(const _KELVAIMG* image, int32_t, const _OcrRect* area, int32_t,
+                                           uint8_t, uint8_t, _OcrPageResults* page) {
+    const int32_t rc = Fields(image, page, "wrpGetCardAreaResult");
+    if (rc == 0 && area != nullptr) page->arrayBlockResults[0].arrayLineResults[0].rect = *area;
+    return rc;
+}
 QVSTUB_EXPORT int32_t wrpDelResLayout(_OcrPageResults* page) {
     QvStubCall("wrpDelResLayout", 1);
     if (page == nullptr) return 0;

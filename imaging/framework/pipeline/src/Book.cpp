@@ -88,3 +88,132 @@ int32_t ExtnXferQvImgBlackCrop(QVIMG** image, ImageDescriptionExHandle desc) {
 }
 
 } // namespace qvfw
+
+namespace qvfw {
+namespace {
+
+struct Hls {
+    int32_t h, l, s;
+};
+
+Hls ToHls(int32_t r, int32_t g, int32_t b) {
+    const int32_t mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    Hls out{0, (mx + mn) / 2, 0};
+    if (mx == mn) return out;
+    const int32_t sum = mx + mn, diff = mx - mn;
+    out.s = diff * 256 / (sum < 258 ? sum : 510 - mx - mn);
+    int32_t h;
+    if (r == mx)
+        h = (g - b) * 256 / diff;
+    else if (g == mx)
+        h = (b - r) * 256 / diff + 512;
+    else
+        h = (r - g) * 256 / diff + 1024;
+    if (h < 0) h += 1536;
+    out.h = h;
+    return out;
+}
+
+int32_t Saturation(int32_t r, int32_t g, int32_t b) {
+    return ToHls(r, g, b).s;
+}
+
+uint8_t Channel(int64_t v) {
+    return v < 256 ? 0 : v > 65279 ? 255 : uint8_t(v >> 8);
+}
+
+// Rebuilds a colour of hue h and lightness l with saturation t; maxPlusMin chooses the two levels.
+void FromHls(int32_t h, int32_t l, int32_t t, int32_t maxPlusMin, uint8_t* out) {
+    if (t == 0) {
+        out[0] = out[1] = out[2] = Channel(int64_t(l) * 256);
+        return;
+    }
+    int64_t m1, m2;
+    if (maxPlusMin <= 257) {
+        m2 = int64_t(l) * (256 + t);
+        m1 = int64_t(l) * (256 - t);
+    } else {
+        m2 = int64_t(l) * (256 - t) + 256 * t;
+        m1 = int64_t(l) * (256 + t) - 256 * t;
+    }
+    auto f = [&](int32_t x) -> int64_t {
+        if (x < 256) return m1 + (m2 - m1) * x / 256;
+        if (x < 768) return m2;
+        if (x <= 1023) return m1 + (m2 - m1) * (1024 - x) / 256;
+        return m1;
+    };
+    out[0] = Channel(f(h >= 1024 ? h - 1024 : h + 512));
+    out[1] = Channel(f(h));
+    out[2] = Channel(f(h < 512 ? h + 1024 : h - 512));
+}
+
+} // namespace
+
+int32_t AdjustSATForOssian(const KELVAIMG* img, uint8_t* dst) {
+    if (dst == nullptr || img == nullptr || img->pData == nullptr) return kQvErrKelvaParam;
+    const int32_t w = img->nWidth, h = img->nHeight, bpl = img->nLineBytes;
+    const uint8_t* src = img->pData;
+    std::memcpy(dst, src, size_t(img->nImageSize));
+    if (h < 3) return 0;
+    // Saturation recorded per pixel (own or limited), with hue and lightness, for the second pass.
+    std::vector<Hls> recorded;
+    const bool second = img->nXReso < 300;
+    if (second) {
+        try {
+            recorded.resize(size_t(w) * h);
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    for (int32_t y = 1; y < h - 1; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const uint8_t* u = src + size_t(y - 1) * bpl + x * 3;
+            const uint8_t* m = src + size_t(y) * bpl + x * 3;
+            const uint8_t* d = src + size_t(y + 1) * bpl + x * 3;
+            const int32_t c0 = (32 * (u[0] + d[0]) + 192 * m[0]) >> 8;
+            const int32_t c1 = (85 * u[1] + 171 * m[1]) >> 8;
+            const int32_t c2 = (85 * d[2] + 171 * m[2]) >> 8;
+            const int32_t t = Saturation(c0, c1, c2);
+            Hls own = ToHls(m[0], m[1], m[2]);
+            const int32_t maxPlusMin = std::max({m[0], m[1], m[2]}) + std::min({m[0], m[1], m[2]});
+            uint8_t* out = dst + size_t(y) * bpl + x * 3;
+            if (t < own.s) {
+                FromHls(own.h, own.l, t, maxPlusMin, out);
+                own.s = t;
+            }
+            if (!recorded.empty()) recorded[size_t(y) * w + x] = own;
+        }
+    }
+    if (!recorded.empty()) {
+        for (int32_t y = 1; y < h - 1; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                int32_t avg[3];
+                for (int c = 0; c < 3; ++c)
+                    avg[c] = (dst[size_t(y - 1) * bpl + x * 3 + c] + dst[size_t(y) * bpl + x * 3 + c] +
+                              dst[size_t(y + 1) * bpl + x * 3 + c]) /
+                             3;
+                const int32_t s = Saturation(avg[0], avg[1], avg[2]);
+                const Hls& rec = recorded[size_t(y) * w + x];
+                if (s < rec.s) {
+                    uint8_t* out = dst + size_t(y) * bpl + x * 3;
+                    const int32_t maxPlusMin =
+                        std::max({out[0], out[1], out[2]}) + std::min({out[0], out[1], out[2]});
+                    FromHls(rec.h, rec.l, s, maxPlusMin, out);
+                }
+            }
+    }
+    return 0;
+}
+
+int32_t ExtnXferQvImgEraseColorBorderHawthorn(QVIMG* image, ImageDescriptionExHandle desc) {
+    if (image == nullptr || image->pData == nullptr || image->nDepth != 24) return kQvErrKelvaParam;
+    KELVAIMG view{};
+    QVIMG2KELVAIMG(image, desc, &view);
+    uint8_t* dst = static_cast<uint8_t*>(PipelineCalloc(size_t(std::max(image->nSize, 1)), 1));
+    if (dst == nullptr) return kQvErrKelvaMemory;
+    const int32_t err = AdjustSATForOssian(&view, dst);
+    if (err == 0) std::memcpy(image->pData, dst, size_t(image->nSize));
+    std::free(dst);
+    return err;
+}
+
+} // namespace qvfw

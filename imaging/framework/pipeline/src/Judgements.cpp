@@ -455,6 +455,8 @@ int32_t ExtnXferQvImgEraseEdgeShadow(QVIMG* image, ImageDescriptionExHandle desc
 
 int32_t ExtnXferQvImgEraseColorBorder(QVIMG* image, ImageDescriptionExHandle desc) {
     if (image == nullptr || desc == nullptr || *desc == nullptr) return kQvSvcErrParam;
+    if (globalParams().ucHardWareType == 50 && (*desc)->hRes == 600)
+        return ExtnXferQvImgEraseColorBorderHawthorn(image, desc);
     KELVAIMG view{};
     QVIMG2KELVAIMG(image, desc, &view);
     const int rc = &RobinColorBorder != nullptr ? RobinColorBorder(&view) : -1;

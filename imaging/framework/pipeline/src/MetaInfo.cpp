@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <string>
 #include <utility>
 
@@ -195,4 +196,132 @@ extern "C" uint32_t QcAnalyzeMetaInfo(QVIMG* image, ImageDescriptionExHandle des
     const int32_t layout = res != nullptr ? res->nReceiptType : 0;
     r.nReceiptMode = layout == 0 ? 2 : layout == 2 ? 1 : 0;
     return QcAnalyzeMetaInfoEX(res, r);
+}
+
+namespace qvfw {
+
+bool CheckAreaSize(KELVAIMG image, RECT_QV* area) {
+    const bool inside = area->left >= 0 && area->left <= image.nWidth && area->right >= 0 &&
+                        area->right <= image.nWidth && area->top >= 0 && area->top <= image.nHeight &&
+                        area->bottom >= 0 && area->bottom <= image.nHeight;
+    if (!inside) return false;
+    if (area->top > area->bottom) std::swap(area->top, area->bottom);
+    if (area->left > area->right) std::swap(area->left, area->right);
+    return true;
+}
+
+bool getQC_OCRPACK_INFO() {
+    State& s = state();
+    if (s.ocrPackInfo != nullptr) return true;
+    // The language-package handler is asked through the OCR wrapper; until it answers here every
+    // package counts as not installed.
+    s.ocrPackInfo = std::calloc(1, sizeof(QC_OCRPACK_INFO));
+    return true;
+}
+
+int32_t ExtnXferQvImgGetMetaArea(KELVAIMG* image, const LangAllSettings* settings, int32_t itemType,
+                                 RECT_QV area, _OcrPageResults** out, bool card) {
+    const char* fn = card ? "ExtnXferQvImgGetMetaAreaForCard" : "ExtnXferQvImgGetMetaAreaForReceipt";
+    if (image == nullptr || settings == nullptr || out == nullptr) return kQvErrKelvaParam;
+    const LangSetting& kind = settings->kinds[card ? kLangCard : kLangReceipt];
+    int32_t err = wrpSetLanguage(kind.count, kind.list, 0);
+    if (err != 0) err = wrpSetLanguage(kind.count, kind.list, 0);
+    if (err != 0) return kQvErrTitle;
+    if (!card && wrpSetCountry(kind.countryCount, kind.countries) != 0) return kQvErrTitle;
+    auto* results = static_cast<_OcrPageResults*>(std::calloc(1, sizeof(_OcrPageResults)));
+    if (results == nullptr) return kQvErrKelvaMemory;
+    *out = results;
+    using Fn = int32_t(KELVAIMG*, int32_t, RECT_QV*, int32_t, uint8_t, uint8_t, _OcrPageResults*);
+    void* wrapper = state().ocrWrapper;
+    auto* entry =
+        wrapper != nullptr
+            ? reinterpret_cast<Fn*>(dlsym(wrapper, card ? "wrpGetCardAreaResult" : "wrpGetReceiptAreaResult"))
+            : nullptr;
+    const int32_t rc = entry != nullptr ? entry(image, 0, &area, itemType, 1, 2, results) : kQvErrNoEntry;
+    if (rc != 0) {
+        wrpDelResLayout(results);
+        std::free(results);
+        *out = nullptr;
+        QVFW_LOG(fn, uint32_t(rc),
+                 card ? "ExtnXferQvImgGetMetaAreaForCard() Failed."
+                      : "ExtnXferQvImgGetMetaAreaForReceipt() Failed.");
+        return kQvSvcErrProcessStep;
+    }
+    return 0;
+}
+
+} // namespace qvfw
+
+extern "C" uint32_t QcAnalyzeMetaInfoAreaEX(_OcrPageResults** out, QcMetaInfoAreaRequest r) {
+    using namespace qvfw;
+    static constexpr const char* kAreaFn = "QcAnalyzeMetaInfoAreaEX";
+    WriteIMGLogToFile("QcAnalyzeMetaInfoArea begin\n");
+    LangAllSettings lang{};
+    lang.initial = JudgeOCRLang(r.nInitialLang, 1);
+    KELVAIMG stored{};
+    QVIMG* copy = nullptr;
+    ImageDescriptionExHandle desc = nullptr;
+    QVIMG* grey = nullptr;
+    ImageDescriptionExHandle greyDesc = nullptr;
+    QvSheetRes sheet{};
+    auto finish = [&](uint32_t code, const char* message) {
+        if (message != nullptr) QVFW_LOG(kAreaFn, code, message);
+        std::free(stored.pData);
+        stored = KELVAIMG{};
+        DisposeQVIMG(copy);
+        DisposeHandle(desc);
+        DisposeQVIMG(grey);
+        DisposeHandle(greyDesc);
+        FreeDigPos(sheet.pFaceDigPos);
+        FreeDigPos(sheet.pBackDigPos);
+        WriteIMGLogToFile("QcAnalyzeMetaInfoArea end\n");
+        return code;
+    };
+    if (!state().initialised) return finish(kQvSvcErrParam, "Sequence Error(Not Initialized).");
+    if (out == nullptr || r.szImagePath == nullptr || r.pArea == nullptr ||
+        (r.nDocKind != 1 && r.nDocKind != 2))
+        return finish(kQvSvcErrParam, "Invalid Parameter");
+    RECT_QV area = *r.pArea;
+    getQC_OCRPACK_INFO();
+    if (!ReadKELVAIMGFromFile(r.szImagePath, r.nPageIndex, &stored))
+        return finish(kQvSvcErrFailed, "ReadKELVAIMGFromFile is fail.");
+    if (!CheckAreaSize(stored, &area)) return finish(kQvSvcErrParam, "CheckAreaSize is failed.");
+    if (KELVAIMG2QVIMG(&stored, &copy) != 0 || copy == nullptr)
+        return finish(kQvSvcErrFailed, "KELVAIMG2QVIMG is fail.");
+    desc = NewDescHandle();
+    if (desc == nullptr) return finish(kQvSvcErrFailed, "NewHandle is fail.");
+    **desc = ImageDescriptionEx{
+        stored.nWidth, stored.nHeight, stored.nXReso, stored.nYReso, copy->nSize, int16_t(stored.nDepth), 0};
+    greyDesc = CopyDescHandle(desc);
+    if (greyDesc == nullptr) return finish(kQvSvcErrMemFull, "hGrayImage NewHandle failed");
+    if (OSErr err = GetGrayScaleCopy(copy, &grey, greyDesc))
+        return finish(uint32_t(int32_t(err)), "GetGrayScaleCopy failed");
+    int32_t detected = 0, direction = -1;
+    if (int32_t err =
+            ExtnXferQvImgCorrectDirection(&copy, desc, &grey, greyDesc, &lang, 0, 0, 1, 15, copy->nWidth,
+                                          copy->nHeight, &sheet, &detected, &direction))
+        return finish(uint32_t(err), "ExtnXferQvImgCorrectDirection failed");
+    const KindOcrSetting kinds[5] = {
+        {r.nLang, r.nCountry, 0}, {r.nLang, r.nCountry, 0}, {r.nLang, r.nCountry, 0}, {0, 0, 0}, {0, 0, 0}};
+    JudgeLangAllSettings(detected, &lang, kinds, *static_cast<QC_OCRPACK_INFO*>(state().ocrPackInfo));
+    const int32_t err = ExtnXferQvImgGetMetaArea(&stored, &lang, r.nItemType, area, out, r.nDocKind == 1);
+    if (err != 0)
+        return finish(uint32_t(err), r.nDocKind == 1 ? "ExtnXferQvImgGetMetaAreaForCard is failed"
+                                                     : "ExtnXferQvImgGetMetaAreaForReceipt is failed");
+    return finish(0, nullptr);
+}
+
+extern "C" uint32_t QcAnalyzeMetaInfoArea(const char* imagePath, int32_t pageIndex, int32_t docKind,
+                                          int32_t itemType, RECT_QV* area, int32_t lang, int32_t country,
+                                          int32_t initialLang, _OcrPageResults** out) {
+    QcMetaInfoAreaRequest r{};
+    r.szImagePath = imagePath;
+    r.nPageIndex = pageIndex;
+    r.nDocKind = docKind;
+    r.nItemType = itemType;
+    r.pArea = area;
+    r.nLang = lang;
+    r.nCountry = country;
+    r.nInitialLang = initialLang;
+    return QcAnalyzeMetaInfoAreaEX(out, r);
 }

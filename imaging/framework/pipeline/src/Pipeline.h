@@ -124,6 +124,8 @@ int32_t ExtnXferQvImgJudgeDocumentTypeEx(QVIMG* face, ImageDescriptionExHandle h
                                          _OcrPageResults* backResults, int32_t* judged, void* unused,
                                          uint8_t setLanguage);
 int32_t TitleDelResult(KELVATITLERES* title);
+bool CheckAreaSize(KELVAIMG image, RECT_QV* area);
+bool getQC_OCRPACK_INFO();
 
 // ---- Page judgements and corrections ----
 int32_t ExtnXferQvImgCorrectDirection(QVIMG** image, ImageDescriptionExHandle desc, QVIMG** grey,
@@ -157,6 +159,9 @@ int32_t DoUSM_Firm(KELVAIMG* image);
 int32_t ExtnXferQvImgUSMFirm(QVIMG* image, ImageDescriptionExHandle desc);
 // Cuts the black margin through the crop plug-in: 0 or 0xF0000001.
 int32_t ExtnXferQvImgBlackCrop(QVIMG** image, ImageDescriptionExHandle desc);
+// Saturation limit of colour fringes of one model's 600-dpi pages.
+int32_t AdjustSATForOssian(const KELVAIMG* image, uint8_t* destination);
+int32_t ExtnXferQvImgEraseColorBorderHawthorn(QVIMG* image, ImageDescriptionExHandle desc);
 int32_t QvSvcWriteQVIMGToFile(QVIMG* image, ImageDescriptionExHandle desc, const char* path);
 // A quarter turn of a page: 270, 180 or 90 degrees for codes 1, 2 and 3; the turned image replaces the
 // one in the slot. -41 comes back as 9.

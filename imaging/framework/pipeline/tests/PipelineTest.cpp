@@ -355,4 +355,28 @@ TEST_F(PipelineTest, MetaInformationOfAStoredPage) {
     QcFreeImgProcRes(&card);
 }
 
+TEST_F(PipelineTest, FieldAreaOfAStoredPage) {
+    QVIMG* f = ColourPage(false, true);
+    ImageDescriptionExHandle d = qvfwtest::DescFor(f, 100);
+    const std::string path = folder_ + "/stored.jpg";
+    ASSERT_EQ(qvfw::QvSvcWriteQVIMGToFile(f, d, path.c_str()), 0);
+    qvfw::DisposeQVIMG(f);
+    qvfw::DisposeHandle(d);
+    RECT_QV area{300, 200, 100, 150}; // given the wrong way round
+    _OcrPageResults* results = nullptr;
+    ASSERT_EQ(QcAnalyzeMetaInfoArea(path.c_str(), 0, 1, 4, &area, 0, 0, 1, &results), 0u);
+    ASSERT_NE(results, nullptr);
+    const _OcrRect& got = results->arrayBlockResults[0].arrayLineResults[0].rect;
+    EXPECT_EQ(got.left, 100);
+    EXPECT_EQ(got.top, 150);
+    EXPECT_EQ(area.left, 300); // the caller's area is not changed
+    qvfw::wrpDelResLayout(results);
+    std::free(results);
+    RECT_QV outside{0, 0, 5000, 10};
+    EXPECT_EQ(QcAnalyzeMetaInfoArea(path.c_str(), 0, 1, 4, &outside, 0, 0, 1, &results),
+              uint32_t(kQvSvcErrParam));
+    EXPECT_EQ(QcAnalyzeMetaInfoArea(path.c_str(), 0, 3, 4, &area, 0, 0, 1, &results),
+              uint32_t(kQvSvcErrParam));
+}
+
 } // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -203,6 +205,27 @@ TEST(PipelineTables, ModelSmoothing) {
     QVIMG* grey = qvfwtest::MakeImage(4, 4, 8, [](int, int, int) { return uint8_t(1); });
     EXPECT_EQ(qvfw::ExtnXferQvImgUSMFirm(grey, nullptr), -1001);
     qvfw::DisposeQVIMG(grey);
+}
+
+TEST(PipelineTables, SaturationLimitOfColourFringes) {
+    // Grey pixels have no saturation: the page is unchanged.
+    QVIMG* grey = qvfwtest::MakeImage(12, 6, 24, [](int x, int y, int) { return uint8_t(x * 20 + y); });
+    KELVAIMG view{grey->pData, 24, 0, 12, 6, grey->nBPL, grey->nSize, 200, 200, 0, 0, 11, 5};
+    std::vector<uint8_t> out(size_t(grey->nSize));
+    EXPECT_EQ(qvfw::AdjustSATForOssian(&view, out.data()), 0);
+    EXPECT_EQ(std::memcmp(out.data(), grey->pData, out.size()), 0);
+    EXPECT_EQ(qvfw::AdjustSATForOssian(&view, nullptr), -1001);
+    qvfw::DisposeQVIMG(grey);
+    // A lone saturated row between grey rows loses saturation; the first and last rows are copied.
+    QVIMG* fringe = qvfwtest::MakeImage(
+        4, 3, 24, [](int, int y, int c) { return uint8_t(y == 1 ? (c == 0 ? 240 : 40) : 128); });
+    KELVAIMG f{fringe->pData, 24, 0, 4, 3, fringe->nBPL, fringe->nSize, 600, 600, 0, 0, 3, 2};
+    std::vector<uint8_t> o(size_t(fringe->nSize));
+    EXPECT_EQ(qvfw::AdjustSATForOssian(&f, o.data()), 0);
+    const uint8_t* mid = o.data() + fringe->nBPL;
+    EXPECT_LT(int(mid[0]) - int(mid[1]), 200);
+    EXPECT_EQ(o[0], 128);
+    qvfw::DisposeQVIMG(fringe);
 }
 
 TEST(PipelineTables, PageConfigurationSwitches) {

@@ -108,6 +108,32 @@ QVIMGFRMWK_EXPORT uint32_t QcAnalyzeMetaInfo(QVIMG* image, ImageDescriptionExHan
                                              QcImgProcRes* res, const char* earlierA, const char* earlierB,
                                              bool hybrid);
 
+// Area of a stored page in pixels.
+typedef struct RECT_QV {
+    int32_t left, top, right, bottom;
+} RECT_QV;
+
+// Request of the recognition of one card or receipt field area of a stored page image.
+typedef struct QcMetaInfoAreaRequest {
+    int32_t nDocKind; // 1 card, 2 receipt
+    int32_t nLang;
+    int32_t nCountry;
+    int32_t nInitialLang;
+    int32_t nItemType;
+    RECT_QV* pArea;
+    const char* szImagePath; // JPEG, TIFF, PNG or PDF file
+    int32_t nPageIndex;
+} QcMetaInfoAreaRequest;
+
+struct _OcrPageResults;
+// On success *out holds new OCR page results of the area, which the caller releases.
+QVIMGFRMWK_EXPORT uint32_t QcAnalyzeMetaInfoAreaEX(struct _OcrPageResults** out,
+                                                   QcMetaInfoAreaRequest request);
+QVIMGFRMWK_EXPORT uint32_t QcAnalyzeMetaInfoArea(const char* imagePath, int32_t pageIndex, int32_t docKind,
+                                                 int32_t itemType, RECT_QV* area, int32_t lang,
+                                                 int32_t country, int32_t initialLang,
+                                                 struct _OcrPageResults** out);
+
 // ---- A3 pair judgement ----
 // Crops both halves and judges them: the result of QcJudgeMerge_Sub, or -1 when the judgement does not
 // apply or a step fails (the placement is then -1 and the flip 0).
