@@ -8,6 +8,7 @@
 #include "ImageLibs.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 #include <unistd.h>
@@ -71,6 +72,46 @@ uint32_t SheetFedSearch(QVIMG* image, ImageDescriptionExHandle desc, bool escan,
     return 0;
 }
 
+// The overhead search, logged, on a gamma copy of the page (gamma type 0 or 1) or, with gammaType -1,
+// on the page itself: 0, 0x1F001001 for the search's memory failure, 0x1F000001 for any other
+// failure, or the gamma step's code.
+uint32_t OverheadSearch(const char* fn, QVIMG* image, ImageDescriptionExHandle desc, bool dark, int gammaType,
+                        KELVAMULTIPOS* out) {
+    const uint32_t start = NowMicros();
+    WriteIMGLogToFile("=============== QvSvcMultiGetPos (KelvaMultiGetPos) ===============\n");
+    WriteIMGLogToFile("bDarkMode = %s\n", dark ? "true" : "false");
+    WriteIMGLogToFileImg(image, "pInQVIMG", desc, "(*hImage)");
+    QVIMG* copy = nullptr;
+    ImageDescriptionExHandle copyDesc = nullptr;
+    if (gammaType >= 0) {
+        if (int32_t err = CreateGammaCorrectImageEx(image, desc, 0, gammaType, &copy, &copyDesc)) {
+            QVFW_LOG(fn, uint32_t(err), "CreateGammaCorrectImageEx Error");
+            return uint32_t(err);
+        }
+        WriteQVIMGToFile(copy, copyDesc, "KelvaMultiGetPos_Before (Dark)");
+    } else {
+        WriteQVIMGToFile(image, desc, "KelvaMultiGetPos_Before");
+    }
+    KELVAIMG view{};
+    QVIMG2KELVAIMG(copy != nullptr ? copy : image, copy != nullptr ? copyDesc : desc, &view);
+    auto* search = multiDocHooks().multiGetPos;
+    const int32_t rc = search != nullptr ? search(&view, out) : -1;
+    WriteIMGLogToFileTime(0, NowMicros() - start);
+    WriteIMGLogToFile("=============== QvSvcMultiGetPos end ===============\n");
+    DisposeQVIMG(copy);
+    DisposeHandle(copyDesc);
+    if (rc == kKelvaErrMemory) {
+        QVFW_LOG(fn, kQvSvcErrMemFull, "KelvaMultiGetPos Memory Error");
+        return kQvSvcErrMemFull;
+    }
+    // A failed search is reported as such, never as a page without documents.
+    if (rc != 0) {
+        QVFW_LOG(fn, kQvSvcErrFailed, "KelvaMultiGetPos Error");
+        return kQvSvcErrFailed;
+    }
+    return 0;
+}
+
 } // namespace
 
 MultiDocHooks& multiDocHooks() {
@@ -90,17 +131,13 @@ uint32_t QvSvcGetDocPosMulti(QVIMG* image, ImageDescriptionExHandle desc, uint32
                              QvDocPosList* list, uint8_t escan) {
     using namespace qvfw;
     static constexpr const char* kFn = "QvSvcGetDocPosMulti";
-    auto* answer = new (std::nothrow) KELVAMULTIDOCPOS{};
+    auto answer = std::unique_ptr<KELVAMULTIDOCPOS>(new (std::nothrow) KELVAMULTIDOCPOS{});
     if (answer == nullptr) return kQvSvcErrMemFull;
-    struct Free {
-        KELVAMULTIDOCPOS* p;
-        ~Free() { delete p; }
-    } guard{answer};
     if (image == nullptr || desc == nullptr || *desc == nullptr || list == nullptr) {
         QVFW_LOG(kFn, kQvSvcErrParam, "QvSvcGetDocPosMulti Invalid Param");
         return kQvSvcErrParam;
     }
-    const uint32_t searchErr = SheetFedSearch(image, desc, escan == 1, answer);
+    const uint32_t searchErr = SheetFedSearch(image, desc, escan == 1, answer.get());
     if (searchErr == kQvSvcErrMemFull) return searchErr;
     int32_t copied = 0;
     uint32_t result = searchErr;
@@ -135,13 +172,9 @@ uint32_t QvSvcGetDocPosMultiToJPG_Robin(QVIMG* image, ImageDescriptionExHandle d
     const QVSVC_CFG_COMMON& c = params.stCfgCommon;
     int32_t streak = c.u32StreakMode == 2 ? 1 : c.u32StreakMode == 1 ? 2 : 0;
     if (DocTypeEScanCheck(&params, c.u32DocKind)) streak = 0;
-    auto* answer = new (std::nothrow) KELVAMULTIDOCPOS{};
+    auto answer = std::unique_ptr<KELVAMULTIDOCPOS>(new (std::nothrow) KELVAMULTIDOCPOS{});
     if (answer == nullptr) return kQvSvcErrMemFull;
-    struct Free {
-        KELVAMULTIDOCPOS* p;
-        ~Free() { delete p; }
-    } guard{answer};
-    if (uint32_t err = SheetFedSearch(image, desc, false, answer)) return err;
+    if (uint32_t err = SheetFedSearch(image, desc, false, answer.get())) return err;
     if (answer->iDocNum < 2) return 0;
     for (int32_t i = 0; i < answer->iDocNum && i < 40; ++i) {
         if (*written < kMaxDocs && fileNames[*written] == nullptr) return 0;
@@ -191,46 +224,10 @@ uint32_t QvSvcMultiGetPosToJPG_Osprey(QVIMG* image, ImageDescriptionExHandle des
         return kQvSvcErrParam;
     }
     *written = 0;
-    const uint32_t start = NowMicros();
-    WriteIMGLogToFile("=============== QvSvcMultiGetPos (KelvaMultiGetPos) ===============\n");
-    WriteIMGLogToFile("bDarkMode = %s\n", params.stCfgCommon.bDarkMode ? "true" : "false");
-    WriteIMGLogToFileImg(image, "pInQVIMG", desc, "(*hImage)");
-    QVIMG* gamma = nullptr;
-    ImageDescriptionExHandle gammaDesc = nullptr;
-    if (int32_t err = CreateGammaCorrectImageEx(image, desc, 0, params.stCfgCommon.bDarkMode ? 1 : 0, &gamma,
-                                                &gammaDesc)) {
-        QVFW_LOG(kFn, uint32_t(err), "CreateGammaCorrectImageEx Error");
-        return uint32_t(err);
-    }
-    struct Release {
-        QVIMG*& g;
-        ImageDescriptionExHandle& d;
-        ~Release() {
-            DisposeQVIMG(g);
-            DisposeHandle(d);
-        }
-    } release{gamma, gammaDesc};
-    WriteQVIMGToFile(gamma, gammaDesc, "KelvaMultiGetPos_Before (Dark)");
-    KELVAIMG view{};
-    QVIMG2KELVAIMG(gamma, gammaDesc, &view);
-    auto* answer = new (std::nothrow) KELVAMULTIPOS{};
+    auto answer = std::unique_ptr<KELVAMULTIPOS>(new (std::nothrow) KELVAMULTIPOS{});
     if (answer == nullptr) return kQvSvcErrMemFull;
-    struct Free {
-        KELVAMULTIPOS* p;
-        ~Free() { delete p; }
-    } guard{answer};
-    auto* search = multiDocHooks().multiGetPos;
-    const int32_t rc = search != nullptr ? search(&view, answer) : -1;
-    WriteIMGLogToFileTime(0, NowMicros() - start);
-    WriteIMGLogToFile("=============== QvSvcMultiGetPos end ===============\n");
-    if (rc == kKelvaErrMemory) {
-        QVFW_LOG(kFn, kQvSvcErrMemFull, "KelvaMultiGetPos Memory Error");
-        return kQvSvcErrMemFull;
-    }
-    if (rc != 0) {
-        QVFW_LOG(kFn, kQvSvcErrFailed, "KelvaMultiGetPos Error");
-        return kQvSvcErrFailed;
-    }
+    const bool dark = params.stCfgCommon.bDarkMode != 0;
+    if (uint32_t err = OverheadSearch(kFn, image, desc, dark, dark ? 1 : 0, answer.get())) return err;
     if (answer->iDocNum < 2) return 0;
     for (int32_t i = 0; i < answer->iDocNum && i < 20; ++i) {
         if (*written < kMaxDocs && fileNames[*written] == nullptr) return 0;
@@ -268,39 +265,7 @@ uint32_t QvSvcMultiGetPos(QVIMG* image, ImageDescriptionExHandle desc, uint8_t d
         QVFW_LOG(kFn, kQvSvcErrParam, "QvSvcMultiGetPos Param Error");
         return kQvSvcErrParam;
     }
-    const uint32_t start = NowMicros();
-    WriteIMGLogToFile("=============== QvSvcMultiGetPos (KelvaMultiGetPos) ===============\n");
-    WriteIMGLogToFile("bDarkMode = %s\n", darkMode ? "true" : "false");
-    WriteIMGLogToFileImg(image, "pInQVIMG", desc, "(*hImage)");
-    QVIMG* dark = nullptr;
-    ImageDescriptionExHandle darkDesc = nullptr;
-    if (darkMode != 0) {
-        if (int32_t err = CreateGammaCorrectImageEx(image, desc, 0, 1, &dark, &darkDesc)) {
-            QVFW_LOG(kFn, uint32_t(err), "CreateGammaCorrectImageEx Error");
-            return uint32_t(err);
-        }
-        WriteQVIMGToFile(dark, darkDesc, "KelvaMultiGetPos_Before (Dark)");
-    } else {
-        WriteQVIMGToFile(image, desc, "KelvaMultiGetPos_Before");
-    }
-    KELVAIMG view{};
-    QVIMG2KELVAIMG(dark != nullptr ? dark : image, dark != nullptr ? darkDesc : desc, &view);
-    auto* search = multiDocHooks().multiGetPos;
-    const int32_t rc = search != nullptr ? search(&view, out) : -1;
-    WriteIMGLogToFileTime(0, NowMicros() - start);
-    WriteIMGLogToFile("=============== QvSvcMultiGetPos end ===============\n");
-    DisposeQVIMG(dark);
-    DisposeHandle(darkDesc);
-    if (rc == kKelvaErrMemory) {
-        QVFW_LOG(kFn, kQvSvcErrMemFull, "KelvaMultiGetPos Memory Error");
-        return kQvSvcErrMemFull;
-    }
-    // A failed search is reported as such, never as a page without documents.
-    if (rc != 0) {
-        QVFW_LOG(kFn, kQvSvcErrFailed, "KelvaMultiGetPos Error");
-        return kQvSvcErrFailed;
-    }
-    return 0;
+    return OverheadSearch(kFn, image, desc, darkMode != 0, darkMode != 0 ? 1 : -1, out);
 }
 
 } // extern "C"
