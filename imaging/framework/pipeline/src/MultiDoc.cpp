@@ -7,6 +7,7 @@
 
 #include "ImageLibs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -119,8 +120,24 @@ MultiDocHooks& multiDocHooks() {
                                &KelvaMultiGetPos != nullptr ? &KelvaMultiGetPos : nullptr,
                                &ExtnXferQvImgWhiteMultiCrop != nullptr ? &ExtnXferQvImgWhiteMultiCrop
                                                                        : nullptr,
-                               &ExtnXferQvImgDigMultiCrop != nullptr ? &ExtnXferQvImgDigMultiCrop : nullptr};
+                               &ExtnXferQvImgDigMultiCrop != nullptr ? &ExtnXferQvImgDigMultiCrop : nullptr,
+                               &KelvaDigGetPosArea != nullptr ? &KelvaDigGetPosArea : nullptr,
+                               &KelvaDigGetPrm != nullptr ? &KelvaDigGetPrm : nullptr,
+                               &KelvaDigCrop != nullptr ? &KelvaDigCrop : nullptr};
     return hooks;
+}
+
+KELVADIGPOS RelabelForDirection(const KELVADIGPOS& p, int32_t direction) {
+    switch (direction) {
+    case 1:
+        return KELVADIGPOS{p.ptUR, p.ptDR, p.ptUL, p.ptDL};
+    case 2:
+        return KELVADIGPOS{p.ptDR, p.ptDL, p.ptUR, p.ptUL};
+    case 3:
+        return KELVADIGPOS{p.ptDL, p.ptUL, p.ptDR, p.ptUR};
+    default:
+        return p;
+    }
 }
 
 } // namespace qvfw
@@ -266,6 +283,111 @@ uint32_t QvSvcMultiGetPos(QVIMG* image, ImageDescriptionExHandle desc, uint8_t d
         return kQvSvcErrParam;
     }
     return OverheadSearch(kFn, image, desc, darkMode != 0, darkMode != 0 ? 1 : -1, out);
+}
+
+uint32_t QvSvcDigGetPosAreaDir(QVIMG* image, ImageDescriptionExHandle desc, uint8_t darkMode,
+                               const KELVADIGPOS* area, KELVADIGPOS* out, uint8_t ocrRun, int32_t lcInfo,
+                               uint8_t correctDirection) {
+    using namespace qvfw;
+    static constexpr const char* kFn = "QvSvcDigGetPosAreaDir";
+    if (!state().initialised) {
+        QVFW_LOG(kFn, kQvSvcErrParam, "Sequence Error(Not Initialized).");
+        return kQvSvcErrParam;
+    }
+    if (image == nullptr || desc == nullptr || *desc == nullptr || area == nullptr || out == nullptr) {
+        QVFW_LOG(kFn, kQvSvcErrParam, "QvSvcDigGetPosAreaDir Param Error");
+        return kQvSvcErrParam;
+    }
+    const uint32_t start = NowMicros();
+    WriteIMGLogToFile("=============== QvSvcDigGetPosAreaDir ===============\n");
+    WriteIMGLogToFile("bDarkMode    = %s\n", darkMode ? "true" : "false");
+    WriteIMGLogToFile("pInCropArea  = UL(%ld,%ld) UR(%ld,%ld) DL(%ld,%ld) DR(%ld,%ld)\n", long(area->ptUL.x),
+                      long(area->ptUL.y), long(area->ptUR.x), long(area->ptUR.y), long(area->ptDL.x),
+                      long(area->ptDL.y), long(area->ptDR.x), long(area->ptDR.y));
+    WriteIMGLogToFile("bOCRRun      = %s\n", ocrRun ? "true" : "false");
+    WriteIMGLogToFile("nLCInfo     = %d\n", lcInfo);
+    WriteIMGLogToFile("bMukihosei   = %s\n", correctDirection ? "true" : "false");
+    // The OCR-run switch of the framework's page parameters holds the caller's value for this call.
+    struct Restore {
+        uint8_t saved;
+        Restore(uint8_t v) : saved(imageParams().bOCRRun) { imageParams().bOCRRun = v; }
+        ~Restore() { imageParams().bOCRRun = saved; }
+    } restore(ocrRun);
+    QVIMG* dark = nullptr;
+    ImageDescriptionExHandle darkDesc = nullptr;
+    QVIMG* cut = nullptr;
+    ImageDescriptionExHandle cutDesc = nullptr;
+    QVIMG* grey = nullptr;
+    ImageDescriptionExHandle greyDesc = nullptr;
+    auto finish = [&](uint32_t code, const char* message) {
+        if (message != nullptr) QVFW_LOG(kFn, code, message);
+        for (QVIMG* img : {dark, cut, grey})
+            DisposeQVIMG(img);
+        for (ImageDescriptionExHandle h : {darkDesc, cutDesc, greyDesc})
+            DisposeHandle(h);
+        WriteIMGLogToFile("=============== QvSvcDigGetPosAreaDir Process Time ===============\n");
+        WriteIMGLogToFileTime(0, NowMicros() - start);
+        WriteIMGLogToFile("=============== QvSvcDigGetPosAreaDir Process End ===============\n");
+        return code;
+    };
+    if (darkMode != 0) {
+        if (int32_t err = CreateGammaCorrectImageEx(image, desc, 0, 1, &dark, &darkDesc))
+            return finish(uint32_t(err), "CreateGammaCorrectImageEx Error");
+        WriteQVIMGToFile(dark, darkDesc, "QvSvcDigGetPosAreaDir_KelvaDigGetPosArea_Before_Dark");
+    } else {
+        WriteQVIMGToFile(image, desc, "QvSvcDigGetPosAreaDir_KelvaDigGetPosArea_Before");
+    }
+    KELVAIMG view{};
+    QVIMG2KELVAIMG(dark != nullptr ? dark : image, dark != nullptr ? darkDesc : desc, &view);
+    const MultiDocHooks& hooks = multiDocHooks();
+    KELVADIGPOS searchArea = *area, found{};
+    WriteIMGLogToFile("=============== KelvaDigGetPosArea begin ===============\n");
+    const int32_t rc = hooks.digGetPosArea != nullptr ? hooks.digGetPosArea(&view, &searchArea, &found) : -1;
+    WriteIMGLogToFile("=============== KelvaDigGetPosArea end ===============\n");
+    if (rc == kKelvaErrMemory) return finish(kQvSvcErrMemFull, "KelvaDigGetPosArea Memory Error");
+    if (rc != 0) found = *area;
+    if (correctDirection == 0) {
+        *out = found;
+        return finish(0, nullptr);
+    }
+    KELVAIMG cutView{};
+    if (hooks.digGetPrm == nullptr || hooks.digCrop == nullptr)
+        return finish(kQvSvcErrFailed, "KelvaDigGetPrm Error");
+    if (hooks.digGetPrm(&view, &cutView, &found) == kKelvaErrMemory)
+        return finish(kQvSvcErrMemFull, "KelvaDigGetPrm Memory Error");
+    const int32_t xres = std::max(cutView.nXReso, 1);
+    if (cutView.nWidth / xres == 0 || cutView.nHeight / xres == 0) {
+        found = *area;
+        if (hooks.digGetPrm(&view, &cutView, &found) == kKelvaErrMemory)
+            return finish(kQvSvcErrMemFull, "KelvaDigGetPrm Memory Error");
+    }
+    QVRect rect{0, 0, cutView.nHeight, cutView.nWidth};
+    if (NewQVIMG(&cut, &rect, uint8_t(cutView.nDepth)) != 0 || cut == nullptr)
+        return finish(kQvSvcErrMemFull, "pOutQVIMG malloc Error");
+    cutView.pData = cut->pData;
+    if (hooks.digCrop(&view, &cutView, &found) == kKelvaErrMemory)
+        return finish(kQvSvcErrMemFull, "KelvaDigCrop Memory Error");
+    (*desc)->width = cutView.nWidth;
+    (*desc)->height = cutView.nHeight;
+    cutDesc = CopyDescHandle(desc);
+    greyDesc = CopyDescHandle(desc);
+    if (cutDesc == nullptr || greyDesc == nullptr)
+        return finish(kQvSvcErrMemFull, "Get Handle Memory Failed");
+    if (GetGrayScaleCopy(cut, &grey, greyDesc) != 0 || grey == nullptr)
+        return finish(kQvSvcErrFailed, "GetGrayScaleCopy failed");
+    if (AdjustGrayImage(&grey, greyDesc, 25, 230, 0, 0) != 0)
+        return finish(kQvSvcErrFailed, "AdjustGrayImage failed");
+    LangAllSettings lang{};
+    lang.initial = JudgeOCRLang(lcInfo, 1);
+    QvSheetRes sheet{};
+    int32_t language = 0, direction = -1;
+    const int32_t err = ExtnXferQvImgCorrectDirection(&cut, cutDesc, &grey, greyDesc, &lang, 0, 8, 1, 15, 0,
+                                                      0, &sheet, &language, &direction);
+    FreeDigPos(sheet.pFaceDigPos);
+    FreeDigPos(sheet.pBackDigPos);
+    if (err != 0) return finish(kQvSvcErrFailed, "ExtnXferQvImgCorrectDirection failed");
+    *out = RelabelForDirection(found, direction);
+    return finish(0, nullptr);
 }
 
 } // extern "C"

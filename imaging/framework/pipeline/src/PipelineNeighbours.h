@@ -67,6 +67,9 @@ int32_t ZarnIpunitProcess_Crop(KELVAIMG* image, uint64_t param, int32_t flag, KE
 int32_t KelvaGetDocPosMulti(KELVAIMG* page, KELVAGDPINFO* info, int32_t mode, KELVAIMG* unused,
                             KELVAMULTIDOCPOS* out) QVFW_WEAK;
 int32_t KelvaMultiGetPos(KELVAIMG* page, KELVAMULTIPOS* out) QVFW_WEAK;
+int32_t KelvaDigGetPosArea(KELVAIMG* page, KELVADIGPOS* area, KELVADIGPOS* out) QVFW_WEAK;
+int32_t KelvaDigGetPrm(KELVAIMG* page, KELVAIMG* cut, KELVADIGPOS* pos) QVFW_WEAK;
+int32_t KelvaDigCrop(KELVAIMG* page, KELVAIMG* cut, KELVADIGPOS* pos) QVFW_WEAK;
 OSErr ExtnXferQvImgDigMultiCrop(QVIMG* page, ImageDescriptionExHandle desc, int32_t unused, QVIMG** cut,
                                 KELVADIGPOS pos) QVFW_WEAK;
 OSErr ExtnXferQvImgWhiteMultiCrop(QVIMG* page, ImageDescriptionExHandle desc, int32_t streak, QVIMG** cut,

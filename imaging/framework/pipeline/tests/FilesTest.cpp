@@ -103,12 +103,18 @@ OSErr FakeDigCut(QVIMG* page, ImageDescriptionExHandle desc, int32_t, QVIMG** cu
     return FakeCut(page, desc, 0, cut, &streak, KELVADOCPOS{});
 }
 
+int32_t FakeArea(KELVAIMG*, KELVADIGPOS* area, KELVADIGPOS* out) {
+    *out = KELVADIGPOS{{area->ptUL.x + 5, area->ptUL.y + 5}, area->ptUR, area->ptDL, area->ptDR};
+    return g_searchResult;
+}
+
 class MultiDocTest : public qvfwtest::Initialised {
 protected:
     void SetUp() override {
         qvfwtest::Initialised::SetUp();
         saved_ = qvfw::multiDocHooks();
-        qvfw::multiDocHooks() = qvfw::MultiDocHooks{&FakeSearch, &FakeOverhead, &FakeCut, &FakeDigCut};
+        qvfw::multiDocHooks() = qvfw::MultiDocHooks{&FakeSearch, &FakeOverhead, &FakeCut, &FakeDigCut,
+                                                    &FakeArea,   nullptr,       nullptr};
         g_searchResult = 0;
         page_ = qvfwtest::MakeImage(1200, 60, 24, [](int, int, int) { return uint8_t(200); });
         desc_ = qvfwtest::DescFor(page_, 300);
@@ -181,6 +187,28 @@ TEST_F(MultiDocTest, OverheadCutOutsWithTheirPositions) {
     EXPECT_EQ(QvSvcMultiGetPosToJPG_Osprey(page_, desc_, paths, positions, &written, params),
               uint32_t(kQvSvcErrMemFull));
     EXPECT_EQ(written, 0);
+}
+
+TEST_F(MultiDocTest, DocumentInsideAnArea) {
+    const KELVADIGPOS area{{10, 10}, {110, 10}, {10, 50}, {110, 50}};
+    KELVADIGPOS out{};
+    EXPECT_EQ(QvSvcDigGetPosAreaDir(page_, desc_, 0, &area, &out, 0, 1, 0), 0u);
+    EXPECT_EQ(out.ptUL.x, 15);
+    g_searchResult = -3; // a failed search gives the area itself
+    EXPECT_EQ(QvSvcDigGetPosAreaDir(page_, desc_, 1, &area, &out, 0, 1, 0), 0u);
+    EXPECT_EQ(out.ptUL.x, 10);
+    g_searchResult = -2;
+    EXPECT_EQ(QvSvcDigGetPosAreaDir(page_, desc_, 0, &area, &out, 0, 1, 0), uint32_t(kQvSvcErrMemFull));
+    EXPECT_EQ(QvSvcDigGetPosAreaDir(page_, desc_, 0, nullptr, &out, 0, 1, 0), uint32_t(kQvSvcErrParam));
+    // Direction 2 gives the corners in reverse order, 1 and 3 a quarter turn each way.
+    const KELVADIGPOS r2 = qvfw::RelabelForDirection(area, 2);
+    EXPECT_EQ(r2.ptUL.x, 110);
+    EXPECT_EQ(r2.ptUL.y, 50);
+    EXPECT_EQ(r2.ptDR.x, 10);
+    const KELVADIGPOS r1 = qvfw::RelabelForDirection(area, 1);
+    EXPECT_EQ(r1.ptUL.x, 110);
+    EXPECT_EQ(r1.ptUL.y, 10);
+    EXPECT_EQ(qvfw::RelabelForDirection(area, 7).ptUL.x, 10);
 }
 
 TEST_F(MultiDocTest, SearchFailuresAreReportedAsFailures) {

@@ -158,6 +158,10 @@ QVIMGFRMWK_EXPORT uint32_t QvSvcGetDocPosMultiToJPG_Robin(QVIMG* image, ImageDes
 QVIMGFRMWK_EXPORT uint32_t QvSvcMultiGetPosToJPG_Osprey(QVIMG* image, ImageDescriptionExHandle desc,
                                                         const char* const* fileNames, KELVADIGPOS* positions,
                                                         int32_t* written, QVSVC_IMAGE_PARAMS_ALL params);
+// The document inside an area of an overhead scan, relabelled by its text direction when asked.
+QVIMGFRMWK_EXPORT uint32_t QvSvcDigGetPosAreaDir(QVIMG* image, ImageDescriptionExHandle desc,
+                                                 uint8_t darkMode, const KELVADIGPOS* area, KELVADIGPOS* out,
+                                                 uint8_t ocrRun, int32_t lcInfo, uint8_t correctDirection);
 QVIMGFRMWK_EXPORT uint32_t QvSvcMultiGetPos(QVIMG* image, ImageDescriptionExHandle desc, uint8_t darkMode,
                                             KELVAMULTIPOS* out);
 
