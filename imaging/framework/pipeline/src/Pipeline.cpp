@@ -1112,7 +1112,8 @@ uint32_t Page::handOver(QvImgInfoEx** faceOut, QvImgInfoEx** backOut) {
         return fail(code, message);
     };
     auto saveOcr = [&](QvImgInfoEx* info, _OcrPageResults& r, const char* path, QvURLRef& url) -> bool {
-        if (info == nullptr || Empty(r) || path == nullptr || path[0] == 0) return true;
+        if (info == nullptr || info->hImage == nullptr || Empty(r) || path == nullptr || path[0] == 0)
+            return true;
         ResizeOCRResultSrcToDst((*info->hImage)->hRes, r.resolution, &r);
         WriteIMGLogToFile("SaveOCRResultFile begin\n");
         const int32_t rc = SaveOCRResultFile(&r, path);
