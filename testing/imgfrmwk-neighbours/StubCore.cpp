@@ -1,12 +1,14 @@
 #include "StubCore.h"
 
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <string>
 
 namespace {
 std::mutex g_mutex;
 std::string g_calls;
+std::map<std::string, long> g_values;
 } // namespace
 
 extern "C" {
@@ -31,6 +33,18 @@ const char* QvStubCalls(void) {
 void QvStubClear(void) {
     std::lock_guard lock(g_mutex);
     g_calls.clear();
+    g_values.clear();
+}
+
+void QvStubRecordValue(const char* name, long value) {
+    std::lock_guard lock(g_mutex);
+    g_values[name] = value;
+}
+
+long QvStubValue(const char* name) {
+    std::lock_guard lock(g_mutex);
+    const auto it = g_values.find(name);
+    return it != g_values.end() ? it->second : -1;
 }
 
 } // extern "C"

@@ -10,4 +10,7 @@ QVSTUB_EXPORT int QvStubCall(const char* name, int failure);
 // The calls so far, in order, separated by ","; cleared by QvStubClear.
 QVSTUB_EXPORT const char* QvStubCalls(void);
 QVSTUB_EXPORT void QvStubClear(void);
+// A named value an entry saw (the last one recorded), for tests; -1 when none.
+QVSTUB_EXPORT void QvStubRecordValue(const char* name, long value);
+QVSTUB_EXPORT long QvStubValue(const char* name);
 }

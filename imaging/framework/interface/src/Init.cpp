@@ -194,6 +194,10 @@ void LoadPhotoLibrary() {
 
 } // namespace
 
+void* SheetjoinHandle() {
+    return g_sheetjoin;
+}
+
 bool LoadOCRLibAndInit() {
     State& s = state();
     const std::string folder = LibraryDir();

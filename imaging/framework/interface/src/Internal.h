@@ -309,6 +309,8 @@ int32_t QvSvcResoResize_Dazu_EX(QVIMG** image, ImageDescriptionExHandle desc, ui
                                 int32_t target, QVSVC_IMAGE_PARAMS_ALL* params);
 
 // ---- Neighbour libraries ----
+// The two-half stitching handle made at initialisation, or null.
+void* SheetjoinHandle();
 bool LoadOCRLibAndInit();
 void RestOCRLib();
 void FreeLUTRBTTbl();

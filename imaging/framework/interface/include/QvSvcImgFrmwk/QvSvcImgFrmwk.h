@@ -522,3 +522,6 @@ QVIMGFRMWK_EXPORT int32_t KelvaGetDocPosTest(void);
 #ifdef __cplusplus
 }
 #endif
+
+// The one-page pipeline and the page analyses.
+#include <QvSvcImgFrmwk/QvSvcPipeline.h>

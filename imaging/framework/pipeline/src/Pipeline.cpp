@@ -1,0 +1,1269 @@
+// The one-page pipeline: a scanned sheet (front and optional back) through crop, colour border, uniting
+// and A3 merge, grey copies, colour, direction, blank, document kind and first OCR, page configuration,
+// skew, resolution, titles, final OCR and turns, then the common processing and the result files.
+#include "Pipeline.h"
+#include "PipelineNeighbours.h"
+
+#include "Crop.h"
+#include "CropLib.h"
+#include "ImageLibs.h"
+#include "Neighbours.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <utility>
+
+namespace qvfw {
+
+uint8_t g_bSharpness = 0;
+uint8_t g_u8USMParam = 0;
+int32_t nMultiCropSuccessCount = 0;
+
+namespace {
+
+constexpr const char* kFn = "QvSvcDoOnePageImageProcess";
+
+bool InList(int32_t v, std::initializer_list<int32_t> list) {
+    return std::find(list.begin(), list.end(), v) != list.end();
+}
+
+QcImgProcRes* NewImgProcRes() {
+    auto* res = static_cast<QcImgProcRes*>(PipelineCalloc(1, sizeof(QcImgProcRes)));
+    if (res == nullptr) return nullptr;
+    for (wchar_t*& t : res->pTitle) {
+        t = static_cast<wchar_t*>(PipelineCalloc(256, sizeof(wchar_t)));
+        if (t == nullptr) {
+            FreeImgProcRes(res);
+            return nullptr;
+        }
+    }
+    return res;
+}
+
+bool Empty(const _OcrPageResults& r) {
+    return r.blockCount == 0 && r.arrayBlockResults == nullptr && r.analyzeImage == nullptr &&
+           r.extraData == nullptr;
+}
+
+void DelResults(_OcrPageResults& r) {
+    if (!Empty(r)) wrpDelResLayout(&r);
+    r = _OcrPageResults{};
+}
+
+const QVSVC_CFG_KIND& KindConfig(const QVSVC_IMAGE_PARAMS_ALL& p, int32_t kind) {
+    switch (kind) {
+    case 1:
+        return p.stCfgCard;
+    case 2:
+        return p.stCfgReceipt;
+    case 3:
+        return p.stCfgPhoto;
+    case 4:
+        return p.stCfgAuto;
+    default:
+        return p.stCfgDocument;
+    }
+}
+
+int32_t LangKindOf(int32_t kind) {
+    switch (kind) {
+    case 1:
+        return kLangCard;
+    case 2:
+        return kLangReceipt;
+    case 4:
+        return kLangFifth;
+    default:
+        return kLangDocument;
+    }
+}
+
+struct Side {
+    QVIMG* image = nullptr;
+    ImageDescriptionExHandle desc = nullptr;
+    QVIMG* grey = nullptr;
+    ImageDescriptionExHandle greyDesc = nullptr;
+    QcImgProcRes* res = nullptr;
+    QvCropRec crop{};
+    uint8_t cropSuccess = 1;
+    int32_t best = 32;
+    int32_t direction = -1;
+    int32_t finalDirection = 0;
+    float skew = 0;
+    int32_t resolution = 0;
+    int32_t photo = 0;
+    _OcrPageResults layout{}, text{};
+    // Backup of the input for a second pass or the A3 judgement.
+    QVIMG* backup = nullptr;
+    ImageDescriptionExHandle backupDesc = nullptr;
+
+    bool present() const { return image != nullptr && desc != nullptr; }
+    void freeImage() {
+        DisposeQVIMG(std::exchange(image, nullptr));
+        DisposeHandle(std::exchange(desc, nullptr));
+    }
+    void freeGrey() {
+        DisposeQVIMG(std::exchange(grey, nullptr));
+        DisposeHandle(std::exchange(greyDesc, nullptr));
+    }
+    void freeBackup() {
+        DisposeQVIMG(std::exchange(backup, nullptr));
+        DisposeHandle(std::exchange(backupDesc, nullptr));
+    }
+};
+
+class Page {
+public:
+    Page(QVIMG* fi, ImageDescriptionExHandle fd, QVIMG* bi, ImageDescriptionExHandle bd, uint8_t flags,
+         const QvDigPos* position, QVSVC_IMAGE_PARAMS_ALL* params)
+        : flags_(flags), position_(position), p_(params) {
+        face_.image = fi;
+        face_.desc = fd;
+        back_.image = bi;
+        back_.desc = bd;
+    }
+    ~Page() {
+        TitleRelease();
+        for (Side* s : {&face_, &back_}) {
+            s->freeImage();
+            s->freeGrey();
+            s->freeBackup();
+            FreeImgProcRes(std::exchange(s->res, nullptr));
+            DelResults(s->layout);
+            DelResults(s->text);
+        }
+        if (sheet_ != nullptr) {
+            FreeDigPos(sheet_->pFaceDigPos);
+            FreeDigPos(sheet_->pBackDigPos);
+            QvSvcReleaseURL(sheet_->urlFacePreview);
+            QvSvcReleaseURL(sheet_->urlBackPreview);
+            std::free(sheet_);
+        }
+        QvSvcReleaseURL(metaUrl_);
+        QvSvcReleaseURL(outputUrl_);
+    }
+
+    uint32_t run(QvImgInfoEx** faceOut, QvImgInfoEx** backOut);
+
+private:
+    // ---- logging ----
+    void stageBegin(const char* title) {
+        WriteIMGLogToFile("=============== %s begin ===============\n", title);
+        WriteIMGLogToFile("[IN]\n");
+        stageStart_ = NowMicros();
+    }
+    void stageEnd(const char* title, int32_t err) {
+        WriteIMGLogToFile("[OUT]\n");
+        WriteIMGLogToFile("theErr = %d\n", err);
+        WriteIMGLogToFileTime(stageStart_ - start_, NowMicros() - start_);
+        WriteIMGLogToFile("=============== %s end ===============\n", title);
+    }
+    uint32_t fail(int32_t code, const char* message) {
+        QVFW_LOG(kFn, uint32_t(code), message);
+        return uint32_t(code);
+    }
+    void TitleRelease() {
+        if (titleHeld_) TitleDelResult(&title_);
+        titleHeld_ = false;
+        title_ = KELVATITLERES{};
+    }
+    bool hasBack() const { return back_.present(); }
+    uint8_t model() const { return globalParams().ucHardWareType; }
+    uint8_t series() const { return state().series; }
+
+    uint32_t pass();
+    uint32_t inputChecks();
+    uint32_t crop();
+    uint32_t paperCrop(Side& s, bool front);
+    uint32_t colourBorder();
+    uint32_t unite();
+    uint32_t a3();
+    uint32_t greyCopies();
+    uint32_t judgements();
+    uint32_t documentKind();
+    void pageConfig();
+    void photoSteps();
+    uint32_t finish();
+    uint32_t handOver(QvImgInfoEx** faceOut, QvImgInfoEx** backOut);
+    uint32_t recogniseFirst(Side& s, const QVSVC_CFG_KIND& cfg);
+    QvDigPos* wholeImagePosition(QvDigPos*& slot, const Side& s);
+
+    uint8_t flags_;
+    const QvDigPos* position_;
+    QVSVC_IMAGE_PARAMS_ALL* p_;
+    Side face_, back_;
+    QvSheetRes* sheet_ = nullptr;
+    QvPageConfig config_{};
+    PageSwitches sw_{};
+    LangAllSettings lang_{};
+    KELVATITLERES title_{};
+    bool titleHeld_ = false;
+    QvURLRef metaUrl_ = nullptr;
+    QvURLRef outputUrl_ = nullptr;
+    uint32_t start_ = 0, stageStart_ = 0;
+    int64_t uniteA_[2] = {}, uniteB_[2] = {};
+    int64_t* unite1_ = uniteA_;
+    int64_t* unite2_ = uniteB_;
+    int32_t streak_ = 0;
+    uint8_t dark_ = 0;
+    int32_t mask_ = 15;
+    bool colourBorderWanted_ = false;
+    bool a3Candidate_ = false;
+    bool merged_ = false;
+    bool secondPass_ = false;
+    bool firstOcrRan_ = false;
+    int32_t firstOcrRequest_ = 0;
+    int32_t firstOcrCount_ = 0;
+    int32_t firstOcrList_[kLangListSize] = {};
+    int32_t kindUsed_ = 0;
+    bool titleDone_ = false;
+    bool ocrOutput_ = false;
+    int32_t savedTurn_ = 0, savedNotUnite_ = 0;
+};
+
+QvDigPos* Page::wholeImagePosition(QvDigPos*& slot, const Side& s) {
+    if (slot == nullptr) slot = static_cast<QvDigPos*>(PipelineCalloc(1, sizeof(QvDigPos)));
+    if (slot == nullptr) return nullptr;
+    const int64_t w = s.image != nullptr ? s.image->nWidth : 0, h = s.image != nullptr ? s.image->nHeight : 0;
+    slot->topLeft = {0, 0};
+    slot->topRight = {w, 0};
+    slot->bottomLeft = {0, h};
+    slot->bottomRight = {w, h};
+    return slot;
+}
+
+uint32_t Page::run(QvImgInfoEx** faceOut, QvImgInfoEx** backOut) {
+    g_bSharpness = 0;
+    g_u8USMParam = 0;
+    start_ = NowMicros();
+    if (!state().initialised) return fail(kQvSvcErrParam, "Sequence Error(Not Initialized).");
+    if (p_ == nullptr || faceOut == nullptr) return fail(kQvSvcErrParam, "Invalid Parameter");
+    QVSVC_CFG_COMMON& c = p_->stCfgCommon;
+    if (flags_ & kQvPageMultiCropFirst) nMultiCropSuccessCount = 0;
+    if (c.bUniteImage == 1) {
+        const int32_t comp = c.uiA3PageSizeComposit;
+        uniteA_[0] = 1;
+        uniteA_[1] = comp == 3 || comp == 6 || comp == 8 ? comp : 99;
+        uniteB_[0] = 2;
+        uniteB_[1] = c.uiA3PageSizeCrop == 100 ? 100 : 99;
+        if (c.bNotUnite != 0) std::swap(unite1_, unite2_);
+    }
+    lang_ = LangAllSettings{};
+    lang_.initial = JudgeOCRLang(c.u32LocaleLang, 1);
+    streak_ = c.u32StreakMode == 2 ? 1 : c.u32StreakMode == 1 ? 2 : 0;
+    dark_ = series() == 6 ? c.bDarkMode : 0;
+    sw_.sRGB = model() != 100 && model() != 101 && dark_ == 0;
+    if (c.n32USMMode > 0) {
+        sw_.sRGB = 0;
+        g_u8USMParam = 2;
+    }
+    mask_ = (flags_ & kQvPageBook) ? 5 : 15;
+    colourBorderWanted_ = c.u32ColorBorderMode == 2 ||
+                          (c.u32ColorBorderMode == 1 && InList(model(), {32, 33})) ||
+                          (model() == 18 && globalParams().u8BCPDevice == 1);
+    a3Candidate_ = hasBack() && c.bA3AutoMerge == 1 && c.bUniteImage == 0 && SheetjoinHandle() != nullptr;
+    if (a3Candidate_) {
+        if (InList(model(), {17, 19, 51}))
+            a3Candidate_ = c.nSeparationMode == 1;
+        else if (InList(model(), {31, 32, 33}))
+            a3Candidate_ = c.nFrontPlacement != -1;
+        else
+            a3Candidate_ = model() == 50;
+    }
+    if (!face_.present()) return fail(kQvSvcErrParam, "Invalid Parameter");
+    sheet_ = static_cast<QvSheetRes*>(PipelineCalloc(1, sizeof(QvSheetRes)));
+    face_.res = NewImgProcRes();
+    back_.res = NewImgProcRes();
+    if (sheet_ == nullptr || face_.res == nullptr || back_.res == nullptr)
+        return fail(kQvErrKelvaMemory, "malloc failed");
+    sheet_->bUniteImage = c.bUniteImage;
+    sheet_->bNotUnite = c.bNotUnite;
+    if (c.bUniteImage == 1 || a3Candidate_) {
+        for (Side* s : {&face_, &back_}) {
+            if (!s->present()) continue;
+            s->backup = CopyQVIMG(s->image);
+            s->backupDesc = CopyDescHandle(s->desc);
+            if (s->backup == nullptr || s->backupDesc == nullptr)
+                return fail(kQvErrKelvaMemory, "malloc failed");
+        }
+        savedTurn_ = sheet_->nTurn;
+        savedNotUnite_ = sheet_->bNotUnite;
+    }
+    if (DocTypeEScanCheck(p_, c.u32DocKind)) streak_ = 0;
+    if (uint32_t err = pass()) return err;
+    return handOver(faceOut, backOut);
+}
+
+uint32_t Page::pass() {
+    if (uint32_t err = inputChecks()) return err;
+    if (uint32_t err = crop()) return err;
+    if (uint32_t err = colourBorder()) return err;
+    if (p_->stCfgCommon.bUniteImage == 1)
+        if (uint32_t err = unite()) return err;
+    if (series() == 6 && !(flags_ & kQvPageBook) && (p_->stCfgCommon.u32ContentsCorrect & 1)) {
+        // The book engine is not part of this build: the correction cannot be made.
+        stageBegin("QvSvcImageContentsCorrect");
+        const int32_t err = kQvSvcErrLoadLibrary;
+        stageEnd("QvSvcImageContentsCorrect", err);
+        if (err != 0) return fail(err, "QvSvcImageContentsCorrect failed");
+    }
+    if (a3Candidate_) {
+        if (uint32_t err = a3()) return err;
+    }
+    if (uint32_t err = greyCopies()) return err;
+    if (uint32_t err = judgements()) return err;
+    if (uint32_t err = documentKind()) return err;
+    pageConfig();
+    photoSteps();
+    // A carrier sheet whose kind asks for v-ozav processing is done again from the inputs with the
+    // automatic crop size.
+    if (p_->stCfgCommon.bUniteImage == 1 && sw_.escan != 0) {
+        int64_t* kind2 = unite1_[0] == 1 ? unite2_ : unite1_;
+        kind2[1] = 100;
+        if (!secondPass_ && face_.backup != nullptr) {
+            secondPass_ = true;
+            for (Side* s : {&face_, &back_}) {
+                s->freeImage();
+                s->freeGrey();
+                s->image = std::exchange(s->backup, nullptr);
+                s->desc = std::exchange(s->backupDesc, nullptr);
+                DelResults(s->layout);
+                DelResults(s->text);
+                s->cropSuccess = 1;
+            }
+            sheet_->nTurn = savedTurn_;
+            sheet_->bNotUnite = savedNotUnite_;
+            FreeDigPos(std::exchange(sheet_->pFaceDigPos, nullptr));
+            FreeDigPos(std::exchange(sheet_->pBackDigPos, nullptr));
+            merged_ = false;
+            return pass();
+        }
+    }
+    return finish();
+}
+
+uint32_t Page::inputChecks() {
+    if ((flags_ & kQvPageBook) && series() == 6) {
+        const ImageDescriptionEx& d = **face_.desc;
+        if (d.hRes <= 0 || d.vRes <= 0 || double(d.width) / d.hRes < 0.5 || double(d.height) / d.vRes < 0.5)
+            return fail(kQvSvcErrParam, "Invalid Parameter (Input Book Image)");
+    }
+    if (hasBack() && (flags_ & (kQvPageBook | kQvPagePositionCrop)))
+        return fail(kQvSvcErrParam, "Invalid Parameter");
+    if (model() == 50 && p_->stCfgCommon.nReadingMethod == 1) {
+        if (int32_t err = ExtnXferQvImgCorrectContentsDeskew(&face_.image, face_.desc, 180))
+            return fail(err, "ExtnXferQvImgCorrectContentsDeskew(Face) Failed");
+        if (hasBack())
+            if (int32_t err = ExtnXferQvImgCorrectContentsDeskew(&back_.image, back_.desc, 180))
+                return fail(err, "ExtnXferQvImgCorrectContentsDeskew(Back) Failed");
+    }
+    return 0;
+}
+
+uint32_t Page::paperCrop(Side& s, bool front) {
+    const QVSVC_CFG_COMMON& c = p_->stCfgCommon;
+    (front ? sheet_->bFaceCropFailed : sheet_->bBackCropFailed) = 0;
+    stageBegin("PaperCrop");
+    WriteQVIMGToFile(s.image, s.desc, "PaperCrop_Before");
+    WriteIMGLogToFileImg(s.image, "pImageSingleQVIMG", s.desc, "(*hImage)");
+    WriteIMGLogToFile("bFront = %d\n", front ? 1 : 0);
+    WriteIMGLogToFile("iDeviceTyp = %d\n", series());
+    int64_t points[8] = {};
+    QVIMG* cut = nullptr;
+    int32_t streakFound = 0;
+    int32_t err = &PaperCrop_Dazu != nullptr
+                      ? PaperCrop_Dazu(s.image, s.desc, c.bUniteImage, front ? 1 : 0, series(), points,
+                                       c.dPaperSizeWidth, c.dPaperSizeLength, &cut, streak_,
+                                       c.uiPaperTiltCorrectionPaper, &streakFound, c.nSeparationMode,
+                                       reinterpret_cast<KELVADOCPOS*>(&s.crop.nLeading), c.nReadingMethod)
+                      : 1;
+    s.crop.bCropValid = err == 0 && c.dPaperSizeLength != 0 && c.dPaperSizeWidth != 0;
+    s.res->nStreakDetect = streakFound;
+    WriteIMGLogToFile(" nStreakDetect =    %d\n", streakFound);
+    stageEnd("PaperCrop", err);
+    if (err == kQvFileErrMemFull) return fail(err, "PaperCrop_Dazu fail:Memory not enought");
+    if (err != 0) {
+        DisposeQVIMG(cut);
+        (front ? sheet_->bFaceCropFailed : sheet_->bBackCropFailed) = 1;
+        s.cropSuccess = 0;
+        QVFW_LOG(kFn, uint32_t(err), "PaperCrop_Dazu fail:other");
+        return 0;
+    }
+    // The crop has disposed the page.
+    s.image = cut;
+    WriteQVIMGToFile(s.image, s.desc, "PaperCrop_After");
+    QvDigPos*& slot = front ? sheet_->pFaceDigPos : sheet_->pBackDigPos;
+    if (slot == nullptr) slot = static_cast<QvDigPos*>(PipelineCalloc(1, sizeof(QvDigPos)));
+    if (slot == nullptr) return fail(kQvErrKelvaMemory, "malloc failed");
+    // Crop points: lower-left, upper-right, upper-left, lower-right as x and minus the row.
+    slot->bottomLeft = {points[0], -points[1]};
+    slot->topRight = {points[2], -points[3]};
+    slot->topLeft = {points[4], -points[5]};
+    slot->bottomRight = {points[6], -points[7]};
+    return 0;
+}
+
+uint32_t Page::crop() {
+    const QVSVC_CFG_COMMON& c = p_->stCfgCommon;
+    if (series() == 6) {
+        if (flags_ & kQvPageBook) {
+            if (!(flags_ & kQvPageAlreadyCut)) return fail(kQvSvcErrLoadLibrary, "QvSvcCorrectBook failed");
+        } else if (flags_ & kQvPagePositionCrop) {
+            QvDigPos* pos = wholeImagePosition(sheet_->pFaceDigPos, face_);
+            if (pos == nullptr) return fail(kQvErrKelvaMemory, "malloc failed");
+            *pos = QvDigPos{};
+            pos->bValid = 1;
+            wholeImagePosition(sheet_->pFaceDigPos, face_);
+            if (position_ != nullptr) {
+                pos->topLeft = position_->topLeft;
+                pos->topRight = position_->topRight;
+                pos->bottomLeft = position_->bottomLeft;
+                pos->bottomRight = position_->bottomRight;
+                if (!(flags_ & kQvPageAlreadyCut)) {
+                    stageBegin("DigCrop");
+                    KELVADIGPOS dig{{pos->topLeft.x, pos->topLeft.y},
+                                    {pos->topRight.x, pos->topRight.y},
+                                    {pos->bottomLeft.x, pos->bottomLeft.y},
+                                    {pos->bottomRight.x, pos->bottomRight.y}};
+                    QVIMG* cut = nullptr;
+                    const int32_t err = &PaperDigCropFromCropInfo != nullptr
+                                            ? PaperDigCropFromCropInfo(face_.image, face_.desc, &dig, &cut)
+                                            : 1;
+                    WriteIMGLogToFile("     theErr = %d\n", err);
+                    stageEnd("DigCrop", err);
+                    if (err == 0 && cut != nullptr) {
+                        DisposeQVIMG(face_.image);
+                        face_.image = cut;
+                    } else if (err == kQvFileErrMemFull) {
+                        return fail(err, "Memory not enough");
+                    } else if ((flags_ & kQvPageMultiCropTolerant) && nMultiCropSuccessCount == 0) {
+                        DisposeQVIMG(cut);
+                        sheet_->bFaceCropFailed = 1;
+                        wholeImagePosition(sheet_->pFaceDigPos, face_)->bValid = 1;
+                    } else {
+                        DisposeQVIMG(cut);
+                        return fail(kQvSvcErrProcessStep, "PaperDigCropFromCropInfo Failed");
+                    }
+                    if (c.szOutputPath[0] != 0) {
+                        const std::string path(c.szOutputPath,
+                                               strnlen(c.szOutputPath, sizeof c.szOutputPath));
+                        const size_t dot = path.rfind('.');
+                        if (dot == std::string::npos || path.substr(dot + 1) != "jpg")
+                            return fail(kQvErrKelvaParam, "File Extension Name isn't JPG.");
+                        if (::access(path.c_str(), F_OK) == 0 && ::unlink(path.c_str()) != 0)
+                            return fail(kQvErrKelvaParam, "Same Name File Delete is Failed.");
+                        if (int32_t err2 = QvSvcWriteQVIMGToFile(face_.image, face_.desc, path.c_str()))
+                            return fail(err2, "QvSvcWriteQVIMGToFile() Failed");
+                        QvSvcReleaseURL(outputUrl_);
+                        outputUrl_ = NewURL(path);
+                    }
+                }
+            }
+        } else {
+            stageBegin("PaperCrop");
+            WriteIMGLogToFile("QvImgGlobalParams.ucHardWareType = %d\n", model());
+            QVIMG* corrected = nullptr;
+            ImageDescriptionExHandle correctedDesc = nullptr;
+            int32_t err =
+                CreateGammaCorrectImageEx(face_.image, face_.desc, 0, dark_, &corrected, &correctedDesc);
+            if (err != 0) {
+                stageEnd("PaperCrop", err);
+                return err == kQvSvcErrMemFull ? fail(err, "GammaCorrect Failed memfull")
+                                               : fail(kQvSvcErrFailed, "GammaCorrect Failed");
+            }
+            WriteQVIMGToFile(corrected, correctedDesc, "PaperCrop_Before_GammaCorrect");
+            KELVADIGPOS dig{};
+            QVIMG* cut = nullptr;
+            err = &PaperDigCrop_Dazu != nullptr
+                      ? PaperDigCrop_Dazu(face_.image, corrected, face_.desc, &dig, &cut, p_)
+                      : 1;
+            DisposeQVIMG(corrected);
+            DisposeHandle(correctedDesc);
+            stageEnd("PaperCrop", err);
+            if (err == kQvFileErrMemFull) return fail(err, "Memory not enought");
+            if (err != 0 || cut == nullptr) {
+                DisposeQVIMG(cut);
+                if (wholeImagePosition(sheet_->pFaceDigPos, face_) == nullptr)
+                    return fail(kQvErrKelvaMemory, "malloc failed");
+                face_.cropSuccess = 0;
+            } else {
+                face_.image = cut;
+                QvDigPos* pos = wholeImagePosition(sheet_->pFaceDigPos, face_);
+                if (pos == nullptr) return fail(kQvErrKelvaMemory, "malloc failed");
+                pos->topLeft = {dig.ptUL.x, dig.ptUL.y};
+                pos->topRight = {dig.ptUR.x, dig.ptUR.y};
+                pos->bottomLeft = {dig.ptDL.x, dig.ptDL.y};
+                pos->bottomRight = {dig.ptDR.x, dig.ptDR.y};
+            }
+        }
+        if (dark_ == 0) {
+            for (Side* s : {&face_, &back_}) {
+                if (!s->present()) continue;
+                stageBegin("GammaCorrect");
+                const int32_t err = GammaCorrect(s->image, model(), 0);
+                stageEnd("GammaCorrect", err);
+                if (err == kQvSvcErrMemFull) return fail(err, "GammaCorrect Failed memfull");
+                if (err != 0) return fail(kQvSvcErrFailed, "GammaCorrect Failed");
+            }
+        }
+        return 0;
+    }
+    if (flags_ & kQvPagePositionCrop) return 0;
+    const uint32_t P = c.u32PageSizeCode;
+    const bool due = ((P == 0x8001 || P == 0x8040 || P == 0x8041) && series() != 2) ||
+                     (P == 0x8003 && series() != 2 && globalParams().nLongPaperCrop == 0) ||
+                     InList(model(), {17, 18, 19, 50, 51, 52});
+    if (!due) return 0;
+    if (uint32_t err = paperCrop(face_, true)) return err;
+    if (hasBack())
+        if (uint32_t err = paperCrop(back_, false)) return err;
+    return 0;
+}
+
+uint32_t Page::colourBorder() {
+    if (model() != 50 && !colourBorderWanted_) return 0;
+    struct Item {
+        Side* s;
+        const char* title;
+    };
+    for (Item it :
+         {Item{&face_, "ExtnXferQvImgEraseColorBorder_F"}, Item{&back_, "ExtnXferQvImgEraseColorBorder_B"}}) {
+        if (!it.s->present()) continue;
+        stageBegin(it.title);
+        const int32_t err = ExtnXferQvImgEraseColorBorder(it.s->image, it.s->desc);
+        stageEnd(it.title, err);
+        if (err != 0) return fail(err, "ExtnXferQvImgEraseColorBorder failed");
+    }
+    return 0;
+}
+
+uint32_t Page::unite() {
+    QVSVC_CFG_COMMON& c = p_->stCfgCommon;
+    auto cropOnly = [&](Side& s, const char* message) -> uint32_t {
+        if (!s.present()) return 0;
+        KELVADOCPOS pos{};
+        std::memcpy(&pos, &s.crop.nLeading, sizeof pos);
+        const OSErr err = ExtnXferQvImgCropOnly(&s.image, s.desc, pos);
+        return err == kQvFileErrMemFull ? fail(err, message) : 0;
+    };
+    if (c.nCSTypeFace != 0 && c.nCSTypeBack != 0) {
+        bool united = false;
+        int64_t* record = unite1_;
+        for (int attempt = 0; attempt < 2 && !united && &QvSvcUniteImages != nullptr; ++attempt) {
+            ImageDescriptionExHandle fd = CopyDescHandle(face_.desc), bd = CopyDescHandle(back_.desc);
+            if (fd == nullptr || bd == nullptr) {
+                DisposeHandle(fd);
+                DisposeHandle(bd);
+                return fail(kQvErrKelvaMemory, "malloc failed");
+            }
+            QVIMG* out = nullptr;
+            ImageDescriptionExHandle outDescs[2] = {};
+            const uint8_t lang = globalParams().LANG_ID == 0 ? 1 : 0;
+            OSErr err = QvSvcUniteImages(&out, face_.image, fd, back_.image, bd, 0, hasBack(), 1, 0, 0,
+                                         record, model(), lang ? 1033 : 0, outDescs);
+            if (err != 0) {
+                DisposeQVIMG(out);
+                DisposeHandle(fd);
+                DisposeHandle(bd);
+                QVFW_LOG(kFn, uint32_t(err), "QDUniteImages");
+                if (record == unite1_ && record[0] == 1 && attempt == 0) {
+                    record = unite2_;
+                    continue;
+                }
+                break;
+            }
+            if (record[0] == 1) {
+                face_.freeImage();
+                back_.freeImage();
+                face_.image = out;
+                face_.desc = bd;
+                DisposeHandle(fd);
+                merged_ = true;
+                united = true;
+                break;
+            }
+            // Kind 2: a second call gives the new back.
+            ImageDescriptionExHandle fd2 = CopyDescHandle(face_.desc), bd2 = CopyDescHandle(back_.desc);
+            QVIMG* out2 = nullptr;
+            err = fd2 != nullptr && bd2 != nullptr
+                      ? QvSvcUniteImages(&out2, face_.image, fd2, back_.image, bd2, 1, hasBack(), 1, 0, 0,
+                                         record, model(), lang ? 1033 : 0, outDescs)
+                      : OSErr(kQvErrMemFull);
+            if (err != 0) {
+                for (QVIMG* img : {out, out2})
+                    DisposeQVIMG(img);
+                for (ImageDescriptionExHandle h : {fd, bd, fd2, bd2})
+                    DisposeHandle(h);
+                QVFW_LOG(kFn, uint32_t(err), "QDUniteImages");
+                break;
+            }
+            face_.freeImage();
+            back_.freeImage();
+            face_.image = out;
+            face_.desc = fd;
+            back_.image = out2;
+            back_.desc = bd2;
+            DisposeHandle(bd);
+            DisposeHandle(fd2);
+            united = true;
+        }
+        if (!united) {
+            c.bUniteImage = 0;
+            if (uint32_t err = cropOnly(face_, "ExtnXferQvImgCropOnly_Face failed")) return err;
+            if (uint32_t err = cropOnly(back_, "ExtnXferQvImgCropOnly_Back failed")) return err;
+        }
+        return 0;
+    }
+    if (uint32_t err = cropOnly(face_, "ExtnXferQvImgCropOnly_Face failed")) return err;
+    if (c.nReadingMethod == 1 && InList(c.nCSTypeFace, {1, 2, 3}))
+        c.nCSTypeFace = CheckCarrierSheetBCSSize(face_.image, face_.desc) ? 3 : 0;
+    if (hasBack()) {
+        if (uint32_t err = cropOnly(back_, "ExtnXferQvImgCropOnly_Back failed")) return err;
+        if (c.nReadingMethod == 1 && InList(c.nCSTypeBack, {1, 2, 3}))
+            c.nCSTypeBack = CheckCarrierSheetBCSSize(back_.image, back_.desc) ? 3 : 0;
+    }
+    auto booklet = [&](Side& s, Side& other, const char* message) -> uint32_t {
+        ImageDescriptionExHandle d = CopyDescHandle(s.desc), od = CopyDescHandle(other.desc);
+        if (d == nullptr || (other.desc != nullptr && od == nullptr)) {
+            DisposeHandle(d);
+            DisposeHandle(od);
+            return fail(kQvErrKelvaMemory, "malloc failed");
+        }
+        QVIMG* out = nullptr;
+        ImageDescriptionExHandle outDesc = nullptr;
+        const OSErr err =
+            &QvSvcBookletCarrierSheetImage != nullptr
+                ? QvSvcBookletCarrierSheetImage(&out, s.image, d, &s == &face_ ? nullptr : other.image, od, 0,
+                                                1, unite1_, &outDesc)
+                : OSErr(1);
+        DisposeHandle(od);
+        DisposeHandle(outDesc);
+        if (err != 0 || out == nullptr) {
+            DisposeQVIMG(out);
+            DisposeHandle(d);
+            QVFW_LOG(kFn, uint32_t(err), message);
+            c.bUniteImage = 0;
+            return 0;
+        }
+        s.freeImage();
+        s.image = out;
+        s.desc = d;
+        if (unite1_[1] == 99) ExtnXferQvImgBlackCrop(&s.image, s.desc);
+        return 0;
+    };
+    if (c.nCSTypeFace == 3) return booklet(face_, back_, "QvSvcBookletCarrierSheetImage(Face) Failed.");
+    if (back_.desc != nullptr && c.nCSTypeBack == 3)
+        return booklet(back_, face_, "QvSvcBookletCarrierSheetImage(Back) Failed.");
+    return 0;
+}
+
+uint32_t Page::a3() {
+    QVSVC_CFG_COMMON& c = p_->stCfgCommon;
+    bool judgementFailed = false;
+    if (InList(model(), {17, 19, 50, 51}) && c.nFrontPlacement == -1 && !InList(c.u32DocKind, {1, 2, 3})) {
+        KELVADOCPOS fp{}, bp{};
+        std::memcpy(&fp, &face_.crop.nLeading, sizeof fp);
+        std::memcpy(&bp, &back_.crop.nLeading, sizeof bp);
+        int32_t placement = -1;
+        uint8_t flip = 0;
+        const int32_t err = QcJudgeMerge_Sub(face_.backup, face_.backupDesc, back_.backup, back_.backupDesc,
+                                             face_.image, face_.desc, back_.image, back_.desc,
+                                             c.bMultiFeedForAutoMerge, &placement, &flip, fp, bp);
+        if (err == 0) {
+            c.nFrontPlacement = placement;
+            c.bBackFlip = flip;
+        } else {
+            c.nFrontPlacement = -1;
+            judgementFailed = true;
+        }
+    }
+    face_.freeBackup();
+    back_.freeBackup();
+    if (c.nFrontPlacement != -1 || c.uiForceA3AutoMerge != -1) {
+        const int32_t type = c.nFrontPlacement != -1 ? c.nFrontPlacement : c.uiForceA3AutoMerge;
+        bool turn = c.bBackFlip != 0;
+        if (type == 0 || type == 1) {
+            turn = true;
+            c.bBackFlip = 1;
+        }
+        KELVAIMG fv{}, bv{}, out{};
+        QVIMG2KELVAIMG(face_.image, face_.desc, &fv);
+        QVIMG2KELVAIMG(back_.image, back_.desc, &bv);
+        WriteIMGLogToFile("MergeImageAPI_1 begin\n");
+        int rc = &MergeImageAPI != nullptr ? MergeImageAPI(&out, type, turn, fv, bv) : 1;
+        WriteIMGLogToFile("MergeImageAPI_1 end\n");
+        if (rc != 0) return fail(kQvSvcErrProcessStep, "MergeImageAPI failed");
+        out.pData = static_cast<uint8_t*>(PipelineCalloc(size_t(std::max(out.nImageSize, 1)), 1));
+        if (out.pData == nullptr) return fail(kQvErrKelvaMemory, "malloc failed");
+        WriteIMGLogToFile("MergeImageAPI_2 begin\n");
+        rc = MergeImageAPI(&out, type, turn, fv, bv);
+        WriteIMGLogToFile("MergeImageAPI_2 end\n");
+        if (rc != 0) {
+            std::free(out.pData);
+            return fail(kQvSvcErrProcessStep, "MergeImageAPI failed");
+        }
+        QVIMG* merged = static_cast<QVIMG*>(PipelineCalloc(1, sizeof(QVIMG)));
+        if (merged == nullptr) {
+            std::free(out.pData);
+            return fail(kQvErrKelvaMemory, "malloc failed");
+        }
+        *merged = QVIMG{out.pData, out.nDepth, out.nWidth, out.nHeight, out.nLineBytes, out.nImageSize};
+        DisposeQVIMG(face_.image);
+        face_.image = merged;
+        back_.freeImage();
+        (*face_.desc)->width = merged->nWidth;
+        (*face_.desc)->height = merged->nHeight;
+        (*face_.desc)->dataSize = merged->nSize;
+        merged_ = true;
+    }
+    if (!judgementFailed) c.nFrontPlacement = -99;
+    return 0;
+}
+
+uint32_t Page::greyCopies() {
+    for (Side* s : {&face_, &back_}) {
+        if (!s->present()) continue;
+        const bool front = s == &face_;
+        s->greyDesc = CopyDescHandle(s->desc);
+        if (s->greyDesc == nullptr)
+            return fail(kQvSvcErrMemFull,
+                        front ? "hFaceGrayImage NewHandle failed" : "hBackGrayImage NewHandle failed");
+        OSErr err;
+        if (dark_ != 0) {
+            QVIMG* dark = nullptr;
+            ImageDescriptionExHandle darkDesc = nullptr;
+            if (int32_t e = CreateGammaCorrectImageEx(s->image, s->desc, 0, 1, &dark, &darkDesc))
+                return fail(e, "CreateGammaCorrectImageEx failed");
+            WriteQVIMGToFile(dark, darkDesc, "GetGrayScaleCopy_Dark_Before");
+            err = GetGrayScaleCopy(dark, &s->grey, s->greyDesc);
+            WriteQVIMGToFile(s->grey, s->greyDesc, "GetGrayScaleCopy_Dark_After");
+            DisposeQVIMG(dark);
+            DisposeHandle(darkDesc);
+        } else {
+            WriteQVIMGToFile(s->image, s->desc, "GetGrayScaleCopy_Before");
+            err = GetGrayScaleCopy(s->image, &s->grey, s->greyDesc);
+            WriteQVIMGToFile(s->grey, s->greyDesc, "GetGrayScaleCopy_After");
+        }
+        if (err != 0 || s->grey == nullptr)
+            return fail(err != 0 ? int32_t(err) : int32_t(kQvErrParam), "GetGrayScaleCopy failed");
+    }
+    return 0;
+}
+
+uint32_t Page::judgements() {
+    // Colour depth of each side.
+    for (Side* s : {&face_, &back_}) {
+        if (!s->present()) continue;
+        const bool front = s == &face_;
+        stageBegin("QvSvcIsColorMode");
+        WriteIMGLogToFileImg(s->image, front ? "pInFaceQVIMG" : "pInBackQVIMG", s->desc,
+                             front ? "(*hFaceImage)" : "(*hBackImage)");
+        WriteIMGLogToFile("bFront = %s\n", front ? "true" : "false");
+        s->best = QvSvcIsColorMode_Dazu(s->image, s->desc, s->grey, s->greyDesc, merged_ ? 1 : 0, 0);
+        WriteIMGLogToFile(front ? "nBestBPPF = %d\n" : "nBestBPPB = %d\n", s->best);
+        stageEnd("QvSvcIsColorMode", 0);
+    }
+    // Direction and script.
+    KindOcrSetting kinds[5];
+    KindSettingsOf(p_, kinds);
+    for (Side* s : {&face_, &back_}) {
+        if (!s->present()) continue;
+        const bool front = s == &face_;
+        const int32_t width = s->image->nWidth, height = s->image->nHeight;
+        stageBegin("ExtnXferQvImgCorrectDirection");
+        WriteQVIMGToFile(s->image, s->desc, "ExtnXferQvImgCorrectDirection_before");
+        int32_t language = -1;
+        s->direction = -1;
+        const int32_t err = ExtnXferQvImgCorrectDirection(&s->image, s->desc, &s->grey, s->greyDesc, &lang_,
+                                                          0, flags_, front ? 1 : 0, mask_, width, height,
+                                                          sheet_, &language, &s->direction);
+        WriteIMGLogToFile("nJudgedLang = %d\n", language);
+        WriteIMGLogToFile("nDetectedDir = %d\n", s->direction);
+        stageEnd("ExtnXferQvImgCorrectDirection", err);
+        if (err != 0) return fail(err, "ExtnXferQvImgCorrectDirection failed");
+        if (front) JudgeLangAllSettings(language, &lang_, kinds, p_->stCfgCommon.stOCRPack);
+        s->res->nLang = JudgeOCRLang(language, 1);
+    }
+    // Blank pages, both sides in one judgement.
+    stageBegin("QvSvcIsWhitePage");
+    WriteQVIMGToFile(face_.grey, face_.greyDesc, "QvSvcIsWhitePage_Before");
+    WriteIMGLogToFile("pImageParamAll->stCfgCommon.u32PageSizeCode=%x\n", p_->stCfgCommon.u32PageSizeCode);
+    uint8_t blank[2] = {};
+    const int32_t err = ExtnXferQvImgJudgeBlankPageMem(
+        face_.grey, face_.greyDesc, hasBack() ? back_.grey : nullptr, hasBack() ? back_.greyDesc : nullptr,
+        merged_ ? 1 : 0, p_->stCfgDocument.bBleedThrough, blank);
+    stageEnd("QvSvcIsWhitePage", err);
+    if (err != 0) return fail(err, "QvSvcIsWhitePage_Dazu failed");
+    face_.res->bBlank = face_.crop.bBlank = blank[0];
+    WriteIMGLogToFile("bBlankPage = %s\n", blank[0] ? "true" : "false");
+    if (hasBack()) {
+        back_.res->bBlank = back_.crop.bBlank = blank[1];
+        WriteIMGLogToFile("bBlankPage = %s\n", blank[1] ? "true" : "false");
+        if (blank[0] && !blank[1]) {
+            JudgeLangAllSettings(back_.res->nLang, &lang_, kinds, p_->stCfgCommon.stOCRPack);
+            face_.res->nLang = back_.res->nLang;
+        } else {
+            back_.res->nLang = face_.res->nLang;
+        }
+    }
+    return 0;
+}
+
+uint32_t Page::recogniseFirst(Side& s, const QVSVC_CFG_KIND& cfg) {
+    const LangSetting& kind = lang_.kinds[kLangDocument];
+    WriteIMGLogToFile("ExtnXferQvImgGetSearchableOCR begin\n");
+    const int32_t err =
+        ExtnXferQvImgGetSearchableOCR(s.image, s.desc, &lang_, kind.count, kind.list, 300, 1,
+                                      cfg.u32Searchable, &s.layout, &s.text, s.res, nullptr, nullptr);
+    WriteIMGLogToFile("ExtnXferQvImgGetSearchableOCR end\n");
+    if (err != 0) return fail(err, "ExtnXferQvImgGetSearchableOCR failed");
+    firstOcrRan_ = true;
+    firstOcrRequest_ = cfg.u32Searchable;
+    firstOcrCount_ = kind.count;
+    std::copy(kind.list, kind.list + kLangListSize, firstOcrList_);
+    return 0;
+}
+
+uint32_t Page::documentKind() {
+    const QVSVC_CFG_COMMON& c = p_->stCfgCommon;
+    const int32_t K = c.u32DocKind, M = c.u32MetaMode;
+    bool pass = false, second = false;
+    auto judge = [&](uint8_t setLanguage) -> uint32_t {
+        int32_t judged = 0;
+        const int32_t err = ExtnXferQvImgJudgeDocumentTypeEx(
+            face_.image, face_.desc, hasBack() ? back_.image : nullptr, hasBack() ? back_.desc : nullptr, K,
+            face_.best, back_.best, &lang_, &face_.layout, &back_.layout, &judged, back_.res, setLanguage);
+        if (err != 0) return fail(err, "ExtnXferQvImgJudgeDocumentTypeEx failed");
+        face_.res->nKind = judged;
+        if (judged == 2) face_.res->nReceiptType = 1;
+        return 0;
+    };
+    if (K >= 4 || K < 0) {
+        if (uint32_t err = judge(0)) return err;
+        const int32_t J = face_.res->nKind;
+        if (M != 1 && M != 2) {
+            pass = second = true;
+        } else if (J == 1) {
+            pass = M == 1 || p_->stCfgCard.bGetMeta != 0;
+            second = M == 1;
+        } else {
+            pass = KindConfig(*p_, J).bGetMeta != 0;
+        }
+    } else {
+        face_.res->nKind = K;
+        if (K == 2)
+            face_.res->nReceiptType = CheckReceiptType(face_.image, face_.desc, face_.best, back_.best,
+                                                       &lang_, p_->stCfgReceipt.u32ReceiptMode);
+        pass = K == 3 ? p_->stCfgPhoto.bGetMeta == 1 : KindConfig(*p_, K).bGetMeta != 0;
+    }
+    if (secondPass_ && firstOcrRan_) pass = true;
+    if (pass) {
+        const QVSVC_CFG_KIND& cfg = KindConfig(*p_, K == 4 ? 4 : face_.res->nKind);
+        if (uint32_t err = recogniseFirst(face_, cfg)) return err;
+        if (face_.res->bBlank && hasBack() && !back_.res->bBlank)
+            if (uint32_t err = recogniseFirst(back_, cfg)) return err;
+    }
+    if (second)
+        if (uint32_t err = judge(1)) return err;
+    kindUsed_ = K == 4 ? 4 : face_.res->nKind;
+    return 0;
+}
+
+void Page::pageConfig() {
+    CheckEachConfig(p_, face_.res, back_.res, &config_, &sw_, face_.best, back_.best, merged_ ? 1 : 0);
+    g_bSharpness = sw_.emphasis;
+    if (model() == 40 && hasBack()) config_.bDuplex = 1;
+    back_.res->nKind = face_.res->nKind;
+    back_.res->nReceiptType = face_.res->nReceiptType;
+    State& s = state();
+    if (kindUsed_ == 3 && model() == 32 && s.cubeTable2 != nullptr) s.currentCube = s.cubeTable2;
+}
+
+void Page::photoSteps() {
+    if (kindUsed_ != 3) return;
+    if (p_->stCfgPhoto.u8FileFormat == 1) {
+        WriteIMGLogToFile("wrpSetLanguage_JP begin\n");
+        const int32_t jp = 8;
+        if (wrpSetLanguage(1, &jp, 0) != 0)
+            QVFW_LOG(kFn, 0, "Initialization failure before date recognition. (wrpSetLanguage()JP Failed.");
+        WriteIMGLogToFile("wrpSetLanguage_JP end\n");
+        // Without the photo library's date analyser the dates stay as they are; v-ozav pages have none.
+        if (sw_.escan != 0)
+            for (QcImgProcRes* r : {face_.res, back_.res})
+                r->nYear = r->nMonth = r->nDay = -1;
+    }
+    const bool automatic = config_.bMukihosei == 1 && config_.u8MukihoseiMode == 0;
+    if (!automatic && config_.bRedEyeCorrection == 0) return;
+    if (!face_.res->bBlank) {
+        WriteIMGLogToFile("ExecuteDetection_F begin\n");
+        WriteIMGLogToFile("ExecuteDetection_F end\n");
+        QVFW_LOG(kFn, uint32_t(-1), "ExecuteDetection_F() Failed.");
+    }
+}
+
+uint32_t Page::finish() {
+    const QVSVC_CFG_COMMON& c = p_->stCfgCommon;
+    // Blank flags and skew.
+    if (config_.bBlankSkip == 0) face_.res->bBlank = back_.res->bBlank = 0;
+    for (Side* s : {&face_, &back_}) {
+        s->skew = 0;
+        if (sw_.straighten != 0 && s->grey != nullptr && s->greyDesc != nullptr && !s->res->bBlank) {
+            if (int32_t err = ExtnXferQvImgGetContentsSkewAngle(s->grey, s->greyDesc, &s->skew))
+                return fail(err, "ExtnXferQvImgGetContentsSkewAngle failed");
+        }
+        s->freeGrey();
+    }
+    // Firmware-replacement sharpening.
+    if (model() != 50) {
+        QVFW_LOG(kFn, 0, "=====Device don't ExtnXferQvImgUSMFirm.");
+    } else if (sw_.escan == 0 && c.uiDeviceSmoothON == 1 && (*face_.desc)->vRes == 600) {
+        QVFW_LOG(kFn, 0, "=====PLOVER do ExtnXferQvImgUSMFirm.");
+        if (int32_t err = ExtnXferQvImgUSMFirm(face_.image, face_.desc))
+            return fail(err, "ExtnXferQvImgUSMFirm_F() Failed.");
+        if (hasBack())
+            if (int32_t err = ExtnXferQvImgUSMFirm(back_.image, back_.desc))
+                return fail(err, "ExtnXferQvImgUSMFirm_B() Failed.");
+    } else {
+        QVFW_LOG(kFn, 0, "=====PLOVER don't ExtnXferQvImgUSMFirm.");
+    }
+    // Decided resolution.
+    const int32_t wanted = ConvertResoIDtoVALUE(config_.uiResoMode);
+    for (Side* s : {&face_, &back_}) {
+        if (!s->present()) continue;
+        s->resolution = JudgeDecidedResolution(wanted, s->desc);
+        if (InList(model(), {51, 52}) && face_.resolution <= 200)
+            if (int32_t err =
+                    QvSvcResoResize_Dazu_EX(&s->image, s->desc, s == &face_ ? 1 : 0, s->resolution, p_))
+                return fail(err, "QvSvcResoResize_Dazu_EX() Failed.");
+    }
+    // Titles and fields.
+    face_.res->bHybridSkip = back_.res->bHybridSkip = 0;
+    titleDone_ = false;
+    if (sw_.title != 0) {
+        if (c.bHybridOCR == 1 && face_.res->nKind == 0 &&
+            lang_.kinds[LangKindOf(kindUsed_)].effective == 100) {
+            face_.res->bHybridSkip = !face_.res->bBlank;
+            back_.res->bHybridSkip = hasBack() && !back_.res->bBlank;
+        } else {
+            Side* s = nullptr;
+            const char* path = nullptr;
+            if (!face_.res->bBlank) {
+                s = &face_;
+                path = c.szFaceMetaInfoFile;
+            } else if (hasBack() && !back_.res->bBlank && c.szBackMetaInfoFile[0] != 0) {
+                s = &back_;
+                path = c.szBackMetaInfoFile;
+            }
+            titleDone_ = true;
+            if (s != nullptr) {
+                const int32_t kind = s->res->nKind;
+                if (kind == 1 || kind == 2) {
+                    const std::string file = CardFilePath(path);
+                    const int32_t err =
+                        kind == 1 ? ExtnXferQvImgGetTitleForCard(s->image, s->desc, &lang_, s->res, path)
+                                  : ExtnXferQvImgGetTitleForReceipt(s->image, s->desc, &lang_, s->res, path);
+                    if (err != 0)
+                        return fail(err, kind == 1 ? "ExtnXferQvImgGetTitleForCard failed"
+                                                   : "ExtnXferQvImgGetTitleForReceipt failed");
+                    if (path[0] != 0) {
+                        QvSvcReleaseURL(metaUrl_);
+                        metaUrl_ = NewURL(path);
+                    }
+                } else if (kind != 3) {
+                    titleHeld_ = true;
+                    if (int32_t err =
+                            ExtnXferQvImgGetTitle(s->image, s->desc, s->res, &s->layout, &title_, &lang_))
+                        return fail(err, "ExtnXferQvImgGetTitle failed");
+                }
+            }
+        }
+    }
+    // Final OCR pass.
+    const LangSetting& wantedLang =
+        lang_.kinds[InList(kindUsed_, {1, 2, 4}) ? LangKindOf(kindUsed_) : kLangDocument];
+    const bool again =
+        !firstOcrRan_ || firstOcrRequest_ == 0 || firstOcrCount_ != wantedLang.secondCount ||
+        !std::equal(wantedLang.secondList, wantedLang.secondList + wantedLang.secondCount, firstOcrList_);
+    ocrOutput_ = false;
+    if (config_.u32Searchable != 0) {
+        if (c.bHybridOCR == 1 && face_.res->nKind == 0 && lang_.kinds[kLangDocument].effectiveSecond == 100) {
+            face_.res->bHybridSkip = !face_.res->bBlank;
+            back_.res->bHybridSkip = hasBack() && !back_.res->bBlank;
+        } else {
+            if (again && !face_.res->bBlank) {
+                DelResults(face_.layout);
+                DelResults(face_.text);
+                if (int32_t err = ExtnXferQvImgGetSearchableOCR(
+                        face_.image, face_.desc, &lang_, wantedLang.secondCount, wantedLang.secondList, 300,
+                        0, config_.u32Searchable, &face_.layout, &face_.text, face_.res, nullptr, nullptr))
+                    return fail(err, "ExtnXferQvImgGetSearchableOCR failed");
+            }
+            ocrOutput_ = true;
+            if (hasBack() && config_.bDuplex == 1 && config_.u32Searchable == 2 && !back_.res->bBlank) {
+                DelResults(back_.layout);
+                DelResults(back_.text);
+                if (int32_t err = ExtnXferQvImgGetSearchableOCR(
+                        back_.image, back_.desc, &lang_, wantedLang.secondCount, wantedLang.secondList, 300,
+                        0, 2, &back_.layout, &back_.text, back_.res, nullptr, nullptr))
+                    return fail(err, "ExtnXferQvImgGetSearchableOCR failed");
+            }
+        }
+    }
+    // Turns and rotation reports.
+    const uint8_t on = config_.bMukihosei, m = config_.u8MukihoseiMode;
+    auto swap13 = [](int32_t d) { return d == 1 ? 3 : d == 3 ? 1 : d; };
+    for (Side* s : {&face_, &back_}) {
+        if (!s->present()) continue;
+        const bool front = s == &face_;
+        const uint32_t T = CalcNeedRotateAngle(on, m, s->direction, kindUsed_, front ? 1 : 0);
+        if (T >= 1 && T <= 3) {
+            if (front && sheet_->pFaceDigPos != nullptr && !(flags_ & kQvPageBook) && series() == 6)
+                RelabelCorners(sheet_->pFaceDigPos, T == 3 ? 4 : T == 2 ? 3 : 2);
+            if (int32_t err = TurnPage(&s->image, s->desc, int32_t(T), kFn))
+                return fail(err, "QDRotate failed");
+            DelResults(s->text);
+        }
+        s->finalDirection = kindUsed_ == 3 ? swap13(s->direction) : s->direction;
+        int32_t report;
+        if (m == 0)
+            report = on != 1 ? 0 : swap13(s->finalDirection);
+        else if (front)
+            report = m == 1 || m == 4 ? 1 : m == 2 || m == 5 ? 2 : m == 3 || m == 6 ? 3 : 0;
+        else
+            report = m == 1 || m == 6 ? 1 : m == 2 ? 2 : m == 3 || m == 4 ? 3 : 0;
+        s->res->nRotation = std::max(report, 0);
+    }
+    // Photo orientations handed to the photo correction.
+    if (config_.bRedEyeCorrection != 0 && !(on == 1 && m == 0) && on != 0 && m >= 1 && m <= 6) {
+        static constexpr int kShift[7][2] = {{0, 0}, {-1, -1}, {2, 2}, {1, 1}, {-1, 1}, {2, 0}, {1, -1}};
+        face_.photo = ((face_.photo + kShift[m][0]) % 4 + 4) % 4;
+        back_.photo = ((back_.photo + kShift[m][1]) % 4 + 4) % 4;
+    } else {
+        face_.photo = back_.photo = 0;
+    }
+    return 0;
+}
+
+uint32_t Page::handOver(QvImgInfoEx** faceOut, QvImgInfoEx** backOut) {
+    QVSVC_CFG_COMMON& c = p_->stCfgCommon;
+    const int32_t toneType = InList(model(), {51, 52}) ? KindConfig(*p_, kindUsed_).u8MojiKukiri : 0;
+    const int32_t faceRecognition = face_.layout.resolution, backRecognition = back_.layout.resolution;
+    const int32_t faceKind = face_.res->nKind, backKind = back_.res->nKind;
+    const bool faceBlank = face_.res->bBlank != 0;
+    const bool backGiven = hasBack();
+    CommonArgs a{};
+    auto move = [](Side& s, CommonSide& cs) {
+        cs = CommonSide{std::exchange(s.image, nullptr),
+                        std::exchange(s.desc, nullptr),
+                        s.skew,
+                        std::exchange(s.res, nullptr),
+                        s.cropSuccess,
+                        s.resolution,
+                        s.best,
+                        &s.crop,
+                        s.finalDirection,
+                        s.photo};
+    };
+    move(face_, a.face);
+    move(back_, a.back);
+    a.faceOut = faceOut;
+    a.backOut = backOut;
+    a.sRGB = sw_.sRGB;
+    a.emphasis = g_bSharpness;
+    a.cardGamma = sw_.cardGamma;
+    a.darkMode = dark_;
+    a.straighten = sw_.straighten;
+    a.sharpenMode = g_u8USMParam;
+    a.escan = sw_.escan;
+    a.showThrough = sw_.showThrough;
+    a.params = p_;
+    a.config = &config_;
+    a.sheet = sheet_;
+    a.startTime = start_;
+    a.redEye = p_->stCfgPhoto.bRedEyeCorrection;
+    a.fading = p_->stCfgPhoto.bFadingCorrection;
+    a.automatic = p_->stCfgPhoto.bAutomationCorrection;
+    a.kind = c.u32DocKind == 4 ? 4 : kindUsed_;
+    a.toneType = toneType;
+    const int32_t err = GetQvCommonImgProcEx(a);
+    if (err != 0) {
+        *faceOut = nullptr;
+        if (backOut != nullptr) *backOut = nullptr;
+        return fail(err, "GetQvCommonImgProcEx failed");
+    }
+    QvImgInfoEx* face = *faceOut;
+    QvImgInfoEx* back = backOut != nullptr ? *backOut : nullptr;
+    if (face != nullptr && face->pImgProcRes != nullptr) face->pImgProcRes->bMerged = merged_ ? 1 : 0;
+    if (face != nullptr) face->urlOutputFile = std::exchange(outputUrl_, nullptr);
+    if (c.nFrontPlacement == -99 && !merged_ &&
+        ((face != nullptr && face->urlPreview == nullptr) ||
+         (back != nullptr && back->urlPreview == nullptr)))
+        c.nFrontPlacement = -1;
+    // Any failure below leaves the results with the caller's slots cleared and freed.
+    auto failResults = [&](int32_t code, const char* message) {
+        QvSvcFreeImgInfoEx(face);
+        QvSvcFreeImgInfoEx(back);
+        *faceOut = nullptr;
+        if (backOut != nullptr) *backOut = nullptr;
+        return fail(code, message);
+    };
+    auto saveOcr = [&](QvImgInfoEx* info, _OcrPageResults& r, const char* path, QvURLRef& url) -> bool {
+        if (info == nullptr || info->hImage == nullptr || Empty(r) || path == nullptr || path[0] == 0)
+            return true;
+        ResizeOCRResultSrcToDst((*info->hImage)->hRes, r.resolution, &r);
+        WriteIMGLogToFile("SaveOCRResultFile begin\n");
+        const int32_t rc = SaveOCRResultFile(&r, path);
+        WriteIMGLogToFile("SaveOCRResultFile end\n");
+        if (rc != 0) return false;
+        QvSvcReleaseURL(url);
+        url = NewURL(path);
+        return true;
+    };
+    if (ocrOutput_) {
+        bool ok = true;
+        if (face != nullptr && !face->pImgProcRes->bBlank) {
+            ok = saveOcr(face, face_.text, c.szFaceOcrRetFile, face->urlOcrResult) &&
+                 saveOcr(face, face_.layout, c.szFaceLayoutRetFile, face->urlLayoutResult);
+        }
+        if (ok && back != nullptr && config_.u32Searchable == 2) {
+            ok = saveOcr(back, back_.text, c.szBackOcrRetFile, back->urlOcrResult) &&
+                 saveOcr(back, back_.layout, c.szBackLayoutRetFile, back->urlLayoutResult);
+        }
+        if (!ok) return failResults(kQvErrResultFile, "SaveOCRResultFile() failed");
+    }
+    if (titleDone_) {
+        QvImgInfoEx* info = nullptr;
+        const char* path = nullptr;
+        int32_t kind = 0, recognition = 0;
+        if (face != nullptr && !faceBlank && c.szFaceMetaInfoFile[0] != 0) {
+            info = face, path = c.szFaceMetaInfoFile, kind = faceKind, recognition = faceRecognition;
+        } else if (back != nullptr && back->pImgProcRes != nullptr && !back->pImgProcRes->bBlank &&
+                   c.szBackMetaInfoFile[0] != 0) {
+            info = back, path = c.szBackMetaInfoFile, kind = backKind, recognition = backRecognition;
+        }
+        if (info != nullptr && info->hImage != nullptr) {
+            const ImageDescriptionEx& d = **info->hImage;
+            const QcImgProcRes* r = info->pImgProcRes;
+            if (kind == 1 || kind == 2) {
+                const std::string file = CardFilePath(path);
+                WriteIMGLogToFile(kind == 1 ? "SaveCardMetaInfo begin\n" : "SaveReceiptMetaInfo begin\n");
+                const int32_t rc =
+                    kind == 1 ? SaveCardMetaInfo(d.width, d.height, d.hRes, r->nLang, r, file.c_str())
+                              : SaveReceiptMetaInfo(d.width, d.height, d.hRes, r->nLang, r, file.c_str());
+                WriteIMGLogToFile(kind == 1 ? "SaveCardMetaInfo end\n" : "SaveReceiptMetaInfo end\n");
+                if (rc != 0)
+                    return failResults(kQvErrResultFile, kind == 1 ? "SaveCardMetaInfo() failed"
+                                                                   : "SaveReceiptMetaInfo() failed");
+            } else if (kind != 3) {
+                WriteIMGLogToFile("SaveDocumentTitleInfo begin\n");
+                const int32_t rc =
+                    SaveDocumentTitleInfo(d.width, d.height, d.hRes, r->nLang, recognition, &title_, path);
+                WriteIMGLogToFile("SaveDocumentTitleInfo end\n");
+                if (rc != 0) return failResults(kQvErrResultFile, "SaveDocumentTitleInfo() failed");
+                QvSvcReleaseURL(metaUrl_);
+                metaUrl_ = NewURL(path);
+            }
+        }
+    }
+    if (titleHeld_) {
+        titleHeld_ = false;
+        if (TitleDelResult(&title_) != 0) return failResults(kQvErrTitle, "ExtnXferQvImgGetTitle() failed");
+    }
+    if (metaUrl_ != nullptr) {
+        if (face != nullptr && face->pImgProcRes != nullptr && !face->pImgProcRes->bBlank)
+            face->urlMetaInfo = std::exchange(metaUrl_, nullptr);
+        else if (back != nullptr && back->pImgProcRes != nullptr && !back->pImgProcRes->bBlank)
+            back->urlMetaInfo = std::exchange(metaUrl_, nullptr);
+    }
+    const uint32_t end = NowMicros();
+    WriteIMGLogToFile("=============== QvSvcDoSingleFaceImageProcess Process Time ===============\n");
+    WriteIMGLogToFile("[TIME]\n");
+    WriteIMGLogToFile("nQvSvcDoSingleFaceImageProcessStartTime = %u\n", 0u);
+    WriteIMGLogToFile("nQvSvcDoSingleFaceImageProcessEndTime = %u\n", end - start_);
+    WriteIMGLogToFile("nQvSvcDoSingleFaceImageProcessProcessTime = %u\n", end - start_);
+    WriteIMGLogToFile("=============== QvSvcDoSingleFaceImageProcess Process Time ===============\n");
+    if (flags_ & kQvPageMultiCropFirst) ++nMultiCropSuccessCount;
+    if (sheet_->pFaceDigPos != nullptr && face != nullptr && face->pImgProcRes != nullptr) {
+        QvDigPos* pos = sheet_->pFaceDigPos;
+        QcImgProcRes* r = face->pImgProcRes;
+        r->corners[0] = pos->topLeft;
+        r->corners[1] = pos->topRight;
+        r->corners[2] = pos->bottomLeft;
+        r->corners[3] = pos->bottomRight;
+        std::memcpy(r->cropData, pos->cropData, sizeof r->cropData);
+        r->detection = pos->detection;
+        for (void*& b : pos->detection.pBuffersA)
+            b = nullptr;
+        for (void*& b : pos->detection.pBuffersB)
+            b = nullptr;
+        r->pageData = pos->pageData;
+    }
+    (void)backGiven;
+    return 0;
+}
+
+} // namespace
+} // namespace qvfw
+
+extern "C" {
+
+uint32_t QvSvcDoOnePageImageProcess(QVIMG* pFaceImage, ImageDescriptionExHandle hFaceImage, QVIMG* pBackImage,
+                                    ImageDescriptionExHandle hBackImage, QvImgInfoEx** ppFaceInfo,
+                                    QvImgInfoEx** ppBackInfo, uint8_t flags, const QvDigPos* pPosition,
+                                    QVSVC_IMAGE_PARAMS_ALL* pImageParamAll) {
+    qvfw::Page page(pFaceImage, hFaceImage, pBackImage, hBackImage, flags, pPosition, pImageParamAll);
+    return page.run(ppFaceInfo, ppBackInfo);
+}
+
+uint32_t QvSvcImageCorrection(QVIMG* pFaceImage, ImageDescriptionExHandle hFaceImage,
+                              QvImgInfoEx** ppFaceInfo, uint8_t flags, const QvDigPos* pPosition,
+                              const QVSVC_IMAGE_PARAMS_ALL* caller) {
+    using namespace qvfw;
+    // One rule for every entry: the images handed in belong to the call from its start.
+    if (!state().initialised || caller == nullptr) {
+        QVFW_LOG("QvSvcImageCorrection", kQvSvcErrParam,
+                 !state().initialised ? "Sequence Error(Not Initialized)." : "Invalid Parameter");
+        DisposeQVIMG(pFaceImage);
+        DisposeHandle(hFaceImage);
+        return kQvSvcErrParam;
+    }
+    QVSVC_IMAGE_PARAMS_ALL p{};
+    QVSVC_CFG_COMMON& c = p.stCfgCommon;
+    const QVSVC_CFG_COMMON& from = caller->stCfgCommon;
+    c.u32DocKind = 0;
+    c.u32MetaMode = 2;
+    c.u32LocaleLang = 8;
+    c.nFrontPlacement = -1;
+    c.stOCRPack.flags[0] = 1;
+    c.bDarkMode = from.bDarkMode;
+    c.u32ContentsCorrect = from.u32ContentsCorrect;
+    c.ulPaperLength = from.ulPaperLength;
+    c.urlPreviewFolder = from.urlPreviewFolder;
+    c.n32USMMode = from.n32USMMode;
+    std::memcpy(c.szOutputPath, from.szOutputPath, sizeof c.szOutputPath);
+    std::memcpy(c.szFaceOcrRetFile, from.szFaceOcrRetFile, sizeof c.szFaceOcrRetFile);
+    std::memcpy(c.szBackOcrRetFile, from.szBackOcrRetFile, sizeof c.szBackOcrRetFile);
+    std::memcpy(c.szFaceMetaInfoFile, from.szFaceMetaInfoFile, sizeof c.szFaceMetaInfoFile);
+    std::memcpy(c.szBackMetaInfoFile, from.szBackMetaInfoFile, sizeof c.szBackMetaInfoFile);
+    const QVSVC_CFG_KIND& src =
+        KindConfig(*caller, from.u32DocKind >= 1 && from.u32DocKind <= 3 ? from.u32DocKind : 0);
+    QVSVC_CFG_KIND k{};
+    k.uiResoMode = src.uiResoMode;
+    k.ucColorMode = src.ucColorMode;
+    k.ucCompressQTbl = src.ucCompressQTbl;
+    k.u8FileFormat = src.u8FileFormat;
+    k.bBleedThrough = src.bBleedThrough;
+    k.bEscan = src.bEscan;
+    k.ucMonoLevel = src.ucMonoLevel;
+    k.u8MojiKukiri = src.u8MojiKukiri;
+    k.bKatamuki = src.bKatamuki;
+    p.stCfgDocument = p.stCfgPhoto = p.stCfgReceipt = p.stCfgCard = k;
+    return QvSvcDoOnePageImageProcess(pFaceImage, hFaceImage, nullptr, nullptr, ppFaceInfo, nullptr, flags,
+                                      pPosition, &p);
+}
+
+} // extern "C"

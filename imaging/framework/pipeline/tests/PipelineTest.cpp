@@ -1,0 +1,382 @@
+// The one-page pipeline on generated 300-dpi pages: the stages in their order, the output depth of each
+// colour mode, the turns and rotation reports, the result files and the failure exits.
+#include "Pipeline.h"
+#include "StubCore.h"
+#include "TestSupport.h"
+
+#include <qv/pagegen/PageGen.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+qv::pagegen::Page Render(int dpi) {
+    qv::pagegen::PageLayout layout;
+    layout.dpi = dpi;
+    layout.widthPx = dpi * 827 / 100;
+    layout.heightPx = dpi * 1169 / 100;
+    layout.fontPt = 12;
+    layout.lineCount = 30;
+    std::string error;
+    auto rendered = qv::pagegen::render(layout, &error);
+    EXPECT_TRUE(rendered.has_value()) << error;
+    return rendered.value_or(qv::pagegen::Page{});
+}
+
+// A4 text pages rendered once (300 dpi, and 100 dpi for the long loops).
+const qv::pagegen::Page& TextPage(bool small) {
+    static const qv::pagegen::Page page = Render(300), smallPage = Render(100);
+    return small ? smallPage : page;
+}
+
+// A 24-bit colour copy of the text page, with a red stamp in the upper right when asked.
+QVIMG* ColourPage(bool stamp, bool small = false) {
+    const auto& page = TextPage(small);
+    const int w = page.width, h = page.height;
+    return qvfwtest::MakeImage(w, h, 24, [&](int x, int y, int c) {
+        const uint8_t g = page.grey[size_t(y) * w + x];
+        if (stamp && x > w * 6 / 10 && x < w * 85 / 100 && y > h / 12 && y < h / 5)
+            return uint8_t(c == 0 ? 220 : 30);
+        return g;
+    });
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class PipelineTest : public qvfwtest::Initialised {
+protected:
+    void SetUp() override {
+        qvfwtest::Initialised::SetUp();
+        QvStubClear();
+        ::unsetenv("QV_STUB_FAIL");
+        ::unsetenv("QV_STUB_BLANK");
+        folder_ = std::string(std::getenv("HOME")) + "/pipeline";
+        std::system(("rm -rf '" + folder_ + "' && mkdir -p '" + folder_ + "'").c_str());
+        params_ = QVSVC_IMAGE_PARAMS_ALL{};
+        QVSVC_CFG_COMMON& c = params_.stCfgCommon;
+        c.u32DocKind = 0;
+        c.u32MetaMode = 2;
+        c.u32PageSizeCode = 0x8001;
+        c.u32LocaleLang = 1;
+        c.nFrontPlacement = -1;
+        c.uiForceA3AutoMerge = -1;
+        for (uint8_t& f : c.stOCRPack.flags)
+            f = 1;
+        std::system(("mkdir -p '" + folder_ + "/preview'").c_str());
+        c.urlPreviewFolder = qvfw::NewURL(folder_ + "/preview/");
+        params_.stCfgDocument.bDuplex = 1;
+    }
+    void TearDown() override {
+        ::unsetenv("QV_STUB_FAIL");
+        ::unsetenv("QV_STUB_BLANK");
+        qvfw::SetAllocationFailure(0);
+        QvSvcReleaseURL(params_.stCfgCommon.urlPreviewFolder);
+        qvfwtest::Initialised::TearDown();
+    }
+    // Runs a sheet of a colour front and a plain back.
+    uint32_t run(QvImgInfoEx** face, QvImgInfoEx** back, uint8_t flags = kQvPageFront) {
+        QVIMG* f = ColourPage(true, small_);
+        QVIMG* b = ColourPage(false, small_);
+        const int dpi = small_ ? 100 : 300;
+        return QvSvcDoOnePageImageProcess(f, qvfwtest::DescFor(f, dpi), b, qvfwtest::DescFor(b, dpi), face,
+                                          back, flags, nullptr, &params_);
+    }
+    void enableTextLog() {
+        qvfw::state().imageLogFolder = folder_ + "/log";
+        qvfw::globalParams().nLogMode = kQvLogModeText;
+    }
+    std::string textLog() { return ReadText(folder_ + "/log/0001/log.txt"); }
+
+    std::string folder_;
+    QVSVC_IMAGE_PARAMS_ALL params_{};
+    bool small_ = false;
+};
+
+TEST_F(PipelineTest, StagesRunInOrderAndEachColourModeGivesItsDepth) {
+    struct Case {
+        uint8_t colourMode;
+        int32_t depth;
+    };
+    for (const Case& c : {Case{1, 24}, Case{2, 1}, Case{3, 8}}) {
+        SCOPED_TRACE(int(c.colourMode));
+        params_.stCfgDocument.ucColorMode = c.colourMode;
+        enableTextLog();
+        std::remove((folder_ + "/log/0001/log.txt").c_str());
+        QvImgInfoEx* face = nullptr;
+        QvImgInfoEx* back = nullptr;
+        ASSERT_EQ(run(&face, &back), 0u);
+        ASSERT_NE(face, nullptr);
+        ASSERT_NE(back, nullptr);
+        for (QvImgInfoEx* info : {face, back}) {
+            ASSERT_NE(info->pImage, nullptr);
+            EXPECT_EQ(info->pImage->nDepth, c.depth);
+            EXPECT_EQ((*info->hImage)->depth, c.depth);
+            ASSERT_NE(info->pImgProcRes, nullptr);
+            EXPECT_EQ(info->pImgProcRes->nColorMode, c.colourMode);
+            EXPECT_EQ(info->pImgProcRes->nResolution, (*info->hImage)->hRes);
+            EXPECT_EQ(info->pImgProcRes->nWidth, (*info->hImage)->width);
+            EXPECT_EQ(info->pImgProcRes->bMerged, 0);
+        }
+        // A decided resolution of 200 dpi for an automatic A4 page.
+        EXPECT_EQ(face->pImgProcRes->nResolution, c.depth == 1 ? 400 : 200);
+        const std::string log = textLog();
+        size_t at = 0;
+        for (const char* stage :
+             {"PaperCrop begin", "PaperCrop end", "PaperCrop begin", "QvSvcIsColorMode begin",
+              "QvSvcIsColorMode begin", "ExtnXferQvImgCorrectDirection begin",
+              "ExtnXferQvImgCorrectDirection begin", "QvSvcIsWhitePage begin",
+              "QvSvcDoSingleFaceImageProcess Process Time"}) {
+            const size_t next = log.find(stage, at);
+            ASSERT_NE(next, std::string::npos) << stage << " after " << at;
+            at = next + 1;
+        }
+        QvSvcFreeImgInfoEx(face);
+        QvSvcFreeImgInfoEx(back);
+    }
+    // The blank judgement saw both sides with show-through handling and the default filter size.
+    EXPECT_EQ(QvStubValue("blankMode"), 1);
+    EXPECT_EQ(QvStubValue("blankFilterSize"), 30);
+}
+
+TEST_F(PipelineTest, AutomaticColourModeJudgesEachSide) {
+    QvImgInfoEx* face = nullptr;
+    QvImgInfoEx* back = nullptr;
+    ASSERT_EQ(run(&face, &back), 0u);
+    ASSERT_TRUE(face && back);
+    EXPECT_EQ(face->pImgProcRes->nColorMode, 1); // the red stamp
+    EXPECT_NE(back->pImgProcRes->nColorMode, 1); // black text on white
+    EXPECT_EQ(face->pImage->nDepth, 24);
+    EXPECT_LE(back->pImage->nDepth, 8);
+    QvSvcFreeImgInfoEx(face);
+    QvSvcFreeImgInfoEx(back);
+}
+
+TEST_F(PipelineTest, BlankSidesAndTheSimplexSetting) {
+    ::setenv("QV_STUB_BLANK", "back", 1);
+    params_.stCfgDocument.bBlankSkip = 1;
+    QvImgInfoEx* face = nullptr;
+    QvImgInfoEx* back = nullptr;
+    ASSERT_EQ(run(&face, &back), 0u);
+    ASSERT_TRUE(face && back);
+    EXPECT_EQ(face->pImgProcRes->bBlank, 0);
+    EXPECT_EQ(back->pImgProcRes->bBlank, 1);
+    EXPECT_EQ(back->pImage, nullptr); // a blank side is dropped
+    QvSvcFreeImgInfoEx(face);
+    QvSvcFreeImgInfoEx(back);
+
+    // Without the duplex setting the back yields no result.
+    params_.stCfgDocument.bDuplex = 0;
+    face = back = nullptr;
+    ASSERT_EQ(run(&face, &back), 0u);
+    EXPECT_NE(face, nullptr);
+    EXPECT_EQ(back, nullptr);
+    QvSvcFreeImgInfoEx(face);
+}
+
+TEST_F(PipelineTest, FixedRotationTurnsTheSidesAndReportsIt) {
+    // Setting 5 turns the front by 180 degrees and leaves the back; the reports are 2 and 0.
+    params_.stCfgDocument.bMukihosei = 1;
+    params_.stCfgDocument.u8MukihoseiMode = 5;
+    params_.stCfgDocument.ucColorMode = 3;
+    QvImgInfoEx* face = nullptr;
+    QvImgInfoEx* back = nullptr;
+    ASSERT_EQ(run(&face, &back), 0u);
+    ASSERT_TRUE(face && back);
+    EXPECT_EQ(face->pImgProcRes->nRotation, 2);
+    EXPECT_EQ(back->pImgProcRes->nRotation, 0);
+    // The stamp sat in the upper right of the front; after the half turn it is in the lower left.
+    const QVIMG* img = face->pImage;
+    auto at = [&](double fx, double fy) {
+        return img->pData[size_t(fy * img->nHeight) * img->nBPL + size_t(fx * img->nWidth)];
+    };
+    EXPECT_LT(at(0.28, 0.86), 200);
+    QvSvcFreeImgInfoEx(face);
+    QvSvcFreeImgInfoEx(back);
+}
+
+TEST_F(PipelineTest, TitleAndOcrFilesOfADocument) {
+    params_.stCfgDocument.bGetMeta = 1;
+    params_.stCfgDocument.u32Searchable = 2;
+    params_.stCfgDocument.ucColorMode = 1;
+    const std::string meta = folder_ + "/face.tsv", ocr = folder_ + "/face.ocr",
+                      layout = folder_ + "/face.lay";
+    std::snprintf(params_.stCfgCommon.szFaceMetaInfoFile, 260, "%s", meta.c_str());
+    std::snprintf(params_.stCfgCommon.szFaceOcrRetFile, 260, "%s", ocr.c_str());
+    std::snprintf(params_.stCfgCommon.szFaceLayoutRetFile, 260, "%s", layout.c_str());
+    QvImgInfoEx* face = nullptr;
+    QvImgInfoEx* back = nullptr;
+    ASSERT_EQ(run(&face, &back), 0u);
+    ASSERT_NE(face, nullptr);
+    const std::string text = ReadText(meta);
+    const ImageDescriptionEx& d = **face->hImage;
+    char header[96];
+    std::snprintf(header, sizeof header, "0\t0\t%d\t%d\t%d\t%d\n", face->pImgProcRes->nLang, d.width,
+                  d.height, d.hRes);
+    EXPECT_EQ(text.substr(0, std::strlen(header)), header);
+    // Two candidates; the tab in the first title became a blank; coordinates scaled from 300 to 200 dpi.
+    EXPECT_NE(text.find("1\t90\t70\tQuarterly report\t2026\t12\t19\t66\t33\t266\t60\t6\t13\t20\t26\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("2\t89\t0\tDraft\t0\t0\t0\t"), std::string::npos) << text;
+    EXPECT_EQ(std::wstring(face->pImgProcRes->pTitle[0]), L"Quarterly report");
+    EXPECT_EQ(std::wstring(face->pImgProcRes->pTitle[2]), L"");
+    EXPECT_EQ(face->pImgProcRes->nYear, 2026);
+    ASSERT_NE(face->urlMetaInfo, nullptr);
+    EXPECT_EQ(std::string(face->urlMetaInfo), meta);
+    ASSERT_NE(face->urlOcrResult, nullptr);
+    EXPECT_EQ(std::string(face->urlOcrResult), ocr);
+    EXPECT_TRUE(qvfwtest::FileExists(layout));
+    // The recognition ran on a copy reduced to 300 dpi or less.
+    EXPECT_LE(QvStubValue("recognitionResolution"), 300);
+    QvSvcFreeImgInfoEx(face);
+    QvSvcFreeImgInfoEx(back);
+}
+
+TEST_F(PipelineTest, AResultFileThatCannotBeWrittenFailsTheCall) {
+    params_.stCfgDocument.u32Searchable = 2;
+    const std::string ocr = folder_ + "/face.ocr";
+    std::snprintf(params_.stCfgCommon.szFaceOcrRetFile, 260, "%s", ocr.c_str());
+    ::setenv("QV_STUB_FAIL", "SaveOCRResultFile", 1);
+    QvImgInfoEx* face = reinterpret_cast<QvImgInfoEx*>(1);
+    QvImgInfoEx* back = reinterpret_cast<QvImgInfoEx*>(1);
+    EXPECT_EQ(int32_t(run(&face, &back)), kQvErrResultFile);
+    EXPECT_EQ(face, nullptr);
+    EXPECT_EQ(back, nullptr);
+
+    // A title file in a folder that does not exist.
+    ::unsetenv("QV_STUB_FAIL");
+    params_.stCfgDocument.bGetMeta = 1;
+    std::snprintf(params_.stCfgCommon.szFaceMetaInfoFile, 260, "%s/missing/face.tsv", folder_.c_str());
+    EXPECT_EQ(int32_t(run(&face, &back)), kQvErrResultFile);
+    EXPECT_EQ(face, nullptr);
+}
+
+TEST_F(PipelineTest, InvalidCallsFreeWhatTheyWereGiven) {
+    // A back side with a book-page or position-crop flag; a missing front handle. The inputs are freed
+    // by the call (the sanitizer build checks that nothing leaks).
+    for (uint8_t flags : {uint8_t(kQvPageBook), uint8_t(kQvPagePositionCrop)}) {
+        QvImgInfoEx* face = nullptr;
+        EXPECT_EQ(run(&face, nullptr, flags), uint32_t(kQvSvcErrParam));
+        EXPECT_EQ(face, nullptr);
+    }
+    QVIMG* f = ColourPage(false);
+    QvImgInfoEx* face = nullptr;
+    EXPECT_EQ(QvSvcDoOnePageImageProcess(f, nullptr, nullptr, nullptr, &face, nullptr, 1, nullptr, &params_),
+              uint32_t(kQvSvcErrParam));
+    // The reduced entry follows the same rule, before initialisation too.
+    QvSvcImgFrmwkReset(1);
+    f = ColourPage(false);
+    EXPECT_EQ(QvSvcImageCorrection(f, qvfwtest::DescFor(f, 300), &face, 1, nullptr, &params_),
+              uint32_t(kQvSvcErrParam));
+    EXPECT_EQ(run(&face, nullptr), uint32_t(kQvSvcErrParam));
+    qvfwtest::Initialised::SetUp();
+}
+
+TEST_F(PipelineTest, ReducedEntryRunsTheFrontAlone) {
+    params_.stCfgDocument.ucColorMode = 2;
+    params_.stCfgDocument.bDuplex = 1;
+    QVIMG* f = ColourPage(false);
+    QvImgInfoEx* face = nullptr;
+    qvfwtest::ConsoleCapture console;
+    ASSERT_EQ(QvSvcImageCorrection(f, qvfwtest::DescFor(f, 300), &face, 1, nullptr, &params_), 0u)
+        << ::testing::PrintToString(console.lines());
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->pImage->nDepth, 1);
+    QvSvcFreeImgInfoEx(face);
+}
+
+TEST_F(PipelineTest, EveryAllocationFailureExitsClean) {
+    // Each allocation of the pipeline fails in turn; every exit frees what the call held (the sanitizer
+    // build's leak check watches this) and reports the failure.
+    params_.stCfgDocument.bGetMeta = 1;
+    params_.stCfgDocument.ucColorMode = 2;
+    small_ = true;
+    int failures = 0;
+    for (int n = 1; n < 60; ++n) {
+        qvfw::SetAllocationFailure(n);
+        QvImgInfoEx* face = nullptr;
+        QvImgInfoEx* back = nullptr;
+        const uint32_t err = run(&face, &back);
+        qvfw::SetAllocationFailure(0);
+        if (err == 0) {
+            QvSvcFreeImgInfoEx(face);
+            QvSvcFreeImgInfoEx(back);
+            break;
+        }
+        ++failures;
+        EXPECT_EQ(face, nullptr) << n;
+        EXPECT_EQ(back, nullptr) << n;
+    }
+    EXPECT_GT(failures, 5);
+}
+
+TEST_F(PipelineTest, MetaInformationOfAStoredPage) {
+    QVIMG* f = ColourPage(false);
+    const std::string meta = folder_ + "/page.tsv", ocr = folder_ + "/page.ocr";
+    QcImgProcRes res{};
+    ASSERT_EQ(QcAnalyzeMetaInfo(f, qvfwtest::DescFor(f, 300), ocr.c_str(), nullptr, meta.c_str(), 0, 0, 1, 0,
+                                1, 0, 0, 0, 1, params_.stCfgCommon.stOCRPack, 0, &res, nullptr, nullptr,
+                                false),
+              0u);
+    EXPECT_EQ(res.nKind, 0);
+    EXPECT_EQ(res.nWidth, TextPage(false).width);
+    EXPECT_EQ(res.nResolution, 300);
+    EXPECT_EQ(std::wstring(res.pTitle[1]), L"Draft");
+    EXPECT_EQ(ReadText(meta).rfind("0\t0\t", 0), 0u);
+    EXPECT_TRUE(qvfwtest::FileExists(ocr));
+    QcFreeImgProcRes(&res);
+
+    // A card: the fields go beside the meta path, the card's recognition result to the path itself.
+    f = ColourPage(false);
+    QcImgProcRes card{};
+    const std::string cardMeta = folder_ + "/card.tsv";
+    ASSERT_EQ(QcAnalyzeMetaInfo(f, qvfwtest::DescFor(f, 300), nullptr, nullptr, cardMeta.c_str(), 1, 0, 0, 0,
+                                1, 0, 0, 0, 1, params_.stCfgCommon.stOCRPack, 0, &card, nullptr, nullptr,
+                                false),
+              0u);
+    EXPECT_EQ(card.nKind, 1);
+    const std::string fields = ReadText(folder_ + "/card.ts_");
+    EXPECT_EQ(fields.rfind("0\t1\t", 0), 0u);
+    EXPECT_NE(fields.find("\n\t\t\tJane Roe\t"), std::string::npos) << fields; // field 4, tab made a blank
+    ASSERT_EQ(card.nCardItemCount, 1);
+    EXPECT_EQ(card.pCardItems[0].nType, 4);
+    QcFreeImgProcRes(&card);
+}
+
+TEST_F(PipelineTest, FieldAreaOfAStoredPage) {
+    QVIMG* f = ColourPage(false, true);
+    ImageDescriptionExHandle d = qvfwtest::DescFor(f, 100);
+    const std::string path = folder_ + "/stored.jpg";
+    ASSERT_EQ(qvfw::QvSvcWriteQVIMGToFile(f, d, path.c_str()), 0);
+    qvfw::DisposeQVIMG(f);
+    qvfw::DisposeHandle(d);
+    RECT_QV area{300, 200, 100, 150}; // given the wrong way round
+    _OcrPageResults* results = nullptr;
+    ASSERT_EQ(QcAnalyzeMetaInfoArea(path.c_str(), 0, 1, 4, &area, 0, 0, 1, &results), 0u);
+    ASSERT_NE(results, nullptr);
+    const _OcrRect& got = results->arrayBlockResults[0].arrayLineResults[0].rect;
+    EXPECT_EQ(got.left, 100);
+    EXPECT_EQ(got.top, 150);
+    EXPECT_EQ(area.left, 300); // the caller's area is not changed
+    qvfw::wrpDelResLayout(results);
+    std::free(results);
+    RECT_QV outside{0, 0, 5000, 10};
+    EXPECT_EQ(QcAnalyzeMetaInfoArea(path.c_str(), 0, 1, 4, &outside, 0, 0, 1, &results),
+              uint32_t(kQvSvcErrParam));
+    EXPECT_EQ(QcAnalyzeMetaInfoArea(path.c_str(), 0, 3, 4, &area, 0, 0, 1, &results),
+              uint32_t(kQvSvcErrParam));
+}
+
+} // namespace
