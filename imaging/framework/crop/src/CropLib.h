@@ -3,16 +3,14 @@
 #pragma once
 
 #include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
+#include <QvSvcImgFrmwk/QvSvcPipeline.h>
 
 #include <cstdint>
 
-// Several documents on one page.
+// Several documents on one page (KELVAMULTIDOCPOS: iDocNum 0..40; iCondition 0, border flags 1 top,
+// 2 bottom, or a negative result code).
 enum { kKelvaMaxDocs = 40 };
-typedef struct _KELVAMULTIDOCPOS {
-    int32_t iDocNum; // documents found, 0..40
-    KELVADOCPOS stDocPos[kKelvaMaxDocs];
-    int32_t iCondition[kKelvaMaxDocs]; // 0, border flags (1 top, 2 bottom) or a negative result code
-} KELVAMULTIDOCPOS;
+static_assert(sizeof(KELVAMULTIDOCPOS::stDocPos) / sizeof(KELVADOCPOS) == kKelvaMaxDocs);
 
 extern "C" {
 // Finds the skew and corners (negated rows) of the document on the page.

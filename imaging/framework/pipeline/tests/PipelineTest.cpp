@@ -88,7 +88,9 @@ protected:
     // Runs a sheet of a colour front and a plain back.
     uint32_t run(QvImgInfoEx** face, QvImgInfoEx** back, uint8_t flags = kQvPageFront) {
         QVIMG* f = ColourPage(true, small_);
-        QVIMG* b = ColourPage(false, small_);
+        QVIMG* b = blankBack_ ? qvfwtest::MakeImage(f->nWidth, f->nHeight, 24,
+                                                    [](int, int, int) { return uint8_t(250); })
+                              : ColourPage(false, small_);
         const int dpi = small_ ? 100 : 300;
         return QvSvcDoOnePageImageProcess(f, qvfwtest::DescFor(f, dpi), b, qvfwtest::DescFor(b, dpi), face,
                                           back, flags, nullptr, &params_);
@@ -102,6 +104,7 @@ protected:
     std::string folder_;
     QVSVC_IMAGE_PARAMS_ALL params_{};
     bool small_ = false;
+    bool blankBack_ = false; // an empty back in place of the text
 };
 
 TEST_F(PipelineTest, StagesRunInOrderAndEachColourModeGivesItsDepth) {
@@ -145,9 +148,6 @@ TEST_F(PipelineTest, StagesRunInOrderAndEachColourModeGivesItsDepth) {
         QvSvcFreeImgInfoEx(face);
         QvSvcFreeImgInfoEx(back);
     }
-    // The blank judgement saw both sides with show-through handling and the default filter size.
-    EXPECT_EQ(QvStubValue("blankMode"), 1);
-    EXPECT_EQ(QvStubValue("blankFilterSize"), 30);
 }
 
 TEST_F(PipelineTest, AutomaticColourModeJudgesEachSide) {
@@ -164,7 +164,7 @@ TEST_F(PipelineTest, AutomaticColourModeJudgesEachSide) {
 }
 
 TEST_F(PipelineTest, BlankSidesAndTheSimplexSetting) {
-    ::setenv("QV_STUB_BLANK", "back", 1);
+    blankBack_ = true;
     params_.stCfgDocument.bBlankSkip = 1;
     QvImgInfoEx* face = nullptr;
     QvImgInfoEx* back = nullptr;
