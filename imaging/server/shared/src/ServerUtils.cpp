@@ -131,7 +131,7 @@ uint64_t getCurrentTimes() {
     return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
 }
 
-void DoSetRect(QvRect* rect, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+void DoSetRect(QvhRect* rect, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     if (rect == nullptr) return;
     rect->top = top, rect->left = left, rect->bottom = bottom, rect->right = right;
 }

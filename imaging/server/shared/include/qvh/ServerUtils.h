@@ -58,10 +58,10 @@ void DeleteRedoImgProcResult(const QString& folder);
 // Microseconds since system start.
 uint64_t getCurrentTimes();
 
-struct QvRect {
+struct QvhRect {
     int32_t top = 0, left = 0, bottom = 0, right = 0;
 };
-void DoSetRect(QvRect* rect, int32_t left, int32_t top, int32_t right, int32_t bottom);
+void DoSetRect(QvhRect* rect, int32_t left, int32_t top, int32_t right, int32_t bottom);
 
 // Receipt region id (1001 ..) -> recognition language id; 0 for any other id.
 void langForReceipt(int32_t regionId, int32_t* outLang);
