@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace qvh {
 namespace {
@@ -22,6 +23,11 @@ public:
         return 0;
     }
     int process(const PipelineRequest& request, PipelineSide* face, PipelineSide* back) override {
+        // Tests learn that a page is in work from a file named by this worker's pid.
+        if (const char* dir = std::getenv("QV_IMGPROC_PIPELINE_MARK_DIR"); dir != nullptr && *dir != '\0') {
+            QFile mark(QString::fromLocal8Bit(dir) + u'/' + QString::number(::getpid()));
+            mark.open(QIODevice::WriteOnly);
+        }
         if (costMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(costMs_));
         if (!readSide(request.faceRawPath, request.resolution, face)) return kErrPageGivenUp;
         if (!request.backRawPath.isEmpty() && !readSide(request.backRawPath, request.resolution, back))

@@ -3,7 +3,8 @@
 // The worker's seam to the image framework's one-page pipeline. The processing run calls only this
 // interface; the program binds the implementation once at start. Until the framework's pipeline is
 // part of the build the binding is the fixed-cost pipeline below, which hands each raw JPEG side
-// through unchanged after a fixed delay ($QV_IMGPROC_PIPELINE_COST_MS, 0 when unset).
+// through unchanged after a fixed delay ($QV_IMGPROC_PIPELINE_COST_MS, 0 when unset); with
+// $QV_IMGPROC_PIPELINE_MARK_DIR it first makes a file named by the worker's pid there.
 
 #include "qvh/PageObjects.h"
 #include "qvh/ScanSettings.h"
