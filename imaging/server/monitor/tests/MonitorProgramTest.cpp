@@ -62,10 +62,10 @@ QVariantMap archived(const QVariantMap& dict) {
 // One scan job: its folder with the settings file and page images, the monitor and the requester.
 class ScanJob {
 public:
-    explicit ScanJob(int fileFormat = 1, int pages = 3) {
+    explicit ScanJob(int fileFormat = 1, int pages = 3, int split = 0) {
         dir_ = QString::fromStdString(qv::testing::makeTempDir("job"));
         settings_ = dir_ + "/QvhImgScanSettings.plist";
-        EXPECT_TRUE(qv::plist::writePlist(settings_, fixtures::scanSettingsDict(16, fileFormat),
+        EXPECT_TRUE(qv::plist::writePlist(settings_, fixtures::scanSettingsDict(16, fileFormat, split),
                                           qv::plist::Format::Xml));
         const QByteArray jpeg = fixtures::makeJpeg(160, 220);
         for (int i = 1; i <= pages; ++i) {
@@ -149,6 +149,15 @@ public:
         return false;
     }
 
+    // The registration files reported, read back.
+    QList<QVariantMap> registrations() const {
+        QList<QVariantMap> out;
+        for (const QVariantMap& info : endInfos())
+            if (info.contains(PAGERESULTPATH))
+                out << qv::plist::readPlist(info.value(PAGERESULTPATH).toString()).toMap();
+        return out;
+    }
+
     bool monitorEnds() { return monitor_.waitForFinished(kWaitMs); }
 
     qv::testing::ChildProcess monitor_;
@@ -178,30 +187,64 @@ TEST(MonitorProgram, StartFromAnotherRequesterBuildsNoServer) {
     EXPECT_FALSE(QFileInfo::exists(job.dir_ + "/ResultFiles"));
 }
 
-TEST(MonitorProgram, ScanGivesOneResultPerPageThenTheLastPage) {
-    for (int format : {2, 1}) {
-        ScanJob job(format, 3);
+int pdfPages(const QString& path) {
+    qv::testing::ChildProcess info;
+    if (!info.start("pdfinfo", {path}) || !info.waitForFinished(kWaitMs) || info.exitCode() != 0) return -1;
+    for (const QByteArray& line : info.takeOutput().split('\n'))
+        if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+bool toolAccepts(const QString& tool, const QStringList& args) {
+    qv::testing::ChildProcess p;
+    return p.start(tool, args, {std::nullopt, qv::testing::ChildErrors::Discarded}) &&
+           p.waitForFinished(kWaitMs) && p.exitCode() == 0;
+}
+
+TEST(MonitorProgram, ScanGivesSplitDocumentsWithTheirRegistrationFiles) {
+    struct Case {
+        int format;
+        int split;
+        std::vector<int> pagesPerFile; // one registration file per document
+    };
+    const Case cases[] = {{1, 0, {3}}, {1, 2, {2, 1}}, {2, 0, {1, 1, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " split " << c.split);
+        ScanJob job(c.format, 3, c.split);
         ASSERT_TRUE(job.startMonitor("0"));
         job.startRequester({job.start(), job.page(1), job.page(2), job.page(3), job.end(1)});
-        ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs)) << format;
+        ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
         ASSERT_TRUE(job.monitorEnds());
         EXPECT_EQ(job.monitor_.exitCode(), 0);
         const QList<QVariantMap> infos = job.endInfos();
-        ASSERT_EQ(infos.size(), 4);
-        for (int i = 0; i < 3; ++i) {
-            const QString path = infos[i].value(PAGERESULTPATH).toString();
-            EXPECT_EQ(infos[i].value(ENDSTATUS).toInt(), 0);
-            EXPECT_FALSE(infos[i].contains(SENDCONTENTCOUNT));
-            EXPECT_TRUE(path.endsWith(format == 2 ? ".jpg" : ".pdf")) << path.toStdString();
+        const qsizetype documents = c.format == 2 ? 1 : qsizetype(c.pagesPerFile.size());
+        ASSERT_EQ(infos.size(), documents + 1);
+        EXPECT_EQ(infos.last().value(SENDCONTENTCOUNT).toInt(), documents);
+        std::vector<int> pages;
+        for (const QVariantMap& info : infos.mid(0, documents)) {
+            const QString path = info.value(PAGERESULTPATH).toString();
+            EXPECT_TRUE(path.contains("/RegisterFiles/Register000")) << path.toStdString();
             EXPECT_EQ(modeOf(path), 0600u);
-            if (format == 1) {
-                qv::testing::ChildProcess qpdf;
-                ASSERT_TRUE(qpdf.start("qpdf", {"--check", path}));
-                ASSERT_TRUE(qpdf.waitForFinished(kWaitMs));
-                EXPECT_EQ(qpdf.exitCode(), 0);
+            EXPECT_TRUE(toolAccepts("plistutil", {"-i", path, "-o", "/dev/null"}));
+            const QVariantMap reg = qv::plist::readPlist(path).toMap();
+            EXPECT_EQ(reg.value("ScanFormat").toInt(), c.format);
+            EXPECT_EQ(reg.value("ProfileSetting").toString(), job.settings_);
+            for (const QVariant& v : reg.value("ScanDataArray").toList()) {
+                const QVariantMap item = v.toMap();
+                const QString file = item.value("ImgPath").toString();
+                EXPECT_EQ(modeOf(file), 0600u) << file.toStdString();
+                EXPECT_FALSE(item.value("RawDataArray").toList().isEmpty());
+                if (c.format == 1) {
+                    EXPECT_TRUE(toolAccepts("qpdf", {"--check", file}));
+                    pages.push_back(pdfPages(file));
+                    EXPECT_EQ(item.value("TotalPage").toInt(), pages.back());
+                } else {
+                    EXPECT_TRUE(file.endsWith(".jpg"));
+                    pages.push_back(item.value("TotalPage").toInt());
+                }
             }
         }
-        EXPECT_EQ(infos[3].value(SENDCONTENTCOUNT).toInt(), 3);
+        EXPECT_EQ(pages, c.pagesPerFile);
     }
 }
 
@@ -218,7 +261,8 @@ TEST(MonitorProgram, PoolGrowsToFourAndNoFurther) {
         },
         kWaitMs * 2));
     EXPECT_EQ(most, 4u);
-    EXPECT_EQ(job.endInfos().size(), 7);
+    ASSERT_EQ(job.registrations().size(), 1);
+    EXPECT_EQ(job.registrations().first().value("ScanDataArray").toList().size(), 6);
     ASSERT_TRUE(job.monitorEnds());
 }
 
@@ -233,11 +277,12 @@ TEST(MonitorProgram, AWorkerKilledTwiceGivesUpItsPage) {
         ::kill(worker, SIGKILL);
         killed.insert(worker);
     }
-    ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
-    const QList<QVariantMap> infos = job.endInfos();
-    ASSERT_GE(infos.size(), 2);
-    EXPECT_EQ(infos.first().value(ENDSTATUS).toInt(), int(kErrPageGivenUp));
+    // The given-up page stops the output with its code, and the job ends.
     ASSERT_TRUE(job.monitorEnds());
+    const QList<QVariantMap> infos = job.endInfos();
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_EQ(infos.first().value(ENDSTATUS).toInt(), int(kErrPageGivenUp));
+    EXPECT_FALSE(job.lastPageReported());
 }
 
 TEST(MonitorProgram, ADeadRequesterCancelsTheJob) {
@@ -257,7 +302,8 @@ TEST(MonitorProgram, FinishFlagKeepsTheJobAndCancelEndsIt) {
         // Code 3 only marks the pages so far: the second page is still taken and the job ends normally.
         job.startRequester({job.start(), job.page(1), job.end(3), job.page(2), job.end(1)});
         ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
-        EXPECT_EQ(job.endInfos().size(), 3);
+        ASSERT_EQ(job.registrations().size(), 1);
+        EXPECT_EQ(job.registrations().first().value("ScanDataArray").toList().size(), 2);
         ASSERT_TRUE(job.monitorEnds());
     }
     {

@@ -6,9 +6,9 @@
 
 namespace qvh::fixtures {
 
-inline QVariantMap imageParamDict(int fileFormat) {
+inline QVariantMap imageParamDict(int fileFormat, int split = 0) {
     return {{"File Format", fileFormat},
-            {"File Split", 0},
+            {"File Split", split},
             {"CompressQTbl", 3},
             {"Scan Mode", 1},
             {"Color Mode", 1},
@@ -28,7 +28,7 @@ inline QVariantMap imageParamDict(int fileFormat) {
             {"Escan", false}};
 }
 
-inline QVariantMap scanSettingsDict(int deviceType = 16, int fileFormat = 1) {
+inline QVariantMap scanSettingsDict(int deviceType = 16, int fileFormat = 1, int split = 0) {
     return {{"Device Type", deviceType},
             {"Confirm Mode", 0},
             {"Device Serial", "A01TEST"},
@@ -54,10 +54,10 @@ inline QVariantMap scanSettingsDict(int deviceType = 16, int fileFormat = 1) {
             {"Multi Crop", 0},
             {"Paper Type", 1},
             {"Locale Info", 10},
-            {"Document Settings", imageParamDict(fileFormat)},
-            {"Card Settings", imageParamDict(fileFormat)},
-            {"Receipt Settings", imageParamDict(fileFormat)},
-            {"Photo Settings", imageParamDict(fileFormat)},
+            {"Document Settings", imageParamDict(fileFormat, split)},
+            {"Card Settings", imageParamDict(fileFormat, split)},
+            {"Receipt Settings", imageParamDict(fileFormat, split)},
+            {"Photo Settings", imageParamDict(fileFormat, split)},
             {"Remove Streak", 0},
             {"Contents Correct", 0}};
 }
