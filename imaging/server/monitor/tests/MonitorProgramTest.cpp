@@ -19,13 +19,40 @@ TEST(MonitorProgram, UnknownModesEndAtOnce) {
     EXPECT_EQ(QVXPCService::registeredProcessID("QVXPC_PROCESS_IMGPROCESS_SCAN"), 0);
 }
 
-TEST(MonitorProgram, StartFromAnotherRequesterBuildsNoServer) {
-    ScanJob job;
-    ASSERT_TRUE(job.startMonitor("0"));
-    job.startRequester({job.start()}, "QuvindraDazuMain", "QVXPC_PROCESS_DAZU");
-    ASSERT_TRUE(job.monitorEnds());
-    EXPECT_TRUE(childrenOf(job.monitor_.pid()).empty());
-    EXPECT_FALSE(QFileInfo::exists(job.dir_ + "/ResultFiles"));
+TEST(MonitorProgram, EveryModeStartsOnlyForItsRequester) {
+    struct Requester {
+        const char* process;
+        const char* name;
+    };
+    const Requester daemon{"QvhResident", "QVXPC_PROCESS_DEVICE"};
+    const Requester home{"QuvindraDazuMain", "QVXPC_PROCESS_DAZU"};
+    const Requester engine{"QvhRegister", "QVXPC_PROCESS_DBREGISTE"};
+    struct Case {
+        const char* mode;
+        Requester allowed;
+        Requester other;
+    };
+    const Case cases[] = {{"0", daemon, home},  {"1", home, daemon}, {"2", engine, daemon},
+                          {"3", home, engine},  {"5", engine, home}, {"6", daemon, engine},
+                          {"7", engine, daemon}};
+    for (const Case& c : cases) {
+        for (bool allowed : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << (allowed ? " allowed" : " other"));
+            ScanJob job;
+            ASSERT_TRUE(job.startMonitor(c.mode));
+            const Requester& r = allowed ? c.allowed : c.other;
+            const QString settings = QString(c.mode) == "3" ? job.writeOCRSettings() : QString();
+            job.startRequester({job.start(settings)}, r.process, r.name);
+            if (allowed) {
+                // The job runs with its pool until the requester cancels it by leaving.
+                ASSERT_TRUE(waitUntil([&] { return !childrenOf(job.monitor_.pid()).empty(); }, kWaitMs));
+                job.requester_->stop();
+            }
+            // Another requester's start builds no job: the monitor ends while that requester is still there.
+            ASSERT_TRUE(job.monitorEnds());
+            EXPECT_EQ(job.monitor_.exitCode(), 0);
+        }
+    }
 }
 
 int pdfPages(const QString& path) {

@@ -101,8 +101,24 @@ public:
     }
 
     QString registerName() const {
-        return mode_ == "1" || mode_ == "3" ? "QVXPC_PROCESS_IMGPROCESS_DAZU"
-                                            : "QVXPC_PROCESS_IMGPROCESS_SCAN";
+        if (mode_ == "1" || mode_ == "3") return "QVXPC_PROCESS_IMGPROCESS_DAZU";
+        if (mode_ == "2") return "QVXPC_PROCESS_IMGPROCESS_DB";
+        if (mode_ == "5") return "QVXPC_PROCESS_IMGPROCESS_DB2";
+        if (mode_ == "7") return "QVXPC_PROCESS_IMGPROCESS_DB3";
+        return "QVXPC_PROCESS_IMGPROCESS_SCAN";
+    }
+    // A recognition-settings file of the home application (mode 3).
+    QString writeOCRSettings() const {
+        const QString path = dir_ + "/OCRSettings.plist";
+        qv::plist::writePlist(path,
+                              QVariantMap{{"OCR Mode", 1},
+                                          {"Searchable OCR Lang", 10},
+                                          {"OCR Lang", 10},
+                                          {"Locale Info", 10},
+                                          {"Resolution", 200},
+                                          {"Title Ressult", true}},
+                              qv::plist::Format::Xml);
+        return path;
     }
 
     QString message(const char* id, const char* payloadKey, const QVariant& payload) {
@@ -112,8 +128,10 @@ public:
         EXPECT_TRUE(qv::plist::writePlist(path, m, qv::plist::Format::Xml));
         return registerName() + u':' + path;
     }
-    QString start() {
-        return message(kEvtStart, kKeyStartInfo, archived({{SETTINGSPATH, settings_}, {PROCESSID, "@PID@"}}));
+    QString start(const QString& settings = QString()) {
+        return message(
+            kEvtStart, kKeyStartInfo,
+            archived({{SETTINGSPATH, settings.isEmpty() ? settings_ : settings}, {PROCESSID, "@PID@"}}));
     }
     QString page(int i) {
         return message(kEvtPageObj, kKeyPageObj,
