@@ -205,3 +205,22 @@ TEST(MonitorProgram, AWorkerHungAtStartTimesOut) {
     ASSERT_TRUE(job.monitorEnds());
     QFile::remove(monitorPreferencePath());
 }
+
+TEST(MonitorProgram, StoredContentsAreReportedPerContent) {
+    ScanJob job(2, 1);
+    ASSERT_TRUE(job.startMonitor("2"));
+    const QString settings = job.writeOCRSettings();
+    auto content = [&](const QString& image) {
+        return job.message(kEvtPageObj, kKeyPageObj,
+                           archived({{IMAGEINFOS, QVariantList{QVariantMap{{IMAGEPATH, image}}}},
+                                     {SETTINGSPATH, settings}}));
+    };
+    job.startRequester(
+        {job.start(), content(job.dir_ + "/raw1.jpg"), content(job.dir_ + "/missing.jpg"), job.end(1)},
+        "QvhRegister", "QVXPC_PROCESS_DBREGISTE");
+    ASSERT_TRUE(job.monitorEnds());
+    const QList<QVariantMap> infos = job.endInfos();
+    ASSERT_EQ(infos.size(), 2);
+    EXPECT_EQ(infos[0].value(ENDSTATUS).toInt(), 0);
+    EXPECT_EQ(uint32_t(infos[1].value(ENDSTATUS).toLongLong()), 0xF0000001u);
+}
