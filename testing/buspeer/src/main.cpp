@@ -4,12 +4,16 @@
 //             [--alias REGISTER_NAME=PROCESS_NAME]... [--timeout MS]
 //             [--observe NOTIFICATION]... [--send DESTINATION:ACTION]... [--claim SRC_NAME]
 //             [--session SESSIONID] [--exit-after-send] [--post NOTIFICATION]...
+//             [--send-file DESTINATION:FILE]...
 //
 // Prints "READY <pid>" once connected and observing. Each received message is appended to the
 // record (a property list, binary where it can be, holding an array of dictionaries; an unreadable large
 // message is recorded as { QVBUSPEER_ABSENT: true }) before the script's steps for its ACTION run. An
 // observed notification is answered with <name>_RE carrying its userInfo plus "pid" (this process).
 // --send messages go out at start; with --exit-after-send the peer prints "SENT <code> ..." and leaves.
+// --send-file messages (after --send) are the dictionaries in property-list files, sent in order; in them a
+// dictionary { QVBUSPEER_ARCHIVE: <type tag>, DICT: {...} } becomes the keyed archive of DICT under that
+// tag, and the text "@PID@" anywhere becomes this process's pid (an integer).
 // --post notifications (userInfo { "pid": this process }) go out at start, then the peer prints
 // "POSTED" and stays on the bus.
 //
@@ -22,6 +26,7 @@
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/appevents/WireData.h"
 #include "qv/notify/DistributedNotifications.h"
+#include "qv/plist/Archive.h"
 #include "qv/plist/QtPlist.h"
 
 #include <QCommandLineParser>
@@ -70,6 +75,25 @@ void send(const QString& destination, const QVariantMap& message) {
         g_sentCodes.append(QString::number(e.code));
         g_sendCv.notify_all();
     });
+}
+
+// The message of a --send-file file: archives built, "@PID@" replaced.
+QVariant expandMessage(const QVariant& value) {
+    if (value.typeId() == QMetaType::QString && value.toString() == u"@PID@") return qint64(::getpid());
+    if (value.typeId() == QMetaType::QVariantList) {
+        QVariantList out;
+        for (const QVariant& v : value.toList())
+            out.append(expandMessage(v));
+        return out;
+    }
+    if (value.typeId() != QMetaType::QVariantMap) return value;
+    const QVariantMap m = value.toMap();
+    QVariantMap out;
+    for (auto it = m.begin(); it != m.end(); ++it)
+        out.insert(it.key(), expandMessage(it.value()));
+    if (out.contains("QVBUSPEER_ARCHIVE"))
+        return qv::plist::archiveRecord(out.value("QVBUSPEER_ARCHIVE").toString(), out.value("DICT").toMap());
+    return out;
 }
 
 void waitForSends() {
@@ -145,6 +169,7 @@ int main(int argc, char** argv) {
         {"session", "SESSIONID of the start-up messages.", "id"},
         {"exit-after-send", "Leave when the start-up messages are out."},
         {"post", "Distributed notification to post at start.", "name"},
+        {"send-file", "Message from a property-list file to send at start.", "destination:file"},
     });
     parser.addHelpOption();
     parser.process(app);
@@ -221,6 +246,15 @@ int main(int argc, char** argv) {
         if (parser.isSet("claim")) message.insert("SRC_NAME", parser.value("claim"));
         if (parser.isSet("session")) message.insert("SESSIONID", parser.value("session"));
         send(colon >= 0 ? s.left(colon) : s, message);
+    }
+    for (const QString& s : parser.values("send-file")) {
+        const qsizetype colon = s.indexOf(u':');
+        const QVariant message = expandMessage(qv::plist::readPlist(s.mid(colon + 1)));
+        if (colon <= 0 || message.typeId() != QMetaType::QVariantMap) {
+            std::fprintf(stderr, "qvbuspeer: bad --send-file %s\n", qPrintable(s));
+            return 2;
+        }
+        send(s.left(colon), message.toMap());
     }
     if (parser.isSet("exit-after-send")) {
         waitForSends();

@@ -1,0 +1,782 @@
+#include "QvhImgProcessServer.h"
+
+#include "qvh/ImgServerEvents.h"
+#include "qvh/OCRLanguagePack.h"
+
+#include "qv/Paths.h"
+#include "qv/appevents/AppEvents.h"
+#include "qv/plist/QtPlist.h"
+
+#include "QvSvcPDFMaker/QvSvcPDFMaker.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <chrono>
+#include <thread>
+
+namespace qvh {
+namespace {
+
+void sleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+int intValue(const QVariantMap& m, const char* key, int fallback = 0) {
+    return int(qv::plist::variantAsInteger(m.value(QLatin1String(key))).value_or(fallback));
+}
+
+bool isPdfPath(const QString& path) {
+    return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+}
+
+int pdfPageCount(const QString& path) {
+    int count = 0;
+    if (QvSvcPDFGetPDFPageCountWithQuartz(QFile::encodeName(path).constData(), &count) != 0) return 0;
+    return count;
+}
+
+// A usable input path: a file that exists, within the length limit.
+bool usablePath(const QString& path) {
+    return !path.isEmpty() && path.toUtf8().size() <= kMaxPathLength && QFileInfo(path).isFile();
+}
+
+} // namespace
+
+QvhImgProcessServer::QvhImgProcessServer(int processNumber, pid_t parentPid, const QString& parentAppName)
+    : strParentAppName(parentAppName), parentPID(parentPid), nProcessConfigNum(processNumber) {}
+
+QvhImgProcessServer::~QvhImgProcessServer() {
+    std::lock_guard lock(threadsMutex_);
+    for (std::thread& t : launchThreads_)
+        if (t.joinable()) t.join();
+}
+
+bool QvhImgProcessServer::imageModes() const {
+    return strStartFrom == QLatin1String(kModeScan) || strStartFrom == QLatin1String(kModeDazuRaw) ||
+           strStartFrom == QLatin1String(kModeOsprey) || strStartFrom == QLatin1String(kModeRedo);
+}
+
+int QvhImgProcessServer::workerStartTimeoutMs() const {
+    return std::max(1, readMonitorPreference("WorkerStartTimeout", 60)) * 1000;
+}
+
+std::vector<std::shared_ptr<QvhImgProcessTask>> QvhImgProcessServer::pool() {
+    std::lock_guard lock(poolMutex_);
+    return arrOCRProcessTasks_;
+}
+
+bool QvhImgProcessServer::containTaskWithPID(pid_t pid) {
+    if (pid <= 0) return false;
+    for (const auto& task : pool())
+        if (task->taskProcessID() == pid) return true;
+    return false;
+}
+
+// ---- intake ----
+
+void QvhImgProcessServer::appendOCRError(int error, int contentsIndex) {
+    auto page = std::make_shared<QvhOCRPageObject>();
+    page->nProcErr = error;
+    page->nContentsIndex = contentsIndex;
+    page->nOCRState = 3;
+    std::lock_guard lock(lockPageObjForarrOCR);
+    arrOCRPageObjs.push_back(page);
+}
+
+void QvhImgProcessServer::handlePageObj(const QVariantMap& message) {
+    const QVariant payload = message.value(QLatin1String(kKeyPageObj));
+    if (payload.typeId() != QMetaType::QByteArray) return;
+    WriteNSLog("QvhImgMonitor QvhImgProcessServer handlePageObjAppleEvent");
+    const QByteArray data = payload.toByteArray();
+
+    if (strStartFrom == QLatin1String(kModeScan) || strStartFrom == QLatin1String(kModeDazuRaw)) {
+        ImagePage page = QvhImagePageObject::initWithDataFromDazu(data);
+        if (!page->bInitDataFlg) return;
+        page->nMAXProcessNum = maxProcessNum;
+        std::lock_guard lock(lockPageObjForarrPre);
+        for (const ImagePage& p : arrPreImgProcessPageObjs)
+            if (p->nFileIndex == page->nFileIndex && p->nImageIndex == page->nImageIndex &&
+                p->nCropCount == page->nCropCount && p->nCropIndex == page->nCropIndex)
+                return;
+        arrPreImgProcessPageObjs.push_back(page);
+        return;
+    }
+
+    const std::optional<QVariantMap> archive = unarchiveDictionary(data);
+    if (!archive) return;
+
+    if (strStartFrom == QLatin1String(kModeDazuNoRaw)) {
+        const QStringList paths = archive->value(QLatin1String(IMAGEPATH)).toStringList();
+        if (!paths.isEmpty() && isPdfPath(paths.first()) && pdfPageCount(paths.first()) == 0) {
+            appendOCRError(kErrPDFNoPages, 0);
+            return;
+        }
+        if (!OCRSettings || paths.isEmpty()) return;
+        const QvhImgOCRSettings& s = *OCRSettings;
+        std::vector<OCRPage> pages;
+        if (s.OCRMode == 1 || s.OCRMode == 2) {
+            for (int i = 0; i < paths.size(); ++i)
+                pages.push_back(QvhOCRPageObject::initWithImagePath(paths[i], i, 0, s));
+        } else if (isPdfPath(paths.first())) {
+            const int n = pdfPageCount(paths.first());
+            for (int p = 0; p < n; ++p)
+                pages.push_back(QvhOCRPageObject::initWithImagePath(paths.first(), p, p, s));
+        } else {
+            for (int i = 0; i < paths.size(); ++i)
+                pages.push_back(QvhOCRPageObject::initWithImagePath(paths[i], i, 0, s));
+        }
+        const bool noWorker = s.OCRMode == 2 && s.OCRLang == 9999 && s.searchableOCRLang == 9999;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            OCRPage& page = pages[i];
+            page->bSearchable = true;
+            page->bLastObj = i + 1 == pages.size();
+            if (noWorker) {
+                page->metaInfoPath.clear();
+                page->nOCRState = 3;
+            } else {
+                distributePageObjToTask(page);
+            }
+            std::lock_guard lock(lockPageObjForarrOCR);
+            arrOCRPageObjs.push_back(page);
+        }
+        return;
+    }
+
+    if (strStartFrom == QLatin1String(kModeDB) || strStartFrom == QLatin1String(kModeDB2)) {
+        const QVariantList entries = archive->value(QLatin1String(IMAGEINFOS)).toList();
+        const QString firstPath = entries.isEmpty()
+                                      ? QString()
+                                      : entries.first().toMap().value(QLatin1String(IMAGEPATH)).toString();
+        if (!usablePath(firstPath)) {
+            appendOCRError(kErrMissingInput, contentsIndexForDB);
+            return;
+        }
+        const bool firstIsPdf = isPdfPath(firstPath);
+        const int pdfPages = firstIsPdf ? pdfPageCount(firstPath) : 0;
+        if (firstIsPdf && pdfPages == 0) {
+            appendOCRError(kErrPDFNoPages, contentsIndexForDB);
+            return;
+        }
+        const QvhImgOCRSettings s =
+            QvhImgOCRSettings::initWithContentOfFile(archive->value(QLatin1String(SETTINGSPATH)).toString());
+        if (!s.bInitOK) {
+            ++contentsIndexForDB;
+            return;
+        }
+        int counter = 0;
+        for (int e = 0; e < entries.size(); ++e) {
+            const QVariantMap entry = entries[e].toMap();
+            const QString path = entry.value(QLatin1String(IMAGEPATH)).toString();
+            if (!usablePath(path)) {
+                appendOCRError(kErrMissingInput, contentsIndexForDB);
+                break;
+            }
+            const QVariantMap ocrInfo = entry.value(QLatin1String(OCRINFO)).toMap();
+            const int n = firstIsPdf ? pdfPages : 1;
+            for (int p = 0; p < n; ++p) {
+                OCRPage page = QvhOCRPageObject::initWithImagePath(path, counter + p, firstIsPdf ? p : 0, s);
+                page->bSearchable = true;
+                page->bLastObj = firstIsPdf ? p + 1 == n : e + 1 == entries.size();
+                const QVariantMap info = ocrInfo.value(QString::number(p + 1)).toMap();
+                page->layoutResFilePath = info.value(QLatin1String(LAYOUTRES)).toString();
+                page->allTextResFilePath = info.value(QLatin1String(ALLTEXTRES)).toString();
+                page->nContentsIndex = contentsIndexForDB;
+                distributePageObjToTask(page);
+                std::lock_guard lock(lockPageObjForarrOCR);
+                arrOCRPageObjs.push_back(page);
+            }
+            counter += n;
+        }
+        ++contentsIndexForDB;
+    }
+}
+
+// ---- distribution ----
+
+int QvhImgProcessServer::canRunOCRTaskIndex(const std::vector<std::shared_ptr<QvhImgProcessTask>>& tasks) {
+    int best = -1;
+    int load = 99999;
+    uint64_t time = 0;
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        const int state = tasks[i]->state();
+        if (state != QvhImgProcessTask::kReady && state != QvhImgProcessTask::kBusy) continue;
+        const int rest = tasks[i]->restRunningCount();
+        if (rest < load || (rest == load && tasks[i]->lastSendTime() < time)) {
+            best = int(i);
+            // The kept load: pages ever handed to the worker minus those it returned.
+            size_t handed = 0;
+            {
+                std::lock_guard lock(tasks[i]->lockPageObj);
+                handed = tasks[i]->arrPageObjs.size();
+            }
+            load = int(handed) - std::max(0, tasks[i]->currentRunningIndex());
+            time = tasks[i]->lastSendTime();
+        }
+    }
+    return best;
+}
+
+bool QvhImgProcessServer::distributePageObjToTask(const PageRef& page) {
+    WriteNSLog("QvhImgMonitor QvhImgProcessServer distributePageObjToTask pageObj's status = %d",
+               int(pageState(page)));
+    if (pageState(page) != 0) return true;
+    sleepMs(50);
+    const auto tasks = pool();
+    int available = 0;
+    for (const auto& t : tasks)
+        available += t->state() != QvhImgProcessTask::kEndSent && t->state() != QvhImgProcessTask::kFailed;
+    if (nCheckTaskLaunchThreadCount == 0 && available == 0) {
+        WriteNSLog("QvhImgMonitor QvhImgProcessServer distributePageObjToTask no avaliable Task");
+        return false;
+    }
+    const int index = canRunOCRTaskIndex(tasks);
+    WriteNSLog("QvhImgMonitor QvhImgProcessServer distributePageObjToTask FindTask = %d", index + 1);
+    if (index < 0) return false;
+    if (!tasks[size_t(index)]->sendPageObj2Task(page)) return false;
+
+    // Counted afresh: launch checks first, then the pool they add to, so that a worker is never
+    // missed between the two.
+    const int checks = nCheckTaskLaunchThreadCount;
+    int availableNow = 0;
+    int idle = 0;
+    for (const auto& t : pool()) {
+        availableNow += t->state() != QvhImgProcessTask::kEndSent && t->state() != QvhImgProcessTask::kFailed;
+        idle += t->state() != QvhImgProcessTask::kFailed && t->restRunningCount() == 0;
+    }
+    if (availableNow + checks < maxProcessNum && idle < nProcessConfigNum) {
+        WriteNSLog("QvhImgMonitor QvhImgProcessServer distributePageObjToTask Launch new Task");
+        auto task = std::make_shared<QvhImgProcessTask>();
+        ++nCheckTaskLaunchThreadCount; // raised before the check's first poll
+        task->runQvhImgProc(settingsPath, strStartFrom);
+        std::lock_guard lock(threadsMutex_);
+        launchThreads_.emplace_back([this, task] { checkTaskLaunch(task); });
+    }
+    return true;
+}
+
+void QvhImgProcessServer::checkTaskLaunch(std::shared_ptr<QvhImgProcessTask> task) {
+    task->checkLibraryLoad(workerStartTimeoutMs());
+    if (task->state() == QvhImgProcessTask::kReady) {
+        std::lock_guard lock(poolMutex_);
+        arrOCRProcessTasks_.push_back(task);
+    }
+    --nCheckTaskLaunchThreadCount;
+}
+
+int QvhImgProcessServer::restUnCropPage() {
+    std::lock_guard lock(lockPageObjForarrPre);
+    int n = 0;
+    for (const ImagePage& p : arrPreImgProcessPageObjs)
+        n += std::atomic_ref(p->nOCRState).load() != 1;
+    return n;
+}
+
+int QvhImgProcessServer::restUnOCRForDBProcessPageCount() {
+    std::lock_guard lock(lockPageObjForarrOCR);
+    int n = 0;
+    for (const PageRef& p : arrOCRPageObjs)
+        n += pageState(p) != 4;
+    return n;
+}
+
+int QvhImgProcessServer::restUnPDFProcessPageCount() {
+    return restUnOCRForDBProcessPageCount() + restUnCropPage();
+}
+
+// ---- returned pages ----
+
+namespace {
+
+void copySide(QvhPageInfo& to, const QvhPageInfo& from) {
+    to.OCRResult = from.OCRResult;
+    to.LayoutResult = from.LayoutResult;
+    to.nDocType = from.nDocType;
+    to.nFileFormat = from.nFileFormat;
+    to.bBlankPage = from.bBlankPage;
+    to.nColorMode = from.nColorMode;
+    to.cropImagePath = from.cropImagePath;
+    to.previewImagePath = from.previewImagePath;
+    to.nRotateDir = from.nRotateDir;
+    to.bookModelInfo = from.bookModelInfo;
+    to.nRemoveStreakError = from.nRemoveStreakError;
+    to.titleRes1 = from.titleRes1, to.titleRes2 = from.titleRes2;
+    to.titleRes3 = from.titleRes3, to.titleRes4 = from.titleRes4;
+    to.dateYearRes = from.dateYearRes, to.dateMonthRes = from.dateMonthRes, to.dateDayRes = from.dateDayRes;
+    to.titleCardRes = from.titleCardRes, to.hasTitleCardRes = from.hasTitleCardRes;
+    to.titleReceiptRes = from.titleReceiptRes, to.hasTitleReceiptRes = from.hasTitleReceiptRes;
+    to.outResolution = from.outResolution;
+    to.nOCRLang = from.nOCRLang;
+}
+
+} // namespace
+
+void QvhImgProcessServer::handleReturnPage(const qv::appevents::Event& event) {
+    WriteNSLog("QvhImgMonitor QvhImgProcessServer handleReturnPageAppleEvent");
+    const QByteArray data = event.parameters.value(kAEParamPageObj).toByteArray();
+    if (!data.isEmpty() && imageModes() && strStartFrom != QLatin1String(kModeOsprey)) {
+        if (archivedObjectType(data) == 0) {
+            if (g_bLogOutEx == 1) NSLog("return_______ObjTypePage");
+            ImagePage in = QvhImagePageObject::initWithData(data, Side::Server);
+            if (in->bInitDataFlg) {
+                WriteNSLog("QvhImgMonitor QvhImgProcessServer handleReturnPageAppleEvent inComing pageObj's "
+                           "nID = %d",
+                           in->nFileIndex);
+                std::lock_guard lock(lockPageObjForarrOCR);
+                ImagePage target;
+                if (bManualMerge && !arrOCRPageObjs.empty() &&
+                    std::holds_alternative<ImagePage>(arrOCRPageObjs.back())) {
+                    target = std::get<ImagePage>(arrOCRPageObjs.back());
+                } else {
+                    for (const PageRef& ref : arrOCRPageObjs) {
+                        if (!std::holds_alternative<ImagePage>(ref)) continue;
+                        const ImagePage& p = std::get<ImagePage>(ref);
+                        if (p->nFileIndex == in->nFileIndex && p->nImageIndex == in->nImageIndex &&
+                            p->nCropCount == in->nCropCount && p->nCropIndex == in->nCropIndex &&
+                            p->npageType == in->npageType) {
+                            target = p;
+                            break;
+                        }
+                    }
+                }
+                if (target) {
+                    if (target->nProcErr == 0) target->nProcErr = in->nProcErr;
+                    target->resolution = in->resolution;
+                    if (in->pKelvaDigPos) target->pKelvaDigPos = in->pKelvaDigPos;
+                    if (in->pageInfoFace) {
+                        if (!target->pageInfoFace) target->pageInfoFace = QvhPageInfo();
+                        const bool wasBlank = target->pageInfoFace->bBlankPage;
+                        copySide(*target->pageInfoFace, *in->pageInfoFace);
+                        if (!wasBlank && in->pageInfoFace->nReceiptType != 0)
+                            target->pageInfoFace->nReceiptType = in->pageInfoFace->nReceiptType;
+                    }
+                    if (in->pageInfoBack) {
+                        if (!target->pageInfoBack) target->pageInfoBack = target->pageInfoFace;
+                        copySide(*target->pageInfoBack, *in->pageInfoBack);
+                        if (target->pageInfoFace && target->pageInfoFace->nReceiptType != 0) {
+                            target->pageInfoBack->nReceiptType = target->pageInfoFace->nReceiptType;
+                        } else if (!in->pageInfoBack->bBlankPage && in->pageInfoBack->nReceiptType != 0) {
+                            target->pageInfoBack->nReceiptType = in->pageInfoBack->nReceiptType;
+                            if (target->pageInfoFace)
+                                target->pageInfoFace->nReceiptType = in->pageInfoBack->nReceiptType;
+                        }
+                    }
+                    target->titleFilePath = in->titleFilePath;
+                    target->nCountForTogetherPage += 1;
+                    target->nFrontPlacement = in->nFrontPlacement;
+                    target->nManualRotation = in->nManualRotation;
+                    target->nProcessTime = in->nProcessTime;
+                    std::atomic_ref(target->nOCRState).store(3);
+                }
+            }
+        }
+    } else if (!data.isEmpty() && !imageModes()) {
+        if (g_bLogOutEx == 1) NSLog("return_______Meta");
+        OCRPage in = QvhOCRPageObject::initWithData(data);
+        if (in->bInitDataFlg) {
+            std::lock_guard lock(lockPageObjForarrOCR);
+            for (const PageRef& ref : arrOCRPageObjs) {
+                if (!std::holds_alternative<OCRPage>(ref)) continue;
+                const OCRPage& p = std::get<OCRPage>(ref);
+                if (p->nFileIndex != in->nFileIndex || p->nContentsIndex != in->nContentsIndex) continue;
+                p->nProcessTime = in->nProcessTime;
+                p->nProcErr = in->nProcErr;
+                p->nLang = in->nLang;
+                p->titleInfoPath = in->titleInfoPath;
+                p->metaInfoPath = in->metaInfoPath;
+                p->dateYearRes = in->dateYearRes, p->dateMonthRes = in->dateMonthRes,
+                p->dateDayRes = in->dateDayRes;
+                p->DocTypeStatus = in->DocTypeStatus;
+                std::atomic_ref(p->nOCRState).store(3);
+                break;
+            }
+        }
+    }
+    for (const auto& task : pool())
+        if (task->taskProcessID() == event.senderPid) task->returnedOne();
+}
+
+// ---- pool ----
+
+std::shared_ptr<QvhImgProcessTask> QvhImgProcessServer::launchOne() {
+    auto task = std::make_shared<QvhImgProcessTask>();
+    task->runQvhImgProc(settingsPath, strStartFrom);
+    return task;
+}
+
+bool QvhImgProcessServer::launchTaskProcess() {
+    WriteNSLog("QvhImgMonitor QvhImgProcessServer launchTaskProcess");
+    const int timeout = workerStartTimeoutMs();
+    auto startSome = [&](int count) {
+        std::vector<std::shared_ptr<QvhImgProcessTask>> started;
+        for (int i = 0; i < count; ++i)
+            started.push_back(launchOne());
+        int ready = 0;
+        for (const auto& task : started) {
+            if (task->state() == QvhImgProcessTask::kFailed) continue;
+            task->checkLibraryLoad(timeout);
+            if (task->state() != QvhImgProcessTask::kReady) continue;
+            std::lock_guard lock(poolMutex_);
+            arrOCRProcessTasks_.push_back(task);
+            ++ready;
+        }
+        return ready;
+    };
+    const int ready = startSome(nProcessConfigNum);
+    if (ready < nProcessConfigNum) {
+        WriteNSLog("QvhImgMonitor QvhImgProcessServer retry launch Client count = %d",
+                   nProcessConfigNum - ready);
+        startSome(nProcessConfigNum - ready);
+    }
+    if (pool().empty()) {
+        sendEndInfoToParent({{LASTPAGE, false}, {ENDSTATUS, int(kErrNoWorker)}});
+        NSLog("QvhImgMonitor QvhImgProcessServer launchTaskProcess Failed");
+        return false;
+    }
+    WriteNSLog("QvhImgMonitor QvhImgProcessServer launchTaskProcess success");
+    return true;
+}
+
+namespace {
+int currentOSLanguageID() {
+    static const std::pair<const char*, int> table[] = {
+        {"en", 10},  {"ja", 1},   {"fr", 12},     {"de", 11},     {"es", 14},  {"it", 13},  {"pt", 15},
+        {"ru", 16},  {"ko", 4},   {"zh-Hans", 2}, {"zh-Hant", 3}, {"tr", 17},  {"ar", 100}, {"id", 200},
+        {"th", 201}, {"vi", 202}, {"cs", 300},    {"da", 301},    {"nl", 302}, {"fi", 304}, {"el", 305},
+        {"hu", 306}, {"no", 307}, {"nb", 307},    {"nn", 307},    {"pl", 308}, {"ro", 309}, {"sv", 310}};
+    const QStringList languages = QLocale::system().uiLanguages();
+    const QString first = languages.isEmpty() ? QString() : languages.first();
+    for (const auto& [prefix, id] : table)
+        if (first.startsWith(QLatin1String(prefix))) return id;
+    return 0;
+}
+} // namespace
+
+void QvhImgProcessServer::sendFirstOcrPageToProc() {
+    const QString sample = QString::fromStdString(qv::paths::resourceDir("QvhImgMonitor")) +
+                           QStringLiteral("/QuvindraSample_A4.jpg");
+    QvhImgOCRSettings s;
+    s.OCRMode = 0;
+    s.searchableOCRLang = s.OCRLang = s.localeInfo = 10;
+    s.Resolution = 200;
+    GetTempFolder(&s.workingPath);
+    auto warmUp = [&](int contentsIndex) {
+        OCRPage page = QvhOCRPageObject::initWithImagePath(sample, 0, 0, s);
+        page->nContentsIndex = contentsIndex;
+        distributePageObjToTask(page);
+        const auto tasks = pool();
+        if (tasks.empty()) return;
+        std::lock_guard lock(tasks.front()->lockPageObj);
+        tasks.front()->arrPageObjs.clear();
+    };
+    warmUp(-2);
+    const int id = currentOSLanguageID();
+    if (id >= 1 && id <= 16 && id != 10) {
+        loadOCRHandleModule();
+        const bool installed = isLanguagePackInstall(id);
+        releaseOCRHandle();
+        if (installed) {
+            s.searchableOCRLang = s.OCRLang = s.localeInfo = id;
+            warmUp(-1);
+        }
+    }
+}
+
+void QvhImgProcessServer::checkParentAndTaskExist() {
+    WriteNSLog("QvhImgMonitor QvhImgProcessServer checkParentAndTaskExist Begin");
+    bCheckParentAndTaskExistThreadEnd = false;
+    ProcessHandle parent(parentPID);
+    auto missing = [&] {
+        if (parent.valid()) return !parent.isRunning();
+        bool exists = true;
+        return CheckAppIsExist(parentPID, &exists) == 0 && !exists;
+    };
+    bool parentGone = false;
+    while (!bQuitCheckParentAndTaskExistThread) {
+        if (!parentGone && missing() && missing()) {
+            sleepMs(500);
+            if (missing()) {
+                sleepMs(500);
+                parentGone = true;
+                if (delegate != nullptr) {
+                    delegate->setBNeedDeleteFile(true);
+                    delegate->RequireMonitorEndwithEndFlag(kEndCancel);
+                }
+                NSLog(
+                    "QvhImgMonitor QvhImgProcessServer checkParentAndTaskExist Server's Parent is not exist, "
+                    "err = %d,exit",
+                    0);
+            }
+        }
+        sleepMs(500);
+        taskEnded();
+    }
+    while (nCheckTaskLaunchThreadCount > 0)
+        sleepMs(50);
+    WriteNSLog("QvhImgMonitor QvhImgProcessServer checkParentAndTaskExist Server exit");
+    bCheckParentAndTaskExistThreadEnd = true;
+}
+
+void QvhImgProcessServer::taskEnded() {
+    const auto tasks = pool();
+    for (auto it = tasks.rbegin(); it != tasks.rend(); ++it) {
+        const std::shared_ptr<QvhImgProcessTask>& task = *it;
+        if (task->isRunning()) continue;
+        const int state = task->state();
+        if (state == QvhImgProcessTask::kFailed || nEndFlag == kEndCancel ||
+            (state == QvhImgProcessTask::kEndSent && task->restRunningCount() == 0)) {
+            if (state != QvhImgProcessTask::kFailed) task->setState(QvhImgProcessTask::kFailed);
+            continue;
+        }
+        WriteNSLog("QvhImgMonitor taskEnded, QvhImgProcessTask count = %d", int(tasks.size()));
+        NSLog("QvhImgMonitor QvhImgProcessServer taskEnded TaskRelaunch");
+        task->runQvhImgProc(settingsPath, strStartFrom);
+        if (task->state() != QvhImgProcessTask::kFailed) task->checkLibraryLoad(workerStartTimeoutMs());
+        std::vector<PageRef> resend;
+        {
+            std::lock_guard lock(task->lockPageObj);
+            if (task->state() == QvhImgProcessTask::kFailed) {
+                std::lock_guard listLock(lockPageObjForarrOCR); // results are read under this lock
+                for (const PageRef& p : task->arrPageObjs) {
+                    if (pageState(p) <= 3) {
+                        pageError(p) = kErrPageGivenUp;
+                        pageState(p) = 3;
+                    }
+                }
+                NSLog("QvhImgMonitor QvhImgProcessServer taskEnded TaskRelaunch Failed remove task");
+                continue;
+            }
+            bool first = true;
+            for (const PageRef& p : task->arrPageObjs) {
+                if (pageState(p) != 2) continue;
+                if (first) {
+                    first = false;
+                    if (++pageRetries(p) >= 2) {
+                        std::lock_guard listLock(lockPageObjForarrOCR);
+                        pageError(p) = kErrPageGivenUp;
+                        pageState(p) = 3;
+                        NSLog("QvhImgMonitor QvhImgProcessTask sendPageObj2Task pageObj.nRetryCounts == %d",
+                              int(pageRetries(p)));
+                        continue;
+                    }
+                }
+                resend.push_back(p);
+            }
+        }
+        for (const PageRef& p : resend) {
+            pageState(p) = 0; // the send marks it 2 again
+            if (!task->sendPageObj2Task(p)) pageState(p) = 2;
+        }
+        if (task->endFlag() != 0) task->sendEndFlagToTask(task->endFlag());
+    }
+}
+
+// ---- end ----
+
+void QvhImgProcessServer::RequireServerEndwithEndFlag(int flag) {
+    int current = nEndFlag;
+    while (flag > current && !nEndFlag.compare_exchange_weak(current, flag)) {
+    }
+}
+
+bool QvhImgProcessServer::checkCanServerEnd() {
+    const int flag = nEndFlag;
+    if (flag == kEndRunning || nCheckTaskLaunchThreadCount > 0) return false;
+    if (flag == kEndNormal && restUnCropPage() > 0) return false;
+    const auto tasks = pool();
+    for (const auto& task : tasks)
+        task->RequireTaskEndwithEndFlag(flag);
+    if (!bCheckParentAndTaskExistThreadEnd) return false;
+    if (imageModes()) {
+        if (!bDoImageProcessThreadEnd || !bQvhImgProcessThreadEnd || !bGetPageObjThreadEnd) return false;
+    } else if (!bOCRForDBThreadEnd) {
+        return false;
+    }
+    for (const auto& task : tasks)
+        if (!task->checkCanTaskEnd()) return false;
+    // The final message must have been reported: delivered, or failed (the requester may be gone).
+    return lastMessage != LastMessage::Pending;
+}
+
+// ---- reports ----
+
+void QvhImgProcessServer::setLastXPCResult(bool delivered) {
+    lastMessage = delivered ? LastMessage::Delivered : LastMessage::Failed;
+}
+
+void QvhImgProcessServer::sendToParent(const char* eventId, const char* payloadKey,
+                                       const std::optional<QVariantMap>& payload, bool lastMessage) {
+    if (delegate == nullptr || strParentAppName.isEmpty()) return;
+    QVariantMap message{{QLatin1String(kEventClassKey), QLatin1String(kEventClassSmec)},
+                        {QLatin1String(kEventIDKey), QLatin1String(eventId)}};
+    if (payload) message.insert(QLatin1String(payloadKey), archiveDictionary(*payload));
+    delegate->sendImgProcEndToParent(message, strParentAppName, lastMessage);
+}
+
+void QvhImgProcessServer::sendEndInfoToParent(const QVariantMap& info) {
+    QVariantMap out;
+    bool last = false;
+    auto copy = [&](std::initializer_list<const char*> keys) {
+        for (const char* key : keys)
+            if (info.contains(QLatin1String(key)))
+                out.insert(QLatin1String(key), info.value(QLatin1String(key)));
+    };
+    if (imageModes()) {
+        if (g_bLogOutEx == 1) NSLog("sendEndInfoToParent-----Deveice");
+        const bool lastPage = qv::plist::variantAsBool(info.value(QLatin1String(LASTPAGE))).value_or(false);
+        const int status = intValue(info, ENDSTATUS);
+        if (lastPage) {
+            out.insert(QLatin1String(SENDCONTENTCOUNT), int(totalContentCount));
+            last = true;
+        } else if (status != 0) {
+            if (info.contains(QLatin1String(PAGERESULTPATH))) ++totalContentCount;
+            out.insert(QLatin1String(SENDCONTENTCOUNT), int(totalContentCount));
+            last = true;
+        } else {
+            ++totalContentCount;
+        }
+        copy({LASTPAGE, ENDSTATUS, PAGERESULTPATH});
+    } else if (strStartFrom == QLatin1String(kModeDazuNoRaw)) {
+        const int mode = OCRSettings ? OCRSettings->OCRMode : -1;
+        if (mode == 0) copy({ENDSTATUS, LANG, TITLEFILE, TEXTFILE});
+        if (mode == 1 || mode == 2) copy({ENDSTATUS, LANG, METAFILE});
+        if (mode == 2) copy({RECEIPTTYPE});
+        last = true;
+    } else {
+        const int mode = intValue(info, OCRMODE, -1);
+        if (mode == 0) copy({ENDSTATUS, LANG, TITLEFILE, TEXTFILE, OCRFILE, SEARCHABLEPDFFILE});
+        if (mode == 1 || mode == 2) copy({ENDSTATUS, LANG, METAFILE, SEARCHABLEPDFFILE});
+        if (mode == 2) copy({RECEIPTTYPE});
+    }
+    sendToParent(kEvtEndInfo, kKeyEndInfo, out, last);
+}
+
+void QvhImgProcessServer::sendProcessCountToDazu() {
+    if (strStartFrom != QLatin1String(kModeDazuRaw) && strStartFrom != QLatin1String(kModeDazuNoRaw) &&
+        strStartFrom != QLatin1String(kModeRedo))
+        return;
+    sendToParent(kEvtProcessCount, nullptr, std::nullopt, false);
+}
+
+void QvhImgProcessServer::sendOnePageOK(int fileIndex, bool pageCountDontAdd, int a3MergeResult,
+                                        bool manualMerge) {
+    if (strStartFrom != QLatin1String(kModeScan)) return;
+    sendToParent(kEvtOnePageOK, kKeyOnePage,
+                 QVariantMap{{FILEINDEX, fileIndex},
+                             {PAPERCOUNTDONTADD, pageCountDontAdd},
+                             {A3AUTOMERGERESULT, a3MergeResult},
+                             {ISMANUALMERGE, manualMerge}},
+                 false);
+}
+
+void QvhImgProcessServer::sendPasswordRequestMsg() {
+    sendToParent(kEvtPasswordRequest, nullptr, std::nullopt, false);
+}
+
+// ---- control events ----
+
+void QvhImgProcessServer::handleMultiFeed(const QVariantMap& message) {
+    const std::optional<QVariantMap> m =
+        unarchiveDictionary(message.value(QLatin1String(kKeyMultiFeed)).toByteArray());
+    if (!m) return;
+    const int fileIndex = intValue(*m, FILEINDEX);
+    const int pageIndex = intValue(*m, PAGEINDEX);
+    const bool keep = qv::plist::variantAsBool(m->value(QLatin1String(SAVEMFEED))).value_or(false);
+    if (g_bLogOutEx == 1) NSLog("QvhImgMonitor handleMultiFeed--------%d", int(keep));
+    std::lock_guard lock(lockPageObjForarrOCR);
+    for (const PageRef& ref : arrOCRPageObjs) {
+        if (!std::holds_alternative<ImagePage>(ref)) continue;
+        const ImagePage& p = std::get<ImagePage>(ref);
+        if (p->nFileIndex == fileIndex && p->nImageIndex == pageIndex) p->nSaveMFeed = keep ? 1 : 0;
+    }
+}
+
+void QvhImgProcessServer::handleBackImageSkip(const QVariantMap&) {
+    bBackImageSkip = true;
+    if (g_bLogOutEx == 1) NSLog("QvhImgMonitor handleBackImageSkip");
+}
+
+void QvhImgProcessServer::handleManualMerge(const QVariantMap& message) {
+    if (g_bLogOutEx == 1) NSLog("QvhImgMonitor handleManualMerge start");
+    const std::optional<QVariantMap> m =
+        unarchiveDictionary(message.value(QLatin1String(kKeyManualMerge)).toByteArray());
+    if (!m) {
+        NSLog("QvhImgMonitor handleManualMerge No dataPageValue");
+        return;
+    }
+    const int placement = intValue(*m, FORCEA3AUTOMERGE, -1);
+    if (placement == -1) {
+        NSLog("QvhImgMonitor handleManualMerge No Need Merge");
+        return;
+    }
+    const int rotation = intValue(*m, ROTATION, 0);
+    if (rotation != -1 && rotation != 1 && rotation != 2 && rotation != 3) {
+        NSLog("QvhImgMonitor handleManualMerge Rotation Error");
+        return;
+    }
+    bManualMerge = true;
+    ImagePage source;
+    {
+        std::lock_guard lock(lockPageObjForarrOCR);
+        for (auto it = arrOCRPageObjs.rbegin(); it != arrOCRPageObjs.rend() && !source; ++it) {
+            if (!std::holds_alternative<ImagePage>(*it)) continue;
+            const ImagePage& p = std::get<ImagePage>(*it);
+            if (p->pageInfoFace && p->pageInfoBack && !p->pageInfoFace->cropImagePath.isEmpty() &&
+                !p->pageInfoBack->cropImagePath.isEmpty())
+                source = p;
+        }
+        if (!source && !arrOCRPageObjs.empty() && std::holds_alternative<ImagePage>(arrOCRPageObjs.front()))
+            source = std::get<ImagePage>(arrOCRPageObjs.front());
+    }
+    if (!source) return;
+    auto page = std::make_shared<QvhImagePageObject>(Side::Server);
+    page->nFileIndex = source->nFileIndex;
+    page->nImageIndex = source->nImageIndex;
+    page->bUniteImage = source->bUniteImage;
+    page->bIsA6CS = source->bIsA6CS;
+    page->nCSTypeFace = source->nCSTypeFace;
+    page->nCSTypeBack = source->nCSTypeBack;
+    page->nReadingMethod = source->nReadingMethod;
+    page->resolution = source->resolution;
+    page->nSeparationMode = source->nSeparationMode;
+    page->bSeparationModeUnit = source->bSeparationModeUnit;
+    page->npageType = source->npageType;
+    page->bMultiFeedForAutoMerge = source->bMultiFeedForAutoMerge;
+    page->bMultiFeed = source->bMultiFeed;
+    page->nDevError = source->nDevError;
+    page->nMAXProcessNum = source->nMAXProcessNum;
+    auto side = [](const QvhPageInfo& from, bool front) {
+        QvhPageInfo info;
+        info.rawImagePath = from.rawImagePath;
+        if (front) info.nA3UniteOrder = from.nA3UniteOrder;
+        info.npaperLength = from.npaperLength;
+        info.dictImageParams = from.dictImageParams;
+        info.hasImageParams = from.hasImageParams;
+        info.nDocType = from.nDocType;
+        return info;
+    };
+    if (source->pageInfoFace) page->pageInfoFace = side(*source->pageInfoFace, true);
+    if (source->pageInfoBack) page->pageInfoBack = side(*source->pageInfoBack, false);
+    page->nFrontPlacement = placement;
+    page->nManualRotation = rotation;
+    std::lock_guard lock(lockPageObjForarrPre);
+    arrPreImgProcessPageObjs.push_back(page);
+}
+
+void QvhImgProcessServer::handlePasswordSettingResult(const QVariantMap& message) {
+    if (g_bLogOutEx == 1) NSLog("QvhImgMonitor handlePasswordSettingResult");
+    if (!scanSettingPlist) return;
+    const std::optional<QVariantMap> m =
+        unarchiveDictionary(message.value(QLatin1String(kKeyPassword)).toByteArray());
+    const QString hex = m ? m->value(QLatin1String(PASSWORD)).toString() : QString();
+    if (hex.isEmpty()) {
+        scanSettingPlist->setStrPassword(QString());
+        return;
+    }
+    // A password that does not decipher is no password given: the job must not go on unprotected
+    // as if it had one, so it is kept absent and the output reports the failure.
+    scanSettingPlist->setStrPassword(aes256Decrypt(hex, storedPasswordKey()));
+}
+
+} // namespace qvh

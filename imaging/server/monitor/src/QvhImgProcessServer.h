@@ -1,0 +1,134 @@
+#pragma once
+
+// The page-distribution server of one job: the intake list (pages waiting for image processing),
+// the processed list (pages handed to workers, in output order), the worker pool and its
+// supervision, the reports to the requester and the end check.
+
+#include "QvhImgProcessTask.h"
+#include "ServerPage.h"
+
+#include "qvh/OCRSettings.h"
+#include "qvh/ScanSettings.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace qv::appevents {
+struct Event;
+}
+
+namespace qvh {
+
+class QvhImgProcessServerDelegate {
+public:
+    virtual ~QvhImgProcessServerDelegate() = default;
+    virtual void sendImgProcEndToParent(const QVariantMap& message, const QString& target,
+                                        bool lastMessage) = 0;
+    virtual void RequireMonitorEndwithEndFlag(int flag) = 0;
+    virtual void setBNeedDeleteFile(bool value) = 0;
+};
+
+class QvhImgProcessServer {
+public:
+    QvhImgProcessServer(int processNumber, pid_t parentPid, const QString& parentAppName);
+    ~QvhImgProcessServer();
+
+    // ---- intake and returned pages ----
+    void handlePageObj(const QVariantMap& message);
+    void handleReturnPage(const qv::appevents::Event& event);
+
+    // ---- distribution ----
+    bool distributePageObjToTask(const PageRef& page);
+    int restUnCropPage();
+    int restUnPDFProcessPageCount();
+    int restUnOCRForDBProcessPageCount();
+
+    // ---- pool ----
+    bool launchTaskProcess();
+    void sendFirstOcrPageToProc();
+    void checkParentAndTaskExist();
+    void taskEnded();
+    bool containTaskWithPID(pid_t pid);
+    std::vector<std::shared_ptr<QvhImgProcessTask>> pool();
+
+    // ---- end ----
+    void RequireServerEndwithEndFlag(int flag);
+    bool checkCanServerEnd();
+
+    // ---- reports to the requester ----
+    void sendEndInfoToParent(const QVariantMap& info);
+    void sendProcessCountToDazu();
+    void sendOnePageOK(int fileIndex, bool pageCountDontAdd, int a3MergeResult = -1,
+                       bool manualMerge = false);
+    void sendPasswordRequestMsg();
+    void setLastXPCResult(bool delivered);
+
+    // ---- requester's control events ----
+    void handleMultiFeed(const QVariantMap& message);
+    void handleBackImageSkip(const QVariantMap& message);
+    void handleManualMerge(const QVariantMap& message);
+    void handlePasswordSettingResult(const QVariantMap& message);
+
+    // ---- job threads (run by the shell on threads of their own) ----
+    void ThreadDoImageProcess();
+    void ThreadCreatePDFForQvhImgMonitor();
+    void ThreadOCRForDB();
+
+    // Fields.
+    QString strParentAppName;
+    QString strStartFrom;
+    pid_t parentPID;
+    std::shared_ptr<ScanSettingPlist> scanSettingPlist;
+    std::optional<QvhImgOCRSettings> OCRSettings;
+    QString settingsPath;
+    QString workingFolder;
+    std::atomic<int> maxProcessNum{1};
+    int nProcessConfigNum;
+    QvhImgProcessServerDelegate* delegate = nullptr;
+    std::atomic<int> nEndFlag{0};
+    std::atomic<bool> bQuitCheckParentAndTaskExistThread{false};
+    std::atomic<bool> bCheckParentAndTaskExistThreadEnd{true};
+    std::atomic<int> nCheckTaskLaunchThreadCount{0};
+    std::atomic<bool> bQvhImgProcessThreadEnd{true};
+    std::atomic<bool> bDoImageProcessThreadEnd{true};
+    std::atomic<bool> bOCRForDBThreadEnd{true};
+    std::atomic<bool> bGetPageObjThreadEnd{true};
+    std::atomic<bool> bOneTimeFinish{false};
+    std::atomic<bool> bBackImageSkip{false};
+    std::atomic<bool> bManualMerge{false};
+    std::atomic<int> totalContentCount{0};
+    int contentsIndexForDB = 1;
+
+    std::mutex lockPageObjForarrOCR; // processed list
+    std::vector<PageRef> arrOCRPageObjs;
+    std::mutex lockPageObjForarrPre; // intake list
+    std::vector<ImagePage> arrPreImgProcessPageObjs;
+
+    // Last final message: sent and not yet reported, delivered, or failed to deliver.
+    enum class LastMessage { None, Pending, Delivered, Failed };
+    std::atomic<LastMessage> lastMessage{LastMessage::None};
+
+private:
+    bool imageModes() const;
+    void sendToParent(const char* eventId, const char* payloadKey, const std::optional<QVariantMap>& payload,
+                      bool lastMessage);
+    std::shared_ptr<QvhImgProcessTask> launchOne();
+    void checkTaskLaunch(std::shared_ptr<QvhImgProcessTask> task);
+    int canRunOCRTaskIndex(const std::vector<std::shared_ptr<QvhImgProcessTask>>& tasks);
+    void appendOCRError(int error, int contentsIndex);
+    int workerStartTimeoutMs() const;
+
+    std::mutex poolMutex_;
+    std::vector<std::shared_ptr<QvhImgProcessTask>> arrOCRProcessTasks_;
+    std::mutex threadsMutex_;
+    std::vector<std::thread> launchThreads_;
+};
+
+} // namespace qvh

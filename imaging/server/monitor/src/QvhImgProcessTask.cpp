@@ -1,0 +1,165 @@
+#include "QvhImgProcessTask.h"
+
+#include "qvh/ImgServerEvents.h"
+
+#include "qv/appevents/AppEvents.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+#include <csignal>
+#include <spawn.h>
+#include <thread>
+
+extern char** environ;
+
+namespace ae = qv::appevents;
+
+namespace qvh {
+namespace {
+constexpr int kStartCheckReplyMs = 2000;
+constexpr int kPageSendMs = 10000;
+} // namespace
+
+QString QvhImgProcessTask::workerProgramPath() {
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2) +
+           QStringLiteral("/QvhImgProc");
+}
+
+void QvhImgProcessTask::runQvhImgProc(const QString& settingsPath, const QString& startFrom) {
+    startFrom_ = startFrom;
+    const QString program = workerProgramPath();
+    std::lock_guard lock(processMutex_);
+    process_ = ProcessHandle();
+    if (!QFileInfo(program).isExecutable()) {
+        state_ = kFailed;
+        return;
+    }
+    const QByteArray path = QFile::encodeName(program);
+    const QByteArray mode = startFrom.toUtf8();
+    const QByteArray settings = QFile::encodeName(settingsPath);
+    std::vector<char*> argv{const_cast<char*>(path.constData()), const_cast<char*>(mode.constData())};
+    if (!settingsPath.isEmpty()) argv.push_back(const_cast<char*>(settings.constData()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, path.constData(), nullptr, nullptr, argv.data(), environ) != 0) {
+        state_ = kFailed;
+        return;
+    }
+    process_ = ProcessHandle(pid, true);
+    state_ = process_.valid() ? kLaunched : kFailed;
+}
+
+bool QvhImgProcessTask::checkClientTaskStartStatus() {
+    const pid_t pid = taskProcessID();
+    if (pid <= 0) return false;
+    const ae::SendResult r = ae::sendEvent(pid, kAEClassSmpc, kAECheckStart, {}, kStartCheckReplyMs);
+    return r.status == ae::kNoError && r.reply.value(kAEParamStartOK).toInt() == 1;
+}
+
+void QvhImgProcessTask::checkLibraryLoad(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (!isRunning()) {
+            NSLog("QvhImgMonitor check client fail");
+            state_ = kFailed;
+            return;
+        }
+        if (checkClientTaskStartStatus()) {
+            NSLog("QvhImgMonitor check client success");
+            state_ = kReady;
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            NSLog("QvhImgMonitor check client fail: no answer within %d ms", timeoutMs);
+            kill();
+            state_ = kFailed;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+bool QvhImgProcessTask::sendPageObj2Task(const PageRef& page) {
+    WriteNSLog("QvhImgMonitor QvhImgProcessTask sendPageObj2Task pageObj's nID = %d", pageFileIndex(page));
+    const pid_t pid = taskProcessID();
+    if (pid <= 0) return false;
+    // The page is in this worker's list before it can reach the worker, so that a death right after
+    // the hand-over finds it there to send again.
+    const int32_t before = pageState(page);
+    bool added = false;
+    {
+        std::lock_guard lock(lockPageObj);
+        bool held = false;
+        for (const PageRef& p : arrPageObjs)
+            held = held || samePage(p, page);
+        if (!held) arrPageObjs.push_back(page), added = true;
+        pageState(page) = 2;
+    }
+    const ae::SendResult r =
+        ae::sendEvent(pid, kAEClassSmpc, kAEAddPage, {{kAEParamPageObj, pageData(page)}}, kPageSendMs);
+    std::lock_guard lock(lockPageObj);
+    if (r.status != ae::kNoError) {
+        pageState(page) = before;
+        if (added) std::erase_if(arrPageObjs, [&](const PageRef& p) { return samePage(p, page); });
+        return false;
+    }
+    if (arrPageObjs.size() == 1 && currentRunningIndex_ < 0) currentRunningIndex_ = 0;
+    state_ = kBusy;
+    return true;
+}
+
+bool QvhImgProcessTask::sendEndFlagToTask(int flag) {
+    WriteNSLog("QvhImgMonitor QvhImgProcessTask sendEndFlagToTask nEndFlag = %d", flag);
+    if (state_ == kFailed) return false;
+    const pid_t pid = taskProcessID();
+    if (pid <= 0) return false;
+    const ae::SendResult r = ae::sendEvent(pid, kAEClassSmpc, kAEEnd, {{kAEParamEndFlag, flag}}, kPageSendMs);
+    if (r.status != ae::kNoError) return false;
+    if (flag == kEndCancel) state_ = kFailed;
+    if (flag == kEndNormal) state_ = kEndSent;
+    return true;
+}
+
+void QvhImgProcessTask::RequireTaskEndwithEndFlag(int flag) {
+    int current = endFlag_;
+    while (flag > current) {
+        if (endFlag_.compare_exchange_weak(current, flag)) {
+            sendEndFlagToTask(flag);
+            return;
+        }
+    }
+}
+
+bool QvhImgProcessTask::checkCanTaskEnd() {
+    if (endFlag_ == 0) return false;
+    if (endFlag_ != kEndNormal) return true;
+    return restRunningCount() == 0;
+}
+
+int QvhImgProcessTask::restRunningCount() {
+    std::lock_guard lock(lockPageObj);
+    int n = 0;
+    for (const PageRef& p : arrPageObjs)
+        n += pageState(p) != 3 && pageState(p) != 4;
+    return n;
+}
+
+pid_t QvhImgProcessTask::taskProcessID() {
+    std::lock_guard lock(processMutex_);
+    return process_.valid() ? process_.pid() : 0;
+}
+
+bool QvhImgProcessTask::isRunning() {
+    std::lock_guard lock(processMutex_);
+    return process_.isRunning();
+}
+
+void QvhImgProcessTask::kill() {
+    std::lock_guard lock(processMutex_);
+    if (process_.isRunning()) ::kill(process_.pid(), SIGKILL);
+}
+
+} // namespace qvh

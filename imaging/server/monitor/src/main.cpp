@@ -1,0 +1,319 @@
+// QvhImgMonitor: the image-processing server. Started by a requester with one argument, the start
+// mode; it registers on the bus under the mode's name, waits for the start message of the mode's
+// requester, runs the job with its pool of workers and ends when the end protocol is complete.
+
+#include "QvhImgProcessServer.h"
+
+#include "qvh/ImgServerEvents.h"
+#include "qvh/ServerUtils.h"
+
+#include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/Paths.h"
+#include "qv/appevents/AppEvents.h"
+#include "qv/plist/QtPlist.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace ae = qv::appevents;
+using namespace qvh;
+
+namespace {
+
+enum class StartKind { Device, StoredContents, HomeWithoutRaw, Redo };
+
+struct ModeInfo {
+    const char* mode;
+    const char* registerName;
+    const char* requester;
+    StartKind kind;
+    int maxWorkers;
+};
+
+constexpr ModeInfo kModes[] = {
+    {kModeScan, qv::xpc::QVXPC_PROCESS_IMGPROCESS_SCAN, qv::xpc::QVXPC_PROCESS_DEVICE, StartKind::Device, 4},
+    {kModeDazuRaw, qv::xpc::QVXPC_PROCESS_IMGPROCESS_DAZU, qv::xpc::QVXPC_PROCESS_DAZU, StartKind::Device, 1},
+    {kModeDB, qv::xpc::QVXPC_PROCESS_IMGPROCESS_DB, qv::xpc::QVXPC_PROCESS_DBREGISTE,
+     StartKind::StoredContents, 1},
+    {kModeDazuNoRaw, qv::xpc::QVXPC_PROCESS_IMGPROCESS_DAZU, qv::xpc::QVXPC_PROCESS_DAZU,
+     StartKind::HomeWithoutRaw, 1},
+    {kModeDB2, qv::xpc::QVXPC_PROCESS_IMGPROCESS_DB2, qv::xpc::QVXPC_PROCESS_DBREGISTE,
+     StartKind::StoredContents, 1},
+    {kModeOsprey, qv::xpc::QVXPC_PROCESS_IMGPROCESS_SCAN, qv::xpc::QVXPC_PROCESS_DEVICE, StartKind::Device,
+     4},
+    {kModeRedo, qv::xpc::QVXPC_PROCESS_IMGPROCESS_DB3, qv::xpc::QVXPC_PROCESS_DBREGISTE, StartKind::Redo, 1},
+};
+
+class AppDelegate final : public QvhImgProcessServerDelegate {
+public:
+    explicit AppDelegate(const ModeInfo& mode) : mode_(mode) {}
+
+    bool launch() {
+        QVXPCService* bus = QVXPCService::sharedXPCService();
+        int code = -1;
+        bus->connect(
+            QLatin1String(mode_.registerName), [this](const std::optional<QVariantMap>& m) { dispatch(m); },
+            [&](const QVXPCError& e) {
+                code = e.code;
+                if (e.code != 0)
+                    WriteNSLog("QvhImgMonitor pushXPCService :%s", qPrintable(e.localizedFailureReason));
+            });
+        if (code != 0) return false;
+        g_bLogOutEx = readLogOutEx(true);
+        const QVariant info = qv::plist::readPlist(
+            QString::fromStdString(qv::paths::resourceDir("QvhImgMonitor")) + QStringLiteral("/Info.plist"));
+        g_bLogOut = qv::plist::variantAsBool(info.toMap().value("logOut")).value_or(false) ? 1 : 0;
+        ae::installHandler(
+            kAEClassSmpc, kAEReturnPage,
+            [this](const ae::Event& e) {
+                WriteNSLog("QvhImgMonitor handleReturnPageAppleEvent");
+                std::shared_ptr<QvhImgProcessServer> s = server();
+                if (s && s->containTaskWithPID(e.senderPid)) s->handleReturnPage(e);
+                return QVariantMap();
+            },
+            ae::Delivery::MainThread);
+        return true;
+    }
+
+    void terminate() {
+        ae::removeHandler(kAEClassSmpc, kAEReturnPage);
+        QVXPCService::sharedXPCService()->invalidate();
+        for (std::thread& t : threads_)
+            if (t.joinable()) t.join();
+        if (endCheck_.joinable()) endCheck_.join();
+        std::lock_guard lock(serverMutex_);
+        // Cancelled workers may still be inside a page: they are ours, and are not left behind.
+        if (server_ && server_->nEndFlag == kEndCancel)
+            for (const auto& task : server_->pool())
+                task->kill();
+        server_.reset();
+        if (g_bLogOutEx == 1) NSLog("Monitor End");
+    }
+
+    // ---- delegate ----
+
+    void sendImgProcEndToParent(const QVariantMap& message, const QString& target,
+                                bool lastMessage) override {
+        if (target.isEmpty()) return;
+        std::shared_ptr<QvhImgProcessServer> s = server();
+        if (lastMessage && s) s->lastMessage = QvhImgProcessServer::LastMessage::Pending;
+        std::weak_ptr<QvhImgProcessServer> weak = s;
+        QVXPCService::sharedXPCService()->sendInfo(target, message, [weak, lastMessage](const QVXPCError& e) {
+            if (!lastMessage) return;
+            if (auto strong = weak.lock()) strong->setLastXPCResult(e.code == 0);
+            if (e.code != 0) NSLog("QvhImgMonitor final message not delivered: %d", e.code);
+        });
+    }
+
+    void RequireMonitorEndwithEndFlag(int flag) override {
+        std::lock_guard lock(endMutex_);
+        if (flag <= endFlag_) return;
+        NSLog(
+            "QvhImgMonitor QvhImgProcessServer handleEndAppleEvent, self endFlag = %d, inComing endFlag = %d",
+            int(endFlag_), flag);
+        endFlag_ = flag;
+        if (std::shared_ptr<QvhImgProcessServer> s = server()) s->RequireServerEndwithEndFlag(flag);
+        if (endCheckRunning_) return;
+        endCheckRunning_ = true;
+        endCheck_ = std::thread([this] { checkCanMonitorEnd(); });
+    }
+
+    void setBNeedDeleteFile(bool value) override { needDeleteFile_ = value; }
+
+private:
+    std::shared_ptr<QvhImgProcessServer> server() {
+        std::lock_guard lock(serverMutex_);
+        return server_;
+    }
+
+    void waitForStart() {
+        while (startingServer_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
+    static int endCode(const QVariantMap& m) {
+        return int(qv::plist::variantAsInteger(m.value(QLatin1String(kKeyEndCode))).value_or(0));
+    }
+
+    // On the bus's receive queue, one message at a time.
+    void dispatch(const std::optional<QVariantMap>& received) {
+        if (!received) return;
+        const QVariantMap& m = *received;
+        if (m.value(QLatin1String(kEventClassKey)).toString() != QLatin1String(kEventClassSmec) ||
+            !m.contains(QLatin1String(kEventIDKey)))
+            return;
+        const QString id = m.value(QLatin1String(kEventIDKey)).toString();
+        const QString sender = m.value(QLatin1String(qv::xpc::SRC_NAME)).toString();
+        if (id == QLatin1String(kEvtStart)) return handleStart(m, sender);
+        if (id == QLatin1String(kEvtEndImg)) return handleEndImg(m, sender);
+
+        const bool password = id == QLatin1String(kEvtPassword);
+        if (!password && endFlag_ != 0) return;
+        waitForStart();
+        std::shared_ptr<QvhImgProcessServer> s = server();
+        if (!s || sender.isEmpty() || sender != s->strParentAppName) return;
+        if (id == QLatin1String(kEvtPageObj)) s->handlePageObj(m);
+        if (id == QLatin1String(kEvtMultiFeed)) s->handleMultiFeed(m);
+        if (id == QLatin1String(kEvtBackImageSkip)) s->handleBackImageSkip(m);
+        if (id == QLatin1String(kEvtManualMerge)) s->handleManualMerge(m);
+        if (password) s->handlePasswordSettingResult(m);
+    }
+
+    void handleStart(const QVariantMap& m, const QString& sender) {
+        startingServer_ = true;
+        WriteNSLog("QvhImgMonitor handleStart");
+        if (endFlag_ == 0 && !server() && sender == QLatin1String(mode_.requester)) startServer(m, sender);
+        if (!server()) {
+            NSLog("QvhImgMonitor handleStart QvhImgProcessServer init fail, Monitor Exit");
+            quit();
+        }
+        startingServer_ = false;
+    }
+
+    void startServer(const QVariantMap& m, const QString& sender) {
+        const std::optional<QVariantMap> info =
+            unarchiveDictionary(m.value(QLatin1String(kKeyStartInfo)).toByteArray());
+        if (!info) return;
+        const pid_t pid =
+            pid_t(qv::plist::variantAsInteger(info->value(QLatin1String(PROCESSID))).value_or(0));
+        const QString settings = info->value(QLatin1String(SETTINGSPATH)).toString();
+        WriteNSLog("QvhImgMonitor handleStart pid = %d", int(pid));
+        auto s = std::make_shared<QvhImgProcessServer>(1, pid, sender);
+        s->strStartFrom = QLatin1String(mode_.mode);
+        s->maxProcessNum = mode_.maxWorkers;
+        if (mode_.kind == StartKind::Device || mode_.kind == StartKind::Redo) {
+            WriteNSLog("QvhImgMonitor handleStart newServer from Manager");
+            s->settingsPath = settings;
+            s->scanSettingPlist = ScanSettingPlist::initWithContentOfFile(settings);
+            if (!s->scanSettingPlist->bInitOK) {
+                NSLog("Read ScanSettingPlist Fail");
+                return;
+            }
+            if (mode_.kind == StartKind::Redo) {
+                s->workingFolder = GetWorkingFolder(settings);
+                if (s->workingFolder.isEmpty()) {
+                    NSLog("Create RedoImgWorkingFolder Fail");
+                    return;
+                }
+            } else {
+                s->workingFolder = QFileInfo(settings).path();
+            }
+        } else if (mode_.kind == StartKind::HomeWithoutRaw) {
+            WriteNSLog("QvhImgMonitor handleStart newServer notFrom Manager");
+            s->settingsPath = settings;
+            QvhImgOCRSettings ocr = QvhImgOCRSettings::initWithContentOfFile(settings);
+            if (!ocr.bInitOK) {
+                NSLog("Read ScanSettingPlist Fail");
+                return;
+            }
+            s->OCRSettings = ocr;
+            s->workingFolder = QFileInfo(settings).path();
+        } else {
+            WriteNSLog("QvhImgMonitor handleStart newServer notFrom Manager");
+        }
+        {
+            std::lock_guard lock(serverMutex_);
+            server_ = s;
+        }
+        s->delegate = this;
+        if (!s->launchTaskProcess()) {
+            NSLog("QvhImgMonitor handleStart LaunchTask Fail");
+            std::lock_guard lock(serverMutex_);
+            server_.reset();
+            return;
+        }
+        if (mode_.kind == StartKind::StoredContents &&
+            qv::plist::variantAsBool(info->value(QLatin1String(NEEDDOOCR))).value_or(false))
+            s->sendFirstOcrPageToProc();
+        // Each thread counts as running from here, so that none sees another as ended before it began.
+        s->bCheckParentAndTaskExistThreadEnd = false;
+        if (mode_.kind == StartKind::Device || mode_.kind == StartKind::Redo)
+            s->bDoImageProcessThreadEnd = s->bQvhImgProcessThreadEnd = false;
+        else
+            s->bOCRForDBThreadEnd = false;
+        threads_.emplace_back([s] { s->checkParentAndTaskExist(); });
+        if (mode_.kind == StartKind::Device || mode_.kind == StartKind::Redo) {
+            threads_.emplace_back([s] { s->ThreadCreatePDFForQvhImgMonitor(); });
+            threads_.emplace_back([s] { s->ThreadDoImageProcess(); });
+        } else {
+            threads_.emplace_back([s] { s->ThreadOCRForDB(); });
+        }
+    }
+
+    void handleEndImg(const QVariantMap& m, const QString& sender) {
+        const int code = endCode(m);
+        std::shared_ptr<QvhImgProcessServer> s = server();
+        if (code == 4) {
+            if (!s || mode_.kind == StartKind::StoredContents || mode_.kind == StartKind::HomeWithoutRaw)
+                return;
+            std::lock_guard lock(s->lockPageObjForarrOCR);
+            if (!s->arrOCRPageObjs.empty() && std::holds_alternative<ImagePage>(s->arrOCRPageObjs.back())) {
+                const ImagePage& last = std::get<ImagePage>(s->arrOCRPageObjs.back());
+                last->nWaitState = 3;
+                last->endFlag = 4;
+            }
+            return;
+        }
+        if (code == 3) {
+            if (s) s->bOneTimeFinish = true;
+            return;
+        }
+        if (code <= endFlag_) return;
+        waitForStart();
+        s = server();
+        if (!s || sender.isEmpty() || sender != s->strParentAppName) return;
+        needDeleteFile_ = code == kEndCancel;
+        RequireMonitorEndwithEndFlag(code);
+    }
+
+    void checkCanMonitorEnd() {
+        for (;;) {
+            std::shared_ptr<QvhImgProcessServer> s = server();
+            if (!s || s->checkCanServerEnd()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::shared_ptr<QvhImgProcessServer> s = server();
+        if (needDeleteFile_ && mode_.kind == StartKind::Redo && s) DeleteRedoImgProcResult(s->workingFolder);
+        quit();
+    }
+
+    static void quit() {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    }
+
+    const ModeInfo& mode_;
+    std::mutex serverMutex_;
+    std::shared_ptr<QvhImgProcessServer> server_;
+    std::atomic<bool> startingServer_{false};
+    std::atomic<int> endFlag_{0};
+    std::atomic<bool> needDeleteFile_{false};
+    std::mutex endMutex_;
+    bool endCheckRunning_ = false;
+    std::thread endCheck_;
+    std::vector<std::thread> threads_; // started on the receive queue, joined at the end
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 1;
+    const ModeInfo* mode = nullptr;
+    for (const ModeInfo& m : kModes)
+        if (qstrcmp(argv[1], m.mode) == 0) mode = &m;
+    if (mode == nullptr) return 1;
+    QCoreApplication app(argc, argv);
+    AppDelegate delegate(*mode);
+    if (!delegate.launch()) return 1;
+    const int rc = app.exec();
+    delegate.terminate();
+    return rc;
+}

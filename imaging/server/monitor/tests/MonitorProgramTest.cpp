@@ -1,0 +1,226 @@
+// QvhImgMonitor as a program: started in its modes on a private bus, fed by a scripted requester
+// (qvbuspeer under the scan daemon's program name), with its real workers on the fixed-cost pipeline.
+
+#include "ScanJob.h"
+
+#include <gtest/gtest.h>
+
+using namespace qvh;
+using namespace qvh::testjob;
+using qv::testing::waitUntil;
+
+TEST(MonitorProgram, UnknownModesEndAtOnce) {
+    for (const QStringList& args : {QStringList{"4"}, QStringList{"8"}, QStringList{}}) {
+        qv::testing::ChildProcess p;
+        ASSERT_TRUE(p.start(QV_IMGMONITOR_PATH, args));
+        ASSERT_TRUE(p.waitForFinished(kWaitMs));
+        EXPECT_NE(p.exitCode(), 0);
+    }
+    EXPECT_EQ(QVXPCService::registeredProcessID("QVXPC_PROCESS_IMGPROCESS_SCAN"), 0);
+}
+
+TEST(MonitorProgram, EveryModeStartsOnlyForItsRequester) {
+    struct Requester {
+        const char* process;
+        const char* name;
+    };
+    const Requester daemon{"QvhResident", "QVXPC_PROCESS_DEVICE"};
+    const Requester home{"QuvindraDazuMain", "QVXPC_PROCESS_DAZU"};
+    const Requester engine{"QvhRegister", "QVXPC_PROCESS_DBREGISTE"};
+    struct Case {
+        const char* mode;
+        Requester allowed;
+        Requester other;
+    };
+    const Case cases[] = {{"0", daemon, home},  {"1", home, daemon}, {"2", engine, daemon},
+                          {"3", home, engine},  {"5", engine, home}, {"6", daemon, engine},
+                          {"7", engine, daemon}};
+    for (const Case& c : cases) {
+        for (bool allowed : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << (allowed ? " allowed" : " other"));
+            ScanJob job;
+            ASSERT_TRUE(job.startMonitor(c.mode));
+            const Requester& r = allowed ? c.allowed : c.other;
+            const QString settings = QString(c.mode) == "3" ? job.writeOCRSettings() : QString();
+            job.startRequester({job.start(settings)}, r.process, r.name);
+            if (allowed) {
+                // The job runs with its pool until the requester cancels it by leaving.
+                ASSERT_TRUE(waitUntil([&] { return !childrenOf(job.monitor_.pid()).empty(); }, kWaitMs));
+                job.requester_->stop();
+            }
+            // Another requester's start builds no job: the monitor ends while that requester is still there.
+            ASSERT_TRUE(job.monitorEnds());
+            EXPECT_EQ(job.monitor_.exitCode(), 0);
+        }
+    }
+}
+
+int pdfPages(const QString& path) {
+    qv::testing::ChildProcess info;
+    if (!info.start("pdfinfo", {path}) || !info.waitForFinished(kWaitMs) || info.exitCode() != 0) return -1;
+    for (const QByteArray& line : info.takeOutput().split('\n'))
+        if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+bool toolAccepts(const QString& tool, const QStringList& args) {
+    qv::testing::ChildProcess p;
+    return p.start(tool, args, {std::nullopt, qv::testing::ChildErrors::Discarded}) &&
+           p.waitForFinished(kWaitMs) && p.exitCode() == 0;
+}
+
+TEST(MonitorProgram, ScanGivesSplitDocumentsWithTheirRegistrationFiles) {
+    struct Case {
+        int format;
+        int split;
+        std::vector<int> pagesPerFile; // one registration file per document
+    };
+    const Case cases[] = {{1, 0, {3}}, {1, 2, {2, 1}}, {2, 0, {1, 1, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " split " << c.split);
+        ScanJob job(c.format, 3, c.split);
+        ASSERT_TRUE(job.startMonitor("0"));
+        job.startRequester({job.start(), job.page(1), job.page(2), job.page(3), job.end(1)});
+        ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
+        ASSERT_TRUE(job.monitorEnds());
+        EXPECT_EQ(job.monitor_.exitCode(), 0);
+        const QList<QVariantMap> infos = job.endInfos();
+        const qsizetype documents = c.format == 2 ? 1 : qsizetype(c.pagesPerFile.size());
+        ASSERT_EQ(infos.size(), documents + 1);
+        EXPECT_EQ(infos.last().value(SENDCONTENTCOUNT).toInt(), documents);
+        std::vector<int> pages;
+        for (const QVariantMap& info : infos.mid(0, documents)) {
+            const QString path = info.value(PAGERESULTPATH).toString();
+            EXPECT_TRUE(path.contains("/RegisterFiles/Register000")) << path.toStdString();
+            EXPECT_EQ(modeOf(path), 0600u);
+            EXPECT_TRUE(toolAccepts("plistutil", {"-i", path, "-o", "/dev/null"}));
+            const QVariantMap reg = qv::plist::readPlist(path).toMap();
+            EXPECT_EQ(reg.value("ScanFormat").toInt(), c.format);
+            EXPECT_EQ(reg.value("ProfileSetting").toString(), job.settings_);
+            for (const QVariant& v : reg.value("ScanDataArray").toList()) {
+                const QVariantMap item = v.toMap();
+                const QString file = item.value("ImgPath").toString();
+                EXPECT_EQ(modeOf(file), 0600u) << file.toStdString();
+                EXPECT_FALSE(item.value("RawDataArray").toList().isEmpty());
+                if (c.format == 1) {
+                    EXPECT_TRUE(toolAccepts("qpdf", {"--check", file}));
+                    pages.push_back(pdfPages(file));
+                    EXPECT_EQ(item.value("TotalPage").toInt(), pages.back());
+                } else {
+                    EXPECT_TRUE(file.endsWith(".jpg"));
+                    pages.push_back(item.value("TotalPage").toInt());
+                }
+            }
+        }
+        EXPECT_EQ(pages, c.pagesPerFile);
+    }
+}
+
+TEST(MonitorProgram, PoolGrowsToFourAndNoFurther) {
+    ScanJob job(2, 6);
+    ASSERT_TRUE(job.startMonitor("0", 1500));
+    job.startRequester({job.start(), job.page(1), job.page(2), job.page(3), job.page(4), job.page(5),
+                        job.page(6), job.end(1)});
+    size_t most = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            most = std::max(most, childrenOf(job.monitor_.pid()).size());
+            return job.lastPageReported();
+        },
+        kWaitMs * 2));
+    EXPECT_EQ(most, 4u);
+    ASSERT_EQ(job.registrations().size(), 1);
+    EXPECT_EQ(job.registrations().first().value("ScanDataArray").toList().size(), 6);
+    ASSERT_TRUE(job.monitorEnds());
+}
+
+TEST(MonitorProgram, AWorkerKilledTwiceGivesUpItsPage) {
+    ScanJob job(2, 1);
+    ASSERT_TRUE(job.startMonitor("0", 600000)); // the page never finishes by itself
+    job.startRequester({job.start(), job.page(1), job.end(1)});
+    std::set<pid_t> killed;
+    for (int round = 0; round < 2; ++round) {
+        pid_t worker = 0;
+        ASSERT_TRUE(waitUntil([&] { return (worker = job.workerWithPage(killed)) != 0; }, kWaitMs)) << round;
+        ::kill(worker, SIGKILL);
+        killed.insert(worker);
+    }
+    // The given-up page stops the output with its code, and the job ends.
+    ASSERT_TRUE(job.monitorEnds());
+    const QList<QVariantMap> infos = job.endInfos();
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_EQ(infos.first().value(ENDSTATUS).toInt(), int(kErrPageGivenUp));
+    EXPECT_FALSE(job.lastPageReported());
+}
+
+TEST(MonitorProgram, ADeadRequesterCancelsTheJob) {
+    ScanJob job(2, 1);
+    ASSERT_TRUE(job.startMonitor("0", 600000));
+    job.startRequester({job.start(), job.page(1)});
+    ASSERT_TRUE(waitUntil([&] { return !childrenOf(job.monitor_.pid()).empty(); }, kWaitMs));
+    job.requester_->stop();
+    ASSERT_TRUE(job.monitorEnds());
+    EXPECT_EQ(job.monitor_.exitCode(), 0);
+}
+
+TEST(MonitorProgram, FinishFlagKeepsTheJobAndCancelEndsIt) {
+    {
+        ScanJob job(2, 2);
+        ASSERT_TRUE(job.startMonitor("0"));
+        // Code 3 only marks the pages so far: the second page is still taken and the job ends normally.
+        job.startRequester({job.start(), job.page(1), job.end(3), job.page(2), job.end(1)});
+        ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
+        ASSERT_EQ(job.registrations().size(), 1);
+        EXPECT_EQ(job.registrations().first().value("ScanDataArray").toList().size(), 2);
+        ASSERT_TRUE(job.monitorEnds());
+    }
+    {
+        ScanJob job(2, 1);
+        ASSERT_TRUE(job.startMonitor("0", 600000));
+        job.startRequester({job.start(), job.page(1), job.end(2)});
+        ASSERT_TRUE(job.monitorEnds());
+        EXPECT_FALSE(job.lastPageReported());
+    }
+}
+
+TEST(MonitorProgram, AWorkerHungAtStartTimesOut) {
+    // A copy of the monitor beside a worker that never answers.
+    const QString bin = QString::fromStdString(qv::testing::makeTempDir("bin"));
+    ASSERT_TRUE(QFile::copy(QV_IMGMONITOR_PATH, bin + "/QvhImgMonitor"));
+    QFile::setPermissions(bin + "/QvhImgMonitor", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile hung(bin + "/QvhImgProc");
+    ASSERT_TRUE(hung.open(QIODevice::WriteOnly));
+    hung.write("#!/bin/sh\nexec sleep 300\n");
+    hung.close();
+    hung.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir().mkpath(QFileInfo(monitorPreferencePath()).path());
+    ASSERT_TRUE(qv::plist::writePlist(monitorPreferencePath(), QVariantMap{{"WorkerStartTimeout", 1}},
+                                      qv::plist::Format::Xml));
+
+    ScanJob job(2, 1);
+    ASSERT_TRUE(job.startMonitor("0", 0, bin + "/QvhImgMonitor"));
+    job.startRequester({job.start(), job.page(1)});
+    ASSERT_TRUE(waitUntil([&] { return !job.endInfos().isEmpty(); }, kWaitMs));
+    EXPECT_EQ(job.endInfos().first().value(ENDSTATUS).toInt(), int(kErrNoWorker));
+    ASSERT_TRUE(job.monitorEnds());
+    QFile::remove(monitorPreferencePath());
+}
+
+TEST(MonitorProgram, StoredContentsAreReportedPerContent) {
+    ScanJob job(2, 1);
+    ASSERT_TRUE(job.startMonitor("2"));
+    const QString settings = job.writeOCRSettings();
+    auto content = [&](const QString& image) {
+        return job.message(kEvtPageObj, kKeyPageObj,
+                           archived({{IMAGEINFOS, QVariantList{QVariantMap{{IMAGEPATH, image}}}},
+                                     {SETTINGSPATH, settings}}));
+    };
+    job.startRequester(
+        {job.start(), content(job.dir_ + "/raw1.jpg"), content(job.dir_ + "/missing.jpg"), job.end(1)},
+        "QvhRegister", "QVXPC_PROCESS_DBREGISTE");
+    ASSERT_TRUE(job.monitorEnds());
+    const QList<QVariantMap> infos = job.endInfos();
+    ASSERT_EQ(infos.size(), 2);
+    EXPECT_EQ(infos[0].value(ENDSTATUS).toInt(), 0);
+    EXPECT_EQ(uint32_t(infos[1].value(ENDSTATUS).toLongLong()), 0xF0000001u);
+}

@@ -1,0 +1,189 @@
+#pragma once
+
+// One scan job for tests and benchmarks of QvhImgMonitor: its folder with the scan settings and page
+// images, the monitor program (its workers on the fixed-cost pipeline) and a scripted requester
+// (qvbuspeer under the scan daemon's program name) that sends the job's messages in order.
+
+#include "../../shared/tests/JpegFixture.h"
+#include "../../shared/tests/ScanSettingsFixture.h"
+#include "qvh/ImgServerEvents.h"
+#include "qvh/PageObjects.h"
+#include "qvh/ServerUtils.h"
+
+#include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/testing/BusPeer.h"
+#include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/stat.h>
+
+namespace qvh::testjob {
+
+using qv::testing::waitUntil;
+
+constexpr int kWaitMs = 30000;
+
+inline QStringList environmentWith(const QStringList& extra) {
+    QStringList env;
+    for (char** e = environ; *e != nullptr; ++e)
+        env << QString::fromLocal8Bit(*e);
+    return env + extra;
+}
+
+// The worker processes of a monitor: the children of any of its threads.
+inline std::set<pid_t> childrenOf(pid_t pid) {
+    std::set<pid_t> out;
+    const QString base = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& task : QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(base + u'/' + task + QStringLiteral("/children"));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& p : f.readAll().split(' '))
+            if (p.trimmed().toInt() > 0) out.insert(p.trimmed().toInt());
+    }
+    return out;
+}
+
+inline unsigned modeOf(const QString& path) {
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 0777;
+}
+
+inline QVariantMap archived(const QVariantMap& dict) {
+    return {{"QVBUSPEER_ARCHIVE", kDictionaryArchiveType}, {"DICT", dict}};
+}
+
+// One scan job: its folder with the settings file and page images, the monitor and the requester.
+class ScanJob {
+public:
+    explicit ScanJob(int fileFormat = 1, int pages = 3, int split = 0) {
+        dir_ = QString::fromStdString(qv::testing::makeTempDir("job"));
+        settings_ = dir_ + "/QvhImgScanSettings.plist";
+        EXPECT_TRUE(qv::plist::writePlist(settings_, fixtures::scanSettingsDict(16, fileFormat, split),
+                                          qv::plist::Format::Xml));
+        const QByteArray jpeg = fixtures::makeJpeg(160, 220);
+        for (int i = 1; i <= pages; ++i) {
+            QFile f(dir_ + QStringLiteral("/raw%1.jpg").arg(i));
+            f.open(QIODevice::WriteOnly);
+            f.write(jpeg);
+        }
+    }
+
+    bool startMonitor(const QString& mode = "0", int costMs = 0,
+                      const QString& program = QV_IMGMONITOR_PATH) {
+        mode_ = mode;
+        qv::testing::ChildOptions options;
+        QDir().mkpath(marks());
+        options.environment = environmentWith({QStringLiteral("QV_IMGPROC_PIPELINE_COST_MS=%1").arg(costMs),
+                                               QStringLiteral("QV_IMGPROC_PIPELINE_MARK_DIR=") + marks()});
+        if (!monitor_.start(program, {mode}, options)) return false;
+        return waitUntil([&] { return QVXPCService::registeredProcessID(registerName()) == monitor_.pid(); },
+                         kWaitMs);
+    }
+
+    // Where workers mark the pages they have in work.
+    QString marks() const { return dir_ + "/marks"; }
+    // A worker that has a page in work, other than those in `skip`; 0 when none yet.
+    pid_t workerWithPage(const std::set<pid_t>& skip) const {
+        for (const QString& name : QDir(marks()).entryList(QDir::Files)) {
+            const pid_t pid = name.toInt();
+            if (pid > 0 && !skip.count(pid)) return pid;
+        }
+        return 0;
+    }
+
+    QString registerName() const {
+        if (mode_ == "1" || mode_ == "3") return "QVXPC_PROCESS_IMGPROCESS_DAZU";
+        if (mode_ == "2") return "QVXPC_PROCESS_IMGPROCESS_DB";
+        if (mode_ == "5") return "QVXPC_PROCESS_IMGPROCESS_DB2";
+        if (mode_ == "7") return "QVXPC_PROCESS_IMGPROCESS_DB3";
+        return "QVXPC_PROCESS_IMGPROCESS_SCAN";
+    }
+    // A recognition-settings file of the home application (mode 3).
+    QString writeOCRSettings() const {
+        const QString path = dir_ + "/OCRSettings.plist";
+        qv::plist::writePlist(path,
+                              QVariantMap{{"OCR Mode", 1},
+                                          {"Searchable OCR Lang", 10},
+                                          {"OCR Lang", 10},
+                                          {"Locale Info", 10},
+                                          {"Resolution", 200},
+                                          {"Title Ressult", true}},
+                              qv::plist::Format::Xml);
+        return path;
+    }
+
+    QString message(const char* id, const char* payloadKey, const QVariant& payload) {
+        QVariantMap m{{kEventClassKey, kEventClassSmec}, {kEventIDKey, id}};
+        if (payloadKey != nullptr) m.insert(payloadKey, payload);
+        const QString path = dir_ + QStringLiteral("/msg%1.plist").arg(++messages_);
+        EXPECT_TRUE(qv::plist::writePlist(path, m, qv::plist::Format::Xml));
+        return registerName() + u':' + path;
+    }
+    QString start(const QString& settings = QString()) {
+        return message(
+            kEvtStart, kKeyStartInfo,
+            archived({{SETTINGSPATH, settings.isEmpty() ? settings_ : settings}, {PROCESSID, "@PID@"}}));
+    }
+    QString page(int i) {
+        return message(kEvtPageObj, kKeyPageObj,
+                       archived({{FILEINDEX, i},
+                                 {PAGEINDEX, i},
+                                 {"RESOLUTION", 200},
+                                 {"IMAGEPATHFACE", dir_ + QStringLiteral("/raw%1.jpg").arg(i)}}));
+    }
+    QString end(int code) { return message(kEvtEndImg, kKeyEndCode, code); }
+
+    // The requester, registered as the scan daemon, sending `sends` in order.
+    void startRequester(const QStringList& sends, const QString& processName = "QvhResident",
+                        const QString& name = "QVXPC_PROCESS_DEVICE") {
+        QStringList args{"--name", name};
+        for (const QString& s : sends)
+            args << "--send-file" << s;
+        requester_ = std::make_unique<qv::testing::BusPeer>(processName, args, QString());
+        ASSERT_TRUE(requester_->ready());
+    }
+
+    // The end information received so far, decoded.
+    QList<QVariantMap> endInfos() const {
+        QList<QVariantMap> out;
+        for (const QVariant& r : requester_->records()) {
+            const QVariantMap m = r.toMap();
+            if (m.value(kEventIDKey).toString() != kEvtEndInfo) continue;
+            out << unarchiveDictionary(m.value(kKeyEndInfo).toByteArray())
+                       .value_or(QVariantMap{{"UNDECODABLE", true}});
+        }
+        return out;
+    }
+    bool lastPageReported() const {
+        for (const QVariantMap& m : endInfos())
+            if (m.value(LASTPAGE).toBool()) return true;
+        return false;
+    }
+
+    // The registration files reported, read back.
+    QList<QVariantMap> registrations() const {
+        QList<QVariantMap> out;
+        for (const QVariantMap& info : endInfos())
+            if (info.contains(PAGERESULTPATH))
+                out << qv::plist::readPlist(info.value(PAGERESULTPATH).toString()).toMap();
+        return out;
+    }
+
+    bool monitorEnds() { return monitor_.waitForFinished(kWaitMs); }
+
+    qv::testing::ChildProcess monitor_;
+    std::unique_ptr<qv::testing::BusPeer> requester_;
+    QString dir_, settings_, mode_;
+    int messages_ = 0;
+};
+
+} // namespace qvh::testjob

@@ -1,0 +1,82 @@
+#include "OnePagePipeline.h"
+
+#include "qvh/ImgServerEvents.h"
+
+#include "QvSvcPDFMaker/QvSvcPDFMaker.h"
+
+#include <QFile>
+
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+namespace qvh {
+namespace {
+
+class FixedCostPipeline final : public OnePagePipeline {
+public:
+    explicit FixedCostPipeline(int costMs) : costMs_(costMs) {}
+    int init(const ScanSettingPlist& settings) override {
+        documentMode_ = int(settings.u32DocumentMode);
+        return 0;
+    }
+    int process(const PipelineRequest& request, PipelineSide* face, PipelineSide* back) override {
+        // Tests learn that a page is in work from a file named by this worker's pid.
+        if (const char* dir = std::getenv("QV_IMGPROC_PIPELINE_MARK_DIR"); dir != nullptr && *dir != '\0') {
+            QFile mark(QString::fromLocal8Bit(dir) + u'/' + QString::number(::getpid()));
+            mark.open(QIODevice::WriteOnly);
+        }
+        if (costMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(costMs_));
+        if (!readSide(request.faceRawPath, request.resolution, face)) return kErrPageGivenUp;
+        if (!request.backRawPath.isEmpty() && !readSide(request.backRawPath, request.resolution, back))
+            return kErrPageGivenUp;
+        return 0;
+    }
+    void reset() override {}
+
+private:
+    bool readSide(const QString& path, int resolution, PipelineSide* side) const {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        side->jpeg = f.readAll();
+        QvImageRef image = QvImageCreateWithJPEGData(side->jpeg.constData(), size_t(side->jpeg.size()));
+        if (image == nullptr) return false;
+        side->width = QvImageGetWidth(image);
+        side->height = QvImageGetHeight(image);
+        QvImageRelease(image);
+        side->present = true;
+        side->hRes = side->vRes = side->outResolution = resolution > 0 ? resolution : 300;
+        // The scan's document kind (1 document .. 4 photo) as the judged type (0 .. 3).
+        side->docType = documentMode_ >= 1 && documentMode_ <= 4 ? documentMode_ - 1 : 0;
+        return true;
+    }
+    int costMs_;
+    int documentMode_ = 1;
+};
+
+std::mutex g_bindMutex;
+std::unique_ptr<OnePagePipeline> g_pipeline;
+
+} // namespace
+
+std::unique_ptr<OnePagePipeline> makeFixedCostPipeline(int costMs) {
+    return std::make_unique<FixedCostPipeline>(costMs);
+}
+
+OnePagePipeline& boundPipeline() {
+    std::lock_guard lock(g_bindMutex);
+    if (!g_pipeline) {
+        const char* cost = std::getenv("QV_IMGPROC_PIPELINE_COST_MS");
+        g_pipeline = makeFixedCostPipeline(cost != nullptr ? std::atoi(cost) : 0);
+    }
+    return *g_pipeline;
+}
+
+void bindPipeline(std::unique_ptr<OnePagePipeline> pipeline) {
+    std::lock_guard lock(g_bindMutex);
+    g_pipeline = std::move(pipeline);
+}
+
+} // namespace qvh

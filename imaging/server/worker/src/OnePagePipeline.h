@@ -1,0 +1,63 @@
+#pragma once
+
+// The worker's seam to the image framework's one-page pipeline. The processing run calls only this
+// interface; the program binds the implementation once at start. Until the framework's pipeline is
+// part of the build the binding is the fixed-cost pipeline below, which hands each raw JPEG side
+// through unchanged after a fixed delay ($QV_IMGPROC_PIPELINE_COST_MS, 0 when unset); with
+// $QV_IMGPROC_PIPELINE_MARK_DIR it first makes a file named by the worker's pid there.
+
+#include "qvh/PageObjects.h"
+#include "qvh/ScanSettings.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+namespace qvh {
+
+// One side as the pipeline returns it.
+struct PipelineSide {
+    bool present = false;
+    QByteArray jpeg; // the output image as JPEG data
+    int width = 0, height = 0, hRes = 0, vRes = 0;
+    int docType = 0; // 0 document, 1 business card, 2 receipt, 3 photo
+    int receiptType = 0;
+    bool blank = false;
+    int colorMode = 0;
+    std::array<QString, 4> titles;
+    int year = 0, month = 0, day = 0;
+    int language = 0; // framework code
+    int streakError = 0;
+    int outResolution = 0;
+    int rotateDir = 0;
+    KelvaDigPos docPosition{};
+    QString previewPath, ocrResultPath, layoutResultPath;
+};
+
+struct PipelineRequest {
+    QString faceRawPath, backRawPath; // back empty for a one-sided sheet
+    int resolution = 0;
+    int pageType = 0;
+    QString indexText; // "<file>_<image>" or "<file>_<image>[<crop>]"
+    QString workingFolder;
+    const ScanSettingPlist* settings = nullptr;
+};
+
+class OnePagePipeline {
+public:
+    virtual ~OnePagePipeline() = default;
+    // 0 when the pipeline is ready in this thread.
+    virtual int init(const ScanSettingPlist& settings) = 0;
+    // 0, or an error code (149: too little disk space).
+    virtual int process(const PipelineRequest& request, PipelineSide* face, PipelineSide* back) = 0;
+    virtual void reset() = 0;
+};
+
+// The bound pipeline (the fixed-cost one unless another was bound).
+OnePagePipeline& boundPipeline();
+void bindPipeline(std::unique_ptr<OnePagePipeline> pipeline);
+std::unique_ptr<OnePagePipeline> makeFixedCostPipeline(int costMs);
+
+} // namespace qvh

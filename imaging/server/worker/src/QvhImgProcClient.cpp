@@ -1,0 +1,311 @@
+#include "QvhImgProcClient.h"
+
+#include "ImageOutput.h"
+#include "OnePagePipeline.h"
+
+#include "qvh/ImgServerEvents.h"
+#include "qvh/ServerUtils.h"
+
+#include "qv/appevents/AppEvents.h"
+
+#include <QFileInfo>
+
+#include <chrono>
+#include <unistd.h>
+
+namespace ae = qv::appevents;
+
+namespace qvh {
+namespace {
+
+constexpr int kReturnTimeoutMs = 10000;
+
+void sleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool isImageKind(const QString& kind) {
+    return kind == QLatin1String(kModeScan) || kind == QLatin1String(kModeDazuRaw) ||
+           kind == QLatin1String(kModeRedo);
+}
+
+} // namespace
+
+QvhImgProcClient::QvhImgProcClient(const QStringList& arguments) {
+    parentPid_ = ::getppid();
+    startFrom_ = arguments.value(1);
+    const QString path = arguments.value(2);
+    const bool db = startFrom_ == QLatin1String(kModeDB) || startFrom_ == QLatin1String(kModeDB2);
+    const bool needsSettings = isImageKind(startFrom_) || startFrom_ == QLatin1String(kModeOsprey);
+
+    // Events are taken only from the server that started this worker.
+    const pid_t parent = parentPid_;
+    ae::installHandler(
+        kAEClassSmpc, kAEAddPage,
+        [this, parent](const ae::Event& e) {
+            if (e.senderPid == parent) handleAddPage(e.parameters.value(kAEParamPageObj).toByteArray());
+            return QVariantMap();
+        },
+        ae::Delivery::ReceiverThread);
+    ae::installHandler(
+        kAEClassSmpc, kAEEnd,
+        [this, parent](const ae::Event& e) {
+            if (e.senderPid == parent && e.parameters.contains(kAEParamEndFlag))
+                handleEnd(e.parameters.value(kAEParamEndFlag).toInt());
+            return QVariantMap();
+        },
+        ae::Delivery::MainThread);
+
+    if (needsSettings) {
+        scanSettings_ = ScanSettingPlist::initWithContentOfFile(path, SettingsReader::Worker);
+        if (!scanSettings_->bInitOK) return;
+    } else if (db || startFrom_ == QLatin1String(kModeDazuNoRaw)) {
+        scanSettings_ = std::make_shared<ScanSettingPlist>();
+    } else {
+        return;
+    }
+    if (startFrom_ == QLatin1String(kModeRedo)) {
+        workingFolder_ = GetWorkingFolder(path);
+        if (workingFolder_.isEmpty()) return;
+    } else if (!db) {
+        workingFolder_ = QFileInfo(path).path();
+    }
+    g_bLogOutEx = readLogOutEx(false);
+
+    runEnded_ = false;
+    watchEnded_ = false;
+    if (isImageKind(startFrom_))
+        runThread_ = std::thread([this] { runQvhImgProcess(); });
+    else
+        runThread_ = std::thread([this] { runQvhOCRForDBProcess(); });
+    watchThread_ = std::thread([this] { checkParentExist(); });
+    initOK_ = true;
+}
+
+QvhImgProcClient::~QvhImgProcClient() {
+    ae::removeHandler(kAEClassSmpc, kAEAddPage);
+    ae::removeHandler(kAEClassSmpc, kAEEnd);
+    endFlag_ = kEndCancel;
+    if (runThread_.joinable()) runThread_.join();
+    if (watchThread_.joinable()) watchThread_.join();
+}
+
+void QvhImgProcClient::handleAddPage(const QByteArray& data) {
+    WriteNSLog("OCRProcessClient handleAddPageAppleEvent");
+    if (endFlag_ != 0 || data.isEmpty()) return;
+    Page page;
+    int fileIndex = 0;
+    if (isImageKind(startFrom_)) {
+        auto p = QvhImagePageObject::initWithData(data, Side::Worker);
+        if (!p->bInitDataFlg) return;
+        fileIndex = p->nFileIndex;
+        page = p;
+    } else {
+        auto p = QvhOCRPageObject::initWithData(data);
+        if (!p->bInitDataFlg) return;
+        fileIndex = p->nFileIndex;
+        page = p;
+    }
+    std::lock_guard lock(lockObj_);
+    arrPageObj_.push_back(std::move(page));
+    WriteNSLog("OCRProcessClient handleAddPageAppleEvent pageID = %d", fileIndex);
+}
+
+void QvhImgProcClient::handleEnd(int flag) {
+    WriteNSLog("OCRProcessClient handleEndAppleEvent");
+    if (flag > endFlag_) requireEnd(flag);
+}
+
+void QvhImgProcClient::requireEnd(int flag) {
+    if (delegate_ != nullptr)
+        delegate_->RequireProcEndWithEndFlag(flag);
+    else if (flag > endFlag_)
+        endFlag_ = flag;
+}
+
+std::optional<QvhImgProcClient::Page> QvhImgProcClient::firstPage() {
+    std::lock_guard lock(lockObj_);
+    if (arrPageObj_.empty()) return std::nullopt;
+    return arrPageObj_.front();
+}
+
+void QvhImgProcClient::popFirst() {
+    std::lock_guard lock(lockObj_);
+    if (!arrPageObj_.empty()) arrPageObj_.pop_front();
+}
+
+void QvhImgProcClient::clearQueue() {
+    std::lock_guard lock(lockObj_);
+    arrPageObj_.clear();
+}
+
+bool QvhImgProcClient::sendToLauncher(const QByteArray& data, int fileIndex) {
+    WriteNSLog("OCRProcessClient sendPageObjToLauncher pageID = %d", fileIndex);
+    const ae::SendResult r =
+        ae::sendEvent(parentPid_, kAEClassSmpc, kAEReturnPage, {{kAEParamPageObj, data}}, kReturnTimeoutMs);
+    if (r.status != ae::kNoError)
+        NSLog("OCRProcessClient sendPageObjToLauncher failed: %d %s", r.status, qPrintable(r.errorText));
+    return r.status == ae::kNoError;
+}
+
+// ---- image pages ----
+
+void QvhImgProcClient::runQvhImgProcess() {
+    WriteNSLog("OCRProcessClient runOCRProcess");
+    ocrPack_ = getQC_OCRPACK_INFO();
+    OnePagePipeline& pipeline = boundPipeline();
+    if (pipeline.init(*scanSettings_) != 0) {
+        requireEnd(kEndCancel);
+    } else {
+        while (endFlag_ != kEndCancel) {
+            std::optional<Page> next = firstPage();
+            if (!next) {
+                if (endFlag_ == kEndNormal) {
+                    WriteNSLog("QvhImgProc runQvhImgProc do Finish");
+                    break;
+                }
+                sleepMs(50);
+                continue;
+            }
+            auto page = std::get<std::shared_ptr<QvhImagePageObject>>(*next);
+            if (processOnePage(*page)) {
+                popFirst();
+            } else {
+                // The pages still queued are not returned; the server learns of them through this
+                // worker's exit.
+                clearQueue();
+                requireEnd(kEndCancel);
+                break;
+            }
+        }
+    }
+    pipeline.reset();
+    runEnded_ = true;
+}
+
+bool QvhImgProcClient::processOnePage(QvhImagePageObject& page) {
+    const uint64_t start = getCurrentTimes();
+    const ScanSettingPlist& s = *scanSettings_;
+    PipelineRequest request;
+    request.settings = &s;
+    request.resolution = page.resolution;
+    request.pageType = page.npageType;
+    request.workingFolder = workingFolder_;
+    request.indexText =
+        page.nCropIndex >= 0
+            ? QStringLiteral("%1_%2[%3]").arg(page.nFileIndex).arg(page.nImageIndex).arg(page.nCropIndex)
+            : QStringLiteral("%1_%2").arg(page.nFileIndex).arg(page.nImageIndex);
+    if (page.pageInfoFace) request.faceRawPath = page.pageInfoFace->rawImagePath;
+    if (page.pageInfoBack) request.backRawPath = page.pageInfoBack->rawImagePath;
+    if (g_bLogOutEx == 2 || g_bLogOutEx == 3)
+        NSLog("[pPageInfoFace rawImagePath] = %s", qPrintable(request.faceRawPath));
+
+    PipelineSide face, back;
+    int err =
+        request.faceRawPath.isEmpty() ? kErrPageGivenUp : boundPipeline().process(request, &face, &back);
+    const SaveContext context{&s, startFrom_, workingFolder_};
+
+    // One side's results into its page information; the side is saved unless blank.
+    auto store = [&](QvhPageInfo& info, const PipelineSide& out, int fileFormatOverride) {
+        info.outResolution = out.outResolution;
+        info.nColorMode = out.colorMode;
+        info.bBlankPage = out.blank;
+        info.nRemoveStreakError = out.streakError;
+        info.nReceiptType = out.receiptType;
+        const int docType = out.docType >= 0 && out.docType <= 3 ? out.docType + 1 : 1;
+        const ImageParam& block = s.imageParamForDocType(docType);
+        info.nFileFormat = block.uiFileFormat;
+        info.nDocType = docType;
+        if (docType == 1 || docType == 2 || docType == 3) info.nOCRLang = block.uiSearchableOCRLang;
+        if (out.blank) return 0;
+        info.titleRes1 = out.titles[0], info.titleRes2 = out.titles[1];
+        info.titleRes3 = out.titles[2], info.titleRes4 = out.titles[3];
+        info.dateYearRes = out.year, info.dateMonthRes = out.month, info.dateDayRes = out.day;
+        info.nRotateDir = out.rotateDir;
+        QString saved;
+        const int format = fileFormatOverride >= 0 ? fileFormatOverride : info.nFileFormat;
+        const int rc =
+            saveImage(context, out.jpeg, out.width, out.height, out.hRes, out.vRes, format, info, &saved);
+        if (rc != 0) return rc;
+        info.cropImagePath = saved;
+        if (!out.previewPath.isEmpty()) info.previewImagePath = out.previewPath;
+        if (!out.ocrResultPath.isEmpty() && QFileInfo::exists(out.ocrResultPath))
+            info.OCRResult = out.ocrResultPath;
+        if (!out.layoutResultPath.isEmpty() && QFileInfo::exists(out.layoutResultPath))
+            info.LayoutResult = out.layoutResultPath;
+        return 0;
+    };
+
+    if (err == 0 && face.present) {
+        if (!page.pageInfoFace) page.pageInfoFace = QvhPageInfo();
+        err = store(*page.pageInfoFace, face, -1);
+        if (err == 0 && s.u8DeviceType == 40 && (page.npageType & 4) == 0)
+            page.pKelvaDigPos = face.docPosition;
+    }
+    if (err == 0 && back.present) {
+        if (!page.pageInfoBack) page.pageInfoBack = page.pageInfoFace;
+        err = store(*page.pageInfoBack, back, page.pageInfoFace ? page.pageInfoFace->nFileFormat : -1);
+        if (err == 0 && face.blank && !back.blank &&
+            s.imageParamForDocType(page.pageInfoBack->nDocType).uiBlankSkip) {
+            page.pageInfoFace->titleRes1 = page.pageInfoBack->titleRes1;
+            page.pageInfoFace->titleRes2 = page.pageInfoBack->titleRes2;
+            page.pageInfoFace->titleRes3 = page.pageInfoBack->titleRes3;
+            page.pageInfoFace->titleRes4 = page.pageInfoBack->titleRes4;
+        }
+    }
+    if (err != 0) page.nProcErr = err == kErrDiskFull ? kErrDiskFull : kErrPageGivenUp;
+    page.nProcessTime = int32_t((getCurrentTimes() - start) / 1000);
+    WriteNSLog("QvhImgProc ImgProcessTime = %d", page.nProcessTime);
+    sendToLauncher(page.encodeData(), page.nFileIndex);
+    return err == 0;
+}
+
+// ---- recognition of stored contents ----
+
+// The meta-information analysis is not part of the build yet: pages are returned as they came, with
+// their processing time, so that the server's collection goes on.
+void QvhImgProcClient::runQvhOCRForDBProcess() {
+    ocrPack_ = getQC_OCRPACK_INFO();
+    while (endFlag_ != kEndCancel) {
+        std::optional<Page> next = firstPage();
+        if (!next) {
+            if (endFlag_ == kEndNormal) break;
+            sleepMs(50);
+            continue;
+        }
+        auto page = std::get<std::shared_ptr<QvhOCRPageObject>>(*next);
+        const uint64_t start = getCurrentTimes();
+        page->nProcessTime = int32_t((getCurrentTimes() - start) / 1000);
+        sendToLauncher(page->encodeData(), page->nFileIndex);
+        popFirst();
+    }
+    runEnded_ = true;
+}
+
+// ---- parent watch ----
+
+void QvhImgProcClient::checkParentExist() {
+    watchEnded_ = false;
+    ProcessHandle parent(parentPid_);
+    auto missing = [&] {
+        if (parent.valid()) return !parent.isRunning();
+        bool exists = true;
+        return CheckAppIsExist(parentPid_, &exists) == 0 && !exists;
+    };
+    for (;;) {
+        if (missing() && missing()) {
+            sleepMs(500);
+            if (missing()) {
+                sleepMs(500);
+                requireEnd(kEndCancel);
+                NSLog("QvhImgProc checkParentExist self's Parent is not exist err = %d", 0);
+                break;
+            }
+        }
+        sleepMs(500);
+        if (endFlag_ == kEndCancel || runEnded_) break;
+    }
+    watchEnded_ = true;
+}
+
+} // namespace qvh

@@ -1,0 +1,71 @@
+#pragma once
+
+// The worker's one client: it takes the start information from the arguments, receives pages from
+// the server ('spap'), keeps them in a queue, runs one processing thread, watches the server, returns
+// every processed page ('sprp') and ends when the server (or its loss) asks it to.
+
+#include "qvh/OCRLanguagePack.h"
+#include "qvh/PageObjects.h"
+#include "qvh/ScanSettings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <variant>
+
+namespace qvh {
+
+class QvhImgProcClientDelegate {
+public:
+    virtual ~QvhImgProcClientDelegate() = default;
+    virtual void RequireProcEndWithEndFlag(int flag) = 0;
+};
+
+class QvhImgProcClient {
+public:
+    // arguments[1]: start kind, arguments[2]: the settings or folder path.
+    explicit QvhImgProcClient(const QStringList& arguments);
+    ~QvhImgProcClient();
+
+    bool bInitOK() const { return initOK_; }
+    void setDelegate(QvhImgProcClientDelegate* delegate) { delegate_ = delegate; }
+    void RequireClientEndWithEndFlag(int flag) { endFlag_ = flag; }
+    bool checkCanClientEnd() const { return runEnded_ && watchEnded_; }
+
+private:
+    using Page = std::variant<std::shared_ptr<QvhImagePageObject>, std::shared_ptr<QvhOCRPageObject>>;
+
+    void handleAddPage(const QByteArray& data);
+    void handleEnd(int flag);
+    void runQvhImgProcess();
+    void runQvhOCRForDBProcess();
+    void checkParentExist();
+    bool processOnePage(QvhImagePageObject& page);
+    bool sendToLauncher(const QByteArray& data, int fileIndex);
+    void requireEnd(int flag);
+    std::optional<Page> firstPage();
+    void popFirst();
+    void clearQueue();
+
+    bool initOK_ = false;
+    pid_t parentPid_ = 0;
+    QString startFrom_;
+    QString workingFolder_;
+    std::shared_ptr<ScanSettingPlist> scanSettings_;
+    QC_OCRPACK_INFO ocrPack_;
+    QvhImgProcClientDelegate* delegate_ = nullptr;
+    std::atomic<int> endFlag_{0};
+    std::atomic<bool> runEnded_{true};
+    std::atomic<bool> watchEnded_{true};
+    std::mutex lockObj_; // "ClientPageObjLock"
+    std::deque<Page> arrPageObj_;
+    std::thread runThread_;
+    std::thread watchThread_;
+};
+
+} // namespace qvh

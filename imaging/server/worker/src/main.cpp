@@ -1,0 +1,89 @@
+// QvhImgProc: one worker of the image-processing server, started by it once per pool slot with the
+// start kind and a settings or folder path.
+
+#include "QvhImgProcClient.h"
+
+#include "qvh/ImgServerEvents.h"
+#include "qvh/ServerUtils.h"
+
+#include "qv/appevents/AppEvents.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace ae = qv::appevents;
+using namespace qvh;
+
+namespace {
+
+class AppDelegate final : public QvhImgProcClientDelegate {
+public:
+    bool start(const QStringList& arguments) {
+        if (arguments.size() < 2) {
+            NSLog("arguments counts Error!");
+            return false;
+        }
+        client_ = std::make_unique<QvhImgProcClient>(arguments);
+        if (!client_->bInitOK()) {
+            NSLog("scanSettings Error!");
+            client_.reset();
+            return false;
+        }
+        client_->setDelegate(this);
+        // Answered only once the client runs: until then the server's start check finds no handler.
+        ae::installHandler(
+            kAEClassSmpc, kAECheckStart,
+            [](const ae::Event& e) {
+                if (e.senderPid != ::getppid()) return QVariantMap();
+                return QVariantMap{{kAEParamStartOK, 1}};
+            },
+            ae::Delivery::ReceiverThread);
+        return true;
+    }
+
+    void RequireProcEndWithEndFlag(int flag) override {
+        std::lock_guard lock(mutex_);
+        if (endFlag_ >= flag) return;
+        endFlag_ = flag;
+        client_->RequireClientEndWithEndFlag(flag);
+        if (checking_) return;
+        checking_ = true;
+        if (checker_.joinable()) checker_.join();
+        checker_ = std::thread([this] {
+            while (!client_->checkCanClientEnd())
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        });
+    }
+
+    void terminate() {
+        ae::removeHandler(kAEClassSmpc, kAECheckStart);
+        if (checker_.joinable()) checker_.join();
+        client_.reset();
+        if (g_bLogOutEx == 2 || g_bLogOutEx == 3) NSLog("Proc End");
+    }
+
+private:
+    std::unique_ptr<QvhImgProcClient> client_;
+    std::mutex mutex_;
+    int endFlag_ = 0;
+    bool checking_ = false;
+    std::thread checker_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    AppDelegate delegate;
+    if (!delegate.start(app.arguments())) return 1;
+    const int rc = app.exec();
+    delegate.terminate();
+    return rc;
+}
