@@ -1,0 +1,270 @@
+#include "QVOCRProcess.h"
+
+#include "InternalEvents.h"
+
+#include "QVLog/QVLog.h"
+#include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/plist/Archive.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace qv::resident::scan {
+
+namespace {
+
+constexpr auto kLaunchPoll = std::chrono::milliseconds(50);
+constexpr auto kWatchInterval = std::chrono::milliseconds(300);
+constexpr int kWatchMissBudget = 3;
+
+// The auto-size record at the head of a page's option record.
+struct AutoSizeRecord {
+    uint8_t flag;
+    uint8_t spare[3];
+    uint32_t width;
+    uint32_t length;
+};
+
+bool hasImageParams(int t) {
+    switch (t) {
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 23:
+    case 30:
+    case 31:
+    case 32:
+    case 40:
+    case 50:
+    case 51:
+    case 52:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool processRuns(pid_t pid) {
+    return pid > 0 && ::kill(pid, 0) == 0;
+}
+
+} // namespace
+
+QVOCRProcess::QVOCRProcess(Sender sender) : m_send(std::move(sender)) {
+    m_registered = [](pid_t pid) {
+        return QVXPCService::registeredProcessID(QLatin1String(kImageServerRegisterName)) == pid;
+    };
+    m_onQuit = [](pid_t) { SendNotificationQueueToMonitor(int(fourCharCode("imqt")), 2); };
+    if (const char* override = std::getenv("QVH_IMGMONITOR_PATH"); override && *override)
+        m_program = QString::fromLocal8Bit(override);
+    else
+        m_program = QCoreApplication::applicationDirPath() + QStringLiteral("/QvhImgMonitor");
+}
+
+QVOCRProcess::~QVOCRProcess() {
+    stopWatch();
+}
+
+void QVOCRProcess::setProgram(const QString& program, const QStringList& leadingArguments) {
+    m_program = program;
+    m_leadingArguments = leadingArguments;
+}
+
+void QVOCRProcess::setWaitBounds(std::chrono::milliseconds launch, std::chrono::milliseconds messages) {
+    m_launchBound = launch;
+    m_messageBound = messages;
+}
+
+bool QVOCRProcess::launchOCRProcessWithArgument(const QString& argument) {
+    stopWatch();
+    const pid_t previous = m_nMonitorID.load();
+    if (previous == 0) QVLOG_NOTICE("the previous image monitor launch had failed; launching anew.");
+    qint64 pid = 0;
+    bool ok = QProcess::startDetached(m_program, m_leadingArguments + QStringList{argument}, QString(), &pid);
+    if (ok) {
+        // Finished launching: the server has registered on the bus.
+        ok = false;
+        const auto deadline = std::chrono::steady_clock::now() + m_launchBound;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (m_registered(pid_t(pid))) {
+                ok = true;
+                break;
+            }
+            if (!processRuns(pid_t(pid))) break;
+            std::this_thread::sleep_for(kLaunchPoll);
+        }
+    }
+    if (!ok) {
+        QVLOG_ERROR("Fail to launch OCRControllerProcess");
+        if (pid > 0 && processRuns(pid_t(pid))) ::kill(pid_t(pid), SIGTERM);
+        m_nMonitorID = 0;
+    } else {
+        m_nMonitorID = pid_t(pid);
+    }
+    startWatch();
+    return ok;
+}
+
+void QVOCRProcess::startWatch() {
+    std::lock_guard lock(m_mutex);
+    m_stopWatch = false;
+    m_bOCRProcessThreadActive = true;
+    const pid_t pid = m_nMonitorID.load();
+    m_watch = std::thread([this, pid] { watch(pid); });
+}
+
+void QVOCRProcess::stopWatch() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopWatch = true;
+        m_bOCRProcessThreadActive = false;
+    }
+    m_changed.notify_all();
+    if (m_watch.joinable() && m_watch.get_id() != std::this_thread::get_id()) m_watch.join();
+}
+
+void QVOCRProcess::setOCRProcessThreadActive(bool active) {
+    if (active) {
+        m_bOCRProcessThreadActive = true;
+        return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopWatch = true;
+        m_bOCRProcessThreadActive = false;
+    }
+    m_changed.notify_all();
+}
+
+void QVOCRProcess::watch(pid_t pid) {
+    int budget = kWatchMissBudget;
+    std::unique_lock lock(m_mutex);
+    while (!m_stopWatch) {
+        m_changed.wait_for(lock, kWatchInterval, [this] { return m_stopWatch; });
+        if (m_stopWatch) break;
+        if (processRuns(pid)) {
+            budget = kWatchMissBudget;
+            continue;
+        }
+        if (budget-- > 0) continue;
+        QVLOG_ERROR("Image monitor[%d] is unexcept quit.", int(pid));
+        m_bOCRProcessThreadActive = false;
+        lock.unlock();
+        if (m_onQuit) m_onQuit(pid);
+        return;
+    }
+}
+
+bool QVOCRProcess::isServerAlive() const {
+    return processRuns(m_nMonitorID.load());
+}
+
+void QVOCRProcess::terminateServer() {
+    const pid_t pid = m_nMonitorID.load();
+    if (processRuns(pid)) ::kill(pid, SIGTERM);
+}
+
+void QVOCRProcess::setMonitorLaunched(bool launched) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_bMonitorLaunched = launched;
+    }
+    m_changed.notify_all();
+}
+
+int QVOCRProcess::sendScanStartToOCRProcess(const QString& settingsPath, const QVariantMap& passwords) {
+    int rc = -1;
+    if (m_nMonitorID.load() != 0) {
+        m_nFileIndexForMonitor = 0;
+        QVariantMap start{{QStringLiteral("SETTINGSPATH"), settingsPath},
+                          {QStringLiteral("PROCESSID"), qint64(::getpid())}};
+        if (!passwords.isEmpty()) start.insert(QStringLiteral("PASSWORDS"), passwords);
+        m_send(kRowScanStart,
+               QVariantMap{{QStringLiteral("EventClass"), QStringLiteral("smec")},
+                           {QStringLiteral("EventID"), QStringLiteral("smsi")},
+                           {QStringLiteral("smck"),
+                            qv::plist::archiveRecord(QLatin1String(kScanStartArchiveType), start)}});
+        rc = 0;
+    }
+    setMonitorLaunched(true);
+    return rc;
+}
+
+QVariantMap QVOCRProcess::pageRecord(const device::QV_IMAGE_PROCESS_PARAMS& p, int fileIndex, int hw) {
+    QVariantMap r{
+        {QStringLiteral("FILEINDEX"), fileIndex},
+        {QStringLiteral("PAGEINDEX"), qint64(p.pageIndex)},
+        {QStringLiteral("UNITEIMAGE"), p.uniteImage != 0},
+        {QStringLiteral("MFEED"), p.multiFeed},
+        {QStringLiteral("RESOLUTION"), qint64(p.resolution)},
+        {QStringLiteral("PAPERLENGTH"), qint64(p.paperLength)},
+        {QStringLiteral("SEPARATIONMODE"), qint64(p.separationMode)},
+        {QStringLiteral("SEPARATIONMODEUNITE"), p.separationUnite != 0},
+        {QStringLiteral("DEVERROR"), qint64(p.deviceError)},
+        {QStringLiteral("ISA6CS"), p.smallCarrierSheet != 0},
+        {QStringLiteral("CSTYPEFACE"), qint64(p.frontCsType)},
+        {QStringLiteral("CSTYPEBACK"), qint64(p.backCsType)},
+        {QStringLiteral("A3INFO"),
+         QVariantMap{{QStringLiteral("ROTATE"), qint64(p.a3Info.rotation)},
+                     {QStringLiteral("A3MODE"), qint64(p.a3Info.a3Mode)},
+                     {QStringLiteral("A3UNITEORDER"), qint64(p.a3Info.uniteOrder)}}},
+    };
+    if (!p.frontUrl.empty()) r.insert(QStringLiteral("IMAGEPATHFACE"), QString::fromStdString(p.frontUrl));
+    if (!p.backUrl.empty()) r.insert(QStringLiteral("IMAGEPATHBACK"), QString::fromStdString(p.backUrl));
+    if (hw == 50) r.insert(QStringLiteral("READINGMETHOD"), qint64(p.readingMethod));
+    if (hasImageParams(hw)) {
+        AutoSizeRecord a{};
+        if (p.option) a = *static_cast<const AutoSizeRecord*>(p.option);
+        r.insert(QStringLiteral("IMAGEPARAMS"),
+                 QVariantMap{{QStringLiteral("AUTO SIZE FLAG"), int(a.flag)},
+                             {QStringLiteral("AUTO SIZE WIDTH"), qint64(a.width)},
+                             {QStringLiteral("AUTO SIZE LENGTH"), qint64(a.length)}});
+    }
+    return r;
+}
+
+int QVOCRProcess::sendScanPageInfoToQvhImgMonitor(const device::QV_IMAGE_PROCESS_PARAMS& page, int hw) {
+    if (page.frontUrl.empty() && page.backUrl.empty()) return -1;
+    std::unique_lock lock(m_mutex);
+    m_bSendPage = true;
+    // The scan start goes first; a server that never got it is given up after the bound.
+    const bool started = m_changed.wait_for(lock, m_messageBound, [this] { return m_bMonitorLaunched; });
+    int rc = -1;
+    if (!started) {
+        QVLOG_ERROR("the scan start was not sent in time; page %s not handed to the image monitor.",
+                    page.frontUrl.c_str());
+    } else if (m_nMonitorID.load() != 0) {
+        const int index = ++m_nFileIndexForMonitor;
+        const QVariantMap record = pageRecord(page, index, hw);
+        m_send(kRowScanPage,
+               QVariantMap{{QStringLiteral("EventClass"), QStringLiteral("smec")},
+                           {QStringLiteral("EventID"), QStringLiteral("smap")},
+                           {QStringLiteral("smpo"),
+                            qv::plist::archiveRecord(QLatin1String(kScanPageArchiveType), record)}});
+        rc = 0;
+    }
+    m_bSendPage = false;
+    lock.unlock();
+    m_changed.notify_all();
+    return rc;
+}
+
+int QVOCRProcess::sendScanFinishToOCRProcess(int kind) {
+    if (m_nMonitorID.load() == 0) return -1;
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_changed.wait_for(lock, m_messageBound, [this] { return !m_bSendPage; }))
+            QVLOG_ERROR("a page message is still being sent; the scan end goes after it anyway.");
+    }
+    m_send(kRowScanEnd, QVariantMap{{QStringLiteral("EventClass"), QStringLiteral("smec")},
+                                    {QStringLiteral("EventID"), QStringLiteral("smei")},
+                                    {QStringLiteral("smok"), kind + 1}});
+    return 0;
+}
+
+} // namespace qv::resident::scan
