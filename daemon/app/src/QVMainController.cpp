@@ -354,6 +354,12 @@ void QVMainController::QueueNotification(const Notification& n) {
                 session->sendCommondToMonitor(fourCharCode("Nsc1"), nullptr);
         }
         return;
+    case fourCharCode("sfdc"):
+    case fourCharCode("sfpf"):
+        if (QVScanSession* session = m_scan ? m_scan->scanSession() : nullptr)
+            session->sendCommondToMonitor(fourCharCode(code == fourCharCode("sfdc") ? "Scdc" : "Scpf"),
+                                          n.userInfo.isEmpty() ? nullptr : &n.userInfo);
+        return;
     case fourCharCode("qvas"):
     case fourCharCode("qvcs"):
     case fourCharCode("qvih"):

@@ -2,6 +2,7 @@
 
 #include "Contracts.h"
 #include "InternalEvents.h"
+#include "OCRLanguages.h"
 #include "QVScanController.h"
 #include "QVUIController.h"
 #include "QVXPCController.h"
@@ -39,6 +40,7 @@ namespace {
 
 constexpr int kRowDeviceScanToHome = 24;
 constexpr int kRowDeviceScanToWizard = 95;
+constexpr int kRowProfileScanReply = 6;
 
 // Type tags of the archives the image-processing server sends back.
 const QStringList& serverArchiveTypes() {
@@ -46,12 +48,6 @@ const QStringList& serverArchiveTypes() {
                                    QStringLiteral("QVPageProcEndInfo"), QStringLiteral("QVCropInfos"),
                                    QStringLiteral("QVScanStatusInfo")};
     return types;
-}
-
-QString ocrHandlerLibraryPath() {
-    if (const char* dir = std::getenv("QV_LIBRARY_DIR"); dir && *dir)
-        return QString::fromLocal8Bit(dir) + QStringLiteral("/libQvSvcOCRHandler.so");
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/libQvSvcOCRHandler.so");
 }
 
 bool isNumber(const QVariant& v) {
@@ -138,6 +134,7 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
                 if (p.toMap().value(QLatin1String(key::kProfileID)).toString() == id) return p.toMap();
             return std::nullopt;
         };
+    if (!m_hooks.registeredExtApp) m_hooks.registeredExtApp = [] { return QString(); };
     if (!m_hooks.converterRunning)
         m_hooks.converterRunning = [] { return isAppLaunchedByBundleID(bundleIdConverter()); };
     if (!m_hooks.homeRunning) m_hooks.homeRunning = [] { return isAppLaunchedByBundleID(bundleIdHome()); };
@@ -152,7 +149,9 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
             QVLOG_ERROR("Scanning Starting failed! General Error Occured! (0x%x)", code);
         };
     if (!m_hooks.languageInstalled)
-        m_hooks.languageInstalled = [](int) { return QFile::exists(ocrHandlerLibraryPath()); };
+        m_hooks.languageInstalled = [](int language) {
+            return language < 0 ? languageCheckPakage() : isLanguagePackInstall(language);
+        };
     if (m_hooks.workBase.isEmpty()) m_hooks.workBase = QString::fromStdString(qv::paths::workDir());
     m_ocr = std::make_unique<QVOCRProcess>([this](int row, const QVariantMap& m) { sendRow(row, m); });
     installHandlers();
@@ -177,6 +176,9 @@ void QVScanRun::sendRow(int row, const QVariantMap& message) {
 }
 
 void QVScanRun::installHandlers() {
+    m_ui.setActionHandler(
+        actionTypeForReceive(QStringLiteral("ACTION_PROFILE_SCAN")),
+        [this](const QVariantMap& request, QVariantMap& reply) { onProfileScanRequest(request, reply); });
     for (const char* name :
          {"ScanPapers", "PreviewPath", "PageProcEnd", "CropInfos", "ScanStatusUpdate", "PasswordType"}) {
         const QString n = QLatin1String(name);
@@ -251,6 +253,43 @@ void QVScanRun::sendCommondToMonitor(uint32_t code, const QVariantMap* info) {
     }
     const bool withProfile = code == fourCharCode("Scdc") || code == fourCharCode("Scpf");
     doScan(command->scanType, false, withProfile ? info : nullptr);
+}
+
+void QVScanRun::onProfileScanRequest(const QVariantMap& request, QVariantMap& reply) {
+    m_ui.updateMonitorStatus();
+    if (m_ui.m_MonitorStatus == 7) return; // a running scan: no reply
+    if (m_ui.m_MonitorStatus != 0 || !m_ctl.activeDevice()) {
+        reply.insert(QStringLiteral("ERROR_CODE"), 6);
+    } else {
+        const QVariantMap profile = request.value(QStringLiteral("Profile")).toMap();
+        SendNotificationQueueToMonitorToUSerInfo(int(fourCharCode("sfpf")), 2, &profile);
+        reply.insert(QStringLiteral("ERROR_CODE"), 0);
+    }
+    m_ui.replyXPCMessage(kRowProfileScanReply, reply);
+}
+
+int QVScanRun::doExtAppScan(uint64_t request, const QString& bundleId) {
+    if (bundleId.isEmpty()) return 153;
+    const QString registered = m_hooks.registeredExtApp();
+    if (registered.isEmpty() || registered.compare(bundleId, Qt::CaseInsensitive) != 0) return 4;
+    if (!m_ui.m_isUIDeviceConnected || !m_ctl.activeDevice()) return 6;
+    if (!m_config) return 153;
+    m_ui.updateMonitorStatus();
+    if (m_ui.m_MonitorStatus != 0 || m_hooks.converterRunning()) return 1;
+    const uint32_t kind = uint32_t(request & 0xFFFFFFFFu);
+    const uint32_t variant = uint32_t(request >> 32);
+    if (variant >= 2) return 5;
+    m_bScanCanceled = false;
+    m_ctl.m_ulScannedPaperCount = 0;
+    if (!m_ctl.activeDevice()->DeviceOpened()) {
+        QVLOG_ERROR("do extApp scan failed.");
+        return 6;
+    }
+    const bool escan = kind == 784;
+    sendCommondToMonitor(
+        scanCommandCode(escan ? (variant == 1 ? "Essc" : "Esc1") : (variant == 1 ? "Nssc" : "Nsc1")),
+        nullptr);
+    return 0;
 }
 
 // ---- the run

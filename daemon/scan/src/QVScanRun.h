@@ -76,6 +76,8 @@ public:
     struct Hooks {
         // The profile of a scan without one in the request; nullopt = none.
         std::function<std::optional<QVariantMap>()> profileForScan;
+        // The bundle identifier of the registered outside application (empty = none).
+        std::function<QString()> registeredExtApp;
         // The data converter runs (scans are refused).
         std::function<bool()> converterRunning;
         // The home application runs.
@@ -96,7 +98,8 @@ public:
 
     QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCController* xpc, QVMonitorConfig* config,
               Hooks hooks);
-    QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCController* xpc, QVMonitorConfig* config);
+    QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCController* xpc,
+              QVMonitorConfig* config);
     ~QVScanRun() override;
     QVScanRun(const QVScanRun&) = delete;
     QVScanRun& operator=(const QVScanRun&) = delete;
@@ -110,6 +113,10 @@ public:
     void scanComplete(bool isLastPage) override;
     void finishScan(int cancelled, bool imfrValidate, bool launchApp) override;
     uint32_t imageServerFileIndex() override;
+
+    // A scan for an outside application (the request's low half 784 = V-ozav, its high half 1 = scan
+    // type 2): 0 when started, else the refusal's code (153, 6, 1, 5).
+    int doExtAppScan(uint64_t request, const QString& bundleId);
 
     // ---- the run (main thread)
     void doScan(uint32_t scanType, bool isContinue, const QVariantMap* profile);
@@ -147,6 +154,7 @@ private:
     bool isNessesaryCheckLangPackage();
     bool checkLanguageOfType(int type);
     void installHandlers();
+    void onProfileScanRequest(const QVariantMap& request, QVariantMap& reply);
     void joinStarter();
 
     QVScanController& m_ctl;

@@ -71,6 +71,7 @@ protected:
         QVScanRun::Hooks hooks;
         hooks.profileForScan = [] { return std::optional<QVariantMap>(); };
         hooks.converterRunning = [] { return false; };
+        hooks.registeredExtApp = [] { return QStringLiteral("org.example.scanapp"); };
         hooks.homeRunning = [] { return false; };
         hooks.onError = [this](int e, uint32_t) { errors.push_back(e); };
         hooks.onErrorWindow = [this](int w) { windows.push_back(w); };
@@ -307,6 +308,19 @@ TEST_F(ScanRunTest, ChecksStopTheRunWithTheirCodes) {
     run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
     EXPECT_EQ(windows.back(), kWndBasePackage);
     run->finishScan(1, false, false);
+}
+
+TEST_F(ScanRunTest, OutsideApplicationScansAnswerWithTheirCodes) {
+    EXPECT_EQ(run->doExtAppScan(768, QString()), 153);
+    EXPECT_EQ(run->doExtAppScan(768, "org.example.other"), 4);
+    EXPECT_EQ(run->doExtAppScan(768, "org.example.scanapp"), 6) << "no scanner on the interface";
+    ui.m_isUIDeviceConnected = true;
+    ui.m_bErrorWindowOpen = true;
+    EXPECT_EQ(run->doExtAppScan(768, "org.example.scanapp"), 1) << "busy";
+    ui.m_bErrorWindowOpen = false;
+    EXPECT_EQ(run->doExtAppScan(768 | (uint64_t(2) << 32), "org.example.scanapp"), 5);
+    EXPECT_EQ(run->doExtAppScan(768, "org.example.scanapp"), 0);
+    EXPECT_EQ(startFailures.size(), 1u) << "the normal scan started and found no profile";
 }
 
 TEST(ScanRunTables, JobStartResults) {
