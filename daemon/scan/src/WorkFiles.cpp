@@ -161,8 +161,10 @@ QByteArray encodeBookModel(const BookModelData& m) {
     std::memcpy(d, m.controlX.data(), 24);
     std::memcpy(d + 24, m.controlY.data(), 24);
     for (int c = 0; c < 4; ++c) {
-        std::memcpy(d + 48 + c * kBlock, m.curveX[c].data(), m.curveX[c].size() * sizeof(double));
-        std::memcpy(d + 48 + (4 + c) * kBlock, m.curveY[c].data(), m.curveY[c].size() * sizeof(double));
+        if (!m.curveX[c].empty()) {
+            std::memcpy(d + 48 + c * kBlock, m.curveX[c].data(), m.curveX[c].size() * sizeof(double));
+            std::memcpy(d + 48 + (4 + c) * kBlock, m.curveY[c].data(), m.curveY[c].size() * sizeof(double));
+        }
         const int32_t count = int32_t(m.curveX[c].size());
         std::memcpy(d + kCountsOffset + 4 * c, &count, 4);
     }
@@ -180,6 +182,7 @@ std::optional<BookModelData> decodeBookModel(const QByteArray& data) {
         int32_t count = 0;
         std::memcpy(&count, d + kCountsOffset + 4 * c, 4);
         if (count < 0 || count > BookModelData::kMaxPoints) return std::nullopt;
+        if (count == 0) continue;
         m.curveX[c].resize(size_t(count));
         m.curveY[c].resize(size_t(count));
         std::memcpy(m.curveX[c].data(), d + 48 + c * kBlock, size_t(count) * sizeof(double));
