@@ -15,7 +15,9 @@
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "QuvindraXPCFrw/QVXPCKeys.h"
+#include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/Paths.h"
+#include "qv/appevents/AppEvents.h"
 #include "qv/device/QVDevCtl.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/Archive.h"
@@ -29,6 +31,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -155,6 +158,18 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
     if (m_hooks.workBase.isEmpty()) m_hooks.workBase = QString::fromStdString(qv::paths::workDir());
     m_ocr = std::make_unique<QVOCRProcess>([this](int row, const QVariantMap& m) { sendRow(row, m); });
     installHandlers();
+    if (m_hooks.serveAppleEvents) {
+        QString error;
+        const bool installed = qv::appevents::installHandler(
+            qv::appevents::fourCharCode("qvec"), qv::appevents::fourCharCode("qvid"),
+            [this](const qv::appevents::Event& e) {
+                return onExtAppEvent(e.parameters.value(QStringLiteral("aapk")).toByteArray(),
+                                     QVXPCService::processNameOfPid(e.senderPid));
+            },
+            qv::appevents::Delivery::MainThread, &error);
+        if (!installed)
+            QVLOG_WARN("outside applications' scan requests are not served: %s", qUtf8Printable(error));
+    }
     m_ctl.setScanSession(this);
 }
 
@@ -163,6 +178,9 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
     : QVScanRun(controller, ui, xpc, config, Hooks()) {}
 
 QVScanRun::~QVScanRun() {
+    if (m_hooks.serveAppleEvents)
+        qv::appevents::removeHandler(qv::appevents::fourCharCode("qvec"),
+                                     qv::appevents::fourCharCode("qvid"));
     if (m_ctl.scanSession() == this) m_ctl.setScanSession(nullptr);
     joinStarter();
 }
@@ -290,6 +308,22 @@ int QVScanRun::doExtAppScan(uint64_t request, const QString& bundleId) {
         scanCommandCode(escan ? (variant == 1 ? "Essc" : "Esc1") : (variant == 1 ? "Nssc" : "Nsc1")),
         nullptr);
     return 0;
+}
+
+QVariantMap QVScanRun::onExtAppEvent(const QByteArray& request, const QString& sender) {
+    int code = 153;
+    if (request.size() != 8) {
+        QVLOG_ERROR("Size of descSize is wrong.");
+    } else {
+        int32_t command = 0, argument = 0;
+        std::memcpy(&command, request.constData(), 4);
+        std::memcpy(&argument, request.constData() + 4, 4);
+        if (command == 768 || command == 784)
+            code = doExtAppScan(uint64_t(uint32_t(command)) | (uint64_t(uint32_t(argument)) << 32), sender);
+        else
+            code = 5;
+    }
+    return {{QStringLiteral("rcpk"), code}};
 }
 
 // ---- the run

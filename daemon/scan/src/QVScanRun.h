@@ -76,6 +76,9 @@ public:
     struct Hooks {
         // The profile of a scan without one in the request; nullopt = none.
         std::function<std::optional<QVariantMap>()> profileForScan;
+        // Installs the Apple-event handler of outside applications' scan requests (off in tests that
+        // run several runs in one process).
+        bool serveAppleEvents = true;
         // The bundle identifier of the registered outside application (empty = none).
         std::function<QString()> registeredExtApp;
         // The data converter runs (scans are refused).
@@ -117,6 +120,10 @@ public:
     // A scan for an outside application (the request's low half 784 = V-ozav, its high half 1 = scan
     // type 2): 0 when started, else the refusal's code (153, 6, 1, 5).
     int doExtAppScan(uint64_t request, const QString& bundleId);
+    // The outside applications' scan request ('qvec'/'qvid' with the 8-byte 'aapk' command 768 or
+    // 784): answers "rcpk" with the result; other commands of the event answer 5. The sender is
+    // named by its executable.
+    QVariantMap onExtAppEvent(const QByteArray& request, const QString& sender);
 
     // ---- the run (main thread)
     void doScan(uint32_t scanType, bool isContinue, const QVariantMap* profile);

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sys/stat.h>
 
 using namespace qv::resident;
@@ -72,6 +73,7 @@ protected:
         hooks.profileForScan = [] { return std::optional<QVariantMap>(); };
         hooks.converterRunning = [] { return false; };
         hooks.registeredExtApp = [] { return QStringLiteral("org.example.scanapp"); };
+        hooks.serveAppleEvents = false;
         hooks.homeRunning = [] { return false; };
         hooks.onError = [this](int e, uint32_t) { errors.push_back(e); };
         hooks.onErrorWindow = [this](int w) { windows.push_back(w); };
@@ -321,6 +323,31 @@ TEST_F(ScanRunTest, OutsideApplicationScansAnswerWithTheirCodes) {
     EXPECT_EQ(run->doExtAppScan(768 | (uint64_t(2) << 32), "org.example.scanapp"), 5);
     EXPECT_EQ(run->doExtAppScan(768, "org.example.scanapp"), 0);
     EXPECT_EQ(startFailures.size(), 1u) << "the normal scan started and found no profile";
+}
+
+TEST_F(ScanRunTest, EveryEntryReachesTheScan) {
+    // The panel: a scan with the profile the scanner sends.
+    loadSheets(1);
+    QVariantMap profile = scanProfile(saveFolder);
+    run->sendCommondToMonitor(scanCommandCode("Scdc"), &profile);
+    EXPECT_TRUE(ctl.m_bIsScanFromDevice);
+    ASSERT_TRUE(run->scanOrProcessing());
+    ASSERT_TRUE(waitUntil([&] { return serverMessages().size() >= 3; }, 20000));
+    run->finishScan(1, false, false);
+    ui.m_bErrorWindowOpen = false;
+
+    // An outside application's Apple event: the run answers with the code of the scan it started.
+    auto bytes = [](int32_t command, int32_t argument) {
+        QByteArray b(8, '\0');
+        std::memcpy(b.data(), &command, 4);
+        std::memcpy(b.data() + 4, &argument, 4);
+        return b;
+    };
+    ui.m_isUIDeviceConnected = true;
+    EXPECT_EQ(run->onExtAppEvent(bytes(768, 0), "org.example.scanapp").value("rcpk"), 0);
+    EXPECT_EQ(startFailures.size(), 1u) << "reached the run: no profile for a normal scan";
+    EXPECT_EQ(run->onExtAppEvent(bytes(512, 0), "org.example.scanapp").value("rcpk"), 5);
+    EXPECT_EQ(run->onExtAppEvent("short", "org.example.scanapp").value("rcpk"), 153);
 }
 
 TEST(ScanRunTables, JobStartResults) {
