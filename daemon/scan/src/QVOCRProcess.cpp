@@ -49,6 +49,13 @@ bool hasImageParams(int t) {
     }
 }
 
+// A message of the server's event class: its id and one payload.
+QVariantMap smecMessage(const char* eventId, const char* key, const QVariant& payload) {
+    return {{QStringLiteral("EventClass"), QStringLiteral("smec")},
+            {QStringLiteral("EventID"), QLatin1String(eventId)},
+            {QLatin1String(key), payload}};
+}
+
 bool processRuns(pid_t pid) {
     return pid > 0 && ::kill(pid, 0) == 0;
 }
@@ -185,10 +192,8 @@ int QVOCRProcess::sendScanStartToOCRProcess(const QString& settingsPath, const Q
                           {QStringLiteral("PROCESSID"), qint64(::getpid())}};
         if (!passwords.isEmpty()) start.insert(QStringLiteral("PASSWORDS"), passwords);
         m_send(kRowScanStart,
-               QVariantMap{{QStringLiteral("EventClass"), QStringLiteral("smec")},
-                           {QStringLiteral("EventID"), QStringLiteral("smsi")},
-                           {QStringLiteral("smck"),
-                            qv::plist::archiveRecord(QLatin1String(kScanStartArchiveType), start)}});
+               smecMessage("smsi", "smck",
+                           qv::plist::archiveRecord(QLatin1String(kScanStartArchiveType), start)));
         rc = 0;
     }
     setMonitorLaunched(true);
@@ -242,10 +247,8 @@ int QVOCRProcess::sendScanPageInfoToQvhImgMonitor(const device::QV_IMAGE_PROCESS
         const int index = ++m_nFileIndexForMonitor;
         const QVariantMap record = pageRecord(page, index, hw);
         m_send(kRowScanPage,
-               QVariantMap{{QStringLiteral("EventClass"), QStringLiteral("smec")},
-                           {QStringLiteral("EventID"), QStringLiteral("smap")},
-                           {QStringLiteral("smpo"),
-                            qv::plist::archiveRecord(QLatin1String(kScanPageArchiveType), record)}});
+               smecMessage("smap", "smpo",
+                           qv::plist::archiveRecord(QLatin1String(kScanPageArchiveType), record)));
         rc = 0;
     }
     m_bSendPage = false;
@@ -261,9 +264,7 @@ int QVOCRProcess::sendScanFinishToOCRProcess(int kind) {
         if (!m_changed.wait_for(lock, m_messageBound, [this] { return !m_bSendPage; }))
             QVLOG_ERROR("a page message is still being sent; the scan end goes after it anyway.");
     }
-    m_send(kRowScanEnd, QVariantMap{{QStringLiteral("EventClass"), QStringLiteral("smec")},
-                                    {QStringLiteral("EventID"), QStringLiteral("smei")},
-                                    {QStringLiteral("smok"), kind + 1}});
+    m_send(kRowScanEnd, smecMessage("smei", "smok", kind + 1));
     return 0;
 }
 
