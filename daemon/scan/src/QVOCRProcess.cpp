@@ -7,11 +7,17 @@
 #include "qv/plist/Archive.h"
 
 #include <QCoreApplication>
-#include <QProcess>
+#include <QFile>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace qv::resident::scan {
 
@@ -56,8 +62,21 @@ QVariantMap smecMessage(const char* eventId, const char* key, const QVariant& pa
             {QLatin1String(key), payload}};
 }
 
-bool processRuns(pid_t pid) {
-    return pid > 0 && ::kill(pid, 0) == 0;
+// Starts the program with posix_spawn (a plain fork and exec: nothing of this process's state is
+// shared with the child while it starts). The child's pid, or 0.
+pid_t spawnProgram(const QString& program, const QStringList& arguments) {
+    std::vector<QByteArray> storage;
+    storage.push_back(QFile::encodeName(program));
+    for (const QString& a : arguments)
+        storage.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& b : storage)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, storage.front().constData(), nullptr, nullptr, argv.data(), environ) != 0)
+        return 0;
+    return pid;
 }
 
 } // namespace
@@ -91,27 +110,32 @@ bool QVOCRProcess::launchOCRProcessWithArgument(const QString& argument) {
     stopWatch();
     const pid_t previous = m_nMonitorID.load();
     if (previous == 0) QVLOG_NOTICE("the previous image monitor launch had failed; launching anew.");
-    qint64 pid = 0;
-    bool ok = QProcess::startDetached(m_program, m_leadingArguments + QStringList{argument}, QString(), &pid);
+    if (previous > 0) childRuns(previous); // collects an earlier server that has ended
+    const pid_t pid = spawnProgram(m_program, m_leadingArguments + QStringList{argument});
+    {
+        std::lock_guard lock(m_reapMutex);
+        m_reaped = false;
+    }
+    bool ok = pid > 0;
     if (ok) {
         // Finished launching: the server has registered on the bus.
         ok = false;
         const auto deadline = std::chrono::steady_clock::now() + m_launchBound;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (m_registered(pid_t(pid))) {
+            if (m_registered(pid)) {
                 ok = true;
                 break;
             }
-            if (!processRuns(pid_t(pid))) break;
+            if (!childRuns(pid)) break;
             std::this_thread::sleep_for(kLaunchPoll);
         }
     }
     if (!ok) {
         QVLOG_ERROR("Fail to launch OCRControllerProcess");
-        if (pid > 0 && processRuns(pid_t(pid))) ::kill(pid_t(pid), SIGTERM);
+        if (pid > 0 && childRuns(pid)) ::kill(pid, SIGTERM);
         m_nMonitorID = 0;
     } else {
-        m_nMonitorID = pid_t(pid);
+        m_nMonitorID = pid;
     }
     startWatch();
     return ok;
@@ -154,7 +178,11 @@ void QVOCRProcess::watch(pid_t pid) {
     while (!m_stopWatch) {
         m_changed.wait_for(lock, kWatchInterval, [this] { return m_stopWatch; });
         if (m_stopWatch) break;
-        if (processRuns(pid)) {
+        lock.unlock();
+        const bool runs = childRuns(pid);
+        lock.lock();
+        if (m_stopWatch) break;
+        if (runs) {
             budget = kWatchMissBudget;
             continue;
         }
@@ -167,13 +195,28 @@ void QVOCRProcess::watch(pid_t pid) {
     }
 }
 
+bool QVOCRProcess::childRuns(pid_t pid) const {
+    if (pid <= 0) return false;
+    std::lock_guard lock(m_reapMutex);
+    if (m_reaped && pid == m_reapedPid) return false;
+    int status = 0;
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) {
+        m_reaped = true;
+        m_reapedPid = pid;
+        return false;
+    }
+    if (r < 0) return errno == ECHILD ? ::kill(pid, 0) == 0 : false;
+    return true;
+}
+
 bool QVOCRProcess::isServerAlive() const {
-    return processRuns(m_nMonitorID.load());
+    return childRuns(m_nMonitorID.load());
 }
 
 void QVOCRProcess::terminateServer() {
     const pid_t pid = m_nMonitorID.load();
-    if (processRuns(pid)) ::kill(pid, SIGTERM);
+    if (childRuns(pid)) ::kill(pid, SIGTERM);
 }
 
 void QVOCRProcess::setMonitorLaunched(bool launched) {

@@ -75,6 +75,8 @@ public:
                                   int hardwareType);
 
 private:
+    // Whether the launched child still runs; collects it once it has ended.
+    bool childRuns(pid_t pid) const;
     void startWatch();
     void stopWatch();
     void watch(pid_t pid);
@@ -91,6 +93,9 @@ private:
     std::atomic<int> m_nFileIndexForMonitor{0};
     std::atomic<bool> m_bOCRProcessThreadActive{false};
 
+    mutable std::mutex m_reapMutex;
+    mutable bool m_reaped = false;
+    mutable pid_t m_reapedPid = 0;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_bMonitorLaunched = false;
