@@ -86,6 +86,24 @@ int putProcessedFilesInPlace(const QStringList& finalFiles, const QString& proce
     return replaced;
 }
 
+QStringList trimKeywords(const QStringList& keywords) {
+    constexpr int kLimit = 255;
+    QStringList out;
+    int total = 0;
+    for (const QString& k : keywords) {
+        const QString t = k.trimmed();
+        if (t.isEmpty()) continue;
+        if (total + t.size() > kLimit) {
+            out << t.left(kLimit - total);
+            break;
+        }
+        out << t;
+        total += int(t.size());
+        if (total == kLimit) break;
+    }
+    return out;
+}
+
 QStringList sortCropInfoPaths(QStringList paths) {
     static const QRegularExpression number(QStringLiteral("CropInfo_(\\d+)\\.plist$"));
     auto key = [](const QString& p) -> qint64 {

@@ -33,6 +33,10 @@ bool replaceFile(const QString& replacement, const QString& target);
 // the processed folder replaces it (replaceFile). Returns the number of files replaced.
 int putProcessedFilesInPlace(const QStringList& finalFiles, const QString& processedFolder);
 
+// The PDF keywords as they are written: each loses white space and line ends around it, empty ones
+// are dropped, and together they hold at most 255 characters (the one that crosses is cut).
+QStringList trimKeywords(const QStringList& keywords);
+
 // ---- crop information
 // Orders crop-information plist paths by the number after "CropInfo_" (names without one last).
 QStringList sortCropInfoPaths(QStringList paths);

@@ -84,6 +84,13 @@ TEST(WorkFiles, ReplacingKeepsTheOriginalOnFailure) {
     EXPECT_EQ(readFile(dir + "/b.pdf"), "plain b");
 }
 
+TEST(WorkFiles, KeywordsAreTrimmedToTheirLimit) {
+    const QString long300(300, QChar('w'));
+    EXPECT_EQ(trimKeywords({"  a \n", "", long300}), (QStringList{"a", long300.left(254)}));
+    EXPECT_EQ(trimKeywords({QString(255, QChar('x')), "dropped"}), QStringList{QString(255, QChar('x'))});
+    EXPECT_EQ(trimKeywords({" ", "\t"}), QStringList{});
+}
+
 TEST(WorkFiles, CropInfoPlistsOrderByTheirNumber) {
     const QStringList sorted = sortCropInfoPaths(
         {"/c/CropInfo_10.plist", "/c/CropInfo_2.plist", "/c/other.plist", "/c/CropInfo_1.plist"});
