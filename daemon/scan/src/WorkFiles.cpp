@@ -1,7 +1,8 @@
 #include "WorkFiles.h"
 
+#include "CropInfoPlist.h"
+
 #include "QVLog/QVLog.h"
-#include "qv/plist/QtPlist.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,24 +133,22 @@ QString insideRoots(const QString& path, const QStringList& roots) {
 
 bool cleanCropInfoFiles(const QString& plistPath, const QStringList& roots) {
     if (plistPath.isEmpty() || !QFile::exists(plistPath)) return false;
-    const QVariant read = qv::plist::readPlist(plistPath);
-    if (read.typeId() != QMetaType::QVariantMap) return false;
-    const QVariantMap plist = read.toMap();
-    if (!plist.value(QStringLiteral("Scanned Settings")).canConvert<QString>()) return false;
+    const std::optional<CropInfoPlist> plist = CropInfoPlist::read(plistPath);
+    if (!plist) return false;
     struct Group {
-        const char* key;
+        const QVariantList& pages;
         std::vector<const char*> fields;
     };
     const Group groups[] = {
-        {"Book Image Info",
+        {plist->bookImageInfo,
          {"Original Image Path", "Crop Image Path", "Preview Image Path", "Book Model Info",
           "Result File Path"}},
-        {"Cut Image Info",
+        {plist->cutImageInfo,
          {"Original Image Path", "Crop Image Path", "Preview Image Path", "Result File Path"}},
-        {"Crop Image Info", {"Original Image Path", "Crop Image Path", "Preview Image Path"}},
+        {plist->cropImageInfo, {"Original Image Path", "Crop Image Path", "Preview Image Path"}},
     };
     for (const Group& g : groups)
-        for (const QVariant& page : plist.value(QLatin1String(g.key)).toList())
+        for (const QVariant& page : g.pages)
             for (const char* field : g.fields) {
                 const QString path = page.toMap().value(QLatin1String(field)).toString();
                 if (path.isEmpty() || !QFileInfo::exists(path)) continue;
