@@ -1,6 +1,7 @@
 #include "QVScanRun.h"
 
 #include "Contracts.h"
+#include "CropInfoPlist.h"
 #include "InternalEvents.h"
 #include "OCRLanguages.h"
 #include "QVScanController.h"
@@ -372,6 +373,11 @@ void QVScanRun::resetSessionForFreshRun() {
     m_propState = PropertyRunState{};
     m_strSettingFilePath.clear();
     m_passwords.clear();
+    // The previous run's crop results go; only files inside the work folders are touched.
+    for (const QString& path : std::as_const(m_cropInfoPaths))
+        if (!cleanCropInfoFiles(path, {m_hooks.workBase}))
+            QVLOG_WARN("crop information %s was not cleaned.", qUtf8Printable(path));
+    m_cropInfoPaths.clear();
     {
         m_ctl.m_dictScanSettings.clear();
         m_ctl.m_strWorkingPath.clear();
@@ -734,10 +740,13 @@ void QVScanRun::onServerEvent(const QString& name, const QVariantMap& message) {
             sendRow(ROW_SCANNING_SHEETS, {{QStringLiteral("Sheets"), int(m_uiScannedPaperCount.load())}});
     } else if (name == QLatin1String("CropInfos")) {
         m_ocr->setOCRProcessThreadActive(false);
-        const QStringList crops = sortCropInfoPaths(a.value(QStringLiteral("CROPINFO")).toStringList());
+        QStringList crops;
+        for (const QVariant& v : a.value(QStringLiteral("CROPINFO")).toList())
+            if (v.typeId() == QMetaType::QString && CropInfoPlist::read(v.toString())) crops << v.toString();
+        m_cropInfoPaths = sortCropInfoPaths(crops);
         const int status = a.value(QStringLiteral("ENDSTATUS")).toInt();
         if (status != 0) m_hooks.onError(status, 0);
-        QVLOG_NOTICE("crop results of %d sheets received.", int(crops.size()));
+        QVLOG_NOTICE("crop results of %d sheets received.", int(m_cropInfoPaths.size()));
     }
 }
 

@@ -96,7 +96,7 @@ public:
         // The base folder of the work folders (default: the work-file folder of the user).
         QString workBase;
         // How long the end of the session waits for the server to quit before asking it to leave.
-        std::chrono::milliseconds serverQuitBound{std::chrono::seconds(60)};
+        std::chrono::milliseconds serverQuitBound{std::chrono::seconds(10)};
     };
 
     QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCController* xpc, QVMonitorConfig* config,
@@ -144,6 +144,10 @@ public:
     int lastError() const { return m_lastError; }
     int64_t lastResult() const { return m_lastQVReturn.load(); }
     bool scanOrProcessing() const;
+    // Sheets counted for the server in this run.
+    uint32_t scannedPaperCount() const { return m_uiScannedPaperCount.load(); }
+    // The crop-information plists the server reported, in sheet order.
+    const QStringList& cropInfoPaths() const { return m_cropInfoPaths; }
 
     // Builds the scan-settings file's context from the run and the daemon (exposed for tests).
     SettingsFileContext settingsFileContext() const;
@@ -177,6 +181,7 @@ private:
     PropertyRunState m_propState;
     QString m_strSettingFilePath;
     QVariantMap m_passwords;
+    QStringList m_cropInfoPaths;
     bool m_bScanCanceled = false;
     bool m_bContinueScan = false;
     bool m_bDoBatchStarting = false;

@@ -187,6 +187,22 @@ TEST_F(ScanRunTest, ThreePagesFromTheRequestToTheRegistrationsEnd) {
         EXPECT_EQ(page.value("RESOLUTION"), 300);
     }
     EXPECT_EQ(server[4].toMap().value("smok"), 1) << "a normal end";
+    EXPECT_EQ(run->scannedPaperCount(), 3u);
+
+    // Crop results: the plists in sheet order; a path that is no crop plist is left out.
+    QStringList crops;
+    for (int sheet : {10, 2})
+        crops << work + QStringLiteral("/CropInfo_%1.plist").arg(sheet);
+    for (const QString& c : crops)
+        qv::plist::writePlist(
+            c,
+            QVariantMap{
+                {"Device Type", 0}, {"Scanned Index", 1}, {"Scanned Settings", "s"}, {"Crop Mode", 0}},
+            qv::plist::Format::Xml);
+    serverReports("spec", "smcp",
+                  {{"ENDSTATUS", 0}, {"CROPINFO", QStringList{crops[0], crops[1], "/etc/passwd"}}},
+                  "QVCropInfos");
+    EXPECT_EQ(run->cropInfoPaths(), (QStringList{crops[1], crops[0]}));
 
     // The server's results go to the registration engine: one SCAN each, then the closing one.
     for (int i = 1; i <= 3; ++i)
