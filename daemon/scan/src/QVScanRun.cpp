@@ -1,5 +1,6 @@
 #include "QVScanRun.h"
 
+#include "Alerts.h"
 #include "Contracts.h"
 #include "CropInfoPlist.h"
 #include "InternalEvents.h"
@@ -10,6 +11,7 @@
 #include "ResidentUtils.h"
 #include "ScanModels.h"
 #include "ScanSettingsKeys.h"
+#include "ScanWindows.h"
 #include "WorkFiles.h"
 #include "XpcVocabulary.h"
 
@@ -143,14 +145,20 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
         m_hooks.converterRunning = [] { return isAppLaunchedByBundleID(bundleIdConverter()); };
     if (!m_hooks.homeRunning) m_hooks.homeRunning = [] { return isAppLaunchedByBundleID(bundleIdHome()); };
     if (!m_hooks.onError)
-        m_hooks.onError = [](int error, uint32_t device) {
+        m_hooks.onError = [this](int error, uint32_t device) {
             QVLOG_ERROR("scan error %d (device error 0x%x).", error, device);
+            openErrorWindow(error, device, false);
         };
     if (!m_hooks.onErrorWindow)
-        m_hooks.onErrorWindow = [](int w) { QVLOG_WARN("scan stopped: window %d.", w); };
+        m_hooks.onErrorWindow = [this](int window) { openErrorWindow(window, 0, true); };
     if (!m_hooks.onStartFailure)
         m_hooks.onStartFailure = [](uint32_t code) {
-            QVLOG_ERROR("Scanning Starting failed! General Error Occured! (0x%x)", code);
+            if ((code >> 16) == 0xC000)
+                MsgAlert(localizedString(QStringLiteral("OpenConfigurationFailed")),
+                         localizedString(QStringLiteral("ProgramEnvironmentExceptionally")), code);
+            else
+                MsgAlert(QStringLiteral("Scanning Starting failed!"),
+                         QStringLiteral("General Error Occured!"), code);
         };
     if (!m_hooks.languageInstalled)
         m_hooks.languageInstalled = [](int language) {
@@ -350,6 +358,29 @@ void QVScanRun::errorExit(int error, uint32_t deviceError) {
     m_ui.m_bErrorWindowOpen = true; // status 9 until the error window closes
     m_hooks.onError(error, deviceError);
     endRun();
+}
+
+void QVScanRun::openErrorWindow(int code, uint32_t deviceError, bool stopsTheRun) {
+    auto* window = new QVErrorMessageWndController;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    ErrorKeyInputs in;
+    in.code = code;
+    in.secondary = deviceError;
+    in.hardwareType = m_ctl.m_ucHardWareType;
+    in.longPage = m_propState.longPageScan;
+    const ScanSettingsView s(m_ctl.m_dictScanSettings);
+    in.docType = s.docType();
+    in.documentFileFormat = s.value(1, key::kFileFormat);
+    window->onOpen(in);
+    m_ui.setWindowTypeWhenWindowOpen(1);
+    QObject::connect(window, &QDialog::finished, [this, stopsTheRun] {
+        m_ui.setWindowTypeWhenWindowClose();
+        m_ui.m_bErrorWindowOpen = false;
+        // A run stopped by the window is not continued from here: it ends as cancelled.
+        if (stopsTheRun && m_bScanCanceled) m_ctl.finishScan(1, false, false);
+        m_ui.updateMonitorStatus();
+    });
+    window->show();
 }
 
 void QVScanRun::stopWithWindow(int window) {

@@ -157,6 +157,8 @@ private:
     void errorExit(int error, uint32_t deviceError);
     void endRun();
     void stopWithWindow(int window);
+    // The scan error window for a code; closing it leaves status 9 (and ends a stopped run).
+    void openErrorWindow(int code, uint32_t deviceError, bool stopsTheRun);
     void resetSessionForFreshRun();
     bool createScanningSettings(const QVariantMap* profile, uint32_t scanType);
     bool writeScanSettingsFile();
