@@ -346,6 +346,20 @@ void QVMainController::QueueNotification(const Notification& n) {
     case fourCharCode("lcdc"):
         if (!n.userInfo.isEmpty()) m_ui->sendLCDStatusChange();
         return;
+    case fourCharCode("sclk"):
+    case fourCharCode("sccs"):
+        // The scanner's button: a normal scan on the device that reported it.
+        if (QVScanSession* session = m_scan ? m_scan->scanSession() : nullptr) {
+            if (QVScanController::deviceOfNotification(n.userInfo))
+                session->sendCommondToMonitor(fourCharCode("Nsc1"), nullptr);
+        }
+        return;
+    case fourCharCode("sfdc"):
+    case fourCharCode("sfpf"):
+        if (QVScanSession* session = m_scan ? m_scan->scanSession() : nullptr)
+            session->sendCommondToMonitor(fourCharCode(code == fourCharCode("sfdc") ? "Scdc" : "Scpf"),
+                                          n.userInfo.isEmpty() ? nullptr : &n.userInfo);
+        return;
     case fourCharCode("qvas"):
     case fourCharCode("qvcs"):
     case fourCharCode("qvih"):

@@ -14,6 +14,9 @@
 
 #include <QFile>
 
+#include <cstdlib>
+#include <map>
+
 namespace qv::resident {
 
 QVScanController* g_pScanController = nullptr;
@@ -129,6 +132,7 @@ QString QVScanController::getCurrentDeviceSerialNumber(uint8_t hardwareType) con
 
 void QVScanController::finishScan(int mode, bool imfrValidate, bool launchApp) {
     finishCalls.push_back(FinishCall{mode, imfrValidate, launchApp});
+    if (QVScanSession* session = scanSession()) session->finishScan(mode, imfrValidate, launchApp);
 }
 
 void QVScanController::writeOcrCostTimesLog(const std::string& line) {
@@ -204,16 +208,47 @@ device::QVDevCtl* QVScanController::deviceOfNotification(const QVariantMap& user
 }
 
 void QVScanController::deviceReleased(device::QVDevCtl* device) {
+    device::QVDevCtl* expected = device;
+    m_pActiveDevice.compare_exchange_strong(expected, nullptr);
     forgetDevice(device);
 }
 
-void QVScanController::sendImgInfoToMonitor(const device::QV_IMAGE_PROCESS_PARAMS&) {}
+void QVScanController::sendImgInfoToMonitor(const device::QV_IMAGE_PROCESS_PARAMS& page) {
+    if (QVScanSession* session = scanSession()) {
+        session->sendImgInfoToMonitor(page);
+        return;
+    }
+    std::free(page.option); // the page's option record belongs to the receiver
+}
 
 void QVScanController::occurScanError(uint32_t code) {
+    if (QVScanSession* session = scanSession()) {
+        session->occurScanError(code);
+        return;
+    }
     QVLOG_WARN("scan error 0x%x reported while no scan run is available.", code);
 }
 
-void QVScanController::scanComplete(bool) {}
+void QVScanController::scanComplete(bool isLastPage) {
+    if (QVScanSession* session = scanSession()) session->scanComplete(isLastPage);
+}
+
+uint32_t QVScanController::imageServerFileIndex() {
+    QVScanSession* session = scanSession();
+    return session ? session->imageServerFileIndex() : 0;
+}
+
+std::optional<int64_t> QVScanController::profileCommonKeyValue(int key) {
+    static const std::map<int, const char*> names = {
+        {12, "CS Process Mode"}, {14, "Continue Scan"}, {24, "ProfileID"}, {49, "LongPageSizeScan"}};
+    const auto name = names.find(key);
+    if (name == names.end()) return std::nullopt;
+    std::lock_guard lock(m_stateMutex);
+    if (m_dictScanSettings.isEmpty()) return std::nullopt;
+    const QVariant value = m_dictScanSettings.value(QLatin1String(name->second));
+    if (!value.isValid()) return std::nullopt;
+    return value.toLongLong();
+}
 
 void QVScanController::postMonitorEvent(uint32_t code) {
     SendNotificationQueueToMonitor(int(code), 2);
@@ -228,6 +263,7 @@ std::optional<device::QVTestModeSettings> QVScanController::testModeSettings() {
     const auto settings = getQueltQvTestModePlistPathInfo();
     if (!settings) return std::nullopt;
     device::QVTestModeSettings s;
+    s.rawFolderPath = settings->value(QStringLiteral("RawFolderPath")).toString().toStdString();
     s.serialNo = settings->value(QStringLiteral("SerialNo")).toString().toStdString();
     s.readInfoFromPlist = settings->contains(QStringLiteral("ReadInfoFromPlist"));
     const QVariantMap info = settings->value(QStringLiteral("DeviceInfoFromPlist")).toMap();
@@ -235,6 +271,8 @@ std::optional<device::QVTestModeSettings> QVScanController::testModeSettings() {
     s.firmVersion = info.value(QStringLiteral("FirmVersion")).toString().toStdString();
     s.wifiDisable = info.value(QStringLiteral("WifiDisable")).toLongLong();
     s.deviceAreaCode = info.value(QStringLiteral("DeviceAreaCode")).toLongLong();
+    s.scanErrorCode = info.value(QStringLiteral("ScanErrorCode")).toLongLong();
+    s.multiFeedOccur = info.value(QStringLiteral("MultiFeedOccur")).toInt() == 1;
     return s;
 }
 

@@ -5,6 +5,8 @@
 // layer as its QVScanHost. The scan run, settings and device commands are later work: their entry
 // points here keep the state the coordinator reads and log that they are not available.
 
+#include "ScanSession.h"
+
 #include "qv/device/QVIOServiceClient.h"
 #include "qv/device/QVScanHost.h"
 #include "qv/device/QVUSBDriver.h"
@@ -59,6 +61,13 @@ public:
         return m_ioServiceClient ? &m_ioServiceClient->filter() : nullptr;
     }
     void setUIController(QVUIController* ui) { m_pUIController = ui; }
+    QVUIController* uiController() const { return m_pUIController; }
+    // The scan run that takes the controller's scan calls (not owned); null = none.
+    void setScanSession(QVScanSession* session) { m_session.store(session); }
+    QVScanSession* scanSession() const { return m_session.load(); }
+    // The device object of the running or next scan (the connection code sets it); null = none.
+    void setActiveDevice(device::QVDevCtl* device) { m_pActiveDevice.store(device); }
+    device::QVDevCtl* activeDevice() const { return m_pActiveDevice.load(); }
 
     // The test-mode dictionary, or nullopt (logged) when the file is missing.
     std::optional<QVariantMap> getQueltQvTestModePlistPathInfo() const;
@@ -159,11 +168,15 @@ public:
     void scanComplete(bool isLastPage) override;
     void postMonitorEvent(uint32_t code) override;
     std::string workingPath() override;
+    uint32_t imageServerFileIndex() override;
+    std::optional<int64_t> profileCommonKeyValue(int key) override;
     bool managerInstalled() override { return false; }
     std::optional<device::QVTestModeSettings> testModeSettings() override;
 
 private:
     QVUIController* m_pUIController = nullptr;
+    std::atomic<QVScanSession*> m_session{nullptr};
+    std::atomic<device::QVDevCtl*> m_pActiveDevice{nullptr};
     usb::UsbBackend* m_usb = nullptr;
     std::unique_ptr<device::QVUSBDriver> m_usbDriver;
     std::unique_ptr<device::QVUSBDriver> m_usbDriver2;

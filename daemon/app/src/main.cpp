@@ -8,6 +8,7 @@
 #include "MonitorConfigStore.h"
 #include "ProcessLock.h"
 #include "QVMainController.h"
+#include "QVScanRun.h"
 #include "TraceLog.h"
 
 #include "QVLog/QVLog.h"
@@ -83,6 +84,10 @@ int main(int argc, char** argv) {
         QVMainController delegate(app.arguments(), &config, usb && usb->valid() ? usb.get() : nullptr);
         delegate.init();
         delegate.m_errCode = delegate.construct();
+        std::unique_ptr<qv::resident::scan::QVScanRun> scanRun;
+        if (delegate.scanController() && delegate.uiController())
+            scanRun = std::make_unique<qv::resident::scan::QVScanRun>(
+                *delegate.scanController(), *delegate.uiController(), delegate.xpcController(), &config);
 
         QSocketNotifier quitNotifier(g_signalPipe[0], QSocketNotifier::Read);
         QObject::connect(&quitNotifier, &QSocketNotifier::activated, [&delegate] {

@@ -1,10 +1,11 @@
 #pragma once
 
-// Reads a property-list file back with plistutil, as an outside reader sees it.
+// Reads a property-list file back with plistutil, as an outside reader sees it. The reader runs as
+// a spawned child (not QProcess), so the thread checker's view of the test stays sound.
 
 #include "qv/plist/QtPlist.h"
+#include "qv/testing/ChildProcess.h"
 
-#include <QProcess>
 #include <QString>
 #include <QVariantMap>
 
@@ -12,9 +13,9 @@
 
 // The file as plistutil reads it, back in XML.
 inline QVariantMap readWithPlistutil(const QString& path) {
-    QProcess p;
-    p.start("plistutil", {"-i", path, "-f", "xml", "-o", "-"});
+    qv::testing::ChildProcess p;
+    EXPECT_TRUE(p.start("plistutil", {"-i", path, "-f", "xml", "-o", "-"}));
     EXPECT_TRUE(p.waitForFinished(10000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return qv::plist::fromPlistData(p.readAllStandardOutput()).toMap();
+    EXPECT_EQ(p.exitCode(), 0);
+    return qv::plist::fromPlistData(p.takeOutput()).toMap();
 }

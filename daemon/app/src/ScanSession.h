@@ -1,0 +1,31 @@
+#pragma once
+
+// The scan run as the scan controller sees it: the controller answers the device layer and the
+// coordinator, and hands everything that belongs to a running scan to the session installed here
+// (the scan run of the resident program). Without a session those calls only log.
+
+#include "qv/device/QVDevTypes.h"
+
+#include <QVariantMap>
+
+#include <cstdint>
+#include <optional>
+
+namespace qv::resident {
+
+class QVScanSession {
+public:
+    virtual ~QVScanSession() = default;
+    // The scan-command dispatcher ('Nsc1', 'Scpf', ...); info may be null.
+    virtual void sendCommondToMonitor(uint32_t code, const QVariantMap* info) = 0;
+    // From the page-loop thread.
+    virtual void sendImgInfoToMonitor(const device::QV_IMAGE_PROCESS_PARAMS& page) = 0;
+    virtual void occurScanError(uint32_t code) = 0;
+    virtual void scanComplete(bool isLastPage) = 0;
+    // The end of the session (main thread).
+    virtual void finishScan(int cancelled, bool imfrValidate, bool launchApp) = 0;
+    // The index of the last page file handed to the image-processing server.
+    virtual uint32_t imageServerFileIndex() = 0;
+};
+
+} // namespace qv::resident

@@ -1,0 +1,853 @@
+#include "QVScanRun.h"
+
+#include "Alerts.h"
+#include "Contracts.h"
+#include "CropInfoPlist.h"
+#include "InternalEvents.h"
+#include "OCRLanguages.h"
+#include "QVScanController.h"
+#include "QVUIController.h"
+#include "QVXPCController.h"
+#include "ResidentUtils.h"
+#include "ScanModels.h"
+#include "ScanSettingsKeys.h"
+#include "ScanWindows.h"
+#include "WorkFiles.h"
+#include "XpcVocabulary.h"
+
+#include "QVDispatch/SerialQueue.h"
+#include "QVLog/QVLog.h"
+#include "QuvindraXPCFrw/QVXPCKeys.h"
+#include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/Paths.h"
+#include "qv/appevents/AppEvents.h"
+#include "qv/device/QVDevCtl.h"
+#include "qv/notify/DistributedNotifications.h"
+#include "qv/plist/Archive.h"
+#include "qv/plist/QtPlist.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qv::resident::scan {
+
+using namespace qv::xpc;
+
+namespace {
+
+constexpr int kRowDeviceScanToHome = 24;
+constexpr int kRowDeviceScanToWizard = 95;
+constexpr int kRowProfileScanReply = 6;
+
+// Type tags of the archives the image-processing server sends back.
+const QStringList& serverArchiveTypes() {
+    static const QStringList types{QStringLiteral("QVScanPapersInfo"), QStringLiteral("QVPreviewInfo"),
+                                   QStringLiteral("QVPageProcEndInfo"), QStringLiteral("QVCropInfos"),
+                                   QStringLiteral("QVScanStatusInfo")};
+    return types;
+}
+
+bool isNumber(const QVariant& v) {
+    return qv::plist::variantIsNumber(v);
+}
+
+} // namespace
+
+uint32_t scanCommandCode(const char (&c)[5]) {
+    return fourCharCode(c);
+}
+
+int jobStartError(uint32_t r) {
+    switch (r) {
+    case 0:
+        return 0;
+    case 0x20006:
+    case 0xD00400A2:
+    case 0xD00400A4:
+    case 0xD00400A7:
+    case 0xD00400A8:
+    case 0xD00400A9:
+    case 0xD00400AA:
+    case 0xD00400AB:
+    case 0xD00400CC:
+        return kErrJobStartBusy;
+    case 0xD0040006:
+        return kErrJobStartRefused;
+    case 0xD00400F2:
+        return kErrJobStartProfile;
+    default:
+        return kErrDevice;
+    }
+}
+
+uint32_t checkSaveFolder(const QString& folder) {
+    if (folder.isEmpty()) {
+        QVLOG_ERROR("Failed to check save folder [%s].", qUtf8Printable(folder));
+        return kRunFailure;
+    }
+    const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
+    for (uint32_t n = 0;; ++n) {
+        const QString probe = base + QString::asprintf("CheckFolderValid%.10u", n);
+        const int fd =
+            ::open(QFile::encodeName(probe).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(QFile::encodeName(probe).constData());
+            break;
+        }
+        if (errno == EEXIST && n < 0xFFFFFFFFu) continue;
+        QVLOG_ERROR("Failed to create temp file [%d].", errno);
+        QVLOG_ERROR("Failed to check save folder [%s].", qUtf8Printable(folder));
+        return kRunFailure;
+    }
+    if (CheckFolderAccessProperty(folder) != 3 || !QDir(folder).exists()) {
+        QVLOG_ERROR("Failed to check save folder [%s].", qUtf8Printable(folder));
+        return kRunFailure;
+    }
+    return 0;
+}
+
+bool isNeedCheckSaveFolder(const QVariantMap& settings, const QVMonitorConfig* config) {
+    const ScanSettingsView s(settings);
+    const int app = s.common(key::kApplicationId);
+    if (s.common(key::kNotRegisterToDazu) == 0) return true;
+    if (!((app >= 200 && app <= 299) || (app >= 400 && app <= 450))) return true;
+    const QVariantMap info = config ? config->extensionAppInfo(app) : QVariantMap();
+    if (info.value(QStringLiteral("Application Type")).toInt() != 1) return true;
+    const QVariantMap common = info.value(QStringLiteral("CommonScanSettings")).toMap();
+    const bool own = common.value(QStringLiteral("notRegisterToDazu")).toInt() != 0 ||
+                     !common.value(QStringLiteral("saveFolder")).toString().isEmpty();
+    return !own;
+}
+
+QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCController* xpc,
+                     QVMonitorConfig* config, Hooks hooks)
+    : m_ctl(controller), m_ui(ui), m_xpc(xpc), m_config(config), m_hooks(std::move(hooks)) {
+    if (!m_hooks.profileForScan)
+        m_hooks.profileForScan = [this]() -> std::optional<QVariantMap> {
+            if (!m_config) return std::nullopt;
+            const QString id = m_config->lastConnectDeviceValue(kDevCurrentProfileID).toString();
+            for (const QVariant& p : m_config->profiles())
+                if (p.toMap().value(QLatin1String(key::kProfileID)).toString() == id) return p.toMap();
+            return std::nullopt;
+        };
+    if (!m_hooks.registeredExtApp) m_hooks.registeredExtApp = [] { return QString(); };
+    if (!m_hooks.converterRunning)
+        m_hooks.converterRunning = [] { return isAppLaunchedByBundleID(bundleIdConverter()); };
+    if (!m_hooks.homeRunning) m_hooks.homeRunning = [] { return isAppLaunchedByBundleID(bundleIdHome()); };
+    if (!m_hooks.onError)
+        m_hooks.onError = [this](int error, uint32_t device) {
+            QVLOG_ERROR("scan error %d (device error 0x%x).", error, device);
+            openErrorWindow(error, device, false);
+        };
+    if (!m_hooks.onErrorWindow)
+        m_hooks.onErrorWindow = [this](int window) { openErrorWindow(window, 0, true); };
+    if (!m_hooks.onStartFailure)
+        m_hooks.onStartFailure = [](uint32_t code) {
+            if ((code >> 16) == 0xC000)
+                MsgAlert(localizedString(QStringLiteral("OpenConfigurationFailed")),
+                         localizedString(QStringLiteral("ProgramEnvironmentExceptionally")), code);
+            else
+                MsgAlert(QStringLiteral("Scanning Starting failed!"),
+                         QStringLiteral("General Error Occured!"), code);
+        };
+    if (!m_hooks.languageInstalled)
+        m_hooks.languageInstalled = [](int language) {
+            return language < 0 ? languageCheckPakage() : isLanguagePackInstall(language);
+        };
+    if (m_hooks.workBase.isEmpty()) m_hooks.workBase = QString::fromStdString(qv::paths::workDir());
+    m_ocr = std::make_unique<QVOCRProcess>([this](int row, const QVariantMap& m) { sendRow(row, m); });
+    installHandlers();
+    if (m_hooks.serveAppleEvents) {
+        QString error;
+        const bool installed = qv::appevents::installHandler(
+            qv::appevents::fourCharCode("qvec"), qv::appevents::fourCharCode("qvid"),
+            [this](const qv::appevents::Event& e) {
+                return onExtAppEvent(e.parameters.value(QStringLiteral("aapk")).toByteArray(),
+                                     QVXPCService::processNameOfPid(e.senderPid));
+            },
+            qv::appevents::Delivery::MainThread, &error);
+        if (!installed)
+            QVLOG_WARN("outside applications' scan requests are not served: %s", qUtf8Printable(error));
+    }
+    m_ctl.setScanSession(this);
+}
+
+QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCController* xpc,
+                     QVMonitorConfig* config)
+    : QVScanRun(controller, ui, xpc, config, Hooks()) {}
+
+QVScanRun::~QVScanRun() {
+    if (m_hooks.serveAppleEvents)
+        qv::appevents::removeHandler(qv::appevents::fourCharCode("qvec"),
+                                     qv::appevents::fourCharCode("qvid"));
+    if (m_ctl.scanSession() == this) m_ctl.setScanSession(nullptr);
+    joinStarter();
+}
+
+void QVScanRun::joinStarter() {
+    if (m_starter.joinable()) m_starter.join();
+}
+
+void QVScanRun::sendRow(int row, const QVariantMap& message) {
+    if (m_xpc) m_xpc->sendXPCMessage(row, message);
+}
+
+void QVScanRun::installHandlers() {
+    m_ui.setActionHandler(
+        actionTypeForReceive(QStringLiteral("ACTION_PROFILE_SCAN")),
+        [this](const QVariantMap& request, QVariantMap& reply) { onProfileScanRequest(request, reply); });
+    for (const char* name :
+         {"ScanPapers", "PreviewPath", "PageProcEnd", "CropInfos", "ScanStatusUpdate", "PasswordType"}) {
+        const QString n = QLatin1String(name);
+        m_ui.setActionHandler(actionTypeForReceive(n), [this, n](const QVariantMap& message, QVariantMap&) {
+            onServerEvent(n, message);
+        });
+    }
+    for (const char* name : {"SCAN_REGISTER_FINISHED", "SCAN_REGISTER_ERROR", "CANCEL_SCAN_FINISHED",
+                             "SCAN_REGISTER_ERROR_FINISHED"}) {
+        const QString n = QLatin1String(name);
+        m_ui.setActionHandler(actionTypeForReceive(n), [this, n](const QVariantMap& message, QVariantMap&) {
+            onRegisterEvent(n, message);
+        });
+    }
+}
+
+QString QVScanRun::workingPath() const {
+    return m_ctl.m_strWorkingPath;
+}
+QString QVScanRun::settingsFilePath() const {
+    return m_strSettingFilePath;
+}
+bool QVScanRun::scanOrProcessing() const {
+    return m_ctl.m_bScanOrProcessing;
+}
+
+// ---- scan commands
+
+void QVScanRun::sendCommondToMonitor(uint32_t code, const QVariantMap* info) {
+    static const uint32_t statusCodes[] = {fourCharCode("qvcs"), fourCharCode("qvih"), fourCharCode("qvsc"),
+                                           fourCharCode("udss"), fourCharCode("ussc")};
+    for (uint32_t c : statusCodes)
+        if (c == code) {
+            m_ui.doUpdateScanStatus(code);
+            return;
+        }
+    struct Command {
+        uint32_t code;
+        int startMode;
+        uint32_t scanType;
+        bool needsDevice;
+    };
+    static const Command commands[] = {
+        {fourCharCode("Nsc1"), 1, 0, true},   {fourCharCode("Nsc2"), 1, 0, true},
+        {fourCharCode("Nssc"), 1, 2, true},   {fourCharCode("Esc1"), 2, 0, true},
+        {fourCharCode("Esc2"), 2, 0, true},   {fourCharCode("Essc"), 2, 2, true},
+        {fourCharCode("Scdc"), -1, 0, false}, {fourCharCode("Scpf"), 0, 0, false},
+    };
+    const Command* command = nullptr;
+    for (const Command& c : commands)
+        if (c.code == code) command = &c;
+    if (!command) {
+        QVLOG_WARN("unknown scan command 0x%x.", code);
+        return;
+    }
+    m_ui.updateMonitorStatus();
+    if (m_ui.m_MonitorStatus != 0) {
+        QVLOG_WARN("scan command 0x%x refused: the daemon is busy (status %u).", code, m_ui.m_MonitorStatus);
+        return;
+    }
+    if (command->needsDevice && !m_ctl.activeDevice()) {
+        QVLOG_WARN("scan command 0x%x refused: no scanner.", code);
+        return;
+    }
+    if (command->startMode < 0) {
+        m_ctl.m_bIsScanFromDevice = true;
+    } else {
+        m_bScanCanceled = false;
+        m_ctl.m_ulScannedPaperCount = 0;
+        m_siStartScanMode = command->startMode;
+        m_ctl.m_bIsScanFromDevice = false;
+    }
+    const bool withProfile = code == fourCharCode("Scdc") || code == fourCharCode("Scpf");
+    doScan(command->scanType, false, withProfile ? info : nullptr);
+}
+
+void QVScanRun::onProfileScanRequest(const QVariantMap& request, QVariantMap& reply) {
+    m_ui.updateMonitorStatus();
+    if (m_ui.m_MonitorStatus == 7) return; // a running scan: no reply
+    if (m_ui.m_MonitorStatus != 0 || !m_ctl.activeDevice()) {
+        reply.insert(QStringLiteral("ERROR_CODE"), 6);
+    } else {
+        const QVariantMap profile = request.value(QStringLiteral("Profile")).toMap();
+        SendNotificationQueueToMonitorToUSerInfo(int(fourCharCode("sfpf")), 2, &profile);
+        reply.insert(QStringLiteral("ERROR_CODE"), 0);
+    }
+    m_ui.replyXPCMessage(kRowProfileScanReply, reply);
+}
+
+int QVScanRun::doExtAppScan(uint64_t request, const QString& bundleId) {
+    if (bundleId.isEmpty()) return 153;
+    const QString registered = m_hooks.registeredExtApp();
+    if (registered.isEmpty() || registered.compare(bundleId, Qt::CaseInsensitive) != 0) return 4;
+    if (!m_ui.m_isUIDeviceConnected || !m_ctl.activeDevice()) return 6;
+    if (!m_config) return 153;
+    m_ui.updateMonitorStatus();
+    if (m_ui.m_MonitorStatus != 0 || m_hooks.converterRunning()) return 1;
+    const uint32_t kind = uint32_t(request & 0xFFFFFFFFu);
+    const uint32_t variant = uint32_t(request >> 32);
+    if (variant >= 2) return 5;
+    m_bScanCanceled = false;
+    m_ctl.m_ulScannedPaperCount = 0;
+    if (!m_ctl.activeDevice()->DeviceOpened()) {
+        QVLOG_ERROR("do extApp scan failed.");
+        return 6;
+    }
+    const bool escan = kind == 784;
+    sendCommondToMonitor(
+        scanCommandCode(escan ? (variant == 1 ? "Essc" : "Esc1") : (variant == 1 ? "Nssc" : "Nsc1")),
+        nullptr);
+    return 0;
+}
+
+QVariantMap QVScanRun::onExtAppEvent(const QByteArray& request, const QString& sender) {
+    int code = 153;
+    if (request.size() != 8) {
+        QVLOG_ERROR("Size of descSize is wrong.");
+    } else {
+        int32_t command = 0, argument = 0;
+        std::memcpy(&command, request.constData(), 4);
+        std::memcpy(&argument, request.constData() + 4, 4);
+        if (command == 768 || command == 784)
+            code = doExtAppScan(uint64_t(uint32_t(command)) | (uint64_t(uint32_t(argument)) << 32), sender);
+        else
+            code = 5;
+    }
+    return {{QStringLiteral("rcpk"), code}};
+}
+
+// ---- the run
+
+void QVScanRun::endRun() {
+    m_ui.m_bContinueScanWindowOpen = false;
+    m_ctl.m_bScanOrProcessing = false;
+}
+
+void QVScanRun::startFailure(uint32_t code) {
+    m_ui.m_bContinueScanWindowOpen = false;
+    m_ui.m_bIsScanning = false;
+    m_bScanCanceled = false;
+    m_hooks.onStartFailure(code);
+    sendRow(ROW_SCANNING_FINISHED, {});
+    qv::notify::postNotification(QStringLiteral("ACTION_MENUBAR_SCANNING_END"));
+    endRun();
+}
+
+void QVScanRun::errorExit(int error, uint32_t deviceError) {
+    m_lastError = error;
+    m_ui.m_bIsScanning = false;
+    m_ui.m_bErrorWindowOpen = true; // status 9 until the error window closes
+    m_hooks.onError(error, deviceError);
+    endRun();
+}
+
+void QVScanRun::openErrorWindow(int code, uint32_t deviceError, bool stopsTheRun) {
+    auto* window = new QVErrorMessageWndController;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    ErrorKeyInputs in;
+    in.code = code;
+    in.secondary = deviceError;
+    in.hardwareType = m_ctl.m_ucHardWareType;
+    in.longPage = m_propState.longPageScan;
+    const ScanSettingsView s(m_ctl.m_dictScanSettings);
+    in.docType = s.docType();
+    in.documentFileFormat = s.value(1, key::kFileFormat);
+    window->onOpen(in);
+    m_ui.setWindowTypeWhenWindowOpen(1);
+    QObject::connect(window, &QDialog::finished, [this, stopsTheRun] {
+        m_ui.setWindowTypeWhenWindowClose();
+        m_ui.m_bErrorWindowOpen = false;
+        // A run stopped by the window is not continued from here: it ends as cancelled.
+        if (stopsTheRun && m_bScanCanceled) m_ctl.finishScan(1, false, false);
+        m_ui.updateMonitorStatus();
+    });
+    window->show();
+}
+
+void QVScanRun::stopWithWindow(int window) {
+    m_lastError = window;
+    m_ui.m_bIsScanning = false;
+    m_bScanCanceled = true;
+    m_ui.m_bErrorWindowOpen = true;
+    m_hooks.onErrorWindow(window);
+    endRun();
+}
+
+void QVScanRun::resetSessionForFreshRun() {
+    m_bNotSupportCustSizeErr = false;
+    m_ctl.m_bCombineIMFRFileErr = false;
+    m_ctl.m_bLanguagePackageExist = true;
+    m_ctl.m_uiScannedPageCount = 0;
+    m_uiScannedPaperCount = 0;
+    m_bIsEndMonitorSend = false;
+    m_bDoBatchStarting = false;
+    m_bNeedSendEndJob = false;
+    m_propState = PropertyRunState{};
+    m_strSettingFilePath.clear();
+    m_passwords.clear();
+    // The previous run's crop results go; only files inside the work folders are touched.
+    for (const QString& path : std::as_const(m_cropInfoPaths))
+        if (!cleanCropInfoFiles(path, {m_hooks.workBase}))
+            QVLOG_WARN("crop information %s was not cleaned.", qUtf8Printable(path));
+    m_cropInfoPaths.clear();
+    {
+        m_ctl.m_dictScanSettings.clear();
+        m_ctl.m_strWorkingPath.clear();
+        m_ctl.m_strUuidForDBRegist.clear();
+    }
+    m_ocr->setMonitorLaunched(false);
+    m_lastQVReturn = 0;
+    m_lastDeviceError = 0;
+    m_lastError = 0;
+}
+
+bool QVScanRun::createScanningSettings(const QVariantMap* profile, uint32_t) {
+    std::optional<QVariantMap> chosen;
+    if (profile && !profile->isEmpty())
+        chosen = *profile;
+    else
+        chosen = m_hooks.profileForScan();
+    if (!chosen) {
+        QVLOG_ERROR("get profile failed.");
+        return false;
+    }
+    QVariantMap s = *chosen;
+    const int hw = m_ctl.m_ucHardWareType;
+    if (m_propState.longPageScan && hw != kHwHarrier) {
+        s.insert(QLatin1String(key::kPageSizeCode), 0);
+        s.insert(QLatin1String(key::kMixedPaperMultifeed), 1);
+    }
+    m_ctl.m_dictScanSettings = s;
+    return true;
+}
+
+SettingsFileContext QVScanRun::settingsFileContext() const {
+    SettingsFileContext c;
+    c.deviceType = m_ctl.m_ucHardWareType;
+    if (m_config) c.deviceSerial = m_config->lastConnectDeviceValue(kDevDeviceSerialNo).toString();
+    c.wifi = m_ctl.m_bConnectedOverWifi;
+    c.multiPreCorrection = m_ctl.m_iMultiPreCorrection;
+    c.bookPreCorrection = m_ctl.m_iBookPreCorrection;
+    const ScanSettingsView s(m_ctl.m_dictScanSettings);
+    const int app = s.common(key::kApplicationId);
+    if (m_config && app >= 51 && app <= 99)
+        c.applicationPath =
+            m_config->preDefineAppInfo(app).value(QStringLiteral("Application Location")).toString();
+    else if (m_config && ((app >= 200 && app <= 299) || (app >= 400 && app <= 450)))
+        c.applicationPath =
+            m_config->extensionAppInfo(app).value(QStringLiteral("Application Location")).toString();
+    return c;
+}
+
+bool QVScanRun::writeScanSettingsFile() {
+    const QVariantMap root = buildScanSettingsPlist(m_ctl.m_dictScanSettings, m_props, settingsFileContext());
+    const QString path = m_ctl.m_strWorkingPath + u'/' + QLatin1String(kScanSettingsFileName);
+    m_strSettingFilePath = path;
+    m_passwords = scanPasswords(m_ctl.m_dictScanSettings);
+    if (!writeSettingsFileAtomically(path, root)) {
+        QVLOG_ERROR("write scan setting file failed.");
+        return false;
+    }
+    return true;
+}
+
+void QVScanRun::launchServerAndSendStart() {
+    joinStarter();
+    const QString settings = m_strSettingFilePath;
+    const QVariantMap passwords = m_passwords;
+    m_starter = std::thread([this, settings, passwords] {
+        m_ocr->launchOCRProcessWithArgument(QStringLiteral("0"));
+        m_ocr->sendScanStartToOCRProcess(settings, passwords);
+    });
+}
+
+bool QVScanRun::checkLanguageOfType(int type) {
+    const ScanSettingsView s(m_ctl.m_dictScanSettings);
+    if (type < 1 || type > 3) return false;
+    int language = s.value(type, key::kPaperLagOcr);
+    if (language == 9999) return false;
+    if (type == 3) {
+        static const int receipt[16] = {10, 10, 12, 2, 12, 11, 13, 16, 10, 4, 14, 3, 10, 10, 1, 15};
+        if (language < 1001 || language > 1016) return true;
+        language = receipt[language - 1001];
+    } else if (language == 99) {
+        return true;
+    }
+    if (!m_hooks.languageInstalled(language)) m_ctl.m_bLanguagePackageExist = false;
+    return true;
+}
+
+bool QVScanRun::isNessesaryCheckLangPackage() {
+    const int docType = ScanSettingsView(m_ctl.m_dictScanSettings).docType();
+    if (docType != 0) return checkLanguageOfType(docType);
+    bool any = false;
+    for (int t = 1; t <= 3; ++t)
+        any = checkLanguageOfType(t) || any;
+    return any;
+}
+
+void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* profile) {
+    const bool fresh = !m_bScanCanceled;
+    device::QVDevCtl* device = m_ctl.activeDevice();
+    if (!device) {
+        endRun();
+        return;
+    }
+    if (fresh && m_hooks.converterRunning()) {
+        QVLOG_WARN("Can not do scan because QvhConverter is launched.");
+        endRun();
+        return;
+    }
+    if (fresh && m_ui.m_siSettingWindowStatus == 2) {
+        QVLOG_WARN("Can not do scan because Preference Window is opened.");
+        endRun();
+        return;
+    }
+    if (fresh) {
+        m_ui.updateMonitorStatus();
+        if (m_ui.m_MonitorStatus != 0) {
+            endRun();
+            return;
+        }
+    } else {
+        m_ui.m_bErrorWindowOpen = false;
+        m_ui.m_bContinueScanWindowOpen = false;
+    }
+    m_device = device;
+    m_ui.m_bIsScanning = true;
+    m_ui.updateMonitorStatus();
+
+    if (fresh) {
+        resetSessionForFreshRun();
+        sendRow(kRowDeviceScanToWizard, {});
+        if (!createScanningSettings(profile, scanType)) {
+            QVLOG_ERROR("failed to create settings for scan.");
+            startFailure(kRunFailure);
+            return;
+        }
+        if (m_hooks.homeRunning())
+            sendRow(kRowDeviceScanToHome, {{QStringLiteral("DeviceType"), int(m_ctl.m_ucHardWareType)},
+                                           {QStringLiteral("ShowMainWindow"), 0}});
+        qv::notify::postNotification(QStringLiteral("ACTION_MENUBAR_DEVICE_SCAN"));
+        sendRow(ROW_SCANNING_INFO, {{QStringLiteral("ScanningInfo"), 1}});
+    }
+    const int hw = m_ctl.m_ucHardWareType;
+    const ScanSettingsView settings(m_ctl.m_dictScanSettings);
+    if (fresh && hw == kHwHarrier && m_config && m_config->profiles().size() > 100) {
+        errorExit(kErrProfileCount, 0);
+        return;
+    }
+    if (isNeedCheckSaveFolder(settings.map(), m_config)) {
+        const QString folder = settings.common(key::kDestination) == 1
+                                   ? settings.commonValue(key::kSharedFolder).toString()
+                                   : settings.commonValue(key::kSaveFolder).toString();
+        if (checkSaveFolder(folder) != 0) {
+            if (!isContinue) m_ctl.m_uiScannedPageCount = 0;
+            errorExit(kErrSaveFolder, 0);
+            return;
+        }
+    }
+
+    // Job start.
+    if (fresh && (isJobGroup(hw) || isCurlewGroup(hw))) {
+        m_bDoBatchStarting = true;
+        if (isJobGroup(hw)) m_bNeedSendEndJob = true;
+        const uint32_t result = device->DoBatch(true);
+        if (const int error = jobStartError(result)) {
+            errorExit(error, error == kErrJobStartRefused ? result : 0);
+            return;
+        }
+    }
+
+    m_lastScanType = scanType;
+    m_lastQVReturn = 0;
+    m_lastDeviceError = 0;
+    if (!device->DeviceOpened()) {
+        errorExit(kErrNotConnected, 0);
+        return;
+    }
+    m_ctl.m_bScanOrProcessing = true;
+    PropertyInputs in;
+    in.hardwareType = hw;
+    in.continuation = !fresh;
+    in.needOpenMultiFeedWindow = m_ui.m_bNeedOpenMultiFeedWindow;
+    if (makePropertyArray(settings.map(), in, &m_propState, &m_props, &m_propCount) != 0) {
+        QVLOG_ERROR("Failed to collect properties for scanning! General Error!");
+        startFailure(kPropertyListFailure);
+        return;
+    }
+
+    if (fresh) {
+        m_ctl.m_strUuidForDBRegist = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QString work = makeWorkFolder(m_hooks.workBase);
+        if (work.isEmpty()) {
+            QVLOG_ERROR("failed to send profile settings for to image process.");
+            startFailure(kRunFailure);
+            return;
+        }
+        m_ctl.m_strWorkingPath = work;
+        if (!writeScanSettingsFile()) {
+            errorExit(kErrSettingsFile, 0);
+            return;
+        }
+        launchServerAndSendStart();
+    }
+
+    if (m_propState.customSizeState != 0) {
+        const device::QV_PROP* multiFeed = findProperty(m_props, 8);
+        if (multiFeed && multiFeed->value.get<uint16_t>() != 0) {
+            if (!m_bNotSupportCustSizeErr) {
+                m_bNotSupportCustSizeErr = true;
+                stopWithWindow(kWndCustomSizeCaution);
+                return;
+            }
+        } else {
+            stopWithWindow(kWndCustomSizeOutOfRange);
+            return;
+        }
+    }
+    if (device->WriteProps(m_props.data(), m_propCount) != 0) {
+        QVLOG_ERROR("Failed to write properties to scanner! General Error!");
+        startFailure(kRunFailure);
+        return;
+    }
+    m_nowScanType = scanType;
+    const device::QV_PROP* page = findProperty(m_props, 4);
+    const device::QV_PROP* dpi = findProperty(m_props, 2);
+    if (page && dpi && page->value.get<uint16_t>() == kPageLong && dpi->value.get<uint16_t>() == 600 &&
+        hw != kHwHarrier) {
+        stopWithWindow(kWndLongPage600);
+        if (m_ctl.m_uiScannedPageCount > 0) m_hooks.onErrorWindow(kWndContinue);
+        return;
+    }
+    if (fresh && isNessesaryCheckLangPackage()) {
+        if (!m_hooks.languageInstalled(-1)) {
+            stopWithWindow(kWndBasePackage);
+            return;
+        }
+        if (!m_ctl.m_bLanguagePackageExist) {
+            stopWithWindow(kWndLanguagePackage);
+            return;
+        }
+    }
+    m_bScanCanceled = false;
+    m_bContinueScan = isContinue;
+    if (device->Start() != 0) {
+        startFailure(kRunFailure);
+        return;
+    }
+}
+
+// ---- page events (page-loop thread)
+
+void QVScanRun::sendImgInfoToMonitor(const device::QV_IMAGE_PROCESS_PARAMS& page) {
+    const int csMode = m_ctl.profileCommonKeyValue(12).value_or(0);
+    if (m_ctl.checkCanContinueScan() != 1 && !(page.uniteImage && csMode == 1)) ++m_uiScannedPaperCount;
+    SendNotificationQueueToMonitor(int(fourCharCode("ussc")), 2);
+    m_ocr->sendScanPageInfoToQvhImgMonitor(page, m_ctl.m_ucHardWareType);
+    std::free(page.option);
+}
+
+void QVScanRun::occurScanError(uint32_t code) {
+    if (m_lastQVReturn.load() == 0) {
+        m_lastQVReturn = code;
+        m_lastDeviceError = code;
+    }
+    SendNotificationQueueToMonitor(int(fourCharCode("soer")), 2);
+}
+
+void QVScanRun::scanComplete(bool isLastPage) {
+    if (!isLastPage) return;
+    if (!mainQueueAsync([this] { doScanFinish(); })) QVLOG_ERROR("the end of the scan could not be queued.");
+}
+
+uint32_t QVScanRun::imageServerFileIndex() {
+    return uint32_t(m_ocr->getFileIndexForMultiFeed());
+}
+
+void QVScanRun::doScanFinish() {
+    m_bScanCanceled = false;
+    m_ui.m_bIsScanning = false;
+    sendEndInfoToMonitor(m_lastQVReturn.load() != 0);
+}
+
+int64_t QVScanRun::cancelScan() {
+    m_ui.updateMonitorStatus();
+    if (m_ui.m_MonitorStatus == 7 && m_device) {
+        m_bScanCanceled = true;
+        return m_device->StopScan();
+    }
+    return 0;
+}
+
+void QVScanRun::sendEndInfoToMonitor(bool cancelled) {
+    m_bIsEndMonitorSend = true;
+    m_ocr->sendScanFinishToOCRProcess(cancelled ? 1 : 0);
+}
+
+// ---- reports from the bus
+
+void QVScanRun::onServerEvent(const QString& name, const QVariantMap& message) {
+    static const std::map<QString, QString> archiveKeys = {
+        {QStringLiteral("ScanPapers"), QStringLiteral("spck")},
+        {QStringLiteral("PreviewPath"), QStringLiteral("smpr")},
+        {QStringLiteral("PageProcEnd"), QStringLiteral("smpe")},
+        {QStringLiteral("CropInfos"), QStringLiteral("smcp")},
+        {QStringLiteral("ScanStatusUpdate"), QStringLiteral("smsu")}};
+    if (name == QLatin1String("PasswordType")) {
+        QVLOG_NOTICE("the image monitor asks for a PDF password.");
+        return;
+    }
+    const auto k = archiveKeys.find(name);
+    if (k == archiveKeys.end()) return;
+    const QVariant data = message.value(k->second);
+    const std::optional<QVariantMap> archive =
+        data.typeId() == QMetaType::QByteArray
+            ? qv::plist::unarchiveRecord(data.toByteArray(), serverArchiveTypes())
+            : std::nullopt;
+    if (!archive) {
+        QVLOG_ERROR("ignored a %s event whose archive could not be read.", qUtf8Printable(name));
+        return;
+    }
+    const QVariantMap& a = *archive;
+    if (name == QLatin1String("ScanPapers")) {
+        const QVariant status = a.value(QStringLiteral("ENDSTATUS"));
+        const QVariant path = a.value(QStringLiteral("PAGERESULTPATH"));
+        const QVariant last = a.value(QStringLiteral("LASTPAGE"));
+        const QVariant count = a.value(QStringLiteral("SENDCONTENTCOUNT"));
+        if (!isNumber(status) || (path.isValid() && path.typeId() != QMetaType::QString) ||
+            !qv::plist::variantAsBool(last) || !qv::plist::variantIsInteger(count)) {
+            QVLOG_ERROR("ignored a ScanPapers event with missing or mistyped keys.");
+            return;
+        }
+        const int endStatus = int(status.toDouble());
+        const bool isLast = *qv::plist::variantAsBool(last);
+        const QString file = path.toString();
+        if (!file.isEmpty() && !QFileInfo(file).isFile()) {
+            QVLOG_ERROR("ignored a ScanPapers event naming a missing file.");
+            return;
+        }
+        m_ctl.m_iContentSendCount = count.toInt();
+        QVLOG_DEBUG("content errCode:%d strContentFile:%s isLastPage:%d", endStatus, qUtf8Printable(file),
+                    int(isLast));
+        if (isLast) {
+            QVLOG_NOTICE("Received last page info from image monitor.");
+            sendRow(ROW_SCANNING_END, {});
+            m_ui.sendScanFileToDBResident(file, count.toInt(), true);
+        } else if (!file.isEmpty()) {
+            m_ui.sendScanFileToDBResident(file, count.toInt(), false);
+        }
+        if (isLast || endStatus != 0) m_ocr->setOCRProcessThreadActive(false);
+        if (endStatus != 0) {
+            m_hooks.onError(endStatus, 0);
+            m_ctl.finishScan(1, false, false);
+        }
+    } else if (name == QLatin1String("PageProcEnd")) {
+        if (!qv::plist::variantIsInteger(a.value(QStringLiteral("FILEINDEX")))) {
+            QVLOG_ERROR("ignored a PageProcEnd event without FILEINDEX.");
+            return;
+        }
+        const int hw = m_ctl.m_ucHardWareType;
+        if (isMobileGroup(hw) && !a.value(QStringLiteral("PAPERCOUNTDONTADD")).toBool())
+            sendRow(ROW_SCANNING_SHEETS, {{QStringLiteral("Sheets"), int(m_uiScannedPaperCount.load())}});
+    } else if (name == QLatin1String("CropInfos")) {
+        m_ocr->setOCRProcessThreadActive(false);
+        QStringList crops;
+        for (const QVariant& v : a.value(QStringLiteral("CROPINFO")).toList())
+            if (v.typeId() == QMetaType::QString && CropInfoPlist::read(v.toString())) crops << v.toString();
+        m_cropInfoPaths = sortCropInfoPaths(crops);
+        const int status = a.value(QStringLiteral("ENDSTATUS")).toInt();
+        if (status != 0) m_hooks.onError(status, 0);
+        QVLOG_NOTICE("crop results of %d sheets received.", int(m_cropInfoPaths.size()));
+    }
+}
+
+void QVScanRun::onRegisterEvent(const QString& name, const QVariantMap& message) {
+    if (message.value(QLatin1String(SRC_NAME)).toString() !=
+        QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE)) {
+        QVLOG_ERROR("ignored %s from %s.", qUtf8Printable(name),
+                    qUtf8Printable(message.value(QLatin1String(SRC_NAME)).toString()));
+        return;
+    }
+    if (!m_ctl.m_bScanOrProcessing && !m_bIsEndMonitorSend) {
+        QVLOG_WARN("ignored %s: no scan is being registered.", qUtf8Printable(name));
+        return;
+    }
+    if (name == QLatin1String("SCAN_REGISTER_FINISHED")) {
+        const int code = message.value(QStringLiteral("ERROR_CODE")).toInt();
+        if (code != 0)
+            QVLOG_ERROR("%s", code == 34   ? "LaunchAppError_NoResultFile"
+                              : code == 38 ? "LanchAppError_AppNotExitNew"
+                                           : "LaunchAppError_Other");
+        m_ctl.finishScan(0, true, true);
+    } else if (name == QLatin1String("SCAN_REGISTER_ERROR")) {
+        m_hooks.onError(message.value(QStringLiteral("ERROR_CODE")).toInt(), 0);
+        m_ctl.finishScan(1, false, false);
+    } else if (name == QLatin1String("CANCEL_SCAN_FINISHED") ||
+               name == QLatin1String("SCAN_REGISTER_ERROR_FINISHED")) {
+        m_ctl.finishScan(1, false, false);
+    }
+}
+
+void QVScanRun::finishScan(int cancelled, bool, bool) {
+    if (m_bFinishing) return;
+    m_bFinishing = true;
+    m_ui.m_bIsScanning = false;
+    m_ui.m_bErrorWindowOpen = false;
+    m_bScanCanceled = false;
+    auto endJob = [this] {
+        if (!m_bDoBatchStarting) return;
+        m_bDoBatchStarting = false;
+        const int hw = m_ctl.m_ucHardWareType;
+        if (m_device && m_device->DeviceOpened() &&
+            (isCurlewGroup(hw) || (m_bNeedSendEndJob && isJobGroup(hw))))
+            m_device->DoBatch(false);
+        m_bNeedSendEndJob = false;
+    };
+    if (cancelled == 0) endJob();
+    m_ctl.m_uiScannedPageCount = 0;
+    m_ctl.m_bScanOrProcessing = false;
+    m_ctl.m_bIsContentSend = false;
+    m_ctl.m_iContentSendCount = 0;
+    m_ocr->setOCRProcessThreadActive(false);
+    joinStarter();
+    // The server leaves after the scan's last report; one that does not is asked to after the bound.
+    const auto deadline = std::chrono::steady_clock::now() + m_hooks.serverQuitBound;
+    while (m_ocr->isServerAlive() && std::chrono::steady_clock::now() < deadline) {
+        QVLOG_NOTICE("wait image process[%d] quit.", int(m_ocr->getMonitorID()));
+        std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(
+            std::chrono::seconds(1), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         deadline - std::chrono::steady_clock::now())));
+    }
+    if (m_ocr->isServerAlive()) {
+        QVLOG_WARN("image process[%d] did not quit; asked to leave.", int(m_ocr->getMonitorID()));
+        m_ocr->terminateServer();
+    }
+    sendRow(ROW_SCANNING_FINISHED, {});
+    qv::notify::postNotification(QStringLiteral("ACTION_MENUBAR_SCANNING_END"));
+    endJob();
+    m_bIsEndMonitorSend = false;
+    m_ui.updateMonitorStatus();
+    m_bFinishing = false;
+}
+
+} // namespace qv::resident::scan

@@ -1,0 +1,204 @@
+#pragma once
+
+// The scan run of the resident program: from a scan request to the hand-off of the last file. It
+// takes the scan controller's scan calls (QVScanSession), checks that a scan may start, prepares
+// the run (settings, work folder, scan-settings file, property list), starts the image-processing
+// server and the device's page loop, feeds the server page by page, takes the server's and the
+// registration engine's reports from the bus and finishes the session.
+
+#include "PropertyArray.h"
+#include "QVOCRProcess.h"
+#include "ScanSession.h"
+#include "ScanSettingsFile.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace qv::device {
+class QVDevCtl;
+}
+
+namespace qv::resident {
+class QVScanController;
+class QVUIController;
+class QVXPCController;
+class QVMonitorConfig;
+} // namespace qv::resident
+
+namespace qv::resident::scan {
+
+// Numbered errors of the start steps (shown by the scan error window).
+enum ScanRunError : int {
+    kErrJobStartRefused = 2,
+    kErrSaveFolder = 22,
+    kErrDevice = 35,
+    kErrNotConnected = 54,
+    kErrOccupied = 55,
+    kErrProfileCount = 12305,
+    kErrJobStartBusy = 12306,
+    kErrJobStartProfile = 12315,
+    kErrSettingsFile = 16385,
+};
+// Error windows opened directly by the run.
+enum ScanRunWindow : int {
+    kWndCustomSizeOutOfRange = 100,
+    kWndCustomSizeCaution = 101,
+    kWndLongPage600 = 102,
+    kWndContinue = 39,
+    kWndBasePackage = 12294,
+    kWndLanguagePackage = 12295,
+};
+inline constexpr uint32_t kRunFailure = 0xF0000001u;
+
+// The scan-command codes.
+uint32_t scanCommandCode(const char (&c)[5]);
+
+// The numbered error of a job-start result (0 = go on).
+int jobStartError(uint32_t result);
+
+// The save-folder check: a probe file "CheckFolderValid%.10u" is created and removed: 0 or kRunFailure.
+uint32_t checkSaveFolder(const QString& folder);
+// Whether the profile's save folder must be checked before the scan.
+bool isNeedCheckSaveFolder(const QVariantMap& scanSettings, const QVMonitorConfig* config);
+
+class QVScanRun final : public QVScanSession {
+public:
+    // What the run asks of its surroundings; every member has a working default.
+    struct Hooks {
+        // The profile of a scan without one in the request; nullopt = none.
+        std::function<std::optional<QVariantMap>()> profileForScan;
+        // Installs the Apple-event handler of outside applications' scan requests (off in tests that
+        // run several runs in one process).
+        bool serveAppleEvents = true;
+        // The bundle identifier of the registered outside application (empty = none).
+        std::function<QString()> registeredExtApp;
+        // The data converter runs (scans are refused).
+        std::function<bool()> converterRunning;
+        // The home application runs.
+        std::function<bool()> homeRunning;
+        // A numbered error of the run (the scan error window); device error beside it.
+        std::function<void(int error, uint32_t deviceError)> onError;
+        // An error window opened directly (100, 101, 102, 39, 12294, 12295).
+        std::function<void(int window)> onErrorWindow;
+        // A start failure (the alert); the failing code.
+        std::function<void(uint32_t code)> onStartFailure;
+        // Whether an OCR language package is installed (by language id); the base package by -1.
+        std::function<bool(int language)> languageInstalled;
+        // The base folder of the work folders (default: the work-file folder of the user).
+        QString workBase;
+        // How long the end of the session waits for the server to quit before asking it to leave.
+        std::chrono::milliseconds serverQuitBound{std::chrono::seconds(10)};
+    };
+
+    QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCController* xpc, QVMonitorConfig* config,
+              Hooks hooks);
+    QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCController* xpc,
+              QVMonitorConfig* config);
+    ~QVScanRun() override;
+    QVScanRun(const QVScanRun&) = delete;
+    QVScanRun& operator=(const QVScanRun&) = delete;
+
+    QVOCRProcess& ocrProcess() { return *m_ocr; }
+
+    // ---- QVScanSession
+    void sendCommondToMonitor(uint32_t code, const QVariantMap* info) override;
+    void sendImgInfoToMonitor(const device::QV_IMAGE_PROCESS_PARAMS& page) override;
+    void occurScanError(uint32_t code) override;
+    void scanComplete(bool isLastPage) override;
+    void finishScan(int cancelled, bool imfrValidate, bool launchApp) override;
+    uint32_t imageServerFileIndex() override;
+
+    // A scan for an outside application (the request's low half 784 = V-ozav, its high half 1 = scan
+    // type 2): 0 when started, else the refusal's code (153, 6, 1, 5).
+    int doExtAppScan(uint64_t request, const QString& bundleId);
+    // The outside applications' scan request ('qvec'/'qvid' with the 8-byte 'aapk' command 768 or
+    // 784): answers "rcpk" with the result; other commands of the event answer 5. The sender is
+    // named by its executable.
+    QVariantMap onExtAppEvent(const QByteArray& request, const QString& sender);
+
+    // ---- the run (main thread)
+    void doScan(uint32_t scanType, bool isContinue, const QVariantMap* profile);
+    void doScanFinish();
+    int64_t cancelScan();
+    void sendEndInfoToMonitor(bool cancelled);
+
+    // ---- reports from the bus (main thread); bad events are logged and change nothing
+    void onServerEvent(const QString& name, const QVariantMap& message);
+    void onRegisterEvent(const QString& name, const QVariantMap& message);
+
+    // ---- state read by tests and the coordinator
+    QString workingPath() const;
+    QString settingsFilePath() const;
+    const PropertyList& propertyList() const { return m_props; }
+    uint8_t propertyCount() const { return m_propCount; }
+    bool scanCanceled() const { return m_bScanCanceled; }
+    int lastError() const { return m_lastError; }
+    int64_t lastResult() const { return m_lastQVReturn.load(); }
+    bool scanOrProcessing() const;
+    // Sheets counted for the server in this run.
+    uint32_t scannedPaperCount() const { return m_uiScannedPaperCount.load(); }
+    // The crop-information plists the server reported, in sheet order.
+    const QStringList& cropInfoPaths() const { return m_cropInfoPaths; }
+
+    // Builds the scan-settings file's context from the run and the daemon (exposed for tests).
+    SettingsFileContext settingsFileContext() const;
+
+private:
+    void startFailure(uint32_t code);
+    void errorExit(int error, uint32_t deviceError);
+    void endRun();
+    void stopWithWindow(int window);
+    // The scan error window for a code; closing it leaves status 9 (and ends a stopped run).
+    void openErrorWindow(int code, uint32_t deviceError, bool stopsTheRun);
+    void resetSessionForFreshRun();
+    bool createScanningSettings(const QVariantMap* profile, uint32_t scanType);
+    bool writeScanSettingsFile();
+    void launchServerAndSendStart();
+    void sendRow(int row, const QVariantMap& message);
+    bool isNessesaryCheckLangPackage();
+    bool checkLanguageOfType(int type);
+    void installHandlers();
+    void onProfileScanRequest(const QVariantMap& request, QVariantMap& reply);
+    void joinStarter();
+
+    QVScanController& m_ctl;
+    QVUIController& m_ui;
+    QVXPCController* m_xpc;
+    QVMonitorConfig* m_config;
+    Hooks m_hooks;
+    std::unique_ptr<QVOCRProcess> m_ocr;
+
+    device::QVDevCtl* m_device = nullptr; // the device of the running scan
+    PropertyList m_props{};
+    uint8_t m_propCount = 0;
+    PropertyRunState m_propState;
+    QString m_strSettingFilePath;
+    QVariantMap m_passwords;
+    QStringList m_cropInfoPaths;
+    bool m_bScanCanceled = false;
+    bool m_bContinueScan = false;
+    bool m_bDoBatchStarting = false;
+    bool m_bNeedSendEndJob = false;
+    bool m_bNotSupportCustSizeErr = false;
+    bool m_bIsEndMonitorSend = false;
+    bool m_bFinishing = false;
+    int m_siStartScanMode = 1;
+    uint32_t m_lastScanType = 0;
+    uint32_t m_nowScanType = 0;
+    int m_lastError = 0;
+    std::atomic<int64_t> m_lastQVReturn{0};
+    std::atomic<int64_t> m_lastDeviceError{0};
+    std::atomic<uint32_t> m_uiScannedPaperCount{0};
+    std::thread m_starter; // launches the server and sends the scan start
+};
+
+} // namespace qv::resident::scan

@@ -1,0 +1,64 @@
+#pragma once
+
+// The logic of the scan windows, apart from their widgets: the progress window's stop flags, the
+// multi-feed strip's choice, numbering and sizes, and the preview grid's layout.
+
+#include <QRect>
+#include <QSize>
+
+#include <vector>
+
+namespace qv::resident::scan {
+
+// ---- progress window: the timer-scan stop flag each action leaves (0 = unchanged)
+enum class StopAction { Cancel, Pause, CloseBox };
+int stopFlagAfter(StopAction action, bool timedScan);
+
+// ---- multi-feed strip
+inline constexpr int kSheetMultiFeed = 2, kSheetRepeat = 3, kSheetRescan = 4, kSheetReviewed = 5;
+inline constexpr int kStripMaxMultiFeedSheets = 11;
+
+struct StripEntry {
+    int status = 0;
+};
+// The index of the first entry shown (after the leading reviewed ones; in multi-feed mode at most
+// the last 11).
+int stripFirstShown(const std::vector<StripEntry>& entries, bool multiFeedMode);
+// The number of slots the strip is drawn with, for n thumbnails.
+int stripSlotCount(int n, bool multiFeedMode);
+// The page numbers of the shown thumbnails (0 = no number: the sheet will be deleted) and the
+// denominator.
+struct StripNumbers {
+    std::vector<int> numbers;
+    int denominator = 0;
+};
+StripNumbers stripNumbers(const std::vector<StripEntry>& entries, int firstShown,
+                          bool multiFeedMarkedForDeletion, bool repeatsWillBeDeleted);
+// The rectangle (in slot units: x and width) the strip first scrolls to; width 0 = no scroll.
+struct StripScroll {
+    int x = 0;
+    int width = 0;
+};
+StripScroll stripFirstScroll(const std::vector<StripEntry>& shown, bool multiFeedMode, bool repeatsExist);
+// Which half of a united A3 picture a thumbnail shows: 0 left, 1 right, 2 upper, 3 lower.
+int showPositionOfA3Half(int faceOrBack, int rotation, int uniteOrder);
+
+// ---- preview grid
+struct GridGeometry {
+    QSize grid;       // the grid's visible size
+    QSize tile;       // one tile
+    int minWidth = 0; // the window's minimal content width
+    int scrollerWidth = 15;
+    bool scrollBarShown = false;
+    bool centreVertically = false;
+    bool rightToLeft = false; // the Arabic interface
+};
+struct GridLayout {
+    int columns = 1;
+    int contentHeight = 0;
+    std::vector<QRect> tiles; // y counted from the bottom, as the grid draws
+};
+GridLayout layoutPreviewGrid(int count, const GridGeometry& g);
+bool gridScrollBarShown(int count, const GridGeometry& g);
+
+} // namespace qv::resident::scan

@@ -1,0 +1,388 @@
+// One scan from the request to the hand-off, against the USB scanner simulator, with scripted bus
+// peers playing the image-processing server and the registration engine.
+
+#include "PlistutilRead.h"
+#include "QVScanController.h"
+#include "QVScanRun.h"
+#include "QVUIController.h"
+#include "QVXPCController.h"
+
+#include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/Clock.h"
+#include "qv/Paths.h"
+#include "qv/device/QVDevCtlPetrel.h"
+#include "qv/device/QVUSBDriver.h"
+#include "qv/plist/Archive.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/scannersim/JpegFixture.h"
+#include "qv/scannersim/ScannerSim.h"
+#include "qv/testing/BusPeer.h"
+#include "qv/testing/BusTestEnvironment.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/stat.h>
+
+using namespace qv::resident;
+using namespace qv::resident::scan;
+using qv::testing::BusPeer;
+using qv::testing::waitUntil;
+
+namespace {
+
+QVariantMap scanProfile(const QString& saveFolder) {
+    return {{"ProfileID", "P-1"},
+            {"DocType", 1},
+            {"Page Size Code", 9},
+            {"Paper Type", 0},
+            {"Application ID", 304},
+            {"Destination", 0},
+            {"Save Folder", saveFolder},
+            {"Document Settings", QVariantMap{{"Color Mode", 2},
+                                              {"Resolutions", 3},
+                                              {"QTbl", 3},
+                                              {"File Format", 1},
+                                              {"Muki Hosei", 1},
+                                              {"Katamuki Hosei", 1},
+                                              {"PaperLagOcr", 9999},
+                                              {"SavePassword2", 1},
+                                              {"Password2", "pdf-secret"}}}};
+}
+
+QVariantMap unarchive(const QVariantMap& message, const char* key, const char* type) {
+    return qv::plist::unarchiveRecord(message.value(key).toByteArray(), {type}).value_or(QVariantMap());
+}
+
+class ScanRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QVXPCService::setProcessNameOverride("QVXPC_PROCESS_DEVICE", qv::testing::selfProcessName());
+        xpc.connectXPCService();
+        ASSERT_TRUE(waitUntil([&] { return xpc.isConnected(); }, 10000));
+        engine = std::make_unique<BusPeer>("QvhRegister", QStringList{"--name", "QVXPC_PROCESS_DBREGISTE"},
+                                           "QVXPC_PROCESS_DEVICE");
+        ASSERT_TRUE(engine->ready());
+        ui.setScanController(&ctl);
+        ctl.setUIController(&ui);
+
+        QVScanRun::Hooks hooks;
+        hooks.profileForScan = [] { return std::optional<QVariantMap>(); };
+        hooks.converterRunning = [] { return false; };
+        hooks.registeredExtApp = [] { return QStringLiteral("org.example.scanapp"); };
+        hooks.serveAppleEvents = false;
+        hooks.homeRunning = [] { return false; };
+        hooks.onError = [this](int e, uint32_t) { errors.push_back(e); };
+        hooks.onErrorWindow = [this](int w) { windows.push_back(w); };
+        hooks.onStartFailure = [this](uint32_t c) { startFailures.push_back(c); };
+        hooks.serverQuitBound = std::chrono::milliseconds(0);
+        hooks.languageInstalled = [](int) { return false; }; // no language package here
+        run = std::make_unique<QVScanRun>(ctl, ui, &xpc, &config, hooks);
+        serverRecord = QString::fromStdString(qv::testing::testRoot()) + "/server-record.plist";
+        QFile::remove(serverRecord);
+        run->ocrProcess().setProgram(qv::testing::busPeerAs("QvhImgMonitor"),
+                                     {"--name", kImageServerRegisterName, "--record", serverRecord, "--alias",
+                                      "QVXPC_PROCESS_DEVICE=" + qv::testing::selfProcessName()});
+        saveFolder = QString::fromStdString(qv::testing::makeTempDir("saved"));
+
+        sim = std::make_shared<qv::scannersim::SimScanner>(qv::scannersim::SimConfig(), &clock);
+        bus.plug(sim);
+        driver = std::make_unique<qv::device::QVUSBDriver>(bus, &ctl, &clock);
+        driver->SetIDs(sim->config().vendorId, sim->config().productId);
+        driver->SetLocationID(sim->config().locationId);
+        device = std::make_unique<qv::device::QVDevCtlPetrel>(&ctl, &clock);
+        ASSERT_EQ(device->Initialize(driver.get()), 0u);
+        ASSERT_EQ(device->CreateDevice(), 0u);
+        ctl.m_ucHardWareType = device->HardwareType();
+        ctl.setActiveDevice(device.get());
+    }
+    void TearDown() override {
+        waitUntil([&] { return !device->Scanning(); }, 10000);
+        ctl.setActiveDevice(nullptr);
+        device->ReleaseDevice();
+        run.reset();
+        xpc.disConnectXPCService();
+    }
+
+    QVariantList serverMessages() const { return qv::plist::readPlist(serverRecord).toList(); }
+    void loadSheets(int n) {
+        for (int i = 0; i < n; ++i)
+            sim->addSheet(qv::scannersim::makeSheet(64 + 8 * i, 48, i + 1, true));
+    }
+    QString contentFile(int index) {
+        const QString path = run->workingPath() + QStringLiteral("/content%1.plist").arg(index);
+        qv::plist::writePlist(path, QVariantMap{{"ContentType", 1}, {"ScanFormat", 1}, {"Title", "t"}},
+                              qv::plist::Format::Xml);
+        return path;
+    }
+    // A report of the image-processing server as the bus link hands it to the dispatch.
+    void serverReports(const QString& eventId, const char* key, const QVariantMap& archive,
+                       const char* type = "QVScanPapersInfo") {
+        ui.doWithReceiveXPCMessage({{"SRC_NAME", kImageServerRegisterName},
+                                    {"EventClass", "smec"},
+                                    {"EventID", eventId},
+                                    {key, qv::plist::archiveRecord(type, archive)}});
+    }
+
+    qv::ManualClock clock;
+    InMemoryMonitorConfig config;
+    QVXPCController xpc;
+    QVScanController ctl{nullptr};
+    QVUIController ui{&config, &xpc};
+    std::unique_ptr<QVScanRun> run;
+    std::unique_ptr<BusPeer> engine;
+    QString serverRecord;
+    QString saveFolder;
+    qv::scannersim::SimBus bus;
+    std::shared_ptr<qv::scannersim::SimScanner> sim;
+    std::unique_ptr<qv::device::QVUSBDriver> driver;
+    std::unique_ptr<qv::device::QVDevCtlPetrel> device;
+    std::vector<int> errors, windows;
+    std::vector<uint32_t> startFailures;
+};
+
+} // namespace
+
+TEST_F(ScanRunTest, ThreePagesFromTheRequestToTheRegistrationsEnd) {
+    loadSheets(3);
+    const QVariantMap profile = scanProfile(saveFolder);
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    ASSERT_TRUE(startFailures.empty());
+    ASSERT_TRUE(errors.empty());
+    EXPECT_EQ(run->propertyCount(), 39);
+
+    // The work folder and its scan-settings file.
+    const QString work = run->workingPath();
+    EXPECT_TRUE(work.startsWith(QString::fromStdString(qv::paths::workDir()) + "/ScanProc"))
+        << work.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(work.toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    const QVariantMap settingsFile = readWithPlistutil(run->settingsFilePath());
+    EXPECT_EQ(settingsFile.value("Device Type"), int(ctl.m_ucHardWareType));
+    EXPECT_EQ(settingsFile.value("Save Folder"), saveFolder);
+    EXPECT_EQ(settingsFile.value("Document Settings").toMap().value("Password"), "");
+
+    // smsi, the three pages, smei, in that order.
+    ASSERT_TRUE(waitUntil([&] { return serverMessages().size() >= 5; }, 20000)) << serverMessages().size();
+    const QVariantList server = serverMessages();
+    ASSERT_EQ(server.size(), 5);
+    QStringList ids;
+    for (const QVariant& m : server)
+        ids << m.toMap().value("EventID").toString();
+    EXPECT_EQ(ids, (QStringList{"smsi", "smap", "smap", "smap", "smei"}));
+    const QVariantMap start = unarchive(server[0].toMap(), "smck", kScanStartArchiveType);
+    EXPECT_EQ(start.value("SETTINGSPATH"), run->settingsFilePath());
+    EXPECT_EQ(start.value("PROCESSID").toLongLong(), qint64(::getpid()));
+    EXPECT_EQ(start.value("PASSWORDS").toMap().value("Document Settings"), "pdf-secret")
+        << "the password travels over the bus only";
+    for (int i = 1; i <= 3; ++i) {
+        const QVariantMap page = unarchive(server[i].toMap(), "smpo", kScanPageArchiveType);
+        EXPECT_EQ(page.value("FILEINDEX"), i);
+        EXPECT_TRUE(QFileInfo(page.value("IMAGEPATHFACE").toString()).isFile());
+        EXPECT_TRUE(QFileInfo(page.value("IMAGEPATHBACK").toString()).isFile());
+        EXPECT_EQ(page.value("RESOLUTION"), 300);
+    }
+    EXPECT_EQ(server[4].toMap().value("smok"), 1) << "a normal end";
+    EXPECT_EQ(run->scannedPaperCount(), 3u);
+
+    // Crop results: the plists in sheet order; a path that is no crop plist is left out.
+    QStringList crops;
+    for (int sheet : {10, 2})
+        crops << work + QStringLiteral("/CropInfo_%1.plist").arg(sheet);
+    for (const QString& c : crops)
+        qv::plist::writePlist(
+            c,
+            QVariantMap{
+                {"Device Type", 0}, {"Scanned Index", 1}, {"Scanned Settings", "s"}, {"Crop Mode", 0}},
+            qv::plist::Format::Xml);
+    serverReports("spec", "smcp",
+                  {{"ENDSTATUS", 0}, {"CROPINFO", QStringList{crops[0], crops[1], "/etc/passwd"}}},
+                  "QVCropInfos");
+    EXPECT_EQ(run->cropInfoPaths(), (QStringList{crops[1], crops[0]}));
+
+    // The server's results go to the registration engine: one SCAN each, then the closing one.
+    for (int i = 1; i <= 3; ++i)
+        serverReports("spsf", "spck",
+                      {{"ENDSTATUS", 0.0},
+                       {"PAGERESULTPATH", contentFile(i)},
+                       {"LASTPAGE", false},
+                       {"SENDCONTENTCOUNT", i}});
+    serverReports("spsf", "spck", {{"ENDSTATUS", 0.0}, {"LASTPAGE", true}, {"SENDCONTENTCOUNT", 3}});
+    ASSERT_TRUE(waitUntil([&] { return engine->records().size() >= 4; }, 10000));
+    const QVariantList scans = engine->records();
+    ASSERT_EQ(scans.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const QVariantMap m = scans[i].toMap();
+        EXPECT_EQ(m.value("ACTION"), "SCAN");
+        EXPECT_EQ(m.value("ScanID"), ctl.getUuidForDBRegist());
+        EXPECT_EQ(m.value("LastContent"), i == 3 ? 1 : 0);
+    }
+    EXPECT_TRUE(run->scanOrProcessing());
+
+    // The registration's end finishes the scan.
+    ui.doWithReceiveXPCMessage(
+        {{"ACTION", "SCAN_REGISTER_FINISHED"}, {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"}});
+    EXPECT_FALSE(run->scanOrProcessing());
+    ASSERT_FALSE(ctl.finishCalls.empty());
+    EXPECT_EQ(ctl.finishCalls.back().mode, 0);
+    ui.updateMonitorStatus();
+    EXPECT_EQ(ui.m_MonitorStatus, 0u);
+    EXPECT_TRUE(waitUntil([&] { return !run->ocrProcess().isServerAlive(); }, 10000));
+}
+
+TEST_F(ScanRunTest, BadReportsAreIgnoredAndChangeNothing) {
+    loadSheets(1);
+    const QVariantMap profile = scanProfile(saveFolder);
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    ASSERT_TRUE(waitUntil([&] { return serverMessages().size() >= 3; }, 20000));
+    ctl.m_iContentSendCount = 7;
+    const QString file = contentFile(1);
+    struct Case {
+        QVariantMap message;
+        const char* what;
+    } cases[] = {
+        {{{"SRC_NAME", kImageServerRegisterName},
+          {"EventClass", "smec"},
+          {"EventID", "spsf"},
+          {"spck", "junk"}},
+         "not an archive"},
+        {{{"SRC_NAME", kImageServerRegisterName},
+          {"EventClass", "smec"},
+          {"EventID", "spsf"},
+          {"spck", qv::plist::archiveRecord(
+                       "Other", {{"ENDSTATUS", 0}, {"LASTPAGE", true}, {"SENDCONTENTCOUNT", 1}})}},
+         "an archive of another type"},
+        {{{"SRC_NAME", kImageServerRegisterName},
+          {"EventClass", "smec"},
+          {"EventID", "spsf"},
+          {"spck", qv::plist::archiveRecord("QVScanPapersInfo", {{"ENDSTATUS", "x"},
+                                                                 {"PAGERESULTPATH", file},
+                                                                 {"LASTPAGE", false},
+                                                                 {"SENDCONTENTCOUNT", 1}})}},
+         "a mistyped end status"},
+        {{{"SRC_NAME", kImageServerRegisterName},
+          {"EventClass", "smec"},
+          {"EventID", "spsf"},
+          {"spck", qv::plist::archiveRecord("QVScanPapersInfo", {{"ENDSTATUS", 0},
+                                                                 {"PAGERESULTPATH", "/nonexistent"},
+                                                                 {"LASTPAGE", false},
+                                                                 {"SENDCONTENTCOUNT", 1}})}},
+         "a missing result file"},
+        {{{"ACTION", "SCAN_REGISTER_FINISHED"}, {"SRC_NAME", "QVXPC_PROCESS_DAZU"}},
+         "the end from another program"},
+    };
+    for (const Case& c : cases) {
+        ui.doWithReceiveXPCMessage(c.message);
+        EXPECT_EQ(ctl.m_iContentSendCount, 7) << c.what;
+        EXPECT_TRUE(run->scanOrProcessing()) << c.what;
+        EXPECT_TRUE(errors.empty()) << c.what;
+    }
+    QThread::msleep(100);
+    xpc.flushSends();
+    EXPECT_TRUE(engine->records().isEmpty());
+    ui.doWithReceiveXPCMessage(
+        {{"ACTION", "SCAN_REGISTER_FINISHED"}, {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"}});
+    EXPECT_FALSE(run->scanOrProcessing());
+}
+
+TEST_F(ScanRunTest, ChecksStopTheRunWithTheirCodes) {
+    // Preferences open: nothing starts.
+    ui.m_siSettingWindowStatus = 2;
+    QVariantMap profile = scanProfile(saveFolder);
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    EXPECT_TRUE(run->workingPath().isEmpty());
+    EXPECT_FALSE(run->scanOrProcessing());
+    ui.m_siSettingWindowStatus = 0;
+
+    // A save folder that does not exist: error 22.
+    profile = scanProfile(saveFolder + "/missing");
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    EXPECT_EQ(errors, std::vector<int>{kErrSaveFolder});
+    EXPECT_FALSE(run->scanOrProcessing());
+    ui.m_bErrorWindowOpen = false;
+
+    // No profile: a start failure.
+    run->sendCommondToMonitor(scanCommandCode("Nsc1"), nullptr);
+    EXPECT_EQ(startFailures.size(), 1u);
+
+    // A custom size out of range with multi-feed mode 0: window 100, every time.
+    profile = scanProfile(saveFolder);
+    profile.insert("Page Size Code", 99);
+    profile.insert("Custom Pagesize", QVariantMap{{"Width", 20.0}, {"Height", 5.0}});
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    EXPECT_EQ(windows, std::vector<int>{kWndCustomSizeOutOfRange});
+    EXPECT_TRUE(run->scanCanceled());
+    run->finishScan(1, false, false);
+
+    // An OCR language while no language package is installed: window 12294.
+    profile = scanProfile(saveFolder);
+    QVariantMap document = profile.value("Document Settings").toMap();
+    document.insert("PaperLagOcr", 10);
+    profile.insert("Document Settings", document);
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    EXPECT_EQ(windows.back(), kWndBasePackage);
+    run->finishScan(1, false, false);
+}
+
+TEST_F(ScanRunTest, OutsideApplicationScansAnswerWithTheirCodes) {
+    EXPECT_EQ(run->doExtAppScan(768, QString()), 153);
+    EXPECT_EQ(run->doExtAppScan(768, "org.example.other"), 4);
+    EXPECT_EQ(run->doExtAppScan(768, "org.example.scanapp"), 6) << "no scanner on the interface";
+    ui.m_isUIDeviceConnected = true;
+    ui.m_bErrorWindowOpen = true;
+    EXPECT_EQ(run->doExtAppScan(768, "org.example.scanapp"), 1) << "busy";
+    ui.m_bErrorWindowOpen = false;
+    EXPECT_EQ(run->doExtAppScan(768 | (uint64_t(2) << 32), "org.example.scanapp"), 5);
+    EXPECT_EQ(run->doExtAppScan(768, "org.example.scanapp"), 0);
+    EXPECT_EQ(startFailures.size(), 1u) << "the normal scan started and found no profile";
+}
+
+TEST_F(ScanRunTest, EveryEntryReachesTheScan) {
+    // The panel: a scan with the profile the scanner sends.
+    loadSheets(1);
+    QVariantMap profile = scanProfile(saveFolder);
+    run->sendCommondToMonitor(scanCommandCode("Scdc"), &profile);
+    EXPECT_TRUE(ctl.m_bIsScanFromDevice);
+    ASSERT_TRUE(run->scanOrProcessing());
+    ASSERT_TRUE(waitUntil([&] { return serverMessages().size() >= 3; }, 20000));
+    run->finishScan(1, false, false);
+    ui.m_bErrorWindowOpen = false;
+
+    // An outside application's Apple event: the run answers with the code of the scan it started.
+    auto bytes = [](int32_t command, int32_t argument) {
+        QByteArray b(8, '\0');
+        std::memcpy(b.data(), &command, 4);
+        std::memcpy(b.data() + 4, &argument, 4);
+        return b;
+    };
+    ui.m_isUIDeviceConnected = true;
+    EXPECT_EQ(run->onExtAppEvent(bytes(768, 0), "org.example.scanapp").value("rcpk"), 0);
+    EXPECT_EQ(startFailures.size(), 1u) << "reached the run: no profile for a normal scan";
+    EXPECT_EQ(run->onExtAppEvent(bytes(512, 0), "org.example.scanapp").value("rcpk"), 5);
+    EXPECT_EQ(run->onExtAppEvent("short", "org.example.scanapp").value("rcpk"), 153);
+}
+
+TEST(ScanRunTables, JobStartResults) {
+    struct Case {
+        uint32_t result;
+        int error;
+    } cases[] = {{0, 0},           {0x20006, 12306}, {0xD00400A9, 12306}, {0xD00400CC, 12306},
+                 {0xD00400A5, 35}, {0xD0040006, 2},  {0xD00400F2, 12315}, {0x1234, 35}};
+    for (const Case& c : cases)
+        EXPECT_EQ(jobStartError(c.result), c.error) << std::hex << c.result;
+}
+
+TEST(ScanRunTables, SaveFolderProbeSkipsATakenName) {
+    const QString folder = QString::fromStdString(qv::testing::makeTempDir("probe"));
+    QFile taken(folder + "/CheckFolderValid0000000000");
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    EXPECT_EQ(checkSaveFolder(folder), 0u);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"CheckFolderValid0000000000"});
+    EXPECT_EQ(checkSaveFolder(folder + "/none"), kRunFailure);
+    EXPECT_EQ(checkSaveFolder(QString()), kRunFailure);
+}
