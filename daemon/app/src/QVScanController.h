@@ -5,6 +5,10 @@
 // layer as its QVScanHost. The scan run, settings and device commands are later work: their entry
 // points here keep the state the coordinator reads and log that they are not available.
 
+#include "ButtonDetector.h"
+#include "ConnectionHost.h"
+#include "UsbConnection.h"
+
 #include "qv/device/QVIOServiceClient.h"
 #include "qv/device/QVScanHost.h"
 #include "qv/device/QVUSBDriver.h"
@@ -45,7 +49,7 @@ enum TestModeFunction : int {
 inline constexpr char kEmptyProfileConfigJson[] =
     R"({"profiles":[],"version":3,"conn_user":{"select":{"id":"0000000000000000","kind":0},"users":[]}})";
 
-class QVScanController : public device::QVScanHost {
+class QVScanController : public device::QVScanHost, public connection::ConnectionHost {
 public:
     // `usb` may be null: no USB watch then (no bus access in this session).
     explicit QVScanController(usb::UsbBackend* usb);
@@ -59,6 +63,9 @@ public:
         return m_ioServiceClient ? &m_ioServiceClient->filter() : nullptr;
     }
     void setUIController(QVUIController* ui) { m_pUIController = ui; }
+    // The USB connection and the button thread; null without USB.
+    connection::QVUsbConnection* usbConnection() { return m_connection.get(); }
+    connection::QVButtonDetector* buttonDetector() { return m_buttonDetector.get(); }
 
     // The test-mode dictionary, or nullopt (logged) when the file is missing.
     std::optional<QVariantMap> getQueltQvTestModePlistPathInfo() const;
@@ -151,6 +158,24 @@ public:
     bool noDeviceMode() override { return g_bNoDeviceMode.load() == 1; }
     uint8_t currentHardwareType() override { return m_ucHardWareType; }
     void deviceChange(bool connected, device::QVUSBDriver* driver) override;
+    uint32_t connectingLocation(int slot) override;
+    bool hasErrorLocation(uint32_t location) override;
+    void removeErrorLocation(uint32_t location) override;
+    void removeOtherUsedLocation(uint32_t location) override;
+    int multiDevError() override;
+    void setMultiDevError(int value) override;
+    void setNeedDeviceChangeByManyScanner() override;
+    uint32_t cloudDeviceLocation() override;
+    // ConnectionHost (QVScanController_Connection.cpp)
+    int deviceChange(int hardwareType, bool connected, int status) override;
+    QVariantMap autoConnectInfo() override;
+    bool exitingWithError() override;
+    int monitorStatus() override;
+    void setMonitorStatus(int status) override;
+    void sendErrorCodeToMonitor(uint32_t code) override;
+    int openErrorWindowType() override;
+    void postToMain(std::function<void()> work) override;
+    bool runOnMainAndWait(std::function<void()> work, int timeoutMs) override;
     uint32_t scanClick(device::QVDevCtl* device) override;
     void scanEndNormalScan(device::QVDevCtl* device) override;
     void deviceReleased(device::QVDevCtl* device) override;
@@ -167,6 +192,8 @@ private:
     usb::UsbBackend* m_usb = nullptr;
     std::unique_ptr<device::QVUSBDriver> m_usbDriver;
     std::unique_ptr<device::QVUSBDriver> m_usbDriver2;
+    std::unique_ptr<connection::QVUsbConnection> m_connection;
+    std::unique_ptr<connection::QVButtonDetector> m_buttonDetector;
     std::unique_ptr<device::QVIOServiceClient> m_ioServiceClient;
     mutable std::mutex m_stateMutex; // what device threads read
     SearchStart m_searchStart;
