@@ -34,9 +34,10 @@ QVScanController::QVScanController(usb::UsbBackend* usb) : m_ucHardWareType(DEFA
     if (m_usb) {
         m_usbDriver = std::make_unique<device::QVUSBDriver>(*m_usb, this);
         m_usbDriver2 = std::make_unique<device::QVUSBDriver>(*m_usb, this);
-        m_connection = std::make_unique<connection::QVUsbConnection>(*this, this, m_usbDriver.get(),
-                                                                     m_usbDriver2.get());
+        m_connection =
+            std::make_unique<connection::QVUsbConnection>(*this, this, m_usbDriver.get(), m_usbDriver2.get());
         m_buttonDetector = std::make_unique<connection::QVButtonDetector>(*m_connection, *this);
+        m_powerHandler = std::make_unique<connection::QVPowerHandler>(*m_connection, *this);
         m_ioServiceClient = std::make_unique<device::QVIOServiceClient>(
             *m_usb, *this, m_usbDriver.get(), m_usbDriver2.get(),
             [this](bool connected, device::QVUSBDriver* driver) { deviceChange(connected, driver); });
@@ -46,9 +47,11 @@ QVScanController::QVScanController(usb::UsbBackend* usb) : m_ucHardWareType(DEFA
 QVScanController::~QVScanController() {
     // The button thread and the notification client go first, so that nothing reaches a
     // half-destroyed controller; the device objects are released before their drivers go.
+    if (m_powerHandler) m_powerHandler->stop();
     if (m_buttonDetector) m_buttonDetector->stop();
     m_ioServiceClient.reset();
     m_buttonDetector.reset();
+    m_powerHandler.reset();
     m_connection.reset();
     m_usbDriver2.reset();
     m_usbDriver.reset();
@@ -70,6 +73,7 @@ int QVScanController::construct() {
         if (m_buttonDetector->CreateButtonDetectorThread(g_bNoDeviceMode.load() == 1,
                                                          g_PermanceStartupMode.load() != 0) != 0)
             QVLOG_ERROR("The scanner-button thread could not be started.");
+        if (g_bNoDeviceMode.load() != 1) m_powerHandler->CreateSystemPowerThread();
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "ButtonDetector.h"
 #include "ConnectionHost.h"
+#include "PowerHandler.h"
 #include "UsbConnection.h"
 
 #include "qv/device/QVIOServiceClient.h"
@@ -66,6 +67,7 @@ public:
     // The USB connection and the button thread; null without USB.
     connection::QVUsbConnection* usbConnection() { return m_connection.get(); }
     connection::QVButtonDetector* buttonDetector() { return m_buttonDetector.get(); }
+    connection::QVPowerHandler* powerHandler() { return m_powerHandler.get(); }
 
     // The test-mode dictionary, or nullopt (logged) when the file is missing.
     std::optional<QVariantMap> getQueltQvTestModePlistPathInfo() const;
@@ -174,6 +176,7 @@ public:
     void setMonitorStatus(int status) override;
     void sendErrorCodeToMonitor(uint32_t code) override;
     int openErrorWindowType() override;
+    void replayUsbArrivals() override;
     void postToMain(std::function<void()> work) override;
     bool runOnMainAndWait(std::function<void()> work, int timeoutMs) override;
     uint32_t scanClick(device::QVDevCtl* device) override;
@@ -194,6 +197,7 @@ private:
     std::unique_ptr<device::QVUSBDriver> m_usbDriver2;
     std::unique_ptr<connection::QVUsbConnection> m_connection;
     std::unique_ptr<connection::QVButtonDetector> m_buttonDetector;
+    std::unique_ptr<connection::QVPowerHandler> m_powerHandler;
     std::unique_ptr<device::QVIOServiceClient> m_ioServiceClient;
     mutable std::mutex m_stateMutex; // what device threads read
     SearchStart m_searchStart;

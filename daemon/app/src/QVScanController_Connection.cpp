@@ -58,6 +58,10 @@ int QVScanController::openErrorWindowType() {
     return m_pUIController ? m_pUIController->m_iWindowType : 0;
 }
 
+void QVScanController::replayUsbArrivals() {
+    if (m_ioServiceClient) m_ioServiceClient->AddDeviceForController();
+}
+
 void QVScanController::postToMain(std::function<void()> work) {
     mainQueueAsync(std::move(work));
 }

@@ -40,6 +40,11 @@ public:
     virtual void deviceNotifyUSBdeviceAdd(uint16_t /*productId*/) {}
     // A batch is being started (the job start of a scan).
     virtual bool batchStarting() { return false; }
+    // The computer slept during a scan: the run ends with the sleeping-device alert.
+    virtual void setAbsoluteError() {}
+    // Replays the arrival of the USB scanners that are attached (devices released for sleep come
+    // back this way: the bus does not announce them again after a wake).
+    virtual void replayUsbArrivals() {}
 
     // --- the Wi-Fi side
     virtual bool primaryIsWifi() { return false; }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -37,8 +38,11 @@ public:
     std::vector<int> autoSleep;
     std::vector<uint16_t> usbAddNotices;
     std::vector<std::pair<bool, uint8_t>> cloudHandOvers;
-    int autoConnectStarts = 0;
-    int autoConnectStops = 0;
+    std::atomic<int> autoConnectStarts{0};
+    std::atomic<int> autoConnectStops{0};
+    std::atomic<int> absoluteErrors{0};
+    bool releaseForSleep = true;
+    std::function<void()> replay;
     int monitor = 0;
     int cloud = 0;
     bool cloudEnabled = false;
@@ -61,6 +65,11 @@ public:
         monitorCodes.push_back(code);
     }
     bool checkCanDeviceAdd() override { return canAdd; }
+    bool checkDoReleaseDeviceSleep() override { return releaseForSleep; }
+    void setAbsoluteError() override { ++absoluteErrors; }
+    void replayUsbArrivals() override {
+        if (replay) replay();
+    }
     void deviceNotifyUSBdeviceAdd(uint16_t pid) override { usbAddNotices.push_back(pid); }
     bool primaryIsWifi() override { return wifiOpen; }
     bool wifiPrimaryOpen() override { return wifiOpen; }
@@ -96,6 +105,10 @@ public:
             l.lock();
         }
         return true;
+    }
+    std::vector<Report> reported() {
+        std::lock_guard l(m);
+        return reports;
     }
     std::vector<uint32_t> codes() {
         std::lock_guard l(m);

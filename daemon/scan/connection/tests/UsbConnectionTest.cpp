@@ -38,8 +38,8 @@ TEST_F(ConnectionTest, ArrivalOpensTheScannerInItsSlotAndRemovalFallsBackToWifi)
     EXPECT_TRUE(connection->isDeviceConnected());
     EXPECT_EQ(host.reports, (std::vector<Report>{{16, true, 1}}));
     EXPECT_EQ(host.autoSleep, std::vector<int>{16});
-    EXPECT_EQ(host.autoConnectStops, 1);
-    EXPECT_EQ(host.autoConnectStarts, 0);
+    EXPECT_EQ(host.autoConnectStops.load(), 1);
+    EXPECT_EQ(host.autoConnectStarts.load(), 0);
 
     // The overhead scanner goes to the second slot beside it.
     plug([] {
@@ -58,7 +58,7 @@ TEST_F(ConnectionTest, ArrivalOpensTheScannerInItsSlotAndRemovalFallsBackToWifi)
     EXPECT_FALSE(connection->isDeviceConnected());
     EXPECT_TRUE(connection->devicePowerOff());
     EXPECT_EQ(host.reports.back(), (Report{16, false, 1}));
-    EXPECT_EQ(host.autoConnectStarts, 1);
+    EXPECT_EQ(host.autoConnectStarts.load(), 1);
 }
 
 TEST_F(ConnectionTest, OverheadScannerLivesInTheSecondSlot) {
@@ -82,7 +82,7 @@ TEST_F(ConnectionTest, UnknownProductIdChangesNoSlotAndStartsTheAutoConnect) {
     EXPECT_EQ(connection->primary(), nullptr);
     EXPECT_EQ(connection->active(), nullptr);
     EXPECT_TRUE(host.reports.empty());
-    EXPECT_EQ(host.autoConnectStarts, 1);
+    EXPECT_EQ(host.autoConnectStarts.load(), 1);
 }
 
 TEST_F(ConnectionTest, SecondScannerIsRefusedAndAWifiScannerHearsOfIt) {
@@ -120,7 +120,7 @@ TEST_F(ConnectionTest, ScannerHeldByAnotherProgramGetsTheModelsInUseCode) {
     EXPECT_EQ(host.monitor, 9);
     EXPECT_TRUE(connection->otherUsedErrOccur());
     EXPECT_TRUE(connection->devicePowerOff());
-    EXPECT_EQ(host.autoConnectStarts, 1);
+    EXPECT_EQ(host.autoConnectStarts.load(), 1);
 
     // While a scanner stays held, another one that opens is undone and reported the same way.
     host.monitor = 0;
