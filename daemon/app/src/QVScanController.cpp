@@ -3,6 +3,7 @@
 #include "DeviceHandles.h"
 #include "InternalEvents.h"
 #include "MainThreadQueue.h"
+#include "QVMainController.h"
 #include "QVUIController.h"
 #include "ResidentUtils.h"
 
@@ -31,12 +32,16 @@ constexpr uint32_t kGeneralFailure = 0xF0000001u;
 
 QVScanController::QVScanController(usb::UsbBackend* usb) : m_ucHardWareType(DEFAULT_DEVICE_TYPE), m_usb(usb) {
     g_pScanController = nullptr;
+    m_wifiHost = makeWifiAutoConnectHost(this);
+    m_wifiAutoConnect = std::make_unique<connection::QVWifiAutoConnect>(*m_wifiHost);
+    m_wifiAutoConnect->setBroadcastIntervals(g_WifiTimerSendBroadcastTimeInterval, g_MobileBroadCastInterval);
     if (m_usb) {
         m_usbDriver = std::make_unique<device::QVUSBDriver>(*m_usb, this);
         m_usbDriver2 = std::make_unique<device::QVUSBDriver>(*m_usb, this);
         m_connection =
             std::make_unique<connection::QVUsbConnection>(*this, this, m_usbDriver.get(), m_usbDriver2.get());
-        m_buttonDetector = std::make_unique<connection::QVButtonDetector>(*m_connection, *this);
+        m_buttonDetector =
+            std::make_unique<connection::QVButtonDetector>(*m_connection, *this, nullptr, USB_ERROR_TIMES);
         m_powerHandler = std::make_unique<connection::QVPowerHandler>(*m_connection, *this);
         m_ioServiceClient = std::make_unique<device::QVIOServiceClient>(
             *m_usb, *this, m_usbDriver.get(), m_usbDriver2.get(),
@@ -53,6 +58,7 @@ QVScanController::~QVScanController() {
     m_buttonDetector.reset();
     m_powerHandler.reset();
     m_connection.reset();
+    m_wifiAutoConnect.reset();
     m_usbDriver2.reset();
     m_usbDriver.reset();
     if (g_pScanController == this) g_pScanController = nullptr;

@@ -5,10 +5,12 @@
 // layer as its QVScanHost. The scan run, settings and device commands are later work: their entry
 // points here keep the state the coordinator reads and log that they are not available.
 
+#include "AuthInfo.h"
 #include "ButtonDetector.h"
 #include "ConnectionHost.h"
 #include "PowerHandler.h"
 #include "UsbConnection.h"
+#include "WifiAutoConnect.h"
 
 #include "qv/device/QVIOServiceClient.h"
 #include "qv/device/QVScanHost.h"
@@ -30,6 +32,8 @@ class QVUIController;
 class QVScanController;
 
 extern QVScanController* g_pScanController;
+// The Wi-Fi auto-connect's view of the controller (QVScanController_Connection.cpp).
+std::unique_ptr<connection::WifiAutoConnectHost> makeWifiAutoConnectHost(QVScanController* controller);
 extern std::atomic<int> g_bNoDeviceMode;
 extern std::atomic<int> g_PermanceStartupMode;
 // Hardware type the controller starts with (51 unless the settings say otherwise).
@@ -64,10 +68,13 @@ public:
         return m_ioServiceClient ? &m_ioServiceClient->filter() : nullptr;
     }
     void setUIController(QVUIController* ui) { m_pUIController = ui; }
+    QVUIController* uiController() const { return m_pUIController; }
     // The USB connection and the button thread; null without USB.
     connection::QVUsbConnection* usbConnection() { return m_connection.get(); }
     connection::QVButtonDetector* buttonDetector() { return m_buttonDetector.get(); }
     connection::QVPowerHandler* powerHandler() { return m_powerHandler.get(); }
+    connection::QVWifiAutoConnect& wifiAutoConnect() { return *m_wifiAutoConnect; }
+    connection::AuthKeyStore& authKeys() { return m_authKeys; }
 
     // The test-mode dictionary, or nullopt (logged) when the file is missing.
     std::optional<QVariantMap> getQueltQvTestModePlistPathInfo() const;
@@ -177,6 +184,10 @@ public:
     void sendErrorCodeToMonitor(uint32_t code) override;
     int openErrorWindowType() override;
     void replayUsbArrivals() override;
+    void startAutoConnect(const QVariantMap& info, bool first, int type) override;
+    void stopAutoConnect() override;
+    bool isMobileOccupy() override;
+    void clearWifiOccupancy() override;
     void postToMain(std::function<void()> work) override;
     bool runOnMainAndWait(std::function<void()> work, int timeoutMs) override;
     uint32_t scanClick(device::QVDevCtl* device) override;
@@ -198,6 +209,9 @@ private:
     std::unique_ptr<connection::QVUsbConnection> m_connection;
     std::unique_ptr<connection::QVButtonDetector> m_buttonDetector;
     std::unique_ptr<connection::QVPowerHandler> m_powerHandler;
+    std::unique_ptr<connection::WifiAutoConnectHost> m_wifiHost;
+    std::unique_ptr<connection::QVWifiAutoConnect> m_wifiAutoConnect;
+    connection::AuthKeyStore m_authKeys;
     std::unique_ptr<device::QVIOServiceClient> m_ioServiceClient;
     mutable std::mutex m_stateMutex; // what device threads read
     SearchStart m_searchStart;

@@ -5,7 +5,11 @@
 #include "QVScanController.h"
 #include "QVUIController.h"
 
+#include "MainThreadQueue.h"
+#include "ProfileExchange.h"
+
 #include "QVDispatch/SerialQueue.h"
+#include "QVLog/QVLog.h"
 
 #include <condition_variable>
 
@@ -56,6 +60,70 @@ void QVScanController::sendErrorCodeToMonitor(uint32_t code) {
 }
 int QVScanController::openErrorWindowType() {
     return m_pUIController ? m_pUIController->m_iWindowType : 0;
+}
+
+void QVScanController::startAutoConnect(const QVariantMap& info, bool first, int type) {
+    m_wifiAutoConnect->doTryAutoConnectWifiScanner(info, first, type);
+}
+void QVScanController::stopAutoConnect() {
+    m_wifiAutoConnect->doStopAutoConnectWifiScanner();
+}
+bool QVScanController::isMobileOccupy() {
+    return m_wifiAutoConnect->mobileOccupy();
+}
+void QVScanController::clearWifiOccupancy() {
+    m_wifiAutoConnect->clearOccupancy();
+}
+
+namespace {
+
+constexpr uint32_t kWifiAutoConnectedEvent = 0x77696163; // 'wiac'
+
+class ControllerWifiHost : public connection::WifiAutoConnectHost {
+public:
+    explicit ControllerWifiHost(QVScanController* controller) : m_c(controller) {}
+    bool startSearch(int type, const QString& address, double interval, int count, bool clear) override {
+        return m_c->startSearchWifiScanner(type, address, interval, count, clear) == 0;
+    }
+    QVariantList foundScanners() override { return m_c->getSearchScanner(); }
+    int cloudMode() override { return m_c->cloudMode(); }
+    bool cloudHandedOver() override {
+        return m_c->usbConnection() && m_c->usbConnection()->cloudDeviceLocation() != 0;
+    }
+    bool managerInstalled() override { return m_c->managerInstalled(); }
+    bool activeDeviceOpen() override {
+        const auto* connection = m_c->usbConnection();
+        return connection && connection->active() && connection->active()->DeviceOpened();
+    }
+    bool isSingleOccupy() override { return m_c->isSingleOccupy() != 0; }
+    uint32_t hostIdForPanel() override {
+        return m_c->uiController() ? uint32_t(m_c->uiController()->m_hostIdForBracken) : 0;
+    }
+    QVariantMap autoConnectInfo() override { return m_c->autoConnectInfo(); }
+    void updateSingOccupyStatus(const QVariantList& found) override {
+        if (m_c->uiController()) m_c->uiController()->updateSingOccupyStatus(found);
+    }
+    void deviceChangeWifi(const QVariantMap& report) override {
+        if (m_c->uiController()) m_c->uiController()->deviceChangeWifi(&report);
+    }
+    void postAutoConnected(const QVariantMap& info) override {
+        SendNotificationQueueToMonitorToUSerInfo(int(kWifiAutoConnectedEvent), kPostASAP, &info);
+    }
+    void deleteDeviceAuthCode(const QString& serial) override { m_c->authKeys().remove(serial); }
+    uint32_t deviceChangeForWifi(bool, const QVariantMap&, const QString&) override {
+        // The network device classes that open a Wi-Fi scanner are not part of this build yet.
+        QVLOG_WARN("A Wi-Fi scanner was found, but network scanners cannot be opened yet.");
+        return connection::exchange::kFailure;
+    }
+
+private:
+    QVScanController* m_c;
+};
+
+} // namespace
+
+std::unique_ptr<connection::WifiAutoConnectHost> makeWifiAutoConnectHost(QVScanController* controller) {
+    return std::make_unique<ControllerWifiHost>(controller);
 }
 
 void QVScanController::replayUsbArrivals() {
