@@ -43,6 +43,7 @@ QVScanController::QVScanController(usb::UsbBackend* usb) : m_ucHardWareType(DEFA
         m_buttonDetector =
             std::make_unique<connection::QVButtonDetector>(*m_connection, *this, nullptr, USB_ERROR_TIMES);
         m_powerHandler = std::make_unique<connection::QVPowerHandler>(*m_connection, *this);
+        m_reachability = std::make_unique<connection::QVReachability>(*m_connection, *this);
         m_ioServiceClient = std::make_unique<device::QVIOServiceClient>(
             *m_usb, *this, m_usbDriver.get(), m_usbDriver2.get(),
             [this](bool connected, device::QVUSBDriver* driver) { deviceChange(connected, driver); });
@@ -57,6 +58,7 @@ QVScanController::~QVScanController() {
     m_ioServiceClient.reset();
     m_buttonDetector.reset();
     m_powerHandler.reset();
+    m_reachability.reset();
     m_connection.reset();
     m_wifiAutoConnect.reset();
     m_usbDriver2.reset();
@@ -79,7 +81,10 @@ int QVScanController::construct() {
         if (m_buttonDetector->CreateButtonDetectorThread(g_bNoDeviceMode.load() == 1,
                                                          g_PermanceStartupMode.load() != 0) != 0)
             QVLOG_ERROR("The scanner-button thread could not be started.");
-        if (g_bNoDeviceMode.load() != 1) m_powerHandler->CreateSystemPowerThread();
+        if (g_bNoDeviceMode.load() != 1) {
+            m_powerHandler->CreateSystemPowerThread();
+            if (!m_reachability->start()) QVLOG_WARN("The network's reachability is not followed.");
+        }
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "ButtonDetector.h"
 #include "ConnectionHost.h"
 #include "PowerHandler.h"
+#include "Reachability.h"
 #include "UsbConnection.h"
 #include "WifiAutoConnect.h"
 
@@ -73,6 +74,7 @@ public:
     connection::QVUsbConnection* usbConnection() { return m_connection.get(); }
     connection::QVButtonDetector* buttonDetector() { return m_buttonDetector.get(); }
     connection::QVPowerHandler* powerHandler() { return m_powerHandler.get(); }
+    connection::QVReachability* reachability() { return m_reachability.get(); }
     connection::QVWifiAutoConnect& wifiAutoConnect() { return *m_wifiAutoConnect; }
     connection::AuthKeyStore& authKeys() { return m_authKeys; }
 
@@ -175,6 +177,7 @@ public:
     void setMultiDevError(int value) override;
     void setNeedDeviceChangeByManyScanner() override;
     uint32_t cloudDeviceLocation() override;
+    void deviceChangeForCloud(bool block, uint8_t hardwareType) override;
     // ConnectionHost (QVScanController_Connection.cpp)
     int deviceChange(int hardwareType, bool connected, int status) override;
     QVariantMap autoConnectInfo() override;
@@ -188,6 +191,8 @@ public:
     void stopAutoConnect() override;
     bool isMobileOccupy() override;
     void clearWifiOccupancy() override;
+    bool singleOccupied() override { return m_iSingleOccupy > 0; }
+    void deviceChangeWifi(const QVariantMap& report) override;
     void postToMain(std::function<void()> work) override;
     bool runOnMainAndWait(std::function<void()> work, int timeoutMs) override;
     uint32_t scanClick(device::QVDevCtl* device) override;
@@ -209,6 +214,7 @@ private:
     std::unique_ptr<connection::QVUsbConnection> m_connection;
     std::unique_ptr<connection::QVButtonDetector> m_buttonDetector;
     std::unique_ptr<connection::QVPowerHandler> m_powerHandler;
+    std::unique_ptr<connection::QVReachability> m_reachability;
     std::unique_ptr<connection::WifiAutoConnectHost> m_wifiHost;
     std::unique_ptr<connection::QVWifiAutoConnect> m_wifiAutoConnect;
     connection::AuthKeyStore m_authKeys;

@@ -40,6 +40,13 @@ uint32_t QVScanController::cloudDeviceLocation() {
     return m_connection ? m_connection->cloudDeviceLocation() : 0;
 }
 
+void QVScanController::deviceChangeForCloud(bool block, uint8_t hardwareType) {
+    // From the USB notification thread: the hand-over state belongs to the main thread.
+    mainQueueAsync([this, block, hardwareType] {
+        if (m_connection) m_connection->deviceChangeForQCloud(block, hardwareType);
+    });
+}
+
 int QVScanController::deviceChange(int hardwareType, bool connected, int status) {
     return m_pUIController ? m_pUIController->deviceChange(hardwareType, connected, status) : 0;
 }
@@ -73,6 +80,9 @@ bool QVScanController::isMobileOccupy() {
 }
 void QVScanController::clearWifiOccupancy() {
     m_wifiAutoConnect->clearOccupancy();
+}
+void QVScanController::deviceChangeWifi(const QVariantMap& report) {
+    if (m_pUIController) m_pUIController->deviceChangeWifi(&report);
 }
 
 namespace {

@@ -53,9 +53,13 @@ public:
     virtual void startAutoConnect(const QVariantMap& /*info*/, bool /*first*/, int /*type*/) {}
     virtual void stopAutoConnect() {}
     virtual bool isMobileOccupy() { return false; }
+    virtual bool singleOccupied() { return false; }
+    // The Wi-Fi device report of the user interface ("DeviceInfo_*" keys).
+    virtual void deviceChangeWifi(const QVariantMap& /*report*/) {}
     virtual bool isDeviceQCloudOccupied() { return false; }
     virtual bool isDeviceQCloudEnabled() { return false; }
     virtual void clearWifiOccupancy() {}
+    // The network side's cloud hand-over of the open Wi-Fi scanner.
     virtual uint32_t deviceChangeForQCloud(bool /*block*/, uint8_t /*hardwareType*/) { return 0; }
 
     // --- threads

@@ -244,7 +244,7 @@ uint32_t QVUsbConnection::arrivalOpened(device::QVDevCtl* dev, device::QVUSBDriv
     (isOverhead ? m_location2 : m_location1) = usb->LocationID();
     recomputeConnected();
     if (isCloudCapableType(row.hardwareType) && m_host.isDeviceQCloudEnabled() && m_host.cloudMode() == 1)
-        return m_host.deviceChangeForQCloud(false, row.hardwareType);
+        return deviceChangeForQCloud(false, row.hardwareType);
 
     const QString trace =
         QString::fromStdString(qv::paths::joinPath(qv::paths::suiteSupportDir(), kTracePullWifiInfo));
@@ -275,8 +275,7 @@ uint32_t QVUsbConnection::failWithRelease(uint32_t code, bool heldByOther, uint8
         }
         if (overheadOpen()) releaseSlot(1);
     }
-    if (m_cloudLocation.load() != 0)
-        m_host.deviceChangeForQCloud(false, m_primary ? m_primary->HardwareType() : 0);
+    if (m_cloudLocation.load() != 0) deviceChangeForQCloud(false, m_primary ? m_primary->HardwareType() : 0);
     m_devicePowerOff = true;
     m_host.setMonitorStatus(kStatusStoppedByError);
     if (heldByOther) {
@@ -290,6 +289,52 @@ uint32_t QVUsbConnection::finalState(uint32_t code) {
     if (!primaryOpen()) m_host.startAutoConnect(m_host.autoConnectInfo(), false, 0);
     recomputeConnected();
     return code;
+}
+
+uint32_t QVUsbConnection::deviceChangeForQCloud(bool block, uint8_t hardwareType) {
+    const bool handedOver = m_cloudLocation.load() != 0;
+    if (!m_primary && !m_host.wifiPrimaryOpen() && !handedOver) return kConnOk;
+    if (!isCloudCapableType(hardwareType)) return kConnOk;
+    if (!m_host.isDeviceQCloudEnabled() && !handedOver) return kConnOk;
+    if (m_host.cloudMode() == 0 || m_host.isMobileOccupy() || block) return kConnOk;
+
+    if (m_host.wifiPrimaryOpen()) {
+        // The network side releases its own device and reports it.
+        m_host.clearWifiOccupancy();
+        return m_host.deviceChangeForQCloud(false, hardwareType);
+    }
+    if (m_primary && m_primary->DeviceOpened()) {
+        {
+            std::unique_lock lock(g_Lock, std::defer_lock);
+            if (!lock.try_lock_for(std::chrono::milliseconds(kDeviceLockWaitMs)))
+                QVLOG_ERROR("The device lock stayed busy; the scanner is handed over without it.");
+            m_primary->ReleaseDevice();
+            m_cloudLocation = m_location1.exchange(0);
+        }
+        m_isDeviceConnected = overheadOpen();
+        m_host.clearWifiOccupancy();
+        return uint32_t(m_host.deviceChange(hardwareType, false, 2));
+    }
+    if (handedOver) {
+        m_cloudLocation = 0;
+        m_host.deviceChange(hardwareType, false, m_primaryStatus);
+        m_host.startAutoConnect(m_host.autoConnectInfo(), false, 0);
+    }
+    return kConnOk;
+}
+
+void QVUsbConnection::qCloudModeDidChanged(bool on) {
+    if (on) {
+        if (m_host.wifiPrimaryOpen() && m_host.isDeviceQCloudEnabled())
+            deviceChangeForQCloud(false, m_hardwareType);
+        return; // an open USB scanner stays until its next arrival
+    }
+    if (m_cloudLocation.load() != 0 && m_host.checkCanDeviceAdd()) {
+        setNeedDeviceChangeByManyScanner();
+        // The scanner is still attached: its arrival is replayed, and it opens as any other.
+        m_cloudLocation = 0;
+        m_host.replayUsbArrivals();
+    }
 }
 
 void QVUsbConnection::cleanUpA3Half(device::QVDevCtl* dev) {

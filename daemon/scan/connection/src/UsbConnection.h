@@ -107,6 +107,14 @@ public:
     };
     SlotFlags& flags(int slot) { return m_flags[slot == 1 ? 1 : 0]; }
 
+    // The cloud hand-over: a cloud-capable USB scanner is released while the cloud mode is on and
+    // remembered by its location, and reported free again when it comes back. `block` true
+    // refuses. 0, 0xF0000001, or the user interface's answer.
+    uint32_t deviceChangeForQCloud(bool block, uint8_t hardwareType);
+    // The cloud mode changed: on hands a Wi-Fi scanner over; off replays the arrival of a USB
+    // scanner that was handed over, when devices may be added.
+    void qCloudModeDidChanged(bool on);
+
     // Releases the device of a slot (0 primary, 1 overhead) when it is open, clears its location and
     // recomputes the connected flag; the caller holds g_Lock and reports the change.
     void releaseSlot(int slot);

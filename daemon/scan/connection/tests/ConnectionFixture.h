@@ -47,6 +47,10 @@ public:
     int cloud = 0;
     bool cloudEnabled = false;
     bool wifiOpen = false;
+    bool mobile = false;
+    std::vector<QVariantMap> wifiReports;
+    std::vector<QVariantMap> wifiDisconnects;
+    QVariantMap stored; // the auto-connect information
     bool canAdd = true;
     bool exiting = false;
 
@@ -72,6 +76,11 @@ public:
     }
     void deviceNotifyUSBdeviceAdd(uint16_t pid) override { usbAddNotices.push_back(pid); }
     bool primaryIsWifi() override { return wifiOpen; }
+    bool isMobileOccupy() override { return mobile; }
+    void clearWifiOccupancy() override { mobile = false; }
+    void deviceChangeWifi(const QVariantMap& r) override { wifiReports.push_back(r); }
+    void disconnectWifi(const QVariantMap& s) override { wifiDisconnects.push_back(s); }
+    QVariantMap autoConnectInfo() override { return stored; }
     bool wifiPrimaryOpen() override { return wifiOpen; }
     void startAutoConnect(const QVariantMap&, bool, int) override { ++autoConnectStarts; }
     void stopAutoConnect() override { ++autoConnectStops; }
@@ -130,6 +139,8 @@ public:
     void removeErrorLocation(uint32_t l) override { connection->removeErrorLocation(l); }
     void removeOtherUsedLocation(uint32_t l) override { connection->removeOtherUsedLocation(l); }
     int multiDevError() override { return connection->multiDevError(); }
+    uint32_t cloudDeviceLocation() override { return connection->cloudDeviceLocation(); }
+    void deviceChangeForCloud(bool block, uint8_t t) override { connection->deviceChangeForQCloud(block, t); }
     void setMultiDevError(int v) override { connection->setMultiDevError(v); }
     uint32_t scanClick(device::QVDevCtl*) override {
         ++clicks;
@@ -187,6 +198,7 @@ struct ConnectionTest : ::testing::Test {
             return QVUsbConnection::makeDevice(c, h, k);
         });
         scanHost.connection = connection.get();
+        host.replay = [this] { client->AddDeviceForController(); };
         client = std::make_unique<device::QVIOServiceClient>(
             bus, scanHost, driver1.get(), driver2.get(), [this](bool arrived, device::QVUSBDriver* d) {
                 results.push_back(connection->deviceChange(arrived, d));

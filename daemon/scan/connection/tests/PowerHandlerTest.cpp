@@ -33,7 +33,6 @@ struct PowerTest : ConnectionTest {
     void SetUp() override {
         ConnectionTest::SetUp();
         ASSERT_TRUE(logind.isValid());
-        host.replay = [this] { client->AddDeviceForController(); };
         sim = plug(raven());
         ASSERT_TRUE(connection->primary() && connection->primary()->DeviceOpened());
         power = std::make_unique<QVPowerHandler>(*connection, host, &clock);

@@ -1,6 +1,8 @@
 #include "ConnectionFixture.h"
 
 #include "ModelTable.h"
+#include "Reachability.h"
+#include "WifiAutoConnect.h"
 
 namespace qv::resident::connection::test {
 namespace {
@@ -134,12 +136,38 @@ TEST_F(ConnectionTest, ScannerHeldByAnotherProgramGetsTheModelsInUseCode) {
     EXPECT_FALSE(connection->hasOtherUsedLocations());
 }
 
-TEST_F(ConnectionTest, CloudCapableScannerIsHandedOverWhenTheCloudModeIsOn) {
+TEST_F(ConnectionTest, CloudCapableScannerIsHandedOverWhileTheCloudModeIsOn) {
     host.cloud = 1;
     host.cloudEnabled = true;
-    plug(raven());
-    EXPECT_EQ(host.cloudHandOvers, (std::vector<std::pair<bool, uint8_t>>{{false, 16}}));
-    EXPECT_TRUE(host.reports.empty());
+    auto sim = plug(raven());
+    EXPECT_FALSE(connection->primary()->DeviceOpened());
+    EXPECT_EQ(connection->cloudDeviceLocation(), 0x14100000u);
+    EXPECT_EQ(connection->connectingLocation(0), 0u);
+    EXPECT_EQ(host.reports, (std::vector<Report>{{16, false, 2}}));
+    // While it is handed over no other scanner is taken.
+    plug(falcon());
+    EXPECT_EQ(connection->multiDevError(), 1);
+    EXPECT_FALSE(connection->primary()->DeviceOpened());
+
+    // The cloud mode ends: the scanner, still attached, is taken back.
+    host.cloud = 0;
+    connection->qCloudModeDidChanged(false);
+    EXPECT_EQ(connection->cloudDeviceLocation(), 0u);
+    EXPECT_TRUE(connection->primary()->DeviceOpened());
+    EXPECT_EQ(connection->connectingLocation(0), 0x14100000u);
+    EXPECT_EQ(host.reports.back(), (Report{16, true, 1}));
+}
+
+TEST_F(ConnectionTest, HandedOverScannerThatIsUnpluggedIsReportedFree) {
+    host.cloud = 1;
+    host.cloudEnabled = true;
+    auto sim = plug(raven());
+    ASSERT_EQ(connection->cloudDeviceLocation(), 0x14100000u);
+    const int starts = host.autoConnectStarts;
+    bus.unplug(sim);
+    EXPECT_EQ(connection->cloudDeviceLocation(), 0u);
+    EXPECT_EQ(host.reports.back(), (Report{16, false, 1}));
+    EXPECT_EQ(host.autoConnectStarts.load(), starts + 1);
 }
 
 TEST_F(ConnectionTest, RefusedArrivalIsDeferred) {
@@ -147,6 +175,40 @@ TEST_F(ConnectionTest, RefusedArrivalIsDeferred) {
     plug(raven());
     EXPECT_EQ(connection->primary(), nullptr);
     EXPECT_TRUE(connection->needDeviceChangeByManyScanner());
+}
+
+TEST_F(ConnectionTest, LosingTheNetworkLetsTheWifiSideGoAndRegainingItSearchesAgain) {
+    QVReachability reach(*connection, host);
+    host.stored = {{wifikey::kScannerInfo,
+                    QVariantMap{{wifikey::kName, "desk"}, {wifikey::kProductID, "Quvindra Robin  "}}}};
+    // A mobile device held the Wi-Fi scanner: the user interface hears it is free.
+    host.mobile = true;
+    reach.updateInterfaceWithReachability(QVReachability::kNotReachable);
+    EXPECT_TRUE(reach.networkCutOff());
+    EXPECT_EQ(host.autoConnectStops.load(), 1);
+    ASSERT_EQ(host.wifiReports.size(), 1u);
+    EXPECT_EQ(host.wifiReports[0].value(wifikey::kDeviceInfoHardwareType).toInt(), 32);
+    EXPECT_EQ(host.wifiReports[0].value(wifikey::kDeviceInfoStatus).toInt(), 1);
+    EXPECT_FALSE(host.mobile);
+
+    // An open Wi-Fi scanner is disconnected.
+    host.wifiOpen = true;
+    reach.updateInterfaceWithReachability(QVReachability::kNotReachable);
+    EXPECT_EQ(host.wifiDisconnects.size(), 1u);
+
+    // Back: the auto-connect starts only without an open scanner.
+    reach.updateInterfaceWithReachability(QVReachability::kReachableViaWiFi);
+    EXPECT_FALSE(reach.networkCutOff());
+    EXPECT_EQ(host.autoConnectStarts.load(), 0);
+    host.wifiOpen = false;
+    reach.updateInterfaceWithReachability(QVReachability::kReachableViaWiFi);
+    EXPECT_EQ(host.autoConnectStarts.load(), 1);
+
+    // With a USB scanner open nothing is let go.
+    plug(raven());
+    reach.updateInterfaceWithReachability(QVReachability::kNotReachable);
+    EXPECT_TRUE(connection->primary()->DeviceOpened());
+    EXPECT_EQ(host.wifiDisconnects.size(), 1u);
 }
 
 } // namespace
