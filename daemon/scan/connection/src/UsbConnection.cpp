@@ -12,7 +12,35 @@
 
 namespace qv::resident::connection {
 
-std::timed_mutex g_Lock;
+DeviceLock g_Lock;
+
+void DeviceLock::lock() {
+    std::unique_lock guard(m_mutex);
+    m_released.wait(guard, [this] { return !m_held; });
+    m_held = true;
+}
+
+bool DeviceLock::try_lock() {
+    std::lock_guard guard(m_mutex);
+    if (m_held) return false;
+    m_held = true;
+    return true;
+}
+
+bool DeviceLock::try_lock_for(std::chrono::milliseconds wait) {
+    std::unique_lock guard(m_mutex);
+    if (!m_released.wait_for(guard, wait, [this] { return !m_held; })) return false;
+    m_held = true;
+    return true;
+}
+
+void DeviceLock::unlock() {
+    {
+        std::lock_guard guard(m_mutex);
+        m_held = false;
+    }
+    m_released.notify_one();
+}
 
 namespace {
 

@@ -17,6 +17,8 @@
 #include "qv/device/QVUSBDriver.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,9 +27,23 @@
 
 namespace qv::resident::connection {
 
+// A lock whose waits can give up (a timed lockable built on a condition variable).
+class DeviceLock {
+public:
+    void lock();
+    bool try_lock();
+    bool try_lock_for(std::chrono::milliseconds wait);
+    void unlock();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_held = false;
+};
+
 // Orders the replacement and release of device objects against the button and power handling.
 // Every wait for it is bounded (kDeviceLockWaitMs).
-extern std::timed_mutex g_Lock;
+extern DeviceLock g_Lock;
 inline constexpr int kDeviceLockWaitMs = 10000;
 
 class QVUsbConnection {

@@ -111,7 +111,7 @@ public:
     uint32_t startAnswer = 0;
     std::deque<std::pair<uint32_t, uint32_t>> results; // (answer, state); the last one repeats
     QString key = "S0VZ";
-    int cancels = 0, polls = 0;
+    std::atomic<int> cancels{0}, polls{0};
     uint32_t generate(QString* challenge) override {
         *challenge = "C0FFEE";
         return startAnswer;
@@ -165,7 +165,7 @@ TEST(AuthAdmission, Outcomes) {
         const double begin = clock.now();
         std::atomic<bool> cancelled{false};
         EXPECT_EQ(request.admit("SN", r.product, cancelled), r.outcome) << "row " << i;
-        EXPECT_EQ(scanner.cancels, r.cancels) << "row " << i;
+        EXPECT_EQ(scanner.cancels.load(), r.cancels) << "row " << i;
         EXPECT_EQ(clock.now() - begin >= QVAuthInfoRequest::kAdmissionWaitSeconds, r.fullWait) << "row " << i;
         EXPECT_EQ(!keys.key("SN").isEmpty(), r.outcome == QVAuthInfoRequest::kAdmitted) << "row " << i;
         ++i;
@@ -186,7 +186,7 @@ TEST(AuthAdmission, ACancelledRequestSendsNothingAndWithdrawsItsChallenge) {
     request.cancel();
     EXPECT_FALSE(request.running());
     EXPECT_EQ(replies.load(), 0);
-    EXPECT_EQ(scanner.cancels, 1);
+    EXPECT_EQ(scanner.cancels.load(), 1);
 }
 
 } // namespace

@@ -32,7 +32,8 @@ public:
     uint32_t DoGetProfileInfo(uint32_t, uint8_t* buffer, uint32_t capacity, uint32_t) override {
         ++reads;
         lastCapacity = capacity;
-        if (capacity && !buffer) return kFailure;
+        if (capacity == 0) return 0;
+        if (!buffer) return kFailure;
         std::memcpy(buffer, payload.data(), std::min<size_t>(capacity, payload.size()));
         return 0;
     }
@@ -156,7 +157,7 @@ TEST(ProfileExchangeMutation, DecodersStayInsideTheirReplies) {
         wizardModeFromReply(reply, true, &mode, &snap);
         wizardModeFromReply(reply, false, &mode, &snap);
         auto* record = new uint8_t[length ? length : 1];
-        std::memcpy(record, bytes.data(), length);
+        if (length) std::memcpy(record, bytes.data(), length);
         hostInfoFromStatus(record, length);
         uint64_t id;
         hostIdFromStatus(record, length, &id);
