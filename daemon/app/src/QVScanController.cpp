@@ -44,6 +44,7 @@ QVScanController::QVScanController(usb::UsbBackend* usb) : m_ucHardWareType(DEFA
             std::make_unique<connection::QVButtonDetector>(*m_connection, *this, nullptr, USB_ERROR_TIMES);
         m_powerHandler = std::make_unique<connection::QVPowerHandler>(*m_connection, *this);
         m_reachability = std::make_unique<connection::QVReachability>(*m_connection, *this);
+        m_powerSettings = std::make_unique<connection::QVDevicePowerSettings>(*m_connection, *this);
         m_ioServiceClient = std::make_unique<device::QVIOServiceClient>(
             *m_usb, *this, m_usbDriver.get(), m_usbDriver2.get(),
             [this](bool connected, device::QVUSBDriver* driver) { deviceChange(connected, driver); });
@@ -59,6 +60,7 @@ QVScanController::~QVScanController() {
     m_buttonDetector.reset();
     m_powerHandler.reset();
     m_reachability.reset();
+    m_powerSettings.reset();
     m_connection.reset();
     m_wifiAutoConnect.reset();
     m_usbDriver2.reset();

@@ -9,6 +9,7 @@
 #include "ButtonDetector.h"
 #include "ConnectionHost.h"
 #include "PowerHandler.h"
+#include "PowerSettings.h"
 #include "Reachability.h"
 #include "UsbConnection.h"
 #include "WifiAutoConnect.h"
@@ -75,6 +76,8 @@ public:
     connection::QVButtonDetector* buttonDetector() { return m_buttonDetector.get(); }
     connection::QVPowerHandler* powerHandler() { return m_powerHandler.get(); }
     connection::QVReachability* reachability() { return m_reachability.get(); }
+    // The scanners' power-off, battery-saving and battery commands; null without USB.
+    connection::QVDevicePowerSettings* powerSettings() { return m_powerSettings.get(); }
     connection::QVWifiAutoConnect& wifiAutoConnect() { return *m_wifiAutoConnect; }
     connection::AuthKeyStore& authKeys() { return m_authKeys; }
 
@@ -215,6 +218,7 @@ private:
     std::unique_ptr<connection::QVButtonDetector> m_buttonDetector;
     std::unique_ptr<connection::QVPowerHandler> m_powerHandler;
     std::unique_ptr<connection::QVReachability> m_reachability;
+    std::unique_ptr<connection::QVDevicePowerSettings> m_powerSettings;
     std::unique_ptr<connection::WifiAutoConnectHost> m_wifiHost;
     std::unique_ptr<connection::QVWifiAutoConnect> m_wifiAutoConnect;
     connection::AuthKeyStore m_authKeys;

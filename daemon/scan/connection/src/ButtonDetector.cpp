@@ -9,7 +9,6 @@ namespace {
 constexpr uint32_t kSendCommandFailed = 0xD0020001u;
 constexpr uint32_t kReadStatusFailed = 0xD0020002u;
 constexpr uint32_t kReadDataFailed = 0xD0020004u;
-constexpr uint32_t kLockBusy = 0xE0020002u;
 constexpr int kErrorWindowLimitingReads = 8;
 
 bool isTransferFailure(uint32_t rc) {
@@ -103,7 +102,7 @@ bool QVButtonDetector::pollSlot(int slot, bool* pressed) {
     for (;;) {
         const uint32_t rc = driver->LockDevice();
         if (rc == kConnOk) break;
-        if (rc != kLockBusy) {
+        if (rc != kConnLockBusy) {
             flags.polling = false;
             return true;
         }

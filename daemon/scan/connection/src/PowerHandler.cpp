@@ -20,7 +20,6 @@ constexpr char kInterface[] = "org.freedesktop.login1.Manager";
 constexpr char kConnectionName[] = "qv-resident-power";
 constexpr char kWho[] = "QvhResident";
 constexpr int kBusCallTimeoutMs = 10000;
-constexpr uint32_t kLockBusy = 0xE0020002u;
 
 // Device types whose open jobs are ended before sleep when they are not released.
 bool endsJobBeforeSleep(uint8_t t) {
@@ -162,16 +161,6 @@ void QVPowerHandler::setScanRunning(bool running) {
     }
 }
 
-bool QVPowerHandler::lockDriver(device::QVUSBDriver* driver) {
-    const uint64_t deadline = m_clock->nowMillis() + kDeviceWaitMs;
-    for (;;) {
-        const uint32_t rc = driver->LockDevice();
-        if (rc == kConnOk) return true;
-        if (rc != kLockBusy || m_clock->nowMillis() >= deadline) return false;
-        m_clock->sleepMillis(3);
-    }
-}
-
 void QVPowerHandler::endJobsForSleep() {
     if (!m_connection.isDeviceConnected()) return;
     device::QVDevCtl* primary = m_connection.primary();
@@ -257,7 +246,7 @@ void QVPowerHandler::checkAfterWake(int slot) {
     device::QVDevCtl* dev = slot == 1 ? m_connection.overhead() : m_connection.primary();
     if (!dev || !dev->DeviceOpened() || !m_connection.flags(slot).asleep) return;
     device::QVUSBDriver* driver = dev->Driver();
-    if (!driver || !lockDriver(driver)) {
+    if (!driver || lockDeviceWhileOpen(dev, *m_clock, kDeviceWaitMs) != kConnOk) {
         QVLOG_WARN("The scanner could not be taken for its check after the wake.");
         return;
     }

@@ -52,8 +52,6 @@ private:
     void releaseDelayInhibitor();
     // Ends the open devices' jobs without releasing them; each lock is tried once.
     void endJobsForSleep();
-    // Takes a driver's device lock, retrying every 3 ms for at most kDeviceWaitMs.
-    bool lockDriver(device::QVUSBDriver* driver);
     // The wake check of one slot: false when the device failed it and was reported removed.
     void checkAfterWake(int slot);
 

@@ -55,6 +55,23 @@ bool lastErrorIsGone(uint32_t e) {
 
 } // namespace
 
+uint32_t lockDeviceWhileOpen(device::QVDevCtl* device, qv::Clock& clock, int waitMs) {
+    device::QVUSBDriver* driver = device ? device->Driver() : nullptr;
+    if (!driver) return kConnGeneralFailure;
+    const uint64_t deadline = clock.nowMillis() + uint64_t(waitMs);
+    for (;;) {
+        const uint32_t rc = driver->LockDevice();
+        if (rc != kConnLockBusy) return rc;
+        if (!device->DeviceOpened()) return kConnDeviceClosed;
+        if (clock.nowMillis() >= deadline) return kConnLockBusy;
+        clock.sleepMillis(3);
+    }
+}
+
+void unlockDevice(device::QVDevCtl* device) {
+    if (device && device->Driver()) device->Driver()->UnlockDevice();
+}
+
 QVUsbConnection::QVUsbConnection(ConnectionHost& host, device::QVScanHost* scanHost,
                                  device::QVUSBDriver* sheetFed, device::QVUSBDriver* overhead,
                                  qv::Clock* clock)

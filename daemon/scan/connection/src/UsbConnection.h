@@ -46,6 +46,13 @@ private:
 extern DeviceLock g_Lock;
 inline constexpr int kDeviceLockWaitMs = 10000;
 
+// Takes a device object's lock: while it is busy the caller sleeps 3 ms and tries again, giving up
+// with 0xD0010003 once the device has closed, and with the busy code after `waitMs`.
+inline constexpr uint32_t kConnDeviceClosed = 0xD0010003u;
+inline constexpr uint32_t kConnLockBusy = 0xE0020002u;
+uint32_t lockDeviceWhileOpen(device::QVDevCtl* device, qv::Clock& clock, int waitMs = kDeviceLockWaitMs);
+void unlockDevice(device::QVDevCtl* device);
+
 class QVUsbConnection {
 public:
     using DeviceFactory =

@@ -111,6 +111,15 @@ void QVWifiAutoConnect::startTimers(bool withBroadcast, double interval) {
     if (withBroadcast) m_timers->startBroadcast(interval, [this] { sendBroadCast(m_info); });
 }
 
+void QVWifiAutoConnect::restart(const QVariantMap& info, int status) {
+    m_tick = 0;
+    m_status = status;
+    m_host.deleteSearch();
+    doStopAutoConnectWifiScanner();
+    m_info = info;
+    sendBroadCast(m_info);
+}
+
 uint32_t QVWifiAutoConnect::doTryAutoConnectWifiScanner(const QVariantMap& info, bool first, int status) {
     if (m_host.cloudMode() == 1 || m_host.cloudHandedOver() || m_host.wizardBlocksAutoConnect() ||
         m_host.managerInstalled())
@@ -118,12 +127,7 @@ uint32_t QVWifiAutoConnect::doTryAutoConnectWifiScanner(const QVariantMap& info,
     QVLOG_INFO("iAutoConnectStatus = %d", status);
     const QVariantMap tool = m_host.wifiToolScannerInfo();
     if (!tool.isEmpty()) {
-        m_tick = 0;
-        m_status = kByWifiTool;
-        m_host.deleteSearch();
-        doStopAutoConnectWifiScanner();
-        m_info = tool;
-        sendBroadCast(m_info);
+        restart(tool, kByWifiTool);
         startTimers(false, 0);
         return 0;
     }
@@ -131,12 +135,7 @@ uint32_t QVWifiAutoConnect::doTryAutoConnectWifiScanner(const QVariantMap& info,
     if (status == kNormal && (info.value(QLatin1String(kAutoConnect)).toInt() == 0 ||
                               info.value(QLatin1String(kScannerInfo)).toMap().isEmpty()))
         return 0;
-    m_tick = 0;
-    m_status = status;
-    m_host.deleteSearch();
-    doStopAutoConnectWifiScanner();
-    m_info = info;
-    sendBroadCast(m_info);
+    restart(info, status);
     const bool longBroadcast = status == kNormal && !first;
     if (longBroadcast) m_tick = kTickStartNotFirst;
     startTimers(longBroadcast, m_normalInterval);

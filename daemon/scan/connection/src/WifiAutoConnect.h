@@ -143,6 +143,8 @@ private:
     Examined examine(QVariantMap& candidate, uint32_t* code);
     uint32_t connect(const QVariantMap& candidate, const QString& password, bool* failedAttempt);
     uint32_t tail(uint32_t code, bool failedAttempt);
+    // A fresh loop: counter and status set, the old search and timers gone, one broadcast out.
+    void restart(const QVariantMap& info, int status);
     void startTimers(bool withBroadcast, double interval);
     void normalise(QVariantMap& scanner) const;
 

@@ -1,6 +1,7 @@
 #include "ConnectionFixture.h"
 
 #include "PowerHandler.h"
+#include "PowerSettings.h"
 
 #include "qv/testing/BusTestEnvironment.h"
 #include "qv/testing/FakeLogind.h"
@@ -119,6 +120,35 @@ TEST_F(PowerTest, AScannerThatFailsItsWakeCheckIsDropped) {
     ASSERT_TRUE(host.drainMain());
     EXPECT_FALSE(connection->primary()->DeviceOpened());
     EXPECT_EQ(host.reported().back(), (Report{16, false, 1}));
+}
+
+TEST_F(PowerTest, ScannerPowerSettingsGoToTheModelThatTakesThem) {
+    QVDevicePowerSettings settings(*connection, host, &clock);
+    // The auto power-off after 240 minutes (code 16), then switched off (bit 7).
+    EXPECT_EQ(settings.setDeviceShouldSleep(true, 240, 0), 0);
+    EXPECT_EQ(sim->powerOffValue(), 16);
+    EXPECT_EQ(settings.setDeviceShouldSleep(false, 240, 16), 0);
+    EXPECT_EQ(sim->powerOffValue(), 0x90);
+    // Another type is not this scanner: nothing is sent.
+    EXPECT_EQ(settings.setDeviceShouldSleep(true, 15, 17), 0);
+    EXPECT_EQ(sim->powerOffValue(), 0x90);
+    EXPECT_EQ(settings.setBatteryShouldSave(true, 20, 16), 0);
+    EXPECT_EQ(sim->batterySaveValue(), 20);
+
+    // The countdown restarts with a batch start and end.
+    const auto batches = [&] {
+        int n = 0;
+        for (const auto& cdb : sim->cdbs())
+            if (cdb[0] == 0x15) ++n;
+        return n;
+    };
+    int before = batches();
+    EXPECT_EQ(settings.ResetPowerOffTimer(16), 0);
+    EXPECT_EQ(batches() - before, 2);
+    EXPECT_EQ(settings.ResetPowerOffTimer(17), 0); // no such scanner
+    // The lock is given back on every path.
+    ASSERT_EQ(connection->primary()->Driver()->LockDevice(), 0u);
+    connection->primary()->Driver()->UnlockDevice();
 }
 
 } // namespace
