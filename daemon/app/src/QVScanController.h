@@ -190,6 +190,7 @@ public:
     void sendErrorCodeToMonitor(uint32_t code) override;
     int openErrorWindowType() override;
     void replayUsbArrivals() override;
+    void postOccupyError() override;
     void startAutoConnect(const QVariantMap& info, bool first, int type) override;
     void stopAutoConnect() override;
     bool isMobileOccupy() override;

@@ -136,6 +136,10 @@ std::unique_ptr<connection::WifiAutoConnectHost> makeWifiAutoConnectHost(QVScanC
     return std::make_unique<ControllerWifiHost>(controller);
 }
 
+void QVScanController::postOccupyError() {
+    SendNotificationQueueToMonitor(int(fourCharCode("oerr")), kPostASAP);
+}
+
 void QVScanController::replayUsbArrivals() {
     if (m_ioServiceClient) m_ioServiceClient->AddDeviceForController();
 }

@@ -2,10 +2,12 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
 #include <QThread>
 
+#include <atomic>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
@@ -70,13 +72,28 @@ public Q_SLOTS:
         return fd;
     }
 
+    QDBusObjectPath GetSessionByPID(uint pid) {
+        Q_UNUSED(pid);
+        return QDBusObjectPath(QString::fromLatin1(FakeLogind::kSessionPath));
+    }
+
 Q_SIGNALS:
     void PrepareForSleep(bool start);
+};
+
+class FakeSessionObject : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Session")
+    Q_PROPERTY(bool Active READ active)
+public:
+    std::atomic<bool> isActive{true};
+    bool active() const { return isActive; }
 };
 
 struct FakeLogind::Impl {
     QThread thread;
     FakeLogindObject* object = nullptr;
+    FakeSessionObject* session = nullptr;
     bool valid = false;
 };
 
@@ -86,6 +103,8 @@ FakeLogind::FakeLogind() : d(std::make_unique<Impl>()) {
     d->thread.start();
     d->object = new FakeLogindObject;
     d->object->moveToThread(&d->thread);
+    d->session = new FakeSessionObject;
+    d->session->moveToThread(&d->thread);
     QMetaObject::invokeMethod(
         d->object,
         [this, address] {
@@ -107,8 +126,11 @@ FakeLogind::~FakeLogind() {
                 QDBusConnection bus(kConnectionName);
                 bus.unregisterService(kService);
                 bus.unregisterObject(kPath);
+                bus.unregisterObject(kSessionPath);
                 delete d->object;
                 d->object = nullptr;
+                delete d->session;
+                d->session = nullptr;
                 QDBusConnection::disconnectFromBus(kConnectionName);
             },
             Qt::BlockingQueuedConnection);
@@ -144,6 +166,22 @@ void FakeLogind::prepareForSleep(bool start) {
     if (!d->object) return;
     QMetaObject::invokeMethod(
         d->object, [this, start] { Q_EMIT d->object->PrepareForSleep(start); }, Qt::BlockingQueuedConnection);
+}
+
+void FakeLogind::setSessionActive(bool active) {
+    if (!d->session) return;
+    QMetaObject::invokeMethod(
+        d->session,
+        [this, active] {
+            d->session->isActive = active;
+            QDBusMessage changed =
+                QDBusMessage::createSignal(kSessionPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                           QStringLiteral("PropertiesChanged"));
+            changed << QStringLiteral("org.freedesktop.login1.Session")
+                    << QVariantMap{{QStringLiteral("Active"), active}} << QStringList();
+            QDBusConnection(kConnectionName).send(changed);
+        },
+        Qt::BlockingQueuedConnection);
 }
 
 } // namespace qv::testing

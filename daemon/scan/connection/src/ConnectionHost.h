@@ -45,6 +45,8 @@ public:
     // Replays the arrival of the USB scanners that are attached (devices released for sleep come
     // back this way: the bus does not announce them again after a wake).
     virtual void replayUsbArrivals() {}
+    // The user's session became active again: held-scanner errors are shown afresh ("OccupyError").
+    virtual void postOccupyError() {}
 
     // --- the Wi-Fi side
     virtual bool primaryIsWifi() { return false; }

@@ -4,11 +4,13 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
 #include <QThread>
 
 #include <mutex>
+#include <unistd.h>
 
 namespace qv::resident::connection {
 
@@ -20,6 +22,8 @@ constexpr char kInterface[] = "org.freedesktop.login1.Manager";
 constexpr char kConnectionName[] = "qv-resident-power";
 constexpr char kWho[] = "QvhResident";
 constexpr int kBusCallTimeoutMs = 10000;
+constexpr char kSessionInterface[] = "org.freedesktop.login1.Session";
+constexpr char kPropertiesInterface[] = "org.freedesktop.DBus.Properties";
 
 // Device types whose open jobs are ended before sleep when they are not released.
 bool endsJobBeforeSleep(uint8_t t) {
@@ -32,12 +36,21 @@ class PowerWorker : public QObject {
     Q_OBJECT
 public:
     explicit PowerWorker(QVPowerHandler* handler) : m_handler(handler) {}
+    ConnectionHost* host = nullptr;
+
 public Q_SLOTS:
     void PrepareForSleep(bool start) {
         if (start)
             m_handler->systemWillSleep();
         else
             m_handler->systemHasPoweredOn();
+    }
+    void PropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&) {
+        if (interface != QLatin1String(kSessionInterface) || !changed.contains(QStringLiteral("Active")))
+            return;
+        const bool active = changed.value(QStringLiteral("Active")).toBool();
+        QVPowerHandler* handler = m_handler;
+        host->postToMain([handler, active] { handler->switchHandler(active); });
     }
 
 private:
@@ -90,6 +103,7 @@ bool QVPowerHandler::CreateSystemPowerThread() {
     m_thread->thread.setObjectName(QStringLiteral("QvhResident power"));
     m_thread->thread.start();
     m_thread->worker = new PowerWorker(this);
+    m_thread->worker->host = &m_host;
     m_thread->worker->moveToThread(&m_thread->thread);
     // Signals are delivered on the power thread, where the worker lives.
     if (!bus.connect(kService, kPath, kInterface, QStringLiteral("PrepareForSleep"), m_thread->worker,
@@ -103,7 +117,62 @@ bool QVPowerHandler::CreateSystemPowerThread() {
         return false;
     }
     m_registered = true;
+    // The user's own session: its Active property tells when another user takes the screen.
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetSessionByPID"));
+    call << uint(::getpid());
+    const QDBusMessage reply = bus.call(call, QDBus::Block, kBusCallTimeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+        m_sessionPath = qvariant_cast<QDBusObjectPath>(reply.arguments().constFirst()).path();
+        m_followsSession =
+            bus.connect(kService, m_sessionPath, kPropertiesInterface, QStringLiteral("PropertiesChanged"),
+                        m_thread->worker, SLOT(PropertiesChanged(QString, QVariantMap, QStringList)));
+    }
+    if (!m_followsSession)
+        QVLOG_WARN("The user's session is not followed: %s", qPrintable(reply.errorMessage()));
     return true;
+}
+
+void QVPowerHandler::switchHandler(bool sessionActive) {
+    ConnectionHost* host = &m_host;
+    if (!sessionActive) {
+        m_connection.setCurrentUser(false);
+        m_host.stopAutoConnect();
+        const bool connected =
+            m_connection.isDeviceConnected() || m_host.isMobileOccupy() || m_host.isDeviceQCloudOccupied();
+        const int status = m_host.monitorStatus();
+        // Nothing is let go while a scan or one of its windows runs.
+        if (!connected || status == 7 || (status >= 9 && status <= 12)) return;
+        std::unique_lock lock(g_Lock, std::defer_lock);
+        if (!lock.try_lock_for(std::chrono::milliseconds(kDeviceLockWaitMs)))
+            QVLOG_ERROR("The device lock stayed busy; the devices are released without it.");
+        device::QVDevCtl* primary = m_connection.primary();
+        device::QVDevCtl* overhead = m_connection.overhead();
+        const int primaryStatus = m_connection.primaryStatus();
+        int primaryType = -1;
+        bool overheadReleased = false;
+        if (primary && primary->DeviceOpened()) {
+            primaryType = primary->HardwareType();
+            m_connection.releaseSlot(0);
+        }
+        if (overhead && overhead->DeviceOpened()) {
+            m_connection.releaseSlot(1);
+            overheadReleased = true;
+        }
+        m_connection.setDevicePowerOff(true);
+        lock.unlock();
+        if (primaryType >= 0) m_host.deviceChange(primaryType, false, primaryStatus);
+        if (overheadReleased) m_host.deviceChange(kHwOsprey, false, primaryStatus);
+        return;
+    }
+    m_connection.setCurrentUser(true);
+    m_connection.clearOtherUsedLocations();
+    m_connection.setNeedDeviceChangeByManyScanner();
+    device::QVDevCtl* active = m_connection.active();
+    if (!(active && active->DeviceOpened()) && !m_host.wifiPrimaryOpen())
+        host->startAutoConnect(host->autoConnectInfo(), false, 0);
+    if (m_host.checkCanDeviceAdd()) m_host.replayUsbArrivals();
+    m_host.postOccupyError();
 }
 
 void QVPowerHandler::stop() {
@@ -112,6 +181,10 @@ void QVPowerHandler::stop() {
         QDBusConnection bus = m_thread->bus();
         bus.disconnect(kService, kPath, kInterface, QStringLiteral("PrepareForSleep"), m_thread->worker,
                        SLOT(PrepareForSleep(bool)));
+        if (m_followsSession)
+            bus.disconnect(kService, m_sessionPath, kPropertiesInterface, QStringLiteral("PropertiesChanged"),
+                           m_thread->worker, SLOT(PropertiesChanged(QString, QVariantMap, QStringList)));
+        m_followsSession = false;
     }
     m_thread->thread.quit();
     m_thread->thread.wait();

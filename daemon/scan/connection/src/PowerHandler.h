@@ -13,6 +13,8 @@
 #include "ConnectionHost.h"
 #include "UsbConnection.h"
 
+#include <QString>
+
 #include <atomic>
 #include <memory>
 
@@ -37,6 +39,10 @@ public:
     // The two messages, as the power thread handles them (public for the daemon's own use).
     void systemWillSleep();
     void systemHasPoweredOn();
+    // The user's session became active (true) or another user's took over (false). Main thread:
+    // the login manager's change is posted there.
+    void switchHandler(bool sessionActive);
+    bool followsSession() const { return m_followsSession.load(); }
 
     bool deviceNotConnectBySleep() const { return m_lostBySleep.load(); }
     uint64_t sleepsHandled() const { return m_sleeps.load(); }
@@ -59,7 +65,9 @@ private:
     ConnectionHost& m_host;
     qv::Clock* m_clock;
     std::unique_ptr<Thread> m_thread;
+    QString m_sessionPath;
     std::atomic<bool> m_registered{false};
+    std::atomic<bool> m_followsSession{false};
     std::atomic<bool> m_lostBySleep{false};
     std::atomic<uint64_t> m_sleeps{0};
     std::atomic<uint64_t> m_wakes{0};

@@ -122,6 +122,28 @@ TEST_F(PowerTest, AScannerThatFailsItsWakeCheckIsDropped) {
     EXPECT_EQ(host.reported().back(), (Report{16, false, 1}));
 }
 
+TEST_F(PowerTest, AnotherUsersSessionTakesTheScannerAwayAndTheReturnBringsItBack) {
+    ASSERT_TRUE(power->followsSession());
+    logind.setSessionActive(false);
+    ASSERT_TRUE(host.drainMain());
+    EXPECT_FALSE(connection->currentUser());
+    EXPECT_FALSE(connection->primary()->DeviceOpened());
+    EXPECT_EQ(host.reported().back(), (Report{16, false, 1}));
+
+    logind.setSessionActive(true);
+    ASSERT_TRUE(host.drainMain());
+    EXPECT_TRUE(connection->currentUser());
+    EXPECT_TRUE(connection->primary()->DeviceOpened());
+    EXPECT_EQ(host.reported().back(), (Report{16, true, 1}));
+}
+
+TEST_F(PowerTest, ASessionSwitchDuringAScanKeepsTheScanner) {
+    host.monitor = 7;
+    power->switchHandler(false);
+    EXPECT_FALSE(connection->currentUser());
+    EXPECT_TRUE(connection->primary()->DeviceOpened());
+}
+
 TEST_F(PowerTest, ScannerPowerSettingsGoToTheModelThatTakesThem) {
     QVDevicePowerSettings settings(*connection, host, &clock);
     // The auto power-off after 240 minutes (code 16), then switched off (bit 7).

@@ -2,7 +2,8 @@
 
 // A stand-in for the login manager on the private system bus (see ensureSystemBus): it owns
 // org.freedesktop.login1, hands out sleep inhibitors (Inhibit returns a descriptor; the inhibitor
-// ends when every copy of it is closed) and emits PrepareForSleep when the test says so. It serves
+// ends when every copy of it is closed), emits PrepareForSleep when the test says so, and has one
+// session (GetSessionByPID answers it for any process) whose Active property the test switches. It serves
 // the bus from a thread of its own, so a program under test may call it from any thread.
 
 #include <QString>
@@ -26,6 +27,9 @@ public:
     int inhibitorsTaken(const QString& mode) const;
     // Emits PrepareForSleep(start).
     void prepareForSleep(bool start);
+    // Sets the session's Active property and emits its change.
+    void setSessionActive(bool active);
+    static constexpr char kSessionPath[] = "/org/freedesktop/login1/session/_1";
 
 private:
     struct Impl;
