@@ -33,16 +33,23 @@ public:
         start(m_broadcast, interval, fire);
         m_broadcastInterval = interval;
     }
-    void stopMatching() override { m_matching.reset(); }
+    void stopMatching() override { drop(m_matching); }
     void stopBroadcast() override {
-        m_broadcast.reset();
+        drop(m_broadcast);
         m_broadcastInterval = 0;
     }
     bool matchingActive() const override { return m_matching != nullptr; }
     double broadcastInterval() const override { return m_broadcastInterval; }
 
 private:
+    // A timer may be stopped from its own tick: it goes once the tick has returned.
+    static void drop(std::unique_ptr<QTimer>& timer) {
+        if (!timer) return;
+        timer->stop();
+        timer.release()->deleteLater();
+    }
     static void start(std::unique_ptr<QTimer>& timer, double interval, std::function<void()> work) {
+        drop(timer);
         timer = std::make_unique<QTimer>();
         timer->setInterval(std::chrono::milliseconds(qint64(interval * 1000)));
         timer->callOnTimeout(std::move(work));

@@ -2,6 +2,7 @@
 
 #include "PowerHandler.h"
 #include "PowerSettings.h"
+#include "WifiAutoConnect.h"
 
 #include "qv/testing/BusTestEnvironment.h"
 #include "qv/testing/FakeLogind.h"
@@ -142,6 +143,41 @@ TEST_F(PowerTest, ASessionSwitchDuringAScanKeepsTheScanner) {
     power->switchHandler(false);
     EXPECT_FALSE(connection->currentUser());
     EXPECT_TRUE(connection->primary()->DeviceOpened());
+}
+
+// The auto-connect on the event loop's timers: a tick that connects stops its own timer.
+class OneScannerHost : public WifiAutoConnectHost {
+public:
+    QVariantMap scanner{{"Name", "desk"},
+                        {"ProductID", "Quvindra Falcon "},
+                        {"MacAddress", "02:00:00:00:00:07"},
+                        {"Ip", "127.0.0.7"},
+                        {"SerialNo", "FA1"},
+                        {"DeviceStatus", 1}};
+    int connects = 0;
+    bool open = false;
+    bool startSearch(int, const QString&, double, int, bool) override { return true; }
+    QVariantList foundScanners() override { return {scanner}; }
+    bool activeDeviceOpen() override { return open; }
+    uint32_t deviceChangeForWifi(bool, const QVariantMap&, const QString&) override {
+        ++connects;
+        open = true;
+        return 0;
+    }
+};
+
+TEST(AutoConnectOnTheEventLoop, AConnectingTickStopsItsOwnTimer) {
+    OneScannerHost host;
+    QVWifiAutoConnect loop(host);
+    loop.doTryAutoConnectWifiScanner({{wifikey::kScannerInfo, host.scanner},
+                                      {wifikey::kScannerPSW, ""},
+                                      {wifikey::kSpecifiedIP, 0},
+                                      {wifikey::kAutoConnect, 1}},
+                                     true, 0);
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return host.connects == 1; }, 10000));
+    EXPECT_FALSE(loop.running());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.connects, 1);
 }
 
 TEST_F(PowerTest, ScannerPowerSettingsGoToTheModelThatTakesThem) {
