@@ -36,6 +36,7 @@ uint64_t g_uiHostIDForBracken = 0;
 int EXTERN_KEY = 0, SCAN_KEY = 112, STOP_KEY = 113, LONG_CLICK_KEY = 114;
 int LOG_MODE = 0;
 int g_WifiTimerSendBroadcastTimeInterval = 60;
+int g_MobileBroadCastInterval = 5;
 int USB_ERROR_TIMES = 20;
 
 namespace {
@@ -163,6 +164,8 @@ int64_t QVMainController::construct() {
     OCR_COST_TIMES_LOG_MODE = m_info.value(QStringLiteral("OCRCostTimesLogMode")).toInt();
     const int interval = m_info.value(QStringLiteral("WifiConnectTimeInterval")).toInt();
     g_WifiTimerSendBroadcastTimeInterval = interval == 0 ? 60 : interval;
+    const int mobileInterval = m_info.value(QStringLiteral("MobileBroadCastInterval")).toInt();
+    g_MobileBroadCastInterval = mobileInterval == 0 ? 5 : mobileInterval;
     if (m_info.contains(QStringLiteral("USBErrorTimes")))
         USB_ERROR_TIMES = m_info.value(QStringLiteral("USBErrorTimes")).toInt();
     DEFAULT_DEVICE_TYPE = '3';

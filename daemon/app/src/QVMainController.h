@@ -33,6 +33,8 @@ extern uint64_t g_uiHostIDForBracken;
 extern int EXTERN_KEY, SCAN_KEY, STOP_KEY, LONG_CLICK_KEY;
 extern int LOG_MODE;
 extern int g_WifiTimerSendBroadcastTimeInterval;
+// The broadcast interval while waiting for a scanner another client occupies (s).
+extern int g_MobileBroadCastInterval;
 extern int USB_ERROR_TIMES;
 
 // The key code of a hot-key setting code, or -1.

@@ -3,6 +3,7 @@
 #include "DeviceHandles.h"
 #include "InternalEvents.h"
 #include "MainThreadQueue.h"
+#include "QVMainController.h"
 #include "QVUIController.h"
 #include "ResidentUtils.h"
 
@@ -34,9 +35,19 @@ constexpr uint32_t kGeneralFailure = 0xF0000001u;
 
 QVScanController::QVScanController(usb::UsbBackend* usb) : m_ucHardWareType(DEFAULT_DEVICE_TYPE), m_usb(usb) {
     g_pScanController = nullptr;
+    m_wifiHost = makeWifiAutoConnectHost(this);
+    m_wifiAutoConnect = std::make_unique<connection::QVWifiAutoConnect>(*m_wifiHost);
+    m_wifiAutoConnect->setBroadcastIntervals(g_WifiTimerSendBroadcastTimeInterval, g_MobileBroadCastInterval);
     if (m_usb) {
         m_usbDriver = std::make_unique<device::QVUSBDriver>(*m_usb, this);
         m_usbDriver2 = std::make_unique<device::QVUSBDriver>(*m_usb, this);
+        m_connection =
+            std::make_unique<connection::QVUsbConnection>(*this, this, m_usbDriver.get(), m_usbDriver2.get());
+        m_buttonDetector =
+            std::make_unique<connection::QVButtonDetector>(*m_connection, *this, nullptr, USB_ERROR_TIMES);
+        m_powerHandler = std::make_unique<connection::QVPowerHandler>(*m_connection, *this);
+        m_reachability = std::make_unique<connection::QVReachability>(*m_connection, *this);
+        m_powerSettings = std::make_unique<connection::QVDevicePowerSettings>(*m_connection, *this);
         m_ioServiceClient = std::make_unique<device::QVIOServiceClient>(
             *m_usb, *this, m_usbDriver.get(), m_usbDriver2.get(),
             [this](bool connected, device::QVUSBDriver* driver) { deviceChange(connected, driver); });
@@ -44,8 +55,17 @@ QVScanController::QVScanController(usb::UsbBackend* usb) : m_ucHardWareType(DEFA
 }
 
 QVScanController::~QVScanController() {
-    // The notification client goes first, so no arrival reaches a half-destroyed controller.
+    // The button thread and the notification client go first, so that nothing reaches a
+    // half-destroyed controller; the device objects are released before their drivers go.
+    if (m_powerHandler) m_powerHandler->stop();
+    if (m_buttonDetector) m_buttonDetector->stop();
     m_ioServiceClient.reset();
+    m_buttonDetector.reset();
+    m_powerHandler.reset();
+    m_reachability.reset();
+    m_powerSettings.reset();
+    m_connection.reset();
+    m_wifiAutoConnect.reset();
     m_usbDriver2.reset();
     m_usbDriver.reset();
     if (g_pScanController == this) g_pScanController = nullptr;
@@ -63,6 +83,13 @@ int QVScanController::construct() {
         const uint32_t rc = m_ioServiceClient->Initialize();
         if (rc != 0) QVLOG_WARN("USB notifications are not available (0x%x).", rc);
         m_bIsUSBInit = true;
+        if (m_buttonDetector->CreateButtonDetectorThread(g_bNoDeviceMode.load() == 1,
+                                                         g_PermanceStartupMode.load() != 0) != 0)
+            QVLOG_ERROR("The scanner-button thread could not be started.");
+        if (g_bNoDeviceMode.load() != 1) {
+            m_powerHandler->CreateSystemPowerThread();
+            if (!m_reachability->start()) QVLOG_WARN("The network's reachability is not followed.");
+        }
     }
     return 0;
 }
@@ -143,10 +170,12 @@ bool QVScanController::logMode() {
     return false;
 }
 
-void QVScanController::deviceChange(bool connected, device::QVUSBDriver*) {
-    // From the USB notification thread: the coordinator runs on the main thread only.
-    mainQueueAsync([this, connected] {
-        if (m_pUIController) m_pUIController->deviceChange(m_ucHardWareType, connected, 0);
+void QVScanController::deviceChange(bool connected, device::QVUSBDriver* driver) {
+    // From the USB notification thread: arrivals and removals run on the main thread only.
+    mainQueueAsync([this, connected, driver] {
+        if (!m_connection) return;
+        m_connection->deviceChange(connected, driver);
+        if (m_connection->active()) m_ucHardWareType = m_connection->hardwareType();
     });
 }
 

@@ -6,6 +6,14 @@
 // points here keep the state the coordinator reads and log that they are not available.
 
 #include "ScanSession.h"
+#include "AuthInfo.h"
+#include "ButtonDetector.h"
+#include "ConnectionHost.h"
+#include "PowerHandler.h"
+#include "PowerSettings.h"
+#include "Reachability.h"
+#include "UsbConnection.h"
+#include "WifiAutoConnect.h"
 
 #include "qv/device/QVIOServiceClient.h"
 #include "qv/device/QVScanHost.h"
@@ -27,6 +35,8 @@ class QVUIController;
 class QVScanController;
 
 extern QVScanController* g_pScanController;
+// The Wi-Fi auto-connect's view of the controller (QVScanController_Connection.cpp).
+std::unique_ptr<connection::WifiAutoConnectHost> makeWifiAutoConnectHost(QVScanController* controller);
 extern std::atomic<int> g_bNoDeviceMode;
 extern std::atomic<int> g_PermanceStartupMode;
 // Hardware type the controller starts with (51 unless the settings say otherwise).
@@ -47,7 +57,7 @@ enum TestModeFunction : int {
 inline constexpr char kEmptyProfileConfigJson[] =
     R"({"profiles":[],"version":3,"conn_user":{"select":{"id":"0000000000000000","kind":0},"users":[]}})";
 
-class QVScanController : public device::QVScanHost {
+class QVScanController : public device::QVScanHost, public connection::ConnectionHost {
 public:
     // `usb` may be null: no USB watch then (no bus access in this session).
     explicit QVScanController(usb::UsbBackend* usb);
@@ -68,6 +78,15 @@ public:
     // The device object of the running or next scan (the connection code sets it); null = none.
     void setActiveDevice(device::QVDevCtl* device) { m_pActiveDevice.store(device); }
     device::QVDevCtl* activeDevice() const { return m_pActiveDevice.load(); }
+    // The USB connection and the button thread; null without USB.
+    connection::QVUsbConnection* usbConnection() { return m_connection.get(); }
+    connection::QVButtonDetector* buttonDetector() { return m_buttonDetector.get(); }
+    connection::QVPowerHandler* powerHandler() { return m_powerHandler.get(); }
+    connection::QVReachability* reachability() { return m_reachability.get(); }
+    // The scanners' power-off, battery-saving and battery commands; null without USB.
+    connection::QVDevicePowerSettings* powerSettings() { return m_powerSettings.get(); }
+    connection::QVWifiAutoConnect& wifiAutoConnect() { return *m_wifiAutoConnect; }
+    connection::AuthKeyStore& authKeys() { return m_authKeys; }
 
     // The test-mode dictionary, or nullopt (logged) when the file is missing.
     std::optional<QVariantMap> getQueltQvTestModePlistPathInfo() const;
@@ -160,6 +179,33 @@ public:
     bool noDeviceMode() override { return g_bNoDeviceMode.load() == 1; }
     uint8_t currentHardwareType() override { return m_ucHardWareType; }
     void deviceChange(bool connected, device::QVUSBDriver* driver) override;
+    uint32_t connectingLocation(int slot) override;
+    bool hasErrorLocation(uint32_t location) override;
+    void removeErrorLocation(uint32_t location) override;
+    void removeOtherUsedLocation(uint32_t location) override;
+    int multiDevError() override;
+    void setMultiDevError(int value) override;
+    void setNeedDeviceChangeByManyScanner() override;
+    uint32_t cloudDeviceLocation() override;
+    void deviceChangeForCloud(bool block, uint8_t hardwareType) override;
+    // ConnectionHost (QVScanController_Connection.cpp)
+    int deviceChange(int hardwareType, bool connected, int status) override;
+    QVariantMap autoConnectInfo() override;
+    bool exitingWithError() override;
+    int monitorStatus() override;
+    void setMonitorStatus(int status) override;
+    void sendErrorCodeToMonitor(uint32_t code) override;
+    int openErrorWindowType() override;
+    void replayUsbArrivals() override;
+    void postOccupyError() override;
+    void startAutoConnect(const QVariantMap& info, bool first, int type) override;
+    void stopAutoConnect() override;
+    bool isMobileOccupy() override;
+    void clearWifiOccupancy() override;
+    bool singleOccupied() override { return m_iSingleOccupy > 0; }
+    void deviceChangeWifi(const QVariantMap& report) override;
+    void postToMain(std::function<void()> work) override;
+    bool runOnMainAndWait(std::function<void()> work, int timeoutMs) override;
     uint32_t scanClick(device::QVDevCtl* device) override;
     void scanEndNormalScan(device::QVDevCtl* device) override;
     void deviceReleased(device::QVDevCtl* device) override;
@@ -180,6 +226,14 @@ private:
     usb::UsbBackend* m_usb = nullptr;
     std::unique_ptr<device::QVUSBDriver> m_usbDriver;
     std::unique_ptr<device::QVUSBDriver> m_usbDriver2;
+    std::unique_ptr<connection::QVUsbConnection> m_connection;
+    std::unique_ptr<connection::QVButtonDetector> m_buttonDetector;
+    std::unique_ptr<connection::QVPowerHandler> m_powerHandler;
+    std::unique_ptr<connection::QVReachability> m_reachability;
+    std::unique_ptr<connection::QVDevicePowerSettings> m_powerSettings;
+    std::unique_ptr<connection::WifiAutoConnectHost> m_wifiHost;
+    std::unique_ptr<connection::QVWifiAutoConnect> m_wifiAutoConnect;
+    connection::AuthKeyStore m_authKeys;
     std::unique_ptr<device::QVIOServiceClient> m_ioServiceClient;
     mutable std::mutex m_stateMutex; // what device threads read
     SearchStart m_searchStart;

@@ -16,21 +16,33 @@ namespace qv::testing {
 namespace {
 
 std::mutex g_mutex;
-bool g_done = false;
-bool g_ok = false;
-std::string g_error;
-pid_t g_daemon = 0;
 
-void stopDaemon() {
-    if (g_daemon > 0) {
-        ::kill(g_daemon, SIGTERM);
+// One private bus: the session bus, or the stand-in for the system bus.
+struct PrivateBus {
+    const char* variable; // the environment variable that names it
+    bool done = false;
+    bool ok = false;
+    std::string error;
+    pid_t daemon = 0;
+};
+PrivateBus g_session{"DBUS_SESSION_BUS_ADDRESS", false, false, {}, 0};
+PrivateBus g_system{"DBUS_SYSTEM_BUS_ADDRESS", false, false, {}, 0};
+
+void stopDaemon(PrivateBus& bus) {
+    if (bus.daemon > 0) {
+        ::kill(bus.daemon, SIGTERM);
         int status = 0;
-        ::waitpid(g_daemon, &status, 0);
-        g_daemon = 0;
+        ::waitpid(bus.daemon, &status, 0);
+        bus.daemon = 0;
     }
 }
 
-bool startDaemon(std::string* error) {
+void stopDaemons() {
+    stopDaemon(g_system);
+    stopDaemon(g_session);
+}
+
+bool startDaemon(PrivateBus& bus, std::string* error) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         *error = std::string("pipe: ") + std::strerror(errno);
@@ -81,30 +93,49 @@ bool startDaemon(std::string* error) {
         return false;
     }
     address.resize(eol);
-    g_daemon = child;
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-    std::atexit(stopDaemon);
+    bus.daemon = child;
+    ::setenv(bus.variable, address.c_str(), 1);
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit(stopDaemons); });
     return true;
+}
+
+bool ensureBus(PrivateBus& bus, std::string* error) {
+    std::lock_guard lock(g_mutex);
+    if (!bus.done) {
+        bus.done = true;
+        // Never the bus named in the environment: from a desktop terminal that is the user's own
+        // bus (or the machine's), and under one outer bus parallel test programs would hear each
+        // other.
+        ::unsetenv(bus.variable);
+        bus.ok = startDaemon(bus, &bus.error);
+        // Without a private system bus of its own a test program reaches no system bus at all:
+        // the machine's one is never used.
+        if (&bus == &g_session && !g_system.ok)
+            ::setenv(g_system.variable, "unix:path=/nonexistent/qv-test-no-system-bus", 1);
+    }
+    if (!bus.ok && error) *error = bus.error;
+    return bus.ok;
 }
 
 } // namespace
 
 bool ensureSessionBus(std::string* error) {
-    std::lock_guard lock(g_mutex);
-    if (!g_done) {
-        g_done = true;
-        // Never the bus named in the environment: from a desktop terminal that is the user's own
-        // bus, and under one outer bus parallel test programs would hear each other.
-        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        g_ok = startDaemon(&g_error);
-    }
-    if (!g_ok && error) *error = g_error;
-    return g_ok;
+    return ensureBus(g_session, error);
+}
+
+bool ensureSystemBus(std::string* error) {
+    return ensureBus(g_system, error);
 }
 
 int privateBusDaemonPid() {
     std::lock_guard lock(g_mutex);
-    return g_daemon;
+    return g_session.daemon;
+}
+
+int privateSystemBusDaemonPid() {
+    std::lock_guard lock(g_mutex);
+    return g_system.daemon;
 }
 
 } // namespace qv::testing

@@ -871,7 +871,7 @@ std::unique_ptr<UsbLink> SimBus::open(const UsbDeviceInfo& device, uint32_t* err
         if (!e.scanner || e.info.vendorId != device.vendorId || e.info.productId != device.productId ||
             e.info.locationId != device.locationId)
             continue;
-        if (e.linked || e.scanner->config().heldByOtherProgram) {
+        if (e.linked || e.scanner->config().heldByOtherProgram || e.scanner->takeBusyOpen()) {
             err = kUsbErrBusy;
             return nullptr;
         }

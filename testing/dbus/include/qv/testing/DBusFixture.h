@@ -17,4 +17,10 @@ bool ensureSessionBus(std::string* error = nullptr);
 // The pid of the daemon this fixture started, or 0 before the first call or when it failed.
 int privateBusDaemonPid();
 
+// The same for a second private bus that stands in for the system bus (DBUS_SYSTEM_BUS_ADDRESS), on
+// which tests run fake system services such as the login manager. The machine's system bus is never
+// used: a program that started only its session bus finds no system bus.
+bool ensureSystemBus(std::string* error = nullptr);
+int privateSystemBusDaemonPid();
+
 } // namespace qv::testing

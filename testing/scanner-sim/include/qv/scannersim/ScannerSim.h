@@ -9,6 +9,7 @@
 #include "qv/Clock.h"
 #include "qv/usb/UsbBackend.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -100,6 +101,20 @@ public:
     void setUnitBusyPolls(int polls);   // TEST UNIT READY answers busy this many times
     // Time a busy answer to a readiness poll takes the scanner (the clock moves by it).
     void setBusyAnswerCost(uint64_t micros);
+
+    // The next `opens` opens answer busy, as while another program holds the scanner for a while.
+    void setBusyOpens(int opens) { m_busyOpens = opens; }
+    // Opens answered busy so far.
+    int busyOpenAnswers() const { return m_busyOpenAnswers.load(); }
+    // Takes one busy open when any is left (called by the bus).
+    bool takeBusyOpen() {
+        int left = m_busyOpens.load();
+        while (left != 0 && !m_busyOpens.compare_exchange_weak(left, left > 0 ? left - 1 : left)) {
+        }
+        if (left == 0) return false;
+        ++m_busyOpenAnswers;
+        return true;
+    }
 
     // --- stored data
     std::vector<uint8_t>& eeprom() { return m_eeprom; }
@@ -206,6 +221,8 @@ private:
     int m_lampPolls = 0;
     int m_unitBusyPolls = 0;
     uint64_t m_busyCost = 0;
+    std::atomic<int> m_busyOpens{0}; // -1: for ever
+    std::atomic<int> m_busyOpenAnswers{0};
 
     // stored
     std::vector<uint8_t> m_eeprom;

@@ -1,0 +1,173 @@
+// The scan controller's side of the USB connection: the arrival bookkeeping the notification client
+// asks for and the daemon's answers to the connection handling.
+
+#include "InternalEvents.h"
+#include "QVScanController.h"
+#include "QVUIController.h"
+
+#include "MainThreadQueue.h"
+#include "ProfileExchange.h"
+
+#include "QVDispatch/SerialQueue.h"
+#include "QVLog/QVLog.h"
+
+#include <condition_variable>
+
+namespace qv::resident {
+
+uint32_t QVScanController::connectingLocation(int slot) {
+    return m_connection ? m_connection->connectingLocation(slot) : 0;
+}
+bool QVScanController::hasErrorLocation(uint32_t location) {
+    return m_connection && m_connection->hasErrorLocation(location);
+}
+void QVScanController::removeErrorLocation(uint32_t location) {
+    if (m_connection) m_connection->removeErrorLocation(location);
+}
+void QVScanController::removeOtherUsedLocation(uint32_t location) {
+    if (m_connection) m_connection->removeOtherUsedLocation(location);
+}
+int QVScanController::multiDevError() {
+    return m_connection ? m_connection->multiDevError() : 0;
+}
+void QVScanController::setMultiDevError(int value) {
+    if (m_connection) m_connection->setMultiDevError(value);
+}
+void QVScanController::setNeedDeviceChangeByManyScanner() {
+    if (m_connection) m_connection->setNeedDeviceChangeByManyScanner();
+}
+uint32_t QVScanController::cloudDeviceLocation() {
+    return m_connection ? m_connection->cloudDeviceLocation() : 0;
+}
+
+void QVScanController::deviceChangeForCloud(bool block, uint8_t hardwareType) {
+    // From the USB notification thread: the hand-over state belongs to the main thread.
+    mainQueueAsync([this, block, hardwareType] {
+        if (m_connection) m_connection->deviceChangeForQCloud(block, hardwareType);
+    });
+}
+
+int QVScanController::deviceChange(int hardwareType, bool connected, int status) {
+    return m_pUIController ? m_pUIController->deviceChange(hardwareType, connected, status) : 0;
+}
+QVariantMap QVScanController::autoConnectInfo() {
+    return m_pUIController ? m_pUIController->m_dictAutoConnectInfo : QVariantMap();
+}
+bool QVScanController::exitingWithError() {
+    return m_pUIController && m_pUIController->m_bAppExitError;
+}
+int QVScanController::monitorStatus() {
+    return m_pUIController ? int(m_pUIController->m_MonitorStatus) : 0;
+}
+void QVScanController::setMonitorStatus(int status) {
+    if (m_pUIController) m_pUIController->m_MonitorStatus = uint32_t(status);
+}
+void QVScanController::sendErrorCodeToMonitor(uint32_t code) {
+    SendNotificationErrorCodeToMonitor(int64_t(code), 1);
+}
+int QVScanController::openErrorWindowType() {
+    return m_pUIController ? m_pUIController->m_iWindowType : 0;
+}
+
+void QVScanController::startAutoConnect(const QVariantMap& info, bool first, int type) {
+    m_wifiAutoConnect->doTryAutoConnectWifiScanner(info, first, type);
+}
+void QVScanController::stopAutoConnect() {
+    m_wifiAutoConnect->doStopAutoConnectWifiScanner();
+}
+bool QVScanController::isMobileOccupy() {
+    return m_wifiAutoConnect->mobileOccupy();
+}
+void QVScanController::clearWifiOccupancy() {
+    m_wifiAutoConnect->clearOccupancy();
+}
+void QVScanController::deviceChangeWifi(const QVariantMap& report) {
+    if (m_pUIController) m_pUIController->deviceChangeWifi(&report);
+}
+
+namespace {
+
+constexpr uint32_t kWifiAutoConnectedEvent = 0x77696163; // 'wiac'
+
+class ControllerWifiHost : public connection::WifiAutoConnectHost {
+public:
+    explicit ControllerWifiHost(QVScanController* controller) : m_c(controller) {}
+    bool startSearch(int type, const QString& address, double interval, int count, bool clear) override {
+        return m_c->startSearchWifiScanner(type, address, interval, count, clear) == 0;
+    }
+    QVariantList foundScanners() override { return m_c->getSearchScanner(); }
+    int cloudMode() override { return m_c->cloudMode(); }
+    bool cloudHandedOver() override {
+        return m_c->usbConnection() && m_c->usbConnection()->cloudDeviceLocation() != 0;
+    }
+    bool managerInstalled() override { return m_c->managerInstalled(); }
+    bool activeDeviceOpen() override {
+        const auto* connection = m_c->usbConnection();
+        return connection && connection->active() && connection->active()->DeviceOpened();
+    }
+    bool isSingleOccupy() override { return m_c->isSingleOccupy() != 0; }
+    uint32_t hostIdForPanel() override {
+        return m_c->uiController() ? uint32_t(m_c->uiController()->m_hostIdForBracken) : 0;
+    }
+    QVariantMap autoConnectInfo() override { return m_c->autoConnectInfo(); }
+    void updateSingOccupyStatus(const QVariantList& found) override {
+        if (m_c->uiController()) m_c->uiController()->updateSingOccupyStatus(found);
+    }
+    void deviceChangeWifi(const QVariantMap& report) override {
+        if (m_c->uiController()) m_c->uiController()->deviceChangeWifi(&report);
+    }
+    void postAutoConnected(const QVariantMap& info) override {
+        SendNotificationQueueToMonitorToUSerInfo(int(kWifiAutoConnectedEvent), kPostASAP, &info);
+    }
+    void deleteDeviceAuthCode(const QString& serial) override { m_c->authKeys().remove(serial); }
+    uint32_t deviceChangeForWifi(bool, const QVariantMap&, const QString&) override {
+        // The network device classes that open a Wi-Fi scanner are not part of this build yet.
+        QVLOG_WARN("A Wi-Fi scanner was found, but network scanners cannot be opened yet.");
+        return connection::exchange::kFailure;
+    }
+
+private:
+    QVScanController* m_c;
+};
+
+} // namespace
+
+std::unique_ptr<connection::WifiAutoConnectHost> makeWifiAutoConnectHost(QVScanController* controller) {
+    return std::make_unique<ControllerWifiHost>(controller);
+}
+
+void QVScanController::postOccupyError() {
+    SendNotificationQueueToMonitor(int(fourCharCode("oerr")), kPostASAP);
+}
+
+void QVScanController::replayUsbArrivals() {
+    if (m_ioServiceClient) m_ioServiceClient->AddDeviceForController();
+}
+
+void QVScanController::postToMain(std::function<void()> work) {
+    mainQueueAsync(std::move(work));
+}
+
+bool QVScanController::runOnMainAndWait(std::function<void()> work, int timeoutMs) {
+    if (isMainThread()) {
+        work();
+        return true;
+    }
+    struct Done {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool done = false;
+    };
+    auto done = std::make_shared<Done>();
+    if (!mainQueueAsync([work = std::move(work), done] {
+            work();
+            std::lock_guard lock(done->mutex);
+            done->done = true;
+            done->cv.notify_all();
+        }))
+        return false;
+    std::unique_lock lock(done->mutex);
+    return done->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return done->done; });
+}
+
+} // namespace qv::resident

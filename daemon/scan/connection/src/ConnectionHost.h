@@ -1,0 +1,75 @@
+#pragma once
+
+// What the connection handling needs of the rest of the daemon: the user-interface controller's
+// reports and answers, the scan run's state, the Wi-Fi side and the main thread. The scan
+// controller implements it over the daemon's controllers; tests record the calls.
+
+#include <QVariantMap>
+
+#include <cstdint>
+#include <functional>
+
+namespace qv::resident::connection {
+
+class ConnectionHost {
+public:
+    virtual ~ConnectionHost() = default;
+
+    // --- the user-interface controller (main thread)
+    virtual int deviceChange(int hardwareType, bool connected, int status) = 0;
+    virtual void setAutoSleepWhenDeviceConnect(int /*hardwareType*/) {}
+    virtual int cloudMode() { return 0; }
+    virtual QVariantMap autoConnectInfo() { return {}; }
+    virtual bool exitingWithError() { return false; }
+    virtual int monitorStatus() = 0;
+    virtual void setMonitorStatus(int status) = 0;
+    virtual void sendErrorCodeToMonitor(uint32_t code) = 0;
+    // The scanner is shown as connected (the button thread polls only then).
+    virtual bool isDeviceConnectedOnUI() { return true; }
+    virtual bool isWizardWifiSetting() { return false; }
+    // The USB error watch of the button thread counts only while this says yes.
+    virtual bool checkManagerStatusCanExecUSBError() { return true; }
+    // Type of the scan window that is open (8 = the error window that limits the button reads).
+    virtual int openErrorWindowType() { return 0; }
+
+    // --- the scan run
+    // New devices may be added now (monitor status, sleep state, authentication window).
+    virtual bool checkCanDeviceAdd() { return true; }
+    // The window state lets a device be released for sleep.
+    virtual bool checkDoReleaseDeviceSleep() { return true; }
+    virtual void deviceNotifyUSBdeviceAdd(uint16_t /*productId*/) {}
+    // A batch is being started (the job start of a scan).
+    virtual bool batchStarting() { return false; }
+    // The computer slept during a scan: the run ends with the sleeping-device alert.
+    virtual void setAbsoluteError() {}
+    // Replays the arrival of the USB scanners that are attached (devices released for sleep come
+    // back this way: the bus does not announce them again after a wake).
+    virtual void replayUsbArrivals() {}
+    // The user's session became active again: held-scanner errors are shown afresh ("OccupyError").
+    virtual void postOccupyError() {}
+
+    // --- the Wi-Fi side
+    virtual bool primaryIsWifi() { return false; }
+    virtual bool wifiPrimaryOpen() { return false; }
+    virtual void disconnectWifi(const QVariantMap& /*scannerInfo*/) {}
+    virtual void startAutoConnect(const QVariantMap& /*info*/, bool /*first*/, int /*type*/) {}
+    virtual void stopAutoConnect() {}
+    virtual bool isMobileOccupy() { return false; }
+    virtual bool singleOccupied() { return false; }
+    // The Wi-Fi device report of the user interface ("DeviceInfo_*" keys).
+    virtual void deviceChangeWifi(const QVariantMap& /*report*/) {}
+    virtual bool isDeviceQCloudOccupied() { return false; }
+    virtual bool isDeviceQCloudEnabled() { return false; }
+    virtual void clearWifiOccupancy() {}
+    // The network side's cloud hand-over of the open Wi-Fi scanner.
+    virtual uint32_t deviceChangeForQCloud(bool /*block*/, uint8_t /*hardwareType*/) { return 0; }
+
+    // --- threads
+    // Runs `work` on the main thread later (a report from the button or power thread).
+    virtual void postToMain(std::function<void()> work) = 0;
+    // Runs `work` on the main thread and waits for it, at most `timeoutMs`; false when it did not
+    // run in time. Never called with the device lock held.
+    virtual bool runOnMainAndWait(std::function<void()> work, int timeoutMs) = 0;
+};
+
+} // namespace qv::resident::connection
