@@ -4,12 +4,15 @@
 //             [--alias REGISTER_NAME=PROCESS_NAME]... [--timeout MS]
 //             [--observe NOTIFICATION]... [--send DESTINATION:ACTION]... [--claim SRC_NAME]
 //             [--session SESSIONID] [--exit-after-send] [--post NOTIFICATION]...
+//             [--send-file DESTINATION:PLIST]...
 //
 // Prints "READY <pid>" once connected and observing. Each received message is appended to the
 // record (a property list, binary where it can be, holding an array of dictionaries; an unreadable large
 // message is recorded as { QVBUSPEER_ABSENT: true }) before the script's steps for its ACTION run. An
 // observed notification is answered with <name>_RE carrying its userInfo plus "pid" (this process).
 // --send messages go out at start; with --exit-after-send the peer prints "SENT <code> ..." and leaves.
+// --send-file sends the dictionaries of a property list (one dictionary or an array of them) as they
+// are, in order, after the --send messages.
 // --post notifications (userInfo { "pid": this process }) go out at start, then the peer prints
 // "POSTED" and stays on the bus.
 //
@@ -72,6 +75,18 @@ void send(const QString& destination, const QVariantMap& message) {
     });
 }
 
+// The dictionaries of a message file: one dictionary or an array of them.
+QVariantList messagesIn(const QString& path) {
+    const QVariant v = qv::plist::readPlist(path);
+    if (v.typeId() == QMetaType::QVariantMap) return {v};
+    return v.toList();
+}
+
+void sendFile(const QString& destination, const QString& path) {
+    for (const QVariant& m : messagesIn(path))
+        send(destination, m.toMap());
+}
+
 void waitForSends() {
     std::unique_lock lock(g_sendMutex);
     g_sendCv.wait_for(lock, std::chrono::seconds(30), [] { return g_outstanding == 0; });
@@ -120,6 +135,8 @@ void handle(const std::optional<QVariantMap>& received) {
             extra.insert("ERRORCODE", s.args[0].toLongLong());
         } else if (s.verb == u"set") {
             extra.insert(s.args[0], scriptValue(s.args[1]));
+        } else if (s.verb == u"sendfile") {
+            sendFile(s.args.value(0), s.args.value(1));
         } else if (s.verb == u"exit") {
             leave(s.args.isEmpty() ? 0 : s.args[0].toInt());
             return;
@@ -145,6 +162,7 @@ int main(int argc, char** argv) {
         {"session", "SESSIONID of the start-up messages.", "id"},
         {"exit-after-send", "Leave when the start-up messages are out."},
         {"post", "Distributed notification to post at start.", "name"},
+        {"send-file", "Messages of a property list to send at start.", "destination:file"},
     });
     parser.addHelpOption();
     parser.process(app);
@@ -221,6 +239,10 @@ int main(int argc, char** argv) {
         if (parser.isSet("claim")) message.insert("SRC_NAME", parser.value("claim"));
         if (parser.isSet("session")) message.insert("SESSIONID", parser.value("session"));
         send(colon >= 0 ? s.left(colon) : s, message);
+    }
+    for (const QString& s : parser.values("send-file")) {
+        const qsizetype colon = s.indexOf(u':');
+        if (colon > 0) sendFile(s.left(colon), s.mid(colon + 1));
     }
     if (parser.isSet("exit-after-send")) {
         waitForSends();
