@@ -195,4 +195,129 @@ TEST_F(ScanRoad, OneContentBecomesAStoredContentInTheHomeFolder) {
     EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL"), "0");
 }
 
+TEST_F(ScanRoad, ContentsCountsAndScansThatOverlap) {
+    struct Case {
+        const char* name;
+        std::function<QVariantList(const Scan& a, const Scan& b)> messages;
+        int added;
+        int storedRows;
+        QStringList finishedScans; // the scans answered with SCAN_REGISTER_FINISHED, in order
+    };
+    const Case cases[] = {
+        {"three contents, closing after",
+         [](const Scan& a, const Scan&) {
+             return QVariantList{a.content(1), a.content(2), a.content(3), a.closing(3)};
+         },
+         3,
+         3,
+         {"A"}},
+        {"three contents, closing before",
+         [](const Scan& a, const Scan&) {
+             return QVariantList{a.closing(3), a.content(1), a.content(2), a.content(3)};
+         },
+         3,
+         3,
+         {"A"}},
+        {"count 0", [](const Scan& a, const Scan&) { return QVariantList{a.closing(0)}; }, 0, 0, {"A"}},
+        // The open scan ends without its own answer when the next one begins.
+        {"a new scan while one is open",
+         [](const Scan& a, const Scan& b) {
+             return QVariantList{a.content(1), b.content(1), b.closing(1)};
+         },
+         2,
+         2,
+         {"B"}},
+    };
+    int rowsBefore = 0;
+    int addedBefore = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scan a(QStringLiteral("A%1").arg(rowsBefore), home);
+        Scan b(QStringLiteral("B%1").arg(rowsBefore), home);
+        auto dev = daemon(c.messages(a, b));
+        const QString last = c.finishedScans.last() == u"A" ? a.id : b.id;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (const QVariant& f : withAction(dev->records(), "SCAN_REGISTER_FINISHED"))
+                    if (f.toMap().value("ScanID") == last) return true;
+                return false;
+            },
+            20000));
+        EXPECT_EQ(waitFor(*homeApp, "ACTION_SCAN_FILE_ADD", addedBefore + c.added).size(),
+                  addedBefore + c.added);
+        addedBefore += c.added;
+        // A later scan's answer comes after everything of this one.
+        Scan probe(QStringLiteral("P%1").arg(rowsBefore), home);
+        auto probeDev = daemon({probe.closing(0)});
+        ASSERT_EQ(waitFor(*probeDev, "SCAN_REGISTER_FINISHED").size(), 1);
+        QStringList finished;
+        for (const QVariant& f : withAction(dev->records(), "SCAN_REGISTER_FINISHED")) {
+            finished << f.toMap().value("ScanID").toString().left(1);
+            EXPECT_EQ(f.toMap().value("ERROR_CODE"), 0);
+        }
+        EXPECT_EQ(finished, c.finishedScans);
+        rowsBefore += c.storedRows;
+        EXPECT_EQ(sql("SELECT count(*) FROM Content"), QString::number(rowsBefore));
+        for (int n = 1; n <= c.added && c.finishedScans == QStringList{"A"}; ++n)
+            EXPECT_EQ(run("cmp", {a.fixture, a.storedFile(n)}), 0) << n;
+        EXPECT_FALSE(QFileInfo::exists(c.finishedScans.last() == u"A" ? a.work : b.work) && c.added > 0);
+    }
+}
+
+TEST_F(ScanRoad, ACancelAfterTheSecondContentUndoesBoth) {
+    Scan scan("C", home);
+    {
+        auto first = daemon({scan.content(1), scan.content(2)}, {"--exit-after-send"});
+        ASSERT_TRUE(first->finish().contains("SENT 0 0"));
+    }
+    ASSERT_EQ(waitFor(*homeApp, "ACTION_SCAN_FILE_ADD", 2).size(), 2);
+    ASSERT_EQ(sql("SELECT count(*) FROM Content"), "2");
+    ASSERT_TRUE(QFileInfo::exists(scan.storedFile(2)));
+
+    auto dev = daemon({QVariantMap{{"ACTION", "CANCEL_SCAN"}, {"ScanID", "C"}, {"WorkingPath", scan.work}}});
+    const QVariantList finished = waitFor(*dev, "CANCEL_SCAN_FINISHED");
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished[0].toMap().value("CANCEL"), 3);
+    const QVariantList changes = waitFor(*homeApp, "ACTION_CONTENT_INFO_CHANGE", 2);
+    EXPECT_EQ(changes.size(), 2);
+    stopEngine();
+    EXPECT_EQ(sql("SELECT count(*) FROM Content"), "0");
+    EXPECT_FALSE(QFileInfo::exists(scan.storedFile(1)));
+    EXPECT_FALSE(QFileInfo::exists(scan.storedFile(2)));
+    EXPECT_EQ(managedFiles(), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(scan.work));
+    EXPECT_TRUE(withAction(dev->records(), "SCAN_REGISTER_FINISHED").isEmpty());
+}
+
+TEST_F(ScanRoad, ASaveFolderRemovedInMidScanIsReportedAndTheAnswerUndoesTheScan) {
+    const QString folder = home + "/Inbox";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Scan scan("R", folder);
+    {
+        auto first = daemon({scan.content(1)}, {"--exit-after-send"});
+        ASSERT_TRUE(first->finish().contains("SENT 0"));
+    }
+    ASSERT_EQ(waitFor(*homeApp, "ACTION_SCAN_FILE_ADD").size(), 1);
+    ASSERT_EQ(sql("SELECT count(*) FROM Content"), "1");
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+
+    const QString answer = messagesFile({QVariantMap{{"ACTION", "SCAN_REGISTER_ERROR_RE"},
+                                                     {"ScanID", "R"},
+                                                     {"NeedDelete", true},
+                                                     {"WorkingPath", scan.work}}});
+    auto dev = daemon(
+        {scan.content(2), scan.closing(2)},
+        {"--on", QStringLiteral("SCAN_REGISTER_ERROR sendfile %1 %2").arg(QVXPC_PROCESS_DBREGISTE, answer)});
+    const QVariantList errors = waitFor(*dev, "SCAN_REGISTER_ERROR");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].toMap().value("ERROR_CODE"), 47);
+    EXPECT_EQ(errors[0].toMap().value("ScanID"), "R");
+    ASSERT_EQ(waitFor(*dev, "SCAN_REGISTER_ERROR_FINISHED").size(), 1);
+    EXPECT_EQ(waitFor(*homeApp, "ACTION_CONTENT_INFO_CHANGE").size(), 1);
+    stopEngine();
+    EXPECT_EQ(sql("SELECT count(*) FROM Content"), "0");
+    EXPECT_EQ(managedFiles(), QStringList());
+    EXPECT_TRUE(withAction(dev->records(), "SCAN_REGISTER_FINISHED").isEmpty());
+}
+
 } // namespace

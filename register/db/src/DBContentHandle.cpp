@@ -3,6 +3,7 @@
 #include "FileAttributes.h"
 
 #include "QVDBManager/Constants.h"
+#include "QVDBManager/ContentProperties.h"
 #include "QVDBManager/CoreDataError.h"
 #include "QVDBManager/DataStackManager.h"
 #include "QVDBManager/DictionaryForm.h"
@@ -49,15 +50,12 @@ std::shared_ptr<QVFolderMO> folderAt(TransactionContext& t, const QString& path)
 // The folder record of the save folder. Missing records below a recorded folder are made; a save
 // folder below no recorded folder (outside the managed roots) has none.
 std::shared_ptr<QVFolderMO> contentFolderFor(TransactionContext& t, const QStringList& chain) {
-    if (chain.isEmpty()) return nullptr;
-    auto parent = folderAt(t, chain.last());
+    qsizetype k = 0;
+    std::shared_ptr<QVFolderMO> parent;
+    for (; k < chain.size() && !parent; ++k)
+        parent = folderAt(t, chain[k]);
     if (!parent) return nullptr;
-    for (qsizetype i = chain.size() - 2; i >= 0; --i) {
-        auto existing = folderAt(t, chain[i]);
-        if (existing) {
-            parent = existing;
-            continue;
-        }
+    for (qsizetype i = k - 2; i >= 0; --i) {
         auto f = t.create<QVFolderMO>();
         f->setValue("name", QFileInfo(chain[i]).fileName());
         f->setValue("indexPath", folderURL(chain[i]));
@@ -263,6 +261,28 @@ void DBContentHandle::removeContents(TransactionContext& t, const QVariantList& 
                             [](const ObjectPtr& u) { return !u || u->isDeleted(); }))
                 t.deleteObject(l);
         }
+}
+
+std::pair<QStringList, QStringList> DBContentHandle::registeredFiles(const QVariantList& contentInfos) {
+    std::pair<QStringList, QStringList> out;
+    DataStackManager* stack = DataStackManager::shared();
+    if (!stack) return out;
+    QStringList ids;
+    for (const QVariant& info : contentInfos)
+        ids << insertedContentIDs(info.toMap());
+    try {
+        stack->syncSearchForUI([&](ObjectContext& ctx) {
+            for (const QString& id : ids) {
+                const auto c = ctx.fetchExistingObject<QVContentMO>(id);
+                if (!c) continue;
+                out.first << c->value("contentId").toString();
+                if (const auto path = ContentProperties::fullPath(*c)) out.second << *path;
+            }
+        });
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("registered files look-up failed: %s", e.what());
+    }
+    return out;
 }
 
 std::optional<QString> DBContentHandle::getObjIDByContentID(const QString& contentID) {

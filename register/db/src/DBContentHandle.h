@@ -43,6 +43,9 @@ public:
                                QVariantList* out);
     // The store object ids of the inserted contents of saved changes.
     static QStringList insertedContentIDs(const QVariantMap& outContent);
+    // The content identifiers and stored file paths of the inserted contents of saved changes, as
+    // the store has them now.
+    static std::pair<QStringList, QStringList> registeredFiles(const QVariantList& contentInfos);
     // The store object id of the content with the identifier; none when there is none.
     static std::optional<QString> getObjIDByContentID(const QString& contentID);
 };

@@ -304,14 +304,10 @@ void CancelOperate::cancelSavedFiles(const QStringList& savedFilePaths) {
 
 RegisteredContents CancelOperate::getCancelRegisteredContentInfos(const QVariantList& contentInfo) {
     RegisteredContents out;
-    for (const QVariant& info : contentInfo)
-        for (const QVariant& c : info.toMap().value("Content").toMap().value("inserted").toList()) {
-            const QVariantMap m = c.toMap();
-            const QString id = m.value(QStringLiteral("contentId")).toString();
-            if (FileUtility::isValidContentID(id)) out.contentIDs << id;
-            const QString path = m.value(QStringLiteral("fullPath")).toString();
-            if (!path.isEmpty()) out.registeredFilePaths << path;
-        }
+    auto [ids, paths] = DBContentHandle::registeredFiles(contentInfo);
+    for (const QString& id : ids)
+        if (FileUtility::isValidContentID(id)) out.contentIDs << id;
+    out.registeredFilePaths = paths;
     return out;
 }
 
