@@ -58,6 +58,8 @@ public:
         return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
     }
     void terminate() { process_.terminate(); }
+    // The process has ended (by itself or by a fault plan's kill).
+    bool exited() { return process_.state() == QProcess::NotRunning || process_.waitForFinished(0); }
     void kill() {
         ::kill(pid(), SIGKILL);
         process_.waitForFinished(5000);

@@ -104,6 +104,18 @@ QVariantList withAction(const QVariantList& records, const QString& action) {
     return out;
 }
 
+struct ScanRoadFiles {
+    // Every file below a folder, hidden staging names included.
+    static QStringList under(const QString& folder) {
+        QStringList out;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.next();
+        out.sort();
+        return out;
+    }
+};
+
 class ScanRoad : public ::testing::Test {
 protected:
     UserHome user;
@@ -140,17 +152,9 @@ protected:
         EXPECT_EQ(run("sqlite3", {storePath(), statement}, &out), 0) << statement.toStdString();
         return QString::fromUtf8(out).trimmed();
     }
-    // Every file below a folder, hidden staging names included.
-    static QStringList filesUnder(const QString& folder) {
-        QStringList out;
-        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            out << it.next();
-        out.sort();
-        return out;
-    }
     QStringList managedFiles() const {
-        return filesUnder(user.home + "/Library/Application Support/Quelt/Quvindra Zove/Managed/Content");
+        return ScanRoadFiles::under(user.home +
+                                    "/Library/Application Support/Quelt/Quvindra Zove/Managed/Content");
     }
     // Ends the engine the ordinary way, so that every message it queued is out.
     void stopEngine() {
@@ -318,6 +322,86 @@ TEST_F(ScanRoad, ASaveFolderRemovedInMidScanIsReportedAndTheAnswerUndoesTheScan)
     EXPECT_EQ(sql("SELECT count(*) FROM Content"), "0");
     EXPECT_EQ(managedFiles(), QStringList());
     EXPECT_TRUE(withAction(dev->records(), "SCAN_REGISTER_FINISHED").isEmpty());
+}
+
+// Faults at every disk change of one content's road: a kill, or a failure (the journal's commit of
+// the store change among them). After a restart store and files agree: the content is stored with
+// its file, or neither is there, and nothing is left half made.
+TEST(ScanRoadFaults, EveryStepLeavesStoreAndFilesConsistentAfterRestart) {
+    bool storeFaultSeen = false;
+    int changes = 60; // the road's disk changes, learnt from the kills
+    for (const char* kind : {"kill", "errno:5"}) {
+        const bool kill = std::string(kind) == "kill";
+        for (int step = 1; step <= changes; ++step) {
+            SCOPED_TRACE(std::string(kind) + "@" + std::to_string(step));
+            UserHome user;
+            const QString home = user.documents + "/Quvindra Zove folder";
+            {
+                Engine plain(user); // made the store and the home folder
+                ASSERT_TRUE(plain.serving());
+                plain.terminate();
+                ASSERT_EQ(plain.exitStatus(), 0);
+            }
+            QProcessEnvironment fault;
+            fault.insert("QV_FS_FAULT", QStringLiteral("%1@%2").arg(kind).arg(step));
+            Scan scan("K", home);
+            bool reachedEnd = false;
+            {
+                Engine engine(user, fault);
+                if (!engine.serving()) continue; // the fault hit the start-up
+                BusPeer dev("QvhResident",
+                            {"--name", QVXPC_PROCESS_DEVICE, "--send-file",
+                             QString(QVXPC_PROCESS_DBREGISTE) + ':' +
+                                 messagesFile({scan.content(1), scan.closing(1)})},
+                            QString());
+                ASSERT_TRUE(dev.ready());
+                waitUntil(
+                    [&] {
+                        return engine.exited() ||
+                               !withAction(dev.records(), "SCAN_REGISTER_FINISHED").isEmpty() ||
+                               !withAction(dev.records(), "SCAN_REGISTER_ERROR").isEmpty();
+                    },
+                    20000);
+                const QVariantList errors = withAction(dev.records(), "SCAN_REGISTER_ERROR");
+                for (const QVariant& e : errors)
+                    if (e.toMap().value("ERROR_CODE") == 10) storeFaultSeen = true;
+                reachedEnd = kill && !engine.exited() &&
+                             !withAction(dev.records(), "SCAN_REGISTER_FINISHED").isEmpty();
+                engine.stop();
+            }
+            Engine restarted(user); // recovers before it serves
+            ASSERT_TRUE(restarted.serving());
+            restarted.terminate();
+            ASSERT_EQ(restarted.exitStatus(), 0);
+
+            const QString store = user.suite + "/Managed/QuvindraDazu.sqlite";
+            QByteArray rows, journal;
+            ASSERT_EQ(run("sqlite3", {store, "SELECT count(*) FROM Content"}, &rows), 0);
+            ASSERT_EQ(run("sqlite3", {store, "SELECT count(*) FROM QVH_FILE_JOURNAL"}, &journal), 0);
+            EXPECT_EQ(journal.trimmed(), "0");
+            const QStringList homeFiles = ScanRoadFiles::under(home);
+            const QStringList managed = ScanRoadFiles::under(
+                user.home + "/Library/Application Support/Quelt/Quvindra Zove/Managed/Content");
+            if (rows.trimmed() == "1") {
+                EXPECT_EQ(homeFiles, QStringList{scan.storedFile(1)});
+                EXPECT_EQ(run("cmp", {scan.fixture, scan.storedFile(1)}), 0);
+                EXPECT_EQ(managed.size(), 2)
+                    << managed.join(' ').toStdString(); // profile, result information
+            } else {
+                EXPECT_EQ(rows.trimmed(), "0");
+                EXPECT_EQ(homeFiles, QStringList());
+                EXPECT_EQ(managed, QStringList());
+            }
+            if (reachedEnd) {
+                changes = step - 1; // the kill lies beyond the road
+                break;
+            }
+        }
+    }
+    RecordProperty("disk_changes", changes);
+    EXPECT_GT(changes, 4);
+    EXPECT_LT(changes, 60);
+    EXPECT_TRUE(storeFaultSeen);
 }
 
 } // namespace
