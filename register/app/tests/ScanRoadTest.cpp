@@ -324,6 +324,117 @@ TEST_F(ScanRoad, ASaveFolderRemovedInMidScanIsReportedAndTheAnswerUndoesTheScan)
     EXPECT_TRUE(withAction(dev->records(), "SCAN_REGISTER_FINISHED").isEmpty());
 }
 
+TEST_F(ScanRoad, BadInputIsRefusedOrMended) {
+    const QString outside = QString::fromStdString(qv::testing::makeTempDir("outside"));
+    const QString linkedWork = QString::fromStdString(qv::paths::workDir()) + "/linked-scan";
+    QFile::remove(linkedWork);
+    ASSERT_TRUE(QFile::link(outside, linkedWork));
+    struct Case {
+        const char* name;
+        std::function<QVariantMap(Scan&)> content;
+        qint64 errorCode; // -1: registered
+        std::function<void(const Scan&)> check;
+    };
+    const QString longTitle = QString(70, u'x');
+    const Case cases[] = {
+        {"page list that is no list",
+         [](Scan& s) {
+             QVariantMap m = s.content(1);
+             m["ScanDataArray"] = QVariantMap{{"ImgPath", s.pagePath(1)}};
+             return m;
+         },
+         24,
+         {}},
+        {"title longer than 64 units with a colon",
+         [&](Scan& s) {
+             QVariantMap m = s.content(1);
+             m["Title"] = "a:" + longTitle;
+             return m;
+         },
+         -1,
+         [&](const Scan& s) {
+             EXPECT_TRUE(QFileInfo::exists(s.saveFolder + "/a" + longTitle.left(63) + ".pdf"));
+         }},
+        {"unreadable profile",
+         [](Scan& s) {
+             writeFile(s.profile, "not a property list");
+             return s.content(1);
+         },
+         -1,
+         {}},
+        {"working folder outside the work folders",
+         [&](Scan& s) {
+             QVariantMap m = s.content(1);
+             m["WorkingPath"] = outside;
+             return m;
+         },
+         -1, [&](const Scan&) { EXPECT_TRUE(QFileInfo(outside).isDir()); }},
+        {"working folder that is a link out of the work folders",
+         [&](Scan& s) {
+             QVariantMap m = s.content(1);
+             m["WorkingPath"] = linkedWork;
+             return m;
+         },
+         -1,
+         [&](const Scan&) { EXPECT_TRUE(QFileInfo(linkedWork).isSymLink() && QFileInfo(outside).isDir()); }},
+    };
+    int stored = 0;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scan scan(QStringLiteral("M%1").arg(++n), home);
+        writeFile(outside + "/kept", "kept");
+        auto dev = daemon({c.content(scan), scan.closing(1)});
+        if (c.errorCode >= 0) {
+            const QVariantList errors = waitFor(*dev, "SCAN_REGISTER_ERROR");
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_EQ(errors[0].toMap().value("ERROR_CODE"), c.errorCode);
+        } else {
+            ASSERT_EQ(waitFor(*dev, "SCAN_REGISTER_FINISHED").size(), 1);
+            ++stored;
+        }
+        EXPECT_EQ(sql("SELECT count(*) FROM Content"), QString::number(stored));
+        EXPECT_TRUE(QFileInfo::exists(outside + "/kept"));
+        if (c.check) c.check(scan);
+        // A scan that waits for the daemon's answer ends when that daemon is gone.
+        dev.reset();
+    }
+
+    // Messages without a scan id, and one of the home application that claims the daemon's name,
+    // reach no scan task: the next scan is served as the first one.
+    Scan probe("Q", home);
+    QVariantMap noID = probe.content(1);
+    noID.remove("ScanID");
+    QVariantMap forged = probe.content(2);
+    forged.insert("SRC_NAME", QVXPC_PROCESS_DEVICE);
+    BusPeer claimer(
+        "QuvindraDazuMain2",
+        {"--send-file", QString(QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile({forged}), "--exit-after-send"},
+        QString());
+    ASSERT_TRUE(claimer.ready());
+    auto dev = daemon({noID, probe.content(3), probe.closing(1)});
+    ASSERT_EQ(waitFor(*dev, "SCAN_REGISTER_FINISHED").size(), 1);
+    EXPECT_EQ(sql("SELECT count(*) FROM Content"), QString::number(stored + 1));
+    EXPECT_TRUE(QFileInfo::exists(probe.storedFile(3)));
+    EXPECT_FALSE(QFileInfo::exists(probe.storedFile(2)));
+    EXPECT_FALSE(QFileInfo::exists(probe.storedFile(1)));
+    QFile::remove(linkedWork);
+}
+
+TEST_F(ScanRoad, AScanWaitingForTheAnswerOfAGoneDaemonEndsKeepingWhatItRegistered) {
+    Scan scan("W", home);
+    QVariantMap bad = scan.content(2);
+    bad["ScanDataArray"] = "no list";
+    auto dev = daemon({scan.content(1), bad, scan.closing(2)});
+    ASSERT_EQ(waitFor(*dev, "SCAN_REGISTER_ERROR").size(), 1);
+    ASSERT_TRUE(QFileInfo::exists(scan.work));
+    dev.reset();
+    // The scan ends as if the daemon had kept the registered contents: its working folder goes.
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(scan.work); }, 20000));
+    EXPECT_EQ(sql("SELECT count(*) FROM Content"), "1");
+    EXPECT_EQ(run("cmp", {scan.fixture, scan.storedFile(1)}), 0);
+}
+
 // Faults at every disk change of one content's road: a kill, or a failure (the journal's commit of
 // the store change among them). After a restart store and files agree: the content is stored with
 // its file, or neither is there, and nothing is left half made.
