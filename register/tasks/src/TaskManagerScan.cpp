@@ -117,10 +117,9 @@ void TaskManagerScan::resolveCancel(const QVariantMap& message) {
     _removeStreakErrorContentID.clear();
     if (!_finishedDataInfo.empty()) {
         TaskInfo_ScanUndo undo(ActionInfo_ScanUndo::Kind::Cancel, _finishedDataInfo, message);
+        // It runs after the content in hand has undone itself; the controller restarts the list.
         addNewAction(HandleObjType::Unknow, int64_t(FileActionType::ScanCancel),
                      QVariant::fromValue(undo._actionInfoList.front()), {});
-        // The cancel runs after the content in hand has undone itself.
-        if (_actionList.size() == 1) startNextAction();
     } else if (_actionList.empty()) {
         cancelFinished(ActErr_OK, QVariant());
     }
@@ -133,7 +132,7 @@ void TaskManagerScan::resolveRegisterErrorRe(const QVariantMap& message) {
     const auto needDelete = boolOf(message, "NeedDelete");
     const auto invalid = integerOf(message, "IsSaveFolderInvalid");
     if (needDelete != false) {
-        _actionList.clear();
+        clearActions();
         _removeStreakErrorContentID.clear();
         if (!_finishedDataInfo.empty()) {
             if (invalid == 1) {
@@ -160,7 +159,7 @@ void TaskManagerScan::resolveRegisterErrorRe(const QVariantMap& message) {
     if (invalid == 1) {
         if (stringValueOf(message, "SaveFolderChangedPath")) {
             QVLOG_INFO("save folder invalid, contents kept in a temporary folder");
-            _actionList.clear();
+            clearActions();
             isSaveFolderInvalidNotDel = true;
         } else {
             QVLOG_INFO("save folder invalid, retry");
@@ -210,19 +209,32 @@ void TaskManagerScan::addNewAction(HandleObjType, int64_t actionType, const QVar
 
 void TaskManagerScan::startNextAction() {
     if (_actionList.empty()) return;
-    std::weak_ptr<TaskManagerScan> weak = shared_from_this();
     const std::shared_ptr<ActionImplement> first = _actionList.front();
+    // An executor runs once per start: a second start while it runs (a cancel's restart of the list)
+    // waits for its report.
+    if (scheduled_ == first.get()) return;
+    scheduled_ = first.get();
+    std::weak_ptr<TaskManagerScan> weak = shared_from_this();
     scanQueue().async([weak, first] {
-        if (!weak.lock()) return;
+        // The manager is held while its executor runs: the executor reports to it.
+        const auto self = weak.lock();
+        if (!self) return;
         first->doActionScan();
     });
+}
+
+void TaskManagerScan::clearActions() {
+    _actionList.clear();
+    scheduled_ = nullptr;
 }
 
 void TaskManagerScan::removeAction(const QVariant& item) {
     const void* record = recordOf(item);
     const auto it = std::find_if(_actionList.begin(), _actionList.end(),
                                  [&](const auto& a) { return record && recordOf(a->_parameter) == record; });
-    if (it != _actionList.end()) _actionList.erase(it);
+    if (it == _actionList.end()) return;
+    if (scheduled_ == it->get()) scheduled_ = nullptr;
+    _actionList.erase(it);
 }
 
 void TaskManagerScan::actionFinished(const QVariant& finishItem) {
@@ -265,7 +277,8 @@ void TaskManagerScan::occuredActionError(ActionErr error, int64_t actionType, co
     auto self = shared_from_this();
     qv::mainQueueAsync([self, error, actionType, failedItem] {
         if (FileActionType(actionType) != FileActionType::ScanAdd) {
-            self->_actionList.clear();
+            self->scheduled_ = nullptr;
+            self->clearActions();
             if (FileActionType(actionType) == FileActionType::ScanCancel) {
                 QVariantMap m{{"ACTION", QStringLiteral("CANCEL_SCAN_FINISHED")}};
                 if (self->_scanID) m.insert("ScanID", *self->_scanID);
@@ -273,6 +286,8 @@ void TaskManagerScan::occuredActionError(ActionErr error, int64_t actionType, co
             }
             return;
         }
+        // The failed executor's run is over; a retry starts it again.
+        self->scheduled_ = nullptr;
         const auto record = failedItem.value<ActionInfoScanPtr>();
         QVariantMap info{{"ACTION", QStringLiteral("SCAN_REGISTER_ERROR")}};
         if (self->_scanID) info.insert("ScanID", *self->_scanID);
@@ -306,7 +321,7 @@ void TaskManagerScan::occuredActionError(ActionErr error, int64_t actionType, co
         }
         if (taskError != TaskError::TskErr_ScanSaveFolder_Invalid &&
             taskError != TaskError::TskErr_AIOCR_ScanDazuFolder_Invalid)
-            self->_actionList.clear();
+            self->clearActions();
         // The scan now waits for the daemon's answer.
         self->waitingForAnswer_ = true;
         self->watchDaemon();
@@ -473,7 +488,7 @@ void TaskManagerScan::watchDaemon() {
         QVLOG_ERROR("the scan daemon ended while scan %s waited for its answer; registered contents are kept",
                     qUtf8Printable(self->_scanID.value_or(QString())));
         self->waitingForAnswer_ = false;
-        self->_actionList.clear();
+        self->clearActions();
         self->finishByFirstRecord();
     };
     if (fd < 0) {

@@ -68,11 +68,13 @@ private:
     void resolveRegisterErrorRe(const QVariantMap& message);
     void finishByFirstRecord();
     void removeAction(const QVariant& item);
+    void clearActions();
     void endTask(const QVariantMap& reply);
     // While the scan waits for the daemon's answer to an error, the daemon's end is watched: a
     // daemon that is gone never answers, so the scan then ends keeping what it registered.
     void watchDaemon();
     void stopWatchingDaemon();
+    const ActionImplement* scheduled_ = nullptr; // started and not yet reported (main thread)
     bool ended_ = false;
     bool waitingForAnswer_ = false;
     int daemonPidFd_ = -1;
