@@ -5,13 +5,13 @@
 // layer as its QVScanHost. The scan run, settings and device commands are later work: their entry
 // points here keep the state the coordinator reads and log that they are not available.
 
-#include "ScanSession.h"
 #include "AuthInfo.h"
 #include "ButtonDetector.h"
 #include "ConnectionHost.h"
 #include "PowerHandler.h"
 #include "PowerSettings.h"
 #include "Reachability.h"
+#include "ScanSession.h"
 #include "UsbConnection.h"
 #include "WifiAutoConnect.h"
 

@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "ScanContentOperate.h"
 
 #include "AIController.h"
 #include "DBController.h"
@@ -135,6 +136,11 @@ StartOutcome AppDelegate::applicationDidFinishLaunching() {
     if (!AIController::shared().m_initSuccess) {
         QVLOG_ERROR("AI init error, terminate app!!");
         return StartOutcome::AIInitError;
+    }
+    // File changes a kill interrupted are rolled back or finished before any new request is taken.
+    if (FileJournal* journal = engineJournal()) {
+        const int done = recoverFileJournal(*journal);
+        if (done != 0) QVLOG_NOTICE("file journal recovery: %d", done);
     }
     NotificationController::connectXPCService([] {
         // Runs after this start-up has returned, so the resumption never precedes the housekeeping.

@@ -1,5 +1,6 @@
 // The real QvhRegister on the test's private bus, with scripted peers playing the home application,
 // the scan daemon and the data converter.
+#include "EngineProcess.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 using namespace qv::xpc;
+using qv::reg::testing::Engine;
+using qv::reg::testing::UserHome;
 using qv::testing::BusPeer;
 using qv::testing::waitUntil;
 
@@ -24,60 +27,6 @@ constexpr int kManagerInstalling = 10;
 constexpr int kNewerStore = 11;
 constexpr int kMultiLaunching = 12;
 constexpr int kAIInitError = 13;
-
-// One user's folders: the bus's name table and the runtime folder are the test program's, the
-// home, documents and settings are the test's own.
-struct UserHome {
-    QString home = QString::fromStdString(qv::testing::makeTempDir("user"));
-    QString data = home + "/.local/share";
-    QString suite = data + "/Quelt/Quvindra Zove";
-    QString documents = home + "/Documents";
-    QString versionFile = suite + "/Managed/.DBVersion";
-    QProcessEnvironment environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home);
-        env.insert("XDG_DATA_HOME", data);
-        return env;
-    }
-};
-
-class Engine {
-public:
-    explicit Engine(const UserHome& user) {
-        process_.setProcessEnvironment(user.environment());
-        process_.setProcessChannelMode(QProcess::ForwardedChannels);
-        process_.start(QStringLiteral(QV_REGISTER_PATH), {});
-        process_.waitForStarted();
-        pid_ = pid_t(process_.processId());
-    }
-    ~Engine() { stop(); }
-    // Kept after the process has ended.
-    pid_t pid() const { return pid_; }
-    // Registered on the bus under its name.
-    bool serving() {
-        return waitUntil([&] { return QVXPCService::registeredProcessID(QVXPC_PROCESS_DBREGISTE) == pid(); },
-                         10000);
-    }
-    // Waits for the end; the exit status, -1 when it did not end.
-    int exitStatus() {
-        if (!process_.waitForFinished(10000)) return -1;
-        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-    }
-    void terminate() { process_.terminate(); }
-    void kill() {
-        ::kill(pid(), SIGKILL);
-        process_.waitForFinished(5000);
-    }
-    void stop() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) kill();
-    }
-
-private:
-    QProcess process_;
-    pid_t pid_ = 0;
-};
 
 QByteArray readAll(const QString& path) {
     QFile f(path);

@@ -353,6 +353,32 @@ QString FileUtility::getNewFileNameWithTitle(const QString& oldFileName, const Q
     return name;
 }
 
+std::optional<int64_t> FileUtility::getMaxSNUnderDesFolder(const QString& title, const QString& desFolderPath,
+                                                           std::optional<bool> isCaseSensitive,
+                                                           const QStringList& newFileNames) {
+    const QDir dir(desFolderPath);
+    if (!dir.exists() || !dir.isReadable()) return std::nullopt;
+    const Qt::CaseSensitivity cs = isCaseSensitive.value_or(true) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    int64_t max = -1;
+    const QStringList names =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) + newFileNames;
+    for (const QString& name : names) {
+        const QString base = QFileInfo(name).completeBaseName();
+        if (base.compare(title, cs) == 0) {
+            max = std::max<int64_t>(max, 0);
+            continue;
+        }
+        if (base.size() <= title.size() + 1 || !base.startsWith(title, cs) || base[title.size()] != u'_')
+            continue;
+        bool ok = false;
+        const QString digits = base.mid(title.size() + 1);
+        const int64_t n = digits.toLongLong(&ok);
+        if (ok && n > 0 && digits.size() >= 3 && !digits.startsWith(u'+') && !digits.startsWith(u'-'))
+            max = std::max(max, n);
+    }
+    return max;
+}
+
 QString FileError::description() const {
     switch (domain) {
     case Domain::Posix:

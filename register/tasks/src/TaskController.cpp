@@ -4,6 +4,9 @@
 #include "NotificationController.h"
 #include "RequestKeys.h"
 #include "TaskManagerFromDazu.h"
+#include "TaskManagerScan.h"
+
+#include "qv/plist/QtPlist.h"
 
 #include "QVDispatch/Assert.h"
 #include "QVLog/QVLog.h"
@@ -74,6 +77,7 @@ void removeTask(TaskController::TaskList& l, const std::shared_ptr<TaskManager>&
 
 std::shared_ptr<TaskManager> makeDefaultManager(TaskType type) {
     if (type == TaskType::FromDazu) return std::make_shared<TaskManagerFromDazu>();
+    if (type == TaskType::Scan) return std::make_shared<TaskManagerScan>();
     return nullptr;
 }
 
@@ -175,6 +179,16 @@ void TaskController::joinNewTask(TaskType type, const QVariantMap& request) {
 
 // ---- entries ----
 
+void TaskController::finishScanByLastContentRule(TaskManagerScan& task, int64_t scanMode, int64_t scanFormat,
+                                                 bool isFromQM) {
+    if (isOfficeFormat(scanFormat) && !isFromQM)
+        task.scanTaskFinishedAfterReceivedLastContentForOffice();
+    else if (scanMode == kScanModeActionPicker)
+        task.scanTaskFinishedAfterReceivedLastContentForQM();
+    else
+        task.scanTaskFinishedAfterReceivedLastContent();
+}
+
 void TaskController::newTaskScan(const std::optional<QVariantMap>& scanInfo) {
     QV_ASSERT_GUI_THREAD();
     if (!scanInfo) return;
@@ -184,14 +198,65 @@ void TaskController::newTaskScan(const std::optional<QVariantMap>& scanInfo) {
     TaskList& l = _taskListScan;
     const bool lastMatches = !l.empty() && l.back()->scanID() == *scanID;
     if (*actionName == QLatin1String("SCAN")) {
-        if (lastMatches) {
-            const auto t = l.back();
-            t->resolveTask(HandleObjType::Unknow, *scanInfo, [this, t] {
-                if (_taskListScan.size() == 1 && t->_actionList.size() == 1) startTaskList(TaskType::Scan);
-            });
+        const bool lastContent = qv::plist::variantAsBool(scanInfo->value("LastContent")).value_or(false) &&
+                                 qv::plist::variantIsNumber(scanInfo->value("LastContent"));
+        const int64_t scanMode = qv::plist::variantAsInteger(scanInfo->value("ScanMode")).value_or(0);
+        const int64_t scanFormat = qv::plist::variantAsInteger(scanInfo->value("ScanFormat")).value_or(0);
+        const bool isFromQM = qv::plist::variantAsBool(scanInfo->value("isFromQM")).value_or(false);
+        const auto sendCount = qv::plist::variantAsInteger(scanInfo->value("SendContentCount"));
+        if (lastContent && !sendCount) {
+            QVLOG_ERROR("closing message of scan %s without its content count: dropped",
+                        qUtf8Printable(*scanID));
             return;
         }
-        joinNewTask(TaskType::Scan, *scanInfo);
+        if (lastMatches) {
+            const auto t = std::dynamic_pointer_cast<TaskManagerScan>(l.back());
+            if (!t) return;
+            if (!lastContent) {
+                t->resolveTask(HandleObjType::Unknow, *scanInfo, [this, t] {
+                    if (_taskListScan.size() == 1 && t->_actionList.size() == 1)
+                        startTaskList(TaskType::Scan);
+                });
+                return;
+            }
+            t->_lastContent = true;
+            t->_contentCount = *sendCount;
+            t->setLastContentInfo(*scanInfo);
+            if (*sendCount == int64_t(t->_finishedDataInfo.size()))
+                finishScanByLastContentRule(*t, scanMode, scanFormat, isFromQM);
+            return;
+        }
+        if (!l.empty()) {
+            QVLOG_INFO("★★★★★ Previous Scan task not finished, but QvhRegister received a new scan task!!");
+            const auto p = std::dynamic_pointer_cast<TaskManagerScan>(l.back());
+            if (p) {
+                p->_lastContent = true;
+                p->_UnusualFinish = true;
+                p->setLastContentInfo(*scanInfo);
+                // Without its closing message the old scan ends once the contents it has are done.
+                p->_contentCount = int64_t(p->_finishedDataInfo.size() + p->queuedActions());
+                if (p->queuedActions() == 0) {
+                    QVLOG_INFO(
+                        "★★★★★ Previous Scan task has no action left, so finish the previous Scan task!!");
+                    finishScanByLastContentRule(*p, scanMode, scanFormat, isFromQM);
+                }
+            }
+        }
+        if (!lastContent) {
+            joinNewTask(TaskType::Scan, *scanInfo);
+            return;
+        }
+        const auto n = std::dynamic_pointer_cast<TaskManagerScan>(createTask(TaskType::Scan));
+        if (!n) return;
+        n->_lastContent = true;
+        n->_contentCount = *sendCount;
+        n->setScanID(*scanID);
+        n->setLastContentInfo(*scanInfo);
+        if (*sendCount == 0) {
+            finishScanByLastContentRule(*n, scanMode, scanFormat, isFromQM);
+            return;
+        }
+        l.push_back(n);
     } else if (*actionName == QLatin1String("CANCEL_SCAN")) {
         if (lastMatches) {
             const auto t = l.back();
@@ -205,9 +270,12 @@ void TaskController::newTaskScan(const std::optional<QVariantMap>& scanInfo) {
                                                       {"CANCEL", 3}});
     } else if (*actionName == QLatin1String("SCAN_REGISTER_ERROR_RE")) {
         if (l.empty()) return;
-        const auto f = l.front();
+        const auto f = std::dynamic_pointer_cast<TaskManagerScan>(l.front());
+        if (!f) return;
         f->_lastContent = true;
-        f->resolveTask(HandleObjType::Unknow, *scanInfo, [this] { startTaskList(TaskType::Scan); });
+        if (f->_contentCount == 0)
+            f->_contentCount = int64_t(f->queuedActions() + f->_finishedDataInfo.size());
+        f->resolveTask(HandleObjType::Unknow, *scanInfo, [] {});
     }
 }
 
@@ -391,14 +459,18 @@ void TaskController::taskFinished(TaskType taskType, const std::optional<QVarian
     case TaskType::Scan: {
         QVLOG_INFO("★★★★★　Scan taskFinished");
         TaskList& l = _taskListScan;
-        if (l.empty()) return;
-        const auto f = l.front();
+        // The task that reported leaves the list, found by its own report; a task that never joined
+        // (a scan that ended with its closing message) leaves nothing to remove.
+        const auto it = std::find_if(l.begin(), l.end(), [](const auto& t) { return t->hasEnded(); });
+        if (it == l.end()) return;
+        const auto f = *it;
         if (f->_lastContent && !f->isSaveFolderInvalidNotDel) {
             if (f->hasFinishedRecords() && !f->lastFinishedIsOCRAfterOfficeReg()) f->removeWorkingPath();
             f->removeAITmpFolder();
         }
-        l.erase(l.begin());
-        if (!l.empty()) l.front()->startNextAction();
+        const bool wasFirst = it == l.begin();
+        l.erase(it);
+        if (wasFirst && !l.empty() && !l.front()->_actionList.empty()) l.front()->startNextAction();
         return;
     }
     case TaskType::TypeChange: {

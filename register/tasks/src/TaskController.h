@@ -8,6 +8,7 @@
 #include "TaskManager.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -15,6 +16,8 @@
 #include <vector>
 
 namespace qv::reg {
+
+class TaskManagerScan;
 
 class TaskController : public TaskManagerDelegate {
 public:
@@ -39,6 +42,13 @@ public:
                           const std::optional<QVariantMap>& errorInfo) override;
     void taskFinished(TaskType taskType, const std::optional<QVariantMap>& returnInfo) override;
 
+    // The notice files the home application opens the registered contents or the saved files from
+    // (RegisterNotices and QvhRegisterNotices, "Notice_0001.plist" and so on); the path, or none.
+    static std::optional<QString> createRegistedFileInfos(const std::optional<QStringList>& registedFileIDs);
+    static std::optional<QString> createQvhRegisterFileInfos(const QStringList& filePaths);
+    // The notice and the user notifications of a finished scan.
+    void userNotificationForTask(const TaskManagerScan& taskScan);
+
     void setManagerFactory(ManagerFactory factory) { factory_ = std::move(factory); }
     TaskList& list(TaskType type);
 
@@ -59,6 +69,9 @@ private:
     // Creates a task of the kind and resolves the request onto it with the join completion.
     void joinNewTask(TaskType type, const QVariantMap& request);
     void confirmCancel(const QString& sessionID, const QVariantMap& request);
+    // Ends a scan task that has its closing message by the route of its format and mode.
+    void finishScanByLastContentRule(TaskManagerScan& task, int64_t scanMode, int64_t scanFormat,
+                                     bool isFromQM);
     ManagerFactory factory_;
     TaskList unknown_;
 };

@@ -11,6 +11,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,7 +53,8 @@ public:
     QVariant _parameter;
     ActionImplementDelegate* delegate = nullptr;
     int64_t _actionType;
-    bool _cancelAction = false;
+    // Set by the manager while the action runs on another thread.
+    std::atomic<bool> _cancelAction{false};
     bool _pauseAction = false;
 
     // One entry per task kind; the executors of each object kind override the ones their managers call.
@@ -121,6 +123,8 @@ public:
     virtual void removeAITmpFolder() {}
     // A cancel for a task of the file-sync kinds.
     virtual void addCancelAction(const QVariantMap& /*cancelInfo*/) {}
+    // A task that has made its last report; the controller removes exactly that one.
+    virtual bool hasEnded() const { return false; }
 };
 
 } // namespace qv::reg

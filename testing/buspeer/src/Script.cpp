@@ -18,6 +18,8 @@ bool checkArgs(const Step& s, QString* why) {
     if (s.verb == u"progress" || s.verb == u"delay" || s.verb == u"error")
         return (n == 1 && integer(s.args[0])) || (*why = s.verb + QStringLiteral(" takes one number"), false);
     if (s.verb == u"set") return n == 2 || (*why = QStringLiteral("set takes a key and a value"), false);
+    if (s.verb == u"sendfile")
+        return n == 2 || (*why = QStringLiteral("sendfile takes a destination and a file"), false);
     if (s.verb == u"exit")
         return n == 0 || (n == 1 && integer(s.args[0])) ||
                (*why = QStringLiteral("exit takes at most one number"), false);

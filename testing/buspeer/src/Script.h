@@ -11,6 +11,7 @@
 //   delay MS           wait before the next step (the sender is acknowledged already)
 //   error CODE         set ERRORCODE = CODE for the following replies
 //   set KEY VALUE      set KEY (an integer when VALUE is one, else the text) for the following replies
+//   sendfile DEST FILE send to DEST the dictionaries of the property list FILE (one or an array)
 //   exit [CODE]        leave once every message sent so far is out
 
 #include <QString>

@@ -4,16 +4,17 @@
 //             [--alias REGISTER_NAME=PROCESS_NAME]... [--timeout MS]
 //             [--observe NOTIFICATION]... [--send DESTINATION:ACTION]... [--claim SRC_NAME]
 //             [--session SESSIONID] [--exit-after-send] [--post NOTIFICATION]...
-//             [--send-file DESTINATION:FILE]...
+//             [--send-file DESTINATION:PLIST]...
 //
 // Prints "READY <pid>" once connected and observing. Each received message is appended to the
 // record (a property list, binary where it can be, holding an array of dictionaries; an unreadable large
 // message is recorded as { QVBUSPEER_ABSENT: true }) before the script's steps for its ACTION run. An
 // observed notification is answered with <name>_RE carrying its userInfo plus "pid" (this process).
 // --send messages go out at start; with --exit-after-send the peer prints "SENT <code> ..." and leaves.
-// --send-file messages (after --send) are the dictionaries in property-list files, sent in order; in them a
-// dictionary { QVBUSPEER_ARCHIVE: <type tag>, DICT: {...} } becomes the keyed archive of DICT under that
-// tag, and the text "@PID@" anywhere becomes this process's pid (an integer).
+// --send-file messages (after --send) are the dictionaries of property-list files (one dictionary or an
+// array of them), sent in order; in them a dictionary { QVBUSPEER_ARCHIVE: <type tag>, DICT: {...} }
+// becomes the keyed archive of DICT under that tag, and the text "@PID@" anywhere becomes this process's
+// pid (an integer).
 // --post notifications (userInfo { "pid": this process }) go out at start, then the peer prints
 // "POSTED" and stays on the bus.
 //
@@ -96,6 +97,15 @@ QVariant expandMessage(const QVariant& value) {
     return out;
 }
 
+// The dictionaries of a message file: one dictionary or an array of them, each expanded.
+QVariantList messagesIn(const QString& path) {
+    const QVariant v = qv::plist::readPlist(path);
+    QVariantList out;
+    for (const QVariant& m : v.typeId() == QMetaType::QVariantMap ? QVariantList{v} : v.toList())
+        out.append(expandMessage(m));
+    return out;
+}
+
 void waitForSends() {
     std::unique_lock lock(g_sendMutex);
     g_sendCv.wait_for(lock, std::chrono::seconds(30), [] { return g_outstanding == 0; });
@@ -144,6 +154,8 @@ void handle(const std::optional<QVariantMap>& received) {
             extra.insert("ERRORCODE", s.args[0].toLongLong());
         } else if (s.verb == u"set") {
             extra.insert(s.args[0], scriptValue(s.args[1]));
+        } else if (s.verb == u"sendfile") {
+            sendFile(s.args.value(0), s.args.value(1));
         } else if (s.verb == u"exit") {
             leave(s.args.isEmpty() ? 0 : s.args[0].toInt());
             return;
@@ -169,7 +181,7 @@ int main(int argc, char** argv) {
         {"session", "SESSIONID of the start-up messages.", "id"},
         {"exit-after-send", "Leave when the start-up messages are out."},
         {"post", "Distributed notification to post at start.", "name"},
-        {"send-file", "Message from a property-list file to send at start.", "destination:file"},
+        {"send-file", "Messages of a property list to send at start.", "destination:file"},
     });
     parser.addHelpOption();
     parser.process(app);
@@ -249,12 +261,16 @@ int main(int argc, char** argv) {
     }
     for (const QString& s : parser.values("send-file")) {
         const qsizetype colon = s.indexOf(u':');
-        const QVariant message = expandMessage(qv::plist::readPlist(s.mid(colon + 1)));
-        if (colon <= 0 || message.typeId() != QMetaType::QVariantMap) {
+        const QVariantList messages = colon > 0 ? messagesIn(s.mid(colon + 1)) : QVariantList{};
+        bool ok = !messages.isEmpty();
+        for (const QVariant& m : messages)
+            ok = ok && m.typeId() == QMetaType::QVariantMap;
+        if (!ok) {
             std::fprintf(stderr, "qvbuspeer: bad --send-file %s\n", qPrintable(s));
             return 2;
         }
-        send(s.left(colon), message.toMap());
+        for (const QVariant& m : messages)
+            send(s.left(colon), m.toMap());
     }
     if (parser.isSet("exit-after-send")) {
         waitForSends();

@@ -65,14 +65,9 @@ QString ocrErrorFolder() {
     return QString::fromStdString(qv::paths::suiteSupportDir()) + QStringLiteral("/OcrError");
 }
 
-std::optional<QString> writeNoticeErrorPlist(const QVariantMap& noticeInfo) {
-    const QString folder = noticeFolder();
-    if (!ensureFolder(folder)) {
-        QVLOG_ERROR("Create Notice folder failed");
-        return std::nullopt;
-    }
+std::optional<QString> writeNumberedPlist(const QString& folder, const QVariantMap& info) {
     bool ok = false;
-    const QByteArray data = qv::plist::toPlistData(noticeInfo, qv::plist::Format::Xml, &ok);
+    const QByteArray data = qv::plist::toPlistData(info, qv::plist::Format::Xml, &ok);
     if (!ok) return std::nullopt;
     const auto path = reserveName(folder, "plist");
     if (!path) return std::nullopt;
@@ -81,6 +76,15 @@ std::optional<QString> writeNoticeErrorPlist(const QVariantMap& noticeInfo) {
         return std::nullopt;
     }
     return path;
+}
+
+std::optional<QString> writeNoticeErrorPlist(const QVariantMap& noticeInfo) {
+    const QString folder = noticeFolder();
+    if (!ensureFolder(folder)) {
+        QVLOG_ERROR("Create Notice folder failed");
+        return std::nullopt;
+    }
+    return writeNumberedPlist(folder, noticeInfo);
 }
 
 std::optional<QString> writeOcrErrorLog(const QByteArray& logData) {

@@ -16,6 +16,9 @@ namespace qv::reg {
 QString noticeFolder();
 QString ocrErrorFolder();
 
+// A dictionary as the next free "Notice_NNNN.plist" of an existing folder; absent when it cannot
+// be written.
+std::optional<QString> writeNumberedPlist(const QString& folder, const QVariantMap& info);
 // The path written, or absent when the folder cannot be made or the write fails.
 std::optional<QString> writeNoticeErrorPlist(const QVariantMap& noticeInfo);
 // The path of the log; absent only when the folder cannot be made.

@@ -176,7 +176,9 @@ struct FileError {
     QString path;
 
     static FileError posix(int err, const QString& path = {}) { return {Domain::Posix, err, path}; }
-    static FileError engine(ActionErr err, const QString& path = {}) { return {Domain::Engine, err, path}; }
+    static FileError engine(ActionErr err, const QString& path = {}) {
+        return {Domain::Engine, int(err), path};
+    }
     QString description() const;
 };
 

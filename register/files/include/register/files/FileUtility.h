@@ -71,6 +71,12 @@ public:
 
     // --- Name builders ---
     static QString getNewFileNameWithTitle(const QString& oldFileName, const QString& title, int32_t fileSN);
+    // The highest serial number of the title among the folder's names ("title.ext" is 0,
+    // "title_007.ext" 7), -1 when the title is not used; none when the folder cannot be read.
+    // Names in `newFileNames` count as present.
+    static std::optional<int64_t> getMaxSNUnderDesFolder(const QString& title, const QString& desFolderPath,
+                                                         std::optional<bool> isCaseSensitive,
+                                                         const QStringList& newFileNames = {});
 };
 
 } // namespace qv::reg

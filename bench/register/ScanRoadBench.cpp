@@ -1,0 +1,338 @@
+// The registration engine's scan road against a plain program doing the same work per content.
+//
+// Ours: the real QvhRegister on a private bus; a scripted daemon (qvbuspeer) sends one-page PDF
+// contents; this program is the home application and times each ACTION_SCAN_FILE_ADD.
+//   - rate: 200 contents of one scan sent at once, from the trigger to the 200th FILE_ADD;
+//   - latency: one content at a time, from the trigger to its FILE_ADD.
+// Peer: in the same run, per content, the same file copy, one SQLite insert transaction on a store
+// file of its own and one bus round trip to the same scripted peer (the trigger's hop and the reply
+// in place of FILE_ADD).
+// Repetitions alternate ours and the peer (order swapped each time); medians and ranges printed.
+//
+// scanroad_bench [repetitions]   (default 5, at least 3)
+
+#include "QuvindraXPCFrw/QVXPCKeys.h"
+#include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/bench/RunTimes.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/testing/DBusFixture.h"
+
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace qv::xpc;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kContents = 200;
+const char* kSelfName = "QuvindraDazuMain";
+
+const QByteArray kOnePagePdf = "%PDF-1.4\n"
+                               "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                               "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+                               "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >> endobj\n"
+                               "trailer << /Root 1 0 R >>\n%%EOF\n";
+
+// Messages that reach this program, by action.
+class Inbox {
+public:
+    void add(const QString& action) {
+        std::lock_guard lock(m_);
+        q_.push_back({action, Clock::now()});
+        cv_.notify_all();
+    }
+    // Waits (at most 30 s) for the next message of the action; its arrival time. A message that
+    // never comes ends the run.
+    Clock::time_point next(const QString& action) {
+        std::unique_lock lock(m_);
+        const bool ok = cv_.wait_for(lock, std::chrono::seconds(30), [&] {
+            return std::any_of(q_.begin(), q_.end(), [&](const auto& e) { return e.first == action; });
+        });
+        if (!ok) {
+            std::fprintf(stderr, "no %s within 30 s\n", qPrintable(action));
+            std::exit(3);
+        }
+        const auto it = std::find_if(q_.begin(), q_.end(), [&](const auto& e) { return e.first == action; });
+        const auto t = it->second;
+        q_.erase(it);
+        return t;
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<std::pair<QString, Clock::time_point>> q_;
+};
+Inbox gInbox;
+
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+bool writeFile(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+struct Setup {
+    QString root;
+    QString work;
+    QString home;
+    QString pdf;
+    QString profile;
+    QString resultInfo;
+};
+
+QVariantMap content(const Setup& s, const QString& scanID) {
+    return {{"ACTION", "SCAN"},
+            {"ScanID", scanID},
+            {"ContentType", 1},
+            {"ScanFormat", 1},
+            {"Title", "Bench"},
+            {"SaveFolderPath", s.home},
+            {"ProfileSetting", s.profile},
+            {"WorkingPath", s.work},
+            {"ContentFilePath", s.resultInfo},
+            {"OcrLanguage", 9999},
+            {"LastContent", 0},
+            {"ScanMode", 0},
+            {"NeedRawData", 0},
+            {"OspreyMode", 0},
+            {"CustomFigure", -1},
+            {"ScanDataArray", QVariantList{QVariantMap{{"ImgPath", s.pdf}, {"TotalPage", 1}}}}};
+}
+QVariantMap closing(const QString& scanID, int count) {
+    return {{"ACTION", "SCAN"}, {"ScanID", scanID}, {"LastContent", 1}, {"SendContentCount", count}};
+}
+
+void send(const QString& to, const QVariantMap& m) {
+    QVXPCService::sharedXPCService()->sendInfo(to, m, [](const QVXPCError& e) {
+        if (e.code != 0) std::fprintf(stderr, "send failed: %d\n", e.code);
+    });
+}
+
+QString plistFile(const Setup& s, const QString& name, const QVariantList& messages) {
+    const QString path = s.root + u'/' + name;
+    qv::plist::writePlist(path, messages, qv::plist::Format::Xml);
+    return path;
+}
+
+// Ours: the rate of one scan of 200 contents, and the latency of 200 contents sent one at a time.
+std::pair<double, std::vector<double>> runOurs(const Setup& s, int rep) {
+    const QString device = QString::fromLatin1(QVXPC_PROCESS_DEVICE);
+    // The daemon peer sends the file named by the trigger's "FILE" key: rules take fixed files, so
+    // each repetition writes them afresh under the same names.
+    const QString batchID = QStringLiteral("rate-%1").arg(rep);
+    QVariantList batch;
+    for (int i = 0; i < kContents; ++i)
+        batch << content(s, batchID);
+    batch << closing(batchID, kContents);
+    plistFile(s, "batch.plist", batch);
+    const QString oneID = QStringLiteral("latency-%1").arg(rep);
+    plistFile(s, "one.plist", {content(s, oneID)});
+    plistFile(s, "close.plist", {closing(oneID, kContents)});
+
+    const auto start = Clock::now();
+    send(device, {{"ACTION", "BATCH"}});
+    Clock::time_point last = start;
+    for (int i = 0; i < kContents; ++i)
+        last = gInbox.next("ACTION_SCAN_FILE_ADD");
+    const double rate = kContents / (ms(last - start) / 1000.0);
+
+    std::vector<double> latency;
+    for (int i = 0; i < kContents; ++i) {
+        const auto t0 = Clock::now();
+        send(device, {{"ACTION", "ONE"}});
+        latency.push_back(ms(gInbox.next("ACTION_SCAN_FILE_ADD") - t0));
+    }
+    send(device, {{"ACTION", "CLOSE"}});
+    return {rate, latency};
+}
+
+// The peer: copy, one insert transaction, one bus round trip per content.
+std::pair<double, std::vector<double>> runPeer(const Setup& s, sqlite3* db, int rep) {
+    const QString device = QString::fromLatin1(QVXPC_PROCESS_DEVICE);
+    const QString folder = s.root + QStringLiteral("/peer-%1").arg(rep);
+    QDir().mkpath(folder);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO content (fileName, title, totalPages) VALUES (?, 'Bench', 1)", -1,
+                       &insert, nullptr);
+    std::vector<double> latency;
+    const auto start = Clock::now();
+    for (int i = 0; i < kContents; ++i) {
+        const auto t0 = Clock::now();
+        const QString dst = folder + QStringLiteral("/Bench_%1.pdf").arg(i, 3, 10, QChar('0'));
+        QFile::copy(s.pdf, dst);
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        const QByteArray name = dst.toUtf8();
+        sqlite3_bind_text(insert, 1, name.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        send(device, {{"ACTION", "PING"}});
+        latency.push_back(ms(gInbox.next("PING_RE") - t0));
+    }
+    const double rate = kContents / (ms(Clock::now() - start) / 1000.0);
+    sqlite3_finalize(insert);
+    return {rate, latency};
+}
+
+void printLine(const char* name, const qv::bench::Spread& ours, const qv::bench::Spread& peer,
+               const char* unit, const char* meaning) {
+    std::printf("%-34s ours %9.2f %s [%.2f-%.2f]  peer %9.2f %s [%.2f-%.2f]  ratio %5.2f  %s\n", name,
+                ours.median, unit, ours.low, ours.high, peer.median, unit, peer.low, peer.high,
+                ours.median / peer.median, meaning);
+    std::fflush(stdout);
+}
+
+// Runs this program again under the home application's name, in a home of its own, so the engine
+// delivers to it (senders check the receiver's program name).
+void becomeHomeApplication(int argc, char** argv) {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) std::exit(2);
+    self[n] = 0;
+    if (QString::fromLocal8Bit(self).endsWith(u'/' + QLatin1String(kSelfName))) return;
+    char templ[] = "/tmp/scanroad-bench-XXXXXX";
+    if (!::mkdtemp(templ)) std::exit(2);
+    const std::string root = templ;
+    for (const char* sub : {"/bin", "/home", "/run"})
+        QDir().mkpath(QString::fromStdString(root + sub));
+    ::chmod((root + "/run").c_str(), 0700);
+    const std::string linked = root + "/bin/" + kSelfName;
+    if (::link(self, linked.c_str()) != 0)
+        QFile::copy(QString::fromLocal8Bit(self), QString::fromStdString(linked));
+    ::setenv("HOME", (root + "/home").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root + "/home/.local/share").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (root + "/home/.cache").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (root + "/home/.local/state").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+    ::setenv("SCANROAD_BENCH_ROOT", root.c_str(), 1);
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    std::vector<char*> args(argv, argv + argc);
+    args.push_back(nullptr);
+    ::execv(linked.c_str(), args.data());
+    std::exit(2);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    becomeHomeApplication(argc, argv);
+    QCoreApplication app(argc, argv);
+    const int reps = std::max(3, argc > 1 ? std::atoi(argv[1]) : 5);
+    std::string error;
+    if (!qv::testing::ensureSessionBus(&error)) {
+        std::fprintf(stderr, "no private bus: %s\n", error.c_str());
+        return 1;
+    }
+    Setup s;
+    s.root = QString::fromLocal8Bit(std::getenv("SCANROAD_BENCH_ROOT"));
+    s.home = QDir::homePath() + QStringLiteral("/Documents/Quvindra Zove folder");
+    s.work = QDir::homePath() + QStringLiteral("/.cache/Quelt/Quvindra Zove/Work/bench");
+    s.pdf = s.work + QStringLiteral("/page.pdf");
+    s.profile = s.work + QStringLiteral("/Profile.plist");
+    s.resultInfo = s.work + QStringLiteral("/ContentInfo.plist");
+    writeFile(s.pdf, kOnePagePdf);
+    qv::plist::writePlist(s.profile, QVariantMap{{"Document Settings", QVariantMap{}}},
+                          qv::plist::Format::Xml);
+    qv::plist::writePlist(s.resultInfo, QVariantMap{{"Pages", 1}}, qv::plist::Format::Xml);
+
+    QProcess engine;
+    engine.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    engine.start(QStringLiteral(QV_REGISTER_PATH), {});
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (QVXPCService::registeredProcessID(QVXPC_PROCESS_DBREGISTE) != pid_t(engine.processId())) {
+        if (Clock::now() > deadline) {
+            std::fprintf(stderr, "the engine did not start\n");
+            return 1;
+        }
+        QThread::msleep(10);
+    }
+    // The engine makes the home folder once it serves.
+    while (!QFileInfo(s.home).isDir()) {
+        if (Clock::now() > deadline) {
+            std::fprintf(stderr, "the engine made no home folder\n");
+            return 1;
+        }
+        QThread::msleep(10);
+    }
+    int connected = -1;
+    QVXPCService::sharedXPCService()->connect(
+        QString::fromLatin1(QVXPC_PROCESS_DAZU),
+        [](const std::optional<QVariantMap>& m) {
+            if (m) gInbox.add(m->value("ACTION").toString());
+        },
+        [&](const QVXPCError& e) { connected = e.code; });
+    if (connected != 0) return 1;
+
+    // The scripted daemon, under the daemon's program name.
+    const QString peerPath = s.root + QStringLiteral("/bin/QvhResident");
+    ::link(QV_BUSPEER_PATH, peerPath.toLocal8Bit().constData());
+    const QString reg = QString::fromLatin1(QVXPC_PROCESS_DBREGISTE);
+    QProcess daemon;
+    daemon.start(peerPath,
+                 {"--name", QVXPC_PROCESS_DEVICE, "--on",
+                  QStringLiteral("BATCH sendfile %1 %2/batch.plist").arg(reg, s.root), "--on",
+                  QStringLiteral("ONE sendfile %1 %2/one.plist").arg(reg, s.root), "--on",
+                  QStringLiteral("CLOSE sendfile %1 %2/close.plist").arg(reg, s.root), "--on", "PING reply"});
+    if (!daemon.waitForReadyRead(20000)) return 1;
+
+    sqlite3* db = nullptr;
+    sqlite3_open((s.root + "/peer.sqlite").toUtf8().constData(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL; CREATE TABLE content (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                 "fileName TEXT, title TEXT, totalPages INTEGER)",
+                 nullptr, nullptr, nullptr);
+
+    std::vector<double> oursRate, peerRate, oursLatency, peerLatency;
+    for (int r = 0; r < reps; ++r) {
+        auto ours = [&] {
+            auto [rate, lat] = runOurs(s, r);
+            oursRate.push_back(rate);
+            oursLatency.insert(oursLatency.end(), lat.begin(), lat.end());
+        };
+        auto peer = [&] {
+            auto [rate, lat] = runPeer(s, db, r);
+            peerRate.push_back(rate);
+            peerLatency.insert(peerLatency.end(), lat.begin(), lat.end());
+        };
+        if (r % 2) {
+            peer();
+            ours();
+        } else {
+            ours();
+            peer();
+        }
+    }
+    std::printf("%d one-page contents per repetition, %d repetitions\n", kContents, reps);
+    printLine("contents per second", qv::bench::spreadOf(oursRate), qv::bench::spreadOf(peerRate), "/s ",
+              "ours / peer: the share of the plain program's rate");
+    printLine("SCAN-to-FILE_ADD latency", qv::bench::spreadOf(oursLatency), qv::bench::spreadOf(peerLatency),
+              "ms", "ours / peer: times the plain program's time per content");
+    sqlite3_close(db);
+    daemon.kill();
+    daemon.waitForFinished(5000);
+    engine.terminate();
+    engine.waitForFinished(10000);
+    QDir(s.root).removeRecursively();
+    return 0;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The real QvhRegister as a child process of a test, in a home of its own.
+
+#include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/TestEnv.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <csignal>
+
+namespace qv::reg::testing {
+
+using qv::testing::waitUntil;
+using namespace qv::xpc;
+
+// One user's folders: the bus's name table and the runtime folder are the test program's, the
+// home, documents and settings are the test's own.
+struct UserHome {
+    QString home = QString::fromStdString(qv::testing::makeTempDir("user"));
+    QString data = home + "/.local/share";
+    QString suite = data + "/Quelt/Quvindra Zove";
+    QString documents = home + "/Documents";
+    QString versionFile = suite + "/Managed/.DBVersion";
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home);
+        env.insert("XDG_DATA_HOME", data);
+        return env;
+    }
+};
+
+class Engine {
+public:
+    explicit Engine(const UserHome& user, const QProcessEnvironment& extra = {}) {
+        QProcessEnvironment env = user.environment();
+        for (const QString& k : extra.keys())
+            env.insert(k, extra.value(k));
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::ForwardedChannels);
+        process_.start(QStringLiteral(QV_REGISTER_PATH), {});
+        process_.waitForStarted();
+        pid_ = pid_t(process_.processId());
+    }
+    ~Engine() { stop(); }
+    // Kept after the process has ended.
+    pid_t pid() const { return pid_; }
+    // Registered on the bus under its name.
+    bool serving() {
+        return waitUntil([&] { return QVXPCService::registeredProcessID(QVXPC_PROCESS_DBREGISTE) == pid(); },
+                         10000);
+    }
+    // Waits for the end; the exit status, -1 when it did not end.
+    int exitStatus() {
+        if (!process_.waitForFinished(10000)) return -1;
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+    void terminate() { process_.terminate(); }
+    // The process has ended (by itself or by a fault plan's kill).
+    bool exited() { return process_.state() == QProcess::NotRunning || process_.waitForFinished(0); }
+    void kill() {
+        ::kill(pid(), SIGKILL);
+        process_.waitForFinished(5000);
+    }
+    void stop() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) kill();
+    }
+
+private:
+    QProcess process_;
+    pid_t pid_ = 0;
+};
+
+} // namespace qv::reg::testing

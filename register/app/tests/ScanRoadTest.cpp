@@ -1,0 +1,518 @@
+// A scan of the scan daemon through the real QvhRegister on the test's private bus: scripted peers
+// play the daemon and the home application; the store is read with sqlite3, the files with cmp.
+#include "EngineProcess.h"
+
+#include "qv/Paths.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/testing/BusPeer.h"
+#include "qv/testing/BusTestEnvironment.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace qv::xpc;
+using qv::reg::testing::Engine;
+using qv::reg::testing::UserHome;
+using qv::testing::BusPeer;
+using qv::testing::waitUntil;
+
+namespace {
+
+// A one-page PDF as the scan daemon writes it into its working folder.
+const QByteArray kOnePagePdf = "%PDF-1.4\n"
+                               "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                               "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+                               "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >> endobj\n"
+                               "trailer << /Root 1 0 R >>\n%%EOF\n";
+
+int run(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000)) return -1;
+    if (out) *out = p.readAllStandardOutput();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+bool writeFile(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+// One scan of the daemon: its working folder inside the suite's work folder, with a profile, a
+// result information file and one PDF per content.
+struct Scan {
+    QString id;
+    QString saveFolder;
+    QString work = QString::fromStdString(qv::paths::makeTempDir(qv::paths::workDir(), "scan-"));
+    QString profile = work + "/Profile.plist";
+    QString resultInfo = work + "/ContentInfo.plist";
+    // The file the daemon hands over, kept outside the working folder that the scan removes.
+    QString fixture = QString::fromStdString(qv::testing::makeTempDir("fixture")) + "/page.pdf";
+
+    Scan(QString scanID, QString folder) : id(std::move(scanID)), saveFolder(std::move(folder)) {
+        writeFile(fixture, kOnePagePdf);
+        qv::plist::writePlist(profile, QVariantMap{{"Document Settings", QVariantMap{{"Get Title", 0}}}},
+                              qv::plist::Format::Xml);
+        qv::plist::writePlist(resultInfo, QVariantMap{{"Pages", 1}}, qv::plist::Format::Xml);
+    }
+    QString pagePath(int n) const { return work + QStringLiteral("/page%1.pdf").arg(n); }
+    QVariantMap content(int n) const {
+        writeFile(pagePath(n), kOnePagePdf);
+        return {{"ACTION", "SCAN"},
+                {"ScanID", id},
+                {"ContentType", 1},
+                {"ScanFormat", 1},
+                {"Title", QStringLiteral("Scan %1 page/%2").arg(id).arg(n)},
+                {"SaveFolderPath", saveFolder},
+                {"ProfileSetting", profile},
+                {"WorkingPath", work},
+                {"ContentFilePath", resultInfo},
+                {"OcrLanguage", 9999},
+                {"LastContent", 0},
+                {"ScanMode", 0},
+                {"NeedRawData", 0},
+                {"OspreyMode", 0},
+                {"CustomFigure", -1},
+                {"ScanDataArray", QVariantList{QVariantMap{{"ImgPath", pagePath(n)}, {"TotalPage", 1}}}}};
+    }
+    QVariantMap closing(int count) const {
+        return {{"ACTION", "SCAN"}, {"ScanID", id}, {"LastContent", 1}, {"SendContentCount", count}};
+    }
+    // The stored name of content n: its title without "/".
+    QString storedFile(int n) const {
+        return saveFolder + QStringLiteral("/Scan %1 page%2.pdf").arg(id).arg(n);
+    }
+};
+
+QString messagesFile(const QVariantList& messages) {
+    static int counter = 0;
+    const QString path =
+        QString::fromStdString(qv::testing::testRoot()) + QStringLiteral("/messages-%1.plist").arg(++counter);
+    qv::plist::writePlist(path, messages, qv::plist::Format::Xml);
+    return path;
+}
+
+QVariantList withAction(const QVariantList& records, const QString& action) {
+    QVariantList out;
+    for (const QVariant& r : records)
+        if (r.toMap().value("ACTION") == action) out << r;
+    return out;
+}
+
+struct ScanRoadFiles {
+    // Every file below a folder, hidden staging names included.
+    static QStringList under(const QString& folder) {
+        QStringList out;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.next();
+        out.sort();
+        return out;
+    }
+};
+
+class ScanRoad : public ::testing::Test {
+protected:
+    UserHome user;
+    QString home = user.documents + "/Quvindra Zove folder";
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<BusPeer> homeApp;
+
+    void SetUp() override { start(); }
+    void start(const QProcessEnvironment& extra = {}) {
+        engine = std::make_unique<Engine>(user, extra);
+        ASSERT_TRUE(engine->serving());
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo(home).isDir(); }, 10000));
+        if (!homeApp) {
+            homeApp = std::make_unique<BusPeer>("QuvindraDazuMain", QStringList{"--name", QVXPC_PROCESS_DAZU},
+                                                QString());
+            ASSERT_TRUE(homeApp->ready());
+        }
+    }
+    // A daemon peer that sends the messages at start and stays to record the replies.
+    std::unique_ptr<BusPeer> daemon(const QVariantList& messages, QStringList extra = {}) {
+        QStringList args{"--name", QVXPC_PROCESS_DEVICE, "--send-file",
+                         QString(QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile(messages)};
+        auto peer = std::make_unique<BusPeer>("QvhResident", args + extra, QString());
+        EXPECT_TRUE(peer->ready());
+        return peer;
+    }
+    QVariantList waitFor(BusPeer& peer, const QString& action, int n = 1) {
+        waitUntil([&] { return withAction(peer.records(), action).size() >= n; }, 20000);
+        return withAction(peer.records(), action);
+    }
+    QString storePath() const { return user.suite + "/Managed/QuvindraDazu.sqlite"; }
+    QString sql(const QString& statement) const {
+        QByteArray out;
+        EXPECT_EQ(run("sqlite3", {storePath(), statement}, &out), 0) << statement.toStdString();
+        return QString::fromUtf8(out).trimmed();
+    }
+    QStringList managedFiles() const {
+        return ScanRoadFiles::under(user.home +
+                                    "/Library/Application Support/Quelt/Quvindra Zove/Managed/Content");
+    }
+    // Ends the engine the ordinary way, so that every message it queued is out.
+    void stopEngine() {
+        engine->terminate();
+        EXPECT_EQ(engine->exitStatus(), 0);
+    }
+};
+
+TEST_F(ScanRoad, OneContentBecomesAStoredContentInTheHomeFolder) {
+    Scan scan("S1", home);
+    auto dev = daemon({scan.content(1), scan.closing(1)});
+    const QVariantList added = waitFor(*homeApp, "ACTION_SCAN_FILE_ADD");
+    ASSERT_EQ(added.size(), 1);
+    const QVariantMap add = added[0].toMap();
+    EXPECT_EQ(add.value("FROMSCAN"), true);
+    EXPECT_EQ(add.value("ERROR_CODE"), 0);
+    const QVariantList inserted =
+        add.value("INFO").toMap().value("Content").toMap().value("inserted").toList();
+    ASSERT_EQ(inserted.size(), 1);
+    const QString objectID = inserted[0].toMap().value("objectId").toString();
+    EXPECT_TRUE(objectID.startsWith("x-qvstore://")) << objectID.toStdString();
+
+    ASSERT_EQ(waitFor(*dev, "SCAN_REGISTER_FINISHED").size(), 1);
+    stopEngine();
+    const QVariantList finished = withAction(dev->records(), "SCAN_REGISTER_FINISHED");
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished[0].toMap().value("ScanID"), "S1");
+    EXPECT_EQ(finished[0].toMap().value("ERROR_CODE"), 0);
+    EXPECT_EQ(finished[0].toMap().value("CANCEL"), 0);
+
+    EXPECT_EQ(sql("SELECT count(*) FROM Content"), "1");
+    EXPECT_EQ(sql("SELECT fileName || '|' || totalPages FROM Content"), "Scan S1 page1.pdf|1");
+    EXPECT_EQ(run("cmp", {scan.fixture, scan.storedFile(1)}), 0);
+
+    QByteArray notice;
+    const QString noticePath = user.suite + "/RegisterNotices/Notice_0001.plist";
+    ASSERT_EQ(run("plistutil", {"-i", noticePath, "-f", "xml"}, &notice), 0);
+    EXPECT_TRUE(notice.contains("FILE_SELECTED_OBJECTIDS"));
+    EXPECT_TRUE(notice.contains(objectID.toUtf8())) << notice.toStdString();
+
+    EXPECT_FALSE(QFileInfo::exists(scan.work));
+    EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL"), "0");
+}
+
+TEST_F(ScanRoad, ContentsCountsAndScansThatOverlap) {
+    struct Case {
+        const char* name;
+        std::function<QVariantList(const Scan& a, const Scan& b)> messages;
+        int added;
+        int storedRows;
+        QStringList finishedScans; // the scans answered with SCAN_REGISTER_FINISHED, in order
+    };
+    const Case cases[] = {
+        {"three contents, closing after",
+         [](const Scan& a, const Scan&) {
+             return QVariantList{a.content(1), a.content(2), a.content(3), a.closing(3)};
+         },
+         3,
+         3,
+         {"A"}},
+        {"three contents, closing before",
+         [](const Scan& a, const Scan&) {
+             return QVariantList{a.closing(3), a.content(1), a.content(2), a.content(3)};
+         },
+         3,
+         3,
+         {"A"}},
+        {"count 0", [](const Scan& a, const Scan&) { return QVariantList{a.closing(0)}; }, 0, 0, {"A"}},
+        // The open scan ends without its own answer when the next one begins.
+        {"a new scan while one is open",
+         [](const Scan& a, const Scan& b) {
+             return QVariantList{a.content(1), b.content(1), b.closing(1)};
+         },
+         2,
+         2,
+         {"B"}},
+    };
+    int rowsBefore = 0;
+    int addedBefore = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scan a(QStringLiteral("A%1").arg(rowsBefore), home);
+        Scan b(QStringLiteral("B%1").arg(rowsBefore), home);
+        auto dev = daemon(c.messages(a, b));
+        const QString last = c.finishedScans.last() == u"A" ? a.id : b.id;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (const QVariant& f : withAction(dev->records(), "SCAN_REGISTER_FINISHED"))
+                    if (f.toMap().value("ScanID") == last) return true;
+                return false;
+            },
+            20000));
+        EXPECT_EQ(waitFor(*homeApp, "ACTION_SCAN_FILE_ADD", addedBefore + c.added).size(),
+                  addedBefore + c.added);
+        addedBefore += c.added;
+        // A later scan's answer comes after everything of this one.
+        Scan probe(QStringLiteral("P%1").arg(rowsBefore), home);
+        auto probeDev = daemon({probe.closing(0)});
+        ASSERT_EQ(waitFor(*probeDev, "SCAN_REGISTER_FINISHED").size(), 1);
+        QStringList finished;
+        for (const QVariant& f : withAction(dev->records(), "SCAN_REGISTER_FINISHED")) {
+            finished << f.toMap().value("ScanID").toString().left(1);
+            EXPECT_EQ(f.toMap().value("ERROR_CODE"), 0);
+        }
+        EXPECT_EQ(finished, c.finishedScans);
+        rowsBefore += c.storedRows;
+        EXPECT_EQ(sql("SELECT count(*) FROM Content"), QString::number(rowsBefore));
+        for (int n = 1; n <= c.added && c.finishedScans == QStringList{"A"}; ++n)
+            EXPECT_EQ(run("cmp", {a.fixture, a.storedFile(n)}), 0) << n;
+        EXPECT_FALSE(QFileInfo::exists(c.finishedScans.last() == u"A" ? a.work : b.work) && c.added > 0);
+    }
+}
+
+TEST_F(ScanRoad, ACancelAfterTheSecondContentUndoesBoth) {
+    Scan scan("C", home);
+    {
+        auto first = daemon({scan.content(1), scan.content(2)}, {"--exit-after-send"});
+        ASSERT_TRUE(first->finish().contains("SENT 0 0"));
+    }
+    ASSERT_EQ(waitFor(*homeApp, "ACTION_SCAN_FILE_ADD", 2).size(), 2);
+    ASSERT_EQ(sql("SELECT count(*) FROM Content"), "2");
+    ASSERT_TRUE(QFileInfo::exists(scan.storedFile(2)));
+
+    auto dev = daemon({QVariantMap{{"ACTION", "CANCEL_SCAN"}, {"ScanID", "C"}, {"WorkingPath", scan.work}}});
+    const QVariantList finished = waitFor(*dev, "CANCEL_SCAN_FINISHED");
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished[0].toMap().value("CANCEL"), 3);
+    const QVariantList changes = waitFor(*homeApp, "ACTION_CONTENT_INFO_CHANGE", 2);
+    EXPECT_EQ(changes.size(), 2);
+    stopEngine();
+    EXPECT_EQ(sql("SELECT count(*) FROM Content"), "0");
+    EXPECT_FALSE(QFileInfo::exists(scan.storedFile(1)));
+    EXPECT_FALSE(QFileInfo::exists(scan.storedFile(2)));
+    EXPECT_EQ(managedFiles(), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(scan.work));
+    EXPECT_TRUE(withAction(dev->records(), "SCAN_REGISTER_FINISHED").isEmpty());
+}
+
+TEST_F(ScanRoad, ASaveFolderRemovedInMidScanIsReportedAndTheAnswerUndoesTheScan) {
+    const QString folder = home + "/Inbox";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Scan scan("R", folder);
+    {
+        auto first = daemon({scan.content(1)}, {"--exit-after-send"});
+        ASSERT_TRUE(first->finish().contains("SENT 0"));
+    }
+    ASSERT_EQ(waitFor(*homeApp, "ACTION_SCAN_FILE_ADD").size(), 1);
+    ASSERT_EQ(sql("SELECT count(*) FROM Content"), "1");
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+
+    const QString answer = messagesFile({QVariantMap{{"ACTION", "SCAN_REGISTER_ERROR_RE"},
+                                                     {"ScanID", "R"},
+                                                     {"NeedDelete", true},
+                                                     {"WorkingPath", scan.work}}});
+    auto dev = daemon(
+        {scan.content(2), scan.closing(2)},
+        {"--on", QStringLiteral("SCAN_REGISTER_ERROR sendfile %1 %2").arg(QVXPC_PROCESS_DBREGISTE, answer)});
+    const QVariantList errors = waitFor(*dev, "SCAN_REGISTER_ERROR");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].toMap().value("ERROR_CODE"), 47);
+    EXPECT_EQ(errors[0].toMap().value("ScanID"), "R");
+    ASSERT_EQ(waitFor(*dev, "SCAN_REGISTER_ERROR_FINISHED").size(), 1);
+    EXPECT_EQ(waitFor(*homeApp, "ACTION_CONTENT_INFO_CHANGE").size(), 1);
+    stopEngine();
+    EXPECT_EQ(sql("SELECT count(*) FROM Content"), "0");
+    EXPECT_EQ(managedFiles(), QStringList());
+    EXPECT_TRUE(withAction(dev->records(), "SCAN_REGISTER_FINISHED").isEmpty());
+}
+
+TEST_F(ScanRoad, BadInputIsRefusedOrMended) {
+    const QString outside = QString::fromStdString(qv::testing::makeTempDir("outside"));
+    const QString linkedWork = QString::fromStdString(qv::paths::workDir()) + "/linked-scan";
+    QFile::remove(linkedWork);
+    ASSERT_TRUE(QFile::link(outside, linkedWork));
+    struct Case {
+        const char* name;
+        std::function<QVariantMap(Scan&)> content;
+        qint64 errorCode; // -1: registered
+        std::function<void(const Scan&)> check;
+    };
+    const QString longTitle = QString(70, u'x');
+    const Case cases[] = {
+        {"page list that is no list",
+         [](Scan& s) {
+             QVariantMap m = s.content(1);
+             m["ScanDataArray"] = QVariantMap{{"ImgPath", s.pagePath(1)}};
+             return m;
+         },
+         24,
+         {}},
+        {"title longer than 64 units with a colon",
+         [&](Scan& s) {
+             QVariantMap m = s.content(1);
+             m["Title"] = "a:" + longTitle;
+             return m;
+         },
+         -1,
+         [&](const Scan& s) {
+             EXPECT_TRUE(QFileInfo::exists(s.saveFolder + "/a" + longTitle.left(63) + ".pdf"));
+         }},
+        {"unreadable profile",
+         [](Scan& s) {
+             writeFile(s.profile, "not a property list");
+             return s.content(1);
+         },
+         -1,
+         {}},
+        {"working folder outside the work folders",
+         [&](Scan& s) {
+             QVariantMap m = s.content(1);
+             m["WorkingPath"] = outside;
+             return m;
+         },
+         -1, [&](const Scan&) { EXPECT_TRUE(QFileInfo(outside).isDir()); }},
+        {"working folder that is a link out of the work folders",
+         [&](Scan& s) {
+             QVariantMap m = s.content(1);
+             m["WorkingPath"] = linkedWork;
+             return m;
+         },
+         -1,
+         [&](const Scan&) { EXPECT_TRUE(QFileInfo(linkedWork).isSymLink() && QFileInfo(outside).isDir()); }},
+    };
+    int stored = 0;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scan scan(QStringLiteral("M%1").arg(++n), home);
+        writeFile(outside + "/kept", "kept");
+        auto dev = daemon({c.content(scan), scan.closing(1)});
+        if (c.errorCode >= 0) {
+            const QVariantList errors = waitFor(*dev, "SCAN_REGISTER_ERROR");
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_EQ(errors[0].toMap().value("ERROR_CODE"), c.errorCode);
+        } else {
+            ASSERT_EQ(waitFor(*dev, "SCAN_REGISTER_FINISHED").size(), 1);
+            ++stored;
+        }
+        EXPECT_EQ(sql("SELECT count(*) FROM Content"), QString::number(stored));
+        EXPECT_TRUE(QFileInfo::exists(outside + "/kept"));
+        if (c.check) c.check(scan);
+        // A scan that waits for the daemon's answer ends when that daemon is gone.
+        dev.reset();
+    }
+
+    // Messages without a scan id, and one of the home application that claims the daemon's name,
+    // reach no scan task: the next scan is served as the first one.
+    Scan probe("Q", home);
+    QVariantMap noID = probe.content(1);
+    noID.remove("ScanID");
+    QVariantMap forged = probe.content(2);
+    forged.insert("SRC_NAME", QVXPC_PROCESS_DEVICE);
+    BusPeer claimer(
+        "QuvindraDazuMain2",
+        {"--send-file", QString(QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile({forged}), "--exit-after-send"},
+        QString());
+    ASSERT_TRUE(claimer.ready());
+    auto dev = daemon({noID, probe.content(3), probe.closing(1)});
+    ASSERT_EQ(waitFor(*dev, "SCAN_REGISTER_FINISHED").size(), 1);
+    EXPECT_EQ(sql("SELECT count(*) FROM Content"), QString::number(stored + 1));
+    EXPECT_TRUE(QFileInfo::exists(probe.storedFile(3)));
+    EXPECT_FALSE(QFileInfo::exists(probe.storedFile(2)));
+    EXPECT_FALSE(QFileInfo::exists(probe.storedFile(1)));
+    QFile::remove(linkedWork);
+}
+
+TEST_F(ScanRoad, AScanWaitingForTheAnswerOfAGoneDaemonEndsKeepingWhatItRegistered) {
+    Scan scan("W", home);
+    QVariantMap bad = scan.content(2);
+    bad["ScanDataArray"] = "no list";
+    auto dev = daemon({scan.content(1), bad, scan.closing(2)});
+    ASSERT_EQ(waitFor(*dev, "SCAN_REGISTER_ERROR").size(), 1);
+    ASSERT_TRUE(QFileInfo::exists(scan.work));
+    dev.reset();
+    // The scan ends as if the daemon had kept the registered contents: its working folder goes.
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(scan.work); }, 20000));
+    EXPECT_EQ(sql("SELECT count(*) FROM Content"), "1");
+    EXPECT_EQ(run("cmp", {scan.fixture, scan.storedFile(1)}), 0);
+}
+
+// Faults at every disk change of one content's road: a kill, or a failure (the journal's commit of
+// the store change among them). After a restart store and files agree: the content is stored with
+// its file, or neither is there, and nothing is left half made.
+TEST(ScanRoadFaults, EveryStepLeavesStoreAndFilesConsistentAfterRestart) {
+    bool storeFaultSeen = false;
+    int changes = 60; // the road's disk changes, learnt from the kills
+    for (const char* kind : {"kill", "errno:5"}) {
+        const bool kill = std::string(kind) == "kill";
+        for (int step = 1; step <= changes; ++step) {
+            SCOPED_TRACE(std::string(kind) + "@" + std::to_string(step));
+            UserHome user;
+            const QString home = user.documents + "/Quvindra Zove folder";
+            {
+                Engine plain(user); // made the store and the home folder
+                ASSERT_TRUE(plain.serving());
+                plain.terminate();
+                ASSERT_EQ(plain.exitStatus(), 0);
+            }
+            QProcessEnvironment fault;
+            fault.insert("QV_FS_FAULT", QStringLiteral("%1@%2").arg(kind).arg(step));
+            Scan scan("K", home);
+            bool reachedEnd = false;
+            {
+                Engine engine(user, fault);
+                if (!engine.serving()) continue; // the fault hit the start-up
+                BusPeer dev("QvhResident",
+                            {"--name", QVXPC_PROCESS_DEVICE, "--send-file",
+                             QString(QVXPC_PROCESS_DBREGISTE) + ':' +
+                                 messagesFile({scan.content(1), scan.closing(1)})},
+                            QString());
+                ASSERT_TRUE(dev.ready());
+                waitUntil(
+                    [&] {
+                        return engine.exited() ||
+                               !withAction(dev.records(), "SCAN_REGISTER_FINISHED").isEmpty() ||
+                               !withAction(dev.records(), "SCAN_REGISTER_ERROR").isEmpty();
+                    },
+                    20000);
+                const QVariantList errors = withAction(dev.records(), "SCAN_REGISTER_ERROR");
+                for (const QVariant& e : errors)
+                    if (e.toMap().value("ERROR_CODE") == 10) storeFaultSeen = true;
+                reachedEnd = kill && !engine.exited() &&
+                             !withAction(dev.records(), "SCAN_REGISTER_FINISHED").isEmpty();
+                engine.stop();
+            }
+            Engine restarted(user); // recovers before it serves
+            ASSERT_TRUE(restarted.serving());
+            restarted.terminate();
+            ASSERT_EQ(restarted.exitStatus(), 0);
+
+            const QString store = user.suite + "/Managed/QuvindraDazu.sqlite";
+            QByteArray rows, journal;
+            ASSERT_EQ(run("sqlite3", {store, "SELECT count(*) FROM Content"}, &rows), 0);
+            ASSERT_EQ(run("sqlite3", {store, "SELECT count(*) FROM QVH_FILE_JOURNAL"}, &journal), 0);
+            EXPECT_EQ(journal.trimmed(), "0");
+            const QStringList homeFiles = ScanRoadFiles::under(home);
+            const QStringList managed = ScanRoadFiles::under(
+                user.home + "/Library/Application Support/Quelt/Quvindra Zove/Managed/Content");
+            if (rows.trimmed() == "1") {
+                EXPECT_EQ(homeFiles, QStringList{scan.storedFile(1)});
+                EXPECT_EQ(run("cmp", {scan.fixture, scan.storedFile(1)}), 0);
+                EXPECT_EQ(managed.size(), 2)
+                    << managed.join(' ').toStdString(); // profile, result information
+            } else {
+                EXPECT_EQ(rows.trimmed(), "0");
+                EXPECT_EQ(homeFiles, QStringList());
+                EXPECT_EQ(managed, QStringList());
+            }
+            if (reachedEnd) {
+                changes = step - 1; // the kill lies beyond the road
+                break;
+            }
+        }
+    }
+    RecordProperty("disk_changes", changes);
+    EXPECT_GT(changes, 4);
+    EXPECT_LT(changes, 60);
+    EXPECT_TRUE(storeFaultSeen);
+}
+
+} // namespace

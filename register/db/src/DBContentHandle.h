@@ -1,0 +1,53 @@
+#pragma once
+
+// The store side of a scan: a finished content becomes its content record (with its scan
+// information, raw-data records, labels and folder link) inside the caller's transaction, and the
+// contents of a cancelled or failed scan leave the store again. The bodies run inside the
+// transaction of the file journal, so the store change and the placed files commit together.
+
+#include "TaskInfoScan.h"
+
+#include "QVDBManager/TransactionContext.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace qv::reg {
+
+// What the registration needs to know of the files on disk, read before the transaction begins.
+struct ScanFileFacts {
+    int existingPageFiles = 0;
+    std::optional<int64_t> fileSize;
+    std::optional<QDateTime> fileCreateDate;
+    std::optional<QDateTime> fileModifiedDate;
+    std::optional<QString> uniformTypeId;
+    // The save folder's chain up to the closest folder the store records (own path first), and
+    // whether that folder is inside a root the store manages.
+    QStringList folderChain;
+};
+
+class DBContentHandle {
+public:
+    // Probes the files of the record; call before any transaction.
+    static ScanFileFacts probe(const ActionInfo_SCAN& info);
+    // Registers the content of a document, card, receipt or photo in `t`; `_outContent` receives
+    // the saved changes once the transaction commits. Throws QVCoreDataError.
+    static void addContent(db::TransactionContext& t, ActionInfo_SCAN& info, const ScanFileFacts& facts);
+    // Deletes the contents whose saved changes are listed and the labels no content uses any more;
+    // appends one content dictionary per deleted content to `out`. Throws QVCoreDataError.
+    static void removeContents(db::TransactionContext& t, const QVariantList& contentInfos,
+                               QVariantList* out);
+    // The store object ids of the inserted contents of saved changes.
+    static QStringList insertedContentIDs(const QVariantMap& outContent);
+    // The content identifiers and stored file paths of the inserted contents of saved changes, as
+    // the store has them now.
+    static std::pair<QStringList, QStringList> registeredFiles(const QVariantList& contentInfos);
+    // The store object id of the content with the identifier; none when there is none.
+    static std::optional<QString> getObjIDByContentID(const QString& contentID);
+};
+
+} // namespace qv::reg

@@ -1,0 +1,357 @@
+#include "ScanContentOperate.h"
+
+#include "DBContentHandle.h"
+#include "FileNames.h"
+
+#include "register/files/FileHandler.h"
+#include "register/files/FileUtility.h"
+
+#include "QVDBManager/DataStackManager.h"
+#include "QVLog/QVLog.h"
+#include "qv/Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace qv::reg {
+
+namespace {
+
+QString joined(const QString& folder, const QString& name) {
+    return QDir::cleanPath(folder) + u'/' + name;
+}
+
+// The copy goes into the plan only when its source is there; companions that the scan did not
+// write are not an error.
+bool planCopyIfExists(FileTransaction& t, QString& path, const QString& folder, const QString& name) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
+    const QString dst = joined(folder, name);
+    t.copy(path, dst);
+    path = dst;
+    return true;
+}
+
+ActionErr makeFolder(const QString& path) {
+    try {
+        if (!QFileInfo(path).isDir()) FileUtility::createFolder(path);
+        return ActErr_OK;
+    } catch (const FileError& e) {
+        QVLOG_ERROR("folder %s not made: %s", qUtf8Printable(path), qUtf8Printable(e.description()));
+        return FileHandler::getActionErr(e);
+    }
+}
+
+bool isStrictlyInside(const QString& path, const QString& root) {
+    const QString r = QDir::cleanPath(root);
+    const QString p = QDir::cleanPath(path);
+    return !r.isEmpty() && p.startsWith(r + u'/') && p.size() > r.size() + 1;
+}
+
+} // namespace
+
+FileJournal* engineJournal() {
+    static std::once_flag once;
+    static std::unique_ptr<FileJournal> journal;
+    std::call_once(once, [] {
+        if (auto* stack = db::DataStackManager::shared()) journal = std::make_unique<FileJournal>(*stack);
+    });
+    return journal.get();
+}
+
+bool isRemovableWorkingFolder(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    // The folder and the roots are compared by their real paths, so no link inside leads out.
+    const QString real = QFileInfo(path).canonicalFilePath();
+    for (const std::string& root : {qv::paths::workDir(), qv::paths::runtimeDir()}) {
+        const QString r = QFileInfo(QString::fromStdString(root)).canonicalFilePath();
+        if (isStrictlyInside(real, r)) return true;
+    }
+    return false;
+}
+
+ActionErr ContentOperate::checkScanValue(ActionInfo_SCAN& info) {
+    auto present = [](const std::optional<QString>& v) { return v && !v->isEmpty(); };
+    // The content id names the content's managed folders, so it must be a plain name.
+    if (info._contentID.isEmpty() || !FileUtility::isValidContentID(info._contentID) || !info._scanData ||
+        !present(info._saveFolderPath) || !present(info._profileSetting) || !present(info._contentFilePath) ||
+        !present(info._title)) {
+        QVLOG_ERROR("情報エラー");
+        return ActErr_InfoError;
+    }
+    if (info._customFigure < -1 || info._customFigure > 6) {
+        QVLOG_ERROR("情報エラー");
+        return ActErr_InfoError;
+    }
+    switch (info._scanMode) {
+    case 0:
+    case 99:
+    case 100:
+    case 307:
+        break;
+    case kScanModeActionPicker:
+        if (!info._extAppPath || !info._extAppPath->isEmpty()) {
+            QVLOG_ERROR("ExtQMApp parameter Error!");
+            return ActErr_InfoError;
+        }
+        break;
+    default:
+        if (!info._extAppPath) {
+            QVLOG_ERROR("ExtApp parameter Error!");
+            return ActErr_InfoError;
+        }
+    }
+    if (!checkFileNameValid(*info._title)) {
+        QVLOG_ERROR("タイトルは特殊文字があります、タイトルを使用されてはならない");
+        return ActErr_InfoError;
+    }
+    if (info._notRegisterToDazu > 1 || info._notRegisterToDazu < 0) {
+        QVLOG_WARN("_notRegisterToDazu Error!%lld Use default value(0)", qlonglong(info._notRegisterToDazu));
+        info._notRegisterToDazu = 0;
+    }
+    if (info._notRegisterToDazu != 1 && !QFileInfo::exists(*info._saveFolderPath)) {
+        QVLOG_ERROR("%s 保存先フォルダが存在しない", qUtf8Printable(*info._saveFolderPath));
+        return ActErr_FolderNotExist;
+    }
+    if (info.imagePaths().isEmpty()) {
+        QVLOG_ERROR("ファイルは0ページです。");
+        return ActErr_0Page;
+    }
+    return ActErr_OK;
+}
+
+ActionErr ContentOperate::planAllFileFromScan(ActionInfo_SCAN& info, FileTransaction& t) {
+    QVLOG_INFO("ContentOperate addAllFileFromScan start.");
+    const QString save = QDir::cleanPath(*info._saveFolderPath);
+    if (save.size() > FileHandler::kMaxFolderLength) {
+        QVLOG_ERROR("保存先目録は180文字を超える");
+        return ActErr_OverMaxLength;
+    }
+    if (FileUtility::isIgnore(save)) return ActErr_InvalidDesFolder;
+    const QString& id = info._contentID;
+    const QString profileFolder = FileUtility::getProfileManagedFolderPath(id);
+    const QString rawFolder = FileUtility::getRawManagedFolderPath(id);
+    const QString thumbFolder = FileUtility::getThumbnailManagedFolderPath(id);
+    const QString resultInfoFolder = FileUtility::getScanResultInfoManagedFolderPath(id);
+    const QString ocrFolder = FileUtility::getOcrResultInfoManagedFolderPath(id);
+
+    QStringList folders{profileFolder, resultInfoFolder};
+    const ScanDataList pages = info._scanData.value_or(ScanDataList());
+    const bool keepRaw = info._needRawData == 1 || info._ospreyMode.value_or(0) != 0;
+    for (const auto& s : pages) {
+        if (keepRaw && !s->rawDataArray.empty()) folders << rawFolder;
+        if (!s->thumbnailArray.empty()) folders << thumbFolder;
+    }
+    folders.removeDuplicates();
+    for (const QString& f : folders)
+        if (ActionErr e = makeFolder(f); e != ActErr_OK) return e;
+
+    QString profile = *info._profileSetting;
+    if (!planCopyIfExists(t, profile, profileFolder, QFileInfo(profile).fileName())) {
+        QVLOG_ERROR("プロファイルファイルをコピー失敗");
+        return ActErr_FileNotExist;
+    }
+    QString resultInfo = *info._contentFilePath;
+    if (!planCopyIfExists(t, resultInfo, resultInfoFolder, QStringLiteral("ScanResultInfo.plist"))) {
+        QVLOG_ERROR("コンテンツ画処理結果ファイルをコピー失敗");
+        return ActErr_FileNotExist;
+    }
+    info._profileSetting = profile;
+    info._contentFilePath = resultInfo;
+
+    // One working-folder raw file referred to twice is placed once, under its first name.
+    QHash<QString, QString> rawPlaced;
+    int thumbCounter = 1;
+    for (const auto& s : pages) {
+        for (const auto& r : s->rawDataArray) {
+            if (!keepRaw) {
+                r->rawImgPathFront.clear();
+                r->rawImgPathBack.clear();
+                continue;
+            }
+            if (r->rawImgPathFront.isEmpty() && r->rawImgPathBack.isEmpty()) {
+                QVLOG_ERROR("rawファイルがない");
+                return ActErr_InfoError;
+            }
+            for (int side : {1, 2}) {
+                QString& p = side == 1 ? r->rawImgPathFront : r->rawImgPathBack;
+                if (p.isEmpty()) continue;
+                if (const auto it = rawPlaced.constFind(p); it != rawPlaced.constEnd()) {
+                    p = *it;
+                    continue;
+                }
+                const QString source = p;
+                if (!planCopyIfExists(t, p, rawFolder,
+                                      QStringLiteral("%1-%2.raw").arg(r->rawSheetNum).arg(side))) {
+                    QVLOG_ERROR("Rawデータを管理失敗");
+                    return ActErr_FileNotExist;
+                }
+                rawPlaced.insert(source, p);
+            }
+        }
+        for (const auto& r : s->rawDataArray)
+            for (int side : {1, 2}) {
+                QString& layout = side == 1 ? r->layoutResFilePathFront : r->layoutResFilePathBack;
+                QString& text = side == 1 ? r->allTextResFilePathFront : r->allTextResFilePathBack;
+                if (layout.isEmpty() && text.isEmpty()) continue;
+                const QString folder = joined(
+                    ocrFolder,
+                    QStringLiteral("ResultFiles/%1").arg(side == 1 ? r->pageNumFront : r->pageNumBack));
+                if (makeFolder(folder) != ActErr_OK) continue;
+                if (!layout.isEmpty() &&
+                    !planCopyIfExists(t, layout, folder, QStringLiteral("LayoutRetFile.tsv")))
+                    QVLOG_WARN("LayoutResFileコピーに失敗しました");
+                if (!text.isEmpty() && !planCopyIfExists(t, text, folder, QStringLiteral("OcrRetFile.tsv")))
+                    QVLOG_WARN("AllTextResFileコピーに失敗しました");
+            }
+        if (s->imgPath.isEmpty()) continue;
+        for (const auto& th : s->thumbnailArray)
+            for (int side : {1, 2}) {
+                QString& p = side == 1 ? th->thumbnailImgPathFront : th->thumbnailImgPathBack;
+                const int64_t page = side == 1 ? th->pageNumFront : th->pageNumBack;
+                const QString name = pages.size() == 1 ? QStringLiteral("%1.thumbnail.jpg").arg(page)
+                                                       : QStringLiteral("%1.thumbnail.jpg").arg(thumbCounter);
+                if (planCopyIfExists(t, p, thumbFolder, name) && pages.size() > 1) ++thumbCounter;
+            }
+    }
+
+    const auto sn = FileUtility::getMaxSNUnderDesFolder(*info._title, save, std::nullopt);
+    if (!sn) {
+        QVLOG_ERROR("目標フォルダ読み取り失敗、連番情報を獲得失敗");
+        return ActErr_FolderAccessError;
+    }
+    if (*sn < -1) {
+        QVLOG_ERROR("連番情報異常");
+        return ActErr_FileNameSuccessionFail;
+    }
+    int32_t counter = 1;
+    for (const auto& s : pages) {
+        if (s->imgPath.isEmpty()) continue;
+        const QString name = FileUtility::getNewFileNameWithTitle(QFileInfo(s->imgPath).fileName(),
+                                                                  *info._title, int32_t(*sn) + counter);
+        ++counter;
+        if (!planCopyIfExists(t, s->imgPath, save, name)) {
+            QVLOG_ERROR("実際ファイルのハードリンクを作成失敗");
+            return ActErr_FileNotExist;
+        }
+    }
+    QVLOG_INFO("ContentOperate addAllFileFromScan end.");
+    return ActErr_OK;
+}
+
+ActionErr ContentOperate::saveFileFromScan(ActionInfo_SCAN& info) {
+    QVLOG_INFO("saveFileFromScan start");
+    if (!info._saveFolderPath) {
+        QVLOG_ERROR("saveFolderPath nil");
+        return ActErr_InfoError;
+    }
+    const QString save = *info._saveFolderPath;
+    if (!QFileInfo::exists(save)) {
+        QVLOG_ERROR("%s 保存先フォルダが存在しない", qUtf8Printable(save));
+        return ActErr_FolderNotExist;
+    }
+    FileJournal* journal = engineJournal();
+    if (!journal) return ActErr_DBCoreDataError;
+    const QString title = info._title.value_or(QString());
+    const auto sn = FileUtility::getMaxSNUnderDesFolder(title, save, std::nullopt);
+    if (!sn) {
+        QVLOG_ERROR("目標フォルダ読み取り失敗、連番情報を獲得失敗");
+        return ActErr_FolderAccessError;
+    }
+    if (*sn < -1) {
+        QVLOG_ERROR("連番情報異常");
+        return ActErr_FileNameSuccessionFail;
+    }
+    FileTransaction t(*journal, QStringLiteral("scan save"));
+    ScanDataList pages = info._scanData.value_or(ScanDataList());
+    QStringList placed;
+    int32_t counter = 1;
+    for (const auto& s : pages) {
+        if (s->imgPath.isEmpty()) continue;
+        const QString dst =
+            joined(save, FileUtility::getNewFileNameWithTitle(QFileInfo(s->imgPath).fileName(), title,
+                                                              int32_t(*sn) + counter));
+        ++counter;
+        t.copy(s->imgPath, dst);
+        placed << dst;
+    }
+    const ActionErr r = t.run();
+    if (r != ActErr_OK) {
+        QVLOG_ERROR("実際ファイルのハードリンクを作成失敗");
+        return r;
+    }
+    qsizetype i = 0;
+    for (const auto& s : pages)
+        if (!s->imgPath.isEmpty()) s->imgPath = placed.value(i++);
+    QVLOG_INFO("saveFileFromScan end");
+    return ActErr_OK;
+}
+
+void CancelOperate::cancelSavedFiles(const QStringList& savedFilePaths) {
+    for (const QString& p : savedFilePaths) {
+        if (p.isEmpty() || !QFileInfo::exists(p)) continue;
+        try {
+            FileUtility::deleteItem(p);
+        } catch (const FileError& e) {
+            QVLOG_WARN("saved file not deleted: %s", qUtf8Printable(e.description()));
+        }
+    }
+}
+
+RegisteredContents CancelOperate::getCancelRegisteredContentInfos(const QVariantList& contentInfo) {
+    RegisteredContents out;
+    auto [ids, paths] = DBContentHandle::registeredFiles(contentInfo);
+    for (const QString& id : ids)
+        if (FileUtility::isValidContentID(id)) out.contentIDs << id;
+    out.registeredFilePaths = paths;
+    return out;
+}
+
+ActionErr CancelOperate::removeRegisteredContents(const QVariantList& contentInfo,
+                                                  const RegisteredContents& contents,
+                                                  QVariantList* outContentInfo) {
+    FileJournal* journal = engineJournal();
+    if (!journal) return ActErr_DBCoreDataError;
+    FileTransaction t(*journal, QStringLiteral("scan undo"));
+    for (const QString& p : contents.registeredFilePaths)
+        if (QFileInfo::exists(p)) t.remove(p);
+    for (const QString& id : contents.contentIDs)
+        for (const QString& f :
+             {FileUtility::getRawManagedFolderPath(id), FileUtility::getProfileManagedFolderPath(id),
+              FileUtility::getThumbnailManagedFolderPath(id),
+              FileUtility::getScanResultInfoManagedFolderPath(id),
+              FileUtility::getOcrResultInfoManagedFolderPath(id)})
+            if (QFileInfo::exists(f)) t.remove(f);
+    QVariantList removed;
+    const ActionErr r = t.run([&](db::TransactionContext& tc) {
+        removed.clear();
+        DBContentHandle::removeContents(tc, contentInfo, &removed);
+    });
+    if (r == ActErr_OK && outContentInfo) *outContentInfo += removed;
+    return r;
+}
+
+void RollbackOperate::rollbackScanAdd(const ActionInfo_SCAN& info, bool isCopyImageFile) {
+    QVLOG_INFO("RollbackOperate rollbackScanAdd start.");
+    if (isCopyImageFile) {
+        if (!info._saveFolderPath || !info._scanData) return;
+        for (const auto& s : *info._scanData) {
+            if (s->imgPath.isEmpty() || QFileInfo(s->imgPath).path() != *info._saveFolderPath ||
+                !QFileInfo::exists(s->imgPath))
+                continue;
+            try {
+                FileUtility::deleteItem(s->imgPath);
+            } catch (const FileError&) {
+                QVLOG_WARN("常駐连携操作：%s ロールバックが失敗した", qUtf8Printable(s->imgPath));
+            }
+        }
+    }
+    FileHandler::deleteManagedFileByContentID(info._contentID);
+    QVLOG_INFO("RollbackOperate rollbackScanAdd end.");
+}
+
+} // namespace qv::reg

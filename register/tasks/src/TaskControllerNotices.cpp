@@ -1,0 +1,127 @@
+// The task controller's notices and user notifications of finished scans.
+
+#include "DBContentHandle.h"
+#include "EngineStrings.h"
+#include "NoticeFiles.h"
+#include "SettingsLookups.h"
+#include "TaskController.h"
+#include "TaskManagerScan.h"
+
+#include "QVLog/QVLog.h"
+#include "qv/Paths.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/usernotify/UserNotifications.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace qv::reg {
+
+namespace {
+
+std::optional<QString> writeNotice(const char* folderName, const char* key, const QStringList& values,
+                                   const char* folderError, const char* writeWarning) {
+    const QString folder =
+        QString::fromStdString(qv::paths::suiteSupportDir()) + u'/' + QLatin1String(folderName);
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+        QVLOG_ERROR("%s", folderError);
+        return std::nullopt;
+    }
+    const auto path = writeNumberedPlist(folder, {{QLatin1String(key), values}});
+    if (!path) QVLOG_WARN("%s", writeWarning);
+    return path;
+}
+
+// The home settings' "Common" → "NoticeResult" switch; only a number that reads false turns
+// notifications off.
+bool noticesWanted() {
+    const auto settings = getPreferencesForQuvindraDazuSetting();
+    if (!settings) return true;
+    const QVariant common = settings->value(QStringLiteral("Common"));
+    if (common.typeId() != QMetaType::QVariantMap) return true;
+    const QVariant v = common.toMap().value(QStringLiteral("NoticeResult"));
+    if (!qv::plist::variantIsNumber(v)) return true;
+    return qv::plist::variantAsBool(v).value_or(true);
+}
+
+const char* kindKey(int64_t contentType, int64_t isInvoice) {
+    switch (contentType) {
+    case kContentDocument:
+        return "content_type_document";
+    case kContentCard:
+        return "content_type_businesscard";
+    case kContentReceipt:
+        return isInvoice != 0 ? "content_type_invoice" : "content_type_receipt";
+    case kContentPhoto:
+        return "content_type_photo";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+std::optional<QString>
+TaskController::createRegistedFileInfos(const std::optional<QStringList>& registedFileIDs) {
+    return writeNotice("RegisterNotices", "FILE_SELECTED_OBJECTIDS", registedFileIDs.value_or(QStringList()),
+                       "Create RegisterNotices folder failed",
+                       "createRegistedFileInfos plist file create failed!");
+}
+
+std::optional<QString> TaskController::createQvhRegisterFileInfos(const QStringList& filePaths) {
+    return writeNotice("QvhRegisterNotices", "FILE_SELECTED_PATHS", filePaths,
+                       "Create QvhRegisterNotices folder failed",
+                       "createQvhRegisterFileInfos plist file create failed!");
+}
+
+void TaskController::userNotificationForTask(const TaskManagerScan& taskScan) {
+    QVLOG_INFO("★★★★★\u3000Scan userNotificationForTask");
+    if (!noticesWanted()) return;
+    const auto& list = taskScan._finishedDataInfo;
+    const bool unregistered = !list.empty() && list.front()->_notRegisterToDazu == 1;
+    std::optional<QString> notice;
+    if (unregistered) {
+        QStringList paths;
+        for (const auto& r : list)
+            paths << r->imagePaths();
+        notice = createQvhRegisterFileInfos(paths);
+    } else {
+        QStringList ids;
+        for (const auto& r : list)
+            if (const auto id = DBContentHandle::getObjIDByContentID(r->_contentID)) ids << *id;
+        notice = createRegistedFileInfos(ids);
+    }
+    QVariantMap userInfo;
+    if (unregistered) {
+        userInfo.insert("Type", QStringLiteral("NotRegisterToDazu"));
+        if (notice) userInfo.insert("ScanUnRegInfoFilePath", *notice);
+    } else if (notice) {
+        userInfo.insert("LaunchInfoFilePath", *notice);
+    }
+    // One notification per run of contents of one kind.
+    int count = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const auto& r = list[i];
+        if (!r->_saveFolderPath || (i + 1 < list.size() && !list[i + 1]->_saveFolderPath)) {
+            QVLOG_ERROR("Get content info failed, Line %d", 1453);
+            return;
+        }
+        ++count;
+        const bool runEnds = i + 1 == list.size() || list[i + 1]->_contentType != r->_contentType ||
+                             list[i + 1]->_isInVoice != r->_isInVoice;
+        if (!runEnds) continue;
+        const int n = count;
+        count = 0;
+        const char* kind = kindKey(r->_contentType, r->_isInVoice);
+        if (!kind) continue;
+        qv::usernotify::UserNotification note;
+        note.informativeText = localizedString(QStringLiteral("userNotificationText"))
+                                   .arg(localizedString(QLatin1String(kind)),
+                                        QFileInfo(QDir::cleanPath(*r->_saveFolderPath)).fileName())
+                                   .arg(n);
+        note.userInfo = userInfo;
+        qv::usernotify::UserNotificationCenter::defaultCenter()->deliver(note);
+    }
+}
+
+} // namespace qv::reg

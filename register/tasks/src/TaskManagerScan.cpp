@@ -1,0 +1,510 @@
+#include "TaskManagerScan.h"
+
+#include "ActionImplementFile.h"
+#include "MessageValues.h"
+#include "NoticeFiles.h"
+#include "NotificationController.h"
+#include "ScanContentOperate.h"
+#include "SettingsLookups.h"
+#include "TaskController.h"
+
+#include "QVDispatch/SerialQueue.h"
+#include "QVLog/QVLog.h"
+#include "QuvindraXPCFrw/QVXPCKeys.h"
+#include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/plist/QtPlist.h"
+
+#include "register/files/FileUtility.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace qv::reg {
+
+namespace {
+
+const QStringList kDazu{QString::fromLatin1(qv::xpc::QVXPC_PROCESS_DAZU)};
+const QStringList kDevice{QString::fromLatin1(qv::xpc::QVXPC_PROCESS_DEVICE)};
+
+qv::SerialQueue& scanQueue() {
+    static qv::SerialQueue queue("Scan");
+    return queue;
+}
+
+const void* recordOf(const QVariant& item) {
+    if (const auto s = item.value<ActionInfoScanPtr>()) return s.get();
+    if (const auto u = item.value<ActionInfoScanUndoPtr>()) return u.get();
+    return nullptr;
+}
+
+std::optional<bool> boolOf(const QVariantMap& m, const char* key) {
+    const QVariant v = m.value(QLatin1String(key));
+    if (v.typeId() != QMetaType::Bool) return std::nullopt;
+    return v.toBool();
+}
+std::optional<int64_t> integerOf(const QVariantMap& m, const char* key) {
+    const QVariant v = m.value(QLatin1String(key));
+    if (!qv::plist::variantIsNumber(v) || v.typeId() == QMetaType::Bool) return std::nullopt;
+    return qv::plist::variantAsInteger(v);
+}
+
+} // namespace
+
+TaskManagerScan::TaskManagerScan() = default;
+
+TaskManagerScan::~TaskManagerScan() {
+    stopWatchingDaemon();
+}
+
+QVariantMap TaskManagerScan::convertOneFinishedDataToDictionary(const QVariantMap& contentInfo) {
+    return {{"ACTION", QStringLiteral("ACTION_SCAN_FILE_ADD")},
+            {"FROMSCAN", true},
+            {"INFO", contentInfo},
+            {"ERROR_CODE", 0}};
+}
+
+void TaskManagerScan::resolveTask(HandleObjType, const QVariantMap& actionParam,
+                                  Completion completionHandler) {
+    const auto action = stringValueOf(actionParam, "ACTION");
+    const auto scanID = stringValueOf(actionParam, "ScanID");
+    if (!action || !scanID) return;
+    _scanID = *scanID;
+    if (*action == u"SCAN") {
+        QVLOG_DEBUG("Title:%s NotRegisterToDazu:%s ScanMode:%s",
+                    qUtf8Printable(actionParam.value("Title").toString()),
+                    qUtf8Printable(actionParam.value("NotRegisterToDazu").toString()),
+                    qUtf8Printable(actionParam.value("ScanMode").toString()));
+        auto task = std::make_shared<TaskInfo_SCAN>(actionParam);
+        // A second reading of the message, kept as it was before its action ran.
+        TaskInfo_SCAN backup(actionParam);
+        for (size_t i = 0; i < backup._actionInfoList.size() && i < task->_actionInfoList.size(); ++i) {
+            backup._actionInfoList[i]->_contentID = task->_actionInfoList[i]->_contentID;
+            _bakDataInfo.push_back(backup._actionInfoList[i]);
+        }
+        addNewAction(HandleObjType::Unknow, int64_t(FileActionType::ScanAdd), QVariant::fromValue(task),
+                     std::move(completionHandler));
+    } else if (*action == u"CANCEL_SCAN") {
+        resolveCancel(actionParam);
+        if (completionHandler) completionHandler();
+    } else if (*action == u"SCAN_REGISTER_ERROR_RE") {
+        resolveRegisterErrorRe(actionParam);
+        if (completionHandler) completionHandler();
+    }
+}
+
+void TaskManagerScan::finishByFirstRecord() {
+    if (!_finishedDataInfo.empty() && _finishedDataInfo.front()->_scanMode == kScanModeActionPicker)
+        scanTaskFinishedAfterReceivedLastContentForQM();
+    else
+        scanTaskFinishedAfterReceivedLastContent();
+}
+
+void TaskManagerScan::resolveCancel(const QVariantMap& message) {
+    _scanInfoLast = message;
+    if (boolOf(message, "NeedDelete") == false) {
+        NotificationController::sendMessage(kDevice, {{"ACTION", QStringLiteral("CANCEL_SCAN_FINISHED")},
+                                                      {"ScanID", _scanID.value_or(QString())}});
+        if (_actionList.empty()) finishByFirstRecord();
+        return;
+    }
+    if (!_actionList.empty()) {
+        _actionList.erase(_actionList.begin() + 1, _actionList.end());
+        _actionList.front()->_cancelAction = true;
+    }
+    _removeStreakErrorContentID.clear();
+    if (!_finishedDataInfo.empty()) {
+        TaskInfo_ScanUndo undo(ActionInfo_ScanUndo::Kind::Cancel, _finishedDataInfo, message);
+        // It runs after the content in hand has undone itself; the controller restarts the list.
+        addNewAction(HandleObjType::Unknow, int64_t(FileActionType::ScanCancel),
+                     QVariant::fromValue(undo._actionInfoList.front()), {});
+    } else if (_actionList.empty()) {
+        cancelFinished(ActErr_OK, QVariant());
+    }
+}
+
+void TaskManagerScan::resolveRegisterErrorRe(const QVariantMap& message) {
+    _scanInfoLast = message;
+    waitingForAnswer_ = false;
+    stopWatchingDaemon();
+    const auto needDelete = boolOf(message, "NeedDelete");
+    const auto invalid = integerOf(message, "IsSaveFolderInvalid");
+    if (needDelete != false) {
+        clearActions();
+        _removeStreakErrorContentID.clear();
+        if (!_finishedDataInfo.empty()) {
+            if (invalid == 1) {
+                errorHandleFinished(ActErr_OK, QVariant());
+                return;
+            }
+            TaskInfo_ScanUndo undo(ActionInfo_ScanUndo::Kind::RegisterError, _finishedDataInfo, message);
+            addNewAction(HandleObjType::Unknow, int64_t(FileActionType::ScanRegisterErrorRe),
+                         QVariant::fromValue(undo._actionInfoList.front()), {});
+            startNextAction();
+            return;
+        }
+        if (const auto w = stringValueOf(message, "WorkingPath"); w && needRemoveWorkingPath()) {
+            if (isRemovableWorkingFolder(*w)) {
+                if (!QDir(*w).removeRecursively())
+                    QVLOG_ERROR("working folder %s not removed", qUtf8Printable(*w));
+            } else {
+                QVLOG_ERROR("working folder %s refused: not a work folder of the suite", qUtf8Printable(*w));
+            }
+        }
+        errorHandleFinished(ActErr_OK, QVariant());
+        return;
+    }
+    if (invalid == 1) {
+        if (stringValueOf(message, "SaveFolderChangedPath")) {
+            QVLOG_INFO("save folder invalid, contents kept in a temporary folder");
+            clearActions();
+            isSaveFolderInvalidNotDel = true;
+        } else {
+            QVLOG_INFO("save folder invalid, retry");
+            if (!_actionList.empty()) startNextAction();
+            return;
+        }
+    } else if (invalid) {
+        QVLOG_INFO("save folder valid, finish");
+    }
+    NotificationController::sendMessage(kDevice, {{"ACTION", QStringLiteral("SCAN_REGISTER_ERROR_FINISHED")},
+                                                  {"ScanID", _scanID.value_or(QString())}});
+    finishByFirstRecord();
+}
+
+void TaskManagerScan::addNewAction(HandleObjType, int64_t actionType, const QVariant& actionParam,
+                                   Completion completionHandler) {
+    std::shared_ptr<ActionImplementFile> executor;
+    switch (FileActionType(actionType)) {
+    case FileActionType::ScanAdd: {
+        const auto task = actionParam.value<std::shared_ptr<TaskInfo_SCAN>>();
+        if (!task || task->_actionInfoList.empty()) return;
+        const auto record = task->_actionInfoList.front();
+        // An unreadable profile is read as an empty one: the content is still registered, and the
+        // scan still finishes.
+        const QVariant profile =
+            record->_profileSetting ? qv::plist::readPlist(*record->_profileSetting) : QVariant();
+        if (profile.typeId() != QMetaType::QVariantMap)
+            QVLOG_WARN("profile settings of content %s unreadable; read as empty",
+                       qUtf8Printable(record->_contentID));
+        QVLOG_INFO("ScanAdd action of content %s", qUtf8Printable(record->_contentID));
+        executor = std::make_shared<ActionImplementFile>(actionType);
+        executor->_parameter = QVariant::fromValue(record);
+        break;
+    }
+    case FileActionType::ScanCancel:
+    case FileActionType::ScanRegisterErrorRe:
+        executor = std::make_shared<ActionImplementFile>(actionType);
+        executor->_parameter = actionParam;
+        break;
+    default:
+        return;
+    }
+    executor->delegate = this;
+    _actionList.push_back(executor);
+    if (completionHandler) completionHandler();
+}
+
+void TaskManagerScan::startNextAction() {
+    if (_actionList.empty()) return;
+    const std::shared_ptr<ActionImplement> first = _actionList.front();
+    // An executor runs once per start: a second start while it runs (a cancel's restart of the list)
+    // waits for its report.
+    if (scheduled_ == first.get()) return;
+    scheduled_ = first.get();
+    std::weak_ptr<TaskManagerScan> weak = shared_from_this();
+    scanQueue().async([weak, first] {
+        // The manager is held while its executor runs: the executor reports to it.
+        const auto self = weak.lock();
+        if (!self) return;
+        first->doActionScan();
+    });
+}
+
+void TaskManagerScan::clearActions() {
+    _actionList.clear();
+    scheduled_ = nullptr;
+}
+
+void TaskManagerScan::removeAction(const QVariant& item) {
+    const void* record = recordOf(item);
+    const auto it = std::find_if(_actionList.begin(), _actionList.end(),
+                                 [&](const auto& a) { return record && recordOf(a->_parameter) == record; });
+    if (it == _actionList.end()) return;
+    if (scheduled_ == it->get()) scheduled_ = nullptr;
+    _actionList.erase(it);
+}
+
+void TaskManagerScan::actionFinished(const QVariant& finishItem) {
+    auto self = shared_from_this();
+    qv::mainQueueAsync([self, finishItem] {
+        const auto record = finishItem.value<ActionInfoScanPtr>();
+        if (record) self->_finishedDataInfo.push_back(record);
+        // The finished executor leaves the queue by identity; the next one starts.
+        const bool wasFirst = !self->_actionList.empty() &&
+                              recordOf(self->_actionList.front()->_parameter) == recordOf(finishItem);
+        self->removeAction(finishItem);
+        if (wasFirst && !self->_actionList.empty()) self->startNextAction();
+        if (!record) return;
+        if (record->_removeStreakError) self->_removeStreakErrorContentID << record->_contentID;
+        if (record->_notRegisterToDazu == 0)
+            NotificationController::sendMessage(kDazu,
+                                                convertOneFinishedDataToDictionary(record->_outContent));
+        if (int64_t(self->_finishedDataInfo.size()) == self->_contentCount && self->_lastContent) {
+            QVLOG_INFO("★★★★★ all action finished, and last content received");
+            if (isOfficeFormat(record->_scanFormat))
+                self->scanTaskFinishedAfterReceivedLastContentForOffice();
+            else
+                self->finishByFirstRecord();
+        }
+    });
+}
+
+void TaskManagerScan::actionWasCanceled(const QVariant& cancelItem) {
+    auto self = shared_from_this();
+    qv::mainQueueAsync([self, cancelItem] {
+        self->removeAction(cancelItem);
+        if (self->_actionList.empty())
+            self->cancelFinished(ActErr_OK, cancelItem);
+        else
+            self->startNextAction();
+    });
+}
+
+void TaskManagerScan::occuredActionError(ActionErr error, int64_t actionType, const QVariant& failedItem) {
+    auto self = shared_from_this();
+    qv::mainQueueAsync([self, error, actionType, failedItem] {
+        if (FileActionType(actionType) != FileActionType::ScanAdd) {
+            self->scheduled_ = nullptr;
+            self->clearActions();
+            if (FileActionType(actionType) == FileActionType::ScanCancel) {
+                QVariantMap m{{"ACTION", QStringLiteral("CANCEL_SCAN_FINISHED")}};
+                if (self->_scanID) m.insert("ScanID", *self->_scanID);
+                NotificationController::sendMessage(kDevice, m);
+            }
+            return;
+        }
+        // The failed executor's run is over; a retry starts it again.
+        self->scheduled_ = nullptr;
+        const auto record = failedItem.value<ActionInfoScanPtr>();
+        QVariantMap info{{"ACTION", QStringLiteral("SCAN_REGISTER_ERROR")}};
+        if (self->_scanID) info.insert("ScanID", *self->_scanID);
+        if (record && record->_workingPath) info.insert("WorkingPath", *record->_workingPath);
+        TaskError taskError = convertActionErrorToTaskError(error);
+        if (record && record->_saveFolderPath && !QFileInfo(*record->_saveFolderPath).isDir()) {
+            // The save folder is gone: the failed content starts again from its state before it ran,
+            // and the page files of the contents before it are removed.
+            taskError = TaskError::TskErr_ScanSaveFolder_Invalid;
+            QString key;
+            if (!self->_actionList.empty()) {
+                const auto first = self->_actionList.front()->_parameter.value<ActionInfoScanPtr>();
+                if (first) {
+                    const auto it =
+                        std::find_if(self->_bakDataInfo.begin(), self->_bakDataInfo.end(),
+                                     [&](const auto& b) { return b->_contentID == first->_contentID; });
+                    if (it != self->_bakDataInfo.end()) {
+                        self->_actionList.front()->_parameter = QVariant::fromValue((*it)->deepCopy());
+                        key = first->_contentID;
+                    }
+                }
+            }
+            for (const auto& b : self->_bakDataInfo) {
+                if (!key.isEmpty() && b->_contentID == key) break;
+                for (const QString& p : b->imagePaths())
+                    if (QFileInfo::exists(p)) try {
+                            FileUtility::deleteItem(p);
+                        } catch (const FileError&) {
+                        }
+            }
+        }
+        if (taskError != TaskError::TskErr_ScanSaveFolder_Invalid &&
+            taskError != TaskError::TskErr_AIOCR_ScanDazuFolder_Invalid)
+            self->clearActions();
+        // The scan now waits for the daemon's answer.
+        self->waitingForAnswer_ = true;
+        self->watchDaemon();
+        if (self->delegate) self->delegate->occuredTaskError(TaskType::Scan, taskError, info);
+    });
+}
+
+void TaskManagerScan::actionWillDoOCR(const std::optional<QVariantList>& infoList) {
+    if (!infoList) return;
+    auto self = shared_from_this();
+    const QVariantList list = *infoList;
+    qv::mainQueueAsync([self, list] {
+        for (const QVariant& v : list) {
+            QVariantMap e = v.toMap();
+            if (e.value("_contentType").toString() == u"Photo") continue;
+            e.insert("_sessionID", self->_scanID.value_or(QString()));
+            self->_taskOCRInfoList.append(e);
+        }
+        // The recognition queue that takes these entries is not part of this build.
+        QVLOG_INFO("%lld recognition entries kept for the scan", qlonglong(self->_taskOCRInfoList.size()));
+    });
+}
+
+void TaskManagerScan::cancelFinished(ActionErr errorCode, const QVariant& cancelItem) {
+    auto self = shared_from_this();
+    qv::mainQueueAsync([self, errorCode, cancelItem] {
+        if (self->ended_) return;
+        self->TaskManager::cancelFinished(errorCode, cancelItem);
+        self->removeAction(cancelItem);
+        self->removeWorkingPath();
+        self->_finishedDataInfo.clear();
+        QVariantMap reply{{"ACTION", QStringLiteral("CANCEL_SCAN_FINISHED")},
+                          {"ScanID", self->_scanID.value_or(QString())},
+                          {"FINISHEDINFO", self->_scanInfoLast},
+                          {"CANCEL", 3}};
+        NotificationController::sendMessage(kDevice, reply);
+        const auto undo = cancelItem.value<ActionInfoScanUndoPtr>();
+        if (undo && !undo->_inIsNotRegisterToDazu)
+            for (const QVariant& m : TaskInfo_ScanUndo::convertToReturnDictionary(undo))
+                NotificationController::sendMessage(kDazu, m.toMap());
+        self->endTask(reply);
+    });
+}
+
+void TaskManagerScan::errorHandleFinished(ActionErr errorCode, const QVariant& errorItem) {
+    auto self = shared_from_this();
+    qv::mainQueueAsync([self, errorCode, errorItem] {
+        if (self->ended_) return;
+        self->TaskManager::errorHandleFinished(errorCode, errorItem);
+        self->removeAction(errorItem);
+        self->removeWorkingPath();
+        self->_finishedDataInfo.clear();
+        QVariantMap reply{{"ACTION", QStringLiteral("SCAN_REGISTER_ERROR_FINISHED")},
+                          {"ScanID", self->_scanID.value_or(QString())},
+                          {"FINISHEDINFO", self->_scanInfoLast},
+                          {"CANCEL", 3}};
+        NotificationController::sendMessage(kDevice, reply);
+        const auto undo = errorItem.value<ActionInfoScanUndoPtr>();
+        if (undo && !undo->_inIsNotRegisterToDazu)
+            for (const QVariant& m : TaskInfo_ScanUndo::convertToReturnDictionary(undo))
+                NotificationController::sendMessage(kDazu, m.toMap());
+        self->endTask(reply);
+    });
+}
+
+void TaskManagerScan::endTask(const QVariantMap& reply) {
+    if (ended_) return;
+    ended_ = true;
+    stopWatchingDaemon();
+    if (delegate) delegate->taskFinished(TaskType::Scan, reply);
+}
+
+void TaskManagerScan::removeWorkingPath() {
+    if (_finishedDataInfo.empty()) return;
+    const auto path = _finishedDataInfo.back()->_workingPath;
+    if (!path || !needRemoveWorkingPath()) return;
+    // The path comes from the daemon's message: only a real folder inside the suite's own work
+    // folders is removed.
+    if (!isRemovableWorkingFolder(*path)) {
+        QVLOG_ERROR("working folder %s refused: not a work folder of the suite", qUtf8Printable(*path));
+        return;
+    }
+    if (!QDir(*path).removeRecursively()) QVLOG_ERROR("working folder %s not removed", qUtf8Printable(*path));
+}
+
+void TaskManagerScan::setLastContentInfo(const QVariantMap& param) {
+    _scanInfoLast = param;
+}
+
+void TaskManagerScan::scanTaskFinishedAfterReceivedLastContentForOffice() {
+    if (_UnusualFinish) {
+        QVLOG_NOTICE("★★★ scanTaskFinishedAfterReceivedLastContentForOffice unusual finished!");
+        scanTaskFinalFinished(0, 2, std::nullopt);
+        return;
+    }
+    // No office-document program is connected in this build: the files stay in the office folder.
+    showScanFilesIfNecessary();
+    if (!_finishedDataInfo.empty()) TaskController::shared().userNotificationForTask(*this);
+    scanTaskFinalFinished(0, 0, std::nullopt);
+}
+
+void TaskManagerScan::scanTaskFinishedAfterReceivedLastContentForQM() {
+    // The quick menu is not connected in this build.
+    QVLOG_NOTICE("★★★ QM scanTaskFinishedAfterReceivedLastContentForQM is failed!");
+    scanTaskFinalFinished(35, 4, std::nullopt);
+}
+
+void TaskManagerScan::scanTaskFinishedAfterReceivedLastContent() {
+    showScanFilesIfNecessary();
+    if (!_finishedDataInfo.empty() && !_UnusualFinish)
+        TaskController::shared().userNotificationForTask(*this);
+    scanTaskFinalFinished(0, 0, std::nullopt);
+}
+
+void TaskManagerScan::scanTaskFinalFinished(int64_t errorCode, int64_t isCancel,
+                                            const std::optional<QVariantMap>&) {
+    if (ended_) return;
+    const QVariantMap reply{{"ACTION", QStringLiteral("SCAN_REGISTER_FINISHED")},
+                            {"ScanID", _scanID.value_or(QString())},
+                            {"ERROR_CODE", qlonglong(errorCode)},
+                            {"FINISHEDINFO", _scanInfoLast},
+                            {"CANCEL", qlonglong(isCancel)}};
+    if (_UnusualFinish) {
+        QVLOG_INFO("★★★★★ Do not sendMessage REGISTER_FINISHED --> 常駐");
+    } else {
+        QVLOG_INFO("★★★★★ sendMessage REGISTER_FINISHED --> 常駐");
+        NotificationController::sendMessage(kDevice, reply);
+    }
+    if (createRemoveStreakErrorPlist())
+        NotificationController::sendMessage(kDazu,
+                                            {{"ACTION", QStringLiteral("ACTION_DAZU_REMOVE_STREAK_ERROR")}});
+    endTask(reply);
+}
+
+void TaskManagerScan::showScanFilesIfNecessary() {
+    if (_finishedDataInfo.empty()) return;
+    if (_finishedDataInfo.front()->_scanMode == 99) {
+        QStringList ids;
+        for (const auto& r : _finishedDataInfo)
+            ids << r->_contentID;
+        const auto path = TaskController::createRegistedFileInfos(ids);
+        // Launching the home application is the desktop's business here: the notice is left for it.
+        QVLOG_INFO("home application to show %s", qUtf8Printable(path.value_or(QString())));
+    }
+}
+
+std::optional<QString> TaskManagerScan::createRemoveStreakErrorPlist() {
+    if (_removeStreakErrorContentID.isEmpty()) return std::nullopt;
+    QVariantMap notice;
+    if (!_finishedDataInfo.empty() && _finishedDataInfo.front()->_notRegisterToDazu == 1)
+        notice.insert("Remove_Streak_Error_NotDazu", 1);
+    else
+        notice.insert("Remove_Streak_Error", _removeStreakErrorContentID);
+    return writeNoticeErrorPlist(notice);
+}
+
+void TaskManagerScan::watchDaemon() {
+    if (daemonWatch_) return;
+    const pid_t pid = QVXPCService::registeredProcessID(QString::fromLatin1(qv::xpc::QVXPC_PROCESS_DEVICE));
+    int fd = pid > 0 ? int(::syscall(SYS_pidfd_open, pid, 0)) : -1;
+    auto gone = [weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self || !self->waitingForAnswer_ || self->ended_) return;
+        QVLOG_ERROR("the scan daemon ended while scan %s waited for its answer; registered contents are kept",
+                    qUtf8Printable(self->_scanID.value_or(QString())));
+        self->waitingForAnswer_ = false;
+        self->clearActions();
+        self->finishByFirstRecord();
+    };
+    if (fd < 0) {
+        // No daemon to wait for.
+        qv::mainQueueAsync(gone);
+        return;
+    }
+    daemonPidFd_ = fd;
+    daemonWatch_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(daemonWatch_.get(), &QSocketNotifier::activated, [gone] { qv::mainQueueAsync(gone); });
+}
+
+void TaskManagerScan::stopWatchingDaemon() {
+    daemonWatch_.reset();
+    if (daemonPidFd_ >= 0) ::close(daemonPidFd_);
+    daemonPidFd_ = -1;
+}
+
+} // namespace qv::reg
