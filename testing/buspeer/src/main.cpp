@@ -106,6 +106,11 @@ QVariantList messagesIn(const QString& path) {
     return out;
 }
 
+void sendFile(const QString& destination, const QString& path) {
+    for (const QVariant& m : messagesIn(path))
+        send(destination, m.toMap());
+}
+
 void waitForSends() {
     std::unique_lock lock(g_sendMutex);
     g_sendCv.wait_for(lock, std::chrono::seconds(30), [] { return g_outstanding == 0; });
