@@ -438,3 +438,28 @@ TEST(EdgePoints, RefinementWindowsStayInsideThePage) {
     for (const EDGEPOINT& p : v)
         EXPECT_TRUE(p.y >= 1 - gn1500um && p.y < hgt) << p.y;
 }
+
+TEST(MultiDocPos, AdjustmentFailuresOfOneOrSeveralDocuments) {
+    // A document of 19 mm sits in a box of more than 20 mm and is found, but its cut is below 20 mm.
+    const int dpi = 100;
+    const Sheet small = Card(0, dpi, SheetSize{19, 19}, 8), card = Card(0, dpi);
+    KELVAGDPINFO info{};
+    info.dSensorPosY = 5;
+    KELVAMULTIDOCPOS multi{};
+    Page one = Compose({{small, 0, 0}}, dpi);
+    EXPECT_EQ(KelvaGetDocPosMulti(&one.img, &info, KELVACRPPR_MOD_NORMAL, nullptr, &multi),
+              kKelvaErrFewEdges);
+
+    Page two = Compose({{small, 0, 0}, {card, small.width, 0}}, dpi);
+    ASSERT_EQ(KelvaGetDocPosMulti(&two.img, &info, KELVACRPPR_MOD_NORMAL, nullptr, &multi), 0);
+    ASSERT_EQ(multi.iDocNum, 2);
+    int failed = 0;
+    for (int i = 0; i < 2; ++i)
+        failed += multi.iCondition[i] == kKelvaErrFewEdges;
+    EXPECT_EQ(failed, 1);
+
+    // After the module is disposed the next search builds its table again.
+    EXPECT_TRUE(DisposeModule());
+    EXPECT_EQ(KelvaGetDocPosMulti(&two.img, &info, KELVACRPPR_MOD_NORMAL, nullptr, &multi), 0);
+    EXPECT_NE(SinCosTable(), nullptr);
+}
