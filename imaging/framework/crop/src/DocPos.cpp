@@ -24,10 +24,10 @@ constexpr double kPi = 3.141592654;
 constexpr double kTenDegrees = 0.1763; // slope of a bottom line too steep to carry a top line
 
 void TimeStart(int32_t line, const char* name) {
-    if (g_iLogMode > 2) LogWrite("[TIME_S]", kSrc, line, (std::string(name) + " START").c_str());
+    LogTimeStart(kSrc, line, name);
 }
 void TimeEnd(int32_t line, const char* name) {
-    if (g_iLogMode > 2) LogWrite("[TIME_E]", kSrc, line, (std::string(name) + " END").c_str());
+    LogTimeEnd(kSrc, line, name);
 }
 
 int32_t MmToPx(double dpi, double mm) {

@@ -335,6 +335,25 @@ TEST(MultiDocPos, ThreeCardsComeBackTopmostFirst) {
                     1.0 * dpi / 25.4);
     }
     EXPECT_EQ(KelvaGetDocPosMulti(&page.img, &info, 0, nullptr, nullptr), kKelvaErrParam);
+
+    // With the step dumps on: the multi record and the boxes and documents drawn.
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(qv::testing::makeTempDir("cropmulti")) / "";
+    std::snprintf(g_szLogPath, sizeof g_szLogPath, "%s", folder.string().c_str());
+    g_iLogMode = 4, g_iLogMax = 1, g_iLogCount = 0;
+    const int32_t r = KelvaGetDocPosMulti(&page.img, &info, KELVACRPPR_MOD_EXPAND, nullptr, &adjusted);
+    g_iLogMode = 0;
+    EXPECT_EQ(r, 0);
+    std::ifstream in(folder / "KelvaCrppr.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("(In)ImageAdjustMode    : KELVACRPPR_MOD_EXPAND"), std::string::npos);
+    EXPECT_NE(log.find("(Out)Crop Document Num : 3"), std::string::npos);
+    EXPECT_NE(log.find("(Out)Result Image No   : 2"), std::string::npos);
+    EXPECT_NE(log.find("Multi Second GetEdge START"), std::string::npos);
+    for (const char* name :
+         {"SM00_01_GetMiniImg.bmp", "SM01_00_GetEdge.bmp", "SM01_03_GetPartArea.bmp",
+          "SM00_10_GetDocProcArea.bmp", "SM00_20_GetDocMulti.bmp", "SM00_21_GetDocResult.bmp"})
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
 }
 
 TEST(MultiDocPos, AtMostFortyDocuments) {
