@@ -121,7 +121,16 @@ TEST_P(DocPosSheets, CornersAndSkewOfTheSheet) {
     // half a millimetre, and a tenth of a degree along the sheet's longer side.
     const double longer = std::max(c.size.widthMm, c.size.heightMm) * c.dpi / 25.4;
     const double tolerance = 0.5 * c.dpi / 25.4 + longer * std::tan(0.1 * 3.141592654 / 180);
-    for (auto [model, side] : {std::pair<int64_t, int64_t>{0, 0}, {1, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}) {
+    for (auto [model, side] : {std::pair<int64_t, int64_t>{0, 0},
+                               {0, 1},
+                               {1, 0},
+                               {1, 1},
+                               {2, 0},
+                               {2, 1},
+                               {3, 0},
+                               {3, 1},
+                               {4, 0},
+                               {4, 1}}) {
         KELVAGDPINFO info = Input(page, model, side);
         KELVADOCPOS pos{};
         ASSERT_EQ(KelvaGetDocPos(&page.img, &info, nullptr, &pos), 0)
