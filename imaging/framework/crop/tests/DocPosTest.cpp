@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -490,4 +491,37 @@ TEST(MultiDocPos, AdjustmentFailuresOfOneOrSeveralDocuments) {
     EXPECT_TRUE(DisposeModule());
     EXPECT_EQ(KelvaGetDocPosMulti(&two.img, &info, KELVACRPPR_MOD_NORMAL, nullptr, &multi), 0);
     EXPECT_NE(SinCosTable(), nullptr);
+}
+
+TEST(DocPos, ArbitraryPagesGiveAResultCode) {
+    // Noise, stripes and random blocks: every search ends with one of the library's codes.
+    std::mt19937 rng(7);
+    for (int round = 0; round < 24; ++round) {
+        const int dpi = round % 3 == 0 ? 150 : 200;
+        const int w = 200 + int(rng() % 500), h = 200 + int(rng() % 500);
+        std::vector<uint8_t> px(size_t(w) * h);
+        for (auto& p : px)
+            p = uint8_t(round % 2 ? rng() % 256 : 110 + rng() % 9);
+        for (int b = 0; b < int(rng() % 6); ++b) {
+            const int x0 = int(rng() % w), y0 = int(rng() % h), bw = int(rng() % w), bh = int(rng() % h);
+            const uint8_t v = uint8_t(rng() % 256);
+            for (int y = y0; y < std::min(h, y0 + bh); ++y)
+                for (int x = x0; x < std::min(w, x0 + bw); ++x)
+                    px[size_t(y) * w + x] = v;
+        }
+        KELVAIMG img{px.data(), 8, 0, w, h, w, w * h, dpi, dpi, 0, 0, w - 1, h - 1};
+        KELVAGDPINFO info{};
+        info.lScannerModel = round % 5;
+        info.lScanSide = round % 2;
+        info.dSensorPosX = double(rng() % 200);
+        info.dSensorPosY = double(rng() % 20);
+        info.ucNonSepMode = round % 4 == 3;
+        KELVADOCPOS pos{};
+        const int32_t r = KelvaGetDocPos2(&img, &info, int32_t(round % 4), nullptr, &pos);
+        EXPECT_TRUE(r == 0 || r == -1 || r == -3 || r == -4 || r == -8 || r == -9) << round << " " << r;
+        KELVAMULTIDOCPOS multi{};
+        const int32_t m = KelvaGetDocPosMulti(&img, &info, 0, nullptr, &multi);
+        EXPECT_TRUE(m == 0 || m == -1 || m == -3 || m == -4 || m == -8 || m == -9) << round << " " << m;
+        EXPECT_LE(multi.iDocNum, kKelvaMaxDocs);
+    }
 }
