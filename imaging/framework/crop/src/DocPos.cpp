@@ -547,16 +547,22 @@ int32_t GetDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVADOCPOS* pos) {
             DoInvGamma(&mini);
             LogImage(&mini, "ST00_02_DoInvGamma.bmp");
         }
-        if (info->ucNonSepMode == 1) {
-            r = _GetDocPosNonSepareteMode(page, &mini, info, pos);
-        } else {
-            g_GdpInfo |= 0x10000000;
-            r = _GetDocPos(page, &mini, info, pos);
-            if (g_DoGetDoc2 != 0 && (r == kKelvaErrFewEdges || r == kKelvaErrChipped)) {
-                LogInfo(kSrc, __LINE__, "_GetDocPos : ERR_FEW_EDGES -> _GetDocPos2");
-                g_GdpInfo |= 0x20000000;
-                r = _GetDocPos2(page, &mini, info, pos);
+        try {
+            if (info->ucNonSepMode == 1) {
+                r = _GetDocPosNonSepareteMode(page, &mini, info, pos);
+            } else {
+                g_GdpInfo |= 0x10000000;
+                r = _GetDocPos(page, &mini, info, pos);
+                if (g_DoGetDoc2 != 0 && (r == kKelvaErrFewEdges || r == kKelvaErrChipped)) {
+                    LogInfo(kSrc, __LINE__, "_GetDocPos : ERR_FEW_EDGES -> _GetDocPos2");
+                    g_GdpInfo |= 0x20000000;
+                    r = _GetDocPos2(page, &mini, info, pos);
+                }
             }
+        } catch (const std::bad_alloc&) {
+            // Point lists and working buffers that cannot grow: the page is still turned back.
+            LogError(kSrc, __LINE__, "MemoryAllocate");
+            r = kKelvaErrMemory;
         }
     }
     if (r == 0) LogImagePoint(page, *pos, "ST00_10_GetDocPos.bmp");

@@ -298,7 +298,26 @@ KELVAIMG SubImage(const KELVAIMG* img, int64_t left, int64_t top, int64_t right,
 
 } // namespace
 
+namespace {
+
+int32_t MultiDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVAMULTIDOCPOS* out);
+
+} // namespace
+
 int32_t GetMultiDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVAMULTIDOCPOS* out) {
+    if (CheckDocPageSize(page) != 0) return kKelvaErrSmallImage;
+    // Failures for memory after the half turn are caught inside, where the page is turned back.
+    try {
+        return MultiDocPos(page, info, out);
+    } catch (const std::bad_alloc&) {
+        LogError(kSrc, __LINE__, "MemoryAllocate");
+        return kKelvaErrMemory;
+    }
+}
+
+namespace {
+
+int32_t MultiDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVAMULTIDOCPOS* out) {
     if (CheckDocPageSize(page) != 0) return kKelvaErrSmallImage;
     bool turned = false;
     SetMultiModelSwitches(page, info, &turned);
@@ -360,6 +379,7 @@ int32_t GetMultiDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVAMULTIDOCPOS* out
     LogTimeEnd(kSrc, __LINE__, "_GetDocProcArea");
     DumpBoxes(&mini, boxes, "SM00_10_GetDocProcArea.bmp");
 
+    std::vector<KELVADOCPOS> found(boxes.size());
     if (turned) {
         info->dSensorPosX = 220 - info->dSensorPosX;
         LogTimeStart(kSrc, __LINE__, "GetRotationS");
@@ -383,7 +403,6 @@ int32_t GetMultiDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVAMULTIDOCPOS* out
     } else {
         fx = page->nXReso / mini.nXReso, fy = page->nYReso / mini.nYReso;
     }
-    std::vector<KELVADOCPOS> found(boxes.size());
     LogTimeStart(kSrc, __LINE__, "_GetDocPos");
     int32_t result = 0;
     for (size_t k = 0; k < boxes.size() && result == 0; ++k) {
@@ -399,11 +418,17 @@ int32_t GetMultiDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVAMULTIDOCPOS* out
         KELVAIMG small = SubImage(&mini, b.left, b.top, b.right, b.bottom);
         info->dSensorPosY = marginMm[k];
         g_GdpInfo |= 0x10000000;
-        int32_t r = _GetDocPos(&full, &small, info, &found[k]);
-        if (g_DoGetDoc2 != 0 && (r == kKelvaErrFewEdges || r == kKelvaErrChipped)) {
-            LogInfo(kSrc, __LINE__, "_GetDocPos : ERR_FEW_EDGES -> _GetDocPos2");
-            g_GdpInfo |= 0x20000000;
-            r = _GetDocPos2(&full, &small, info, &found[k]);
+        int32_t r = 0;
+        try {
+            r = _GetDocPos(&full, &small, info, &found[k]);
+            if (g_DoGetDoc2 != 0 && (r == kKelvaErrFewEdges || r == kKelvaErrChipped)) {
+                LogInfo(kSrc, __LINE__, "_GetDocPos : ERR_FEW_EDGES -> _GetDocPos2");
+                g_GdpInfo |= 0x20000000;
+                r = _GetDocPos2(&full, &small, info, &found[k]);
+            }
+        } catch (const std::bad_alloc&) {
+            LogError(kSrc, __LINE__, "MemoryAllocate");
+            r = kKelvaErrMemory;
         }
         if (r == kKelvaErrFewEdges || r == kKelvaErrChipped) {
             condition[k] = r;
@@ -442,5 +467,7 @@ int32_t GetMultiDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVAMULTIDOCPOS* out
     LogImageMultiPoint(page, out->stDocPos, out->iDocNum, true, "SM00_21_GetDocResult.bmp");
     return 0;
 }
+
+} // namespace
 
 } // namespace qvfw::crop
