@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,11 @@ bool Copy(const KELVAIMG* src, Canvas* c) {
     c->img.nDepth = 24;
     c->img.nLineBytes = src->nWidth * 3;
     c->img.nImageSize = c->img.nLineBytes * src->nHeight;
-    c->pixels.assign(size_t(c->img.nImageSize), 0);
+    try {
+        c->pixels.assign(size_t(c->img.nImageSize), 0);
+    } catch (const std::bad_alloc&) {
+        return false; // a dump that cannot be had is skipped
+    }
     c->img.pData = c->pixels.data();
     const int32_t bpp = src->nDepth == 24 ? 3 : 1;
     for (int32_t y = 0; y < src->nHeight; ++y)

@@ -51,6 +51,11 @@ void Describe(QVIMG* record, const KELVAIMG& cut, uint8_t* pixels, ImageDescript
     (*desc)->height = cut.nHeight;
 }
 
+// The crop log's settings, read again at every call; a log folder that cannot be made leaves the log off.
+void ReadCropLogSettings() {
+    if (!crop::LogModeInit()) crop::g_iLogMode = 0;
+}
+
 // Sensor of the feed path (mm) per face.
 constexpr double kSensorFrontX = 118.4, kSensorFrontY = 6.3;
 constexpr double kSensorBackX = 101.4, kSensorBackY = 6.4;
@@ -111,7 +116,7 @@ OSErr PaperCrop(QVIMG* page, ImageDescriptionExHandle desc, int32_t, int32_t fro
                 int32_t vOzav, int64_t* points, QVIMG** cut) {
     if (page == nullptr || desc == nullptr || *desc == nullptr || points == nullptr || cut == nullptr)
         return kParamErr;
-    crop::LogModeInit();
+    ReadCropLogSettings();
     const bool isFront = (front & 0xFF) != 0, ozav = (vOzav & 0xFF) != 0;
     KELVAGDPINFO info{};
     info.dSensorPosX = isFront ? kSensorFrontX : kSensorBackX;
@@ -142,7 +147,7 @@ OSErr PaperCrop_Dazu(QVIMG* page, ImageDescriptionExHandle desc, int32_t wholePa
         return kParamErr;
     if (streakFound != nullptr) *streakFound = 0;
     (void)streakLevel; // streak removal joins the crop when the noise filters are built: none found yet
-    crop::LogModeInit();
+    ReadCropLogSettings();
     const bool isFront = (front & 0xFF) != 0, whole = (wholePage & 0xFF) != 0;
     const uint8_t hw = globalParams().ucHardWareType;
     const bool plover = hw == kHwTypePlover, alternate = alternateSensor != 0;
@@ -210,7 +215,7 @@ OSErr PaperCrop_Dazu(QVIMG* page, ImageDescriptionExHandle desc, int32_t wholePa
 
 OSErr ExtnXferQvImgCropOnly(QVIMG** page, ImageDescriptionExHandle desc, KELVADOCPOS pos) {
     if (page == nullptr || *page == nullptr || desc == nullptr || *desc == nullptr) return kParamErr;
-    crop::LogModeInit();
+    ReadCropLogSettings();
     KELVAIMG cut{};
     uint8_t* pixels = nullptr;
     if (int32_t err = CutInto(*page, desc, &pos, &cut, &pixels, "ExtnXferQvImgCropOnly"))
@@ -229,7 +234,7 @@ OSErr ExtnXferQvImgCropOnly(QVIMG** page, ImageDescriptionExHandle desc, KELVADO
 OSErr ExtnXferQvImgWhiteMultiCrop(QVIMG* page, ImageDescriptionExHandle desc, int32_t streakLevel,
                                   QVIMG** cut, int32_t* streakFound, KELVADOCPOS pos) {
     if (page == nullptr || desc == nullptr || *desc == nullptr || cut == nullptr) return kParamErr;
-    crop::LogModeInit();
+    ReadCropLogSettings();
     auto fail = [cut](OSErr code) {
         DisposeQVIMG(*cut);
         *cut = nullptr;
@@ -259,7 +264,7 @@ int32_t PaperCropFromCropInfo(QVIMG* page, ImageDescriptionExHandle desc, const 
         QVFW_LOG("PaperCropFromCropInfo", kQvSvcErrParam, "PaperCropFromCropInfo Invalid Param;");
         return kQvSvcErrParam;
     }
-    crop::LogModeInit();
+    ReadCropLogSettings();
     auto fail = [cut](int32_t code) {
         DisposeQVIMG(*cut);
         *cut = nullptr;

@@ -24,10 +24,10 @@ constexpr double kPi = 3.141592654;
 constexpr double kTenDegrees = 0.1763; // slope of a bottom line too steep to carry a top line
 
 void TimeStart(int32_t line, const char* name) {
-    if (g_iLogMode > 2) LogWrite("[TIME_S]", kSrc, line, (std::string(name) + " START").c_str());
+    LogTimeStart(kSrc, line, name);
 }
 void TimeEnd(int32_t line, const char* name) {
-    if (g_iLogMode > 2) LogWrite("[TIME_E]", kSrc, line, (std::string(name) + " END").c_str());
+    LogTimeEnd(kSrc, line, name);
 }
 
 int32_t MmToPx(double dpi, double mm) {
@@ -547,16 +547,22 @@ int32_t GetDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVADOCPOS* pos) {
             DoInvGamma(&mini);
             LogImage(&mini, "ST00_02_DoInvGamma.bmp");
         }
-        if (info->ucNonSepMode == 1) {
-            r = _GetDocPosNonSepareteMode(page, &mini, info, pos);
-        } else {
-            g_GdpInfo |= 0x10000000;
-            r = _GetDocPos(page, &mini, info, pos);
-            if (g_DoGetDoc2 != 0 && (r == kKelvaErrFewEdges || r == kKelvaErrChipped)) {
-                LogInfo(kSrc, __LINE__, "_GetDocPos : ERR_FEW_EDGES -> _GetDocPos2");
-                g_GdpInfo |= 0x20000000;
-                r = _GetDocPos2(page, &mini, info, pos);
+        try {
+            if (info->ucNonSepMode == 1) {
+                r = _GetDocPosNonSepareteMode(page, &mini, info, pos);
+            } else {
+                g_GdpInfo |= 0x10000000;
+                r = _GetDocPos(page, &mini, info, pos);
+                if (g_DoGetDoc2 != 0 && (r == kKelvaErrFewEdges || r == kKelvaErrChipped)) {
+                    LogInfo(kSrc, __LINE__, "_GetDocPos : ERR_FEW_EDGES -> _GetDocPos2");
+                    g_GdpInfo |= 0x20000000;
+                    r = _GetDocPos2(page, &mini, info, pos);
+                }
             }
+        } catch (const std::bad_alloc&) {
+            // Point lists and working buffers that cannot grow: the page is still turned back.
+            LogError(kSrc, __LINE__, "MemoryAllocate");
+            r = kKelvaErrMemory;
         }
     }
     if (r == 0) LogImagePoint(page, *pos, "ST00_10_GetDocPos.bmp");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 namespace qvfw::crop {
 
@@ -405,6 +406,14 @@ void LogError(const char* source, int32_t line, const char* message) {
 
 void LogInfo(const char* source, int32_t line, const char* message) {
     if (g_iLogMode > 2) LogWrite("[INFO]", source, line, message);
+}
+
+void LogTimeStart(const char* source, int32_t line, const char* name, int32_t above) {
+    if (g_iLogMode > above) LogWrite("[TIME_S]", source, line, (std::string(name) + " START").c_str());
+}
+
+void LogTimeEnd(const char* source, int32_t line, const char* name, int32_t above) {
+    if (g_iLogMode > above) LogWrite("[TIME_E]", source, line, (std::string(name) + " END").c_str());
 }
 
 } // namespace qvfw::crop

@@ -96,5 +96,8 @@ int32_t CheckDstSize(const KELVAIMG* img, const tagPOINT* corners);
 // Error line of the crop log at level 3 and above.
 void LogError(const char* source, int32_t line, const char* message);
 void LogInfo(const char* source, int32_t line, const char* message);
+// "[TIME_S]" "<name> START" and "[TIME_E]" "<name> END" lines above the given log level.
+void LogTimeStart(const char* source, int32_t line, const char* name, int32_t above = 2);
+void LogTimeEnd(const char* source, int32_t line, const char* name, int32_t above = 2);
 
 } // namespace qvfw::crop

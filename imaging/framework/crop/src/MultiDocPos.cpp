@@ -1,6 +1,7 @@
 // Several documents on one sheet-fed page: rough boxes are peeled off the outline point lists of the
 // reduced page one at a time, widened halfway to their neighbours, and each is searched on its own by
 // the single-document search; failed documents are dropped and the rest sorted from the top.
+#include "CropDumps.h"
 #include "CropLib.h"
 #include "CropLog.h"
 #include "DocPos.h"
@@ -25,11 +26,17 @@ struct Box {
     bool operator==(const Box&) const = default;
 };
 
-struct MultiWork {
-    std::vector<Box> boxes;
-    std::vector<int32_t> condition;
-    std::vector<double> marginMm;
-};
+// Boxes as positions (rows not negated) for the dumps.
+void DumpBoxes(const KELVAIMG* img, const std::vector<Box>& boxes, const char* name) {
+    if (!DumpsOn()) return;
+    std::vector<KELVADOCPOS> pos(boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const Box& b = boxes[i];
+        pos[i].ptUL = {b.left, b.top}, pos[i].ptDL = {b.left, b.bottom};
+        pos[i].ptDR = {b.right, b.bottom}, pos[i].ptUR = {b.right, b.top};
+    }
+    LogImageMultiPoint(img, pos.data(), int32_t(pos.size()), false, name);
+}
 
 int32_t TwoMm(const KELVAIMG* img) {
     return int32_t(img->nXReso * 2 / 25.4);
@@ -224,8 +231,11 @@ void SetAreaOvs(const KELVAIMG* img, double limitMm, std::vector<Box>* boxes, st
 int32_t FindBoxes(KELVAIMG* mini, const MarginData& m, std::vector<Box>* boxes) {
     PointList H, V;
     WholeRect(mini);
+    LogTimeStart(kSrc, __LINE__, "Multi First GetEdge", 3);
     if (GetEdgeH_ForMulti(mini, m, &H) != 0) return kKelvaErrMemory;
     if (GetEdgeV_ForMulti(mini, m, H, &V) != 0) return kKelvaErrMemory;
+    LogTimeEnd(kSrc, __LINE__, "Multi First GetEdge", 3);
+    LogImageEdge(mini, &H, &V, nullptr, nullptr, "SM01_00_GetEdge.bmp");
     const auto five = int64_t(mini->nXReso * 5 / 25.4), two = int64_t(mini->nXReso * 2 / 25.4);
     const auto fiveY = int64_t(mini->nYReso * 5 / 25.4), twoY = int64_t(mini->nYReso * 2 / 25.4);
     int64_t left = 0;
@@ -240,6 +250,7 @@ int32_t FindBoxes(KELVAIMG* mini, const MarginData& m, std::vector<Box>* boxes) 
         if (!FindBox(L, T, &box, &left)) break;
         if ((previous && *previous == box) || boxes->size() >= size_t(kKelvaMaxDocs)) break;
         boxes->push_back(box);
+        DumpBoxes(mini, *boxes, "SM01_01_GetPartArea.bmp");
         previous = box;
 
         int64_t mr = five;
@@ -248,6 +259,7 @@ int32_t FindBoxes(KELVAIMG* mini, const MarginData& m, std::vector<Box>* boxes) 
                 mr = std::max(two, std::min((t.x - box.right) / 2, five));
                 break;
             }
+        LogTimeStart(kSrc, __LINE__, "Multi Second GetEdge", 3);
         PointList fresh;
         SetRect(mini, std::min<int64_t>(box.right + mr, mini->nWidth - 1), box.top, mini->nWidth - 1,
                 box.bottom);
@@ -265,6 +277,9 @@ int32_t FindBoxes(KELVAIMG* mini, const MarginData& m, std::vector<Box>* boxes) 
                 mini->nHeight - 1);
         if (int32_t r = GetEdgeV_ForMulti(mini, m, H, &fresh); r != 0 && r != kKelvaErrNoEdge) return r;
         Update(&V, fresh, false);
+        // The closing line of this section repeats its opening text.
+        if (g_iLogMode > 3) LogWrite("[TIME_E]", kSrc, __LINE__, "Multi Second GetEdge START");
+        LogImageEdge(mini, &H, &V, nullptr, nullptr, "SM01_02_UpdateEdge.bmp");
     }
     WholeRect(mini);
     return 0;
@@ -283,7 +298,26 @@ KELVAIMG SubImage(const KELVAIMG* img, int64_t left, int64_t top, int64_t right,
 
 } // namespace
 
+namespace {
+
+int32_t MultiDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVAMULTIDOCPOS* out);
+
+} // namespace
+
 int32_t GetMultiDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVAMULTIDOCPOS* out) {
+    if (CheckDocPageSize(page) != 0) return kKelvaErrSmallImage;
+    // Failures for memory after the half turn are caught inside, where the page is turned back.
+    try {
+        return MultiDocPos(page, info, out);
+    } catch (const std::bad_alloc&) {
+        LogError(kSrc, __LINE__, "MemoryAllocate");
+        return kKelvaErrMemory;
+    }
+}
+
+namespace {
+
+int32_t MultiDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVAMULTIDOCPOS* out) {
     if (CheckDocPageSize(page) != 0) return kKelvaErrSmallImage;
     bool turned = false;
     SetMultiModelSwitches(page, info, &turned);
@@ -291,7 +325,10 @@ int32_t GetMultiDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVAMULTIDOCPOS* out
     mini.nDepth = page->nDepth;
     mini.nXReso = mini.nYReso = 100;
     const bool finch = page->nXReso == 150 && page->nYReso == 150;
-    if (int32_t r = finch ? Finch_GetMiniImg(page, &mini) : GetMiniImg(page, &mini)) {
+    LogTimeStart(kSrc, __LINE__, "GetMiniImg");
+    const int32_t mr = finch ? Finch_GetMiniImg(page, &mini) : GetMiniImg(page, &mini);
+    LogTimeEnd(kSrc, __LINE__, "GetMiniImg");
+    if (int32_t r = mr) {
         LogError(kSrc, __LINE__, "Func:GetMiniImg");
         return r;
     }
@@ -299,14 +336,26 @@ int32_t GetMultiDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVAMULTIDOCPOS* out
         uint8_t* p;
         ~Free() { std::free(p); }
     } freeMini{mini.pData};
-    if (info->ucGammaInfo == 1) DoInvGamma(&mini);
+    LogImage(&mini, "SM00_01_GetMiniImg.bmp");
+    if (info->ucGammaInfo == 1) {
+        LogTimeStart(kSrc, __LINE__, "DoInvGamma");
+        DoInvGamma(&mini);
+        LogTimeEnd(kSrc, __LINE__, "DoInvGamma");
+        LogImage(&mini, "SM00_02_DoInvGamma.bmp");
+    }
 
     MarginData margins;
     std::vector<Box> boxes;
     try {
         WholeRect(&mini);
+        LogTimeStart(kSrc, __LINE__, "_GetDocProcArea");
+        LogTimeStart(kSrc, __LINE__, "Finch_MakeStdData", 3);
         Finch_MakeStdData(&mini, &margins);
-        if (int32_t r = FindBoxes(&mini, margins, &boxes)) return r;
+        LogTimeEnd(kSrc, __LINE__, "Finch_MakeStdData", 3);
+        LogTimeStart(kSrc, __LINE__, "GetPartArea", 3);
+        const int32_t r = FindBoxes(&mini, margins, &boxes);
+        LogTimeEnd(kSrc, __LINE__, "GetPartArea", 3);
+        if (r != 0) return r;
     } catch (const std::bad_alloc&) {
         LogError(kSrc, __LINE__, "MemoryAllocate");
         return kKelvaErrMemory;
@@ -314,17 +363,26 @@ int32_t GetMultiDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVAMULTIDOCPOS* out
     const int32_t minW = int32_t(mini.nXReso * 20 / 25.4 + 0.5),
                   minH = int32_t(mini.nYReso * 20 / 25.4 + 0.5);
     std::erase_if(boxes, [&](const Box& b) { return b.right - b.left < minW || b.bottom - b.top < minH; });
+    DumpBoxes(&mini, boxes, "SM01_03_GetPartArea.bmp");
     std::vector<int32_t> condition(boxes.size(), 0);
+    LogTimeStart(kSrc, __LINE__, "ChkDocShort", 3);
     for (size_t k = 0; k < boxes.size(); ++k) {
         SetRect(&mini, boxes[k].left, boxes[k].top, boxes[k].right, boxes[k].bottom);
         Finch_ChkDocShort(&mini, margins, &condition[k]);
     }
+    LogTimeEnd(kSrc, __LINE__, "ChkDocShort", 3);
     WholeRect(&mini);
     std::vector<double> marginMm;
+    LogTimeStart(kSrc, __LINE__, "SetAreaOvs", 3);
     SetAreaOvs(&mini, info->dSensorPosY, &boxes, &marginMm);
+    LogTimeEnd(kSrc, __LINE__, "SetAreaOvs", 3);
+    LogTimeEnd(kSrc, __LINE__, "_GetDocProcArea");
+    DumpBoxes(&mini, boxes, "SM00_10_GetDocProcArea.bmp");
 
+    std::vector<KELVADOCPOS> found(boxes.size());
     if (turned) {
         info->dSensorPosX = 220 - info->dSensorPosX;
+        LogTimeStart(kSrc, __LINE__, "GetRotationS");
         rotation180(page);
         rotation180(&mini);
         for (size_t k = 0; k < boxes.size(); ++k) {
@@ -335,6 +393,9 @@ int32_t GetMultiDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVAMULTIDOCPOS* out
             rotation180_pt4(&p, &mini, false);
             boxes[k] = {p.ptUL.x, p.ptUL.y, p.ptDR.x, p.ptDR.y};
         }
+        LogTimeEnd(kSrc, __LINE__, "GetRotationS");
+        LogImage(page, "SM00_00_GetRotationS.bmp");
+        DumpBoxes(&mini, boxes, "SM00_11_GetDocProcArea.bmp");
     }
     double fx = 1, fy = 1;
     if (finch) {
@@ -342,7 +403,7 @@ int32_t GetMultiDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVAMULTIDOCPOS* out
     } else {
         fx = page->nXReso / mini.nXReso, fy = page->nYReso / mini.nYReso;
     }
-    std::vector<KELVADOCPOS> found(boxes.size());
+    LogTimeStart(kSrc, __LINE__, "_GetDocPos");
     int32_t result = 0;
     for (size_t k = 0; k < boxes.size() && result == 0; ++k) {
         Box b = boxes[k];
@@ -357,11 +418,17 @@ int32_t GetMultiDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVAMULTIDOCPOS* out
         KELVAIMG small = SubImage(&mini, b.left, b.top, b.right, b.bottom);
         info->dSensorPosY = marginMm[k];
         g_GdpInfo |= 0x10000000;
-        int32_t r = _GetDocPos(&full, &small, info, &found[k]);
-        if (g_DoGetDoc2 != 0 && (r == kKelvaErrFewEdges || r == kKelvaErrChipped)) {
-            LogInfo(kSrc, __LINE__, "_GetDocPos : ERR_FEW_EDGES -> _GetDocPos2");
-            g_GdpInfo |= 0x20000000;
-            r = _GetDocPos2(&full, &small, info, &found[k]);
+        int32_t r = 0;
+        try {
+            r = _GetDocPos(&full, &small, info, &found[k]);
+            if (g_DoGetDoc2 != 0 && (r == kKelvaErrFewEdges || r == kKelvaErrChipped)) {
+                LogInfo(kSrc, __LINE__, "_GetDocPos : ERR_FEW_EDGES -> _GetDocPos2");
+                g_GdpInfo |= 0x20000000;
+                r = _GetDocPos2(&full, &small, info, &found[k]);
+            }
+        } catch (const std::bad_alloc&) {
+            LogError(kSrc, __LINE__, "MemoryAllocate");
+            r = kKelvaErrMemory;
         }
         if (r == kKelvaErrFewEdges || r == kKelvaErrChipped) {
             condition[k] = r;
@@ -371,12 +438,17 @@ int32_t GetMultiDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVAMULTIDOCPOS* out
         for (tagPOINT* p = &found[k].ptUL; p <= &found[k].ptUR; ++p)
             p->x += L, p->y -= T;
     }
+    LogTimeEnd(kSrc, __LINE__, "_GetDocPos");
+    if (result == 0)
+        LogImageMultiPoint(page, found.data(), int32_t(found.size()), true, "SM00_20_GetDocMulti.bmp");
     if (turned) {
+        LogTimeStart(kSrc, __LINE__, "GetRotationE");
         for (size_t k = 0; k < boxes.size(); ++k) {
             rotation180_CondFlag(&condition[k]);
             rotation180_pt4(&found[k], page, true);
         }
         rotation180(page);
+        LogTimeEnd(kSrc, __LINE__, "GetRotationE");
     }
     if (result != 0) return result;
 
@@ -392,7 +464,10 @@ int32_t GetMultiDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVAMULTIDOCPOS* out
         out->stDocPos[i] = found[order[i]];
         out->iCondition[i] = condition[order[i]];
     }
+    LogImageMultiPoint(page, out->stDocPos, out->iDocNum, true, "SM00_21_GetDocResult.bmp");
     return 0;
 }
+
+} // namespace
 
 } // namespace qvfw::crop

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -121,7 +122,16 @@ TEST_P(DocPosSheets, CornersAndSkewOfTheSheet) {
     // half a millimetre, and a tenth of a degree along the sheet's longer side.
     const double longer = std::max(c.size.widthMm, c.size.heightMm) * c.dpi / 25.4;
     const double tolerance = 0.5 * c.dpi / 25.4 + longer * std::tan(0.1 * 3.141592654 / 180);
-    for (auto [model, side] : {std::pair<int64_t, int64_t>{0, 0}, {1, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}) {
+    for (auto [model, side] : {std::pair<int64_t, int64_t>{0, 0},
+                               {0, 1},
+                               {1, 0},
+                               {1, 1},
+                               {2, 0},
+                               {2, 1},
+                               {3, 0},
+                               {3, 1},
+                               {4, 0},
+                               {4, 1}}) {
         KELVAGDPINFO info = Input(page, model, side);
         KELVADOCPOS pos{};
         ASSERT_EQ(KelvaGetDocPos(&page.img, &info, nullptr, &pos), 0)
@@ -335,6 +345,25 @@ TEST(MultiDocPos, ThreeCardsComeBackTopmostFirst) {
                     1.0 * dpi / 25.4);
     }
     EXPECT_EQ(KelvaGetDocPosMulti(&page.img, &info, 0, nullptr, nullptr), kKelvaErrParam);
+
+    // With the step dumps on: the multi record and the boxes and documents drawn.
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(qv::testing::makeTempDir("cropmulti")) / "";
+    std::snprintf(g_szLogPath, sizeof g_szLogPath, "%s", folder.string().c_str());
+    g_iLogMode = 4, g_iLogMax = 1, g_iLogCount = 0;
+    const int32_t r = KelvaGetDocPosMulti(&page.img, &info, KELVACRPPR_MOD_EXPAND, nullptr, &adjusted);
+    g_iLogMode = 0;
+    EXPECT_EQ(r, 0);
+    std::ifstream in(folder / "KelvaCrppr.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("(In)ImageAdjustMode    : KELVACRPPR_MOD_EXPAND"), std::string::npos);
+    EXPECT_NE(log.find("(Out)Crop Document Num : 3"), std::string::npos);
+    EXPECT_NE(log.find("(Out)Result Image No   : 2"), std::string::npos);
+    EXPECT_NE(log.find("Multi Second GetEdge START"), std::string::npos);
+    for (const char* name :
+         {"SM00_01_GetMiniImg.bmp", "SM01_00_GetEdge.bmp", "SM01_03_GetPartArea.bmp",
+          "SM00_10_GetDocProcArea.bmp", "SM00_20_GetDocMulti.bmp", "SM00_21_GetDocResult.bmp"})
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
 }
 
 TEST(MultiDocPos, AtMostFortyDocuments) {
@@ -437,4 +466,62 @@ TEST(EdgePoints, RefinementWindowsStayInsideThePage) {
         EXPECT_TRUE(p.x >= -1 && p.x < w) << p.x;
     for (const EDGEPOINT& p : v)
         EXPECT_TRUE(p.y >= 1 - gn1500um && p.y < hgt) << p.y;
+}
+
+TEST(MultiDocPos, AdjustmentFailuresOfOneOrSeveralDocuments) {
+    // A document of 19 mm sits in a box of more than 20 mm and is found, but its cut is below 20 mm.
+    const int dpi = 100;
+    const Sheet small = Card(0, dpi, SheetSize{19, 19}, 8), card = Card(0, dpi);
+    KELVAGDPINFO info{};
+    info.dSensorPosY = 5;
+    KELVAMULTIDOCPOS multi{};
+    Page one = Compose({{small, 0, 0}}, dpi);
+    EXPECT_EQ(KelvaGetDocPosMulti(&one.img, &info, KELVACRPPR_MOD_NORMAL, nullptr, &multi),
+              kKelvaErrFewEdges);
+
+    Page two = Compose({{small, 0, 0}, {card, small.width, 0}}, dpi);
+    ASSERT_EQ(KelvaGetDocPosMulti(&two.img, &info, KELVACRPPR_MOD_NORMAL, nullptr, &multi), 0);
+    ASSERT_EQ(multi.iDocNum, 2);
+    int failed = 0;
+    for (int i = 0; i < 2; ++i)
+        failed += multi.iCondition[i] == kKelvaErrFewEdges;
+    EXPECT_EQ(failed, 1);
+
+    // After the module is disposed the next search builds its table again.
+    EXPECT_TRUE(DisposeModule());
+    EXPECT_EQ(KelvaGetDocPosMulti(&two.img, &info, KELVACRPPR_MOD_NORMAL, nullptr, &multi), 0);
+    EXPECT_NE(SinCosTable(), nullptr);
+}
+
+TEST(DocPos, ArbitraryPagesGiveAResultCode) {
+    // Noise, stripes and random blocks: every search ends with one of the library's codes.
+    std::mt19937 rng(7);
+    for (int round = 0; round < 24; ++round) {
+        const int dpi = round % 3 == 0 ? 150 : 200;
+        const int w = 200 + int(rng() % 500), h = 200 + int(rng() % 500);
+        std::vector<uint8_t> px(size_t(w) * h);
+        for (auto& p : px)
+            p = uint8_t(round % 2 ? rng() % 256 : 110 + rng() % 9);
+        for (int b = 0; b < int(rng() % 6); ++b) {
+            const int x0 = int(rng() % w), y0 = int(rng() % h), bw = int(rng() % w), bh = int(rng() % h);
+            const uint8_t v = uint8_t(rng() % 256);
+            for (int y = y0; y < std::min(h, y0 + bh); ++y)
+                for (int x = x0; x < std::min(w, x0 + bw); ++x)
+                    px[size_t(y) * w + x] = v;
+        }
+        KELVAIMG img{px.data(), 8, 0, w, h, w, w * h, dpi, dpi, 0, 0, w - 1, h - 1};
+        KELVAGDPINFO info{};
+        info.lScannerModel = round % 5;
+        info.lScanSide = round % 2;
+        info.dSensorPosX = double(rng() % 200);
+        info.dSensorPosY = double(rng() % 20);
+        info.ucNonSepMode = round % 4 == 3;
+        KELVADOCPOS pos{};
+        const int32_t r = KelvaGetDocPos2(&img, &info, int32_t(round % 4), nullptr, &pos);
+        EXPECT_TRUE(r == 0 || r == -1 || r == -3 || r == -4 || r == -8 || r == -9) << round << " " << r;
+        KELVAMULTIDOCPOS multi{};
+        const int32_t m = KelvaGetDocPosMulti(&img, &info, 0, nullptr, &multi);
+        EXPECT_TRUE(m == 0 || m == -1 || m == -3 || m == -4 || m == -8 || m == -9) << round << " " << m;
+        EXPECT_LE(multi.iDocNum, kKelvaMaxDocs);
+    }
 }
