@@ -376,8 +376,10 @@ void QVScanRun::openErrorWindow(int code, uint32_t deviceError, bool stopsTheRun
     QObject::connect(window, &QDialog::finished, [this, stopsTheRun] {
         m_ui.setWindowTypeWhenWindowClose();
         m_ui.m_bErrorWindowOpen = false;
-        // A run stopped by the window is not continued from here: it ends as cancelled.
-        if (stopsTheRun && m_bScanCanceled) m_ctl.finishScan(1, false, false);
+        // A run the window stopped, or one that reached the scanner or the server, is not
+        // continued from here: it ends as cancelled (job end, server end).
+        if ((stopsTheRun && m_bScanCanceled) || m_bDoBatchStarting || m_ocr->isServerAlive())
+            m_ctl.finishScan(1, false, false);
         m_ui.updateMonitorStatus();
     });
     window->show();
@@ -677,7 +679,12 @@ void QVScanRun::occurScanError(uint32_t code) {
 
 void QVScanRun::scanComplete(bool isLastPage) {
     if (!isLastPage) return;
-    if (!mainQueueAsync([this] { doScanFinish(); })) QVLOG_ERROR("the end of the scan could not be queued.");
+    // The block may run after this run has gone (daemon quit): it then does nothing.
+    const std::weak_ptr<int> alive = m_alive;
+    if (!mainQueueAsync([this, alive] {
+            if (alive.lock()) doScanFinish();
+        }))
+        QVLOG_ERROR("the end of the scan could not be queued.");
 }
 
 uint32_t QVScanRun::imageServerFileIndex() {
@@ -828,8 +835,10 @@ void QVScanRun::finishScan(int cancelled, bool, bool) {
     m_ctl.m_bScanOrProcessing = false;
     m_ctl.m_bIsContentSend = false;
     m_ctl.m_iContentSendCount = 0;
-    m_ocr->setOCRProcessThreadActive(false);
     joinStarter();
+    // A server that was never told the end (a run stopped before its pages) is told now.
+    if (!m_bIsEndMonitorSend && m_ocr->getMonitorID() > 0) sendEndInfoToMonitor(cancelled != 0);
+    m_ocr->setOCRProcessThreadActive(false);
     // The server leaves after the scan's last report; one that does not is asked to after the bound.
     const auto deadline = std::chrono::steady_clock::now() + m_hooks.serverQuitBound;
     while (m_ocr->isServerAlive() && std::chrono::steady_clock::now() < deadline) {
