@@ -118,8 +118,8 @@ uint32_t checkSaveFolder(const QString& folder) {
 
 bool isNeedCheckSaveFolder(const QVariantMap& settings, const QVMonitorConfig* config) {
     const ScanSettingsView s(settings);
-    const int app = s.common(key::kApplicationId);
-    if (s.common(key::kNotRegisterToDazu) == 0) return true;
+    const int app = s.common(kPcApplicationID);
+    if (s.common(kPcNotRegisterToDazu) == 0) return true;
     if (!((app >= 200 && app <= 299) || (app >= 400 && app <= 450))) return true;
     const QVariantMap info = config ? config->extensionAppInfo(app) : QVariantMap();
     if (info.value(QStringLiteral("Application Type")).toInt() != 1) return true;
@@ -137,7 +137,7 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
             if (!m_config) return std::nullopt;
             const QString id = m_config->lastConnectDeviceValue(kDevCurrentProfileID).toString();
             for (const QVariant& p : m_config->profiles())
-                if (p.toMap().value(QLatin1String(key::kProfileID)).toString() == id) return p.toMap();
+                if (p.toMap().value(pkey(kPcProfileID)).toString() == id) return p.toMap();
             return std::nullopt;
         };
     if (!m_hooks.registeredExtApp) m_hooks.registeredExtApp = [] { return QString(); };
@@ -370,7 +370,7 @@ void QVScanRun::openErrorWindow(int code, uint32_t deviceError, bool stopsTheRun
     in.longPage = m_propState.longPageScan;
     const ScanSettingsView s(m_ctl.m_dictScanSettings);
     in.docType = s.docType();
-    in.documentFileFormat = s.value(1, key::kFileFormat);
+    in.documentFileFormat = s.value(1, kPfFileFormat);
     window->onOpen(in);
     m_ui.setWindowTypeWhenWindowOpen(1);
     QObject::connect(window, &QDialog::finished, [this, stopsTheRun] {
@@ -435,8 +435,8 @@ bool QVScanRun::createScanningSettings(const QVariantMap* profile, uint32_t) {
     QVariantMap s = *chosen;
     const int hw = m_ctl.m_ucHardWareType;
     if (m_propState.longPageScan && hw != kHwHarrier) {
-        s.insert(QLatin1String(key::kPageSizeCode), 0);
-        s.insert(QLatin1String(key::kMixedPaperMultifeed), 1);
+        s.insert(pkey(kPcPageSizeCode), 0);
+        s.insert(pkey(kPcMixedPaperSizeScanWithMultifeed), 1);
     }
     m_ctl.m_dictScanSettings = s;
     return true;
@@ -450,7 +450,7 @@ SettingsFileContext QVScanRun::settingsFileContext() const {
     c.multiPreCorrection = m_ctl.m_iMultiPreCorrection;
     c.bookPreCorrection = m_ctl.m_iBookPreCorrection;
     const ScanSettingsView s(m_ctl.m_dictScanSettings);
-    const int app = s.common(key::kApplicationId);
+    const int app = s.common(kPcApplicationID);
     if (m_config && app >= 51 && app <= 99)
         c.applicationPath =
             m_config->preDefineAppInfo(app).value(QStringLiteral("Application Location")).toString();
@@ -485,7 +485,7 @@ void QVScanRun::launchServerAndSendStart() {
 bool QVScanRun::checkLanguageOfType(int type) {
     const ScanSettingsView s(m_ctl.m_dictScanSettings);
     if (type < 1 || type > 3) return false;
-    int language = s.value(type, key::kPaperLagOcr);
+    int language = s.value(type, kPfPaperLagOcr);
     if (language == 9999) return false;
     if (type == 3) {
         static const int receipt[16] = {10, 10, 12, 2, 12, 11, 13, 16, 10, 4, 14, 3, 10, 10, 1, 15};
@@ -559,9 +559,9 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
         return;
     }
     if (isNeedCheckSaveFolder(settings.map(), m_config)) {
-        const QString folder = settings.common(key::kDestination) == 1
-                                   ? settings.commonValue(key::kSharedFolder).toString()
-                                   : settings.commonValue(key::kSaveFolder).toString();
+        const QString folder = settings.common(kPcDestination) == 1
+                                   ? settings.commonValue(kPcSharedFolder).toString()
+                                   : settings.commonValue(kPcSaveFolder).toString();
         if (checkSaveFolder(folder) != 0) {
             if (!isContinue) m_ctl.m_uiScannedPageCount = 0;
             errorExit(kErrSaveFolder, 0);
