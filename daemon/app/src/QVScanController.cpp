@@ -1,5 +1,6 @@
 #include "QVScanController.h"
 
+#include "ConfigKeys.h"
 #include "DeviceHandles.h"
 #include "InternalEvents.h"
 #include "MainThreadQueue.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 
 #include <cstdlib>
-#include <map>
 
 namespace qv::resident {
 
@@ -268,13 +268,13 @@ uint32_t QVScanController::imageServerFileIndex() {
 }
 
 std::optional<int64_t> QVScanController::profileCommonKeyValue(int key) {
-    static const std::map<int, const char*> names = {
-        {12, "CS Process Mode"}, {14, "Continue Scan"}, {24, "ProfileID"}, {49, "LongPageSizeScan"}};
-    const auto name = names.find(key);
-    if (name == names.end()) return std::nullopt;
+    using namespace qv::config;
+    if (key != kPcCSProcessMode && key != kPcContinueScan && key != kPcProfileID &&
+        key != kPcLongPageSizeScan)
+        return std::nullopt;
     std::lock_guard lock(m_stateMutex);
     if (m_dictScanSettings.isEmpty()) return std::nullopt;
-    const QVariant value = m_dictScanSettings.value(QLatin1String(name->second));
+    const QVariant value = m_dictScanSettings.value(pkey(key));
     if (!value.isValid()) return std::nullopt;
     return value.toLongLong();
 }

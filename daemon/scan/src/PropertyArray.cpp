@@ -67,7 +67,7 @@ struct Resolution {
 Resolution resolutionOf(const ScanSettingsView& s, int docType, int hw) {
     const bool overhead = isOverheadGroup(hw);
     if (docType >= 1 && docType <= 4) {
-        const int code = s.value(docType, key::kResolutions);
+        const int code = s.value(docType, kPfResolutions);
         int dpi = resolutionOfCode(code);
         if (overhead)
             dpi = 300;
@@ -79,19 +79,19 @@ Resolution resolutionOf(const ScanSettingsView& s, int docType, int hw) {
     if (overhead)
         dpi = 300;
     else if (isFixedResolutionModel(hw))
-        dpi = s.anyType(key::kResolutions, 4) ? 600 : 300;
-    else if (s.anyType(key::kResolutions, 4))
+        dpi = s.anyType(kPfResolutions, 4) ? 600 : 300;
+    else if (s.anyType(kPfResolutions, 4))
         dpi = 600;
-    else if (s.anyType(key::kResolutions, 5) || s.anyType(key::kResolutions, 3))
+    else if (s.anyType(kPfResolutions, 5) || s.anyType(kPfResolutions, 3))
         dpi = 300;
-    else if (s.anyType(key::kResolutions, 2))
+    else if (s.anyType(kPfResolutions, 2))
         dpi = 200;
     else
         dpi = 150;
     bool fine = false;
     if (dpi == 300)
         for (int t = 1; t <= 4; ++t) {
-            const int code = s.value(t, key::kResolutions);
+            const int code = s.value(t, kPfResolutions);
             if (code == 3 || code == 5) {
                 fine = code == 5;
                 break;
@@ -102,7 +102,7 @@ Resolution resolutionOf(const ScanSettingsView& s, int docType, int hw) {
 
 // Custom width and height in inches, limited by the model; records the state for a custom code.
 void customSize(const ScanSettingsView& s, int hw, uint16_t code, double* width, double* height, int* state) {
-    const QVariantMap custom = s.commonValue(key::kCustomPagesize).toMap();
+    const QVariantMap custom = s.commonValue(kPcCustomPagesize).toMap();
     double w = custom.value(QStringLiteral("Width")).toDouble();
     double h = custom.value(QStringLiteral("Height")).toDouble();
     if (custom.value(QStringLiteral("Unit")).toInt() == 1) {
@@ -129,7 +129,7 @@ void customSize(const ScanSettingsView& s, int hw, uint16_t code, double* width,
 int mixedMultiFeedMode(const ScanSettingsView& s, const PropertyInputs& in, bool longPage) {
     const int hw = in.hardwareType;
     if (isMobileGroup(hw) || isOverheadGroup(hw) || (longPage && hw != kHwHarrier)) return 1;
-    int v = s.common(key::kMixedPaperMultifeed);
+    int v = s.common(kPcMixedPaperSizeScanWithMultifeed);
     if (v == 2) {
         const bool allowed = (hw >= 14 && hw <= 19) || (hw >= 154 && hw <= 161) || (hw >= 50 && hw <= 52);
         if (!allowed) v = 1;
@@ -156,12 +156,12 @@ int resolutionOfCode(int code) {
 }
 
 int splitPageNumber(const QVariantMap& g) {
-    auto value = [&](const char* k) { return g.value(QLatin1String(k)).toInt(); };
+    auto value = [&](ProfileKey k) { return g.value(fkey(k)).toInt(); };
     auto office = [&](const char* group, const char* flag, const char* pages) {
         const QVariantMap o = g.value(QLatin1String(group)).toMap();
         return o.value(QLatin1String(flag)).toInt() != 0 ? o.value(QLatin1String(pages)).toInt() : 0;
     };
-    switch (value(key::kFileFormat)) {
+    switch (value(kPfFileFormat)) {
     case 7:
         return office("WordSettings", "WordFileSplit", "WordSplitPageNumber");
     case 8:
@@ -169,14 +169,14 @@ int splitPageNumber(const QVariantMap& g) {
     case 9:
         return office("PowerPointSettings", "PPTFileSplit", "PPTSplitPageNumber");
     default:
-        return value(key::kFileSplit) != 0 ? value(key::kSplitPageNumber) : 0;
+        return value(kPfFileSplit) != 0 ? value(kPfSplitPageNumber) : 0;
     }
 }
 
 int monoLevel(const QVariantMap& g) {
     static const int levels[11] = {23, 46, 69, 92, 115, 138, 161, 184, 207, 230, 255};
-    if (g.value(QLatin1String(key::kBWBrightnessSetting)).toInt() == 0) return 138;
-    const int level = g.value(QLatin1String(key::kMMR2)).toInt();
+    if (g.value(fkey(kPfBWBrightnessSetting)).toInt() == 0) return 138;
+    const int level = g.value(fkey(kPfMMR2)).toInt();
     return level >= -5 && level <= 5 ? levels[level + 5] : 138;
 }
 
@@ -194,16 +194,16 @@ uint32_t makePropertyArray(const QVariantMap& settings, const PropertyInputs& in
     const int t = s.docType();
     const bool one = t >= 1 && t <= 4;
     const QVariantMap g = s.group(t);
-    auto doc = [&](const char* k) { return g.value(QLatin1String(k)).toInt(); };
+    auto doc = [&](ProfileKey k) { return g.value(fkey(k)).toInt(); };
     const bool overhead = isOverheadGroup(hw);
-    const int dark = s.common(key::kDarkMode);
+    const int dark = s.common(kPcDarkMode);
 
     // Page size.
-    const std::optional<uint16_t> tabled = pageSizeCode(s.common(key::kPageSizeCode), overhead);
+    const std::optional<uint16_t> tabled = pageSizeCode(s.common(kPcPageSizeCode), overhead);
     if (!tabled) return kPropertyListFailure;
     uint16_t page = *tabled;
-    const int pageSetting = s.common(key::kPageSizeCode);
-    const int paperSetting = s.common(key::kPaperType);
+    const int pageSetting = s.common(kPcPageSizeCode);
+    const int paperSetting = s.common(kPcPaperType);
     if (overhead && pageSetting != 0 && pageSetting != 10 && paperSetting != 1) page = kPageOverheadAuto;
     if (in.bookMode) page = kPageOverheadAuto;
     if (!in.continuation) {
@@ -216,7 +216,7 @@ uint32_t makePropertyArray(const QVariantMap& settings, const PropertyInputs& in
     // JPEG quality.
     int quality = 153;
     if (one) {
-        const int q = doc(key::kQTbl);
+        const int q = doc(kPfQTbl);
         if (q < 1 || q > 5) return kPropertyListFailure;
         quality = q * 51;
     }
@@ -227,18 +227,18 @@ uint32_t makePropertyArray(const QVariantMap& settings, const PropertyInputs& in
     if (pageSetting == 99) customSize(s, hw, page, &width, &height, &state->customSizeState);
 
     const int paperType = in.bookMode ? 2 : paperSetting;
-    const int startScan = overhead ? s.common(key::kOspreyStartScanSetting) : 0;
-    const int continueMode = in.bookMode ? 1 : s.common(key::kOspreyContinueScanMode);
-    int continueSetting = in.bookMode ? 1 : (overhead ? s.common(key::kOspreyContinueScanSetting) : 0);
+    const int startScan = overhead ? s.common(kPcOspreyStartScanSetting) : 0;
+    const int continueMode = in.bookMode ? 1 : s.common(kPcOspreyContinueScanMode);
+    int continueSetting = in.bookMode ? 1 : (overhead ? s.common(kPcOspreyContinueScanSetting) : 0);
     if (continueMode == 1 && in.cameraDetected) continueSetting = 0;
     if (!in.continuation) {
         state->overheadMode = continueSetting == 0 ? 0 : (continueMode == 0 ? 1 : 2);
         state->pageTurnDetection = state->overheadMode == 2;
     }
 
-    const int format = one ? doc(key::kFileFormat) : 1;
+    const int format = one ? doc(kPfFileFormat) : 1;
     const int split = one ? splitPageNumber(g) : 0;
-    const int muki = one ? doc(key::kMukiHosei) : 1;
+    const int muki = one ? doc(kPfMukiHosei) : 1;
     int orientationOn = one ? (muki != 0 ? 1 : 0) : 1;
     int orientationMode = one ? (muki > 0 ? muki - 1 : 0) : 0;
     if (overhead && paperType == 2) {
@@ -246,27 +246,27 @@ uint32_t makePropertyArray(const QVariantMap& settings, const PropertyInputs& in
         orientationMode = 1;
     }
     const bool multiPage = page == kPageOverheadAuto || page == kPageOverheadMulti;
-    const bool escan = one ? doc(key::kEScanMode) == 1 : s.anyType(key::kEScanMode, 1);
+    const bool escan = one ? doc(kPfEScanMode) == 1 : s.anyType(kPfEScanMode, 1);
 
     PropertyList& p = *out;
     p = PropertyList{};
-    p[0] = byteEntry(11, one ? doc(key::kColorMode) - 1 : 0);
+    p[0] = byteEntry(11, one ? doc(kPfColorMode) - 1 : 0);
     p[1] = entry<uint16_t>(2, uint16_t(res.dpi));
     p[2] = entry<uint16_t>(3, uint16_t(res.dpi));
     p[3] = byteEntry(19, dark);
-    p[4] = byteEntry(
-        20, s.common(key::kContentsCorrectionSetting) == 1 ? s.common(key::kContentsCorrectionType) + 1 : 0);
-    p[5] = byteEntry(18, one && dark != 1 ? doc(key::kReduceBleedThrough) : 0);
+    p[4] = byteEntry(20, s.common(kPcContentsCorrectionSetting) == 1 ? s.common(kPcContentsCorrectionType) + 1
+                                                                     : 0);
+    p[5] = byteEntry(18, one && dark != 1 ? doc(kPfReduceBleedThrough) : 0);
     p[6] = byteEntry(12, one ? monoLevel(g) : 138);
-    p[7] = byteEntry(13, one && dark != 1 ? doc(key::kDocumentMode) : 0);
-    p[8] = byteEntry(14, overhead ? 0 : (one ? doc(key::kSkipBlankPage) : 1));
-    p[9] = byteEntry(17, overhead ? s.common(key::kHighQualityImage) : 0);
+    p[7] = byteEntry(13, one && dark != 1 ? doc(kPfDocumentMode) : 0);
+    p[8] = byteEntry(14, overhead ? 0 : (one ? doc(kPfSkipBlankPage) : 1));
+    p[9] = byteEntry(17, overhead ? s.common(kPcHighQualityImage) : 0);
     p[10] = byteEntry(47, startScan);
-    p[11] = byteEntry(48, overhead && startScan == 1 ? s.common(key::kFirstTimesScanInterval) : 0);
+    p[11] = byteEntry(48, overhead && startScan == 1 ? s.common(kPcFirstTimesScanInterval) : 0);
     p[12] = byteEntry(49, continueSetting);
     p[13] = byteEntry(50, continueMode);
-    p[14] = byteEntry(51, s.common(key::kSecondTimesScanInterval));
-    p[15] = byteEntry(15, one ? doc(key::kKatamukiHosei) : 1);
+    p[14] = byteEntry(51, s.common(kPcSecondTimesScanInterval));
+    p[15] = byteEntry(15, one ? doc(kPfKatamukiHosei) : 1);
     p[16] = byteEntry(21, format >= 7 && format <= 9 ? 1 : format);
     p[17] = entry<uint16_t>(22, uint16_t(split == 0 ? 9999 : split));
     p[18] = byteEntry(43, paperType);
@@ -279,15 +279,15 @@ uint32_t makePropertyArray(const QVariantMap& settings, const PropertyInputs& in
     p[25] = byteEntry(1, isMobileGroup(hw) || overhead ? 1 : 3);
     p[26] = byteEntry(16, orientationOn);
     p[27] = byteEntry(53, orientationMode);
-    p[28] = byteEntry(54, page == kPageAuto && isAutoMergeModel(hw) ? s.common(key::kDocumentUnite) : 0);
+    p[28] = byteEntry(54, page == kPageAuto && isAutoMergeModel(hw) ? s.common(kPcDocumentUnite) : 0);
     p[29] = entry<uint16_t>(8, uint16_t(mixedMultiFeedMode(s, in, page == kPageLong)));
     p[30] = byteEntry(37, 0);
     p[31] = byteEntry(38, res.fine ? 1 : 0);
     p[32] = byteEntry(41, 0);
-    p[33] = byteEntry(44, s.common(key::kBookDivideType));
-    p[34] = byteEntry(42, (paperType == 0 || paperType == 1) && multiPage ? s.common(key::kMultiCrop) : 0);
-    p[35] = byteEntry(45, paperType == 1 && multiPage ? s.common(key::kPreCorrection) : 0);
-    p[36] = byteEntry(46, paperType == 2 && multiPage ? s.common(key::kPreCorrection) : 0);
+    p[33] = byteEntry(44, s.common(kPcBookDivideType));
+    p[34] = byteEntry(42, (paperType == 0 || paperType == 1) && multiPage ? s.common(kPcMultiCrop) : 0);
+    p[35] = byteEntry(45, paperType == 1 && multiPage ? s.common(kPcPreCorrection) : 0);
+    p[36] = byteEntry(46, paperType == 2 && multiPage ? s.common(kPcPreCorrection) : 0);
     p[37] = byteEntry(55, in.deviceSupportsEScan ? 1 : 0);
     p[38] = byteEntry(56, escan ? 1 : 0);
     *count = kPropertyCount;

@@ -118,8 +118,8 @@ uint32_t checkSaveFolder(const QString& folder) {
 
 bool isNeedCheckSaveFolder(const QVariantMap& settings, const QVMonitorConfig* config) {
     const ScanSettingsView s(settings);
-    const int app = s.common(key::kApplicationId);
-    if (s.common(key::kNotRegisterToDazu) == 0) return true;
+    const int app = s.common(kPcApplicationID);
+    if (s.common(kPcNotRegisterToDazu) == 0) return true;
     if (!((app >= 200 && app <= 299) || (app >= 400 && app <= 450))) return true;
     const QVariantMap info = config ? config->extensionAppInfo(app) : QVariantMap();
     if (info.value(QStringLiteral("Application Type")).toInt() != 1) return true;
@@ -137,7 +137,7 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
             if (!m_config) return std::nullopt;
             const QString id = m_config->lastConnectDeviceValue(kDevCurrentProfileID).toString();
             for (const QVariant& p : m_config->profiles())
-                if (p.toMap().value(QLatin1String(key::kProfileID)).toString() == id) return p.toMap();
+                if (p.toMap().value(pkey(kPcProfileID)).toString() == id) return p.toMap();
             return std::nullopt;
         };
     if (!m_hooks.registeredExtApp) m_hooks.registeredExtApp = [] { return QString(); };
@@ -370,14 +370,16 @@ void QVScanRun::openErrorWindow(int code, uint32_t deviceError, bool stopsTheRun
     in.longPage = m_propState.longPageScan;
     const ScanSettingsView s(m_ctl.m_dictScanSettings);
     in.docType = s.docType();
-    in.documentFileFormat = s.value(1, key::kFileFormat);
+    in.documentFileFormat = s.value(1, kPfFileFormat);
     window->onOpen(in);
     m_ui.setWindowTypeWhenWindowOpen(1);
     QObject::connect(window, &QDialog::finished, [this, stopsTheRun] {
         m_ui.setWindowTypeWhenWindowClose();
         m_ui.m_bErrorWindowOpen = false;
-        // A run stopped by the window is not continued from here: it ends as cancelled.
-        if (stopsTheRun && m_bScanCanceled) m_ctl.finishScan(1, false, false);
+        // A run the window stopped, or one that reached the scanner or the server, is not
+        // continued from here: it ends as cancelled (job end, server end).
+        if ((stopsTheRun && m_bScanCanceled) || m_bDoBatchStarting || m_ocr->isServerAlive())
+            m_ctl.finishScan(1, false, false);
         m_ui.updateMonitorStatus();
     });
     window->show();
@@ -433,8 +435,8 @@ bool QVScanRun::createScanningSettings(const QVariantMap* profile, uint32_t) {
     QVariantMap s = *chosen;
     const int hw = m_ctl.m_ucHardWareType;
     if (m_propState.longPageScan && hw != kHwHarrier) {
-        s.insert(QLatin1String(key::kPageSizeCode), 0);
-        s.insert(QLatin1String(key::kMixedPaperMultifeed), 1);
+        s.insert(pkey(kPcPageSizeCode), 0);
+        s.insert(pkey(kPcMixedPaperSizeScanWithMultifeed), 1);
     }
     m_ctl.m_dictScanSettings = s;
     return true;
@@ -448,7 +450,7 @@ SettingsFileContext QVScanRun::settingsFileContext() const {
     c.multiPreCorrection = m_ctl.m_iMultiPreCorrection;
     c.bookPreCorrection = m_ctl.m_iBookPreCorrection;
     const ScanSettingsView s(m_ctl.m_dictScanSettings);
-    const int app = s.common(key::kApplicationId);
+    const int app = s.common(kPcApplicationID);
     if (m_config && app >= 51 && app <= 99)
         c.applicationPath =
             m_config->preDefineAppInfo(app).value(QStringLiteral("Application Location")).toString();
@@ -483,7 +485,7 @@ void QVScanRun::launchServerAndSendStart() {
 bool QVScanRun::checkLanguageOfType(int type) {
     const ScanSettingsView s(m_ctl.m_dictScanSettings);
     if (type < 1 || type > 3) return false;
-    int language = s.value(type, key::kPaperLagOcr);
+    int language = s.value(type, kPfPaperLagOcr);
     if (language == 9999) return false;
     if (type == 3) {
         static const int receipt[16] = {10, 10, 12, 2, 12, 11, 13, 16, 10, 4, 14, 3, 10, 10, 1, 15};
@@ -557,9 +559,9 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
         return;
     }
     if (isNeedCheckSaveFolder(settings.map(), m_config)) {
-        const QString folder = settings.common(key::kDestination) == 1
-                                   ? settings.commonValue(key::kSharedFolder).toString()
-                                   : settings.commonValue(key::kSaveFolder).toString();
+        const QString folder = settings.common(kPcDestination) == 1
+                                   ? settings.commonValue(kPcSharedFolder).toString()
+                                   : settings.commonValue(kPcSaveFolder).toString();
         if (checkSaveFolder(folder) != 0) {
             if (!isContinue) m_ctl.m_uiScannedPageCount = 0;
             errorExit(kErrSaveFolder, 0);
@@ -677,7 +679,12 @@ void QVScanRun::occurScanError(uint32_t code) {
 
 void QVScanRun::scanComplete(bool isLastPage) {
     if (!isLastPage) return;
-    if (!mainQueueAsync([this] { doScanFinish(); })) QVLOG_ERROR("the end of the scan could not be queued.");
+    // The block may run after this run has gone (daemon quit): it then does nothing.
+    const std::weak_ptr<int> alive = m_alive;
+    if (!mainQueueAsync([this, alive] {
+            if (alive.lock()) doScanFinish();
+        }))
+        QVLOG_ERROR("the end of the scan could not be queued.");
 }
 
 uint32_t QVScanRun::imageServerFileIndex() {
@@ -828,8 +835,10 @@ void QVScanRun::finishScan(int cancelled, bool, bool) {
     m_ctl.m_bScanOrProcessing = false;
     m_ctl.m_bIsContentSend = false;
     m_ctl.m_iContentSendCount = 0;
-    m_ocr->setOCRProcessThreadActive(false);
     joinStarter();
+    // A server that was never told the end (a run stopped before its pages) is told now.
+    if (!m_bIsEndMonitorSend && m_ocr->getMonitorID() > 0) sendEndInfoToMonitor(cancelled != 0);
+    m_ocr->setOCRProcessThreadActive(false);
     // The server leaves after the scan's last report; one that does not is asked to after the bound.
     const auto deadline = std::chrono::steady_clock::now() + m_hooks.serverQuitBound;
     while (m_ocr->isServerAlive() && std::chrono::steady_clock::now() < deadline) {

@@ -198,7 +198,8 @@ private:
     std::atomic<int64_t> m_lastQVReturn{0};
     std::atomic<int64_t> m_lastDeviceError{0};
     std::atomic<uint32_t> m_uiScannedPaperCount{0};
-    std::thread m_starter; // launches the server and sends the scan start
+    std::thread m_starter;                                   // launches the server and sends the scan start
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0); // blocks queued for later check it
 };
 
 } // namespace qv::resident::scan
