@@ -2,6 +2,8 @@
 // reply decoding feed the matching passes.
 #include "WifiAutoConnect.h"
 
+#include "ManualTimers.h"
+
 #include "QvSvcPCWIFI/DeviceFinder.h"
 #include "QvSvcPCWIFI/LogManager.h"
 
@@ -52,19 +54,6 @@ public:
 
 private:
     QvSvcPCWIFIDeviceFinder& m_finder;
-};
-
-// Manual timers: the test ticks.
-class TickedTimers : public AutoConnectTimers {
-public:
-    void startMatching(double, std::function<void()>) override { matching = true; }
-    void startBroadcast(double interval, std::function<void()>) override { broadcast = interval; }
-    void stopMatching() override { matching = false; }
-    void stopBroadcast() override { broadcast = 0; }
-    bool matchingActive() const override { return matching; }
-    double broadcastInterval() const override { return broadcast; }
-    bool matching = false;
-    double broadcast = 0;
 };
 
 struct NetAutoConnect : ::testing::Test {
@@ -125,7 +114,7 @@ TEST_F(NetAutoConnect, TheOwnScannerIsConnectedAndAForeignHostsNever) {
     ASSERT_GE(sim.addPersona(persona("127.0.0.3", "Quvindra Robin  ", 3, "RB-OWN", kThisHost)), 0);
     sim.start();
     FinderHost host(finder);
-    auto* timers = new TickedTimers;
+    auto* timers = new ManualTimers;
     QVWifiAutoConnect loop(host, std::unique_ptr<AutoConnectTimers>(timers));
 
     // The Raven that belongs to another computer answers, and is passed over tick after tick.
@@ -156,7 +145,7 @@ TEST_F(NetAutoConnect, AnOccupiedScannerIsWaitedForThenGivenUp) {
     sim.start();
     FinderHost host(finder);
     host.stored = wanted("127.0.0.4", 4);
-    auto* timers = new TickedTimers;
+    auto* timers = new ManualTimers;
     QVWifiAutoConnect loop(host, std::unique_ptr<AutoConnectTimers>(timers));
     loop.doTryAutoConnectWifiScanner(host.stored, true, 0);
     ASSERT_TRUE(tickUntilFound(loop, host, 1));

@@ -1,5 +1,7 @@
 #include "WifiAutoConnect.h"
 
+#include "ManualTimers.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,19 +10,6 @@ namespace qv::resident::connection::test {
 namespace {
 
 using namespace wifikey;
-
-// Timers the test ticks itself.
-class ManualTimers : public AutoConnectTimers {
-public:
-    void startMatching(double, std::function<void()>) override { matching = true; }
-    void startBroadcast(double interval, std::function<void()>) override { broadcast = interval; }
-    void stopMatching() override { matching = false; }
-    void stopBroadcast() override { broadcast = 0; }
-    bool matchingActive() const override { return matching; }
-    double broadcastInterval() const override { return broadcast; }
-    bool matching = false;
-    double broadcast = 0;
-};
 
 class FakeWifiHost : public WifiAutoConnectHost {
 public:
