@@ -106,8 +106,8 @@ public:
         return connection && connection->active() && connection->active()->DeviceOpened();
     }
     bool isSingleOccupy() override { return m_c->isSingleOccupy() != 0; }
-    uint32_t hostIdForPanel() override {
-        return m_c->uiController() ? uint32_t(m_c->uiController()->m_hostIdForBracken) : 0;
+    uint64_t hostIdForPanel() override {
+        return m_c->uiController() ? m_c->uiController()->m_hostIdForBracken : 0;
     }
     QVariantMap autoConnectInfo() override { return m_c->autoConnectInfo(); }
     void updateSingOccupyStatus(const QVariantList& found) override {

@@ -300,7 +300,7 @@ uint32_t QVUsbConnection::arrivalOpened(device::QVDevCtl* dev, device::QVUSBDriv
         connect = false;
     if (!isOverhead) m_host.clearWifiOccupancy();
 
-    const int status = m_primary ? m_primaryStatus : 1;
+    const int status = m_primary ? m_primaryStatus.load() : 1;
     const int result = m_host.deviceChange(row.hardwareType, connect, status);
     m_primaryStatus = 1;
     if (setsAutoSleepOnConnect(row.hardwareType)) m_host.setAutoSleepWhenDeviceConnect(row.hardwareType);
@@ -426,7 +426,7 @@ uint32_t QVUsbConnection::deviceRemoved(device::QVUSBDriver* usb) {
     lock.unlock();
     recomputeConnected();
     m_devicePowerOff = true;
-    m_host.deviceChange(getDeviceType(usb->ProductID()), false, m_primary ? m_primaryStatus : 1);
+    m_host.deviceChange(getDeviceType(usb->ProductID()), false, m_primary ? m_primaryStatus.load() : 1);
     m_primaryStatus = 1;
     if (!primaryOpen()) m_host.startAutoConnect(m_host.autoConnectInfo(), false, 0);
     return kConnOk;

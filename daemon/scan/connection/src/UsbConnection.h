@@ -166,7 +166,7 @@ private:
     device::QVDevCtl* m_overhead = nullptr;
     device::QVDevCtl* m_active = nullptr;
     std::atomic<uint8_t> m_hardwareType{0};
-    int m_primaryStatus = 1;
+    std::atomic<int> m_primaryStatus{1};
 
     std::atomic<uint32_t> m_location1{0};
     std::atomic<uint32_t> m_location2{0};

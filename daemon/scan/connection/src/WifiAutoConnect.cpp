@@ -160,12 +160,12 @@ void QVWifiAutoConnect::normalise(QVariantMap& scanner) const {
 QVWifiAutoConnect::Examined QVWifiAutoConnect::examine(QVariantMap& candidate, uint32_t* code) {
     *code = 0;
     const int type = hardwareTypeOfProductName(candidate.value(QLatin1String(kProductID)).toString());
-    const uint32_t candidateHost = candidate.value(QLatin1String(kHostID)).toUInt();
+    const uint64_t candidateHost = candidate.value(QLatin1String(kHostID)).toULongLong();
     const int deviceStatus = candidate.value(QLatin1String(kDeviceStatus)).toInt();
     const bool ravenOrRobin = type == 16 || type == 32;
 
     if (ravenOrRobin && candidateHost != m_host.hostId()) {
-        QVLOG_INFO("different host id. iHostID = %x", candidateHost);
+        QVLOG_INFO("different host id. iHostID = %llx", (unsigned long long)candidateHost);
         return Examined::Next;
     }
     if (candidate.value(QLatin1String(kDeviceQCloudStatus)).toInt() == kQCloudRegistered &&
@@ -201,7 +201,7 @@ QVWifiAutoConnect::Examined QVWifiAutoConnect::examine(QVariantMap& candidate, u
          type == 50) &&
         candidateHost != m_host.hostIdForPanel()) {
         m_host.updateUIForSingleModeWifi(candidate);
-        QVLOG_INFO("different host id. iHostID = %x", candidateHost);
+        QVLOG_INFO("different host id. iHostID = %llx", (unsigned long long)candidateHost);
         return Examined::Return;
     }
     if (type == 51) {
@@ -234,7 +234,7 @@ QVWifiAutoConnect::Examined QVWifiAutoConnect::examine(QVariantMap& candidate, u
             if (standAlone)
                 QVLOG_INFO("profile mode stand alone");
             else
-                QVLOG_INFO("different host id. iHostID = %x", candidateHost);
+                QVLOG_INFO("different host id. iHostID = %llx", (unsigned long long)candidateHost);
             return Examined::Return;
         }
         if (m_host.waitUntilSessionTimeout(candidate) != 0) return Examined::Return;

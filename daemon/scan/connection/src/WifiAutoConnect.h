@@ -70,8 +70,8 @@ public:
     virtual bool activeDeviceOpen() = 0;
     virtual bool batchStarting() { return false; }
     virtual bool isSingleOccupy() { return false; }
-    virtual uint32_t hostId() { return 0; }         // this computer's host id
-    virtual uint32_t hostIdForPanel() { return 0; } // the touch-panel models' host id
+    virtual uint64_t hostId() { return 0; }         // this computer's host id
+    virtual uint64_t hostIdForPanel() { return 0; } // the touch-panel models' host id
     // --- the user interface
     virtual QVariantMap autoConnectInfo() { return {}; }
     virtual QVariantMap wifiToolScannerInfo() { return {}; }

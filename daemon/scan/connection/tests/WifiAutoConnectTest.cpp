@@ -1,5 +1,7 @@
 #include "WifiAutoConnect.h"
 
+#include "ManualTimers.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,19 +10,6 @@ namespace qv::resident::connection::test {
 namespace {
 
 using namespace wifikey;
-
-// Timers the test ticks itself.
-class ManualTimers : public AutoConnectTimers {
-public:
-    void startMatching(double, std::function<void()>) override { matching = true; }
-    void startBroadcast(double interval, std::function<void()>) override { broadcast = interval; }
-    void stopMatching() override { matching = false; }
-    void stopBroadcast() override { broadcast = 0; }
-    bool matchingActive() const override { return matching; }
-    double broadcastInterval() const override { return broadcast; }
-    bool matching = false;
-    double broadcast = 0;
-};
 
 class FakeWifiHost : public WifiAutoConnectHost {
 public:
@@ -33,7 +22,7 @@ public:
     QVariantMap stored; // the user interface's auto-connect information
     int cloud = 0, searches = 0, icons = 0, singleModeUpdates = 0;
     bool open = false;
-    uint32_t host = 0x1234, panelHost = 0x99;
+    uint64_t host = 0x1234, panelHost = 0x99;
 
     bool startSearch(int, const QString&, double, int, bool) override {
         ++searches;
@@ -42,8 +31,8 @@ public:
     QVariantList foundScanners() override { return found; }
     int cloudMode() override { return cloud; }
     bool activeDeviceOpen() override { return open; }
-    uint32_t hostId() override { return host; }
-    uint32_t hostIdForPanel() override { return panelHost; }
+    uint64_t hostId() override { return host; }
+    uint64_t hostIdForPanel() override { return panelHost; }
     QVariantMap wifiToolScannerInfo() override { return toolInfo; }
     QVariantMap autoConnectInfo() override { return stored; }
     void clearWifiToolScannerInfo() override { toolInfo.clear(); }
@@ -62,10 +51,10 @@ public:
     }
 };
 
-QVariantMap scanner(const char* product, const char* mac, const char* ip, const char* serial, uint32_t hostId,
+QVariantMap scanner(const char* product, const char* mac, const char* ip, const char* serial, uint64_t hostId,
                     int status = 1) {
-    return {{kName, "desk"},     {kProductID, product}, {kMacAddress, mac},     {kIp, ip},
-            {kSerialNo, serial}, {kHostID, hostId},     {kDeviceStatus, status}};
+    return {{kName, "desk"},     {kProductID, product},      {kMacAddress, mac},     {kIp, ip},
+            {kSerialNo, serial}, {kHostID, quint64(hostId)}, {kDeviceStatus, status}};
 }
 
 QVariantMap info(const QVariantMap& s, int specifiedIP = 0, int autoConnect = 1) {
