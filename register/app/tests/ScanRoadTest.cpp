@@ -293,6 +293,26 @@ TEST_F(ScanRoad, ACancelAfterTheSecondContentUndoesBoth) {
     EXPECT_TRUE(withAction(dev->records(), "SCAN_REGISTER_FINISHED").isEmpty());
 }
 
+// The cancel of the newer of two open scans ends that scan, not the one that runs first.
+TEST_F(ScanRoad, ACancelEndsItsOwnScan) {
+    Scan a("OA", home);
+    Scan b("OB", home);
+    auto dev = daemon(
+        {a.content(1), b.content(1), QVariantMap{{"ACTION", "CANCEL_SCAN"}, {"ScanID", "OB"}}, a.closing(1)});
+    ASSERT_EQ(waitFor(*dev, "CANCEL_SCAN_FINISHED").size(), 1);
+    EXPECT_EQ(waitFor(*homeApp, "ACTION_SCAN_FILE_ADD").size(), 1);
+    // A later scan is served once both are done.
+    Scan probe("OP", home);
+    auto probeDev = daemon({probe.content(1), probe.closing(1)});
+    ASSERT_EQ(waitFor(*probeDev, "SCAN_REGISTER_FINISHED").size(), 1);
+    stopEngine();
+    EXPECT_EQ(withAction(dev->records(), "CANCEL_SCAN_FINISHED")[0].toMap().value("ScanID"), "OB");
+    EXPECT_EQ(sql("SELECT count(*) FROM Content"), "2");
+    EXPECT_TRUE(QFileInfo::exists(a.storedFile(1)));
+    EXPECT_FALSE(QFileInfo::exists(b.storedFile(1)));
+    EXPECT_TRUE(QFileInfo::exists(probe.storedFile(1)));
+}
+
 TEST_F(ScanRoad, ASaveFolderRemovedInMidScanIsReportedAndTheAnswerUndoesTheScan) {
     const QString folder = home + "/Inbox";
     ASSERT_TRUE(QDir().mkpath(folder));
