@@ -382,6 +382,19 @@ TEST_F(ScanRoad, BadInputIsRefusedOrMended) {
          },
          -1,
          {}},
+        {"save folder outside the managed folders",
+         [&](Scan& s) {
+             QVariantMap m = s.content(1);
+             m["SaveFolderPath"] = outside;
+             return m;
+         },
+         -1,
+         [&](const Scan& s) {
+             EXPECT_EQ(run("cmp", {s.fixture, outside + QStringLiteral("/Scan %1 page1.pdf").arg(s.id)}), 0);
+             const QStringList bookmarks = managedFiles().filter(".bookmark");
+             ASSERT_EQ(bookmarks.size(), 1);
+             EXPECT_TRUE(bookmarks[0].endsWith("/1.bookmark"));
+         }},
         {"working folder outside the work folders",
          [&](Scan& s) {
              QVariantMap m = s.content(1);
