@@ -356,6 +356,14 @@ TEST_F(ScanRoad, BadInputIsRefusedOrMended) {
         std::function<void(const Scan&)> check;
     };
     const QString longTitle = QString(70, u'x');
+    // The first content with one key of its message replaced.
+    auto with = [](const char* key, const QVariant& value) {
+        return [key, value](Scan& s) {
+            QVariantMap m = s.content(1);
+            m[QLatin1String(key)] = value;
+            return m;
+        };
+    };
     const Case cases[] = {
         {"page list that is no list",
          [](Scan& s) {
@@ -382,33 +390,16 @@ TEST_F(ScanRoad, BadInputIsRefusedOrMended) {
          },
          -1,
          {}},
-        {"save folder outside the managed folders",
-         [&](Scan& s) {
-             QVariantMap m = s.content(1);
-             m["SaveFolderPath"] = outside;
-             return m;
-         },
-         -1,
+        {"save folder outside the managed folders", with("SaveFolderPath", outside), -1,
          [&](const Scan& s) {
              EXPECT_EQ(run("cmp", {s.fixture, outside + QStringLiteral("/Scan %1 page1.pdf").arg(s.id)}), 0);
              const QStringList bookmarks = managedFiles().filter(".bookmark");
              ASSERT_EQ(bookmarks.size(), 1);
              EXPECT_TRUE(bookmarks[0].endsWith("/1.bookmark"));
          }},
-        {"working folder outside the work folders",
-         [&](Scan& s) {
-             QVariantMap m = s.content(1);
-             m["WorkingPath"] = outside;
-             return m;
-         },
-         -1, [&](const Scan&) { EXPECT_TRUE(QFileInfo(outside).isDir()); }},
-        {"working folder that is a link out of the work folders",
-         [&](Scan& s) {
-             QVariantMap m = s.content(1);
-             m["WorkingPath"] = linkedWork;
-             return m;
-         },
-         -1,
+        {"working folder outside the work folders", with("WorkingPath", outside), -1,
+         [&](const Scan&) { EXPECT_TRUE(QFileInfo(outside).isDir()); }},
+        {"working folder that is a link out of the work folders", with("WorkingPath", linkedWork), -1,
          [&](const Scan&) { EXPECT_TRUE(QFileInfo(linkedWork).isSymLink() && QFileInfo(outside).isDir()); }},
     };
     int stored = 0;
