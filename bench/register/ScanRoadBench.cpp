@@ -49,6 +49,19 @@ const QByteArray kOnePagePdf = "%PDF-1.4\n"
                                "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >> endobj\n"
                                "trailer << /Root 1 0 R >>\n%%EOF\n";
 
+// The children, ended when a run fails.
+QProcess* gEngine = nullptr;
+QProcess* gDaemon = nullptr;
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    for (QProcess* p : {gDaemon, gEngine})
+        if (p) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+    std::exit(3);
+}
+
 // Messages that reach this program, by action.
 class Inbox {
 public:
@@ -64,10 +77,7 @@ public:
         const bool ok = cv_.wait_for(lock, std::chrono::seconds(30), [&] {
             return std::any_of(q_.begin(), q_.end(), [&](const auto& e) { return e.first == action; });
         });
-        if (!ok) {
-            std::fprintf(stderr, "no %s within 30 s\n", qPrintable(action));
-            std::exit(3);
-        }
+        if (!ok) fail(qPrintable(action + QStringLiteral(" did not come within 30 s")));
         const auto it = std::find_if(q_.begin(), q_.end(), [&](const auto& e) { return e.first == action; });
         const auto t = it->second;
         q_.erase(it);
@@ -93,11 +103,24 @@ bool writeFile(const QString& path, const QByteArray& data) {
 
 struct Setup {
     QString root;
-    QString work;
+    QString workRoot;
     QString home;
     QString pdf;
     QString profile;
     QString resultInfo;
+    QString work;
+    // A working folder of the scan's own, as the daemon makes one per scan; the engine removes it
+    // when the scan ends.
+    void newWorkingFolder(const QString& scanID) {
+        work = workRoot + u'/' + scanID;
+        pdf = work + QStringLiteral("/page.pdf");
+        profile = work + QStringLiteral("/Profile.plist");
+        resultInfo = work + QStringLiteral("/ContentInfo.plist");
+        writeFile(pdf, kOnePagePdf);
+        qv::plist::writePlist(profile, QVariantMap{{"Document Settings", QVariantMap{}}},
+                              qv::plist::Format::Xml);
+        qv::plist::writePlist(resultInfo, QVariantMap{{"Pages", 1}}, qv::plist::Format::Xml);
+    }
 };
 
 QVariantMap content(const Setup& s, const QString& scanID) {
@@ -135,20 +158,17 @@ QString plistFile(const Setup& s, const QString& name, const QVariantList& messa
 }
 
 // Ours: the rate of one scan of 200 contents, and the latency of 200 contents sent one at a time.
-std::pair<double, std::vector<double>> runOurs(const Setup& s, int rep) {
+std::pair<double, std::vector<double>> runOurs(Setup& s, int rep) {
     const QString device = QString::fromLatin1(QVXPC_PROCESS_DEVICE);
     // The daemon peer sends the file named by the trigger's "FILE" key: rules take fixed files, so
     // each repetition writes them afresh under the same names.
     const QString batchID = QStringLiteral("rate-%1").arg(rep);
+    s.newWorkingFolder(batchID);
     QVariantList batch;
     for (int i = 0; i < kContents; ++i)
         batch << content(s, batchID);
     batch << closing(batchID, kContents);
     plistFile(s, "batch.plist", batch);
-    const QString oneID = QStringLiteral("latency-%1").arg(rep);
-    plistFile(s, "one.plist", {content(s, oneID)});
-    plistFile(s, "close.plist", {closing(oneID, kContents)});
-
     const auto start = Clock::now();
     send(device, {{"ACTION", "BATCH"}});
     Clock::time_point last = start;
@@ -156,6 +176,10 @@ std::pair<double, std::vector<double>> runOurs(const Setup& s, int rep) {
         last = gInbox.next("ACTION_SCAN_FILE_ADD");
     const double rate = kContents / (ms(last - start) / 1000.0);
 
+    const QString oneID = QStringLiteral("latency-%1").arg(rep);
+    s.newWorkingFolder(oneID);
+    plistFile(s, "one.plist", {content(s, oneID)});
+    plistFile(s, "close.plist", {closing(oneID, kContents)});
     std::vector<double> latency;
     for (int i = 0; i < kContents; ++i) {
         const auto t0 = Clock::now();
@@ -175,11 +199,13 @@ std::pair<double, std::vector<double>> runPeer(const Setup& s, sqlite3* db, int 
     sqlite3_prepare_v2(db, "INSERT INTO content (fileName, title, totalPages) VALUES (?, 'Bench', 1)", -1,
                        &insert, nullptr);
     std::vector<double> latency;
+    Setup source = s;
+    source.newWorkingFolder(QStringLiteral("peer-%1").arg(rep));
     const auto start = Clock::now();
     for (int i = 0; i < kContents; ++i) {
         const auto t0 = Clock::now();
         const QString dst = folder + QStringLiteral("/Bench_%1.pdf").arg(i, 3, 10, QChar('0'));
-        QFile::copy(s.pdf, dst);
+        QFile::copy(source.pdf, dst);
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         const QByteArray name = dst.toUtf8();
         sqlite3_bind_text(insert, 1, name.constData(), -1, SQLITE_TRANSIENT);
@@ -247,32 +273,20 @@ int main(int argc, char** argv) {
     Setup s;
     s.root = QString::fromLocal8Bit(std::getenv("SCANROAD_BENCH_ROOT"));
     s.home = QDir::homePath() + QStringLiteral("/Documents/Quvindra Zove folder");
-    s.work = QDir::homePath() + QStringLiteral("/.cache/Quelt/Quvindra Zove/Work/bench");
-    s.pdf = s.work + QStringLiteral("/page.pdf");
-    s.profile = s.work + QStringLiteral("/Profile.plist");
-    s.resultInfo = s.work + QStringLiteral("/ContentInfo.plist");
-    writeFile(s.pdf, kOnePagePdf);
-    qv::plist::writePlist(s.profile, QVariantMap{{"Document Settings", QVariantMap{}}},
-                          qv::plist::Format::Xml);
-    qv::plist::writePlist(s.resultInfo, QVariantMap{{"Pages", 1}}, qv::plist::Format::Xml);
+    s.workRoot = QDir::homePath() + QStringLiteral("/.cache/Quelt/Quvindra Zove/Work");
 
     QProcess engine;
+    gEngine = &engine;
     engine.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     engine.start(QStringLiteral(QV_REGISTER_PATH), {});
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     while (QVXPCService::registeredProcessID(QVXPC_PROCESS_DBREGISTE) != pid_t(engine.processId())) {
-        if (Clock::now() > deadline) {
-            std::fprintf(stderr, "the engine did not start\n");
-            return 1;
-        }
+        if (Clock::now() > deadline) fail("the engine did not start");
         QThread::msleep(10);
     }
     // The engine makes the home folder once it serves.
     while (!QFileInfo(s.home).isDir()) {
-        if (Clock::now() > deadline) {
-            std::fprintf(stderr, "the engine made no home folder\n");
-            return 1;
-        }
+        if (Clock::now() > deadline) fail("the engine made no home folder");
         QThread::msleep(10);
     }
     int connected = -1;
@@ -282,19 +296,20 @@ int main(int argc, char** argv) {
             if (m) gInbox.add(m->value("ACTION").toString());
         },
         [&](const QVXPCError& e) { connected = e.code; });
-    if (connected != 0) return 1;
+    if (connected != 0) fail("no connection to the bus");
 
     // The scripted daemon, under the daemon's program name.
     const QString peerPath = s.root + QStringLiteral("/bin/QvhResident");
     ::link(QV_BUSPEER_PATH, peerPath.toLocal8Bit().constData());
     const QString reg = QString::fromLatin1(QVXPC_PROCESS_DBREGISTE);
     QProcess daemon;
+    gDaemon = &daemon;
     daemon.start(peerPath,
                  {"--name", QVXPC_PROCESS_DEVICE, "--on",
                   QStringLiteral("BATCH sendfile %1 %2/batch.plist").arg(reg, s.root), "--on",
                   QStringLiteral("ONE sendfile %1 %2/one.plist").arg(reg, s.root), "--on",
                   QStringLiteral("CLOSE sendfile %1 %2/close.plist").arg(reg, s.root), "--on", "PING reply"});
-    if (!daemon.waitForReadyRead(20000)) return 1;
+    if (!daemon.waitForReadyRead(20000)) fail("the daemon peer did not start");
 
     sqlite3* db = nullptr;
     sqlite3_open((s.root + "/peer.sqlite").toUtf8().constData(), &db);

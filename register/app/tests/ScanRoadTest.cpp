@@ -293,6 +293,26 @@ TEST_F(ScanRoad, ACancelAfterTheSecondContentUndoesBoth) {
     EXPECT_TRUE(withAction(dev->records(), "SCAN_REGISTER_FINISHED").isEmpty());
 }
 
+// The cancel of the newer of two open scans ends that scan, not the one that runs first.
+TEST_F(ScanRoad, ACancelEndsItsOwnScan) {
+    Scan a("OA", home);
+    Scan b("OB", home);
+    auto dev = daemon(
+        {a.content(1), b.content(1), QVariantMap{{"ACTION", "CANCEL_SCAN"}, {"ScanID", "OB"}}, a.closing(1)});
+    ASSERT_EQ(waitFor(*dev, "CANCEL_SCAN_FINISHED").size(), 1);
+    EXPECT_EQ(waitFor(*homeApp, "ACTION_SCAN_FILE_ADD").size(), 1);
+    // A later scan is served once both are done.
+    Scan probe("OP", home);
+    auto probeDev = daemon({probe.content(1), probe.closing(1)});
+    ASSERT_EQ(waitFor(*probeDev, "SCAN_REGISTER_FINISHED").size(), 1);
+    stopEngine();
+    EXPECT_EQ(withAction(dev->records(), "CANCEL_SCAN_FINISHED")[0].toMap().value("ScanID"), "OB");
+    EXPECT_EQ(sql("SELECT count(*) FROM Content"), "2");
+    EXPECT_TRUE(QFileInfo::exists(a.storedFile(1)));
+    EXPECT_FALSE(QFileInfo::exists(b.storedFile(1)));
+    EXPECT_TRUE(QFileInfo::exists(probe.storedFile(1)));
+}
+
 TEST_F(ScanRoad, ASaveFolderRemovedInMidScanIsReportedAndTheAnswerUndoesTheScan) {
     const QString folder = home + "/Inbox";
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -336,6 +356,14 @@ TEST_F(ScanRoad, BadInputIsRefusedOrMended) {
         std::function<void(const Scan&)> check;
     };
     const QString longTitle = QString(70, u'x');
+    // The first content with one key of its message replaced.
+    auto with = [](const char* key, const QVariant& value) {
+        return [key, value](Scan& s) {
+            QVariantMap m = s.content(1);
+            m[QLatin1String(key)] = value;
+            return m;
+        };
+    };
     const Case cases[] = {
         {"page list that is no list",
          [](Scan& s) {
@@ -362,20 +390,16 @@ TEST_F(ScanRoad, BadInputIsRefusedOrMended) {
          },
          -1,
          {}},
-        {"working folder outside the work folders",
-         [&](Scan& s) {
-             QVariantMap m = s.content(1);
-             m["WorkingPath"] = outside;
-             return m;
-         },
-         -1, [&](const Scan&) { EXPECT_TRUE(QFileInfo(outside).isDir()); }},
-        {"working folder that is a link out of the work folders",
-         [&](Scan& s) {
-             QVariantMap m = s.content(1);
-             m["WorkingPath"] = linkedWork;
-             return m;
-         },
-         -1,
+        {"save folder outside the managed folders", with("SaveFolderPath", outside), -1,
+         [&](const Scan& s) {
+             EXPECT_EQ(run("cmp", {s.fixture, outside + QStringLiteral("/Scan %1 page1.pdf").arg(s.id)}), 0);
+             const QStringList bookmarks = managedFiles().filter(".bookmark");
+             ASSERT_EQ(bookmarks.size(), 1);
+             EXPECT_TRUE(bookmarks[0].endsWith("/1.bookmark"));
+         }},
+        {"working folder outside the work folders", with("WorkingPath", outside), -1,
+         [&](const Scan&) { EXPECT_TRUE(QFileInfo(outside).isDir()); }},
+        {"working folder that is a link out of the work folders", with("WorkingPath", linkedWork), -1,
          [&](const Scan&) { EXPECT_TRUE(QFileInfo(linkedWork).isSymLink() && QFileInfo(outside).isDir()); }},
     };
     int stored = 0;
@@ -435,83 +459,86 @@ TEST_F(ScanRoad, AScanWaitingForTheAnswerOfAGoneDaemonEndsKeepingWhatItRegistere
     EXPECT_EQ(run("cmp", {scan.fixture, scan.storedFile(1)}), 0);
 }
 
-// Faults at every disk change of one content's road: a kill, or a failure (the journal's commit of
-// the store change among them). After a restart store and files agree: the content is stored with
-// its file, or neither is there, and nothing is left half made.
-TEST(ScanRoadFaults, EveryStepLeavesStoreAndFilesConsistentAfterRestart) {
-    bool storeFaultSeen = false;
-    int changes = 60; // the road's disk changes, learnt from the kills
-    for (const char* kind : {"kill", "errno:5"}) {
-        const bool kill = std::string(kind) == "kill";
-        for (int step = 1; step <= changes; ++step) {
-            SCOPED_TRACE(std::string(kind) + "@" + std::to_string(step));
-            UserHome user;
-            const QString home = user.documents + "/Quvindra Zove folder";
-            {
-                Engine plain(user); // made the store and the home folder
-                ASSERT_TRUE(plain.serving());
-                plain.terminate();
-                ASSERT_EQ(plain.exitStatus(), 0);
-            }
-            QProcessEnvironment fault;
-            fault.insert("QV_FS_FAULT", QStringLiteral("%1@%2").arg(kind).arg(step));
-            Scan scan("K", home);
-            bool reachedEnd = false;
-            {
-                Engine engine(user, fault);
-                if (!engine.serving()) continue; // the fault hit the start-up
-                BusPeer dev("QvhResident",
-                            {"--name", QVXPC_PROCESS_DEVICE, "--send-file",
-                             QString(QVXPC_PROCESS_DBREGISTE) + ':' +
-                                 messagesFile({scan.content(1), scan.closing(1)})},
-                            QString());
-                ASSERT_TRUE(dev.ready());
-                waitUntil(
-                    [&] {
-                        return engine.exited() ||
-                               !withAction(dev.records(), "SCAN_REGISTER_FINISHED").isEmpty() ||
-                               !withAction(dev.records(), "SCAN_REGISTER_ERROR").isEmpty();
-                    },
-                    20000);
-                const QVariantList errors = withAction(dev.records(), "SCAN_REGISTER_ERROR");
-                for (const QVariant& e : errors)
-                    if (e.toMap().value("ERROR_CODE") == 10) storeFaultSeen = true;
-                reachedEnd = kill && !engine.exited() &&
-                             !withAction(dev.records(), "SCAN_REGISTER_FINISHED").isEmpty();
-                engine.stop();
-            }
-            Engine restarted(user); // recovers before it serves
-            ASSERT_TRUE(restarted.serving());
-            restarted.terminate();
-            ASSERT_EQ(restarted.exitStatus(), 0);
+// One content's road with a fault plan: a kill or a failure at the n-th disk change (the journal's
+// commit of the store change among them). After a restart store and files agree: the content is
+// stored with its file, or neither is there, and nothing is left half made.
+struct FaultRun {
+    bool reachedEnd = false; // the scan was answered as finished and nothing was killed
+    bool storeFault = false; // the daemon heard of a failed store change
+};
 
-            const QString store = user.suite + "/Managed/QuvindraDazu.sqlite";
-            QByteArray rows, journal;
-            ASSERT_EQ(run("sqlite3", {store, "SELECT count(*) FROM Content"}, &rows), 0);
-            ASSERT_EQ(run("sqlite3", {store, "SELECT count(*) FROM QVH_FILE_JOURNAL"}, &journal), 0);
-            EXPECT_EQ(journal.trimmed(), "0");
-            const QStringList homeFiles = ScanRoadFiles::under(home);
-            const QStringList managed = ScanRoadFiles::under(
-                user.home + "/Library/Application Support/Quelt/Quvindra Zove/Managed/Content");
-            if (rows.trimmed() == "1") {
-                EXPECT_EQ(homeFiles, QStringList{scan.storedFile(1)});
-                EXPECT_EQ(run("cmp", {scan.fixture, scan.storedFile(1)}), 0);
-                EXPECT_EQ(managed.size(), 2)
-                    << managed.join(' ').toStdString(); // profile, result information
-            } else {
-                EXPECT_EQ(rows.trimmed(), "0");
-                EXPECT_EQ(homeFiles, QStringList());
-                EXPECT_EQ(managed, QStringList());
-            }
-            if (reachedEnd) {
-                changes = step - 1; // the kill lies beyond the road
-                break;
-            }
-        }
+FaultRun runWithFault(const QString& plan) {
+    FaultRun result;
+    UserHome user;
+    const QString home = user.documents + "/Quvindra Zove folder";
+    Scan scan("K", home);
+    QProcessEnvironment fault;
+    fault.insert("QV_FS_FAULT", plan);
+    {
+        Engine engine(user, fault);
+        if (!engine.serving()) return result; // the fault hit the start-up
+        EXPECT_TRUE(waitUntil([&] { return QFileInfo(home).isDir(); }, 10000));
+        BusPeer dev(
+            "QvhResident",
+            {"--name", QVXPC_PROCESS_DEVICE, "--send-file",
+             QString(QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile({scan.content(1), scan.closing(1)})},
+            QString());
+        EXPECT_TRUE(dev.ready());
+        waitUntil(
+            [&] {
+                return engine.exited() || !withAction(dev.records(), "SCAN_REGISTER_FINISHED").isEmpty() ||
+                       !withAction(dev.records(), "SCAN_REGISTER_ERROR").isEmpty();
+            },
+            20000);
+        for (const QVariant& e : withAction(dev.records(), "SCAN_REGISTER_ERROR"))
+            if (e.toMap().value("ERROR_CODE") == 10) result.storeFault = true;
+        result.reachedEnd =
+            !engine.exited() && !withAction(dev.records(), "SCAN_REGISTER_FINISHED").isEmpty();
+        engine.stop();
     }
-    RecordProperty("disk_changes", changes);
-    EXPECT_GT(changes, 4);
-    EXPECT_LT(changes, 60);
+    Engine restarted(user); // recovers before it serves
+    EXPECT_TRUE(restarted.serving());
+    restarted.terminate();
+    EXPECT_EQ(restarted.exitStatus(), 0);
+
+    const QString store = user.suite + "/Managed/QuvindraDazu.sqlite";
+    QByteArray rows, journal;
+    EXPECT_EQ(run("sqlite3", {store, "SELECT count(*) FROM Content"}, &rows), 0);
+    EXPECT_EQ(run("sqlite3", {store, "SELECT count(*) FROM QVH_FILE_JOURNAL"}, &journal), 0);
+    EXPECT_EQ(journal.trimmed(), "0");
+    const QStringList homeFiles = ScanRoadFiles::under(home);
+    const QStringList managed =
+        ScanRoadFiles::under(user.home + "/Library/Application Support/Quelt/Quvindra Zove/Managed/Content");
+    if (rows.trimmed() == "1") {
+        EXPECT_EQ(homeFiles, QStringList{scan.storedFile(1)});
+        EXPECT_EQ(run("cmp", {scan.fixture, scan.storedFile(1)}), 0);
+        EXPECT_EQ(managed.size(), 2) << managed.join(' ').toStdString(); // profile, result information
+    } else {
+        EXPECT_EQ(rows.trimmed(), "0");
+        EXPECT_EQ(homeFiles, QStringList());
+        EXPECT_EQ(managed, QStringList());
+    }
+    return result;
+}
+
+TEST(ScanRoadFaults, AKillAtAnyStepLeavesStoreAndFilesConsistentAfterRestart) {
+    int step = 1;
+    for (; step <= 80; ++step) {
+        SCOPED_TRACE("kill@" + std::to_string(step));
+        if (runWithFault(QStringLiteral("kill@%1").arg(step)).reachedEnd) break; // beyond the road
+    }
+    RecordProperty("disk_changes", step - 1);
+    EXPECT_GT(step, 5);
+    EXPECT_LT(step, 80);
+}
+
+TEST(ScanRoadFaults, AFailureAtAnyStepLeavesStoreAndFilesConsistent) {
+    bool storeFaultSeen = false;
+    // Up to a few changes past the road's end; a failure there changes nothing.
+    for (int step = 1; step <= 36; ++step) {
+        SCOPED_TRACE("errno:5@" + std::to_string(step));
+        storeFaultSeen |= runWithFault(QStringLiteral("errno:5@%1").arg(step)).storeFault;
+    }
     EXPECT_TRUE(storeFaultSeen);
 }
 

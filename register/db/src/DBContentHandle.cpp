@@ -130,7 +130,7 @@ ScanFileFacts DBContentHandle::probe(const ActionInfo_SCAN& info) {
     return facts;
 }
 
-void DBContentHandle::addContent(TransactionContext& t, ActionInfo_SCAN& info, const ScanFileFacts& facts) {
+bool DBContentHandle::addContent(TransactionContext& t, ActionInfo_SCAN& info, const ScanFileFacts& facts) {
     const auto folder = contentFolderFor(t, facts.folderChain);
     // The profile of the scan, with the application the scan was sent to.
     std::shared_ptr<QVScanInfoMO> scanInfo;
@@ -227,6 +227,7 @@ void DBContentHandle::addContent(TransactionContext& t, ActionInfo_SCAN& info, c
     t.subscribe([target](TransactionContext&, const SaveInfo& saved) {
         target->_outContent = DictionaryForm::asDictionaryForUI(&saved);
     });
+    return folder != nullptr;
 }
 
 QStringList DBContentHandle::insertedContentIDs(const QVariantMap& outContent) {

@@ -35,8 +35,9 @@ public:
     // Probes the files of the record; call before any transaction.
     static ScanFileFacts probe(const ActionInfo_SCAN& info);
     // Registers the content of a document, card, receipt or photo in `t`; `_outContent` receives
-    // the saved changes once the transaction commits. Throws QVCoreDataError.
-    static void addContent(db::TransactionContext& t, ActionInfo_SCAN& info, const ScanFileFacts& facts);
+    // the saved changes once the transaction commits. False when the save folder lies outside every
+    // folder the store records (the content then has no folder). Throws QVCoreDataError.
+    static bool addContent(db::TransactionContext& t, ActionInfo_SCAN& info, const ScanFileFacts& facts);
     // Deletes the contents whose saved changes are listed and the labels no content uses any more;
     // appends one content dictionary per deleted content to `out`. Throws QVCoreDataError.
     static void removeContents(db::TransactionContext& t, const QVariantList& contentInfos,

@@ -3,6 +3,7 @@
 #include "DBContentHandle.h"
 #include "ScanContentOperate.h"
 
+#include "register/files/FileHandler.h"
 #include "register/files/FileUtility.h"
 
 #include "QVLog/QVLog.h"
@@ -130,12 +131,24 @@ void ActionImplementFile::scanAdd() {
     const ScanFileFacts facts = DBContentHandle::probe(*info);
     FileTransaction files(*journal, QStringLiteral("scan add"));
     ActionErr code = ContentOperate::planAllFileFromScan(*info, files);
+    bool inManagedFolder = true;
     if (code == ActErr_OK) {
         QVLOG_INFO("3.DBにコンテンツ情報新規登録");
         code = files.run([&](db::TransactionContext& t) {
             if (info->_contentType >= kContentDocument && info->_contentType <= kContentPhoto)
-                DBContentHandle::addContent(t, *info, facts);
+                inManagedFolder = DBContentHandle::addContent(t, *info, facts);
         });
+    }
+    if (code == ActErr_OK && !inManagedFolder) {
+        // A file outside the managed folders is found again through its bookmark. The content is
+        // stored already; a bookmark that cannot be made is reported in the log and the content kept.
+        int index = 1;
+        for (const QString& p : info->imagePaths()) {
+            if (FileHandler::createBookmark(p, info->_contentID, index++) == ActErr_OK)
+                QVLOG_DEBUG("実際ファイルのブックマークを作成成功");
+            else
+                QVLOG_ERROR("実際ファイルのブックマークを作成失敗");
+        }
     }
     if (code != ActErr_OK) {
         removeEmptyManagedFolders(info->_contentID);
