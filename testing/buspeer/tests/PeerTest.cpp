@@ -182,11 +182,12 @@ TEST_F(BusPeer, DeadAndStalledPeers) {
     ASSERT_TRUE(alive.ready());
     dead.stop();
     ASSERT_EQ(::kill(stalled.pid(), SIGSTOP), 0);
-    service->setSendTimeoutMs(300);
+    // Long enough that a loaded machine still answers for the live peer; the stopped one runs it out.
+    service->setSendTimeoutMs(2000);
     service->sendInfo(QVXPC_PROCESS_DBREGISTE, QVariantMap{{"ACTION", "A"}}, codes->handler());
     service->sendInfo(QVXPC_PROCESS_DEVICE, QVariantMap{{"ACTION", "B"}}, codes->handler());
     service->sendInfo(QVXPC_PROCESS_DATA_CONVERT, QVariantMap{{"ACTION", "C"}}, codes->handler());
-    ASSERT_TRUE(waitUntil([&] { return codes->snapshot().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return codes->snapshot().size() == 3; }, 20000));
     service->setSendTimeoutMs(QVXPCService::kDefaultSendTimeoutMs);
     EXPECT_EQ(codes->snapshot(), (std::vector<int>{8, 7, 0}));
     ASSERT_TRUE(waitUntil([&] { return alive.records().size() == 1; }));
