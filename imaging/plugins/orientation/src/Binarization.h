@@ -73,6 +73,10 @@ int DigfiltfilterF(const double* x, double* y, int length, const double* a, cons
 void filter_imLaplacian(const uint8_t* grey, uint8_t* out, int height, int width);
 int CreateHistMax(const uint32_t* hist, int bins, int* index, uint32_t* maximum);
 void CreateHist(const uint8_t* grey, int height, int width, uint32_t hist[256], int samples);
+// Background analysis of a grey page: the text-sensitivity adjustment 0..25 in result[2] and 0, or -1
+// without memory or with too few edges to judge (result[2] then untouched).
+int advancedprocess(const uint8_t* image, int height, int width, int divisor, const int32_t* params,
+                    int32_t* result, int options);
 int PreProImage(const uint8_t* grey, int height, int width, const int32_t* params, uint32_t mode,
                 uint8_t* out, int32_t* status, int samples);
 // The histogram analysis behind the automatic tone: 0, or -1 with [0] = 127 and [1] = 0.
