@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace zarn {
 
@@ -68,6 +69,9 @@ int GaussJordan(int n, double* a, int m, const double* b, double* x);
 int detMatDigenValue(int n, const double* a, double* det);
 
 // ---- Filters and the tone step ----
+// Second-order low-pass (cut-off 0.3) for smoothing histograms with DigfiltfilterF.
+inline constexpr double kLowPassB[3] = {0.131106439916626, 0.262212879833252, 0.131106439916626};
+inline constexpr double kLowPassA[3] = {1, -0.747789178258503, 0.272214937925007};
 int DigfilterF(const double* x, double* y, const double* z, int length, double* a, double* b, int count);
 int DigfiltfilterF(const double* x, double* y, int length, const double* a, const double* b, int count);
 void filter_imLaplacian(const uint8_t* grey, uint8_t* out, int height, int width);
@@ -75,6 +79,15 @@ int CreateHistMax(const uint32_t* hist, int bins, int* index, uint32_t* maximum)
 void CreateHist(const uint8_t* grey, int height, int width, uint32_t hist[256], int samples);
 // Background analysis of a grey page: the text-sensitivity adjustment 0..25 in result[2] and 0, or -1
 // without memory or with too few edges to judge (result[2] then untouched).
+// Noise estimate of a page: NAR0..NAR5 (NAR3 untouched); 0, or -1 without memory or primitives.
+// Positions from..to where f rises into the position by more than `rise` (or the rise before did) and
+// does not rise after it.
+std::vector<int> RisePeaks(const double* f, int from, int to, double rise);
+int ImageNoiseFilterAnalyzeFunction(const uint8_t* grey, int height, int width, int nar[6]);
+void GetHistPeackFunction(const double* v, int n, double maximum, int argMax, int* peaks, int* peakCount,
+                          int* valleys, int* valleyCount);
+int ippiResizeFunction(const uint8_t* src, int height, int width, uint8_t* dst, int newHeight, int newWidth,
+                       double factor);
 int advancedprocess(const uint8_t* image, int height, int width, int divisor, const int32_t* params,
                     int32_t* result, int options);
 int PreProImage(const uint8_t* grey, int height, int width, const int32_t* params, uint32_t mode,

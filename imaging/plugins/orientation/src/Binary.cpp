@@ -162,10 +162,12 @@ int TBinaryOrientation(uint8_t* grey, uint8_t* out, int height, int width, int, 
     const uint32_t preMem = ((flags & kModeAnalyzeBackground) != 0 || params[kParamBrightness] != 0)
                                 ? (flags & 3) | 2
                                 : flags & 3;
-    // The noise analysis is not part of this unit yet: its results stay zero and the fixed level holds.
     int nar[6] = {};
     int level = int((flags >> 10) & 7);
-    if ((flags & kModeNoiseAuto) == kModeNoiseAuto) level = status[kStatusPreFilter] = nar[2];
+    if ((flags & kModeNoiseAuto) == kModeNoiseAuto) {
+        ImageNoiseFilterAnalyzeFunction(grey, height, width, nar);
+        level = status[kStatusPreFilter] = nar[2];
+    }
     int maskSize = 0, kind = 0;
     const bool preFilter = PreFilterOfLevel(level, &maskSize, &kind);
     if (preFilter) {
@@ -260,11 +262,12 @@ int TBinary2(uint8_t* grey, uint8_t* out, int height, int width, int margin, int
             const uint32_t preMem = ((flags & kModeAnalyzeBackground) != 0 || params[kParamBrightness] != 0)
                                         ? (flags & 3) | 2
                                         : flags & 3;
-            // The noise analysis is not part of this unit yet: its results stay zero.
             int nar[6] = {};
             int level = int((flags >> 10) & 7);
-            if ((flags & kModeNoiseAuto) == kModeNoiseAuto && !fixed)
+            if ((flags & kModeNoiseAuto) == kModeNoiseAuto && !fixed) {
+                ImageNoiseFilterAnalyzeFunction(grey, Hp, Wp, nar);
                 level = status[kStatusPreFilter] = nar[2];
+            }
             if (fixed) level = status[kStatusPreFilter];
             int maskSize = 0, kind = 0;
             const bool preFilter = PreFilterOfLevel(level, &maskSize, &kind);
