@@ -388,14 +388,11 @@ int texture_background_detection(const uint8_t* page, uint8_t* Q, int W, int H, 
     else
         smoothing(smoothed.data(), Q, W, H);
     std::memcpy(Q, smoothed.data(), smoothed.size());
-    int32_t params[kParamCount] = {};
-    params[kParamGamma] = 25;
-    params[kParamTextWide] = 5;
-    params[kParamBackGroundStep] = 4;
-    params[kParamThreadNum] = 1;
-    params[kParamTsenThreshold] = 10;
-    params[kParamTBContThreshold] = 50;
-    params[kParamBPixelRThreshold] = 50;
+    // The unit's defaults without the filter choice and the later thresholds.
+    int32_t params[kParamCount];
+    DefaultBinaryParam(params);
+    params[kParamGaussLogFilterM] = 0;
+    std::fill(params + kParamBPixelRThreshold + 1, params + kParamCount, 0);
     int32_t status[kStatusCount] = {};
     TBinaryOrientation(Q, binary.data(), H, W, 4, params,
                        kModeAutoContrast | kModePreProc | kModeAnalyzeBackground, status);

@@ -391,6 +391,15 @@ bool Profile(uint8_t** rows, int W, int H, const tagRECT& b, std::vector<int32_t
     return true;
 }
 
+// The right peak of a profile: scanning from the end, the first position at least 2t high that the
+// position before it rises into; s when there is none, e - 1 for a profile of two entries or fewer.
+int64_t RightPeak(const std::vector<int32_t>& P, int64_t s, int64_t e, int32_t t) {
+    if (s >= e - 1) return e - 1;
+    for (int64_t p = e - 1; p >= s + 1; --p)
+        if (P[size_t(p)] >= 2 * t && P[size_t(p - 1)] < P[size_t(p)]) return p;
+    return s;
+}
+
 } // namespace
 
 int is_multi_line_v1(uint8_t** rows, int W, int H, tagRECT box, int* flag) {
@@ -411,7 +420,7 @@ int is_multi_line_v1(uint8_t** rows, int W, int H, tagRECT box, int* flag) {
     if (M <= 0) return kTextLineCapacity;
     const double o = 0.2 * M;
     const int32_t t = int32_t(o);
-    int64_t a = s, b = e - 1;
+    int64_t a = s;
     if (s + 1 < e) {
         a = e - 1;
         for (int64_t p = s + 1; p <= e - 1; ++p)
@@ -420,14 +429,7 @@ int is_multi_line_v1(uint8_t** rows, int W, int H, tagRECT box, int* flag) {
                 break;
             }
     }
-    if (s < e - 1) {
-        b = s;
-        for (int64_t p = e - 1; p >= s + 1; --p)
-            if (P[size_t(p)] >= 2 * t && P[size_t(p - 1)] < P[size_t(p)]) {
-                b = p;
-                break;
-            }
-    }
+    const int64_t b = RightPeak(P, s, e, t);
     if (b < a) return kTextLineCapacity;
     int64_t q = a;
     for (int64_t p = a; p <= b; ++p)
@@ -458,15 +460,7 @@ int is_multi_line_v1_strict(uint8_t** rows, int W, int H, tagRECT box, int* flag
     if (s + 1 < e)
         while (a < e - 1 && (P[size_t(a)] < 2 * t || P[size_t(a + 1)] >= P[size_t(a)]))
             ++a;
-    int64_t b = e - 1;
-    if (s < e - 1) {
-        b = s;
-        for (int64_t p = e - 1; p >= s + 1; --p)
-            if (P[size_t(p)] >= 2 * t && P[size_t(p - 1)] < P[size_t(p)]) {
-                b = p;
-                break;
-            }
-    }
+    const int64_t b = RightPeak(P, s, e, t);
     if (a > b) return kTextLineCapacity;
     int32_t v = P[size_t(a)];
     for (int64_t p = a; p <= b; ++p)

@@ -169,8 +169,8 @@ int Select(Selection& S, const CC_IMG* img, int dominant) {
         for (int dir = 0; dir < 2; ++dir)
             for (int i = 0; i < S.count[dir]; ++i) {
                 TEXTLINE& l = S.lines[dir][i];
-                if (l.aspect < 2.5f || S.Held(l)) continue;
                 l.selected = l.contrastSelected = 0;
+                if (l.aspect < 2.5f || S.Held(l)) continue;
                 cand.push_back({dir, i, dir == 0 ? l.height : l.width});
             }
         contrast.assign(cand.size(), 0);

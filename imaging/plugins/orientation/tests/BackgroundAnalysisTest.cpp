@@ -1,6 +1,6 @@
 // The background analysis behind the text sensitivity, on generated pages.
 #include "Binarization.h"
-#include "Binding.h"
+#include "TestSupport.h"
 
 #include <qv/pagegen/PageGen.h>
 
@@ -12,15 +12,8 @@
 
 namespace {
 
-class BackgroundAnalysis : public testing::Test {
+class BackgroundAnalysis : public zarntest::BoundLibraries {
 protected:
-    static void SetUpTestSuite() {
-        ::unsetenv("QV_STUB_FAIL");
-        ::setenv("QV_LIBRARY_DIR", ZARN_TEST_LIB_DIR, 1);
-        ASSERT_EQ(zarn::BindLibraries(ZARN_TEST_LIB_DIR), 0);
-    }
-    static void TearDownTestSuite() { zarn::UnbindLibraries(); }
-
     static qv::pagegen::Page Page() {
         qv::pagegen::PageLayout layout;
         layout.dpi = 150;

@@ -1,6 +1,6 @@
 // The page noise estimate: block levels, the cleanest block's place and the chosen pre-filter.
 #include "Binarization.h"
-#include "Binding.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +10,8 @@
 
 namespace {
 
-class NoiseAnalysis : public testing::Test {
+class NoiseAnalysis : public zarntest::BoundLibraries {
 protected:
-    static void SetUpTestSuite() {
-        ::unsetenv("QV_STUB_FAIL");
-        ::setenv("QV_LIBRARY_DIR", ZARN_TEST_LIB_DIR, 1);
-        ASSERT_EQ(zarn::BindLibraries(ZARN_TEST_LIB_DIR), 0);
-    }
-    static void TearDownTestSuite() { zarn::UnbindLibraries(); }
-
     // Grey noise with one flat square, whose blocks are the cleanest of the page.
     static std::vector<uint8_t> NoisyPage(int width, int height, int x0, int y0, int side, int spread) {
         std::vector<uint8_t> page(size_t(width) * size_t(height));

@@ -14,6 +14,23 @@ namespace {
 
 using namespace zarn;
 
+// A page as the detector prepares it: its working copy, rate and decimated grey and bilevel pages.
+struct Prepared {
+    std::vector<uint8_t> Q;
+    bool textured = true;
+    int rate = 0;
+    uint8_t *G = nullptr, *B = nullptr;
+    int status = -1;
+    Prepared(const std::vector<uint8_t>& page, int W, int H) : Q(page.size()) {
+        status = texture_background_detection(page.data(), Q.data(), W, H, 0, W, &textured, &rate, &G, &B,
+                                              nullptr, nullptr);
+    }
+    ~Prepared() {
+        delete[] G;
+        delete[] B;
+    }
+};
+
 TEST(PagePrep, ThresholdsOnPlainImages) {
     for (int level : {200, 150}) {
         std::vector<uint8_t> grey(40 * 30, uint8_t(level)), out(grey.size(), 7);
@@ -75,37 +92,25 @@ TEST(PagePrep, PlainAndTexturedPages) {
     layout.dpi = 150;
     const auto page = qv::pagegen::render(layout, &error);
     ASSERT_TRUE(page) << error;
-    const int W = page->width, H = page->height;
-    std::vector<uint8_t> Q(size_t(W) * size_t(H));
-    bool textured = true;
-    int rate = 0;
-    uint8_t *G = nullptr, *B = nullptr;
-    ASSERT_EQ(texture_background_detection(page->grey.data(), Q.data(), W, H, 0, W, &textured, &rate, &G, &B,
-                                           nullptr, nullptr),
-              0);
-    EXPECT_FALSE(textured);
-    EXPECT_EQ(rate, 2);
-    EXPECT_EQ(Q, page->grey);
-    const int w = W / 2, h = H / 2;
-    const auto ink = std::count(B, B + size_t(w) * size_t(h), 0);
+    const Prepared plain(page->grey, page->width, page->height);
+    ASSERT_EQ(plain.status, 0);
+    EXPECT_FALSE(plain.textured);
+    EXPECT_EQ(plain.rate, 2);
+    EXPECT_EQ(plain.Q, page->grey);
+    const size_t cells = size_t(page->width / 2) * size_t(page->height / 2);
+    const auto ink = std::count(plain.B, plain.B + cells, 0);
     EXPECT_GT(ink, 0);
-    EXPECT_LT(ink, std::ptrdiff_t(size_t(w) * size_t(h) / 5));
-    delete[] G;
-    delete[] B;
+    EXPECT_LT(ink, std::ptrdiff_t(cells / 5));
 
     // A fine diagonal screen over the whole page.
     std::vector<uint8_t> screen(800 * 800, 235);
     for (int y = 0; y < 800; ++y)
         for (int x = 0; x < 800; ++x)
             if ((x + y) % 3 == 0) screen[size_t(y * 800 + x)] = 60;
-    std::vector<uint8_t> Q2(screen.size());
-    ASSERT_EQ(texture_background_detection(screen.data(), Q2.data(), 800, 800, 0, 800, &textured, &rate, &G,
-                                           &B, nullptr, nullptr),
-              0);
-    EXPECT_TRUE(textured);
-    EXPECT_NE(Q2, screen); // smoothed
-    delete[] G;
-    delete[] B;
+    const Prepared textured(screen, 800, 800);
+    ASSERT_EQ(textured.status, 0);
+    EXPECT_TRUE(textured.textured);
+    EXPECT_NE(textured.Q, screen); // smoothed
 }
 
 // From a whole A4 page of 40 lines to its lines, as the detector prepares it.
@@ -118,19 +123,11 @@ TEST(PagePrep, FortyLinePageGivesItsLines) {
     const auto page = qv::pagegen::render(layout, &error);
     ASSERT_TRUE(page) << error;
     ASSERT_EQ(page->lines.size(), 40u);
-    const int W = page->width, H = page->height;
-    std::vector<uint8_t> Q(size_t(W) * size_t(H));
-    bool textured = true;
-    int rate = 0;
-    uint8_t *G = nullptr, *B = nullptr;
-    ASSERT_EQ(texture_background_detection(page->grey.data(), Q.data(), W, H, 0, W, &textured, &rate, &G, &B,
-                                           nullptr, nullptr),
-              0);
-    const int w = W / rate, h = H / rate;
+    const Prepared prepared(page->grey, page->width, page->height);
+    ASSERT_EQ(prepared.status, 0);
+    const int rate = prepared.rate, w = page->width / rate, h = page->height / rate;
     zarntest::Working work;
-    work.Load(std::vector<uint8_t>(B, B + size_t(w) * size_t(h)), w, h);
-    delete[] G;
-    delete[] B;
+    work.Load(std::vector<uint8_t>(prepared.B, prepared.B + size_t(w) * size_t(h)), w, h);
     CC* cc = nullptr;
     int n = 0;
     ASSERT_EQ(adjust_noise_size(work.binary.data(), w, h, 150, rate, &work.img, 0, &cc, &n), 0);
