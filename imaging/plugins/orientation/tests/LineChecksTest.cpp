@@ -337,3 +337,68 @@ TEST(LineImageTests, OverSegmentationAndLayers) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextLineBuilding, CrossingLinesAreArbitratedByTheirMembers) {
+    struct Case {
+        int horizontalBlocks;
+        int nh, nv, dominant;
+    } cases[] = {
+        {5, 0, 0, -1}, // as many members and lines each way: both go
+        {6, 1, 0, 0},  // the horizontal line holds more
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.horizontalBlocks);
+        Working w;
+        w.Blank(120, 100);
+        for (int i = 0; i < c.horizontalBlocks; ++i)
+            w.Box(23 + 9 * i, 50, 28 + 9 * i, 55);
+        for (int i = 0; i < 5; ++i)
+            if (i != 3) w.Box(50, 23 + 9 * i, 55, 28 + 9 * i);
+        w.Label();
+        w.Find();
+        EXPECT_EQ(w.nh, c.nh);
+        EXPECT_EQ(w.nv, c.nv);
+        EXPECT_EQ(w.dominant, c.dominant);
+    }
+}
+
+TEST(LineSelection, UnderlinedLinesComeLast) {
+    Working w;
+    w.Blank(200, 120);
+    // Letter-like rings: line A above a rule, line B alone.
+    for (int i = 0; i < 8; ++i) {
+        w.Box(20 + 12 * i, 20, 27 + 12 * i, 33);
+        w.Box(22 + 12 * i, 22, 25 + 12 * i, 31, 255);
+        w.Box(20 + 12 * i, 70, 27 + 12 * i, 79);
+        w.Box(22 + 12 * i, 72, 25 + 12 * i, 77, 255);
+    }
+    w.Box(20, 36, 111, 36);
+    w.Label();
+    w.Find();
+    ASSERT_EQ(w.nhv, 2);
+    for (bool rules : {false, true}) {
+        SCOPED_TRACE(rules);
+        std::vector<TEXTLINE*> hOut(2), vOut(1);
+        int hc = -1, vc = -1;
+        const int rc = rules ? textline_selection_v3(0, w.W, w.H, w.grey.data(), w.binary.data(), w.W, w.H,
+                                                     w.img, 1, w.hv.data(), w.nhv, w.vv.data(), w.nvv, 0,
+                                                     hOut.data(), &hc, vOut.data(), &vc)
+                             : textline_selection_v2(0, w.W, w.H, w.grey.data(), w.binary.data(), w.W, w.H, 1,
+                                                     w.hv.data(), w.nhv, w.vv.data(), w.nvv, 0, hOut.data(),
+                                                     &hc, vOut.data(), &vc);
+        ASSERT_EQ(rc, 0);
+        ASSERT_EQ(hc, 2);
+        EXPECT_EQ(vc, 0);
+        EXPECT_EQ(hOut[0]->box.top, rules ? 70 : 20);
+        EXPECT_EQ(hOut[1]->box.top, rules ? 20 : 70);
+        if (rules) {
+            EXPECT_EQ(hOut[1]->underlined, 1);
+            EXPECT_EQ(hOut[1]->ruleBelow, 1);
+            EXPECT_EQ(hOut[1]->ruleBelowGap, 36 - hOut[1]->band.bottom + 1);
+        }
+    }
+}
+
+} // namespace
