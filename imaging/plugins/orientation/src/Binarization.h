@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+struct LBL_DATA;
+
 namespace zarn {
 
 // ---- Parameter and status blocks ----
@@ -84,6 +86,10 @@ void CreateHist(const uint8_t* grey, int height, int width, uint32_t hist[256], 
 // does not rise after it.
 std::vector<int> RisePeaks(const double* f, int from, int to, double rise);
 int ImageNoiseFilterAnalyzeFunction(const uint8_t* grey, int height, int width, int nar[6]);
+// Stain analysis of the page window richest in small components: record [5], [6] window centre,
+// [7], [8] window size, [11] threshold; 0, or -1 without memory, primitives or labels.
+int intelligenceStainNoiseAnalyzeFunction(const uint8_t* grey, int height, int width, int offset,
+                                          const int32_t* params, int32_t* record, int32_t* status);
 void GetHistPeackFunction(const double* v, int n, double maximum, int argMax, int* peaks, int* peakCount,
                           int* valleys, int* valleyCount);
 int ippiResizeFunction(const uint8_t* src, int height, int width, uint8_t* dst, int newHeight, int newWidth,
@@ -165,6 +171,8 @@ int imageErodeF(const uint8_t* src, uint8_t* dst, int height, int width, int siz
 struct MarginXY {
     int left = 0, right = 0, top = 0, bottom = 0;
 };
+// Labels the black (0) pixels of `rows` rows of a byte image with the label library; false on failure.
+bool LabelBlack(const uint8_t* image, int width, int rows, ::LBL_DATA* labels);
 int RemoveObjectNew(const uint8_t* src, uint8_t* dst, int height, int width, int x, int y, int boxWidth,
                     int boxHeight, int stain, const MarginXY& margins);
 int RemoveStainNew(const uint8_t* src, uint8_t* dst, int height, int width, int stain,

@@ -3,6 +3,8 @@
 #include "Binarization.h"
 #include "Binding.h"
 
+#include <qv/bitmap/Label.h>
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -233,6 +235,139 @@ int ImageNoiseFilterAnalyzeFunction(const uint8_t* grey, int H, int W, int nar[6
     nar[2] = level;
     nar[4] = int(bestX / s);
     nar[5] = int(bestY / s);
+    return 0;
+}
+
+namespace {
+
+constexpr int kStrengthBins = 64;
+
+// Binarises a grey image as the stain analysis does; false when the conversion failed.
+bool StainBinary(const uint8_t* grey, int height, int width, const int32_t* params, const int32_t* record,
+                 std::vector<uint8_t>* out, std::vector<uint8_t>* strength) {
+    out->assign(size_t(height) * size_t(width), 1);
+    strength->assign(out->size(), 0);
+    int32_t status[kStatusCount] = {};
+    std::copy(record, record + 4, status);
+    return Gray2BinImageForNoiseF(grey, out->data(), strength->data(), height, width, 0,
+                                  params[kParamBackground], params[kParamTextWide],
+                                  params[kParamBackGroundStep], 0, status) == 0;
+}
+
+// Smooths a strength histogram, clearing what is left of an empty one.
+void SmoothStrengths(const double* h, double* f) {
+    if (DigfiltfilterF(h, f, kStrengthBins, kLowPassA, kLowPassB, 3) != 0) std::copy(h, h + kStrengthBins, f);
+    for (int i = 0; i < kStrengthBins; ++i)
+        if (std::fabs(f[i]) < 1e-4) f[i] = 0;
+}
+
+} // namespace
+
+int intelligenceStainNoiseAnalyzeFunction(const uint8_t* grey, int H, int W, int t, const int32_t* params,
+                                          int32_t* q, int32_t*) {
+    if (H <= 0 || W <= 0) return -1;
+    const double s = 640.0 / double(std::min(H, W));
+    const int nh = int(std::ceil(H * s)), nw = int(std::ceil(W * s));
+    std::vector<uint8_t> resized, bin, strength;
+    double A[kStrengthBins] = {}, B[kStrengthBins] = {};
+    int cx = W / 2, cy = H / 2;
+    try {
+        resized.resize(size_t(nh) * size_t(nw));
+        if (ippiResizeFunction(grey, H, W, resized.data(), nh, nw, s) != 0) return -1;
+        if (!StainBinary(resized.data(), nh, nw, params, q, &bin, &strength)) return -1;
+        for (uint8_t v : strength)
+            if (v >= 1 && v < kStrengthBins) A[v] += 1;
+        CLbl_data labels;
+        if (!LabelBlack(bin.data(), nw, nh, &labels)) return -1;
+        if (nh > 160) {
+            int best = -1;
+            for (int y = 5; y < nh - 155; y += 100)
+                for (int x = 5; x < nw - 155; x += 100) {
+                    int n = 0;
+                    for (int64_t i = 1; i <= labels.count; ++i) {
+                        const KRECT& r = labels.rects[i];
+                        const int side = std::max(r.x2 - r.x1, r.y2 - r.y1) + 1;
+                        n += (r.x1 >= x && r.x2 < x + 150 && r.y1 >= y && r.y2 < y + 150 && side >= 7 &&
+                              side <= 39);
+                    }
+                    if (n > best) {
+                        best = n;
+                        cx = int((x + 75) / s);
+                        cy = int((y + 75) / s);
+                    }
+                }
+        }
+        // The window around the centre, in input pixels.
+        const int half = int(std::min(150.0 / s, 400.0)) / 2;
+        const int x0 = std::max(0, cx - half), x1 = std::min(W, cx + half);
+        const int y0 = std::max(0, cy - half), y1 = std::min(H, cy + half);
+        const int ww = x1 - x0, wh = y1 - y0;
+        if (ww <= 0 || wh <= 0) return -1;
+        std::vector<uint8_t> window(size_t(ww) * size_t(wh)), thick(window.size());
+        for (int y = 0; y < wh; ++y)
+            std::copy(grey + size_t(y0 + y) * size_t(W) + size_t(x0),
+                      grey + size_t(y0 + y) * size_t(W) + size_t(x1),
+                      window.begin() + std::ptrdiff_t(size_t(y) * size_t(ww)));
+        if (!StainBinary(window.data(), wh, ww, params, q, &bin, &strength)) return -1;
+        LineFilterIpp(bin.data(), thick.data(), wh, ww, 4);
+        CLbl_data small;
+        if (!LabelBlack(thick.data(), ww, wh, &small)) return -1;
+        for (int64_t i = 1; i <= small.count; ++i) {
+            const KRECT& r = small.rects[i];
+            if (std::max(r.x2 - r.x1, r.y2 - r.y1) + 1 > 6 || r.x1 <= 7 || r.y1 <= 7 || r.x2 >= ww - 7 ||
+                r.y2 >= wh - 7)
+                continue;
+            for (int y = r.y1; y <= r.y2; ++y)
+                for (int x = r.x1; x <= r.x2; ++x) {
+                    const uint8_t v = strength[size_t(y) * size_t(ww) + size_t(x)];
+                    if (thick[size_t(y) * size_t(ww) + size_t(x)] == 0 && v >= 1 && v < kStrengthBins)
+                        B[v] += 1;
+                }
+        }
+        q[5] = cx;
+        q[6] = cy;
+        q[7] = ww;
+        q[8] = wh;
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    int Hb = 0;
+    for (int i = 1; i < kStrengthBins; ++i)
+        if (B[i] > B[Hb]) Hb = i;
+    const double maxB = B[Hb];
+    int r = Hb;
+    while (r < kStrengthBins - 1 && !(B[r] < 0.3 * maxB + 1))
+        ++r;
+    double fa[kStrengthBins], fb[kStrengthBins];
+    SmoothStrengths(A, fa);
+    SmoothStrengths(B, fb);
+    double maxA = 0, maxFb = 0;
+    int argA = 0, argFb = 0;
+    for (int i = 0; i < kStrengthBins; ++i) {
+        if (fa[i] > maxA) {
+            maxA = fa[i];
+            argA = i;
+        }
+        if (fb[i] > maxFb) {
+            maxFb = fb[i];
+            argFb = i;
+        }
+    }
+    int peaksA[kStrengthBins + 1], peaksB[kStrengthBins + 1], valleys[kStrengthBins + 1], npA = 0, npB = 0,
+                                                                                          nv = 0;
+    GetHistPeackFunction(fa, kStrengthBins, maxA, argA, peaksA, &npA, valleys, &nv);
+    GetHistPeackFunction(fb, kStrengthBins, maxFb, argFb, peaksB, &npB, valleys, &nv);
+    int cb = Hb;
+    while (cb < kStrengthBins - 1 && !(fb[cb] < 0.3 * maxFb))
+        ++cb;
+    if (std::abs(cb - r) > 20) cb = (cb + r) / 2;
+    if (maxA == 0 && maxB == 0) cb = 26 - t;
+    int P = 26 - t;
+    if (npA > 0) {
+        const int lowest = *std::min_element(peaksA, peaksA + npA);
+        if (fa[lowest] > maxA / 2) P = lowest;
+    }
+    q[11] = P < 26 ? P : cb;
     return 0;
 }
 

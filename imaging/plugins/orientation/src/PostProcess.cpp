@@ -13,6 +13,22 @@
 
 namespace zarn {
 
+bool LabelBlack(const uint8_t* image, int width, int rows, LBL_DATA* labels) {
+    const int rowBytes = (width + 7) / 8;
+    std::vector<uint8_t> bits;
+    try {
+        bits.assign(size_t(rowBytes) * size_t(rows), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < width; ++x)
+            if (image[size_t(y) * size_t(width) + size_t(x)] == 0)
+                bits[size_t(y) * size_t(rowBytes) + size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+    ABITMAP bmp{bits.data(), int64_t(bits.size()), 1, 0, width, rows, rowBytes};
+    return lbl_main2(&bmp, nullptr, labels) == 0;
+}
+
 namespace {
 
 // Whitens, in dst, the 8-connected black components of src whose box is exactly the given one.
@@ -59,20 +75,8 @@ bool WhitenBox(const uint8_t* src, uint8_t* dst, int width, int x0, int y0, int 
 // box corner lies in rows [ownFirst, ownEnd) and not closer than the margins to the image's edges.
 int RemoveStainRows(const uint8_t* src, uint8_t* dst, int height, int width, int stain,
                     const MarginXY& margins, int first, int rows, int ownFirst, int ownEnd) {
-    const int rowBytes = (width + 7) / 8;
-    std::vector<uint8_t> bits;
-    try {
-        bits.assign(size_t(rowBytes) * size_t(rows), 0);
-    } catch (const std::bad_alloc&) {
-        return -1;
-    }
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < width; ++x)
-            if (src[size_t(first + y) * size_t(width) + size_t(x)] == 0)
-                bits[size_t(y) * size_t(rowBytes) + size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
-    ABITMAP bmp{bits.data(), int64_t(bits.size()), 1, 0, width, rows, rowBytes};
     CLbl_data labels;
-    if (lbl_main2(&bmp, nullptr, &labels) != 0) return -1;
+    if (!LabelBlack(src + size_t(first) * size_t(width), width, rows, &labels)) return -1;
     for (int64_t i = 1; i <= labels.count; ++i) {
         const KRECT& r = labels.rects[i];
         const int bw = r.x2 - r.x1 + 1, bh = r.y2 - r.y1 + 1;

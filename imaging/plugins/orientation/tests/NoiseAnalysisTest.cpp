@@ -65,3 +65,28 @@ TEST_F(NoiseAnalysis, HistogramPeaks) {
 }
 
 } // namespace
+
+namespace {
+
+class StainAnalysis : public zarntest::BoundLibraries {};
+
+TEST_F(StainAnalysis, FindsTheWindowRichestInSmallComponents) {
+    // Paper with a patch of small dots in its lower right part.
+    const int W = 800, H = 700;
+    std::vector<uint8_t> page(size_t(W) * size_t(H), 230);
+    for (int y = 450; y < 650; y += 14)
+        for (int x = 500; x < 750; x += 14)
+            for (int dy = 0; dy < 9; ++dy)
+                for (int dx = 0; dx < 9; ++dx)
+                    page[size_t(y + dy) * size_t(W) + size_t(x + dx)] = 40;
+    int32_t params[zarn::kParamCount];
+    zarn::DefaultBinaryParam(params);
+    int32_t record[16] = {}, status[zarn::kStatusCount] = {};
+    ASSERT_EQ(zarn::intelligenceStainNoiseAnalyzeFunction(page.data(), H, W, 0, params, record, status), 0);
+    EXPECT_GT(record[5], 450);
+    EXPECT_GT(record[6], 380);
+    EXPECT_GT(record[7], 0);
+    EXPECT_GT(record[8], 0);
+}
+
+} // namespace
