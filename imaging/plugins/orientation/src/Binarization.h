@@ -173,6 +173,14 @@ struct MarginXY {
 };
 // Labels the black (0) pixels of `rows` rows of a byte image with the label library; false on failure.
 bool LabelBlack(const uint8_t* image, int width, int rows, ::LBL_DATA* labels);
+// Whole-image labelling of a 0/1 page (0 black): 0 white, a component's first provisional label (2 or
+// more) black; 0, or -1 without memory.
+int GetbwlabelOld(const uint8_t* image, uint32_t* labels, int rows, int cols);
+// Copies src into dst inside the margins, whitening (1) components whose box extent is below `size`.
+int RemoveObject(const uint8_t* src, uint8_t* dst, const uint32_t* labels, int rows, int cols, int size,
+                 const MarginXY& margins);
+int RemoveStain(const uint8_t* src, uint8_t* dst, int rows, int cols, int size, MarginXY margins);
+int RemoveStainEx(const uint8_t* src, uint8_t* dst, int height, int width, int stain, int bands);
 int RemoveObjectNew(const uint8_t* src, uint8_t* dst, int height, int width, int x, int y, int boxWidth,
                     int boxHeight, int stain, const MarginXY& margins);
 int RemoveStainNew(const uint8_t* src, uint8_t* dst, int height, int width, int stain,

@@ -5,6 +5,7 @@
 #include <qv/bitmap/Label.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -135,6 +136,124 @@ int RemoveStainNewEx(const uint8_t* src, uint8_t* dst, int height, int width, in
     std::vector<int> results(size_t(std::max(1, bands)), 0);
     RunBands(height, bands, overlap, [&](int first, int rows, int own, int ownEnd) {
         const int rc = RemoveStainRows(src, dst, height, width, g, MarginXY{}, first, rows, own, ownEnd);
+        if (rc != 0) results[size_t(own / std::max(1, band))] = -1;
+    });
+    return std::find(results.begin(), results.end(), -1) != results.end() ? -1 : 0;
+}
+
+int GetbwlabelOld(const uint8_t* image, uint32_t* labels, int rows, int cols) {
+    if (rows <= 0 || cols <= 0) return 0;
+    std::vector<uint32_t> parent;
+    try {
+        parent.reserve((size_t(rows) / 2 + 1) * (size_t(cols) / 2 + 1) + 2);
+        parent.assign(2, 0);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    auto root = [&](uint32_t x) {
+        while (parent[x] != x)
+            x = parent[x] = parent[parent[x]];
+        return x;
+    };
+    auto merge = [&](uint32_t a, uint32_t b) {
+        a = root(a);
+        b = root(b);
+        if (a != b) parent[std::max(a, b)] = std::min(a, b);
+        return std::min(a, b);
+    };
+    const size_t C = size_t(cols);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+            const size_t i = size_t(y) * C + size_t(x);
+            if (image[i] == 1) {
+                labels[i] = 0;
+                continue;
+            }
+            // Labels of the neighbours already scanned; 0 outside the image or on white.
+            auto at = [&](int dx, int dy) -> uint32_t {
+                const int xx = x + dx, yy = y + dy;
+                if (xx < 0 || xx >= cols || yy < 0) return 0;
+                return labels[size_t(yy) * C + size_t(xx)];
+            };
+            const uint32_t up = at(0, -1), left = at(-1, 0), ul = at(-1, -1), ur = at(1, -1);
+            uint32_t l;
+            if (up != 0)
+                l = up;
+            else if (left != 0)
+                l = ur != 0 ? merge(left, ur) : left;
+            else if (ul != 0)
+                l = ur != 0 ? merge(ul, ur) : ul;
+            else if (ur != 0)
+                l = ur;
+            else {
+                l = uint32_t(parent.size());
+                parent.push_back(l);
+            }
+            labels[i] = l;
+        }
+    for (size_t i = 0; i < size_t(rows) * C; ++i)
+        if (labels[i] != 0) labels[i] = root(labels[i]);
+    return 0;
+}
+
+int RemoveObject(const uint8_t* src, uint8_t* dst, const uint32_t* labels, int rows, int cols, int size,
+                 const MarginXY& m) {
+    uint32_t top = 1;
+    for (size_t i = 0; i < size_t(rows) * size_t(cols); ++i)
+        top = std::max(top, labels[i]);
+    std::vector<uint32_t> x0, y0, x1, y1;
+    try {
+        x0.assign(size_t(top) + 1, UINT32_MAX);
+        y0.assign(x0.size(), UINT32_MAX);
+        x1.assign(x0.size(), 0);
+        y1.assign(x0.size(), 0);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+            const uint32_t l = labels[size_t(y) * size_t(cols) + size_t(x)];
+            if (l == 0) continue;
+            x0[l] = std::min(x0[l], uint32_t(x));
+            x1[l] = std::max(x1[l], uint32_t(x));
+            y0[l] = std::min(y0[l], uint32_t(y));
+            y1[l] = std::max(y1[l], uint32_t(y));
+        }
+    for (int y = m.top; y < rows - m.bottom; ++y)
+        for (int x = m.left; x < cols - m.right; ++x) {
+            const size_t i = size_t(y) * size_t(cols) + size_t(x);
+            const uint32_t l = labels[i];
+            dst[i] = src[i];
+            if (l != 0 && int64_t(std::max(x1[l] - x0[l], y1[l] - y0[l])) < size) dst[i] = 1;
+        }
+    return 0;
+}
+
+int RemoveStain(const uint8_t* src, uint8_t* dst, int rows, int cols, int size, MarginXY margins) {
+    std::vector<uint32_t> labels;
+    try {
+        labels.resize(size_t(std::max(rows, 0)) * size_t(std::max(cols, 0)));
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    if (GetbwlabelOld(src, labels.data(), rows, cols) != 0) return -1;
+    return RemoveObject(src, dst, labels.data(), rows, cols, size, margins);
+}
+
+int RemoveStainEx(const uint8_t* src, uint8_t* dst, int height, int width, int stain, int bands) {
+    const int band = bands > 1 ? height / bands : height;
+    const int overlap = bands > 1 ? std::min({stain, band, std::max(height, width)}) : 0;
+    std::vector<int> results(size_t(std::max(1, bands)), 0);
+    RunBands(height, bands, overlap, [&](int first, int rows, int own, int ownEnd) {
+        rows = std::min(rows, height - first);
+        // A band writes its own rows only: the overlap rows are its margins.
+        const MarginXY margins{0, 0, own - first, first + rows - ownEnd};
+        std::vector<uint8_t> local(dst + size_t(first) * size_t(width),
+                                   dst + size_t(first + rows) * size_t(width));
+        const int rc =
+            RemoveStain(src + size_t(first) * size_t(width), local.data(), rows, width, stain, margins);
+        std::memcpy(dst + size_t(own) * size_t(width), local.data() + size_t(own - first) * size_t(width),
+                    size_t(ownEnd - own) * size_t(width));
         if (rc != 0) results[size_t(own / std::max(1, band))] = -1;
     });
     return std::find(results.begin(), results.end(), -1) != results.end() ? -1 : 0;
