@@ -1,5 +1,6 @@
 // Tests on cut-out line images and line rectangles: does it look like text, how noisy is it, what
 // background does it have, does it fall apart into pieces, and is it ink the cleaning kept.
+#include "PagePrep.h"
 #include "TextLine.h"
 
 #include <algorithm>
@@ -16,11 +17,13 @@ std::vector<rect> ComponentBoxes(uint8_t* image, int width, int height) {
     std::vector<rect> boxes;
     if (width <= 0 || height <= 0) return boxes;
     try {
-        std::vector<int32_t> labels(size_t(width) * size_t(height), 0);
-        std::vector<int32_t> counts(size_t(MaxLabels(width, height)) + 1, 0);
-        const int n = CLbl::LabelingScan8(width, height, image, labels.data(), counts.data());
+        const size_t pixels = size_t(width) * size_t(height);
+        std::vector<int32_t> offsets(pixels), labels(pixels, 0);
+        const int count = CachePixels2(width, height, image, 0, offsets.data());
+        std::vector<int32_t> sizes(size_t(count) + 1, 0);
+        const int n = LabelObjects2(count, offsets.data(), width, image, labels.data(), sizes.data());
         boxes.resize(size_t(n) + 1);
-        CLbl::GetBound(width, height, labels.data(), n, boxes.data());
+        BoundObjects2(count, offsets.data(), width, labels.data(), n, boxes.data());
         boxes.erase(boxes.begin());
     } catch (const std::bad_alloc&) {
         boxes.clear();
