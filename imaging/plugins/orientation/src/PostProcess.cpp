@@ -243,20 +243,11 @@ int RemoveStain(const uint8_t* src, uint8_t* dst, int rows, int cols, int size, 
 int RemoveStainEx(const uint8_t* src, uint8_t* dst, int height, int width, int stain, int bands) {
     const int band = bands > 1 ? height / bands : height;
     const int overlap = bands > 1 ? std::min({stain, band, std::max(height, width)}) : 0;
-    std::vector<int> results(size_t(std::max(1, bands)), 0);
-    RunBands(height, bands, overlap, [&](int first, int rows, int own, int ownEnd) {
-        rows = std::min(rows, height - first);
-        // A band writes its own rows only: the overlap rows are its margins.
-        const MarginXY margins{0, 0, own - first, first + rows - ownEnd};
-        std::vector<uint8_t> local(dst + size_t(first) * size_t(width),
-                                   dst + size_t(first + rows) * size_t(width));
-        const int rc =
-            RemoveStain(src + size_t(first) * size_t(width), local.data(), rows, width, stain, margins);
-        std::memcpy(dst + size_t(own) * size_t(width), local.data() + size_t(own - first) * size_t(width),
-                    size_t(ownEnd - own) * size_t(width));
-        if (rc != 0) results[size_t(own / std::max(1, band))] = -1;
-    });
-    return std::find(results.begin(), results.end(), -1) != results.end() ? -1 : 0;
+    // Each band works on its rows with their overlap and hands back its own rows.
+    return FilterBands(src, dst, height, width, overlap, bands,
+                       [&](const uint8_t* s, uint8_t* d, int rows, int w) {
+                           return RemoveStain(s, d, rows, w, stain, MarginXY{});
+                       });
 }
 
 int LineFilterIpp(const uint8_t* src, uint8_t* dst, int height, int width, int size) {
