@@ -173,6 +173,20 @@ struct MarginXY {
 };
 // Labels the black (0) pixels of `rows` rows of a byte image with the label library; false on failure.
 bool LabelBlack(const uint8_t* image, int width, int rows, ::LBL_DATA* labels);
+// A window of an image and the summary of its labelling (boxes: min column, min row, height, width per
+// provisional label k at entry k - 1, allocated with new[] and released by the caller).
+struct LabelArea {
+    int32_t x, y, rows, cols;
+};
+struct LabelInfo {
+    int32_t (*boxes)[4];
+    int32_t lastLabel;
+    int32_t components;
+    void* reserved;
+    int32_t largest;
+};
+// Labels a window of a 0/1 image (0 black) into rows x cols labels; 0, or -1 without memory.
+int GetbwlabelNew(const uint8_t* image, int, int stride, LabelArea area, uint32_t* labels, LabelInfo* info);
 // Whole-image labelling of a 0/1 page (0 black): 0 white, a component's first provisional label (2 or
 // more) black; 0, or -1 without memory.
 int GetbwlabelOld(const uint8_t* image, uint32_t* labels, int rows, int cols);

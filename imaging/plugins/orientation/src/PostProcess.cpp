@@ -32,46 +32,6 @@ bool LabelBlack(const uint8_t* image, int width, int rows, LBL_DATA* labels) {
 
 namespace {
 
-// Whitens, in dst, the 8-connected black components of src whose box is exactly the given one.
-bool WhitenBox(const uint8_t* src, uint8_t* dst, int width, int x0, int y0, int bw, int bh) {
-    std::vector<uint8_t> seen;
-    std::vector<int> stack, members;
-    try {
-        seen.assign(size_t(bw) * size_t(bh), 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    auto black = [&](int x, int y) { return src[size_t(y) * size_t(width) + size_t(x)] == 0; };
-    for (int sy = 0; sy < bh; ++sy)
-        for (int sx = 0; sx < bw; ++sx) {
-            if (seen[size_t(sy * bw + sx)] != 0 || !black(x0 + sx, y0 + sy)) continue;
-            members.clear();
-            stack.assign(1, sy * bw + sx);
-            seen[size_t(sy * bw + sx)] = 1;
-            int minX = sx, maxX = sx, minY = sy, maxY = sy;
-            while (!stack.empty()) {
-                const int p = stack.back();
-                stack.pop_back();
-                members.push_back(p);
-                const int px = p % bw, py = p / bw;
-                minX = std::min(minX, px), maxX = std::max(maxX, px), minY = std::min(minY, py),
-                maxY = std::max(maxY, py);
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int nx = px + dx, ny = py + dy;
-                        if (nx < 0 || ny < 0 || nx >= bw || ny >= bh) continue;
-                        if (seen[size_t(ny * bw + nx)] != 0 || !black(x0 + nx, y0 + ny)) continue;
-                        seen[size_t(ny * bw + nx)] = 1;
-                        stack.push_back(ny * bw + nx);
-                    }
-            }
-            if (minX == 0 && minY == 0 && maxX == bw - 1 && maxY == bh - 1)
-                for (int p : members)
-                    dst[size_t(y0 + p / bw) * size_t(width) + size_t(x0 + p % bw)] = 1;
-        }
-    return true;
-}
-
 // Labels rows [first, first + rows) and removes the components of at most `stain` pixels a side whose
 // box corner lies in rows [ownFirst, ownEnd) and not closer than the margins to the image's edges.
 int RemoveStainRows(const uint8_t* src, uint8_t* dst, int height, int width, int stain,
@@ -115,7 +75,20 @@ int FilterBands(const uint8_t* src, uint8_t* dst, int height, int width, int ove
 int RemoveObjectNew(const uint8_t* src, uint8_t* dst, int height, int width, int x, int y, int bw, int bh,
                     int, const MarginXY& m) {
     if (x < m.left || x > width - 1 - m.right || y < m.top || y > height - 1 - m.bottom) return 0;
-    return WhitenBox(src, dst, width, x, y, bw, bh) ? 0 : -1;
+    std::vector<uint32_t> labels;
+    try {
+        labels.resize(size_t(bw) * size_t(bh));
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    LabelInfo info{};
+    if (GetbwlabelNew(src, 0, width, LabelArea{x, y, bh, bw}, labels.data(), &info) != 0) return -1;
+    delete[] info.boxes;
+    for (int yy = 0; yy < bh; ++yy)
+        for (int xx = 0; xx < bw; ++xx)
+            if (info.largest != 0 && labels[size_t(yy) * size_t(bw) + size_t(xx)] == uint32_t(info.largest))
+                dst[size_t(y + yy) * size_t(width) + size_t(x + xx)] = 1;
+    return 0;
 }
 
 int RemoveStainNew(const uint8_t* src, uint8_t* dst, int height, int width, int stain,
@@ -141,14 +114,19 @@ int RemoveStainNewEx(const uint8_t* src, uint8_t* dst, int height, int width, in
     return std::find(results.begin(), results.end(), -1) != results.end() ? -1 : 0;
 }
 
-int GetbwlabelOld(const uint8_t* image, uint32_t* labels, int rows, int cols) {
-    if (rows <= 0 || cols <= 0) return 0;
+namespace {
+
+// Labels the black (non-1) pixels of a window of rows x cols at (x0, y0) of an image with `stride` bytes
+// a row: 0 for white, for black the first provisional label (from 2) its component received. Pixels
+// outside the window count as white. The highest provisional label goes to *last.
+bool LabelWindow(const uint8_t* image, int stride, int x0, int y0, int rows, int cols, uint32_t* labels,
+                 uint32_t* last) {
     std::vector<uint32_t> parent;
     try {
         parent.reserve((size_t(rows) / 2 + 1) * (size_t(cols) / 2 + 1) + 2);
         parent.assign(2, 0);
     } catch (const std::bad_alloc&) {
-        return -1;
+        return false;
     }
     auto root = [&](uint32_t x) {
         while (parent[x] != x)
@@ -162,37 +140,92 @@ int GetbwlabelOld(const uint8_t* image, uint32_t* labels, int rows, int cols) {
         return std::min(a, b);
     };
     const size_t C = size_t(cols);
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < cols; ++x) {
-            const size_t i = size_t(y) * C + size_t(x);
-            if (image[i] == 1) {
-                labels[i] = 0;
-                continue;
+    try {
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < cols; ++x) {
+                const size_t i = size_t(y) * C + size_t(x);
+                if (image[size_t(y0 + y) * size_t(stride) + size_t(x0 + x)] == 1) {
+                    labels[i] = 0;
+                    continue;
+                }
+                auto at = [&](int dx, int dy) -> uint32_t {
+                    const int xx = x + dx, yy = y + dy;
+                    if (xx < 0 || xx >= cols || yy < 0) return 0;
+                    return labels[size_t(yy) * C + size_t(xx)];
+                };
+                const uint32_t up = at(0, -1), left = at(-1, 0), ul = at(-1, -1), ur = at(1, -1);
+                uint32_t l;
+                if (up != 0)
+                    l = up;
+                else if (left != 0)
+                    l = ur != 0 ? merge(left, ur) : left;
+                else if (ul != 0)
+                    l = ur != 0 ? merge(ul, ur) : ul;
+                else if (ur != 0)
+                    l = ur;
+                else {
+                    l = uint32_t(parent.size());
+                    parent.push_back(l);
+                }
+                labels[i] = l;
             }
-            // Labels of the neighbours already scanned; 0 outside the image or on white.
-            auto at = [&](int dx, int dy) -> uint32_t {
-                const int xx = x + dx, yy = y + dy;
-                if (xx < 0 || xx >= cols || yy < 0) return 0;
-                return labels[size_t(yy) * C + size_t(xx)];
-            };
-            const uint32_t up = at(0, -1), left = at(-1, 0), ul = at(-1, -1), ur = at(1, -1);
-            uint32_t l;
-            if (up != 0)
-                l = up;
-            else if (left != 0)
-                l = ur != 0 ? merge(left, ur) : left;
-            else if (ul != 0)
-                l = ur != 0 ? merge(ul, ur) : ul;
-            else if (ur != 0)
-                l = ur;
-            else {
-                l = uint32_t(parent.size());
-                parent.push_back(l);
-            }
-            labels[i] = l;
-        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     for (size_t i = 0; i < size_t(rows) * C; ++i)
         if (labels[i] != 0) labels[i] = root(labels[i]);
+    *last = uint32_t(parent.size() - 1);
+    return true;
+}
+
+} // namespace
+
+int GetbwlabelOld(const uint8_t* image, uint32_t* labels, int rows, int cols) {
+    if (rows <= 0 || cols <= 0) return 0;
+    uint32_t last = 0;
+    return LabelWindow(image, cols, 0, 0, rows, cols, labels, &last) ? 0 : -1;
+}
+
+int GetbwlabelNew(const uint8_t* image, int, int stride, LabelArea area, uint32_t* labels, LabelInfo* info) {
+    if (area.rows <= 0 || area.cols <= 0) return 0;
+    uint32_t last = 0;
+    if (!LabelWindow(image, stride, area.x, area.y, area.rows, area.cols, labels, &last)) return -1;
+    int32_t(*boxes)[4] = new (std::nothrow) int32_t[size_t(last) + 1][4];
+    if (boxes == nullptr) return -1;
+    for (uint32_t k = 0; k <= last; ++k) {
+        boxes[k][0] = boxes[k][1] = 65535;
+        boxes[k][2] = boxes[k][3] = 0;
+    }
+    int components = 0;
+    uint32_t highest = 0;
+    for (int y = 0; y < area.rows; ++y)
+        for (int x = 0; x < area.cols; ++x) {
+            const uint32_t k = labels[size_t(y) * size_t(area.cols) + size_t(x)];
+            if (k == 0) continue;
+            if (k > highest) {
+                highest = k;
+                ++components;
+            }
+            int32_t* b = boxes[k - 1];
+            b[0] = std::min(b[0], area.x + x);
+            b[1] = std::min(b[1], area.y + y);
+            b[2] = std::max(b[2], area.y + y);
+            b[3] = std::max(b[3], area.x + x);
+        }
+    int64_t bestArea = -1;
+    int32_t largest = 0;
+    for (uint32_t k = 2; k <= last; ++k) {
+        int32_t* b = boxes[k - 1];
+        if (b[0] == 65535) continue; // a slot no pixel uses
+        const int32_t height = b[2] - b[1] + 1, width = b[3] - b[0] + 1;
+        b[2] = height;
+        b[3] = width;
+        if (int64_t(height) * width > bestArea) {
+            bestArea = int64_t(height) * width;
+            largest = int32_t(k);
+        }
+    }
+    *info = LabelInfo{boxes, int32_t(last), components, nullptr, largest};
     return 0;
 }
 

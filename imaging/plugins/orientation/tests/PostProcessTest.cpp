@@ -122,6 +122,23 @@ TEST(PostProcess, WholeImageLabels) {
     EXPECT_EQ(labels[size_t(2 * W + 2)], 2u);
     EXPECT_EQ(labels[size_t(1 * W + 6)], 4u);
     EXPECT_EQ(labels[size_t(4 * W)], 0u);
+    // A window over both: the U and the dot; the U's box is the larger.
+    std::vector<uint32_t> window(size_t(3 * 6));
+    zarn::LabelInfo info{};
+    ASSERT_EQ(zarn::GetbwlabelNew(im.data(), 0, W, zarn::LabelArea{1, 0, 3, 6}, window.data(), &info), 0);
+    EXPECT_EQ(info.components, 2);
+    EXPECT_EQ(info.largest, 2);
+    EXPECT_EQ(info.boxes[1][0], 1); // min column
+    EXPECT_EQ(info.boxes[1][2], 3); // height
+    EXPECT_EQ(info.boxes[1][3], 3); // width
+    delete[] info.boxes;
+    // Two boxes of one area: the lower label.
+    Image pair(size_t(W * H), 1);
+    pair[size_t(1 * W + 1)] = pair[size_t(1 * W + 5)] = 0;
+    std::vector<uint32_t> all(pair.size());
+    ASSERT_EQ(zarn::GetbwlabelNew(pair.data(), 0, W, zarn::LabelArea{0, 0, H, W}, all.data(), &info), 0);
+    EXPECT_EQ(info.largest, 2);
+    delete[] info.boxes;
 }
 
 TEST(PostProcess, BandFormsMatchTheWholePage) {
