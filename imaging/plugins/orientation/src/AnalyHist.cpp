@@ -9,13 +9,6 @@
 
 namespace zarn {
 
-namespace {
-
-// Second-order low-pass of normalised cut-off 0.3.
-constexpr double kLowPassB[3] = {0.131106439916626, 0.262212879833252, 0.131106439916626};
-constexpr double kLowPassA[3] = {1, -0.747789178258503, 0.272214937925007};
-
-// Positions where f rises into l by more than `rise` (or the rise before did) and does not rise after.
 std::vector<int> RisePeaks(const double* f, int from, int to, double rise) {
     std::vector<int> out;
     bool up = false;
@@ -35,6 +28,8 @@ std::vector<int> RisePeaks(const double* f, int from, int to, double rise) {
     }
     return out;
 }
+
+namespace {
 
 std::vector<int> FallValleys(const double* f, int from, int to, double fall) {
     std::vector<int> out;

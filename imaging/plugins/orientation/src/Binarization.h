@@ -6,6 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
+
+struct LBL_DATA;
 
 namespace zarn {
 
@@ -68,11 +71,31 @@ int GaussJordan(int n, double* a, int m, const double* b, double* x);
 int detMatDigenValue(int n, const double* a, double* det);
 
 // ---- Filters and the tone step ----
+// Second-order low-pass (cut-off 0.3) for smoothing histograms with DigfiltfilterF.
+inline constexpr double kLowPassB[3] = {0.131106439916626, 0.262212879833252, 0.131106439916626};
+inline constexpr double kLowPassA[3] = {1, -0.747789178258503, 0.272214937925007};
 int DigfilterF(const double* x, double* y, const double* z, int length, double* a, double* b, int count);
 int DigfiltfilterF(const double* x, double* y, int length, const double* a, const double* b, int count);
 void filter_imLaplacian(const uint8_t* grey, uint8_t* out, int height, int width);
 int CreateHistMax(const uint32_t* hist, int bins, int* index, uint32_t* maximum);
 void CreateHist(const uint8_t* grey, int height, int width, uint32_t hist[256], int samples);
+// Background analysis of a grey page: the text-sensitivity adjustment 0..25 in result[2] and 0, or -1
+// without memory or with too few edges to judge (result[2] then untouched).
+// Noise estimate of a page: NAR0..NAR5 (NAR3 untouched); 0, or -1 without memory or primitives.
+// Positions from..to where f rises into the position by more than `rise` (or the rise before did) and
+// does not rise after it.
+std::vector<int> RisePeaks(const double* f, int from, int to, double rise);
+int ImageNoiseFilterAnalyzeFunction(const uint8_t* grey, int height, int width, int nar[6]);
+// Stain analysis of the page window richest in small components: record [5], [6] window centre,
+// [7], [8] window size, [11] threshold; 0, or -1 without memory, primitives or labels.
+int intelligenceStainNoiseAnalyzeFunction(const uint8_t* grey, int height, int width, int offset,
+                                          const int32_t* params, int32_t* record, int32_t* status);
+void GetHistPeackFunction(const double* v, int n, double maximum, int argMax, int* peaks, int* peakCount,
+                          int* valleys, int* valleyCount);
+int ippiResizeFunction(const uint8_t* src, int height, int width, uint8_t* dst, int newHeight, int newWidth,
+                       double factor);
+int advancedprocess(const uint8_t* image, int height, int width, int divisor, const int32_t* params,
+                    int32_t* result, int options);
 int PreProImage(const uint8_t* grey, int height, int width, const int32_t* params, uint32_t mode,
                 uint8_t* out, int32_t* status, int samples);
 // The histogram analysis behind the automatic tone: 0, or -1 with [0] = 127 and [1] = 0.
@@ -148,6 +171,30 @@ int imageErodeF(const uint8_t* src, uint8_t* dst, int height, int width, int siz
 struct MarginXY {
     int left = 0, right = 0, top = 0, bottom = 0;
 };
+// Labels the black (0) pixels of `rows` rows of a byte image with the label library; false on failure.
+bool LabelBlack(const uint8_t* image, int width, int rows, ::LBL_DATA* labels);
+// A window of an image and the summary of its labelling (boxes: min column, min row, height, width per
+// provisional label k at entry k - 1, allocated with new[] and released by the caller).
+struct LabelArea {
+    int32_t x, y, rows, cols;
+};
+struct LabelInfo {
+    int32_t (*boxes)[4];
+    int32_t lastLabel;
+    int32_t components;
+    void* reserved;
+    int32_t largest;
+};
+// Labels a window of a 0/1 image (0 black) into rows x cols labels; 0, or -1 without memory.
+int GetbwlabelNew(const uint8_t* image, int, int stride, LabelArea area, uint32_t* labels, LabelInfo* info);
+// Whole-image labelling of a 0/1 page (0 black): 0 white, a component's first provisional label (2 or
+// more) black; 0, or -1 without memory.
+int GetbwlabelOld(const uint8_t* image, uint32_t* labels, int rows, int cols);
+// Copies src into dst inside the margins, whitening (1) components whose box extent is below `size`.
+int RemoveObject(const uint8_t* src, uint8_t* dst, const uint32_t* labels, int rows, int cols, int size,
+                 const MarginXY& margins);
+int RemoveStain(const uint8_t* src, uint8_t* dst, int rows, int cols, int size, MarginXY margins);
+int RemoveStainEx(const uint8_t* src, uint8_t* dst, int height, int width, int stain, int bands);
 int RemoveObjectNew(const uint8_t* src, uint8_t* dst, int height, int width, int x, int y, int boxWidth,
                     int boxHeight, int stain, const MarginXY& margins);
 int RemoveStainNew(const uint8_t* src, uint8_t* dst, int height, int width, int stain,

@@ -162,10 +162,12 @@ int TBinaryOrientation(uint8_t* grey, uint8_t* out, int height, int width, int, 
     const uint32_t preMem = ((flags & kModeAnalyzeBackground) != 0 || params[kParamBrightness] != 0)
                                 ? (flags & 3) | 2
                                 : flags & 3;
-    // The noise analysis is not part of this unit yet: its results stay zero and the fixed level holds.
     int nar[6] = {};
     int level = int((flags >> 10) & 7);
-    if ((flags & kModeNoiseAuto) == kModeNoiseAuto) level = status[kStatusPreFilter] = nar[2];
+    if ((flags & kModeNoiseAuto) == kModeNoiseAuto) {
+        ImageNoiseFilterAnalyzeFunction(grey, height, width, nar);
+        level = status[kStatusPreFilter] = nar[2];
+    }
     int maskSize = 0, kind = 0;
     const bool preFilter = PreFilterOfLevel(level, &maskSize, &kind);
     if (preFilter) {
@@ -192,8 +194,10 @@ int TBinaryOrientation(uint8_t* grey, uint8_t* out, int height, int width, int, 
     } else if (preMem != 0 && !preFilter && tone == -1) {
         W = grey;
     }
-    // The background analysis is not part of this unit yet: no text-sensitivity adjustment.
     status[kStatusTextSens] = 0;
+    if ((flags & kModeAnalyzeBackground) != 0 &&
+        advancedprocess(W, height, width, 320, params, status, int((flags >> 7) & 7)) != 0)
+        status[kStatusTextSens] = 0;
     if ((flags & kModeNoiseAuto) == kModeNoiseAuto &&
         (status[kStatusHistClass] == 1 || (status[kStatusHistClass] == 2 && status[kStatusNar0] == 1)))
         status[kStatusTextSens] = 0;
@@ -258,11 +262,12 @@ int TBinary2(uint8_t* grey, uint8_t* out, int height, int width, int margin, int
             const uint32_t preMem = ((flags & kModeAnalyzeBackground) != 0 || params[kParamBrightness] != 0)
                                         ? (flags & 3) | 2
                                         : flags & 3;
-            // The noise analysis is not part of this unit yet: its results stay zero.
             int nar[6] = {};
             int level = int((flags >> 10) & 7);
-            if ((flags & kModeNoiseAuto) == kModeNoiseAuto && !fixed)
+            if ((flags & kModeNoiseAuto) == kModeNoiseAuto && !fixed) {
+                ImageNoiseFilterAnalyzeFunction(grey, Hp, Wp, nar);
                 level = status[kStatusPreFilter] = nar[2];
+            }
             if (fixed) level = status[kStatusPreFilter];
             int maskSize = 0, kind = 0;
             const bool preFilter = PreFilterOfLevel(level, &maskSize, &kind);
@@ -286,10 +291,17 @@ int TBinary2(uint8_t* grey, uint8_t* out, int height, int width, int margin, int
             } else if (preMem != 0 && !preFilter && tone == -1) {
                 W = grey;
             }
-            // The background analysis is not part of this unit yet: no text-sensitivity adjustment.
-            const int adjustment = status[kStatusTextSens];
             status[kStatusTextSens] = 0;
-            ZarnLog(kLogTrace, "iDTC BackgroundAnalisys [Err=%d Ana:NotBK=%d Auto_Adjust=%d⇒%d]", 0,
+            int err = 0;
+            if ((flags & kModeAnalyzeBackground) != 0 && !fixed)
+                err = advancedprocess(W, Hp, Wp, 320, params, status, int((flags >> 7) & 7));
+            const int adjustment = status[kStatusTextSens];
+            if (err != 0) status[kStatusTextSens] = 0;
+            if ((flags & kModeNoiseAuto) == kModeNoiseAuto && !fixed &&
+                (status[kStatusHistClass] == 1 ||
+                 (status[kStatusHistClass] == 2 && status[kStatusNar0] == 1)))
+                status[kStatusTextSens] = 0;
+            ZarnLog(kLogTrace, "iDTC BackgroundAnalisys [Err=%d Ana:NotBK=%d Auto_Adjust=%d⇒%d]", err,
                     status[kStatusHistClass], adjustment, status[kStatusTextSens]);
             const int e = params[kParamEdge];
             const int ePrime = e > 0 ? e - 1 : e;

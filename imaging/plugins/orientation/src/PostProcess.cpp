@@ -5,6 +5,7 @@
 #include <qv/bitmap/Label.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -13,66 +14,30 @@
 
 namespace zarn {
 
-namespace {
-
-// Whitens, in dst, the 8-connected black components of src whose box is exactly the given one.
-bool WhitenBox(const uint8_t* src, uint8_t* dst, int width, int x0, int y0, int bw, int bh) {
-    std::vector<uint8_t> seen;
-    std::vector<int> stack, members;
-    try {
-        seen.assign(size_t(bw) * size_t(bh), 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    auto black = [&](int x, int y) { return src[size_t(y) * size_t(width) + size_t(x)] == 0; };
-    for (int sy = 0; sy < bh; ++sy)
-        for (int sx = 0; sx < bw; ++sx) {
-            if (seen[size_t(sy * bw + sx)] != 0 || !black(x0 + sx, y0 + sy)) continue;
-            members.clear();
-            stack.assign(1, sy * bw + sx);
-            seen[size_t(sy * bw + sx)] = 1;
-            int minX = sx, maxX = sx, minY = sy, maxY = sy;
-            while (!stack.empty()) {
-                const int p = stack.back();
-                stack.pop_back();
-                members.push_back(p);
-                const int px = p % bw, py = p / bw;
-                minX = std::min(minX, px), maxX = std::max(maxX, px), minY = std::min(minY, py),
-                maxY = std::max(maxY, py);
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int nx = px + dx, ny = py + dy;
-                        if (nx < 0 || ny < 0 || nx >= bw || ny >= bh) continue;
-                        if (seen[size_t(ny * bw + nx)] != 0 || !black(x0 + nx, y0 + ny)) continue;
-                        seen[size_t(ny * bw + nx)] = 1;
-                        stack.push_back(ny * bw + nx);
-                    }
-            }
-            if (minX == 0 && minY == 0 && maxX == bw - 1 && maxY == bh - 1)
-                for (int p : members)
-                    dst[size_t(y0 + p / bw) * size_t(width) + size_t(x0 + p % bw)] = 1;
-        }
-    return true;
-}
-
-// Labels rows [first, first + rows) and removes the components of at most `stain` pixels a side whose
-// box corner lies in rows [ownFirst, ownEnd) and not closer than the margins to the image's edges.
-int RemoveStainRows(const uint8_t* src, uint8_t* dst, int height, int width, int stain,
-                    const MarginXY& margins, int first, int rows, int ownFirst, int ownEnd) {
+bool LabelBlack(const uint8_t* image, int width, int rows, LBL_DATA* labels) {
     const int rowBytes = (width + 7) / 8;
     std::vector<uint8_t> bits;
     try {
         bits.assign(size_t(rowBytes) * size_t(rows), 0);
     } catch (const std::bad_alloc&) {
-        return -1;
+        return false;
     }
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < width; ++x)
-            if (src[size_t(first + y) * size_t(width) + size_t(x)] == 0)
+            if (image[size_t(y) * size_t(width) + size_t(x)] == 0)
                 bits[size_t(y) * size_t(rowBytes) + size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
     ABITMAP bmp{bits.data(), int64_t(bits.size()), 1, 0, width, rows, rowBytes};
+    return lbl_main2(&bmp, nullptr, labels) == 0;
+}
+
+namespace {
+
+// Labels rows [first, first + rows) and removes the components of at most `stain` pixels a side whose
+// box corner lies in rows [ownFirst, ownEnd) and not closer than the margins to the image's edges.
+int RemoveStainRows(const uint8_t* src, uint8_t* dst, int height, int width, int stain,
+                    const MarginXY& margins, int first, int rows, int ownFirst, int ownEnd) {
     CLbl_data labels;
-    if (lbl_main2(&bmp, nullptr, &labels) != 0) return -1;
+    if (!LabelBlack(src + size_t(first) * size_t(width), width, rows, &labels)) return -1;
     for (int64_t i = 1; i <= labels.count; ++i) {
         const KRECT& r = labels.rects[i];
         const int bw = r.x2 - r.x1 + 1, bh = r.y2 - r.y1 + 1;
@@ -110,7 +75,20 @@ int FilterBands(const uint8_t* src, uint8_t* dst, int height, int width, int ove
 int RemoveObjectNew(const uint8_t* src, uint8_t* dst, int height, int width, int x, int y, int bw, int bh,
                     int, const MarginXY& m) {
     if (x < m.left || x > width - 1 - m.right || y < m.top || y > height - 1 - m.bottom) return 0;
-    return WhitenBox(src, dst, width, x, y, bw, bh) ? 0 : -1;
+    std::vector<uint32_t> labels;
+    try {
+        labels.resize(size_t(bw) * size_t(bh));
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    LabelInfo info{};
+    if (GetbwlabelNew(src, 0, width, LabelArea{x, y, bh, bw}, labels.data(), &info) != 0) return -1;
+    delete[] info.boxes;
+    for (int yy = 0; yy < bh; ++yy)
+        for (int xx = 0; xx < bw; ++xx)
+            if (info.largest != 0 && labels[size_t(yy) * size_t(bw) + size_t(xx)] == uint32_t(info.largest))
+                dst[size_t(y + yy) * size_t(width) + size_t(x + xx)] = 1;
+    return 0;
 }
 
 int RemoveStainNew(const uint8_t* src, uint8_t* dst, int height, int width, int stain,
@@ -134,6 +112,175 @@ int RemoveStainNewEx(const uint8_t* src, uint8_t* dst, int height, int width, in
         if (rc != 0) results[size_t(own / std::max(1, band))] = -1;
     });
     return std::find(results.begin(), results.end(), -1) != results.end() ? -1 : 0;
+}
+
+namespace {
+
+// Labels the black (non-1) pixels of a window of rows x cols at (x0, y0) of an image with `stride` bytes
+// a row: 0 for white, for black the first provisional label (from 2) its component received. Pixels
+// outside the window count as white. The highest provisional label goes to *last.
+bool LabelWindow(const uint8_t* image, int stride, int x0, int y0, int rows, int cols, uint32_t* labels,
+                 uint32_t* last) {
+    std::vector<uint32_t> parent;
+    try {
+        parent.reserve((size_t(rows) / 2 + 1) * (size_t(cols) / 2 + 1) + 2);
+        parent.assign(2, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    auto root = [&](uint32_t x) {
+        while (parent[x] != x)
+            x = parent[x] = parent[parent[x]];
+        return x;
+    };
+    auto merge = [&](uint32_t a, uint32_t b) {
+        a = root(a);
+        b = root(b);
+        if (a != b) parent[std::max(a, b)] = std::min(a, b);
+        return std::min(a, b);
+    };
+    const size_t C = size_t(cols);
+    try {
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < cols; ++x) {
+                const size_t i = size_t(y) * C + size_t(x);
+                if (image[size_t(y0 + y) * size_t(stride) + size_t(x0 + x)] == 1) {
+                    labels[i] = 0;
+                    continue;
+                }
+                auto at = [&](int dx, int dy) -> uint32_t {
+                    const int xx = x + dx, yy = y + dy;
+                    if (xx < 0 || xx >= cols || yy < 0) return 0;
+                    return labels[size_t(yy) * C + size_t(xx)];
+                };
+                const uint32_t up = at(0, -1), left = at(-1, 0), ul = at(-1, -1), ur = at(1, -1);
+                uint32_t l;
+                if (up != 0)
+                    l = up;
+                else if (left != 0)
+                    l = ur != 0 ? merge(left, ur) : left;
+                else if (ul != 0)
+                    l = ur != 0 ? merge(ul, ur) : ul;
+                else if (ur != 0)
+                    l = ur;
+                else {
+                    l = uint32_t(parent.size());
+                    parent.push_back(l);
+                }
+                labels[i] = l;
+            }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (size_t i = 0; i < size_t(rows) * C; ++i)
+        if (labels[i] != 0) labels[i] = root(labels[i]);
+    *last = uint32_t(parent.size() - 1);
+    return true;
+}
+
+} // namespace
+
+int GetbwlabelOld(const uint8_t* image, uint32_t* labels, int rows, int cols) {
+    if (rows <= 0 || cols <= 0) return 0;
+    uint32_t last = 0;
+    return LabelWindow(image, cols, 0, 0, rows, cols, labels, &last) ? 0 : -1;
+}
+
+int GetbwlabelNew(const uint8_t* image, int, int stride, LabelArea area, uint32_t* labels, LabelInfo* info) {
+    if (area.rows <= 0 || area.cols <= 0) return 0;
+    uint32_t last = 0;
+    if (!LabelWindow(image, stride, area.x, area.y, area.rows, area.cols, labels, &last)) return -1;
+    int32_t(*boxes)[4] = new (std::nothrow) int32_t[size_t(last) + 1][4];
+    if (boxes == nullptr) return -1;
+    for (uint32_t k = 0; k <= last; ++k) {
+        boxes[k][0] = boxes[k][1] = 65535;
+        boxes[k][2] = boxes[k][3] = 0;
+    }
+    int components = 0;
+    uint32_t highest = 0;
+    for (int y = 0; y < area.rows; ++y)
+        for (int x = 0; x < area.cols; ++x) {
+            const uint32_t k = labels[size_t(y) * size_t(area.cols) + size_t(x)];
+            if (k == 0) continue;
+            if (k > highest) {
+                highest = k;
+                ++components;
+            }
+            int32_t* b = boxes[k - 1];
+            b[0] = std::min(b[0], area.x + x);
+            b[1] = std::min(b[1], area.y + y);
+            b[2] = std::max(b[2], area.y + y);
+            b[3] = std::max(b[3], area.x + x);
+        }
+    int64_t bestArea = -1;
+    int32_t largest = 0;
+    for (uint32_t k = 2; k <= last; ++k) {
+        int32_t* b = boxes[k - 1];
+        if (b[0] == 65535) continue; // a slot no pixel uses
+        const int32_t height = b[2] - b[1] + 1, width = b[3] - b[0] + 1;
+        b[2] = height;
+        b[3] = width;
+        if (int64_t(height) * width > bestArea) {
+            bestArea = int64_t(height) * width;
+            largest = int32_t(k);
+        }
+    }
+    *info = LabelInfo{boxes, int32_t(last), components, nullptr, largest};
+    return 0;
+}
+
+int RemoveObject(const uint8_t* src, uint8_t* dst, const uint32_t* labels, int rows, int cols, int size,
+                 const MarginXY& m) {
+    uint32_t top = 1;
+    for (size_t i = 0; i < size_t(rows) * size_t(cols); ++i)
+        top = std::max(top, labels[i]);
+    std::vector<uint32_t> x0, y0, x1, y1;
+    try {
+        x0.assign(size_t(top) + 1, UINT32_MAX);
+        y0.assign(x0.size(), UINT32_MAX);
+        x1.assign(x0.size(), 0);
+        y1.assign(x0.size(), 0);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+            const uint32_t l = labels[size_t(y) * size_t(cols) + size_t(x)];
+            if (l == 0) continue;
+            x0[l] = std::min(x0[l], uint32_t(x));
+            x1[l] = std::max(x1[l], uint32_t(x));
+            y0[l] = std::min(y0[l], uint32_t(y));
+            y1[l] = std::max(y1[l], uint32_t(y));
+        }
+    for (int y = m.top; y < rows - m.bottom; ++y)
+        for (int x = m.left; x < cols - m.right; ++x) {
+            const size_t i = size_t(y) * size_t(cols) + size_t(x);
+            const uint32_t l = labels[i];
+            dst[i] = src[i];
+            if (l != 0 && int64_t(std::max(x1[l] - x0[l], y1[l] - y0[l])) < size) dst[i] = 1;
+        }
+    return 0;
+}
+
+int RemoveStain(const uint8_t* src, uint8_t* dst, int rows, int cols, int size, MarginXY margins) {
+    std::vector<uint32_t> labels;
+    try {
+        labels.resize(size_t(std::max(rows, 0)) * size_t(std::max(cols, 0)));
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    if (GetbwlabelOld(src, labels.data(), rows, cols) != 0) return -1;
+    return RemoveObject(src, dst, labels.data(), rows, cols, size, margins);
+}
+
+int RemoveStainEx(const uint8_t* src, uint8_t* dst, int height, int width, int stain, int bands) {
+    const int band = bands > 1 ? height / bands : height;
+    const int overlap = bands > 1 ? std::min({stain, band, std::max(height, width)}) : 0;
+    // Each band works on its rows with their overlap and hands back its own rows.
+    return FilterBands(src, dst, height, width, overlap, bands,
+                       [&](const uint8_t* s, uint8_t* d, int rows, int w) {
+                           return RemoveStain(s, d, rows, w, stain, MarginXY{});
+                       });
 }
 
 int LineFilterIpp(const uint8_t* src, uint8_t* dst, int height, int width, int size) {

@@ -98,6 +98,47 @@ TEST(PostProcess, SmallSpecksGoAndLongerOnesStay) {
     // A speck whose corner lies within the margins stays.
     ASSERT_EQ(zarn::RemoveStainNew(src.data(), dst.data(), H, W, 3, zarn::MarginXY{6, 0, 0, 0}), 0);
     EXPECT_EQ(dst[size_t(5 * W + 5)], 0);
+    // The whole-image form: the same sizes; its margins bound the pixels written.
+    Image whole(src.size(), 9);
+    ASSERT_EQ(zarn::RemoveStain(src.data(), whole.data(), H, W, 3, zarn::MarginXY{0, 0, 0, 1}), 0);
+    EXPECT_EQ(whole[size_t(5 * W + 5)], 1);
+    EXPECT_EQ(whole[size_t(12 * W + 15)], 0);
+    EXPECT_EQ(whole[size_t(3 * W + 3)], 1);
+    EXPECT_EQ(whole[size_t((H - 1) * W + 3)], 9);
+}
+
+TEST(PostProcess, WholeImageLabels) {
+    // A U whose arms start in one row, then a dot: labels are each component's first label.
+    const int W = 8, H = 5;
+    Image im(size_t(W * H), 1);
+    for (int y = 0; y < 3; ++y)
+        im[size_t(y * W + 1)] = im[size_t(y * W + 3)] = 0;
+    im[size_t(2 * W + 2)] = 0;
+    im[size_t(1 * W + 6)] = 0;
+    std::vector<uint32_t> labels(im.size(), 99);
+    ASSERT_EQ(zarn::GetbwlabelOld(im.data(), labels.data(), H, W), 0);
+    EXPECT_EQ(labels[size_t(1)], 2u);
+    EXPECT_EQ(labels[size_t(3)], 2u);
+    EXPECT_EQ(labels[size_t(2 * W + 2)], 2u);
+    EXPECT_EQ(labels[size_t(1 * W + 6)], 4u);
+    EXPECT_EQ(labels[size_t(4 * W)], 0u);
+    // A window over both: the U and the dot; the U's box is the larger.
+    std::vector<uint32_t> window(size_t(3 * 6));
+    zarn::LabelInfo info{};
+    ASSERT_EQ(zarn::GetbwlabelNew(im.data(), 0, W, zarn::LabelArea{1, 0, 3, 6}, window.data(), &info), 0);
+    EXPECT_EQ(info.components, 2);
+    EXPECT_EQ(info.largest, 2);
+    EXPECT_EQ(info.boxes[1][0], 1); // min column
+    EXPECT_EQ(info.boxes[1][2], 3); // height
+    EXPECT_EQ(info.boxes[1][3], 3); // width
+    delete[] info.boxes;
+    // Two boxes of one area: the lower label.
+    Image pair(size_t(W * H), 1);
+    pair[size_t(1 * W + 1)] = pair[size_t(1 * W + 5)] = 0;
+    std::vector<uint32_t> all(pair.size());
+    ASSERT_EQ(zarn::GetbwlabelNew(pair.data(), 0, W, zarn::LabelArea{0, 0, H, W}, all.data(), &info), 0);
+    EXPECT_EQ(info.largest, 2);
+    delete[] info.boxes;
 }
 
 TEST(PostProcess, BandFormsMatchTheWholePage) {
@@ -119,13 +160,14 @@ TEST(PostProcess, BandFormsMatchTheWholePage) {
         if (which == 0) zarn::RemoveStainNewEx(bin.data(), out.data(), H, W, size, bands);
         if (which == 1) zarn::LineFilterIppEx(bin.data(), out.data(), H, W, size, bands);
         if (which == 2) zarn::CouplayFilterIppEx(bin.data(), out.data(), H, W, size, bands);
+        if (which == 3) zarn::RemoveStainEx(bin.data(), out.data(), H, W, size, bands);
         return out;
     };
     struct Case {
         int which, size;
     };
     for (const Case& c : {Case{0, 3}, Case{0, 12}, Case{1, 1}, Case{1, 2}, Case{1, -2}, Case{1, 4},
-                          Case{1, -6}, Case{2, 1}, Case{2, 3}, Case{2, 7}}) {
+                          Case{1, -6}, Case{2, 1}, Case{2, 3}, Case{2, 7}, Case{3, 3}, Case{3, 12}}) {
         const Image one = run(1, c.which, c.size);
         for (int bands : {2, 3, 4})
             EXPECT_EQ(run(bands, c.which, c.size), one) << c.which << " " << c.size << " " << bands;
@@ -135,6 +177,10 @@ TEST(PostProcess, BandFormsMatchTheWholePage) {
     zarn::RemoveStainNew(bin.data(), plain.data(), H, W, 3, zarn::MarginXY{});
     EXPECT_EQ(run(1, 0, 3), plain);
     EXPECT_NE(plain, bin);
+    Image whole(bin.size(), 1);
+    ASSERT_EQ(zarn::RemoveStain(bin.data(), whole.data(), H, W, 3, zarn::MarginXY{}), 0);
+    EXPECT_EQ(run(1, 3, 3), whole);
+    EXPECT_NE(whole, bin);
     zarn::UnbindLibraries();
 }
 
