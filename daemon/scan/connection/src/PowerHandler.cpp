@@ -127,6 +127,12 @@ bool QVPowerHandler::CreateSystemPowerThread() {
         m_followsSession =
             bus.connect(kService, m_sessionPath, kPropertiesInterface, QStringLiteral("PropertiesChanged"),
                         m_thread->worker, SLOT(PropertiesChanged(QString, QVariantMap, QStringList)));
+        // The match rule goes to the bus without an answer; a call to the bus itself is answered only
+        // after the rule is in force, so no change of the session after this point is missed.
+        bus.call(QDBusMessage::createMethodCall(
+                     QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                     QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")),
+                 QDBus::Block, kBusCallTimeoutMs);
     }
     if (!m_followsSession)
         QVLOG_WARN("The user's session is not followed: %s", qPrintable(reply.errorMessage()));

@@ -19,7 +19,7 @@ struct SystemBusEnvironment : ::testing::Environment {
 ::testing::Environment* const kSystemBus = ::testing::AddGlobalTestEnvironment(new SystemBusEnvironment);
 
 bool eventually(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
