@@ -18,8 +18,9 @@ namespace {
 constexpr double kFrontSensorX = 118.4, kFrontSensorY = 6.3;
 
 // A sheet fed so that its leading edge passes the front sensor at the sensor row.
-Sheet FedSheet(double angle, int dpi) {
+Sheet FedSheet(double angle, int dpi, int streaks = 0) {
     SheetLayout layout;
+    layout.streaks = streaks;
     layout.size = qv::pagegen::kA5;
     layout.angleDeg = angle;
     layout.dpi = dpi;
@@ -181,4 +182,50 @@ TEST(PaperCropReset, FrameworkResetReleasesTheSineTable) {
     ASSERT_NE(SinCosTable(), nullptr);
     QvSvcImgFrmwkReset(1);
     EXPECT_EQ(SinCosTable(), nullptr);
+}
+
+TEST_P(PaperCropSheets, StreakRemovalIsHandedTheDocumentBeforeTheCut) {
+    if (!bound()) GTEST_SKIP() << "every cut goes through the primitive library";
+    // A bright sheet on a light backing with the dark shade of its lower edge, and a bright streak of
+    // dust on the glass over the whole height.
+    SheetLayout layout;
+    layout.size = qv::pagegen::kA5;
+    layout.angleDeg = 0.5;
+    layout.dpi = 300;
+    layout.shadowMm = 0;
+    layout.backingGrey = 235;
+    layout.backingNoise = 4;
+    layout.sheetGrey = 250;
+    const Sheet sheet = *qv::pagegen::renderSheet(layout);
+    const auto& ll = sheet.corners[1];
+    const auto& lr = sheet.corners[2];
+    const int streak = sheet.width / 2;
+    auto pixel = [&](int x, int y) {
+        int v = sheet.grey[size_t(y) * sheet.width + x];
+        if (x >= int(ll[0]) && x <= int(lr[0])) {
+            const int edge = int(ll[1] + (x - ll[0]) / (lr[0] - ll[0]) * (lr[1] - ll[1]));
+            if (y > edge && y < edge + 9) v = 40;
+        }
+        return x >= streak && x < streak + 2 ? std::min(255, v + 45) : v;
+    };
+    KELVADOCPOS pos{};
+    pos.dSkew = layout.angleDeg;
+    tagPOINT* pts = &pos.ptUL;
+    for (int k = 0; k < 4; ++k)
+        pts[k] = {std::lround(sheet.corners[size_t(k)][0]), std::lround(sheet.corners[size_t(k)][1])};
+    for (int32_t level : {0, 1}) {
+        QVIMG* page = qvfwtest::MakeImage(sheet.width, sheet.height, 24,
+                                          [&](int x, int y, int) { return pixel(x, y); });
+        ImageDescriptionExHandle desc = qvfwtest::DescFor(page, 300);
+        QVIMG* cut = nullptr;
+        int32_t streaks = 0;
+        ASSERT_EQ(qvfw::ExtnXferQvImgWhiteMultiCrop(page, desc, level, &cut, &streaks, pos), 0);
+        ASSERT_NE(cut, nullptr);
+        // The removal ran on the page (a missing streak library fails the crop) and the cut is made.
+        EXPECT_LE(streaks, 1) << level;
+        EXPECT_EQ(cut->nWidth > 0 && cut->nHeight > 0, true) << level;
+        QvSvcDisposeQVIMG(cut);
+        QvSvcDisposeQVIMG(page);
+        qvfw::DisposeHandle(desc);
+    }
 }
