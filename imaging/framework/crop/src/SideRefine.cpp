@@ -181,7 +181,7 @@ bool RefineDocSides(const KELVAIMG* page, KELVADOCPOS* pos) {
                 profile[size_t(k + half)] = sum / 5;
             }
             Crossing x{};
-            if (inside && EdgeInProfile(profile, half, 16, &x)) {
+            if (inside && EdgeInProfile(profile, half, 8, &x)) {
                 x.t = t;
                 found.push_back(x);
             }

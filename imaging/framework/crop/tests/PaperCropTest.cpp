@@ -186,8 +186,9 @@ TEST(PaperCropReset, FrameworkResetReleasesTheSineTable) {
 
 TEST_P(PaperCropSheets, StreakRemovalIsHandedTheDocumentBeforeTheCut) {
     if (!bound()) GTEST_SKIP() << "every cut goes through the primitive library";
-    // A bright sheet on a light backing with the dark shade of its lower edge, and a bright streak of
-    // dust on the glass over the whole height.
+    // A bright sheet on a light backing with the dark shade of its upper edge, and a bright streak of
+    // dust on the glass over the whole height. The white-backing crop looks for streaks along the shade
+    // above the document.
     SheetLayout layout;
     layout.size = qv::pagegen::kA5;
     layout.angleDeg = 0.5;
@@ -197,35 +198,85 @@ TEST_P(PaperCropSheets, StreakRemovalIsHandedTheDocumentBeforeTheCut) {
     layout.backingNoise = 4;
     layout.sheetGrey = 250;
     const Sheet sheet = *qv::pagegen::renderSheet(layout);
-    const auto& ll = sheet.corners[1];
-    const auto& lr = sheet.corners[2];
+    const auto& ul = sheet.corners[0];
+    const auto& ur = sheet.corners[3];
     const int streak = sheet.width / 2;
-    auto pixel = [&](int x, int y) {
-        int v = sheet.grey[size_t(y) * sheet.width + x];
-        if (x >= int(ll[0]) && x <= int(lr[0])) {
-            const int edge = int(ll[1] + (x - ll[0]) / (lr[0] - ll[0]) * (lr[1] - ll[1]));
-            if (y > edge && y < edge + 9) v = 40;
-        }
-        return x >= streak && x < streak + 2 ? std::min(255, v + 45) : v;
+    struct Case {
+        int32_t level;
+        int width;
+        int32_t flag; // the dirty-glass alarm
+        bool cleaned;
     };
-    KELVADOCPOS pos{};
-    pos.dSkew = layout.angleDeg;
-    tagPOINT* pts = &pos.ptUL;
-    for (int k = 0; k < 4; ++k)
-        pts[k] = {std::lround(sheet.corners[size_t(k)][0]), std::lround(sheet.corners[size_t(k)][1])};
-    for (int32_t level : {0, 1}) {
+    for (const Case& c : {Case{0, 2, 0, false}, Case{1, 2, 0, true}, Case{1, 8, 1, false}}) {
+        auto pixel = [&](int x, int y) {
+            int v = sheet.grey[size_t(y) * sheet.width + x];
+            if (x >= int(ul[0]) && x <= int(ur[0])) {
+                const int edge = int(ul[1] + (x - ul[0]) / (ur[0] - ul[0]) * (ur[1] - ul[1]));
+                if (y < edge && y > edge - 9) v = 40;
+            }
+            return x >= streak && x < streak + c.width ? std::min(255, v + 45) : v;
+        };
+        KELVADOCPOS pos{};
+        pos.dSkew = layout.angleDeg;
+        tagPOINT* pts = &pos.ptUL;
+        for (int k = 0; k < 4; ++k)
+            pts[k] = {std::lround(sheet.corners[size_t(k)][0]), std::lround(sheet.corners[size_t(k)][1])};
         QVIMG* page = qvfwtest::MakeImage(sheet.width, sheet.height, 24,
                                           [&](int x, int y, int) { return pixel(x, y); });
         ImageDescriptionExHandle desc = qvfwtest::DescFor(page, 300);
         QVIMG* cut = nullptr;
         int32_t streaks = 0;
-        ASSERT_EQ(qvfw::ExtnXferQvImgWhiteMultiCrop(page, desc, level, &cut, &streaks, pos), 0);
+        ASSERT_EQ(qvfw::ExtnXferQvImgWhiteMultiCrop(page, desc, c.level, &cut, &streaks, pos), 0);
         ASSERT_NE(cut, nullptr);
-        // The removal ran on the page (a missing streak library fails the crop) and the cut is made.
-        EXPECT_LE(streaks, 1) << level;
-        EXPECT_EQ(cut->nWidth > 0 && cut->nHeight > 0, true) << level;
+        EXPECT_EQ(streaks, c.flag) << c.level << " " << c.width;
+        // The page is cleaned in place: the streak no longer stands out of the backing above the sheet.
+        const uint8_t* row = page->pData + size_t(5) * page->nBPL;
+        EXPECT_EQ(std::abs(int(row[size_t(streak) * 3]) - int(row[size_t(streak - 3) * 3])) <= 15, c.cleaned)
+            << c.level << " " << c.width;
         QvSvcDisposeQVIMG(cut);
         QvSvcDisposeQVIMG(page);
+        qvfw::DisposeHandle(desc);
+    }
+}
+
+TEST_P(PaperCropSheets, FedSheetStreaksAreRemovedAlongItsTrailingShade) {
+    if (!bound()) GTEST_SKIP() << "every cut goes through the primitive library";
+    // The sheet-fed crop of a front face looks for streaks along the shade below the sheet: a narrow
+    // streak is removed, a wide one raises the dirty-glass alarm and stays.
+    SheetLayout layout;
+    layout.size = qv::pagegen::kA5;
+    layout.angleDeg = 0.7;
+    layout.dpi = 300;
+    layout.shadowMm = 0.7;
+    layout.backingGrey = 235;
+    layout.backingNoise = 4;
+    layout.sheetGrey = 250;
+    const Sheet sheet = *qv::pagegen::renderFedSheet(layout, kFrontSensorX, kFrontSensorY);
+    const int streak = sheet.width / 2;
+    for (int width : {2, 8}) {
+        QVIMG* page = qvfwtest::MakeImage(sheet.width, sheet.height, 24, [&](int x, int y, int) {
+            const int v = sheet.grey[size_t(y) * sheet.width + x];
+            return x >= streak && x < streak + width ? std::min(255, v + 45) : v;
+        });
+        ImageDescriptionExHandle desc = qvfwtest::DescFor(page, 300);
+        int64_t points[8] = {};
+        KELVADOCPOS found{};
+        QVIMG* cut = nullptr;
+        int32_t streaks = 7;
+        ASSERT_EQ(qvfw::PaperCrop_Dazu(page, desc, 1, 1, 6, points, 0, 0, &cut, 1, 0, &streaks, 0, &found, 0),
+                  0);
+        ASSERT_NE(cut, nullptr);
+        // A faint sheet on a light backing is still placed within two pixels.
+        const tagPOINT* p = &found.ptUL;
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_LE(std::hypot(double(p[k].x) - sheet.corners[k][0], double(p[k].y) - sheet.corners[k][1]),
+                      2.0)
+                << k;
+        const uint8_t* row = cut->pData + size_t(5) * cut->nBPL;
+        EXPECT_EQ(streaks, width == 8 ? 1 : 0) << width;
+        EXPECT_EQ(std::abs(int(row[size_t(streak) * 3]) - int(row[size_t(streak - 3) * 3])) <= 15, width == 2)
+            << width;
+        QvSvcDisposeQVIMG(cut);
         qvfw::DisposeHandle(desc);
     }
 }
