@@ -42,6 +42,19 @@ int64_t BackingInside(const QVIMG* cut, int inset) {
     return n;
 }
 
+// An A5 sheet at 300 dpi, bright on a light backing: the scene the streak library reads its streaks on.
+SheetLayout LightBacking(double angle, double shadowMm) {
+    SheetLayout layout;
+    layout.size = qv::pagegen::kA5;
+    layout.angleDeg = angle;
+    layout.dpi = 300;
+    layout.shadowMm = shadowMm;
+    layout.backingGrey = 235;
+    layout.backingNoise = 4;
+    layout.sheetGrey = 250;
+    return layout;
+}
+
 class PaperCropSheets : public qvfwtest::BothBindings {};
 QVFW_BOTH_BINDINGS(PaperCropSheets);
 
@@ -189,14 +202,7 @@ TEST_P(PaperCropSheets, StreakRemovalIsHandedTheDocumentBeforeTheCut) {
     // A bright sheet on a light backing with the dark shade of its upper edge, and a bright streak of
     // dust on the glass over the whole height. The white-backing crop looks for streaks along the shade
     // above the document.
-    SheetLayout layout;
-    layout.size = qv::pagegen::kA5;
-    layout.angleDeg = 0.5;
-    layout.dpi = 300;
-    layout.shadowMm = 0;
-    layout.backingGrey = 235;
-    layout.backingNoise = 4;
-    layout.sheetGrey = 250;
+    const SheetLayout layout = LightBacking(0.5, 0);
     const Sheet sheet = *qv::pagegen::renderSheet(layout);
     const auto& ul = sheet.corners[0];
     const auto& ur = sheet.corners[3];
@@ -243,14 +249,7 @@ TEST_P(PaperCropSheets, FedSheetStreaksAreRemovedAlongItsTrailingShade) {
     if (!bound()) GTEST_SKIP() << "every cut goes through the primitive library";
     // The sheet-fed crop of a front face looks for streaks along the shade below the sheet: a narrow
     // streak is removed, a wide one raises the dirty-glass alarm and stays.
-    SheetLayout layout;
-    layout.size = qv::pagegen::kA5;
-    layout.angleDeg = 0.7;
-    layout.dpi = 300;
-    layout.shadowMm = 0.7;
-    layout.backingGrey = 235;
-    layout.backingNoise = 4;
-    layout.sheetGrey = 250;
+    const SheetLayout layout = LightBacking(0.7, 0.7);
     const Sheet sheet = *qv::pagegen::renderFedSheet(layout, kFrontSensorX, kFrontSensorY);
     const int streak = sheet.width / 2;
     for (int width : {2, 8}) {
