@@ -542,5 +542,8 @@ bool QvSvcIsCarrierSheet(QVIMG* image, ImageDescriptionExHandle desc, int32_t pa
         answer = r != kCsNot;
     }
     cleanup();
+    // Until the unite step exists the page goes on as a plain page.
+    if (answer)
+        QVFW_LOG("QvSvcIsCarrierSheet", uint32_t(*typeOut), "Carrier sheet found; handed on as a plain page");
     return answer;
 }

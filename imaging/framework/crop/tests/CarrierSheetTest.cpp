@@ -1,12 +1,18 @@
 // The carrier-sheet test on drawn headers: a band of 4 mm bars, a short vertical line at one end, the
 // length class of the page and the booklet test of turned pages.
 #include "CarrierSheet.h"
+#include "ImageLibs.h"
 #include "Internal.h"
 #include "TestSupport.h"
+
+#include <qv/Paths.h>
+#include <qv/SuiteIdentifiers.h>
+#include <qv/plist/Plist.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 using namespace qvfw::crop;
@@ -217,4 +223,36 @@ TEST(CarrierSheet, SmoothingAndMarkCrop) {
     MarkCropToMono(&src, &mono, 60, &rect);
     EXPECT_EQ(bits[0], 0xE0);
     EXPECT_EQ(bits[4], 0x00);
+}
+
+TEST(CarrierSheet, SettingsComeFromTheUnitePreferences) {
+    const std::string path = qv::paths::joinPath(qv::paths::preferencesDir(),
+                                                 std::string(qv::kSuitePrefix) + ".KELVAUNISET.plist");
+    std::filesystem::create_directories(qv::paths::preferencesDir());
+    qv::plist::Dict d;
+    d["ICS_SIKII"] = qv::plist::Value(int64_t(10));
+    d["Page Size Code"] = qv::plist::Value(int64_t(4));
+    d["ICS_MARK_LENGTH"] = qv::plist::Value("not a number");
+    ASSERT_TRUE(qv::plist::writeFile(path, qv::plist::Value(d), qv::plist::Format::Xml));
+    EXPECT_EQ(getPrivateProfileInt_UNITE("KELVAUNITE_CARRIER_SHEET", "ICS_SIKII", 128), 10);
+    EXPECT_EQ(getPrivateProfileInt_UNITE("ANY_SECTION", "ICS_SIKII", 128), 10) << "the key decides";
+    EXPECT_EQ(getPrivateProfileInt_UNITE("", "ICS_SIKII", 128), 128);
+    EXPECT_EQ(getPrivateProfileInt_UNITE("KELVAUNITE_CARRIER_SHEET", "ICS_MARK_LENGTH", 35), 35);
+    EXPECT_EQ(getKELVAUNISET_INIParam("KELVAUNISET", "Process Mode"), 0x7FFFFFFF);
+    EXPECT_EQ(getPrivateProfileInt_UNITE("COMMON", "log_mode", 3), 0);
+
+    // Bars of grey 20 are not black under a threshold of 10.
+    EXPECT_FALSE(Ask(Header{}, Px(300)).is);
+    d["ICS_SIKII"] = qv::plist::Value(int64_t(128));
+    ASSERT_TRUE(qv::plist::writeFile(path, qv::plist::Value(d), qv::plist::Format::Xml));
+    KELVAIMG img{};
+    QVIMG* page = Header{}.image();
+    ImageDescriptionExHandle desc = qvfwtest::DescFor(page, kDpi);
+    QVIMG2KELVAIMG(page, desc, &img);
+    int32_t size = -1, code = -1;
+    EXPECT_EQ(kelvaunite_isCarrierSheet(&img, &size, &code), kCsFound);
+    EXPECT_EQ(code, 4);
+    QvSvcDisposeQVIMG(page);
+    qvfw::DisposeHandle(desc);
+    std::filesystem::remove(path);
 }
