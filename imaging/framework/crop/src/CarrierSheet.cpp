@@ -532,14 +532,20 @@ bool QvSvcIsCarrierSheet(QVIMG* image, ImageDescriptionExHandle desc, int32_t pa
     *typeOut = kCsTypeNone;
     int32_t code = 0;
     bool answer = false;
-    if (kelvaunite_isCarrierSheetNewEx(&view, sizeOut, &code, sideOut) != kCsNot) {
+    // A test that could not run (memory, an unusable image) is no answer: the page goes on as it is.
+    const int32_t r = kelvaunite_isCarrierSheetNewEx(&view, sizeOut, &code, sideOut);
+    if (r == kCsFound) {
         view.nHeight = pageLength;
         *typeOut = kelvaunite_isCarrierSheetType(&view) == 2 ? kCsTypeSmall : kCsTypeSheet;
         answer = true;
+    } else if (r != kCsNot) {
+        QVFW_LOG("QvSvcIsCarrierSheet", uint32_t(r), "kelvaunite_isCarrierSheetNewEx Error");
     } else if (turned == 1) {
-        const int32_t r = kelvaunite_isBookletCarrierSheet(&view, sizeOut, &code, processMode, nullptr);
-        if (r == kCsFound) *typeOut = kCsTypeBooklet;
-        answer = r != kCsNot;
+        const int32_t b = kelvaunite_isBookletCarrierSheet(&view, sizeOut, &code, processMode, nullptr);
+        if (b == kCsFound) *typeOut = kCsTypeBooklet;
+        if (b != kCsFound && b != kCsNot)
+            QVFW_LOG("QvSvcIsCarrierSheet", uint32_t(b), "kelvaunite_isBookletCarrierSheet Error");
+        answer = b == kCsFound;
     }
     cleanup();
     // Until the unite step exists the page goes on as a plain page.

@@ -139,6 +139,13 @@ TEST(CarrierSheet, BarsWithoutTheLineOrAPlainPageAreNoCarrierSheet) {
     EXPECT_EQ(size, -5);
     EXPECT_EQ(side, -5);
     EXPECT_EQ(type, -5);
+    // A page the test cannot read (1 bit) is no carrier sheet rather than a failure taken for one.
+    QVIMG* mono = qvfwtest::MakeImage(Px(216) / 8 * 8, Px(40), 1, [](int, int, int) { return 0xF0; });
+    ImageDescriptionExHandle monoDesc = qvfwtest::DescFor(mono, kDpi);
+    EXPECT_FALSE(QvSvcIsCarrierSheet(mono, monoDesc, Px(300), 0, nullptr, &size, 0, &side, &type));
+    EXPECT_EQ(type, kCsTypeNone);
+    QvSvcDisposeQVIMG(mono);
+    qvfw::DisposeHandle(monoDesc);
     QvSvcDisposeQVIMG(img);
     qvfw::DisposeHandle(desc);
 }
