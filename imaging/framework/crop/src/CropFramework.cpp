@@ -7,8 +7,12 @@
 #include "ImageLibs.h"
 #include "Internal.h"
 
+#include <qv/Paths.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <mutex>
 #include <string>
 
 namespace qvfw {
@@ -17,6 +21,42 @@ namespace {
 constexpr OSErr kParamErr = -50;
 constexpr OSErr kMemoryErr = 9;
 constexpr OSErr kCropErr = 1;
+
+// The streak library's removal entry, loaded from the library folder on first use; null when the
+// library or its entry is missing, and the crop then fails where removal was asked for.
+using RemoveStreakFn = int (*)(KELVAIMG*, const KELVADOCPOS*, int*, int*, int*, int*);
+RemoveStreakFn StreakEntry() {
+    static std::mutex lock;
+    static RemoveStreakFn entry = nullptr;
+    const std::lock_guard<std::mutex> hold(lock);
+    if (entry != nullptr) return entry;
+    // A library that is not there yet is looked for again at the next page.
+    void* lib = dlopen(qv::paths::joinPath(LibraryDir(), "libZarnDeskewCroppingQV.so").c_str(),
+                       RTLD_NOW | RTLD_LOCAL);
+    if (lib != nullptr) entry = reinterpret_cast<RemoveStreakFn>(dlsym(lib, "RemoveStreakNoiseAPI"));
+    if (entry == nullptr) {
+        QVFW_LOG("RemoveStreakNoiseAPI", kQvSvcErrLoadLibrary, "Load streak dylib failed");
+        if (lib != nullptr) dlclose(lib);
+    }
+    return entry;
+}
+
+// Vertical streaks removed in place inside the document: false when the removal fails or cannot be
+// had; *found is set to 1 when streaks were seen.
+bool RemoveStreaks(QVIMG* page, ImageDescriptionExHandle desc, const KELVADOCPOS& pos, int32_t level,
+                   int32_t model, int32_t side, int32_t* found, const char* function) {
+    const RemoveStreakFn remove = StreakEntry();
+    if (remove == nullptr) return false;
+    KELVAIMG view{};
+    QVIMG2KELVAIMG(page, desc, &view);
+    int mode = level, shadeType = model, shadeFlag = side, status = 0;
+    if (int err = remove(&view, &pos, &mode, &shadeType, &shadeFlag, &status)) {
+        QVFW_LOG(function, uint32_t(err), "RemoveStreakNoiseAPI Error");
+        return false;
+    }
+    if (status == 2) *found = 1;
+    return true;
+}
 
 // Geometry and cut into a zero-filled buffer that *pixels receives; the crop library's code, or -2
 // when the buffer cannot be had. *pixels is NULL after a failure.
@@ -146,7 +186,6 @@ OSErr PaperCrop_Dazu(QVIMG* page, ImageDescriptionExHandle desc, int32_t wholePa
         found == nullptr)
         return kParamErr;
     if (streakFound != nullptr) *streakFound = 0;
-    (void)streakLevel; // streak removal joins the crop when the noise filters are built: none found yet
     ReadCropLogSettings();
     const bool isFront = (front & 0xFF) != 0, whole = (wholePage & 0xFF) != 0;
     const uint8_t hw = globalParams().ucHardWareType;
@@ -171,6 +210,10 @@ OSErr PaperCrop_Dazu(QVIMG* page, ImageDescriptionExHandle desc, int32_t wholePa
         return err == kKelvaErrMemory ? kMemoryErr : kCropErr;
     CropPoints(pos, points);
     *found = pos;
+    if (streakLevel != 0 && streakFound != nullptr &&
+        !RemoveStreaks(page, desc, pos, streakLevel, int32_t(info.lScannerModel), int32_t(info.lScanSide),
+                       streakFound, "PaperCrop_Dazu"))
+        return kCropErr;
 
     auto mmToPx = [&](double mm) { return int64_t(mm * (*desc)->hRes / 25.4); };
     const bool fixed = paperWidthMm != 0 && paperHeightMm != 0;
@@ -240,9 +283,9 @@ OSErr ExtnXferQvImgWhiteMultiCrop(QVIMG* page, ImageDescriptionExHandle desc, in
         *cut = nullptr;
         return code;
     };
-    // Streak removal before the cut joins when the noise filters are built; until then the page is cut
-    // as it is and the streak flag stays as given.
-    (void)streakLevel, (void)streakFound;
+    if (streakLevel != 0 && streakFound != nullptr &&
+        !RemoveStreaks(page, desc, pos, streakLevel, 2, 0, streakFound, "ExtnXferQvImgWhiteMultiCrop"))
+        return fail(kCropErr);
     KELVAIMG result{};
     uint8_t* pixels = nullptr;
     if (int32_t err = CutInto(page, desc, &pos, &result, &pixels, "ExtnXferQvImgWhiteMultiCrop"))

@@ -9,6 +9,7 @@
 #include "DocPosPlan.h"
 #include "EdgeSearch.h"
 #include "Internal.h"
+#include "SideRefine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -565,7 +566,10 @@ int32_t GetDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVADOCPOS* pos) {
             r = kKelvaErrMemory;
         }
     }
-    if (r == 0) LogImagePoint(page, *pos, "ST00_10_GetDocPos.bmp");
+    if (r == 0) {
+        RefineDocSides(page, pos);
+        LogImagePoint(page, *pos, "ST00_10_GetDocPos.bmp");
+    }
     if (turned) {
         rotation180(page);
         rotation180_pt4(pos, page, true);

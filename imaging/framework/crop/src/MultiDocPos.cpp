@@ -8,6 +8,7 @@
 #include "DocPosPlan.h"
 #include "EdgeSearch.h"
 #include "Internal.h"
+#include "SideRefine.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -437,6 +438,7 @@ int32_t MultiDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVAMULTIDOCPOS* out) {
         }
         for (tagPOINT* p = &found[k].ptUL; p <= &found[k].ptUR; ++p)
             p->x += L, p->y -= T;
+        if (r == 0) RefineDocSides(page, &found[k]);
     }
     LogTimeEnd(kSrc, __LINE__, "_GetDocPos");
     if (result == 0)

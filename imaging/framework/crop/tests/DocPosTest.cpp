@@ -118,10 +118,8 @@ TEST_P(DocPosSheets, CornersAndSkewOfTheSheet) {
     const Case& c = GetParam();
     Page page = Render(c.size, c.angle, c.dpi, c.depth, c.streaks);
     const std::vector<uint8_t> before = page.pixels;
-    // The points are found on a reduced copy of about 100 dpi and the lines in steps of 0.2 degrees:
-    // half a millimetre, and a tenth of a degree along the sheet's longer side.
-    const double longer = std::max(c.size.widthMm, c.size.heightMm) * c.dpi / 25.4;
-    const double tolerance = 0.5 * c.dpi / 25.4 + longer * std::tan(0.1 * 3.141592654 / 180);
+    // Every corner within two pixels of the sheet's.
+    const double tolerance = 2.0;
     for (auto [model, side] : {std::pair<int64_t, int64_t>{0, 0},
                                {0, 1},
                                {1, 0},
@@ -146,19 +144,18 @@ TEST_P(DocPosSheets, CornersAndSkewOfTheSheet) {
     EXPECT_EQ(page.pixels, before) << "a turned face is turned back";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sheets, DocPosSheets,
-                         ::testing::Values(Case{"A4_0_300", qv::pagegen::kA4, 0, 300},
-                                           Case{"A4_p07_200", qv::pagegen::kA4, 0.7, 200},
-                                           Case{"A4_m25_300", qv::pagegen::kA4, -2.5, 300},
-                                           Case{"A5_p5_300", qv::pagegen::kA5, 5, 300},
-                                           Case{"A5_m07_200", qv::pagegen::kA5, -0.7, 200},
-                                           Case{"Card_p25_300", qv::pagegen::kCard, 2.5, 300},
-                                           Case{"Card_m5_200", qv::pagegen::kCard, -5, 200},
-                                           Case{"A4_p25_600", qv::pagegen::kA4, 2.5, 600},
-                                           Case{"Card_m07_600", qv::pagegen::kCard, -0.7, 600},
-                                           Case{"A5_m5_300_colour", qv::pagegen::kA5, -5, 300, 24},
-                                           Case{"A5_p07_300_streaks", qv::pagegen::kA5, 0.7, 300, 8, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, DocPosSheets,
+    ::testing::Values(
+        Case{"A4_0_300", qv::pagegen::kA4, 0, 300}, Case{"A4_p07_200", qv::pagegen::kA4, 0.7, 200},
+        Case{"A4_m25_300", qv::pagegen::kA4, -2.5, 300}, Case{"A5_p5_300", qv::pagegen::kA5, 5, 300},
+        Case{"A5_m07_200", qv::pagegen::kA5, -0.7, 200}, Case{"Card_p25_300", qv::pagegen::kCard, 2.5, 300},
+        Case{"Card_m5_200", qv::pagegen::kCard, -5, 200}, Case{"A4_p25_600", qv::pagegen::kA4, 2.5, 600},
+        Case{"Card_m07_600", qv::pagegen::kCard, -0.7, 600},
+        Case{"A5_m5_300_colour", qv::pagegen::kA5, -5, 300, 24},
+        Case{"A5_p07_300_streaks", qv::pagegen::kA5, 0.7, 300, 8, 3},
+        Case{"Card_m25_300_streaks", qv::pagegen::kCard, -2.5, 300, 8, 40}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DocPos, WithoutEdgeShadowsTheSecondSearchFindsTheSheet) {
     // Without a step at the trailing edge the standard search drops the bottom points and gives up.
@@ -170,8 +167,7 @@ TEST(DocPos, WithoutEdgeShadowsTheSecondSearchFindsTheSheet) {
     KelvaGetInfo(&word);
     EXPECT_EQ(word & 0x30000000, 0x30000000);
     EXPECT_NEAR(pos.dSkew, 2.5, 0.1 + 1e-9);
-    EXPECT_LE(CornerError(pos, page.sheet),
-              0.5 * 300 / 25.4 + 210 * 300 / 25.4 * std::tan(0.1 * 3.141592654 / 180));
+    EXPECT_LE(CornerError(pos, page.sheet), 2.0) << Describe(pos, page.sheet);
 }
 
 TEST(DocPos, ReceiptAndMergedSearches) {
@@ -181,8 +177,7 @@ TEST(DocPos, ReceiptAndMergedSearches) {
     ASSERT_EQ(KelvaGetDocPos(&page.img, &info, nullptr, &pos), 0);
     EXPECT_TRUE(g_bRecieptSize);
     EXPECT_NEAR(pos.dSkew, -0.7, 0.1 + 1e-9);
-    const double tolerance = 0.5 * 200 / 25.4 + 400 * 200 / 25.4 * std::tan(0.1 * 3.141592654 / 180);
-    EXPECT_LE(CornerError(pos, page.sheet), tolerance) << Describe(pos, page.sheet);
+    EXPECT_LE(CornerError(pos, page.sheet), 2.0) << Describe(pos, page.sheet);
 
     // Both searches, merged: the lower corners of the two agree, so the standard one stands.
     Page a5 = Render(qv::pagegen::kA5, 0.7, 200);
@@ -193,8 +188,7 @@ TEST(DocPos, ReceiptAndMergedSearches) {
     int32_t word = 0;
     KelvaGetInfo(&word);
     EXPECT_EQ(word & 0x30000000, 0x30000000);
-    EXPECT_LE(CornerError(pos, a5.sheet),
-              0.5 * 200 / 25.4 + 210 * 200 / 25.4 * std::tan(0.1 * 3.141592654 / 180));
+    EXPECT_LE(CornerError(pos, a5.sheet), 2.0) << Describe(pos, a5.sheet);
 }
 
 TEST(DocPos, AdjustedPositionAndBadInput) {
@@ -323,7 +317,7 @@ TEST(MultiDocPos, ThreeCardsComeBackTopmostFirst) {
     ASSERT_EQ(GetMultiDocPos(&page.img, &info, &multi), 0);
     ASSERT_EQ(multi.iDocNum, 3);
     const Placed* expect[3] = {&placed[2], &placed[0], &placed[1]};
-    const double tolerance = 0.5 * dpi / 25.4 + 85.6 * dpi / 25.4 * std::tan(0.1 * 3.141592654 / 180);
+    const double tolerance = 2.0;
     for (int i = 0; i < 3; ++i) {
         Sheet truth = expect[i]->sheet;
         for (auto& corner : truth.corners)

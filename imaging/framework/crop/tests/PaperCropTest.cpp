@@ -18,8 +18,9 @@ namespace {
 constexpr double kFrontSensorX = 118.4, kFrontSensorY = 6.3;
 
 // A sheet fed so that its leading edge passes the front sensor at the sensor row.
-Sheet FedSheet(double angle, int dpi) {
+Sheet FedSheet(double angle, int dpi, int streaks = 0) {
     SheetLayout layout;
+    layout.streaks = streaks;
     layout.size = qv::pagegen::kA5;
     layout.angleDeg = angle;
     layout.dpi = dpi;
@@ -39,6 +40,19 @@ int64_t BackingInside(const QVIMG* cut, int inset) {
         for (int x = inset; x < cut->nWidth - inset; ++x)
             n += cut->pData[size_t(y) * cut->nBPL + size_t(x) * 3] < 200;
     return n;
+}
+
+// An A5 sheet at 300 dpi, bright on a light backing: the scene the streak library reads its streaks on.
+SheetLayout LightBacking(double angle, double shadowMm) {
+    SheetLayout layout;
+    layout.size = qv::pagegen::kA5;
+    layout.angleDeg = angle;
+    layout.dpi = 300;
+    layout.shadowMm = shadowMm;
+    layout.backingGrey = 235;
+    layout.backingNoise = 4;
+    layout.sheetGrey = 250;
+    return layout;
 }
 
 class PaperCropSheets : public qvfwtest::BothBindings {};
@@ -181,4 +195,87 @@ TEST(PaperCropReset, FrameworkResetReleasesTheSineTable) {
     ASSERT_NE(SinCosTable(), nullptr);
     QvSvcImgFrmwkReset(1);
     EXPECT_EQ(SinCosTable(), nullptr);
+}
+
+TEST_P(PaperCropSheets, StreakRemovalIsHandedTheDocumentBeforeTheCut) {
+    if (!bound()) GTEST_SKIP() << "every cut goes through the primitive library";
+    // A bright sheet on a light backing with the dark shade of its upper edge, and a bright streak of
+    // dust on the glass over the whole height. The white-backing crop looks for streaks along the shade
+    // above the document.
+    const SheetLayout layout = LightBacking(0.5, 0);
+    const Sheet sheet = *qv::pagegen::renderSheet(layout);
+    const auto& ul = sheet.corners[0];
+    const auto& ur = sheet.corners[3];
+    const int streak = sheet.width / 2;
+    struct Case {
+        int32_t level;
+        int width;
+        int32_t flag; // the dirty-glass alarm
+        bool cleaned;
+    };
+    for (const Case& c : {Case{0, 2, 0, false}, Case{1, 2, 0, true}, Case{1, 8, 1, false}}) {
+        auto pixel = [&](int x, int y) {
+            int v = sheet.grey[size_t(y) * sheet.width + x];
+            if (x >= int(ul[0]) && x <= int(ur[0])) {
+                const int edge = int(ul[1] + (x - ul[0]) / (ur[0] - ul[0]) * (ur[1] - ul[1]));
+                if (y < edge && y > edge - 9) v = 40;
+            }
+            return x >= streak && x < streak + c.width ? std::min(255, v + 45) : v;
+        };
+        KELVADOCPOS pos{};
+        pos.dSkew = layout.angleDeg;
+        tagPOINT* pts = &pos.ptUL;
+        for (int k = 0; k < 4; ++k)
+            pts[k] = {std::lround(sheet.corners[size_t(k)][0]), std::lround(sheet.corners[size_t(k)][1])};
+        QVIMG* page = qvfwtest::MakeImage(sheet.width, sheet.height, 24,
+                                          [&](int x, int y, int) { return pixel(x, y); });
+        ImageDescriptionExHandle desc = qvfwtest::DescFor(page, 300);
+        QVIMG* cut = nullptr;
+        int32_t streaks = 0;
+        ASSERT_EQ(qvfw::ExtnXferQvImgWhiteMultiCrop(page, desc, c.level, &cut, &streaks, pos), 0);
+        ASSERT_NE(cut, nullptr);
+        EXPECT_EQ(streaks, c.flag) << c.level << " " << c.width;
+        // The page is cleaned in place: the streak no longer stands out of the backing above the sheet.
+        const uint8_t* row = page->pData + size_t(5) * page->nBPL;
+        EXPECT_EQ(std::abs(int(row[size_t(streak) * 3]) - int(row[size_t(streak - 3) * 3])) <= 15, c.cleaned)
+            << c.level << " " << c.width;
+        QvSvcDisposeQVIMG(cut);
+        QvSvcDisposeQVIMG(page);
+        qvfw::DisposeHandle(desc);
+    }
+}
+
+TEST_P(PaperCropSheets, FedSheetStreaksAreRemovedAlongItsTrailingShade) {
+    if (!bound()) GTEST_SKIP() << "every cut goes through the primitive library";
+    // The sheet-fed crop of a front face looks for streaks along the shade below the sheet: a narrow
+    // streak is removed, a wide one raises the dirty-glass alarm and stays.
+    const SheetLayout layout = LightBacking(0.7, 0.7);
+    const Sheet sheet = *qv::pagegen::renderFedSheet(layout, kFrontSensorX, kFrontSensorY);
+    const int streak = sheet.width / 2;
+    for (int width : {2, 8}) {
+        QVIMG* page = qvfwtest::MakeImage(sheet.width, sheet.height, 24, [&](int x, int y, int) {
+            const int v = sheet.grey[size_t(y) * sheet.width + x];
+            return x >= streak && x < streak + width ? std::min(255, v + 45) : v;
+        });
+        ImageDescriptionExHandle desc = qvfwtest::DescFor(page, 300);
+        int64_t points[8] = {};
+        KELVADOCPOS found{};
+        QVIMG* cut = nullptr;
+        int32_t streaks = 7;
+        ASSERT_EQ(qvfw::PaperCrop_Dazu(page, desc, 1, 1, 6, points, 0, 0, &cut, 1, 0, &streaks, 0, &found, 0),
+                  0);
+        ASSERT_NE(cut, nullptr);
+        // A faint sheet on a light backing is still placed within two pixels.
+        const tagPOINT* p = &found.ptUL;
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_LE(std::hypot(double(p[k].x) - sheet.corners[k][0], double(p[k].y) - sheet.corners[k][1]),
+                      2.0)
+                << k;
+        const uint8_t* row = cut->pData + size_t(5) * cut->nBPL;
+        EXPECT_EQ(streaks, width == 8 ? 1 : 0) << width;
+        EXPECT_EQ(std::abs(int(row[size_t(streak) * 3]) - int(row[size_t(streak - 3) * 3])) <= 15, width == 2)
+            << width;
+        QvSvcDisposeQVIMG(cut);
+        qvfw::DisposeHandle(desc);
+    }
 }
