@@ -21,32 +21,39 @@ qint64 QVProgress::totalUnitCount() const {
 }
 
 qint64 QVProgress::completedUnitCount() const {
-    std::vector<std::pair<std::shared_ptr<QVProgress>, qint64>> children;
-    qint64 own;
-    {
-        std::lock_guard lock(mutex_);
-        own = completed_;
-        for (const auto& [weak, units] : children_)
-            if (auto child = weak.lock()) children.emplace_back(child, units);
-    }
-    for (const auto& [child, units] : children)
-        if (child->isFinished()) own += units;
-    return own;
-}
-
-void QVProgress::setCompletedUnitCount(qint64 count) {
     std::lock_guard lock(mutex_);
-    completed_ = count;
+    return completed_;
 }
 
 bool QVProgress::isFinished() const {
-    const qint64 total = totalUnitCount();
-    return total > 0 && completedUnitCount() >= total;
+    std::lock_guard lock(mutex_);
+    return total_ > 0 && completed_ >= total_;
+}
+
+void QVProgress::setCompletedUnitCount(qint64 count) {
+    std::shared_ptr<QVProgress> parent;
+    qint64 pending = 0;
+    {
+        std::lock_guard lock(mutex_);
+        const bool wasFinished = total_ > 0 && completed_ >= total_;
+        completed_ = count;
+        if (!wasFinished && total_ > 0 && completed_ >= total_) {
+            parent = parent_.lock();
+            pending = pendingInParent_;
+        }
+    }
+    if (parent) parent->addCompleted(pending);
+}
+
+void QVProgress::addCompleted(qint64 units) {
+    setCompletedUnitCount(completedUnitCount() + units);
 }
 
 void QVProgress::addChild(const std::shared_ptr<QVProgress>& child, qint64 pendingUnits) {
-    std::lock_guard lock(mutex_);
-    children_.emplace_back(child, pendingUnits);
+    if (!child) return;
+    std::lock_guard lock(child->mutex_);
+    child->parent_ = weak_from_this();
+    child->pendingInParent_ = pendingUnits;
 }
 
 // ---- controller ----

@@ -71,6 +71,7 @@ struct QVFilesModel {
     bool isNeedSorted = false;
     bool isSorted = false;
     QSet<QString> existMOIDs;
+    bool operator==(const QVFilesModel&) const = default;
 };
 
 // One option-kind slice.
@@ -78,6 +79,7 @@ struct QVMetasModel {
     QVariantList _info;
     bool isfetching = false;
     quint64 _dataVersion = 0;
+    bool operator==(const QVMetasModel&) const = default;
 };
 
 // Where a search or list load was started.
@@ -97,12 +99,14 @@ std::optional<searchWhereType> searchWhereTypeFromRaw(int raw);
 struct QVHSearchDataModel {
     std::optional<db::QVContentQueryPredicate> queryPredicate;
     searchWhereType whereType = searchWhereType::sidebar;
+    bool operator==(const QVHSearchDataModel&) const = default;
 };
 
 // The outside-application list.
 struct QVHExtAppListModel {
     QVariantMap common;
     QVariantMap setting;
+    bool operator==(const QVHExtAppListModel&) const = default;
 };
 
 // The error the main window is to show next. The window is an opaque handle here.
@@ -115,6 +119,7 @@ struct QVHErrorInfo {
     int errorCode = 0;
     QString sessionID;
     AlertStyle alertStyle = AlertStyle::informational;
+    bool operator==(const QVHErrorInfo&) const = default;
 };
 
 // Typed reads of a slice out of a state dictionary.

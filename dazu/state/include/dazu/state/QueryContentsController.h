@@ -22,8 +22,8 @@
 
 namespace qv::dazu {
 
-// A unit count with children that add their pending units to it when they complete.
-class QVProgress {
+// A unit count; a child adds its pending units to its parent's completed count when it completes.
+class QVProgress : public std::enable_shared_from_this<QVProgress> {
 public:
     explicit QVProgress(qint64 total) : total_(total) {}
     qint64 totalUnitCount() const;
@@ -33,10 +33,13 @@ public:
     void addChild(const std::shared_ptr<QVProgress>& child, qint64 pendingUnits);
 
 private:
+    void addCompleted(qint64 units);
+
     mutable std::mutex mutex_;
     qint64 total_;
     qint64 completed_ = 0;
-    std::vector<std::pair<std::weak_ptr<QVProgress>, qint64>> children_;
+    std::weak_ptr<QVProgress> parent_;
+    qint64 pendingInParent_ = 0;
 };
 
 class QVQueryContentsController : public std::enable_shared_from_this<QVQueryContentsController> {
