@@ -19,7 +19,10 @@ using SliceHandler = std::function<QVariant(const QVariant& slice, const Action&
 
 // The dispatch the small slices share: actions for this slice (by reducer name) of a known type
 // get the slice stored under the action's reducer name; it must hold a value of the slice's type.
-redux::ReducerPtr<StateDict> smallSlice(const QString& key, QMetaType sliceType, QVariant initial,
+// The initial value always goes under the slice's own key, whatever key the reducer is registered
+// under.
+redux::ReducerPtr<StateDict> smallSlice(const QString& registeredKey, const QString& key, QMetaType sliceType,
+                                        QVariant initial,
                                         std::vector<std::pair<QString, SliceHandler>> handlers) {
     auto init = [key, initial](const std::optional<StateDict>& state,
                                const Action&) -> std::optional<StateDict> {
@@ -43,7 +46,7 @@ redux::ReducerPtr<StateDict> smallSlice(const QString& key, QMetaType sliceType,
         }
         return state;
     };
-    return redux::Reducer<StateDict>::make(key, handle, {}, init);
+    return redux::Reducer<StateDict>::make(registeredKey, handle, {}, init);
 }
 
 QString keyOr(const QString& name, const char* fallback) {
@@ -83,7 +86,8 @@ void settle(const redux::PromiseAction::Callback& callback, const QVariant& valu
 } // namespace
 
 redux::ReducerPtr<StateDict> QVHScanStateReducer::reducer(const QString& name) {
-    return smallSlice(keyOr(name, SliceKey::ScanState), QMetaType::fromType<QVariantMap>(), QVariantMap(),
+    return smallSlice(keyOr(name, SliceKey::ScanState), QLatin1String(SliceKey::ScanState),
+                      QMetaType::fromType<QVariantMap>(), QVariantMap(),
                       {{QLatin1String(kSetScanStateType), [](const QVariant& slice, const Action& action) {
                             const auto payload = asStringMap(action.payload());
                             if (!payload) return slice;
@@ -171,8 +175,8 @@ ActionPtr QVHExtAppListActionCreator::loadInitState() {
 
 redux::ReducerPtr<StateDict> QVHEExtAppListReducer::reducer(const QString& name) {
     return smallSlice(
-        keyOr(name, SliceKey::ExtAppList), QMetaType::fromType<QVHExtAppListModel>(),
-        QVariant::fromValue(QVHExtAppListModel{}),
+        keyOr(name, SliceKey::ExtAppList), QLatin1String(SliceKey::ExtAppList),
+        QMetaType::fromType<QVHExtAppListModel>(), QVariant::fromValue(QVHExtAppListModel{}),
         {{QLatin1String(kGetExtAppListType),
           [](const QVariant& slice, const Action& action) {
               const auto* status = statusOf(action);
@@ -243,8 +247,8 @@ QVHSearchCandidateActionCreator::loadInitState(const QString& content, bool isKe
 }
 
 redux::ReducerPtr<StateDict> QVHSearchCandidateReducer::reducer(const QString& name) {
-    return smallSlice(keyOr(name, SliceKey::SearchCandidates), QMetaType::fromType<QVariantMap>(),
-                      QVariantMap(),
+    return smallSlice(keyOr(name, SliceKey::SearchCandidates), QLatin1String(SliceKey::SearchCandidates),
+                      QMetaType::fromType<QVariantMap>(), QVariantMap(),
                       {{QLatin1String(kSearchCandidateType), [](const QVariant& slice, const Action& action) {
                             const auto* status = statusOf(action);
                             if (!status) return slice;
@@ -263,6 +267,21 @@ redux::ReducerPtr<StateDict> QVHSearchCandidateReducer::reducer(const QString& n
 
 SlicePair SearchCandidateSelector(const StatePair& states) {
     return select(states, SliceKey::SearchCandidates);
+}
+
+redux::ReducerPtr<StateDict> QVHDocTypeChangeReducer::reducer(const QString& name) {
+    // The payload replaces the whole slice: keys an earlier report had and this one lacks go.
+    return smallSlice(
+        keyOr(name, kDocTypeChangeSlice), QLatin1String(kDocTypeChangeSlice),
+        QMetaType::fromType<QVariantMap>(), QVariantMap(),
+        {{QLatin1String(kDocTypeChangeStartType), [](const QVariant& slice, const Action& action) {
+              const auto payload = asStringMap(action.payload());
+              return payload ? QVariant(*payload) : slice;
+          }}});
+}
+
+SlicePair DocTypeChangeSelector(const StatePair& states) {
+    return select(states, kDocTypeChangeSlice);
 }
 
 } // namespace qv::dazu

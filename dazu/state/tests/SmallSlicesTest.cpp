@@ -153,3 +153,25 @@ TEST_F(SmallSlices, ASecondSyncListRequestDropsTheFirstReply) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SmallSlices, DocTypeChangeProgressKeepsTheLastReportWhole) {
+    auto r = QVHDocTypeChangeReducer::reducer();
+    const QString key = kDocTypeChangeSlice;
+    StateDict s = *r->reduce(StateDict(), BaseAction("##QVReduxKit-Init##", ""));
+    EXPECT_EQ(s.value(key).toMap(), QVariantMap());
+    auto progress = [&](const QVariant& p) { return BaseAction(kDocTypeChangeStartType, key, p); };
+    s = *r->reduce(s, progress(QVariantMap{{"TotalCount", 3}, {"CompletedCount", 0}, {"Extra", 1}}));
+    s = *r->reduce(s, progress(QVariantMap{{"TotalCount", 3}, {"CompletedCount", 1}}));
+    EXPECT_EQ(s.value(key).toMap(), (QVariantMap{{"TotalCount", 3}, {"CompletedCount", 1}}));
+    EXPECT_EQ(*r->reduce(s, progress(QVariant(5))), s);
+    EXPECT_EQ(*r->reduce(s, BaseAction("##ActionType-DocTypeChange-other##", key, QVariantMap{{"a", 1}})), s);
+    const StateDict bare{{"Other", 1}};
+    EXPECT_EQ(*r->reduce(bare, progress(QVariantMap{{"TotalCount", 1}})), bare);
+    const StateDict kept{{key, 7}};
+    EXPECT_EQ(*r->reduce(kept, BaseAction("##QVReduxKit-Init##", "")), kept);
+    EXPECT_EQ(DocTypeChangeSelector({std::nullopt, s}).second, s.value(key));
+}
+
+} // namespace

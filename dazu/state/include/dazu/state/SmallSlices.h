@@ -79,4 +79,12 @@ struct QVHSearchCandidateReducer {
 };
 SlicePair SearchCandidateSelector(const StatePair& states);
 
+// The progress of a running document-type change: the last {"TotalCount", "CompletedCount"}.
+inline constexpr char kDocTypeChangeSlice[] = "DocTypeChangeProgressInfo";
+inline constexpr char kDocTypeChangeStartType[] = "##ActionType-DocTypeChange-start##";
+struct QVHDocTypeChangeReducer {
+    static redux::ReducerPtr<redux::StateDict> reducer(const QString& name = QString());
+};
+SlicePair DocTypeChangeSelector(const StatePair& states);
+
 } // namespace qv::dazu
