@@ -66,21 +66,21 @@ std::optional<QVFilesModel> mergeDatatoFilesModel(const QVFilesModel& model, con
     // replaced by one with the same id.
     QHash<QString, qsizetype> firstIndex;
     firstIndex.reserve(list.size());
-    for (qsizetype i = 0; i < list.size(); ++i)
-        if (auto id = stringAt(list[i], objectIdKey())) firstIndex.insert(*id, i);
-    // QHash::insert replaces: rebuild so that the first occurrence wins.
     for (qsizetype i = list.size() - 1; i >= 0; --i)
         if (auto id = stringAt(list[i], objectIdKey())) firstIndex[*id] = i;
 
     if (auto inserted = nonEmptyList(*changeSet, ChangeKey::Inserted)) {
         out.isSorted = false;
-        const QHash<QString, qsizetype> before = firstIndex; // ids as listed before the insertion
+        // Listed before this step: indexed below the original length.
+        const qsizetype listedBefore = list.size();
         QStringList selection;
         for (const QVariant& content : *inserted) {
             const auto id = stringAt(content, objectIdKey());
             if (!id) continue;
             selection << *id;
-            if (before.contains(*id)) continue;
+            if (auto found = firstIndex.constFind(*id);
+                found != firstIndex.constEnd() && *found < listedBefore)
+                continue;
             list.append(content);
             if (!firstIndex.contains(*id)) firstIndex.insert(*id, list.size() - 1);
             out.existMOIDs.insert(*id);
