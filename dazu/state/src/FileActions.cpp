@@ -138,6 +138,9 @@ void QVFileActionCreator::setSearchUpdateDate(std::optional<QDateTime> date) {
 QString QVFileActionCreator::sessionID() {
     return locked([](StaticState& s) { return s.sessionID; });
 }
+void QVFileActionCreator::setLastSessionID(const QString& id) {
+    locked([&](StaticState& s) { s.sessionID = id; });
+}
 QVariantMap QVFileActionCreator::syncFilterInfo() {
     return locked([](StaticState& s) { return s.syncFilterinfo; });
 }

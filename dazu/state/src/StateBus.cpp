@@ -28,6 +28,40 @@ public:
                                                               std::move(reply), std::move(progress),
                                                               std::move(error));
     }
+    QString fileOperation(const FileRequest& r, MessageHandler reply, MessageHandler progress,
+                          CommunicateError error) override {
+        auto& c = qvCommunicateClient();
+        using Op = FileRequest::Op;
+        switch (r.op) {
+        case Op::importFiles:
+            return c.importFiles(r.items, r.folderID, r.options, std::move(reply), std::move(progress),
+                                 std::move(error));
+        case Op::move:
+            return c.moveFiles(r.items, r.folderID, r.options, std::move(reply), std::move(progress),
+                               std::move(error));
+        case Op::copy:
+            return c.copyFiles(r.items, r.folderID, r.options, std::move(reply), std::move(progress),
+                               std::move(error));
+        case Op::moveToTrash:
+            return c.moveToTrashFiles(r.items, r.flag, std::move(reply), std::move(progress),
+                                      std::move(error));
+        case Op::removeTrash:
+            return c.removeTrash(false, {}, r.items, std::move(reply), std::move(progress), std::move(error));
+        case Op::rename:
+            return c.editMetaData(
+                r.items,
+                QVariantMap{{QStringLiteral("Base"), QVariantMap{{QStringLiteral("title"), r.title}}}},
+                QVHMETAINFO_RESULT_SOURCE::Default, std::move(reply), std::move(progress), std::move(error));
+        case Op::returnTrash:
+            return c.returnTrash(false, {}, r.items, r.options, std::move(reply), std::move(progress),
+                                 std::move(error));
+        case Op::favorite:
+            return c.favoriteFiles(r.flag, r.items, std::move(reply), std::move(progress), std::move(error));
+        case Op::dataSync:
+            return c.dataSync(r.flag, r.items, std::move(reply), std::move(progress), std::move(error));
+        }
+        return {};
+    }
     QString getSyncFiles(const QVariantMap& searchInfo, bool doMerge, MessageHandler reply,
                          MessageHandler progress, CommunicateError error) override {
         return qvCommunicateClient().getSyncFiles(searchInfo, doMerge, std::move(reply), std::move(progress),

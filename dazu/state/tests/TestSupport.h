@@ -141,6 +141,13 @@ public:
         if (predicate) m.insert("CANDIDATEPREDICATE", *predicate);
         return record({"candidates", {}, m, std::move(reply), std::move(progress), std::move(error), {}});
     }
+    QString fileOperation(const FileRequest& request, MessageHandler reply, MessageHandler progress,
+                          CommunicateError error) override {
+        QVariantMap m{{"op", int(request.op)},      {"items", request.items},
+                      {"folder", request.folderID}, {"options", QVariant::fromValue(request.options)},
+                      {"flag", request.flag},       {"title", request.title}};
+        return record({"file", {}, m, std::move(reply), std::move(progress), std::move(error), {}});
+    }
     QString getSyncFiles(const QVariantMap& searchInfo, bool doMerge, MessageHandler reply,
                          MessageHandler progress, CommunicateError error) override {
         return record({"syncfiles",

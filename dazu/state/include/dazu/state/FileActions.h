@@ -23,6 +23,7 @@ struct QVFileActionCreator {
     static void setSearchUpdateDate(std::optional<QDateTime> date);
     // The session of the last request a file action creator sent.
     static QString sessionID();
+    static void setLastSessionID(const QString& sessionID);
     static QVariantMap syncFilterInfo();
     static QString lastSyncGetFilesID();
     // The running search's controller (main thread only).
@@ -43,6 +44,20 @@ struct QVFileActionCreator {
     static redux::ActionPtr updateOCRFinished(const QVariant& data);
     static redux::ActionPtr updateStatus(const QVariant& data);
     static redux::ActionPtr emptyfilesstate();
+
+    // File operations. Each sends one request, relays its progress (stamped with that request's own
+    // session id) and settles from the reply with the change set filtered by the current search.
+    static redux::ActionPtr add(const QStringList& paths, const QString& folderID, const QList<int>& option);
+    static redux::ActionPtr move(const QStringList& ids, const QString& folderID, const QList<int>& option);
+    static redux::ActionPtr copy(const QStringList& ids, const QString& folderID, const QList<int>& option);
+    static redux::ActionPtr remove(const QStringList& ids, std::optional<bool> bDelSyncFiles);
+    static redux::ActionPtr removetrash(const QStringList& ids);
+    static redux::ActionPtr rename(const QString& id, const QString& title);
+    static redux::ActionPtr back(const QStringList& ids, const QList<int>& option);
+    static redux::ActionPtr favorite(const QStringList& ids, bool isfavorite);
+    static redux::ActionPtr dataSync(const QStringList& ids, bool bdataSync);
+    // Sessions whose task errors are not to be shown (an import's error only).
+    static void addNotShownErrorSession(const QString& sessionID);
 
     // The data-sync list with the filter and sort of `request`; a reply to an earlier request is
     // dropped.

@@ -8,6 +8,27 @@
 
 namespace qv::dazu {
 
+// One file operation's request: which operation, and the arguments its request method takes.
+struct FileRequest {
+    enum class Op {
+        importFiles,
+        move,
+        copy,
+        moveToTrash,
+        removeTrash,
+        rename,
+        returnTrash,
+        favorite,
+        dataSync
+    };
+    Op op = Op::move;
+    QStringList items;  // file paths (import) or object ids
+    QString folderID;   // destination folder
+    QList<int> options; // replace options
+    bool flag = false;  // data-sync deletion, favourite, data sync
+    QString title;      // rename
+};
+
 class StateBus {
 public:
     using MessageHandler = QVCommunicationClient::MessageHandler;
@@ -24,6 +45,8 @@ public:
                                              const std::optional<QVariantMap>& predicate, const QString& text,
                                              int limit, MessageHandler reply, MessageHandler progress,
                                              CommunicateError error) = 0;
+    virtual QString fileOperation(const FileRequest& request, MessageHandler reply, MessageHandler progress,
+                                  CommunicateError error) = 0;
     virtual QString getSyncFiles(const QVariantMap& searchInfo, bool doMerge, MessageHandler reply,
                                  MessageHandler progress, CommunicateError error) = 0;
 };
