@@ -185,6 +185,18 @@ const std::vector<std::pair<const char*, const char*>> kSliceNames = {
 };
 } // namespace
 
+const std::vector<std::pair<QString, QString>>& optionKindSlices() {
+    static const std::vector<std::pair<QString, QString>> pairs = [] {
+        std::vector<std::pair<QString, QString>> out;
+        for (const char* kind : kCollectedKinds)
+            for (const auto& [k, slice] : kSliceNames)
+                if (QLatin1String(k) == QLatin1String(kind))
+                    out.emplace_back(QLatin1String(k), QLatin1String(slice));
+        return out;
+    }();
+    return pairs;
+}
+
 std::optional<QVariant> mergeOptionKinds(const QVariant& notifications) {
     const auto list = asListOfMaps(notifications);
     if (!list) return std::nullopt;

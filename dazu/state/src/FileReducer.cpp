@@ -317,6 +317,16 @@ void appendAIResults(QVFilesModel& m, const QVariantMap& batch) {
         m.AIresults << *ids;
 }
 
+// A search or sync-file listing starts: the list and what was merged into it are dropped.
+void startListing(QVFilesModel& m) {
+    m.isfetching = m.isSearching = true;
+    m.existMOIDs.clear();
+    m.filesModel.clear();
+    m.latestChangeDate = QDateTime::currentDateTime();
+    m.AIresults.clear();
+    m.strUpdateWithActionType.clear();
+}
+
 StateDict search(StateDict state, const Action& action) {
     const auto* status = statusAction(action);
     if (!status) return state;
@@ -327,18 +337,13 @@ StateDict search(StateDict state, const Action& action) {
     if (!m) return state;
     switch (status->status()) {
     case ActionStatus::Initializing:
-        m->isfetching = m->isSearching = true;
         if (payload.metaType() == QMetaType::fromType<QVHSearchDataModel>()) {
             if (const auto& query = payload.value<QVHSearchDataModel>().queryPredicate) {
                 m->isNeedSorted = query->batchSize != 0;
                 m->isSorted = true;
             }
         }
-        m->existMOIDs.clear();
-        m->filesModel.clear();
-        m->latestChangeDate = QDateTime::currentDateTime();
-        m->AIresults.clear();
-        m->strUpdateWithActionType.clear();
+        startListing(*m);
         break;
     case ActionStatus::Pending:
     case ActionStatus::Fulfilled: {
@@ -378,12 +383,7 @@ StateDict getSyncFiles(StateDict state, const Action& action) {
     const QVariant payload = action.payload();
     switch (status->status()) {
     case ActionStatus::Initializing:
-        m->isfetching = m->isSearching = true;
-        m->existMOIDs.clear();
-        m->filesModel.clear();
-        m->latestChangeDate = QDateTime::currentDateTime();
-        m->AIresults.clear();
-        m->strUpdateWithActionType.clear();
+        startListing(*m);
         break;
     case ActionStatus::Pending:
         if (payload.isValid()) {
@@ -478,22 +478,6 @@ std::optional<QVFileActionType> fileActionTypeFromString(const QString& type) {
 
 QString toString(QVFileActionType type) {
     return QLatin1String(kTypeStrings[static_cast<size_t>(type)]);
-}
-
-const std::vector<std::pair<QString, QString>>& optionKindSlices() {
-    static const std::vector<std::pair<QString, QString>> pairs = {
-        {"Vendor", "Vendors"},
-        {"TaxType", "Taxtypes"},
-        {"TaxCategory", "TaxCategorys"},
-        {"PaymentMethod", "PaymentMethods"},
-        {"CurrencySign", "CurrencySigns"},
-        {"Category", "Categorys"},
-        {"CardType", "CardTypes"},
-        {"CardNumber", "CardNumbers"},
-        {"Label", "Labels"},
-        {"Region", "Regions"},
-    };
-    return pairs;
 }
 
 StateDict QVFileReducer::fanOutOptionKinds(const QVariantMap& kinds, StateDict state) {

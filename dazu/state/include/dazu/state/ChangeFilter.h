@@ -7,6 +7,8 @@
 #include <QVariantList>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace qv::dazu {
 
@@ -21,6 +23,8 @@ std::optional<QVariantList> filterSearchContents(const QVariantList& datas);
 // Whether the current search has a keyword condition.
 bool isKeywordSearching();
 
+// The ten collected option kinds with the keys of their slices, in merge order.
+const std::vector<std::pair<QString, QString>>& optionKindSlices();
 // {kind: change set} of the ten collected option kinds; absent unless a list of dictionaries.
 std::optional<QVariant> mergeOptionKinds(const QVariant& notifications);
 // The same dictionary keyed by slice names; kinds without a slice are dropped.

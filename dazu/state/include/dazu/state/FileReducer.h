@@ -42,9 +42,6 @@ QString toString(QVFileActionType type);
 
 inline constexpr char kUpdateScannedDataType[] = "##ActionType-DazuMain-updateScannedData##";
 
-// The option-kind pairs (kind in a payload, slice key), in the order they are merged.
-const std::vector<std::pair<QString, QString>>& optionKindSlices();
-
 struct QVFileReducer {
     // Keyed `name`, "Files" when empty.
     static redux::ReducerPtr<redux::StateDict> reducer(const QString& name = QString());
