@@ -213,7 +213,10 @@ QVariantList sortContents(const QVariantList& contents, const std::vector<db::So
     for (qsizetype i = 0; i < n; ++i) {
         for (size_t k = 0; k < d; ++k) {
             SortValue& v = values[static_cast<size_t>(i) * d + k];
-            v.raw = db::valueForKeyPath(contents[i], descriptors[k].keyPath);
+            const QString& path = descriptors[k].keyPath;
+            v.raw = !path.contains(u'.') && contents[i].typeId() == QMetaType::QVariantMap
+                        ? contents[i].toMap().value(path)
+                        : db::valueForKeyPath(contents[i], path);
             if (isAbsentValue(v.raw)) continue;
             v.kind = SortValue::Kind::Raw;
             if (v.raw.typeId() != QMetaType::QString) continue;
