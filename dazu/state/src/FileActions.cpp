@@ -391,8 +391,8 @@ void dispatchTaskErrorAction(int errcode, const QString& sessionID, QVHErrorInfo
     QVHErrorInfo info;
     info.errorCode = errcode;
     info.error = QVariantMap{
-        {QStringLiteral("NSLocalizedDescription"), QStringLiteral("IDS_Error_%1").arg(errcode)},
-        {QStringLiteral("NSLocalizedRecoveryOptions"), QStringList{QStringLiteral("IDS_Title_Button_OK")}}};
+        {QStringLiteral("localizedDescription"), QStringLiteral("IDS_Error_%1").arg(errcode)},
+        {QStringLiteral("localizedRecoveryOptions"), QStringList{QStringLiteral("IDS_Title_Button_OK")}}};
     info.sessionID = sessionID;
     info.alertStyle = style;
     dispatchToShared(QVHErrorActionCreator::setError(info));

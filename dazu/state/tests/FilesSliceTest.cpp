@@ -217,7 +217,7 @@ TEST_F(FilesSlice, KeyedMergeMatchesTheFirstMatchScanOnALargeList) {
 
 TEST_F(FilesSlice, KeyedSortOrdersAsThePairwiseSort) {
     std::mt19937 rng(11);
-    const QStringList words{"apple", "Äpfel", "banana", "Banana", "cherry", "édition", "zeta", "Zebra", ""};
+    const QStringList words{"plum", "Äpfel", "banana", "Banana", "cherry", "édition", "zeta", "Zebra", ""};
     QVariantList list;
     for (int i = 0; i < 3000; ++i) {
         QVariantMap c = content(QString::number(i));

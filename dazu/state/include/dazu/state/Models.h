@@ -113,8 +113,8 @@ struct QVHExtAppListModel {
 struct QVHErrorInfo {
     enum class AlertStyle { warning, informational, critical };
     QVariant parwindow;
-    // The error's information: the message under "NSLocalizedDescription", the button titles under
-    // "NSLocalizedRecoveryOptions"; absent in the initial record.
+    // The error's information: the message under "localizedDescription", the button titles under
+    // "localizedRecoveryOptions"; absent in the initial record.
     std::optional<QVariantMap> error;
     int errorCode = 0;
     QString sessionID;
