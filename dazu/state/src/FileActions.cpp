@@ -7,6 +7,7 @@
 #include "QVDBManager/AttributeKey.h"
 #include "QVDBManager/ItemKeys.h"
 #include "QVDispatch/SerialQueue.h"
+#include "QVLog/QVLog.h"
 #include "QVReduxKit/SharedStore.h"
 #include "qv/Paths.h"
 #include "qv/defaults/Defaults.h"
@@ -113,6 +114,8 @@ bool isScanHistoryItem() {
 void removeFavorites(QVContentQueryPredicate& p) {
     p.removeAll(QVContentQueryPredicate::QueryOption::isFavorite);
 }
+
+constexpr int TskErr_DataSyncUpdateErr = 140;
 
 // The task error codes: 0 to 140 and 200 to 216.
 bool isQVHErrorCode(int code) {
@@ -301,8 +304,11 @@ ActionPtr QVFileActionCreator::emptyfilesstate() {
 
 bool QVFileActionCreator::syncHasSearchInfo() {
     const QVariantMap info = syncFilterInfo();
-    return info.contains(QStringLiteral("filter_type")) || info.contains(QStringLiteral("filter_content")) ||
-           info.contains(QStringLiteral("filter_source"));
+    auto text = [&](const char* key) {
+        const QVariant v = info.value(QLatin1String(key));
+        return v.typeId() == QMetaType::QString && !v.toString().isEmpty();
+    };
+    return text("filter_type") || text("filter_content");
 }
 
 ActionPtr QVFileActionCreator::getSyncFiles(const QVariantMap& request, searchWhereType whereType) {
@@ -342,29 +348,45 @@ ActionPtr QVFileActionCreator::getSyncFiles(const QVariantMap& request, searchWh
         // The request's own session id: each reply is checked against the latest request, and a
         // failure is settled whatever its form, so that the list never stays busy.
         auto own = std::make_shared<QString>();
-        auto onReply = [own, fresh, resolve, reject](const QVariantMap& reply) {
-            const auto code = asInteger(reply.value(QLatin1String(ReplyKey::ErrorCode)));
-            const QVariant session = reply.value(QLatin1String(ReplyKey::SessionID));
-            if (session.typeId() == QMetaType::QString && session.toString() != lastSyncGetFilesID()) return;
-            if (!code || session.typeId() != QMetaType::QString) {
-                if (fresh || !code) dispatchTaskErrorAction(QVH_UI_OtherError, QString());
-                report(reject, QVH_UI_OtherError);
-                return;
-            }
-            if (!isDataSync()) return report(resolve, QVariant());
-            if (*code == 0) {
-                const QVariant files = reply.value(QLatin1String(ReplyKey::Files));
-                if (files.typeId() == QMetaType::QVariantList) return report(resolve, files);
-                dispatchTaskErrorAction(QVH_UI_OtherError, QString());
-                return report(reject, QVH_UI_OtherError);
-            }
-            dispatchTaskErrorAction(static_cast<int>(*code), session.toString());
-            report(reject, *code);
+        // A failure of the latest request: codes of the storage service are shown as they are;
+        // others as the update error on a fresh load, or only logged.
+        auto failed = [fresh, reject](qint64 code, const QString& session) {
+            if (code == 210 || code == 211 || code == 212)
+                dispatchTaskErrorAction(static_cast<int>(code), session);
+            else if (fresh)
+                dispatchTaskErrorAction(TskErr_DataSyncUpdateErr, session);
+            else
+                QV_LOG_ERROR("GetSyncFiles error.");
+            report(reject, code);
         };
-        auto onProgress = [own, progress](const QVariantMap& message) {
-            if (*own != lastSyncGetFilesID()) return;
+        auto malformed = [reject] {
+            dispatchTaskErrorAction(QVH_UI_OtherError, QString());
+            report(reject, QVH_UI_OtherError);
+        };
+        auto onReply = [own, resolve, failed, malformed](const QVariantMap& reply) {
+            const QVariant session = reply.value(QLatin1String(ReplyKey::SessionID));
+            const QString latest = lastSyncGetFilesID();
+            if (*own != latest || (session.typeId() == QMetaType::QString && session.toString() != latest))
+                return;
+            const auto code = asInteger(reply.value(QLatin1String(ReplyKey::ErrorCode)));
+            if (!code || session.typeId() != QMetaType::QString) return malformed();
+            if (!isDataSync()) return report(resolve, QVariant());
+            if (*code != 0) return failed(*code, session.toString());
+            const QVariant files = reply.value(QLatin1String(ReplyKey::Files));
+            if (files.typeId() != QMetaType::QVariantList) return malformed();
+            report(resolve, files);
+        };
+        // Progress of an earlier request would mix its list into the new one: it is dropped too.
+        auto onProgress = [own, progress, failed, malformed](const QVariantMap& message) {
+            const QVariant session = message.value(QStringLiteral("CURRENT_SESSIONID"));
+            if (session.typeId() != QMetaType::QString || !isDataSync() || *own != lastSyncGetFilesID())
+                return;
+            const auto code = asInteger(message.value(QLatin1String(ReplyKey::ErrorCode)));
+            if (!code) return malformed();
+            if (*code != 0) return failed(*code, session.toString());
             const QVariant files = message.value(QLatin1String(ReplyKey::Files));
-            if (files.typeId() == QMetaType::QVariantList) report(progress, files);
+            if (files.typeId() != QMetaType::QVariantList) return malformed();
+            report(progress, files);
         };
         auto onError = [reject](const QVXPCError& error) {
             if (error.code == 0) return;

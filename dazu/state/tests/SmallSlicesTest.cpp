@@ -130,7 +130,9 @@ TEST_F(SmallSlices, ASecondSyncListRequestDropsTheFirstReply) {
     EXPECT_NE(QVFileActionCreator::lastSyncGetFilesID(), firstID);
 
     auto list = [](const QString& id) { return QVariantList{QVariantMap{{"syncdata_id", id}}}; };
-    bus->deliverProgress(requests[0], {{"FILES", list("old-progress")}});
+    bus->deliverProgress(
+        requests[0],
+        {{"ERROR_CODE", 0}, {"CURRENT_SESSIONID", requests[0].sessionID}, {"FILES", list("old-progress")}});
     bus->deliver(requests[0],
                  {{"ERROR_CODE", 0}, {"SESSIONID", requests[0].sessionID}, {"FILES", list("old")}});
     bus->deliver(requests[1],
