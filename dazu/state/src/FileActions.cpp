@@ -402,6 +402,67 @@ ActionPtr QVFileActionCreator::getSyncFiles(const QVariantMap& request, searchWh
                                             QVariant(), false, promise);
 }
 
+ActionPtr QVFileActionCreator::removeSyncFiles(const QVariantList& files) {
+    auto promise = [files](const PromiseAction::Callback& progress, const PromiseAction::Callback& resolve,
+                           const PromiseAction::Callback& reject) {
+        constexpr int deleteFailed = 100, removeUnknown = 216, refreshTokenInvalid = 210;
+        auto own = std::make_shared<QString>();
+        auto ownMutex = std::make_shared<std::mutex>();
+        auto onReply = [resolve, reject](const QVariantMap& reply) {
+            const auto code = asInteger(reply.value(QLatin1String(ReplyKey::ErrorCode)));
+            const QVariant session = reply.value(QLatin1String(ReplyKey::SessionID));
+            const QVariant removed = reply.value(QLatin1String(ReplyKey::Files));
+            const bool listed = removed.typeId() == QMetaType::QVariantList;
+            const QVariantMap deleted{{QLatin1String(ChangeKey::Deleted), removed}};
+            // Unreadable replies are shown and settle, so that the list does not stay busy.
+            if (!code) {
+                dispatchTaskErrorAction(deleteFailed, QString());
+                return report(reject, -1);
+            }
+            if (!isDataSync()) return report(resolve, QVariant());
+            if (*code == 0) {
+                if (!listed) {
+                    dispatchTaskErrorAction(deleteFailed, QString());
+                    return report(reject, 0);
+                }
+                report(resolve, deleted);
+                defaults()->setValue(QLatin1String(DefaultsKey::SelectedContents), QVariantList());
+                return;
+            }
+            if (session.typeId() != QMetaType::QString || !listed) {
+                dispatchTaskErrorAction(deleteFailed, QString());
+                return report(reject, *code);
+            }
+            const int c = static_cast<int>(*code);
+            if (!isQVHErrorCode(c))
+                dispatchTaskErrorAction(deleteFailed, QString());
+            else if (c == removeUnknown || c == refreshTokenInvalid)
+                dispatchTaskErrorAction(c, session.toString());
+            else
+                dispatchTaskErrorAction(deleteFailed, session.toString());
+            report(reject, deleted);
+        };
+        auto onProgress = [progress, own, ownMutex](const QVariantMap& message) {
+            QVariantMap stamped = message;
+            std::lock_guard lock(*ownMutex);
+            stamped.insert(QLatin1String(ReplyKey::SessionID), *own);
+            report(progress, stamped);
+        };
+        auto onError = [reject](const QVXPCError& error) {
+            if (error.code == 0) return;
+            QVHErrorInfo info;
+            info.errorCode = error.code;
+            dispatchToShared(QVHErrorActionCreator::setError(info));
+            report(reject, error.code);
+        };
+        std::lock_guard lock(*ownMutex);
+        *own = stateBus()->removeSyncFiles(files, onReply, onProgress, onError);
+        setLastSessionID(*own);
+    };
+    return redux::makeAction<PromiseAction>(toString(QVFileActionType::removeSyncfiles), kFiles, QVariant(),
+                                            QVariant(), false, promise);
+}
+
 // ---- task errors ----
 
 ActionPtr QVHErrorActionCreator::setError(const QVHErrorInfo& errorinfo) {

@@ -62,6 +62,11 @@ public:
         }
         return {};
     }
+    QString removeSyncFiles(const QVariantList& files, MessageHandler reply, MessageHandler progress,
+                            CommunicateError error) override {
+        return qvCommunicateClient().removeSyncFiles(files, std::move(reply), std::move(progress),
+                                                     std::move(error));
+    }
     QString getSyncFiles(const QVariantMap& searchInfo, bool doMerge, MessageHandler reply,
                          MessageHandler progress, CommunicateError error) override {
         return qvCommunicateClient().getSyncFiles(searchInfo, doMerge, std::move(reply), std::move(progress),

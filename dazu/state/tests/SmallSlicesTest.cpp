@@ -151,6 +151,19 @@ TEST_F(SmallSlices, ASecondSyncListRequestDropsTheFirstReply) {
     ASSERT_TRUE(waitUntil([&] { return !filesSlice().isfetching; }));
     EXPECT_EQ(filesSlice().strUpdateWithActionType, toString(QVFileActionType::getSyncfilesError));
     EXPECT_EQ(sliceAs<QVHErrorInfo>(sharedState(), "Error")->errorCode, QVH_UI_OtherError);
+
+    // Removing synced data: the list loses what the engine removed, and the removal of an
+    // unknown kind is shown as such and still merges what was removed.
+    const QVariantList removed{QVariantMap{{"contentId", "X"}, {"syncdata_id", "new"}}};
+    for (const auto& [code, shown] : {std::pair{0, 0}, std::pair{216, 216}, std::pair{5, 100}}) {
+        dispatch(QVHErrorActionCreator::setError(QVHErrorInfo{}));
+        dispatch(QVFileActionCreator::removeSyncFiles(removed));
+        const auto request = bus->requests().last();
+        bus->deliver(request, {{"ERROR_CODE", code}, {"SESSIONID", request.sessionID}, {"FILES", removed}});
+        ASSERT_TRUE(waitUntil([&] { return !filesSlice().isfetching; })) << code;
+        EXPECT_EQ(sliceAs<QVHErrorInfo>(sharedState(), "Error")->errorCode, shown) << code;
+        EXPECT_EQ(filesSlice().strUpdateWithActionType, toString(QVFileActionType::removeSyncfiles)) << code;
+    }
     qv::Defaults::standard()->remove(DefaultsKey::IsDataSync);
 }
 

@@ -148,6 +148,16 @@ public:
                       {"flag", request.flag},       {"title", request.title}};
         return record({"file", {}, m, std::move(reply), std::move(progress), std::move(error), {}});
     }
+    QString removeSyncFiles(const QVariantList& files, MessageHandler reply, MessageHandler progress,
+                            CommunicateError error) override {
+        return record({"removesync",
+                       {},
+                       {{"FILES", files}},
+                       std::move(reply),
+                       std::move(progress),
+                       std::move(error),
+                       {}});
+    }
     QString getSyncFiles(const QVariantMap& searchInfo, bool doMerge, MessageHandler reply,
                          MessageHandler progress, CommunicateError error) override {
         return record({"syncfiles",

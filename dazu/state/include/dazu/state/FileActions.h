@@ -63,6 +63,8 @@ struct QVFileActionCreator {
     // dropped.
     static redux::ActionPtr getSyncFiles(const QVariantMap& request, searchWhereType whereType);
     static bool syncHasSearchInfo();
+    // Removes synchronised data; settles with {"deleted": the removed contents}.
+    static redux::ActionPtr removeSyncFiles(const QVariantList& files);
 };
 
 // The Error slice's action and the task-error dispatch every creator reports failures with.

@@ -47,6 +47,8 @@ public:
                                              CommunicateError error) = 0;
     virtual QString fileOperation(const FileRequest& request, MessageHandler reply, MessageHandler progress,
                                   CommunicateError error) = 0;
+    virtual QString removeSyncFiles(const QVariantList& files, MessageHandler reply, MessageHandler progress,
+                                    CommunicateError error) = 0;
     virtual QString getSyncFiles(const QVariantMap& searchInfo, bool doMerge, MessageHandler reply,
                                  MessageHandler progress, CommunicateError error) = 0;
 };
