@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
     timing.busRoundMs = envInt("QV_DAZU_BUS_ROUND_MS", timing.busRoundMs);
     timing.busRounds = envInt("QV_DAZU_BUS_ROUNDS", timing.busRounds);
     timing.companionIntervalMs = envInt("QV_DAZU_COMPANION_INTERVAL_MS", timing.companionIntervalMs);
+    timing.companionWait =
+        static_cast<unsigned>(envInt("QV_DAZU_COMPANION_WAIT", static_cast<int>(timing.companionWait)));
 
     AppDelegate delegate(app.arguments(), timing);
     instance.listen([&delegate](const QByteArray& line) { delegate.handleForwardedMessage(line); });
