@@ -28,18 +28,6 @@ namespace {
 
 constexpr char kUrlNotification[] = "noticeForGetISVListorSocialURL";
 
-bool isIntegerVariant(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString suitePath(const char* relative) {
     return QString::fromStdString(qv::paths::suiteSupportDir()) + u'/' + QString::fromLatin1(relative);
 }
@@ -154,7 +142,7 @@ bool AppDelegate::checkDBVersion() {
     const QVariant root = qv::plist::readPlist(path);
     const QVariant version = root.toMap().value(QStringLiteral("DBVersion"));
     // A missing, unreadable or non-integer version passes; a text "2" is not an integer.
-    if (root.typeId() != QMetaType::QVariantMap || !isIntegerVariant(version)) return true;
+    if (root.typeId() != QMetaType::QVariantMap || !qv::plist::variantIsInteger(version)) return true;
     if (version.toLongLong() <= 1) return true;
     qv::appkit::Alert alert{QStringLiteral("IDS_Error_Invalid_DBEnviroment"),
                             localizedString(QStringLiteral("IDS_Default_Window_Name")),
@@ -259,7 +247,7 @@ bool AppDelegate::isWizardLaunched() const {
     const QVariant launched = qv::plist::readPlist(suitePath("ResidentNotices/WizardStatus.plist"))
                                   .toMap()
                                   .value(QStringLiteral("WizardLaunched"));
-    return isIntegerVariant(launched) && launched.toLongLong() == 1;
+    return qv::plist::variantIsInteger(launched) && launched.toLongLong() == 1;
 }
 
 bool AppDelegate::applicationWillFinishLaunching() {

@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+#include <cstdio>
+
 namespace qv::dazu::app {
 
 using namespace qv::xpc;
@@ -66,6 +68,11 @@ void CompanionWatch::watch(Slot slot, pid_t pid) {
     auto* watcher = new qv::launch::TerminationWatcher(pid, this);
     slots_[slot] = watcher;
     connect(watcher, &qv::launch::TerminationWatcher::terminated, this, [this, slot] { ended(slot); });
+    const QString name = slot == Resident   ? QStringLiteral("QvhResident")
+                         : slot == Register ? QStringLiteral("QvhRegister")
+                                            : QString::fromLatin1(kSlotBundleIds[slot]);
+    std::printf("watching %s %d\n", qPrintable(name), int(pid));
+    std::fflush(stdout);
 }
 
 pid_t CompanionWatch::runningPidOf(Slot slot) const {

@@ -226,16 +226,22 @@ TEST_F(DazuProgram, DaemonEndingWhileAToolRunsMovesTheWatchAndBack) {
     ASSERT_TRUE(waitUntil(
         [&] { return QVXPCService::findProcessID(QStringLiteral("QueltQvFirmwareUpdate")) > 0; }, 10000));
     ::kill(registered("QVXPC_PROCESS_DEVICE"), SIGKILL);
-    // The daemon comes back before the tool ends: no report.
+    const QByteArray toolWatched =
+        "watching jp.co.quelt.Quvindra.QueltQvFirmwareUpdate " + QByteArray::number(tool.processId());
+    ASSERT_TRUE(waitUntil([&] { return (output_ += app_.readAll()).contains(toolWatched); }, 10000))
+        << output_.constData();
+    // The daemon comes back, then the tool ends: the daemon is watched again, nothing reported.
     qv::testing::BusPeer resident(QStringLiteral("QvhResident"),
                                   {QStringLiteral("--name"), QStringLiteral("QVXPC_PROCESS_DEVICE")});
     ASSERT_TRUE(resident.ready());
     tool.kill();
     tool.waitForFinished(10000);
-    // Now the restarted daemon is watched: its end is reported.
-    waitUntil([] { return false; }, 300);
+    const QByteArray residentWatched = "watching QvhResident " + QByteArray::number(resident.pid());
+    ASSERT_TRUE(waitUntil([&] { return (output_ += app_.readAll()).contains(residentWatched); }, 10000))
+        << output_.constData();
     EXPECT_EQ(app_.state(), QProcess::Running);
     EXPECT_TRUE(alertKeys().isEmpty());
+    // Now its end, with no tool running, is reported.
     resident.stop();
     finish();
     EXPECT_EQ(alertKeys(), QStringList{QStringLiteral("IDS_Error_Invalid_Enviroment")});
