@@ -1,0 +1,406 @@
+#include "AppDelegate.h"
+
+#include "Slices.h"
+
+#include "QVLog/QVLog.h"
+#include "QuvindraXPCFrw/QVXPCKeys.h"
+#include "QuvindraXPCFrw/QVXPCService.h"
+#include "dazu/QVCommunicationClient.h"
+#include "qv/Paths.h"
+#include "qv/SuiteIdentifiers.h"
+#include "qv/defaults/Defaults.h"
+#include "qv/notify/DistributedNotifications.h"
+#include "qv/plist/QtPlist.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
+#include <grp.h>
+#include <unistd.h>
+
+namespace qv::dazu::app {
+
+namespace {
+
+constexpr char kUrlNotification[] = "noticeForGetISVListorSocialURL";
+
+QString suitePath(const char* relative) {
+    return QString::fromStdString(qv::paths::suiteSupportDir()) + u'/' + QString::fromLatin1(relative);
+}
+
+} // namespace
+
+const QStringList& broadcastHandlerNames() {
+    static const QStringList names = {
+        QStringLiteral("ACTION_SCANNING_INFO"),
+        QStringLiteral("ACTION_SCANNING_SHEETS"),
+        QStringLiteral("ACTION_SCANNING_FINISHED"),
+        QStringLiteral("ACTION_FILE_DROWOUT_DEAL"),
+        QStringLiteral("ACTION_DAZU_FIRMUPDATE"),
+        QStringLiteral("ACTION_RES_ADDEZR"),
+        QStringLiteral("ACTION_REG_DB_OPENPERENCE"),
+        QStringLiteral("ACTION_DAZU_REMOVE_STREAK_ERROR"),
+        QStringLiteral("ACTION_DAZU_ASSISTANTDB_MIGRATION_ERROR"),
+        QStringLiteral("ACTION_DAZU_QCLOUD_PDFPAGES_ERROR"),
+        QStringLiteral("ACTION_DAZU_METAINFO_FEEDBACK"),
+        QStringLiteral("ACTION_DAZU_ADD_LABEL_ERROR"),
+        QStringLiteral("ACTION_DAZU_REGISTER_QUVINDRA_ACCOUNT"),
+        QStringLiteral("ACTION_DAZU_OCR_ERROR"),
+        QStringLiteral("ACTION_SCAN_FILE_ADD"),
+        QStringLiteral("ACTION_CONTENT_INFO_CHANGE"),
+        QStringLiteral("ACTION_UPLOAD_INFO_CHANGE"),
+        QStringLiteral("ACTION_CONTENT_STATUS_CHANGE"),
+        QStringLiteral("ACTION_DAZU_OPEN_MAIN_WINDOW"),
+        QStringLiteral("ACTION_RES_OPEN_MAIN_WINDOW"),
+        QStringLiteral("ACTION_FEEDBACK"),
+        QStringLiteral("ACTION_SELECT_FOLDER"),
+        QStringLiteral("ACTION_QCLOUD_UPDATE"),
+        QStringLiteral("ACTION_QCLOUD_OPENCLOUDMODE"),
+        QStringLiteral("ACTION_DAZU_REGISTER_QCLOUD_MODE"),
+        QStringLiteral("ACTION_SCAN_WINDOW_SYNC_CLOUDPROFILE"),
+    };
+    return names;
+}
+
+AppDelegate::AppDelegate(QStringList arguments, StartupTiming timing, QObject* parent)
+    : QObject(parent), arguments_(std::move(arguments)), timing_(timing) {
+    companions_ = new CompanionWatch([this] { invalidEnviromentError(); }, this);
+    qv::appkit::CommandRouter::shared().setApplicationResponder(this);
+}
+
+AppDelegate::~AppDelegate() {
+    qv::appkit::CommandRouter::shared().setApplicationResponder(nullptr);
+}
+
+void AppDelegate::registerDefaults() {
+    const QString createDate = QStringLiteral("scanInfo.createDate");
+    const QVariantMap defaults = {
+        {QStringLiteral("ascendingTag"), false},
+        {QStringLiteral("SortKey"), createDate},
+        {QStringLiteral("CurrentVersion"), 0},
+        {QStringLiteral("IsFirstLaunch"), true},
+        {QStringLiteral("SelectedContens"), QVariantList()},
+        {QStringLiteral("thumbnailViewSliderBarValue"), 100},
+        {QStringLiteral("openFileHistorys"), QVariantList()},
+        {QStringLiteral("isDisplayFavoriteFiles"), false},
+        {QStringLiteral("isQcloud"), false},
+        {QStringLiteral("isDataSync"), false},
+        {QStringLiteral("dataSyncCurrentViewModeTag"), 0},
+        {QStringLiteral("dataSyncSortKey"), 1},
+        {QStringLiteral("dataSyncAscendingTag"), false},
+        {QStringLiteral("isFirstStartUpSyncKey"), true},
+        {QStringLiteral("isShowDataSyncTutorialKey"), true},
+        {QStringLiteral("currentViewModeTag"), 0},
+        {QStringLiteral("currentIndexListModeTagKey"), 3},
+        {QStringLiteral("currentSortModeKey"), 0},
+        {QStringLiteral("collectBtnIsEnabled"), true},
+        {QStringLiteral("isFirstLanuchedBySelf"), true},
+        {QStringLiteral("metaInfosViewIsShownKey"), true},
+        {QStringLiteral("showOrHideMetaInfosViewIsAnimatedKey"), false},
+        {QStringLiteral("SelectedCloudItemType"), 7},
+        {QStringLiteral("SelectedCloudSyncItemType"), 41},
+        {QStringLiteral("arrSortInfos"), QVariantList{createDate, QStringLiteral("modifiedDate"),
+                                                      QStringLiteral("draftDate"), QStringLiteral("title")}},
+        {QStringLiteral("IsSelectedContentInPDF"), true},
+        {QStringLiteral("SelReRecogniseOCRType"), 1},
+        {QStringLiteral("IsFirstOpenFeaturesOfAIOCR"), true},
+        {QStringLiteral("refreshBtnIsEnabled"), false},
+        {QStringLiteral("NotShowMsgForPswPdfOpen"), false},
+        {QStringLiteral("UserDataActionType"), 1},
+        {QStringLiteral("isShowPreFirmUpdateKey"), true},
+    };
+    qv::Defaults::standard()->registerDefaults(defaults);
+}
+
+bool AppDelegate::showQuittingAlert(const QString& key, const QString& buttonKey) {
+    qv::appkit::Alert alert{key,
+                            localizedString(QStringLiteral("IDS_Default_Window_Name")),
+                            localizedString(key),
+                            {localizedString(buttonKey)},
+                            0,
+                            {}};
+    qv::appkit::AlertPresenter::current().runModal(alert);
+    terminateApp();
+    return false;
+}
+
+bool AppDelegate::userIsGuestError() {
+    const group* g = ::getgrgid(::getgid());
+    if (g && g->gr_name && QByteArray(g->gr_name) == "_guest")
+        return showQuittingAlert(QStringLiteral("IDS_Error_Guest_User"),
+                                 QStringLiteral("IDS_Title_Button_OK"));
+    return true;
+}
+
+bool AppDelegate::checkDBVersion() {
+    const QString path = suitePath("Managed/.DBVersion");
+    if (!QFileInfo::exists(path)) return true;
+    const QVariant root = qv::plist::readPlist(path);
+    const QVariant version = root.toMap().value(QStringLiteral("DBVersion"));
+    // A missing, unreadable or non-integer version passes; a text "2" is not an integer.
+    if (root.typeId() != QMetaType::QVariantMap || !qv::plist::variantIsInteger(version)) return true;
+    if (version.toLongLong() <= 1) return true;
+    qv::appkit::Alert alert{QStringLiteral("IDS_Error_Invalid_DBEnviroment"),
+                            localizedString(QStringLiteral("IDS_Default_Window_Name")),
+                            localizedString(QStringLiteral("IDS_Error_Invalid_DBEnviroment")),
+                            {localizedString(QStringLiteral("IDS_MainMenu_Help_OnlineUpdateNew"))},
+                            0,
+                            {}};
+    qv::appkit::AlertPresenter::current().runModal(alert);
+    // The online updater is a program of its own that is not part of this suite here.
+    QVLOG_NOTICE("the store is newer than this application; the online updater is not available");
+    terminateApp();
+    return false;
+}
+
+bool AppDelegate::checkAppsIsRunning() {
+    auto& registry = qv::launch::Registry::shared();
+    struct Watched {
+        const char* bundleId;
+        const char* name;
+        bool resident;
+    };
+    for (const Watched& companion : {Watched{QVHRESIDENT_BUNDLEID, "QvhResident", true},
+                                     Watched{QVHREGISTER_BUNDLEID, "QvhRegister", false}}) {
+        const auto program = registry.program(QString::fromLatin1(companion.bundleId));
+        QString error;
+        const pid_t pid = program ? qv::launch::ensureRunning(*program, timing_.companionWait,
+                                                              timing_.companionIntervalMs, &error)
+                                  : 0;
+        if (pid <= 0) {
+            QVLOG_ERROR("failed to launch %s! %s", companion.name, qPrintable(error));
+            invalidEnviromentError();
+            return false;
+        }
+        if (companion.resident)
+            companions_->watchResident(pid);
+        else
+            companions_->watchRegister(pid);
+    }
+    if (bNewManagerInstalled_) return true;
+    if (const auto menuBar = registry.program(QString::fromLatin1(QVMENUBAR_BUNDLEID))) {
+        QString error;
+        if (!qv::launch::ensureRunning(*menuBar, timing_.companionWait, timing_.companionIntervalMs, &error))
+            QVLOG_ERROR("failed to launch QVMenuBar! %s", qPrintable(error));
+    }
+    if (const auto watcher = registry.program(QString::fromLatin1(QVHQCLOUDWATCH_BUNDLEID));
+        watcher && !qv::launch::runningPid(*watcher)) {
+        QString error;
+        if (!QFileInfo::exists(watcher->executable))
+            QVLOG_ERROR("fail to launch QCloudWatch!");
+        else if (!qv::launch::launch(*watcher, {}, &error))
+            QVLOG_ERROR("failed to launch QCloudWatch! %s", qPrintable(error));
+    }
+    return true;
+}
+
+bool AppDelegate::checkManagerInstalled() {
+    qv::Defaults resident(QString::fromLatin1(QVHRESIDENT_BUNDLEID));
+    const QVariant value = resident.value(QStringLiteral("ManagerInstalled"));
+    const bool installed = value.typeId() == QMetaType::Bool && value.toBool();
+    if (installed == bNewManagerInstalled_) return true;
+    return showQuittingAlert(QStringLiteral("IDS_Manager_DifferentStatus_Msg"),
+                             QStringLiteral("IDS_Title_Button_OK"));
+}
+
+void AppDelegate::readResidentPreferences() {
+    qv::Defaults resident(QString::fromLatin1(QVHRESIDENT_BUNDLEID));
+    if (!QFileInfo::exists(resident.filePath())) return;
+    auto boolOf = [&](const char* key) {
+        const QVariant value = resident.value(QString::fromLatin1(key));
+        return value.typeId() == QMetaType::Bool && value.toBool();
+    };
+    isCondorEZRAdd_ = boolOf("isCondorEZRAdd");
+    isOtherDeciceAdd_ = boolOf("isOtherDeciceAdd");
+}
+
+bool AppDelegate::connectBus() {
+    auto result = [this](const QVXPCError& error) {
+        xpcStatus_ = error.code == 0 ? 3 : 2;
+        const QString text =
+            QStringLiteral("bus connection: %1 %2").arg(error.code).arg(error.localizedFailureReason);
+        QTimer::singleShot(0, this, [text] { std::printf("%s\n", qPrintable(text)); });
+    };
+    qvCommunicateClient().connectXPC(result);
+    for (int counter = timing_.busRounds; xpcStatus_ != 3;) {
+        qv::launch::pauseServingEvents(timing_.busRoundMs);
+        if (xpcStatus_ == 2) {
+            xpcStatus_ = 0;
+            qvCommunicateClient().connectXPC(result);
+        }
+        if (--counter <= 0) {
+            if (xpcStatus_ != 3) {
+                invalidEnviromentError();
+                return false;
+            }
+            break;
+        }
+    }
+    return true;
+}
+
+bool AppDelegate::isWizardLaunched() const {
+    const QVariant launched = qv::plist::readPlist(suitePath("ResidentNotices/WizardStatus.plist"))
+                                  .toMap()
+                                  .value(QStringLiteral("WizardLaunched"));
+    return qv::plist::variantIsInteger(launched) && launched.toLongLong() == 1;
+}
+
+bool AppDelegate::applicationWillFinishLaunching() {
+    // An older manager product being installed cannot happen on this platform: there is none.
+    if (!userIsGuestError() || !checkDBVersion()) return false;
+    if (!checkAppsIsRunning() || terminating_) return false;
+    if (!checkManagerInstalled()) return false;
+    registerDefaults();
+    readResidentPreferences();
+    if (!connectBus() || terminating_) return false;
+    std::printf("applicationWillFinishLaunching(_:)\n");
+    std::fflush(stdout);
+    mainController_ = MainController::create(arguments_);
+    if (mainController_) {
+        if (mainController_->options().launchMode) iLaunchMode_ = *mainController_->options().launchMode;
+        mainController_->menuMode.condorEzrAdded = isCondorEZRAdd_;
+        mainController_->menuMode.cloud = qv::Defaults::standard()->boolValue(QStringLiteral("isQcloud"));
+        mainController_->onMainWindowCreated = [this](MainWindowStub* window) {
+            bindMainMenu(
+                window->menuBar(),
+                [this](const QString& action) { return validateMenuAction(action, menuValidationState()); },
+                [](const QString& action) { qv::appkit::CommandRouter::shared().send(action); });
+        };
+    }
+    if (!isWizardLaunched() && !bNewManagerInstalled_) {
+        const auto wizard =
+            qv::launch::Registry::shared().program(QString::fromLatin1(QVHOMEWIZARD_BUNDLEID));
+        QString error;
+        if (!wizard || !qv::launch::launch(*wizard, {QStringLiteral("-setup")}, &error))
+            QVLOG_ERROR("cannot start the setup wizard %s", qPrintable(error));
+        terminateApp();
+        return false;
+    }
+    return true;
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    if (terminating_) return;
+    auto* defaults = qv::Defaults::standard();
+    if (defaults->boolValue(QStringLiteral("IsFirstLaunch")))
+        defaults->setValue(QStringLiteral("IsFirstLaunch"), false);
+    if (defaults->boolValue(QStringLiteral("isFirstLanuchedBySelf")) && mainController_ &&
+        (mainController_->options().options & mainWindow))
+        defaults->setValue(QStringLiteral("isFirstLanuchedBySelf"), false);
+    SliceRegistrar& slices = sliceRegistrar();
+    if (!slices.hasStore()) {
+        std::printf("Failed to get store!\n");
+        return;
+    }
+    slices.appendReducers(cloudDocumentSliceKeys());
+    if (mainController_) mainController_->showWindows();
+    launched_ = true;
+    installBroadcastHandlers();
+    if (!slices.appendReducers(mainWindowSliceKeys())) {
+        std::printf("Failed to append reducer\n");
+        return;
+    }
+    if (!slices.loadInitialState()) std::printf("Failed to dispatch!\n");
+    std::fflush(stdout);
+}
+
+void AppDelegate::installBroadcastHandlers() {
+    auto& client = qvCommunicateClient();
+    for (const QString& name : broadcastHandlerNames()) {
+        // Handlers run on the bus's receive queue: anything for windows goes to the main thread, and
+        // nothing here waits for it.
+        client.registerNotice(name, [this, name](const QVariantMap&) {
+            if (name == QLatin1String("ACTION_DAZU_OPEN_MAIN_WINDOW") ||
+                name == QLatin1String("ACTION_RES_OPEN_MAIN_WINDOW"))
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (mainController_) mainController_->showMainWindow();
+                    },
+                    Qt::QueuedConnection);
+        });
+    }
+}
+
+void AppDelegate::applicationWillTerminate() {
+    auto* defaults = qv::Defaults::standard();
+    defaults->setValue(QStringLiteral("SelectedContens"), QVariantList());
+    defaults->setValue(QStringLiteral("ScanDataObjectIds"), QVariantList());
+    if (sliceRegistrar().hasStore() && !sliceRegistrar().removeReducers(reducersRemovedOnQuit()))
+        std::printf("Failed to removeReducers!\n");
+    qvCommunicateClient().invlidationConnection();
+    std::printf("applicationWillTerminate(_:)\n");
+    std::fflush(stdout);
+}
+
+void AppDelegate::invalidEnviromentError() {
+    if (invalidEnvironmentShown_) return;
+    invalidEnvironmentShown_ = true;
+    const QString key = QStringLiteral("IDS_Error_Invalid_Enviroment");
+    qv::appkit::Alert alert{key,
+                            localizedString(QStringLiteral("IDS_Default_Window_Name")),
+                            localizedString(key),
+                            {localizedString(QStringLiteral("IDS_Title_Button_OK"))},
+                            1,
+                            {}};
+    QWidget* window = mainController_ ? mainController_->mainWC() : nullptr;
+    if (window && window->isVisible()) {
+        qv::appkit::AlertPresenter::current().showSheet(window, alert, [this](int) { terminateApp(); });
+        return;
+    }
+    qv::appkit::AlertPresenter::current().runModal(alert);
+    terminateApp();
+}
+
+void AppDelegate::terminateApp() {
+    terminating_ = true;
+    if (launched_) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+void AppDelegate::handleForwardedMessage(const QByteArray& line) {
+    if (line == "reopen") {
+        applicationShouldHandleReopen();
+        return;
+    }
+    if (!line.startsWith("open ")) return;
+    const QUrl url(QString::fromUtf8(line.mid(5)), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty()) return;
+    // Whoever handles sign-in returns takes the URL from here.
+    qv::notify::postNotification(QString::fromLatin1(kUrlNotification),
+                                 {{QStringLiteral("object"), url.toString(QUrl::FullyEncoded)}});
+}
+
+bool AppDelegate::applicationShouldHandleReopen() {
+    if (mainController_ && launched_) mainController_->showMainWindow();
+    return false;
+}
+
+MenuValidationState AppDelegate::menuValidationState() const {
+    MenuValidationState state;
+    QWidget* mainWindow = mainController_ ? mainController_->mainWC() : nullptr;
+    state.hasMainController = mainController_ != nullptr;
+    state.mainWindowExists = mainWindow != nullptr;
+    state.controllerWindowExists = mainWindow != nullptr;
+    state.sameWindow = true;
+    state.sheetOrModal = (mainWindow && !qv::appkit::SheetRegistry::shared().sheets(mainWindow).isEmpty()) ||
+                         QApplication::activeModalWidget() != nullptr;
+    const QVariantMap sidebar = qv::Defaults::standard()->mapValue(QStringLiteral("SidebarSelectedItem"));
+    state.sidebarItemType = sidebar.value(QStringLiteral("SelectedItemType")).toInt();
+    state.cloud = qv::Defaults::standard()->boolValue(QStringLiteral("isQcloud"));
+    return state;
+}
+
+bool AppDelegate::respondsToCommand(const QString& command) const {
+    return command == QLatin1String("terminate:");
+}
+
+void AppDelegate::performCommand(const QString& command) {
+    if (command == QLatin1String("terminate:")) terminateApp();
+}
+
+} // namespace qv::dazu::app

@@ -1,0 +1,84 @@
+#pragma once
+
+// The home application's delegate: the start-up sequence with its checks, the companion programs,
+// the bus connection, the broadcast handlers, the slices, reopen and URL hand-over, and quitting.
+
+#include "Companions.h"
+#include "MainController.h"
+
+#include "qv/appkit/AppKit.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace qv::dazu::app {
+
+struct StartupTiming {
+    int busRoundMs = 3000;        // pause between bus connection checks
+    int busRounds = 41;           // checks before giving up
+    unsigned companionWait = 120; // companion checks (wait - 1 pauses)
+    int companionIntervalMs = 1000;
+};
+
+// The 26 broadcasts the application handles, in the order their handlers are installed.
+const QStringList& broadcastHandlerNames();
+
+class AppDelegate : public QObject, public qv::appkit::Responder {
+    Q_OBJECT
+public:
+    AppDelegate(QStringList arguments, StartupTiming timing, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // Runs the checks, the companions, the defaults and the bus before any window; false when the
+    // application is to end (a check failed, or the setup wizard takes over).
+    bool applicationWillFinishLaunching();
+    void applicationDidFinishLaunching();
+    void applicationWillTerminate();
+
+    // A message from a second instance: "open <url>" or "reopen".
+    void handleForwardedMessage(const QByteArray& line);
+    // A Dock-style reopen: the main window to the front.
+    bool applicationShouldHandleReopen();
+
+    // The invalid-environment report: an alert before the main window exists, a sheet after; its
+    // only button quits.
+    void invalidEnviromentError();
+    void terminateApp();
+    bool isTerminating() const { return terminating_; }
+
+    int xpcStatus() const { return xpcStatus_; }
+    MainController* mainController() const { return mainController_.get(); }
+    CompanionWatch* companions() const { return companions_; }
+    static void registerDefaults();
+
+    bool respondsToCommand(const QString& command) const override;
+    void performCommand(const QString& command) override;
+
+private:
+    bool showQuittingAlert(const QString& key, const QString& buttonKey);
+    bool userIsGuestError();
+    bool checkDBVersion();
+    bool checkAppsIsRunning();
+    bool checkManagerInstalled();
+    void readResidentPreferences();
+    bool connectBus();
+    void installBroadcastHandlers();
+    bool isWizardLaunched() const;
+    MenuValidationState menuValidationState() const;
+
+    QStringList arguments_;
+    StartupTiming timing_;
+    std::unique_ptr<MainController> mainController_;
+    CompanionWatch* companions_ = nullptr;
+    int xpcStatus_ = 0;
+    bool terminating_ = false;
+    bool launched_ = false;
+    bool invalidEnvironmentShown_ = false;
+    const bool bNewManagerInstalled_ = false; // no older manager product exists on this platform
+    bool isCondorEZRAdd_ = false;
+    bool isOtherDeciceAdd_ = false;
+    int iLaunchMode_ = 0;
+};
+
+} // namespace qv::dazu::app

@@ -1,0 +1,69 @@
+// QuvindraDazuMain: the home application.
+
+#include "AppDelegate.h"
+#include "Companions.h"
+#include "SingleInstance.h"
+
+#include "QVLog/QVLog.h"
+#include "qv/SuiteIdentifiers.h"
+#include "qv/appkit/AppKit.h"
+#include "qv/defaults/Defaults.h"
+
+#include <QApplication>
+
+#include <csignal>
+
+using namespace qv::dazu::app;
+
+namespace {
+
+int envInt(const char* name, int fallback) {
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+// What a second instance hands over: its first URL, else a reopen.
+QByteArray forwardedLine(const QStringList& arguments) {
+    for (const QString& argument : arguments.mid(1))
+        if (argument.contains(QStringLiteral("://"))) return "open " + argument.toUtf8();
+    return "reopen";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(true);
+    qv::Defaults::setApplicationDomain(QString::fromLatin1(qv::kHomeAppBundleId));
+
+    SingleInstance instance;
+    if (!instance.acquire()) {
+        QVLOG_WARN("A same application has been already launched");
+        if (!SingleInstance::forward(forwardedLine(app.arguments())))
+            QVLOG_WARN("the running instance did not take the hand-over");
+        return 0;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+
+    // Tests read the alerts instead of pressing their buttons.
+    if (const QString record = qEnvironmentVariable("QV_ALERT_RECORD"); !record.isEmpty())
+        qv::appkit::AlertPresenter::setCurrent(std::make_unique<qv::appkit::RecordingAlertPresenter>(record));
+
+    registerCompanionPrograms(QApplication::applicationDirPath());
+    StartupTiming timing;
+    timing.busRoundMs = envInt("QV_DAZU_BUS_ROUND_MS", timing.busRoundMs);
+    timing.busRounds = envInt("QV_DAZU_BUS_ROUNDS", timing.busRounds);
+    timing.companionIntervalMs = envInt("QV_DAZU_COMPANION_INTERVAL_MS", timing.companionIntervalMs);
+    timing.companionWait =
+        static_cast<unsigned>(envInt("QV_DAZU_COMPANION_WAIT", static_cast<int>(timing.companionWait)));
+
+    AppDelegate delegate(app.arguments(), timing);
+    instance.listen([&delegate](const QByteArray& line) { delegate.handleForwardedMessage(line); });
+    if (!delegate.applicationWillFinishLaunching()) return 0;
+    delegate.applicationDidFinishLaunching();
+    if (delegate.isTerminating()) return 0;
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
+                     [&delegate] { delegate.applicationWillTerminate(); });
+    return app.exec();
+}

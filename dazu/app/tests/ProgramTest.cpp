@@ -1,0 +1,304 @@
+// QuvindraDazuMain as a program on a private bus; its companions are scripted peers found through a
+// launch registry, and its alerts are recorded instead of shown.
+#include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/Paths.h"
+#include "qv/defaults/Defaults.h"
+#include "qv/notify/DistributedNotifications.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/testing/BusPeer.h"
+#include "qv/testing/BusTestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+using qv::testing::waitUntil;
+
+namespace {
+
+struct Companion {
+    const char* bundleId;
+    const char* executable;
+    const char* registerName;
+};
+const Companion kCompanions[] = {
+    {"jp.co.quelt.QvhResident", "QvhResident", "QVXPC_PROCESS_DEVICE"},
+    {"jp.co.quelt.QvhRegister", "QvhRegister", "QVXPC_PROCESS_DBREGISTE"},
+    {"jp.co.quelt.QVMenuBar", "QVMenuBar", "QVXPC_PROCESS_MENUBAR"},
+    {"jp.co.quelt.QvhQCloudWatch", "QCloudWatch", "QVXPC_PROCESS_QCLOUD"},
+};
+const char* const kSilentEngine = "QVXPC_PROCESS_SILENT_TEST";
+
+pid_t registered(const char* registerName) {
+    const pid_t pid = QVXPCService::registeredProcessID(QString::fromLatin1(registerName));
+    return pid > 0 && ::kill(pid, 0) == 0 ? pid : 0;
+}
+
+void stopCompanions() {
+    for (const Companion& c : kCompanions)
+        if (const pid_t pid = registered(c.registerName)) ::kill(pid, SIGKILL);
+    if (const pid_t pid = registered(kSilentEngine)) ::kill(pid, SIGKILL);
+    waitUntil(
+        [] {
+            for (const Companion& c : kCompanions)
+                if (registered(c.registerName)) return false;
+            return true;
+        },
+        10000);
+}
+
+class DazuProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = QString::fromStdString(qv::testing::makeTempDir("dazu"));
+        alerts_ = dir_ + QStringLiteral("/alerts.txt");
+        writeRegistry();
+        setWizardLaunched();
+        QFile::remove(QString::fromStdString(qv::paths::suiteSupportDir()) +
+                      QStringLiteral("/Managed/.DBVersion"));
+    }
+    void TearDown() override {
+        if (app_.state() != QProcess::NotRunning) {
+            app_.kill();
+            app_.waitForFinished(10000);
+        }
+        stopCompanions();
+    }
+
+    // The companions as peers; `engine` "missing" leaves its executable missing, "silent" makes it
+    // run without ever registering.
+    void writeRegistry(const char* engine = "peer") {
+        QJsonObject root;
+        for (const Companion& c : kCompanions) {
+            QString executable = qv::testing::busPeerAs(QString::fromLatin1(c.executable));
+            QString registerName = QString::fromLatin1(c.registerName);
+            if (QByteArray(c.executable) == "QvhRegister" && QByteArray(engine) == "missing")
+                executable = dir_ + QStringLiteral("/missing/QvhRegister");
+            if (QByteArray(c.executable) == "QvhRegister" && QByteArray(engine) == "silent")
+                registerName = QStringLiteral("QVXPC_PROCESS_SILENT_TEST");
+            root.insert(
+                QString::fromLatin1(c.bundleId),
+                QJsonObject{{QStringLiteral("executable"), executable},
+                            {QStringLiteral("arguments"), QJsonArray{QStringLiteral("--name"), registerName}},
+                            {QStringLiteral("registerName"), QString::fromLatin1(c.registerName)}});
+        }
+        registry_ = dir_ + QStringLiteral("/registry.json");
+        QFile file(registry_);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(root).toJson());
+    }
+    static void setWizardLaunched() {
+        const QString dir =
+            QString::fromStdString(qv::paths::suiteSupportDir()) + QStringLiteral("/ResidentNotices");
+        QDir().mkpath(dir);
+        qv::plist::writePlist(dir + QStringLiteral("/WizardStatus.plist"),
+                              QVariantMap{{QStringLiteral("WizardLaunched"), 1}}, qv::plist::Format::Xml);
+    }
+    static void setDBVersion(const QVariant& version) {
+        const QString dir = QString::fromStdString(qv::paths::suiteSupportDir()) + QStringLiteral("/Managed");
+        QDir().mkpath(dir);
+        qv::plist::writePlist(dir + QStringLiteral("/.DBVersion"),
+                              QVariantMap{{QStringLiteral("DBVersion"), version}}, qv::plist::Format::Xml);
+    }
+
+    QProcessEnvironment environment(const QStringList& extra = {}) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QV_LAUNCH_REGISTRY"), registry_);
+        env.insert(QStringLiteral("QV_ALERT_RECORD"), alerts_);
+        env.insert(QStringLiteral("QV_DAZU_COMPANION_INTERVAL_MS"), QStringLiteral("100"));
+        env.insert(QStringLiteral("QV_DAZU_BUS_ROUND_MS"), QStringLiteral("100"));
+        env.insert(QStringLiteral("QV_DAZU_COMPANION_WAIT"), QStringLiteral("30"));
+        for (const QString& pair : extra)
+            env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+        return env;
+    }
+    void start(QProcess& process, const QStringList& arguments = {}, const QStringList& extra = {}) {
+        process.setProcessEnvironment(environment(extra));
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(QV_DAZU_MAIN_PATH), arguments);
+        ASSERT_TRUE(process.waitForStarted(10000));
+    }
+    // Up: past the checks and on the bus with its handlers.
+    bool startedUp() {
+        return waitUntil(
+            [&] {
+                output_ += app_.readAll();
+                return output_.contains("applicationWillFinishLaunching(_:)") &&
+                       registered("QVXPC_PROCESS_DAZU") == app_.processId();
+            },
+            30000);
+    }
+    QStringList alertKeys() const {
+        QFile file(alerts_);
+        QStringList keys;
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (!line.isEmpty()) keys << QString::fromUtf8(line.left(line.indexOf('\t')));
+        return keys;
+    }
+    QByteArray finish() {
+        app_.waitForFinished(30000);
+        return output_ + app_.readAll();
+    }
+
+    QString dir_, alerts_, registry_;
+    QProcess app_;
+    QByteArray output_;
+};
+
+} // namespace
+
+TEST_F(DazuProgram, AbsentCompanionsAreLaunchedRunningOnesAreNotAndTheyOutliveQuit) {
+    qv::testing::BusPeer resident(QStringLiteral("QvhResident"),
+                                  {QStringLiteral("--name"), QStringLiteral("QVXPC_PROCESS_DEVICE")});
+    ASSERT_TRUE(resident.ready());
+    start(app_);
+    ASSERT_TRUE(startedUp()) << output_.constData();
+    EXPECT_EQ(registered("QVXPC_PROCESS_DEVICE"), resident.pid());
+    const pid_t engine = registered("QVXPC_PROCESS_DBREGISTE");
+    EXPECT_GT(engine, 0);
+    EXPECT_GT(registered("QVXPC_PROCESS_MENUBAR"), 0);
+    // The cloud watcher is launched without waiting for it.
+    EXPECT_TRUE(waitUntil([] { return registered("QVXPC_PROCESS_QCLOUD") > 0; }, 10000));
+    EXPECT_TRUE(alertKeys().isEmpty());
+
+    ::kill(app_.processId(), SIGTERM); // not handled: the process just ends, the companions stay
+    finish();
+    EXPECT_EQ(registered("QVXPC_PROCESS_DBREGISTE"), engine);
+    EXPECT_EQ(registered("QVXPC_PROCESS_DEVICE"), resident.pid());
+}
+
+TEST_F(DazuProgram, SecondInstanceLeavesAndHandsOverItsUrlOrAReopen) {
+    start(app_);
+    ASSERT_TRUE(startedUp()) << output_.constData();
+    QStringList urls;
+    const auto token = qv::notify::addObserver(
+        QStringLiteral("noticeForGetISVListorSocialURL"), [&](const qv::notify::DistributedNotification& n) {
+            urls << n.userInfo.value(QStringLiteral("object")).toString();
+        });
+    ASSERT_NE(token, 0u);
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("quvindra://signin?state=abc")}, QStringList{}}) {
+        QProcess second;
+        start(second, arguments);
+        ASSERT_TRUE(second.waitForFinished(30000));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0);
+    }
+    EXPECT_TRUE(waitUntil([&] { return !urls.isEmpty(); }, 10000));
+    EXPECT_EQ(urls, QStringList{QStringLiteral("quvindra://signin?state=abc")});
+    EXPECT_EQ(app_.state(), QProcess::Running);
+    qv::notify::removeObserver(token);
+}
+
+TEST_F(DazuProgram, EngineEndingReportsTheInvalidEnvironmentAndQuitEmptiesTheDefaults) {
+    start(app_);
+    ASSERT_TRUE(startedUp()) << output_.constData();
+    const pid_t resident = registered("QVXPC_PROCESS_DEVICE");
+    ASSERT_GT(resident, 0);
+    ::kill(registered("QVXPC_PROCESS_DBREGISTE"), SIGKILL);
+    const QByteArray out = finish();
+    EXPECT_EQ(app_.exitCode(), 0);
+    EXPECT_EQ(alertKeys(), QStringList{QStringLiteral("IDS_Error_Invalid_Enviroment")});
+    EXPECT_TRUE(out.contains("applicationWillTerminate(_:)")) << out.constData();
+    // The two defaults are stored empty, the bus entry is gone and the daemon lives on.
+    qv::Defaults home(QStringLiteral("jp.co.quelt.QuvindraDazu"));
+    EXPECT_TRUE(home.isStored(QStringLiteral("SelectedContens")));
+    EXPECT_TRUE(home.listValue(QStringLiteral("SelectedContens")).isEmpty());
+    EXPECT_TRUE(home.isStored(QStringLiteral("ScanDataObjectIds")));
+    EXPECT_EQ(registered("QVXPC_PROCESS_DAZU"), 0);
+    EXPECT_EQ(registered("QVXPC_PROCESS_DEVICE"), resident);
+}
+
+TEST_F(DazuProgram, DaemonEndingWhileAToolRunsMovesTheWatchAndBack) {
+    start(app_);
+    ASSERT_TRUE(startedUp()) << output_.constData();
+    // The firmware update tool runs (it has no register name: found by its executable).
+    QProcess tool;
+    tool.start(qv::testing::busPeerAs(QStringLiteral("QueltQvFirmwareUpdate")),
+               {QStringLiteral("--name"), QStringLiteral("QVXPC_PROCESS_FWTOOL_TEST")});
+    ASSERT_TRUE(tool.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return QVXPCService::findProcessID(QStringLiteral("QueltQvFirmwareUpdate")) > 0; }, 10000));
+    ::kill(registered("QVXPC_PROCESS_DEVICE"), SIGKILL);
+    const QByteArray toolWatched =
+        "watching jp.co.quelt.Quvindra.QueltQvFirmwareUpdate " + QByteArray::number(tool.processId());
+    ASSERT_TRUE(waitUntil([&] { return (output_ += app_.readAll()).contains(toolWatched); }, 10000))
+        << output_.constData();
+    // The daemon comes back, then the tool ends: the daemon is watched again, nothing reported.
+    qv::testing::BusPeer resident(QStringLiteral("QvhResident"),
+                                  {QStringLiteral("--name"), QStringLiteral("QVXPC_PROCESS_DEVICE")});
+    ASSERT_TRUE(resident.ready());
+    tool.kill();
+    tool.waitForFinished(10000);
+    const QByteArray residentWatched = "watching QvhResident " + QByteArray::number(resident.pid());
+    ASSERT_TRUE(waitUntil([&] { return (output_ += app_.readAll()).contains(residentWatched); }, 10000))
+        << output_.constData();
+    EXPECT_EQ(app_.state(), QProcess::Running);
+    EXPECT_TRUE(alertKeys().isEmpty());
+    // Now its end, with no tool running, is reported.
+    resident.stop();
+    finish();
+    EXPECT_EQ(alertKeys(), QStringList{QStringLiteral("IDS_Error_Invalid_Enviroment")});
+}
+
+TEST_F(DazuProgram, FailedChecksQuitBeforeAnyWindow) {
+    struct Case {
+        const char* name;
+        QVariant dbVersion; // invalid: no version file
+        const char* engine;
+        QStringList extra;
+        const char* alert;
+    };
+    const Case cases[] = {
+        {"store version 2", 2, "peer", {}, "IDS_Error_Invalid_DBEnviroment"},
+        {"store version 1, engine missing", 1, "missing", {}, "IDS_Error_Invalid_Enviroment"},
+        {"store version as text passes, engine missing",
+         QStringLiteral("2"),
+         "missing",
+         {},
+         "IDS_Error_Invalid_Enviroment"},
+        {"engine never finishes launching", QVariant(), "silent", {}, "IDS_Error_Invalid_Enviroment"},
+        {"no bus after the rounds",
+         QVariant(),
+         "peer",
+         {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus"),
+          QStringLiteral("QV_DAZU_BUS_ROUNDS=3")},
+         "IDS_Error_Invalid_Enviroment"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(alerts_);
+        QFile::remove(QString::fromStdString(qv::paths::suiteSupportDir()) +
+                      QStringLiteral("/Managed/.DBVersion"));
+        if (c.dbVersion.isValid()) setDBVersion(c.dbVersion);
+        writeRegistry(c.engine);
+        // The bus case needs its companions up on the real private bus first.
+        std::unique_ptr<qv::testing::BusPeer> resident, engine, menuBar;
+        if (!c.extra.isEmpty()) {
+            resident = std::make_unique<qv::testing::BusPeer>(
+                QStringLiteral("QvhResident"),
+                QStringList{QStringLiteral("--name"), QStringLiteral("QVXPC_PROCESS_DEVICE")});
+            engine = std::make_unique<qv::testing::BusPeer>(
+                QStringLiteral("QvhRegister"),
+                QStringList{QStringLiteral("--name"), QStringLiteral("QVXPC_PROCESS_DBREGISTE")});
+            menuBar = std::make_unique<qv::testing::BusPeer>(
+                QStringLiteral("QVMenuBar"),
+                QStringList{QStringLiteral("--name"), QStringLiteral("QVXPC_PROCESS_MENUBAR")});
+            ASSERT_TRUE(resident->ready() && engine->ready() && menuBar->ready());
+        }
+        QProcess app;
+        start(app, {}, c.extra);
+        ASSERT_TRUE(app.waitForFinished(60000));
+        const QByteArray out = app.readAll();
+        EXPECT_EQ(app.exitCode(), 0) << out.constData();
+        EXPECT_EQ(alertKeys(), QStringList{QString::fromLatin1(c.alert)}) << out.constData();
+        EXPECT_FALSE(out.contains("applicationWillFinishLaunching(_:)")) << out.constData();
+        stopCompanions();
+    }
+}

@@ -1,0 +1,228 @@
+#include "qv/appkit/AppKit.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace qv::appkit {
+
+namespace {
+
+// Kept as a child of its action, so it goes with it.
+class Binding : public QObject {
+public:
+    Binding(QAction* action, Validator validator, std::function<void()> handler)
+        : QObject(action), validator(std::move(validator)), handler(std::move(handler)) {
+        setObjectName(QStringLiteral("qv-appkit-binding"));
+    }
+    Validator validator;
+    std::function<void()> handler;
+};
+
+Binding* bindingOf(QAction* action) {
+    return action
+               ? action->findChild<Binding*>(QStringLiteral("qv-appkit-binding"), Qt::FindDirectChildrenOnly)
+               : nullptr;
+}
+
+bool validateOne(QAction* action) {
+    Binding* binding = bindingOf(action);
+    if (!binding) return action->isEnabled();
+    const bool enabled = !binding->validator || binding->validator(action);
+    action->setEnabled(enabled);
+    return enabled;
+}
+
+std::unique_ptr<AlertPresenter>& presenterSlot() {
+    static std::unique_ptr<AlertPresenter> presenter;
+    return presenter;
+}
+
+} // namespace
+
+void bindAction(QAction* action, Validator validator, std::function<void()> handler) {
+    delete bindingOf(action);
+    auto* binding = new Binding(action, std::move(validator), std::move(handler));
+    QObject::connect(action, &QAction::triggered, binding, [action, binding] {
+        if (validateOne(action) && binding->handler) binding->handler();
+    });
+}
+
+void validateMenu(QMenu* menu) {
+    for (QAction* action : menu->actions()) {
+        validateOne(action);
+        if (action->menu()) validateMenu(action->menu());
+    }
+}
+
+void installValidation(QMenu* menu) {
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
+        for (QAction* action : menu->actions())
+            validateOne(action);
+    });
+    for (QAction* action : menu->actions())
+        if (action->menu()) installValidation(action->menu());
+}
+
+void installValidation(QMenuBar* bar) {
+    for (QAction* action : bar->actions())
+        if (action->menu()) installValidation(action->menu());
+}
+
+bool validateAndTrigger(QAction* action) {
+    if (!validateOne(action)) return false;
+    action->trigger();
+    return true;
+}
+
+QAction* actionWithTag(QMenu* menu, int tag) {
+    if (!menu) return nullptr;
+    for (QAction* action : menu->actions())
+        if (action->data().isValid() && action->data().toInt() == tag) return action;
+    return nullptr;
+}
+
+QAction* actionAtTagPath(QMenuBar* bar, const std::vector<int>& tags) {
+    if (!bar || tags.empty()) return nullptr;
+    QAction* current = nullptr;
+    for (QAction* action : bar->actions())
+        if (action->data().isValid() && action->data().toInt() == tags.front()) current = action;
+    for (size_t i = 1; current && i < tags.size(); ++i)
+        current = actionWithTag(current->menu(), tags[i]);
+    return current;
+}
+
+CommandRouter& CommandRouter::shared() {
+    static CommandRouter router;
+    return router;
+}
+
+Responder* CommandRouter::target(const QString& command, QWidget* start) const {
+    for (QWidget* widget = start ? start : QApplication::focusWidget(); widget;
+         widget = widget->parentWidget())
+        if (auto* responder = dynamic_cast<Responder*>(widget);
+            responder && responder->respondsToCommand(command))
+            return responder;
+    if (appResponder_ && appResponder_->respondsToCommand(command)) return appResponder_;
+    return nullptr;
+}
+
+bool CommandRouter::send(const QString& command, QWidget* start) const {
+    Responder* responder = target(command, start);
+    if (!responder) return false;
+    responder->performCommand(command);
+    return true;
+}
+
+SheetRegistry& SheetRegistry::shared() {
+    static SheetRegistry registry;
+    return registry;
+}
+
+void SheetRegistry::beginSheet(QWidget* window, QDialog* sheet) {
+    auto& list = sheets_[window];
+    list.removeAll(nullptr);
+    list.append(sheet);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+}
+
+void SheetRegistry::endSheets(QWidget* window) {
+    const auto list = sheets_.take(window);
+    for (const QPointer<QDialog>& sheet : list)
+        if (sheet && sheet->isVisible()) sheet->reject();
+}
+
+QList<QDialog*> SheetRegistry::sheets(QWidget* window) const {
+    QList<QDialog*> open;
+    for (const QPointer<QDialog>& sheet : sheets_.value(window))
+        if (sheet && sheet->isVisible()) open.append(sheet.data());
+    return open;
+}
+
+AlertPresenter& AlertPresenter::current() {
+    auto& slot = presenterSlot();
+    if (!slot) slot = std::make_unique<StandardAlertPresenter>();
+    return *slot;
+}
+
+void AlertPresenter::setCurrent(std::unique_ptr<AlertPresenter> presenter) {
+    presenterSlot() = std::move(presenter);
+}
+
+namespace {
+
+QMessageBox* makeBox(QWidget* parent, const Alert& alert) {
+    auto* box = new QMessageBox(parent);
+    box->setWindowTitle(alert.title);
+    box->setText(alert.message);
+    box->setIcon(alert.style == 1   ? QMessageBox::Information
+                 : alert.style == 2 ? QMessageBox::Critical
+                                    : QMessageBox::Warning);
+    const QStringList buttons = alert.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons;
+    for (int i = 0; i < buttons.size(); ++i)
+        box->addButton(buttons[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole)
+            ->setProperty("qv-index", i);
+    if (!alert.helpAnchor.isEmpty()) box->addButton(QMessageBox::Help)->setProperty("qv-index", -1);
+    return box;
+}
+
+int pressedIndex(QMessageBox* box) {
+    QAbstractButton* button = box->clickedButton();
+    return button ? button->property("qv-index").toInt() : 0;
+}
+
+} // namespace
+
+int StandardAlertPresenter::runModal(const Alert& alert) {
+    std::unique_ptr<QMessageBox> box(makeBox(nullptr, alert));
+    box->exec();
+    return pressedIndex(box.get());
+}
+
+void StandardAlertPresenter::showSheet(QWidget* window, const Alert& alert, std::function<void(int)> done) {
+    SheetRegistry::shared().endSheets(window);
+    QMessageBox* box = makeBox(window, alert);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QDialog::finished, box, [box, done] {
+        if (done) done(pressedIndex(box));
+    });
+    SheetRegistry::shared().beginSheet(window, box);
+}
+
+RecordingAlertPresenter::RecordingAlertPresenter(QString recordPath, int answer)
+    : path_(std::move(recordPath)), answer_(answer) {}
+
+void RecordingAlertPresenter::record(const Alert& alert) {
+    alerts_.append(alert);
+    if (path_.isEmpty()) return;
+    QFile file(path_);
+    if (file.open(QIODevice::Append)) {
+        QString line = alert.key + u'\t' + alert.message;
+        line.replace(u'\n', u' ');
+        file.write((line + u'\n').toUtf8());
+    }
+}
+
+int RecordingAlertPresenter::runModal(const Alert& alert) {
+    record(alert);
+    return answer_;
+}
+
+void RecordingAlertPresenter::showSheet(QWidget* window, const Alert& alert, std::function<void(int)> done) {
+    SheetRegistry::shared().endSheets(window);
+    record(alert);
+    const int answer = answer_;
+    QTimer::singleShot(0, [done, answer] {
+        if (done) done(answer);
+    });
+}
+
+} // namespace qv::appkit

@@ -1,0 +1,130 @@
+#include "qv/appkit/AppKit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace qv::appkit;
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "qvappkit_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv); // lives to the end of the program
+    return *a;
+}
+
+class ResponderWidget : public QWidget, public Responder {
+public:
+    explicit ResponderWidget(QString command, QWidget* parent = nullptr)
+        : QWidget(parent), command_(std::move(command)) {}
+    bool respondsToCommand(const QString& command) const override { return command == command_; }
+    void performCommand(const QString&) override { ++performed; }
+    int performed = 0;
+
+private:
+    QString command_;
+};
+
+struct AppResponder : Responder {
+    bool respondsToCommand(const QString& command) const override {
+        return command == QLatin1String("quit:");
+    }
+    void performCommand(const QString&) override { ++performed; }
+    int performed = 0;
+};
+
+} // namespace
+
+TEST(MenuValidation, DecidesBeforeShowingAndBeforeTriggering) {
+    app();
+    QMenuBar bar;
+    QMenu* file = bar.addMenu(QStringLiteral("File"));
+    file->menuAction()->setData(2);
+    QMenu* sub = file->addMenu(QStringLiteral("Sub"));
+    sub->menuAction()->setData(5);
+    QAction* item = sub->addAction(QStringLiteral("Item"));
+    item->setData(3);
+    bool allowed = false;
+    int runs = 0;
+    bindAction(
+        item, [&](QAction*) { return allowed; }, [&] { ++runs; });
+    installValidation(&bar);
+
+    ASSERT_EQ(actionAtTagPath(&bar, {2, 5, 3}), item);
+    EXPECT_EQ(actionAtTagPath(&bar, {2, 5, 4}), nullptr);
+    EXPECT_EQ(actionAtTagPath(&bar, {9}), nullptr);
+
+    emit sub->aboutToShow();
+    EXPECT_FALSE(item->isEnabled());
+    allowed = true;
+    validateMenu(file);
+    EXPECT_TRUE(item->isEnabled());
+    // Enabled when last shown, but no longer allowed: a trigger (a shortcut) runs nothing.
+    allowed = false;
+    item->trigger();
+    EXPECT_EQ(runs, 0);
+    EXPECT_FALSE(item->isEnabled());
+    EXPECT_FALSE(validateAndTrigger(item));
+    allowed = true;
+    EXPECT_TRUE(validateAndTrigger(item));
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(CommandRouter, WalksFromTheFocusUpToTheApplication) {
+    app();
+    ResponderWidget window(QStringLiteral("import:"));
+    auto* panel = new ResponderWidget(QStringLiteral("copy:"), &window);
+    auto* field = new QLineEdit(panel);
+    AppResponder delegate;
+    CommandRouter router;
+    router.setApplicationResponder(&delegate);
+    EXPECT_EQ(router.target(QStringLiteral("copy:"), field), panel);
+    EXPECT_EQ(router.target(QStringLiteral("import:"), field), &window);
+    EXPECT_TRUE(router.send(QStringLiteral("quit:"), field));
+    EXPECT_EQ(delegate.performed, 1);
+    EXPECT_FALSE(router.send(QStringLiteral("paste:"), field));
+}
+
+TEST(SheetRegistry, EndsTheSheetsOfOneWindowOnly) {
+    app();
+    QWidget first, second;
+    auto* a = new QDialog(&first);
+    auto* b = new QDialog(&second);
+    SheetRegistry::shared().beginSheet(&first, a);
+    SheetRegistry::shared().beginSheet(&second, b);
+    EXPECT_EQ(SheetRegistry::shared().sheets(&first), QList<QDialog*>{a});
+    SheetRegistry::shared().endSheets(&first);
+    EXPECT_FALSE(a->isVisible());
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_TRUE(SheetRegistry::shared().sheets(&first).isEmpty());
+    SheetRegistry::shared().endSheets(&second);
+}
+
+TEST(AlertPresenter, RecordingPresenterEndsOpenSheetsAndAnswers) {
+    app();
+    QWidget window;
+    auto* open = new QDialog(&window);
+    SheetRegistry::shared().beginSheet(&window, open);
+    auto* recorder = new RecordingAlertPresenter({}, 0);
+    AlertPresenter::setCurrent(std::unique_ptr<AlertPresenter>(recorder));
+    int answered = -1;
+    AlertPresenter::current().showSheet(&window,
+                                        {QStringLiteral("IDS_X"), {}, QStringLiteral("m"), {}, 1, {}},
+                                        [&](int button) { answered = button; });
+    EXPECT_FALSE(open->isVisible());
+    QApplication::processEvents();
+    EXPECT_EQ(answered, 0);
+    ASSERT_EQ(recorder->alerts().size(), 1);
+    EXPECT_EQ(recorder->alerts().front().key, QStringLiteral("IDS_X"));
+    AlertPresenter::setCurrent(nullptr);
+}

@@ -1,0 +1,173 @@
+#include "qv/launch/Launch.h"
+
+#include "QVLog/QVLog.h"
+#include "QuvindraXPCFrw/QVXPCService.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace qv::launch {
+
+namespace {
+
+bool processAlive(pid_t pid) {
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
+QString fileName(const QString& path) {
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+} // namespace
+
+Registry& Registry::shared() {
+    static Registry registry;
+    return registry;
+}
+
+void Registry::setProgram(const Program& program) {
+    programs_[program.bundleId] = program;
+}
+
+std::optional<Program> Registry::program(const QString& bundleId) const {
+    const auto it = programs_.find(bundleId);
+    if (it == programs_.end()) return std::nullopt;
+    return it->second;
+}
+
+void Registry::clear() {
+    programs_.clear();
+}
+
+bool Registry::loadFromEnvironment(QString* error) {
+    const QString path = qEnvironmentVariable("QV_LAUNCH_REGISTRY");
+    return path.isEmpty() || loadFile(path, error);
+}
+
+bool Registry::loadFile(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("cannot read the launch registry %1").arg(path);
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (!doc.isObject()) {
+        if (error) *error = QStringLiteral("the launch registry %1 is not a JSON object").arg(path);
+        return false;
+    }
+    const QJsonObject root = doc.object();
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        const QJsonObject entry = it.value().toObject();
+        Program program;
+        program.bundleId = it.key();
+        program.executable = entry.value(QStringLiteral("executable")).toString();
+        for (const QJsonValue& argument : entry.value(QStringLiteral("arguments")).toArray())
+            program.arguments << argument.toString();
+        program.registerName = entry.value(QStringLiteral("registerName")).toString();
+        if (program.bundleId.isEmpty() || !QFileInfo(program.executable).isAbsolute()) {
+            if (error)
+                *error = QStringLiteral("launch registry entry %1 has no absolute executable").arg(it.key());
+            return false;
+        }
+        setProgram(program);
+    }
+    return true;
+}
+
+QString Registry::bundleIdOfPid(pid_t pid) const {
+    const QString name = QVXPCService::processNameOfPid(pid);
+    if (name.isEmpty()) return {};
+    for (const auto& [id, program] : programs_)
+        if (fileName(program.executable) == name) return id;
+    return {};
+}
+
+pid_t runningPid(const Program& program) {
+    const QString name = fileName(program.executable);
+    if (name.isEmpty()) return 0;
+    if (program.registerName.isEmpty()) return QVXPCService::findProcessID(name);
+    const pid_t pid = QVXPCService::registeredProcessID(program.registerName);
+    if (!processAlive(pid) || QVXPCService::processNameOfPid(pid) != name) return 0;
+    return pid;
+}
+
+pid_t launch(const Program& program, const QStringList& extraArguments, QString* error) {
+    if (!QFileInfo(program.executable).isExecutable()) {
+        if (error) *error = QStringLiteral("App does not exist! [%1]").arg(program.executable);
+        return 0;
+    }
+    qint64 pid = 0;
+    if (!QProcess::startDetached(program.executable, program.arguments + extraArguments, QString(), &pid) ||
+        pid <= 0) {
+        if (error) *error = QStringLiteral("cannot start %1").arg(program.executable);
+        return 0;
+    }
+    return static_cast<pid_t>(pid);
+}
+
+void pauseServingEvents(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+pid_t ensureRunning(const Program& program, unsigned wait, int intervalMs, QString* error) {
+    if (const pid_t pid = runningPid(program)) return pid;
+    if (!QFileInfo::exists(program.executable)) {
+        if (error) *error = QStringLiteral("App does not exist! [%1]").arg(program.executable);
+        QVLOG_ERROR("%s", qPrintable(QStringLiteral("App does not exist! [%1]").arg(program.executable)));
+        return 0;
+    }
+    QString launchError;
+    if (!launch(program, {}, &launchError)) {
+        if (error) *error = launchError;
+        QVLOG_ERROR("%s", qPrintable(launchError));
+        return 0;
+    }
+    for (unsigned round = 1; round < std::max(wait, 1u); ++round) {
+        if (runningPid(program)) break;
+        pauseServingEvents(intervalMs);
+    }
+    if (const pid_t pid = runningPid(program)) return pid;
+    const QString timeout = QStringLiteral("TimeOut! [%1] ").arg(program.executable);
+    if (error) *error = timeout;
+    QVLOG_ERROR("%s", qPrintable(timeout));
+    return 0;
+}
+
+TerminationWatcher::TerminationWatcher(pid_t pid, QObject* parent) : QObject(parent), pid_(pid) {
+    fd_ = pid > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)) : -1;
+    if (fd_ < 0) {
+        QTimer::singleShot(0, this, &TerminationWatcher::fire);
+        return;
+    }
+    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &TerminationWatcher::fire);
+}
+
+TerminationWatcher::~TerminationWatcher() {
+    delete notifier_;
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void TerminationWatcher::fire() {
+    if (terminated_) return;
+    terminated_ = true;
+    if (notifier_) notifier_->setEnabled(false);
+    emit terminated(pid_);
+}
+
+} // namespace qv::launch
