@@ -5,6 +5,7 @@
 #include "QvhImgProcessServer.h"
 
 #include "DBRegistPlist.h"
+#include "OCRResultFile.h"
 
 #include "qvh/ImageHelpers.h"
 #include "qvh/ImgServerEvents.h"
@@ -75,7 +76,8 @@ namespace {
 
 constexpr int kMaxPagesPerPDF = 1000;
 constexpr qint64 kMaxPDFBytes = qint64(1) << 30;
-constexpr quint64 kSpaceReserve = 52428800; // 50 MiB
+constexpr quint64 kSpaceReserve = 52428800;  // 50 MiB
+constexpr qint64 kTextLayerReserve = 102400; // counted for every page that gets a text layer
 
 // One document being assembled by the output thread.
 struct OpenDocument {
@@ -154,7 +156,8 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
     auto addPDFSide = [&](const QvhImagePageObject& page, bool face) -> int {
         const QvhPageInfo& side = face ? *page.pageInfoFace : *page.pageInfoBack;
         if (doc.pagesInFile >= kMaxPagesPerPDF) return kErrOver1000Pages;
-        const qint64 size = QFileInfo(side.cropImagePath).size();
+        const qint64 size =
+            QFileInfo(side.cropImagePath).size() + (side.OCRResult.isEmpty() ? 0 : kTextLayerReserve);
         if (doc.bytes + size > kMaxPDFBytes) return kErrOver1GiB;
         if (doc.pdf == nullptr) {
             doc.pdfPath = getFileName(workingFolder, QStringLiteral(".pdf"), NameStyle::Server);
@@ -169,8 +172,18 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
         QvPDFDocumentRef one =
             QvPDFDocumentCreateWithPath(QFile::encodeName(side.cropImagePath).constData(), nullptr);
         QvPDFPageRef pdfPage = one != nullptr ? QvPDFDocumentGetPage(one, 1) : nullptr;
-        const int rc =
-            pdfPage != nullptr ? QvSvcPDFAddPDFPageWithQuartz(doc.pdf, pdfPage, nullptr, side.nOCRLang) : -1;
+        // The page's text layer, from its OCR results; a result file that does not load, or results of a
+        // turned page, only leave the page without text.
+        _OcrPageResults ocr{};
+        const bool loaded =
+            pdfPage != nullptr && !side.OCRResult.isEmpty() && loadOCRResultFile(side.OCRResult, &ocr) == 0;
+        int lang = side.nOCRLang;
+        if (side.nDocType == 3) langForReceipt(side.nOCRLang, &lang);
+        const int rc = pdfPage != nullptr
+                           ? QvSvcPDFAddPDFPageWithQuartz(doc.pdf, pdfPage,
+                                                          loaded && ocr.rotation == 0 ? &ocr : nullptr, lang)
+                           : -1;
+        if (loaded) freeOCRResult(&ocr);
         if (one != nullptr) QvPDFDocumentRelease(one);
         if (rc != 0) return rc == kErrDiskFull ? kErrDiskFull : kErrPageNotAdded;
         ++doc.pagesInFile;

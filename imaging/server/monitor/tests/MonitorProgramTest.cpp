@@ -1,9 +1,16 @@
 // QvhImgMonitor as a program: started in its modes on a private bus, fed by a scripted requester
-// (qvbuspeer under the scan daemon's program name), with its real workers on the fixed-cost pipeline.
+// (qvbuspeer under the scan daemon's program name), with its real workers on the fixed-cost pipeline
+// unless a test asks for the framework's.
 
 #include "ScanJob.h"
 
+#include "OcrResultStore/OcrResultStore.h"
+#include "qv/pagegen/PageGen.h"
+
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace qvh;
 using namespace qvh::testjob;
@@ -223,4 +230,104 @@ TEST(MonitorProgram, StoredContentsAreReportedPerContent) {
     ASSERT_EQ(infos.size(), 2);
     EXPECT_EQ(infos[0].value(ENDSTATUS).toInt(), 0);
     EXPECT_EQ(uint32_t(infos[1].value(ENDSTATUS).toLongLong()), 0xF0000001u);
+}
+
+QString pdfText(const QString& path) {
+    qv::testing::ChildProcess p;
+    if (!p.start("pdftotext", {"-layout", path, "-"}) || !p.waitForFinished(kWaitMs)) return {};
+    return QString::fromUtf8(p.takeOutput());
+}
+
+// The PDF files of a finished job's registration files.
+QStringList resultPDFs(const ScanJob& job) {
+    QStringList out;
+    for (const QVariantMap& reg : job.registrations())
+        for (const QVariant& v : reg.value("ScanDataArray").toList())
+            out << v.toMap().value("ImgPath").toString();
+    return out;
+}
+
+// An OCR result file of one line, written by the suite's result-file library.
+bool writeOCRResult(const QString& path, int rotation) {
+    std::wstring text = L"Quarterly report";
+    _OcrLineResults line{};
+    line.rect = _OcrRect{10, 20, 150, 40};
+    line.text = text.data();
+    line.fontsize = 8 * 20;
+    _OcrBlockResults block{};
+    block.rect = line.rect;
+    block.lineCount = 1;
+    block.arrayLineResults = &line;
+    _OcrPageResults page{};
+    page.rect = _OcrRect{0, 0, 160, 220};
+    page.resolution = 200;
+    page.rotation = rotation;
+    page.blockCount = 1;
+    page.arrayBlockResults = &block;
+    // Opened by its path: the image framework's stand-in of the library has the same name.
+    void* library = dlopen(OCRRESULTSTORE_LIB, RTLD_NOW | RTLD_LOCAL);
+    auto* save = library != nullptr
+                     ? reinterpret_cast<decltype(&SaveOCRResultFile)>(dlsym(library, "SaveOCRResultFile"))
+                     : nullptr;
+    const bool saved = save != nullptr && save(&page, QFile::encodeName(path).constData()) == 0;
+    if (library != nullptr) dlclose(library);
+    return saved;
+}
+
+TEST(MonitorProgram, SearchablePagesCarryTheTextOfTheirOCRResults) {
+    struct Case {
+        const char* what;
+        int rotation; // -1: a file the library cannot read
+        bool text;
+    };
+    const Case cases[] = {
+        {"results", 0, true}, {"results of a turned page", 1, false}, {"unreadable", -1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScanJob job(1, 2);
+        const QString ocr = job.dir_ + "/face.ocr";
+        if (c.rotation >= 0) {
+            ASSERT_TRUE(writeOCRResult(ocr, c.rotation));
+        } else {
+            QFile f(ocr);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("ocr\n");
+        }
+        ASSERT_TRUE(job.startMonitor("0", 0, QV_IMGMONITOR_PATH, false,
+                                     {"QV_IMGPROC_PIPELINE_OCR_RESULT=" + ocr,
+                                      QStringLiteral("QV_OCR_RESULT_LIBRARY=") + OCRRESULTSTORE_LIB}));
+        job.startRequester({job.start(), job.page(1), job.page(2), job.end(1)});
+        ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
+        ASSERT_TRUE(job.monitorEnds());
+        const QStringList pdfs = resultPDFs(job);
+        ASSERT_EQ(pdfs.size(), 1);
+        EXPECT_TRUE(toolAccepts("qpdf", {"--check", pdfs[0]}));
+        EXPECT_EQ(pdfPages(pdfs[0]), 2);
+        EXPECT_EQ(pdfText(pdfs[0]).count("Quarterly report"), c.text ? 2 : 0);
+    }
+}
+
+TEST(MonitorProgram, WorkersRunTheFrameworkPipelineByDefault) {
+    ScanJob job(1, 2);
+    qv::pagegen::PageLayout layout;
+    layout.dpi = 200;
+    layout.widthPx = 1654;
+    layout.heightPx = 2339;
+    layout.lineCount = 20;
+    const std::optional<qv::pagegen::Page> text = qv::pagegen::render(layout);
+    ASSERT_TRUE(text.has_value());
+    for (int i = 1; i <= 2; ++i)
+        ASSERT_TRUE(
+            qv::pagegen::writeJpeg(*text, QStringLiteral("%1/raw%2.jpg").arg(job.dir_).arg(i).toStdString()));
+    ASSERT_TRUE(job.startMonitor("0", 0, QV_IMGMONITOR_PATH, true));
+    job.startRequester({job.start(), job.page(1), job.page(2), job.end(1)});
+    ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
+    ASSERT_TRUE(job.monitorEnds());
+    const QStringList pdfs = resultPDFs(job);
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_TRUE(toolAccepts("qpdf", {"--check", pdfs[0]}));
+    EXPECT_EQ(pdfPages(pdfs[0]), 2);
+    // The framework's recognition left its result file for each searchable page.
+    for (int i = 1; i <= 2; ++i)
+        EXPECT_TRUE(QFileInfo::exists(QStringLiteral("%1/FaceOcrRetFile%2_%2.tsv").arg(job.dir_).arg(i)));
 }

@@ -77,13 +77,17 @@ public:
         }
     }
 
-    bool startMonitor(const QString& mode = "0", int costMs = 0,
-                      const QString& program = QV_IMGMONITOR_PATH) {
+    // Workers run the fixed-cost pipeline unless `framework` asks for the framework's own.
+    bool startMonitor(const QString& mode = "0", int costMs = 0, const QString& program = QV_IMGMONITOR_PATH,
+                      bool framework = false, const QStringList& extraEnvironment = {}) {
         mode_ = mode;
         qv::testing::ChildOptions options;
         QDir().mkpath(marks());
-        options.environment = environmentWith({QStringLiteral("QV_IMGPROC_PIPELINE_COST_MS=%1").arg(costMs),
-                                               QStringLiteral("QV_IMGPROC_PIPELINE_MARK_DIR=") + marks()});
+        options.environment = environmentWith(
+            QStringList{QStringLiteral("QV_IMGPROC_PIPELINE=") + (framework ? "framework" : "fixed"),
+                        QStringLiteral("QV_IMGPROC_PIPELINE_COST_MS=%1").arg(costMs),
+                        QStringLiteral("QV_IMGPROC_PIPELINE_MARK_DIR=") + marks()} +
+            extraEnvironment);
         if (!monitor_.start(program, {mode}, options)) return false;
         return waitUntil([&] { return QVXPCService::registeredProcessID(registerName()) == monitor_.pid(); },
                          kWaitMs);
