@@ -9,6 +9,7 @@
 
 #include "qvh/ImageHelpers.h"
 #include "qvh/ImgServerEvents.h"
+#include "qvh/Titles.h"
 
 #include "QvSvcPDFMaker/QvSvcPDFMaker.h"
 
@@ -142,13 +143,13 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
 
     auto openDocument = [&](const QvhImagePageObject& page) {
         const QvhPageInfo& face = *page.pageInfoFace;
-        const ImageParam& block = settings.imageParamForDocType(face.nDocType);
         const QString date =
             face.nDocType == 1 && face.dateYearRes && face.dateMonthRes && face.dateDayRes
                 ? QString::asprintf("%d%.2d%.2d", face.dateYearRes, face.dateMonthRes, face.dateDayRes)
                 : QString("");
         doc.plist.emplace(plistIndex, workingFolder, settingsPath,
-                          block.strCustomFileName.value_or(QString()), page.titleFilePath, face, date);
+                          getTitleWithPageInfo(face, settings).value_or(QString()), page.titleFilePath, face,
+                          date);
         doc.item.emplace(strStartFrom);
     };
 
