@@ -7,6 +7,9 @@
 #include "DBRegistPlist.h"
 #include "OCRResultFile.h"
 
+#include "qvh/OCRLanguagePack.h"
+#include "qvh/ServerUtils.h"
+
 #include "qvh/ImageHelpers.h"
 #include "qvh/ImgServerEvents.h"
 #include "qvh/Titles.h"
@@ -19,6 +22,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cwchar>
 #include <thread>
 
 namespace qvh {
@@ -276,37 +280,262 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
     bQvhImgProcessThreadEnd = true;
 }
 
+namespace {
+
+constexpr int kErrRecognitionOutput = 162;
+constexpr int kErrNoPath = 150;
+constexpr quint64 kCollectorFreeSpace = 20971520; // 20 MiB
+
+// Appends the text lines of an OCR result file to the text file, each followed by a line feed; the
+// file is only ever appended to. 0, 150 for a missing path, else the load's code (or -1 when the
+// text file cannot be written).
+int writeOCRResulttoFile(const QString& textPath, const QString& ocrPath) {
+    if (textPath.isEmpty() || ocrPath.isEmpty()) return kErrNoPath;
+    if (g_bLogOutEx == 1) WriteNSLog("----outFilePath = %s", qPrintable(textPath));
+    _OcrPageResults results{};
+    if (const int rc = loadOCRResultFile(ocrPath, &results); rc != 0) return rc;
+    QByteArray text;
+    for (uint32_t b = 0; results.arrayBlockResults != nullptr && b < results.blockCount; ++b) {
+        const _OcrBlockResults& block = results.arrayBlockResults[b];
+        for (int32_t l = 0; block.arrayLineResults != nullptr && l < block.lineCount; ++l) {
+            const wchar_t* line = block.arrayLineResults[l].text;
+            if (line == nullptr || *line == 0) continue;
+            text += QString::fromUcs4(reinterpret_cast<const char32_t*>(line), qsizetype(std::wcslen(line)))
+                        .toUtf8();
+            text += '\n';
+        }
+    }
+    freeOCRResult(&results);
+    QFile out(textPath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) return -1;
+    return out.write(text) == text.size() && out.flush() ? 0 : -1;
+}
+
+bool isPdfPath(const QString& path) {
+    const QString ext = path.section(u'.', -1);
+    return ext == QLatin1String("PDF") || ext == QLatin1String("pdf");
+}
+
+// The searchable copy of one PDF input being rebuilt: its recognised pages are collected in a new
+// document, then exchanged into a text-free copy of the input.
+struct SearchableCopy {
+    QString source, noText, output, collectorPath;
+    QvPDFContextRef collector = nullptr;
+    std::vector<int> sourceIndexes, collectorIndexes;
+    std::vector<QByteArray> collectorPaths;
+
+    void closeCollector() {
+        if (collector == nullptr) return;
+        char* kept = nullptr;
+        QvSvcPDFSavePDFWithQuartzStatus(&collector, &kept);
+        if (kept != nullptr) QvSvcPDFFreeData(kept);
+        collector = nullptr;
+    }
+    ~SearchableCopy() { closeCollector(); }
+};
+
+} // namespace
+
 void QvhImgProcessServer::ThreadOCRForDB() {
     bOCRForDBThreadEnd = false;
+    bool threadErr = false;
+    std::unique_ptr<SearchableCopy> copy;
+    QString firstMeta, firstTitle;
+    int firstLang = 0;
     size_t next = 0;
-    while (nEndFlag != kEndCancel) {
+
+    // A failure stops the thread after one end-info message with its code.
+    auto fail = [&](const OCRPage& page, int code, const QString& message) {
+        if (!message.isEmpty()) NSLog("%s", qPrintable(message));
+        if (code != 0) page->nProcErr = code;
+        threadErr = true;
+        // The mode goes with the code, so that the message keeps its status on the way out.
+        sendEndInfoToParent({{OCRMODE, page->OCRMode}, {ENDSTATUS, page->nProcErr}});
+    };
+    auto freeSpaceOK = [&](const OCRPage& page, qint64 needed) {
+        const std::optional<uint64_t> free = GetVolumeInfo(QFileInfo(copy->collectorPath).path());
+        if (!free) {
+            fail(page, kErrRecognitionOutput, "Get Disk Space is fail.nRet = -1");
+            return false;
+        }
+        if (*free < kCollectorFreeSpace || *free < uint64_t(needed)) {
+            fail(page, kErrDiskFull, "The size is more than Free Sizes.");
+            return false;
+        }
+        return true;
+    };
+
+    // One recognised page into the searchable copy; false after a failure.
+    auto addSearchablePage = [&](const OCRPage& page, const QString& folder) {
+        if (page->nFileIndex == 0) {
+            copy = std::make_unique<SearchableCopy>();
+            copy->source = page->imagePath;
+            copy->noText = folder + QStringLiteral("/TempNoOCRPDF.pdf");
+            copy->output = folder + QStringLiteral("/SearchablePDF.pdf");
+            copy->collectorPath = folder + QStringLiteral("/TempSearchablePDF.pdf");
+            for (const QString& f : {copy->noText, copy->output, copy->collectorPath})
+                QFile::remove(f);
+            QvPDFDocumentRef source = QvPDFDocumentCreateWithPath(
+                QFile::encodeName(copy->source).constData(),
+                page->pdfPassword.isEmpty() ? nullptr : page->pdfPassword.toUtf8().constData());
+            if (source == nullptr) {
+                copy.reset();
+                fail(page, kErrRecognitionOutput,
+                     "cgPDFDocument == NULL. imagePath = [" + page->imagePath + "]");
+                return false;
+            }
+            std::vector<int> all(size_t(QvPDFDocumentGetNumberOfPages(source)));
+            QvPDFDocumentRelease(source);
+            for (size_t i = 0; i < all.size(); ++i)
+                all[i] = int(i);
+            if (!QvSvcPDFRemoveTextOfPages(QFile::encodeName(copy->source).constData(),
+                                           QFile::encodeName(copy->noText).constData(), all.data(),
+                                           int(all.size()))) {
+                copy.reset();
+                fail(page, kErrRecognitionOutput,
+                     "Temp No OCR PDF is make fail. imagePath = [" + page->imagePath + "]");
+                return false;
+            }
+            if (QvSvcPDFCreateEmptyFileWithQuartz(QFile::encodeName(copy->collectorPath).constData(),
+                                                  &copy->collector) != 0) {
+                copy->collector = nullptr;
+                const QString path = copy->collectorPath;
+                copy.reset();
+                fail(page, kErrRecognitionOutput,
+                     "QvSvcPDFCreateEmptyFileWithQuartz is failed. strExchangeFilePath = [" + path + "]");
+                return false;
+            }
+        }
+        if (!copy || copy->collector == nullptr) return true;
+        const qint64 size =
+            QFileInfo(copy->collectorPath).size() + (page->titleInfoPath.isEmpty() ? 0 : kTextLayerReserve);
+        if (size > kMaxPDFBytes) {
+            fail(page, kErrOver1GiB, "The PDF's size is more than 1GB.");
+            return false;
+        }
+        if (!freeSpaceOK(page, 0)) return false;
+        QvPDFDocumentRef noText =
+            QvPDFDocumentCreateWithPath(QFile::encodeName(copy->noText).constData(), nullptr);
+        QvPDFPageRef pdfPage =
+            noText != nullptr ? QvPDFDocumentGetPage(noText, page->nFileIndex + 1) : nullptr;
+        if (pdfPage == nullptr) {
+            if (noText != nullptr) QvPDFDocumentRelease(noText);
+            fail(page, kErrRecognitionOutput,
+                 noText == nullptr
+                     ? "cgPDFDocument == NULL. imagePath = [" + copy->noText + "]"
+                     : QStringLiteral("cgPDFPage == NULL. nFileIndex = [%1]").arg(page->nFileIndex));
+            return false;
+        }
+        int lang = page->nLang;
+        if (page->OCRMode == 2) langForReceipt(page->nLang, &lang);
+        _OcrPageResults ocr{};
+        const bool loaded =
+            !page->titleInfoPath.isEmpty() && loadOCRResultFile(page->titleInfoPath, &ocr) == 0;
+        const int rc = QvSvcPDFAddPDFPageWithQuartz(copy->collector, pdfPage,
+                                                    loaded && ocr.rotation == 0 ? &ocr : nullptr, lang);
+        if (loaded) freeOCRResult(&ocr);
+        QvPDFDocumentRelease(noText);
+        if (rc != 0) {
+            fail(page, kErrRecognitionOutput,
+                 "loadOCRResultFile or QvSvcPDFAddPDFPageWithQuartz is failed. titleInfoPath = [" +
+                     page->titleInfoPath + "]");
+            return false;
+        }
+        copy->collectorIndexes.push_back(int(copy->sourceIndexes.size()));
+        copy->sourceIndexes.push_back(page->nFileIndex);
+        copy->collectorPaths.push_back(QFile::encodeName(copy->collectorPath));
+        return true;
+    };
+
+    // The searchable copy of a finished input, exchanged into the text-free copy; false after a failure.
+    auto finishSearchable = [&](const OCRPage& page) {
+        copy->closeCollector();
+        const QFileInfo collector(copy->collectorPath);
+        if (!collector.exists()) {
+            fail(page, kErrRecognitionOutput, "dicFileAtr = nil");
+            return false;
+        }
+        if (!freeSpaceOK(page, collector.size())) return false;
+        std::vector<const char*> paths;
+        for (const QByteArray& p : copy->collectorPaths)
+            paths.push_back(p.constData());
+        if (!QvSvcPDFExchangeFilePages(QFile::encodeName(copy->noText).constData(),
+                                       copy->sourceIndexes.data(), int(copy->sourceIndexes.size()),
+                                       paths.data(), copy->collectorIndexes.data(),
+                                       QFile::encodeName(copy->output).constData())) {
+            fail(page, kErrRecognitionOutput, "QvSvcPDFExchangeFilePages is failed");
+            return false;
+        }
+        ::chmod(QFile::encodeName(copy->output).constData(), 0600);
+        return true;
+    };
+
+    while (nEndFlag != kEndCancel && !threadErr) {
         OCRPage page;
         {
             std::lock_guard lock(lockPageObjForarrOCR);
-            if (next < arrOCRPageObjs.size() && pageState(arrOCRPageObjs[next]) == 3 &&
-                std::holds_alternative<OCRPage>(arrOCRPageObjs[next])) {
+            if (next < arrOCRPageObjs.size() && std::holds_alternative<OCRPage>(arrOCRPageObjs[next]) &&
+                (pageState(arrOCRPageObjs[next]) == 3 ||
+                 std::get<OCRPage>(arrOCRPageObjs[next])->nProcErr != 0))
                 page = std::get<OCRPage>(arrOCRPageObjs[next]);
-                pageState(arrOCRPageObjs[next]) = 4;
-                ++next;
-            }
         }
-        if (page) {
-            if (page->nProcErr != 0 || page->bLastObj)
-                sendEndInfoToParent({{OCRMODE, page->OCRMode},
-                                     {ENDSTATUS, page->nProcErr},
-                                     {LANG, page->nLang},
-                                     {TITLEFILE, page->titleInfoPath},
-                                     {METAFILE, page->metaInfoPath}});
+        if (!page) {
+            size_t size = 0;
+            {
+                std::lock_guard lock(lockPageObjForarrOCR);
+                size = arrOCRPageObjs.size();
+            }
+            if (nEndFlag == kEndNormal && next == size) break;
+            sleepMs(50);
             continue;
         }
-        size_t size = 0;
+        if (page->nProcErr != 0) {
+            fail(page, 0, QString());
+            break;
+        }
+        const QString folder =
+            strStartFrom == QLatin1String(kModeDazuNoRaw) ? workingFolder : page->workingPath;
+        const QString textPath = folder + QStringLiteral("/Text.txt");
+        if (page->OCRMode != 3) {
+            if (!QFileInfo::exists(textPath)) writeNewFile(textPath, QByteArray());
+            writeOCRResulttoFile(textPath, page->titleInfoPath);
+        }
+        sendProcessCountToDazu();
+        if (page->OCRMode != 3 && page->searchableOCR == 1 && isPdfPath(page->imagePath) &&
+            !addSearchablePage(page, folder))
+            break;
+        if (page->nFileIndex == 0) {
+            firstMeta = page->metaInfoPath;
+            firstTitle = page->titleInfoPath;
+            firstLang = page->nLang;
+        }
+        if (page->bLastObj) {
+            QVariantMap info{{OCRMODE, page->OCRMode}, {ENDSTATUS, page->nProcErr}};
+            if (page->OCRMode == 0) {
+                info.insert(LANG, firstLang);
+                info.insert(TEXTFILE, textPath);
+                info.insert(OCRFILE, firstTitle);
+                info.insert(TITLEFILE, firstMeta);
+            } else {
+                info.insert(LANG, page->nLang);
+                info.insert(METAFILE, firstMeta);
+                info.insert(RECEIPTTYPE, page->DocTypeStatus);
+            }
+            if (copy) {
+                if (!finishSearchable(page)) break;
+                info.insert(SEARCHABLEPDFFILE, copy->output);
+                copy.reset();
+            }
+            sendEndInfoToParent(info);
+        }
         {
             std::lock_guard lock(lockPageObjForarrOCR);
-            size = arrOCRPageObjs.size();
+            pageState(arrOCRPageObjs[next]) = 4;
         }
-        if (nEndFlag == kEndNormal && next == size) break;
-        sleepMs(50);
+        ++next;
     }
+    copy.reset();
+    if (threadErr && delegate != nullptr) delegate->RequireMonitorEndwithEndFlag(kEndCancel);
     bQuitCheckParentAndTaskExistThread = true;
     bOCRForDBThreadEnd = true;
 }

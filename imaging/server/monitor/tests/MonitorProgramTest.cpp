@@ -5,6 +5,7 @@
 #include "ScanJob.h"
 
 #include "OcrResultStore/OcrResultStore.h"
+#include "QvSvcPDFMaker/QvSvcPDFMaker.h"
 #include "qv/pagegen/PageGen.h"
 
 #include <dlfcn.h>
@@ -330,4 +331,78 @@ TEST(MonitorProgram, WorkersRunTheFrameworkPipelineByDefault) {
     // The framework's recognition left its result file for each searchable page.
     for (int i = 1; i <= 2; ++i)
         EXPECT_TRUE(QFileInfo::exists(QStringLiteral("%1/FaceOcrRetFile%2_%2.tsv").arg(job.dir_).arg(i)));
+}
+
+// A stored PDF of `pages` image pages whose text layer reads "Stale words".
+bool writeStoredPDF(const QString& path, int pages) {
+    const QByteArray jpeg = fixtures::makeJpeg(160, 220);
+    std::wstring text = L"Stale words";
+    _OcrLineResults line{};
+    line.rect = _OcrRect{10, 60, 150, 80};
+    line.text = text.data();
+    line.fontsize = 8 * 20;
+    _OcrBlockResults block{};
+    block.lineCount = 1;
+    block.arrayLineResults = &line;
+    QvPDFContextRef pdf = nullptr;
+    if (QvSvcPDFCreateEmptyFileWithQuartz(QFile::encodeName(path).constData(), &pdf) != 0) return false;
+    bool ok = true;
+    for (int i = 0; i < pages; ++i) {
+        _OcrPageResults ocr{};
+        ocr.blockCount = 1;
+        ocr.arrayBlockResults = &block;
+        QvImageRef image = QvImageCreateWithJPEGData(jpeg.constData(), size_t(jpeg.size()));
+        ok = ok && image != nullptr &&
+             QvSvcPDFAddImageWithQuartz(pdf, image, &ocr, 10, 200, 200, QvRect{0, 0, 57.6, 79.2}) == 0;
+        if (image != nullptr) QvImageRelease(image);
+    }
+    char* kept = nullptr;
+    ok = QvSvcPDFSavePDFWithQuartzStatus(&pdf, &kept) == 0 && ok;
+    if (kept != nullptr) QvSvcPDFFreeData(kept);
+    return ok;
+}
+
+TEST(MonitorProgram, StoredContentsGiveTheirTextAndASearchableCopy) {
+    ScanJob job(2, 1);
+    const QString ocr = job.dir_ + "/page.ocr";
+    ASSERT_TRUE(writeOCRResult(ocr, 0));
+    const QString stored = job.dir_ + "/stored.pdf";
+    ASSERT_TRUE(writeStoredPDF(stored, 2));
+    // Text of an earlier run stays: the text file is only appended to.
+    const QString textFile = job.dir_ + "/Text.txt";
+    {
+        QFile f(textFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Earlier\n");
+    }
+    ASSERT_TRUE(job.startMonitor("2", 0, QV_IMGMONITOR_PATH, false,
+                                 {"QV_IMGPROC_PIPELINE_OCR_RESULT=" + ocr,
+                                  QStringLiteral("QV_OCR_RESULT_LIBRARY=") + OCRRESULTSTORE_LIB}));
+    const QString settings = job.writeOCRSettings(1, 1); // documents, searchable
+    auto content = [&](const QString& image) {
+        return job.message(kEvtPageObj, kKeyPageObj,
+                           archived({{IMAGEINFOS, QVariantList{QVariantMap{{IMAGEPATH, image}}}},
+                                     {SETTINGSPATH, settings}}));
+    };
+    job.startRequester({job.start(), content(stored), content(job.dir_ + "/raw1.jpg"), job.end(1)},
+                       "QvhRegister", "QVXPC_PROCESS_DBREGISTE");
+    ASSERT_TRUE(job.monitorEnds());
+    const QList<QVariantMap> infos = job.endInfos();
+    ASSERT_EQ(infos.size(), 2);
+    for (const QVariantMap& info : infos) {
+        EXPECT_EQ(info.value(ENDSTATUS).toInt(), 0);
+        EXPECT_EQ(info.value(TEXTFILE).toString(), textFile);
+    }
+    // The PDF gets its searchable copy with the new text in place of the old; the JPEG gets none.
+    const QString searchable = infos[0].value(SEARCHABLEPDFFILE).toString();
+    EXPECT_EQ(searchable, job.dir_ + "/SearchablePDF.pdf");
+    EXPECT_FALSE(infos[1].contains(SEARCHABLEPDFFILE));
+    EXPECT_TRUE(toolAccepts("qpdf", {"--check", searchable}));
+    EXPECT_EQ(pdfPages(searchable), 2);
+    const QString text = pdfText(searchable);
+    EXPECT_EQ(text.count("Quarterly report"), 2) << text.toStdString();
+    EXPECT_EQ(text.count("Stale words"), 0) << text.toStdString();
+    QFile f(textFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "Earlier\nQuarterly report\nQuarterly report\nQuarterly report\n");
 }

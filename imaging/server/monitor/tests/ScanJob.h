@@ -112,10 +112,12 @@ public:
         return "QVXPC_PROCESS_IMGPROCESS_SCAN";
     }
     // A recognition-settings file of the home application (mode 3).
-    QString writeOCRSettings() const {
+    // "OCR Mode" counts from 1 (documents).
+    QString writeOCRSettings(int ocrMode = 1, int searchable = 0) const {
         const QString path = dir_ + "/OCRSettings.plist";
         qv::plist::writePlist(path,
-                              QVariantMap{{"OCR Mode", 1},
+                              QVariantMap{{"OCR Mode", ocrMode},
+                                          {"Searchable OCR", searchable},
                                           {"Searchable OCR Lang", 10},
                                           {"OCR Lang", 10},
                                           {"Locale Info", 10},

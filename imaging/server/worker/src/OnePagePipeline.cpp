@@ -27,9 +27,7 @@ public:
         markPageInWork();
         if (costMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(costMs_));
         if (!readSide(request.faceRawPath, request.resolution, face)) return kErrPageGivenUp;
-        // A prepared OCR result file stands for the face's recognition.
-        if (const char* ocr = std::getenv("QV_IMGPROC_PIPELINE_OCR_RESULT"); ocr != nullptr && *ocr != '\0')
-            face->ocrResultPath = QString::fromLocal8Bit(ocr);
+        face->ocrResultPath = fixedOCRResultFile();
         if (!request.backRawPath.isEmpty() && !readSide(request.backRawPath, request.resolution, back))
             return kErrPageGivenUp;
         return 0;
@@ -60,6 +58,13 @@ std::mutex g_bindMutex;
 std::unique_ptr<OnePagePipeline> g_pipeline;
 
 } // namespace
+
+QString fixedOCRResultFile() {
+    const char* kind = std::getenv("QV_IMGPROC_PIPELINE");
+    const char* ocr = std::getenv("QV_IMGPROC_PIPELINE_OCR_RESULT");
+    if (kind == nullptr || std::strcmp(kind, "fixed") != 0 || ocr == nullptr) return {};
+    return QString::fromLocal8Bit(ocr);
+}
 
 void markPageInWork() {
     // Tests learn that a page is in work from a file named by this worker's pid.

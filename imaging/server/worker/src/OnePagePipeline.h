@@ -66,6 +66,9 @@ OnePagePipeline& boundPipeline();
 void bindPipeline(std::unique_ptr<OnePagePipeline> pipeline);
 std::unique_ptr<OnePagePipeline> makeFixedCostPipeline(int costMs);
 std::unique_ptr<OnePagePipeline> makeFrameworkPipeline();
+// With the fixed-cost pipeline, the prepared OCR result file that stands for every page's recognition
+// ($QV_IMGPROC_PIPELINE_OCR_RESULT); else empty.
+QString fixedOCRResultFile();
 // Makes the mark file of $QV_IMGPROC_PIPELINE_MARK_DIR, when that is set.
 void markPageInWork();
 
