@@ -6,6 +6,7 @@
 
 #include "DBRegistPlist.h"
 #include "OCRResultFile.h"
+#include "PDFPassword.h"
 
 #include "qvh/OCRLanguagePack.h"
 #include "qvh/ServerUtils.h"
@@ -94,7 +95,10 @@ struct OpenDocument {
     int sheetsInFile = 0;
     int jpegCount = 0;
     qint64 bytes = 0;
+    int docType = 1; // of the first face
 };
+
+constexpr int kDefaultPasswordWaitSeconds = 600;
 
 } // namespace
 
@@ -111,6 +115,39 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
     int error = 0;
     OpenDocument doc;
 
+    // The password the document is protected with, nullopt for none. *error is set when the password
+    // cannot be had: a stored password that does not decipher, an answer that does not, an empty answer
+    // (the user cancelled), no answer in time or a cancelled job. The document is then never left
+    // unprotected as a success.
+    auto getPDFPassword = [&](int* error) -> std::optional<QString> {
+        *error = 0;
+        if (strStartFrom == QLatin1String(kModeDazuRaw) || strStartFrom == QLatin1String(kModeRedo))
+            return std::nullopt;
+        const ImageParam& block = settings.imageParamForDocType(doc.docType);
+        if (block.uiSavePassword == 2) {
+            if (!block.strPassword) *error = kErrPageGivenUp;
+            if (!block.strPassword || block.strPassword->isEmpty()) return std::nullopt;
+            return block.strPassword;
+        }
+        if (block.uiSavePassword != 1) return std::nullopt;
+        if (!settings.strPassword() && !bPasswordAnswerFailed) {
+            sendPasswordRequestMsg();
+            const int waitMs =
+                readMonitorPreference("PasswordWaitSeconds", kDefaultPasswordWaitSeconds) * 1000;
+            for (int waited = 0; !settings.strPassword() && !bPasswordAnswerFailed; waited += 100) {
+                if (nEndFlag == kEndCancel || waited >= waitMs) break;
+                sleepMs(100);
+            }
+        }
+        const std::optional<QString> password = settings.strPassword();
+        if (!password || password->isEmpty()) {
+            NSLog("The PDF password was not received");
+            *error = kErrPageGivenUp;
+            return std::nullopt;
+        }
+        return password;
+    };
+
     // Finishes the open document: saves the PDF, registers it, writes the registration file and
     // reports it. 0, or the error that stops the run.
     auto closeDocument = [&](bool report) -> int {
@@ -125,6 +162,12 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
                 QvSvcPDFFreeData(kept);
             } else if (saved != 0) {
                 rc = kErrNoOutputFile;
+            }
+            if (rc == 0 && doc.pagesInFile > 0) {
+                int passwordError = 0;
+                const std::optional<QString> password = getPDFPassword(&passwordError);
+                if (passwordError != 0 || (password && !QvSvcPDFSetPDFPassword(doc.pdfPath, *password)))
+                    rc = kErrPageGivenUp;
             }
             if (rc == 0 && doc.pagesInFile > 0) {
                 ::chmod(QFile::encodeName(doc.pdfPath).constData(), 0600);
@@ -155,6 +198,7 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
                           getTitleWithPageInfo(face, settings).value_or(QString()), page.titleFilePath, face,
                           date);
         doc.item.emplace(strStartFrom);
+        doc.docType = face.nDocType;
     };
 
     // Adds one side's one-page PDF to the open document.

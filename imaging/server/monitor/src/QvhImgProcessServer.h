@@ -94,6 +94,8 @@ public:
     QvhImgProcessServerDelegate* delegate = nullptr;
     std::atomic<int> nEndFlag{0};
     std::atomic<bool> bQuitCheckParentAndTaskExistThread{false};
+    // The requester's password answer did not decipher.
+    std::atomic<bool> bPasswordAnswerFailed{false};
     std::atomic<bool> bCheckParentAndTaskExistThreadEnd{true};
     std::atomic<int> nCheckTaskLaunchThreadCount{0};
     std::atomic<bool> bQvhImgProcessThreadEnd{true};

@@ -6,10 +6,13 @@
 
 #include "OcrResultStore/OcrResultStore.h"
 #include "QvSvcPDFMaker/QvSvcPDFMaker.h"
+#include "qv/SuiteIdentifiers.h"
+#include "qv/defaults/Defaults.h"
 #include "qv/pagegen/PageGen.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <string>
 
@@ -405,4 +408,70 @@ TEST(MonitorProgram, StoredContentsGiveTheirTextAndASearchableCopy) {
     QFile f(textFile);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "Earlier\nQuarterly report\nQuarterly report\nQuarterly report\n");
+}
+
+// The suite's stored-password form of `password`: AES-256 (ECB, PKCS#7) hexadecimal text.
+QString storedPassword(const QString& password, const QString& key) {
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    const QByteArray k = key.toUtf8().left(32), in = password.toUtf8();
+    QByteArray out(in.size() + 32, '\0');
+    int n = 0, m = 0;
+    EVP_EncryptInit_ex(ctx, EVP_aes_256_ecb(), nullptr, reinterpret_cast<const unsigned char*>(k.constData()),
+                       nullptr);
+    EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &n,
+                      reinterpret_cast<const unsigned char*>(in.constData()), int(in.size()));
+    EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + n, &m);
+    EVP_CIPHER_CTX_free(ctx);
+    return QString::fromLatin1(out.left(n + m).toHex());
+}
+
+TEST(MonitorProgram, PasswordDocumentsOpenOnlyWithTheirPassword) {
+    const QString key = "0123456789abcdef0123456789abcdef";
+    ASSERT_TRUE(qv::Defaults(QLatin1String(qv::kSuitePrefix) + QStringLiteral(".QuvindraShared"))
+                    .setValue("StoredPasswordKey", key));
+    struct Case {
+        const char* what;
+        int savePassword;   // 2 stored, 1 asked for during the job
+        const char* stored; // the stored (2) or answered (1) text; null: "Secret1" enciphered
+        bool protectedFile; // else the job fails with 0x110001 and registers nothing
+    };
+    const Case cases[] = {{"stored", 2, nullptr, true},
+                          {"stored, undecipherable", 2, "zz", false},
+                          {"answered", 1, nullptr, true},
+                          {"answered, undecipherable", 1, "zz", false},
+                          {"answer empty (cancelled)", 1, "", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScanJob job(1, 2);
+        QVariantMap dict = fixtures::scanSettingsDict(16, 1);
+        QVariantMap document = dict.value("Document Settings").toMap();
+        const QString hex = c.stored != nullptr ? QString(c.stored) : storedPassword("Secret1", key);
+        document.insert("SavePassword", c.savePassword);
+        if (c.savePassword == 2) document.insert("Password", hex);
+        dict.insert("Document Settings", document);
+        ASSERT_TRUE(qv::plist::writePlist(job.settings_, dict, qv::plist::Format::Xml));
+        ASSERT_TRUE(job.startMonitor("0"));
+        QStringList sends{job.start()};
+        if (c.savePassword == 1)
+            sends << job.message(kEvtPassword, kKeyPassword, archived({{PASSWORD, hex}}));
+        sends << job.page(1) << job.page(2) << job.end(1);
+        job.startRequester(sends);
+        ASSERT_TRUE(job.monitorEnds());
+        const QStringList pdfs = resultPDFs(job);
+        if (!c.protectedFile) {
+            EXPECT_TRUE(pdfs.isEmpty());
+            bool failed = false;
+            for (const QVariantMap& info : job.endInfos())
+                failed = failed || info.value(ENDSTATUS).toInt() == 0x110001;
+            EXPECT_TRUE(failed);
+            continue;
+        }
+        ASSERT_EQ(pdfs.size(), 1);
+        EXPECT_EQ(modeOf(pdfs[0]), 0600u);
+        EXPECT_TRUE(toolAccepts("qpdf", {"--requires-password", pdfs[0]}));
+        EXPECT_FALSE(toolAccepts("qpdf", {"--check", pdfs[0]}));
+        EXPECT_FALSE(toolAccepts("qpdf", {"--password=", "--check", pdfs[0]}));
+        EXPECT_TRUE(toolAccepts("qpdf", {"--password=Secret1", "--check", pdfs[0]}));
+        EXPECT_EQ(pdfPages(pdfs[0]), -1); // pdfinfo without the password
+    }
 }
