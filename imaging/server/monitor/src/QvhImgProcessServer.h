@@ -80,6 +80,9 @@ public:
     void ThreadDoImageProcess();
     void ThreadCreatePDFForQvhImgMonitor();
     void ThreadOCRForDB();
+    // Start mode "7": the pages of the earlier run's registration files onto the intake list.
+    void createPageObjFromNewQM();
+    bool readRegisterFile(const QString& path);
 
     // Fields.
     QString strParentAppName;

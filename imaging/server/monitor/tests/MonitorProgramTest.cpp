@@ -475,3 +475,40 @@ TEST(MonitorProgram, PasswordDocumentsOpenOnlyWithTheirPassword) {
         EXPECT_EQ(pdfPages(pdfs[0]), -1); // pdfinfo without the password
     }
 }
+
+TEST(MonitorProgram, RedoTakesThePagesOfTheEarlierRegistrationFiles) {
+    struct Case {
+        const char* what;
+        bool brokenSecondEntry; // lacks "A3INFO"
+    };
+    for (const Case& c : {Case{"complete", false}, Case{"an entry without A3INFO", true}}) {
+        SCOPED_TRACE(c.what);
+        ScanJob job(1, 2);
+        QDir().mkpath(job.dir_ + "/RegisterFiles");
+        auto raw = [&](int i) {
+            QVariantMap params{{"RESOLUTION", 200}, {"PAPERLENGTH", 220}, {"IMAGEPARAMS", QVariantMap()}};
+            if (!(c.brokenSecondEntry && i == 2)) params.insert("A3INFO", QVariantMap{{"A3UNITEORDER", 0}});
+            return QVariantMap{{"RawImgPathFront", job.dir_ + QStringLiteral("/raw%1.jpg").arg(i)},
+                               {"RawSheetNum", i},
+                               {"ParamFromScan", params}};
+        };
+        const QVariantMap reg{
+            {"ScanDataArray", QVariantList{QVariantMap{{"ImgPath", job.dir_ + "/old.pdf"},
+                                                       {"RawDataArray", QVariantList{raw(1), raw(2)}}}}}};
+        ASSERT_TRUE(qv::plist::writePlist(job.dir_ + "/RegisterFiles/Register0001.plist", reg,
+                                          qv::plist::Format::Xml));
+        ASSERT_TRUE(job.startMonitor("7"));
+        job.startRequester({job.start()}, "QvhRegister", "QVXPC_PROCESS_DBREGISTE");
+        ASSERT_TRUE(job.monitorEnds());
+        const QList<QVariantMap> infos = job.endInfos();
+        ASSERT_FALSE(infos.isEmpty());
+        if (c.brokenSecondEntry) {
+            EXPECT_EQ(infos.first().value(ENDSTATUS).toInt(), 0x110005);
+            continue;
+        }
+        const QStringList pdfs = resultPDFs(job);
+        ASSERT_EQ(pdfs.size(), 1);
+        EXPECT_TRUE(pdfs[0].contains("/RedoImgProcess/")) << pdfs[0].toStdString();
+        EXPECT_EQ(pdfPages(pdfs[0]), 2);
+    }
+}
