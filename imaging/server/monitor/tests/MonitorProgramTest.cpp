@@ -278,6 +278,19 @@ bool writeOCRResult(const QString& path, int rotation) {
     return saved;
 }
 
+bool writeText(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+
+// Starts the monitor with workers whose every page has the OCR result file `ocr`, read through the
+// suite's own result-file library.
+bool startWithOCRResult(ScanJob& job, const QString& mode, const QString& ocr) {
+    return job.startMonitor(mode, 0, QV_IMGMONITOR_PATH, false,
+                            {"QV_IMGPROC_PIPELINE_OCR_RESULT=" + ocr,
+                             QStringLiteral("QV_OCR_RESULT_LIBRARY=") + OCRRESULTSTORE_LIB});
+}
+
 TEST(MonitorProgram, SearchablePagesCarryTheTextOfTheirOCRResults) {
     struct Case {
         const char* what;
@@ -290,16 +303,8 @@ TEST(MonitorProgram, SearchablePagesCarryTheTextOfTheirOCRResults) {
         SCOPED_TRACE(c.what);
         ScanJob job(1, 2);
         const QString ocr = job.dir_ + "/face.ocr";
-        if (c.rotation >= 0) {
-            ASSERT_TRUE(writeOCRResult(ocr, c.rotation));
-        } else {
-            QFile f(ocr);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("ocr\n");
-        }
-        ASSERT_TRUE(job.startMonitor("0", 0, QV_IMGMONITOR_PATH, false,
-                                     {"QV_IMGPROC_PIPELINE_OCR_RESULT=" + ocr,
-                                      QStringLiteral("QV_OCR_RESULT_LIBRARY=") + OCRRESULTSTORE_LIB}));
+        ASSERT_TRUE(c.rotation >= 0 ? writeOCRResult(ocr, c.rotation) : writeText(ocr, "ocr\n"));
+        ASSERT_TRUE(startWithOCRResult(job, "0", ocr));
         job.startRequester({job.start(), job.page(1), job.page(2), job.end(1)});
         ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
         ASSERT_TRUE(job.monitorEnds());
@@ -373,14 +378,8 @@ TEST(MonitorProgram, StoredContentsGiveTheirTextAndASearchableCopy) {
     ASSERT_TRUE(writeStoredPDF(stored, 2));
     // Text of an earlier run stays: the text file is only appended to.
     const QString textFile = job.dir_ + "/Text.txt";
-    {
-        QFile f(textFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Earlier\n");
-    }
-    ASSERT_TRUE(job.startMonitor("2", 0, QV_IMGMONITOR_PATH, false,
-                                 {"QV_IMGPROC_PIPELINE_OCR_RESULT=" + ocr,
-                                  QStringLiteral("QV_OCR_RESULT_LIBRARY=") + OCRRESULTSTORE_LIB}));
+    ASSERT_TRUE(writeText(textFile, "Earlier\n"));
+    ASSERT_TRUE(startWithOCRResult(job, "2", ocr));
     const QString settings = job.writeOCRSettings(1, 1); // documents, searchable
     auto content = [&](const QString& image) {
         return job.message(kEvtPageObj, kKeyPageObj,
