@@ -5,9 +5,15 @@
 #include "QvhImgProcessServer.h"
 
 #include "DBRegistPlist.h"
+#include "OCRResultFile.h"
+#include "PDFPassword.h"
+
+#include "qvh/OCRLanguagePack.h"
+#include "qvh/ServerUtils.h"
 
 #include "qvh/ImageHelpers.h"
 #include "qvh/ImgServerEvents.h"
+#include "qvh/Titles.h"
 
 #include "QvSvcPDFMaker/QvSvcPDFMaker.h"
 
@@ -17,6 +23,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cwchar>
 #include <thread>
 
 namespace qvh {
@@ -75,7 +82,8 @@ namespace {
 
 constexpr int kMaxPagesPerPDF = 1000;
 constexpr qint64 kMaxPDFBytes = qint64(1) << 30;
-constexpr quint64 kSpaceReserve = 52428800; // 50 MiB
+constexpr quint64 kSpaceReserve = 52428800;  // 50 MiB
+constexpr qint64 kTextLayerReserve = 102400; // counted for every page that gets a text layer
 
 // One document being assembled by the output thread.
 struct OpenDocument {
@@ -87,7 +95,10 @@ struct OpenDocument {
     int sheetsInFile = 0;
     int jpegCount = 0;
     qint64 bytes = 0;
+    int docType = 1; // of the first face
 };
+
+constexpr int kDefaultPasswordWaitSeconds = 600;
 
 } // namespace
 
@@ -104,6 +115,39 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
     int error = 0;
     OpenDocument doc;
 
+    // The password the document is protected with, nullopt for none. *error is set when the password
+    // cannot be had: a stored password that does not decipher, an answer that does not, an empty answer
+    // (the user cancelled), no answer in time or a cancelled job. The document is then never left
+    // unprotected as a success.
+    auto getPDFPassword = [&](int* error) -> std::optional<QString> {
+        *error = 0;
+        if (strStartFrom == QLatin1String(kModeDazuRaw) || strStartFrom == QLatin1String(kModeRedo))
+            return std::nullopt;
+        const ImageParam& block = settings.imageParamForDocType(doc.docType);
+        if (block.uiSavePassword == 2) {
+            if (!block.strPassword) *error = kErrPageGivenUp;
+            if (!block.strPassword || block.strPassword->isEmpty()) return std::nullopt;
+            return block.strPassword;
+        }
+        if (block.uiSavePassword != 1) return std::nullopt;
+        if (!settings.strPassword() && !bPasswordAnswerFailed) {
+            sendPasswordRequestMsg();
+            const int waitMs =
+                readMonitorPreference("PasswordWaitSeconds", kDefaultPasswordWaitSeconds) * 1000;
+            for (int waited = 0; !settings.strPassword() && !bPasswordAnswerFailed; waited += 100) {
+                if (nEndFlag == kEndCancel || waited >= waitMs) break;
+                sleepMs(100);
+            }
+        }
+        const std::optional<QString> password = settings.strPassword();
+        if (!password || password->isEmpty()) {
+            NSLog("The PDF password was not received");
+            *error = kErrPageGivenUp;
+            return std::nullopt;
+        }
+        return password;
+    };
+
     // Finishes the open document: saves the PDF, registers it, writes the registration file and
     // reports it. 0, or the error that stops the run.
     auto closeDocument = [&](bool report) -> int {
@@ -118,6 +162,12 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
                 QvSvcPDFFreeData(kept);
             } else if (saved != 0) {
                 rc = kErrNoOutputFile;
+            }
+            if (rc == 0 && doc.pagesInFile > 0) {
+                int passwordError = 0;
+                const std::optional<QString> password = getPDFPassword(&passwordError);
+                if (passwordError != 0 || (password && !QvSvcPDFSetPDFPassword(doc.pdfPath, *password)))
+                    rc = kErrPageGivenUp;
             }
             if (rc == 0 && doc.pagesInFile > 0) {
                 ::chmod(QFile::encodeName(doc.pdfPath).constData(), 0600);
@@ -140,21 +190,23 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
 
     auto openDocument = [&](const QvhImagePageObject& page) {
         const QvhPageInfo& face = *page.pageInfoFace;
-        const ImageParam& block = settings.imageParamForDocType(face.nDocType);
         const QString date =
             face.nDocType == 1 && face.dateYearRes && face.dateMonthRes && face.dateDayRes
                 ? QString::asprintf("%d%.2d%.2d", face.dateYearRes, face.dateMonthRes, face.dateDayRes)
                 : QString("");
         doc.plist.emplace(plistIndex, workingFolder, settingsPath,
-                          block.strCustomFileName.value_or(QString()), page.titleFilePath, face, date);
+                          getTitleWithPageInfo(face, settings).value_or(QString()), page.titleFilePath, face,
+                          date);
         doc.item.emplace(strStartFrom);
+        doc.docType = face.nDocType;
     };
 
     // Adds one side's one-page PDF to the open document.
     auto addPDFSide = [&](const QvhImagePageObject& page, bool face) -> int {
         const QvhPageInfo& side = face ? *page.pageInfoFace : *page.pageInfoBack;
         if (doc.pagesInFile >= kMaxPagesPerPDF) return kErrOver1000Pages;
-        const qint64 size = QFileInfo(side.cropImagePath).size();
+        const qint64 size =
+            QFileInfo(side.cropImagePath).size() + (side.OCRResult.isEmpty() ? 0 : kTextLayerReserve);
         if (doc.bytes + size > kMaxPDFBytes) return kErrOver1GiB;
         if (doc.pdf == nullptr) {
             doc.pdfPath = getFileName(workingFolder, QStringLiteral(".pdf"), NameStyle::Server);
@@ -169,8 +221,18 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
         QvPDFDocumentRef one =
             QvPDFDocumentCreateWithPath(QFile::encodeName(side.cropImagePath).constData(), nullptr);
         QvPDFPageRef pdfPage = one != nullptr ? QvPDFDocumentGetPage(one, 1) : nullptr;
-        const int rc =
-            pdfPage != nullptr ? QvSvcPDFAddPDFPageWithQuartz(doc.pdf, pdfPage, nullptr, side.nOCRLang) : -1;
+        // The page's text layer, from its OCR results; a result file that does not load, or results of a
+        // turned page, only leave the page without text.
+        _OcrPageResults ocr{};
+        const bool loaded =
+            pdfPage != nullptr && !side.OCRResult.isEmpty() && loadOCRResultFile(side.OCRResult, &ocr) == 0;
+        int lang = side.nOCRLang;
+        if (side.nDocType == 3) langForReceipt(side.nOCRLang, &lang);
+        const int rc = pdfPage != nullptr
+                           ? QvSvcPDFAddPDFPageWithQuartz(doc.pdf, pdfPage,
+                                                          loaded && ocr.rotation == 0 ? &ocr : nullptr, lang)
+                           : -1;
+        if (loaded) freeOCRResult(&ocr);
         if (one != nullptr) QvPDFDocumentRelease(one);
         if (rc != 0) return rc == kErrDiskFull ? kErrDiskFull : kErrPageNotAdded;
         ++doc.pagesInFile;
@@ -262,37 +324,262 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
     bQvhImgProcessThreadEnd = true;
 }
 
+namespace {
+
+constexpr int kErrRecognitionOutput = 162;
+constexpr int kErrNoPath = 150;
+constexpr quint64 kCollectorFreeSpace = 20971520; // 20 MiB
+
+// Appends the text lines of an OCR result file to the text file, each followed by a line feed; the
+// file is only ever appended to. 0, 150 for a missing path, else the load's code (or -1 when the
+// text file cannot be written).
+int writeOCRResulttoFile(const QString& textPath, const QString& ocrPath) {
+    if (textPath.isEmpty() || ocrPath.isEmpty()) return kErrNoPath;
+    if (g_bLogOutEx == 1) WriteNSLog("----outFilePath = %s", qPrintable(textPath));
+    _OcrPageResults results{};
+    if (const int rc = loadOCRResultFile(ocrPath, &results); rc != 0) return rc;
+    QByteArray text;
+    for (uint32_t b = 0; results.arrayBlockResults != nullptr && b < results.blockCount; ++b) {
+        const _OcrBlockResults& block = results.arrayBlockResults[b];
+        for (int32_t l = 0; block.arrayLineResults != nullptr && l < block.lineCount; ++l) {
+            const wchar_t* line = block.arrayLineResults[l].text;
+            if (line == nullptr || *line == 0) continue;
+            text += QString::fromUcs4(reinterpret_cast<const char32_t*>(line), qsizetype(std::wcslen(line)))
+                        .toUtf8();
+            text += '\n';
+        }
+    }
+    freeOCRResult(&results);
+    QFile out(textPath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) return -1;
+    return out.write(text) == text.size() && out.flush() ? 0 : -1;
+}
+
+bool isPdfPath(const QString& path) {
+    const QString ext = path.section(u'.', -1);
+    return ext == QLatin1String("PDF") || ext == QLatin1String("pdf");
+}
+
+// The searchable copy of one PDF input being rebuilt: its recognised pages are collected in a new
+// document, then exchanged into a text-free copy of the input.
+struct SearchableCopy {
+    QString source, noText, output, collectorPath;
+    QvPDFContextRef collector = nullptr;
+    std::vector<int> sourceIndexes, collectorIndexes;
+    std::vector<QByteArray> collectorPaths;
+
+    void closeCollector() {
+        if (collector == nullptr) return;
+        char* kept = nullptr;
+        QvSvcPDFSavePDFWithQuartzStatus(&collector, &kept);
+        if (kept != nullptr) QvSvcPDFFreeData(kept);
+        collector = nullptr;
+    }
+    ~SearchableCopy() { closeCollector(); }
+};
+
+} // namespace
+
 void QvhImgProcessServer::ThreadOCRForDB() {
     bOCRForDBThreadEnd = false;
+    bool threadErr = false;
+    std::unique_ptr<SearchableCopy> copy;
+    QString firstMeta, firstTitle;
+    int firstLang = 0;
     size_t next = 0;
-    while (nEndFlag != kEndCancel) {
+
+    // A failure stops the thread after one end-info message with its code.
+    auto fail = [&](const OCRPage& page, int code, const QString& message) {
+        if (!message.isEmpty()) NSLog("%s", qPrintable(message));
+        if (code != 0) page->nProcErr = code;
+        threadErr = true;
+        // The mode goes with the code, so that the message keeps its status on the way out.
+        sendEndInfoToParent({{OCRMODE, page->OCRMode}, {ENDSTATUS, page->nProcErr}});
+    };
+    auto freeSpaceOK = [&](const OCRPage& page, qint64 needed) {
+        const std::optional<uint64_t> free = GetVolumeInfo(QFileInfo(copy->collectorPath).path());
+        if (!free) {
+            fail(page, kErrRecognitionOutput, "Get Disk Space is fail.nRet = -1");
+            return false;
+        }
+        if (*free < kCollectorFreeSpace || *free < uint64_t(needed)) {
+            fail(page, kErrDiskFull, "The size is more than Free Sizes.");
+            return false;
+        }
+        return true;
+    };
+
+    // One recognised page into the searchable copy; false after a failure.
+    auto addSearchablePage = [&](const OCRPage& page, const QString& folder) {
+        if (page->nFileIndex == 0) {
+            copy = std::make_unique<SearchableCopy>();
+            copy->source = page->imagePath;
+            copy->noText = folder + QStringLiteral("/TempNoOCRPDF.pdf");
+            copy->output = folder + QStringLiteral("/SearchablePDF.pdf");
+            copy->collectorPath = folder + QStringLiteral("/TempSearchablePDF.pdf");
+            for (const QString& f : {copy->noText, copy->output, copy->collectorPath})
+                QFile::remove(f);
+            QvPDFDocumentRef source = QvPDFDocumentCreateWithPath(
+                QFile::encodeName(copy->source).constData(),
+                page->pdfPassword.isEmpty() ? nullptr : page->pdfPassword.toUtf8().constData());
+            if (source == nullptr) {
+                copy.reset();
+                fail(page, kErrRecognitionOutput,
+                     "cgPDFDocument == NULL. imagePath = [" + page->imagePath + "]");
+                return false;
+            }
+            std::vector<int> all(size_t(QvPDFDocumentGetNumberOfPages(source)));
+            QvPDFDocumentRelease(source);
+            for (size_t i = 0; i < all.size(); ++i)
+                all[i] = int(i);
+            if (!QvSvcPDFRemoveTextOfPages(QFile::encodeName(copy->source).constData(),
+                                           QFile::encodeName(copy->noText).constData(), all.data(),
+                                           int(all.size()))) {
+                copy.reset();
+                fail(page, kErrRecognitionOutput,
+                     "Temp No OCR PDF is make fail. imagePath = [" + page->imagePath + "]");
+                return false;
+            }
+            if (QvSvcPDFCreateEmptyFileWithQuartz(QFile::encodeName(copy->collectorPath).constData(),
+                                                  &copy->collector) != 0) {
+                copy->collector = nullptr;
+                const QString path = copy->collectorPath;
+                copy.reset();
+                fail(page, kErrRecognitionOutput,
+                     "QvSvcPDFCreateEmptyFileWithQuartz is failed. strExchangeFilePath = [" + path + "]");
+                return false;
+            }
+        }
+        if (!copy || copy->collector == nullptr) return true;
+        const qint64 size =
+            QFileInfo(copy->collectorPath).size() + (page->titleInfoPath.isEmpty() ? 0 : kTextLayerReserve);
+        if (size > kMaxPDFBytes) {
+            fail(page, kErrOver1GiB, "The PDF's size is more than 1GB.");
+            return false;
+        }
+        if (!freeSpaceOK(page, 0)) return false;
+        QvPDFDocumentRef noText =
+            QvPDFDocumentCreateWithPath(QFile::encodeName(copy->noText).constData(), nullptr);
+        QvPDFPageRef pdfPage =
+            noText != nullptr ? QvPDFDocumentGetPage(noText, page->nFileIndex + 1) : nullptr;
+        if (pdfPage == nullptr) {
+            if (noText != nullptr) QvPDFDocumentRelease(noText);
+            fail(page, kErrRecognitionOutput,
+                 noText == nullptr
+                     ? "cgPDFDocument == NULL. imagePath = [" + copy->noText + "]"
+                     : QStringLiteral("cgPDFPage == NULL. nFileIndex = [%1]").arg(page->nFileIndex));
+            return false;
+        }
+        int lang = page->nLang;
+        if (page->OCRMode == 2) langForReceipt(page->nLang, &lang);
+        _OcrPageResults ocr{};
+        const bool loaded =
+            !page->titleInfoPath.isEmpty() && loadOCRResultFile(page->titleInfoPath, &ocr) == 0;
+        const int rc = QvSvcPDFAddPDFPageWithQuartz(copy->collector, pdfPage,
+                                                    loaded && ocr.rotation == 0 ? &ocr : nullptr, lang);
+        if (loaded) freeOCRResult(&ocr);
+        QvPDFDocumentRelease(noText);
+        if (rc != 0) {
+            fail(page, kErrRecognitionOutput,
+                 "loadOCRResultFile or QvSvcPDFAddPDFPageWithQuartz is failed. titleInfoPath = [" +
+                     page->titleInfoPath + "]");
+            return false;
+        }
+        copy->collectorIndexes.push_back(int(copy->sourceIndexes.size()));
+        copy->sourceIndexes.push_back(page->nFileIndex);
+        copy->collectorPaths.push_back(QFile::encodeName(copy->collectorPath));
+        return true;
+    };
+
+    // The searchable copy of a finished input, exchanged into the text-free copy; false after a failure.
+    auto finishSearchable = [&](const OCRPage& page) {
+        copy->closeCollector();
+        const QFileInfo collector(copy->collectorPath);
+        if (!collector.exists()) {
+            fail(page, kErrRecognitionOutput, "dicFileAtr = nil");
+            return false;
+        }
+        if (!freeSpaceOK(page, collector.size())) return false;
+        std::vector<const char*> paths;
+        for (const QByteArray& p : copy->collectorPaths)
+            paths.push_back(p.constData());
+        if (!QvSvcPDFExchangeFilePages(QFile::encodeName(copy->noText).constData(),
+                                       copy->sourceIndexes.data(), int(copy->sourceIndexes.size()),
+                                       paths.data(), copy->collectorIndexes.data(),
+                                       QFile::encodeName(copy->output).constData())) {
+            fail(page, kErrRecognitionOutput, "QvSvcPDFExchangeFilePages is failed");
+            return false;
+        }
+        ::chmod(QFile::encodeName(copy->output).constData(), 0600);
+        return true;
+    };
+
+    while (nEndFlag != kEndCancel && !threadErr) {
         OCRPage page;
         {
             std::lock_guard lock(lockPageObjForarrOCR);
-            if (next < arrOCRPageObjs.size() && pageState(arrOCRPageObjs[next]) == 3 &&
-                std::holds_alternative<OCRPage>(arrOCRPageObjs[next])) {
+            if (next < arrOCRPageObjs.size() && std::holds_alternative<OCRPage>(arrOCRPageObjs[next]) &&
+                (pageState(arrOCRPageObjs[next]) == 3 ||
+                 std::get<OCRPage>(arrOCRPageObjs[next])->nProcErr != 0))
                 page = std::get<OCRPage>(arrOCRPageObjs[next]);
-                pageState(arrOCRPageObjs[next]) = 4;
-                ++next;
-            }
         }
-        if (page) {
-            if (page->nProcErr != 0 || page->bLastObj)
-                sendEndInfoToParent({{OCRMODE, page->OCRMode},
-                                     {ENDSTATUS, page->nProcErr},
-                                     {LANG, page->nLang},
-                                     {TITLEFILE, page->titleInfoPath},
-                                     {METAFILE, page->metaInfoPath}});
+        if (!page) {
+            size_t size = 0;
+            {
+                std::lock_guard lock(lockPageObjForarrOCR);
+                size = arrOCRPageObjs.size();
+            }
+            if (nEndFlag == kEndNormal && next == size) break;
+            sleepMs(50);
             continue;
         }
-        size_t size = 0;
+        if (page->nProcErr != 0) {
+            fail(page, 0, QString());
+            break;
+        }
+        const QString folder =
+            strStartFrom == QLatin1String(kModeDazuNoRaw) ? workingFolder : page->workingPath;
+        const QString textPath = folder + QStringLiteral("/Text.txt");
+        if (page->OCRMode != 3) {
+            if (!QFileInfo::exists(textPath)) writeNewFile(textPath, QByteArray());
+            writeOCRResulttoFile(textPath, page->titleInfoPath);
+        }
+        sendProcessCountToDazu();
+        if (page->OCRMode != 3 && page->searchableOCR == 1 && isPdfPath(page->imagePath) &&
+            !addSearchablePage(page, folder))
+            break;
+        if (page->nFileIndex == 0) {
+            firstMeta = page->metaInfoPath;
+            firstTitle = page->titleInfoPath;
+            firstLang = page->nLang;
+        }
+        if (page->bLastObj) {
+            QVariantMap info{{OCRMODE, page->OCRMode}, {ENDSTATUS, page->nProcErr}};
+            if (page->OCRMode == 0) {
+                info.insert(LANG, firstLang);
+                info.insert(TEXTFILE, textPath);
+                info.insert(OCRFILE, firstTitle);
+                info.insert(TITLEFILE, firstMeta);
+            } else {
+                info.insert(LANG, page->nLang);
+                info.insert(METAFILE, firstMeta);
+                info.insert(RECEIPTTYPE, page->DocTypeStatus);
+            }
+            if (copy) {
+                if (!finishSearchable(page)) break;
+                info.insert(SEARCHABLEPDFFILE, copy->output);
+                copy.reset();
+            }
+            sendEndInfoToParent(info);
+        }
         {
             std::lock_guard lock(lockPageObjForarrOCR);
-            size = arrOCRPageObjs.size();
+            pageState(arrOCRPageObjs[next]) = 4;
         }
-        if (nEndFlag == kEndNormal && next == size) break;
-        sleepMs(50);
+        ++next;
     }
+    copy.reset();
+    if (threadErr && delegate != nullptr) delegate->RequireMonitorEndwithEndFlag(kEndCancel);
     bQuitCheckParentAndTaskExistThread = true;
     bOCRForDBThreadEnd = true;
 }

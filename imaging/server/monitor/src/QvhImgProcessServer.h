@@ -80,6 +80,9 @@ public:
     void ThreadDoImageProcess();
     void ThreadCreatePDFForQvhImgMonitor();
     void ThreadOCRForDB();
+    // Start mode "7": the pages of the earlier run's registration files onto the intake list.
+    void createPageObjFromNewQM();
+    bool readRegisterFile(const QString& path);
 
     // Fields.
     QString strParentAppName;
@@ -94,6 +97,8 @@ public:
     QvhImgProcessServerDelegate* delegate = nullptr;
     std::atomic<int> nEndFlag{0};
     std::atomic<bool> bQuitCheckParentAndTaskExistThread{false};
+    // The requester's password answer did not decipher.
+    std::atomic<bool> bPasswordAnswerFailed{false};
     std::atomic<bool> bCheckParentAndTaskExistThreadEnd{true};
     std::atomic<int> nCheckTaskLaunchThreadCount{0};
     std::atomic<bool> bQvhImgProcessThreadEnd{true};

@@ -237,12 +237,15 @@ private:
         s->bCheckParentAndTaskExistThreadEnd = false;
         if (mode_.kind == StartKind::Device || mode_.kind == StartKind::Redo)
             s->bDoImageProcessThreadEnd = s->bQvhImgProcessThreadEnd = false;
+        if (mode_.kind == StartKind::Redo)
+            s->bGetPageObjThreadEnd = false;
         else
             s->bOCRForDBThreadEnd = false;
         threads_.emplace_back([s] { s->checkParentAndTaskExist(); });
         if (mode_.kind == StartKind::Device || mode_.kind == StartKind::Redo) {
             threads_.emplace_back([s] { s->ThreadCreatePDFForQvhImgMonitor(); });
             threads_.emplace_back([s] { s->ThreadDoImageProcess(); });
+            if (mode_.kind == StartKind::Redo) threads_.emplace_back([s] { s->createPageObjFromNewQM(); });
         } else {
             threads_.emplace_back([s] { s->ThreadOCRForDB(); });
         }

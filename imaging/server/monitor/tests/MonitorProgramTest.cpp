@@ -1,9 +1,20 @@
 // QvhImgMonitor as a program: started in its modes on a private bus, fed by a scripted requester
-// (qvbuspeer under the scan daemon's program name), with its real workers on the fixed-cost pipeline.
+// (qvbuspeer under the scan daemon's program name), with its real workers on the fixed-cost pipeline
+// unless a test asks for the framework's.
 
 #include "ScanJob.h"
 
+#include "OcrResultStore/OcrResultStore.h"
+#include "QvSvcPDFMaker/QvSvcPDFMaker.h"
+#include "qv/SuiteIdentifiers.h"
+#include "qv/defaults/Defaults.h"
+#include "qv/pagegen/PageGen.h"
+
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <string>
 
 using namespace qvh;
 using namespace qvh::testjob;
@@ -223,4 +234,280 @@ TEST(MonitorProgram, StoredContentsAreReportedPerContent) {
     ASSERT_EQ(infos.size(), 2);
     EXPECT_EQ(infos[0].value(ENDSTATUS).toInt(), 0);
     EXPECT_EQ(uint32_t(infos[1].value(ENDSTATUS).toLongLong()), 0xF0000001u);
+}
+
+QString pdfText(const QString& path) {
+    qv::testing::ChildProcess p;
+    if (!p.start("pdftotext", {"-layout", path, "-"}) || !p.waitForFinished(kWaitMs)) return {};
+    return QString::fromUtf8(p.takeOutput());
+}
+
+// The PDF files of a finished job's registration files.
+QStringList resultPDFs(const ScanJob& job) {
+    QStringList out;
+    for (const QVariantMap& reg : job.registrations())
+        for (const QVariant& v : reg.value("ScanDataArray").toList())
+            out << v.toMap().value("ImgPath").toString();
+    return out;
+}
+
+// An OCR result file of one line, written by the suite's result-file library.
+bool writeOCRResult(const QString& path, int rotation) {
+    std::wstring text = L"Quarterly report";
+    _OcrLineResults line{};
+    line.rect = _OcrRect{10, 20, 150, 40};
+    line.text = text.data();
+    line.fontsize = 8 * 20;
+    _OcrBlockResults block{};
+    block.rect = line.rect;
+    block.lineCount = 1;
+    block.arrayLineResults = &line;
+    _OcrPageResults page{};
+    page.rect = _OcrRect{0, 0, 160, 220};
+    page.resolution = 200;
+    page.rotation = rotation;
+    page.blockCount = 1;
+    page.arrayBlockResults = &block;
+    // Opened by its path: the image framework's stand-in of the library has the same name.
+    void* library = dlopen(OCRRESULTSTORE_LIB, RTLD_NOW | RTLD_LOCAL);
+    auto* save = library != nullptr
+                     ? reinterpret_cast<decltype(&SaveOCRResultFile)>(dlsym(library, "SaveOCRResultFile"))
+                     : nullptr;
+    const bool saved = save != nullptr && save(&page, QFile::encodeName(path).constData()) == 0;
+    if (library != nullptr) dlclose(library);
+    return saved;
+}
+
+bool writeText(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+
+// Starts the monitor with workers whose every page has the OCR result file `ocr`, read through the
+// suite's own result-file library.
+bool startWithOCRResult(ScanJob& job, const QString& mode, const QString& ocr) {
+    return job.startMonitor(mode, 0, QV_IMGMONITOR_PATH, false,
+                            {"QV_IMGPROC_PIPELINE_OCR_RESULT=" + ocr,
+                             QStringLiteral("QV_OCR_RESULT_LIBRARY=") + OCRRESULTSTORE_LIB});
+}
+
+TEST(MonitorProgram, SearchablePagesCarryTheTextOfTheirOCRResults) {
+    struct Case {
+        const char* what;
+        int rotation; // -1: a file the library cannot read
+        bool text;
+    };
+    const Case cases[] = {
+        {"results", 0, true}, {"results of a turned page", 1, false}, {"unreadable", -1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScanJob job(1, 2);
+        const QString ocr = job.dir_ + "/face.ocr";
+        ASSERT_TRUE(c.rotation >= 0 ? writeOCRResult(ocr, c.rotation) : writeText(ocr, "ocr\n"));
+        ASSERT_TRUE(startWithOCRResult(job, "0", ocr));
+        job.startRequester({job.start(), job.page(1), job.page(2), job.end(1)});
+        ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
+        ASSERT_TRUE(job.monitorEnds());
+        const QStringList pdfs = resultPDFs(job);
+        ASSERT_EQ(pdfs.size(), 1);
+        EXPECT_TRUE(toolAccepts("qpdf", {"--check", pdfs[0]}));
+        EXPECT_EQ(pdfPages(pdfs[0]), 2);
+        EXPECT_EQ(pdfText(pdfs[0]).count("Quarterly report"), c.text ? 2 : 0);
+    }
+}
+
+TEST(MonitorProgram, WorkersRunTheFrameworkPipelineByDefault) {
+    ScanJob job(1, 2);
+    qv::pagegen::PageLayout layout;
+    layout.dpi = 200;
+    layout.widthPx = 1654;
+    layout.heightPx = 2339;
+    layout.lineCount = 20;
+    const std::optional<qv::pagegen::Page> text = qv::pagegen::render(layout);
+    ASSERT_TRUE(text.has_value());
+    for (int i = 1; i <= 2; ++i)
+        ASSERT_TRUE(
+            qv::pagegen::writeJpeg(*text, QStringLiteral("%1/raw%2.jpg").arg(job.dir_).arg(i).toStdString()));
+    ASSERT_TRUE(job.startMonitor("0", 0, QV_IMGMONITOR_PATH, true));
+    job.startRequester({job.start(), job.page(1), job.page(2), job.end(1)});
+    ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
+    ASSERT_TRUE(job.monitorEnds());
+    const QStringList pdfs = resultPDFs(job);
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_TRUE(toolAccepts("qpdf", {"--check", pdfs[0]}));
+    EXPECT_EQ(pdfPages(pdfs[0]), 2);
+    // The framework's recognition left its result file for each searchable page.
+    for (int i = 1; i <= 2; ++i)
+        EXPECT_TRUE(QFileInfo::exists(QStringLiteral("%1/FaceOcrRetFile%2_%2.tsv").arg(job.dir_).arg(i)));
+}
+
+// A stored PDF of `pages` image pages whose text layer reads "Stale words".
+bool writeStoredPDF(const QString& path, int pages) {
+    const QByteArray jpeg = fixtures::makeJpeg(160, 220);
+    std::wstring text = L"Stale words";
+    _OcrLineResults line{};
+    line.rect = _OcrRect{10, 60, 150, 80};
+    line.text = text.data();
+    line.fontsize = 8 * 20;
+    _OcrBlockResults block{};
+    block.lineCount = 1;
+    block.arrayLineResults = &line;
+    QvPDFContextRef pdf = nullptr;
+    if (QvSvcPDFCreateEmptyFileWithQuartz(QFile::encodeName(path).constData(), &pdf) != 0) return false;
+    bool ok = true;
+    for (int i = 0; i < pages; ++i) {
+        _OcrPageResults ocr{};
+        ocr.blockCount = 1;
+        ocr.arrayBlockResults = &block;
+        QvImageRef image = QvImageCreateWithJPEGData(jpeg.constData(), size_t(jpeg.size()));
+        ok = ok && image != nullptr &&
+             QvSvcPDFAddImageWithQuartz(pdf, image, &ocr, 10, 200, 200, QvRect{0, 0, 57.6, 79.2}) == 0;
+        if (image != nullptr) QvImageRelease(image);
+    }
+    char* kept = nullptr;
+    ok = QvSvcPDFSavePDFWithQuartzStatus(&pdf, &kept) == 0 && ok;
+    if (kept != nullptr) QvSvcPDFFreeData(kept);
+    return ok;
+}
+
+TEST(MonitorProgram, StoredContentsGiveTheirTextAndASearchableCopy) {
+    ScanJob job(2, 1);
+    const QString ocr = job.dir_ + "/page.ocr";
+    ASSERT_TRUE(writeOCRResult(ocr, 0));
+    const QString stored = job.dir_ + "/stored.pdf";
+    ASSERT_TRUE(writeStoredPDF(stored, 2));
+    // Text of an earlier run stays: the text file is only appended to.
+    const QString textFile = job.dir_ + "/Text.txt";
+    ASSERT_TRUE(writeText(textFile, "Earlier\n"));
+    ASSERT_TRUE(startWithOCRResult(job, "2", ocr));
+    const QString settings = job.writeOCRSettings(1, 1); // documents, searchable
+    auto content = [&](const QString& image) {
+        return job.message(kEvtPageObj, kKeyPageObj,
+                           archived({{IMAGEINFOS, QVariantList{QVariantMap{{IMAGEPATH, image}}}},
+                                     {SETTINGSPATH, settings}}));
+    };
+    job.startRequester({job.start(), content(stored), content(job.dir_ + "/raw1.jpg"), job.end(1)},
+                       "QvhRegister", "QVXPC_PROCESS_DBREGISTE");
+    ASSERT_TRUE(job.monitorEnds());
+    const QList<QVariantMap> infos = job.endInfos();
+    ASSERT_EQ(infos.size(), 2);
+    for (const QVariantMap& info : infos) {
+        EXPECT_EQ(info.value(ENDSTATUS).toInt(), 0);
+        EXPECT_EQ(info.value(TEXTFILE).toString(), textFile);
+    }
+    // The PDF gets its searchable copy with the new text in place of the old; the JPEG gets none.
+    const QString searchable = infos[0].value(SEARCHABLEPDFFILE).toString();
+    EXPECT_EQ(searchable, job.dir_ + "/SearchablePDF.pdf");
+    EXPECT_FALSE(infos[1].contains(SEARCHABLEPDFFILE));
+    EXPECT_TRUE(toolAccepts("qpdf", {"--check", searchable}));
+    EXPECT_EQ(pdfPages(searchable), 2);
+    const QString text = pdfText(searchable);
+    EXPECT_EQ(text.count("Quarterly report"), 2) << text.toStdString();
+    EXPECT_EQ(text.count("Stale words"), 0) << text.toStdString();
+    QFile f(textFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "Earlier\nQuarterly report\nQuarterly report\nQuarterly report\n");
+}
+
+// The suite's stored-password form of `password`: AES-256 (ECB, PKCS#7) hexadecimal text.
+QString storedPassword(const QString& password, const QString& key) {
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    const QByteArray k = key.toUtf8().left(32), in = password.toUtf8();
+    QByteArray out(in.size() + 32, '\0');
+    int n = 0, m = 0;
+    EVP_EncryptInit_ex(ctx, EVP_aes_256_ecb(), nullptr, reinterpret_cast<const unsigned char*>(k.constData()),
+                       nullptr);
+    EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &n,
+                      reinterpret_cast<const unsigned char*>(in.constData()), int(in.size()));
+    EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + n, &m);
+    EVP_CIPHER_CTX_free(ctx);
+    return QString::fromLatin1(out.left(n + m).toHex());
+}
+
+TEST(MonitorProgram, PasswordDocumentsOpenOnlyWithTheirPassword) {
+    const QString key = "0123456789abcdef0123456789abcdef";
+    ASSERT_TRUE(qv::Defaults(QLatin1String(qv::kSuitePrefix) + QStringLiteral(".QuvindraShared"))
+                    .setValue("StoredPasswordKey", key));
+    struct Case {
+        const char* what;
+        int savePassword;   // 2 stored, 1 asked for during the job
+        const char* stored; // the stored (2) or answered (1) text; null: "Secret1" enciphered
+        bool protectedFile; // else the job fails with 0x110001 and registers nothing
+    };
+    const Case cases[] = {{"stored", 2, nullptr, true},
+                          {"stored, undecipherable", 2, "zz", false},
+                          {"answered", 1, nullptr, true},
+                          {"answered, undecipherable", 1, "zz", false},
+                          {"answer empty (cancelled)", 1, "", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScanJob job(1, 2);
+        QVariantMap dict = fixtures::scanSettingsDict(16, 1);
+        QVariantMap document = dict.value("Document Settings").toMap();
+        const QString hex = c.stored != nullptr ? QString(c.stored) : storedPassword("Secret1", key);
+        document.insert("SavePassword", c.savePassword);
+        if (c.savePassword == 2) document.insert("Password", hex);
+        dict.insert("Document Settings", document);
+        ASSERT_TRUE(qv::plist::writePlist(job.settings_, dict, qv::plist::Format::Xml));
+        ASSERT_TRUE(job.startMonitor("0"));
+        QStringList sends{job.start()};
+        if (c.savePassword == 1)
+            sends << job.message(kEvtPassword, kKeyPassword, archived({{PASSWORD, hex}}));
+        sends << job.page(1) << job.page(2) << job.end(1);
+        job.startRequester(sends);
+        ASSERT_TRUE(job.monitorEnds());
+        const QStringList pdfs = resultPDFs(job);
+        if (!c.protectedFile) {
+            EXPECT_TRUE(pdfs.isEmpty());
+            bool failed = false;
+            for (const QVariantMap& info : job.endInfos())
+                failed = failed || info.value(ENDSTATUS).toInt() == 0x110001;
+            EXPECT_TRUE(failed);
+            continue;
+        }
+        ASSERT_EQ(pdfs.size(), 1);
+        EXPECT_EQ(modeOf(pdfs[0]), 0600u);
+        EXPECT_TRUE(toolAccepts("qpdf", {"--requires-password", pdfs[0]}));
+        EXPECT_FALSE(toolAccepts("qpdf", {"--check", pdfs[0]}));
+        EXPECT_FALSE(toolAccepts("qpdf", {"--password=", "--check", pdfs[0]}));
+        EXPECT_TRUE(toolAccepts("qpdf", {"--password=Secret1", "--check", pdfs[0]}));
+        EXPECT_EQ(pdfPages(pdfs[0]), -1); // pdfinfo without the password
+    }
+}
+
+TEST(MonitorProgram, RedoTakesThePagesOfTheEarlierRegistrationFiles) {
+    struct Case {
+        const char* what;
+        bool brokenSecondEntry; // lacks "A3INFO"
+    };
+    for (const Case& c : {Case{"complete", false}, Case{"an entry without A3INFO", true}}) {
+        SCOPED_TRACE(c.what);
+        ScanJob job(1, 2);
+        QDir().mkpath(job.dir_ + "/RegisterFiles");
+        auto raw = [&](int i) {
+            QVariantMap params{{"RESOLUTION", 200}, {"PAPERLENGTH", 220}, {"IMAGEPARAMS", QVariantMap()}};
+            if (!(c.brokenSecondEntry && i == 2)) params.insert("A3INFO", QVariantMap{{"A3UNITEORDER", 0}});
+            return QVariantMap{{"RawImgPathFront", job.dir_ + QStringLiteral("/raw%1.jpg").arg(i)},
+                               {"RawSheetNum", i},
+                               {"ParamFromScan", params}};
+        };
+        const QVariantMap reg{
+            {"ScanDataArray", QVariantList{QVariantMap{{"ImgPath", job.dir_ + "/old.pdf"},
+                                                       {"RawDataArray", QVariantList{raw(1), raw(2)}}}}}};
+        ASSERT_TRUE(qv::plist::writePlist(job.dir_ + "/RegisterFiles/Register0001.plist", reg,
+                                          qv::plist::Format::Xml));
+        ASSERT_TRUE(job.startMonitor("7"));
+        job.startRequester({job.start()}, "QvhRegister", "QVXPC_PROCESS_DBREGISTE");
+        ASSERT_TRUE(job.monitorEnds());
+        const QList<QVariantMap> infos = job.endInfos();
+        ASSERT_FALSE(infos.isEmpty());
+        if (c.brokenSecondEntry) {
+            EXPECT_EQ(infos.first().value(ENDSTATUS).toInt(), 0x110005);
+            continue;
+        }
+        const QStringList pdfs = resultPDFs(job);
+        ASSERT_EQ(pdfs.size(), 1);
+        EXPECT_TRUE(pdfs[0].contains("/RedoImgProcess/")) << pdfs[0].toStdString();
+        EXPECT_EQ(pdfPages(pdfs[0]), 2);
+    }
 }

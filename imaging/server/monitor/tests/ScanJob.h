@@ -77,13 +77,17 @@ public:
         }
     }
 
-    bool startMonitor(const QString& mode = "0", int costMs = 0,
-                      const QString& program = QV_IMGMONITOR_PATH) {
+    // Workers run the fixed-cost pipeline unless `framework` asks for the framework's own.
+    bool startMonitor(const QString& mode = "0", int costMs = 0, const QString& program = QV_IMGMONITOR_PATH,
+                      bool framework = false, const QStringList& extraEnvironment = {}) {
         mode_ = mode;
         qv::testing::ChildOptions options;
         QDir().mkpath(marks());
-        options.environment = environmentWith({QStringLiteral("QV_IMGPROC_PIPELINE_COST_MS=%1").arg(costMs),
-                                               QStringLiteral("QV_IMGPROC_PIPELINE_MARK_DIR=") + marks()});
+        options.environment = environmentWith(
+            QStringList{QStringLiteral("QV_IMGPROC_PIPELINE=") + (framework ? "framework" : "fixed"),
+                        QStringLiteral("QV_IMGPROC_PIPELINE_COST_MS=%1").arg(costMs),
+                        QStringLiteral("QV_IMGPROC_PIPELINE_MARK_DIR=") + marks()} +
+            extraEnvironment);
         if (!monitor_.start(program, {mode}, options)) return false;
         return waitUntil([&] { return QVXPCService::registeredProcessID(registerName()) == monitor_.pid(); },
                          kWaitMs);
@@ -108,10 +112,12 @@ public:
         return "QVXPC_PROCESS_IMGPROCESS_SCAN";
     }
     // A recognition-settings file of the home application (mode 3).
-    QString writeOCRSettings() const {
+    // "OCR Mode" counts from 1 (documents).
+    QString writeOCRSettings(int ocrMode = 1, int searchable = 0) const {
         const QString path = dir_ + "/OCRSettings.plist";
         qv::plist::writePlist(path,
-                              QVariantMap{{"OCR Mode", 1},
+                              QVariantMap{{"OCR Mode", ocrMode},
+                                          {"Searchable OCR", searchable},
                                           {"Searchable OCR Lang", 10},
                                           {"OCR Lang", 10},
                                           {"Locale Info", 10},

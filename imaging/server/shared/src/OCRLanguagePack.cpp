@@ -15,7 +15,8 @@ namespace {
 std::mutex g_handleMutex;
 void* g_handle = nullptr;
 
-// $QV_LIBRARY_DIR, else the folder of the library this code is linked into (the suite's lib folder).
+} // namespace
+
 std::string libraryFolder() {
     if (const char* dir = std::getenv("QV_LIBRARY_DIR"); dir != nullptr && *dir != '\0') return dir;
     Dl_info info{};
@@ -28,8 +29,6 @@ std::string libraryFolder() {
         dir = dir.substr(0, dir.size() - 4) + "/lib";
     return dir;
 }
-
-} // namespace
 
 void loadOCRHandleModule() {
     std::lock_guard lock(g_handleMutex);

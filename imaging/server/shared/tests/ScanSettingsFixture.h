@@ -9,7 +9,7 @@ namespace qvh::fixtures {
 inline QVariantMap imageParamDict(int fileFormat, int split = 0) {
     return {{"File Format", fileFormat},
             {"File Split", split},
-            {"CompressQTbl", 3},
+            {"CompressQTbl", 389},
             {"Scan Mode", 1},
             {"Color Mode", 1},
             {"Resolution", 1},

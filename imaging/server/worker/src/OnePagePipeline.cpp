@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -23,13 +24,10 @@ public:
         return 0;
     }
     int process(const PipelineRequest& request, PipelineSide* face, PipelineSide* back) override {
-        // Tests learn that a page is in work from a file named by this worker's pid.
-        if (const char* dir = std::getenv("QV_IMGPROC_PIPELINE_MARK_DIR"); dir != nullptr && *dir != '\0') {
-            QFile mark(QString::fromLocal8Bit(dir) + u'/' + QString::number(::getpid()));
-            mark.open(QIODevice::WriteOnly);
-        }
+        markPageInWork();
         if (costMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(costMs_));
         if (!readSide(request.faceRawPath, request.resolution, face)) return kErrPageGivenUp;
+        face->ocrResultPath = fixedOCRResultFile();
         if (!request.backRawPath.isEmpty() && !readSide(request.backRawPath, request.resolution, back))
             return kErrPageGivenUp;
         return 0;
@@ -61,6 +59,21 @@ std::unique_ptr<OnePagePipeline> g_pipeline;
 
 } // namespace
 
+QString fixedOCRResultFile() {
+    const char* kind = std::getenv("QV_IMGPROC_PIPELINE");
+    const char* ocr = std::getenv("QV_IMGPROC_PIPELINE_OCR_RESULT");
+    if (kind == nullptr || std::strcmp(kind, "fixed") != 0 || ocr == nullptr) return {};
+    return QString::fromLocal8Bit(ocr);
+}
+
+void markPageInWork() {
+    // Tests learn that a page is in work from a file named by this worker's pid.
+    if (const char* dir = std::getenv("QV_IMGPROC_PIPELINE_MARK_DIR"); dir != nullptr && *dir != '\0') {
+        QFile mark(QString::fromLocal8Bit(dir) + u'/' + QString::number(::getpid()));
+        mark.open(QIODevice::WriteOnly);
+    }
+}
+
 std::unique_ptr<OnePagePipeline> makeFixedCostPipeline(int costMs) {
     return std::make_unique<FixedCostPipeline>(costMs);
 }
@@ -68,8 +81,13 @@ std::unique_ptr<OnePagePipeline> makeFixedCostPipeline(int costMs) {
 OnePagePipeline& boundPipeline() {
     std::lock_guard lock(g_bindMutex);
     if (!g_pipeline) {
-        const char* cost = std::getenv("QV_IMGPROC_PIPELINE_COST_MS");
-        g_pipeline = makeFixedCostPipeline(cost != nullptr ? std::atoi(cost) : 0);
+        const char* kind = std::getenv("QV_IMGPROC_PIPELINE");
+        if (kind != nullptr && std::strcmp(kind, "fixed") == 0) {
+            const char* cost = std::getenv("QV_IMGPROC_PIPELINE_COST_MS");
+            g_pipeline = makeFixedCostPipeline(cost != nullptr ? std::atoi(cost) : 0);
+        } else {
+            g_pipeline = makeFrameworkPipeline();
+        }
     }
     return *g_pipeline;
 }

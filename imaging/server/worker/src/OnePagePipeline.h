@@ -1,11 +1,13 @@
 #pragma once
 
 // The worker's seam to the image framework's one-page pipeline. The processing run calls only this
-// interface; the program binds the implementation once at start. Until the framework's pipeline is
-// part of the build the binding is the fixed-cost pipeline below, which hands each raw JPEG side
-// through unchanged after a fixed delay ($QV_IMGPROC_PIPELINE_COST_MS, 0 when unset); with
-// $QV_IMGPROC_PIPELINE_MARK_DIR it first makes a file named by the worker's pid there.
+// interface; the binding is made once, on first use. It is the framework's pipeline unless
+// $QV_IMGPROC_PIPELINE is "fixed": then it is the fixed-cost pipeline for tests and benchmarks, which
+// hands each raw JPEG side through unchanged after a fixed delay ($QV_IMGPROC_PIPELINE_COST_MS, 0 when
+// unset), and reports the file $QV_IMGPROC_PIPELINE_OCR_RESULT as each face's OCR result. Either one, with
+// $QV_IMGPROC_PIPELINE_MARK_DIR, first makes a file named by the worker's pid there for every page it takes.
 
+#include "qvh/OCRLanguagePack.h"
 #include "qvh/PageObjects.h"
 #include "qvh/ScanSettings.h"
 
@@ -33,7 +35,8 @@ struct PipelineSide {
     int outResolution = 0;
     int rotateDir = 0;
     KelvaDigPos docPosition{};
-    QString previewPath, ocrResultPath, layoutResultPath;
+    QString previewPath, ocrResultPath, layoutResultPath, metaInfoPath;
+    bool getMetaInfo = false; // the side's type reads titles and meta information
 };
 
 struct PipelineRequest {
@@ -43,6 +46,9 @@ struct PipelineRequest {
     QString indexText; // "<file>_<image>" or "<file>_<image>[<crop>]"
     QString workingFolder;
     const ScanSettingPlist* settings = nullptr;
+    const QvhImagePageObject* page = nullptr;
+    QString startKind;
+    QC_OCRPACK_INFO ocrPack;
 };
 
 class OnePagePipeline {
@@ -55,9 +61,15 @@ public:
     virtual void reset() = 0;
 };
 
-// The bound pipeline (the fixed-cost one unless another was bound).
+// The bound pipeline.
 OnePagePipeline& boundPipeline();
 void bindPipeline(std::unique_ptr<OnePagePipeline> pipeline);
 std::unique_ptr<OnePagePipeline> makeFixedCostPipeline(int costMs);
+std::unique_ptr<OnePagePipeline> makeFrameworkPipeline();
+// With the fixed-cost pipeline, the prepared OCR result file that stands for every page's recognition
+// ($QV_IMGPROC_PIPELINE_OCR_RESULT); else empty.
+QString fixedOCRResultFile();
+// Makes the mark file of $QV_IMGPROC_PIPELINE_MARK_DIR, when that is set.
+void markPageInWork();
 
 } // namespace qvh

@@ -1,6 +1,7 @@
 #include "QvhImgProcClient.h"
 
 #include "ImageOutput.h"
+#include "ImageParamAssembly.h"
 #include "OnePagePipeline.h"
 
 #include "qvh/ImgServerEvents.h"
@@ -188,6 +189,9 @@ bool QvhImgProcClient::processOnePage(QvhImagePageObject& page) {
     const ScanSettingPlist& s = *scanSettings_;
     PipelineRequest request;
     request.settings = &s;
+    request.page = &page;
+    request.startKind = startFrom_;
+    request.ocrPack = ocrPack_;
     request.resolution = page.resolution;
     request.pageType = page.npageType;
     request.workingFolder = workingFolder_;
@@ -206,7 +210,7 @@ bool QvhImgProcClient::processOnePage(QvhImagePageObject& page) {
     const SaveContext context{&s, startFrom_, workingFolder_};
 
     // One side's results into its page information; the side is saved unless blank.
-    auto store = [&](QvhPageInfo& info, const PipelineSide& out, int fileFormatOverride) {
+    auto store = [&](QvhPageInfo& info, const PipelineSide& out, int fileFormatOverride, bool titleFile) {
         info.outResolution = out.outResolution;
         info.nColorMode = out.colorMode;
         info.bBlankPage = out.blank;
@@ -216,7 +220,16 @@ bool QvhImgProcClient::processOnePage(QvhImagePageObject& page) {
         const ImageParam& block = s.imageParamForDocType(docType);
         info.nFileFormat = block.uiFileFormat;
         info.nDocType = docType;
-        if (docType == 1 || docType == 2 || docType == 3) info.nOCRLang = block.uiSearchableOCRLang;
+        if (titleFile && out.getMetaInfo && !out.metaInfoPath.isEmpty() &&
+            QFileInfo::exists(out.metaInfoPath))
+            page.titleFilePath = out.metaInfoPath;
+        const int judged = block.uiSearchableOCRLang;
+        if (docType == 1)
+            info.nOCRLang = judged != 99 ? judged : langFromFrameworkToDazu(out.language);
+        else if (docType == 2)
+            info.nOCRLang = judged != 99 ? judged : langFromFrameworkToDazuForCard(out.language);
+        else if (docType == 3)
+            info.nOCRLang = judged;
         if (out.blank) return 0;
         info.titleRes1 = out.titles[0], info.titleRes2 = out.titles[1];
         info.titleRes3 = out.titles[2], info.titleRes4 = out.titles[3];
@@ -238,13 +251,14 @@ bool QvhImgProcClient::processOnePage(QvhImagePageObject& page) {
 
     if (err == 0 && face.present) {
         if (!page.pageInfoFace) page.pageInfoFace = QvhPageInfo();
-        err = store(*page.pageInfoFace, face, -1);
+        err = store(*page.pageInfoFace, face, -1, true);
         if (err == 0 && s.u8DeviceType == 40 && (page.npageType & 4) == 0)
             page.pKelvaDigPos = face.docPosition;
     }
     if (err == 0 && back.present) {
         if (!page.pageInfoBack) page.pageInfoBack = page.pageInfoFace;
-        err = store(*page.pageInfoBack, back, page.pageInfoFace ? page.pageInfoFace->nFileFormat : -1);
+        err = store(*page.pageInfoBack, back, page.pageInfoFace ? page.pageInfoFace->nFileFormat : -1,
+                    face.blank && !back.blank);
         if (err == 0 && face.blank && !back.blank &&
             s.imageParamForDocType(page.pageInfoBack->nDocType).uiBlankSkip) {
             page.pageInfoFace->titleRes1 = page.pageInfoBack->titleRes1;
@@ -262,8 +276,9 @@ bool QvhImgProcClient::processOnePage(QvhImagePageObject& page) {
 
 // ---- recognition of stored contents ----
 
-// The meta-information analysis is not part of the build yet: pages are returned as they came, with
-// their processing time, so that the server's collection goes on.
+// The meta-information analysis is not part of the build yet: pages are returned as they came (with
+// the fixed-cost pipeline's prepared OCR result), with their processing time, so that the server's
+// collection goes on.
 void QvhImgProcClient::runQvhOCRForDBProcess() {
     ocrPack_ = getQC_OCRPACK_INFO();
     while (endFlag_ != kEndCancel) {
@@ -275,6 +290,7 @@ void QvhImgProcClient::runQvhOCRForDBProcess() {
         }
         auto page = std::get<std::shared_ptr<QvhOCRPageObject>>(*next);
         const uint64_t start = getCurrentTimes();
+        if (page->titleInfoPath.isEmpty()) page->titleInfoPath = fixedOCRResultFile();
         page->nProcessTime = int32_t((getCurrentTimes() - start) / 1000);
         sendToLauncher(page->encodeData(), page->nFileIndex);
         popFirst();

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace qvh {
 
@@ -21,6 +22,9 @@ struct QC_OCRPACK_INFO {
 inline constexpr std::array<int32_t, 26> kOCRPackLanguageIDs = {10, 12,  11,  13,  14,  15,  16,  1,   3,
                                                                 2,  4,   100, 202, 200, 201, 310, 307, 304,
                                                                 17, 302, 301, 305, 306, 308, 300, 309};
+
+// $QV_LIBRARY_DIR, else the folder of the library this code is linked into (the suite's lib folder).
+std::string libraryFolder();
 
 void loadOCRHandleModule();
 void releaseOCRHandle();

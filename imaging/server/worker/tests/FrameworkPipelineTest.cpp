@@ -1,0 +1,102 @@
+// The framework's one-page pipeline behind the worker's seam, run in this process on rendered pages,
+// and the parameter record the worker builds for it.
+
+#include "ImageParamAssembly.h"
+#include "OnePagePipeline.h"
+
+#include "../../shared/tests/ScanSettingsFixture.h"
+
+#include "qv/pagegen/PageGen.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/testing/TestEnv.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+using namespace qvh;
+
+namespace {
+
+std::shared_ptr<ScanSettingPlist> settingsIn(const QString& dir, QVariantMap dict) {
+    const QString path = dir + "/QvhImgScanSettings.plist";
+    qv::plist::writePlist(path, dict, qv::plist::Format::Xml);
+    auto s = ScanSettingPlist::initWithContentOfFile(path, SettingsReader::Worker);
+    EXPECT_TRUE(s->bInitOK);
+    return s;
+}
+
+QString renderPage(const QString& dir) {
+    qv::pagegen::PageLayout layout;
+    layout.dpi = 200;
+    layout.widthPx = 1654;
+    layout.heightPx = 2339;
+    layout.lineCount = 20;
+    const auto page = qv::pagegen::render(layout);
+    EXPECT_TRUE(page.has_value());
+    const QString path = dir + "/raw1.jpg";
+    EXPECT_TRUE(page && qv::pagegen::writeJpeg(*page, path.toStdString()));
+    return path;
+}
+
+} // namespace
+
+TEST(FrameworkPipeline, ATextPageComesBackAsJpegWithItsResultFiles) {
+    const QString dir = QString::fromStdString(qv::testing::makeTempDir());
+    auto s = settingsIn(dir, fixtures::scanSettingsDict(16, 1));
+    QvhImagePageObject page(Side::Worker);
+    page.nFileIndex = page.nImageIndex = 1;
+    page.resolution = 200;
+    page.pageInfoFace = QvhPageInfo();
+    page.pageInfoFace->rawImagePath = renderPage(dir);
+
+    auto pipeline = makeFrameworkPipeline();
+    ASSERT_EQ(pipeline->init(*s), 0);
+    PipelineRequest request;
+    request.faceRawPath = page.pageInfoFace->rawImagePath;
+    request.resolution = 200;
+    request.indexText = "1_1";
+    request.workingFolder = dir;
+    request.settings = s.get();
+    request.page = &page;
+    request.startKind = "0";
+    PipelineSide face, back;
+    ASSERT_EQ(pipeline->process(request, &face, &back), 0);
+    pipeline->reset();
+    ASSERT_TRUE(face.present);
+    EXPECT_FALSE(back.present);
+    EXPECT_FALSE(face.blank);
+    EXPECT_EQ(face.docType, 0);
+    EXPECT_GT(face.hRes, 0); // the output resolution of the settings
+    // The JPEG data decodes to the output image's size.
+    tjhandle tj = tjInitDecompress();
+    int w = 0, h = 0, sub = 0, space = 0;
+    ASSERT_EQ(tjDecompressHeader3(tj, reinterpret_cast<const unsigned char*>(face.jpeg.constData()),
+                                  static_cast<unsigned long>(face.jpeg.size()), &w, &h, &sub, &space),
+              0);
+    tjDestroy(tj);
+    EXPECT_EQ(w, face.width);
+    EXPECT_EQ(h, face.height);
+    EXPECT_GT(w, 1000);
+    // A searchable page has its recognition stored for the server's text layer.
+    EXPECT_EQ(face.ocrResultPath, dir + "/FaceOcrRetFile1_1.tsv");
+    EXPECT_TRUE(QFileInfo::exists(face.ocrResultPath));
+}
+
+TEST(FrameworkPipeline, AnOverLongResultPathIsRefusedNotCut) {
+    const QString dir = QString::fromStdString(qv::testing::makeTempDir());
+    auto s = settingsIn(dir, fixtures::scanSettingsDict(16, 1));
+    QvhImagePageObject page(Side::Worker);
+    page.pageInfoFace = QvhPageInfo();
+    ParamContext context;
+    context.indexText = "1_1";
+    QVSVC_IMAGE_PARAMS_ALL params{};
+    context.workingFolder = dir;
+    ASSERT_TRUE(getpImageParamAll(*s, page, context, &params));
+    EXPECT_EQ(QString::fromLocal8Bit(params.stCfgCommon.szBackMetaInfoFile),
+              dir + "/BackMetaInfoFile1_1.tsv");
+    context.workingFolder = dir + u'/' + QString(260 - dir.size(), u'x');
+    EXPECT_FALSE(getpImageParamAll(*s, page, context, &params));
+}
