@@ -177,3 +177,35 @@ int CnnLineScorer::Score(ScorerKind kind, const TEXTLINE& line, const TEXT_IMAGE
 }
 
 } // namespace zarn
+
+namespace zarn {
+
+int32_t orient_identify_cnn(CnnEngine* greyModel, CnnEngine* greyRotateModel, CnnEngine* binaryModel,
+                            CnnEngine* binaryRotateModel, const uint8_t* page, int32_t width, int32_t height,
+                            const TEXTLINE* lines, TEXT_IMAGE* const* lineImages, int32_t lineCount,
+                            int32_t scale, const char*, const char*, float&, int32_t& direction,
+                            uint64_t& startClock, int32_t maxLines, int32_t& effectiveLines,
+                            int32_t& ambiguous, float confidence[5], int32_t& complexUsed,
+                            int32_t languageScore[kCategoryCount]) {
+    CnnLineScorer scorer(greyModel, greyRotateModel, binaryModel, binaryRotateModel, page, width, height,
+                         scale);
+    Identification result;
+    result.direction = direction;
+    result.effectiveLines = effectiveLines;
+    result.ambiguous = ambiguous;
+    result.complexUsed = complexUsed;
+    std::copy_n(confidence, 5, result.confidence);
+    std::copy_n(languageScore, kCategoryCount, result.languageScore);
+    const int32_t status =
+        IdentifyDirection(scorer, width, lines, lineImages, lineCount, scale, maxLines, result);
+    direction = result.direction;
+    startClock = result.startClock;
+    effectiveLines = result.effectiveLines;
+    ambiguous = result.ambiguous;
+    complexUsed = result.complexUsed;
+    std::copy_n(result.confidence, 5, confidence);
+    std::copy_n(result.languageScore, kCategoryCount, languageScore);
+    return status;
+}
+
+} // namespace zarn

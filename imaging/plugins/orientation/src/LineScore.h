@@ -29,3 +29,16 @@ tagRECT LinePageRect(const TEXTLINE& line, int32_t scale, int32_t pageWidth, int
 int32_t checkHeight(const TEXTLINE* lines, int32_t count, int32_t scale);
 
 } // namespace zarn
+
+namespace zarn {
+
+// The page direction from its cut-out lines over the four networks (see IdentifyDirection).
+int32_t orient_identify_cnn(CnnEngine* greyModel, CnnEngine* greyRotateModel, CnnEngine* binaryModel,
+                            CnnEngine* binaryRotateModel, const uint8_t* page, int32_t width, int32_t height,
+                            const TEXTLINE* lines, TEXT_IMAGE* const* lineImages, int32_t lineCount,
+                            int32_t scale, const char*, const char*, float&, int32_t& direction,
+                            uint64_t& startClock, int32_t maxLines, int32_t& effectiveLines,
+                            int32_t& ambiguous, float confidence[5], int32_t& complexUsed,
+                            int32_t languageScore[kCategoryCount]);
+
+} // namespace zarn
