@@ -72,32 +72,34 @@ void Net::ForwardTo(int last) {
 
 // ---- Normalisers ----
 
-void Normalizer::Normalize(const uint8_t* image, int step, float* destination, int channels, int height,
-                           int width) const {
+namespace {
+
+// The planar layout of an interleaved image, each value passed through `f`.
+template <typename T, typename F>
+void PlanarCopy(const T* image, int step, float* destination, int channels, int height, int width, F f) {
     for (int i = 0; i < height; ++i)
         for (int j = 0; j < width; ++j)
             for (int k = 0; k < channels; ++k)
                 destination[(static_cast<size_t>(k) * height + i) * width + j] =
-                    image[static_cast<size_t>(i) * step + static_cast<size_t>(j) * channels + k];
+                    f(image[static_cast<size_t>(i) * step + static_cast<size_t>(j) * channels + k]);
+}
+
+} // namespace
+
+void Normalizer::Normalize(const uint8_t* image, int step, float* destination, int channels, int height,
+                           int width) const {
+    PlanarCopy(image, step, destination, channels, height, width, [](uint8_t v) { return float(v); });
 }
 
 void Normalizer::Normalize(const float* image, int step, float* destination, int channels, int height,
                            int width) const {
-    for (int i = 0; i < height; ++i)
-        for (int j = 0; j < width; ++j)
-            for (int k = 0; k < channels; ++k)
-                destination[(static_cast<size_t>(k) * height + i) * width + j] =
-                    image[static_cast<size_t>(i) * step + static_cast<size_t>(j) * channels + k];
+    PlanarCopy(image, step, destination, channels, height, width, [](float v) { return v; });
 }
 
 void LinearNormalizer::Normalize(const uint8_t* image, int step, float* destination, int channels, int height,
                                  int width) const {
-    for (int i = 0; i < height; ++i)
-        for (int j = 0; j < width; ++j)
-            for (int k = 0; k < channels; ++k)
-                destination[(static_cast<size_t>(k) * height + i) * width + j] =
-                    image[static_cast<size_t>(i) * step + static_cast<size_t>(j) * channels + k] * scale_ +
-                    offset_;
+    PlanarCopy(image, step, destination, channels, height, width,
+               [this](uint8_t v) { return float(v) * scale_ + offset_; });
 }
 
 void MeanSubNormalizer::Normalize(const uint8_t* image, int step, float* destination, int channels,

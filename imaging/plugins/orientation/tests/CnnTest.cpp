@@ -531,3 +531,21 @@ TEST_F(CnnReference, DamagedModelsFailCleanly) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CnnNormalizers, PlanarCopiesScaledOrCentred) {
+    // Two pixels of two interleaved channels.
+    const uint8_t image[4] = {0, 255, 255, 0};
+    float out[4];
+    cnn::Normalizer().Normalize(image, 4, out, 2, 1, 2);
+    EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float>{0, 255, 255, 0}));
+    cnn::LinearNormalizer(0.5f, -1.0f).Normalize(image, 4, out, 2, 1, 2);
+    EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float>{-1, 126.5f, 126.5f, -1}));
+    cnn::MeanSubNormalizer().Normalize(image, 4, out, 2, 1, 2);
+    EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float>{-127.5f, 127.5f, 127.5f, -127.5f}));
+    cnn::CharNormalizer().Normalize(image, 4, out, 2, 1, 2);
+    EXPECT_EQ(out[0], -127.5f);
+}
+
+} // namespace
