@@ -265,3 +265,94 @@ std::vector<TDWindow> TextDetection(const STRONGCLASSIFIER& model, const uint8_t
 }
 
 } // namespace zarn
+
+#include "PatchPlace.h"
+
+#include <algorithm>
+
+namespace zarn {
+
+int GetCentLine(const uint8_t* page, int step, int height, tagRECT box, tagRECT& core, int vertical) {
+    core = box;
+    box.left = std::max<int64_t>(box.left, 0);
+    box.top = std::max<int64_t>(box.top, 0);
+    box.right = std::min<int64_t>(box.right, step - 1);
+    box.bottom = std::min<int64_t>(box.bottom, height - 1);
+    if (!page || box.left > box.right || box.top > box.bottom) return 0;
+    core = box;
+    const bool rows = vertical == 0;
+    const int64_t n = rows ? box.bottom - box.top + 1 : box.right - box.left + 1;
+    std::vector<int64_t> dark;
+    try {
+        dark.assign(size_t(n), 0);
+    } catch (const std::bad_alloc&) {
+        ZarnLog(kLogError, "%s bad memory allocation", "DetectOrientation3::GetCentLine");
+        return 0xFFFF;
+    }
+    int64_t total = 0;
+    for (int64_t y = box.top; y <= box.bottom; ++y)
+        for (int64_t x = box.left; x <= box.right; ++x) {
+            const int64_t v = 255 - page[size_t(y) * size_t(step) + size_t(x)];
+            dark[size_t(rows ? y - box.top : x - box.left)] += v;
+            total += v;
+        }
+    const int64_t mean = total / n, limit = n / 6 + 1;
+    int64_t first = 0, last = n - 1;
+    while (first < limit && first < last && dark[size_t(first)] <= mean)
+        ++first;
+    while (n - 1 - last < limit && last > first && dark[size_t(last)] <= mean)
+        --last;
+    if (rows) {
+        core.top = box.top + first;
+        core.bottom = box.top + last;
+    } else {
+        core.left = box.left + first;
+        core.right = box.left + last;
+    }
+    return 0;
+}
+
+int TextureAnalysis(const STRONGCLASSIFIER& detector, const uint8_t* page, int width, int height,
+                    TEXTLINE* const* lines, int count, int rate, int vertical) {
+    for (int i = 0; i < count; ++i) {
+        TEXTLINE& line = *lines[i];
+        const tagRECT box{line.box.left * rate, line.box.top * rate, (line.box.right + 1) * rate - 1,
+                          (line.box.bottom + 1) * rate - 1};
+        tagRECT core{};
+        if (int s = GetCentLine(page, width, height, box, core, vertical)) return s;
+        if (vertical == 0) {
+            const int64_t q = (core.bottom - core.top + 1) / 4;
+            core.top = std::max<int64_t>(0, core.top - q);
+            core.bottom = std::min<int64_t>(height - 1, core.bottom + q);
+        } else {
+            const int64_t q = (core.right - core.left + 1) / 4;
+            core.left = std::max<int64_t>(0, core.left - q);
+            core.right = std::min<int64_t>(width - 1, core.right + q);
+        }
+        uint8_t* cut = nullptr;
+        int32_t w = 0, h = 0;
+        const float f = ResizeImgCrop(cut, w, h, page, width, height, core, 18, vertical);
+        std::unique_ptr<uint8_t[]> hold(cut);
+        if (f < 0 || f == 65535.0f) {
+            ZarnLog(kLogError, "%s bad memory allocation", "DetectOrientation3::TextureAnalysis");
+            return 0xFFFF;
+        }
+        int windows = 0;
+        float contrast = 0;
+        const auto results =
+            cut ? TextDetection(detector, cut, w, h, windows, contrast) : std::vector<TDWindow>{};
+        float sum = 0;
+        int hits = 0;
+        for (const auto& r : results) {
+            sum += r.score;
+            hits += r.score > 0.5f ? 1 : 0;
+        }
+        line.textureScore = windows ? sum / float(windows) : 0.0f;
+        line.textureHits = float(hits);
+        line.textureCount = windows;
+        line.textureValue = contrast;
+    }
+    return 0;
+}
+
+} // namespace zarn

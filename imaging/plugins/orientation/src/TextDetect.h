@@ -64,3 +64,18 @@ std::vector<TDWindow> TextDetection(const STRONGCLASSIFIER& model, const uint8_t
                                     int height, int& count, float& meanContrast);
 
 } // namespace zarn
+
+#include "TextLine.h"
+
+namespace zarn {
+
+// The core band of a line box on the page (rows, or columns for a vertical line, whose darkness is
+// above the mean, trimmed by at most a sixth of the thickness and one more on each side).
+int GetCentLine(const uint8_t* page, int step, int height, tagRECT box, tagRECT& core, int vertical);
+
+// Scores each line (box in pages decimated by `rate`) with the detector on its core band widened by a
+// quarter, cut out and scaled to 18 rows: mean window score, windows above 0.5, window count, contrast.
+int TextureAnalysis(const STRONGCLASSIFIER& detector, const uint8_t* page, int width, int height,
+                    TEXTLINE* const* lines, int count, int rate, int vertical);
+
+} // namespace zarn

@@ -113,3 +113,31 @@ TEST(TextDetect, DamagedModelsAreRefusedOrSafe) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextDetect, LinesScoredOnTheirCoreBand) {
+    // A page striped evenly over a 30-row line box: no row is darker than the mean.
+    const int W = 120, H = 60;
+    std::vector<uint8_t> page(size_t(W * H), 250);
+    for (int y = 10; y < 40; ++y)
+        for (int x = 0; x < W; ++x)
+            page[size_t(y * W + x)] = (x / 2) % 2 ? 250 : 10;
+    zarn::tagRECT core{};
+    ASSERT_EQ(zarn::GetCentLine(page.data(), W, H, zarn::tagRECT{0, 10, 119, 39}, core, 0), 0);
+    EXPECT_EQ(core.top, 16); // at most a sixth of 30 rows and one more
+    EXPECT_EQ(core.bottom, 33);
+    EXPECT_EQ(core.left, 0);
+
+    auto model = zarn::ParseTextDetector(Model(0.5f));
+    zarn::TEXTLINE line{};
+    line.box = {0, 5, 59, 19}; // decimated by 2
+    zarn::TEXTLINE* lines[] = {&line};
+    ASSERT_EQ(zarn::TextureAnalysis(*model, page.data(), W, H, lines, 1, 2, 0), 0);
+    EXPECT_GT(line.textureCount, 0);
+    EXPECT_GT(line.textureHits, 0.0f);
+    EXPECT_GT(line.textureScore, 0.5f);
+    EXPECT_GT(line.textureValue, 0.0f);
+}
+
+} // namespace
