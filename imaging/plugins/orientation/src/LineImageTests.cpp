@@ -10,8 +10,6 @@
 
 namespace zarn {
 
-namespace {
-
 // The boxes of the image's 8-connected ink components; the image's frame becomes paper.
 std::vector<rect> ComponentBoxes(uint8_t* image, int width, int height) {
     std::vector<rect> boxes;
@@ -30,6 +28,8 @@ std::vector<rect> ComponentBoxes(uint8_t* image, int width, int height) {
     }
     return boxes;
 }
+
+namespace {
 
 // Runs of occupied columns (or rows) and the windows of five runs that are short against the
 // line's thickness; -1 when over-segmented.

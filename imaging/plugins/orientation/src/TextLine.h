@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace zarn {
 
@@ -180,6 +181,9 @@ int textline_selection_v3(int, int pageW, int pageH, const uint8_t* grey, const 
                           int dominant, TEXTLINE** hOut, int* hCount, TEXTLINE** vOut, int* vCount);
 
 // ---- Line image tests ----
+// The boxes of the image's 8-connected ink components (0 = ink), in label order; the image's frame
+// becomes paper. Empty when memory runs out.
+std::vector<rect> ComponentBoxes(uint8_t* image, int width, int height);
 int CheckTextvalidate(uint8_t* image, int W, int H, int& strong);
 int CheckTextvalidate_v1(uint8_t* image, int width, int height, int& flag);
 int BinNoiseNumber(uint8_t* image, int width, int height);
