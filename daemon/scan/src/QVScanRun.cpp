@@ -179,6 +179,7 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
         if (!installed)
             QVLOG_WARN("outside applications' scan requests are not served: %s", qUtf8Printable(error));
     }
+    m_ctl.setImageServices(&m_images);
     m_ctl.setScanSession(this);
 }
 
@@ -192,6 +193,7 @@ QVScanRun::~QVScanRun() {
                                      qv::appevents::fourCharCode("qvid"));
     if (m_ctl.scanSession() == this) m_ctl.setScanSession(nullptr);
     joinStarter();
+    m_ctl.setImageServices(nullptr);
 }
 
 void QVScanRun::joinStarter() {
@@ -337,9 +339,14 @@ QVariantMap QVScanRun::onExtAppEvent(const QByteArray& request, const QString& s
 
 // ---- the run
 
+void QVScanRun::setScanRunning(bool running) {
+    if (connection::QVPowerHandler* power = m_ctl.powerHandler()) power->setScanRunning(running);
+}
+
 void QVScanRun::endRun() {
     m_ui.m_bContinueScanWindowOpen = false;
     m_ctl.m_bScanOrProcessing = false;
+    setScanRunning(false);
 }
 
 void QVScanRun::startFailure(uint32_t code) {
@@ -536,6 +543,7 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
     }
     m_device = device;
     m_ui.m_bIsScanning = true;
+    setScanRunning(true);
     m_ui.updateMonitorStatus();
 
     if (fresh) {
@@ -856,6 +864,7 @@ void QVScanRun::finishScan(int cancelled, bool, bool) {
     endJob();
     m_bIsEndMonitorSend = false;
     m_ui.updateMonitorStatus();
+    setScanRunning(false);
     m_bFinishing = false;
 }
 
