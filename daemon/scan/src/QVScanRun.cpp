@@ -50,8 +50,11 @@ constexpr int kRowProfileScanReply = 6;
 
 // Type tags of the archives the image-processing server sends back.
 const QStringList& serverArchiveTypes() {
-    static const QStringList types{QStringLiteral("QVScanPapersInfo"), QStringLiteral("QVPreviewInfo"),
-                                   QStringLiteral("QVPageProcEndInfo"), QStringLiteral("QVCropInfos"),
+    static const QStringList types{QLatin1String(kServerDictionaryArchiveType),
+                                   QStringLiteral("QVScanPapersInfo"),
+                                   QStringLiteral("QVPreviewInfo"),
+                                   QStringLiteral("QVPageProcEndInfo"),
+                                   QStringLiteral("QVCropInfos"),
                                    QStringLiteral("QVScanStatusInfo")};
     return types;
 }
@@ -749,13 +752,16 @@ void QVScanRun::onServerEvent(const QString& name, const QVariantMap& message) {
         const QVariant path = a.value(QStringLiteral("PAGERESULTPATH"));
         const QVariant last = a.value(QStringLiteral("LASTPAGE"));
         const QVariant count = a.value(QStringLiteral("SENDCONTENTCOUNT"));
+        // The server names the count and the last-page flag only where they matter (the closing
+        // report and errors): absent, they read as 0 and false.
         if (!isNumber(status) || (path.isValid() && path.typeId() != QMetaType::QString) ||
-            !qv::plist::variantAsBool(last) || !qv::plist::variantIsInteger(count)) {
+            (last.isValid() && !qv::plist::variantAsBool(last)) ||
+            (count.isValid() && !qv::plist::variantIsInteger(count))) {
             QVLOG_ERROR("ignored a ScanPapers event with missing or mistyped keys.");
             return;
         }
         const int endStatus = int(status.toDouble());
-        const bool isLast = *qv::plist::variantAsBool(last);
+        const bool isLast = last.isValid() && *qv::plist::variantAsBool(last);
         const QString file = path.toString();
         if (!file.isEmpty() && !QFileInfo(file).isFile()) {
             QVLOG_ERROR("ignored a ScanPapers event naming a missing file.");
