@@ -169,6 +169,14 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
         };
     if (m_hooks.workBase.isEmpty()) m_hooks.workBase = QString::fromStdString(qv::paths::workDir());
     m_ocr = std::make_unique<QVOCRProcess>([this](int row, const QVariantMap& m) { sendRow(row, m); });
+    m_ocr->setQuitHandler([this, alive = std::weak_ptr<int>(m_alive)](pid_t pid) {
+        // From the server's watch: the daemon's listeners hear of it, the run ends on the main thread.
+        SendNotificationQueueToMonitor(int(fourCharCode("imqt")), 2);
+        if (!mainQueueAsync([this, alive, pid] {
+                if (alive.lock()) onServerQuit(pid);
+            }))
+            QVLOG_ERROR("the end of the image-processing server could not be handled.");
+    });
     installHandlers();
     if (m_hooks.serveAppleEvents) {
         QString error;
@@ -341,6 +349,16 @@ QVariantMap QVScanRun::onExtAppEvent(const QByteArray& request, const QString& s
 }
 
 // ---- the run
+
+void QVScanRun::onServerQuit(pid_t pid) {
+    if (pid != m_ocr->getMonitorID() || m_bFinishing || !m_ctl.m_bScanOrProcessing) return;
+    QVLOG_ERROR("the image-processing server [%d] ended during the scan.", int(pid));
+    m_lastError = kErrImageServerQuit;
+    m_ui.m_bIsScanning = false;
+    m_hooks.onError(kErrImageServerQuit, 0);
+    // Nothing else reports the end of this scan now: it ends as cancelled.
+    m_ctl.finishScan(1, false, false);
+}
 
 void QVScanRun::setScanRunning(bool running) {
     if (connection::QVPowerHandler* power = m_ctl.powerHandler()) power->setScanRunning(running);

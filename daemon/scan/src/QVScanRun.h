@@ -48,6 +48,7 @@ enum ScanRunError : int {
     kErrJobStartBusy = 12306,
     kErrJobStartProfile = 12315,
     kErrSettingsFile = 16385,
+    kErrImageServerQuit = 12297, // the image-processing server ended during the scan
 };
 // Error windows opened directly by the run.
 enum ScanRunWindow : int {
@@ -170,6 +171,8 @@ private:
     void installHandlers();
     void onProfileScanRequest(const QVariantMap& request, QVariantMap& reply);
     void joinStarter();
+    // The image-processing server of the run ended by itself: the scan ends as cancelled.
+    void onServerQuit(pid_t pid);
     // Holds the computer awake while a scan runs (through the power handling, when there is one).
     void setScanRunning(bool running);
 
