@@ -352,7 +352,7 @@ TEST_F(ScanRunTest, AServerThatQuitsEndsTheScanAsCancelled) {
     const pid_t server = run->ocrProcess().getMonitorID();
     ASSERT_GT(server, 0);
     ASSERT_EQ(::kill(server, SIGKILL), 0);
-    ASSERT_TRUE(waitUntil([&] { return !run->scanOrProcessing(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !run->scanOrProcessing() && !ctl.finishCalls.empty(); }, 20000));
     EXPECT_EQ(errors, std::vector<int>{kErrImageServerQuit});
     ASSERT_FALSE(ctl.finishCalls.empty());
     EXPECT_EQ(ctl.finishCalls.back().mode, 1) << "ended as cancelled";
