@@ -146,5 +146,7 @@ TEST(NoDeviceScanProgram, SheetsFromAFolderReachTheServerAndTheRegistrationEngin
     EXPECT_TRUE(info.readAllStandardOutput().contains("Pages:           6"));
 
     resident.terminate();
-    EXPECT_TRUE(resident.waitForFinished(20000));
+    ASSERT_TRUE(resident.waitForFinished(20000));
+    EXPECT_EQ(resident.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(resident.exitCode(), 0) << resident.readAllStandardError().right(4000).toStdString();
 }
