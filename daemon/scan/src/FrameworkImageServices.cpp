@@ -34,6 +34,18 @@ void takeImage(QVIMG* image, ImageDescriptionExHandle desc, device::QVIMG* out) 
     if (desc) QvSvcDisposeHandle(desc);
 }
 
+// The end of a framework read: the image moved into `out` (0), or both released and the failure
+// code given.
+uint32_t finishRead(int32_t rc, QVIMG* image, ImageDescriptionExHandle desc, device::QVIMG* out) {
+    if (rc == kQvSvcNoErr && image) {
+        takeImage(image, desc, out);
+        return 0;
+    }
+    if (image) QvSvcDisposeQVIMG(image);
+    if (desc) QvSvcDisposeHandle(desc);
+    return rc != kQvSvcNoErr ? uint32_t(rc) : uint32_t(kQvSvcErrFailed);
+}
+
 } // namespace
 
 uint32_t FrameworkImageServices::ReadJPEGForSubImage(const uint8_t* data, uint32_t length, uint32_t lineCount,
@@ -46,13 +58,7 @@ uint32_t FrameworkImageServices::ReadJPEGForSubImage(const uint8_t* data, uint32
     QVIMG* image = nullptr;
     ImageDescriptionExHandle desc = nullptr;
     const int32_t rc = QvSvcReadJPEGForSubImage(data, length, &desc, &image, height, top);
-    if (rc != kQvSvcNoErr || !image) {
-        if (image) QvSvcDisposeQVIMG(image);
-        if (desc) QvSvcDisposeHandle(desc);
-        return rc != kQvSvcNoErr ? uint32_t(rc) : uint32_t(kQvSvcErrFailed);
-    }
-    takeImage(image, desc, out);
-    return 0;
+    return finishRead(rc, image, desc, out);
 }
 
 uint32_t FrameworkImageServices::GetScaleCopy(const device::QVIMG& image, device::QVIMG* grey) {
@@ -73,12 +79,8 @@ uint32_t FrameworkImageServices::GetScaleCopy(const device::QVIMG& image, device
                int32_t(rowBytes),
                int32_t(rowBytes * size_t(image.height))};
     QVIMG* out = nullptr;
-    const int32_t rc = QvSvcGetScaleCopy(&view, &out, nullptr);
-    if (rc != kQvSvcNoErr || !out) {
-        if (out) QvSvcDisposeQVIMG(out);
-        return rc != kQvSvcNoErr ? uint32_t(rc) : uint32_t(kQvSvcErrFailed);
-    }
-    takeImage(out, nullptr, grey);
+    const int32_t status = QvSvcGetScaleCopy(&view, &out, nullptr);
+    if (const uint32_t rc = finishRead(status, out, nullptr, grey)) return rc;
     grey->xResolution = image.xResolution;
     grey->yResolution = image.yResolution;
     return 0;
@@ -88,28 +90,18 @@ uint32_t FrameworkImageServices::ReadQVIMGFromPath(const std::string& path, devi
     if (!out || path.empty()) return kQvSvcErrParam;
     QVIMG* image = nullptr;
     ImageDescriptionExHandle desc = nullptr;
-    int32_t rc = QvSvcReadQVIMGFromPath(&image, &desc, path.c_str());
-    if (rc != kQvSvcNoErr || !image) {
-        if (image) QvSvcDisposeQVIMG(image);
-        if (desc) QvSvcDisposeHandle(desc);
-        image = nullptr;
-        desc = nullptr;
-        // Without the primitive library loaded the framework reads no files: its own decoder reads
-        // the file's JPEG data then.
-        std::ifstream file(path, std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                         std::istreambuf_iterator<char>());
-        if (bytes.empty() || bytes.size() > uint32_t(std::numeric_limits<int32_t>::max()))
-            return kQvSvcErrFailed;
-        rc = QvSvcReadJPEG(bytes.data(), uint32_t(bytes.size()), &desc, &image, 0);
-        if (rc != kQvSvcNoErr || !image) {
-            if (image) QvSvcDisposeQVIMG(image);
-            if (desc) QvSvcDisposeHandle(desc);
-            return rc != kQvSvcNoErr ? uint32_t(rc) : uint32_t(kQvSvcErrFailed);
-        }
-    }
-    takeImage(image, desc, out);
-    return 0;
+    const int32_t status = QvSvcReadQVIMGFromPath(&image, &desc, path.c_str());
+    if (finishRead(status, image, desc, out) == 0) return 0;
+    // Without the primitive library loaded the framework reads no files: its own decoder reads the
+    // file's JPEG data then.
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
+    if (bytes.empty() || bytes.size() > uint32_t(std::numeric_limits<int32_t>::max())) return kQvSvcErrFailed;
+    image = nullptr;
+    desc = nullptr;
+    const int32_t rc = QvSvcReadJPEG(bytes.data(), uint32_t(bytes.size()), &desc, &image, 0);
+    return finishRead(rc, image, desc, out);
 }
 
 bool FrameworkImageServices::IsCarrierSheet(const device::QVIMG&, uint32_t, uint32_t, uint32_t*, uint32_t*) {

@@ -21,13 +21,6 @@ using qv::testing::waitUntil;
 
 namespace {
 
-QList<QVariantMap> recordsOf(const BusPeer& peer, const QString& action) {
-    QList<QVariantMap> found;
-    for (const QVariant& r : peer.records())
-        if (r.toMap().value("ACTION").toString() == action) found << r.toMap();
-    return found;
-}
-
 QString writeMessage(const QString& name, const QVariantMap& message) {
     const QString path = QString::fromStdString(qv::testing::testRoot()) + u'/' + name;
     EXPECT_TRUE(qv::plist::writePlist(path, message, qv::plist::Format::Xml));
@@ -112,17 +105,17 @@ TEST(NoDeviceScanProgram, SheetsFromAFolderReachTheServerAndTheRegistrationEngin
             QStringList{"--name", "QVXPC_PROCESS_DAZU", "--send-file", "QVXPC_PROCESS_DEVICE:" + request},
             QString());
         ASSERT_TRUE(home->ready());
-        ASSERT_TRUE(waitUntil([&] { return !recordsOf(*home, "ACTION_PROFILE_SCAN_RE").isEmpty(); }, 20000))
+        ASSERT_TRUE(waitUntil([&] { return !home->records("ACTION_PROFILE_SCAN_RE").isEmpty(); }, 20000))
             << "attempt " << attempt << ": " << home->finish().toStdString()
             << resident.readAllStandardError().toStdString();
-        answer = recordsOf(*home, "ACTION_PROFILE_SCAN_RE").at(0).value("ERROR_CODE").toInt();
+        answer = home->records("ACTION_PROFILE_SCAN_RE").at(0).value("ERROR_CODE").toInt();
         if (answer != 0) home.reset();
     }
     ASSERT_EQ(answer, 0);
 
     // One SCAN per content, the closing one last; the registration's end finishes the scan.
-    ASSERT_TRUE(waitUntil([&] { return !recordsOf(*home, "ACTION_SCANNING_FINISHED").isEmpty(); }, 60000));
-    const QList<QVariantMap> scans = recordsOf(engine, "SCAN");
+    ASSERT_TRUE(waitUntil([&] { return !home->records("ACTION_SCANNING_FINISHED").isEmpty(); }, 60000));
+    const QList<QVariantMap> scans = engine.records("SCAN");
     ASSERT_EQ(scans.size(), 2) << "one document, then the closing message";
     const QString scanId = scans[0].value("ScanID").toString();
     EXPECT_FALSE(scanId.isEmpty());
