@@ -4,6 +4,7 @@
 #include "DeviceHandles.h"
 #include "InternalEvents.h"
 #include "MainThreadQueue.h"
+#include "ModelTable.h"
 #include "QVMainController.h"
 #include "QVUIController.h"
 #include "ResidentUtils.h"
@@ -13,6 +14,7 @@
 #include "qv/Paths.h"
 #include "qv/device/QVDevCtl.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/usb/UsbErrors.h"
 
 #include <QFile>
 
@@ -31,6 +33,18 @@ namespace {
 constexpr char kTestModeSubPath[] = "Quelt/Quvindra/Zove/Config/QueltQvTestMode.plist";
 constexpr uint32_t kGeneralFailure = 0xF0000001u;
 
+// No scanners at all: the no-device mode's device objects never open a link.
+class NoDeviceUsbBackend final : public usb::UsbBackend {
+public:
+    std::vector<usb::UsbDeviceInfo> enumerate() override { return {}; }
+    std::unique_ptr<usb::UsbLink> open(const usb::UsbDeviceInfo&, uint32_t* error) override {
+        if (error) *error = usb::kUsbErrNoDevice;
+        return nullptr;
+    }
+    uint32_t startHotplug(usb::HotplugHandler) override { return 0; }
+    void stopHotplug() override {}
+};
+
 } // namespace
 
 QVScanController::QVScanController(usb::UsbBackend* usb) : m_ucHardWareType(DEFAULT_DEVICE_TYPE), m_usb(usb) {
@@ -38,6 +52,13 @@ QVScanController::QVScanController(usb::UsbBackend* usb) : m_ucHardWareType(DEFA
     m_wifiHost = makeWifiAutoConnectHost(this);
     m_wifiAutoConnect = std::make_unique<connection::QVWifiAutoConnect>(*m_wifiHost);
     m_wifiAutoConnect->setBroadcastIntervals(g_WifiTimerSendBroadcastTimeInterval, g_MobileBroadCastInterval);
+    if (!m_usb) {
+        const auto settings = getQueltQvTestModePlistPathInfo();
+        if (settings && settings->value(QStringLiteral("NoDeviceMode")).toInt() == 1) {
+            m_ownUsb = std::make_unique<NoDeviceUsbBackend>();
+            m_usb = m_ownUsb.get();
+        }
+    }
     if (m_usb) {
         m_usbDriver = std::make_unique<device::QVUSBDriver>(*m_usb, this);
         m_usbDriver2 = std::make_unique<device::QVUSBDriver>(*m_usb, this);
@@ -89,8 +110,21 @@ int QVScanController::construct() {
         if (g_bNoDeviceMode.load() != 1) {
             m_powerHandler->CreateSystemPowerThread();
             if (!m_reachability->start()) QVLOG_WARN("The network's reachability is not followed.");
+        } else {
+            connectDeviceForNoDeviceMode(m_ucHardWareType);
         }
     }
+    return 0;
+}
+
+uint32_t QVScanController::connectDeviceForNoDeviceMode(uint8_t hardwareType) {
+    if (g_bNoDeviceMode.load() != 1 || !m_usbDriver) return kGeneralFailure;
+    device::QVUSBDriver* driver = hardwareType == 40 ? m_usbDriver2.get() : m_usbDriver.get();
+    driver->SetLocationID(hardwareType);
+    driver->SetIDs(driver->VendorID(), connection::getProductIDWithHardwareType(hardwareType));
+    QVLOG_NOTICE("g_bNoDeviceMode: shift device: m_uiLocationID = %u, product id 0x%04x",
+                 driver->LocationID(), driver->ProductID());
+    deviceChange(true, driver);
     return 0;
 }
 
@@ -175,7 +209,10 @@ void QVScanController::deviceChange(bool connected, device::QVUSBDriver* driver)
     mainQueueAsync([this, connected, driver] {
         if (!m_connection) return;
         m_connection->deviceChange(connected, driver);
-        if (m_connection->active()) m_ucHardWareType = m_connection->hardwareType();
+        device::QVDevCtl* active = m_connection->active();
+        if (active) m_ucHardWareType = m_connection->hardwareType();
+        // The scan run takes the device object that the connection opened last.
+        setActiveDevice(active && active->DeviceOpened() ? active : nullptr);
     });
 }
 

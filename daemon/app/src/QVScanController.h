@@ -78,6 +78,8 @@ public:
     // The device object of the running or next scan (the connection code sets it); null = none.
     void setActiveDevice(device::QVDevCtl* device) { m_pActiveDevice.store(device); }
     device::QVDevCtl* activeDevice() const { return m_pActiveDevice.load(); }
+    // The image services the device objects use (not owned); null = none.
+    void setImageServices(device::QVImageServices* services) { m_imageServices.store(services); }
     // The USB connection and the button thread; null without USB.
     connection::QVUsbConnection* usbConnection() { return m_connection.get(); }
     connection::QVButtonDetector* buttonDetector() { return m_buttonDetector.get(); }
@@ -92,6 +94,9 @@ public:
     std::optional<QVariantMap> getQueltQvTestModePlistPathInfo() const;
     // Answers a device command in the no-device mode: 0, or 0xF0000001 when the test file is missing.
     uint32_t processFuncForTestMode(int function, const QVariantList& in, QVariantList* out);
+    // No-device mode: reports the USB driver object of the hardware type as arrived, standing for a
+    // scanner of that type (the location id is the type). 0xF0000001 outside that mode.
+    uint32_t connectDeviceForNoDeviceMode(uint8_t hardwareType);
     void flushScanPapeNumber();
     // Brings the page count up to date after a scan (the thumbnail update of the scan run comes with
     // it later) and gives it.
@@ -218,11 +223,15 @@ public:
     std::optional<int64_t> profileCommonKeyValue(int key) override;
     bool managerInstalled() override { return false; }
     std::optional<device::QVTestModeSettings> testModeSettings() override;
+    device::QVImageServices* imageServices() override { return m_imageServices.load(); }
 
 private:
     QVUIController* m_pUIController = nullptr;
     std::atomic<QVScanSession*> m_session{nullptr};
     std::atomic<device::QVDevCtl*> m_pActiveDevice{nullptr};
+    std::atomic<device::QVImageServices*> m_imageServices{nullptr};
+    // The empty USB layer of the no-device mode when the program runs without USB access.
+    std::unique_ptr<usb::UsbBackend> m_ownUsb;
     usb::UsbBackend* m_usb = nullptr;
     std::unique_ptr<device::QVUSBDriver> m_usbDriver;
     std::unique_ptr<device::QVUSBDriver> m_usbDriver2;

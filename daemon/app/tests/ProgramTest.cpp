@@ -177,10 +177,7 @@ namespace {
 
 // The messages of one action that a peer has received so far.
 QList<QVariantMap> recordsOf(const BusPeer& peer, const QString& action) {
-    QList<QVariantMap> found;
-    for (const QVariant& r : peer.records())
-        if (r.toMap().value("ACTION").toString() == action) found << r.toMap();
-    return found;
+    return peer.records(action);
 }
 
 } // namespace

@@ -22,9 +22,11 @@
 
 namespace qv::resident::scan {
 
+// Type tag of the archives that the server and the daemon exchange: plain dictionaries, both ways.
+inline constexpr char kServerDictionaryArchiveType[] = "NSDictionary";
 // Type tags of the archives the server receives.
-inline constexpr char kScanStartArchiveType[] = "QVScanStartInfo";
-inline constexpr char kScanPageArchiveType[] = "QVScanPageInfo";
+inline constexpr const char* kScanStartArchiveType = kServerDictionaryArchiveType;
+inline constexpr const char* kScanPageArchiveType = kServerDictionaryArchiveType;
 // The server's register name on the bus.
 inline constexpr char kImageServerRegisterName[] = "QVXPC_PROCESS_IMGPROCESS_SCAN";
 // Send rows of the three messages.

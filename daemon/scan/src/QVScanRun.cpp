@@ -50,8 +50,11 @@ constexpr int kRowProfileScanReply = 6;
 
 // Type tags of the archives the image-processing server sends back.
 const QStringList& serverArchiveTypes() {
-    static const QStringList types{QStringLiteral("QVScanPapersInfo"), QStringLiteral("QVPreviewInfo"),
-                                   QStringLiteral("QVPageProcEndInfo"), QStringLiteral("QVCropInfos"),
+    static const QStringList types{QLatin1String(kServerDictionaryArchiveType),
+                                   QStringLiteral("QVScanPapersInfo"),
+                                   QStringLiteral("QVPreviewInfo"),
+                                   QStringLiteral("QVPageProcEndInfo"),
+                                   QStringLiteral("QVCropInfos"),
                                    QStringLiteral("QVScanStatusInfo")};
     return types;
 }
@@ -166,6 +169,14 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
         };
     if (m_hooks.workBase.isEmpty()) m_hooks.workBase = QString::fromStdString(qv::paths::workDir());
     m_ocr = std::make_unique<QVOCRProcess>([this](int row, const QVariantMap& m) { sendRow(row, m); });
+    m_ocr->setQuitHandler([this, alive = std::weak_ptr<int>(m_alive)](pid_t pid) {
+        // From the server's watch: the daemon's listeners hear of it, the run ends on the main thread.
+        SendNotificationQueueToMonitor(int(fourCharCode("imqt")), 2);
+        if (!mainQueueAsync([this, alive, pid] {
+                if (alive.lock()) onServerQuit(pid);
+            }))
+            QVLOG_ERROR("the end of the image-processing server could not be handled.");
+    });
     installHandlers();
     if (m_hooks.serveAppleEvents) {
         QString error;
@@ -179,6 +190,7 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
         if (!installed)
             QVLOG_WARN("outside applications' scan requests are not served: %s", qUtf8Printable(error));
     }
+    m_ctl.setImageServices(&m_images);
     m_ctl.setScanSession(this);
 }
 
@@ -192,6 +204,7 @@ QVScanRun::~QVScanRun() {
                                      qv::appevents::fourCharCode("qvid"));
     if (m_ctl.scanSession() == this) m_ctl.setScanSession(nullptr);
     joinStarter();
+    m_ctl.setImageServices(nullptr);
 }
 
 void QVScanRun::joinStarter() {
@@ -337,9 +350,24 @@ QVariantMap QVScanRun::onExtAppEvent(const QByteArray& request, const QString& s
 
 // ---- the run
 
+void QVScanRun::onServerQuit(pid_t pid) {
+    if (pid != m_ocr->getMonitorID() || m_bFinishing || !m_ctl.m_bScanOrProcessing) return;
+    QVLOG_ERROR("the image-processing server [%d] ended during the scan.", int(pid));
+    m_lastError = kErrImageServerQuit;
+    m_ui.m_bIsScanning = false;
+    m_hooks.onError(kErrImageServerQuit, 0);
+    // Nothing else reports the end of this scan now: it ends as cancelled.
+    m_ctl.finishScan(1, false, false);
+}
+
+void QVScanRun::setScanRunning(bool running) {
+    if (connection::QVPowerHandler* power = m_ctl.powerHandler()) power->setScanRunning(running);
+}
+
 void QVScanRun::endRun() {
     m_ui.m_bContinueScanWindowOpen = false;
     m_ctl.m_bScanOrProcessing = false;
+    setScanRunning(false);
 }
 
 void QVScanRun::startFailure(uint32_t code) {
@@ -536,6 +564,7 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
     }
     m_device = device;
     m_ui.m_bIsScanning = true;
+    setScanRunning(true);
     m_ui.updateMonitorStatus();
 
     if (fresh) {
@@ -741,13 +770,16 @@ void QVScanRun::onServerEvent(const QString& name, const QVariantMap& message) {
         const QVariant path = a.value(QStringLiteral("PAGERESULTPATH"));
         const QVariant last = a.value(QStringLiteral("LASTPAGE"));
         const QVariant count = a.value(QStringLiteral("SENDCONTENTCOUNT"));
+        // The server names the count and the last-page flag only where they matter (the closing
+        // report and errors): absent, they read as 0 and false.
         if (!isNumber(status) || (path.isValid() && path.typeId() != QMetaType::QString) ||
-            !qv::plist::variantAsBool(last) || !qv::plist::variantIsInteger(count)) {
+            (last.isValid() && !qv::plist::variantAsBool(last)) ||
+            (count.isValid() && !qv::plist::variantIsInteger(count))) {
             QVLOG_ERROR("ignored a ScanPapers event with missing or mistyped keys.");
             return;
         }
         const int endStatus = int(status.toDouble());
-        const bool isLast = *qv::plist::variantAsBool(last);
+        const bool isLast = last.isValid() && *qv::plist::variantAsBool(last);
         const QString file = path.toString();
         if (!file.isEmpty() && !QFileInfo(file).isFile()) {
             QVLOG_ERROR("ignored a ScanPapers event naming a missing file.");
@@ -856,6 +888,7 @@ void QVScanRun::finishScan(int cancelled, bool, bool) {
     endJob();
     m_bIsEndMonitorSend = false;
     m_ui.updateMonitorStatus();
+    setScanRunning(false);
     m_bFinishing = false;
 }
 

@@ -6,6 +6,7 @@
 // server and the device's page loop, feeds the server page by page, takes the server's and the
 // registration engine's reports from the bus and finishes the session.
 
+#include "FrameworkImageServices.h"
 #include "PropertyArray.h"
 #include "QVOCRProcess.h"
 #include "ScanSession.h"
@@ -47,6 +48,7 @@ enum ScanRunError : int {
     kErrJobStartBusy = 12306,
     kErrJobStartProfile = 12315,
     kErrSettingsFile = 16385,
+    kErrImageServerQuit = 12297, // the image-processing server ended during the scan
 };
 // Error windows opened directly by the run.
 enum ScanRunWindow : int {
@@ -169,6 +171,10 @@ private:
     void installHandlers();
     void onProfileScanRequest(const QVariantMap& request, QVariantMap& reply);
     void joinStarter();
+    // The image-processing server of the run ended by itself: the scan ends as cancelled.
+    void onServerQuit(pid_t pid);
+    // Holds the computer awake while a scan runs (through the power handling, when there is one).
+    void setScanRunning(bool running);
 
     QVScanController& m_ctl;
     QVUIController& m_ui;
@@ -176,6 +182,7 @@ private:
     QVMonitorConfig* m_config;
     Hooks m_hooks;
     std::unique_ptr<QVOCRProcess> m_ocr;
+    FrameworkImageServices m_images;
 
     device::QVDevCtl* m_device = nullptr; // the device of the running scan
     PropertyList m_props{};

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <cstring>
 #include <sys/stat.h>
 
@@ -339,6 +341,22 @@ TEST_F(ScanRunTest, OutsideApplicationScansAnswerWithTheirCodes) {
     EXPECT_EQ(run->doExtAppScan(768 | (uint64_t(2) << 32), "org.example.scanapp"), 5);
     EXPECT_EQ(run->doExtAppScan(768, "org.example.scanapp"), 0);
     EXPECT_EQ(startFailures.size(), 1u) << "the normal scan started and found no profile";
+}
+
+TEST_F(ScanRunTest, AServerThatQuitsEndsTheScanAsCancelled) {
+    loadSheets(1);
+    const QVariantMap profile = scanProfile(saveFolder);
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    ASSERT_TRUE(waitUntil([&] { return serverMessages().size() >= 3; }, 20000));
+    ASSERT_TRUE(run->scanOrProcessing());
+    const pid_t server = run->ocrProcess().getMonitorID();
+    ASSERT_GT(server, 0);
+    ASSERT_EQ(::kill(server, SIGKILL), 0);
+    ASSERT_TRUE(waitUntil([&] { return !run->scanOrProcessing() && !ctl.finishCalls.empty(); }, 20000));
+    EXPECT_EQ(errors, std::vector<int>{kErrImageServerQuit});
+    ASSERT_FALSE(ctl.finishCalls.empty());
+    EXPECT_EQ(ctl.finishCalls.back().mode, 1) << "ended as cancelled";
+    EXPECT_TRUE(engine->records().isEmpty()) << "nothing was handed over";
 }
 
 TEST_F(ScanRunTest, EveryEntryReachesTheScan) {

@@ -53,10 +53,21 @@ bool parseRules(const QString& text, std::vector<Step>* steps, QString* error) {
     return true;
 }
 
-std::vector<Step> stepsFor(const std::vector<Step>& steps, const QString& action) {
+std::vector<Step> stepsFor(const std::vector<Step>& steps, const QString& action,
+                           const QVariantMap& message) {
     std::vector<Step> out;
-    for (const Step& s : steps)
-        if (s.action == u"*" || s.action == action) out.push_back(s);
+    for (const Step& s : steps) {
+        QString name = s.action;
+        const qsizetype open = name.indexOf(u'[');
+        if (open > 0 && name.endsWith(u']')) {
+            const QString condition = name.mid(open + 1, name.size() - open - 2);
+            name.truncate(open);
+            const qsizetype equals = condition.indexOf(u'=');
+            if (equals <= 0 || message.value(condition.left(equals)).toString() != condition.mid(equals + 1))
+                continue;
+        }
+        if (name == u"*" || name == action) out.push_back(s);
+    }
     return out;
 }
 

@@ -2,8 +2,9 @@
 
 // The bus peer's script: what to do when a message with a given ACTION arrives.
 //
-// One rule a line, "<ACTION or *> <step> [arguments]"; '#' starts a comment. The steps of every rule
-// whose ACTION matches run in file order for each received message:
+// One rule a line, "<ACTION or *> <step> [arguments]"; '#' starts a comment. "ACTION[KEY=VALUE]" matches
+// only messages whose KEY reads as VALUE. The steps of every rule whose ACTION matches run in file order
+// for each received message:
 //   reply [ACTION]     send to the sender (SRC_NAME) ACTION (default: the action + "_RE") with
 //                      SESSIONID and PROCESSSESSIONID echoed and the keys set so far
 //   progress N         send N messages <action>_PROGRESS with SESSIONID and PROGRESS = 1 .. N
@@ -17,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <vector>
 
@@ -30,8 +32,9 @@ struct Step {
 
 // Parses rules; false with `error` naming the line on a bad one.
 bool parseRules(const QString& text, std::vector<Step>* steps, QString* error);
-// The steps for one action, in order.
-std::vector<Step> stepsFor(const std::vector<Step>& steps, const QString& action);
+// The steps for one received message with this action, in order.
+std::vector<Step> stepsFor(const std::vector<Step>& steps, const QString& action,
+                           const QVariantMap& message = {});
 // "12" -> 12, anything else -> the text.
 QVariant scriptValue(const QString& text);
 

@@ -141,7 +141,7 @@ void handle(const std::optional<QVariantMap>& received) {
             if (m.contains(key)) r.insert(key, m.value(key));
         return r;
     };
-    for (const Step& s : stepsFor(g_steps, action)) {
+    for (const Step& s : stepsFor(g_steps, action, m)) {
         if (s.verb == u"reply") {
             send(sender, base(s.args.isEmpty() ? action + "_RE" : s.args[0]));
         } else if (s.verb == u"progress") {

@@ -17,6 +17,13 @@ TEST(BusPeerScript, RulesParseInOrderAndBadLinesAreNamed) {
     EXPECT_EQ(scan[1].verb, QStringLiteral("set"));
     EXPECT_EQ(scan[2].verb, QStringLiteral("reply"));
     EXPECT_EQ(stepsFor(steps, "STOP").size(), 2u);
+    // A rule with a condition takes only the messages whose key matches.
+    std::vector<Step> last;
+    ASSERT_TRUE(parseRules("SCAN[LastContent=1] finished\n*[MODE=x] reply\n", &last, &error));
+    EXPECT_EQ(stepsFor(last, "SCAN", {{"LastContent", 1}}).size(), 1u);
+    EXPECT_TRUE(stepsFor(last, "SCAN", {{"LastContent", 0}}).empty());
+    EXPECT_TRUE(stepsFor(last, "SCAN").empty());
+    EXPECT_EQ(stepsFor(last, "OTHER", {{"MODE", "x"}}).size(), 1u);
     EXPECT_EQ(scriptValue("12").typeId(), QMetaType::LongLong);
     EXPECT_EQ(scriptValue("1x").toString(), QStringLiteral("1x"));
 

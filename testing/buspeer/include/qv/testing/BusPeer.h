@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <climits>
 #include <csignal>
@@ -83,6 +84,13 @@ public:
     pid_t pid() const { return pid_; }
     // Every message received so far, in order.
     QVariantList records() const { return plist::readPlist(recordPath_).toList(); }
+    // The messages received so far with this ACTION, in order.
+    QList<QVariantMap> records(const QString& action) const {
+        QList<QVariantMap> found;
+        for (const QVariant& r : records())
+            if (r.toMap().value(QStringLiteral("ACTION")).toString() == action) found << r.toMap();
+        return found;
+    }
 
 private:
     ChildProcess process_;

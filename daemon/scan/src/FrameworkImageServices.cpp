@@ -1,0 +1,111 @@
+#include "FrameworkImageServices.h"
+
+#include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <vector>
+
+namespace qv::resident::scan {
+
+namespace {
+
+// Moves a framework image (and its description's resolution, when there is one) into the device
+// layer's record and releases both.
+void takeImage(QVIMG* image, ImageDescriptionExHandle desc, device::QVIMG* out) {
+    out->width = image->nWidth;
+    out->height = image->nHeight;
+    out->bitsPerPixel = image->nDepth;
+    out->xResolution = desc && *desc ? (*desc)->hRes : 0;
+    out->yResolution = desc && *desc ? (*desc)->vRes : 0;
+    // The device layer's rows are packed: the framework's row padding is left behind.
+    const size_t rowBytes = image->nDepth == 1 ? (size_t(image->nWidth) + 7) / 8
+                                               : size_t(image->nWidth) * size_t(image->nDepth / 8);
+    out->pixels.clear();
+    if (image->pData && image->nBPL >= int32_t(rowBytes) && image->nHeight > 0) {
+        out->pixels.resize(rowBytes * size_t(image->nHeight));
+        for (int32_t y = 0; y < image->nHeight; ++y)
+            std::memcpy(out->pixels.data() + size_t(y) * rowBytes, image->pData + size_t(y) * image->nBPL,
+                        rowBytes);
+    }
+    QvSvcDisposeQVIMG(image);
+    if (desc) QvSvcDisposeHandle(desc);
+}
+
+// The end of a framework read: the image moved into `out` (0), or both released and the failure
+// code given.
+uint32_t finishRead(int32_t rc, QVIMG* image, ImageDescriptionExHandle desc, device::QVIMG* out) {
+    if (rc == kQvSvcNoErr && image) {
+        takeImage(image, desc, out);
+        return 0;
+    }
+    if (image) QvSvcDisposeQVIMG(image);
+    if (desc) QvSvcDisposeHandle(desc);
+    return rc != kQvSvcNoErr ? uint32_t(rc) : uint32_t(kQvSvcErrFailed);
+}
+
+} // namespace
+
+uint32_t FrameworkImageServices::ReadJPEGForSubImage(const uint8_t* data, uint32_t length, uint32_t lineCount,
+                                                     uint32_t firstLine, device::QVIMG* out) {
+    if (!data || length == 0 || !out) return kQvSvcErrParam;
+    constexpr uint32_t kMax = uint32_t(std::numeric_limits<int32_t>::max());
+    // Out-of-range bands read the whole page, as the framework does for a band outside it.
+    const int32_t height = lineCount > kMax ? 0 : int32_t(lineCount);
+    const int32_t top = firstLine > kMax ? -1 : int32_t(firstLine);
+    QVIMG* image = nullptr;
+    ImageDescriptionExHandle desc = nullptr;
+    const int32_t rc = QvSvcReadJPEGForSubImage(data, length, &desc, &image, height, top);
+    return finishRead(rc, image, desc, out);
+}
+
+uint32_t FrameworkImageServices::GetScaleCopy(const device::QVIMG& image, device::QVIMG* grey) {
+    if (!grey || image.width <= 0 || image.height <= 0) return kQvSvcErrParam;
+    const int bytesPerPixel = image.bitsPerPixel / 8;
+    if (bytesPerPixel != 1 && bytesPerPixel != 3 && bytesPerPixel != 4) return kQvSvcErrParam;
+    const size_t rowBytes = size_t(image.width) * bytesPerPixel;
+    if (image.pixels.size() < rowBytes * size_t(image.height)) return kQvSvcErrParam;
+    if (bytesPerPixel == 1) { // already grey
+        *grey = image;
+        return 0;
+    }
+    // The framework reads the record without changing it; rows are packed in the device layer.
+    QVIMG view{const_cast<uint8_t*>(image.pixels.data()),
+               image.bitsPerPixel,
+               image.width,
+               image.height,
+               int32_t(rowBytes),
+               int32_t(rowBytes * size_t(image.height))};
+    QVIMG* out = nullptr;
+    const int32_t status = QvSvcGetScaleCopy(&view, &out, nullptr);
+    if (const uint32_t rc = finishRead(status, out, nullptr, grey)) return rc;
+    grey->xResolution = image.xResolution;
+    grey->yResolution = image.yResolution;
+    return 0;
+}
+
+uint32_t FrameworkImageServices::ReadQVIMGFromPath(const std::string& path, device::QVIMG* out) {
+    if (!out || path.empty()) return kQvSvcErrParam;
+    QVIMG* image = nullptr;
+    ImageDescriptionExHandle desc = nullptr;
+    const int32_t status = QvSvcReadQVIMGFromPath(&image, &desc, path.c_str());
+    if (finishRead(status, image, desc, out) == 0) return 0;
+    // Without the primitive library loaded the framework reads no files: its own decoder reads the
+    // file's JPEG data then.
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
+    if (bytes.empty() || bytes.size() > uint32_t(std::numeric_limits<int32_t>::max())) return kQvSvcErrFailed;
+    image = nullptr;
+    desc = nullptr;
+    const int32_t rc = QvSvcReadJPEG(bytes.data(), uint32_t(bytes.size()), &desc, &image, 0);
+    return finishRead(rc, image, desc, out);
+}
+
+bool FrameworkImageServices::IsCarrierSheet(const device::QVIMG&, uint32_t, uint32_t, uint32_t*, uint32_t*) {
+    return false;
+}
+
+} // namespace qv::resident::scan

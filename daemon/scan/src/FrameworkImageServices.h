@@ -1,0 +1,21 @@
+#pragma once
+
+// The device layer's image services over the image service framework: a band of a page's JPEG
+// data, its grey copy and an image file read into the device layer's image record. The carrier-sheet
+// test is not available yet: every page is a plain page.
+
+#include "qv/device/QVImageServices.h"
+
+namespace qv::resident::scan {
+
+class FrameworkImageServices final : public device::QVImageServices {
+public:
+    uint32_t ReadJPEGForSubImage(const uint8_t* data, uint32_t length, uint32_t lineCount, uint32_t firstLine,
+                                 device::QVIMG* out) override;
+    uint32_t GetScaleCopy(const device::QVIMG& image, device::QVIMG* grey) override;
+    uint32_t ReadQVIMGFromPath(const std::string& path, device::QVIMG* out) override;
+    bool IsCarrierSheet(const device::QVIMG& grey, uint32_t pageLength, uint32_t readingMethod,
+                        uint32_t* halfCode, uint32_t* frontType) override;
+};
+
+} // namespace qv::resident::scan
