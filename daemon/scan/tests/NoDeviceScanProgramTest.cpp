@@ -44,17 +44,19 @@ private:
 };
 
 QVariantMap scanProfile(const QString& saveFolder) {
-    return {
-        {"ProfileID", "P-1"},
-        {"DocType", 1},
-        {"Page Size Code", 9},
-        {"Paper Type", 0},
-        {"Application ID", 304},
-        {"Destination", 0},
-        {"Save Folder", saveFolder},
-        {"Document Settings",
-         QVariantMap{
-             {"Color Mode", 2}, {"Resolutions", 3}, {"QTbl", 3}, {"File Format", 1}, {"PaperLagOcr", 9999}}}};
+    return {{"ProfileID", "P-1"},
+            {"DocType", 1},
+            {"Page Size Code", 9},
+            {"Paper Type", 0},
+            {"Application ID", 304},
+            {"Destination", 0},
+            {"Save Folder", saveFolder},
+            {"Document Settings", QVariantMap{{"Color Mode", 2},
+                                              {"Resolutions", 3},
+                                              {"QTbl", 3},
+                                              {"File Format", 1},
+                                              {"PaperLagOcr", 9999},
+                                              {"Button Defination", 1}}}}; // both sides
 }
 
 } // namespace

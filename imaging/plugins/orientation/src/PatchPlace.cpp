@@ -12,7 +12,6 @@ namespace zarn {
 
 namespace {
 
-
 // The rectangle limited to a `width` × `height` image; false when nothing of it is inside.
 bool Clamp(tagRECT& box, int64_t width, int64_t height) {
     box.left = std::max<int64_t>(box.left, 0);
