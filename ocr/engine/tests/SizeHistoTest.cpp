@@ -59,8 +59,11 @@ TEST(GlyphreadSizeHisto, LineHistogramsHonourRangeAndReference) {
         rects[i].width = 5;
     }
     TEXT_LINE lines[2] = {};
-    lines[0] = {&lines[1], 1, 0, 0, 0, 0, rects, nullptr, 2, {}};
-    lines[1] = {nullptr, 1, 0, 0, 0, 0, rects + 2, nullptr, 2, {}};
+    for (int i = 0; i < 2; ++i) {
+        lines[i].rects = rects + 2 * i;
+        lines[i].count = 2;
+    }
+    lines[0].next = &lines[1];
 
     Hist all;
     ASSERT_EQ(size_histo2(lines, &all.bins, &all.largest, &all.peak, 1), 0);

@@ -38,8 +38,8 @@ struct TEXT_LINE {
     RECT_NODE* rects; // components before recognition, characters after it
     uint32_t* cands;  // count x kLineCandidates candidate words after recognition
     int16_t count;    // records in rects
-    // Line information of line extraction goes here as that stage is built.
-    void* owned[2]; // two further arrays owned by the line
+    int32_t number;   // position in the block, bit 15 carried over from the line identifier
+    void* owned[2];   // two further arrays owned by the line
 };
 
 enum SegStatus : int16_t {

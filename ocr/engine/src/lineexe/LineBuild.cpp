@@ -1,0 +1,406 @@
+// Nearest-neighbour links between label boxes, the text lines made from chains of links, the merge of
+// the pieces of one character, reading order and the removal of lines too small to be text.
+#include "lineexe/LineBuild.h"
+
+#include "glyphread/Memory.h"
+#include "lineexe/SizeHisto.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr uint16_t kNone = 0xFFFF;
+
+// Overlapping ranges, where ranges that share only their end pixel relate only by containment.
+bool related(int a1, int a2, int b1, int b2) {
+    return (a1 < b2 && b1 < a2) || (b1 <= a1 && a2 <= b2) || (a1 <= b1 && b2 <= a2);
+}
+
+bool xRelated(const LB& a, const LB& b) {
+    return related(a.xs, a.xe, b.xs, b.xe);
+}
+
+bool yRelated(const LB& a, const LB& b) {
+    return related(a.ys, a.ye, b.ys, b.ye);
+}
+
+int signedMark(const LB& l) {
+    return static_cast<int32_t>(l.value);
+}
+
+enum class Dir { Up, Down, Left, Right };
+
+// Gap from a to b in the direction, or -1 when b is not a candidate.
+int gapTo(const LB& a, const LB& b, Dir d) {
+    switch (d) {
+    case Dir::Up:
+        return b.ye < a.ys && xRelated(a, b) ? a.ys - b.ye : -1;
+    case Dir::Down:
+        return a.ye < b.ys && xRelated(a, b) ? b.ys - a.ye : -1;
+    case Dir::Left:
+        return b.xe < a.xs && yRelated(a, b) ? a.xs - b.xe : -1;
+    case Dir::Right:
+        return a.xe < b.xs && yRelated(a, b) ? b.xs - a.xe : -1;
+    }
+    return -1;
+}
+
+void search(const LB* labels, uint16_t count, int i, RectLink* links, Dir d) {
+    const bool side = d == Dir::Left || d == Dir::Right;
+    if (side && signedMark(labels[i]) > 0) return;
+    int best = -1, bestGap = kNone;
+    for (int j = 0; j < count; ++j) {
+        if (j == i) continue;
+        const int gap = gapTo(labels[i], labels[j], d);
+        if (gap >= 0 && gap < bestGap) best = j, bestGap = gap;
+    }
+    if (best < 0 || (side && signedMark(labels[best]) != 0)) return;
+    RectLink& me = links[i];
+    RectLink& other = links[best];
+    RectLinkDir& link = d == Dir::Up ? me.up : d == Dir::Down ? me.down : d == Dir::Left ? me.left : me.right;
+    link.index = static_cast<uint16_t>(best);
+    link.distance = static_cast<uint16_t>(bestGap);
+    uint16_t& back = d == Dir::Up     ? other.fromBelow
+                     : d == Dir::Down ? other.fromAbove
+                     : d == Dir::Left ? other.fromRight
+                                      : other.fromLeft;
+    back = static_cast<uint16_t>(i);
+}
+
+void initLinks(const LB* labels, uint16_t count, RectLink* links) {
+    for (int i = 0; i < count; ++i) {
+        RectLink& l = links[i];
+        l.index = static_cast<uint16_t>(i);
+        l.number = labels[i].number;
+        l.spare = l.fromAbove = l.fromBelow = l.fromLeft = l.fromRight = kNone;
+        for (RectLinkDir* d : {&l.up, &l.down, &l.left, &l.right})
+            d->index = d->distance = kNone;
+    }
+}
+
+// Cuts the link of i to n in direction d, with the back-references that pair with it.
+void cutLink(RectLink* links, int i, Dir d) {
+    RectLink& me = links[i];
+    RectLinkDir& link = d == Dir::Up ? me.up : d == Dir::Down ? me.down : d == Dir::Left ? me.left : me.right;
+    const uint16_t n = link.index;
+    if (n == kNone) return;
+    link.index = kNone;
+    RectLink& other = links[n];
+    // i's back-reference of the opposite direction, n's back-reference and link of the opposite direction.
+    uint16_t& myBack = d == Dir::Up     ? me.fromAbove
+                       : d == Dir::Down ? me.fromBelow
+                       : d == Dir::Left ? me.fromLeft
+                                        : me.fromRight;
+    uint16_t& theirBack = d == Dir::Up     ? other.fromBelow
+                          : d == Dir::Down ? other.fromAbove
+                          : d == Dir::Left ? other.fromRight
+                                           : other.fromLeft;
+    RectLinkDir& theirLink = d == Dir::Up     ? other.down
+                             : d == Dir::Down ? other.up
+                             : d == Dir::Left ? other.right
+                                              : other.left;
+    if (myBack == n) myBack = kNone;
+    if (theirBack == i) theirBack = kNone;
+    if (theirLink.index == i) theirLink.index = kNone;
+}
+
+int16_t s16(int v) {
+    return static_cast<int16_t>(v);
+}
+
+// Fills a line from the entries accepted by `take`; false when the rectangles cannot be allocated.
+template <typename Take>
+bool fillLine(TEXT_LINE& line, const LB* labels, uint16_t count, int orientation, Take take) {
+    int n = 0;
+    for (int i = 0; i < count; ++i)
+        n += take(i) ? 1 : 0;
+    line.rects =
+        n > 0 ? static_cast<RECT_NODE*>(GR_CALLOC(static_cast<size_t>(n), sizeof(RECT_NODE))) : nullptr;
+    if (n > 0 && !line.rects) return false;
+    int x1 = -1, y1 = -1, x2 = 0, y2 = 0, k = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!take(i)) continue;
+        const LB& l = labels[i];
+        RECT_NODE& r = line.rects[k];
+        r.x = s16(l.xs);
+        r.y = s16(l.ys);
+        r.width = s16(l.xe - l.xs + 1);
+        r.height = s16(l.ye - l.ys + 1);
+        r.next = k + 1 < n ? &line.rects[k + 1] : nullptr;
+        x1 = k == 0 ? l.xs : std::min<int>(x1, l.xs);
+        y1 = k == 0 ? l.ys : std::min<int>(y1, l.ys);
+        x2 = std::max<int>(x2, l.xe);
+        y2 = std::max<int>(y2, l.ye);
+        ++k;
+    }
+    line.left = s16(x1);
+    line.top = s16(y1);
+    line.right = s16(x2);
+    line.bottom = s16(y2);
+    line.count = s16(n);
+    line.direction = s16(orientation);
+    return true;
+}
+
+void chain(TEXT_LINE* lines, int count) {
+    for (int i = 0; i < count; ++i)
+        lines[i].next = i + 1 < count ? &lines[i + 1] : nullptr;
+}
+
+int typicalSize(const TEXT_LINE* lines, int orientation, int* size) {
+    uint16_t* h = nullptr;
+    int largest = 0, peak = 0, lower = 0, upper = 0, error = 0;
+    if (size_histo2(lines, &h, &largest, &peak, orientation == 1 ? 1 : 2) != 0) return 1;
+    *size = most_freq3(h, largest, peak, &lower, &upper, &error);
+    GR_FREE(h);
+    return error ? 1 : 0;
+}
+
+// Replaces the caller's lines with the ones `keep` accepts; 1 when the new array cannot be allocated.
+template <typename Keep> int keepLines(TEXT_LINE** lines, int* count, Keep keep) {
+    int kept = 0;
+    for (int i = 0; i < *count; ++i)
+        kept += keep(i) ? 1 : 0;
+    auto* fresh =
+        static_cast<TEXT_LINE*>(GR_CALLOC(static_cast<size_t>(std::max(kept, 1)), sizeof(TEXT_LINE)));
+    if (!fresh) return 1;
+    TEXT_LINE* old = *lines;
+    int k = 0;
+    for (int i = 0; i < *count; ++i) {
+        if (keep(i))
+            fresh[k++] = old[i];
+        else
+            GR_FREE(old[i].rects);
+    }
+    chain(fresh, kept);
+    GR_FREE(old);
+    *lines = fresh;
+    *count = kept;
+    return 0;
+}
+
+} // namespace
+
+extern "C" {
+
+void search_up(const LB* labels, uint16_t count, int i, RectLink* links, int) {
+    search(labels, count, i, links, Dir::Up);
+}
+void search_down(const LB* labels, uint16_t count, int i, RectLink* links, int) {
+    search(labels, count, i, links, Dir::Down);
+}
+void search_left(const LB* labels, uint16_t count, int i, RectLink* links, int) {
+    search(labels, count, i, links, Dir::Left);
+}
+void search_right(const LB* labels, uint16_t count, int i, RectLink* links, int) {
+    search(labels, count, i, links, Dir::Right);
+}
+
+void make_connect(const LB* labels, uint16_t count, RectLink* links, int spare) {
+    initLinks(labels, count, links);
+    for (int i = 0; i < count; ++i) {
+        search_up(labels, count, i, links, spare);
+        search_down(labels, count, i, links, spare);
+        search_left(labels, count, i, links, spare);
+        search_right(labels, count, i, links, spare);
+    }
+}
+
+void copy_index(RectLink* links, uint16_t count) {
+    for (int i = 0; i < count; ++i)
+        for (RectLinkDir* d : {&links[i].up, &links[i].down, &links[i].left, &links[i].right})
+            d->saved = d->index;
+}
+
+int cut_between_small(RectLink* links, const LB* labels, uint16_t count, int size) {
+    const int t = size >= 20 ? size / 4 : 4;
+    auto width = [&](int i) { return labels[i].xe - labels[i].xs + 1; };
+    auto height = [&](int i) { return labels[i].ye - labels[i].ys + 1; };
+    for (int i = 0; i < count; ++i) {
+        const struct {
+            Dir d;
+            uint16_t n;
+            bool byWidth;
+        } dirs[] = {{Dir::Up, links[i].up.index, true},
+                    {Dir::Down, links[i].down.index, true},
+                    {Dir::Left, links[i].left.index, false},
+                    {Dir::Right, links[i].right.index, false}};
+        for (const auto& e : dirs) {
+            if (e.n == kNone || e.n >= count) continue;
+            const bool small =
+                e.byWidth ? width(i) <= t && width(e.n) <= t : height(i) <= t && height(e.n) <= t;
+            if (small) cutLink(links, i, e.d);
+        }
+    }
+    return t;
+}
+
+int make_line(const RectLink* links, const LB* labels, uint16_t count, const uint16_t* lineIds, int lineCount,
+              TEXT_LINE* lines, int orientation) {
+    for (int li = 0; li < lineCount; ++li) {
+        const uint16_t key = lineIds[li] & 0x7FFF;
+        TEXT_LINE& line = lines[li];
+        if (!fillLine(line, labels, count, orientation, [&](int i) { return links[i].index == key; })) {
+            for (TEXT_LINE* done = lines; done; done = done->next) {
+                GR_FREE(done->rects);
+                done->rects = nullptr;
+            }
+            return 1;
+        }
+        line.number = li | (lineIds[li] & 0x8000);
+        line.next = li + 1 < lineCount ? &lines[li + 1] : nullptr;
+    }
+    return 0;
+}
+
+int make_oneline(const LB* labels, uint16_t count, TEXT_LINE** out, int orientation) {
+    *out = nullptr;
+    auto* line = static_cast<TEXT_LINE*>(GR_CALLOC(1, sizeof(TEXT_LINE)));
+    if (!line) return 0x10001;
+    if (!fillLine(*line, labels, count, orientation, [](int) { return true; })) {
+        GR_FREE(line);
+        return 0x10001;
+    }
+    *out = line;
+    return 0;
+}
+
+int up_down_rect_integ(TEXT_LINE* line) {
+    const int n = line->count;
+    if (n <= 0 || !line->rects) return 0;
+    auto* sorted = static_cast<RECT_NODE*>(GR_MALLOC(sizeof(RECT_NODE) * static_cast<size_t>(n)));
+    if (!sorted) return 1;
+    std::memcpy(sorted, line->rects, sizeof(RECT_NODE) * static_cast<size_t>(n));
+    const bool byY = line->direction == 2;
+    auto start = [byY](const RECT_NODE& r) { return byY ? r.y : r.x; };
+    std::sort(sorted, sorted + n,
+              [&](const RECT_NODE& a, const RECT_NODE& b) { return start(a) < start(b); });
+    int groups = 0;
+    for (int i = 0; i < n;) {
+        RECT_NODE head = sorted[i];
+        int x2 = head.x + head.width - 1, y2 = head.y + head.height - 1;
+        int j = i + 1;
+        for (; j < n && start(sorted[j]) <= (byY ? y2 : x2); ++j) {
+            const RECT_NODE& r = sorted[j];
+            if (byY)
+                head.x = std::min(head.x, r.x);
+            else
+                head.y = std::min(head.y, r.y);
+            x2 = std::max(x2, r.x + r.width - 1);
+            y2 = std::max(y2, r.y + r.height - 1);
+        }
+        head.width = s16(x2 - head.x + 1);
+        head.height = s16(y2 - head.y + 1);
+        sorted[groups++] = head;
+        i = j;
+    }
+    auto* fresh =
+        static_cast<RECT_NODE*>(GR_REALLOC(sorted, sizeof(RECT_NODE) * static_cast<size_t>(groups)));
+    if (!fresh) {
+        GR_FREE(sorted);
+        return 1;
+    }
+    for (int g = 0; g < groups; ++g) {
+        fresh[g].next = g + 1 < groups ? &fresh[g + 1] : nullptr;
+        fresh[g].prev = nullptr;
+    }
+    GR_FREE(line->rects);
+    line->rects = fresh;
+    line->count = s16(groups);
+    return 0;
+}
+
+int sortbystringy_x(const void* a, const void* b) {
+    const auto* p = static_cast<const TEXT_LINE*>(a);
+    const auto* q = static_cast<const TEXT_LINE*>(b);
+    return p->top != q->top ? p->top - q->top : p->left - q->left;
+}
+
+int sortbystringxLR(const void* a, const void* b) {
+    const auto* p = static_cast<const TEXT_LINE*>(a);
+    const auto* q = static_cast<const TEXT_LINE*>(b);
+    return p->right != q->right ? p->right - q->right : p->left - q->left;
+}
+
+int sortbystringx(const void* a, const void* b) {
+    return sortbystringxLR(b, a);
+}
+
+int sortbystringy(const void* a, const void* b) {
+    const auto* p = static_cast<const TEXT_LINE*>(a);
+    const auto* q = static_cast<const TEXT_LINE*>(b);
+    return p->top != q->top ? p->top - q->top : p->bottom - q->bottom;
+}
+
+int line_align(TEXT_LINE** lines, int count, int orientation) {
+    if (count <= 0 || !*lines) return 0;
+    int s = 0;
+    if (typicalSize(*lines, orientation, &s) != 0) return 1;
+    const int e = s / 2;
+    auto* fresh = static_cast<TEXT_LINE*>(GR_MALLOC(sizeof(TEXT_LINE) * static_cast<size_t>(count)));
+    if (!fresh) return 1;
+    std::memcpy(fresh, *lines, sizeof(TEXT_LINE) * static_cast<size_t>(count));
+    const bool horizontal = orientation == 1;
+    auto byCmp = [](int (*cmp)(const void*, const void*)) {
+        return [cmp](const TEXT_LINE& a, const TEXT_LINE& b) { return cmp(&a, &b) < 0; };
+    };
+    std::sort(fresh, fresh + count, byCmp(horizontal ? sortbystringy_x : sortbystringx));
+    auto alike = [&](const TEXT_LINE& a, const TEXT_LINE& b) {
+        return horizontal ? std::abs(a.top - b.top) < e && std::abs(a.bottom - b.bottom) < e
+                          : std::abs(a.left - b.left) < e && std::abs(a.right - b.right) < e;
+    };
+    for (int begin = 0; begin < count;) {
+        int end = begin + 1;
+        while (end < count && alike(fresh[end - 1], fresh[end]))
+            ++end;
+        std::sort(fresh + begin, fresh + end, byCmp(horizontal ? sortbystringxLR : sortbystringy));
+        begin = end;
+    }
+    chain(fresh, count);
+    GR_FREE(*lines);
+    *lines = fresh;
+    return 0;
+}
+
+int remove_small_string2(TEXT_LINE** lines, int* count, int size, int) {
+    if (*count <= 0 || !*lines) return 8;
+    const int t = std::max(4, static_cast<int>(size * 0.1));
+    auto keep = [&](int i) {
+        const TEXT_LINE& l = (*lines)[i];
+        return l.right - l.left + 1 > t || l.bottom - l.top + 1 > t;
+    };
+    int kept = 0;
+    for (int i = 0; i < *count; ++i)
+        kept += keep(i) ? 1 : 0;
+    if (kept == 0) return 8;
+    if (kept == *count) return 0;
+    return keepLines(lines, count, keep);
+}
+
+int isSameLine(const TEXT_LINE* a, const TEXT_LINE* b, int orientation, double slant) {
+    constexpr double kQuarterPi = 0.7853982, kHalfPi = 1.57079632675;
+    if (orientation == 1) {
+        const double t = slant >= -kQuarterPi && slant <= kQuarterPi ? std::tan(slant) : 0.0;
+        const int dx = b->left - a->right;
+        if (dx < 0) return 0;
+        const int o = static_cast<int>(t * dx);
+        return std::abs(b->top - (a->top + o)) * 40 < dx && std::abs(b->bottom - (a->bottom + o)) * 40 < dx;
+    }
+    if (orientation == 2) {
+        double t = 0;
+        if (slant >= kQuarterPi)
+            t = std::tan(kHalfPi - slant);
+        else if (slant <= -kQuarterPi)
+            t = std::tan(std::fabs(slant) - kHalfPi);
+        const int dy = b->top - a->bottom;
+        if (dy < 0) return 0;
+        const int o = static_cast<int>(t * dy);
+        return std::abs(b->left - (a->left + o)) * 40 < dy && std::abs(b->right - (a->right + o)) * 40 < dy;
+    }
+    return 0;
+}
+
+} // extern "C"

@@ -1,0 +1,47 @@
+// Neighbour links between label boxes and the text lines built from them.
+#pragma once
+
+#include "glyphread/Label.h"
+#include "lineexe/LineRecords.h"
+
+#include <cstdint>
+
+// One direction of a neighbour link.
+struct RectLinkDir {
+    uint16_t index;    // neighbour, 0xFFFF none
+    uint16_t distance; // gap between the facing edges
+    uint16_t saved;    // copy of index taken by copy_index
+};
+
+// Neighbours of one label box; in vertical-writing links `up` holds the next box below and `down` the
+// previous box above.
+struct RectLink {
+    uint16_t index;
+    uint16_t number;
+    uint16_t spare;
+    uint16_t fromAbove, fromBelow, fromLeft, fromRight; // boxes that chose this one
+    RectLinkDir up, down, left, right;
+};
+
+extern "C" {
+void make_connect(const LB* labels, uint16_t count, RectLink* links, int spare);
+void search_up(const LB* labels, uint16_t count, int i, RectLink* links, int spare);
+void search_down(const LB* labels, uint16_t count, int i, RectLink* links, int spare);
+void search_left(const LB* labels, uint16_t count, int i, RectLink* links, int spare);
+void search_right(const LB* labels, uint16_t count, int i, RectLink* links, int spare);
+void copy_index(RectLink* links, uint16_t count);
+int cut_between_small(RectLink* links, const LB* labels, uint16_t count, int size);
+
+int make_line(const RectLink* links, const LB* labels, uint16_t count, const uint16_t* lineIds, int lineCount,
+              TEXT_LINE* lines, int orientation);
+int make_oneline(const LB* labels, uint16_t count, TEXT_LINE** line, int orientation);
+int up_down_rect_integ(TEXT_LINE* line);
+int line_align(TEXT_LINE** lines, int count, int orientation);
+int remove_small_string2(TEXT_LINE** lines, int* count, int size, int spare);
+int isSameLine(const TEXT_LINE* a, const TEXT_LINE* b, int orientation, double slant);
+
+int sortbystringy_x(const void* a, const void* b);
+int sortbystringxLR(const void* a, const void* b);
+int sortbystringx(const void* a, const void* b);
+int sortbystringy(const void* a, const void* b);
+}

@@ -1,0 +1,193 @@
+#include "lineexe/LineBuild.h"
+#include "glyphread/Memory.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+LB box(int x1, int y1, int x2, int y2, int32_t mark = 0) {
+    LB l{};
+    l.number = 1;
+    l.xs = static_cast<uint16_t>(x1);
+    l.ys = static_cast<uint16_t>(y1);
+    l.xe = static_cast<uint16_t>(x2);
+    l.ye = static_cast<uint16_t>(y2);
+    l.value = static_cast<uint32_t>(mark);
+    return l;
+}
+
+std::vector<RectLink> link(const std::vector<LB>& labels) {
+    std::vector<RectLink> links(labels.size());
+    make_connect(labels.data(), static_cast<uint16_t>(labels.size()), links.data(), 0);
+    return links;
+}
+
+TEXT_LINE lineAt(int x1, int y1, int x2, int y2) {
+    TEXT_LINE l{};
+    l.left = static_cast<int16_t>(x1);
+    l.top = static_cast<int16_t>(y1);
+    l.right = static_cast<int16_t>(x2);
+    l.bottom = static_cast<int16_t>(y2);
+    return l;
+}
+
+// A heap array of lines, each holding one character rectangle of its own box.
+TEXT_LINE* heapLines(const std::vector<TEXT_LINE>& boxes) {
+    auto* lines = static_cast<TEXT_LINE*>(GR_CALLOC(boxes.size(), sizeof(TEXT_LINE)));
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        lines[i] = boxes[i];
+        lines[i].rects = static_cast<RECT_NODE*>(GR_CALLOC(1, sizeof(RECT_NODE)));
+        lines[i].rects->x = boxes[i].left;
+        lines[i].rects->y = boxes[i].top;
+        lines[i].rects->width = static_cast<int16_t>(boxes[i].right - boxes[i].left + 1);
+        lines[i].rects->height = static_cast<int16_t>(boxes[i].bottom - boxes[i].top + 1);
+        lines[i].count = 1;
+        lines[i].next = i + 1 < boxes.size() ? &lines[i + 1] : nullptr;
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(GlyphreadLineBuild, NeighbourLinksFollowTheRelations) {
+    // 0 and 1 share exactly one row: no side link; 2 lies within 0's rows: linked; 3 lies below 0.
+    const std::vector<LB> labels = {box(0, 0, 9, 9), box(20, 9, 29, 18), box(40, 2, 45, 7),
+                                    box(2, 30, 8, 40)};
+    const auto links = link(labels);
+    EXPECT_EQ(links[0].right.index, 2);
+    EXPECT_EQ(links[0].right.distance, 40 - 9);
+    EXPECT_EQ(links[2].fromLeft, 0);
+    EXPECT_EQ(links[1].left.index, 0xFFFF);
+    EXPECT_EQ(links[0].down.index, 3);
+    EXPECT_EQ(links[3].up.index, 0);
+    EXPECT_EQ(links[3].fromAbove, 0);
+    EXPECT_EQ(links[0].fromBelow, 3);
+
+    // A box with a positive mark makes no side link but is still chosen above or below; a marked box is
+    // nobody's side neighbour.
+    const std::vector<LB> marked = {box(0, 0, 9, 9, 1), box(20, 0, 29, 9), box(0, 20, 9, 29),
+                                    box(40, 0, 49, 9, -1)};
+    const auto m = link(marked);
+    EXPECT_EQ(m[0].right.index, 0xFFFF);
+    EXPECT_EQ(m[2].up.index, 0);
+    EXPECT_EQ(m[1].left.index, 0xFFFF);
+    EXPECT_EQ(m[1].right.index, 0xFFFF);
+}
+
+TEST(GlyphreadLineBuild, CutBetweenSmallBoxes) {
+    std::vector<LB> labels = {box(0, 0, 3, 3), box(10, 0, 13, 3), box(30, 0, 49, 19)};
+    auto links = link(labels);
+    copy_index(links.data(), 3);
+    EXPECT_EQ(links[0].right.saved, 1);
+    EXPECT_EQ(cut_between_small(links.data(), labels.data(), 3, 19), 4);
+    EXPECT_EQ(links[0].right.index, 0xFFFF);
+    EXPECT_EQ(links[1].left.index, 0xFFFF);
+    EXPECT_EQ(links[1].fromLeft, 0xFFFF);
+    EXPECT_EQ(links[1].right.index, 2); // one of the two is large
+    EXPECT_EQ(links[0].right.saved, 1);
+    EXPECT_EQ(cut_between_small(links.data(), labels.data(), 3, 40), 10);
+}
+
+TEST(GlyphreadLineBuild, LinesFromLineNumbers) {
+    const std::vector<LB> labels = {box(0, 0, 9, 9), box(12, 1, 20, 9), box(0, 30, 9, 39)};
+    auto links = link(labels);
+    links[0].index = links[1].index = 3; // line numbers of the line search
+    links[2].index = 4;
+    const uint16_t ids[] = {0x8003, 4};
+    TEXT_LINE lines[2] = {};
+    ASSERT_EQ(make_line(links.data(), labels.data(), 3, ids, 2, lines, 1), 0);
+    EXPECT_EQ(lines[0].count, 2);
+    EXPECT_EQ(lines[0].number, 0x8000);
+    EXPECT_EQ(lines[0].next, &lines[1]);
+    EXPECT_EQ(lines[0].right, 20);
+    EXPECT_EQ(lines[0].rects[1].width, 9);
+    EXPECT_EQ(lines[0].rects[0].next, &lines[0].rects[1]);
+    EXPECT_EQ(lines[1].number, 1);
+    EXPECT_EQ(lines[1].top, 30);
+    GR_FREE(lines[0].rects);
+    GR_FREE(lines[1].rects);
+
+    TEXT_LINE* one = nullptr;
+    ASSERT_EQ(make_oneline(labels.data(), 3, &one, 2), 0);
+    EXPECT_EQ(one->count, 3);
+    EXPECT_EQ(one->direction, 2);
+    EXPECT_EQ(one->bottom, 39);
+    Free_Line(one);
+}
+
+TEST(GlyphreadLineBuild, PiecesOfOneCharacterJoin) {
+    struct Case {
+        const char* name;
+        std::vector<LB> pieces;
+        int direction;
+        int groups;
+    };
+    const std::vector<Case> cases = {
+        {"two stacked strokes", {box(2, 2, 17, 4), box(0, 15, 19, 18)}, 1, 1},
+        {"second starts on the first's last column", {box(0, 0, 9, 9), box(9, 0, 15, 9)}, 1, 1},
+        {"second starts one column on", {box(0, 0, 9, 9), box(10, 0, 15, 9)}, 1, 2},
+        {"vertical writing joins side by side", {box(0, 0, 4, 9), box(8, 2, 12, 9), box(0, 20, 9, 29)}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEXT_LINE* line = nullptr;
+        ASSERT_EQ(make_oneline(c.pieces.data(), static_cast<uint16_t>(c.pieces.size()), &line, c.direction),
+                  0);
+        ASSERT_EQ(up_down_rect_integ(line), 0);
+        EXPECT_EQ(line->count, c.groups);
+        if (c.groups == 1) {
+            EXPECT_EQ(line->rects[0].width, line->right - line->left + 1);
+            EXPECT_EQ(line->rects[0].height, line->bottom - line->top + 1);
+        }
+        Free_Line(line);
+    }
+}
+
+TEST(GlyphreadLineBuild, ReadingOrder) {
+    // Three lines of one row given right to left, then a second row.
+    TEXT_LINE* lines = heapLines(
+        {lineAt(200, 10, 290, 40), lineAt(100, 12, 190, 41), lineAt(0, 11, 90, 40), lineAt(0, 60, 90, 90)});
+    ASSERT_EQ(line_align(&lines, 4, 1), 0);
+    EXPECT_EQ(lines[0].left, 0);
+    EXPECT_EQ(lines[1].left, 100);
+    EXPECT_EQ(lines[2].left, 200);
+    EXPECT_EQ(lines[3].top, 60);
+    EXPECT_EQ(lines[2].next, &lines[3]);
+    Free_Line(lines);
+
+    // Vertical writing: columns right to left, each top to bottom.
+    lines = heapLines({lineAt(0, 0, 30, 100), lineAt(50, 120, 80, 200), lineAt(50, 0, 80, 100)});
+    ASSERT_EQ(line_align(&lines, 3, 2), 0);
+    EXPECT_EQ(lines[0].left, 50);
+    EXPECT_EQ(lines[0].top, 0);
+    EXPECT_EQ(lines[1].top, 120);
+    EXPECT_EQ(lines[2].left, 0);
+    Free_Line(lines);
+}
+
+TEST(GlyphreadLineBuild, SmallLinesGoBySize) {
+    TEXT_LINE* lines = heapLines({lineAt(0, 0, 3, 3), lineAt(10, 0, 14, 3), lineAt(20, 0, 40, 20)});
+    int count = 3;
+    ASSERT_EQ(remove_small_string2(&lines, &count, 30, 0), 0); // t = 4
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(lines[0].left, 10);
+    EXPECT_EQ(lines[1].next, nullptr);
+    EXPECT_EQ(remove_small_string2(&lines, &count, 30, 0), 0);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(remove_small_string2(&lines, &count, 300, 0), 8); // t = 30 removes all: nothing changes
+    EXPECT_EQ(count, 2);
+    Free_Line(lines);
+}
+
+TEST(GlyphreadLineBuild, SameLineAlongTheSlant) {
+    const TEXT_LINE a = lineAt(0, 100, 99, 130);
+    const TEXT_LINE near = lineAt(300, 101, 400, 131);
+    EXPECT_EQ(isSameLine(&a, &near, 1, 0.0), 1);
+    const TEXT_LINE far = lineAt(300, 110, 400, 140);
+    EXPECT_EQ(isSameLine(&a, &far, 1, 0.0), 0);
+    EXPECT_EQ(isSameLine(&a, &far, 1, 0.05), 1); // 201 px at tan 0.05 drops 10 px
+    const TEXT_LINE before = lineAt(-50, 100, -10, 130);
+    EXPECT_EQ(isSameLine(&a, &before, 1, 0.0), 0);
+}
