@@ -31,7 +31,8 @@ int signedMark(const LB& l) {
     return static_cast<int32_t>(l.value);
 }
 
-enum class Dir { Up, Down, Left, Right };
+using glyphread::lineexe::cutLink;
+using Dir = glyphread::lineexe::LinkDir;
 
 // Gap from a to b in the direction, or -1 when b is not a candidate.
 int gapTo(const LB& a, const LB& b, Dir d) {
@@ -79,32 +80,6 @@ void initLinks(const LB* labels, uint16_t count, RectLink* links) {
         for (RectLinkDir* d : {&l.up, &l.down, &l.left, &l.right})
             d->index = d->distance = kNone;
     }
-}
-
-// Cuts the link of i to n in direction d, with the back-references that pair with it.
-void cutLink(RectLink* links, int i, Dir d) {
-    RectLink& me = links[i];
-    RectLinkDir& link = d == Dir::Up ? me.up : d == Dir::Down ? me.down : d == Dir::Left ? me.left : me.right;
-    const uint16_t n = link.index;
-    if (n == kNone) return;
-    link.index = kNone;
-    RectLink& other = links[n];
-    // i's back-reference of the opposite direction, n's back-reference and link of the opposite direction.
-    uint16_t& myBack = d == Dir::Up     ? me.fromAbove
-                       : d == Dir::Down ? me.fromBelow
-                       : d == Dir::Left ? me.fromLeft
-                                        : me.fromRight;
-    uint16_t& theirBack = d == Dir::Up     ? other.fromBelow
-                          : d == Dir::Down ? other.fromAbove
-                          : d == Dir::Left ? other.fromRight
-                                           : other.fromLeft;
-    RectLinkDir& theirLink = d == Dir::Up     ? other.down
-                             : d == Dir::Down ? other.up
-                             : d == Dir::Left ? other.right
-                                              : other.left;
-    if (myBack == n) myBack = kNone;
-    if (theirBack == i) theirBack = kNone;
-    if (theirLink.index == i) theirLink.index = kNone;
 }
 
 int16_t s16(int v) {
@@ -159,18 +134,46 @@ int typicalSize(const TEXT_LINE* lines, int orientation, int* size) {
     return error ? 1 : 0;
 }
 
-// Replaces the caller's lines with the ones `keep` accepts; 1 when the new array cannot be allocated.
-template <typename Keep> int keepLines(TEXT_LINE** lines, int* count, Keep keep) {
+} // namespace
+
+namespace glyphread::lineexe {
+
+void cutLink(RectLink* links, int i, LinkDir d) {
+    RectLink& me = links[i];
+    RectLinkDir& link = d == Dir::Up ? me.up : d == Dir::Down ? me.down : d == Dir::Left ? me.left : me.right;
+    const uint16_t n = link.index;
+    if (n == kNone) return;
+    link.index = kNone;
+    RectLink& other = links[n];
+    // i's back-reference on the same side, n's back-reference and link on the facing side.
+    uint16_t& myBack = d == Dir::Up     ? me.fromAbove
+                       : d == Dir::Down ? me.fromBelow
+                       : d == Dir::Left ? me.fromLeft
+                                        : me.fromRight;
+    uint16_t& theirBack = d == Dir::Up     ? other.fromBelow
+                          : d == Dir::Down ? other.fromAbove
+                          : d == Dir::Left ? other.fromRight
+                                           : other.fromLeft;
+    RectLinkDir& theirLink = d == Dir::Up     ? other.down
+                             : d == Dir::Down ? other.up
+                             : d == Dir::Left ? other.right
+                                              : other.left;
+    if (myBack == n) myBack = kNone;
+    if (theirBack == i) theirBack = kNone;
+    if (theirLink.index == i) theirLink.index = kNone;
+}
+
+bool dropMarkedLines(TEXT_LINE** lines, int* count) {
     int kept = 0;
     for (int i = 0; i < *count; ++i)
-        kept += keep(i) ? 1 : 0;
+        kept += (*lines)[i].number != kLineDropped ? 1 : 0;
     auto* fresh =
         static_cast<TEXT_LINE*>(GR_CALLOC(static_cast<size_t>(std::max(kept, 1)), sizeof(TEXT_LINE)));
-    if (!fresh) return 1;
+    if (!fresh) return false;
     TEXT_LINE* old = *lines;
     int k = 0;
     for (int i = 0; i < *count; ++i) {
-        if (keep(i))
+        if (old[i].number != kLineDropped)
             fresh[k++] = old[i];
         else
             GR_FREE(old[i].rects);
@@ -179,10 +182,10 @@ template <typename Keep> int keepLines(TEXT_LINE** lines, int* count, Keep keep)
     GR_FREE(old);
     *lines = fresh;
     *count = kept;
-    return 0;
+    return true;
 }
 
-} // namespace
+} // namespace glyphread::lineexe
 
 extern "C" {
 
@@ -377,7 +380,9 @@ int remove_small_string2(TEXT_LINE** lines, int* count, int size, int) {
         kept += keep(i) ? 1 : 0;
     if (kept == 0) return 8;
     if (kept == *count) return 0;
-    return keepLines(lines, count, keep);
+    for (int i = 0; i < *count; ++i)
+        (*lines)[i].number = keep(i) ? i : glyphread::lineexe::kLineDropped;
+    return glyphread::lineexe::dropMarkedLines(lines, count) ? 0 : 1;
 }
 
 int isSameLine(const TEXT_LINE* a, const TEXT_LINE* b, int orientation, double slant) {

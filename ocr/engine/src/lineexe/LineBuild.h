@@ -23,6 +23,18 @@ struct RectLink {
     RectLinkDir up, down, left, right;
 };
 
+namespace glyphread::lineexe {
+enum class LinkDir { Up, Down, Left, Right };
+// Cuts box i's link in one direction together with the back-references and the opposite link that
+// pair with it.
+void cutLink(RectLink* links, int i, LinkDir d);
+// Line number of a line that is to go (absorbed or removed).
+constexpr int32_t kLineDropped = 0xFFFF;
+// Rebuilds the line array without the lines numbered kLineDropped, whose rectangles are freed; false
+// (nothing changed) when the new array cannot be allocated.
+bool dropMarkedLines(TEXT_LINE** lines, int* count);
+} // namespace glyphread::lineexe
+
 extern "C" {
 void make_connect(const LB* labels, uint16_t count, RectLink* links, int spare);
 void search_up(const LB* labels, uint16_t count, int i, RectLink* links, int spare);
