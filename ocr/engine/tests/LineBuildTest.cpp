@@ -1,4 +1,5 @@
 #include "lineexe/LineBuild.h"
+#include "LineExeTestUtil.h"
 #include "glyphread/Memory.h"
 
 #include <gtest/gtest.h>
@@ -6,17 +7,6 @@
 #include <vector>
 
 namespace {
-
-LB box(int x1, int y1, int x2, int y2, int32_t mark = 0) {
-    LB l{};
-    l.number = 1;
-    l.xs = static_cast<uint16_t>(x1);
-    l.ys = static_cast<uint16_t>(y1);
-    l.xe = static_cast<uint16_t>(x2);
-    l.ye = static_cast<uint16_t>(y2);
-    l.value = static_cast<uint32_t>(mark);
-    return l;
-}
 
 std::vector<RectLink> link(const std::vector<LB>& labels) {
     std::vector<RectLink> links(labels.size());

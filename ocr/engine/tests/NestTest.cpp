@@ -1,4 +1,5 @@
 #include "lineexe/Nest.h"
+#include "LineExeTestUtil.h"
 #include "glyphread/Memory.h"
 
 #include <gtest/gtest.h>
@@ -8,16 +9,6 @@
 #include <vector>
 
 namespace {
-
-LB box(int x1, int y1, int x2, int y2, uint16_t number = 1) {
-    LB l{};
-    l.number = number;
-    l.xs = static_cast<uint16_t>(x1);
-    l.ys = static_cast<uint16_t>(y1);
-    l.xe = static_cast<uint16_t>(x2);
-    l.ye = static_cast<uint16_t>(y2);
-    return l;
-}
 
 using Box = std::array<int, 4>;
 
@@ -94,7 +85,8 @@ TEST(GlyphreadNest, SweepAndPairwiseMergesAgree) {
 
 TEST(GlyphreadNest, GroupedMergesRewriteBounds) {
     // Group 0 merges into one box, group 1 keeps two, group 2 is empty.
-    std::vector<LB> in = {box(0, 0, 5, 5, 1), box(3, 3, 8, 8, 2), box(0, 0, 5, 5, 3), box(20, 0, 25, 5, 4)};
+    std::vector<LB> in = {box(0, 0, 5, 5, 0, 1), box(3, 3, 8, 8, 0, 2), box(0, 0, 5, 5, 0, 3),
+                          box(20, 0, 25, 5, 0, 4)};
     std::vector<LB> out(in.size());
     int bounds[4] = {0, 2, 4, 4};
     uint16_t outCount = 0;

@@ -1,4 +1,5 @@
 #include "lineexe/Projection.h"
+#include "LineExeTestUtil.h"
 #include "glyphread/Memory.h"
 
 #include <gtest/gtest.h>
@@ -6,16 +7,6 @@
 #include <vector>
 
 namespace {
-
-LB box(int x1, int y1, int x2, int y2) {
-    LB l{};
-    l.number = 1;
-    l.xs = static_cast<uint16_t>(x1);
-    l.ys = static_cast<uint16_t>(y1);
-    l.xe = static_cast<uint16_t>(x2);
-    l.ye = static_cast<uint16_t>(y2);
-    return l;
-}
 
 struct Tables {
     uint16_t **columns = nullptr, **rows = nullptr;

@@ -1,4 +1,5 @@
 #include "lineexe/Slant.h"
+#include "LineExeTestUtil.h"
 #include "api/EngineParams.h"
 #include "glyphread/Memory.h"
 #include "glyphread/VumoOcr.h"
@@ -56,13 +57,6 @@ std::vector<R> row(int x0, int y0, int n, int drop = 0) {
     for (int i = 0; i < n; ++i)
         v.push_back({x0 + 40 * i, y0 + drop * i, 30, 30});
     return v;
-}
-
-LB box(int x1, int y1, int x2, int y2) {
-    LB l{};
-    l.xs = static_cast<uint16_t>(x1), l.ys = static_cast<uint16_t>(y1);
-    l.xe = static_cast<uint16_t>(x2), l.ye = static_cast<uint16_t>(y2);
-    return l;
 }
 
 } // namespace
