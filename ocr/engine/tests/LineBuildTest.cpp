@@ -1,6 +1,7 @@
 #include "lineexe/LineBuild.h"
 #include "LineExeTestUtil.h"
 #include "glyphread/Memory.h"
+#include "lineexe/Orientation.h"
 
 #include <gtest/gtest.h>
 
@@ -180,4 +181,26 @@ TEST(GlyphreadLineBuild, SameLineAlongTheSlant) {
     EXPECT_EQ(isSameLine(&a, &far, 1, 0.05), 1); // 201 px at tan 0.05 drops 10 px
     const TEXT_LINE before = lineAt(-50, 100, -10, 130);
     EXPECT_EQ(isSameLine(&a, &before, 1, 0.0), 0);
+}
+
+// Rows of characters set closely side by side, far apart and staggered from row to row, and the same
+// page turned a quarter: the cautious decision decides both.
+TEST(GlyphreadLineBuild, CautiousWritingDirectionOfAStaggeredBlock) {
+    for (const bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical);
+        std::vector<LB> labels;
+        for (int row = 0; row < 4; ++row)
+            for (int k = 0; k < 10; ++k) {
+                const int along = 17 * (row % 2) + 34 * k, across = 80 * row;
+                labels.push_back(vertical ? box(across, along, across + 29, along + 29)
+                                          : box(along, across, along + 29, across + 29));
+            }
+        const auto n = static_cast<uint16_t>(labels.size());
+        auto links = link(labels);
+        copy_index(links.data(), n);
+        int error = -1;
+        EXPECT_EQ(detect_orientation4(links.data(), labels.data(), n, 30, &error), vertical ? 2 : 1);
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(detect_orientation2(links.data(), labels.data(), n, 0, &error), vertical ? 2 : 1);
+    }
 }

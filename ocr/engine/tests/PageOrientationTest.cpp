@@ -23,7 +23,12 @@ struct PageCase {
     int lines;
 };
 
-int writingOf(const qv::pagegen::Page& page) {
+struct Writing {
+    int decided;  // always decides
+    int cautious; // may leave it undecided (-1)
+};
+
+Writing writingOf(const qv::pagegen::Page& page, int typicalSize) {
     int rowBytes = 0;
     const std::vector<uint8_t> bits = page.bits(&rowBytes);
     LB* table = nullptr;
@@ -44,9 +49,13 @@ int writingOf(const qv::pagegen::Page& page) {
     make_connect(merged.data(), mergedCount, links.data(), 0);
     copy_index(links.data(), mergedCount);
     int error = -1;
-    const int writing = detect_orientation2(links.data(), merged.data(), mergedCount, 0, &error);
+    Writing w{};
+    w.decided = detect_orientation2(links.data(), merged.data(), mergedCount, 0, &error);
     EXPECT_EQ(error, 0);
-    return writing;
+    error = -1;
+    w.cautious = detect_orientation4(links.data(), merged.data(), mergedCount, typicalSize, &error);
+    EXPECT_EQ(error, 0);
+    return w;
 }
 
 } // namespace
@@ -75,7 +84,15 @@ TEST(GlyphreadPageOrientation, RenderedPagesGiveTheirWritingDirection) {
         std::string error;
         const auto page = qv::pagegen::render(layout, &error);
         ASSERT_TRUE(page) << error;
-        EXPECT_EQ(writingOf(*page), c.vertical ? kWritingVertical : kWritingHorizontal);
+        const Writing w = writingOf(*page, static_cast<int>(layout.fontPt * c.dpi / 72));
+        const int expected = c.vertical ? kWritingVertical : kWritingHorizontal;
+        EXPECT_EQ(w.decided, expected);
+        // Japanese text sits on a grid, so the cautious test may leave a block undecided, never wrong;
+        // single lines and columns it decides.
+        if (c.lines == 1)
+            EXPECT_EQ(w.cautious, expected);
+        else
+            EXPECT_TRUE(w.cautious == expected || w.cautious == -1) << w.cautious;
     }
 }
 
