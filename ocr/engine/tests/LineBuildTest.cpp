@@ -204,3 +204,37 @@ TEST(GlyphreadLineBuild, CautiousWritingDirectionOfAStaggeredBlock) {
         EXPECT_EQ(detect_orientation2(links.data(), labels.data(), n, 0, &error), vertical ? 2 : 1);
     }
 }
+
+TEST(GlyphreadLineBuild, GridAndGroupLinks) {
+    // The grid reaches one band of cells beyond the box: 600 px away is too far, the full search links it.
+    const std::vector<LB> far = {box(0, 0, 29, 29), box(630, 0, 659, 29), box(0, 40, 29, 69)};
+    std::vector<RectLink> grid(3);
+    ASSERT_EQ(make_connect_hs(far.data(), 3, grid.data(), 0, 700, 100), 0);
+    EXPECT_EQ(grid[0].right.index, 0xFFFF);
+    EXPECT_EQ(grid[0].down.index, 2);
+    EXPECT_EQ(grid[2].up.index, 0);
+    EXPECT_EQ(link(far)[0].right.index, 1);
+
+    // Two groups side by side: side links stay within a group.
+    const std::vector<LB> row = {box(0, 0, 29, 29), box(40, 0, 69, 29), box(80, 0, 109, 29)};
+    const int bounds[] = {0, 2, 3};
+    std::vector<RectLink> yoko(3);
+    make_connectYoko(row.data(), 3, yoko.data(), 2, bounds, 0);
+    EXPECT_EQ(yoko[0].right.index, 1);
+    EXPECT_EQ(yoko[1].left.index, 0);
+    EXPECT_EQ(yoko[1].right.index, 0xFFFF);
+    EXPECT_EQ(yoko[0].down.index, 0xFFFF);
+
+    // Vertical writing: the next box below goes into the upper link, the previous one into the lower.
+    const std::vector<LB> column = {box(0, 0, 29, 29), box(0, 40, 29, 69), box(0, 80, 29, 109)};
+    const int one[] = {0, 3};
+    std::vector<RectLink> tate(3);
+    make_connect_link(column.data(), 3, tate.data(), 1, one, 1);
+    EXPECT_EQ(tate[0].up.index, 1);
+    EXPECT_EQ(tate[1].up.index, 2);
+    EXPECT_EQ(tate[1].down.index, 0);
+    EXPECT_EQ(tate[1].fromLeft, 0);
+    EXPECT_EQ(tate[1].fromRight, 2);
+    make_connect_link(column.data(), 3, tate.data(), 1, one, 7);
+    EXPECT_EQ(tate[0].up.index, 0xFFFF);
+}

@@ -49,26 +49,116 @@ int gapTo(const LB& a, const LB& b, Dir d) {
     return -1;
 }
 
-void search(const LB* labels, uint16_t count, int i, RectLink* links, Dir d) {
+RectLinkDir& linkOf(RectLink& l, Dir d) {
+    return d == Dir::Up ? l.up : d == Dir::Down ? l.down : d == Dir::Left ? l.left : l.right;
+}
+
+// Writes i's link in direction d to `best` and the back-reference `back` of best, under the mark rules of
+// the side links.
+void writeLink(const LB* labels, int i, RectLinkDir& link, uint16_t& back, int best, int gap, bool side) {
+    if (best < 0 || (side && signedMark(labels[best]) != 0)) return;
+    link.index = static_cast<uint16_t>(best);
+    link.distance = static_cast<uint16_t>(gap);
+    back = static_cast<uint16_t>(i);
+}
+
+uint16_t& backOf(RectLink& other, Dir d) {
+    return d == Dir::Up     ? other.fromBelow
+           : d == Dir::Down ? other.fromAbove
+           : d == Dir::Left ? other.fromRight
+                            : other.fromLeft;
+}
+
+// The nearest candidate that `forEach` offers in direction d (first met on equal gaps).
+template <typename ForEach>
+void searchAmong(const LB* labels, int i, RectLink* links, Dir d, ForEach forEach) {
     const bool side = d == Dir::Left || d == Dir::Right;
     if (side && signedMark(labels[i]) > 0) return;
     int best = -1, bestGap = kNone;
-    for (int j = 0; j < count; ++j) {
-        if (j == i) continue;
+    forEach([&](int j) {
+        if (j == i) return;
         const int gap = gapTo(labels[i], labels[j], d);
         if (gap >= 0 && gap < bestGap) best = j, bestGap = gap;
+    });
+    if (best < 0) return;
+    writeLink(labels, i, linkOf(links[i], d), backOf(links[best], d), best, bestGap, side);
+}
+
+void search(const LB* labels, uint16_t count, int i, RectLink* links, Dir d) {
+    searchAmong(labels, i, links, d, [count](auto visit) {
+        for (int j = 0; j < count; ++j)
+            visit(j);
+    });
+}
+
+// Boxes entered in the 256-pixel cells they cover, in table order within each cell.
+struct LinkGrid {
+    int columns = 0, rows = 0;
+    int* first = nullptr; // per cell: first entry, -1 none
+    int* last = nullptr;
+    int* next = nullptr; // per entry
+    int* box = nullptr;
+    bool make(const LB* labels, uint16_t count, int width, int height) {
+        columns = std::max((width + 255) / 256, 1);
+        rows = std::max((height + 255) / 256, 1);
+        size_t entries = 0;
+        for (int i = 0; i < count; ++i)
+            entries += static_cast<size_t>(std::min(labels[i].xe / 256, columns - 1) -
+                                           std::min(labels[i].xs / 256, columns - 1) + 1) *
+                       static_cast<size_t>(std::min(labels[i].ye / 256, rows - 1) -
+                                           std::min(labels[i].ys / 256, rows - 1) + 1);
+        const size_t cells = static_cast<size_t>(columns) * rows;
+        first = static_cast<int*>(GR_MALLOC(sizeof(int) * cells));
+        last = static_cast<int*>(GR_MALLOC(sizeof(int) * cells));
+        next = static_cast<int*>(GR_MALLOC(sizeof(int) * std::max<size_t>(entries, 1)));
+        box = static_cast<int*>(GR_MALLOC(sizeof(int) * std::max<size_t>(entries, 1)));
+        if (!first || !last || !next || !box) return false;
+        std::fill(first, first + cells, -1);
+        int e = 0;
+        for (int i = 0; i < count; ++i)
+            for (int cy = cellRow(labels[i].ys); cy <= cellRow(labels[i].ye); ++cy)
+                for (int cx = cellColumn(labels[i].xs); cx <= cellColumn(labels[i].xe); ++cx) {
+                    const int c = cy * columns + cx;
+                    box[e] = i;
+                    next[e] = -1;
+                    if (first[c] < 0)
+                        first[c] = e;
+                    else
+                        next[last[c]] = e;
+                    last[c] = e++;
+                }
+        return true;
     }
-    if (best < 0 || (side && signedMark(labels[best]) != 0)) return;
-    RectLink& me = links[i];
-    RectLink& other = links[best];
-    RectLinkDir& link = d == Dir::Up ? me.up : d == Dir::Down ? me.down : d == Dir::Left ? me.left : me.right;
-    link.index = static_cast<uint16_t>(best);
-    link.distance = static_cast<uint16_t>(bestGap);
-    uint16_t& back = d == Dir::Up     ? other.fromBelow
-                     : d == Dir::Down ? other.fromAbove
-                     : d == Dir::Left ? other.fromRight
-                                      : other.fromLeft;
-    back = static_cast<uint16_t>(i);
+    int cellColumn(int x) const { return std::min(x / 256, columns - 1); }
+    int cellRow(int y) const { return std::min(y / 256, rows - 1); }
+    template <typename Visit> void visitCell(int cx, int cy, Visit visit) const {
+        if (cx < 0 || cy < 0 || cx >= columns || cy >= rows) return;
+        for (int e = first[cy * columns + cx]; e >= 0; e = next[e])
+            visit(box[e]);
+    }
+    ~LinkGrid() {
+        GR_FREE(first);
+        GR_FREE(last);
+        GR_FREE(next);
+        GR_FREE(box);
+    }
+};
+
+// Nearest box on one side within the same group, for the line-wise searches.
+void searchGroup(const LB* labels, int begin, int end, int k, RectLink* links, Dir d, Dir backSide) {
+    const bool side = d == Dir::Left || d == Dir::Right;
+    if (signedMark(labels[k]) > 0) return;
+    int best = -1, bestGap = kNone;
+    for (int j = begin; j < end; ++j) {
+        if (j == k) continue;
+        const int gap = gapTo(labels[k], labels[j], d);
+        if (gap >= 0 && gap < bestGap) best = j, bestGap = gap;
+    }
+    if (best < 0) return;
+    // Vertical writing keeps the next box below in the upper link and the previous one above in the lower.
+    RectLinkDir& link = side ? linkOf(links[k], d) : linkOf(links[k], d == Dir::Down ? Dir::Up : Dir::Down);
+    uint16_t& back = backSide == Dir::Left ? links[best].fromLeft : links[best].fromRight;
+    writeLink(labels, k, link, back, best, bestGap, true);
 }
 
 void initLinks(const LB* labels, uint16_t count, RectLink* links) {
@@ -210,6 +300,71 @@ void make_connect(const LB* labels, uint16_t count, RectLink* links, int spare) 
         search_left(labels, count, i, links, spare);
         search_right(labels, count, i, links, spare);
     }
+}
+
+int make_connect_hs(const LB* labels, uint16_t count, RectLink* links, int, int width, int height) {
+    initLinks(labels, count, links);
+    LinkGrid grid;
+    if (!grid.make(labels, count, width, height)) return 1;
+    for (int i = 0; i < count; ++i) {
+        const LB& b = labels[i];
+        const int c1 = grid.cellColumn(b.xs), c2 = grid.cellColumn(b.xe);
+        const int r1 = grid.cellRow(b.ys), r2 = grid.cellRow(b.ye);
+        auto rowsOf = [&](int firstRow, int step) {
+            return [&, firstRow, step](auto visit) {
+                for (int cy : {firstRow, firstRow + step})
+                    for (int cx = c1; cx <= c2; ++cx)
+                        grid.visitCell(cx, cy, visit);
+            };
+        };
+        auto columnsOf = [&](int firstColumn, int step) {
+            return [&, firstColumn, step](auto visit) {
+                for (int cy = r1; cy <= r2; ++cy)
+                    for (int cx : {firstColumn, firstColumn + step})
+                        grid.visitCell(cx, cy, visit);
+            };
+        };
+        searchAmong(labels, i, links, Dir::Up, rowsOf(r1, -1));
+        searchAmong(labels, i, links, Dir::Down, rowsOf(r2, 1));
+        searchAmong(labels, i, links, Dir::Left, columnsOf(c1, -1));
+        searchAmong(labels, i, links, Dir::Right, columnsOf(c2, 1));
+    }
+    return 0;
+}
+
+void search_yoko(const LB* labels, int begin, int end, int k, RectLink* links, int) {
+    searchGroup(labels, begin, end, k, links, Dir::Right, Dir::Left);
+    searchGroup(labels, begin, end, k, links, Dir::Left, Dir::Right);
+}
+
+void search_Tate(const LB* labels, int begin, int end, int k, RectLink* links) {
+    searchGroup(labels, begin, end, k, links, Dir::Down, Dir::Left);
+    searchGroup(labels, begin, end, k, links, Dir::Up, Dir::Right);
+}
+
+void make_connect_link(const LB* labels, uint16_t count, RectLink* links, int groupCount, const int* bounds,
+                       int mode) {
+    if (mode == 2) {
+        make_connect(labels, count, links, 0);
+        return;
+    }
+    initLinks(labels, count, links);
+    if (mode != 0 && mode != 1) return;
+    for (int g = 0; g < groupCount; ++g) {
+        const int begin = std::clamp(bounds[g], 0, static_cast<int>(count));
+        const int end = std::clamp(bounds[g + 1], begin, static_cast<int>(count));
+        for (int k = begin; k < end; ++k) {
+            if (mode == 0)
+                search_yoko(labels, begin, end, k, links, 0);
+            else
+                search_Tate(labels, begin, end, k, links);
+        }
+    }
+}
+
+void make_connectYoko(const LB* labels, uint16_t count, RectLink* links, int groupCount, const int* bounds,
+                      int) {
+    make_connect_link(labels, count, links, groupCount, bounds, 0);
 }
 
 void copy_index(RectLink* links, uint16_t count) {

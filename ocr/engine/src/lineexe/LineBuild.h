@@ -41,6 +41,17 @@ void search_up(const LB* labels, uint16_t count, int i, RectLink* links, int spa
 void search_down(const LB* labels, uint16_t count, int i, RectLink* links, int spare);
 void search_left(const LB* labels, uint16_t count, int i, RectLink* links, int spare);
 void search_right(const LB* labels, uint16_t count, int i, RectLink* links, int spare);
+// The four links found through a grid of 256-pixel cells: a neighbour is looked for only in the box's own
+// band of cells and the next one. 1 when the grid cannot be allocated.
+int make_connect_hs(const LB* labels, uint16_t count, RectLink* links, int spare, int width, int height);
+// Side links within each group (mode 0), vertical-writing links within each group (mode 1), the four
+// full links (mode 2); any other mode only initialises.
+void make_connect_link(const LB* labels, uint16_t count, RectLink* links, int groupCount, const int* bounds,
+                       int mode);
+void make_connectYoko(const LB* labels, uint16_t count, RectLink* links, int groupCount, const int* bounds,
+                      int spare);
+void search_yoko(const LB* labels, int begin, int end, int k, RectLink* links, int spare);
+void search_Tate(const LB* labels, int begin, int end, int k, RectLink* links);
 void copy_index(RectLink* links, uint16_t count);
 int cut_between_small(RectLink* links, const LB* labels, uint16_t count, int size);
 
