@@ -238,3 +238,26 @@ TEST(GlyphreadLineBuild, GridAndGroupLinks) {
     make_connect_link(column.data(), 3, tate.data(), 1, one, 7);
     EXPECT_EQ(tate[0].up.index, 0xFFFF);
 }
+
+TEST(GlyphreadLineBuild, LinksAmongProjectionNeighbours) {
+    // Box 3 overlaps box 0; box 2 carries a mark and is nobody's side neighbour.
+    std::vector<LB> labels = {box(0, 0, 29, 29), box(40, 0, 69, 29), box(0, 50, 29, 79), box(10, 10, 15, 15)};
+    uint16_t rowOf0[] = {0, 1, 3}, columnOf0[] = {0, 2, 3};
+    uint16_t* columns[4] = {columnOf0, nullptr, columnOf0, nullptr};
+    uint16_t* rows[4] = {rowOf0, rowOf0, nullptr, nullptr};
+    const uint16_t columnCounts[4] = {3, 0, 3, 0}, rowCounts[4] = {3, 3, 0, 0};
+    std::vector<RectLink> links(4);
+    make_connect_large_fast(labels.data(), 4, links.data(), columns, columnCounts, rows, rowCounts);
+    EXPECT_EQ(links[0].right.index, 1);
+    EXPECT_EQ(links[0].right.distance, 40 - 29 + 1);
+    EXPECT_EQ(links[1].left.index, 0);
+    EXPECT_EQ(links[0].down.index, 2);
+    EXPECT_EQ(links[2].up.index, 0);
+    EXPECT_EQ(links[2].fromBelow, 0xFFFF);
+    EXPECT_EQ(links[0].number, 3); // the last candidate met that overlaps it
+
+    labels[1].value = 5;
+    make_connect_large_fast(labels.data(), 4, links.data(), columns, columnCounts, rows, rowCounts);
+    EXPECT_EQ(links[0].right.index, 0xFFFF);
+    EXPECT_EQ(links[1].fromLeft, 0xFFFF);
+}

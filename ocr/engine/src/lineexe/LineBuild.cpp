@@ -332,6 +332,61 @@ int make_connect_hs(const LB* labels, uint16_t count, RectLink* links, int, int 
     return 0;
 }
 
+void search_4houkou_large_fast(const LB* labels, uint16_t count, int i, RectLink* links,
+                               const uint16_t* columnList, int columnCount, const uint16_t* rowList,
+                               int rowCount) {
+    const LB& a = labels[i];
+    auto meets = [](int a1, int a2, int b1, int b2) { return b1 <= a2 && a1 <= b2; };
+    struct Best {
+        int index = -1, gap = kNone;
+    } best[4];
+    auto consider = [&](int j, bool column) {
+        if (j == i || j >= count) return;
+        const LB& b = labels[j];
+        const bool xMeet = meets(a.xs, a.xe, b.xs, b.xe), yMeet = meets(a.ys, a.ye, b.ys, b.ye);
+        if (xMeet && yMeet) links[i].number = static_cast<uint16_t>(j);
+        auto offer = [&](Dir d, bool ok, int gap) {
+            Best& slot = best[static_cast<int>(d)];
+            if (ok && gap < slot.gap) slot = {j, gap};
+        };
+        if (column && xMeet) {
+            offer(Dir::Up, b.ye < a.ys, a.ys - b.ye + 1);
+            offer(Dir::Down, a.ye < b.ys, b.ys - a.ye + 1);
+        } else if (!column && yMeet) {
+            offer(Dir::Left, b.xe < a.xs, a.xs - b.xe + 1);
+            offer(Dir::Right, a.xe < b.xs, b.xs - a.xe + 1);
+        }
+    };
+    for (int k = 0; k < columnCount && columnList; ++k)
+        consider(columnList[k], true);
+    for (int k = 0; k < rowCount && rowList; ++k)
+        consider(rowList[k], false);
+    for (Dir d : {Dir::Up, Dir::Down, Dir::Left, Dir::Right}) {
+        const Best& b = best[static_cast<int>(d)];
+        if (b.index < 0) continue;
+        const bool side = d == Dir::Left || d == Dir::Right;
+        RectLinkDir& link = linkOf(links[i], d);
+        uint16_t& back = backOf(links[b.index], d);
+        if (side && signedMark(a) > 0) continue;
+        if (side && signedMark(labels[b.index]) != 0) {
+            link.index = link.distance = kNone;
+            back = kNone;
+            continue;
+        }
+        link.index = static_cast<uint16_t>(b.index);
+        link.distance = static_cast<uint16_t>(std::min(b.gap, 0xFFFF));
+        back = static_cast<uint16_t>(i);
+    }
+}
+
+void make_connect_large_fast(const LB* labels, uint16_t count, RectLink* links, uint16_t** columnLists,
+                             const uint16_t* columnCounts, uint16_t** rowLists, const uint16_t* rowCounts) {
+    initLinks(labels, count, links);
+    for (int i = 0; i < count; ++i)
+        search_4houkou_large_fast(labels, count, i, links, columnLists[i], columnCounts[i], rowLists[i],
+                                  rowCounts[i]);
+}
+
 void search_yoko(const LB* labels, int begin, int end, int k, RectLink* links, int) {
     searchGroup(labels, begin, end, k, links, Dir::Right, Dir::Left);
     searchGroup(labels, begin, end, k, links, Dir::Left, Dir::Right);

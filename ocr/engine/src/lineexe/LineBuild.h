@@ -50,6 +50,12 @@ void make_connect_link(const LB* labels, uint16_t count, RectLink* links, int gr
                        int mode);
 void make_connectYoko(const LB* labels, uint16_t count, RectLink* links, int groupCount, const int* bounds,
                       int spare);
+// The four links among each box's projection neighbours (its column and row-band lists).
+void make_connect_large_fast(const LB* labels, uint16_t count, RectLink* links, uint16_t** columnLists,
+                             const uint16_t* columnCounts, uint16_t** rowLists, const uint16_t* rowCounts);
+void search_4houkou_large_fast(const LB* labels, uint16_t count, int i, RectLink* links,
+                               const uint16_t* columnList, int columnCount, const uint16_t* rowList,
+                               int rowCount);
 void search_yoko(const LB* labels, int begin, int end, int k, RectLink* links, int spare);
 void search_Tate(const LB* labels, int begin, int end, int k, RectLink* links);
 void copy_index(RectLink* links, uint16_t count);
