@@ -35,11 +35,13 @@ struct TEXT_LINE {
     TEXT_LINE* next;   // next line of the block, null at the last
     int16_t direction; // 2 = vertical, otherwise horizontal
     int16_t left, top, right, bottom;
-    RECT_NODE* rects; // components before recognition, characters after it
-    uint32_t* cands;  // count x kLineCandidates candidate words after recognition
-    int16_t count;    // records in rects
-    // Line information of line extraction goes here as that stage is built.
-    void* owned[2]; // two further arrays owned by the line
+    RECT_NODE* rects;   // components before recognition, characters after it
+    uint32_t* cands;    // count x kLineCandidates candidate words after recognition
+    int16_t count;      // records in rects
+    int32_t number;     // position in the block, bit 15 carried over from the line identifier
+    int32_t underlined; // 1 once an underline was erased from the line
+    int32_t bottomRow;  // bottom row of the line in the image, set by underline removal
+    void* owned[2];     // two further arrays owned by the line
 };
 
 enum SegStatus : int16_t {
