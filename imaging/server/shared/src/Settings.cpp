@@ -7,8 +7,6 @@
 
 #include <QFileInfo>
 
-#include <openssl/evp.h>
-
 namespace qvh {
 namespace {
 
@@ -247,31 +245,5 @@ QvhImgOCRSettings QvhImgOCRSettings::initWithContentOfFile(const QString& path) 
 }
 
 // ---- stored passwords ----
-
-QString storedPasswordKey() {
-    return qv::Defaults(QLatin1String(qv::kSuitePrefix) + QStringLiteral(".QuvindraShared"))
-        .value(QStringLiteral("StoredPasswordKey"))
-        .toString();
-}
-
-std::optional<QString> aes256Decrypt(const QString& hexText, const QString& key) {
-    const QByteArray keyBytes = key.toUtf8().left(32);
-    const QByteArray data = QByteArray::fromHex(hexText.toLatin1());
-    if (keyBytes.size() != 32 || data.isEmpty()) return std::nullopt;
-    std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-    if (!ctx ||
-        EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr,
-                           reinterpret_cast<const unsigned char*>(keyBytes.constData()), nullptr) != 1)
-        return std::nullopt;
-    QByteArray out(data.size() + 32, '\0');
-    int n = 0;
-    int tail = 0;
-    if (EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n,
-                          reinterpret_cast<const unsigned char*>(data.constData()), int(data.size())) != 1 ||
-        EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + n, &tail) != 1)
-        return std::nullopt;
-    out.truncate(n + tail);
-    return QString::fromUtf8(out);
-}
 
 } // namespace qvh

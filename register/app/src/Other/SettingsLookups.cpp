@@ -12,8 +12,6 @@
 
 #include <QFileInfo>
 
-#include <openssl/evp.h>
-
 #include <memory>
 
 namespace qv::reg {
@@ -148,31 +146,6 @@ std::optional<QVariantMap> getScanResultInfo(const QString& contentID) {
 
 QString sharedSettingsDomain() {
     return QLatin1String(qv::kSuitePrefix) + QStringLiteral(".QuvindraShared");
-}
-
-QString storedPasswordKey() {
-    return qv::Defaults(sharedSettingsDomain()).value(QLatin1String(kStoredPasswordKeySetting)).toString();
-}
-
-std::optional<QString> aes256Decrypt(const QString& hexText, const QString& key) {
-    const QByteArray keyBytes = key.toUtf8().left(32);
-    const QByteArray data = QByteArray::fromHex(hexText.toLatin1());
-    if (keyBytes.size() != 32 || data.isEmpty()) return std::nullopt;
-    std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-    if (!ctx ||
-        EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr,
-                           reinterpret_cast<const unsigned char*>(keyBytes.constData()), nullptr) != 1)
-        return std::nullopt;
-    QByteArray out(data.size() + 32, '\0');
-    int n = 0;
-    int tail = 0;
-    if (EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n,
-                          reinterpret_cast<const unsigned char*>(data.constData()), int(data.size())) != 1 ||
-        EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + n, &tail) != 1)
-        return std::nullopt;
-    out.truncate(n + tail);
-    if (out.isEmpty()) return std::nullopt;
-    return QString::fromUtf8(out);
 }
 
 QString getPswInfoWithDic(const std::optional<QVariantMap>& scanSetting,

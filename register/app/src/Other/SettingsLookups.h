@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qv/defaults/StoredPassword.h"
+
 // What the engine reads of the settings other programs keep: the home application's settings and
 // a scan's settings; and the cutting of titles for file names.
 
@@ -33,13 +35,11 @@ QString getPswInfo(const QString& settingPath, const std::optional<QString>& con
                    bool isNeedDecrypt);
 QString getPswInfoWithDic(const std::optional<QVariantMap>& scanSetting,
                           const std::optional<QString>& contentID, int64_t contentType, bool isNeedDecrypt);
-// The key passwords are stored under: the setting StoredPasswordKey of the suite's shared domain.
-QString storedPasswordKey();
+// The key passwords are stored under and their decipherment are the defaults layer's.
+using qv::aes256Decrypt;
+using qv::storedPasswordKey;
 inline constexpr char kStoredPasswordKeySetting[] = "StoredPasswordKey";
 QString sharedSettingsDomain();
-// Hexadecimal AES-256 (ECB, PKCS#7) text deciphered with the key's first 32 characters as the key
-// bytes; absent when it cannot be.
-std::optional<QString> aes256Decrypt(const QString& hexText, const QString& key);
 
 // The engine's bundle information (Info.plist among its resources).
 QString engineBundleInfoPath();

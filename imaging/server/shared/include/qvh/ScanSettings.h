@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qv/defaults/StoredPassword.h"
+
 // The scan-settings file "QvhImgScanSettings.plist" the scan daemon writes for every scan, and its
 // four per-document-type blocks. Read-only after loading, except the PDF password the server
 // receives during the job (guarded, since the output thread waits for it).
@@ -112,10 +114,8 @@ private:
     std::optional<QString> password_;
 };
 
-// The suite's stored-password key (setting "StoredPasswordKey" of the suite's shared domain).
-QString storedPasswordKey();
-// Hexadecimal AES-256 (ECB, PKCS#7) text deciphered with the key's first 32 characters; nullopt when
-// it cannot be.
-std::optional<QString> aes256Decrypt(const QString& hexText, const QString& key);
+// The stored-password key and its decipherment are the defaults layer's.
+using qv::aes256Decrypt;
+using qv::storedPasswordKey;
 
 } // namespace qvh

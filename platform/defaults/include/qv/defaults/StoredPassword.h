@@ -1,0 +1,22 @@
+#pragma once
+
+// PDF passwords stored with scans are kept enciphered; every program that reads them deciphers them
+// with the one key the suite's shared settings hold.
+
+#include "qv/defaults/Defaults.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace qv {
+
+// The key stored passwords are enciphered with: the setting "StoredPasswordKey" of the suite's shared
+// domain; "" while it is not set.
+QV_DEFAULTS_EXPORT QString storedPasswordKey();
+
+// Hexadecimal AES-256 (ECB, PKCS#7) text deciphered with the key's first 32 characters as the key
+// bytes; absent when it cannot be or deciphers to nothing.
+QV_DEFAULTS_EXPORT std::optional<QString> aes256Decrypt(const QString& hexText, const QString& key);
+
+} // namespace qv
