@@ -7,12 +7,15 @@
 #include "QVUIController.h"
 #include "ResidentUtils.h"
 
+#include "ModelTable.h"
+
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/device/QVDevCtl.h"
 #include "qv/plist/QtPlist.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cstdlib>
@@ -29,6 +32,7 @@ std::atomic<int> OCR_COST_TIMES_LOG_MODE{0};
 namespace {
 
 constexpr char kTestModeSubPath[] = "Quelt/Quvindra/Zove/Config/QueltQvTestMode.plist";
+constexpr char kTestModeFileName[] = "QueltQvTestMode.plist";
 constexpr uint32_t kGeneralFailure = 0xF0000001u;
 
 } // namespace
@@ -59,6 +63,11 @@ QVScanController::~QVScanController() {
     // half-destroyed controller; the device objects are released before their drivers go.
     if (m_powerHandler) m_powerHandler->stop();
     if (m_buttonDetector) m_buttonDetector->stop();
+    if (m_noDeviceStandIn) {
+        deviceReleased(m_noDeviceStandIn.get());
+        if (m_noDeviceStandIn->DeviceOpened()) m_noDeviceStandIn->ReleaseDevice();
+        m_noDeviceStandIn.reset();
+    }
     m_ioServiceClient.reset();
     m_buttonDetector.reset();
     m_powerHandler.reset();
@@ -79,6 +88,8 @@ int QVScanController::construct() {
         if (settings->contains(QStringLiteral("NoDeviceMode")))
             g_bNoDeviceMode = settings->value(QStringLiteral("NoDeviceMode")).toInt();
     }
+    if (g_bNoDeviceMode.load() == 1 && !mainQueueAsync([this] { connectNoDeviceStandIn(); }))
+        QVLOG_ERROR("The no-device mode's scanner could not be connected.");
     if (m_ioServiceClient) {
         const uint32_t rc = m_ioServiceClient->Initialize();
         if (rc != 0) QVLOG_WARN("USB notifications are not available (0x%x).", rc);
@@ -95,6 +106,17 @@ int QVScanController::construct() {
 }
 
 std::optional<QVariantMap> QVScanController::getQueltQvTestModePlistPathInfo() const {
+    // A run of its own (the run script, the system tests) names the folder of its test-mode file;
+    // without it the file is looked up in the data folders as usual.
+    if (const char* own = std::getenv(kTestModeDirVariable); own && *own) {
+        const QString path = QDir(QString::fromLocal8Bit(own)).filePath(QLatin1String(kTestModeFileName));
+        if (QFile::exists(path)) {
+            const QVariant value = qv::plist::readPlist(path);
+            if (value.typeId() == QMetaType::QVariantMap) return value.toMap();
+        }
+        QVLOG_INFO("strQueltQvTestModePlistPath file not exists.");
+        return std::nullopt;
+    }
     const std::vector<std::string> dirs = qv::paths::dataDirs();
     if (dirs.empty()) {
         QVLOG_WARN("Failed to create strUserAppSupportFolder.");
@@ -108,6 +130,44 @@ std::optional<QVariantMap> QVScanController::getQueltQvTestModePlistPathInfo() c
     }
     QVLOG_INFO("strQueltQvTestModePlistPath file not exists.");
     return std::nullopt;
+}
+
+uint32_t QVScanController::connectNoDeviceStandIn() {
+    if (g_bNoDeviceMode.load() != 1) return kGeneralFailure;
+    if (m_noDeviceStandIn) return 0;
+    const uint8_t type = DEFAULT_DEVICE_TYPE;
+    const auto row = connection::modelOfProduct(connection::getProductIDWithHardwareType(type));
+    std::unique_ptr<device::QVDevCtl> device =
+        row ? connection::QVUsbConnection::makeDevice(row->deviceClass, this, nullptr) : nullptr;
+    if (!device) {
+        QVLOG_ERROR("The no-device mode has no device class for hardware type %d.", int(type));
+        return kGeneralFailure;
+    }
+    device->SetHardwareType(type);
+    uint32_t rc = device->Initialize(m_usbDriver.get());
+    if (rc == 0) rc = device->CreateDevice();
+    if (rc != 0) {
+        QVLOG_ERROR("The no-device mode's scanner could not be opened (0x%x).", rc);
+        return rc;
+    }
+    m_noDeviceStandIn = std::move(device);
+    m_ucHardWareType = type;
+    setActiveDevice(m_noDeviceStandIn.get());
+    const auto settings = testModeSettings();
+    const QString serial = settings ? QString::fromStdString(settings->serialNo) : QString();
+    if (!serial.isEmpty()) m_serialByType[type] = serial;
+    if (m_pUIController) m_pUIController->noDeviceArrival(int(type), serial);
+    QVLOG_NOTICE("The no-device mode's scanner (hardware type %d, serial %s) is connected.", int(type),
+                 qUtf8Printable(serial));
+    return 0;
+}
+
+uint32_t QVScanController::pressNoDeviceButton() {
+    if (g_bNoDeviceMode.load() != 1 || !m_noDeviceStandIn) {
+        QVLOG_WARN("The no-device mode's scanner button was pressed without that scanner.");
+        return kGeneralFailure;
+    }
+    return scanClick(m_noDeviceStandIn.get());
 }
 
 uint32_t QVScanController::processFuncForTestMode(int function, const QVariantList& in, QVariantList* out) {
