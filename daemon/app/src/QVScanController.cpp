@@ -135,6 +135,11 @@ std::optional<QVariantMap> QVScanController::getQueltQvTestModePlistPathInfo() c
 uint32_t QVScanController::connectNoDeviceStandIn() {
     if (g_bNoDeviceMode.load() != 1) return kGeneralFailure;
     if (m_noDeviceStandIn) return 0;
+    if (!m_usbDriver) {
+        // The device commands go through a driver even when it talks to no scanner.
+        QVLOG_ERROR("The no-device mode needs the USB layer, which is not available.");
+        return kGeneralFailure;
+    }
     const uint8_t type = DEFAULT_DEVICE_TYPE;
     const auto row = connection::modelOfProduct(connection::getProductIDWithHardwareType(type));
     std::unique_ptr<device::QVDevCtl> device =
@@ -167,6 +172,7 @@ uint32_t QVScanController::pressNoDeviceButton() {
         QVLOG_WARN("The no-device mode's scanner button was pressed without that scanner.");
         return kGeneralFailure;
     }
+    QVLOG_NOTICE("The no-device mode's scanner button is pressed.");
     return scanClick(m_noDeviceStandIn.get());
 }
 
