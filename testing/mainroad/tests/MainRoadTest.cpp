@@ -202,8 +202,8 @@ TEST_F(MainRoad, TheButtonStartsAScanWithTheShippedProfile) {
 
 // Two sheets (four sides, one blank) through the whole road: one content in the store, its PDF
 // sound, three A4 pages at 300 dpi with their words in reading order behind one invisible font, and
-// no work file left. The scan stops before the image server's pages today (the OCR language
-// package check of the run); the test is enabled when the stages reach the store.
+// no work file left. The scan stops at the image server today (the no-device feed sends its pages
+// before the server has taken the scan's start); the test is enabled when the stages reach the store.
 TEST_F(MainRoad, DISABLED_TwoSheetsBecomeOneSearchablePdfInTheStore) {
     const int before = contents();
     pressButton();
