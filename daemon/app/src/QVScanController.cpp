@@ -88,7 +88,11 @@ int QVScanController::construct() {
         if (settings->contains(QStringLiteral("NoDeviceMode")))
             g_bNoDeviceMode = settings->value(QStringLiteral("NoDeviceMode")).toInt();
     }
-    if (g_bNoDeviceMode.load() == 1 && !mainQueueAsync([this] { connectNoDeviceStandIn(); }))
+    // The connection runs from the main queue, so a controller gone by then is not reached.
+    const std::weak_ptr<int> alive = m_alive;
+    if (g_bNoDeviceMode.load() == 1 && !mainQueueAsync([this, alive] {
+            if (alive.lock()) connectNoDeviceStandIn();
+        }))
         QVLOG_ERROR("The no-device mode's scanner could not be connected.");
     if (m_ioServiceClient) {
         const uint32_t rc = m_ioServiceClient->Initialize();
@@ -173,7 +177,9 @@ uint32_t QVScanController::pressNoDeviceButton() {
         return kGeneralFailure;
     }
     QVLOG_NOTICE("The no-device mode's scanner button is pressed.");
-    return scanClick(m_noDeviceStandIn.get());
+    const uint32_t rc = scanClick(m_noDeviceStandIn.get());
+    if (rc != 0) QVLOG_ERROR("The no-device mode's scanner button was not taken (0x%x).", rc);
+    return rc;
 }
 
 uint32_t QVScanController::processFuncForTestMode(int function, const QVariantList& in, QVariantList* out) {

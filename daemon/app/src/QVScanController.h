@@ -249,6 +249,9 @@ private:
     connection::AuthKeyStore m_authKeys;
     std::unique_ptr<device::QVIOServiceClient> m_ioServiceClient;
     std::unique_ptr<device::QVDevCtl> m_noDeviceStandIn;
+    // Work queued for later on the main thread holds a weak reference to this and skips a
+    // controller destroyed since.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     mutable std::mutex m_stateMutex; // what device threads read
     SearchStart m_searchStart;
     SearchList m_searchList;
