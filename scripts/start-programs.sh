@@ -1,17 +1,241 @@
 #!/usr/bin/env bash
-# Starts the suite's programs from a build folder. Programs that are not built yet are skipped.
+# Starts the suite's programs from a build folder on the session bus, makes one scan and reports
+# where it was stored. Called by run.sh (which installs, builds and provides a bus); see run.sh --help.
+#
+#   start-programs.sh BUILD [--pages DIR | --scanner] [--keep]
+#
+# Without --scanner the scan daemon runs in its no-device mode: its settings file is written into this
+# run's own temporary folder and names DIR (default: the sample pages the build generates) as the
+# folder its pages come from. Nothing is written outside the build folder, the user's XDG folders
+# and that temporary folder.
 set -uo pipefail
+
 build="$1"
-started=0
-for prog in QuvindraDazuMain QvhResident QvhRegister QVMenuBar; do
-  if [[ -x "$build/bin/$prog" ]]; then
-    echo "Starting $prog"
-    "$build/bin/$prog" &
-    started=1
+shift
+pages="$build/share/quvindra/samples/nodevice"
+scanner=0
+keep=0
+while (($#)); do
+  case "$1" in
+  --pages)
+    pages="${2:-}"
+    shift 2 || {
+      echo "--pages needs a folder." >&2
+      exit 2
+    }
+    ;;
+  --scanner)
+    scanner=1
+    shift
+    ;;
+  --keep)
+    keep=1
+    shift
+    ;;
+  *)
+    echo "Unknown option $1 (see ./scripts/run.sh --help)." >&2
+    exit 2
+    ;;
+  esac
+done
+
+bin="$build/bin"
+# How long one stage may take before the run gives up on it, in seconds.
+start_bound="${QV_RUN_START_SECONDS:-30}"
+scan_bound="${QV_RUN_SCAN_SECONDS:-300}"
+
+fail() {
+  echo "run: $*" >&2
+  exit 1
+}
+
+for prog in QvhResident QvhRegister QvhImgMonitor QvhImgProc; do
+  [[ -x "$bin/$prog" ]] || fail "$bin/$prog is not built; the road needs it."
+done
+for tool in sqlite3 pdfinfo pdftotext; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (./scripts/setup.sh installs it)."
+done
+
+if ((scanner == 0)); then
+  pages="$(cd "$pages" 2>/dev/null && pwd)" || fail "the page folder does not exist."
+  shopt -s nullglob nocaseglob
+  jpegs=("$pages"/*.jpg)
+  shopt -u nullglob nocaseglob
+  ((${#jpegs[@]} > 0)) || fail "$pages holds no .jpg pages."
+fi
+
+run_dir="$(mktemp -d "${TMPDIR:-/tmp}/quvindra-run.XXXXXX")" || fail "no temporary folder."
+pids=()
+
+# Programs are asked to quit; one that refuses (an error window stays open with no display) is ended
+# after a bound and named.
+stop_programs() {
+  local pid name
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    pid="${pids[i]%%:*}"
+    name="${pids[i]#*:}"
+    kill -0 "$pid" 2>/dev/null || continue
+    kill -TERM "$pid" 2>/dev/null
+    for _ in $(seq 1 100); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+      echo "run: $name did not quit within 10 s (see $run_dir/$name.log); it is ended." >&2
+      kill -KILL "$pid" 2>/dev/null
+      keep_logs=1
+    fi
+    wait "$pid" 2>/dev/null
+  done
+  pids=()
+}
+keep_logs=0
+cleanup() {
+  stop_programs
+  if ((keep_logs)); then
+    echo "run: the programs' logs are kept in $run_dir." >&2
+  else
+    rm -rf "$run_dir"
+  fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Without a display the programs' windows (error windows included) go to an off-screen surface.
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  export QT_QPA_PLATFORM=offscreen
+fi
+
+if ((scanner == 0)); then
+  mkdir -p "$run_dir/testmode"
+  # The page folder is written as plist text: its characters are escaped.
+  escaped="$(printf '%s' "$pages" | sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g')"
+  cat >"$run_dir/testmode/QueltQvTestMode.plist" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>NoDeviceMode</key>
+	<integer>1</integer>
+	<key>RawFolderPath</key>
+	<string>$escaped</string>
+	<key>SerialNo</key>
+	<string>NODEV000001</string>
+</dict>
+</plist>
+EOF
+  export QVH_TEST_MODE_DIR="$run_dir/testmode"
+  unset QVH_RESIDENT_USB
+else
+  unset QVH_TEST_MODE_DIR
+fi
+
+data_home="${XDG_DATA_HOME:-$HOME/.local/share}"
+store_dir="$data_home/Quelt/Quvindra Zove/Managed"
+store="$store_dir/QuvindraDazu.sqlite"
+
+start() {
+  local name="$1"
+  "$bin/$name" >"$run_dir/$name.log" 2>&1 &
+  pids+=("$!:$name")
+  echo "Started $name (process $!)."
+}
+
+# Waits until the log of a program holds a line matching a pattern, while the program runs.
+wait_for_log() {
+  local name="$1" pattern="$2" bound="$3" pid="$4"
+  for _ in $(seq 1 $((bound * 10))); do
+    grep -q -- "$pattern" "$run_dir/$name.log" 2>/dev/null && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+contents() {
+  [[ -f "$store" ]] || {
+    echo 0
+    return
+  }
+  sqlite3 -readonly "file:$store?mode=ro" "SELECT count(*) FROM Content;" 2>/dev/null || echo 0
+}
+
+start QvhRegister
+start QvhResident
+resident_pid="${pids[1]%%:*}"
+before="$(contents)"
+
+if ((scanner == 0)); then
+  wait_for_log QvhResident "no-device mode's scanner .* is connected" "$start_bound" "$resident_pid" ||
+    {
+      keep_logs=1
+      fail "the scan daemon did not connect its no-device scanner within $start_bound s."
+    }
+  echo "Scanning the pages of $pages."
+  kill -USR1 "$resident_pid"
+else
+  echo "Put paper into the scanner and press its Scan button."
+fi
+
+# The scan ends with a new content in the store, or with a stage that gives up.
+scan_once() {
+  local waited=0
+  while ((waited < scan_bound * 10)); do
+    if (($(contents) > before)); then return 0; fi
+    kill -0 "$resident_pid" 2>/dev/null || {
+      echo "the scan daemon ended during the scan."
+      return 1
+    }
+    if grep -q "Image monitor\[.*\] is unexcept quit\|Fail to launch OCRControllerProcess" \
+      "$run_dir/QvhResident.log"; then
+      echo "the image server ended before it reported the scan's pages (stage: image server)."
+      return 1
+    fi
+    if grep -q "Failed to collect properties\|get profile failed\|failed to create settings" \
+      "$run_dir/QvhResident.log"; then
+      echo "the scan daemon could not prepare the scan (stage: scan settings)."
+      return 1
+    fi
+    sleep 0.1
+    ((waited++))
+  done
+  echo "no document reached the store within $scan_bound s (stage: registration)."
+  return 1
+}
+
+report() {
+  local row id file pdf pages_count first
+  row="$(sqlite3 -readonly -separator $'\t' "file:$store?mode=ro" \
+    "SELECT Z_PK, fileName FROM Content ORDER BY Z_PK DESC LIMIT 1;")"
+  id="${row%%$'\t'*}"
+  file="${row#*$'\t'}"
+  pdf="$(find "$store_dir" -type f -name "$file" -print -quit 2>/dev/null)"
+  [[ -n "$pdf" ]] || {
+    echo "run: content $id is in the store but its file $file was not found." >&2
+    return 1
+  }
+  pages_count="$(pdfinfo "$pdf" 2>/dev/null | sed -n 's/^Pages:[[:space:]]*//p')"
+  first="$(pdftotext -l 1 "$pdf" - 2>/dev/null | grep -m1 -v '^[[:space:]]*$')"
+  echo "Stored: $pdf"
+  echo "Pages: ${pages_count:-unknown}"
+  echo "First line: ${first:-(no recognised text)}"
+}
+
+while :; do
+  if ! why="$(scan_once)"; then
+    keep_logs=1
+    fail "$why"
+  fi
+  report || {
+    keep_logs=1
+    exit 1
+  }
+  before="$(contents)"
+  ((keep)) || break
+  if ((scanner == 0)); then
+    read -r -p "Press Enter to scan again, Ctrl-D to quit: " || break
+    kill -USR1 "$resident_pid"
+  else
+    echo "Press the scanner's Scan button to scan again, Ctrl-C to quit."
   fi
 done
-if ((started == 0)); then
-  echo "The suite's programs are not built yet; the libraries and their tests are in $build."
-  exit 0
-fi
-wait

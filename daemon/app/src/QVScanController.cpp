@@ -9,6 +9,8 @@
 #include "QVUIController.h"
 #include "ResidentUtils.h"
 
+#include "ModelTable.h"
+
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
@@ -16,6 +18,7 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/usb/UsbErrors.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cstdlib>
@@ -31,6 +34,7 @@ std::atomic<int> OCR_COST_TIMES_LOG_MODE{0};
 namespace {
 
 constexpr char kTestModeSubPath[] = "Quelt/Quvindra/Zove/Config/QueltQvTestMode.plist";
+constexpr char kTestModeFileName[] = "QueltQvTestMode.plist";
 constexpr uint32_t kGeneralFailure = 0xF0000001u;
 
 // No scanners at all: the no-device mode's device objects never open a link.
@@ -80,6 +84,11 @@ QVScanController::~QVScanController() {
     // half-destroyed controller; the device objects are released before their drivers go.
     if (m_powerHandler) m_powerHandler->stop();
     if (m_buttonDetector) m_buttonDetector->stop();
+    if (m_noDeviceStandIn) {
+        deviceReleased(m_noDeviceStandIn.get());
+        if (m_noDeviceStandIn->DeviceOpened()) m_noDeviceStandIn->ReleaseDevice();
+        m_noDeviceStandIn.reset();
+    }
     m_ioServiceClient.reset();
     m_buttonDetector.reset();
     m_powerHandler.reset();
@@ -100,6 +109,12 @@ int QVScanController::construct() {
         if (settings->contains(QStringLiteral("NoDeviceMode")))
             g_bNoDeviceMode = settings->value(QStringLiteral("NoDeviceMode")).toInt();
     }
+    // The connection runs from the main queue, so a controller gone by then is not reached.
+    const std::weak_ptr<int> alive = m_alive;
+    if (g_bNoDeviceMode.load() == 1 && !mainQueueAsync([this, alive] {
+            if (alive.lock()) connectNoDeviceStandIn();
+        }))
+        QVLOG_ERROR("The no-device mode's scanner could not be connected.");
     if (m_ioServiceClient) {
         const uint32_t rc = m_ioServiceClient->Initialize();
         if (rc != 0) QVLOG_WARN("USB notifications are not available (0x%x).", rc);
@@ -129,6 +144,17 @@ uint32_t QVScanController::connectDeviceForNoDeviceMode(uint8_t hardwareType) {
 }
 
 std::optional<QVariantMap> QVScanController::getQueltQvTestModePlistPathInfo() const {
+    // A run of its own (the run script, the system tests) names the folder of its test-mode file;
+    // without it the file is looked up in the data folders as usual.
+    if (const char* own = std::getenv(kTestModeDirVariable); own && *own) {
+        const QString path = QDir(QString::fromLocal8Bit(own)).filePath(QLatin1String(kTestModeFileName));
+        if (QFile::exists(path)) {
+            const QVariant value = qv::plist::readPlist(path);
+            if (value.typeId() == QMetaType::QVariantMap) return value.toMap();
+        }
+        QVLOG_INFO("strQueltQvTestModePlistPath file not exists.");
+        return std::nullopt;
+    }
     const std::vector<std::string> dirs = qv::paths::dataDirs();
     if (dirs.empty()) {
         QVLOG_WARN("Failed to create strUserAppSupportFolder.");
@@ -142,6 +168,52 @@ std::optional<QVariantMap> QVScanController::getQueltQvTestModePlistPathInfo() c
     }
     QVLOG_INFO("strQueltQvTestModePlistPath file not exists.");
     return std::nullopt;
+}
+
+uint32_t QVScanController::connectNoDeviceStandIn() {
+    if (g_bNoDeviceMode.load() != 1) return kGeneralFailure;
+    if (m_noDeviceStandIn) return 0;
+    if (!m_usbDriver) {
+        // The device commands go through a driver even when it talks to no scanner.
+        QVLOG_ERROR("The no-device mode needs the USB layer, which is not available.");
+        return kGeneralFailure;
+    }
+    const uint8_t type = DEFAULT_DEVICE_TYPE;
+    const auto row = connection::modelOfProduct(connection::getProductIDWithHardwareType(type));
+    std::unique_ptr<device::QVDevCtl> device =
+        row ? connection::QVUsbConnection::makeDevice(row->deviceClass, this, nullptr) : nullptr;
+    if (!device) {
+        QVLOG_ERROR("The no-device mode has no device class for hardware type %d.", int(type));
+        return kGeneralFailure;
+    }
+    device->SetHardwareType(type);
+    uint32_t rc = device->Initialize(m_usbDriver.get());
+    if (rc == 0) rc = device->CreateDevice();
+    if (rc != 0) {
+        QVLOG_ERROR("The no-device mode's scanner could not be opened (0x%x).", rc);
+        return rc;
+    }
+    m_noDeviceStandIn = std::move(device);
+    m_ucHardWareType = type;
+    setActiveDevice(m_noDeviceStandIn.get());
+    const auto settings = testModeSettings();
+    const QString serial = settings ? QString::fromStdString(settings->serialNo) : QString();
+    if (!serial.isEmpty()) m_serialByType[type] = serial;
+    if (m_pUIController) m_pUIController->noDeviceArrival(int(type), serial);
+    QVLOG_NOTICE("The no-device mode's scanner (hardware type %d, serial %s) is connected.", int(type),
+                 qUtf8Printable(serial));
+    return 0;
+}
+
+uint32_t QVScanController::pressNoDeviceButton() {
+    if (g_bNoDeviceMode.load() != 1 || !m_noDeviceStandIn) {
+        QVLOG_WARN("The no-device mode's scanner button was pressed without that scanner.");
+        return kGeneralFailure;
+    }
+    QVLOG_NOTICE("The no-device mode's scanner button is pressed.");
+    const uint32_t rc = scanClick(m_noDeviceStandIn.get());
+    if (rc != 0) QVLOG_ERROR("The no-device mode's scanner button was not taken (0x%x).", rc);
+    return rc;
 }
 
 uint32_t QVScanController::processFuncForTestMode(int function, const QVariantList& in, QVariantList* out) {

@@ -54,6 +54,9 @@ enum TestModeFunction : int {
     kTestQuickMode = 5,
 };
 
+// The environment variable naming the folder of the test-mode file.
+inline constexpr char kTestModeDirVariable[] = "QVH_TEST_MODE_DIR";
+
 inline constexpr char kEmptyProfileConfigJson[] =
     R"({"profiles":[],"version":3,"conn_user":{"select":{"id":"0000000000000000","kind":0},"users":[]}})";
 
@@ -90,7 +93,17 @@ public:
     connection::QVWifiAutoConnect& wifiAutoConnect() { return *m_wifiAutoConnect; }
     connection::AuthKeyStore& authKeys() { return m_authKeys; }
 
-    // The test-mode dictionary, or nullopt (logged) when the file is missing.
+    // The no-device mode has no scanner arriving on USB: a device object of the default hardware
+    // type stands in for it, opened from the test-mode file and connected as an arrival would be.
+    // Main thread; 0, or the failing code (logged). A second call changes nothing.
+    uint32_t connectNoDeviceStandIn();
+    // The stand-in's scanner button: starts a scan through the same entry the button thread uses.
+    // 0xF0000001 outside the no-device mode or before the stand-in is connected.
+    uint32_t pressNoDeviceButton();
+
+    // The test-mode dictionary, or nullopt (logged) when the file is missing. The file is
+    // "QueltQvTestMode.plist" in the folder that kTestModeDirVariable names, or else in the data
+    // folders' "Quelt/Quvindra/Zove/Config".
     std::optional<QVariantMap> getQueltQvTestModePlistPathInfo() const;
     // Answers a device command in the no-device mode: 0, or 0xF0000001 when the test file is missing.
     uint32_t processFuncForTestMode(int function, const QVariantList& in, QVariantList* out);
@@ -244,6 +257,10 @@ private:
     std::unique_ptr<connection::QVWifiAutoConnect> m_wifiAutoConnect;
     connection::AuthKeyStore m_authKeys;
     std::unique_ptr<device::QVIOServiceClient> m_ioServiceClient;
+    std::unique_ptr<device::QVDevCtl> m_noDeviceStandIn;
+    // Work queued for later on the main thread holds a weak reference to this and skips a
+    // controller destroyed since.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     mutable std::mutex m_stateMutex; // what device threads read
     SearchStart m_searchStart;
     SearchList m_searchList;

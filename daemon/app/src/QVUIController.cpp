@@ -107,6 +107,14 @@ int QVUIController::deviceChange(int hardwareType, bool connected, int status) {
     return deviceChange(hardwareType, connected, status, false);
 }
 
+int QVUIController::noDeviceArrival(int hardwareType, const QString& serial) {
+    if (!m_config->hasDeviceRecord(serial)) {
+        m_config->checkAndAddDefaultDeviceProfiles(hardwareType, serial);
+        m_config->saveConfig();
+    }
+    return deviceChange(hardwareType, true, 1);
+}
+
 int QVUIController::connectStatus(const QString& serial) const {
     return m_config->deviceConnectStatus(serial);
 }

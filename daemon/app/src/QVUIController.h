@@ -61,6 +61,9 @@ public:
     int deviceChange(int hardwareType);
     int deviceChangeWithInfo(const QVariantMap* info);
     int deviceChange(int hardwareType, bool connected, int status);
+    // The no-device mode's scanner connects: met for the first time, it gets its record and default
+    // profiles as a scanner set up by the set-up wizard does; then it arrives as a USB scanner does.
+    int noDeviceArrival(int hardwareType, const QString& serial);
     int deviceChange(int hardwareType, bool connected, int status, bool isSingleOccupy);
     // The Wi-Fi device change ("DeviceInfo_*" keys); null for a lost report without information.
     int deviceChangeWifi(const QVariantMap* info, bool isSingleOccupy = false);

@@ -3,11 +3,14 @@
 // any quit request, which may be refused while a profile is being created.
 //
 // Test switches (environment): QVH_RESIDENT_USB=off runs without the USB watch;
-// QVH_RESIDENT_XPC_RETRY_MS sets the bus connection retry interval.
+// QVH_RESIDENT_XPC_RETRY_MS sets the bus connection retry interval; QVH_TEST_MODE_DIR names the folder
+// of the test-mode file (the no-device mode's settings) in place of the data folders. In the no-device
+// mode SIGUSR1 is the scanner's button.
 
 #include "MonitorConfigStore.h"
 #include "ProcessLock.h"
 #include "QVMainController.h"
+#include "QVScanController.h"
 #include "QVScanRun.h"
 #include "TraceLog.h"
 
@@ -33,9 +36,15 @@ namespace {
 
 int g_signalPipe[2] = {-1, -1};
 
+constexpr char kQuitByte = 1;
+constexpr char kButtonByte = 2;
+
 void onQuitSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &kQuitByte, 1);
+}
+
+void onButtonSignal(int) {
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &kButtonByte, 1);
 }
 
 void stderrSink(int level, const char* text) {
@@ -72,6 +81,8 @@ int main(int argc, char** argv) {
         action.sa_flags = SA_RESTART;
         ::sigaction(SIGTERM, &action, nullptr);
         ::sigaction(SIGINT, &action, nullptr);
+        action.sa_handler = onButtonSignal;
+        ::sigaction(SIGUSR1, &action, nullptr);
     }
 
     MonitorConfigStore config;
@@ -91,8 +102,12 @@ int main(int argc, char** argv) {
 
         QSocketNotifier quitNotifier(g_signalPipe[0], QSocketNotifier::Read);
         QObject::connect(&quitNotifier, &QSocketNotifier::activated, [&delegate] {
-            char byte;
+            char byte = 0;
             while (::read(g_signalPipe[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            if (byte == kButtonByte) {
+                if (QVScanController* scan = delegate.scanController()) scan->pressNoDeviceButton();
+                return;
             }
             delegate.requestQuit();
         });

@@ -233,6 +233,21 @@ TEST(ScanController, TestModeSettings) {
     ASSERT_EQ(scan.processFuncForTestMode(kTestWifiMode, {}, &out), 0u);
     EXPECT_EQ(out.value(0).toInt(), 3);
     EXPECT_EQ(scan.testModeSettings()->serialNo, "SIM0001");
+
+    // A folder of the run's own takes the place of the data folders, also when its file is missing.
+    const QString own = QString::fromStdString(qv::paths::cachesDir()) + "/own-test-mode";
+    ASSERT_TRUE(QDir().mkpath(own));
+    ASSERT_TRUE(qv::plist::writePlist(own + "/QueltQvTestMode.plist",
+                                      QVariantMap{{"NoDeviceMode", 1}, {"SerialNo", "OWN0002"}},
+                                      qv::plist::Format::Xml));
+    ::setenv(kTestModeDirVariable, own.toLocal8Bit().constData(), 1);
+    ASSERT_TRUE(scan.testModeSettings());
+    EXPECT_EQ(scan.testModeSettings()->serialNo, "OWN0002");
+    QFile::remove(own + "/QueltQvTestMode.plist");
+    EXPECT_FALSE(scan.getQueltQvTestModePlistPathInfo());
+    ::unsetenv(kTestModeDirVariable);
+    EXPECT_EQ(scan.testModeSettings()->serialNo, "SIM0001");
+
     g_bNoDeviceMode = 0;
     g_PermanceStartupMode = 0;
     QFile::remove(dir + "/QueltQvTestMode.plist");

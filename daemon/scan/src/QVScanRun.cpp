@@ -63,6 +63,19 @@ bool isNumber(const QVariant& v) {
     return qv::plist::variantIsNumber(v);
 }
 
+// A stored profile keeps its document types' settings as the list "Configs", one entry per
+// "DocType"; the run reads them by their document type's group. A group already there stays.
+QVariantMap runSettingsOfProfile(QVariantMap profile) {
+    for (const QVariant& entry : profile.value(QStringLiteral("Configs")).toList()) {
+        const QVariantMap config = entry.toMap();
+        const int type = config.value(QLatin1String(key::kDocType)).toInt();
+        if (type < 1 || type > 4) continue;
+        const QString group = QLatin1String(kDocumentTypeGroups[type - 1]);
+        if (!profile.contains(group)) profile.insert(group, config);
+    }
+    return profile;
+}
+
 } // namespace
 
 uint32_t scanCommandCode(const char (&c)[5]) {
@@ -460,7 +473,7 @@ bool QVScanRun::createScanningSettings(const QVariantMap* profile, uint32_t) {
         QVLOG_ERROR("get profile failed.");
         return false;
     }
-    QVariantMap s = *chosen;
+    QVariantMap s = runSettingsOfProfile(*chosen);
     const int hw = m_ctl.m_ucHardWareType;
     if (m_propState.longPageScan && hw != kHwHarrier) {
         s.insert(pkey(kPcPageSizeCode), 0);

@@ -24,12 +24,13 @@ TEST(HandlerLibrary, AnswersTheBasePackagesLanguagesByName) {
     ASSERT_TRUE(count && font && info && release);
     EXPECT_EQ(count(), 4);
     int err = 99;
-    EXPECT_STREQ(font(1, &err), "Helvetica");
+    // The suite's language ids: 10 English, 1 Japanese.
+    EXPECT_STREQ(font(10, &err), "Helvetica");
     EXPECT_EQ(err, 0);
     EXPECT_EQ(font(42, &err), nullptr);
     EXPECT_NE(err, 0);
     size_t length = 0;
-    void* d = info(8, &err, &length);
+    void* d = info(1, &err, &length);
     ASSERT_NE(d, nullptr);
     auto parsed = qv::plist::parse(d, length);
     release(d);
