@@ -68,9 +68,9 @@ bool isNumber(const QVariant& v) {
 QVariantMap runSettingsOfProfile(QVariantMap profile) {
     for (const QVariant& entry : profile.value(QStringLiteral("Configs")).toList()) {
         const QVariantMap config = entry.toMap();
-        const int type = config.value(QLatin1String(key::kDocType)).toInt();
+        const int type = config.value(pkey(kPcDocType)).toInt();
         if (type < 1 || type > 4) continue;
-        const QString group = QLatin1String(kDocumentTypeGroups[type - 1]);
+        const QString group = getDocTypeKeyString(type);
         if (!profile.contains(group)) profile.insert(group, config);
     }
     return profile;
