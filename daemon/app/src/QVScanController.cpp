@@ -173,6 +173,16 @@ std::optional<QVariantMap> QVScanController::getQueltQvTestModePlistPathInfo() c
 uint32_t QVScanController::connectNoDeviceStandIn() {
     if (g_bNoDeviceMode.load() != 1) return kGeneralFailure;
     if (m_noDeviceStandIn) return 0;
+    const auto settings = testModeSettings();
+    const QString serial = settings ? QString::fromStdString(settings->serialNo) : QString();
+    if (device::QVDevCtl* arrived = activeDevice()) {
+        // The connection's no-device arrival has opened the scanner already: one scanner, not two.
+        if (!serial.isEmpty()) m_serialByType[m_ucHardWareType] = serial;
+        if (m_pUIController) m_pUIController->noDeviceArrival(int(arrived->HardwareType()), serial);
+        QVLOG_NOTICE("The no-device mode's scanner (hardware type %d) came through the connection.",
+                     int(arrived->HardwareType()));
+        return 0;
+    }
     if (!m_usbDriver) {
         // The device commands go through a driver even when it talks to no scanner.
         QVLOG_ERROR("The no-device mode needs the USB layer, which is not available.");
@@ -196,8 +206,6 @@ uint32_t QVScanController::connectNoDeviceStandIn() {
     m_noDeviceStandIn = std::move(device);
     m_ucHardWareType = type;
     setActiveDevice(m_noDeviceStandIn.get());
-    const auto settings = testModeSettings();
-    const QString serial = settings ? QString::fromStdString(settings->serialNo) : QString();
     if (!serial.isEmpty()) m_serialByType[type] = serial;
     if (m_pUIController) m_pUIController->noDeviceArrival(int(type), serial);
     QVLOG_NOTICE("The no-device mode's scanner (hardware type %d, serial %s) is connected.", int(type),
@@ -206,12 +214,13 @@ uint32_t QVScanController::connectNoDeviceStandIn() {
 }
 
 uint32_t QVScanController::pressNoDeviceButton() {
-    if (g_bNoDeviceMode.load() != 1 || !m_noDeviceStandIn) {
+    device::QVDevCtl* device = m_noDeviceStandIn ? m_noDeviceStandIn.get() : activeDevice();
+    if (g_bNoDeviceMode.load() != 1 || !device) {
         QVLOG_WARN("The no-device mode's scanner button was pressed without that scanner.");
         return kGeneralFailure;
     }
     QVLOG_NOTICE("The no-device mode's scanner button is pressed.");
-    const uint32_t rc = scanClick(m_noDeviceStandIn.get());
+    const uint32_t rc = scanClick(device);
     if (rc != 0) QVLOG_ERROR("The no-device mode's scanner button was not taken (0x%x).", rc);
     return rc;
 }
