@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -106,11 +107,14 @@ public:
         std::shared_ptr<QvhImgProcessServer> s = server();
         if (lastMessage && s) s->lastMessage = QvhImgProcessServer::LastMessage::Pending;
         std::weak_ptr<QvhImgProcessServer> weak = s;
-        QVXPCService::sharedXPCService()->sendInfo(target, message, [weak, lastMessage](const QVXPCError& e) {
-            if (!lastMessage) return;
-            if (auto strong = weak.lock()) strong->setLastXPCResult(e.code == 0);
-            if (e.code != 0) NSLog("QvhImgMonitor final message not delivered: %d", e.code);
-        });
+        if (lastMessage) ++finalSends_;
+        QVXPCService::sharedXPCService()->sendInfo(
+            target, message, [this, weak, lastMessage](const QVXPCError& e) {
+                if (!lastMessage) return;
+                if (auto strong = weak.lock()) strong->setLastXPCResult(e.code == 0);
+                if (e.code != 0) NSLog("QvhImgMonitor final message not delivered: %d", e.code);
+                if (--finalSends_ == 0 && quitWhenSent_) quit();
+            });
     }
 
     void RequireMonitorEndwithEndFlag(int flag) override {
@@ -173,7 +177,7 @@ private:
         if (endFlag_ == 0 && !server() && sender == QLatin1String(mode_.requester)) startServer(m, sender);
         if (!server()) {
             NSLog("QvhImgMonitor handleStart QvhImgProcessServer init fail, Monitor Exit");
-            quit();
+            quitAfterFinalMessage();
         }
         startingServer_ = false;
     }
@@ -288,6 +292,18 @@ private:
         quit();
     }
 
+    // Leaves once the requester has the final message (the reason a start failed), or after a bound.
+    void quitAfterFinalMessage() {
+        quitWhenSent_ = true;
+        if (finalSends_ == 0) return quit();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [] {
+                QTimer::singleShot(10000, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+            },
+            Qt::QueuedConnection);
+    }
+
     static void quit() {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
@@ -298,6 +314,8 @@ private:
     std::shared_ptr<QvhImgProcessServer> server_;
     std::atomic<bool> startingServer_{false};
     std::atomic<int> endFlag_{0};
+    std::atomic<int> finalSends_{0};
+    std::atomic<bool> quitWhenSent_{false};
     std::atomic<bool> needDeleteFile_{false};
     std::mutex endMutex_;
     bool endCheckRunning_ = false;
