@@ -209,7 +209,9 @@ report() {
     "SELECT Z_PK, fileName FROM Content ORDER BY Z_PK DESC LIMIT 1;")"
   id="${row%%$'\t'*}"
   file="${row#*$'\t'}"
+  # Documents live in the store's folder or in the profile's save folder below the user's home.
   pdf="$(find "$store_dir" -type f -name "$file" -print -quit 2>/dev/null)"
+  [[ -n "$pdf" ]] || pdf="$(find "$HOME" -maxdepth 4 -type f -name "$file" -newer "$run_dir" -print -quit 2>/dev/null)"
   [[ -n "$pdf" ]] || {
     echo "run: content $id is in the store but its file $file was not found." >&2
     return 1

@@ -344,4 +344,24 @@ Page blankPage(int widthPx, int heightPx, int dpi, uint32_t seed) {
     return page;
 }
 
+Page onBacking(const Page& page, int marginPx, int backingGrey, uint32_t seed) {
+    Page out = page;
+    out.width = page.width + 2 * marginPx;
+    out.height = page.height + 2 * marginPx;
+    out.grey.assign(size_t(out.width) * out.height, 0);
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> noise(-4, 4);
+    for (auto& v : out.grey)
+        v = static_cast<uint8_t>(std::clamp(backingGrey + noise(rng), 0, 255));
+    for (int y = 0; y < page.height; ++y)
+        std::copy_n(page.grey.begin() + ptrdiff_t(y) * page.width, page.width,
+                    out.grey.begin() + ptrdiff_t(y + marginPx) * out.width + marginPx);
+    for (auto& line : out.lines)
+        for (auto& corner : line.corners) {
+            corner[0] += marginPx;
+            corner[1] += marginPx;
+        }
+    return out;
+}
+
 } // namespace qv::pagegen

@@ -4,7 +4,8 @@
 // writes OUTDIR/page-NNN.pgm and OUTDIR/page-NNN.json, the angles spread evenly over +-A degrees.
 // --jpeg writes colour JPEG files in place of the grey maps; --mixed alternates Latin and Japanese
 // pages; --feed names the pages as the sides of sheets, sheet-NNN-1 (front) and sheet-NNN-2 (back);
-// --blank K makes page K (counted from 0) an empty side.
+// --blank K makes page K (counted from 0) an empty side; --backing MM puts every page on a scanner's
+// darker backing, MM millimetres of it on each side.
 
 #include "qv/pagegen/PageGen.h"
 
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: %s OUTDIR [--count N] [--dpi D] [--max-angle A] [--cjk] [--mixed] "
-                     "[--vertical] [--seed S] [--jpeg] [--feed] [--blank K]...\n",
+                     "[--vertical] [--seed S] [--jpeg] [--feed] [--blank K]... [--backing MM]\n",
                      argv[0]);
         return 2;
     }
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     int count = 1;
     double maxAngle = 9.5;
     bool jpeg = false, feed = false, mixed = false;
+    double backingMm = 0;
     std::set<int> blanks;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
             jpeg = true;
         else if (a == "--feed")
             feed = true;
+        else if (a == "--backing")
+            backingMm = std::atof(next());
         else if (a == "--blank")
             blanks.insert(std::atoi(next()));
         else if (a == "--vertical")
@@ -76,6 +80,9 @@ int main(int argc, char** argv) {
             std::snprintf(name, sizeof name, "/sheet-%03d-%d", n / 2 + 1, n % 2 + 1);
         else
             std::snprintf(name, sizeof name, "/page-%03d", n);
+        if (page && backingMm > 0)
+            page = qv::pagegen::onBacking(*page, static_cast<int>(backingMm * layout.dpi / 25.4), 70,
+                                          layout.seed);
         bool ok = page.has_value();
         if (ok && jpeg) {
             ok = qv::pagegen::writeJpeg(*page, out + name + ".jpg", 90, &err);

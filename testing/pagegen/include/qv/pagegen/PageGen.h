@@ -70,6 +70,10 @@ bool writeJpeg(const Page& page, const std::string& path, int quality = 90, std:
 // An empty side: paper with faint noise and no text.
 Page blankPage(int widthPx, int heightPx, int dpi, uint32_t seed);
 
+// The page as a scanner sees it: on its darker backing, `marginPx` of it on every side; the truth's
+// corners move with the page.
+Page onBacking(const Page& page, int marginPx, int backingGrey = 70, uint32_t seed = 1);
+
 // ---- A sheet on a scanner's backing ----
 
 // Sheet sizes in millimetres (width × height as fed).
