@@ -535,9 +535,10 @@ QString QVXPCService::resolveSender(const QString& claimed, pid_t senderPid) con
     const QVariantMap entries = table.dictionaryRepresentation();
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
         if (tablePid(it.value()) == senderPid && entryIsLive(it.key(), senderPid)) return it.key();
-    // A sender that never connected (the cloud watcher) names itself, but only with a name that
-    // nobody has registered.
-    if (!claimed.isEmpty() && tablePid(table.value(claimed)) == 0) return claimed;
+    // The cloud watcher never connects and names itself; no other program may: a claim of another
+    // program's name while that program is away would let anyone speak for it.
+    if (claimed == QLatin1String(qv::xpc::QVXPC_PROCESS_QCLOUD) && tablePid(table.value(claimed)) == 0)
+        return claimed;
     if (!claimed.isEmpty())
         QVLOG_WARN("pid %d claimed SRC_NAME %s registered by another process", int(senderPid),
                    qUtf8Printable(claimed));

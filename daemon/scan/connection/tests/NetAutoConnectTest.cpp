@@ -131,7 +131,12 @@ TEST_F(NetAutoConnect, TheOwnScannerIsConnectedAndAForeignHostsNever) {
         loop.getSpecifyIPAndMacAdressToConnect();
     EXPECT_TRUE(host.connected.empty());
     loop.doTryAutoConnectWifiScanner(wanted("127.0.0.3", 3, 1), true, 0);
-    ASSERT_TRUE(tickUntilFound(loop, host, 1));
+    // The foreign scanner is in the found list already: tick until the own one has answered too.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (host.connected.empty() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        loop.getSpecifyIPAndMacAdressToConnect();
+    }
     EXPECT_EQ(host.connected, std::vector<QString>{"RB-OWN"});
     EXPECT_FALSE(loop.running());
     EXPECT_EQ(sim.violations(), 0);
