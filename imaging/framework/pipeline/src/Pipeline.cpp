@@ -55,18 +55,7 @@ void DelResults(_OcrPageResults& r) {
 }
 
 const QVSVC_CFG_KIND& KindConfig(const QVSVC_IMAGE_PARAMS_ALL& p, int32_t kind) {
-    switch (kind) {
-    case 1:
-        return p.stCfgCard;
-    case 2:
-        return p.stCfgReceipt;
-    case 3:
-        return p.stCfgPhoto;
-    case 4:
-        return p.stCfgAuto;
-    default:
-        return p.stCfgDocument;
-    }
+    return QvSvcKindConfig(p, kind);
 }
 
 int32_t LangKindOf(int32_t kind) {

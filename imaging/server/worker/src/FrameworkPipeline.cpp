@@ -21,21 +21,6 @@
 namespace qvh {
 namespace {
 
-const QVSVC_CFG_KIND& kindBlock(const QVSVC_IMAGE_PARAMS_ALL& p, int docType) {
-    switch (docType) {
-    case 1:
-        return p.stCfgCard;
-    case 2:
-        return p.stCfgReceipt;
-    case 3:
-        return p.stCfgPhoto;
-    case 4:
-        return p.stCfgAuto;
-    default:
-        return p.stCfgDocument;
-    }
-}
-
 QString fromUrl(QvURLRef url) {
     return url != nullptr ? QFile::decodeName(url) : QString();
 }
@@ -199,7 +184,7 @@ private:
                 std::memcpy(side->docPosition.data() + i * 16, xy, 16);
             }
         }
-        const QVSVC_CFG_KIND& block = kindBlock(params, side->docType);
+        const QVSVC_CFG_KIND& block = QvSvcKindConfig(params, side->docType);
         side->getMetaInfo = block.bGetMeta != 0;
         side->metaInfoPath = QFile::decodeName(faceSide ? params.stCfgCommon.szFaceMetaInfoFile
                                                         : params.stCfgCommon.szBackMetaInfoFile);

@@ -168,3 +168,21 @@ QVIMGFRMWK_EXPORT uint32_t QvSvcMultiGetPos(QVIMG* image, ImageDescriptionExHand
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+// The settings block of a document kind (1 card, 2 receipt, 3 photo, 4 automatic, others document).
+inline const QVSVC_CFG_KIND& QvSvcKindConfig(const QVSVC_IMAGE_PARAMS_ALL& p, int32_t kind) {
+    switch (kind) {
+    case 1:
+        return p.stCfgCard;
+    case 2:
+        return p.stCfgReceipt;
+    case 3:
+        return p.stCfgPhoto;
+    case 4:
+        return p.stCfgAuto;
+    default:
+        return p.stCfgDocument;
+    }
+}
+#endif
