@@ -202,8 +202,9 @@ TEST_F(MainRoad, TheButtonStartsAScanWithTheShippedProfile) {
 
 // Two sheets (four sides, one blank) through the whole road: one content in the store, its PDF
 // sound, three A4 pages at 300 dpi with their words in reading order behind one invisible font, and
-// no work file left. The scan stops at the image server today (the no-device feed sends its pages
-// before the server has taken the scan's start); the test is enabled when the stages reach the store.
+// no work file left. The road reaches the store today with three A4 pages; the text layer waits for
+// the real OCR wrapper and the pages come out at the decided 400 dpi, so the test is enabled when both
+// are there.
 TEST_F(MainRoad, DISABLED_TwoSheetsBecomeOneSearchablePdfInTheStore) {
     const int before = contents();
     pressButton();
@@ -213,10 +214,12 @@ TEST_F(MainRoad, DISABLED_TwoSheetsBecomeOneSearchablePdfInTheStore) {
     ASSERT_EQ(contents(), before + 1) << daemon->output().constData();
 
     const QString file = sqlite(store, "SELECT fileName FROM Content ORDER BY Z_PK DESC LIMIT 1;");
+    // The document lies in the store's folder or in the profile's save folder in the home folder.
     QString pdf;
-    for (QDirIterator it(QFileInfo(store).path(), {file}, QDir::Files, QDirIterator::Subdirectories);
-         it.hasNext();)
-        pdf = it.next();
+    for (const QString& root : {QFileInfo(store).path(), QDir::homePath()})
+        for (QDirIterator it(root, {file}, QDir::Files, QDirIterator::Subdirectories);
+             pdf.isEmpty() && it.hasNext();)
+            pdf = it.next();
     ASSERT_FALSE(pdf.isEmpty()) << "the stored file " << file.toStdString() << " was not found";
 
     EXPECT_TRUE(runTool("qpdf", {"--check", pdf}));
