@@ -322,6 +322,39 @@ TEST_F(PipelineTest, EveryAllocationFailureExitsClean) {
     EXPECT_GT(failures, 5);
 }
 
+TEST_F(PipelineTest, TolerantMultiCropKeepsTheFirstUncutPageOnly) {
+    // An overhead model; the position crop of these pages fails (no cut is possible here).
+    QvSvcImgFrmwkReset(1);
+    QVSVC_IMAGE_GLOBAL_PARAMS global{};
+    global.ucHardWareType = 40;
+    std::snprintf(global.szCreatorName, sizeof global.szCreatorName, "%s", "Quvindra Zove");
+    ASSERT_EQ(QvSvcImgFrmwkInit(&global, 0), 0u);
+    small_ = true;
+    params_.stCfgDocument.ucColorMode = 3;
+    QvDigPos position{};
+    position.topRight = {400, 0};
+    position.bottomLeft = {0, 500};
+    position.bottomRight = {400, 500};
+    auto page = [&](uint8_t flags) {
+        QVIMG* f = ColourPage(false, true);
+        QvImgInfoEx* face = nullptr;
+        const uint32_t err = QvSvcDoOnePageImageProcess(f, qvfwtest::DescFor(f, 100), nullptr, nullptr, &face,
+                                                        nullptr, flags, &position, &params_);
+        if (err == 0) {
+            EXPECT_EQ(face->pImage->nWidth, TextPage(true).width * 200 / 100); // uncut, at 200 dpi
+            EXPECT_EQ(face->pImgProcRes->corners[3].x, TextPage(true).width);  // the whole page
+        }
+        QvSvcFreeImgInfoEx(face);
+        return err;
+    };
+    const uint8_t crop = kQvPageFront | kQvPagePositionCrop | kQvPageMultiCropTolerant;
+    EXPECT_EQ(page(crop | kQvPageMultiCropFirst), 0u);
+    EXPECT_EQ(page(crop), uint32_t(kQvSvcErrProcessStep));
+    // Without the tolerant flag the first page fails too.
+    EXPECT_EQ(page(kQvPageFront | kQvPagePositionCrop | kQvPageMultiCropFirst),
+              uint32_t(kQvSvcErrProcessStep));
+}
+
 TEST_F(PipelineTest, MetaInformationOfAStoredPage) {
     QVIMG* f = ColourPage(false);
     const std::string meta = folder_ + "/page.tsv", ocr = folder_ + "/page.ocr";
