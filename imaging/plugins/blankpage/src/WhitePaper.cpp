@@ -555,6 +555,30 @@ JudgeResult judgeKELVAIMG(const KELVAIMG& image) {
     return judge_gray_image(pixels, image.nWidth, image.nHeight, Thresholds{});
 }
 
+namespace {
+
+// The work record of the second and third variants; null with the code when the image is refused.
+std::unique_ptr<INHERIT_INF2> Work2(const KELVAIMG* image, const KELVAJDGWP_OPTION* option,
+                                    const Sample& table, int* rc) {
+    if (image == nullptr || image->nDepth != 8 || image->nXReso < 25 || image->nYReso < 25 ||
+        !RectangleFits(*image)) {
+        *rc = kWhitePaperBadImage;
+        return nullptr;
+    }
+    std::unique_ptr<INHERIT_INF2> work(new (std::nothrow) INHERIT_INF2);
+    if (work == nullptr) {
+        *rc = kWhitePaperNoMemory;
+        return nullptr;
+    }
+    work->pixelsPerMm = image->nXReso / 25;
+    work->distanceFactor = option != nullptr && option->bDoubleDistance != 0 ? 2.0 : 1.0;
+    FillWork(*image, *work);
+    work->edgeThreshold = table.edgeThreshold;
+    return work;
+}
+
+} // namespace
+
 } // namespace blank
 
 using namespace blank;
@@ -593,37 +617,26 @@ int KelvaJugWhitePaper(KELVAIMG* image, int* sensitivity, KELVAIMG*, int*) {
 }
 
 int KelvaJugWhitePaper2(KELVAIMG* image, int* sensitivity, KELVAIMG*, int*, KELVAJDGWP_OPTION* option) {
-    if (image == nullptr || image->nDepth != 8) return kWhitePaperBadImage;
-    if (image->nXReso < 25 || image->nYReso < 25 || !RectangleFits(*image)) return kWhitePaperBadImage;
-    INHERIT_INF2* work = new (std::nothrow) INHERIT_INF2;
-    if (work == nullptr) return kWhitePaperNoMemory;
-    std::unique_ptr<INHERIT_INF2> owner(work);
-    work->pixelsPerMm = image->nXReso / 25;
-    work->distanceFactor = option != nullptr && option->bDoubleDistance != 0 ? 2.0 : 1.0;
-    FillWork(*image, *work);
+    int rc = 0;
     const Sample table = Variant2Table(sensitivity != nullptr ? *sensitivity : 0);
-    work->edgeThreshold = table.edgeThreshold;
+    std::unique_ptr<INHERIT_INF2> work = Work2(image, option, table, &rc);
+    if (work == nullptr) return rc;
     return img_gray2mono_imgall_uragami(work->region, work->rowBytes, work->regionWidth, work->regionHeight,
                                         work->size, work->xResolution, work->yResolution, 0, 0,
-                                        work->lastColumn, work->lastRow, table.allowedMarks, work);
+                                        work->lastColumn, work->lastRow, table.allowedMarks, work.get());
 }
 
 int KelvaJugWhitePaper3_Main(KELVAIMG* image, int* sensitivity, KELVAIMG*, int*, KELVAJDGWP_OPTION* option,
                              unsigned* weakCount) {
-    if (image == nullptr || image->nDepth != 8) return kWhitePaperBadImage;
-    if (image->nXReso < 25 || image->nYReso < 25 || !RectangleFits(*image)) return kWhitePaperBadImage;
-    INHERIT_INF2* work = new (std::nothrow) INHERIT_INF2;
-    if (work == nullptr) return kWhitePaperNoMemory;
-    std::unique_ptr<INHERIT_INF2> owner(work);
-    work->pixelsPerMm = image->nXReso / 25;
-    work->distanceFactor = option != nullptr && option->bDoubleDistance != 0 ? 2.0 : 1.0;
-    FillWork(*image, *work);
+    int rc = 0;
     const int s = sensitivity != nullptr ? *sensitivity : 0;
     const Sample table = Variant3Table(s);
-    work->edgeThreshold = table.edgeThreshold;
-    return img_gray2mono_imgall_uragami3(
-        work->region, work->rowBytes, work->regionWidth, work->regionHeight, work->size, work->xResolution,
-        work->yResolution, 0, 0, work->lastColumn, work->lastRow, table.allowedMarks, work, weakCount, s);
+    std::unique_ptr<INHERIT_INF2> work = Work2(image, option, table, &rc);
+    if (work == nullptr) return rc;
+    return img_gray2mono_imgall_uragami3(work->region, work->rowBytes, work->regionWidth, work->regionHeight,
+                                         work->size, work->xResolution, work->yResolution, 0, 0,
+                                         work->lastColumn, work->lastRow, table.allowedMarks, work.get(),
+                                         weakCount, s);
 }
 
 int KelvaJugWhitePaper3(KELVAIMG* image, int* sensitivity, KELVAIMG* reserved1, int* reserved2,

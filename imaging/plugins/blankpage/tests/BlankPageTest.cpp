@@ -218,14 +218,7 @@ TEST_F(BlankPlugin, ShowThroughOfTheFaceLeavesTheBackBlank) {
 }
 
 TEST_F(PluginFolder, TheLogTellsWhyShowThroughWasNotTried) {
-    char config[256];
-    ASSERT_TRUE(zarn::GetConfigPath(config));
-    qv::paths::ensureDir(config);
-    qv::plist::Value root, common;
-    common.set(blank::kIniKeyLogMode, qv::plist::Value(int64_t(1)));
-    root.set(blank::kIniAppCommon, common);
-    const std::string settings = std::string(config) + "/" + blank::kIniFileName;
-    ASSERT_TRUE(qv::plist::writeFile(settings, root, qv::plist::Format::Xml));
+    const std::string settings = blanktest::EnableLog();
     ASSERT_EQ(blank::InitializeAt(folder_), 0);
     Grey face = blanktest::WhitePage(1240, 1754, 300), back = blanktest::WhitePage(1240, 1754 - 61, 300);
     KELVAIMG f = face.Image(), b = back.Image();
@@ -235,16 +228,14 @@ TEST_F(PluginFolder, TheLogTellsWhyShowThroughWasNotTried) {
     EXPECT_EQ(results[0], 2);
     EXPECT_EQ(results[1], 2);
     ASSERT_EQ(ZarnIpunitProcess_DetectBlankPage_YRMA(&f, nullptr, results, param), 0);
-    std::ifstream in(blank::BlankPageLogPath());
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("Blank:param4[F/B] Dpi=300/300 Height=1754/1693/61 Width=1240/1240/0 slice=60 "
-                              "NoSupport=1"),
+    const std::string text = blanktest::LogText();
+    EXPECT_NE(text.find("Blank:param4[F/B] Dpi=300/300 Height=1754/1693/61 Width=1240/1240/0 slice=60 "
+                        "NoSupport=1"),
               std::string::npos)
-        << text.str();
-    EXPECT_NE(text.str().find("Blank:param3 [detect NoOtherPage Bleed Canceled] Side=Face BLEED=0"),
+        << text;
+    EXPECT_NE(text.find("Blank:param3 [detect NoOtherPage Bleed Canceled] Side=Face BLEED=0"),
               std::string::npos);
-    EXPECT_NE(text.str().find("Blank:WhiteJudge In Dpi=300->150"), std::string::npos);
+    EXPECT_NE(text.find("Blank:WhiteJudge In Dpi=300->150"), std::string::npos);
 
     // Pages judged at once on two threads, with the log on, keep their own results and lines.
     Grey printed = blanktest::TextPage(600, 750, 150);

@@ -3,14 +3,18 @@
 
 #include "BlankPage.h"
 
+#include <Shims.h>
 #include <qv/Paths.h>
 #include <qv/pagegen/PageGen.h>
+#include <qv/plist/Plist.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,6 +77,26 @@ inline Grey ShowThroughBack(const Grey& face) {
             p = uint8_t(std::max(0, int(p) - ink * 3 / 10));
         }
     return back;
+}
+
+// Turns the plug-in log on for the next initialise; answers the settings file to remove afterwards.
+inline std::string EnableLog() {
+    char config[256];
+    EXPECT_TRUE(zarn::GetConfigPath(config));
+    qv::paths::ensureDir(config);
+    qv::plist::Value root, common;
+    common.set(blank::kIniKeyLogMode, qv::plist::Value(int64_t(1)));
+    root.set(blank::kIniAppCommon, common);
+    const std::string settings = std::string(config) + "/" + blank::kIniFileName;
+    EXPECT_TRUE(qv::plist::writeFile(settings, root, qv::plist::Format::Xml));
+    return settings;
+}
+
+inline std::string LogText() {
+    std::ifstream in(blank::BlankPageLogPath());
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 // A private plug-in folder holding the helper library, with the primitives in the suite's library folder.

@@ -2,15 +2,97 @@
 
 using blanktest::Grey;
 
+#include <functional>
+
 namespace {
 
 class ShowThrough : public blanktest::PluginFolder {
 protected:
     void SetUp() override {
         PluginFolder::SetUp();
+        settings_ = blanktest::EnableLog();
         ASSERT_EQ(blank::InitializeAt(folder_), 0);
+        std::filesystem::remove(blank::BlankPageLogPath());
     }
+    void TearDown() override {
+        PluginFolder::TearDown();
+        std::filesystem::remove(settings_);
+        std::filesystem::remove(blank::BlankPageLogPath());
+        BlankPageLogMode = 0;
+    }
+    std::string settings_;
 };
+
+// Paper with faint lines across the whole width, the same mirrored.
+Grey Lines(int width, int height, int from, int to) {
+    Grey g = blanktest::WhitePage(width, height, 150);
+    for (int y = from; y < to; y += 12)
+        for (int x = 0; x < width; ++x)
+            g.pixels[size_t(y) * width + x] = 170;
+    return g;
+}
+
+TEST_F(ShowThrough, WhichSideIsBlankAndWhenNothingIsPainted) {
+    struct Case {
+        const char* what;
+        std::function<void(Grey&, Grey&)> make;
+        int indicator;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"equal centre counts: the back",
+         [](Grey& f, Grey& b) { f = Lines(400, 400, 100, 300), b = Lines(400, 400, 100, 300); }, 2,
+         "Blank:ShowTH:Judge3d[              ] WhitePage[0/1/2]=2"},
+        {"both sides dense with large marks",
+         [](Grey& f, Grey& b) {
+             for (Grey* g : {&f, &b})
+                 for (int y = 40; y < 360; y += 40)
+                     for (int x = 40; x < 360; x += 40)
+                         for (int j = 0; j < 20; ++j)
+                             for (int i = 0; i < 20; ++i)
+                                 g->pixels[size_t(y + j) * 400 + x + i] = 10;
+         },
+         0, "Blank:ShowTH:Judge2"},
+        {"a textured content side",
+         [](Grey& f, Grey& b) {
+             b = Lines(400, 400, 100, 110);
+             for (int y = 4; y < 394; y += 6) // short dashes all over
+                 for (int x = 4; x < 386; x += 13)
+                     for (int j = 0; j < 2; ++j)
+                         for (int i = 0; i < 10; ++i)
+                             f.pixels[size_t(y + j) * 400 + x + i] = 60;
+         },
+         0, "[NotBleedTrough] Detect F:BG_Texture"},
+    };
+    for (const Case& c : cases) {
+        Grey face = blanktest::WhitePage(400, 400, 150), back = blanktest::WhitePage(400, 400, 150);
+        c.make(face, back);
+        ZarnImageInfo f = face.Info(), b = back.Info(), out{};
+        int indicator = 9;
+        ASSERT_EQ(blank::ShowThroughDelBlankPage(&f, &b, &out, true, 150, 100, &indicator), 0) << c.what;
+        EXPECT_EQ(indicator, c.indicator) << c.what;
+        EXPECT_NE(blanktest::LogText().find(c.line), std::string::npos) << c.what << "\n"
+                                                                        << blanktest::LogText();
+        std::free(out.data);
+    }
+}
+
+TEST_F(ShowThrough, SidesOfDifferentSizesAreCentred) {
+    Grey face = blanktest::TextPage(1240, 1754, 150);
+    Grey back = blanktest::ShowThroughBack(face);
+    Grey smaller{1236, 1750, 150, std::vector<uint8_t>(size_t(1236) * 1750)};
+    for (int y = 0; y < 1750; ++y)
+        std::copy_n(back.pixels.begin() + ptrdiff_t(y + 2) * 1240 + 2, 1236,
+                    smaller.pixels.begin() + ptrdiff_t(y) * 1236);
+    ZarnImageInfo f = face.Info(), b = smaller.Info(), out{};
+    int indicator = 0;
+    ASSERT_EQ(blank::ShowThroughDelBlankPage(&f, &b, &out, true, 150, 100, &indicator), 0);
+    EXPECT_EQ(indicator, 2);
+    EXPECT_NE(blanktest::LogText().find("Blank:ShowTH Offset [Content/Blank] X: 2/0 Y: 2/0]"),
+              std::string::npos)
+        << blanktest::LogText();
+    std::free(out.data);
+}
 
 TEST(ShowThroughSteps, EdgeBandCount) {
     std::vector<uint8_t> mask(10 * 12, 0); // all foreground
