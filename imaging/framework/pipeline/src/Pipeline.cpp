@@ -54,10 +54,6 @@ void DelResults(_OcrPageResults& r) {
     r = _OcrPageResults{};
 }
 
-const QVSVC_CFG_KIND& KindConfig(const QVSVC_IMAGE_PARAMS_ALL& p, int32_t kind) {
-    return QvSvcKindConfig(p, kind);
-}
-
 int32_t LangKindOf(int32_t kind) {
     switch (kind) {
     case 1:
@@ -840,18 +836,18 @@ uint32_t Page::documentKind() {
             pass = M == 1 || p_->stCfgCard.bGetMeta != 0;
             second = M == 1;
         } else {
-            pass = KindConfig(*p_, J).bGetMeta != 0;
+            pass = QvSvcKindConfig(*p_, J).bGetMeta != 0;
         }
     } else {
         face_.res->nKind = K;
         if (K == 2)
             face_.res->nReceiptType = CheckReceiptType(face_.image, face_.desc, face_.best, back_.best,
                                                        &lang_, p_->stCfgReceipt.u32ReceiptMode);
-        pass = K == 3 ? p_->stCfgPhoto.bGetMeta == 1 : KindConfig(*p_, K).bGetMeta != 0;
+        pass = K == 3 ? p_->stCfgPhoto.bGetMeta == 1 : QvSvcKindConfig(*p_, K).bGetMeta != 0;
     }
     if (secondPass_ && firstOcrRan_) pass = true;
     if (pass) {
-        const QVSVC_CFG_KIND& cfg = KindConfig(*p_, K == 4 ? 4 : face_.res->nKind);
+        const QVSVC_CFG_KIND& cfg = QvSvcKindConfig(*p_, K == 4 ? 4 : face_.res->nKind);
         if (uint32_t err = recogniseFirst(face_, cfg)) return err;
         if (face_.res->bBlank && hasBack() && !back_.res->bBlank)
             if (uint32_t err = recogniseFirst(back_, cfg)) return err;
@@ -1039,7 +1035,7 @@ uint32_t Page::finish() {
 
 uint32_t Page::handOver(QvImgInfoEx** faceOut, QvImgInfoEx** backOut) {
     QVSVC_CFG_COMMON& c = p_->stCfgCommon;
-    const int32_t toneType = InList(model(), {51, 52}) ? KindConfig(*p_, kindUsed_).u8MojiKukiri : 0;
+    const int32_t toneType = InList(model(), {51, 52}) ? QvSvcKindConfig(*p_, kindUsed_).u8MojiKukiri : 0;
     const int32_t faceRecognition = face_.layout.resolution, backRecognition = back_.layout.resolution;
     const int32_t faceKind = face_.res->nKind, backKind = back_.res->nKind;
     const bool faceBlank = face_.res->bBlank != 0;
@@ -1239,7 +1235,7 @@ uint32_t QvSvcImageCorrection(QVIMG* pFaceImage, ImageDescriptionExHandle hFaceI
     std::memcpy(c.szFaceMetaInfoFile, from.szFaceMetaInfoFile, sizeof c.szFaceMetaInfoFile);
     std::memcpy(c.szBackMetaInfoFile, from.szBackMetaInfoFile, sizeof c.szBackMetaInfoFile);
     const QVSVC_CFG_KIND& src =
-        KindConfig(*caller, from.u32DocKind >= 1 && from.u32DocKind <= 3 ? from.u32DocKind : 0);
+        QvSvcKindConfig(*caller, from.u32DocKind >= 1 && from.u32DocKind <= 3 ? from.u32DocKind : 0);
     QVSVC_CFG_KIND k{};
     k.uiResoMode = src.uiResoMode;
     k.ucColorMode = src.ucColorMode;
