@@ -165,6 +165,65 @@ TEST_F(EdgeFilters, TheOwnChainFindsTheInkOfAGeneratedPage) {
     EXPECT_GT(status[zarn::kStatusThreshold], 0);
 }
 
+// Ink is what the renderer drew dark, paper what it left light; the frame is left out.
+struct InkScore {
+    int ink = 0, found = 0, paper = 0, falseInk = 0;
+};
+InkScore ScoreInk(const qv::pagegen::Page& page, const std::vector<uint8_t>& out) {
+    InkScore s;
+    const int W = page.width, H = page.height;
+    for (int y = 2; y < H - 2; ++y)
+        for (int x = 2; x < W - 2; ++x) {
+            const size_t i = size_t(y) * size_t(W) + size_t(x);
+            const uint8_t g = page.grey[i];
+            if (g < 96) {
+                ++s.ink;
+                s.found += out[i] == 0;
+            } else if (g > 224) {
+                ++s.paper;
+                s.falseInk += out[i] == 0;
+            }
+        }
+    return s;
+}
+
+TEST_F(EdgeFilters, TheOrientationFormFindsTheInkOfGeneratedPagesThroughTheHelper) {
+    struct Case {
+        const char* name;
+        qv::pagegen::Script script;
+        bool vertical;
+        int dpi;
+        double fontPt;
+    };
+    for (const Case& c : {Case{"latin 150 dpi", qv::pagegen::Script::Latin, false, 150, 10},
+                          Case{"latin 300 dpi", qv::pagegen::Script::Latin, false, 300, 11},
+                          Case{"vertical cjk 200 dpi", qv::pagegen::Script::Cjk, true, 200, 11}}) {
+        SCOPED_TRACE(c.name);
+        qv::pagegen::PageLayout layout;
+        layout.dpi = c.dpi;
+        layout.widthPx = 500 * c.dpi / 150;
+        layout.heightPx = 420 * c.dpi / 150;
+        layout.fontPt = c.fontPt;
+        layout.script = c.script;
+        layout.vertical = c.vertical;
+        std::string error;
+        const auto page = qv::pagegen::render(layout, &error);
+        ASSERT_TRUE(page) << error;
+        const int W = page->width, H = page->height;
+        std::vector<uint8_t> scratch = page->grey, out(size_t(W) * size_t(H), 7);
+        int32_t params[zarn::kParamCount];
+        zarn::DefaultBinaryParam(params);
+        int32_t status[zarn::kStatusCount] = {};
+        ASSERT_EQ(zarn::TBinaryOrientation(scratch.data(), out.data(), H, W, 0, params, 7, status), 0);
+        for (uint8_t v : out)
+            ASSERT_LE(v, 1);
+        const InkScore s = ScoreInk(*page, out);
+        ASSERT_GT(s.ink, 1000);
+        EXPECT_GE(double(s.found) / s.ink, 0.98) << s.found << " of " << s.ink;
+        EXPECT_LE(double(s.falseInk) / s.paper, 0.01) << s.falseInk << " of " << s.paper;
+    }
+}
+
 TEST_F(EdgeFilters, TheOrientationFormRefusesSmallPagesAndTakesItsOffsets) {
     int32_t params[zarn::kParamCount];
     zarn::DefaultBinaryParam(params);
