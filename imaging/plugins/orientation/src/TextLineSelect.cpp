@@ -177,7 +177,7 @@ int Select(Selection& S, const CC_IMG* img, int dominant) {
     } catch (const std::bad_alloc&) {
         return kTextLineNoMemory;
     }
-    std::qsort(cand.data(), cand.size(), sizeof(LINE_CANDIDATE), sort_tlindex_size);
+    if (!cand.empty()) std::qsort(cand.data(), cand.size(), sizeof(LINE_CANDIDATE), sort_tlindex_size);
 
     // Contrast stage.
     size_t walked = 0;

@@ -1,5 +1,6 @@
 // The text detector: its model reader, window positions and cascade scores.
 #include "TextDetect.h"
+#include "DetectorSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,46 +9,10 @@
 
 namespace {
 
-// A one-stage model with 8 x 4 windows: one box over the horizontal-gradient map decides.
-std::vector<uint8_t> Model(float threshold = 0.5f) {
-    std::vector<uint8_t> b;
-    auto i32 = [&b](int32_t v) {
-        uint8_t raw[4];
-        std::memcpy(raw, &v, 4);
-        b.insert(b.end(), raw, raw + 4);
-    };
-    auto f32 = [&b](float v) {
-        uint8_t raw[4];
-        std::memcpy(raw, &v, 4);
-        b.insert(b.end(), raw, raw + 4);
-    };
-    for (int32_t v : {8, 4, 0, 1})
-        i32(v);
-    i32(0);
-    i32(1); // features
-    for (int32_t v : {0, 0, 0, 0, 8, 4, 0})
-        i32(v);
-    i32(2); // table length
-    i32(0);
-    for (int32_t v : {0, 0, 0, 0})
-        i32(v);
-    for (int32_t v : {1, 2, 3, 4})
-        i32(v);
-    i32(1); // nodes
-    i32(0);
-    f32(threshold);
-    i32(-1);
-    i32(-2);
-    i32(3); // leaves
-    for (float v : {0.0f, -1.0f, 1.0f})
-        f32(v);
-    for (float v : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.9f, 0.0f, 0.1f, 0.0f})
-        f32(v);
-    return b;
-}
+using zarntest::DetectorModel;
 
 TEST(TextDetect, WindowsAlongTheStrip) {
-    auto model = zarn::ParseTextDetector(Model());
+    auto model = zarn::ParseTextDetector(DetectorModel());
     ASSERT_NE(model, nullptr);
     struct Case {
         int width;
@@ -76,13 +41,13 @@ TEST(TextDetect, CascadeAcceptsAndRejects) {
             strip[size_t(y * 30 + x)] = (x / 2) % 2 ? 230 : 20;
     int count = 0;
     float contrast = 0;
-    auto accept = zarn::ParseTextDetector(Model(0.5f));
+    auto accept = zarn::ParseTextDetector(DetectorModel(0.5f));
     auto windows = zarn::TextDetection(*accept, strip.data(), 30, 8, count, contrast);
     ASSERT_GT(count, 0);
     EXPECT_GT(contrast, 50.0f);
     for (const auto& w : windows)
         EXPECT_FLOAT_EQ(w.score, 0.9f);
-    auto reject = zarn::ParseTextDetector(Model(1e9f));
+    auto reject = zarn::ParseTextDetector(DetectorModel(1e9f));
     windows = zarn::TextDetection(*reject, strip.data(), 30, 8, count, contrast);
     for (const auto& w : windows)
         EXPECT_FLOAT_EQ(w.score, 0.1f);
@@ -90,7 +55,7 @@ TEST(TextDetect, CascadeAcceptsAndRejects) {
 
 // Every truncation is refused; random damage never reads outside the model or the strip.
 TEST(TextDetect, DamagedModelsAreRefusedOrSafe) {
-    const auto bytes = Model();
+    const auto bytes = DetectorModel();
     for (size_t n = 0; n < bytes.size(); ++n)
         EXPECT_EQ(zarn::ParseTextDetector(std::vector<uint8_t>(bytes.begin(), bytes.begin() + ptrdiff_t(n))),
                   nullptr)
@@ -129,7 +94,7 @@ TEST(TextDetect, LinesScoredOnTheirCoreBand) {
     EXPECT_EQ(core.bottom, 33);
     EXPECT_EQ(core.left, 0);
 
-    auto model = zarn::ParseTextDetector(Model(0.5f));
+    auto model = zarn::ParseTextDetector(DetectorModel(0.5f));
     zarn::TEXTLINE line{};
     line.box = {0, 5, 59, 19}; // decimated by 2
     zarn::TEXTLINE* lines[] = {&line};
