@@ -181,7 +181,7 @@ TEST_F(BusPeer, DeadAndStalledPeers) {
     ASSERT_TRUE(stalled.ready());
     ASSERT_TRUE(alive.ready());
     dead.stop();
-    ASSERT_EQ(::kill(stalled.pid(), SIGSTOP), 0);
+    ASSERT_TRUE(qv::testing::stopProcess(stalled.pid()));
     // Long enough that a loaded machine still answers for the live peer; the stopped one runs it out.
     service->setSendTimeoutMs(2000);
     service->sendInfo(QVXPC_PROCESS_DBREGISTE, QVariantMap{{"ACTION", "A"}}, codes->handler());

@@ -541,7 +541,7 @@ TEST_F(ClientTest, SendResultsReachTheErrorHandlerAndAFailedSendEndsTheRequest) 
         // An engine that stops answering while the message is on its way: 7.
         auto peer = engine();
         QVXPCService::sharedXPCService()->setSendTimeoutMs(300);
-        ASSERT_EQ(::kill(peer->pid(), SIGSTOP), 0);
+        ASSERT_TRUE(qv::testing::stopProcess(peer->pid()));
         const QString session =
             client().moveFiles({"O1"}, "F1", {0}, log->handler("reply"), {}, log->error());
         ASSERT_TRUE(waitUntil([&] { return !log->errors().empty(); }));

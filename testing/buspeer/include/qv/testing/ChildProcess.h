@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
@@ -201,5 +203,43 @@ private:
     int status_ = -1;
     QByteArray output_;
 };
+
+// Stops a process with SIGSTOP and waits (at most `ms`) until every one of its threads has stopped:
+// kill() only queues the signal, and a thread running on another core goes on for a moment, long
+// enough to read and answer a message sent right after. False when the process is gone or did not
+// stop in time.
+inline bool stopProcess(pid_t pid, int ms = 10000) {
+    if (pid <= 0 || ::kill(pid, SIGSTOP) != 0) return false;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (int waited = 0; waited <= ms; waited += 5) {
+        bool all = true, any = false;
+        if (DIR* dir = ::opendir(tasks.toLocal8Bit().constData())) {
+            while (dirent* e = ::readdir(dir)) {
+                if (e->d_name[0] == '.') continue;
+                const QByteArray path =
+                    (tasks + QLatin1Char('/') + QLatin1String(e->d_name) + "/stat").toLocal8Bit();
+                const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+                if (fd < 0) continue;
+                char buf[512];
+                const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+                ::close(fd);
+                if (n <= 0) continue;
+                buf[n] = 0;
+                // The state follows the command name, which is in parentheses and may hold any byte.
+                const char* close = std::strrchr(buf, ')');
+                if (close == nullptr || close[1] == 0 || close[2] == 0) continue;
+                any = true;
+                if (close[2] != 'T' && close[2] != 't') all = false;
+            }
+            ::closedir(dir);
+        } else {
+            return false;
+        }
+        if (any && all) return true;
+        const timespec step{0, 5 * 1000 * 1000};
+        ::nanosleep(&step, nullptr);
+    }
+    return false;
+}
 
 } // namespace qv::testing
