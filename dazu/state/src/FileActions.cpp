@@ -1,6 +1,7 @@
 #include "dazu/state/FileActions.h"
 #include "dazu/state/ChangeFilter.h"
 #include "dazu/state/FileReducer.h"
+#include "dazu/state/MainWindowServices.h"
 #include "dazu/state/Restricted.h"
 #include "dazu/state/StateBus.h"
 
@@ -115,12 +116,7 @@ void removeFavorites(QVContentQueryPredicate& p) {
     p.removeAll(QVContentQueryPredicate::QueryOption::isFavorite);
 }
 
-constexpr int TskErr_DataSyncUpdateErr = 140;
-
-// The task error codes: 0 to 140 and 200 to 216.
-bool isQVHErrorCode(int code) {
-    return (code >= 0 && code <= 140) || (code >= 200 && code <= 216);
-}
+constexpr int TskErr_DataSyncUpdateErr = TskErr::DataSyncUpdateErr;
 
 void showSearchError(int code) {
     dispatchTaskErrorAction(code, QString());
@@ -341,18 +337,26 @@ ActionPtr QVFileActionCreator::getSyncFiles(const QVariantMap& request, searchWh
             info.insert(sortOrder, request.value(sortOrder));
         }
         locked([&](StaticState& s) { s.syncFilterinfo = info; });
-        if (fresh)
-            QDir(QString::fromStdString(qv::paths::applicationSupportDir()) + QStringLiteral("/DataSync"))
-                .removeRecursively();
+        if (fresh) QDir(SYNCDATA_MANAGED_FOLDER_HEAD()).removeRecursively();
 
         // The request's own session id: each reply is checked against the latest request, and a
         // failure is settled whatever its form, so that the list never stays busy.
         auto own = std::make_shared<QString>();
         // A failure of the latest request: codes of the storage service are shown as they are;
         // others as the update error on a fresh load, or only logged.
-        auto failed = [fresh, reject](qint64 code, const QString& session) {
-            if (code == 210 || code == 211 || code == 212)
-                dispatchTaskErrorAction(static_cast<int>(code), session);
+        auto failed = [fresh, reject, request, whereType](qint64 code, const QString& session) {
+            if (code == TskErr::DataSyncRefreshTokenInvalidErr)
+                dispatchTaskErrorAction(TskErr::DataSyncRefreshTokenInvalidErr, session,
+                                        didMsgForDataSyncRefreshTokenInvalid);
+            else if (code == TskErr::DataSyncStorageChangeErr)
+                // The storage service changed: the OK button asks for the list again.
+                dispatchTaskErrorAction(TskErr::DataSyncStorageChangeErr, session,
+                                        [request, whereType](const std::optional<QString>&) {
+                                            dispatchToShared(getSyncFiles(request, whereType));
+                                        });
+            else if (code == TskErr::DataSyncStorageUnbindErr)
+                dispatchTaskErrorAction(TskErr::DataSyncStorageUnbindErr, session,
+                                        didMsgForDataSyncStorageUnbind);
             else if (fresh)
                 dispatchTaskErrorAction(TskErr_DataSyncUpdateErr, session);
             else
@@ -389,9 +393,7 @@ ActionPtr QVFileActionCreator::getSyncFiles(const QVariantMap& request, searchWh
             report(progress, files);
         };
         auto onError = [reject](const QVXPCError& error) {
-            if (error.code == 0) return;
-            dispatchTaskErrorAction(QVH_UI_OtherError, QString());
-            report(reject, error.code);
+            if (dispatchCommunicateError(error, contentMainWindow())) report(reject, error.code);
         };
         std::lock_guard lock(locker()); // a reply cannot be checked before the id is kept
         *own = stateBus()->getSyncFiles(info, fresh, onReply, onProgress, onError);
@@ -408,7 +410,11 @@ ActionPtr QVFileActionCreator::removeSyncFiles(const QVariantList& files) {
         constexpr int deleteFailed = 100, removeUnknown = 216, refreshTokenInvalid = 210;
         auto own = std::make_shared<QString>();
         auto ownMutex = std::make_shared<std::mutex>();
-        auto onReply = [resolve, reject](const QVariantMap& reply) {
+        // Shown on the data-sync progress window.
+        auto show = [](int code, const QString& session) {
+            dispatchTaskErrorActionForWindow(dataSyncProgressWindow(), code, session);
+        };
+        auto onReply = [resolve, reject, show](const QVariantMap& reply) {
             const auto code = asInteger(reply.value(QLatin1String(ReplyKey::ErrorCode)));
             const QVariant session = reply.value(QLatin1String(ReplyKey::SessionID));
             const QVariant removed = reply.value(QLatin1String(ReplyKey::Files));
@@ -416,13 +422,13 @@ ActionPtr QVFileActionCreator::removeSyncFiles(const QVariantList& files) {
             const QVariantMap deleted{{QLatin1String(ChangeKey::Deleted), removed}};
             // Unreadable replies are shown and settle, so that the list does not stay busy.
             if (!code) {
-                dispatchTaskErrorAction(deleteFailed, QString());
+                show(deleteFailed, QString());
                 return report(reject, -1);
             }
             if (!isDataSync()) return report(resolve, QVariant());
             if (*code == 0) {
                 if (!listed) {
-                    dispatchTaskErrorAction(deleteFailed, QString());
+                    show(deleteFailed, QString());
                     return report(reject, 0);
                 }
                 report(resolve, deleted);
@@ -430,16 +436,18 @@ ActionPtr QVFileActionCreator::removeSyncFiles(const QVariantList& files) {
                 return;
             }
             if (session.typeId() != QMetaType::QString || !listed) {
-                dispatchTaskErrorAction(deleteFailed, QString());
+                show(deleteFailed, QString());
                 return report(reject, *code);
             }
             const int c = static_cast<int>(*code);
             if (!isQVHErrorCode(c))
-                dispatchTaskErrorAction(deleteFailed, QString());
-            else if (c == removeUnknown || c == refreshTokenInvalid)
-                dispatchTaskErrorAction(c, session.toString());
+                show(deleteFailed, QString());
+            else if (c == removeUnknown)
+                show(c, session.toString());
+            else if (c == refreshTokenInvalid)
+                dispatchTaskErrorAction(c, session.toString(), didMsgForDataSyncRefreshTokenInvalid);
             else
-                dispatchTaskErrorAction(deleteFailed, session.toString());
+                show(deleteFailed, session.toString());
             report(reject, deleted);
         };
         auto onProgress = [progress, own, ownMutex](const QVariantMap& message) {
@@ -449,11 +457,7 @@ ActionPtr QVFileActionCreator::removeSyncFiles(const QVariantList& files) {
             report(progress, stamped);
         };
         auto onError = [reject](const QVXPCError& error) {
-            if (error.code == 0) return;
-            QVHErrorInfo info;
-            info.errorCode = error.code;
-            dispatchToShared(QVHErrorActionCreator::setError(info));
-            report(reject, error.code);
+            if (dispatchCommunicateError(error, dataSyncProgressWindow())) report(reject, error.code);
         };
         std::lock_guard lock(*ownMutex);
         *own = stateBus()->removeSyncFiles(files, onReply, onProgress, onError);
@@ -461,24 +465,6 @@ ActionPtr QVFileActionCreator::removeSyncFiles(const QVariantList& files) {
     };
     return redux::makeAction<PromiseAction>(toString(QVFileActionType::removeSyncfiles), kFiles, QVariant(),
                                             QVariant(), false, promise);
-}
-
-// ---- task errors ----
-
-ActionPtr QVHErrorActionCreator::setError(const QVHErrorInfo& errorinfo) {
-    return redux::makeAction<BaseAction>(QStringLiteral("##ActionType-Error-setError##"),
-                                         QLatin1String(SliceKey::Error), QVariant::fromValue(errorinfo));
-}
-
-void dispatchTaskErrorAction(int errcode, const QString& sessionID, QVHErrorInfo::AlertStyle style) {
-    QVHErrorInfo info;
-    info.errorCode = errcode;
-    info.error = QVariantMap{
-        {QStringLiteral("localizedDescription"), QStringLiteral("IDS_Error_%1").arg(errcode)},
-        {QStringLiteral("localizedRecoveryOptions"), QStringList{QStringLiteral("IDS_Title_Button_OK")}}};
-    info.sessionID = sessionID;
-    info.alertStyle = style;
-    dispatchToShared(QVHErrorActionCreator::setError(info));
 }
 
 } // namespace qv::dazu

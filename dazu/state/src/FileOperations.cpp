@@ -3,6 +3,8 @@
 #include "dazu/state/ChangeFilter.h"
 #include "dazu/state/FileActions.h"
 #include "dazu/state/FileReducer.h"
+#include "dazu/state/MainWindowServices.h"
+#include "dazu/state/OptionKindActions.h"
 #include "dazu/state/StateBus.h"
 
 #include "QVDBManager/AttributeKey.h"
@@ -20,7 +22,7 @@ using Op = FileRequest::Op;
 
 namespace {
 
-constexpr int TskErr_ContentFileNotFound = 22;
+constexpr int TskErr_ContentFileNotFound = TskErr::ContentFileNotFound;
 
 // How each operation reads and answers its reply.
 struct Member {
@@ -132,10 +134,14 @@ void applyExtras(const Member& m, const QStringList& requested, const std::optio
                     asStringMap(changeSet).value_or(QVariantMap()).value(QLatin1String(ChangeKey::Deleted))))
                 return;
             const QStringList deleted = objectIds(changeSet, ChangeKey::Deleted);
-            if (m.extras == E::Removed && !deleted.isEmpty()) post("deleteOpenFilesHistory", deleted);
+            if (m.extras == E::Removed && !deleted.isEmpty()) {
+                QVHFileListCommonCtl::deleteFilesFromPasteBoard(deleted);
+                post("deleteOpenFilesHistory", deleted);
+            }
             for (const QString& id : requested)
                 if (!deleted.contains(id)) kept << id;
         } else if (m.extras == E::Removed) {
+            QVHFileListCommonCtl::deleteFilesFromPasteBoard(requested);
             post("deleteOpenFilesHistory", requested);
         }
         setSelection(kept);
@@ -156,9 +162,11 @@ ActionPtr operation(const FileRequest& request) {
             std::lock_guard lock(*ownMutex);
             return *own;
         };
-        auto show = [m](int code, const QString& session,
+        // Favourite and data sync show on the main window, the others on the progress window.
+        auto show = [m](int code, const QString& session, RecoveryAttempter recovery = endProgressWindow,
                         QVHErrorInfo::AlertStyle style = QVHErrorInfo::AlertStyle::warning) {
-            dispatchTaskErrorAction(code, session, style);
+            dispatchTaskErrorActionForWindow(m.onMainWindow ? contentMainWindow() : progressWindow(), code,
+                                             session, std::move(recovery), style);
         };
         auto onReply = [m, request, resolve, reject, show](const QVariantMap& reply) {
             const auto code = asInteger(reply.value(QLatin1String(ReplyKey::ErrorCode)));
@@ -177,10 +185,12 @@ ActionPtr operation(const FileRequest& request) {
                     if (m.onMainWindow) return report(resolve, QVariant());
                     report(reject, 0);
                     hideProgressIndicator();
+                    dispatchOptionKindsAction();
                     return;
                 }
                 report(resolve, *changeSet);
                 applyExtras(m, request.items, std::nullopt, *changeSet);
+                dispatchOptionKindsAction();
                 return;
             }
             // A failure of an operation that may have done part of its work reports what it did
@@ -193,6 +203,7 @@ ActionPtr operation(const FileRequest& request) {
                 if (changeSet) {
                     report(reject, *changeSet);
                     applyExtras(m, request.items, changeSet, *changeSet);
+                    dispatchOptionKindsAction();
                 } else {
                     report(reject, *code);
                 }
@@ -204,14 +215,15 @@ ActionPtr operation(const FileRequest& request) {
             }
             if (m.notShownSessions && takeNotShown(session.toString())) return report(reject, *code);
             const int c = static_cast<int>(*code);
-            const bool known = (c >= 0 && c <= 140) || (c >= 200 && c <= 216);
+            const bool known = isQVHErrorCode(c);
             if (!known) {
                 show(QVH_UI_OtherError, QString());
                 return report(reject, *code);
             }
-            show(c, session.toString(),
-                 c == TskErr_ContentFileNotFound ? QVHErrorInfo::AlertStyle::critical
-                                                 : QVHErrorInfo::AlertStyle::warning);
+            if (c == TskErr_ContentFileNotFound)
+                show(c, session.toString(), confirmMsgCancel, QVHErrorInfo::AlertStyle::critical);
+            else
+                show(c, session.toString());
             if (m.rejectAfterShown) report(reject, *code);
         };
         auto onProgress = [m, progress, ownID](const QVariantMap& message) {
@@ -220,19 +232,9 @@ ActionPtr operation(const FileRequest& request) {
             stamped.insert(QLatin1String(ReplyKey::SessionID), ownID());
             report(progress, stamped, "error");
         };
-        auto onError = [reject](const QVXPCError& error) {
-            if (error.code == 0) return;
-            QVHErrorInfo info;
-            info.errorCode = error.code;
-            info.alertStyle = QVHErrorInfo::AlertStyle::informational;
-            if (auto store = redux::QVStore::shared()) {
-                try {
-                    store->dispatch(QVHErrorActionCreator::setError(info));
-                } catch (...) {
-                    std::printf("Failed to dispatch!\n");
-                }
-            }
-            report(reject, error.code);
+        auto onError = [m, reject](const QVXPCError& error) {
+            if (dispatchCommunicateError(error, m.onMainWindow ? contentMainWindow() : progressWindow()))
+                report(reject, error.code);
         };
         std::lock_guard lock(*ownMutex);
         *own = stateBus()->fileOperation(request, onReply, onProgress, onError);
