@@ -132,6 +132,39 @@ QVariantList delCategories(const QVariantList& list, const QSet<QString>& codes)
 
 } // namespace
 
+std::optional<QVariantList> insertCategoryDatatoModel(const QVariantList& given, const QVariant& data) {
+    const auto changeSet = asStringMap(data);
+    if (!changeSet) return std::nullopt;
+    QVariantList list = given;
+    const QVariantList inserted = listAt(*changeSet, ChangeKey::Inserted);
+    if (inserted.isEmpty()) return list;
+    QVariantList subcategories;
+    for (const QVariant& e : inserted) {
+        if (parentOf(e))
+            subcategories.append(e);
+        else
+            list.append(withBlankChild(e, given));
+    }
+    if (subcategories.isEmpty()) return list;
+    const QVariant updatedValue = changeSet->value(QLatin1String(ChangeKey::Updated));
+    const auto updated = asListOfMaps(updatedValue);
+    if (!updated) return list;
+    for (const QVariant& sub : subcategories) {
+        const QString parent = *parentOf(sub);
+        // Only the categories that were listed before this change set are parents here.
+        const qsizetype i = indexOfCode(given, parent);
+        if (i < 0) continue;
+        if (auto children = childrenOf(list[i])) {
+            children->append(sub);
+            const qsizetype r = indexOfCode(*updated, parent);
+            if (r >= 0) list[i] = withChildren((*updated)[r], *children);
+        } else {
+            list[i] = withChildren(list[i], {sub});
+        }
+    }
+    return list;
+}
+
 std::optional<QVariantList> mergeCategoryDatatoModel(const QVariantList& given, const QVariant& data) {
     const auto changeSet = asStringMap(data);
     if (!changeSet) return std::nullopt;

@@ -1,6 +1,8 @@
 #pragma once
 // The records of the main window's store slices and the vocabulary they share.
 
+#include "dazu/state/StoreChangeKeys.h"
+
 #include "QVDBManager/ContentQuery.h"
 
 #include <QDateTime>
@@ -31,9 +33,9 @@ inline constexpr char SearchCandidates[] = "SearchCandidates";
 
 // Keys of a change set (the store's save-notification form).
 namespace ChangeKey {
-inline constexpr char Inserted[] = "inserted";
-inline constexpr char Updated[] = "updated";
-inline constexpr char Deleted[] = "deleted";
+inline constexpr const char* Inserted = NSInsertedObjectsKey;
+inline constexpr const char* Updated = NSUpdatedObjectsKey;
+inline constexpr const char* Deleted = NSDeletedObjectsKey;
 } // namespace ChangeKey
 
 // Keys of the registration engine's replies as the state layer reads them.
@@ -69,7 +71,7 @@ struct QVFilesModel {
     bool isShowProgress = false;
     QString strUpdateWithActionType;
     QVariantMap progressInfo;
-    QDateTime latestChangeDate;
+    QDateTime latestChangeDate = QDateTime::currentDateTime();
     QStringList AIresults;
     bool isNeedSorted = false;
     bool isSorted = false;
