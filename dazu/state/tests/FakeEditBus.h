@@ -5,9 +5,13 @@
 
 #include "dazu/state/EditBus.h"
 
+#include "QVReduxKit/Action.h"
+
 #include "QVDispatch/SerialQueue.h"
 
 #include <QUuid>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <mutex>
@@ -15,6 +19,33 @@
 namespace statetest {
 
 using namespace qv::dazu;
+
+// The reports of one promise, in order: "pending", "fulfilled" or "rejected" with the value.
+struct Reports {
+    std::mutex mutex;
+    QList<std::pair<QString, QVariant>> list;
+    qv::redux::PromiseAction::Callback as(const QString& what) {
+        return [this, what](const QVariant& v) {
+            std::lock_guard lock(mutex);
+            list.append({what, v});
+        };
+    }
+    QList<std::pair<QString, QVariant>> take() {
+        std::lock_guard lock(mutex);
+        return list;
+    }
+    qsizetype size() {
+        std::lock_guard lock(mutex);
+        return list.size();
+    }
+};
+
+// Runs a promise action's body with the reports as its callbacks.
+inline void run(const qv::redux::ActionPtr& action, Reports& r) {
+    auto promise = std::dynamic_pointer_cast<const qv::redux::PromiseAction>(action);
+    ASSERT_TRUE(promise);
+    promise->promise()(r.as("pending"), r.as("fulfilled"), r.as("rejected"));
+}
 
 class FakeEditBus final : public EditBus {
 public:

@@ -18,32 +18,6 @@ using qv::redux::StatusChangedAction;
 
 namespace {
 
-// The reports of one promise, in order: "pending", "fulfilled" or "rejected" with the value.
-struct Reports {
-    std::mutex mutex;
-    QList<std::pair<QString, QVariant>> list;
-    PromiseAction::Callback as(const QString& what) {
-        return [this, what](const QVariant& v) {
-            std::lock_guard lock(mutex);
-            list.append({what, v});
-        };
-    }
-    QList<std::pair<QString, QVariant>> take() {
-        std::lock_guard lock(mutex);
-        return list;
-    }
-    qsizetype size() {
-        std::lock_guard lock(mutex);
-        return list.size();
-    }
-};
-
-void run(const qv::redux::ActionPtr& action, Reports& r) {
-    auto promise = std::dynamic_pointer_cast<const PromiseAction>(action);
-    ASSERT_TRUE(promise);
-    promise->promise()(r.as("pending"), r.as("fulfilled"), r.as("rejected"));
-}
-
 QVariantMap content(const QString& id) {
     return {{"objectId", id}, {"contentId", "C-" + id}};
 }
