@@ -53,25 +53,6 @@ ActionPtr plain(QVFileActionType type, QVariant payload = {}) {
     return redux::makeAction<BaseAction>(toString(type), kFiles, std::move(payload));
 }
 
-// A report whose dispatch fails is written out and dropped.
-void report(const PromiseAction::Callback& callback, const QVariant& value) {
-    try {
-        callback(value);
-    } catch (...) {
-        std::fputs("Failed to dispatch!\n", stdout);
-    }
-}
-
-void dispatchToShared(const ActionPtr& action) {
-    auto store = redux::QVStore::shared();
-    if (!store) return;
-    try {
-        store->dispatch(action);
-    } catch (...) {
-        std::fputs("Failed to dispatch!\n", stdout);
-    }
-}
-
 void runOnMain(std::function<void()> body) {
     if (isMainThread())
         body();
@@ -222,7 +203,7 @@ ActionPtr QVFileActionCreator::searchFiles(QVContentQueryPredicate predicate, se
                     if (auto ai = asStringList(reply.value(QLatin1String(ReplyKey::AIContentIDs))))
                         *pendingAI = filterAIResults(*ai, files.toList());
                     if (finished && files.toList().isEmpty())
-                        report(resolve, QVariantMap{{QLatin1String(ReplyKey::Files), QVariantList()}});
+                        reportTo(resolve, QVariantMap{{QLatin1String(ReplyKey::Files), QVariantList()}});
                 });
             controller->setProgressHandler(
                 [pendingAI, progress, resolve](bool finished, const QVariantMap& reply, const Self& from) {
@@ -237,13 +218,13 @@ ActionPtr QVFileActionCreator::searchFiles(QVContentQueryPredicate predicate, se
                         if (files.typeId() == QMetaType::QVariantList)
                             batch.insert(aiKey, filterAIResults(*ai, files.toList()));
                     }
-                    report(finished ? resolve : progress, batch);
+                    reportTo(finished ? resolve : progress, batch);
                 });
             controller->setErrorHandler([reject](int code, bool, const Self& from) {
                 if (from != runningController()) return;
                 const bool known = isQVHErrorCode(code);
                 showSearchError(known ? code : QVH_UI_OtherError);
-                report(reject, known ? code : -1);
+                reportTo(reject, known ? code : -1);
             });
             controller->startSearch();
         });
@@ -361,11 +342,11 @@ ActionPtr QVFileActionCreator::getSyncFiles(const QVariantMap& request, searchWh
                 dispatchTaskErrorAction(TskErr_DataSyncUpdateErr, session);
             else
                 QV_LOG_ERROR("GetSyncFiles error.");
-            report(reject, code);
+            reportTo(reject, code);
         };
         auto malformed = [reject] {
             dispatchTaskErrorAction(QVH_UI_OtherError, QString());
-            report(reject, QVH_UI_OtherError);
+            reportTo(reject, QVH_UI_OtherError);
         };
         auto onReply = [own, resolve, failed, malformed](const QVariantMap& reply) {
             const QVariant session = reply.value(QLatin1String(ReplyKey::SessionID));
@@ -374,11 +355,11 @@ ActionPtr QVFileActionCreator::getSyncFiles(const QVariantMap& request, searchWh
                 return;
             const auto code = asInteger(reply.value(QLatin1String(ReplyKey::ErrorCode)));
             if (!code || session.typeId() != QMetaType::QString) return malformed();
-            if (!isDataSync()) return report(resolve, QVariant());
+            if (!isDataSync()) return reportTo(resolve, QVariant());
             if (*code != 0) return failed(*code, session.toString());
             const QVariant files = reply.value(QLatin1String(ReplyKey::Files));
             if (files.typeId() != QMetaType::QVariantList) return malformed();
-            report(resolve, files);
+            reportTo(resolve, files);
         };
         // Progress of an earlier request would mix its list into the new one: it is dropped too.
         auto onProgress = [own, progress, failed, malformed](const QVariantMap& message) {
@@ -390,10 +371,10 @@ ActionPtr QVFileActionCreator::getSyncFiles(const QVariantMap& request, searchWh
             if (*code != 0) return failed(*code, session.toString());
             const QVariant files = message.value(QLatin1String(ReplyKey::Files));
             if (files.typeId() != QMetaType::QVariantList) return malformed();
-            report(progress, files);
+            reportTo(progress, files);
         };
         auto onError = [reject](const QVXPCError& error) {
-            if (dispatchCommunicateError(error, contentMainWindow())) report(reject, error.code);
+            if (dispatchCommunicateError(error, contentMainWindow())) reportTo(reject, error.code);
         };
         std::lock_guard lock(locker()); // a reply cannot be checked before the id is kept
         *own = stateBus()->getSyncFiles(info, fresh, onReply, onProgress, onError);
@@ -423,21 +404,21 @@ ActionPtr QVFileActionCreator::removeSyncFiles(const QVariantList& files) {
             // Unreadable replies are shown and settle, so that the list does not stay busy.
             if (!code) {
                 show(deleteFailed, QString());
-                return report(reject, -1);
+                return reportTo(reject, -1);
             }
-            if (!isDataSync()) return report(resolve, QVariant());
+            if (!isDataSync()) return reportTo(resolve, QVariant());
             if (*code == 0) {
                 if (!listed) {
                     show(deleteFailed, QString());
-                    return report(reject, 0);
+                    return reportTo(reject, 0);
                 }
-                report(resolve, deleted);
+                reportTo(resolve, deleted);
                 defaults()->setValue(QLatin1String(DefaultsKey::SelectedContents), QVariantList());
                 return;
             }
             if (session.typeId() != QMetaType::QString || !listed) {
                 show(deleteFailed, QString());
-                return report(reject, *code);
+                return reportTo(reject, *code);
             }
             const int c = static_cast<int>(*code);
             if (!isQVHErrorCode(c))
@@ -448,16 +429,16 @@ ActionPtr QVFileActionCreator::removeSyncFiles(const QVariantList& files) {
                 dispatchTaskErrorAction(c, session.toString(), didMsgForDataSyncRefreshTokenInvalid);
             else
                 show(deleteFailed, session.toString());
-            report(reject, deleted);
+            reportTo(reject, deleted);
         };
         auto onProgress = [progress, own, ownMutex](const QVariantMap& message) {
             QVariantMap stamped = message;
             std::lock_guard lock(*ownMutex);
             stamped.insert(QLatin1String(ReplyKey::SessionID), *own);
-            report(progress, stamped);
+            reportTo(progress, stamped);
         };
         auto onError = [reject](const QVXPCError& error) {
-            if (dispatchCommunicateError(error, dataSyncProgressWindow())) report(reject, error.code);
+            if (dispatchCommunicateError(error, dataSyncProgressWindow())) reportTo(reject, error.code);
         };
         std::lock_guard lock(*ownMutex);
         *own = stateBus()->removeSyncFiles(files, onReply, onProgress, onError);

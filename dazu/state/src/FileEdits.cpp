@@ -23,15 +23,6 @@ namespace {
 
 const QString kContent = QStringLiteral("Content");
 
-void report(const PromiseAction::Callback& callback, const QVariant& value) {
-    try {
-        callback(value);
-    } catch (...) {
-        std::printf("Failed to dispatch!\n");
-        std::fflush(stdout);
-    }
-}
-
 void postFailure(const char* name) {
     NotificationCenter::defaultCenter().post(QLatin1String(name));
 }
@@ -94,27 +85,27 @@ ActionPtr QVFileActionCreator::TypeChange(const QStringList& contentIDs, bool is
                 const Reply r = readReply(reply);
                 if (!r.code) {
                     showMalformed(On::MainWindow);
-                    return report(reject, -1);
+                    return reportTo(reject, -1);
                 }
                 if (*r.code == 0) {
                     const QVariant files = listAt(reply, "FILES");
                     if (!files.isValid()) {
                         showMalformed(On::MainWindow);
-                        return report(reject, 0);
+                        return reportTo(reject, 0);
                     }
-                    report(resolve, mergeFilesArraywithFilter(files, kContent, true).value_or(QVariant()));
+                    reportTo(resolve, mergeFilesArraywithFilter(files, kContent, true).value_or(QVariant()));
                     return dispatchOptionKindsAction();
                 }
                 if (!r.session) {
                     showMalformed(On::MainWindow);
-                    return report(reject, *r.code);
+                    return reportTo(reject, *r.code);
                 }
                 showFailure(On::MainWindow, *r.code, *r.session, endProgressWindow);
-                report(reject, *r.code);
+                reportTo(reject, *r.code);
                 dispatchOptionKindsAction();
             };
             auto onError = [reject](const QVXPCError& error) {
-                if (dispatchCommunicateError(error, contentMainWindow())) report(reject, error.code);
+                if (dispatchCommunicateError(error, contentMainWindow())) reportTo(reject, error.code);
             };
             std::lock_guard lock(locker());
             setLastSessionID(editBus()->changeFilesType(
@@ -138,46 +129,46 @@ ActionPtr QVFileActionCreator::editMeta(const QStringList& objectIDs, const QVar
             const bool title = base && base->contains(db::ItemKey::titleKey.key());
             dispatchTaskErrorAction(TskErr::Scan_Edit_Failed, QString(),
                                     title ? RecoveryAttempter(didMsgForTitleupdate) : didMsgForMetaupdate);
-            return report(reject, -1);
+            return reportTo(reject, -1);
         }
         auto onReply = [resolve, reject, done](const QVariantMap& reply) {
             const Reply r = readReply(reply);
             if (!r.code) {
                 done();
                 showMalformed(On::MainWindow);
-                return report(reject, -1);
+                return reportTo(reject, -1);
             }
             if (*r.code != 0) {
                 done();
                 if (!r.session) {
                     showMalformed(On::MainWindow);
-                    return report(reject, *r.code);
+                    return reportTo(reject, *r.code);
                 }
                 showFailure(On::MainWindow, *r.code, *r.session, didMsgForMetaupdate);
-                return report(reject, *r.code);
+                return reportTo(reject, *r.code);
             }
             const QVariant metas = listAt(reply, "METAS");
             if (!metas.isValid()) {
                 done();
                 showMalformed(On::MainWindow);
-                return report(reject, 0);
+                return reportTo(reject, 0);
             }
             const auto content = mergeFilesArraywithFilter(metas, kContent, true);
             const auto kinds = content ? mergeOptionKinds(metas) : std::nullopt;
             if (!content || !kinds || !asStringMap(*kinds)) {
                 done();
-                report(reject, 0);
+                reportTo(reject, 0);
                 return dispatchOptionKindsAction();
             }
             dispatchOptionKindsAction();
-            report(resolve, QVariantMap{{kContent, *content}, {QStringLiteral("OptionKinds"), *kinds}});
+            reportTo(resolve, QVariantMap{{kContent, *content}, {QStringLiteral("OptionKinds"), *kinds}});
             done();
         };
         auto onError = [reject, done](const QVXPCError& error) {
             if (error.code == 0) return;
             done();
             dispatchCommunicateError(error, contentMainWindow());
-            report(reject, error.code);
+            reportTo(reject, error.code);
         };
         std::lock_guard lock(locker());
         setLastSessionID(editBus()->editMetaData(
@@ -194,33 +185,33 @@ ActionPtr QVFileActionCreator::reRecognise(const QStringList& objectIDs, int rec
             const Reply r = readReply(reply);
             if (!r.code) {
                 showMalformed(On::ProgressWindow);
-                return report(reject, -1);
+                return reportTo(reject, -1);
             }
             if (*r.code != 0) {
                 if (!r.session)
                     showMalformed(On::ProgressWindow);
                 else
                     showFailure(On::ProgressWindow, *r.code, *r.session, endProgressWindow);
-                return report(reject, *r.code);
+                return reportTo(reject, *r.code);
             }
             const QVariant files = listAt(reply, "RECOGNISE_FILES");
             if (!files.isValid()) {
                 showMalformed(On::ProgressWindow);
-                return report(reject, 0);
+                return reportTo(reject, 0);
             }
             const auto kinds = mergeOptionKinds(files);
             const auto content = kinds && asStringMap(*kinds)
                                      ? mergeFilesArraywithFilter(files, kContent, true)
                                      : std::nullopt;
             if (!content) {
-                report(reject, 0);
+                reportTo(reject, 0);
                 return dispatchOptionKindsAction();
             }
-            report(resolve, QVariantMap{{kContent, *content}, {QStringLiteral("OptionKinds"), *kinds}});
+            reportTo(resolve, QVariantMap{{kContent, *content}, {QStringLiteral("OptionKinds"), *kinds}});
             dispatchOptionKindsAction();
         };
         auto onError = [reject](const QVXPCError& error) {
-            if (dispatchCommunicateError(error, progressWindow())) report(reject, error.code);
+            if (dispatchCommunicateError(error, progressWindow())) reportTo(reject, error.code);
         };
         std::lock_guard lock(locker());
         setLastSessionID(editBus()->reRecognise(objectIDs, recogniselanguage, type, bDoSearchablePDF,

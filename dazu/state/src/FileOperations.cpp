@@ -74,16 +74,6 @@ bool takeNotShown(const QString& session) {
     return notShownSessions().removeOne(session);
 }
 
-void report(const PromiseAction::Callback& callback, const QVariant& value,
-            const char* failure = "Failed to dispatch!") {
-    try {
-        callback(value);
-    } catch (...) {
-        std::printf("%s\n", failure);
-        std::fflush(stdout);
-    }
-}
-
 void hideProgressIndicator() {
     auto store = redux::QVStore::shared();
     if (!store) return;
@@ -172,23 +162,23 @@ ActionPtr operation(const FileRequest& request) {
             const auto code = asInteger(reply.value(QLatin1String(ReplyKey::ErrorCode)));
             if (!code) {
                 show(QVH_UI_OtherError, QString());
-                return report(reject, -1);
+                return reportTo(reject, -1);
             }
             const QVariant result = reply.value(QLatin1String(m.resultKey));
             if (*code == 0) {
                 if (result.typeId() != QMetaType::QVariantList) {
                     show(QVH_UI_OtherError, QString());
-                    return report(reject, 0);
+                    return reportTo(reject, 0);
                 }
                 const auto changeSet = mergeFilesArraywithFilter(result, QStringLiteral("Content"), m.withAI);
                 if (!changeSet) {
-                    if (m.onMainWindow) return report(resolve, QVariant());
-                    report(reject, 0);
+                    if (m.onMainWindow) return reportTo(resolve, QVariant());
+                    reportTo(reject, 0);
                     hideProgressIndicator();
                     dispatchOptionKindsAction();
                     return;
                 }
-                report(resolve, *changeSet);
+                reportTo(resolve, *changeSet);
                 applyExtras(m, request.items, std::nullopt, *changeSet);
                 dispatchOptionKindsAction();
                 return;
@@ -201,40 +191,40 @@ ActionPtr operation(const FileRequest& request) {
                         ? mergeFilesArraywithFilter(result, QStringLiteral("Content"), m.withAI)
                         : std::nullopt;
                 if (changeSet) {
-                    report(reject, *changeSet);
+                    reportTo(reject, *changeSet);
                     applyExtras(m, request.items, changeSet, *changeSet);
                     dispatchOptionKindsAction();
                 } else {
-                    report(reject, *code);
+                    reportTo(reject, *code);
                 }
             }
             const QVariant session = reply.value(QLatin1String(ReplyKey::SessionID));
             if (session.typeId() != QMetaType::QString) {
                 show(QVH_UI_OtherError, QString());
-                return report(reject, *code);
+                return reportTo(reject, *code);
             }
-            if (m.notShownSessions && takeNotShown(session.toString())) return report(reject, *code);
+            if (m.notShownSessions && takeNotShown(session.toString())) return reportTo(reject, *code);
             const int c = static_cast<int>(*code);
             const bool known = isQVHErrorCode(c);
             if (!known) {
                 show(QVH_UI_OtherError, QString());
-                return report(reject, *code);
+                return reportTo(reject, *code);
             }
             if (c == TskErr_ContentFileNotFound)
                 show(c, session.toString(), confirmMsgCancel, QVHErrorInfo::AlertStyle::critical);
             else
                 show(c, session.toString());
-            if (m.rejectAfterShown) report(reject, *code);
+            if (m.rejectAfterShown) reportTo(reject, *code);
         };
         auto onProgress = [m, progress, ownID](const QVariantMap& message) {
             if (m.onMainWindow) return;
             QVariantMap stamped = message;
             stamped.insert(QLatin1String(ReplyKey::SessionID), ownID());
-            report(progress, stamped, "error");
+            reportTo(progress, stamped, "error");
         };
         auto onError = [m, reject](const QVXPCError& error) {
             if (dispatchCommunicateError(error, m.onMainWindow ? contentMainWindow() : progressWindow()))
-                report(reject, error.code);
+                reportTo(reject, error.code);
         };
         std::lock_guard lock(*ownMutex);
         *own = stateBus()->fileOperation(request, onReply, onProgress, onError);

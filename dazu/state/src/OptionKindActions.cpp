@@ -33,14 +33,6 @@ void say(const char* line) {
     std::fflush(stdout);
 }
 
-void report(const PromiseAction::Callback& callback, const QVariant& value) {
-    try {
-        callback(value);
-    } catch (...) {
-        say("Failed to dispatch!");
-    }
-}
-
 // A failed task: shown when the code is a task error code.
 void showKnown(qint64 code) {
     if (isQVHErrorCode(code)) dispatchTaskErrorAction(static_cast<int>(code), QString());
@@ -161,19 +153,19 @@ ActionPtr QVOptionKindActionCreator::add(const QString& optionkind, const std::o
                     if (!code) return;
                     if (*code != 0) {
                         showKnown(*code);
-                        return report(reject, *code);
+                        return reportTo(reject, *code);
                     }
                     const QVariant metas = reply.value(QStringLiteral("METAS"));
                     if (metas.typeId() != QMetaType::QVariantList) return;
                     const auto merged = mergeDataToArray(metas, optionkind);
                     const auto slices = merged ? replaceOptionkindToreducername(*merged) : std::nullopt;
-                    if (slices && asStringMap(*slices)) report(resolve, *slices);
+                    if (slices && asStringMap(*slices)) reportTo(resolve, *slices);
                 },
                 ignoreProgress,
                 [reject](const QVXPCError& error) {
                     if (error.code == 0) return;
                     showTransport(error);
-                    report(reject, error.code);
+                    reportTo(reject, error.code);
                 });
         });
 }
@@ -203,10 +195,10 @@ ActionPtr QVOptionKindActionCreator::renamelable(const QString& labelID, const Q
                                          done();
                                          fail(true);
                                          showKnown(*code);
-                                         return report(reject, *code);
+                                         return reportTo(reject, *code);
                                      }
                                      if (const auto label = firstLabel(reply, ChangeKey::Updated)) {
-                                         report(resolve, *label);
+                                         reportTo(resolve, *label);
                                          done();
                                          fail(false);
                                          return;
@@ -220,70 +212,68 @@ ActionPtr QVOptionKindActionCreator::renamelable(const QString& labelID, const Q
                                      done();
                                      fail(true);
                                      showTransport(error);
-                                     report(reject, error.code);
+                                     reportTo(reject, error.code);
                                  });
                          });
 }
 
-ActionPtr QVOptionKindActionCreator::orderlable(const QStringList& labelIDs,
-                                                std::function<void()> didFinishedTask) {
+namespace {
+// The order and remove verbs of the labels: the callback runs on every outcome, a failure is shown
+// and rejects, a success resolves with what `resolved` makes of the reply (nothing when none).
+ActionPtr labelPromise(QVOptionKindActionType type,
+                       std::function<QString(EditBus::MessageHandler, EditBus::CommunicateError)> send,
+                       std::function<std::optional<QVariant>(const QVariantMap&)> resolved,
+                       std::function<void()> didFinishedTask) {
     auto done = [didFinishedTask] {
         if (didFinishedTask) didFinishedTask();
     };
-    return promiseAction(QVOptionKindActionType::orderlable,
-                         [=](const PromiseAction::Callback&, const PromiseAction::Callback& resolve,
-                             const PromiseAction::Callback& reject) {
-                             editBus()->orderLabel(
-                                 labelIDs,
-                                 [=](const QVariantMap& reply) {
-                                     const auto code = asInteger(reply.value(QStringLiteral("ERROR_CODE")));
-                                     if (!code) return done();
-                                     if (*code != 0) {
-                                         done();
-                                         showKnown(*code);
-                                         return report(reject, *code);
-                                     }
-                                     report(resolve, labelIDs);
-                                     done();
-                                 },
-                                 [=](const QVXPCError& error) {
-                                     if (error.code == 0) return;
-                                     done();
-                                     showTransport(error);
-                                     report(reject, error.code);
-                                 });
-                         });
+    return promiseAction(type, [=](const PromiseAction::Callback&, const PromiseAction::Callback& resolve,
+                                   const PromiseAction::Callback& reject) {
+        send(
+            [=](const QVariantMap& reply) {
+                const auto code = asInteger(reply.value(QStringLiteral("ERROR_CODE")));
+                if (!code) return done();
+                if (*code != 0) {
+                    done();
+                    showKnown(*code);
+                    return reportTo(reject, *code);
+                }
+                if (const auto value = resolved(reply)) reportTo(resolve, *value);
+                done();
+            },
+            [=](const QVXPCError& error) {
+                if (error.code == 0) return;
+                done();
+                showTransport(error);
+                reportTo(reject, error.code);
+            });
+    });
+}
+} // namespace
+
+ActionPtr QVOptionKindActionCreator::orderlable(const QStringList& labelIDs,
+                                                std::function<void()> didFinishedTask) {
+    return labelPromise(
+        QVOptionKindActionType::orderlable,
+        [labelIDs](auto reply, auto error) {
+            return editBus()->orderLabel(labelIDs, std::move(reply), std::move(error));
+        },
+        [labelIDs](const QVariantMap&) { return std::optional<QVariant>(labelIDs); },
+        std::move(didFinishedTask));
 }
 
 ActionPtr QVOptionKindActionCreator::removelable(const QString& labelID,
                                                  std::function<void()> didFinishedTask) {
-    auto done = [didFinishedTask] {
-        if (didFinishedTask) didFinishedTask();
-    };
-    return promiseAction(QVOptionKindActionType::removelable,
-                         [=](const PromiseAction::Callback&, const PromiseAction::Callback& resolve,
-                             const PromiseAction::Callback& reject) {
-                             editBus()->removeLabel(
-                                 labelID,
-                                 [=](const QVariantMap& reply) {
-                                     const auto code = asInteger(reply.value(QStringLiteral("ERROR_CODE")));
-                                     if (!code) return done();
-                                     if (*code != 0) {
-                                         done();
-                                         showKnown(*code);
-                                         return report(reject, *code);
-                                     }
-                                     if (const auto label = firstLabel(reply, ChangeKey::Deleted))
-                                         report(resolve, *label);
-                                     done();
-                                 },
-                                 [=](const QVXPCError& error) {
-                                     if (error.code == 0) return;
-                                     done();
-                                     showTransport(error);
-                                     report(reject, error.code);
-                                 });
-                         });
+    return labelPromise(
+        QVOptionKindActionType::removelable,
+        [labelID](auto reply, auto error) {
+            return editBus()->removeLabel(labelID, std::move(reply), std::move(error));
+        },
+        [](const QVariantMap& reply) -> std::optional<QVariant> {
+            if (const auto label = firstLabel(reply, ChangeKey::Deleted)) return QVariant(*label);
+            return std::nullopt;
+        },
+        std::move(didFinishedTask));
 }
 
 ActionPtr QVOptionKindActionCreator::listmanager(const QVariantMap& dic) {
@@ -297,14 +287,14 @@ ActionPtr QVOptionKindActionCreator::listmanager(const QVariantMap& dic) {
                                      if (!code) return;
                                      if (*code != 0) {
                                          showKnown(*code);
-                                         return report(reject, *code);
+                                         return reportTo(reject, *code);
                                      }
                                      dispatchAllOptionKindsAction();
                                  },
                                  [reject](const QVXPCError& error) {
                                      if (error.code == 0) return;
                                      showTransport(error);
-                                     report(reject, error.code);
+                                     reportTo(reject, error.code);
                                  });
                          });
 }

@@ -17,17 +17,6 @@ using redux::BaseAction;
 
 namespace {
 
-void dispatchOrSay(const ActionPtr& action) {
-    auto store = redux::QVStore::shared();
-    if (!store) return;
-    try {
-        store->dispatch(action);
-    } catch (...) {
-        std::fputs("Failed to dispatch!\n", stdout);
-        std::fflush(stdout);
-    }
-}
-
 bool isAccessError(int code) {
     switch (code) {
     case TskErr::FileAccessError:
@@ -66,7 +55,7 @@ void dispatchTaskError(QObject* window, int errcode, const QString& sessionID, c
     info.errorCode = errcode;
     info.sessionID = sessionID;
     info.alertStyle = isAccessError(errcode) ? QVHErrorInfo::AlertStyle::critical : style;
-    dispatchOrSay(QVHErrorActionCreator::setError(info));
+    dispatchToShared(QVHErrorActionCreator::setError(info));
 }
 
 SerialQueue& authorizeQueue() {
@@ -79,6 +68,26 @@ QString syncFolder() {
 }
 
 } // namespace
+
+void dispatchToShared(const ActionPtr& action) {
+    auto store = redux::QVStore::shared();
+    if (!store) return;
+    try {
+        store->dispatch(action);
+    } catch (...) {
+        std::fputs("Failed to dispatch!\n", stdout);
+        std::fflush(stdout);
+    }
+}
+
+void reportTo(const redux::PromiseAction::Callback& callback, const QVariant& value, const char* failure) {
+    try {
+        callback(value);
+    } catch (...) {
+        std::printf("%s\n", failure);
+        std::fflush(stdout);
+    }
+}
 
 ActionPtr QVHErrorActionCreator::setError(const QVHErrorInfo& errorinfo) {
     return redux::makeAction<BaseAction>(QLatin1String(kSetErrorType), QLatin1String(SliceKey::Error),
@@ -137,7 +146,7 @@ bool dispatchCommunicateError(const QVXPCError& error, QObject* window) {
     info.parwindow = window;
     info.errorCode = error.code;
     info.alertStyle = QVHErrorInfo::AlertStyle::informational;
-    dispatchOrSay(QVHErrorActionCreator::setError(info));
+    dispatchToShared(QVHErrorActionCreator::setError(info));
     return true;
 }
 
@@ -201,8 +210,8 @@ QVHExtAppListModel getExtAppListForCommunicate() {
     QVHActionHelper::runBackgroundTaskAndWait([result, mutex](const std::function<void()>& leave) {
         stateBus()->getConnectAppList(
             [result, mutex, leave](const QVariantMap& reply) {
-                dispatchOrSay(redux::makeAction<BaseAction>(QLatin1String(kUpdateExtAppListType),
-                                                            QLatin1String(SliceKey::ExtAppList), reply));
+                dispatchToShared(redux::makeAction<BaseAction>(QLatin1String(kUpdateExtAppListType),
+                                                               QLatin1String(SliceKey::ExtAppList), reply));
                 const auto common = asStringMap(reply.value(QStringLiteral("Common")));
                 const auto setting = asStringMap(reply.value(QStringLiteral("ExtAppSettings")));
                 if (common && setting) {

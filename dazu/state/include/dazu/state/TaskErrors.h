@@ -15,6 +15,12 @@
 
 namespace qv::dazu {
 
+// Dispatches to the shared store (nothing without one); a failed dispatch is written out.
+void dispatchToShared(const redux::ActionPtr& action);
+// A promise's report; a failed dispatch behind it is written out as `failure`.
+void reportTo(const redux::PromiseAction::Callback& callback, const QVariant& value,
+              const char* failure = "Failed to dispatch!");
+
 struct QVHErrorActionCreator {
     static redux::ActionPtr setError(const QVHErrorInfo& errorinfo);
 };
