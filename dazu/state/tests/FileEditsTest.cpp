@@ -7,6 +7,8 @@
 #include "dazu/state/MainWindowServices.h"
 #include "dazu/state/OptionKindActions.h"
 
+#include "QVDispatch/NotificationCenter.h"
+
 #include "qv/Paths.h"
 #include "qv/plist/QtPlist.h"
 
@@ -374,4 +376,99 @@ TEST_F(FileEdits, OptionListCreators) {
     const auto [o, n] = LabelsSelector({std::nullopt, StateDict{{"Labels", 1}}});
     EXPECT_FALSE(o.isValid());
     EXPECT_EQ(n, 1);
+}
+
+TEST_F(FileEdits, FailuresShowTheirRecoveryAndBusErrorsSettle) {
+    // A content that is not found: critical, and its OK button answers the engine for the session.
+    Reports r;
+    run(QVFileActionCreator::TypeChange({"C1"}, false), r);
+    edit->deliver(edit->requestsOf("typechange").last(),
+                  {{"ERROR_CODE", TskErr::ContentFileNotFound}, {"SESSIONID", "S22"}});
+    ASSERT_TRUE(waitUntil([&] { return r.size() == 1; }));
+    QVHErrorInfo e = shownError();
+    EXPECT_EQ(e.alertStyle, QVHErrorInfo::AlertStyle::critical);
+    ASSERT_TRUE(e.error && e.error->attemptRecovery(0, QString("S22")));
+    ASSERT_EQ(edit->requestsOf("confirm").size(), 1);
+    EXPECT_EQ(edit->requestsOf("confirm")[0].message.value("SESSIONID"), "S22");
+
+    // A failed send: code 0 leaves the promise alone; another code is shown and rejects, and a
+    // metadata edit's callback runs first.
+    for (int code : {0, 7}) {
+        clearError();
+        Reports sent;
+        std::atomic<int> done{0};
+        run(QVFileActionCreator::editMeta({"o"}, {}, QVHMETAINFO_RESULT_SOURCE::areaRecognized,
+                                          [&] { ++done; }),
+            sent);
+        EXPECT_EQ(edit->requestsOf("editmeta").last().message.value("METAINFO_RESULT_SOURCE"), 1);
+        edit->failSend(edit->requestsOf("editmeta").last(), code);
+        edit->drain();
+        drainStore();
+        EXPECT_EQ(sent.size(), code ? 1 : 0) << code;
+        EXPECT_EQ(done.load(), code ? 1 : 0) << code;
+        EXPECT_EQ(shownError().errorCode, code) << code;
+        if (code) {
+            EXPECT_EQ(shownError().alertStyle, QVHErrorInfo::AlertStyle::informational);
+        }
+    }
+}
+
+TEST_F(FileEdits, StandardRecoveriesAndWaitsForTheDaemon) {
+    // Closing the progress window runs the window's closing step on the main queue, only with a window.
+    int closed = 0;
+    QObject window;
+    MainWindowHooks hooks;
+    hooks.progressWindow = [&]() -> QObject* { return &window; };
+    hooks.endProgressWindow = [&] { ++closed; };
+    setMainWindowHooks(hooks);
+    endProgressWindow(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return closed == 1; }));
+    hooks.progressWindow = [] { return nullptr; };
+    setMainWindowHooks(hooks);
+    endProgressWindow(std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closed, 1);
+    setMainWindowHooks({});
+
+    // An unbound storage sends the main window back to the home view.
+    QVariantMap posted;
+    const auto token = qv::NotificationCenter::defaultCenter().addObserver(
+        "dazuOrCloudSwitchViewChange", nullptr, [&](const qv::Notification& n) { posted = n.userInfo; });
+    didMsgForDataSyncStorageUnbind(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return !posted.isEmpty(); }));
+    EXPECT_EQ(posted.value("isShowDazu"), true);
+    qv::NotificationCenter::defaultCenter().removeObserver(token);
+
+    // The outside applications: the wait ends with the answer, the slice takes a whole answer only.
+    bus->setResponder([](FakeBus& b, const FakeBus::Request& req) {
+        if (req.kind == "extapps") b.deliver(req, {{"Common", QVariantMap{{"a", 1}}}});
+    });
+    const QVHExtAppListModel partial = getExtAppListForCommunicate();
+    EXPECT_TRUE(partial.common.isEmpty());
+    EXPECT_TRUE(partial.setting.isEmpty());
+    bus->setResponder([](FakeBus& b, const FakeBus::Request& req) {
+        if (req.kind == "extapps")
+            b.deliver(req, {{"Common", QVariantMap{{"a", 1}}}, {"ExtAppSettings", QVariantMap{{"b", 2}}}});
+    });
+    const QVHExtAppListModel whole = getExtAppListForCommunicate();
+    EXPECT_EQ(whole.common.value("a"), 1);
+    drainStore();
+    ASSERT_TRUE(getExtAppList());
+    EXPECT_EQ(getExtAppList()->setting.value("b"), 2);
+    // A failed request ends the wait too.
+    bus->setResponder([](FakeBus& b, const FakeBus::Request& req) { b.failSend(req, 8); });
+    EXPECT_TRUE(getExtAppListForCommunicate().common.isEmpty());
+    bus->setResponder({});
+
+    // The scan-to check: no request while no scan runs; a failed request holds nothing.
+    EXPECT_FALSE(QVHFileListCommonCtl::isContentsEditByScanTo({"x"}, true));
+    EXPECT_TRUE(edit->requestsOf("scanto").isEmpty());
+    const QString status = QString::fromStdString(qv::paths::suiteSupportDir()) + "/ResidentNotices";
+    QDir().mkpath(status);
+    ASSERT_TRUE(qv::plist::writePlist(status + "/ResidentStatus.plist", QVariantMap{{"ScanStatus", 1}},
+                                      qv::plist::Format::Xml));
+    edit->setResponder([](FakeEditBus& b, const FakeEditBus::Request& req) { b.failSend(req, 7); });
+    EXPECT_FALSE(QVHFileListCommonCtl::isContentsEditByScanTo({"x"}, false));
+    EXPECT_EQ(edit->requestsOf("scanto").size(), 1);
+    QFile::remove(status + "/ResidentStatus.plist");
 }
