@@ -272,7 +272,9 @@ TEST_F(FileEdits, EditRepliesAlwaysSettle) {
             EXPECT_EQ(report.second, c.value) << c.name;
         }
         EXPECT_EQ(shownError().errorCode, c.shown) << c.name;
+        // The completion callback follows a success's report.
         if (QString(c.kind) == "editmeta") {
+            edit->drain();
             EXPECT_EQ(done.load(), 1) << c.name;
         }
     }
