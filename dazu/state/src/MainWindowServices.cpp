@@ -89,6 +89,11 @@ void setGeneralPasteboard(std::shared_ptr<Pasteboard> pasteboard) {
 }
 
 void QVHFileListCommonCtl::deleteFilesFromPasteBoard(const QStringList& deleteStrObjectIds) {
+    // The pasteboard belongs to the main thread.
+    if (!isMainThread()) {
+        mainQueueAsync([deleteStrObjectIds] { deleteFilesFromPasteBoard(deleteStrObjectIds); });
+        return;
+    }
     const auto board = generalPasteboard();
     const QString idsType = QLatin1String(PboardType::QVHObjectIdsPboardType);
     const QString countType = QLatin1String(PboardType::QVHFilesCountPboardType);

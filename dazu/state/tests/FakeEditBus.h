@@ -163,4 +163,10 @@ private:
     qv::SerialQueue receive_{"statetest.editreceive"};
 };
 
+// An engine that records and never answers: the option-list reloads that file operations send must
+// not reach a real bus from the tests.
+inline void silenceEditBus() {
+    setEditBus(std::make_shared<FakeEditBus>());
+}
+
 } // namespace statetest

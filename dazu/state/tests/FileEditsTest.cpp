@@ -46,8 +46,12 @@ protected:
         clearError();
     }
     void TearDown() override {
+        // Replies still being handled finish against this test's engines.
+        bus->drain();
+        edit->drain();
+        drainStore();
         setStateBus(nullptr);
-        setEditBus(nullptr);
+        silenceEditBus();
         setGeneralPasteboard(nullptr);
     }
     std::shared_ptr<FakeBus> bus;
@@ -114,7 +118,7 @@ TEST_F(FileEdits, AStorageChangeOffersARetryWithTheSameFilter) {
     run(QVFileActionCreator::getSyncFiles(filter, searchWhereType::searchbar), r);
     const auto first = bus->requests().last();
     bus->deliver(first, {{"ERROR_CODE", 211}, {"SESSIONID", first.sessionID}});
-    ASSERT_TRUE(waitUntil([&] { return shownError().errorCode == 211; }));
+    ASSERT_TRUE(waitUntil([&] { return r.size() == 1 && shownError().errorCode == 211; }));
     EXPECT_EQ(r.take().last().first, "rejected");
     ASSERT_TRUE(shownError().error->attemptRecovery(0, first.sessionID));
     drainStore();
@@ -183,8 +187,11 @@ TEST_F(FileEdits, DeletedContentsLeaveThePasteboardWithTheirFiles) {
                   {"FILES", QVariantList{QVariantMap{
                                 {"Content",
                                  QVariantMap{{"deleted", QVariantList{QVariantMap{{"objectId", "a"}}}}}}}}}});
-    ASSERT_TRUE(waitUntil([&] { return r.size() == 1; }));
-    EXPECT_EQ(board->propertyList(PboardType::QVHObjectIdsPboardType).toStringList(), QStringList{"k"});
+    // The pasteboard is cleaned after the report.
+    ASSERT_TRUE(waitUntil([&] {
+        return r.size() == 1 &&
+               board->propertyList(PboardType::QVHObjectIdsPboardType).toStringList() == QStringList{"k"};
+    }));
 }
 
 TEST_F(FileEdits, EditRepliesAlwaysSettle) {

@@ -43,9 +43,12 @@ protected:
             });
     }
     void TearDown() override {
+        // Replies still being handled finish against this test's engines.
+        bus->drain();
+        drainStore();
         qv::NotificationCenter::defaultCenter().removeObserver(observer);
         setStateBus(nullptr);
-        setEditBus(nullptr);
+        silenceEditBus();
     }
     // The file operations sent (the reloads of the option lists go to the engine too).
     QList<FakeBus::Request> fileRequests() const {

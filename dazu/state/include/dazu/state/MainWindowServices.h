@@ -41,7 +41,7 @@ inline constexpr char QVHFilesCountPboardType[] = "quvIndraDazuFilesCountPBoardT
 inline constexpr char NSFilenamesPboardType[] = "NSFilenamesPboardType";
 } // namespace PboardType
 
-// A pasteboard: one property list per type.
+// A pasteboard: one property list per type. Used on the main thread only.
 class Pasteboard {
 public:
     virtual ~Pasteboard() = default;
@@ -71,7 +71,8 @@ void setGeneralPasteboard(std::shared_ptr<Pasteboard> pasteboard);
 
 struct QVHFileListCommonCtl {
     // Drops the given contents from copied contents on the general pasteboard, with the file
-    // names each brought, keeping the three lists parallel; anything else is left alone.
+    // names each brought, keeping the three lists parallel; anything else is left alone. Runs on
+    // the main thread (called elsewhere, it is queued there).
     static void deleteFilesFromPasteBoard(const QStringList& deleteStrObjectIds);
     // Whether a running scan still hands one of the contents (object ids or content ids) to a
     // scan-to application. Asks the engine only while a scan runs; waits for its answer in a
