@@ -1,6 +1,7 @@
 #include "dazu/state/FileActions.h"
 #include "dazu/state/ChangeFilter.h"
 #include "dazu/state/FileReducer.h"
+#include "dazu/state/MainWindowServices.h"
 #include "dazu/state/Restricted.h"
 #include "dazu/state/StateBus.h"
 
@@ -52,25 +53,6 @@ ActionPtr plain(QVFileActionType type, QVariant payload = {}) {
     return redux::makeAction<BaseAction>(toString(type), kFiles, std::move(payload));
 }
 
-// A report whose dispatch fails is written out and dropped.
-void report(const PromiseAction::Callback& callback, const QVariant& value) {
-    try {
-        callback(value);
-    } catch (...) {
-        std::fputs("Failed to dispatch!\n", stdout);
-    }
-}
-
-void dispatchToShared(const ActionPtr& action) {
-    auto store = redux::QVStore::shared();
-    if (!store) return;
-    try {
-        store->dispatch(action);
-    } catch (...) {
-        std::fputs("Failed to dispatch!\n", stdout);
-    }
-}
-
 void runOnMain(std::function<void()> body) {
     if (isMainThread())
         body();
@@ -115,12 +97,7 @@ void removeFavorites(QVContentQueryPredicate& p) {
     p.removeAll(QVContentQueryPredicate::QueryOption::isFavorite);
 }
 
-constexpr int TskErr_DataSyncUpdateErr = 140;
-
-// The task error codes: 0 to 140 and 200 to 216.
-bool isQVHErrorCode(int code) {
-    return (code >= 0 && code <= 140) || (code >= 200 && code <= 216);
-}
+constexpr int TskErr_DataSyncUpdateErr = TskErr::DataSyncUpdateErr;
 
 void showSearchError(int code) {
     dispatchTaskErrorAction(code, QString());
@@ -226,7 +203,7 @@ ActionPtr QVFileActionCreator::searchFiles(QVContentQueryPredicate predicate, se
                     if (auto ai = asStringList(reply.value(QLatin1String(ReplyKey::AIContentIDs))))
                         *pendingAI = filterAIResults(*ai, files.toList());
                     if (finished && files.toList().isEmpty())
-                        report(resolve, QVariantMap{{QLatin1String(ReplyKey::Files), QVariantList()}});
+                        reportTo(resolve, QVariantMap{{QLatin1String(ReplyKey::Files), QVariantList()}});
                 });
             controller->setProgressHandler(
                 [pendingAI, progress, resolve](bool finished, const QVariantMap& reply, const Self& from) {
@@ -241,13 +218,13 @@ ActionPtr QVFileActionCreator::searchFiles(QVContentQueryPredicate predicate, se
                         if (files.typeId() == QMetaType::QVariantList)
                             batch.insert(aiKey, filterAIResults(*ai, files.toList()));
                     }
-                    report(finished ? resolve : progress, batch);
+                    reportTo(finished ? resolve : progress, batch);
                 });
             controller->setErrorHandler([reject](int code, bool, const Self& from) {
                 if (from != runningController()) return;
                 const bool known = isQVHErrorCode(code);
                 showSearchError(known ? code : QVH_UI_OtherError);
-                report(reject, known ? code : -1);
+                reportTo(reject, known ? code : -1);
             });
             controller->startSearch();
         });
@@ -341,27 +318,35 @@ ActionPtr QVFileActionCreator::getSyncFiles(const QVariantMap& request, searchWh
             info.insert(sortOrder, request.value(sortOrder));
         }
         locked([&](StaticState& s) { s.syncFilterinfo = info; });
-        if (fresh)
-            QDir(QString::fromStdString(qv::paths::applicationSupportDir()) + QStringLiteral("/DataSync"))
-                .removeRecursively();
+        if (fresh) QDir(SYNCDATA_MANAGED_FOLDER_HEAD()).removeRecursively();
 
         // The request's own session id: each reply is checked against the latest request, and a
         // failure is settled whatever its form, so that the list never stays busy.
         auto own = std::make_shared<QString>();
         // A failure of the latest request: codes of the storage service are shown as they are;
         // others as the update error on a fresh load, or only logged.
-        auto failed = [fresh, reject](qint64 code, const QString& session) {
-            if (code == 210 || code == 211 || code == 212)
-                dispatchTaskErrorAction(static_cast<int>(code), session);
+        auto failed = [fresh, reject, request, whereType](qint64 code, const QString& session) {
+            if (code == TskErr::DataSyncRefreshTokenInvalidErr)
+                dispatchTaskErrorAction(TskErr::DataSyncRefreshTokenInvalidErr, session,
+                                        didMsgForDataSyncRefreshTokenInvalid);
+            else if (code == TskErr::DataSyncStorageChangeErr)
+                // The storage service changed: the OK button asks for the list again.
+                dispatchTaskErrorAction(TskErr::DataSyncStorageChangeErr, session,
+                                        [request, whereType](const std::optional<QString>&) {
+                                            dispatchToShared(getSyncFiles(request, whereType));
+                                        });
+            else if (code == TskErr::DataSyncStorageUnbindErr)
+                dispatchTaskErrorAction(TskErr::DataSyncStorageUnbindErr, session,
+                                        didMsgForDataSyncStorageUnbind);
             else if (fresh)
                 dispatchTaskErrorAction(TskErr_DataSyncUpdateErr, session);
             else
                 QV_LOG_ERROR("GetSyncFiles error.");
-            report(reject, code);
+            reportTo(reject, code);
         };
         auto malformed = [reject] {
             dispatchTaskErrorAction(QVH_UI_OtherError, QString());
-            report(reject, QVH_UI_OtherError);
+            reportTo(reject, QVH_UI_OtherError);
         };
         auto onReply = [own, resolve, failed, malformed](const QVariantMap& reply) {
             const QVariant session = reply.value(QLatin1String(ReplyKey::SessionID));
@@ -370,11 +355,11 @@ ActionPtr QVFileActionCreator::getSyncFiles(const QVariantMap& request, searchWh
                 return;
             const auto code = asInteger(reply.value(QLatin1String(ReplyKey::ErrorCode)));
             if (!code || session.typeId() != QMetaType::QString) return malformed();
-            if (!isDataSync()) return report(resolve, QVariant());
+            if (!isDataSync()) return reportTo(resolve, QVariant());
             if (*code != 0) return failed(*code, session.toString());
             const QVariant files = reply.value(QLatin1String(ReplyKey::Files));
             if (files.typeId() != QMetaType::QVariantList) return malformed();
-            report(resolve, files);
+            reportTo(resolve, files);
         };
         // Progress of an earlier request would mix its list into the new one: it is dropped too.
         auto onProgress = [own, progress, failed, malformed](const QVariantMap& message) {
@@ -386,12 +371,10 @@ ActionPtr QVFileActionCreator::getSyncFiles(const QVariantMap& request, searchWh
             if (*code != 0) return failed(*code, session.toString());
             const QVariant files = message.value(QLatin1String(ReplyKey::Files));
             if (files.typeId() != QMetaType::QVariantList) return malformed();
-            report(progress, files);
+            reportTo(progress, files);
         };
         auto onError = [reject](const QVXPCError& error) {
-            if (error.code == 0) return;
-            dispatchTaskErrorAction(QVH_UI_OtherError, QString());
-            report(reject, error.code);
+            if (dispatchCommunicateError(error, contentMainWindow())) reportTo(reject, error.code);
         };
         std::lock_guard lock(locker()); // a reply cannot be checked before the id is kept
         *own = stateBus()->getSyncFiles(info, fresh, onReply, onProgress, onError);
@@ -408,7 +391,11 @@ ActionPtr QVFileActionCreator::removeSyncFiles(const QVariantList& files) {
         constexpr int deleteFailed = 100, removeUnknown = 216, refreshTokenInvalid = 210;
         auto own = std::make_shared<QString>();
         auto ownMutex = std::make_shared<std::mutex>();
-        auto onReply = [resolve, reject](const QVariantMap& reply) {
+        // Shown on the data-sync progress window.
+        auto show = [](int code, const QString& session) {
+            dispatchTaskErrorActionForWindow(dataSyncProgressWindow(), code, session);
+        };
+        auto onReply = [resolve, reject, show](const QVariantMap& reply) {
             const auto code = asInteger(reply.value(QLatin1String(ReplyKey::ErrorCode)));
             const QVariant session = reply.value(QLatin1String(ReplyKey::SessionID));
             const QVariant removed = reply.value(QLatin1String(ReplyKey::Files));
@@ -416,44 +403,42 @@ ActionPtr QVFileActionCreator::removeSyncFiles(const QVariantList& files) {
             const QVariantMap deleted{{QLatin1String(ChangeKey::Deleted), removed}};
             // Unreadable replies are shown and settle, so that the list does not stay busy.
             if (!code) {
-                dispatchTaskErrorAction(deleteFailed, QString());
-                return report(reject, -1);
+                show(deleteFailed, QString());
+                return reportTo(reject, -1);
             }
-            if (!isDataSync()) return report(resolve, QVariant());
+            if (!isDataSync()) return reportTo(resolve, QVariant());
             if (*code == 0) {
                 if (!listed) {
-                    dispatchTaskErrorAction(deleteFailed, QString());
-                    return report(reject, 0);
+                    show(deleteFailed, QString());
+                    return reportTo(reject, 0);
                 }
-                report(resolve, deleted);
+                reportTo(resolve, deleted);
                 defaults()->setValue(QLatin1String(DefaultsKey::SelectedContents), QVariantList());
                 return;
             }
             if (session.typeId() != QMetaType::QString || !listed) {
-                dispatchTaskErrorAction(deleteFailed, QString());
-                return report(reject, *code);
+                show(deleteFailed, QString());
+                return reportTo(reject, *code);
             }
             const int c = static_cast<int>(*code);
             if (!isQVHErrorCode(c))
-                dispatchTaskErrorAction(deleteFailed, QString());
-            else if (c == removeUnknown || c == refreshTokenInvalid)
-                dispatchTaskErrorAction(c, session.toString());
+                show(deleteFailed, QString());
+            else if (c == removeUnknown)
+                show(c, session.toString());
+            else if (c == refreshTokenInvalid)
+                dispatchTaskErrorAction(c, session.toString(), didMsgForDataSyncRefreshTokenInvalid);
             else
-                dispatchTaskErrorAction(deleteFailed, session.toString());
-            report(reject, deleted);
+                show(deleteFailed, session.toString());
+            reportTo(reject, deleted);
         };
         auto onProgress = [progress, own, ownMutex](const QVariantMap& message) {
             QVariantMap stamped = message;
             std::lock_guard lock(*ownMutex);
             stamped.insert(QLatin1String(ReplyKey::SessionID), *own);
-            report(progress, stamped);
+            reportTo(progress, stamped);
         };
         auto onError = [reject](const QVXPCError& error) {
-            if (error.code == 0) return;
-            QVHErrorInfo info;
-            info.errorCode = error.code;
-            dispatchToShared(QVHErrorActionCreator::setError(info));
-            report(reject, error.code);
+            if (dispatchCommunicateError(error, dataSyncProgressWindow())) reportTo(reject, error.code);
         };
         std::lock_guard lock(*ownMutex);
         *own = stateBus()->removeSyncFiles(files, onReply, onProgress, onError);
@@ -461,24 +446,6 @@ ActionPtr QVFileActionCreator::removeSyncFiles(const QVariantList& files) {
     };
     return redux::makeAction<PromiseAction>(toString(QVFileActionType::removeSyncfiles), kFiles, QVariant(),
                                             QVariant(), false, promise);
-}
-
-// ---- task errors ----
-
-ActionPtr QVHErrorActionCreator::setError(const QVHErrorInfo& errorinfo) {
-    return redux::makeAction<BaseAction>(QStringLiteral("##ActionType-Error-setError##"),
-                                         QLatin1String(SliceKey::Error), QVariant::fromValue(errorinfo));
-}
-
-void dispatchTaskErrorAction(int errcode, const QString& sessionID, QVHErrorInfo::AlertStyle style) {
-    QVHErrorInfo info;
-    info.errorCode = errcode;
-    info.error = QVariantMap{
-        {QStringLiteral("localizedDescription"), QStringLiteral("IDS_Error_%1").arg(errcode)},
-        {QStringLiteral("localizedRecoveryOptions"), QStringList{QStringLiteral("IDS_Title_Button_OK")}}};
-    info.sessionID = sessionID;
-    info.alertStyle = style;
-    dispatchToShared(QVHErrorActionCreator::setError(info));
 }
 
 } // namespace qv::dazu

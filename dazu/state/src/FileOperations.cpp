@@ -3,6 +3,8 @@
 #include "dazu/state/ChangeFilter.h"
 #include "dazu/state/FileActions.h"
 #include "dazu/state/FileReducer.h"
+#include "dazu/state/MainWindowServices.h"
+#include "dazu/state/OptionKindActions.h"
 #include "dazu/state/StateBus.h"
 
 #include "QVDBManager/AttributeKey.h"
@@ -20,7 +22,7 @@ using Op = FileRequest::Op;
 
 namespace {
 
-constexpr int TskErr_ContentFileNotFound = 22;
+constexpr int TskErr_ContentFileNotFound = TskErr::ContentFileNotFound;
 
 // How each operation reads and answers its reply.
 struct Member {
@@ -70,16 +72,6 @@ QStringList& notShownSessions() {
 bool takeNotShown(const QString& session) {
     std::lock_guard lock(notShownMutex());
     return notShownSessions().removeOne(session);
-}
-
-void report(const PromiseAction::Callback& callback, const QVariant& value,
-            const char* failure = "Failed to dispatch!") {
-    try {
-        callback(value);
-    } catch (...) {
-        std::printf("%s\n", failure);
-        std::fflush(stdout);
-    }
 }
 
 void hideProgressIndicator() {
@@ -132,10 +124,14 @@ void applyExtras(const Member& m, const QStringList& requested, const std::optio
                     asStringMap(changeSet).value_or(QVariantMap()).value(QLatin1String(ChangeKey::Deleted))))
                 return;
             const QStringList deleted = objectIds(changeSet, ChangeKey::Deleted);
-            if (m.extras == E::Removed && !deleted.isEmpty()) post("deleteOpenFilesHistory", deleted);
+            if (m.extras == E::Removed && !deleted.isEmpty()) {
+                QVHFileListCommonCtl::deleteFilesFromPasteBoard(deleted);
+                post("deleteOpenFilesHistory", deleted);
+            }
             for (const QString& id : requested)
                 if (!deleted.contains(id)) kept << id;
         } else if (m.extras == E::Removed) {
+            QVHFileListCommonCtl::deleteFilesFromPasteBoard(requested);
             post("deleteOpenFilesHistory", requested);
         }
         setSelection(kept);
@@ -156,31 +152,35 @@ ActionPtr operation(const FileRequest& request) {
             std::lock_guard lock(*ownMutex);
             return *own;
         };
-        auto show = [m](int code, const QString& session,
+        // Favourite and data sync show on the main window, the others on the progress window.
+        auto show = [m](int code, const QString& session, RecoveryAttempter recovery = endProgressWindow,
                         QVHErrorInfo::AlertStyle style = QVHErrorInfo::AlertStyle::warning) {
-            dispatchTaskErrorAction(code, session, style);
+            dispatchTaskErrorActionForWindow(m.onMainWindow ? contentMainWindow() : progressWindow(), code,
+                                             session, std::move(recovery), style);
         };
         auto onReply = [m, request, resolve, reject, show](const QVariantMap& reply) {
             const auto code = asInteger(reply.value(QLatin1String(ReplyKey::ErrorCode)));
             if (!code) {
                 show(QVH_UI_OtherError, QString());
-                return report(reject, -1);
+                return reportTo(reject, -1);
             }
             const QVariant result = reply.value(QLatin1String(m.resultKey));
             if (*code == 0) {
                 if (result.typeId() != QMetaType::QVariantList) {
                     show(QVH_UI_OtherError, QString());
-                    return report(reject, 0);
+                    return reportTo(reject, 0);
                 }
                 const auto changeSet = mergeFilesArraywithFilter(result, QStringLiteral("Content"), m.withAI);
                 if (!changeSet) {
-                    if (m.onMainWindow) return report(resolve, QVariant());
-                    report(reject, 0);
+                    if (m.onMainWindow) return reportTo(resolve, QVariant());
+                    reportTo(reject, 0);
                     hideProgressIndicator();
+                    dispatchOptionKindsAction();
                     return;
                 }
-                report(resolve, *changeSet);
+                reportTo(resolve, *changeSet);
                 applyExtras(m, request.items, std::nullopt, *changeSet);
+                dispatchOptionKindsAction();
                 return;
             }
             // A failure of an operation that may have done part of its work reports what it did
@@ -191,48 +191,40 @@ ActionPtr operation(const FileRequest& request) {
                         ? mergeFilesArraywithFilter(result, QStringLiteral("Content"), m.withAI)
                         : std::nullopt;
                 if (changeSet) {
-                    report(reject, *changeSet);
+                    reportTo(reject, *changeSet);
                     applyExtras(m, request.items, changeSet, *changeSet);
+                    dispatchOptionKindsAction();
                 } else {
-                    report(reject, *code);
+                    reportTo(reject, *code);
                 }
             }
             const QVariant session = reply.value(QLatin1String(ReplyKey::SessionID));
             if (session.typeId() != QMetaType::QString) {
                 show(QVH_UI_OtherError, QString());
-                return report(reject, *code);
+                return reportTo(reject, *code);
             }
-            if (m.notShownSessions && takeNotShown(session.toString())) return report(reject, *code);
+            if (m.notShownSessions && takeNotShown(session.toString())) return reportTo(reject, *code);
             const int c = static_cast<int>(*code);
-            const bool known = (c >= 0 && c <= 140) || (c >= 200 && c <= 216);
+            const bool known = isQVHErrorCode(c);
             if (!known) {
                 show(QVH_UI_OtherError, QString());
-                return report(reject, *code);
+                return reportTo(reject, *code);
             }
-            show(c, session.toString(),
-                 c == TskErr_ContentFileNotFound ? QVHErrorInfo::AlertStyle::critical
-                                                 : QVHErrorInfo::AlertStyle::warning);
-            if (m.rejectAfterShown) report(reject, *code);
+            if (c == TskErr_ContentFileNotFound)
+                show(c, session.toString(), confirmMsgCancel, QVHErrorInfo::AlertStyle::critical);
+            else
+                show(c, session.toString());
+            if (m.rejectAfterShown) reportTo(reject, *code);
         };
         auto onProgress = [m, progress, ownID](const QVariantMap& message) {
             if (m.onMainWindow) return;
             QVariantMap stamped = message;
             stamped.insert(QLatin1String(ReplyKey::SessionID), ownID());
-            report(progress, stamped, "error");
+            reportTo(progress, stamped, "error");
         };
-        auto onError = [reject](const QVXPCError& error) {
-            if (error.code == 0) return;
-            QVHErrorInfo info;
-            info.errorCode = error.code;
-            info.alertStyle = QVHErrorInfo::AlertStyle::informational;
-            if (auto store = redux::QVStore::shared()) {
-                try {
-                    store->dispatch(QVHErrorActionCreator::setError(info));
-                } catch (...) {
-                    std::printf("Failed to dispatch!\n");
-                }
-            }
-            report(reject, error.code);
+        auto onError = [m, reject](const QVXPCError& error) {
+            if (dispatchCommunicateError(error, m.onMainWindow ? contentMainWindow() : progressWindow()))
+                reportTo(reject, error.code);
         };
         std::lock_guard lock(*ownMutex);
         *own = stateBus()->fileOperation(request, onReply, onProgress, onError);

@@ -2,6 +2,7 @@
 #include "dazu/state/ChangeFilter.h"
 #include "dazu/state/FileActions.h"
 #include "dazu/state/FileMerge.h"
+#include "dazu/state/OptionKindReducer.h"
 #include "dazu/state/OptionMerge.h"
 #include "dazu/state/Restricted.h"
 
@@ -485,6 +486,10 @@ StateDict QVFileReducer::fanOutOptionKinds(const QVariantMap& kinds, StateDict s
         const auto data = asStringMap(kinds.value(kind));
         auto model = sliceAs<QVMetasModel>(state, slice);
         if (!data || !model) continue;
+        if (slice == QLatin1String("Regions")) {
+            state.insert(slice, QVariant::fromValue(QVOptionKindReducer::mergeRegionsData(*model, *data)));
+            continue;
+        }
         const auto merged = slice == QLatin1String("Categorys")
                                 ? mergeCategoryDatatoModel(model->_info, *data)
                                 : mergeDatatoModel(model->_info, *data);

@@ -92,3 +92,26 @@ bool isSelAfterScanInRecentlyScan() {
 }
 
 } // namespace qv::dazu
+
+namespace qv::dazu {
+
+QString QVHError::localizedDescription() const {
+    return userInfo_.value(QLatin1String(ErrorInfoKey::NSLocalizedDescriptionKey)).toString();
+}
+
+QStringList QVHError::localizedRecoveryOptions() const {
+    return userInfo_.value(QLatin1String(ErrorInfoKey::NSLocalizedRecoveryOptionsErrorKey)).toStringList();
+}
+
+bool QVHError::attemptRecovery(qsizetype index, const std::optional<QString>& sessionID) const {
+    const QVariant v = userInfo_.value(QLatin1String(ErrorInfoKey::NSRecoveryAttempterErrorKey));
+    if (v.metaType() != QMetaType::fromType<QVHRecoveryAttempters>()) return false;
+    const auto attempters = v.value<QVHRecoveryAttempters>();
+    if (!attempters.list || index < 0 || index >= attempters.list->size()) return false;
+    const RecoveryAttempter& callback = attempters.list->at(index);
+    if (!callback) return false;
+    callback(sessionID);
+    return true;
+}
+
+} // namespace qv::dazu

@@ -22,23 +22,30 @@ std::optional<QVariantList> mergeDatatoModel(const QVariantList& given, const QV
     if (!changeSet) return std::nullopt;
     QVariantList list = given;
     const QVariantList inserted = listAt(*changeSet, ChangeKey::Inserted);
-    if (!inserted.isEmpty()) {
-        QSet<QString> listed;
-        for (const QVariant& e : given)
-            if (auto code = codeOf(e)) listed.insert(*code);
-        for (const QVariant& e : inserted) {
-            const auto code = codeOf(e);
-            if (!code || !listed.contains(*code)) list.append(e);
-        }
-    }
     const QVariantList updated = listAt(*changeSet, ChangeKey::Updated);
-    if (!updated.isEmpty()) {
-        QHash<QString, qsizetype> first;
-        for (qsizetype i = list.size() - 1; i >= 0; --i)
-            if (auto code = codeOf(list[i])) first[*code] = i;
-        for (const QVariant& e : updated)
-            if (auto code = codeOf(e); code && first.contains(*code)) list[first.value(*code)] = e;
+    // One index of each code's first position serves both the insert check (against the given
+    // list only) and the updates (against the list with the insertions).
+    QHash<QString, qsizetype> first;
+    if (!inserted.isEmpty() || !updated.isEmpty()) {
+        first.reserve(given.size() + inserted.size());
+        for (qsizetype i = 0; i < given.size(); ++i)
+            if (auto code = codeOf(given[i]); code && !first.contains(*code)) first.insert(*code, i);
     }
+    const qsizetype givenSize = given.size();
+    for (const QVariant& e : inserted) {
+        const auto code = codeOf(e);
+        if (code) {
+            const auto it = first.constFind(*code);
+            if (it != first.constEnd() && *it < givenSize) continue;
+        }
+        list.append(e);
+        if (code && !first.contains(*code)) first.insert(*code, list.size() - 1);
+    }
+    for (const QVariant& e : updated)
+        if (auto code = codeOf(e)) {
+            const auto it = first.constFind(*code);
+            if (it != first.constEnd()) list[*it] = e;
+        }
     QSet<QString> gone;
     for (const QVariant& e : listAt(*changeSet, ChangeKey::Deleted))
         if (auto code = codeOf(e)) gone.insert(*code);
@@ -131,6 +138,39 @@ QVariantList delCategories(const QVariantList& list, const QSet<QString>& codes)
 }
 
 } // namespace
+
+std::optional<QVariantList> insertCategoryDatatoModel(const QVariantList& given, const QVariant& data) {
+    const auto changeSet = asStringMap(data);
+    if (!changeSet) return std::nullopt;
+    QVariantList list = given;
+    const QVariantList inserted = listAt(*changeSet, ChangeKey::Inserted);
+    if (inserted.isEmpty()) return list;
+    QVariantList subcategories;
+    for (const QVariant& e : inserted) {
+        if (parentOf(e))
+            subcategories.append(e);
+        else
+            list.append(withBlankChild(e, given));
+    }
+    if (subcategories.isEmpty()) return list;
+    const QVariant updatedValue = changeSet->value(QLatin1String(ChangeKey::Updated));
+    const auto updated = asListOfMaps(updatedValue);
+    if (!updated) return list;
+    for (const QVariant& sub : subcategories) {
+        const QString parent = *parentOf(sub);
+        // Only the categories that were listed before this change set are parents here.
+        const qsizetype i = indexOfCode(given, parent);
+        if (i < 0) continue;
+        if (auto children = childrenOf(list[i])) {
+            children->append(sub);
+            const qsizetype r = indexOfCode(*updated, parent);
+            if (r >= 0) list[i] = withChildren((*updated)[r], *children);
+        } else {
+            list[i] = withChildren(list[i], {sub});
+        }
+    }
+    return list;
+}
 
 std::optional<QVariantList> mergeCategoryDatatoModel(const QVariantList& given, const QVariant& data) {
     const auto changeSet = asStringMap(data);

@@ -103,23 +103,15 @@ SlicePair ScanStateSelector(const StatePair& states) {
 }
 
 redux::ReducerPtr<StateDict> QVHErrorReducer::reducer(const QString& name) {
-    const QString key = keyOr(name, SliceKey::Error);
-    return redux::Reducer<StateDict>::make(
-        key,
-        [key](const std::optional<StateDict>& state, const Action& action) -> std::optional<StateDict> {
-            if (!state || action.type() != QLatin1String(kSetErrorType) || !isPlain(action)) return state;
-            if (action.payload().metaType() != QMetaType::fromType<QVHErrorInfo>()) return state;
-            StateDict s = *state;
-            s.insert(key, action.payload());
-            return s;
-        },
-        {},
-        [key](const std::optional<StateDict>& state, const Action&) -> std::optional<StateDict> {
-            if (!state || state->contains(key)) return state;
-            StateDict s = *state;
-            s.insert(key, QVariant::fromValue(QVHErrorInfo{}));
-            return s;
-        });
+    // Only a plain action carrying a whole record replaces it.
+    return smallSlice(keyOr(name, SliceKey::Error), QLatin1String(SliceKey::Error),
+                      QMetaType::fromType<QVHErrorInfo>(), QVariant::fromValue(QVHErrorInfo{}),
+                      {{QLatin1String(kSetErrorType), [](const QVariant& slice, const Action& action) {
+                            const QVariant payload = action.payload();
+                            if (!isPlain(action) || payload.metaType() != QMetaType::fromType<QVHErrorInfo>())
+                                return slice;
+                            return payload;
+                        }}});
 }
 
 SlicePair QVHErrorSelector(const StatePair& states) {

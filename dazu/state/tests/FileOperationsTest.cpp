@@ -1,5 +1,6 @@
 // The file operations against an in-process engine: what each reports to its promise, the
 // progress stamps, and the selection and notifications kept in step.
+#include "FakeEditBus.h"
 #include "TestSupport.h"
 
 #include "dazu/state/FileActions.h"
@@ -17,32 +18,6 @@ using qv::redux::StatusChangedAction;
 
 namespace {
 
-// The reports of one promise, in order: "pending", "fulfilled" or "rejected" with the value.
-struct Reports {
-    std::mutex mutex;
-    QList<std::pair<QString, QVariant>> list;
-    PromiseAction::Callback as(const QString& what) {
-        return [this, what](const QVariant& v) {
-            std::lock_guard lock(mutex);
-            list.append({what, v});
-        };
-    }
-    QList<std::pair<QString, QVariant>> take() {
-        std::lock_guard lock(mutex);
-        return list;
-    }
-    qsizetype size() {
-        std::lock_guard lock(mutex);
-        return list.size();
-    }
-};
-
-void run(const qv::redux::ActionPtr& action, Reports& r) {
-    auto promise = std::dynamic_pointer_cast<const PromiseAction>(action);
-    ASSERT_TRUE(promise);
-    promise->promise()(r.as("pending"), r.as("fulfilled"), r.as("rejected"));
-}
-
 QVariantMap content(const QString& id) {
     return {{"objectId", id}, {"contentId", "C-" + id}};
 }
@@ -53,6 +28,8 @@ protected:
         ensureApp();
         bus = std::make_shared<FakeBus>();
         setStateBus(bus);
+        // The option lists reloaded after each operation are asked of an engine that stays silent.
+        setEditBus(std::make_shared<FakeEditBus>());
         installReducers();
         // A current search that shows everything, so that change sets pass the filter whole.
         dispatch(makeAction<StatusChangedAction>(
@@ -66,9 +43,21 @@ protected:
             });
     }
     void TearDown() override {
+        // Replies still being handled finish against this test's engines.
+        bus->drain();
+        drainStore();
         qv::NotificationCenter::defaultCenter().removeObserver(observer);
         setStateBus(nullptr);
+        silenceEditBus();
     }
+    // The file operations sent (the reloads of the option lists go to the engine too).
+    QList<FakeBus::Request> fileRequests() const {
+        QList<FakeBus::Request> out;
+        for (const auto& r : bus->requests())
+            if (r.kind == "file") out << r;
+        return out;
+    }
+    FakeBus::Request lastFileRequest() const { return fileRequests().value(fileRequests().size() - 1); }
     QVariantMap changed(const QString& key, const QStringList& ids) {
         QVariantList files;
         for (const QString& id : ids)
@@ -86,7 +75,7 @@ TEST_F(FileOperations, ProgressCarriesItsOwnRequestsSession) {
     Reports first, second;
     run(QVFileActionCreator::move({"a"}, "F", {0}), first);
     run(QVFileActionCreator::copy({"b"}, "F", {0}), second);
-    const auto requests = bus->requests();
+    const auto requests = fileRequests();
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(QVFileActionCreator::sessionID(), requests[1].sessionID);
     bus->deliverProgress(requests[0], {{"PROGRESS", 1}});
@@ -99,7 +88,7 @@ TEST_F(FileOperations, TrashingKeepsTheSelectionAndHistoryInStep) {
     defaults->setValue(DefaultsKey::SelectedContents, QStringList{"a", "b"});
     Reports ok;
     run(QVFileActionCreator::remove({"a", "b"}, std::nullopt), ok);
-    const auto request = bus->requests().last();
+    const auto request = lastFileRequest();
     EXPECT_EQ(request.message.value("flag"), false); // an absent data-sync flag is sent as false
     QVariantMap reply = changed("deleted", {"a", "b"});
     reply.insert("ERROR_CODE", 0);
@@ -117,7 +106,7 @@ TEST_F(FileOperations, TrashingKeepsTheSelectionAndHistoryInStep) {
     defaults->setValue(DefaultsKey::SelectedContents, QStringList{"a", "b"});
     Reports partial;
     run(QVFileActionCreator::remove({"a", "b"}, true), partial);
-    const auto failed = bus->requests().last();
+    const auto failed = lastFileRequest();
     reply = changed("deleted", {"a"});
     reply.insert("ERROR_CODE", 30);
     reply.insert("SESSIONID", failed.sessionID);
@@ -134,7 +123,7 @@ TEST_F(FileOperations, TrashingKeepsTheSelectionAndHistoryInStep) {
     // The same failure from the trash reports twice: the partial result, then the code.
     Reports twice;
     run(QVFileActionCreator::removetrash({"a", "b"}), twice);
-    const auto trash = bus->requests().last();
+    const auto trash = lastFileRequest();
     reply.insert("SESSIONID", trash.sessionID);
     bus->deliver(trash, reply);
     ASSERT_TRUE(waitUntil([&] { return twice.size() == 2; }));
@@ -167,7 +156,7 @@ TEST_F(FileOperations, UnreadableRepliesAreShownAndAlwaysSettle) {
         dispatch(QVHErrorActionCreator::setError(QVHErrorInfo{}));
         Reports r;
         run(c.make(), r);
-        bus->deliver(bus->requests().last(), c.reply);
+        bus->deliver(lastFileRequest(), c.reply);
         ASSERT_TRUE(waitUntil([&] { return r.size() >= 1; })) << c.name;
         QThread::msleep(20);
         const auto reports = r.take();
@@ -176,7 +165,7 @@ TEST_F(FileOperations, UnreadableRepliesAreShownAndAlwaysSettle) {
         EXPECT_EQ(sliceAs<QVHErrorInfo>(sharedState(), "Error")->errorCode, QVH_UI_OtherError) << c.name;
     }
     // Rename sends the one id and the title under the title key.
-    const auto rename = bus->requests()[1];
+    const auto rename = fileRequests()[1];
     EXPECT_EQ(rename.message.value("items").toStringList(), QStringList{"a"});
     EXPECT_EQ(rename.message.value("title"), "New");
 }
@@ -184,7 +173,7 @@ TEST_F(FileOperations, UnreadableRepliesAreShownAndAlwaysSettle) {
 TEST_F(FileOperations, AnImportErrorOfAHiddenSessionIsNotShown) {
     Reports r;
     run(QVFileActionCreator::add({"/p"}, "F", {}), r);
-    const auto request = bus->requests().last();
+    const auto request = lastFileRequest();
     QVFileActionCreator::addNotShownErrorSession("HIDDEN");
     dispatch(QVHErrorActionCreator::setError(QVHErrorInfo{}));
     bus->deliver(request, {{"ERROR_CODE", 30}, {"SESSIONID", "HIDDEN"}});
@@ -193,8 +182,8 @@ TEST_F(FileOperations, AnImportErrorOfAHiddenSessionIsNotShown) {
     // A bus failure with code 0 reports nothing; another code is shown and rejects.
     Reports sent;
     run(QVFileActionCreator::move({"a"}, "F", {}), sent);
-    bus->failSend(bus->requests().last(), 0);
-    bus->failSend(bus->requests().last(), 7);
+    bus->failSend(lastFileRequest(), 0);
+    bus->failSend(lastFileRequest(), 7);
     ASSERT_TRUE(waitUntil([&] { return sent.size() == 1; }));
     EXPECT_EQ(sent.take()[0].second, 7);
 }

@@ -2,6 +2,8 @@
 // Shared pieces of the state tests: the application object, waits on the event loop, the shared
 // store with the slices under test, and an in-process stand-in for the registration engine.
 
+#include "FakeEditBus.h"
+
 #include "dazu/state/FileReducer.h"
 #include "dazu/state/Models.h"
 #include "dazu/state/SmallSlices.h"
@@ -55,6 +57,7 @@ inline StateDict sharedState() {
 // The shared store with the Files reducer and the small slices installed (once per process).
 inline void installReducers() {
     static const bool done = [] {
+        silenceEditBus();
         qv::redux::QVStore::shared()->replaceReducers(
             {QVFileReducer::reducer(), QVHScanStateReducer::reducer(), QVHErrorReducer::reducer(),
              QVHEExtAppListReducer::reducer(), QVHSearchCandidateReducer::reducer()});
@@ -117,6 +120,10 @@ public:
         receive_.async([request, code] {
             if (request.error) request.error(QVXPCError{QString(), code, QString()});
         });
+    }
+    // Waits until everything delivered so far has been handled.
+    void drain() {
+        receive_.sync([] {});
     }
 
     QString searchFiles(const QVariantMap& with, MessageHandler reply, CommunicateError error,

@@ -4,11 +4,15 @@
 
 #include "dazu/state/Models.h"
 #include "dazu/state/QueryContentsController.h"
+#include "dazu/state/TaskErrors.h"
+
+#include "dazu/ActionVocabulary.h"
 
 #include "QVReduxKit/Action.h"
 
 #include <QDateTime>
 
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -65,14 +69,18 @@ struct QVFileActionCreator {
     static bool syncHasSearchInfo();
     // Removes synchronised data; settles with {"deleted": the removed contents}.
     static redux::ActionPtr removeSyncFiles(const QVariantList& files);
-};
 
-// The Error slice's action and the task-error dispatch every creator reports failures with.
-struct QVHErrorActionCreator {
-    static redux::ActionPtr setError(const QVHErrorInfo& errorinfo);
+    // Content edits. Each settles from the engine's reply with the change set filtered by the current
+    // search (and, for the metadata edit and re-recognition, the option lists the reply brings), then
+    // reloads the option lists.
+    static redux::ActionPtr TypeChange(const QStringList& contentIDs, bool isInvoice);
+    // Refused while a scan-to application edits the contents (unless it is a tag edit). The callback
+    // runs once the edit is settled, on the bus's queue; not when the edit is refused.
+    static redux::ActionPtr editMeta(
+        const QStringList& objectIDs, const QVariantMap& metaInfo, QVHMETAINFO_RESULT_SOURCE resultSource,
+        std::function<void()> didFinishedTask = [] {});
+    static redux::ActionPtr reRecognise(const QStringList& objectIDs, int recogniselanguage, int type,
+                                        bool bDoSearchablePDF, int ombraOCR);
 };
-// Shows a task error with an OK button on the main window (dispatched to the Error slice).
-void dispatchTaskErrorAction(int errcode, const QString& sessionID,
-                             QVHErrorInfo::AlertStyle style = QVHErrorInfo::AlertStyle::warning);
 
 } // namespace qv::dazu

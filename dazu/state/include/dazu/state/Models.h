@@ -1,10 +1,13 @@
 #pragma once
 // The records of the main window's store slices and the vocabulary they share.
 
+#include "dazu/state/StoreChangeKeys.h"
+
 #include "QVDBManager/ContentQuery.h"
 
 #include <QDateTime>
 #include <QMetaType>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -12,6 +15,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace qv::dazu {
@@ -28,9 +33,9 @@ inline constexpr char SearchCandidates[] = "SearchCandidates";
 
 // Keys of a change set (the store's save-notification form).
 namespace ChangeKey {
-inline constexpr char Inserted[] = "inserted";
-inline constexpr char Updated[] = "updated";
-inline constexpr char Deleted[] = "deleted";
+inline constexpr const char* Inserted = NSInsertedObjectsKey;
+inline constexpr const char* Updated = NSUpdatedObjectsKey;
+inline constexpr const char* Deleted = NSDeletedObjectsKey;
 } // namespace ChangeKey
 
 // Keys of the registration engine's replies as the state layer reads them.
@@ -66,7 +71,7 @@ struct QVFilesModel {
     bool isShowProgress = false;
     QString strUpdateWithActionType;
     QVariantMap progressInfo;
-    QDateTime latestChangeDate;
+    QDateTime latestChangeDate = QDateTime::currentDateTime();
     QStringList AIresults;
     bool isNeedSorted = false;
     bool isSorted = false;
@@ -109,17 +114,59 @@ struct QVHExtAppListModel {
     bool operator==(const QVHExtAppListModel&) const = default;
 };
 
-// The error the main window is to show next. The window is an opaque handle here.
+// What a recovery button runs: it gets the session id of the alert's task.
+using RecoveryAttempter = std::function<void(const std::optional<QString>& sessionID)>;
+// The recovery callbacks of an error's buttons, in button order. Two lists are equal only when they
+// are the same list.
+struct QVHRecoveryAttempters {
+    std::shared_ptr<const QList<RecoveryAttempter>> list;
+    qsizetype size() const { return list ? list->size() : 0; }
+    bool operator==(const QVHRecoveryAttempters& o) const { return list == o.list; }
+};
+
+// Keys of an error's information map.
+namespace ErrorInfoKey {
+inline constexpr char NSLocalizedDescriptionKey[] = "localizedDescription";
+inline constexpr char NSLocalizedRecoveryOptionsErrorKey[] = "localizedRecoveryOptions";
+inline constexpr char NSRecoveryAttempterErrorKey[] = "recoveryAttempter";
+} // namespace ErrorInfoKey
+
+// A task error of the home application: domain "Quvindra Zove Main", code 0, and the information
+// map (message, button titles, recovery callbacks as a QVHRecoveryAttempters).
+class QVHError {
+public:
+    static constexpr char kDomain[] = "Quvindra Zove Main";
+    QVHError() = default;
+    explicit QVHError(QVariantMap userInfo) : userInfo_(std::move(userInfo)) {}
+    QString domain() const { return QLatin1String(kDomain); }
+    int code() const { return 0; }
+    const QVariantMap& userInfo() const { return userInfo_; }
+    QString localizedDescription() const;
+    QStringList localizedRecoveryOptions() const;
+    // Runs the callback of button `index` (0-based) with the session id; false when there is none.
+    bool attemptRecovery(qsizetype index, const std::optional<QString>& sessionID) const;
+    bool operator==(const QVHError&) const = default;
+
+private:
+    QVariantMap userInfo_;
+};
+
+// The error the main window is to show next.
 struct QVHErrorInfo {
+    // The alert presenter's styles, in its order.
     enum class AlertStyle { warning, informational, critical };
-    QVariant parwindow;
-    // The error's information: the message under "localizedDescription", the button titles under
-    // "localizedRecoveryOptions"; absent in the initial record.
-    std::optional<QVariantMap> error;
+    // The window to show the alert on; a closed window reads as none.
+    QPointer<QObject> parwindow;
+    // Absent in the initial record.
+    std::optional<QVHError> error;
+    // The task error code the record was made from (0 for a failed send); for logs and tests.
     int errorCode = 0;
     QString sessionID;
     AlertStyle alertStyle = AlertStyle::informational;
-    bool operator==(const QVHErrorInfo&) const = default;
+    bool operator==(const QVHErrorInfo& o) const {
+        return parwindow.data() == o.parwindow.data() && error == o.error && errorCode == o.errorCode &&
+               sessionID == o.sessionID && alertStyle == o.alertStyle;
+    }
 };
 
 // Typed reads of a slice out of a state dictionary.
@@ -145,3 +192,4 @@ Q_DECLARE_METATYPE(qv::dazu::QVMetasModel)
 Q_DECLARE_METATYPE(qv::dazu::QVHSearchDataModel)
 Q_DECLARE_METATYPE(qv::dazu::QVHExtAppListModel)
 Q_DECLARE_METATYPE(qv::dazu::QVHErrorInfo)
+Q_DECLARE_METATYPE(qv::dazu::QVHRecoveryAttempters)

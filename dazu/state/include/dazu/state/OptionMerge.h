@@ -19,6 +19,9 @@ namespace qv::dazu {
 // The two-level category list: top-level categories carry their subcategories under "children";
 // every new top-level category gets a copy of the blank top-level entry as a child.
 std::optional<QVariantList> mergeCategoryDatatoModel(const QVariantList& list, const QVariant& data);
+// Adds inserted categories: top-level ones at the end (with the blank child), subcategories to the
+// children of their parent listed before, taking the parent's updated record when it has children.
+std::optional<QVariantList> insertCategoryDatatoModel(const QVariantList& list, const QVariant& data);
 // Drops the entries with the given codes at both levels; `data` must be a list of codes.
 std::optional<QVariantList> delCategoryDatafromModel(const QVariantList& list, const QVariant& data);
 

@@ -1,0 +1,92 @@
+#pragma once
+// What the main-window state asks of the windows and of the content list: the shared progress
+// windows and the main window (installed by the application once they exist; until then there is
+// no window and closing does nothing), the general pasteboard of copied contents, and whether a
+// running scan still hands contents to a scan-to application.
+
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+namespace qv::dazu {
+
+struct MainWindowHooks {
+    // The main window, for alerts about the content list.
+    std::function<QObject*()> contentMainWindow;
+    // The window of the shared progress window controller, when it shows one.
+    std::function<QObject*()> progressWindow;
+    // The controller's closing step: closes its window and updates the progress state of the
+    // Folders and Files slices. Runs on the main thread.
+    std::function<void()> endProgressWindow;
+    // The window of the data-sync progress window controller.
+    std::function<QObject*()> dataSyncProgressWindow;
+    // Starts the storage service's sign-in again.
+    std::function<void()> dataSyncAuthorizeService;
+};
+MainWindowHooks mainWindowHooks();
+void setMainWindowHooks(MainWindowHooks hooks);
+
+// The hooks' windows; null where no hook or no window.
+QObject* contentMainWindow();
+QObject* progressWindow();
+QObject* dataSyncProgressWindow();
+
+// Pasteboard types of contents copied inside the home application.
+namespace PboardType {
+inline constexpr char QVHObjectIdsPboardType[] = "quvIndraDazuObjectIdsPBoardType";
+inline constexpr char QVHFilesCountPboardType[] = "quvIndraDazuFilesCountPBoardType";
+inline constexpr char NSFilenamesPboardType[] = "NSFilenamesPboardType";
+} // namespace PboardType
+
+// A pasteboard: one property list per type. Used on the main thread only.
+class Pasteboard {
+public:
+    virtual ~Pasteboard() = default;
+    virtual QStringList types() const = 0;
+    virtual QVariant propertyList(const QString& type) const = 0;
+    virtual void clearContents() = 0;
+    virtual void setPropertyList(const QVariant& value, const QString& type) = 0;
+};
+
+// A pasteboard of this process only (the general pasteboard until the application installs the
+// desktop's clipboard).
+class MemoryPasteboard final : public Pasteboard {
+public:
+    QStringList types() const override;
+    QVariant propertyList(const QString& type) const override;
+    void clearContents() override;
+    void setPropertyList(const QVariant& value, const QString& type) override;
+
+private:
+    QStringList types_;
+    QVariantMap values_;
+};
+
+std::shared_ptr<Pasteboard> generalPasteboard();
+// Replaces the general pasteboard (null restores a fresh in-process one).
+void setGeneralPasteboard(std::shared_ptr<Pasteboard> pasteboard);
+
+struct QVHFileListCommonCtl {
+    // Drops the given contents from copied contents on the general pasteboard, with the file
+    // names each brought, keeping the three lists parallel; anything else is left alone. Runs on
+    // the main thread (called elsewhere, it is queued there).
+    static void deleteFilesFromPasteBoard(const QStringList& deleteStrObjectIds);
+    // Whether a running scan still hands one of the contents (object ids or content ids) to a
+    // scan-to application. Asks the engine only while a scan runs; waits for its answer in a
+    // local event loop on the main thread. A failed request counts as not held.
+    static bool isContentsEditByScanTo(const QStringList& IDs, bool bObjectID);
+};
+
+struct QVHActionHelper {
+    // Runs `task` and waits until it calls `leave` (once is enough): on the main thread in a local
+    // event loop, elsewhere by blocking. The task's requests must end in an outcome.
+    static void runBackgroundTaskAndWait(const std::function<void(const std::function<void()>& leave)>& task);
+};
+
+// A scan is running: the scan daemon's status file says so.
+bool isScanningStatus();
+
+} // namespace qv::dazu
