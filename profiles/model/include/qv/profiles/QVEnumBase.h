@@ -52,6 +52,9 @@ template <class E> struct QVEnumCase {
     const char* simpleTitle = nullptr; // short-title key
     const char* icon = nullptr;        // image name
     const char* desc = nullptr;        // description key
+    // The second title of enumerations titled by control (the short, the overhead-scanner, the
+    // with-time or the Robin title), read by their titleFor().
+    const char* alternateTitle = nullptr;
 };
 
 // Specialised per enumeration.
