@@ -23,9 +23,18 @@ enum class QVDeviceType : qint64 {
 };
 template <> struct QVEnumTraits<QVDeviceType> {
     static constexpr QVEnumCase<QVDeviceType> cases[] = {
-        {QVDeviceType::Falcon}, {QVDeviceType::Robin},  {QVDeviceType::Finch},   {QVDeviceType::Finchi},
-        {QVDeviceType::Raven},  {QVDeviceType::Osprey}, {QVDeviceType::Heroni},  {QVDeviceType::Kestrel},
-        {QVDeviceType::Condor}, {QVDeviceType::Plover}, {QVDeviceType::Harrier}, {QVDeviceType::Merlin},
+        {QVDeviceType::Falcon},
+        {QVDeviceType::Robin},
+        {QVDeviceType::Finch},
+        {QVDeviceType::Finchi},
+        {QVDeviceType::Raven},
+        {QVDeviceType::Osprey},
+        {QVDeviceType::Heroni},
+        {QVDeviceType::Kestrel},
+        {QVDeviceType::Condor},
+        {QVDeviceType::Plover},
+        {QVDeviceType::Harrier},
+        {QVDeviceType::Merlin},
     };
 };
 
@@ -39,8 +48,12 @@ enum class QVDeviceStatus : qint64 {
 };
 template <> struct QVEnumTraits<QVDeviceStatus> {
     static constexpr QVEnumCase<QVDeviceStatus> cases[] = {
-        {QVDeviceStatus::Scanable},   {QVDeviceStatus::BatteryLow},  {QVDeviceStatus::InUsing},
-        {QVDeviceStatus::DisConnect}, {QVDeviceStatus::InSearching}, {QVDeviceStatus::SingleState},
+        {QVDeviceStatus::Scanable},
+        {QVDeviceStatus::BatteryLow},
+        {QVDeviceStatus::InUsing},
+        {QVDeviceStatus::DisConnect},
+        {QVDeviceStatus::InSearching},
+        {QVDeviceStatus::SingleState},
     };
 };
 
@@ -54,9 +67,12 @@ enum class BatteryStatus : qint64 {
 };
 template <> struct QVEnumTraits<BatteryStatus> {
     static constexpr QVEnumCase<BatteryStatus> cases[] = {
-        {BatteryStatus::BatteryNoElectricity},  {BatteryStatus::BatteryHaveElectricity},
-        {BatteryStatus::BatteryNoCharging},     {BatteryStatus::BatteryCharging},
-        {BatteryStatus::BatteryNoChargingStop}, {BatteryStatus::BatteryChargingStop},
+        {BatteryStatus::BatteryNoElectricity},
+        {BatteryStatus::BatteryHaveElectricity},
+        {BatteryStatus::BatteryNoCharging},
+        {BatteryStatus::BatteryCharging},
+        {BatteryStatus::BatteryNoChargingStop},
+        {BatteryStatus::BatteryChargingStop},
     };
 };
 
@@ -119,10 +135,14 @@ enum class QVDeviceInfoStateForNP : qint64 {
 };
 template <> struct QVEnumTraits<QVDeviceInfoStateForNP> {
     static constexpr QVEnumCase<QVDeviceInfoStateForNP> cases[] = {
-        {QVDeviceInfoStateForNP::selectDevSuccess},           {QVDeviceInfoStateForNP::selectDevNotConnect},
-        {QVDeviceInfoStateForNP::selectDevWifiOff},           {QVDeviceInfoStateForNP::selectDevFirmLow},
-        {QVDeviceInfoStateForNP::selectDevFirmLowAndWifiOff}, {QVDeviceInfoStateForNP::selectDevNTP},
-        {QVDeviceInfoStateForNP::selectDevNTPAndWifiOff},     {QVDeviceInfoStateForNP::selectDevConnectUser},
+        {QVDeviceInfoStateForNP::selectDevSuccess},
+        {QVDeviceInfoStateForNP::selectDevNotConnect},
+        {QVDeviceInfoStateForNP::selectDevWifiOff},
+        {QVDeviceInfoStateForNP::selectDevFirmLow},
+        {QVDeviceInfoStateForNP::selectDevFirmLowAndWifiOff},
+        {QVDeviceInfoStateForNP::selectDevNTP},
+        {QVDeviceInfoStateForNP::selectDevNTPAndWifiOff},
+        {QVDeviceInfoStateForNP::selectDevConnectUser},
         {QVDeviceInfoStateForNP::selectDevNoSupportWeChat},
     };
 };
