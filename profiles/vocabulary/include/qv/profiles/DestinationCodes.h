@@ -21,7 +21,8 @@ template <> struct QVEnumTraits<QVDestination> {
         {QVDestination::Destination_SharedFolder, "IDS_DESTINATION_SHAREDFOLDER", nullptr, "save_PC"},
         {QVDestination::Destination_Service, "IDS_DESTINATION_SERVICE", nullptr, "save_QuvindraCloud"},
         {QVDestination::Destination_QVCloud, "IDS_DESTINATION_SERVICE", nullptr, "save_QuvindraCloud"},
-        {QVDestination::Destination_NetworkFolder, "IDS_R_DESTINATIONNETWORKFOLDER", nullptr, "NetworkFolder_g"},
+        {QVDestination::Destination_NetworkFolder, "IDS_R_DESTINATIONNETWORKFOLDER", nullptr,
+         "NetworkFolder_g"},
     };
 };
 
@@ -41,7 +42,8 @@ template <> struct QVEnumTraits<QVDestinationUI> {
         {QVDestinationUI::Destination_Service, "IDS_DESTINATION_SERVICE", nullptr, "save_QuvindraCloud"},
         {QVDestinationUI::Destination_QVCloud, "IDS_DESTINATION_SERVICE", nullptr, "save_QuvindraCloud"},
         {QVDestinationUI::Destination_RegisterToDazu, "IDS_DESTINATION_REGISTERTOHOME", nullptr, "save_PC"},
-        {QVDestinationUI::Destination_NetworkFolder, "IDS_R_DESTINATIONNETWORKFOLDER", nullptr, "NetworkFolder_g"},
+        {QVDestinationUI::Destination_NetworkFolder, "IDS_R_DESTINATIONNETWORKFOLDER", nullptr,
+         "NetworkFolder_g"},
     };
 };
 
@@ -60,7 +62,16 @@ template <> struct QVEnumTraits<QVPredefineAppCommand> {
     };
 };
 
-enum class QVPredefineAppBundleID { BundleID_AcrobatNew, BundleID_AcrobatOld, BundleID_AcrobatReaderNew, BundleID_AcrobatReaderOld, BundleID_PowerPDF_Nuance, BundleID_PowerPDF_Kofax, BundleID_PDFConverter, BundleID_PowerPDF_Kofax_MAC };
+enum class QVPredefineAppBundleID {
+    BundleID_AcrobatNew,
+    BundleID_AcrobatOld,
+    BundleID_AcrobatReaderNew,
+    BundleID_AcrobatReaderOld,
+    BundleID_PowerPDF_Nuance,
+    BundleID_PowerPDF_Kofax,
+    BundleID_PDFConverter,
+    BundleID_PowerPDF_Kofax_MAC
+};
 template <> struct QVStringEnumTraits<QVPredefineAppBundleID> {
     static constexpr QVStringEnumCase<QVPredefineAppBundleID> cases[] = {
         {QVPredefineAppBundleID::BundleID_AcrobatNew, "com.adobe.Acrobat.Pro"},
@@ -94,11 +105,8 @@ enum class QVCloudAppCommand : qint64 {
 };
 template <> struct QVEnumTraits<QVCloudAppCommand> {
     static constexpr QVEnumCase<QVCloudAppCommand> cases[] = {
-        {QVCloudAppCommand::DropBox},
-        {QVCloudAppCommand::Evernote},
-        {QVCloudAppCommand::GoogleDrive},
-        {QVCloudAppCommand::OneDrive},
-        {QVCloudAppCommand::iCloud},
+        {QVCloudAppCommand::DropBox},  {QVCloudAppCommand::Evernote}, {QVCloudAppCommand::GoogleDrive},
+        {QVCloudAppCommand::OneDrive}, {QVCloudAppCommand::iCloud},
     };
 };
 
@@ -111,10 +119,8 @@ enum class QVCloudAppTemplates : qint64 {
 };
 template <> struct QVEnumTraits<QVCloudAppTemplates> {
     static constexpr QVEnumCase<QVCloudAppTemplates> cases[] = {
-        {QVCloudAppTemplates::DropBoxTemplate},
-        {QVCloudAppTemplates::EvernoteTemplate},
-        {QVCloudAppTemplates::GoogleDriveTemplate},
-        {QVCloudAppTemplates::OneDriveTemplate},
+        {QVCloudAppTemplates::DropBoxTemplate},     {QVCloudAppTemplates::EvernoteTemplate},
+        {QVCloudAppTemplates::GoogleDriveTemplate}, {QVCloudAppTemplates::OneDriveTemplate},
         {QVCloudAppTemplates::iCloudTemplate},
     };
 };
@@ -130,12 +136,8 @@ enum class QVTemplates : qint64 {
 };
 template <> struct QVEnumTraits<QVTemplates> {
     static constexpr QVEnumCase<QVTemplates> cases[] = {
-        {QVTemplates::PrintSendLauncher},
-        {QVTemplates::OpeninPreview},
-        {QVTemplates::Scan2Acrobat},
-        {QVTemplates::Scan2Nuance},
-        {QVTemplates::ScanToSaveSelect},
-        {QVTemplates::Scan2PhotoAlbum},
+        {QVTemplates::PrintSendLauncher}, {QVTemplates::OpeninPreview},    {QVTemplates::Scan2Acrobat},
+        {QVTemplates::Scan2Nuance},       {QVTemplates::ScanToSaveSelect}, {QVTemplates::Scan2PhotoAlbum},
         {QVTemplates::SdkTemplate},
     };
 };
@@ -150,12 +152,8 @@ enum class QVHandOffAppCommand : qint64 {
 };
 template <> struct QVEnumTraits<QVHandOffAppCommand> {
     static constexpr QVEnumCase<QVHandOffAppCommand> cases[] = {
-        {QVHandOffAppCommand::Team},
-        {QVHandOffAppCommand::Slack},
-        {QVHandOffAppCommand::HandOffApp},
-        {QVHandOffAppCommand::OneNote},
-        {QVHandOffAppCommand::Sharepoint},
-        {QVHandOffAppCommand::Notion},
+        {QVHandOffAppCommand::Team},    {QVHandOffAppCommand::Slack},      {QVHandOffAppCommand::HandOffApp},
+        {QVHandOffAppCommand::OneNote}, {QVHandOffAppCommand::Sharepoint}, {QVHandOffAppCommand::Notion},
     };
 };
 
@@ -169,12 +167,9 @@ enum class QVApplicationType : qint64 {
 };
 template <> struct QVEnumTraits<QVApplicationType> {
     static constexpr QVEnumCase<QVApplicationType> cases[] = {
-        {QVApplicationType::ApplicationType_None},
-        {QVApplicationType::ApplicationType_Fixed},
-        {QVApplicationType::ApplicationType_Extention},
-        {QVApplicationType::ApplicationType_3rdExtention},
-        {QVApplicationType::ApplicationType_Customize},
-        {QVApplicationType::ApplicationType_CloudService},
+        {QVApplicationType::ApplicationType_None},      {QVApplicationType::ApplicationType_Fixed},
+        {QVApplicationType::ApplicationType_Extention}, {QVApplicationType::ApplicationType_3rdExtention},
+        {QVApplicationType::ApplicationType_Customize}, {QVApplicationType::ApplicationType_CloudService},
     };
 };
 
@@ -226,7 +221,18 @@ template <> struct QVEnumTraits<QVCheckBeforeSend> {
     };
 };
 
-enum class QVApplicationNameForLog { AppName_Non, AppName_ActionPickerClassic, AppName_ShowQuvindraDazu, AppName_ShowFinder, AppName_Dropbox, AppName_GoogleDrive, AppName_OneDrive, AppName_Evernote, AppName_DirSaveLauncher, AppName_iCloud };
+enum class QVApplicationNameForLog {
+    AppName_Non,
+    AppName_ActionPickerClassic,
+    AppName_ShowQuvindraDazu,
+    AppName_ShowFinder,
+    AppName_Dropbox,
+    AppName_GoogleDrive,
+    AppName_OneDrive,
+    AppName_Evernote,
+    AppName_DirSaveLauncher,
+    AppName_iCloud
+};
 template <> struct QVStringEnumTraits<QVApplicationNameForLog> {
     static constexpr QVStringEnumCase<QVApplicationNameForLog> cases[] = {
         {QVApplicationNameForLog::AppName_Non, "Non"},
@@ -286,24 +292,15 @@ enum class doubleclickItem_Receipt_AE : qint64 {
 };
 template <> struct QVEnumTraits<doubleclickItem_Receipt_AE> {
     static constexpr QVEnumCase<doubleclickItem_Receipt_AE> cases[] = {
-        {doubleclickItem_Receipt_AE::Row0},
-        {doubleclickItem_Receipt_AE::Row1},
-        {doubleclickItem_Receipt_AE::Row2},
-        {doubleclickItem_Receipt_AE::Row3},
-        {doubleclickItem_Receipt_AE::Row4},
-        {doubleclickItem_Receipt_AE::Row5},
-        {doubleclickItem_Receipt_AE::Row6},
-        {doubleclickItem_Receipt_AE::Row7},
-        {doubleclickItem_Receipt_AE::Row8},
-        {doubleclickItem_Receipt_AE::Row9},
-        {doubleclickItem_Receipt_AE::Row10},
-        {doubleclickItem_Receipt_AE::Row11},
-        {doubleclickItem_Receipt_AE::Row12},
-        {doubleclickItem_Receipt_AE::Row13},
-        {doubleclickItem_Receipt_AE::Row14},
-        {doubleclickItem_Receipt_AE::Row15},
-        {doubleclickItem_Receipt_AE::Row16},
-        {doubleclickItem_Receipt_AE::Row17},
+        {doubleclickItem_Receipt_AE::Row0},  {doubleclickItem_Receipt_AE::Row1},
+        {doubleclickItem_Receipt_AE::Row2},  {doubleclickItem_Receipt_AE::Row3},
+        {doubleclickItem_Receipt_AE::Row4},  {doubleclickItem_Receipt_AE::Row5},
+        {doubleclickItem_Receipt_AE::Row6},  {doubleclickItem_Receipt_AE::Row7},
+        {doubleclickItem_Receipt_AE::Row8},  {doubleclickItem_Receipt_AE::Row9},
+        {doubleclickItem_Receipt_AE::Row10}, {doubleclickItem_Receipt_AE::Row11},
+        {doubleclickItem_Receipt_AE::Row12}, {doubleclickItem_Receipt_AE::Row13},
+        {doubleclickItem_Receipt_AE::Row14}, {doubleclickItem_Receipt_AE::Row15},
+        {doubleclickItem_Receipt_AE::Row16}, {doubleclickItem_Receipt_AE::Row17},
     };
 };
 
@@ -325,20 +322,13 @@ enum class doubleclickItem_Receipt_NOTAE : qint64 {
 };
 template <> struct QVEnumTraits<doubleclickItem_Receipt_NOTAE> {
     static constexpr QVEnumCase<doubleclickItem_Receipt_NOTAE> cases[] = {
-        {doubleclickItem_Receipt_NOTAE::Row0},
-        {doubleclickItem_Receipt_NOTAE::Row1},
-        {doubleclickItem_Receipt_NOTAE::Row2},
-        {doubleclickItem_Receipt_NOTAE::Row3},
-        {doubleclickItem_Receipt_NOTAE::Row4},
-        {doubleclickItem_Receipt_NOTAE::Row5},
-        {doubleclickItem_Receipt_NOTAE::Row6},
-        {doubleclickItem_Receipt_NOTAE::Row7},
-        {doubleclickItem_Receipt_NOTAE::Row8},
-        {doubleclickItem_Receipt_NOTAE::Row9},
-        {doubleclickItem_Receipt_NOTAE::Row10},
-        {doubleclickItem_Receipt_NOTAE::Row11},
-        {doubleclickItem_Receipt_NOTAE::Row12},
-        {doubleclickItem_Receipt_NOTAE::Row13},
+        {doubleclickItem_Receipt_NOTAE::Row0},  {doubleclickItem_Receipt_NOTAE::Row1},
+        {doubleclickItem_Receipt_NOTAE::Row2},  {doubleclickItem_Receipt_NOTAE::Row3},
+        {doubleclickItem_Receipt_NOTAE::Row4},  {doubleclickItem_Receipt_NOTAE::Row5},
+        {doubleclickItem_Receipt_NOTAE::Row6},  {doubleclickItem_Receipt_NOTAE::Row7},
+        {doubleclickItem_Receipt_NOTAE::Row8},  {doubleclickItem_Receipt_NOTAE::Row9},
+        {doubleclickItem_Receipt_NOTAE::Row10}, {doubleclickItem_Receipt_NOTAE::Row11},
+        {doubleclickItem_Receipt_NOTAE::Row12}, {doubleclickItem_Receipt_NOTAE::Row13},
     };
 };
 
@@ -351,11 +341,8 @@ enum class cardactionType : qint64 {
 };
 template <> struct QVEnumTraits<cardactionType> {
     static constexpr QVEnumCase<cardactionType> cases[] = {
-        {cardactionType::mail},
-        {cardactionType::webside},
-        {cardactionType::address},
-        {cardactionType::favorite},
-        {cardactionType::sync},
+        {cardactionType::mail},     {cardactionType::webside}, {cardactionType::address},
+        {cardactionType::favorite}, {cardactionType::sync},
     };
 };
 

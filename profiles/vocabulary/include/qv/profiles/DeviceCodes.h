@@ -23,18 +23,9 @@ enum class QVDeviceType : qint64 {
 };
 template <> struct QVEnumTraits<QVDeviceType> {
     static constexpr QVEnumCase<QVDeviceType> cases[] = {
-        {QVDeviceType::Falcon},
-        {QVDeviceType::Robin},
-        {QVDeviceType::Finch},
-        {QVDeviceType::Finchi},
-        {QVDeviceType::Raven},
-        {QVDeviceType::Osprey},
-        {QVDeviceType::Heroni},
-        {QVDeviceType::Kestrel},
-        {QVDeviceType::Condor},
-        {QVDeviceType::Plover},
-        {QVDeviceType::Harrier},
-        {QVDeviceType::Merlin},
+        {QVDeviceType::Falcon}, {QVDeviceType::Robin},  {QVDeviceType::Finch},   {QVDeviceType::Finchi},
+        {QVDeviceType::Raven},  {QVDeviceType::Osprey}, {QVDeviceType::Heroni},  {QVDeviceType::Kestrel},
+        {QVDeviceType::Condor}, {QVDeviceType::Plover}, {QVDeviceType::Harrier}, {QVDeviceType::Merlin},
     };
 };
 
@@ -48,12 +39,8 @@ enum class QVDeviceStatus : qint64 {
 };
 template <> struct QVEnumTraits<QVDeviceStatus> {
     static constexpr QVEnumCase<QVDeviceStatus> cases[] = {
-        {QVDeviceStatus::Scanable},
-        {QVDeviceStatus::BatteryLow},
-        {QVDeviceStatus::InUsing},
-        {QVDeviceStatus::DisConnect},
-        {QVDeviceStatus::InSearching},
-        {QVDeviceStatus::SingleState},
+        {QVDeviceStatus::Scanable},   {QVDeviceStatus::BatteryLow},  {QVDeviceStatus::InUsing},
+        {QVDeviceStatus::DisConnect}, {QVDeviceStatus::InSearching}, {QVDeviceStatus::SingleState},
     };
 };
 
@@ -67,12 +54,9 @@ enum class BatteryStatus : qint64 {
 };
 template <> struct QVEnumTraits<BatteryStatus> {
     static constexpr QVEnumCase<BatteryStatus> cases[] = {
-        {BatteryStatus::BatteryNoElectricity},
-        {BatteryStatus::BatteryHaveElectricity},
-        {BatteryStatus::BatteryNoCharging},
-        {BatteryStatus::BatteryCharging},
-        {BatteryStatus::BatteryNoChargingStop},
-        {BatteryStatus::BatteryChargingStop},
+        {BatteryStatus::BatteryNoElectricity},  {BatteryStatus::BatteryHaveElectricity},
+        {BatteryStatus::BatteryNoCharging},     {BatteryStatus::BatteryCharging},
+        {BatteryStatus::BatteryNoChargingStop}, {BatteryStatus::BatteryChargingStop},
     };
 };
 
@@ -135,14 +119,10 @@ enum class QVDeviceInfoStateForNP : qint64 {
 };
 template <> struct QVEnumTraits<QVDeviceInfoStateForNP> {
     static constexpr QVEnumCase<QVDeviceInfoStateForNP> cases[] = {
-        {QVDeviceInfoStateForNP::selectDevSuccess},
-        {QVDeviceInfoStateForNP::selectDevNotConnect},
-        {QVDeviceInfoStateForNP::selectDevWifiOff},
-        {QVDeviceInfoStateForNP::selectDevFirmLow},
-        {QVDeviceInfoStateForNP::selectDevFirmLowAndWifiOff},
-        {QVDeviceInfoStateForNP::selectDevNTP},
-        {QVDeviceInfoStateForNP::selectDevNTPAndWifiOff},
-        {QVDeviceInfoStateForNP::selectDevConnectUser},
+        {QVDeviceInfoStateForNP::selectDevSuccess},           {QVDeviceInfoStateForNP::selectDevNotConnect},
+        {QVDeviceInfoStateForNP::selectDevWifiOff},           {QVDeviceInfoStateForNP::selectDevFirmLow},
+        {QVDeviceInfoStateForNP::selectDevFirmLowAndWifiOff}, {QVDeviceInfoStateForNP::selectDevNTP},
+        {QVDeviceInfoStateForNP::selectDevNTPAndWifiOff},     {QVDeviceInfoStateForNP::selectDevConnectUser},
         {QVDeviceInfoStateForNP::selectDevNoSupportWeChat},
     };
 };

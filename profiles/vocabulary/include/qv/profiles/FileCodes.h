@@ -66,34 +66,20 @@ enum class QVPDFLagValues : qint64 {
 };
 template <> struct QVEnumTraits<QVPDFLagValues> {
     static constexpr QVEnumCase<QVPDFLagValues> cases[] = {
-        {QVPDFLagValues::PDFLagOcr_AUTO},
-        {QVPDFLagValues::PDFLagOcr_NO_LANGUAGE},
-        {QVPDFLagValues::PDFLagOcr_JAPANESE},
-        {QVPDFLagValues::PDFLagOcr_CHINESE_S},
-        {QVPDFLagValues::PDFLagOcr_CHINESE_T},
-        {QVPDFLagValues::PDFLagOcr_KOREAN},
-        {QVPDFLagValues::PDFLagOcr_ENGLISH},
-        {QVPDFLagValues::PDFLagOcr_GERMAN},
-        {QVPDFLagValues::PDFLagOcr_FRENCH},
-        {QVPDFLagValues::PDFLagOcr_ITALIAN},
-        {QVPDFLagValues::PDFLagOcr_SPANISH},
-        {QVPDFLagValues::PDFLagOcr_PORTUGUESE},
-        {QVPDFLagValues::PDFLagOcr_RUSSIAN},
-        {QVPDFLagValues::PDFLagOcr_TURKISH},
-        {QVPDFLagValues::PDFLagOcr_ARABIC},
-        {QVPDFLagValues::PDFLagOcr_INDONESIAN},
-        {QVPDFLagValues::PDFLagOcr_THAI},
-        {QVPDFLagValues::PDFLagOcr_VIETNAMESE},
-        {QVPDFLagValues::PDFLagOcr_CZECH},
-        {QVPDFLagValues::PDFLagOcr_DANISH},
-        {QVPDFLagValues::PDFLagOcr_DUTCH},
-        {QVPDFLagValues::PDFLagOcr_FINNISH},
-        {QVPDFLagValues::PDFLagOcr_GREEK},
-        {QVPDFLagValues::PDFLagOcr_HUNGARIAN},
-        {QVPDFLagValues::PDFLagOcr_NORWEGIAN},
-        {QVPDFLagValues::PDFLagOcr_POLISH},
-        {QVPDFLagValues::PDFLagOcr_ROMANIAN},
-        {QVPDFLagValues::PDFLagOcr_SWEDISH},
+        {QVPDFLagValues::PDFLagOcr_AUTO},        {QVPDFLagValues::PDFLagOcr_NO_LANGUAGE},
+        {QVPDFLagValues::PDFLagOcr_JAPANESE},    {QVPDFLagValues::PDFLagOcr_CHINESE_S},
+        {QVPDFLagValues::PDFLagOcr_CHINESE_T},   {QVPDFLagValues::PDFLagOcr_KOREAN},
+        {QVPDFLagValues::PDFLagOcr_ENGLISH},     {QVPDFLagValues::PDFLagOcr_GERMAN},
+        {QVPDFLagValues::PDFLagOcr_FRENCH},      {QVPDFLagValues::PDFLagOcr_ITALIAN},
+        {QVPDFLagValues::PDFLagOcr_SPANISH},     {QVPDFLagValues::PDFLagOcr_PORTUGUESE},
+        {QVPDFLagValues::PDFLagOcr_RUSSIAN},     {QVPDFLagValues::PDFLagOcr_TURKISH},
+        {QVPDFLagValues::PDFLagOcr_ARABIC},      {QVPDFLagValues::PDFLagOcr_INDONESIAN},
+        {QVPDFLagValues::PDFLagOcr_THAI},        {QVPDFLagValues::PDFLagOcr_VIETNAMESE},
+        {QVPDFLagValues::PDFLagOcr_CZECH},       {QVPDFLagValues::PDFLagOcr_DANISH},
+        {QVPDFLagValues::PDFLagOcr_DUTCH},       {QVPDFLagValues::PDFLagOcr_FINNISH},
+        {QVPDFLagValues::PDFLagOcr_GREEK},       {QVPDFLagValues::PDFLagOcr_HUNGARIAN},
+        {QVPDFLagValues::PDFLagOcr_NORWEGIAN},   {QVPDFLagValues::PDFLagOcr_POLISH},
+        {QVPDFLagValues::PDFLagOcr_ROMANIAN},    {QVPDFLagValues::PDFLagOcr_SWEDISH},
         {QVPDFLagValues::PDFLagOcr_LanguageEnd},
     };
 };
@@ -271,56 +257,77 @@ template <> struct QVEnumTraits<QVOCRCountryValues> {
     };
 };
 
-enum class QVLanguageCode { ENGLISH, FRENCH, GERMAN, ITALIAN, PORTUGUESE, RUSSIAN, SPANISH, CHINESE_S, CHINESE_T, JAPANESE, KOREAN, TURKISH, ARABIC, INDONESIAN, THAI, VIETNAMESE, CZECH, DANISH, DUTCH, FINNISH, GREEK, HUNGARIAN, NORWEGIAN, POLISH, ROMANIAN, SWEDISH };
+enum class QVLanguageCode {
+    ENGLISH,
+    FRENCH,
+    GERMAN,
+    ITALIAN,
+    PORTUGUESE,
+    RUSSIAN,
+    SPANISH,
+    CHINESE_S,
+    CHINESE_T,
+    JAPANESE,
+    KOREAN,
+    TURKISH,
+    ARABIC,
+    INDONESIAN,
+    THAI,
+    VIETNAMESE,
+    CZECH,
+    DANISH,
+    DUTCH,
+    FINNISH,
+    GREEK,
+    HUNGARIAN,
+    NORWEGIAN,
+    POLISH,
+    ROMANIAN,
+    SWEDISH
+};
 template <> struct QVStringEnumTraits<QVLanguageCode> {
     static constexpr QVStringEnumCase<QVLanguageCode> cases[] = {
-        {QVLanguageCode::ENGLISH, "en"},
-        {QVLanguageCode::FRENCH, "fr"},
-        {QVLanguageCode::GERMAN, "de"},
-        {QVLanguageCode::ITALIAN, "it"},
-        {QVLanguageCode::PORTUGUESE, "pt"},
-        {QVLanguageCode::RUSSIAN, "ru"},
-        {QVLanguageCode::SPANISH, "es"},
-        {QVLanguageCode::CHINESE_S, "zh-cn"},
-        {QVLanguageCode::CHINESE_T, "zh-tw"},
-        {QVLanguageCode::JAPANESE, "ja"},
-        {QVLanguageCode::KOREAN, "ko"},
-        {QVLanguageCode::TURKISH, "tr"},
-        {QVLanguageCode::ARABIC, "ar"},
-        {QVLanguageCode::INDONESIAN, "id"},
-        {QVLanguageCode::THAI, "th"},
-        {QVLanguageCode::VIETNAMESE, "vi"},
-        {QVLanguageCode::CZECH, "cs"},
-        {QVLanguageCode::DANISH, "da"},
-        {QVLanguageCode::DUTCH, "nl"},
-        {QVLanguageCode::FINNISH, "fi"},
-        {QVLanguageCode::GREEK, "el"},
-        {QVLanguageCode::HUNGARIAN, "hu"},
-        {QVLanguageCode::NORWEGIAN, "nb"},
-        {QVLanguageCode::POLISH, "pl"},
-        {QVLanguageCode::ROMANIAN, "ro"},
-        {QVLanguageCode::SWEDISH, "sv"},
+        {QVLanguageCode::ENGLISH, "en"},      {QVLanguageCode::FRENCH, "fr"},
+        {QVLanguageCode::GERMAN, "de"},       {QVLanguageCode::ITALIAN, "it"},
+        {QVLanguageCode::PORTUGUESE, "pt"},   {QVLanguageCode::RUSSIAN, "ru"},
+        {QVLanguageCode::SPANISH, "es"},      {QVLanguageCode::CHINESE_S, "zh-cn"},
+        {QVLanguageCode::CHINESE_T, "zh-tw"}, {QVLanguageCode::JAPANESE, "ja"},
+        {QVLanguageCode::KOREAN, "ko"},       {QVLanguageCode::TURKISH, "tr"},
+        {QVLanguageCode::ARABIC, "ar"},       {QVLanguageCode::INDONESIAN, "id"},
+        {QVLanguageCode::THAI, "th"},         {QVLanguageCode::VIETNAMESE, "vi"},
+        {QVLanguageCode::CZECH, "cs"},        {QVLanguageCode::DANISH, "da"},
+        {QVLanguageCode::DUTCH, "nl"},        {QVLanguageCode::FINNISH, "fi"},
+        {QVLanguageCode::GREEK, "el"},        {QVLanguageCode::HUNGARIAN, "hu"},
+        {QVLanguageCode::NORWEGIAN, "nb"},    {QVLanguageCode::POLISH, "pl"},
+        {QVLanguageCode::ROMANIAN, "ro"},     {QVLanguageCode::SWEDISH, "sv"},
     };
 };
 
-enum class QVContryCode { AMERICA, ENGLAND, AUSTRALIA, SINGAPORE, CANADA, FRANCE, ITALY, GERMANY, RUSSIA, SPAIN, PORTUGAL, JAPAN, CHINA, TAIWAN, SOUTHKOREA, BRAZIL };
+enum class QVContryCode {
+    AMERICA,
+    ENGLAND,
+    AUSTRALIA,
+    SINGAPORE,
+    CANADA,
+    FRANCE,
+    ITALY,
+    GERMANY,
+    RUSSIA,
+    SPAIN,
+    PORTUGAL,
+    JAPAN,
+    CHINA,
+    TAIWAN,
+    SOUTHKOREA,
+    BRAZIL
+};
 template <> struct QVStringEnumTraits<QVContryCode> {
     static constexpr QVStringEnumCase<QVContryCode> cases[] = {
-        {QVContryCode::AMERICA, "US"},
-        {QVContryCode::ENGLAND, "GB"},
-        {QVContryCode::AUSTRALIA, "AU"},
-        {QVContryCode::SINGAPORE, "SG"},
-        {QVContryCode::CANADA, "CA"},
-        {QVContryCode::FRANCE, "FR"},
-        {QVContryCode::ITALY, "IT"},
-        {QVContryCode::GERMANY, "DE"},
-        {QVContryCode::RUSSIA, "RU"},
-        {QVContryCode::SPAIN, "ES"},
-        {QVContryCode::PORTUGAL, "PT"},
-        {QVContryCode::JAPAN, "JP"},
-        {QVContryCode::CHINA, "CN"},
-        {QVContryCode::TAIWAN, "TW"},
-        {QVContryCode::SOUTHKOREA, "KR"},
+        {QVContryCode::AMERICA, "US"},   {QVContryCode::ENGLAND, "GB"},  {QVContryCode::AUSTRALIA, "AU"},
+        {QVContryCode::SINGAPORE, "SG"}, {QVContryCode::CANADA, "CA"},   {QVContryCode::FRANCE, "FR"},
+        {QVContryCode::ITALY, "IT"},     {QVContryCode::GERMANY, "DE"},  {QVContryCode::RUSSIA, "RU"},
+        {QVContryCode::SPAIN, "ES"},     {QVContryCode::PORTUGAL, "PT"}, {QVContryCode::JAPAN, "JP"},
+        {QVContryCode::CHINA, "CN"},     {QVContryCode::TAIWAN, "TW"},   {QVContryCode::SOUTHKOREA, "KR"},
         {QVContryCode::BRAZIL, "BR"},
     };
 };
@@ -352,18 +359,12 @@ enum class QVTypFNUseItemForBCard : qint64 {
 };
 template <> struct QVEnumTraits<QVTypFNUseItemForBCard> {
     static constexpr QVEnumCase<QVTypFNUseItemForBCard> cases[] = {
-        {QVTypFNUseItemForBCard::kBCardItemCompany},
-        {QVTypFNUseItemForBCard::kBCardItemName},
-        {QVTypFNUseItemForBCard::kBCardItemDepartment},
-        {QVTypFNUseItemForBCard::kBCardItemJobTitle},
-        {QVTypFNUseItemForBCard::kBCardItemZipCode},
-        {QVTypFNUseItemForBCard::kBCardItemAddress},
-        {QVTypFNUseItemForBCard::kBCardItemRegion},
-        {QVTypFNUseItemForBCard::kBCardItemPhoneNumber},
-        {QVTypFNUseItemForBCard::kBCardItemFAXNumber},
-        {QVTypFNUseItemForBCard::kBCardItemMobile},
-        {QVTypFNUseItemForBCard::kBCardItemEmail},
-        {QVTypFNUseItemForBCard::kBCardItemWebsite},
+        {QVTypFNUseItemForBCard::kBCardItemCompany},    {QVTypFNUseItemForBCard::kBCardItemName},
+        {QVTypFNUseItemForBCard::kBCardItemDepartment}, {QVTypFNUseItemForBCard::kBCardItemJobTitle},
+        {QVTypFNUseItemForBCard::kBCardItemZipCode},    {QVTypFNUseItemForBCard::kBCardItemAddress},
+        {QVTypFNUseItemForBCard::kBCardItemRegion},     {QVTypFNUseItemForBCard::kBCardItemPhoneNumber},
+        {QVTypFNUseItemForBCard::kBCardItemFAXNumber},  {QVTypFNUseItemForBCard::kBCardItemMobile},
+        {QVTypFNUseItemForBCard::kBCardItemEmail},      {QVTypFNUseItemForBCard::kBCardItemWebsite},
         {QVTypFNUseItemForBCard::kBCardItemScanDate},
     };
 };
@@ -430,15 +431,24 @@ enum class QVTypFNDateFormat : qint64 {
 template <> struct QVEnumTraits<QVTypFNDateFormat> {
     static constexpr qint64 identifier = 60;
     static constexpr QVEnumCase<QVTypFNDateFormat> cases[] = {
-        {QVTypFNDateFormat::DateFormat_yyyyMMdd, "IDS_DATEFORMAT_YYYYMMDD", nullptr, nullptr, nullptr, "IDS_DATEFORMAT_YYYYMMDDHHMMSS"},
-        {QVTypFNDateFormat::DateFormat_yyyyMMddwithDash, "IDS_DATEFORMAT_YYYYMMDDWITHDASH", nullptr, nullptr, nullptr, "IDS_DATEFORMAT_YYYYMMDDHHMMSSWITHDASH"},
-        {QVTypFNDateFormat::DateFormat_yyyyMMddwithUnderlineOrMoji, "IDS_DATEFORMAT_YYYYMMDDWITHUNDERLINE", nullptr, nullptr, nullptr, "IDS_DATEFORMAT_YYYYMMDDHHMMSSWITHUNDERLINE"},
-        {QVTypFNDateFormat::DateFormat_MMddyyyy, "IDS_DATEFORMAT_MMDDYYYY", nullptr, nullptr, nullptr, "IDS_DATEFORMAT_MMDDYYYYHHMMSS"},
-        {QVTypFNDateFormat::DateFormat_MMddyyyywithDash, "IDS_DATEFORMAT_MMDDYYYYWITHDASH", nullptr, nullptr, nullptr, "IDS_DATEFORMAT_MMDDYYYYHHMMSSWITHDASH"},
-        {QVTypFNDateFormat::DateFormat_MMddyyyywithUnderline, "IDS_DATEFORMAT_MMDDYYYYWITHUNDERLINE", nullptr, nullptr, nullptr, "IDS_DATEFORMAT_MMDDYYYYHHMMSSWITHUNDERLINE"},
-        {QVTypFNDateFormat::DateFormat_ddMMyyyy, "IDS_DATEFORMAT_DDMMYYYY", nullptr, nullptr, nullptr, "IDS_DATEFORMAT_DDMMYYYYHHMMSS"},
-        {QVTypFNDateFormat::DateFormat_ddMMyyyywithDash, "IDS_DATEFORMAT_DDMMYYYYWITHDASH", nullptr, nullptr, nullptr, "IDS_DATEFORMAT_DDMMYYYYHHMMSSWITHDASH"},
-        {QVTypFNDateFormat::DateFormat_ddMMyyyywithUnderline, "IDS_DATEFORMAT_DDMMYYYYWITHUNDERLINE", nullptr, nullptr, nullptr, "IDS_DATEFORMAT_DDMMYYYYHHMMSSWITHUNDERLINE"},
+        {QVTypFNDateFormat::DateFormat_yyyyMMdd, "IDS_DATEFORMAT_YYYYMMDD", nullptr, nullptr, nullptr,
+         "IDS_DATEFORMAT_YYYYMMDDHHMMSS"},
+        {QVTypFNDateFormat::DateFormat_yyyyMMddwithDash, "IDS_DATEFORMAT_YYYYMMDDWITHDASH", nullptr, nullptr,
+         nullptr, "IDS_DATEFORMAT_YYYYMMDDHHMMSSWITHDASH"},
+        {QVTypFNDateFormat::DateFormat_yyyyMMddwithUnderlineOrMoji, "IDS_DATEFORMAT_YYYYMMDDWITHUNDERLINE",
+         nullptr, nullptr, nullptr, "IDS_DATEFORMAT_YYYYMMDDHHMMSSWITHUNDERLINE"},
+        {QVTypFNDateFormat::DateFormat_MMddyyyy, "IDS_DATEFORMAT_MMDDYYYY", nullptr, nullptr, nullptr,
+         "IDS_DATEFORMAT_MMDDYYYYHHMMSS"},
+        {QVTypFNDateFormat::DateFormat_MMddyyyywithDash, "IDS_DATEFORMAT_MMDDYYYYWITHDASH", nullptr, nullptr,
+         nullptr, "IDS_DATEFORMAT_MMDDYYYYHHMMSSWITHDASH"},
+        {QVTypFNDateFormat::DateFormat_MMddyyyywithUnderline, "IDS_DATEFORMAT_MMDDYYYYWITHUNDERLINE", nullptr,
+         nullptr, nullptr, "IDS_DATEFORMAT_MMDDYYYYHHMMSSWITHUNDERLINE"},
+        {QVTypFNDateFormat::DateFormat_ddMMyyyy, "IDS_DATEFORMAT_DDMMYYYY", nullptr, nullptr, nullptr,
+         "IDS_DATEFORMAT_DDMMYYYYHHMMSS"},
+        {QVTypFNDateFormat::DateFormat_ddMMyyyywithDash, "IDS_DATEFORMAT_DDMMYYYYWITHDASH", nullptr, nullptr,
+         nullptr, "IDS_DATEFORMAT_DDMMYYYYHHMMSSWITHDASH"},
+        {QVTypFNDateFormat::DateFormat_ddMMyyyywithUnderline, "IDS_DATEFORMAT_DDMMYYYYWITHUNDERLINE", nullptr,
+         nullptr, nullptr, "IDS_DATEFORMAT_DDMMYYYYHHMMSSWITHUNDERLINE"},
     };
     static const char* titleFor(QVTypFNDateFormat value, qint64 control);
 };
@@ -468,22 +478,26 @@ template <> struct QVEnumTraits<QVTypFNDateFormatUI> {
     static constexpr QVEnumCase<QVTypFNDateFormatUI> cases[] = {
         {QVTypFNDateFormatUI::DateFormatUI_yyyyMMdd, "IDS_DATEFORMAT_YYYYMMDD"},
         {QVTypFNDateFormatUI::DateFormatUI_yyyyMMddwithDash, "IDS_DATEFORMAT_YYYYMMDDWITHDASH"},
-        {QVTypFNDateFormatUI::DateFormatUI_yyyyMMddwithUnderlineOrMoji, "IDS_DATEFORMAT_YYYYMMDDWITHUNDERLINE"},
+        {QVTypFNDateFormatUI::DateFormatUI_yyyyMMddwithUnderlineOrMoji,
+         "IDS_DATEFORMAT_YYYYMMDDWITHUNDERLINE"},
         {QVTypFNDateFormatUI::DateFormatUI_yyyyMMddHHMMss, "IDS_DATEFORMAT_YYYYMMDDHHMMSS"},
         {QVTypFNDateFormatUI::DateFormatUI_yyyyMMddHHMMsswithDash, "IDS_DATEFORMAT_YYYYMMDDHHMMSSWITHDASH"},
-        {QVTypFNDateFormatUI::DateFormatUI_yyyyMMddHHMMsswithUnderlineOrMoji, "IDS_DATEFORMAT_YYYYMMDDHHMMSSWITHUNDERLINE"},
+        {QVTypFNDateFormatUI::DateFormatUI_yyyyMMddHHMMsswithUnderlineOrMoji,
+         "IDS_DATEFORMAT_YYYYMMDDHHMMSSWITHUNDERLINE"},
         {QVTypFNDateFormatUI::DateFormatUI_MMddyyyy, "IDS_DATEFORMAT_MMDDYYYY"},
         {QVTypFNDateFormatUI::DateFormatUI_MMddyyyywithDash, "IDS_DATEFORMAT_MMDDYYYYWITHDASH"},
         {QVTypFNDateFormatUI::DateFormatUI_MMddyyyywithUnderline, "IDS_DATEFORMAT_MMDDYYYYWITHUNDERLINE"},
         {QVTypFNDateFormatUI::DateFormatUI_MMddyyyyHHMMss, "IDS_DATEFORMAT_MMDDYYYYHHMMSS"},
         {QVTypFNDateFormatUI::DateFormatUI_MMddyyyyHHMMsswithDash, "IDS_DATEFORMAT_MMDDYYYYHHMMSSWITHDASH"},
-        {QVTypFNDateFormatUI::DateFormatUI_MMddyyyyHHMMsswithUnderline, "IDS_DATEFORMAT_MMDDYYYYHHMMSSWITHUNDERLINE"},
+        {QVTypFNDateFormatUI::DateFormatUI_MMddyyyyHHMMsswithUnderline,
+         "IDS_DATEFORMAT_MMDDYYYYHHMMSSWITHUNDERLINE"},
         {QVTypFNDateFormatUI::DateFormatUI_ddMMyyyy, "IDS_DATEFORMAT_DDMMYYYY"},
         {QVTypFNDateFormatUI::DateFormatUI_ddMMyyyywithDash, "IDS_DATEFORMAT_DDMMYYYYWITHDASH"},
         {QVTypFNDateFormatUI::DateFormatUI_ddMMyyyywithUnderline, "IDS_DATEFORMAT_DDMMYYYYWITHUNDERLINE"},
         {QVTypFNDateFormatUI::DateFormatUI_ddMMyyyyHHMMss, "IDS_DATEFORMAT_DDMMYYYYHHMMSS"},
         {QVTypFNDateFormatUI::DateFormatUI_ddMMyyyyHHMMsswithDash, "IDS_DATEFORMAT_DDMMYYYYHHMMSSWITHDASH"},
-        {QVTypFNDateFormatUI::DateFormatUI_ddMMyyyyHHMMsswithUnderline, "IDS_DATEFORMAT_DDMMYYYYHHMMSSWITHUNDERLINE"},
+        {QVTypFNDateFormatUI::DateFormatUI_ddMMyyyyHHMMsswithUnderline,
+         "IDS_DATEFORMAT_DDMMYYYYHHMMSSWITHUNDERLINE"},
     };
     static const char* titleFor(QVTypFNDateFormatUI value, qint64 control);
 };
@@ -573,14 +587,10 @@ enum class QVDateFormatValues : qint64 {
 };
 template <> struct QVEnumTraits<QVDateFormatValues> {
     static constexpr QVEnumCase<QVDateFormatValues> cases[] = {
-        {QVDateFormatValues::DateFormat0},
-        {QVDateFormatValues::DateFormat1},
-        {QVDateFormatValues::DateFormat2},
-        {QVDateFormatValues::DateFormat3},
-        {QVDateFormatValues::DateFormat4},
-        {QVDateFormatValues::DateFormat5},
-        {QVDateFormatValues::DateFormat6},
-        {QVDateFormatValues::DateFormat7},
+        {QVDateFormatValues::DateFormat0}, {QVDateFormatValues::DateFormat1},
+        {QVDateFormatValues::DateFormat2}, {QVDateFormatValues::DateFormat3},
+        {QVDateFormatValues::DateFormat4}, {QVDateFormatValues::DateFormat5},
+        {QVDateFormatValues::DateFormat6}, {QVDateFormatValues::DateFormat7},
         {QVDateFormatValues::DateFormat8},
     };
 };
@@ -713,11 +723,8 @@ enum class multiTaxIndex : qint64 {
 };
 template <> struct QVEnumTraits<multiTaxIndex> {
     static constexpr QVEnumCase<multiTaxIndex> cases[] = {
-        {multiTaxIndex::Tax_GST},
-        {multiTaxIndex::Tax_PST},
-        {multiTaxIndex::Tax_HST},
-        {multiTaxIndex::Tax_QST},
-        {multiTaxIndex::Tax_Other},
+        {multiTaxIndex::Tax_GST}, {multiTaxIndex::Tax_PST},   {multiTaxIndex::Tax_HST},
+        {multiTaxIndex::Tax_QST}, {multiTaxIndex::Tax_Other},
     };
 };
 
@@ -733,11 +740,16 @@ template <> struct QVEnumTraits<QVDocType> {
     static constexpr qint64 identifier = 22;
     static constexpr QVEnumCase<QVDocType> cases[] = {
         {QVDocType::DocType_Auto, "IDS_DOCTYPE_AUTO", nullptr, nullptr, nullptr, "IDS_DOCTYPE_AUTO_SIMPLE"},
-        {QVDocType::DocType_Document, "IDS_DOCTYPE_DOCUMENT", nullptr, nullptr, nullptr, "IDS_DOCTYPE_DOCUMENT_SIMPLE"},
-        {QVDocType::DocType_BusinessCard, "IDS_DOCTYPE_BUSINESSCARD", nullptr, nullptr, nullptr, "IDS_DOCTYPE_BUSINESSCARD_SIMPLE"},
-        {QVDocType::DocType_Receipt, "IDS_DOCTYPE_RECEIPT", nullptr, nullptr, nullptr, "IDS_DOCTYPE_RECEIPT_SIMPLE"},
-        {QVDocType::DocType_Photo, "IDS_DOCTYPE_PHOTO", nullptr, nullptr, nullptr, "IDS_DOCTYPE_PHOTO_SIMPLE"},
-        {QVDocType::DocType_Unclassified, "IDS_DOCTYPE_UNCLASSIFIED", nullptr, nullptr, nullptr, "IDS_DOCTYPE_UNCLASSIFIED_SIMPLE"},
+        {QVDocType::DocType_Document, "IDS_DOCTYPE_DOCUMENT", nullptr, nullptr, nullptr,
+         "IDS_DOCTYPE_DOCUMENT_SIMPLE"},
+        {QVDocType::DocType_BusinessCard, "IDS_DOCTYPE_BUSINESSCARD", nullptr, nullptr, nullptr,
+         "IDS_DOCTYPE_BUSINESSCARD_SIMPLE"},
+        {QVDocType::DocType_Receipt, "IDS_DOCTYPE_RECEIPT", nullptr, nullptr, nullptr,
+         "IDS_DOCTYPE_RECEIPT_SIMPLE"},
+        {QVDocType::DocType_Photo, "IDS_DOCTYPE_PHOTO", nullptr, nullptr, nullptr,
+         "IDS_DOCTYPE_PHOTO_SIMPLE"},
+        {QVDocType::DocType_Unclassified, "IDS_DOCTYPE_UNCLASSIFIED", nullptr, nullptr, nullptr,
+         "IDS_DOCTYPE_UNCLASSIFIED_SIMPLE"},
     };
     static const char* titleFor(QVDocType value, qint64 control);
 };

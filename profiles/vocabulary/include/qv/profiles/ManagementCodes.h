@@ -744,12 +744,9 @@ enum class DocTypeChangeErrorCode : qint64 {
 };
 template <> struct QVEnumTraits<DocTypeChangeErrorCode> {
     static constexpr QVEnumCase<DocTypeChangeErrorCode> cases[] = {
-        {DocTypeChangeErrorCode::Completed},
-        {DocTypeChangeErrorCode::CompletedWithChanges},
-        {DocTypeChangeErrorCode::Failed2},
-        {DocTypeChangeErrorCode::Failed3},
-        {DocTypeChangeErrorCode::Failed4},
-        {DocTypeChangeErrorCode::Failed5},
+        {DocTypeChangeErrorCode::Completed}, {DocTypeChangeErrorCode::CompletedWithChanges},
+        {DocTypeChangeErrorCode::Failed2},   {DocTypeChangeErrorCode::Failed3},
+        {DocTypeChangeErrorCode::Failed4},   {DocTypeChangeErrorCode::Failed5},
         {DocTypeChangeErrorCode::Failed6},
     };
 };
@@ -772,7 +769,15 @@ template <> struct QVStringEnumTraits<TopicFromViewURL> {
     };
 };
 
-enum class QVKey_ExportInfo { ExportFileVersion, DazuVersion, ProfileVersion, ExportTime, DeviceType, Common, AEDevice };
+enum class QVKey_ExportInfo {
+    ExportFileVersion,
+    DazuVersion,
+    ProfileVersion,
+    ExportTime,
+    DeviceType,
+    Common,
+    AEDevice
+};
 template <> struct QVStringEnumTraits<QVKey_ExportInfo> {
     static constexpr QVStringEnumCase<QVKey_ExportInfo> cases[] = {
         {QVKey_ExportInfo::ExportFileVersion, "ExportFileVersion"},
@@ -871,15 +876,9 @@ enum class QVUpdateProfileType : qint64 {
 };
 template <> struct QVEnumTraits<QVUpdateProfileType> {
     static constexpr QVEnumCase<QVUpdateProfileType> cases[] = {
-        {QVUpdateProfileType::SP},
-        {QVUpdateProfileType::CPtoCP},
-        {QVUpdateProfileType::CPtoLP},
-        {QVUpdateProfileType::LPtoCP},
-        {QVUpdateProfileType::LPtoLP},
-        {QVUpdateProfileType::CPtoNP},
-        {QVUpdateProfileType::NPtoCP},
-        {QVUpdateProfileType::LPtoNP},
-        {QVUpdateProfileType::NPtoLP},
+        {QVUpdateProfileType::SP},     {QVUpdateProfileType::CPtoCP}, {QVUpdateProfileType::CPtoLP},
+        {QVUpdateProfileType::LPtoCP}, {QVUpdateProfileType::LPtoLP}, {QVUpdateProfileType::CPtoNP},
+        {QVUpdateProfileType::NPtoCP}, {QVUpdateProfileType::LPtoNP}, {QVUpdateProfileType::NPtoLP},
         {QVUpdateProfileType::NPtoNP},
     };
 };
@@ -956,7 +955,22 @@ template <> struct QVEnumTraits<DelProfileErrorState> {
     };
 };
 
-enum class DetailProfileActionTypes { ActionChange, EScanChange, SheetWndOpen, SheetWndClose, DoctypeChange, OspreyActionChange, ColorModeChange, ErrorChange, TypFNCustomFormatChange, TypFNUseItemChange, LanguageError, ReceiptValueChange, DigitsChange, UseFileNameDigitsChange };
+enum class DetailProfileActionTypes {
+    ActionChange,
+    EScanChange,
+    SheetWndOpen,
+    SheetWndClose,
+    DoctypeChange,
+    OspreyActionChange,
+    ColorModeChange,
+    ErrorChange,
+    TypFNCustomFormatChange,
+    TypFNUseItemChange,
+    LanguageError,
+    ReceiptValueChange,
+    DigitsChange,
+    UseFileNameDigitsChange
+};
 template <> struct QVStringEnumTraits<DetailProfileActionTypes> {
     static constexpr QVStringEnumCase<DetailProfileActionTypes> cases[] = {
         {DetailProfileActionTypes::ActionChange, "##QVReduxKit-DetailWindow-ActionChange##"},
@@ -967,12 +981,14 @@ template <> struct QVStringEnumTraits<DetailProfileActionTypes> {
         {DetailProfileActionTypes::OspreyActionChange, "##QVReduxKit-DetailWindow-OspreyActionChange##"},
         {DetailProfileActionTypes::ColorModeChange, "##QVReduxKit-DetailWindow-ColorModeChange##"},
         {DetailProfileActionTypes::ErrorChange, "##QVReduxKit-DetailWindow-ErrorChange##"},
-        {DetailProfileActionTypes::TypFNCustomFormatChange, "##QVReduxKit-DetailWindow-TypFNCustomFormatChange##"},
+        {DetailProfileActionTypes::TypFNCustomFormatChange,
+         "##QVReduxKit-DetailWindow-TypFNCustomFormatChange##"},
         {DetailProfileActionTypes::TypFNUseItemChange, "##QVReduxKit-DetailWindow-TypFNUseItemChange##"},
         {DetailProfileActionTypes::LanguageError, "##QVReduxKit-DetailWindow-LanguageError##"},
         {DetailProfileActionTypes::ReceiptValueChange, "##QVReduxKit-DetailWindow-ReceiptValueChange##"},
         {DetailProfileActionTypes::DigitsChange, "##QVReduxKit-DetailWindow-DigitsChange##"},
-        {DetailProfileActionTypes::UseFileNameDigitsChange, "##QVReduxKit-DetailWindow-UseFileNameDigitsChange##"},
+        {DetailProfileActionTypes::UseFileNameDigitsChange,
+         "##QVReduxKit-DetailWindow-UseFileNameDigitsChange##"},
     };
 };
 
@@ -985,10 +1001,8 @@ enum class QVCloudSettingStage : qint64 {
 };
 template <> struct QVEnumTraits<QVCloudSettingStage> {
     static constexpr QVEnumCase<QVCloudSettingStage> cases[] = {
-        {QVCloudSettingStage::Complete},
-        {QVCloudSettingStage::Agreement},
-        {QVCloudSettingStage::WiFiSetting},
-        {QVCloudSettingStage::ProxySetting},
+        {QVCloudSettingStage::Complete},       {QVCloudSettingStage::Agreement},
+        {QVCloudSettingStage::WiFiSetting},    {QVCloudSettingStage::ProxySetting},
         {QVCloudSettingStage::AccountSetting},
     };
 };
@@ -1006,14 +1020,10 @@ enum class CloudSettingState : qint64 {
 };
 template <> struct QVEnumTraits<CloudSettingState> {
     static constexpr QVEnumCase<CloudSettingState> cases[] = {
-        {CloudSettingState::Agreement},
-        {CloudSettingState::ProfileSetting},
-        {CloudSettingState::Synchronized},
-        {CloudSettingState::WiFiSetting},
-        {CloudSettingState::ProxySetting},
-        {CloudSettingState::AccountSetting},
-        {CloudSettingState::ScannerEntry},
-        {CloudSettingState::FirmUpdate},
+        {CloudSettingState::Agreement},    {CloudSettingState::ProfileSetting},
+        {CloudSettingState::Synchronized}, {CloudSettingState::WiFiSetting},
+        {CloudSettingState::ProxySetting}, {CloudSettingState::AccountSetting},
+        {CloudSettingState::ScannerEntry}, {CloudSettingState::FirmUpdate},
         {CloudSettingState::NoProfile},
     };
 };
@@ -1181,7 +1191,21 @@ template <> struct QVEnumTraits<QVShowNoProfileAEMessage> {
     };
 };
 
-enum class SearchType { keyword, title, date, label, companyName, personName, vendorName, document, card, receipt, photo, receipt_Receipt, receipt_Invoice };
+enum class SearchType {
+    keyword,
+    title,
+    date,
+    label,
+    companyName,
+    personName,
+    vendorName,
+    document,
+    card,
+    receipt,
+    photo,
+    receipt_Receipt,
+    receipt_Invoice
+};
 template <> struct QVStringEnumTraits<SearchType> {
     static constexpr QVStringEnumCase<SearchType> cases[] = {
         {SearchType::keyword, "Keyword"},

@@ -27,20 +27,31 @@ enum class QVPageSizeCode : qint64 {
 template <> struct QVEnumTraits<QVPageSizeCode> {
     static constexpr qint64 identifier = 28;
     static constexpr QVEnumCase<QVPageSizeCode> cases[] = {
-        {QVPageSizeCode::PageSizeCode_Auto, "IDS_PAGESZCODE_AUTO", nullptr, nullptr, nullptr, "IDS_PAGESZCODE_AUTOMAXAREA"},
-        {QVPageSizeCode::PageSizeCode_A4, "IDS_PAGESZCODE_A4", nullptr, nullptr, nullptr, "IDS_PAGESZCODE_A4Gannet"},
-        {QVPageSizeCode::PageSizeCode_A5, "IDS_PAGESZCODE_A5", nullptr, nullptr, nullptr, "IDS_PAGESZCODE_A5Gannet"},
-        {QVPageSizeCode::PageSizeCode_A6, "IDS_PAGESZCODE_A6", nullptr, nullptr, nullptr, "IDS_PAGESZCODE_A6Gannet"},
-        {QVPageSizeCode::PageSizeCode_B5, "IDS_PAGESZCODE_B5", nullptr, nullptr, nullptr, "IDS_PAGESZCODE_B5Gannet"},
-        {QVPageSizeCode::PageSizeCode_B6, "IDS_PAGESZCODE_B6", nullptr, nullptr, nullptr, "IDS_PAGESZCODE_B6Gannet"},
-        {QVPageSizeCode::PageSizeCode_PostCard, "IDS_PAGESZCODE_POSTCARD", nullptr, nullptr, nullptr, "IDS_PAGESZCODE_POSTCARDGannet"},
-        {QVPageSizeCode::PageSizeCode_BusinessCard, "IDS_PAGESZCODE_BUSINESSCARD", nullptr, nullptr, nullptr, "IDS_PAGESZCODE_BUSINESSCARDGannet"},
-        {QVPageSizeCode::PageSizeCode_Letter, "IDS_PAGESZCODE_LETTER", nullptr, nullptr, nullptr, "IDS_PAGESZCODE_LETTERGannet"},
-        {QVPageSizeCode::PageSizeCode_Legal, "IDS_PAGESZCODE_LEGAL", nullptr, nullptr, nullptr, "IDS_PAGESZCODE_LEGALGannet"},
+        {QVPageSizeCode::PageSizeCode_Auto, "IDS_PAGESZCODE_AUTO", nullptr, nullptr, nullptr,
+         "IDS_PAGESZCODE_AUTOMAXAREA"},
+        {QVPageSizeCode::PageSizeCode_A4, "IDS_PAGESZCODE_A4", nullptr, nullptr, nullptr,
+         "IDS_PAGESZCODE_A4Gannet"},
+        {QVPageSizeCode::PageSizeCode_A5, "IDS_PAGESZCODE_A5", nullptr, nullptr, nullptr,
+         "IDS_PAGESZCODE_A5Gannet"},
+        {QVPageSizeCode::PageSizeCode_A6, "IDS_PAGESZCODE_A6", nullptr, nullptr, nullptr,
+         "IDS_PAGESZCODE_A6Gannet"},
+        {QVPageSizeCode::PageSizeCode_B5, "IDS_PAGESZCODE_B5", nullptr, nullptr, nullptr,
+         "IDS_PAGESZCODE_B5Gannet"},
+        {QVPageSizeCode::PageSizeCode_B6, "IDS_PAGESZCODE_B6", nullptr, nullptr, nullptr,
+         "IDS_PAGESZCODE_B6Gannet"},
+        {QVPageSizeCode::PageSizeCode_PostCard, "IDS_PAGESZCODE_POSTCARD", nullptr, nullptr, nullptr,
+         "IDS_PAGESZCODE_POSTCARDGannet"},
+        {QVPageSizeCode::PageSizeCode_BusinessCard, "IDS_PAGESZCODE_BUSINESSCARD", nullptr, nullptr, nullptr,
+         "IDS_PAGESZCODE_BUSINESSCARDGannet"},
+        {QVPageSizeCode::PageSizeCode_Letter, "IDS_PAGESZCODE_LETTER", nullptr, nullptr, nullptr,
+         "IDS_PAGESZCODE_LETTERGannet"},
+        {QVPageSizeCode::PageSizeCode_Legal, "IDS_PAGESZCODE_LEGAL", nullptr, nullptr, nullptr,
+         "IDS_PAGESZCODE_LEGALGannet"},
         {QVPageSizeCode::PageSizeCode_AutoECO, nullptr, nullptr, nullptr, nullptr, "IDS_PAGESZCODE_AUTOECO"},
         {QVPageSizeCode::PageSizeCode_A3, nullptr, nullptr, nullptr, nullptr, "IDS_PAGESZCODE_A3Gannet"},
         {QVPageSizeCode::PageSizeCode_B4, nullptr, nullptr, nullptr, nullptr, "IDS_PAGESZCODE_B4Gannet"},
-        {QVPageSizeCode::PageSizeCode_DoubleLetter, nullptr, nullptr, nullptr, nullptr, "IDS_PAGESZCODE_DOUBLELETTERGannet"},
+        {QVPageSizeCode::PageSizeCode_DoubleLetter, nullptr, nullptr, nullptr, nullptr,
+         "IDS_PAGESZCODE_DOUBLELETTERGannet"},
         {QVPageSizeCode::PageSizeCode_Custom},
     };
     static const char* titleFor(QVPageSizeCode value, qint64 control);
@@ -97,7 +108,24 @@ template <> struct QVEnumTraits<QVPageSizeUnit> {
     };
 };
 
-enum class QVKeyOfCustomPagesizeInfo { Unit, Width, Height, CustomPagesizeName, DefaultWidthMm, DefaultHeightMm, MinWidthMm, MaxWidthMm, MinHeightMm, MaxHeightMm, DefaultWidthInch, DefaultHeightInch, MinWidthInch, MaxWidthInch, MinHeightInch, MaxHeightInch };
+enum class QVKeyOfCustomPagesizeInfo {
+    Unit,
+    Width,
+    Height,
+    CustomPagesizeName,
+    DefaultWidthMm,
+    DefaultHeightMm,
+    MinWidthMm,
+    MaxWidthMm,
+    MinHeightMm,
+    MaxHeightMm,
+    DefaultWidthInch,
+    DefaultHeightInch,
+    MinWidthInch,
+    MaxWidthInch,
+    MinHeightInch,
+    MaxHeightInch
+};
 template <> struct QVStringEnumTraits<QVKeyOfCustomPagesizeInfo> {
     static constexpr QVStringEnumCase<QVKeyOfCustomPagesizeInfo> cases[] = {
         {QVKeyOfCustomPagesizeInfo::Unit, "Unit"},
@@ -155,9 +183,12 @@ enum class QVBookDivideType : qint64 {
 template <> struct QVEnumTraits<QVBookDivideType> {
     static constexpr qint64 identifier = 47;
     static constexpr QVEnumCase<QVBookDivideType> cases[] = {
-        {QVBookDivideType::OspreyBookDivideType_OnePage, "IDS_BOOKDIVIDETYPE_ONEPAGE", nullptr, "save_onepage"},
-        {QVBookDivideType::BookDivideType_twoPageLR, "IDS_BOOKDIVIDETYPE_TWOPAGELR", nullptr, "save_left_right"},
-        {QVBookDivideType::BookDivideType_twoPageRL, "IDS_BOOKDIVIDETYPE_TWOPAGERL", nullptr, "save_right_left"},
+        {QVBookDivideType::OspreyBookDivideType_OnePage, "IDS_BOOKDIVIDETYPE_ONEPAGE", nullptr,
+         "save_onepage"},
+        {QVBookDivideType::BookDivideType_twoPageLR, "IDS_BOOKDIVIDETYPE_TWOPAGELR", nullptr,
+         "save_left_right"},
+        {QVBookDivideType::BookDivideType_twoPageRL, "IDS_BOOKDIVIDETYPE_TWOPAGERL", nullptr,
+         "save_right_left"},
     };
 };
 
@@ -170,7 +201,8 @@ template <> struct QVEnumTraits<QVContentsCorrectionType> {
     static constexpr qint64 identifier = 35;
     static constexpr QVEnumCase<QVContentsCorrectionType> cases[] = {
         {QVContentsCorrectionType::ContentsCorrectionType_Flat, "IDS_CONTENTSCORRECTIONTYPE_FLAT"},
-        {QVContentsCorrectionType::ContentsCorrectionType_DoublePageSpread, "IDS_CONTENTSCORRECTIONTYPE_DOUBLEPAGESPREAD"},
+        {QVContentsCorrectionType::ContentsCorrectionType_DoublePageSpread,
+         "IDS_CONTENTSCORRECTIONTYPE_DOUBLEPAGESPREAD"},
         {QVContentsCorrectionType::ContentsCorrectionType_Both, "IDS_CONTENTSCORRECTIONTYPE_BOTH"},
     };
 };
@@ -184,10 +216,14 @@ enum class QVDUPositionCode : qint64 {
 template <> struct QVEnumTraits<QVDUPositionCode> {
     static constexpr qint64 identifier = 123;
     static constexpr QVEnumCase<QVDUPositionCode> cases[] = {
-        {QVDUPositionCode::DUPositionLeft, "IDS_DU_POSITION_LEFT", nullptr, nullptr, nullptr, "IDS_DU_POSITION_LEFT_ROBIN"},
-        {QVDUPositionCode::DUPositionRight, "IDS_DU_POSITION_RIGHT", nullptr, nullptr, nullptr, "IDS_DU_POSITION_RIGHT_ROBIN"},
-        {QVDUPositionCode::DUPositionTop, "IDS_DU_POSITION_TOP", nullptr, nullptr, nullptr, "IDS_DU_POSITION_TOP_ROBIN"},
-        {QVDUPositionCode::DUPositionBottom, "IDS_DU_POSITION_BOTTOM", nullptr, nullptr, nullptr, "IDS_DU_POSITION_BOTTOM_ROBIN"},
+        {QVDUPositionCode::DUPositionLeft, "IDS_DU_POSITION_LEFT", nullptr, nullptr, nullptr,
+         "IDS_DU_POSITION_LEFT_ROBIN"},
+        {QVDUPositionCode::DUPositionRight, "IDS_DU_POSITION_RIGHT", nullptr, nullptr, nullptr,
+         "IDS_DU_POSITION_RIGHT_ROBIN"},
+        {QVDUPositionCode::DUPositionTop, "IDS_DU_POSITION_TOP", nullptr, nullptr, nullptr,
+         "IDS_DU_POSITION_TOP_ROBIN"},
+        {QVDUPositionCode::DUPositionBottom, "IDS_DU_POSITION_BOTTOM", nullptr, nullptr, nullptr,
+         "IDS_DU_POSITION_BOTTOM_ROBIN"},
     };
     static const char* titleFor(QVDUPositionCode value, qint64 control);
 };
@@ -202,11 +238,16 @@ enum class QVContinueScanMode : qint64 {
 template <> struct QVEnumTraits<QVContinueScanMode> {
     static constexpr qint64 identifier = 16;
     static constexpr QVEnumCase<QVContinueScanMode> cases[] = {
-        {QVContinueScanMode::ContinueScan_Normal, "IDS_CONTINUE_NOMAL", "IDS_SCANVIEW_CONTINUE_NOMAL", "singlescan", "IDS_CONTINUE_NOMALDESC"},
-        {QVContinueScanMode::ContinueScan_KeepOn, "IDS_CONTINUE_KEEPON", "IDS_SCANVIEW_CONTINUE_KEEPON", "continuousscan", "IDS_CONTINUE_KEEPONDESC"},
-        {QVContinueScanMode::ContinueScan_Manual, "IDS_CONTINUE_MANUAL", "IDS_SCANVIEW_CONTINUE_MANUAL", "manual", "IDS_CONTINUE_MANUALDESC"},
-        {QVContinueScanMode::ContinueScan_Manual_On, "IDS_R_CONTINUESCAN_MANUAL_ON", "IDS_R_CONTINUESCAN_MANUAL_ON", "manual", "IDS_R_CONTINUESCAN_MANUAL_ON_DESC"},
-        {QVContinueScanMode::ContinueScan_Manual_Off, "IDS_R_CONTINUESCAN_MANUAL_OFF", "IDS_R_CONTINUESCAN_MANUAL_OFF", "manualnone", "IDS_R_CONTINUESCAN_MANUAL_OFF_DESC"},
+        {QVContinueScanMode::ContinueScan_Normal, "IDS_CONTINUE_NOMAL", "IDS_SCANVIEW_CONTINUE_NOMAL",
+         "singlescan", "IDS_CONTINUE_NOMALDESC"},
+        {QVContinueScanMode::ContinueScan_KeepOn, "IDS_CONTINUE_KEEPON", "IDS_SCANVIEW_CONTINUE_KEEPON",
+         "continuousscan", "IDS_CONTINUE_KEEPONDESC"},
+        {QVContinueScanMode::ContinueScan_Manual, "IDS_CONTINUE_MANUAL", "IDS_SCANVIEW_CONTINUE_MANUAL",
+         "manual", "IDS_CONTINUE_MANUALDESC"},
+        {QVContinueScanMode::ContinueScan_Manual_On, "IDS_R_CONTINUESCAN_MANUAL_ON",
+         "IDS_R_CONTINUESCAN_MANUAL_ON", "manual", "IDS_R_CONTINUESCAN_MANUAL_ON_DESC"},
+        {QVContinueScanMode::ContinueScan_Manual_Off, "IDS_R_CONTINUESCAN_MANUAL_OFF",
+         "IDS_R_CONTINUESCAN_MANUAL_OFF", "manualnone", "IDS_R_CONTINUESCAN_MANUAL_OFF_DESC"},
     };
 };
 
@@ -217,8 +258,10 @@ enum class QVContinueScanForReturnPathMode : qint64 {
 template <> struct QVEnumTraits<QVContinueScanForReturnPathMode> {
     static constexpr qint64 identifier = 84;
     static constexpr QVEnumCase<QVContinueScanForReturnPathMode> cases[] = {
-        {QVContinueScanForReturnPathMode::ContinueScan_Normal, "IDS_CONTINUE_NOMAL", "IDS_SCANVIEW_CONTINUE_NOMAL", "singlescan", "IDS_CONTINUERP_NOMALDESC"},
-        {QVContinueScanForReturnPathMode::ContinueScan_KeepOn, "IDS_CONTINUE_KEEPON", "IDS_SCANVIEW_CONTINUE_KEEPON", "continuousscan", "IDS_CONTINUERP_KEEPONDESC"},
+        {QVContinueScanForReturnPathMode::ContinueScan_Normal, "IDS_CONTINUE_NOMAL",
+         "IDS_SCANVIEW_CONTINUE_NOMAL", "singlescan", "IDS_CONTINUERP_NOMALDESC"},
+        {QVContinueScanForReturnPathMode::ContinueScan_KeepOn, "IDS_CONTINUE_KEEPON",
+         "IDS_SCANVIEW_CONTINUE_KEEPON", "continuousscan", "IDS_CONTINUERP_KEEPONDESC"},
     };
 };
 
@@ -230,7 +273,8 @@ template <> struct QVEnumTraits<QVOspreyContinueScanMode> {
     static constexpr qint64 identifier = 11;
     static constexpr QVEnumCase<QVOspreyContinueScanMode> cases[] = {
         {QVOspreyContinueScanMode::OspreyContinueScanMode_Timed, "IDS_CONTINUE_ESCANMODE_TIMED"},
-        {QVOspreyContinueScanMode::OspreyContinueScanMode_PageTurnDetection, "IDS_CONTINUE_ESCANMODE_PAGETURNDETECTION"},
+        {QVOspreyContinueScanMode::OspreyContinueScanMode_PageTurnDetection,
+         "IDS_CONTINUE_ESCANMODE_PAGETURNDETECTION"},
     };
 };
 
@@ -242,9 +286,12 @@ enum class QVButtonDefination : qint64 {
 template <> struct QVEnumTraits<QVButtonDefination> {
     static constexpr qint64 identifier = 53;
     static constexpr QVEnumCase<QVButtonDefination> cases[] = {
-        {QVButtonDefination::ButtonDefination_Duplex, "IDS_SCANTYPE_DUPLEX", "IDS_SCANVIEW_SCANTYPE_DUPLEX", "side_both"},
-        {QVButtonDefination::ButtonDefination_Simplex, "IDS_SCANTYPE_SIMPLEX", "IDS_SCANVIEW_SCANTYPE_SIMPLEX", "side"},
-        {QVButtonDefination::ButtonDefination_Mixed, "IDS_R_AUTO_TAMARACK", "IDS_R_AUTO_TAMARACK", "side_mixed"},
+        {QVButtonDefination::ButtonDefination_Duplex, "IDS_SCANTYPE_DUPLEX", "IDS_SCANVIEW_SCANTYPE_DUPLEX",
+         "side_both"},
+        {QVButtonDefination::ButtonDefination_Simplex, "IDS_SCANTYPE_SIMPLEX",
+         "IDS_SCANVIEW_SCANTYPE_SIMPLEX", "side"},
+        {QVButtonDefination::ButtonDefination_Mixed, "IDS_R_AUTO_TAMARACK", "IDS_R_AUTO_TAMARACK",
+         "side_mixed"},
     };
 };
 
@@ -296,10 +343,8 @@ enum class QVSDKDocumentMode : qint64 {
 };
 template <> struct QVEnumTraits<QVSDKDocumentMode> {
     static constexpr QVEnumCase<QVSDKDocumentMode> cases[] = {
-        {QVSDKDocumentMode::SDKDocumentMode_OFF},
-        {QVSDKDocumentMode::SDKDocumentMode_ON},
-        {QVSDKDocumentMode::SDKDocumentMode_Low},
-        {QVSDKDocumentMode::SDKDocumentMode_Mid},
+        {QVSDKDocumentMode::SDKDocumentMode_OFF},  {QVSDKDocumentMode::SDKDocumentMode_ON},
+        {QVSDKDocumentMode::SDKDocumentMode_Low},  {QVSDKDocumentMode::SDKDocumentMode_Mid},
         {QVSDKDocumentMode::SDKDocumentMode_High},
     };
 };
@@ -326,12 +371,9 @@ enum class QVSupportFormat : qint64 {
 };
 template <> struct QVEnumTraits<QVSupportFormat> {
     static constexpr QVEnumCase<QVSupportFormat> cases[] = {
-        {QVSupportFormat::SupportFormat_ALL},
-        {QVSupportFormat::SupportFormat_pdf},
-        {QVSupportFormat::SupportFormat_jpg},
-        {QVSupportFormat::SupportFormat_vCard},
-        {QVSupportFormat::SupportFormat_UnicodevCard},
-        {QVSupportFormat::SupportFormat_ContactXML},
+        {QVSupportFormat::SupportFormat_ALL},          {QVSupportFormat::SupportFormat_pdf},
+        {QVSupportFormat::SupportFormat_jpg},          {QVSupportFormat::SupportFormat_vCard},
+        {QVSupportFormat::SupportFormat_UnicodevCard}, {QVSupportFormat::SupportFormat_ContactXML},
         {QVSupportFormat::SupportFormat_ALLAndOffice},
     };
 };

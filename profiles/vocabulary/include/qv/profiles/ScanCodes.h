@@ -19,7 +19,8 @@ template <> struct QVEnumTraits<QVColorMode> {
     static constexpr QVEnumCase<QVColorMode> cases[] = {
         {QVColorMode::ColorMode_Auto, "IDS_COLMODE_AUTO", "IDS_SCANVIEW_COLMODE_AUTO", "color_AUTO"},
         {QVColorMode::ColorMode_FullColor, "IDS_COLMODE_COLOR", "IDS_SCANVIEW_COLMODE_COLOR", "color"},
-        {QVColorMode::ColorMode_WB, "IDS_COLMODE_BLACKANDWHRITE", "IDS_SCANVIEW_COLMODE_BLACKANDWHRITE", "mono"},
+        {QVColorMode::ColorMode_WB, "IDS_COLMODE_BLACKANDWHRITE", "IDS_SCANVIEW_COLMODE_BLACKANDWHRITE",
+         "mono"},
         {QVColorMode::ColorMode_Gray, "IDS_COLMODE_GRAY", "IDS_SCANVIEW_COLMODE_GRAY", "gray"},
         {QVColorMode::ColorMode_Mixed, "IDS_R_AUTO_TAMARACK", "IDS_R_AUTO_TAMARACK", "color_mixed"},
     };
@@ -37,10 +38,13 @@ template <> struct QVEnumTraits<QVResolutions> {
     static constexpr qint64 identifier = 29;
     static constexpr QVEnumCase<QVResolutions> cases[] = {
         {QVResolutions::Resolutions_Low, "IDS_RESOLUTION_SLOW", "IDS_SCANVIEW_RESOLUTION_SLOW", "dpi_nml"},
-        {QVResolutions::Resolutions_Normal, "IDS_RESOLUTION_SNORMAL", "IDS_SCANVIEW_RESOLUTION_SNORMAL", "dpi_f"},
+        {QVResolutions::Resolutions_Normal, "IDS_RESOLUTION_SNORMAL", "IDS_SCANVIEW_RESOLUTION_SNORMAL",
+         "dpi_f"},
         {QVResolutions::Resolutions_High, "IDS_RESOLUTION_SHIGH", "IDS_SCANVIEW_RESOLUTION_SHIGH", "dpi_sf"},
-        {QVResolutions::Resolutions_VeryHigh, "IDS_RESOLUTION_SVERYHIGH", "IDS_SCANVIEW_RESOLUTION_SVERYHIGH", "dpi_ex"},
-        {QVResolutions::Resolutions_Auto, "IDS_RESOLUTION_SAUTORESO", "IDS_SCANVIEW_RESOLUTION_SAUTORESO", "dpi_AUTO"},
+        {QVResolutions::Resolutions_VeryHigh, "IDS_RESOLUTION_SVERYHIGH", "IDS_SCANVIEW_RESOLUTION_SVERYHIGH",
+         "dpi_ex"},
+        {QVResolutions::Resolutions_Auto, "IDS_RESOLUTION_SAUTORESO", "IDS_SCANVIEW_RESOLUTION_SAUTORESO",
+         "dpi_AUTO"},
         {QVResolutions::Resolutions_Mixed, "IDS_R_AUTO_TAMARACK", "IDS_R_AUTO_TAMARACK", "dpi_mixed"},
     };
 };
@@ -55,11 +59,8 @@ enum class QVCompressQtbl : qint64 {
 template <> struct QVEnumTraits<QVCompressQtbl> {
     static constexpr qint64 identifier = 24;
     static constexpr QVEnumCase<QVCompressQtbl> cases[] = {
-        {QVCompressQtbl::CompressQTbl1},
-        {QVCompressQtbl::CompressQTbl2},
-        {QVCompressQtbl::CompressQTbl3},
-        {QVCompressQtbl::CompressQTbl4},
-        {QVCompressQtbl::CompressQTbl5},
+        {QVCompressQtbl::CompressQTbl1}, {QVCompressQtbl::CompressQTbl2}, {QVCompressQtbl::CompressQTbl3},
+        {QVCompressQtbl::CompressQTbl4}, {QVCompressQtbl::CompressQTbl5},
     };
 };
 
@@ -78,12 +79,18 @@ template <> struct QVEnumTraits<QVMukiHoseiForDuplex> {
     static constexpr QVEnumCase<QVMukiHoseiForDuplex> cases[] = {
         {QVMukiHoseiForDuplex::MukiHoseiOFF, "IDS_MUKIHOSEI_OFF", nullptr, "rotate_not"},
         {QVMukiHoseiForDuplex::MukiHoseiAuto, "IDS_MUKIHOSEI_AUTO", nullptr, "rotate_AUTO"},
-        {QVMukiHoseiForDuplex::Duplex_MukiHoseiCW90_RL, "IDS_DUPLEX_MUKIHOSE_ICW_90_RL", nullptr, "rotate_right90"},
-        {QVMukiHoseiForDuplex::Duplex_MukiHoseiCW90_UD, "IDS_DUPLEX_MUKIHOSE_ICW_90_UD", nullptr, "rotate_right90"},
-        {QVMukiHoseiForDuplex::Duplex_MukiHoseiCW180_RL, "IDS_DUPLEX_MUKIHOSE_ICW_180_RL", nullptr, "rotate_180"},
-        {QVMukiHoseiForDuplex::Duplex_MukiHoseiCW180_UD, "IDS_DUPLEX_MUKIHOSE_ICW_180_UD", nullptr, "rotate_180"},
-        {QVMukiHoseiForDuplex::Duplex_MukiHoseiCCW90_RL, "IDS_DUPLEX_MUKIHOSE_ICCW_90_RL", nullptr, "rotate_left90"},
-        {QVMukiHoseiForDuplex::Duplex_MukiHoseiCCW90_UD, "IDS_DUPLEX_MUKIHOSE_ICCW_90_UD", nullptr, "rotate_left90"},
+        {QVMukiHoseiForDuplex::Duplex_MukiHoseiCW90_RL, "IDS_DUPLEX_MUKIHOSE_ICW_90_RL", nullptr,
+         "rotate_right90"},
+        {QVMukiHoseiForDuplex::Duplex_MukiHoseiCW90_UD, "IDS_DUPLEX_MUKIHOSE_ICW_90_UD", nullptr,
+         "rotate_right90"},
+        {QVMukiHoseiForDuplex::Duplex_MukiHoseiCW180_RL, "IDS_DUPLEX_MUKIHOSE_ICW_180_RL", nullptr,
+         "rotate_180"},
+        {QVMukiHoseiForDuplex::Duplex_MukiHoseiCW180_UD, "IDS_DUPLEX_MUKIHOSE_ICW_180_UD", nullptr,
+         "rotate_180"},
+        {QVMukiHoseiForDuplex::Duplex_MukiHoseiCCW90_RL, "IDS_DUPLEX_MUKIHOSE_ICCW_90_RL", nullptr,
+         "rotate_left90"},
+        {QVMukiHoseiForDuplex::Duplex_MukiHoseiCCW90_UD, "IDS_DUPLEX_MUKIHOSE_ICCW_90_UD", nullptr,
+         "rotate_left90"},
     };
     static const char* titleFor(QVMukiHoseiForDuplex value, qint64 control);
 };
@@ -122,17 +129,9 @@ enum class QVMMR2 : qint64 {
 };
 template <> struct QVEnumTraits<QVMMR2> {
     static constexpr QVEnumCase<QVMMR2> cases[] = {
-        {QVMMR2::MMR2_minus5},
-        {QVMMR2::MMR2_minus4},
-        {QVMMR2::MMR2_minus3},
-        {QVMMR2::MMR2_minus2},
-        {QVMMR2::MMR2_minus1},
-        {QVMMR2::MMR2_0},
-        {QVMMR2::MMR2_plus1},
-        {QVMMR2::MMR2_plus2},
-        {QVMMR2::MMR2_plus3},
-        {QVMMR2::MMR2_plus4},
-        {QVMMR2::MMR2_plus5},
+        {QVMMR2::MMR2_minus5}, {QVMMR2::MMR2_minus4}, {QVMMR2::MMR2_minus3}, {QVMMR2::MMR2_minus2},
+        {QVMMR2::MMR2_minus1}, {QVMMR2::MMR2_0},      {QVMMR2::MMR2_plus1},  {QVMMR2::MMR2_plus2},
+        {QVMMR2::MMR2_plus3},  {QVMMR2::MMR2_plus4},  {QVMMR2::MMR2_plus5},
     };
 };
 
