@@ -138,3 +138,16 @@ TEST_F(Images, ProfileIconsFollowTheirRules) {
     const QImage user = imageForUser(UserColor::green);
     EXPECT_EQ(user.size(), QSize(4, 4));
 }
+
+TEST(Identifiers, EveryNamedImageResolves) {
+    app();
+    setNamedImageFolder({});
+    for (const auto& c : QVStringEnumTraits<QVImageName>::cases)
+        EXPECT_FALSE(imageIcon(c.raw).isNull()) << c.raw;
+    for (const auto& c : QVStringEnumTraits<QVPImageName>::cases)
+        EXPECT_FALSE(imageIcon(c.raw).isNull()) << c.raw;
+    for (const QString& icon : PROFILEICON_VALUES())
+        EXPECT_TRUE(tintImage(UserColor::green, icon, true, ProfileIconSuffix::medium)) << icon.toStdString();
+    EXPECT_TRUE(tintImage(UserColor::green, QString(UseAIIconName), false, ProfileIconSuffix::large));
+    EXPECT_FALSE(imageForUser(UserColor::green).isNull());
+}

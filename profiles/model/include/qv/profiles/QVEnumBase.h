@@ -18,6 +18,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <type_traits>
@@ -83,11 +86,45 @@ template <CodeEnum E> constexpr std::span<const QVEnumCase<E>> enumCases() {
     return std::span<const QVEnumCase<E>>(QVEnumTraits<E>::cases);
 }
 
+namespace detail {
+// An index from code to case built at compile time: a direct table over the codes' range when it is
+// small (every table here), else a search.
+template <CodeEnum E> struct RawIndex {
+    static constexpr auto range() {
+        qint64 lo = static_cast<qint64>(QVEnumTraits<E>::cases[0].value), hi = lo;
+        for (const auto& c : QVEnumTraits<E>::cases) {
+            lo = std::min(lo, static_cast<qint64>(c.value));
+            hi = std::max(hi, static_cast<qint64>(c.value));
+        }
+        return std::pair{lo, hi};
+    }
+    static constexpr qint64 lo = range().first;
+    static constexpr qint64 hi = range().second;
+    static constexpr bool direct = hi - lo < 8192;
+    static constexpr auto table = [] {
+        std::array<std::int16_t, direct ? size_t(hi - lo + 1) : 1> t{};
+        if constexpr (direct) {
+            for (size_t i = 0; i < std::size(QVEnumTraits<E>::cases); ++i)
+                t[size_t(static_cast<qint64>(QVEnumTraits<E>::cases[i].value) - lo)] = std::int16_t(i + 1);
+        }
+        return t;
+    }();
+};
+} // namespace detail
+
 // The case whose code is `raw`, or none.
 template <CodeEnum E> constexpr std::optional<E> fromRaw(qint64 raw) {
-    for (const QVEnumCase<E>& c : enumCases<E>())
-        if (static_cast<qint64>(c.value) == raw) return c.value;
-    return std::nullopt;
+    using Index = detail::RawIndex<E>;
+    if constexpr (Index::direct) {
+        if (raw < Index::lo || raw > Index::hi) return std::nullopt;
+        const std::int16_t at = Index::table[size_t(raw - Index::lo)];
+        if (at == 0) return std::nullopt;
+        return QVEnumTraits<E>::cases[at - 1].value;
+    } else {
+        for (const QVEnumCase<E>& c : enumCases<E>())
+            if (static_cast<qint64>(c.value) == raw) return c.value;
+        return std::nullopt;
+    }
 }
 
 template <CodeEnum E> constexpr const QVEnumCase<E>* enumCase(E e) {
