@@ -259,6 +259,10 @@ template <class R> struct BaseStruct {
         for (const Field<R>& f : R::fields())
             if (qstrcmp(f.name, f.key) != 0)
                 out.append({QString::fromUtf8(f.name), QString::fromUtf8(f.key)});
+        // Pairs a record type keeps for names that are no property of it: listed, never in effect.
+        if constexpr (requires { R::unusedKeyPairs(); })
+            for (const auto& [name, key] : R::unusedKeyPairs())
+                out.append({QString::fromUtf8(name), QString::fromUtf8(key)});
         return out;
     }
 
@@ -288,7 +292,13 @@ template <class R> struct BaseStruct {
                 detail::reportTooDeep(name);
                 return;
             }
-            if (!f.assign(static_cast<R&>(*this), v)) detail::reportWrongType(name);
+            QVariant checked = v;
+            // Integers outside a field's allowed values take the field's default.
+            if constexpr (requires { R::checkValue(name, qint64(0)); }) {
+                if (auto i = detail::integerValue(v); i && v.typeId() != QMetaType::Bool)
+                    if (auto replaced = R::checkValue(name, *i)) checked = QVariant::fromValue(*replaced);
+            }
+            if (!f.assign(static_cast<R&>(*this), checked)) detail::reportWrongType(name);
             return;
         }
         detail::reportUnknownKey(name);
@@ -306,6 +316,27 @@ private:
 };
 
 bool compareDictionaries(const QVariantMap& a, const QVariantMap& b);
+
+// Helpers of the records' own load(dict:): a nested dictionary or a list of dictionaries turned into
+// member records. A value of another container kind gives nothing (the field keeps its value, without
+// a line); a list with an element that is no dictionary is refused with one error line.
+template <class M> std::optional<M> memberFrom(const QVariant& value, const M& fresh) {
+    if (value.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    return fresh.load(value.toMap());
+}
+template <class M>
+std::optional<QList<M>> membersFrom(const QVariant& value, const M& fresh, const QString& name) {
+    if (value.typeId() != QMetaType::QVariantList) return std::nullopt;
+    QList<M> out;
+    for (const QVariant& element : value.toList()) {
+        if (element.typeId() != QMetaType::QVariantMap) {
+            detail::reportWrongType(name);
+            return std::nullopt;
+        }
+        out.append(fresh.load(element.toMap()));
+    }
+    return out;
+}
 
 template <class R> bool BaseStruct<R>::compareDict(const QVariantMap& a, const QVariantMap& b) {
     return compareDictionaries(a, b);
