@@ -55,7 +55,8 @@ FAKE_EXPORT int QvSvcOCRHandler_languageCheckPakage(int* err) {
 }
 
 FAKE_EXPORT int QvSvcOCRHandler_languageCount(void) {
-    const auto* list = languages(packages());
+    const auto p = packages();
+    const auto* list = languages(p);
     return list ? int(list->size()) : 0;
 }
 
