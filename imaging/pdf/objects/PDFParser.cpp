@@ -60,6 +60,7 @@ bool PDFParser::parserEx(const std::string& path) {
         return false;
     }
     const auto& x = file_.xref();
+    std::vector<std::pair<uint32_t, uint32_t>> strays; // entry, the object at its offset
     for (uint32_t n = 1; n < x.size(); ++n) {
         if (!x[n].set || x[n].type == 0) continue;
         Obj o;
@@ -75,6 +76,13 @@ bool PDFParser::parserEx(const std::string& path) {
             continue;
         }
         if (!file_.getObject(n, o.value)) {
+            uint32_t there = 0;
+            if (x[n].type == 1 && file_.headerAt(x[n].field2, there) && there != n) {
+                // The entry points at another object (hybrid and stream tables often list the
+                // table's own object so): unused when nothing refers to it, decided below.
+                strays.emplace_back(n, there);
+                continue;
+            }
             error_ = "cannt parse pdfObj: " + file_.error();
             return false;
         }
@@ -92,6 +100,22 @@ bool PDFParser::parserEx(const std::string& path) {
         }
         objs_[n] = std::move(o);
         used_.insert(n);
+    }
+    if (!strays.empty()) {
+        std::vector<uint32_t> refs;
+        collectRefs(file_.trailer(), refs);
+        for (const auto& [n, o] : objs_)
+            collectRefs(o.value, refs);
+        std::set<uint32_t> referred(refs.begin(), refs.end());
+        for (auto [n, there] : strays) {
+            if (referred.count(n)) {
+                error_ = "cannt parse pdfObj: object " + std::to_string(n) + " is not at its offset";
+                return false;
+            }
+            // Dropped: written as a free entry.
+            PDFLOG(0, "warning: unused entry of object " + std::to_string(n) + " points at object " +
+                          std::to_string(there) + ": dropped");
+        }
     }
     // Cross-reference streams are rewritten; they are not objects of the result.
     for (const auto& s : file_.sections())
@@ -118,6 +142,14 @@ bool PDFParser::parserEx(const std::string& path) {
         return false;
     }
     pages_ = file_.pageRefs();
+    // Pages are edited as the objects they are: a page written directly in its parent's kids, or
+    // one object standing for two pages, cannot be edited apart.
+    std::set<uint32_t> pageNums;
+    for (const Ref& r : pages_)
+        if (r.num == 0 || !pageNums.insert(r.num).second) {
+            error_ = r.num == 0 ? "page written directly in its parent's kids" : "page listed twice";
+            return false;
+        }
     for (int k = 0; k < file_.pageCount(); ++k)
         ancestors_.push_back(file_.pageAncestors(k));
     return true;

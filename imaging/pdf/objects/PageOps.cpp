@@ -111,6 +111,29 @@ Object copyInto(PDFParser& dst, PdfFile& src, std::map<uint32_t, uint32_t>& map,
     }
 }
 
+// A page of another file as a page of the editor's file (without its /Parent): what it inherits
+// is written on it, and a page that has no media box at all keeps the size readers give it.
+Object copyPage(PDFParser& dst, PdfFile& src, std::map<uint32_t, uint32_t>& map, int index) {
+    Object sp = src.page(index);
+    Object np = Object::dictionary();
+    for (const auto& [key, v] : *sp.dict) {
+        if (key == "Parent" || key == "B" || key == "StructParents") continue;
+        np.set(key, copyInto(dst, src, map, v));
+    }
+    for (const char* key : {"MediaBox", "CropBox", "Resources", "Rotate"})
+        if (!np.find(key)) {
+            Object v = src.inherited(index, key);
+            if (!v.isNull()) np.set(key, copyInto(dst, src, map, v));
+        }
+    if (!np.find("MediaBox")) {
+        PageBoxes media;
+        mediaBox(src, index, media);
+        np.set("MediaBox", Object::array({Object::real(media.llx), Object::real(media.lly),
+                                          Object::real(media.urx), Object::real(media.ury)}));
+    }
+    return np;
+}
+
 bool exchange(PDFParser& e, const std::vector<int>& repair, const std::vector<std::string>& sources,
               const std::vector<int>& srcIndexes) {
     if (repair.empty() || repair.size() != sources.size() || repair.size() != srcIndexes.size()) {
@@ -147,17 +170,7 @@ bool exchange(PDFParser& e, const std::vector<int>& repair, const std::vector<st
         for (uint32_t n : e.closure(target.num, true))
             if (n != target.num) candidates.insert(n);
         Object parent = old->value.get("Parent");
-        Object sp = src->page(si);
-        Object np = Object::dictionary();
-        for (const auto& [key, v] : *sp.dict) {
-            if (key == "Parent" || key == "B" || key == "StructParents") continue;
-            np.set(key, copyInto(e, *src, map, v));
-        }
-        for (const char* key : {"MediaBox", "CropBox", "Resources", "Rotate"})
-            if (!np.find(key)) {
-                Object v = src->inherited(si, key);
-                if (!v.isNull()) np.set(key, copyInto(e, *src, map, v));
-            }
+        Object np = copyPage(e, *src, map, si);
         // Inherited values of the file's own tree must not leak into the new page.
         if (!np.find("Rotate") && e.inherited(repair[k], "Rotate").isNumber())
             np.set("Rotate", Object::integer(0));
@@ -465,17 +478,7 @@ int QvSvcPDFMergePDFWithKit(const char* first, int firstPage, int firstCount, co
     std::map<uint32_t, uint32_t> map;
     int from = secondCount > 0 ? secondPage : 0, to = secondCount > 0 ? secondPage + secondCount : nb;
     for (int k = from; k < to; ++k) {
-        Object sp = b.page(k);
-        Object np = Object::dictionary();
-        for (const auto& [key, v] : *sp.dict) {
-            if (key == "Parent" || key == "B" || key == "StructParents") continue;
-            np.set(key, copyInto(a, b, map, v));
-        }
-        for (const char* key : {"MediaBox", "CropBox", "Resources", "Rotate"})
-            if (!np.find(key)) {
-                Object v = b.inherited(k, key);
-                if (!v.isNull()) np.set(key, copyInto(a, b, map, v));
-            }
+        Object np = copyPage(a, b, map, k);
         np.set("Parent", rootRef);
         kids.arr->push_back(Object::reference(a.add(np), 0));
     }

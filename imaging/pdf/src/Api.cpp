@@ -60,7 +60,7 @@ bool qvpdfAcquireImage(QvPDFDocumentRef doc, int pageIndex, void** outData,
         r1 = ruleB ? GetRotateDegreeFromStreamData_Update(all) : GetRotateDegreeFromStreamData(all);
     }
     PageBoxes media;
-    if (!readBox(f, f.inherited(pageIndex, "MediaBox"), media)) {
+    if (!mediaBox(f, pageIndex, media)) {
         PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get MediaBox info from dict");
         return false;
     }

@@ -181,8 +181,12 @@ bool SecurityHandler::checkOwnerR4(const std::string& pw) {
     return checkUserR4(userPw);
 }
 
+std::string SecurityHandler::usedPassword(const std::string& password) const {
+    return password.substr(0, r_ >= 5 ? 127 : 32);
+}
+
 bool SecurityHandler::checkR6(const std::string& pwIn) {
-    std::string pw = pwIn.substr(0, 127);
+    std::string pw = usedPassword(pwIn);
     // Owner first needs U; test the user password, then the owner password.
     if (hashR6(pw, u_.substr(32, 8), "", r_) == u_.substr(0, 32)) {
         std::string k = hashR6(pw, u_.substr(40, 8), "", r_);

@@ -14,6 +14,9 @@ public:
     // encrypt: the /Encrypt dictionary; id0: first element of the trailer's /ID.
     bool init(const Object& encrypt, const std::string& id0);
     bool authenticate(const std::string& password); // tries the user, then the owner password
+    // The part of a password the handler uses (127 bytes from revision 5 on, else 32): what every
+    // other consumer of the file is given, so that all of them read the same password.
+    std::string usedPassword(const std::string& password) const;
     std::string decryptString(const std::string& s, uint32_t num, uint32_t gen) const {
         return decrypt(s, num, gen, strMethod_);
     }

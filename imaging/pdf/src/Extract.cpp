@@ -28,9 +28,19 @@ bool readBox(PdfFile& f, const Object& arrIn, PageBoxes& out) {
     return true;
 }
 
+bool mediaBox(PdfFile& f, int pageIndex, PageBoxes& out) {
+    Object mb = f.inherited(pageIndex, "MediaBox");
+    if (mb.isNull()) {
+        // A page without a media box, on it or inherited, is US Letter, as other readers take it.
+        out = {0, 0, 612, 792};
+        return true;
+    }
+    return readBox(f, mb, out);
+}
+
 bool pageBox(PdfFile& f, int pageIndex, int box, PageBoxes& out) {
     PageBoxes media;
-    if (!readBox(f, f.inherited(pageIndex, "MediaBox"), media)) return false;
+    if (!mediaBox(f, pageIndex, media)) return false;
     out = media;
     if (box == 0) return true;
     static const char* names[] = {"MediaBox", "CropBox", "BleedBox", "TrimBox", "ArtBox"};
@@ -508,7 +518,7 @@ int pageSizeInfo(PdfFile& f, int pageIndex, int box, ImageDescription_QueltPDFLi
         return QVPDF_ERR_PAGE_DATA;
     }
     PageBoxes media;
-    if (!readBox(f, f.inherited(pageIndex, "MediaBox"), media)) {
+    if (!mediaBox(f, pageIndex, media)) {
         PDFLOG(QVPDF_ERR_PAGE_DATA, "cannt get MediaBox info from dict");
         return QVPDF_ERR_PAGE_DATA;
     }

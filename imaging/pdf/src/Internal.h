@@ -54,6 +54,8 @@ struct PageBoxes {
     double height() const { return ury - lly; }
 };
 bool readBox(PdfFile& f, const Object& arr, PageBoxes& out);
+// The page's media box; US Letter when it has none (neither its own nor inherited).
+bool mediaBox(PdfFile& f, int pageIndex, PageBoxes& out);
 bool pageBox(PdfFile& f, int pageIndex, int box, PageBoxes& out); // 0 media, 1 crop, 2 bleed, 3 trim, 4 art
 int pageRotation(PdfFile& f, int pageIndex);
 bool pageContentStreams(PdfFile& f, const Object& page, std::vector<Object>& out);

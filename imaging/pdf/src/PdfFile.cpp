@@ -45,15 +45,7 @@ bool PdfFile::loadData(std::string data, bool strict) {
     return true;
 }
 
-bool PdfFile::reconstruct() {
-    std::string why = error_;
-    xref_.clear();
-    sections_.clear();
-    cache_.clear();
-    locations_.clear();
-    objstms_.clear();
-    Object trailer;
-    // Later definitions win, as an incremental update would have it.
+std::vector<std::pair<uint32_t, XrefEntry>> PdfFile::scanHeaders() const {
     std::vector<std::pair<uint32_t, XrefEntry>> found;
     for (size_t pos = data_.find("obj"); pos != std::string::npos; pos = data_.find("obj", pos + 3)) {
         if (pos + 3 < data_.size() && !isPdfWhite(static_cast<unsigned char>(data_[pos + 3])) &&
@@ -85,6 +77,45 @@ bool PdfFile::reconstruct() {
         e.field3 = static_cast<uint32_t>(gen);
         found.emplace_back(static_cast<uint32_t>(num), e);
     }
+    return found;
+}
+
+bool PdfFile::headerAt(uint64_t offset, uint32_t& num) const {
+    if (offset >= data_.size()) return false;
+    Lexer lx(data_, static_cast<size_t>(offset));
+    Token n = lx.next(), g = lx.next(), kw = lx.next();
+    if (n.type != TokType::Int || g.type != TokType::Int || kw.type != TokType::Keyword || kw.text != "obj" ||
+        n.i < 0 || n.i >= kMaxObjects)
+        return false;
+    num = static_cast<uint32_t>(n.i);
+    return true;
+}
+
+bool PdfFile::relocate(uint32_t num, uint32_t gen, uint64_t& offset) {
+    if (!headersScanned_) {
+        headersScanned_ = true;
+        for (const auto& [n, e] : scanHeaders())
+            headers_[n].emplace_back(e.field3, e.field2);
+    }
+    auto it = headers_.find(num);
+    if (it == headers_.end()) return false;
+    // The last definition in the file, of the entry's generation when there is one.
+    const auto& list = it->second;
+    auto match = std::find_if(list.rbegin(), list.rend(), [&](const auto& p) { return p.first == gen; });
+    offset = match != list.rend() ? match->second : list.back().second;
+    return true;
+}
+
+bool PdfFile::reconstruct() {
+    std::string why = error_;
+    xref_.clear();
+    sections_.clear();
+    cache_.clear();
+    locations_.clear();
+    objstms_.clear();
+    Object trailer;
+    // Later definitions win, as an incremental update would have it.
+    std::vector<std::pair<uint32_t, XrefEntry>> found = scanHeaders();
     for (auto it = found.rbegin(); it != found.rend(); ++it)
         addEntry(it->first, it->second);
     // Objects held in object streams.
@@ -246,15 +277,18 @@ bool PdfFile::readClassicTable(Lexer& lx, XrefSection& sec) {
         }
         for (int64_t k = 0; k < b.i; ++k) {
             Token off = lx.next(), gen = lx.next(), kind = lx.next();
+            // A free entry's generation names no object: several writers give the head of the
+            // free list 65536, which is taken as the free entry it is.
             if (off.type != TokType::Int || gen.type != TokType::Int || kind.type != TokType::Keyword ||
-                (kind.text != "n" && kind.text != "f") || off.i < 0 || gen.i < 0 || gen.i > 65535) {
+                (kind.text != "n" && kind.text != "f") || off.i < 0 || gen.i < 0 ||
+                (kind.text == "n" && gen.i > 65535) || gen.i > 99999) {
                 error_ = "cut cross-reference entry";
                 return false;
             }
             XrefEntry e;
             e.type = kind.text == "n" ? 1 : 0;
             e.field2 = static_cast<uint64_t>(off.i);
-            e.field3 = static_cast<uint32_t>(gen.i);
+            e.field3 = static_cast<uint32_t>(std::min<int64_t>(gen.i, 65535));
             if (e.type == 1 && (e.field2 >= data_.size())) {
                 error_ = "object offset past the end";
                 return false;
@@ -497,7 +531,7 @@ bool PdfFile::unlock(const std::string& password) {
     if (unlocked_) return true;
     if (!security_->authenticate(password)) return false;
     unlocked_ = true;
-    password_ = password;
+    password_ = security_->usedPassword(password);
     // Anything read before the key was known is read again.
     cache_.clear();
     objstms_.clear();
@@ -508,7 +542,7 @@ bool PdfFile::authenticate(const std::string& password) {
     if (!encrypted_) return true;
     if (!security_ || !security_->authenticate(password)) return false;
     unlocked_ = true;
-    password_ = password;
+    password_ = security_->usedPassword(password);
     cache_.clear();
     objstms_.clear();
     return true;
@@ -546,7 +580,16 @@ bool PdfFile::getObject(uint32_t num, Object& out) {
     Object o;
     if (e.type == 1) {
         ObjLocation loc;
-        ok = parseIndirectAt(e.field2, num, o, &loc, true);
+        uint64_t at = e.field2;
+        uint32_t there = 0;
+        if (!strict_ && (!headerAt(at, there) || there != num) && relocate(num, e.field3, at)) {
+            // A table entry that does not land on its object: the object is taken from where
+            // its header lies, as other readers take it (the editor refuses such files).
+            PDFLOG(0, "object " + std::to_string(num) + " is not at its table offset " +
+                          std::to_string(e.field2) + ": found at " + std::to_string(at));
+            xref_[num].field2 = at;
+        }
+        ok = parseIndirectAt(at, num, o, &loc, true);
         if (ok) locations_[num] = loc;
     } else
         ok = loadFromObjStm(static_cast<uint32_t>(e.field2), e.field3, num, o);
@@ -819,6 +862,10 @@ bool PdfFile::decodeStreamToCodec(const Object& stream, std::string& out, std::s
     return decodeFilters(stream, out, &codec);
 }
 
+bool PdfFile::isPagesNode(const Object& node, const Object& kids) {
+    return node.get("Type").isName("Pages") || (!node.get("Type").isName("Page") && kids.isArray());
+}
+
 bool PdfFile::buildPages() {
     if (pagesBuilt_) return pagesOk_;
     if (!isUnlocked()) return false;
@@ -826,8 +873,11 @@ bool PdfFile::buildPages() {
     Object root = resolve(trailer_.get("Root"));
     Object pagesRef = root.get("Pages");
     if (!pagesRef.isRef()) return false;
-    std::set<uint32_t> visited;
-    // Iterative depth-first walk, so that deep or cyclic trees cannot exhaust the stack.
+    // Iterative depth-first walk, so that deep trees cannot exhaust the stack. A node that is its
+    // own ancestor makes the tree cyclic; a node reached again elsewhere is walked again, as other
+    // readers do (a page listed twice is two pages), within a bound on the whole walk.
+    constexpr size_t kMaxEntries = 1u << 20;
+    constexpr size_t kMaxDepth = 10000;
     struct Frame {
         Ref node;
         Object kids;
@@ -835,38 +885,57 @@ bool PdfFile::buildPages() {
     };
     std::vector<Frame> stack;
     std::vector<Ref> chain;
-    auto enter = [&](Ref r) -> int {
-        if (!visited.insert(r.num).second) return -1;
-        Object n;
-        if (!getObject(r.num, n) || !n.isDict()) return 0;
-        Object type = n.get("Type");
-        Object kids = resolve(n.get("Kids"));
-        if (type.isName("Pages") || (!type.isName("Page") && kids.isArray())) {
-            nodes_.push_back(r);
-            stack.push_back({r, kids.isArray() ? kids : Object::array(), 0});
-            chain.push_back(r);
-            return 1;
-        }
+    std::set<uint32_t> onChain, nodeSeen;
+    size_t entries = 0;
+    auto addPage = [&](Ref r) {
         pages_.push_back(r);
         ancestors_.emplace_back(chain.rbegin(), chain.rend());
+    };
+    // 1 entered, 0 skipped (unreadable), -1 cyclic.
+    auto enter = [&](Ref r) -> int {
+        if (onChain.count(r.num)) return -1;
+        Object n;
+        if (!getObject(r.num, n) || !n.isDict()) return 0;
+        Object kids = resolve(n.get("Kids"));
+        if (isPagesNode(n, kids)) {
+            if (nodeSeen.insert(r.num).second) nodes_.push_back(r);
+            stack.push_back({r, kids.isArray() ? kids : Object::array(), 0});
+            chain.push_back(r);
+            onChain.insert(r.num);
+            return 1;
+        }
+        addPage(r);
         return 1;
     };
-    if (enter(pagesRef.ref) < 0) return false;
+    auto fail = [&](const char* why) {
+        error_ = why;
+        pages_.clear();
+        ancestors_.clear();
+        directPages_.clear();
+        return false;
+    };
+    if (enter(pagesRef.ref) <= 0) return fail("cannot read the page tree");
     while (!stack.empty()) {
         Frame& f = stack.back();
         if (f.next >= f.kids.arr->size()) {
+            onChain.erase(f.node.num);
             stack.pop_back();
             chain.pop_back();
             continue;
         }
-        const Object& kid = (*f.kids.arr)[f.next++];
-        if (!kid.isRef()) continue;
-        if (enter(kid.ref) < 0) {
-            error_ = "cyclic page tree";
-            pages_.clear();
-            return false;
+        Object kid = (*f.kids.arr)[f.next++];
+        if (++entries > kMaxEntries) return fail("page tree too large");
+        if (kid.isDict()) {
+            // A page written directly in its parent's kids (not as a reference) is a page too.
+            if (!isPagesNode(kid, resolve(kid.get("Kids")))) {
+                directPages_[pages_.size()] = kid;
+                addPage(Ref{});
+            }
+            continue;
         }
-        if (stack.size() > 10000) return false;
+        if (!kid.isRef()) continue;
+        if (enter(kid.ref) < 0) return fail("cyclic page tree");
+        if (stack.size() > kMaxDepth) return fail("page tree too deep");
     }
     pagesOk_ = true;
     return true;
@@ -885,7 +954,10 @@ Ref PdfFile::pageRef(int index) {
 
 Object PdfFile::page(int index) {
     Ref r = pageRef(index);
-    if (r.num == 0) return {};
+    if (r.num == 0) {
+        auto it = directPages_.find(static_cast<size_t>(index));
+        return it != directPages_.end() ? it->second : Object{};
+    }
     Object o;
     getObject(r.num, o);
     return o;

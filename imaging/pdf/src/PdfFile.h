@@ -53,6 +53,8 @@ public:
     bool isUnlocked() const { return !encrypted_ || unlocked_; }
     bool unlock(const std::string& password);       // user or owner password
     bool authenticate(const std::string& password); // checks a password even when already unlocked
+    // The password that unlocked the file, cut as the security handler cuts it: the form to hand
+    // on to anything else that opens the same data.
     const std::string& password() const { return password_; }
 
     const Object& trailer() const { return trailer_; }
@@ -65,13 +67,16 @@ public:
     Object resolve(const Object& o);
     Object resolvedGet(const Object& dict, std::string_view key);
     bool location(uint32_t num, ObjLocation& out);
+    // The number of the object whose "n g obj" header begins at offset (after white space).
+    bool headerAt(uint64_t offset, uint32_t& num) const;
 
     // Decodes a stream through its filters. Fails for unknown filters or damaged data.
     bool decodeStream(const Object& stream, std::string& out);
     // Decodes all filters but a final image codec (DCT, JPX, CCITT, JBIG2); codec gets its name.
     bool decodeStreamToCodec(const Object& stream, std::string& out, std::string& codec);
 
-    // Page tree, in document order.
+    // Page tree, in document order. A page written directly in its parent's /Kids has no number:
+    // its pageRef is {0, 0} (page() still gives it).
     bool buildPages();
     int pageCount();
     Ref pageRef(int index);
@@ -85,6 +90,8 @@ public:
         buildPages();
         return nodes_;
     }
+    // Whether a node of the page tree is an inner node (with its resolved /Kids), else a page.
+    static bool isPagesNode(const Object& node, const Object& kids);
     // Ancestors of a page, nearest first.
     std::vector<Ref> pageAncestors(int index);
 
@@ -93,6 +100,9 @@ public:
 private:
     bool parseXref();
     bool reconstruct();
+    std::vector<std::pair<uint32_t, XrefEntry>> scanHeaders() const;
+    // Where the header of object num lies by a scan of the file, for a table entry that misses it.
+    bool relocate(uint32_t num, uint32_t gen, uint64_t& offset);
     bool readSection(uint64_t offset, std::set<uint64_t>& visited, int depth);
     bool readClassicTable(Lexer& lx, XrefSection& sec);
     bool readXrefStream(uint64_t offset, XrefSection& sec, bool addEntries);
@@ -114,6 +124,8 @@ private:
     std::unordered_map<uint32_t, Object> cache_;
     std::unordered_map<uint32_t, ObjLocation> locations_;
     std::set<uint32_t> loading_;
+    bool headersScanned_ = false;
+    std::unordered_map<uint32_t, std::vector<std::pair<uint32_t, uint64_t>>> headers_; // gen, offset
     struct ObjStm {
         std::string data;
         std::vector<std::pair<uint32_t, uint64_t>> entries;
@@ -130,6 +142,7 @@ private:
     bool pagesBuilt_ = false;
     bool pagesOk_ = false;
     std::vector<Ref> pages_;
+    std::unordered_map<size_t, Object> directPages_; // by page index
     std::vector<Ref> nodes_;
     std::vector<std::vector<Ref>> ancestors_;
 };

@@ -6,12 +6,133 @@
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
 
+#include "Helpers.h"
+
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 
 namespace qv::pdf {
 
 namespace {
 void quiet(const std::string&, void*) {}
+
+// The rendering library builds the whole interactive form before it draws a page, following every
+// path through the field tree: fields that share children make that exponential. Page appearances
+// do not need the form, so such a tree is kept from it.
+constexpr int kMaxFieldDepth = 64;
+
+bool formIsTree(PdfFile& f, const Object& acroForm) {
+    std::set<uint32_t> seen;
+    std::vector<std::pair<Object, int>> work;
+    Object fields = f.resolve(acroForm.get("Fields"));
+    if (!fields.isArray()) return true;
+    for (const auto& k : *fields.arr)
+        work.emplace_back(k, 1);
+    while (!work.empty()) {
+        auto [item, depth] = std::move(work.back());
+        work.pop_back();
+        if (depth > kMaxFieldDepth) return false;
+        if (item.isRef() && !seen.insert(item.ref.num).second) return false;
+        Object kids = f.resolve(f.resolve(item).get("Kids"));
+        if (kids.isArray())
+            for (const auto& k : *kids.arr)
+                work.emplace_back(k, depth + 1);
+    }
+    return true;
+}
+
+// Objects that replace or add to the file's own for the rendering library only, by number.
+using Replacements = std::map<Ref, Object>;
+
+// The interactive form taken away when its fields are no tree: its dictionary replaced by one
+// without fields, or the catalog by one without it when it is written in the catalog.
+void dropBrokenForm(PdfFile& f, Replacements& out) {
+    Object rootRef = f.trailer().get("Root");
+    if (!rootRef.isRef()) return;
+    Object root = f.resolve(rootRef);
+    Object acro = root.get("AcroForm");
+    Object form = f.resolve(acro);
+    if (!form.isDict() || formIsTree(f, form)) return;
+    PDFLOG(0, "the form's fields are no tree: pages are drawn without the form");
+    if (acro.isRef()) {
+        Object empty = Object::dictionary();
+        empty.set("Fields", Object::array());
+        out[acro.ref] = empty;
+    } else {
+        Object c = root.clone();
+        c.erase("AcroForm");
+        out[rootRef.ref] = c;
+    }
+}
+
+// Pages written directly in their parent's kids, which the rendering library does not take, made
+// objects of their own under new numbers.
+void indirectPages(PdfFile& f, Replacements& out) {
+    uint32_t next = f.size();
+    std::set<uint32_t> done;
+    for (int k = 0; k < f.pageCount(); ++k) {
+        if (f.pageRef(k).num != 0) continue;
+        std::vector<Ref> up = f.pageAncestors(k);
+        if (up.empty() || !done.insert(up[0].num).second) continue;
+        Object node;
+        if (!f.getObject(up[0].num, node) || !node.isDict()) continue;
+        node = node.clone();
+        Object kids = f.resolve(node.get("Kids")).clone();
+        if (!kids.isArray()) continue;
+        for (auto& kid : *kids.arr) {
+            if (!kid.isDict() || PdfFile::isPagesNode(kid, f.resolve(kid.get("Kids")))) continue;
+            Object pg = kid.clone();
+            pg.set("Parent", Object::reference(up[0].num, up[0].gen));
+            out[Ref{next, 0}] = pg;
+            kid = Object::reference(next++, 0);
+        }
+        node.set("Kids", kids);
+        out[up[0]] = node;
+    }
+}
+
+// The file's data with the replacements appended as an update of its own; empty when there are
+// none and the data can be rendered as they are.
+std::string rasterData(PdfFile& f) {
+    Replacements objs;
+    dropBrokenForm(f, objs);
+    indirectPages(f, objs);
+    if (objs.empty()) return {};
+    const std::string& d = f.data();
+    std::string out = d + "\n";
+    std::string table = "xref\n0 1\n0000000000 65535 f \n";
+    int64_t size = f.size();
+    for (const auto& [r, o] : objs) {
+        char line[40];
+        std::snprintf(line, sizeof line, "%010zu %05u n \n", out.size(), r.gen);
+        table += std::to_string(r.num) + " 1\n" + line;
+        out += std::to_string(r.num) + " " + std::to_string(r.gen) + " obj\n" + serialize(o) + "\nendobj\n";
+        size = std::max<int64_t>(size, static_cast<int64_t>(r.num) + 1);
+    }
+    size_t x = out.size();
+    Object tr = Object::dictionary();
+    tr.set("Size", Object::integer(size));
+    for (const char* key : {"Root", "Info", "ID", "Encrypt"})
+        if (const Object* v = f.trailer().find(key)) tr.set(key, *v);
+    size_t sx = d.rfind("startxref");
+    if (sx != std::string::npos) {
+        Lexer lx(d, sx + 9);
+        Token t = lx.next();
+        if (t.type == TokType::Int && t.i >= 0 && static_cast<uint64_t>(t.i) < d.size())
+            tr.set("Prev", Object::integer(t.i));
+    }
+    out += table + "trailer\n" + serialize(tr) + "\nstartxref\n" + std::to_string(x) + "\n%%EOF\n";
+    return out;
+}
+
+// The rendering library's document and the data it reads, which it does not copy.
+struct Rasteriser {
+    std::string data; // the file's data with an update of ours, when it needs one
+    std::unique_ptr<poppler::document> doc;
+};
 } // namespace
 
 // Renders a page into a w x h buffer of 4-byte pixels (unused, R, G, B), white where nothing is drawn.
@@ -25,13 +146,17 @@ bool renderPage(QvPDFDocument* doc, int pageIndex, double xres, double yres, int
     const std::string& data = doc->file.data();
     if (data.size() > 0x7fffffff) return false;
     if (!doc->rasteriser) {
-        poppler::document* pd = poppler::document::load_from_raw_data(
-            data.data(), static_cast<int>(data.size()), doc->file.password(), doc->file.password());
-        if (!pd) return false;
-        doc->rasteriser =
-            std::shared_ptr<void>(pd, [](void* p) { delete static_cast<poppler::document*>(p); });
+        auto r = std::make_shared<Rasteriser>();
+        r->data = rasterData(doc->file);
+        const std::string& given = r->data.empty() ? data : r->data;
+        if (given.size() > 0x7fffffff) return false;
+        // The password in the form the reader used (the library is not safe with longer ones).
+        r->doc.reset(poppler::document::load_from_raw_data(given.data(), static_cast<int>(given.size()),
+                                                           doc->file.password(), doc->file.password()));
+        if (!r->doc) return false;
+        doc->rasteriser = r;
     }
-    auto* pd = static_cast<poppler::document*>(doc->rasteriser.get());
+    auto* pd = static_cast<Rasteriser*>(doc->rasteriser.get())->doc.get();
     if (pd->is_locked()) return false;
     std::unique_ptr<poppler::page> pg(pd->create_page(pageIndex));
     if (!pg) return false;

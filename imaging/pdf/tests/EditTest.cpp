@@ -762,3 +762,102 @@ TEST(PdfEdit, CrossReferenceFormsThatAreStillRead) {
         ::unlink(dest.c_str());
     }
 }
+
+TEST(PdfEdit, TableShapesOtherReadersTakeAreEdited) {
+    // Files that read cleanly and that qpdf reads: every edit works on them. Page trees
+    // whose pages cannot be edited apart are refused, as before, and leave nothing behind.
+    std::string dir = tempDir();
+    const std::string three = pagesPdf(3);
+    std::string freeHead = three;
+    freeHead.replace(freeHead.find("0000000000 65535 f"), 18, "0000000000 65536 f");
+    // One entry more, at the offset of object 3 (the font); nothing refers to it.
+    std::string stray = three;
+    {
+        size_t x = stray.rfind("xref\n0 ");
+        const int size = std::atoi(stray.c_str() + x + 7);
+        const std::string header = "xref\n0 " + std::to_string(size) + "\n";
+        std::string fontLine = stray.substr(x + header.size() + 3 * 20, 20);
+        stray.replace(x, header.size(), "xref\n0 " + std::to_string(size + 1) + "\n");
+        stray.insert(stray.find("trailer", x), fontLine);
+        stray = std::regex_replace(stray, std::regex("/Size " + std::to_string(size)),
+                                   "/Size " + std::to_string(size + 1));
+    }
+    // A stream table whose object is 6 by its header and 5 by its own entry.
+    std::string streamTable = "%PDF-1.5\n";
+    {
+        std::vector<size_t> off;
+        for (const std::string& b : {std::string("<< /Type /Catalog /Pages 2 0 R >>"),
+                                     std::string("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>"),
+                                     std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 50 50] >>"),
+                                     std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 60 60] >>")}) {
+            off.push_back(streamTable.size());
+            streamTable += std::to_string(off.size()) + " 0 obj\n" + b + "\nendobj\n";
+        }
+        off.push_back(streamTable.size());
+        std::string table = std::string("\0\0\0\xff\xff", 5);
+        for (size_t o : off)
+            table += std::string(1, '\1') + static_cast<char>((o >> 16) & 0xff) +
+                     static_cast<char>((o >> 8) & 0xff) + static_cast<char>(o & 0xff) + '\0';
+        streamTable += "6 0 obj\n<< /Type /XRef /Size 6 /W [1 3 1] /Root 1 0 R /Length " +
+                       std::to_string(table.size()) + " >>\nstream\n" + table +
+                       "\nendstream\nendobj\nstartxref\n" + std::to_string(off.back()) + "\n%%EOF\n";
+    }
+    const std::string twice =
+        buildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 50 50] >>"});
+    const std::string direct =
+        buildPdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                  "<< /Type /Pages /Kids [<< /Type /Page /MediaBox [0 0 50 50] >> 3 0 R] /Count 2 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 50 50] >>"});
+    const struct {
+        const char* what;
+        std::string data;
+        int pages; // 0: refused by the editor
+    } cases[] = {{"free head of generation 65536", freeHead, 3},
+                 {"unused entry at another object", stray, 3},
+                 {"stream table listing itself under another number", streamTable, 2},
+                 {"page listed twice", twice, 0},
+                 {"page written in the kids", direct, 0}};
+    std::string other = dir + "/other.pdf";
+    writeFile(other, pagesPdf(2, "X"));
+    for (const auto& c : cases) {
+        std::string src = dir + "/in.pdf";
+        writeFile(src, c.data);
+        if (c.pages) {
+            EXPECT_EQ(run("qpdf --show-npages " + src), std::to_string(c.pages) + "\n");
+        }
+        int first[] = {0};
+        int angle[] = {90};
+        const char* srcs[] = {other.c_str()};
+        const std::string rotated = dir + "/rot.pdf", removed = dir + "/rem.pdf", merged = dir + "/merge.pdf",
+                          exchanged = dir + "/exch.pdf";
+        const bool ok = c.pages > 0;
+        EXPECT_EQ(QvSvcPDFProcessFilePages(src.c_str(), nullptr, 0, first, angle, 1, rotated.c_str()), ok)
+            << c.what;
+        EXPECT_EQ(QvSvcPDFProcessFilePages(src.c_str(), first, 1, nullptr, nullptr, 0, removed.c_str()), ok)
+            << c.what;
+        EXPECT_EQ(QvSvcPDFMergePDFWithKit(src.c_str(), 0, 0, other.c_str(), 0, 0, merged.c_str()),
+                  ok ? 0 : -1)
+            << c.what;
+        EXPECT_EQ(QvSvcPDFExchangeFilePages(src.c_str(), first, 1, srcs, first, exchanged.c_str()), ok)
+            << c.what;
+        EXPECT_EQ(readFile(src), c.data) << c.what;
+        if (!ok) {
+            EXPECT_EQ(QvSvcPDFGetLastEditStatus(), QVPDF_ERR_FAILED) << c.what;
+            for (const auto& out : {rotated, removed, merged, exchanged})
+                EXPECT_FALSE(exists(out)) << c.what;
+            continue;
+        }
+        const struct {
+            const std::string& path;
+            int pages;
+        } outs[] = {{rotated, c.pages}, {removed, c.pages - 1}, {merged, c.pages + 2}, {exchanged, c.pages}};
+        EXPECT_NE(run("pdfinfo -f 1 -l 1 " + rotated).find("rot:   90"), std::string::npos) << c.what;
+        for (const auto& o : outs) {
+            EXPECT_TRUE(qpdfOk(o.path)) << c.what << " " << o.path;
+            EXPECT_EQ(run("qpdf --show-npages " + o.path), std::to_string(o.pages) + "\n")
+                << c.what << " " << o.path;
+            ::unlink(o.path.c_str());
+        }
+    }
+}

@@ -334,3 +334,29 @@ TEST(Defaults, StandardIsTheApplicationDomain) {
 }
 
 } // namespace
+
+TEST(Defaults, ADomainOfAnotherToolWithFarDatesAndWideIntegersIsKept) {
+    // A "distant future" date, a date before 1901, a hexadecimal and an unsigned 64-bit integer:
+    // the domain is read whole and a write keeps them; nothing is moved aside.
+    const char* suite = "jp.co.quelt.test.othertool";
+    Defaults d(suite);
+    spit(d.filePath(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                       "<key>future</key><date>4001-01-01T00:00:00Z</date>"
+                       "<key>past</key><date>1869-07-01T00:00:00Z</date>"
+                       "<key>hex</key><integer>0x73709551615</integer>"
+                       "<key>wide</key><integer>18446744073709551615</integer>"
+                       "</dict></plist>\n");
+    const QDateTime future(QDate(4001, 1, 1), QTime(0, 0), Qt::UTC),
+        past(QDate(1869, 7, 1), QTime(0, 0), Qt::UTC);
+    EXPECT_EQ(d.value("future").toDateTime(), future);
+    EXPECT_EQ(d.value("past").toDateTime(), past);
+    EXPECT_EQ(d.value("hex"), QVariant(qint64(7932961166869)));
+    EXPECT_EQ(d.value("wide"), QVariant(~qulonglong(0)));
+    ASSERT_TRUE(d.setValue("fresh", 1)) << d.lastError().toStdString();
+    const QVariantMap onDisk = qv::plist::readPlist(d.filePath()).toMap();
+    EXPECT_EQ(onDisk.value("future").toDateTime(), future);
+    EXPECT_EQ(onDisk.value("past").toDateTime(), past);
+    EXPECT_EQ(onDisk.value("hex"), QVariant(qint64(7932961166869)));
+    EXPECT_EQ(onDisk.value("wide"), QVariant(~qulonglong(0)));
+    EXPECT_TRUE(prefsFilesStartingWith(std::string(suite) + ".plist.corrupt-").empty());
+}

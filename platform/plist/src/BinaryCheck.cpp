@@ -93,7 +93,7 @@ bool checkBinaryPlist(const unsigned char* data, size_t size, std::string& error
 
     // What the parser underneath would read wrongly instead of refusing: an ASCII string with a NUL
     // (read as its prefix), a UTF-16 string with a NUL or a lone surrogate, an integer of 16 bytes
-    // outside the 64-bit signed range (read as its low 8 bytes), or a wider one. Null when sound.
+    // beyond 64 unsigned bits (read as its low 8 bytes), or a wider one. Null when sound.
     auto scalarFault = [&](uint64_t index) -> const char* {
         const uint64_t at = offsets[index];
         const unsigned marker = data[at];
@@ -105,9 +105,9 @@ bool checkBinaryPlist(const unsigned char* data, size_t size, std::string& error
             uint64_t high = 0, low = 0;
             if (!readUint(data, tableAt, at + 1, 8, high) || !readUint(data, tableAt, at + 9, 8, low))
                 return "bad integer";
-            // Writers use 16 bytes only for values beyond the signed range; whatever is held, a
-            // value that needs more than 63 bits has no place in an int64.
-            return high == 0 && low <= uint64_t(INT64_MAX) ? nullptr : "integer out of range";
+            // Writers use 16 bytes for unsigned values beyond the signed range; a value that needs
+            // more than 64 bits is beyond what is read.
+            return high == 0 ? nullptr : "integer out of range";
         }
         case 0x5: {
             uint64_t n = 0, pos = 0;

@@ -5,6 +5,7 @@
 
 #include <plist/plist.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -106,6 +107,39 @@ bool integerIsUnsignedBeyondInt64(plist_t node) {
     return !obj.empty() && static_cast<unsigned char>(obj[0]) == 0x14;
 }
 
+// A node read from a one-object binary list: the C interface makes dates only from 32-bit seconds
+// and unsigned integers only as 8-byte values, which the binary form does not have to narrow.
+plist_t nodeFromBinaryObject(const std::string& object) {
+    std::string bin = "bplist00" + object;
+    const size_t offsetTable = bin.size();
+    bin += '\x08'; // the object's offset
+    std::string trailer(32, '\0');
+    trailer[6] = 1;  // offset size
+    trailer[7] = 1;  // reference size
+    trailer[15] = 1; // one object, the top one (0)
+    trailer[31] = static_cast<char>(offsetTable);
+    bin += trailer;
+    plist_t node = nullptr;
+    plist_from_bin(bin.data(), static_cast<uint32_t>(bin.size()), &node);
+    return node;
+}
+
+plist_t dateNode(double secondsSinceReference) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &secondsSinceReference, sizeof bits);
+    std::string obj = "\x33";
+    for (int i = 7; i >= 0; --i)
+        obj += static_cast<char>((bits >> (8 * i)) & 0xff);
+    return nodeFromBinaryObject(obj);
+}
+
+plist_t unsignedNode(uint64_t v) {
+    std::string obj = "\x14" + std::string(8, '\0');
+    for (int i = 7; i >= 0; --i)
+        obj += static_cast<char>((v >> (8 * i)) & 0xff);
+    return nodeFromBinaryObject(obj);
+}
+
 bool toValue(plist_t node, int depth, Value& out, std::string& error, const std::string& where) {
     if (depth > kMaxDepth) {
         error = "nesting too deep at " + where;
@@ -122,11 +156,10 @@ bool toValue(plist_t node, int depth, Value& out, std::string& error, const std:
         uint64_t v = 0;
         plist_get_uint_val(node, &v);
         if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) &&
-            integerIsUnsignedBeyondInt64(node)) {
-            error = "integer out of range at " + where;
-            return false;
-        }
-        out = Value(static_cast<int64_t>(v));
+            integerIsUnsignedBeyondInt64(node))
+            out = Value::unsignedInteger(v);
+        else
+            out = Value(static_cast<int64_t>(v));
         return true;
     }
     case PLIST_REAL: {
@@ -158,13 +191,16 @@ bool toValue(plist_t node, int depth, Value& out, std::string& error, const std:
         return true;
     }
     case PLIST_DATE: {
+        // Read from the node's double, not through the C interface's 32-bit seconds.
         const std::optional<double> secs = dateSecondsSinceReference(node);
-        if (!secs || !std::isfinite(*secs) || *secs < std::numeric_limits<int32_t>::min() ||
-            *secs >= static_cast<double>(std::numeric_limits<int32_t>::max()) + 1.0) {
+        const double micros = secs && std::isfinite(*secs)
+                                  ? std::round((*secs + static_cast<double>(kReferenceOffset)) * 1e6)
+                                  : 0;
+        if (!secs || !std::isfinite(*secs) || std::fabs(micros) > 1e18 ||
+            !Date{static_cast<int64_t>(micros)}.representable()) {
             error = "date out of range at " + where;
             return false;
         }
-        const double micros = std::round((*secs + static_cast<double>(kReferenceOffset)) * 1e6);
         out = Value(Date{static_cast<int64_t>(micros)});
         return true;
     }
@@ -235,7 +271,10 @@ plist_t toNode(const Value& v, int depth, Format format, std::string& error, con
     case Type::Bool:
         return plist_new_bool(*v.asBool() ? 1 : 0);
     case Type::Integer:
-        return plist_new_uint(static_cast<uint64_t>(*v.asInteger()));
+        if (const std::optional<int64_t> i = v.asInteger()) return plist_new_uint(static_cast<uint64_t>(*i));
+        if (plist_t n = unsignedNode(*v.asUnsigned())) return n;
+        error = "cannot write the integer at " + where;
+        return nullptr;
     case Type::Real:
         return plist_new_real(*v.asReal());
     case Type::String:
@@ -264,7 +303,11 @@ plist_t toNode(const Value& v, int depth, Format format, std::string& error, con
         // XML holds whole seconds; the fraction is dropped here, toward the past, rather than by the
         // writer underneath (which cuts toward 2001 and so moves earlier dates later).
         if (format == Format::Xml) usec = 0;
-        return plist_new_date(static_cast<int32_t>(sec), static_cast<int32_t>(usec));
+        if (sec >= std::numeric_limits<int32_t>::min() && sec <= std::numeric_limits<int32_t>::max())
+            return plist_new_date(static_cast<int32_t>(sec), static_cast<int32_t>(usec));
+        if (plist_t n = dateNode(static_cast<double>(sec) + static_cast<double>(usec) / 1e6)) return n;
+        error = "cannot write the date at " + where;
+        return nullptr;
     }
     case Type::Array: {
         NodePtr arr(plist_new_array());
@@ -294,6 +337,20 @@ plist_t toNode(const Value& v, int depth, Format format, std::string& error, con
     return nullptr;
 }
 
+// The writer underneath gives years before 1000 without their leading zeros ("1-01-01T..."): ISO
+// dates have four digits. A "<date>" in the text is always the element (text escapes its "<").
+void padDateYears(std::string& xml) {
+    static const std::string tag = "<date>";
+    for (size_t at = xml.find(tag); at != std::string::npos; at = xml.find(tag, at + tag.size())) {
+        const size_t year = at + tag.size();
+        size_t end = year;
+        while (end < xml.size() && std::isdigit(static_cast<unsigned char>(xml[end])))
+            ++end;
+        if (end > year && end - year < 4 && end < xml.size() && xml[end] == '-')
+            xml.insert(year, 4 - (end - year), '0');
+    }
+}
+
 std::string dirOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -314,10 +371,9 @@ Date Date::fromUnixSeconds(double seconds) {
 }
 
 bool Date::representable() const {
-    const int64_t minMicros =
-        (static_cast<int64_t>(std::numeric_limits<int32_t>::min()) + kReferenceOffset) * 1000000;
-    const int64_t maxMicros =
-        (static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + kReferenceOffset) * 1000000 + 999999;
+    // 0001-01-01T00:00:00Z and 9999-12-31T23:59:59Z in seconds since 1970.
+    constexpr int64_t minMicros = -62135596800LL * 1000000;
+    constexpr int64_t maxMicros = 253402300799LL * 1000000 + 999999;
     return unixMicros >= minMicros && unixMicros <= maxMicros;
 }
 
@@ -334,13 +390,24 @@ Value::Value(Date date) : m_data(date) {}
 Value::Value(Array array) : m_data(std::move(array)) {}
 Value::Value(Dict dict) : m_data(std::move(dict)) {}
 
+Value Value::unsignedInteger(uint64_t v) {
+    Value out;
+    if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+        out.m_data = v;
+    else
+        out.m_data = static_cast<int64_t>(v);
+    return out;
+}
+
 Type Value::type() const {
+    if (std::holds_alternative<uint64_t>(m_data)) return Type::Integer;
     return static_cast<Type>(m_data.index());
 }
 
 std::optional<bool> Value::asBool() const {
     if (const bool* b = std::get_if<bool>(&m_data)) return *b;
     if (const int64_t* i = std::get_if<int64_t>(&m_data)) return *i != 0;
+    if (std::holds_alternative<uint64_t>(m_data)) return true;
     if (const double* d = std::get_if<double>(&m_data)) return *d != 0.0;
     return std::nullopt;
 }
@@ -360,8 +427,20 @@ std::optional<int64_t> Value::asInteger() const {
 std::optional<double> Value::asReal() const {
     if (const double* d = std::get_if<double>(&m_data)) return *d;
     if (const int64_t* i = std::get_if<int64_t>(&m_data)) return static_cast<double>(*i);
+    if (const uint64_t* u = std::get_if<uint64_t>(&m_data)) return static_cast<double>(*u);
     if (const bool* b = std::get_if<bool>(&m_data)) return *b ? 1.0 : 0.0;
     return std::nullopt;
+}
+
+std::optional<uint64_t> Value::asUnsigned() const {
+    if (const uint64_t* u = std::get_if<uint64_t>(&m_data)) return *u;
+    if (const double* d = std::get_if<double>(&m_data)) {
+        if (!std::isfinite(*d) || *d <= -1.0 || *d >= 18446744073709551616.0) return std::nullopt;
+        return static_cast<uint64_t>(*d);
+    }
+    const std::optional<int64_t> i = asInteger();
+    if (!i || *i < 0) return std::nullopt;
+    return static_cast<uint64_t>(*i);
 }
 
 const std::string* Value::asString() const {
@@ -552,6 +631,7 @@ std::string serialize(const Value& value, Format format, std::string* error) {
         plist_to_xml(static_cast<plist_t>(root.get()), &buf, &len);
         if (buf) out.assign(buf, len);
         if (buf) plist_to_xml_free(buf);
+        padDateYears(out);
     } else {
         plist_to_bin(static_cast<plist_t>(root.get()), &buf, &len);
         if (buf) out.assign(buf, len);

@@ -76,15 +76,9 @@ bool fromVariantAt(const QVariant& v, const QString& where, int depth, Value& ou
     case NumberKind::Signed:
         out = Value(static_cast<int64_t>(v.toLongLong()));
         return true;
-    case NumberKind::Unsigned: {
-        const std::optional<qint64> i = unsignedAsInt64(v);
-        if (!i) {
-            error = QStringLiteral("integer out of range at %1").arg(where);
-            return false;
-        }
-        out = Value(static_cast<int64_t>(*i));
+    case NumberKind::Unsigned:
+        out = Value::unsignedInteger(static_cast<uint64_t>(v.toULongLong()));
         return true;
-    }
     case NumberKind::Real:
         out = Value(v.toDouble());
         return true;
@@ -165,7 +159,8 @@ QVariant toVariant(const Value& value) {
     case Type::Bool:
         return QVariant(*value.asBool());
     case Type::Integer:
-        return QVariant(static_cast<qint64>(*value.asInteger()));
+        if (const std::optional<int64_t> i = value.asInteger()) return QVariant(static_cast<qint64>(*i));
+        return QVariant(static_cast<qulonglong>(*value.asUnsigned()));
     case Type::Real:
         return QVariant(*value.asReal());
     case Type::String:

@@ -29,19 +29,47 @@ bool allDigits(std::string_view s) {
     return true;
 }
 
+// "0x1F" and "0X1f": the hexadecimal digits after the prefix, or empty.
+std::string_view hexDigits(std::string_view s) {
+    if (s.size() < 3 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X')) return {};
+    s.remove_prefix(2);
+    for (char c : s)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return {};
+    return s;
+}
+
 bool validInteger(const std::string& t) {
     std::string_view s = t;
     if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
+    if (!hexDigits(s).empty()) return true;
     // Leading zeros are refused: the parser underneath would read "010" as octal.
     return allDigits(s) && (s.size() == 1 || s[0] != '0');
 }
 
-// Below the int64 range; values above it are told apart after parsing.
-bool belowInt64(const std::string& t) {
-    if (t.empty() || t[0] != '-') return false;
-    const std::string_view s = std::string_view(t).substr(1);
-    constexpr std::string_view limit = "9223372036854775808";
-    return s.size() > limit.size() || (s.size() == limit.size() && s > limit);
+// Compares digit strings of one base by value (leading zeros ignored).
+int compareDigits(std::string_view a, std::string_view b) {
+    while (a.size() > 1 && a[0] == '0')
+        a.remove_prefix(1);
+    while (b.size() > 1 && b[0] == '0')
+        b.remove_prefix(1);
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const int x = std::tolower(static_cast<unsigned char>(a[i])),
+                  y = std::tolower(static_cast<unsigned char>(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+// Outside what the parser underneath holds: below int64, or beyond 64 unsigned bits (which it
+// would read as the largest value instead of refusing).
+bool outOfRange(const std::string& t) {
+    std::string_view s = t;
+    const bool negative = !s.empty() && s[0] == '-';
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
+    const std::string_view hex = hexDigits(s);
+    if (!hex.empty()) return compareDigits(hex, negative ? "8000000000000000" : "ffffffffffffffff") > 0;
+    return compareDigits(s, negative ? "9223372036854775808" : "18446744073709551615") > 0;
 }
 
 bool validReal(const std::string& t) {
@@ -373,7 +401,7 @@ private:
         bool ok = false;
         if (n == "integer") {
             ok = validInteger(t);
-            if (ok && belowInt64(t)) {
+            if (ok && outOfRange(t)) {
                 m_why = "integer out of range";
                 return false;
             }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
@@ -25,6 +26,19 @@ std::string slurp(const std::string& path) {
 void spit(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// What a command prints on its standard output.
+std::string runTool(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
 }
 
 std::vector<std::string> listDir(const std::string& dir) {
@@ -131,13 +145,18 @@ TEST_P(RoundTrip, EveryValueTypeSurvivesAFile) {
 }
 
 TEST_P(RoundTrip, DateLimitsAreKeptAndBeyondThemRefused) {
-    const Date first{(int64_t{std::numeric_limits<int32_t>::min()} + 978307200) * 1000000};
-    const Date last{(int64_t{std::numeric_limits<int32_t>::max()} + 978307200) * 1000000};
-    for (Date d : {first, last}) {
+    // Years 1 to 9999, beyond a 32-bit count of seconds since 2001 either way.
+    const Date first{-62135596800LL * 1000000}; // 0001-01-01T00:00:00Z
+    const Date last{253402300799LL * 1000000};  // 9999-12-31T23:59:59Z
+    const Date beyond32[] = {Date{(int64_t{std::numeric_limits<int32_t>::min()} + 978307200 - 1) * 1000000},
+                             Date{(int64_t{std::numeric_limits<int32_t>::max()} + 978307200 + 1) * 1000000},
+                             Date{-3155673600LL * 1000000},  // 1869-12-31
+                             Date{64092211200LL * 1000000}}; // 4001-01-01
+    for (Date d : {first, last, beyond32[0], beyond32[1], beyond32[2], beyond32[3]}) {
         ASSERT_TRUE(d.representable());
         const std::string bytes = serialize(Value(d), GetParam());
         const std::optional<Value> back = parse(bytes.data(), bytes.size());
-        ASSERT_TRUE(back);
+        ASSERT_TRUE(back) << d.unixMicros;
         EXPECT_EQ(back->asDate(), d);
     }
     const std::string dir = qv::testing::makeTempDir("dl");
@@ -189,11 +208,12 @@ TEST(Plist, LargeBinaryFilesWithWideOffsetsAreRead) {
 
 TEST(Plist, ReadingDatesAndIntegersBeyondTheFormatIsAnError) {
     const char* cases[] = {
-        "<plist version=\"1.0\"><dict><key>d</key><date>2200-01-01T00:00:00Z</date></dict></plist>",
-        "<plist version=\"1.0\"><dict><key>d</key><date>1800-01-01T00:00:00Z</date></dict></plist>",
-        "<plist version=\"1.0\"><dict><key>i</key><integer>18446744073709551615</integer></dict></plist>",
+        "<plist version=\"1.0\"><dict><key>d</key><date>0000-12-31T23:59:59Z</date></dict></plist>",
+        "<plist version=\"1.0\"><dict><key>i</key><integer>18446744073709551616</integer></dict></plist>",
         "<plist version=\"1.0\"><dict><key>i</key><integer>99999999999999999999999</integer></dict></plist>",
         "<plist version=\"1.0\"><dict><key>i</key><integer>-9223372036854775809</integer></dict></plist>",
+        "<plist version=\"1.0\"><dict><key>i</key><integer>0x10000000000000000</integer></dict></plist>",
+        "<plist version=\"1.0\"><dict><key>i</key><integer>-0x8000000000000001</integer></dict></plist>",
     };
     for (const char* xml : cases) {
         std::string error;
@@ -226,7 +246,8 @@ TEST(Plist, MalformedAndTruncatedInputIsAnError) {
         "<plist version=\"1.0\"><dict><key>a</key><key>b</key><true/></dict></plist>",
         "<plist version=\"1.0\"><dict><true/></dict></plist>",
         "<plist version=\"1.0\"><integer>12x</integer></plist>",
-        "<plist version=\"1.0\"><integer>0x10</integer></plist>",
+        "<plist version=\"1.0\"><integer>0x</integer></plist>",
+        "<plist version=\"1.0\"><integer>0x1G</integer></plist>",
         "<plist version=\"1.0\"><integer>010</integer></plist>",
         "<plist version=\"1.0\"><real>1.5.2</real></plist>",
         "<plist version=\"1.0\"><data>!!!not base64</data></plist>",
@@ -315,7 +336,6 @@ TEST(Plist, HostileBinaryStructureIsRefused) {
                                     4)}},
         {"NUL inside a string", {std::string("\x62\x00\x41\x00\x00", 5)}},
         {"integer out of range", {std::string("\x14\0\0\0\0\0\0\0\x01\0\0\0\0\0\0\0\0", 17)}}, // 2^64
-        {"integer out of range", {std::string("\x14\0\0\0\0\0\0\0\0\x80\0\0\0\0\0\0\0", 17)}}, // 2^63
         {"integer out of range", {"\x15" + std::string(32, '\0')}},
     };
     for (const auto& [why, objects] : cases) {
@@ -329,6 +349,8 @@ TEST(Plist, HostileBinaryStructureIsRefused) {
     EXPECT_EQ(*parse(pair.data(), pair.size()), Value("\xF0\x9F\x98\x80"));
     const std::string wide = binaryOf({std::string("\x14\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x05", 17)});
     EXPECT_EQ(*parse(wide.data(), wide.size()), Value(5)) << "a 16-byte integer within range";
+    const std::string unsignedWide = binaryOf({std::string("\x14\0\0\0\0\0\0\0\0\x80\0\0\0\0\0\0\0", 17)});
+    EXPECT_EQ(*parse(unsignedWide.data(), unsignedWide.size()), Value::unsignedInteger(uint64_t{1} << 63));
     const std::string shared = binaryOf({arrayOf({1, 1, 2}), arrayOf({2}), "\x09"});
     EXPECT_EQ(*parse(shared.data(), shared.size()),
               Value(Array{Value(Array{Value(true)}), Value(Array{Value(true)}), Value(true)}));
@@ -417,3 +439,45 @@ TEST(Plist, WriteReplacesAtomicallyAndKeepsTheMode) {
 }
 
 } // namespace
+
+TEST(Plist, FilesOfOtherToolsWithHexIntegersFarDatesAndUnsignedIntegers) {
+    // Hexadecimal integers are read (and written back in decimal); dates far from 2001 and
+    // unsigned 64-bit integers are read and written back in the form they came in.
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                            "<key>hex</key><integer>0x73709551615</integer>"
+                            "<key>negHex</key><integer>-0x1F</integer>"
+                            "<key>old</key><date>1869-07-01T00:00:00Z</date>"
+                            "<key>future</key><date>4001-01-01T00:00:00Z</date>"
+                            "<key>first</key><date>0001-01-01T00:00:00Z</date>"
+                            "<key>u64</key><integer>18446744073709551615</integer>"
+                            "<key>u63</key><integer>9223372036854775808</integer>"
+                            "</dict></plist>\n";
+    std::string error;
+    const std::optional<Value> v = parse(xml.data(), xml.size(), &error);
+    ASSERT_TRUE(v) << error;
+    EXPECT_EQ(v->integerFor("hex"), 7932961166869);
+    EXPECT_EQ(v->integerFor("negHex"), -31);
+    EXPECT_EQ(v->find("old")->asDate(), Date{-3171571200LL * 1000000});
+    EXPECT_EQ(v->find("future")->asDate(), Date{64092211200LL * 1000000});
+    EXPECT_EQ(v->find("first")->asDate(), Date{-62135596800LL * 1000000});
+    EXPECT_TRUE(v->find("u64")->isInteger());
+    EXPECT_EQ(v->find("u64")->asInteger(), std::nullopt);
+    EXPECT_EQ(v->find("u64")->asUnsigned(), ~uint64_t{0});
+    EXPECT_EQ(v->find("u63")->asUnsigned(), uint64_t{1} << 63);
+    EXPECT_EQ(v->find("hex")->asUnsigned(), 7932961166869u);
+    const std::string dir = qv::testing::makeTempDir("other");
+    for (Format f : {Format::Xml, Format::Binary}) {
+        const std::string path = dir + (f == Format::Xml ? "/o.plist" : "/o.bplist");
+        ASSERT_TRUE(writeFile(path, *v, f, &error)) << error;
+        EXPECT_EQ(*readFile(path), *v);
+        // plistutil reads what was written the same way.
+        const std::string text = runTool("plistutil -f xml -i " + path + " -o -");
+        for (const char* want :
+             {"<integer>7932961166869</integer>", "<integer>-31</integer>",
+              "<date>1869-07-01T00:00:00Z</date>", "<date>4001-01-01T00:00:00Z</date>",
+              "<integer>18446744073709551615</integer>", "<integer>9223372036854775808</integer>"})
+            EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+    }
+    // Our own XML gives years before 1000 four digits.
+    EXPECT_NE(serialize(*v, Format::Xml).find("<date>0001-01-01T00:00:00Z</date>"), std::string::npos);
+}

@@ -76,7 +76,6 @@ TEST(QtPlist, UnsupportedVariantsAreRefusedWithTheirPlace) {
     const QVariant bad[] = {
         QVariant(),
         QVariantMap{{"a", QVariantList{1, QVariant()}}},
-        QVariantMap{{"u", quint64(9223372036854775808ULL)}},
         QVariantMap{{"d", QDateTime()}},
         QVariantMap{{"p", QVariant::fromValue(QPoint(1, 2))}},
     };
@@ -116,9 +115,16 @@ TEST(QtPlist, NumberBridging) {
     EXPECT_EQ(variantAsBool(QVariant(quint64(1) << 63)), true);
     EXPECT_EQ(variantAsBool(QVariant::fromValue<short>(-1)), true);
     EXPECT_EQ(variantAsBool(QVariant(0.0)), false);
-    QString error;
-    EXPECT_FALSE(fromVariant(QVariant(quint64(1) << 63), &error));
-    EXPECT_TRUE(error.contains("out of range")) << error.toStdString();
+    // Unsigned values beyond int64 are kept as such, through both formats.
+    for (Format f : {Format::Xml, Format::Binary})
+        for (quint64 u : {quint64(1) << 63, ~quint64(0)}) {
+            bool ok = false;
+            const QByteArray bytes = toPlistData(QVariant(u), f, &ok);
+            ASSERT_TRUE(ok);
+            const QVariant back = fromPlistData(bytes);
+            EXPECT_EQ(back.typeId(), QMetaType::ULongLong);
+            EXPECT_EQ(back.toULongLong(), u);
+        }
     const auto small = fromVariant(QVariant::fromValue<ushort>(65535));
     ASSERT_TRUE(small);
     EXPECT_EQ(toVariant(*small), QVariant(qint64(65535)));

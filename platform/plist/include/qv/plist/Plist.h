@@ -30,8 +30,8 @@ struct QV_PLIST_EXPORT Date {
     static Date fromUnixSeconds(double seconds);
     double unixSeconds() const { return static_cast<double>(unixMicros) / 1e6; }
 
-    // Whether a property-list file can hold this date: a signed 32-bit count of seconds since
-    // 2001-01-01T00:00:00Z (1932-12-13T20:45:52Z to 2069-01-19T03:14:07Z). Others are refused.
+    // Whether both property-list formats can hold this date: years 1 to 9999
+    // (0001-01-01T00:00:00Z to 9999-12-31T23:59:59.999999Z). Others are refused.
     bool representable() const;
 
     friend bool operator==(const Date&, const Date&) = default;
@@ -59,6 +59,9 @@ public:
     Value(Date date);
     Value(Array array);
     Value(Dict dict);
+    // An integer of 64 unsigned bits: values beyond int64 are kept as such (written as 16-byte
+    // integers in binary files, as plain decimals in XML); smaller ones are ordinary integers.
+    static Value unsignedInteger(uint64_t v);
 
     Type type() const;
     bool isBool() const { return type() == Type::Bool; }
@@ -74,7 +77,10 @@ public:
     // true), an integer reads as a real and a real with an integral value in range as an integer.
     // Anything else is absent.
     std::optional<bool> asBool() const;
+    // An unsigned integer beyond int64 is absent here; asUnsigned gives it (and every other
+    // number read as a non-negative integer).
     std::optional<int64_t> asInteger() const;
+    std::optional<uint64_t> asUnsigned() const;
     std::optional<double> asReal() const;
     // Exact reads: nullptr / absent unless the value has that type.
     const std::string* asString() const;
@@ -108,20 +114,23 @@ public:
     friend QV_PLIST_EXPORT bool operator==(const Value& a, const Value& b);
 
 private:
-    std::variant<bool, int64_t, double, std::string, Bytes, Date, Array, Dict> m_data;
+    // The last alternative holds only integers beyond int64 (both are Type::Integer).
+    std::variant<bool, int64_t, double, std::string, Bytes, Date, Array, Dict, uint64_t> m_data;
 };
 
-// Parses XML or binary property-list data (the format is detected). Malformed or truncated data, an
-// unsupported element, an integer beyond int64, a date beyond what the format holds or a string
+// Parses XML or binary property-list data (the format is detected). XML integers may be written in
+// hexadecimal (0x1F, -0x1F). Malformed or truncated data, an unsupported element, an integer beyond
+// 64 bits (or below int64), a date outside years 1 to 9999 or a string
 // that could not be written again (not UTF-8, or holding a NUL) give nullopt and a message in
 // *error; nothing is ever half read.
 QV_PLIST_EXPORT std::optional<Value> parse(const void* data, size_t size, std::string* error = nullptr);
 QV_PLIST_EXPORT std::optional<Value> readFile(const std::string& path, std::string* error = nullptr);
 
 // Serialises a value. Empty on failure (a date that cannot be held, a string that is not UTF-8 or
-// holds a NUL), with a message in *error. Binary keeps dates to the microsecond; XML to the whole
-// second (the fraction is dropped, toward the past), so a cache of what was written must hold what
-// reading the file gives.
+// holds a NUL), with a message in *error. Integers are written in decimal. Binary keeps dates as
+// doubles of seconds since 2001 (to the microsecond from about 1716 to 2286, to some tens of
+// microseconds at the ends of the range); XML to the whole second (the fraction is dropped, toward
+// the past), so a cache of what was written must hold what reading the file gives.
 QV_PLIST_EXPORT std::string serialize(const Value& value, Format format, std::string* error = nullptr);
 
 // Writes a value atomically: a temporary file in the same folder, flushed to disk, renamed over

@@ -2,8 +2,8 @@
 
 // QVariant <-> property-list adapter for programs, on top of the Qt-free core in Plist.h.
 //
-//   Bool -> bool, Integer -> qint64, Real -> double, String -> QString, Data -> QByteArray,
-//   Date -> QDateTime (UTC), Array -> QVariantList, Dict -> QVariantMap.
+//   Bool -> bool, Integer -> qint64 (qulonglong beyond it), Real -> double, String -> QString,
+//   Data -> QByteArray, Date -> QDateTime (UTC), Array -> QVariantList, Dict -> QVariantMap.
 
 #include "qv/plist/Plist.h"
 
@@ -16,7 +16,7 @@
 namespace qv::plist {
 
 QV_PLIST_EXPORT QVariant toVariant(const Value& value);
-// Also accepts QStringList, QVariantHash, every integer type whose value fits in int64, float and
+// Also accepts QStringList, QVariantHash, every integer type (unsigned ones up to 2^64 - 1), float and
 // QDate (midnight UTC). Anything else (an invalid or null QVariant, an unsupported type, an invalid
 // date) gives nullopt and a message naming where it is.
 QV_PLIST_EXPORT std::optional<Value> fromVariant(const QVariant& variant, QString* error = nullptr);
