@@ -32,6 +32,19 @@ public:
             return kErrPageGivenUp;
         return 0;
     }
+    uint32_t analyzeMetaInfo(QVIMG* image, ImageDescriptionExHandle desc, const MetaAnalysisRequest& r,
+                             QcImgProcRes*) override {
+        markPageInWork();
+        QvSvcDisposeQVIMG(image);
+        QvSvcDisposeHandle(desc);
+        if (costMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(costMs_));
+        const QString prepared = fixedOCRResultFile();
+        if (r.searchable != 0 && !r.ocrPath.isEmpty() && !prepared.isEmpty()) {
+            QFile::remove(QFile::decodeName(r.ocrPath));
+            if (!QFile::copy(prepared, QFile::decodeName(r.ocrPath))) return kErrPageGivenUp;
+        }
+        return 0;
+    }
     void reset() override {}
 
 private:
