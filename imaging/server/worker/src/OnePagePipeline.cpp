@@ -58,6 +58,8 @@ private:
         side->height = QvImageGetHeight(image);
         QvImageRelease(image);
         side->present = true;
+        // The side is handed through unchanged, so it is its own preview image.
+        side->previewPath = path;
         side->hRes = side->vRes = side->outResolution = resolution > 0 ? resolution : 300;
         // The scan's document kind (1 document .. 4 photo) as the judged type (0 .. 3).
         side->docType = documentMode_ >= 1 && documentMode_ <= 4 ? documentMode_ - 1 : 0;
