@@ -376,6 +376,7 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
         }
         if (page->nProcErr != 0) {
             error = page->nProcErr;
+            if (deviceType != 40) preview.showFailedPage(*page);
             pageState(page) = 4;
             ++next;
             break;

@@ -20,6 +20,7 @@ constexpr char PAGEBOOK[] = "PAGEBOOK";
 constexpr char PAGEMULTICROP[] = "PAGEMULTICROP";
 constexpr char PAGEPATH[] = "PAGEPATH";
 constexpr char PAGEBLANK[] = "PAGEBLANK";
+constexpr char PAGEROTATEDDIR[] = "PAGEROTATEDDIR";
 
 QString previewOf(const std::optional<QvhPageInfo>& side) {
     return side ? side->previewImagePath : QString();
@@ -63,6 +64,19 @@ void ScanPreview::showPage(const QvhImagePageObject& page) {
     write();
     frontPath = front;
     backPath = back;
+}
+
+void ScanPreview::showFailedPage(const QvhImagePageObject& page) {
+    const QString front = previewOf(page.pageInfoFace);
+    if (front.isEmpty()) return;
+    dict.clear();
+    QVariantMap faceEntry = pageEntry(front), backEntry = pageEntry(QString());
+    faceEntry.insert(PAGEROTATEDDIR, page.pageInfoFace->nRotateDir);
+    backEntry.insert(PAGEROTATEDDIR, page.pageInfoBack ? page.pageInfoBack->nRotateDir : 0);
+    dict.insert(PAGELASTFRONT, faceEntry);
+    dict.insert(PAGELASTFBACK, backEntry);
+    dict.insert(TOTALPAGECNT, pageCount + 1);
+    write();
 }
 
 void ScanPreview::showOspreyPage(const QvhImagePageObject& page, int paperType) {

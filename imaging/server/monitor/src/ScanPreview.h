@@ -24,6 +24,8 @@ public:
     void reportStatusIfChanged();
     // A consumed page with its preview images: each side with an image counts one page.
     void showPage(const QvhImagePageObject& page);
+    // A page that stops the run: its front image stays on show, counted with the pages before it.
+    void showFailedPage(const QvhImagePageObject& page);
     // A page object of the overhead scanner's crop-information run: its sides with an image are
     // counted as book pages or pages; book pages of a scan that keeps flat pages are not shown.
     void showOspreyPage(const QvhImagePageObject& page, int paperType);
