@@ -1152,8 +1152,12 @@ int QvSvcPDFSavePDFWithQuartzStatus(QvPDFContextRef* handlePtr, char** outKeptPa
                                   : std::vector<QvPDFContext*>::iterator();
         if (g_arrQuartzPDFs && it != g_arrQuartzPDFs->end()) {
             g_arrQuartzPDFs->erase(it);
-            *c = QvPDFContext();
+            {
+                // Moved out and dropped: assigning an empty record would keep the strings' capacity.
+                QvPDFContext contents(std::move(*c));
+            }
             c->open = false;
+            c->fd = -1;
             if (!g_retiredPDFs) g_retiredPDFs = new std::unordered_set<QvPDFContext*>();
             g_retiredPDFs->insert(c);
         } else {

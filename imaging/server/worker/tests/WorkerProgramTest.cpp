@@ -20,6 +20,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -167,10 +168,13 @@ TEST(WorkerProgram, ThousandPDFFilesKeepTheWorkersMemoryFlat) {
     const long after1000 = residentKiB(job.worker_.pid());
     ASSERT_GT(after100, 0);
     ASSERT_GT(after1000, 0);
-    // A document's writing record alone (offsets, page list, buffered output) would add several MiB
-    // over 900 documents; allocator noise stays well under 4 MiB.
-    printf("RSS %ld %ld\n", after100, after1000);
-    EXPECT_LT(after1000 - after100, 4096) << after100 << " KiB after 100, " << after1000 << " KiB after 1000";
+    // Keeping each saved document's writing record whole (about 4.5 KiB for these pages) adds some 4 MiB
+    // over 900 documents. The address sanitizer's quarantine keeps freed memory resident, so the bound
+    // holds only in a build without it.
+    std::printf("resident size: %ld KiB after 100 documents, %ld KiB after 1000\n", after100, after1000);
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(after1000 - after100, 2048);
+#endif
 
     const auto pages = job.returned();
     ASSERT_EQ(pages.size(), 1000u);
