@@ -17,6 +17,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 using namespace qv::pdf;
 
@@ -277,6 +278,9 @@ namespace {
 
 std::mutex g_listLock;
 std::vector<QvPDFContext*>* g_arrQuartzPDFs = nullptr;
+// Saved documents: their records, emptied at save, stay allocated until the framework goes, so that no
+// later document gets the address of an old handle and a call with that handle is refused.
+std::unordered_set<QvPDFContext*>* g_retiredPDFs = nullptr;
 
 bool known(QvPDFContext* h) {
     if (!g_arrQuartzPDFs) return false;
@@ -1141,15 +1145,25 @@ int QvSvcPDFSavePDFWithQuartzStatus(QvPDFContextRef* handlePtr, char** outKeptPa
     c->write("trailer\n" + serialize(tr) + "\nstartxref\n" + std::to_string(xrefPos) + "\n%%EOF\n");
     c->flush();
     int rc = finishFile(c, outKeptPath);
-    // The document is finished: its writing context goes now, not with the framework.
+    // The document is finished: what its writing record holds goes now, not with the framework.
     {
         std::lock_guard<std::mutex> g(g_listLock);
-        if (g_arrQuartzPDFs) {
-            auto it = std::find(g_arrQuartzPDFs->begin(), g_arrQuartzPDFs->end(), c);
-            if (it != g_arrQuartzPDFs->end()) g_arrQuartzPDFs->erase(it);
+        auto it = g_arrQuartzPDFs ? std::find(g_arrQuartzPDFs->begin(), g_arrQuartzPDFs->end(), c)
+                                  : std::vector<QvPDFContext*>::iterator();
+        if (g_arrQuartzPDFs && it != g_arrQuartzPDFs->end()) {
+            g_arrQuartzPDFs->erase(it);
+            {
+                // Moved out and dropped: assigning an empty record would keep the strings' capacity.
+                QvPDFContext contents(std::move(*c));
+            }
+            c->open = false;
+            c->fd = -1;
+            if (!g_retiredPDFs) g_retiredPDFs = new std::unordered_set<QvPDFContext*>();
+            g_retiredPDFs->insert(c);
+        } else {
+            delete c; // the framework was freed while the document was being saved
         }
     }
-    delete c;
     return rc;
 }
 
@@ -1174,6 +1188,11 @@ void QvSvcPDFFreeFramework(void) {
     }
     delete g_arrQuartzPDFs;
     g_arrQuartzPDFs = nullptr;
+    if (g_retiredPDFs)
+        for (QvPDFContext* c : *g_retiredPDFs)
+            delete c;
+    delete g_retiredPDFs;
+    g_retiredPDFs = nullptr;
 }
 
 } // extern "C"

@@ -382,6 +382,21 @@ TEST(PdfWriter, SaveNeverDropsTheDocumentSilently) {
         QvSvcPDFSavePDFWithQuartz(&c);
     }
     EXPECT_EQ(qv::pdf::openContextCount(), before);
+
+    // A saved handle stays refused after later documents are made: it never reaches one of them.
+    QvPDFContextRef saved = startOnePage(dir + "/old.pdf", jpeg);
+    QvPDFContextRef stale = saved;
+    QvSvcPDFSavePDFWithQuartz(&saved);
+    std::vector<QvPDFContextRef> later;
+    for (int k = 0; k < 5; ++k) {
+        later.push_back(startOnePage(dir + "/later" + std::to_string(k) + ".pdf", jpeg));
+        EXPECT_NE(later.back(), stale);
+    }
+    EXPECT_EQ(QvSvcPDFSetPDFAttributeWithQuartz(stale, "kCGPDFContextCreator", "stale"), QVPDF_ERR_PARAMETER);
+    EXPECT_EQ(QvSvcPDFSavePDFWithQuartzStatus(&stale, nullptr), QVPDF_ERR_PARAMETER);
+    for (QvPDFContextRef& c : later)
+        EXPECT_EQ(QvSvcPDFSavePDFWithQuartzStatus(&c, nullptr), QVPDF_NO_ERR);
+    EXPECT_EQ(qv::pdf::openContextCount(), before);
 }
 
 TEST(PdfWriter, BadOcrCodePointsAndBoxesAreSkippedOrClamped) {

@@ -6,17 +6,22 @@
 
 #include "DBRegistPlist.h"
 #include "OCRResultFile.h"
+#include "OspreyCropInfo.h"
 #include "PDFPassword.h"
+#include "QvhDoImageProcess.h"
+#include "ScanPreview.h"
 
 #include "qvh/OCRLanguagePack.h"
 #include "qvh/ServerUtils.h"
 
 #include "qvh/ImageHelpers.h"
 #include "qvh/ImgServerEvents.h"
+#include "qvh/SvcImgGlobalParams.h"
 #include "qvh/Titles.h"
 
 #include "QvSvcPDFMaker/QvSvcPDFMaker.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -35,7 +40,50 @@ void sleepMs(int ms) {
 
 void QvhImgProcessServer::ThreadDoImageProcess() {
     bDoImageProcessThreadEnd = false;
-    while (nEndFlag != kEndCancel) {
+    const ScanSettingPlist& s = *scanSettingPlist;
+    QvhDoImageProcess steps(scanSettingPlist);
+    const bool scan = strStartFrom == QLatin1String(kModeScan);
+    // The framework is started on the first page that needs it (a multi-crop), not for every scan.
+    bool framework = false;
+    bool threadErr = false;
+    auto frameworkReady = [&] {
+        if (!framework) {
+            QVSVC_IMAGE_GLOBAL_PARAMS global;
+            CreateSvcImgGlobalParams(&global, s);
+            const uint32_t rc = QvSvcImgFrmwkInit(&global, 1);
+            framework = rc == 0;
+            if (!framework) NSLog("QvhImgMonitor QvSvcImgFrmwkInit failed: %u", rc);
+        }
+        return framework;
+    };
+    auto anyWorker = [&] {
+        bool any = nCheckTaskLaunchThreadCount > 0;
+        for (const auto& task : pool())
+            any = any || (task->state() != QvhImgProcessTask::kFailed &&
+                          task->state() != QvhImgProcessTask::kEndSent);
+        return any;
+    };
+    // One output object onto the processed list, in output order, and to the least-loaded worker; with no
+    // worker left it fails instead of waiting for ever. False when the job was cancelled meanwhile.
+    auto handOver = [&](const ImagePage& copy) {
+        {
+            std::lock_guard lock(lockPageObjForarrOCR);
+            arrOCRPageObjs.push_back(copy);
+        }
+        while (!distributePageObjToTask(copy)) {
+            if (!anyWorker()) {
+                std::lock_guard lock(lockPageObjForarrOCR);
+                copy->nProcErr = kErrNoWorker;
+                std::atomic_ref(copy->nOCRState).store(3);
+                return true;
+            }
+            if (nEndFlag == kEndCancel) return false;
+            sleepMs(50);
+        }
+        return true;
+    };
+
+    while (nEndFlag != kEndCancel && !threadErr) {
         ImagePage next;
         {
             std::lock_guard lock(lockPageObjForarrPre);
@@ -50,31 +98,84 @@ void QvhImgProcessServer::ThreadDoImageProcess() {
             sleepMs(50);
             continue;
         }
-        // The processed list holds a copy in output order; the intake page is done with state 1.
-        ImagePage copy = next->copyByArchive();
-        {
-            std::lock_guard lock(lockPageObjForarrOCR);
-            arrOCRPageObjs.push_back(copy);
+        // What the page becomes: itself, its book page and flat page, or the documents cut out of it.
+        std::vector<ImagePage> outputs;
+        ImagePage failure; // handed on after the outputs, carrying a multi-crop or framework error
+        auto plain = [&](int pageType) {
+            next->npageType = pageType;
+            outputs.push_back(next->copyByArchive());
+        };
+        auto fail = [&](int code) {
+            failure = next->copyByArchive();
+            failure->nProcErr = code;
+            std::atomic_ref(failure->nOCRState).store(3);
+            threadErr = true;
+        };
+        const int device = s.u8DeviceType;
+        const bool mobileMultiCrop = scan && device >= 31 && device <= 33 &&
+                                     (s.u32PageSize == 0x8001 || s.u32PageSize == 0x8003) &&
+                                     !next->bUniteImage;
+        if (device == 40 && scan) {
+            const int paper = s.uiPaperType;
+            if (paper == 0 || paper == 2) plain(4);
+            if ((paper == 0 || paper == 1) && s.uiMultiCrop == 0) {
+                plain(0);
+            } else if (paper == 0 || paper == 1) {
+                std::vector<ImagePage> pieces;
+                const uint32_t rc =
+                    frameworkReady()
+                        ? steps.DoImfrwMultiCropForOspreyWithImgObj(*next, &pieces, workingFolder)
+                        : uint32_t(kErrNoWorker);
+                if (rc != 0 && rc != 0xD00400C6u) {
+                    NSLog("error MultiCrop fail");
+                    fail(int(rc));
+                } else if (pieces.size() < 2) {
+                    plain(0);
+                } else {
+                    outputs.insert(outputs.end(), pieces.begin(), pieces.end());
+                }
+            }
+        } else if (mobileMultiCrop) {
+            std::vector<ImagePage> pieces;
+            const uint32_t rc = frameworkReady()
+                                    ? steps.DoImfrwMultiCropForRobinWithImgObj(*next, &pieces, workingFolder)
+                                    : uint32_t(kErrNoWorker);
+            if (rc == kMultiCropDeviceError) {
+                // A misfed page on which nothing was found: skipped without output.
+                std::atomic_ref(next->nOCRState).store(1);
+                continue;
+            }
+            if (rc != 0 && rc != kMultiCropTooMany) {
+                NSLog("error MultiCrop fail");
+                fail(int(rc));
+            } else if (pieces.size() < 2) {
+                plain(0);
+            } else {
+                for (const ImagePage& piece : pieces)
+                    piece->nWaitState = 0;
+                outputs.insert(outputs.end(), pieces.begin(), pieces.end());
+            }
+        } else {
+            outputs.push_back(next->copyByArchive());
         }
-        if (distributePageObjToTask(copy)) {
-            std::atomic_ref(next->nOCRState).store(1);
-            continue;
+        if (failure) outputs.push_back(failure);
+        // The newest object of the sheet is marked before any worker can return it.
+        if (!outputs.empty()) outputs.back()->bLastObj = true;
+        bool cancelled = false;
+        for (const ImagePage& out : outputs) {
+            if (out == failure) {
+                std::lock_guard lock(lockPageObjForarrOCR);
+                arrOCRPageObjs.push_back(out);
+            } else if (!handOver(out)) {
+                cancelled = true;
+                break;
+            }
         }
-        bool anyWorker = nCheckTaskLaunchThreadCount > 0;
-        for (const auto& task : pool())
-            anyWorker = anyWorker || (task->state() != QvhImgProcessTask::kFailed &&
-                                      task->state() != QvhImgProcessTask::kEndSent);
-        std::lock_guard lock(lockPageObjForarrOCR);
-        if (!anyWorker) {
-            // No worker is left to take it: the page fails instead of waiting for ever.
-            copy->nProcErr = kErrNoWorker;
-            std::atomic_ref(copy->nOCRState).store(3);
-            std::atomic_ref(next->nOCRState).store(1);
-            continue;
-        }
-        std::erase_if(arrOCRPageObjs, [&](const PageRef& p) { return samePage(p, copy); });
-        sleepMs(50);
+        if (cancelled) break;
+        std::atomic_ref(next->nOCRState).store(1);
     }
+    if (framework) QvSvcImgFrmwkReset(1);
+    if (threadErr && delegate != nullptr) delegate->RequireMonitorEndwithEndFlag(kEndNormal);
     bDoImageProcessThreadEnd = true;
 }
 
@@ -114,6 +215,14 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
     int rawSheet = 0;
     int error = 0;
     OpenDocument doc;
+    // The scan window's preview file and counters; start mode "7" reports none of them.
+    ScanPreview preview(*this, strStartFrom != QLatin1String(kModeRedo));
+    const bool osprey = deviceType == 40 && strStartFrom == QLatin1String(kModeScan);
+    CropInfoRecorder cropInfo(settings, settingsPath, workingFolder, false);
+    QDir().mkpath(workingFolder + QStringLiteral("/CropInfo"));
+    int lastAcknowledged = 0;
+    bool lastMultiCropOver = false;
+    std::vector<int> pagesToDelete;
 
     // The password the document is protected with, nullopt for none. *error is set when the password
     // cannot be had: a stored password that does not decipher, an answer that does not, an empty answer
@@ -162,6 +271,10 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
                 QvSvcPDFFreeData(kept);
             } else if (saved != 0) {
                 rc = kErrNoOutputFile;
+            }
+            if (rc == 0 && doc.pagesInFile > 0 && !pagesToDelete.empty()) {
+                deletePagesFromPDF(doc.pdfPath, &pagesToDelete, &doc.item->uITotalPage);
+                doc.pagesInFile = int(doc.item->uITotalPage);
             }
             if (rc == 0 && doc.pagesInFile > 0) {
                 int passwordError = 0;
@@ -243,8 +356,13 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
     };
 
     while (error == 0) {
+        preview.reportStatusIfChanged();
         if (nEndFlag == kEndCancel) break;
         if (nEndFlag == kEndNormal && restUnPDFProcessPageCount() == 0 && restUnCropPage() == 0) break;
+        if (bOneTimeFinish && restUnPDFProcessPageCount() == 0 && restUnCropPage() == 0) {
+            preview.sendPreviewInfo(settings.uiPaperType, lastMultiCropOver);
+            bOneTimeFinish = false;
+        }
         ImagePage page;
         {
             std::lock_guard lock(lockPageObjForarrOCR);
@@ -258,9 +376,20 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
         }
         if (page->nProcErr != 0) {
             error = page->nProcErr;
+            if (deviceType != 40) preview.showFailedPage(*page);
             pageState(page) = 4;
             ++next;
             break;
+        }
+        lastMultiCropOver = page->bMultiCropOver;
+        // The overhead scanner's pieces or book pages of the page object, in a file of their own.
+        if (osprey) {
+            cropInfo.record(*page);
+            if (cropInfo.plist) {
+                if (cropInfo.plist->writeToPath(cropInfo.plist->strPlistFilePath))
+                    preview.enterCropInfo(*cropInfo.plist);
+                cropInfo.plist.reset();
+            }
         }
         ++rawSheet;
         const bool hasFace = page->pageInfoFace && !page->pageInfoFace->bBlankPage &&
@@ -293,10 +422,18 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
             if (error == 0 && split != 0 && uint32_t(doc.sheetsInFile) >= split) error = closeDocument(true);
         }
         if (error != 0) page->nProcErr = error;
-        sendOnePageOK(page->nFileIndex, false);
+        preview.showPage(*page);
+        // One acknowledgement per raw sheet, when its last page object is consumed.
+        preview.countPaper(*page);
+        if (page->bLastObj && page->nFileIndex > lastAcknowledged) {
+            sendOnePageOK(page->nFileIndex, false);
+            ++preview.paperCount;
+            lastAcknowledged = page->nFileIndex;
+        }
         pageState(page) = 4;
         ++next;
     }
+    preview.reportStatusIfChanged();
 
     // End of the run: the open document is still finished and registered.
     const bool hadDocument = doc.plist.has_value();

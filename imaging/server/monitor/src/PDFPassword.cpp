@@ -6,8 +6,10 @@
 #include <QRandomGenerator>
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <fcntl.h>
@@ -55,6 +57,40 @@ bool QvSvcPDFSetPDFPassword(const QString& path, const QString& password) {
     ok = ok && ::chmod(temp.c_str(), 0600) == 0 && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());
     return ok;
+}
+
+void deletePagesFromPDF(const QString& pdfPath, std::vector<int>* pagesToDelete, uint64_t* totalPages) {
+    if (pdfPath.isEmpty() || pagesToDelete == nullptr || pagesToDelete->empty()) return;
+    const std::string target = QFile::encodeName(pdfPath).toStdString();
+    try {
+        QPDF pdf;
+        pdf.processFile(target.c_str());
+        QPDFPageDocumentHelper helper(pdf);
+        std::vector<QPDFPageObjectHelper> pages = helper.getAllPages();
+        std::vector<int> numbers = *pagesToDelete;
+        std::sort(numbers.rbegin(), numbers.rend());
+        numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+        size_t remaining = pages.size();
+        for (int n : numbers)
+            if (n >= 0 && size_t(n) < pages.size()) {
+                helper.removePage(pages[size_t(n)]);
+                --remaining;
+            }
+        if (totalPages != nullptr) *totalPages = remaining;
+        // Written beside the file and renamed over it: a failed write leaves the document whole.
+        std::string temp = target + ".delete-XXXXXX";
+        const int fd = ::mkstemp(temp.data());
+        if (fd >= 0) {
+            ::close(fd);
+            QPDFWriter writer(pdf, temp.c_str());
+            writer.write();
+            if (::chmod(temp.c_str(), 0600) != 0 || ::rename(temp.c_str(), target.c_str()) != 0)
+                ::unlink(temp.c_str());
+        }
+    } catch (const std::exception& e) {
+        NSLog("deletePagesFromPDF failed: %s", e.what());
+    }
+    pagesToDelete->clear();
 }
 
 } // namespace qvh

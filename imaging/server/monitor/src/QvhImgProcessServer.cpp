@@ -670,6 +670,36 @@ void QvhImgProcessServer::sendOnePageOK(int fileIndex, bool pageCountDontAdd, in
                  false);
 }
 
+void QvhImgProcessServer::sendScanStatusUpdate(int pageCount, int paperCount, const QString& frontPath,
+                                               const QString& backPath, bool noShowImage) {
+    if (strStartFrom != QLatin1String(kModeScan)) return;
+    // One running notice id for the whole process.
+    static std::atomic<int> noticeId{0};
+    sendToParent(kEvtScanStatus, kKeyScanStatus,
+                 QVariantMap{{NOTICEID, noticeId++},
+                             {PAGECOUNT, pageCount},
+                             {PAPERCOUNT, paperCount},
+                             {NOSHOWIMAGE, noShowImage},
+                             {PREIMGFRONTPATH, frontPath.isNull() ? QString("") : frontPath},
+                             {PREIMGBACKPATH, backPath.isNull() ? QString("") : backPath}},
+                 false);
+}
+
+void QvhImgProcessServer::sendPreviewInfoToParent(int count, bool multiCropOver) {
+    if (g_bLogOutEx == 1) NSLog("sendPreviewInfoToParent-----Deveice");
+    sendToParent(kEvtPreview, kKeyPreview,
+                 QVariantMap{{ALLWHITE, count == 0}, {MULTICROPOVER, multiCropOver}}, false);
+}
+
+void QvhImgProcessServer::sendCropInfoToParent(const QStringList& cropInfoPaths, int endStatus) {
+    if (g_bLogOutEx == 1) {
+        NSLog("sendCropInfoToParent-----Deveice");
+        NSLog("endStatus = %d,%s", endStatus, qPrintable(cropInfoPaths.join(u',')));
+    }
+    sendToParent(kEvtCropInfo, kKeyCropInfo, QVariantMap{{CROPINFO, cropInfoPaths}, {ENDSTATUS, endStatus}},
+                 true);
+}
+
 void QvhImgProcessServer::sendPasswordRequestMsg() {
     sendToParent(kEvtPasswordRequest, nullptr, std::nullopt, false);
 }

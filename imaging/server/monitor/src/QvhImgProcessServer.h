@@ -68,6 +68,11 @@ public:
     void sendOnePageOK(int fileIndex, bool pageCountDontAdd, int a3MergeResult = -1,
                        bool manualMerge = false);
     void sendPasswordRequestMsg();
+    void sendScanStatusUpdate(int pageCount, int paperCount, const QString& frontPath,
+                              const QString& backPath, bool noShowImage);
+    void sendPreviewInfoToParent(int count, bool multiCropOver);
+    // The crop-information files of the scan, with the end status: the job's last message.
+    void sendCropInfoToParent(const QStringList& cropInfoPaths, int endStatus);
     void setLastXPCResult(bool delivered);
 
     // ---- requester's control events ----
@@ -80,6 +85,8 @@ public:
     void ThreadDoImageProcess();
     void ThreadCreatePDFForQvhImgMonitor();
     void ThreadOCRForDB();
+    // Overhead scanner, cuts confirmed by the user later: only the crop-information files are made.
+    void ThreadCreateCropInfoForOsprey();
     // Start mode "7": the pages of the earlier run's registration files onto the intake list.
     void createPageObjFromNewQM();
     bool readRegisterFile(const QString& path);

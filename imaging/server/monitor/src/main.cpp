@@ -247,7 +247,15 @@ private:
             s->bOCRForDBThreadEnd = false;
         threads_.emplace_back([s] { s->checkParentAndTaskExist(); });
         if (mode_.kind == StartKind::Device || mode_.kind == StartKind::Redo) {
-            threads_.emplace_back([s] { s->ThreadCreatePDFForQvhImgMonitor(); });
+            // The overhead scanner's cuts that the user confirms first: only their crop information.
+            const ScanSettingPlist& settings = *s->scanSettingPlist;
+            const bool cropInfoOnly =
+                mode_.kind == StartKind::Device && s->strStartFrom == QLatin1String(kModeScan) &&
+                settings.u8DeviceType == 40 && (settings.uiPaperType == 0 || settings.nConfirmMode == 1);
+            if (cropInfoOnly)
+                threads_.emplace_back([s] { s->ThreadCreateCropInfoForOsprey(); });
+            else
+                threads_.emplace_back([s] { s->ThreadCreatePDFForQvhImgMonitor(); });
             threads_.emplace_back([s] { s->ThreadDoImageProcess(); });
             if (mode_.kind == StartKind::Redo) threads_.emplace_back([s] { s->createPageObjFromNewQM(); });
         } else {

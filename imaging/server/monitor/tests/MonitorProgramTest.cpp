@@ -9,6 +9,7 @@
 #include "qv/SuiteIdentifiers.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/pagegen/PageGen.h"
+#include "qvh/CropInfo.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -510,4 +511,184 @@ TEST(MonitorProgram, RedoTakesThePagesOfTheEarlierRegistrationFiles) {
         EXPECT_TRUE(pdfs[0].contains("/RedoImgProcess/")) << pdfs[0].toStdString();
         EXPECT_EQ(pdfPages(pdfs[0]), 2);
     }
+}
+
+namespace {
+
+// The decoded payloads of the requester's received messages of one event.
+QList<QVariantMap> payloads(const ScanJob& job, const char* eventId, const char* payloadKey) {
+    QList<QVariantMap> out;
+    for (const QVariant& r : job.requester_->records()) {
+        const QVariantMap m = r.toMap();
+        if (m.value(kEventIDKey).toString() == eventId)
+            out << unarchiveDictionary(m.value(payloadKey).toByteArray())
+                       .value_or(QVariantMap{{"UNDECODABLE", true}});
+    }
+    return out;
+}
+
+// A page message with a back side.
+QString twoSidedPage(ScanJob& job, int i) {
+    return job.message(kEvtPageObj, kKeyPageObj,
+                       archived({{FILEINDEX, i},
+                                 {PAGEINDEX, i},
+                                 {"RESOLUTION", 200},
+                                 {"IMAGEPATHFACE", job.dir_ + QStringLiteral("/raw%1.jpg").arg(i)},
+                                 {"IMAGEPATHBACK", job.dir_ + QStringLiteral("/raw%1.jpg").arg(i)}}));
+}
+
+void writeSettings(const ScanJob& job, const QVariantMap& dict) {
+    ASSERT_TRUE(qv::plist::writePlist(job.settings_, dict, qv::plist::Format::Xml));
+}
+
+} // namespace
+
+// The scan window learns of each page: status reports with running notice ids whenever the counts change,
+// one acknowledgement per sheet, and the preview file with the latest page images.
+TEST(MonitorProgram, AScanReportsItsProgressAndKeepsThePreviewFile) {
+    ScanJob job(1, 3);
+    ASSERT_TRUE(job.startMonitor("0"));
+    job.startRequester({job.start(), job.page(1), twoSidedPage(job, 2), job.page(3), job.end(1)});
+    ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
+    ASSERT_TRUE(job.monitorEnds());
+
+    const QList<QVariantMap> status = payloads(job, kEvtScanStatus, kKeyScanStatus);
+    ASSERT_FALSE(status.isEmpty());
+    for (qsizetype i = 0; i < status.size(); ++i)
+        EXPECT_EQ(status[i].value(NOTICEID).toInt(), i);
+    // No two reports in a row say the same.
+    auto withoutId = [](QVariantMap m) {
+        m.remove(NOTICEID);
+        return m;
+    };
+    for (qsizetype i = 1; i < status.size(); ++i)
+        EXPECT_NE(withoutId(status[i]), withoutId(status[i - 1])) << i;
+    // The two-sided sheet counts two pages.
+    EXPECT_EQ(status.last().value(PAGECOUNT).toInt(), 4);
+    EXPECT_EQ(status.last().value(PAPERCOUNT).toInt(), 3);
+    EXPECT_EQ(status.last().value(PREIMGFRONTPATH).toString(), job.dir_ + "/raw3.jpg");
+    EXPECT_EQ(status.last().value(PREIMGBACKPATH).toString(), "");
+
+    const QList<QVariantMap> pages = payloads(job, kEvtOnePageOK, kKeyOnePage);
+    ASSERT_EQ(pages.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pages[i].value(FILEINDEX).toInt(), i + 1);
+
+    const QString previewFile = job.dir_ + "/PreviewFile.plist";
+    EXPECT_TRUE(toolAccepts("plistutil", {"-i", previewFile, "-o", "/dev/null"}));
+    EXPECT_EQ(modeOf(previewFile), 0600u);
+    const QVariantMap preview = qv::plist::readPlist(previewFile).toMap();
+    EXPECT_EQ(preview.value("TOTALPAGECNT").toInt(), 4);
+    EXPECT_EQ(preview.value("PAGELASTFRONT").toMap(),
+              (QVariantMap{{"PAGEPATH", job.dir_ + "/raw3.jpg"}, {"PAGEBLANK", false}}));
+    EXPECT_EQ(preview.value("PAGELASTFBACK").toMap(), (QVariantMap{{"PAGEPATH", ""}, {"PAGEBLANK", true}}));
+}
+
+// The overhead scanner's cuts that the user confirms first: one crop-information file per raw shot,
+// reported at the end as the job's last message, and no documents.
+TEST(MonitorProgram, OverheadScansAwaitingConfirmationGiveTheirCropInformation) {
+    struct Case {
+        const char* what;
+        int paperType, bookMode, confirm;
+        bool twoSided;
+        uint32_t cropMode;
+        std::vector<int> bookPositions; // of each file's book entries, in file order
+        int cropEntries;
+    };
+    const Case cases[] = {
+        {"books and flat pages kept apart", 0, 0, 0, false, 0, {0}, 1},
+        {"book pages, left page first", 2, 1, 1, true, 3, {1, 2}, 0},
+        {"flat pages", 1, 0, 1, false, 0, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScanJob job(1, 2);
+        QVariantMap dict = fixtures::scanSettingsDict(40, 1);
+        dict.insert("Paper Type", c.paperType);
+        dict.insert("Book Mode", c.bookMode);
+        dict.insert("Confirm Mode", c.confirm);
+        writeSettings(job, dict);
+        ASSERT_TRUE(job.startMonitor("0"));
+        auto page = [&](int i) { return c.twoSided ? twoSidedPage(job, i) : job.page(i); };
+        job.startRequester({job.start(), page(1), page(2), job.end(1)});
+        ASSERT_TRUE(job.monitorEnds());
+
+        EXPECT_TRUE(job.endInfos().isEmpty());
+        const QList<QVariantMap> crop = payloads(job, kEvtCropInfo, kKeyCropInfo);
+        ASSERT_EQ(crop.size(), 1);
+        EXPECT_EQ(crop[0].value(ENDSTATUS).toInt(), 0);
+        const QStringList files = crop[0].value(CROPINFO).toStringList();
+        ASSERT_EQ(files, (QStringList{job.dir_ + "/CropInfo/raw1.plist", job.dir_ + "/CropInfo/raw2.plist"}));
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(toolAccepts("plistutil", {"-i", files[i], "-o", "/dev/null"}));
+            const std::optional<CropInfoPlist> p = CropInfoPlist::initWithContentOfFile(files[i]);
+            ASSERT_TRUE(p.has_value());
+            EXPECT_EQ(p->u32DeviceType, 40u);
+            EXPECT_EQ(p->u32ScannedIndex, uint32_t(i + 1));
+            EXPECT_EQ(p->strScanSettingPath, job.settings_);
+            EXPECT_EQ(p->u32CropMode, c.cropMode);
+            EXPECT_TRUE(p->bIsValid);
+            EXPECT_TRUE(p->bFace);
+            std::vector<int> positions;
+            for (const BookImageInfo& b : p->arrBookImageInfo) {
+                positions.push_back(b.u8ImagePositionType);
+                EXPECT_EQ(b.strOrgImagePath, job.dir_ + QStringLiteral("/raw%1.jpg").arg(i + 1));
+            }
+            EXPECT_EQ(positions, c.bookPositions);
+            ASSERT_EQ(int(p->arrCropImageInfo.size()), c.cropEntries);
+            if (c.cropEntries > 0) {
+                EXPECT_EQ(p->arrCropImageInfo[0].strOrgImagePath,
+                          job.dir_ + QStringLiteral("/raw%1.jpg").arg(i + 1));
+            }
+        }
+        const QVariantMap preview = qv::plist::readPlist(job.dir_ + "/PreviewFile.plist").toMap();
+        EXPECT_TRUE(preview.value("PAGEFOROsprey").toMap().contains("PAGEBOOK"));
+        if (c.paperType == 0) {
+            EXPECT_EQ(preview.value("TOTALPAGECNTBOOK").toInt(), 2);
+        }
+    }
+}
+
+TEST(MonitorProgram, ACancelledOverheadScanSendsNoCropInformation) {
+    ScanJob job(1, 1);
+    QVariantMap dict = fixtures::scanSettingsDict(40, 1);
+    dict.insert("Paper Type", 0);
+    writeSettings(job, dict);
+    ASSERT_TRUE(job.startMonitor("0", 600000));
+    job.startRequester({job.start(), job.page(1), job.end(2)});
+    ASSERT_TRUE(job.monitorEnds());
+    EXPECT_TRUE(payloads(job, kEvtCropInfo, kKeyCropInfo).isEmpty());
+}
+
+// Overhead pages made into documents at once: each page object gets its crop-information file beside
+// the documents, named in its registration entry.
+TEST(MonitorProgram, OverheadDocumentsCarryTheirCropInformation) {
+    ScanJob job(1, 2);
+    QVariantMap dict = fixtures::scanSettingsDict(40, 1);
+    dict.insert("Paper Type", 1);
+    dict.insert("Multi Crop", 1); // nothing is cut from these pages: each stays whole
+    writeSettings(job, dict);
+    ASSERT_TRUE(job.startMonitor("0"));
+    job.startRequester({job.start(), job.page(1), job.page(2), job.end(1)});
+    ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
+    ASSERT_TRUE(job.monitorEnds());
+    const QStringList pdfs = resultPDFs(job);
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_TRUE(toolAccepts("qpdf", {"--check", pdfs[0]}));
+    EXPECT_EQ(pdfPages(pdfs[0]), 2);
+    for (int i = 1; i <= 2; ++i) {
+        const QString file = job.dir_ + QStringLiteral("/CropInfo/raw%1.plist").arg(i);
+        const std::optional<CropInfoPlist> p = CropInfoPlist::initWithContentOfFile(file);
+        ASSERT_TRUE(p.has_value()) << file.toStdString();
+        EXPECT_EQ(p->u32CropMode, 1u);
+        ASSERT_EQ(p->arrCropImageInfo.size(), 1u);
+        EXPECT_TRUE(p->arrBookImageInfo.empty());
+    }
+    const QList<QVariantMap> regs = job.registrations();
+    ASSERT_EQ(regs.size(), 1);
+    QStringList named;
+    for (const QVariant& item : regs[0].value("ScanDataArray").toList())
+        for (const QVariant& raw : item.toMap().value("RawDataArray").toList())
+            named << raw.toMap().value("CropInfoPath").toString();
+    EXPECT_TRUE(named.contains(job.dir_ + "/CropInfo/raw1.plist")) << named.join(", ").toStdString();
 }

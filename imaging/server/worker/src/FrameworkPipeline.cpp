@@ -7,6 +7,7 @@
 
 #include "qvh/ImgServerEvents.h"
 #include "qvh/ServerUtils.h"
+#include "qvh/SvcImgGlobalParams.h"
 
 #include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
 
@@ -72,13 +73,8 @@ public:
     ~FrameworkPipeline() override { reset(); }
 
     int init(const ScanSettingPlist& s) override {
-        QVSVC_IMAGE_GLOBAL_PARAMS global{};
-        global.ucHardWareType = s.u8DeviceType;
-        global.u8BCPDevice = s.u8BCPDevice;
-        std::snprintf(global.szCreatorName, sizeof global.szCreatorName, "%s", "Quvindra Zove");
-        global.LANG_ID = s.langID;
-        global.nBestDepthFunction = uint8_t(s.bestDepthFunction);
-        global.nLongPaperCrop = s.longPaperCrop;
+        QVSVC_IMAGE_GLOBAL_PARAMS global;
+        CreateSvcImgGlobalParams(&global, s);
         const uint32_t rc = QvSvcImgFrmwkInit(&global, 1);
         if (rc != 0) {
             NSLog("QvhImgProc QvSvcImgFrmwkInit failed: %u", rc);
@@ -153,6 +149,20 @@ public:
         QvSvcFreeImgInfoEx(faceOut);
         QvSvcFreeImgInfoEx(backOut);
         return err;
+    }
+
+    uint32_t analyzeMetaInfo(QVIMG* image, ImageDescriptionExHandle desc, const MetaAnalysisRequest& r,
+                             QcImgProcRes* res) override {
+        markPageInWork();
+        ::QC_OCRPACK_INFO pack{};
+        static_assert(sizeof pack.flags == sizeof r.ocrPack.flags);
+        for (size_t i = 0; i < sizeof pack.flags; ++i)
+            pack.flags[i] = r.ocrPack.flags[i] ? 1 : 0;
+        auto text = [](const QByteArray& s) { return s.isEmpty() ? nullptr : s.constData(); };
+        return QcAnalyzeMetaInfo(image, desc, r.ocrPath.constData(), r.layoutPath.constData(),
+                                 r.metaPath.constData(), r.ocrMode, r.direction, r.searchable, r.langA,
+                                 r.meta, r.langB, r.country, 100, r.locale, pack, r.resolution, res,
+                                 text(r.layoutInput), text(r.allTextInput), false);
     }
 
     void reset() override {

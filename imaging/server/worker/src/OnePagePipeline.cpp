@@ -32,6 +32,19 @@ public:
             return kErrPageGivenUp;
         return 0;
     }
+    uint32_t analyzeMetaInfo(QVIMG* image, ImageDescriptionExHandle desc, const MetaAnalysisRequest& r,
+                             QcImgProcRes*) override {
+        markPageInWork();
+        QvSvcDisposeQVIMG(image);
+        QvSvcDisposeHandle(desc);
+        if (costMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(costMs_));
+        const QString prepared = fixedOCRResultFile();
+        if (r.searchable != 0 && !r.ocrPath.isEmpty() && !prepared.isEmpty()) {
+            QFile::remove(QFile::decodeName(r.ocrPath));
+            if (!QFile::copy(prepared, QFile::decodeName(r.ocrPath))) return kErrPageGivenUp;
+        }
+        return 0;
+    }
     void reset() override {}
 
 private:
@@ -45,6 +58,8 @@ private:
         side->height = QvImageGetHeight(image);
         QvImageRelease(image);
         side->present = true;
+        // The side is handed through unchanged, so it is its own preview image.
+        side->previewPath = path;
         side->hRes = side->vRes = side->outResolution = resolution > 0 ? resolution : 300;
         // The scan's document kind (1 document .. 4 photo) as the judged type (0 .. 3).
         side->docType = documentMode_ >= 1 && documentMode_ <= 4 ? documentMode_ - 1 : 0;

@@ -1,15 +1,19 @@
 #pragma once
 
-// The worker's seam to the image framework's one-page pipeline. The processing run calls only this
-// interface; the binding is made once, on first use. It is the framework's pipeline unless
-// $QV_IMGPROC_PIPELINE is "fixed": then it is the fixed-cost pipeline for tests and benchmarks, which
-// hands each raw JPEG side through unchanged after a fixed delay ($QV_IMGPROC_PIPELINE_COST_MS, 0 when
-// unset), and reports the file $QV_IMGPROC_PIPELINE_OCR_RESULT as each face's OCR result. Either one, with
+// The worker's seam to the image framework's one-page pipeline and its meta-information analysis. The
+// processing runs call only this interface; the binding is made once, on first use. It is the
+// framework's unless $QV_IMGPROC_PIPELINE is "fixed": then it is the fixed-cost pipeline for tests and
+// benchmarks, which hands each raw JPEG side through unchanged after a fixed delay
+// ($QV_IMGPROC_PIPELINE_COST_MS, 0 when unset), reports the file $QV_IMGPROC_PIPELINE_OCR_RESULT as each
+// face's OCR result, and as the analysis of a stored page writes a copy of that file as the page's OCR
+// result file. Either one, with
 // $QV_IMGPROC_PIPELINE_MARK_DIR, first makes a file named by the worker's pid there for every page it takes.
 
 #include "qvh/OCRLanguagePack.h"
 #include "qvh/PageObjects.h"
 #include "qvh/ScanSettings.h"
+
+#include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
 
 #include <QByteArray>
 #include <QString>
@@ -51,6 +55,15 @@ struct PipelineRequest {
     QC_OCRPACK_INFO ocrPack;
 };
 
+// What the meta-information analysis of one stored page is asked, in the framework's terms.
+struct MetaAnalysisRequest {
+    QByteArray ocrPath, layoutPath, metaPath; // empty: not requested
+    int ocrMode = 0, direction = 0, searchable = 0, langA = 0, meta = 0, langB = 0, country = 0;
+    int locale = 0, resolution = 0;
+    QC_OCRPACK_INFO ocrPack;
+    QByteArray layoutInput, allTextInput; // earlier result files; empty: none
+};
+
 class OnePagePipeline {
 public:
     virtual ~OnePagePipeline() = default;
@@ -58,6 +71,10 @@ public:
     virtual int init(const ScanSettingPlist& settings) = 0;
     // 0, or an error code (149: too little disk space).
     virtual int process(const PipelineRequest& request, PipelineSide* face, PipelineSide* back) = 0;
+    // The analysis of one page image; it always consumes the image and its description. 0 or an error
+    // code; the results go into *res.
+    virtual uint32_t analyzeMetaInfo(QVIMG* image, ImageDescriptionExHandle desc,
+                                     const MetaAnalysisRequest& r, QcImgProcRes* res) = 0;
     virtual void reset() = 0;
 };
 

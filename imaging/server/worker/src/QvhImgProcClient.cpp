@@ -274,30 +274,6 @@ bool QvhImgProcClient::processOnePage(QvhImagePageObject& page) {
     return err == 0;
 }
 
-// ---- recognition of stored contents ----
-
-// The meta-information analysis is not part of the build yet: pages are returned as they came (with
-// the fixed-cost pipeline's prepared OCR result), with their processing time, so that the server's
-// collection goes on.
-void QvhImgProcClient::runQvhOCRForDBProcess() {
-    ocrPack_ = getQC_OCRPACK_INFO();
-    while (endFlag_ != kEndCancel) {
-        std::optional<Page> next = firstPage();
-        if (!next) {
-            if (endFlag_ == kEndNormal) break;
-            sleepMs(50);
-            continue;
-        }
-        auto page = std::get<std::shared_ptr<QvhOCRPageObject>>(*next);
-        const uint64_t start = getCurrentTimes();
-        if (page->titleInfoPath.isEmpty()) page->titleInfoPath = fixedOCRResultFile();
-        page->nProcessTime = int32_t((getCurrentTimes() - start) / 1000);
-        sendToLauncher(page->encodeData(), page->nFileIndex);
-        popFirst();
-    }
-    runEnded_ = true;
-}
-
 // ---- parent watch ----
 
 void QvhImgProcClient::checkParentExist() {

@@ -8,8 +8,11 @@
 #include "qvh/PageObjects.h"
 #include "qvh/ScanSettings.h"
 
+#include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
+
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <atomic>
 #include <deque>
@@ -19,6 +22,13 @@
 #include <variant>
 
 namespace qvh {
+
+// The invoice mode of a recognition page: 0, 1 or 2.
+int InvoiceOCRCheck(const QString& startKind, int32_t ocrSource, int32_t docTypeStatus, int32_t docType);
+// True when the scan daemon's preferences say that the invoice scanner is attached.
+bool ConnectedCONDOREZR();
+// The home application's receipt region for a framework language, by the system's country.
+int32_t langFromFrameworkToDazuForReceipt(int32_t code);
 
 class QvhImgProcClientDelegate {
 public:
@@ -37,6 +47,16 @@ public:
     void RequireClientEndWithEndFlag(int flag) { endFlag_ = flag; }
     bool checkCanClientEnd() const { return runEnded_ && watchEnded_; }
 
+    // Helpers of the recognition run.
+    static bool checkOSVerion() { return true; }
+    // The machine-wide client settings ("OCRClientProcessSetting.plist"); empty when there are none.
+    static QVariantMap getSettingPlist();
+    static void drawSmallImages(int count);
+    // A JPEG file as 32-bit pixels (unused byte first); 0, 0xF0000001 for a missing file, else 0x110001.
+    static int readJPGToColorImg(const QString& path, KELVAIMG* out);
+    // 32-bit pixels to 24-bit RGB in place, rows rounded up to four bytes.
+    static void to24BitRGB(QVIMG* image, ImageDescriptionExHandle desc);
+
 private:
     using Page = std::variant<std::shared_ptr<QvhImagePageObject>, std::shared_ptr<QvhOCRPageObject>>;
 
@@ -51,6 +71,7 @@ private:
     std::optional<Page> firstPage();
     void popFirst();
     void clearQueue();
+    static void copyMetaFileToDesktop(const QString& metaPath);
 
     bool initOK_ = false;
     pid_t parentPid_ = 0;

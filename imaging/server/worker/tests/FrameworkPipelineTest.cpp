@@ -3,6 +3,7 @@
 
 #include "ImageParamAssembly.h"
 #include "OnePagePipeline.h"
+#include "QvhImgProcClient.h"
 
 #include "../../shared/tests/ScanSettingsFixture.h"
 
@@ -11,6 +12,7 @@
 #include "qv/testing/TestEnv.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -99,4 +101,69 @@ TEST(FrameworkPipeline, AnOverLongResultPathIsRefusedNotCut) {
               dir + "/BackMetaInfoFile1_1.tsv");
     context.workingFolder = dir + u'/' + QString(260 - dir.size(), u'x');
     EXPECT_FALSE(getpImageParamAll(*s, page, context, &params));
+}
+
+// The framework's analysis of a stored page, as the recognition run calls it: the page's OCR result
+// and title files are written, and the image and its description are consumed.
+TEST(FrameworkPipeline, TheAnalysisOfAStoredPageWritesItsResultFiles) {
+    const QString dir = QString::fromStdString(qv::testing::makeTempDir());
+    QVariantMap dict = fixtures::scanSettingsDict(16, 1);
+    auto s = settingsIn(dir, dict);
+    s->u8DeviceType = 100;
+    const QString raw = renderPage(dir);
+    KELVAIMG bitmap{};
+    ASSERT_EQ(QvhImgProcClient::readJPGToColorImg(raw, &bitmap), 0);
+    EXPECT_EQ(bitmap.nDepth, 32);
+    EXPECT_EQ(bitmap.nXReso, 200); // from the file's density
+    QVIMG* image = nullptr;
+    QVRect rect{0, 0, bitmap.nHeight, bitmap.nWidth};
+    ASSERT_EQ(CreateNewQVIMGPtr(&image, &rect, 32), 0);
+    for (int y = 0; y < bitmap.nHeight; ++y)
+        std::memcpy(image->pData + size_t(y) * size_t(image->nBPL),
+                    bitmap.pData + size_t(y) * size_t(bitmap.nLineBytes), size_t(bitmap.nLineBytes));
+    std::free(bitmap.pData);
+    auto desc = reinterpret_cast<ImageDescriptionExHandle>(QvSvcNewHandle(sizeof(ImageDescriptionEx)));
+    **desc = ImageDescriptionEx{image->nWidth, image->nHeight, 200, 200, image->nSize, 32, 0};
+    QvhImgProcClient::to24BitRGB(image, desc);
+
+    auto pipeline = makeFrameworkPipeline();
+    ASSERT_EQ(pipeline->init(*s), 0);
+    MetaAnalysisRequest r;
+    r.ocrPath = QFile::encodeName(dir + "/OcrRet0001_0000.tsv");
+    r.metaPath = QFile::encodeName(dir + "/Title0001_0000.tsv");
+    r.searchable = 1;
+    r.meta = 1;
+    r.langA = r.langB = r.locale = langFromDazuToFramework(10);
+    r.resolution = 200;
+    QcImgProcRes res{};
+    EXPECT_EQ(pipeline->analyzeMetaInfo(image, desc, r, &res), 0u);
+    QcFreeImgProcRes(&res);
+    pipeline->reset();
+    EXPECT_TRUE(QFileInfo::exists(dir + "/OcrRet0001_0000.tsv"));
+    EXPECT_TRUE(QFileInfo::exists(dir + "/Title0001_0000.tsv"));
+}
+
+TEST(RecognitionRun, ColourPixelsBecomeRGBRowsOfWholeWords) {
+    QVIMG* image = nullptr;
+    QVRect rect{0, 0, 2, 5};
+    ASSERT_EQ(CreateNewQVIMGPtr(&image, &rect, 32), 0);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 5; ++x) {
+            uint8_t* p = image->pData + size_t(y) * size_t(image->nBPL) + size_t(x) * 4;
+            p[0] = 0xEE, p[1] = uint8_t(x), p[2] = uint8_t(y), p[3] = 0x77;
+        }
+    auto desc = reinterpret_cast<ImageDescriptionExHandle>(QvSvcNewHandle(sizeof(ImageDescriptionEx)));
+    **desc = ImageDescriptionEx{5, 2, 200, 200, image->nSize, 32, 0};
+    QvhImgProcClient::to24BitRGB(image, desc);
+    EXPECT_EQ(image->nDepth, 24);
+    EXPECT_EQ(image->nBPL, 16);
+    EXPECT_EQ(image->nSize, 32);
+    EXPECT_EQ((*desc)->depth, 24);
+    EXPECT_EQ((*desc)->dataSize, 32);
+    const uint8_t* second = image->pData + 16 + 4 * 3; // row 1, pixel 4
+    EXPECT_EQ(second[0], 4);
+    EXPECT_EQ(second[1], 1);
+    EXPECT_EQ(second[2], 0x77);
+    QvSvcDisposeQVIMG(image);
+    QvSvcDisposeHandle(desc);
 }

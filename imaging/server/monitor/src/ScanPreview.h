@@ -1,0 +1,56 @@
+#pragma once
+
+// What the scan window shows while pages are scanned: the preview file in the job's working folder
+// (the latest page images and the page count, rewritten whole after each change) and the counters
+// and paths of the status reports, which go to the requester only when one of them changed.
+
+#include "qvh/CropInfo.h"
+#include "qvh/PageObjects.h"
+
+#include <QString>
+#include <QVariantMap>
+
+namespace qvh {
+
+class QvhImgProcessServer;
+
+class ScanPreview {
+public:
+    // `reports` is false in start mode "7", where no status, preview or page message goes out.
+    ScanPreview(QvhImgProcessServer& server, bool reports);
+
+    // The status report at the start of a pass (and once at the end): sent when the page count, the
+    // paper count or one of the two paths changed since the last one.
+    void reportStatusIfChanged();
+    // A consumed page with its preview images: each side with an image counts one page.
+    void showPage(const QvhImagePageObject& page);
+    // A page that stops the run: its front image stays on show, counted with the pages before it.
+    void showFailedPage(const QvhImagePageObject& page);
+    // A page object of the overhead scanner's crop-information run: its sides with an image are
+    // counted as book pages or pages; book pages of a scan that keeps flat pages are not shown.
+    void showOspreyPage(const QvhImagePageObject& page, int paperType);
+    // The preview images of one raw shot's crop-information file, under "PAGEFOROsprey".
+    void enterCropInfo(const CropInfoPlist& plist);
+    // The count the preview information carries (the book pages' for a book scan).
+    int previewCount(int paperType) const { return paperType == 2 ? bookPageCount : pageCount; }
+    void sendPreviewInfo(int paperType, bool multiCropOver);
+    // The paper count of an acknowledged page object's pieces and sheet.
+    void countPaper(const QvhImagePageObject& page);
+    bool write();
+
+    QString path;
+    QVariantMap dict;
+    int pageCount = 0, paperCount = 0, bookPageCount = 0;
+    QString frontPath, backPath;
+    bool noImage = false;
+
+    static QVariantMap pageEntry(const QString& previewPath);
+
+private:
+    QvhImgProcessServer& server_;
+    bool reports_;
+    int lastPageCount_ = 0, lastPaperCount_ = 0;
+    QString lastFront_, lastBack_;
+};
+
+} // namespace qvh

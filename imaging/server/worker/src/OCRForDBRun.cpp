@@ -1,0 +1,448 @@
+// The worker's recognition run for stored contents and for the overhead scanner's OCR-only pages: each
+// queued page image (a JPEG file, or one page of a PDF file) is loaded, analysed by the image
+// framework (OCR, titles, dates), and returned to the server with its result files.
+
+#include "ImageParamAssembly.h"
+#include "OnePagePipeline.h"
+#include "QvhImgProcClient.h"
+
+#include "qvh/ImgServerEvents.h"
+#include "qvh/ServerUtils.h"
+
+#include "QvSvcPDFMaker/QvSvcPDFMaker.h"
+#include "qv/Paths.h"
+#include "qv/SuiteIdentifiers.h"
+#include "qv/plist/QtPlist.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <turbojpeg.h>
+
+namespace qvh {
+namespace {
+
+constexpr uint32_t kMaxPagePixels = 92409264;
+
+bool isPdfPath(const QString& path) {
+    const QString ext = path.section(u'.', -1);
+    return ext == QLatin1String("PDF") || ext == QLatin1String("pdf");
+}
+
+QString resultName(const QString& folder, const char* stem, const QvhOCRPageObject& page) {
+    return folder + QString::asprintf("/%s%.4d_%.4d.tsv", stem, page.nContentsIndex, page.nFileIndex);
+}
+
+// A path as the framework takes it: empty when it would not fit the 260-byte buffer.
+QByteArray pathArgument(const QString& path, bool* tooLong) {
+    const QByteArray native = QFile::encodeName(path);
+    if (native.size() > kMaxPathLength) {
+        *tooLong = true;
+        return {};
+    }
+    return native;
+}
+
+// A new description for an image of the given resolution.
+ImageDescriptionExHandle newDescription(const QVIMG& image, int hRes, int vRes) {
+    auto desc = reinterpret_cast<ImageDescriptionExHandle>(QvSvcNewHandle(sizeof(ImageDescriptionEx)));
+    if (desc == nullptr) return nullptr;
+    ImageDescriptionEx& d = **desc;
+    d.width = image.nWidth;
+    d.height = image.nHeight;
+    d.hRes = hRes;
+    d.vRes = vRes;
+    d.dataSize = image.nSize;
+    d.depth = int16_t(image.nDepth);
+    return desc;
+}
+
+// A framework image with the rows of a bitmap record.
+int bitmapToImage(const KELVAIMG& record, QVIMG** out) {
+    QVRect rect{0, 0, record.nHeight, record.nWidth};
+    if (CreateNewQVIMGPtr(out, &rect, uint8_t(record.nDepth)) != 0 || *out == nullptr) return kErrPageGivenUp;
+    const size_t bytes = size_t(std::min((*out)->nBPL, record.nLineBytes));
+    for (int32_t y = 0; y < std::min((*out)->nHeight, record.nHeight); ++y)
+        std::memcpy((*out)->pData + size_t(y) * size_t((*out)->nBPL),
+                    record.pData + size_t(y) * size_t(record.nLineBytes), bytes);
+    return 0;
+}
+
+// The horizontal density of a JPEG file's JFIF header in dots per inch; 0 when it has none.
+int jpegDensity(const QByteArray& data) {
+    const auto* p = reinterpret_cast<const uint8_t*>(data.constData());
+    const qsizetype n = data.size();
+    for (qsizetype i = 2; i + 4 <= n && p[i] == 0xFF;) {
+        const uint8_t marker = p[i + 1];
+        const int length = (p[i + 2] << 8) | p[i + 3];
+        if (marker == 0xDA || length < 2 || i + 2 + length > n) break;
+        if (marker == 0xE0 && length >= 16 && std::memcmp(p + i + 4, "JFIF", 5) == 0) {
+            const uint8_t units = p[i + 11];
+            const int x = (p[i + 12] << 8) | p[i + 13];
+            return units == 1 ? x : units == 2 ? int(x * 2.54 + 0.5) : 0;
+        }
+        i += 2 + length;
+    }
+    return 0;
+}
+
+} // namespace
+
+int32_t langFromFrameworkToDazuForReceipt(int32_t code) {
+    const QString country = QLocale::territoryToCode(QLocale::system().territory());
+    switch (code) {
+    case 1:
+        if (country == QLatin1String("US")) return 1014;
+        if (country == QLatin1String("GB")) return 1013;
+        if (country == QLatin1String("AU")) return 1001;
+        if (country == QLatin1String("SG")) return 1009;
+        if (country == QLatin1String("CA")) return 1002;
+        return 1014;
+    case 2:
+        return country == QLatin1String("CA") ? 1003 : 1005;
+    case 3:
+        return 1006;
+    case 4:
+        return 1007;
+    case 5:
+        return 1011;
+    case 6:
+        return 1016;
+    case 7:
+        return 1008;
+    case 8:
+        return 1015;
+    case 9:
+        return 1012;
+    case 10:
+        return 1004;
+    case 11:
+        return 1010;
+    default:
+        return 1014;
+    }
+}
+
+bool ConnectedCONDOREZR() {
+    const QString path = QFile::decodeName(qv::paths::preferencesDir().c_str()) + u'/' +
+                         QLatin1String(qv::kSuitePrefix) + QStringLiteral(".QvhResident.plist");
+    if (!QFileInfo(path).isReadable()) return false;
+    const QVariant v = qv::plist::readPlist(path);
+    if (v.typeId() != QMetaType::QVariantMap) return false;
+    const QVariant flag = v.toMap().value(QStringLiteral("isCondorEZRAdd"));
+    return qv::plist::variantIsNumber(flag) && qv::plist::variantAsInteger(flag).value_or(0) == 1;
+}
+
+int InvoiceOCRCheck(const QString& startKind, int32_t ocrSource, int32_t docTypeStatus, int32_t docType) {
+    if ((startKind == QLatin1String(kModeDB) || startKind == QLatin1String(kModeDB2)) && docType == 2 &&
+        (ocrSource == 1 || ocrSource == 4))
+        return docTypeStatus == 1 ? 1 : docTypeStatus == 0 ? 0 : 2;
+    return docType == 2 && ConnectedCONDOREZR() ? 2 : 0;
+}
+
+QVariantMap QvhImgProcClient::getSettingPlist() {
+    for (const std::string& dir : qv::paths::dataDirs()) {
+        const QString path = QFile::decodeName(dir.c_str()) +
+                             QStringLiteral("/Quelt/Quvindra/Manager/Config/OCRClientProcessSetting.plist");
+        if (!QFileInfo::exists(path)) continue;
+        const QVariant v = qv::plist::readPlist(path);
+        return v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap();
+    }
+    return {};
+}
+
+void QvhImgProcClient::drawSmallImages(int count) {
+    // Small images drawn one by one make the image system hand back what it cached for large ones.
+    for (int i = 0; i < count; ++i) {
+        const uint8_t pixel = 0;
+        QvImageRef image = QvImageCreateWithSamples(1, 1, 1, 1, &pixel);
+        if (image == nullptr) {
+            NSLog("OCRProcessClient_drawSmallImages:Failed to create imgTemp");
+            continue;
+        }
+        QvImageRelease(image);
+    }
+}
+
+int QvhImgProcClient::readJPGToColorImg(const QString& path, KELVAIMG* out) {
+    *out = KELVAIMG{};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return kErrMissingInput;
+    const QByteArray data = f.readAll();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+    tjhandle tj = tjInitDecompress();
+    if (tj == nullptr) return kErrPageGivenUp;
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    int rc = tjDecompressHeader3(tj, bytes, static_cast<unsigned long>(data.size()), &width, &height,
+                                 &subsampling, &colourspace);
+    if (rc == 0 && (width <= 0 || height <= 0 || uint64_t(width) * uint64_t(height) >= kMaxPagePixels))
+        rc = -1;
+    if (rc == 0) {
+        // Four bytes a pixel, the unused one first, then red, green and blue.
+        out->nLineBytes = width * 4;
+        out->pData = static_cast<uint8_t*>(std::malloc(size_t(out->nLineBytes) * size_t(height)));
+        rc = out->pData != nullptr ? tjDecompress2(tj, bytes, static_cast<unsigned long>(data.size()),
+                                                   out->pData, width, out->nLineBytes, height, TJPF_XRGB, 0)
+                                   : -1;
+    }
+    tjDestroy(tj);
+    if (rc != 0) {
+        std::free(out->pData);
+        *out = KELVAIMG{};
+        return kErrPageGivenUp;
+    }
+    const int dpi = jpegDensity(data);
+    out->nDepth = 32;
+    out->nWidth = width;
+    out->nHeight = height;
+    out->nImageSize = out->nLineBytes * height;
+    out->nXReso = out->nYReso = dpi > 0 ? dpi : 72;
+    out->nEndX = width - 1;
+    out->nEndY = height - 1;
+    return 0;
+}
+
+void QvhImgProcClient::runQvhOCRForDBProcess() {
+    QcImgProcRes result{};
+    const QVariantMap settings = getSettingPlist();
+    qint64 checkSize = qv::plist::variantAsInteger(settings.value("OCRImageCheckSize")).value_or(0);
+    if (checkSize < 1) checkSize = 0;
+    qint64 smallImages = qv::plist::variantAsInteger(settings.value("OCRImageCount")).value_or(32);
+    smallImages = std::clamp<qint64>(smallImages, 0, 32);
+
+    WriteNSLog("OCRProcessClient runOCRProcess");
+    scanSettings_->u8DeviceType = 100;
+    OnePagePipeline& pipeline = boundPipeline();
+    if (pipeline.init(*scanSettings_) != 0) {
+        requireEnd(kEndCancel);
+        pipeline.reset();
+        runEnded_ = true;
+        return;
+    }
+    // Carried from one page to the next when a page does not set them.
+    int32_t langA = 0, langB = 0, country = 0, locale = 0, searchable = 0, direction = 0;
+    QString tempFolder;
+    GetTempFolder(&tempFolder);
+
+    while (endFlag_ != kEndCancel) {
+        std::optional<Page> next = firstPage();
+        if (!next) {
+            if (endFlag_ == kEndNormal) {
+                WriteNSLog("QvhImgProc runQvhImgProc do Finish");
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+        auto page = std::get<std::shared_ptr<QvhOCRPageObject>>(*next);
+        const uint64_t start = getCurrentTimes();
+        const bool db = startFrom_ == QLatin1String(kModeDB) || startFrom_ == QLatin1String(kModeDB2);
+        const QString folder = db ? page->workingPath : workingFolder_;
+        if (g_bLogOutEx == 2 || g_bLogOutEx == 3)
+            NSLog("OCRPageObj.imagePath = %s", qPrintable(page->imagePath));
+        if (!QFileInfo::exists(page->imagePath)) page->nProcErr = kErrMissingInput;
+        ocrPack_ = getQC_OCRPACK_INFO();
+
+        MetaAnalysisRequest r;
+        const QString ocrPath = resultName(folder, "OcrRet", *page);
+        const QString layoutPath = resultName(folder, "OcrRetLayout", *page);
+        const QString metaPath = resultName(folder, page->OCRMode == 0 ? "Title" : "Meta", *page);
+        if (page->nProcErr == 0) {
+            if (page->OCRMode == 0 || page->OCRMode == 1) {
+                langA = langFromDazuToFramework(page->OCRLang);
+                langB = langFromDazuToFramework(page->searchableOCRLang);
+                searchable = page->bSearchable ? 1 : 0;
+                locale = langFromDazuToFramework(page->localeInfo);
+            } else if (page->OCRMode == 2) {
+                langForReceipt(page->OCRLang, &langA, &country);
+                langForReceipt(page->searchableOCRLang, &langB, &country);
+                searchable = page->bSearchable ? 1 : 0;
+                locale = langFromDazuToFramework(page->localeInfo);
+            }
+            if (startFrom_ == QLatin1String(kModeDazuNoRaw) || page->ocrType == 1)
+                direction = -1;
+            else if (page->ocrType == 0)
+                direction = 0;
+            bool tooLong = false;
+            r.metaPath = pathArgument(metaPath, &tooLong);
+            r.ocrPath = pathArgument(ocrPath, &tooLong);
+            if (startFrom_ == QLatin1String(kModeOsprey)) r.layoutPath = pathArgument(layoutPath, &tooLong);
+            // A path the framework cannot take whole is an error, never cut.
+            if (tooLong) page->nProcErr = kErrPageGivenUp;
+        }
+        r.ocrMode = page->OCRMode;
+        r.direction = direction;
+        r.searchable = searchable;
+        r.langA = langA;
+        r.meta = page->bGetMeta ? 1 : 0;
+        r.langB = langB;
+        r.country = country;
+        r.locale = locale;
+        r.ocrPack = ocrPack_;
+        r.resolution = page->Resolution;
+        r.layoutInput = QFile::encodeName(page->layoutResFilePath);
+        r.allTextInput = QFile::encodeName(page->allTextResFilePath);
+
+        const int invoice = InvoiceOCRCheck(startFrom_, page->OCRSource, page->DocTypeStatus, page->OCRMode);
+        result.nReceiptType = invoice == 2 ? 0 : invoice == 1 ? 2 : 1;
+
+        QVIMG* image = nullptr;
+        ImageDescriptionExHandle desc = nullptr;
+        if (page->nProcErr == 0 && isPdfPath(page->imagePath)) {
+            const QByteArray password = page->pdfPassword.toUtf8();
+            QvPDFDocumentRef doc =
+                QvPDFDocumentCreateWithPath(QFile::encodeName(page->imagePath).constData(),
+                                            password.isEmpty() ? nullptr : password.constData());
+            // A file that does not open, also one its password does not unlock, fails the page.
+            if (doc == nullptr || page->nFileIndex < 0 ||
+                page->nFileIndex >= QvPDFDocumentGetNumberOfPages(doc)) {
+                page->nProcErr = kErrPageGivenUp;
+            } else {
+                int depth = 0, hRes = 0, vRes = 0, width = 0, height = 0;
+                QvPDFPageRef pdfPage = QvPDFDocumentGetPage(doc, page->nFileIndex + 1);
+                const int sized = pdfPage != nullptr ? QvSvcPDFGetPageSizeInfo(pdfPage, 0, &depth, &hRes,
+                                                                               &vRes, &width, &height)
+                                                     : kErrPageGivenUp;
+                KELVAIMG bitmap{};
+                ImageDescriptionHandle_QueltPDFLib pdfDesc = nullptr;
+                const uint64_t pixels = uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0));
+                if (sized != 0) {
+                    page->nProcErr = kErrPageGivenUp;
+                } else if (pixels < kMaxPagePixels) {
+                    page->nProcErr = QvSvcPDFAcquireColorBitmapWithQuartz(doc, page->nFileIndex, &bitmap,
+                                                                          &pdfDesc, vRes, hRes);
+                } else if (hRes < 301 || vRes < 301 ||
+                           uint64_t(width) * 300 / uint64_t(hRes) *
+                                   (uint64_t(height) * 300 / uint64_t(hRes)) >
+                               kMaxPagePixels - 1) {
+                    page->nProcErr = kErrPageGivenUp;
+                } else {
+                    page->nProcErr = QvSvcPDFAcquireColorBitmapWithQuartz(doc, page->nFileIndex, &bitmap,
+                                                                          &pdfDesc, vRes, hRes);
+                    if (page->nProcErr != 0 || pdfDesc == nullptr) page->nProcErr = kErrPageGivenUp;
+                }
+                if (page->nProcErr == 0 && bitmap.pData == nullptr) page->nProcErr = kErrPageGivenUp;
+                if (page->nProcErr == 0) {
+                    const qint64 bytes = qint64(bitmap.nImageSize) * (bitmap.nDepth == 1 ? 8 : 1);
+                    if (checkOSVerion() && bytes >= checkSize * 1024 * 1024)
+                        drawSmallImages(int(smallImages));
+                    page->nProcErr = bitmapToImage(bitmap, &image);
+                    if (page->nProcErr == 0) {
+                        const int ph = bitmap.nXReso > 0 ? bitmap.nXReso : hRes;
+                        const int pv = bitmap.nYReso > 0 ? bitmap.nYReso : vRes;
+                        desc = newDescription(*image, ph, pv);
+                        if (desc == nullptr) page->nProcErr = kErrPageGivenUp;
+                    }
+                }
+                std::free(bitmap.pData);
+                if (pdfDesc != nullptr) QvSvcPDFDisposeImageDescription(pdfDesc);
+            }
+            if (doc != nullptr) QvPDFDocumentRelease(doc);
+        } else if (page->nProcErr == 0) {
+            KELVAIMG bitmap{};
+            page->nProcErr = readJPGToColorImg(page->imagePath, &bitmap);
+            if (page->nProcErr == 0) {
+                page->nProcErr = bitmapToImage(bitmap, &image);
+                if (page->nProcErr == 0) {
+                    desc = newDescription(*image, bitmap.nXReso, bitmap.nYReso);
+                    if (desc == nullptr) page->nProcErr = kErrPageGivenUp;
+                }
+            }
+            std::free(bitmap.pData);
+        }
+        if (page->nProcErr == 0 && image->nDepth == 32) to24BitRGB(image, desc);
+
+        bool consumed = false;
+        if (page->nProcErr == 0) {
+            page->nProcErr = int32_t(pipeline.analyzeMetaInfo(image, desc, r, &result));
+            consumed = true;
+        }
+        if (!consumed) {
+            if (image != nullptr) QvSvcDisposeQVIMG(image);
+            if (desc != nullptr) QvSvcDisposeHandle(desc);
+        }
+
+        if (page->nProcErr == 0) {
+            if ((page->OCRMode == 0 || page->OCRMode == 1) && page->OCRLang == 99)
+                page->nLang = page->OCRMode == 0 ? langFromFrameworkToDazu(result.nLang)
+                                                 : langFromFrameworkToDazuForCard(result.nLang);
+            else if (page->OCRMode == 2 && page->OCRLang == 1000)
+                page->nLang = langFromFrameworkToDazuForReceipt(result.nLang);
+            else
+                page->nLang = page->OCRLang;
+            if (page->OCRMode == 2) page->DocTypeStatus = result.nReceiptType == 2 ? 1 : 0;
+            page->metaInfoPath = page->bGetMeta && QFileInfo::exists(metaPath) ? metaPath : QString("");
+            if (QFileInfo::exists(ocrPath)) page->titleInfoPath = ocrPath;
+            if (QFileInfo::exists(layoutPath)) page->layoutInfoPath = layoutPath;
+            QString* titles[4] = {&page->titleRes1, &page->titleRes2, &page->titleRes3, &page->titleRes4};
+            for (int i = 0; i < 4; ++i)
+                if (result.pTitle[i] != nullptr) *titles[i] = QString::fromWCharArray(result.pTitle[i]);
+            if (g_bLogOutEx == 3 && !page->metaInfoPath.isEmpty()) copyMetaFileToDesktop(page->metaInfoPath);
+            page->dateYearRes = result.nYear;
+            page->dateMonthRes = result.nMonth;
+            page->dateDayRes = result.nDay;
+        }
+        QcFreeImgProcRes(&result);
+        result = QcImgProcRes{};
+        if (page->nProcErr != 0) page->nProcErr = kErrPageGivenUp;
+        page->nProcessTime = int32_t((getCurrentTimes() - start) / 1000);
+        WriteNSLog("QvhImgProc ImgProcessTime = %d", page->nProcessTime);
+
+        if (!tempFolder.isEmpty() && page->workingPath == tempFolder) {
+            // The server's warm-up page: nothing is returned and nothing is left behind.
+            for (const QString& f : {metaPath, ocrPath, layoutPath})
+                QFile::remove(f);
+            page->nProcErr = 0;
+        } else {
+            sendToLauncher(page->encodeData(), page->nFileIndex);
+        }
+        if (page->nProcErr != 0) {
+            clearQueue();
+            requireEnd(kEndCancel);
+            break;
+        }
+        popFirst();
+    }
+    pipeline.reset();
+    runEnded_ = true;
+}
+
+void QvhImgProcClient::to24BitRGB(QVIMG* image, ImageDescriptionExHandle desc) {
+    // Each pixel keeps bytes 1, 2 and 3 of its four; rows are rounded up to four bytes.
+    const int32_t rowBytes = (image->nWidth * 3 + 3) / 4 * 4;
+    for (int32_t y = 0; y < image->nHeight; ++y) {
+        const uint8_t* in = image->pData + size_t(y) * size_t(image->nBPL);
+        uint8_t* out = image->pData + size_t(y) * size_t(rowBytes);
+        for (int32_t x = 0; x < image->nWidth; ++x) {
+            const uint8_t px[3] = {in[x * 4 + 1], in[x * 4 + 2], in[x * 4 + 3]};
+            std::memcpy(out + x * 3, px, 3);
+        }
+    }
+    image->nDepth = 24;
+    image->nBPL = rowBytes;
+    image->nSize = rowBytes * image->nHeight;
+    (*desc)->depth = 24;
+    (*desc)->dataSize = image->nSize;
+}
+
+void QvhImgProcClient::copyMetaFileToDesktop(const QString& metaPath) {
+    const QString folder =
+        QFile::decodeName(qv::paths::homeDir().c_str()) + QStringLiteral("/Desktop/tsv/tsv_メタ抽出");
+    if (!QDir().mkpath(folder)) return;
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    for (int k = 0; k <= 9999; ++k) {
+        const QString target = folder + u'/' + stamp + QString::asprintf("%.4d.tsv", k);
+        if (QFileInfo::exists(target)) continue;
+        QFile::copy(metaPath, target);
+        return;
+    }
+}
+
+} // namespace qvh
