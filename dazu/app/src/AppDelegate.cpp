@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
 
+#include "Broadcasts.h"
+#include "HomeEnvironment.h"
 #include "Slices.h"
 
 #include "QVLog/QVLog.h"
@@ -34,40 +36,9 @@ QString suitePath(const char* relative) {
 
 } // namespace
 
-const QStringList& broadcastHandlerNames() {
-    static const QStringList names = {
-        QStringLiteral("ACTION_SCANNING_INFO"),
-        QStringLiteral("ACTION_SCANNING_SHEETS"),
-        QStringLiteral("ACTION_SCANNING_FINISHED"),
-        QStringLiteral("ACTION_FILE_DROWOUT_DEAL"),
-        QStringLiteral("ACTION_DAZU_FIRMUPDATE"),
-        QStringLiteral("ACTION_RES_ADDEZR"),
-        QStringLiteral("ACTION_REG_DB_OPENPERENCE"),
-        QStringLiteral("ACTION_DAZU_REMOVE_STREAK_ERROR"),
-        QStringLiteral("ACTION_DAZU_ASSISTANTDB_MIGRATION_ERROR"),
-        QStringLiteral("ACTION_DAZU_QCLOUD_PDFPAGES_ERROR"),
-        QStringLiteral("ACTION_DAZU_METAINFO_FEEDBACK"),
-        QStringLiteral("ACTION_DAZU_ADD_LABEL_ERROR"),
-        QStringLiteral("ACTION_DAZU_REGISTER_QUVINDRA_ACCOUNT"),
-        QStringLiteral("ACTION_DAZU_OCR_ERROR"),
-        QStringLiteral("ACTION_SCAN_FILE_ADD"),
-        QStringLiteral("ACTION_CONTENT_INFO_CHANGE"),
-        QStringLiteral("ACTION_UPLOAD_INFO_CHANGE"),
-        QStringLiteral("ACTION_CONTENT_STATUS_CHANGE"),
-        QStringLiteral("ACTION_DAZU_OPEN_MAIN_WINDOW"),
-        QStringLiteral("ACTION_RES_OPEN_MAIN_WINDOW"),
-        QStringLiteral("ACTION_FEEDBACK"),
-        QStringLiteral("ACTION_SELECT_FOLDER"),
-        QStringLiteral("ACTION_QCLOUD_UPDATE"),
-        QStringLiteral("ACTION_QCLOUD_OPENCLOUDMODE"),
-        QStringLiteral("ACTION_DAZU_REGISTER_QCLOUD_MODE"),
-        QStringLiteral("ACTION_SCAN_WINDOW_SYNC_CLOUDPROFILE"),
-    };
-    return names;
-}
-
 AppDelegate::AppDelegate(QStringList arguments, StartupTiming timing, QObject* parent)
-    : QObject(parent), arguments_(std::move(arguments)), timing_(timing) {
+    : QObject(parent), arguments_(std::move(arguments)), timing_(timing),
+      env_(std::make_unique<HomeEnvironment>(*this)), handlers_(std::make_unique<BroadcastHandlers>(*env_)) {
     companions_ = new CompanionWatch([this] { invalidEnviromentError(); }, this);
     qv::appkit::CommandRouter::shared().setApplicationResponder(this);
 }
@@ -214,8 +185,8 @@ void AppDelegate::readResidentPreferences() {
         const QVariant value = resident.value(QString::fromLatin1(key));
         return value.typeId() == QMetaType::Bool && value.toBool();
     };
-    isCondorEZRAdd_ = boolOf("isCondorEZRAdd");
-    isOtherDeciceAdd_ = boolOf("isOtherDeciceAdd");
+    env_->isCondorEZRAdd = boolOf("isCondorEZRAdd");
+    env_->isOtherDeciceAdd = boolOf("isOtherDeciceAdd");
 }
 
 bool AppDelegate::connectBus() {
@@ -263,7 +234,7 @@ bool AppDelegate::applicationWillFinishLaunching() {
     mainController_ = MainController::create(arguments_);
     if (mainController_) {
         if (mainController_->options().launchMode) iLaunchMode_ = *mainController_->options().launchMode;
-        mainController_->menuMode.condorEzrAdded = isCondorEZRAdd_;
+        mainController_->menuMode.condorEzrAdded = env_->isCondorEZRAdd;
         mainController_->menuMode.cloud = qv::Defaults::standard()->boolValue(QStringLiteral("isQcloud"));
         mainController_->onMainWindowCreated = [this](MainWindowStub* window) {
             bindMainMenu(
@@ -310,21 +281,8 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::installBroadcastHandlers() {
-    auto& client = qvCommunicateClient();
-    for (const QString& name : broadcastHandlerNames()) {
-        // Handlers run on the bus's receive queue: anything for windows goes to the main thread, and
-        // nothing here waits for it.
-        client.registerNotice(name, [this, name](const QVariantMap&) {
-            if (name == QLatin1String("ACTION_DAZU_OPEN_MAIN_WINDOW") ||
-                name == QLatin1String("ACTION_RES_OPEN_MAIN_WINDOW"))
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        if (mainController_) mainController_->showMainWindow();
-                    },
-                    Qt::QueuedConnection);
-        });
-    }
+    // Handlers run on the bus's receive queue: anything for windows goes to the main thread.
+    handlers_->install(qvCommunicateClient());
 }
 
 void AppDelegate::applicationWillTerminate() {

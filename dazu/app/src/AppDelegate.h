@@ -21,8 +21,8 @@ struct StartupTiming {
     int companionIntervalMs = 1000;
 };
 
-// The 26 broadcasts the application handles, in the order their handlers are installed.
-const QStringList& broadcastHandlerNames();
+class BroadcastHandlers;
+class HomeEnvironment;
 
 class AppDelegate : public QObject, public qv::appkit::Responder {
     Q_OBJECT
@@ -51,11 +51,13 @@ public:
     MainController* mainController() const { return mainController_.get(); }
     CompanionWatch* companions() const { return companions_; }
     static void registerDefaults();
+    HomeEnvironment& environment() const { return *env_; }
 
     bool respondsToCommand(const QString& command) const override;
     void performCommand(const QString& command) override;
 
 private:
+    friend class HomeEnvironment;
     bool showQuittingAlert(const QString& key, const QString& buttonKey);
     bool userIsGuestError();
     bool checkDBVersion();
@@ -76,8 +78,8 @@ private:
     bool launched_ = false;
     bool invalidEnvironmentShown_ = false;
     const bool bNewManagerInstalled_ = false; // no older manager product exists on this platform
-    bool isCondorEZRAdd_ = false;
-    bool isOtherDeciceAdd_ = false;
+    std::unique_ptr<HomeEnvironment> env_;
+    std::unique_ptr<BroadcastHandlers> handlers_;
     int iLaunchMode_ = 0;
 };
 

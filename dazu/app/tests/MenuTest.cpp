@@ -1,5 +1,6 @@
 // The main menu, its validation and the launch options, read through QAction state.
 #include "AppDelegate.h"
+#include "Broadcasts.h"
 #include "MainController.h"
 #include "MainMenu.h"
 #include "Slices.h"
@@ -256,8 +257,8 @@ TEST(Startup, DefaultsAndSliceTables) {
     EXPECT_EQ(d->integerValue(QStringLiteral("SelectedCloudSyncItemType")), 41);
     EXPECT_EQ(d->stringValue(QStringLiteral("SortKey")), QStringLiteral("scanInfo.createDate"));
     EXPECT_FALSE(d->isStored(QStringLiteral("IsFirstLaunch")));
-    EXPECT_EQ(broadcastHandlerNames().size(), 26);
-    EXPECT_EQ(broadcastHandlerNames().indexOf(QStringLiteral("ACTION_CONTENT_STATUS_CHANGE")), 17);
+    EXPECT_EQ(BroadcastHandlers::names().size(), 26);
+    EXPECT_EQ(BroadcastHandlers::names().indexOf(QStringLiteral("ACTION_CONTENT_STATUS_CHANGE")), 17);
     EXPECT_EQ(mainWindowSliceKeys().size(), 15);
     EXPECT_EQ(reducersRemovedOnQuit().size(), 7);
     for (const QString& key : reducersRemovedOnQuit())

@@ -302,3 +302,33 @@ TEST_F(DazuProgram, FailedChecksQuitBeforeAnyWindow) {
         stopCompanions();
     }
 }
+
+TEST_F(DazuProgram, EngineBroadcastOfAMissingContentRaisesItsAlertWhoseButtonConfirmsTheSession) {
+    start(app_);
+    ASSERT_TRUE(startedUp()) << output_.constData();
+    // A new engine instance takes the register name and broadcasts: first a save error whose code is
+    // text (no effect), then the not-found error of a session.
+    const QString broadcasts = dir_ + QStringLiteral("/broadcasts.plist");
+    auto scanFileAdd = [](const QVariant& code) {
+        return QVariantMap{{QStringLiteral("ACTION"), QStringLiteral("ACTION_SCAN_FILE_ADD")},
+                           {QStringLiteral("ERROR_CODE"), code},
+                           {QStringLiteral("INFO"), QStringLiteral("x")},
+                           {QStringLiteral("SESSIONID"), QStringLiteral("S-1")}};
+    };
+    ASSERT_TRUE(qv::plist::writePlist(broadcasts,
+                                      QVariantList{scanFileAdd(QStringLiteral("22")), scanFileAdd(22)},
+                                      qv::plist::Format::Binary));
+    qv::testing::BusPeer engine(QStringLiteral("QvhRegister"),
+                                {QStringLiteral("--name"), QStringLiteral("QVXPC_PROCESS_DBREGISTE"),
+                                 QStringLiteral("--send-file"),
+                                 QStringLiteral("QVXPC_PROCESS_DAZU:") + broadcasts},
+                                QString());
+    ASSERT_TRUE(engine.ready());
+    ASSERT_TRUE(
+        waitUntil([&] { return !engine.records(QStringLiteral("ACTION_CONFIRM_EXECUTE")).isEmpty(); }, 20000))
+        << (output_ + app_.readAll()).constData();
+    EXPECT_EQ(alertKeys(), QStringList{QStringLiteral("IDS_Error_22")});
+    const QVariantMap confirm = engine.records(QStringLiteral("ACTION_CONFIRM_EXECUTE")).first();
+    EXPECT_EQ(confirm.value(QStringLiteral("SESSIONID")).toString(), QStringLiteral("S-1"));
+    EXPECT_EQ(app_.state(), QProcess::Running);
+}
