@@ -4,6 +4,8 @@
 #include "HomeEnvironment.h"
 #include "Slices.h"
 
+#include "dazu/common/QVHCommon.h"
+
 #include "QVLog/QVLog.h"
 #include "QuvindraXPCFrw/QVXPCKeys.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
@@ -21,7 +23,6 @@
 #include <QUrl>
 
 #include <cstdio>
-#include <grp.h>
 #include <unistd.h>
 
 namespace qv::dazu::app {
@@ -100,8 +101,7 @@ bool AppDelegate::showQuittingAlert(const QString& key, const QString& buttonKey
 }
 
 bool AppDelegate::userIsGuestError() {
-    const group* g = ::getgrgid(::getgid());
-    if (g && g->gr_name && QByteArray(g->gr_name) == "_guest")
+    if (isGuestUser())
         return showQuittingAlert(QStringLiteral("IDS_Error_Guest_User"),
                                  QStringLiteral("IDS_Title_Button_OK"));
     return true;
