@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "ApplicationMenu.h"
 #include "Broadcasts.h"
 #include "HomeEnvironment.h"
 #include "Slices.h"
@@ -39,7 +40,8 @@ QString suitePath(const char* relative) {
 
 AppDelegate::AppDelegate(QStringList arguments, StartupTiming timing, QObject* parent)
     : QObject(parent), arguments_(std::move(arguments)), timing_(timing),
-      env_(std::make_unique<HomeEnvironment>(*this)), handlers_(std::make_unique<BroadcastHandlers>(*env_)) {
+      env_(std::make_unique<HomeEnvironment>(*this)), handlers_(std::make_unique<BroadcastHandlers>(*env_)),
+      applicationMenu_(std::make_unique<ApplicationMenu>(*env_)) {
     companions_ = new CompanionWatch([this] { invalidEnviromentError(); }, this);
     qv::appkit::CommandRouter::shared().setApplicationResponder(this);
 }
@@ -236,12 +238,7 @@ bool AppDelegate::applicationWillFinishLaunching() {
         if (mainController_->options().launchMode) iLaunchMode_ = *mainController_->options().launchMode;
         mainController_->menuMode.condorEzrAdded = env_->isCondorEZRAdd;
         mainController_->menuMode.cloud = qv::Defaults::standard()->boolValue(QStringLiteral("isQcloud"));
-        mainController_->onMainWindowCreated = [this](MainWindowStub* window) {
-            bindMainMenu(
-                window->menuBar(),
-                [this](const QString& action) { return validateMenuAction(action, menuValidationState()); },
-                [](const QString& action) { qv::appkit::CommandRouter::shared().send(action); });
-        };
+        mainController_->onMainWindowCreated = [this](MainWindowStub* window) { bindMenu(window); };
     }
     if (!isWizardLaunched() && !bNewManagerInstalled_) {
         const auto wizard =
@@ -338,19 +335,27 @@ bool AppDelegate::applicationShouldHandleReopen() {
     return false;
 }
 
-MenuValidationState AppDelegate::menuValidationState() const {
-    MenuValidationState state;
-    QWidget* mainWindow = mainController_ ? mainController_->mainWC() : nullptr;
-    state.hasMainController = mainController_ != nullptr;
-    state.mainWindowExists = mainWindow != nullptr;
-    state.controllerWindowExists = mainWindow != nullptr;
-    state.sameWindow = true;
-    state.sheetOrModal = (mainWindow && !qv::appkit::SheetRegistry::shared().sheets(mainWindow).isEmpty()) ||
-                         QApplication::activeModalWidget() != nullptr;
-    const QVariantMap sidebar = qv::Defaults::standard()->mapValue(QStringLiteral("SidebarSelectedItem"));
-    state.sidebarItemType = sidebar.value(QStringLiteral("SelectedItemType")).toInt();
-    state.cloud = qv::Defaults::standard()->boolValue(QStringLiteral("isQcloud"));
-    return state;
+void AppDelegate::bindMenu(MainWindowStub* window) {
+    menuController_ = std::make_unique<MainMenuController>(*env_, window->menuBar());
+    // Each item goes to the object that answers its command: the menu controller, the delegate's
+    // own commands, or the responder chain.
+    bindMainMenu(
+        window->menuBar(),
+        [this](QAction* item) {
+            const QString action = item->objectName();
+            if (MainMenuController::handles(action)) return menuController_->validateUserInterfaceItem(item);
+            if (ApplicationMenu::handles(action)) return applicationMenu_->validateUserInterfaceItem(item);
+            return qv::appkit::CommandRouter::shared().target(action) != nullptr;
+        },
+        [this](QAction* item) {
+            const QString action = item->objectName();
+            if (MainMenuController::handles(action))
+                menuController_->perform(item);
+            else if (ApplicationMenu::handles(action))
+                applicationMenu_->perform(item);
+            else
+                qv::appkit::CommandRouter::shared().send(action);
+        });
 }
 
 bool AppDelegate::respondsToCommand(const QString& command) const {

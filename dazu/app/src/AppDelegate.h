@@ -21,8 +21,10 @@ struct StartupTiming {
     int companionIntervalMs = 1000;
 };
 
+class ApplicationMenu;
 class BroadcastHandlers;
 class HomeEnvironment;
+class MainMenuController;
 
 class AppDelegate : public QObject, public qv::appkit::Responder {
     Q_OBJECT
@@ -52,6 +54,8 @@ public:
     CompanionWatch* companions() const { return companions_; }
     static void registerDefaults();
     HomeEnvironment& environment() const { return *env_; }
+    ApplicationMenu& applicationMenu() const { return *applicationMenu_; }
+    MainMenuController* menuController() const { return menuController_.get(); }
 
     bool respondsToCommand(const QString& command) const override;
     void performCommand(const QString& command) override;
@@ -67,7 +71,7 @@ private:
     bool connectBus();
     void installBroadcastHandlers();
     bool isWizardLaunched() const;
-    MenuValidationState menuValidationState() const;
+    void bindMenu(MainWindowStub* window);
 
     QStringList arguments_;
     StartupTiming timing_;
@@ -80,6 +84,8 @@ private:
     const bool bNewManagerInstalled_ = false; // no older manager product exists on this platform
     std::unique_ptr<HomeEnvironment> env_;
     std::unique_ptr<BroadcastHandlers> handlers_;
+    std::unique_ptr<ApplicationMenu> applicationMenu_;
+    std::unique_ptr<MainMenuController> menuController_;
     int iLaunchMode_ = 0;
 };
 

@@ -11,7 +11,10 @@
 #include "qv/plist/QtPlist.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QMenuBar>
 
 #include <cstdio>
@@ -147,6 +150,89 @@ QVariant HomeEnvironment::isQcloudDefault() {
 
 QVariant HomeEnvironment::delegateObject() {
     return QVariant::fromValue(static_cast<void*>(&delegate_));
+}
+
+QWidget* HomeEnvironment::applicationMainWindow() {
+    if (QWidget* active = QApplication::activeWindow(); active && !active->isModal()) return active;
+    return homeMainWindow();
+}
+
+QWidget* HomeEnvironment::homeMainWindow() {
+    return mainWindowVisible() ? delegate_.mainController()->mainWC() : nullptr;
+}
+
+bool HomeEnvironment::windowHasSheet(QWidget* window) {
+    return !qv::appkit::SheetRegistry::shared().sheets(window).isEmpty();
+}
+
+bool HomeEnvironment::anyWindowHasSheet() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (windowHasSheet(window)) return true;
+    return false;
+}
+
+bool HomeEnvironment::modalWindowRuns() {
+    return QApplication::activeModalWidget() != nullptr;
+}
+
+std::optional<QVariantMap> HomeEnvironment::storeState() {
+    const auto store = redux::QVStore::shared();
+    if (!store) return std::nullopt;
+    return store->currentState();
+}
+
+void HomeEnvironment::chooseFilesToImport(std::function<void(const QStringList&)> done) {
+    QWidget* window = homeMainWindow();
+    if (!window) return;
+    auto* panel = new QFileDialog(window);
+    panel->setFileMode(QFileDialog::ExistingFiles);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(panel, &QFileDialog::filesSelected, panel,
+                     [done](const QStringList& files) { done(files); });
+    panel->open();
+}
+
+void HomeEnvironment::showSheetAlert(const QString& key, const QString& message, const QStringList& buttons,
+                                     int style, std::function<void(int)> done) {
+    QWidget* window = homeMainWindow();
+    if (!window) return;
+    qv::appkit::Alert alert{
+        key, localizedString(QStringLiteral("IDS_Default_Window_Name")), message, buttons, style, {}};
+    qv::appkit::AlertPresenter::current().showSheet(window, alert, std::move(done));
+}
+
+bool HomeEnvironment::openURL(const QUrl& url) {
+    if (!url.isValid()) return false;
+    if (const QString record = qEnvironmentVariable("QV_OPEN_URL_RECORD"); !record.isEmpty()) {
+        // Tests read the addresses instead of starting a browser.
+        QFile file(record);
+        if (!file.open(QIODevice::Append)) return false;
+        file.write(url.toString(QUrl::FullyEncoded).toUtf8() + '\n');
+        return true;
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+void HomeEnvironment::runProgressWindow(int wndType, const QString& sessionID) {
+    // The shared progress window comes with the main window; its requests' replies end nothing yet.
+    std::printf("progress window %d %s\n", wndType, qPrintable(sessionID));
+    std::fflush(stdout);
+}
+
+void HomeEnvironment::showAbout() {
+    const QString key = QStringLiteral("IDS_MainMenu_QuvindraDazu_About");
+    qv::appkit::AlertPresenter::current().runModal(
+        {key,
+         localizedString(QStringLiteral("IDS_Default_Window_Name")),
+         localizedString(QStringLiteral("IDS_Default_Window_Name")) + u' ' +
+             QCoreApplication::applicationVersion(),
+         {localizedString(QStringLiteral("IDS_Title_Button_OK"))},
+         1,
+         {}});
+}
+
+void HomeEnvironment::terminate() {
+    delegate_.terminateApp();
 }
 
 } // namespace qv::dazu::app

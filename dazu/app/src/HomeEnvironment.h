@@ -5,7 +5,7 @@
 // and preferences windows, the tutorial, the progress window, the cloud client) are not part of
 // this program yet; their operations answer as when they are absent.
 
-#include "Broadcasts.h"
+#include "ApplicationMenu.h"
 
 namespace qv::dazu::app {
 
@@ -21,7 +21,7 @@ void postInAppNotification(const QString& name, const QVariant& object, const QV
 // Dispatches on the shared main store; false when there is none or the dispatch failed.
 bool dispatchToMainStore(const redux::ActionPtr& action);
 
-class HomeEnvironment : public BroadcastEnvironment {
+class HomeEnvironment : public ApplicationMenuEnvironment {
 public:
     explicit HomeEnvironment(AppDelegate& delegate) : delegate_(delegate) {}
 
@@ -41,6 +41,20 @@ public:
     void confirmMsgCancel(const QString& sessionID) override;
     QVariant isQcloudDefault() override;
     QVariant delegateObject() override;
+
+    QWidget* applicationMainWindow() override;
+    QWidget* homeMainWindow() override;
+    bool windowHasSheet(QWidget* window) override;
+    bool anyWindowHasSheet() override;
+    bool modalWindowRuns() override;
+    std::optional<QVariantMap> storeState() override;
+    void chooseFilesToImport(std::function<void(const QStringList&)> done) override;
+    void showSheetAlert(const QString& key, const QString& message, const QStringList& buttons, int style,
+                        std::function<void(int)> done) override;
+    bool openURL(const QUrl& url) override;
+    void runProgressWindow(int wndType, const QString& sessionID) override;
+    void showAbout() override;
+    void terminate() override;
 
 private:
     AppDelegate& delegate_;
