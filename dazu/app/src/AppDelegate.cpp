@@ -18,6 +18,7 @@
 #include "qv/plist/QtPlist.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QTimer>
@@ -289,6 +290,9 @@ void AppDelegate::applicationWillTerminate() {
     if (sliceRegistrar().hasStore() && !sliceRegistrar().removeReducers(reducersRemovedOnQuit()))
         std::printf("Failed to removeReducers!\n");
     qvCommunicateClient().invlidationConnection();
+    // This process never starts the image framework, so there is nothing of it to reset; the
+    // tutorial's switch goes off for the next start.
+    if (env_->tutorialSwitch()) env_->setTutorialSwitch(false);
     std::printf("applicationWillTerminate(_:)\n");
     std::fflush(stdout);
 }
@@ -331,8 +335,69 @@ void AppDelegate::handleForwardedMessage(const QByteArray& line) {
 }
 
 bool AppDelegate::applicationShouldHandleReopen() {
-    if (mainController_ && launched_) mainController_->showMainWindow();
+    QTimer::singleShot(0, this, [this] { bringExtAppFront(); });
+    if (!mainController_ || !launched_) return false;
+    MainWindowStub* window = mainController_->mainWC();
+    if (!window || !window->isVisible()) mainController_->showMainWindow();
     return false;
+}
+
+void AppDelegate::applicationDidBecomeActive() {
+    QTimer::singleShot(0, this, [this] { bringExtAppFront(); });
+}
+
+void AppDelegate::bringExtAppFront() {
+    // The outside editors' hand-off brings its editor forward first; it has none open here.
+    auto& registry = qv::launch::Registry::shared();
+    auto running = [&](const char* bundleId) -> pid_t {
+        const auto program = registry.program(QString::fromLatin1(bundleId));
+        return program ? qv::launch::runningPid(*program) : 0;
+    };
+    const pid_t wizard = running(QVHOMEWIZARD_BUNDLEID);
+    if (wizard > 0 && isWizardLetsUse_) return;
+    const pid_t firmware = running(QUELTQVFIRMWAREUPDATE_BUNDLEID);
+    const pid_t converter = running(QVHCONVERTER_BUNDLEID);
+    QWidget* window = mainController_ ? mainController_->mainWC() : nullptr;
+    const char* target = firmware > 0    ? QUELTQVFIRMWAREUPDATE_BUNDLEID
+                         : converter > 0 ? QVHCONVERTER_BUNDLEID
+                         : wizard > 0    ? QVHOMEWIZARD_BUNDLEID
+                                         : nullptr;
+    if (target) {
+        // The main window stays disabled while the other program works for the user; raising
+        // another program's windows is left to the window manager.
+        if (window && window->isEnabled()) window->setEnabled(false);
+        const pid_t pid = firmware > 0 ? firmware : converter > 0 ? converter : wizard;
+        std::printf("bringing forward %s %d\n", target, int(pid));
+        std::fflush(stdout);
+        return;
+    }
+    if (window && !window->isEnabled()) {
+        window->setEnabled(true);
+        window->activateWindow();
+        std::printf("main window enabled\n");
+        std::fflush(stdout);
+    }
+}
+
+bool AppDelegate::checkWindowSheetIsExist() {
+    QWidget* window = mainController_ ? mainController_->mainWC() : nullptr;
+    bool exists = QApplication::activeModalWidget() != nullptr;
+    if (window) {
+        const QList<QDialog*> sheets = qv::appkit::SheetRegistry::shared().sheets(window);
+        if (sheets.size() > 1) exists = true;
+        for (QDialog* sheet : sheets)
+            if (!sheet || sheet->windowOpacity() != 0.0) exists = true;
+    }
+    if (exists) env_->setTutorialSwitch(false);
+    return exists;
+}
+
+void AppDelegate::makeFirstResponderIfNeeds(const std::function<QWidget*()>& provider) {
+    if (finishedInitFirstResponder_ || !provider) return;
+    QWidget* view = provider();
+    if (!view) return;
+    finishedInitFirstResponder_ = true;
+    if (mainController_ && mainController_->mainWC()) view->setFocus(Qt::OtherFocusReason);
 }
 
 void AppDelegate::bindMenu(MainWindowStub* window) {

@@ -10,6 +10,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 namespace qv::dazu::app {
@@ -42,6 +43,14 @@ public:
     void handleForwardedMessage(const QByteArray& line);
     // A Dock-style reopen: the main window to the front.
     bool applicationShouldHandleReopen();
+    void applicationDidBecomeActive();
+    // While another program of the suite works for the user (the firmware update tool, the data
+    // converter, the setup wizard), it is the one to come forward and the main window stays disabled.
+    void bringExtAppFront();
+    // A sheet or modal window is open (the tutorial's switch goes off then).
+    bool checkWindowSheetIsExist();
+    // The first time the provider gives a view, it takes the main window's focus.
+    void makeFirstResponderIfNeeds(const std::function<QWidget*()>& provider);
 
     // The invalid-environment report: an alert before the main window exists, a sheet after; its
     // only button quits.
@@ -82,6 +91,8 @@ private:
     bool launched_ = false;
     bool invalidEnvironmentShown_ = false;
     const bool bNewManagerInstalled_ = false; // no older manager product exists on this platform
+    bool isWizardLetsUse_ = false;
+    bool finishedInitFirstResponder_ = false;
     std::unique_ptr<HomeEnvironment> env_;
     std::unique_ptr<BroadcastHandlers> handlers_;
     std::unique_ptr<ApplicationMenu> applicationMenu_;

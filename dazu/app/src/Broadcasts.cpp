@@ -7,7 +7,6 @@
 #include "qv/plist/QtPlist.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <cstdio>
 
@@ -83,13 +82,6 @@ bool BroadcastEnvironment::dispatch(const ActionPtr&) {
 void BroadcastEnvironment::post(const QString&, const QVariant&, const QVariantMap&) {}
 void BroadcastEnvironment::onMain(std::function<void()> work) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
-}
-void BroadcastEnvironment::onMainSync(std::function<void()> work) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (QThread::currentThread() == app->thread())
-        work();
-    else
-        QMetaObject::invokeMethod(app, std::move(work), Qt::BlockingQueuedConnection);
 }
 ActionPtr BroadcastEnvironment::noticeAction() {
     return nullptr;
@@ -325,7 +317,9 @@ void BroadcastHandlers::scannerAdded(const QVariantMap& m) {
 }
 
 void BroadcastHandlers::openPreferences() {
-    env_.onMainSync([this] {
+    // Posted, not waited for: the main thread may itself be waiting for a bus reply, which this
+    // receive queue would then never deliver.
+    env_.onMain([this] {
         if (env_.tutorialSwitch()) return;
         if (!env_.canOpenEnv()) {
             env_.activateApplication();

@@ -70,8 +70,6 @@ public:
     // The in-app notification centre; `object` is the poster or a value (see InAppNote::ObjectKey).
     virtual void post(const QString& name, const QVariant& object, const QVariantMap& userInfo);
     virtual void onMain(std::function<void()> work);
-    // Runs `work` on the main thread and waits for it (never called from the main thread's waits).
-    virtual void onMainSync(std::function<void()> work);
 
     // The notice list rebuilt from the notice files; none when there is no notice.
     virtual redux::ActionPtr noticeAction();

@@ -86,7 +86,6 @@ public:
         events << QStringLiteral("post %1 %2 %3").arg(name, json(object), json(userInfo));
     }
     void onMain(std::function<void()> work) override { work(); }
-    void onMainSync(std::function<void()> work) override { work(); }
     qv::redux::ActionPtr noticeAction() override { return notice; }
     void dataSyncUpdate(const QVariantMap& info) override {
         events << QStringLiteral("dataSync ") + json(info);

@@ -332,3 +332,34 @@ TEST_F(DazuProgram, EngineBroadcastOfAMissingContentRaisesItsAlertWhoseButtonCon
     EXPECT_EQ(confirm.value(QStringLiteral("SESSIONID")).toString(), QStringLiteral("S-1"));
     EXPECT_EQ(app_.state(), QProcess::Running);
 }
+
+TEST_F(DazuProgram, ReopenWhileTheFirmwareToolRunsBringsItForwardAndLaterEnablesTheMainWindow) {
+    start(app_);
+    ASSERT_TRUE(startedUp()) << output_.constData();
+    QProcess tool;
+    tool.start(qv::testing::busPeerAs(QStringLiteral("QueltQvFirmwareUpdate")),
+               {QStringLiteral("--name"), QStringLiteral("QVXPC_PROCESS_FWTOOL_TEST")});
+    ASSERT_TRUE(tool.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return QVXPCService::findProcessID(QStringLiteral("QueltQvFirmwareUpdate")) > 0; }, 10000));
+    auto reopen = [&] {
+        QProcess second;
+        start(second);
+        ASSERT_TRUE(second.waitForFinished(30000));
+        EXPECT_EQ(second.exitCode(), 0);
+    };
+    reopen();
+    const QByteArray forward =
+        "bringing forward jp.co.quelt.Quvindra.QueltQvFirmwareUpdate " + QByteArray::number(tool.processId());
+    ASSERT_TRUE(waitUntil([&] { return (output_ += app_.readAll()).contains(forward); }, 10000))
+        << output_.constData();
+    EXPECT_FALSE(output_.contains("main window enabled"));
+    tool.kill();
+    tool.waitForFinished(10000);
+    ASSERT_TRUE(waitUntil(
+        [] { return QVXPCService::findProcessID(QStringLiteral("QueltQvFirmwareUpdate")) <= 0; }, 10000));
+    reopen();
+    ASSERT_TRUE(waitUntil([&] { return (output_ += app_.readAll()).contains("main window enabled"); }, 10000))
+        << output_.constData();
+    EXPECT_EQ(app_.state(), QProcess::Running);
+}
