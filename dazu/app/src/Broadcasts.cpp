@@ -45,11 +45,6 @@ QString note(const char* name) {
 
 constexpr int TskErr_ContentFileNotFound = 22;
 
-// The task error codes: 0 to 140 and 200 to 216.
-bool isQVHErrorCode(qint64 code) {
-    return (code >= 0 && code <= 140) || (code >= 200 && code <= 216);
-}
-
 // The change lists of a record's "Content", appended to the three lists.
 void appendChanges(const QVariant& record, QVariantList& inserted, QVariantList& updated,
                    QVariantList& deleted) {
@@ -159,6 +154,10 @@ QVariant BroadcastEnvironment::isQcloudDefault() {
 }
 QVariant BroadcastEnvironment::delegateObject() {
     return {};
+}
+
+bool isQVHErrorCode(qint64 code) {
+    return (code >= 0 && code <= 140) || (code >= 200 && code <= 216);
 }
 
 bool isCloudCapableDeviceType(int deviceType) {

@@ -154,6 +154,8 @@ private:
     BroadcastEnvironment& env_;
 };
 
+// The registration engine's task error codes: 0 to 140 and 200 to 216.
+bool isQVHErrorCode(qint64 code);
 // The cloud-capable scanner types: only for these is a cloud profile merge started.
 bool isCloudCapableDeviceType(int deviceType);
 

@@ -71,11 +71,6 @@ constexpr int kOtherError = 61;
 std::mutex g_converterMutex;
 pid_t g_convertAppProcessIdentifier = 0;
 
-// The task error codes of the registration engine.
-bool isQVHErrorCode(qint64 code) {
-    return (code >= 0 && code <= 140) || (code >= 200 && code <= 216);
-}
-
 } // namespace
 
 FolderType folderTypeOf(int t) {

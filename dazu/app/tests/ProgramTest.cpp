@@ -52,6 +52,15 @@ void stopCompanions() {
         10000);
 }
 
+// The firmware update tool, running until `tool` ends.
+bool startFirmwareTool(QProcess& tool) {
+    tool.start(qv::testing::busPeerAs(QStringLiteral("QueltQvFirmwareUpdate")),
+               {QStringLiteral("--name"), QStringLiteral("QVXPC_PROCESS_FWTOOL_TEST")});
+    return tool.waitForStarted(10000) &&
+           waitUntil([] { return QVXPCService::findProcessID(QStringLiteral("QueltQvFirmwareUpdate")) > 0; },
+                     10000);
+}
+
 class DazuProgram : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -220,11 +229,7 @@ TEST_F(DazuProgram, DaemonEndingWhileAToolRunsMovesTheWatchAndBack) {
     ASSERT_TRUE(startedUp()) << output_.constData();
     // The firmware update tool runs (it has no register name: found by its executable).
     QProcess tool;
-    tool.start(qv::testing::busPeerAs(QStringLiteral("QueltQvFirmwareUpdate")),
-               {QStringLiteral("--name"), QStringLiteral("QVXPC_PROCESS_FWTOOL_TEST")});
-    ASSERT_TRUE(tool.waitForStarted(10000));
-    ASSERT_TRUE(waitUntil(
-        [&] { return QVXPCService::findProcessID(QStringLiteral("QueltQvFirmwareUpdate")) > 0; }, 10000));
+    ASSERT_TRUE(startFirmwareTool(tool));
     ::kill(registered("QVXPC_PROCESS_DEVICE"), SIGKILL);
     const QByteArray toolWatched =
         "watching jp.co.quelt.Quvindra.QueltQvFirmwareUpdate " + QByteArray::number(tool.processId());
@@ -337,11 +342,7 @@ TEST_F(DazuProgram, ReopenWhileTheFirmwareToolRunsBringsItForwardAndLaterEnables
     start(app_);
     ASSERT_TRUE(startedUp()) << output_.constData();
     QProcess tool;
-    tool.start(qv::testing::busPeerAs(QStringLiteral("QueltQvFirmwareUpdate")),
-               {QStringLiteral("--name"), QStringLiteral("QVXPC_PROCESS_FWTOOL_TEST")});
-    ASSERT_TRUE(tool.waitForStarted(10000));
-    ASSERT_TRUE(waitUntil(
-        [&] { return QVXPCService::findProcessID(QStringLiteral("QueltQvFirmwareUpdate")) > 0; }, 10000));
+    ASSERT_TRUE(startFirmwareTool(tool));
     auto reopen = [&] {
         QProcess second;
         start(second);
