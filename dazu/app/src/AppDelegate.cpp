@@ -1,6 +1,11 @@
 #include "AppDelegate.h"
 
+#include "ApplicationMenu.h"
+#include "Broadcasts.h"
+#include "HomeEnvironment.h"
 #include "Slices.h"
+
+#include "dazu/common/QVHCommon.h"
 
 #include "QVLog/QVLog.h"
 #include "QuvindraXPCFrw/QVXPCKeys.h"
@@ -13,13 +18,13 @@
 #include "qv/plist/QtPlist.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QTimer>
 #include <QUrl>
 
 #include <cstdio>
-#include <grp.h>
 #include <unistd.h>
 
 namespace qv::dazu::app {
@@ -34,40 +39,10 @@ QString suitePath(const char* relative) {
 
 } // namespace
 
-const QStringList& broadcastHandlerNames() {
-    static const QStringList names = {
-        QStringLiteral("ACTION_SCANNING_INFO"),
-        QStringLiteral("ACTION_SCANNING_SHEETS"),
-        QStringLiteral("ACTION_SCANNING_FINISHED"),
-        QStringLiteral("ACTION_FILE_DROWOUT_DEAL"),
-        QStringLiteral("ACTION_DAZU_FIRMUPDATE"),
-        QStringLiteral("ACTION_RES_ADDEZR"),
-        QStringLiteral("ACTION_REG_DB_OPENPERENCE"),
-        QStringLiteral("ACTION_DAZU_REMOVE_STREAK_ERROR"),
-        QStringLiteral("ACTION_DAZU_ASSISTANTDB_MIGRATION_ERROR"),
-        QStringLiteral("ACTION_DAZU_QCLOUD_PDFPAGES_ERROR"),
-        QStringLiteral("ACTION_DAZU_METAINFO_FEEDBACK"),
-        QStringLiteral("ACTION_DAZU_ADD_LABEL_ERROR"),
-        QStringLiteral("ACTION_DAZU_REGISTER_QUVINDRA_ACCOUNT"),
-        QStringLiteral("ACTION_DAZU_OCR_ERROR"),
-        QStringLiteral("ACTION_SCAN_FILE_ADD"),
-        QStringLiteral("ACTION_CONTENT_INFO_CHANGE"),
-        QStringLiteral("ACTION_UPLOAD_INFO_CHANGE"),
-        QStringLiteral("ACTION_CONTENT_STATUS_CHANGE"),
-        QStringLiteral("ACTION_DAZU_OPEN_MAIN_WINDOW"),
-        QStringLiteral("ACTION_RES_OPEN_MAIN_WINDOW"),
-        QStringLiteral("ACTION_FEEDBACK"),
-        QStringLiteral("ACTION_SELECT_FOLDER"),
-        QStringLiteral("ACTION_QCLOUD_UPDATE"),
-        QStringLiteral("ACTION_QCLOUD_OPENCLOUDMODE"),
-        QStringLiteral("ACTION_DAZU_REGISTER_QCLOUD_MODE"),
-        QStringLiteral("ACTION_SCAN_WINDOW_SYNC_CLOUDPROFILE"),
-    };
-    return names;
-}
-
 AppDelegate::AppDelegate(QStringList arguments, StartupTiming timing, QObject* parent)
-    : QObject(parent), arguments_(std::move(arguments)), timing_(timing) {
+    : QObject(parent), arguments_(std::move(arguments)), timing_(timing),
+      env_(std::make_unique<HomeEnvironment>(*this)), handlers_(std::make_unique<BroadcastHandlers>(*env_)),
+      applicationMenu_(std::make_unique<ApplicationMenu>(*env_)) {
     companions_ = new CompanionWatch([this] { invalidEnviromentError(); }, this);
     qv::appkit::CommandRouter::shared().setApplicationResponder(this);
 }
@@ -129,8 +104,7 @@ bool AppDelegate::showQuittingAlert(const QString& key, const QString& buttonKey
 }
 
 bool AppDelegate::userIsGuestError() {
-    const group* g = ::getgrgid(::getgid());
-    if (g && g->gr_name && QByteArray(g->gr_name) == "_guest")
+    if (isGuestUser())
         return showQuittingAlert(QStringLiteral("IDS_Error_Guest_User"),
                                  QStringLiteral("IDS_Title_Button_OK"));
     return true;
@@ -214,8 +188,8 @@ void AppDelegate::readResidentPreferences() {
         const QVariant value = resident.value(QString::fromLatin1(key));
         return value.typeId() == QMetaType::Bool && value.toBool();
     };
-    isCondorEZRAdd_ = boolOf("isCondorEZRAdd");
-    isOtherDeciceAdd_ = boolOf("isOtherDeciceAdd");
+    env_->isCondorEZRAdd = boolOf("isCondorEZRAdd");
+    env_->isOtherDeciceAdd = boolOf("isOtherDeciceAdd");
 }
 
 bool AppDelegate::connectBus() {
@@ -263,14 +237,9 @@ bool AppDelegate::applicationWillFinishLaunching() {
     mainController_ = MainController::create(arguments_);
     if (mainController_) {
         if (mainController_->options().launchMode) iLaunchMode_ = *mainController_->options().launchMode;
-        mainController_->menuMode.condorEzrAdded = isCondorEZRAdd_;
+        mainController_->menuMode.condorEzrAdded = env_->isCondorEZRAdd;
         mainController_->menuMode.cloud = qv::Defaults::standard()->boolValue(QStringLiteral("isQcloud"));
-        mainController_->onMainWindowCreated = [this](MainWindowStub* window) {
-            bindMainMenu(
-                window->menuBar(),
-                [this](const QString& action) { return validateMenuAction(action, menuValidationState()); },
-                [](const QString& action) { qv::appkit::CommandRouter::shared().send(action); });
-        };
+        mainController_->onMainWindowCreated = [this](MainWindowStub* window) { bindMenu(window); };
     }
     if (!isWizardLaunched() && !bNewManagerInstalled_) {
         const auto wizard =
@@ -310,21 +279,8 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::installBroadcastHandlers() {
-    auto& client = qvCommunicateClient();
-    for (const QString& name : broadcastHandlerNames()) {
-        // Handlers run on the bus's receive queue: anything for windows goes to the main thread, and
-        // nothing here waits for it.
-        client.registerNotice(name, [this, name](const QVariantMap&) {
-            if (name == QLatin1String("ACTION_DAZU_OPEN_MAIN_WINDOW") ||
-                name == QLatin1String("ACTION_RES_OPEN_MAIN_WINDOW"))
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        if (mainController_) mainController_->showMainWindow();
-                    },
-                    Qt::QueuedConnection);
-        });
-    }
+    // Handlers run on the bus's receive queue: anything for windows goes to the main thread.
+    handlers_->install(qvCommunicateClient());
 }
 
 void AppDelegate::applicationWillTerminate() {
@@ -334,6 +290,9 @@ void AppDelegate::applicationWillTerminate() {
     if (sliceRegistrar().hasStore() && !sliceRegistrar().removeReducers(reducersRemovedOnQuit()))
         std::printf("Failed to removeReducers!\n");
     qvCommunicateClient().invlidationConnection();
+    // This process never starts the image framework, so there is nothing of it to reset; the
+    // tutorial's switch goes off for the next start.
+    if (env_->tutorialSwitch()) env_->setTutorialSwitch(false);
     std::printf("applicationWillTerminate(_:)\n");
     std::fflush(stdout);
 }
@@ -376,23 +335,92 @@ void AppDelegate::handleForwardedMessage(const QByteArray& line) {
 }
 
 bool AppDelegate::applicationShouldHandleReopen() {
-    if (mainController_ && launched_) mainController_->showMainWindow();
+    QTimer::singleShot(0, this, [this] { bringExtAppFront(); });
+    if (!mainController_ || !launched_) return false;
+    MainWindowStub* window = mainController_->mainWC();
+    if (!window || !window->isVisible()) mainController_->showMainWindow();
     return false;
 }
 
-MenuValidationState AppDelegate::menuValidationState() const {
-    MenuValidationState state;
-    QWidget* mainWindow = mainController_ ? mainController_->mainWC() : nullptr;
-    state.hasMainController = mainController_ != nullptr;
-    state.mainWindowExists = mainWindow != nullptr;
-    state.controllerWindowExists = mainWindow != nullptr;
-    state.sameWindow = true;
-    state.sheetOrModal = (mainWindow && !qv::appkit::SheetRegistry::shared().sheets(mainWindow).isEmpty()) ||
-                         QApplication::activeModalWidget() != nullptr;
-    const QVariantMap sidebar = qv::Defaults::standard()->mapValue(QStringLiteral("SidebarSelectedItem"));
-    state.sidebarItemType = sidebar.value(QStringLiteral("SelectedItemType")).toInt();
-    state.cloud = qv::Defaults::standard()->boolValue(QStringLiteral("isQcloud"));
-    return state;
+void AppDelegate::applicationDidBecomeActive() {
+    QTimer::singleShot(0, this, [this] { bringExtAppFront(); });
+}
+
+void AppDelegate::bringExtAppFront() {
+    // The outside editors' hand-off brings its editor forward first; it has none open here.
+    auto& registry = qv::launch::Registry::shared();
+    auto running = [&](const char* bundleId) -> pid_t {
+        const auto program = registry.program(QString::fromLatin1(bundleId));
+        return program ? qv::launch::runningPid(*program) : 0;
+    };
+    const pid_t wizard = running(QVHOMEWIZARD_BUNDLEID);
+    if (wizard > 0 && isWizardLetsUse_) return;
+    const pid_t firmware = running(QUELTQVFIRMWAREUPDATE_BUNDLEID);
+    const pid_t converter = running(QVHCONVERTER_BUNDLEID);
+    QWidget* window = mainController_ ? mainController_->mainWC() : nullptr;
+    const char* target = firmware > 0    ? QUELTQVFIRMWAREUPDATE_BUNDLEID
+                         : converter > 0 ? QVHCONVERTER_BUNDLEID
+                         : wizard > 0    ? QVHOMEWIZARD_BUNDLEID
+                                         : nullptr;
+    if (target) {
+        // The main window stays disabled while the other program works for the user; raising
+        // another program's windows is left to the window manager.
+        if (window && window->isEnabled()) window->setEnabled(false);
+        const pid_t pid = firmware > 0 ? firmware : converter > 0 ? converter : wizard;
+        std::printf("bringing forward %s %d\n", target, int(pid));
+        std::fflush(stdout);
+        return;
+    }
+    if (window && !window->isEnabled()) {
+        window->setEnabled(true);
+        window->activateWindow();
+        std::printf("main window enabled\n");
+        std::fflush(stdout);
+    }
+}
+
+bool AppDelegate::checkWindowSheetIsExist() {
+    QWidget* window = mainController_ ? mainController_->mainWC() : nullptr;
+    bool exists = QApplication::activeModalWidget() != nullptr;
+    if (window) {
+        const QList<QDialog*> sheets = qv::appkit::SheetRegistry::shared().sheets(window);
+        if (sheets.size() > 1) exists = true;
+        for (QDialog* sheet : sheets)
+            if (!sheet || sheet->windowOpacity() != 0.0) exists = true;
+    }
+    if (exists) env_->setTutorialSwitch(false);
+    return exists;
+}
+
+void AppDelegate::makeFirstResponderIfNeeds(const std::function<QWidget*()>& provider) {
+    if (finishedInitFirstResponder_ || !provider) return;
+    QWidget* view = provider();
+    if (!view) return;
+    finishedInitFirstResponder_ = true;
+    if (mainController_ && mainController_->mainWC()) view->setFocus(Qt::OtherFocusReason);
+}
+
+void AppDelegate::bindMenu(MainWindowStub* window) {
+    menuController_ = std::make_unique<MainMenuController>(*env_, window->menuBar());
+    // Each item goes to the object that answers its command: the menu controller, the delegate's
+    // own commands, or the responder chain.
+    bindMainMenu(
+        window->menuBar(),
+        [this](QAction* item) {
+            const QString action = item->objectName();
+            if (MainMenuController::handles(action)) return menuController_->validateUserInterfaceItem(item);
+            if (ApplicationMenu::handles(action)) return applicationMenu_->validateUserInterfaceItem(item);
+            return qv::appkit::CommandRouter::shared().target(action) != nullptr;
+        },
+        [this](QAction* item) {
+            const QString action = item->objectName();
+            if (MainMenuController::handles(action))
+                menuController_->perform(item);
+            else if (ApplicationMenu::handles(action))
+                applicationMenu_->perform(item);
+            else
+                qv::appkit::CommandRouter::shared().send(action);
+        });
 }
 
 bool AppDelegate::respondsToCommand(const QString& command) const {

@@ -10,6 +10,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 namespace qv::dazu::app {
@@ -21,8 +22,10 @@ struct StartupTiming {
     int companionIntervalMs = 1000;
 };
 
-// The 26 broadcasts the application handles, in the order their handlers are installed.
-const QStringList& broadcastHandlerNames();
+class ApplicationMenu;
+class BroadcastHandlers;
+class HomeEnvironment;
+class MainMenuController;
 
 class AppDelegate : public QObject, public qv::appkit::Responder {
     Q_OBJECT
@@ -40,6 +43,14 @@ public:
     void handleForwardedMessage(const QByteArray& line);
     // A Dock-style reopen: the main window to the front.
     bool applicationShouldHandleReopen();
+    void applicationDidBecomeActive();
+    // While another program of the suite works for the user (the firmware update tool, the data
+    // converter, the setup wizard), it is the one to come forward and the main window stays disabled.
+    void bringExtAppFront();
+    // A sheet or modal window is open (the tutorial's switch goes off then).
+    bool checkWindowSheetIsExist();
+    // The first time the provider gives a view, it takes the main window's focus.
+    void makeFirstResponderIfNeeds(const std::function<QWidget*()>& provider);
 
     // The invalid-environment report: an alert before the main window exists, a sheet after; its
     // only button quits.
@@ -51,11 +62,15 @@ public:
     MainController* mainController() const { return mainController_.get(); }
     CompanionWatch* companions() const { return companions_; }
     static void registerDefaults();
+    HomeEnvironment& environment() const { return *env_; }
+    ApplicationMenu& applicationMenu() const { return *applicationMenu_; }
+    MainMenuController* menuController() const { return menuController_.get(); }
 
     bool respondsToCommand(const QString& command) const override;
     void performCommand(const QString& command) override;
 
 private:
+    friend class HomeEnvironment;
     bool showQuittingAlert(const QString& key, const QString& buttonKey);
     bool userIsGuestError();
     bool checkDBVersion();
@@ -65,7 +80,7 @@ private:
     bool connectBus();
     void installBroadcastHandlers();
     bool isWizardLaunched() const;
-    MenuValidationState menuValidationState() const;
+    void bindMenu(MainWindowStub* window);
 
     QStringList arguments_;
     StartupTiming timing_;
@@ -76,8 +91,12 @@ private:
     bool launched_ = false;
     bool invalidEnvironmentShown_ = false;
     const bool bNewManagerInstalled_ = false; // no older manager product exists on this platform
-    bool isCondorEZRAdd_ = false;
-    bool isOtherDeciceAdd_ = false;
+    bool isWizardLetsUse_ = false;
+    bool finishedInitFirstResponder_ = false;
+    std::unique_ptr<HomeEnvironment> env_;
+    std::unique_ptr<BroadcastHandlers> handlers_;
+    std::unique_ptr<ApplicationMenu> applicationMenu_;
+    std::unique_ptr<MainMenuController> menuController_;
     int iLaunchMode_ = 0;
 };
 

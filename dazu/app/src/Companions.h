@@ -3,6 +3,7 @@
 // The companion programs of the home application: their bundle identifiers, where they are found,
 // and the watch on the scan daemon and the registration engine.
 
+#include "dazu/common/BundleIds.h"
 #include "qv/launch/Launch.h"
 
 #include <QObject>
@@ -12,15 +13,6 @@
 #include <functional>
 
 namespace qv::dazu::app {
-
-inline constexpr char QVHRESIDENT_BUNDLEID[] = "jp.co.quelt.QvhResident";
-inline constexpr char QVHREGISTER_BUNDLEID[] = "jp.co.quelt.QvhRegister";
-inline constexpr char QVMENUBAR_BUNDLEID[] = "jp.co.quelt.QVMenuBar";
-inline constexpr char QVHQCLOUDWATCH_BUNDLEID[] = "jp.co.quelt.QvhQCloudWatch";
-inline constexpr char QVHOMEWIZARD_BUNDLEID[] = "jp.co.quelt.Quvindra.QVDazuWizard";
-inline constexpr char QVHCONVERTER_BUNDLEID[] = "jp.co.quelt.Quvindra.QvhConverter";
-inline constexpr char QUELTQVWIFITOOL_BUNDLEID[] = "jp.co.quelt.Quvindra.QueltQvWifiTool";
-inline constexpr char QUELTQVFIRMWAREUPDATE_BUNDLEID[] = "jp.co.quelt.Quvindra.QueltQvFirmwareUpdate";
 
 // Adds the eight programs, next to this program's executable, to the shared registry unless an entry
 // exists, after the entries of QV_LAUNCH_REGISTRY.

@@ -27,13 +27,13 @@ const std::vector<MenuItemSpec>& mainMenuSpec() {
     static const std::vector<MenuItemSpec> spec = {
         {"0", "IDS_MainMenu_QuvindraDazu", ""},
         {"0/0", "IDS_MainMenu_QuvindraDazu_About", "showAbout:"},
-        {"0/1", "IDS_MainMenu_QuvindraDazu_PreferencesSetting", "preferences:"},
-        {"0/3", "IDS_MainMenu_QuvindraDazu_ScanSetting", "scanSetting:"},
+        {"0/1", "IDS_MainMenu_QuvindraDazu_PreferencesSetting", "openPreferencesAction:"},
+        {"0/3", "IDS_MainMenu_QuvindraDazu_ScanSetting", "scanMenuAction:"},
         {"0/4", "IDS_MainMenu_QuvindraDazu_Service", ""},
         {"0/5", "IDS_MainMenu_QuvindraDazu_HideQuvindraDazu", "hide:"},
         {"0/6", "IDS_MainMenu_QuvindraDazu_HideOthers", "hideOtherApplications:"},
         {"0/7", "IDS_MainMenu_QuvindraDazu_ShowAll", "unhideAllApplications:"},
-        {"0/8", "IDS_MainMenu_QuvindraDazu_Quit", "terminate:"},
+        {"0/8", "IDS_MainMenu_QuvindraDazu_Quit", "closeDazu:"},
         {"1", "IDS_MainMenu_Profile", ""},
         {"1/0", "IDS_MainMenu_Profile_Add", "profileAdd:"},
         {"1/1", "IDS_MainMenu_Profile_Copy", "profileCopy:"},
@@ -43,7 +43,7 @@ const std::vector<MenuItemSpec>& mainMenuSpec() {
         {"1/5", "IDS_RIGHTMOUSEDOWN_PROFILE_ADD", "profileAddFromMenu:"},
         {"1/6", "IDS_RIGHTMOUSEDOWN_PROFILE_EDIT", "profileEditFromMenu:"},
         {"1/7", "IDS_MainMenu_Help_TransferData", ""},
-        {"1/7/0", "IDS_MainMENU_PROFILE_Transfer_MANAGER", "profileTransferManager:"},
+        {"1/7/0", "IDS_MainMENU_PROFILE_Transfer_MANAGER", "dataTransfer_Manager:"},
         {"1/7/1", "IDS_MainMENU_PROFILE_Transfer_LOGRESULT", "profileTransferLog:"},
         {"2", "IDS_MainMenu_File", ""},
         {"2/1", "IDS_MainMenu_File_ImportFile", "importFiles:"},
@@ -68,16 +68,16 @@ const std::vector<MenuItemSpec>& mainMenuSpec() {
         {"2/13", "IDS_QCloud_Menu_File_Rename", "renameCloudFile:"},
         {"2/14", "IDS_RightClickMenu_File_ImageSave", "saveImage:"},
         {"2/15", "IDS_MainMenu_Edit_DataImportExport", "importOrExportData:"},
-        {"2/16", "IDS_RightMenu_File_RevealInFinder", "revealInFileManager:"},
-        {"2/17", "IDS_MainMenu_DataSync_File_ShowData", "dataSyncShowData:"},
-        {"2/18", "IDS_RightClickMenu_File_ImageSave", "dataSyncSaveImage:"},
+        {"2/16", "IDS_RightMenu_File_RevealInFinder", "revealFileInFinder:"},
+        {"2/17", "IDS_MainMenu_DataSync_File_ShowData", "dataSyncOrgShowAction:"},
+        {"2/18", "IDS_RightClickMenu_File_ImageSave", "dataSyncImageSave:"},
         {"3", "IDS_MainMenu_Folder", ""},
         {"3/0", "IDS_Menu_Folder_NewFolder", "newFolder:"},
         {"3/1", "IDS_Menu_Folder_AddUserFolder", "addUserFolder:"},
         {"3/2", "IDS_Menu_Folder_RemoveUserFolder", "removeUserFolder:"},
         {"3/3", "IDS_Menu_Folder_ChangeName", "renameFolder:"},
         {"3/4", "IDS_MainMenu_Folder_Trash", ""},
-        {"3/4/0", "IDS_Menu_TrashFolder_ClearTrash", "clearTrash:"},
+        {"3/4/0", "IDS_Menu_TrashFolder_ClearTrash", "removeAllFromTrash_MainMenu:"},
         {"3/4/1", "IDS_Menu_TrashFile_Delete", "deleteFromTrash:"},
         {"3/4/2", "IDS_Menu_TrashFile_Back", "putBack:"},
         {"4", "IDS_MainMenu_Edit", ""},
@@ -96,8 +96,8 @@ const std::vector<MenuItemSpec>& mainMenuSpec() {
         {"4/8", "IDS_Menu_Edit_ReOCR", "reRecognise:"},
         {"4/9", "IDS_Menu_File_TypeChange", "cloudTypeChange:"},
         {"4/10", "IDS_QCloud_Menu_File_PDFSearch", "cloudPdfSearch:"},
-        {"4/11", "IDS_MainMenu_DataSync_Edit_delete", "dataSyncDelete:"},
-        {"4/12", "IDS_MENU_DATASYNC_NOTSENDED_TITLE", "dataSyncNotSent:"},
+        {"4/11", "IDS_MainMenu_DataSync_Edit_delete", "dataSyncRemoveAction:"},
+        {"4/12", "IDS_MENU_DATASYNC_NOTSENDED_TITLE", "dataSyncAction:"},
         {"5", "IDS_MainMenu_View", ""},
         {"5/0", "IDS_MainMenu_View_UpdateCurrentFolder", "updateCurrentFolder:"},
         {"5/1", "IDS_MainMenu_View_UpdateAll", "updateAllFolder:"},
@@ -112,8 +112,8 @@ const std::vector<MenuItemSpec>& mainMenuSpec() {
         {"5/5/4", "IDS_MainMenu_View_Sort_asc", "sortFiles:"},
         {"5/5/5", "IDS_MainMenu_View_Sort_des", "sortFiles:"},
         {"5/6", "IDS_MainMenu_View_FavouriteModeChange", "fileFavourite:"},
-        {"5/7", "IDS_MainMenu_View_ContentInfoViewDisplaySwitching", "contentInfoViewSwitch:"},
-        {"5/8", "", "refreshView:"},
+        {"5/7", "IDS_MainMenu_View_ContentInfoViewDisplaySwitching", "metaViewShowOrHide:"},
+        {"5/8", "", "QcloudDataUpdate:"},
         {"5/9", "", "dataSyncViewMode:"},
         {"5/10", "IDS_MainMenu_View_Sort", ""},
         {"5/10/0", "IDS_Metabasic_scandate", "dataSyncSortModeChange:"},
@@ -134,10 +134,10 @@ const std::vector<MenuItemSpec>& mainMenuSpec() {
         {"7/2", "IDS_MainMenu_Window_EnterFullScreen", "toggleFullScreen:"},
         {"7/3", "IDS_MainMenu_Window_BringAllToFront", "arrangeInFront:"},
         {"8", "IDS_MainMenu_Help", ""},
-        {"8/0", "IDS_MainMenu_Help_QuvindraDazuHelp", "showHelp:"},
-        {"8/3", "IDS_MainMenu_Help_OnlineUpdateNew", ""},
-        {"8/3/0", "IDS_MainMenu_Help_OnlineUpdateCheck", "onlineUpdateCheck:"},
-        {"8/3/1", "IDS_MainMenu_Help_OnlineUpdateSetting", "onlineUpdateSetting:"},
+        {"8/0", "IDS_MainMenu_Help_QuvindraDazuHelp", "qvHelpAction:"},
+        {"8/3", "IDS_MainMenu_Help_OnlineUpdateNew", "onlineUpdateDoNothing:"},
+        {"8/3/0", "IDS_MainMenu_Help_OnlineUpdateCheck", "onlineUpdateAction:"},
+        {"8/3/1", "IDS_MainMenu_Help_OnlineUpdateSetting", "onlineUpdateSettingAction:"},
         {"8/5", "IDS_MainMenu_Help_TransferData", ""},
         {"8/5/0", "IDS_MainMenu_Help_TransferData_All", "dataTransfer_All:"},
         {"8/5/1", "IDS_MainMenu_Help_TransferData_Organizer", "dataTransfer_Organizer:"},
@@ -146,16 +146,16 @@ const std::vector<MenuItemSpec>& mainMenuSpec() {
         {"8/5/4", "IDS_MainMenu_Help_TransferData_Log", "dataTransfer_Log:"},
         {"8/6", "IDS_MainMenu_Help_UseConditions", "useConditionAction:"},
         {"8/7", "IDS_MainMenu_Help_serviceStatus", "qCloudServiceStatus:"},
-        {"8/8", "IDS_MainMenu_Help_NormalQuestions", "normalQuestions:"},
+        {"8/8", "IDS_MainMenu_Help_NormalQuestions", "viewNormalQuestions:"},
         {"8/9", "IDS_MainMenu_Help_Inquiry", ""},
-        {"8/9/0", "IDS_MainMenu_Help_AskUseMethod", "askUseMethod:"},
+        {"8/9/0", "IDS_MainMenu_Help_AskUseMethod", "askForUseMethod:"},
         {"8/9/1", "IDS_MainMenu_Help_InquireIntoTrouble", "inquireIntoTrouble:"},
-        {"8/9/2", "IDS_MainMenu_Help_FAQ", "faq:"},
-        {"8/10", "IDS_MainMenu_Help_UpdateHistoryAndFutureBooking", "updateHistory:"},
-        {"8/11", "IDS_MainMenu_Help_AskUseMethod", "askUseMethod:"},
+        {"8/9/2", "IDS_MainMenu_Help_FAQ", "frequentAskQuestionsAction:"},
+        {"8/10", "IDS_MainMenu_Help_UpdateHistoryAndFutureBooking", "updateHistoryAndFutureBooking:"},
+        {"8/11", "IDS_MainMenu_Help_AskUseMethod", "askForUseMethod:"},
         {"8/12", "IDS_TUTORIAL_MENU_SHOW", "showTutorial:"},
-        {"8/13", "IDS_MainMenu_Help_VideoTutorial", "videoTutorial:"},
-        {"8/15", "IDS_MainMenu_Help_FAQ", "faq:"},
+        {"8/13", "IDS_MainMenu_Help_VideoTutorial", "showVideoTutorialAction:"},
+        {"8/15", "IDS_MainMenu_Help_FAQ", "frequentAskQuestionsAction:"},
         {"8/16", "IDS_MainMenu_WatchNewFunction", "watchNewFunction:"},
     };
     return spec;
@@ -222,6 +222,7 @@ void menuHiddenStateUpdate(QMenuBar* bar, const MenuModeState& s) {
     setHidden(bar, {"8/12"}, !s.scannerListed || s.managerInstalled);
     setHidden(bar, {"8/13"}, s.managerInstalled || !s.videoTutorialSupported);
     setHidden(bar, {"8/9/2"}, !s.faqSupported);
+    setHidden(bar, {"8/15"}, !(s.managerInstalled && s.faqSupported));
 }
 
 void updateRefreshMenuTitleLanguage(QMenuBar* bar, bool dataSync) {
@@ -251,34 +252,21 @@ void mainMenuTitleLanguageUpdate(QMenuBar* bar, const MenuModeState& s) {
     updateRefreshMenuTitleLanguage(bar, s.dataSync);
 }
 
-bool validateMenuAction(const QString& action, const MenuValidationState& s) {
-    if (s.mainWindowExists && s.sheetOrModal) return false;
-    if (!s.hasMainController) {
-        if (s.mainWindowExists) return false;
-    } else if (s.mainWindowExists != s.controllerWindowExists || (s.mainWindowExists && !s.sameWindow)) {
-        return false;
-    }
-    if (action.isEmpty()) return true;
-    const bool folder = s.sidebarItemType >= 1 && s.sidebarItemType <= 3;
-    if (action == QLatin1String("importFiles:")) return folder && !s.searching;
-    if (action == QLatin1String("updateCurrentFolder:") || action == QLatin1String("updateAllFolder:"))
-        return folder;
-    if (action == QLatin1String("importOrExportData:")) return !s.cloud;
-    return true;
-}
-
-void bindMainMenu(QMenuBar* bar, std::function<bool(const QString&)> validate,
-                  std::function<void(const QString&)> perform) {
+void bindMainMenu(QMenuBar* bar, std::function<bool(QAction*)> validate,
+                  std::function<void(QAction*)> perform) {
     std::function<void(QMenu*)> bindMenu = [&](QMenu* menu) {
         for (QAction* action : menu->actions()) {
             if (action->menu()) {
+                // A submenu's own item is validated too when it names a command.
+                if (!action->objectName().isEmpty())
+                    qv::appkit::bindAction(
+                        action, [validate](QAction* item) { return validate(item); }, [] {});
                 bindMenu(action->menu());
                 continue;
             }
-            const QString name = action->objectName();
             qv::appkit::bindAction(
-                action, [validate, name](QAction*) { return validate(name); },
-                [perform, name] { perform(name); });
+                action, [validate](QAction* item) { return validate(item); },
+                [perform, action] { perform(action); });
         }
     };
     for (QAction* action : bar->actions())

@@ -48,21 +48,8 @@ void menuHiddenStateUpdate(QMenuBar* bar, const MenuModeState& state);
 void mainMenuTitleLanguageUpdate(QMenuBar* bar, const MenuModeState& state);
 void updateRefreshMenuTitleLanguage(QMenuBar* bar, bool dataSync);
 
-// What validation reads.
-struct MenuValidationState {
-    bool mainWindowExists = false;       // the application's main window (W)
-    bool controllerWindowExists = false; // the main controller's window (M)
-    bool sameWindow = true;              // W and M are one window
-    bool hasMainController = true;
-    bool sheetOrModal = false; // the main window has a sheet, or a modal window runs
-    int sidebarItemType = 0;   // "SidebarSelectedItem" / "SelectedItemType"
-    bool searching = false;
-    bool cloud = false; // "isQcloud"
-};
-// Whether the item with this action is enabled.
-bool validateMenuAction(const QString& action, const MenuValidationState& state);
 // Binds every item with an action to `validate` and `perform` (validation before showing and triggering).
-void bindMainMenu(QMenuBar* bar, std::function<bool(const QString& action)> validate,
-                  std::function<void(const QString& action)> perform);
+void bindMainMenu(QMenuBar* bar, std::function<bool(QAction* item)> validate,
+                  std::function<void(QAction* item)> perform);
 
 } // namespace qv::dazu::app

@@ -1,5 +1,6 @@
 // The main menu, its validation and the launch options, read through QAction state.
 #include "AppDelegate.h"
+#include "Broadcasts.h"
 #include "MainController.h"
 #include "MainMenu.h"
 #include "Slices.h"
@@ -122,7 +123,7 @@ TEST(MainMenu, HiddenStateTable) {
         {"local",
          {},
          {"3", "6", "2/1", "2/4", "2/9", "2/15", "5/2", "1", "8/9", "8/9/2", "8/5"},
-         {"2/10", "2/13", "4/9", "8/7", "2/17", "5/10", "5/8", "8/11", "8/12", "8/13"}},
+         {"8/15", "2/10", "2/13", "4/9", "8/7", "2/17", "5/10", "5/8", "8/11", "8/12", "8/13"}},
         {"cloud",
          {false, true},
          {"2/10", "2/11", "4/10", "8/7", "5/8", "2/15"},
@@ -131,7 +132,7 @@ TEST(MainMenu, HiddenStateTable) {
          {true, false},
          {"2/17", "2/18", "4/11", "5/9", "5/10", "5/8", "2/4"},
          {"3", "6", "2/1", "2/15", "2/10", "5/0", "4/12"}},
-        {"manager", {false, false, true}, {"8/11"}, {"1", "8/9", "8/12", "8/13"}},
+        {"manager", {false, false, true}, {"8/11", "8/15"}, {"1", "8/9", "8/12", "8/13"}},
         {"no FAQ, scanner listed, videos",
          {false, false, false, false, true, true},
          {"8/12", "8/13"},
@@ -177,52 +178,6 @@ TEST(MainMenu, TitlesFromTheStringTableAndTheComputedOnes) {
     EXPECT_EQ(menuItem(&bar, QStringLiteral("2/99")), nullptr);
 }
 
-TEST(MainMenu, ValidationTable) {
-    struct Case {
-        const char* name;
-        const char* action;
-        MenuValidationState state;
-        bool enabled;
-    };
-    MenuValidationState folder;
-    folder.mainWindowExists = folder.controllerWindowExists = true;
-    folder.sidebarItemType = 2;
-    MenuValidationState trash = folder;
-    trash.sidebarItemType = 12;
-    MenuValidationState searching = folder;
-    searching.searching = true;
-    MenuValidationState sheet = folder;
-    sheet.sheetOrModal = true;
-    MenuValidationState foreign = folder;
-    foreign.sameWindow = false;
-    MenuValidationState onlyOne = folder;
-    onlyOne.controllerWindowExists = false;
-    MenuValidationState noController;
-    noController.hasMainController = false;
-    MenuValidationState noControllerWithWindow = noController;
-    noControllerWithWindow.mainWindowExists = true;
-    MenuValidationState cloud = folder;
-    cloud.cloud = true;
-    const Case cases[] = {
-        {"import into a folder", "importFiles:", folder, true},
-        {"import into the trash", "importFiles:", trash, false},
-        {"import while searching", "importFiles:", searching, false},
-        {"update in a folder", "updateAllFolder:", folder, true},
-        {"update in the trash", "updateCurrentFolder:", trash, false},
-        {"a sheet is open", "copy:", sheet, false},
-        {"another window is main", "copy:", foreign, false},
-        {"one of the two windows", "copy:", onlyOne, false},
-        {"no controller, no window", "copy:", noController, true},
-        {"no controller but a window", "copy:", noControllerWithWindow, false},
-        {"no action", "", folder, true},
-        {"user data in the cloud", "importOrExportData:", cloud, false},
-        {"user data locally", "importOrExportData:", folder, true},
-        {"an action of no rule", "pageCombine:", trash, true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(validateMenuAction(QString::fromLatin1(c.action), c.state), c.enabled) << c.name;
-}
-
 TEST(MainMenu, BoundItemsAreValidatedBeforeShowingAndTriggering) {
     app();
     QMenuBar bar;
@@ -230,8 +185,8 @@ TEST(MainMenu, BoundItemsAreValidatedBeforeShowingAndTriggering) {
     QString allowed = QStringLiteral("importFiles:");
     QStringList performed;
     bindMainMenu(
-        &bar, [&](const QString& action) { return action == allowed; },
-        [&](const QString& action) { performed << action; });
+        &bar, [&](QAction* item) { return item->objectName() == allowed; },
+        [&](QAction* item) { performed << item->objectName(); });
     QAction* import = menuItem(&bar, QStringLiteral("2/1"));
     QAction* print = menuItem(&bar, QStringLiteral("2/3"));
     emit menuItem(&bar, QStringLiteral("2"))->menu()->aboutToShow();
@@ -256,8 +211,8 @@ TEST(Startup, DefaultsAndSliceTables) {
     EXPECT_EQ(d->integerValue(QStringLiteral("SelectedCloudSyncItemType")), 41);
     EXPECT_EQ(d->stringValue(QStringLiteral("SortKey")), QStringLiteral("scanInfo.createDate"));
     EXPECT_FALSE(d->isStored(QStringLiteral("IsFirstLaunch")));
-    EXPECT_EQ(broadcastHandlerNames().size(), 26);
-    EXPECT_EQ(broadcastHandlerNames().indexOf(QStringLiteral("ACTION_CONTENT_STATUS_CHANGE")), 17);
+    EXPECT_EQ(BroadcastHandlers::names().size(), 26);
+    EXPECT_EQ(BroadcastHandlers::names().indexOf(QStringLiteral("ACTION_CONTENT_STATUS_CHANGE")), 17);
     EXPECT_EQ(mainWindowSliceKeys().size(), 15);
     EXPECT_EQ(reducersRemovedOnQuit().size(), 7);
     for (const QString& key : reducersRemovedOnQuit())

@@ -52,6 +52,15 @@ void stopCompanions() {
         10000);
 }
 
+// The firmware update tool, running until `tool` ends.
+bool startFirmwareTool(QProcess& tool) {
+    tool.start(qv::testing::busPeerAs(QStringLiteral("QueltQvFirmwareUpdate")),
+               {QStringLiteral("--name"), QStringLiteral("QVXPC_PROCESS_FWTOOL_TEST")});
+    return tool.waitForStarted(10000) &&
+           waitUntil([] { return QVXPCService::findProcessID(QStringLiteral("QueltQvFirmwareUpdate")) > 0; },
+                     10000);
+}
+
 class DazuProgram : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -220,11 +229,7 @@ TEST_F(DazuProgram, DaemonEndingWhileAToolRunsMovesTheWatchAndBack) {
     ASSERT_TRUE(startedUp()) << output_.constData();
     // The firmware update tool runs (it has no register name: found by its executable).
     QProcess tool;
-    tool.start(qv::testing::busPeerAs(QStringLiteral("QueltQvFirmwareUpdate")),
-               {QStringLiteral("--name"), QStringLiteral("QVXPC_PROCESS_FWTOOL_TEST")});
-    ASSERT_TRUE(tool.waitForStarted(10000));
-    ASSERT_TRUE(waitUntil(
-        [&] { return QVXPCService::findProcessID(QStringLiteral("QueltQvFirmwareUpdate")) > 0; }, 10000));
+    ASSERT_TRUE(startFirmwareTool(tool));
     ::kill(registered("QVXPC_PROCESS_DEVICE"), SIGKILL);
     const QByteArray toolWatched =
         "watching jp.co.quelt.Quvindra.QueltQvFirmwareUpdate " + QByteArray::number(tool.processId());
@@ -301,4 +306,61 @@ TEST_F(DazuProgram, FailedChecksQuitBeforeAnyWindow) {
         EXPECT_FALSE(out.contains("applicationWillFinishLaunching(_:)")) << out.constData();
         stopCompanions();
     }
+}
+
+TEST_F(DazuProgram, EngineBroadcastOfAMissingContentRaisesItsAlertWhoseButtonConfirmsTheSession) {
+    start(app_);
+    ASSERT_TRUE(startedUp()) << output_.constData();
+    // A new engine instance takes the register name and broadcasts: first a save error whose code is
+    // text (no effect), then the not-found error of a session.
+    const QString broadcasts = dir_ + QStringLiteral("/broadcasts.plist");
+    auto scanFileAdd = [](const QVariant& code) {
+        return QVariantMap{{QStringLiteral("ACTION"), QStringLiteral("ACTION_SCAN_FILE_ADD")},
+                           {QStringLiteral("ERROR_CODE"), code},
+                           {QStringLiteral("INFO"), QStringLiteral("x")},
+                           {QStringLiteral("SESSIONID"), QStringLiteral("S-1")}};
+    };
+    ASSERT_TRUE(qv::plist::writePlist(broadcasts,
+                                      QVariantList{scanFileAdd(QStringLiteral("22")), scanFileAdd(22)},
+                                      qv::plist::Format::Binary));
+    qv::testing::BusPeer engine(QStringLiteral("QvhRegister"),
+                                {QStringLiteral("--name"), QStringLiteral("QVXPC_PROCESS_DBREGISTE"),
+                                 QStringLiteral("--send-file"),
+                                 QStringLiteral("QVXPC_PROCESS_DAZU:") + broadcasts},
+                                QString());
+    ASSERT_TRUE(engine.ready());
+    ASSERT_TRUE(
+        waitUntil([&] { return !engine.records(QStringLiteral("ACTION_CONFIRM_EXECUTE")).isEmpty(); }, 20000))
+        << (output_ + app_.readAll()).constData();
+    EXPECT_EQ(alertKeys(), QStringList{QStringLiteral("IDS_Error_22")});
+    const QVariantMap confirm = engine.records(QStringLiteral("ACTION_CONFIRM_EXECUTE")).first();
+    EXPECT_EQ(confirm.value(QStringLiteral("SESSIONID")).toString(), QStringLiteral("S-1"));
+    EXPECT_EQ(app_.state(), QProcess::Running);
+}
+
+TEST_F(DazuProgram, ReopenWhileTheFirmwareToolRunsBringsItForwardAndLaterEnablesTheMainWindow) {
+    start(app_);
+    ASSERT_TRUE(startedUp()) << output_.constData();
+    QProcess tool;
+    ASSERT_TRUE(startFirmwareTool(tool));
+    auto reopen = [&] {
+        QProcess second;
+        start(second);
+        ASSERT_TRUE(second.waitForFinished(30000));
+        EXPECT_EQ(second.exitCode(), 0);
+    };
+    reopen();
+    const QByteArray forward =
+        "bringing forward jp.co.quelt.Quvindra.QueltQvFirmwareUpdate " + QByteArray::number(tool.processId());
+    ASSERT_TRUE(waitUntil([&] { return (output_ += app_.readAll()).contains(forward); }, 10000))
+        << output_.constData();
+    EXPECT_FALSE(output_.contains("main window enabled"));
+    tool.kill();
+    tool.waitForFinished(10000);
+    ASSERT_TRUE(waitUntil(
+        [] { return QVXPCService::findProcessID(QStringLiteral("QueltQvFirmwareUpdate")) <= 0; }, 10000));
+    reopen();
+    ASSERT_TRUE(waitUntil([&] { return (output_ += app_.readAll()).contains("main window enabled"); }, 10000))
+        << output_.constData();
+    EXPECT_EQ(app_.state(), QProcess::Running);
 }

@@ -1,0 +1,238 @@
+#include "HomeEnvironment.h"
+
+#include "AppDelegate.h"
+#include "MainMenu.h"
+
+#include "QVDispatch/NotificationCenter.h"
+#include "QVReduxKit/SharedStore.h"
+#include "dazu/QVCommunicationClient.h"
+#include "qv/Paths.h"
+#include "qv/defaults/Defaults.h"
+#include "qv/plist/QtPlist.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenuBar>
+
+#include <cstdio>
+
+namespace qv::dazu::app {
+
+redux::ActionPtr createNoticeAction() {
+    const QDir dir(QString::fromStdString(qv::paths::suiteSupportDir()) + QStringLiteral("/Notice"));
+    QStringList files;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        files << dir.filePath(name);
+    if (files.isEmpty()) return nullptr;
+    return redux::makeAction<redux::BaseAction>(QStringLiteral("##ActionType-Notice-Create##"),
+                                                QStringLiteral("Notices"), files);
+}
+
+QStringList getFileObjectIDFromPlist(const QString& path) {
+    const QVariant root = qv::plist::readPlist(path);
+    QStringList ids;
+    if (root.typeId() != QMetaType::QVariantList) return ids;
+    for (const QVariant& id : root.toList())
+        if (id.typeId() == QMetaType::QString) ids << id.toString();
+    return ids;
+}
+
+void postInAppNotification(const QString& name, const QVariant& object, const QVariantMap& userInfo,
+                           const void* sender) {
+    QVariantMap info = userInfo;
+    if (object.isValid()) info.insert(QLatin1String(InAppNote::ObjectKey), object);
+    qv::NotificationCenter::defaultCenter().post(name, sender, info);
+}
+
+bool dispatchToMainStore(const redux::ActionPtr& action) {
+    const auto store = redux::QVStore::shared();
+    if (!store) return false;
+    try {
+        store->dispatch(action);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+bool HomeEnvironment::dispatch(const redux::ActionPtr& action) {
+    return dispatchToMainStore(action);
+}
+
+void HomeEnvironment::post(const QString& name, const QVariant& object, const QVariantMap& userInfo) {
+    // The delegate as object is the poster; any other object is a value.
+    const bool fromDelegate = object.typeId() == QMetaType::VoidStar;
+    postInAppNotification(name, fromDelegate ? QVariant() : object, userInfo,
+                          fromDelegate ? static_cast<const void*>(&delegate_) : nullptr);
+}
+
+redux::ActionPtr HomeEnvironment::noticeAction() {
+    return createNoticeAction();
+}
+
+QStringList HomeEnvironment::objectIdsFromPlist(const QString& path) {
+    return getFileObjectIDFromPlist(path);
+}
+
+void HomeEnvironment::updateMainMenu() {
+    const bool added = isCondorEZRAdd;
+    onMain([this, added] {
+        MainController* controller = delegate_.mainController();
+        if (!controller) return;
+        controller->menuMode.condorEzrAdded = added;
+        if (controller->mainWC())
+            mainMenuTitleLanguageUpdate(controller->mainWC()->menuBar(), controller->menuMode);
+    });
+}
+
+void HomeEnvironment::updateMainMenuForVideoTutorial() {
+    onMain([this] {
+        MainController* controller = delegate_.mainController();
+        if (controller && controller->mainWC())
+            menuHiddenStateUpdate(controller->mainWC()->menuBar(), controller->menuMode);
+    });
+}
+
+bool HomeEnvironment::hasMainController() {
+    return delegate_.mainController() != nullptr;
+}
+
+bool HomeEnvironment::mainWindowExists() {
+    return delegate_.mainController() && delegate_.mainController()->mainWC();
+}
+
+bool HomeEnvironment::mainWindowVisible() {
+    return mainWindowExists() && delegate_.mainController()->mainWC()->isVisible();
+}
+
+void HomeEnvironment::showMainWindow() {
+    if (delegate_.mainController()) delegate_.mainController()->showMainWindow();
+}
+
+bool HomeEnvironment::applicationIsActive() {
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void HomeEnvironment::activateApplication() {
+    if (mainWindowExists()) delegate_.mainController()->mainWC()->activateWindow();
+}
+
+void HomeEnvironment::showTaskError(int code, const QString& sessionID, std::function<void()> recovery) {
+    const QString key = QStringLiteral("IDS_Error_%1").arg(code);
+    onMain([this, key, sessionID, recovery = std::move(recovery)] {
+        qv::appkit::Alert alert{key,
+                                localizedString(QStringLiteral("IDS_Default_Window_Name")),
+                                localizedString(key),
+                                {localizedString(QStringLiteral("IDS_Title_Button_OK"))},
+                                0,
+                                {}};
+        QWidget* window = mainWindowExists() ? delegate_.mainController()->mainWC() : nullptr;
+        if (window && window->isVisible()) {
+            qv::appkit::AlertPresenter::current().showSheet(window, alert, [recovery](int) { recovery(); });
+            return;
+        }
+        qv::appkit::AlertPresenter::current().runModal(alert);
+        recovery();
+    });
+}
+
+void HomeEnvironment::confirmMsgCancel(const QString& sessionID) {
+    endProgressWindow();
+    qvCommunicateClient().confirmExecute(sessionID, 0, [](const QVXPCError&) {});
+}
+
+QVariant HomeEnvironment::isQcloudDefault() {
+    return qv::Defaults::standard()->value(QStringLiteral("isQcloud"));
+}
+
+QVariant HomeEnvironment::delegateObject() {
+    return QVariant::fromValue(static_cast<void*>(&delegate_));
+}
+
+QWidget* HomeEnvironment::applicationMainWindow() {
+    if (QWidget* active = QApplication::activeWindow(); active && !active->isModal()) return active;
+    return homeMainWindow();
+}
+
+QWidget* HomeEnvironment::homeMainWindow() {
+    return mainWindowVisible() ? delegate_.mainController()->mainWC() : nullptr;
+}
+
+bool HomeEnvironment::windowHasSheet(QWidget* window) {
+    return !qv::appkit::SheetRegistry::shared().sheets(window).isEmpty();
+}
+
+bool HomeEnvironment::anyWindowHasSheet() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (windowHasSheet(window)) return true;
+    return false;
+}
+
+bool HomeEnvironment::modalWindowRuns() {
+    return QApplication::activeModalWidget() != nullptr;
+}
+
+std::optional<QVariantMap> HomeEnvironment::storeState() {
+    const auto store = redux::QVStore::shared();
+    if (!store) return std::nullopt;
+    return store->currentState();
+}
+
+void HomeEnvironment::chooseFilesToImport(std::function<void(const QStringList&)> done) {
+    QWidget* window = homeMainWindow();
+    if (!window) return;
+    auto* panel = new QFileDialog(window);
+    panel->setFileMode(QFileDialog::ExistingFiles);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(panel, &QFileDialog::filesSelected, panel,
+                     [done](const QStringList& files) { done(files); });
+    panel->open();
+}
+
+void HomeEnvironment::showSheetAlert(const QString& key, const QString& message, const QStringList& buttons,
+                                     int style, std::function<void(int)> done) {
+    QWidget* window = homeMainWindow();
+    if (!window) return;
+    qv::appkit::Alert alert{
+        key, localizedString(QStringLiteral("IDS_Default_Window_Name")), message, buttons, style, {}};
+    qv::appkit::AlertPresenter::current().showSheet(window, alert, std::move(done));
+}
+
+bool HomeEnvironment::openURL(const QUrl& url) {
+    if (!url.isValid()) return false;
+    if (const QString record = qEnvironmentVariable("QV_OPEN_URL_RECORD"); !record.isEmpty()) {
+        // Tests read the addresses instead of starting a browser.
+        QFile file(record);
+        if (!file.open(QIODevice::Append)) return false;
+        file.write(url.toString(QUrl::FullyEncoded).toUtf8() + '\n');
+        return true;
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+void HomeEnvironment::runProgressWindow(int wndType, const QString& sessionID) {
+    // The shared progress window comes with the main window; its requests' replies end nothing yet.
+    std::printf("progress window %d %s\n", wndType, qPrintable(sessionID));
+    std::fflush(stdout);
+}
+
+void HomeEnvironment::showAbout() {
+    const QString key = QStringLiteral("IDS_MainMenu_QuvindraDazu_About");
+    qv::appkit::AlertPresenter::current().runModal(
+        {key,
+         localizedString(QStringLiteral("IDS_Default_Window_Name")),
+         localizedString(QStringLiteral("IDS_Default_Window_Name")) + u' ' +
+             QCoreApplication::applicationVersion(),
+         {localizedString(QStringLiteral("IDS_Title_Button_OK"))},
+         1,
+         {}});
+}
+
+void HomeEnvironment::terminate() {
+    delegate_.terminateApp();
+}
+
+} // namespace qv::dazu::app

@@ -1,0 +1,20 @@
+#pragma once
+
+// Bundle identifiers of the suite's programs that the home application launches, watches or looks
+// for.
+
+namespace qv::dazu {
+
+inline constexpr char QVHRESIDENT_BUNDLEID[] = "jp.co.quelt.QvhResident";
+inline constexpr char QVHREGISTER_BUNDLEID[] = "jp.co.quelt.QvhRegister";
+inline constexpr char QVMENUBAR_BUNDLEID[] = "jp.co.quelt.QVMenuBar";
+inline constexpr char QVHQCLOUDWATCH_BUNDLEID[] = "jp.co.quelt.QvhQCloudWatch";
+inline constexpr char QVHOMEWIZARD_BUNDLEID[] = "jp.co.quelt.Quvindra.QVDazuWizard";
+inline constexpr char QVHCONVERTER_BUNDLEID[] = "jp.co.quelt.Quvindra.QvhConverter";
+inline constexpr char QUELTQVWIFITOOL_BUNDLEID[] = "jp.co.quelt.Quvindra.QueltQvWifiTool";
+inline constexpr char QUELTQVFIRMWAREUPDATE_BUNDLEID[] = "jp.co.quelt.Quvindra.QueltQvFirmwareUpdate";
+// The older driver product of the line; it does not exist on this platform, so the registry names
+// it only when a test plays it.
+inline constexpr char QVMANAGER_BUNDLEID[] = "jp.co.quelt.Quvindra.R10U10";
+
+} // namespace qv::dazu

@@ -1,0 +1,67 @@
+#pragma once
+
+// Class helpers shared by the home application's windows and controllers: files written by the
+// suite's scanning software, names split into their parts, the language class of a text, dark mode,
+// the older driver product's settings, operating-system facts from command-line tools, Wi-Fi names
+// and the process ids of the suite's helper programs. No helper throws or shows anything; a failure
+// gives the neutral answer (false, none, -1, 2 or "Unknown").
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+#include <sys/types.h>
+
+namespace qv::dazu {
+
+// The process's real group is the guest group.
+bool isGuestUser();
+
+class QVHCommon {
+public:
+    static bool isJpgCreatedByQuvindra(const QString& path);
+    // `handler` gives the password of an encrypted document (none or empty: not recognised).
+    static bool isPdfCreatedByQuvindra(const QString& path,
+                                       const std::function<std::optional<QString>()>& handler = {});
+    // {"firstName", "familyName", "middleName"} as the text's language orders them; none for no text.
+    static std::optional<QVariantMap> separateName(const QString& name);
+    // The same with "first_Name_Kana", "family_Name_Kana", "middle_Name_Kana".
+    static std::optional<QVariantMap> separateNameKana(const QString& name);
+    // 0 East Asian (a UTF-16 unit above U+3000), 1 other.
+    static int languageTypeOfaString(const QString& text);
+    static bool isDarkMode();
+
+    // Asks the older driver product to open its settings: 0 done, 1 refused, 2 not started in time.
+    static int openManagerSetting();
+    // 0 accepted, otherwise the send status or -1.
+    static int sendEventToOpenManagerSetting(pid_t pid);
+
+    // The tool's standard output, newlines trimmed at both ends; none without the tool.
+    static std::optional<QString> getOsInfoByCommand(const QString& tool, const QStringList& arguments);
+    static QString getSystemVersion();
+    static QString getSystemProductVersion();
+
+    // Index 0 scan daemon, 1 setup wizard, 2 data converter, 3 Wi-Fi setup tool, 4 firmware update
+    // tool; -1 when it does not run or the index is outside.
+    static pid_t runningAppPid(int index);
+
+    static std::optional<QString> getSsidByCommand();
+    static std::optional<QString> getCurrentWifiDevice();
+    static std::optional<QString> getCurrentSSID(const QString& device);
+
+    // Where the tools are looked for (tests point them at scripts of their own).
+    struct Tools {
+        QString airport = QStringLiteral(
+            "/System/Library/PrivateFrameworks/Apple80211.framework/Versions/Current/Resources/airport");
+        QString networksetup = QStringLiteral("/usr/sbin/networksetup");
+        QString osRelease = QStringLiteral("/etc/os-release");
+        QString uname = QStringLiteral("/usr/bin/uname");
+    };
+    static Tools& tools();
+    // Pause between the checks of a starting driver product (0.5 s).
+    static int& managerLaunchPollMs();
+};
+
+} // namespace qv::dazu

@@ -1,0 +1,301 @@
+#include "dazu/common/QVHCommon.h"
+
+#include "dazu/common/BundleIds.h"
+#include "dazu/common/QTReadWriteJPEG.h"
+
+#include "QVLog/QVLog.h"
+#include "qv/appevents/AppEvents.h"
+#include "qv/launch/Launch.h"
+#include "qv/plist/Archive.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QProcess>
+#include <QStringDecoder>
+
+#include <poppler-document.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <grp.h>
+#include <memory>
+#include <unistd.h>
+
+namespace qv::dazu {
+
+namespace {
+
+constexpr char kBrand[] = "Quvindra";
+
+std::optional<QVariantMap> separate(const QString& s, const char* first, const char* family,
+                                    const char* middle) {
+    if (s.isNull()) return std::nullopt;
+    QVariantMap result;
+    QString w = s;
+    if (s.contains(QChar(0x3000))) w.replace(QChar(0x3000), QChar(u' '));
+    QStringList parts;
+    QString rest;
+    if (w.trimmed().isEmpty()) {
+        parts = w.split(u' ');
+        rest = s;
+    } else {
+        parts = w.trimmed().split(u' ');
+        rest = s.trimmed();
+    }
+    const QString firstPart = parts.first();
+    const QString lastPart = parts.last();
+    if (QVHCommon::languageTypeOfaString(s) == 1) {
+        if (parts.size() > 2) {
+            result.insert(QLatin1String(first), firstPart);
+            result.insert(QLatin1String(family), lastPart);
+            rest.remove(0, firstPart.size() + 1);
+            rest.chop(std::min<qsizetype>(rest.size(), lastPart.size() + 1));
+            result.insert(QLatin1String(middle), rest.trimmed());
+        } else if (parts.size() == 2) {
+            result.insert(QLatin1String(first), firstPart);
+            result.insert(QLatin1String(family), lastPart);
+        } else {
+            result.insert(QLatin1String(first), firstPart);
+        }
+    } else {
+        result.insert(QLatin1String(family), firstPart);
+        if (parts.size() > 1) {
+            rest.remove(0, firstPart.size() + 1);
+            result.insert(QLatin1String(first), rest.trimmed());
+        }
+    }
+    return result;
+}
+
+bool containsBrand(const std::string& text) {
+    return text.find(kBrand) != std::string::npos;
+}
+
+// poppler gives the info strings as UTF-16 (big-endian, with a byte-order mark when not Latin-1).
+std::string infoText(const poppler::document& doc, const char* key) {
+    const poppler::ustring value = doc.info_key(key);
+    const poppler::byte_array utf8 = value.to_utf8();
+    return std::string(utf8.begin(), utf8.end());
+}
+
+} // namespace
+
+bool isGuestUser() {
+    const group* g = ::getgrgid(::getgid());
+    return g && g->gr_name && QByteArray(g->gr_name) == "_guest";
+}
+
+bool QVHCommon::isJpgCreatedByQuvindra(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray data = file.readAll();
+    if (data.isEmpty() || data.size() > std::numeric_limits<uint32_t>::max()) return false;
+    const QTJPEGBuffer buffer{reinterpret_cast<const uint8_t*>(data.constData()),
+                              static_cast<uint32_t>(data.size())};
+    uint32_t limit = buffer.length - 1;
+    JPEGHeaderInfo record{};
+    JPEGHeaderInfo* handle = &record;
+    char* comment = nullptr;
+    const int16_t result = QTJPEG_ReadJPEGHeader(buffer, &limit, &handle, &comment);
+    const std::unique_ptr<char, decltype(&std::free)> owned(comment, &std::free);
+    if (result != 0 || !comment) return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(QByteArrayView(comment));
+    if (decoder.hasError()) return false;
+    return text.contains(QLatin1String(kBrand), Qt::CaseSensitive);
+}
+
+bool QVHCommon::isPdfCreatedByQuvindra(const QString& path,
+                                       const std::function<std::optional<QString>()>& handler) {
+    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path.toStdString()));
+    if (!doc) return false;
+    if (doc->is_locked()) {
+        if (!handler) return false;
+        const std::optional<QString> password = handler();
+        if (!password || password->isEmpty()) return false;
+        const std::string secret = password->toStdString();
+        // unlock() answers whether the document is still locked.
+        if (doc->unlock(secret, secret)) return false;
+    }
+    return containsBrand(infoText(*doc, "Creator")) || containsBrand(infoText(*doc, "Producer"));
+}
+
+std::optional<QVariantMap> QVHCommon::separateName(const QString& name) {
+    return separate(name, "firstName", "familyName", "middleName");
+}
+
+std::optional<QVariantMap> QVHCommon::separateNameKana(const QString& name) {
+    return separate(name, "first_Name_Kana", "family_Name_Kana", "middle_Name_Kana");
+}
+
+int QVHCommon::languageTypeOfaString(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() > 0x3000) return 0;
+    return 1;
+}
+
+bool QVHCommon::isDarkMode() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    // A dark appearance draws light text on a dark window.
+    const QPalette palette = QGuiApplication::palette();
+    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+}
+
+int QVHCommon::openManagerSetting() {
+    const auto manager = qv::launch::Registry::shared().program(QString::fromLatin1(QVMANAGER_BUNDLEID));
+    if (!manager) return 2; // no such product on this platform
+    if (const pid_t pid = qv::launch::runningPid(*manager))
+        return sendEventToOpenManagerSetting(pid) != 0 ? 1 : 0;
+    QString error;
+    const pid_t pid = qv::launch::launch(*manager, {QStringLiteral("-open"), QString()}, &error);
+    if (pid <= 0) {
+        QVLOG_ERROR("the driver product could not be started: %s", qPrintable(error));
+        return 2;
+    }
+    for (int attempt = 0; attempt < 120; ++attempt) {
+        if (qv::launch::runningPid(*manager) == pid) return 0;
+        qv::launch::pauseServingEvents(managerLaunchPollMs());
+        if (::kill(pid, 0) != 0) return 2;
+    }
+    return qv::launch::runningPid(*manager) == pid ? 0 : 2;
+}
+
+int QVHCommon::sendEventToOpenManagerSetting(pid_t pid) {
+    using namespace qv::appevents;
+    const SendResult sent = sendEvent(pid, fourCharCode("diec"), fourCharCode("opma"), {}, 60000);
+    if (sent.status != kNoError) QVLOG_INFO(">>>>>@@@@@ AppEvent消息发送osStatus is %d", sent.status);
+    const QVariant data = sent.reply.value(QStringLiteral("dirk"));
+    if (data.typeId() != QMetaType::QByteArray) {
+        QVLOG_ERROR(">>>>>@@@@@ AppEvent消息发送 reply收到的desData为空");
+        return -1;
+    }
+    const auto record = qv::plist::unarchiveRecord(data.toByteArray(), {QStringLiteral("QVManagerReply")});
+    if (!record) {
+        QVLOG_ERROR(">>>>>@@@@@ AppEvent消息发送 reply收到的decoder为空");
+        return -1;
+    }
+    return record->value(QStringLiteral("ToDazuStatus")).toLongLong() != 0 ? -1 : sent.status;
+}
+
+namespace {
+// The tool's standard output as UTF-8 text; none without the tool.
+std::optional<QString> runTool(const QString& tool, const QStringList& arguments) {
+    if (tool.isEmpty() || !QFile::exists(tool)) return std::nullopt;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(tool, arguments);
+    if (!process.waitForStarted(10000)) return std::nullopt;
+    QByteArray output;
+    while (process.state() != QProcess::NotRunning && process.waitForReadyRead(10000))
+        output += process.readAllStandardOutput();
+    output += process.readAllStandardOutput();
+    if (process.state() != QProcess::NotRunning) {
+        process.terminate();
+        if (!process.waitForFinished(5000)) process.kill();
+        process.waitForFinished(5000);
+    }
+    return QString::fromUtf8(output);
+}
+} // namespace
+
+std::optional<QString> QVHCommon::getOsInfoByCommand(const QString& tool, const QStringList& arguments) {
+    const auto output = runTool(tool, arguments);
+    if (!output) return std::nullopt;
+    QString text = *output;
+    while (text.startsWith(u'\n') || text.startsWith(u'\r'))
+        text.remove(0, 1);
+    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
+    return text;
+}
+
+QString QVHCommon::getSystemProductVersion() {
+    // The distribution's release stands for the product version.
+    QFile file(tools().osRelease);
+    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("Unknown");
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.startsWith("VERSION_ID=")) continue;
+        QString value = QString::fromUtf8(line.mid(11)).trimmed();
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+            value = value.mid(1, value.size() - 2);
+        if (!value.isEmpty()) return value;
+    }
+    return QStringLiteral("Unknown");
+}
+
+QString QVHCommon::getSystemVersion() {
+    // The kernel release stands for the build version.
+    const QString product = getSystemProductVersion();
+    const auto build = getOsInfoByCommand(tools().uname, {QStringLiteral("-r")});
+    if (product == QLatin1String("Unknown") || !build || build->isEmpty()) return QStringLiteral("Unknown");
+    return QStringLiteral("%1(%2)").arg(product, *build);
+}
+
+pid_t QVHCommon::runningAppPid(int index) {
+    static const char* const kPrograms[] = {QVHRESIDENT_BUNDLEID, QVHOMEWIZARD_BUNDLEID,
+                                            QVHCONVERTER_BUNDLEID, QUELTQVWIFITOOL_BUNDLEID,
+                                            QUELTQVFIRMWAREUPDATE_BUNDLEID};
+    if (static_cast<unsigned>(index) > 4) return -1;
+    const auto program = qv::launch::Registry::shared().program(QString::fromLatin1(kPrograms[index]));
+    const pid_t pid = program ? qv::launch::runningPid(*program) : 0;
+    return pid > 0 ? pid : -1;
+}
+
+std::optional<QString> QVHCommon::getSsidByCommand() {
+    const auto output = runTool(tools().airport, {QStringLiteral("-I")});
+    if (!output) return std::nullopt;
+    const qsizetype at = output->indexOf(QLatin1String(" SSID: "));
+    if (at < 0) return std::nullopt;
+    const qsizetype from = at + 7;
+    const qsizetype end = output->indexOf(u'\n', from);
+    if (end < 0) return std::nullopt;
+    QString ssid = output->mid(from, end - from);
+    while (!ssid.isEmpty() && (ssid.front() == u' ' || ssid.front() == u'\t'))
+        ssid.remove(0, 1);
+    while (!ssid.isEmpty() && (ssid.back() == u' ' || ssid.back() == u'\t'))
+        ssid.chop(1);
+    return ssid;
+}
+
+std::optional<QString> QVHCommon::getCurrentWifiDevice() {
+    const auto output = runTool(tools().networksetup, {QStringLiteral("-listallhardwareports")});
+    if (!output) return std::nullopt;
+    bool flag = false;
+    for (const QString& line : output->split(u'\n')) {
+        if (line.contains(QLatin1String("Wi-Fi"))) {
+            flag = true;
+        } else if (flag) {
+            const QStringList parts = line.split(u':');
+            if (parts.size() > 1) return parts.at(1).trimmed();
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> QVHCommon::getCurrentSSID(const QString& device) {
+    if (device.isEmpty()) return std::nullopt;
+    const auto output = runTool(tools().networksetup, {QStringLiteral("-getairportnetwork"), device});
+    if (!output) return std::nullopt;
+    const QStringList parts = output->split(QLatin1String(": "));
+    if (parts.size() < 2) return std::nullopt;
+    QString ssid = parts.at(1);
+    while (ssid.startsWith(u'\n') || ssid.startsWith(u'\r'))
+        ssid.remove(0, 1);
+    while (ssid.endsWith(u'\n') || ssid.endsWith(u'\r'))
+        ssid.chop(1);
+    return ssid;
+}
+
+QVHCommon::Tools& QVHCommon::tools() {
+    static Tools t;
+    return t;
+}
+
+int& QVHCommon::managerLaunchPollMs() {
+    static int ms = 500;
+    return ms;
+}
+
+} // namespace qv::dazu
