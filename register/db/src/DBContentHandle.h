@@ -5,6 +5,7 @@
 // contents of a cancelled or failed scan leave the store again. The bodies run inside the
 // transaction of the file journal, so the store change and the placed files commit together.
 
+#include "OcrResults.h"
 #include "TaskInfoScan.h"
 
 #include "QVDBManager/TransactionContext.h"
@@ -47,6 +48,12 @@ public:
     // The content identifiers and stored file paths of the inserted contents of saved changes, as
     // the store has them now.
     static std::pair<QStringList, QStringList> registeredFiles(const QVariantList& contentInfos);
+    // Writes a recognition result into the content with the identifier (photos are left as they
+    // are). The saved changes as the user interface reads them; none when the store is not open or
+    // nothing was saved. Throws DBOcrResultError.
+    static std::optional<QVariantMap> addContentOcrResult(const ExtractResult& result, const QString& lang,
+                                                          const QString& contentID, OCRSource source,
+                                                          bool isNewContent);
     // The store object id of the content with the identifier; none when there is none.
     static std::optional<QString> getObjIDByContentID(const QString& contentID);
 };

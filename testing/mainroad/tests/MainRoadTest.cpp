@@ -4,6 +4,7 @@
 // nobody here wrote (plistutil, sqlite3, qpdf, poppler-utils).
 
 #include "qv/Paths.h"
+#include "qv/bitmap/Skew.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusTestEnvironment.h"
 #include "qv/testing/ChildProcess.h"
@@ -20,9 +21,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using qv::testing::ChildProcess;
 
@@ -75,6 +78,94 @@ double wordsFoundInOrder(const QStringList& truth, const QString& text) {
         row.swap(next);
     }
     return double(row.back()) / double(truth.size());
+}
+
+// One page of a PDF rendered grey by pdftoppm, with its resolution.
+struct RenderedPage {
+    int width = 0, height = 0, dpi = 0;
+    std::vector<uint8_t> grey;
+    uint8_t at(int x, int y) const { return grey[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+std::optional<RenderedPage> renderPage(const QString& pdf, int page, int dpi) {
+    const QString n = QString::number(page);
+    const auto pgm = runTool("pdftoppm", {"-gray", "-r", QString::number(dpi), "-f", n, "-l", n, pdf});
+    if (!pgm) return std::nullopt;
+    // Binary PGM: "P5", width, height, maximum (255), one white-space byte, then the rows.
+    const QRegularExpression header("^P5\\s+(\\d+)\\s+(\\d+)\\s+255\\s");
+    const auto m = header.match(QString::fromLatin1(pgm->left(64)));
+    if (!m.hasMatch()) return std::nullopt;
+    RenderedPage r{m.captured(1).toInt(), m.captured(2).toInt(), dpi, {}};
+    const qsizetype start = m.capturedLength(0);
+    if (pgm->size() - start < qsizetype(r.width) * r.height) return std::nullopt;
+    r.grey.assign(pgm->constData() + start, pgm->constData() + start + qsizetype(r.width) * r.height);
+    return r;
+}
+
+// A band along a rendered page's edges, where a cut edge may keep a line of the scanner's backing;
+// the text of the sample sides keeps more than 15 mm from every edge.
+int edgeBand(const RenderedPage& page) {
+    return page.dpi * 8 / 25; // 8 mm
+}
+
+// The skew of a rendered page in degrees, by the bitmap library's measure, over the page without
+// its edge band.
+std::optional<double> skewOf(const RenderedPage& page) {
+    const int edge = edgeBand(page);
+    const int width = page.width - 2 * edge, height = page.height - 2 * edge;
+    if (width < 1 || height < 1) return std::nullopt;
+    std::vector<uint8_t> inner(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&page.grey[size_t(y + edge) * size_t(page.width) + size_t(edge)], width,
+                    &inner[size_t(y) * size_t(width)]);
+    KELVAIMG k{};
+    k.pData = inner.data();
+    k.nDepth = 8;
+    k.nWidth = width;
+    k.nHeight = height;
+    k.nLineBytes = width;
+    k.nImageSize = width * height;
+    k.nXReso = k.nYReso = page.dpi;
+    k.nEndX = width - 1;
+    k.nEndY = height - 1;
+    double angle = 0;
+    if (color_skew_degree(&k, &angle, 0) != 0) return std::nullopt;
+    return angle;
+}
+
+// The left and right margins of a page's text in millimetres: the first and last columns with ink
+// outside the edge band.
+std::pair<double, double> inkMargins(const RenderedPage& page) {
+    const int edge = edgeBand(page);
+    int left = page.width, right = -1;
+    for (int x = edge; x < page.width - edge; ++x) {
+        int dark = 0;
+        for (int y = edge; y < page.height - edge; ++y)
+            dark += page.at(x, y) < 128;
+        if (dark < 3) continue;
+        left = std::min(left, x);
+        right = x;
+    }
+    const double mm = 25.4 / page.dpi;
+    return {left * mm, (page.width - 1 - right) * mm};
+}
+
+// The left and right margins of a generated side's text in millimetres of the paper, from its truth
+// (the side lies on `backingMm` of the scanner's backing on every edge).
+std::optional<std::pair<double, double>> truthMargins(const QString& json, double backingMm) {
+    QFile f(json);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QJsonObject truth = QJsonDocument::fromJson(f.readAll()).object();
+    const double mm = 25.4 / truth.value("dpi").toDouble(300);
+    double left = 1e9, right = -1e9;
+    for (const QJsonValue& line : truth.value("lines").toArray())
+        for (const QJsonValue& corner : line.toObject().value("corners").toArray()) {
+            const double x = corner.toArray().at(0).toDouble();
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    if (right < left) return std::nullopt;
+    return std::pair{left * mm - backingMm, (truth.value("width").toDouble() - right) * mm - backingMm};
 }
 
 // A program of the road, its standard error merged into what the test reads.
@@ -201,10 +292,11 @@ TEST_F(MainRoad, TheButtonStartsAScanWithTheShippedProfile) {
 }
 
 // Two sheets (four sides, one blank) through the whole road: one content in the store, its PDF
-// sound, three A4 pages at 300 dpi with their words in reading order behind one invisible font, and
-// no work file left. The road reaches the store today with three A4 pages; the text layer waits for
-// the real OCR wrapper and the pages come out at the decided 400 dpi, so the test is enabled when both
-// are there.
+// sound, three upright A4 pages with their words in reading order behind one invisible font, level
+// within 0.2 degrees, and no work file left. The shipped profile leaves resolution and colour to the
+// scan: an A4 page is decided at 200 dpi and its black-and-white form, made by the error diffusion
+// that doubles the resolution, has 400 dpi, so the text pages come out at 400 dpi. The text layer
+// waits for the real OCR wrapper; the test is enabled when it is there.
 TEST_F(MainRoad, DISABLED_TwoSheetsBecomeOneSearchablePdfInTheStore) {
     const int before = contents();
     pressButton();
@@ -250,8 +342,26 @@ TEST_F(MainRoad, DISABLED_TwoSheetsBecomeOneSearchablePdfInTheStore) {
     for (const QString& row : images) {
         const QStringList cells = row.split(' ', Qt::SkipEmptyParts);
         ASSERT_GE(cells.size(), 14);
-        EXPECT_NEAR(cells[12].toDouble(), 300.0, 1.0) << row.toStdString();
-        EXPECT_NEAR(cells[13].toDouble(), 300.0, 1.0) << row.toStdString();
+        EXPECT_NEAR(cells[12].toDouble(), 400.0, 1.0) << row.toStdString();
+        EXPECT_NEAR(cells[13].toDouble(), 400.0, 1.0) << row.toStdString();
+    }
+
+    // Level and upright: the skew of each rendered page, and its text's left and right margins
+    // against the truth's (a page turned half round swaps them; the sides' margins differ by more
+    // than 10 mm).
+    constexpr double kBackingMm = 4.0;
+    for (int page = 1; page <= 3; ++page) {
+        const auto rendered = renderPage(pdf, page, 300);
+        ASSERT_TRUE(rendered) << "page " << page << " was not rendered";
+        const auto skew = skewOf(*rendered);
+        ASSERT_TRUE(skew) << "page " << page;
+        EXPECT_LT(std::abs(*skew), 0.2) << "page " << page;
+        const auto truth = truthMargins(pages + "/" + sides[page - 1] + ".json", kBackingMm);
+        ASSERT_TRUE(truth);
+        ASSERT_GT(std::abs(truth->first - truth->second), 10.0) << "the side cannot show a half turn";
+        const auto [left, right] = inkMargins(*rendered);
+        EXPECT_NEAR(left, truth->first, 5.0) << "page " << page;
+        EXPECT_NEAR(right, truth->second, 5.0) << "page " << page;
     }
 
     EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();

@@ -26,7 +26,8 @@ QString fromUrl(QvURLRef url) {
     return url != nullptr ? QFile::decodeName(url) : QString();
 }
 
-// A grey copy of a 1-bit page (JPEG has no 1-bit form); null when it cannot be made.
+// A grey copy of a 1-bit page (JPEG has no 1-bit form); null when it cannot be made. The
+// framework's black-and-white pages carry a set bit for white.
 QVIMG* greyCopy(const QVIMG& mono) {
     QVIMG* grey = nullptr;
     QVRect rect{0, 0, mono.nHeight, mono.nWidth};
@@ -35,7 +36,7 @@ QVIMG* greyCopy(const QVIMG& mono) {
         const uint8_t* in = mono.pData + size_t(y) * size_t(mono.nBPL);
         uint8_t* out = grey->pData + size_t(y) * size_t(grey->nBPL);
         for (int x = 0; x < mono.nWidth; ++x)
-            out[x] = (in[x >> 3] & (0x80 >> (x & 7))) != 0 ? 0 : 255;
+            out[x] = (in[x >> 3] & (0x80 >> (x & 7))) != 0 ? 255 : 0;
     }
     return grey;
 }

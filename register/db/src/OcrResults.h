@@ -1,0 +1,63 @@
+#pragma once
+
+// The findings of a recognition run written into a content's record: the writers for documents,
+// business cards and receipts that run inside an open transaction, and the content handle's
+// operation that finds the content by its identifier and writes them in a transaction of its own.
+
+#include "EngineTypes.h"
+
+#include "QVDBManager/Entities.h"
+#include "QVDBManager/TransactionContext.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <optional>
+
+namespace qv::reg {
+
+// One recognition run's result, the fields the store takes from it.
+struct ExtractResult {
+    QString _searchablePDFFilePath;
+    std::optional<QString> _titleString1, _titleString2, _titleString3;
+    std::optional<QString> _titleStringAI1, _titleStringAI2, _titleStringAI3;
+    std::optional<QString> _summaryString;
+    std::optional<QDateTime> _documentDate, _documentDateAI;
+    int64_t _isNeedAI = 0;
+    // Items of a card or receipt keyed by their number as decimal text, plus "pdfStatusFromAI" and
+    // "RECEIPTTYPE".
+    QVariantMap _metaDataInfo;
+};
+
+// The searchable PDF's file facts, read before the transaction begins.
+struct SearchablePdfFacts {
+    bool readable = false; // the file exists and its attributes could be read
+    int64_t fileSize = 0;
+    std::optional<QDateTime> fileModifiedDate, fileCreateDate;
+    static SearchablePdfFacts probe(const QString& path);
+};
+
+// The error of a failed write: domain "DB CoreData Error", code 27.
+struct DBOcrResultError : std::exception {
+    static constexpr const char* kDomain = "DB CoreData Error";
+    static constexpr int kCode = 27;
+    const char* what() const noexcept override { return kDomain; }
+};
+
+class DBContextMethod {
+public:
+    // Each changes the content in one update of `t` and passes the store's failure on.
+    static void OCRContent_Document(db::TransactionContext& t, const ExtractResult& result,
+                                    const QString& lang, const std::shared_ptr<db::QVDocumentMO>& content,
+                                    OCRSource source, bool isNewContent, const SearchablePdfFacts& pdf);
+    static void OCRContent_Card(db::TransactionContext& t, const ExtractResult& result, const QString& lang,
+                                const std::shared_ptr<db::QVBusinessCardMO>& content, bool isNewContent,
+                                const SearchablePdfFacts& pdf);
+    static void OCRContent_Receipt(db::TransactionContext& t, const ExtractResult& result,
+                                   const QString& lang, const std::shared_ptr<db::QVReceiptMO>& content,
+                                   bool isNewContent, const SearchablePdfFacts& pdf);
+};
+
+} // namespace qv::reg
