@@ -2,6 +2,8 @@
 // of export settings when switched on in the settings file.
 #include "Internal.h"
 
+#include "ocrhub/WideText.h"
+
 #include "qv/Paths.h"
 #include "qv/plist/Plist.h"
 
@@ -76,30 +78,6 @@ std::string DateStamp() {
     return text;
 }
 
-std::string WideToUtf8(const wchar_t* s) {
-    std::string out;
-    for (; s != nullptr && *s != 0; ++s) {
-        uint32_t c = static_cast<uint32_t>(*s);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 void TimeLogWith(Stopwatch& w, const char* name, const char* label, int phase) {
     if (Switch(f_iTimeMode) == 0) return;
     if (phase == 0) {
@@ -118,7 +96,7 @@ void TimeLogWith(Stopwatch& w, const char* name, const char* label, int phase) {
 } // namespace
 
 std::string WideToUtf8Text(const wchar_t* s) {
-    return WideToUtf8(s);
+    return s != nullptr ? WideToUtf8(s) : std::string();
 }
 
 void SystemLog(const std::string& line) {
@@ -221,7 +199,8 @@ void ResultLog(const _OcrPageResults* page) {
             NSLog("BLOCK%u-LINE%d rect.right: %d", i, j, l.rect.right);
             NSLog("BLOCK%u-LINE%d rect.bottom: %d", i, j, l.rect.bottom);
             NSLog("BLOCK%u-LINE%d type: %d", i, j, l.type);
-            NSLog("BLOCK%u-LINE%d text: %s", i, j, l.text != nullptr ? WideToUtf8(l.text).c_str() : "(null)");
+            NSLog("BLOCK%u-LINE%d text: %s", i, j,
+                  l.text != nullptr ? WideToUtf8Text(l.text).c_str() : "(null)");
         }
         NSLog("----------print BLOCK%u end----------", i);
     }
