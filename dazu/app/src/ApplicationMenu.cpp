@@ -307,11 +307,11 @@ void ApplicationMenu::useConditionAction() {
 
 void ApplicationMenu::reportError(const QString& key) {
     QVHErrorInfo info;
-    info.error = QVariantMap{{QStringLiteral("localizedDescription"), localizedString(key)},
-                             {QStringLiteral("localizedRecoveryOptions"),
-                              QStringList{localizedString(QStringLiteral("IDS_Title_Button_OK"))}},
-                             {QStringLiteral("domain"), QStringLiteral("Quvindra Zove Main")},
-                             {QStringLiteral("key"), key}};
+    info.error = QVHError(QVariantMap{{QStringLiteral("localizedDescription"), localizedString(key)},
+                                      {QStringLiteral("localizedRecoveryOptions"),
+                                       QStringList{localizedString(QStringLiteral("IDS_Title_Button_OK"))}},
+                                      {QStringLiteral("domain"), QStringLiteral("Quvindra Zove Main")},
+                                      {QStringLiteral("key"), key}});
     if (!env_.dispatch(QVHErrorActionCreator::setError(info))) {
         std::printf("Failed to dispatch!\n");
         std::fflush(stdout);
