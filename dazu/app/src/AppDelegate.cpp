@@ -275,6 +275,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         return;
     }
     if (!slices.loadInitialState()) std::printf("Failed to dispatch!\n");
+    std::printf("applicationDidFinishLaunching(_:)\n");
     std::fflush(stdout);
 }
 

@@ -24,21 +24,6 @@
 
 namespace qv::dazu::app {
 
-QVariantMap deploymentDefaults() {
-    using namespace DeploymentSetting;
-    return {
-        {QLatin1String(SupportSite), QStringLiteral("https://support.quelt.example")},
-        {QLatin1String(MakerSite), QStringLiteral("https://www.quelt.example")},
-        {QLatin1String(MakerHosts),
-         QStringList{QStringLiteral("www.quelt.example"), QStringLiteral("support.quelt.example")}},
-        {QLatin1String(CountryInfoURL), QStringLiteral("https://www.quelt.example/quvindra/countryinfo.xml")},
-        {QLatin1String(OnlineUpdateApp),
-         QStringLiteral("/Applications/Quvindra Online Update.localized/RKXUpdater.app")},
-        {QLatin1String(OnlineUpdateSettingApp),
-         QStringLiteral("/Applications/Quvindra Online Update.localized/RKXSetting.app")},
-    };
-}
-
 std::optional<CountryInfo> parseCountryInfoFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -117,7 +102,7 @@ QUrl videoTutorialURL(const QString& supportSite, const QString& region, const Q
 // ---- the environment's defaults --------------------------------------------------------------
 
 std::optional<QString> ApplicationMenuEnvironment::downloadCountryInfo() {
-    const QUrl url(qv::Defaults::standard()->stringValue(QLatin1String(DeploymentSetting::CountryInfoURL)));
+    const QUrl url(deploymentSetting(DeploymentSetting::CountryInfoURL).toString());
     if (!url.isValid()) return std::nullopt;
     // A bounded nested loop: the main thread keeps serving events while the file comes.
     QNetworkAccessManager network;
@@ -208,8 +193,7 @@ bool ApplicationMenu::handles(const QString& action) {
 }
 
 QString ApplicationMenu::setting(const char* key) const {
-    const QString value = qv::Defaults::standard()->stringValue(QLatin1String(key));
-    return value.isEmpty() ? deploymentDefaults().value(QLatin1String(key)).toString() : value;
+    return deploymentSetting(key).toString();
 }
 
 bool ApplicationMenu::usable() {

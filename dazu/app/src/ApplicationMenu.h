@@ -9,18 +9,6 @@
 
 namespace qv::dazu::app {
 
-// Web addresses and programs of the deployment; each is a user default of the home application
-// with the value below as its default.
-namespace DeploymentSetting {
-inline constexpr char SupportSite[] = "supportSiteURL";
-inline constexpr char MakerSite[] = "makerSiteURL";
-inline constexpr char MakerHosts[] = "makerWebHosts";
-inline constexpr char CountryInfoURL[] = "countryInfoURL";
-inline constexpr char OnlineUpdateApp[] = "onlineUpdateAppPath";
-inline constexpr char OnlineUpdateSettingApp[] = "onlineUpdateSettingPath";
-} // namespace DeploymentSetting
-QVariantMap deploymentDefaults();
-
 inline constexpr char EULA_CLOUD_URL_PATH[] = "qvheula1mac%1%2.html";
 inline constexpr char EULA_NO_CLOUD_URL_PATH[] = "qvheula2mac%1%2.html";
 inline constexpr char EULA_ZAVARURUV_URL_PATH[] = "qvheula3mac%1%2.html";

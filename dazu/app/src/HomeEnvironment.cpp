@@ -4,6 +4,7 @@
 #include "MainMenu.h"
 
 #include "QVDispatch/NotificationCenter.h"
+#include "QVLog/QVLog.h"
 #include "QVReduxKit/SharedStore.h"
 #include "dazu/QVCommunicationClient.h"
 #include "qv/Paths.h"
@@ -202,21 +203,12 @@ void HomeEnvironment::showSheetAlert(const QString& key, const QString& message,
 }
 
 bool HomeEnvironment::openURL(const QUrl& url) {
-    if (!url.isValid()) return false;
-    if (const QString record = qEnvironmentVariable("QV_OPEN_URL_RECORD"); !record.isEmpty()) {
-        // Tests read the addresses instead of starting a browser.
-        QFile file(record);
-        if (!file.open(QIODevice::Append)) return false;
-        file.write(url.toString(QUrl::FullyEncoded).toUtf8() + '\n');
-        return true;
-    }
-    return QDesktopServices::openUrl(url);
+    return url.isValid() && QDesktopServices::openUrl(url);
 }
 
 void HomeEnvironment::runProgressWindow(int wndType, const QString& sessionID) {
-    // The shared progress window comes with the main window; its requests' replies end nothing yet.
-    std::printf("progress window %d %s\n", wndType, qPrintable(sessionID));
-    std::fflush(stdout);
+    // The shared progress window comes with the main window.
+    QVLOG_INFO("progress window %d for %s", wndType, qPrintable(sessionID));
 }
 
 void HomeEnvironment::showAbout() {

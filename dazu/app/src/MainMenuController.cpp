@@ -73,6 +73,29 @@ pid_t g_convertAppProcessIdentifier = 0;
 
 } // namespace
 
+QVariantMap deploymentDefaults() {
+    using namespace DeploymentSetting;
+    return {
+        {QLatin1String(SupportSite), QStringLiteral("https://support.quelt.example")},
+        {QLatin1String(MakerSite), QStringLiteral("https://www.quelt.example")},
+        {QLatin1String(MakerHosts),
+         QStringList{QStringLiteral("www.quelt.example"), QStringLiteral("support.quelt.example")}},
+        {QLatin1String(CountryInfoURL), QStringLiteral("https://www.quelt.example/quvindra/countryinfo.xml")},
+        {QLatin1String(OnlineUpdateApp),
+         QStringLiteral("/Applications/Quvindra Online Update.localized/RKXUpdater.app")},
+        {QLatin1String(OnlineUpdateSettingApp),
+         QStringLiteral("/Applications/Quvindra Online Update.localized/RKXSetting.app")},
+        {QLatin1String(ServiceStatusHostJP), QStringLiteral("status-jp.quelt.example")},
+        {QLatin1String(ServiceStatusHostEU), QStringLiteral("status-eu.quelt.example")},
+        {QLatin1String(ServiceStatusHostUS), QStringLiteral("status-us.quelt.example")},
+    };
+}
+
+QVariant deploymentSetting(const char* key) {
+    const QVariant stored = qv::Defaults::standard()->value(QLatin1String(key));
+    return stored.isValid() ? stored : deploymentDefaults().value(QLatin1String(key));
+}
+
 FolderType folderTypeOf(int t) {
     FolderType f;
     f.bFolder = t >= 1 && t <= 3;
@@ -507,19 +530,12 @@ void MainMenuController::perform(QAction* item) {
 
 QUrl MainMenuController::serviceStatusURL(const QVariant& countryInfo) {
     const QString region = countryInfo.typeId() == QMetaType::QString ? countryInfo.toString() : QString();
-    const char* key = region == QLatin1String("JP")   ? "serviceStatusHostJP"
-                      : region == QLatin1String("EU") ? "serviceStatusHostEU"
-                                                      : "serviceStatusHostUS";
-    static const QVariantMap hosts = {
-        {QStringLiteral("serviceStatusHostJP"), QStringLiteral("status-jp.quvindra.example")},
-        {QStringLiteral("serviceStatusHostEU"), QStringLiteral("status-eu.quvindra.example")},
-        {QStringLiteral("serviceStatusHostUS"), QStringLiteral("status-us.quvindra.example")}};
-    // The hosts are deployment settings; the suite's defaults name the ones above.
-    QString host = qv::Defaults::standard()->stringValue(QString::fromLatin1(key));
-    if (host.isEmpty()) host = hosts.value(QString::fromLatin1(key)).toString();
+    const char* key = region == QLatin1String("JP")   ? DeploymentSetting::ServiceStatusHostJP
+                      : region == QLatin1String("EU") ? DeploymentSetting::ServiceStatusHostEU
+                                                      : DeploymentSetting::ServiceStatusHostUS;
     QUrl url;
     url.setScheme(QStringLiteral("https"));
-    url.setHost(host);
+    url.setHost(deploymentSetting(key).toString());
     url.setPath(QStringLiteral("/Default"));
     return url;
 }

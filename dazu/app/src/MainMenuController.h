@@ -16,6 +16,23 @@ class QWidget;
 
 namespace qv::dazu::app {
 
+// Web addresses and programs of the deployment; each is a user default of the home application
+// with the value below as its default.
+namespace DeploymentSetting {
+inline constexpr char SupportSite[] = "supportSiteURL";
+inline constexpr char MakerSite[] = "makerSiteURL";
+inline constexpr char MakerHosts[] = "makerWebHosts";
+inline constexpr char CountryInfoURL[] = "countryInfoURL";
+inline constexpr char OnlineUpdateApp[] = "onlineUpdateAppPath";
+inline constexpr char OnlineUpdateSettingApp[] = "onlineUpdateSettingPath";
+inline constexpr char ServiceStatusHostJP[] = "serviceStatusHostJP";
+inline constexpr char ServiceStatusHostEU[] = "serviceStatusHostEU";
+inline constexpr char ServiceStatusHostUS[] = "serviceStatusHostUS";
+} // namespace DeploymentSetting
+QVariantMap deploymentDefaults();
+// The stored value of a deployment setting, else its default.
+QVariant deploymentSetting(const char* key);
+
 // The kinds of the selected sidebar item.
 struct FolderType {
     bool bScanHistory = false;

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 
 #include <gtest/gtest.h>
+#include <mutex>
 
 using namespace qv::dazu;
 using namespace qv::dazu::app;
@@ -44,7 +45,17 @@ QApplication* const kApp = [] {
 
 class Env : public ApplicationMenuEnvironment {
 public:
+    // Replies arrive on the bus's receive queue: the record is shared with the test's thread.
     QStringList events;
+    std::mutex mutex;
+    void add(const QString& e) {
+        std::lock_guard lock(mutex);
+        events << e;
+    }
+    QStringList snapshot() {
+        std::lock_guard lock(mutex);
+        return events;
+    }
     QWidget window;
     bool controller = true, windowShown = true, sheet = false, otherSheet = false, modal = false;
     bool tutorial = false, scanning = false, dataSync = false, searching = false;
@@ -70,35 +81,35 @@ public:
     QString firstPreferredLanguage() override { return language; }
     bool hasMainController() override { return controller; }
     bool mainWindowVisible() override { return windowShown; }
-    void showMainWindow() override { events << "show"; }
+    void showMainWindow() override { add("show"); }
     void post(const QString& name, const QVariant& object, const QVariantMap& userInfo) override {
         if (name == QLatin1String("closeDataSyncPopover") ||
             name == QLatin1String("CloseAddLabelPopoverForMetaNotification"))
-            events << "popover";
+            add("popover");
         else
-            events << QStringLiteral("post %1 %2").arg(name, object.toString()) +
-                          (userInfo.isEmpty() ? QString() : u' ' + userInfo.keys().join(u','));
+            add(QStringLiteral("post %1 %2").arg(name, object.toString()) +
+                (userInfo.isEmpty() ? QString() : u' ' + userInfo.keys().join(u',')));
     }
     bool dispatch(const qv::redux::ActionPtr& a) override {
-        events << "dispatch " + a->type();
+        add("dispatch " + a->type());
         return true;
     }
     void chooseFilesToImport(std::function<void(const QStringList&)> done) override { done({"/tmp/a.pdf"}); }
     void runProgressWindow(int type, const QString&) override {
-        events << QStringLiteral("progress %1").arg(type);
+        add(QStringLiteral("progress %1").arg(type));
     }
-    void endProgressWindow() override { events << "endProgress"; }
+    void endProgressWindow() override { add("endProgress"); }
     void showSheetAlert(const QString& key, const QString&, const QStringList&, int,
                         std::function<void(int)> done) override {
-        events << "sheet " + key;
+        add("sheet " + key);
         done(0);
     }
     bool openURL(const QUrl& url) override {
-        events << "open " + url.toString();
+        add("open " + url.toString());
         return true;
     }
     void showTaskError(int code, const QString&, std::function<void()> recovery) override {
-        events << QStringLiteral("taskError %1").arg(code);
+        add(QStringLiteral("taskError %1").arg(code));
         recovery();
     }
     QVariant cloudInfo(const QString& key) override { return cloud.value(key); }
@@ -109,7 +120,7 @@ public:
     QString countryCode() override { return QStringLiteral("US"); }
     QString localLanguage() override { return QStringLiteral("en"); }
     QString applicationVersion() override { return QStringLiteral("3.1.2"); }
-    void showAlertMessage(const QString& key, const QString&) override { events << "alert " + key; }
+    void showAlertMessage(const QString& key, const QString&) override { add("alert " + key); }
 };
 
 QStringList collect(const QString& prefix, const QStringList& events) {
@@ -429,9 +440,10 @@ TEST_F(Menu, FolderUpdateAsksAboutFilesNotFoundAndDeletesOnAnswer) {
     const QVariantMap deletion = engine.records(QStringLiteral("ACTION_FOLDER_UPDATE_DEL")).first();
     EXPECT_EQ(deletion.value("ISDELSYNCDATA"), false);
     EXPECT_EQ(deletion.value("OBJECTID"), QString());
-    EXPECT_TRUE(waitUntil([&] { return env.events.count("endProgress") >= 2; }, 20000));
-    EXPECT_EQ(collect("progress", env.events), (QStringList{"progress 14", "progress 8"}));
-    EXPECT_EQ(collect("sheet", env.events), QStringList{"sheet IDS_UpdateLater_Detete_NotFoundFile_Message"});
+    EXPECT_TRUE(waitUntil([&] { return env.snapshot().count("endProgress") >= 2; }, 20000));
+    EXPECT_EQ(collect("progress", env.snapshot()), (QStringList{"progress 14", "progress 8"}));
+    EXPECT_EQ(collect("sheet", env.snapshot()),
+              QStringList{"sheet IDS_UpdateLater_Detete_NotFoundFile_Message"});
     // During a scan with contents under edit nothing starts (no answer source here: nothing edited).
     qvCommunicateClient().invlidationConnection();
 }

@@ -137,7 +137,7 @@ protected:
         return waitUntil(
             [&] {
                 output_ += app_.readAll();
-                return output_.contains("applicationWillFinishLaunching(_:)") &&
+                return output_.contains("applicationDidFinishLaunching(_:)") &&
                        registered("QVXPC_PROCESS_DAZU") == app_.processId();
             },
             30000);
