@@ -11,6 +11,7 @@
 
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
+#include "qv/device/QVDevCtl.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
 
@@ -59,10 +60,20 @@ bool isCloudCapableModel(int t) {
 }
 
 QVUIController::QVUIController(QVMonitorConfig* config, QVXPCController* xpc)
-    : m_config(config), m_xpc(xpc), m_wizardRunning([] { return isAppLaunchedByBundleID(bundleIdWizard()); }),
+    : m_config(config), m_xpc(xpc), m_scannerRecords(config, ScannerRecords::defaultPlaces()),
+      m_wizardRunning([] { return isAppLaunchedByBundleID(bundleIdWizard()); }),
       m_homeRunning([] { return isAppLaunchedByBundleID(bundleIdHome()); }) {
     g_pUIController = nullptr;
     installSettingsHandlers();
+    m_scannerRecords.setDeviceLookup([this](int type, bool) { return connectedDeviceOfType(type); });
+}
+
+device::QVDevCtl* QVUIController::connectedDeviceOfType(int hardwareType) const {
+    device::QVDevCtl* dev = m_pScanController ? m_pScanController->activeDevice() : nullptr;
+    if (dev == nullptr || dev->HardwareType() != hardwareType || !m_isUIDeviceConnected ||
+        m_iOccupyStatus != 0)
+        return nullptr;
+    return dev;
 }
 
 QVUIController::~QVUIController() {

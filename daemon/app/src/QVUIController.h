@@ -7,6 +7,7 @@
 // only; other threads reach it through the internal notifications.
 
 #include "Contracts.h"
+#include "ScannerRecords.h"
 
 #include "qv/Clock.h"
 
@@ -161,6 +162,14 @@ public:
     bool m_bEScanMessageWindowOpen = false;
     int m_siMenuBarStatus = 0;
 
+    // ---- scanner records (enabled-scanner list, serial-number record, shared files)
+    ScannerRecords& scannerRecords() { return m_scannerRecords; }
+    void setLastScanError(int code) { m_scannerRecords.setLastScanError(code); }
+    int getLastScanError() const { return m_scannerRecords.getLastScanError(); }
+    // The connected scanner of a hardware type the records read from: the active device object when
+    // it is of that type, open and held by this computer; null otherwise.
+    device::QVDevCtl* connectedDeviceOfType(int hardwareType) const;
+
     // ---- state (main thread)
     QVScanController* m_pScanController = nullptr;
     uint32_t m_MonitorStatus = 0;
@@ -223,6 +232,7 @@ private:
 
     QVMonitorConfig* m_config;
     QVXPCController* m_xpc;
+    ScannerRecords m_scannerRecords;
     WindowFactory m_windowFactory;
     std::function<bool()> m_wizardRunning;
     std::function<bool()> m_homeRunning;
