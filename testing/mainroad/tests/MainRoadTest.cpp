@@ -202,9 +202,10 @@ TEST_F(MainRoad, TheButtonStartsAScanWithTheShippedProfile) {
 
 // Two sheets (four sides, one blank) through the whole road: one content in the store, its PDF
 // sound, three A4 pages at 300 dpi with their words in reading order behind one invisible font, and
-// no work file left. The road reaches the store today with three A4 pages; the text layer waits for
-// the real OCR wrapper and the pages come out at the decided 400 dpi, so the test is enabled when both
-// are there.
+// no work file left. The road reaches the store with three A4 pages, and the English pages carry all
+// their words behind the one invisible font; the pages still come out at the decided 400 dpi, and the
+// Japanese back is read as English while the orientation engine gives no script verdict, so the test
+// is enabled when both are mended.
 TEST_F(MainRoad, DISABLED_TwoSheetsBecomeOneSearchablePdfInTheStore) {
     const int before = contents();
     pressButton();
