@@ -271,6 +271,39 @@ protected:
 
     int contents() { return sqlite(store, "SELECT count(*) FROM Content;").toInt(); }
 
+    // Presses the button and waits for one new content in the store; its PDF in *pdf.
+    void scanIntoTheStore(QString* pdf) {
+        const int before = contents();
+        pressButton();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
+        while (contents() == before && std::chrono::steady_clock::now() < end && daemon->running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_EQ(contents(), before + 1) << daemon->output().constData();
+
+        const QString file = sqlite(store, "SELECT fileName FROM Content ORDER BY Z_PK DESC LIMIT 1;");
+        // The document lies in the store's folder or in the profile's save folder in the home folder.
+        for (const QString& root : {QFileInfo(store).path(), QDir::homePath()})
+            for (QDirIterator it(root, {file}, QDir::Files, QDirIterator::Subdirectories);
+                 pdf->isEmpty() && it.hasNext();)
+                *pdf = it.next();
+        ASSERT_FALSE(pdf->isEmpty()) << "the stored file " << file.toStdString() << " was not found";
+    }
+
+    // The share of a side's truth words that pdftotext finds on a page, in reading order.
+    double wordsOfSideOnPage(const QString& pdf, int page, const QString& side) {
+        const QString text = QString::fromUtf8(
+            runTool("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"})
+                .value_or(""));
+        return wordsFoundInOrder(truthWords(pages + "/" + side + ".json"), text);
+    }
+
+    // The rows of pdffonts: one per font of the document.
+    static QStringList fontsOf(const QString& pdf) {
+        return QString::fromUtf8(runTool("pdffonts", {pdf}).value_or(""))
+            .split('\n', Qt::SkipEmptyParts)
+            .mid(2);
+    }
+
     QString pages, testMode, store;
     std::unique_ptr<Program> engine, daemon;
 };
@@ -295,24 +328,13 @@ TEST_F(MainRoad, TheButtonStartsAScanWithTheShippedProfile) {
 // sound, three upright A4 pages with their words in reading order behind one invisible font, level
 // within 0.2 degrees, and no work file left. The shipped profile leaves resolution and colour to the
 // scan: an A4 page is decided at 200 dpi and its black-and-white form, made by the error diffusion
-// that doubles the resolution, has 400 dpi, so the text pages come out at 400 dpi. The text layer
-// waits for the real OCR wrapper; the test is enabled when it is there.
+// that doubles the resolution, has 400 dpi, so the text pages come out at 400 dpi. The English pages
+// carry all their words behind the one invisible font; the Japanese back is read as English while
+// the orientation engine gives no script verdict, so the test is enabled when that is mended.
 TEST_F(MainRoad, DISABLED_TwoSheetsBecomeOneSearchablePdfInTheStore) {
-    const int before = contents();
-    pressButton();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
-    while (contents() == before && std::chrono::steady_clock::now() < end && daemon->running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_EQ(contents(), before + 1) << daemon->output().constData();
-
-    const QString file = sqlite(store, "SELECT fileName FROM Content ORDER BY Z_PK DESC LIMIT 1;");
-    // The document lies in the store's folder or in the profile's save folder in the home folder.
     QString pdf;
-    for (const QString& root : {QFileInfo(store).path(), QDir::homePath()})
-        for (QDirIterator it(root, {file}, QDir::Files, QDirIterator::Subdirectories);
-             pdf.isEmpty() && it.hasNext();)
-            pdf = it.next();
-    ASSERT_FALSE(pdf.isEmpty()) << "the stored file " << file.toStdString() << " was not found";
+    scanIntoTheStore(&pdf);
+    if (HasFatalFailure()) return;
 
     EXPECT_TRUE(runTool("qpdf", {"--check", pdf}));
     const QString info = QString::fromUtf8(runTool("pdfinfo", {pdf}).value_or(""));
@@ -325,15 +347,9 @@ TEST_F(MainRoad, DISABLED_TwoSheetsBecomeOneSearchablePdfInTheStore) {
 
     // The blank back (sheet 2's back) is removed: pages are sheet 1 front and back, sheet 2 front.
     const QStringList sides{"sheet-001-1", "sheet-001-2", "sheet-002-1"};
-    for (int page = 1; page <= 3; ++page) {
-        const QString text = QString::fromUtf8(
-            runTool("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"})
-                .value_or(""));
-        const QStringList truth = truthWords(pages + "/" + sides[page - 1] + ".json");
-        EXPECT_GE(wordsFoundInOrder(truth, text), 0.95) << "page " << page;
-    }
-    const QStringList fonts =
-        QString::fromUtf8(runTool("pdffonts", {pdf}).value_or("")).split('\n', Qt::SkipEmptyParts).mid(2);
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_GE(wordsOfSideOnPage(pdf, page, sides[page - 1]), 0.95) << "page " << page;
+    const QStringList fonts = fontsOf(pdf);
     EXPECT_EQ(fonts.size(), 1) << fonts.join('\n').toStdString();
     const QStringList images = QString::fromUtf8(runTool("pdfimages", {"-list", pdf}).value_or(""))
                                    .split('\n', Qt::SkipEmptyParts)
@@ -371,4 +387,21 @@ TEST_F(MainRoad, DISABLED_TwoSheetsBecomeOneSearchablePdfInTheStore) {
          it.hasNext();)
         left << it.next();
     EXPECT_TRUE(left.isEmpty()) << left.join('\n').toStdString();
+}
+
+// The stored PDF of the two sheets carries the recognised text of its English pages (the fronts of
+// sheets 1 and 2, pages 1 and 3) in one font, embedded with its Unicode map, so that the words can be
+// found and copied.
+TEST_F(MainRoad, TheStoredPdfCarriesTheWordsOfItsEnglishPagesBehindOneFont) {
+    QString pdf;
+    scanIntoTheStore(&pdf);
+    if (HasFatalFailure()) return;
+    EXPECT_GE(wordsOfSideOnPage(pdf, 1, "sheet-001-1"), 0.95);
+    EXPECT_GE(wordsOfSideOnPage(pdf, 3, "sheet-002-1"), 0.95);
+    const QStringList fonts = fontsOf(pdf);
+    ASSERT_EQ(fonts.size(), 1) << fonts.join('\n').toStdString();
+    const QStringList cells = fonts[0].split(' ', Qt::SkipEmptyParts);
+    ASSERT_GE(cells.size(), 6);
+    EXPECT_EQ(cells[cells.size() - 5], "yes") << "not embedded: " << fonts[0].toStdString();
+    EXPECT_EQ(cells[cells.size() - 3], "yes") << "no Unicode map: " << fonts[0].toStdString();
 }

@@ -188,7 +188,10 @@ int32_t ExtnXferQvImgCorrectDirection(QVIMG** image, ImageDescriptionExHandle de
     const int32_t answer = rc != 0 ? 1 : result[0];
     const int32_t s = rc != 0 ? 0 : result[1];
     const int32_t L = settings->initial;
-    if (s == 0 || s == 1)
+    if (s < 0)
+        // The orientation engine gave no script: the page keeps the initial language, else English.
+        *language = LatinOrOther(L, true) ? L : 1;
+    else if (s == 0 || s == 1)
         *language = 100;
     else if (s == 12 || s == 13)
         *language = 320;

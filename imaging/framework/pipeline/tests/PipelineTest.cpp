@@ -240,6 +240,9 @@ TEST_F(PipelineTest, TitleAndOcrFilesOfADocument) {
     EXPECT_TRUE(qvfwtest::FileExists(layout));
     // The recognition ran on a copy reduced to 300 dpi or less.
     EXPECT_LE(QvStubValue("recognitionResolution"), 300);
+    // No language asked for, and no script from the orientation engine: the page is read as English.
+    EXPECT_EQ(face->pImgProcRes->nLang, 1);
+    EXPECT_EQ(QvStubValue("firstLanguage"), 1);
     QvSvcFreeImgInfoEx(face);
     QvSvcFreeImgInfoEx(back);
 }

@@ -34,6 +34,15 @@ int32_t checkTNOCRModule() {
     return WRP_ERR_OWN_LOADER;
 }
 
+// The engine loader is not part of this build, so the own engine's languages are read by the outside
+// engine, which has recognition data for them.
+int32_t ReadOwnLanguagesOutside(const char* name) {
+    NSLog("Info-[%s]: the own engine is not available; the outside engine reads the page", name);
+    g_recogEngineID = kEngineOutside;
+    const int32_t rc = initialize_KOFAX();
+    return rc != WRP_OK ? rc : setLanguage_KOFAX(g_recogLangIDNum, g_recogLangID);
+}
+
 int32_t SetLanguages(const char* name, int32_t count, const int32_t* ids, int32_t device, bool forExport) {
     CallScope scope;
     initErrorSpecify();
@@ -70,6 +79,7 @@ int32_t SetLanguages(const char* name, int32_t count, const int32_t* ids, int32_
             g_recogEngineID = kEngineOwn;
             (void)forExport; // the export starts the own engine without its region plug-in
             rc = checkTNOCRModule();
+            if (rc == WRP_ERR_OWN_LOADER) rc = ReadOwnLanguagesOutside(name);
         }
     }
     if (rc != WRP_OK) return rc;

@@ -397,9 +397,13 @@ TEST_F(Outside, SettingLanguagesChoosesTheEngineAndTheSymbolFilter) {
     EXPECT_EQ(Get_g_recogLangID()[0], 12);
     EXPECT_EQ(Get_g_recogLangID()[1], -1);
 
+    // Without the engine loader the own engine's languages go to the outside engine.
     const int32_t japaneseEnglish[] = {8, 1};
-    EXPECT_EQ(wrpSetLanguage(2, japaneseEnglish, 0), WRP_ERR_OWN_LOADER);
-    EXPECT_EQ(g_recogEngineID, kEngineOwn);
+    EXPECT_EQ(wrpSetLanguage(2, japaneseEnglish, 0), WRP_OK);
+    EXPECT_EQ(g_recogEngineID, kEngineOutside);
+    EXPECT_EQ(Get_g_recogLangIDNum(), 2);
+    EXPECT_EQ(Get_g_recogLangID()[0], 8);
+    EXPECT_TRUE(g_lpfnIsRejectSymbol('!'));
     EXPECT_EQ(wrpSetLanguage(0, japanese, 0), WRP_ERR_ARGUMENT);
     EXPECT_EQ(wrpSetLanguage(1, nullptr, 0), WRP_ERR_ARGUMENT);
 

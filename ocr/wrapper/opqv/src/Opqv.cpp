@@ -4,6 +4,7 @@
 #include "ocrhub/OutsideRuntime.h"
 
 #include <leptonica/allheaders.h>
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -349,6 +350,10 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
     if (set.empty()) return Status(kNoData, L"no recognition data for the language");
     tesseract::TessBaseAPI* api = Engine(set);
     if (api == nullptr) return Status(kNoData, L"recognition data could not be loaded");
+    // The engine's parallel loops ask for several threads each; on a busy machine (the image server
+    // runs a worker per page) they take only the processors the load leaves free, or they spin against
+    // each other for minutes.
+    omp_set_dynamic(1);
     api->SetImage(grey.data(), image->nWidth, image->nHeight, 1, image->nWidth);
     api->SetSourceResolution(image->nXReso > 0 ? image->nXReso : 300);
     std::vector<Area> areas;
