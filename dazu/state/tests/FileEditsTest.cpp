@@ -33,11 +33,11 @@ class FileEdits : public ::testing::Test {
 protected:
     void SetUp() override {
         ensureApp();
+        installReducers(); // first: it installs a silent engine of its own
         bus = std::make_shared<FakeBus>();
         edit = std::make_shared<FakeEditBus>();
         setStateBus(bus);
         setEditBus(edit);
-        installReducers();
         dispatch(qv::redux::makeAction<StatusChangedAction>(
             toString(QVFileActionType::search), "Files",
             QVariant::fromValue(

@@ -26,11 +26,11 @@ class FileOperations : public ::testing::Test {
 protected:
     void SetUp() override {
         ensureApp();
+        installReducers(); // first: it installs a silent engine of its own
         bus = std::make_shared<FakeBus>();
         setStateBus(bus);
         // The option lists reloaded after each operation are asked of an engine that stays silent.
         setEditBus(std::make_shared<FakeEditBus>());
-        installReducers();
         // A current search that shows everything, so that change sets pass the filter whole.
         dispatch(makeAction<StatusChangedAction>(
             toString(QVFileActionType::search), "Files",
