@@ -13,20 +13,11 @@
 namespace qvh {
 namespace {
 
-constexpr int kPieceSlots = 20;
-
 int32_t mmToPixels(double mm, int32_t resolution) {
     return int32_t(mm / 25.4 * resolution);
 }
 int32_t roundTo8(int32_t v) {
     return v & ~7;
-}
-
-void dispose(QVIMG*& image, ImageDescriptionExHandle& desc) {
-    if (image != nullptr) QvSvcDisposeQVIMG(image);
-    if (desc != nullptr) QvSvcDisposeHandle(desc);
-    image = nullptr;
-    desc = nullptr;
 }
 
 } // namespace
@@ -35,31 +26,25 @@ QString QvhDoImageProcess::getTime() {
     return QLocale::system().toString(QDateTime::currentDateTime(), QStringLiteral("yyyyMMddHHmmss"));
 }
 
-bool QvhDoImageProcess::prepareOutput(const QvhImagePageObject& page, const QString& workingPath,
-                                      std::vector<QByteArray>* paths) {
+bool QvhDoImageProcess::prepare(const QvhImagePageObject& page, const QString& workingPath, CropInput* in) {
     const QString folder = workingPath + QStringLiteral("/MultiCropImage/") + getTime();
-    if (!QDir().mkpath(folder)) return false;
+    if (!page.pageInfoFace || !QDir().mkpath(folder)) return false;
     for (int k = 0; k < kPieceSlots; ++k) {
         const QByteArray path =
             QFile::encodeName(folder + QString::asprintf("/CroppedImg%d_%.2d.jpg", page.nFileIndex, k));
         // A path the framework cannot take whole is refused, never cut.
         if (path.size() > kMaxPathLength) return false;
-        paths->push_back(path);
+        in->paths.push_back(path);
     }
-    return true;
-}
-
-bool QvhDoImageProcess::readFace(const QvhImagePageObject& page, QVIMG** image,
-                                 ImageDescriptionExHandle* desc) {
-    if (!page.pageInfoFace) return false;
-    if (QvSvcReadQVIMGFromPath(image, desc, QFile::encodeName(page.pageInfoFace->rawImagePath).constData()) !=
-            0 ||
-        *image == nullptr || *desc == nullptr) {
-        dispose(*image, *desc);
+    for (int k = 0; k < kPieceSlots; ++k)
+        in->names[k] = in->paths[size_t(k)].constData();
+    // The face's raw image with the page's resolution.
+    const QByteArray raw = QFile::encodeName(page.pageInfoFace->rawImagePath);
+    if (QvSvcReadQVIMGFromPath(&in->image, &in->desc, raw.constData()) != 0 || in->image == nullptr ||
+        in->desc == nullptr)
         return false;
-    }
-    (**desc)->hRes = (**desc)->vRes = page.resolution;
-    (**desc)->dataSize = (*image)->nSize;
+    (*in->desc)->hRes = (*in->desc)->vRes = page.resolution;
+    (*in->desc)->dataSize = in->image->nSize;
     return true;
 }
 
@@ -79,12 +64,9 @@ uint32_t QvhDoImageProcess::DoImfrwMultiCropForRobinWithImgObj(const QvhImagePag
                                                                std::vector<ImagePage>* out,
                                                                const QString& workingPath) {
     out->clear();
-    std::vector<QByteArray> paths;
-    if (!prepareOutput(page, workingPath, &paths)) return kMultiCropMemory;
-    QVIMG* image = nullptr;
-    ImageDescriptionExHandle desc = nullptr;
-    if (!readFace(page, &image, &desc)) return kMultiCropMemory;
-    DoSingleFacePreProcessForAvianwithImageObject(page, &image, desc);
+    CropInput in;
+    if (!prepare(page, workingPath, &in)) return kMultiCropMemory;
+    DoSingleFacePreProcessForAvianwithImageObject(page, &in.image, in.desc);
     const ScanSettingPlist& s = *scanSettingPlist;
     QVSVC_IMAGE_PARAMS_ALL params{};
     params.stCfgCommon.u32DocKind = int32_t(s.u32DocumentMode);
@@ -94,18 +76,14 @@ uint32_t QvhDoImageProcess::DoImfrwMultiCropForRobinWithImgObj(const QvhImagePag
     params.stCfgReceipt.bEscan = s.imageParamForDocType(3).bEscan ? 1 : 0;
     params.stCfgCard.bEscan = s.imageParamForDocType(2).bEscan ? 1 : 0;
     params.stCfgAuto.bEscan = s.imageParamForDocType(1).bEscan ? 1 : 0;
-    const char* names[kPieceSlots];
-    for (int k = 0; k < kPieceSlots; ++k)
-        names[k] = paths[size_t(k)].constData();
     int32_t count = 0, unused = 0;
-    uint32_t rc =
-        QvSvcGetDocPosMultiToJPG_Robin(image, desc, uint32_t(page.nDevError), names, &count, &unused, params);
-    dispose(image, desc);
+    uint32_t rc = QvSvcGetDocPosMultiToJPG_Robin(in.image, in.desc, uint32_t(page.nDevError), in.names,
+                                                 &count, &unused, params);
     if (page.nDevError != 0 && count == 0) return kMultiCropDeviceError;
     if (rc == kMultiCropMemory) return rc;
     if (rc != 0 && rc != kMultiCropTooMany) count = 0, rc = 0;
     for (int k = 0; k < count && k < kPieceSlots; ++k) {
-        ImagePage piece = pieceOf(page, paths[size_t(k)], k, count, 8);
+        ImagePage piece = pieceOf(page, in.paths[size_t(k)], k, count, 8);
         piece->bMultiCropOver = rc == kMultiCropTooMany;
         out->push_back(piece);
     }
@@ -116,28 +94,21 @@ uint32_t QvhDoImageProcess::DoImfrwMultiCropForOspreyWithImgObj(const QvhImagePa
                                                                 std::vector<ImagePage>* out,
                                                                 const QString& workingPath) {
     out->clear();
-    std::vector<QByteArray> paths;
-    if (!prepareOutput(page, workingPath, &paths)) return kMultiCropMemory;
-    QVIMG* image = nullptr;
-    ImageDescriptionExHandle desc = nullptr;
-    if (!readFace(page, &image, &desc)) return kMultiCropMemory;
+    CropInput in;
+    if (!prepare(page, workingPath, &in)) return kMultiCropMemory;
     const ScanSettingPlist& s = *scanSettingPlist;
     QVSVC_IMAGE_PARAMS_ALL params{};
     params.stCfgCommon.bDarkMode = s.uiDarkMode != 0 ? 1 : 0;
     params.stCfgCommon.u32ContentsCorrect = s.u8ContentsCorrect;
     KELVADIGPOS positions[kPieceSlots];
     std::memset(positions, 0, sizeof positions);
-    const char* names[kPieceSlots];
-    for (int k = 0; k < kPieceSlots; ++k)
-        names[k] = paths[size_t(k)].constData();
     int32_t count = 0;
-    const uint32_t rc = QvSvcMultiGetPosToJPG_Osprey(image, desc, names, positions, &count, params);
-    dispose(image, desc);
+    const uint32_t rc = QvSvcMultiGetPosToJPG_Osprey(in.image, in.desc, in.names, positions, &count, params);
     if (rc == kMultiCropMemory) return rc;
     if (rc != 0) count = 0;
     static_assert(sizeof(KELVADIGPOS) == sizeof(KelvaDigPos));
     for (int k = 0; k < count && k < kPieceSlots; ++k) {
-        ImagePage piece = pieceOf(page, paths[size_t(k)], k, count, 0x48);
+        ImagePage piece = pieceOf(page, in.paths[size_t(k)], k, count, 0x48);
         KelvaDigPos position{};
         std::memcpy(position.data(), &positions[k], sizeof position);
         piece->pKelvaDigPos = position;

@@ -43,11 +43,20 @@ public:
     std::shared_ptr<ScanSettingPlist> scanSettingPlist;
 
 private:
-    // The output folder of one call and its 20 file paths; false when they cannot be had.
-    bool prepareOutput(const QvhImagePageObject& page, const QString& workingPath,
-                       std::vector<QByteArray>* paths);
-    // The face's raw image with the page's resolution; false when it does not read.
-    bool readFace(const QvhImagePageObject& page, QVIMG** image, ImageDescriptionExHandle* desc);
+    static constexpr int kPieceSlots = 20;
+    // What one multi-crop call works on: the face's raw image and the 20 file paths of the pieces.
+    struct CropInput {
+        std::vector<QByteArray> paths;
+        const char* names[kPieceSlots] = {};
+        QVIMG* image = nullptr;
+        ImageDescriptionExHandle desc = nullptr;
+        ~CropInput() {
+            if (image != nullptr) QvSvcDisposeQVIMG(image);
+            if (desc != nullptr) QvSvcDisposeHandle(desc);
+        }
+    };
+    // False when the folder, a path or the face's image cannot be had.
+    bool prepare(const QvhImagePageObject& page, const QString& workingPath, CropInput* in);
     ImagePage pieceOf(const QvhImagePageObject& page, const QByteArray& path, int index, int count, int type);
 };
 

@@ -252,6 +252,20 @@ QStringList resultPDFs(const ScanJob& job) {
     return out;
 }
 
+// Scans two pages with the started monitor; the one PDF made of them, checked with qpdf and poppler (empty
+// after a failed check).
+QString scanTwoPagesIntoOnePDF(ScanJob& job) {
+    job.startRequester({job.start(), job.page(1), job.page(2), job.end(1)});
+    EXPECT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
+    EXPECT_TRUE(job.monitorEnds());
+    const QStringList pdfs = resultPDFs(job);
+    EXPECT_EQ(pdfs.size(), 1);
+    if (pdfs.size() != 1) return {};
+    EXPECT_TRUE(toolAccepts("qpdf", {"--check", pdfs[0]}));
+    EXPECT_EQ(pdfPages(pdfs[0]), 2);
+    return pdfs[0];
+}
+
 // An OCR result file of one line, written by the suite's result-file library.
 bool writeOCRResult(const QString& path, int rotation) {
     std::wstring text = L"Quarterly report";
@@ -306,14 +320,8 @@ TEST(MonitorProgram, SearchablePagesCarryTheTextOfTheirOCRResults) {
         const QString ocr = job.dir_ + "/face.ocr";
         ASSERT_TRUE(c.rotation >= 0 ? writeOCRResult(ocr, c.rotation) : writeText(ocr, "ocr\n"));
         ASSERT_TRUE(startWithOCRResult(job, "0", ocr));
-        job.startRequester({job.start(), job.page(1), job.page(2), job.end(1)});
-        ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
-        ASSERT_TRUE(job.monitorEnds());
-        const QStringList pdfs = resultPDFs(job);
-        ASSERT_EQ(pdfs.size(), 1);
-        EXPECT_TRUE(toolAccepts("qpdf", {"--check", pdfs[0]}));
-        EXPECT_EQ(pdfPages(pdfs[0]), 2);
-        EXPECT_EQ(pdfText(pdfs[0]).count("Quarterly report"), c.text ? 2 : 0);
+        const QString pdf = scanTwoPagesIntoOnePDF(job);
+        EXPECT_EQ(pdfText(pdf).count("Quarterly report"), c.text ? 2 : 0);
     }
 }
 
@@ -669,13 +677,7 @@ TEST(MonitorProgram, OverheadDocumentsCarryTheirCropInformation) {
     dict.insert("Multi Crop", 1); // nothing is cut from these pages: each stays whole
     writeSettings(job, dict);
     ASSERT_TRUE(job.startMonitor("0"));
-    job.startRequester({job.start(), job.page(1), job.page(2), job.end(1)});
-    ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
-    ASSERT_TRUE(job.monitorEnds());
-    const QStringList pdfs = resultPDFs(job);
-    ASSERT_EQ(pdfs.size(), 1);
-    EXPECT_TRUE(toolAccepts("qpdf", {"--check", pdfs[0]}));
-    EXPECT_EQ(pdfPages(pdfs[0]), 2);
+    scanTwoPagesIntoOnePDF(job);
     for (int i = 1; i <= 2; ++i) {
         const QString file = job.dir_ + QStringLiteral("/CropInfo/raw%1.plist").arg(i);
         const std::optional<CropInfoPlist> p = CropInfoPlist::initWithContentOfFile(file);

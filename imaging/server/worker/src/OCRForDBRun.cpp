@@ -232,15 +232,10 @@ void QvhImgProcClient::runQvhOCRForDBProcess() {
     GetTempFolder(&tempFolder);
 
     while (endFlag_ != kEndCancel) {
-        std::optional<Page> next = firstPage();
-        if (!next) {
-            if (endFlag_ == kEndNormal) {
-                WriteNSLog("QvhImgProc runQvhImgProc do Finish");
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            continue;
-        }
+        bool finished = false;
+        std::optional<Page> next = waitForPage(&finished);
+        if (finished) break;
+        if (!next) continue;
         auto page = std::get<std::shared_ptr<QvhOCRPageObject>>(*next);
         const uint64_t start = getCurrentTimes();
         const bool db = startFrom_ == QLatin1String(kModeDB) || startFrom_ == QLatin1String(kModeDB2);

@@ -124,6 +124,18 @@ void QvhImgProcClient::requireEnd(int flag) {
         endFlag_ = flag;
 }
 
+std::optional<QvhImgProcClient::Page> QvhImgProcClient::waitForPage(bool* finished) {
+    std::optional<Page> next = firstPage();
+    if (next) return next;
+    if (endFlag_ == kEndNormal) {
+        WriteNSLog("QvhImgProc runQvhImgProc do Finish");
+        *finished = true;
+    } else {
+        sleepMs(50);
+    }
+    return std::nullopt;
+}
+
 std::optional<QvhImgProcClient::Page> QvhImgProcClient::firstPage() {
     std::lock_guard lock(lockObj_);
     if (arrPageObj_.empty()) return std::nullopt;
@@ -159,15 +171,10 @@ void QvhImgProcClient::runQvhImgProcess() {
         requireEnd(kEndCancel);
     } else {
         while (endFlag_ != kEndCancel) {
-            std::optional<Page> next = firstPage();
-            if (!next) {
-                if (endFlag_ == kEndNormal) {
-                    WriteNSLog("QvhImgProc runQvhImgProc do Finish");
-                    break;
-                }
-                sleepMs(50);
-                continue;
-            }
+            bool finished = false;
+            std::optional<Page> next = waitForPage(&finished);
+            if (finished) break;
+            if (!next) continue;
             auto page = std::get<std::shared_ptr<QvhImagePageObject>>(*next);
             if (processOnePage(*page)) {
                 popFirst();

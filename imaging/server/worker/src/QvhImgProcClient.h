@@ -69,6 +69,9 @@ private:
     bool sendToLauncher(const QByteArray& data, int fileIndex);
     void requireEnd(int flag);
     std::optional<Page> firstPage();
+    // The first queued page; nullopt when there is none yet (after a short wait) or, with *finished set,
+    // when the server has said that no more will come.
+    std::optional<Page> waitForPage(bool* finished);
     void popFirst();
     void clearQueue();
     static void copyMetaFileToDesktop(const QString& metaPath);

@@ -110,6 +110,8 @@ TEST(FrameworkPipeline, TheAnalysisOfAStoredPageWritesItsResultFiles) {
     QVariantMap dict = fixtures::scanSettingsDict(16, 1);
     auto s = settingsIn(dir, dict);
     s->u8DeviceType = 100;
+    auto pipeline = makeFrameworkPipeline();
+    ASSERT_EQ(pipeline->init(*s), 0);
     const QString raw = renderPage(dir);
     KELVAIMG bitmap{};
     ASSERT_EQ(QvhImgProcClient::readJPGToColorImg(raw, &bitmap), 0);
@@ -126,8 +128,6 @@ TEST(FrameworkPipeline, TheAnalysisOfAStoredPageWritesItsResultFiles) {
     **desc = ImageDescriptionEx{image->nWidth, image->nHeight, 200, 200, image->nSize, 32, 0};
     QvhImgProcClient::to24BitRGB(image, desc);
 
-    auto pipeline = makeFrameworkPipeline();
-    ASSERT_EQ(pipeline->init(*s), 0);
     MetaAnalysisRequest r;
     r.ocrPath = QFile::encodeName(dir + "/OcrRet0001_0000.tsv");
     r.metaPath = QFile::encodeName(dir + "/Title0001_0000.tsv");

@@ -169,10 +169,10 @@ TEST(WorkerProgram, ThousandPDFFilesKeepTheWorkersMemoryFlat) {
     ASSERT_GT(after100, 0);
     ASSERT_GT(after1000, 0);
     // Keeping each saved document's writing record whole (about 4.5 KiB for these pages) adds some 4 MiB
-    // over 900 documents. The address sanitizer's quarantine keeps freed memory resident, so the bound
-    // holds only in a build without it.
+    // over 900 documents. The sanitizers keep freed memory resident (and shadow what is used), so the bound
+    // holds only in a build without them.
     std::printf("resident size: %ld KiB after 100 documents, %ld KiB after 1000\n", after100, after1000);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_LT(after1000 - after100, 2048);
 #endif
 
