@@ -76,7 +76,10 @@ public:
                             (s.parent.isEmpty() ? QStringLiteral("/Library") : paths_.value(s.parent)) + "/" +
                                 s.name,
                             true);
-                    paths_.insert(s.name, qv::db::pathForFileURL(path));
+                    QString plainPath = qv::db::pathForFileURL(path);
+                    while (plainPath.endsWith('/'))
+                        plainPath.chop(1);
+                    paths_.insert(s.name, plainPath);
                     f->setValue("name", s.name);
                     f->setValue("indexPath", path);
                     f->setValue("isExpanded", s.expanded);
