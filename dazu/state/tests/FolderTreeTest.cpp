@@ -3,7 +3,13 @@
 #include "FolderFixture.h"
 
 #include "dazu/state/FileReducer.h"
+#include "dazu/state/QVFolderTreeCopy.h"
 
+#include "QVReduxKit/SharedStore.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -242,12 +248,40 @@ TEST(FolderTreeBuilding, NoCycleAndADepthCap) {
     delete worker;
 }
 
+void ensureApp() {
+    static int argc = 1;
+    static char name[] = "qvdazustate_folder_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+}
+
+// Empty when the model shows the nodes below `at` by name, in order, at every level.
+std::string sameTree(const QAbstractItemModel& model, const QModelIndex& at, const SidebarNodeList& nodes) {
+    if (model.rowCount(at) != nodes.size())
+        return "rows " + std::to_string(model.rowCount(at)) + " for " + std::to_string(nodes.size()) + "\n";
+    std::string errors;
+    for (int i = 0; i < nodes.size(); ++i) {
+        const QModelIndex row = model.index(i, 0, at);
+        if (row.data().toString() != nameOf(nodes[i]))
+            errors += row.data().toString().toStdString() + " for " + nameOf(nodes[i]).toStdString() + "\n";
+        errors += sameTree(model, row, children(nodes[i]).value_or(SidebarNodeList()));
+    }
+    return errors;
+}
+
 // The scenario's folders: three top-level folders, one in the trash, a top-level alias of a nested
 // folder, and folders below them.
 struct Scenario {
     FolderStore store;
     Tree tree;
+    // The views' side: a copy per step, applied to a model under the model tester.
+    std::unique_ptr<QVFolderTreeModel> model;
+    std::unique_ptr<QAbstractItemModelTester> tester;
     Scenario() {
+        ensureApp();
+        model = std::make_unique<QVFolderTreeModel>();
+        tester = std::make_unique<QAbstractItemModelTester>(
+            model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         store.add({S{"Archive", {}, 1, false, false, true, 0}, S{"Projects", {}, 2, true, false, true, 1},
                    S{"Inbox", {}, 1, true, false, true, 2}, S{"Old", {}, 1, false, true, true, 3},
                    S{"Folder 10", "Archive"}, S{"Folder 9", "Archive"}, S{"Tax", "Archive"},
@@ -259,6 +293,8 @@ struct Scenario {
     QVFoldersModel step(T type, ActionStatus st, const QVariant& payload = {}) {
         const auto m = tree.apply(type, st, payload);
         EXPECT_EQ(invariants(m.foldersModel), "") << toString(type).toStdString();
+        model->setCopy(copyFolderTree(m));
+        EXPECT_EQ(sameTree(*model, QModelIndex(), m.foldersModel), "") << toString(type).toStdString();
         return m;
     }
     QVFoldersModel load(const QString& parent, const QStringList& kids) {
@@ -397,6 +433,36 @@ TEST(FolderTreeScenario, LoadsAndSimpleVerbsKeepTheTreeWhole) {
     EXPECT_EQ(shown(store.id("Tax")).size(), 1);
     EXPECT_EQ(childNames(childNamed(archive, "Tax")), (QStringList{"Tax 2025", "Tax 2026"}));
     EXPECT_EQ(shown(store.id("Tax 2026")).size(), 2);
+}
+
+// The follower copies the tree of the shared store's slice on each new stamp.
+TEST(FolderTreeCopy, FollowsTheSharedStore) {
+    ensureApp();
+    mgr().clearTables(); // on the system clock, whose stamps differ
+    FolderStore store;
+    store.add({S("B", {}, 1, false, false, true, 1), S("A", {}, 1, false, false, true, 0), S("A1", "A")});
+    auto shared = qv::redux::QVStore::shared();
+    shared->replaceReducers({QVFolderReducer::reducer()});
+    QVFolderTreeModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QVFolderTreeFollower follower(shared, &model);
+    auto waitFor = [&](const std::function<bool()>& done) {
+        QDeadlineTimer deadline(20000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    };
+    shared->dispatch(status(T::loadInitState, ActionStatus::Fulfilled, store.records({"B", "A"})));
+    ASSERT_TRUE(waitFor([&] { return model.rowCount() == 2; }));
+    EXPECT_EQ(model.index(0, 0).data().toString(), "A");
+    shared->dispatch(
+        status(T::loadChidren, ActionStatus::Fulfilled, QVariantList{store.id("A"), store.records({"A1"})}));
+    ASSERT_TRUE(waitFor([&] { return model.rowCount(model.index(0, 0)) == 1; }));
+    EXPECT_EQ(model.index(0, 0, model.index(0, 0)).data().toString(), "A1");
+    shared->dispatch(status(T::order, ActionStatus::Fulfilled, QStringList{store.id("B"), store.id("A")}));
+    ASSERT_TRUE(waitFor([&] { return model.index(0, 0).data().toString() == "B"; }));
+    EXPECT_EQ(model.rowCount(model.index(1, 0)), 1);
+    shared->removeAllReducers();
 }
 
 TEST(FolderTreeMendedFaults, EveryEndOfAChildLoadLowersTheCount) {
