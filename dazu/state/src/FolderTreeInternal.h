@@ -68,9 +68,19 @@ std::vector<QVariantMap> parentsFirst(const QVariantList& records);
 void attachOne(const QVariantMap& record);
 // Attach inserted folders: attachOne for each record, parents first.
 void attachInserted(const QVariantList& inserted);
-// Re-attach an updated folder whose parent changed: it leaves its old places and shows under every
-// loaded appearance of its new parent, its loaded children copied; a record without a parent only
-// refreshes its info item. `topLevel` is the working top level.
+// Puts a folder whose place changed in its new place: out of the top level (its own node there,
+// not an alias's) and out of the children of its old parent's appearances, then, when the new
+// parent is known, under each of its loaded appearances, the folder's loaded children copied
+// (`copyChildren`) or shared. Nodes left out of the tree are dropped by pruneAppearances.
+void relocate(const QVariantMap& record, const QString& id, const SidebarNode& item,
+              const std::optional<QString>& newParent, bool copyChildren, SidebarNodeList& topLevel);
+// Re-attach updated folders: a folder whose recorded parent differs from the record's is
+// relocated; a record without a parent only refreshes the folder's info item.
 void reattachUpdated(const QVariantList& updated, SidebarNodeList& topLevel);
+// Whether one of the records puts a folder below itself (its parent being it or below it).
+bool movesBelowItself(const QVariantList& updated);
+// Detach deleted folders: their nodes leave the top level and their parents' children, their
+// entries the tables; the records are appended to the deleted items when `keepRecords`.
+void detachDeleted(const QVariantList& deleted, SidebarNodeList& topLevel, bool keepRecords);
 
 } // namespace qv::dazu::foldertree

@@ -110,6 +110,37 @@ void attachInserted(const QVariantList& inserted) {
         attachOne(record);
 }
 
+void relocate(const QVariantMap& record, const QString& id, const SidebarNode& item,
+              const std::optional<QString>& newParent, bool copyChildren, SidebarNodeList& topLevel) {
+    topLevel.removeIf([&](const SidebarNode& n) {
+        const auto alias = stringAt(n, FolderKey::aliasObjectID);
+        return stringAt(n, Key::objectID) == id && (!alias || *alias == id);
+    });
+    const auto oldParent = stringAt(item, Key::parentObjID);
+    if (!oldParent) return;
+    if (!oldParent->isEmpty()) detachFromParent(id, *oldParent);
+    if (!newParent) return;
+    const SidebarNodeList before = appearances(id);
+    QVFolderReducer::custructFolder(record, false);
+    if (!manager().dicRelativeFolderMap.contains(*newParent)) return;
+    const SidebarNodeList targets = appearances(*newParent);
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        if (boolAt(record, Key::isInTrash) == true) break;
+        const SidebarNode& q = targets[i];
+        auto children = childrenOf(q);
+        if (!children) continue;
+        const SidebarNode node = QVFolderReducer::custructFolder(record, true);
+        if (!node) continue;
+        if (!before.isEmpty()) {
+            const SidebarNode& source = before[i < before.size() ? i : 0];
+            if (const auto sub = childrenOf(source))
+                setChildren(node, copyChildren ? QVFolderReducer::newCopySidebarItems(*sub) : *sub);
+        }
+        QVFolderReducer::insertByName(*children, node);
+        setChildren(q, *children);
+    }
+}
+
 void reattachUpdated(const QVariantList& updated, SidebarNodeList& topLevel) {
     for (const QVariant& r : updated) {
         const QVariantMap record = r.toMap();
@@ -124,27 +155,34 @@ void reattachUpdated(const QVariantList& updated, SidebarNodeList& topLevel) {
         if (!item) continue;
         const auto oldParent = stringAt(item, Key::parentObjID);
         if (!oldParent || *oldParent == *parent) continue;
-        // Out of its old places: the old parent's children, and the top level when it stood there
-        // itself (a top-level alias of it stays).
-        if (oldParent->isEmpty())
-            topLevel.removeIf([&](const SidebarNode& n) {
-                const auto alias = stringAt(n, FolderKey::aliasObjectID);
-                return stringAt(n, Key::objectID) == *id && (!alias || *alias == *id);
-            });
-        else
-            detachFromParent(*id, *oldParent);
-        const SidebarNodeList before = appearances(*id);
-        const auto sourceChildren = before.isEmpty() ? std::nullopt : childrenOf(before.first());
-        QVFolderReducer::custructFolder(record, false);
-        for (const SidebarNode& q : appearances(*parent)) {
-            auto children = childrenOf(q);
-            if (!children) continue;
-            const SidebarNode node = QVFolderReducer::custructFolder(record, true);
-            if (!node) continue;
-            if (sourceChildren) setChildren(node, QVFolderReducer::newCopySidebarItems(*sourceChildren));
-            QVFolderReducer::insertByName(*children, node);
-            setChildren(q, *children);
-        }
+        relocate(record, *id, item, parent, true, topLevel);
+    }
+}
+
+bool movesBelowItself(const QVariantList& updated) {
+    for (const QVariant& r : updated) {
+        const QVariantMap record = r.toMap();
+        const auto id = stringAt(record, Key::objectID);
+        const auto parent = stringAt(record, Key::parentObjID);
+        if (id && parent && wouldCycle(*id, *parent)) return true;
+    }
+    return false;
+}
+
+void detachDeleted(const QVariantList& deleted, SidebarNodeList& topLevel, bool keepRecords) {
+    auto& mg = manager();
+    if (keepRecords) mg.delItemsForUpdate.append(deleted);
+    for (const QVariant& r : deleted) {
+        const auto id = stringAt(r.toMap(), Key::objectID);
+        if (!id) continue;
+        removeFromTopLevel(topLevel, *id);
+        const SidebarNode item = mg.dicFolderMap.value(*id);
+        if (!item) continue;
+        const auto parent = stringAt(item, Key::parentObjID);
+        if (!parent) continue;
+        detachFromParent(*id, *parent);
+        mg.dicFolderMap.remove(*id);
+        mg.dicRelativeFolderMap.remove(*id);
     }
 }
 

@@ -175,7 +175,7 @@ QVFoldersModel importUserData(QVFoldersModel m, const Action& action) {
     if (outcome)
         for (const QVariant& t : outcome->triples) {
             auto triple = readTriple(t, false);
-            if (!triple) {
+            if (!triple || movesBelowItself(triple->updated)) {
                 outcome.reset();
                 break;
             }
