@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <thread>
 
 using namespace foldertest;
 
@@ -239,6 +240,14 @@ protected:
     QList<int> ended;
 };
 
+// Callbacks run after the report they follow: waits (generously) for them.
+bool eventually(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+}
+
 QVariantMap changeSet(const QString& name) {
     return {{"inserted", QVariantList{QVariantMap{{"name", name}}}}, {"updated", "not a list"}};
 }
@@ -283,7 +292,7 @@ TEST_F(FolderActions, RemoveSendsItsOptionsAndRelaysProgressWithItsOwnSession) {
     ASSERT_EQ(list.size(), 3);
     EXPECT_EQ(list[0].toMap().value("inserted").toList().size(), 1);
     EXPECT_EQ(list[2].toMap().value("updated"), QVariantList()); // not a list: empty
-    EXPECT_EQ(reloads, 1);
+    EXPECT_TRUE(eventually([&] { return reloads == 1; }));
 
     // Only files removed: the progress window closes and the slice still hears the end.
     const auto onlyFiles = run(QVFolderActionCreator::remove("F1", true, true),
@@ -310,16 +319,16 @@ TEST_F(FolderActions, WhatTheFolderRequestsSend) {
     auto reports = run(QVFolderActionCreator::move("M1", "FROM", "INTO", true, {}), moved);
     EXPECT_EQ(last().args.value("REPLACE_OPTION"), QVariantList{0});
     EXPECT_EQ(reports.back().payload.toList().first(), "INTO");
-    int failures = -1;
+    std::atomic<int> failures{-1};
     reports = run(QVFolderActionCreator::rename("New", "R1", "unused", [&](bool f) { failures = f; }, {}),
                   {{"ERROR_CODE", 0}, {"FOLDER", QVariantMap{{"FolderAlias", changeSet("U")}}}});
     EXPECT_EQ(last().args, (QVariantMap{{"FOLDERID", "R1"}, {"FOLDER_NAME", "New"}, {"REPLACE_OPTION", 0}}));
     EXPECT_EQ(reports.back().status, ActionStatus::Fulfilled);
-    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(eventually([&] { return failures == 0; }));
     reports = run(QVFolderActionCreator::rename("New", "R1", "unused", [&](bool f) { failures = f; }, {}),
                   {{"ERROR_CODE", 0}, {"FOLDER", QVariantMap()}});
     EXPECT_EQ(reports.back().payload, -1);
-    EXPECT_EQ(failures, 1);
+    EXPECT_TRUE(eventually([&] { return failures == 1; }));
     EXPECT_EQ(recorder.errors(), QList<int>{61});
 
     // An item without a textual id sends nothing.
@@ -388,7 +397,7 @@ TEST_F(FolderActions, BusFailures) {
     recorder.clear();
     dispatch(QVFolderActionCreator::order({"a"}, {}));
     qv::redux::QVStore::SharedStoreInfo::queue()->sync([] {});
-    int done = 0;
+    std::atomic<int> done{0};
     bus->setResponder([](FakeFolderBus& b, const FakeFolderBus::Request& r) { b.fail(r, 5); });
     dispatch(QVFolderActionCreator::order({"a"}, [&] { ++done; }));
     const auto reports = recorder.of(toString(T::order), 3);

@@ -114,6 +114,22 @@ public:
         return form;
     }
 
+    // Any change through the folders by name; the save's dictionary form.
+    using Lookup = std::function<std::shared_ptr<qv::db::QVFolderMO>(const QString& name)>;
+    QVariantMap edit(const std::function<void(qv::db::TransactionContext&, const Lookup&)>& change) {
+        QVariantMap form;
+        stack_->performAndWait(
+            [&](qv::db::TransactionContext& t) {
+                change(t, [&](const QString& name) {
+                    return t.fetchExistingObject<qv::db::QVFolderMO>(id(name));
+                });
+            },
+            [&](qv::db::TransactionContext&, const qv::db::SaveInfo& info) {
+                form = qv::db::DictionaryForm::asDictionaryForUI(&info);
+            });
+        return form;
+    }
+
     // The folder's record as the store holds it now.
     QVariantMap record(const QString& name) {
         return stack_->performAndWait([&](qv::db::TransactionContext& t) {
