@@ -10,7 +10,7 @@
 // tables set up afresh before each timed run, and prints one line: name, our median, the peer's
 // median (with the range), and the ratio ours / peer.
 //
-// foldertree_bench [repetitions]   (default 5, at least 3)
+// foldertree_bench [repetitions]   (default 3, at least 3; the re-sorting peer takes minutes)
 
 #include "dazu/state/QVFolderActionTypes.h"
 #include "dazu/state/QVFolderDataManager.h"
@@ -124,7 +124,8 @@ void compare(const char* name, int reps, const Run& ours, const Run& peer, const
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int reps = std::max(3, argc > 1 ? std::atoi(argv[1]) : 5);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int reps = std::max(3, argc > 1 ? std::atoi(argv[1]) : 3);
     const QVariantList records = importRecords();
     const QVariantList triple{QVariantMap{{"inserted", records}}, QVariantMap{{"deleted", QVariantList()}},
                               QVariantMap{{"updated", QVariantList()}}};
@@ -172,21 +173,26 @@ int main(int argc, char** argv) {
                           benchmark::DoNotOptimize(root);
                       }};
 
-    // The three give the same children in the same order.
+    // Ours and the rebuild give the same children in the same order; the re-sorting peer is
+    // checked against them after its last timed run.
     ours.setUp();
     ours.run();
     oursOrder = childNames();
-    resort.setUp();
-    resort.run();
-    peerOrder = childNames();
     rebuild.setUp();
     rebuild.run();
-    if (oursOrder != peerOrder || oursOrder != childNames() || oursOrder.size() != kFolders) {
+    if (oursOrder != childNames() || oursOrder.size() != kFolders) {
         std::printf("the orders differ\n");
         return 1;
     }
 
-    compare("import 5,000 into one folder", reps, ours, resort, "re-sort on every insert");
     compare("import 5,000 into one folder", reps, ours, rebuild, "rebuild from the records");
+    compare("import 5,000 into one folder", reps, ours, resort, "re-sort on every insert");
+    resort.setUp();
+    resort.run();
+    peerOrder = childNames();
+    if (peerOrder != oursOrder) {
+        std::printf("the orders differ\n");
+        return 1;
+    }
     return 0;
 }

@@ -34,6 +34,9 @@ inline std::optional<SidebarNodeList> childrenOf(const SidebarNode& n) {
 inline void setChildren(const SidebarNode& n, const SidebarNodeList& children) {
     n->setValue(nodeListVariant(children), QLatin1String(QVSidebarItemKey::subItems));
 }
+// Puts a child among a node's loaded children in name order; the list is taken out of the node
+// while it changes, so that it is not copied (the manager lock keeps other writers away).
+void insertChild(const SidebarNode& parent, const SidebarNode& child);
 inline QString key(const char* k) {
     return QLatin1String(k);
 }

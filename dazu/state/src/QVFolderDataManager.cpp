@@ -46,6 +46,18 @@ QCollatorSortKey QVFolderDataManager::nameSortKey(const QString& objectID, const
     return *cached.key;
 }
 
+std::optional<QCollatorSortKey> QVFolderDataManager::cachedNameSortKey(const QString& objectID) {
+    std::lock_guard guard(lock);
+    const auto found = nameKeys_.constFind(objectID);
+    if (found == nameKeys_.constEnd()) return std::nullopt;
+    return found->key;
+}
+
+void QVFolderDataManager::forgetNameSortKey(const QString& objectID) {
+    std::lock_guard guard(lock);
+    nameKeys_.remove(objectID);
+}
+
 void QVFolderDataManager::clearTables() {
     std::lock_guard guard(lock);
     dicFolderMap.clear();

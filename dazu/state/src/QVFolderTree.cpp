@@ -90,18 +90,24 @@ std::vector<QVariantMap> parentsFirst(const QVariantList& records) {
     return out;
 }
 
+void insertChild(const SidebarNode& parent, const SidebarNode& child) {
+    QVariant held = parent->takeValue(key(Key::subItems));
+    SidebarNodeList children = asNodeList(held).value_or(SidebarNodeList());
+    held.clear();
+    QVFolderReducer::insertByName(children, child);
+    setChildren(parent, children);
+}
+
 void attachOne(const QVariantMap& record) {
     const auto parent = stringAt(record, Key::parentObjID);
     if (!parent || !manager().dicRelativeFolderMap.contains(*parent)) return;
     for (const SidebarNode& p : appearances(*parent)) {
-        auto children = childrenOf(p);
-        if (!children) continue;
+        if (!childrenOf(p)) continue;
         const SidebarNode node = QVFolderReducer::custructFolder(record, true);
         if (!node) continue;
         setChildren(node, {});
         node->setValue(true, key(FolderKey::isNew));
-        QVFolderReducer::insertByName(*children, node);
-        setChildren(p, *children);
+        insertChild(p, node);
     }
 }
 
@@ -127,8 +133,7 @@ void relocate(const QVariantMap& record, const QString& id, const SidebarNode& i
     for (qsizetype i = 0; i < targets.size(); ++i) {
         if (boolAt(record, Key::isInTrash) == true) break;
         const SidebarNode& q = targets[i];
-        auto children = childrenOf(q);
-        if (!children) continue;
+        if (!childrenOf(q)) continue;
         const SidebarNode node = QVFolderReducer::custructFolder(record, true);
         if (!node) continue;
         if (!before.isEmpty()) {
@@ -136,8 +141,7 @@ void relocate(const QVariantMap& record, const QString& id, const SidebarNode& i
             if (const auto sub = childrenOf(source))
                 setChildren(node, copyChildren ? QVFolderReducer::newCopySidebarItems(*sub) : *sub);
         }
-        QVFolderReducer::insertByName(*children, node);
-        setChildren(q, *children);
+        insertChild(q, node);
     }
 }
 
@@ -261,6 +265,7 @@ SidebarNode build(const QVariantMap& rec, bool add, int depth, QStringList& chai
         item->setValue(false, key(FolderKey::isFetching));
         item->setValue(false, key(FolderKey::isNew));
     } else {
+        mg.forgetNameSortKey(r.objectId);
         item = std::make_shared<ThreadSafeNSMutableDictionary>(QVariantMap{
             {key(Key::name), r.name},
             {key(Key::objectID), r.objectId},
@@ -278,10 +283,12 @@ SidebarNode build(const QVariantMap& rec, bool add, int depth, QStringList& chai
         });
     }
     std::optional<QString> aliasId;
-    if (!r.topLevel)
+    if (!r.topLevel) {
+        if (stringAt(item, Key::name) != r.name) mg.forgetNameSortKey(r.objectId);
         item->setValue(r.name, key(Key::name));
-    else
+    } else {
         aliasId = stringAt(rec, Key::objectID);
+    }
     if (r.inTrash) return nullptr;
     mg.dicFolderMap.insert(r.objectId, item);
 
@@ -341,9 +348,13 @@ SidebarNodeList copyNodes(const SidebarNodeList& by, int depth) {
     return result;
 }
 
-// The name key of a node; none without an info item or a textual name.
+// The name key of a node; none without an info item or a textual name. A folder's key is kept
+// until its name changes.
 std::optional<QCollatorSortKey> nameKey(const SidebarNode& node) {
     auto& mg = manager();
+    if (boolOf(node->value(key(FolderKey::isFolderItem))) == true)
+        if (const auto id = stringAt(node, Key::objectID))
+            if (auto cached = mg.cachedNameSortKey(*id)) return cached;
     const SidebarNode item = mg._getSidebarInfoItem(node);
     if (!item) return std::nullopt;
     const auto name = stringAt(item, Key::name);

@@ -102,13 +102,11 @@ QVFoldersModel create(QVFoldersModel m, const Action& action) {
         const auto id = stringAt(rec, Key::objectID);
         if (id && wouldCycle(*id, *parentId)) continue;
         for (const SidebarNode& p : appearances(*parentId)) {
-            auto children = childrenOf(p);
-            if (!children) continue;
+            if (!childrenOf(p)) continue;
             const SidebarNode node = QVFolderReducer::custructFolder(rec, true);
             if (!node) continue;
             setChildren(node, {});
-            QVFolderReducer::insertByName(*children, node);
-            setChildren(p, *children);
+            insertChild(p, node);
         }
     }
     m.updateDate = systemUptime();

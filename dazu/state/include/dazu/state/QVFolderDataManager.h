@@ -36,6 +36,11 @@ public:
     // The collation key of a folder's name (the file-name order: numbers by value, case ignored),
     // computed once per folder and name (under `lock`).
     QCollatorSortKey nameSortKey(const QString& objectID, const QString& name);
+    // The cached key of a folder (under `lock`). Folder names change only through the folder
+    // reducer's tree building, which forgets the key of a folder whose name it changes.
+    std::optional<QCollatorSortKey> cachedNameSortKey(const QString& objectID);
+    // Forgets a folder's key: its name changed (under `lock`).
+    void forgetNameSortKey(const QString& objectID);
     // Empties both tables and the key cache.
     void clearTables();
 

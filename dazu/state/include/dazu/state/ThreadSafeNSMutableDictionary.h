@@ -36,6 +36,11 @@ public:
         std::lock_guard guard(lock_);
         realMutableDictionary_.insert(key, value);
     }
+    // Removes the entry and hands its value over (invalid when there was none).
+    QVariant takeValue(const QString& key) {
+        std::lock_guard guard(lock_);
+        return realMutableDictionary_.take(key);
+    }
     void removeValue(const QString& key) {
         std::lock_guard guard(lock_);
         realMutableDictionary_.remove(key);
