@@ -60,7 +60,9 @@ QVFoldersModel loadChildren(QVFoldersModel m, const Action& action) {
     const auto records = asListOfMaps(list[1]);
     if (!parentId || !records) return m;
 
+    bool replaced = false;
     for (const SidebarNode& p : appearances(*parentId)) {
+        if (const auto old = childrenOf(p); old && !old->isEmpty()) replaced = true;
         SidebarNodeList children;
         for (const QVariant& r : *records) {
             const QVariantMap rec = r.toMap();
@@ -79,7 +81,7 @@ QVFoldersModel loadChildren(QVFoldersModel m, const Action& action) {
         setChildren(p, children);
     }
     // The children a reload replaced leave the appearance lists.
-    QVFolderReducer::pruneAppearances(m.foldersModel);
+    if (replaced) QVFolderReducer::pruneAppearances(m.foldersModel);
     m.updateDate = systemUptime();
     return m;
 }
