@@ -81,7 +81,8 @@ TEST(FolderScannedData, NewAndMovedFoldersFollowTheScan) {
     QVariantMap folder = save.value("Folder").toMap();
     QVariantList inserted = folder.value("inserted").toList();
     std::sort(inserted.begin(), inserted.end(), [](const QVariant& a, const QVariant& b) {
-        return a.toMap().value("indexPath").toString().size() > b.toMap().value("indexPath").toString().size();
+        return a.toMap().value("indexPath").toString().size() >
+               b.toMap().value("indexPath").toString().size();
     });
     ASSERT_EQ(inserted.first().toMap().value("name"), "Page");
     folder.insert("inserted", inserted);
@@ -360,19 +361,32 @@ TEST(FolderUpdatesRandomRun, TheTreeStaysWholeThroughMovesRegistersAndRemovals) 
     World world(200, 20261219);
     QVFolderTreeModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    // The top level with top-level aliases of nested folders.
     QVariantList top;
     for (const QString& id : world.top())
         top << world.record(id);
+    for (int i = 0; i < 6; ++i)
+        top << QVariantMap{{"name", QString("Alias %1").arg(i)},
+                           {"objectId", QString("alias%1").arg(i)},
+                           {"isTopLevel", true},
+                           {"isInTrash", false},
+                           {"originalFolder", world.record(QString("f%1").arg(20 + 30 * i))}};
     tree.apply(T::loadInitState, ActionStatus::Fulfilled, top);
+    ASSERT_EQ(tree.model().foldersModel.size(), world.top().size() + 6);
     int next = 200, failures = 0;
     for (int step = 0; step < 2000 && failures < 3; ++step) {
         const QString id = world.pick();
-        switch (world.roll(5)) {
-        case 0: { // the user opens a folder
+        switch (world.roll(6)) {
+        case 0:
+        case 5: { // the user opens a folder the tree shows
+            const QStringList shownIds = mgr().dicRelativeFolderMap.keys();
+            const QString open =
+                shownIds.isEmpty() ? id : shownIds[int(world.roll(unsigned(shownIds.size())))];
+            if (!world.ids().contains(open)) break;
             QVariantList kids;
-            for (const QString& c : world.childrenOf(id))
+            for (const QString& c : world.childrenOf(open))
                 kids << world.record(c);
-            tree.apply(T::loadChidren, ActionStatus::Fulfilled, QVariantList{id, kids});
+            tree.apply(T::loadChidren, ActionStatus::Fulfilled, QVariantList{open, kids});
             break;
         }
         case 1: { // a folder moves
@@ -390,8 +404,8 @@ TEST(FolderUpdatesRandomRun, TheTreeStaysWholeThroughMovesRegistersAndRemovals) 
                        QVariantList{QVariant(triple3({world.record(added)}, {}, updated))});
             break;
         }
-        case 3: // a removal
-            if (world.ids().size() - world.subtree(id).size() >= 20)
+        case 3: // the removal of a small subtree
+            if (world.subtree(id).size() <= 3 && world.ids().size() > 150)
                 tree.apply(T::remove, ActionStatus::Fulfilled, triple3({}, world.remove(id), {}));
             break;
         default: { // the scanned-data report of a new folder
