@@ -47,6 +47,10 @@ public:
             if (r.reply) r.reply(reply);
         });
     }
+    // Waits until every answer queued so far has been delivered.
+    void drain() {
+        receive_.sync([] {});
+    }
     void fail(const Request& r, int code) {
         receive_.async([r, code] { r.error(QVXPCError{QString(), code, QString()}); });
     }
@@ -161,16 +165,14 @@ public:
         QVariant payload;
     };
     qv::redux::ReducerPtr<StateDict> reducer() {
-        return qv::redux::Reducer<StateDict>::make(QString(), [this](const std::optional<StateDict>& s,
-                                                                     const qv::redux::Action& a) {
-            const auto* st = dynamic_cast<const qv::redux::StatusChangedAction*>(&a);
-            {
+        return qv::redux::Reducer<StateDict>::make(
+            QString(), [this](const std::optional<StateDict>& s, const qv::redux::Action& a) {
+                const auto* st = dynamic_cast<const qv::redux::StatusChangedAction*>(&a);
                 std::lock_guard lock(mutex_);
                 entries_.push_back({a.type(), st ? std::optional(st->status()) : std::nullopt, a.payload()});
-            }
-            cv_.notify_all();
-            return s;
-        });
+                cv_.notify_all();
+                return s;
+            });
     }
     // The entries of a type; waits (generously) until there are at least `count`.
     std::vector<Entry> of(const QString& type, size_t count = 0) {
@@ -215,9 +217,11 @@ protected:
             {[this] { ++reloads; }, [this](FolderAlertWindow w) { ended << int(w); }, {}});
     }
     void TearDown() override {
+        bus->drain();
         setFolderBus(nullptr);
         QVFolderActionCreator::setHooks({});
         qv::redux::QVStore::shared()->removeAllReducers();
+        qv::redux::QVStore::SharedStoreInfo::queue()->sync([] {});
     }
     void dispatch(const qv::redux::ActionPtr& action) { qv::redux::QVStore::shared()->dispatch(action); }
     // Dispatches, answers the request with `reply` (after the progress messages) and returns the
