@@ -45,8 +45,8 @@ inline constexpr char folderChanges[] = "Folder";
 inline constexpr char folderAliasChanges[] = "FolderAlias";
 } // namespace FolderKey
 
-// The slice's record. The nodes of `foldersModel` are shared with the views' copies' source: the
-// verbs change them in place and a new `updateDate` says that the tree changed.
+// The slice's record. The nodes of `foldersModel` are shared objects that the verbs change in place;
+// a new `updateDate` says that the tree changed (views then read a copy, QVFolderTreeCopy.h).
 struct QVFoldersModel {
     SidebarNodeList foldersModel;
     double updateDate = 0;
