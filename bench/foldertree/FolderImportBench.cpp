@@ -16,22 +16,24 @@
 #include "dazu/state/QVFolderDataManager.h"
 #include "dazu/state/QVFolderReducer.h"
 
+#include "FreshRuns.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCollator>
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <random>
 #include <vector>
 
 using namespace qv::dazu;
+using foldertree_bench::compareFresh;
+using foldertree_bench::FreshRun;
 using qv::redux::ActionStatus;
 using qv::redux::StateDict;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -85,41 +87,6 @@ QStringList childNames() {
     return out;
 }
 
-double millis(const std::function<void()>& f) {
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-struct Run {
-    std::function<void()> setUp, run;
-};
-
-void compare(const char* name, int reps, const Run& ours, const Run& peer, const char* peerName) {
-    std::vector<double> a, b;
-    auto timed = [](const Run& r, std::vector<double>& into) {
-        r.setUp();
-        into.push_back(millis(r.run));
-    };
-    for (int r = 0; r < reps; ++r) {
-        if (r % 2) {
-            timed(peer, b);
-            timed(ours, a);
-        } else {
-            timed(ours, a);
-            timed(peer, b);
-        }
-    }
-    const auto [bmin, bmax] = std::minmax_element(b.begin(), b.end());
-    std::printf("%-34s ours %9.2f ms   %-30s %9.2f ms [%.2f-%.2f]   ratio %.3f\n", name, median(a), peerName,
-                median(b), *bmin, *bmax, median(a) / median(b));
-    std::fflush(stdout);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -137,41 +104,41 @@ int main(int argc, char** argv) {
 
     StateDict root;
     QStringList oursOrder, peerOrder;
-    const Run ours{[&] { root = freshTree(); },
-                   [&] {
-                       root = *QVFolderReducer::handleAction(root, *importAction);
-                       benchmark::DoNotOptimize(root);
-                   }};
+    const FreshRun ours{[&] { root = freshTree(); },
+                        [&] {
+                            root = *QVFolderReducer::handleAction(root, *importAction);
+                            benchmark::DoNotOptimize(root);
+                        }};
     // Each insertion followed by a stable sort of the siblings, names compared pairwise.
-    const Run resort{[&] { root = freshTree(); },
-                     [&] {
-                         auto& mg = QVFolderDataManager::shared();
-                         std::lock_guard guard(mg.lock);
-                         QCollator collator(QLocale(QLocale::English));
-                         collator.setNumericMode(true);
-                         collator.setCaseSensitivity(Qt::CaseInsensitive);
-                         auto nameOf = [&](const SidebarNode& n) {
-                             return mg._getSidebarInfoItem(n)->value("name").toString();
-                         };
-                         const SidebarNode parent = mg.dicRelativeFolderMap.value("parent").first();
-                         SidebarNodeList children;
-                         for (const QVariant& r : records) {
-                             const SidebarNode node = QVFolderReducer::custructFolder(r.toMap(), true);
-                             node->setValue(nodeListVariant({}), "subFolders");
-                             node->setValue(true, "SidebarItemIsNew");
-                             children.append(node);
-                             std::stable_sort(children.begin(), children.end(),
-                                              [&](const SidebarNode& a, const SidebarNode& b) {
-                                                  return collator.compare(nameOf(a), nameOf(b)) < 0;
-                                              });
-                             parent->setValue(nodeListVariant(children), "subFolders");
-                         }
-                     }};
-    const Run rebuild{[&] { root = freshTree(); },
-                      [&] {
-                          root = *QVFolderReducer::handleAction(root, *loadAction);
-                          benchmark::DoNotOptimize(root);
-                      }};
+    const FreshRun resort{[&] { root = freshTree(); },
+                          [&] {
+                              auto& mg = QVFolderDataManager::shared();
+                              std::lock_guard guard(mg.lock);
+                              QCollator collator(QLocale(QLocale::English));
+                              collator.setNumericMode(true);
+                              collator.setCaseSensitivity(Qt::CaseInsensitive);
+                              auto nameOf = [&](const SidebarNode& n) {
+                                  return mg._getSidebarInfoItem(n)->value("name").toString();
+                              };
+                              const SidebarNode parent = mg.dicRelativeFolderMap.value("parent").first();
+                              SidebarNodeList children;
+                              for (const QVariant& r : records) {
+                                  const SidebarNode node = QVFolderReducer::custructFolder(r.toMap(), true);
+                                  node->setValue(nodeListVariant({}), "subFolders");
+                                  node->setValue(true, "SidebarItemIsNew");
+                                  children.append(node);
+                                  std::stable_sort(children.begin(), children.end(),
+                                                   [&](const SidebarNode& a, const SidebarNode& b) {
+                                                       return collator.compare(nameOf(a), nameOf(b)) < 0;
+                                                   });
+                                  parent->setValue(nodeListVariant(children), "subFolders");
+                              }
+                          }};
+    const FreshRun rebuild{[&] { root = freshTree(); },
+                           [&] {
+                               root = *QVFolderReducer::handleAction(root, *loadAction);
+                               benchmark::DoNotOptimize(root);
+                           }};
 
     // Ours and the rebuild give the same children in the same order; the re-sorting peer is
     // checked against them after its last timed run.
@@ -185,8 +152,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    compare("import 5,000 into one folder", reps, ours, rebuild, "rebuild from the records");
-    compare("import 5,000 into one folder", reps, ours, resort, "re-sort on every insert");
+    compareFresh("import 5,000 into one folder", reps, ours, rebuild, "rebuild from the records");
+    compareFresh("import 5,000 into one folder", reps, ours, resort, "re-sort on every insert");
     resort.setUp();
     resort.run();
     peerOrder = childNames();

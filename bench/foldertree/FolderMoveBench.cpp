@@ -16,12 +16,13 @@
 #include "dazu/state/QVFolderDataManager.h"
 #include "dazu/state/QVFolderReducer.h"
 
+#include "FreshRuns.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -30,7 +31,6 @@ using namespace qv::dazu;
 using qv::redux::ActionStatus;
 using qv::redux::StateDict;
 using T = QVFolderActionType;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -126,16 +126,6 @@ size_t shownNodes() {
     return n;
 }
 
-double millis(const std::function<void()>& f) {
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -154,36 +144,22 @@ int main(int argc, char** argv) {
 
     const auto before = loads(w, false), after = loads(w, true);
     StateDict root;
-    std::vector<double> ours, peer;
-    size_t oursNodes = 0, peerNodes = 0;
-    for (int r = 0; r < reps; ++r) {
-        auto runOurs = [&] {
-            root = run(before);
-            ours.push_back(millis([&] {
-                root = *QVFolderReducer::handleAction(root, *moveAction);
-                benchmark::DoNotOptimize(root);
-            }));
-            oursNodes = shownNodes();
-        };
-        auto runPeer = [&] {
-            peer.push_back(millis([&] {
-                root = run(after);
-                benchmark::DoNotOptimize(root);
-            }));
-            peerNodes = shownNodes();
-        };
-        if (r % 2) {
-            runPeer();
-            runOurs();
-        } else {
-            runOurs();
-            runPeer();
-        }
-    }
-    std::printf("nodes shown after the move: ours %zu, rebuilt %zu\n", oursNodes, peerNodes);
-    const auto [pmin, pmax] = std::minmax_element(peer.begin(), peer.end());
-    std::printf("%-34s ours %9.2f ms   %-30s %9.2f ms [%.2f-%.2f]   ratio %.3f\n",
-                "move 2,000 loaded descendants", median(ours), "rebuild from the records", median(peer),
-                *pmin, *pmax, median(ours) / median(peer));
+    const foldertree_bench::FreshRun ours{[&] { root = run(before); },
+                                          [&] {
+                                              root = *QVFolderReducer::handleAction(root, *moveAction);
+                                              benchmark::DoNotOptimize(root);
+                                          }};
+    const foldertree_bench::FreshRun rebuild{{}, [&] {
+                                                 root = run(after);
+                                                 benchmark::DoNotOptimize(root);
+                                             }};
+    // Both end with the same nodes shown.
+    ours.setUp();
+    ours.run();
+    const size_t oursNodes = shownNodes();
+    rebuild.run();
+    std::printf("nodes shown after the move: ours %zu, rebuilt %zu\n", oursNodes, shownNodes());
+    foldertree_bench::compareFresh("move 2,000 loaded descendants", reps, ours, rebuild,
+                                   "rebuild from the records");
     return 0;
 }

@@ -42,6 +42,10 @@ inline QString key(const char* k) {
 }
 
 const redux::StatusChangedAction* statusOf(const redux::Action& action);
+inline bool isFulfilled(const redux::Action& action) {
+    const auto* s = statusOf(action);
+    return s && s->status() == redux::ActionStatus::Fulfilled;
+}
 
 // A change triple's three lists, when each element is a dictionary holding a list of records
 // under its key (the deleted list is only checked when `needDeleted`).

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <stdexcept>
 
 namespace qv::dazu {
 
@@ -209,6 +210,23 @@ void failed(const Callback& reject, qint64 code, FolderAlertWindow w) {
     report(reject, code);
 }
 
+// The end of a reply whose success resolves with `payload` (absent when the reply does not fit):
+// on success the completion, then failure(false); otherwise the completion, failure(true), then
+// the code's task error or error 61. A resolve that fails counts as a reply that does not fit.
+void settle(const QVariantMap& reply, const std::optional<QVariant>& payload, const Done& done,
+            const Failure& failure, const Callback& resolve, const Callback& reject, FolderAlertWindow w) {
+    const auto code = errorCode(reply);
+    if (code == 0 && payload && tryReport(resolve, *payload)) {
+        if (done) done();
+        if (failure) failure(false);
+        return;
+    }
+    if (done) done();
+    if (failure) failure(true);
+    if (code && *code != 0) return failed(reject, *code, w);
+    malformed(reject, w);
+}
+
 } // namespace
 
 QString QVFolderActionCreator::strSessionID() {
@@ -253,15 +271,11 @@ ActionPtr QVFolderActionCreator::loadChidren(const QString& folderID, Done done)
             const auto w = FolderAlertWindow::main;
             auto own = std::make_shared<OwnSession>();
             auto onReply = [folderID, done, resolve, reject, w](const QVariantMap& reply) {
-                const auto code = errorCode(reply);
                 const QVariant folders = reply.value(QStringLiteral("FOLDERS"));
-                if (code == 0 && folders.isValid() && tryReport(resolve, QVariantList{folderID, folders})) {
-                    if (done) done();
-                    return;
-                }
-                if (done) done();
-                if (code && *code != 0) return failed(reject, *code, w);
-                malformed(reject, w);
+                settle(reply,
+                       folders.isValid() ? std::optional<QVariant>(QVariantList{folderID, folders})
+                                         : std::nullopt,
+                       done, {}, resolve, reject, w);
             };
             send(own, false,
                  [&] { return folderBus()->searchFloder(folderID, onReply, busFailure(reject, done)); });
@@ -275,17 +289,13 @@ ActionPtr QVFolderActionCreator::create(const QString& name, const QString& unde
             const auto w = FolderAlertWindow::main;
             auto own = std::make_shared<OwnSession>();
             auto onReply = [under, done, resolve, reject, w](const QVariantMap& reply) {
-                const auto code = errorCode(reply);
                 const auto folder = asStringMap(reply.value(QStringLiteral("FOLDER")));
                 const auto changes =
                     folder ? asStringMap(folder->value(rk(FolderKey::folderChanges))) : std::nullopt;
-                if (code == 0 && changes && tryReport(resolve, QVariantList{under, changeList(*changes)})) {
-                    if (done) done();
-                    return;
-                }
-                if (done) done();
-                if (code && *code != 0) return failed(reject, *code, w);
-                malformed(reject, w);
+                settle(reply,
+                       changes ? std::optional<QVariant>(QVariantList{under, changeList(*changes)})
+                               : std::nullopt,
+                       done, {}, resolve, reject, w);
             };
             send(own, false, [&] {
                 return folderBus()->addFolder(name, under, AddFolderOption::SameError, onReply,
@@ -346,22 +356,15 @@ ActionPtr QVFolderActionCreator::rename(const QString& to, const QString& at, co
             const auto w = FolderAlertWindow::main;
             auto own = std::make_shared<OwnSession>();
             auto onReply = [done, failure, resolve, reject, w](const QVariantMap& reply) {
-                const auto code = errorCode(reply);
                 const auto folder = asStringMap(reply.value(QStringLiteral("FOLDER")));
                 std::optional<QVariantMap> changes;
                 if (folder) {
                     changes = asStringMap(folder->value(rk(FolderKey::folderChanges)));
                     if (!changes) changes = asStringMap(folder->value(rk(FolderKey::folderAliasChanges)));
                 }
-                if (code == 0 && changes && tryReport(resolve, QVariantList{changeList(*changes)})) {
-                    if (done) done();
-                    if (failure) failure(false);
-                    return;
-                }
-                if (done) done();
-                if (failure) failure(true);
-                if (code && *code != 0) return failed(reject, *code, w);
-                malformed(reject, w);
+                settle(reply,
+                       changes ? std::optional<QVariant>(QVariantList{changeList(*changes)}) : std::nullopt,
+                       done, failure, resolve, reject, w);
             };
             send(own, false, [&] {
                 return folderBus()->renameFolder(at, to, ReplaceFolderOption::SameError, onReply,
@@ -456,14 +459,7 @@ ActionPtr QVFolderActionCreator::order(const QStringList& folderIDs, Done done) 
             const auto w = FolderAlertWindow::main;
             auto own = std::make_shared<OwnSession>();
             auto onReply = [folderIDs, done, resolve, reject, w](const QVariantMap& reply) {
-                const auto code = errorCode(reply);
-                if (code == 0 && tryReport(resolve, folderIDs)) {
-                    if (done) done();
-                    return;
-                }
-                if (done) done();
-                if (code && *code != 0) return failed(reject, *code, w);
-                malformed(reject, w);
+                settle(reply, QVariant(folderIDs), done, {}, resolve, reject, w);
             };
             send(own, false,
                  [&] { return folderBus()->orderFolder(folderIDs, onReply, busFailure(reject, done)); });
@@ -604,15 +600,13 @@ ActionPtr QVFolderActionCreator::changeFolderExpandedState(const SidebarNode& fo
         };
         const auto w = FolderAlertWindow::main;
         auto reject = [status](const QVariant& v) { status(ActionStatus::Rejected, v); };
-        auto onReply = [folder, isExpanded, done, status, reject, w](const QVariantMap& reply) {
-            const auto code = errorCode(reply);
-            if (code == 0 && status(ActionStatus::Fulfilled, QVariantList{nodeVariant(folder), isExpanded})) {
-                if (done) done();
-                return;
-            }
-            if (done) done();
-            if (code && *code != 0) return failed(reject, *code, w);
-            malformed(reject, w);
+        Callback fulfil = [status](const QVariant& v) {
+            if (!status(ActionStatus::Fulfilled, v))
+                throw std::runtime_error("the report was not dispatched");
+        };
+        auto onReply = [folder, isExpanded, done, fulfil, reject, w](const QVariantMap& reply) {
+            settle(reply, QVariant(QVariantList{nodeVariant(folder), isExpanded}), done, {}, fulfil, reject,
+                   w);
         };
         folderBus()->unwarpFolder(id.toString(), isExpanded, onReply, busFailure(reject, done));
     };

@@ -14,11 +14,6 @@ namespace Key = QVSidebarItemKey;
 
 namespace {
 
-bool isFulfilled(const Action& action) {
-    const auto* s = statusOf(action);
-    return s && s->status() == ActionStatus::Fulfilled;
-}
-
 void finish(QVFoldersModel& m, const SidebarNodeList& working) {
     m.foldersModel = working;
     QVFolderReducer::pruneAppearances(m.foldersModel);

@@ -14,13 +14,6 @@ using redux::ActionStatus;
 using namespace foldertree;
 namespace Key = QVSidebarItemKey;
 
-namespace {
-bool isFulfilled(const Action& action) {
-    const auto* s = statusOf(action);
-    return s && s->status() == ActionStatus::Fulfilled;
-}
-} // namespace
-
 QVFoldersModel initState(QVFoldersModel m, const Action& action) {
     const auto* status = statusOf(action);
     if (!status) return m;
