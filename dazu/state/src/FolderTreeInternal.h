@@ -54,6 +54,10 @@ struct Triple {
 };
 std::optional<Triple> readTriple(const QVariant& v, bool needDeleted);
 
+// The deleted folder records of a removal's reply: element 1 of a list of at least two, a
+// dictionary holding a list of records under the deleted key.
+std::optional<QVariantList> deletedRecords(const QVariant& payload);
+
 // Whether `parentID` is `folderID` or lies below it, by the parents the info items record.
 bool wouldCycle(const QString& folderID, const QString& parentID);
 

@@ -43,6 +43,13 @@ std::optional<Triple> readTriple(const QVariant& v, bool needDeleted) {
     return Triple{*inserted, deleted.value_or(QVariantList()), *updated};
 }
 
+std::optional<QVariantList> deletedRecords(const QVariant& payload) {
+    if (payload.typeId() != QMetaType::QVariantList || payload.toList().size() < 2) return std::nullopt;
+    const auto deletedSet = asStringMap(payload.toList()[1]);
+    if (!deletedSet) return std::nullopt;
+    return asListOfMaps(deletedSet->value(key(ChangeKey::Deleted)));
+}
+
 bool wouldCycle(const QString& folderID, const QString& parentID) {
     QSet<QString> seen;
     QString current = parentID;

@@ -114,11 +114,7 @@ QVFoldersModel move(QVFoldersModel m, const Action& action) {
 QVFoldersModel remove(QVFoldersModel m, const Action& action) {
     if (progressStep(action, m.isShowProgress, m.progressInfo)) return m;
     if (!isFulfilled(action)) return m;
-    const QVariant payload = action.payload();
-    if (payload.typeId() != QMetaType::QVariantList || payload.toList().size() < 2) return m;
-    const auto deletedSet = asStringMap(payload.toList()[1]);
-    if (!deletedSet) return m;
-    const auto deleted = asListOfMaps(deletedSet->value(key(ChangeKey::Deleted)));
+    const auto deleted = deletedRecords(action.payload());
     if (!deleted) return m;
     SidebarNodeList working = m.foldersModel;
     detachDeleted(*deleted, working, false);

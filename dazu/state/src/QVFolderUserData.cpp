@@ -100,11 +100,7 @@ QVFoldersModel createUserRootFolder(QVFoldersModel m, const Action& action) {
 QVFoldersModel removeUserFolder(QVFoldersModel m, const Action& action) {
     if (progressStep(action, m.isShowProgress, m.progressInfo)) return m;
     if (statusValue(action) != ActionStatus::Fulfilled) return m;
-    const QVariant payload = action.payload();
-    if (payload.typeId() != QMetaType::QVariantList || payload.toList().size() < 2) return m;
-    const auto deletedSet = asStringMap(payload.toList()[1]);
-    if (!deletedSet) return m;
-    const auto deleted = asListOfMaps(deletedSet->value(key(ChangeKey::Deleted)));
+    const auto deleted = deletedRecords(action.payload());
     if (!deleted) return m;
 
     auto& mg = manager();
