@@ -13,11 +13,14 @@ bool checkArgs(const Step& s, QString* why) {
         return ok;
     };
     const qsizetype n = s.args.size();
-    if (s.verb == u"reply") return n <= 1 || (*why = QStringLiteral("reply takes at most one action"), false);
+    if (s.verb == u"reply" || s.verb == u"sessionreply")
+        return n <= 1 || (*why = s.verb + QStringLiteral(" takes at most one action"), false);
     if (s.verb == u"finished") return n == 0 || (*why = QStringLiteral("finished takes nothing"), false);
-    if (s.verb == u"progress" || s.verb == u"delay" || s.verb == u"error")
+    if (s.verb == u"progress" || s.verb == u"processprogress" || s.verb == u"delay" || s.verb == u"error")
         return (n == 1 && integer(s.args[0])) || (*why = s.verb + QStringLiteral(" takes one number"), false);
     if (s.verb == u"set") return n == 2 || (*why = QStringLiteral("set takes a key and a value"), false);
+    if (s.verb == u"setfile")
+        return n == 2 || (*why = QStringLiteral("setfile takes a key and a file"), false);
     if (s.verb == u"sendfile")
         return n == 2 || (*why = QStringLiteral("sendfile takes a destination and a file"), false);
     if (s.verb == u"exit")

@@ -7,11 +7,16 @@
 // for each received message:
 //   reply [ACTION]     send to the sender (SRC_NAME) ACTION (default: the action + "_RE") with
 //                      SESSIONID and PROCESSSESSIONID echoed and the keys set so far
+//   sessionreply [ACTION]  as reply, with SESSIONID echoed and no PROCESSSESSIONID (an engine's final
+//                      reply, which the client must not take for progress)
 //   progress N         send N messages <action>_PROGRESS with SESSIONID and PROGRESS = 1 .. N
+//   processprogress N  send N progress dictionaries as the engine does: PROCESSSESSIONID only (no
+//                      SESSIONID), with COMPLETE_COUNT = 1 .. N and TOTAL_COUNT = N
 //   finished           send <action>_FINISHED with SESSIONID and the keys set so far
 //   delay MS           wait before the next step (the sender is acknowledged already)
 //   error CODE         set ERRORCODE = CODE for the following replies
 //   set KEY VALUE      set KEY (an integer when VALUE is one, else the text) for the following replies
+//   setfile KEY FILE   set KEY to the value of the property list FILE for the following replies
 //   sendfile DEST FILE send to DEST the dictionaries of the property list FILE (one or an array)
 //   exit [CODE]        leave once every message sent so far is out
 

@@ -144,11 +144,22 @@ void handle(const std::optional<QVariantMap>& received) {
     for (const Step& s : stepsFor(g_steps, action, m)) {
         if (s.verb == u"reply") {
             send(sender, base(s.args.isEmpty() ? action + "_RE" : s.args[0]));
+        } else if (s.verb == u"sessionreply") {
+            QVariantMap r = base(s.args.isEmpty() ? action + "_RE" : s.args[0]);
+            r.remove("PROCESSSESSIONID");
+            send(sender, r);
         } else if (s.verb == u"progress") {
             const int n = s.args[0].toInt();
             for (int i = 1; i <= n; ++i) {
                 QVariantMap r = base(action + "_PROGRESS");
                 r.insert("PROGRESS", i);
+                send(sender, r);
+            }
+        } else if (s.verb == u"processprogress") {
+            const int n = s.args[0].toInt();
+            for (int i = 1; i <= n; ++i) {
+                QVariantMap r{{"ACTION", action + "_PROGRESS"}, {"COMPLETE_COUNT", i}, {"TOTAL_COUNT", n}};
+                if (m.contains("PROCESSSESSIONID")) r.insert("PROCESSSESSIONID", m.value("PROCESSSESSIONID"));
                 send(sender, r);
             }
         } else if (s.verb == u"finished") {
@@ -159,6 +170,8 @@ void handle(const std::optional<QVariantMap>& received) {
             extra.insert("ERRORCODE", s.args[0].toLongLong());
         } else if (s.verb == u"set") {
             extra.insert(s.args[0], scriptValue(s.args[1]));
+        } else if (s.verb == u"setfile") {
+            extra.insert(s.args[0], expandMessage(qv::plist::readPlist(s.args[1])));
         } else if (s.verb == u"sendfile") {
             sendFile(s.args.value(0), s.args.value(1));
         } else if (s.verb == u"exit") {

@@ -1,0 +1,68 @@
+#pragma once
+// The "Folders" slice of the main-window store: its record, the keys of the folder tree's
+// dictionaries and of the folder records the registration engine sends, and the slice's clock.
+
+#include "dazu/state/ThreadSafeNSMutableDictionary.h"
+
+#include <QMetaType>
+#include <QString>
+#include <QVariantMap>
+
+namespace qv::dazu {
+
+namespace SliceKey {
+inline constexpr char Folders[] = "Folders";
+} // namespace SliceKey
+
+// Keys of the sidebar's dictionaries; each equals the store attribute of the same meaning.
+namespace QVSidebarItemKey {
+inline constexpr char name[] = "name";
+inline constexpr char type[] = "folderType";
+inline constexpr char objectID[] = "objectId";
+inline constexpr char isExpanded[] = "isExpanded";
+inline constexpr char subItems[] = "subFolders";
+inline constexpr char folderID[] = "folderId";
+inline constexpr char isInTrash[] = "isInTrash";
+inline constexpr char fullPath[] = "indexPath";
+inline constexpr char sortIndex[] = "sortIndex";
+inline constexpr char parentObjID[] = "parentFolder";
+} // namespace QVSidebarItemKey
+
+// Further keys of folder records, sidebar nodes and folder info items.
+namespace FolderKey {
+inline constexpr char isTopLevel[] = "isTopLevel";
+inline constexpr char originalFolder[] = "originalFolder";
+inline constexpr char index[] = "index";
+inline constexpr char isFolderItem[] = "isFolderItem";
+inline constexpr char aliasObjectID[] = "aliasObjectID";
+inline constexpr char aliasName[] = "aliasName";
+inline constexpr char isNew[] = "SidebarItemIsNew";
+inline constexpr char isSelectable[] = "SidebarItemIsSelectable";
+inline constexpr char hasIcon[] = "SidebarItemHasIcon";
+inline constexpr char isFetching[] = "SidebarItemIsFetching";
+// Change sets as the registration engine reports them: {"Folder": {...}, "FolderAlias": {...}}.
+inline constexpr char folderChanges[] = "Folder";
+inline constexpr char folderAliasChanges[] = "FolderAlias";
+} // namespace FolderKey
+
+// The slice's record. The nodes of `foldersModel` are shared objects that the verbs change in place;
+// a new `updateDate` says that the tree changed (views then read a copy, QVFolderTreeCopy.h).
+struct QVFoldersModel {
+    SidebarNodeList foldersModel;
+    double updateDate = 0;
+    bool isShowProgress = false;
+    bool isShowProgressForImExport = false;
+    QVariantMap progressInfo;
+    qint64 exportErrCode = 0;
+    bool isFullImport = true;
+    QString importResultFilePath;
+    bool isImportFullDisk = false;
+    bool operator==(const QVFoldersModel&) const = default;
+};
+
+// The slice's stamp: seconds of the monotonic clock since boot (the process's injectable clock).
+double systemUptime();
+
+} // namespace qv::dazu
+
+Q_DECLARE_METATYPE(qv::dazu::QVFoldersModel)
