@@ -2,7 +2,9 @@
 // the status reports of the action the creator returns.
 #include "dazu/state/QVFolderActionCreator.h"
 #include "dazu/state/FileActions.h"
+#include "dazu/state/MainWindowServices.h"
 #include "dazu/state/QVFolderActionTypes.h"
+#include "dazu/state/TaskErrors.h"
 
 #include "QVDBManager/ContentQuery.h"
 #include "QVDispatch/SerialQueue.h"
@@ -59,50 +61,23 @@ struct OwnSession {
 };
 using Own = std::shared_ptr<OwnSession>;
 
-bool isQVHErrorCode(qint64 code) {
-    return (code >= 0 && code <= 140) || (code >= 200 && code <= 216);
-}
-
-QVariant windowHandle(FolderAlertWindow w) {
-    switch (w) {
-    case FolderAlertWindow::main:
-        return {};
-    case FolderAlertWindow::progress:
-        return QStringLiteral("QVProgressWndCtl");
-    case FolderAlertWindow::imExportProgress:
-        return QStringLiteral("QVProgressForImExportWndCtl");
-    }
-    return {};
-}
-
-void dispatchToShared(const ActionPtr& action) {
-    auto store = redux::QVStore::shared();
-    if (!store) return;
-    try {
-        store->dispatch(action);
-    } catch (...) {
-        std::fputs("Failed to dispatch!\n", stdout);
-    }
+// The window an alert is shown on: the main window, the shared progress window or the
+// import/export progress window (the same controller's window until that one exists).
+QObject* windowOf(FolderAlertWindow w) {
+    return w == FolderAlertWindow::main ? nullptr : progressWindow();
 }
 
 // A task error with an OK button on the window.
 void showTaskError(qint64 code, FolderAlertWindow w) {
     if (w == FolderAlertWindow::main) return dispatchTaskErrorAction(int(code), QString());
-    QVHErrorInfo info;
-    info.parwindow = windowHandle(w);
-    info.errorCode = int(code);
-    info.error = QVariantMap{
-        {QStringLiteral("localizedDescription"), QStringLiteral("IDS_Error_%1").arg(code)},
-        {QStringLiteral("localizedRecoveryOptions"), QStringList{QStringLiteral("IDS_Title_Button_OK")}}};
-    info.alertStyle = QVHErrorInfo::AlertStyle::warning;
-    dispatchToShared(QVHErrorActionCreator::setError(info));
+    dispatchTaskErrorActionForWindow(windowOf(w), int(code), QString());
 }
 
 // The Error slice's report of a bus failure.
 void showBusFailure(int code, FolderAlertWindow w) {
     if (!redux::QVStore::shared()) return;
     QVHErrorInfo info;
-    info.parwindow = windowHandle(w);
+    info.parwindow = windowOf(w);
     info.errorCode = code;
     info.alertStyle = QVHErrorInfo::AlertStyle::informational;
     dispatchToShared(QVHErrorActionCreator::setError(info));
