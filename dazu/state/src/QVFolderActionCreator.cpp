@@ -3,6 +3,7 @@
 #include "dazu/state/QVFolderActionCreator.h"
 #include "dazu/state/FileActions.h"
 #include "dazu/state/MainWindowServices.h"
+#include "dazu/state/OptionKindActions.h"
 #include "dazu/state/QVFolderActionTypes.h"
 #include "dazu/state/TaskErrors.h"
 
@@ -165,13 +166,22 @@ QStringList updatedContentIds(const QVariant& files) {
 void clearPasteboard(const QVariant& files) {
     const QStringList ids = updatedContentIds(files);
     if (ids.isEmpty()) return;
-    if (auto remove = hooks().deleteFilesFromPasteBoard) remove(ids);
+    if (auto remove = hooks().deleteFilesFromPasteBoard)
+        remove(ids);
+    else
+        QVHFileListCommonCtl::deleteFilesFromPasteBoard(ids);
 }
 void reloadOptionKinds() {
-    if (auto reload = hooks().reloadOptionKinds) reload();
+    if (auto reload = hooks().reloadOptionKinds)
+        reload();
+    else
+        dispatchOptionKindsAction();
 }
 void endProgressWindow(FolderAlertWindow w) {
-    if (auto end = hooks().endProgressWindow) end(w);
+    if (auto end = hooks().endProgressWindow)
+        end(w);
+    else
+        qv::dazu::endProgressWindow(std::nullopt);
 }
 
 // The usual ends of a reply: a malformed one shows error 61 and rejects with -1; an error code

@@ -63,7 +63,8 @@ void setFolderBus(std::shared_ptr<FolderBus> bus);
 // The windows a folder request's task error is shown on.
 enum class FolderAlertWindow { main, progress, imExportProgress };
 
-// What the creators ask of the windows and slices that live elsewhere; each does nothing until set.
+// What the creators ask of the windows and slices that live elsewhere; unset, the main-window
+// state's own forms serve (the option-kind reload, the progress window's end, the pasteboard).
 struct QVFolderActionHooks {
     // Reloads the option kinds after a removal or emptying the trash.
     std::function<void()> reloadOptionKinds;
