@@ -1,0 +1,201 @@
+#include "qv/profiles/Config.h"
+
+namespace qv::profiles {
+
+#define QV_FIELD(R, name) field<&R::name>(#name)
+
+const QVBusinessCard::FieldTable& QVBusinessCard::fields() {
+    using R = QVBusinessCard;
+    static const FieldTable t{QV_FIELD(R, Company),  QV_FIELD(R, Department),  QV_FIELD(R, Name),
+                              QV_FIELD(R, JobTitle), QV_FIELD(R, PhoneNumber), QV_FIELD(R, FAXNumber),
+                              QV_FIELD(R, ZipCode),  QV_FIELD(R, Address),     QV_FIELD(R, Mobile),
+                              QV_FIELD(R, Website),  QV_FIELD(R, Email),       QV_FIELD(R, ScanDate)};
+    return t;
+}
+
+const QVReceipt::FieldTable& QVReceipt::fields() {
+    using R = QVReceipt;
+    static const FieldTable t{QV_FIELD(R, Vendor),      QV_FIELD(R, Amount),  QV_FIELD(R, Currency),
+                              QV_FIELD(R, ReceiptDate), QV_FIELD(R, Tax),     QV_FIELD(R, PaymentMethod),
+                              QV_FIELD(R, CardType),    QV_FIELD(R, CardNum), QV_FIELD(R, ScanDate),
+                              QV_FIELD(R, RefNO),       QV_FIELD(R, Terms),   QV_FIELD(R, DueDate)};
+    return t;
+}
+
+const QVTypFNUseItem::FieldTable& QVTypFNUseItem::fields() {
+    using R = QVTypFNUseItem;
+    static const FieldTable t{QV_FIELD(R, BusinessCard), QV_FIELD(R, Receipt)};
+    return t;
+}
+
+QVTypFNUseItem QVTypFNUseItem::load(const QVariantMap& dict) const {
+    QVTypFNUseItem copy = *this;
+    if (auto card = memberFrom(dict.value(QStringLiteral("BusinessCard")), QVBusinessCard()))
+        copy.setValue(QVariant::fromValue(*card), QStringLiteral("BusinessCard"));
+    if (auto receipt = memberFrom(dict.value(QStringLiteral("Receipt")), QVReceipt()))
+        copy.setValue(QVariant::fromValue(*receipt), QStringLiteral("Receipt"));
+    return copy;
+}
+
+const QVCloudConfig::FieldTable& QVCloudConfig::fields() {
+    using R = QVCloudConfig;
+    static const FieldTable t{QV_FIELD(R, ExternalService),  QV_FIELD(R, SyncExternalService),
+                              QV_FIELD(R, FolderID),         QV_FIELD(R, FolderPath),
+                              QV_FIELD(R, FolderTitle),      QV_FIELD(R, BusinessMode),
+                              QV_FIELD(R, TransferFileType), QV_FIELD(R, BusinessFolder),
+                              QV_FIELD(R, Subject),          QV_FIELD(R, SizeLimit),
+                              QV_FIELD(R, Locate),           QV_FIELD(R, MailAddress),
+                              QV_FIELD(R, Destination)};
+    return t;
+}
+
+const QVWordSettings::FieldTable& QVWordSettings::fields() {
+    using R = QVWordSettings;
+    static const FieldTable t{
+        QV_FIELD(R, WordFileSplit),      QV_FIELD(R, WordSplitPageNumber), QV_FIELD(R, WordFileSetting),
+        QV_FIELD(R, WordLagOcr),         QV_FIELD(R, WordKeepLines),       QV_FIELD(R, WordKeepTextColor),
+        QV_FIELD(R, WordHighLightError), QV_FIELD(R, WordKeepImages),      QV_FIELD(R, WordImageQuality)};
+    return t;
+}
+
+const QVExcelSettings::FieldTable& QVExcelSettings::fields() {
+    using R = QVExcelSettings;
+    static const FieldTable t{QV_FIELD(R, ExcelFileSplit), QV_FIELD(R, ExcelSplitPageNumber),
+                              QV_FIELD(R, ExcelFileSetting), QV_FIELD(R, ExcelLagOcr),
+                              QV_FIELD(R, ExcelTableSetting)};
+    return t;
+}
+
+const QVPowerPointSettings::FieldTable& QVPowerPointSettings::fields() {
+    using R = QVPowerPointSettings;
+    static const FieldTable t{QV_FIELD(R, PPTFileSplit),   QV_FIELD(R, PPTSplitPageNumber),
+                              QV_FIELD(R, PPTFileSetting), QV_FIELD(R, PPTLagOcr),
+                              QV_FIELD(R, PPTKeepLines),   QV_FIELD(R, PPTKeepImages),
+                              QV_FIELD(R, PPTImageQuality)};
+    return t;
+}
+
+const QVConfig::FieldTable& QVConfig::fields() {
+    using R = QVConfig;
+    static const FieldTable t{
+        QV_FIELD(R, DocType),
+        QV_FIELD(R, EScanMode),
+        QV_FIELD(R, QTbl),
+        field<&R::DocumentMode>("DocumentMode", "Document mode"),
+        field<&R::ColorMode>("ColorMode", "Color Mode"),
+        field<&R::FileFormat>("FileFormat", "File Format"),
+        QV_FIELD(R, Resolutions),
+        field<&R::SkipBlankPage>("SkipBlankPage", "Skip Blank Page"),
+        field<&R::MukiHosei>("MukiHosei", "Muki Hosei"),
+        field<&R::ReduceBleedThrough>("ReduceBleedThrough", "Reduce Bleed Through"),
+        field<&R::BWBrightnessSetting>("BWBrightnessSetting", "BW Brightness Setting"),
+        field<&R::FileSplit>("FileSplit", "File Split"),
+        field<&R::SplitPageNumber>("SplitPageNumber", "Split Page Number"),
+        QV_FIELD(R, MMR2),
+        field<&R::FileNamingMethod>("FileNamingMethod", "File naming method"),
+        QV_FIELD(R, TypFNCustomFormat),
+        QV_FIELD(R, TypFNUseItem),
+        QV_FIELD(R, TypFNUseDate),
+        QV_FIELD(R, TypFNDateFormat),
+        QV_FIELD(R, TypFNUseTime),
+        field<&R::FileNameHead>("FileNameHead", "File name head"),
+        QV_FIELD(R, PDFSearchable),
+        field<&R::ButtonDefination>("ButtonDefination", "Button Defination"),
+        QV_FIELD(R, PDFLagOcr),
+        QV_FIELD(R, PaperLagOcr),
+        field<&R::KatamukiHosei>("KatamukiHosei", "Katamuki Hosei"),
+        QV_FIELD(R, QCloudConfig),
+        field<&R::FileIndexDigits>("FileIndexDigits", "File index digits"),
+        field<&R::UseFileIndexDigits>("UseFileIndexDigits", "Use File index digits"),
+        QV_FIELD(R, AutoHosei),
+        QV_FIELD(R, RedEyeHosei),
+        QV_FIELD(R, FadingHosei),
+        QV_FIELD(R, SavePassword2),
+        QV_FIELD(R, Password2),
+        QV_FIELD(R, WordSettings),
+        QV_FIELD(R, ExcelSettings),
+        QV_FIELD(R, PowerPointSettings),
+        QV_FIELD(R, TextOCRMethod),
+        QV_FIELD(R, DocModeValue),
+    };
+    return t;
+}
+
+#undef QV_FIELD
+
+QVConfig QVConfig::load(const QVariantMap& dict) const {
+    QVConfig copy = *this;
+    for (const Field<QVConfig>& f : fields()) {
+        const QString name = QString::fromUtf8(f.name);
+        auto it = dict.constFind(QString::fromUtf8(f.key));
+        if (it == dict.cend()) continue;
+        const QVariant& v = it.value();
+        std::optional<QVariant> member;
+        if (name == QLatin1String("TypFNUseItem")) {
+            if (auto m = memberFrom(v, QVTypFNUseItem()))
+                member = QVariant::fromValue(*m);
+            else
+                continue;
+        } else if (name == QLatin1String("QCloudConfig")) {
+            if (auto m = memberFrom(v, QVCloudConfig()))
+                member = QVariant::fromValue(*m);
+            else
+                continue;
+        } else if (name == QLatin1String("WordSettings")) {
+            if (auto m = memberFrom(v, QVWordSettings()))
+                member = QVariant::fromValue(*m);
+            else
+                continue;
+        } else if (name == QLatin1String("ExcelSettings")) {
+            if (auto m = memberFrom(v, QVExcelSettings()))
+                member = QVariant::fromValue(*m);
+            else
+                continue;
+        } else if (name == QLatin1String("PowerPointSettings")) {
+            if (auto m = memberFrom(v, QVPowerPointSettings()))
+                member = QVariant::fromValue(*m);
+            else
+                continue;
+        }
+        copy.setValue(member ? *member : v, name);
+    }
+    return copy;
+}
+
+QList<CustomName> QVConfig::customFormatArray() const {
+    static const QStringList kSymbols{"%", "_", "-", "&", "{", "}"};
+    if (DocType == 2) {
+        const QString format =
+            TypFNCustomFormat.isEmpty() ? defaultName(TypFNUseItem.BusinessCard) : TypFNCustomFormat;
+        return useItemStringToArray(format, kSymbols, useItems<QVBusinessCard>());
+    }
+    if (DocType == 3) {
+        const QString format =
+            TypFNCustomFormat.isEmpty() ? defaultName(TypFNUseItem.Receipt) : TypFNCustomFormat;
+        return useItemStringToArray(format, kSymbols, useItems<QVReceipt>());
+    }
+    return {};
+}
+
+QList<CustomName> useItemStringToArray(const QString& string, const QStringList& allowSymbols,
+                                       const QStringList& useableItems) {
+    QList<CustomName> out;
+    QString piece;
+    bool inSymbols = false;
+    auto close = [&](charType type) {
+        if (!piece.isEmpty()) out.append({type, piece});
+        piece.clear();
+    };
+    for (const QChar c : string) {
+        const bool symbol = allowSymbols.contains(QString(c));
+        if (symbol != inSymbols && !piece.isEmpty()) close(inSymbols ? charType::symbol : charType::item);
+        inSymbols = symbol;
+        piece += c;
+        // An item is closed as soon as it names a usable item.
+        if (!symbol && useableItems.contains(piece)) close(charType::item);
+    }
+    close(inSymbols ? charType::symbol : charType::item);
+    return out;
+}
+
+} // namespace qv::profiles
