@@ -49,6 +49,12 @@ const QVCloudConfig::FieldTable& QVCloudConfig::fields() {
     return t;
 }
 
+const char* QVCloudConfig::wrongTypeMessage(const QString& name) {
+    if (name == QLatin1String("BusinessFolder") || name == QLatin1String("SizeLimit"))
+        return "Unsupport value type for the kye name.";
+    return nullptr;
+}
+
 const QVWordSettings::FieldTable& QVWordSettings::fields() {
     using R = QVWordSettings;
     static const FieldTable t{

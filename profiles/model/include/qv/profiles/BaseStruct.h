@@ -54,6 +54,8 @@ namespace detail {
 // Writes the two refusals of setValue as error lines.
 void reportUnknownKey(const QString& name);
 void reportWrongType(const QString& name);
+// The same with the message's own opening words (the text before the bracketed name).
+void reportWrongType(const QString& name, const char* opening);
 void reportTooDeep(const QString& name);
 // Depth of nested dictionaries and arrays in a value (a scalar is 0).
 int nestingDepth(const QVariant& value, int stopAt);
@@ -298,7 +300,16 @@ template <class R> struct BaseStruct {
                 if (auto i = detail::integerValue(v); i && v.typeId() != QMetaType::Bool)
                     if (auto replaced = R::checkValue(name, *i)) checked = QVariant::fromValue(*replaced);
             }
-            if (!f.assign(static_cast<R&>(*this), checked)) detail::reportWrongType(name);
+            if (!f.assign(static_cast<R&>(*this), checked)) {
+                // A few fields report in words of their own.
+                if constexpr (requires { R::wrongTypeMessage(name); }) {
+                    if (const char* own = R::wrongTypeMessage(name)) {
+                        detail::reportWrongType(name, own);
+                        return;
+                    }
+                }
+                detail::reportWrongType(name);
+            }
             return;
         }
         detail::reportUnknownKey(name);

@@ -73,6 +73,7 @@ struct QVCloudConfig : BaseStruct<QVCloudConfig> {
     QStringList MailAddress;
     QString Destination;
     static const FieldTable& fields();
+    static const char* wrongTypeMessage(const QString& name);
     friend bool operator==(const QVCloudConfig&, const QVCloudConfig&) = default;
 };
 
