@@ -14,6 +14,7 @@
 #include "dazu/state/FileMerge.h"
 
 #include "QVDBManager/Predicate.h"
+#include "qv/bench/Interleaved.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -29,7 +30,6 @@
 #include <vector>
 
 using namespace qv::dazu;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -95,32 +95,9 @@ QVariantList plainMerge(QVariantList list, const QVariantMap& changeSet) {
     return list;
 }
 
-double millis(const std::function<void()>& f) {
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void compare(const char* name, int reps, const std::function<void()>& ours, const std::function<void()>& peer,
              const char* peerName) {
-    std::vector<double> a, b;
-    for (int r = 0; r < reps; ++r) {
-        if (r % 2) {
-            b.push_back(millis(peer));
-            a.push_back(millis(ours));
-        } else {
-            a.push_back(millis(ours));
-            b.push_back(millis(peer));
-        }
-    }
-    const auto [bmin, bmax] = std::minmax_element(b.begin(), b.end());
-    std::printf("%-44s ours %8.2f ms   %-22s %8.2f ms [%.2f-%.2f]   ratio %.2f\n", name, median(a), peerName,
-                median(b), *bmin, *bmax, median(a) / median(b));
+    qv::bench::compareInterleaved(name, reps, ours, peer, "ours", peerName);
 }
 
 // The merged list in an in-memory SQLite table, sorted there.

@@ -9,6 +9,7 @@
 //
 // profiles_bench [repetitions]   (default 7, at least 5)
 
+#include "qv/bench/Interleaved.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/profiles/OCRLanguages.h"
 #include "qv/profiles/Vocabulary.h"
@@ -27,36 +28,12 @@
 #include <vector>
 
 using namespace qv::profiles;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double millis(const std::function<void()>& f) {
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void compare(const char* name, int reps, const std::function<void()>& ours, const std::function<void()>& peer,
              const char* oursName, const char* peerName) {
-    std::vector<double> a, b;
-    for (int r = 0; r < reps; ++r) {
-        if (r % 2) {
-            b.push_back(millis(peer));
-            a.push_back(millis(ours));
-        } else {
-            a.push_back(millis(ours));
-            b.push_back(millis(peer));
-        }
-    }
-    const auto [bmin, bmax] = std::minmax_element(b.begin(), b.end());
-    std::printf("%-36s %-10s %8.3f ms   %-12s %8.3f ms [%.3f-%.3f]   ratio %.2f\n", name, oursName, median(a),
-                peerName, median(b), *bmin, *bmax, median(a) / median(b));
+    qv::bench::compareInterleaved(name, reps, ours, peer, oursName, peerName, 3);
 }
 
 // The same codes as QVUIErrorCode's table, written as a switch.

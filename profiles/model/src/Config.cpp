@@ -130,42 +130,14 @@ const QVConfig::FieldTable& QVConfig::fields() {
 #undef QV_FIELD
 
 QVConfig QVConfig::load(const QVariantMap& dict) const {
-    QVConfig copy = *this;
-    for (const Field<QVConfig>& f : fields()) {
-        const QString name = QString::fromUtf8(f.name);
-        auto it = dict.constFind(QString::fromUtf8(f.key));
-        if (it == dict.cend()) continue;
-        const QVariant& v = it.value();
-        std::optional<QVariant> member;
-        if (name == QLatin1String("TypFNUseItem")) {
-            if (auto m = memberFrom(v, QVTypFNUseItem()))
-                member = QVariant::fromValue(*m);
-            else
-                continue;
-        } else if (name == QLatin1String("QCloudConfig")) {
-            if (auto m = memberFrom(v, QVCloudConfig()))
-                member = QVariant::fromValue(*m);
-            else
-                continue;
-        } else if (name == QLatin1String("WordSettings")) {
-            if (auto m = memberFrom(v, QVWordSettings()))
-                member = QVariant::fromValue(*m);
-            else
-                continue;
-        } else if (name == QLatin1String("ExcelSettings")) {
-            if (auto m = memberFrom(v, QVExcelSettings()))
-                member = QVariant::fromValue(*m);
-            else
-                continue;
-        } else if (name == QLatin1String("PowerPointSettings")) {
-            if (auto m = memberFrom(v, QVPowerPointSettings()))
-                member = QVariant::fromValue(*m);
-            else
-                continue;
-        }
-        copy.setValue(member ? *member : v, name);
-    }
-    return copy;
+    static const std::map<QString, MemberLoader> members{
+        {"TypFNUseItem", memberLoader(QVTypFNUseItem())},
+        {"QCloudConfig", memberLoader(QVCloudConfig())},
+        {"WordSettings", memberLoader(QVWordSettings())},
+        {"ExcelSettings", memberLoader(QVExcelSettings())},
+        {"PowerPointSettings", memberLoader(QVPowerPointSettings())},
+    };
+    return loadWithMembers(*this, dict, members);
 }
 
 QList<CustomName> QVConfig::customFormatArray() const {

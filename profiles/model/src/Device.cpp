@@ -85,19 +85,8 @@ std::optional<qint64> QVDevice::checkValue(const QString& name, qint64 value) {
 }
 
 QVDevice QVDevice::load(const QVariantMap& dict) const {
-    QVDevice copy = *this;
-    for (const Field<QVDevice>& f : fields()) {
-        const QString name = QString::fromUtf8(f.name);
-        auto it = dict.constFind(QString::fromUtf8(f.key));
-        if (it == dict.cend()) continue;
-        if (name == QLatin1String("Profiles")) {
-            if (auto list = membersFrom(it.value(), QVProfileSimple(), name))
-                copy.setValue(QVariant::fromValue(*list), name);
-            continue;
-        }
-        copy.setValue(it.value(), name);
-    }
-    return copy;
+    static const std::map<QString, MemberLoader> members{{"Profiles", memberListLoader(QVProfileSimple())}};
+    return loadWithMembers(*this, dict, members);
 }
 
 QVariantMap QVDevice::toDict() const {

@@ -167,50 +167,23 @@ std::optional<QStringList> labelsFrom(const QVariant& v) {
 } // namespace
 
 QVProfile QVProfile::load(const QVariantMap& dict) const {
-    QVProfile copy = *this;
-    QSet<QString> known;
-    for (const Field<QVProfile>& f : fields()) {
-        const QString name = QString::fromUtf8(f.name);
-        const QString key = QString::fromUtf8(f.key);
-        known.insert(key);
-        auto it = dict.constFind(key);
-        if (it == dict.cend()) continue;
-        const QVariant& v = it.value();
-        std::optional<QVariant> member;
-        if (name == QLatin1String("Configs")) {
-            if (auto list = membersFrom(v, QVConfig(), name))
-                member = QVariant::fromValue(*list);
-            else
-                continue;
-        } else if (name == QLatin1String("CustomPagesize")) {
-            if (auto m = memberFrom(v, QVPageSize()))
-                member = QVariant::fromValue(*m);
-            else
-                continue;
-        } else if (name == QLatin1String("Labels")) {
-            if (auto labels = labelsFrom(v))
-                member = QVariant(*labels);
-            else
-                continue;
-        } else if (name == QLatin1String("QCloudCommon")) {
-            if (auto m = memberFrom(v, QVCloudCommon()))
-                member = QVariant::fromValue(*m);
-            else
-                continue;
-        } else if (name == QLatin1String("QCloudConfig")) {
-            if (auto m = memberFrom(v, QVCloudConfig()))
-                member = QVariant::fromValue(*m);
-            else
-                continue;
-        } else if (name == QLatin1String("SNetworkFolderInfo")) {
-            if (auto m = memberFrom(v, QVNetworkFolderInfo()))
-                member = QVariant::fromValue(*m);
-            else
-                continue;
-        }
-        copy.setValue(member ? *member : v, name);
-    }
+    static const std::map<QString, MemberLoader> members{
+        {"Configs", memberListLoader(QVConfig())},
+        {"CustomPagesize", memberLoader(QVPageSize())},
+        {"Labels",
+         [](const QVariant& v, const QString&) -> std::optional<QVariant> {
+             if (auto labels = labelsFrom(v)) return QVariant(*labels);
+             return std::nullopt;
+         }},
+        {"QCloudCommon", memberLoader(QVCloudCommon())},
+        {"QCloudConfig", memberLoader(QVCloudConfig())},
+        {"SNetworkFolderInfo", memberLoader(QVNetworkFolderInfo())},
+    };
+    QVProfile copy = loadWithMembers(*this, dict, members);
     // Keys a newer program wrote are kept for the next save.
+    QSet<QString> known;
+    for (const Field<QVProfile>& f : fields())
+        known.insert(QString::fromUtf8(f.key));
     copy.unknownKeys.clear();
     for (auto it = dict.cbegin(); it != dict.cend(); ++it)
         if (!known.contains(it.key())) copy.unknownKeys.insert(it.key(), it.value());

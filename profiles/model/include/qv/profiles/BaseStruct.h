@@ -22,7 +22,9 @@
 
 #include <cmath>
 #include <concepts>
+#include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <span>
 #include <type_traits>
@@ -351,6 +353,40 @@ std::optional<QList<M>> membersFrom(const QVariant& value, const M& fresh, const
 
 template <class R> bool BaseStruct<R>::compareDict(const QVariantMap& a, const QVariantMap& b) {
     return compareDictionaries(a, b);
+}
+
+// How a record with member records loads one of them: the nested value turned into the member (or a
+// list of members) for setValue, or nothing when the value is of another kind (the field then keeps
+// its value).
+using MemberLoader = std::function<std::optional<QVariant>(const QVariant& value, const QString& name)>;
+template <class M> MemberLoader memberLoader(M fresh) {
+    return [fresh](const QVariant& v, const QString&) -> std::optional<QVariant> {
+        if (auto m = memberFrom(v, fresh)) return QVariant::fromValue(*m);
+        return std::nullopt;
+    };
+}
+template <class M> MemberLoader memberListLoader(M fresh) {
+    return [fresh](const QVariant& v, const QString& name) -> std::optional<QVariant> {
+        if (auto list = membersFrom(v, fresh, name)) return QVariant::fromValue(*list);
+        return std::nullopt;
+    };
+}
+// The load of a record with member records: every property found under its key is set by name, the
+// members through their loaders.
+template <class R>
+R loadWithMembers(const R& record, const QVariantMap& dict, const std::map<QString, MemberLoader>& members) {
+    R copy = record;
+    for (const Field<R>& f : R::fields()) {
+        auto it = dict.constFind(QString::fromUtf8(f.key));
+        if (it == dict.cend()) continue;
+        const QString name = QString::fromUtf8(f.name);
+        if (auto loader = members.find(name); loader != members.end()) {
+            if (auto member = loader->second(it.value(), name)) copy.setValue(*member, name);
+            continue;
+        }
+        copy.setValue(it.value(), name);
+    }
+    return copy;
 }
 
 } // namespace qv::profiles
