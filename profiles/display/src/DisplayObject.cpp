@@ -113,12 +113,6 @@ const std::vector<ControlField<QVCloudConfigObject>>& QVCloudConfigObject::contr
     return f;
 }
 
-namespace {
-QString masked(const QString& secret) {
-    return secret.isEmpty() ? QString() : QStringLiteral("********");
-}
-} // namespace
-
 bool QVCloudCommonObject::isEqual(const QVCloudCommonObject* o) const {
     return o && AccountName == o->AccountName && DocTypeDefault == o->DocTypeDefault &&
            ReleaseHold == o->ReleaseHold && ProfileRevision == o->ProfileRevision &&
@@ -127,13 +121,19 @@ bool QVCloudCommonObject::isEqual(const QVCloudCommonObject* o) const {
 }
 
 QString QVCloudCommonObject::description() const {
-    return QStringLiteral("AccountName = %1; DocTypeDefault = %2; ReleaseHold = %3; ProfileRevision = %4; "
-                          "IsCloudEnabled = %5; ApiURL = %6; AuthURL = %7; NotifyURL = %8; AccessToken = %9; "
-                          "RefreshToken = %10;")
-        .arg(AccountName, QString::number(DocTypeDefault), QString::number(ReleaseHold),
-             QString::number(ProfileRevision), IsCloudEnabled ? "true" : "false", ApiURL, AuthURL, NotifyURL,
-             masked(AccessToken))
-        .arg(masked(RefreshToken));
+    // The record's text form masks the tokens.
+    QVCloudCommon record;
+    record.AccountName = AccountName;
+    record.DocTypeDefault = DocTypeDefault;
+    record.ReleaseHold = ReleaseHold;
+    record.ProfileRevision = ProfileRevision;
+    record.ApiURL = ApiURL;
+    record.AuthURL = AuthURL;
+    record.NotifyURL = NotifyURL;
+    record.AccessToken = AccessToken;
+    record.RefreshToken = RefreshToken;
+    record.IsCloudEnabled = IsCloudEnabled;
+    return record.description();
 }
 
 bool QVNetworkFolderInfoObject::isEqual(const QVNetworkFolderInfoObject* o) const {
@@ -143,11 +143,18 @@ bool QVNetworkFolderInfoObject::isEqual(const QVNetworkFolderInfoObject* o) cons
 }
 
 QString QVNetworkFolderInfoObject::description() const {
-    return QStringLiteral(
-               "ServerHost = %1; IpAddress = %2; FolderPath = %3; User = %4; Password = %5; UseDomain = %6; "
-               "Domain = %7; IsRequestAuth = %8; NotNeedAuthInfo = %9;")
-        .arg(ServerHost, IpAddress, FolderPath, masked(User), masked(Password), UseDomain ? "true" : "false",
-             masked(Domain), QString::number(IsRequestAuth), NotNeedAuthInfo ? "true" : "false");
+    // The record's text form masks the credentials.
+    QVNetworkFolderInfo record;
+    record.ServerHost = ServerHost;
+    record.IpAddress = IpAddress;
+    record.FolderPath = FolderPath;
+    record.User = User;
+    record.Password = Password;
+    record.UseDomain = UseDomain;
+    record.Domain = Domain;
+    record.IsRequestAuth = IsRequestAuth;
+    record.NotNeedAuthInfo = NotNeedAuthInfo;
+    return record.description();
 }
 
 const std::vector<ControlField<QVDisplayModeDetail>>& QVDisplayModeDetail::controlFields() {
