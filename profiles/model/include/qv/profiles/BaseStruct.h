@@ -314,6 +314,10 @@ template <class R> struct BaseStruct {
             }
             return;
         }
+        // Names a record accepts and ignores (computed texts), without a line.
+        if constexpr (requires { R::ignoredKeys(); })
+            for (const char* ignored : R::ignoredKeys())
+                if (name == QLatin1String(ignored)) return;
         detail::reportUnknownKey(name);
     }
 
