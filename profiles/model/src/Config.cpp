@@ -1,5 +1,11 @@
 #include "qv/profiles/Config.h"
 
+#include "qv/profiles/FileCodes.h"
+
+#include <QTextBoundaryFinder>
+
+#include <map>
+
 namespace qv::profiles {
 
 #define QV_FIELD(R, name) field<&R::name>(#name)
@@ -158,22 +164,76 @@ QList<CustomName> QVConfig::customFormatArray() const {
 QList<CustomName> useItemStringToArray(const QString& string, const QStringList& allowSymbols,
                                        const QStringList& useableItems) {
     QList<CustomName> out;
-    QString piece;
-    bool inSymbols = false;
-    auto close = [&](charType type) {
-        if (!piece.isEmpty()) out.append({type, piece});
-        piece.clear();
-    };
-    for (const QChar c : string) {
-        const bool symbol = allowSymbols.contains(QString(c));
-        if (symbol != inSymbols && !piece.isEmpty()) close(inSymbols ? charType::symbol : charType::item);
-        inSymbols = symbol;
-        piece += c;
-        // An item is closed as soon as it names a usable item.
-        if (!symbol && useableItems.contains(piece)) close(charType::item);
+    if (string.isEmpty()) return out;
+    // User-perceived characters, each taken as a text of its own.
+    QStringList characters;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, string);
+    for (qsizetype start = 0; start < string.size();) {
+        qsizetype end = finder.toNextBoundary();
+        if (end < 0) end = string.size();
+        characters << string.mid(start, end - start);
+        start = end;
     }
-    close(inSymbols ? charType::symbol : charType::item);
+    auto kindOf = [&](const QString& c) {
+        return allowSymbols.contains(c) ? charType::symbol : charType::item;
+    };
+    charType current = kindOf(characters.first());
+    QString buffer;
+    for (const QString& c : characters) {
+        if (kindOf(c) == current) {
+            buffer += c;
+            // A piece is closed as soon as it names a usable item.
+            if (useableItems.contains(buffer)) {
+                out.append({current, buffer});
+                buffer.clear();
+            }
+        } else {
+            if (!buffer.isEmpty()) out.append({current, buffer});
+            // A run just started is compared only once a further character joins it.
+            buffer = c;
+            current = kindOf(c);
+        }
+    }
+    if (!buffer.isEmpty()) out.append({current, buffer});
     return out;
+}
+
+qint64 label2Identifier(const QVBusinessCard&, const QString& fieldName) {
+    static const std::map<QString, QVTypFNUseItemForBCard> table{
+        {"Company", QVTypFNUseItemForBCard::kBCardItemCompany},
+        {"Name", QVTypFNUseItemForBCard::kBCardItemName},
+        {"Department", QVTypFNUseItemForBCard::kBCardItemDepartment},
+        {"JobTitle", QVTypFNUseItemForBCard::kBCardItemJobTitle},
+        {"ZipCode", QVTypFNUseItemForBCard::kBCardItemZipCode},
+        {"Address", QVTypFNUseItemForBCard::kBCardItemAddress},
+        {"PhoneNumber", QVTypFNUseItemForBCard::kBCardItemPhoneNumber},
+        {"FAXNumber", QVTypFNUseItemForBCard::kBCardItemFAXNumber},
+        {"Mobile", QVTypFNUseItemForBCard::kBCardItemMobile},
+        {"Email", QVTypFNUseItemForBCard::kBCardItemEmail},
+        {"Website", QVTypFNUseItemForBCard::kBCardItemWebsite},
+        {"ScanDate", QVTypFNUseItemForBCard::kBCardItemScanDate},
+    };
+    auto it = table.find(fieldName);
+    return rawValue(it == table.end() ? QVTypFNUseItemForBCard::kBCardItemName : it->second);
+}
+
+qint64 label2Identifier(const QVReceipt&, const QString& fieldName) {
+    static const std::map<QString, QVTypFNUseItemForReceipt> table{
+        {"ReceiptDate", QVTypFNUseItemForReceipt::kReceiptItemReceiptDate},
+        {"Vendor", QVTypFNUseItemForReceipt::kReceiptItemVendor},
+        {"RefNO", QVTypFNUseItemForReceipt::kReceiptItemRefNO},
+        {"Terms", QVTypFNUseItemForReceipt::kReceiptItemTerms},
+        {"DueDate", QVTypFNUseItemForReceipt::kReceiptItemDueDate},
+        {"Currency", QVTypFNUseItemForReceipt::kReceiptItemCurrency},
+        {"Amount", QVTypFNUseItemForReceipt::kReceiptItemAmount},
+        {"Tax", QVTypFNUseItemForReceipt::kReceiptItemTax},
+        {"PaymentMethod", QVTypFNUseItemForReceipt::kReceiptItemPaymentMethod},
+        {"CardType", QVTypFNUseItemForReceipt::kReceiptItemCardType},
+        {"CardNum", QVTypFNUseItemForReceipt::kReceiptItemCardNum},
+        {"ScanDate", QVTypFNUseItemForReceipt::kReceiptItemScanDate},
+    };
+    auto it = table.find(fieldName);
+    return rawValue(it == table.end() ? QVTypFNUseItemForReceipt::kReceiptItemVendor : it->second);
 }
 
 } // namespace qv::profiles

@@ -91,6 +91,14 @@ TEST(Config, CustomFormatPieces) {
                                  {charType::symbol, "--"},
                                  {charType::item, "x"}}));
     EXPECT_TRUE(useItemStringToArray("", symbols, items).isEmpty());
+    // A run just started is not compared with the items until it grows: "_Name" then "Date".
+    EXPECT_EQ(
+        useItemStringToArray(QString::fromUtf8("Date_Name"), symbols, {"Date", "N"}),
+        (QList<CustomName>{{charType::item, "Date"}, {charType::symbol, "_"}, {charType::item, "Name"}}));
+    EXPECT_EQ(label2Identifier(QVBusinessCard(), "PhoneNumber"), 7);
+    EXPECT_EQ(label2Identifier(QVBusinessCard(), "company"), 1);
+    EXPECT_EQ(label2Identifier(QVReceipt(), "ScanDate"), 13);
+    EXPECT_EQ(label2Identifier(QVReceipt(), "Category"), 1);
 }
 
 TEST(Config, RoundTripKeepsKindsAndValues) {

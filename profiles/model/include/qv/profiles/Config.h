@@ -129,6 +129,11 @@ struct QVConfig : BaseStruct<QVConfig> {
 QList<CustomName> useItemStringToArray(const QString& string, const QStringList& allowSymbols,
                                        const QStringList& useableItems);
 
+// The identifier of a file-name item by its field name (QVTypFNUseItemForBCard / ...ForReceipt); an
+// unknown name gives the name (business cards) or vendor (receipts) item.
+qint64 label2Identifier(const QVBusinessCard&, const QString& fieldName);
+qint64 label2Identifier(const QVReceipt&, const QString& fieldName);
+
 } // namespace qv::profiles
 
 Q_DECLARE_METATYPE(qv::profiles::QVBusinessCard)
