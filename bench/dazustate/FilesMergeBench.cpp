@@ -16,6 +16,7 @@
 #include "dazu/state/FileMerge.h"
 
 #include "QVDBManager/Predicate.h"
+#include "qv/bench/Interleaved.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -1,6 +1,10 @@
 // Two lookups of the profile windows, each against a peer doing the same work in the same run:
 // - the OCR language menu over 30 installed packages, built afresh from the handler library at each
 //   call, against the copy kept once per library load;
+// - load() and toDict() of 100 profiles with 6 configurations each, against a property-list decode and
+//   encode of the same profiles and against a plain deep copy of their dictionaries;
+// - the equality of two forms with six document types, against QVariant == of their profiles'
+//   dictionaries;
 // - a code table's fromRaw() over the 100 cases of the profile windows' error codes, against a plain
 //   switch over the same codes.
 //
@@ -9,8 +13,11 @@
 //
 // profiles_bench [repetitions]   (default 7, at least 5)
 
+#include "qv/bench/Interleaved.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/profiles/DisplayObject.h"
 #include "qv/profiles/OCRLanguages.h"
+#include "qv/profiles/Profile.h"
 #include "qv/profiles/Vocabulary.h"
 
 #include <benchmark/benchmark.h>
@@ -27,36 +34,12 @@
 #include <vector>
 
 using namespace qv::profiles;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double millis(const std::function<void()>& f) {
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void compare(const char* name, int reps, const std::function<void()>& ours, const std::function<void()>& peer,
              const char* oursName, const char* peerName) {
-    std::vector<double> a, b;
-    for (int r = 0; r < reps; ++r) {
-        if (r % 2) {
-            b.push_back(millis(peer));
-            a.push_back(millis(ours));
-        } else {
-            a.push_back(millis(ours));
-            b.push_back(millis(peer));
-        }
-    }
-    const auto [bmin, bmax] = std::minmax_element(b.begin(), b.end());
-    std::printf("%-36s %-10s %8.3f ms   %-12s %8.3f ms [%.3f-%.3f]   ratio %.2f\n", name, oursName, median(a),
-                peerName, median(b), *bmin, *bmax, median(a) / median(b));
+    qv::bench::compareInterleaved(name, reps, ours, peer, oursName, peerName, 3);
 }
 
 // The same codes as QVUIErrorCode's table, written as a switch.
@@ -84,7 +67,8 @@ int main(int argc, char** argv) {
     qv::plist::writePlist(packages, QVariantMap{{"Languages", languages}}, qv::plist::Format::Binary);
     ::setenv("QV_LIBRARY_DIR", QV_FAKE_OCR_DIR, 1);
     ::setenv("QV_FAKE_OCR_PACKAGES", packages.toLocal8Bit().constData(), 1);
-    std::printf("30 language packages, 20 menus per run; 100,000 code lookups per run; %d repetitions\n",
+    std::printf("30 language packages, 20 menus per run; 100,000 code lookups per run; 100 profiles; 1,000 "
+                "form comparisons per run; %d repetitions\n",
                 reps);
 
     compare(
@@ -118,5 +102,91 @@ int main(int argc, char** argv) {
             benchmark::DoNotOptimize(found);
         },
         "fromRaw", "switch");
+
+    QVariantList profiles;
+    for (int i = 0; i < 100; ++i) {
+        QVProfile p;
+        p.ProfileID = QString("P%1").arg(i);
+        p.SettingName = QString("Profile %1").arg(i);
+        p.Labels = {"a", "b"};
+        p.ExtensionAppSettings = {{"app", QVariantMap{{"k", i}}}};
+        for (int t = 0; t < 6; ++t) {
+            QVConfig c;
+            c.DocType = t;
+            c.QCloudConfig.MailAddress = {"x@example.com"};
+            p.Configs.append(c);
+        }
+        profiles << p.toDict();
+    }
+    bool ok = false;
+    const QByteArray binary = qv::plist::toPlistData(profiles, qv::plist::Format::Binary, &ok);
+    compare(
+        "load + toDict of 100 profiles", reps,
+        [&] {
+            QVariantList out;
+            for (const QVariant& d : profiles)
+                out << QVProfile().load(d.toMap()).toDict();
+            benchmark::DoNotOptimize(out);
+        },
+        [&] {
+            benchmark::DoNotOptimize(
+                qv::plist::toPlistData(qv::plist::fromPlistData(binary), qv::plist::Format::Binary));
+        },
+        "records", "plist decode+encode");
+    compare(
+        "load + toDict of 100 profiles", reps,
+        [&] {
+            QVariantList out;
+            for (const QVariant& d : profiles)
+                out << QVProfile().load(d.toMap()).toDict();
+            benchmark::DoNotOptimize(out);
+        },
+        [&] {
+            // A deep copy: every nested container detached and copied.
+            std::function<QVariant(const QVariant&)> deep = [&](const QVariant& v) -> QVariant {
+                if (v.typeId() == QMetaType::QVariantMap) {
+                    QVariantMap m;
+                    const QVariantMap src = v.toMap();
+                    for (auto it = src.cbegin(); it != src.cend(); ++it)
+                        m.insert(it.key(), deep(it.value()));
+                    return m;
+                }
+                if (v.typeId() == QMetaType::QVariantList) {
+                    QVariantList l;
+                    for (const QVariant& e : v.toList())
+                        l << deep(e);
+                    return l;
+                }
+                return v;
+            };
+            benchmark::DoNotOptimize(deep(profiles));
+        },
+        "records", "QVariantMap deep copy");
+
+    QVDisplayObject form;
+    for (int t = 0; t < 6; ++t) {
+        form.DocDetails.append(QSharedPointer<QVDisplayModeDetail>::create());
+        form.DocDetails.last()->DocType->value = t;
+    }
+    const auto formCopy = form.copy();
+    // Two separate copies of one profile dictionary, so that no comparison is settled by shared data.
+    const QVariant dictA = profiles[0];
+    const QVariant dictB =
+        qv::plist::fromPlistData(qv::plist::toPlistData(profiles[0], qv::plist::Format::Binary));
+    compare(
+        "form equality, 6 document types", reps,
+        [&] {
+            int equal = 0;
+            for (int i = 0; i < 1000; ++i)
+                equal += form.isEqual(formCopy.get());
+            benchmark::DoNotOptimize(equal);
+        },
+        [&] {
+            int equal = 0;
+            for (int i = 0; i < 1000; ++i)
+                equal += dictA == dictB;
+            benchmark::DoNotOptimize(equal);
+        },
+        "isEqual", "QVariant ==");
     return 0;
 }

@@ -38,6 +38,33 @@ QSharedPointer<QVDisplayAppObject> find(const DisplayAppList& list, const QStrin
     return {};
 }
 
+std::optional<QVConfig> findConfig(const QList<QVConfig>& configs, const QString& key) {
+    const auto type = docTypeKey(key);
+    if (!type) return std::nullopt;
+    for (const QVConfig& c : configs)
+        if (c.DocType == *type) return c;
+    return std::nullopt;
+}
+
+QSharedPointer<QVDisplayModeDetail> findDetail(const DisplayModeDetails& details, const QString& key) {
+    const auto type = docTypeKey(key);
+    if (!type) return {};
+    for (const auto& d : details)
+        if (d && d->DocType->value == *type) return d;
+    return {};
+}
+
+std::optional<qsizetype> deviceIndex(const QList<QVDevice>& devices, const QString& serialNo) {
+    for (qsizetype i = 0; i < devices.size(); ++i)
+        if (devices[i].DeviceSerialNo == serialNo) return i;
+    return std::nullopt;
+}
+
+std::optional<QVDevice> findDevice(const QList<QVDevice>& devices, const QString& serialNo) {
+    if (auto i = deviceIndex(devices, serialNo)) return devices[*i];
+    return std::nullopt;
+}
+
 QSharedPointer<ControlModel> contentData(const QList<QSharedPointer<ControlModel>>& models) {
     if (models.isEmpty() || !models.first()) return {};
     const qint64 id = models.first()->identifier;

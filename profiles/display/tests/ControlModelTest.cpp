@@ -78,6 +78,23 @@ TEST(Lookups, KeysProfilesAndOnce) {
                 {" 1", std::nullopt}};
     for (const auto& k : keys)
         EXPECT_EQ(docTypeKey(k.key), k.value) << k.key;
+    DisplayModeDetails details;
+    QList<QVConfig> configs;
+    for (int t : {1, 2, 3}) {
+        details.append(QSharedPointer<QVDisplayModeDetail>::create());
+        details.last()->DocType->value = t;
+        configs.append(QVConfig());
+        configs.last().DocType = t;
+    }
+    EXPECT_EQ(findDetail(details, "0"), details[0]);
+    EXPECT_EQ(findDetail(details, "+2"), details[1]);
+    EXPECT_FALSE(findDetail(details, "1.0"));
+    EXPECT_EQ(findConfig(configs, "0")->DocType, 1);
+    EXPECT_FALSE(findConfig(configs, "x"));
+    QVDevice scanner;
+    scanner.DeviceSerialNo = "S2";
+    EXPECT_EQ(deviceIndex({QVDevice(), scanner}, "S2"), 1);
+    EXPECT_FALSE(findDevice({scanner}, "S9"));
     const QList<UIInfo> infos{UIInfo(0, 0), UIInfo(0, 1), UIInfo(0, 2)};
     EXPECT_EQ(find(infos, "0")->value, 0); // no Auto rule for plain entries
     EXPECT_FALSE(find(infos, "7"));

@@ -23,6 +23,11 @@ void reportWrongType(const QString& name) {
                  ("Unsupport value type for the key name.[" + name + "]").toStdString());
 }
 
+void reportWrongType(const QString& name, const char* opening) {
+    qv::logError(__FILE__, kSetValueFunction, __LINE__,
+                 (QLatin1String(opening) + "[" + name + "]").toStdString());
+}
+
 void reportTooDeep(const QString& name) {
     qv::logError(__FILE__, kSetValueFunction, __LINE__,
                  ("Unsupport value type for the key name.[" + name + "] (nested deeper than " +

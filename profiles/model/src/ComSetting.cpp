@@ -129,52 +129,17 @@ std::optional<qint64> QVComSetting::checkValue(const QString& name, qint64 value
 }
 
 QVComSetting QVComSetting::load(const QVariantMap& dict) const {
-    QVComSetting copy = *this;
-    for (const Field<QVComSetting>& f : fields()) {
-        const QString name = QString::fromUtf8(f.name);
-        auto it = dict.constFind(QString::fromUtf8(f.key));
-        if (it == dict.cend()) continue;
-        const QVariant& v = it.value();
-        std::optional<QVariant> member;
-        if (name == QLatin1String("ExtensionAppList") || name == QLatin1String("CloudServiceAppList")) {
-            if (auto list = membersFrom(v, QVExtApplication(), name))
-                member = QVariant::fromValue(*list);
-            else
-                continue;
-        } else if (name == QLatin1String("ApplicationList")) {
-            if (auto list = membersFrom(v, QVCustomApplication(), name))
-                member = QVariant::fromValue(*list);
-            else
-                continue;
-        } else if (name == QLatin1String("PredefineAppList")) {
-            if (auto list = membersFrom(v, QVPredefineApplication(), name))
-                member = QVariant::fromValue(*list);
-            else
-                continue;
-        } else if (name == QLatin1String("TaxSettings")) {
-            if (auto list = membersFrom(v, QVTaxSettings(), name))
-                member = QVariant::fromValue(*list);
-            else
-                continue;
-        } else if (name == QLatin1String("Folder")) {
-            if (auto m = memberFrom(v, QVFolder()))
-                member = QVariant::fromValue(*m);
-            else
-                continue;
-        } else if (name == QLatin1String("OCRLang")) {
-            if (auto m = memberFrom(v, QVOCRLang()))
-                member = QVariant::fromValue(*m);
-            else
-                continue;
-        } else if (name == QLatin1String("ReceiptSetting")) {
-            if (auto m = memberFrom(v, QVReceiptSetting()))
-                member = QVariant::fromValue(*m);
-            else
-                continue;
-        }
-        copy.setValue(member ? *member : v, name);
-    }
-    return copy;
+    static const std::map<QString, MemberLoader> members{
+        {"ExtensionAppList", memberListLoader(QVExtApplication())},
+        {"CloudServiceAppList", memberListLoader(QVExtApplication())},
+        {"ApplicationList", memberListLoader(QVCustomApplication())},
+        {"PredefineAppList", memberListLoader(QVPredefineApplication())},
+        {"TaxSettings", memberListLoader(QVTaxSettings())},
+        {"Folder", memberLoader(QVFolder())},
+        {"OCRLang", memberLoader(QVOCRLang())},
+        {"ReceiptSetting", memberLoader(QVReceiptSetting())},
+    };
+    return loadWithMembers(*this, dict, members);
 }
 
 QVariantMap QVComSetting::toSaveDict() const {

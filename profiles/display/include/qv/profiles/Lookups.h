@@ -5,6 +5,8 @@
 
 #include "qv/profiles/ComSetting.h"
 #include "qv/profiles/ControlModel.h"
+#include "qv/profiles/Device.h"
+#include "qv/profiles/DisplayObject.h"
 #include "qv/profiles/Identifiers.h"
 #include "qv/profiles/LocalizedString.h"
 
@@ -27,6 +29,13 @@ std::optional<qint64> docTypeKey(const QString& key);
 std::optional<UIInfo> find(const QList<UIInfo>& list, const QString& key);
 // The first application whose command is the key.
 QSharedPointer<QVDisplayAppObject> find(const DisplayAppList& list, const QString& key);
+
+// By document type (0, Auto, served by the Document entry).
+std::optional<QVConfig> findConfig(const QList<QVConfig>& configs, const QString& key);
+QSharedPointer<QVDisplayModeDetail> findDetail(const DisplayModeDetails& details, const QString& key);
+// Scanners by serial number.
+std::optional<qsizetype> deviceIndex(const QList<QVDevice>& devices, const QString& serialNo);
+std::optional<QVDevice> findDevice(const QList<QVDevice>& devices, const QString& serialNo);
 
 // Records found by a text field: profiles by ProfileID, devices by DeviceSerialNo.
 template <class P>

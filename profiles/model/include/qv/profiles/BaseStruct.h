@@ -22,7 +22,9 @@
 
 #include <cmath>
 #include <concepts>
+#include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <span>
 #include <type_traits>
@@ -54,6 +56,8 @@ namespace detail {
 // Writes the two refusals of setValue as error lines.
 void reportUnknownKey(const QString& name);
 void reportWrongType(const QString& name);
+// The same with the message's own opening words (the text before the bracketed name).
+void reportWrongType(const QString& name, const char* opening);
 void reportTooDeep(const QString& name);
 // Depth of nested dictionaries and arrays in a value (a scalar is 0).
 int nestingDepth(const QVariant& value, int stopAt);
@@ -298,9 +302,22 @@ template <class R> struct BaseStruct {
                 if (auto i = detail::integerValue(v); i && v.typeId() != QMetaType::Bool)
                     if (auto replaced = R::checkValue(name, *i)) checked = QVariant::fromValue(*replaced);
             }
-            if (!f.assign(static_cast<R&>(*this), checked)) detail::reportWrongType(name);
+            if (!f.assign(static_cast<R&>(*this), checked)) {
+                // A few fields report in words of their own.
+                if constexpr (requires { R::wrongTypeMessage(name); }) {
+                    if (const char* own = R::wrongTypeMessage(name)) {
+                        detail::reportWrongType(name, own);
+                        return;
+                    }
+                }
+                detail::reportWrongType(name);
+            }
             return;
         }
+        // Names a record accepts and ignores (computed texts), without a line.
+        if constexpr (requires { R::ignoredKeys(); })
+            for (const char* ignored : R::ignoredKeys())
+                if (name == QLatin1String(ignored)) return;
         detail::reportUnknownKey(name);
     }
 
@@ -340,6 +357,40 @@ std::optional<QList<M>> membersFrom(const QVariant& value, const M& fresh, const
 
 template <class R> bool BaseStruct<R>::compareDict(const QVariantMap& a, const QVariantMap& b) {
     return compareDictionaries(a, b);
+}
+
+// How a record with member records loads one of them: the nested value turned into the member (or a
+// list of members) for setValue, or nothing when the value is of another kind (the field then keeps
+// its value).
+using MemberLoader = std::function<std::optional<QVariant>(const QVariant& value, const QString& name)>;
+template <class M> MemberLoader memberLoader(M fresh) {
+    return [fresh](const QVariant& v, const QString&) -> std::optional<QVariant> {
+        if (auto m = memberFrom(v, fresh)) return QVariant::fromValue(*m);
+        return std::nullopt;
+    };
+}
+template <class M> MemberLoader memberListLoader(M fresh) {
+    return [fresh](const QVariant& v, const QString& name) -> std::optional<QVariant> {
+        if (auto list = membersFrom(v, fresh, name)) return QVariant::fromValue(*list);
+        return std::nullopt;
+    };
+}
+// The load of a record with member records: every property found under its key is set by name, the
+// members through their loaders.
+template <class R>
+R loadWithMembers(const R& record, const QVariantMap& dict, const std::map<QString, MemberLoader>& members) {
+    R copy = record;
+    for (const Field<R>& f : R::fields()) {
+        auto it = dict.constFind(QString::fromUtf8(f.key));
+        if (it == dict.cend()) continue;
+        const QString name = QString::fromUtf8(f.name);
+        if (auto loader = members.find(name); loader != members.end()) {
+            if (auto member = loader->second(it.value(), name)) copy.setValue(*member, name);
+            continue;
+        }
+        copy.setValue(it.value(), name);
+    }
+    return copy;
 }
 
 } // namespace qv::profiles

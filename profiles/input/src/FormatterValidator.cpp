@@ -1,0 +1,68 @@
+#include "qv/profiles/FormatterValidator.h"
+
+#include "qv/profiles/UserColors.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace qv::profiles {
+
+FormatterValidator::FormatterValidator(QLineEdit* field, std::shared_ptr<const TextFormatterBase> formatter)
+    : QValidator(field), m_field(field), m_formatter(std::move(formatter)) {
+    remember();
+    field->setValidator(this);
+    field->installEventFilter(this);
+    // The text and selection before an edit are those the field showed last.
+    connect(field, &QLineEdit::textChanged, this, &FormatterValidator::remember);
+    connect(field, &QLineEdit::cursorPositionChanged, this, &FormatterValidator::remember);
+    connect(field, &QLineEdit::selectionChanged, this, &FormatterValidator::remember);
+}
+
+void FormatterValidator::remember() {
+    if (!m_field) return;
+    m_text = m_field->text();
+    if (m_field->hasSelectedText()) {
+        m_selectionStart = m_field->selectionStart();
+        m_selectionLength = int(m_field->selectedText().size());
+    } else {
+        m_selectionStart = m_field->cursorPosition();
+        m_selectionLength = 0;
+    }
+}
+
+bool FormatterValidator::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        int qtKey = key->key();
+        // The keypad's decimal key is told apart from the period of the main keys.
+        if (key->modifiers() & Qt::KeypadModifier && (qtKey == Qt::Key_Period || qtKey == Qt::Key_Comma)) {
+            m_lastKeyCode = kKeyCodeKeypadDecimal;
+        } else if (auto code = eventKeyCode(qtKey, key->modifiers())) {
+            m_lastKeyCode = int(rawValue(*code));
+        } else {
+            m_lastKeyCode.reset();
+        }
+    }
+    return QValidator::eventFilter(watched, event);
+}
+
+QValidator::State FormatterValidator::validate(QString& input, int& pos) const {
+    if (input == m_text) return Acceptable;
+    // A key press belongs to the one edit it made; a later edit without one (a paste) has no key.
+    const TextEdit edit{m_text, m_selectionStart, m_selectionLength, input, pos, m_lastKeyCode};
+    m_lastKeyCode.reset();
+    const TextEditAnswer answer = m_formatter->check(edit);
+    if (answer.replacement) {
+        input = *answer.replacement;
+        pos = std::clamp(answer.caret, 0, int(input.size()));
+        return Acceptable;
+    }
+    return answer.accepted ? Acceptable : Invalid;
+}
+
+std::optional<QString> FormatterValidator::commit() const {
+    if (!m_field) return std::nullopt;
+    return m_formatter->value(m_field->text());
+}
+
+} // namespace qv::profiles
