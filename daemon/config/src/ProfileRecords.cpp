@@ -10,6 +10,8 @@
 #include <QMutexLocker>
 #include <QSet>
 
+#include <atomic>
+
 namespace qv::config {
 
 namespace {
@@ -18,12 +20,24 @@ constexpr int kProfileSyncOn = 1;
 constexpr int kQBOBridgeApplication = 402;
 constexpr char kNameSuffixFormat[] = "_(%1)";
 constexpr char kEmptyName[] = "(1)";
+constexpr char kProfileRevision[] = "ProfileRevision";
+constexpr char kDeviceSerialNo[] = "DeviceSerialNo";
+// The scanning sections of a send-to application's profile data, one per document type.
+constexpr const char* kScanningSections[] = {"Scanning", "ScanningCard", "ScanningReceipt", "ScanningPhoto"};
+constexpr char kScanningSide[] = "ScanningSide";
+constexpr char kScanType[] = "ScanType";
+
+std::atomic<int> g_applicationType{0};
 
 QString withSlash(const QString& path) {
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 }
 
 } // namespace
+
+int applicationTypeForScan() {
+    return g_applicationType.load();
+}
 
 QStringList QVMonitorConfigController::getAllLocalHostLabels() const {
     QStringList labels;
@@ -49,6 +63,69 @@ QVariantList QVMonitorConfigController::getAllLocalHostProfilesWithSerialNumber(
         if (type >= 0 && type <= 2) out.append(profile);
     }
     return out;
+}
+
+QVariantList
+QVMonitorConfigController::getAllLocalHostNetworkFolderProfilesWithSerialNumber(const QString& serial) const {
+    QMutexLocker locker(&m_lockConfig);
+    QVariantList out;
+    for (const QString& id : getDeviceAllProfileID(serial)) {
+        const QVariantMap profile = getProfileWithID(id);
+        if (getProfileType(profile) == 1) out.append(profile);
+    }
+    return out;
+}
+
+QVariantMap QVMonitorConfigController::getLocalHostProfileWithSerialNumber(const QString& serial,
+                                                                           int applicationId) const {
+    QMutexLocker locker(&m_lockConfig);
+    for (const QString& id : getDeviceAllProfileID(serial)) {
+        const QVariantMap profile = getProfileWithID(id);
+        if (!profile.isEmpty() && isLocalHostWithUserID(profile.value(pkey(kPcUserID)).toString()) &&
+            storedInteger(profile.value(pkey(kPcApplicationID))) == applicationId)
+            return profile;
+    }
+    return {};
+}
+
+QStringList QVMonitorConfigController::getAllCloudProfilesIDsWithSelectDevice() const {
+    QString serial = m_env.selectedDeviceSerial ? m_env.selectedDeviceSerial() : QString();
+    if (serial.isEmpty()) return {};
+    const QString account = m_env.cloudAccountId ? m_env.cloudAccountId() : QString();
+    QMutexLocker locker(&m_lockConfig);
+    QStringList ids;
+    for (const QString& id : getDeviceAllProfileID(serial))
+        if (getProfileType(getProfileWithID(id), account) == 2) ids << id;
+    return ids;
+}
+
+bool QVMonitorConfigController::cloudProfilesIsUpdated(const QVariantMap& request) const {
+    if (request.contains(str(key::kCommon))) return true;
+    const QString serial = request.value(str(kDeviceSerialNo)).toString();
+    if (!request.contains(str(key::kProfiles)) || serial.isEmpty()) return false;
+    QSet<QString> listed;
+    for (const QVariant& d : request.value(str(key::kDevices)).toList()) {
+        const QVariantMap device = d.toMap();
+        if (device.value(dkey(kDevDeviceSerialNo)).toString() != serial) continue;
+        for (const QString& id : getAllProfilesIDByDeviceProfiles(device.value(dkey(kDevProfiles)).toList()))
+            listed.insert(id);
+    }
+    const QStringList stored = getAllCloudProfilesIDsWithSelectDevice();
+    if (stored.isEmpty()) return false;
+    const QString account = m_env.cloudAccountId ? m_env.cloudAccountId() : QString();
+    auto revision = [](const QVariantMap& profile) {
+        return profile.value(str(key::kQCloudCommon)).toMap().value(str(kProfileRevision));
+    };
+    qsizetype sent = 0;
+    for (const QVariant& p : request.value(str(key::kProfiles)).toList()) {
+        const QVariantMap profile = p.toMap();
+        const QString id = profile.value(pkey(kPcProfileID)).toString();
+        if (!listed.contains(id) || getProfileType(profile, account) != 2) continue;
+        ++sent;
+        const QVariantMap kept = getProfileWithID(id);
+        if (kept.isEmpty() || revision(kept) != revision(profile)) return true;
+    }
+    return sent != stored.size();
 }
 
 int QVMonitorConfigController::getAllLocalHostProfileCountWithSerialNumber(const QString& serial) const {
@@ -90,6 +167,11 @@ QVMonitorConfigController::getAllCloudProfileNamesWithSerialNumber(const QString
 QString QVMonitorConfigController::getProfileName(const QString& name, const QString& serial,
                                                   int limit) const {
     return getProfileName(name, getAllLocalHostProfileNamesWithSerialNumber(serial), limit);
+}
+
+QString QVMonitorConfigController::getCloudProfileName(const QString& name, const QString& serial, int limit,
+                                                       const QString& accountId) const {
+    return getProfileName(name, getAllCloudProfileNamesWithSerialNumber(serial, accountId), limit);
 }
 
 QString QVMonitorConfigController::getProfileName(const QString& name, const QStringList& names, int limit) {
@@ -244,18 +326,20 @@ QVariantMap QVMonitorConfigController::adapterProfileToScanProfile(const QVarian
     return out;
 }
 
-QVariantMap QVMonitorConfigController::getScanProfileWithProfile(const QVariantMap& profile, int) {
+QVariantMap QVMonitorConfigController::getScanProfileWithProfile(const QVariantMap& profile, int scanType) {
     const QString id = profile.value(pkey(kPcProfileID)).toString();
     if (id.isEmpty()) {
         QVLOG_ERROR("scan profile is not exist.");
         return {};
     }
     QVariantMap copy;
+    QVariantMap appData;
     qint64 a = 0;
     {
         QMutexLocker locker(&m_lockConfig);
         copy = verifyProfileRange(profile, false);
         if (copy.isEmpty()) copy = profile;
+        g_applicationType = 0;
         a = storedInteger(copy.value(pkey(kPcApplicationID))).value_or(0);
         if (a >= 100 && a <= 199) {
             bool accepted = false;
@@ -269,7 +353,23 @@ QVariantMap QVMonitorConfigController::getScanProfileWithProfile(const QVariantM
             if (!accepted) a = 0;
         } else if ((a >= 200 && a <= 299) || (a >= 400 && a <= 450)) {
             const bool registered = isExtensionAppRegistered && isExtensionAppRegistered(int(a));
-            if (!registered && !(a >= 203 && a <= 206)) {
+            if (registered) {
+                appData = extAppProfileData ? extAppProfileData(int(a)) : QVariantMap();
+                const int mode = startScanMode ? startScanMode() : 0;
+                if (isScanForExtApp && isScanForExtApp() && mode != 0) {
+                    const int t = m_deviceTypeForScan;
+                    const bool mobile = t >= 30 && t <= 39;
+                    const bool oneSide = (t >= 40 && t <= 149 && !(t >= 50 && t <= 52)) ||
+                                         (scanType == 2 && t < 170 && !mobile);
+                    for (const char* name : kScanningSections) {
+                        QVariantMap section = appData.value(str(name)).toMap();
+                        if (oneSide) section.insert(str(kScanningSide), 1);
+                        if (mode == 2) section.insert(str(kScanType), 1);
+                        if (oneSide || mode == 2) appData.insert(str(name), section);
+                    }
+                }
+                g_applicationType = extAppType ? extAppType(int(a)) : 0;
+            } else if (!(a >= 203 && a <= 206)) {
                 setProfileCommonValue(0, kPcApplicationID, id);
                 saveConfig();
                 a = 0;
@@ -283,6 +383,12 @@ QVariantMap QVMonitorConfigController::getScanProfileWithProfile(const QVariantM
         }
     }
     copy.insert(pkey(kPcApplicationID), a);
+    if (mergeAppProfileToProfileForResident) {
+        const bool ae = storedInteger(getLastConnectDeviceValueForKey(kDevAEDevice)).value_or(0) != 0;
+        const QVariantMap merged =
+            mergeAppProfileToProfileForResident(copy, appData, m_deviceTypeForScan, ae);
+        if (!merged.isEmpty()) copy = merged;
+    }
     return adapterProfileToScanProfile(copy);
 }
 

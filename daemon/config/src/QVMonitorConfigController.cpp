@@ -2,6 +2,7 @@
 
 #include "DaemonBundle.h"
 #include "QVCommonFunc.h"
+#include "QVMainConfig.h"
 
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
@@ -33,6 +34,8 @@ std::mutex g_instanceMutex;
 QVMonitorConfigController* g_instance = nullptr;
 std::optional<ConfigEnvironment> g_environment;
 std::atomic<int> g_languageId{0};
+// Callers of the main configuration open it for this device type; it has no effect.
+constexpr int kMainConfigDeviceType = 16;
 
 QVariantList mapsOnly(const QVariant& value) {
     QVariantList out;
@@ -118,6 +121,14 @@ ConfigEnvironment ConfigEnvironment::system() {
     env.customDefaultSettingPath = [] { return QString(); };
     env.profileManagedType = [] { return 0; };
     env.cloudAvailable = [] { return false; };
+    env.selectedDeviceSerial = [] {
+        QVMainConfig config;
+        if (config.openConfig(kMainConfigDeviceType) != 0) return QString();
+        const QString serial = config.readObjectValueForKey(kMainSelectDevice).toString();
+        config.closeConfig();
+        return serial;
+    };
+    env.cloudAccountId = [] { return QString(); };
     return env;
 }
 

@@ -59,6 +59,10 @@ struct ConfigEnvironment {
     std::function<QString()> customDefaultSettingPath;
     std::function<int()> profileManagedType;
     std::function<bool()> cloudAvailable;
+    // The scanner selected in the home application (empty when none) and the signed-in cloud
+    // account's id (empty when nobody is signed in).
+    std::function<QString()> selectedDeviceSerial;
+    std::function<QString()> cloudAccountId;
     // Writes the home-setting file atomically (replaced in tests to make a write fail).
     std::function<bool(const QString& path, const QVariantMap& root)> writeSettingFile;
     static ConfigEnvironment system();
@@ -278,10 +282,19 @@ public:
     QStringList getAllCloudProfileNamesWithSerialNumber(const QString& serial,
                                                         const QString& accountId) const;
     QVariantList getAllLocalHostProfilesWithSerialNumber(const QString& serial) const;
+    QVariantList getAllLocalHostNetworkFolderProfilesWithSerialNumber(const QString& serial) const;
+    // The device's first profile of this computer sending to the application; empty when none.
+    QVariantMap getLocalHostProfileWithSerialNumber(const QString& serial, int applicationId) const;
+    // Ids of the selected scanner's cloud profiles of this computer or the signed-in account.
+    QStringList getAllCloudProfilesIDsWithSelectDevice() const;
+    // Whether a save-all request for the cloud service changes anything.
+    bool cloudProfilesIsUpdated(const QVariantMap& request) const;
     int getAllLocalHostProfileCountWithSerialNumber(const QString& serial) const;
     bool isLocalProfilesExistInDeviceWithSerialNumber(const QString& serial) const;
     QString getProfileName(const QString& name, const QString& serial, int limit) const;
     static QString getProfileName(const QString& name, const QStringList& names, int limit);
+    QString getCloudProfileName(const QString& name, const QString& serial, int limit,
+                                const QString& accountId) const;
     void addProfile(const QVariantMap& profile, const QString& serial);
     QStringList getAllProfilesIDFromProfiles() const;
     bool isProfileUsed(const QString& profileId) const;
@@ -298,6 +311,17 @@ public:
     // predefined one is listed (by default: in the stored predefined list).
     std::function<bool(int)> isExtensionAppRegistered;
     std::function<bool(int)> isPredefinedAppListed;
+    // A registered send-to application's profile data and application type.
+    std::function<QVariantMap(int)> extAppProfileData;
+    std::function<int(int)> extAppType;
+    // The scan session: whether the running scan was started for a send-to application, and its
+    // start-scan mode (0 none).
+    std::function<bool()> isScanForExtApp;
+    std::function<int()> startScanMode;
+    // Folds a send-to application's scan settings into a profile for a scan (profile, application
+    // data, device type, AE flag); by default the profile as it is.
+    std::function<QVariantMap(const QVariantMap&, const QVariantMap&, int, bool)>
+        mergeAppProfileToProfileForResident;
 
     // Application lists.
     void refreshExtAppList();
@@ -393,6 +417,9 @@ private:
 
 // The process-wide language id of the daemon's texts, set by every open.
 int languageId();
+// The application type of the send-to application the current scan sends to (0 none), set by
+// every scan-profile derivation.
+int applicationTypeForScan();
 
 // An integer read of a stored value: a number, or a string that is one; nullopt for anything else.
 std::optional<qint64> storedInteger(const QVariant& value);
