@@ -202,6 +202,9 @@ int QVMonitorConfigController::registerExtAppWithCommandID(int command) {
     profile.insert(pkey(kPcSettingName), getProfileName(name, serial, kExtAppNameLimit));
     profile.insert(pkey(kPcApplicationID), command);
     profile.insert(pkey(kPcTemplateID), kExtAppTemplate);
+    const QString folder =
+        getUnusedAppSettingsFolder(m_profiles, getCommonValueForKey(kComUserID).toString(), true);
+    if (!folder.isEmpty()) profile.insert(pkey(kPcAppSettingsFolder), QFileInfo(folder).fileName());
     addProfile(profile, serial);
     setDeviceValue(profile.value(pkey(kPcProfileID)), kDevCurrentProfileID, serial);
     return kConfigSuccess;

@@ -129,6 +129,8 @@ ConfigEnvironment ConfigEnvironment::system() {
         return serial;
     };
     env.cloudAccountId = [] { return QString(); };
+    env.languageCheckPackage = [] { return true; };
+    env.makerAppSettingsFolderPath = [] { return QString(); };
     return env;
 }
 

@@ -63,6 +63,10 @@ struct ConfigEnvironment {
     // account's id (empty when nobody is signed in).
     std::function<QString()> selectedDeviceSerial;
     std::function<QString()> cloudAccountId;
+    // The OCR handler: whether its language packages can be checked at all.
+    std::function<bool()> languageCheckPackage;
+    // The maker's application-settings folder of the custom-install data (empty when none).
+    std::function<QString()> makerAppSettingsFolderPath;
     // Writes the home-setting file atomically (replaced in tests to make a write fail).
     std::function<bool(const QString& path, const QVariantMap& root)> writeSettingFile;
     static ConfigEnvironment system();
@@ -376,6 +380,32 @@ public:
                                          const QVariantList& newA);
     void updateDeviceConfigForProfileSync(const QString& serial, const QVariantList& entries,
                                           bool updateSelected);
+    QVariant getDeviceValueForKeyOfLastConnectAEDevice(int index, int deviceType) const;
+    QVariantList sortProfileForProfileSyncOnAETamarack(const QVariantList& oldDevices,
+                                                       const QVariantList& newDevices,
+                                                       const QString& serial) const;
+    // Copies the source scanner's local profiles to the target scanner, adapted to its type.
+    // *existCP tells whether cloud profiles were copied as well.
+    void importScannerProfileForTamarack(const QString& target, const QString& source, bool* existCP);
+    // A copy of the profile fitted to this computer and the device type: page size, application,
+    // OCR languages and save folder.
+    QVariantMap mergeProfileValueWithDeviceType(const QVariantMap& profile, int deviceType) const;
+    bool chkAndCreateDefaultProfilesByProfileSyncWithSerialNumber(const QString& serial);
+    bool createDefaultProfilesByProfileSyncWithDeviceType(int deviceType, const QString& serial);
+    // A new per-user application-settings folder with an unused five-digit name (created when
+    // asked); empty without a user id or when every name is taken.
+    static QString getUnusedAppSettingsFolder(const QVariantList& profiles, const QString& userId,
+                                              bool create);
+    // Whether the connected scanner is a Harrier whose firmware keeps network-folder profiles.
+    bool isSupportNPForTamarack(const QString& firmwareVersion) const;
+    // The shell's flags: the default-profile message is to be shown; a scanner's profile order
+    // was updated.
+    std::function<void(bool)> setShowDefaultProfileMessage;
+    std::function<void(const QString&)> markProfileOrderUpdated;
+    // A send-to application's location on disk, and the cloud-storage synchronisation folder of a
+    // cloud-service application (created when missing); empty when there is none.
+    std::function<QString(int)> extAppLocation;
+    std::function<QString(int)> syncFolderForApplication;
     static int getCloudServiceKind(int applicationId);
     // Entries of this computer's profiles first, each group in its order.
     QVariantList sortDeviceProfileListForSingleMode(const QVariantList& entries) const;
