@@ -36,6 +36,8 @@ std::optional<ConfigEnvironment> g_environment;
 std::atomic<int> g_languageId{0};
 // Callers of the main configuration open it for this device type; it has no effect.
 constexpr int kMainConfigDeviceType = 16;
+// The interface version of a send-to application whose settings file is not open.
+constexpr int kCurrentExtAppInterface = 19;
 
 QVariantList mapsOnly(const QVariant& value) {
     QVariantList out;
@@ -121,6 +123,7 @@ ConfigEnvironment ConfigEnvironment::system() {
     env.customDefaultSettingPath = [] { return QString(); };
     env.profileManagedType = [] { return 0; };
     env.cloudAvailable = [] { return false; };
+    env.extApps = ExtAppEnvironment::system();
     env.selectedDeviceSerial = [] {
         QVMainConfig config;
         if (config.openConfig(kMainConfigDeviceType) != 0) return QString();
@@ -161,7 +164,23 @@ void QVMonitorConfigController::setEnvironment(std::optional<ConfigEnvironment> 
 }
 
 QVMonitorConfigController::QVMonitorConfigController()
-    : m_env(g_environment ? *g_environment : ConfigEnvironment::system()) {
+    : m_env(g_environment ? *g_environment : ConfigEnvironment::system()),
+      m_appProfileCtl(std::make_unique<QVApplicationProfileController>(m_env.extApps)) {
+    isExtensionAppRegistered = [this](int command) { return !getExtAppWithCommandID(command).isEmpty(); };
+    extAppProfileData = [this](int command) { return getExtAppProfileWithCommandID(command); };
+    extAppType = [this](int command) {
+        return int(storedInteger(getExtAppWithCommandID(command).value(str(extapp::kType))).value_or(0));
+    };
+    extAppLocation = [this](int command) {
+        return getExtAppWithCommandID(command).value(str(extapp::kLocation)).toString();
+    };
+    extAppName = [this](int command) { return getExtAppName(command); };
+    extAppInterfaceVersion = [this](int command) {
+        QMutexLocker locker(&m_lockConfig);
+        const QVApplicationProfile* profile = m_appProfileCtl->applicationProfile(
+            getExtAppWithCommandID(command).value(str(extapp::kBundle)).toString());
+        return profile ? int(profile->ifVersion()) : kCurrentExtAppInterface;
+    };
     updateLocalHostProfilesUserNameAndUserColor = [](QVMonitorConfigController* store) {
         const QVariant name = store->getCommonValueForKey(kComUserName);
         const QVariant color = store->getCommonValueForKey(kComUserColor);

@@ -5,6 +5,7 @@
 // alone writes. Callers address values through the key tables of ConfigKeys.h.
 
 #include "ConfigKeys.h"
+#include "QVApplicationProfileController.h"
 
 #include <QDateTime>
 #include <QRecursiveMutex>
@@ -67,6 +68,8 @@ struct ConfigEnvironment {
     std::function<bool()> languageCheckPackage;
     // The maker's application-settings folder of the custom-install data (empty when none).
     std::function<QString()> makerAppSettingsFolderPath;
+    // Where the send-to application list finds applications.
+    ExtAppEnvironment extApps;
     // Writes the home-setting file atomically (replaced in tests to make a write fail).
     std::function<bool(const QString& path, const QVariantMap& root)> writeSettingFile;
     static ConfigEnvironment system();
@@ -343,6 +346,14 @@ public:
     // The next free custom-application command, or kNoFreeApplicationCommand when all are taken.
     int findNextValidApplicationCommand() const;
     QVariantMap getAllExtAppProfiles() const;
+    QVariantMap getExtAppWithBundleID(const QString& bundleId) const;
+    QVariantMap getExtAppWithCommandID(int command) const;
+    QVariantMap getExtAppProfileWithBundleID(const QString& bundleId) const;
+    QVariantMap getExtAppProfileWithCommandID(int command) const;
+    // The name the user sees: the label in the user's language, the launch label, or the
+    // application's file name.
+    QString getExtAppName(int command) const;
+    QVApplicationProfileController& appProfileCtl() { return *m_appProfileCtl; }
     // 0, 7 when the scanner has no room for another profile, 22 without a scanner or base profile.
     int registerExtAppWithCommandID(int command);
     static QVariantMap setDefaultSettingByIFVersion(int interfaceVersion, const QVariantMap& profile);
@@ -443,6 +454,7 @@ private:
     bool m_saveProfileAllForCloud = false;
     QVariantList m_savingProfilesForQCloud;
     ConfigEnvironment m_env;
+    std::unique_ptr<QVApplicationProfileController> m_appProfileCtl;
 };
 
 // The process-wide language id of the daemon's texts, set by every open.
