@@ -26,6 +26,10 @@ constexpr char kDeviceSerialNo[] = "DeviceSerialNo";
 constexpr const char* kScanningSections[] = {"Scanning", "ScanningCard", "ScanningReceipt", "ScanningPhoto"};
 constexpr char kScanningSide[] = "ScanningSide";
 constexpr char kScanType[] = "ScanType";
+// The signed-in account's information.
+constexpr char kAccountNameKey[] = "AccountName";
+constexpr char kAccountUserNameKey[] = "UserName";
+constexpr char kAccountColorKey[] = "UserColor";
 
 std::atomic<int> g_applicationType{0};
 
@@ -390,6 +394,78 @@ QVariantMap QVMonitorConfigController::getScanProfileWithProfile(const QVariantM
         if (!merged.isEmpty()) copy = merged;
     }
     return adapterProfileToScanProfile(copy);
+}
+
+void QVMonitorConfigController::updateLocalHostProfilesUserNameAndUserColor(const QString& serial) {
+    const QString account = m_env.cloudAccountId ? m_env.cloudAccountId() : QString();
+    QVariantMap info;
+    if (!account.isEmpty()) {
+        info = m_env.cloudAccountInfo ? m_env.cloudAccountInfo() : QVariantMap();
+        if (info.contains(str(kAccountNameKey)))
+            setCommonValue(info.value(str(kAccountNameKey)), kComAccountName);
+        if (info.contains(str(kAccountColorKey)))
+            setCommonValue(info.value(str(kAccountColorKey)), kComAccountColor);
+    }
+    QMutexLocker locker(&m_lockConfig);
+    const int selectedType = int(storedInteger(getDeviceValueForKey(kDevDeviceType, serial)).value_or(0));
+    const bool keepOwnName = (selectedType == 17 || selectedType == 19 || selectedType == 51) &&
+                             isDeviceSingleModeWithSerialNo(serial);
+    const QVariant name = getCommonValueForKey(kComUserName);
+    const QVariant color = getCommonValueForKey(kComUserColor);
+    forEachProfile([&](QVariantMap& profile) {
+        const QString user = profile.value(pkey(kPcUserID)).toString();
+        const bool ofAccount = !account.isEmpty() && user.compare(account, Qt::CaseInsensitive) == 0;
+        if (!isLocalHostWithUserID(user) && !ofAccount) return false;
+        const int t = storedInteger(profile.value(pkey(kPcDestination))) == kDestCloud
+                          ? selectedType
+                          : getDeviceTypeByProfileID(profile.value(pkey(kPcProfileID)).toString());
+        if (name.isValid()) profile.insert(pkey(kPcUserName), name);
+        if (color.isValid()) profile.insert(pkey(kPcUserColor), color);
+        if (ofAccount && (t == 51 || t == 52)) {
+            profile.insert(pkey(kPcUserName), info.value(str(kAccountNameKey)));
+            profile.insert(pkey(kPcUserColor), info.value(str(kAccountColorKey)));
+            profile.insert(pkey(kPcUserID), account.toUpper());
+        } else if (ofAccount) {
+            if (!keepOwnName) {
+                profile.insert(pkey(kPcUserName), info.value(str(kAccountUserNameKey)));
+                profile.insert(pkey(kPcUserColor), info.value(str(kAccountColorKey)));
+            }
+            profile.insert(pkey(kPcUserID), account);
+        }
+        return true;
+    });
+}
+
+int QVMonitorConfigController::updateProfilesByDeviceMode(const QString& serial) {
+    if (serial.isEmpty()) return kConfigBadArgument;
+    QMutexLocker locker(&m_lockConfig);
+    updateLocalHostProfilesUserNameAndUserColor(serial);
+    const auto type = storedInteger(getDeviceValueForKey(kDevDeviceType, serial));
+    if (!isDeviceSingleModeWithSerialNo(serial) && type != 51) return kConfigSuccess;
+    const QString account = m_env.cloudAccountId ? m_env.cloudAccountId() : QString();
+    QVariantList local, others, localProfiles, otherProfiles;
+    for (const QVariant& e : getDeviceValueForKey(kDevProfiles, serial).toList()) {
+        const QVariantMap profile = getProfileWithID(e.toMap().value(str(key::kDevProfileID)).toString());
+        const int t = getProfileType(profile, account);
+        if (t >= 0 && t <= 2) {
+            local << e;
+            localProfiles << profile;
+        } else if (t == 4 || t == 5) {
+            others << e;
+            otherProfiles << profile;
+        }
+    }
+    setDeviceValue(local + others, kDevProfiles, serial);
+    const QVariantList kept = localProfiles + otherProfiles;
+    QString current = getDeviceValueForKey(kDevCurrentProfileID, serial).toString();
+    checkAndGetCurrentProfileID(current, kept);
+    if (!kept.isEmpty()) setDeviceValue(current, kDevCurrentProfileID, serial);
+    return kConfigSuccess;
+}
+
+int QVMonitorConfigController::reserveOrReleaseScanner(bool reserve) {
+    if (scannerReservation && scannerReservation(reserve)) return kConfigSuccess;
+    return reserve ? kConfigReserveFailure : kConfigReleaseFailure;
 }
 
 } // namespace qv::config

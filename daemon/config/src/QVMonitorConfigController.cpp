@@ -132,6 +132,7 @@ ConfigEnvironment ConfigEnvironment::system() {
         return serial;
     };
     env.cloudAccountId = [] { return QString(); };
+    env.cloudAccountInfo = [] { return QVariantMap(); };
     env.languageCheckPackage = [] { return true; };
     env.makerAppSettingsFolderPath = [] { return QString(); };
     return env;
@@ -180,16 +181,6 @@ QVMonitorConfigController::QVMonitorConfigController()
         const QVApplicationProfile* profile = m_appProfileCtl->applicationProfile(
             getExtAppWithCommandID(command).value(str(extapp::kBundle)).toString());
         return profile ? int(profile->ifVersion()) : kCurrentExtAppInterface;
-    };
-    updateLocalHostProfilesUserNameAndUserColor = [](QVMonitorConfigController* store) {
-        const QVariant name = store->getCommonValueForKey(kComUserName);
-        const QVariant color = store->getCommonValueForKey(kComUserColor);
-        store->forEachProfile([&](QVariantMap& profile) {
-            if (store->getProfileType(profile) != 0) return false;
-            if (name.isValid()) profile.insert(pkey(kPcUserName), name);
-            if (color.isValid()) profile.insert(pkey(kPcUserColor), color);
-            return true;
-        });
     };
 }
 

@@ -28,6 +28,8 @@ enum ConfigResult : int {
     kConfigBadDevice = 3,      // a device record without a serial number
     kConfigDeviceNotFound = 4, // no device (or, for profile writes, no profile) has that id
     kConfigSaveFailure = 5,
+    kConfigReserveFailure = 9,
+    kConfigReleaseFailure = 10,
 };
 
 // findNextValidApplicationCommand when every custom command (100-199) is in use.
@@ -64,6 +66,8 @@ struct ConfigEnvironment {
     // account's id (empty when nobody is signed in).
     std::function<QString()> selectedDeviceSerial;
     std::function<QString()> cloudAccountId;
+    // The signed-in account's information: "UserName", "UserColor", "AccountName".
+    std::function<QVariantMap()> cloudAccountInfo;
     // The OCR handler: whether its language packages can be checked at all.
     std::function<bool()> languageCheckPackage;
     // The maker's application-settings folder of the custom-install data (empty when none).
@@ -247,9 +251,17 @@ public:
     // signed-in account, 3 another computer's, 4 its network-folder profile, 5 another account's
     // cloud profile; -1 for no profile.
     int getProfileType(const QVariantMap& profile, const QString& accountId = QString()) const;
-    // Gives the profiles of this computer the common user name and colour (hook of the scanner
-    // synchronisation; by default it sets them in the stored profiles).
-    std::function<void(QVMonitorConfigController*)> updateLocalHostProfilesUserNameAndUserColor;
+    // Gives the profiles of this computer and of the signed-in account the user's (or the
+    // account's) name, colour and id, for the scanner with the serial.
+    void updateLocalHostProfilesUserNameAndUserColor(const QString& serial);
+    // Puts a single-mode scanner's (or a Harrier's) own profiles first and drops other computers'
+    // plain profiles from its list; 1 for no serial, else 0.
+    int updateProfilesByDeviceMode(const QString& serial);
+    // Reserves (true) or releases the connected scanner for a profile transfer: 0, or 9 when it
+    // cannot be reserved and 10 when it cannot be released.
+    int reserveOrReleaseScanner(bool reserve);
+    // The scanner-profile controller's reservation of the connected scanner (true on success).
+    std::function<bool(bool reserve)> scannerReservation;
     // Regenerates a device name from its type and serial (hook of the shell).
     std::function<QString(int, const QString&)> createDeviceName;
 

@@ -11,6 +11,9 @@ protected:
         ConfigEnvironment env = fixedEnvironment();
         env.selectedDeviceSerial = [this] { return selected; };
         env.cloudAccountId = [] { return QStringLiteral("acc-1"); };
+        env.cloudAccountInfo = [] {
+            return QVariantMap{{"AccountName", "Acct"}, {"UserName", "Acct user"}, {"UserColor", 4}};
+        };
         return env;
     }
     QVariantList entries(const QStringList& ids) {
@@ -91,6 +94,64 @@ TEST_F(Owners, CloudSaveAllChangesOnlyWithNewRevisionsOrProfiles) {
         EXPECT_EQ(s->cloudProfilesIsUpdated(c.request), c.updated) << c.what;
     selected = "H2"; // a scanner without cloud profiles
     EXPECT_FALSE(s->cloudProfilesIsUpdated(request({cloud("C1", 4)}, {"C1"})));
+}
+
+TEST_F(Owners, SingleModeListsPutThisComputersProfilesFirst) {
+    QVMonitorConfigController* s = fixture();
+    s->mergeProfilesByID({profile("OTHER", {{"UserID", "other"}})});
+    ASSERT_EQ(
+        s->setDeviceValue(entries({"N2", "L1", "OTHER", "C2", "N1", "GONE", "L2", "C1"}), kDevProfiles, "H1"),
+        kConfigSuccess);
+    ASSERT_EQ(s->setDeviceValue("OTHER", kDevCurrentProfileID, "H1"), kConfigSuccess);
+    ASSERT_EQ(s->updateProfilesByDeviceMode("H1"), kConfigSuccess);
+    EXPECT_EQ(s->getDeviceAllProfileID("H1"), (QStringList{"L1", "N1", "L2", "C1", "N2", "C2"}));
+    EXPECT_EQ(s->getDeviceValueForKey(kDevCurrentProfileID, "H1"), "L1");
+    EXPECT_EQ(s->updateProfilesByDeviceMode(QString()), kConfigBadArgument);
+
+    // This computer's profiles carry the user's name; the account's profiles on a Harrier its own.
+    const QVariant name = s->getCommonValueForKey(kComUserName);
+    EXPECT_EQ(s->getProfileWithID("L1").value("UserName"), name);
+    EXPECT_EQ(s->getProfileWithID("N1").value("UserName"), name);
+    const QVariantMap cloud = s->getProfileWithID("C1");
+    EXPECT_EQ(cloud.value("UserName"), "Acct");
+    EXPECT_EQ(cloud.value("UserColor").toInt(), 4);
+    EXPECT_EQ(cloud.value("UserID"), "ACC-1");
+    EXPECT_FALSE(s->getProfileWithID("C2").contains("UserName"));
+    EXPECT_EQ(s->getCommonValueForKey(kComAccountName), "Acct");
+    EXPECT_EQ(s->getCommonValueForKey(kComAccountColor).toInt(), 4);
+}
+
+TEST_F(Owners, AccountProfilesOfOtherScannersTakeTheAccountsUserName) {
+    QVMonitorConfigController* s = store();
+    s->setProfiles({profile("C1", {{"UserID", "ACC-1"}, {"Destination", 2}})});
+    s->setAllDevices({device("F1", 17, {{"Profiles", entries({"C1"})}})});
+    s->updateLocalHostProfilesUserNameAndUserColor("F1");
+    EXPECT_EQ(s->getProfileWithID("C1").value("UserName"), "Acct user");
+    EXPECT_EQ(s->getProfileWithID("C1").value("UserID"), "acc-1");
+    // A Falcon in single mode keeps the user's own name on the account's profiles.
+    ASSERT_EQ(s->setDeviceValue(2, kDevDeviceMode, "F1"), kConfigSuccess);
+    s->updateLocalHostProfilesUserNameAndUserColor("F1");
+    EXPECT_EQ(s->getProfileWithID("C1").value("UserName"), s->getCommonValueForKey(kComUserName));
+    // A scanner that is not in single mode keeps its order.
+    s->setProfiles(
+        {profile("X", {{"UserID", "other"}}), profile("C1", {{"UserID", "acc-1"}, {"Destination", 2}})});
+    s->setAllDevices({device("F2", 17, {{"Profiles", entries({"X", "C1"})}})});
+    ASSERT_EQ(s->updateProfilesByDeviceMode("F2"), kConfigSuccess);
+    EXPECT_EQ(s->getDeviceAllProfileID("F2"), (QStringList{"X", "C1"}));
+}
+
+TEST_F(Owners, ReservationsForwardToTheScannerProfileController) {
+    QVMonitorConfigController* s = store();
+    EXPECT_EQ(s->reserveOrReleaseScanner(true), kConfigReserveFailure);
+    EXPECT_EQ(s->reserveOrReleaseScanner(false), kConfigReleaseFailure);
+    QList<bool> asked;
+    s->scannerReservation = [&](bool reserve) {
+        asked << reserve;
+        return true;
+    };
+    EXPECT_EQ(s->reserveOrReleaseScanner(true), kConfigSuccess);
+    EXPECT_EQ(s->reserveOrReleaseScanner(false), kConfigSuccess);
+    EXPECT_EQ(asked, (QList<bool>{true, false}));
 }
 
 class SendTo : public StoreTest {};
