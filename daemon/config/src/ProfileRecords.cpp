@@ -58,38 +58,38 @@ QStringList QVMonitorConfigController::getAllLocalHostLabels() const {
     return labels;
 }
 
-QVariantList QVMonitorConfigController::getAllLocalHostProfilesWithSerialNumber(const QString& serial) const {
+QVariantList
+QVMonitorConfigController::deviceProfilesWhere(const QString& serial,
+                                               const std::function<bool(const QVariantMap&)>& keep) const {
     QMutexLocker locker(&m_lockConfig);
     QVariantList out;
     for (const QString& id : getDeviceAllProfileID(serial)) {
         const QVariantMap profile = getProfileWithID(id);
-        const int type = getProfileType(profile);
-        if (type >= 0 && type <= 2) out.append(profile);
+        if (!profile.isEmpty() && keep(profile)) out.append(profile);
     }
     return out;
+}
+
+QVariantList QVMonitorConfigController::getAllLocalHostProfilesWithSerialNumber(const QString& serial) const {
+    return deviceProfilesWhere(serial, [this](const QVariantMap& profile) {
+        const int type = getProfileType(profile);
+        return type >= 0 && type <= 2;
+    });
 }
 
 QVariantList
 QVMonitorConfigController::getAllLocalHostNetworkFolderProfilesWithSerialNumber(const QString& serial) const {
-    QMutexLocker locker(&m_lockConfig);
-    QVariantList out;
-    for (const QString& id : getDeviceAllProfileID(serial)) {
-        const QVariantMap profile = getProfileWithID(id);
-        if (getProfileType(profile) == 1) out.append(profile);
-    }
-    return out;
+    return deviceProfilesWhere(serial,
+                               [this](const QVariantMap& profile) { return getProfileType(profile) == 1; });
 }
 
 QVariantMap QVMonitorConfigController::getLocalHostProfileWithSerialNumber(const QString& serial,
                                                                            int applicationId) const {
-    QMutexLocker locker(&m_lockConfig);
-    for (const QString& id : getDeviceAllProfileID(serial)) {
-        const QVariantMap profile = getProfileWithID(id);
-        if (!profile.isEmpty() && isLocalHostWithUserID(profile.value(pkey(kPcUserID)).toString()) &&
-            storedInteger(profile.value(pkey(kPcApplicationID))) == applicationId)
-            return profile;
-    }
-    return {};
+    const QVariantList found = deviceProfilesWhere(serial, [&](const QVariantMap& profile) {
+        return isLocalHostWithUserID(profile.value(pkey(kPcUserID)).toString()) &&
+               storedInteger(profile.value(pkey(kPcApplicationID))) == applicationId;
+    });
+    return found.isEmpty() ? QVariantMap() : found.first().toMap();
 }
 
 QStringList QVMonitorConfigController::getAllCloudProfilesIDsWithSelectDevice() const {
@@ -144,27 +144,23 @@ bool QVMonitorConfigController::isLocalProfilesExistInDeviceWithSerialNumber(con
 
 QStringList
 QVMonitorConfigController::getAllLocalHostProfileNamesWithSerialNumber(const QString& serial) const {
-    QMutexLocker locker(&m_lockConfig);
     QStringList names;
-    for (const QString& id : getDeviceAllProfileID(serial)) {
-        const QVariantMap profile = getProfileWithID(id);
-        if (!profile.isEmpty() && isLocalHostWithUserID(profile.value(pkey(kPcUserID)).toString()))
-            names << profile.value(pkey(kPcSettingName)).toString();
-    }
+    for (const QVariant& p : deviceProfilesWhere(serial, [this](const QVariantMap& profile) {
+             return isLocalHostWithUserID(profile.value(pkey(kPcUserID)).toString());
+         }))
+        names << p.toMap().value(pkey(kPcSettingName)).toString();
     return names;
 }
 
 QStringList
 QVMonitorConfigController::getAllCloudProfileNamesWithSerialNumber(const QString& serial,
                                                                    const QString& accountId) const {
-    QMutexLocker locker(&m_lockConfig);
     QStringList names;
-    for (const QString& id : getDeviceAllProfileID(serial)) {
-        const QVariantMap profile = getProfileWithID(id);
-        if (!profile.isEmpty() && !accountId.isEmpty() &&
-            profile.value(pkey(kPcUserID)).toString().compare(accountId, Qt::CaseInsensitive) == 0)
-            names << profile.value(pkey(kPcSettingName)).toString();
-    }
+    if (accountId.isEmpty()) return names;
+    for (const QVariant& p : deviceProfilesWhere(serial, [&](const QVariantMap& profile) {
+             return profile.value(pkey(kPcUserID)).toString().compare(accountId, Qt::CaseInsensitive) == 0;
+         }))
+        names << p.toMap().value(pkey(kPcSettingName)).toString();
     return names;
 }
 

@@ -155,15 +155,7 @@ QString extensionFolder(const std::string& base) {
 }
 
 QString identifierOf(const FixedCommand& fixed) {
-    switch (fixed.prefix) {
-    case Prefix::Older:
-        return str(qv::kShortPrefix) + str(fixed.tail);
-    case Prefix::Suite:
-        return str(qv::kSuitePrefix) + str(fixed.tail);
-    case Prefix::None:
-        return str(fixed.tail);
-    }
-    return QString();
+    return prefixOf(fixed.prefix) + str(fixed.tail);
 }
 
 QString identifierOfCommand(int command) {

@@ -452,6 +452,9 @@ private:
     void forEachProfile(const std::function<bool(QVariantMap&)>& fn);
     static bool forEachConfig(QVariantMap& profile, const std::function<bool(QVariantMap&)>& fn);
     int indexOfProfile(const QString& profileId) const;
+    // The stored profiles a device lists, in its order, that `keep` accepts.
+    QVariantList deviceProfilesWhere(const QString& serial,
+                                     const std::function<bool(const QVariantMap&)>& keep) const;
     int indexOfDevice(const QString& serial) const;
 
     QVariantMap m_root; // "Version", "Modify", "ProfileVersion"; the lists live apart
