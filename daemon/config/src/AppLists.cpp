@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kExtAppTemplate = 100;
 constexpr int kExtAppNameLimit = 1000;
+constexpr char kExtAppLabelKey[] = "Label";
 constexpr int kNoScanner = 22;
 constexpr int kScannerFull = 7;
 constexpr int kFirstCustomCommand = 100;
@@ -116,9 +117,53 @@ void QVMonitorConfigController::refreshCloudServiceAppList() {
 }
 
 void QVMonitorConfigController::refreshExtAppList() {
-    // The send-to applications found on this computer are the application-profile controller's
-    // to list; until it runs here, the stored list and index stay as they are.
     QMutexLocker locker(&m_lockConfig);
+    m_appProfileCtl->setExtAppListData(getCommonValueForKey(kComExtensionAppList).toList());
+    m_appProfileCtl->setExtAppIndex(int(storedInteger(getCommonValueForKey(kComExternAppIndex)).value_or(0)));
+    m_appProfileCtl->refresh();
+    setCommonValue(m_appProfileCtl->extAppListData(), kComExtensionAppList);
+    setCommonValue(m_appProfileCtl->extAppIndex(), kComExternAppIndex);
+}
+
+QVariantMap QVMonitorConfigController::getExtAppWithBundleID(const QString& bundleId) const {
+    QMutexLocker locker(&m_lockConfig);
+    return m_appProfileCtl->getExtAppWithBundleID(bundleId);
+}
+
+QVariantMap QVMonitorConfigController::getExtAppWithCommandID(int command) const {
+    QMutexLocker locker(&m_lockConfig);
+    return m_appProfileCtl->getExtAppWithApplicationID(command);
+}
+
+QVariantMap QVMonitorConfigController::getExtAppProfileWithBundleID(const QString& bundleId) const {
+    QMutexLocker locker(&m_lockConfig);
+    const QVApplicationProfile* profile = m_appProfileCtl->applicationProfile(bundleId);
+    return profile ? profile->getData() : QVariantMap();
+}
+
+QVariantMap QVMonitorConfigController::getExtAppProfileWithCommandID(int command) const {
+    QMutexLocker locker(&m_lockConfig);
+    return getExtAppProfileWithBundleID(
+        getExtAppWithCommandID(command).value(str(extapp::kBundle)).toString());
+}
+
+QString QVMonitorConfigController::getExtAppName(int command) const {
+    QMutexLocker locker(&m_lockConfig);
+    const QVariantMap record = getExtAppWithCommandID(command);
+    const QVApplicationProfile* profile =
+        m_appProfileCtl->applicationProfile(record.value(str(extapp::kBundle)).toString());
+    if (profile) {
+        const QString label = profile->languages()
+                                  .value(getLocalLanguageForDefaultSetting())
+                                  .toMap()
+                                  .value(str(kExtAppLabelKey))
+                                  .toString();
+        if (!label.isEmpty()) return label;
+        const QString launch = profile->launch().value(str(kExtAppLabelKey)).toString();
+        if (!launch.isEmpty()) return launch;
+    }
+    const QString location = record.value(str(extapp::kLocation)).toString();
+    return location.isEmpty() ? QString() : QFileInfo(location).completeBaseName();
 }
 
 QVariantMap QVMonitorConfigController::getPreDefineAppInfo(int command) const {
@@ -162,7 +207,15 @@ int QVMonitorConfigController::findNextValidApplicationCommand() const {
 }
 
 QVariantMap QVMonitorConfigController::getAllExtAppProfiles() const {
-    return {};
+    QMutexLocker locker(&m_lockConfig);
+    QVariantMap out;
+    for (const QVariant& e : m_appProfileCtl->extAppListData()) {
+        const QString bundle = e.toMap().value(str(extapp::kBundle)).toString();
+        if (const QVApplicationProfile* profile = m_appProfileCtl->applicationProfile(bundle);
+            profile && !bundle.isEmpty())
+            out.insert(bundle, profile->getData());
+    }
+    return out;
 }
 
 QVariantMap QVMonitorConfigController::setDefaultSettingByIFVersion(int interfaceVersion,
@@ -202,6 +255,9 @@ int QVMonitorConfigController::registerExtAppWithCommandID(int command) {
     profile.insert(pkey(kPcSettingName), getProfileName(name, serial, kExtAppNameLimit));
     profile.insert(pkey(kPcApplicationID), command);
     profile.insert(pkey(kPcTemplateID), kExtAppTemplate);
+    const QString folder =
+        getUnusedAppSettingsFolder(m_profiles, getCommonValueForKey(kComUserID).toString(), true);
+    if (!folder.isEmpty()) profile.insert(pkey(kPcAppSettingsFolder), QFileInfo(folder).fileName());
     addProfile(profile, serial);
     setDeviceValue(profile.value(pkey(kPcProfileID)), kDevCurrentProfileID, serial);
     return kConfigSuccess;

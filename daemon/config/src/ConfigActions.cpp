@@ -37,10 +37,14 @@ int handleEnvSettingSave(QVMonitorConfigController* store, const QVariantMap& re
             QVCommonFunc::updateHostInfoForKey(kHostUserName, newName);
             QVCommonFunc::updateHostInfoForKey(kHostHasModifiedUserName, 1);
         }
-        // The profiles of this computer carry the user's name and colour.
-        if (store->updateLocalHostProfilesUserNameAndUserColor)
-            store->updateLocalHostProfilesUserNameAndUserColor(store);
+        // The profiles of this computer carry the user's name and colour; after an account change
+        // a single-mode scanner's list is tidied as well.
         const auto type = storedInteger(store->getDeviceValueForKey(kDevDeviceType, selectedSerial));
+        if (storedInteger(request.value(str(reply::kAccountChange))) == 1 &&
+            (store->isDeviceSingleModeWithSerialNo(selectedSerial) || type == 51))
+            store->updateProfilesByDeviceMode(selectedSerial);
+        else
+            store->updateLocalHostProfilesUserNameAndUserColor(selectedSerial);
         const auto newSync = storedInteger(store->getCommonValueForKey(kComProfileSync));
         if ((type == 51 || type == 52) && newSync != oldSync) {
             if (newSync == 1)

@@ -111,7 +111,7 @@ void QVMonitorConfigController::chkUserNameForUpgrade() {
     if (!host.isEmpty()) {
         if (host == common) return;
         setCommonValue(host, kComUserName);
-        updateLocalHostProfilesUserNameAndUserColor(this);
+        updateLocalHostProfilesUserNameAndUserColor(m_env.selectedDeviceSerial());
     } else if (!common.isEmpty()) {
         QVCommonFunc::updateHostInfoForKey(kHostUserName, common);
         QVCommonFunc::updateHostInfoForKey(kHostHasModifiedUserName, 1);
@@ -120,7 +120,7 @@ void QVMonitorConfigController::chkUserNameForUpgrade() {
         QVCommonFunc::updateHostInfoForKey(kHostUserName, name);
         QVCommonFunc::updateHostInfoForKey(kHostHasModifiedUserName, 0);
         setCommonValue(name, kComUserName);
-        updateLocalHostProfilesUserNameAndUserColor(this);
+        updateLocalHostProfilesUserNameAndUserColor(m_env.selectedDeviceSerial());
     }
 }
 

@@ -3,8 +3,11 @@
 
 #include "QVMonitorConfigController.h"
 
+#include "QVCommonFunc.h"
+
 #include "QVLog/QVLog.h"
 
+#include <QFileInfo>
 #include <QMutexLocker>
 
 namespace qv::config {
@@ -14,6 +17,8 @@ namespace {
 constexpr int kAcceptedTypes[] = {16, 17, 18, 19, 23, 30, 31, 32, 40, 50, 51, 52};
 constexpr int kSerialSuffixTypes[] = {16, 17, 19, 32, 50, 51};
 constexpr int kWifiSerialTypes[] = {17, 18, 19, 50, 51, 52};
+constexpr int kHarrierType = 51;
+constexpr int kMerlinType = 52;
 
 template <size_t N> bool among(const int (&list)[N], int v) {
     return std::find(std::begin(list), std::end(list), v) != std::end(list);
@@ -43,59 +48,81 @@ bool QVMonitorConfigController::isDeviceSingleModeWithSerialNo(const QString& se
 
 void QVMonitorConfigController::checkAndAddDefaultDeviceProfiles(int t, const QString& serial) {
     if (serial.isEmpty() || !isDeviceType(t)) return;
+    if (setShowDefaultProfileMessage) setShowDefaultProfileMessage(false);
     const QString firmware = m_env.connectedFirmwareVersion();
     QMutexLocker locker(&m_lockConfig);
     const QVariantMap existing = getDeviceConfigWithSerialNo(serial);
     const bool managed = m_env.profileManagedType() == 1;
+    const bool pair = t == kHarrierType || t == kMerlinType;
+    const bool sync = storedInteger(getCommonValueForKey(kComProfileSync)) == 1;
     QVariantMap record;
+    bool reorder = false;
+    QVariantList newEntries;
 
     if (!existing.isEmpty()) {
         record = existing;
         removeDeviceConfigWithSerialNo(serial);
-    } else if (managed) {
-        // Take over the record and profiles of the last scanner of this type.
-        for (const QVariant& d : std::as_const(m_devices)) {
-            const QVariantMap other = d.toMap();
-            if (storedInteger(other.value(dkey(kDevDeviceType))) != t) continue;
-            record = other;
-            record.insert(dkey(kDevDeviceSerialNo), serial);
-            break;
+    } else if (managed || (pair && sync)) {
+        // Take over the local profiles of the last scanner of this type (or of the pair's other
+        // model when the profiles are shared).
+        QVariantList profiles =
+            getLocalProfilesOfLastConnectDevice(t, true, t == kHarrierType && m_env.isAETamarackDevice());
+        if (pair && sync && profiles.isEmpty()) {
+            profiles = getLocalProfilesOfLastConnectDevice(t == kHarrierType ? kMerlinType : kHarrierType,
+                                                           false, false);
+            if (profiles.isEmpty() && (!getAllDeviceConfigsByDeviceType(kHarrierType).isEmpty() ||
+                                       !getAllDeviceConfigsByDeviceType(kMerlinType).isEmpty())) {
+                if (setShowDefaultProfileMessage) setShowDefaultProfileMessage(true);
+                reorder = true;
+            }
         }
+        if (!profiles.isEmpty()) record = copyDeviceConfigByDeviceType(t, profiles, serial);
     }
 
     if (record.isEmpty()) {
         record = createDefaultDeviceWithDeviceType(t);
         record.insert(dkey(kDevDeviceSerialNo), serial);
-        const QString model = m_env.modelName(t);
-        record.insert(dkey(kDevDeviceName),
-                      among(kSerialSuffixTypes, t) ? QStringLiteral("%1-%2").arg(model, serial) : model);
         const bool hadColour = getCommonValueForKey(kComUserColor).isValid();
         bool maker = false;
-        QVariantList defaults = getDefaultProfiles(t, &maker);
+        QVariantList defaults = getDefaultProfiles(t, &maker, reorder);
         if (defaults.isEmpty()) QVLOG_ERROR("Failed create default profiles.");
         if (!maker) {
             defaults = getDefaultProfilesByRegion(defaults);
-            defaults = t == 51 ? getDefaultProfilesByAEForTamarack(defaults, serial)
-                               : getDefaultProfilesByAE(defaults);
+            defaults = t == kHarrierType ? getDefaultProfilesByAEForTamarack(defaults, serial)
+                                         : getDefaultProfilesByAE(defaults);
         }
+        const QString me = getCommonValueForKey(kComUserID).toString();
+        const QString makerFolders = m_env.makerAppSettingsFolderPath();
         QString preferred;
-        for (const QVariant& p : std::as_const(defaults)) {
-            const QVariantMap profile = p.toMap();
+        for (QVariant& p : defaults) {
+            QVariantMap profile = p.toMap();
             const auto templateId = storedInteger(profile.value(pkey(kPcTemplateID)));
             if (templateId == 36 || templateId == 47)
                 preferred = profile.value(pkey(kPcProfileID)).toString();
+            const QString folder = getUnusedAppSettingsFolder(m_profiles, me, true);
+            const QString makerFolder = profile.value(pkey(kPcAppSettingsFolder)).toString();
+            if (maker && !makerFolder.isEmpty() && !makerFolders.isEmpty() && !folder.isEmpty())
+                QVCommonFunc::copyFolder(makerFolders + QLatin1Char('/') + makerFolder, folder);
+            if (!folder.isEmpty()) profile.insert(pkey(kPcAppSettingsFolder), QFileInfo(folder).fileName());
+            p = profile;
             m_profiles.append(profile);
         }
-        const QVariantList deviceProfiles = createAllDeviceProfiles(defaults);
-        if (!deviceProfiles.isEmpty()) {
+        newEntries = createAllDeviceProfiles(defaults);
+        if (!newEntries.isEmpty()) {
             record.insert(dkey(kDevCurrentProfileID),
-                          deviceProfiles.first().toMap().value(str(key::kDevProfileID)));
-            record.insert(dkey(kDevProfiles), deviceProfiles);
+                          newEntries.first().toMap().value(str(key::kDevProfileID)));
+            record.insert(dkey(kDevProfiles), newEntries);
         }
-        if (!maker && t != 17 && t != 19 && t != 51 && !preferred.isEmpty())
+        if (!maker && t != 17 && t != 19 && t != kHarrierType && !preferred.isEmpty())
             record.insert(dkey(kDevCurrentProfileID), preferred);
         if (!hadColour && getCommonValueForKey(kComUserColor).isValid() && sendProfileSync)
             sendProfileSync(getCommonInfo());
+    }
+    // A taken-over record starts from the defaults too: it needs its scanner's name.
+    if (record.value(dkey(kDevDeviceName)).toString().isEmpty()) {
+        const QString model = m_env.modelName(t);
+        record.insert(dkey(kDevDeviceName),
+                      among(kSerialSuffixTypes, t) ? QStringLiteral("%1-%2").arg(model, serial) : model);
     }
 
     record.insert(dkey(kDevFirmwareVersion), firmware);
@@ -111,12 +138,18 @@ void QVMonitorConfigController::checkAndAddDefaultDeviceProfiles(int t, const QS
     }
     m_devices.prepend(record);
 
-    if (!existing.isEmpty()) checkCurrentProfileID(serial);
-    if (managed) {
-        for (qsizetype i = m_devices.size() - 1; i >= 1; --i)
-            if (storedInteger(m_devices.at(i).toMap().value(dkey(kDevDeviceType))) == t)
-                m_devices.removeAt(i);
+    if (pair) {
+        if (!isLocalProfilesExistInDeviceWithSerialNumber(serial)) {
+            const bool created = createDefaultProfilesByProfileSyncWithDeviceType(t, serial);
+            if (setShowDefaultProfileMessage) setShowDefaultProfileMessage(created);
+        }
+        if (reorder) {
+            updateDeviceConfigForProfileSync(serial, newEntries, false);
+            if (markProfileOrderUpdated) markProfileOrderUpdated(serial);
+        }
     }
+    if (!existing.isEmpty()) checkCurrentProfileID(serial);
+    if (managed) removeDeviceConfigWithDeviceType(t, false);
 }
 
 void QVMonitorConfigController::checkCurrentProfileID(const QString& serial) {

@@ -4,6 +4,11 @@
 
 #include "QVCommonFunc.h"
 
+#include "QVLog/QVLog.h"
+#include "qv/SuiteIdentifiers.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSet>
 
@@ -15,6 +20,17 @@ constexpr int kHarrier = 51;
 constexpr int kMerlin = 52;
 constexpr int kNameLimit = 32;
 constexpr int kManagedOrder[] = {17, 19, 51, 18, 52, 16, 32, 30, 31, 23, 40, 50};
+constexpr int kFalcon = 17;
+constexpr int kCondor = 19;
+constexpr int kMaxAppSettingsFolder = 99999;
+constexpr char kAppSettingsFolderFormat[] = "%1";
+// Custom page sizes the desktop scanners feed: millimetres, then inches.
+constexpr double kMaxWidthMM = 216, kMaxHeightMM = 360, kMinSideMM = 50.8;
+constexpr double kMaxWidthInch = 8.5, kMaxHeightInch = 14.17, kMinSideInch = 2.0;
+constexpr int kCustomPageSizeCode = 99;
+// The language pack a receipt language 1001-1016 needs.
+constexpr int kReceiptPack[] = {10, 10, 12, 2, 12, 11, 13, 16, 10, 4, 14, 3, 10, 10, 1, 15};
+constexpr char kActionPickerTail[] = ".ActionPicker";
 
 QString idKey() {
     return QString::fromLatin1(key::kDevProfileID);
@@ -43,6 +59,10 @@ bool aeApplication(const QVariantMap& p) {
     return a == 401 || a == 402;
 }
 
+bool inRange(qint64 v, qint64 lo, qint64 hi) {
+    return v >= lo && v <= hi;
+}
+
 } // namespace
 
 QVariantList QVMonitorConfigController::getAllDeviceConfigsByDeviceType(int deviceType) const {
@@ -56,6 +76,15 @@ QVariantList QVMonitorConfigController::getAllDeviceConfigsByDeviceType(int devi
 QVariant QVMonitorConfigController::getDeviceValueForKeyOfLastConnectDevice(int index, int deviceType) const {
     const QVariantList devices = getAllDeviceConfigsByDeviceType(deviceType);
     if (getDeviceKeyString(index).isNull() || devices.isEmpty()) return {};
+    return devices.first().toMap().value(getDeviceKeyString(index));
+}
+
+QVariant QVMonitorConfigController::getDeviceValueForKeyOfLastConnectAEDevice(int index,
+                                                                              int deviceType) const {
+    const QVariantList devices = getAllDeviceConfigsByDeviceType(deviceType);
+    if (getDeviceKeyString(index).isNull() || devices.isEmpty()) return {};
+    for (const QVariant& d : devices)
+        if (isAE(d.toMap())) return d.toMap().value(getDeviceKeyString(index));
     return devices.first().toMap().value(getDeviceKeyString(index));
 }
 
@@ -356,6 +385,230 @@ void QVMonitorConfigController::updateDeviceConfigForProfileSync(const QString& 
             add = s == serial && updateSelected;
         if (add) setDeviceValue(entriesOf(record) + entries, kDevProfiles, s);
     }
+}
+
+QVariantList QVMonitorConfigController::sortProfileForProfileSyncOnAETamarack(const QVariantList& oldDevices,
+                                                                              const QVariantList& newDevices,
+                                                                              const QString& serial) const {
+    QVariantMap oldHarrier, newHarrier, aeRecord;
+    for (const QVariant& d : oldDevices) {
+        const QVariantMap record = d.toMap();
+        if (typeOf(record) != kHarrier) continue;
+        if (isAE(record) && aeRecord.isEmpty()) aeRecord = record;
+        if (!isAE(record) && serialOf(record) == serial && oldHarrier.isEmpty()) oldHarrier = record;
+    }
+    for (const QVariant& d : newDevices)
+        if (serialOf(d.toMap()) == serial && typeOf(d.toMap()) == kHarrier && !isAE(d.toMap()))
+            newHarrier = d.toMap();
+    if (oldHarrier.isEmpty() || newHarrier.isEmpty()) return newDevices;
+    const QVariantList oldA = entriesOf(oldHarrier), newA = entriesOf(newHarrier);
+    const QVariantList aeList = getSortedProfile(entriesOf(aeRecord), oldA, newA);
+    if (aeList.isEmpty()) return newDevices;
+    QVariantList out;
+    for (const QVariant& d : newDevices) {
+        QVariantMap record = d.toMap();
+        if (typeOf(record) == kHarrier) record.insert(dkey(kDevProfiles), isAE(record) ? aeList : newA);
+        out.append(record);
+    }
+    return out;
+}
+
+QString QVMonitorConfigController::getUnusedAppSettingsFolder(const QVariantList& profiles,
+                                                              const QString& userId, bool create) {
+    if (userId.isEmpty()) {
+        QVLOG_WARN("UserID is nil.");
+        return QString();
+    }
+    const QString prefix = getAppSettingsFolderPrefix();
+    if (prefix.isEmpty()) {
+        QVLOG_WARN("getAppSettingsFolder_Failed to get strUserFullPath.");
+        return QString();
+    }
+    QSet<QString> used;
+    for (const QVariant& p : profiles) {
+        const QVariantMap profile = p.toMap();
+        const QString folder = profile.value(pkey(kPcAppSettingsFolder)).toString();
+        if (profile.value(pkey(kPcUserID)).toString() == userId && !folder.isEmpty()) used.insert(folder);
+    }
+    for (int i = 1; i <= kMaxAppSettingsFolder; ++i) {
+        const QString name = QString::fromLatin1(kAppSettingsFolderFormat).arg(i, 5, 10, QLatin1Char('0'));
+        const QString path = prefix + QLatin1Char('/') + name;
+        if (used.contains(name) || QFileInfo::exists(path)) continue;
+        if (create && !QDir().mkpath(path)) {
+            QVLOG_WARN("getAppSettingsFolder_Failed to create GenerateFolderAsPath.");
+            return QString();
+        }
+        return path;
+    }
+    return QString();
+}
+
+bool QVMonitorConfigController::isSupportNPForTamarack(const QString& firmwareVersion) const {
+    if (m_env.connectedDeviceType() != kHarrier) return false;
+    if (firmwareVersion < QLatin1String("0G01")) return false;
+    return !(firmwareVersion >= QLatin1String("0S00") && firmwareVersion < QLatin1String("0T00"));
+}
+
+QVariantMap QVMonitorConfigController::mergeProfileValueWithDeviceType(const QVariantMap& profile,
+                                                                       int deviceType) const {
+    QVariantMap out = profile;
+    const int t = deviceType;
+
+    // 1. A custom page size the device type cannot feed.
+    const bool anySize = inRange(t, 40, 49) || inRange(t, 53, 149);
+    const QString sizeKey = pkey(kPcCustomPagesize);
+    if (!anySize && out.contains(sizeKey)) {
+        const QVariantMap size = out.value(sizeKey).toMap();
+        const double w = size.value(QStringLiteral("Width")).toDouble();
+        const double h = size.value(QStringLiteral("Height")).toDouble();
+        const bool mm = storedInteger(size.value(QStringLiteral("Unit"))).value_or(0) != 0;
+        bool fits = mm ? w <= kMaxWidthMM && h <= kMaxHeightMM : w <= kMaxWidthInch && h <= kMaxHeightInch;
+        const bool mobile = inRange(t, 30, 39) || t > 169;
+        if (!mobile) {
+            const double least = mm ? kMinSideMM : kMinSideInch;
+            fits = fits && w >= least && h >= least;
+        }
+        if (!fits) {
+            out.remove(sizeKey);
+            if (storedInteger(out.value(pkey(kPcPageSizeCode))) == kCustomPageSizeCode)
+                out.insert(pkey(kPcPageSizeCode), 0);
+        }
+    }
+
+    // 2. The application must be on this computer.
+    qint64 a = storedInteger(out.value(pkey(kPcApplicationID))).value_or(0);
+    if (a == 9999) a = 10000;
+    QString location;
+    bool check = true;
+    if (inRange(a, 100, 199))
+        location = getCustomAppValueForKey(2, int(a)).toString();
+    else if (inRange(a, 200, 299) || inRange(a, 400, 450))
+        location = extAppLocation ? extAppLocation(int(a)) : QString();
+    else if (a == 10000)
+        location = m_env.applicationPathForBundle(str(qv::kSuitePrefix) + str(kActionPickerTail));
+    else
+        check = false;
+    if (check && (location.isEmpty() || !QFileInfo::exists(location))) a = 0;
+    if (out.contains(pkey(kPcApplicationID)) || a != 0) out.insert(pkey(kPcApplicationID), a);
+
+    // 3. OCR languages whose packs are missing.
+    const bool packagesUsable = m_env.languageCheckPackage();
+    forEachConfig(out, [&](QVariantMap& config) {
+        const qint64 d = storedInteger(config.value(fkey(kPfDocType))).value_or(0);
+        const qint64 lang = storedInteger(config.value(fkey(kPfPaperLagOcr))).value_or(0);
+        if (d == kDocPhoto || d < kDocDocument || d > kDocPhoto) return false;
+        if ((d == kDocDocument || d == kDocCard) && (lang == 99 || lang == 9999)) return false;
+        if (d == kDocReceipt && (lang == 1000 || lang == 9999)) return false;
+        if (!packagesUsable) {
+            if (d == kDocDocument) config.insert(fkey(kPfPDFLagOcr), 99);
+            config.insert(fkey(kPfPaperLagOcr), d == kDocReceipt ? 1000 : 99);
+            return true;
+        }
+        const qint64 tested =
+            d == kDocReceipt && inRange(lang, 1001, 1016) ? kReceiptPack[lang - 1001] : lang;
+        if (m_env.isLanguagePackInstalled(int(tested))) return false;
+        const int fallback = getDefaultOCRLanguage(int(d));
+        config.insert(fkey(kPfPDFLagOcr), fallback);
+        config.insert(fkey(kPfPaperLagOcr), fallback);
+        return true;
+    });
+
+    // 4. A save folder this computer cannot write to.
+    if (destinationOf(out) != kDestNetworkFolder) {
+        const QFileInfo folder(out.value(pkey(kPcSaveFolder)).toString());
+        if (!folder.isDir() || !folder.isReadable() || !folder.isWritable()) {
+            QString replacement;
+            if ((a == 300 || a == 302 || a == 303 || a == 306) && syncFolderForApplication)
+                replacement = syncFolderForApplication(int(a));
+            if (replacement.isEmpty()) replacement = getFolderValueForKey(0).toString();
+            if (replacement.isEmpty()) replacement = getFolderDefaultValue(0).toString();
+            out.insert(pkey(kPcSaveFolder), replacement);
+        }
+    }
+    return out;
+}
+
+void QVMonitorConfigController::importScannerProfileForTamarack(const QString& target, const QString& source,
+                                                                bool* existCP) {
+    if (existCP) *existCP = false;
+    if (target.isEmpty() || source.isEmpty() || target == source) return;
+    QMutexLocker locker(&m_lockConfig);
+    const QVariantMap from = getDeviceConfigWithSerialNo(source);
+    const QVariantMap to = getDeviceConfigWithSerialNo(target);
+    if (from.isEmpty() || to.isEmpty()) return;
+    const bool withFolders = isSupportNPForTamarack(m_env.connectedFirmwareVersion());
+    const int targetType = typeOf(to);
+    const bool pairSource = typeOf(from) == kHarrier || typeOf(from) == kMerlin;
+    const bool aeGain = !isAE(from) && isAE(to);
+    const bool lastAE = storedInteger(getLastConnectDeviceValueForKey(kDevAEDevice)).value_or(0) != 0;
+    for (const QVariant& entry : entriesOf(from)) {
+        QVariantMap copy = getProfileWithID(entryId(entry));
+        if (copy.isEmpty() || !isLocalHostWithUserID(copy.value(pkey(kPcUserID)).toString())) continue;
+        const qint64 destination = destinationOf(copy);
+        if (!(destination == kDestLocal || (withFolders && destination == kDestNetworkFolder))) continue;
+
+        const QString newId = generateUUID();
+        copy.insert(pkey(kPcProfileID), newId);
+        copy.insert(pkey(kPcSettingName),
+                    getProfileName(copy.value(pkey(kPcSettingName)).toString(), target, kNameLimit));
+        QVariantMap newEntry = entry.toMap();
+        newEntry.insert(idKey(), newId);
+        setDeviceValue(entriesOf(getDeviceConfigWithSerialNo(target)) + QVariantList{newEntry}, kDevProfiles,
+                       target);
+
+        if (destination != kDestNetworkFolder && mergeAppProfileToProfileForResident) {
+            const int app = int(storedInteger(copy.value(pkey(kPcApplicationID))).value_or(0));
+            const QVariantMap data = extAppProfileData ? extAppProfileData(app) : QVariantMap();
+            const QVariantMap merged =
+                mergeAppProfileToProfileForResident(copy, data, m_env.connectedDeviceType(), lastAE);
+            if (!merged.isEmpty()) copy = merged;
+        }
+        copy = mergeProfileValueWithDeviceType(copy, targetType);
+        if (destination == kDestLocal && !pairSource && aeGain &&
+            storedInteger(copy.value(pkey(kPcDocType))) == kDocReceipt &&
+            storedInteger(
+                getProfileConfigFromProfileConfigs(mapsOf(copy), kDocReceipt).value(fkey(kPfResolutions))) !=
+                4)
+            copy.insert(pkey(kPcLongPageSizeScan), 1);
+        m_profiles.append(copy);
+    }
+}
+
+bool QVMonitorConfigController::createDefaultProfilesByProfileSyncWithDeviceType(int deviceType,
+                                                                                 const QString& serial) {
+    if (deviceType != kHarrier && deviceType != kMerlin) return false;
+    QMutexLocker locker(&m_lockConfig);
+    QVariantList defaults =
+        getDefaultProfilesByAEForTamarack(getDefaultProfiles(deviceType, nullptr, true), serial);
+    if (defaults.isEmpty()) {
+        QVLOG_WARN("Failed create default profiles.");
+        return false;
+    }
+    const QString me = getCommonValueForKey(kComUserID).toString();
+    for (QVariant& p : defaults) {
+        QVariantMap profile = p.toMap();
+        const QString folder = getUnusedAppSettingsFolder(m_profiles, me, true);
+        if (!folder.isEmpty()) profile.insert(pkey(kPcAppSettingsFolder), QFileInfo(folder).fileName());
+        p = profile;
+        m_profiles.append(profile);
+    }
+    const QVariantList entries = createAllDeviceProfiles(defaults);
+    if (entries.isEmpty()) {
+        QVLOG_WARN("Failed create device profiles.");
+        return false;
+    }
+    updateDeviceConfigForProfileSync(serial, entries, true);
+    if (markProfileOrderUpdated) markProfileOrderUpdated(serial);
+    return true;
+}
+
+bool QVMonitorConfigController::chkAndCreateDefaultProfilesByProfileSyncWithSerialNumber(
+    const QString& serial) {
+    const int t = typeOf(getDeviceConfigWithSerialNo(serial));
+    if ((t != kHarrier && t != kMerlin) || isLocalProfilesExistInDeviceWithSerialNumber(serial)) return false;
+    if (!createDefaultProfilesByProfileSyncWithDeviceType(t, serial)) return false;
+    saveConfig();
+    return true;
 }
 
 } // namespace qv::config

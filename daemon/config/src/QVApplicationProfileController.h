@@ -3,17 +3,71 @@
 // The send-to (extension) applications that profiles may hand scanned files to, each with a stable
 // command id: fixed ids for the suite's own and the known outside tools, 207-299 for the rest.
 
+#include "QVApplicationProfile.h"
+
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace qv::config {
+
+// Keys of an entry of the send-to application list.
+namespace extapp {
+inline constexpr char kBundle[] = "Application Bundle";
+inline constexpr char kCommand[] = "Application Command";
+inline constexpr char kLocation[] = "Application Location";
+inline constexpr char kPlistLocation[] = "Application Plist Location";
+inline constexpr char kPlistInstallLocation[] = "Application Plist Install Location";
+inline constexpr char kType[] = "Application Type";
+} // namespace extapp
 
 inline constexpr int kFirstFreeExtAppCommand = 207;
 inline constexpr int kLastFreeExtAppCommand = 299;
+// At most this many applications of the older manager's Extension folders join in one refresh.
+inline constexpr int kMaxAutoAddedExtApps = 50;
+
+// Where the controller finds applications. Every member has a working default; tests replace them.
+struct ExtAppEnvironment {
+    // The home application's folder; empty when it cannot be found (the list is then kept).
+    std::function<QString()> homeApplicationFolder;
+    // The folder of the outside OCR suite's tools; empty when it is not installed.
+    std::function<QString()> outsideOcrToolsFolder;
+    // The older manager's Extension folders, computer-wide and the user's.
+    std::function<QString()> computerExtensionFolder;
+    std::function<QString()> userExtensionFolder;
+    // The installed application of a bundle identifier (empty when none), and the bundle
+    // identifier of the application at a path (empty when there is none there).
+    std::function<QString(const QString&)> applicationPathForBundle;
+    std::function<QString(const QString&)> bundleIdentifierAtPath;
+    static ExtAppEnvironment system();
+};
 
 class QVApplicationProfileController {
 public:
+    QVApplicationProfileController();
+    explicit QVApplicationProfileController(ExtAppEnvironment environment);
+
+    // Rebuilds the list from the applications found now; entries not found again are dropped,
+    // and every remaining entry's settings file is opened.
+    void refresh();
+    bool addExternAppByID(const QString& bundleId, const QString& path, const QString& plistPath,
+                          bool isFullPath);
+    bool addExternAppWithCheckByID(const QString& bundleId, const QString& path,
+                                   const QStringList& plistPaths, const QList<bool>& fullPaths);
+    bool setExtensionAppListByID(const QString& bundleId, const QString& path, const QString& plistPath,
+                                 bool isFullPath);
+    bool createExtAppURLByBundleID(const QString& bundleId, const QString& appPath, const QString& plistPath,
+                                   QString* outAppURL, bool isFullPath) const;
+    void autoAddExtApp();
+    void arrangeUserPlists();
+    void departExtApps(const QVariantList& apps, QVariantList* oldApps, QVariantList* newApps) const;
+    // The opened settings file of an entry; null when it has none.
+    const QVApplicationProfile* applicationProfile(const QString& bundleId) const;
+
     // The list as the store keeps it ("Extension App List") and its index ("Extern App Index").
     void setExtAppListData(const QVariantList& list);
     QVariantList extAppListData() const { return m_list; }
@@ -35,6 +89,10 @@ public:
     void addExtAppToExtAppList(const QVariantMap& record);
 
 private:
+    QVariantList scanExtensionFolder(const QString& folder, bool userFolder);
+
+    ExtAppEnvironment m_env;
+    QHash<QString, QVApplicationProfile> m_profiles; // by bundle identifier
     QVariantList m_list;
     int m_index = 0;
     int m_validCount = 0;

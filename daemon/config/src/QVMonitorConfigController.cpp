@@ -2,6 +2,7 @@
 
 #include "DaemonBundle.h"
 #include "QVCommonFunc.h"
+#include "QVMainConfig.h"
 
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
@@ -33,6 +34,10 @@ std::mutex g_instanceMutex;
 QVMonitorConfigController* g_instance = nullptr;
 std::optional<ConfigEnvironment> g_environment;
 std::atomic<int> g_languageId{0};
+// Callers of the main configuration open it for this device type; it has no effect.
+constexpr int kMainConfigDeviceType = 16;
+// The interface version of a send-to application whose settings file is not open.
+constexpr int kCurrentExtAppInterface = 19;
 
 QVariantList mapsOnly(const QVariant& value) {
     QVariantList out;
@@ -118,6 +123,18 @@ ConfigEnvironment ConfigEnvironment::system() {
     env.customDefaultSettingPath = [] { return QString(); };
     env.profileManagedType = [] { return 0; };
     env.cloudAvailable = [] { return false; };
+    env.extApps = ExtAppEnvironment::system();
+    env.selectedDeviceSerial = [] {
+        QVMainConfig config;
+        if (config.openConfig(kMainConfigDeviceType) != 0) return QString();
+        const QString serial = config.readObjectValueForKey(kMainSelectDevice).toString();
+        config.closeConfig();
+        return serial;
+    };
+    env.cloudAccountId = [] { return QString(); };
+    env.cloudAccountInfo = [] { return QVariantMap(); };
+    env.languageCheckPackage = [] { return true; };
+    env.makerAppSettingsFolderPath = [] { return QString(); };
     return env;
 }
 
@@ -148,16 +165,22 @@ void QVMonitorConfigController::setEnvironment(std::optional<ConfigEnvironment> 
 }
 
 QVMonitorConfigController::QVMonitorConfigController()
-    : m_env(g_environment ? *g_environment : ConfigEnvironment::system()) {
-    updateLocalHostProfilesUserNameAndUserColor = [](QVMonitorConfigController* store) {
-        const QVariant name = store->getCommonValueForKey(kComUserName);
-        const QVariant color = store->getCommonValueForKey(kComUserColor);
-        store->forEachProfile([&](QVariantMap& profile) {
-            if (store->getProfileType(profile) != 0) return false;
-            if (name.isValid()) profile.insert(pkey(kPcUserName), name);
-            if (color.isValid()) profile.insert(pkey(kPcUserColor), color);
-            return true;
-        });
+    : m_env(g_environment ? *g_environment : ConfigEnvironment::system()),
+      m_appProfileCtl(std::make_unique<QVApplicationProfileController>(m_env.extApps)) {
+    isExtensionAppRegistered = [this](int command) { return !getExtAppWithCommandID(command).isEmpty(); };
+    extAppProfileData = [this](int command) { return getExtAppProfileWithCommandID(command); };
+    extAppType = [this](int command) {
+        return int(storedInteger(getExtAppWithCommandID(command).value(str(extapp::kType))).value_or(0));
+    };
+    extAppLocation = [this](int command) {
+        return getExtAppWithCommandID(command).value(str(extapp::kLocation)).toString();
+    };
+    extAppName = [this](int command) { return getExtAppName(command); };
+    extAppInterfaceVersion = [this](int command) {
+        QMutexLocker locker(&m_lockConfig);
+        const QVApplicationProfile* profile = m_appProfileCtl->applicationProfile(
+            getExtAppWithCommandID(command).value(str(extapp::kBundle)).toString());
+        return profile ? int(profile->ifVersion()) : kCurrentExtAppInterface;
     };
 }
 

@@ -5,6 +5,7 @@
 // alone writes. Callers address values through the key tables of ConfigKeys.h.
 
 #include "ConfigKeys.h"
+#include "QVApplicationProfileController.h"
 
 #include <QDateTime>
 #include <QRecursiveMutex>
@@ -27,6 +28,8 @@ enum ConfigResult : int {
     kConfigBadDevice = 3,      // a device record without a serial number
     kConfigDeviceNotFound = 4, // no device (or, for profile writes, no profile) has that id
     kConfigSaveFailure = 5,
+    kConfigReserveFailure = 9,
+    kConfigReleaseFailure = 10,
 };
 
 // findNextValidApplicationCommand when every custom command (100-199) is in use.
@@ -59,6 +62,18 @@ struct ConfigEnvironment {
     std::function<QString()> customDefaultSettingPath;
     std::function<int()> profileManagedType;
     std::function<bool()> cloudAvailable;
+    // The scanner selected in the home application (empty when none) and the signed-in cloud
+    // account's id (empty when nobody is signed in).
+    std::function<QString()> selectedDeviceSerial;
+    std::function<QString()> cloudAccountId;
+    // The signed-in account's information: "UserName", "UserColor", "AccountName".
+    std::function<QVariantMap()> cloudAccountInfo;
+    // The OCR handler: whether its language packages can be checked at all.
+    std::function<bool()> languageCheckPackage;
+    // The maker's application-settings folder of the custom-install data (empty when none).
+    std::function<QString()> makerAppSettingsFolderPath;
+    // Where the send-to application list finds applications.
+    ExtAppEnvironment extApps;
     // Writes the home-setting file atomically (replaced in tests to make a write fail).
     std::function<bool(const QString& path, const QVariantMap& root)> writeSettingFile;
     static ConfigEnvironment system();
@@ -236,9 +251,17 @@ public:
     // signed-in account, 3 another computer's, 4 its network-folder profile, 5 another account's
     // cloud profile; -1 for no profile.
     int getProfileType(const QVariantMap& profile, const QString& accountId = QString()) const;
-    // Gives the profiles of this computer the common user name and colour (hook of the scanner
-    // synchronisation; by default it sets them in the stored profiles).
-    std::function<void(QVMonitorConfigController*)> updateLocalHostProfilesUserNameAndUserColor;
+    // Gives the profiles of this computer and of the signed-in account the user's (or the
+    // account's) name, colour and id, for the scanner with the serial.
+    void updateLocalHostProfilesUserNameAndUserColor(const QString& serial);
+    // Puts a single-mode scanner's (or a Harrier's) own profiles first and drops other computers'
+    // plain profiles from its list; 1 for no serial, else 0.
+    int updateProfilesByDeviceMode(const QString& serial);
+    // Reserves (true) or releases the connected scanner for a profile transfer: 0, or 9 when it
+    // cannot be reserved and 10 when it cannot be released.
+    int reserveOrReleaseScanner(bool reserve);
+    // The scanner-profile controller's reservation of the connected scanner (true on success).
+    std::function<bool(bool reserve)> scannerReservation;
     // Regenerates a device name from its type and serial (hook of the shell).
     std::function<QString(int, const QString&)> createDeviceName;
 
@@ -278,10 +301,19 @@ public:
     QStringList getAllCloudProfileNamesWithSerialNumber(const QString& serial,
                                                         const QString& accountId) const;
     QVariantList getAllLocalHostProfilesWithSerialNumber(const QString& serial) const;
+    QVariantList getAllLocalHostNetworkFolderProfilesWithSerialNumber(const QString& serial) const;
+    // The device's first profile of this computer sending to the application; empty when none.
+    QVariantMap getLocalHostProfileWithSerialNumber(const QString& serial, int applicationId) const;
+    // Ids of the selected scanner's cloud profiles of this computer or the signed-in account.
+    QStringList getAllCloudProfilesIDsWithSelectDevice() const;
+    // Whether a save-all request for the cloud service changes anything.
+    bool cloudProfilesIsUpdated(const QVariantMap& request) const;
     int getAllLocalHostProfileCountWithSerialNumber(const QString& serial) const;
     bool isLocalProfilesExistInDeviceWithSerialNumber(const QString& serial) const;
     QString getProfileName(const QString& name, const QString& serial, int limit) const;
     static QString getProfileName(const QString& name, const QStringList& names, int limit);
+    QString getCloudProfileName(const QString& name, const QString& serial, int limit,
+                                const QString& accountId) const;
     void addProfile(const QVariantMap& profile, const QString& serial);
     QStringList getAllProfilesIDFromProfiles() const;
     bool isProfileUsed(const QString& profileId) const;
@@ -298,6 +330,17 @@ public:
     // predefined one is listed (by default: in the stored predefined list).
     std::function<bool(int)> isExtensionAppRegistered;
     std::function<bool(int)> isPredefinedAppListed;
+    // A registered send-to application's profile data and application type.
+    std::function<QVariantMap(int)> extAppProfileData;
+    std::function<int(int)> extAppType;
+    // The scan session: whether the running scan was started for a send-to application, and its
+    // start-scan mode (0 none).
+    std::function<bool()> isScanForExtApp;
+    std::function<int()> startScanMode;
+    // Folds a send-to application's scan settings into a profile for a scan (profile, application
+    // data, device type, AE flag); by default the profile as it is.
+    std::function<QVariantMap(const QVariantMap&, const QVariantMap&, int, bool)>
+        mergeAppProfileToProfileForResident;
 
     // Application lists.
     void refreshExtAppList();
@@ -315,6 +358,14 @@ public:
     // The next free custom-application command, or kNoFreeApplicationCommand when all are taken.
     int findNextValidApplicationCommand() const;
     QVariantMap getAllExtAppProfiles() const;
+    QVariantMap getExtAppWithBundleID(const QString& bundleId) const;
+    QVariantMap getExtAppWithCommandID(int command) const;
+    QVariantMap getExtAppProfileWithBundleID(const QString& bundleId) const;
+    QVariantMap getExtAppProfileWithCommandID(int command) const;
+    // The name the user sees: the label in the user's language, the launch label, or the
+    // application's file name.
+    QString getExtAppName(int command) const;
+    QVApplicationProfileController& appProfileCtl() { return *m_appProfileCtl; }
     // 0, 7 when the scanner has no room for another profile, 22 without a scanner or base profile.
     int registerExtAppWithCommandID(int command);
     static QVariantMap setDefaultSettingByIFVersion(int interfaceVersion, const QVariantMap& profile);
@@ -352,6 +403,32 @@ public:
                                          const QVariantList& newA);
     void updateDeviceConfigForProfileSync(const QString& serial, const QVariantList& entries,
                                           bool updateSelected);
+    QVariant getDeviceValueForKeyOfLastConnectAEDevice(int index, int deviceType) const;
+    QVariantList sortProfileForProfileSyncOnAETamarack(const QVariantList& oldDevices,
+                                                       const QVariantList& newDevices,
+                                                       const QString& serial) const;
+    // Copies the source scanner's local profiles to the target scanner, adapted to its type.
+    // *existCP tells whether cloud profiles were copied as well.
+    void importScannerProfileForTamarack(const QString& target, const QString& source, bool* existCP);
+    // A copy of the profile fitted to this computer and the device type: page size, application,
+    // OCR languages and save folder.
+    QVariantMap mergeProfileValueWithDeviceType(const QVariantMap& profile, int deviceType) const;
+    bool chkAndCreateDefaultProfilesByProfileSyncWithSerialNumber(const QString& serial);
+    bool createDefaultProfilesByProfileSyncWithDeviceType(int deviceType, const QString& serial);
+    // A new per-user application-settings folder with an unused five-digit name (created when
+    // asked); empty without a user id or when every name is taken.
+    static QString getUnusedAppSettingsFolder(const QVariantList& profiles, const QString& userId,
+                                              bool create);
+    // Whether the connected scanner is a Harrier whose firmware keeps network-folder profiles.
+    bool isSupportNPForTamarack(const QString& firmwareVersion) const;
+    // The shell's flags: the default-profile message is to be shown; a scanner's profile order
+    // was updated.
+    std::function<void(bool)> setShowDefaultProfileMessage;
+    std::function<void(const QString&)> markProfileOrderUpdated;
+    // A send-to application's location on disk, and the cloud-storage synchronisation folder of a
+    // cloud-service application (created when missing); empty when there is none.
+    std::function<QString(int)> extAppLocation;
+    std::function<QString(int)> syncFolderForApplication;
     static int getCloudServiceKind(int applicationId);
     // Entries of this computer's profiles first, each group in its order.
     QVariantList sortDeviceProfileListForSingleMode(const QVariantList& entries) const;
@@ -375,6 +452,9 @@ private:
     void forEachProfile(const std::function<bool(QVariantMap&)>& fn);
     static bool forEachConfig(QVariantMap& profile, const std::function<bool(QVariantMap&)>& fn);
     int indexOfProfile(const QString& profileId) const;
+    // The stored profiles a device lists, in its order, that `keep` accepts.
+    QVariantList deviceProfilesWhere(const QString& serial,
+                                     const std::function<bool(const QVariantMap&)>& keep) const;
     int indexOfDevice(const QString& serial) const;
 
     QVariantMap m_root; // "Version", "Modify", "ProfileVersion"; the lists live apart
@@ -389,10 +469,14 @@ private:
     bool m_saveProfileAllForCloud = false;
     QVariantList m_savingProfilesForQCloud;
     ConfigEnvironment m_env;
+    std::unique_ptr<QVApplicationProfileController> m_appProfileCtl;
 };
 
 // The process-wide language id of the daemon's texts, set by every open.
 int languageId();
+// The application type of the send-to application the current scan sends to (0 none), set by
+// every scan-profile derivation.
+int applicationTypeForScan();
 
 // An integer read of a stored value: a number, or a string that is one; nullopt for anything else.
 std::optional<qint64> storedInteger(const QVariant& value);

@@ -1,5 +1,7 @@
 #include "ConfigTestSupport.h"
 
+#include "qv/SuiteIdentifiers.h"
+
 using namespace qv::config;
 using namespace qv::config::testing;
 
@@ -114,6 +116,52 @@ TEST_F(AppLists, SendToApplicationsGetAProfileWhileTheScannerHasRoom) {
     };
     EXPECT_EQ(dateFormat(QVMonitorConfigController::setDefaultSettingByIFVersion(18, base)), 0);
     EXPECT_EQ(dateFormat(QVMonitorConfigController::setDefaultSettingByIFVersion(19, base)), 5);
+}
+
+class SendToList : public AppLists {
+protected:
+    ConfigEnvironment environment() override {
+        ConfigEnvironment env = AppLists::environment();
+        home = QString::fromStdString(qv::paths::dataHome()) + "/Home.app";
+        env.extApps.homeApplicationFolder = [this] { return home; };
+        env.extApps.computerExtensionFolder = [] { return QString(); };
+        env.extApps.userExtensionFolder = [] { return QString(); };
+        return env;
+    }
+    QString home;
+};
+
+TEST_F(SendToList, TheStoreKeepsTheFoundApplicationsAndTheirNames) {
+    const QString mailer = QString(qv::kShortPrefix) + ".Quvindra.ZODAvu";
+    const QString settings =
+        QString::fromStdString(qv::paths::dataHome()) +
+        "/Home.app/Contents/Helpers/OfficeBridge/MailSendLauncher.app/Contents/Resources/QuvindraInfo.plist";
+    writeRaw(settings,
+             qv::plist::toPlistData(
+                 QVariantMap{{"Info", QVariantMap{{"IFVersion", 18}}},
+                             {"Launch", QVariantMap{{"Label", "Mail"}}},
+                             {"Languages", QVariantMap{{"English", QVariantMap{{"Label", "Mail it"}}}}}},
+                 qv::plist::Format::Xml));
+    QVMonitorConfigController* s = store(); // the open refreshes the list
+    const QVariantList list = s->getCommonValueForKey(kComExtensionAppList).toList();
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.first().toMap().value("Application Command").toInt(), 200);
+    EXPECT_EQ(s->getCommonValueForKey(kComExternAppIndex).toInt(), 200);
+    EXPECT_EQ(s->getAllExtAppProfiles().keys(), QStringList{mailer});
+    EXPECT_EQ(s->getExtAppName(200), "Mail it");
+    EXPECT_EQ(s->getExtAppProfileWithCommandID(200).value("Launch").toMap().value("Label"), "Mail");
+    EXPECT_TRUE(s->isExtensionAppRegistered(200));
+    EXPECT_FALSE(s->isExtensionAppRegistered(201));
+    EXPECT_EQ(s->extAppInterfaceVersion(200), 18);
+
+    // Its profile on the scanner is named after it and gets an application-settings folder.
+    s->setAllDevices({device("RV", 16)});
+    connected = 16;
+    ASSERT_EQ(s->registerExtAppWithCommandID(200), 0);
+    const QVariantMap made = s->getProfileWithCurrentDeviceSerialNo("RV");
+    EXPECT_EQ(made.value("Setting Name"), "Mail it");
+    EXPECT_EQ(made.value("AppSettingsFolder").toString().size(), 5);
+    EXPECT_EQ(made.value("Configs").toList().first().toMap().value("TypFNDateFormat").toInt(), 0);
 }
 
 } // namespace

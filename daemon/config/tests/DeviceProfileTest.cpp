@@ -139,6 +139,45 @@ TEST_F(Devices, ManagedTypeTakesOverTheLastScannerOfItsType) {
     EXPECT_EQ(s->getProfiles().size(), ids.size());
 }
 
+TEST_F(Devices, SharedProfilesPassBetweenHarriersAndMerlins) {
+    QVMonitorConfigController* s = store();
+    ASSERT_EQ(s->getCommonValueForKey(kComProfileSync).toInt(), 1);
+    QList<bool> messages;
+    QStringList reordered;
+    s->setShowDefaultProfileMessage = [&](bool on) { messages << on; };
+    s->markProfileOrderUpdated = [&](const QString& serial) { reordered << serial; };
+
+    s->checkAndAddDefaultDeviceProfiles(51, "H1");
+    const QStringList harrier = s->getDeviceAllProfileID("H1");
+    ASSERT_FALSE(harrier.isEmpty());
+    for (const QString& id : harrier)
+        EXPECT_EQ(s->getProfileWithID(id).value("AppSettingsFolder").toString().size(), 5)
+            << id.toStdString();
+    // A Merlin connecting with profile sync on takes the Harrier's local profiles over.
+    s->checkAndAddDefaultDeviceProfiles(52, "M1");
+    EXPECT_EQ(s->getDeviceAllProfileID("M1"), harrier);
+    EXPECT_EQ(s->getDeviceValueForKey(kDevDeviceName, "M1"), "Model52");
+    EXPECT_EQ(s->getDeviceValueForKey(kDevCurrentProfileID, "M1"), harrier.first());
+    EXPECT_EQ(s->getProfiles().size(), harrier.size());
+
+    // A Harrier left without local profiles gets the shared defaults again, on every pair scanner.
+    ASSERT_EQ(s->setDeviceValue(QVariantList{}, kDevProfiles, "H1"), kConfigSuccess);
+    messages.clear();
+    s->checkAndAddDefaultDeviceProfiles(51, "H1");
+    const QStringList again = s->getDeviceAllProfileID("H1");
+    EXPECT_FALSE(again.isEmpty());
+    EXPECT_TRUE(s->isLocalProfilesExistInDeviceWithSerialNumber("H1"));
+    EXPECT_EQ(s->getDeviceAllProfileID("M1"), harrier + again);
+    EXPECT_EQ(messages, (QList<bool>{false, true}));
+    EXPECT_EQ(reordered, QStringList{"H1"});
+
+    // With profile sync off a new Merlin gets defaults of its own.
+    s->setCommonValue(0, kComProfileSync);
+    s->checkAndAddDefaultDeviceProfiles(52, "M2");
+    for (const QString& id : s->getDeviceAllProfileID("M2"))
+        EXPECT_FALSE(harrier.contains(id) || again.contains(id));
+}
+
 TEST_F(Devices, RemovalTakesTheWifiTracesAndUnusedProfiles) {
     QVMonitorConfigController* s = store();
     s->checkAndAddDefaultDeviceProfiles(17, "FC1");
