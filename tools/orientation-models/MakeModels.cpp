@@ -30,6 +30,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -894,14 +896,16 @@ int main(int argc, char** argv) {
         fs::create_directories(out);
         if (int rc = Generate(out, jobs)) return rc;
         if (!cached.empty()) {
-            // Written beside the final place first, so that a cut-short run leaves no half entry.
-            const fs::path partial = cached.string() + ".partial";
+            // Written beside the final place first, so that a cut-short run leaves no half entry; a run
+            // that finishes second keeps the entry already there.
+            const fs::path partial = cached.string() + ".partial." + std::to_string(::getpid());
             fs::remove_all(partial);
             CopyTree(out / "engine2", partial / "models" / "engine2");
             CopyTree(out / "engine2_2", partial / "models" / "engine2_2");
             std::ofstream(partial / "complete") << kGeneratorVersion << "\n";
-            fs::remove_all(cached);
-            fs::rename(partial, cached);
+            std::error_code ec;
+            fs::rename(partial, cached, ec);
+            if (ec) fs::remove_all(partial);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qvorientmodels: %s\n", e.what());

@@ -138,6 +138,16 @@ TEST_F(Shell, AMissingModelIsLogged) {
               std::string::npos);
 }
 
+TEST_F(Shell, AMissingNetworkIsLogged) {
+    EnableLog();
+    fs::remove(folder_ + "/dic_DL/engine2/model/rotate_model.txt");
+    EXPECT_EQ(zarn::InitializeAt(folder_), kZarnNoModel);
+    const std::string log = zarntest::ReadAll(zarn::ZarnLogFilePath());
+    EXPECT_NE(log.find("DetectOrientation3::init_engine Initialize Failed ( VESKCNN_Init ) "),
+              std::string::npos)
+        << log;
+}
+
 struct Page {
     std::vector<uint8_t> pixels;
     KELVAIMG image{};
