@@ -2,6 +2,7 @@
 
 #include "Binding.h"
 #include "ColorSmoothing.h"
+#include "FrontEnd.h"
 #include "Shims.h"
 #include "ZarnLog.h"
 
@@ -42,17 +43,15 @@ struct Buffer {
 
 } // namespace
 
-std::unique_ptr<TextDetector> TDInit(const std::string& folder) {
-    const std::string path = folder + "/model.dat";
-    FILE* file = nullptr;
-    if (fopen_s(&file, path.c_str(), "rb") != 0) {
-        ZarnLog(kLogError, "%s Can't find dictionary file(%s)", "DetectOrientation3::TDInit", path.c_str());
-        return nullptr;
+EngineSet::~EngineSet() {
+    for (CnnEngine*& net : nets) {
+        VESKCNN_Release(net);
+        net = nullptr;
     }
-    std::fclose(file);
-    auto td = std::make_unique<TextDetector>();
-    td->path = path;
-    return td;
+}
+
+std::unique_ptr<STRONGCLASSIFIER> TDInit(const std::string& folder) {
+    return LoadTextDetector(folder);
 }
 
 std::unique_ptr<EngineSet> init_engine(const std::string& folder1, const std::string& folder2) {
@@ -62,6 +61,15 @@ std::unique_ptr<EngineSet> init_engine(const std::string& folder1, const std::st
     if (set->td1 == nullptr || set->td2 == nullptr) {
         ZarnLog(kLogError, "%s Initialize Failed ( td_init )", kInitEngine);
         return nullptr;
+    }
+    const std::string* const folders[4] = {&folder1, &folder1, &folder2, &folder2};
+    for (int i = 0; i < 4; ++i) {
+        set->nets[i] = VESKCNN_Init(folders[i]->c_str(),
+                                    i % 2 == 0 ? "%s/model/model.txt" : "%s/model/rotate_model.txt");
+        if (set->nets[i] == nullptr) {
+            ZarnLog(kLogError, "%s Initialize Failed ( VESKCNN_Init ) ", kInitEngine);
+            return nullptr;
+        }
     }
     return set;
 }
@@ -96,9 +104,32 @@ int InitializeAt(const std::string& pluginFolder) {
     return kZarnOk;
 }
 
-FrontEndAnswer RunFrontEnd(const ZarnImageInfo&) {
-    // No direction is read yet: the page keeps its upright code.
-    return FrontEndAnswer{};
+FrontEndAnswer RunFrontEnd(const ZarnImageInfo& grey) {
+    FrontEndAnswer answer;
+    std::lock_guard lock(g_pluginLock);
+    if (g_engines == nullptr) return answer;
+    int32_t direction = -1, confidence = 0, language = -1;
+    int32_t rc = 0;
+    try {
+        rc = auto_page_direction_detection_Helvo3(g_engines->td1.get(), g_engines->nets, nullptr, grey.data,
+                                                  nullptr, grey.width, grey.height, grey.rowbytes,
+                                                  grey.resolution, 0, nullptr, &direction, &confidence,
+                                                  nullptr, 0, nullptr, nullptr, 0, &language);
+    } catch (const std::bad_alloc&) {
+        rc = kFrontEndNoMemory;
+    } catch (int) {
+        // A network refused a patch: the page keeps no direction.
+        return answer;
+    }
+    if (rc == kFrontEndNoMemory) {
+        answer.result = 0xFFFF;
+        return answer;
+    }
+    if (rc != 0) return answer;
+    answer.direction = direction;
+    answer.confidence = confidence;
+    answer.language = language;
+    return answer;
 }
 
 int DirectionCode(int direction, int confidence) {

@@ -1,6 +1,9 @@
 // The plug-in's process-wide state and the steps of its entries, reachable by the tests.
 #pragma once
 
+#include "CnnOrient.h"
+#include "TextDetect.h"
+
 #include <qv/orientation/DetectOrientation.h>
 
 #include <memory>
@@ -8,16 +11,19 @@
 
 namespace zarn {
 
-// A text detector's model file, opened once to be sure it is there.
-struct TextDetector {
-    std::string path;
-};
-
+// The text detectors of both folders and the four networks: the grey pair (upright, rotated) of
+// folder 1, then the binary pair of folder 2.
 struct EngineSet {
-    std::unique_ptr<TextDetector> td1, td2;
+    std::unique_ptr<STRONGCLASSIFIER> td1, td2;
+    CnnEngine* nets[4] = {};
+    EngineSet() = default;
+    EngineSet(const EngineSet&) = delete;
+    EngineSet& operator=(const EngineSet&) = delete;
+    ~EngineSet();
 };
 
-std::unique_ptr<TextDetector> TDInit(const std::string& folder);
+// The text detector of "<folder>/model.dat"; null (logged) when it is missing, truncated or broken.
+std::unique_ptr<STRONGCLASSIFIER> TDInit(const std::string& folder);
 std::unique_ptr<EngineSet> init_engine(const std::string& folder1, const std::string& folder2);
 
 // The initialise entry over a given plug-in folder (models under dic_DL/, the helper library).

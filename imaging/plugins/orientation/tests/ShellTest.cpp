@@ -1,5 +1,7 @@
 #include "Shell.h"
 #include "Binding.h"
+#include "DetectorSupport.h"
+#include "EngineSupport.h"
 #include "Shims.h"
 #include "TestSupport.h"
 #include "ZarnLog.h"
@@ -44,8 +46,13 @@ protected:
         ::setenv("QV_LIBRARY_DIR", ZARN_TEST_LIB_DIR, 1);
         folder_ = qv::paths::makeTempDir(qv::paths::cacheHome(), "plugin");
         for (const char* engine : {"engine2", "engine2_2"}) {
-            fs::create_directories(folder_ + "/dic_DL/" + engine);
-            std::ofstream(folder_ + "/dic_DL/" + engine + "/model.dat") << "model";
+            const std::string dir = folder_ + "/dic_DL/" + engine;
+            fs::create_directories(dir);
+            const auto detector = zarntest::DetectorModel();
+            std::ofstream(dir + "/model.dat", std::ios::binary)
+                .write(reinterpret_cast<const char*>(detector.data()), std::streamsize(detector.size()));
+            for (const char* model : {"model.txt", "rotate_model.txt"})
+                zarntest::WriteEngine(dir, model, zarntest::Logits({10}, 0.8));
         }
         fs::create_symlink(ZARN_TEST_LIB_DIR "/libZarnHelper.so", folder_ + "/libZarnHelper.so");
     }
@@ -87,6 +94,17 @@ TEST_F(Shell, EachFailedInitialiseGivesItsCodeAndLeavesNothingLoaded) {
     const std::vector<Case> cases = {
         {"second model absent", [](const std::string& f) { fs::remove(f + "/dic_DL/engine2_2/model.dat"); },
          53},
+        {"second model truncated",
+         [](const std::string& f) {
+             const std::string file = f + "/dic_DL/engine2_2/model.dat";
+             fs::resize_file(file, fs::file_size(file) - 4);
+         },
+         53},
+        {"rotated binary network absent",
+         [](const std::string& f) { fs::remove(f + "/dic_DL/engine2_2/model/rotate_model.txt"); }, 53},
+        {"grey network weights short",
+         [](const std::string& f) { fs::resize_file(f + "/dic_DL/engine2/model/weights/b_model.txt", 8); },
+         53},
         {"helper absent", [](const std::string& f) { fs::remove(f + "/libZarnHelper.so"); }, 55},
         {"helper name missing",
          [](const std::string& f) {
@@ -118,6 +136,16 @@ TEST_F(Shell, AMissingModelIsLogged) {
         << log;
     EXPECT_NE(log.find("Can't find dictionary file(" + folder_ + "/dic_DL/engine2_2/model.dat)"),
               std::string::npos);
+}
+
+TEST_F(Shell, AMissingNetworkIsLogged) {
+    EnableLog();
+    fs::remove(folder_ + "/dic_DL/engine2/model/rotate_model.txt");
+    EXPECT_EQ(zarn::InitializeAt(folder_), kZarnNoModel);
+    const std::string log = zarntest::ReadAll(zarn::ZarnLogFilePath());
+    EXPECT_NE(log.find("DetectOrientation3::init_engine Initialize Failed ( VESKCNN_Init ) "),
+              std::string::npos)
+        << log;
 }
 
 struct Page {
