@@ -8,12 +8,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHash>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 
 namespace qv::dazu {
 
@@ -107,22 +110,74 @@ std::optional<QString> getFolderObjID() {
     return id.toString();
 }
 
+namespace {
+
+// The positions of the listed contents by object id, for one list. The index holds the list it was
+// made from, so the list's data cannot go away and its address names that very list; a list changed
+// since is another list (it detached) and gets a new index. Contents listed twice leave the index
+// without positions, and the filter scans instead.
+struct ContentIndex {
+    QVariantList files;
+    QHash<QString, qsizetype> positions;
+    bool unique = true;
+};
+
+std::shared_ptr<const ContentIndex> contentIndex(const QVariantList& files) {
+    static std::mutex mutex;
+    static std::shared_ptr<const ContentIndex> cached;
+    {
+        std::lock_guard lock(mutex);
+        if (cached && cached->files.constData() == files.constData() && cached->files.size() == files.size())
+            return cached;
+    }
+    auto index = std::make_shared<ContentIndex>();
+    index->files = files;
+    index->positions.reserve(files.size());
+    const QString objectIdKey = qv::db::QVItemAttributeKey::objectIdKey.key();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QVariant id = files.at(i).toMap().value(objectIdKey);
+        if (id.typeId() != QMetaType::QString) continue;
+        if (index->positions.contains(id.toString())) {
+            index->unique = false;
+            break;
+        }
+        index->positions.insert(id.toString(), i);
+    }
+    std::lock_guard lock(mutex);
+    cached = index;
+    return index;
+}
+
+bool isFavorite(const QVariant& item) {
+    const QVariant favorite = item.toMap().value(QStringLiteral("isFavorite"));
+    return favorite.typeId() == QMetaType::Bool && favorite.toBool();
+}
+
+} // namespace
+
 QVariantList selectedContents(const QVariantList& files, const QStringList& ids, bool favoritesOnly) {
-    // A set of the ids: the list holds every content of the folder and the selection may be as long.
+    QVariantList out;
+    if (ids.isEmpty() || files.isEmpty()) return out;
+    const auto index = contentIndex(files);
+    if (index->unique) {
+        // The selected positions in list order: the cost follows the selection, not the list.
+        QList<qsizetype> positions;
+        positions.reserve(ids.size());
+        for (const QString& id : ids)
+            if (const auto it = index->positions.constFind(id); it != index->positions.constEnd())
+                positions.append(*it);
+        std::sort(positions.begin(), positions.end());
+        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+        for (qsizetype i : positions)
+            if (!favoritesOnly || isFavorite(files.at(i))) out.append(files.at(i));
+        return out;
+    }
     const QSet<QString> wanted(ids.begin(), ids.end());
     const QString objectIdKey = qv::db::QVItemAttributeKey::objectIdKey.key();
-    const QString favoriteKey = QStringLiteral("isFavorite");
-    QVariantList out;
-    if (wanted.isEmpty()) return out;
     for (const QVariant& item : files) {
-        const QVariantMap content = item.toMap();
-        const QVariant id = content.value(objectIdKey);
+        const QVariant id = item.toMap().value(objectIdKey);
         if (id.typeId() != QMetaType::QString || !wanted.contains(id.toString())) continue;
-        if (favoritesOnly) {
-            const QVariant favorite = content.value(favoriteKey);
-            if (favorite.typeId() != QMetaType::Bool || !favorite.toBool()) continue;
-        }
-        out.append(item);
+        if (!favoritesOnly || isFavorite(item)) out.append(item);
     }
     return out;
 }

@@ -270,3 +270,20 @@ TEST_F(MainWindowQueries, WindowsAndTheDefaultButton) {
     makeDefaultButton(nullptr);
     routesLocalizer() = savedLocalizer;
 }
+
+TEST_F(MainWindowQueries, SelectionFilterFollowsTheListItIsGiven) {
+    QVariantList files = generatedContents(10);
+    EXPECT_EQ(idsOf(selectedContents(files, {objectId(9), objectId(2), objectId(9)}, false)),
+              (QStringList{objectId(2), objectId(9)}));
+    // The same list changed in place is another list: the answer follows the change.
+    QVariantMap changed = files[1].toMap();
+    changed.insert(QStringLiteral("isFavorite"), false);
+    files[1] = changed;
+    EXPECT_TRUE(selectedContents(files, {objectId(2)}, true).isEmpty());
+    files.removeAt(1);
+    EXPECT_TRUE(selectedContents(files, {objectId(2)}, false).isEmpty());
+    // A content listed twice is given twice, in list order.
+    files.append(files.first());
+    EXPECT_EQ(idsOf(selectedContents(files, {objectId(1)}, false)), (QStringList{objectId(1), objectId(1)}));
+    EXPECT_TRUE(selectedContents({}, {objectId(1)}, false).isEmpty());
+}
