@@ -194,3 +194,36 @@ TEST_F(HomeSettings, OlderManagerAnswersOnlyWhereItExists) {
     removeSuite(kManagerSettingsSuite);
     EXPECT_EQ(getDevicetypeFromManager(), -1);
 }
+
+// Mistyped and truncated settings files: every answer stays one of the defaults' kind and nothing
+// goes wrong (run under the sanitizers with the other tests).
+TEST_F(HomeSettings, MutatedSettingsFilesGiveDefaultAnswers) {
+    const QVariantMap home{
+        {"Devices", QVariantList{device("AB1234", qint64(17)), device("1234XY", qint64(19))}},
+        {"Common",
+         QVariantMap{{"TaxSettings", QVariantList{QVariantMap{{"ShowTax", qint64(1)}, {"TaxName", "GST"}}}},
+                     {"NoticeResult", false}}}};
+    const QByteArray homeXml = qv::plist::toPlistData(home, qv::plist::Format::Xml);
+    const QByteArray homeBinary = qv::plist::toPlistData(home, qv::plist::Format::Binary);
+    const QByteArray resident =
+        qv::plist::toPlistData(QVariantMap{{"SelectDevice", "1234"}}, qv::plist::Format::Binary);
+    quint32 seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 300; ++round) {
+        QByteArray mutated = round % 2 ? homeBinary : homeXml;
+        const int kind = round % 3;
+        if (kind == 0) mutated.truncate(int(next() % mutated.size()));
+        for (int n = 0; n < 1 + int(next() % 4); ++n)
+            if (!mutated.isEmpty()) mutated[int(next() % mutated.size())] = char(next());
+        if (kind == 2)
+            mutated.insert(int(next() % (mutated.size() + 1)), QByteArray(int(next() % 16), char(next())));
+        writeRawSuite(kHomeSettingsSuite, mutated);
+        QByteArray res = resident;
+        if (round % 5 == 0 && !res.isEmpty()) res[int(next() % res.size())] = char(next());
+        writeRawSuite(kResidentSettingsSuite, res);
+        (void)getSelectDeviceForScan(); // any integer a mutated type holds, or -1
+        EXPECT_TRUE(getSelectDevice().startsWith(QStringLiteral("Quvindra "))) << round;
+        if (const auto taxSlots = getTaxSettingsArray()) EXPECT_LE(taxSlots->size(), 1) << round;
+        (void)getPreferencesForQuvindraDazuSetting();
+    }
+}
