@@ -6,6 +6,7 @@
 
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/testing/Goldens.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -88,37 +89,8 @@ QApplication* app() {
     return a;
 }
 
-// Mean difference per channel (0..255) of two images of one size; -1 when the sizes differ.
-double difference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return -1;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col)
-            sum += std::abs(qRed(p[col]) - qRed(q[col])) + std::abs(qGreen(p[col]) - qGreen(q[col])) +
-                   std::abs(qBlue(p[col]) - qBlue(q[col]));
-    }
-    return sum / (3.0 * x.width() * x.height());
-}
-
 void compareWithGolden(const QImage& shot, const char* name) {
-    ASSERT_FALSE(shot.isNull());
-    const QString golden = QStringLiteral(QV_GOLDEN_DIR "/%1.png").arg(QString::fromLatin1(name));
-    if (qEnvironmentVariableIsSet("QV_UPDATE_GOLDENS")) {
-        ASSERT_TRUE(shot.save(golden));
-        return;
-    }
-    const QImage expected(golden);
-    ASSERT_FALSE(expected.isNull()) << "no golden " << golden.toStdString();
-    const double diff = difference(shot, expected);
-    if (diff < 0 || diff > 6.0)
-        shot.save(QString::fromStdString(::testing::TempDir()) + QString::fromLatin1(name) +
-                  QStringLiteral("-actual.png"));
-    EXPECT_GE(diff, 0) << name << ": size " << shot.width() << "x" << shot.height() << " against "
-                       << expected.width() << "x" << expected.height();
-    EXPECT_LE(diff, 6.0) << name;
+    qv::testing::compareWithGolden(shot, QStringLiteral(QV_GOLDEN_DIR), name, 6.0);
 }
 
 class Screenshot : public ::testing::Test {

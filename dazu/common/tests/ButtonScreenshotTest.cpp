@@ -4,6 +4,8 @@
 // those images with a fixed font. QV_UPDATE_GOLDENS=1 writes the goldens instead.
 #include "dazu/common/UI/QVButtons.h"
 
+#include "qv/testing/Goldens.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPalette>
@@ -29,35 +31,8 @@ void setAppearance(bool dark) {
     QApplication::setPalette(palette);
 }
 
-// Mean difference per channel (0..255) of two images of one size; -1 when the sizes differ.
-double difference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return -1;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-            sum +=
-                std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-        }
-    return sum / (3.0 * x.width() * x.height());
-}
-
 void compareWithGolden(const QImage& shot, const char* name) {
-    ASSERT_FALSE(shot.isNull());
-    const QString golden = QStringLiteral(QV_GOLDEN_DIR "/%1.png").arg(QString::fromLatin1(name));
-    if (qEnvironmentVariableIsSet("QV_UPDATE_GOLDENS")) {
-        ASSERT_TRUE(shot.save(golden));
-        return;
-    }
-    const QImage expected(golden);
-    ASSERT_FALSE(expected.isNull()) << "no golden " << golden.toStdString();
-    const double diff = difference(shot, expected);
-    if (diff < 0 || diff > 4.0)
-        shot.save(QString::fromStdString(::testing::TempDir()) + QString::fromLatin1(name) +
-                  QStringLiteral("-actual.png"));
-    EXPECT_GE(diff, 0) << name;
-    EXPECT_LE(diff, 4.0) << name;
+    qv::testing::compareWithGolden(shot, QStringLiteral(QV_GOLDEN_DIR), name, 4.0);
 }
 
 // The buttons' images in a row on a window-coloured sheet, 8 points apart.
