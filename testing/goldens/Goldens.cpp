@@ -1,8 +1,13 @@
 #include "qv/testing/Goldens.h"
 
+#include <QStandardPaths>
+
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace qv::testing {
 
@@ -36,6 +41,55 @@ void compareWithGolden(const QImage& shot, const QString& goldenDir, const char*
     EXPECT_GE(diff, 0) << name << ": size " << shot.width() << "x" << shot.height() << " against "
                        << expected.width() << "x" << expected.height();
     EXPECT_LE(diff, tolerance) << name;
+}
+
+VirtualDisplay& VirtualDisplay::shared() {
+    static VirtualDisplay display;
+    return display;
+}
+
+VirtualDisplay::VirtualDisplay() {
+    const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (server.isEmpty()) {
+        error_ = QStringLiteral("Xvfb is not installed (package xvfb): the screenshot tests are skipped");
+        return;
+    }
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::close(fds[0]);
+        const QByteArray fd = QByteArray::number(fds[1]);
+        const QByteArray path = server.toLocal8Bit();
+        ::execl(path.constData(), "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1280x800x24",
+                "-nolisten", "tcp", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    QByteArray number;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    ::close(fds[0]);
+    if (number.isEmpty()) {
+        error_ = QStringLiteral("Xvfb did not start");
+        stop();
+        return;
+    }
+    qputenv("DISPLAY", ":" + number);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+VirtualDisplay::~VirtualDisplay() {
+    stop();
+}
+
+void VirtualDisplay::stop() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    pid_ = 0;
 }
 
 } // namespace qv::testing

@@ -13,71 +13,14 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace qv::dazu::app;
 
 namespace {
 
-// A private X server for this program: started on first use, ended with it.
-class VirtualDisplay {
-public:
-    static VirtualDisplay& shared() {
-        static VirtualDisplay display;
-        return display;
-    }
-    bool ok() const { return pid_ > 0; }
-    QString error() const { return error_; }
-
-private:
-    VirtualDisplay() {
-        const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (server.isEmpty()) {
-            error_ = QStringLiteral("Xvfb is not installed (package xvfb): the screenshot tests are skipped");
-            return;
-        }
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const QByteArray fd = QByteArray::number(fds[1]);
-            const QByteArray path = server.toLocal8Bit();
-            ::execl(path.constData(), "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1280x800x24",
-                    "-nolisten", "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        QByteArray number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        if (number.isEmpty()) {
-            error_ = QStringLiteral("Xvfb did not start");
-            stop();
-            return;
-        }
-        qputenv("DISPLAY", ":" + number);
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    ~VirtualDisplay() { stop(); }
-    void stop() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        pid_ = 0;
-    }
-    pid_t pid_ = 0;
-    QString error_;
-};
+using qv::testing::VirtualDisplay;
 
 QApplication* app() {
     static QApplication* a = [] {

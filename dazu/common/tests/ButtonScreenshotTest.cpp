@@ -1,7 +1,7 @@
-// Pictures of the buttons against the goldens in tests/goldens, within a tolerance: the button
-// states in the light and dark appearance, an image button normal, selected and in Arabic, and a
-// segment on with the scan-view border. Each button draws its own image, so the sheet is made from
-// those images with a fixed font. QV_UPDATE_GOLDENS=1 writes the goldens instead.
+// Screenshots of the buttons on a virtual X server, compared with the goldens in tests/goldens
+// within a tolerance: the button states in the light and dark appearance, an image button normal,
+// selected and in Arabic, and a segment on with the scan-view border. Skipped without Xvfb.
+// QV_UPDATE_GOLDENS=1 writes the goldens instead.
 #include "dazu/common/UI/QVButtons.h"
 
 #include "qv/testing/Goldens.h"
@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace qv::dazu;
+using qv::testing::VirtualDisplay;
 
 namespace {
 
@@ -26,31 +27,37 @@ QApplication& app() {
 
 void setAppearance(bool dark) {
     QPalette palette;
-    palette.setColor(QPalette::Window, dark ? QColor(30, 32, 34) : QColor(Qt::white));
+    palette.setColor(QPalette::Window, dark ? QColor(50, 52, 54) : QColor(236, 236, 236));
     palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
     QApplication::setPalette(palette);
 }
 
+// A window of buttons in a row, 8 points apart, grabbed from the screen.
+class Sheet {
+public:
+    template <class B> B* add(int w, int h) {
+        auto* b = new B(&window_);
+        b->setGeometry(x_, 8, w, h);
+        x_ += w + 8;
+        height_ = std::max(height_, h + 16);
+        return b;
+    }
+    QImage shot() {
+        window_.setAutoFillBackground(true);
+        window_.resize(x_, height_);
+        window_.show();
+        QApplication::processEvents();
+        return window_.grab().toImage();
+    }
+
+private:
+    QWidget window_;
+    int x_ = 8;
+    int height_ = 0;
+};
+
 void compareWithGolden(const QImage& shot, const char* name) {
     qv::testing::compareWithGolden(shot, QStringLiteral(QV_GOLDEN_DIR), name, 4.0);
-}
-
-// The buttons' images in a row on a window-coloured sheet, 8 points apart.
-QImage sheet(const QList<QVColorButton*>& buttons, QColor window) {
-    int w = 8, h = 0;
-    for (QVColorButton* b : buttons) {
-        w += b->width() + 8;
-        h = std::max(h, b->height());
-    }
-    QImage out(w, h + 16, QImage::Format_RGB32);
-    out.fill(window);
-    QPainter p(&out);
-    int x = 8;
-    for (QVColorButton* b : buttons) {
-        p.drawImage(x, 8, b->backgroundImage());
-        x += b->width() + 8;
-    }
-    return out;
 }
 
 QImage disc(int side, QColor color) {
@@ -64,13 +71,28 @@ QImage disc(int side, QColor color) {
     return image;
 }
 
+void imageButton(QVColorImageButton* b, bool selected) {
+    b->setCornerRadius(8);
+    b->setBackgroundColor(Qt::white);
+    b->setTextColor(QColor(72, 76, 88));
+    b->iconBackColor = QColor(230, 240, 246);
+    b->setIcon(disc(40, QColor(0, 153, 204)));
+    b->setText(QStringLiteral("Automatic colour detection for every page"));
+    b->selectIconBorder = 3;
+    b->selectIconBorderColor = QColor(0, 153, 204);
+    b->selectTitleColor = QColor(0, 134, 179);
+    b->setBSelect(selected);
+}
+
 class ButtonScreenshot : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
         app();
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(12);
         QApplication::setFont(font);
+        setAppearance(false);
     }
     void TearDown() override {
         setAppearance(false);
@@ -83,11 +105,9 @@ protected:
 TEST_F(ButtonScreenshot, ButtonStatesInLightAndDark) {
     for (bool dark : {false, true}) {
         setAppearance(dark);
-        std::vector<std::unique_ptr<QVColorButton>> owned;
+        Sheet sheet;
         auto make = [&](const char* title, QVButtonStyle style) {
-            owned.push_back(std::make_unique<QVColorButton>());
-            QVColorButton* b = owned.back().get();
-            b->resize(96, 28);
+            QVColorButton* b = sheet.add<QVColorButton>(96, 28);
             b->setCornerRadius(6);
             b->setText(QString::fromLatin1(title));
             if (style == QVButtonStyle::cancelButton) {
@@ -98,55 +118,37 @@ TEST_F(ButtonScreenshot, ButtonStatesInLightAndDark) {
             }
             return b;
         };
-        QList<QVColorButton*> row;
-        row << make("Normal", QVButtonStyle::customButton);
-        row << make("Hover", QVButtonStyle::customButton);
-        row.back()->setBHover(true);
-        row << make("Pressed", QVButtonStyle::customButton);
-        row.back()->setBMouseDown(true);
-        row << make("Disabled", QVButtonStyle::customButton);
-        row.back()->setEnabled(false);
-        row << make("Selected", QVButtonStyle::customButton);
-        row.back()->setSelectColor(QColor(0, 153, 204));
-        row.back()->setBSelect(true);
-        row << make("Cancel", QVButtonStyle::cancelButton);
-        row << make("A title far too long to fit", QVButtonStyle::customButton);
-        row.back()->setBordered(true);
-        row.back()->setBorderColor(QColor(0, 153, 204));
-        compareWithGolden(sheet(row, dark ? QColor(50, 52, 54) : QColor(236, 236, 236)),
-                          dark ? "buttons-dark" : "buttons-light");
+        make("Normal", QVButtonStyle::customButton);
+        make("Hover", QVButtonStyle::customButton)->setBHover(true);
+        make("Pressed", QVButtonStyle::customButton)->setBMouseDown(true);
+        make("Disabled", QVButtonStyle::customButton)->setEnabled(false);
+        QVColorButton* selected = make("Selected", QVButtonStyle::customButton);
+        selected->setSelectColor(QColor(0, 153, 204));
+        selected->setBSelect(true);
+        make("Cancel", QVButtonStyle::cancelButton);
+        QVColorButton* cut = make("A title far too long to fit", QVButtonStyle::customButton);
+        cut->setBordered(true);
+        cut->setBorderColor(QColor(0, 153, 204));
+        compareWithGolden(sheet.shot(), dark ? "buttons-dark" : "buttons-light");
     }
 }
 
 TEST_F(ButtonScreenshot, ImageButtonNormalSelectedAndArabic) {
-    QImage out(3 * 308 + 8, 96, QImage::Format_RGB32);
-    out.fill(QColor(236, 236, 236));
-    QPainter p(&out);
-    for (int n = 0; n < 3; ++n) {
-        // Each button is drawn while its locale is in force.
-        QLocale::setDefault(n == 2 ? QLocale(QLocale::Arabic, QLocale::Egypt) : QLocale::c());
-        QVColorImageButton b;
-        b.resize(300, 80);
-        b.setCornerRadius(8);
-        b.setBackgroundColor(Qt::white);
-        b.setTextColor(QColor(72, 76, 88));
-        b.iconBackColor = QColor(230, 240, 246);
-        b.setIcon(disc(40, QColor(0, 153, 204)));
-        b.setText(QStringLiteral("Automatic colour detection for every page"));
-        b.selectIconBorder = 3;
-        b.selectIconBorderColor = QColor(0, 153, 204);
-        b.selectTitleColor = QColor(0, 134, 179);
-        b.setBSelect(n == 1);
-        p.drawImage(8 + n * 308, 8, b.backgroundImage());
-    }
-    p.end();
-    compareWithGolden(out, "image-buttons");
+    Sheet sheet;
+    imageButton(sheet.add<QVColorImageButton>(300, 80), false);
+    imageButton(sheet.add<QVColorImageButton>(300, 80), true);
+    compareWithGolden(sheet.shot(), "image-buttons");
+
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    Sheet arabic;
+    imageButton(arabic.add<QVColorImageButton>(300, 80), false);
+    compareWithGolden(arabic.shot(), "image-button-arabic");
 }
 
 TEST_F(ButtonScreenshot, SegmentOnWithTheScanViewBorder) {
-    QVSegmentButton on, off;
-    for (QVSegmentButton* s : {&on, &off}) {
-        s->resize(110, 32);
+    Sheet sheet;
+    for (int n = 0; n < 2; ++n) {
+        QVSegmentButton* s = sheet.add<QVSegmentButton>(110, 32);
         s->setCornerRadius(4);
         s->setBordered(true);
         s->setBackgroundColor(QColor(242, 242, 242));
@@ -157,7 +159,7 @@ TEST_F(ButtonScreenshot, SegmentOnWithTheScanViewBorder) {
         s->textBackgroudColor = QColor(72, 76, 88);
         s->isScanView = true;
         s->setText(QStringLiteral("Duplex"));
+        s->setSegState(n == 0 ? Qt::Checked : Qt::Unchecked);
     }
-    on.setSegState(Qt::Checked);
-    compareWithGolden(sheet({&on, &off}, QColor(236, 236, 236)), "segment-scan-view");
+    compareWithGolden(sheet.shot(), "segment-scan-view");
 }
