@@ -34,24 +34,21 @@ struct CountingObserver : ThemeObserver {
     void doThemeChange() override {
         ++changes;
         dark = isDarkModeOC();
+        if (loop) loop->quit();
     }
     int changes = 0;
     bool dark = false;
+    QEventLoop* loop = nullptr;
 };
 
-// Runs the event loop until `done` holds or 10 s pass.
-template <class F> void waitFor(F done) {
+// Sets the palette and runs the event loop until `last` recolours (10 s at most).
+void changePaletteAndWait(const QPalette& palette, CountingObserver& last) {
     QEventLoop loop;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-    guard.start(10000);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    poll.start(1);
+    last.loop = &loop;
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QApplication::setPalette(palette);
     loop.exec();
+    last.loop = nullptr;
 }
 
 } // namespace
@@ -91,17 +88,16 @@ TEST(Appearance, ThemeChangeReachesObserversOnceWithTheNewAppearance) {
         addObserverForThemeChange(&gone);
     }
 
-    QApplication::setPalette(paletteOf(QColor(30, 32, 34), QColor(241, 241, 241)));
+    changePaletteAndWait(paletteOf(QColor(30, 32, 34), QColor(241, 241, 241)), second);
     EXPECT_TRUE(isDarkModeOC());
-    waitFor([&] { return first.changes > 0 && second.changes > 0; });
     EXPECT_EQ(first.changes, 1);
     EXPECT_EQ(second.changes, 1);
     EXPECT_TRUE(first.dark);
     EXPECT_EQ(removed.changes, 0);
 
-    QApplication::setPalette(paletteOf(Qt::white, Qt::black));
+    changePaletteAndWait(paletteOf(Qt::white, Qt::black), second);
     EXPECT_FALSE(isDarkModeOC());
-    waitFor([&] { return first.changes > 1; });
+    EXPECT_EQ(first.changes, 2);
     EXPECT_FALSE(first.dark);
     QApplication::setPalette(saved);
 }
