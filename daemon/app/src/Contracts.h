@@ -58,6 +58,11 @@ public:
     virtual QVariantMap extensionAppInfo(int applicationId) const = 0;
     // The localised name of a template, or empty.
     virtual QString templateName(int templateId) const = 0;
+    // A profile-common value of a stored profile (ProfileCommonKey), invalid when there is none.
+    virtual QVariant profileCommonValue(int key, const QString& profileId) const = 0;
+    // The launch options of an extension application's own profile ("autoSelectProfile",
+    // "disableScanButton", ...), empty when it has none.
+    virtual QVariantMap extensionAppProfile(int applicationId) const = 0;
     // The stored authentication code of a scanner, or empty.
     virtual QString deviceAuthCode(const QString& serial) const = 0;
     // Creates or refreshes the record of a connecting scanner with the model's default profiles.
@@ -81,6 +86,8 @@ public:
     std::map<int, QVariantMap> preDefinedApps;
     std::map<int, QVariantMap> extensionApps;
     std::map<int, QString> templates;
+    std::map<QString, std::map<int, QVariant>> profileCommon; // profile id -> key -> value
+    std::map<int, QVariantMap> extensionAppProfiles;
     std::map<QString, QString> authCodes;
     std::map<QString, int> connectStatus;
     int reserveResult = 0;
@@ -161,6 +168,16 @@ public:
     QString templateName(int id) const override {
         const auto v = templates.find(id);
         return v == templates.end() ? QString() : v->second;
+    }
+    QVariant profileCommonValue(int key, const QString& profileId) const override {
+        const auto p = profileCommon.find(profileId);
+        if (p == profileCommon.end()) return {};
+        const auto v = p->second.find(key);
+        return v == p->second.end() ? QVariant() : v->second;
+    }
+    QVariantMap extensionAppProfile(int id) const override {
+        const auto v = extensionAppProfiles.find(id);
+        return v == extensionAppProfiles.end() ? QVariantMap() : v->second;
     }
     void checkAndAddDefaultDeviceProfiles(int deviceType, const QString& serial) override {
         defaultProfileChecks.emplace_back(deviceType, serial);

@@ -101,6 +101,15 @@ QVariantMap MonitorConfigStore::extensionAppInfo(int) const {
     return {};
 }
 
+QVariant MonitorConfigStore::profileCommonValue(int key, const QString& profileId) const {
+    return m_store->getProfileCommonValueForKey(key, profileId);
+}
+
+// The application profiles are read by the profile library, which this build does not have.
+QVariantMap MonitorConfigStore::extensionAppProfile(int) const {
+    return {};
+}
+
 QString MonitorConfigStore::templateName(int templateId) const {
     return m_store->getTemplateName(templateId);
 }

@@ -33,6 +33,8 @@ public:
     QVariantMap preDefineAppInfo(int applicationId) const override;
     QVariantMap extensionAppInfo(int applicationId) const override;
     QString templateName(int templateId) const override;
+    QVariant profileCommonValue(int key, const QString& profileId) const override;
+    QVariantMap extensionAppProfile(int applicationId) const override;
     QString deviceAuthCode(const QString& serial) const override;
     void checkAndAddDefaultDeviceProfiles(int deviceType, const QString& serial) override;
     QVariantMap profileOpen() override;

@@ -172,6 +172,11 @@ public:
     // Pages produced by the scan.
     int m_uiScannedPageCount = 0;
     bool m_bConnectedOverWifi = false;
+    // Another computer over Wi-Fi / a set-up tool holds the scanner.
+    bool m_bWifiOccupy = false;
+    bool m_bToolOccupy = false;
+    // The side (front or back) where the last image-processing error occurred.
+    int m_iFaceOrBackErr = 0;
     QString m_strWorkingPath;
     QString m_strUuidForDBRegist;
     QVariantMap m_dictScanSettings;

@@ -170,6 +170,73 @@ public:
     // it is of that type, open and held by this computer; null otherwise.
     device::QVDevCtl* connectedDeviceOfType(int hardwareType) const;
 
+    // ---- power settings, battery and device messages (QVUIController_Power.cpp)
+    // The scanner commands the power settings send; by default those of the scan controller.
+    struct PowerCommands {
+        std::function<int64_t(int hardwareType, int startMode)> setQuickMode;
+        std::function<int64_t(bool on, int minutes, int hardwareType)> setDeviceShouldSleep;
+        std::function<int64_t(bool on, int minutes, int hardwareType)> setBatteryShouldSave;
+        std::function<int64_t(int hardwareType)> resetPowerOffTimer;
+    };
+    void setPowerCommands(PowerCommands commands) { m_powerCommands = std::move(commands); }
+    // The program's information dictionary (read from its Info.plist resource unless set).
+    void setInfoDictionary(QVariantMap info) { m_info = std::move(info); }
+    // Sends the stored power settings of the connected scanner of `hardwareType` to it.
+    void setAutoSleepWhenDeviceConnect(int hardwareType);
+    void setBatteryOffTimeWhenDeviceConnect(int hardwareType);
+    // The information dictionary's "PowerOff" / "AutoPowerOff", -1 when missing.
+    int getSleepWaitFlagFromInfoPlist();
+    int getSleepWaitTimeFromInfoPlist();
+    // {"content", "linkContent", "linkID"} of a device message; nullopt when it cannot be composed.
+    // A null name takes the name for pop-ups.
+    std::optional<QVariantMap> createDeviceChangeMessage(const QString* deviceName, int mode);
+    std::optional<QVariantMap> createDeviceSleepMessage(const QString* deviceName, int mode);
+    // 0, or 0xF0000001 for a hardware type no model has.
+    uint32_t openDeviceSleepMessage(int mode, int hardwareType);
+    // The "Name" of the auto-connect scanner, or nullopt.
+    std::optional<QString> createDeviceNetWorkName() const;
+    void setBatteryDevDisconnectMsgCanShow(bool canShow);
+    QVariantMap getBatteryInfo() const { return m_dicBatteryInfo; }
+    void setBatteryInfo(const QVariantMap* info);
+    // 0 handled (also for null), 3 without a valid level.
+    int openBatteryMessage(const QVariantMap* info);
+    // The internal notifications of sleep, battery and occupation; false for any other code.
+    bool handleDeviceNotice(uint32_t code, const QVariantMap& userInfo);
+    void startOCRTimerAction() {}
+    // Occupation of the scanner (the scan controller's answers).
+    bool isWIFIOccupy() const;
+    bool isToolOccupy() const;
+    bool isMobileOccupy() const;
+    bool isDeviceQCloudOccupied() const;
+    // The dock icon's kind (3 one USB-powered battery scanner, 4 several with one); 0 by default.
+    int getDockIconType() const { return m_iDockIconType; }
+    int m_iDockIconType = 0;
+    // The user-interface language id (23 puts the profile name before the device name).
+    int m_iLangId = 0;
+    // When a battery scanner last went to sleep (microseconds of the clock; 0 = none).
+    uint64_t m_dateSleepTime = 0;
+    // Flags the scan code sets and reads back.
+    void setNeedOpenMultiFeedWindow(bool v) { m_bNeedOpenMultiFeedWindow = v; }
+    bool isNeedOpenMultiFeedWindow() const { return m_bNeedOpenMultiFeedWindow; }
+    void setNeedSaveMultiFeed(bool v) { m_bSaveMultiFeedImage = v; }
+    bool isNeedSaveMultiFeed() const { return m_bSaveMultiFeedImage; }
+    void setMultiFeedNeedDeleteFile(bool v) { m_bMultiFeedDeleteFile = v; }
+    bool multiFeedNeedDeleteFile() const { return m_bMultiFeedDeleteFile; }
+    void setRPPTemporaryDisabled(bool v) { m_bRPPTemporaryDisabled = v; }
+    bool isRPPTemporaryDisabled() const { return m_bRPPTemporaryDisabled; }
+    void setCheckScanMassageOpenning(bool v) { m_bCheckMsgWindowOpenning = v; }
+    bool checkScanMassageOpenning() const { return m_bCheckMsgWindowOpenning; }
+    void setSuccessRenameFileName(bool v) { m_bSuccessRenameFileName = v; }
+    bool SuccessRenameFileName() const { return m_bSuccessRenameFileName; }
+    void setCustomFileName(const QString* name) { m_strCustomFileName = name ? *name : QString(); }
+    QString CustomFileName() const { return m_strCustomFileName; }
+    int getFaceOrBackOccurError() const;
+    bool m_bMultiFeedDeleteFile = false;
+    bool m_bRPPTemporaryDisabled = false;
+    bool m_bCheckMsgWindowOpenning = false;
+    bool m_bSuccessRenameFileName = false;
+    QString m_strCustomFileName;
+
     // ---- state (main thread)
     QVScanController* m_pScanController = nullptr;
     uint32_t m_MonitorStatus = 0;
@@ -241,6 +308,12 @@ private:
     std::unique_ptr<QTimer> m_timerScanCountDown;
     std::unique_ptr<QTimer> m_timerLightCountDown;
     uint64_t m_dTimerStart = 0; // microseconds of m_clock; 0 = none
+    PowerCommands m_powerCommands;
+    std::optional<QVariantMap> m_info;
+    void sendBatteryPowerSettings(int hardwareType, const std::optional<QString>& serial);
+    // The installed commands, else those of the scan controller's power settings.
+    PowerCommands powerCommands() const;
+    std::optional<int> infoValue(const char* key);
 };
 
 } // namespace qv::resident
