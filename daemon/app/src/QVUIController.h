@@ -7,6 +7,7 @@
 // only; other threads reach it through the internal notifications.
 
 #include "Contracts.h"
+#include "ScanWindows.h"
 #include "ScannerRecords.h"
 
 #include "qv/Clock.h"
@@ -20,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+class QProcess;
 class QTimer;
 
 namespace qv::resident {
@@ -170,6 +172,44 @@ public:
     // it is of that type, open and held by this computer; null otherwise.
     device::QVDevCtl* connectedDeviceOfType(int hardwareType) const;
 
+    // ---- scan message windows, alerts and notices (QVUIController_Windows.cpp)
+    // Each opening replaces the window of its kind; 9 when the window cannot be created.
+    int64_t openErrorWindow(int64_t message, int64_t rawCode, bool isCaution);
+    int64_t openContinueScanWindow(int64_t message, int64_t rawCode);
+    int openFrontBackMergeWindow();
+    // 0, or 0xF0000001 when the window cannot be created; `done` runs when the user closes it.
+    uint32_t openEScanMessageWindow(std::function<void()> done);
+    void openPDFpasswordWindow();
+    bool isNeedOpenEScanMessageWindow() const;
+    // The crop message window closed: the scan ends for the home application and the menu bar.
+    void cropMsgWindowCloseCallBack();
+    void openMutiFeedWindow();
+    void closeMultiFeedWindow();
+    int openCheckGlossyPaperAlert();
+    bool isErrorWindowOpenning() const;
+    bool isContinueScanWindowOpenning() const;
+    bool canDoContinueScan() const;
+    void closeContinueScanWindow();
+    void showOnlineUpdateMessage();
+    void showFirmUpdateMessage();
+    void showFirmUpdatePopNotification();
+    int setFrontProcess() { return 0; } // the daemon has no windows of its own to bring forward
+    // 0, 0xF0000001 for a null task, or the process lookup's error.
+    uint32_t setProcessToFrontForTask(const QProcess* task);
+    // A mobile device or the cloud service took the scanner over: the open error window becomes
+    // the occupied-scanner error.
+    void openOccupyErrWindow();
+    void statusEndNotify() { m_MonitorStatus = 0; }
+    // The online updater: 0 launched, 1 not installed, 2 could not be started.
+    using UpdaterLaunch = std::function<int()>;
+    void setOnlineUpdaterLaunch(UpdaterLaunch launch) { m_launchOnlineUpdater = std::move(launch); }
+    // The windows of the scan session (null until first opened).
+    QVScanMessageWindow* errorWindow() const { return m_pErrMsgWnd.get(); }
+    QVScanMessageWindow* continueScanWindow() const { return m_pContinueScanMsgWnd.get(); }
+    QVScanMessageWindow* frontBackMergeWindow() const { return m_pFrontBackMergeWnd.get(); }
+    QVScanMessageWindow* eScanMessageWindow() const { return m_pEScanMsgWnd.get(); }
+    QVScanMessageWindow* multiFeedWindow() const { return m_pMultiFeedWindow.get(); }
+
     // ---- power settings, battery and device messages (QVUIController_Power.cpp)
     // The scanner commands the power settings send; by default those of the scan controller.
     struct PowerCommands {
@@ -309,6 +349,18 @@ private:
     std::unique_ptr<QTimer> m_timerLightCountDown;
     uint64_t m_dTimerStart = 0; // microseconds of m_clock; 0 = none
     PowerCommands m_powerCommands;
+    // Creates a window of the kind through the window factory; null when it cannot be made.
+    std::unique_ptr<QVScanMessageWindow> makeWindow(const char* name, ScanWindowKind kind,
+                                                    uint8_t mode) const;
+    void syncWindowFlags();
+    std::unique_ptr<QVScanMessageWindow> m_pErrMsgWnd;
+    std::unique_ptr<QVScanMessageWindow> m_pContinueScanMsgWnd;
+    std::unique_ptr<QVScanMessageWindow> m_pFrontBackMergeWnd;
+    std::unique_ptr<QVScanMessageWindow> m_pEScanMsgWnd;
+    std::unique_ptr<QVScanMessageWindow> m_pPdfPasswordWnd;
+    std::unique_ptr<QVScanMessageWindow> m_pMultiFeedWindow;
+    std::function<void()> m_eScanWindowDone;
+    UpdaterLaunch m_launchOnlineUpdater;
     std::optional<QVariantMap> m_info;
     void sendBatteryPowerSettings(int hardwareType, const std::optional<QString>& serial);
     // The installed commands, else those of the scan controller's power settings.

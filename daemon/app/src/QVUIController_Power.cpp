@@ -372,6 +372,9 @@ bool QVUIController::handleDeviceNotice(uint32_t code, const QVariantMap& userIn
         if (openDeviceSleepMessage(mode, type) == 0 && mode == 6) setBatteryDevDisconnectMsgCanShow(false);
         return true;
     }
+    case fourCharCode("oerr"):
+        openOccupyErrWindow();
+        return true;
     default:
         return false;
     }
