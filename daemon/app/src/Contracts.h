@@ -67,6 +67,15 @@ public:
     virtual QString deviceAuthCode(const QString& serial) const = 0;
     // Creates or refreshes the record of a connecting scanner with the model's default profiles.
     virtual void checkAndAddDefaultDeviceProfiles(int deviceType, const QString& serial) = 0;
+    // A stored profile by id, or empty.
+    virtual QVariantMap profileWithId(const QString& profileId) const = 0;
+    // The model's default profiles.
+    virtual QVariantList defaultProfiles(int deviceType) = 0;
+    // `name`, made unique among the scanner's profile names, at most `limit` characters.
+    virtual QString uniqueProfileName(const QString& name, const QString& serial, int limit) const = 0;
+    // Stores a new profile and lists it under the scanner's "Profiles".
+    virtual void addProfile(const QVariantMap& profile, const QString& serial) = 0;
+    virtual void removeInvalidProfiles() = 0;
     // The home application's profile-open request: refreshes the application lists, saves and
     // returns "ERROR_CODE" and the whole configuration.
     virtual QVariantMap profileOpen() = 0;
@@ -183,6 +192,34 @@ public:
         defaultProfileChecks.emplace_back(deviceType, serial);
         if (!serial.isEmpty()) devices[serial];
     }
+    std::map<int, QVariantList> defaultProfileLists;
+    QVariantMap profileWithId(const QString& id) const override {
+        for (const QVariant& p : profileList)
+            if (p.toMap().value(QStringLiteral("ProfileID")).toString() == id) return p.toMap();
+        return {};
+    }
+    QVariantList defaultProfiles(int deviceType) override {
+        const auto v = defaultProfileLists.find(deviceType);
+        return v == defaultProfileLists.end() ? QVariantList() : v->second;
+    }
+    QString uniqueProfileName(const QString& name, const QString&, int limit) const override {
+        QStringList names;
+        for (const QVariant& p : profileList)
+            names << p.toMap().value(QStringLiteral("Setting Name")).toString();
+        QString candidate = name.left(limit);
+        for (int n = 2; names.contains(candidate); ++n) {
+            const QString suffix = QStringLiteral(" (%1)").arg(n);
+            candidate = name.left(limit - int(suffix.size())) + suffix;
+        }
+        return candidate;
+    }
+    void addProfile(const QVariantMap& profile, const QString& serial) override {
+        profileList << profile;
+        QVariantList ids = devices[serial][kDevProfiles].toList();
+        ids << profile.value(QStringLiteral("ProfileID"));
+        devices[serial][kDevProfiles] = ids;
+    }
+    void removeInvalidProfiles() override {}
     QVariantMap profileOpen() override {
         QVariantMap commonMap;
         for (const auto& [key, value] : common)

@@ -210,6 +210,47 @@ public:
     QVScanMessageWindow* eScanMessageWindow() const { return m_pEScanMsgWnd.get(); }
     QVScanMessageWindow* multiFeedWindow() const { return m_pMultiFeedWindow.get(); }
 
+    // ---- profiles made from quick-menu use and AI OCR profiles (QVUIController_AddProfile.cpp)
+    // Error numbers of profile creation.
+    enum AddProfileError : int {
+        kAddProfileBusy = 1,
+        kAddProfileOtherScanner = 2,
+        kAddProfileTooMany = 3,
+        kAddProfileFailed = 4,
+    };
+    // The quick menu's settings files (tests point them elsewhere).
+    void setQuickMenuFiles(QString settings, QString homeSettings) {
+        m_qmSettingsPath = std::move(settings);
+        m_qmHomeSettingsPath = std::move(homeSettings);
+    }
+    QString quickMenuSettingsPath() const;
+    QString quickMenuHomeSettingsPath() const;
+    // The running scan's settings with its four document groups in one array "Configs".
+    QVariantMap getScanSettingsForQM() const;
+    // The property list at the path, or nullopt when the file does not exist.
+    static std::optional<QVariantMap> getPreferencePlistToDictionary(const QString& path);
+    // The proposal of a profile for the application the quick menu sent the scan to, or nullopt.
+    std::optional<QVariantMap> checkAndcreateAddProfileInfo(const QString* saveFolder);
+    void updateQMSettingPlist(const QVariantMap& settings, int docType, const QString& bundleId);
+    bool setQMSettingProfile(const QVariant& value, const QString& key);
+    QVariantMap getLPProfile(const QVariantMap& base, const QVariantMap& info) const;
+    QVariantMap getAIProfile(const QVariantMap& profile) const;
+    // Create the proposed profile; the outcome (0 or an error number, whose alert is shown) reaches
+    // `done` on the main thread. A running cloud synchronisation is waited for, up to 20 s.
+    using AddProfileDone = std::function<void(int error)>;
+    void createProfilefromQM(const QVariantMap& info, AddProfileDone done = {});
+    void createAIProfilefromDefault(const QVariantMap& message, AddProfileDone done = {});
+    void showAddProfileErrorMessage(int error);
+    // The data-conversion program runs (checked by default).
+    void setConverterCheck(std::function<bool()> running) { m_converterRunning = std::move(running); }
+    // The bundle identifiers of the outside storage applications whose profiles save to the scan's
+    // folder (from the settings unless set).
+    void setStorageAppBundles(QStringList bundles) { m_storageAppBundles = std::move(bundles); }
+    QString m_strAddProfileId;
+    bool m_bCloudSyncState = false;
+    bool m_bAddProfileWnd = false;
+    bool m_bAddAIProfileWnd = false;
+
     // ---- power settings, battery and device messages (QVUIController_Power.cpp)
     // The scanner commands the power settings send; by default those of the scan controller.
     struct PowerCommands {
@@ -349,6 +390,17 @@ private:
     std::unique_ptr<QTimer> m_timerLightCountDown;
     uint64_t m_dTimerStart = 0; // microseconds of m_clock; 0 = none
     PowerCommands m_powerCommands;
+    // Steps of profile creation shared by the quick-menu and the AI OCR profiles.
+    int checkAddProfileStart(int wantedType, QString* serial, int* deviceType);
+    void storeNewProfile(const QVariantMap& profile, const QString& serial, int deviceType, int waits,
+                         AddProfileDone done);
+    void endAddProfile(int error, const AddProfileDone& done);
+    QString m_qmSettingsPath;
+    QString m_qmHomeSettingsPath;
+    std::function<bool()> m_converterRunning;
+    std::optional<QStringList> m_storageAppBundles;
+    // Waits queued for later hold a weak reference and skip a coordinator gone since.
+    std::shared_ptr<int> m_addProfileAlive = std::make_shared<int>(0);
     // Creates a window of the kind through the window factory; null when it cannot be made.
     std::unique_ptr<QVScanMessageWindow> makeWindow(const char* name, ScanWindowKind kind,
                                                     uint8_t mode) const;
