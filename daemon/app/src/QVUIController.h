@@ -241,6 +241,8 @@ public:
     void createProfilefromQM(const QVariantMap& info, AddProfileDone done = {});
     void createAIProfilefromDefault(const QVariantMap& message, AddProfileDone done = {});
     void showAddProfileErrorMessage(int error);
+    // The home application's cloud synchronisation state ("Status" 0 = running).
+    void installAddProfileHandlers();
     // The data-conversion program runs (checked by default).
     void setConverterCheck(std::function<bool()> running) { m_converterRunning = std::move(running); }
     // The bundle identifiers of the outside storage applications whose profiles save to the scan's

@@ -308,6 +308,13 @@ void QVUIController::endAddProfile(int error, const AddProfileDone& done) {
     if (done) done(error);
 }
 
+void QVUIController::installAddProfileHandlers() {
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DAZU_CLOUD_SYNC")),
+                     [this](const QVariantMap& request, QVariantMap&) {
+                         m_bCloudSyncState = request.value(QStringLiteral("Status")).toInt() == 0;
+                     });
+}
+
 void QVUIController::showAddProfileErrorMessage(int error) {
     const QString key = error == kAddProfileBusy           ? QStringLiteral("AddProfileErrorMsg_Ocuppy")
                         : error == kAddProfileOtherScanner ? QStringLiteral("AddProfileErrorMsg_Device")
