@@ -177,6 +177,7 @@ int QVUIController::deviceChange(int T, bool A, int S, bool O) {
         }
         saveSelectDeviceSerNo(serial);
         sendDeviceStateChangeToMenubar(serial);
+        if (A) openDeviceChangeMessage(createDeviceChangeMessage(nullptr, 14));
         N = A;
     } else {
         if (O && m_pScanController) m_pScanController->setSingleOccupy(kSingleOccupyMarked);

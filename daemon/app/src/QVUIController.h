@@ -274,6 +274,8 @@ public:
     // A null name takes the name for pop-ups.
     std::optional<QVariantMap> createDeviceChangeMessage(const QString* deviceName, int mode);
     std::optional<QVariantMap> createDeviceSleepMessage(const QString* deviceName, int mode);
+    // Shows a device message with text as a user notification carrying its link id.
+    void openDeviceChangeMessage(const std::optional<QVariantMap>& message);
     // 0, or 0xF0000001 for a hardware type no model has.
     uint32_t openDeviceSleepMessage(int mode, int hardwareType);
     // The "Name" of the auto-connect scanner, or nullopt.

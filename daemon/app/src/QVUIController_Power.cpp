@@ -6,6 +6,7 @@
 #include "QVUIController.h"
 
 #include "Alerts.h"
+#include "UserNotify.h"
 
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
@@ -23,6 +24,7 @@ constexpr int kLinkSleep = 1002;
 constexpr int kLinkOpenHome = 1003;
 constexpr int kLinkDismiss = 1004;
 constexpr int kLangIdProfileFirst = 23;
+constexpr int kDeviceMessageNotificationType = 1;
 
 bool between(int v, int lo, int hi) {
     return v >= lo && v <= hi;
@@ -310,6 +312,17 @@ std::optional<QVariantMap> QVUIController::createDeviceSleepMessage(const QStrin
         mode == 6 ? QStringLiteral("BatterySleepDevMsgContent") : QStringLiteral("SleepDeviceMessageContent");
     return deviceMessage(fill(localizedString(key), {name}),
                          localizedString(QStringLiteral("LinkSleepDeviceMessageContent")), kLinkSleep);
+}
+
+void QVUIController::openDeviceChangeMessage(const std::optional<QVariantMap>& message) {
+    if (!message) return;
+    const QString content = message->value(QStringLiteral("content")).toString();
+    if (content.isEmpty()) return;
+    QVUserNotificaton notification;
+    notification.setInformativeText(content);
+    notification.setType(kDeviceMessageNotificationType);
+    notification.setCallbackId(message->value(QStringLiteral("linkID")).toInt());
+    QVNotificationContorller::sharedInstance()->showUserNotification(notification);
 }
 
 uint32_t QVUIController::openDeviceSleepMessage(int mode, int hardwareType) {
