@@ -58,10 +58,24 @@ public:
     virtual QVariantMap extensionAppInfo(int applicationId) const = 0;
     // The localised name of a template, or empty.
     virtual QString templateName(int templateId) const = 0;
+    // A profile-common value of a stored profile (ProfileCommonKey), invalid when there is none.
+    virtual QVariant profileCommonValue(int key, const QString& profileId) const = 0;
+    // The launch options of an extension application's own profile ("autoSelectProfile",
+    // "disableScanButton", ...), empty when it has none.
+    virtual QVariantMap extensionAppProfile(int applicationId) const = 0;
     // The stored authentication code of a scanner, or empty.
     virtual QString deviceAuthCode(const QString& serial) const = 0;
     // Creates or refreshes the record of a connecting scanner with the model's default profiles.
     virtual void checkAndAddDefaultDeviceProfiles(int deviceType, const QString& serial) = 0;
+    // A stored profile by id, or empty.
+    virtual QVariantMap profileWithId(const QString& profileId) const = 0;
+    // The model's default profiles.
+    virtual QVariantList defaultProfiles(int deviceType) = 0;
+    // `name`, made unique among the scanner's profile names, at most `limit` characters.
+    virtual QString uniqueProfileName(const QString& name, const QString& serial, int limit) const = 0;
+    // Stores a new profile and lists it under the scanner's "Profiles".
+    virtual void addProfile(const QVariantMap& profile, const QString& serial) = 0;
+    virtual void removeInvalidProfiles() = 0;
     // The home application's profile-open request: refreshes the application lists, saves and
     // returns "ERROR_CODE" and the whole configuration.
     virtual QVariantMap profileOpen() = 0;
@@ -81,6 +95,8 @@ public:
     std::map<int, QVariantMap> preDefinedApps;
     std::map<int, QVariantMap> extensionApps;
     std::map<int, QString> templates;
+    std::map<QString, std::map<int, QVariant>> profileCommon; // profile id -> key -> value
+    std::map<int, QVariantMap> extensionAppProfiles;
     std::map<QString, QString> authCodes;
     std::map<QString, int> connectStatus;
     int reserveResult = 0;
@@ -162,10 +178,48 @@ public:
         const auto v = templates.find(id);
         return v == templates.end() ? QString() : v->second;
     }
+    QVariant profileCommonValue(int key, const QString& profileId) const override {
+        const auto p = profileCommon.find(profileId);
+        if (p == profileCommon.end()) return {};
+        const auto v = p->second.find(key);
+        return v == p->second.end() ? QVariant() : v->second;
+    }
+    QVariantMap extensionAppProfile(int id) const override {
+        const auto v = extensionAppProfiles.find(id);
+        return v == extensionAppProfiles.end() ? QVariantMap() : v->second;
+    }
     void checkAndAddDefaultDeviceProfiles(int deviceType, const QString& serial) override {
         defaultProfileChecks.emplace_back(deviceType, serial);
         if (!serial.isEmpty()) devices[serial];
     }
+    std::map<int, QVariantList> defaultProfileLists;
+    QVariantMap profileWithId(const QString& id) const override {
+        for (const QVariant& p : profileList)
+            if (p.toMap().value(QStringLiteral("ProfileID")).toString() == id) return p.toMap();
+        return {};
+    }
+    QVariantList defaultProfiles(int deviceType) override {
+        const auto v = defaultProfileLists.find(deviceType);
+        return v == defaultProfileLists.end() ? QVariantList() : v->second;
+    }
+    QString uniqueProfileName(const QString& name, const QString&, int limit) const override {
+        QStringList names;
+        for (const QVariant& p : profileList)
+            names << p.toMap().value(QStringLiteral("Setting Name")).toString();
+        QString candidate = name.left(limit);
+        for (int n = 2; names.contains(candidate); ++n) {
+            const QString suffix = QStringLiteral(" (%1)").arg(n);
+            candidate = name.left(limit - int(suffix.size())) + suffix;
+        }
+        return candidate;
+    }
+    void addProfile(const QVariantMap& profile, const QString& serial) override {
+        profileList << profile;
+        QVariantList ids = devices[serial][kDevProfiles].toList();
+        ids << profile.value(QStringLiteral("ProfileID"));
+        devices[serial][kDevProfiles] = ids;
+    }
+    void removeInvalidProfiles() override {}
     QVariantMap profileOpen() override {
         QVariantMap commonMap;
         for (const auto& [key, value] : common)

@@ -101,6 +101,35 @@ QVariantMap MonitorConfigStore::extensionAppInfo(int) const {
     return {};
 }
 
+QVariant MonitorConfigStore::profileCommonValue(int key, const QString& profileId) const {
+    return m_store->getProfileCommonValueForKey(key, profileId);
+}
+
+// The application profiles are read by the profile library, which this build does not have.
+QVariantMap MonitorConfigStore::extensionAppProfile(int) const {
+    return {};
+}
+
+QVariantMap MonitorConfigStore::profileWithId(const QString& profileId) const {
+    return m_store->getProfileWithID(profileId);
+}
+
+QVariantList MonitorConfigStore::defaultProfiles(int deviceType) {
+    return m_store->getDefaultProfiles(deviceType);
+}
+
+QString MonitorConfigStore::uniqueProfileName(const QString& name, const QString& serial, int limit) const {
+    return m_store->getProfileName(name, serial, limit);
+}
+
+void MonitorConfigStore::addProfile(const QVariantMap& profile, const QString& serial) {
+    m_store->addProfile(profile, serial);
+}
+
+void MonitorConfigStore::removeInvalidProfiles() {
+    m_store->removeInvalidProfiles();
+}
+
 QString MonitorConfigStore::templateName(int templateId) const {
     return m_store->getTemplateName(templateId);
 }

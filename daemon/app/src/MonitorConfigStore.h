@@ -33,8 +33,15 @@ public:
     QVariantMap preDefineAppInfo(int applicationId) const override;
     QVariantMap extensionAppInfo(int applicationId) const override;
     QString templateName(int templateId) const override;
+    QVariant profileCommonValue(int key, const QString& profileId) const override;
+    QVariantMap extensionAppProfile(int applicationId) const override;
     QString deviceAuthCode(const QString& serial) const override;
     void checkAndAddDefaultDeviceProfiles(int deviceType, const QString& serial) override;
+    QVariantMap profileWithId(const QString& profileId) const override;
+    QVariantList defaultProfiles(int deviceType) override;
+    QString uniqueProfileName(const QString& name, const QString& serial, int limit) const override;
+    void addProfile(const QVariantMap& profile, const QString& serial) override;
+    void removeInvalidProfiles() override;
     QVariantMap profileOpen() override;
     int envSettingSave(const QVariantMap& request, const QString& selectedSerial) override;
 

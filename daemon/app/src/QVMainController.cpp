@@ -373,6 +373,7 @@ void QVMainController::QueueNotification(const Notification& n) {
         m_ui->doUpdateScanStatus(code);
         return;
     default:
+        if (m_ui->handleDeviceNotice(code, n.userInfo)) return;
         QVLOG_DEBUG("internal notification %s has no handler in this build.", qUtf8Printable(n.name));
         return;
     }

@@ -263,6 +263,10 @@ int QVScanController::setThumbNailAndPageCountAfterScanComplete(bool) {
     return m_uiScannedPageCount;
 }
 
+void QVScanController::cleanSheetArray() {
+    m_arrSheetImages.removeIf([](const QVariant& sheet) { return !sheet.isValid() || sheet.isNull(); });
+}
+
 void QVScanController::flushScanPapeNumber() {
     if (!m_bCombineIMFRFileErr) m_ulScannedPaperCount += m_activeSheetCount;
 }

@@ -169,9 +169,36 @@ public:
     int m_timerScanLightRequests = 0;
     int m_timerScanStartRequests = 0;
     int m_cancelScanRequests = 0;
+    // Scan-window hooks of the scan run (which comes later: they keep the state the windows read and
+    // count the requests).
+    int64_t m_pendingDeviceError = 0;
+    bool m_bForceDoubleFace = false;
+    bool m_bContinueScan2 = false;
+    bool m_bCropReport = true;
+    bool m_bCanDeviceAdd = false;
+    bool m_bIMFRErrorOccurred = false;
+    int m_nIMFRSaveImageError = 0;
+    QVariantList m_arrSheetImages;
+    int m_displayErrorOnDeviceRequests = 0;
+    int m_continueScanRequests = 0;
+    int m_cropResetRequests = 0;
+    bool isForceDoubleFace() const { return m_bForceDoubleFace; }
+    bool isContinueScan2() const { return m_bContinueScan2; }
+    void displayErrorOnDevice() { ++m_displayErrorOnDeviceRequests; }
+    void occourIMFRErr() { m_bIMFRErrorOccurred = true; }
+    void continueScan() { ++m_continueScanRequests; }
+    void resetStatusWhenCropOrEScanMsgCallBack() { ++m_cropResetRequests; }
+    bool checkCanDeviceAdd() const { return m_bCanDeviceAdd; }
+    // Drops the sheets that have no image.
+    void cleanSheetArray();
     // Pages produced by the scan.
     int m_uiScannedPageCount = 0;
     bool m_bConnectedOverWifi = false;
+    // Another computer over Wi-Fi / a set-up tool holds the scanner.
+    bool m_bWifiOccupy = false;
+    bool m_bToolOccupy = false;
+    // The side (front or back) where the last image-processing error occurred.
+    int m_iFaceOrBackErr = 0;
     QString m_strWorkingPath;
     QString m_strUuidForDBRegist;
     QVariantMap m_dictScanSettings;

@@ -48,7 +48,12 @@ void QVScanController::deviceChangeForCloud(bool block, uint8_t hardwareType) {
 }
 
 int QVScanController::deviceChange(int hardwareType, bool connected, int status) {
-    return m_pUIController ? m_pUIController->deviceChange(hardwareType, connected, status) : 0;
+    if (!m_pUIController) return 0;
+    const int result = m_pUIController->deviceChange(hardwareType, connected, status);
+    // A scanner that connected gets the power settings the user stored for it.
+    if (connected && m_pUIController->m_isUIDeviceConnected)
+        m_pUIController->setAutoSleepWhenDeviceConnect(hardwareType);
+    return result;
 }
 QVariantMap QVScanController::autoConnectInfo() {
     return m_pUIController ? m_pUIController->m_dictAutoConnectInfo : QVariantMap();

@@ -65,6 +65,7 @@ QVUIController::QVUIController(QVMonitorConfig* config, QVXPCController* xpc)
       m_homeRunning([] { return isAppLaunchedByBundleID(bundleIdHome()); }) {
     g_pUIController = nullptr;
     installSettingsHandlers();
+    installAddProfileHandlers();
     m_scannerRecords.setDeviceLookup([this](int type, bool) { return connectedDeviceOfType(type); });
 }
 
@@ -176,6 +177,7 @@ int QVUIController::deviceChange(int T, bool A, int S, bool O) {
         }
         saveSelectDeviceSerNo(serial);
         sendDeviceStateChangeToMenubar(serial);
+        if (A) openDeviceChangeMessage(createDeviceChangeMessage(nullptr, 14));
         N = A;
     } else {
         if (O && m_pScanController) m_pScanController->setSingleOccupy(kSingleOccupyMarked);

@@ -7,6 +7,7 @@
 // only; other threads reach it through the internal notifications.
 
 #include "Contracts.h"
+#include "ScanWindows.h"
 #include "ScannerRecords.h"
 
 #include "qv/Clock.h"
@@ -20,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+class QProcess;
 class QTimer;
 
 namespace qv::resident {
@@ -170,6 +172,156 @@ public:
     // it is of that type, open and held by this computer; null otherwise.
     device::QVDevCtl* connectedDeviceOfType(int hardwareType) const;
 
+    // ---- scan message windows, alerts and notices (QVUIController_Windows.cpp)
+    // Each opening replaces the window of its kind; 9 when the window cannot be created.
+    int64_t openErrorWindow(int64_t message, int64_t rawCode, bool isCaution);
+    int64_t openContinueScanWindow(int64_t message, int64_t rawCode);
+    int openFrontBackMergeWindow();
+    // 0, or 0xF0000001 when the window cannot be created; `done` runs when the user closes it.
+    uint32_t openEScanMessageWindow(std::function<void()> done);
+    void openPDFpasswordWindow();
+    bool isNeedOpenEScanMessageWindow() const;
+    // The crop message window closed: the scan ends for the home application and the menu bar.
+    void cropMsgWindowCloseCallBack();
+    void openMutiFeedWindow();
+    void closeMultiFeedWindow();
+    int openCheckGlossyPaperAlert();
+    bool isErrorWindowOpenning() const;
+    bool isContinueScanWindowOpenning() const;
+    bool canDoContinueScan() const;
+    void closeContinueScanWindow();
+    void showOnlineUpdateMessage();
+    void showFirmUpdateMessage();
+    void showFirmUpdatePopNotification();
+    int setFrontProcess() { return 0; } // the daemon has no windows of its own to bring forward
+    // 0, 0xF0000001 for a null task, or the process lookup's error.
+    uint32_t setProcessToFrontForTask(const QProcess* task);
+    // A mobile device or the cloud service took the scanner over: the open error window becomes
+    // the occupied-scanner error.
+    void openOccupyErrWindow();
+    void statusEndNotify() { m_MonitorStatus = 0; }
+    // The online updater: 0 launched, 1 not installed, 2 could not be started.
+    using UpdaterLaunch = std::function<int()>;
+    void setOnlineUpdaterLaunch(UpdaterLaunch launch) { m_launchOnlineUpdater = std::move(launch); }
+    // The windows of the scan session (null until first opened).
+    QVScanMessageWindow* errorWindow() const { return m_pErrMsgWnd.get(); }
+    QVScanMessageWindow* continueScanWindow() const { return m_pContinueScanMsgWnd.get(); }
+    QVScanMessageWindow* frontBackMergeWindow() const { return m_pFrontBackMergeWnd.get(); }
+    QVScanMessageWindow* eScanMessageWindow() const { return m_pEScanMsgWnd.get(); }
+    QVScanMessageWindow* multiFeedWindow() const { return m_pMultiFeedWindow.get(); }
+
+    // ---- profiles made from quick-menu use and AI OCR profiles (QVUIController_AddProfile.cpp)
+    // Error numbers of profile creation.
+    enum AddProfileError : int {
+        kAddProfileBusy = 1,
+        kAddProfileOtherScanner = 2,
+        kAddProfileTooMany = 3,
+        kAddProfileFailed = 4,
+    };
+    // The quick menu's settings files (tests point them elsewhere).
+    void setQuickMenuFiles(QString settings, QString homeSettings) {
+        m_qmSettingsPath = std::move(settings);
+        m_qmHomeSettingsPath = std::move(homeSettings);
+    }
+    QString quickMenuSettingsPath() const;
+    QString quickMenuHomeSettingsPath() const;
+    // The running scan's settings with its four document groups in one array "Configs".
+    QVariantMap getScanSettingsForQM() const;
+    // The property list at the path, or nullopt when the file does not exist.
+    static std::optional<QVariantMap> getPreferencePlistToDictionary(const QString& path);
+    // The proposal of a profile for the application the quick menu sent the scan to, or nullopt.
+    std::optional<QVariantMap> checkAndcreateAddProfileInfo(const QString* saveFolder);
+    void updateQMSettingPlist(const QVariantMap& settings, int docType, const QString& bundleId);
+    bool setQMSettingProfile(const QVariant& value, const QString& key);
+    QVariantMap getLPProfile(const QVariantMap& base, const QVariantMap& info) const;
+    QVariantMap getAIProfile(const QVariantMap& profile) const;
+    // Create the proposed profile; the outcome (0 or an error number, whose alert is shown) reaches
+    // `done` on the main thread. A running cloud synchronisation is waited for, up to 20 s.
+    using AddProfileDone = std::function<void(int error)>;
+    void createProfilefromQM(const QVariantMap& info, AddProfileDone done = {});
+    void createAIProfilefromDefault(const QVariantMap& message, AddProfileDone done = {});
+    void showAddProfileErrorMessage(int error);
+    // The home application's cloud synchronisation state ("Status" 0 = running).
+    void installAddProfileHandlers();
+    // The data-conversion program runs (checked by default).
+    void setConverterCheck(std::function<bool()> running) { m_converterRunning = std::move(running); }
+    // The bundle identifiers of the outside storage applications whose profiles save to the scan's
+    // folder (from the settings unless set).
+    void setStorageAppBundles(QStringList bundles) { m_storageAppBundles = std::move(bundles); }
+    QString m_strAddProfileId;
+    bool m_bCloudSyncState = false;
+    bool m_bAddProfileWnd = false;
+    bool m_bAddAIProfileWnd = false;
+
+    // ---- power settings, battery and device messages (QVUIController_Power.cpp)
+    // The scanner commands the power settings send; by default those of the scan controller.
+    struct PowerCommands {
+        std::function<int64_t(int hardwareType, int startMode)> setQuickMode;
+        std::function<int64_t(bool on, int minutes, int hardwareType)> setDeviceShouldSleep;
+        std::function<int64_t(bool on, int minutes, int hardwareType)> setBatteryShouldSave;
+        std::function<int64_t(int hardwareType)> resetPowerOffTimer;
+    };
+    void setPowerCommands(PowerCommands commands) { m_powerCommands = std::move(commands); }
+    // The program's information dictionary (read from its Info.plist resource unless set).
+    void setInfoDictionary(QVariantMap info) { m_info = std::move(info); }
+    // Sends the stored power settings of the connected scanner of `hardwareType` to it.
+    void setAutoSleepWhenDeviceConnect(int hardwareType);
+    void setBatteryOffTimeWhenDeviceConnect(int hardwareType);
+    // The information dictionary's "PowerOff" / "AutoPowerOff", -1 when missing.
+    int getSleepWaitFlagFromInfoPlist();
+    int getSleepWaitTimeFromInfoPlist();
+    // {"content", "linkContent", "linkID"} of a device message; nullopt when it cannot be composed.
+    // A null name takes the name for pop-ups.
+    std::optional<QVariantMap> createDeviceChangeMessage(const QString* deviceName, int mode);
+    std::optional<QVariantMap> createDeviceSleepMessage(const QString* deviceName, int mode);
+    // Shows a device message with text as a user notification carrying its link id.
+    void openDeviceChangeMessage(const std::optional<QVariantMap>& message);
+    // 0, or 0xF0000001 for a hardware type no model has.
+    uint32_t openDeviceSleepMessage(int mode, int hardwareType);
+    // The "Name" of the auto-connect scanner, or nullopt.
+    std::optional<QString> createDeviceNetWorkName() const;
+    void setBatteryDevDisconnectMsgCanShow(bool canShow);
+    QVariantMap getBatteryInfo() const { return m_dicBatteryInfo; }
+    void setBatteryInfo(const QVariantMap* info);
+    // 0 handled (also for null), 3 without a valid level.
+    int openBatteryMessage(const QVariantMap* info);
+    // The internal notifications of sleep, battery and occupation; false for any other code.
+    bool handleDeviceNotice(uint32_t code, const QVariantMap& userInfo);
+    void startOCRTimerAction() {}
+    // Occupation of the scanner (the scan controller's answers).
+    bool isWIFIOccupy() const;
+    bool isToolOccupy() const;
+    bool isMobileOccupy() const;
+    bool isDeviceQCloudOccupied() const;
+    // The dock icon's kind (3 one USB-powered battery scanner, 4 several with one); 0 by default.
+    int getDockIconType() const { return m_iDockIconType; }
+    int m_iDockIconType = 0;
+    // The user-interface language id (23 puts the profile name before the device name).
+    int m_iLangId = 0;
+    // When a battery scanner last went to sleep (microseconds of the clock; 0 = none).
+    uint64_t m_dateSleepTime = 0;
+    // Flags the scan code sets and reads back.
+    void setNeedOpenMultiFeedWindow(bool v) { m_bNeedOpenMultiFeedWindow = v; }
+    bool isNeedOpenMultiFeedWindow() const { return m_bNeedOpenMultiFeedWindow; }
+    void setNeedSaveMultiFeed(bool v) { m_bSaveMultiFeedImage = v; }
+    bool isNeedSaveMultiFeed() const { return m_bSaveMultiFeedImage; }
+    void setMultiFeedNeedDeleteFile(bool v) { m_bMultiFeedDeleteFile = v; }
+    bool multiFeedNeedDeleteFile() const { return m_bMultiFeedDeleteFile; }
+    void setRPPTemporaryDisabled(bool v) { m_bRPPTemporaryDisabled = v; }
+    bool isRPPTemporaryDisabled() const { return m_bRPPTemporaryDisabled; }
+    void setCheckScanMassageOpenning(bool v) { m_bCheckMsgWindowOpenning = v; }
+    bool checkScanMassageOpenning() const { return m_bCheckMsgWindowOpenning; }
+    void setSuccessRenameFileName(bool v) { m_bSuccessRenameFileName = v; }
+    bool SuccessRenameFileName() const { return m_bSuccessRenameFileName; }
+    void setCustomFileName(const QString* name) { m_strCustomFileName = name ? *name : QString(); }
+    QString CustomFileName() const { return m_strCustomFileName; }
+    int getFaceOrBackOccurError() const;
+    bool m_bMultiFeedDeleteFile = false;
+    bool m_bRPPTemporaryDisabled = false;
+    bool m_bCheckMsgWindowOpenning = false;
+    bool m_bSuccessRenameFileName = false;
+    QString m_strCustomFileName;
+
     // ---- state (main thread)
     QVScanController* m_pScanController = nullptr;
     uint32_t m_MonitorStatus = 0;
@@ -241,6 +393,35 @@ private:
     std::unique_ptr<QTimer> m_timerScanCountDown;
     std::unique_ptr<QTimer> m_timerLightCountDown;
     uint64_t m_dTimerStart = 0; // microseconds of m_clock; 0 = none
+    PowerCommands m_powerCommands;
+    // Steps of profile creation shared by the quick-menu and the AI OCR profiles.
+    int checkAddProfileStart(int wantedType, QString* serial, int* deviceType);
+    void storeNewProfile(const QVariantMap& profile, const QString& serial, int deviceType, int waits,
+                         AddProfileDone done);
+    void endAddProfile(int error, const AddProfileDone& done);
+    QString m_qmSettingsPath;
+    QString m_qmHomeSettingsPath;
+    std::function<bool()> m_converterRunning;
+    std::optional<QStringList> m_storageAppBundles;
+    // Waits queued for later hold a weak reference and skip a coordinator gone since.
+    std::shared_ptr<int> m_addProfileAlive = std::make_shared<int>(0);
+    // Creates a window of the kind through the window factory; null when it cannot be made.
+    std::unique_ptr<QVScanMessageWindow> makeWindow(const char* name, ScanWindowKind kind,
+                                                    uint8_t mode) const;
+    void syncWindowFlags();
+    std::unique_ptr<QVScanMessageWindow> m_pErrMsgWnd;
+    std::unique_ptr<QVScanMessageWindow> m_pContinueScanMsgWnd;
+    std::unique_ptr<QVScanMessageWindow> m_pFrontBackMergeWnd;
+    std::unique_ptr<QVScanMessageWindow> m_pEScanMsgWnd;
+    std::unique_ptr<QVScanMessageWindow> m_pPdfPasswordWnd;
+    std::unique_ptr<QVScanMessageWindow> m_pMultiFeedWindow;
+    std::function<void()> m_eScanWindowDone;
+    UpdaterLaunch m_launchOnlineUpdater;
+    std::optional<QVariantMap> m_info;
+    void sendBatteryPowerSettings(int hardwareType, const std::optional<QString>& serial);
+    // The installed commands, else those of the scan controller's power settings.
+    PowerCommands powerCommands() const;
+    std::optional<int> infoValue(const char* key);
 };
 
 } // namespace qv::resident

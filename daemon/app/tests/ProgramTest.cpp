@@ -1,5 +1,6 @@
 // The real QvhResident program on the private bus.
 
+#include "FakeNotificationServer.h"
 #include "PlistutilRead.h"
 #include "ProcessLock.h"
 #include "QVMonitorConfigController.h"
@@ -228,4 +229,27 @@ TEST(ResidentProgram, ProfileOpenAndSettingsSaveAnswerTheHomeApplicationAndReach
     EXPECT_EQ(stored.value("UserName").toString(), "Front Desk");
     EXPECT_EQ(stored.value("Reception Port"), common.value("Reception Port"));
     EXPECT_FALSE(stored.contains("Not A Setting"));
+}
+
+TEST(ResidentProgram, AConnectingScannerIsAnnouncedToTheUser) {
+    qv::testing::FakeNotificationServer server;
+    ASSERT_TRUE(server.start());
+    const QString testMode = QString::fromStdString(qv::paths::makeTempDir(qv::paths::cacheHome(), "nodev"));
+    ASSERT_FALSE(testMode.isEmpty());
+    ASSERT_TRUE(qv::plist::writePlist(testMode + "/QueltQvTestMode.plist",
+                                      QVariantMap{{"NoDeviceMode", 1}, {"SerialNo", "NODEV000002"}},
+                                      qv::plist::Format::Xml));
+    QProcessEnvironment env = residentEnvironment();
+    env.insert("QVH_TEST_MODE_DIR", testMode);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    Resident resident(env);
+    ASSERT_TRUE(resident.registered());
+    // The stand-in scanner (a panel model) connects: the user is told which scanner it is.
+    ASSERT_TRUE(waitUntil([&] { return !server.calls.empty(); }, 20000))
+        << resident.process.readAllStandardError().constData();
+    const QString body = server.calls.front().body;
+    EXPECT_TRUE(body.contains("NODEV000002") && body.endsWith("is connected.")) << body.toStdString();
+    resident.process.terminate();
+    EXPECT_TRUE(resident.process.waitForFinished(15000));
+    QDir(testMode).removeRecursively();
 }
