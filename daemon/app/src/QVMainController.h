@@ -60,8 +60,13 @@ public:
     // Whether the quit may go on; when it may, the bus link is closed.
     bool applicationShouldTerminate();
     void applicationWillTerminate();
-    // A quit request (SIGTERM, the menu): quits the application when accepted.
+    // A quit request (the menu): quits the application when accepted.
     void requestQuit();
+    // The terminate signal (SIGTERM, SIGINT: the session ends, the launcher stops the program). No
+    // window may veto it: when no scan runs, the windows that only wait for the user's answer (the
+    // error window of a stopped scan among them) are dismissed first; then the quit is asked as
+    // usual, so a running scan or a profile being made still keeps the program.
+    void requestTerminate();
 
     QString getWizardPlistPath() const;
     bool deleteWizardPlistKey();
