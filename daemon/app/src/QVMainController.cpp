@@ -282,7 +282,19 @@ void QVMainController::requestTerminate() {
                 dialog->reject();
             }
     }
-    requestQuit();
+    if (applicationShouldTerminate()) {
+        if (m_terminateRetry) m_terminateRetry->stop();
+        applicationWillTerminate();
+        QCoreApplication::quit();
+        return;
+    }
+    if (!m_terminateRetry) {
+        QVLOG_NOTICE("the terminate request waits until the daemon is no longer busy.");
+        m_terminateRetry = new QTimer(this);
+        m_terminateRetry->setInterval(500);
+        connect(m_terminateRetry, &QTimer::timeout, this, [this] { requestTerminate(); });
+        m_terminateRetry->start();
+    }
 }
 
 std::optional<QString> QVMainController::getPSWDecryption(const std::optional<QString>& stored) {

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -65,7 +66,8 @@ public:
     // The terminate signal (SIGTERM, SIGINT: the session ends, the launcher stops the program). No
     // window may veto it: when no scan runs, the windows that only wait for the user's answer (the
     // error window of a stopped scan among them) are dismissed first; then the quit is asked as
-    // usual, so a running scan or a profile being made still keeps the program.
+    // usual. A running scan or a profile being made keeps the program until it has ended: the
+    // request is asked again every half second until it is taken.
     void requestTerminate();
 
     QString getWizardPlistPath() const;
@@ -97,6 +99,7 @@ private:
     std::unique_ptr<QVUIController> m_ui;
     std::vector<ObserverToken> m_observers;
     bool m_terminated = false;
+    QTimer* m_terminateRetry = nullptr; // runs while a terminate request waits
 };
 
 } // namespace qv::resident

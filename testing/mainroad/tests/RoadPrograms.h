@@ -118,6 +118,7 @@ protected:
         settings.insert(testModeSettings);
         ASSERT_TRUE(
             qv::plist::writePlist(testMode + "/QueltQvTestMode.plist", settings, qv::plist::Format::Xml));
+        environment.clear();
         for (char** e = environ; *e; ++e)
             if (!QByteArray(*e).startsWith("QVH_RESIDENT_USB=")) environment << QString::fromLocal8Bit(*e);
         environment << "QVH_TEST_MODE_DIR=" + testMode << "QT_QPA_PLATFORM=offscreen";
