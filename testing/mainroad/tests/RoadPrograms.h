@@ -145,9 +145,9 @@ protected:
             if (p && p->running()) p->quit(15000);
     }
 
-    // Under heavy load a press is now and then not taken by the daemon (the signal is caught and
-    // nothing follows); until that is mended the press is repeated, at most three times, once the
-    // daemon has not logged it within a generous bound.
+    // The no-device scanner's button. A press the daemon does not take is logged with the reason;
+    // should one still be lost, the press is repeated, at most three times, once the daemon has not
+    // logged it within a generous bound.
     void pressButton() {
         for (int attempt = 0; attempt < 3; ++attempt) {
             ASSERT_EQ(::kill(daemon->pid(), SIGUSR1), 0);
