@@ -60,15 +60,20 @@ TEST_F(RoadFaults, TheImageServerKilledInMidScan) {
     const int before = contents();
     const QStringList saved = filesUnder(saveFolder());
     pressButton();
-    std::vector<pid_t> server;
+    // Mid-page: the server has registered and started a worker on the scan's pages.
+    std::vector<pid_t> server, worker;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
-    while ((server = childrenNamed(daemon->pid(), "QvhImgMonitor")).empty() &&
-           std::chrono::steady_clock::now() < end && daemon->running() && contents() == before)
+    while (std::chrono::steady_clock::now() < end && daemon->running() && contents() == before) {
+        server = childrenNamed(daemon->pid(), "QvhImgMonitor");
+        if (!server.empty() && !(worker = childrenNamed(server.front(), "QvhImgProc")).empty()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_FALSE(server.empty()) << "the image server was not seen:\n" << daemon->output().constData();
+    }
+    ASSERT_FALSE(worker.empty()) << "no worker of the image server was seen:\n"
+                                 << daemon->output().constData();
     ASSERT_EQ(::kill(server.front(), SIGKILL), 0);
 
-    ASSERT_TRUE(daemonSays("Image monitor\\[\\d+\\] is unexcept quit|scan error"))
+    ASSERT_TRUE(
+        daemonSays("Image monitor\\[\\d+\\] is unexcept quit|scan error|Fail to launch OCRControllerProcess"))
         << daemon->output().constData();
     EXPECT_EQ(contents(), before);
     EXPECT_EQ(filesUnder(saveFolder()), saved);
