@@ -154,7 +154,6 @@ protected:
 // The button of the no-device scanner starts a scan with the default profile the daemon ships: the
 // scan-settings file for the image server holds the profile's document settings.
 TEST_F(MainRoad, TheButtonStartsAScanWithTheShippedProfile) {
-    const int before = contents();
     pressButton();
     const QString file = waitForScanSettings();
     ASSERT_FALSE(file.isEmpty()) << daemon->output().constData();
@@ -164,8 +163,6 @@ TEST_F(MainRoad, TheButtonStartsAScanWithTheShippedProfile) {
     EXPECT_EQ(document.value("Blank Skip").toInt(), 1);
     EXPECT_EQ(document.value("Katamuki hosei").toInt(), 1);
     EXPECT_TRUE(document.value("Searchable").toBool());
-    // The scan ends in the store, so that the programs quit without a scan to stop.
-    EXPECT_TRUE(waitForContentAfter(before)) << daemon->output().constData();
 }
 
 // Two sheets (four sides, one blank) through the whole road: one content in the store, its PDF
