@@ -67,8 +67,8 @@ fi
 run_dir="$(mktemp -d "${TMPDIR:-/tmp}/quvindra-run.XXXXXX")" || fail "no temporary folder."
 pids=()
 
-# Programs are asked to quit; one that refuses (an error window stays open with no display) is ended
-# after a bound and named.
+# Programs are asked to quit (an open error window is dismissed; a running scan is let finish); one
+# that has not ended within the bound is ended and named.
 stop_programs() {
   local pid name
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do

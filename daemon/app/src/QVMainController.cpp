@@ -16,7 +16,9 @@
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -268,6 +270,33 @@ void QVMainController::requestQuit() {
     QCoreApplication::quit();
 }
 
+void QVMainController::requestTerminate() {
+    const QVScanController* scan = scanController();
+    const bool scanRuns = m_ui && (m_ui->m_bIsScanning || (scan && scan->m_bScanOrProcessing));
+    if (m_ui && !scanRuns && !m_ui->m_bProfileCreationRunning) {
+        // Dismissing a window runs its own close handling (it may end the stopped scan's job).
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) {
+                QVLOG_NOTICE("the terminate signal dismisses the open window %s.",
+                             qUtf8Printable(dialog->metaObject()->className()));
+                dialog->reject();
+            }
+    }
+    if (applicationShouldTerminate()) {
+        if (m_terminateRetry) m_terminateRetry->stop();
+        applicationWillTerminate();
+        QCoreApplication::quit();
+        return;
+    }
+    if (!m_terminateRetry) {
+        QVLOG_NOTICE("the terminate request waits until the daemon is no longer busy.");
+        m_terminateRetry = new QTimer(this);
+        m_terminateRetry->setInterval(500);
+        connect(m_terminateRetry, &QTimer::timeout, this, [this] { requestTerminate(); });
+        m_terminateRetry->start();
+    }
+}
+
 std::optional<QString> QVMainController::getPSWDecryption(const std::optional<QString>& stored) {
     if (!stored) return std::nullopt;
     qv::Defaults settings(bundleIdResident());
@@ -355,6 +384,10 @@ void QVMainController::QueueNotification(const Notification& n) {
         if (QVScanSession* session = m_scan ? m_scan->scanSession() : nullptr) {
             if (QVScanController::deviceOfNotification(n.userInfo))
                 session->sendCommondToMonitor(fourCharCode("Nsc1"), nullptr);
+            else
+                QVLOG_WARN("a scanner button of a scanner no longer connected is not taken.");
+        } else {
+            QVLOG_WARN("a scanner button is not taken: no scan session.");
         }
         return;
     case fourCharCode("sfdc"):

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -60,8 +61,14 @@ public:
     // Whether the quit may go on; when it may, the bus link is closed.
     bool applicationShouldTerminate();
     void applicationWillTerminate();
-    // A quit request (SIGTERM, the menu): quits the application when accepted.
+    // A quit request (the menu): quits the application when accepted.
     void requestQuit();
+    // The terminate signal (SIGTERM, SIGINT: the session ends, the launcher stops the program). No
+    // window may veto it: when no scan runs, the windows that only wait for the user's answer (the
+    // error window of a stopped scan among them) are dismissed first; then the quit is asked as
+    // usual. A running scan or a profile being made keeps the program until it has ended: the
+    // request is asked again every half second until it is taken.
+    void requestTerminate();
 
     QString getWizardPlistPath() const;
     bool deleteWizardPlistKey();
@@ -92,6 +99,7 @@ private:
     std::unique_ptr<QVUIController> m_ui;
     std::vector<ObserverToken> m_observers;
     bool m_terminated = false;
+    QTimer* m_terminateRetry = nullptr; // runs while a terminate request waits
 };
 
 } // namespace qv::resident

@@ -1,6 +1,7 @@
 // QvhResident: the resident scanning program. One instance per user; it registers on the bus as
-// QVXPC_PROCESS_DEVICE and coordinates the scan flows. Quits on SIGTERM or SIGINT by the same way as
-// any quit request, which may be refused while a profile is being created.
+// QVXPC_PROCESS_DEVICE and coordinates the scan flows. Quits on SIGTERM or SIGINT: windows that only
+// wait for the user are dismissed, then the quit is asked as any quit request, which is refused
+// while a scan runs or a profile is being created.
 //
 // Test switches (environment): QVH_RESIDENT_USB=off runs without the USB watch;
 // QVH_RESIDENT_XPC_RETRY_MS sets the bus connection retry interval; QVH_TEST_MODE_DIR names the folder
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
                 if (QVScanController* scan = delegate.scanController()) scan->pressNoDeviceButton();
                 return;
             }
-            delegate.requestQuit();
+            delegate.requestTerminate();
         });
         QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
         rc = app.exec();

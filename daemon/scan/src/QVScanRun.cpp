@@ -552,6 +552,7 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
     const bool fresh = !m_bScanCanceled;
     device::QVDevCtl* device = m_ctl.activeDevice();
     if (!device) {
+        QVLOG_WARN("Can not do scan because no scanner is connected.");
         endRun();
         return;
     }
@@ -568,6 +569,7 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
     if (fresh) {
         m_ui.updateMonitorStatus();
         if (m_ui.m_MonitorStatus != 0) {
+            QVLOG_WARN("Can not do scan because the daemon is busy (status %u).", m_ui.m_MonitorStatus);
             endRun();
             return;
         }

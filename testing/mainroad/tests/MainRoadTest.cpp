@@ -3,11 +3,9 @@
 // server makes the document and the registration engine stores it. Every output is read with tools
 // nobody here wrote (plistutil, sqlite3, qpdf, poppler-utils).
 
-#include "qv/Paths.h"
+#include "RoadPrograms.h"
+
 #include "qv/bitmap/Skew.h"
-#include "qv/plist/QtPlist.h"
-#include "qv/testing/BusTestEnvironment.h"
-#include "qv/testing/ChildProcess.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -27,34 +25,9 @@
 #include <thread>
 #include <vector>
 
-using qv::testing::ChildProcess;
+using namespace qv::mainroad;
 
 namespace {
-
-constexpr int kStartBoundMs = 30000;
-constexpr int kScanBoundMs = 180000;
-
-QString path(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-// A tool's standard output, or nullopt when it could not run or failed.
-std::optional<QByteArray> runTool(const QString& program, const QStringList& arguments) {
-    ChildProcess p;
-    if (!p.start(program, arguments, {std::nullopt, ChildProcess::Errors::Discarded})) return std::nullopt;
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return std::nullopt;
-    return p.takeOutput();
-}
-
-QVariantMap readWithPlistutil(const QString& file) {
-    const auto xml = runTool("plistutil", {"-i", file, "-f", "xml", "-o", "-"});
-    return xml ? qv::plist::fromPlistData(*xml).toMap() : QVariantMap();
-}
-
-QString sqlite(const QString& store, const QString& query) {
-    const auto out = runTool("sqlite3", {"-readonly", store, query});
-    return out ? QString::fromUtf8(*out).trimmed() : QString();
-}
 
 // The words of a generated side's truth, in reading order.
 QStringList truthWords(const QString& json) {
@@ -168,116 +141,17 @@ std::optional<std::pair<double, double>> truthMargins(const QString& json, doubl
     return std::pair{left * mm - backingMm, (truth.value("width").toDouble() - right) * mm - backingMm};
 }
 
-// A program of the road, its standard error merged into what the test reads.
-class Program {
-public:
-    Program(const QString& name, const QStringList& environment) : name_(name) {
-        started_ = child_.start(QStringLiteral(QV_BIN_DIR "/") + name, {},
-                                {environment, ChildProcess::Errors::Merged});
-    }
-    bool started() const { return started_; }
-    pid_t pid() const { return child_.pid(); }
-    bool running() { return child_.running(); }
-    // Waits until the program's output holds `pattern`; false when it ends or the bound passes.
-    bool waitForLine(const QString& pattern, int ms) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        const QRegularExpression re(pattern);
-        while (!re.match(QString::fromUtf8(output())).hasMatch()) {
-            if (std::chrono::steady_clock::now() >= end || !child_.running()) return false;
-            child_.waitForOutput(200);
-        }
-        return true;
-    }
-    const QByteArray& output() {
-        log_ += child_.takeOutput();
-        return log_;
-    }
-    // Asks the program to quit; true when it ended by itself with status 0 within the bound.
-    bool quit(int ms) {
-        if (pid() <= 0) return true;
-        ::kill(pid(), SIGTERM);
-        const bool ended = child_.waitForFinished(ms);
-        output();
-        if (!ended) child_.kill();
-        return ended && child_.exitCode() == 0;
-    }
-    const QString& name() const { return name_; }
-
-private:
-    QString name_;
-    ChildProcess child_;
-    QByteArray log_;
-    bool started_ = false;
-};
-
-class MainRoad : public ::testing::Test {
+class MainRoad : public RoadPrograms {
 protected:
     void SetUp() override {
-        // The sample sides are copied, so that the feed never touches the build's own.
-        pages = path(qv::paths::cachesDir()) + "/mainroad-pages";
-        ASSERT_TRUE(QDir().mkpath(pages));
-        for (const QString& side : QDir(QV_SAMPLE_PAGES_DIR).entryList({"*.jpg", "*.json"}, QDir::Files)) {
-            QFile::remove(pages + "/" + side);
-            ASSERT_TRUE(QFile::copy(QString(QV_SAMPLE_PAGES_DIR) + "/" + side, pages + "/" + side));
-        }
-        testMode = path(qv::paths::cachesDir()) + "/mainroad-testmode";
-        ASSERT_TRUE(QDir().mkpath(testMode));
-        ASSERT_TRUE(qv::plist::writePlist(
-            testMode + "/QueltQvTestMode.plist",
-            QVariantMap{{"NoDeviceMode", 1}, {"RawFolderPath", pages}, {"SerialNo", "NODEV000001"}},
-            qv::plist::Format::Xml));
-        QStringList env;
-        for (char** e = environ; *e; ++e)
-            if (!QByteArray(*e).startsWith("QVH_RESIDENT_USB=")) env << QString::fromLocal8Bit(*e);
-        env << "QVH_TEST_MODE_DIR=" + testMode << "QT_QPA_PLATFORM=offscreen";
-        store = path(qv::paths::suiteSupportDir()) + "/Managed/QuvindraDazu.sqlite";
-
-        engine = std::make_unique<Program>("QvhRegister", env);
-        ASSERT_TRUE(engine->started());
-        daemon = std::make_unique<Program>("QvhResident", env);
-        ASSERT_TRUE(daemon->started());
-        if (!daemon->waitForLine("no-device mode's scanner .* is connected|needs the USB layer",
-                                 kStartBoundMs))
-            FAIL() << "the daemon did not connect its no-device scanner:\n" << daemon->output().constData();
-        if (daemon->output().contains("needs the USB layer"))
-            GTEST_SKIP() << "the USB layer is not available here; the no-device scanner needs its driver";
+        copySamplePages();
+        startPrograms();
     }
-    // A clean quit is checked by the tests that finish a scan; a stopped scan may keep its error
-    // window open, which refuses the quit, so the programs are ended after the bound.
-    void TearDown() override {
-        for (Program* p : {daemon.get(), engine.get()})
-            if (p && p->running()) p->quit(15000);
-    }
-
-    // Under heavy load a press is now and then not taken by the daemon (the signal is caught and
-    // nothing follows); until that is mended the press is repeated, at most three times, once the
-    // daemon has not logged it within a generous bound.
-    void pressButton() {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            ASSERT_EQ(::kill(daemon->pid(), SIGUSR1), 0);
-            if (daemon->waitForLine("scanner button is pressed", kStartBoundMs)) return;
-        }
-        FAIL() << "the daemon took none of three button presses:\n" << daemon->output().constData();
-    }
-
-    // The scan-settings file of the daemon's first work folder, once written.
-    QString waitForScanSettings() {
-        const QString file = path(qv::paths::workDir()) + "/ScanProc000/QvhImgScanSettings.plist";
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
-        while (!QFile::exists(file) && std::chrono::steady_clock::now() < end && daemon->running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return QFile::exists(file) ? file : QString();
-    }
-
-    int contents() { return sqlite(store, "SELECT count(*) FROM Content;").toInt(); }
-
     // Presses the button and waits for one new content in the store; its PDF in *pdf.
     void scanIntoTheStore(QString* pdf) {
         const int before = contents();
         pressButton();
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
-        while (contents() == before && std::chrono::steady_clock::now() < end && daemon->running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        waitForContentAfter(before);
         ASSERT_EQ(contents(), before + 1) << daemon->output().constData();
 
         const QString file = sqlite(store, "SELECT fileName FROM Content ORDER BY Z_PK DESC LIMIT 1;");
@@ -303,9 +177,6 @@ protected:
             .split('\n', Qt::SkipEmptyParts)
             .mid(2);
     }
-
-    QString pages, testMode, store;
-    std::unique_ptr<Program> engine, daemon;
 };
 
 } // namespace

@@ -12,9 +12,13 @@
 #include <QMetaObject>
 
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace ae = qv::appevents;
 using namespace qvh;
@@ -80,6 +84,11 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // A worker serves its server only: when the server ends, killed included, the worker ends too
+    // rather than go on working in the scan's folder with nobody to hand its pages to.
+    const pid_t server = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != server) return 1;
     QCoreApplication app(argc, argv);
     AppDelegate delegate;
     if (!delegate.start(app.arguments())) return 1;

@@ -129,7 +129,9 @@ public:
                 ::usleep(10000);
             }
         }
-        while (out_ >= 0 && readSome() > 0) {
+        // What the child left in the pipe; a process it started may hold the pipe open, so only
+        // what is there is read.
+        for (pollfd p{out_, POLLIN, 0}; out_ >= 0 && ::poll(&p, 1, 0) > 0 && readSome() > 0;) {
         }
         return true;
     }

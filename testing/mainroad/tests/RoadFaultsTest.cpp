@@ -1,0 +1,113 @@
+// Faults along the main road with the real programs: each row breaks one stage of a scan of the
+// sample sheets and checks what the user is left with (the scan's error, nothing half stored,
+// earlier contents kept, the next scan working, the programs quitting cleanly).
+#include "RoadPrograms.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <functional>
+
+using namespace qv::mainroad;
+
+namespace {
+
+// The process ids of a program's children that run `name`.
+std::vector<pid_t> childrenNamed(pid_t parent, const QString& name) {
+    std::vector<pid_t> out;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (!number) continue;
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // "pid (comm) state ppid ...": the name may hold blanks, so it is read up to the last ")".
+        const QString text = QString::fromLocal8Bit(stat.readAll());
+        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
+        if (open < 0 || close < open) continue;
+        const QStringList rest = text.mid(close + 2).split(' ');
+        if (rest.size() > 1 && pid_t(rest[1].toInt()) == parent &&
+            text.mid(open + 1, close - open - 1) == name)
+            out.push_back(pid);
+    }
+    return out;
+}
+
+// Every file below a folder.
+QStringList filesUnder(const QString& folder) {
+    QStringList out;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+        out << it.next();
+    out.sort();
+    return out;
+}
+
+class RoadFaults : public RoadPrograms {
+protected:
+    QString saveFolder() const { return QDir::homePath() + "/Documents/Quvindra Zove folder"; }
+    // Waits until the daemon's log holds the pattern; false when the bound passes.
+    bool daemonSays(const QString& pattern) { return daemon->waitForLine(pattern, kScanBoundMs); }
+};
+
+} // namespace
+
+// The image server is ended by force while the scan's pages are on their way: the scan ends with
+// its error, nothing of it is stored, the daemon, whose error window of the stopped scan is still
+// open, quits cleanly, and the next scan starts.
+TEST_F(RoadFaults, TheImageServerKilledInMidScan) {
+    copySamplePages();
+    startPrograms();
+    const int before = contents();
+    const QStringList saved = filesUnder(saveFolder());
+    pressButton();
+    // Mid-page: the server has registered and started a worker on the scan's pages.
+    std::vector<pid_t> server, worker;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
+    while (std::chrono::steady_clock::now() < end && daemon->running() && contents() == before) {
+        server = childrenNamed(daemon->pid(), "QvhImgMonitor");
+        if (!server.empty() && !(worker = childrenNamed(server.front(), "QvhImgProc")).empty()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(worker.empty()) << "no worker of the image server was seen:\n"
+                                 << daemon->output().constData();
+    ASSERT_EQ(::kill(server.front(), SIGKILL), 0);
+
+    ASSERT_TRUE(
+        daemonSays("Image monitor\\[\\d+\\] is unexcept quit|scan error|Fail to launch OCRControllerProcess"))
+        << daemon->output().constData();
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(filesUnder(saveFolder()), saved);
+
+    // The stopped scan's error window is open; a press of the button is a new scan once the window
+    // is answered, which the terminate signal does for the user at the end.
+    EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
+    EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
+    // The next scan starts: its scan settings reach the image server.
+    startPrograms();
+    pressButton();
+    EXPECT_FALSE(waitForScanSettings().isEmpty()) << daemon->output().constData();
+}
+
+// A page file that is not a JPEG: the daemon reports the side it cannot read and the scan ends with
+// an error, nothing is stored half (the sheet handed on before is stored whole or not at all), and
+// the daemon still quits cleanly.
+TEST_F(RoadFaults, APageFileThatIsNotAJpeg) {
+    copySamplePages();
+    {
+        QFile bad(pages + "/sheet-002-1.jpg");
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bad.write("This side is a text file, not a picture.\n");
+    }
+    startPrograms();
+    const int before = contents();
+    const QStringList saved = filesUnder(saveFolder());
+    pressButton();
+    ASSERT_TRUE(daemonSays("read pOutQVIMG failed|scan error")) << daemon->output().constData();
+    EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
+    EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
+    const int after = contents();
+    EXPECT_LE(after, before + 1);
+    if (after == before) {
+        EXPECT_EQ(filesUnder(saveFolder()), saved);
+    }
+}

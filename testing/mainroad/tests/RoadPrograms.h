@@ -1,0 +1,183 @@
+#pragma once
+
+// The programs of the main road on the test's private bus and home: the registration engine and the
+// scan daemon in its no-device mode, fed with the sample sides; and the tools nobody here wrote that
+// read what they leave (plistutil, sqlite3). Including it gives the test program its private bus.
+
+#include "qv/Paths.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/ChildProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace qv::mainroad {
+
+using qv::testing::ChildProcess;
+
+inline constexpr int kStartBoundMs = 30000;
+inline constexpr int kScanBoundMs = 180000;
+
+inline QString path(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// A tool's standard output, or nullopt when it could not run or failed.
+inline std::optional<QByteArray> runTool(const QString& program, const QStringList& arguments) {
+    ChildProcess p;
+    if (!p.start(program, arguments, {std::nullopt, ChildProcess::Errors::Discarded})) return std::nullopt;
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return std::nullopt;
+    return p.takeOutput();
+}
+
+inline QVariantMap readWithPlistutil(const QString& file) {
+    const auto xml = runTool("plistutil", {"-i", file, "-f", "xml", "-o", "-"});
+    return xml ? qv::plist::fromPlistData(*xml).toMap() : QVariantMap();
+}
+
+inline QString sqlite(const QString& store, const QString& query) {
+    const auto out = runTool("sqlite3", {"-readonly", store, query});
+    return out ? QString::fromUtf8(*out).trimmed() : QString();
+}
+
+// A program of the road, its standard error merged into what the test reads.
+class Program {
+public:
+    Program(const QString& name, const QStringList& environment) : name_(name) {
+        started_ = child_.start(QStringLiteral(QV_BIN_DIR "/") + name, {},
+                                {environment, ChildProcess::Errors::Merged});
+    }
+    bool started() const { return started_; }
+    pid_t pid() const { return child_.pid(); }
+    bool running() { return child_.running(); }
+    // Waits until the program's output holds `pattern`; false when it ends or the bound passes.
+    bool waitForLine(const QString& pattern, int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        const QRegularExpression re(pattern);
+        while (!re.match(QString::fromUtf8(output())).hasMatch()) {
+            if (std::chrono::steady_clock::now() >= end || !child_.running()) return false;
+            child_.waitForOutput(200);
+        }
+        return true;
+    }
+    const QByteArray& output() {
+        log_ += child_.takeOutput();
+        return log_;
+    }
+    // Asks the program to quit; true when it ended by itself with status 0 within the bound.
+    bool quit(int ms) {
+        if (pid() <= 0) return true;
+        ::kill(pid(), SIGTERM);
+        const bool ended = child_.waitForFinished(ms);
+        output();
+        if (!ended) child_.kill();
+        return ended && child_.exitCode() == 0;
+    }
+    const QString& name() const { return name_; }
+
+private:
+    QString name_;
+    ChildProcess child_;
+    QByteArray log_;
+    bool started_ = false;
+};
+
+class RoadPrograms : public ::testing::Test {
+protected:
+    // Copies the sample sides into the test's page folder, so that the feed never touches the
+    // build's own.
+    void copySamplePages() {
+        pages = path(qv::paths::cachesDir()) + "/mainroad-pages";
+        QDir(pages).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(pages));
+        for (const QString& side : QDir(QV_SAMPLE_PAGES_DIR).entryList({"*.jpg", "*.json"}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(QString(QV_SAMPLE_PAGES_DIR) + "/" + side, pages + "/" + side));
+    }
+
+    // Starts the engine and the daemon in its no-device mode with the pages of `pages` and the
+    // further test-mode settings.
+    void startPrograms(const QVariantMap& testModeSettings = {}) {
+        // A scan of an earlier test of this program that was ended by force may have left its work
+        // folder; what a test checks is its own scan's.
+        QDir(path(qv::paths::workDir())).removeRecursively();
+        testMode = path(qv::paths::cachesDir()) + "/mainroad-testmode";
+        ASSERT_TRUE(QDir().mkpath(testMode));
+        QVariantMap settings{{"NoDeviceMode", 1}, {"RawFolderPath", pages}, {"SerialNo", "NODEV000001"}};
+        settings.insert(testModeSettings);
+        ASSERT_TRUE(
+            qv::plist::writePlist(testMode + "/QueltQvTestMode.plist", settings, qv::plist::Format::Xml));
+        environment.clear();
+        for (char** e = environ; *e; ++e)
+            if (!QByteArray(*e).startsWith("QVH_RESIDENT_USB=")) environment << QString::fromLocal8Bit(*e);
+        environment << "QVH_TEST_MODE_DIR=" + testMode << "QT_QPA_PLATFORM=offscreen";
+        store = path(qv::paths::suiteSupportDir()) + "/Managed/QuvindraDazu.sqlite";
+
+        startEngine();
+        daemon = std::make_unique<Program>("QvhResident", environment);
+        ASSERT_TRUE(daemon->started());
+        if (!daemon->waitForLine("no-device mode's scanner .* is connected|needs the USB layer",
+                                 kStartBoundMs))
+            FAIL() << "the daemon did not connect its no-device scanner:\n" << daemon->output().constData();
+        if (daemon->output().contains("needs the USB layer"))
+            GTEST_SKIP() << "the USB layer is not available here; the no-device scanner needs its driver";
+    }
+    void startEngine(const QStringList& extraEnvironment = {}) {
+        engine = std::make_unique<Program>("QvhRegister", environment + extraEnvironment);
+        ASSERT_TRUE(engine->started());
+    }
+
+    // A clean quit is checked by the tests themselves; a program that does not quit within the bound
+    // is ended.
+    void TearDown() override {
+        for (Program* p : {daemon.get(), engine.get()})
+            if (p && p->running()) p->quit(15000);
+    }
+
+    // The no-device scanner's button. A press the daemon does not take is logged with the reason;
+    // should one still be lost, the press is repeated, at most three times, once the daemon has not
+    // logged it within a generous bound.
+    void pressButton() {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ASSERT_EQ(::kill(daemon->pid(), SIGUSR1), 0);
+            if (daemon->waitForLine("scanner button is pressed", kStartBoundMs)) return;
+        }
+        FAIL() << "the daemon took none of three button presses:\n" << daemon->output().constData();
+    }
+
+    // The scan-settings file of the daemon's first work folder, once written.
+    QString waitForScanSettings() {
+        const QString file = path(qv::paths::workDir()) + "/ScanProc000/QvhImgScanSettings.plist";
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
+        while (!QFile::exists(file) && std::chrono::steady_clock::now() < end && daemon->running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return QFile::exists(file) ? file : QString();
+    }
+
+    int contents() { return sqlite(store, "SELECT count(*) FROM Content;").toInt(); }
+    // Waits until the store holds more than `before` contents; false when the daemon ends or the
+    // bound passes first.
+    bool waitForContentAfter(int before) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
+        while (contents() == before && std::chrono::steady_clock::now() < end && daemon->running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return contents() > before;
+    }
+
+    QString pages, testMode, store;
+    QStringList environment;
+    std::unique_ptr<Program> engine, daemon;
+};
+
+} // namespace qv::mainroad
