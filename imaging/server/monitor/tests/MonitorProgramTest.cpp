@@ -744,11 +744,12 @@ TEST(MonitorProgram, ConfirmedOverheadPiecesBecomeDocuments) {
         const QString ocr = job.dir_ + "/page.ocr";
         ASSERT_TRUE(writeOCRResult(ocr, 0));
         ASSERT_TRUE(startWithOCRResult(job, "6", ocr));
-        const QString confirmed = job.message(
-            kEvtPageObj, kKeyPageObj,
-            archived({{CROPINFO, QStringList{spread.strPlistFilePath, empty.strPlistFilePath,
-                                             job.dir_ + "/missing.plist", cuts.strPlistFilePath}}}));
-        job.startRequester({job.start(), confirmed, job.end(1)});
+        // Two confirmations: the pieces of the second find their pages after those of the first.
+        auto confirmed = [&](const QStringList& files) {
+            return job.message(kEvtPageObj, kKeyPageObj, archived({{CROPINFO, files}}));
+        };
+        job.startRequester({job.start(), confirmed({spread.strPlistFilePath, empty.strPlistFilePath}),
+                            confirmed({job.dir_ + "/missing.plist", cuts.strPlistFilePath}), job.end(1)});
         ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
         ASSERT_TRUE(job.monitorEnds());
 
@@ -827,4 +828,36 @@ TEST(MonitorProgram, AMultiFedSheetWaitsForTheUsersDecision) {
             EXPECT_EQ(preview.value("TOTALPAGECNT").toInt(), 1);
         }
     }
+}
+
+// A confirmed piece whose recognition worker dies twice fails its page, and the job ends with the code.
+TEST(MonitorProgram, AConfirmedPieceWhoseWorkerIsKilledTwiceFails) {
+    ScanJob job(1, 1);
+    writeSettings(job, fixtures::scanSettingsDict(40, 1));
+    CropInfoPlist cuts;
+    cuts.u32DeviceType = 40;
+    cuts.u32CropMode = 5;
+    cuts.strPlistFilePath = job.dir_ + "/cuts.plist";
+    cuts.strScanSettingPath = job.settings_;
+    CutImageInfo cut;
+    cut.strCropImagePath = cut.strOrgImagePath = job.dir_ + "/raw1.jpg";
+    cut.DPI = 200;
+    cuts.arrCutImageInfo.push_back(cut);
+    ASSERT_TRUE(cuts.writeToPath(cuts.strPlistFilePath));
+    ASSERT_TRUE(job.startMonitor("6", 600000)); // the recognition never finishes by itself
+    job.startRequester(
+        {job.start(),
+         job.message(kEvtPageObj, kKeyPageObj, archived({{CROPINFO, QStringList{cuts.strPlistFilePath}}})),
+         job.end(1)});
+    std::set<pid_t> killed;
+    for (int round = 0; round < 2; ++round) {
+        pid_t worker = 0;
+        ASSERT_TRUE(waitUntil([&] { return (worker = job.workerWithPage(killed)) != 0; }, kWaitMs)) << round;
+        ::kill(worker, SIGKILL);
+        killed.insert(worker);
+    }
+    ASSERT_TRUE(job.monitorEnds());
+    const QList<QVariantMap> infos = job.endInfos();
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_EQ(infos.first().value(ENDSTATUS).toInt(), int(kErrPageGivenUp));
 }
