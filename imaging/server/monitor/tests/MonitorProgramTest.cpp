@@ -146,10 +146,8 @@ TEST(MonitorProgram, PoolGrowsToFourAndNoFurther) {
     ASSERT_TRUE(job.monitorEnds());
 }
 
-TEST(MonitorProgram, AWorkerKilledTwiceGivesUpItsPage) {
-    ScanJob job(2, 1);
-    ASSERT_TRUE(job.startMonitor("0", 600000)); // the page never finishes by itself
-    job.startRequester({job.start(), job.page(1), job.end(1)});
+// Kills the worker that has the page in work, then its relaunched successor once it has it again.
+void killTheWorkerWithThePageTwice(ScanJob& job) {
     std::set<pid_t> killed;
     for (int round = 0; round < 2; ++round) {
         pid_t worker = 0;
@@ -157,6 +155,14 @@ TEST(MonitorProgram, AWorkerKilledTwiceGivesUpItsPage) {
         ::kill(worker, SIGKILL);
         killed.insert(worker);
     }
+}
+
+TEST(MonitorProgram, AWorkerKilledTwiceGivesUpItsPage) {
+    ScanJob job(2, 1);
+    ASSERT_TRUE(job.startMonitor("0", 600000)); // the page never finishes by itself
+    job.startRequester({job.start(), job.page(1), job.end(1)});
+    killTheWorkerWithThePageTwice(job);
+    if (HasFatalFailure()) return;
     // The given-up page stops the output with its code, and the job ends.
     ASSERT_TRUE(job.monitorEnds());
     const QList<QVariantMap> infos = job.endInfos();
@@ -849,13 +855,8 @@ TEST(MonitorProgram, AConfirmedPieceWhoseWorkerIsKilledTwiceFails) {
         {job.start(),
          job.message(kEvtPageObj, kKeyPageObj, archived({{CROPINFO, QStringList{cuts.strPlistFilePath}}})),
          job.end(1)});
-    std::set<pid_t> killed;
-    for (int round = 0; round < 2; ++round) {
-        pid_t worker = 0;
-        ASSERT_TRUE(waitUntil([&] { return (worker = job.workerWithPage(killed)) != 0; }, kWaitMs)) << round;
-        ::kill(worker, SIGKILL);
-        killed.insert(worker);
-    }
+    killTheWorkerWithThePageTwice(job);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(job.monitorEnds());
     const QList<QVariantMap> infos = job.endInfos();
     ASSERT_EQ(infos.size(), 1);
