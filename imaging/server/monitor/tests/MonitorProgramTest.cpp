@@ -146,7 +146,8 @@ TEST(MonitorProgram, PoolGrowsToFourAndNoFurther) {
     ASSERT_TRUE(job.monitorEnds());
 }
 
-// Kills the worker that has the page in work, then its relaunched successor once it has it again.
+// Kills the worker that has the job's one page in work, then its relaunched successor once it has it
+// again: the given-up page stops the output with its code, and the job ends.
 void killTheWorkerWithThePageTwice(ScanJob& job) {
     std::set<pid_t> killed;
     for (int round = 0; round < 2; ++round) {
@@ -155,6 +156,10 @@ void killTheWorkerWithThePageTwice(ScanJob& job) {
         ::kill(worker, SIGKILL);
         killed.insert(worker);
     }
+    ASSERT_TRUE(job.monitorEnds());
+    const QList<QVariantMap> infos = job.endInfos();
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_EQ(infos.first().value(ENDSTATUS).toInt(), int(kErrPageGivenUp));
 }
 
 TEST(MonitorProgram, AWorkerKilledTwiceGivesUpItsPage) {
@@ -162,12 +167,6 @@ TEST(MonitorProgram, AWorkerKilledTwiceGivesUpItsPage) {
     ASSERT_TRUE(job.startMonitor("0", 600000)); // the page never finishes by itself
     job.startRequester({job.start(), job.page(1), job.end(1)});
     killTheWorkerWithThePageTwice(job);
-    if (HasFatalFailure()) return;
-    // The given-up page stops the output with its code, and the job ends.
-    ASSERT_TRUE(job.monitorEnds());
-    const QList<QVariantMap> infos = job.endInfos();
-    ASSERT_EQ(infos.size(), 1);
-    EXPECT_EQ(infos.first().value(ENDSTATUS).toInt(), int(kErrPageGivenUp));
     EXPECT_FALSE(job.lastPageReported());
 }
 
@@ -856,9 +855,4 @@ TEST(MonitorProgram, AConfirmedPieceWhoseWorkerIsKilledTwiceFails) {
          job.message(kEvtPageObj, kKeyPageObj, archived({{CROPINFO, QStringList{cuts.strPlistFilePath}}})),
          job.end(1)});
     killTheWorkerWithThePageTwice(job);
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(job.monitorEnds());
-    const QList<QVariantMap> infos = job.endInfos();
-    ASSERT_EQ(infos.size(), 1);
-    EXPECT_EQ(infos.first().value(ENDSTATUS).toInt(), int(kErrPageGivenUp));
 }
