@@ -83,6 +83,68 @@ void QvhImgProcessServer::ThreadDoImageProcess() {
         return true;
     };
 
+    // An overhead page whose pieces the user confirmed: it is added to the processed list, and its
+    // sides go to the workers as recognition objects that carry its position there. False when the job
+    // was cancelled meanwhile.
+    const bool osprey = strStartFrom == QLatin1String(kModeOsprey);
+    auto handOverForRecognition = [&](const ImagePage& copy) {
+        const uint32_t kind = s.u32DocumentMode;
+        const ImageParam* block = kind >= 1 && kind <= 3 ? &s.imageParamForDocType(int(kind)) : nullptr;
+        const bool searchable = block != nullptr && block->bSearchable;
+        int searchableLang = s.imageStructDocument ? s.imageStructDocument->uiSearchableOCRLang : 0;
+        int lang = s.imageStructDocument ? s.imageStructDocument->iOCRLang : 0;
+        bool meta = false;
+        const int faceKind = copy->pageInfoFace ? copy->pageInfoFace->nDocType : 0;
+        if (s.bForceGetMetaInfo && (faceKind == 1 || faceKind == 2 || faceKind == 3)) {
+            const ImageParam& own = s.imageParamForDocType(faceKind);
+            if (own.iOCRLang != 9999) {
+                meta = true;
+                if (faceKind != 1) searchableLang = own.uiSearchableOCRLang, lang = own.iOCRLang;
+            }
+        }
+        int position = 0;
+        if (!searchable && !meta) std::atomic_ref(copy->nOCRState).store(3);
+        {
+            std::lock_guard lock(lockPageObjForarrOCR);
+            arrOCRPageObjs.push_back(copy);
+            position = int(arrOCRPageObjs.size());
+        }
+        if (!searchable && !meta) return true;
+        auto sideObject = [&](const QvhPageInfo& side, int fileIndex) {
+            auto ocr = std::make_shared<QvhOCRPageObject>();
+            ocr->imagePath = side.cropImagePath;
+            ocr->nContentsIndex = position;
+            ocr->nFileIndex = fileIndex;
+            ocr->nImageIndex = 0;
+            ocr->OCRMode = side.nDocType - 1;
+            ocr->searchableOCRLang = searchableLang;
+            ocr->bGetMeta = fileIndex == 1 && meta;
+            ocr->bSearchable = searchable;
+            ocr->OCRLang = lang;
+            ocr->localeInfo = s.uiLocaleInfo;
+            ocr->Resolution = side.outResolution;
+            ocr->nSeparationMode = copy->nSeparationMode;
+            ocr->bSeparationModeUnit = copy->bSeparationModeUnit;
+            return ocr;
+        };
+        std::vector<OCRPage> sides;
+        if (copy->pageInfoFace) sides.push_back(sideObject(*copy->pageInfoFace, 1));
+        if (copy->pageInfoBack) sides.push_back(sideObject(*copy->pageInfoBack, 2));
+        for (const OCRPage& ocr : sides) {
+            while (!distributePageObjToTask(ocr)) {
+                if (!anyWorker()) {
+                    std::lock_guard lock(lockPageObjForarrOCR);
+                    if (copy->nProcErr == 0) copy->nProcErr = kErrNoWorker;
+                    std::atomic_ref(copy->nOCRState).store(3);
+                    return true;
+                }
+                if (nEndFlag == kEndCancel) return false;
+                sleepMs(50);
+            }
+        }
+        return true;
+    };
+
     while (nEndFlag != kEndCancel && !threadErr) {
         ImagePage next;
         {
@@ -155,6 +217,13 @@ void QvhImgProcessServer::ThreadDoImageProcess() {
                     piece->nWaitState = 0;
                 outputs.insert(outputs.end(), pieces.begin(), pieces.end());
             }
+        } else if (device == 40 && osprey) {
+            // Confirmed pieces of the overhead scanner: only their text is recognised by the workers.
+            ImagePage copy = next->copyByArchive();
+            copy->bLastObj = true;
+            if (!handOverForRecognition(copy)) break;
+            std::atomic_ref(next->nOCRState).store(1);
+            continue;
         } else {
             outputs.push_back(next->copyByArchive());
         }
@@ -331,27 +400,44 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
         }
         const std::optional<uint64_t> free = GetVolumeInfo(QFileInfo(doc.pdfPath).path());
         if (free && *free < uint64_t(doc.bytes + size) + kSpaceReserve) return kErrDiskFull;
-        QvPDFDocumentRef one =
-            QvPDFDocumentCreateWithPath(QFile::encodeName(side.cropImagePath).constData(), nullptr);
-        QvPDFPageRef pdfPage = one != nullptr ? QvPDFDocumentGetPage(one, 1) : nullptr;
+        // A worker's one-page PDF, or (for the overhead scanner's confirmed pieces) the piece's own
+        // JPEG image, which its crop-information file still names and which is therefore kept.
+        const bool picture = !side.cropImagePath.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+        QvPDFDocumentRef one = nullptr;
+        QvPDFPageRef pdfPage = nullptr;
+        QvImageRef image = nullptr;
+        if (picture) {
+            QFile file(side.cropImagePath);
+            const QByteArray jpeg = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            if (!jpeg.isEmpty()) image = QvImageCreateWithJPEGData(jpeg.constData(), size_t(jpeg.size()));
+        } else {
+            one = QvPDFDocumentCreateWithPath(QFile::encodeName(side.cropImagePath).constData(), nullptr);
+            pdfPage = one != nullptr ? QvPDFDocumentGetPage(one, 1) : nullptr;
+        }
         // The page's text layer, from its OCR results; a result file that does not load, or results of a
         // turned page, only leave the page without text.
         _OcrPageResults ocr{};
-        const bool loaded =
-            pdfPage != nullptr && !side.OCRResult.isEmpty() && loadOCRResultFile(side.OCRResult, &ocr) == 0;
+        const bool loaded = (pdfPage != nullptr || image != nullptr) && !side.OCRResult.isEmpty() &&
+                            loadOCRResultFile(side.OCRResult, &ocr) == 0;
+        _OcrPageResults* text = loaded && ocr.rotation == 0 ? &ocr : nullptr;
         int lang = side.nOCRLang;
         if (side.nDocType == 3) langForReceipt(side.nOCRLang, &lang);
-        const int rc = pdfPage != nullptr
-                           ? QvSvcPDFAddPDFPageWithQuartz(doc.pdf, pdfPage,
-                                                          loaded && ocr.rotation == 0 ? &ocr : nullptr, lang)
-                           : -1;
+        int rc = -1;
+        if (pdfPage != nullptr) {
+            rc = QvSvcPDFAddPDFPageWithQuartz(doc.pdf, pdfPage, text, lang);
+        } else if (image != nullptr) {
+            const int dpi = side.outResolution > 0 ? side.outResolution : 72;
+            const QvRect box{0, 0, QvImageGetWidth(image) * 72.0 / dpi, QvImageGetHeight(image) * 72.0 / dpi};
+            rc = QvSvcPDFAddImageWithQuartz(doc.pdf, image, text, lang, dpi, dpi, box);
+        }
         if (loaded) freeOCRResult(&ocr);
         if (one != nullptr) QvPDFDocumentRelease(one);
+        if (image != nullptr) QvImageRelease(image);
         if (rc != 0) return rc == kErrDiskFull ? kErrDiskFull : kErrPageNotAdded;
         ++doc.pagesInFile;
         doc.bytes += size;
         doc.item->addPDFSide(page, deviceType, face ? 1 : 2, doc.pagesInFile, rawSheet);
-        QFile::remove(side.cropImagePath); // the page now lives in the document
+        if (!picture) QFile::remove(side.cropImagePath); // the page now lives in the document
         return 0;
     };
 
@@ -380,6 +466,40 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
             pageState(page) = 4;
             ++next;
             break;
+        }
+        // A page dropped by the requester leaves the window showing the pages before it.
+        int waitState = 0, decision = 0;
+        bool dropped = false;
+        {
+            std::lock_guard lock(lockPageObjForarrOCR); // the requester's messages mark pages under it
+            waitState = page->nWaitState, dropped = page->endFlag == 4, decision = page->nSaveMFeed;
+        }
+        if (waitState == 3) {
+            if (dropped) preview.fallBack();
+            pageState(page) = 4;
+            ++next;
+            continue;
+        }
+        // A multi-fed sheet waits for the user's decision, shown in the scan window once the requester
+        // has asked for what has arrived so far; a discarded sheet goes without output.
+        if (page->bMultiFeed && strStartFrom != QLatin1String(kModeDazuRaw) &&
+            strStartFrom != QLatin1String(kModeRedo)) {
+            if (decision == -1) {
+                if (bOneTimeFinish) {
+                    preview.showMultiFeed(*page);
+                    preview.sendPreviewInfo(settings.uiPaperType, lastMultiCropOver);
+                    bOneTimeFinish = false;
+                }
+                sleepMs(50);
+                continue;
+            }
+            preview.multiFeedDecided();
+            if (decision == 0) {
+                preview.fallBack();
+                pageState(page) = 4;
+                ++next;
+                continue;
+            }
         }
         lastMultiCropOver = page->bMultiCropOver;
         // The overhead scanner's pieces or book pages of the page object, in a file of their own.

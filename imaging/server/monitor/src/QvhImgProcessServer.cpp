@@ -1,5 +1,6 @@
 #include "QvhImgProcessServer.h"
 
+#include "qvh/CropInfo.h"
 #include "qvh/ImgServerEvents.h"
 #include "qvh/OCRLanguagePack.h"
 
@@ -144,6 +145,11 @@ void QvhImgProcessServer::handlePageObj(const QVariantMap& message) {
         return;
     }
 
+    if (strStartFrom == QLatin1String(kModeOsprey)) {
+        takeCropInfoFiles(archive->value(QLatin1String(CROPINFO)).toStringList());
+        return;
+    }
+
     if (strStartFrom == QLatin1String(kModeDB) || strStartFrom == QLatin1String(kModeDB2)) {
         const QVariantList entries = archive->value(QLatin1String(IMAGEINFOS)).toList();
         const QString firstPath = entries.isEmpty()
@@ -191,6 +197,83 @@ void QvhImgProcessServer::handlePageObj(const QVariantMap& message) {
         }
         ++contentsIndexForDB;
     }
+}
+
+// The overhead scanner's confirmed pieces: each crop-information file read back becomes its page
+// objects, in file order, on the intake list.
+void QvhImgProcessServer::takeCropInfoFiles(const QStringList& paths) {
+    if (!scanSettingPlist) return;
+    const ScanSettingPlist& s = *scanSettingPlist;
+    const int docKind = int(s.u32DocumentMode);
+    // The output format of the scan's document kind; a kind outside 1 to 4 has none.
+    int fileFormat = 0;
+    if (docKind >= 1 && docKind <= 4) fileFormat = s.imageParamForDocType(docKind).uiFileFormat;
+    auto side = [&](const ImageInfo& info, const QString& raw) {
+        QvhPageInfo p;
+        p.nDocType = docKind;
+        p.nFileFormat = fileFormat;
+        p.outResolution = info.DPI;
+        p.rawImagePath = raw;
+        p.previewImagePath = info.strPreviewImagePath;
+        p.cropImagePath = info.strCropImagePath;
+        return p;
+    };
+    auto newPage = [&](int fileIndex, const QString& cropInfoPath, int pageType) {
+        auto page = std::make_shared<QvhImagePageObject>(Side::Server);
+        page->nFileIndex = fileIndex;
+        page->strCropInfoPath = cropInfoPath;
+        page->npageType = pageType;
+        page->nMAXProcessNum = maxProcessNum;
+        return page;
+    };
+    std::vector<ImagePage> pages;
+    int counter = 1;
+    for (const QString& path : paths) {
+        const std::optional<CropInfoPlist> info = CropInfoPlist::initWithContentOfFile(path);
+        if (!info) {
+            NSLog("QvhImgMonitor crop information unreadable: %s", qPrintable(path));
+            continue;
+        }
+        const uint32_t mode = info->u32CropMode;
+        if (mode == 2) {
+            if (info->arrBookImageInfo.empty()) continue;
+            const BookImageInfo& book = info->arrBookImageInfo.front();
+            ImagePage page = newPage(counter++, path, 4);
+            page->pageInfoFace = side(book, book.strOrgImagePath);
+            pages.push_back(page);
+        } else if (mode == 3 || mode == 4) {
+            if (info->arrBookImageInfo.size() < 2) continue;
+            const bool firstIsLeft = info->arrBookImageInfo[0].u8ImagePositionType == 1;
+            const BookImageInfo& a = info->arrBookImageInfo[firstIsLeft ? 0 : 1];
+            const BookImageInfo& b = info->arrBookImageInfo[firstIsLeft ? 1 : 0];
+            ImagePage page = newPage(counter++, path, 4);
+            page->pageInfoFace = side(mode == 3 ? a : b, (mode == 3 ? a : b).strOrgImagePath);
+            page->pageInfoBack = side(mode == 3 ? b : a, (mode == 3 ? b : a).strOrgImagePath);
+            pages.push_back(page);
+        } else {
+            // Cut documents, or any other mode's crop images: one page object per piece.
+            std::vector<const MutilCropImageInfo*> pieces;
+            if (mode == 5)
+                for (const CutImageInfo& cut : info->arrCutImageInfo)
+                    pieces.push_back(&cut);
+            else
+                for (const MutilCropImageInfo& crop : info->arrCropImageInfo)
+                    pieces.push_back(&crop);
+            const int n = int(pieces.size());
+            for (int i = 0; i < n; ++i) {
+                ImagePage page = newPage(counter + i, path, 8);
+                page->nCropCount = uint64_t(n);
+                page->nCropIndex = i;
+                const MutilCropImageInfo& piece = *pieces[size_t(i)];
+                page->pageInfoFace = side(piece, piece.strRawImagePath.isEmpty() ? piece.strOrgImagePath
+                                                                                 : piece.strRawImagePath);
+                pages.push_back(page);
+            }
+            counter += n;
+        }
+    }
+    std::lock_guard lock(lockPageObjForarrPre);
+    arrPreImgProcessPageObjs.insert(arrPreImgProcessPageObjs.end(), pages.begin(), pages.end());
 }
 
 // ---- distribution ----
@@ -371,6 +454,52 @@ void QvhImgProcessServer::handleReturnPage(const qv::appevents::Event& event) {
                 }
             }
         }
+    } else if (!data.isEmpty() && strStartFrom == QLatin1String(kModeOsprey)) {
+        if (g_bLogOutEx == 1) NSLog("return_______CropInfoOCR");
+        OCRPage in = QvhOCRPageObject::initWithData(data);
+        // The worker's own object of this side is done (never under the processed-list lock, which
+        // a worker's lock may already hold).
+        for (const auto& task :
+             in->bInitDataFlg ? pool() : std::vector<std::shared_ptr<QvhImgProcessTask>>{}) {
+            std::lock_guard taskLock(task->lockPageObj);
+            for (const PageRef& ref : task->arrPageObjs) {
+                if (!std::holds_alternative<OCRPage>(ref)) continue;
+                const OCRPage& p = std::get<OCRPage>(ref);
+                if (p->nContentsIndex == in->nContentsIndex && p->nFileIndex == in->nFileIndex)
+                    std::atomic_ref(p->nOCRState).store(3);
+            }
+        }
+        if (in->bInitDataFlg) {
+            std::lock_guard lock(lockPageObjForarrOCR);
+            const int position = in->nContentsIndex - 1;
+            ImagePage target;
+            if (position >= 0 && size_t(position) < arrOCRPageObjs.size() &&
+                std::holds_alternative<ImagePage>(arrOCRPageObjs[size_t(position)]))
+                target = std::get<ImagePage>(arrOCRPageObjs[size_t(position)]);
+            std::optional<QvhPageInfo>* side = nullptr;
+            if (target) side = in->nFileIndex == 1 ? &target->pageInfoFace : &target->pageInfoBack;
+            if (side != nullptr && side->has_value()) {
+                if (target->nProcErr == 0) target->nProcErr = in->nProcErr;
+                QvhPageInfo& info = **side;
+                if (in->nFileIndex == 1) target->titleFilePath = in->metaInfoPath;
+                if (info.nDocType == 1) {
+                    info.titleRes1 = in->titleRes1, info.titleRes2 = in->titleRes2;
+                    info.titleRes3 = in->titleRes3, info.titleRes4 = in->titleRes4;
+                    info.dateYearRes = in->dateYearRes, info.dateMonthRes = in->dateMonthRes,
+                    info.dateDayRes = in->dateDayRes;
+                    info.OCRResult = in->titleInfoPath;
+                    info.LayoutResult = in->layoutInfoPath;
+                } else if (target->pageInfoFace &&
+                           (target->pageInfoFace->nDocType == 2 || target->pageInfoFace->nDocType == 3)) {
+                    info.OCRResult = in->titleInfoPath;
+                }
+                // A two-sided page is done once both sides are back.
+                if (target->pageInfoBack && target->nCountForTogetherPage == 0)
+                    target->nCountForTogetherPage += 1;
+                else
+                    std::atomic_ref(target->nOCRState).store(3);
+            }
+        }
     } else if (!data.isEmpty() && !imageModes()) {
         if (g_bLogOutEx == 1) NSLog("return_______Meta");
         OCRPage in = QvhOCRPageObject::initWithData(data);
@@ -518,6 +647,23 @@ void QvhImgProcessServer::checkParentAndTaskExist() {
     bCheckParentAndTaskExistThreadEnd = true;
 }
 
+// A confirmed overhead page whose side a worker gave up ends with the side's error: its workers'
+// objects are separate from it.
+void QvhImgProcessServer::giveUpRecognisedPages(const std::vector<PageRef>& givenUp) {
+    if (strStartFrom != QLatin1String(kModeOsprey)) return;
+    std::lock_guard lock(lockPageObjForarrOCR);
+    for (const PageRef& ref : givenUp) {
+        if (!std::holds_alternative<OCRPage>(ref)) continue;
+        const int position = std::get<OCRPage>(ref)->nContentsIndex - 1;
+        if (position < 0 || size_t(position) >= arrOCRPageObjs.size() ||
+            !std::holds_alternative<ImagePage>(arrOCRPageObjs[size_t(position)]))
+            continue;
+        const ImagePage& target = std::get<ImagePage>(arrOCRPageObjs[size_t(position)]);
+        if (target->nProcErr == 0) target->nProcErr = kErrPageGivenUp;
+        std::atomic_ref(target->nOCRState).store(3);
+    }
+}
+
 void QvhImgProcessServer::taskEnded() {
     const auto tasks = pool();
     for (auto it = tasks.rbegin(); it != tasks.rend(); ++it) {
@@ -534,6 +680,8 @@ void QvhImgProcessServer::taskEnded() {
         task->runQvhImgProc(settingsPath, strStartFrom);
         if (task->state() != QvhImgProcessTask::kFailed) task->checkLibraryLoad(workerStartTimeoutMs());
         std::vector<PageRef> resend;
+        std::vector<PageRef> givenUp;
+        bool relaunchFailed = false;
         {
             std::lock_guard lock(task->lockPageObj);
             if (task->state() == QvhImgProcessTask::kFailed) {
@@ -541,14 +689,15 @@ void QvhImgProcessServer::taskEnded() {
                 for (const PageRef& p : task->arrPageObjs) {
                     if (pageState(p) <= 3) {
                         pageError(p) = kErrPageGivenUp;
+                        if (pageState(p) != 3) givenUp.push_back(p);
                         pageState(p) = 3;
                     }
                 }
                 NSLog("QvhImgMonitor QvhImgProcessServer taskEnded TaskRelaunch Failed remove task");
-                continue;
+                relaunchFailed = true;
             }
-            bool first = true;
-            for (const PageRef& p : task->arrPageObjs) {
+            bool first = !relaunchFailed;
+            for (const PageRef& p : relaunchFailed ? std::vector<PageRef>{} : task->arrPageObjs) {
                 if (pageState(p) != 2) continue;
                 if (first) {
                     first = false;
@@ -556,6 +705,7 @@ void QvhImgProcessServer::taskEnded() {
                         std::lock_guard listLock(lockPageObjForarrOCR);
                         pageError(p) = kErrPageGivenUp;
                         pageState(p) = 3;
+                        givenUp.push_back(p);
                         NSLog("QvhImgMonitor QvhImgProcessTask sendPageObj2Task pageObj.nRetryCounts == %d",
                               int(pageRetries(p)));
                         continue;
@@ -564,6 +714,8 @@ void QvhImgProcessServer::taskEnded() {
                 resend.push_back(p);
             }
         }
+        giveUpRecognisedPages(givenUp);
+        if (relaunchFailed) continue;
         for (const PageRef& p : resend) {
             pageState(p) = 0; // the send marks it 2 again
             if (!task->sendPageObj2Task(p)) pageState(p) = 2;

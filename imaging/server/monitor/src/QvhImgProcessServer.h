@@ -135,6 +135,8 @@ private:
     void checkTaskLaunch(std::shared_ptr<QvhImgProcessTask> task);
     int canRunOCRTaskIndex(const std::vector<std::shared_ptr<QvhImgProcessTask>>& tasks);
     void appendOCRError(int error, int contentsIndex);
+    void takeCropInfoFiles(const QStringList& paths);
+    void giveUpRecognisedPages(const std::vector<PageRef>& givenUp);
     int workerStartTimeoutMs() const;
 
     std::mutex poolMutex_;

@@ -21,6 +21,8 @@ constexpr char PAGEMULTICROP[] = "PAGEMULTICROP";
 constexpr char PAGEPATH[] = "PAGEPATH";
 constexpr char PAGEBLANK[] = "PAGEBLANK";
 constexpr char PAGEROTATEDDIR[] = "PAGEROTATEDDIR";
+constexpr char PAGEMULTIFEEDFRONT[] = "PAGEMULTIFEEDFRONT";
+constexpr char PAGEMULTIFEEDBACK[] = "PAGEMULTIFEEDBACK";
 
 QString previewOf(const std::optional<QvhPageInfo>& side) {
     return side ? side->previewImagePath : QString();
@@ -42,6 +44,8 @@ bool ScanPreview::write() {
 }
 
 void ScanPreview::reportStatusIfChanged() {
+    if (!multiFeedShown_ && (!frontPath.isEmpty() || !backPath.isEmpty()))
+        keptFront_ = frontPath, keptBack_ = backPath;
     if (pageCount == lastPageCount_ && paperCount == lastPaperCount_ && frontPath == lastFront_ &&
         backPath == lastBack_)
         return;
@@ -77,6 +81,33 @@ void ScanPreview::showFailedPage(const QvhImagePageObject& page) {
     dict.insert(PAGELASTFBACK, backEntry);
     dict.insert(TOTALPAGECNT, pageCount + 1);
     write();
+}
+
+void ScanPreview::showMultiFeed(const QvhImagePageObject& page) {
+    const QString front = previewOf(page.pageInfoFace), back = previewOf(page.pageInfoBack);
+    dict.clear();
+    QVariantMap faceEntry = pageEntry(front), backEntry = pageEntry(back);
+    faceEntry.insert(PAGEROTATEDDIR, page.pageInfoFace ? page.pageInfoFace->nRotateDir : 0);
+    backEntry.insert(PAGEROTATEDDIR, page.pageInfoBack ? page.pageInfoBack->nRotateDir : 0);
+    dict.insert(PAGEMULTIFEEDFRONT, faceEntry);
+    dict.insert(PAGEMULTIFEEDBACK, backEntry);
+    dict.insert(TOTALPAGECNT, previewCount(server_.scanSettingPlist->uiPaperType));
+    write();
+    frontPath = front;
+    backPath = back;
+    ++paperCount;
+    multiFeedShown_ = true;
+}
+
+void ScanPreview::multiFeedDecided() {
+    if (multiFeedShown_) --paperCount;
+    multiFeedShown_ = false;
+}
+
+void ScanPreview::fallBack() {
+    frontPath = keptFront_;
+    backPath = keptBack_;
+    noImage = frontPath.isEmpty() && backPath.isEmpty();
 }
 
 void ScanPreview::showOspreyPage(const QvhImagePageObject& page, int paperType) {

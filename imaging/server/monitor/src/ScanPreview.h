@@ -29,6 +29,13 @@ public:
     // A page object of the overhead scanner's crop-information run: its sides with an image are
     // counted as book pages or pages; book pages of a scan that keeps flat pages are not shown.
     void showOspreyPage(const QvhImagePageObject& page, int paperType);
+    // A multi-fed sheet awaiting the user's decision: both sides with their rotation are on show and
+    // the sheet counts as paper until the decision.
+    void showMultiFeed(const QvhImagePageObject& page);
+    // The user decided on the multi-fed sheet on show (if any): it no longer counts as extra paper.
+    void multiFeedDecided();
+    // A sheet that goes (discarded or dropped): the window shows the last pair that had an image.
+    void fallBack();
     // The preview images of one raw shot's crop-information file, under "PAGEFOROsprey".
     void enterCropInfo(const CropInfoPlist& plist);
     // The count the preview information carries (the book pages' for a book scan).
@@ -51,6 +58,8 @@ private:
     bool reports_;
     int lastPageCount_ = 0, lastPaperCount_ = 0;
     QString lastFront_, lastBack_;
+    QString keptFront_, keptBack_; // the last pair with an image
+    bool multiFeedShown_ = false;
 };
 
 } // namespace qvh

@@ -146,10 +146,9 @@ TEST(MonitorProgram, PoolGrowsToFourAndNoFurther) {
     ASSERT_TRUE(job.monitorEnds());
 }
 
-TEST(MonitorProgram, AWorkerKilledTwiceGivesUpItsPage) {
-    ScanJob job(2, 1);
-    ASSERT_TRUE(job.startMonitor("0", 600000)); // the page never finishes by itself
-    job.startRequester({job.start(), job.page(1), job.end(1)});
+// Kills the worker that has the job's one page in work, then its relaunched successor once it has it
+// again: the given-up page stops the output with its code, and the job ends.
+void killTheWorkerWithThePageTwice(ScanJob& job) {
     std::set<pid_t> killed;
     for (int round = 0; round < 2; ++round) {
         pid_t worker = 0;
@@ -157,11 +156,17 @@ TEST(MonitorProgram, AWorkerKilledTwiceGivesUpItsPage) {
         ::kill(worker, SIGKILL);
         killed.insert(worker);
     }
-    // The given-up page stops the output with its code, and the job ends.
     ASSERT_TRUE(job.monitorEnds());
     const QList<QVariantMap> infos = job.endInfos();
     ASSERT_EQ(infos.size(), 1);
     EXPECT_EQ(infos.first().value(ENDSTATUS).toInt(), int(kErrPageGivenUp));
+}
+
+TEST(MonitorProgram, AWorkerKilledTwiceGivesUpItsPage) {
+    ScanJob job(2, 1);
+    ASSERT_TRUE(job.startMonitor("0", 600000)); // the page never finishes by itself
+    job.startRequester({job.start(), job.page(1), job.end(1)});
+    killTheWorkerWithThePageTwice(job);
     EXPECT_FALSE(job.lastPageReported());
 }
 
@@ -693,4 +698,161 @@ TEST(MonitorProgram, OverheadDocumentsCarryTheirCropInformation) {
         for (const QVariant& raw : item.toMap().value("RawDataArray").toList())
             named << raw.toMap().value("CropInfoPath").toString();
     EXPECT_TRUE(named.contains(job.dir_ + "/CropInfo/raw1.plist")) << named.join(", ").toStdString();
+}
+
+// The overhead scanner's pieces the user confirmed: each crop-information file read back gives its
+// page objects in file order (a two-page spread both its pages, the left page first unless the spread
+// reads from the right; each cut document one page object), whose text the workers recognise before
+// they become documents.
+TEST(MonitorProgram, ConfirmedOverheadPiecesBecomeDocuments) {
+    struct Case {
+        int format;
+        uint32_t spreadMode; // 3: left page first, 4: right page first
+    };
+    for (const Case c : {Case{1, 3}, Case{2, 4}}) {
+        SCOPED_TRACE(c.format == 1 ? "PDF" : "JPEG");
+        const int format = c.format;
+        ScanJob job(format, 0);
+        writeSettings(job, fixtures::scanSettingsDict(40, format));
+        const QByteArray jpeg = fixtures::makeJpeg(160, 220);
+        auto image = [&](const QString& name) {
+            const QString path = job.dir_ + u'/' + name + QStringLiteral(".jpg");
+            EXPECT_TRUE(writeText(path, jpeg));
+            return path;
+        };
+        auto cropInfo = [&](const QString& name, uint32_t mode) {
+            CropInfoPlist p;
+            p.u32DeviceType = 40;
+            p.u32CropMode = mode;
+            p.strPlistFilePath = job.dir_ + u'/' + name + QStringLiteral(".plist");
+            p.strScanSettingPath = job.settings_;
+            return p;
+        };
+        // A spread whose right page comes first in the file.
+        CropInfoPlist spread = cropInfo("spread", c.spreadMode);
+        const QString raw = image("spread-raw");
+        spread.addBookImageInfo(image("right"), image("right-preview"), false, 2, raw, raw, 200, "", "", 0);
+        spread.addBookImageInfo(image("left"), image("left-preview"), false, 1, raw, raw, 200, "", "", 1);
+        CropInfoPlist cuts = cropInfo("cuts", 5);
+        for (const char* name : {"cut1", "cut2"}) {
+            CutImageInfo cut;
+            cut.strCropImagePath = image(name);
+            cut.strOrgImagePath = raw;
+            cut.DPI = 200;
+            cuts.arrCutImageInfo.push_back(cut);
+        }
+        // A one-page book file without its page is skipped, as is a file that is not there.
+        CropInfoPlist empty = cropInfo("empty", 2);
+        for (const CropInfoPlist* p : {&spread, &cuts, &empty})
+            ASSERT_TRUE(p->writeToPath(p->strPlistFilePath));
+
+        const QString ocr = job.dir_ + "/page.ocr";
+        ASSERT_TRUE(writeOCRResult(ocr, 0));
+        ASSERT_TRUE(startWithOCRResult(job, "6", ocr));
+        // Two confirmations: the pieces of the second find their pages after those of the first.
+        auto confirmed = [&](const QStringList& files) {
+            return job.message(kEvtPageObj, kKeyPageObj, archived({{CROPINFO, files}}));
+        };
+        job.startRequester({job.start(), confirmed({spread.strPlistFilePath, empty.strPlistFilePath}),
+                            confirmed({job.dir_ + "/missing.plist", cuts.strPlistFilePath}), job.end(1)});
+        ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
+        ASSERT_TRUE(job.monitorEnds());
+
+        QStringList pieces{job.dir_ + "/left.jpg", job.dir_ + "/right.jpg", job.dir_ + "/cut1.jpg",
+                           job.dir_ + "/cut2.jpg"};
+        if (c.spreadMode == 4) pieces.swapItemsAt(0, 1);
+        const QStringList files = resultPDFs(job);
+        if (format == 2) {
+            EXPECT_EQ(files, pieces);
+            continue;
+        }
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_TRUE(toolAccepts("qpdf", {"--check", files[0]}));
+        EXPECT_EQ(pdfPages(files[0]), 4);
+        EXPECT_EQ(modeOf(files[0]), 0600u);
+        EXPECT_EQ(pdfText(files[0]).count("Quarterly report"), 4);
+        // The pieces stay where their crop-information files name them.
+        for (const QString& piece : pieces)
+            EXPECT_TRUE(QFileInfo::exists(piece)) << piece.toStdString();
+    }
+}
+
+// A multi-fed sheet waits for the user: once the requester asks for what has arrived, the scan window
+// shows both its sides; a kept sheet becomes output, a discarded one leaves the pages before it on show.
+TEST(MonitorProgram, AMultiFedSheetWaitsForTheUsersDecision) {
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept" : "discarded");
+        ScanJob job(1, 2);
+        ASSERT_TRUE(job.startMonitor("0"));
+        const QString multiFed = job.message(kEvtPageObj, kKeyPageObj,
+                                             archived({{FILEINDEX, 2},
+                                                       {PAGEINDEX, 2},
+                                                       {"RESOLUTION", 200},
+                                                       {"MFEED", 1},
+                                                       {"IMAGEPATHFACE", job.dir_ + "/raw2.jpg"},
+                                                       {"IMAGEPATHBACK", job.dir_ + "/raw2.jpg"}}));
+        // The decision and the end go out once the preview information has come.
+        const QString decision = job.message(kEvtMultiFeed, kKeyMultiFeed,
+                                             archived({{FILEINDEX, 2}, {PAGEINDEX, 2}, {SAVEMFEED, keep}}));
+        const QString end = job.end(1);
+        QStringList args{"--name", "QVXPC_PROCESS_DEVICE"};
+        for (const QString& s : {job.start(), job.page(1), multiFed, job.end(3)})
+            args << "--send-file" << s;
+        for (const QString& s : {decision, end})
+            args << "--on"
+                 << QStringLiteral("*[EventID=%1] sendfile %2")
+                        .arg(kEvtPreview, QString(s).replace(u':', u' '));
+        job.requester_ = std::make_unique<qv::testing::BusPeer>("QvhResident", args, QString());
+        ASSERT_TRUE(job.requester_->ready());
+        ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
+        ASSERT_TRUE(job.monitorEnds());
+
+        const QList<QVariantMap> previews = payloads(job, kEvtPreview, kKeyPreview);
+        ASSERT_EQ(previews.size(), 1);
+        const QStringList pdfs = resultPDFs(job);
+        ASSERT_EQ(pdfs.size(), 1);
+        EXPECT_EQ(pdfPages(pdfs[0]), keep ? 3 : 1);
+        const QList<QVariantMap> status = payloads(job, kEvtScanStatus, kKeyScanStatus);
+        ASSERT_FALSE(status.isEmpty());
+        EXPECT_EQ(status.last().value(PAPERCOUNT).toInt(), keep ? 2 : 1);
+        const QString shown = job.dir_ + (keep ? "/raw2.jpg" : "/raw1.jpg");
+        EXPECT_EQ(status.last().value(PREIMGFRONTPATH).toString(), shown);
+
+        const QString previewFile = job.dir_ + "/PreviewFile.plist";
+        EXPECT_TRUE(toolAccepts("plistutil", {"-i", previewFile, "-o", "/dev/null"}));
+        const QVariantMap preview = qv::plist::readPlist(previewFile).toMap();
+        if (keep) {
+            EXPECT_EQ(preview.value("PAGELASTFRONT").toMap().value("PAGEPATH").toString(), shown);
+            EXPECT_EQ(preview.value("TOTALPAGECNT").toInt(), 3);
+        } else {
+            // The sheet's two sides as they were on show, with their rotation.
+            const QVariantMap side{
+                {"PAGEPATH", job.dir_ + "/raw2.jpg"}, {"PAGEBLANK", false}, {"PAGEROTATEDDIR", 0}};
+            EXPECT_EQ(preview.value("PAGEMULTIFEEDFRONT").toMap(), side);
+            EXPECT_EQ(preview.value("PAGEMULTIFEEDBACK").toMap(), side);
+            EXPECT_EQ(preview.value("TOTALPAGECNT").toInt(), 1);
+        }
+    }
+}
+
+// A confirmed piece whose recognition worker dies twice fails its page, and the job ends with the code.
+TEST(MonitorProgram, AConfirmedPieceWhoseWorkerIsKilledTwiceFails) {
+    ScanJob job(1, 1);
+    writeSettings(job, fixtures::scanSettingsDict(40, 1));
+    CropInfoPlist cuts;
+    cuts.u32DeviceType = 40;
+    cuts.u32CropMode = 5;
+    cuts.strPlistFilePath = job.dir_ + "/cuts.plist";
+    cuts.strScanSettingPath = job.settings_;
+    CutImageInfo cut;
+    cut.strCropImagePath = cut.strOrgImagePath = job.dir_ + "/raw1.jpg";
+    cut.DPI = 200;
+    cuts.arrCutImageInfo.push_back(cut);
+    ASSERT_TRUE(cuts.writeToPath(cuts.strPlistFilePath));
+    ASSERT_TRUE(job.startMonitor("6", 600000)); // the recognition never finishes by itself
+    job.startRequester(
+        {job.start(),
+         job.message(kEvtPageObj, kKeyPageObj, archived({{CROPINFO, QStringList{cuts.strPlistFilePath}}})),
+         job.end(1)});
+    killTheWorkerWithThePageTwice(job);
 }
