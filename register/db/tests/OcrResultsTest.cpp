@@ -1,8 +1,8 @@
 // Recognition results written into stored contents through the content handle, on the engine's own
 // store in the test's home: the document, card and receipt writers, and the store's keyword search
 // finding a card by a recognised word.
-#include "OcrResults.h"
 #include "DBContentHandle.h"
+#include "DBContextMethod.h"
 
 #include "QVDBManager/DataStackManager.h"
 #include "QVDBManager/FetchRequest.h"
