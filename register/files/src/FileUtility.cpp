@@ -344,10 +344,7 @@ QStringList FileUtility::getUnRegFilePathsInFolder(const QString& folderPath, co
 
 QString FileUtility::getNewFileNameWithTitle(const QString& oldFileName, const QString& title,
                                              int32_t fileSN) {
-    QString name = title;
-    if (fileSN != 0)
-        name +=
-            QLatin1Char('_') + (fileSN <= 999 ? QString::asprintf("%03d", fileSN) : QString::number(fileSN));
+    QString name = title + serialSuffix(fileSN);
     const QString ext = QFileInfo(oldFileName).suffix();
     if (!ext.isEmpty()) name += QLatin1Char('.') + ext;
     return name;
@@ -377,6 +374,47 @@ std::optional<int64_t> FileUtility::getMaxSNUnderDesFolder(const QString& title,
             max = std::max(max, n);
     }
     return max;
+}
+
+QString FileUtility::serialSuffix(int64_t counter) {
+    if (counter == 0) return {};
+    return QLatin1Char('_') +
+           (counter <= 999 ? QString::asprintf("%03lld", qlonglong(counter)) : QString::number(counter));
+}
+
+QString FileUtility::getNewFileNameWithNoActualFolder(const QString& srcName, const QString& srcNameToBeComp,
+                                                      const QStringList& namesInDBToBeComp,
+                                                      const QStringList& srcFileNames) {
+    // The extension is the text after the last dot; the output takes the compared form's.
+    const auto split = [](const QString& name) {
+        const qsizetype dot = name.lastIndexOf(u'.');
+        return dot < 0 ? std::pair{name, QString()} : std::pair{name.left(dot), name.mid(dot + 1)};
+    };
+    const auto [compBase, ext] = split(srcNameToBeComp);
+    const QString outBase = split(srcName).first;
+    for (int64_t counter = 0;; ++counter) {
+        const QString tail = serialSuffix(counter) + (ext.isEmpty() ? QString() : u'.' + ext);
+        const QString compared = compBase + tail;
+        if (!namesInDBToBeComp.contains(compared) && !srcFileNames.contains(compared)) return outBase + tail;
+    }
+}
+
+QString FileUtility::getNewFolderPath(const QString& folderPath, const QStringList& dbFolderNames) {
+    const QFileInfo wanted(QDir::cleanPath(folderPath));
+    const QString parent = wanted.path();
+    const QString name = wanted.fileName();
+    QStringList taken = dbFolderNames;
+    taken << getContentsOfDir(parent);
+    for (int64_t n = 1;; ++n) {
+        const QString candidate = name + QStringLiteral("(%1)").arg(n);
+        if (!taken.contains(candidate)) return QDir(parent).filePath(candidate);
+    }
+}
+
+bool FileUtility::isOnlyCaseConversion(const QString& oldString, const QString& newString) {
+    if (oldString == newString) return false;
+    if (oldString.toUtf8().size() != newString.toUtf8().size()) return false;
+    return oldString.toLower() == newString.toLower();
 }
 
 QString FileError::description() const {

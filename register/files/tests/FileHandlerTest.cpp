@@ -428,3 +428,33 @@ TEST_F(FileHandlerTest, ImmutableFileAndFullDiskOnASmallVolume) {
 }
 
 } // namespace
+
+TEST_F(FileHandlerTest, FreeNamesWithoutAFolderOnDiskAndCaseOnlyRenames) {
+    const struct {
+        QString srcName, compared;
+        QStringList registered, given;
+        QString expected;
+    } names[] = {
+        {"report.pdf", "report.pdf", {}, {}, "report.pdf"},
+        {"Report.PDF", "report.pdf", {"report.pdf"}, {}, "Report_001.pdf"}, // the compared form's extension
+        {"notes", "notes", {"notes", "notes_001"}, {"notes_002"}, "notes_003"},
+        {"archive.tar.gz", "archive.tar.gz", {"archive.tar.gz"}, {}, "archive.tar_001.gz"},
+    };
+    for (const auto& c : names)
+        EXPECT_EQ(FileUtility::getNewFileNameWithNoActualFolder(c.srcName, c.compared, c.registered, c.given),
+                  c.expected)
+            << c.srcName.toStdString();
+    QStringList upTo999{"r.pdf"};
+    for (int i = 1; i <= 999; ++i)
+        upTo999 << QStringLiteral("r_%1.pdf").arg(i, 3, 10, QLatin1Char('0'));
+    EXPECT_EQ(FileUtility::getNewFileNameWithNoActualFolder("r.pdf", "r.pdf", upTo999, {}), "r_1000.pdf");
+
+    QDir().mkpath(dir + "/Scans(1)");
+    EXPECT_EQ(FileUtility::getNewFolderPath(dir + "/Scans", {"Scans(2)"}), dir + "/Scans(3)");
+    EXPECT_EQ(FileUtility::getNewFolderPath(dir + "/Other/", {}), dir + "/Other(1)");
+    EXPECT_EQ(FileUtility::getNewFolderPath(dir + "/absent/Scans", {}), dir + "/absent/Scans(1)");
+
+    EXPECT_TRUE(FileUtility::isOnlyCaseConversion("Photos", "photos"));
+    EXPECT_FALSE(FileUtility::isOnlyCaseConversion("Photos", "Photos"));
+    EXPECT_FALSE(FileUtility::isOnlyCaseConversion("Photos", "Photo"));
+}
