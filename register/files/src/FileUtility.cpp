@@ -367,11 +367,18 @@ std::optional<int64_t> FileUtility::getMaxSNUnderDesFolder(const QString& title,
         }
         if (base.size() <= title.size() + 1 || !base.startsWith(title, cs) || base[title.size()] != u'_')
             continue;
-        bool ok = false;
+        // A serial is written as the suffix writes it: "001" to "999", then "1000" on without
+        // leading zeros; "01", "0001" or "12a" are no serials.
         const QString digits = base.mid(title.size() + 1);
-        const int64_t n = digits.toLongLong(&ok);
-        if (ok && n > 0 && digits.size() >= 3 && !digits.startsWith(u'+') && !digits.startsWith(u'-'))
-            max = std::max(max, n);
+        if (digits.size() < 3 || !std::all_of(digits.begin(), digits.end(),
+                                              [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+            continue;
+        if (digits.size() >= 10) {
+            QV_LOG_WARN(QStringLiteral("連続数字は999999999を超えましたて,濾過"));
+            continue;
+        }
+        const int64_t n = digits.toLongLong();
+        if (serialSuffix(n) == QLatin1Char('_') + digits) max = std::max(max, n);
     }
     return max;
 }
@@ -408,6 +415,24 @@ QString FileUtility::getNewFolderPath(const QString& folderPath, const QStringLi
     for (int64_t n = 1;; ++n) {
         const QString candidate = name + QStringLiteral("(%1)").arg(n);
         if (!taken.contains(candidate)) return QDir(parent).filePath(candidate);
+    }
+}
+
+QString FileUtility::getNewFileNameForCustom(const QString& customFileName, int32_t fileNameDigit,
+                                             const QString& ext, const QStringList& registeredSubNames,
+                                             const QString& desFolderPath, bool isCaseSensitive) {
+    const QDir dir(desFolderPath);
+    for (int64_t n = 0;; ++n) {
+        QString number;
+        if (fileNameDigit <= 0)
+            number = n == 0 ? QString() : QString::number(n);
+        else
+            number = QStringLiteral("%1").arg(std::max<int64_t>(n, 1), std::min(fileNameDigit, 6), 10,
+                                              QLatin1Char('0'));
+        const QString candidate = customFileName + number + (ext.isEmpty() ? QString() : u'.' + ext);
+        if (isPathExists(dir.filePath(candidate))) continue;
+        if (registeredSubNames.contains(isCaseSensitive ? candidate : candidate.toLower())) continue;
+        return candidate;
     }
 }
 

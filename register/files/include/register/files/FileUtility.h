@@ -88,6 +88,12 @@ public:
     // The wanted folder's path with "(1)", "(2)", … after its name: the first free one, taken
     // names being those on disk in the parent and `dbFolderNames`. Never the wanted path itself.
     static QString getNewFolderPath(const QString& folderPath, const QStringList& dbFolderNames);
+    // The custom name with the first free number of `fileNameDigit` digits (1 to 6; 0: the plain
+    // name first, then 1, 2, …) and the extension; taken are names on disk in the folder and the
+    // registered names, which are lower-cased when the volume does not tell case.
+    static QString getNewFileNameForCustom(const QString& customFileName, int32_t fileNameDigit,
+                                           const QString& ext, const QStringList& registeredSubNames,
+                                           const QString& desFolderPath, bool isCaseSensitive);
     // True when the new name differs from the old one in letter case only.
     static bool isOnlyCaseConversion(const QString& oldString, const QString& newString);
 };
