@@ -6,6 +6,7 @@
 #include "QVDBManager/DataStackManager.h"
 #include "QVDBManager/FetchRequest.h"
 #include "QVDBManager/Predicate.h"
+#include "TestStore.h"
 #include "qv/testing/TestEnv.h"
 
 #include <QFile>
@@ -17,11 +18,7 @@ using namespace qv::reg;
 
 namespace {
 
-DataStackManager& store() {
-    DataStackManager* s = DataStackManager::shared();
-    if (!s) throw std::runtime_error("the store did not open");
-    return *s;
-}
+using qv::reg::testing::store;
 
 // JPEG-named files of the sizes given, in a folder of their own.
 QStringList pageFiles(const std::vector<int>& sizes) {

@@ -5,6 +5,7 @@
 
 #include "QVDBManager/DataStackManager.h"
 #include "QVDBManager/FetchRequest.h"
+#include "TestStore.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,7 @@ using namespace qv::reg;
 
 namespace {
 
-DataStackManager& store() {
-    DataStackManager* s = DataStackManager::shared();
-    if (!s) throw std::runtime_error("the store did not open");
-    return *s;
-}
+using qv::reg::testing::store;
 
 qint64 labelCount() {
     return store().performAndWait(
