@@ -543,3 +543,46 @@ TEST(ScanRoadFaults, AFailureAtAnyStepLeavesStoreAndFilesConsistent) {
 }
 
 } // namespace
+
+// A content of two JPEG files is one collection with a page record per file, and a cancel takes
+// the collection, its pages and both files away.
+TEST_F(ScanRoad, AJpegSetBecomesACollectionOfPagesAndACancelUndoesIt) {
+    Scan scan("J", home);
+    const QByteArray jpegs[] = {QByteArray("\xFF\xD8\xFF\xE0 first page", 16), QByteArray(40, 'p')};
+    QVariantList pages;
+    for (int n = 1; n <= 2; ++n) {
+        const QString path = scan.work + QStringLiteral("/page%1.jpg").arg(n);
+        ASSERT_TRUE(writeFile(path, jpegs[n - 1]));
+        pages << QVariantMap{{"ImgPath", path}, {"TotalPage", 1}};
+    }
+    QVariantMap content = scan.content(1);
+    content["ScanFormat"] = 2;
+    content["ScanDataArray"] = pages;
+    {
+        auto first = daemon({content}, {"--exit-after-send"});
+        const QString sent = first->finish();
+        ASSERT_TRUE(sent.contains("SENT 0")) << sent.toStdString();
+    }
+    ASSERT_EQ(waitFor(*homeApp, "ACTION_SCAN_FILE_ADD").size(), 1);
+    EXPECT_EQ(sql("SELECT fileType || '|' || totalPages || '|' || fileSize FROM Content WHERE docCollection "
+                  "IS NULL"),
+              "3|2|56");
+    const QStringList stored = sql("SELECT pageNumber || '|' || title || '|' || fileName FROM Content "
+                                   "WHERE docCollection IS NOT NULL ORDER BY pageNumber")
+                                   .split('\n');
+    ASSERT_EQ(stored.size(), 2);
+    for (int n = 1; n <= 2; ++n) {
+        const QStringList f = stored[n - 1].split('|');
+        ASSERT_EQ(f.size(), 3);
+        EXPECT_EQ(f[0], QString::number(n));
+        EXPECT_EQ(f[1], "Scan J page1");
+        EXPECT_EQ(QFile(home + "/" + f[2]).size(), jpegs[n - 1].size()) << f[2].toStdString();
+    }
+
+    auto dev = daemon({QVariantMap{{"ACTION", "CANCEL_SCAN"}, {"ScanID", "J"}, {"WorkingPath", scan.work}}});
+    ASSERT_EQ(waitFor(*dev, "CANCEL_SCAN_FINISHED").size(), 1);
+    stopEngine();
+    EXPECT_EQ(sql("SELECT count(*) FROM Content"), "0");
+    for (const QString& line : stored)
+        EXPECT_FALSE(QFileInfo::exists(home + "/" + line.section('|', 2))) << line.toStdString();
+}

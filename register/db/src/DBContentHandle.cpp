@@ -1,5 +1,7 @@
 #include "DBContentHandle.h"
 
+#include "DBContextMethod.h"
+#include "DBLabelHandle.h"
 #include "FileAttributes.h"
 
 #include "QVDBManager/Constants.h"
@@ -119,6 +121,11 @@ ScanFileFacts DBContentHandle::probe(const ActionInfo_SCAN& info) {
         }
         facts.uniformTypeId = getUniformTypeId(path);
     }
+    // The page files of a collection move after the store commits: their attributes are read now.
+    if (facts.existingPageFiles >= 2)
+        for (const auto& s : info._scanData.value_or(ScanDataList()))
+            if (!s->imgPath.isEmpty())
+                facts.pageAttributes.push_back(DBContextMethod::readFileAttributes(s->imgPath));
     if (info._saveFolderPath) {
         QString p = QDir::cleanPath(*info._saveFolderPath);
         while (!p.isEmpty()) {
@@ -154,20 +161,21 @@ bool DBContentHandle::addContent(TransactionContext& t, ActionInfo_SCAN& info, c
                 raws.push_back(raw);
             }
     std::vector<ObjectPtr> labels;
-    for (const QString& name : info._labelData.value_or(QStringList())) {
-        if (name.isEmpty()) continue;
-        auto l = t.label(name);
-        if (!l) {
-            l = t.create<QVLabelMO>();
-            l->setValue("name", name);
-        }
-        if (std::find(labels.begin(), labels.end(), ObjectPtr(l)) == labels.end()) labels.push_back(l);
+    if (info._labelData) {
+        QStringList names = *info._labelData;
+        names.removeAll(QString());
+        const LabelNames found = DBLabelHandle::addLabelNames(names, t);
+        info._outIsTagOverCount = found.isOverCount;
+        for (const auto& l : found.labels)
+            if (std::find(labels.begin(), labels.end(), ObjectPtr(l)) == labels.end()) labels.push_back(l);
     }
 
+    const bool singleFile = facts.existingPageFiles < 2;
+    const auto pages = singleFile ? std::vector<std::shared_ptr<QVContentMO>>()
+                                  : DBContextMethod::addJpegCollection(info, t, &facts.pageAttributes);
     auto c = std::dynamic_pointer_cast<QVContentMO>(t.create(entityOf(info._contentType)));
     if (!c)
         throw QVDB_ERROR(ErrorKind::makeParam(qlonglong(info._contentType)), QStringLiteral("addContent"));
-    const bool singleFile = facts.existingPageFiles < 2;
     const auto page = firstPage(info);
     if (singleFile && page) {
         c->setValue("fileName", QFileInfo(page->imgPath).fileName());
@@ -191,6 +199,7 @@ bool DBContentHandle::addContent(TransactionContext& t, ActionInfo_SCAN& info, c
                 QString::number(info._contentType == kContentPhoto ? kNoOcrLanguage : info._ocrLanguage));
     c->setValue("processStatus", processStatusOf(info));
     c->setValue("fileType", fileTypeOf(info._scanFormat, info._contentType == kContentDocument));
+    DBContextMethod::setJPGCollectionMOAttri(*c, pages);
     if (!raws.empty()) c->setObjects("rawdatas", raws);
     if (!labels.empty()) c->setObjects("labels", labels);
     const QDateTime now = c->value("modifiedDate").toDateTime();
@@ -251,6 +260,7 @@ void DBContentHandle::removeContents(TransactionContext& t, const QVariantList& 
                 labels.push_back(l);
             if (out) out->append(DictionaryForm::asDictionaryForUI(*c));
             if (auto s = c->object("scanInfo")) t.deleteObject(s);
+            t.deleteObjects(c->objects("documents"));
             t.deleteObjects(c->objects("rawdatas"));
             t.deleteObject(c);
         }
@@ -278,6 +288,9 @@ std::pair<QStringList, QStringList> DBContentHandle::registeredFiles(const QVari
                 if (!c) continue;
                 out.first << c->value("contentId").toString();
                 if (const auto path = ContentProperties::fullPath(*c)) out.second << *path;
+                for (const auto& page : c->documents())
+                    if (const auto path = page ? ContentProperties::fullPath(*page) : std::nullopt)
+                        out.second << *path;
             }
         });
     } catch (const std::exception& e) {

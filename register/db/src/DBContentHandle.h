@@ -5,6 +5,7 @@
 // contents of a cancelled or failed scan leave the store again. The bodies run inside the
 // transaction of the file journal, so the store change and the placed files commit together.
 
+#include "ContentFileAttributes.h"
 #include "OcrResults.h"
 #include "TaskInfoScan.h"
 
@@ -29,6 +30,8 @@ struct ScanFileFacts {
     // The save folder's chain up to the closest folder the store records (own path first), and
     // whether that folder is inside a root the store manages.
     QStringList folderChain;
+    // With two or more page files: the attributes of each, in page order.
+    ScanPageAttributes pageAttributes;
 };
 
 class DBContentHandle {

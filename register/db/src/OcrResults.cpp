@@ -1,4 +1,4 @@
-#include "OcrResults.h"
+#include "DBContextMethod.h"
 
 #include "DBAttributeHandle.h"
 #include "DBContentHandle.h"

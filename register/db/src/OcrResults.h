@@ -1,8 +1,7 @@
 #pragma once
 
-// The findings of a recognition run written into a content's record: the writers for documents,
-// business cards and receipts that run inside an open transaction, and the content handle's
-// operation that finds the content by its identifier and writes them in a transaction of its own.
+// The findings of a recognition run that go into a content's record, with the facts of its
+// searchable PDF; the writers that run inside an open transaction are in DBContextMethod.h.
 
 #include "EngineTypes.h"
 
@@ -44,20 +43,6 @@ struct DBOcrResultError : std::exception {
     static constexpr const char* kDomain = "DB CoreData Error";
     static constexpr int kCode = 27;
     const char* what() const noexcept override { return kDomain; }
-};
-
-class DBContextMethod {
-public:
-    // Each changes the content in one update of `t` and passes the store's failure on.
-    static void OCRContent_Document(db::TransactionContext& t, const ExtractResult& result,
-                                    const QString& lang, const std::shared_ptr<db::QVDocumentMO>& content,
-                                    OCRSource source, bool isNewContent, const SearchablePdfFacts& pdf);
-    static void OCRContent_Card(db::TransactionContext& t, const ExtractResult& result, const QString& lang,
-                                const std::shared_ptr<db::QVBusinessCardMO>& content, bool isNewContent,
-                                const SearchablePdfFacts& pdf);
-    static void OCRContent_Receipt(db::TransactionContext& t, const ExtractResult& result,
-                                   const QString& lang, const std::shared_ptr<db::QVReceiptMO>& content,
-                                   bool isNewContent, const SearchablePdfFacts& pdf);
 };
 
 } // namespace qv::reg

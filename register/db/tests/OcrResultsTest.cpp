@@ -1,13 +1,14 @@
 // Recognition results written into stored contents through the content handle, on the engine's own
 // store in the test's home: the document, card and receipt writers, and the store's keyword search
 // finding a card by a recognised word.
-#include "OcrResults.h"
 #include "DBContentHandle.h"
+#include "DBContextMethod.h"
 
 #include "QVDBManager/DataStackManager.h"
 #include "QVDBManager/FetchRequest.h"
 #include "QVDBManager/Predicate.h"
 #include "QVDBManager/StackSearches.h"
+#include "TestStore.h"
 #include "qv/testing/TestEnv.h"
 
 #include <QFile>
@@ -21,11 +22,7 @@ using namespace qv::reg;
 
 namespace {
 
-DataStackManager& store() {
-    DataStackManager* s = DataStackManager::shared();
-    if (!s) throw std::runtime_error("the store did not open");
-    return *s;
-}
+using qv::reg::testing::store;
 
 // A new content of the kind with a fresh identifier, as the scan registration leaves it.
 template <typename T> QString addContent(int docType, const std::function<void(T&)>& more = {}) {

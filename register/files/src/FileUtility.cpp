@@ -344,10 +344,7 @@ QStringList FileUtility::getUnRegFilePathsInFolder(const QString& folderPath, co
 
 QString FileUtility::getNewFileNameWithTitle(const QString& oldFileName, const QString& title,
                                              int32_t fileSN) {
-    QString name = title;
-    if (fileSN != 0)
-        name +=
-            QLatin1Char('_') + (fileSN <= 999 ? QString::asprintf("%03d", fileSN) : QString::number(fileSN));
+    QString name = title + serialSuffix(fileSN);
     const QString ext = QFileInfo(oldFileName).suffix();
     if (!ext.isEmpty()) name += QLatin1Char('.') + ext;
     return name;
@@ -370,13 +367,79 @@ std::optional<int64_t> FileUtility::getMaxSNUnderDesFolder(const QString& title,
         }
         if (base.size() <= title.size() + 1 || !base.startsWith(title, cs) || base[title.size()] != u'_')
             continue;
-        bool ok = false;
+        // A serial is written as the suffix writes it: "001" to "999", then "1000" on without
+        // leading zeros; "01", "0001" or "12a" are no serials.
         const QString digits = base.mid(title.size() + 1);
-        const int64_t n = digits.toLongLong(&ok);
-        if (ok && n > 0 && digits.size() >= 3 && !digits.startsWith(u'+') && !digits.startsWith(u'-'))
-            max = std::max(max, n);
+        if (digits.size() < 3 || !std::all_of(digits.begin(), digits.end(),
+                                              [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+            continue;
+        if (digits.size() >= 10) {
+            QV_LOG_WARN(QStringLiteral("連続数字は999999999を超えましたて,濾過"));
+            continue;
+        }
+        const int64_t n = digits.toLongLong();
+        if (serialSuffix(n) == QLatin1Char('_') + digits) max = std::max(max, n);
     }
     return max;
+}
+
+QString FileUtility::serialSuffix(int64_t counter) {
+    if (counter == 0) return {};
+    return QLatin1Char('_') +
+           (counter <= 999 ? QString::asprintf("%03lld", qlonglong(counter)) : QString::number(counter));
+}
+
+QString FileUtility::getNewFileNameWithNoActualFolder(const QString& srcName, const QString& srcNameToBeComp,
+                                                      const QStringList& namesInDBToBeComp,
+                                                      const QStringList& srcFileNames) {
+    // The extension is the text after the last dot; the output takes the compared form's.
+    const auto split = [](const QString& name) {
+        const qsizetype dot = name.lastIndexOf(u'.');
+        return dot < 0 ? std::pair{name, QString()} : std::pair{name.left(dot), name.mid(dot + 1)};
+    };
+    const auto [compBase, ext] = split(srcNameToBeComp);
+    const QString outBase = split(srcName).first;
+    for (int64_t counter = 0;; ++counter) {
+        const QString tail = serialSuffix(counter) + (ext.isEmpty() ? QString() : u'.' + ext);
+        const QString compared = compBase + tail;
+        if (!namesInDBToBeComp.contains(compared) && !srcFileNames.contains(compared)) return outBase + tail;
+    }
+}
+
+QString FileUtility::getNewFolderPath(const QString& folderPath, const QStringList& dbFolderNames) {
+    const QFileInfo wanted(QDir::cleanPath(folderPath));
+    const QString parent = wanted.path();
+    const QString name = wanted.fileName();
+    QStringList taken = dbFolderNames;
+    taken << getContentsOfDir(parent);
+    for (int64_t n = 1;; ++n) {
+        const QString candidate = name + QStringLiteral("(%1)").arg(n);
+        if (!taken.contains(candidate)) return QDir(parent).filePath(candidate);
+    }
+}
+
+QString FileUtility::getNewFileNameForCustom(const QString& customFileName, int32_t fileNameDigit,
+                                             const QString& ext, const QStringList& registeredSubNames,
+                                             const QString& desFolderPath, bool isCaseSensitive) {
+    const QDir dir(desFolderPath);
+    for (int64_t n = 0;; ++n) {
+        QString number;
+        if (fileNameDigit <= 0)
+            number = n == 0 ? QString() : QString::number(n);
+        else
+            number = QStringLiteral("%1").arg(std::max<int64_t>(n, 1), std::min(fileNameDigit, 6), 10,
+                                              QLatin1Char('0'));
+        const QString candidate = customFileName + number + (ext.isEmpty() ? QString() : u'.' + ext);
+        if (isPathExists(dir.filePath(candidate))) continue;
+        if (registeredSubNames.contains(isCaseSensitive ? candidate : candidate.toLower())) continue;
+        return candidate;
+    }
+}
+
+bool FileUtility::isOnlyCaseConversion(const QString& oldString, const QString& newString) {
+    if (oldString == newString) return false;
+    if (oldString.toUtf8().size() != newString.toUtf8().size()) return false;
+    return oldString.toLower() == newString.toLower();
 }
 
 QString FileError::description() const {

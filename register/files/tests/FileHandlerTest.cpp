@@ -428,3 +428,73 @@ TEST_F(FileHandlerTest, ImmutableFileAndFullDiskOnASmallVolume) {
 }
 
 } // namespace
+
+TEST_F(FileHandlerTest, FreeNamesWithoutAFolderOnDiskAndCaseOnlyRenames) {
+    const struct {
+        QString srcName, compared;
+        QStringList registered, given;
+        QString expected;
+    } names[] = {
+        {"report.pdf", "report.pdf", {}, {}, "report.pdf"},
+        {"Report.PDF", "report.pdf", {"report.pdf"}, {}, "Report_001.pdf"}, // the compared form's extension
+        {"notes", "notes", {"notes", "notes_001"}, {"notes_002"}, "notes_003"},
+        {"archive.tar.gz", "archive.tar.gz", {"archive.tar.gz"}, {}, "archive.tar_001.gz"},
+    };
+    for (const auto& c : names)
+        EXPECT_EQ(FileUtility::getNewFileNameWithNoActualFolder(c.srcName, c.compared, c.registered, c.given),
+                  c.expected)
+            << c.srcName.toStdString();
+    QStringList upTo999{"r.pdf"};
+    for (int i = 1; i <= 999; ++i)
+        upTo999 << QStringLiteral("r_%1.pdf").arg(i, 3, 10, QLatin1Char('0'));
+    EXPECT_EQ(FileUtility::getNewFileNameWithNoActualFolder("r.pdf", "r.pdf", upTo999, {}), "r_1000.pdf");
+
+    QDir().mkpath(dir + "/Scans(1)");
+    EXPECT_EQ(FileUtility::getNewFolderPath(dir + "/Scans", {"Scans(2)"}), dir + "/Scans(3)");
+    EXPECT_EQ(FileUtility::getNewFolderPath(dir + "/Other/", {}), dir + "/Other(1)");
+    EXPECT_EQ(FileUtility::getNewFolderPath(dir + "/absent/Scans", {}), dir + "/absent/Scans(1)");
+
+    EXPECT_TRUE(FileUtility::isOnlyCaseConversion("Photos", "photos"));
+    EXPECT_FALSE(FileUtility::isOnlyCaseConversion("Photos", "Photos"));
+    EXPECT_FALSE(FileUtility::isOnlyCaseConversion("Photos", "Photo"));
+}
+
+TEST_F(FileHandlerTest, SerialNumbersAndCustomNames) {
+    const struct {
+        QStringList files;
+        QString title;
+        std::optional<bool> caseSensitive;
+        int64_t expected;
+    } serials[] = {
+        {{}, "Invoice", true, -1},
+        {{"Invoice.pdf"}, "Invoice", true, 0},
+        {{"Invoice.pdf", "Invoice_001.pdf", "Invoice_007.pdf"}, "Invoice", true, 7},
+        {{"Invoice_0001.pdf", "Invoice_01.pdf", "Invoice_12a.pdf", "Invoice_000.pdf"}, "Invoice", true, -1},
+        {{"Invoice_1000.pdf", "Invoice_1234567890.pdf"}, "Invoice", true, 1000},
+        {{"Invoice_2024_001.pdf"}, "Invoice", true, -1},
+        {{"Invoice_2024_001.pdf"}, "Invoice_2024", true, 1},
+        {{"invoice_005.PDF"}, "Invoice", false, 5},
+        {{"invoice_005.PDF"}, "Invoice", true, -1},
+    };
+    int n = 0;
+    for (const auto& c : serials) {
+        const QString folder = dir + QStringLiteral("/serials%1").arg(++n);
+        QDir().mkpath(folder);
+        for (const QString& f : c.files)
+            put(folder.mid(dir.size() + 1) + "/" + f);
+        EXPECT_EQ(FileUtility::getMaxSNUnderDesFolder(c.title, folder, c.caseSensitive), c.expected)
+            << c.files.join(' ').toStdString();
+    }
+
+    QDir().mkpath(dir + "/custom");
+    const QString custom = dir + "/custom";
+    EXPECT_EQ(FileUtility::getNewFileNameForCustom("Scan", 3, "pdf", {}, custom, true), "Scan001.pdf");
+    EXPECT_EQ(FileUtility::getNewFileNameForCustom("Scan", 0, "pdf", {}, custom, true), "Scan.pdf");
+    put("custom/Scan001.pdf");
+    put("custom/Scan.pdf");
+    EXPECT_EQ(FileUtility::getNewFileNameForCustom("Scan", 3, "pdf", {}, custom, true), "Scan002.pdf");
+    EXPECT_EQ(FileUtility::getNewFileNameForCustom("Scan", 0, "pdf", {"scan1.pdf"}, custom, false),
+              "Scan2.pdf");
+    EXPECT_EQ(FileUtility::getNewFileNameForCustom("Scan", 2, "", {"Scan02"}, custom, true), "Scan01");
+    EXPECT_EQ(FileUtility::getNewFileNameForCustom("Scan", 1, "", {"Scan1", "Scan2"}, custom, true), "Scan3");
+}

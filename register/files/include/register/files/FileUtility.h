@@ -77,6 +77,25 @@ public:
     static std::optional<int64_t> getMaxSNUnderDesFolder(const QString& title, const QString& desFolderPath,
                                                          std::optional<bool> isCaseSensitive,
                                                          const QStringList& newFileNames = {});
+    // "_001" … "_999", then "_1000", …: the serial suffix of a name (none for 0).
+    static QString serialSuffix(int64_t counter);
+    // A free name in a folder that exists only in the store: `srcName` with the first serial suffix
+    // whose compared form (from `srcNameToBeComp`) is neither registered nor already given. The
+    // disk is not asked; the caller passes the compared forms already folded as the volume needs.
+    static QString getNewFileNameWithNoActualFolder(const QString& srcName, const QString& srcNameToBeComp,
+                                                    const QStringList& namesInDBToBeComp,
+                                                    const QStringList& srcFileNames);
+    // The wanted folder's path with "(1)", "(2)", … after its name: the first free one, taken
+    // names being those on disk in the parent and `dbFolderNames`. Never the wanted path itself.
+    static QString getNewFolderPath(const QString& folderPath, const QStringList& dbFolderNames);
+    // The custom name with the first free number of `fileNameDigit` digits (1 to 6; 0: the plain
+    // name first, then 1, 2, …) and the extension; taken are names on disk in the folder and the
+    // registered names, which are lower-cased when the volume does not tell case.
+    static QString getNewFileNameForCustom(const QString& customFileName, int32_t fileNameDigit,
+                                           const QString& ext, const QStringList& registeredSubNames,
+                                           const QString& desFolderPath, bool isCaseSensitive);
+    // True when the new name differs from the old one in letter case only.
+    static bool isOnlyCaseConversion(const QString& oldString, const QString& newString);
 };
 
 } // namespace qv::reg
