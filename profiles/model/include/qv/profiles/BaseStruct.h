@@ -321,8 +321,9 @@ template <class R> struct BaseStruct {
         detail::reportUnknownKey(name);
     }
 
-    // Whether two dictionaries count as equal: the same keys; strings, integers and nested
-    // dictionaries compared; any other pair of values counts as equal.
+    // Whether two dictionaries count as equal: the same keys and, under each, values of the same kind
+    // that compare equal, lists element by element and dictionaries deeply; a boolean equals the
+    // integer 0 or 1 it stands for, and no other kinds are bridged.
     static bool compareDict(const QVariantMap& a, const QVariantMap& b);
 
     // The protocol base holds no state: records compare by their own fields.
