@@ -207,6 +207,22 @@ template <class R> struct Field {
     bool (*assign)(R&, const QVariant&); // false: a value of the wrong kind, nothing changed
 };
 
+// The entries of `dict` under keys that no field of R reads (a newer program's or the daemon's own),
+// kept so that a save gives them back.
+template <class R> QVariantMap keysOutsideFields(const QVariantMap& dict) {
+    QVariantMap out = dict;
+    for (const Field<R>& f : R::fields())
+        out.remove(QString::fromUtf8(f.key));
+    return out;
+}
+
+// The record's own dictionary written over the entries it carried.
+inline QVariantMap writtenOver(QVariantMap carried, const QVariantMap& own) {
+    for (auto it = own.cbegin(); it != own.cend(); ++it)
+        carried.insert(it.key(), it.value());
+    return carried;
+}
+
 // A field of the member M (a pointer to member) named `name`, stored under `key` (default: the name).
 template <auto M>
 Field<typename detail::MemberOf<decltype(M)>::Record> field(const char* name, const char* key = nullptr) {
