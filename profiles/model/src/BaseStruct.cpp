@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qv::profiles {
 
@@ -77,6 +78,9 @@ std::optional<qint64> integerValue(const QVariant& v) {
 
 std::optional<double> realValue(const QVariant& v) {
     if (!qv::plist::variantIsNumber(v)) return std::nullopt;
+    // An integer beyond int64 (2^64 - 1 from an unsigned reader) is no length the daemon can write.
+    const bool wideUnsigned = v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::ULong;
+    if (wideUnsigned && v.toULongLong() > quint64(std::numeric_limits<qint64>::max())) return std::nullopt;
     auto d = qv::plist::variantAsReal(v);
     if (!d || !std::isfinite(*d)) return std::nullopt; // a NaN would make a record unequal to itself
     return d;
