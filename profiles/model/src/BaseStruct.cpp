@@ -207,4 +207,8 @@ bool compareDictionaries(const QVariantMap& a, const QVariantMap& b) {
     return compareDepth(a, b, 0);
 }
 
+bool compareDictionaryValues(const QVariant& a, const QVariant& b) {
+    return sameValue(a, b, 0);
+}
+
 } // namespace qv::profiles

@@ -350,6 +350,8 @@ private:
 };
 
 bool compareDictionaries(const QVariantMap& a, const QVariantMap& b);
+// Two values of a free-form dictionary by the rules of compareDict.
+bool compareDictionaryValues(const QVariant& a, const QVariant& b);
 
 // Helpers of the records' own load(dict:): a nested dictionary or a list of dictionaries turned into
 // member records. A value of another container kind gives nothing (the field keeps its value, without
