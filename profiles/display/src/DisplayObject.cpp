@@ -369,20 +369,6 @@ void QVDisplayObject::updateCanSave(const QVariantMap& dictUsedKeys) {
     }
 }
 
-namespace {
-
-template <class T> std::optional<typename T::KeyName> keyNameIn(const QString& rawValue) {
-    const qsizetype i = T::keyNames().indexOf(rawValue);
-    if (i < 0) return std::nullopt;
-    return static_cast<typename T::KeyName>(i);
-}
-
-template <class T> QString rawValueIn(typename T::KeyName key) {
-    return T::keyNames().value(static_cast<qsizetype>(key));
-}
-
-} // namespace
-
 const QStringList& QVDisplayModeDetail::keyNames() {
     static const QStringList names{
         "DocType",
@@ -432,14 +418,6 @@ const QStringList& QVDisplayModeDetail::keyNames() {
         "DocModeValue",
     };
     return names;
-}
-
-std::optional<QVDisplayModeDetail::KeyName> QVDisplayModeDetail::keyName(const QString& rawValue) {
-    return keyNameIn<QVDisplayModeDetail>(rawValue);
-}
-
-QString QVDisplayModeDetail::rawValue(KeyName key) {
-    return rawValueIn<QVDisplayModeDetail>(key);
 }
 
 FormField QVDisplayModeDetail::value(const QString& key) const {
@@ -514,14 +492,6 @@ const QStringList& QVDisplayObject::keyNames() {
         return out;
     }();
     return names;
-}
-
-std::optional<QVDisplayObject::KeyName> QVDisplayObject::keyName(const QString& rawValue) {
-    return keyNameIn<QVDisplayObject>(rawValue);
-}
-
-QString QVDisplayObject::rawValue(KeyName key) {
-    return rawValueIn<QVDisplayObject>(key);
 }
 
 FormField QVDisplayObject::value(const QString& key) const {

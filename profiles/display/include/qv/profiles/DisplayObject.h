@@ -55,6 +55,15 @@ public:
             out += QLatin1String(f.name) + " {" + detail::describeControl(self().*f.member, false) + "}\n";
         return out;
     }
+    // The case of a form's KeyName whose raw value is `rawValue`, and back (forms with names only).
+    template <class F = T> static std::optional<typename F::KeyName> keyName(const QString& rawValue) {
+        const qsizetype i = F::keyNames().indexOf(rawValue);
+        if (i < 0) return std::nullopt;
+        return static_cast<typename F::KeyName>(i);
+    }
+    template <class F = T> static QString rawValue(typename F::KeyName key) {
+        return F::keyNames().value(static_cast<qsizetype>(key));
+    }
     ControlPtr control(const QString& name) const {
         for (const auto& f : T::controlFields())
             if (name == QLatin1String(f.name)) return self().*f.member;
@@ -202,8 +211,6 @@ public:
         DocModeValue
     };
     static const QStringList& keyNames(); // the raw values, in case order
-    static std::optional<KeyName> keyName(const QString& rawValue);
-    static QString rawValue(KeyName key);
     FormField value(const QString& key) const;
 
     ControlPtr DocType, EScanMode, QTbl, DocumentMode, ColorMode, FileFormat, Resolutions, SkipBlankPage,
@@ -290,8 +297,6 @@ public:
         UseAISettings
     };
     static const QStringList& keyNames(); // the raw values, in case order
-    static std::optional<KeyName> keyName(const QString& rawValue);
-    static QString rawValue(KeyName key);
     FormField value(const QString& key) const;
 
     ControlPtr ProfileID, SettingName, Explanation, ProfileIcon, VIAqCloud, Destination, DestinationUI,
