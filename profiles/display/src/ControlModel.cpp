@@ -1,6 +1,5 @@
 #include "qv/profiles/ControlModel.h"
 
-#include "qv/plist/QtPlist.h"
 
 #include <cmath>
 
@@ -38,13 +37,6 @@ bool sameApps(const DisplayAppList& a, const DisplayAppList& b) {
     return true;
 }
 
-bool isTextValue(const QVariant& v) {
-    return v.typeId() == QMetaType::QString;
-}
-bool isIntegerValue(const QVariant& v) {
-    // Booleans and integral numbers from a property list or a bus message count as integers.
-    return qv::plist::variantIsInteger(v) || v.typeId() == QMetaType::Bool;
-}
 bool isUIInfoList(const QVariant& v) {
     return v.metaType() == QMetaType::fromType<QList<UIInfo>>();
 }
@@ -105,23 +97,22 @@ bool ControlModel::compareContent(const ControlContent& lhs, const ControlConten
 }
 
 bool ControlModel::compareDict(const QVariantMap& left, const QVariantMap& right) {
+    // Every value is compared, so that an edit inside a dictionary (an array entry, a real, a flag)
+    // shows as a change of the form.
+    if (left.size() != right.size()) return false;
     for (auto it = left.cbegin(); it != left.cend(); ++it) {
         auto other = right.constFind(it.key());
         if (other == right.cend()) return false;
         const QVariant& a = it.value();
         const QVariant& b = other.value();
-        if (isTextValue(a) && isTextValue(b)) {
-            if (a.toString() != b.toString()) return false;
-        } else if (isIntegerValue(a) && isIntegerValue(b)) {
-            if (a.toLongLong() != b.toLongLong()) return false;
-        } else if (isUIInfoList(a) && isUIInfoList(b)) {
+        if (isUIInfoList(a) && isUIInfoList(b)) {
             if (a.value<QList<UIInfo>>() != b.value<QList<UIInfo>>()) return false;
         } else if (a.typeId() == QMetaType::QVariantMap && b.typeId() == QMetaType::QVariantMap) {
             if (!compareDict(a.toMap(), b.toMap())) return false;
+        } else if (!compareDictionaryValues(a, b)) {
+            return false;
         }
     }
-    for (auto it = right.cbegin(); it != right.cend(); ++it)
-        if (!left.contains(it.key())) return false;
     return true;
 }
 

@@ -369,4 +369,138 @@ void QVDisplayObject::updateCanSave(const QVariantMap& dictUsedKeys) {
     }
 }
 
+const QStringList& QVDisplayModeDetail::keyNames() {
+    static const QStringList names{
+        "DocType",
+        "EScanMode",
+        "QTbl",
+        "DocumentMode",
+        "ColorMode",
+        "FileFormat",
+        "Resolutions",
+        "SkipBlankPage",
+        "MukiHosei",
+        "ReduceBleedThrough",
+        "BWBrightnessSetting",
+        "FileSplit",
+        "SplitPageNumber",
+        "MMR2",
+        "FileNamingMethod",
+        "TypFNUseItem",
+        "TypFNCustomFormat",
+        "TypFNUseDate",
+        "TypFNDateFormat",
+        "TypFNUseTime",
+        "FileNameHead",
+        "PDFSearchable",
+        "ButtonDefination",
+        "PDFLagOcr",
+        "PaperLagOcr",
+        "KatamukiHosei",
+        "DoMarkerOCR",
+        "MarkerMode",
+        "Rename",
+        "QCloudConfig",
+        "FileIndexDigits",
+        "TypFNDateFormatUI",
+        "UseFileIndexDigits",
+        "AutoHosei",
+        "RedEyeHosei",
+        "FadingHosei",
+        "SavePassword2",
+        "UseFixedPassword",
+        "PDFPassword",
+        "Password2",
+        "WordSettings",
+        "ExcelSettings",
+        "PowerPointSettings",
+        "TextOCRMethod",
+        "DocModeValue",
+    };
+    return names;
+}
+
+FormField QVDisplayModeDetail::value(const QString& key) const {
+    if (ControlPtr c = control(key)) return c;
+    if (key == QLatin1String("QCloudConfig")) return QCloudConfig;
+    if (key == QLatin1String("WordSettings")) return WordSettings;
+    if (key == QLatin1String("ExcelSettings")) return ExcelSettings;
+    if (key == QLatin1String("PowerPointSettings")) return PowerPointSettings;
+    return std::monostate{};
+}
+
+const QStringList& QVDisplayObject::keyNames() {
+    static const QStringList names = [] {
+        QStringList out{QStringLiteral("AppSettingsFolder")};
+        const char* const rest[] = {"ProfileID",
+                                    "SettingName",
+                                    "Explanation",
+                                    "ProfileIcon",
+                                    "VIAqCloud",
+                                    "Destination",
+                                    "DestinationUI",
+                                    "SaveFolder",
+                                    "SharedFolder",
+                                    "Service",
+                                    "ExtensionAppSettings",
+                                    "Labels",
+                                    "FirstTimesScanInterval",
+                                    "OspreyContinueScanMode",
+                                    "SecondTimesScanInterval",
+                                    "OspreyStartScanSetting",
+                                    "OspreyContinueScanSetting",
+                                    "ContinueScanForFinch",
+                                    "ContinueScan",
+                                    "MixedPaperSizeScan",
+                                    "MixedPaperSizeScanwithMultifeed",
+                                    "CSProcessMode",
+                                    "CSPageSizeCode",
+                                    "CSSepaPageSizeCode",
+                                    "DocType",
+                                    "PageSizeCode",
+                                    "DocumentUnite",
+                                    "CustomPagesize",
+                                    "PaperType",
+                                    "BookDivideType",
+                                    "PreCorrection",
+                                    "Multicrop",
+                                    "CheckGlazePaper",
+                                    "HighQualityImage",
+                                    "DarkMode",
+                                    "ContentsCorrectionType",
+                                    "ContentsCorrectionSetting",
+                                    "ReduceStraightLine",
+                                    "ApplicationID",
+                                    "NotRegisterToDazu",
+                                    "QCloudCommon",
+                                    "QCloudConfig",
+                                    "DocDetails",
+                                    "EmailAddressIsEmpty",
+                                    "ContinueScanForReturnPath",
+                                    "AutoScan",
+                                    "RPP",
+                                    "SNetworkFolderInfo",
+                                    "LongPageSizeScan",
+                                    "AutoDataSync",
+                                    "TemporaryScanInfo",
+                                    "PaperTiltCorrection",
+                                    "FixedPositionUnite",
+                                    "DocumentUnitePosition",
+                                    "UseAISettings"};
+        for (const char* name : rest)
+            out.append(QLatin1String(name));
+        return out;
+    }();
+    return names;
+}
+
+FormField QVDisplayObject::value(const QString& key) const {
+    if (ControlPtr c = control(key)) return c;
+    if (key == QLatin1String("QCloudCommon")) return QCloudCommon;
+    if (key == QLatin1String("QCloudConfig")) return QCloudConfig;
+    if (key == QLatin1String("SNetworkFolderInfo")) return SNetworkFolderInfo;
+    if (key == QLatin1String("DocDetails")) return DocDetails;
+    return std::monostate{};
+}
+
 } // namespace qv::profiles

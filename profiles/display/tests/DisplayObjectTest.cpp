@@ -112,3 +112,50 @@ TEST(DisplayObject, UpdateCanSaveLocksExactlyTheListedSettings) {
     form.DocDetails[0]->updateCanSave({"DocType", "Color Mode"});
     EXPECT_EQ(locked(*form.DocDetails[0]), (QStringList{"DocType", "ColorMode"}));
 }
+
+// Every name of field access resolves to its case and back, and fetches the field of that name.
+template <class Form>
+void checkFieldAccess(const Form& form, qsizetype count, const QStringList& withoutField) {
+    const QStringList& names = Form::keyNames();
+    ASSERT_EQ(names.size(), count);
+    EXPECT_EQ(QSet<QString>(names.cbegin(), names.cend()).size(), count);
+    qsizetype controls = 0;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(qPrintable(names[i]));
+        const auto key = Form::keyName(names[i]);
+        ASSERT_TRUE(key.has_value());
+        EXPECT_EQ(static_cast<qsizetype>(*key), i);
+        EXPECT_EQ(Form::rawValue(*key), names[i]);
+        const FormField field = form.value(names[i]);
+        EXPECT_EQ(std::holds_alternative<std::monostate>(field), withoutField.contains(names[i]));
+        if (const auto* c = std::get_if<ControlPtr>(&field)) {
+            EXPECT_EQ(*c, form.control(names[i])); // the form's own control, not a copy
+            ++controls;
+        }
+    }
+    EXPECT_EQ(controls, qsizetype(Form::controlFields().size()));
+    for (const char* other : {"", "appSettingsFolder", "Save Folder", "DocDetails "}) {
+        EXPECT_FALSE(Form::keyName(QLatin1String(other)).has_value());
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(form.value(QLatin1String(other))));
+    }
+}
+
+TEST(DisplayObject, FieldAccessByName) {
+    QVDisplayObject form;
+    form.DocDetails.append(QSharedPointer<QVDisplayModeDetail>::create());
+    checkFieldAccess(form, 56, {});
+    EXPECT_EQ(QVDisplayObject::keyNames().first(), "AppSettingsFolder");
+    EXPECT_EQ(QVDisplayObject::rawValue(QVDisplayObject::KeyName::UseAISettings), "UseAISettings");
+    EXPECT_EQ(std::get<DisplayModeDetails>(form.value("DocDetails")).first(), form.DocDetails.first());
+    EXPECT_EQ(std::get<QSharedPointer<QVNetworkFolderInfoObject>>(form.value("SNetworkFolderInfo")),
+              form.SNetworkFolderInfo);
+    EXPECT_EQ(std::get<QSharedPointer<QVCloudCommonObject>>(form.value("QCloudCommon")), form.QCloudCommon);
+
+    QVDisplayModeDetail detail;
+    checkFieldAccess(detail, 45, {"DoMarkerOCR", "MarkerMode", "Rename"});
+    EXPECT_EQ(QVDisplayModeDetail::keyName("DocModeValue"), QVDisplayModeDetail::KeyName::DocModeValue);
+    EXPECT_EQ(std::get<QSharedPointer<QVWordSettingsObject>>(detail.value("WordSettings")),
+              detail.WordSettings);
+    EXPECT_EQ(std::get<QSharedPointer<QVCloudConfigObject>>(detail.value("QCloudConfig")),
+              detail.QCloudConfig);
+}

@@ -4,6 +4,8 @@
 #include "qv/plist/QtPlist.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace qv::profiles {
 
@@ -76,6 +78,9 @@ std::optional<qint64> integerValue(const QVariant& v) {
 
 std::optional<double> realValue(const QVariant& v) {
     if (!qv::plist::variantIsNumber(v)) return std::nullopt;
+    // An integer beyond int64 (2^64 - 1 from an unsigned reader) is no length the daemon can write.
+    const bool wideUnsigned = v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::ULong;
+    if (wideUnsigned && v.toULongLong() > quint64(std::numeric_limits<qint64>::max())) return std::nullopt;
     auto d = qv::plist::variantAsReal(v);
     if (!d || !std::isfinite(*d)) return std::nullopt; // a NaN would make a record unequal to itself
     return d;
@@ -129,32 +134,70 @@ std::optional<QList<QVariantMap>> Conv<QList<QVariantMap>>::from(const QVariant&
 
 namespace {
 
-bool isStringValue(const QVariant& v) {
-    return v.typeId() == QMetaType::QString;
+bool isUnsignedValue(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
 }
 
-bool isIntegerValue(const QVariant& v) {
-    return qv::plist::variantIsInteger(v);
+bool isRealValue(const QVariant& v) {
+    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+}
+
+// Integers of any width and signedness compare by their mathematical value.
+bool sameInteger(const QVariant& x, const QVariant& y) {
+    const bool xu = isUnsignedValue(x), yu = isUnsignedValue(y);
+    if (xu == yu) return xu ? x.toULongLong() == y.toULongLong() : x.toLongLong() == y.toLongLong();
+    const QVariant& s = xu ? y : x;
+    const QVariant& u = xu ? x : y;
+    return s.toLongLong() >= 0 && static_cast<quint64>(s.toLongLong()) == u.toULongLong();
+}
+
+bool compareDepth(const QVariantMap& a, const QVariantMap& b, int depth);
+
+// Values compare deeply and by kind; the only bridge is between a boolean and the integers 0 and 1,
+// since the daemon writes some flags either way.
+bool sameValue(const QVariant& x, const QVariant& y, int depth) {
+    if (depth > kMaxDictionaryDepth) return false;
+    const bool xb = x.typeId() == QMetaType::Bool, yb = y.typeId() == QMetaType::Bool;
+    const bool xi = qv::plist::variantIsInteger(x), yi = qv::plist::variantIsInteger(y);
+    if (xb && yb) return x.toBool() == y.toBool();
+    if ((xb && yi) || (xi && yb))
+        return sameInteger(xb ? QVariant(qint64(x.toBool())) : x, yb ? QVariant(qint64(y.toBool())) : y);
+    if (xi && yi) return sameInteger(x, y);
+    if (isRealValue(x) && isRealValue(y)) {
+        const double l = x.toDouble(), r = y.toDouble();
+        return l == r || (std::isnan(l) && std::isnan(r)); // a copy stays equal to its original
+    }
+    const int xt = x.typeId(), yt = y.typeId();
+    const bool xl = xt == QMetaType::QVariantList || xt == QMetaType::QStringList;
+    const bool yl = yt == QMetaType::QVariantList || yt == QMetaType::QStringList;
+    if (xl && yl) {
+        const QVariantList l = x.toList(), r = y.toList();
+        if (l.size() != r.size()) return false;
+        for (qsizetype i = 0; i < l.size(); ++i)
+            if (!sameValue(l[i], r[i], depth + 1)) return false;
+        return true;
+    }
+    if (xt == QMetaType::QVariantMap && yt == QMetaType::QVariantMap)
+        return compareDepth(x.toMap(), y.toMap(), depth + 1);
+    if (xt != yt) return false;
+    return x == y; // strings, dates, data
 }
 
 bool compareDepth(const QVariantMap& a, const QVariantMap& b, int depth) {
-    if (depth > kMaxDictionaryDepth) return false;
+    if (depth > kMaxDictionaryDepth || a.size() != b.size()) return false;
     for (auto it = a.cbegin(); it != a.cend(); ++it) {
         auto other = b.constFind(it.key());
-        if (other == b.cend()) return false;
-        const QVariant& x = it.value();
-        const QVariant& y = other.value();
-        if (isStringValue(x) && isStringValue(y)) {
-            if (x.toString() != y.toString()) return false;
-        } else if (isIntegerValue(x) && isIntegerValue(y)) {
-            if (x.toLongLong() != y.toLongLong()) return false;
-        } else if (x.typeId() == QMetaType::QVariantMap && y.typeId() == QMetaType::QVariantMap) {
-            if (!compareDepth(x.toMap(), y.toMap(), depth + 1)) return false;
-        }
-        // Any other pair of values is not compared.
+        if (other == b.cend() || !sameValue(it.value(), other.value(), depth)) return false;
     }
-    for (auto it = b.cbegin(); it != b.cend(); ++it)
-        if (!a.contains(it.key())) return false;
     return true;
 }
 
@@ -162,6 +205,10 @@ bool compareDepth(const QVariantMap& a, const QVariantMap& b, int depth) {
 
 bool compareDictionaries(const QVariantMap& a, const QVariantMap& b) {
     return compareDepth(a, b, 0);
+}
+
+bool compareDictionaryValues(const QVariant& a, const QVariant& b) {
+    return sameValue(a, b, 0);
 }
 
 } // namespace qv::profiles

@@ -139,7 +139,13 @@ QVComSetting QVComSetting::load(const QVariantMap& dict) const {
         {"OCRLang", memberLoader(QVOCRLang())},
         {"ReceiptSetting", memberLoader(QVReceiptSetting())},
     };
-    return loadWithMembers(*this, dict, members);
+    QVComSetting copy = loadWithMembers(*this, dict, members);
+    copy.unknownKeys = keysOutsideFields<QVComSetting>(dict);
+    return copy;
+}
+
+QVariantMap QVComSetting::toDict() const {
+    return writtenOver(unknownKeys, _toDict());
 }
 
 QVariantMap QVComSetting::toSaveDict() const {

@@ -86,11 +86,13 @@ std::optional<qint64> QVDevice::checkValue(const QString& name, qint64 value) {
 
 QVDevice QVDevice::load(const QVariantMap& dict) const {
     static const std::map<QString, MemberLoader> members{{"Profiles", memberListLoader(QVProfileSimple())}};
-    return loadWithMembers(*this, dict, members);
+    QVDevice copy = loadWithMembers(*this, dict, members);
+    copy.unknownKeys = keysOutsideFields<QVDevice>(dict);
+    return copy;
 }
 
 QVariantMap QVDevice::toDict() const {
-    QVariantMap d = _toDict();
+    QVariantMap d = writtenOver(unknownKeys, _toDict());
     d.remove(QStringLiteral("Ip"));
     return d;
 }

@@ -180,21 +180,12 @@ QVProfile QVProfile::load(const QVariantMap& dict) const {
         {"SNetworkFolderInfo", memberLoader(QVNetworkFolderInfo())},
     };
     QVProfile copy = loadWithMembers(*this, dict, members);
-    // Keys a newer program wrote are kept for the next save.
-    QSet<QString> known;
-    for (const Field<QVProfile>& f : fields())
-        known.insert(QString::fromUtf8(f.key));
-    copy.unknownKeys.clear();
-    for (auto it = dict.cbegin(); it != dict.cend(); ++it)
-        if (!known.contains(it.key())) copy.unknownKeys.insert(it.key(), it.value());
+    copy.unknownKeys = keysOutsideFields<QVProfile>(dict);
     return copy;
 }
 
 QVariantMap QVProfile::toDict() const {
-    QVariantMap d = unknownKeys;
-    const QVariantMap own = _toDict();
-    for (auto it = own.cbegin(); it != own.cend(); ++it)
-        d.insert(it.key(), it.value());
+    QVariantMap d = writtenOver(unknownKeys, _toDict());
     if (!CustomPagesize)
         d.remove(QStringLiteral("Custom Pagesize"));
     else

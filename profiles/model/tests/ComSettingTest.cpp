@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace qv::profiles;
 using qv::profiles::testing::LogCapture;
 
@@ -144,6 +146,18 @@ TEST(SmallRecords, PageSizeAndProfileEntry) {
     const QVPageSize text = QVPageSize().load({{"Height", "297"}});
     EXPECT_EQ(text.Height, 0.0);
     EXPECT_EQ(log.at(1).size(), 1);
+    // Values no real height can be: one line each, the height kept, the value never printed.
+    QVPageSize start;
+    start.Height = 210.0;
+    const QVariant refused[] = {std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::infinity(),
+                                QVariant(std::numeric_limits<quint64>::max())};
+    for (const QVariant& v : refused) {
+        LogCapture one;
+        EXPECT_EQ(start.load({{"Height", v}}).Height, 210.0) << qPrintable(v.toString());
+        ASSERT_EQ(one.at(1).size(), 1);
+        EXPECT_FALSE(one.at(1)[0].contains(v.toString())) << qPrintable(one.at(1)[0]);
+    }
     EXPECT_EQ(QVPageSize::keyMap().size(), 1);
     EXPECT_EQ(QVPageSize().toDict().keys(), (QStringList{"Height", "Unit", "Width"}));
     const QVProfileSimple entry = QVProfileSimple().load({{"ID", "p1"}});

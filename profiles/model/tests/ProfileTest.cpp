@@ -135,4 +135,20 @@ TEST(Profile, RoundTripAndEquality) {
     other = p;
     other.SNetworkFolderInfo.Password = "different";
     EXPECT_FALSE(other == p);
+
+    // An edit inside the free-form dictionaries is a change, so the edited profile gets saved.
+    const QVariantMap edits[] = {
+        {{"app", QVariantMap{{"x", QVariantList{2, true}}}}},
+        {{"app", QVariantMap{{"x", QVariantList{1, false}}}}},
+        {{"app", QVariantMap{{"x", QVariantList{1}}}}},
+        {{"app", QVariantMap{{"x", QVariantList{1, true}}, {"y", 0.5}}}},
+    };
+    for (const QVariantMap& edit : edits) {
+        other = p;
+        other.ExtensionAppSettings = edit;
+        EXPECT_FALSE(other == p) << qPrintable(QVariant(edit).toString());
+        other = p;
+        other.TemporaryScanInfo = edit;
+        EXPECT_FALSE(other == p);
+    }
 }

@@ -44,8 +44,8 @@ public:
     QString description() const;
 
     static bool compareContent(const ControlContent& lhs, const ControlContent& rhs);
-    // Same keys; texts, integers (booleans and numbers from a property list count as integers), UIInfo
-    // arrays and nested dictionaries compared; any other pair counts as equal.
+    // Same keys and equal values: UIInfo arrays element by element, nested dictionaries by this rule,
+    // every other value as the records' compareDict does (a boolean equals the integer 0 or 1).
     static bool compareDict(const QVariantMap& left, const QVariantMap& right);
 };
 

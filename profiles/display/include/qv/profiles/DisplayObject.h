@@ -11,6 +11,8 @@
 
 #include <QSharedPointer>
 
+#include <optional>
+#include <variant>
 #include <vector>
 
 namespace qv::profiles {
@@ -52,6 +54,15 @@ public:
         for (const auto& f : T::controlFields())
             out += QLatin1String(f.name) + " {" + detail::describeControl(self().*f.member, false) + "}\n";
         return out;
+    }
+    // The case of a form's KeyName whose raw value is `rawValue`, and back (forms with names only).
+    template <class F = T> static std::optional<typename F::KeyName> keyName(const QString& rawValue) {
+        const qsizetype i = F::keyNames().indexOf(rawValue);
+        if (i < 0) return std::nullopt;
+        return static_cast<typename F::KeyName>(i);
+    }
+    template <class F = T> static QString rawValue(typename F::KeyName key) {
+        return F::keyNames().value(static_cast<qsizetype>(key));
     }
     ControlPtr control(const QString& name) const {
         for (const auto& f : T::controlFields())
@@ -138,9 +149,70 @@ public:
     QString description() const;
 };
 
+class QVDisplayModeDetail;
+using DisplayModeDetails = QList<QSharedPointer<QVDisplayModeDetail>>;
+
+// A form's field fetched by its name: a control, a member object or the list of details; nothing for
+// a name without a field.
+using FormField = std::variant<std::monostate, ControlPtr, QSharedPointer<QVCloudCommonObject>,
+                               QSharedPointer<QVCloudConfigObject>, QSharedPointer<QVNetworkFolderInfoObject>,
+                               QSharedPointer<QVWordSettingsObject>, QSharedPointer<QVExcelSettingsObject>,
+                               QSharedPointer<QVPowerPointSettingsObject>, DisplayModeDetails>;
+
 // The editable settings of one document type.
 class QVDisplayModeDetail : public ControlForm<QVDisplayModeDetail> {
 public:
+    // The names of field access; DoMarkerOCR, MarkerMode and Rename name no field.
+    enum class KeyName {
+        DocType,
+        EScanMode,
+        QTbl,
+        DocumentMode,
+        ColorMode,
+        FileFormat,
+        Resolutions,
+        SkipBlankPage,
+        MukiHosei,
+        ReduceBleedThrough,
+        BWBrightnessSetting,
+        FileSplit,
+        SplitPageNumber,
+        MMR2,
+        FileNamingMethod,
+        TypFNUseItem,
+        TypFNCustomFormat,
+        TypFNUseDate,
+        TypFNDateFormat,
+        TypFNUseTime,
+        FileNameHead,
+        PDFSearchable,
+        ButtonDefination,
+        PDFLagOcr,
+        PaperLagOcr,
+        KatamukiHosei,
+        DoMarkerOCR,
+        MarkerMode,
+        Rename,
+        QCloudConfig,
+        FileIndexDigits,
+        TypFNDateFormatUI,
+        UseFileIndexDigits,
+        AutoHosei,
+        RedEyeHosei,
+        FadingHosei,
+        SavePassword2,
+        UseFixedPassword,
+        PDFPassword,
+        Password2,
+        WordSettings,
+        ExcelSettings,
+        PowerPointSettings,
+        TextOCRMethod,
+        DocModeValue
+    };
+    static const QStringList& keyNames(); // the raw values, in case order
+    FormField value(const QString& key) const;
+
     ControlPtr DocType, EScanMode, QTbl, DocumentMode, ColorMode, FileFormat, Resolutions, SkipBlankPage,
         MukiHosei, ReduceBleedThrough, BWBrightnessSetting, FileSplit, SplitPageNumber, MMR2,
         FileNamingMethod, TypFNUseItem, TypFNCustomFormat, TypFNUseDate, TypFNDateFormat, TypFNUseTime,
@@ -162,11 +234,71 @@ public:
     void updateCanSave(const QStringList& arrUsedKeys);
 };
 
-using DisplayModeDetails = QList<QSharedPointer<QVDisplayModeDetail>>;
-
 // The editable form of a profile.
 class QVDisplayObject : public ControlForm<QVDisplayObject> {
 public:
+    // The names of field access: AppSettingsFolder, then the fields in declaration order.
+    enum class KeyName {
+        AppSettingsFolder,
+        ProfileID,
+        SettingName,
+        Explanation,
+        ProfileIcon,
+        VIAqCloud,
+        Destination,
+        DestinationUI,
+        SaveFolder,
+        SharedFolder,
+        Service,
+        ExtensionAppSettings,
+        Labels,
+        FirstTimesScanInterval,
+        OspreyContinueScanMode,
+        SecondTimesScanInterval,
+        OspreyStartScanSetting,
+        OspreyContinueScanSetting,
+        ContinueScanForFinch,
+        ContinueScan,
+        MixedPaperSizeScan,
+        MixedPaperSizeScanwithMultifeed,
+        CSProcessMode,
+        CSPageSizeCode,
+        CSSepaPageSizeCode,
+        DocType,
+        PageSizeCode,
+        DocumentUnite,
+        CustomPagesize,
+        PaperType,
+        BookDivideType,
+        PreCorrection,
+        Multicrop,
+        CheckGlazePaper,
+        HighQualityImage,
+        DarkMode,
+        ContentsCorrectionType,
+        ContentsCorrectionSetting,
+        ReduceStraightLine,
+        ApplicationID,
+        NotRegisterToDazu,
+        QCloudCommon,
+        QCloudConfig,
+        DocDetails,
+        EmailAddressIsEmpty,
+        ContinueScanForReturnPath,
+        AutoScan,
+        RPP,
+        SNetworkFolderInfo,
+        LongPageSizeScan,
+        AutoDataSync,
+        TemporaryScanInfo,
+        PaperTiltCorrection,
+        FixedPositionUnite,
+        DocumentUnitePosition,
+        UseAISettings
+    };
+    static const QStringList& keyNames(); // the raw values, in case order
+    FormField value(const QString& key) const;
+
     ControlPtr ProfileID, SettingName, Explanation, ProfileIcon, VIAqCloud, Destination, DestinationUI,
         SaveFolder, SharedFolder, Service, ExtensionAppSettings, Labels, FirstTimesScanInterval,
         OspreyContinueScanMode, SecondTimesScanInterval, OspreyStartScanSetting, OspreyContinueScanSetting,

@@ -207,6 +207,22 @@ template <class R> struct Field {
     bool (*assign)(R&, const QVariant&); // false: a value of the wrong kind, nothing changed
 };
 
+// The entries of `dict` under keys that no field of R reads (a newer program's or the daemon's own),
+// kept so that a save gives them back.
+template <class R> QVariantMap keysOutsideFields(const QVariantMap& dict) {
+    QVariantMap out = dict;
+    for (const Field<R>& f : R::fields())
+        out.remove(QString::fromUtf8(f.key));
+    return out;
+}
+
+// The record's own dictionary written over the entries it carried.
+inline QVariantMap writtenOver(QVariantMap carried, const QVariantMap& own) {
+    for (auto it = own.cbegin(); it != own.cend(); ++it)
+        carried.insert(it.key(), it.value());
+    return carried;
+}
+
 // A field of the member M (a pointer to member) named `name`, stored under `key` (default: the name).
 template <auto M>
 Field<typename detail::MemberOf<decltype(M)>::Record> field(const char* name, const char* key = nullptr) {
@@ -321,8 +337,9 @@ template <class R> struct BaseStruct {
         detail::reportUnknownKey(name);
     }
 
-    // Whether two dictionaries count as equal: the same keys; strings, integers and nested
-    // dictionaries compared; any other pair of values counts as equal.
+    // Whether two dictionaries count as equal: the same keys and, under each, values of the same kind
+    // that compare equal, lists element by element and dictionaries deeply; a boolean equals the
+    // integer 0 or 1 it stands for, and no other kinds are bridged.
     static bool compareDict(const QVariantMap& a, const QVariantMap& b);
 
     // The protocol base holds no state: records compare by their own fields.
@@ -333,6 +350,8 @@ private:
 };
 
 bool compareDictionaries(const QVariantMap& a, const QVariantMap& b);
+// Two values of a free-form dictionary by the rules of compareDict.
+bool compareDictionaryValues(const QVariant& a, const QVariant& b);
 
 // Helpers of the records' own load(dict:): a nested dictionary or a list of dictionaries turned into
 // member records. A value of another container kind gives nothing (the field keeps its value, without

@@ -123,11 +123,16 @@ struct QVComSetting : BaseStruct<QVComSetting> {
 
     // Member records and lists come from nested dictionaries; every other key is set as it stands.
     QVComSetting load(const QVariantMap& dict) const;
+    QVariantMap toDict() const;
+    // Keys of the last loaded dictionary that no field reads (settings the daemon keeps for
+    // itself), carried through a save.
+    QVariantMap unknownKeys;
     // The dictionary sent with a save of the environment settings: without the application lists,
     // their indexes and the Wi-Fi scanners, which the daemon keeps itself.
     QVariantMap toSaveDict() const;
 
-    // Field by field, the extension settings by compareDict; the Wi-Fi scanners take no part.
+    // Field by field, the extension settings by compareDict; the Wi-Fi scanners and the carried keys
+    // take no part.
     friend bool operator==(const QVComSetting& a, const QVComSetting& b);
 };
 

@@ -30,7 +30,10 @@ struct QVDevice : BaseStruct<QVDevice> {
     QVDevice load(const QVariantMap& dict) const;
     // Without "Ip": the address never leaves the application in a device dictionary.
     QVariantMap toDict() const;
-    // Every field but Ip and WifiDisableMode.
+    // Keys of the last loaded dictionary that no field reads (the daemon's own device flags),
+    // carried through a save.
+    QVariantMap unknownKeys;
+    // Every field but Ip and WifiDisableMode; the carried keys take no part.
     friend bool operator==(const QVDevice& a, const QVDevice& b);
 };
 
