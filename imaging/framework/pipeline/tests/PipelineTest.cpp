@@ -1,6 +1,8 @@
 // The one-page pipeline on generated 300-dpi pages: the stages in their order, the output depth of each
 // colour mode, the turns and rotation reports, the result files and the failure exits.
 #include "Pipeline.h"
+#include "ImageLibs.h"
+#include "PipelineNeighbours.h"
 #include "StubCore.h"
 #include "TestSupport.h"
 
@@ -8,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -46,6 +50,54 @@ QVIMG* ColourPage(bool stamp, bool small = false) {
             return uint8_t(c == 0 ? 220 : 30);
         return g;
     });
+}
+
+// The text page turned `quarters` quarter turns clockwise, as a 24-bit side.
+QVIMG* TurnedPage(int quarters) {
+    const auto& page = TextPage(false);
+    const int w = page.width, h = page.height;
+    const bool across = quarters % 2 != 0;
+    return qvfwtest::MakeImage(across ? h : w, across ? w : h, 24, [&](int x, int y, int) {
+        // (x, y) of the turned side back to the upright page.
+        switch (quarters) {
+        case 1:
+            return page.grey[size_t(h - 1 - x) * w + y];
+        case 2:
+            return page.grey[size_t(h - 1 - y) * w + (w - 1 - x)];
+        case 3:
+            return page.grey[size_t(x) * w + (w - 1 - y)];
+        default:
+            return page.grey[size_t(y) * w + x];
+        }
+    });
+}
+
+// Ink of a 12 x 16 grid over the inked box of a grey picture (the crop of the page may differ).
+template <typename Pixel> std::vector<double> InkGrid(int w, int h, Pixel pixel) {
+    constexpr int kCols = 12, kRows = 16;
+    int left = w, top = h, right = 0, bottom = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (pixel(x, y) < 128)
+                left = std::min(left, x), right = std::max(right, x + 1), top = std::min(top, y),
+                bottom = std::max(bottom, y + 1);
+    std::vector<double> ink(kCols * kRows, 0.0);
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            ink[size_t((y - top) * kRows / (bottom - top)) * kCols +
+                size_t((x - left) * kCols / (right - left))] += 255.0 - pixel(x, y);
+    return ink;
+}
+
+double Correlation(const std::vector<double>& a, const std::vector<double>& b) {
+    double ma = 0, mb = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        ma += a[i], mb += b[i];
+    ma /= double(a.size()), mb /= double(b.size());
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        ab += (a[i] - ma) * (b[i] - mb), aa += (a[i] - ma) * (a[i] - ma), bb += (b[i] - mb) * (b[i] - mb);
+    return ab / std::sqrt(aa * bb);
 }
 
 std::string ReadText(const std::string& path) {
@@ -204,6 +256,45 @@ TEST_F(PipelineTest, FixedRotationTurnsTheSidesAndReportsIt) {
     EXPECT_LT(at(0.28, 0.86), 200);
     QvSvcFreeImgInfoEx(face);
     QvSvcFreeImgInfoEx(back);
+}
+
+TEST_F(PipelineTest, AutomaticDirectionSetsTurnedPagesUpright) {
+    // A page fed in each of the four quarter turns comes out upright: the orientation plug-in's reading
+    // of the side and the framework's turn by that reading must agree.
+    params_.stCfgDocument.bMukihosei = 1;
+    params_.stCfgDocument.u8MukihoseiMode = 0;
+    params_.stCfgDocument.ucColorMode = 3;
+    const auto& upright = TextPage(false);
+    const std::vector<double> uprightInk = InkGrid(upright.width, upright.height, [&](int x, int y) {
+        return upright.grey[size_t(y) * upright.width + x];
+    });
+    const std::vector<double> halfTurnInk(uprightInk.rbegin(), uprightInk.rend());
+    for (int quarters = 0; quarters < 4; ++quarters) {
+        SCOPED_TRACE(testing::Message() << "fed turned " << quarters * 90 << " degrees clockwise");
+        QVIMG* f = TurnedPage(quarters);
+        QvImgInfoEx* face = nullptr;
+        ASSERT_EQ(QvSvcDoOnePageImageProcess(f, qvfwtest::DescFor(f, 300), nullptr, nullptr, &face, nullptr,
+                                             kQvPageFront, nullptr, &params_),
+                  0u);
+        ASSERT_TRUE(face && face->pImage);
+        const QVIMG* out = face->pImage;
+        ASSERT_EQ(out->nDepth, 8);
+        EXPECT_GT(out->nHeight, out->nWidth);
+        // The report gives the clockwise quarter turns the side was given.
+        EXPECT_EQ(face->pImgProcRes->nRotation, (4 - quarters) % 4);
+        // The text sits where it sits on the upright page, not where it sits after a half turn.
+        const std::vector<double> ink = InkGrid(
+            out->nWidth, out->nHeight, [&](int x, int y) { return out->pData[size_t(y) * out->nBPL + x]; });
+        EXPECT_GT(Correlation(ink, uprightInk), 0.8);
+        EXPECT_LT(Correlation(ink, halfTurnInk), Correlation(ink, uprightInk));
+        // The plug-in reads the output as upright.
+        KELVAIMG view{};
+        QVIMG2KELVAIMG(out, face->hImage, &view);
+        int result[4] = {};
+        ASSERT_EQ(ZarnIpunitProcess_DetectOrientation_YRMA(&view, result), 0);
+        EXPECT_EQ(result[0], 1);
+        QvSvcFreeImgInfoEx(face);
+    }
 }
 
 TEST_F(PipelineTest, TitleAndOcrFilesOfADocument) {
