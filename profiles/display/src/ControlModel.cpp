@@ -1,6 +1,5 @@
 #include "qv/profiles/ControlModel.h"
 
-
 #include <cmath>
 
 namespace qv::profiles {
