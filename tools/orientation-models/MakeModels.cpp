@@ -186,8 +186,9 @@ void RenderSamples(std::vector<Sample>& train, std::vector<Sample>& heldOut, uin
             layout.widthPx = layout.dpi * 55 / 10;
             layout.heightPx = layout.dpi * 5;
             layout.script = kind.script;
-            // The models were trained on random Han characters; the text stays so that they do not change.
-            layout.cjkText = qv::pagegen::CjkText::RandomHan;
+            // Japanese pages of running text and of random Han characters in turn, so that the models
+            // know kana as well as the rarer characters.
+            layout.cjkText = seed % 2 ? qv::pagegen::CjkText::Japanese : qv::pagegen::CjkText::RandomHan;
             layout.vertical = kind.vertical;
             layout.fontPt = 8.0 + double(seed * 7 % 9);
             layout.lineSpacing = 1.5;
