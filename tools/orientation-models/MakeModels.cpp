@@ -186,6 +186,9 @@ void RenderSamples(std::vector<Sample>& train, std::vector<Sample>& heldOut, uin
             layout.widthPx = layout.dpi * 55 / 10;
             layout.heightPx = layout.dpi * 5;
             layout.script = kind.script;
+            // Japanese pages of running text and of random Han characters in turn, so that the models
+            // know kana as well as the rarer characters.
+            layout.cjkText = seed % 2 ? qv::pagegen::CjkText::Japanese : qv::pagegen::CjkText::RandomHan;
             layout.vertical = kind.vertical;
             layout.fontPt = 8.0 + double(seed * 7 % 9);
             layout.lineSpacing = 1.5;
@@ -814,6 +817,7 @@ int Generate(const fs::path& out, int jobs) {
                                     {qv::pagegen::Script::Cjk, 14u}}) {
             qv::pagegen::PageLayout layout;
             layout.script = script;
+            layout.cjkText = qv::pagegen::CjkText::RandomHan;
             layout.seed = seed;
             layout.fontPt = 9.0 + seed % 3 * 2;
             auto page = qv::pagegen::render(layout);

@@ -123,6 +123,8 @@ TEST(GlyphreadPageOrientation, ProjectionBandsAreThePageLines) {
         layout.heightPx = dpi * 1169 / 100 / 2;
         layout.marginInch = 0.4;
         layout.script = qv::pagegen::Script::Cjk;
+        // The bands were measured on lines of random Han characters.
+        layout.cjkText = qv::pagegen::CjkText::RandomHan;
         layout.lineCount = 4;
         const auto page = qv::pagegen::render(layout);
         ASSERT_TRUE(page);

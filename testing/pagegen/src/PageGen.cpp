@@ -1,5 +1,7 @@
 #include "qv/pagegen/PageGen.h"
 
+#include "Utf8.h"
+
 #include <turbojpeg.h>
 
 #include <ft2build.h>
@@ -38,45 +40,28 @@ std::string randomLatinLine(std::mt19937& rng, int maxChars) {
     return s;
 }
 
-void appendUtf8(std::string& s, uint32_t cp) {
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | (cp >> 6));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
+// The characters of consecutive phrases from a starting phrase the seed picks, each phrase ended by a
+// full stop, round again from the first after the last.
+class JapaneseStream {
+public:
+    JapaneseStream(const std::vector<std::string>& phrases, std::mt19937& rng) : phrases_(phrases) {
+        if (!phrases_.empty()) index_ = std::uniform_int_distribution<size_t>(0, phrases_.size() - 1)(rng);
     }
-}
-
-std::vector<uint32_t> decodeUtf8(const std::string& s) {
-    std::vector<uint32_t> out;
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        uint32_t cp;
-        int n;
-        if (c < 0x80) {
-            cp = c;
-            n = 1;
-        } else if ((c >> 5) == 6) {
-            cp = c & 0x1F;
-            n = 2;
-        } else if ((c >> 4) == 14) {
-            cp = c & 0x0F;
-            n = 3;
-        } else {
-            cp = c & 0x07;
-            n = 4;
+    uint32_t next() {
+        while (at_ >= chars_.size()) {
+            chars_ = decodeUtf8(phrases_[index_]);
+            if (chars_.empty() || chars_.back() != 0x3002) chars_.push_back(0x3002);
+            index_ = (index_ + 1) % phrases_.size();
+            at_ = 0;
         }
-        for (int k = 1; k < n && i + k < s.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out.push_back(cp);
-        i += n;
+        return chars_[at_++];
     }
-    return out;
-}
+
+private:
+    const std::vector<std::string>& phrases_;
+    size_t index_ = 0, at_ = 0;
+    std::vector<uint32_t> chars_;
+};
 
 struct FtLibrary {
     FT_Library lib = nullptr;
@@ -176,6 +161,11 @@ std::optional<Page> render(const PageLayout& layout, std::string* error) {
     if (layout.lineCount > 0) count = std::min(count, layout.lineCount);
     std::uniform_real_distribution<double> fillShare(0.55, 1.0);
     std::uniform_int_distribution<uint32_t> han(0x4E00, 0x9FA5);
+    static const std::vector<std::string> kNoPhrases;
+    JapaneseStream japanese(layout.cjkText == CjkText::Japanese && layout.script == Script::Cjk
+                                ? installedJapanesePhrases()
+                                : kNoPhrases,
+                            rng);
 
     for (int li = 0; li < count; ++li) {
         const double share = (li % 7 == 6) ? 0.35 : fillShare(rng); // paragraph ends are short
@@ -186,7 +176,7 @@ std::optional<Page> render(const PageLayout& layout, std::string* error) {
         } else {
             const int n = std::max(2, static_cast<int>(along * share / (em * 1.05)));
             for (int k = 0; k < n; ++k)
-                appendUtf8(text, han(rng));
+                appendUtf8(text, layout.cjkText == CjkText::RandomHan ? han(rng) : japanese.next());
         }
         // Pen position: horizontal lines from the left on their baseline; vertical columns from the
         // right, one em wide, characters stacked downward.

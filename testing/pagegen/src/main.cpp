@@ -1,7 +1,9 @@
 // qvpagegen: renders test pages with their truth.
 //   qvpagegen OUTDIR [--count N] [--dpi D] [--max-angle A] [--cjk] [--mixed] [--vertical] [--seed S]
-//                    [--jpeg] [--feed] [--blank K]...
+//                    [--random-han] [--jpeg] [--feed] [--blank K]...
 // writes OUTDIR/page-NNN.pgm and OUTDIR/page-NNN.json, the angles spread evenly over +-A degrees.
+// Japanese pages carry running text from the installed Japanese message catalogues; --random-han
+// gives them random Han characters instead.
 // --jpeg writes colour JPEG files in place of the grey maps; --mixed alternates Latin and Japanese
 // pages; --feed names the pages as the sides of sheets, sheet-NNN-1 (front) and sheet-NNN-2 (back);
 // --blank K makes page K (counted from 0) an empty side; --backing MM puts every page on a scanner's
@@ -17,10 +19,11 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr,
-                     "usage: %s OUTDIR [--count N] [--dpi D] [--max-angle A] [--cjk] [--mixed] "
-                     "[--vertical] [--seed S] [--jpeg] [--feed] [--blank K]... [--backing MM]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s OUTDIR [--count N] [--dpi D] [--max-angle A] [--cjk] [--mixed] "
+            "[--vertical] [--seed S] [--random-han] [--jpeg] [--feed] [--blank K]... [--backing MM]\n",
+            argv[0]);
         return 2;
     }
     const std::string out = argv[1];
@@ -41,6 +44,8 @@ int main(int argc, char** argv) {
             maxAngle = std::atof(next());
         else if (a == "--cjk")
             layout.script = qv::pagegen::Script::Cjk;
+        else if (a == "--random-han")
+            layout.cjkText = qv::pagegen::CjkText::RandomHan;
         else if (a == "--mixed")
             mixed = true;
         else if (a == "--jpeg")

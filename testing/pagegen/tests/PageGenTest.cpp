@@ -108,6 +108,87 @@ TEST(PageGen, WritesPageAndTruthAndRefusesBadInput) {
     }
 }
 
+namespace {
+// A compiled message catalogue holding `pairs` (original, translation), as msgfmt lays it out.
+void writeCatalogue(const std::string& path, const std::vector<std::pair<std::string, std::string>>& pairs) {
+    std::string head, tables, strings;
+    const uint32_t n = static_cast<uint32_t>(pairs.size()), origins = 28, translations = 28 + 8 * n;
+    const uint32_t stringsAt = 28 + 16 * n;
+    auto u32 = [](std::string& out, uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+    for (uint32_t v : {0x950412deu, 0u, n, origins, translations, 0u, 0u})
+        u32(head, v);
+    std::string origTable, transTable;
+    for (const auto& [original, translation] : pairs) {
+        u32(origTable, static_cast<uint32_t>(original.size()));
+        u32(origTable, stringsAt + static_cast<uint32_t>(strings.size()));
+        strings += original + '\0';
+    }
+    for (const auto& [original, translation] : pairs) {
+        u32(transTable, static_cast<uint32_t>(translation.size()));
+        u32(transTable, stringsAt + static_cast<uint32_t>(strings.size()));
+        strings += translation + '\0';
+    }
+    std::ofstream(path, std::ios::binary) << head << origTable << transTable << strings;
+}
+
+bool hasKana(const std::string& s) {
+    // Hiragana and katakana are U+3041..U+30FA: E3 81 81 .. E3 83 BA in UTF-8.
+    for (size_t i = 0; i + 2 < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) == 0xE3 &&
+            (static_cast<unsigned char>(s[i + 1]) & 0xFC) == 0x80 &&
+            static_cast<unsigned char>(s[i + 1]) >= 0x81)
+            return true;
+    return false;
+}
+} // namespace
+
+// Japanese phrases come from the catalogues' translations, cut at everything that is not Japanese
+// (placeholders, Latin words, quotes), each once; files that are not catalogues are passed over, and a
+// folder without any gives our own sentences.
+TEST(PageGen, JapanesePhrasesFromMessageCatalogues) {
+    const std::string dir = qv::testing::makeTempDir("catalogues");
+    EXPECT_EQ(japanesePhrases(dir + "/missing"), japanesePhrases(dir));
+    const auto fallback = japanesePhrases(dir);
+    ASSERT_GE(fallback.size(), 5u);
+    for (const std::string& s : fallback)
+        EXPECT_TRUE(hasKana(s)) << s;
+
+    writeCatalogue(dir + "/b.mo", {{"", "Content-Type: text/plain; charset=UTF-8\n"},
+                                   {"cannot open %s", "「%s」を開けません: ファイルがありません"},
+                                   {"one file\0%d files", "%d 個のファイルを削除しました"},
+                                   {"short", "はい"},
+                                   {"chinese", "无法打开文件夹"},
+                                   {"again", "ファイルがありません"}});
+    writeCatalogue(dir + "/a.mo", {{"ready", "準備ができました。"}});
+    std::ofstream(dir + "/c.mo") << "not a catalogue at all, not even its header";
+    std::ofstream(dir + "/d.txt") << "テキストファイルは読みません";
+    EXPECT_EQ(japanesePhrases(dir),
+              (std::vector<std::string>{"準備ができました。", "を開けません", "ファイルがありません",
+                                        "個のファイルを削除しました"}));
+}
+
+// Japanese pages read as running text, the same for a seed and apart for another; the random Han
+// characters stay on request.
+TEST(PageGen, JapanesePagesCarryRunningText) {
+    PageLayout layout;
+    layout.script = Script::Cjk;
+    layout.lineCount = 6;
+    auto text = [&] {
+        std::string all;
+        const auto page = render(layout);
+        for (const LineTruth& l : page->lines)
+            all += l.text + "\n";
+        return all;
+    };
+    const std::string first = text();
+    EXPECT_TRUE(hasKana(first)) << first;
+    EXPECT_EQ(text(), first);
+    layout.seed = 2;
+    EXPECT_NE(text(), first);
+    layout.cjkText = CjkText::RandomHan;
+    EXPECT_FALSE(hasKana(text()));
+}
+
 TEST(PageGen, JpegSidesCarryTheirResolutionAndPixels) {
     const std::string dir = qv::testing::makeTempDir("jpeg");
     PageLayout layout;

@@ -58,6 +58,8 @@ TEST_F(Models, RenderedPagesInFourTurnsGiveTheirDirectionAndScript) {
             layout.widthPx = 1400;
             layout.heightPx = 1800;
             layout.script = kind.script;
+            // The random Han characters the models and the finder were measured on.
+            layout.cjkText = qv::pagegen::CjkText::RandomHan;
             layout.vertical = kind.vertical;
             layout.seed = seed;
             layout.fontPt = 9.0 + 1.5 * double(seed - 101u);

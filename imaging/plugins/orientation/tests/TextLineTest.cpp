@@ -68,6 +68,8 @@ TEST(TextLineFinder, GeneratedPages) {
         layout.widthPx = 900 * layout.dpi / 150;
         layout.heightPx = 1100 * layout.dpi / 150;
         layout.script = c.script;
+        // The random Han characters the models and the finder were measured on.
+        layout.cjkText = qv::pagegen::CjkText::RandomHan;
         layout.vertical = c.vertical;
         layout.angleDeg = c.angle;
         std::string error;

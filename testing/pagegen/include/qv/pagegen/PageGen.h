@@ -14,6 +14,14 @@ namespace qv::pagegen {
 
 enum class Script { Latin, Cjk };
 
+// What the lines of a Cjk page say: running Japanese text from the Japanese message catalogues the
+// installed packages ship (a few sentences of our own when there are none), or random Han characters
+// from the whole unified block, many of them rare or Chinese only.
+enum class CjkText { Japanese, RandomHan };
+
+// Where the Japanese message catalogues are installed.
+inline constexpr const char* kJapaneseCatalogues = "/usr/share/locale/ja/LC_MESSAGES";
+
 struct PageLayout {
     int dpi = 150;
     int widthPx = 1240; // A4 at 150 dpi
@@ -23,6 +31,7 @@ struct PageLayout {
     double angleDeg = 0.0;
     Script script = Script::Latin;
     bool vertical = false; // columns read top to bottom, right to left
+    CjkText cjkText = CjkText::Japanese;
     double fontPt = 11.0;
     double lineSpacing = 1.6; // line pitch in font sizes
     double marginInch = 0.8;
@@ -56,6 +65,13 @@ struct Page {
 };
 
 std::string defaultFont(Script script);
+
+// The phrases of running Japanese text in the catalogues (*.mo) of `catalogueFolder`, in the order of
+// the files' names: each run of at least six Japanese characters, kana among them, once. Our own
+// sentences when the folder holds none.
+std::vector<std::string> japanesePhrases(const std::string& catalogueFolder);
+// japanesePhrases(kJapaneseCatalogues), read once.
+const std::vector<std::string>& installedJapanesePhrases();
 
 // nullopt with a message when the font cannot be loaded or the page settings are unusable.
 std::optional<Page> render(const PageLayout& layout, std::string* error = nullptr);

@@ -1,0 +1,117 @@
+#include "qv/pagegen/PageGen.h"
+
+#include "Utf8.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace qv::pagegen {
+
+namespace {
+
+// Used when no Japanese message catalogue is installed: plain sentences in common characters.
+const char* const kFallback[] = {
+    "今日は朝から雨が降っていたので、駅まで歩いて行きました。",
+    "会議の資料は来週の月曜日までに全員に送ってください。",
+    "この書類には名前と住所と電話番号を書く欄があります。",
+    "新しい計画について、先月の数字を見ながら話し合いました。",
+    "時間があれば、図書館で本を借りてから家に帰ります。",
+    "請求書の金額は三十日以内にお支払いください。",
+    "紙が一枚ずつ送られて、表と裏が順番に読み取られます。",
+    "私たちは小さな町の古い店で昼ご飯を食べました。",
+    "明日の天気は晴れのち曇りで、夜は少し寒くなるそうです。",
+    "質問がある方は、受付の窓口までお気軽にどうぞ。",
+};
+
+bool isJapanese(uint32_t cp) {
+    return (cp >= 0x3041 && cp <= 0x3096) || (cp >= 0x30A1 && cp <= 0x30FA) || cp == 0x30FC ||
+           (cp >= 0x4E00 && cp <= 0x9FFF) || cp == 0x3001 || cp == 0x3002;
+}
+
+bool isKana(uint32_t cp) {
+    return (cp >= 0x3041 && cp <= 0x3096) || (cp >= 0x30A1 && cp <= 0x30FA);
+}
+
+uint32_t readU32(const std::string& data, size_t at, bool swap) {
+    uint32_t v = 0;
+    std::memcpy(&v, data.data() + at, 4);
+    return swap ? __builtin_bswap32(v) : v;
+}
+
+// The translations of one compiled message catalogue (empty when the file is not one).
+std::vector<std::string> translations(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (data.size() < 28) return {};
+    const uint32_t magic = readU32(data, 0, false);
+    const bool swap = magic == 0xde120495u;
+    if (!swap && magic != 0x950412deu) return {};
+    const uint32_t count = readU32(data, 8, swap), table = readU32(data, 16, swap);
+    if (table > data.size() || count > (data.size() - table) / 8) return {};
+    std::vector<std::string> out;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t length = readU32(data, table + 8 * size_t(i), swap);
+        const uint32_t offset = readU32(data, table + 8 * size_t(i) + 4, swap);
+        if (offset > data.size() || length > data.size() - offset) continue;
+        // Plural forms are separated by NUL bytes; each is a text of its own.
+        const std::string all = data.substr(offset, length);
+        for (size_t start = 0; start <= all.size();) {
+            const size_t end = std::min(all.find('\0', start), all.size());
+            if (end > start) out.push_back(all.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    return out;
+}
+
+// The runs of Japanese characters in a message that read as a phrase: at least six characters, kana
+// among them (so that runs of Chinese-only text stay out).
+void appendPhrases(const std::string& message, std::vector<std::string>& out, std::set<std::string>& seen) {
+    std::string run;
+    int length = 0;
+    bool kana = false;
+    auto flush = [&] {
+        if (length >= 6 && kana && seen.insert(run).second) out.push_back(run);
+        run.clear();
+        length = 0;
+        kana = false;
+    };
+    for (uint32_t cp : decodeUtf8(message)) {
+        if (!isJapanese(cp) || (length == 0 && (cp == 0x3001 || cp == 0x3002 || cp == 0x30FC))) {
+            flush();
+            continue;
+        }
+        appendUtf8(run, cp);
+        ++length;
+        kana = kana || isKana(cp);
+    }
+    flush();
+}
+
+} // namespace
+
+std::vector<std::string> japanesePhrases(const std::string& catalogueFolder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(catalogueFolder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".mo") files.push_back(it->path());
+    std::sort(files.begin(), files.end()); // the same phrases in the same order on every run
+    std::vector<std::string> phrases;
+    std::set<std::string> seen;
+    for (const auto& file : files)
+        for (const std::string& message : translations(file))
+            appendPhrases(message, phrases, seen);
+    if (phrases.empty()) phrases.assign(std::begin(kFallback), std::end(kFallback));
+    return phrases;
+}
+
+const std::vector<std::string>& installedJapanesePhrases() {
+    static const std::vector<std::string> phrases = japanesePhrases(kJapaneseCatalogues);
+    return phrases;
+}
+
+} // namespace qv::pagegen
