@@ -1,5 +1,7 @@
 #include "InternalEvents.h"
 
+#include "qv/device/QVDevTypes.h"
+
 #include "MainThreadQueue.h"
 
 #include <QStringList>
@@ -133,17 +135,17 @@ QString deviceErrorEventName(int64_t errorCode) {
     switch (errorCode) {
     case 0xD0010002:
         return QString::fromLatin1(kNameMultiDeviceConnect);
-    case 0xD00400A0:
+    case qv::device::QV_ERR_DEVICE_TIMEOUT:
         return QString::fromLatin1(kNameDeviceTimeOut);
-    case 0xD00400A1:
-    case 0xD00400A3:
-    case 0xD00400A5:
-    case 0xD00400A7:
-    case 0xD00400A8:
-    case 0xD00400A9:
-    case 0xD00400AA:
-    case 0xD00400AB:
-    case 0xD00400CC:
+    case qv::device::QV_ERR_IN_USE:
+    case qv::device::QV_ERR_IN_USE_RAVEN:
+    case qv::device::QV_ERR_IN_USE_ROBIN:
+    case qv::device::QV_ERR_IN_USE_FALCON:
+    case qv::device::QV_ERR_IN_USE_KESTREL:
+    case qv::device::QV_ERR_IN_USE_CONDOR:
+    case qv::device::QV_ERR_IN_USE_PLOVER:
+    case qv::device::QV_ERR_IN_USE_MERLIN:
+    case qv::device::QV_ERR_IN_USE_HARRIER:
         return QString::fromLatin1(kNameDeviceIsUsed);
     default:
         return {};

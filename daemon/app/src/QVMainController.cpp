@@ -13,6 +13,7 @@
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/device/QVDevTypes.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
 
@@ -421,35 +422,35 @@ void QVMainController::handleErrorQueue(const Notification& n) {
     case 0xD0010002:
         key = QStringLiteral("MoreThanOneScanner");
         break;
-    case 0xD00400A0:
+    case qv::device::QV_ERR_DEVICE_TIMEOUT:
         key = QStringLiteral("FailToCreateDevice");
         break;
-    case 0xD00400A1:
-    case 0xD00400A8:
-    case 0xD00400AB:
+    case qv::device::QV_ERR_IN_USE:
+    case qv::device::QV_ERR_IN_USE_KESTREL:
+    case qv::device::QV_ERR_IN_USE_MERLIN:
         key = QStringLiteral("DeviceUsed");
         break;
-    case 0xD00400A3:
+    case qv::device::QV_ERR_IN_USE_RAVEN:
         key = QStringLiteral("DeviceUsedRaven");
         type = 16;
         break;
-    case 0xD00400A5:
+    case qv::device::QV_ERR_IN_USE_ROBIN:
         key = QStringLiteral("DeviceUsedRaven");
         type = 32;
         break;
-    case 0xD00400A7:
+    case qv::device::QV_ERR_IN_USE_FALCON:
         key = QStringLiteral("DeviceUsedFalcon");
         type = 17;
         break;
-    case 0xD00400A9:
+    case qv::device::QV_ERR_IN_USE_CONDOR:
         key = QStringLiteral("DeviceUsedFalcon");
         type = 19;
         break;
-    case 0xD00400AA:
+    case qv::device::QV_ERR_IN_USE_PLOVER:
         key = QStringLiteral("DeviceUsedFalcon");
         type = 50;
         break;
-    case 0xD00400CC:
+    case qv::device::QV_ERR_IN_USE_HARRIER:
         key = QStringLiteral("DeviceUsedFalcon");
         type = 51;
         break;

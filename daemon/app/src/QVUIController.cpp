@@ -12,6 +12,7 @@
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "qv/device/QVDevCtl.h"
+#include "qv/device/QVDevTypes.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
 
@@ -293,82 +294,82 @@ void QVUIController::convertErrcode(int64_t code, int32_t* message) const {
     switch (code) {
     case 0xCC000002:
     case 0xCC000FFF:
-    case 0xD0040016:
+    case qv::device::QV_ERR_WINDOW_COMBINATION:
         return out(35);
     case 0xD0000001:
     case 0xD0010005:
     case 0xD0020005:
     case 0xD0020008:
-    case 0xD0040008:
-    case 0xD004000B:
-    case 0xD0040017:
-    case 0xD0040018:
-    case 0xD004001B:
+    case qv::device::QV_ERR_DATA_NOT_ENOUGH:
+    case qv::device::QV_ERR_NO_SENSE:
+    case qv::device::QV_ERR_SELECT_RESELECT:
+    case qv::device::QV_ERR_INITIATOR_DETECTED:
+    case qv::device::QV_ERR_RESERVATION_CONFLICT:
         return out(112);
     case 0xD0010003:
     case 0xD0040041:
         return out(54);
-    case 0xD0040004:
+    case qv::device::QV_ERR_PAPER_JAM:
         return out(1);
-    case 0xD0040005:
+    case qv::device::QV_ERR_COVER_OPEN:
         return out(21);
-    case 0xD0040006:
+    case qv::device::QV_ERR_NO_PAPER:
         return out(2);
-    case 0xD0040007:
+    case qv::device::QV_ERR_DOUBLE_FEED:
         return out(4);
-    case 0xD004000D:
-    case 0xD004000E:
-    case 0xD00400C4:
-    case 0xD00400C5:
-    case 0xD00400E0:
+    case qv::device::QV_ERR_INSIDE_DEVICE:
+    case qv::device::QV_ERR_ADF_FUSE:
+    case qv::device::QV_ERR_CARRIER_FUSE:
+    case qv::device::QV_ERR_LAMP_FUSE:
+    case qv::device::QV_ERR_NO_BATTERY:
         return out(7);
-    case 0xD004000F:
+    case qv::device::QV_ERR_BRIGHTNESS:
         return out(16);
-    case 0xD0040019:
-    case 0xD0040040:
+    case qv::device::QV_ERR_IMAGE_TRANSFER:
+    case qv::device::QV_ERR_IMAGE_FLAG_OVERFLOW:
         return out(18);
-    case 0xD004001A:
+    case qv::device::QV_ERR_UNKNOWN_SENSE:
         return out(19);
     case 0xD0040026:
         return out(17);
-    case 0xD0040027:
+    case qv::device::QV_ERR_COVER_OPEN_LATER:
         return out(8);
-    case 0xD0040028:
+    case qv::device::QV_ERR_IMAGE_SAVE:
         return out(m_iExtAppTypeOfScan == 1 ? 88 : 22);
     case 0xD004002B:
         return out(41);
-    case 0xD0040031:
+    case qv::device::QV_ERR_NO_EFFECTIVE_CALIBRATION:
         return out(49);
-    case 0xD0040050:
+    case qv::device::QV_ERR_MULTIFEED_AT_LOAD:
         return out(42);
-    case 0xD0040060:
+    case qv::device::QV_ERR_STOP_IMMEDIATELY:
         return out(5);
-    case 0xD0040070:
+    case qv::device::QV_ERR_STOP_BY_SCANNER:
         return out(50);
-    case 0xD0040080:
+    case qv::device::QV_ERR_PAGE_TOO_SHORT:
         return out(51);
-    case 0xD00400A2:
+    case qv::device::QV_ERR_SCAN_NOT_ENABLED:
         return out(57);
-    case 0xD00400B0:
+    case qv::device::QV_ERR_CAMERA_REFLECTION:
         return out(67);
-    case 0xD00400B4:
-    case 0xD00400B6:
+    case qv::device::QV_ERR_CAMERA_TIMEOUT:
+    case qv::device::QV_ERR_CAMERA_UNAVAILABLE:
         return out(68);
-    case 0xD00400C3:
+    case qv::device::QV_ERR_FINGER_CAUGHT:
         return out(64);
-    case 0xD00400C6:
+    case qv::device::QV_ERR_MULTICROP_END:
         return out(12290);
-    case 0xD00400D0:
+    case qv::device::QV_ERR_WIFI_SOCKET_OR_BATTERY:
         return out(12291);
-    case 0xD00400E1:
+    case qv::device::QV_ERR_BATTERY_TEMPERATURE:
         return out(12289);
-    case 0xD00400F0:
+    case qv::device::QV_ERR_NONSEPARATE_PROTECTION:
         return out(69);
-    case 0xD00400F1:
+    case qv::device::QV_ERR_PAPER_PROTECTION:
         return out(12316);
-    case 0xD00400F2:
+    case qv::device::QV_ERR_DUPLICATE_PAPER:
         return out(12315);
-    case 0xD00400F3:
+    case qv::device::QV_ERR_ADF_SETUP:
         return out(12317);
     case 1:
     case 65537:
@@ -423,7 +424,7 @@ void QVUIController::convertErrcode(int64_t code, int32_t* message) const {
     default:
         break;
     }
-    if (between(code, 0xD0040010, 0xD0040014)) return out(35);
+    if (between(code, 0xD0040010, qv::device::QV_ERR_COMMAND_SEQUENCE)) return out(35);
     if (between(code, 0xD0020001, 0xD0020004)) return out(32);
     if (between(code, -50010, -50006) || code == -50003) return out(code);
     out(kUnknownErrorMessage);

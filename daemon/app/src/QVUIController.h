@@ -81,7 +81,7 @@ public:
     // ---- errors
     // The message number of a device, image-processing or daemon error code.
     void convertErrcode(int64_t code, int32_t* message) const;
-    // The application type of the scan's extension application (for 0xD0040028).
+    // The application type of the scan's extension application (for QV_ERR_IMAGE_SAVE).
     int m_iExtAppTypeOfScan = 0;
 
     // ---- scan hand-off

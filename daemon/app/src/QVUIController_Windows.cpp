@@ -10,6 +10,7 @@
 
 #include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
+#include "qv/device/QVDevTypes.h"
 #include "qv/notify/DistributedNotifications.h"
 
 #include <QProcess>
@@ -25,7 +26,7 @@ constexpr int kErrorOccupiedContinue = 55;
 constexpr int kErrorOccupiedHeld = 55;
 constexpr int kErrorOccupiedFree = 56;
 constexpr int kMessageContinueScan = 39;
-constexpr uint32_t kImageSaveError = 0xD0040028u;
+constexpr uint32_t kImageSaveError = qv::device::QV_ERR_IMAGE_SAVE;
 constexpr int kFirmUpdateNotificationType = 3;
 constexpr int kFirmUpdateCallbackId = 1007;
 const QString kAlertTitle = QStringLiteral("QueltQvMon");

@@ -22,6 +22,7 @@
 #include "qv/Paths.h"
 #include "qv/appevents/AppEvents.h"
 #include "qv/device/QVDevCtl.h"
+#include "qv/device/QVDevTypes.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/Archive.h"
 #include "qv/plist/QtPlist.h"
@@ -87,18 +88,18 @@ int jobStartError(uint32_t r) {
     case 0:
         return 0;
     case 0x20006:
-    case 0xD00400A2:
-    case 0xD00400A4:
-    case 0xD00400A7:
-    case 0xD00400A8:
-    case 0xD00400A9:
-    case 0xD00400AA:
-    case 0xD00400AB:
-    case 0xD00400CC:
+    case qv::device::QV_ERR_SCAN_NOT_ENABLED:
+    case qv::device::QV_ERR_IN_USE_JOB:
+    case qv::device::QV_ERR_IN_USE_FALCON:
+    case qv::device::QV_ERR_IN_USE_KESTREL:
+    case qv::device::QV_ERR_IN_USE_CONDOR:
+    case qv::device::QV_ERR_IN_USE_PLOVER:
+    case qv::device::QV_ERR_IN_USE_MERLIN:
+    case qv::device::QV_ERR_IN_USE_HARRIER:
         return kErrJobStartBusy;
-    case 0xD0040006:
+    case qv::device::QV_ERR_NO_PAPER:
         return kErrJobStartRefused;
-    case 0xD00400F2:
+    case qv::device::QV_ERR_DUPLICATE_PAPER:
         return kErrJobStartProfile;
     default:
         return kErrDevice;

@@ -1,5 +1,7 @@
 #include "ModelTable.h"
 
+#include "qv/device/QVDevTypes.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -112,23 +114,23 @@ bool setsAutoSleepOnConnect(uint8_t t) {
 uint32_t inUseErrorCode(uint8_t t) {
     switch (t) {
     case 16:
-        return 0xD00400A3u;
+        return qv::device::QV_ERR_IN_USE_RAVEN;
     case 17:
-        return 0xD00400A7u;
+        return qv::device::QV_ERR_IN_USE_FALCON;
     case 18:
-        return 0xD00400A8u;
+        return qv::device::QV_ERR_IN_USE_KESTREL;
     case 19:
-        return 0xD00400A9u;
+        return qv::device::QV_ERR_IN_USE_CONDOR;
     case 32:
-        return 0xD00400A5u;
+        return qv::device::QV_ERR_IN_USE_ROBIN;
     case 50:
-        return 0xD00400AAu;
+        return qv::device::QV_ERR_IN_USE_PLOVER;
     case 51:
-        return 0xD00400CCu;
+        return qv::device::QV_ERR_IN_USE_HARRIER;
     case 52:
-        return 0xD00400ABu;
+        return qv::device::QV_ERR_IN_USE_MERLIN;
     default:
-        return 0xD00400A1u;
+        return qv::device::QV_ERR_IN_USE;
     }
 }
 

@@ -93,6 +93,40 @@ enum : uint32_t {
     QV_ERR_DUPLICATE_PAPER = 0xD00400F2,
     QV_ERR_ADF_SETUP = 0xD00400F3,
 
+    // The scanner is held by another program or host: one code per model family, as the daemon
+    // reports it to the home application ("DeviceIsUsed").
+    QV_ERR_IN_USE = 0xD00400A1, // any model without its own code
+    QV_ERR_IN_USE_RAVEN = 0xD00400A3,
+    QV_ERR_IN_USE_JOB = 0xD00400A4, // a job start refused while another host holds the scanner
+    QV_ERR_IN_USE_ROBIN = 0xD00400A5,
+    QV_ERR_IN_USE_FALCON = 0xD00400A7,
+    QV_ERR_IN_USE_KESTREL = 0xD00400A8,
+    QV_ERR_IN_USE_CONDOR = 0xD00400A9,
+    QV_ERR_IN_USE_PLOVER = 0xD00400AA,
+    QV_ERR_IN_USE_MERLIN = 0xD00400AB,
+    QV_ERR_IN_USE_HARRIER = 0xD00400CC,
+    QV_ERR_DEVICE_TIMEOUT = 0xD00400A0, // the scanner did not come up ("DeviceTimeOut")
+
+    // Conditions the daemon tells apart when it chooses a message.
+    QV_ERR_IMAGE_SAVE = 0xD0040028, // a page image could not be saved
+    QV_ERR_NO_EFFECTIVE_CALIBRATION = 0xD0040031,
+    QV_ERR_STOP_BY_SCANNER = 0xD0040070, // hardware status 0x49
+    QV_ERR_PAGE_TOO_SHORT = 0xD0040080,  // also: the jam's edge state reads 80
+    QV_ERR_FINGER_CAUGHT = 0xD00400C3,
+    QV_ERR_CARRIER_FUSE = 0xD00400C4,
+    QV_ERR_MULTICROP_END = 0xD00400C6,          // the overhead multi-crop ended the scan
+    QV_ERR_WIFI_SOCKET_OR_BATTERY = 0xD00400D0, // socket lost, or battery at 2 % or less
+
+    // Page camera results of the overhead scanner.
+    QV_ERR_CAMERA_REFLECTION = 0xD00400B0,
+    QV_ERR_CAMERA_NO_FRAME = 0xD00400B1,
+    QV_ERR_CAMERA_DETECTION_OFF = 0xD00400B2,
+    QV_ERR_CAMERA_AGC_NOT_CONVERGED = 0xD00400B3,
+    QV_ERR_CAMERA_TIMEOUT = 0xD00400B4,
+    QV_ERR_CAMERA_NOT_OPEN = 0xD00400B5,
+    QV_ERR_CAMERA_UNAVAILABLE = 0xD00400B6,
+    QV_ERR_CAMERA_UNKNOWN_COMMAND = 0xD00400C2,
+
     QV_ERR_NOT_VALID = 0xE0010001,
     QV_ERR_NO_LOCK = 0xE0020001,
     QV_ERR_LOCK_BUSY = 0xE0020002,
