@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cfenv>
@@ -402,6 +403,9 @@ void QVProgressWndCtl::runModelForWindow(QDialog* window) {
         progressIndicator->setDoubleValue(0);
     }
     registCancelFinish();
+    // Modal to the main window only; the sheet is not the main window's child, so that it outlives it.
+    window->winId(); // makes its platform window
+    if (QWindow* handle = window->windowHandle()) handle->setTransientParent(main->window()->windowHandle());
     sheetUp_.store(true);
     qv::appkit::SheetRegistry::shared().beginSheet(main, window);
 }

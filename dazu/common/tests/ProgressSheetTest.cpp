@@ -16,6 +16,7 @@
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QWindow>
 
 #include <atomic>
 #include <mutex>
@@ -100,6 +101,9 @@ TEST_F(ProgressSheet, EveryOperationSetsItsLineViewsAndHeight) {
                       ? QStringLiteral("(0/12)IDS_ProgressWnd_DownloadQcloudFileToLocalStatus_Unit")
                       : QStringLiteral("(0/12)"));
         EXPECT_TRUE(qv::appkit::SheetRegistry::shared().sheets(mainWindow.get()).contains(c->window()));
+        EXPECT_EQ(c->window()->windowModality(), Qt::WindowModal);
+        ASSERT_TRUE(c->window()->windowHandle());
+        EXPECT_EQ(c->window()->windowHandle()->transientParent(), mainWindow->windowHandle());
     }
     EXPECT_FALSE(c->isProgressWndFirstOpen());
 
