@@ -86,22 +86,20 @@ inline QVariantMap progress(qint64 done, qint64 total, const QString& process = 
     return m;
 }
 
-// The slices of the real shared store, read after what was dispatched has been reduced.
-inline QVFilesModel filesSlice() {
+// A slice of the real shared store, read after what was dispatched has been reduced.
+template <class Model> Model sliceOfSharedStore(const char* key) {
     qv::redux::QVStore::SharedStoreInfo::queue()->sync([] {});
     return qv::redux::QVStore::shared()
         ->currentState()
         .value_or(qv::redux::StateDict())
-        .value(SliceKey::Files)
-        .value<QVFilesModel>();
+        .value(key)
+        .value<Model>();
+}
+inline QVFilesModel filesSlice() {
+    return sliceOfSharedStore<QVFilesModel>(SliceKey::Files);
 }
 inline QVFoldersModel foldersSlice() {
-    qv::redux::QVStore::SharedStoreInfo::queue()->sync([] {});
-    return qv::redux::QVStore::shared()
-        ->currentState()
-        .value_or(qv::redux::StateDict())
-        .value(SliceKey::Folders)
-        .value<QVFoldersModel>();
+    return sliceOfSharedStore<QVFoldersModel>(SliceKey::Folders);
 }
 
 // The application's main window and the store's Folders and Files slices, English and light.
