@@ -7,6 +7,7 @@
 #include "QVLog/QVLog.h"
 #include "QVReduxKit/SharedStore.h"
 #include "dazu/QVCommunicationClient.h"
+#include "dazu/common/QVProgressWndCtl.h"
 #include "qv/Paths.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
@@ -207,8 +208,17 @@ bool HomeEnvironment::openURL(const QUrl& url) {
 }
 
 void HomeEnvironment::runProgressWindow(int wndType, const QString& sessionID) {
-    // The shared progress window comes with the main window.
+    // The total comes with the first progress of the session.
     QVLOG_INFO("progress window %d for %s", wndType, qPrintable(sessionID));
+    QVProgressWndCtl::shareWndCtl()->runProgressWindow(wndType, 0);
+}
+
+void HomeEnvironment::setProgressInfo(int wndType, const QVariantMap& info, const QString& sessionID) {
+    QVProgressWndCtl::shareWndCtl()->setProgressInfo(wndType, info, sessionID);
+}
+
+void HomeEnvironment::endProgressWindow() {
+    QVProgressWndCtl::shareWndCtl()->endProgressWindow();
 }
 
 void HomeEnvironment::showAbout() {

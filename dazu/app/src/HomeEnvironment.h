@@ -2,8 +2,8 @@
 
 // What the broadcast handlers and the menus reach of the running application: the main store, the
 // in-app notification centre, the main window and the bus client. Windows of later parts (profile
-// and preferences windows, the tutorial, the progress window, the cloud client) are not part of
-// this program yet; their operations answer as when they are absent.
+// and preferences windows, the tutorial, the cloud client) are not part of this program yet; their
+// operations answer as when they are absent.
 
 #include "ApplicationMenu.h"
 
@@ -53,6 +53,8 @@ public:
                         std::function<void(int)> done) override;
     bool openURL(const QUrl& url) override;
     void runProgressWindow(int wndType, const QString& sessionID) override;
+    void setProgressInfo(int wndType, const QVariantMap& info, const QString& sessionID) override;
+    void endProgressWindow() override;
     void showAbout() override;
     void terminate() override;
 

@@ -2,6 +2,8 @@
 
 #include "MainMenu.h"
 
+#include "dazu/common/Routes/MainWindowQueries.h"
+
 #include "qv/defaults/Defaults.h"
 
 #include <QLabel>
@@ -63,6 +65,8 @@ std::optional<LaunchOptions> parseLaunchOptions(const QStringList& arguments) {
 
 MainWindowStub::MainWindowStub(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("QVHMainWnd"));
+    // The shared helpers find the main window by its controller.
+    setProperty(kWindowControllerProperty, QLatin1String(kMainWindowController));
     setWindowTitle(localizedString(QStringLiteral("IDS_Default_Window_Name")));
     buildMainMenu(menuBar());
     setCentralWidget(new QLabel(this));

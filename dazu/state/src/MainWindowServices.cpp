@@ -148,8 +148,7 @@ void QVHFileListCommonCtl::deleteFilesFromPasteBoard(const QStringList& deleteSt
 
 // ---- waits and the scan-to check ----
 
-void QVHActionHelper::runBackgroundTaskAndWait(
-    const std::function<void(const std::function<void()>& leave)>& task) {
+void ReplyWait::runAndWait(const std::function<void(const std::function<void()>& leave)>& task) {
     struct Wait {
         std::mutex mutex;
         std::condition_variable cv;
@@ -202,7 +201,7 @@ bool QVHFileListCommonCtl::isContentsEditByScanTo(const QStringList& IDs, bool b
     auto mutex = std::make_shared<std::mutex>();
     const QString key =
         bObjectID ? QStringLiteral("ScanFinishedObjIDs") : QStringLiteral("ScanFinishedContents");
-    QVHActionHelper::runBackgroundTaskAndWait([&](const std::function<void()>& leave) {
+    ReplyWait::runAndWait([&](const std::function<void()>& leave) {
         editBus()->getContentsEditByScanTo(
             [held, mutex, key, leave](const QVariantMap& reply) {
                 if (const auto ids = asStringList(reply.value(key))) {

@@ -207,7 +207,7 @@ std::optional<QVHExtAppListModel> getExtAppList() {
 QVHExtAppListModel getExtAppListForCommunicate() {
     auto result = std::make_shared<QVHExtAppListModel>();
     auto mutex = std::make_shared<std::mutex>();
-    QVHActionHelper::runBackgroundTaskAndWait([result, mutex](const std::function<void()>& leave) {
+    ReplyWait::runAndWait([result, mutex](const std::function<void()>& leave) {
         stateBus()->getConnectAppList(
             [result, mutex, leave](const QVariantMap& reply) {
                 dispatchToShared(redux::makeAction<BaseAction>(QLatin1String(kUpdateExtAppListType),

@@ -80,10 +80,12 @@ struct QVHFileListCommonCtl {
     static bool isContentsEditByScanTo(const QStringList& IDs, bool bObjectID);
 };
 
-struct QVHActionHelper {
+// The state layer's own wait for one reply (the application's modal wait is QVHActionHelper of
+// the shared helpers, which this layer lies below).
+struct ReplyWait {
     // Runs `task` and waits until it calls `leave` (once is enough): on the main thread in a local
     // event loop, elsewhere by blocking. The task's requests must end in an outcome.
-    static void runBackgroundTaskAndWait(const std::function<void(const std::function<void()>& leave)>& task);
+    static void runAndWait(const std::function<void(const std::function<void()>& leave)>& task);
 };
 
 // A scan is running: the scan daemon's status file says so.
