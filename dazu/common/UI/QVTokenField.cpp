@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPalette>
 
 namespace qv::dazu {
 
@@ -43,7 +44,9 @@ QRect QVTokenFieldCell::drawingRect(const QRect& bounds) const {
     return r;
 }
 
-void QVTokenFieldCell::draw(QPainter& painter, const QRect& frame, bool valueEmpty) const {
+void QVTokenFieldCell::draw(QPainter& painter, const QRect& frame, bool valueEmpty,
+                            const QPalette& palette) const {
+    painter.fillRect(frame, palette.color(QPalette::Base));
     if (valueEmpty) drawPlaceHolderString(painter, QRect(0, 0, frame.width(), frame.height()));
     painter.save();
     painter.setPen(QPen(highlighted(kSystemGray, 0.5), 1));
@@ -322,7 +325,7 @@ bool QVTokenField::event(QEvent* event) {
 
 void QVTokenField::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    cell_.draw(painter, rect(), attributedStringValue().isEmpty());
+    cell_.draw(painter, rect(), attributedStringValue().isEmpty(), palette());
 }
 
 void QVTokenField::resizeEvent(QResizeEvent* event) {

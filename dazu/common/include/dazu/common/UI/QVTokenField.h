@@ -93,8 +93,9 @@ public:
     // The editor's rectangle in the field: the bounds inset by the border, in right-to-left layout
     // moved 4 points to the left and widened by 4.
     QRect drawingRect(const QRect& bounds) const;
-    // The placeholder (when the value is empty) and the border; the editor draws the tokens.
-    void draw(QPainter& painter, const QRect& frame, bool valueEmpty) const;
+    // The background (the text background of `palette`), the placeholder when the value is empty, and
+    // the border; the editor draws the tokens over it.
+    void draw(QPainter& painter, const QRect& frame, bool valueEmpty, const QPalette& palette) const;
     void drawPlaceHolderString(QPainter& painter, const QRect& rect) const;
 
 private:
