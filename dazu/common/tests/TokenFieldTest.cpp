@@ -852,3 +852,59 @@ TEST_F(TokenTest, CompletionListPlaceSizeAndLateAnswers) {
     next->setFocus(Qt::TabFocusReason);
     EXPECT_FALSE(list.isOpen());
 }
+
+TEST_F(TokenTest, MessageOrdersOfDeleteAndOfAChosenCompletion) {
+    std::set<M> methods = kWithColours;
+    methods.insert(M::completionsForSubstring);
+    auto d = use(methods);
+    d->completions = {"alpha", "alps"};
+    view->canEdit = true;
+    fill({"A", "B"}, {});
+    edit();
+    d->log.clear();
+    view->setSelectedRange({0, 1});
+    QTest::keyClick(view, Qt::Key_Backspace);
+    EXPECT_EQ(d->log, QStringList({"willChange [B]", "shouldAddTokens [B]", "color B", "colorSelect B",
+                                   "style B", "didChange [B]"}));
+
+    view->setSelectedRange({1, 0});
+    d->log.clear();
+    QTest::keyClicks(view, "a");
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(d->log,
+              QStringList({"completions a", "shouldAddToken 'alpha' 1 [B]", "color alpha",
+                           "colorSelect alpha", "style alpha", "willChange [B,alpha]",
+                           "shouldAddTokens [B,alpha]", "color B", "colorSelect B", "style B", "color alpha",
+                           "colorSelect alpha", "style alpha", "didChange [B,alpha]"}));
+    EXPECT_EQ(field->arrToken(), QStringList({"B", "alpha"}));
+}
+
+// Rewrites typed input to capitals, and keeps a lone "-" out.
+class ShoutingDelegate : public QVTokenFieldDelegate {
+public:
+    bool respondsTo(Method m) const override { return m == Method::currentString; }
+    std::optional<QString> currentString(QVTokenField*, const QString& input,
+                                         const QString& current) override {
+        seen << current;
+        if (input == QLatin1String("-")) return QString();
+        return input.toUpper();
+    }
+    QStringList seen;
+};
+
+TEST_F(TokenTest, TypedInputIsRewrittenByTheDelegateAndDiscardRemovesIt) {
+    auto d = std::make_shared<ShoutingDelegate>();
+    field->setDelegate(d);
+    view->canEdit = true;
+    field->setArrToken({"A"});
+    edit();
+    view->setSelectedRange({1, 0});
+    QTest::keyClicks(view, "ab-");
+    EXPECT_EQ(field->attributedStringValue().string(), QString(QChar(0xFFFC)) + "AB");
+    EXPECT_EQ(d->seen.last(), QString(QChar(0xFFFC)) + "AB");
+    EXPECT_EQ(field->validateInput(QVariant(42), std::nullopt), QVariant(42));
+    field->discardEditing();
+    EXPECT_EQ(field->attributedStringValue().string(), QString(QChar(0xFFFC)));
+    EXPECT_EQ(field->arrToken(), QStringList({"A"}));
+}
