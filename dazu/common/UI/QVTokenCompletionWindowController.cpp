@@ -58,7 +58,7 @@ QVTokenCompletionWindowController& QVTokenCompletionWindowController::shared() {
 
 int QVTokenCompletionWindowController::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
-    QMutexLocker lock(&const_cast<QRecursiveMutex&>(tableDataLock));
+    QMutexLocker lock(&tableDataLock);
     return int(completionsArray.size());
 }
 
@@ -68,7 +68,7 @@ int QVTokenCompletionWindowController::columnCount(const QModelIndex& parent) co
 
 QVariant QVTokenCompletionWindowController::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.column() != 0) return {};
-    QMutexLocker lock(&const_cast<QRecursiveMutex&>(tableDataLock));
+    QMutexLocker lock(&tableDataLock);
     if (index.row() < 0 || index.row() >= completionsArray.size()) return {};
     return completionsArray.at(index.row());
 }

@@ -89,7 +89,7 @@ QStringList tokenArrayFromAttrString(const QVTokenString* string) {
 
 qsizetype countOfTokensInRangeFromAttrString(QVRange range, const QVTokenString* string) {
     if (!string || !range.found()) return -1;
-    const qsizetype last = range.location + range.length - 1;
+    const qsizetype last = range.end() - 1;
     qsizetype count = 0;
     bool plainMet = false;
     for (qsizetype i = std::min(last, string->length() - 1); i >= 0; --i) {

@@ -38,7 +38,7 @@ public:
     QPointer<QVTokenTextView> textView;
     QPointer<QWidget> completionWindow;
     // Guards completionsArray and the handling of a key.
-    QRecursiveMutex tableDataLock;
+    mutable QRecursiveMutex tableDataLock;
 
     // Asks the editor for the completions of `stem` and shows them (a later answer when it comes).
     void displayCompletions(const QString& stem, QVTokenTextView* textView);

@@ -31,7 +31,11 @@ struct QVRange {
     qsizetype location = QVNotFound;
     qsizetype length = 0;
     bool found() const { return location != QVNotFound; }
-    qsizetype end() const { return found() ? location + length : QVNotFound; }
+    // One past the last index, saturated at the not-found location.
+    qsizetype end() const {
+        if (!found()) return QVNotFound;
+        return length > QVNotFound - location ? QVNotFound : location + length;
+    }
     // location <= index < location + length.
     bool contains(qsizetype index) const { return found() && location <= index && index - location < length; }
     bool operator==(const QVRange&) const = default;
