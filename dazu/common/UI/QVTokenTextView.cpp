@@ -577,6 +577,16 @@ bool QVTokenTextView::viewportEvent(QEvent* event) {
     return QTextEdit::viewportEvent(event);
 }
 
+void QVTokenTextView::focusInEvent(QFocusEvent* event) {
+    QTextEdit::focusInEvent(event);
+    // Editing that starts from the keyboard or from code puts the caret at the end; a click puts it
+    // where it lands.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason &&
+        reason != Qt::PopupFocusReason)
+        applySelection({document()->characterCount() - 1, 0});
+}
+
 void QVTokenTextView::focusOutEvent(QFocusEvent* event) {
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
         commitTimer_.stop();

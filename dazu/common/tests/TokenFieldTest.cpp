@@ -908,3 +908,12 @@ TEST_F(TokenTest, TypedInputIsRewrittenByTheDelegateAndDiscardRemovesIt) {
     EXPECT_EQ(field->attributedStringValue().string(), QString(QChar(0xFFFC)));
     EXPECT_EQ(field->arrToken(), QStringList({"A"}));
 }
+
+TEST_F(TokenTest, EditingFromTheKeyboardStartsAtTheEnd) {
+    field->setArrToken({"A", "B"});
+    view->setSelectedRange({0, 0});
+    next->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(field->isEditing());
+    EXPECT_EQ(view->selectedRange(), (QVRange{2, 0}));
+}
