@@ -643,13 +643,12 @@ QString QVTokenTextView::stringForPboard() const {
 }
 
 bool QVTokenTextView::writeSelection(QClipboard* clipboard) const {
-    if (clipboard) clipboard->setText(stringForPboard());
+    if (clipboard) clipboard->setMimeData(createMimeDataFromSelection());
     return true;
 }
 
 bool QVTokenTextView::readSelection(const QClipboard* clipboard) {
-    if (clipboard && clipboard->mimeData() && clipboard->mimeData()->hasText())
-        insertText(clipboard->text(), selectedRange());
+    if (clipboard) insertFromMimeData(clipboard->mimeData());
     return true;
 }
 
