@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPalette>
+#include <QtMath>
 
 namespace qv::dazu {
 
@@ -85,6 +86,11 @@ QVTokenField::QVTokenField(QWidget* parent) : QWidget(parent) {
 
 QVTokenField::~QVTokenField() {
     if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+}
+
+QSize QVTokenField::sizeHint() const {
+    // A chip is a line high and 2 more; the editor's margins and the border add 8.
+    return {200, qCeil(QFontMetricsF(font()).height()) + 2 + 8};
 }
 
 QStringList QVTokenField::arrToken() const {

@@ -114,6 +114,10 @@ public:
     // The editor that shows and edits the value.
     QVTokenTextView* textView() const { return cell_.tokenTextView(); }
 
+    // One line of chips.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
     QStringList arrToken() const;
     void setArrToken(const QStringList& tokens) { setTokenArray(tokens); }
     QString placeholderString() const { return cell_.placeholderString; }
