@@ -90,12 +90,14 @@ QLabel* makeLabel(QWidget* parent, const QRect& frame) {
     return label;
 }
 
-// The height a text needs in `width`, whole pixels.
-qreal fittedHeight(const QLabel* label, int width) {
+// The height a text needs in `width`: its lines, each a fixed line high.
+qreal fittedHeight(const QLabel* label, int width, int lineHeight) {
     const QFontMetricsF metrics(label->font());
-    return std::ceil(
+    const qreal h =
         metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::AlignLeft, label->text())
-            .height());
+            .height();
+    const qreal lines = std::max<qreal>(1, std::round(h / metrics.lineSpacing()));
+    return lines * lineHeight;
 }
 
 void fitButton(QVColorButton* button) {
@@ -270,11 +272,16 @@ void QVPWaitingController::load() {
     guru_->setGeometry(20, 20, 32, 32);
     txt_ = makeLabel(panel_, QRect(64, 26, 440, 20));
     txtAttention_ = makeLabel(panel_, QRect(20, 70, 480, 20));
+    txtAttention_->setWordWrap(false);
+    QFont rowFont = panel_->font();
+    rowFont.setPixelSize(13);
     for (int k = 0; k < 3; ++k) {
         const int top = 100 + k * 40;
         labels_[k] = makeLabel(panel_, QRect(20, top, 20, kLineHeight));
         labels_[k]->setText(QStringLiteral("%1.").arg(k + 1));
         texts_[k] = makeLabel(panel_, QRect(44, top, kTextFitWidth, kLineHeight));
+        labels_[k]->setFont(rowFont);
+        texts_[k]->setFont(rowFont);
     }
     open_ = new QVColorButton(panel_);
     open_->setGeometry(0, kFirmwareSheetHeight - 16 - 28, 100, 28);
@@ -359,7 +366,7 @@ void QVPWaitingController::updateUI(int deviceType) {
     std::array<qreal, 3> heights{};
     for (int k = 0; k < 3; ++k) {
         texts_[k]->setText(routesLocalizer()(keys[k]));
-        heights[k] = fittedHeight(texts_[k], kTextFitWidth);
+        heights[k] = fittedHeight(texts_[k], kTextFitWidth, kLineHeight);
         // QRectF's top is the y-up minimum.
         rows.labels[k] = upFrame(labels_[k]);
         rows.texts[k] = upFrame(texts_[k]);
@@ -370,8 +377,10 @@ void QVPWaitingController::updateUI(int deviceType) {
         setUpFrame(texts_[k], laid.texts[k]);
     }
     if (qv::appkit::isArabicOC()) {
-        for (QWidget* view : panel_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        for (QWidget* view : panel_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             mirrorOnce(view, panel_);
+            if (auto* label = qobject_cast<QLabel*>(view)) label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        }
     }
 }
 

@@ -710,7 +710,8 @@ TEST_F(Busy, FirmwareRowsMoveDownByWholeLines) {
     QLabel* text1 = sheet.txtAttentionText(1);
     QLabel* label2 = sheet.txtAttentionLabel(2);
     ASSERT_GT(text1->height(), 17);
-    const int lines = int(std::ceil(text1->height() / 17.0));
+    ASSERT_EQ(text1->height() % 17, 0); // whole 17-point lines
+    const int lines = text1->height() / 17;
     EXPECT_EQ(text1->geometry().bottom(), label1->geometry().bottom() + (lines - 1) * 17);
     EXPECT_EQ(label2->geometry().bottom(), label1->geometry().bottom() + text1->height());
 }
