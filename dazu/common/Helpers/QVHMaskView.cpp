@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
 
 #include <cmath>
 
@@ -32,6 +33,7 @@ QVHMaskView::QVHMaskView(const QRect& frame, QWidget* parent)
     setGeometry(frame);
     setFocusPolicy(Qt::NoFocus);
     setAcceptDrops(true);
+    if (parent) parent->installEventFilter(this);
 }
 
 QVHMaskView::~QVHMaskView() {
@@ -43,6 +45,7 @@ QVHMaskView* QVHMaskView::maskView(const QRect& frame, std::optional<QColor> bgC
                                    std::optional<QString> text, std::optional<QImage> icon,
                                    std::optional<QSizeF> iconSize, std::optional<qreal> spacing) {
     auto* mask = new QVHMaskView(frame);
+    mask->autoresizes = true;
     if (bgColor) mask->bgColor = *bgColor;
     if (textColor) mask->textColor = *textColor;
     if (textFont) mask->textFont = *textFont;
@@ -122,6 +125,12 @@ bool QVHMaskView::event(QEvent* event) {
     case QEvent::Hide:
         detail::InputShield::shared().removeCover(this);
         break;
+    case QEvent::ParentAboutToChange:
+        if (parentWidget()) parentWidget()->removeEventFilter(this);
+        break;
+    case QEvent::ParentChange:
+        if (parentWidget()) parentWidget()->installEventFilter(this);
+        break;
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:
@@ -131,6 +140,14 @@ bool QVHMaskView::event(QEvent* event) {
         break;
     }
     return QWidget::event(event);
+}
+
+bool QVHMaskView::eventFilter(QObject* watched, QEvent* event) {
+    if (autoresizes && watched == parentWidget() && event->type() == QEvent::Resize) {
+        const auto* change = static_cast<QResizeEvent*>(event);
+        if (change->oldSize().isValid()) resize(size() + change->size() - change->oldSize());
+    }
+    return false;
 }
 
 void QVHMaskView::mousePressEvent(QMouseEvent* event) {

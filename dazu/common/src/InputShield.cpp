@@ -160,9 +160,8 @@ bool InputShield::eventFilter(QObject* watched, QEvent* event) {
     if (!w) return false;
     if (isWindowBlocked(w->window())) return drop(event);
     if (isCovered(w)) return drop(event);
-    if (type == QEvent::KeyPress || type == QEvent::ShortcutOverride) {
-        if (keyGated(w)) return drop(event);
-    }
+    // A gate drops the key presses only: the menus' shortcuts stay with their own validation.
+    if (type == QEvent::KeyPress && keyGated(w)) return drop(event);
     return false;
 }
 

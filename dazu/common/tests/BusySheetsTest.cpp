@@ -447,6 +447,9 @@ TEST_F(Busy, APressOnAMaskReachesNoViewAndKeysStayOffTheMaskedPane) {
     EXPECT_TRUE(w.keyReaches()); // controls outside the mask keep their keys
     EXPECT_TRUE(w.clickReaches());
 
+    pane->resize(300, 150); // the mask follows the pane's size
+    EXPECT_EQ(mask->geometry(), pane->rect());
+
     enableView(pane);
     pump();
     QTest::keyClick(paneEdit, Qt::Key_B);

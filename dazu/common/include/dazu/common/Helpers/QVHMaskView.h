@@ -47,6 +47,8 @@ public:
     QSizeF iconSize{18, 18};
     qreal spacing = 5;
     MaskViewTextAlignment textAlignment = MaskViewTextAlignment::center;
+    // The mask grows and shrinks with the view it lies on (set by maskView()).
+    bool autoresizes = false;
 
     // The size of the icon-and-text cell.
     QSizeF cellSize() const;
@@ -65,6 +67,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
