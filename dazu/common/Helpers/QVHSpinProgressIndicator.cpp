@@ -5,6 +5,7 @@
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/UI/QVButtons.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
 namespace qv::dazu {
@@ -26,7 +27,10 @@ QVHSpinProgressIndicator& QVHSpinProgressIndicator::shared() {
     return *indicator;
 }
 
-QVHSpinProgressIndicator::QVHSpinProgressIndicator() = default;
+QVHSpinProgressIndicator::QVHSpinProgressIndicator() {
+    // First asked from a worker, it still belongs to the GUI thread, where its sheets live.
+    if (QCoreApplication* app = QCoreApplication::instance()) moveToThread(app->thread());
+}
 QVHSpinProgressIndicator::~QVHSpinProgressIndicator() = default;
 
 QVHSpinProgressIndicator::Panels& QVHSpinProgressIndicator::panelsFor(QWidget* window) {

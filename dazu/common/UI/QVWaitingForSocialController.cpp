@@ -6,6 +6,7 @@
 
 #include "QVLog/QVLog.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
 namespace qv::dazu {
@@ -16,7 +17,9 @@ QVWaitingForSocialController& QVWaitingForSocialController::shared() {
     return *controller;
 }
 
-QVWaitingForSocialController::QVWaitingForSocialController() = default;
+QVWaitingForSocialController::QVWaitingForSocialController() {
+    if (QCoreApplication* app = QCoreApplication::instance()) moveToThread(app->thread());
+}
 
 QVWaitingForSocialController::~QVWaitingForSocialController() {
     delete panel_;

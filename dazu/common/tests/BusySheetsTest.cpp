@@ -271,15 +271,16 @@ TEST_F(Busy, EveryBeginEnablesTheCloudCancelAgain) {
 
 TEST_F(Busy, BeginsAndEndsFromAWorkerLandOnTheGuiThreadInOrder) {
     TestWindow w;
-    Spin& spin = Spin::shared();
     std::atomic<int> firstResponse{-1};
     Spin::Token first = 0, second = 0;
+    // The worker may be the first to ask for the shared sheet (when this test runs alone).
     std::thread worker([&] {
-        first = spin.beginProgress(QStringLiteral("one"), {}, &w.window, false, false,
-                                   [&](int r) { firstResponse = r; });
-        second = spin.beginProgress(QStringLiteral("two"), {}, &w.window, false, false);
+        first = Spin::shared().beginProgress(QStringLiteral("one"), {}, &w.window, false, false,
+                                             [&](int r) { firstResponse = r; });
+        second = Spin::shared().beginProgress(QStringLiteral("two"), {}, &w.window, false, false);
     });
     worker.join();
+    Spin& spin = Spin::shared();
     EXPECT_EQ(spin.currentToken(&w.window), 0u); // nothing has reached the window yet
     pump();
     EXPECT_EQ(firstResponse, 0);
