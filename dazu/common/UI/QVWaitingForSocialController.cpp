@@ -40,6 +40,11 @@ void QVWaitingForSocialController::load() {
     cancel_->setCornerRadius(6);
     cancel_->makeCancelButton();
     cancel_->btnAction = [this](QVBaseButton*) { cancelButtonAction(); };
+    connect(panel_, &QDialog::finished, this, [this] {
+        waiting_ = false;
+        if (guru_) guru_->stopWaitingAnimation();
+    });
+    connect(panel_, &QObject::destroyed, this, [this] { waiting_ = false; });
     // What the interface's loading sets up.
     setViewInfo(false);
     cancel_->setText(routesLocalizer()(QStringLiteral("IDS_TITLE_CANCEL")));

@@ -206,6 +206,12 @@ void QVWaitingController::load() {
     panel_->setFixedSize(120, 96);
     guru_ = new QVGuruImageView(panel_);
     guru_->setGeometry(44, 32, 32, 32);
+    // However the sheet ends (closed here, or with the window's other sheets), it is hidden then.
+    connect(panel_, &QDialog::finished, this, [this] {
+        showing_ = false;
+        if (guru_) guru_->stopWaitingAnimation();
+    });
+    connect(panel_, &QObject::destroyed, this, [this] { showing_ = false; });
 }
 
 QWidget* QVWaitingController::window() {
@@ -298,6 +304,12 @@ void QVPWaitingController::load() {
     fitButton(open_);
     open_->move(kSheetWidth - open_->width() - kOpenRightMargin, open_->y());
     open_->setEnabled(false);
+    connect(panel_, &QDialog::finished, this, [this] {
+        showing_ = false;
+        if (open_) open_->setEnabled(false);
+        if (guru_) guru_->stopWaitingAnimation();
+    });
+    connect(panel_, &QObject::destroyed, this, [this] { showing_ = false; });
 }
 
 QWidget* QVPWaitingController::window() {
@@ -420,7 +432,7 @@ void QVPWaitingController::doOpen() {
     QThreadPool::globalInstance()->start([self, pid] {
         const int status = openFirmTool(pid);
         detail::runOnGuiThread([self, status] {
-            if (!self) return;
+            if (!self || !self->open_) return;
             self->open_->setEnabled(true);
             self->open_->setFocus();
             QV_LOG_INFO("--------- btnOpen--------- is true");

@@ -659,6 +659,21 @@ TEST_F(Busy, PlainWaitingSheetShowsOnceAndLogsAMissingWindow) {
     EXPECT_FALSE(waiting.window()->isVisible());
     EXPECT_EQ(waiting.imgViewGuru()->timmer(), 0u);
     EXPECT_TRUE(w.clickReaches());
+
+    // Ended with the window's other sheets, or gone with its window, the sheet shows again later.
+    waiting.showWaitingSheetOnParent(&w.window);
+    qv::appkit::SheetRegistry::shared().endSheets(&w.window);
+    EXPECT_FALSE(waiting.m_bSheetShowing());
+    EXPECT_EQ(waiting.imgViewGuru()->timmer(), 0u);
+    auto doomed = std::make_unique<TestWindow>();
+    waiting.showWaitingSheetOnParent(&doomed->window);
+    EXPECT_TRUE(waiting.m_bSheetShowing());
+    doomed.reset();
+    EXPECT_FALSE(waiting.m_bSheetShowing());
+    waiting.showWaitingSheetOnParent(&w.window);
+    EXPECT_TRUE(waiting.window()->isVisible());
+    EXPECT_FALSE(w.clickReaches());
+    waiting.closeWaitingSheet();
 }
 
 TEST_F(Busy, FirmwareInstructionsByDeviceType) {

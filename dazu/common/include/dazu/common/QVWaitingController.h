@@ -100,7 +100,8 @@ public:
 
 private:
     void load();
-    detail::SheetPanel* panel_ = nullptr;
+    // Goes with the window it was last the sheet of.
+    QPointer<detail::SheetPanel> panel_;
     QPointer<QVGuruImageView> guru_;
     bool showing_ = false;
 };
@@ -155,7 +156,8 @@ private:
     // Frames in the y-up coordinates of the sheet's content.
     QRectF upFrame(const QWidget* view) const;
     void setUpFrame(QWidget* view, const QRectF& frame);
-    detail::SheetPanel* panel_ = nullptr;
+    // Goes with the window it was last the sheet of.
+    QPointer<detail::SheetPanel> panel_;
     QPointer<QVGuruImageView> guru_;
     QPointer<QLabel> txt_, txtAttention_;
     std::array<QPointer<QLabel>, 3> labels_, texts_;

@@ -54,7 +54,8 @@ public:
 private:
     QVWaitingForSocialController();
     void load();
-    detail::SheetPanel* panel_ = nullptr;
+    // Goes with the window it was last the sheet of.
+    QPointer<detail::SheetPanel> panel_;
     QPointer<QVGuruImageForSocialView> guru_;
     QPointer<QLabel> text_;
     QPointer<QVColorButton> cancel_;
