@@ -29,15 +29,8 @@ QFont defaultMaskFont() {
 } // namespace
 
 QVHMaskView::QVHMaskView(const QRect& frame, QWidget* parent)
-    : QWidget(parent), bgColor(Qt::transparent), textFont(defaultMaskFont()) {
-    setGeometry(frame);
-    setFocusPolicy(Qt::NoFocus);
-    setAcceptDrops(true);
+    : QVInputCover(frame, parent), bgColor(Qt::transparent), textFont(defaultMaskFont()) {
     if (parent) parent->installEventFilter(this);
-}
-
-QVHMaskView::~QVHMaskView() {
-    detail::InputShield::shared().removeCover(this);
 }
 
 QVHMaskView* QVHMaskView::maskView(const QRect& frame, std::optional<QColor> bgColor,
@@ -118,28 +111,11 @@ void QVHMaskView::paintEvent(QPaintEvent*) {
 }
 
 bool QVHMaskView::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Show:
-        detail::InputShield::shared().addCover(this);
-        break;
-    case QEvent::Hide:
-        detail::InputShield::shared().removeCover(this);
-        break;
-    case QEvent::ParentAboutToChange:
-        if (parentWidget()) parentWidget()->removeEventFilter(this);
-        break;
-    case QEvent::ParentChange:
-        if (parentWidget()) parentWidget()->installEventFilter(this);
-        break;
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-        event->ignore();
-        return true;
-    default:
-        break;
-    }
-    return QWidget::event(event);
+    // The size follows the view the mask lies on.
+    if (event->type() == QEvent::ParentAboutToChange && parentWidget())
+        parentWidget()->removeEventFilter(this);
+    if (event->type() == QEvent::ParentChange && parentWidget()) parentWidget()->installEventFilter(this);
+    return QVInputCover::event(event);
 }
 
 bool QVHMaskView::eventFilter(QObject* watched, QEvent* event) {
@@ -148,28 +124,6 @@ bool QVHMaskView::eventFilter(QObject* watched, QEvent* event) {
         if (change->oldSize().isValid()) resize(size() + change->size() - change->oldSize());
     }
     return false;
-}
-
-void QVHMaskView::mousePressEvent(QMouseEvent* event) {
-    event->accept();
-}
-void QVHMaskView::mouseReleaseEvent(QMouseEvent* event) {
-    event->accept();
-}
-void QVHMaskView::mouseDoubleClickEvent(QMouseEvent* event) {
-    event->accept();
-}
-void QVHMaskView::mouseMoveEvent(QMouseEvent* event) {
-    event->accept();
-}
-void QVHMaskView::wheelEvent(QWheelEvent* event) {
-    event->accept();
-}
-void QVHMaskView::contextMenuEvent(QContextMenuEvent* event) {
-    event->accept();
-}
-void QVHMaskView::keyPressEvent(QKeyEvent* event) {
-    event->accept();
 }
 
 QVHMaskView* qvhMaskView(const QWidget* view) {

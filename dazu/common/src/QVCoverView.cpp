@@ -13,20 +13,19 @@
 
 namespace qv::dazu {
 
-QVCoverView::QVCoverView(const QRect& frame, QWidget* parent) : QWidget(parent) {
+QVInputCover::QVInputCover(const QRect& frame, QWidget* parent) : QWidget(parent) {
     setGeometry(frame);
     setFocusPolicy(Qt::NoFocus);
     setAcceptDrops(true);
 }
 
-QVCoverView::~QVCoverView() {
+QVInputCover::~QVInputCover() {
     detail::InputShield::shared().removeCover(this);
 }
 
-bool QVCoverView::event(QEvent* event) {
+bool QVInputCover::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::Show:
-        raise();
         detail::InputShield::shared().addCover(this);
         break;
     case QEvent::Hide:
@@ -43,26 +42,33 @@ bool QVCoverView::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void QVCoverView::mousePressEvent(QMouseEvent* event) {
+void QVInputCover::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
-void QVCoverView::mouseReleaseEvent(QMouseEvent* event) {
+void QVInputCover::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }
-void QVCoverView::mouseDoubleClickEvent(QMouseEvent* event) {
+void QVInputCover::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
 }
-void QVCoverView::mouseMoveEvent(QMouseEvent* event) {
+void QVInputCover::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
 }
-void QVCoverView::wheelEvent(QWheelEvent* event) {
+void QVInputCover::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
-void QVCoverView::contextMenuEvent(QContextMenuEvent* event) {
+void QVInputCover::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
 }
-void QVCoverView::keyPressEvent(QKeyEvent* event) {
+void QVInputCover::keyPressEvent(QKeyEvent* event) {
     event->accept();
+}
+
+QVCoverView::QVCoverView(const QRect& frame, QWidget* parent) : QVInputCover(frame, parent) {}
+
+bool QVCoverView::event(QEvent* event) {
+    if (event->type() == QEvent::Show) raise(); // laid over everything of its area
+    return QVInputCover::event(event);
 }
 
 QWidget* windowContentView(const QWidget* window) {

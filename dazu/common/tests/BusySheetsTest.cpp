@@ -9,7 +9,8 @@
 #include "dazu/common/UI/QVButtons.h"
 #include "dazu/common/UI/QVWaitingForSocialController.h"
 
-#include "QVLog/QVLog.h"
+#include "BusyTestSupport.h"
+
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
 
@@ -25,7 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <thread>
 
 using namespace qv::dazu;
@@ -33,43 +33,10 @@ using namespace qv::dazu;
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char name[] = "qvdazucommon_busy_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv); // lives to the end of the program
-    return *a;
+    return qv::dazu::busytest::busyApp();
 }
 
-// Error lines written while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        lines().clear();
-        qv::log::setLogSink(&LogCapture::sink, false);
-    }
-    ~LogCapture() { qv::log::setLogSink(nullptr); }
-    static QStringList errors() {
-        std::lock_guard lock(mutex());
-        QStringList out;
-        for (const QString& l : lines())
-            if (l.startsWith(QLatin1String("[ERROR]"))) out << l;
-        return out;
-    }
-
-private:
-    static std::mutex& mutex() {
-        static std::mutex m;
-        return m;
-    }
-    static QStringList& lines() {
-        static QStringList l;
-        return l;
-    }
-    static void sink(int, const char* text) {
-        std::lock_guard lock(mutex());
-        lines() << QString::fromUtf8(text);
-    }
-};
+using LogCapture = qv::dazu::busytest::ErrorCapture;
 
 // A shown, active window with a button that counts clicks and a line edit holding the focus.
 struct TestWindow {

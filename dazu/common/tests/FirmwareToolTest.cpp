@@ -5,7 +5,8 @@
 #include "dazu/common/QVWaitingController.h"
 #include "dazu/common/UI/QVButtons.h"
 
-#include "QVLog/QVLog.h"
+#include "BusyTestSupport.h"
+
 #include "qv/launch/Launch.h"
 #include "qv/testing/ChildProcess.h"
 #include "qv/testing/DBusFixture.h"
@@ -19,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <optional>
 #include <unistd.h>
 
@@ -27,24 +27,7 @@ using namespace qv::dazu;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "qvdazucommon_firmware_tool_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv); // lives to the end of the program
-    return *a;
-}
-
-std::mutex g_logMutex;
-QStringList g_errors;
-void sink(int level, const char* text) {
-    std::lock_guard lock(g_logMutex);
-    if (level == QVLOG_LEVEL_ERROR) g_errors << QString::fromUtf8(text);
-}
-QStringList errors() {
-    std::lock_guard lock(g_logMutex);
-    return g_errors;
-}
+using qv::dazu::busytest::ErrorCapture;
 
 // The peer under a name of this run only, so that no other process passes for the tool.
 QString toolExecutable() {
@@ -61,16 +44,16 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(qv::testing::ensureSessionBus(&error)) << error;
-        app();
+        qv::dazu::busytest::busyApp();
         qv::launch::Registry::shared().setProgram(
             {QString::fromLatin1(QUELTQVFIRMWAREUPDATE_BUNDLEID), toolExecutable(), {}, QString()});
-        g_errors.clear();
-        qv::log::setLogSink(&sink, false);
+        errors_.emplace();
     }
     void TearDown() override {
-        qv::log::setLogSink(nullptr);
+        errors_.reset();
         qv::launch::Registry::shared().clear();
     }
+    static QStringList errors() { return ErrorCapture::errors(); }
     bool startTool(const QStringList& arguments) {
         if (!tool_.start(toolExecutable(), arguments)) return false;
         while (!output_.contains('\n')) {
@@ -93,6 +76,7 @@ protected:
         }
         return status;
     }
+    std::optional<ErrorCapture> errors_;
     qv::testing::ChildProcess tool_;
     QByteArray output_;
 };

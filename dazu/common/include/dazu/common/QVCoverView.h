@@ -23,11 +23,13 @@
 
 namespace qv::dazu {
 
-class QVCoverView : public QWidget {
+// A transparent child that takes every click on itself; while it is shown, the widgets under it
+// lose the focus and get no input by any other way. The base of the covers and the masks.
+class QVInputCover : public QWidget {
     Q_OBJECT
 public:
-    explicit QVCoverView(const QRect& frame = {}, QWidget* parent = nullptr);
-    ~QVCoverView() override;
+    explicit QVInputCover(const QRect& frame = {}, QWidget* parent = nullptr);
+    ~QVInputCover() override;
 
 protected:
     bool event(QEvent* event) override;
@@ -38,6 +40,15 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+};
+
+class QVCoverView : public QVInputCover {
+    Q_OBJECT
+public:
+    explicit QVCoverView(const QRect& frame = {}, QWidget* parent = nullptr);
+
+protected:
+    bool event(QEvent* event) override;
 };
 
 // The content view of a window: a main window's central widget, else the window itself.

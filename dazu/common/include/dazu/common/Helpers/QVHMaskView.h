@@ -11,6 +11,8 @@
 // whole main window with its cover, so that no click or key reaches it; both do nothing while the
 // main window is not shown, and a second lock or unlock in a row does nothing.
 
+#include "dazu/common/QVCoverView.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -24,13 +26,12 @@
 
 namespace qv::dazu {
 
-class QVHMaskView : public QWidget {
+class QVHMaskView : public QVInputCover {
     Q_OBJECT
 public:
     enum class MaskViewTextAlignment { left = 0, center = 1, right = 2 };
 
     explicit QVHMaskView(const QRect& frame = {}, QWidget* parent = nullptr);
-    ~QVHMaskView() override;
 
     // A mask with the frame, sized with the view it covers, with each given value in place of the
     // default.
@@ -68,13 +69,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QColor effectiveTextColor() const;
