@@ -115,8 +115,10 @@ void QVHSpinProgressIndicator::begin(Token token, const QString& message, const 
                                      QPointer<QWidget> window, bool isSheetHidden, bool isForCloudInfo,
                                      CompletionHandler handler) {
     if (!window) return;
-    // The window's earlier sheet ends first.
-    if (const Token earlier = currentToken(window)) end(earlier);
+    // The window's earlier sheet ends first (and any its handler began in turn).
+    while (const Token earlier = currentToken(window))
+        end(earlier);
+    if (!window) return;
     Panels& p = panelsFor(window);
     detail::SheetPanel* panel = nullptr;
     if (isSheetHidden) {

@@ -174,6 +174,20 @@ TEST_F(Busy, TwoBeginsOnOneWindowShowTheSecondOnlyAndEndTheFirstWithZero) {
     EXPECT_TRUE(p->visibleWindowCloudInfo->isVisible());
     spin.endProgress(b);
     EXPECT_EQ(second, QList<int>{0});
+
+    // A handler that begins again on its window: the newest begin is the one sheet left.
+    Spin::Token nested = 0;
+    const Spin::Token c = spin.beginProgress({}, {}, &w.window, false, false, [&](int) {
+        nested = spin.beginProgress({}, {}, &w.window, true, false);
+    });
+    const Spin::Token d = spin.beginProgress({}, {}, &w.window, false, true);
+    EXPECT_NE(nested, 0u);
+    EXPECT_EQ(spin.currentToken(&w.window), d);
+    EXPECT_FALSE(p->invisibleWindow->isVisible());
+    EXPECT_EQ(qv::appkit::SheetRegistry::shared().sheets(&w.window).size(), 1);
+    spin.endProgress(c);
+    spin.endProgress(d);
+    EXPECT_TRUE(w.clickReaches());
 }
 
 TEST_F(Busy, SheetsOfTwoWindowsEndOnlyByTheirOwnTokens) {
