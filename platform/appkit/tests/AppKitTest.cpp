@@ -108,6 +108,13 @@ TEST(SheetRegistry, EndsTheSheetsOfOneWindowOnly) {
     EXPECT_TRUE(b->isVisible());
     EXPECT_TRUE(SheetRegistry::shared().sheets(&first).isEmpty());
     SheetRegistry::shared().endSheets(&second);
+
+    // A sheet shown, ended and shown again is listed once.
+    SheetRegistry::shared().beginSheet(&first, a);
+    a->reject();
+    SheetRegistry::shared().beginSheet(&first, a);
+    EXPECT_EQ(SheetRegistry::shared().sheets(&first), QList<QDialog*>{a});
+    SheetRegistry::shared().endSheets(&first);
 }
 
 TEST(AlertPresenter, RecordingPresenterEndsOpenSheetsAndAnswers) {
