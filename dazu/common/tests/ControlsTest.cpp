@@ -90,10 +90,11 @@ void deleteRemoved() {
 
 class Controls : public ::testing::Test {
 protected:
+    Controls() { app(); } // before the widgets of the fixtures
     void SetUp() override {
-        app();
         animations();
         installClock();
+        setAppearance(false);
     }
     void TearDown() override {
         setAppearance(false);
@@ -411,6 +412,9 @@ TEST_F(TabButtons, WidthsColoursTooltipsAndFonts) {
     tab.setLabel(QStringLiteral("ignored"), -1, true);
     tab.setIcon(std::nullopt, QStringLiteral("tip"), 0); // no image name: nothing
     EXPECT_TRUE(tab.segBtns[0]->toolTip().isEmpty());
+    tab.setIcon(QStringLiteral("no-such-image"), std::nullopt, 1); // a missing image: no icon
+    EXPECT_TRUE(tab.segBtns[1]->icon.isNull());
+    EXPECT_TRUE(tab.segBtns[1]->isScanView);
     tab.setLabel(QString(10000, QLatin1Char('W')), 0, false);
     tab.setSegBtnWidth(0);
     tab.show();
@@ -736,6 +740,44 @@ TEST_F(Switches, StateFromCodeAnimatesWithoutActionAndTheDarkBorder) {
     setAppearance(false);
     settle();
     EXPECT_EQ(sw.displayedLook().barBorder, sw.disabledBorderColor());
+}
+
+TEST_F(Switches, TheKnobTakesItsHoverAndPressColoursAndItsIconFromTheDescription) {
+    sw.setKnobHoverColor(QColor(200, 0, 0));
+    sw.setKnobDownColor(QColor(0, 0, 200));
+    showActive(sw);
+    QTest::mouseMove(&sw, {17, 13}); // over the knob
+    settle();
+    EXPECT_TRUE(sw.hover());
+    EXPECT_EQ(sw.displayedLook().knobFill, QColor(200, 0, 0));
+    QTest::mouseMove(&sw, {40, 13}); // the bar beside it
+    settle();
+    EXPECT_FALSE(sw.hover());
+    QTest::mousePress(&sw, Qt::LeftButton, {}, {17, 13});
+    settle();
+    EXPECT_EQ(sw.displayedLook().knobFill, QColor(0, 0, 200));
+    QTest::mouseRelease(&sw, Qt::LeftButton, {}, {17, 13});
+    settle();
+    EXPECT_EQ(sw.displayedLook().knobFill, sw.knobColor());
+    EXPECT_TRUE(sw.isOn()); // the press and release were a click
+    sw.setIsOn(false);
+
+    QImage off(10, 10, QImage::Format_ARGB32_Premultiplied), on(off);
+    off.fill(QColor(255, 0, 0));
+    on.fill(QColor(0, 0, 255));
+    sw.setInactiveIcon(off);
+    sw.setActiveIcon(on);
+    settle();
+    const auto centre = [this] {
+        const QRectF knob = flipY(sw.displayedLook().knob, sw.height());
+        return sw.grab().toImage().pixelColor(knob.center().toPoint());
+    };
+    EXPECT_EQ(centre(), sw.knobColor()); // no icon before the description is loaded
+    sw.awakeFromNib();
+    EXPECT_EQ(centre(), QColor(255, 0, 0));
+    sw.setIsOn(true);
+    settle();
+    EXPECT_EQ(centre(), QColor(0, 0, 255));
 }
 
 TEST_F(Switches, FocusRingAndKeyView) {
