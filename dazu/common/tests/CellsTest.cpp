@@ -1,0 +1,200 @@
+// Text cells, the label, line and title view, the profile icon views and the dashed outline,
+// offscreen: where the text goes and how it is cut, what the icon view paints, and the
+// control-click that opens the enclosing item's menu.
+#include "dazu/common/UI/QVCollectionItemBaseView.h"
+#include "dazu/common/UI/QVProfileIconImageView.h"
+#include "dazu/common/UI/QVTitleView.h"
+#include "dazu/common/UI/QVVCenterTextfieldCell.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QPalette>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace qv::dazu;
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "qvdazucommon_cells_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv); // lives to the end of the program
+    return *a;
+}
+
+void setAppearance(bool dark) {
+    QPalette palette;
+    palette.setColor(QPalette::Window, dark ? QColor(30, 32, 34) : QColor(Qt::white));
+    palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
+    QApplication::setPalette(palette);
+}
+
+QFont testFont() {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    return font;
+}
+
+qreal lineHeight() {
+    return QFontMetricsF(testFont()).size(0, QStringLiteral("Hg")).height();
+}
+
+class Cells : public ::testing::Test {
+protected:
+    Cells() { app(); }
+    void TearDown() override {
+        setAppearance(false);
+        QLocale::setDefault(QLocale::c());
+    }
+};
+
+} // namespace
+
+TEST_F(Cells, TheLabelCentresItsTextAndCutsTheLastLineThatFits) {
+    QVLabel label(QStringLiteral("One line"));
+    label.setFont(testFont());
+    label.resize(200, 40);
+    const qreal lh = lineHeight();
+    QRectF r = label.cell().textRect(&label, label.cellText());
+    EXPECT_EQ(r, QRectF(2, (40 - lh) / 2, 196, lh));
+
+    // Three lines of text with room for two: two lines, centred, the second ending in an ellipsis.
+    label.setText(QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu"));
+    const qreal three = QFontMetricsF(testFont()).horizontalAdvance(label.text());
+    label.resize(int(three / 2.5) + 4, int(2 * lh + 5));
+    r = label.cell().textRect(&label, label.cellText());
+    EXPECT_EQ(r.height(), 2 * lh);
+    EXPECT_NEAR(r.y(), (label.height() - 2 * lh) / 2, 1e-9);
+    const auto lines = layoutTruncatedText(r, label.text(), testFont(), Qt::AlignLeft);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[1].text.endsWith(QChar(0x2026))) << lines[1].text.toStdString();
+    EXPECT_FALSE(lines[0].text.endsWith(QChar(0x2026)));
+
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    label.resize(200, 40);
+    EXPECT_EQ(label.cell().textRect(&label, label.cellText()).x(), 200 - 2 - 196);
+
+    // Huge texts and labels smaller than their margins draw.
+    label.setText(QString(10000, QLatin1Char('w')));
+    label.grab();
+    label.resize(2, 2);
+    label.grab();
+    EXPECT_TRUE(label.cell().textRect(&label, label.cellText()).height() <= 2);
+}
+
+TEST_F(Cells, TheTwoLineCellShowsAtMostTwoParagraphs) {
+    QVLabel label;
+    label.setFont(testFont());
+    label.setCell(std::make_unique<QVVCenterTextfieldTwoLinesCell>());
+    const auto& cell = static_cast<const QVVCenterTextfieldTwoLinesCell&>(label.cell());
+    const qreal lh = 13 + 4;
+    label.resize(200, 100);
+    label.setText(QStringLiteral("Scan\nDuplex\nColour"));
+    auto layout = cell.twoLineLayout(&label, label.cellText());
+    EXPECT_EQ(layout.text, QStringLiteral("Scan\nDuplex..."));
+    EXPECT_EQ(layout.rect, QRectF(2, (100 - 3 * lh) / 2, 196, 3 * lh));
+
+    const QString long3 = QStringLiteral("word ").repeated(40).trimmed(); // three lines and more
+    label.setText(long3);
+    label.resize(int(QFontMetricsF(testFont()).horizontalAdvance(long3) / 2.5) + 4, int(2 * lh + 1));
+    layout = cell.twoLineLayout(&label, label.cellText());
+    EXPECT_EQ(layout.text, long3);
+    EXPECT_EQ(layout.rect.height(), 2 * lh); // as many lines as fit
+
+    label.setText(QStringLiteral("Two lines worth of a first paragraph here\nsecond\nthird"));
+    label.resize(150, 100);
+    layout = cell.twoLineLayout(&label, label.cellText());
+    EXPECT_EQ(layout.text, label.text()); // the first paragraph is longer than one line
+    label.grab();
+}
+
+TEST_F(Cells, OutlineCellLineAndTitleView) {
+    QVLabel row(QStringLiteral("Row"));
+    row.setFont(testFont());
+    row.resize(200, 30);
+    row.setCell(std::make_unique<QVVCenterTextfieldCellForOutLine>());
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    EXPECT_EQ(row.cell().textRect(&row, row.cellText()).x(), 10); // no right-to-left variant
+    const QImage image = row.grab().toImage();
+    EXPECT_EQ(image.pixelColor(199, 1), QColor(225, 225, 225));
+
+    QVTitleView title;
+    title.resize(300, 30);
+    EXPECT_EQ(title.ruleLine(), QLineF(20, 15, 300, 15));
+    title.setTitle(QStringLiteral("Scan settings"));
+    EXPECT_GT(title.ruleLine().x1(),
+              20 + QFontMetricsF(title.titleFont()).horizontalAdvance(title.title()) - 1);
+    EXPECT_TRUE(title.titleFont().bold());
+    title.grab();
+
+    QVNormalLine line;
+    line.resize(100, 9);
+    line.targetColor = QColor(255, 0, 0);
+    line.update();
+    EXPECT_EQ(line.grab().toImage().pixelColor(50, 4), QColor(255, 0, 0));
+}
+
+TEST_F(Cells, TheIconViewPaintsItsDiscAndRing) {
+    QVProfileIconImageView icon;
+    icon.resize(40, 40);
+    EXPECT_EQ(icon.discRect(), QRectF(1, 1, 38, 38));
+    EXPECT_EQ(icon.ringRect(), QRectF(1.5, 1.5, 37, 37));
+    icon.setAttribute(Qt::WA_TranslucentBackground);
+    const auto at = [&icon](int x, int y) {
+        QImage image(40, 40, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        icon.render(&image, {}, {}, QWidget::DrawChildren);
+        return image.pixelColor(x, y);
+    };
+    EXPECT_EQ(at(20, 20).alpha(), 0); // no colour: no fill
+    icon.backColor = QColor(0, 153, 204);
+    EXPECT_EQ(at(20, 20), QColor(0, 153, 204));
+    EXPECT_EQ(at(20, 3), QColor(0, 153, 204));
+    icon.circleColor = QColor(255, 0, 0);
+    EXPECT_EQ(at(20, 2), QColor(255, 0, 0));
+    EXPECT_EQ(at(20, 20), QColor(0, 153, 204));
+    for (int type : {51, 52}) {
+        icon.selDevType = type;
+        EXPECT_EQ(at(20, 20).alpha(), 0);
+    }
+    icon.setImage(QImage()); // a missing image draws nothing more
+    icon.resize(1, 1);
+    icon.grab();
+}
+
+TEST_F(Cells, AControlClickOnTheIconOrNameOpensTheItemsMenu) {
+    QVCollectionView collection;
+    auto* item = new QVCollectionItemBaseView;
+    collection.setItemViews({{item}});
+    item->resize(100, 100);
+    auto* icon = new QVProfileIconImageView(item);
+    icon->setGeometry(10, 10, 40, 40);
+    auto* name = new QVProfileTextField(item);
+    name->setGeometry(10, 60, 80, 20);
+    int menus = 0;
+    item->rightMouseDownCallBack = [&](const QVIndexPathSet&, const QVIndexPathSet&) -> QMenu* {
+        ++menus;
+        return nullptr;
+    };
+    QTest::mouseClick(icon, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(menus, 1);
+    QTest::mouseClick(name, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(menus, 2);
+    EXPECT_FALSE(item->bMouseDown()); // the control-click did not press the item
+    QTest::mousePress(icon, Qt::LeftButton);
+    EXPECT_EQ(menus, 2);
+    QTest::mouseRelease(icon, Qt::LeftButton);
+}
+
+TEST_F(Cells, TheDashedOutlineFollowsTheAppearance) {
+    DashedRectangleView view;
+    view.resize(60, 30);
+    EXPECT_EQ(DashedRectangleView::strokeColor(), QColor(210, 210, 210));
+    EXPECT_EQ(view.grab().toImage().pixelColor(2, 0), QColor(210, 210, 210));
+    setAppearance(true);
+    EXPECT_EQ(DashedRectangleView::strokeColor(), QColor(72, 73, 75));
+    EXPECT_EQ(view.grab().toImage().pixelColor(2, 0), QColor(72, 73, 75));
+}
