@@ -2,11 +2,13 @@
 // offscreen: where the text goes and how it is cut, what the icon view paints, and the
 // control-click that opens the enclosing item's menu.
 #include "dazu/common/UI/QVCollectionItemBaseView.h"
+#include "dazu/common/UI/QVPopUpButtonCell.h"
 #include "dazu/common/UI/QVProfileIconImageView.h"
 #include "dazu/common/UI/QVTitleView.h"
 #include "dazu/common/UI/QVVCenterTextfieldCell.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetricsF>
 #include <QPalette>
 #include <QTest>
@@ -197,4 +199,63 @@ TEST_F(Cells, TheDashedOutlineFollowsTheAppearance) {
     setAppearance(true);
     EXPECT_EQ(DashedRectangleView::strokeColor(), QColor(72, 73, 75));
     EXPECT_EQ(view.grab().toImage().pixelColor(2, 0), QColor(72, 73, 75));
+}
+
+TEST_F(Cells, PopUpBezelGeometryLightAndArabic) {
+    PopUpBezel b = popUpBezel(QRectF(0, 0, 120, 24), 0.5, 10, false, 120);
+    EXPECT_EQ(b.body, QRectF(3, 0.5, 114, 23));
+    EXPECT_EQ(b.chevronBox, QRectF(97.5, 7, 10, 10));
+    EXPECT_EQ(b.chevron[0].x(), 107.5);
+    EXPECT_NEAR(b.chevron[0].y(), 10.333, 1e-3);
+    EXPECT_EQ(b.chevron[1].x(), 102.5);
+    EXPECT_NEAR(b.chevron[1].y(), 15.333, 1e-3);
+    EXPECT_EQ(b.chevron[2].x(), 97.5);
+    b = popUpBezel(QRectF(0, 0, 120, 24), 0.5, 10, true, 120);
+    EXPECT_EQ(b.chevronBox.x(), 12.5);
+    EXPECT_EQ(b.chevron[2].x(), 12.5);
+
+    QVPopUpButtonCell cell;
+    const QRectF base(4, 2, 90, 20);
+    EXPECT_EQ(cell.titleRect(base), QRectF(4, 2, 74, 20));
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    EXPECT_EQ(cell.titleRect(base), QRectF(20, 2, 74, 20));
+    popUpBezel(QRectF(0, 0, 2, 2), 0.5, 10, true, 2); // smaller than its margins
+}
+
+TEST_F(Cells, PopUpColoursInLightAndDark) {
+    QVPopUpButtonCell cell;
+    QVPopUpButtonCellForScanView scan;
+    const QColor own(10, 20, 30);
+    EXPECT_EQ(cell.bodyColor(false, true), QColor(Qt::white));
+    EXPECT_EQ(cell.titleColor(false, own), own);
+    EXPECT_EQ(cell.titleColor(true, own), QColor(Qt::black));
+    EXPECT_EQ(cell.strokeWidth(), 0.5);
+    EXPECT_EQ(scan.titleColor(true, own), QColor(Qt::black));
+    EXPECT_EQ(scan.titleColor(false, own), own);
+    setAppearance(true);
+    EXPECT_EQ(cell.titleColor(true, own), QColor(Qt::white)); // white text on the highlighted body
+    EXPECT_EQ(cell.bodyColor(true, true), cell.bodyColor(true, false));
+    EXPECT_EQ(cell.bodyColor(false, true), QColor(48, 50, 52));
+    EXPECT_EQ(cell.bodyColor(false, false), QColor(80, 80, 80));
+    EXPECT_EQ(cell.strokeColor(), QColor(0x66, 0x66, 0x66));
+    EXPECT_EQ(cell.strokeWidth(), 1); // 1 in dark, whatever borderWidth says
+    EXPECT_EQ(scan.titleColor(false, own), QColor(Qt::black));
+    EXPECT_EQ(scan.bodyColor(false, true), QColor(Qt::white));
+    EXPECT_EQ(scan.strokeColor(), scan.borderColor);
+}
+
+TEST_F(Cells, FeedListShowsTheSelectedItemsIdentifier) {
+    QComboBox combo;
+    auto* cell = new QVFeedListButtonCell;
+    cell->install(&combo);
+    combo.addItem(QStringLiteral("Flatbed scanning"), QStringLiteral("FB"));
+    combo.addItem(QStringLiteral("Feeder"));
+    combo.resize(160, 24);
+    EXPECT_EQ(cell->titleText(&combo, combo.currentText()), QStringLiteral("FB"));
+    combo.setCurrentIndex(1);
+    EXPECT_EQ(cell->titleText(&combo, combo.currentText()), QStringLiteral("Feeder"));
+    const QImage image = combo.grab().toImage();
+    EXPECT_EQ(image.pixelColor(90, 3), QColor(Qt::white)); // the flat body
+    combo.setCurrentIndex(-1);
+    combo.grab();
 }
