@@ -1,13 +1,17 @@
-// The capped edit view and its focus-ring scroll view offscreen: typed, pasted and composed text
-// against the 1,000-unit cap, focus moves, and the ring's delay on the buttons' test clock.
+// The capped edit view, its focus-ring scroll view and the linked text fields offscreen: typed,
+// pasted and composed text against the 1,000-unit cap, focus moves, the link's colours, cursor and
+// clicks, and the rings' delay on the buttons' test clock.
 #include "dazu/common/UI/QVEditTextView.h"
+#include "dazu/common/UI/QVLinkedTextField.h"
 
 #include "ButtonTestClock.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPalette>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -171,4 +175,115 @@ TEST_F(EditText, TheRingShowsAfterItsDelayAndGoesAtTheNextDrawingOnceFocusLeft) 
     QApplication::processEvents();
     TestClock::shared().advance(200);
     EXPECT_FALSE(scroll->focusLayer()->isAttached());
+}
+
+namespace {
+
+void setAppearance(bool dark) {
+    QPalette palette;
+    palette.setColor(QPalette::Window, dark ? QColor(30, 32, 34) : QColor(Qt::white));
+    palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
+    QApplication::setPalette(palette);
+    QApplication::processEvents(); // the appearance observers hear of it from the event loop
+}
+
+class LinkedText : public WithApplication {
+protected:
+    void SetUp() override {
+        installClock();
+        setAppearance(false);
+        auto* layout = new QVBoxLayout(&window);
+        scroll = new QScrollArea;
+        scroll->setFixedSize(120, 60);
+        link = new QVLinkedTextField;
+        link->setText(QStringLiteral("Open the terms of use"));
+        link->setFixedSize(300, 30);
+        link->awakeFromNib();
+        link->action = [this](QVLinkedTextField*) { ++clicks; };
+        scroll->setWidget(link);
+        other = new QLineEdit;
+        layout->addWidget(scroll);
+        layout->addWidget(other);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    void TearDown() override { setAppearance(false); }
+    QWidget window;
+    QScrollArea* scroll = nullptr;
+    QVLinkedTextField* link = nullptr;
+    QLineEdit* other = nullptr;
+    int clicks = 0;
+};
+
+} // namespace
+
+TEST_F(LinkedText, ClicksOnTheVisiblePartActAndTheRestColourReturns) {
+    const QColor rest(0, 153, 204);
+    EXPECT_EQ(link->shownColor(), rest);
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(link, Qt::LeftButton, {}, {250, 10}); // scrolled out of sight
+    EXPECT_EQ(clicks, 0);
+    QTest::mouseMove(link, {20, 10});
+    EXPECT_EQ(link->shownColor(), *link->theMouseEnteredColor);
+    QTest::mouseClick(link, Qt::LeftButton, {}, {20, 10});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(link->shownColor(), rest); // though the pointer is still there
+    QTest::mouseMove(other, {5, 5});
+    QTest::mouseMove(link, {20, 12});
+    EXPECT_EQ(link->shownColor(), *link->theMouseEnteredColor);
+    QTest::mouseMove(other, {5, 5});
+    EXPECT_EQ(link->shownColor(), rest);
+
+    setAppearance(true); // no click or redraw asked for
+    EXPECT_EQ(link->shownColor(), *link->theDarkOriginalTextColor);
+}
+
+TEST_F(LinkedText, AModalWindowStopsTheHoverButNotTheClick) {
+    QDialog modal(&window);
+    modal.setModal(true);
+    modal.show();
+    QApplication::processEvents();
+    QTest::mouseMove(link, {20, 10});
+    EXPECT_EQ(link->shownColor(), *link->theOriginalTextColor);
+    QTest::mouseClick(link, Qt::LeftButton, {}, {20, 10});
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(LinkedText, DisabledShowsItsColourAndIgnoresThePointer) {
+    link->setEnabled(false);
+    for (bool dark : {false, true}) {
+        setAppearance(dark);
+        EXPECT_EQ(link->shownColor(), *link->theDisabledTextColor);
+    }
+    EXPECT_NE(link->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(link, {20, 10});
+    QTest::mouseClick(link, Qt::LeftButton, {}, {20, 10});
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(link->shownColor(), *link->theDisabledTextColor);
+    link->setEnabled(true);
+    EXPECT_EQ(link->shownColor(), *link->theDarkOriginalTextColor);
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(LinkedText, TheFocusRingNeedsTheFocusForItsDelay) {
+    link->setFocus();
+    EXPECT_TRUE(link->isRingPending());
+    TestClock::shared().advance(50);
+    other->setFocus(); // under 0.1 s: never shown
+    TestClock::shared().advance(500);
+    EXPECT_FALSE(link->focusLayer()->isAttached());
+    link->setFocus();
+    TestClock::shared().advance(100);
+    EXPECT_TRUE(link->focusLayer()->isAttached());
+    other->setFocus();
+    EXPECT_FALSE(link->focusLayer()->isAttached());
+
+    QVLinkTextForMessage message; // set up when made
+    message.setText(QStringLiteral("Help"));
+    EXPECT_EQ(message.shownColor(), QColor(0, 153, 204));
+    EXPECT_EQ(message.cursor().shape(), Qt::PointingHandCursor);
+    QVLinkedTextField plain; // made in code without its set-up: clear link colours, no hand
+    EXPECT_EQ(plain.linkLightModeColor->alpha(), 0);
+    EXPECT_NE(plain.cursor().shape(), Qt::PointingHandCursor);
 }
