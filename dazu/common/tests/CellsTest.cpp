@@ -1,6 +1,7 @@
 // Text cells, the label, line and title view, the profile icon views and the dashed outline,
 // offscreen: where the text goes and how it is cut, what the icon view paints, and the
 // control-click that opens the enclosing item's menu.
+#include "dazu/common/Common/QVScanerListView.h"
 #include "dazu/common/UI/QVCollectionItemBaseView.h"
 #include "dazu/common/UI/QVPopUpButtonCell.h"
 #include "dazu/common/UI/QVProfileIconImageView.h"
@@ -10,7 +11,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QPalette>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -258,4 +261,69 @@ TEST_F(Cells, FeedListShowsTheSelectedItemsIdentifier) {
     EXPECT_EQ(image.pixelColor(90, 3), QColor(Qt::white)); // the flat body
     combo.setCurrentIndex(-1);
     combo.grab();
+}
+
+TEST_F(Cells, TheScannerListShowsItsFirstSelectedRowBold) {
+    QStandardItemModel model(5, 1);
+    for (int r = 0; r < 5; ++r)
+        model.setData(model.index(r, 0), QStringLiteral("Scanner %1").arg(r));
+    model.setData(model.index(0, 0), true, QVScannerListCellView::CheckRole);
+    QVScanerListView table;
+    table.setModel(&model);
+    table.resize(300, 200);
+    table.selectRowIndexes({4, 2}, false);
+    EXPECT_EQ(table.selectedRow(), 2);
+    EXPECT_TRUE(table.bSelect(2));
+    EXPECT_FALSE(table.bSelect(4));
+    EXPECT_TRUE(table.selectionModel()->isRowSelected(4, {}));
+    EXPECT_TRUE(QVScannerListCellView::nameFont(table.font(), table.bSelect(2)).bold());
+    EXPECT_FALSE(QVScannerListCellView::nameFont(table.font(), table.bSelect(4)).bold());
+    EXPECT_EQ(QVScannerListCellView::nameColor(true), QColor(1, 1, 1));
+    EXPECT_EQ(QVScannerListCellView::nameColor(false), QColor(Qt::black));
+    table.selectRowIndexes({}, false);
+    EXPECT_EQ(table.selectedRow(), -1);
+    for (int r = 0; r < 5; ++r)
+        EXPECT_FALSE(table.bSelect(r));
+    EXPECT_EQ(table.rowHeight(1), 26);
+    EXPECT_EQ(table.frameOfCell(0, 1), table.visualRect(model.index(1, 0)).adjusted(-2, -2, 2, 2));
+    table.grab();
+
+    setAppearance(true); // every colour at the next drawing
+    EXPECT_EQ(QVScannerListCellView::nameColor(true), QColor(225, 225, 225));
+    EXPECT_EQ(QVScanerListView::backgroundColor(), QColor(30, 32, 34));
+    EXPECT_EQ(QVScannerHeaderView::bandColor(), QColor(45, 45, 45));
+    EXPECT_EQ(table.grab().toImage().pixelColor(150, 190), QColor(30, 32, 34));
+}
+
+TEST_F(Cells, RowSelectionLooks) {
+    using Row = QVScannerListRowView;
+    EXPECT_FALSE(Row::selectionLook(Row::HighlightStyle::none, true, true, false).draws);
+    EXPECT_FALSE(Row::selectionLook(Row::HighlightStyle::sourceList, true, true, false).draws);
+    EXPECT_FALSE(Row::selectionLook(Row::HighlightStyle::regular, false, true, false).draws);
+    auto look = Row::selectionLook(Row::HighlightStyle::regular, true, true, true);
+    EXPECT_EQ(look.fill, QColor(0, 88, 208));
+    EXPECT_FALSE(look.stroke);
+    look = Row::selectionLook(Row::HighlightStyle::regular, true, false, true);
+    EXPECT_EQ(look.fill, QColor(70, 70, 70));
+    EXPECT_EQ(*look.stroke, QColor(57, 58, 61));
+    EXPECT_EQ(Row::selectionLook(Row::HighlightStyle::regular, true, true, false).fill,
+              QColor(200, 245, 255));
+}
+
+TEST_F(Cells, TheHeaderTitleAndCorner) {
+    QVScanerListView table;
+    table.resize(300, 100);
+    auto* header = static_cast<QVScannerHeaderView*>(table.horizontalHeader());
+    EXPECT_EQ(header->height(), 26);
+    QLabel* title = header->titleLabel();
+    EXPECT_EQ(title->x(), 16);
+    EXPECT_EQ(title->y(), int(std::ceil((26 - title->sizeHint().height()) / 2.0)));
+    EXPECT_TRUE(title->font().bold());
+    EXPECT_EQ(title->text(), QStringLiteral("IDS_ACCOUNT_DEVICE_SELECTION_LIST_TITLE")); // no table loaded
+
+    QVCornerView corner;
+    corner.resize(16, 26);
+    const QImage image = corner.grab().toImage();
+    EXPECT_EQ(image.pixelColor(0, 10), QColor(197, 197, 197));
+    EXPECT_EQ(image.pixelColor(8, 10), QColor(208, 227, 247));
 }
