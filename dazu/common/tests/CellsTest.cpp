@@ -3,6 +3,7 @@
 // control-click that opens the enclosing item's menu.
 #include "dazu/common/Common/QVScanerListView.h"
 #include "dazu/common/UI/QVCollectionItemBaseView.h"
+#include "dazu/common/UI/QVPIconListItemBackView.h"
 #include "dazu/common/UI/QVPopUpButtonCell.h"
 #include "dazu/common/UI/QVProfileIconImageView.h"
 #include "dazu/common/UI/QVTitleView.h"
@@ -10,11 +11,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPalette>
 #include <QStandardItemModel>
 #include <QTest>
+
+#include "qv/profiles/UserColors.h"
 
 #include <gtest/gtest.h>
 
@@ -326,4 +330,84 @@ TEST_F(Cells, TheHeaderTitleAndCorner) {
     const QImage image = corner.grab().toImage();
     EXPECT_EQ(image.pixelColor(0, 10), QColor(197, 197, 197));
     EXPECT_EQ(image.pixelColor(8, 10), QColor(208, 227, 247));
+}
+
+TEST_F(Cells, IconTilesTakeTheUserColour) {
+    QImage glyph(20, 20, QImage::Format_ARGB32_Premultiplied);
+    glyph.fill(Qt::black);
+    auto& lookup = QVColorImageButton::imageNamed();
+    const auto saved = lookup;
+    lookup = [glyph](const QString& name) { return name == QLatin1String("user01") ? glyph : QImage(); };
+    auto& colour = QVPIconListItemBackView::commonColor();
+    const auto savedColour = colour;
+
+    QVPIconListItemBackView first, second;
+    for (QVPIconListItemBackView* tile : {&first, &second}) {
+        tile->resize(69, 69);
+        tile->iconName = QStringLiteral("user01");
+    }
+    for (qint64 raw : {0, 10}) {
+        colour = [raw] { return raw; };
+        first.setBSelect(true);
+        EXPECT_TRUE(first.imageView()->image().isNull());
+        EXPECT_FALSE(first.imageView()->backColor);
+        EXPECT_FALSE(first.imageView()->circleColor);
+        EXPECT_EQ(first.fillColor(), QColor(177, 212, 235)); // the background still follows
+    }
+
+    colour = [] { return qint64(4); };
+    const QColor green = qv::profiles::colorTamarack(qv::profiles::UserColor::green, false);
+    second.setBSelect(true);
+    first.setBSelect(true);
+    second.setBSelect(false);
+    EXPECT_EQ(first.imageView()->image().pixelColor(10, 10), green);
+    EXPECT_EQ(*first.imageView()->backColor, QColor(Qt::white));
+    EXPECT_EQ(*first.imageView()->circleColor, green);
+    EXPECT_EQ(first.imageView()->circleLineWidth, 2);
+    EXPECT_EQ(first.imageView()->geometry(), QRect(11, 11, 47, 47));
+    EXPECT_EQ(first.fillColor(), QColor(177, 212, 235));
+    EXPECT_EQ(second.imageView()->image().pixelColor(10, 10), QColor(Qt::white));
+    EXPECT_EQ(*second.imageView()->backColor, green);
+    EXPECT_FALSE(second.imageView()->circleColor);
+    EXPECT_EQ(second.imageView()->geometry(), QRect(12, 12, 45, 45));
+    EXPECT_EQ(second.fillColor(), QColor(Qt::white));
+    setAppearance(true);
+    EXPECT_EQ(first.fillColor(), QColor(0, 96, 128));
+    EXPECT_EQ(second.fillColor(), QColor(30, 31, 34));
+    setAppearance(false);
+
+    // Hover, but not while a modal window is up; tracking is made once.
+    second.show();
+    second.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&second));
+    EXPECT_EQ(second.trackingAreas(), 1);
+    QTest::mouseMove(&second, {30, 30});
+    EXPECT_TRUE(second.bHover());
+    EXPECT_EQ(second.fillColor(), QColor(226, 239, 248));
+    QTest::mouseMove(&first, {1, 1}); // away (first is not shown)
+    QDialog modal;
+    modal.setModal(true);
+    modal.show();
+    QApplication::processEvents();
+    QEnterEvent enter(QPointF(30, 30), QPointF(30, 30), QPointF(30, 30));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&second, &leave);
+    QApplication::sendEvent(&second, &enter);
+    EXPECT_FALSE(second.bHover());
+    modal.hide();
+    second.hide();
+    second.show();
+    EXPECT_EQ(second.trackingAreas(), 1);
+
+    lookup = saved;
+    colour = savedColour;
+}
+
+TEST_F(Cells, TheUserIconButtonPlacesItsDiscAndImage) {
+    QVBtnUserIcon button;
+    button.resize(100, 60);
+    EXPECT_EQ(button.discRect(), QRectF(28.5, 8.5, 43, 43));
+    EXPECT_EQ(button.imageRect(), QRectF(27.5, 7.5, 45, 45));
+    button.setBackColor(QColor(255, 0, 0));
+    EXPECT_EQ(button.backgroundImage().pixelColor(50, 30), QColor(255, 0, 0));
 }
