@@ -2,7 +2,9 @@
 // offscreen: where the text goes and how it is cut, what the icon view paints, and the
 // control-click that opens the enclosing item's menu.
 #include "dazu/common/Common/QVScanerListView.h"
+#include "dazu/common/Routes/RedBorderedAlertController.h"
 #include "dazu/common/UI/QVCollectionItemBaseView.h"
+#include "dazu/common/UI/QVCustomUI.h"
 #include "dazu/common/UI/QVPIconListItemBackView.h"
 #include "dazu/common/UI/QVPopUpButtonCell.h"
 #include "dazu/common/UI/QVProfileIconImageView.h"
@@ -17,7 +19,12 @@
 #include <QPalette>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
 
+#include "dazu/state/MainWindowServices.h"
+#include "qv/appkit/AppKit.h"
 #include "qv/profiles/UserColors.h"
 
 #include <gtest/gtest.h>
@@ -410,4 +417,94 @@ TEST_F(Cells, TheUserIconButtonPlacesItsDiscAndImage) {
     EXPECT_EQ(button.imageRect(), QRectF(27.5, 7.5, 45, 45));
     button.setBackColor(QColor(255, 0, 0));
     EXPECT_EQ(button.backgroundImage().pixelColor(50, 30), QColor(255, 0, 0));
+}
+
+TEST_F(Cells, TheFirmwareNoticeLayoutInEveryLanguage) {
+    FirmUpdateLayout l = firmUpdateLayout(QStringLiteral("en"), 100.2, 80);
+    EXPECT_EQ(l.update, QRectF(275, 18, 120, 30));
+    EXPECT_EQ(l.height, 350);
+    EXPECT_EQ(l.checkbox, QRectF(20, 63, 520, 20));
+    EXPECT_EQ(l.link, QRectF(429, 83, 101, 24)); // ends at x 530
+    EXPECT_EQ(l.message, QRectF(20, 107, 520, 140));
+    EXPECT_EQ(l.icon.y(), 257);
+    EXPECT_EQ(l.title, QRectF(49, 252, 520, 24));
+    EXPECT_EQ(l.banner, QRectF(0, 286, 560, 40));
+    EXPECT_EQ(l.strip.bottom(), 350); // the name strip ends at the top of the view
+    EXPECT_EQ(l.stripLabel, QRectF(240, 4, 80, 16));
+    l = firmUpdateLayout(QStringLiteral("fr"), 100, 80);
+    EXPECT_EQ(l.update, QRectF(255, 18, 140, 30));
+    l = firmUpdateLayout(QStringLiteral("pl"), 100, 80);
+    EXPECT_EQ(l.height, 370);
+    EXPECT_EQ(l.message.height(), 160);
+    EXPECT_EQ(l.banner, QRectF(0, 306, 560, 40));
+    EXPECT_EQ(l.strip.bottom(), 370);
+
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    RedBorderedAlertController polish;
+    EXPECT_EQ(polish.height(), 370);
+    EXPECT_EQ(polish.messageLabel->height(), 160);
+    EXPECT_EQ(polish.cancelButton()->geometry(), QRect(415, 370 - 48, 120, 30));
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    RedBorderedAlertController arabic;
+    EXPECT_EQ(arabic.cancelButton()->geometry(), QRect(25, 350 - 48, 120, 30));
+    EXPECT_EQ(arabic.bannerLabel()->x(), 560 - 15 - 520);
+    EXPECT_TRUE(isMirrored(arabic.bannerLabel()));
+    arabic.grab();
+}
+
+TEST_F(Cells, TheNoticeMessageShowsItsKeySentenceInRed) {
+    QTextDocument doc;
+    RedBorderedAlertController::createAttributedMessage(
+        &doc, QStringLiteral("Keep it on. Do not unplug it. Done."), QStringLiteral("Do not unplug it."));
+    QTextCursor at(&doc);
+    at.setPosition(14);
+    EXPECT_EQ(at.charFormat().foreground().color(), QColor(Qt::red));
+    at.setPosition(3);
+    EXPECT_NE(at.charFormat().foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(doc.firstBlock().blockFormat().lineHeight(), 4);
+    EXPECT_EQ(doc.firstBlock().blockFormat().lineHeightType(), int(QTextBlockFormat::LineDistanceHeight));
+
+    RedBorderedAlertController::createAttributedMessage(&doc, QStringLiteral("Plain."),
+                                                        QStringLiteral("missing"));
+    at = QTextCursor(&doc);
+    at.setPosition(2);
+    EXPECT_NE(at.charFormat().foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("Plain."));
+    EXPECT_EQ(doc.firstBlock().blockFormat().lineHeight(), 4);
+}
+
+TEST_F(Cells, TheNoticeButtonsEndTheSheet) {
+    QWidget mainWindow;
+    auto hooks = qv::dazu::mainWindowHooks();
+    const auto savedHooks = hooks;
+    hooks.contentMainWindow = [&mainWindow]() -> QObject* { return &mainWindow; };
+    qv::dazu::setMainWindowHooks(hooks);
+    auto* presenter = new qv::appkit::RecordingAlertPresenter;
+    qv::appkit::AlertPresenter::setCurrent(std::unique_ptr<qv::appkit::AlertPresenter>(presenter));
+    bool scanning = true;
+    RedBorderedAlertController::scanningStatus() = [&scanning] { return scanning; };
+
+    for (int button = 0; button < 2; ++button) {
+        QDialog sheet(&mainWindow);
+        auto* notice = new RedBorderedAlertController(&sheet);
+        notice->window = &sheet;
+        sheet.open();
+        scanning = true;
+        if (button == 0) {
+            notice->okButtonClicked(); // refused during a scan
+            ASSERT_EQ(presenter->alerts().size(), 1u);
+            EXPECT_EQ(presenter->alerts()[0].key, QStringLiteral("IDS_FirmUpdate_Main_Message_DeviceInUse"));
+            EXPECT_TRUE(sheet.isVisible());
+            scanning = false;
+            notice->okButtonClicked();
+            EXPECT_EQ(sheet.result(), 1);
+        } else {
+            notice->cancelButtonClicked(); // Cancel closes even during a scan
+            EXPECT_EQ(sheet.result(), 0);
+        }
+        EXPECT_FALSE(sheet.isVisible());
+    }
+    qv::appkit::AlertPresenter::setCurrent(nullptr);
+    RedBorderedAlertController::scanningStatus() = [] { return qv::dazu::isScanningStatus(); };
+    qv::dazu::setMainWindowHooks(savedHooks);
 }
