@@ -1,17 +1,23 @@
 // Screenshots of the larger controls on a virtual X server, compared with the goldens in
 // tests/goldens within a tolerance: the bordered tab view and the on/off switch in the light and
-// dark appearance, left-to-right and right-to-left, and collection items hovered and selected.
+// dark appearance, left-to-right and right-to-left, collection items hovered and selected, pop-up
+// cells, the scanner list and the firmware-update notice in French, Polish and Arabic.
 // Skipped without Xvfb. QV_UPDATE_GOLDENS=1 writes the goldens instead.
+#include "dazu/common/Common/QVScanerListView.h"
+#include "dazu/common/Routes/RedBorderedAlertController.h"
 #include "dazu/common/UI/QVBorderTabView.h"
 #include "dazu/common/UI/QVCollectionItemBaseView.h"
+#include "dazu/common/UI/QVPopUpButtonCell.h"
 #include "dazu/common/UI/QVSwitcher.h"
 
 #include "qv/testing/Goldens.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -33,6 +39,8 @@ void setAppearance(bool dark) {
     QPalette palette;
     palette.setColor(QPalette::Window, dark ? QColor(50, 52, 54) : QColor(236, 236, 236));
     palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
+    palette.setColor(QPalette::Text, dark ? QColor(232, 232, 232) : QColor(Qt::black));
+    palette.setColor(QPalette::ButtonText, dark ? QColor(232, 232, 232) : QColor(Qt::black));
     QApplication::setPalette(palette);
 }
 
@@ -140,4 +148,52 @@ TEST_F(ControlsScreenshot, CollectionItemHoveredAndSelected) {
     hovered->setBHover(true);
     selected->setIsSelected(true);
     compareWithGolden(shot(collection), "collection-items");
+}
+
+TEST_F(ControlsScreenshot, PopUpCellsInLightAndDarkBothWays) {
+    for (bool arabic : {false, true})
+        for (bool dark : {false, true}) {
+            QLocale::setDefault(arabic ? QLocale(QLocale::Arabic, QLocale::Egypt) : QLocale::c());
+            setAppearance(dark);
+            QWidget window;
+            window.resize(3 * 130 + 10, 44);
+            for (int n = 0; n < 3; ++n) {
+                auto* combo = new QComboBox(&window);
+                QVPopUpButtonCell* cell = n == 1 ? new QVPopUpButtonCellForScanView : new QVPopUpButtonCell;
+                cell->install(combo);
+                combo->addItems({QStringLiteral("A4 (210 x 297 mm)"), QStringLiteral("Letter")});
+                combo->setGeometry(10 + 130 * n, 10, 120, 24);
+                if (n == 2) combo->setEnabled(false);
+            }
+            compareWithGolden(shot(window), variant("popup-cells", dark, arabic));
+        }
+}
+
+TEST_F(ControlsScreenshot, ScannerListInLightAndDark) {
+    for (bool dark : {false, true}) {
+        setAppearance(dark);
+        QStandardItemModel model(4, 1);
+        for (int r = 0; r < 4; ++r)
+            model.setData(model.index(r, 0), QStringLiteral("Scanner model %1").arg(r + 1));
+        QVScanerListView table;
+        table.setModel(&model);
+        table.resize(300, 26 + 4 * 26 + 12);
+        table.setCornerWidget(new QVCornerView);
+        table.selectRowIndexes({1, 3}, false);
+        compareWithGolden(shot(table), dark ? "scanner-list-dark" : "scanner-list-light");
+    }
+}
+
+TEST_F(ControlsScreenshot, FirmwareNoticeInFrenchPolishAndArabic) {
+    const std::pair<const char*, QLocale> languages[] = {{"fr", QLocale(QLocale::French, QLocale::France)},
+                                                         {"pl", QLocale(QLocale::Polish, QLocale::Poland)},
+                                                         {"ar", QLocale(QLocale::Arabic, QLocale::Egypt)}};
+    for (const auto& [code, locale] : languages)
+        for (bool dark : {false, true}) {
+            QLocale::setDefault(locale);
+            setAppearance(dark);
+            RedBorderedAlertController notice;
+            compareWithGolden(shot(notice),
+                              std::string("firmware-notice-") + code + (dark ? "-dark" : "-light"));
+        }
 }
