@@ -27,6 +27,8 @@
 #include "qv/appkit/AppKit.h"
 #include "qv/profiles/UserColors.h"
 
+#include "WidgetTestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace qv::dazu;
@@ -34,18 +36,11 @@ using namespace qv::dazu;
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char name[] = "qvdazucommon_cells_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv); // lives to the end of the program
-    return *a;
+    return widget_test::app("qvdazucommon_cells_tests");
 }
 
 void setAppearance(bool dark) {
-    QPalette palette;
-    palette.setColor(QPalette::Window, dark ? QColor(30, 32, 34) : QColor(Qt::white));
-    palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
-    QApplication::setPalette(palette);
+    widget_test::setAppearance(dark);
 }
 
 QFont testFont() {

@@ -20,6 +20,8 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include "WidgetTestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace qv::dazu;
@@ -28,20 +30,11 @@ using qv::testing::VirtualDisplay;
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char name[] = "qvdazucommon_controls_screenshot_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv); // lives to the end of the program
-    return *a;
+    return widget_test::app("qvdazucommon_controls_screenshot_tests");
 }
 
 void setAppearance(bool dark) {
-    QPalette palette;
-    palette.setColor(QPalette::Window, dark ? QColor(50, 52, 54) : QColor(236, 236, 236));
-    palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
-    palette.setColor(QPalette::Text, dark ? QColor(232, 232, 232) : QColor(Qt::black));
-    palette.setColor(QPalette::ButtonText, dark ? QColor(232, 232, 232) : QColor(Qt::black));
-    QApplication::setPalette(palette);
+    widget_test::setAppearance(dark, QColor(236, 236, 236), QColor(50, 52, 54));
 }
 
 QImage shot(QWidget& window) {

@@ -25,6 +25,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "WidgetTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,18 +62,11 @@ TestAnimationDriver& animations() {
 }
 
 QApplication& app() {
-    static int argc = 1;
-    static char name[] = "qvdazucommon_controls_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv); // lives to the end of the program
-    return *a;
+    return widget_test::app("qvdazucommon_controls_tests");
 }
 
 void setAppearance(bool dark) {
-    QPalette palette;
-    palette.setColor(QPalette::Window, dark ? QColor(30, 32, 34) : QColor(Qt::white));
-    palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
-    QApplication::setPalette(palette);
+    widget_test::setAppearance(dark);
 }
 
 void setArabic(bool on) {

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "WidgetTestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace qv::dazu;
@@ -22,11 +24,7 @@ using namespace qv::dazu;
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char name[] = "qvdazucommon_edit_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv); // lives to the end of the program
-    return *a;
+    return widget_test::app("qvdazucommon_edit_tests");
 }
 
 int length(const QVEditTextView& view) {
@@ -180,10 +178,7 @@ TEST_F(EditText, TheRingShowsAfterItsDelayAndGoesAtTheNextDrawingOnceFocusLeft) 
 namespace {
 
 void setAppearance(bool dark) {
-    QPalette palette;
-    palette.setColor(QPalette::Window, dark ? QColor(30, 32, 34) : QColor(Qt::white));
-    palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
-    QApplication::setPalette(palette);
+    widget_test::setAppearance(dark);
     QApplication::processEvents(); // the appearance observers hear of it from the event loop
 }
 
