@@ -17,7 +17,9 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPalette>
+#include <QRadioButton>
 #include <QStandardItemModel>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -502,4 +504,29 @@ TEST_F(Cells, TheNoticeButtonsEndTheSheet) {
     qv::appkit::AlertPresenter::setCurrent(nullptr);
     RedBorderedAlertController::scanningStatus() = [] { return qv::dazu::isScanningStatus(); };
     qv::dazu::setMainWindowHooks(savedHooks);
+}
+
+TEST_F(Cells, TheRadioCellCentresItsIndicatorOnTheTitleAndEmptyListsDraw) {
+    QRadioButton radio(QStringLiteral("Export\nwith the settings"));
+    auto* cell = new QVExpImpRadioButtonCell;
+    cell->setParent(&radio);
+    radio.setStyle(cell);
+    radio.resize(200, 60);
+    QStyleOptionButton option;
+    option.initFrom(&radio);
+    option.text = radio.text();
+    const QRect title = cell->subElementRect(QStyle::SE_RadioButtonContents, &option, &radio);
+    const QRect indicator = cell->subElementRect(QStyle::SE_RadioButtonIndicator, &option, &radio);
+    EXPECT_EQ(indicator.y(), title.y() + (title.height() - indicator.height()) / 2);
+    radio.grab();
+
+    QVScanerListView empty; // no model, then no rows
+    empty.resize(200, 100);
+    empty.grab();
+    empty.selectRowIndexes({0, 3}, false);
+    QStandardItemModel none(0, 1);
+    empty.setModel(&none);
+    empty.selectRowIndexes({}, true);
+    empty.grab();
+    EXPECT_EQ(empty.selectedRow(), -1);
 }
