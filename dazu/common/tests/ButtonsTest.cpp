@@ -3,6 +3,8 @@
 // and the segment's arrow keys.
 #include "dazu/common/UI/QVButtons.h"
 
+#include "ButtonTestClock.h"
+
 #include "qv/profiles/PopupFillers.h"
 
 #include <QApplication>
@@ -25,52 +27,6 @@ QApplication& app() {
     static char* argv[] = {name, nullptr};
     static QApplication* a = new QApplication(argc, argv); // lives to the end of the program
     return *a;
-}
-
-// The buttons' timers on a clock the test moves.
-class TestClock {
-public:
-    static TestClock& shared() {
-        static TestClock clock;
-        return clock;
-    }
-    class Timer final : public ButtonTimer {
-    public:
-        void start(int ms, std::function<void()> fire) override {
-            due = TestClock::shared().now + ms;
-            fire_ = std::move(fire);
-        }
-        void stop() override { fire_ = nullptr; }
-        qint64 due = 0;
-        std::function<void()> fire_;
-    };
-    // Moves the clock forward, firing every timer that falls due, in time order.
-    void advance(qint64 ms) {
-        const qint64 end = now + ms;
-        for (;;) {
-            Timer* next = nullptr;
-            for (Timer* t : timers)
-                if (t->fire_ && t->due <= end && (!next || t->due < next->due)) next = t;
-            if (!next) break;
-            now = next->due;
-            auto fire = std::move(next->fire_);
-            next->fire_ = nullptr;
-            fire();
-        }
-        now = end;
-    }
-    qint64 now = 0;
-    std::vector<Timer*> timers;
-};
-
-void installClock() {
-    buttonTimerFactory() = [](QObject* owner) -> std::unique_ptr<ButtonTimer> {
-        auto timer = std::make_unique<TestClock::Timer>();
-        TestClock::shared().timers.push_back(timer.get());
-        QObject::connect(owner, &QObject::destroyed,
-                         [raw = timer.get()] { std::erase(TestClock::shared().timers, raw); });
-        return timer;
-    };
 }
 
 void mouse(QWidget* w, QEvent::Type type, QPoint pos) {

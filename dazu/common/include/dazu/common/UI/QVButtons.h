@@ -261,6 +261,8 @@ public:
     int segState() const { return segState_; }
     void setSegState(int state);
     std::shared_ptr<QVKeyBtnDelegate> keyDelegate;
+    // The platform button's tag (a tab button's segments carry their index).
+    int tag = 0;
     bool isIconAndTitle = false;
     bool isScanView = false;
 
