@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -200,17 +201,24 @@ std::optional<QList<QVExportReceiptCSV::TaxSetting>> QVExportReceiptCSV::getTaxS
 }
 
 std::optional<QString> QVExportReceiptCSV::getData(const QString& objid, const QString& keyName) const {
+    // One export reads each slice once; the first record of a code decides.
+    const auto cached = optionTexts_.constFind(keyName);
+    if (exporting_ && cached != optionTexts_.constEnd()) return cached->value(objid);
     const auto records = env_.optionRecords(keyName);
-    if (!records) return std::nullopt;
-    for (const QVariant& r : *records) {
-        const QVariantMap m = r.toMap();
-        const QVariant code = m.value(QLatin1String(rk::optionCode));
-        if (code.typeId() != QMetaType::QString || code.toString() != objid) continue;
-        const QVariant value = m.value(QLatin1String(rk::optionValue));
-        if (value.typeId() != QMetaType::QString) return std::nullopt;
-        return value.toString();
-    }
-    return std::nullopt;
+    QHash<QString, std::optional<QString>> texts;
+    if (records)
+        for (const QVariant& r : *records) {
+            const QVariantMap m = r.toMap();
+            const QVariant code = m.value(QLatin1String(rk::optionCode));
+            if (code.typeId() != QMetaType::QString || texts.contains(code.toString())) continue;
+            const QVariant value = m.value(QLatin1String(rk::optionValue));
+            texts.insert(code.toString(), value.typeId() == QMetaType::QString
+                                              ? std::optional(value.toString())
+                                              : std::nullopt);
+        }
+    const std::optional<QString> text = texts.value(objid);
+    if (exporting_) optionTexts_.insert(keyName, std::move(texts));
+    return text;
 }
 
 std::optional<QString> QVExportReceiptCSV::getSubCategory(const QString& parentid,
@@ -342,6 +350,15 @@ int QVExportReceiptCSV::exportCSV(const QString& strOutFolder, const QVariantLis
         return failed(file.error() == ENOSPC || file.error() == EDQUOT ? kOutOfDisk : kCreateFailed);
 
     taxes_ = env_.taxSettings();
+    exporting_ = true;
+    optionTexts_.clear();
+    const auto done = qScopeGuard([this] {
+        exporting_ = false;
+        optionTexts_.clear();
+    });
+    // Written in pieces of about 64 KiB.
+    constexpr qsizetype kChunk = 64 * 1024;
+    QByteArray pending;
     bool first = true;
     for (const QVariant& item : selectFiles) {
         const QVariantMap attributes = item.toMap();
@@ -352,14 +369,16 @@ int QVExportReceiptCSV::exportCSV(const QString& strOutFolder, const QVariantLis
         const QVariant info = attributes.value(QLatin1String(rk::receiptInfoKey));
         if (info.typeId() != QMetaType::QVariantMap) continue;
         const QStringList keys = columns(isInvoice);
-        QByteArray bytes;
-        if (first) bytes = header(keys, isInvoice);
-        bytes += line(keys, info.toMap());
+        if (first) pending += header(keys, isInvoice);
+        pending += line(keys, info.toMap());
         first = false;
         // A failed write keeps the earlier file: the staged one is dropped.
-        if (!file.write(bytes)) return failed(writeFailureCode(file.error()));
+        if (pending.size() >= kChunk) {
+            if (!file.write(pending)) return failed(writeFailureCode(file.error()));
+            pending.clear();
+        }
     }
-    if (!file.commit()) return failed(writeFailureCode(file.error()));
+    if (!file.write(pending) || !file.commit()) return failed(writeFailureCode(file.error()));
     return kNoError;
 }
 

@@ -107,6 +107,9 @@ private:
     QHash<QString, QString> dictionaryLocalString_;
     QHash<QString, QString> invoivedictionaryLocalString_;
     std::optional<QList<TaxSetting>> taxes_;
+    // While an export runs: the option texts of each slice read so far, by code.
+    bool exporting_ = false;
+    mutable QHash<QString, QHash<QString, std::optional<QString>>> optionTexts_;
 };
 
 } // namespace qv::profiles
