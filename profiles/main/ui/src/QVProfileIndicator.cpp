@@ -16,8 +16,8 @@ namespace {
 const char* const kFrames[] = {"◐", "◓", "◑", "◒"};
 
 std::list<QVProfileIndicator*>& indicators() {
-    static std::list<QVProfileIndicator*> list; // never freed: an indicator lives for the whole run
-    return list;
+    static auto* list = new std::list<QVProfileIndicator*>; // an indicator lives for the whole run
+    return *list;
 }
 
 QVProfileIndicator::TimerStarter& timerStarter() {

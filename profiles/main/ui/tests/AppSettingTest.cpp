@@ -7,6 +7,8 @@
 #include "qv/profiles/Vocabulary.h"
 #include "qv/testing/TestEnv.h"
 
+#include "TestApp.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -18,16 +20,9 @@
 #include <gtest/gtest.h>
 
 using namespace qv::profiles;
+using qv::profiles::testing::app;
 
 namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "qvtest";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
 
 bool waitUntil(const std::function<bool()>& done, int ms = 10000) {
     QDeadlineTimer deadline(ms);

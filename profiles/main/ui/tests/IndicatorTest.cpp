@@ -1,23 +1,18 @@
 // The shared waiting sheet: nesting, the time-out on an injected timer, independent windows.
 #include "qv/profiles/main/QVProfileIndicator.h"
 
+#include "TestApp.h"
+
 #include <QApplication>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 using namespace qv::profiles;
+using qv::profiles::testing::app;
 using ID = QVProfileWndID;
 
 namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "qvtest";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
 
 // Timers that fire only when the test says so.
 struct FakeTimers {

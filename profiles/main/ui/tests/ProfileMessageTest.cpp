@@ -6,6 +6,8 @@
 #include "qv/profiles/LocalizedString.h"
 #include "qv/testing/TestEnv.h"
 
+#include "TestApp.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QWidget>
@@ -14,17 +16,10 @@
 
 using namespace qv::profiles;
 using qv::appkit::Alert;
+using qv::profiles::testing::app;
 using PE = QVProfileError;
 
 namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "qvtest";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
 
 // Records each alert and answers with the button the test chose.
 class Answering : public qv::appkit::AlertPresenter {
