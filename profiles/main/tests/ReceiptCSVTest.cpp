@@ -70,6 +70,36 @@ void expectGolden(const QString& path, const char* name) {
     EXPECT_EQ(read(path), read(golden)) << name;
 }
 
+// RFC 4180 rows: quoted cells may hold commas, line breaks and doubled quotes.
+QList<QStringList> parseCSV(const QString& text) {
+    QList<QStringList> rows{{}};
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                cell += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',' || c == u'\n') {
+            rows.last() << cell;
+            cell.clear();
+            if (c == u'\n') rows << QStringList();
+        } else {
+            cell += c;
+        }
+    }
+    rows.last() << cell;
+    return rows;
+}
+
 CSV::Environment environment(bool condor, bool jp, bool dataSync,
                              std::optional<QList<CSV::TaxSetting>> taxes = {}) {
     return {[condor] { return condor; }, [jp] { return jp; }, [dataSync] { return dataSync; },
@@ -134,6 +164,17 @@ TEST(ReceiptCSVTest, InvoicesAndReceiptsWithTheReadingAndTaxColumns) {
     ::tzset();
     ASSERT_EQ(code, 0);
     expectGolden(path, "invoices-condor-jp-taxes.csv");
+    // Read back: a header and three lines, each as long as its kind's columns.
+    const QList<QStringList> rows = parseCSV(QString::fromUtf8(read(path)));
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].size(), 21); // the invoice header: 18 + reading + two taxes
+    EXPECT_EQ(rows[1].size(), 21);
+    EXPECT_EQ(rows[2].size(), 19); // a receipt: 16 + reading + two taxes
+    EXPECT_EQ(rows[3].size(), 21);
+    EXPECT_EQ(rows[0][14], "G\"ST"); // the tax name in CSV quoting
+    EXPECT_EQ(rows[1].last(), kFirst.value(rk::commentsKey).toString());
+    EXPECT_EQ(rows[1][12], "1500.0");
+    EXPECT_EQ(rows[2][15], "'=SUM(A1:A9)");
 }
 
 TEST(ReceiptCSVTest, DataSyncShowsTheSubcategoryCodeAndThreeTaxesAtMost) {
