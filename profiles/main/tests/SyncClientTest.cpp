@@ -1,5 +1,5 @@
 // Sync-client folders under the test's own home, with the clients' programs faked on the PATH.
-#include "qv/profiles/main/QVSyncClientSetting.h"
+#include "qv/profiles/main/QVCloudAppDetection.h"
 
 #include "qv/testing/TestEnv.h"
 
@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace qv::profiles;
-using S = QVSyncClientSetting;
+using S = qv::config::QVSyncClientSetting;
 
 namespace {
 
@@ -44,16 +44,16 @@ protected:
 };
 
 TEST_F(SyncClientTest, SyncFolderCodes) {
-    S& s = S::shared();
+    S& s = profileSyncClientSetting();
     QString out = "untouched";
-    EXPECT_EQ(s.checkSyncFolderWithCloudServiceKind(0, true, &out), 0);
+    EXPECT_EQ(s.checkSyncFolderWithCloudServiceKind(0, true, &out), 0u);
     EXPECT_EQ(out, "untouched");
-    EXPECT_EQ(s.checkSyncFolderWithCloudServiceKind(1, true, &out), S::kNotInstalled);
+    EXPECT_EQ(s.checkSyncFolderWithCloudServiceKind(1, true, &out), qv::config::kSyncClientNotInstalled);
 
     install("dropbox");
-    EXPECT_EQ(s.checkSyncFolderWithCloudServiceKind(1, false, &out), S::kNoFolder);
+    EXPECT_EQ(s.checkSyncFolderWithCloudServiceKind(1, false, &out), qv::config::kSyncFolderUnusable);
     EXPECT_FALSE(QFileInfo::exists(QDir::home().filePath("Dropbox")));
-    EXPECT_EQ(s.checkSyncFolderWithCloudServiceKind(1, true, &out), 0);
+    EXPECT_EQ(s.checkSyncFolderWithCloudServiceKind(1, true, &out), 0u);
     EXPECT_EQ(out, QDir::home().filePath("Dropbox"));
     EXPECT_TRUE(QFileInfo(out).isDir());
 
@@ -62,9 +62,9 @@ TEST_F(SyncClientTest, SyncFolderCodes) {
     QFile blocker(QDir::home().filePath("Google Drive"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_EQ(s.checkSyncFolderWithCloudServiceKind(3, true, &out), 0);
+    EXPECT_EQ(s.checkSyncFolderWithCloudServiceKind(3, true, &out), 0u);
     EXPECT_EQ(out, QDir::home().filePath("GoogleDrive"));
-    EXPECT_EQ(s.checkSyncFolderWithCloudServiceKind(7, true, &out), S::kNotInstalled);
+    EXPECT_EQ(s.checkSyncFolderWithCloudServiceKind(7, true, &out), qv::config::kSyncClientNotInstalled);
 }
 
 TEST_F(SyncClientTest, PathsBlanksAndApplications) {
@@ -72,21 +72,22 @@ TEST_F(SyncClientTest, PathsBlanksAndApplications) {
     QFile file(home + "/note.txt");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    EXPECT_TRUE(S::isPathExists(home, S::kAny));
-    EXPECT_TRUE(S::isPathExists(home, S::kFolder));
-    EXPECT_FALSE(S::isPathExists(home, S::kFile));
-    EXPECT_TRUE(S::isPathExists(home + "/note.txt", S::kFile));
+    EXPECT_TRUE(S::isPathExists(home, 0));
+    EXPECT_TRUE(S::isPathExists(home, 2));
+    EXPECT_FALSE(S::isPathExists(home, 1));
+    EXPECT_TRUE(S::isPathExists(home + "/note.txt", 1));
     EXPECT_FALSE(S::isPathExists(home, 3));
-    EXPECT_FALSE(S::isPathExists("", S::kAny));
-    EXPECT_FALSE(S::isPathExists(QString(" \t\u3000\n\r\u0085\u2028"), S::kAny));
-    EXPECT_TRUE(S::isBlank(std::nullopt));
+    EXPECT_FALSE(S::isPathExists("", 0));
+    EXPECT_FALSE(S::isPathExists(QString(" \t\u3000\n\r\u0085\u2028"), 0));
+    EXPECT_TRUE(S::isBlank(QString()));
     EXPECT_FALSE(S::isBlank(QString(" a ")));
     EXPECT_TRUE(S::canTrashItemAtPath(home, 1));
     EXPECT_FALSE(S::canTrashItemAtPath("", 1));
 
     install("viewer");
-    EXPECT_TRUE(S::shared().isCloudAppInstalled(0, bin + "/viewer", ""));
-    EXPECT_FALSE(S::shared().isCloudAppInstalled(0, home + "/note.txt", "jp.co.quelt.Nothing"));
+    EXPECT_TRUE(profileSyncClientSetting().isCloudAppInstalled(0, bin + "/viewer", ""));
+    EXPECT_FALSE(
+        profileSyncClientSetting().isCloudAppInstalled(0, home + "/note.txt", "jp.co.quelt.Nothing"));
     EXPECT_FALSE(S::isInstalledByInstallationLocation("", ""));
 }
 

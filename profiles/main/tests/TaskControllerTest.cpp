@@ -8,6 +8,7 @@
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
 #include "qv/testing/TestEnv.h"
+#include "qv/testing/TypedValue.h"
 
 #include <QRegularExpression>
 
@@ -25,39 +26,7 @@ namespace {
 const QString kDaemon = QLatin1String(qv::xpc::QVXPC_PROCESS_DEVICE);
 const QString kEngine = QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE);
 
-// A value with its property-list type, so that 1, true and "1" differ.
-QString typed(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool() ? "b:true" : "b:false";
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return "i:" + QString::number(v.toLongLong());
-    case QMetaType::Double:
-        return "r:" + QString::number(v.toDouble());
-    case QMetaType::QString:
-        return "s:" + v.toString();
-    case QMetaType::QDateTime:
-        return "d:" + v.toDateTime().toString(Qt::ISODate);
-    case QMetaType::QVariantList: {
-        QStringList parts;
-        for (const QVariant& e : v.toList())
-            parts << typed(e);
-        return "[" + parts.join(",") + "]";
-    }
-    case QMetaType::QVariantMap: {
-        QStringList parts;
-        const QVariantMap m = v.toMap();
-        for (auto it = m.constBegin(); it != m.constEnd(); ++it)
-            parts << it.key() + "=" + typed(it.value());
-        return "{" + parts.join(",") + "}";
-    }
-    default:
-        return QString("?") + v.typeName();
-    }
-}
+using qv::testing::typedText;
 
 // What handlers were called with, from whichever thread.
 template <class T> struct Captured : std::enable_shared_from_this<Captured<T>> {
@@ -474,7 +443,7 @@ TEST_F(TaskControllerTest, EveryRequestSendsExactlyItsKeysAndKinds) {
         const QList<QVariantMap> got = recorded(p, ++count);
         ASSERT_EQ(got.size(), count) << c.name;
         const QVariantMap m = got.last();
-        EXPECT_EQ(typed(withoutFrame(m)), typed(c.expected)) << c.name;
+        EXPECT_EQ(typedText(withoutFrame(m)), typedText(c.expected)) << c.name;
         static const QRegularExpression uuid(
             "^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$");
         EXPECT_TRUE(uuid.match(m.value("SESSIONID").toString()).hasMatch()) << c.name;
@@ -499,7 +468,7 @@ TEST_F(TaskControllerTest, TheEditingDeviceAnswerIsTheDaemonsMessageWithItsActio
     const QVariantMap got = recorded(*d, 1).value(0);
     QVariantMap expected = question;
     expected["ACTION"] = "ACTION_DAZU_GET_EDITING_DEVICE_INFO_RE";
-    EXPECT_EQ(typed(withoutFrame(got)), typed(withoutFrame(expected)));
+    EXPECT_EQ(typedText(withoutFrame(got)), typedText(withoutFrame(expected)));
     EXPECT_EQ(got.value("SESSIONID"), question.value("SESSIONID"));
     EXPECT_EQ(tc.pendingCount(), 0);
 }
@@ -586,9 +555,9 @@ TEST_F(TaskControllerTest, EnvironmentSaveRepliesTakeTheirShape) {
                 .arg(p->ERROR_CODE ? *p->ERROR_CODE : -1);
         const auto& u = std::get<EnvsettingSaveUSB>(r);
         return QString("usb %1 code %2 lcd %3")
-            .arg(typed(u.USBConnectDevice))
+            .arg(typedText(u.USBConnectDevice))
             .arg(u.ERROR_CODE ? *u.ERROR_CODE : -1)
-            .arg(u.LCDStatus ? typed(*u.LCDStatus) : "-");
+            .arg(u.LCDStatus ? typedText(*u.LCDStatus) : "-");
     };
     const std::vector<Case> cases = {
         {"bare 0", {{"ERROR_CODE", 0}}, "code 0"},
@@ -785,7 +754,7 @@ TEST_F(TaskControllerTest, LongOperationsReportProgressAndCancelUnderTheirSessio
     const QVariantMap cancel = recorded(*e, 2).value(1);
     EXPECT_EQ(cancel.value("ACTION"), "ACTION_CONFIRM_CANCEL");
     EXPECT_EQ(cancel.value("SESSIONID").toString(), session);
-    EXPECT_EQ(typed(cancel.value("CONFIRM_CANCEL")), "i:1");
+    EXPECT_EQ(typedText(cancel.value("CONFIRM_CANCEL")), "i:1");
 }
 
 // ---- logs ----

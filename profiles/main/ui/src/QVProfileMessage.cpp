@@ -88,27 +88,31 @@ void QVProfileMessage::showVersionMessage(QWidget* window) {
     });
 }
 
-int QVProfileMessage::showAlertMessage(const QString& info, AlertStyle alertStyle, const QString& title) {
+namespace {
+
+// A one-button alert of a finished text.
+Alert plainAlert(const QString& info, QVProfileMessage::AlertStyle style, const QString& title) {
     Alert alert;
     alert.key = info;
     alert.message = info;
     alert.title = title;
-    alert.style = int(alertStyle);
+    alert.style = int(style);
     alert.buttons = QStringList{localizedString("IDS_TITLE_OK")};
-    return answerOf(AlertPresenter::current().runModal(alert));
+    return alert;
+}
+
+} // namespace
+
+int QVProfileMessage::showAlertMessage(const QString& info, AlertStyle alertStyle, const QString& title) {
+    return answerOf(AlertPresenter::current().runModal(plainAlert(info, alertStyle, title)));
 }
 
 void QVProfileMessage::showAlertSheetMessage(const QString& info, AlertStyle alertStyle, const QString& title,
                                              QWidget* sheetWindow, Callback completion) {
-    Alert alert;
-    alert.key = info;
-    alert.message = info;
-    alert.title = title;
-    alert.style = int(alertStyle);
-    alert.buttons = QStringList{localizedString("IDS_TITLE_OK")};
-    present(sheetWindow, alert, [completion = std::move(completion)](int index) {
-        if (completion) completion(answerOf(index));
-    });
+    present(sheetWindow, plainAlert(info, alertStyle, title),
+            [completion = std::move(completion)](int index) {
+                if (completion) completion(answerOf(index));
+            });
 }
 
 void QVProfileMessage::launchOnlineUpdateApplication() {
