@@ -39,13 +39,23 @@ bool newManagerInstalled() {
 }
 
 QString setting(const char* key, const char* fallback) {
-    return qv::Defaults::standard()->stringValue(QLatin1String(key), QLatin1String(fallback));
+    QString value = qv::Defaults::standard()->stringValue(QLatin1String(key));
+    if (value.isEmpty()) value = QLatin1String(fallback);
+    return value;
+}
+// A site host without its closing "/".
+QString site(const char* key, const char* fallback) {
+    QString host = setting(key, fallback);
+    while (host.endsWith(u'/'))
+        host.chop(1);
+    return host;
 }
 QString manualBase() {
-    return setting(QVHelp::kManualBaseKey, "https://www.quelt.co.jp/imaging/downloads/manual/");
+    return site(QVHelp::kManualBaseKey, "https://www.quelt.example") +
+           QStringLiteral("/imaging/downloads/manual/");
 }
 QString troubleshootingBase() {
-    return setting(QVHelp::kTroubleshootingBaseKey, "https://support.quelt.co.jp/hc/");
+    return site(QVHelp::kTroubleshootingBaseKey, "https://faq.quelt.example") + QStringLiteral("/hc/");
 }
 QString osParameter() {
     return setting(QVHelp::kOSParameterKey, "mac");

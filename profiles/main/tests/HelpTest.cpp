@@ -14,8 +14,8 @@ class HelpTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto* defaults = qv::Defaults::standard();
-        defaults->setValue(QVHelp::kManualBaseKey, "https://manual.example/imaging/downloads/manual/");
-        defaults->setValue(QVHelp::kTroubleshootingBaseKey, "https://help.example/hc/");
+        defaults->setValue(QVHelp::kManualBaseKey, "https://manual.example/");
+        defaults->setValue(QVHelp::kTroubleshootingBaseKey, "https://help.example");
         defaults->remove(QVHelp::kOSParameterKey);
         QVHelp::setEnvironment(
             {[this] { return olderManager; }, [this](const QString& url) { opened << url; }});

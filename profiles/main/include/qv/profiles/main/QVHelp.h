@@ -4,8 +4,8 @@
 // address of a page of the online manual or of the troubleshooting help centre ("tb_" ids), which
 // the system's handler for web addresses opens.
 //
-// The two site addresses and the operating-system parameter are settings of the home application
-// (keys below); the older-manager flag, the language and the opener can be replaced for tests.
+// The two sites and the operating-system parameter are settings of the home application (keys
+// below); the older-manager flag, the language and the opener can be replaced for tests.
 
 #include <QString>
 
@@ -78,9 +78,10 @@ std::optional<Topic> topicFromRaw(const QString& text);
 
 class QVHelp {
 public:
-    // Settings of the home application's domain.
-    static constexpr char kManualBaseKey[] = "HelpManualBaseURL";
-    static constexpr char kTroubleshootingBaseKey[] = "HelpTroubleshootingBaseURL";
+    // Settings of the home application's domain: the maker's site and the troubleshooting site (the
+    // hosts the main window's help pages use too), and the operating-system parameter.
+    static constexpr char kManualBaseKey[] = "makerSiteURL";
+    static constexpr char kTroubleshootingBaseKey[] = "troubleshootingSiteURL";
     static constexpr char kOSParameterKey[] = "HelpOSParameter";
 
     // deviceType: a QVDeviceType raw value, -1 when no scanner applies; helpType 0 is the online
