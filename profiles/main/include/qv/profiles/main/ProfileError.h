@@ -37,57 +37,24 @@ struct MessageMode {
     friend bool operator==(const MessageMode&, const MessageMode&) = default;
 };
 
-#define QV_PROFILE_MESSAGE_CASE(group, raw, name, message, buttons, help, topic)                             \
-    QV_PROFILE_MESSAGE_CASE_##group(raw, name)
-#define QV_PROFILE_MESSAGE_EMIT(raw, name) name = raw,
-#define QV_PROFILE_MESSAGE_SKIP(raw, name)
+#define QV_PROFILE_MESSAGE_CASE(raw, name) name = raw,
 
 struct QVProfileError {
-    // One enumeration a group; each takes only its own group's rows.
-#define QV_PROFILE_MESSAGE_CASE_Setting QV_PROFILE_MESSAGE_EMIT
-#define QV_PROFILE_MESSAGE_CASE_UI QV_PROFILE_MESSAGE_SKIP
-#define QV_PROFILE_MESSAGE_CASE_Env QV_PROFILE_MESSAGE_SKIP
-#define QV_PROFILE_MESSAGE_CASE_CertRegister QV_PROFILE_MESSAGE_SKIP
-#define QV_PROFILE_MESSAGE_CASE_Manager QV_PROFILE_MESSAGE_SKIP
-#define QV_PROFILE_MESSAGE_CASE_CloudCommunication QV_PROFILE_MESSAGE_SKIP
-    enum class QVSettingErrorCode : qint64 { QV_PROFILE_MESSAGE_RECORDS(QV_PROFILE_MESSAGE_CASE) };
-#undef QV_PROFILE_MESSAGE_CASE_Setting
-#undef QV_PROFILE_MESSAGE_CASE_UI
-#define QV_PROFILE_MESSAGE_CASE_Setting QV_PROFILE_MESSAGE_SKIP
-#define QV_PROFILE_MESSAGE_CASE_UI QV_PROFILE_MESSAGE_EMIT
-    enum class QVUIErrorCode : qint64 { QV_PROFILE_MESSAGE_RECORDS(QV_PROFILE_MESSAGE_CASE) };
-#undef QV_PROFILE_MESSAGE_CASE_UI
-#undef QV_PROFILE_MESSAGE_CASE_Env
-#define QV_PROFILE_MESSAGE_CASE_UI QV_PROFILE_MESSAGE_SKIP
-#define QV_PROFILE_MESSAGE_CASE_Env QV_PROFILE_MESSAGE_EMIT
-    enum class QVEnvErrorCode : qint64 { QV_PROFILE_MESSAGE_RECORDS(QV_PROFILE_MESSAGE_CASE) };
-#undef QV_PROFILE_MESSAGE_CASE_Env
-#undef QV_PROFILE_MESSAGE_CASE_CertRegister
-#define QV_PROFILE_MESSAGE_CASE_Env QV_PROFILE_MESSAGE_SKIP
-#define QV_PROFILE_MESSAGE_CASE_CertRegister QV_PROFILE_MESSAGE_EMIT
-    enum class QVCertRegisterErrorCode : qint64 { QV_PROFILE_MESSAGE_RECORDS(QV_PROFILE_MESSAGE_CASE) };
-#undef QV_PROFILE_MESSAGE_CASE_CertRegister
-#undef QV_PROFILE_MESSAGE_CASE_Manager
-#define QV_PROFILE_MESSAGE_CASE_CertRegister QV_PROFILE_MESSAGE_SKIP
-#define QV_PROFILE_MESSAGE_CASE_Manager QV_PROFILE_MESSAGE_EMIT
-    enum class QVManagerErrorCode : qint64 { QV_PROFILE_MESSAGE_RECORDS(QV_PROFILE_MESSAGE_CASE) };
-#undef QV_PROFILE_MESSAGE_CASE_Manager
-#undef QV_PROFILE_MESSAGE_CASE_CloudCommunication
-#define QV_PROFILE_MESSAGE_CASE_Manager QV_PROFILE_MESSAGE_SKIP
-#define QV_PROFILE_MESSAGE_CASE_CloudCommunication QV_PROFILE_MESSAGE_EMIT
-    enum class QVCloudCommunicationErrorCode : qint64 { QV_PROFILE_MESSAGE_RECORDS(QV_PROFILE_MESSAGE_CASE) };
-#undef QV_PROFILE_MESSAGE_CASE_Setting
-#undef QV_PROFILE_MESSAGE_CASE_UI
-#undef QV_PROFILE_MESSAGE_CASE_Env
-#undef QV_PROFILE_MESSAGE_CASE_CertRegister
-#undef QV_PROFILE_MESSAGE_CASE_Manager
-#undef QV_PROFILE_MESSAGE_CASE_CloudCommunication
+    // One enumeration a group, with the raw values of the table.
+    enum class QVSettingErrorCode : qint64 { QV_PROFILE_MESSAGE_CASES_Setting(QV_PROFILE_MESSAGE_CASE) };
+    enum class QVUIErrorCode : qint64 { QV_PROFILE_MESSAGE_CASES_UI(QV_PROFILE_MESSAGE_CASE) };
+    enum class QVEnvErrorCode : qint64 { QV_PROFILE_MESSAGE_CASES_Env(QV_PROFILE_MESSAGE_CASE) };
+    enum class QVCertRegisterErrorCode : qint64 {
+        QV_PROFILE_MESSAGE_CASES_CertRegister(QV_PROFILE_MESSAGE_CASE)
+    };
+    enum class QVManagerErrorCode : qint64 { QV_PROFILE_MESSAGE_CASES_Manager(QV_PROFILE_MESSAGE_CASE) };
+    enum class QVCloudCommunicationErrorCode : qint64 {
+        QV_PROFILE_MESSAGE_CASES_CloudCommunication(QV_PROFILE_MESSAGE_CASE)
+    };
 
     // The code of a raw value; nothing for a value no case has.
     template <class Code> static std::optional<Code> codeFromRaw(qint64 raw);
-    template <class Code> static qint64 rawValue(Code code) {
-        return static_cast<qint64>(code);
-    }
+    template <class Code> static qint64 rawValue(Code code) { return static_cast<qint64>(code); }
 
     // The group's number base: errCode is base + raw value (a negative raw value stays as it is).
     template <class Code> static qint64 numberBase();
@@ -123,8 +90,6 @@ struct QVProfileError {
 // or a text without placeholders, leaves it as it is.
 QString formatMessage(const QString& text, const QVariantList& arguments);
 
-#undef QV_PROFILE_MESSAGE_EMIT
-#undef QV_PROFILE_MESSAGE_SKIP
 #undef QV_PROFILE_MESSAGE_CASE
 
 } // namespace qv::profiles
