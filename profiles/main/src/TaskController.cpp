@@ -371,12 +371,6 @@ int QVTaskController::pendingCount() const {
     return int(d->dicHandler.size());
 }
 
-QString QVTaskController::describeForLog(const QVariantMap& message) {
-    return QStringLiteral("ACTION=%1, SESSIONID=%2, keys=(%3)")
-        .arg(message.value(infoKey(IK::ACTION)).toString(), message.value(infoKey(IK::SESSIONID)).toString(),
-             message.keys().join(QStringLiteral(", ")));
-}
-
 // ---- shared converters ----
 
 qint64 QVTaskController::handerOnlyErrorCode(const QVariantMap& r) {

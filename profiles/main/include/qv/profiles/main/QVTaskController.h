@@ -296,9 +296,6 @@ public:
     static WizardDeviceConnectResult wizardDeviceConnectResult(const QVariantMap& reply);
     static StatusResult statusResult(const QVariantMap& reply);
 
-    // What a log line may tell of a message: ACTION, SESSIONID and the key names.
-    static QString describeForLog(const QVariantMap& message);
-
     struct Impl;
 
 private:
