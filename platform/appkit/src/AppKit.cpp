@@ -167,10 +167,14 @@ QMessageBox* makeBox(QWidget* parent, const Alert& alert) {
                  : alert.style == 2 ? QMessageBox::Critical
                                     : QMessageBox::Warning);
     const QStringList buttons = alert.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons;
-    for (int i = 0; i < buttons.size(); ++i)
-        box->addButton(buttons[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole)
-            ->setProperty("qv-index", i);
-    if (!alert.helpAnchor.isEmpty()) box->addButton(QMessageBox::Help)->setProperty("qv-index", -1);
+    for (int i = 0; i < buttons.size(); ++i) {
+        QAbstractButton* button =
+            box->addButton(buttons[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+        button->setProperty("qv-index", i);
+        button->setEnabled(!alert.disabledButtons.contains(i));
+    }
+    if (alert.helpButton || !alert.helpAnchor.isEmpty())
+        box->addButton(QMessageBox::Help)->setProperty("qv-index", -1);
     return box;
 }
 

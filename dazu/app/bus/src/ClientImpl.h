@@ -2,7 +2,7 @@
 
 // The state of the bus client, shared by its core and its request methods.
 
-#include "DeadlineTimer.h"
+#include "dazu/DeadlineTimer.h"
 #include "dazu/QVCommunicationClient.h"
 
 #include <QHash>

@@ -6,6 +6,7 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/TypedValue.h"
 
 #include <QRegularExpression>
 
@@ -23,36 +24,7 @@ namespace {
 const QString kEngine = QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE);
 const QString kDaemon = QLatin1String(qv::xpc::QVXPC_PROCESS_DEVICE);
 
-// A value with its property-list type, so that 1, true and "1" differ.
-QString typed(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool() ? "b:true" : "b:false";
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return "i:" + QString::number(v.toLongLong());
-    case QMetaType::QString:
-        return "s:" + v.toString();
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
-        QStringList parts;
-        for (const QVariant& e : v.toList())
-            parts << typed(e);
-        return "[" + parts.join(",") + "]";
-    }
-    case QMetaType::QVariantMap: {
-        QStringList parts;
-        const QVariantMap m = v.toMap();
-        for (auto it = m.constBegin(); it != m.constEnd(); ++it)
-            parts << it.key() + "=" + typed(it.value());
-        return "{" + parts.join(",") + "}";
-    }
-    default:
-        return QString("?") + v.typeName();
-    }
-}
+using qv::testing::typedText;
 
 bool isSessionID(const QVariant& v) {
     static const QRegularExpression re("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$");
@@ -507,7 +479,7 @@ TEST_F(ClientTest, EveryRequestSendsExactlyItsKeys) {
             EXPECT_FALSE(processSessions.contains(process.toString()));
             processSessions.insert(process.toString());
         }
-        EXPECT_EQ(typed(sent).toStdString(), typed(c.expected).toStdString());
+        EXPECT_EQ(typedText(sent).toStdString(), typedText(c.expected).toStdString());
     }
 }
 

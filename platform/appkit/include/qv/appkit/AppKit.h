@@ -97,8 +97,10 @@ struct QV_APPKIT_EXPORT Alert {
     QString title;
     QString message;
     QStringList buttons;
-    int style = 0;      // 0 warning, 1 informational, 2 critical
-    QString helpAnchor; // non-empty: the alert has a help button
+    int style = 0;                   // 0 warning, 1 informational, 2 critical
+    QString helpAnchor;              // non-empty: the alert has a help button
+    bool helpButton = false;         // a help button also without an anchor
+    QList<int> disabledButtons = {}; // indexes into `buttons` shown disabled
 };
 
 class QV_APPKIT_EXPORT AlertPresenter {

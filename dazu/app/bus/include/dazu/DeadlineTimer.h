@@ -61,8 +61,10 @@ private:
                 continue;
             }
             const auto first = state->due.begin();
-            if (Clock::now() < first->first) {
-                state->cv.wait_until(lock, first->first);
+            // A copy: the wait reads its deadline again after waking, when the entry may be gone.
+            const Clock::time_point when = first->first;
+            if (Clock::now() < when) {
+                state->cv.wait_until(lock, when);
                 continue;
             }
             std::function<void()> block = std::move(first->second);

@@ -1,0 +1,115 @@
+#pragma once
+
+// The receipt and invoice CSV export of the content list: one header line and one line for each
+// item, every cell quoted, option codes turned back into the texts the user sees. The file is
+// written beside its final name and renamed into place, so a failed export leaves an earlier file
+// as it was.
+//
+// Result codes of exportCSV: 0 written, 2 path longer than 180 UTF-16 units, 3 no items, 4 the file
+// could not be created, 5 the folder's file system could not be read, 6 no free space, 7 the file
+// could not be written, 8 a text could not be converted.
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+namespace qv::profiles {
+
+// Attribute keys of the stored contents and their receipt information.
+namespace receipt_keys {
+inline constexpr char doctypeStatusKey[] = "reserveInteger0";
+inline constexpr char receiptInfoKey[] = "receiptInfo";
+inline constexpr char vendorKey[] = "vendor";
+inline constexpr char vendorKanaKey[] = "vendorKana";
+inline constexpr char taxTypeKey[] = "taxType";
+inline constexpr char taxCategoryKey[] = "taxCategory";
+inline constexpr char categoryKey[] = "category";
+inline constexpr char subcategoryKey[] = "subcategory";
+inline constexpr char currencySignKey[] = "currencySign";
+inline constexpr char paymentMethodKey[] = "paymentMethod";
+inline constexpr char cardTypeKey[] = "cardType";
+inline constexpr char cardNumberKey[] = "cardNumber";
+inline constexpr char commentsKey[] = "comments";
+inline constexpr char receiptDateKey[] = "receiptDate";
+inline constexpr char amountKey[] = "amount";
+inline constexpr char taxKey[] = "tax";
+inline constexpr char gstKey[] = "gst";
+inline constexpr char pstKey[] = "pst";
+inline constexpr char hstKey[] = "hst";
+inline constexpr char qstKey[] = "qst";
+inline constexpr char othertaxKey[] = "othertax";
+inline constexpr char paymentAccountKey[] = "reserveText41";
+inline constexpr char duedateKey[] = "reserveText42";
+inline constexpr char refnumKey[] = "reserveText43";
+inline constexpr char termsKey[] = "reserveText44";
+inline constexpr char descriptionKey[] = "reserveText45";
+// Keys of an option record.
+inline constexpr char optionCode[] = "code";
+inline constexpr char optionValue[] = "value";
+inline constexpr char optionChildren[] = "children";
+} // namespace receipt_keys
+
+class QVExportReceiptCSV {
+public:
+    enum Code {
+        kNoError = 0,
+        kPathTooLong = 2,
+        kNoItems = 3,
+        kCreateFailed = 4,
+        kFileAttributes = 5,
+        kOutOfDisk = 6,
+        kWriteFailed = 7,
+        kConvertFailed = 8,
+    };
+    static constexpr int kMaxPathLength = 180;
+
+    struct TaxSetting {
+        qint64 ShowTax = 0;
+        QString TaxName;
+    };
+    // What the export reads of the home application; each answer can be replaced.
+    struct Environment {
+        std::function<bool()> isCondorEZRAdd;                          // default: false
+        std::function<bool()> isOSJPOrCh;                              // default: the first UI language
+        std::function<bool()> isDataSync;                              // default: the "isDataSync" setting
+        std::function<std::optional<QList<TaxSetting>>()> taxSettings; // default: the home settings file
+        // The option records of an option slice ("Vendors", "Category" ...); nothing without one.
+        std::function<std::optional<QVariantList>(const QString& slice)> optionRecords;
+    };
+
+    QVExportReceiptCSV();
+    explicit QVExportReceiptCSV(Environment environment);
+
+    int exportCSV(const QString& strOutFolder, const QVariantList& selectFiles);
+
+    // The display text of an option code in a slice, or nothing.
+    std::optional<QString> getData(const QString& objid, const QString& keyName) const;
+    // The display text of a subcategory of a category, or nothing.
+    std::optional<QString> getSubCategory(const QString& parentid, const QString& subid) const;
+
+    // The tax settings of the home settings file (entries lacking an integer ShowTax or a text
+    // TaxName skipped); nothing when the file or the list cannot be read.
+    static std::optional<QList<TaxSetting>> getTaxSettingsArray();
+
+private:
+    QStringList columns(bool isInvoice) const;
+    QByteArray header(const QStringList& columns, bool isInvoice) const;
+    QByteArray line(const QStringList& columns, const QVariantMap& info) const;
+    QString cell(const QString& key, const QVariantMap& info) const;
+
+    Environment env_;
+    QHash<QString, QString> dictionaryObject_;
+    QHash<QString, QString> dictionaryLocalString_;
+    QHash<QString, QString> invoivedictionaryLocalString_;
+    std::optional<QList<TaxSetting>> taxes_;
+    // While an export runs: the option texts of each slice read so far, by code.
+    bool exporting_ = false;
+    mutable QHash<QString, QHash<QString, std::optional<QString>>> optionTexts_;
+};
+
+} // namespace qv::profiles

@@ -1,0 +1,240 @@
+// The receipt CSV export, byte for byte against golden files, and its failures.
+#include "qv/profiles/main/QVExportReceiptCSV.h"
+
+#include "qv/defaults/Defaults.h"
+#include "qv/testing/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+#include <time.h>
+
+using namespace qv::profiles;
+namespace rk = receipt_keys;
+using CSV = QVExportReceiptCSV;
+
+namespace {
+
+QVariantMap option(const QString& code, const QString& value, const QVariantList& children = {}) {
+    QVariantMap m{{"code", code}, {"value", value}};
+    if (!children.isEmpty()) m.insert("children", children);
+    return m;
+}
+
+// The option slices of the home state store.
+std::optional<QVariantList> slices(const QString& slice) {
+    static const QHash<QString, QVariantList> s{
+        {"Vendors", {option("V1", "Green Grocer"), option("V2", "First"), option("V2", "Second")}},
+        {"Taxtypes", {option("T1", "Included")}},
+        {"TaxCategorys", {option("TC1", "Reduced")}},
+        {"Category",
+         {option("C0", "Empty"), option("C1", "Food", {option("S1", "Vegetables"), option("S2", "Fruit")})}},
+        {"CurrencySigns", {option("JPY", "¥")}},
+        {"PaymentMethods", {option("P1", "=Card")}},
+        {"CardTypes", {option("K1", "Visa-like")}},
+        {"CardNumbers", {option("N1", "1234")}},
+    };
+    if (!s.contains(slice)) return std::nullopt;
+    return s.value(slice);
+}
+
+QVariantMap item(const QVariantMap& info, QVariant status = QVariant()) {
+    QVariantMap m{{rk::receiptInfoKey, info}};
+    if (status.isValid()) m.insert(rk::doctypeStatusKey, status);
+    return m;
+}
+
+QString folder() {
+    static int n = 0;
+    const QString dir = QString::fromStdString(qv::testing::testRoot()) + QString("/csv-%1").arg(++n);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QByteArray read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Expects the bytes of `path` to be those of the golden file `name`; with QV_UPDATE_GOLDENS set the
+// golden is written instead.
+void expectGolden(const QString& path, const char* name) {
+    const QString golden = QStringLiteral(QV_CSV_GOLDENS) + u'/' + QLatin1String(name);
+    if (qEnvironmentVariableIsSet("QV_UPDATE_GOLDENS")) {
+        QFile::remove(golden);
+        ASSERT_TRUE(QFile::copy(path, golden));
+        return;
+    }
+    EXPECT_EQ(read(path), read(golden)) << name;
+}
+
+// RFC 4180 rows: quoted cells may hold commas, line breaks and doubled quotes.
+QList<QStringList> parseCSV(const QString& text) {
+    QList<QStringList> rows{{}};
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                cell += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',' || c == u'\n') {
+            rows.last() << cell;
+            cell.clear();
+            if (c == u'\n') rows << QStringList();
+        } else {
+            cell += c;
+        }
+    }
+    rows.last() << cell;
+    return rows;
+}
+
+CSV::Environment environment(bool condor, bool jp, bool dataSync,
+                             std::optional<QList<CSV::TaxSetting>> taxes = {}) {
+    return {[condor] { return condor; }, [jp] { return jp; }, [dataSync] { return dataSync; },
+            [taxes] { return taxes; }, slices};
+}
+
+const QVariantMap kFirst{
+    {rk::vendorKey, "V1"},
+    {rk::taxTypeKey, "T1"},
+    {rk::taxCategoryKey, "TC1"},
+    {rk::categoryKey, "C1"},
+    {rk::subcategoryKey, "S2"},
+    {rk::receiptDateKey, QDateTime(QDate(2024, 3, 5), QTime(12, 0), Qt::UTC)},
+    {rk::currencySignKey, "JPY"},
+    {rk::amountKey, 1500.0},
+    {rk::taxKey, 12.5},
+    {rk::paymentMethodKey, "P1"},
+    {rk::cardTypeKey, "K1"},
+    {rk::cardNumberKey, "N1"},
+    {rk::commentsKey, "He said \"fresh\", twice\nand -2 left"},
+};
+const QVariantMap kSecond{
+    {rk::vendorKey, "V2"},            // two records: the first one's text
+    {rk::amountKey, "1500"},          // text: no number
+    {rk::categoryKey, "C1"},          // without a subcategory
+    {rk::commentsKey, "=SUM(A1:A9)"}, // would be a formula
+    {rk::taxKey, -3.0},               // numbers are left alone
+};
+
+TEST(ReceiptCSVTest, TwoReceiptsWithTheBaseColumns) {
+    const QString path = folder() + "/receipts.csv";
+    CSV csv(environment(false, false, false));
+    ASSERT_EQ(
+        csv.exportCSV(path, {item(kFirst), item(QVariantMap{{rk::vendorKey, "none"}}, 2), item(kSecond)}), 0);
+    expectGolden(path, "receipts-base.csv");
+}
+
+TEST(ReceiptCSVTest, InvoicesAndReceiptsWithTheReadingAndTaxColumns) {
+    qputenv("TZ", "America/New_York");
+    ::tzset();
+    QVariantMap invoice = kFirst;
+    invoice.insert(rk::refnumKey, "INV-7");
+    invoice.insert(rk::termsKey, "30");
+    invoice.insert(rk::duedateKey, "0");
+    invoice.insert(rk::descriptionKey, "+monthly");
+    invoice.insert(rk::paymentAccountKey, "ACC");
+    invoice.insert(rk::vendorKanaKey, "グリーン");
+    invoice.insert(rk::gstKey, 5.0);
+    invoice.insert(rk::othertaxKey, 0.1);
+    QVariantMap receipt = kSecond;
+    receipt.insert(rk::refnumKey, "R-1");
+    receipt.insert(rk::termsKey, "1000");
+    receipt.insert(rk::duedateKey, "soon");
+    QVariantMap terms = kSecond;
+    terms.insert(rk::termsKey, "120");
+    terms.insert(rk::duedateKey, "86400.5");
+    const QList<CSV::TaxSetting> taxes{{1, "G\"ST"}, {0, "PST"}, {0, "HST"}, {0, "QST"}, {1, "Other"}};
+    const QString path = folder() + "/mixed.csv";
+    CSV csv(environment(true, true, false, taxes));
+    const int code = csv.exportCSV(path, {item(invoice, 1), item(receipt, "1"), item(terms, 1)});
+    qputenv("TZ", "UTC");
+    ::tzset();
+    ASSERT_EQ(code, 0);
+    expectGolden(path, "invoices-condor-jp-taxes.csv");
+    // Read back: a header and three lines, each as long as its kind's columns.
+    const QList<QStringList> rows = parseCSV(QString::fromUtf8(read(path)));
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].size(), 21); // the invoice header: 18 + reading + two taxes
+    EXPECT_EQ(rows[1].size(), 21);
+    EXPECT_EQ(rows[2].size(), 19); // a receipt: 16 + reading + two taxes
+    EXPECT_EQ(rows[3].size(), 21);
+    EXPECT_EQ(rows[0][14], "G\"ST"); // the tax name in CSV quoting
+    EXPECT_EQ(rows[1].last(), kFirst.value(rk::commentsKey).toString());
+    EXPECT_EQ(rows[1][12], "1500.0");
+    EXPECT_EQ(rows[2][15], "'=SUM(A1:A9)");
+}
+
+TEST(ReceiptCSVTest, DataSyncShowsTheSubcategoryCodeAndThreeTaxesAtMost) {
+    const QString path = folder() + "/sync.csv";
+    const QList<CSV::TaxSetting> taxes{{1, "A"}, {1, "B"}, {1, "C"}};
+    CSV csv(environment(false, false, true, taxes));
+    QVariantMap info = kFirst;
+    info.insert(rk::hstKey, 2.25);
+    info.insert(rk::qstKey, 9.0);
+    ASSERT_EQ(csv.exportCSV(path, {item(QVariantMap()), item(info)}), 0);
+    expectGolden(path, "datasync-three-taxes.csv");
+}
+
+TEST(ReceiptCSVTest, FailuresReturnTheirCodeAndKeepWhatWasThere) {
+    const QString dir = folder();
+    CSV csv(environment(false, false, false));
+    EXPECT_EQ(csv.exportCSV(dir + "/empty.csv", {}), CSV::kNoItems);
+    EXPECT_FALSE(QFile::exists(dir + "/empty.csv"));
+
+    // 180 UTF-16 units are accepted, 181 are not.
+    const QString accented = dir + u'/' + QString(60, u'é');
+    QDir().mkpath(accented);
+    QString at180 = accented + u'/';
+    at180 += QString(180 - at180.size() - 4, u'a') + ".csv";
+    ASSERT_EQ(at180.size(), 180);
+    EXPECT_EQ(csv.exportCSV(at180, {item(kFirst)}), 0);
+    QString at181 = at180;
+    at181.insert(at181.size() - 4, u'x');
+    EXPECT_EQ(csv.exportCSV(at181, {item(kFirst)}), CSV::kPathTooLong);
+    EXPECT_FALSE(QFile::exists(at181));
+
+    // An earlier file is replaced whole.
+    const QString path = dir + "/again.csv";
+    ASSERT_EQ(csv.exportCSV(path, {item(kFirst), item(kSecond)}), 0);
+    ASSERT_EQ(csv.exportCSV(path, {item(kSecond)}), 0);
+    EXPECT_EQ(read(path).count('\n'), 1);
+
+    EXPECT_EQ(csv.exportCSV(dir + "/no/such/folder.csv", {item(kFirst)}), CSV::kFileAttributes);
+    // A final name that cannot be taken leaves no half file behind.
+    QDir().mkpath(dir + "/taken.csv/inside");
+    EXPECT_EQ(csv.exportCSV(dir + "/taken.csv", {item(kFirst)}), CSV::kWriteFailed);
+    EXPECT_EQ(
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(".taken").size(),
+        0);
+    EXPECT_TRUE(QFileInfo(dir + "/taken.csv/inside").isDir());
+}
+
+TEST(ReceiptCSVTest, TaxSettingsComeFromTheHomeSettings) {
+    EXPECT_FALSE(CSV::getTaxSettingsArray());
+    qv::Defaults settings("jp.co.quelt.QuvindraDazuSetting");
+    ASSERT_TRUE(settings.setValue(
+        "Common", QVariantMap{{"TaxSettings", QVariantList{
+                                                  QVariantMap{{"ShowTax", 1}, {"TaxName", "GST"}},
+                                                  QVariantMap{{"ShowTax", "1"}, {"TaxName", "bad"}},
+                                                  QVariantMap{{"ShowTax", 0}, {"TaxName", "PST"}},
+                                              }}}));
+    const auto taxes = CSV::getTaxSettingsArray();
+    ASSERT_TRUE(taxes);
+    ASSERT_EQ(taxes->size(), 2);
+    EXPECT_EQ((*taxes)[1].TaxName, "PST");
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+// The one place where the profile side puts a message on screen: a code's message record shown
+// through the application's alert presenter, as a sheet on a window or, without a window,
+// application-modal. Either way the caller's callback gets the answer: 1000, 1001, 1002 for the
+// first, second and third button. Main thread only.
+
+#include "qv/profiles/main/ProfileError.h"
+
+#include <QVariantList>
+
+#include <functional>
+
+class QWidget;
+
+namespace qv::profiles {
+
+inline constexpr int kAlertFirstButtonReturn = 1000;
+
+// The help target a message carries; its delegate opens the web help for it.
+struct QVAlert {
+    QString topic;
+    QString detailId;
+    bool showScannerType = false;
+};
+
+class QVProfileMessage {
+public:
+    using Callback = std::function<void(int answer)>;
+    // Answers the help button of a message.
+    using AlertDelegate = std::function<void(const QVAlert& alert)>;
+    enum class AlertStyle { Warning = 0, Informational = 1, Critical = 2 };
+
+    // The bundle identifier under which the online updater is registered with the launcher.
+    static constexpr char kOnlineUpdaterBundleID[] = "jp.co.quelt.Quvindra.RKXUpdater";
+
+    // The delegate a message gets when the caller passes none.
+    static AlertDelegate alertDelegate;
+
+    static void showMessage(QWidget* window, const QVProfileError& error, const QVariantList& arguments,
+                            AlertStyle alertStyle, Callback callback, AlertDelegate msgDelegate = {});
+    // The version message, whose first button starts the online updater.
+    static void showVersionMessage(QWidget* window);
+    // A one-button alert, application-modal; its answer.
+    static int showAlertMessage(const QString& info, AlertStyle alertStyle, const QString& title);
+    static void showAlertSheetMessage(const QString& info, AlertStyle alertStyle, const QString& title,
+                                      QWidget* sheetWindow, Callback completion);
+    static void launchOnlineUpdateApplication();
+    // Whether the online updater is registered and its program present.
+    static bool isOnlineUpdaterInstalled();
+};
+
+} // namespace qv::profiles
