@@ -18,7 +18,13 @@
 #include <QLocale>
 #include <QTextStream>
 
+#include <QDateTime>
+#include <QHash>
+
+#include <dirent.h>
 #include <memory>
+#include <mutex>
+#include <sys/stat.h>
 
 namespace qv::profiles::rules {
 
@@ -109,18 +115,62 @@ QString iconFile(const QString& icon) {
     return {};
 }
 
+// The desktop entries of the applications folders by the program they start (TryExec and the
+// program of Exec), read again only when an applications folder changed.
+class DesktopIndex {
+public:
+    std::optional<QVariantMap> entryFor(const QString& location) {
+        std::lock_guard lock(m_mutex);
+        // Each folder's change time and its number of entries: an entry added, removed or replaced shows.
+        QStringList stamp;
+        for (const QString& folder : applicationFolders()) {
+            const QByteArray path = QFile::encodeName(folder);
+            struct stat st {};
+            if (::stat(path.constData(), &st) != 0) continue;
+            qint64 entries = 0;
+            if (DIR* dir = ::opendir(path.constData())) {
+                while (::readdir(dir))
+                    ++entries;
+                ::closedir(dir);
+            }
+            stamp << QStringLiteral("%1@%2.%3.%4.%5")
+                         .arg(folder)
+                         .arg(qint64(st.st_mtim.tv_sec))
+                         .arg(qint64(st.st_mtim.tv_nsec))
+                         .arg(qint64(st.st_ino))
+                         .arg(entries);
+        }
+        if (stamp != m_stamp) {
+            m_stamp = stamp;
+            m_byProgram.clear();
+            for (const QString& folder : applicationFolders()) {
+                const QDir dir(folder);
+                for (const QString& name :
+                     dir.entryList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name)) {
+                    const QVariantMap entry = readDesktopEntry(dir.filePath(name));
+                    for (const QString& program : {entry.value("TryExec").toString(),
+                                                   entry.value("Exec").toString().section(' ', 0, 0)})
+                        if (!program.isEmpty() && !m_byProgram.contains(program))
+                            m_byProgram.insert(program, entry);
+                }
+            }
+        }
+        const auto it = m_byProgram.constFind(location);
+        if (it == m_byProgram.cend()) return std::nullopt;
+        return it.value();
+    }
+
+private:
+    std::mutex m_mutex;
+    QStringList m_stamp;
+    QHash<QString, QVariantMap> m_byProgram;
+};
+
 // The entry whose file is `location`, or whose TryExec or program is it.
 std::optional<QVariantMap> desktopEntryFor(const QString& location) {
     if (location.endsWith(QLatin1String(".desktop"))) return readDesktopEntry(location);
-    for (const QString& folder : applicationFolders()) {
-        const QDir dir(folder);
-        for (const QString& name : dir.entryList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name)) {
-            const QVariantMap entry = readDesktopEntry(dir.filePath(name));
-            const QString program = entry.value("Exec").toString().section(' ', 0, 0);
-            if (entry.value("TryExec").toString() == location || program == location) return entry;
-        }
-    }
-    return std::nullopt;
+    static DesktopIndex* index = new DesktopIndex; // shared by every engine of the process
+    return index->entryFor(location);
 }
 
 std::optional<InstalledApplication> installedApplicationAt(const QString& location) {

@@ -177,3 +177,13 @@ TEST_F(AppLists, SyncFoldersOfCloudClients) {
     EXPECT_FALSE(engine().getSyncFolderPath(302));
     EXPECT_EQ(NSProfileMethods::getCloudServiceKind(303), 4);
 }
+
+TEST_F(AppLists, ANewlyInstalledApplicationIsSeen) {
+    QVCustomApplication own;
+    own.ApplicationCommand = 120;
+    own.ApplicationLocation = install("first", "First");
+    auto& e = engine();
+    EXPECT_EQ(e.AppListAll2DisplayAppObject({}, {own}, {}, true, {}, {}).size(), 1);
+    QVExtApplication later = extension(201, "com.example.later", install("later", "Later Program"));
+    EXPECT_EQ(e.extApp2DisplayAppObject(later, {})->ApplicationName, "Later Program");
+}

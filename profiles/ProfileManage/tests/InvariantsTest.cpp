@@ -3,6 +3,7 @@
 // enabled.
 
 #include "RulesCorpus.h"
+#include "RulesFixture.h"
 
 #include "qv/keychain/SuiteSecret.h"
 

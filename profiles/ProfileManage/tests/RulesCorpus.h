@@ -3,7 +3,7 @@
 // Generated profiles whose every value the form of their scanner model can show, so the conversions
 // must give them back unchanged.
 
-#include "RulesFixture.h"
+#include "qv/profiles/ProfileMethods.h"
 
 #include <random>
 
