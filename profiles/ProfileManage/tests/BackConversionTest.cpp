@@ -32,6 +32,7 @@ TEST_F(BackConversion, LockedControlsKeepTheStoredValues) {
     d->ColorMode->value = 3;
     d->DocType->value = 1;
     d->EScanMode->value = 1;
+    d->EScanMode->isHidden = false;
     d->SavePassword2->value = 1;
     QVProfile out = p;
     engine().DisplayObject2ProfileST(*o, out);

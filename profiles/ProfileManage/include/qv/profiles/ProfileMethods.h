@@ -256,6 +256,7 @@ public:
     // Rules the conversion runs after the checks.
     bool eScanModeSupportCheck(qint64 deviceType) const;
     bool isNotRegisterToDazuCheck(const QVDisplayObject& displayObject) const;
+    static bool isOnlyOfficeFileFormatSupportAppChk(qint64 appID);
     UIError applicationIDValueCheckandSet(QVDisplayObject& displayObject, bool bEScanMode, qint64 deviceType);
     void updateDisplayObjectForEScan(QVDisplayObject& displayObject, bool bEScanMode, qint64 deviceType);
     void updateDocDetailForEScan(QVDisplayObject& displayObject, QVDisplayModeDetail& detail,
