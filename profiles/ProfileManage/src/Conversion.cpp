@@ -195,7 +195,7 @@ void NSProfileMethods::profile2DisplayObject(qint64 deviceType, const QVProfile&
                 d->EScanMode->value = 0;
         }
         updateDisplayObjectWithSettingCheck(displayObject, deviceType);
-        updateFileFormatByApp(displayObject, deviceType);
+        updateFileFormatByApp(displayObject);
         updateDestinationForActionPickerClassic(displayObject, deviceType);
     }
     updatePDFPasswordByApp(displayObject);

@@ -9,14 +9,17 @@ bool NSProfileMethods::eScanModeSupportCheck(qint64 deviceType) const {
 
 // The rules below react to the controls the conversion leaves as they are; until they are in place
 // the conversion's form keeps the values and lists the checks gave it.
-UIError NSProfileMethods::applicationIDValueCheckandSet(QVDisplayObject&, bool, qint64) {
+qint64 NSProfileMethods::updateForControlAction(QVControlID, QVDisplayModeDetail&, std::optional<qint64>,
+                                                qint64, qint64, QVDisplayObject*, qint64) {
+    return 0;
+}
+UIError NSProfileMethods::updateDisplayObjectForControlAction(QVControlID, QVDisplayObject&,
+                                                              std::optional<qint64>) {
     return {};
 }
 void NSProfileMethods::updateDisplayObjectForEScan(QVDisplayObject&, bool, qint64) {}
 void NSProfileMethods::updateDocDetailForEScan(QVDisplayObject&, QVDisplayModeDetail&, bool) {}
 void NSProfileMethods::updateDisplayObjectWithSettingCheck(QVDisplayObject&, qint64) {}
-void NSProfileMethods::updateFileFormatByApp(QVDisplayObject&, qint64) {}
-void NSProfileMethods::updateDestinationForActionPickerClassic(QVDisplayObject&, qint64) {}
 void NSProfileMethods::updateDisplayObjectControlsContent(QVDisplayObject&, qint64, bool, const QVProfile&) {}
 void NSProfileMethods::updateDisplayObjectControlsDisplay(QVDisplayObject&, qint64, const QVProfile&) {}
 

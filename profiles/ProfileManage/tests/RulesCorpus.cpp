@@ -144,7 +144,7 @@ QVProfile showableProfile(std::mt19937& r, qint64 device) {
     p.ContentsCorrectionType = inRange(r, 0, 2);
     p.ContentsCorrectionSetting = flag(r);
     p.ReduceStraightLine = flag(r);
-    p.ApplicationID = pick(r, {0, 304, 305});
+    p.ApplicationID = flag(r) ? 0 : p.NotRegisterToDazu == 1 ? 305 : 304;
     p.NonViewer = p.ApplicationID == 0 ? 1 : 0;
     p.QCloudCommon.AccountName = text(r, 8);
     p.QCloudCommon.AccessToken = text(r, 8);

@@ -253,6 +253,26 @@ public:
                                   QVConfig& config) const;
     void DisplayObject2ProfileST(const QVDisplayObject& displayInfo, QVProfile& profileInfo) const;
 
+    // Application and destination changes.
+    UIError updateForAppChange(const QSharedPointer<QVDisplayAppObject>& oldApp,
+                               QVDisplayObject& displayObject, const QVProfile& profileInfo,
+                               qint64 deviceType);
+    void RestoreForExtAppChange(QVDisplayObject& displayObject, const QVProfile& profileInfo,
+                                qint64 deviceType);
+    qint64 updateAppList(qint64 deviceType, QVDisplayObject& displayObject, const QVProfile& profileInfo);
+    void updateDisplayAppListForDestinationTypeChange(QVDisplayObject& displayObject) const;
+    // Whether an application's settings ask for a newer interface than this program supports (10).
+    static bool isNeedUpdateProgram(const std::optional<QVariantMap>& appSettings);
+    // The v-ozav state: of the detail of the form's document type, or of any detail for the automatic type.
+    static bool isEscanMode(const QVDisplayObject& displayObject);
+
+    // The control-action rules of one control on one detail, and on the whole form.
+    qint64 updateForControlAction(QVControlID controlID, QVDisplayModeDetail& detail,
+                                  std::optional<qint64> deviceType, qint64 destinationType, qint64 docType,
+                                  QVDisplayObject* displayObject, qint64 notRegisterToDazu);
+    UIError updateDisplayObjectForControlAction(QVControlID controlID, QVDisplayObject& displayObject,
+                                                std::optional<qint64> deviceType);
+
     // Rules the conversion runs after the checks.
     bool eScanModeSupportCheck(qint64 deviceType) const;
     bool isNotRegisterToDazuCheck(const QVDisplayObject& displayObject) const;
@@ -262,7 +282,7 @@ public:
     void updateDocDetailForEScan(QVDisplayObject& displayObject, QVDisplayModeDetail& detail,
                                  bool bEScanMode);
     void updateDisplayObjectWithSettingCheck(QVDisplayObject& displayObject, qint64 deviceType);
-    void updateFileFormatByApp(QVDisplayObject& displayObject, qint64 deviceType);
+    void updateFileFormatByApp(QVDisplayObject& displayObject);
     void updateDestinationForActionPickerClassic(QVDisplayObject& displayObject, qint64 deviceType);
     void updatePDFPasswordByApp(QVDisplayObject& displayObject);
     void updatePDFSearchAbleByApp(QVDisplayObject& displayObject, qint64 deviceType);
