@@ -2,11 +2,6 @@
 
 namespace qv::profiles {
 
-bool NSProfileMethods::eScanModeSupportCheck(qint64 deviceType) const {
-    if (deviceType == 31) return false;
-    return m_env.regionCode() == QLatin1String("JP");
-}
-
 // The rules below react to the controls the conversion leaves as they are; until they are in place
 // the conversion's form keeps the values and lists the checks gave it.
 qint64 NSProfileMethods::updateForControlAction(QVControlID, QVDisplayModeDetail&, std::optional<qint64>,
@@ -17,8 +12,11 @@ UIError NSProfileMethods::updateDisplayObjectForControlAction(QVControlID, QVDis
                                                               std::optional<qint64>) {
     return {};
 }
-void NSProfileMethods::updateDisplayObjectForEScan(QVDisplayObject&, bool, qint64) {}
-void NSProfileMethods::updateDocDetailForEScan(QVDisplayObject&, QVDisplayModeDetail&, bool) {}
+void NSProfileMethods::updateDarkModeByColorMode(QVDisplayObject&) {}
+UIError NSProfileMethods::updateDisplayObjectForAll(QVDisplayObject&, std::optional<qint64>, QVControlID,
+                                                    qint64) {
+    return {};
+}
 void NSProfileMethods::updateDisplayObjectWithSettingCheck(QVDisplayObject&, qint64) {}
 void NSProfileMethods::updateDisplayObjectControlsContent(QVDisplayObject&, qint64, bool, const QVProfile&) {}
 void NSProfileMethods::updateDisplayObjectControlsDisplay(QVDisplayObject&, qint64, const QVProfile&) {}

@@ -266,6 +266,17 @@ public:
     // The v-ozav state: of the detail of the form's document type, or of any detail for the automatic type.
     static bool isEscanMode(const QVDisplayObject& displayObject);
 
+    // The v-ozav mode.
+    void updatePreCorrectionForEScanModeChange(QVDisplayObject& displayObject, bool bEScanMode);
+    UIError updateForEScan(qint64 deviceType, qint64 docType, QVDisplayObject& displayObject,
+                           const QVProfile& profileInfo);
+    UIError updateForDocTypeChangeWithEScan(QVDisplayObject& displayObject, const QVProfile& profileInfo,
+                                            qint64 deviceType);
+    void updateDarkModeByColorMode(QVDisplayObject& displayObject);
+    // Re-applies one control's rules to every document type (or to `docType`).
+    UIError updateDisplayObjectForAll(QVDisplayObject& displayObject, std::optional<qint64> docType,
+                                      QVControlID controlID, qint64 deviceType);
+
     // The control-action rules of one control on one detail, and on the whole form.
     qint64 updateForControlAction(QVControlID controlID, QVDisplayModeDetail& detail,
                                   std::optional<qint64> deviceType, qint64 destinationType, qint64 docType,
