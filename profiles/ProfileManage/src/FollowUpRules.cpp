@@ -18,7 +18,6 @@ UIError NSProfileMethods::updateDisplayObjectForAll(QVDisplayObject&, std::optio
     return {};
 }
 void NSProfileMethods::updateDisplayObjectWithSettingCheck(QVDisplayObject&, qint64) {}
-void NSProfileMethods::updateDisplayObjectControlsContent(QVDisplayObject&, qint64, bool, const QVProfile&) {}
 void NSProfileMethods::updateDisplayObjectControlsDisplay(QVDisplayObject&, qint64, const QVProfile&) {}
 
 } // namespace qv::profiles
