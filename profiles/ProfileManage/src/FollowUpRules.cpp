@@ -12,12 +12,12 @@ UIError NSProfileMethods::updateDisplayObjectForControlAction(QVControlID, QVDis
                                                               std::optional<qint64>) {
     return {};
 }
-void NSProfileMethods::updateDarkModeByColorMode(QVDisplayObject&) {}
+void NSProfileMethods::updateDetailControlsDisplay(QVDisplayObject&, QVDisplayModeDetail&, qint64, bool) {}
+void NSProfileMethods::updateForSettingCheck(QVDisplayModeDetail&, qint64, qint64, qint64, QVDisplayObject&,
+                                             qint64) {}
 UIError NSProfileMethods::updateDisplayObjectForAll(QVDisplayObject&, std::optional<qint64>, QVControlID,
                                                     qint64) {
     return {};
 }
-void NSProfileMethods::updateDisplayObjectWithSettingCheck(QVDisplayObject&, qint64) {}
-void NSProfileMethods::updateDisplayObjectControlsDisplay(QVDisplayObject&, qint64, const QVProfile&) {}
 
 } // namespace qv::profiles

@@ -277,6 +277,13 @@ public:
     UIError updateDisplayObjectForAll(QVDisplayObject& displayObject, std::optional<qint64> docType,
                                       QVControlID controlID, qint64 deviceType);
 
+    // The document-type pass of the visibility rules (the sheet flag: paper that is not a book).
+    void updateDetailControlsDisplay(QVDisplayObject& displayObject, QVDisplayModeDetail& detail,
+                                     qint64 deviceType, bool sheet);
+    // Re-applies the control-action rules of one detail.
+    void updateForSettingCheck(QVDisplayModeDetail& detail, qint64 deviceType, qint64 docType,
+                               qint64 notRegisterToDazu, QVDisplayObject& displayObject, qint64 destination);
+
     // The control-action rules of one control on one detail, and on the whole form.
     qint64 updateForControlAction(QVControlID controlID, QVDisplayModeDetail& detail,
                                   std::optional<qint64> deviceType, qint64 destinationType, qint64 docType,
