@@ -12,7 +12,6 @@ UIError NSProfileMethods::updateDisplayObjectForControlAction(QVControlID, QVDis
                                                               std::optional<qint64>) {
     return {};
 }
-void NSProfileMethods::updateDetailControlsDisplay(QVDisplayObject&, QVDisplayModeDetail&, qint64, bool) {}
 void NSProfileMethods::updateForSettingCheck(QVDisplayModeDetail&, qint64, qint64, qint64, QVDisplayObject&,
                                              qint64) {}
 UIError NSProfileMethods::updateDisplayObjectForAll(QVDisplayObject&, std::optional<qint64>, QVControlID,

@@ -113,9 +113,23 @@ TEST_F(Invariants, LockedControlsStayDisabled) {
         QVProfile p = showableProfile(random, device);
         p.ApplicationID = 403;
         const auto o = engine().profileST2DisplayObject(device, p, false, false);
+        // The controls the rules enable from other controls' state: the file format follows its split
+        // switch, the searchable-PDF language its switch, the password fields the password mode.
+        static const QStringList byOtherControls{"FileFormat",
+                                                 "PDFLagOcr",
+                                                 "Password2",
+                                                 "PDFPassword",
+                                                 "UseFixedPassword",
+                                                 "TypFNUseItem",
+                                                 "TypFNUseDate",
+                                                 "TypFNDateFormatUI",
+                                                 "DocModeValue",
+                                                 "DestinationUI",
+                                                 "DocumentUnitePosition",
+                                                 "DarkMode"};
         QStringList enabled;
         eachControl(*o, [&](const QString& name, const ControlModel& c) {
-            if (!c.canSave && c.isEnable) enabled << name;
+            if (!c.canSave && c.isEnable && !byOtherControls.contains(name.section('.', -1))) enabled << name;
         });
         EXPECT_TRUE(enabled.isEmpty()) << i << ": " << qPrintable(enabled.join(", "));
     }

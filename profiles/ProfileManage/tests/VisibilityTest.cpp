@@ -127,3 +127,52 @@ TEST_F(Visibility, AISettingsAndTheFixedPosition) {
     engine().updateDisplayObjectControlsDisplay(*o, 16, p);
     EXPECT_FALSE(o->DocumentUnitePosition->isEnable);
 }
+
+TEST_F(Visibility, DocumentTypeControls) {
+    QVProfile p = profileWith({1, 2, 4});
+    p.PaperType = 2;
+    p.DarkMode = 1;
+    p.Configs[0].FileNamingMethod = 2;
+    p.Configs[0].SavePassword2 = 1;
+    p.Configs[1].FileFormat = 2;
+    p.Configs[2].ColorMode = 3;
+    auto o = pass(p, 40, [](QVDisplayObject& o) { o.DocDetails[0]->FileNameHead->strValue = QString(); });
+    const auto& doc = *o->DocDetails[0];
+    const auto& card = *o->DocDetails[1];
+    const auto& photo = *o->DocDetails[2];
+    EXPECT_FALSE(doc.MukiHosei->isEnable); // a book on the overhead scanner
+    EXPECT_FALSE(doc.DocumentMode->isEnable);
+    EXPECT_FALSE(doc.ReduceBleedThrough->isEnable);
+    EXPECT_TRUE(doc.FileNameHead->isEnable);
+    EXPECT_FALSE(doc.TypFNDateFormat->isEnable);
+    EXPECT_TRUE(doc.UseFixedPassword->isEnable);
+    EXPECT_FALSE(doc.Password2->isEnable);
+    EXPECT_EQ(doc.FileNameHead->strValue, "IDS_FILENAMEHEAD_UNTITLED");
+    EXPECT_TRUE(doc.FileIndexDigits->isHidden); // registered in the home store
+    EXPECT_FALSE(doc.PDFSearchable->isHidden);
+    EXPECT_TRUE(doc.PDFLagOcr->isHidden);
+    EXPECT_FALSE(doc.SavePassword2->isHidden);
+    EXPECT_FALSE(card.TypFNUseItem->isHidden);
+    EXPECT_TRUE(card.TypFNUseDate->isHidden);
+    EXPECT_TRUE(card.TypFNUseItem->isEnable);
+    EXPECT_FALSE(card.PDFSearchable->isEnable);
+    EXPECT_TRUE(card.SavePassword2->isHidden);
+    EXPECT_TRUE(photo.PaperLagOcr->isHidden);
+    EXPECT_FALSE(photo.AutoHosei->isHidden);
+    EXPECT_FALSE(photo.QTbl->isEnable); // black and white
+    EXPECT_FALSE(card.BWBrightnessSetting->isEnable);
+
+    // A single JPEG choice hides the searchable controls; a locked "no recognition" disables searchable PDF.
+    o = pass(p, 16, [](QVDisplayObject& o) {
+        o.DocDetails[1]->FileFormat->content = uiInfos<QVFileFormat>(27, {2});
+        o.DocDetails[0]->FileFormat->value = 1;
+        o.DocDetails[0]->PaperLagOcr->value = 9999;
+        o.DocDetails[0]->PaperLagOcr->canSave = false;
+        o.Destination->value = 2;
+    });
+    EXPECT_TRUE(o->DocDetails[1]->PDFSearchable->isHidden);
+    EXPECT_TRUE(o->DocDetails[1]->FileSplit->isHidden);
+    EXPECT_FALSE(o->DocDetails[0]->PDFSearchable->isEnable);
+    EXPECT_FALSE(o->DocDetails[0]->PDFLagOcr->isHidden);
+    EXPECT_TRUE(o->DocDetails[0]->MukiHosei->isEnable);
+}
