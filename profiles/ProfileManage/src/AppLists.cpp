@@ -17,16 +17,7 @@ bool isDragTo(qint64 command) {
 qint64 intAt(const QVariantMap& dict, const char* part, const char* key, qint64 fallback) {
     const QVariant part_ = dict.value(QLatin1String(part));
     if (part_.typeId() != QMetaType::QVariantMap) return fallback;
-    const QVariant v = part_.toMap().value(QLatin1String(key));
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return v.toLongLong();
-    default:
-        return fallback;
-    }
+    return detail::integerValue(part_.toMap().value(QLatin1String(key))).value_or(fallback);
 }
 
 std::optional<QString> textAt(const QVariantMap& dict, const char* part, const char* key) {

@@ -18,23 +18,7 @@ void NSProfileMethods::setDisplayObjectControlsValue(const QVProfile& p, QVDispl
     o.SharedFolder->strValue = p.SharedFolder;
     o.Service->strValue = p.Service;
     o.Destination->value = p.Destination;
-    const QString home = m_env.homeDir();
-    switch (p.Destination) {
-    case 0:
-        if (o.SaveFolder->strValue)
-            o.Destination->strValue = rules::expandTilde(*o.SaveFolder->strValue, home);
-        break;
-    case 1:
-        if (o.SharedFolder->strValue)
-            o.Destination->strValue = rules::expandTilde(*o.SharedFolder->strValue, home);
-        break;
-    case 4:
-        o.DestinationUI->strValue = o.SaveFolder->strValue;
-        break;
-    default:
-        o.Destination->strValue = o.Service->strValue;
-        break;
-    }
+    rules::setDestinationText(o, m_env.homeDir());
     o.DestinationUI->value =
         p.Destination == 4 ? 5 : (p.Destination == 0 && p.NotRegisterToDazu == 0 ? 4 : p.Destination);
     o.Labels->content = p.Labels;

@@ -65,6 +65,23 @@ QString expandTilde(const QString& path, const QString& home) {
     return path;
 }
 
+void setDestinationText(QVDisplayObject& o, const QString& home) {
+    switch (o.Destination->value) {
+    case 0:
+        if (o.SaveFolder->strValue) o.Destination->strValue = expandTilde(*o.SaveFolder->strValue, home);
+        break;
+    case 1:
+        if (o.SharedFolder->strValue) o.Destination->strValue = expandTilde(*o.SharedFolder->strValue, home);
+        break;
+    case 4:
+        o.DestinationUI->strValue = o.SaveFolder->strValue;
+        break;
+    default:
+        o.Destination->strValue = o.Service->strValue;
+        break;
+    }
+}
+
 const QList<UIInfo>* uiInfoList(const ControlModel& control) {
     return std::get_if<QList<UIInfo>>(&control.content);
 }

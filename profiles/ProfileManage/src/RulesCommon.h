@@ -16,6 +16,10 @@ QSharedPointer<QVDisplayModeDetail> detailOf(const QVDisplayObject& displayObjec
 // A leading "~" replaced by `home`.
 QString expandTilde(const QString& path, const QString& home);
 
+// The text shown for the destination: the folder (a leading "~" expanded) for a folder or shared
+// folder, the service otherwise; a network folder's path goes to DestinationUI.
+void setDestinationText(QVDisplayObject& displayObject, const QString& home);
+
 // The choice values of a control's list, or none when its content is not a list of choices.
 std::optional<QList<qint64>> choiceValues(const ControlModel& control);
 

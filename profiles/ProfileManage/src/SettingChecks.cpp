@@ -63,20 +63,7 @@ void NSProfileMethods::checkSettingsValueValid(qint64 dt, QVDisplayObject& o) {
     if (o.SharedFolder->strValue && !o.SharedFolder->strValue->isEmpty())
         o.SharedFolder->strValue = rules::expandTilde(*o.SharedFolder->strValue, home);
     check(o.Destination, oneOf({0, 2, 3, 4}), 0);
-    switch (o.Destination->value) {
-    case 0:
-        o.Destination->strValue = o.SaveFolder->strValue;
-        break;
-    case 1:
-        o.Destination->strValue = o.SharedFolder->strValue;
-        break;
-    case 4:
-        o.DestinationUI->strValue = o.SaveFolder->strValue;
-        break;
-    default:
-        o.Destination->strValue = o.Service->strValue;
-        break;
-    }
+    rules::setDestinationText(o, home);
     const Allowed continueChoices = choices(*o.ContinueScan);
     check(
         o.ContinueScan, [&](qint64 v) { return (dt == 51 && v == 2) || continueChoices(v); },

@@ -10,13 +10,6 @@ using namespace qv::profiles::testing;
 
 namespace {
 
-QList<qint64> values(const ControlContent& content) {
-    QList<qint64> out;
-    if (const auto* list = std::get_if<QList<UIInfo>>(&content))
-        for (const UIInfo& i : *list)
-            out << i.value;
-    return out;
-}
 QList<qint64> identifiers(const ControlContent& content) {
     QList<qint64> out;
     for (const UIInfo& i : std::get<QList<UIInfo>>(content))
@@ -26,18 +19,6 @@ QList<qint64> identifiers(const ControlContent& content) {
 
 class Content : public RulesTest {
 protected:
-    QSharedPointer<QVDisplayObject> filled(qint64 deviceType, const QVProfile& p, bool app402 = false) {
-        auto o = QSharedPointer<QVDisplayObject>::create();
-        for (const QVConfig& c : p.Configs) {
-            auto d = QSharedPointer<QVDisplayModeDetail>::create();
-            d->DocType->value = c.DocType;
-            o->DocDetails.append(d);
-        }
-        auto& e = engine();
-        e.setDisplayObjectControlsValue(p, *o, deviceType);
-        e.setDisplayObjectControlsContent(deviceType, *o, app402);
-        return o;
-    }
 };
 
 } // namespace
@@ -45,15 +26,15 @@ protected:
 TEST_F(Content, DestinationTextsAndShownDestination) {
     QVProfile p = profileWith({1});
     p.SaveFolder = QStringLiteral("~/Scans");
-    auto o = filled(16, p);
+    auto o = filledForm(16, p);
     EXPECT_EQ(o->DestinationUI->value, 4);
     EXPECT_EQ(o->Destination->strValue, "/home/user/Scans");
     EXPECT_EQ(o->SaveFolder->strValue, "~/Scans");
     p.NotRegisterToDazu = 1;
-    EXPECT_EQ(filled(16, p)->DestinationUI->value, 0);
+    EXPECT_EQ(filledForm(16, p)->DestinationUI->value, 0);
     p.Destination = 4;
     p.SaveFolder = QStringLiteral("//server/share");
-    o = filled(19, p);
+    o = filledForm(19, p);
     EXPECT_EQ(o->DestinationUI->value, 5);
     EXPECT_EQ(o->DestinationUI->strValue, "//server/share");
     EXPECT_FALSE(o->Destination->strValue);
@@ -69,7 +50,7 @@ TEST_F(Content, NetworkFolderCredentialsAreOpenedOnlyWhenStored) {
         ++opened;
         return real(s);
     };
-    const auto o = filled(19, p);
+    const auto o = filledForm(19, p);
     EXPECT_EQ(o->SNetworkFolderInfo->User, "alice");
     EXPECT_EQ(o->SNetworkFolderInfo->Password, ""); // unreadable: empty
     EXPECT_EQ(o->SNetworkFolderInfo->Domain, "");
@@ -78,62 +59,63 @@ TEST_F(Content, NetworkFolderCredentialsAreOpenedOnlyWhenStored) {
 
 TEST_F(Content, ListsByScannerModel) {
     QVProfile p = profileWith({1, 2, 3, 4});
-    auto o = filled(40, p);
-    EXPECT_EQ(values(o->DocType->content), (QList<qint64>{1, 2, 3, 4}));
-    EXPECT_EQ(values(o->PageSizeCode->content).size(), 14);
+    auto o = filledForm(40, p);
+    EXPECT_EQ(choiceValuesOf(o->DocType->content), (QList<qint64>{1, 2, 3, 4}));
+    EXPECT_EQ(choiceValuesOf(o->PageSizeCode->content).size(), 14);
     EXPECT_EQ(identifiers(o->PageSizeCode->content), QList<qint64>(14, 64));
-    EXPECT_EQ(values(o->DocDetails[0]->ButtonDefination->content), QList<qint64>{2});
+    EXPECT_EQ(choiceValuesOf(o->DocDetails[0]->ButtonDefination->content), QList<qint64>{2});
 
-    o = filled(16, p);
-    EXPECT_EQ(values(o->DocType->content), (QList<qint64>{0, 1, 2, 3, 4}));
-    EXPECT_EQ(values(o->PageSizeCode->content), (QList<qint64>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    o = filledForm(16, p);
+    EXPECT_EQ(choiceValuesOf(o->DocType->content), (QList<qint64>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(choiceValuesOf(o->PageSizeCode->content), (QList<qint64>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(identifiers(o->PageSizeCode->content), QList<qint64>(10, 28));
     QVPageSize size;
     size.Height = 200;
     size.Unit = 1;
     size.Width = 100.5;
     p.CustomPagesize = size;
-    o = filled(16, p);
-    EXPECT_EQ(values(o->PageSizeCode->content).last(), 99);
+    o = filledForm(16, p);
+    EXPECT_EQ(choiceValuesOf(o->PageSizeCode->content).last(), 99);
     EXPECT_EQ(std::get<QList<UIInfo>>(o->PageSizeCode->content).last().title,
               "IDS_TITLE_CUSTOMPAGESIZENAME (100.5 x 200.0IDS_PAGESIZEUNIT_MM)");
-    EXPECT_EQ(values(o->MixedPaperSizeScanwithMultifeed->content), (QList<qint64>{1, 0, 2}));
-    EXPECT_EQ(values(filled(50, p)->MixedPaperSizeScanwithMultifeed->content), (QList<qint64>{1, 0}));
-    EXPECT_EQ(values(o->DocDetails[0]->FileFormat->content), (QList<qint64>{5, 6, 2, 7, 8, 9}));
+    EXPECT_EQ(choiceValuesOf(o->MixedPaperSizeScanwithMultifeed->content), (QList<qint64>{1, 0, 2}));
+    EXPECT_EQ(choiceValuesOf(filledForm(50, p)->MixedPaperSizeScanwithMultifeed->content),
+              (QList<qint64>{1, 0}));
+    EXPECT_EQ(choiceValuesOf(o->DocDetails[0]->FileFormat->content), (QList<qint64>{5, 6, 2, 7, 8, 9}));
 
     // The simplex family offers both sides for business cards only, with the simplex rotations.
-    o = filled(31, p);
-    EXPECT_EQ(values(o->DocDetails[1]->ButtonDefination->content), (QList<qint64>{1, 2}));
-    EXPECT_EQ(values(o->DocDetails[0]->ButtonDefination->content), QList<qint64>{2});
+    o = filledForm(31, p);
+    EXPECT_EQ(choiceValuesOf(o->DocDetails[1]->ButtonDefination->content), (QList<qint64>{1, 2}));
+    EXPECT_EQ(choiceValuesOf(o->DocDetails[0]->ButtonDefination->content), QList<qint64>{2});
     EXPECT_EQ(identifiers(o->DocDetails[1]->MukiHosei->content), QList<qint64>(5, 65));
     // A photo's automatic rotation carries its own identifier, in both lists.
-    o = filled(16, p);
+    o = filledForm(16, p);
     EXPECT_EQ(identifiers(o->DocDetails[3]->MukiHosei->content),
               (QList<qint64>{32, 87, 32, 32, 32, 32, 32, 32}));
     p.Configs[3].ButtonDefination = 2;
-    EXPECT_EQ(identifiers(filled(16, p)->DocDetails[3]->MukiHosei->content),
+    EXPECT_EQ(identifiers(filledForm(16, p)->DocDetails[3]->MukiHosei->content),
               (QList<qint64>{65, 87, 65, 65, 65}));
 }
 
 TEST_F(Content, ContinuousScanOfHarrier) {
     QVProfile p = profileWith({1});
-    EXPECT_EQ(values(filled(51, p)->ContinueScan->content), (QList<qint64>{0, 1, 4, 3}));
-    const auto keepOn = std::get<QList<UIInfo>>(filled(51, p)->ContinueScan->content)[1];
+    EXPECT_EQ(choiceValuesOf(filledForm(51, p)->ContinueScan->content), (QList<qint64>{0, 1, 4, 3}));
+    const auto keepOn = std::get<QList<UIInfo>>(filledForm(51, p)->ContinueScan->content)[1];
     EXPECT_EQ(keepOn.desc, "IDS_CONTINUE_KEEPONDESCTAMARACK");
     p.PageSizeCode = 1;
-    EXPECT_EQ(values(filled(51, p)->ContinueScan->content), (QList<qint64>{0, 1, 4}));
+    EXPECT_EQ(choiceValuesOf(filledForm(51, p)->ContinueScan->content), (QList<qint64>{0, 1, 4}));
     p.PageSizeCode = 0;
     p.Destination = 4;
-    EXPECT_EQ(values(filled(51, p)->ContinueScan->content), (QList<qint64>{0, 1, 4}));
+    EXPECT_EQ(choiceValuesOf(filledForm(51, p)->ContinueScan->content), (QList<qint64>{0, 1, 4}));
     p.Destination = 1;
-    EXPECT_TRUE(values(filled(51, p)->ContinueScan->content).isEmpty());
-    EXPECT_EQ(values(filled(19, p)->ContinueScan->content), (QList<qint64>{0, 1, 2}));
+    EXPECT_TRUE(choiceValuesOf(filledForm(51, p)->ContinueScan->content).isEmpty());
+    EXPECT_EQ(choiceValuesOf(filledForm(19, p)->ContinueScan->content), (QList<qint64>{0, 1, 2}));
 }
 
 TEST_F(Content, CloudProfilesAndTheRegionCheck) {
     QVProfile p = profileWith({1});
     p.Destination = 3;
-    EXPECT_EQ(values(filled(17, p)->DocType->content), (QList<qint64>{0, 5}));
+    EXPECT_EQ(choiceValuesOf(filledForm(17, p)->DocType->content), (QList<qint64>{0, 5}));
     p.Destination = 0;
     struct Case {
         qint64 device;
@@ -149,9 +131,9 @@ TEST_F(Content, CloudProfilesAndTheRegionCheck) {
     for (const Case& c : cases) {
         env.checkRegion = [c] { return c.region; };
         env.accountNoView = [c] { return c.noView; };
-        const auto o = filled(c.device, p);
-        EXPECT_EQ(values(o->Destination->content), c.destinations) << c.device;
-        EXPECT_EQ(values(o->DestinationUI->content), c.shown) << c.device;
+        const auto o = filledForm(c.device, p);
+        EXPECT_EQ(choiceValuesOf(o->Destination->content), c.destinations) << c.device;
+        EXPECT_EQ(choiceValuesOf(o->DestinationUI->content), c.shown) << c.device;
     }
 }
 
@@ -173,6 +155,6 @@ TEST_F(Content, TheAccountingApplicationOnlyWhileSelected) {
         return false;
     };
     QVProfile p = profileWith({1});
-    EXPECT_FALSE(has402(*filled(16, p, false)));
-    EXPECT_TRUE(has402(*filled(16, p, true)));
+    EXPECT_FALSE(has402(*filledForm(16, p, false)));
+    EXPECT_TRUE(has402(*filledForm(16, p, true)));
 }

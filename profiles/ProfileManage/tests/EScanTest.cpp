@@ -8,14 +8,6 @@ using namespace qv::profiles::testing;
 
 namespace {
 
-QList<qint64> values(const ControlPtr& c) {
-    QList<qint64> out;
-    if (const auto* list = std::get_if<QList<UIInfo>>(&c->content))
-        for (const UIInfo& i : *list)
-            out << i.value;
-    return out;
-}
-
 class EScan : public RulesTest {
 protected:
     void SetUp() override {
@@ -50,26 +42,26 @@ TEST_F(EScan, OnNarrowsAndLocksOffGivesBack) {
     EXPECT_EQ(engine().updateForEScan(16, 4, *o, p).errCode, 0);
     EXPECT_EQ(photo.Resolutions->value, 2);
     EXPECT_EQ(photo.ColorMode->value, 2);
-    EXPECT_EQ(values(photo.Resolutions), (QList<qint64>{2, 3}));
-    EXPECT_EQ(values(photo.ColorMode), (QList<qint64>{2, 4}));
-    EXPECT_EQ(values(photo.QTbl), (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(choiceValuesOf(photo.Resolutions), (QList<qint64>{2, 3}));
+    EXPECT_EQ(choiceValuesOf(photo.ColorMode), (QList<qint64>{2, 4}));
+    EXPECT_EQ(choiceValuesOf(photo.QTbl), (QList<qint64>{1, 2, 3}));
     for (const ControlPtr& c : {photo.AutoHosei, photo.RedEyeHosei, photo.FadingHosei, photo.DocumentMode,
                                 photo.ReduceBleedThrough, photo.BWBrightnessSetting, photo.MMR2}) {
         EXPECT_FALSE(c->isEnable);
     }
     EXPECT_EQ(photo.AutoHosei->value, 0);
     // The whole form: carrier-sheet sizes without the automatic one, pre-correction and dark mode off.
-    EXPECT_EQ(values(o->CSPageSizeCode), (QList<qint64>{18, 19, 20}));
+    EXPECT_EQ(choiceValuesOf(o->CSPageSizeCode), (QList<qint64>{18, 19, 20}));
     EXPECT_EQ(o->CSPageSizeCode->value, 18);
     EXPECT_EQ(o->CSSepaPageSizeCode->value, 2);
     EXPECT_FALSE(o->PreCorrection->isEnable);
 
     photo.EScanMode->value = 0;
     engine().updateForEScan(16, 4, *o, p);
-    EXPECT_EQ(values(photo.Resolutions), (QList<qint64>{5, 1, 2, 3, 4}));
+    EXPECT_EQ(choiceValuesOf(photo.Resolutions), (QList<qint64>{5, 1, 2, 3, 4}));
     EXPECT_TRUE(photo.AutoHosei->isEnable);
     EXPECT_EQ(photo.AutoHosei->value, 0); // re-enabled only
-    EXPECT_EQ(values(o->CSPageSizeCode), (QList<qint64>{1, 18, 19, 20}));
+    EXPECT_EQ(choiceValuesOf(o->CSPageSizeCode), (QList<qint64>{1, 18, 19, 20}));
     EXPECT_TRUE(o->CSSepaPageSizeCode->isEnable);
 }
 
@@ -78,10 +70,10 @@ TEST_F(EScan, OneDetailIsEnoughForTheAutomaticType) {
     p.Configs[2].EScanMode = 1;
     p.CSPageSizeCode = 1;
     auto o = form(p);
-    EXPECT_EQ(values(o->CSPageSizeCode), (QList<qint64>{18, 19, 20}));
+    EXPECT_EQ(choiceValuesOf(o->CSPageSizeCode), (QList<qint64>{18, 19, 20}));
     EXPECT_EQ(o->CSPageSizeCode->value, 18);
-    EXPECT_EQ(values(o->DocDetails[2]->Resolutions), (QList<qint64>{2, 3}));
-    EXPECT_EQ(values(o->DocDetails[0]->Resolutions), (QList<qint64>{5, 1, 2, 3, 4}));
+    EXPECT_EQ(choiceValuesOf(o->DocDetails[2]->Resolutions), (QList<qint64>{2, 3}));
+    EXPECT_EQ(choiceValuesOf(o->DocDetails[0]->Resolutions), (QList<qint64>{5, 1, 2, 3, 4}));
     // Outside Japan the stored switch is turned off.
     env.regionCode = [] { return QStringLiteral("US"); };
     EXPECT_EQ(form(p)->DocDetails[2]->EScanMode->value, 0);
@@ -92,7 +84,7 @@ TEST_F(EScan, NetworkFoldersNeverOfferTheHighestResolution) {
     p.Destination = 4;
     auto o = form(p, 19);
     engine().updateDocDetailForEScan(*o, *o->DocDetails[0], false);
-    EXPECT_EQ(values(o->DocDetails[0]->Resolutions), (QList<qint64>{5, 1, 2, 3}));
+    EXPECT_EQ(choiceValuesOf(o->DocDetails[0]->Resolutions), (QList<qint64>{5, 1, 2, 3}));
 }
 
 TEST_F(EScan, HarrierLocksTheLongPageWithManualContinuousScan) {

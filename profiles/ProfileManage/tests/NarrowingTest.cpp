@@ -8,14 +8,6 @@ using namespace qv::profiles::testing;
 
 namespace {
 
-QList<qint64> values(const ControlPtr& c) {
-    QList<qint64> out;
-    if (const auto* list = std::get_if<QList<UIInfo>>(&c->content))
-        for (const UIInfo& i : *list)
-            out << i.value;
-    return out;
-}
-
 void fix(const ControlPtr& c, qint64 value) {
     c->value = value;
     c->canSave = false;
@@ -56,12 +48,12 @@ TEST_F(Narrowing, ContinuousScanOfHarrier) {
         if (c.unite) fix(o->DocumentUnite, *c.unite);
         if (c.pageSize) fix(o->PageSizeCode, *c.pageSize);
         narrow(*o);
-        EXPECT_EQ(values(o->ContinueScan), c.expected);
+        EXPECT_EQ(choiceValuesOf(o->ContinueScan), c.expected);
     }
     auto o = form(profileWith({1}), 51);
     fix(o->DocumentUnite, 0);
     narrow(*o);
-    EXPECT_EQ(values(o->ContinueScan), (QList<qint64>{0, 1, 4}));
+    EXPECT_EQ(choiceValuesOf(o->ContinueScan), (QList<qint64>{0, 1, 4}));
 }
 
 TEST_F(Narrowing, PageSizesOfTheOverheadScanner) {
@@ -69,12 +61,12 @@ TEST_F(Narrowing, PageSizesOfTheOverheadScanner) {
     p.PaperType = 2;
     auto o = form(p, 40);
     narrow(*o);
-    EXPECT_EQ(values(o->PageSizeCode), (QList<qint64>{0, 10}));
+    EXPECT_EQ(choiceValuesOf(o->PageSizeCode), (QList<qint64>{0, 10}));
     o->PaperType->value = 1;
     fix(o->PageSizeCode, 1);
     narrow(*o);
-    EXPECT_EQ(values(o->PageSizeCode).size(), 14);
-    EXPECT_EQ(values(o->PaperType), QList<qint64>{1});
+    EXPECT_EQ(choiceValuesOf(o->PageSizeCode).size(), 14);
+    EXPECT_EQ(choiceValuesOf(o->PaperType), QList<qint64>{1});
 }
 
 TEST_F(Narrowing, FormatsColoursAndLanguages) {
@@ -90,17 +82,17 @@ TEST_F(Narrowing, FormatsColoursAndLanguages) {
     fix(receipt.ColorMode, 3);
     fix(receipt.PDFSearchable, 1);
     narrow(*o);
-    EXPECT_EQ(values(doc.ColorMode), (QList<qint64>{1, 2, 4}));
-    EXPECT_EQ(values(receipt.FileFormat), QList<qint64>{1});
-    EXPECT_EQ(values(receipt.PaperLagOcr), (QList<qint64>{1000, 1001, 1002, 1009, 1013, 1014}));
-    EXPECT_TRUE(values(doc.PaperLagOcr).contains(9999));
+    EXPECT_EQ(choiceValuesOf(doc.ColorMode), (QList<qint64>{1, 2, 4}));
+    EXPECT_EQ(choiceValuesOf(receipt.FileFormat), QList<qint64>{1});
+    EXPECT_EQ(choiceValuesOf(receipt.PaperLagOcr), (QList<qint64>{1000, 1001, 1002, 1009, 1013, 1014}));
+    EXPECT_TRUE(choiceValuesOf(doc.PaperLagOcr).contains(9999));
     // PDF fixed with the split fixed: only the matching PDF choice.
     o->Destination->value = 0;
     for (const auto& [split, kept] : {std::pair{0, 5}, {1, 6}}) {
         fix(doc.FileFormat, 1);
         fix(doc.FileSplit, split);
         narrow(*o);
-        EXPECT_EQ(values(doc.FileFormat), QList<qint64>{kept});
+        EXPECT_EQ(choiceValuesOf(doc.FileFormat), QList<qint64>{kept});
     }
 }
 
@@ -109,23 +101,24 @@ TEST_F(Narrowing, ResolutionsWithAISettings) {
     auto o = form(p, 16);
     o->UseAISettings->value = 1;
     narrow(*o);
-    EXPECT_EQ(values(o->DocDetails[0]->Resolutions),
+    EXPECT_EQ(choiceValuesOf(o->DocDetails[0]->Resolutions),
               (QList<qint64>{5, 1, 2, 3, 4})); // AI controls not offered
     env.isShowAIControl = [] { return true; };
     narrow(*o);
-    EXPECT_EQ(values(o->DocDetails[0]->Resolutions), (QList<qint64>{5, 1, 2, 3}));
-    EXPECT_EQ(values(o->DocDetails[1]->Resolutions), (QList<qint64>{5, 1, 2, 3, 4})); // photos keep theirs
+    EXPECT_EQ(choiceValuesOf(o->DocDetails[0]->Resolutions), (QList<qint64>{5, 1, 2, 3}));
+    EXPECT_EQ(choiceValuesOf(o->DocDetails[1]->Resolutions),
+              (QList<qint64>{5, 1, 2, 3, 4})); // photos keep theirs
     o->UseAISettings->value = 0;
     narrow(*o);
-    EXPECT_EQ(values(o->DocDetails[0]->Resolutions), (QList<qint64>{5, 1, 2, 3, 4}));
+    EXPECT_EQ(choiceValuesOf(o->DocDetails[0]->Resolutions), (QList<qint64>{5, 1, 2, 3, 4}));
 }
 
 TEST_F(Narrowing, RegistrationFixedByTheApplication) {
     auto o = form(profileWith({1}), 19);
     fix(o->NotRegisterToDazu, 0);
     narrow(*o);
-    EXPECT_EQ(values(o->DestinationUI), (QList<qint64>{4, 5}));
+    EXPECT_EQ(choiceValuesOf(o->DestinationUI), (QList<qint64>{4, 5}));
     fix(o->NotRegisterToDazu, 1);
     narrow(*o);
-    EXPECT_EQ(values(o->DestinationUI), (QList<qint64>{0, 5}));
+    EXPECT_EQ(choiceValuesOf(o->DestinationUI), (QList<qint64>{0, 5}));
 }

@@ -57,6 +57,27 @@ void RulesTest::selectDevice(qint64 ae, qint64 deviceType) {
     m_device = device;
 }
 
+QSharedPointer<QVDisplayObject> RulesTest::filledForm(qint64 deviceType, const QVProfile& p, bool app402) {
+    auto o = QSharedPointer<QVDisplayObject>::create();
+    for (const QVConfig& c : p.Configs) {
+        auto d = QSharedPointer<QVDisplayModeDetail>::create();
+        d->DocType->value = c.DocType;
+        o->DocDetails.append(d);
+    }
+    auto& e = engine();
+    e.setDisplayObjectControlsValue(p, *o, deviceType);
+    e.setDisplayObjectControlsContent(deviceType, *o, app402);
+    return o;
+}
+
+QList<qint64> choiceValuesOf(const ControlContent& content) {
+    QList<qint64> out;
+    if (const auto* list = std::get_if<QList<UIInfo>>(&content))
+        for (const UIInfo& i : *list)
+            out << i.value;
+    return out;
+}
+
 QVConfig configOf(qint64 docType) {
     QVConfig c;
     c.DocType = docType;

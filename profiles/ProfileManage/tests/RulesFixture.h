@@ -29,6 +29,8 @@ protected:
     void useLanguages(std::initializer_list<int> ids);
     void selectDevice(qint64 ae, qint64 deviceType = 52);
     void selectNoDevice() { m_device.reset(); }
+    // A profile's form with its values and full choice lists, before any check or rule.
+    QSharedPointer<QVDisplayObject> filledForm(qint64 deviceType, const QVProfile& p, bool app402 = false);
 
     rules::ProfileEnvironment env = fakeEnvironment();
     std::shared_ptr<qv::keychain::InMemoryStore> keyring = std::make_shared<qv::keychain::InMemoryStore>();
@@ -37,6 +39,12 @@ private:
     std::unique_ptr<NSProfileMethods> m_engine;
     std::optional<QVDevice> m_device;
 };
+
+// The values of a control's choices (none when it holds no choice list).
+QList<qint64> choiceValuesOf(const ControlContent& content);
+inline QList<qint64> choiceValuesOf(const ControlPtr& control) {
+    return choiceValuesOf(control->content);
+}
 
 // A profile with one configuration per document type given, each at its defaults.
 QVProfile profileWith(std::initializer_list<qint64> docTypes);

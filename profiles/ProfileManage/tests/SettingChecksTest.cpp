@@ -23,17 +23,7 @@ template <class G> Pick group(QSharedPointer<G> QVDisplayModeDetail::*g, Control
 class SettingChecks : public RulesTest {
 protected:
     QSharedPointer<QVDisplayObject> form(qint64 deviceType) {
-        auto o = QSharedPointer<QVDisplayObject>::create();
-        const QVProfile p = profileWith({1, 2, 3, 4});
-        for (const QVConfig& c : p.Configs) {
-            auto d = QSharedPointer<QVDisplayModeDetail>::create();
-            d->DocType->value = c.DocType;
-            o->DocDetails.append(d);
-        }
-        auto& e = engine();
-        e.setDisplayObjectControlsValue(p, *o, deviceType);
-        e.setDisplayObjectControlsContent(deviceType, *o, false);
-        return o;
+        return filledForm(deviceType, profileWith({1, 2, 3, 4}));
     }
 };
 
