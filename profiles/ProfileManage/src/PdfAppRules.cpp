@@ -1,5 +1,6 @@
 #include "qv/profiles/ProfileMethods.h"
 
+#include "RulesCommon.h"
 #include "qv/profiles/Lookups.h"
 
 namespace qv::profiles {
@@ -10,17 +11,6 @@ QSharedPointer<QVDisplayAppObject> applicationEntry(const QVDisplayObject& o) {
     const auto* apps = std::get_if<DisplayAppList>(&o.ApplicationID->content);
     if (!apps) return {};
     return find(*apps, QString::number(o.ApplicationID->value));
-}
-
-bool takesNoPDFPassword(const QVDisplayAppObject& app) {
-    if (app.ApplicationCommand == ApplicationCommand_QM || app.ApplicationCommand == ApplicationCommand_NewQM)
-        return true;
-    using B = QVApplicationBundle;
-    for (B b : {B::AppBundle_PrintSendLauncher, B::AppBundle_Word, B::AppBundle_Excel,
-                B::AppBundle_PowerPoint, B::AppBundle_SearchablePDF, B::AppBundle_NWord, B::AppBundle_NExcel,
-                B::AppBundle_NPowerPoint, B::AppBundle_NSearchablePDF})
-        if (app.ApplicationBundle == rawString(b)) return true;
-    return false;
 }
 
 bool makesItsOwnSearchablePDF(const QVDisplayAppObject& app) {
@@ -55,7 +45,7 @@ bool NSProfileMethods::isNotRegisterToDazuCheck(const QVDisplayObject& o) const 
 void NSProfileMethods::updatePDFPasswordByApp(QVDisplayObject& o) {
     const auto app = applicationEntry(o);
     if (!app) return;
-    const bool none = takesNoPDFPassword(*app);
+    const bool none = rules::takesNoPDFPassword(*app);
     for (const auto& d : o.DocDetails) {
         if (none) {
             for (const ControlPtr& c : {d->SavePassword2, d->Password2, d->UseFixedPassword, d->PDFPassword})

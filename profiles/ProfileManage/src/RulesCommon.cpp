@@ -82,6 +82,17 @@ void setDestinationText(QVDisplayObject& o, const QString& home) {
     }
 }
 
+bool takesNoPDFPassword(const QVDisplayAppObject& app) {
+    if (app.ApplicationCommand == ApplicationCommand_QM || app.ApplicationCommand == ApplicationCommand_NewQM)
+        return true;
+    using B = QVApplicationBundle;
+    for (B b : {B::AppBundle_PrintSendLauncher, B::AppBundle_Word, B::AppBundle_Excel,
+                B::AppBundle_PowerPoint, B::AppBundle_SearchablePDF, B::AppBundle_NWord, B::AppBundle_NExcel,
+                B::AppBundle_NPowerPoint, B::AppBundle_NSearchablePDF})
+        if (app.ApplicationBundle == rawString(b)) return true;
+    return false;
+}
+
 const QList<UIInfo>* uiInfoList(const ControlModel& control) {
     return std::get_if<QList<UIInfo>>(&control.content);
 }

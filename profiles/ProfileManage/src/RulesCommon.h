@@ -20,6 +20,10 @@ QString expandTilde(const QString& path, const QString& home);
 // folder, the service otherwise; a network folder's path goes to DestinationUI.
 void setDestinationText(QVDisplayObject& displayObject, const QString& home);
 
+// Applications that take no PDF password: the quick menus, printing and the Office and searchable-PDF
+// converters.
+bool takesNoPDFPassword(const QVDisplayAppObject& app);
+
 // The choice values of a control's list, or none when its content is not a list of choices.
 std::optional<QList<qint64>> choiceValues(const ControlModel& control);
 

@@ -38,8 +38,8 @@ QVConfig config(std::mt19937& r, qint64 docType, qint64 destination) {
     c.DocType = docType;
     c.QTbl = inRange(r, 1, 5);
     c.DocumentMode = flag(r);
-    c.ColorMode = inRange(r, 1, 4);
     c.FileFormat = pick(r, {1, 2, 7, 8, 9});
+    c.ColorMode = c.FileFormat == 2 ? pick(r, {1, 2, 4}) : inRange(r, 1, 4); // no black-and-white JPEG
     c.Resolutions = inRange(r, 1, 5);
     c.SkipBlankPage = flag(r);
     c.MukiHosei = inRange(r, 0, 7);
@@ -51,11 +51,14 @@ QVConfig config(std::mt19937& r, qint64 docType, qint64 destination) {
     c.FileNamingMethod = docType == 4 ? pick(r, {1, 2}) : inRange(r, 0, 2);
     c.TypFNUseDate = flag(r);
     c.TypFNDateFormat = inRange(r, 0, 8);
-    c.TypFNUseTime = flag(r);
+    // Automatic names without the scan date take no time.
+    c.TypFNUseTime = c.FileNamingMethod == 0 && !(docType == 1 && c.TypFNUseDate == 1) ? 0 : flag(r);
     c.FileNameHead = text(r, 60);
     c.PDFSearchable = docType == 4 ? 0 : flag(r);
     c.ButtonDefination = pick(r, {1, 2});
-    c.PaperLagOcr = pick(r, {99, 10, 12, 1, 9999});
+    // Automatic names and searchable PDFs need text recognition.
+    c.PaperLagOcr = c.FileNamingMethod == 0 || c.PDFSearchable == 1 ? pick(r, {99, 10, 12, 1})
+                                                                    : pick(r, {99, 10, 12, 1, 9999});
     c.PDFLagOcr = destination == 0 ? c.PaperLagOcr : pick(r, {5, 7, 0});
     c.KatamukiHosei = flag(r);
     c.QCloudConfig.ExternalService = text(r, 8);
