@@ -5,6 +5,7 @@
 
 #include "qv/profiles/Applications.h"
 #include "qv/profiles/ComSetting.h"
+#include "qv/profiles/Config.h"
 #include "qv/profiles/QVEnumBase.h"
 
 #include <QSharedPointer>
@@ -19,9 +20,10 @@ namespace qv::profiles {
 using DisplayAppList = QList<QSharedPointer<QVDisplayAppObject>>;
 
 // What a control offers or shows. A dictionary is string-keyed; an array of any other kind is a
-// QVariantList of its elements.
-using ControlContent = std::variant<std::monostate, QString, qint64, QVPageSize, QStringList, QList<qint64>,
-                                    QList<UIInfo>, DisplayAppList, QVariantMap, QVariantList>;
+// QVariantList of its elements; a custom file-name format is its list of pieces.
+using ControlContent =
+    std::variant<std::monostate, QString, qint64, QVPageSize, QStringList, QList<qint64>, QList<UIInfo>,
+                 DisplayAppList, QVariantMap, QVariantList, QList<CustomName>>;
 
 class ControlModel {
 public:

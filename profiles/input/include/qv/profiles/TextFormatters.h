@@ -3,6 +3,8 @@
 // The formatters of the profile windows' text fields: each judges an edit while the user types, the
 // final text when the field commits it, and the text shown for a stored value.
 
+#include "qv/profiles/TextCuts.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -13,9 +15,6 @@
 namespace qv::profiles {
 
 // Text functions.
-int lengthD(const QString& text); // UTF-16 units of the canonical decomposition
-QString substringToIndexEnsureCharacterIntegrity(const QString& text, int n);
-QString substringDToIndexEnsureCharacterIntegrity(const QString& text, int n);
 bool isArabicY();
 QString switchArabicToLocalY(const QString& text);
 
