@@ -2,6 +2,7 @@
 
 #include "qv/SuiteIdentifiers.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/keychain/SuiteSecret.h"
 
 #include <openssl/evp.h>
 
@@ -36,6 +37,14 @@ std::optional<QString> aes256Decrypt(const QString& hexText, const QString& key)
     out.truncate(n + tail);
     if (out.isEmpty()) return std::nullopt;
     return QString::fromUtf8(out);
+}
+
+std::optional<QString> openStoredPassword(const QString& stored, const QString& legacyKey) {
+    const std::string text = stored.toStdString();
+    if (!qv::keychain::isSealedSuiteSecret(text)) return aes256Decrypt(stored, legacyKey);
+    const std::optional<std::string> clear = qv::keychain::openSuiteSecret(text);
+    if (!clear || clear->empty()) return std::nullopt;
+    return QString::fromStdString(*clear);
 }
 
 } // namespace qv

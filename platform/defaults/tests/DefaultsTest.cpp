@@ -1,4 +1,6 @@
 #include "qv/defaults/Defaults.h"
+#include "qv/defaults/StoredPassword.h"
+#include "qv/keychain/SuiteSecret.h"
 
 #include "qv/Paths.h"
 #include "qv/plist/QtPlist.h"
@@ -359,4 +361,19 @@ TEST(Defaults, ADomainOfAnotherToolWithFarDatesAndWideIntegersIsKept) {
     EXPECT_EQ(onDisk.value("hex"), QVariant(qint64(7932961166869)));
     EXPECT_EQ(onDisk.value("wide"), QVariant(~qulonglong(0)));
     EXPECT_TRUE(prefsFilesStartingWith(std::string(suite) + ".plist.corrupt-").empty());
+}
+
+TEST(StoredPassword, BothStoredFormsOpenAndAnythingElseOpensToNothing) {
+    auto store = std::make_shared<qv::keychain::InMemoryStore>();
+    qv::keychain::setDefaultStore(store);
+    const QString key = QStringLiteral("0123456789abcdef0123456789abcdef");
+    // "pass" enciphered with AES-256-ECB under that key, in the older hexadecimal form.
+    const QString legacy = QStringLiteral("65e7f2272e390040f161670683b9fb44");
+    EXPECT_EQ(qv::openStoredPassword(legacy, key), QStringLiteral("pass"));
+    const std::string sealed = *qv::keychain::sealSuiteSecret("pass word");
+    EXPECT_EQ(qv::openStoredPassword(QString::fromStdString(sealed), key), QStringLiteral("pass word"));
+    EXPECT_FALSE(qv::openStoredPassword(QString::fromStdString(*qv::keychain::sealSuiteSecret("")), key));
+    EXPECT_FALSE(qv::openStoredPassword(QStringLiteral("v2:AAAA"), key));
+    EXPECT_FALSE(qv::openStoredPassword(QStringLiteral("zz"), key));
+    qv::keychain::setDefaultStore(nullptr);
 }

@@ -253,8 +253,7 @@ ProfileEnvironment defaultEnvironment() {
         return std::nullopt;
     };
     env.openPDFPassword = [](const QString& stored) -> std::optional<QString> {
-        if (isSealed(stored)) return openSealed(stored);
-        return qv::aes256Decrypt(stored, AES256_CRYPTO_KEY());
+        return qv::openStoredPassword(stored, AES256_CRYPTO_KEY());
     };
     env.openCredential = [](const QString& stored) -> std::optional<QString> {
         if (isSealed(stored)) return openSealed(stored);

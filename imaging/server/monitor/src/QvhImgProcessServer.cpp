@@ -958,7 +958,7 @@ void QvhImgProcessServer::handlePasswordSettingResult(const QVariantMap& message
     }
     // A password that does not decipher is no password given: the job must not go on unprotected
     // as if it had one, so it is kept absent and the output reports the failure.
-    const std::optional<QString> password = aes256Decrypt(hex, storedPasswordKey());
+    const std::optional<QString> password = openStoredPassword(hex, storedPasswordKey());
     if (!password) bPasswordAnswerFailed = true;
     scanSettingPlist->setStrPassword(password);
 }

@@ -111,7 +111,7 @@ ImageParam ImageParam::initWithDictionary(const QVariantMap& dict) {
     p.uiSavePassword = uint8_t(r.number("SavePassword").value_or(0));
     const QVariant password = dict.value("Password");
     if (password.typeId() == QMetaType::QString && !password.toString().isEmpty())
-        p.strPassword = aes256Decrypt(password.toString(), storedPasswordKey());
+        p.strPassword = openStoredPassword(password.toString(), storedPasswordKey());
     else
         p.strPassword = QString();
     p.bInitOK = true;

@@ -170,7 +170,7 @@ QString getPswInfoWithDic(const std::optional<QVariantMap>& scanSetting,
     const QVariant stored = g.value(QStringLiteral("Password"));
     if (stored.typeId() != QMetaType::QString) return {};
     if (!isNeedDecrypt) return stored.toString();
-    return aes256Decrypt(stored.toString(), storedPasswordKey()).value_or(QString());
+    return openStoredPassword(stored.toString(), storedPasswordKey()).value_or(QString());
 }
 
 QString getPswInfo(const QString& settingPath, const std::optional<QString>& contentID, int64_t contentType,

@@ -37,6 +37,7 @@ QString getPswInfoWithDic(const std::optional<QVariantMap>& scanSetting,
                           const std::optional<QString>& contentID, int64_t contentType, bool isNeedDecrypt);
 // The key passwords are stored under and their decipherment are the defaults layer's.
 using qv::aes256Decrypt;
+using qv::openStoredPassword;
 using qv::storedPasswordKey;
 inline constexpr char kStoredPasswordKeySetting[] = "StoredPasswordKey";
 QString sharedSettingsDomain();

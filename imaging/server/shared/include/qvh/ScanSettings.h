@@ -116,6 +116,7 @@ private:
 
 // The stored-password key and its decipherment are the defaults layer's.
 using qv::aes256Decrypt;
+using qv::openStoredPassword;
 using qv::storedPasswordKey;
 
 } // namespace qvh

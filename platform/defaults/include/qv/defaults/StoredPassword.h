@@ -19,4 +19,9 @@ QV_DEFAULTS_EXPORT QString storedPasswordKey();
 // bytes; absent when it cannot be or deciphers to nothing.
 QV_DEFAULTS_EXPORT std::optional<QString> aes256Decrypt(const QString& hexText, const QString& key);
 
+// A stored password in either of its forms: sealed with the suite's secret ("v2:…", as the profile
+// windows save it now) or the older hexadecimal form deciphered with `legacyKey`; absent when it
+// cannot be opened.
+QV_DEFAULTS_EXPORT std::optional<QString> openStoredPassword(const QString& stored, const QString& legacyKey);
+
 } // namespace qv
