@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <random>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -272,6 +273,44 @@ TEST(ProgressFiles, FeedbackOnlyForTheInteger1) {
     EXPECT_FALSE(isFeedbackStatusFile(path));
     QFile::remove(path);
     EXPECT_FALSE(isFeedbackStatusFile(path));
+}
+
+TEST(ProgressFiles, AMutatedCorpusRestoresNothingOrAWellShapedState) {
+    const QString path = dealPath();
+    const QString feedbackPath = getFeedbackPlistPath();
+    std::mt19937 random(68);
+    const QVariantMap seedDeal = deal(2, infoOf(3, 8));
+    for (auto format : {qv::plist::Format::Xml, qv::plist::Format::Binary}) {
+        const QByteArray data = qv::plist::toPlistData(seedDeal, format);
+        ASSERT_FALSE(data.isEmpty());
+        for (int i = 0; i < 400; ++i) {
+            QByteArray mutated = data;
+            switch (i % 3) {
+            case 0:
+                mutated.truncate(int(random() % data.size()));
+                break;
+            case 1:
+                for (int k = 0; k < 4; ++k)
+                    mutated[int(random() % mutated.size())] = char(random());
+                break;
+            default:
+                mutated.insert(int(random() % mutated.size()),
+                               QByteArray(int(random() % 16), char(random())));
+            }
+            writeFile(path, mutated);
+            writeFile(feedbackPath, mutated);
+            isFeedbackStatusFile(feedbackPath);
+            const auto restored = drowOutStateFromFile(path);
+            if (!restored) continue;
+            const QVariantMap drowOut = restored->value("DrowOut").toMap();
+            ASSERT_EQ(drowOut.size(), 1);
+            const QVariantMap c = drowOut.first().toMap();
+            EXPECT_TRUE(qv::plist::variantIsInteger(c.value("CompleteCount")));
+            EXPECT_TRUE(qv::plist::variantIsInteger(c.value("TotalCount")));
+        }
+    }
+    QFile::remove(path);
+    QFile::remove(feedbackPath);
 }
 
 TEST(ProgressFiles, OnlyARegularFileIsDeleted) {
