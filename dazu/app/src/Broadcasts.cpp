@@ -288,7 +288,8 @@ void BroadcastHandlers::drowOut(const QVariantMap& m) {
     const auto total = intOf(*first, "TOTAL_COUNT");
     const auto state = intOf(m, "DROWOUT_STATE_TYPE");
     if (!complete || !total || !state || *state < 0 || *state > 3) return;
-    const QVariantMap counts{{QStringLiteral("CompleteCount"), *complete}, {QStringLiteral("TotalCount"), *total}};
+    const QVariantMap counts{{QStringLiteral("CompleteCount"), *complete},
+                             {QStringLiteral("TotalCount"), *total}};
     const bool done = *state == 0;
     const QVariantMap payload{
         {QStringLiteral("DrowOut"),
