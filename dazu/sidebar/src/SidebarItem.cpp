@@ -2,6 +2,8 @@
 
 #include "qv/volumes/Volumes.h"
 
+#include <QHash>
+
 namespace qv::dazu {
 
 std::optional<QVSidebarItemType> sidebarItemTypeFromRaw(qint64 raw) {
@@ -51,27 +53,37 @@ const QColor& backgroudColor() {
 }
 } // namespace SidebarColor
 
+namespace {
+// The text of a key constant, made once per constant and thread (reads happen on every paint).
+const QString& keyText(const char* key) {
+    thread_local QHash<const void*, QString> texts;
+    auto found = texts.constFind(key);
+    if (found == texts.constEnd()) found = texts.insert(key, QLatin1String(key));
+    return *found;
+}
+} // namespace
+
 bool isNetWorkPath(const QString& path) {
     return volumes::isNetworkVolume(path);
 }
 
 std::optional<QString> itemString(const SidebarNode& item, const char* key) {
     if (!item) return std::nullopt;
-    const QVariant v = item->value(QLatin1String(key));
+    const QVariant v = item->value(keyText(key));
     if (v.typeId() != QMetaType::QString) return std::nullopt;
     return v.toString();
 }
 
 std::optional<bool> itemBool(const SidebarNode& item, const char* key) {
     if (!item) return std::nullopt;
-    const QVariant v = item->value(QLatin1String(key));
+    const QVariant v = item->value(keyText(key));
     if (v.typeId() != QMetaType::Bool) return std::nullopt;
     return v.toBool();
 }
 
 std::optional<qint64> itemInteger(const SidebarNode& item, const char* key) {
     if (!item) return std::nullopt;
-    const QVariant v = item->value(QLatin1String(key));
+    const QVariant v = item->value(keyText(key));
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
@@ -84,12 +96,12 @@ std::optional<qint64> itemInteger(const SidebarNode& item, const char* key) {
 
 std::optional<QVSidebarItemType> itemKind(const SidebarNode& item) {
     if (!item) return std::nullopt;
-    return sidebarItemTypeOf(item->value(QLatin1String(QVSidebarItemKey::type)));
+    return sidebarItemTypeOf(item->value(keyText(QVSidebarItemKey::type)));
 }
 
 std::optional<SidebarNodeList> itemChildren(const SidebarNode& item) {
     if (!item) return std::nullopt;
-    return asNodeList(item->value(QLatin1String(QVSidebarItemKey::subItems)));
+    return asNodeList(item->value(keyText(QVSidebarItemKey::subItems)));
 }
 
 } // namespace qv::dazu

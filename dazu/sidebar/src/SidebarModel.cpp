@@ -150,12 +150,9 @@ SidebarModel::Node* SidebarModel::nodeOf(const QModelIndex& index) const {
     return static_cast<Node*>(index.internalPointer());
 }
 
-int SidebarModel::rowOf(const Node* node) const {
-    if (!node->parent) return -1;
-    const auto& siblings = node->parent->children;
-    for (size_t i = 0; i < siblings.size(); ++i)
-        if (siblings[i].get() == node) return int(i);
-    return -1;
+void SidebarModel::renumber(Node* node, size_t from) {
+    for (size_t i = from; i < node->children.size(); ++i)
+        node->children[i]->row = int(i);
 }
 
 QModelIndex SidebarModel::indexOfNode(Node* node) const {
@@ -172,6 +169,7 @@ std::unique_ptr<SidebarModel::Node> SidebarModel::makeNode(const SidebarNode& el
     if (depth < kMaxDepth)
         for (const SidebarNode& c : childrenForItem(element))
             if (c) node->children.push_back(makeNode(c, node.get(), depth + 1));
+    renumber(node.get(), 0);
     return node;
 }
 
@@ -217,6 +215,7 @@ void SidebarModel::sync(Node* node, int depth) {
             for (int r = begin; r <= end; ++r)
                 forget(rows[size_t(r)].get());
             rows.erase(rows.begin() + begin, rows.begin() + end + 1);
+            renumber(node, size_t(begin));
             endRemoveRows();
             end = begin - 1;
         }
@@ -239,6 +238,7 @@ void SidebarModel::sync(Node* node, int depth) {
                 made.push_back(makeNode(fresh[k], node, depth + 1));
             rows.insert(rows.begin() + i, std::make_move_iterator(made.begin()),
                         std::make_move_iterator(made.end()));
+            renumber(node, size_t(i));
             endInsertRows();
             i = last;
             continue;
@@ -251,6 +251,7 @@ void SidebarModel::sync(Node* node, int depth) {
         auto moved = std::move(rows[j]);
         rows.erase(rows.begin() + qsizetype(j));
         rows.insert(rows.begin() + i, std::move(moved));
+        renumber(node, size_t(i));
         endMoveRows();
     }
     for (const auto& r : rows)
@@ -292,6 +293,7 @@ void SidebarModel::reloadData() {
     nodesOf_.clear();
     for (const SidebarNode& c : root_)
         if (c) root_node_.children.push_back(makeNode(c, &root_node_, 1));
+    renumber(&root_node_, 0);
     endResetModel();
 }
 

@@ -107,12 +107,15 @@ private:
     struct Node {
         SidebarNode element;
         Node* parent = nullptr;
+        int row = 0; // the node's position among its parent's children, kept by every change
         std::vector<std::unique_ptr<Node>> children;
     };
 
     Node* nodeOf(const QModelIndex& index) const;
     QModelIndex indexOfNode(Node* node) const;
-    int rowOf(const Node* node) const;
+    int rowOf(const Node* node) const { return node->parent ? node->row : -1; }
+    // Numbers the node's children again from position `from` on.
+    static void renumber(Node* node, size_t from);
     std::unique_ptr<Node> makeNode(const SidebarNode& element, Node* parent, int depth);
     void forget(Node* node);
     void sync(Node* node, int depth);
