@@ -125,13 +125,11 @@ QVHSidebarViewCtl::QVHSidebarViewCtl(Environment environment, QWidget* parent)
     m.image = env_.image;
     m.loadChildren = [this](const QString& id) { return loadChildren(id); };
     model_ = new SidebarModel(std::move(m), this);
-    view_ = new QTreeView(this);
+    view_ = new QVHFolderListOutlineView(this);
     view_->setObjectName(QStringLiteral("slidebarView"));
-    view_->setHeaderHidden(true);
-    view_->setUniformRowHeights(false);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->localize = [this](const QString& k) { return localized(k); };
     view_->setModel(model_);
+    makeMenus();
     outline_ = std::make_unique<appkit::OutlineAdapter>(view_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -144,6 +142,24 @@ QVHSidebarViewCtl::QVHSidebarViewCtl(Environment environment, QWidget* parent)
     connect(view_, &QTreeView::expanded, this, [post](const QModelIndex& i) { post(N::ItemDidExpand, i); });
     connect(view_, &QTreeView::collapsed, this,
             [post](const QModelIndex& i) { post(N::ItemDidCollapse, i); });
+}
+
+// The six context menus of the outline, their items tagged as the outline refreshes them; the
+// commands behind the items come with the sidebar's folder, tag and trash commands.
+void QVHSidebarViewCtl::makeMenus() {
+    auto menu = [this](const char* name, int items) {
+        auto* m = new QMenu(this);
+        m->setObjectName(QLatin1String(name));
+        for (int tag = 0; tag < items; ++tag)
+            m->addAction(QString())->setData(tag);
+        return m;
+    };
+    view_->PCAndNetworkMenu = menu("PCAndNetworkMenu", 1);
+    view_->quvIndraDazuMenu = menu("quvIndraDazuMenu", 2);
+    view_->userFolderMenu = menu("userFolderMenu", 4);
+    view_->subFolderMenu = menu("subFolderMenu", 4);
+    view_->trashMenu = menu("trashMenu", 1);
+    view_->labelMenu = menu("labelMenu", 2);
 }
 
 QVHSidebarViewCtl::~QVHSidebarViewCtl() {

@@ -5,6 +5,7 @@
 // The outline is a tree view over SidebarModel; everything but handleChange() runs on the GUI
 // thread.
 
+#include "dazu/sidebar/QVHFolderListOutlineView.h"
 #include "dazu/sidebar/SidebarModel.h"
 #include "dazu/state/Models.h"
 
@@ -153,7 +154,7 @@ public:
     const QSet<QString>& _loadingItems() const { return model_->loadingItems(); }
 
     QVHFolderListModel vm;
-    QTreeView* slidebarView() const { return view_; }
+    QVHFolderListOutlineView* slidebarView() const { return view_; }
     SidebarModel* model() const { return model_; }
     qv::appkit::OutlineAdapter* outline() const { return outline_.get(); }
 
@@ -180,6 +181,7 @@ protected:
 
 private:
     QString localized(const QString& key) const;
+    void makeMenus();
     redux::StorePtr<redux::StateDict> store() const;
     bool isCondorEZRAdd() const;
     SidebarNode makeItem(const QString& name, const QString& objectID, QVSidebarItemType kind,
@@ -188,7 +190,7 @@ private:
     void runRefreshes(const QVariantMap& oldState, const QVariantMap& newState);
 
     Environment env_;
-    QTreeView* view_ = nullptr;
+    QVHFolderListOutlineView* view_ = nullptr;
     SidebarModel* model_ = nullptr;
     std::unique_ptr<qv::appkit::OutlineAdapter> outline_;
     std::vector<ObserverToken> observers_;
