@@ -5,10 +5,15 @@
 #include "qv/appkit/OutlineAdapter.h"
 #include "qv/defaults/Defaults.h"
 
+#include "qv/appkit/Appearance.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
+#include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace qv::dazu {
 
@@ -39,6 +44,95 @@ QVHFolderListOutlineView::QVHFolderListOutlineView(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    setMouseTracking(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    applyAppearance();
+}
+
+QColor QVHFolderListOutlineView::hoverColor(bool dark) {
+    return dark ? QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3) : SidebarColor::focusColor();
+}
+QColor QVHFolderListOutlineView::selectionColor(bool dark) {
+    return dark ? QColor(0, 96, 128) : SidebarColor::selectedColor();
+}
+QColor QVHFolderListOutlineView::dropTargetColor(bool dark) {
+    return dark ? QColor::fromRgbF(0.5f, 0.5f, 0.5f) : QColor(213, 213, 213);
+}
+
+void QVHFolderListOutlineView::applyAppearance() {
+    const bool dark = appkit::isDarkModeOC();
+    QLinearGradient gradient(0, 0, 0, 1);
+    gradient.setCoordinateMode(QGradient::ObjectMode);
+    gradient.setColorAt(0, dark ? QColor(50, 52, 54) : QColor(Qt::white));
+    gradient.setColorAt(1, dark ? QColor(50, 52, 54) : QColor(241, 241, 241));
+    QPalette p = palette();
+    p.setBrush(QPalette::Base, QBrush(gradient));
+    // The rows draw their own selection; the toolkit's highlight stays invisible.
+    p.setColor(QPalette::Highlight, Qt::transparent);
+    p.setColor(QPalette::HighlightedText, p.color(QPalette::Text));
+    setPalette(p);
+}
+
+bool QVHFolderListOutlineView::isHovered(const QModelIndex& index) const {
+    if (!index.isValid()) return false;
+    return index.siblingAtColumn(0) == QModelIndex(hovered_);
+}
+
+void QVHFolderListOutlineView::setDropTarget(const QModelIndex& index) {
+    if (dropTarget_.isValid()) viewport()->update();
+    dropTarget_ = index;
+    viewport()->update();
+}
+
+void QVHFolderListOutlineView::updateMouseOver() {
+    const QPoint p = pointerSource ? pointerSource() : viewport()->mapFromGlobal(QCursor::pos());
+    QModelIndex next;
+    if (viewport()->rect().contains(p)) {
+        const QModelIndex at = indexAt(p);
+        // The row's visible part: the whole width of the row, cut to the viewport.
+        const QRect visual = visualRect(at);
+        const QRect row = QRect(0, visual.top(), viewport()->width(), visual.height()) & viewport()->rect();
+        if (at.isValid() && row.contains(p) && (at.flags() & Qt::ItemIsSelectable))
+            next = at.siblingAtColumn(0);
+    }
+    if (next == QModelIndex(hovered_)) return;
+    hovered_ = next;
+    viewport()->update();
+}
+
+void QVHFolderListOutlineView::mouseMoveEvent(QMouseEvent* event) {
+    QTreeView::mouseMoveEvent(event);
+    updateMouseOver();
+}
+
+void QVHFolderListOutlineView::leaveEvent(QEvent* event) {
+    QTreeView::leaveEvent(event);
+    if (!hovered_.isValid()) return;
+    hovered_ = QPersistentModelIndex();
+    viewport()->update();
+}
+
+void QVHFolderListOutlineView::scrollContentsBy(int dx, int dy) {
+    QTreeView::scrollContentsBy(dx, dy);
+    updateMouseOver();
+    if (onScrolled) onScrolled();
+}
+
+void QVHFolderListOutlineView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) const {
+    // The row's own fills over its whole width; the toolkit's selection and hover looks are off.
+    const bool dark = appkit::isDarkModeOC();
+    const QRect row(0, option.rect.top(), viewport()->width(), option.rect.height());
+    const bool selected = selectionModel() && selectionModel()->isSelected(index);
+    if (index.siblingAtColumn(0) == QModelIndex(dropTarget_))
+        painter->fillRect(row, dropTargetColor(dark));
+    else if (selected)
+        painter->fillRect(row, selectionColor(dark));
+    else if (isHovered(index))
+        painter->fillRect(row, hoverColor(dark));
+    QStyleOptionViewItem plain = option;
+    plain.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
+    QTreeView::drawRow(painter, plain, index);
 }
 
 QVHFolderListOutlineView::~QVHFolderListOutlineView() = default;
@@ -137,9 +231,9 @@ QMenu* QVHFolderListOutlineView::menuForRow(int row) {
     if (!menu) return nullptr;
     // The row the menu acts on takes the hover look; every other row loses it.
     const QModelIndex target = outline_->itemAtRow(row);
-    if (contextTarget_.isValid()) update(contextTarget_);
     contextTarget_ = target;
-    update(target);
+    hovered_ = target;
+    viewport()->update();
     NotificationCenter::defaultCenter().post(key(N::ShowRightMenu), this, {{key(N::RightClickRow), row}});
     return menu;
 }

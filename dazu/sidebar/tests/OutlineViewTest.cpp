@@ -11,6 +11,7 @@
 #include "qv/defaults/Defaults.h"
 
 #include <QAction>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -199,6 +200,79 @@ TEST(SidebarOutlineView, ClickOnAnIndexListRowWritesTheListModeAndClosesTheSearc
         EXPECT_EQ(defaults->value("collectBtnIsEnabled"), QVariant(false));
         EXPECT_EQ(o.closes, 1);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SidebarOutlineView, HoverFollowsThePointerOverSelectableVisibleRows) {
+    Outline o;
+    QVHFolderListOutlineView& v = o.view();
+    QPoint pointer(-100, -100);
+    v.pointerSource = [&pointer] { return pointer; };
+    auto rowIndex = [&](const char* name) { return v.outline().itemAtRow(o.rowNamed(name)); };
+    auto centre = [&](const QModelIndex& i) { return v.visualRect(i).center(); };
+
+    pointer = centre(rowIndex("Library"));
+    v.updateMouseOver();
+    EXPECT_EQ(QModelIndex(v.hoveredRow()), rowIndex("Library"));
+    // The separator cannot be selected: no hover from the pointer, but while it is a menu target.
+    const QModelIndex separator = v.outline().itemAtRow(7);
+    ASSERT_EQ(separator.data(SidebarModel::KindRole).toInt(), 33);
+    pointer = centre(separator);
+    v.updateMouseOver();
+    EXPECT_FALSE(v.hoveredRow().isValid());
+    const QModelIndex trash = rowIndex("T:IDS_SidebarItem_Name_Trash");
+    ASSERT_TRUE(v.menuForRow(v.outline().rowForItem(trash)));
+    EXPECT_TRUE(v.isHovered(trash));
+    EXPECT_FALSE(v.isHovered(rowIndex("Library")));
+    v.updateMouseOver();
+    EXPECT_FALSE(v.isHovered(trash));
+
+    // A row half scrolled out is not hovered over its hidden part.
+    v.resize(218, 100);
+    v.scrollTo(rowIndex("A"), QAbstractItemView::PositionAtTop);
+    v.verticalScrollBar()->setValue(v.verticalScrollBar()->value() + 10);
+    const QModelIndex partly = v.indexAt(QPoint(20, 2));
+    ASSERT_TRUE(partly.isValid());
+    ASSERT_LT(v.visualRect(partly).top(), 0);
+    pointer = QPoint(20, v.visualRect(partly).top() + 2);
+    v.updateMouseOver();
+    EXPECT_FALSE(v.hoveredRow().isValid());
+    pointer = QPoint(20, 2);
+    int scrolled = 0;
+    v.onScrolled = [&scrolled] { ++scrolled; };
+    v.verticalScrollBar()->setValue(v.verticalScrollBar()->value() + 1);
+    EXPECT_EQ(scrolled, 1);
+    EXPECT_TRUE(v.hoveredRow().isValid()); // the scroll refreshed the hover
+}
+
+TEST(SidebarOutlineView, RowFillsAsPainted) {
+    Outline o;
+    QVHFolderListOutlineView& v = o.view();
+    QPoint pointer(-100, -100);
+    v.pointerSource = [&pointer] { return pointer; };
+    const QModelIndex library = v.outline().itemAtRow(o.rowNamed("Library"));
+    const QModelIndex docs = v.outline().itemAtRow(o.rowNamed("Docs"));
+    const QModelIndex trash = v.outline().itemAtRow(o.rowNamed("T:IDS_SidebarItem_Name_Trash"));
+    v.setCurrentIndex(docs);
+    pointer = v.visualRect(library).center();
+    v.updateMouseOver();
+    v.setDropTarget(trash);
+    const QImage shot = v.viewport()->grab().toImage();
+    auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
+               std::abs(a.blue() - b.blue()) <= 3;
+    };
+    // The far right of each row holds only the row's fill.
+    auto fill = [&](const QModelIndex& i) {
+        return shot.pixelColor(v.viewport()->width() - 3, v.visualRect(i).center().y());
+    };
+    EXPECT_TRUE(near(fill(library), QColor(226, 239, 248))) << qPrintable(fill(library).name());
+    EXPECT_TRUE(near(fill(docs), QColor(177, 212, 235))) << qPrintable(fill(docs).name());
+    EXPECT_TRUE(near(fill(trash), QColor(213, 213, 213))) << qPrintable(fill(trash).name());
+    EXPECT_EQ(QVHFolderListOutlineView::selectionColor(true), QColor(0, 96, 128));
 }
 
 } // namespace

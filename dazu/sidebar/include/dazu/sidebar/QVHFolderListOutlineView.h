@@ -68,12 +68,38 @@ public:
     // What a context-menu request does: the one-shot rename flag, the menu, the row it acts on
     // marked as the context-menu target, and "ShowRightMenuNotification" with the row.
     QMenu* menuForRow(int row);
-    // The row marked as the target of the last context menu (hover look); invalid when none.
+    // The row the last context menu acts on, kept through changes of the tree (it also takes the
+    // hover look until the next hover test); invalid when none or gone.
     QPersistentModelIndex contextMenuTarget() const { return contextTarget_; }
 
     qv::appkit::OutlineAdapter& outline() const { return *outline_; }
 
+    // ---- hover, selection and drop-target fills ----
+    // Where the pointer is, in viewport coordinates (the cursor by default; tests inject one).
+    std::function<QPoint()> pointerSource;
+    // Runs after every scroll, once the hover of the visible rows is refreshed.
+    std::function<void()> onScrolled;
+    // Recomputes the hovered row from the pointer: a selectable row whose visible part holds it.
+    void updateMouseOver();
+    QPersistentModelIndex hoveredRow() const { return hovered_; }
+    // Hovered by the pointer, or the target of a context menu since the last hover test.
+    bool isHovered(const QModelIndex& index) const;
+    // The row a drag would drop on (drawn as the drop target); invalid for none.
+    void setDropTarget(const QModelIndex& index);
+    QPersistentModelIndex dropTarget() const { return dropTarget_; }
+    // The fills of the appearance (dark when `dark`).
+    static QColor hoverColor(bool dark);
+    static QColor selectionColor(bool dark);
+    static QColor dropTargetColor(bool dark);
+    // The background of the light and the dark appearance, as the base brush.
+    void applyAppearance();
+
 protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -88,6 +114,8 @@ private:
 
     std::unique_ptr<qv::appkit::OutlineAdapter> outline_;
     QPersistentModelIndex contextTarget_;
+    QPersistentModelIndex hovered_;
+    QPersistentModelIndex dropTarget_;
 };
 
 } // namespace qv::dazu
