@@ -28,6 +28,11 @@ QString key(const char* k) {
 
 } // namespace
 
+QRect renameHitArea(const QRect& nameField, bool isTag, bool arabic) {
+    if (isTag) return nameField;
+    return nameField.translated(arabic ? -5 : -40, 0);
+}
+
 bool KeyMap::isRenameKey(const QKeyEvent& event) {
     const Qt::KeyboardModifiers held =
         event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
@@ -46,6 +51,8 @@ QVHFolderListOutlineView::QVHFolderListOutlineView(QWidget* parent)
     setContextMenuPolicy(Qt::DefaultContextMenu);
     setMouseTracking(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // A double click on a name asks for its rename; it does not open or close the row.
+    setExpandsOnDoubleClick(false);
     applyAppearance();
 }
 
@@ -260,6 +267,30 @@ void QVHFolderListOutlineView::postRenameRequest(const QModelIndex& index) {
     if (!m) return;
     NotificationCenter::defaultCenter().post(key(N::WantToEdit), this,
                                              {{key(N::EditSidebarItem), nodeVariant(m->elementAt(index))}});
+}
+
+QRect QVHFolderListOutlineView::nameFieldRect(const QModelIndex& index) const {
+    if (!index.isValid()) return {};
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    opt.rect = visualRect(index);
+    opt.index = index;
+    opt.text = index.data().toString();
+    opt.features |= QStyleOptionViewItem::HasDisplay;
+    if (index.data(Qt::DecorationRole).isValid()) {
+        opt.features |= QStyleOptionViewItem::HasDecoration;
+        opt.decorationSize = iconSize().isValid() ? iconSize() : QSize(16, 16);
+    }
+    return style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, this);
+}
+
+void QVHFolderListOutlineView::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTreeView::mouseDoubleClickEvent(event);
+    const QPoint at = event->position().toPoint();
+    const QModelIndex index = indexAt(at);
+    if (!index.isValid() || !isRenamable(index)) return;
+    const QRect hit = renameHitArea(nameFieldRect(index), kindAt(index) == K::tag, appkit::isArabicOC());
+    if (hit.contains(at)) postRenameRequest(index);
 }
 
 void QVHFolderListOutlineView::keyPressEvent(QKeyEvent* event) {

@@ -276,3 +276,33 @@ TEST(SidebarOutlineView, RowFillsAsPainted) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SidebarOutlineView, DoubleClickRenameHitArea) {
+    EXPECT_EQ(renameHitArea({100, 5, 80, 20}, false, false), QRect(60, 5, 80, 20));
+    EXPECT_EQ(renameHitArea({100, 5, 80, 20}, false, true), QRect(95, 5, 80, 20));
+    EXPECT_EQ(renameHitArea({100, 5, 80, 20}, true, false), QRect(100, 5, 80, 20));
+
+    Outline o;
+    QVHFolderListOutlineView& v = o.view();
+    struct Case {
+        const char* row;
+        int dx; // from the name field's left edge; negative: left of it
+        bool fromRight;
+        bool posts;
+    };
+    for (const Case& c : {Case{"Docs", -6, false, true}, Case{"Docs", 4, false, true}, Case{"Docs", 20, true, false},
+                          Case{"Library", 4, false, false}, Case{"Library", -6, false, false},
+                          Case{"A", -6, false, true}, Case{"Travel", 4, false, true}, Case{"Travel", -6, false, false}}) {
+        const QModelIndex index = v.outline().itemAtRow(o.rowNamed(c.row));
+        const QRect field = v.nameFieldRect(index);
+        ASSERT_GT(field.width(), 60) << c.row;
+        const QPoint at(c.fromRight ? field.right() - c.dx : field.left() + c.dx, field.center().y());
+        o.edits.clear();
+        QTest::mouseDClick(v.viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(o.edits.size(), c.posts ? 1 : 0) << c.row << " at " << c.dx << (c.fromRight ? " from the right" : "");
+    }
+}
+
+} // namespace

@@ -25,6 +25,10 @@ namespace KeyMap {
 bool isRenameKey(const QKeyEvent& event);
 } // namespace KeyMap
 
+// Where a double click asks for a rename: the name field moved 40 points left (5 in Arabic) at the
+// same size, or the field itself for a tag.
+QRect renameHitArea(const QRect& nameField, bool isTag, bool arabic);
+
 namespace OutlineNotification {
 inline constexpr char ShowRightMenu[] = "ShowRightMenuNotification";
 inline constexpr char RightClickRow[] = "RightClickRow";
@@ -73,6 +77,8 @@ public:
     QPersistentModelIndex contextMenuTarget() const { return contextTarget_; }
 
     qv::appkit::OutlineAdapter& outline() const { return *outline_; }
+    // The frame of a row's name field in viewport coordinates (after its image, to the row's end).
+    QRect nameFieldRect(const QModelIndex& index) const;
 
     // ---- hover, selection and drop-target fills ----
     // Where the pointer is, in viewport coordinates (the cursor by default; tests inject one).
@@ -103,6 +109,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     SidebarModel* sidebarModel() const;
