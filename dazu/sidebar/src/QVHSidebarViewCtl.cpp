@@ -1,4 +1,5 @@
 #include "dazu/sidebar/QVHSidebarViewCtl.h"
+#include "dazu/sidebar/SidebarItemDelegate.h"
 
 #include "dazu/state/OptionKindReducer.h"
 #include "dazu/state/QVFolderActionCreator.h"
@@ -129,6 +130,7 @@ QVHSidebarViewCtl::QVHSidebarViewCtl(Environment environment, QWidget* parent)
     view_->setObjectName(QStringLiteral("slidebarView"));
     view_->localize = [this](const QString& k) { return localized(k); };
     view_->setModel(model_);
+    view_->setItemDelegate(new SidebarItemDelegate(view_));
     makeMenus();
     outline_ = std::make_unique<appkit::OutlineAdapter>(view_);
     auto* layout = new QVBoxLayout(this);

@@ -587,6 +587,11 @@ Qt::ItemFlags SidebarModel::flags(const QModelIndex& index) const {
     const SidebarNode record = recordOf(nodeOf(index)->element);
     Qt::ItemFlags f = Qt::ItemIsEnabled;
     if (itemBool(record, SidebarItemKey::isSelectable) == true) f |= Qt::ItemIsSelectable;
+    // Names that can be renamed in place (the controller starts the edit).
+    const auto kind = itemKind(record);
+    const bool top = itemBool(nodeOf(index)->element, FolderKey::isTopLevel) == true;
+    if (kind == K::userFolder || kind == K::networkFolder || kind == K::tag || (kind == K::folder && !top))
+        f |= Qt::ItemIsEditable;
     return f;
 }
 

@@ -6,6 +6,7 @@
 #include "../../state/tests/FolderFixture.h"
 
 #include "dazu/sidebar/QVHFolderListOutlineView.h"
+#include "dazu/sidebar/SidebarItemDelegate.h"
 
 #include "qv/appkit/OutlineAdapter.h"
 #include "qv/defaults/Defaults.h"
@@ -292,17 +293,53 @@ TEST(SidebarOutlineView, DoubleClickRenameHitArea) {
         bool fromRight;
         bool posts;
     };
-    for (const Case& c : {Case{"Docs", -6, false, true}, Case{"Docs", 4, false, true}, Case{"Docs", 20, true, false},
-                          Case{"Library", 4, false, false}, Case{"Library", -6, false, false},
-                          Case{"A", -6, false, true}, Case{"Travel", 4, false, true}, Case{"Travel", -6, false, false}}) {
+    for (const Case& c :
+         {Case{"Docs", -6, false, true}, Case{"Docs", 4, false, true}, Case{"Docs", 20, true, false},
+          Case{"Library", 4, false, false}, Case{"Library", -6, false, false}, Case{"A", -6, false, true},
+          Case{"Travel", 4, false, true}, Case{"Travel", -6, false, false}}) {
         const QModelIndex index = v.outline().itemAtRow(o.rowNamed(c.row));
         const QRect field = v.nameFieldRect(index);
         ASSERT_GT(field.width(), 60) << c.row;
         const QPoint at(c.fromRight ? field.right() - c.dx : field.left() + c.dx, field.center().y());
         o.edits.clear();
         QTest::mouseDClick(v.viewport(), Qt::LeftButton, {}, at);
-        EXPECT_EQ(o.edits.size(), c.posts ? 1 : 0) << c.row << " at " << c.dx << (c.fromRight ? " from the right" : "");
+        EXPECT_EQ(o.edits.size(), c.posts ? 1 : 0)
+            << c.row << " at " << c.dx << (c.fromRight ? " from the right" : "");
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SidebarOutlineView, InPlaceRenameEndsWithTheRowsNotification) {
+    Outline o;
+    QVHFolderListOutlineView& v = o.view();
+    QList<QVariantMap> updates;
+    const auto token = qv::NotificationCenter::defaultCenter().addObserver(
+        "UpdateFolderNameNotification", nullptr, [&](const qv::Notification& n) { updates << n.userInfo; });
+    // Only the renamable rows can be edited, and only when the controller asks.
+    const QModelIndex library = v.outline().itemAtRow(o.rowNamed("Library"));
+    const QModelIndex tag = v.outline().itemAtRow(o.rowNamed("Travel"));
+    EXPECT_FALSE(library.flags() & Qt::ItemIsEditable);
+    ASSERT_TRUE(tag.flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(v.editTriggers(), QAbstractItemView::NoEditTriggers);
+    v.edit(tag);
+    auto* field = v.findChild<QVHFolderListTextField*>();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), "Travel");
+    EXPECT_EQ(field->maxLength(), 32);
+    field->setText("Trips");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(QModelIndex(updates.first().value("EditCellView").value<QPersistentModelIndex>()), tag);
+    EXPECT_EQ(updates.first().value("EditedName").toString(), "Trips");
+    // A field of no row ends its editing and posts nothing.
+    QVHFolderListTextField loose;
+    loose.textDidEndEditing();
+    EXPECT_TRUE(loose.isReadOnly());
+    EXPECT_EQ(updates.size(), 1);
+    qv::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 } // namespace
