@@ -33,10 +33,12 @@ QRect renameHitArea(const QRect& nameField, bool isTag, bool arabic) {
     return nameField.translated(arabic ? -5 : -40, 0);
 }
 
+bool KeyMap::hasCommandModifiers(const QKeyEvent& event) {
+    return event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
 bool KeyMap::isRenameKey(const QKeyEvent& event) {
-    const Qt::KeyboardModifiers held =
-        event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (held) return false;
+    if (hasCommandModifiers(event)) return false;
     const bool keypad = event.modifiers() & Qt::KeypadModifier;
     if (event.key() == Qt::Key_Enter && keypad) return true;
     return event.key() == Qt::Key_Return && !keypad && !event.isAutoRepeat();

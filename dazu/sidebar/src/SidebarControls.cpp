@@ -1,4 +1,5 @@
 #include "dazu/sidebar/SidebarControls.h"
+#include "dazu/sidebar/QVHFolderListOutlineView.h"
 
 #include "QVDispatch/NotificationCenter.h"
 
@@ -47,15 +48,11 @@ QVHTagNameTextField::QVHTagNameTextField(QWidget* parent) : QLineEdit(parent) {
 }
 
 void QVHTagNameTextField::keyReleaseEvent(QKeyEvent* event) {
-    const Qt::KeyboardModifiers held =
-        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (held) {
+    if (KeyMap::hasCommandModifiers(*event)) {
         event->accept();
         return;
     }
-    const bool keypad = event->modifiers() & Qt::KeypadModifier;
-    if ((event->key() == Qt::Key_Return && !keypad && !event->isAutoRepeat()) ||
-        (event->key() == Qt::Key_Enter && keypad))
+    if (KeyMap::isRenameKey(*event))
         NotificationCenter::defaultCenter().post(QLatin1String(ControlNotification::CloseAddLabePopover),
                                                  this);
     QLineEdit::keyReleaseEvent(event);

@@ -368,8 +368,14 @@ void SidebarModel::applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy) {
     records_ = records;
     folderElements_.clear();
     folderTop_ = buildFolderLevel(copy->topLevel, folderTop_, changed, 0);
-    folderTopLoaded_ = true;
-    QVFolderDataManager::shared().thisPCFolder->setValue(nodeListVariant(folderTop_), key(Key::subItems));
+    // A library always has its root folder: an empty top level is the slice before its first load,
+    // for which This PC keeps showing "Loading".
+    folderTopLoaded_ = !folderTop_.isEmpty();
+    const SidebarNode thisPC = QVFolderDataManager::shared().thisPCFolder;
+    if (folderTopLoaded_)
+        thisPC->setValue(nodeListVariant(folderTop_), key(Key::subItems));
+    else
+        thisPC->removeValue(key(Key::subItems));
     sync(&root_node_, 0);
     for (const QString& id : changedRecords)
         for (const SidebarNode& e : folderElements_.value(id))

@@ -59,6 +59,7 @@ public:
         QVariantList records;
         for (const QString& n : topLevel)
             records << store_.record(n);
+
         queue_.async([reply, records] { reply({{"ERROR_CODE", 0}, {"FOLDERS", records}}); });
         return QStringLiteral("init");
     }

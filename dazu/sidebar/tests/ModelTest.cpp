@@ -82,6 +82,10 @@ TEST(SidebarModel, ScriptedRunFollowsTheTreeByRows) {
     EXPECT_EQ(loading.data().toString(), "T:IDS_SidebarItem_Name_Loading");
     EXPECT_FALSE(loading.flags() & Qt::ItemIsSelectable);
     EXPECT_FALSE(w.model.canFetchMore(w.thisPC()));
+    // The slice before its first load has no folders at all: still "Loading", not an empty This PC.
+    w.model.applyFolderCopy(copyFolderTree(w.tree.model()));
+    EXPECT_EQ(w.names(w.thisPC()), QStringList{"T:IDS_SidebarItem_Name_Loading"});
+    EXPECT_FALSE(QVFolderDataManager::shared().thisPCFolder->value("subFolders").isValid());
 
     // First load: the top-level folders have no lists of their own yet, so This PC still shows
     // "Loading"; fetching (the tester fetches too) asks for all three lists in one pass, and a

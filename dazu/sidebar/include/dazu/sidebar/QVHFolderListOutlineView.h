@@ -21,6 +21,8 @@ namespace qv::dazu {
 
 // The keys the home application's views act on, as the toolkit names them.
 namespace KeyMap {
+// Shift, Control, Alt or Meta is held.
+bool hasCommandModifiers(const QKeyEvent& event);
 // Return (not repeated) or keypad Enter (repeated or not), with no Shift, Control, Alt or Meta.
 bool isRenameKey(const QKeyEvent& event);
 } // namespace KeyMap

@@ -6,6 +6,7 @@
 // thread.
 
 #include "dazu/sidebar/QVHFolderListOutlineView.h"
+#include "dazu/sidebar/SidebarItemDelegate.h"
 #include "dazu/sidebar/SidebarModel.h"
 #include "dazu/state/Models.h"
 
@@ -57,11 +58,11 @@ enum class SidebarObservation {
 inline constexpr int kSidebarObservationCount = 15;
 
 namespace SidebarNotification {
-inline constexpr char ShowRightMenu[] = "ShowRightMenuNotification";
-inline constexpr char UpdateFolderName[] = "UpdateFolderNameNotification";
+inline constexpr const char* ShowRightMenu = OutlineNotification::ShowRightMenu;
+inline constexpr const char* UpdateFolderName = CellNotification::UpdateFolderName;
 inline constexpr char ShouldSelectRecentScan[] = "ShouldSelectRecentScanNotification";
 inline constexpr char OcrFailed[] = "OcrFailedNotification";
-inline constexpr char SidebarItemNameWantToEdit[] = "SidebarItemNameWantToEditNotification";
+inline constexpr const char* SidebarItemNameWantToEdit = OutlineNotification::WantToEdit;
 inline constexpr char ShouldAddUserFolder[] = "ShouldAddUserFolderNotification";
 inline constexpr char ShouldUpdateFolder[] = "ShouldUpdateFolderNotification";
 inline constexpr char ItemDidExpand[] = "NSOutlineViewItemDidExpandNotification";
