@@ -17,6 +17,21 @@ QVFolderDataManager& QVFolderDataManager::shared() {
     return manager;
 }
 
+std::function<QString(const QString&)>& QVFolderDataManager::localizer() {
+    static std::function<QString(const QString&)> localize = [](const QString& key) { return key; };
+    return localize;
+}
+
+QVFolderDataManager::QVFolderDataManager()
+    : thisPCFolder(std::make_shared<ThreadSafeNSMutableDictionary>(QVariantMap{
+          {QLatin1String(QVSidebarItemKey::name), localizer()(QLatin1String(kThisPCNameKey))},
+          {QLatin1String(QVSidebarItemKey::objectID), QString()},
+          {QLatin1String(QVSidebarItemKey::type), qlonglong(6)},
+          {QLatin1String(FolderKey::isSelectable), true},
+          {QLatin1String(QVSidebarItemKey::isExpanded), true},
+          {QLatin1String(FolderKey::hasIcon), true},
+      })) {}
+
 SidebarNode QVFolderDataManager::_getSidebarInfoItem(const SidebarNode& with) {
     if (!with) return nullptr;
     std::lock_guard guard(lock);

@@ -22,15 +22,24 @@ bool flag(const SidebarNode& n, const char* key) {
     return v.typeId() == QMetaType::Bool && v.toBool();
 }
 
-std::unique_ptr<FolderTreeItem> copyNode(const SidebarNode& node, FolderTreeItem* parent, int depth) {
+std::unique_ptr<FolderTreeItem> copyNode(const SidebarNode& node, FolderTreeItem* parent, int depth,
+                                         QHash<QString, QVariantMap>& records) {
     auto item = std::make_unique<FolderTreeItem>();
     item->parent = parent;
     item->objectId = text(node, QVSidebarItemKey::objectID);
     item->aliasObjectID = text(node, FolderKey::aliasObjectID);
     item->isTopLevel = flag(node, FolderKey::isTopLevel);
     item->isNew = flag(node, FolderKey::isNew);
+    const QVariant index = node->value(QLatin1String(FolderKey::index));
+    item->index =
+        index.typeId() == QMetaType::LongLong || index.typeId() == QMetaType::Int ? index.toLongLong() : 0;
+    const QVariant alias = node->value(QLatin1String(FolderKey::aliasName));
+    if (alias.typeId() == QMetaType::QString) item->aliasName = alias.toString();
     const SidebarNode info = QVFolderDataManager::shared()._getSidebarInfoItem(node);
-    if (info) item->isExpanded = flag(info, QVSidebarItemKey::isExpanded);
+    if (info) {
+        item->isExpanded = flag(info, QVSidebarItemKey::isExpanded);
+        if (!records.contains(item->objectId)) records.insert(item->objectId, info->dictionary());
+    }
     item->name = item->isTopLevel && node->value(QLatin1String(FolderKey::aliasName)).isValid()
                      ? text(node, FolderKey::aliasName)
                      : (info ? text(info, QVSidebarItemKey::name) : QString());
@@ -38,7 +47,7 @@ std::unique_ptr<FolderTreeItem> copyNode(const SidebarNode& node, FolderTreeItem
     item->childrenLoaded = children.has_value();
     if (children && depth < QVFolderReducer::kMaxFolderDepth)
         for (const SidebarNode& c : *children)
-            if (c) item->children.push_back(copyNode(c, item.get(), depth + 1));
+            if (c) item->children.push_back(copyNode(c, item.get(), depth + 1, records));
     return item;
 }
 
@@ -54,7 +63,7 @@ std::unique_ptr<FolderTreeCopy> copyFolderTree(const QVFoldersModel& slice) {
     copy->updateDate = slice.updateDate;
     std::lock_guard guard(QVFolderDataManager::shared().lock);
     for (const SidebarNode& n : slice.foldersModel)
-        if (n) copy->topLevel.push_back(copyNode(n, nullptr, 0));
+        if (n) copy->topLevel.push_back(copyNode(n, nullptr, 0, copy->records));
     return copy;
 }
 

@@ -307,7 +307,7 @@ TEST(FolderTreeScenario, LoadsAndSimpleVerbsKeepTheTreeWhole) {
     Scenario sc;
     auto& store = sc.store;
     // Initializing empties both tables and keeps the stamp and the progress fields.
-    mgr().dicFolderMap.insert("stale", std::make_shared<ThreadSafeNSMutableDictionary>());
+    mgr().dicFolderMap.insert("stale", std::make_shared<ThreadSafeNSMutableDictionary>(QVariantMap()));
     QVFoldersModel m = sc.tree.model();
     m.isShowProgress = true;
     m.progressInfo = {{"TOTAL_COUNT", 4}};

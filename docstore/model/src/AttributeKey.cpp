@@ -54,7 +54,7 @@ QString QVItemAttributeKey::keyPath(const std::vector<QVItemAttributeKey>& keys)
 
 using E = QVEntityName;
 using K = QVItemAttributeKey;
-const K K::objectIdKey{E::folder, "objectId"};
+const K K::objectIdKey{E::folder, K::kObjectIdKeyText};
 const K K::originalFolderKey{E::folderAlias, "originalFolder"};
 const K K::rawData_createDate{E::rawData, "createDate"};
 const K K::rawData_pageNumber{E::rawData, "pageNumber"};

@@ -41,6 +41,7 @@ public:
 
     // Keys of the entities (raw pages, extracted dates and titles, aliases) that no entity-specific
     // key table lists elsewhere.
+    static constexpr char kObjectIdKeyText[] = "objectId";
     static const QVItemAttributeKey objectIdKey;
     static const QVItemAttributeKey originalFolderKey;
 

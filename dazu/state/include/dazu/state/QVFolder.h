@@ -4,6 +4,8 @@
 
 #include "dazu/state/ThreadSafeNSMutableDictionary.h"
 
+#include "QVDBManager/ItemKeys.h"
+
 #include <QMetaType>
 #include <QString>
 #include <QVariantMap>
@@ -14,23 +16,25 @@ namespace SliceKey {
 inline constexpr char Folders[] = "Folders";
 } // namespace SliceKey
 
-// Keys of the sidebar's dictionaries; each equals the store attribute of the same meaning.
+// Keys of the sidebar's dictionaries: the store's attribute keys of the same meaning.
 namespace QVSidebarItemKey {
-inline constexpr char name[] = "name";
-inline constexpr char type[] = "folderType";
-inline constexpr char objectID[] = "objectId";
-inline constexpr char isExpanded[] = "isExpanded";
-inline constexpr char subItems[] = "subFolders";
-inline constexpr char folderID[] = "folderId";
-inline constexpr char isInTrash[] = "isInTrash";
-inline constexpr char fullPath[] = "indexPath";
-inline constexpr char sortIndex[] = "sortIndex";
-inline constexpr char parentObjID[] = "parentFolder";
+namespace T = db::ItemKey::Text;
+inline constexpr const char* name = T::nameKey;
+inline constexpr const char* type = T::folderTypeKey;
+inline constexpr const char* objectID = T::objectIdKey;
+inline constexpr const char* importDate = T::importDateKey;
+inline constexpr const char* isExpanded = T::isExpandedKey;
+inline constexpr const char* subItems = T::subFoldersKey;
+inline constexpr const char* folderID = T::folderIdKey;
+inline constexpr const char* isInTrash = T::isFolderInTrashKey;
+inline constexpr const char* fullPath = T::indexPathKey;
+inline constexpr const char* sortIndex = T::sortIndexKey;
+inline constexpr const char* parentObjID = T::parentFolderKey;
 } // namespace QVSidebarItemKey
 
 // Further keys of folder records, sidebar nodes and folder info items.
 namespace FolderKey {
-inline constexpr char isTopLevel[] = "isTopLevel";
+inline constexpr const char* isTopLevel = db::ItemKey::Text::isTopLevelKey;
 inline constexpr char originalFolder[] = "originalFolder";
 inline constexpr char index[] = "index";
 inline constexpr char isFolderItem[] = "isFolderItem";

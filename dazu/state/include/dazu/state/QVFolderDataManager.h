@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QVariantList>
 
+#include <functional>
+
 #include <mutex>
 #include <optional>
 
@@ -19,6 +21,12 @@ namespace qv::dazu {
 class QVFolderDataManager {
 public:
     static QVFolderDataManager& shared();
+    QVFolderDataManager();
+
+    // The name key of the This PC item, and the localiser of the names the manager makes (the key
+    // itself until the application installs its table).
+    static constexpr char kThisPCNameKey[] = "IDS_SidebarItem_Name_ThisPC";
+    static std::function<QString(const QString&)>& localizer();
 
     std::recursive_mutex lock;
     // Object id → folder info item.
@@ -29,6 +37,9 @@ public:
     QVariantList delItemsForUpdate;
     // Child loads under way: raised by the sidebar when it asks, lowered when the load ends.
     qint64 loadingFolderCount = 0;
+    // The This PC item (kind 6), the root of the folder branch: made with the manager, without
+    // children until they are loaded; its name is the localised text of its key.
+    SidebarNode thisPCFolder;
 
     // The folder info item of a folder node (none when it has none); any other dictionary itself.
     SidebarNode _getSidebarInfoItem(const SidebarNode& with);

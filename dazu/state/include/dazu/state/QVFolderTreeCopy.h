@@ -9,6 +9,9 @@
 #include "QVReduxKit/Store.h"
 
 #include <QAbstractItemModel>
+#include <QHash>
+
+#include <optional>
 
 #include <memory>
 #include <vector>
@@ -19,7 +22,9 @@ namespace qv::dazu {
 struct FolderTreeItem {
     QString objectId;
     QString aliasObjectID;
-    QString name; // the alias name of a top-level node, else the folder's name
+    QString name;                     // the alias name of a top-level node, else the folder's name
+    std::optional<QString> aliasName; // the node's own alias name, when it has one
+    qint64 index = 0;                 // the node's position among the folder's appearances
     bool isTopLevel = false;
     bool isNew = false;
     bool isExpanded = false;
@@ -31,6 +36,8 @@ struct FolderTreeItem {
 struct FolderTreeCopy {
     double updateDate = 0;
     std::vector<std::unique_ptr<FolderTreeItem>> topLevel;
+    // The entries of each shown folder's info item, by object id, as they stood when copied.
+    QHash<QString, QVariantMap> records;
 };
 
 // Copies the slice's tree under the manager lock (GUI thread).

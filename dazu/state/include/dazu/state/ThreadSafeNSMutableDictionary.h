@@ -1,7 +1,11 @@
 #pragma once
-// The node container of the sidebar's folder tree: a string-keyed dictionary shared by reference,
-// every single read or write of an entry taken under the dictionary's own recursive lock.
+// The record of every item of the home application's navigation trees: a string-keyed dictionary
+// shared by reference, every single read or write of an entry taken under the dictionary's own
+// recursive lock. Items compare by identity only (the class has no equality), so a shown item is
+// changed in place and never replaced by a copy. An item is made from a dictionary or from its
+// keyed archive, never empty-handed.
 
+#include <QByteArray>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -19,8 +23,11 @@ public:
     // The coding key of the wrapped dictionary.
     static constexpr char kRealDictionary[] = "kThreadSafeNSMutableDictionary_RealDictionary";
 
-    ThreadSafeNSMutableDictionary() = default;
-    // A new dictionary holding a copy of `with`, with a lock of its own.
+    // The type tag of the keyed archive.
+    static constexpr char kArchiveType[] = "ThreadSafeNSMutableDictionary";
+
+    // A new dictionary holding a shallow copy of `with` (the values are shared), with a lock of its
+    // own.
     explicit ThreadSafeNSMutableDictionary(const QVariantMap& with) : realMutableDictionary_(with) {}
     ThreadSafeNSMutableDictionary(const ThreadSafeNSMutableDictionary&) = delete;
     ThreadSafeNSMutableDictionary& operator=(const ThreadSafeNSMutableDictionary&) = delete;
@@ -51,6 +58,14 @@ public:
         return realMutableDictionary_;
     }
     std::recursive_mutex& lock() const { return lock_; }
+
+    // The keyed archive: the entries under kRealDictionary, nested items and colours tagged by
+    // class (the lock is not archived). Empty when an entry cannot be archived.
+    QByteArray encode() const;
+    // An item from its archive with a fresh lock; null when the data is no archive of this type,
+    // lacks kRealDictionary, holds anything but a dictionary there, or names a class outside the
+    // allow-list (items and colours).
+    static std::shared_ptr<ThreadSafeNSMutableDictionary> initWithCoder(const QByteArray& archive);
 
 private:
     mutable std::recursive_mutex lock_;

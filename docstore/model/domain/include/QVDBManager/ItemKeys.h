@@ -28,6 +28,14 @@ namespace ItemKey {
 #include "QVDBManager/ItemKeys.inc"
 #undef QVDB_KEY
 
+// The key texts of the constants above, for tables that need them at compile time.
+namespace Text {
+#define QVDB_KEY(name, entity, text) inline constexpr char name[] = text;
+#include "QVDBManager/ItemKeys.inc"
+#undef QVDB_KEY
+inline constexpr const char* objectIdKey = QVItemAttributeKey::kObjectIdKeyText;
+} // namespace Text
+
 // --- Content lists ---
 QVDB_EXPORT const KeyList& contentKeys_other();
 QVDB_EXPORT const KeyList& contentKeys_file();

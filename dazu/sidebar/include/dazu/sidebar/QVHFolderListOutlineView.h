@@ -1,0 +1,130 @@
+#pragma once
+// The outline view of the navigation trees: the context menu of the clicked item's kind, rename
+// requests from Return, and the single click on a selected index-list row. It never changes the
+// tree; its owner supplies the model (a SidebarModel), the six menus and the actions behind them.
+
+#include "dazu/sidebar/SidebarModel.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QTreeView>
+
+#include <functional>
+
+namespace qv::appkit {
+class OutlineAdapter;
+}
+
+namespace qv::dazu {
+
+// The keys the home application's views act on, as the toolkit names them.
+namespace KeyMap {
+// Shift, Control, Alt or Meta is held.
+bool hasCommandModifiers(const QKeyEvent& event);
+// Return (not repeated) or keypad Enter (repeated or not), with no Shift, Control, Alt or Meta.
+bool isRenameKey(const QKeyEvent& event);
+} // namespace KeyMap
+
+// Where a double click asks for a rename: the name field moved 40 points left (5 in Arabic) at the
+// same size, or the field itself for a tag.
+QRect renameHitArea(const QRect& nameField, bool isTag, bool arabic);
+
+namespace OutlineNotification {
+inline constexpr char ShowRightMenu[] = "ShowRightMenuNotification";
+inline constexpr char RightClickRow[] = "RightClickRow";
+inline constexpr char WantToEdit[] = "SidebarItemNameWantToEditNotification";
+inline constexpr char EditSidebarItem[] = "EditSidebarItem";
+inline constexpr char CloseSearchView[] = "closeSearchView";
+} // namespace OutlineNotification
+
+// User defaults a click on a selected index-list row writes.
+namespace IndexListDefaultsKey {
+inline constexpr char currentIndexListModeTagKey[] = "currentIndexListModeTagKey";
+inline constexpr char currentSortModeKey[] = "currentSortModeKey";
+inline constexpr char collectBtnIsEnabled[] = "collectBtnIsEnabled";
+} // namespace IndexListDefaultsKey
+
+class QVHFolderListOutlineView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit QVHFolderListOutlineView(QWidget* parent = nullptr);
+    ~QVHFolderListOutlineView() override;
+
+    // The menus of the owner's interface, by the item they serve; unset ones show nothing.
+    QPointer<QMenu> PCAndNetworkMenu;
+    QPointer<QMenu> quvIndraDazuMenu;
+    QPointer<QMenu> userFolderMenu;
+    QPointer<QMenu> subFolderMenu;
+    QPointer<QMenu> trashMenu;
+    QPointer<QMenu> labelMenu;
+    SidebarNode currentSelectedItem;
+    // Set by the owner when an inline rename ends; the next context-menu request shows nothing.
+    bool isRowEdited = false;
+
+    // The localised text of a key (the key itself by default).
+    std::function<QString(const QString&)> localize;
+    // A sheet or a modal window keeps context menus away (by default: an application-modal widget
+    // is open).
+    std::function<bool()> isBlockedByModal;
+
+    // The menu of a row (-1: none) with its titles refreshed; none when the row's item gives none.
+    QMenu* rightClickMenu(int selectedRow);
+    // What a context-menu request does: the one-shot rename flag, the menu, the row it acts on
+    // marked as the context-menu target, and "ShowRightMenuNotification" with the row.
+    QMenu* menuForRow(int row);
+    // The row the last context menu acts on, kept through changes of the tree (it also takes the
+    // hover look until the next hover test); invalid when none or gone.
+    QPersistentModelIndex contextMenuTarget() const { return contextTarget_; }
+
+    qv::appkit::OutlineAdapter& outline() const { return *outline_; }
+    // The frame of a row's name field in viewport coordinates (after its image, to the row's end).
+    QRect nameFieldRect(const QModelIndex& index) const;
+
+    // ---- hover, selection and drop-target fills ----
+    // Where the pointer is, in viewport coordinates (the cursor by default; tests inject one).
+    std::function<QPoint()> pointerSource;
+    // Runs after every scroll, once the hover of the visible rows is refreshed.
+    std::function<void()> onScrolled;
+    // Recomputes the hovered row from the pointer: a selectable row whose visible part holds it.
+    void updateMouseOver();
+    QPersistentModelIndex hoveredRow() const { return hovered_; }
+    // Hovered by the pointer, or the target of a context menu since the last hover test.
+    bool isHovered(const QModelIndex& index) const;
+    // The row a drag would drop on (drawn as the drop target); invalid for none.
+    void setDropTarget(const QModelIndex& index);
+    QPersistentModelIndex dropTarget() const { return dropTarget_; }
+    // The fills of the appearance (dark when `dark`).
+    static QColor hoverColor(bool dark);
+    static QColor selectionColor(bool dark);
+    static QColor dropTargetColor(bool dark);
+    // The background of the light and the dark appearance, as the base brush.
+    void applyAppearance();
+
+protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    SidebarModel* sidebarModel() const;
+    SidebarNode recordAt(const QModelIndex& index) const;
+    std::optional<QVSidebarItemType> kindAt(const QModelIndex& index) const;
+    bool isRenamable(const QModelIndex& index) const;
+    void refreshTitles(QMenu* menu, const QList<std::pair<int, const char*>>& titles);
+    void postRenameRequest(const QModelIndex& index);
+
+    std::unique_ptr<qv::appkit::OutlineAdapter> outline_;
+    QPersistentModelIndex contextTarget_;
+    QPersistentModelIndex hovered_;
+    QPersistentModelIndex dropTarget_;
+};
+
+} // namespace qv::dazu

@@ -1,0 +1,202 @@
+#pragma once
+// The main window's navigation sidebar: its view model, the builders of its rows, its start-up
+// (the first tree, the five slices it registers, the first folder load, the fifteen notifications
+// it observes) and the dispatch of the store's state changes to the refreshes of its branches.
+// The outline is a tree view over SidebarModel; everything but handleChange() runs on the GUI
+// thread.
+
+#include "dazu/sidebar/QVHFolderListOutlineView.h"
+#include "dazu/sidebar/SidebarItemDelegate.h"
+#include "dazu/sidebar/SidebarModel.h"
+#include "dazu/state/Models.h"
+
+#include "QVDispatch/NotificationCenter.h"
+#include "QVReduxKit/ReduxViewController.h"
+#include "QVReduxKit/ViewModel.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QTreeView>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace qv::appkit {
+class OutlineAdapter;
+}
+
+namespace qv::dazu {
+
+// The controller's view model: the folder tree, the tags and the top-level rows.
+class QVHFolderListModel : public redux::QVKVSViewModel<redux::StateDict> {
+public:
+    SidebarNodeList folderTree;
+    QVMetasModel labelTree;
+    SidebarNodeList sidebarTree;
+};
+
+// The notifications the sidebar observes, in the order they are registered.
+enum class SidebarObservation {
+    showRightMenu,
+    updateFolderName,
+    shouldSelectRecentScan,
+    ocrFailed,
+    sidebarItemNameWantToEdit,
+    shouldAddUserFolder,
+    shouldUpdateFolder,
+    itemDidExpand,
+    itemDidCollapse,
+    shouldRemoveAllFromTrash,
+    shouldOpenUserFolderSettingWnd,
+    shouldUpdateScanData,
+    shouldNotAddUserFolder,
+    shouldSelectSpecifiedFolder,
+    shouldUpdateFolderWithSelectedFolder,
+};
+inline constexpr int kSidebarObservationCount = 15;
+
+namespace SidebarNotification {
+inline constexpr const char* ShowRightMenu = OutlineNotification::ShowRightMenu;
+inline constexpr const char* UpdateFolderName = CellNotification::UpdateFolderName;
+inline constexpr char ShouldSelectRecentScan[] = "ShouldSelectRecentScanNotification";
+inline constexpr char OcrFailed[] = "OcrFailedNotification";
+inline constexpr const char* SidebarItemNameWantToEdit = OutlineNotification::WantToEdit;
+inline constexpr char ShouldAddUserFolder[] = "ShouldAddUserFolderNotification";
+inline constexpr char ShouldUpdateFolder[] = "ShouldUpdateFolderNotification";
+inline constexpr char ItemDidExpand[] = "NSOutlineViewItemDidExpandNotification";
+inline constexpr char ItemDidCollapse[] = "NSOutlineViewItemDidCollapseNotification";
+inline constexpr char ShouldRemoveAllFromTrash[] = "shouldRemoveAllFromTrash";
+inline constexpr char ShouldOpenUserFolderSettingWnd[] = "shouldOpenUserFolderSettingWnd";
+inline constexpr char ShouldUpdateScanData[] = "ShouldUpdateScanDataNotification";
+inline constexpr char ShouldNotAddUserFolder[] = "ShouldNotAddUserFolder";
+inline constexpr char ShouldSelectSpecifiedFolder[] = "shouldSelectSpecifiedFolder";
+inline constexpr char ShouldUpdateFolderWithSelectedFolder[] =
+    "ShouldUpdateFolderWithSelectedFolderNotification";
+// The user-info key of the element in the expand and collapse notifications.
+inline constexpr char ItemKey[] = "NSObject";
+} // namespace SidebarNotification
+
+// The name of an observation, and whether it is taken only from the controller's own outline.
+const char* observationName(SidebarObservation observation);
+bool observedFromOutlineOnly(SidebarObservation observation);
+
+// The state slices the sidebar registers, in order.
+namespace SidebarSlice {
+inline constexpr char Folders[] = "Folders";
+inline constexpr char Labels[] = "Labels";
+inline constexpr char Historys[] = "Historys";
+inline constexpr char DocTypes[] = "DocTypes";
+inline constexpr char ImportHistorys[] = "ImportHistorys";
+} // namespace SidebarSlice
+const QStringList& sidebarSliceKeys();
+
+// Keys of the document-type builders' result.
+namespace DocTypeInfoKey {
+inline constexpr char Item[] = "DocTypeInfo_Item";
+inline constexpr char SortIndex[] = "DocTypeInfo_SortIndex";
+} // namespace DocTypeInfoKey
+
+class QVHSidebarViewCtl : public redux::QVReduxViewController {
+    Q_OBJECT
+public:
+    // What the sidebar reads of the rest of the application; neutral defaults.
+    struct Environment {
+        std::function<QString(const QString&)> localize;
+        std::function<bool()> isCondorEZRAdd;
+        std::function<QIcon(const QString&)> image;
+        // The store the sidebar registers its slices with; the shared store by default.
+        std::function<redux::StorePtr<redux::StateDict>()> store;
+    };
+
+    explicit QVHSidebarViewCtl(Environment environment = {}, QWidget* parent = nullptr);
+    ~QVHSidebarViewCtl() override;
+
+    static constexpr char nibName[] = "QVHFolderListView";
+
+    // ---- the tree (43.202) ----
+    void initSlidebarItems();
+    SidebarNode custructHistory(const QVariantMap& dicHistory);
+    SidebarNode custructImHistory(const QVariantMap& dicImHistory);
+    SidebarNode custructLabel(const QVariantMap& dicLabel);
+    std::optional<QVariantMap> custructDocType(const QVariantMap& dicDocType);
+    QVariantMap custructDocTypeForReceipt(const QVariantMap& dicDocType);
+
+    // ---- state changes (43.205) ----
+    // Runs on the store's notification thread: compares the five slices by their stamps and, when
+    // one differs, runs the five refreshes on the GUI thread, folders first.
+    void handleChange(const QVariant& oldState, const QVariant& newState) override;
+    // The refreshes of the branches; each gets the old and the new slice (absent when missing or
+    // of another type). The folder refresh follows the folder tree's copy; the others belong to
+    // the smart groups' refreshes.
+    virtual void refreshFolderItems(const std::optional<QVFoldersModel>& arrOld,
+                                    const std::optional<QVFoldersModel>& arrNew);
+    virtual void refreshTagSmartViewItem(const std::optional<QVMetasModel>& arrOld,
+                                         const std::optional<QVMetasModel>& arrNew);
+    virtual void refreshHistorySmartViewItem(const std::optional<QVMetasModel>& arrOld,
+                                             const std::optional<QVMetasModel>& arrNew);
+    virtual void refreshDocTypeSmartViewItem(const std::optional<QVMetasModel>& arrOld,
+                                             const std::optional<QVMetasModel>& arrNew);
+    virtual void refreshImHistorySmartViewItem(const std::optional<QVMetasModel>& arrOld,
+                                               const std::optional<QVMetasModel>& arrNew);
+
+    // ---- observations (43.203) ----
+    void addObservers();
+    void removeObservers();
+    // Hands an observed notification to its handler (the handlers belong to the sidebar's
+    // commands and requests; they do nothing here yet).
+    virtual void handleObservation(SidebarObservation observation, const Notification& notification);
+
+    // ---- child loads ----
+    // Sends the child request of a folder through the shared store; false when it was not sent
+    // (no store, or the dispatch failed). The load count is raised only for a request sent.
+    bool loadChildren(const QString& objectID);
+    const QSet<QString>& _loadingItems() const { return model_->loadingItems(); }
+
+    QVHFolderListModel vm;
+    QVHFolderListOutlineView* slidebarView() const { return view_; }
+    SidebarModel* model() const { return model_; }
+    qv::appkit::OutlineAdapter* outline() const { return outline_.get(); }
+
+    // Controller state (the commands that use it come with their features).
+    int selectedRowForAction = -1;
+    SidebarNode selectedItemForAction;
+    SidebarNode draggedNode;
+    bool isHasEditItem = false;
+    QString originFolderName;
+    std::optional<QVariantMap> preSelectedItem;
+    bool isPreserveSelectionItem = false;
+    QVariantMap _changeToSelectItemInfo;
+    bool isFirstOpen = false;
+    bool isInitFolders = false;
+    bool isSelectRecentScanNotice = false;
+    bool searchFilesFromNotice = false;
+    std::optional<QString> wantToBeSelectedFolderID;
+    int _iReceiptshowType = 0;
+    bool _isFirstReload = true;
+    double _lastUpdateDate = 0;
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    QString localized(const QString& key) const;
+    void makeMenus();
+    redux::StorePtr<redux::StateDict> store() const;
+    bool isCondorEZRAdd() const;
+    SidebarNode makeItem(const QString& name, const QString& objectID, QVSidebarItemType kind,
+                         bool selectable, bool expanded, bool hasIcon, const SidebarNodeList& children = {});
+    SidebarNode docTypeChild(const char* nameKey, QVSidebarItemType kind);
+    void runRefreshes(const QVariantMap& oldState, const QVariantMap& newState);
+
+    Environment env_;
+    QVHFolderListOutlineView* view_ = nullptr;
+    SidebarModel* model_ = nullptr;
+    std::unique_ptr<qv::appkit::OutlineAdapter> outline_;
+    std::vector<ObserverToken> observers_;
+    bool reducersAppended_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace qv::dazu

@@ -1,0 +1,51 @@
+#pragma once
+// The cells of the sidebar's rows as one delegate that switches on the row's kind: the separator
+// line, the group rows, and the name field that a rename edits in place. Editing is started only
+// by the controller (the view's edit triggers are off).
+
+#include <QLineEdit>
+#include <QPersistentModelIndex>
+#include <QStyledItemDelegate>
+
+namespace qv::dazu {
+
+namespace CellNotification {
+inline constexpr char UpdateFolderName[] = "UpdateFolderNameNotification";
+// The user-info key of the row whose name was edited (a persistent index).
+inline constexpr char EditCellView[] = "EditCellView";
+// The text the field held when the edit ended.
+inline constexpr char EditedName[] = "EditedName";
+} // namespace CellNotification
+
+// The name field of a row: when an edit ends, it stops being editable and, when it edits a row,
+// posts "UpdateFolderNameNotification" with that row; a field of no row only ends its editing.
+class QVHFolderListTextField : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit QVHFolderListTextField(QWidget* parent = nullptr);
+    // The row the field edits (invalid: none).
+    QPersistentModelIndex cellView;
+    // Ends the edit (once).
+    void textDidEndEditing();
+
+private:
+    bool ended_ = false;
+};
+
+class SidebarItemDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    // The model is never written: the end of the edit is the field's notification.
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    // The separator's colour in the light and the dark appearance.
+    static QColor separatorColor(bool dark);
+};
+
+} // namespace qv::dazu

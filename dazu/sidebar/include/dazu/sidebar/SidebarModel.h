@@ -1,0 +1,144 @@
+#pragma once
+// The sidebar's outline as an item model under a tree view: the top-level rows of the controller,
+// This PC with the library's folders below it, and the rows of each item's kind. Each index holds
+// its node; a node holds an element (a sidebar item, or a folder node of the folder branch) and
+// resolves it to its record (the element itself, or the folder's record, shared by every node
+// that shows the folder). The model follows changes by diffing each node's children by identity
+// (rows inserted, removed and moved), never by a reset, so expansion and selection survive.
+//
+// Folders are read from a copy of the folder slice's tree taken on the GUI thread; the live nodes
+// of the slice are never read here. A folder whose sub-folders have not all got their own lists
+// shows one "Loading" row; opening it (fetchMore) asks for every missing list in one pass, once per
+// folder while the request is pending. Everything here runs on the GUI thread.
+
+#include "dazu/sidebar/SidebarItem.h"
+#include "dazu/state/QVFolderTreeCopy.h"
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QIcon>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qv::dazu {
+
+class SidebarModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    enum Role {
+        KindRole = Qt::UserRole + 1, // the record's kind (int), absent without one
+        ObjectIdRole,                // the record's object id
+        IsGroupRole,                 // a group row (kind 4), painted by the delegate
+        IconNameRole,                // the name of the row's image, absent without one
+        ElementRole,                 // the element (SidebarNode)
+        RecordRole,                  // the record (SidebarNode), absent without one
+        HasIconRole,                 // "SidebarItemHasIcon"
+    };
+
+    struct Environment {
+        // The localised text of a key (the key itself by default).
+        std::function<QString(const QString&)> localize;
+        // A scanner of the model variant that shows receipts and invoices apart has been added.
+        std::function<bool()> isCondorEZRAdd;
+        // The image of a name; a drawn stand-in by default.
+        std::function<QIcon(const QString&)> image;
+        // Sends the child request of a folder; false when nothing was sent.
+        std::function<bool(const QString& objectID)> loadChildren;
+    };
+
+    explicit SidebarModel(Environment environment, QObject* parent = nullptr);
+    ~SidebarModel() override;
+
+    // The top-level rows (the controller's sidebar tree); applied as a diff.
+    void setRootItems(const SidebarNodeList& items);
+    const SidebarNodeList& rootItems() const { return root_; }
+    // A new copy of the folder branch: the folder records are updated in place (their rows
+    // redrawn), the folder nodes kept by identity where the folder stays, This PC's children set
+    // to the top level, then the whole tree diffed.
+    void applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy);
+    double folderUpdateDate() const { return folderUpdateDate_; }
+
+    // Redraws every row of the element and, with `reloadChildren`, diffs their children again.
+    void reloadItem(const SidebarNode& element, bool reloadChildren);
+    // The whole tree again as a reset (the caller restores expansion and selection).
+    void reloadData();
+
+    // The element's record: a folder node's record, any other element itself; null for a folder
+    // node whose folder is unknown.
+    SidebarNode recordOf(const SidebarNode& element) const;
+    // The children an element shows now (what the rows below it are diffed against).
+    SidebarNodeList childrenForItem(const SidebarNode& element) const;
+    // Every sub-item holds its own list of sub-folders.
+    static bool isAllSubItemsLoaded(const SidebarNodeList& subItems);
+    // The shared "Loading" element, kept in the folder table under its identifier.
+    SidebarNode loadingItem() const;
+
+    // The name of the element's image, its tool tip and its row height.
+    std::optional<QString> iconForSidebarItem(const SidebarNode& element) const;
+    std::optional<QString> toopTipForSidebarItem(const SidebarNode& element) const;
+    int heightOfRowByItem(const SidebarNode& element) const;
+
+    // Object ids whose children were asked for and are not in yet.
+    const QSet<QString>& loadingItems() const { return loadingItems_; }
+    // The child request of the folder ended (in whatever way): the folder may be asked again.
+    void childrenRequestEnded(const QString& objectID);
+    // Forgets every pending request.
+    void clearLoadingItems() { loadingItems_.clear(); }
+
+    // The element of an index (null for the root or an index of another model).
+    SidebarNode elementAt(const QModelIndex& index) const;
+    // The indexes that show the element, in tree order.
+    QModelIndexList indexesOf(const SidebarNode& element) const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+private:
+    struct Node {
+        SidebarNode element;
+        Node* parent = nullptr;
+        int row = 0; // the node's position among its parent's children, kept by every change
+        std::vector<std::unique_ptr<Node>> children;
+    };
+
+    Node* nodeOf(const QModelIndex& index) const;
+    QModelIndex indexOfNode(Node* node) const;
+    int rowOf(const Node* node) const { return node->parent ? node->row : -1; }
+    // Numbers the node's children again from position `from` on.
+    static void renumber(Node* node, size_t from);
+    std::unique_ptr<Node> makeNode(const SidebarNode& element, Node* parent, int depth);
+    void forget(Node* node);
+    void sync(Node* node, int depth);
+    void redraw(const SidebarNode& element);
+    // The ids a fetch would ask for below the element now.
+    QStringList idsToFetch(const SidebarNode& element) const;
+    SidebarNodeList buildFolderLevel(const std::vector<std::unique_ptr<FolderTreeItem>>& fresh,
+                                     const SidebarNodeList& old,
+                                     QSet<const ThreadSafeNSMutableDictionary*>& changed, int depth);
+    QString localized(const char* key) const;
+
+    Environment env_;
+    Node root_node_;
+    SidebarNodeList root_;
+    // The folder branch: top-level folder nodes, records by object id.
+    SidebarNodeList folderTop_;
+    bool folderTopLoaded_ = false;
+    QHash<QString, SidebarNode> records_;
+    double folderUpdateDate_ = -1;
+    QHash<const ThreadSafeNSMutableDictionary*, QList<Node*>> nodesOf_;
+    QHash<QString, SidebarNodeList> folderElements_;
+    QSet<QString> loadingItems_;
+    mutable QHash<QString, QIcon> icons_;
+};
+
+} // namespace qv::dazu

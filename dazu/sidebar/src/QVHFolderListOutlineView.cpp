@@ -1,0 +1,326 @@
+#include "dazu/sidebar/QVHFolderListOutlineView.h"
+
+#include "QVDispatch/Assert.h"
+#include "QVDispatch/NotificationCenter.h"
+#include "qv/appkit/OutlineAdapter.h"
+#include "qv/defaults/Defaults.h"
+
+#include "qv/appkit/Appearance.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace qv::dazu {
+
+namespace {
+
+using K = QVSidebarItemType;
+namespace N = OutlineNotification;
+
+QString key(const char* k) {
+    return QLatin1String(k);
+}
+
+} // namespace
+
+QRect renameHitArea(const QRect& nameField, bool isTag, bool arabic) {
+    if (isTag) return nameField;
+    return nameField.translated(arabic ? -5 : -40, 0);
+}
+
+bool KeyMap::hasCommandModifiers(const QKeyEvent& event) {
+    return event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
+bool KeyMap::isRenameKey(const QKeyEvent& event) {
+    if (hasCommandModifiers(event)) return false;
+    const bool keypad = event.modifiers() & Qt::KeypadModifier;
+    if (event.key() == Qt::Key_Enter && keypad) return true;
+    return event.key() == Qt::Key_Return && !keypad && !event.isAutoRepeat();
+}
+
+QVHFolderListOutlineView::QVHFolderListOutlineView(QWidget* parent)
+    : QTreeView(parent), outline_(std::make_unique<appkit::OutlineAdapter>(this)) {
+    setHeaderHidden(true);
+    setUniformRowHeights(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    setMouseTracking(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // A double click on a name asks for its rename; it does not open or close the row.
+    setExpandsOnDoubleClick(false);
+    applyAppearance();
+}
+
+QColor QVHFolderListOutlineView::hoverColor(bool dark) {
+    return dark ? QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3) : SidebarColor::focusColor();
+}
+QColor QVHFolderListOutlineView::selectionColor(bool dark) {
+    return dark ? QColor(0, 96, 128) : SidebarColor::selectedColor();
+}
+QColor QVHFolderListOutlineView::dropTargetColor(bool dark) {
+    return dark ? QColor::fromRgbF(0.5f, 0.5f, 0.5f) : QColor(213, 213, 213);
+}
+
+void QVHFolderListOutlineView::applyAppearance() {
+    const bool dark = appkit::isDarkModeOC();
+    QLinearGradient gradient(0, 0, 0, 1);
+    gradient.setCoordinateMode(QGradient::ObjectMode);
+    gradient.setColorAt(0, dark ? QColor(50, 52, 54) : QColor(Qt::white));
+    gradient.setColorAt(1, dark ? QColor(50, 52, 54) : QColor(241, 241, 241));
+    QPalette p = palette();
+    p.setBrush(QPalette::Base, QBrush(gradient));
+    // The rows draw their own selection; the toolkit's highlight stays invisible.
+    p.setColor(QPalette::Highlight, Qt::transparent);
+    p.setColor(QPalette::HighlightedText, p.color(QPalette::Text));
+    setPalette(p);
+}
+
+bool QVHFolderListOutlineView::isHovered(const QModelIndex& index) const {
+    if (!index.isValid()) return false;
+    return index.siblingAtColumn(0) == QModelIndex(hovered_);
+}
+
+void QVHFolderListOutlineView::setDropTarget(const QModelIndex& index) {
+    if (dropTarget_.isValid()) viewport()->update();
+    dropTarget_ = index;
+    viewport()->update();
+}
+
+void QVHFolderListOutlineView::updateMouseOver() {
+    const QPoint p = pointerSource ? pointerSource() : viewport()->mapFromGlobal(QCursor::pos());
+    QModelIndex next;
+    if (viewport()->rect().contains(p)) {
+        const QModelIndex at = indexAt(p);
+        // The row's visible part: the whole width of the row, cut to the viewport.
+        const QRect visual = visualRect(at);
+        const QRect row = QRect(0, visual.top(), viewport()->width(), visual.height()) & viewport()->rect();
+        if (at.isValid() && row.contains(p) && (at.flags() & Qt::ItemIsSelectable))
+            next = at.siblingAtColumn(0);
+    }
+    if (next == QModelIndex(hovered_)) return;
+    hovered_ = next;
+    viewport()->update();
+}
+
+void QVHFolderListOutlineView::mouseMoveEvent(QMouseEvent* event) {
+    QTreeView::mouseMoveEvent(event);
+    updateMouseOver();
+}
+
+void QVHFolderListOutlineView::leaveEvent(QEvent* event) {
+    QTreeView::leaveEvent(event);
+    if (!hovered_.isValid()) return;
+    hovered_ = QPersistentModelIndex();
+    viewport()->update();
+}
+
+void QVHFolderListOutlineView::scrollContentsBy(int dx, int dy) {
+    QTreeView::scrollContentsBy(dx, dy);
+    updateMouseOver();
+    if (onScrolled) onScrolled();
+}
+
+void QVHFolderListOutlineView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) const {
+    // The row's own fills over its whole width; the toolkit's selection and hover looks are off.
+    const bool dark = appkit::isDarkModeOC();
+    const QRect row(0, option.rect.top(), viewport()->width(), option.rect.height());
+    const bool selected = selectionModel() && selectionModel()->isSelected(index);
+    if (index.siblingAtColumn(0) == QModelIndex(dropTarget_))
+        painter->fillRect(row, dropTargetColor(dark));
+    else if (selected)
+        painter->fillRect(row, selectionColor(dark));
+    else if (isHovered(index))
+        painter->fillRect(row, hoverColor(dark));
+    QStyleOptionViewItem plain = option;
+    plain.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
+    QTreeView::drawRow(painter, plain, index);
+}
+
+QVHFolderListOutlineView::~QVHFolderListOutlineView() = default;
+
+SidebarModel* QVHFolderListOutlineView::sidebarModel() const {
+    return qobject_cast<SidebarModel*>(model());
+}
+
+SidebarNode QVHFolderListOutlineView::recordAt(const QModelIndex& index) const {
+    SidebarModel* m = sidebarModel();
+    if (!m || !index.isValid()) return nullptr;
+    return m->recordOf(m->elementAt(index));
+}
+
+std::optional<QVSidebarItemType> QVHFolderListOutlineView::kindAt(const QModelIndex& index) const {
+    return itemKind(recordAt(index));
+}
+
+void QVHFolderListOutlineView::refreshTitles(QMenu* menu, const QList<std::pair<int, const char*>>& titles) {
+    for (QAction* a : menu->actions())
+        for (const auto& [tag, titleKey] : titles)
+            if (a->data().isValid() && a->data().toInt() == tag)
+                a->setText(localize ? localize(key(titleKey)) : key(titleKey));
+}
+
+QMenu* QVHFolderListOutlineView::rightClickMenu(int selectedRow) {
+    QV_ASSERT_GUI_THREAD();
+    if (selectedRow < 0) return nullptr;
+    const bool blocked = isBlockedByModal ? isBlockedByModal() : QApplication::activeModalWidget() != nullptr;
+    if (blocked) return nullptr;
+    const QModelIndex index = outline_->itemAtRow(selectedRow);
+    const auto kind = kindAt(index);
+    if (!kind) return nullptr;
+    std::optional<QVSidebarItemType> parentKind;
+    if (*kind == K::folder || *kind == K::userFolder || *kind == K::networkFolder) {
+        parentKind = kindAt(index.parent());
+        if (!parentKind) return nullptr;
+    }
+    QMenu* menu = nullptr;
+    QList<std::pair<int, const char*>> titles;
+    const QList<std::pair<int, const char*>> subFolderTitles = {{0, "IDS_Menu_Folder_NewFolder"},
+                                                                {1, "IDS_RightClickMenu_Folder_Delete"},
+                                                                {2, "IDS_Menu_Folder_ChangeName"},
+                                                                {3, "IDS_MainMenu_Edit_Paste"}};
+    switch (*kind) {
+    case K::thisPC:
+        menu = PCAndNetworkMenu;
+        titles = {{0, "IDS_Menu_Folder_AddUserFolder"}};
+        break;
+    case K::folder:
+        if (parentKind == K::thisPC) {
+            menu = quvIndraDazuMenu;
+            titles = {{0, "IDS_Menu_Folder_NewFolder"}, {1, "IDS_MainMenu_Edit_Paste"}};
+        } else {
+            menu = subFolderMenu;
+            titles = subFolderTitles;
+        }
+        break;
+    case K::userFolder:
+    case K::networkFolder:
+        if (parentKind == K::thisPC) {
+            menu = userFolderMenu;
+            titles = {{0, "IDS_Menu_Folder_NewFolder"},
+                      {1, "IDS_Menu_Folder_RemoveUserFolder"},
+                      {2, "IDS_Menu_Folder_ChangeName"},
+                      {3, "IDS_MainMenu_Edit_Paste"}};
+        } else {
+            menu = subFolderMenu;
+            titles = subFolderTitles;
+        }
+        break;
+    case K::trash:
+        menu = trashMenu;
+        titles = {{0, "IDS_Menu_TrashFolder_ClearTrash"}};
+        break;
+    case K::tag:
+        menu = labelMenu;
+        titles = {{0, "IDS_RightClickMenu_Tag_ChangeTagName"}, {1, "IDS_RightClickMenu_Tag_DeleteTag"}};
+        break;
+    default:
+        return nullptr;
+    }
+    if (!menu) return nullptr;
+    refreshTitles(menu, titles);
+    return menu;
+}
+
+QMenu* QVHFolderListOutlineView::menuForRow(int row) {
+    QV_ASSERT_GUI_THREAD();
+    if (state() == QAbstractItemView::EditingState) closePersistentEditor(currentIndex());
+    if (isRowEdited) {
+        isRowEdited = false;
+        return nullptr;
+    }
+    QMenu* menu = rightClickMenu(row);
+    if (!menu) return nullptr;
+    // The row the menu acts on takes the hover look; every other row loses it.
+    const QModelIndex target = outline_->itemAtRow(row);
+    contextTarget_ = target;
+    hovered_ = target;
+    viewport()->update();
+    NotificationCenter::defaultCenter().post(key(N::ShowRightMenu), this, {{key(N::RightClickRow), row}});
+    return menu;
+}
+
+void QVHFolderListOutlineView::contextMenuEvent(QContextMenuEvent* event) {
+    const QModelIndex at = indexAt(event->pos());
+    const int row = at.isValid() ? outline_->rowForItem(at) : -1;
+    if (QMenu* menu = menuForRow(row)) menu->popup(event->globalPos());
+    event->accept();
+}
+
+bool QVHFolderListOutlineView::isRenamable(const QModelIndex& index) const {
+    const SidebarNode record = recordAt(index);
+    const auto kind = itemKind(record);
+    if (!kind) return false;
+    if (*kind == K::userFolder || *kind == K::networkFolder || *kind == K::tag) return true;
+    if (*kind != K::folder) return false;
+    SidebarModel* m = sidebarModel();
+    return itemBool(m->elementAt(index), SidebarItemKey::isTopLevel) != true;
+}
+
+void QVHFolderListOutlineView::postRenameRequest(const QModelIndex& index) {
+    SidebarModel* m = sidebarModel();
+    if (!m) return;
+    NotificationCenter::defaultCenter().post(key(N::WantToEdit), this,
+                                             {{key(N::EditSidebarItem), nodeVariant(m->elementAt(index))}});
+}
+
+QRect QVHFolderListOutlineView::nameFieldRect(const QModelIndex& index) const {
+    if (!index.isValid()) return {};
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    opt.rect = visualRect(index);
+    opt.index = index;
+    opt.text = index.data().toString();
+    opt.features |= QStyleOptionViewItem::HasDisplay;
+    if (index.data(Qt::DecorationRole).isValid()) {
+        opt.features |= QStyleOptionViewItem::HasDecoration;
+        opt.decorationSize = iconSize().isValid() ? iconSize() : QSize(16, 16);
+    }
+    return style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, this);
+}
+
+void QVHFolderListOutlineView::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTreeView::mouseDoubleClickEvent(event);
+    const QPoint at = event->position().toPoint();
+    const QModelIndex index = indexAt(at);
+    if (!index.isValid() || !isRenamable(index)) return;
+    const QRect hit = renameHitArea(nameFieldRect(index), kindAt(index) == K::tag, appkit::isArabicOC());
+    if (hit.contains(at)) postRenameRequest(index);
+}
+
+void QVHFolderListOutlineView::keyPressEvent(QKeyEvent* event) {
+    QTreeView::keyPressEvent(event);
+    if (!KeyMap::isRenameKey(*event)) return;
+    const QModelIndexList selected = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+    if (selected.isEmpty() || !isRenamable(selected.first())) return;
+    postRenameRequest(selected.first());
+}
+
+void QVHFolderListOutlineView::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex at = indexAt(event->position().toPoint());
+    QTreeView::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton || !at.isValid() || !selectionModel()) return;
+    // A click that leaves an index-list row selected shows its list from the start.
+    if (!selectionModel()->isRowSelected(at.row(), at.parent())) return;
+    SidebarModel* m = sidebarModel();
+    const auto kind = m ? itemKind(m->elementAt(at)) : std::nullopt;
+    int mode = -1;
+    if (kind == K::companyNames) mode = 0;
+    if (kind == K::personNames) mode = 1;
+    if (kind == K::storeNames) mode = 2;
+    if (mode < 0) return;
+    Defaults* defaults = Defaults::standard();
+    defaults->setValue(key(IndexListDefaultsKey::currentIndexListModeTagKey), mode);
+    defaults->setValue(key(IndexListDefaultsKey::currentSortModeKey), 3);
+    defaults->setValue(key(IndexListDefaultsKey::collectBtnIsEnabled), false);
+    NotificationCenter::defaultCenter().post(key(N::CloseSearchView));
+}
+
+} // namespace qv::dazu

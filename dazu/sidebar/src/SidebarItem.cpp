@@ -1,0 +1,107 @@
+#include "dazu/sidebar/SidebarItem.h"
+
+#include "qv/volumes/Volumes.h"
+
+#include <QHash>
+
+namespace qv::dazu {
+
+std::optional<QVSidebarItemType> sidebarItemTypeFromRaw(qint64 raw) {
+    if (raw < 1 || raw > 41) return std::nullopt;
+    return static_cast<QVSidebarItemType>(raw);
+}
+
+std::optional<QVSidebarItemType> sidebarItemTypeOf(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        if (value.typeId() == QMetaType::ULongLong && value.toULongLong() > 41) return std::nullopt;
+        return sidebarItemTypeFromRaw(value.toLongLong());
+    default:
+        return std::nullopt;
+    }
+}
+
+namespace SidebarColor {
+#define QV_SIDEBAR_COLOR(name, r, g, b)                                                                      \
+    const QColor& name() {                                                                                   \
+        static const QColor color(r, g, b);                                                                  \
+        return color;                                                                                        \
+    }
+QV_SIDEBAR_COLOR(selectedColor, 177, 212, 235)
+QV_SIDEBAR_COLOR(focusColor, 226, 239, 248)
+QV_SIDEBAR_COLOR(blueLabelColor, 113, 183, 239)
+QV_SIDEBAR_COLOR(blueBorderColor, 84, 172, 242)
+QV_SIDEBAR_COLOR(greenLabelColor, 136, 201, 101)
+QV_SIDEBAR_COLOR(greenBorderColor, 138, 215, 94)
+QV_SIDEBAR_COLOR(redLabelColor, 239, 114, 99)
+QV_SIDEBAR_COLOR(redBorderColor, 235, 84, 65)
+QV_SIDEBAR_COLOR(yellowLabelColor, 239, 207, 103)
+QV_SIDEBAR_COLOR(yellowBorderColor, 247, 206, 71)
+QV_SIDEBAR_COLOR(purpleLabelColor, 199, 142, 221)
+QV_SIDEBAR_COLOR(purpleBorderColor, 193, 125, 219)
+QV_SIDEBAR_COLOR(orangeLabelColor, 237, 170, 93)
+QV_SIDEBAR_COLOR(orangeBorderColor, 240, 156, 58)
+QV_SIDEBAR_COLOR(grayLabelColor, 165, 165, 165)
+QV_SIDEBAR_COLOR(grayBorderColor, 149, 149, 149)
+#undef QV_SIDEBAR_COLOR
+const QColor& backgroudColor() {
+    static const QColor color(Qt::transparent);
+    return color;
+}
+} // namespace SidebarColor
+
+namespace {
+// The text of a key constant, made once per constant and thread (reads happen on every paint).
+const QString& keyText(const char* key) {
+    thread_local QHash<const void*, QString> texts;
+    auto found = texts.constFind(key);
+    if (found == texts.constEnd()) found = texts.insert(key, QLatin1String(key));
+    return *found;
+}
+} // namespace
+
+bool isNetWorkPath(const QString& path) {
+    return volumes::isNetworkVolume(path);
+}
+
+std::optional<QString> itemString(const SidebarNode& item, const char* key) {
+    if (!item) return std::nullopt;
+    const QVariant v = item->value(keyText(key));
+    if (v.typeId() != QMetaType::QString) return std::nullopt;
+    return v.toString();
+}
+
+std::optional<bool> itemBool(const SidebarNode& item, const char* key) {
+    if (!item) return std::nullopt;
+    const QVariant v = item->value(keyText(key));
+    if (v.typeId() != QMetaType::Bool) return std::nullopt;
+    return v.toBool();
+}
+
+std::optional<qint64> itemInteger(const SidebarNode& item, const char* key) {
+    if (!item) return std::nullopt;
+    const QVariant v = item->value(keyText(key));
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+        return v.toLongLong();
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QVSidebarItemType> itemKind(const SidebarNode& item) {
+    if (!item) return std::nullopt;
+    return sidebarItemTypeOf(item->value(keyText(QVSidebarItemKey::type)));
+}
+
+std::optional<SidebarNodeList> itemChildren(const SidebarNode& item) {
+    if (!item) return std::nullopt;
+    return asNodeList(item->value(keyText(QVSidebarItemKey::subItems)));
+}
+
+} // namespace qv::dazu

@@ -1,0 +1,63 @@
+#include "dazu/sidebar/SidebarItemDelegate.h"
+
+#include "dazu/sidebar/SidebarControls.h"
+#include "dazu/sidebar/SidebarModel.h"
+
+#include "QVDispatch/NotificationCenter.h"
+#include "qv/appkit/Appearance.h"
+
+#include <QPainter>
+
+namespace qv::dazu {
+
+QVHFolderListTextField::QVHFolderListTextField(QWidget* parent) : QLineEdit(parent) {
+    setFrame(false);
+    connect(this, &QLineEdit::editingFinished, this, &QVHFolderListTextField::textDidEndEditing);
+}
+
+void QVHFolderListTextField::textDidEndEditing() {
+    if (ended_) return;
+    ended_ = true;
+    setReadOnly(true);
+    if (!cellView.isValid()) return;
+    NotificationCenter::defaultCenter().post(
+        QLatin1String(CellNotification::UpdateFolderName), this,
+        {{QLatin1String(CellNotification::EditCellView), QVariant::fromValue(cellView)},
+         {QLatin1String(CellNotification::EditedName), text()}});
+}
+
+QColor SidebarItemDelegate::separatorColor(bool dark) {
+    return dark ? QColor(102, 102, 102) : QColor(212, 212, 212);
+}
+
+void SidebarItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    const int kind = index.data(SidebarModel::KindRole).toInt();
+    if (kind == int(QVSidebarItemType::separator)) {
+        const int y = option.rect.center().y();
+        painter->fillRect(QRect(option.rect.left(), y, option.rect.width() + 20, 1),
+                          separatorColor(appkit::isDarkModeOC()));
+        return;
+    }
+    if (index.data(SidebarModel::IsGroupRole).toBool()) painter->fillRect(option.rect, QColor(225, 225, 225));
+    QStyledItemDelegate::paint(painter, option, index);
+}
+
+QWidget* SidebarItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                           const QModelIndex& index) const {
+    auto* field = new QVHFolderListTextField(parent);
+    field->cellView = index;
+    if (index.data(SidebarModel::KindRole).toInt() == int(QVSidebarItemType::tag))
+        field->setMaxLength(kTagNameMaxLength);
+    return field;
+}
+
+void SidebarItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (auto* field = qobject_cast<QLineEdit*>(editor)) field->setText(index.data(Qt::EditRole).toString());
+}
+
+void SidebarItemDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const {
+    if (auto* field = qobject_cast<QVHFolderListTextField*>(editor)) field->textDidEndEditing();
+}
+
+} // namespace qv::dazu

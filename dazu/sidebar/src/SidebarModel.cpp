@@ -1,0 +1,604 @@
+#include "dazu/sidebar/SidebarModel.h"
+
+#include "dazu/state/QVFolderDataManager.h"
+
+#include "QVDispatch/Assert.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QSize>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace qv::dazu {
+
+namespace {
+
+using K = QVSidebarItemType;
+namespace Key = QVSidebarItemKey;
+
+constexpr int kMaxDepth = 520;
+
+QString key(const char* k) {
+    return QLatin1String(k);
+}
+
+// The stand-in image of a name: a small rounded square in a colour of the name.
+QIcon drawnImage(const QString& name) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const uint h = qHash(name);
+    p.setBrush(QColor::fromHsv(int(h % 360), 110, 200));
+    p.setPen(QColor(90, 90, 90));
+    p.drawRoundedRect(QRectF(1.5, 2.5, 13, 11), 2, 2);
+    return QIcon(pixmap);
+}
+
+bool isFolderKind(K kind) {
+    return kind == K::folder || kind == K::userFolder || kind == K::networkFolder;
+}
+
+} // namespace
+
+SidebarModel::SidebarModel(Environment environment, QObject* parent)
+    : QAbstractItemModel(parent), env_(std::move(environment)) {}
+
+SidebarModel::~SidebarModel() = default;
+
+QString SidebarModel::localized(const char* k) const {
+    return env_.localize ? env_.localize(key(k)) : key(k);
+}
+
+SidebarNode SidebarModel::recordOf(const SidebarNode& element) const {
+    if (!element) return nullptr;
+    if (itemBool(element, FolderKey::isFolderItem) != true) return element;
+    const auto id = itemString(element, Key::objectID);
+    if (!id) return nullptr;
+    return records_.value(*id);
+}
+
+bool SidebarModel::isAllSubItemsLoaded(const SidebarNodeList& subItems) {
+    return std::all_of(subItems.cbegin(), subItems.cend(),
+                       [](const SidebarNode& c) { return c && itemChildren(c).has_value(); });
+}
+
+SidebarNode SidebarModel::loadingItem() const {
+    auto& manager = QVFolderDataManager::shared();
+    std::lock_guard guard(manager.lock);
+    const QString id = key(SidebarItemID::loading);
+    SidebarNode item = manager.dicFolderMap.value(id);
+    if (item) return item;
+    item = std::make_shared<ThreadSafeNSMutableDictionary>(QVariantMap{
+        {key(Key::name), localized("IDS_SidebarItem_Name_Loading")},
+        {key(Key::objectID), id},
+        {key(Key::type), qlonglong(K::loading)},
+        {key(SidebarItemKey::isSelectable), false},
+        {key(Key::isExpanded), false},
+        {key(SidebarItemKey::hasIcon), false},
+        {key(SidebarItemKey::isFetching), false},
+        {key(Key::subItems), nodeListVariant({})},
+    });
+    manager.dicFolderMap.insert(id, item);
+    return item;
+}
+
+SidebarNodeList SidebarModel::childrenForItem(const SidebarNode& element) const {
+    if (!element) return root_;
+    const SidebarNode record = recordOf(element);
+    const auto kind = itemKind(record);
+    if (!kind) return {};
+    auto shownOrLoading = [this](const std::optional<SidebarNodeList>& list) -> SidebarNodeList {
+        if (list && isAllSubItemsLoaded(*list)) return *list;
+        return {loadingItem()};
+    };
+    if (isFolderKind(*kind)) {
+        if (!itemString(record, Key::objectID)) return {};
+        return shownOrLoading(itemChildren(element));
+    }
+    switch (*kind) {
+    case K::thisPC:
+        if (root_.size() < 2 || !root_[1]) return {};
+        return shownOrLoading(itemChildren(root_[1]));
+    case K::history:
+        if (root_.size() < 8) return {};
+        return itemChildren(root_[7]).value_or(SidebarNodeList());
+    case K::tags:
+        if (root_.size() < 6) return {};
+        return itemChildren(root_[5]).value_or(SidebarNodeList());
+    default:
+        return itemChildren(record).value_or(SidebarNodeList());
+    }
+}
+
+QStringList SidebarModel::idsToFetch(const SidebarNode& element) const {
+    const SidebarNode record = recordOf(element);
+    const auto kind = itemKind(record);
+    if (!kind) return {};
+    std::optional<SidebarNodeList> list;
+    if (isFolderKind(*kind)) {
+        list = itemChildren(element);
+        if (!list) {
+            const auto id = itemString(record, Key::objectID);
+            if (!id || loadingItems_.contains(*id)) return {};
+            return {*id};
+        }
+    } else if (*kind == K::thisPC && root_.size() >= 2) {
+        list = itemChildren(root_[1]);
+    }
+    if (!list) return {};
+    QStringList ids;
+    for (const SidebarNode& c : *list) {
+        if (!c || itemChildren(c)) continue;
+        const auto id = itemString(c, Key::objectID);
+        if (id && !loadingItems_.contains(*id) && !ids.contains(*id)) ids << *id;
+    }
+    return ids;
+}
+
+void SidebarModel::childrenRequestEnded(const QString& objectID) {
+    QV_ASSERT_GUI_THREAD();
+    loadingItems_.remove(objectID);
+}
+
+// ---- the node tree ----
+
+SidebarModel::Node* SidebarModel::nodeOf(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != this) return const_cast<Node*>(&root_node_);
+    return static_cast<Node*>(index.internalPointer());
+}
+
+void SidebarModel::renumber(Node* node, size_t from) {
+    for (size_t i = from; i < node->children.size(); ++i)
+        node->children[i]->row = int(i);
+}
+
+QModelIndex SidebarModel::indexOfNode(Node* node) const {
+    if (!node || node == &root_node_) return {};
+    return createIndex(rowOf(node), 0, node);
+}
+
+std::unique_ptr<SidebarModel::Node> SidebarModel::makeNode(const SidebarNode& element, Node* parent,
+                                                           int depth) {
+    auto node = std::make_unique<Node>();
+    node->element = element;
+    node->parent = parent;
+    nodesOf_[element.get()].append(node.get());
+    if (depth < kMaxDepth)
+        for (const SidebarNode& c : childrenForItem(element))
+            if (c) node->children.push_back(makeNode(c, node.get(), depth + 1));
+    renumber(node.get(), 0);
+    return node;
+}
+
+void SidebarModel::forget(Node* node) {
+    auto found = nodesOf_.find(node->element.get());
+    if (found != nodesOf_.end()) {
+        found->removeOne(node);
+        if (found->isEmpty()) nodesOf_.erase(found);
+    }
+    for (const auto& c : node->children)
+        forget(c.get());
+}
+
+void SidebarModel::sync(Node* node, int depth) {
+    SidebarNodeList fresh;
+    if (depth < kMaxDepth)
+        for (const SidebarNode& c : childrenForItem(node->element))
+            if (c) fresh << c;
+    auto& rows = node->children;
+    const QModelIndex at = indexOfNode(node);
+
+    // Rows whose element is gone leave first, a run of neighbours at a time.
+    QHash<const ThreadSafeNSMutableDictionary*, int> wanted;
+    for (const SidebarNode& e : fresh)
+        ++wanted[e.get()];
+    {
+        QHash<const ThreadSafeNSMutableDictionary*, int> kept;
+        std::vector<bool> keep(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const auto* e = rows[i]->element.get();
+            keep[i] = kept.value(e) < wanted.value(e);
+            if (keep[i]) ++kept[e];
+        }
+        for (int end = int(rows.size()) - 1; end >= 0;) {
+            if (keep[size_t(end)]) {
+                --end;
+                continue;
+            }
+            int begin = end;
+            while (begin > 0 && !keep[size_t(begin - 1)])
+                --begin;
+            beginRemoveRows(at, begin, end);
+            for (int r = begin; r <= end; ++r)
+                forget(rows[size_t(r)].get());
+            rows.erase(rows.begin() + begin, rows.begin() + end + 1);
+            renumber(node, size_t(begin));
+            endRemoveRows();
+            end = begin - 1;
+        }
+    }
+
+    // Then the wanted order: runs of new elements inserted, kept rows moved into place.
+    QHash<const ThreadSafeNSMutableDictionary*, int> present;
+    for (const auto& r : rows)
+        ++present[r->element.get()];
+    for (qsizetype i = 0; i < fresh.size(); ++i) {
+        if (size_t(i) < rows.size() && rows[size_t(i)]->element == fresh[i]) continue;
+        if (present.value(fresh[i].get()) == 0) {
+            qsizetype last = i;
+            while (last + 1 < fresh.size() && present.value(fresh[last + 1].get()) == 0 &&
+                   !(size_t(last + 1) < rows.size() && rows[size_t(last + 1)]->element == fresh[last + 1]))
+                ++last;
+            beginInsertRows(at, int(i), int(last));
+            std::vector<std::unique_ptr<Node>> made;
+            for (qsizetype k = i; k <= last; ++k)
+                made.push_back(makeNode(fresh[k], node, depth + 1));
+            rows.insert(rows.begin() + i, std::make_move_iterator(made.begin()),
+                        std::make_move_iterator(made.end()));
+            renumber(node, size_t(i));
+            endInsertRows();
+            i = last;
+            continue;
+        }
+        size_t j = size_t(i) + 1;
+        while (j < rows.size() && rows[j]->element != fresh[i])
+            ++j;
+        if (j >= rows.size()) continue; // cannot happen: the element is present after i
+        beginMoveRows(at, int(j), int(j), at, int(i));
+        auto moved = std::move(rows[j]);
+        rows.erase(rows.begin() + qsizetype(j));
+        rows.insert(rows.begin() + i, std::move(moved));
+        renumber(node, size_t(i));
+        endMoveRows();
+    }
+    for (const auto& r : rows)
+        sync(r.get(), depth + 1);
+}
+
+void SidebarModel::redraw(const SidebarNode& element) {
+    if (!element) return;
+    for (Node* n : nodesOf_.value(element.get())) {
+        const QModelIndex i = indexOfNode(n);
+        emit dataChanged(i, i);
+    }
+}
+
+void SidebarModel::setRootItems(const SidebarNodeList& items) {
+    QV_ASSERT_GUI_THREAD();
+    root_ = items;
+    sync(&root_node_, 0);
+}
+
+void SidebarModel::reloadItem(const SidebarNode& element, bool reloadChildren) {
+    QV_ASSERT_GUI_THREAD();
+    if (!element) {
+        if (reloadChildren) sync(&root_node_, 0);
+        return;
+    }
+    redraw(element);
+    if (!reloadChildren) return;
+    // Each node of the element, looked up again: a diff may drop a later one.
+    const QList<Node*> nodes = nodesOf_.value(element.get());
+    for (Node* n : nodes)
+        if (nodesOf_.value(element.get()).contains(n)) sync(n, 1);
+}
+
+void SidebarModel::reloadData() {
+    QV_ASSERT_GUI_THREAD();
+    beginResetModel();
+    root_node_.children.clear();
+    nodesOf_.clear();
+    for (const SidebarNode& c : root_)
+        if (c) root_node_.children.push_back(makeNode(c, &root_node_, 1));
+    renumber(&root_node_, 0);
+    endResetModel();
+}
+
+SidebarNodeList SidebarModel::buildFolderLevel(const std::vector<std::unique_ptr<FolderTreeItem>>& fresh,
+                                               const SidebarNodeList& old,
+                                               QSet<const ThreadSafeNSMutableDictionary*>& changed,
+                                               int depth) {
+    auto poolKey = [](const QString& id, const QString& alias) { return id + QChar(0x1f) + alias; };
+    QHash<QString, SidebarNodeList> pool;
+    for (const SidebarNode& o : old)
+        if (o)
+            pool[poolKey(itemString(o, Key::objectID).value_or(QString()),
+                         itemString(o, FolderKey::aliasObjectID).value_or(QString()))]
+                .append(o);
+    SidebarNodeList level;
+    for (const auto& item : fresh) {
+        SidebarNodeList& candidates = pool[poolKey(item->objectId, item->aliasObjectID)];
+        SidebarNode e;
+        if (!candidates.isEmpty()) {
+            e = candidates.takeFirst();
+        } else {
+            e = std::make_shared<ThreadSafeNSMutableDictionary>(
+                QVariantMap{{key(Key::objectID), item->objectId}, {key(FolderKey::isFolderItem), true}});
+            if (!item->aliasObjectID.isEmpty())
+                e->setValue(item->aliasObjectID, key(FolderKey::aliasObjectID));
+        }
+        auto set = [&](const char* k, const QVariant& v) {
+            if (e->value(key(k)) == v) return;
+            e->setValue(v, key(k));
+            changed.insert(e.get());
+        };
+        set(FolderKey::index, qlonglong(item->index));
+        set(FolderKey::isTopLevel, item->isTopLevel);
+        if (item->aliasName)
+            set(FolderKey::aliasName, *item->aliasName);
+        else if (e->value(key(FolderKey::aliasName)).isValid()) {
+            e->removeValue(key(FolderKey::aliasName));
+            changed.insert(e.get());
+        }
+        if (item->childrenLoaded && depth < kMaxDepth)
+            e->setValue(nodeListVariant(buildFolderLevel(
+                            item->children, itemChildren(e).value_or(SidebarNodeList()), changed, depth + 1)),
+                        key(Key::subItems));
+        else
+            e->removeValue(key(Key::subItems));
+        folderElements_[item->objectId].append(e);
+        level.append(e);
+    }
+    return level;
+}
+
+void SidebarModel::applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy) {
+    QV_ASSERT_GUI_THREAD();
+    if (!copy) return;
+    folderUpdateDate_ = copy->updateDate;
+    QSet<const ThreadSafeNSMutableDictionary*> changed;
+    QSet<QString> changedRecords;
+    QHash<QString, SidebarNode> records;
+    for (auto it = copy->records.cbegin(); it != copy->records.cend(); ++it) {
+        SidebarNode record = records_.value(it.key());
+        if (!record) {
+            record = std::make_shared<ThreadSafeNSMutableDictionary>(it.value());
+        } else {
+            for (auto v = it.value().cbegin(); v != it.value().cend(); ++v)
+                if (record->value(v.key()) != v.value()) {
+                    record->setValue(v.value(), v.key());
+                    changedRecords.insert(it.key());
+                }
+        }
+        records.insert(it.key(), record);
+    }
+    records_ = records;
+    folderElements_.clear();
+    folderTop_ = buildFolderLevel(copy->topLevel, folderTop_, changed, 0);
+    // A library always has its root folder: an empty top level is the slice before its first load,
+    // for which This PC keeps showing "Loading".
+    folderTopLoaded_ = !folderTop_.isEmpty();
+    const SidebarNode thisPC = QVFolderDataManager::shared().thisPCFolder;
+    if (folderTopLoaded_)
+        thisPC->setValue(nodeListVariant(folderTop_), key(Key::subItems));
+    else
+        thisPC->removeValue(key(Key::subItems));
+    sync(&root_node_, 0);
+    for (const QString& id : changedRecords)
+        for (const SidebarNode& e : folderElements_.value(id))
+            redraw(e);
+    for (auto it = folderElements_.cbegin(); it != folderElements_.cend(); ++it)
+        for (const SidebarNode& e : it.value())
+            if (changed.contains(e.get()) && !changedRecords.contains(it.key())) redraw(e);
+}
+
+SidebarNode SidebarModel::elementAt(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != this) return nullptr;
+    return nodeOf(index)->element;
+}
+
+QModelIndexList SidebarModel::indexesOf(const SidebarNode& element) const {
+    QModelIndexList out;
+    if (!element) return out;
+    for (Node* n : nodesOf_.value(element.get()))
+        out << indexOfNode(n);
+    return out;
+}
+
+// ---- the item model ----
+
+QModelIndex SidebarModel::index(int row, int column, const QModelIndex& parent) const {
+    if (column != 0 || row < 0) return {};
+    if (parent.isValid() && parent.model() != this) return {};
+    Node* p = nodeOf(parent);
+    if (size_t(row) >= p->children.size()) return {};
+    return createIndex(row, 0, p->children[size_t(row)].get());
+}
+
+QModelIndex SidebarModel::parent(const QModelIndex& child) const {
+    if (!child.isValid() || child.model() != this) return {};
+    return indexOfNode(nodeOf(child)->parent);
+}
+
+int SidebarModel::rowCount(const QModelIndex& parent) const {
+    if (parent.column() > 0) return 0;
+    return int(nodeOf(parent)->children.size());
+}
+
+int SidebarModel::columnCount(const QModelIndex&) const {
+    return 1;
+}
+
+bool SidebarModel::hasChildren(const QModelIndex& parent) const {
+    return rowCount(parent) > 0;
+}
+
+bool SidebarModel::canFetchMore(const QModelIndex& parent) const {
+    if (!parent.isValid() || parent.model() != this) return false;
+    return !idsToFetch(nodeOf(parent)->element).isEmpty();
+}
+
+void SidebarModel::fetchMore(const QModelIndex& parent) {
+    QV_ASSERT_GUI_THREAD();
+    if (!parent.isValid() || parent.model() != this) return;
+    for (const QString& id : idsToFetch(nodeOf(parent)->element))
+        if (env_.loadChildren && env_.loadChildren(id)) loadingItems_.insert(id);
+}
+
+int SidebarModel::heightOfRowByItem(const SidebarNode& element) const {
+    switch (itemKind(recordOf(element)).value_or(K::folder)) {
+    case K::groupHeader:
+        return 24;
+    case K::topSpacer:
+        return 3;
+    case K::separator:
+        return 10;
+    default:
+        return 22;
+    }
+}
+
+std::optional<QString> SidebarModel::iconForSidebarItem(const SidebarNode& element) const {
+    const SidebarNode record = recordOf(element);
+    const auto kind = itemKind(record);
+    if (!kind) return std::nullopt;
+    const bool top = itemBool(element, FolderKey::isTopLevel) == true;
+    auto name = [](const char* n) { return std::optional<QString>(QLatin1String(n)); };
+    switch (*kind) {
+    case K::folder:
+        return name(top ? "dazu" : "icn_folder");
+    case K::userFolder:
+        return name(top ? "icn_user_folder" : "icn_folder");
+    case K::networkFolder:
+        return name(top ? "icn_Network" : "icn_folder");
+    case K::thisPC:
+        return name("icn_ThisPC");
+    case K::allContents:
+        return name("icn_allcontents");
+    case K::recentlyViewed:
+        return name("icn_recently");
+    case K::trash:
+        return name("trash");
+    case K::history:
+        return name("icn_history");
+    case K::importHistory:
+        return name("icn_history_import");
+    case K::docTypes:
+        return name("icn_documenttype");
+    case K::tags:
+        return name("icn_label");
+    case K::documents:
+        return name("icn_tree_document");
+    case K::nameCards:
+        return name("icn_tree_bisinesscard");
+    case K::companyNames:
+        return name("icn_classification_company_dg");
+    case K::personNames:
+        return name("icn_classification_name_dg");
+    case K::receipts:
+        return name(env_.isCondorEZRAdd && env_.isCondorEZRAdd() ? "icn_tree_receiptinvoice"
+                                                                 : "icn_tree_receipt");
+    case K::receiptsOnly:
+        return name("icn_tree_receipt");
+    case K::invoices:
+        return name("icn_tree_invoice");
+    case K::storeNames:
+        return name("icn_classification_shop_dg");
+    case K::photos:
+        return name("icn_tree_photo");
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> SidebarModel::toopTipForSidebarItem(const SidebarNode& element) const {
+    const SidebarNode record = recordOf(element);
+    const auto kind = itemKind(record);
+    if (!kind) return std::nullopt;
+    switch (*kind) {
+    case K::thisPC:
+        return localized("IDS_Sidebar_Mac_Tooltip");
+    case K::recentlyViewed:
+        return localized("IDS_Sidebar_RecentOpen_Tooltip");
+    case K::trash:
+        return localized("IDS_Sidebar_Trash_Tooltip");
+    case K::history:
+        return localized("IDS_Sidebar_History_Tooltip");
+    case K::importHistory:
+        return localized("IDS_Sidebar_ImportHistory_Tooltip");
+    case K::docTypes:
+        return localized("IDS_Sidebar_FileType_Tooltip");
+    case K::tags:
+        return localized("IDS_Sidebar_Tag_Tooltip");
+    default:
+        break;
+    }
+    std::optional<QString> candidate;
+    if (itemBool(element, FolderKey::isTopLevel) == true) {
+        if (*kind == K::folder) {
+            candidate = localized("IDS_Sidebar_Dazu_Tooltip");
+        } else if (const auto path = itemString(record, Key::fullPath)) {
+            const QUrl url(*path);
+            if (url.isValid() && !url.path().isEmpty()) candidate = url.path();
+        }
+    }
+    if (itemString(record, Key::objectID) == QLatin1String(SidebarItemID::recentlyScan))
+        return localized("IDS_Sidebar_RecentScan_Tooltip");
+    return candidate;
+}
+
+QVariant SidebarModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.model() != this) return {};
+    const SidebarNode element = nodeOf(index)->element;
+    if (role == ElementRole) return nodeVariant(element);
+    const SidebarNode record = recordOf(element);
+    const auto kind = itemKind(record);
+    if (role == Qt::SizeHintRole) return QSize(0, heightOfRowByItem(element));
+    if (!kind) return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        if (*kind == K::loading) return localized("IDS_SidebarItem_Name_Loading");
+        if (const auto alias = itemString(element, FolderKey::aliasName)) return *alias;
+        if (const auto name = itemString(record, Key::name)) return *name;
+        return {};
+    }
+    case Qt::ToolTipRole:
+        if (const auto tip = toopTipForSidebarItem(element)) return *tip;
+        return {};
+    case Qt::DecorationRole: {
+        if (itemBool(record, SidebarItemKey::hasIcon) != true) return {};
+        const auto name = iconForSidebarItem(element);
+        if (!name) return {};
+        auto found = icons_.find(*name);
+        if (found == icons_.end())
+            found = icons_.insert(*name, env_.image ? env_.image(*name) : drawnImage(*name));
+        return *found;
+    }
+    case KindRole:
+        return int(*kind);
+    case ObjectIdRole:
+        if (const auto id = itemString(record, Key::objectID)) return *id;
+        return {};
+    case IsGroupRole:
+        return *kind == K::groupHeader;
+    case IconNameRole:
+        if (const auto name = iconForSidebarItem(element)) return *name;
+        return {};
+    case RecordRole:
+        return nodeVariant(record);
+    case HasIconRole:
+        if (const auto has = itemBool(record, SidebarItemKey::hasIcon)) return *has;
+        return {};
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags SidebarModel::flags(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != this) return Qt::NoItemFlags;
+    const SidebarNode record = recordOf(nodeOf(index)->element);
+    Qt::ItemFlags f = Qt::ItemIsEnabled;
+    if (itemBool(record, SidebarItemKey::isSelectable) == true) f |= Qt::ItemIsSelectable;
+    // Names that can be renamed in place (the controller starts the edit).
+    const auto kind = itemKind(record);
+    const bool top = itemBool(nodeOf(index)->element, FolderKey::isTopLevel) == true;
+    if (kind == K::userFolder || kind == K::networkFolder || kind == K::tag || (kind == K::folder && !top))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+} // namespace qv::dazu

@@ -1,0 +1,292 @@
+// The sidebar's item model over folders of a generated document store, driven through the folder
+// slice's reducer step by step, with the model tester attached throughout: lazy loading behind the
+// "Loading" row, a folder shown in two places, removals, tags and the import-history group, and
+// the row answers (heights, selection, icons, tool tips) as tables.
+#include "SidebarTestSupport.h"
+
+#include "../../state/tests/FolderFixture.h"
+
+#include "dazu/sidebar/SidebarModel.h"
+
+#include "QVDBManager/FolderOperations.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+using namespace foldertest;
+using namespace sidebartest;
+
+namespace {
+
+using S = FolderStore::Spec;
+using K = QVSidebarItemType;
+
+// Library (library root) with A and B, A with A1; Docs (a user folder) with D1; LinkA, a top-level
+// alias of A: A is shown in two places.
+struct World {
+    FolderStore store;
+    Tree tree;
+    RecordingSidebar builders;
+    QStringList requested;
+    bool send = true;
+    SidebarModel model{{marked, {}, {}, [this](const QString& id) {
+                            requested << id;
+                            return send;
+                        }}};
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+
+    World() {
+        store.add({S("Library", {}, 1, false, false, true, 0),
+                   S("Docs", {}, 2, false, false, true, 1, {}, "file:///home/user/Docs/"), S("A", "Library"),
+                   S("B", "Library"), S("A1", "A"), S("D1", "Docs")});
+        store.add({S("LinkA", {}, 1, false, false, true, 2, "A")});
+        builders.initSlidebarItems();
+        model.setRootItems(builders.vm.sidebarTree);
+    }
+    void apply(T type, const QVariant& payload) {
+        tree.apply(type, ActionStatus::Fulfilled, payload);
+        model.applyFolderCopy(copyFolderTree(tree.model()));
+    }
+    void load(const QString& parent, const QStringList& kids) {
+        apply(T::loadChidren, QVariantList{store.id(parent), store.records(kids)});
+        model.childrenRequestEnded(store.id(parent));
+    }
+    QModelIndex row(int r) { return model.index(r, 0); }
+    QModelIndex thisPC() { return row(1); }
+    QStringList names(const QModelIndex& parent) {
+        QStringList out;
+        for (int r = 0; r < model.rowCount(parent); ++r)
+            out << model.index(r, 0, parent).data().toString();
+        return out;
+    }
+    QModelIndex child(const QModelIndex& parent, const QString& name) {
+        for (int r = 0; r < model.rowCount(parent); ++r)
+            if (model.index(r, 0, parent).data().toString() == name) return model.index(r, 0, parent);
+        return {};
+    }
+};
+
+TEST(SidebarModel, ScriptedRunFollowsTheTreeByRows) {
+    app();
+    World w;
+    QSignalSpy resets(&w.model, &QAbstractItemModel::modelReset);
+    ASSERT_EQ(w.model.rowCount(), 8);
+    // No folders yet: This PC shows the one "Loading" row, which cannot be selected.
+    ASSERT_EQ(w.model.rowCount(w.thisPC()), 1);
+    const QModelIndex loading = w.model.index(0, 0, w.thisPC());
+    EXPECT_EQ(loading.data(SidebarModel::KindRole).toInt(), 31);
+    EXPECT_EQ(loading.data(SidebarModel::ObjectIdRole).toString(), "LoadingItemObjID_0000000000000000");
+    EXPECT_EQ(loading.data().toString(), "T:IDS_SidebarItem_Name_Loading");
+    EXPECT_FALSE(loading.flags() & Qt::ItemIsSelectable);
+    EXPECT_FALSE(w.model.canFetchMore(w.thisPC()));
+    // The slice before its first load has no folders at all: still "Loading", not an empty This PC.
+    w.model.applyFolderCopy(copyFolderTree(w.tree.model()));
+    EXPECT_EQ(w.names(w.thisPC()), QStringList{"T:IDS_SidebarItem_Name_Loading"});
+    EXPECT_FALSE(QVFolderDataManager::shared().thisPCFolder->value("subFolders").isValid());
+
+    // First load: the top-level folders have no lists of their own yet, so This PC still shows
+    // "Loading"; fetching (the tester fetches too) asks for all three lists in one pass, and a
+    // second pass before the replies asks for none.
+    w.apply(T::loadInitState, w.store.records({"Library", "Docs"}) << w.store.record("LinkA"));
+    EXPECT_EQ(w.names(w.thisPC()), QStringList{"T:IDS_SidebarItem_Name_Loading"});
+    w.model.fetchMore(w.thisPC());
+    const QSet<QString> tops{w.store.id("Library"), w.store.id("Docs"), w.store.id("A")};
+    EXPECT_EQ(QSet<QString>(w.requested.begin(), w.requested.end()), tops);
+    EXPECT_EQ(w.requested.size(), 3);
+    EXPECT_FALSE(w.model.canFetchMore(w.thisPC()));
+    w.model.fetchMore(w.thisPC());
+    EXPECT_EQ(w.requested.size(), 3);
+
+    // The children arrive: This PC shows the folders once all three have their lists (the alias
+    // sorts by its folder's index); Library waits for B's list.
+    w.load("Library", {"A", "B"});
+    w.load("Docs", {"D1"});
+    EXPECT_EQ(w.names(w.thisPC()), QStringList{"T:IDS_SidebarItem_Name_Loading"});
+    w.load("A", {"A1"});
+    EXPECT_EQ(w.names(w.thisPC()), (QStringList{"Library", "LinkA", "Docs"}));
+    const QPersistentModelIndex library = w.child(w.thisPC(), "Library");
+    EXPECT_EQ(w.names(library), QStringList{"T:IDS_SidebarItem_Name_Loading"});
+    w.model.fetchMore(library);
+    EXPECT_EQ(w.requested.count(w.store.id("B")), 1);
+    w.load("B", {});
+    EXPECT_EQ(w.names(library), (QStringList{"A", "B"}));
+    // B's list is empty: no expander.
+    EXPECT_FALSE(w.model.hasChildren(w.child(library, "B")));
+    // No folder was ever asked for twice while its request was pending.
+    EXPECT_EQ(QSet<QString>(w.requested.begin(), w.requested.end()).size(), w.requested.size());
+
+    // A under Library and the alias LinkA are two nodes on one record: a rename redraws both.
+    const QPersistentModelIndex aUnder = w.child(library, "A");
+    const QPersistentModelIndex link = w.child(w.thisPC(), "LinkA");
+    const auto record = w.model.data(aUnder, SidebarModel::RecordRole).value<SidebarNode>();
+    EXPECT_EQ(record, w.model.data(link, SidebarModel::RecordRole).value<SidebarNode>());
+    EXPECT_NE(w.model.data(aUnder, SidebarModel::ElementRole).value<SidebarNode>(),
+              w.model.data(link, SidebarModel::ElementRole).value<SidebarNode>());
+    QSignalSpy changed(&w.model, &QAbstractItemModel::dataChanged);
+    const QVariantMap renamed =
+        w.store.update("A", [](qv::db::QVFolderMO& f) { f.setValue("name", QString("A renamed")); });
+    w.apply(T::rename, QVariantList{QVariant(triple(renamed))});
+    EXPECT_EQ(aUnder.data().toString(), "A renamed");
+    EXPECT_EQ(link.data().toString(), "LinkA"); // the alias keeps its own name
+    QSet<QPersistentModelIndex> redrawn;
+    for (const auto& args : changed)
+        redrawn.insert(args.at(0).value<QModelIndex>());
+    EXPECT_TRUE(redrawn.contains(aUnder) && redrawn.contains(link));
+
+    // A folder removed: its rows leave, the others stay where they were.
+    const QPersistentModelIndex b = w.child(library, "B");
+    const QVariantMap removed = w.store.edit([](qv::db::TransactionContext& t, const FolderStore::Lookup& f) {
+        qv::db::FolderOperations::deleteFolder(*f("B"), t);
+    });
+    w.apply(T::remove, triple(removed));
+    EXPECT_FALSE(b.isValid());
+    EXPECT_EQ(w.names(library), QStringList{"A renamed"});
+    EXPECT_TRUE(aUnder.isValid());
+
+    // A tag added under Tags, then the import-history group appended and removed.
+    const SidebarNode tags = w.builders.vm.sidebarTree[5];
+    const SidebarNode tag = w.builders.custructLabel({{"value", "Travel"}, {"code", "L1"}});
+    tags->setValue(nodeListVariant({tag}), QVSidebarItemKey::subItems);
+    w.model.reloadItem(tags, true);
+    ASSERT_EQ(w.model.rowCount(w.row(5)), 1);
+    EXPECT_EQ(w.model.index(0, 0, w.row(5)).data().toString(), "Travel");
+    const QPersistentModelIndex tagRow = w.model.index(0, 0, w.row(5));
+    SidebarNodeList rows = w.builders.vm.sidebarTree;
+    const SidebarNode imports =
+        std::make_shared<ThreadSafeNSMutableDictionary>(QVariantMap{{"name", "Imports"},
+                                                                    {"objectId", ""},
+                                                                    {"folderType", 14},
+                                                                    {"SidebarItemIsSelectable", true},
+                                                                    {"SidebarItemHasIcon", true},
+                                                                    {"isExpanded", true},
+                                                                    {"subFolders", nodeListVariant({})}});
+    w.model.setRootItems(rows << imports);
+    EXPECT_EQ(w.model.rowCount(), 9);
+    EXPECT_EQ(w.row(8).data(SidebarModel::IconNameRole).toString(), "icn_history_import");
+    rows.removeLast();
+    w.model.setRootItems(rows);
+    EXPECT_EQ(w.model.rowCount(), 8);
+    EXPECT_TRUE(tagRow.isValid() && aUnder.isValid() && library.isValid());
+    EXPECT_EQ(resets.count(), 0);
+}
+
+TEST(SidebarModel, RequestsOnlyCountWhenSentAndEndFreesTheId) {
+    app();
+    World w;
+    w.send = false;
+    w.apply(T::loadInitState, w.store.records({"Library"}));
+    w.model.fetchMore(w.thisPC());
+    EXPECT_GE(w.requested.size(), 1);
+    EXPECT_TRUE(w.model.loadingItems().isEmpty());
+    EXPECT_TRUE(w.model.canFetchMore(w.thisPC())); // nothing was sent: it may be asked again
+    w.send = true;
+    w.model.fetchMore(w.thisPC());
+    EXPECT_EQ(w.model.loadingItems(), QSet<QString>{w.store.id("Library")});
+    EXPECT_FALSE(w.model.canFetchMore(w.thisPC()));
+    w.model.childrenRequestEnded(w.store.id("Library"));
+    EXPECT_TRUE(w.model.canFetchMore(w.thisPC()));
+}
+
+TEST(SidebarModel, RowAnswersByKind) {
+    app();
+    World w;
+    w.apply(T::loadInitState, w.store.records({"Library", "Docs"}) << w.store.record("LinkA"));
+    w.load("Library", {"A", "B"});
+    w.load("Docs", {"D1"});
+    w.load("A", {"A1"});
+    w.load("B", {});
+    struct Row {
+        int row;
+        int height;
+        bool selectable;
+        const char* icon;
+        const char* tip;
+    };
+    for (const Row& r :
+         {Row{0, 3, false, "", ""}, Row{1, 22, true, "icn_ThisPC", "T:IDS_Sidebar_Mac_Tooltip"},
+          Row{2, 22, true, "trash", "T:IDS_Sidebar_Trash_Tooltip"}, Row{3, 10, false, "", ""},
+          Row{4, 22, true, "icn_documenttype", "T:IDS_Sidebar_FileType_Tooltip"},
+          Row{5, 22, true, "icn_label", "T:IDS_Sidebar_Tag_Tooltip"},
+          Row{6, 22, true, "icn_recently", "T:IDS_Sidebar_RecentOpen_Tooltip"},
+          Row{7, 22, true, "icn_history", "T:IDS_Sidebar_History_Tooltip"}}) {
+        const QModelIndex i = w.row(r.row);
+        SCOPED_TRACE(r.row);
+        EXPECT_EQ(i.data(Qt::SizeHintRole).toSize().height(), r.height);
+        EXPECT_EQ(bool(i.flags() & Qt::ItemIsSelectable), r.selectable);
+        EXPECT_EQ(i.data(SidebarModel::IconNameRole).toString(), r.icon);
+        EXPECT_EQ(i.data(Qt::ToolTipRole).toString(), r.tip);
+        EXPECT_EQ(i.data(Qt::DecorationRole).isValid(), qstrlen(r.icon) > 0);
+    }
+    const QModelIndex recent = w.model.index(0, 0, w.row(7));
+    EXPECT_EQ(recent.data(Qt::ToolTipRole).toString(), "T:IDS_Sidebar_RecentScan_Tooltip");
+    EXPECT_FALSE(recent.data(Qt::DecorationRole).isValid());
+    const QModelIndex library = w.child(w.thisPC(), "Library");
+    const QModelIndex docs = w.child(w.thisPC(), "Docs");
+    EXPECT_EQ(library.data(SidebarModel::IconNameRole).toString(), "dazu");
+    EXPECT_EQ(library.data(Qt::ToolTipRole).toString(), "T:IDS_Sidebar_Dazu_Tooltip");
+    EXPECT_EQ(docs.data(SidebarModel::IconNameRole).toString(), "icn_user_folder");
+    EXPECT_EQ(docs.data(Qt::ToolTipRole).toString(), "/home/user/Docs/");
+    const QModelIndex a = w.child(library, "A");
+    EXPECT_EQ(a.data(SidebarModel::IconNameRole).toString(), "icn_folder");
+    EXPECT_FALSE(a.data(Qt::ToolTipRole).isValid());
+    EXPECT_TRUE(a.flags() & Qt::ItemIsSelectable);
+
+    // A kind that is no kind, a mistyped kind and a folder node whose folder is unknown: neutral.
+    for (const QVariant& kind : {QVariant(0), QVariant(42), QVariant(-1), QVariant("12")}) {
+        const SidebarNode odd = std::make_shared<ThreadSafeNSMutableDictionary>(
+            QVariantMap{{"folderType", kind}, {"name", "odd"}, {"SidebarItemIsSelectable", true}});
+        EXPECT_FALSE(w.model.iconForSidebarItem(odd));
+        EXPECT_FALSE(w.model.toopTipForSidebarItem(odd));
+        EXPECT_EQ(w.model.heightOfRowByItem(odd), 22);
+        EXPECT_TRUE(w.model.childrenForItem(odd).isEmpty());
+    }
+    const SidebarNode unknown = std::make_shared<ThreadSafeNSMutableDictionary>(
+        QVariantMap{{"isFolderItem", true}, {"objectId", "x-qvstore://none/Folder/p999"}});
+    EXPECT_FALSE(w.model.recordOf(unknown));
+    EXPECT_TRUE(w.model.childrenForItem(unknown).isEmpty());
+    EXPECT_EQ(w.model.heightOfRowByItem(unknown), 22);
+    // A group row.
+    const SidebarNode group = std::make_shared<ThreadSafeNSMutableDictionary>(
+        QVariantMap{{"folderType", 4}, {"name", "Group"}, {"SidebarItemHasIcon", false}});
+    EXPECT_EQ(w.model.heightOfRowByItem(group), 24);
+}
+
+TEST(SidebarModel, MalformedEntriesLeaveTheModelUnchanged) {
+    app();
+    World w;
+    w.apply(T::loadInitState, w.store.records({"Library"}));
+    w.load("Library", {"A", "B"});
+    const int before = w.model.rowCount(w.thisPC());
+    // A mistyped tags list and an unknown kind among the top-level rows change nothing shown.
+    w.builders.vm.sidebarTree[5]->setValue("not a list", QVSidebarItemKey::subItems);
+    w.model.reloadItem(w.builders.vm.sidebarTree[5], true);
+    EXPECT_EQ(w.model.rowCount(w.row(5)), 0);
+    w.apply(T::loadChidren, QVariantList{"x-qvstore://bad", "not records"});
+    w.apply(T::loadChidren, QVariantList{7});
+    EXPECT_EQ(w.model.rowCount(w.thisPC()), before);
+    w.model.reloadItem(nullptr, true);
+    EXPECT_EQ(w.model.rowCount(), 8);
+}
+
+TEST(SidebarModel, UnderATreeView) {
+    app();
+    World w;
+    QTreeView view;
+    view.setModel(&w.model);
+    view.resize(218, 400);
+    w.apply(T::loadInitState, w.store.records({"Library", "Docs"}));
+    view.expand(w.thisPC());
+    EXPECT_EQ(w.requested, (QStringList{w.store.id("Library"), w.store.id("Docs")}));
+    w.load("Library", {"A", "B"});
+    w.load("Docs", {"D1"});
+    EXPECT_TRUE(view.isExpanded(w.thisPC()));
+    EXPECT_EQ(w.model.rowCount(w.thisPC()), 2);
+    view.setCurrentIndex(w.child(w.thisPC(), "Docs"));
+    w.load("Library", {"A"});
+    EXPECT_EQ(view.currentIndex().data().toString(), "Docs");
+}
+
+} // namespace

@@ -1,0 +1,345 @@
+// The sidebar's outline view: the context menu of each kind of row as a table through the menus'
+// contents, the cases that show none, the rename requests from the keyboard and the click on a
+// selected index-list row.
+#include "SidebarTestSupport.h"
+
+#include "../../state/tests/FolderFixture.h"
+
+#include "dazu/sidebar/QVHFolderListOutlineView.h"
+#include "dazu/sidebar/SidebarItemDelegate.h"
+
+#include "qv/appkit/OutlineAdapter.h"
+#include "qv/defaults/Defaults.h"
+
+#include <QAction>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace foldertest;
+using namespace sidebartest;
+
+namespace {
+
+using S = FolderStore::Spec;
+
+struct Outline {
+    QApplication& application = app();
+    FolderStore store;
+    Tree tree;
+    // Without a store: the view loads with its fixed rows and sends nothing.
+    RecordingSidebar sidebar{{marked, {}, {}, [] { return qv::redux::StorePtr<StateDict>(); }}};
+    QList<QVariantMap> shown, edits;
+    int closes = 0;
+    std::vector<qv::ObserverToken> tokens;
+
+    Outline() {
+        store.add({S("Library", {}, 1, false, false, true, 0), S("Docs", {}, 2, false, false, true, 1),
+                   S("A", "Library"), S("D1", "Docs")});
+        testing::internal::CaptureStdout();
+        sidebar.load();
+        testing::internal::GetCapturedStdout();
+        SidebarModel& m = *sidebar.model();
+        apply(T::loadInitState, store.records({"Library", "Docs"}));
+        apply(T::loadChidren, QVariantList{store.id("Library"), store.records({"A"})});
+        apply(T::loadChidren, QVariantList{store.id("Docs"), store.records({"D1"})});
+        apply(T::loadChidren, QVariantList{store.id("A"), QVariantList()});
+        apply(T::loadChidren, QVariantList{store.id("D1"), QVariantList()});
+        // A tag, and the name-card group with its index lists under the document types.
+        const SidebarNode tags = sidebar.vm.sidebarTree[5];
+        tags->setValue(nodeListVariant({sidebar.custructLabel({{"value", "Travel"}, {"code", "L1"}})}),
+                       "subFolders");
+        const auto cards = sidebar.custructDocType({{"value", "bussiness card"}});
+        sidebar.vm.sidebarTree[4]->setValue(
+            nodeListVariant({asNode(cards->value("DocTypeInfo_Item")).value()}), "subFolders");
+        m.reloadItem(tags, true);
+        m.reloadItem(sidebar.vm.sidebarTree[4], true);
+        view().expandAll();
+        auto& center = qv::NotificationCenter::defaultCenter();
+        tokens.push_back(center.addObserver("ShowRightMenuNotification", nullptr,
+                                            [this](const qv::Notification& n) { shown << n.userInfo; }));
+        tokens.push_back(center.addObserver("SidebarItemNameWantToEditNotification", nullptr,
+                                            [this](const qv::Notification& n) { edits << n.userInfo; }));
+        tokens.push_back(
+            center.addObserver("closeSearchView", nullptr, [this](const qv::Notification&) { ++closes; }));
+    }
+    ~Outline() {
+        for (auto t : tokens)
+            qv::NotificationCenter::defaultCenter().removeObserver(t);
+    }
+    void apply(T type, const QVariant& payload) {
+        tree.apply(type, ActionStatus::Fulfilled, payload);
+        sidebar.model()->applyFolderCopy(copyFolderTree(tree.model()));
+    }
+    QVHFolderListOutlineView& view() { return *sidebar.slidebarView(); }
+    int rowNamed(const QString& name) {
+        for (int r = 0; r < view().outline().numberOfRows(); ++r)
+            if (view().outline().itemAtRow(r).data().toString() == name) return r;
+        return -1;
+    }
+    QStringList titles(QMenu* menu) {
+        QStringList out;
+        if (menu)
+            for (QAction* a : menu->actions())
+                out << a->text();
+        return out;
+    }
+};
+
+TEST(SidebarOutlineView, ContextMenusByKind) {
+    Outline o;
+    struct Case {
+        const char* row;
+        const char* menu;
+        QStringList titles;
+    };
+    const QStringList sub{"T:IDS_Menu_Folder_NewFolder", "T:IDS_RightClickMenu_Folder_Delete",
+                          "T:IDS_Menu_Folder_ChangeName", "T:IDS_MainMenu_Edit_Paste"};
+    for (const Case& c :
+         {Case{"T:IDS_SidebarItem_Name_ThisPC", "PCAndNetworkMenu", {"T:IDS_Menu_Folder_AddUserFolder"}},
+          Case{"Library", "quvIndraDazuMenu", {"T:IDS_Menu_Folder_NewFolder", "T:IDS_MainMenu_Edit_Paste"}},
+          Case{"A", "subFolderMenu", sub},
+          Case{"Docs",
+               "userFolderMenu",
+               {"T:IDS_Menu_Folder_NewFolder", "T:IDS_Menu_Folder_RemoveUserFolder",
+                "T:IDS_Menu_Folder_ChangeName", "T:IDS_MainMenu_Edit_Paste"}},
+          Case{"D1", "subFolderMenu", sub},
+          Case{"T:IDS_SidebarItem_Name_Trash", "trashMenu", {"T:IDS_Menu_TrashFolder_ClearTrash"}},
+          Case{"Travel",
+               "labelMenu",
+               {"T:IDS_RightClickMenu_Tag_ChangeTagName", "T:IDS_RightClickMenu_Tag_DeleteTag"}},
+          Case{"T:IDS_SidebarItem_Name_DocType", "", {}}, Case{"T:IDS_SidebarItem_Name_CompanyName", "", {}},
+          Case{"T:IDS_SidebarItem_Name_RecentlyScan", "", {}}}) {
+        const int row = o.rowNamed(c.row);
+        ASSERT_GE(row, 0) << c.row;
+        o.shown.clear();
+        QMenu* menu = o.view().menuForRow(row);
+        EXPECT_EQ(menu ? menu->objectName() : QString(), QLatin1String(c.menu)) << c.row;
+        EXPECT_EQ(o.titles(menu), c.titles) << c.row;
+        EXPECT_EQ(o.shown.size(), menu ? 1 : 0) << c.row;
+        if (menu) {
+            EXPECT_EQ(o.shown.first().value("RightClickRow").toInt(), row);
+            EXPECT_EQ(o.view().outline().rowForItem(o.view().contextMenuTarget()), row);
+        }
+    }
+}
+
+TEST(SidebarOutlineView, NoMenuForEmptySpaceUnderAModalOrRightAfterARename) {
+    Outline o;
+    const int library = o.rowNamed("Library");
+    EXPECT_FALSE(o.view().menuForRow(-1));
+    bool blocked = true;
+    o.view().isBlockedByModal = [&blocked] { return blocked; };
+    EXPECT_FALSE(o.view().menuForRow(library));
+    blocked = false;
+    o.view().isRowEdited = true;
+    EXPECT_FALSE(o.view().menuForRow(library));
+    EXPECT_FALSE(o.view().isRowEdited);
+    EXPECT_TRUE(o.shown.isEmpty());
+    EXPECT_TRUE(o.view().menuForRow(library));
+    EXPECT_EQ(o.shown.size(), 1);
+}
+
+TEST(SidebarOutlineView, RenameRequestsFromTheKeyboard) {
+    Outline o;
+    struct Case {
+        const char* row;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool autoRepeat;
+        bool posts;
+    };
+    for (const Case& c :
+         {Case{"Docs", Qt::Key_Return, Qt::NoModifier, false, true},
+          Case{"Docs", Qt::Key_Return, Qt::NoModifier, true, false},
+          Case{"Docs", Qt::Key_Enter, Qt::KeypadModifier, true, true},
+          Case{"Docs", Qt::Key_Enter, Qt::KeypadModifier, false, true},
+          Case{"Docs", Qt::Key_Return, Qt::ShiftModifier, false, false},
+          Case{"Docs", Qt::Key_Return, Qt::ControlModifier, false, false},
+          Case{"Docs", Qt::Key_Return, Qt::AltModifier, false, false},
+          Case{"Docs", Qt::Key_Enter, Qt::KeypadModifier | Qt::MetaModifier, false, false},
+          Case{"Library", Qt::Key_Return, Qt::NoModifier, false, false},
+          Case{"A", Qt::Key_Return, Qt::NoModifier, false, true},
+          Case{"Travel", Qt::Key_Return, Qt::NoModifier, false, true},
+          Case{"T:IDS_SidebarItem_Name_Trash", Qt::Key_Return, Qt::NoModifier, false, false}}) {
+        const QModelIndex index = o.view().outline().itemAtRow(o.rowNamed(c.row));
+        o.view().setCurrentIndex(index);
+        o.edits.clear();
+        QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, QString(), c.autoRepeat);
+        QCoreApplication::sendEvent(&o.view(), &event);
+        EXPECT_EQ(o.edits.size(), c.posts ? 1 : 0)
+            << c.row << " key " << c.key << " mods " << int(c.modifiers);
+        if (c.posts && !o.edits.isEmpty()) {
+            EXPECT_EQ(o.edits.first().value("EditSidebarItem").value<SidebarNode>(),
+                      o.sidebar.model()->elementAt(index));
+        }
+    }
+}
+
+TEST(SidebarOutlineView, ClickOnAnIndexListRowWritesTheListModeAndClosesTheSearch) {
+    Outline o;
+    auto* defaults = qv::Defaults::standard();
+    struct Case {
+        const char* row;
+        int mode;
+    };
+    for (const Case& c : {Case{"T:IDS_SidebarItem_Name_CompanyName", 0},
+                          Case{"T:IDS_SidebarItem_Name_PersonName", 1}, Case{"Library", -1}}) {
+        defaults->remove("currentIndexListModeTagKey");
+        o.closes = 0;
+        const QModelIndex index = o.view().outline().itemAtRow(o.rowNamed(c.row));
+        o.view().scrollTo(index);
+        QTest::mouseClick(o.view().viewport(), Qt::LeftButton, {}, o.view().visualRect(index).center());
+        if (c.mode < 0) {
+            EXPECT_FALSE(defaults->contains("currentIndexListModeTagKey"));
+            EXPECT_EQ(o.closes, 0);
+            continue;
+        }
+        EXPECT_EQ(defaults->integerValue("currentIndexListModeTagKey", -1), c.mode) << c.row;
+        EXPECT_EQ(defaults->integerValue("currentSortModeKey"), 3);
+        EXPECT_EQ(defaults->value("collectBtnIsEnabled"), QVariant(false));
+        EXPECT_EQ(o.closes, 1);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SidebarOutlineView, HoverFollowsThePointerOverSelectableVisibleRows) {
+    Outline o;
+    QVHFolderListOutlineView& v = o.view();
+    QPoint pointer(-100, -100);
+    v.pointerSource = [&pointer] { return pointer; };
+    auto rowIndex = [&](const char* name) { return v.outline().itemAtRow(o.rowNamed(name)); };
+    auto centre = [&](const QModelIndex& i) { return v.visualRect(i).center(); };
+
+    pointer = centre(rowIndex("Library"));
+    v.updateMouseOver();
+    EXPECT_EQ(QModelIndex(v.hoveredRow()), rowIndex("Library"));
+    // The separator cannot be selected: no hover from the pointer, but while it is a menu target.
+    const QModelIndex separator = v.outline().itemAtRow(7);
+    ASSERT_EQ(separator.data(SidebarModel::KindRole).toInt(), 33);
+    pointer = centre(separator);
+    v.updateMouseOver();
+    EXPECT_FALSE(v.hoveredRow().isValid());
+    const QModelIndex trash = rowIndex("T:IDS_SidebarItem_Name_Trash");
+    ASSERT_TRUE(v.menuForRow(v.outline().rowForItem(trash)));
+    EXPECT_TRUE(v.isHovered(trash));
+    EXPECT_FALSE(v.isHovered(rowIndex("Library")));
+    v.updateMouseOver();
+    EXPECT_FALSE(v.isHovered(trash));
+
+    // A row half scrolled out is not hovered over its hidden part.
+    v.resize(218, 100);
+    v.scrollTo(rowIndex("A"), QAbstractItemView::PositionAtTop);
+    v.verticalScrollBar()->setValue(v.verticalScrollBar()->value() + 10);
+    const QModelIndex partly = v.indexAt(QPoint(20, 2));
+    ASSERT_TRUE(partly.isValid());
+    ASSERT_LT(v.visualRect(partly).top(), 0);
+    pointer = QPoint(20, v.visualRect(partly).top() + 2);
+    v.updateMouseOver();
+    EXPECT_FALSE(v.hoveredRow().isValid());
+    pointer = QPoint(20, 2);
+    int scrolled = 0;
+    v.onScrolled = [&scrolled] { ++scrolled; };
+    v.verticalScrollBar()->setValue(v.verticalScrollBar()->value() + 1);
+    EXPECT_EQ(scrolled, 1);
+    EXPECT_TRUE(v.hoveredRow().isValid()); // the scroll refreshed the hover
+}
+
+TEST(SidebarOutlineView, RowFillsAsPainted) {
+    Outline o;
+    QVHFolderListOutlineView& v = o.view();
+    QPoint pointer(-100, -100);
+    v.pointerSource = [&pointer] { return pointer; };
+    const QModelIndex library = v.outline().itemAtRow(o.rowNamed("Library"));
+    const QModelIndex docs = v.outline().itemAtRow(o.rowNamed("Docs"));
+    const QModelIndex trash = v.outline().itemAtRow(o.rowNamed("T:IDS_SidebarItem_Name_Trash"));
+    v.setCurrentIndex(docs);
+    pointer = v.visualRect(library).center();
+    v.updateMouseOver();
+    v.setDropTarget(trash);
+    const QImage shot = v.viewport()->grab().toImage();
+    auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
+               std::abs(a.blue() - b.blue()) <= 3;
+    };
+    // The far right of each row holds only the row's fill.
+    auto fill = [&](const QModelIndex& i) {
+        return shot.pixelColor(v.viewport()->width() - 3, v.visualRect(i).center().y());
+    };
+    EXPECT_TRUE(near(fill(library), QColor(226, 239, 248))) << qPrintable(fill(library).name());
+    EXPECT_TRUE(near(fill(docs), QColor(177, 212, 235))) << qPrintable(fill(docs).name());
+    EXPECT_TRUE(near(fill(trash), QColor(213, 213, 213))) << qPrintable(fill(trash).name());
+    EXPECT_EQ(QVHFolderListOutlineView::selectionColor(true), QColor(0, 96, 128));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SidebarOutlineView, DoubleClickRenameHitArea) {
+    EXPECT_EQ(renameHitArea({100, 5, 80, 20}, false, false), QRect(60, 5, 80, 20));
+    EXPECT_EQ(renameHitArea({100, 5, 80, 20}, false, true), QRect(95, 5, 80, 20));
+    EXPECT_EQ(renameHitArea({100, 5, 80, 20}, true, false), QRect(100, 5, 80, 20));
+
+    Outline o;
+    QVHFolderListOutlineView& v = o.view();
+    struct Case {
+        const char* row;
+        int dx; // from the name field's left edge; negative: left of it
+        bool fromRight;
+        bool posts;
+    };
+    for (const Case& c :
+         {Case{"Docs", -6, false, true}, Case{"Docs", 4, false, true}, Case{"Docs", 20, true, false},
+          Case{"Library", 4, false, false}, Case{"Library", -6, false, false}, Case{"A", -6, false, true},
+          Case{"Travel", 4, false, true}, Case{"Travel", -6, false, false}}) {
+        const QModelIndex index = v.outline().itemAtRow(o.rowNamed(c.row));
+        const QRect field = v.nameFieldRect(index);
+        ASSERT_GT(field.width(), 60) << c.row;
+        const QPoint at(c.fromRight ? field.right() - c.dx : field.left() + c.dx, field.center().y());
+        o.edits.clear();
+        QTest::mouseDClick(v.viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(o.edits.size(), c.posts ? 1 : 0)
+            << c.row << " at " << c.dx << (c.fromRight ? " from the right" : "");
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SidebarOutlineView, InPlaceRenameEndsWithTheRowsNotification) {
+    Outline o;
+    QVHFolderListOutlineView& v = o.view();
+    QList<QVariantMap> updates;
+    const auto token = qv::NotificationCenter::defaultCenter().addObserver(
+        "UpdateFolderNameNotification", nullptr, [&](const qv::Notification& n) { updates << n.userInfo; });
+    // Only the renamable rows can be edited, and only when the controller asks.
+    const QModelIndex library = v.outline().itemAtRow(o.rowNamed("Library"));
+    const QModelIndex tag = v.outline().itemAtRow(o.rowNamed("Travel"));
+    EXPECT_FALSE(library.flags() & Qt::ItemIsEditable);
+    ASSERT_TRUE(tag.flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(v.editTriggers(), QAbstractItemView::NoEditTriggers);
+    v.edit(tag);
+    auto* field = v.findChild<QVHFolderListTextField*>();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), "Travel");
+    EXPECT_EQ(field->maxLength(), 32);
+    field->setText("Trips");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(QModelIndex(updates.first().value("EditCellView").value<QPersistentModelIndex>()), tag);
+    EXPECT_EQ(updates.first().value("EditedName").toString(), "Trips");
+    // A field of no row ends its editing and posts nothing.
+    QVHFolderListTextField loose;
+    loose.textDidEndEditing();
+    EXPECT_TRUE(loose.isReadOnly());
+    EXPECT_EQ(updates.size(), 1);
+    qv::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+} // namespace
