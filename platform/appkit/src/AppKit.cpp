@@ -180,11 +180,12 @@ void StandardAlertPresenter::showApplicationModal(QWidget* parent, const Alert& 
                                                   std::function<void(int)> done) {
     auto* box = new QVAlertDialog(alert, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::ApplicationModal);
     QObject::connect(box, &QDialog::finished, box, [box, done] {
         if (done) done(box->pressedButton());
     });
-    box->open();
+    // open() would make it modal to its parent only.
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
 }
 
 RecordingAlertPresenter::RecordingAlertPresenter(QString recordPath, int answer)
