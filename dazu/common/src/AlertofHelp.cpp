@@ -157,4 +157,9 @@ void AlertofHelp::moveBtnAction() {
     openAddress(inquiryAddress(countryCode_));
 }
 
+std::shared_ptr<AlertofHelp> applicationHelpAlert() {
+    static const std::shared_ptr<AlertofHelp> helper = AlertofHelp::create();
+    return helper;
+}
+
 } // namespace qv::dazu

@@ -98,4 +98,7 @@ private:
     QString countryCode_;
 };
 
+// The application delegate's shared help alert.
+std::shared_ptr<AlertofHelp> applicationHelpAlert();
+
 } // namespace qv::dazu
