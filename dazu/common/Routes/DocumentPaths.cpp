@@ -10,6 +10,7 @@
 #include "dazu/state/QVFolderDataManager.h"
 #include "dazu/state/TaskErrors.h"
 
+#include "QVDBManager/ItemKeys.h"
 #include "QVLog/QVLog.h"
 #include "qv/appkit/Appearance.h"
 #include "qv/bookmark/Bookmark.h"
@@ -235,8 +236,8 @@ std::function<void(const QStringList&)>& fileViewerActivator() {
 }
 
 void revealFileInFinderAction(const QVariantMap& contentInfo) {
-    const QVariant id = contentInfo.value(QLatin1String(kContentIdKeyPath));
-    const QVariant paths = contentInfo.value(QLatin1String(kFullPathKeyPath));
+    const QVariant id = contentInfo.value(qv::db::ItemKey::contentIdKey.key());
+    const QVariant paths = contentInfo.value(qv::db::ItemKey::fullPathKey.key());
     if (id.typeId() != QMetaType::QString) return;
     QStringList list;
     if (paths.typeId() == QMetaType::QStringList) {

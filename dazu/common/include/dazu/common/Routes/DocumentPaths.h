@@ -21,9 +21,6 @@ namespace qv::dazu {
 inline constexpr char kDefaultRootFolder[] = "~/Documents/Quvindra Zove folder";
 // The sidebar's folder type of the trash.
 inline constexpr int kFolderTypeTrash = 12;
-// Keys of a content's information read by the reveal.
-inline constexpr char kContentIdKeyPath[] = "contentId";
-inline constexpr char kFullPathKeyPath[] = "fullPath";
 
 // "Common" / "Folder" / "RootFolder" of the home settings ("~" expanded), or the default, expanded.
 QString getRootFolder();
@@ -61,8 +58,8 @@ QString getAppDisplayName(const QString& path);
 // "999 bytes", "1.54 KB", "1,000 KB", "2.5 MB", "3 GB" (decimal units) in the formatter's locale.
 QString formatedFileSize(qint64 isize, const std::optional<QLocale>& formatter = std::nullopt);
 
-// Shows a content's files in the file manager; a file that is gone or unreadable shows the help
-// alert naming it instead.
+// Shows a content's files ("fullPath": a list of paths; "contentId") in the file manager; a file that
+// is gone or unreadable shows the help alert naming it instead.
 void revealFileInFinderAction(const QVariantMap& contentInfo);
 // Asks the file manager to show the files (file URLs); org.freedesktop.FileManager1 by default.
 std::function<void(const QStringList& uris)>& fileViewerActivator();
