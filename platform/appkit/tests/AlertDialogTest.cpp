@@ -16,7 +16,9 @@ using namespace qv::appkit;
 
 namespace {
 
+// The program's one application object, whichever test file made it first.
 QApplication& app() {
+    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
     static int argc = 1;
     static char name[] = "qvappkit_tests";
     static char* argv[] = {name, nullptr};
