@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -240,6 +241,43 @@ TEST_F(DocumentPaths, RevealAsksTheFileManagerOnceOrNamesTheMissingFile) {
     EXPECT_EQ(recorder->alerts().size(), 1);
     bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
     bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+}
+
+TEST_F(DocumentPaths, SupportArchivePassesUnzipAndReplacesItsSourceOnlyWhenComplete) {
+    QTemporaryDir dir;
+    const QString item = dir.filePath(QStringLiteral("Logs"));
+    QDir().mkpath(item + QStringLiteral("/sub"));
+    for (const char* name : {"/a.txt", "/sub/b.log"}) {
+        QFile f(item + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(5000, 'x') + name);
+    }
+    ASSERT_TRUE(createAttachArchiveFile(item));
+    EXPECT_FALSE(QFileInfo::exists(item));
+    EXPECT_FALSE(QFileInfo::exists(item + QStringLiteral(".zip.part")));
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-t"), item + QStringLiteral(".zip")});
+    ASSERT_TRUE(unzip.waitForFinished(20000));
+    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAll().toStdString();
+    QProcess list;
+    list.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), item + QStringLiteral(".zip")});
+    ASSERT_TRUE(list.waitForFinished(20000));
+    QStringList names = QString::fromUtf8(list.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Logs/", "Logs/a.txt", "Logs/sub/", "Logs/sub/b.log"}));
+
+    // The archive's name taken: nothing written, the source stays.
+    const QString file = dir.filePath(QStringLiteral("report.txt"));
+    for (const QString& p : {file, file + QStringLiteral(".zip")}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("taken");
+    }
+    EXPECT_FALSE(createAttachArchiveFile(file));
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".zip.part")));
+    EXPECT_FALSE(createAttachArchiveFile(std::nullopt));
+    EXPECT_FALSE(createAttachArchiveFile(dir.filePath(QStringLiteral("none"))));
 }
 
 #include "DocumentPathsTest.moc"

@@ -58,6 +58,11 @@ QString getAppDisplayName(const QString& path);
 // "999 bytes", "1.54 KB", "1,000 KB", "2.5 MB", "3 GB" (decimal units) in the formatter's locale.
 QString formatedFileSize(qint64 isize, const std::optional<QLocale>& formatter = std::nullopt);
 
+// Packs the file or folder at the path into "<path>.zip" (the item as its top-level entry), checks the
+// archive's entries against their CRCs, and only then removes the item. False, with the item left in
+// place and no archive, when anything fails or the archive's name is taken.
+bool createAttachArchiveFile(const std::optional<QString>& path);
+
 // Shows a content's files ("fullPath": a list of paths; "contentId") in the file manager; a file that
 // is gone or unreadable shows the help alert naming it instead.
 void revealFileInFinderAction(const QVariantMap& contentInfo);
