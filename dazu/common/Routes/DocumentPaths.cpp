@@ -15,6 +15,7 @@
 #include "qv/appkit/Appearance.h"
 #include "qv/bookmark/Bookmark.h"
 #include "qv/volumes/Volumes.h"
+#include "qv/workspace/Workspace.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -58,21 +59,6 @@ std::optional<QString> storedRootFolder() {
     return expandHome(root.toString());
 }
 
-// The stored type identifiers of the suite's files, by MIME type.
-struct TypeRow {
-    const char* mime;
-    const char* uti;
-};
-constexpr TypeRow kTypes[] = {
-    {"application/pdf", "com.adobe.pdf"},
-    {"image/jpeg", "public.jpeg"},
-    {"image/png", "public.png"},
-    {"image/tiff", "public.tiff"},
-    {"image/heic", "public.heic"},
-    {"text/plain", "public.plain-text"},
-    {"application/zip", "public.zip-archive"},
-    {"inode/directory", "public.folder"},
-};
 
 QString localized(const char* key) {
     return routesLocalizer()(QLatin1String(key));
@@ -172,8 +158,8 @@ bool isFilePathNotExistForContentDel(const QString& path) {
 std::optional<QString> getUniformTypeId(const QString& filePath) {
     if (filePath.isEmpty() || !QFileInfo::exists(filePath)) return std::nullopt;
     const QString mime = QMimeDatabase().mimeTypeForFile(filePath).name();
-    for (const TypeRow& row : kTypes)
-        if (mime == QLatin1String(row.mime)) return QLatin1String(row.uti);
+    if (const auto identifier = qv::workspace::typeIdentifierForMime(mime.toStdString()))
+        return QString::fromStdString(*identifier);
     return QFileInfo(filePath).isDir() ? QStringLiteral("public.folder") : QStringLiteral("public.data");
 }
 
