@@ -59,7 +59,6 @@ std::optional<QString> storedRootFolder() {
     return expandHome(root.toString());
 }
 
-
 QString localized(const char* key) {
     return routesLocalizer()(QLatin1String(key));
 }
