@@ -3,6 +3,7 @@
 #include "QVDBManager/AttributeKey.h"
 #include "QVReduxKit/SharedStore.h"
 #include "dazu/state/Models.h"
+#include "qv/appkit/AppKit.h"
 #include "qv/appkit/Appearance.h"
 #include "qv/defaults/Defaults.h"
 
@@ -264,6 +265,15 @@ void makeDefaultButton(QMessageBox* alertObject) {
         if (button->text() != cancel) continue;
         button->setFocus();
         if (auto* push = qobject_cast<QPushButton*>(button)) alertObject->setDefaultButton(push);
+    }
+}
+
+void makeDefaultButton(qv::appkit::Alert& alertObject) {
+    const QString cancel = routesLocalizer()(QStringLiteral("IDS_Title_Button_Cancel"));
+    for (int i = 0; i < alertObject.buttons.size(); ++i) {
+        if (alertObject.buttons[i] != cancel) continue;
+        alertObject.defaultButton = i;
+        alertObject.escapeButton = i;
     }
 }
 

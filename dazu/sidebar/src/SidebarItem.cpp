@@ -2,6 +2,7 @@
 
 #include "qv/volumes/Volumes.h"
 
+#include <QFileInfo>
 #include <QHash>
 
 namespace qv::dazu {
@@ -64,7 +65,9 @@ const QString& keyText(const char* key) {
 } // namespace
 
 bool isNetWorkPath(const QString& path) {
-    return volumes::isNetworkVolume(path);
+    // A path that is not there is local; a link counts where it leads.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return !canonical.isEmpty() && volumes::isOnNetworkVolume(canonical.toStdString());
 }
 
 std::optional<QString> itemString(const SidebarNode& item, const char* key) {

@@ -94,12 +94,16 @@ TEST(SidebarVocabulary, NetworkPathsByTheMountTable) {
     table.write(
         ("41 22 0:51 / " + QFileInfo(sshfs).canonicalFilePath() + " rw - fuse.sshfs h:/ rw\n").toUtf8());
     table.close();
-    qv::volumes::setMountInfoPath(table.fileName());
+    const std::function<std::string()> saved = qv::volumes::mountInfoReader();
+    qv::volumes::mountInfoReader() = [path = table.fileName()] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+    };
     EXPECT_TRUE(isNetWorkPath(nfs));
     EXPECT_TRUE(isNetWorkPath(sshfs));
     EXPECT_FALSE(isNetWorkPath(local));
     EXPECT_FALSE(isNetWorkPath(nfs + "/not-there"));
-    qv::volumes::setMountInfoPath({});
+    qv::volumes::mountInfoReader() = saved;
 }
 
 } // namespace

@@ -98,6 +98,11 @@ QString taskErrorMessageKey(int errcode) {
     return QStringLiteral("IDS_Error_%1").arg(errcode);
 }
 
+std::function<QString(int)>& taskErrorMessageProvider() {
+    static std::function<QString(int)> provider = taskErrorMessageKey;
+    return provider;
+}
+
 QString buttonTitle(ErrorBtn button) {
     return titleKey(button);
 }
@@ -108,7 +113,8 @@ bool isQVHErrorCode(qint64 code) {
 
 QVariantMap getuserInfo(int errcode, const QStringList& btnlist, const QList<RecoveryAttempter>& attempters,
                         const QVariantMap&) {
-    return infoMap(taskErrorMessageKey(errcode), btnlist, attempters);
+    const auto& provider = taskErrorMessageProvider();
+    return infoMap(provider ? provider(errcode) : taskErrorMessageKey(errcode), btnlist, attempters);
 }
 
 QVariantMap getuserInfobystring(const QString& errstring, const QStringList& btnlist,

@@ -1,14 +1,12 @@
 #include "qv/appkit/AppKit.h"
+#include "qv/appkit/QVAlertDialog.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTimer>
 
 namespace qv::appkit {
@@ -129,7 +127,7 @@ SheetRegistry& SheetRegistry::shared() {
 void SheetRegistry::beginSheet(QWidget* window, QDialog* sheet) {
     auto& list = sheets_[window];
     list.removeAll(nullptr);
-    if (!list.contains(sheet)) list.append(sheet); // a sheet shown again is still one sheet
+    list.append(sheet);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->open();
 }
@@ -157,48 +155,37 @@ void AlertPresenter::setCurrent(std::unique_ptr<AlertPresenter> presenter) {
     presenterSlot() = std::move(presenter);
 }
 
-namespace {
-
-QMessageBox* makeBox(QWidget* parent, const Alert& alert) {
-    auto* box = new QMessageBox(parent);
-    box->setWindowTitle(alert.title);
-    box->setText(alert.message);
-    box->setIcon(alert.style == 1   ? QMessageBox::Information
-                 : alert.style == 2 ? QMessageBox::Critical
-                                    : QMessageBox::Warning);
-    const QStringList buttons = alert.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons;
-    for (int i = 0; i < buttons.size(); ++i) {
-        QAbstractButton* button =
-            box->addButton(buttons[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
-        button->setProperty("qv-index", i);
-        button->setEnabled(!alert.disabledButtons.contains(i));
-    }
-    if (alert.helpButton || !alert.helpAnchor.isEmpty())
-        box->addButton(QMessageBox::Help)->setProperty("qv-index", -1);
-    return box;
+void AlertPresenter::showApplicationModal(QWidget*, const Alert& alert, std::function<void(int)> done) {
+    const int answer = runModal(alert);
+    if (done) done(answer);
 }
-
-int pressedIndex(QMessageBox* box) {
-    QAbstractButton* button = box->clickedButton();
-    return button ? button->property("qv-index").toInt() : 0;
-}
-
-} // namespace
 
 int StandardAlertPresenter::runModal(const Alert& alert) {
-    std::unique_ptr<QMessageBox> box(makeBox(nullptr, alert));
-    box->exec();
-    return pressedIndex(box.get());
+    QVAlertDialog box(alert);
+    box.exec();
+    return box.pressedButton();
 }
 
 void StandardAlertPresenter::showSheet(QWidget* window, const Alert& alert, std::function<void(int)> done) {
     SheetRegistry::shared().endSheets(window);
-    QMessageBox* box = makeBox(window, alert);
+    auto* box = new QVAlertDialog(alert, window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QDialog::finished, box, [box, done] {
-        if (done) done(pressedIndex(box));
+        if (done) done(box->pressedButton());
     });
     SheetRegistry::shared().beginSheet(window, box);
+}
+
+void StandardAlertPresenter::showApplicationModal(QWidget* parent, const Alert& alert,
+                                                  std::function<void(int)> done) {
+    auto* box = new QVAlertDialog(alert, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QDialog::finished, box, [box, done] {
+        if (done) done(box->pressedButton());
+    });
+    // open() would make it modal to its parent only.
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
 }
 
 RecordingAlertPresenter::RecordingAlertPresenter(QString recordPath, int answer)
@@ -216,11 +203,26 @@ void RecordingAlertPresenter::record(const Alert& alert) {
 }
 
 int RecordingAlertPresenter::runModal(const Alert& alert) {
+    shown_.append({nullptr, false, {}});
     record(alert);
     return answer_;
 }
 
+void RecordingAlertPresenter::showApplicationModal(QWidget* parent, const Alert& alert,
+                                                   std::function<void(int)> done) {
+    shown_.append({parent, false, {}});
+    record(alert);
+    const int answer = answer_;
+    QTimer::singleShot(0, [done, answer] {
+        if (done) done(answer);
+    });
+}
+
 void RecordingAlertPresenter::showSheet(QWidget* window, const Alert& alert, std::function<void(int)> done) {
+    Shown shown{window, true, {}};
+    for (QDialog* sheet : SheetRegistry::shared().sheets(window))
+        shown.sheetsBefore.append(sheet);
+    shown_.append(shown);
     SheetRegistry::shared().endSheets(window);
     record(alert);
     const int answer = answer_;

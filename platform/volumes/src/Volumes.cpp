@@ -1,99 +1,183 @@
 #include "qv/volumes/Volumes.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QFileInfo>
-#include <QList>
-#include <QMutex>
-#include <QStringList>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <mutex>
+#include <sstream>
 
 namespace qv::volumes {
 
 namespace {
 
-QMutex gMutex;
-QString gMountInfoPath;
-
-QString mountInfoPath() {
-    QMutexLocker lock(&gMutex);
-    return gMountInfoPath.isEmpty() ? QStringLiteral("/proc/self/mountinfo") : gMountInfoPath;
-}
-
-// A field of the table with its octal escapes (space, tab, newline, backslash) undone.
-QString unescape(const QByteArray& field) {
-    QByteArray out;
-    out.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            const QByteArray digits = field.mid(i + 1, 3);
-            bool ok = digits.size() == 3;
-            for (char d : digits)
-                ok = ok && d >= '0' && d <= '7';
-            if (ok) {
-                out.append(char(digits.toInt(nullptr, 8)));
+// mountinfo escapes space, tab, newline and backslash as octal.
+std::string unescape(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 3 < s.size()) {
+            const std::string oct = s.substr(i + 1, 3);
+            if (std::all_of(oct.begin(), oct.end(), [](char c) { return c >= '0' && c <= '7'; })) {
+                out += char(std::stoi(oct, nullptr, 8));
                 i += 3;
                 continue;
             }
         }
-        out.append(field[i]);
+        out += s[i];
     }
-    return QString::fromUtf8(out);
+    return out;
 }
 
-struct Mount {
-    QString point;
-    QString type;
-};
+std::vector<std::string> components(const std::string& path) {
+    std::vector<std::string> parts;
+    std::stringstream in(path);
+    std::string part;
+    while (std::getline(in, part, '/'))
+        if (!part.empty()) parts.push_back(part);
+    return parts;
+}
 
-// The entry of the longest mount point above the canonical path; none for a missing path.
-Mount mountOf(const QString& path) {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    if (canonical.isEmpty()) return {};
-    QFile f(mountInfoPath());
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    Mount best;
-    qsizetype bestSize = -1;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        const qsizetype dash = fields.indexOf("-");
-        if (fields.size() < 5 || dash < 5 || dash + 1 >= fields.size()) continue;
-        const QString point = unescape(fields[4]);
-        const bool above =
-            point == QLatin1String("/") || canonical == point ||
-            canonical.startsWith(point.endsWith(QLatin1Char('/')) ? point : point + QLatin1Char('/'));
-        // A later entry on the same point covers an earlier one.
-        if (!above || point.size() < bestSize) continue;
-        bestSize = point.size();
-        best = {point, unescape(fields[dash + 1])};
-    }
-    return best;
+std::string join(const std::vector<std::string>& parts, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count && i < parts.size(); ++i)
+        out += '/' + parts[i];
+    return out.empty() ? "/" : out;
+}
+
+// `prefix` is `path` or a whole-component prefix of it.
+bool isBelowOrAt(const std::string& path, const std::string& prefix) {
+    if (prefix == "/") return true;
+    if (path.compare(0, prefix.size(), prefix) != 0) return false;
+    return path.size() == prefix.size() || path[prefix.size()] == '/';
+}
+
+std::mutex& recordedMutex() {
+    static std::mutex m;
+    return m;
+}
+std::vector<std::string>& recorded() {
+    static std::vector<std::string> roots;
+    return roots;
 }
 
 } // namespace
 
-QString fileSystemType(const QString& path) {
-    return mountOf(path).type;
+std::vector<Mount> parseMountInfo(const std::string& text) {
+    std::vector<Mount> mounts;
+    std::stringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::stringstream fields(line);
+        std::vector<std::string> f;
+        std::string field;
+        while (fields >> field)
+            f.push_back(field);
+        // id parent major:minor root mount-point options [optional...] - type source super-options
+        const auto dash = std::find(f.begin(), f.end(), "-");
+        if (f.size() < 5 || dash == f.end() || std::distance(dash, f.end()) < 3) continue;
+        mounts.push_back({unescape(f[4]), *(dash + 1), unescape(*(dash + 2))});
+    }
+    return mounts;
 }
 
-QString mountPoint(const QString& path) {
-    return mountOf(path).point;
+std::function<std::string()>& mountInfoReader() {
+    static std::function<std::string()> reader = [] {
+        std::ifstream in("/proc/self/mountinfo");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    return reader;
 }
 
-bool isNetworkFileSystemType(const QString& type) {
-    static const QStringList types = {QStringLiteral("cifs"),       QStringLiteral("smb3"),
-                                      QStringLiteral("smbfs"),      QStringLiteral("nfs"),
-                                      QStringLiteral("nfs4"),       QStringLiteral("davfs"),
-                                      QStringLiteral("fuse.sshfs"), QStringLiteral("fuse.gvfsd-fuse")};
-    return types.contains(type);
+std::vector<Mount> currentMounts() {
+    return parseMountInfo(mountInfoReader()());
 }
 
-bool isNetworkVolume(const QString& path) {
-    return isNetworkFileSystemType(fileSystemType(path));
+bool isNetworkFsType(const std::string& type) {
+    static const char* const network[] = {
+        "cifs",       "smb3",       "smbfs",           "nfs", "nfs4", "davfs",
+        "fuse.davfs", "fuse.sshfs", "fuse.gvfsd-fuse", "afs", "9p"};
+    return std::any_of(std::begin(network), std::end(network), [&](const char* n) { return type == n; });
 }
 
-void setMountInfoPath(const QString& path) {
-    QMutexLocker lock(&gMutex);
-    gMountInfoPath = path;
+std::optional<Mount> mountOf(const std::string& path) {
+    std::optional<Mount> best;
+    for (const Mount& m : currentMounts())
+        if (isBelowOrAt(path, m.mountPoint) && (!best || m.mountPoint.size() >= best->mountPoint.size()))
+            best = m;
+    return best;
+}
+
+bool isOnNetworkVolume(const std::string& path) {
+    if (path.find("/gvfs/") != std::string::npos) return true;
+    const auto m = mountOf(path);
+    return m && isNetworkFsType(m->fsType);
+}
+
+void recordVolumeRoot(const std::string& root) {
+    std::lock_guard lock(recordedMutex());
+    recorded().push_back(root);
+}
+
+void clearRecordedVolumeRoots() {
+    std::lock_guard lock(recordedMutex());
+    recorded().clear();
+}
+
+std::function<std::string()>& userNameProvider() {
+    static std::function<std::string()> provider = [] {
+        const passwd* pw = getpwuid(geteuid());
+        return pw && pw->pw_name ? std::string(pw->pw_name) : std::string();
+    };
+    return provider;
+}
+
+std::optional<std::string> volumeRootOf(const std::string& path) {
+    if (path.empty() || path[0] != '/') return std::nullopt;
+    {
+        std::lock_guard lock(recordedMutex());
+        std::optional<std::string> best;
+        for (const std::string& root : recorded())
+            if (isBelowOrAt(path, root) && path != root && (!best || root.size() > best->size())) best = root;
+        if (best) return best;
+    }
+    const std::vector<std::string> parts = components(path);
+    const std::string user = userNameProvider()();
+    // At least one component below the volume root.
+    if (parts.size() > 4 && parts[0] == "run" && parts[1] == "media") return join(parts, 4);
+    if (parts.size() >= 3 && parts[0] == "media" && !user.empty() && parts[1] == user) {
+        if (parts.size() == 3) return std::nullopt;
+        return join(parts, 3);
+    }
+    if (parts.size() > 2 && (parts[0] == "media" || parts[0] == "mnt")) return join(parts, 2);
+    return std::nullopt;
+}
+
+bool isMounted(const std::string& mountPoint) {
+    const auto mounts = currentMounts();
+    return std::any_of(mounts.begin(), mounts.end(),
+                       [&](const Mount& m) { return m.mountPoint == mountPoint; });
+}
+
+bool isVolumeCut(const std::string& path) {
+    const auto root = volumeRootOf(path);
+    return root && !isMounted(*root);
+}
+
+std::function<bool(const std::string&, int)>& accessCheck() {
+    static std::function<bool(const std::string&, int)> check = [](const std::string& path, int mode) {
+        return faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0;
+    };
+    return check;
+}
+
+bool itemExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
 } // namespace qv::volumes

@@ -1,65 +1,74 @@
-// The mount that holds a path and the network answer, over mount tables written by the test.
+// Volume roots, mounts from an injected mountinfo text, and cut-off paths.
 #include "qv/volumes/Volumes.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+using namespace qv::volumes;
+
 namespace {
+
+const char kMountInfo[] = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                          "40 22 0:35 / /media/ann/USB\\040STICK rw,nosuid shared:20 - vfat /dev/sdb1 rw\n"
+                          "41 22 0:36 / /mnt/nas rw shared:21 - cifs //server/share rw\n"
+                          "42 22 0:37 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw\n"
+                          "garbage line\n";
 
 class Volumes : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    void TearDown() override { qv::volumes::setMountInfoPath({}); }
-
-    // A folder of the test and a mount table naming it with a type; the root stays ext4.
-    QString mountedAs(const QString& name, const QString& type) {
-        const QString folder = dir_.filePath(name);
-        QDir().mkpath(folder);
-        QString point = QFileInfo(folder).canonicalFilePath();
-        point.replace(QLatin1String(" "), QLatin1String("\\040"));
-        QFile f(dir_.filePath(QStringLiteral("mountinfo")));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n");
-        f.write(
-            QStringLiteral("40 22 0:50 / %1 rw,nosuid - %2 server:/share rw\n").arg(point, type).toUtf8());
-        f.write("bad line\n");
-        f.close();
-        qv::volumes::setMountInfoPath(f.fileName());
-        return folder;
+    void SetUp() override {
+        mountInfoReader() = [] { return std::string(kMountInfo); };
+        userNameProvider() = [] { return std::string("ann"); };
     }
-    QTemporaryDir dir_;
+    void TearDown() override {
+        clearRecordedVolumeRoots();
+        mountInfoReader() = [] { return std::string(); };
+    }
 };
 
-TEST_F(Volumes, NetworkTypesByTheMountThatHoldsThePath) {
-    struct Case {
-        const char* type;
-        bool network;
-    };
-    for (const Case& c : {Case{"cifs", true}, Case{"smb3", true}, Case{"nfs", true}, Case{"nfs4", true},
-                          Case{"davfs", true}, Case{"fuse.sshfs", true}, Case{"fuse.gvfsd-fuse", true},
-                          Case{"ext4", false}, Case{"tmpfs", false}, Case{"fuse", false}}) {
-        const QString folder = mountedAs(QStringLiteral("share point"), QLatin1String(c.type));
-        QDir().mkpath(folder + "/deep/er");
-        EXPECT_EQ(qv::volumes::fileSystemType(folder + "/deep/er"), QLatin1String(c.type)) << c.type;
-        EXPECT_EQ(qv::volumes::isNetworkVolume(folder + "/deep/er"), c.network) << c.type;
-        EXPECT_EQ(qv::volumes::mountPoint(folder), QFileInfo(folder).canonicalFilePath());
-        // A sibling whose name only begins like the mount point lies on the root.
-        QDir().mkpath(folder + "-other");
-        EXPECT_EQ(qv::volumes::fileSystemType(folder + "-other"), "ext4");
-    }
-}
-
-TEST_F(Volumes, MissingPathOrTableIsLocal) {
-    const QString folder = mountedAs(QStringLiteral("nfs"), QStringLiteral("nfs4"));
-    EXPECT_TRUE(qv::volumes::isNetworkVolume(folder));
-    EXPECT_FALSE(qv::volumes::isNetworkVolume(folder + "/missing"));
-    EXPECT_TRUE(qv::volumes::fileSystemType(folder + "/missing").isEmpty());
-    qv::volumes::setMountInfoPath(dir_.filePath(QStringLiteral("none")));
-    EXPECT_FALSE(qv::volumes::isNetworkVolume(folder));
-}
-
 } // namespace
+
+TEST_F(Volumes, MountInfoWithEscapedNamesAndNetworkTypes) {
+    const auto mounts = currentMounts();
+    ASSERT_EQ(mounts.size(), 4u);
+    EXPECT_EQ(mounts[1].mountPoint, "/media/ann/USB STICK");
+    EXPECT_EQ(mounts[2].fsType, "cifs");
+    EXPECT_TRUE(isOnNetworkVolume("/mnt/nas/docs/a.pdf"));
+    EXPECT_TRUE(isOnNetworkVolume("/run/user/1000/gvfs/smb-share:server=x/a.pdf"));
+    EXPECT_FALSE(isOnNetworkVolume("/media/ann/USB STICK/a.pdf"));
+    EXPECT_FALSE(isOnNetworkVolume("/home/ann/a.pdf"));
+    // A prefix counts by whole components only.
+    EXPECT_EQ(mountOf("/mnt/nasty/a")->mountPoint, "/");
+}
+
+TEST_F(Volumes, VolumeRootsAndCutOffPaths) {
+    struct Case {
+        const char* path;
+        std::optional<std::string> root;
+        bool cut;
+    } cases[] = {
+        {"/media/ann/USB STICK/a.pdf", "/media/ann/USB STICK", false},
+        {"/media/ann/Backup/a.pdf", "/media/ann/Backup", true},
+        {"/media/Shared/a.pdf", "/media/Shared", true},
+        {"/run/media/ann/Disk/x/a.pdf", "/run/media/ann/Disk", true},
+        {"/mnt/nas/docs/a.pdf", "/mnt/nas", false},
+        {"/mnt/gone/docs/a.pdf", "/mnt/gone", true},
+        {"/home/ann/Docs/a.pdf", std::nullopt, false},
+        {"/media/ann", std::nullopt, false},
+        {"/mnt", std::nullopt, false},
+        {"relative/a.pdf", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(volumeRootOf(c.path), c.root) << c.path;
+        EXPECT_EQ(isVolumeCut(c.path), c.cut) << c.path;
+    }
+    recordVolumeRoot("/srv/share");
+    EXPECT_EQ(volumeRootOf("/srv/share/a.pdf"), "/srv/share");
+    EXPECT_TRUE(isVolumeCut("/srv/share/a.pdf"));
+}
+
+TEST_F(Volumes, ChecksWriteNothing) {
+    EXPECT_TRUE(itemExists("/"));
+    EXPECT_FALSE(itemExists(""));
+    EXPECT_FALSE(itemExists("/no/such/item"));
+    EXPECT_TRUE(accessCheck()("/", 0));
+}

@@ -61,11 +61,17 @@ void QVProfileMessage::showMessage(QWidget* window, const QVProfileError& error,
         alert.disabledButtons << 0;
     QVAlert target;
     if (mode.showHelp) {
-        alert.helpButton = true;
         alert.helpAnchor = mode.topic;
         target = QVAlert{mode.topic, mode.detailId, mode.showScannerType};
     }
     AlertDelegate delegate = msgDelegate ? std::move(msgDelegate) : alertDelegate;
+    if (mode.showHelp) {
+        // The help button leaves the alert open and goes to the delegate.
+        alert.showsHelp = true;
+        alert.onHelp = [delegate, target] {
+            if (delegate) delegate(target);
+        };
+    }
     present(window, alert, [callback = std::move(callback), delegate, target](int index) {
         if (index < 0) {
             if (delegate) delegate(target);

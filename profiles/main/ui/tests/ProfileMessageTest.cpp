@@ -88,7 +88,7 @@ TEST_F(ProfileMessageTest, RecordsWithoutTitlesArgumentsAndHelp) {
     ASSERT_EQ(Answering::alerts.size(), 2);
     EXPECT_TRUE(Answering::alerts[0].buttons.isEmpty()); // the presenter's single default button
     EXPECT_EQ(Answering::alerts[0].key, "IDS_MSG_CONFIGSAVEERR");
-    EXPECT_TRUE(Answering::alerts[1].helpButton);
+    EXPECT_TRUE(Answering::alerts[1].hasHelp());
     EXPECT_EQ(Answering::alerts[1].helpAnchor, "tb_nwfolder_filename_char");
 
     // The help button goes to the delegate, not to the callback.

@@ -110,6 +110,7 @@ public:
     // The window's close button takes clicks (a run of removeUserFolder or renamefile, or a finished
     // count, disables it).
     bool isCloseButtonEnabled() const { return closeButtonEnabled_; }
+    void setCloseButtonEnabled(bool on) { closeButtonEnabled_ = on; }
     // The sheet shows on the main window now (readable from any thread).
     bool isShowing() const;
     // Refreshes of the count views applied so far (a burst of progress is folded into fewer).
@@ -161,7 +162,6 @@ private:
     void refreshCounts(Counts counts);
     void onCancelFinish(const QVariantMap& message);
     void endSheet();
-    void setCloseButtonEnabled(bool on) { closeButtonEnabled_ = on; }
     QString countText(qint64 done, qint64 total) const;
 
     Sheet* sheet_ = nullptr;

@@ -145,10 +145,15 @@ public:
     QStringList localizedRecoveryOptions() const;
     // Runs the callback of button `index` (0-based) with the session id; false when there is none.
     bool attemptRecovery(qsizetype index, const std::optional<QString>& sessionID) const;
-    bool operator==(const QVHError&) const = default;
+    // Equal errors hold equal information.
+    bool operator==(const QVHError& o) const { return userInfo_ == o.userInfo_; }
+    // One error object: copies of one construction are the same object, another construction is
+    // another, whatever it holds.
+    bool isSameObject(const QVHError& o) const { return identity_ == o.identity_; }
 
 private:
     QVariantMap userInfo_;
+    std::shared_ptr<const char> identity_ = std::make_shared<const char>('\0');
 };
 
 // The error the main window is to show next.

@@ -13,6 +13,8 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
+
 namespace qv::dazu {
 
 // Dispatches to the shared store (nothing without one); a failed dispatch is written out.
@@ -27,6 +29,9 @@ struct QVHErrorActionCreator {
 
 // The message key of a task error code.
 QString taskErrorMessageKey(int errcode);
+// The message a task error record carries for a code: the code's message key until the
+// application installs its code table's localised messages.
+std::function<QString(int errcode)>& taskErrorMessageProvider();
 // The title of a button (its string-table key; empty for NULL_).
 QString buttonTitle(ErrorBtn button);
 

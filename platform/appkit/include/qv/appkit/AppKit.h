@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -97,10 +98,25 @@ struct QV_APPKIT_EXPORT Alert {
     QString title;
     QString message;
     QStringList buttons;
-    int style = 0;                   // 0 warning, 1 informational, 2 critical
-    QString helpAnchor;              // non-empty: the alert has a help button
-    bool helpButton = false;         // a help button also without an anchor
-    QList<int> disabledButtons = {}; // indexes into `buttons` shown disabled
+    int style = 0;      // 0 warning, 1 informational, 2 critical
+    QString helpAnchor; // non-empty: the alert has a help button
+    // The secondary text below the message (empty: none).
+    QString informative = {};
+    // A view shown below the texts; the alert does not own it.
+    QPointer<QWidget> accessory = {};
+    // The alert has a help button (also when `helpAnchor` is empty); the button runs `onHelp` and
+    // leaves the alert open.
+    bool showsHelp = false;
+    std::function<void()> onHelp = {};
+    // The button Return presses, and the one Escape presses (-1: the button titled "Cancel", if any).
+    int defaultButton = 0;
+    int escapeButton = -1;
+    // Buttons that run their action and leave the alert open, by index.
+    QHash<int, std::function<void()>> keepOpen = {};
+    // Indexes into `buttons` shown disabled.
+    QList<int> disabledButtons = {};
+
+    bool hasHelp() const { return showsHelp || !helpAnchor.isEmpty(); }
 };
 
 class QV_APPKIT_EXPORT AlertPresenter {
@@ -110,17 +126,21 @@ public:
     virtual int runModal(const Alert& alert) = 0;
     // Shows the alert as a sheet of `window` (ending its other sheets); `done` gets the button.
     virtual void showSheet(QWidget* window, const Alert& alert, std::function<void(int)> done) = 0;
+    // Shows the alert application-modal without waiting, over `parent` when given; `done` gets the
+    // button. By default it runs modal and answers at once.
+    virtual void showApplicationModal(QWidget* parent, const Alert& alert, std::function<void(int)> done);
 
     static AlertPresenter& current();
     // Replaces the presenter (tests); null restores the standard one.
     static void setCurrent(std::unique_ptr<AlertPresenter> presenter);
 };
 
-// Shows alerts as message boxes.
+// Shows alerts as QVAlertDialogs.
 class QV_APPKIT_EXPORT StandardAlertPresenter : public AlertPresenter {
 public:
     int runModal(const Alert& alert) override;
     void showSheet(QWidget* window, const Alert& alert, std::function<void(int)> done) override;
+    void showApplicationModal(QWidget* parent, const Alert& alert, std::function<void(int)> done) override;
 };
 
 // Records every alert and answers with button `answer`; with a path, each alert is also appended
@@ -130,13 +150,25 @@ public:
     explicit RecordingAlertPresenter(QString recordPath = {}, int answer = 0);
     int runModal(const Alert& alert) override;
     void showSheet(QWidget* window, const Alert& alert, std::function<void(int)> done) override;
+    void showApplicationModal(QWidget* parent, const Alert& alert, std::function<void(int)> done) override;
     const QList<Alert>& alerts() const { return alerts_; }
+    // How each alert was shown: the window (null for none), as a sheet or application-modal, and the
+    // sheets the window had open just before.
+    struct Shown {
+        QPointer<QWidget> parent;
+        bool sheet = false;
+        QList<QPointer<QDialog>> sheetsBefore;
+    };
+    const QList<Shown>& shown() const { return shown_; }
+    // The button later alerts are answered with.
+    void setAnswer(int answer) { answer_ = answer; }
 
 private:
     void record(const Alert& alert);
     QString path_;
     int answer_;
     QList<Alert> alerts_;
+    QList<Shown> shown_;
 };
 
 } // namespace qv::appkit

@@ -1,26 +1,57 @@
 #pragma once
 
-// Volumes and mounts. The mount that holds a path is the longest mount point of the process's
-// mount table (/proc/self/mountinfo) above the path's canonical form; the suite gives one answer
-// to "is this on the network" for every caller.
+// Volumes and mounts for any path. A folder that exists is not a mounted volume here: a user or
+// network volume is a mount point below /media (/media/<user>/<name> for the signed-in user,
+// /media/<name> otherwise), /run/media/<user>/<name>, /mnt/<name>, or a folder the suite recorded,
+// and it is mounted when /proc/self/mountinfo lists it. A path below such a volume that is not
+// mounted now is cut off: its file is out of reach, not gone.
+//
+// Nothing here writes to the file system; every check is a stat or an access check.
 
-#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #define QV_VOLUMES_EXPORT __attribute__((visibility("default")))
 
 namespace qv::volumes {
 
-// The file-system type of the mount that holds `path` ("ext4", "nfs4", "fuse.sshfs"); empty for a
-// path that does not exist or a table that cannot be read.
-QV_VOLUMES_EXPORT QString fileSystemType(const QString& path);
-// The mount point of that mount; empty likewise.
-QV_VOLUMES_EXPORT QString mountPoint(const QString& path);
-// cifs, smb3, smbfs, nfs, nfs4, davfs, fuse.sshfs and gvfs mounts are reached over the network.
-QV_VOLUMES_EXPORT bool isNetworkFileSystemType(const QString& type);
-// The path lies on a network volume; a missing path is local.
-QV_VOLUMES_EXPORT bool isNetworkVolume(const QString& path);
+struct Mount {
+    std::string mountPoint; // unescaped
+    std::string fsType;
+    std::string source;
+    bool operator==(const Mount&) const = default;
+};
 
-// Reads the mount table from another file (tests); empty restores the process's own.
-QV_VOLUMES_EXPORT void setMountInfoPath(const QString& path);
+// The mounts of a mountinfo text; lines that do not parse are skipped.
+QV_VOLUMES_EXPORT std::vector<Mount> parseMountInfo(const std::string& text);
+// The text of /proc/self/mountinfo (replaceable in tests).
+QV_VOLUMES_EXPORT std::function<std::string()>& mountInfoReader();
+QV_VOLUMES_EXPORT std::vector<Mount> currentMounts();
+
+// SMB, NFS, WebDAV, SSH and the desktop's virtual file system count as network.
+QV_VOLUMES_EXPORT bool isNetworkFsType(const std::string& fsType);
+// The mount that holds `path` (the longest mount point that is a whole-component prefix).
+QV_VOLUMES_EXPORT std::optional<Mount> mountOf(const std::string& path);
+QV_VOLUMES_EXPORT bool isOnNetworkVolume(const std::string& path);
+
+// Folders the suite recorded as volume roots (a network share it mounted itself, say).
+QV_VOLUMES_EXPORT void recordVolumeRoot(const std::string& root);
+QV_VOLUMES_EXPORT void clearRecordedVolumeRoots();
+// The signed-in user's name for /media/<user> and /run/media/<user> (replaceable in tests).
+QV_VOLUMES_EXPORT std::function<std::string()>& userNameProvider();
+
+// The user or network volume root `path` lies below; none for any other path.
+QV_VOLUMES_EXPORT std::optional<std::string> volumeRootOf(const std::string& path);
+QV_VOLUMES_EXPORT bool isMounted(const std::string& mountPoint);
+// `path` lies below a volume root that is not mounted now.
+QV_VOLUMES_EXPORT bool isVolumeCut(const std::string& path);
+
+// The effective user may open `path` with `mode` (R_OK, W_OK, X_OK, F_OK): faccessat with
+// AT_EACCESS by default; tests replace it (they run as root).
+QV_VOLUMES_EXPORT std::function<bool(const std::string& path, int mode)>& accessCheck();
+// The path has an item that answers stat (a dead network mount does not).
+QV_VOLUMES_EXPORT bool itemExists(const std::string& path);
 
 } // namespace qv::volumes

@@ -19,6 +19,10 @@
 class QMessageBox;
 class QWidget;
 
+namespace qv::appkit {
+struct Alert;
+}
+
 namespace qv::dazu {
 
 // User defaults read here.
@@ -76,6 +80,7 @@ void installContentMainWindowLookup();
 QWidget* importAndExportDataWindow();
 // Makes the alert's Cancel button (by its localised title) the one Return presses.
 void makeDefaultButton(QMessageBox* alertObject);
+void makeDefaultButton(qv::appkit::Alert& alertObject);
 
 // The contents of `files` whose object id is one of `ids`, in the order of `files`; with
 // `favoritesOnly`, only those whose favourite flag is true.

@@ -1,0 +1,208 @@
+#include "dazu/common/Routes/ContentFileChecks.h"
+#include "dazu/common/Routes/DocumentPaths.h"
+
+#include "dazu/state/Models.h"
+
+#include "QVDBManager/Constants.h"
+#include "QVDBManager/ItemKeys.h"
+#include "QVLog/QVLog.h"
+#include "qv/defaults/StoredPassword.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/volumes/Volumes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <poppler-document.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace qv::dazu {
+
+namespace {
+
+namespace K = qv::db::ItemKey;
+
+QString keyOf(const qv::db::QVItemAttributeKey& key) {
+    return key.key();
+}
+
+std::optional<QString> textOf(const QVariantMap& m, const qv::db::QVItemAttributeKey& key) {
+    const QVariant v = m.value(keyOf(key));
+    if (v.typeId() != QMetaType::QString) return std::nullopt;
+    return v.toString();
+}
+
+std::string native(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// Page records of a collection; none when the record holds no list of dictionaries.
+std::optional<QVariantList> pagesOf(const QVariantMap& record) {
+    return asListOfMaps(record.value(keyOf(K::documentsKey)));
+}
+
+bool isCollection(const QVariantMap& record) {
+    return asInteger(record.value(keyOf(K::fileTypeKey))) == 3;
+}
+
+// The immutable flag; a file system without flags (tmpfs) has none set.
+bool isImmutable(const QString& path) {
+    const int fd = ::open(native(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    const bool read = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(fd);
+    return read && (flags & FS_IMMUTABLE_FL);
+}
+
+bool isHexText(const QString& text) {
+    if (text.isEmpty() || text.size() % 2) return false;
+    for (QChar c : text)
+        if (!c.isDigit() && !(c.toLower() >= u'a' && c.toLower() <= u'f')) return false;
+    return true;
+}
+
+} // namespace
+
+std::optional<QString> contentFilePath(const QVariantMap& data) {
+    if (const auto full = textOf(data, K::fullPathKey)) return full;
+    if (const auto bookmark = textOf(data, K::bookmarkPathKey)) return getFileFromBookmark(*bookmark);
+    return std::nullopt;
+}
+
+int isHasRawData(const QVariantMap& content) {
+    const auto folder = textOf(content, K::contentManagedPathKey);
+    if (!folder || !QFileInfo::exists(*folder)) return 0;
+    for (const QString& name :
+         QDir(*folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (name.endsWith(QLatin1String(".raw"))) return 1;
+    return 0;
+}
+
+bool isPdfFileHasPsw(const QString& strImagePath) {
+    if (strImagePath.isEmpty()) return false;
+    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(native(strImagePath)));
+    // A document with a user password opens locked, and only then tells nothing of its encryption.
+    return doc && (doc->is_locked() || doc->is_encrypted());
+}
+
+bool checkFileHasPsw(const QVariantList& arrSelFiles) {
+    for (const QVariant& v : arrSelFiles) {
+        const QVariantMap record = v.toMap();
+        if (asInteger(record.value(keyOf(K::fileTypeKey))) != 1) continue;
+        const auto path = contentFilePath(record);
+        if (path && !path->isEmpty() && isPdfFileHasPsw(*path)) return true;
+    }
+    return false;
+}
+
+bool isContentFileExisted(const QVariantMap& aFileItem) {
+    if (isCollection(aFileItem)) {
+        if (const auto pages = pagesOf(aFileItem)) {
+            for (const QVariant& page : *pages) {
+                const auto path = contentFilePath(page.toMap());
+                if (!path || !QFileInfo::exists(*path) || !isPathExists(*path)) return false;
+            }
+            return true;
+        }
+    }
+    const auto path = contentFilePath(aFileItem);
+    if (!path || !QFileInfo::exists(*path)) return false;
+    return isPathExists(*path);
+}
+
+bool checkFileAccess(const QString& filePath) {
+    const QString parent = QFileInfo(filePath).path();
+    const std::string file = native(filePath);
+    if (!qv::volumes::itemExists(file) || !qv::volumes::accessCheck()(file, R_OK)) return false;
+    if (!qv::volumes::itemExists(native(parent))) return false;
+    if (isImmutable(filePath) || isImmutable(parent)) return false;
+    return qv::volumes::accessCheck()(native(parent), W_OK);
+}
+
+bool isContentFileAccess(const QVariantMap& aFileItem) {
+    if (isCollection(aFileItem)) {
+        if (const auto pages = pagesOf(aFileItem)) {
+            for (const QVariant& page : *pages) {
+                const auto path = contentFilePath(page.toMap());
+                if (path && !checkFileAccess(*path)) return false;
+            }
+            return true;
+        }
+    }
+    const auto path = contentFilePath(aFileItem);
+    return !path || checkFileAccess(*path);
+}
+
+QString scanResultInfoPath(const QString& contentID) {
+    if (!isValidContentId(contentID)) return {};
+    const auto content = qv::db::DefaultPathDirectory::contentURL();
+    if (!content) return {};
+    QString folder = qv::db::pathForFileURL(*content);
+    while (folder.endsWith(u'/'))
+        folder.chop(1);
+    return folder + QStringLiteral("/ScanResultInfo/") + contentID.left(2) + u'/' + contentID +
+           QStringLiteral("/ScanResultInfo.plist");
+}
+
+std::optional<QVariantMap> getScanResultInfo(const QString& contentID) {
+    const QString path = scanResultInfoPath(contentID);
+    if (path.isEmpty() || !QFileInfo::exists(path)) return std::nullopt;
+    const QVariant info = qv::plist::readPlist(path);
+    if (info.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    return info.toMap();
+}
+
+QString getScanPDFFilePsw(const QVariantMap& contentInfo) {
+    const QVariant scanInfo = contentInfo.value(keyOf(K::scanInfoKey));
+    if (scanInfo.typeId() != QMetaType::QVariantMap) return {};
+    const auto path = textOf(scanInfo.toMap(), K::scanDataPathKey);
+    const auto id = textOf(contentInfo, K::contentIdKey);
+    const auto type = asInteger(contentInfo.value(keyOf(K::docTypeKey)));
+    if (!path || !id || !type) return {};
+    return getScanPDFFilePsw(*path, *type, *id);
+}
+
+QString getScanPDFFilePsw(const std::optional<QString>& scanSettingPath, qint64 curDoctype,
+                          const QString& contentId) {
+    if (!scanSettingPath || scanSettingPath->isEmpty() || !QFileInfo::exists(*scanSettingPath)) return {};
+    const QVariant root = qv::plist::readPlist(*scanSettingPath);
+    if (root.typeId() != QMetaType::QVariantMap) return {};
+    const QVariantMap settings = root.toMap();
+    static const char* const byMode[] = {nullptr, "Document Settings", "Card Settings", "Receipt Settings",
+                                         "Photo Settings"};
+    static const char* const byStoreType[] = {nullptr, "Document Settings", "Photo Settings", "Card Settings",
+                                              "Receipt Settings"};
+    const char* section = nullptr;
+    if (const auto mode = asInteger(settings.value(QStringLiteral("Document Mode")))) {
+        if (*mode >= 1 && *mode <= 4) {
+            section = byMode[*mode];
+        } else if (*mode == 0) {
+            if (const auto info = getScanResultInfo(contentId))
+                if (const auto type = asInteger(info->value(QStringLiteral("ContentType")));
+                    type && *type >= 1 && *type <= 4)
+                    section = byMode[*type];
+        }
+    }
+    if (!section) {
+        if (curDoctype < 1 || curDoctype > 4) return {};
+        section = byStoreType[curDoctype];
+    }
+    const QVariant part = settings.value(QLatin1String(section));
+    if (part.typeId() != QMetaType::QVariantMap) return {};
+    const QVariantMap values = part.toMap();
+    const auto save = asInteger(values.value(QStringLiteral("SavePassword")));
+    const QVariant password = values.value(QStringLiteral("Password"));
+    if (!save || *save == 0 || password.typeId() != QMetaType::QString) return {};
+    if (!isHexText(password.toString())) return {};
+    return qv::aes256Decrypt(password.toString(), qv::storedPasswordKey()).value_or(QString());
+}
+
+} // namespace qv::dazu

@@ -1,0 +1,35 @@
+#pragma once
+
+// The desktop's applications for a file type, from the desktop entries and mimeapps.list that GIO
+// reads (XDG_DATA_HOME, XDG_DATA_DIRS, XDG_CONFIG_HOME), and the one table between the suite's stored
+// type identifiers and MIME types.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#define QV_WORKSPACE_EXPORT __attribute__((visibility("default")))
+
+namespace qv::workspace {
+
+struct Application {
+    std::string desktopId;   // "viewer.desktop"
+    std::string name;        // the display name
+    std::string executable;  // the program's path (resolved on PATH when the entry names it bare)
+    std::string desktopFile; // the entry's file
+    bool operator==(const Application&) const = default;
+};
+
+// Every application that opens the type (recommended and fallback), in the desktop's order.
+QV_WORKSPACE_EXPORT std::vector<Application> applicationsForType(const std::string& mimeType);
+QV_WORKSPACE_EXPORT std::optional<Application> defaultApplicationForType(const std::string& mimeType);
+// The application of a desktop id, or of a desktop entry file; none when there is none.
+QV_WORKSPACE_EXPORT std::optional<Application> applicationForDesktopId(const std::string& desktopId);
+QV_WORKSPACE_EXPORT std::optional<Application> applicationAt(const std::string& desktopFile);
+
+// The stored type identifier of a MIME type ("com.adobe.pdf" for "application/pdf"); none when the
+// table has no row; and back.
+QV_WORKSPACE_EXPORT std::optional<std::string> typeIdentifierForMime(const std::string& mimeType);
+QV_WORKSPACE_EXPORT std::optional<std::string> mimeForTypeIdentifier(const std::string& typeIdentifier);
+
+} // namespace qv::workspace
