@@ -278,6 +278,9 @@ TEST(SidebarModel, UnderATreeView) {
     view.setModel(&w.model);
     view.resize(218, 400);
     w.apply(T::loadInitState, w.store.records({"Library", "Docs"}));
+    // The view asks for children as it lays out its rows, which a view never shown does only once
+    // something has made it lay them out.
+    view.doItemsLayout();
     view.expand(w.thisPC());
     EXPECT_EQ(w.requested, (QStringList{w.store.id("Library"), w.store.id("Docs")}));
     w.load("Library", {"A", "B"});
