@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         changed.append(QVariant());
         changed.removeLast();
         const double ms =
-            benchcompare::millis([&] { qv::dazu::selectedContents(changed, {objectId(1)}, false); });
+            qv::bench::millisOf([&] { qv::dazu::selectedContents(changed, {objectId(1)}, false); });
         std::printf("%-44s ours %8.2f ms (once per change of the list)\n", "index of 100,000 listed", ms);
     }
     for (int selected : {1, 1000, kListed}) {
