@@ -127,7 +127,7 @@ SheetRegistry& SheetRegistry::shared() {
 void SheetRegistry::beginSheet(QWidget* window, QDialog* sheet) {
     auto& list = sheets_[window];
     list.removeAll(nullptr);
-    list.append(sheet);
+    if (!list.contains(sheet)) list.append(sheet); // a sheet shown again is still one sheet
     sheet->setWindowModality(Qt::WindowModal);
     sheet->open();
 }
