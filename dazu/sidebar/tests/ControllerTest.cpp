@@ -199,6 +199,7 @@ protected:
     // Expands every folder row below `parent`, waiting for each level's children.
     void expandAll(const QModelIndex& parent, QStringList& seen, int depth = 0) {
         QTreeView* view = sidebar->slidebarView();
+        view->doItemsLayout(); // as a shown view has done before the user opens a row
         view->expand(parent);
         ASSERT_TRUE(waitFor([&] {
             return model().rowCount(parent) == 0 ||
