@@ -255,6 +255,7 @@ TEST_F(SidebarController, FailedChildLoadsLowerTheCountAndFreeTheId) {
     s.load();
     ASSERT_TRUE(waitFor([&] { return model().folderUpdateDate() > 0; }));
     engine->failWith = 7; // the engine answers with an error (as when it is gone)
+    s.slidebarView()->doItemsLayout();
     s.slidebarView()->expand(model().index(1, 0));
     ASSERT_TRUE(waitFor([&] { return engine->searched().size() == 6 && s._loadingItems().isEmpty(); }))
         << engine->searched().size() << " " << s._loadingItems().size();
@@ -267,6 +268,7 @@ TEST_F(SidebarController, FailedChildLoadsLowerTheCountAndFreeTheId) {
     // The ids are free again: a second opening asks again and, answered, shows the folders.
     engine->failWith = 0;
     s.slidebarView()->collapse(model().index(1, 0));
+    s.slidebarView()->doItemsLayout();
     s.slidebarView()->expand(model().index(1, 0));
     ASSERT_TRUE(waitFor([&] { return names(model().index(1, 0)).contains("Library"); }));
     EXPECT_EQ(engine->searched().size(), 12);
