@@ -14,9 +14,10 @@ run's own when there is none; the image-processing server is started by the daem
 scans once and prints where the stored PDF is, its page count and the first line of its text.
 
 Without a scanner the daemon runs in its no-device mode: the pages come from a folder of JPEG
-files, by default the sample pages the build generates (two A4 sheets at 300 dpi, English fronts,
-a Japanese back and a blank back) in $build/share/quvindra/samples/nodevice. Sides of one
-sheet are named NAME-1.jpg (front) and NAME-2.jpg (back); other files are paired in name order.
+files, by default the sample pages the build generates (two A4 sheets at 300 dpi, the first English
+on both sides, the second with a Japanese front and a blank back) in
+$build/share/quvindra/samples/nodevice. Sides of one sheet are named NAME-1.jpg (front) and
+NAME-2.jpg (back); other files are paired in name order.
 
   --pages DIR   scan the JPEG pages in DIR in place of the samples
   --scanner     use a real scanner on USB: no no-device mode; press the scanner's Scan button

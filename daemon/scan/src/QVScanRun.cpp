@@ -161,6 +161,8 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
     if (!m_hooks.converterRunning)
         m_hooks.converterRunning = [] { return isAppLaunchedByBundleID(bundleIdConverter()); };
     if (!m_hooks.homeRunning) m_hooks.homeRunning = [] { return isAppLaunchedByBundleID(bundleIdHome()); };
+    if (!m_hooks.registerRunning)
+        m_hooks.registerRunning = [] { return isAppLaunchedByBundleID(bundleIdRegister()); };
     if (!m_hooks.onError)
         m_hooks.onError = [this](int error, uint32_t device) {
             QVLOG_ERROR("scan error %d (device error 0x%x).", error, device);
@@ -371,6 +373,34 @@ void QVScanRun::onServerQuit(pid_t pid) {
     m_ui.m_bIsScanning = false;
     m_hooks.onError(kErrImageServerQuit, 0);
     // Nothing else reports the end of this scan now: it ends as cancelled.
+    m_ctl.finishScan(1, false, false);
+}
+
+void QVScanRun::startCheckDBRegistIsRunning() {
+    endCheckDBRegistIsRunning();
+    if (!m_registerCheck) {
+        m_registerCheck = std::make_unique<QTimer>();
+        QObject::connect(m_registerCheck.get(), &QTimer::timeout, [this] {
+            if (m_hooks.registerRunning()) return;
+            endCheckDBRegistIsRunning();
+            SendNotificationQueueToMonitor(int(fourCharCode("dbre")), 2);
+            onRegisterQuit();
+        });
+    }
+    m_registerCheck->start(m_hooks.registerCheckInterval);
+}
+
+void QVScanRun::endCheckDBRegistIsRunning() {
+    if (m_registerCheck) m_registerCheck->stop();
+}
+
+void QVScanRun::onRegisterQuit() {
+    if (m_bFinishing || (!m_ctl.m_bScanOrProcessing && !m_bIsEndMonitorSend)) return;
+    QVLOG_ERROR("the registration engine ended while it registered the scan.");
+    m_lastError = kErrRegisterQuit;
+    m_ui.m_bIsScanning = false;
+    m_hooks.onError(kErrRegisterQuit, kDevErrRegister);
+    // The engine's answer will not come: the scan ends as cancelled.
     m_ctl.finishScan(1, false, false);
 }
 
@@ -807,9 +837,10 @@ void QVScanRun::onServerEvent(const QString& name, const QVariantMap& message) {
         if (isLast) {
             QVLOG_NOTICE("Received last page info from image monitor.");
             sendRow(ROW_SCANNING_END, {});
-            m_ui.sendScanFileToDBResident(file, count.toInt(), true);
+            if (m_ui.sendScanFileToDBResident(file, count.toInt(), true) == 0 && count.toInt() > 0)
+                startCheckDBRegistIsRunning();
         } else if (!file.isEmpty()) {
-            m_ui.sendScanFileToDBResident(file, count.toInt(), false);
+            if (m_ui.sendScanFileToDBResident(file, count.toInt(), false) == 0) startCheckDBRegistIsRunning();
         }
         if (isLast || endStatus != 0) m_ocr->setOCRProcessThreadActive(false);
         if (endStatus != 0) {
@@ -836,6 +867,15 @@ void QVScanRun::onServerEvent(const QString& name, const QVariantMap& message) {
     }
 }
 
+int registerErrorCode(int engineCode) {
+    static constexpr std::pair<int, int> kCodes[] = {{2, 806},     {6, 12307},   {47, 12314},
+                                                     {300, 16389}, {301, 16390}, {302, 16391},
+                                                     {303, 16392}, {304, 16393}, {305, 16394}};
+    for (const auto& [engine, daemon] : kCodes)
+        if (engine == engineCode) return daemon;
+    return 114;
+}
+
 void QVScanRun::onRegisterEvent(const QString& name, const QVariantMap& message) {
     if (message.value(QLatin1String(SRC_NAME)).toString() !=
         QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE)) {
@@ -855,7 +895,9 @@ void QVScanRun::onRegisterEvent(const QString& name, const QVariantMap& message)
                                            : "LaunchAppError_Other");
         m_ctl.finishScan(0, true, true);
     } else if (name == QLatin1String("SCAN_REGISTER_ERROR")) {
-        m_hooks.onError(message.value(QStringLiteral("ERROR_CODE")).toInt(), 0);
+        const int code = message.value(QStringLiteral("ERROR_CODE")).toInt();
+        QVLOG_ERROR("Received error from DBRegist(%d)", code);
+        m_hooks.onError(registerErrorCode(code), kDevErrRegister);
         m_ctl.finishScan(1, false, false);
     } else if (name == QLatin1String("CANCEL_SCAN_FINISHED") ||
                name == QLatin1String("SCAN_REGISTER_ERROR_FINISHED")) {
@@ -866,6 +908,7 @@ void QVScanRun::onRegisterEvent(const QString& name, const QVariantMap& message)
 void QVScanRun::finishScan(int cancelled, bool, bool) {
     if (m_bFinishing) return;
     m_bFinishing = true;
+    endCheckDBRegistIsRunning();
     m_ui.m_bIsScanning = false;
     m_ui.m_bErrorWindowOpen = false;
     m_bScanCanceled = false;

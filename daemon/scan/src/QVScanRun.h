@@ -13,6 +13,7 @@
 #include "ScanSettingsFile.h"
 
 #include <QString>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <atomic>
@@ -48,8 +49,15 @@ enum ScanRunError : int {
     kErrJobStartBusy = 12306,
     kErrJobStartProfile = 12315,
     kErrSettingsFile = 16385,
+    kErrRegisterQuit = 12296,    // the registration engine ended while it held the scan's files
     kErrImageServerQuit = 12297, // the image-processing server ended during the scan
 };
+// The daemon's error of a registration engine's ERROR_CODE: 806 a full disk, 12307 a name or path
+// too long, 12314 a save folder that is not valid, 16389 to 16394 the AI recognition errors 300 to
+// 305, 114 any other code.
+int registerErrorCode(int engineCode);
+// The device error of a scan whose registration engine ended or reported an error.
+inline constexpr uint32_t kDevErrRegister = 0xF001;
 // Error windows opened directly by the run.
 enum ScanRunWindow : int {
     kWndCustomSizeOutOfRange = 100,
@@ -99,6 +107,10 @@ public:
         QString workBase;
         // How long the end of the session waits for the server to quit before asking it to leave.
         std::chrono::milliseconds serverQuitBound{std::chrono::seconds(10)};
+        // The registration engine runs (default: its program is registered on the bus), and how
+        // often that is checked while the engine holds the scan's files.
+        std::function<bool()> registerRunning;
+        std::chrono::milliseconds registerCheckInterval{500};
     };
 
     QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCController* xpc, QVMonitorConfig* config,
@@ -173,6 +185,11 @@ private:
     void joinStarter();
     // The image-processing server of the run ended by itself: the scan ends as cancelled.
     void onServerQuit(pid_t pid);
+    // The watch on the registration engine from the first file handed to it to the end of the scan:
+    // an engine that ends meanwhile ends the scan with its error.
+    void startCheckDBRegistIsRunning();
+    void endCheckDBRegistIsRunning();
+    void onRegisterQuit();
     // Holds the computer awake while a scan runs (through the power handling, when there is one).
     void setScanRunning(bool running);
 
@@ -205,6 +222,7 @@ private:
     std::atomic<int64_t> m_lastQVReturn{0};
     std::atomic<int64_t> m_lastDeviceError{0};
     std::atomic<uint32_t> m_uiScannedPaperCount{0};
+    std::unique_ptr<QTimer> m_registerCheck;                 // the watch on the registration engine
     std::thread m_starter;                                   // launches the server and sends the scan start
     std::shared_ptr<int> m_alive = std::make_shared<int>(0); // blocks queued for later check it
 };

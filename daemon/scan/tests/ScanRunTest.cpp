@@ -359,6 +359,47 @@ TEST_F(ScanRunTest, AServerThatQuitsEndsTheScanAsCancelled) {
     EXPECT_TRUE(engine->records().isEmpty()) << "nothing was handed over";
 }
 
+// The registration engine ends while it holds the scan's files: its watch ends the scan with the
+// engine's error instead of waiting for an answer that cannot come.
+TEST_F(ScanRunTest, AnEngineThatEndsWithTheFilesEndsTheScanWithItsError) {
+    loadSheets(1);
+    const QVariantMap profile = scanProfile(saveFolder);
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    ASSERT_TRUE(waitUntil([&] { return serverMessages().size() >= 3; }, 20000));
+    serverReports("spsf", "spck",
+                  {{"ENDSTATUS", 0.0},
+                   {"PAGERESULTPATH", contentFile(1)},
+                   {"LASTPAGE", false},
+                   {"SENDCONTENTCOUNT", 1}});
+    serverReports("spsf", "spck", {{"ENDSTATUS", 0.0}, {"LASTPAGE", true}, {"SENDCONTENTCOUNT", 1}});
+    ASSERT_TRUE(waitUntil([&] { return engine->records().size() >= 2; }, 10000));
+    EXPECT_TRUE(errors.empty()) << "a running engine is waited for";
+    engine->stop();
+    ASSERT_TRUE(waitUntil([&] { return !ctl.finishCalls.empty(); }, 20000));
+    EXPECT_EQ(errors, std::vector<int>{kErrRegisterQuit});
+    EXPECT_EQ(ctl.finishCalls.back().mode, 1) << "ended as cancelled";
+    EXPECT_FALSE(run->scanOrProcessing());
+}
+
+// An error of the registration engine ends the scan with the daemon's code of it.
+TEST_F(ScanRunTest, RegistrationErrorsEndTheScanWithTheDaemonsCodes) {
+    const std::pair<int, int> table[] = {{2, 806},     {6, 12307},   {47, 12314}, {300, 16389},
+                                         {304, 16393}, {305, 16394}, {1, 114},    {10, 114}};
+    for (const auto& [engine, daemon] : table)
+        EXPECT_EQ(registerErrorCode(engine), daemon) << engine;
+
+    loadSheets(1);
+    const QVariantMap profile = scanProfile(saveFolder);
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    ASSERT_TRUE(waitUntil([&] { return serverMessages().size() >= 3; }, 20000));
+    serverReports("spsf", "spck", {{"ENDSTATUS", 0.0}, {"LASTPAGE", true}, {"SENDCONTENTCOUNT", 1}});
+    ui.doWithReceiveXPCMessage(
+        {{"ACTION", "SCAN_REGISTER_ERROR"}, {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"}, {"ERROR_CODE", 2}});
+    EXPECT_EQ(errors, std::vector<int>{806});
+    ASSERT_FALSE(ctl.finishCalls.empty());
+    EXPECT_EQ(ctl.finishCalls.back().mode, 1);
+}
+
 TEST_F(ScanRunTest, EveryEntryReachesTheScan) {
     // The panel: a scan with the profile the scanner sends.
     loadSheets(1);

@@ -16,6 +16,7 @@ struct Entry {
     std::atomic<int> action{0};
     std::atomic<uint64_t> at{0};
     std::atomic<int> errnoValue{0};
+    std::atomic<bool> onward{false};
 };
 
 std::atomic<uint64_t> g_count{0};
@@ -28,11 +29,13 @@ void store(const Plan* plans, int n) {
         g_entries[i].action = static_cast<int>(p.action);
         g_entries[i].at = p.at;
         g_entries[i].errnoValue = p.errnoValue;
+        g_entries[i].onward = p.onward;
     }
     g_count = 0;
 }
 
-// Entries "kill@N" or "errno:E@N" separated by commas; "count" (or anything else) plans nothing.
+// Entries "kill@N", "errno:E@N" or "errno:E@N+" separated by commas; "count" (or anything else) plans
+// nothing.
 void loadEnvironment() {
     const char* text = std::getenv("QV_FS_FAULT");
     if (!text || !*text) return;
@@ -55,7 +58,9 @@ void loadEnvironment() {
         } else {
             continue;
         }
-        plan.at = std::strtoull(s.c_str() + at + 1, nullptr, 10);
+        char* end = nullptr;
+        plan.at = std::strtoull(s.c_str() + at + 1, &end, 10);
+        plan.onward = plan.action == Action::Fail && end && *end == '+';
         plans[n++] = plan;
     }
     store(plans, n);
@@ -80,7 +85,8 @@ int beforeChange(const char* /*what*/) {
     std::call_once(g_envOnce, loadEnvironment);
     const uint64_t n = ++g_count;
     for (const Entry& e : g_entries) {
-        if (e.at.load() != n) continue;
+        const uint64_t at = e.at.load();
+        if (at == 0 || (e.onward.load() ? n < at : n != at)) continue;
         switch (static_cast<Action>(e.action.load())) {
         case Action::Kill:
             std::raise(SIGKILL);

@@ -150,6 +150,12 @@ TEST_F(FsTest, FaultPlanFailsTheNthChangeOnly) {
     fs::faults::setPlan({fs::faults::Action::Fail, 2, EIO});
     EXPECT_EQ(fs::copyFile(a, dir + "/e").code, EIO);
     EXPECT_FALSE(fs::exists(dir + "/e"));
+    // A full disk: the 2nd change and every later one fail.
+    fs::faults::setPlan({fs::faults::Action::Fail, 2, ENOSPC, true});
+    EXPECT_FALSE(fs::link(a, dir + "/f"));
+    EXPECT_EQ(fs::link(a, dir + "/g").code, ENOSPC);
+    EXPECT_EQ(fs::link(a, dir + "/h").code, ENOSPC);
+    EXPECT_FALSE(fs::exists(dir + "/h"));
 }
 
 TEST_F(FsTest, KillPlanKillsBeforeTheNthChange) {

@@ -29,28 +29,52 @@ using namespace qv::mainroad;
 
 namespace {
 
-// The words of a generated side's truth, in reading order.
-QStringList truthWords(const QString& json) {
-    QFile f(json);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QStringList words;
-    for (const QJsonValue& line : QJsonDocument::fromJson(f.readAll()).object().value("lines").toArray())
-        words << line.toObject().value("text").toString().split(' ', Qt::SkipEmptyParts);
-    return words;
+// The units a side's text is measured in, in reading order: words for Latin text, and for Japanese
+// text, which has no spaces between its words, the characters other than white space.
+using Units = std::vector<QString>;
+
+Units unitsOf(const QString& text, bool characters) {
+    Units units;
+    if (characters) {
+        for (char32_t c : text.toUcs4())
+            if (!QChar::isSpace(c)) units.push_back(QString::fromUcs4(&c, 1));
+    } else {
+        for (const QString& w : text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+            units.push_back(w);
+    }
+    return units;
 }
 
-// The share of `truth` found in `text` in the same order (a longest common subsequence of words).
-double wordsFoundInOrder(const QStringList& truth, const QString& text) {
-    const QStringList got = text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
-    if (truth.isEmpty()) return 1.0;
-    std::vector<int> row(size_t(got.size()) + 1, 0), next(row.size(), 0);
-    for (const QString& w : truth) {
-        for (qsizetype j = 0; j < got.size(); ++j)
-            next[size_t(j) + 1] =
-                w == got[j] ? row[size_t(j)] + 1 : std::max(row[size_t(j) + 1], next[size_t(j)]);
+// A generated side's truth: its text in reading order and whether it is Japanese.
+struct Truth {
+    QString text;
+    bool japanese = false;
+};
+
+std::optional<Truth> readTruth(const QString& json) {
+    QFile f(json);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QJsonObject truth = QJsonDocument::fromJson(f.readAll()).object();
+    Truth t;
+    t.japanese = truth.value("script").toString() == "cjk";
+    QStringList lines;
+    for (const QJsonValue& line : truth.value("lines").toArray())
+        lines << line.toObject().value("text").toString();
+    t.text = lines.join('\n');
+    return t;
+}
+
+// The share of the truth's units found in `text` in the same order (a longest common subsequence).
+double foundInOrder(const Truth& truth, const QString& text) {
+    const Units want = unitsOf(truth.text, truth.japanese), got = unitsOf(text, truth.japanese);
+    if (want.empty()) return 1.0;
+    std::vector<int> row(got.size() + 1, 0), next(row.size(), 0);
+    for (const QString& w : want) {
+        for (size_t j = 0; j < got.size(); ++j)
+            next[j + 1] = w == got[j] ? row[j] + 1 : std::max(row[j + 1], next[j]);
         row.swap(next);
     }
-    return double(row.back()) / double(truth.size());
+    return double(row.back()) / double(want.size());
 }
 
 // One page of a PDF rendered grey by pdftoppm, with its resolution.
@@ -163,12 +187,15 @@ protected:
         ASSERT_FALSE(pdf->isEmpty()) << "the stored file " << file.toStdString() << " was not found";
     }
 
-    // The share of a side's truth words that pdftotext finds on a page, in reading order.
-    double wordsOfSideOnPage(const QString& pdf, int page, const QString& side) {
+    // The share of a side's truth that pdftotext finds on a page, in reading order: of its words, or
+    // of its characters for a Japanese side.
+    double truthOfSideOnPage(const QString& pdf, int page, const QString& side) {
+        const auto truth = readTruth(pages + "/" + side + ".json");
+        if (!truth) return 0;
         const QString text = QString::fromUtf8(
             runTool("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"})
                 .value_or(""));
-        return wordsFoundInOrder(truthWords(pages + "/" + side + ".json"), text);
+        return foundInOrder(*truth, text);
     }
 
     // The rows of pdffonts: one per font of the document.
@@ -196,13 +223,13 @@ TEST_F(MainRoad, TheButtonStartsAScanWithTheShippedProfile) {
 }
 
 // Two sheets (four sides, one blank) through the whole road: one content in the store, its PDF
-// sound, three upright A4 pages with their words in reading order behind one invisible font, level
-// within 0.2 degrees, and no work file left. The shipped profile leaves resolution and colour to the
-// scan: an A4 page is decided at 200 dpi and its black-and-white form, made by the error diffusion
-// that doubles the resolution, has 400 dpi, so the text pages come out at 400 dpi. The English pages
-// carry all their words behind the one invisible font; the Japanese back is read as English while
-// the orientation engine gives no script verdict, so the test is enabled when that is mended.
-TEST_F(MainRoad, DISABLED_TwoSheetsBecomeOneSearchablePdfInTheStore) {
+// sound, three upright A4 pages with their text in reading order behind the invisible text fonts,
+// level within 0.2 degrees, and no work file left. The first sheet is English on both sides, the
+// second has a Japanese front, which the sheet's language judgement sends to the Japanese reading,
+// and a blank back. The shipped profile leaves resolution and colour to the scan: an A4 page is
+// decided at 200 dpi and its black-and-white form, made by the error diffusion that doubles the
+// resolution, has 400 dpi, so the text pages come out at 400 dpi.
+TEST_F(MainRoad, TwoSheetsBecomeOneSearchablePdfInTheStore) {
     QString pdf;
     scanIntoTheStore(&pdf);
     if (HasFatalFailure()) return;
@@ -219,9 +246,27 @@ TEST_F(MainRoad, DISABLED_TwoSheetsBecomeOneSearchablePdfInTheStore) {
     // The blank back (sheet 2's back) is removed: pages are sheet 1 front and back, sheet 2 front.
     const QStringList sides{"sheet-001-1", "sheet-001-2", "sheet-002-1"};
     for (int page = 1; page <= 3; ++page)
-        EXPECT_GE(wordsOfSideOnPage(pdf, page, sides[page - 1]), 0.95) << "page " << page;
+        EXPECT_GE(truthOfSideOnPage(pdf, page, sides[page - 1]), 0.95) << "page " << page;
+    // The text layer only: one font for each language of the pages (the English ones share one),
+    // each embedded with its Unicode map, and every text drawn invisible (render mode 3).
     const QStringList fonts = fontsOf(pdf);
-    EXPECT_EQ(fonts.size(), 1) << fonts.join('\n').toStdString();
+    ASSERT_EQ(fonts.size(), 2) << fonts.join('\n').toStdString();
+    EXPECT_TRUE(fonts[0].startsWith("Helvetica") != fonts[1].startsWith("Helvetica") &&
+                fonts[0].startsWith("HiraKakuPro-W3") != fonts[1].startsWith("HiraKakuPro-W3"))
+        << fonts.join('\n').toStdString();
+    for (const QString& font : fonts) {
+        const QStringList cells = font.split(' ', Qt::SkipEmptyParts);
+        ASSERT_GE(cells.size(), 6);
+        EXPECT_EQ(cells[cells.size() - 5], "yes") << "not embedded: " << font.toStdString();
+        EXPECT_EQ(cells[cells.size() - 3], "yes") << "no Unicode map: " << font.toStdString();
+    }
+    const QString content =
+        QString::fromLatin1(runTool("qpdf", {"--qdf", "--object-streams=disable", pdf, "-"}).value_or(""));
+    QStringList modes;
+    for (auto it = QRegularExpression("\\b(\\d+) Tr\\b").globalMatch(content); it.hasNext();)
+        modes << it.next().captured(1);
+    EXPECT_FALSE(modes.isEmpty());
+    EXPECT_EQ(modes.filter(QRegularExpression("^3$")).size(), modes.size()) << modes.join(' ').toStdString();
     const QStringList images = QString::fromUtf8(runTool("pdfimages", {"-list", pdf}).value_or(""))
                                    .split('\n', Qt::SkipEmptyParts)
                                    .mid(2);
@@ -258,21 +303,4 @@ TEST_F(MainRoad, DISABLED_TwoSheetsBecomeOneSearchablePdfInTheStore) {
          it.hasNext();)
         left << it.next();
     EXPECT_TRUE(left.isEmpty()) << left.join('\n').toStdString();
-}
-
-// The stored PDF of the two sheets carries the recognised text of its English pages (the fronts of
-// sheets 1 and 2, pages 1 and 3) in one font, embedded with its Unicode map, so that the words can be
-// found and copied.
-TEST_F(MainRoad, TheStoredPdfCarriesTheWordsOfItsEnglishPagesBehindOneFont) {
-    QString pdf;
-    scanIntoTheStore(&pdf);
-    if (HasFatalFailure()) return;
-    EXPECT_GE(wordsOfSideOnPage(pdf, 1, "sheet-001-1"), 0.95);
-    EXPECT_GE(wordsOfSideOnPage(pdf, 3, "sheet-002-1"), 0.95);
-    const QStringList fonts = fontsOf(pdf);
-    ASSERT_EQ(fonts.size(), 1) << fonts.join('\n').toStdString();
-    const QStringList cells = fonts[0].split(' ', Qt::SkipEmptyParts);
-    ASSERT_GE(cells.size(), 6);
-    EXPECT_EQ(cells[cells.size() - 5], "yes") << "not embedded: " << fonts[0].toStdString();
-    EXPECT_EQ(cells[cells.size() - 3], "yes") << "no Unicode map: " << fonts[0].toStdString();
 }

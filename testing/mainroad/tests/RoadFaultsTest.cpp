@@ -111,3 +111,67 @@ TEST_F(RoadFaults, APageFileThatIsNotAJpeg) {
         EXPECT_EQ(filesUnder(saveFolder()), saved);
     }
 }
+
+// The registration engine ends by force while it registers the scan (at its first disk change, once
+// the image server has written the PDF): the daemon's watch on it ends the scan with the engine's
+// error, nothing is stored half, a restarted engine leaves the store and the files consistent, and
+// the next scan stores exactly one content.
+TEST_F(RoadFaults, TheRegistrationEngineKilledWithTheScansFiles) {
+    copySamplePages();
+    startPrograms({}, {"QV_FS_FAULT=kill@1"});
+    ASSERT_TRUE(engine->running()) << "the fault hit the engine's start:\n" << engine->output().constData();
+    const int before = contents();
+    const QStringList saved = filesUnder(saveFolder());
+    pressButton();
+    ASSERT_TRUE(daemonSays("scan error 12296")) << daemon->output().constData();
+    EXPECT_FALSE(engine->running()) << engine->output().constData();
+    EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(filesUnder(saveFolder()), saved);
+
+    // A new engine repairs what the killed one left before it serves; the next scan is stored once.
+    startPrograms();
+    pressButton();
+    EXPECT_TRUE(waitForContentAfter(before)) << daemon->output().constData();
+    EXPECT_TRUE(daemonSays("Sent last page info to DB"));
+    EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
+    EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
+    EXPECT_EQ(contents(), before + 1);
+    EXPECT_EQ(sqlite(store, "SELECT count(*) FROM QVH_FILE_JOURNAL;"), "0");
+    const QStringList now = filesUnder(saveFolder());
+    ASSERT_EQ(now.size(), saved.size() + 1) << now.join('\n').toStdString();
+    for (const QString& file : now) {
+        if (saved.contains(file)) continue;
+        EXPECT_TRUE(runTool("qpdf", {"--check", file})) << file.toStdString();
+    }
+}
+
+// The disk is full when the registration engine writes the scan's files (every disk change of a
+// new engine fails with ENOSPC): the scan ends with the error of a full disk, and the content stored before,
+// its file included, is kept as it was.
+TEST_F(RoadFaults, TheDiskFullWhileTheScanIsStored) {
+    copySamplePages();
+    startPrograms();
+    const int before = contents();
+    pressButton();
+    ASSERT_TRUE(waitForContentAfter(before)) << daemon->output().constData();
+    EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
+    EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
+    const QStringList saved = filesUnder(saveFolder());
+    ASSERT_EQ(saved.size(), 1) << saved.join('\n').toStdString();
+    QFile earlier(saved.front());
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    const QByteArray earlierBytes = earlier.readAll();
+    earlier.close();
+
+    startPrograms({}, {"QV_FS_FAULT=errno:28@1+"});
+    pressButton();
+    ASSERT_TRUE(daemonSays("scan error 806 ")) << daemon->output().constData();
+    EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
+    EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
+    EXPECT_EQ(contents(), before + 1);
+    EXPECT_EQ(sqlite(store, "SELECT count(*) FROM QVH_FILE_JOURNAL;"), "0");
+    EXPECT_EQ(filesUnder(saveFolder()), saved);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), earlierBytes);
+}

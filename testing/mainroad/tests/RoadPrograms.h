@@ -106,9 +106,9 @@ protected:
             ASSERT_TRUE(QFile::copy(QString(QV_SAMPLE_PAGES_DIR) + "/" + side, pages + "/" + side));
     }
 
-    // Starts the engine and the daemon in its no-device mode with the pages of `pages` and the
-    // further test-mode settings.
-    void startPrograms(const QVariantMap& testModeSettings = {}) {
+    // Starts the engine (with the further environment) and the daemon in its no-device mode with the
+    // pages of `pages` and the further test-mode settings.
+    void startPrograms(const QVariantMap& testModeSettings = {}, const QStringList& engineEnvironment = {}) {
         // A scan of an earlier test of this program that was ended by force may have left its work
         // folder; what a test checks is its own scan's.
         QDir(path(qv::paths::workDir())).removeRecursively();
@@ -124,7 +124,7 @@ protected:
         environment << "QVH_TEST_MODE_DIR=" + testMode << "QT_QPA_PLATFORM=offscreen";
         store = path(qv::paths::suiteSupportDir()) + "/Managed/QuvindraDazu.sqlite";
 
-        startEngine();
+        startEngine(engineEnvironment);
         daemon = std::make_unique<Program>("QvhResident", environment);
         ASSERT_TRUE(daemon->started());
         if (!daemon->waitForLine("no-device mode's scanner .* is connected|needs the USB layer",

@@ -1,11 +1,12 @@
 // qvpagegen: renders test pages with their truth.
 //   qvpagegen OUTDIR [--count N] [--dpi D] [--max-angle A] [--cjk] [--mixed] [--vertical] [--seed S]
-//                    [--random-han] [--jpeg] [--feed] [--blank K]...
+//                    [--random-han] [--jpeg] [--feed] [--blank K]... [--cjk-page K]...
 // writes OUTDIR/page-NNN.pgm and OUTDIR/page-NNN.json, the angles spread evenly over +-A degrees.
 // Japanese pages carry running text from the installed Japanese message catalogues; --random-han
 // gives them random Han characters instead.
 // --jpeg writes colour JPEG files in place of the grey maps; --mixed alternates Latin and Japanese
-// pages; --feed names the pages as the sides of sheets, sheet-NNN-1 (front) and sheet-NNN-2 (back);
+// pages; --cjk-page K makes page K (counted from 0) a Japanese page and every other one Latin;
+// --feed names the pages as the sides of sheets, sheet-NNN-1 (front) and sheet-NNN-2 (back);
 // --blank K makes page K (counted from 0) an empty side; --backing MM puts every page on a scanner's
 // darker backing, MM millimetres of it on each side.
 
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: %s OUTDIR [--count N] [--dpi D] [--max-angle A] [--cjk] [--mixed] "
-            "[--vertical] [--seed S] [--random-han] [--jpeg] [--feed] [--blank K]... [--backing MM]\n",
+            "[--vertical] [--seed S] [--random-han] [--jpeg] [--feed] [--blank K]... [--cjk-page K]... "
+            "[--backing MM]\n",
             argv[0]);
         return 2;
     }
@@ -32,7 +34,7 @@ int main(int argc, char** argv) {
     double maxAngle = 9.5;
     bool jpeg = false, feed = false, mixed = false;
     double backingMm = 0;
-    std::set<int> blanks;
+    std::set<int> blanks, cjkPages;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : "0"; };
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
             backingMm = std::atof(next());
         else if (a == "--blank")
             blanks.insert(std::atoi(next()));
+        else if (a == "--cjk-page")
+            cjkPages.insert(std::atoi(next()));
         else if (a == "--vertical")
             layout.vertical = true;
         else if (a == "--seed")
@@ -70,7 +74,9 @@ int main(int argc, char** argv) {
     const qv::pagegen::Script firstScript = layout.script;
     for (int n = 0; n < count; ++n) {
         layout.angleDeg = count == 1 ? 0.0 : -maxAngle + 2 * maxAngle * n / (count - 1);
-        if (mixed)
+        if (!cjkPages.empty())
+            layout.script = cjkPages.count(n) ? qv::pagegen::Script::Cjk : qv::pagegen::Script::Latin;
+        else if (mixed)
             layout.script = n % 2 == 0 ? qv::pagegen::Script::Latin : qv::pagegen::Script::Cjk;
         else
             layout.script = firstScript;

@@ -43,8 +43,16 @@ void QvhImgProcessTask::runQvhImgProc(const QString& settingsPath, const QString
     std::vector<char*> argv{const_cast<char*>(path.constData()), const_cast<char*>(mode.constData())};
     if (!settingsPath.isEmpty()) argv.push_back(const_cast<char*>(settings.constData()));
     argv.push_back(nullptr);
+    // The worker's environment: this one, with this server's pid.
+    const QByteArray serverVariable = QByteArray(kWorkerServerPidVariable) + '=';
+    const QByteArray serverEntry = serverVariable + QByteArray::number(qint64(::getpid()));
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e)
+        if (!QByteArray(*e).startsWith(serverVariable)) envp.push_back(*e);
+    envp.push_back(const_cast<char*>(serverEntry.constData()));
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    if (::posix_spawn(&pid, path.constData(), nullptr, nullptr, argv.data(), environ) != 0) {
+    if (::posix_spawn(&pid, path.constData(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
         state_ = kFailed;
         return;
     }

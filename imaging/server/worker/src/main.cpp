@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -85,8 +86,11 @@ private:
 
 int main(int argc, char** argv) {
     // A worker serves its server only: when the server ends, killed included, the worker ends too
-    // rather than go on working in the scan's folder with nobody to hand its pages to.
-    const pid_t server = ::getppid();
+    // rather than go on working in the scan's folder with nobody to hand its pages to. The server
+    // names itself; a server that ended before the death signal was set has left the worker to
+    // another parent.
+    const char* named = std::getenv(qvh::kWorkerServerPidVariable);
+    const pid_t server = named && *named ? pid_t(std::atoll(named)) : ::getppid();
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != server) return 1;
     QCoreApplication app(argc, argv);

@@ -285,3 +285,14 @@ TEST(WorkerProgram, AnUnreadablePageIsReturnedFailedAndEndsTheWorker) {
         EXPECT_EQ(pages[0]->nProcErr, kErrPageGivenUp);
     }
 }
+
+// A worker whose server ended before the worker could watch it (its parent is not the server that
+// names itself) ends at once instead of waiting for pages nobody sends.
+TEST(WorkerProgram, AWorkerWhoseServerIsGoneEndsAtOnce) {
+    WorkerJob job(1);
+    qv::testing::ChildOptions options;
+    options.environment = environmentWith({QStringLiteral("QVH_IMG_SERVER_PID=1")});
+    ASSERT_TRUE(job.worker_.start(QV_IMGPROC_PATH, {job.kind_, job.settings_}, options));
+    ASSERT_TRUE(job.worker_.waitForFinished(kWaitMs));
+    EXPECT_EQ(job.worker_.exitCode(), 1);
+}

@@ -19,6 +19,10 @@ void NSLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // As NSLog, only when g_bLogOut is 1.
 void WriteNSLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The environment variable in which the server names itself to the workers it starts, so that a
+// worker whose server ended before the worker could watch it ends at once.
+inline constexpr const char* kWorkerServerPidVariable = "QVH_IMG_SERVER_PID";
+
 // Whether a process with the pid exists: 0 with *exists set, 1 without `exists`. A pid may be
 // reused; watch processes of one's own through ProcessHandle instead.
 int CheckAppIsExist(pid_t pid, bool* exists);

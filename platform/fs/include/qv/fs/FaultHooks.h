@@ -6,6 +6,7 @@
 // QV_FS_FAULT read at the first change:
 //   QV_FS_FAULT=kill@5        SIGKILL before the 5th change
 //   QV_FS_FAULT=errno:28@5    the 5th change fails with ENOSPC (and only that one)
+//   QV_FS_FAULT=errno:28@5+   the 5th change and every one after it fail with ENOSPC (a full disk)
 //   QV_FS_FAULT=errno:18@2,kill@7   several entries, comma-separated
 //   QV_FS_FAULT=count         nothing fails; changes are counted
 // Code outside platform/fs that makes changes of its own (the file journal's commits) announces
@@ -23,6 +24,7 @@ struct Plan {
     Action action = Action::None;
     uint64_t at = 0; // 1-based change number
     int errnoValue = 0;
+    bool onward = false; // a failure: also every later change
 };
 
 QV_FS_EXPORT void setPlan(const Plan& plan); // also resets the count
