@@ -81,6 +81,25 @@ public:
     virtual QVariantMap profileOpen() = 0;
     // The home application's settings save: takes "Common" of the request over and saves; 0 or 3.
     virtual int envSettingSave(const QVariantMap& request, const QString& selectedSerial) = 0;
+
+    // ---- extension applications
+    // Rebuilds the extension-application and predefined-application lists from what is installed.
+    virtual void refreshAppLists() = 0;
+    // The extension application's entry ("Application Bundle", "Application Command", ...) by
+    // bundle identifier, or empty.
+    virtual QVariantMap extensionAppInfoWithBundleId(const QString& bundleId) const = 0;
+    // The application's own profile ("Info", "Launch", "Application", "Scanning" ...), or empty.
+    virtual QVariantMap extensionAppProfileData(const QString& bundleId) const = 0;
+    // Every extension application's profile by bundle identifier.
+    virtual QVariantMap allExtAppProfiles() const = 0;
+    // The user's common settings as one dictionary.
+    virtual QVariantMap commonInfo() const = 0;
+    // Creates (or selects) the application's profile on the last connected scanner: 0, 7 when the
+    // scanner has no room for another profile, other codes for other failures.
+    virtual int registerExtAppWithCommandID(int command) = 0;
+    // Writes the daemon's profiles of the connected panel scanner to it (reserving it): 0, or the
+    // profile writer's code (2, 9, 13, 14, others).
+    virtual int syncProfilesToScanner(bool merge, bool notifyScanner, bool retry) = 0;
 };
 
 // An in-memory configuration store.
@@ -232,6 +251,50 @@ public:
     int envSettingSave(const QVariantMap& request, const QString&) override {
         envSettingSaves.push_back(request);
         return envSettingSaveResult;
+    }
+
+    std::map<QString, QVariantMap> extAppsByBundle;        // bundle id -> entry
+    std::map<QString, QVariantMap> extAppProfilesByBundle; // bundle id -> the application's profile
+    int appListRefreshes = 0;
+    // The answer of registerExtAppWithCommandID; 0 adds a profile "ext-<command>" and selects it.
+    int registerExtAppResult = 0;
+    std::vector<int> registeredCommands;
+    int syncProfilesResult = 0;
+    int syncProfilesCalls = 0;
+    void refreshAppLists() override { ++appListRefreshes; }
+    QVariantMap extensionAppInfoWithBundleId(const QString& bundleId) const override {
+        const auto v = extAppsByBundle.find(bundleId);
+        return v == extAppsByBundle.end() ? QVariantMap() : v->second;
+    }
+    QVariantMap extensionAppProfileData(const QString& bundleId) const override {
+        const auto v = extAppProfilesByBundle.find(bundleId);
+        return v == extAppProfilesByBundle.end() ? QVariantMap() : v->second;
+    }
+    QVariantMap allExtAppProfiles() const override {
+        QVariantMap out;
+        for (const auto& [bundle, profile] : extAppProfilesByBundle)
+            out.insert(bundle, profile);
+        return out;
+    }
+    QVariantMap commonInfo() const override {
+        QVariantMap out;
+        for (const auto& [key, value] : common)
+            out.insert(QString::number(key), value);
+        return out;
+    }
+    int registerExtAppWithCommandID(int command) override {
+        registeredCommands.push_back(command);
+        if (registerExtAppResult != 0) return registerExtAppResult;
+        const QString id = QStringLiteral("ext-%1").arg(command);
+        if (profileWithId(id).isEmpty())
+            addProfile({{QStringLiteral("ProfileID"), id}, {QStringLiteral("Application ID"), command}},
+                       lastConnectedSerial);
+        devices[lastConnectedSerial][kDevCurrentProfileID] = id;
+        return 0;
+    }
+    int syncProfilesToScanner(bool, bool, bool) override {
+        ++syncProfilesCalls;
+        return syncProfilesResult;
     }
 };
 

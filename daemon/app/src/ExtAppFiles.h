@@ -56,6 +56,13 @@ int writeExtAppSettingFile(const QString& settingFile, const QVariantMap& quvind
 // file, and a bundle identifier that is none of the suite's drag-to programs.
 bool extAppTakesSettings(const QVariantMap& extAppProfile, const QVariantMap& extAppInfo);
 
+// The interface version the suite offers extension applications: the home application's
+// "SupportIFVersion", 10 when it names none.
+int supportedInterfaceVersion();
+// Whether an application's profile needs a newer suite: its "Info" section's "IFVersion" above the
+// supported version; without a profile or a version, whether the suite offers none at all.
+bool isNeedUpdateProgram(const QVariantMap* appProfile, int supportedVersion);
+
 // ---- v-ozav mode and resolution codes (1 to 5; mask bit 0 = code 5, bits 1-4 = codes 1-4)
 QVariantList getResolutionCodeArrayByRemoveScanMode(int mask);
 QVariantList getResolutionCodeArrayByRemoveScanModeForEScan(int mask);

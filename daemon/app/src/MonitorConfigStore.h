@@ -10,6 +10,9 @@ class QVMonitorConfigController;
 
 namespace qv::resident {
 
+// The answer of syncProfilesToScanner: the profiles cannot be written to the scanner.
+inline constexpr int kProfileWriteUnavailable = 1;
+
 class MonitorConfigStore : public QVMonitorConfig {
 public:
     MonitorConfigStore();
@@ -44,6 +47,13 @@ public:
     void removeInvalidProfiles() override;
     QVariantMap profileOpen() override;
     int envSettingSave(const QVariantMap& request, const QString& selectedSerial) override;
+    void refreshAppLists() override;
+    QVariantMap extensionAppInfoWithBundleId(const QString& bundleId) const override;
+    QVariantMap extensionAppProfileData(const QString& bundleId) const override;
+    QVariantMap allExtAppProfiles() const override;
+    QVariantMap commonInfo() const override;
+    int registerExtAppWithCommandID(int command) override;
+    int syncProfilesToScanner(bool merge, bool notifyScanner, bool retry) override;
 
 private:
     qv::config::QVMonitorConfigController* m_store;

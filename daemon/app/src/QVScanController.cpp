@@ -279,6 +279,8 @@ QString QVScanController::getCurrentDeviceSerialNumber(uint8_t hardwareType) con
 void QVScanController::finishScan(int mode, bool imfrValidate, bool launchApp) {
     finishCalls.push_back(FinishCall{mode, imfrValidate, launchApp});
     if (QVScanSession* session = scanSession()) session->finishScan(mode, imfrValidate, launchApp);
+    // A release an extension application asked for during the scan is completed now.
+    if (m_pUIController) m_pUIController->updateRegisterStatusAfterScan();
 }
 
 void QVScanController::writeOcrCostTimesLog(const std::string& line) {

@@ -135,6 +135,18 @@ public:
     // Copies of the two, for work that may outlive this controller.
     std::pair<SearchStart, SearchList> wifiSearch() const;
 
+    // The panel models' setting channel (QVScanController_Connection.cpp). The panel models'
+    // device classes are not part of this build: the commands answer 0xF0000001 and the scanner
+    // offers none of the features.
+    bool isSupportDisableProfileScanBtn();
+    uint32_t DoReserveOrReleaseByWifiTool(bool reserve);
+    uint32_t DoReserveOrReleaseForProfile(bool reserve);
+    uint32_t DoSetDeviceClassicMode(bool enter, const QString& profileId);
+    uint32_t DoSwitchSDKProfileForTamarack(bool on, int kind, const QVariantMap& profile,
+                                           const QVariantMap& info);
+    // Whether a device can scan in v-ozav mode (by its hardware type); false for null.
+    static bool isDeviceSupportEScan(const device::QVDevCtl* device);
+
     // Timer scan hooks of the scan run (which comes later: they record the request).
     bool isTimerScan() const { return m_bIsTimerScan; }
     void setTimerScanStopFlag(int flag) { m_iTimerScanStopFlag = flag; }

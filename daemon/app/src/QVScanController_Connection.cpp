@@ -141,6 +141,43 @@ std::unique_ptr<connection::WifiAutoConnectHost> makeWifiAutoConnectHost(QVScanC
     return std::make_unique<ControllerWifiHost>(controller);
 }
 
+bool QVScanController::isSupportDisableProfileScanBtn() {
+    // The feature bit comes from the panel models' device information, which no device class here
+    // reads.
+    return false;
+}
+
+namespace {
+
+uint32_t panelCommandUnavailable(const char* command) {
+    QVLOG_WARN("%s: the panel models' setting channel is not available.", command);
+    return connection::exchange::kFailure;
+}
+
+} // namespace
+
+uint32_t QVScanController::DoReserveOrReleaseByWifiTool(bool) {
+    return panelCommandUnavailable(__func__);
+}
+uint32_t QVScanController::DoReserveOrReleaseForProfile(bool) {
+    return panelCommandUnavailable(__func__);
+}
+uint32_t QVScanController::DoSetDeviceClassicMode(bool, const QString&) {
+    return panelCommandUnavailable(__func__);
+}
+uint32_t QVScanController::DoSwitchSDKProfileForTamarack(bool, int, const QVariantMap&, const QVariantMap&) {
+    return panelCommandUnavailable(__func__);
+}
+
+bool QVScanController::isDeviceSupportEScan(const device::QVDevCtl* device) {
+    if (!device) {
+        QVLOG_WARN("devCtl is nil.");
+        return false;
+    }
+    const int t = device->HardwareType();
+    return t == 14 || (t >= 16 && t <= 19) || t == 23 || t == 30 || (t >= 32 && t <= 39) || t >= 40;
+}
+
 void QVScanController::postOccupyError() {
     SendNotificationQueueToMonitor(int(fourCharCode("oerr")), kPostASAP);
 }

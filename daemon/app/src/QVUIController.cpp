@@ -778,6 +778,10 @@ int QVUIController::getScanIntValueWithType(int number) const {
     switch (number) {
     case 1:
         return scan ? scan->m_ucHardWareType : -1;
+    case 4:
+    case 5:
+        // The device list holds the connected scanner's device object.
+        return scan && scan->activeDevice() && m_isUIDeviceConnected ? 1 : 0;
     case 6:
         return m_config->lastConnectDeviceValue(kDevDeviceType).isValid()
                    ? m_config->lastConnectDeviceValue(kDevDeviceType).toInt()
@@ -879,8 +883,7 @@ void QVUIController::onProfileOpen(const QVariantMap&, QVariantMap& reply) {
     const QVariantMap result = m_config->profileOpen();
     for (auto it = result.begin(); it != result.end(); ++it)
         reply.insert(it.key(), it.value());
-    // No application holds a registration made through the extension interface in this build.
-    reply.insert(QStringLiteral("ReservedApp"), 0);
+    reply.insert(QStringLiteral("ReservedApp"), m_bRegisterByExtApp ? m_iRegisterExtAppID : 0);
     reply.insert(kKeySelectDevice, selectionBlock(getSelectDeviceSerNo()));
     // The profile synchronisation with a panel scanner is not carried by this build, so the
     // home application learns at once that there is nothing to wait for.

@@ -96,6 +96,65 @@ public:
     // file whose path replaces it, when its folder is missing): 0, or 4097.
     int createScanResultFile(QString* url, const QString& settingFile);
 
+    // ---- extension applications that register the scan window (QVUIController_ExtApp.cpp)
+    // Registration answers.
+    enum ExtAppAnswer : int {
+        kExtAppDone = 0,
+        kExtAppBusy = 1,
+        kExtAppNotListed = 2,
+        kExtAppAlreadyRegistered = 3,
+        kExtAppNoRegistration = 4,
+        kExtAppNoScanner = 6,
+        kExtAppOtherRegistered = 7,
+        kExtAppTooManyProfiles = 20,
+        kExtAppNeedsNewerSuite = 21,
+        kExtAppOptionsUnsupported = 22,
+        kExtAppBadRequest = 153,
+    };
+    // The panel models' setting commands; by default those of the scan controller.
+    struct PanelCommands {
+        std::function<bool()> isSupportDisableProfileScanBtn;
+        std::function<int64_t(bool reserve)> reserveOrReleaseByWifiTool;
+        std::function<int64_t(bool reserve)> reserveOrReleaseForProfile;
+        std::function<int64_t(bool enter, const QString& profileId)> setDeviceClassicMode;
+        std::function<int64_t(bool on, int kind, const QVariantMap& profile, const QVariantMap& info)>
+            switchSDKProfile;
+    };
+    void setPanelCommands(PanelCommands commands) { m_panelCommands = std::move(commands); }
+    // The interface version the suite offers to extension applications (the home application's
+    // "SupportIFVersion" unless set).
+    void setSupportedInterfaceVersion(int version) { m_supportedIFVersion = version; }
+    int registerMainWindowWithSettings(const QString& bundleId);
+    // The application asks to release: 0, 1, 4, 21 or 153.
+    int releaseMainWindowWithSettings(const QString& bundleId);
+    // The daemon releases (the scanner went away): 0 released or deferred, 4 nothing registered.
+    int releaseMainWindowWithSettings();
+    // A scan ended: a release that waited for it is completed.
+    void updateRegisterStatusAfterScan();
+    void resumeScanWindowSelectProfile();
+    void resumeBrackenClassicMode();
+    void openReserveMessage();
+    void openReleaseMessage();
+    bool isRegisterByExtApp() const { return m_bRegisterByExtApp; }
+    int registerApplicationID() const { return m_iRegisterExtAppID; }
+    // The registered application as its profile file names it (the file name without its last two
+    // extensions); empty when none is registered.
+    QString registeredExtAppName() const;
+    // The application settings file of a bundle identifier for the scan's profile, or empty.
+    QString getSettingFilePathWithBundleID(const QString& bundleId) const;
+    // The v-ozav mode of an extension application's profile (ids 200 to 299), 0 otherwise.
+    int getEScanModeFromExtAppSettingFileByCommandId(int command) const;
+    bool checkAppWhetherSupportEScan(int applicationId) const;
+    bool isCurrentDeviceSupportEscan() const;
+    bool m_bRegisterByExtApp = false;
+    bool m_bIgnoreScannerBtnByExtApp = false;
+    bool m_bNeedDoExtAppRelease = false;
+    int m_iRegisterExtAppID = 0;
+    QString m_strExtAppLocation;
+    QString m_strExtAppPlistPath;
+    QString m_strExtAppOldProfileID;
+    QString m_strExtAppReserveProfileID;
+
     // ---- bus dispatch
     void doWithReceiveXPCMessage(const QVariantMap& message);
     // Installs the handler of a dispatch code (the handler families fill these in).
@@ -394,6 +453,14 @@ private:
     std::unique_ptr<QTimer> m_timerLightCountDown;
     uint64_t m_dTimerStart = 0; // microseconds of m_clock; 0 = none
     PowerCommands m_powerCommands;
+    PanelCommands m_panelCommands;
+    std::optional<int> m_supportedIFVersion;
+    PanelCommands panelCommands() const;
+    // The launch options of the registered application's profile.
+    QVariantMap registeredLaunchOptions() const;
+    bool needsNewerSuite(const QVariantMap& appProfile);
+    void releaseNow();
+    void sendProfileSyncToHome();
     // Steps of profile creation shared by the quick-menu and the AI OCR profiles.
     int checkAddProfileStart(int wantedType, QString* serial, int* deviceType);
     void storeNewProfile(const QVariantMap& profile, const QString& serial, int deviceType, int waits,
