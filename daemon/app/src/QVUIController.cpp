@@ -230,6 +230,8 @@ void QVUIController::departureTail(int T, const QString& serial, bool tellWizard
             ROW_DEVICE_ON_USB_CABLE_REMOVE_RE,
             QVariantMap{{QStringLiteral("ACTION"), QStringLiteral("ACTION_DEVICE_ON_USB_CABLE_REMOVE_RE")}});
     sendDeviceStateChangeToMenubar(QString());
+    // An extension application's registration ends with the scanner.
+    releaseMainWindowWithSettings();
 }
 
 void QVUIController::sendDeviceOnToDazu(const QString& serial) {

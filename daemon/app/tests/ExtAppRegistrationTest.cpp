@@ -183,12 +183,19 @@ TEST_F(ExtAppTest, AProfileFileNotNamedAfterTheApplicationEndsOnlyWithTheScanner
     EXPECT_EQ(ui.releaseMainWindowWithSettings("org.example.bundled"), 4);
     EXPECT_TRUE(ui.isRegisterByExtApp());
     ui.m_bErrorWindowOpen = true;
-    EXPECT_EQ(ui.releaseMainWindowWithSettings(), 0) << "the scanner went away with an error shown";
-    EXPECT_TRUE(ui.isRegisterByExtApp());
+    ui.deviceChange(16, false, 0);
+    EXPECT_FALSE(ui.m_isUIDeviceConnected);
+    EXPECT_TRUE(ui.isRegisterByExtApp()) << "the scanner went away while an error is shown";
+    EXPECT_TRUE(ui.m_bNeedDoExtAppRelease);
     ui.m_bErrorWindowOpen = false;
     ui.updateRegisterStatusAfterScan();
     EXPECT_FALSE(ui.isRegisterByExtApp());
     EXPECT_EQ(ui.releaseMainWindowWithSettings(), 4);
+
+    connectScanner(16);
+    ASSERT_EQ(ui.registerMainWindowWithSettings("org.example.bundled"), 0);
+    ui.deviceChange(16, false, 0);
+    EXPECT_FALSE(ui.isRegisterByExtApp()) << "an idle daemon releases with the scanner at once";
 }
 
 TEST_F(ExtAppTest, PanelModelsCheckTheLaunchOptionsAndSwitchTheScanner) {
