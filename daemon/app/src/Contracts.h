@@ -34,6 +34,7 @@ public:
     virtual void setDeviceValue(const QVariant& value, int key, const QString& serial) = 0;
     virtual QVariant commonValue(int key) const = 0;
     virtual void setCommonValue(const QVariant& value, int key) = 0;
+    virtual void removeCommonValue(int key) = 0;
     // A value of the first device record (the last connected scanner).
     virtual QVariant lastConnectDeviceValue(int key) const = 0;
     virtual QVariantList allDevices() const = 0;
@@ -143,6 +144,7 @@ public:
         return v == common.end() ? QVariant() : v->second;
     }
     void setCommonValue(const QVariant& value, int key) override { common[key] = value; }
+    void removeCommonValue(int key) override { common.erase(key); }
     QVariant lastConnectDeviceValue(int key) const override {
         if (key == kDevDeviceSerialNo)
             return lastConnectedSerial.isEmpty() ? QVariant() : QVariant(lastConnectedSerial);

@@ -38,6 +38,10 @@ void MonitorConfigStore::setCommonValue(const QVariant& value, int key) {
     m_store->setCommonValue(value, key);
 }
 
+void MonitorConfigStore::removeCommonValue(int key) {
+    m_store->removeCommonValueForKey(key);
+}
+
 QVariant MonitorConfigStore::lastConnectDeviceValue(int key) const {
     return m_store->getLastConnectDeviceValueForKey(key);
 }

@@ -22,6 +22,7 @@ public:
     void setDeviceValue(const QVariant& value, int key, const QString& serial) override;
     QVariant commonValue(int key) const override;
     void setCommonValue(const QVariant& value, int key) override;
+    void removeCommonValue(int key) override;
     QVariant lastConnectDeviceValue(int key) const override;
     QVariantList allDevices() const override;
     QVariantList profiles() const override;

@@ -1001,8 +1001,8 @@ int QVUIController::deviceChangeWifi(const QVariantMap* info, bool O) {
         }
     }
     if (N || occupied) {
-        m_dictAutoConnectInfo = *info;
-        m_dictScannerInfo = I;
+        setAutoConnectScannerInfo(info);
+        setScannerInfo(&I);
     }
     // The cloud function and mode of a scanner are read by the network connection; without it the
     // status stays the default.

@@ -155,6 +155,59 @@ public:
     QString m_strExtAppOldProfileID;
     QString m_strExtAppReserveProfileID;
 
+    // ---- connecting scanners on request (QVUIController_Connect.cpp)
+    // USB connection answers.
+    enum UsbConnectAnswer : int {
+        kUsbConnected = 0,
+        kUsbNoScanner = 1,
+        kUsbOtherType = 2,
+        kUsbOtherSerial = 3,
+        kUsbNoRecord = 4,
+    };
+    // The automatic connection's scanner, password and switches.
+    QVariantMap getAutoConnectInfo();
+    // Stores the scanner of a Wi-Fi device change as the auto-connect scanner; null forgets it.
+    void setAutoConnectScannerInfo(const QVariantMap* description);
+    QVariantMap getScannerInfo() const { return m_dictScannerInfo; }
+    void setScannerInfo(const QVariantMap* info);
+    QVariantMap getWifiToolScannerInfo() const { return m_dictWifiToolScannerInfo; }
+    void setWifiToolScannerInfo(const QVariantMap* info) {
+        m_dictWifiToolScannerInfo = info ? *info : QVariantMap();
+    }
+    // Connects a found Wi-Fi scanner with its stored password: 0, the connection's code, 0x20005
+    // when the password cannot be read, 0xF0000001 for null.
+    uint32_t connectToWifiByScannerInfo(const QVariantMap* scanner);
+    uint32_t connectToSpecialDevice(const QVariantMap* scanner, const QString* password);
+    uint32_t disconnectWithSpecialDevice(const QVariantMap* scanner);
+    // The outcome of an automatic Wi-Fi connection (the scan controller's notification).
+    void doWifiAutoConnected(const QVariantMap* outcome);
+    void openPSWMessage() {}
+    // Removes the Wi-Fi tool's address from the wizard's hand-over file (the main controller's).
+    void setWizardAddressRemover(std::function<bool()> remover) {
+        m_removeWizardAddress = std::move(remover);
+    }
+    // 0 no device, 1 USB, 2 Wi-Fi.
+    int getScannnerConnectStatusUSBorWIFI() const;
+    // The scan controller's Wi-Fi connection; tests install their own.
+    using WifiDeviceChange =
+        std::function<uint32_t(bool connect, const QVariantMap& scanner, const QString& pwd)>;
+    void setWifiDeviceChange(WifiDeviceChange change) { m_wifiDeviceChange = std::move(change); }
+    // USB: connects the present scanner of a type (and serial number, when given).
+    int checkAndConnectDeviceByUSB(int hardwareType, const QString* serial);
+    // The user-interface side of a USB connection: 0xF0000001 without a connected device.
+    int64_t doUIDeviceConnectByUSB();
+    // Connects the scanner of a serial number by USB: 0, 5 not connected, 0xF0000001 for null. A
+    // scanner not present on USB is not looked for on Wi-Fi here (see the note in the source).
+    uint32_t connectDeviceBySerialNumber(const QString* serial);
+    // 0 done or nothing connected, 4 another scanner / Wi-Fi release failed, else the USB code.
+    uint32_t disconnectWithCurrentDevice();
+    uint32_t disconnectDeviceBySerialNumber(const QString& serial);
+    void setDeviceWifiDisconnect(bool v) { m_bDeviceWifiDisconnect = v; }
+    bool getDeviceWifiDisconnect() const { return m_bDeviceWifiDisconnect; }
+    void setBatteryLostDisconnect(bool v) { m_bIsBatteryLostDisconnect = v; }
+    bool getBatteryLostDisconnect() const { return m_bIsBatteryLostDisconnect; }
+    QVariantMap m_dictWifiToolScannerInfo;
+
     // ---- bus dispatch
     void doWithReceiveXPCMessage(const QVariantMap& message);
     // Installs the handler of a dispatch code (the handler families fill these in).
@@ -417,8 +470,7 @@ public:
     // Set while a profile is being created from quick-menu use; the quit waits for it.
     bool m_bProfileCreationRunning = false;
     QVariantMap m_dicBatteryInfo;
-    QVariantMap m_dictScannerInfo;     // the current network scanner's information
-    QVariantMap m_dictAutoConnectInfo; // the automatic-connection information
+    QVariantMap m_dictScannerInfo; // the current network scanner's information
     // This computer's host id for the panel and host-id models.
     uint64_t m_hostIdForBracken = 0;
     // Whether the daemon was started in set-up mode.
@@ -454,6 +506,11 @@ private:
     uint64_t m_dTimerStart = 0; // microseconds of m_clock; 0 = none
     PowerCommands m_powerCommands;
     PanelCommands m_panelCommands;
+    WifiDeviceChange m_wifiDeviceChange;
+    std::function<bool()> m_removeWizardAddress;
+    // The password a scanner connects with: empty without one; nullopt when it cannot be read.
+    std::optional<QString> passwordForScanner(const QVariantMap& scanner);
+    uint32_t releaseCurrent(bool cloudToo);
     std::optional<int> m_supportedIFVersion;
     PanelCommands panelCommands() const;
     // The launch options of the registered application's profile.

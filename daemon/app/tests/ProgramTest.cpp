@@ -270,13 +270,17 @@ TEST(ResidentProgram, ExtensionApplicationsAreAnsweredThroughAppleEvents) {
     auto send = [&](const QString& program, int command) {
         QProcess sender;
         sender.start(program, {QString::number(resident.process.processId()), QString::number(command)});
-        if (!sender.waitForFinished(30000)) return QByteArray("no answer");
-        return sender.readAllStandardOutput().trimmed() + sender.readAllStandardError().trimmed();
+        if (!sender.waitForFinished(30000)) return std::string("no answer");
+        return (sender.readAllStandardOutput().trimmed() + sender.readAllStandardError().trimmed())
+            .toStdString();
     };
+    // The daemon joins the bus before its scan run takes the extension interface's events.
+    ASSERT_TRUE(
+        waitUntil([&] { return send(executable, 1024).find("NotHandled") == std::string::npos; }, 10000));
+    EXPECT_EQ(send(executable, 1024), "RC 5") << "an unknown command";
     EXPECT_EQ(send(executable, 256), "RC 6") << "registration: no scanner is connected";
     EXPECT_EQ(send(executable, 512), "RC 4") << "release: nothing is registered";
     EXPECT_EQ(send(executable, 768), "RC 4") << "a scan needs a registration";
-    EXPECT_EQ(send(executable, 1024), "RC 5") << "an unknown command";
     EXPECT_EQ(send(QStringLiteral(QVH_EXTAPP_SENDER_PATH), 256), "RC 153") << "a sender outside any bundle";
     EXPECT_EQ(resident.process.state(), QProcess::Running);
 }
