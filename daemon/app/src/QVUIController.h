@@ -196,9 +196,16 @@ public:
     int checkAndConnectDeviceByUSB(int hardwareType, const QString* serial);
     // The user-interface side of a USB connection: 0xF0000001 without a connected device.
     int64_t doUIDeviceConnectByUSB();
-    // Connects the scanner of a serial number by USB: 0, 5 not connected, 0xF0000001 for null. A
-    // scanner not present on USB is not looked for on Wi-Fi here (see the note in the source).
-    uint32_t connectDeviceBySerialNumber(const QString* serial);
+    // Connects the scanner of a serial number, by USB or else over Wi-Fi; `done` gets (on the main
+    // thread) 0 connected or reported as held elsewhere, 5 not connected, 0xF0000001 for null.
+    using ConnectDone = std::function<void(uint32_t result)>;
+    void connectDeviceBySerialNumber(const QString* serial, ConnectDone done);
+    // Wi-Fi: finds the scanner of a serial number and connects it; a scanner another computer holds
+    // is reported to the user interface as single-occupied instead. `done` gets whether the
+    // scanner was connected or reported.
+    void checkAndConnectDeviceByWifi(int hardwareType, const QString& serial, std::function<void(bool)> done);
+    // -1: the signal strength of a Wi-Fi scanner is read by the network connection.
+    int getWifiScannerIntensity() const { return -1; }
     // 0 done or nothing connected, 4 another scanner / Wi-Fi release failed, else the USB code.
     uint32_t disconnectWithCurrentDevice();
     uint32_t disconnectDeviceBySerialNumber(const QString& serial);
@@ -511,6 +518,9 @@ private:
     // The password a scanner connects with: empty without one; nullopt when it cannot be read.
     std::optional<QString> passwordForScanner(const QVariantMap& scanner);
     uint32_t releaseCurrent(bool cloudToo);
+    // A scanner on the network that this computer does not hold: reported as single-occupied, its
+    // address and name kept.
+    void reportHeldElsewhere(const QVariantMap& scanner, const QString& serial);
     std::optional<int> m_supportedIFVersion;
     PanelCommands panelCommands() const;
     // The launch options of the registered application's profile.

@@ -25,6 +25,9 @@ constexpr int kKeychainAccessRefused = -25293;
 // The Wi-Fi set-up tool's automatic connection.
 constexpr int kWifiToolMode = 2;
 constexpr int kNotConnected = 5;
+// The scanner refused the stored authorisation code.
+constexpr uint32_t kAuthCodeRefused = 0x4003;
+enum : int { kFalconType = 17, kCondorType = 19, kPloverType = 50, kHarrierType = 51 };
 constexpr int kDeviceDisconnectFailed = 4;
 
 bool isOspreyCode(int t) {
@@ -224,12 +227,80 @@ int64_t QVUIController::doUIDeviceConnectByUSB() {
                         isOspreyCode(type) ? 1 : m_iOccupyStatus);
 }
 
-uint32_t QVUIController::connectDeviceBySerialNumber(const QString* serial) {
-    if (!serial) return kCoordinatorFailure;
+void QVUIController::connectDeviceBySerialNumber(const QString* serial, ConnectDone done) {
+    if (!serial) {
+        done(kCoordinatorFailure);
+        return;
+    }
     const int type = m_config->deviceValue(kDevDeviceType, *serial).toInt();
-    // The Wi-Fi attempt needs a network scanner opened by the network device classes, which this
-    // daemon does not have: a scanner that is not on USB stays unconnected.
-    return checkAndConnectDeviceByUSB(type, serial) == kUsbConnected ? 0 : kNotConnected;
+    if (checkAndConnectDeviceByUSB(type, serial) == kUsbConnected) {
+        done(0);
+        return;
+    }
+    checkAndConnectDeviceByWifi(type, *serial, [done](bool ok) { done(ok ? 0 : kNotConnected); });
+}
+
+void QVUIController::reportHeldElsewhere(const QVariantMap& scanner, const QString& serial) {
+    const QVariantMap description{
+        {QStringLiteral("DeviceInfo_HardwareType"),
+         m_pScanController ? m_pScanController->m_ucHardWareType : 0},
+        {QStringLiteral("DeviceInfo_DeviceConnect"), 0},
+        {QStringLiteral("DeviceInfo_Status"), 0},
+        {QStringLiteral("DeviceInfo_NetworkQuvindraName"), scanner.value(QStringLiteral("Name"))},
+        {QStringLiteral("DeviceInfo_ScannerInfo"), scanner},
+        {QStringLiteral("Wifi_Auto_Connected_Mode"), 0}};
+    deviceChangeWifi(&description, true);
+    m_config->setDeviceValue(scanner.value(QStringLiteral("MacAddress")), kDevMacAddress, serial);
+    m_config->setDeviceValue(scanner.value(QStringLiteral("Name")), kDevDeviceName, serial);
+}
+
+void QVUIController::checkAndConnectDeviceByWifi(int type, const QString& serial,
+                                                 std::function<void(bool)> done) {
+    if (serial.isEmpty() || !isCloudCapableModel(type)) {
+        done(false);
+        return;
+    }
+    std::weak_ptr<int> alive = m_addProfileAlive;
+    searchAndGetDeviceInfoByWifi(
+        serial, [this, alive, type, serial, done = std::move(done)](const std::optional<QVariantMap>& found) {
+            if (!alive.lock() || !found) {
+                done(false);
+                return;
+            }
+            const QVariantMap& scanner = *found;
+            const bool falconOrCondor = type == kFalconType || type == kCondorType;
+            const bool single = scanner.value(QStringLiteral("DeviceSingleMode")).toBool();
+            if (((single && falconOrCondor) || type == kPloverType) &&
+                scanner.value(QStringLiteral("HostID")).toULongLong() != m_hostIdForBracken) {
+                // The scanner belongs to another computer.
+                reportHeldElsewhere(scanner, serial);
+                if (falconOrCondor) {
+                    const int mode = m_config->deviceValue(kDevDeviceMode, serial).toInt();
+                    if (mode != 2 && mode != 3) {
+                        QVLOG_NOTICE("the scanner %s is now in single mode.", qUtf8Printable(serial));
+                        m_config->setDeviceValue(2, kDevDeviceMode, serial);
+                    }
+                    m_config->removeInvalidProfiles();
+                }
+                m_config->saveConfig();
+                done(true);
+                return;
+            }
+            const uint32_t rc = connectToWifiByScannerInfo(&scanner);
+            if (rc == 0) {
+                done(true);
+                return;
+            }
+            if (rc == kAuthCodeRefused && (type == kPloverType || type == kHarrierType)) {
+                // The scanner refused the stored authorisation code: it is dropped and asked for anew.
+                reportHeldElsewhere(scanner, serial);
+                if (m_pScanController) m_pScanController->authKeys().remove(serial);
+                m_config->saveConfig();
+                done(true);
+                return;
+            }
+            done(false);
+        });
 }
 
 // ---- releasing the current scanner

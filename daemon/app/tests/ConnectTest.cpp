@@ -6,11 +6,15 @@
 #include "QVUIController.h"
 #include "QVXPCController.h"
 
+#include "qv/Clock.h"
 #include "qv/keychain/Keychain.h"
 #include "qv/scannersim/ScannerSim.h"
 #include "qv/testing/BusTestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
 
 using namespace qv::resident;
 using qv::testing::waitUntil;
@@ -152,7 +156,9 @@ TEST(UsbConnect, TheScannerOfASerialNumberIsConnectedAndReleased) {
     const QString other = "SN-OTHER";
     EXPECT_EQ(ui.checkAndConnectDeviceByUSB(type, &other), QVUIController::kUsbOtherSerial);
     EXPECT_EQ(scan.activeDevice(), nullptr) << "the scanner of another serial number is released again";
-    EXPECT_EQ(ui.connectDeviceBySerialNumber(&*serial), 0u);
+    std::optional<uint32_t> result;
+    ui.connectDeviceBySerialNumber(&*serial, [&](uint32_t r) { result = r; });
+    EXPECT_EQ(result, 0u) << "a scanner on USB connects at once";
     ASSERT_NE(scan.activeDevice(), nullptr);
     EXPECT_TRUE(ui.m_isUIDeviceConnected);
     EXPECT_TRUE(ui.m_isNeedDoUIDeviceChange);
@@ -161,6 +167,52 @@ TEST(UsbConnect, TheScannerOfASerialNumberIsConnectedAndReleased) {
     EXPECT_EQ(ui.disconnectWithCurrentDevice(), 0u);
     config.devices.erase(*serial);
     EXPECT_EQ(ui.checkAndConnectDeviceByUSB(type, &*serial), QVUIController::kUsbNoRecord);
-    EXPECT_EQ(ui.connectDeviceBySerialNumber(nullptr), 0xF0000001u);
+    ui.connectDeviceBySerialNumber(nullptr, [&](uint32_t r) { result = r; });
+    EXPECT_EQ(result, 0xF0000001u);
     scan.setActiveDevice(nullptr);
+}
+
+TEST_F(AutoConnectTest, WifiScannersOfASerialNumber) {
+    ui.setClock(std::make_shared<qv::ManualClock>());
+    ui.m_hostIdForBracken = 0x1111;
+    std::mutex m;
+    QVariantList found;
+    scan.setWifiSearch([](int, const QString&, double, int, bool) { return 0u; },
+                       [&] {
+                           std::lock_guard l(m);
+                           return found;
+                       });
+    auto connect = [&](const QString& serial) {
+        std::optional<uint32_t> result;
+        ui.connectDeviceBySerialNumber(&serial, [&](uint32_t r) { result = r; });
+        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 20000));
+        return result.value_or(999);
+    };
+    const QVariantMap plover{{"SerialNo", "SN-P"},
+                             {"Ip", "127.0.0.4"},
+                             {"MacAddress", "02:00:00:00:00:04"},
+                             {"Name", "Hall scanner"},
+                             {"HostID", qulonglong(0x2222)}};
+    const QVariantMap raven{
+        {"SerialNo", "SN-R"}, {"Ip", "127.0.0.5"}, {"Name", "Desk"}, {"PassWordExist", 0}};
+    {
+        std::lock_guard l(m);
+        found = {plover, raven};
+    }
+    config.devices["SN-P"][kDevDeviceType] = 50;
+    config.devices["SN-R"][kDevDeviceType] = 16;
+    config.devices["SN-X"][kDevDeviceType] = 10;
+
+    EXPECT_EQ(connect("SN-P"), 0u) << "held by another computer: reported, not connected";
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(config.devices["SN-P"][kDevMacAddress].toString(), "02:00:00:00:00:04");
+    EXPECT_EQ(config.devices["SN-P"][kDevDeviceName].toString(), "Hall scanner");
+    EXPECT_GT(scan.isSingleOccupy(), 0);
+
+    EXPECT_EQ(connect("SN-R"), 0u);
+    EXPECT_EQ(changes, QStringList{"connect 127.0.0.5 "});
+    connectResult = 0x10003;
+    EXPECT_EQ(connect("SN-R"), 5u) << "the connection failed";
+    EXPECT_EQ(connect("SN-X"), 5u) << "a model without Wi-Fi is not looked for";
+    EXPECT_EQ(changes.size(), 2);
 }
