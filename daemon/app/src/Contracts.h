@@ -61,8 +61,9 @@ public:
     virtual QString templateName(int templateId) const = 0;
     // A profile-common value of a stored profile (ProfileCommonKey), invalid when there is none.
     virtual QVariant profileCommonValue(int key, const QString& profileId) const = 0;
-    // The launch options of an extension application's own profile ("autoSelectProfile",
-    // "disableScanButton", ...), empty when it has none.
+    virtual void setProfileCommonValue(const QVariant& value, int key, const QString& profileId) = 0;
+    // The launch section of an extension application's own profile ("AutoSelectProfile",
+    // "DisableScanButton", ...), empty when it has none.
     virtual QVariantMap extensionAppProfile(int applicationId) const = 0;
     // The stored authentication code of a scanner, or empty.
     virtual QString deviceAuthCode(const QString& serial) const = 0;
@@ -204,6 +205,9 @@ public:
         if (p == profileCommon.end()) return {};
         const auto v = p->second.find(key);
         return v == p->second.end() ? QVariant() : v->second;
+    }
+    void setProfileCommonValue(const QVariant& value, int key, const QString& profileId) override {
+        profileCommon[profileId][key] = value;
     }
     QVariantMap extensionAppProfile(int id) const override {
         const auto v = extensionAppProfiles.find(id);

@@ -13,6 +13,18 @@
 
 namespace qv::resident {
 
+// Keys of an extension application's own profile, as its file stores them.
+namespace extapp_profile {
+inline constexpr char kLaunch[] = "Launch";
+inline constexpr char kApplication[] = "Application";
+inline constexpr char kAutoSelectProfile[] = "AutoSelectProfile";
+inline constexpr char kDisableScanButton[] = "DisableScanButton";
+inline constexpr char kDisableSettingButton[] = "DisableSettingButton";
+inline constexpr char kDisableChangeScreenMode[] = "DisableChangeScreenMode";
+inline constexpr char kResultFileType[] = "ResultFileType";
+inline constexpr char kWithoutLaunch[] = "WithoutLaunch";
+} // namespace extapp_profile
+
 inline constexpr int kExtAppFileFailure = 4097;
 inline constexpr uint32_t kExtAppPathUnavailable = 0xC0000001u;
 

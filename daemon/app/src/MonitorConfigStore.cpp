@@ -112,6 +112,12 @@ QVariant MonitorConfigStore::profileCommonValue(int key, const QString& profileI
     return m_store->getProfileCommonValueForKey(key, profileId);
 }
 
+void MonitorConfigStore::setProfileCommonValue(const QVariant& value, int key, const QString& profileId) {
+    if (const int rc = m_store->setProfileCommonValue(value, key, profileId);
+        rc != qv::config::kConfigSuccess)
+        QVLOG_WARN("storing profile value %d failed (%d).", key, rc);
+}
+
 QVariantMap MonitorConfigStore::extensionAppProfile(int applicationId) const {
     return m_store->getExtAppProfileWithCommandID(applicationId).value(QStringLiteral("Launch")).toMap();
 }

@@ -38,6 +38,7 @@ public:
     QVariantMap extensionAppInfo(int applicationId) const override;
     QString templateName(int templateId) const override;
     QVariant profileCommonValue(int key, const QString& profileId) const override;
+    void setProfileCommonValue(const QVariant& value, int key, const QString& profileId) override;
     QVariantMap extensionAppProfile(int applicationId) const override;
     QString deviceAuthCode(const QString& serial) const override;
     void checkAndAddDefaultDeviceProfiles(int deviceType, const QString& serial) override;

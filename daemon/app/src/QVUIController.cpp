@@ -7,6 +7,7 @@
 #include "QVScanController.h"
 #include "QVXPCController.h"
 #include "ResidentUtils.h"
+#include "UserNotify.h"
 #include "XpcVocabulary.h"
 
 #include "QVDispatch/SerialQueue.h"
@@ -558,9 +559,41 @@ int64_t QVUIController::sendScanFileToDBResident(const QString& path, int count,
     if (ae.isValid()) d.insert(QStringLiteral("AEDevice"), ae);
     if (appPath) d.insert(QStringLiteral("ExtAppPath"), *appPath);
     if (last) {
-        d.insert(QStringLiteral("ExtAppResultFileType"), quickMenu ? 1 : 0);
-        d.insert(QStringLiteral("Wait"), quickMenu ? 1 : 0);
-        d.insert(QStringLiteral("WithoutLaunch"), 0);
+        int resultFileType = quickMenu ? 1 : 0;
+        int wait = quickMenu ? 1 : 0;
+        int withoutLaunch = 0;
+        const QString bundle = extInfo.value(QStringLiteral("Application Bundle")).toString();
+        const QVariantMap extProfile = extension ? m_config->extensionAppProfileData(bundle) : QVariantMap();
+        QVApplication application;
+        application.setData(extProfile.value(QLatin1String(extapp_profile::kApplication)).toMap());
+        application.verifyValid();
+        if (extension) {
+            const QVariantMap launch = extProfile.value(QLatin1String(extapp_profile::kLaunch)).toMap();
+            resultFileType = launch.value(QLatin1String(extapp_profile::kResultFileType)).toInt();
+            wait = application.wait.toInt();
+            withoutLaunch = launch.value(QLatin1String(extapp_profile::kWithoutLaunch)).toInt();
+            for (const char* key :
+                 {"CardDataFileFormat", "CardDataFileOption", "CardDataPassApp", "CardImageFileFormat"})
+                if (launch.contains(QLatin1String(key)))
+                    d.insert(QLatin1String(key), launch.value(QLatin1String(key)));
+        }
+        d.insert(QStringLiteral("ExtAppResultFileType"), resultFileType);
+        d.insert(QStringLiteral("Wait"), wait);
+        d.insert(QStringLiteral("WithoutLaunch"), withoutLaunch);
+        if (extension) {
+            if (writeExtAppSettingListWithExtAppProfile(extProfile, extInfo) != 0)
+                QVLOG_ERROR("writing the application's settings file failed.");
+            if (resultFileType == 1) {
+                QString resultFile = scan->m_strWorkingPath + QStringLiteral("/QvhImgSDKScanSettings.plist");
+                const QString settingFile =
+                    application.useAppSetting.toInt() == 1 && application.appSetting.toInt() == 1
+                        ? getSettingFilePathWithBundleID(bundle)
+                        : QString();
+                if (createScanResultFile(&resultFile, settingFile) != 0)
+                    QVLOG_ERROR("create scan result file failed.");
+                d.insert(QStringLiteral("SDKScanSettingsPath"), resultFile);
+            }
+        }
         if (quickMenu) {
             const QString working = scan->m_strWorkingPath;
             QString resultFile = working + QStringLiteral("/QvhImgSDKScanSettings.plist");

@@ -140,6 +140,10 @@ public:
     // The registered application as its profile file names it (the file name without its last two
     // extensions); empty when none is registered.
     QString registeredExtAppName() const;
+    // Before an extension application receives a scan: makes sure the scan's profile has its
+    // application-settings folder and writes the application's settings file. 0 written or
+    // nothing to write, 4097 a write failure, 0xC0000001 the path was not available.
+    int writeExtAppSettingListWithExtAppProfile(const QVariantMap& appProfile, const QVariantMap& appInfo);
     // The application settings file of a bundle identifier for the scan's profile, or empty.
     QString getSettingFilePathWithBundleID(const QString& bundleId) const;
     // The v-ozav mode of an extension application's profile (ids 200 to 299), 0 otherwise.

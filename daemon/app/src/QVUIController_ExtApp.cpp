@@ -17,6 +17,7 @@
 #include "QVLog/QVLog.h"
 #include "qv/notify/DistributedNotifications.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <utility>
@@ -111,7 +112,7 @@ bool QVUIController::needsNewerSuite(const QVariantMap& appProfile) {
 QVariantMap QVUIController::registeredLaunchOptions() const {
     const QString bundle = bundleIdentifierAtPath(m_strExtAppLocation);
     if (bundle.isEmpty()) return {};
-    return m_config->extensionAppProfileData(bundle).value(QStringLiteral("Launch")).toMap();
+    return m_config->extensionAppProfileData(bundle).value(QLatin1String(extapp_profile::kLaunch)).toMap();
 }
 
 QString QVUIController::registeredExtAppName() const {
@@ -148,16 +149,17 @@ int QVUIController::registerMainWindowWithSettings(const QString& bundleId) {
 
     const QVariantMap appProfile = m_config->extensionAppProfileData(bundleId);
     if (needsNewerSuite(appProfile)) return kExtAppNeedsNewerSuite;
-    const QVariantMap launch = appProfile.value(QStringLiteral("Launch")).toMap();
-    const bool autoSelect = on(launch, "autoSelectProfile");
+    const QVariantMap launch = appProfile.value(QLatin1String(extapp_profile::kLaunch)).toMap();
+    const bool autoSelect = on(launch, extapp_profile::kAutoSelectProfile);
 
     const int type = getScanIntValueWithType(1);
     if (isPanelModel(type)) {
         const PanelCommands panel = panelCommands();
-        if ((autoSelect || on(launch, "disableScanButton")) &&
+        if ((autoSelect || on(launch, extapp_profile::kDisableScanButton)) &&
             !(panel.isSupportDisableProfileScanBtn && panel.isSupportDisableProfileScanBtn()))
             return kExtAppOptionsUnsupported;
-        if ((on(launch, "disableSettingButton") || on(launch, "disableChangeScreenMode")) &&
+        if ((on(launch, extapp_profile::kDisableSettingButton) ||
+             on(launch, extapp_profile::kDisableChangeScreenMode)) &&
             type == kFalcon &&
             m_config->lastConnectDeviceValue(kDevFirmwareVersion).toString() <
                 QLatin1String(kFalconLockFirmware))
@@ -317,8 +319,8 @@ void QVUIController::resumeBrackenClassicMode() {
 
 void QVUIController::openReserveMessage() {
     const QVariantMap launch = registeredLaunchOptions();
-    if (!on(launch, "autoSelectProfile")) return;
-    if (on(launch, "disableScanButton")) {
+    if (!on(launch, extapp_profile::kAutoSelectProfile)) return;
+    if (on(launch, extapp_profile::kDisableScanButton)) {
         showExtAppNotification(fillLocalizedFormat(localizedString(QStringLiteral("reserve disable scan")),
                                                    {createCurrentDeviceNameForPop(),
                                                     m_config->extensionAppInfo(m_iRegisterExtAppID)
@@ -336,7 +338,7 @@ void QVUIController::openReserveMessage() {
 
 void QVUIController::openReleaseMessage() {
     if (getScanIntValueWithType(4) <= 0) return;
-    if (!on(registeredLaunchOptions(), "autoSelectProfile")) return;
+    if (!on(registeredLaunchOptions(), extapp_profile::kAutoSelectProfile)) return;
     if (isPanelModel(getScanIntValueWithType(1))) {
         showExtAppNotification(localizedString(QStringLiteral("release bracken")), kLinkOpenHome);
         return;
@@ -344,7 +346,7 @@ void QVUIController::openReleaseMessage() {
     const QString current = m_config->lastConnectDeviceValue(kDevCurrentProfileID).toString();
     const int app = m_config->profileCommonValue(qv::config::kPcApplicationID, current).toInt();
     const QString device = createCurrentDeviceNameForPop();
-    if (on(m_config->extensionAppProfile(app), "disableScanButton")) {
+    if (on(m_config->extensionAppProfile(app), extapp_profile::kDisableScanButton)) {
         showExtAppNotification(fillLocalizedFormat(localizedString(QStringLiteral("reserve disable scan")),
                                                    {device, m_config->extensionAppInfo(m_iRegisterExtAppID)
                                                                 .value(QStringLiteral("Application Name"))
@@ -359,10 +361,42 @@ void QVUIController::openReleaseMessage() {
         kLinkOpenHome);
 }
 
+int QVUIController::writeExtAppSettingListWithExtAppProfile(const QVariantMap& appProfile,
+                                                            const QVariantMap& appInfo) {
+    QVApplication application;
+    application.setData(appProfile.value(QLatin1String(extapp_profile::kApplication)).toMap());
+    const QString settingFile = application.settingFileName();
+    if (!extAppTakesSettings({{QStringLiteral("settingFile"), settingFile}}, appInfo)) return 0;
+    if (!m_pScanController) return kExtAppFileFailure;
+    QVariantMap& profile = m_pScanController->m_dictScanSettings;
+    const QString folderKey = qv::config::getProfileCommonKeyString(qv::config::kPcAppSettingsFolder);
+    const QString folder = profile.value(folderKey).toString();
+    if (!folder.isEmpty()) {
+        const QString path = appSettingsRoot() + u'/' + folder;
+        if (!isBareFileName(folder) || !QDir().mkpath(path))
+            QVLOG_WARN("WriteExtAppSettingList_Failed to create %s.", qUtf8Printable(path));
+    } else {
+        const QString taken = takeUnusedAppSettingsFolder();
+        if (!taken.isEmpty()) {
+            profile.insert(folderKey, taken);
+            const QString id =
+                profile.value(qv::config::getProfileCommonKeyString(qv::config::kPcProfileID)).toString();
+            if (!id.isEmpty()) m_config->setProfileCommonValue(taken, qv::config::kPcAppSettingsFolder, id);
+            m_config->saveConfig();
+        }
+    }
+    if (appInfo.value(QLatin1String(qv::config::extapp::kType)).toInt() == 1) return 0;
+    const QString bundle = appInfo.value(QLatin1String(qv::config::extapp::kBundle)).toString();
+    const QVariantMap all =
+        profile.value(qv::config::getProfileCommonKeyString(qv::config::kPcExtensionAppSettings)).toMap();
+    return writeExtAppSettingFile(settingFile, all.value(bundle).toMap());
+}
+
 QString QVUIController::getSettingFilePathWithBundleID(const QString& bundleId) const {
     if (bundleId.isEmpty() || !m_pScanController) return {};
-    const QString folder =
-        m_pScanController->m_dictScanSettings.value(QStringLiteral("AppSettingsFolder")).toString();
+    const QString folder = m_pScanController->m_dictScanSettings
+                               .value(qv::config::getProfileCommonKeyString(qv::config::kPcAppSettingsFolder))
+                               .toString();
     return appSettingFilePath(folder, bundleId);
 }
 

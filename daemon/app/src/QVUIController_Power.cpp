@@ -6,6 +6,7 @@
 #include "QVUIController.h"
 
 #include "Alerts.h"
+#include "ExtAppFiles.h"
 #include "UserNotify.h"
 
 #include "QVLog/QVLog.h"
@@ -185,7 +186,7 @@ std::optional<QVariantMap> QVUIController::createDeviceChangeMessage(const QStri
         const QString profileId = m_config->lastConnectDeviceValue(kDevCurrentProfileID).toString();
         const int appId = m_config->profileCommonValue(qv::config::kPcApplicationID, profileId).toInt();
         const QVariantMap appProfile = m_config->extensionAppProfile(appId);
-        if (appProfile.value(QStringLiteral("disableScanButton")).toInt() == 1) {
+        if (appProfile.value(QLatin1String(extapp_profile::kDisableScanButton)).toInt() == 1) {
             const QString appName =
                 m_config->extensionAppInfo(appId).value(QStringLiteral("Application Name")).toString();
             return deviceMessage(

@@ -54,7 +54,7 @@ protected:
         };
         ui.setPanelCommands(panel);
         apps = QString::fromStdString(qv::testing::makeTempDir("apps"));
-        addApp(kViewer, 207, true, {{"autoSelectProfile", 1}});
+        addApp(kViewer, 207, true, {{"AutoSelectProfile", 1}});
         addApp(kOther, 208, true, {});
         config.profileList << QVariantMap{{"ProfileID", "user-profile"}, {"Setting Name", "Documents"}};
         config.profileCommon["user-profile"][qv::config::kPcSettingName] = "Documents";
@@ -212,7 +212,7 @@ TEST_F(ExtAppTest, PanelModelsCheckTheLaunchOptionsAndSwitchTheScanner) {
     const Case cases[] = {
         {"Falcon switched to classic mode",
          17,
-         {{"autoSelectProfile", 1}},
+         {{"AutoSelectProfile", 1}},
          "0V10",
          true,
          0,
@@ -220,15 +220,15 @@ TEST_F(ExtAppTest, PanelModelsCheckTheLaunchOptionsAndSwitchTheScanner) {
          {"wifi-tool 1", "classic 1 ext-207", "wifi-tool 0"}},
         {"Harrier switched to the SDK profile",
          51,
-         {{"autoSelectProfile", 1}},
+         {{"AutoSelectProfile", 1}},
          "",
          true,
          0,
          0,
          {"profile 1", "sdk 1 1 ext-207", "profile 0"}},
-        {"scan button cannot be disabled", 19, {{"disableScanButton", 1}}, "", false, 0, 22, {}},
-        {"old Falcon firmware", 17, {{"disableSettingButton", 1}}, "0U99", true, 0, 22, {}},
-        {"sync refused by the scanner", 19, {{"autoSelectProfile", 1}}, "", true, 9, 16, {}},
+        {"scan button cannot be disabled", 19, {{"DisableScanButton", 1}}, "", false, 0, 22, {}},
+        {"old Falcon firmware", 17, {{"DisableSettingButton", 1}}, "0U99", true, 0, 22, {}},
+        {"sync refused by the scanner", 19, {{"AutoSelectProfile", 1}}, "", true, 9, 16, {}},
         {"sync: scanner too old", 51, {}, "", true, 14, 22, {}},
         {"sync: other failure", 51, {}, "", true, 1, 17, {}},
     };
@@ -244,7 +244,7 @@ TEST_F(ExtAppTest, PanelModelsCheckTheLaunchOptionsAndSwitchTheScanner) {
         config.syncProfilesResult = c.sync;
         EXPECT_EQ(ui.registerMainWindowWithSettings(kViewer), c.answer);
         EXPECT_EQ(panelCalls, c.calls);
-        if (c.sync != 0 && c.launch.value("autoSelectProfile").toInt() == 1) {
+        if (c.sync != 0 && c.launch.value("AutoSelectProfile").toInt() == 1) {
             EXPECT_EQ(currentProfile(), "user-profile") << "the old profile is put back";
         }
         if (c.answer != 0) continue;
@@ -261,7 +261,7 @@ TEST_F(ExtAppTest, PanelModelsCheckTheLaunchOptionsAndSwitchTheScanner) {
     ui.m_bRegisterByExtApp = false;
     connectScanner(17);
     config.syncProfilesResult = 0;
-    config.extAppProfilesByBundle[kViewer]["Launch"] = QVariantMap{{"autoSelectProfile", 1}};
+    config.extAppProfilesByBundle[kViewer]["Launch"] = QVariantMap{{"AutoSelectProfile", 1}};
     reserveResult = 0xF0000001;
     panelCalls.clear();
     EXPECT_EQ(ui.registerMainWindowWithSettings(kViewer), 0);
