@@ -1,5 +1,6 @@
 // The "SCAN" messages of one scan, as the registration engine receives them.
 
+#include "ExtAppFiles.h"
 #include "PlistutilRead.h"
 #include "QVScanController.h"
 #include "QVUIController.h"
@@ -234,4 +235,5 @@ TEST_F(ScanHandOffTest, AnExtensionApplicationGetsItsSettingsAndTheResultFile) {
     EXPECT_EQ(ui.sendScanFileToDBResident(contentFile(1, 1), 1, true), 0);
     EXPECT_EQ(config.profileCommon["viewer-profile"][qv::config::kPcAppSettingsFolder].toString(), "00001")
         << "the same folder on the next hand-off";
+    QDir(appSettingsRoot()).removeRecursively(); // the test program's other tests start without it
 }
