@@ -235,5 +235,6 @@ TEST_F(ScanHandOffTest, AnExtensionApplicationGetsItsSettingsAndTheResultFile) {
     EXPECT_EQ(ui.sendScanFileToDBResident(contentFile(1, 1), 1, true), 0);
     EXPECT_EQ(config.profileCommon["viewer-profile"][qv::config::kPcAppSettingsFolder].toString(), "00001")
         << "the same folder on the next hand-off";
+    EXPECT_EQ(waitFor(2).size(), 2);
     QDir(appSettingsRoot()).removeRecursively(); // the test program's other tests start without it
 }
