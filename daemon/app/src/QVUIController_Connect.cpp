@@ -30,6 +30,12 @@ constexpr uint32_t kAuthCodeRefused = 0x4003;
 enum : int { kFalconType = 17, kCondorType = 19, kPloverType = 50, kHarrierType = 51 };
 constexpr int kDeviceDisconnectFailed = 4;
 
+// Sets the flag on every way out of a scope.
+struct SetOnExit {
+    bool& flag;
+    ~SetOnExit() { flag = true; }
+};
+
 bool isOspreyCode(int t) {
     return t >= 40 && t <= 149 && (t < 50 || t > 52);
 }
@@ -161,10 +167,7 @@ int QVUIController::getScannnerConnectStatusUSBorWIFI() const {
 int QVUIController::checkAndConnectDeviceByUSB(int hardwareType, const QString* serial) {
     QVScanController* scan = m_pScanController;
     if (!scan) return kUsbNoScanner;
-    struct Restore {
-        bool& flag;
-        ~Restore() { flag = true; }
-    } restore{m_isNeedDoUIDeviceChange};
+    const SetOnExit restore{m_isNeedDoUIDeviceChange};
     if (g_bNoDeviceMode.load() == 1) {
         // No scanner is needed: the stand-in arrives as the scanner of the type.
         const uint32_t rc = scan->connectDeviceForNoDeviceMode(uint8_t(hardwareType));
@@ -208,10 +211,7 @@ int QVUIController::checkAndConnectDeviceByUSB(int hardwareType, const QString* 
 }
 
 int64_t QVUIController::doUIDeviceConnectByUSB() {
-    struct Restore {
-        bool& flag;
-        ~Restore() { flag = true; }
-    } restore{m_isNeedDoUIDeviceChange};
+    const SetOnExit restore{m_isNeedDoUIDeviceChange};
     QVScanController* scan = m_pScanController;
     if (!scan || !scan->activeDevice()) {
         QVLOG_WARN("There is not device connected.");
@@ -334,10 +334,7 @@ uint32_t QVUIController::disconnectWithCurrentDevice() {
 }
 
 uint32_t QVUIController::disconnectDeviceBySerialNumber(const QString& serial) {
-    struct Restore {
-        bool& flag;
-        ~Restore() { flag = true; }
-    } restore{m_isNeedDoUIDeviceChange};
+    const SetOnExit restore{m_isNeedDoUIDeviceChange};
     QVScanController* scan = m_pScanController;
     if (!scan || !scan->activeDevice()) {
         QVLOG_WARN("There is no device connect.");
