@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     const qv::appevents::SendResult result = qv::appevents::sendEvent(
         pid, qv::appevents::fourCharCode("qvec"), qv::appevents::fourCharCode("qvid"),
         {{QStringLiteral("aapk"), request}}, 20000);
+    qv::appevents::stop();
     if (result.status != qv::appevents::kNoError) {
         std::fprintf(stderr, "send failed (%d): %s\n", result.status, qPrintable(result.errorText));
         return 1;
