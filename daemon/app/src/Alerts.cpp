@@ -67,6 +67,15 @@ void setAlertPresenter(AlertPresenter presenter) {
     g_presenter = std::move(presenter);
 }
 
+QString fillLocalizedFormat(const QString& format, const QStringList& args) {
+    QString text = format;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString marker = QStringLiteral("%") + QString::number(i + 1);
+        if (text.contains(marker)) text.replace(marker, args[i]);
+    }
+    return text;
+}
+
 QString localizedString(const QString& key) {
     static const QVariantMap table = [] {
         const QString path = QString::fromStdString(

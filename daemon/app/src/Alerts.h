@@ -25,6 +25,8 @@ void setAlertPresenter(AlertPresenter presenter);
 
 // The localised text of a key of the daemon's string table (the key itself when missing).
 QString localizedString(const QString& key);
+// Fills the %1, %2 ... of a localised format; a text without them (a key shown as itself) stays.
+QString fillLocalizedFormat(const QString& format, const QStringList& args);
 
 void MsgAlert(const QString& title, const QString& text, int64_t code);
 void MsgAlertWithErrCode(const QString& title, const QString& format, int64_t value);

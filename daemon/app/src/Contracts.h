@@ -34,6 +34,7 @@ public:
     virtual void setDeviceValue(const QVariant& value, int key, const QString& serial) = 0;
     virtual QVariant commonValue(int key) const = 0;
     virtual void setCommonValue(const QVariant& value, int key) = 0;
+    virtual void removeCommonValue(int key) = 0;
     // A value of the first device record (the last connected scanner).
     virtual QVariant lastConnectDeviceValue(int key) const = 0;
     virtual QVariantList allDevices() const = 0;
@@ -60,8 +61,9 @@ public:
     virtual QString templateName(int templateId) const = 0;
     // A profile-common value of a stored profile (ProfileCommonKey), invalid when there is none.
     virtual QVariant profileCommonValue(int key, const QString& profileId) const = 0;
-    // The launch options of an extension application's own profile ("autoSelectProfile",
-    // "disableScanButton", ...), empty when it has none.
+    virtual void setProfileCommonValue(const QVariant& value, int key, const QString& profileId) = 0;
+    // The launch section of an extension application's own profile ("AutoSelectProfile",
+    // "DisableScanButton", ...), empty when it has none.
     virtual QVariantMap extensionAppProfile(int applicationId) const = 0;
     // The stored authentication code of a scanner, or empty.
     virtual QString deviceAuthCode(const QString& serial) const = 0;
@@ -81,6 +83,25 @@ public:
     virtual QVariantMap profileOpen() = 0;
     // The home application's settings save: takes "Common" of the request over and saves; 0 or 3.
     virtual int envSettingSave(const QVariantMap& request, const QString& selectedSerial) = 0;
+
+    // ---- extension applications
+    // Rebuilds the extension-application and predefined-application lists from what is installed.
+    virtual void refreshAppLists() = 0;
+    // The extension application's entry ("Application Bundle", "Application Command", ...) by
+    // bundle identifier, or empty.
+    virtual QVariantMap extensionAppInfoWithBundleId(const QString& bundleId) const = 0;
+    // The application's own profile ("Info", "Launch", "Application", "Scanning" ...), or empty.
+    virtual QVariantMap extensionAppProfileData(const QString& bundleId) const = 0;
+    // Every extension application's profile by bundle identifier.
+    virtual QVariantMap allExtAppProfiles() const = 0;
+    // The user's common settings as one dictionary.
+    virtual QVariantMap commonInfo() const = 0;
+    // Creates (or selects) the application's profile on the last connected scanner: 0, 7 when the
+    // scanner has no room for another profile, other codes for other failures.
+    virtual int registerExtAppWithCommandID(int command) = 0;
+    // Writes the daemon's profiles of the connected panel scanner to it (reserving it): 0, or the
+    // profile writer's code (2, 9, 13, 14, others).
+    virtual int syncProfilesToScanner(bool merge, bool notifyScanner, bool retry) = 0;
 };
 
 // An in-memory configuration store.
@@ -124,6 +145,7 @@ public:
         return v == common.end() ? QVariant() : v->second;
     }
     void setCommonValue(const QVariant& value, int key) override { common[key] = value; }
+    void removeCommonValue(int key) override { common.erase(key); }
     QVariant lastConnectDeviceValue(int key) const override {
         if (key == kDevDeviceSerialNo)
             return lastConnectedSerial.isEmpty() ? QVariant() : QVariant(lastConnectedSerial);
@@ -184,6 +206,9 @@ public:
         const auto v = p->second.find(key);
         return v == p->second.end() ? QVariant() : v->second;
     }
+    void setProfileCommonValue(const QVariant& value, int key, const QString& profileId) override {
+        profileCommon[profileId][key] = value;
+    }
     QVariantMap extensionAppProfile(int id) const override {
         const auto v = extensionAppProfiles.find(id);
         return v == extensionAppProfiles.end() ? QVariantMap() : v->second;
@@ -232,6 +257,50 @@ public:
     int envSettingSave(const QVariantMap& request, const QString&) override {
         envSettingSaves.push_back(request);
         return envSettingSaveResult;
+    }
+
+    std::map<QString, QVariantMap> extAppsByBundle;        // bundle id -> entry
+    std::map<QString, QVariantMap> extAppProfilesByBundle; // bundle id -> the application's profile
+    int appListRefreshes = 0;
+    // The answer of registerExtAppWithCommandID; 0 adds a profile "ext-<command>" and selects it.
+    int registerExtAppResult = 0;
+    std::vector<int> registeredCommands;
+    int syncProfilesResult = 0;
+    int syncProfilesCalls = 0;
+    void refreshAppLists() override { ++appListRefreshes; }
+    QVariantMap extensionAppInfoWithBundleId(const QString& bundleId) const override {
+        const auto v = extAppsByBundle.find(bundleId);
+        return v == extAppsByBundle.end() ? QVariantMap() : v->second;
+    }
+    QVariantMap extensionAppProfileData(const QString& bundleId) const override {
+        const auto v = extAppProfilesByBundle.find(bundleId);
+        return v == extAppProfilesByBundle.end() ? QVariantMap() : v->second;
+    }
+    QVariantMap allExtAppProfiles() const override {
+        QVariantMap out;
+        for (const auto& [bundle, profile] : extAppProfilesByBundle)
+            out.insert(bundle, profile);
+        return out;
+    }
+    QVariantMap commonInfo() const override {
+        QVariantMap out;
+        for (const auto& [key, value] : common)
+            out.insert(QString::number(key), value);
+        return out;
+    }
+    int registerExtAppWithCommandID(int command) override {
+        registeredCommands.push_back(command);
+        if (registerExtAppResult != 0) return registerExtAppResult;
+        const QString id = QStringLiteral("ext-%1").arg(command);
+        if (profileWithId(id).isEmpty())
+            addProfile({{QStringLiteral("ProfileID"), id}, {QStringLiteral("Application ID"), command}},
+                       lastConnectedSerial);
+        devices[lastConnectedSerial][kDevCurrentProfileID] = id;
+        return 0;
+    }
+    int syncProfilesToScanner(bool, bool, bool) override {
+        ++syncProfilesCalls;
+        return syncProfilesResult;
     }
 };
 

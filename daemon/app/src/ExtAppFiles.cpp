@@ -2,6 +2,8 @@
 
 #include "ResidentUtils.h"
 
+#include "QVApplicationProfileController.h"
+
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
@@ -214,6 +216,26 @@ QString appSettingFilePath(const QString& appSettingsFolder, const QString& bund
     const QString root = appSettingsRoot();
     if (root.isEmpty()) return {};
     return root + u'/' + appSettingsFolder + u'/' + bundleId + QStringLiteral(".AppSettings.plist");
+}
+
+int supportedInterfaceVersion() {
+    const QString home = qv::config::ExtAppEnvironment::system().homeApplicationFolder();
+    const QVariant version = home.isEmpty()
+                                 ? QVariant()
+                                 : qv::plist::readPlist(home + QStringLiteral("/Contents/Info.plist"))
+                                       .toMap()
+                                       .value(QStringLiteral("SupportIFVersion"));
+    bool ok = false;
+    const int v = version.toInt(&ok);
+    return ok ? v : 10;
+}
+
+bool isNeedUpdateProgram(const QVariantMap* appProfile, int supportedVersion) {
+    if (!appProfile) return supportedVersion <= 0;
+    const QVariant version =
+        appProfile->value(QStringLiteral("Info")).toMap().value(QStringLiteral("IFVersion"));
+    if (!version.isValid()) return supportedVersion <= 0;
+    return supportedVersion < version.toLongLong();
 }
 
 bool extAppTakesSettings(const QVariantMap& extAppProfile, const QVariantMap& extAppInfo) {

@@ -13,6 +13,18 @@
 
 namespace qv::resident {
 
+// Keys of an extension application's own profile, as its file stores them.
+namespace extapp_profile {
+inline constexpr char kLaunch[] = "Launch";
+inline constexpr char kApplication[] = "Application";
+inline constexpr char kAutoSelectProfile[] = "AutoSelectProfile";
+inline constexpr char kDisableScanButton[] = "DisableScanButton";
+inline constexpr char kDisableSettingButton[] = "DisableSettingButton";
+inline constexpr char kDisableChangeScreenMode[] = "DisableChangeScreenMode";
+inline constexpr char kResultFileType[] = "ResultFileType";
+inline constexpr char kWithoutLaunch[] = "WithoutLaunch";
+} // namespace extapp_profile
+
 inline constexpr int kExtAppFileFailure = 4097;
 inline constexpr uint32_t kExtAppPathUnavailable = 0xC0000001u;
 
@@ -55,6 +67,13 @@ int writeExtAppSettingFile(const QString& settingFile, const QVariantMap& quvind
 // Whether the extension application gets a settings file at all: type 1 or a named settings
 // file, and a bundle identifier that is none of the suite's drag-to programs.
 bool extAppTakesSettings(const QVariantMap& extAppProfile, const QVariantMap& extAppInfo);
+
+// The interface version the suite offers extension applications: the home application's
+// "SupportIFVersion", 10 when it names none.
+int supportedInterfaceVersion();
+// Whether an application's profile needs a newer suite: its "Info" section's "IFVersion" above the
+// supported version; without a profile or a version, whether the suite offers none at all.
+bool isNeedUpdateProgram(const QVariantMap* appProfile, int supportedVersion);
 
 // ---- v-ozav mode and resolution codes (1 to 5; mask bit 0 = code 5, bits 1-4 = codes 1-4)
 QVariantList getResolutionCodeArrayByRemoveScanMode(int mask);

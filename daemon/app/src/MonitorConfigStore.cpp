@@ -38,6 +38,10 @@ void MonitorConfigStore::setCommonValue(const QVariant& value, int key) {
     m_store->setCommonValue(value, key);
 }
 
+void MonitorConfigStore::removeCommonValue(int key) {
+    m_store->removeCommonValueForKey(key);
+}
+
 QVariant MonitorConfigStore::lastConnectDeviceValue(int key) const {
     return m_store->getLastConnectDeviceValueForKey(key);
 }
@@ -97,17 +101,25 @@ QVariantMap MonitorConfigStore::preDefineAppInfo(int applicationId) const {
     return m_store->getPreDefineAppInfo(applicationId);
 }
 
-QVariantMap MonitorConfigStore::extensionAppInfo(int) const {
-    return {};
+QVariantMap MonitorConfigStore::extensionAppInfo(int applicationId) const {
+    QVariantMap entry = m_store->getExtAppWithCommandID(applicationId);
+    if (!entry.isEmpty())
+        entry.insert(QStringLiteral("Application Name"), m_store->getExtAppName(applicationId));
+    return entry;
 }
 
 QVariant MonitorConfigStore::profileCommonValue(int key, const QString& profileId) const {
     return m_store->getProfileCommonValueForKey(key, profileId);
 }
 
-// The application profiles are read by the profile library, which this build does not have.
-QVariantMap MonitorConfigStore::extensionAppProfile(int) const {
-    return {};
+void MonitorConfigStore::setProfileCommonValue(const QVariant& value, int key, const QString& profileId) {
+    if (const int rc = m_store->setProfileCommonValue(value, key, profileId);
+        rc != qv::config::kConfigSuccess)
+        QVLOG_WARN("storing profile value %d failed (%d).", key, rc);
+}
+
+QVariantMap MonitorConfigStore::extensionAppProfile(int applicationId) const {
+    return m_store->getExtAppProfileWithCommandID(applicationId).value(QStringLiteral("Launch")).toMap();
 }
 
 QVariantMap MonitorConfigStore::profileWithId(const QString& profileId) const {
@@ -148,6 +160,38 @@ QVariantMap MonitorConfigStore::profileOpen() {
 
 int MonitorConfigStore::envSettingSave(const QVariantMap& request, const QString& selectedSerial) {
     return qv::config::handleEnvSettingSave(m_store, request, selectedSerial);
+}
+
+void MonitorConfigStore::refreshAppLists() {
+    m_store->refreshExtAppList();
+    m_store->refreshPreDefineAppList();
+}
+
+QVariantMap MonitorConfigStore::extensionAppInfoWithBundleId(const QString& bundleId) const {
+    return m_store->getExtAppWithBundleID(bundleId);
+}
+
+QVariantMap MonitorConfigStore::extensionAppProfileData(const QString& bundleId) const {
+    return m_store->getExtAppProfileWithBundleID(bundleId);
+}
+
+QVariantMap MonitorConfigStore::allExtAppProfiles() const {
+    return m_store->getAllExtAppProfiles();
+}
+
+QVariantMap MonitorConfigStore::commonInfo() const {
+    return m_store->getCommonInfo();
+}
+
+int MonitorConfigStore::registerExtAppWithCommandID(int command) {
+    return m_store->registerExtAppWithCommandID(command);
+}
+
+int MonitorConfigStore::syncProfilesToScanner(bool, bool, bool) {
+    // Writing profiles into a panel scanner needs the scanner-profile writer and the panel models'
+    // device classes, neither of which this daemon has.
+    QVLOG_WARN("writing the profiles to the scanner is not available.");
+    return kProfileWriteUnavailable;
 }
 
 } // namespace qv::resident

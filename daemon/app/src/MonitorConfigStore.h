@@ -10,6 +10,9 @@ class QVMonitorConfigController;
 
 namespace qv::resident {
 
+// The answer of syncProfilesToScanner: the profiles cannot be written to the scanner.
+inline constexpr int kProfileWriteUnavailable = 1;
+
 class MonitorConfigStore : public QVMonitorConfig {
 public:
     MonitorConfigStore();
@@ -19,6 +22,7 @@ public:
     void setDeviceValue(const QVariant& value, int key, const QString& serial) override;
     QVariant commonValue(int key) const override;
     void setCommonValue(const QVariant& value, int key) override;
+    void removeCommonValue(int key) override;
     QVariant lastConnectDeviceValue(int key) const override;
     QVariantList allDevices() const override;
     QVariantList profiles() const override;
@@ -34,6 +38,7 @@ public:
     QVariantMap extensionAppInfo(int applicationId) const override;
     QString templateName(int templateId) const override;
     QVariant profileCommonValue(int key, const QString& profileId) const override;
+    void setProfileCommonValue(const QVariant& value, int key, const QString& profileId) override;
     QVariantMap extensionAppProfile(int applicationId) const override;
     QString deviceAuthCode(const QString& serial) const override;
     void checkAndAddDefaultDeviceProfiles(int deviceType, const QString& serial) override;
@@ -44,6 +49,13 @@ public:
     void removeInvalidProfiles() override;
     QVariantMap profileOpen() override;
     int envSettingSave(const QVariantMap& request, const QString& selectedSerial) override;
+    void refreshAppLists() override;
+    QVariantMap extensionAppInfoWithBundleId(const QString& bundleId) const override;
+    QVariantMap extensionAppProfileData(const QString& bundleId) const override;
+    QVariantMap allExtAppProfiles() const override;
+    QVariantMap commonInfo() const override;
+    int registerExtAppWithCommandID(int command) override;
+    int syncProfilesToScanner(bool merge, bool notifyScanner, bool retry) override;
 
 private:
     qv::config::QVMonitorConfigController* m_store;

@@ -180,6 +180,7 @@ int64_t QVMainController::construct() {
     m_scan = std::make_unique<QVScanController>(m_usb);
     m_scan->setUIController(m_ui.get());
     m_ui->setScanController(m_scan.get());
+    m_ui->setWizardAddressRemover([this] { return deleteWizardPlistKey(); });
     if (m_scan->construct() != 0) return kCoordinatorFailure;
 
     NotificationCenter& center = NotificationCenter::defaultCenter();
@@ -378,6 +379,9 @@ void QVMainController::QueueNotification(const Notification& n) {
     }
     case fourCharCode("lcdc"):
         if (!n.userInfo.isEmpty()) m_ui->sendLCDStatusChange();
+        return;
+    case fourCharCode("wiac"):
+        m_ui->doWifiAutoConnected(&n.userInfo);
         return;
     case fourCharCode("sclk"):
     case fourCharCode("sccs"):

@@ -279,6 +279,8 @@ QString QVScanController::getCurrentDeviceSerialNumber(uint8_t hardwareType) con
 void QVScanController::finishScan(int mode, bool imfrValidate, bool launchApp) {
     finishCalls.push_back(FinishCall{mode, imfrValidate, launchApp});
     if (QVScanSession* session = scanSession()) session->finishScan(mode, imfrValidate, launchApp);
+    // A release an extension application asked for during the scan is completed now.
+    if (m_pUIController) m_pUIController->updateRegisterStatusAfterScan();
 }
 
 void QVScanController::writeOcrCostTimesLog(const std::string& line) {
@@ -290,15 +292,20 @@ bool QVScanController::logMode() {
 }
 
 void QVScanController::deviceChange(bool connected, device::QVUSBDriver* driver) {
-    // From the USB notification thread: arrivals and removals run on the main thread only.
-    mainQueueAsync([this, connected, driver] {
+    auto handle = [this, connected, driver] {
         if (!m_connection) return;
         m_connection->deviceChange(connected, driver);
         device::QVDevCtl* active = m_connection->active();
         if (active) m_ucHardWareType = m_connection->hardwareType();
         // The scan run takes the device object that the connection opened last.
         setActiveDevice(active && active->DeviceOpened() ? active : nullptr);
-    });
+    };
+    // An arrival asked for on the main thread is handled at once; those of the USB notification
+    // thread run on the main thread only.
+    if (m_bArrivalInline && isMainThread())
+        handle();
+    else
+        mainQueueAsync(std::move(handle));
 }
 
 namespace {

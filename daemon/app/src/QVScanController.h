@@ -28,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace qv::resident {
 
@@ -134,6 +135,34 @@ public:
     QVariantList getSearchScanner();
     // Copies of the two, for work that may outlive this controller.
     std::pair<SearchStart, SearchList> wifiSearch() const;
+
+    // The panel models' setting channel (QVScanController_Connection.cpp). The panel models'
+    // device classes are not part of this build: the commands answer 0xF0000001 and the scanner
+    // offers none of the features.
+    bool isSupportDisableProfileScanBtn();
+    uint32_t DoReserveOrReleaseByWifiTool(bool reserve);
+    uint32_t DoReserveOrReleaseForProfile(bool reserve);
+    uint32_t DoSetDeviceClassicMode(bool enter, const QString& profileId);
+    uint32_t DoSwitchSDKProfileForTamarack(bool on, int kind, const QVariantMap& profile,
+                                           const QVariantMap& info);
+    // ---- connecting on request (QVScanController_Connection.cpp)
+    // The scanners present on USB, in the order they arrived; empty without USB.
+    std::vector<device::QV_REG_DEVICE> usbDeviceList() const;
+    // Makes a present USB scanner the current device: its arrival is handled before this returns.
+    // 0, or the USB layer's code.
+    uint32_t DoAddDeviceForDeviceList(const device::QV_REG_DEVICE& record);
+    // Releases the USB scanner of a device object as if it had been unplugged (main thread): 0, or
+    // 0xF0000001 without a device object or USB.
+    uint32_t releaseUsbDevice(device::QVDevCtl* device);
+    // The device object of a hardware type: the overhead scanner's for the Osprey codes, the
+    // sheet-fed scanner's otherwise; null when there is none.
+    device::QVDevCtl* deviceObjectForType(int hardwareType) const;
+    // Connects (true) or releases a Wi-Fi scanner through the network connection: 0 or its code.
+    uint32_t deviceChangeForWifi(bool connect, const QVariantMap& scanner, const QString& password);
+    // Whether the current scanner is connected over Wi-Fi.
+    bool isWifiConnected() const { return m_bConnectedOverWifi; }
+    // Whether a device can scan in v-ozav mode (by its hardware type); false for null.
+    static bool isDeviceSupportEScan(const device::QVDevCtl* device);
 
     // Timer scan hooks of the scan run (which comes later: they record the request).
     bool isTimerScan() const { return m_bIsTimerScan; }
@@ -289,6 +318,8 @@ private:
     // controller destroyed since.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     mutable std::mutex m_stateMutex; // what device threads read
+    // Set while DoAddDeviceForDeviceList waits for the arrival it causes (main thread).
+    bool m_bArrivalInline = false;
     SearchStart m_searchStart;
     SearchList m_searchList;
 };

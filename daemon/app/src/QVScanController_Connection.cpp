@@ -12,6 +12,7 @@
 #include "QVLog/QVLog.h"
 
 #include <condition_variable>
+#include <utility>
 
 namespace qv::resident {
 
@@ -56,7 +57,7 @@ int QVScanController::deviceChange(int hardwareType, bool connected, int status)
     return result;
 }
 QVariantMap QVScanController::autoConnectInfo() {
-    return m_pUIController ? m_pUIController->m_dictAutoConnectInfo : QVariantMap();
+    return m_pUIController ? m_pUIController->getAutoConnectInfo() : QVariantMap();
 }
 bool QVScanController::exitingWithError() {
     return m_pUIController && m_pUIController->m_bAppExitError;
@@ -139,6 +140,74 @@ private:
 
 std::unique_ptr<connection::WifiAutoConnectHost> makeWifiAutoConnectHost(QVScanController* controller) {
     return std::make_unique<ControllerWifiHost>(controller);
+}
+
+std::vector<device::QV_REG_DEVICE> QVScanController::usbDeviceList() const {
+    return m_ioServiceClient ? m_ioServiceClient->GetUSBDeviceArray() : std::vector<device::QV_REG_DEVICE>();
+}
+
+uint32_t QVScanController::DoAddDeviceForDeviceList(const device::QV_REG_DEVICE& record) {
+    if (!m_ioServiceClient) return kCoordinatorFailure;
+    const bool wasInline = std::exchange(m_bArrivalInline, true);
+    const uint32_t rc = m_ioServiceClient->AddDeviceForDeviceList(record);
+    m_bArrivalInline = wasInline;
+    return rc;
+}
+
+uint32_t QVScanController::releaseUsbDevice(device::QVDevCtl* device) {
+    if (!device || !device->Driver() || !m_connection) return kCoordinatorFailure;
+    const bool wasInline = std::exchange(m_bArrivalInline, true);
+    deviceChange(false, device->Driver());
+    m_bArrivalInline = wasInline;
+    return 0;
+}
+
+device::QVDevCtl* QVScanController::deviceObjectForType(int hardwareType) const {
+    if (!m_connection) return nullptr;
+    const bool osprey = hardwareType >= 40 && hardwareType <= 149 && (hardwareType < 50 || hardwareType > 52);
+    return osprey ? m_connection->overhead() : m_connection->primary();
+}
+
+uint32_t QVScanController::deviceChangeForWifi(bool connect, const QVariantMap& scanner,
+                                               const QString& password) {
+    return m_wifiHost ? m_wifiHost->deviceChangeForWifi(connect, scanner, password) : kCoordinatorFailure;
+}
+
+bool QVScanController::isSupportDisableProfileScanBtn() {
+    // The feature bit comes from the panel models' device information, which no device class here
+    // reads.
+    return false;
+}
+
+namespace {
+
+uint32_t panelCommandUnavailable(const char* command) {
+    QVLOG_WARN("%s: the panel models' setting channel is not available.", command);
+    return connection::exchange::kFailure;
+}
+
+} // namespace
+
+uint32_t QVScanController::DoReserveOrReleaseByWifiTool(bool) {
+    return panelCommandUnavailable(__func__);
+}
+uint32_t QVScanController::DoReserveOrReleaseForProfile(bool) {
+    return panelCommandUnavailable(__func__);
+}
+uint32_t QVScanController::DoSetDeviceClassicMode(bool, const QString&) {
+    return panelCommandUnavailable(__func__);
+}
+uint32_t QVScanController::DoSwitchSDKProfileForTamarack(bool, int, const QVariantMap&, const QVariantMap&) {
+    return panelCommandUnavailable(__func__);
+}
+
+bool QVScanController::isDeviceSupportEScan(const device::QVDevCtl* device) {
+    if (!device) {
+        QVLOG_WARN("devCtl is nil.");
+        return false;
+    }
+    const int t = device->HardwareType();
+    return t == 14 || (t >= 16 && t <= 19) || t == 23 || t == 30 || (t >= 32 && t <= 39) || t >= 40;
 }
 
 void QVScanController::postOccupyError() {

@@ -7,6 +7,7 @@
 #include "QVScanController.h"
 #include "QVXPCController.h"
 #include "ResidentUtils.h"
+#include "UserNotify.h"
 #include "XpcVocabulary.h"
 
 #include "QVDispatch/SerialQueue.h"
@@ -230,6 +231,8 @@ void QVUIController::departureTail(int T, const QString& serial, bool tellWizard
             ROW_DEVICE_ON_USB_CABLE_REMOVE_RE,
             QVariantMap{{QStringLiteral("ACTION"), QStringLiteral("ACTION_DEVICE_ON_USB_CABLE_REMOVE_RE")}});
     sendDeviceStateChangeToMenubar(QString());
+    // An extension application's registration ends with the scanner.
+    releaseMainWindowWithSettings();
 }
 
 void QVUIController::sendDeviceOnToDazu(const QString& serial) {
@@ -556,9 +559,41 @@ int64_t QVUIController::sendScanFileToDBResident(const QString& path, int count,
     if (ae.isValid()) d.insert(QStringLiteral("AEDevice"), ae);
     if (appPath) d.insert(QStringLiteral("ExtAppPath"), *appPath);
     if (last) {
-        d.insert(QStringLiteral("ExtAppResultFileType"), quickMenu ? 1 : 0);
-        d.insert(QStringLiteral("Wait"), quickMenu ? 1 : 0);
-        d.insert(QStringLiteral("WithoutLaunch"), 0);
+        int resultFileType = quickMenu ? 1 : 0;
+        int wait = quickMenu ? 1 : 0;
+        int withoutLaunch = 0;
+        const QString bundle = extInfo.value(QStringLiteral("Application Bundle")).toString();
+        const QVariantMap extProfile = extension ? m_config->extensionAppProfileData(bundle) : QVariantMap();
+        QVApplication application;
+        application.setData(extProfile.value(QLatin1String(extapp_profile::kApplication)).toMap());
+        application.verifyValid();
+        if (extension) {
+            const QVariantMap launch = extProfile.value(QLatin1String(extapp_profile::kLaunch)).toMap();
+            resultFileType = launch.value(QLatin1String(extapp_profile::kResultFileType)).toInt();
+            wait = application.wait.toInt();
+            withoutLaunch = launch.value(QLatin1String(extapp_profile::kWithoutLaunch)).toInt();
+            for (const char* key :
+                 {"CardDataFileFormat", "CardDataFileOption", "CardDataPassApp", "CardImageFileFormat"})
+                if (launch.contains(QLatin1String(key)))
+                    d.insert(QLatin1String(key), launch.value(QLatin1String(key)));
+        }
+        d.insert(QStringLiteral("ExtAppResultFileType"), resultFileType);
+        d.insert(QStringLiteral("Wait"), wait);
+        d.insert(QStringLiteral("WithoutLaunch"), withoutLaunch);
+        if (extension) {
+            if (writeExtAppSettingListWithExtAppProfile(extProfile, extInfo) != 0)
+                QVLOG_ERROR("writing the application's settings file failed.");
+            if (resultFileType == 1) {
+                QString resultFile = scan->m_strWorkingPath + QStringLiteral("/QvhImgSDKScanSettings.plist");
+                const QString settingFile =
+                    application.useAppSetting.toInt() == 1 && application.appSetting.toInt() == 1
+                        ? getSettingFilePathWithBundleID(bundle)
+                        : QString();
+                if (createScanResultFile(&resultFile, settingFile) != 0)
+                    QVLOG_ERROR("create scan result file failed.");
+                d.insert(QStringLiteral("SDKScanSettingsPath"), resultFile);
+            }
+        }
         if (quickMenu) {
             const QString working = scan->m_strWorkingPath;
             QString resultFile = working + QStringLiteral("/QvhImgSDKScanSettings.plist");
@@ -778,6 +813,10 @@ int QVUIController::getScanIntValueWithType(int number) const {
     switch (number) {
     case 1:
         return scan ? scan->m_ucHardWareType : -1;
+    case 4:
+    case 5:
+        // The device list holds the connected scanner's device object.
+        return scan && scan->activeDevice() && m_isUIDeviceConnected ? 1 : 0;
     case 6:
         return m_config->lastConnectDeviceValue(kDevDeviceType).isValid()
                    ? m_config->lastConnectDeviceValue(kDevDeviceType).toInt()
@@ -879,8 +918,7 @@ void QVUIController::onProfileOpen(const QVariantMap&, QVariantMap& reply) {
     const QVariantMap result = m_config->profileOpen();
     for (auto it = result.begin(); it != result.end(); ++it)
         reply.insert(it.key(), it.value());
-    // No application holds a registration made through the extension interface in this build.
-    reply.insert(QStringLiteral("ReservedApp"), 0);
+    reply.insert(QStringLiteral("ReservedApp"), m_bRegisterByExtApp ? m_iRegisterExtAppID : 0);
     reply.insert(kKeySelectDevice, selectionBlock(getSelectDeviceSerNo()));
     // The profile synchronisation with a panel scanner is not carried by this build, so the
     // home application learns at once that there is nothing to wait for.
@@ -996,8 +1034,8 @@ int QVUIController::deviceChangeWifi(const QVariantMap* info, bool O) {
         }
     }
     if (N || occupied) {
-        m_dictAutoConnectInfo = *info;
-        m_dictScannerInfo = I;
+        setAutoConnectScannerInfo(info);
+        setScannerInfo(&I);
     }
     // The cloud function and mode of a scanner are read by the network connection; without it the
     // status stays the default.

@@ -96,6 +96,129 @@ public:
     // file whose path replaces it, when its folder is missing): 0, or 4097.
     int createScanResultFile(QString* url, const QString& settingFile);
 
+    // ---- extension applications that register the scan window (QVUIController_ExtApp.cpp)
+    // Registration answers.
+    enum ExtAppAnswer : int {
+        kExtAppDone = 0,
+        kExtAppBusy = 1,
+        kExtAppNotListed = 2,
+        kExtAppAlreadyRegistered = 3,
+        kExtAppNoRegistration = 4,
+        kExtAppNoScanner = 6,
+        kExtAppOtherRegistered = 7,
+        kExtAppTooManyProfiles = 20,
+        kExtAppNeedsNewerSuite = 21,
+        kExtAppOptionsUnsupported = 22,
+        kExtAppBadRequest = 153,
+    };
+    // The panel models' setting commands; by default those of the scan controller.
+    struct PanelCommands {
+        std::function<bool()> isSupportDisableProfileScanBtn;
+        std::function<int64_t(bool reserve)> reserveOrReleaseByWifiTool;
+        std::function<int64_t(bool reserve)> reserveOrReleaseForProfile;
+        std::function<int64_t(bool enter, const QString& profileId)> setDeviceClassicMode;
+        std::function<int64_t(bool on, int kind, const QVariantMap& profile, const QVariantMap& info)>
+            switchSDKProfile;
+    };
+    void setPanelCommands(PanelCommands commands) { m_panelCommands = std::move(commands); }
+    // The interface version the suite offers to extension applications (the home application's
+    // "SupportIFVersion" unless set).
+    void setSupportedInterfaceVersion(int version) { m_supportedIFVersion = version; }
+    int registerMainWindowWithSettings(const QString& bundleId);
+    // The application asks to release: 0, 1, 4, 21 or 153.
+    int releaseMainWindowWithSettings(const QString& bundleId);
+    // The daemon releases (the scanner went away): 0 released or deferred, 4 nothing registered.
+    int releaseMainWindowWithSettings();
+    // A scan ended: a release that waited for it is completed.
+    void updateRegisterStatusAfterScan();
+    void resumeScanWindowSelectProfile();
+    void resumeBrackenClassicMode();
+    void openReserveMessage();
+    void openReleaseMessage();
+    bool isRegisterByExtApp() const { return m_bRegisterByExtApp; }
+    int registerApplicationID() const { return m_iRegisterExtAppID; }
+    // The registered application as its profile file names it (the file name without its last two
+    // extensions); empty when none is registered.
+    QString registeredExtAppName() const;
+    // Before an extension application receives a scan: makes sure the scan's profile has its
+    // application-settings folder and writes the application's settings file. 0 written or
+    // nothing to write, 4097 a write failure, 0xC0000001 the path was not available.
+    int writeExtAppSettingListWithExtAppProfile(const QVariantMap& appProfile, const QVariantMap& appInfo);
+    // The application settings file of a bundle identifier for the scan's profile, or empty.
+    QString getSettingFilePathWithBundleID(const QString& bundleId) const;
+    // The v-ozav mode of an extension application's profile (ids 200 to 299), 0 otherwise.
+    int getEScanModeFromExtAppSettingFileByCommandId(int command) const;
+    bool checkAppWhetherSupportEScan(int applicationId) const;
+    bool isCurrentDeviceSupportEscan() const;
+    bool m_bRegisterByExtApp = false;
+    bool m_bIgnoreScannerBtnByExtApp = false;
+    bool m_bNeedDoExtAppRelease = false;
+    int m_iRegisterExtAppID = 0;
+    QString m_strExtAppLocation;
+    QString m_strExtAppPlistPath;
+    QString m_strExtAppOldProfileID;
+    QString m_strExtAppReserveProfileID;
+
+    // ---- connecting scanners on request (QVUIController_Connect.cpp)
+    // USB connection answers.
+    enum UsbConnectAnswer : int {
+        kUsbConnected = 0,
+        kUsbNoScanner = 1,
+        kUsbOtherType = 2,
+        kUsbOtherSerial = 3,
+        kUsbNoRecord = 4,
+    };
+    // The automatic connection's scanner, password and switches.
+    QVariantMap getAutoConnectInfo();
+    // Stores the scanner of a Wi-Fi device change as the auto-connect scanner; null forgets it.
+    void setAutoConnectScannerInfo(const QVariantMap* description);
+    QVariantMap getScannerInfo() const { return m_dictScannerInfo; }
+    void setScannerInfo(const QVariantMap* info);
+    QVariantMap getWifiToolScannerInfo() const { return m_dictWifiToolScannerInfo; }
+    void setWifiToolScannerInfo(const QVariantMap* info) {
+        m_dictWifiToolScannerInfo = info ? *info : QVariantMap();
+    }
+    // Connects a found Wi-Fi scanner with its stored password: 0, the connection's code, 0x20005
+    // when the password cannot be read, 0xF0000001 for null.
+    uint32_t connectToWifiByScannerInfo(const QVariantMap* scanner);
+    uint32_t connectToSpecialDevice(const QVariantMap* scanner, const QString* password);
+    uint32_t disconnectWithSpecialDevice(const QVariantMap* scanner);
+    // The outcome of an automatic Wi-Fi connection (the scan controller's notification).
+    void doWifiAutoConnected(const QVariantMap* outcome);
+    void openPSWMessage() {}
+    // Removes the Wi-Fi tool's address from the wizard's hand-over file (the main controller's).
+    void setWizardAddressRemover(std::function<bool()> remover) {
+        m_removeWizardAddress = std::move(remover);
+    }
+    // 0 no device, 1 USB, 2 Wi-Fi.
+    int getScannnerConnectStatusUSBorWIFI() const;
+    // The scan controller's Wi-Fi connection; tests install their own.
+    using WifiDeviceChange =
+        std::function<uint32_t(bool connect, const QVariantMap& scanner, const QString& pwd)>;
+    void setWifiDeviceChange(WifiDeviceChange change) { m_wifiDeviceChange = std::move(change); }
+    // USB: connects the present scanner of a type (and serial number, when given).
+    int checkAndConnectDeviceByUSB(int hardwareType, const QString* serial);
+    // The user-interface side of a USB connection: 0xF0000001 without a connected device.
+    int64_t doUIDeviceConnectByUSB();
+    // Connects the scanner of a serial number, by USB or else over Wi-Fi; `done` gets (on the main
+    // thread) 0 connected or reported as held elsewhere, 5 not connected, 0xF0000001 for null.
+    using ConnectDone = std::function<void(uint32_t result)>;
+    void connectDeviceBySerialNumber(const QString* serial, ConnectDone done);
+    // Wi-Fi: finds the scanner of a serial number and connects it; a scanner another computer holds
+    // is reported to the user interface as single-occupied instead. `done` gets whether the
+    // scanner was connected or reported.
+    void checkAndConnectDeviceByWifi(int hardwareType, const QString& serial, std::function<void(bool)> done);
+    // -1: the signal strength of a Wi-Fi scanner is read by the network connection.
+    int getWifiScannerIntensity() const { return -1; }
+    // 0 done or nothing connected, 4 another scanner / Wi-Fi release failed, else the USB code.
+    uint32_t disconnectWithCurrentDevice();
+    uint32_t disconnectDeviceBySerialNumber(const QString& serial);
+    void setDeviceWifiDisconnect(bool v) { m_bDeviceWifiDisconnect = v; }
+    bool getDeviceWifiDisconnect() const { return m_bDeviceWifiDisconnect; }
+    void setBatteryLostDisconnect(bool v) { m_bIsBatteryLostDisconnect = v; }
+    bool getBatteryLostDisconnect() const { return m_bIsBatteryLostDisconnect; }
+    QVariantMap m_dictWifiToolScannerInfo;
+
     // ---- bus dispatch
     void doWithReceiveXPCMessage(const QVariantMap& message);
     // Installs the handler of a dispatch code (the handler families fill these in).
@@ -358,8 +481,7 @@ public:
     // Set while a profile is being created from quick-menu use; the quit waits for it.
     bool m_bProfileCreationRunning = false;
     QVariantMap m_dicBatteryInfo;
-    QVariantMap m_dictScannerInfo;     // the current network scanner's information
-    QVariantMap m_dictAutoConnectInfo; // the automatic-connection information
+    QVariantMap m_dictScannerInfo; // the current network scanner's information
     // This computer's host id for the panel and host-id models.
     uint64_t m_hostIdForBracken = 0;
     // Whether the daemon was started in set-up mode.
@@ -394,6 +516,22 @@ private:
     std::unique_ptr<QTimer> m_timerLightCountDown;
     uint64_t m_dTimerStart = 0; // microseconds of m_clock; 0 = none
     PowerCommands m_powerCommands;
+    PanelCommands m_panelCommands;
+    WifiDeviceChange m_wifiDeviceChange;
+    std::function<bool()> m_removeWizardAddress;
+    // The password a scanner connects with: empty without one; nullopt when it cannot be read.
+    std::optional<QString> passwordForScanner(const QVariantMap& scanner);
+    uint32_t releaseCurrent(bool cloudToo);
+    // A scanner on the network that this computer does not hold: reported as single-occupied, its
+    // address and name kept.
+    void reportHeldElsewhere(const QVariantMap& scanner, const QString& serial);
+    std::optional<int> m_supportedIFVersion;
+    PanelCommands panelCommands() const;
+    // The launch options of the registered application's profile.
+    QVariantMap registeredLaunchOptions() const;
+    bool needsNewerSuite(const QVariantMap& appProfile);
+    void releaseNow();
+    void sendProfileSyncToHome();
     // Steps of profile creation shared by the quick-menu and the AI OCR profiles.
     int checkAddProfileStart(int wantedType, QString* serial, int* deviceType);
     void storeNewProfile(const QVariantMap& profile, const QString& serial, int deviceType, int waits,

@@ -6,6 +6,7 @@
 #include "QVUIController.h"
 
 #include "Alerts.h"
+#include "ExtAppFiles.h"
 #include "UserNotify.h"
 
 #include "QVLog/QVLog.h"
@@ -28,16 +29,6 @@ constexpr int kDeviceMessageNotificationType = 1;
 
 bool between(int v, int lo, int hi) {
     return v >= lo && v <= hi;
-}
-
-// Fills the %1, %2 ... of a localised format; a text without them (a key shown as itself) stays.
-QString fill(const QString& format, const QStringList& args) {
-    QString text = format;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString marker = QStringLiteral("%") + QString::number(i + 1);
-        if (text.contains(marker)) text.replace(marker, args[i]);
-    }
-    return text;
 }
 
 QVariantMap deviceMessage(const QString& content, const QString& link, int linkId) {
@@ -189,24 +180,25 @@ std::optional<QVariantMap> QVUIController::createDeviceChangeMessage(const QStri
         const int type = m_config->lastConnectDeviceValue(kDevDeviceType).toInt();
         const QString link = plainLink();
         if (isPanelModel(type))
-            return deviceMessage(fill(localizedString(QStringLiteral("device connect falcon")), {name}), link,
-                                 kLinkOpenHome);
+            return deviceMessage(
+                fillLocalizedFormat(localizedString(QStringLiteral("device connect falcon")), {name}), link,
+                kLinkOpenHome);
         const QString profileId = m_config->lastConnectDeviceValue(kDevCurrentProfileID).toString();
         const int appId = m_config->profileCommonValue(qv::config::kPcApplicationID, profileId).toInt();
         const QVariantMap appProfile = m_config->extensionAppProfile(appId);
-        if (appProfile.value(QStringLiteral("disableScanButton")).toInt() == 1) {
+        if (appProfile.value(QLatin1String(extapp_profile::kDisableScanButton)).toInt() == 1) {
             const QString appName =
                 m_config->extensionAppInfo(appId).value(QStringLiteral("Application Name")).toString();
             return deviceMessage(
-                fill(localizedString(QStringLiteral("reserve disable scan")), {name, appName}), link,
-                kLinkDismiss);
+                fillLocalizedFormat(localizedString(QStringLiteral("reserve disable scan")), {name, appName}),
+                link, kLinkDismiss);
         }
         const QString setting =
             m_config->profileCommonValue(qv::config::kPcSettingName, profileId).toString();
         const QStringList args =
             m_iLangId == kLangIdProfileFirst ? QStringList{setting, name} : QStringList{name, setting};
-        return deviceMessage(fill(localizedString(QStringLiteral("device connect")), args), link,
-                             kLinkOpenHome);
+        return deviceMessage(fillLocalizedFormat(localizedString(QStringLiteral("device connect")), args),
+                             link, kLinkOpenHome);
     }
 
     QString key;
@@ -300,7 +292,7 @@ std::optional<QVariantMap> QVUIController::createDeviceChangeMessage(const QStri
     }
     const QString text = localizedString(key);
     if (text.isEmpty() || link.isEmpty()) return std::nullopt;
-    return deviceMessage(fill(text, args), QString(), 0);
+    return deviceMessage(fillLocalizedFormat(text, args), QString(), 0);
 }
 
 std::optional<QVariantMap> QVUIController::createDeviceSleepMessage(const QString* deviceName, int mode) {
@@ -310,7 +302,7 @@ std::optional<QVariantMap> QVUIController::createDeviceSleepMessage(const QStrin
             : createDeviceName(m_pScanController ? m_pScanController->m_ucHardWareType : -1, QString());
     const QString key =
         mode == 6 ? QStringLiteral("BatterySleepDevMsgContent") : QStringLiteral("SleepDeviceMessageContent");
-    return deviceMessage(fill(localizedString(key), {name}),
+    return deviceMessage(fillLocalizedFormat(localizedString(key), {name}),
                          localizedString(QStringLiteral("LinkSleepDeviceMessageContent")), kLinkSleep);
 }
 

@@ -7,6 +7,7 @@
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/plist/QtPlist.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -124,6 +125,31 @@ bool isAppLaunchedByBundleID(const QString& bundleId) {
 bool isAppFinishedLaunchingByBundleID(const QString& bundleId) {
     // Finished launching = registered on the bus, which is what makes it "running" above.
     return isAppLaunchedByBundleID(bundleId);
+}
+
+QString bundleIdentifierAtPath(const QString& bundlePath) {
+    if (bundlePath.isEmpty()) return {};
+    const QVariant info = qv::plist::readPlist(bundlePath + QStringLiteral("/Contents/Info.plist"));
+    return info.toMap().value(QStringLiteral("CFBundleIdentifier")).toString();
+}
+
+QString bundleIdentifierOfPid(pid_t pid) {
+    if (pid <= 0) return {};
+    // The executable as the kernel names it: a process cannot make it say something else.
+    QString executable = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    const QString deleted = QStringLiteral(" (deleted)");
+    if (executable.endsWith(deleted)) executable.chop(deleted.size());
+    for (QDir folder = QFileInfo(executable).dir(); !executable.isEmpty() && !folder.isRoot();) {
+        if (folder.dirName().endsWith(QStringLiteral(".app"))) {
+            const QString id = bundleIdentifierAtPath(folder.path());
+            if (!id.isEmpty()) return id;
+        }
+        if (!folder.cdUp()) break;
+    }
+    const QString name = QVXPCService::processNameOfPid(pid);
+    for (const Program& p : programs())
+        if (!name.isEmpty() && name == QLatin1String(p.processName)) return p.bundleId;
+    return {};
 }
 
 // ---- files and folders

@@ -32,6 +32,11 @@ pid_t getLaunchAppProcessIDByBundleID(const QString& bundleId, const QString& pr
 bool isAppLaunchedByBundleID(const QString& bundleId);
 // Running and registered on the bus (the program has finished launching).
 bool isAppFinishedLaunchingByBundleID(const QString& bundleId);
+// The identifier of the application bundle at a path (its "Contents/Info.plist"), or empty.
+QString bundleIdentifierAtPath(const QString& bundlePath);
+// The bundle identifier of a running process: the application bundle its executable lies in, else
+// the suite program it runs; empty when neither names it.
+QString bundleIdentifierOfPid(pid_t pid);
 
 // ---- files and folders
 // Removes the file when it exists (up to 50 tries, 20 ms apart); always -43, as callers expect.

@@ -276,8 +276,11 @@ std::optional<QString> ScannerRecords::getFirmVersionByDeviceType(int hardwareTy
 }
 
 std::optional<QString> ScannerRecords::getSerialNoByDeviceType(int hardwareType) const {
-    device::QVDevCtl* dev = m_deviceLookup ? m_deviceLookup(hardwareType, false) : nullptr;
-    if (dev == nullptr) return std::nullopt;
+    return serialNoOfDevice(m_deviceLookup ? m_deviceLookup(hardwareType, false) : nullptr);
+}
+
+std::optional<QString> ScannerRecords::serialNoOfDevice(device::QVDevCtl* dev) {
+    if (dev == nullptr || !dev->DeviceOpened()) return std::nullopt;
     device::QV_PROPVALUE v{};
     if (dev->ReadProps(kPropSerialNumber, &v) != device::QV_OK) return std::nullopt;
     return propertyText(v);

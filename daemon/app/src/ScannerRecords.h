@@ -83,6 +83,8 @@ public:
     // ---- the connected scanner
     std::optional<QString> getFirmVersionByDeviceType(int hardwareType) const;
     std::optional<QString> getSerialNoByDeviceType(int hardwareType) const;
+    // The serial number an open device object reports, or nullopt.
+    static std::optional<QString> serialNoOfDevice(device::QVDevCtl* device);
     static QString getScannerIconNameByDeviceType(int hardwareType, bool blackModelRegion);
 
     // ---- the serial-number record the online updater reads

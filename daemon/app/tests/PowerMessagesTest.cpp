@@ -188,7 +188,7 @@ TEST_F(PowerTest, DeviceMessages) {
     EXPECT_EQ(content(14), "The Invoices is connected. Profile: Quvindra Raven");
     ui.m_iLangId = 0;
     // The current profile sends to an application that disables the scan button.
-    config.extensionAppProfiles[201] = {{"disableScanButton", 1}};
+    config.extensionAppProfiles[201] = {{"DisableScanButton", 1}};
     config.extensionApps[201] = {{"Application Name", "Viewer"}};
     EXPECT_EQ(content(14), "The Quvindra Raven is reserved by Viewer. Its scan button is off.");
     EXPECT_EQ(linkId(14), 1004);

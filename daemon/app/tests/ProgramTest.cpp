@@ -253,3 +253,34 @@ TEST(ResidentProgram, AConnectingScannerIsAnnouncedToTheUser) {
     EXPECT_TRUE(resident.process.waitForFinished(15000));
     QDir(testMode).removeRecursively();
 }
+
+TEST(ResidentProgram, ExtensionApplicationsAreAnsweredThroughAppleEvents) {
+    // A stand-in application in a bundle of its own: the daemon names a sender by the bundle its
+    // executable lies in, whatever the request says.
+    const QString bundle = QString::fromStdString(qv::testing::makeTempDir("apps")) + "/Viewer.app";
+    const QString executable = bundle + "/Contents/MacOS/Viewer";
+    ASSERT_TRUE(QDir().mkpath(bundle + "/Contents/MacOS"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QVH_EXTAPP_SENDER_PATH), executable));
+    ASSERT_TRUE(QFile::setPermissions(executable, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    ASSERT_TRUE(qv::plist::writePlist(bundle + "/Contents/Info.plist",
+                                      QVariantMap{{"CFBundleIdentifier", "org.example.viewer"}},
+                                      qv::plist::Format::Xml));
+    Resident resident;
+    ASSERT_TRUE(resident.registered());
+    auto send = [&](const QString& program, int command) {
+        QProcess sender;
+        sender.start(program, {QString::number(resident.process.processId()), QString::number(command)});
+        if (!sender.waitForFinished(30000)) return std::string("no answer");
+        return (sender.readAllStandardOutput().trimmed() + sender.readAllStandardError().trimmed())
+            .toStdString();
+    };
+    // The daemon joins the bus before its scan run takes the extension interface's events.
+    ASSERT_TRUE(
+        waitUntil([&] { return send(executable, 1024).find("NotHandled") == std::string::npos; }, 10000));
+    EXPECT_EQ(send(executable, 1024), "RC 5") << "an unknown command";
+    EXPECT_EQ(send(executable, 256), "RC 6") << "registration: no scanner is connected";
+    EXPECT_EQ(send(executable, 512), "RC 4") << "release: nothing is registered";
+    EXPECT_EQ(send(executable, 768), "RC 4") << "a scan needs a registration";
+    EXPECT_EQ(send(QStringLiteral(QVH_EXTAPP_SENDER_PATH), 256), "RC 153") << "a sender outside any bundle";
+    EXPECT_EQ(resident.process.state(), QProcess::Running);
+}

@@ -1,14 +1,19 @@
 // The "SCAN" messages of one scan, as the registration engine receives them.
 
+#include "ExtAppFiles.h"
+#include "PlistutilRead.h"
 #include "QVScanController.h"
 #include "QVUIController.h"
 #include "QVXPCController.h"
 #include "ResidentUtils.h"
 
 #include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/Paths.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -184,4 +189,52 @@ TEST_F(ScanHandOffTest, ApplicationClasses) {
     EXPECT_EQ(info.value("LaunchMode").toInt(), 1);
     EXPECT_EQ(info.value("ScannerType").toInt(), 1);
     EXPECT_EQ(info.value("ConnectMode").toInt(), 0);
+}
+
+TEST_F(ScanHandOffTest, AnExtensionApplicationGetsItsSettingsAndTheResultFile) {
+    const QString bundle = "org.example.viewer";
+    config.extensionApps[207] = {
+        {"Application Bundle", bundle}, {"Application Name", "Viewer"}, {"Application Type", 0}};
+    config.extAppProfilesByBundle[bundle] = {
+        {"Launch", QVariantMap{{"ResultFileType", 1}, {"WithoutLaunch", 1}, {"CardDataFileFormat", 2}}},
+        {"Application", QVariantMap{{"SettingFile", "org.example.viewer.plist"},
+                                    {"UseAppSetting", 1},
+                                    {"AppSetting", 1},
+                                    {"Wait", 1}}}};
+    scan.m_dictScanSettings.insert("Application ID", 207);
+    scan.m_dictScanSettings.insert("ProfileID", "viewer-profile");
+    scan.m_dictScanSettings.insert("Extension App Settings",
+                                   QVariantMap{{bundle, QVariantMap{{"Resolution", 3}}}});
+    // The application's settings file keeps what it holds already.
+    const QString prefs = QString::fromStdString(qv::paths::preferencesDir());
+    ASSERT_TRUE(QDir().mkpath(prefs));
+    ASSERT_TRUE(qv::plist::writePlist(prefs + "/org.example.viewer.plist", QVariantMap{{"Theme", "dark"}},
+                                      qv::plist::Format::Xml));
+
+    EXPECT_EQ(ui.sendScanFileToDBResident(contentFile(1, 1), 1, true), 0);
+    const QVariantList records = waitFor(1);
+    ASSERT_EQ(records.size(), 1);
+    const QVariantMap closing = records[0].toMap();
+    EXPECT_EQ(closing.value("ExtAppResultFileType").toInt(), 1);
+    EXPECT_EQ(closing.value("Wait").toInt(), 1);
+    EXPECT_EQ(closing.value("WithoutLaunch").toInt(), 1);
+    EXPECT_EQ(closing.value("CardDataFileFormat").toInt(), 2);
+
+    const QVariantMap settings = readWithPlistutil(prefs + "/org.example.viewer.plist");
+    EXPECT_EQ(settings.value("Theme").toString(), "dark");
+    EXPECT_EQ(settings.value("LaunchMode").toInt(), 4);
+    EXPECT_EQ(settings.value("Quvindra Settings").toMap(), (QVariantMap{{"Resolution", 3}}));
+    // The profile got the first free settings folder of the user, kept for the next hand-off.
+    EXPECT_EQ(config.profileCommon["viewer-profile"][qv::config::kPcAppSettingsFolder].toString(), "00001");
+    const QString resultPath = closing.value("SDKScanSettingsPath").toString();
+    EXPECT_EQ(resultPath, scan.m_strWorkingPath + "/QvhImgSDKScanSettings.plist");
+    const QVariantMap info = readWithPlistutil(resultPath).value("INFO").toMap();
+    EXPECT_TRUE(info.value("AppSetting")
+                    .toString()
+                    .endsWith("/Quvindra Zove/AppSettings/00001/org.example.viewer.AppSettings.plist"));
+    EXPECT_EQ(ui.sendScanFileToDBResident(contentFile(1, 1), 1, true), 0);
+    EXPECT_EQ(config.profileCommon["viewer-profile"][qv::config::kPcAppSettingsFolder].toString(), "00001")
+        << "the same folder on the next hand-off";
+    EXPECT_EQ(waitFor(2).size(), 2);
+    QDir(appSettingsRoot()).removeRecursively(); // the test program's other tests start without it
 }

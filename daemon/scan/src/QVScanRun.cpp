@@ -157,7 +157,7 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
                 if (p.toMap().value(pkey(kPcProfileID)).toString() == id) return p.toMap();
             return std::nullopt;
         };
-    if (!m_hooks.registeredExtApp) m_hooks.registeredExtApp = [] { return QString(); };
+    if (!m_hooks.registeredExtApp) m_hooks.registeredExtApp = [this] { return m_ui.registeredExtAppName(); };
     if (!m_hooks.converterRunning)
         m_hooks.converterRunning = [] { return isAppLaunchedByBundleID(bundleIdConverter()); };
     if (!m_hooks.homeRunning) m_hooks.homeRunning = [] { return isAppLaunchedByBundleID(bundleIdHome()); };
@@ -200,7 +200,7 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
             qv::appevents::fourCharCode("qvec"), qv::appevents::fourCharCode("qvid"),
             [this](const qv::appevents::Event& e) {
                 return onExtAppEvent(e.parameters.value(QStringLiteral("aapk")).toByteArray(),
-                                     QVXPCService::processNameOfPid(e.senderPid));
+                                     bundleIdentifierOfPid(e.senderPid));
             },
             qv::appevents::Delivery::MainThread, &error);
         if (!installed)
@@ -350,13 +350,19 @@ int QVScanRun::doExtAppScan(uint64_t request, const QString& bundleId) {
 
 QVariantMap QVScanRun::onExtAppEvent(const QByteArray& request, const QString& sender) {
     int code = 153;
-    if (request.size() != 8) {
+    if (sender.isEmpty()) {
+        QVLOG_ERROR("strBundleID is NULL.");
+    } else if (request.size() != 8) {
         QVLOG_ERROR("Size of descSize is wrong.");
     } else {
         int32_t command = 0, argument = 0;
         std::memcpy(&command, request.constData(), 4);
         std::memcpy(&argument, request.constData() + 4, 4);
-        if (command == 768 || command == 784)
+        if (command == 256)
+            code = m_ui.registerMainWindowWithSettings(sender);
+        else if (command == 512)
+            code = m_ui.releaseMainWindowWithSettings(sender);
+        else if (command == 768 || command == 784)
             code = doExtAppScan(uint64_t(uint32_t(command)) | (uint64_t(uint32_t(argument)) << 32), sender);
         else
             code = 5;

@@ -89,7 +89,7 @@ public:
         // Installs the Apple-event handler of outside applications' scan requests (off in tests that
         // run several runs in one process).
         bool serveAppleEvents = true;
-        // The bundle identifier of the registered outside application (empty = none).
+        // The registered outside application as its profile file names it (empty = none).
         std::function<QString()> registeredExtApp;
         // The data converter runs (scans are refused).
         std::function<bool()> converterRunning;
@@ -134,9 +134,9 @@ public:
     // A scan for an outside application (the request's low half 784 = V-ozav, its high half 1 = scan
     // type 2): 0 when started, else the refusal's code (153, 6, 1, 5).
     int doExtAppScan(uint64_t request, const QString& bundleId);
-    // The outside applications' scan request ('qvec'/'qvid' with the 8-byte 'aapk' command 768 or
-    // 784): answers "rcpk" with the result; other commands of the event answer 5. The sender is
-    // named by its executable.
+    // The outside applications' request ('qvec'/'qvid' with the 8-byte 'aapk'): 256 registers the
+    // sender, 512 releases it, 768 or 784 scans; answers "rcpk" with the result, 5 for any other
+    // command and 153 for a sender without a bundle identifier.
     QVariantMap onExtAppEvent(const QByteArray& request, const QString& sender);
 
     // ---- the run (main thread)

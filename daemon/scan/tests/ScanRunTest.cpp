@@ -421,8 +421,11 @@ TEST_F(ScanRunTest, EveryEntryReachesTheScan) {
     ui.m_isUIDeviceConnected = true;
     EXPECT_EQ(run->onExtAppEvent(bytes(768, 0), "org.example.scanapp").value("rcpk"), 0);
     EXPECT_EQ(startFailures.size(), 1u) << "reached the run: no profile for a normal scan";
-    EXPECT_EQ(run->onExtAppEvent(bytes(512, 0), "org.example.scanapp").value("rcpk"), 5);
+    EXPECT_EQ(run->onExtAppEvent(bytes(512, 0), "org.example.scanapp").value("rcpk"), 4)
+        << "a release reaches the coordinator, which holds no registration";
+    EXPECT_EQ(run->onExtAppEvent(bytes(1024, 0), "org.example.scanapp").value("rcpk"), 5);
     EXPECT_EQ(run->onExtAppEvent("short", "org.example.scanapp").value("rcpk"), 153);
+    EXPECT_EQ(run->onExtAppEvent(bytes(768, 0), QString()).value("rcpk"), 153) << "an unknown sender";
 }
 
 TEST(ScanRunTables, JobStartResults) {

@@ -1,0 +1,218 @@
+// Connecting scanners on request: the automatic connection's information and password, the outcome
+// of an automatic connection, and the USB scanner of a serial number connected and released again.
+
+#include "PasswordItems.h"
+#include "QVScanController.h"
+#include "QVUIController.h"
+#include "QVXPCController.h"
+
+#include "qv/Clock.h"
+#include "qv/keychain/Keychain.h"
+#include "qv/scannersim/ScannerSim.h"
+#include "qv/testing/BusTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+using namespace qv::resident;
+using qv::testing::waitUntil;
+
+namespace {
+
+class AutoConnectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store = std::make_shared<qv::keychain::InMemoryStore>();
+        qv::keychain::setDefaultStore(store);
+        clearPasswordCache();
+        ui.setScanController(&scan);
+        ui.setWifiDeviceChange([this](bool connect, const QVariantMap& s, const QString& pwd) {
+            changes
+                << QString("%1 %2 %3").arg(connect ? "connect" : "release", s.value("Ip").toString(), pwd);
+            return connectResult;
+        });
+        config.common[kComAutoConnectWifi] = 1;
+    }
+    InMemoryMonitorConfig config;
+    QVScanController scan{nullptr};
+    QVXPCController xpc;
+    QVUIController ui{&config, &xpc};
+    std::shared_ptr<qv::keychain::InMemoryStore> store;
+    QStringList changes;
+    uint32_t connectResult = 0;
+    const QVariantMap guarded{{"Ip", "127.0.0.7"}, {"MacAddress", "02:00:00:00:00:07"}, {"PassWordExist", 1}};
+};
+
+} // namespace
+
+TEST_F(AutoConnectTest, PasswordsOfTheAutoConnectScanner) {
+    EXPECT_EQ(ui.getAutoConnectInfo(),
+              (QVariantMap{{"AutoConnectInfo_SpecifiedIP", 0}, {"AutoConnectInfo_AutoConnect", 1}}))
+        << "no scanner stored";
+    config.common[kComWifiInfo] = QVariantMap{{"Ip", "127.0.0.5"}, {"PassWordExist", 0}};
+    config.common[kComSpecifiedIP] = 1;
+    QVariantMap info = ui.getAutoConnectInfo();
+    EXPECT_EQ(info.value("AutoConnectInfo_ScannerPSW").toString(), "");
+    EXPECT_EQ(info.value("AutoConnectInfo_SpecifiedIP").toInt(), 1);
+
+    config.common[kComWifiInfo] = guarded;
+    ASSERT_EQ(savePassword("s3cret", "02:00:00:00:00:07", "02:00:00:00:00:07"), 0);
+    clearPasswordCache();
+    EXPECT_EQ(ui.getAutoConnectInfo().value("AutoConnectInfo_ScannerPSW").toString(), "s3cret");
+    EXPECT_EQ(ui.connectToWifiByScannerInfo(&guarded), 0u);
+    EXPECT_EQ(changes, QStringList{"connect 127.0.0.7 s3cret"});
+
+    // The user refuses the keyring once: nothing is tried and nothing is asked for the rest of the run.
+    clearPasswordCache();
+    store->failWith(qv::keychain::kAuthorizationDenied);
+    info = ui.getAutoConnectInfo();
+    EXPECT_EQ(info.value("AutoConnectInfo_ScannerInfo").toMap(), (QVariantMap{{"Ip", "0.0.0.0"}}));
+    const int calls = store->calls();
+    EXPECT_EQ(ui.getAutoConnectInfo().value("AutoConnectInfo_ScannerInfo").toMap().value("Ip"), "0.0.0.0");
+    EXPECT_EQ(store->calls(), calls) << "not asked again";
+    EXPECT_EQ(ui.connectToWifiByScannerInfo(&guarded), 0x20005u) << "the password cannot be read";
+    store->failWith(0);
+    ui.scannerRecords().deleteDisconnectMacAddress("02:00:00:00:00:07");
+    EXPECT_EQ(ui.getAutoConnectInfo().value("AutoConnectInfo_ScannerPSW").toString(), "s3cret");
+
+    // A scanner pairing by host id takes the placeholder password.
+    config.devices["SN-H"][kDevMacAddress] = "02:00:00:00:00:07";
+    config.devices["SN-H"][kDevDeviceType] = 51;
+    EXPECT_EQ(ui.getAutoConnectInfo().value("AutoConnectInfo_ScannerPSW").toString(), "0000");
+    EXPECT_EQ(ui.connectToSpecialDevice(nullptr, nullptr), 0xF0000001u);
+    EXPECT_EQ(ui.disconnectWithSpecialDevice(&guarded), 0u);
+    EXPECT_EQ(changes.back(), "release 127.0.0.7 ");
+}
+
+TEST_F(AutoConnectTest, OutcomeOfAnAutomaticConnection) {
+    int wizardRemovals = 0;
+    ui.setWizardAddressRemover([&] { return ++wizardRemovals > 0; });
+    const QVariantMap description{{"DeviceInfo_ScannerInfo", guarded}, {"Wifi_Auto_Connected_Mode", 2}};
+    ui.setAutoConnectScannerInfo(&description);
+    EXPECT_EQ(config.common[kComWifiInfo].toMap(), guarded);
+    EXPECT_EQ(config.common[kComSpecifiedIP].toInt(), 1);
+    ui.setScannerInfo(&guarded);
+    EXPECT_EQ(ui.getScannerInfo().value("DeviceStatus").toInt(), 4);
+    auto outcome = [&](uint32_t code, int mode) {
+        return QVariantMap{{"Wifi_Auto_Connected_Error_Code", code},
+                           {"Wifi_Auto_Connected_Device_Info", guarded},
+                           {"Wifi_Auto_Connected_PassWord", "tried"},
+                           {"Wifi_Auto_Connected_Mode", mode}};
+    };
+    QVariantMap o = outcome(0x30006, 0);
+    ui.doWifiAutoConnected(&o);
+    EXPECT_EQ(changes, QStringList{"connect 127.0.0.7 tried"}) << "tried once more with its password";
+    o = outcome(0x20006, 2);
+    ui.doWifiAutoConnected(&o);
+    EXPECT_EQ(wizardRemovals, 0);
+
+    const QVariantMap tool{{"AutoConnectInfo_ScannerInfo", guarded}};
+    ui.setWifiToolScannerInfo(&tool);
+    o = outcome(0x20004, 2);
+    ui.doWifiAutoConnected(&o);
+    EXPECT_TRUE(ui.getWifiToolScannerInfo().isEmpty());
+    EXPECT_EQ(wizardRemovals, 1);
+    EXPECT_TRUE(config.common.count(kComWifiInfo)) << "the tool's hand-over only is dropped";
+
+    o = outcome(0x20005, 0);
+    ui.doWifiAutoConnected(&o);
+    EXPECT_FALSE(config.common.count(kComWifiInfo)) << "a scanner whose password fails is forgotten";
+    EXPECT_TRUE(ui.getScannerInfo().isEmpty());
+    ui.doWifiAutoConnected(nullptr);
+}
+
+TEST(UsbConnect, TheScannerOfASerialNumberIsConnectedAndReleased) {
+    qv::scannersim::SimBus bus;
+    InMemoryMonitorConfig config;
+    QVXPCController xpc;
+    QVUIController ui(&config, &xpc);
+    ui.setProgramChecks([] { return false; }, [] { return false; });
+    ASSERT_EQ(ui.construct(), 0);
+    QVScanController scan(&bus);
+    scan.setUIController(&ui);
+    ui.setScanController(&scan);
+    auto scanner = std::make_shared<qv::scannersim::SimScanner>();
+    scan.usbFilter()->add(scanner->config().productId, qv::device::QVProductFilter::Slot::SheetFed);
+    ASSERT_EQ(scan.construct(), 0);
+    EXPECT_EQ(ui.checkAndConnectDeviceByUSB(0, nullptr), QVUIController::kUsbNoScanner) << "nothing plugged";
+    std::thread plugger([&] { bus.plug(scanner); });
+    plugger.join();
+    ASSERT_TRUE(waitUntil([&] { return scan.activeDevice() != nullptr; }, 10000));
+    const std::optional<QString> serial = ScannerRecords::serialNoOfDevice(scan.activeDevice());
+    ASSERT_TRUE(serial && !serial->isEmpty());
+    const int type = scan.m_ucHardWareType;
+    config.devices[*serial][kDevDeviceType] = type;
+    ui.m_isUIDeviceConnected = true;
+
+    EXPECT_EQ(ui.disconnectDeviceBySerialNumber("SN-OTHER"), 4u);
+    EXPECT_EQ(ui.disconnectDeviceBySerialNumber(*serial), 0u);
+    EXPECT_EQ(scan.activeDevice(), nullptr) << "released at once";
+    EXPECT_TRUE(ui.m_isNeedDoUIDeviceChange);
+
+    EXPECT_EQ(ui.checkAndConnectDeviceByUSB(type + 1, serial ? &*serial : nullptr),
+              QVUIController::kUsbOtherType);
+    const QString other = "SN-OTHER";
+    EXPECT_EQ(ui.checkAndConnectDeviceByUSB(type, &other), QVUIController::kUsbOtherSerial);
+    EXPECT_EQ(scan.activeDevice(), nullptr) << "the scanner of another serial number is released again";
+    std::optional<uint32_t> result;
+    ui.connectDeviceBySerialNumber(&*serial, [&](uint32_t r) { result = r; });
+    EXPECT_EQ(result, 0u) << "a scanner on USB connects at once";
+    ASSERT_NE(scan.activeDevice(), nullptr);
+    EXPECT_TRUE(ui.m_isUIDeviceConnected);
+    EXPECT_TRUE(ui.m_isNeedDoUIDeviceChange);
+    EXPECT_EQ(ui.getScannnerConnectStatusUSBorWIFI(), 1);
+
+    EXPECT_EQ(ui.disconnectWithCurrentDevice(), 0u);
+    config.devices.erase(*serial);
+    EXPECT_EQ(ui.checkAndConnectDeviceByUSB(type, &*serial), QVUIController::kUsbNoRecord);
+    ui.connectDeviceBySerialNumber(nullptr, [&](uint32_t r) { result = r; });
+    EXPECT_EQ(result, 0xF0000001u);
+    scan.setActiveDevice(nullptr);
+}
+
+TEST_F(AutoConnectTest, WifiScannersOfASerialNumber) {
+    ui.setClock(std::make_shared<qv::ManualClock>());
+    ui.m_hostIdForBracken = 0x1111;
+    std::mutex m;
+    QVariantList found;
+    scan.setWifiSearch([](int, const QString&, double, int, bool) { return 0u; },
+                       [&] {
+                           std::lock_guard l(m);
+                           return found;
+                       });
+    auto connect = [&](const QString& serial) {
+        std::optional<uint32_t> result;
+        ui.connectDeviceBySerialNumber(&serial, [&](uint32_t r) { result = r; });
+        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 20000));
+        return result.value_or(999);
+    };
+    const QVariantMap plover{{"SerialNo", "SN-P"},
+                             {"Ip", "127.0.0.4"},
+                             {"MacAddress", "02:00:00:00:00:04"},
+                             {"Name", "Hall scanner"},
+                             {"HostID", qulonglong(0x2222)}};
+    const QVariantMap raven{
+        {"SerialNo", "SN-R"}, {"Ip", "127.0.0.5"}, {"Name", "Desk"}, {"PassWordExist", 0}};
+    {
+        std::lock_guard l(m);
+        found = {plover, raven};
+    }
+    config.devices["SN-P"][kDevDeviceType] = 50;
+    config.devices["SN-R"][kDevDeviceType] = 16;
+    config.devices["SN-X"][kDevDeviceType] = 10;
+
+    EXPECT_EQ(connect("SN-P"), 0u) << "held by another computer: reported, not connected";
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(config.devices["SN-P"][kDevMacAddress].toString(), "02:00:00:00:00:04");
+    EXPECT_EQ(config.devices["SN-P"][kDevDeviceName].toString(), "Hall scanner");
+    EXPECT_GT(scan.isSingleOccupy(), 0);
+
+    EXPECT_EQ(connect("SN-R"), 0u);
+    EXPECT_EQ(changes, QStringList{"connect 127.0.0.5 "});
+    connectResult = 0x10003;
+    EXPECT_EQ(connect("SN-R"), 5u) << "the connection failed";
+    EXPECT_EQ(connect("SN-X"), 5u) << "a model without Wi-Fi is not looked for";
+    EXPECT_EQ(changes.size(), 2);
+}
