@@ -56,7 +56,9 @@ struct StoredContent {
     QVariantMap record;
 
     // A PDF content of the given raw-data records (sheet, side) with one paper setting per sheet.
-    explicit StoredContent(const QList<QPair<int, int>>& raws, int docType = 1) {
+    explicit StoredContent(const QList<QPair<int, int>>& raws, int docType = 1,
+                           const QString& contentID = QStringLiteral("AB12CD")) {
+        id = contentID;
         folder = homePath(QStringLiteral("Documents/Scans/%1").arg(id));
         QDir().mkpath(folder);
         writeFile(folder + "/scan.pdf", "%PDF-1.4\n%%EOF\n");
