@@ -212,6 +212,16 @@ TEST_F(DriverTest, TheServersEndCodesEndTheStep) {
     }
 }
 
+TEST_F(DriverTest, TheLastPageMayComeBeforeThePageResults) {
+    const QVariantMap a = suiteContent("LP0010", {{1, 1}, {2, 1}});
+    auto peer = engine({a});
+    imageServer(
+        {lastPage(2), page(QDir::home().filePath("q1.plist")), page(QDir::home().filePath("q2.plist"))});
+    auto d = driver();
+    EXPECT_EQ(change(*d, {"LP0010"}).value("ERROR_CODE").toInt(), 0);
+    EXPECT_EQ(peer->records("TYPE_CHANGE").size(), 3);
+}
+
 TEST_F(DriverTest, AServerThatDiesBeforeAnyReplyEndsTheStep) {
     const QVariantMap a = suiteContent("DD0004", {{1, 1}});
     auto peer = engine({a});
