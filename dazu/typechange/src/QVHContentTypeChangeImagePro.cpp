@@ -210,15 +210,16 @@ bool QVHContentTypeChangeImagePro::sendAndWaitRefusingCancel(const QVariantMap& 
 
 ImgProReturnStatus QVHContentTypeChangeImagePro::imageProcess() {
     QVHUtility::log(QStringLiteral("imageProcess start"));
-    _noRawReply = {{"LANG", 0}, {"RECEIPTTYPE", 0}, {"TITLEFILE", ""}, {"TEXTFILE", ""}, {"METAFILE", ""}};
+    replies_->noRaw = {
+        {"LANG", 0}, {"RECEIPTTYPE", 0}, {"TITLEFILE", ""}, {"TEXTFILE", ""}, {"METAFILE", ""}};
     if (_ocrInfo._toDocType == DocType::photo && !_ocrInfo._hasRaw) return ImgProReturnStatus::success;
     if (imageMonitorApp_ <= 0) {
         // Not written by the suite's scanning software: registered as it is.
         _ocrInfo._hasRaw = false;
         if (const auto lang = QVHOcrInfo::getLangCodeByDocType(_ocrInfo._toDocType))
-            _noRawReply["LANG"] = *lang;
+            replies_->noRaw["LANG"] = *lang;
         else
-            _noRawReply.remove("LANG");
+            replies_->noRaw.remove("LANG");
         QVLOG_WARN("The document is maded by other companies, ocr do not perform.");
         return ImgProReturnStatus::success;
     }
@@ -235,15 +236,15 @@ ImgProReturnStatus QVHContentTypeChangeImagePro::imageProcess() {
     return ImgProReturnStatus::success;
 }
 
-std::optional<int> QVHContentTypeChangeImagePro::replyHandle(const QVariantMap& message) {
-    if (_ocrInfo._hasRaw) {
-        const int r = receiver.receive(message);
+std::optional<int> QVHContentTypeChangeImagePro::replyHandle(Replies& replies, const QVariantMap& message) {
+    if (replies.hasRaw) {
+        const int r = replies.receiver.receive(message);
         if (r != 0) {
             QVHUtility::log(QStringLiteral("replyHandleErro: %1").arg(r));
             return r;
         }
         QVHUtility::log(QStringLiteral("receive one reply"));
-        return receiver.isFinished() ? std::optional<int>(0) : std::nullopt;
+        return replies.receiver.isFinished() ? std::optional<int>(0) : std::nullopt;
     }
     const auto info = endInfo(message);
     if (!info) return -1;
@@ -257,7 +258,7 @@ std::optional<int> QVHContentTypeChangeImagePro::replyHandle(const QVariantMap& 
     };
     QString title, body, meta;
     qint64 receiptType = 0;
-    switch (_ocrInfo._toDocType) {
+    switch (replies.toDocType) {
     case DocType::document:
         if (!lang || !text("TITLEFILE") || !text("TEXTFILE")) return -1;
         title = *text("TITLEFILE");
@@ -274,12 +275,12 @@ std::optional<int> QVHContentTypeChangeImagePro::replyHandle(const QVariantMap& 
         return -1;
     }
     qint64 language = *lang;
-    if (language == 0) language = QVHOcrInfo::getLangCodeByDocType(_ocrInfo._toDocType).value_or(0);
-    _noRawReply = {{"LANG", language},
-                   {"RECEIPTTYPE", receiptType},
-                   {"TITLEFILE", title},
-                   {"TEXTFILE", body},
-                   {"METAFILE", meta}};
+    if (language == 0) language = QVHOcrInfo::getLangCodeByDocType(replies.toDocType).value_or(0);
+    replies.noRaw = {{"LANG", language},
+                     {"RECEIPTTYPE", receiptType},
+                     {"TITLEFILE", title},
+                     {"TEXTFILE", body},
+                     {"METAFILE", meta}};
     return 0;
 }
 
@@ -289,13 +290,15 @@ ImgProReturnStatus QVHContentTypeChangeImagePro::sendPages(const QVariantList& p
     box->pages = int(pageInfos.size());
     box->pageComplete = pageInfos.isEmpty();
     QVCommunicationClient& client = qvCommunicateClient();
-    // The handler runs on the bus's receive queue while this thread waits; the step outlives it
-    // because it is unregistered before this function returns.
+    // The handler runs on the bus's receive queue and keeps only shared state: a late answer may
+    // still be handled after this function has unregistered it.
+    replies_->hasRaw = _ocrInfo._hasRaw;
+    replies_->toDocType = _ocrInfo._toDocType;
     const QString notice =
-        client.registerNotice(QLatin1String(kReplyNotice), [this, box](const QVariantMap& m) {
+        client.registerNotice(QLatin1String(kReplyNotice), [replies = replies_, box](const QVariantMap& m) {
             std::lock_guard lock(box->mutex);
             if (box->replyDone) return;
-            if (const auto r = replyHandle(m)) {
+            if (const auto r = replyHandle(*replies, m)) {
                 box->replyDone = true;
                 box->replyCode = *r;
             }
@@ -389,7 +392,7 @@ void QVHContentTypeChangeImagePro::cancelProcess() {
 QVariantList QVHContentTypeChangeImagePro::imgProResults() const {
     QVariantList out;
     if (_ocrInfo._hasRaw) {
-        for (const QString& path : receiver.results) {
+        for (const QString& path : replies_->receiver.results) {
             QVariantMap m = readDataFromPath(path);
             m.insert(QLatin1String(DBPlistKey::ContentFilePath), path);
             out << m;
@@ -398,8 +401,8 @@ QVariantList QVHContentTypeChangeImagePro::imgProResults() const {
     }
     QVariantMap m;
     const auto copy = [&](const char* from, const char* to) {
-        if (_noRawReply.contains(QLatin1String(from)))
-            m.insert(QLatin1String(to), _noRawReply.value(QLatin1String(from)));
+        if (replies_->noRaw.contains(QLatin1String(from)))
+            m.insert(QLatin1String(to), replies_->noRaw.value(QLatin1String(from)));
     };
     copy("LANG", DBPlistKey::OcrLanguage);
     copy("RECEIPTTYPE", DBPlistKey::OCRResultType);

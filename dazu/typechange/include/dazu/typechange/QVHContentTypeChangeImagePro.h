@@ -81,14 +81,22 @@ private:
     QVHContentTypeChangeImagePro(QVHOcrInfo& info, RespondCancel respond);
     bool isTerminated() const;
     ImgProReturnStatus sendPages(const QVariantList& pageInfos, const QVariantMap& lastInfo);
-    std::optional<int> replyHandle(const QVariantMap& message); // nullopt: not final yet
+    // What the server's answers fill. Shared with the reply handler, which may still be running on
+    // the bus's queue after the step has unregistered it.
+    struct Replies {
+        ImgProResultReceiver receiver;
+        QVariantMap noRaw;
+        bool hasRaw = false;
+        DocType toDocType = DocType::document;
+    };
+    static std::optional<int> replyHandle(Replies& replies,
+                                          const QVariantMap& message); // nullopt: not final yet
     bool sendAndWaitRefusingCancel(const QVariantMap& message, bool start);
 
     QVHOcrInfo& _ocrInfo;
     RespondCancel _respondCancelHandler;
     pid_t imageMonitorApp_ = 0;
-    ImgProResultReceiver receiver;
-    QVariantMap _noRawReply;
+    std::shared_ptr<Replies> replies_ = std::make_shared<Replies>();
     int inactivityMs_ = kDefaultInactivityTimeoutMs;
 };
 
