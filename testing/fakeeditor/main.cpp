@@ -19,6 +19,22 @@
 using namespace qvh;
 using namespace QVHFileManager;
 
+// Asks the home application for its help; the send's status (0 handled).
+static int askForHelp(pid_t home) {
+    const auto target = AEHelper::targetEventDescriptor(home);
+    if (!target) return -1;
+    int status = -1;
+    bool done = false;
+    AEHelper::sendShowHelpEvent(*target, [&](int s) {
+        status = s;
+        QMetaObject::invokeMethod(
+            qApp, [&done] { done = true; }, Qt::QueuedConnection);
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    return status;
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
@@ -27,20 +43,8 @@ int main(int argc, char** argv) {
                        {"exit-when", "Stay until this file exists.", "file"},
                        {"bad-result", "Write a result record that is no property list."}});
     parser.process(app);
-    if (!parser.isSet("send-info") && parser.isSet("home-pid")) {
-        // Only the help request.
-        const auto target = AEHelper::targetEventDescriptor(pid_t(parser.value("home-pid").toInt()));
-        int status = -1;
-        bool done = false;
-        AEHelper::sendShowHelpEvent(*target, [&](int s) {
-            status = s;
-            QMetaObject::invokeMethod(
-                qApp, [&done] { done = true; }, Qt::QueuedConnection);
-        });
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-        return status == 0 ? 0 : 6;
-    }
+    const pid_t home = pid_t(parser.value("home-pid").toInt());
+    if (!parser.isSet("send-info") && parser.isSet("home-pid")) return askForHelp(home) == 0 ? 0 : 6;
     QFile archive(parser.value("send-info"));
     if (!archive.open(QIODevice::ReadOnly)) return 2;
     const QVHSendInfoRef sendInfo = QVHSendInfo::unarchive(archive.readAll());
@@ -53,19 +57,7 @@ int main(int argc, char** argv) {
     } else if (!sendInfo->contents().front()->writeTo(sendInfo->tempResultContentURL())) {
         return 4;
     }
-    int status = 0;
-    if (parser.isSet("home-pid")) {
-        const auto target = AEHelper::targetEventDescriptor(pid_t(parser.value("home-pid").toInt()));
-        if (!target) return 5;
-        bool done = false;
-        AEHelper::sendShowHelpEvent(*target, [&](int s) {
-            status = s;
-            QMetaObject::invokeMethod(
-                qApp, [&done] { done = true; }, Qt::QueuedConnection);
-        });
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    }
+    const int status = parser.isSet("home-pid") ? askForHelp(home) : 0;
     if (parser.isSet("exit-when"))
         while (!QFile::exists(parser.value("exit-when")))
             QThread::msleep(20);

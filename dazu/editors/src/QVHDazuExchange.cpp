@@ -31,12 +31,6 @@ std::optional<qint64> integer(const QVariantMap& m, const char* key) {
     if (!qv::plist::variantIsInteger(v)) return std::nullopt;
     return qv::plist::variantAsInteger(v);
 }
-std::optional<QVariantList> mapList(const QVariant& v) {
-    if (v.typeId() != QMetaType::QVariantList) return std::nullopt;
-    for (const QVariant& e : v.toList())
-        if (e.typeId() != QMetaType::QVariantMap) return std::nullopt;
-    return v.toList();
-}
 QVHFileType exchangeFileType(std::optional<qint64> store) {
     if (store && *store >= 1 && *store <= 3) return QVHFileType(*store);
     return QVHFileType::other;
@@ -49,6 +43,13 @@ std::optional<quint64> sizeOf(const QString& path) {
 }
 
 } // namespace
+
+std::optional<QVariantList> asListOfDictionaries(const QVariant& v) {
+    if (v.typeId() != QMetaType::QVariantList) return std::nullopt;
+    for (const QVariant& e : v.toList())
+        if (e.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    return v.toList();
+}
 
 std::optional<QVHCropMode> cropModeFromRawValue(qint64 raw) {
     if (raw < 0 || raw > 5) return std::nullopt;
@@ -104,7 +105,7 @@ QVHContentInfoRef QVHContentInfoFromDazu::initFromDazu(const QVariantMap& dazu) 
     std::vector<QVHFileInfoRef> subs;
     try {
         subs = QVHFileInfoFromDazu::subFileInfos(
-            mapList(dazu.value(QStringLiteral("documents"))).value_or(QVariantList()));
+            asListOfDictionaries(dazu.value(QStringLiteral("documents"))).value_or(QVariantList()));
     } catch (const QVHExchangeDataError&) {
         return nullptr;
     }
@@ -174,7 +175,7 @@ bool QVHContentInfoFromDazu::checkFileChanged(const QVariantMap& dazu) {
         return differs(files.first(), pathOfURL(*url));
     }
     if (*fileType == 4) return true;
-    const auto documents = mapList(dazu.value(QStringLiteral("documents")));
+    const auto documents = asListOfDictionaries(dazu.value(QStringLiteral("documents")));
     if (!documents) return true;
     QStringList pages;
     for (const QVariant& d : *documents)

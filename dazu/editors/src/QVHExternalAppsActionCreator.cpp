@@ -19,13 +19,6 @@ namespace {
 using Client = QVCommunicationClient;
 using Send = QString (Client::*)(const QVariantMap&, Client::MessageHandler, Client::CommunicateError);
 
-std::optional<QVariantList> mapList(const QVariant& v) {
-    if (v.typeId() != QMetaType::QVariantList) return std::nullopt;
-    for (const QVariant& e : v.toList())
-        if (e.typeId() != QMetaType::QVariantMap) return std::nullopt;
-    return v.toList();
-}
-
 redux::ActionPtr makeAction(QVHExternalAppsActionType type, const QVHSendInfoRef& sendInfo,
                             const QVariantMap& registerInfo, Send send,
                             const QVHExternalAppsActionCreator::DidSave& didSave) {
@@ -116,13 +109,13 @@ redux::ActionPtr QVHExternalAppsActionCreator::saveRemoveNewsBackgroundResults(c
 void QVHExternalAppsActionCreator::mergeA3Results(const QVariant& reply) {
     if (reply.typeId() != QMetaType::QVariantMap) return;
     const QVariantMap m = reply.toMap();
-    const auto old = mapList(m.value(QStringLiteral("OldContents")));
+    const auto old = asListOfDictionaries(m.value(QStringLiteral("OldContents")));
     const QVariant fresh = m.value(QStringLiteral("NewContent"));
     if (!old || fresh.typeId() != QMetaType::QVariantMap) return;
     QStringList ids;
     const QVariant content = fresh.toMap().value(QStringLiteral("Content"));
     if (content.typeId() == QMetaType::QVariantMap)
-        if (const auto inserted = mapList(content.toMap().value(QStringLiteral("inserted"))))
+        if (const auto inserted = asListOfDictionaries(content.toMap().value(QStringLiteral("inserted"))))
             for (const QVariant& c : *inserted)
                 if (const QVariant id = c.toMap().value(QStringLiteral("objectId"));
                     id.typeId() == QMetaType::QString)

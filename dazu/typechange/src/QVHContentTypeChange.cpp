@@ -25,11 +25,6 @@ QVariantMap errorDict(DocTypeChangeErrorCode c) {
     return {{QStringLiteral("ERROR_CODE"), int(c)}};
 }
 
-bool engineAlive(pid_t pid) {
-    return pid > 0 &&
-           QVXPCService::registeredProcessID(QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE)) == pid &&
-           (::kill(pid, 0) == 0 || errno == EPERM);
-}
 } // namespace
 
 QVHContentTypeChange::QVHContentTypeChange(Block communicateBlock, Block progressBlock,
@@ -114,7 +109,7 @@ bool QVHContentTypeChange::changeContents(const QStringList& contentIDs, DocType
     {
         std::unique_lock lock(lookup->mutex);
         while (!lookup->finished) {
-            if (!engineAlive(engine)) {
+            if (!QVHUtility::isEngineAlive(engine)) {
                 lookup->sendError =
                     QVXPCError{QString(), 7, QStringLiteral("the registration engine has ended")};
                 break;

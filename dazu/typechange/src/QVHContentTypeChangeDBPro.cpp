@@ -22,13 +22,6 @@ constexpr auto kPollCap = std::chrono::milliseconds(500);
 
 enum MessageKind { kFinish, kErrorRe, kCancel };
 
-bool engineAlive(pid_t pid) {
-    if (pid <= 0) return false;
-    if (QVXPCService::registeredProcessID(QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE)) != pid)
-        return false;
-    return ::kill(pid, 0) == 0 || errno == EPERM;
-}
-
 RegReturnStatus mapSendError(int code, const QString& reason) {
     QVHUtility::log(QStringLiteral("send error %1: %2").arg(code).arg(reason));
     return {code == 6 || code == 7 || code == 8 ? RegReturnStatus::crash : RegReturnStatus::error};
@@ -126,7 +119,7 @@ QVHContentTypeChangeDBPro::wait(Box& box, CancelPolicy policy,
             seen = box.generation;
             lastChange = std::chrono::steady_clock::now();
         }
-        if (!engineAlive(engine)) {
+        if (!QVHUtility::isEngineAlive(engine)) {
             QVHUtility::log(QStringLiteral("the registration engine has ended"));
             return {RegReturnStatus::crash};
         }

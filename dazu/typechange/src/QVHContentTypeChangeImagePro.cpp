@@ -29,10 +29,6 @@ QString imageServerName() {
     return QLatin1String(qv::xpc::QVXPC_PROCESS_IMGPROCESS_DAZU);
 }
 
-bool processAlive(pid_t pid) {
-    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
-}
-
 std::optional<QVariantMap> endInfo(const QVariantMap& message) {
     const QVariant data = message.value(QLatin1String(I::spck));
     if (data.typeId() != QMetaType::QByteArray) return std::nullopt;
@@ -87,7 +83,7 @@ pid_t ProcessController::launchOCRProcessWithParam(const QString& param) {
     for (int round = 0; round < 120; ++round) {
         QVLOG_INFO("--------- sleep time : %d second(s) ---------", round);
         if (const pid_t running = qv::launch::runningPid(*program); running == started) return running;
-        if (!processAlive(started)) return 0;
+        if (!QVHUtility::isProcessAlive(started)) return 0;
         QThread::msleep(g_checkIntervalMs);
     }
     // A server that never registered must not take the next content's messages.
@@ -156,7 +152,7 @@ QVHContentTypeChangeImagePro::QVHContentTypeChangeImagePro(QVHOcrInfo& info, Res
 QVHContentTypeChangeImagePro::~QVHContentTypeChangeImagePro() = default;
 
 bool QVHContentTypeChangeImagePro::isTerminated() const {
-    return !processAlive(imageMonitorApp_);
+    return !QVHUtility::isProcessAlive(imageMonitorApp_);
 }
 
 bool QVHContentTypeChangeImagePro::isCreatedByQuvindra(DocType toDocType, int fileType,

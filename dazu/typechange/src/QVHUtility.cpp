@@ -1,6 +1,7 @@
 #include "dazu/typechange/QVHUtility.h"
 
 #include "QVLog/QVLog.h"
+#include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/Paths.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 namespace qv::dazu {
@@ -79,6 +81,15 @@ bool QVHUtility::cleanTmpSaveFolder(const QString& path) {
     const QString canonical = info.canonicalFilePath();
     if (QFileInfo(canonical).path() != root) return false;
     return QDir(canonical).removeRecursively();
+}
+
+bool QVHUtility::isProcessAlive(pid_t pid) {
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
+bool QVHUtility::isEngineAlive(pid_t pid) {
+    return QVXPCService::registeredProcessID(QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE)) == pid &&
+           isProcessAlive(pid);
 }
 
 void QVHUtility::log(const QString& text) {

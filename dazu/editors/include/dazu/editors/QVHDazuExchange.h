@@ -26,6 +26,8 @@ enum class QVHCropMode : int {
     cutPaper = 5,
 };
 std::optional<QVHCropMode> cropModeFromRawValue(qint64 raw);
+// The value as a list whose elements are all dictionaries, or none.
+std::optional<QVariantList> asListOfDictionaries(const QVariant& value);
 inline constexpr char kCropModeKeyName[] = "Crop Mode";
 
 // File records from content dictionaries.

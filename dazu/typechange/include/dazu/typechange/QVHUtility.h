@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <sys/types.h>
 
 namespace qv::dazu {
 
@@ -27,6 +28,10 @@ public:
     // Removes a working folder made by createWorkingPath; false (nothing removed) for any path that
     // is not a folder directly below workingRoot() once links are followed.
     static bool cleanTmpSaveFolder(const QString& path);
+    // A live process of this user's session (a zombie-free pid that still exists).
+    static bool isProcessAlive(pid_t pid);
+    // The registration engine still holds its bus name with the process `pid` seen at the start.
+    static bool isEngineAlive(pid_t pid);
     // One info line "QuvindraDazu: <text>".
     static void log(const QString& text);
 
