@@ -222,6 +222,17 @@ TEST_F(DriverTest, TheLastPageMayComeBeforeThePageResults) {
     EXPECT_EQ(peer->records("TYPE_CHANGE").size(), 3);
 }
 
+TEST_F(DriverTest, AServerThatSendsNoPageCompletesAtOnce) {
+    const QVariantMap a = suiteContent("ZP0011", {{1, 1}});
+    auto peer = engine({a});
+    imageServer({lastPage(0)});
+    auto d = driver();
+    EXPECT_EQ(change(*d, {"ZP0011"}).value("ERROR_CODE").toInt(), 0);
+    const auto sent = peer->records("TYPE_CHANGE");
+    ASSERT_EQ(sent.size(), 1); // the finish alone
+    EXPECT_EQ(sent[0].value("ContentCount").toInt(), 0);
+}
+
 TEST_F(DriverTest, AServerThatDiesBeforeAnyReplyEndsTheStep) {
     const QVariantMap a = suiteContent("DD0004", {{1, 1}});
     auto peer = engine({a});
