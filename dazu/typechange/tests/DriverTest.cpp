@@ -1,0 +1,303 @@
+// The whole change against a scripted registration engine and a scripted image-processing server
+// that the driver launches itself, on a private bus.
+#include "Fixture.h"
+
+#include "QVDBManager/StackSearches.h"
+#include "dazu/QVCommunicationClient.h"
+#include "dazu/typechange/QVHContentTypeChange.h"
+#include "dazu/typechange/QVHUtility.h"
+#include "qv/launch/Launch.h"
+#include "qv/testing/BusPeer.h"
+#include "qv/testing/BusTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
+
+namespace qv::dazu {
+namespace {
+
+using Peer = qv::testing::BusPeer;
+using qv::testing::waitUntil;
+
+const QString kEngine = QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE);
+
+// A PDF the suite's scanning software wrote (its creator names the suite).
+const QByteArray kSuitePdf = "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                             "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                             "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>endobj\n"
+                             "4 0 obj<</Creator(Quvindra Zove)>>endobj\n"
+                             "trailer<</Root 1 0 R/Info 4 0 R/Size 5>>\n%%EOF\n";
+
+// What the blocks of the driver saw, from whichever thread.
+struct Seen {
+    std::mutex mutex;
+    std::condition_variable changed;
+    QList<QVariantMap> progress;
+    std::optional<QVariantMap> outcome;
+    int outcomes = 0;
+    bool waitOutcome() {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(60), [&] { return outcome.has_value(); });
+    }
+};
+
+class DriverTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        int code = -1;
+        qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
+        ASSERT_EQ(code, 0);
+        ProcessController::setCheckIntervalMsForTest(50);
+    }
+    void SetUp() override { testing::writeHomeSettings({{"Document", 1}, {"Receipt", 5}, {"Card", 2}}); }
+
+    // A stored raw content whose result file the suite wrote.
+    QVariantMap suiteContent(const QString& id, const QList<QPair<int, int>>& raws) {
+        testing::StoredContent c(raws, 1, id);
+        testing::writeFile(c.folder + "/scan.pdf", kSuitePdf);
+        return c.record;
+    }
+    // The engine answers the lookup with `records` and the finish with a result list.
+    std::unique_ptr<Peer> engine(const QVariantList& records, const QStringList& more = {}) {
+        const QString files = QDir::home().filePath(QString("files-%1.plist").arg(++counter));
+        qv::plist::writePlist(
+            files,
+            QVariantList{QVariantMap{{"FetchedResultsKey", qv::db::StackSearches::encodeChunk(records)}}},
+            qv::plist::Format::Xml);
+        const QString results = QDir::home().filePath("results.plist");
+        qv::plist::writePlist(results, QVariantList{QVariantMap{{"ContentID", "done"}}},
+                              qv::plist::Format::Xml);
+        QStringList args{
+            "--name", kEngine,
+            "--on",   "ACTION_FILE_SEARCH setfile FILES " + files,
+            "--on",   "ACTION_FILE_SEARCH reply",
+            "--on",   "TYPE_CHANGE[LastContent=1] setfile Results " + results,
+            "--on",   "TYPE_CHANGE[LastContent=1] sessionreply TYPE_CHANGE_FINISHED",
+            "--on",   "TYPE_CHANGE_CANCEL sessionreply TYPE_CHANGE_CANCEL_FINISHED",
+            "--on",   "TYPE_CHANGE_REGISTER_ERROR_RE sessionreply TYPE_CHANGE_REGISTER_ERROR_FINISHED"};
+        for (const QString& r : more)
+            args << "--on" << r;
+        auto peer = std::make_unique<Peer>("QvhRegister", args);
+        EXPECT_TRUE(peer->ready());
+        return peer;
+    }
+    // The image server the driver launches: answers the finish message with `replies` and leaves.
+    QString imageServer(const QVariantList& endInfos, const QStringList& rules = {}) {
+        QVariantList messages;
+        for (const QVariant& e : endInfos)
+            messages << QVariantMap{
+                {"EventClass", "smec"},
+                {"EventID", "spsf"},
+                {"spck", QVariantMap{{"QVBUSPEER_ARCHIVE", "NSDictionary"}, {"DICT", e}}}};
+        const QString replies = QDir::home().filePath(QString("replies-%1.plist").arg(++counter));
+        qv::plist::writePlist(replies, messages, qv::plist::Format::Xml);
+        imageRecord = QDir::home().filePath(QString("image-%1.plist").arg(counter));
+        QStringList args{"--name",   QLatin1String(qv::xpc::QVXPC_PROCESS_IMGPROCESS_DAZU),
+                         "--record", imageRecord,
+                         "--alias",  "QVXPC_PROCESS_DAZU=" + qv::testing::selfProcessName()};
+        for (const QString& r : rules)
+            args << "--on" << r;
+        args << "--on"
+             << "*[EventID=smei] sendfile QVXPC_PROCESS_DAZU " + replies << "--on"
+             << "*[EventID=smei] exit";
+        qv::launch::Registry::shared().setProgram(
+            {kImageProcessBundleId, qv::testing::busPeerAs("QvhImgMonitor"), args, QString()});
+        return imageRecord;
+    }
+    static QVariantMap page(const QString& path) {
+        qv::plist::writePlist(path, QVariantMap{{"PageKey", "value"}}, qv::plist::Format::Xml);
+        return {{"LASTPAGE", false}, {"ENDSTATUS", 0}, {"PAGERESULTPATH", path}};
+    }
+    static QVariantMap lastPage(int count) { return {{"LASTPAGE", true}, {"SENDCONTENTCOUNT", count}}; }
+
+    // Runs a change to a receipt and waits for its one outcome.
+    QVariantMap change(QVHContentTypeChange& driver, const QStringList& ids, bool* started = nullptr) {
+        auto future =
+            std::async(std::launch::async, [&] { return driver.changeContents(ids, DocType::receipt); });
+        EXPECT_TRUE(waitUntil(
+            [&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30000));
+        const bool ok = future.get();
+        if (started) *started = ok;
+        if (!ok) return {};
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                std::lock_guard l(seen->mutex);
+                return seen->outcome.has_value();
+            },
+            60000));
+        std::lock_guard lock(seen->mutex);
+        return seen->outcome.value_or(QVariantMap());
+    }
+    std::unique_ptr<QVHContentTypeChange> driver(std::function<void(bool)> respond = [](bool) {}) {
+        auto s = seen;
+        return std::make_unique<QVHContentTypeChange>(
+            [s](const QVariantMap& m) {
+                std::lock_guard lock(s->mutex);
+                s->outcome = m;
+                ++s->outcomes;
+                s->changed.notify_all();
+            },
+            [s](const QVariantMap& m) {
+                std::lock_guard lock(s->mutex);
+                s->progress << m;
+            },
+            std::move(respond));
+    }
+    int workingFolders() const {
+        return QDir(QVHUtility::workingRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    }
+
+    std::shared_ptr<Seen> seen = std::make_shared<Seen>();
+    QString imageRecord;
+    static inline int counter = 0;
+};
+
+TEST_F(DriverTest, TwoContentsAreReprocessedAndRegisteredUnderOneSession) {
+    const QVariantMap a = suiteContent("AA0001", {{2, 1}, {1, 1}, {1, 2}});
+    const QVariantMap b = suiteContent("BB0002", {{1, 1}});
+    auto peer = engine({a, b});
+    const QString rec = imageServer(
+        {page(QDir::home().filePath("p1.plist")), page(QDir::home().filePath("p2.plist")), lastPage(2)});
+    const int before = workingFolders();
+    auto d = driver();
+    const QVariantMap outcome = change(*d, {"AA0001", "BB0002"});
+    EXPECT_EQ(outcome.value("ERROR_CODE").toInt(), 0);
+    EXPECT_EQ(outcome.value("Results").toList().size(), 1);
+    {
+        std::lock_guard lock(seen->mutex);
+        ASSERT_EQ(seen->progress.size(), 3);
+        EXPECT_EQ(seen->progress[0], (QVariantMap{{"TotalCount", 2}, {"CompletedCount", 0}}));
+        EXPECT_EQ(seen->progress[2], (QVariantMap{{"TotalCount", 2}, {"CompletedCount", 2}}));
+        EXPECT_EQ(seen->outcomes, 1);
+    }
+    // The server got the start, the two sheets of the first content in order and the finish.
+    const QVariantList got = qv::plist::readPlist(rec).toList();
+    QStringList events;
+    for (const QVariant& m : got)
+        events << m.toMap().value("EventID").toString();
+    EXPECT_EQ(events.mid(events.size() - 2), QStringList({"smap", "smei"}));
+    const QList<QVariantMap> pages = peer->records("TYPE_CHANGE");
+    ASSERT_EQ(pages.size(), 5); // 2 + 2 pages and the finish
+    for (const QVariantMap& p : pages)
+        EXPECT_EQ(p.value("SESSIONID"), pages[0].value("SESSIONID"));
+    EXPECT_EQ(pages[0].value("ContentID").toString(), "AA0001");
+    EXPECT_EQ(pages[0].value("PageKey").toString(), "value");
+    EXPECT_EQ(pages[4].value("ContentCount").toInt(), 4);
+    EXPECT_EQ(workingFolders(), before);
+}
+
+TEST_F(DriverTest, TheServersEndCodesEndTheStep) {
+    struct Row {
+        int endStatus;
+        int errorCode;
+    };
+    for (const Row& row : {Row{97, 6}, Row{149, 5}, Row{5, 2}, Row{517, 0}}) {
+        seen = std::make_shared<Seen>();
+        const QVariantMap a = suiteContent("CC0003", {{1, 1}});
+        auto peer = engine({a});
+        imageServer({QVariantMap{{"LASTPAGE", false}, {"ENDSTATUS", row.endStatus}}});
+        auto d = driver();
+        EXPECT_EQ(change(*d, {"CC0003"}).value("ERROR_CODE").toInt(), row.errorCode) << row.endStatus;
+        if (row.endStatus == 517) {
+            // Registered as without raw data.
+            const auto pages = peer->records("TYPE_CHANGE");
+            ASSERT_FALSE(pages.isEmpty());
+            EXPECT_EQ(pages[0].value("HasRawFile").toInt(), 0);
+        }
+    }
+}
+
+TEST_F(DriverTest, TheLastPageMayComeBeforeThePageResults) {
+    const QVariantMap a = suiteContent("LP0010", {{1, 1}, {2, 1}});
+    auto peer = engine({a});
+    imageServer(
+        {lastPage(2), page(QDir::home().filePath("q1.plist")), page(QDir::home().filePath("q2.plist"))});
+    auto d = driver();
+    EXPECT_EQ(change(*d, {"LP0010"}).value("ERROR_CODE").toInt(), 0);
+    EXPECT_EQ(peer->records("TYPE_CHANGE").size(), 3);
+}
+
+TEST_F(DriverTest, AServerThatSendsNoPageCompletesAtOnce) {
+    const QVariantMap a = suiteContent("ZP0011", {{1, 1}});
+    auto peer = engine({a});
+    imageServer({lastPage(0)});
+    auto d = driver();
+    EXPECT_EQ(change(*d, {"ZP0011"}).value("ERROR_CODE").toInt(), 0);
+    const auto sent = peer->records("TYPE_CHANGE");
+    ASSERT_EQ(sent.size(), 1); // the finish alone
+    EXPECT_EQ(sent[0].value("ContentCount").toInt(), 0);
+}
+
+TEST_F(DriverTest, AServerThatDiesBeforeAnyReplyEndsTheStep) {
+    const QVariantMap a = suiteContent("DD0004", {{1, 1}});
+    auto peer = engine({a});
+    imageServer({}, {"*[EventID=smap] exit 0"});
+    auto d = driver();
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(change(*d, {"DD0004"}).value("ERROR_CODE").toInt(), 2);
+}
+
+TEST_F(DriverTest, ACancelBeforeTheSecondContentIsConfirmedAndSentToTheEngine) {
+    const QVariantMap a = suiteContent("EE0005", {{1, 1}});
+    const QVariantMap b = suiteContent("FF0006", {{1, 1}});
+    const QVariantMap c = suiteContent("GG0007", {{1, 1}});
+    auto peer = engine({a, b, c});
+    imageServer({page(QDir::home().filePath("p1.plist")), lastPage(1)});
+    QVHContentTypeChange* raw = nullptr;
+    auto s = seen;
+    auto d = std::make_unique<QVHContentTypeChange>(
+        [s](const QVariantMap& m) {
+            std::lock_guard lock(s->mutex);
+            s->outcome = m;
+        },
+        [s, &raw](const QVariantMap& m) {
+            std::lock_guard lock(s->mutex);
+            s->progress << m;
+            if (m.value("CompletedCount").toInt() == 1) raw->requestCancel();
+        },
+        [&raw](bool ask) {
+            if (ask) raw->cancelOperation(true);
+        });
+    raw = d.get();
+    const QVariantMap outcome = change(*d, {"EE0005", "FF0006", "GG0007"});
+    EXPECT_EQ(outcome, (QVariantMap{{"ERROR_CODE", 1}}));
+    {
+        std::lock_guard lock(seen->mutex);
+        EXPECT_EQ(seen->progress.last().value("CompletedCount").toInt(), 1);
+    }
+    const auto cancels = peer->records("TYPE_CHANGE_CANCEL");
+    ASSERT_EQ(cancels.size(), 1);
+    EXPECT_EQ(cancels[0].value("SESSIONID"), peer->records("TYPE_CHANGE").value(0).value("SESSIONID"));
+    EXPECT_EQ(cancels[0].value("NeedDelete").toString(), "1");
+}
+
+TEST_F(DriverTest, TheEnginesFullDiskBroadcastEndsTheChangeWithCode5) {
+    const QVariantMap a = suiteContent("HH0008", {{1, 1}});
+    auto peer = engine({a}, {"TYPE_CHANGE set ERROR_CODE 2", "TYPE_CHANGE reply TYPE_CHANGE_REGISTER_ERROR"});
+    imageServer({page(QDir::home().filePath("p1.plist")), lastPage(1)});
+    auto d = driver();
+    EXPECT_EQ(change(*d, {"HH0008"}).value("ERROR_CODE").toInt(), 5);
+    EXPECT_EQ(peer->records("TYPE_CHANGE_REGISTER_ERROR_RE").size(), 1);
+}
+
+TEST_F(DriverTest, NothingToChangeStartsNothing) {
+    QVariantMap a = suiteContent("II0009", {{1, 1}});
+    a["docType"] = 4; // already a receipt
+    auto peer = engine({a});
+    auto d = driver();
+    bool started = true;
+    change(*d, {"II0009"}, &started);
+    EXPECT_FALSE(started);
+    std::lock_guard lock(seen->mutex);
+    EXPECT_TRUE(seen->progress.isEmpty());
+    EXPECT_FALSE(seen->outcome);
+}
+
+} // namespace
+} // namespace qv::dazu
