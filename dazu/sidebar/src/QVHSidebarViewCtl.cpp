@@ -508,6 +508,7 @@ void QVHSidebarViewCtl::refreshFolderItems(const std::optional<QVFoldersModel>&,
     vm.folderTree = current->foldersModel;
     _isFirstReload = false;
     model_->applyFolderCopy(copyFolderTree(*current));
+    model_->fetchOpenedRows([view = view_](const QModelIndex& i) { return view && view->isExpanded(i); });
 }
 
 void QVHSidebarViewCtl::refreshTagSmartViewItem(const std::optional<QVMetasModel>&,

@@ -385,6 +385,22 @@ void SidebarModel::applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy) {
             if (changed.contains(e.get()) && !changedRecords.contains(it.key())) redraw(e);
 }
 
+void SidebarModel::fetchOpenedRows(const std::function<bool(const QModelIndex&)>& isOpen) {
+    QV_ASSERT_GUI_THREAD();
+    if (!isOpen) return;
+    std::vector<QModelIndex> open{QModelIndex()};
+    while (!open.empty()) {
+        const QModelIndex parent = open.back();
+        open.pop_back();
+        for (int r = 0; r < rowCount(parent); ++r) {
+            const QModelIndex i = index(r, 0, parent);
+            if (!isOpen(i)) continue;
+            if (canFetchMore(i)) fetchMore(i);
+            open.push_back(i);
+        }
+    }
+}
+
 SidebarNode SidebarModel::elementAt(const QModelIndex& index) const {
     if (!index.isValid() || index.model() != this) return nullptr;
     return nodeOf(index)->element;

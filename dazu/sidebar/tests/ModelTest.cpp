@@ -293,3 +293,26 @@ TEST(SidebarModel, UnderATreeView) {
 }
 
 } // namespace
+
+TEST(SidebarModel, ThisPCOpenedBeforeTheFirstLoadShowsTheFoldersWhenTheyCome) {
+    app();
+    World w;
+    QTreeView view;
+    view.setModel(&w.model);
+    view.resize(218, 400);
+    view.doItemsLayout();
+    // The slice's first state (no folders) reaches the model, the user opens This PC on "Loading".
+    w.model.applyFolderCopy(copyFolderTree(w.tree.model()));
+    view.expand(w.thisPC());
+    ASSERT_EQ(w.names(w.thisPC()), QStringList{"T:IDS_SidebarItem_Name_Loading"});
+    w.apply(T::loadInitState, w.store.records({"Library", "Docs"}));
+    w.model.fetchOpenedRows([&](const QModelIndex& i) { return view.isExpanded(i); });
+    EXPECT_EQ(w.requested, (QStringList{w.store.id("Library"), w.store.id("Docs")}));
+    w.load("Library", {"A", "B"});
+    w.load("Docs", {"D1"});
+    EXPECT_EQ(w.names(w.thisPC()), (QStringList{"Library", "Docs"}));
+    // A folder already asked for is not asked for again.
+    w.model.fetchOpenedRows([&](const QModelIndex& i) { return view.isExpanded(i); });
+    EXPECT_EQ(w.requested.count(w.store.id("Library")), 1);
+    EXPECT_EQ(w.requested.count(w.store.id("Docs")), 1);
+}

@@ -59,6 +59,10 @@ public:
     // redrawn), the folder nodes kept by identity where the folder stays, This PC's children set
     // to the top level, then the whole tree diffed.
     void applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy);
+    // Asks for the children of every open row that still shows "Loading" and can ask now: a view
+    // asks only when a row is opened, so a row opened before its folders arrived would wait for
+    // ever. `isOpen` tells the open rows (a view's isExpanded).
+    void fetchOpenedRows(const std::function<bool(const QModelIndex&)>& isOpen);
     double folderUpdateDate() const { return folderUpdateDate_; }
 
     // Redraws every row of the element and, with `reloadChildren`, diffs their children again.
