@@ -38,6 +38,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <unistd.h>
 
@@ -297,5 +298,10 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         return 0;
     }
-    return app.exec();
+    const int code = app.exec();
+    // The bus's receive thread may still be inside a step: leave without running the destructors
+    // of the statics that thread reads.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
 }
