@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 using namespace qv::dazu;
 namespace IK = qv::db::ItemKey;
 
@@ -155,9 +158,11 @@ TEST_F(DataSyncBus, PreviewTheEngineSavedShowsOnThePane) {
               QVariantMap{{"ACTION", "ACTION_SAVE_SYNCFILES_PREVIEW_RE"},
                           {"SESSIONID", request.value("SESSIONID")},
                           {"ERROR_CODE", 0}});
-    bool sent = false;
+    auto sent = std::make_shared<std::atomic<int>>(-1); // the send result comes on the send queue
     QVXPCService::sharedXPCService()->sendInfo(kEngine, QVariantMap{{"ACTION", "QVTEST_ANSWER_PREVIEW"}},
-                                               [&](const QVXPCError& e) { sent = e.code == 0; });
+                                               [sent](const QVXPCError& e) { *sent = e.code; });
+    ASSERT_TRUE(waitUntil([&] { return *sent != -1; }));
+    ASSERT_EQ(*sent, 0);
     ASSERT_TRUE(waitUntil([&] { return !pane.images.empty(); }));
     EXPECT_FALSE(pane.images[0].bdefault);
     ASSERT_TRUE(pane.images[0].img);
