@@ -83,6 +83,7 @@ protected:
         qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
         ASSERT_EQ(code, 0);
         QVHDataSyncRespond::shared().clear();
+        QDir(SYNCDATA_MANAGED_FOLDER_HEAD()).removeRecursively(); // no preview of a test before
     }
     void TearDown() override { qvCommunicateClient().invlidationConnection(); }
 

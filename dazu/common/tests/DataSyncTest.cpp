@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -117,9 +118,9 @@ public:
     bool setQCloudInfoPlist(const QString& key, const QVariant& value) override {
         return setQCloudInfoPlist(QVariantMap{{key, value}});
     }
-    void waitForDownloads(size_t n) {
+    bool waitForDownloads(size_t n) {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return downloads.size() >= n; });
+        return changed.wait_for(lock, std::chrono::seconds(20), [&] { return downloads.size() >= n; });
     }
     void release() {
         std::lock_guard lock(mutex);
@@ -148,6 +149,8 @@ protected:
         cloud = std::make_shared<FakeCloud>();
         setCloudServices(cloud);
         QVHDataSyncRespond::shared().clear();
+        // Every test starts without the pictures of the one before.
+        QDir(SYNCDATA_MANAGED_FOLDER_HEAD()).removeRecursively();
     }
     void TearDown() override {
         cloud->release();
@@ -221,7 +224,7 @@ TEST_F(DataSync, CloudFetchesOncePerContentNewestFirstAndNotForAReusedOrGoneView
     QObject wrongKind;
     // A first download holds the queue while the others wait.
     QVHSyncImage::shared().getThumbnail(synced("B0", managed("thumbs/b0.png")), &blocker);
-    cloud->waitForDownloads(1);
+    ASSERT_TRUE(cloud->waitForDownloads(1));
     QVHSyncImage::shared().getThumbnail(synced("B1", managed("thumbs/b1.png")), &first);
     QVHSyncImage::shared().getThumbnail(synced("B1", managed("thumbs/b1.png")), &second);
     QVHSyncImage::shared().getThumbnail(synced("B2", managed("thumbs/b2.png")), &reused);
@@ -466,9 +469,10 @@ TEST_F(DataSync, ReauthorisationStartsOnlyForTheStorageServiceOfTheHomeApplicati
     std::vector<QString> started;
     cloud->services = {QVariant(5), QVariantMap{{"name", "box"}},
                        QVariantMap{{"name", "google"}, {"authorized", false}}};
+    QVHExternalServiceAuthorizer* const before = appAuthCtrlForSyncRefreshToken();
     externalServiceAuthorizerFactory() = nullptr; // not the home application: nothing starts
     dataSyncAuthorizeService();
-    EXPECT_EQ(appAuthCtrlForSyncRefreshToken(), nullptr);
+    EXPECT_EQ(appAuthCtrlForSyncRefreshToken(), before);
     externalServiceAuthorizerFactory() = [&] { return std::make_unique<RecordingAuthorizer>(&started); };
     cloud->servicesCode = 66;
     dataSyncAuthorizeService();
@@ -477,6 +481,7 @@ TEST_F(DataSync, ReauthorisationStartsOnlyForTheStorageServiceOfTheHomeApplicati
     dataSyncAuthorizeService();
     EXPECT_EQ(started, (std::vector<QString>{"google"}));
     EXPECT_NE(appAuthCtrlForSyncRefreshToken(), nullptr);
+    EXPECT_NE(appAuthCtrlForSyncRefreshToken(), before); // the new controller replaces the old one
     cloud->services = {QVariantMap{{"name", "Google"}}};
     dataSyncAuthorizeService();
     EXPECT_EQ(started.size(), 1u);
