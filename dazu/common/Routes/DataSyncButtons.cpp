@@ -42,32 +42,6 @@ void dropTimer(QPointer<QTimer>& timer) {
     timer = nullptr;
 }
 
-// A new repeating timer of the owner's animation, replacing the one before.
-void restartTimer(QObject* owner, QPointer<QTimer>& timer, std::function<void()> action) {
-    dropTimer(timer);
-    timer = new QTimer(owner);
-    timer->setInterval(kTimerIntervalMs);
-    QObject::connect(timer, &QTimer::timeout, owner, std::move(action));
-    timer->start();
-}
-
-// A state other than syncing ends the animation and forgets the progress.
-void leaveSyncing(QPointer<QTimer>& timer, double& infoProgress) {
-    dropTimer(timer);
-    if (infoProgress != -1.0) infoProgress = -1.0;
-}
-
-// One tick: none when real progress arrived (the timer ends), else the next picture.
-std::optional<QImage> nextWaitPicture(QPointer<QTimer>& timer, double infoProgress, int& rotateIndex,
-                                      int side) {
-    if (infoProgress > 0) {
-        dropTimer(timer);
-        return std::nullopt;
-    }
-    rotateIndex = (rotateIndex + kRotationStep) % 360; // C++'s remainder keeps the dividend's sign
-    return dataSyncWaitImage(side, rotateIndex);
-}
-
 } // namespace
 
 QImage dataSyncWaitImage(int side, int degrees) {
@@ -130,40 +104,60 @@ void QVHMouseOverButton::leaveEvent(QEvent* event) {
     QPushButton::leaveEvent(event);
 }
 
+// ---- the shared wait animation ----
+
+QVDataSyncWaitAnimation::~QVDataSyncWaitAnimation() {
+    dropTimer(timmer_);
+}
+
+void QVDataSyncWaitAnimation::setDataSyncStatus(int status) {
+    dataSyncStatus_ = status;
+    if (status == 1) {
+        startWaitAnimation();
+        return;
+    }
+    dropTimer(timmer_);
+    if (infoProgress != -1.0) infoProgress = -1.0;
+}
+
+void QVDataSyncWaitAnimation::startWaitAnimation() {
+    dropTimer(timmer_);
+    QObject* owner = animationOwner();
+    timmer_ = new QTimer(owner);
+    timmer_->setInterval(kTimerIntervalMs);
+    QObject::connect(timmer_, &QTimer::timeout, owner, [this] { timerAction(); });
+    timmer_->start();
+}
+
+void QVDataSyncWaitAnimation::timerAction() {
+    QMetaObject::invokeMethod(
+        animationOwner(), [this] { repeatRotateWaitImage(); }, Qt::QueuedConnection);
+}
+
+void QVDataSyncWaitAnimation::repeatRotateWaitImage() {
+    if (infoProgress > 0) {
+        dropTimer(timmer_); // the owning view shows the progress now
+        return;
+    }
+    rotateIndex_ = (rotateIndex_ + kRotationStep) % 360; // C++'s remainder keeps the dividend's sign
+    showWaitImage(dataSyncWaitImage(waitImageSide(), rotateIndex_));
+}
+
+void QVDataSyncWaitAnimation::stopTimer() {
+    dropTimer(timmer_);
+}
+
 // ---- QVColorImageButtonForDataSync ----
 
 QVColorImageButtonForDataSync::QVColorImageButtonForDataSync(QWidget* parent) : QVColorImageButton(parent) {}
 
 QVColorImageButtonForDataSync::~QVColorImageButtonForDataSync() {
-    dropTimer(timmer_);
+    stopTimer();
 }
 
-void QVColorImageButtonForDataSync::setDataSyncStatus(int status) {
-    dataSyncStatus_ = status;
-    if (status == 1)
-        startWaitAnimation();
-    else
-        leaveSyncing(timmer_, infoProgress);
-}
-
-void QVColorImageButtonForDataSync::startWaitAnimation() {
-    restartTimer(this, timmer_, [this] { timerAction(); });
-}
-
-void QVColorImageButtonForDataSync::timerAction() {
-    QMetaObject::invokeMethod(
-        this, [this] { repeatRotateWaitImage(); }, Qt::QueuedConnection);
-}
-
-void QVColorImageButtonForDataSync::repeatRotateWaitImage() {
-    if (const auto picture = nextWaitPicture(timmer_, infoProgress, rotateIndex_, kWaitImageSide)) {
-        setIcon(*picture);
-        update();
-    }
-}
-
-void QVColorImageButtonForDataSync::stopWaitingAnimation() {
-    dropTimer(timmer_);
+void QVColorImageButtonForDataSync::showWaitImage(const QImage& image) {
+    setIcon(image);
+    update();
 }
 
 // ---- QVHMouseOverButtonForDataSync ----
@@ -171,38 +165,16 @@ void QVColorImageButtonForDataSync::stopWaitingAnimation() {
 QVHMouseOverButtonForDataSync::QVHMouseOverButtonForDataSync(QWidget* parent) : QVHMouseOverButton(parent) {}
 
 QVHMouseOverButtonForDataSync::~QVHMouseOverButtonForDataSync() {
-    dropTimer(timmer_);
-}
-
-void QVHMouseOverButtonForDataSync::setDataSyncStatus(int status) {
-    dataSyncStatus_ = status;
-    if (status == 1)
-        startWaitAnimation();
-    else
-        leaveSyncing(timmer_, infoProgress);
-}
-
-void QVHMouseOverButtonForDataSync::startWaitAnimation() {
-    restartTimer(this, timmer_, [this] { timerAction(); });
-}
-
-void QVHMouseOverButtonForDataSync::timerAction() {
-    QMetaObject::invokeMethod(
-        this, [this] { repeatRotateWaitImage(); }, Qt::QueuedConnection);
-}
-
-void QVHMouseOverButtonForDataSync::repeatRotateWaitImage() {
-    if (const auto picture = nextWaitPicture(timmer_, infoProgress, rotateIndex_, kWaitImageSide))
-        setImage(*picture);
+    stopTimer();
 }
 
 void QVHMouseOverButtonForDataSync::mouseDown(QMouseEvent* event) {
-    if (dataSyncStatus_ == 1 || dataSyncStatus_ == 2) return;
+    if (dataSyncStatus() == 1 || dataSyncStatus() == 2) return;
     QVHMouseOverButton::mouseDown(event);
 }
 
 void QVHMouseOverButtonForDataSync::mouseEntered(QEnterEvent* event) {
-    if (dataSyncStatus_ == 1 || dataSyncStatus_ == 2) return;
+    if (dataSyncStatus() == 1 || dataSyncStatus() == 2) return;
     QVHMouseOverButton::mouseEntered(event);
 }
 

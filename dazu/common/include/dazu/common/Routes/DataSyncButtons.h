@@ -45,23 +45,31 @@ private:
     QImage image_;
 };
 
-class QVColorImageButtonForDataSync : public QVColorImageButton {
-    Q_OBJECT
+// The state and wait animation both sync buttons share: the running timer, the progress the owning view
+// set (-1: none known), the sync state (0 not synced, 1 syncing, 2 synced) and the picture's turn in
+// degrees (0, -30, ..., -330).
+class QVDataSyncWaitAnimation {
 public:
-    static constexpr int kWaitImageSide = 16;
-    explicit QVColorImageButtonForDataSync(QWidget* parent = nullptr);
-    ~QVColorImageButtonForDataSync() override;
+    virtual ~QVDataSyncWaitAnimation();
 
     QTimer* timmer() const { return timmer_; }
     double infoProgress = -1.0;
     int dataSyncStatus() const { return dataSyncStatus_; }
+    // Syncing starts the animation; any other state ends it and forgets the progress.
     void setDataSyncStatus(int status);
     int rotateIndex() const { return rotateIndex_; }
 
+    // A new 0.1 s timer (replacing a running one) whose ticks turn the picture on the GUI thread.
     void startWaitAnimation();
     void timerAction();
+    // One tick: ends the timer once real progress is known, else shows the picture turned 30 degrees on.
     void repeatRotateWaitImage();
-    void stopWaitingAnimation();
+
+protected:
+    virtual QObject* animationOwner() = 0;
+    virtual int waitImageSide() const = 0;
+    virtual void showWaitImage(const QImage& image) = 0;
+    void stopTimer();
 
 private:
     QPointer<QTimer> timmer_;
@@ -69,30 +77,34 @@ private:
     int rotateIndex_ = 0;
 };
 
-class QVHMouseOverButtonForDataSync : public QVHMouseOverButton {
+class QVColorImageButtonForDataSync : public QVColorImageButton, public QVDataSyncWaitAnimation {
+    Q_OBJECT
+public:
+    static constexpr int kWaitImageSide = 16;
+    explicit QVColorImageButtonForDataSync(QWidget* parent = nullptr);
+    ~QVColorImageButtonForDataSync() override;
+    void stopWaitingAnimation() { stopTimer(); }
+
+protected:
+    QObject* animationOwner() override { return this; }
+    int waitImageSide() const override { return kWaitImageSide; }
+    void showWaitImage(const QImage& image) override;
+};
+
+class QVHMouseOverButtonForDataSync : public QVHMouseOverButton, public QVDataSyncWaitAnimation {
     Q_OBJECT
 public:
     static constexpr int kWaitImageSide = 18;
     explicit QVHMouseOverButtonForDataSync(QWidget* parent = nullptr);
     ~QVHMouseOverButtonForDataSync() override;
 
-    QTimer* timmer() const { return timmer_; }
-    double infoProgress = -1.0;
-    int dataSyncStatus() const { return dataSyncStatus_; }
-    void setDataSyncStatus(int status);
-    int rotateIndex() const { return rotateIndex_; }
-
-    void startWaitAnimation();
-    void timerAction();
-    void repeatRotateWaitImage();
-
     void mouseDown(QMouseEvent* event) override;
     void mouseEntered(QEnterEvent* event) override;
 
-private:
-    QPointer<QTimer> timmer_;
-    int dataSyncStatus_ = 0;
-    int rotateIndex_ = 0;
+protected:
+    QObject* animationOwner() override { return this; }
+    int waitImageSide() const override { return kWaitImageSide; }
+    void showWaitImage(const QImage& image) override { setImage(image); }
 };
 
 } // namespace qv::dazu
