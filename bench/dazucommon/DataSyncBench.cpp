@@ -13,10 +13,13 @@
 
 #include "dazu/common/Routes/DataSyncButtons.h"
 
+#include "qv/bench/Interleaved.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
@@ -41,36 +44,6 @@ constexpr int kVisible = 60;
 constexpr int kFiles = 60; // distinct scan pictures, shared round the list
 constexpr int kRowSide = 96;
 constexpr int kButtons = 200;
-
-double millisOf(const std::function<void()>& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
-
-double medianOf(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// Ours and the peer alternately, the order swapped each repetition; one line of medians and the ratio.
-void compareInterleaved(const char* name, int reps, const std::function<void()>& ours,
-                        const std::function<void()>& peer, const char* peerName) {
-    std::vector<double> a, b;
-    for (int r = 0; r < reps; ++r) {
-        if (r % 2) {
-            b.push_back(millisOf(peer));
-            a.push_back(millisOf(ours));
-        } else {
-            a.push_back(millisOf(ours));
-            b.push_back(millisOf(peer));
-        }
-    }
-    const auto [lo, hi] = std::minmax_element(b.begin(), b.end());
-    std::printf("%-44s ours %8.2f ms   %-22s %8.2f ms [%.2f-%.2f]   ratio %.2f\n", name, medianOf(a),
-                peerName, medianOf(b), *lo, *hi, medianOf(a) / medianOf(b));
-}
 
 double cpuMillis() {
     timespec t{};
@@ -189,8 +162,9 @@ template <class Make> double cpuPerSecond(Make make) {
     const double t0 = cpuMillis();
     QElapsedTimer wall;
     wall.start();
-    while (wall.elapsed() < 1000)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QEventLoop loop; // sleeps between the ticks
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
     return (cpuMillis() - t0) * 1000.0 / double(wall.elapsed());
 }
 
@@ -209,17 +183,17 @@ int main(int argc, char** argv) {
         rows.push_back({QStringLiteral("C-%1").arg(i), files[i % kFiles]});
 
     ScaledCache cache;
-    compareInterleaved(
+    qv::bench::compareInterleaved(
         "10,000 listed, 60 visible rows shown (cold)", reps,
         [&] {
             cache.clear();
             cache.show(rows);
         },
-        [&] { showOnGuiThread(rows); }, "GUI-thread decode");
+        [&] { showOnGuiThread(rows); }, "ours", "GUI-thread decode");
     cache.show(rows);
-    compareInterleaved(
+    qv::bench::compareInterleaved(
         "10,000 listed, 60 visible rows shown again", reps, [&] { cache.show(rows); },
-        [&] { showOnGuiThread(rows); }, "GUI-thread decode");
+        [&] { showOnGuiThread(rows); }, "ours", "GUI-thread decode");
 
     std::vector<double> ours, peer;
     for (int r = 0; r < reps; ++r) {
@@ -243,7 +217,7 @@ int main(int argc, char** argv) {
         }
     }
     const auto [lo, hi] = std::minmax_element(peer.begin(), peer.end());
-    const double a = medianOf(ours), b = medianOf(peer);
+    const double a = qv::bench::medianOf(ours), b = qv::bench::medianOf(peer);
     std::printf("%-44s ours %8.2f ms/s   %-22s %8.2f ms/s [%.2f-%.2f]   ratio %.2f\n",
                 "200 syncing buttons, CPU time per second", a, "rescale per tick", b, *lo, *hi, a / b);
     return 0;

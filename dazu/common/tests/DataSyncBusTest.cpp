@@ -1,5 +1,7 @@
 // The launch-time upload progress, the meta-pane previews and the upload broadcast against a scripted
 // registration engine on a private bus, through the home application's bus client.
+#include "DataSyncTestSupport.h"
+
 #include "dazu/common/Routes/QVHSyncImage.h"
 #include "dazu/state/TaskErrors.h"
 
@@ -27,43 +29,9 @@ namespace IK = qv::db::ItemKey;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "qvdazucommon_datasync_bus_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv); // lives to the end of the program
-    return *a;
-}
-
-bool waitUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(20000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-class Recorder : public QObject, public QVHSyncImageDelegate, public QVHDataSyncRespondDelegate {
-public:
-    void syncRetGetimage(const std::optional<QImage>& img, const QString& contentId, bool bdefault) override {
-        images.push_back({img, contentId, bdefault});
-        onGuiThread = onGuiThread && QThread::currentThread() == app().thread();
-    }
-    void syncRetProgress(const QVariantMap& info, const QString& contentId) override {
-        progress.push_back({info, contentId});
-        onGuiThread = onGuiThread && QThread::currentThread() == app().thread();
-    }
-    struct Image {
-        std::optional<QImage> img;
-        QString contentId;
-        bool bdefault;
-    };
-    std::vector<Image> images;
-    std::vector<std::pair<QVariantMap, QString>> progress;
-    bool onGuiThread = true;
-};
+using datasync_test::Recorder;
+using datasync_test::waitUntil;
+using routes_test::app;
 
 QString writeFile(const QString& name, const QVariant& value) {
     const QString path = QString::fromStdString(qv::testing::testRoot()) + u'/' + name;
@@ -113,9 +81,9 @@ TEST_F(DataSyncBus, LaunchProgressOfContentsUpdatedBeforeTheRequest) {
     r.registerContent(QStringLiteral("L-OLD"), &shown);
     r.getUploadProgressForAppLaunch();
     ASSERT_TRUE(waitUntil([&] { return !shown.progress.empty(); }));
-    EXPECT_EQ(shown.progress[0].second, QStringLiteral("L-OLD"));
-    EXPECT_EQ(shown.progress[0].first.value("Progress").toDouble(), 0.4);
-    EXPECT_TRUE(shown.onGuiThread);
+    EXPECT_EQ(shown.progress[0].contentId, QStringLiteral("L-OLD"));
+    EXPECT_EQ(shown.progress[0].info.value("Progress").toDouble(), 0.4);
+    EXPECT_TRUE(shown.progress[0].onGuiThread);
     EXPECT_FALSE(r.entry(QStringLiteral("L-NEW")).exists);
     EXPECT_EQ(engine.records(QStringLiteral("ACTION_UPLOAD_PROGRESS")).size(), 1);
 }
@@ -130,7 +98,7 @@ TEST_F(DataSyncBus, PreviewTheEngineCouldNotSaveShowsTheFileTypeIcon) {
     QVHSyncImage::shared().getThumbnailForMeta(preview("M5", path), &pane);
     ASSERT_TRUE(waitUntil([&] { return !pane.images.empty(); }));
     EXPECT_TRUE(pane.images[0].bdefault);
-    EXPECT_TRUE(pane.onGuiThread);
+    EXPECT_TRUE(pane.images[0].onGuiThread);
     const auto sent = engine.records(QStringLiteral("ACTION_SAVE_SYNCFILES_PREVIEW"));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].value("SAVEFOLDER").toString(), SYNCDATA_MANAGED_FOLDER_HEAD_PREVIEW() + "/M5");
@@ -169,7 +137,7 @@ TEST_F(DataSyncBus, PreviewTheEngineSavedShowsOnThePane) {
     ASSERT_TRUE(pane.images[0].img);
     EXPECT_EQ(pane.images[0].img->size(), QSize(10, 7));
     EXPECT_EQ(pane.images[0].img->pixelColor(0, 0), QColor(Qt::magenta));
-    EXPECT_TRUE(pane.onGuiThread);
+    EXPECT_TRUE(pane.images[0].onGuiThread);
 }
 
 TEST_F(DataSyncBus, UploadBroadcastReachesTheRegisteredView) {
@@ -190,9 +158,9 @@ TEST_F(DataSyncBus, UploadBroadcastReachesTheRegisteredView) {
                                 {"--name", kEngine, "--send-file", "QVXPC_PROCESS_DAZU:" + message});
     ASSERT_TRUE(engine.ready());
     ASSERT_TRUE(waitUntil([&] { return !row.progress.empty(); }));
-    EXPECT_EQ(row.progress[0].second, QStringLiteral("B-1"));
-    EXPECT_EQ(row.progress[0].first.value("Progress").toDouble(), 0.75);
-    EXPECT_TRUE(row.onGuiThread);
+    EXPECT_EQ(row.progress[0].contentId, QStringLiteral("B-1"));
+    EXPECT_EQ(row.progress[0].info.value("Progress").toDouble(), 0.75);
+    EXPECT_TRUE(row.progress[0].onGuiThread);
     EXPECT_EQ(QVHDataSyncRespond::shared().getCurrentProcess(QStringLiteral("B-1")), 0.75);
     EXPECT_FALSE(QVHDataSyncRespond::shared().entry(QStringLiteral("B-0")).exists);
 }

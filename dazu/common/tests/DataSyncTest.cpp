@@ -1,6 +1,9 @@
 // The data-sync thumbnails against files of a private home and a cloud of the test, the upload-progress
 // registry from the GUI thread and from other threads, the outside-service helpers against the real
 // store and a recorded cloud, and the sync buttons offscreen.
+#include "DataSyncTestSupport.h"
+#include "RoutesTestSupport.h"
+
 #include "dazu/common/Routes/DataSyncButtons.h"
 #include "dazu/common/Routes/DataSyncServices.h"
 #include "dazu/common/Routes/QVHSyncImage.h"
@@ -28,23 +31,10 @@ namespace IK = qv::db::ItemKey;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "qvdazucommon_datasync_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv); // lives to the end of the program
-    return *a;
-}
-
-bool waitUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(20000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using datasync_test::Recorder;
+using datasync_test::waitUntil;
+using routes_test::app;
+using routes_test::setSlices;
 
 // Runs what the queues and the GUI thread have been handed so far.
 void drain() {
@@ -64,30 +54,6 @@ QString writePng(const QString& path, QColor colour = Qt::red) {
 QString managed(const QString& name) {
     return SYNCDATA_MANAGED_FOLDER_HEAD() + u'/' + name;
 }
-
-// A view showing thumbnails and progress; records every callback with the thread it ran on.
-class Recorder : public QObject, public QVHSyncImageDelegate, public QVHDataSyncRespondDelegate {
-public:
-    struct Image {
-        std::optional<QImage> img;
-        QString contentId;
-        bool bdefault;
-        bool onGuiThread;
-    };
-    struct Progress {
-        QVariantMap info;
-        QString contentId;
-        bool onGuiThread;
-    };
-    void syncRetGetimage(const std::optional<QImage>& img, const QString& contentId, bool bdefault) override {
-        images.push_back({img, contentId, bdefault, QThread::currentThread() == app().thread()});
-    }
-    void syncRetProgress(const QVariantMap& info, const QString& contentId) override {
-        progress.push_back({info, contentId, QThread::currentThread() == app().thread()});
-    }
-    std::vector<Image> images;
-    std::vector<Progress> progress;
-};
 
 // The cloud side: thumbnails written on request (or not), a gate that can hold a download, the
 // cloud-info list in memory, the calls recorded.
@@ -438,30 +404,6 @@ public:
 private:
     std::vector<QString>* log_;
 };
-
-constexpr char kSetSlices[] = "test/datasync/setSlices";
-
-// Puts slices into the shared store through a reducer of the test, and waits for the store's queue.
-void setSlices(const QVariantMap& slices) {
-    static const bool installed = [] {
-        auto reducer = qv::redux::Reducer<qv::redux::StateDict>::make(
-            QString(),
-            [](const std::optional<qv::redux::StateDict>& state,
-               const qv::redux::Action& action) -> std::optional<qv::redux::StateDict> {
-                if (action.type() != QLatin1String(kSetSlices)) return state;
-                qv::redux::StateDict next = state.value_or(qv::redux::StateDict());
-                const QVariantMap s = action.payload().toMap();
-                for (auto it = s.begin(); it != s.end(); ++it)
-                    next.insert(it.key(), it.value());
-                return next;
-            });
-        return qv::redux::QVStore::shared()->replaceReducers({reducer});
-    }();
-    ASSERT_TRUE(installed);
-    qv::redux::QVStore::shared()->dispatch(
-        std::make_shared<qv::redux::BaseAction>(QString::fromLatin1(kSetSlices), QString(), slices));
-    qv::redux::QVStore::SharedStoreInfo::queue()->sync([] {});
-}
 
 } // namespace
 
