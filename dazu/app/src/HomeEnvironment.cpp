@@ -8,6 +8,7 @@
 #include "QVReduxKit/SharedStore.h"
 #include "dazu/QVCommunicationClient.h"
 #include "dazu/common/QVProgressWndCtl.h"
+#include "dazu/common/Routes/QVHSyncImage.h"
 #include "qv/Paths.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
@@ -58,6 +59,11 @@ bool dispatchToMainStore(const redux::ActionPtr& action) {
         return false;
     }
     return true;
+}
+
+// An upload broadcast's progress goes to the view registered for its content.
+void HomeEnvironment::dataSyncUpdate(const QVariantMap& info) {
+    QVHDataSyncRespond::shared().update(info);
 }
 
 bool HomeEnvironment::dispatch(const redux::ActionPtr& action) {

@@ -28,6 +28,7 @@ public:
     bool dispatch(const redux::ActionPtr& action) override;
     void post(const QString& name, const QVariant& object, const QVariantMap& userInfo) override;
     redux::ActionPtr noticeAction() override;
+    void dataSyncUpdate(const QVariantMap& info) override;
     QStringList objectIdsFromPlist(const QString& path) override;
     void updateMainMenu() override;
     void updateMainMenuForVideoTutorial() override;

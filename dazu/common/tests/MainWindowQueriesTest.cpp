@@ -16,10 +16,9 @@
 
 using namespace qv::dazu;
 namespace K = MainWindowDefaultsKey;
+using routes_test::setSlices;
 
 namespace {
-
-constexpr char kSetSlices[] = "test/setSlices";
 
 QString objectId(int i) {
     return QStringLiteral("x-qvstore://0A1B/Content/p%1").arg(i);
@@ -35,28 +34,6 @@ QVariantList generatedContents(int count) {
         list.append(c);
     }
     return list;
-}
-
-// Puts slices into the shared store through a reducer of the test, and waits for the store's queue.
-void setSlices(const QVariantMap& slices) {
-    static const bool installed = [] {
-        auto reducer = qv::redux::Reducer<qv::redux::StateDict>::make(
-            QString(),
-            [](const std::optional<qv::redux::StateDict>& state,
-               const qv::redux::Action& action) -> std::optional<qv::redux::StateDict> {
-                if (action.type() != QLatin1String(kSetSlices)) return state;
-                qv::redux::StateDict next = state.value_or(qv::redux::StateDict());
-                const QVariantMap slices = action.payload().toMap();
-                for (auto it = slices.begin(); it != slices.end(); ++it)
-                    next.insert(it.key(), it.value());
-                return next;
-            });
-        return qv::redux::QVStore::shared()->replaceReducers({reducer});
-    }();
-    ASSERT_TRUE(installed);
-    qv::redux::QVStore::shared()->dispatch(
-        std::make_shared<qv::redux::BaseAction>(QString::fromLatin1(kSetSlices), QString(), slices));
-    qv::redux::QVStore::SharedStoreInfo::queue()->sync([] {});
 }
 
 void setFiles(const QVariantList& contents, bool fetching = false) {

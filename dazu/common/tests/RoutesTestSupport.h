@@ -1,14 +1,18 @@
 #pragma once
-// Shared pieces of the route-wide helper tests: the application object and settings suites of the
-// private home.
+// Shared pieces of the route-wide helper tests: the application object, settings suites of the
+// private home and slices of the shared store.
 
 #include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
+
+#include "QVReduxKit/SharedStore.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <gtest/gtest.h>
 
 namespace routes_test {
 
@@ -41,6 +45,28 @@ inline void writeRawSuite(const char* suite, const QByteArray& bytes) {
 
 inline void removeSuite(const char* suite) {
     QFile::remove(qv::Defaults(QLatin1String(suite)).filePath());
+}
+
+// Puts slices into the shared store through a reducer of the test, and waits for the store's queue.
+inline void setSlices(const QVariantMap& slices) {
+    static const bool installed = [] {
+        auto reducer = qv::redux::Reducer<qv::redux::StateDict>::make(
+            QString(),
+            [](const std::optional<qv::redux::StateDict>& state,
+               const qv::redux::Action& action) -> std::optional<qv::redux::StateDict> {
+                if (action.type() != QLatin1String("test/setSlices")) return state;
+                qv::redux::StateDict next = state.value_or(qv::redux::StateDict());
+                const QVariantMap slices = action.payload().toMap();
+                for (auto it = slices.begin(); it != slices.end(); ++it)
+                    next.insert(it.key(), it.value());
+                return next;
+            });
+        return qv::redux::QVStore::shared()->replaceReducers({reducer});
+    }();
+    ASSERT_TRUE(installed);
+    qv::redux::QVStore::shared()->dispatch(
+        std::make_shared<qv::redux::BaseAction>(QStringLiteral("test/setSlices"), QString(), slices));
+    qv::redux::QVStore::SharedStoreInfo::queue()->sync([] {});
 }
 
 } // namespace routes_test
