@@ -223,7 +223,9 @@ TEST_F(HomeSettings, MutatedSettingsFilesGiveDefaultAnswers) {
         writeRawSuite(kResidentSettingsSuite, res);
         (void)getSelectDeviceForScan(); // any integer a mutated type holds, or -1
         EXPECT_TRUE(getSelectDevice().startsWith(QStringLiteral("Quvindra "))) << round;
-        if (const auto taxSlots = getTaxSettingsArray()) EXPECT_LE(taxSlots->size(), 1) << round;
+        if (const auto taxSlots = getTaxSettingsArray()) {
+            EXPECT_LE(taxSlots->size(), 1) << round;
+        }
         (void)getPreferencesForQuvindraDazuSetting();
     }
 }
