@@ -1,5 +1,5 @@
 #include "dazu/sidebar/SidebarControls.h"
-#include "dazu/sidebar/QVHFolderListOutlineView.h"
+#include "dazu/common/KeyMap.h"
 
 #include "QVDispatch/NotificationCenter.h"
 

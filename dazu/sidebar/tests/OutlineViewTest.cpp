@@ -5,6 +5,7 @@
 
 #include "../../state/tests/FolderFixture.h"
 
+#include "dazu/common/QVWaitingController.h"
 #include "dazu/sidebar/QVHFolderListOutlineView.h"
 #include "dazu/sidebar/SidebarItemDelegate.h"
 
@@ -12,6 +13,7 @@
 #include "qv/defaults/Defaults.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 
@@ -340,6 +342,112 @@ TEST(SidebarOutlineView, InPlaceRenameEndsWithTheRowsNotification) {
     EXPECT_TRUE(loose.isReadOnly());
     EXPECT_EQ(updates.size(), 1);
     qv::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+} // namespace
+
+namespace {
+
+// This PC before the first folder load: its one row is "Loading".
+struct LoadingOutline {
+    QApplication& application = app();
+    RecordingSidebar sidebar{{marked, {}, {}, [] { return qv::redux::StorePtr<StateDict>(); }}};
+    LoadingOutline() {
+        testing::internal::CaptureStdout();
+        sidebar.load();
+        testing::internal::GetCapturedStdout();
+        // The folder slice as it stands before its first load (earlier tests' folders forgotten).
+        Tree empty;
+        sidebar.model()->applyFolderCopy(copyFolderTree(empty.model()));
+    }
+    QVHFolderListOutlineView& view() { return *sidebar.slidebarView(); }
+    QModelIndex thisPC() {
+        SidebarModel& m = *sidebar.model();
+        for (int r = 0; r < m.rowCount(); ++r)
+            if (m.index(r, 0).data(SidebarModel::KindRole).toInt() == int(QVSidebarItemType::thisPC))
+                return m.index(r, 0);
+        return {};
+    }
+    QModelIndex loadingRow() { return sidebar.model()->index(0, 0, thisPC()); }
+    void settle() { QCoreApplication::processEvents(); }
+};
+
+TEST(SidebarOutlineView, LoadingRowSpinsOnlyWhileInView) {
+    LoadingOutline o;
+    QVHFolderListOutlineView& v = o.view();
+    ASSERT_EQ(o.loadingRow().data(SidebarModel::KindRole).toInt(), int(QVSidebarItemType::loading));
+    v.setAnimated(false);
+    v.expand(o.thisPC());
+    o.settle();
+    QVGuruImageView* spinner = v.loadingSpinner(o.loadingRow());
+    ASSERT_TRUE(spinner);
+    EXPECT_TRUE(spinner->isVisible());
+    EXPECT_NE(spinner->timmer(), 0u);
+    EXPECT_TRUE(QVGuruImageView::stepTimerActive());
+    // The spinner stands at the row's leading edge and leaves the row's clicks to the row.
+    const QRect row = v.visualRect(o.loadingRow());
+    EXPECT_EQ(spinner->geometry(), QVHFolderListOutlineView::spinnerFrame(row.size(), false));
+    EXPECT_TRUE(spinner->parentWidget()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(QVHFolderListOutlineView::spinnerFrame({200, 24}, false), QRect(2, 4, 16, 16));
+    EXPECT_EQ(QVHFolderListOutlineView::spinnerFrame({200, 24}, true), QRect(182, 4, 16, 16));
+
+    // Closing This PC stops it; opening it again starts it.
+    v.collapse(o.thisPC());
+    o.settle();
+    EXPECT_EQ(spinner->timmer(), 0u);
+    EXPECT_FALSE(QVGuruImageView::stepTimerActive());
+    v.expand(o.thisPC());
+    o.settle();
+    EXPECT_NE(spinner->timmer(), 0u);
+
+    // Scrolled out of view it stops, and back in view it runs again.
+    v.resize(218, row.height() * 2);
+    o.settle();
+    v.scrollTo(v.model()->index(v.model()->rowCount() - 1, 0), QAbstractItemView::PositionAtBottom);
+    o.settle();
+    ASSERT_FALSE(v.visualRect(o.loadingRow()).intersects(v.viewport()->rect()));
+    EXPECT_EQ(spinner->timmer(), 0u);
+    EXPECT_FALSE(QVGuruImageView::stepTimerActive());
+    v.scrollToTop();
+    o.settle();
+    EXPECT_NE(spinner->timmer(), 0u);
+
+    // Hiding the sidebar stops it; a row that goes takes its spinner with it.
+    v.hide();
+    v.refreshLoadingSpinners();
+    EXPECT_EQ(spinner->timmer(), 0u);
+    v.show();
+    o.settle();
+    // The first load puts the library's folder (closed, its own "Loading" row hidden) in its place.
+    QPointer<QVGuruImageView> gone = spinner;
+    FolderStore store;
+    store.add({S("Library", {}, 1, false, false, true, 0), S("A", "Library")});
+    Tree tree;
+    tree.apply(T::loadInitState, ActionStatus::Fulfilled, store.records({"Library"}));
+    tree.apply(T::loadChidren, ActionStatus::Fulfilled,
+               QVariantList{store.id("Library"), store.records({"A"})});
+    o.sidebar.model()->applyFolderCopy(copyFolderTree(tree.model()));
+    o.settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(o.loadingRow().data().toString(), "Library");
+    EXPECT_FALSE(gone);
+    EXPECT_FALSE(QVGuruImageView::stepTimerActive());
+}
+
+TEST(SidebarOutlineView, LoadingRowSpinnerFrozenForPictures) {
+    LoadingOutline o;
+    QVHFolderListOutlineView& v = o.view();
+    v.animatesLoadingRows = false;
+    v.expand(o.thisPC());
+    o.settle();
+    QVGuruImageView* spinner = v.loadingSpinner(o.loadingRow());
+    ASSERT_TRUE(spinner);
+    EXPECT_TRUE(spinner->isVisible());
+    EXPECT_EQ(spinner->timmer(), 0u);
+    QVGuruImageView::stepAllForTesting();
+    EXPECT_EQ(spinner->rotateIndex(), 0);
+    // Rows other than "Loading" show no spinner.
+    EXPECT_FALSE(v.loadingSpinner(o.thisPC()));
 }
 
 } // namespace

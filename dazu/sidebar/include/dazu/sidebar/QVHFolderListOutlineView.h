@@ -3,6 +3,7 @@
 // requests from Return, and the single click on a selected index-list row. It never changes the
 // tree; its owner supplies the model (a SidebarModel), the six menus and the actions behind them.
 
+#include "dazu/common/KeyMap.h"
 #include "dazu/sidebar/SidebarModel.h"
 
 #include <QKeyEvent>
@@ -19,13 +20,7 @@ class OutlineAdapter;
 
 namespace qv::dazu {
 
-// The keys the home application's views act on, as the toolkit names them.
-namespace KeyMap {
-// Shift, Control, Alt or Meta is held.
-bool hasCommandModifiers(const QKeyEvent& event);
-// Return (not repeated) or keypad Enter (repeated or not), with no Shift, Control, Alt or Meta.
-bool isRenameKey(const QKeyEvent& event);
-} // namespace KeyMap
+class QVGuruImageView;
 
 // Where a double click asks for a rename: the name field moved 40 points left (5 in Arabic) at the
 // same size, or the field itself for a tag.
@@ -102,7 +97,22 @@ public:
     // The background of the light and the dark appearance, as the base brush.
     void applyAppearance();
 
+    // ---- the "Loading" rows ----
+    // Each "Loading" row in view shows a spinner on the shared step timer; rows out of view, and
+    // rows under a closed folder, stop theirs. With `animatesLoadingRows` off (tests) the spinners
+    // stay at their first frame.
+    bool animatesLoadingRows = true;
+    // The spinner of a row; null when the row shows none (not a "Loading" row, or never in view).
+    QVGuruImageView* loadingSpinner(const QModelIndex& index) const;
+    // Gives the "Loading" rows in view their spinners and starts or stops each spinner by whether
+    // its row is in view (done after every scroll and layout).
+    void refreshLoadingSpinners();
+    // The spinner's frame in a row of this size: 16 points square, centred, at the row's leading
+    // edge (mirrored under an Arabic interface).
+    static QRect spinnerFrame(const QSize& row, bool arabic);
+
 protected:
+    void updateEditorGeometries() override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -125,6 +135,7 @@ private:
     QPersistentModelIndex contextTarget_;
     QPersistentModelIndex hovered_;
     QPersistentModelIndex dropTarget_;
+    QList<std::pair<QPersistentModelIndex, QPointer<QVGuruImageView>>> spinners_;
 };
 
 } // namespace qv::dazu
