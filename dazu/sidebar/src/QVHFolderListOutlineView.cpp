@@ -47,6 +47,7 @@ QVHFolderListOutlineView::QVHFolderListOutlineView(QWidget* parent)
     // A double click on a name asks for its rename; it does not open or close the row.
     setExpandsOnDoubleClick(false);
     applyAppearance();
+    appkit::addObserverForThemeChange(this);
 }
 
 QColor QVHFolderListOutlineView::hoverColor(bool dark) {
@@ -59,12 +60,36 @@ QColor QVHFolderListOutlineView::dropTargetColor(bool dark) {
     return dark ? QColor::fromRgbF(0.5f, 0.5f, 0.5f) : QColor(213, 213, 213);
 }
 
+std::pair<QColor, QColor> QVHFolderListOutlineView::backgroundColors(bool dark) const {
+    if (dark) return {QColor(50, 52, 54), QColor(50, 52, 54)};
+    return {QColor(Qt::white), QColor(241, 241, 241)};
+}
+
+QVHInquirySidebarView::QVHInquirySidebarView(QWidget* parent) : QVHFolderListOutlineView(parent) {
+    applyAppearance();
+}
+
+std::pair<QColor, QColor> QVHInquirySidebarView::backgroundColors(bool dark) const {
+    if (dark) return QVHFolderListOutlineView::backgroundColors(true);
+    return {QColor(241, 241, 241), QColor(241, 241, 241)};
+}
+
+QRect QVHFolderListOutlineView::disclosureFrame(const QRect& base, bool arabic) {
+    return arabic ? base : base.translated(2, 0);
+}
+
+void QVHFolderListOutlineView::drawBranches(QPainter* painter, const QRect& rect,
+                                            const QModelIndex& index) const {
+    QTreeView::drawBranches(painter, disclosureFrame(rect, appkit::isArabicOC()), index);
+}
+
 void QVHFolderListOutlineView::applyAppearance() {
     const bool dark = appkit::isDarkModeOC();
+    const auto [top, bottom] = backgroundColors(dark);
     QLinearGradient gradient(0, 0, 0, 1);
     gradient.setCoordinateMode(QGradient::ObjectMode);
-    gradient.setColorAt(0, dark ? QColor(50, 52, 54) : QColor(Qt::white));
-    gradient.setColorAt(1, dark ? QColor(50, 52, 54) : QColor(241, 241, 241));
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, bottom);
     QPalette p = palette();
     p.setBrush(QPalette::Base, QBrush(gradient));
     // The rows draw their own selection; the toolkit's highlight stays invisible.

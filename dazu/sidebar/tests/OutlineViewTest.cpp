@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -448,6 +449,72 @@ TEST(SidebarOutlineView, LoadingRowSpinnerFrozenForPictures) {
     EXPECT_EQ(spinner->rotateIndex(), 0);
     // Rows other than "Loading" show no spinner.
     EXPECT_FALSE(v.loadingSpinner(o.thisPC()));
+}
+
+} // namespace
+
+namespace {
+
+void setWindowPalette(bool dark) {
+    QPalette p = QApplication::palette();
+    p.setColor(QPalette::Window, dark ? QColor(30, 32, 34) : QColor(Qt::white));
+    p.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
+    QApplication::setPalette(p);
+}
+
+TEST(SidebarOutlineView, BackgroundsFollowTheAppearance) {
+    app();
+    setWindowPalette(false);
+    QVHFolderListOutlineView outline;
+    QVHInquirySidebarView inquiry;
+    for (QTreeView* v : {static_cast<QTreeView*>(&outline), static_cast<QTreeView*>(&inquiry)}) {
+        v->resize(120, 200);
+        v->show();
+    }
+    auto top = [](QTreeView& v) { return v.viewport()->grab().toImage().pixelColor(60, 1); };
+    auto bottom = [](QTreeView& v) {
+        const QImage image = v.viewport()->grab().toImage();
+        return image.pixelColor(60, image.height() - 2);
+    };
+    EXPECT_EQ(top(outline), QColor(Qt::white));
+    EXPECT_NEAR(bottom(outline).red(), 241, 2);
+    // The help and support outline is flat.
+    EXPECT_EQ(top(inquiry), QColor(241, 241, 241));
+    EXPECT_EQ(bottom(inquiry), QColor(241, 241, 241));
+    // A change of the application's appearance recolours both at once.
+    setWindowPalette(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(top(outline), QColor(50, 52, 54));
+    EXPECT_EQ(bottom(inquiry), QColor(50, 52, 54));
+    setWindowPalette(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(top(inquiry), QColor(241, 241, 241));
+    // The disclosure triangle stands 2 points right of the toolkit's place, except in Arabic.
+    EXPECT_EQ(QVHFolderListOutlineView::disclosureFrame({0, 10, 20, 24}, false), QRect(2, 10, 20, 24));
+    EXPECT_EQ(QVHFolderListOutlineView::disclosureFrame({0, 10, 20, 24}, true), QRect(0, 10, 20, 24));
+}
+
+TEST(SidebarOutlineView, InquiryScrollRefreshesTheHover) {
+    app();
+    QStandardItemModel model;
+    for (int i = 0; i < 30; ++i)
+        model.appendRow(new QStandardItem(QStringLiteral("Entry %1").arg(i)));
+    QVHInquirySidebarView v;
+    v.setModel(&model);
+    v.resize(160, 100);
+    v.show();
+    QCoreApplication::processEvents();
+    const QPoint pointer(20, 10);
+    v.pointerSource = [pointer] { return pointer; };
+    v.updateMouseOver();
+    EXPECT_EQ(QModelIndex(v.hoveredRow()), model.index(0, 0));
+    int scrolled = 0;
+    v.onScrolled = [&scrolled] { ++scrolled; };
+    v.scrollTo(model.index(20, 0), QAbstractItemView::PositionAtTop);
+    QCoreApplication::processEvents();
+    EXPECT_GE(scrolled, 1);
+    EXPECT_EQ(QModelIndex(v.hoveredRow()), v.indexAt(pointer));
+    EXPECT_NE(QModelIndex(v.hoveredRow()), model.index(0, 0));
 }
 
 } // namespace

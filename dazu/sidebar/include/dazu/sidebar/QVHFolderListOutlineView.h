@@ -5,6 +5,7 @@
 
 #include "dazu/common/KeyMap.h"
 #include "dazu/sidebar/SidebarModel.h"
+#include "qv/appkit/Appearance.h"
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -41,7 +42,7 @@ inline constexpr char currentSortModeKey[] = "currentSortModeKey";
 inline constexpr char collectBtnIsEnabled[] = "collectBtnIsEnabled";
 } // namespace IndexListDefaultsKey
 
-class QVHFolderListOutlineView : public QTreeView {
+class QVHFolderListOutlineView : public QTreeView, public qv::appkit::ThemeObserver {
     Q_OBJECT
 public:
     explicit QVHFolderListOutlineView(QWidget* parent = nullptr);
@@ -94,8 +95,14 @@ public:
     static QColor hoverColor(bool dark);
     static QColor selectionColor(bool dark);
     static QColor dropTargetColor(bool dark);
-    // The background of the light and the dark appearance, as the base brush.
+    // The background of the light and the dark appearance, as the base brush; applied again when
+    // the application's palette changes.
     void applyAppearance();
+    // The top and bottom colours of the background gradient.
+    virtual std::pair<QColor, QColor> backgroundColors(bool dark) const;
+    void doThemeChange() override { applyAppearance(); }
+    // The disclosure triangle's frame: moved 2 points right, unless the interface is Arabic.
+    static QRect disclosureFrame(const QRect& base, bool arabic);
 
     // ---- the "Loading" rows ----
     // Each "Loading" row in view shows a spinner on the shared step timer; rows out of view, and
@@ -112,6 +119,7 @@ public:
     static QRect spinnerFrame(const QSize& row, bool arabic);
 
 protected:
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
     void updateEditorGeometries() override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
@@ -136,6 +144,15 @@ private:
     QPersistentModelIndex hovered_;
     QPersistentModelIndex dropTarget_;
     QList<std::pair<QPersistentModelIndex, QPointer<QVGuruImageView>>> spinners_;
+};
+
+// The outline of the help and support entries at the foot of the sidebar pane: the same outline on
+// a flat light background. Its scrolls refresh the hover of its rows as the main outline's do.
+class QVHInquirySidebarView : public QVHFolderListOutlineView {
+    Q_OBJECT
+public:
+    explicit QVHInquirySidebarView(QWidget* parent = nullptr);
+    std::pair<QColor, QColor> backgroundColors(bool dark) const override;
 };
 
 } // namespace qv::dazu
