@@ -13,7 +13,7 @@
 #include "qv/testing/Goldens.h"
 
 #include <QPalette>
-#include <QStyleFactory>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ QString english(const QString& key) {
 }
 
 void setAppearance(bool dark) {
-    QPalette palette = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+    QPalette palette = QApplication::style()->standardPalette();
     palette.setColor(QPalette::Window, dark ? QColor(30, 32, 34) : QColor(Qt::white));
     palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
     palette.setColor(QPalette::Text, dark ? QColor(232, 232, 232) : QColor(Qt::black));
