@@ -371,16 +371,21 @@ struct LoadingOutline {
     }
     QModelIndex loadingRow() { return sidebar.model()->index(0, 0, thisPC()); }
     void settle() { QCoreApplication::processEvents(); }
+    // Opens This PC (at once) and answers the spinner of its "Loading" row.
+    QVGuruImageView* openThisPC(bool animates) {
+        view().setAnimated(false);
+        view().animatesLoadingRows = animates;
+        view().expand(thisPC());
+        settle();
+        return view().loadingSpinner(loadingRow());
+    }
 };
 
 TEST(SidebarOutlineView, LoadingRowSpinsOnlyWhileInView) {
     LoadingOutline o;
     QVHFolderListOutlineView& v = o.view();
     ASSERT_EQ(o.loadingRow().data(SidebarModel::KindRole).toInt(), int(QVSidebarItemType::loading));
-    v.setAnimated(false);
-    v.expand(o.thisPC());
-    o.settle();
-    QVGuruImageView* spinner = v.loadingSpinner(o.loadingRow());
+    QVGuruImageView* spinner = o.openThisPC(true);
     ASSERT_TRUE(spinner);
     EXPECT_TRUE(spinner->isVisible());
     EXPECT_NE(spinner->timmer(), 0u);
@@ -437,18 +442,14 @@ TEST(SidebarOutlineView, LoadingRowSpinsOnlyWhileInView) {
 
 TEST(SidebarOutlineView, LoadingRowSpinnerFrozenForPictures) {
     LoadingOutline o;
-    QVHFolderListOutlineView& v = o.view();
-    v.animatesLoadingRows = false;
-    v.expand(o.thisPC());
-    o.settle();
-    QVGuruImageView* spinner = v.loadingSpinner(o.loadingRow());
+    QVGuruImageView* spinner = o.openThisPC(false);
     ASSERT_TRUE(spinner);
     EXPECT_TRUE(spinner->isVisible());
     EXPECT_EQ(spinner->timmer(), 0u);
     QVGuruImageView::stepAllForTesting();
     EXPECT_EQ(spinner->rotateIndex(), 0);
     // Rows other than "Loading" show no spinner.
-    EXPECT_FALSE(v.loadingSpinner(o.thisPC()));
+    EXPECT_FALSE(o.view().loadingSpinner(o.thisPC()));
 }
 
 } // namespace
