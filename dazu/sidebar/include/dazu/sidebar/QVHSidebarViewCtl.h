@@ -5,6 +5,7 @@
 // The outline is a tree view over SidebarModel; everything but handleChange() runs on the GUI
 // thread.
 
+#include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/sidebar/QVHFolderListOutlineView.h"
 #include "dazu/sidebar/SidebarItemDelegate.h"
 #include "dazu/sidebar/SidebarModel.h"
@@ -100,10 +101,10 @@ inline constexpr char SortIndex[] = "DocTypeInfo_SortIndex";
 
 // Keys of the remembered selection and of the pending target.
 namespace SelectionKey {
-inline constexpr char SidebarSelectedItem[] = "SidebarSelectedItem";
-inline constexpr char SelectedItemType[] = "SelectedItemType";
+inline constexpr const char* SidebarSelectedItem = MainWindowDefaultsKey::SidebarSelectedItem;
+inline constexpr const char* SelectedItemType = MainWindowDefaultsKey::SelectedItemType;
 inline constexpr char SelectedItemName[] = "SelectedItemName";
-inline constexpr char SelectedItemObjID[] = "SelectedItemObjID";
+inline constexpr const char* SelectedItemObjID = MainWindowDefaultsKey::SelectedItemObjID;
 inline constexpr char index[] = "index";
 inline constexpr char WantToSelectItem[] = "WantToSelectItem";
 } // namespace SelectionKey
