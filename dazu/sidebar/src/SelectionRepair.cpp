@@ -25,24 +25,26 @@ SidebarNode recordOf(const SidebarNode& element) {
     return element ? QVFolderDataManager::shared()._getSidebarInfoItem(element) : nullptr;
 }
 
-// The integer stored under a key (not a text, a boolean or a real).
 std::optional<int> intOf(const QVariantMap& map, const char* k) {
-    const QVariant v = map.value(key(k));
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return v.toInt();
-    default:
-        return std::nullopt;
-    }
+    const auto v = integerValue(map.value(key(k)));
+    if (!v) return std::nullopt;
+    return int(*v);
 }
 
 std::optional<QString> stringOf(const QVariantMap& map, const char* k) {
     const QVariant v = map.value(key(k));
     if (v.typeId() != QMetaType::QString) return std::nullopt;
     return v.toString();
+}
+
+// The kind and object id of a remembered selection; none when it is absent or either is missing or
+// mistyped.
+std::optional<std::pair<int, QString>> kindAndObjectID(const std::optional<QVariantMap>& remembered) {
+    if (!remembered) return std::nullopt;
+    const auto kind = intOf(*remembered, S::SelectedItemType);
+    const auto objectID = stringOf(*remembered, S::SelectedItemObjID);
+    if (!kind || !objectID) return std::nullopt;
+    return std::pair{*kind, *objectID};
 }
 
 QVariantMap selection(int kind, const QString& name, const QString& objectID) {
@@ -207,19 +209,17 @@ void QVHSidebarViewCtl::docTypeChangePreSelectedItem() {
 
 void QVHSidebarViewCtl::historyPreSelectedItem() {
     QV_ASSERT_GUI_THREAD();
-    const auto remembered = rememberedSelection();
+    const auto remembered = kindAndObjectID(rememberedSelection());
     if (!remembered) return;
-    const auto objectID = stringOf(*remembered, S::SelectedItemObjID);
-    const auto kind = intOf(*remembered, S::SelectedItemType);
-    if (!objectID || !kind) return;
-    if (*kind == int(K::historyPeriod)) {
+    const auto& [kind, objectID] = *remembered;
+    if (kind == int(K::historyPeriod)) {
         const SidebarNode group = treeElement(vm.sidebarTree, 7);
         if (!group) return;
         QStringList present;
         for (const SidebarNode& child : itemChildren(group).value_or(SidebarNodeList{}))
             if (const auto id = itemString(child, Key::objectID)) present << *id;
-        if (const auto entry = SelectionRepair::historySuccessor(*objectID, present)) {
-            if (*entry != *objectID) isPreserveSelectionItem = false;
+        if (const auto entry = SelectionRepair::historySuccessor(objectID, present)) {
+            if (*entry != objectID) isPreserveSelectionItem = false;
             preSelectedItem = selection(int(K::historyPeriod), QString(), *entry);
         } else {
             preSelectedItem = selection(int(K::history), QString(), QString());
@@ -231,12 +231,10 @@ void QVHSidebarViewCtl::historyPreSelectedItem() {
 
 void QVHSidebarViewCtl::importHistoryChangePreSelectedItem() {
     QV_ASSERT_GUI_THREAD();
-    const auto remembered = rememberedSelection();
+    const auto remembered = kindAndObjectID(rememberedSelection());
     if (!remembered) return;
-    const auto kind = intOf(*remembered, S::SelectedItemType);
-    const auto objectID = stringOf(*remembered, S::SelectedItemObjID);
-    if (!kind || !objectID) return;
-    if (*kind == int(K::importHistoryEntry) || *kind == int(K::importHistory)) {
+    const auto& [kind, objectID] = *remembered;
+    if (kind == int(K::importHistoryEntry) || kind == int(K::importHistory)) {
         const bool hasImportGroup =
             std::any_of(vm.sidebarTree.cbegin(), vm.sidebarTree.cend(),
                         [](const SidebarNode& e) { return e && itemKind(e) == K::importHistory; });
@@ -244,7 +242,7 @@ void QVHSidebarViewCtl::importHistoryChangePreSelectedItem() {
             const SidebarNode group = treeElement(vm.sidebarTree, 8);
             const auto children = group ? itemChildren(group) : std::nullopt;
             if (children && std::none_of(children->cbegin(), children->cend(), [&](const SidebarNode& c) {
-                    return itemString(c, Key::objectID) == *objectID;
+                    return itemString(c, Key::objectID) == objectID;
                 })) {
                 const auto name = itemString(group, Key::name);
                 if (!name) return;
