@@ -1,5 +1,7 @@
 #include "dazu/sidebar/QVHFolderListOutlineView.h"
 
+#include "dazu/common/QVWaitingController.h"
+
 #include "QVDispatch/Assert.h"
 #include "QVDispatch/NotificationCenter.h"
 #include "qv/appkit/OutlineAdapter.h"
@@ -33,17 +35,6 @@ QRect renameHitArea(const QRect& nameField, bool isTag, bool arabic) {
     return nameField.translated(arabic ? -5 : -40, 0);
 }
 
-bool KeyMap::hasCommandModifiers(const QKeyEvent& event) {
-    return event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-}
-
-bool KeyMap::isRenameKey(const QKeyEvent& event) {
-    if (hasCommandModifiers(event)) return false;
-    const bool keypad = event.modifiers() & Qt::KeypadModifier;
-    if (event.key() == Qt::Key_Enter && keypad) return true;
-    return event.key() == Qt::Key_Return && !keypad && !event.isAutoRepeat();
-}
-
 QVHFolderListOutlineView::QVHFolderListOutlineView(QWidget* parent)
     : QTreeView(parent), outline_(std::make_unique<appkit::OutlineAdapter>(this)) {
     setHeaderHidden(true);
@@ -56,6 +47,7 @@ QVHFolderListOutlineView::QVHFolderListOutlineView(QWidget* parent)
     // A double click on a name asks for its rename; it does not open or close the row.
     setExpandsOnDoubleClick(false);
     applyAppearance();
+    appkit::addObserverForThemeChange(this);
 }
 
 QColor QVHFolderListOutlineView::hoverColor(bool dark) {
@@ -68,12 +60,36 @@ QColor QVHFolderListOutlineView::dropTargetColor(bool dark) {
     return dark ? QColor::fromRgbF(0.5f, 0.5f, 0.5f) : QColor(213, 213, 213);
 }
 
+std::pair<QColor, QColor> QVHFolderListOutlineView::backgroundColors(bool dark) const {
+    if (dark) return {QColor(50, 52, 54), QColor(50, 52, 54)};
+    return {QColor(Qt::white), QColor(241, 241, 241)};
+}
+
+QVHInquirySidebarView::QVHInquirySidebarView(QWidget* parent) : QVHFolderListOutlineView(parent) {
+    applyAppearance();
+}
+
+std::pair<QColor, QColor> QVHInquirySidebarView::backgroundColors(bool dark) const {
+    if (dark) return QVHFolderListOutlineView::backgroundColors(true);
+    return {QColor(241, 241, 241), QColor(241, 241, 241)};
+}
+
+QRect QVHFolderListOutlineView::disclosureFrame(const QRect& base, bool arabic) {
+    return arabic ? base : base.translated(2, 0);
+}
+
+void QVHFolderListOutlineView::drawBranches(QPainter* painter, const QRect& rect,
+                                            const QModelIndex& index) const {
+    QTreeView::drawBranches(painter, disclosureFrame(rect, appkit::isArabicOC()), index);
+}
+
 void QVHFolderListOutlineView::applyAppearance() {
     const bool dark = appkit::isDarkModeOC();
+    const auto [top, bottom] = backgroundColors(dark);
     QLinearGradient gradient(0, 0, 0, 1);
     gradient.setCoordinateMode(QGradient::ObjectMode);
-    gradient.setColorAt(0, dark ? QColor(50, 52, 54) : QColor(Qt::white));
-    gradient.setColorAt(1, dark ? QColor(50, 52, 54) : QColor(241, 241, 241));
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, bottom);
     QPalette p = palette();
     p.setBrush(QPalette::Base, QBrush(gradient));
     // The rows draw their own selection; the toolkit's highlight stays invisible.
@@ -123,6 +139,7 @@ void QVHFolderListOutlineView::leaveEvent(QEvent* event) {
 
 void QVHFolderListOutlineView::scrollContentsBy(int dx, int dy) {
     QTreeView::scrollContentsBy(dx, dy);
+    refreshLoadingSpinners();
     updateMouseOver();
     if (onScrolled) onScrolled();
 }
@@ -145,6 +162,76 @@ void QVHFolderListOutlineView::drawRow(QPainter* painter, const QStyleOptionView
 }
 
 QVHFolderListOutlineView::~QVHFolderListOutlineView() = default;
+
+namespace {
+
+// The cell over a "Loading" row that holds its spinner; the row takes the pointer as before.
+class LoadingCell : public QWidget {
+public:
+    explicit LoadingCell(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        spinner = new QVGuruImageView(this);
+        // The sheet's twelve bars scaled to a 16-point indicator.
+        spinner->start = 3.5;
+        spinner->width = 1.5;
+        spinner->height = 4.5;
+    }
+    QVGuruImageView* spinner;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        spinner->setGeometry(QVHFolderListOutlineView::spinnerFrame(size(), appkit::isArabicOC()));
+    }
+};
+
+} // namespace
+
+QRect QVHFolderListOutlineView::spinnerFrame(const QSize& row, bool arabic) {
+    constexpr int side = 16;
+    constexpr int inset = 2;
+    const int x = arabic ? row.width() - inset - side : inset;
+    return {x, (row.height() - side) / 2, side, side};
+}
+
+QVGuruImageView* QVHFolderListOutlineView::loadingSpinner(const QModelIndex& index) const {
+    for (const auto& [row, spinner] : spinners_)
+        if (row.isValid() && row == index.siblingAtColumn(0)) return spinner;
+    return nullptr;
+}
+
+void QVHFolderListOutlineView::updateEditorGeometries() {
+    QTreeView::updateEditorGeometries();
+    refreshLoadingSpinners();
+}
+
+void QVHFolderListOutlineView::refreshLoadingSpinners() {
+    // Rows removed from the model took their cells with them.
+    spinners_.removeIf([](const auto& entry) { return !entry.first.isValid() || !entry.second; });
+    if (!model()) return;
+    const QRect inView = viewport()->rect();
+    // The "Loading" rows in view get their spinners.
+    for (QModelIndex index = indexAt(QPoint(1, 1)); index.isValid(); index = indexBelow(index)) {
+        const QRect rect = visualRect(index);
+        if (rect.top() > inView.bottom()) break;
+        if (kindAt(index) != K::loading || loadingSpinner(index)) continue;
+        auto* cell = new LoadingCell(viewport());
+        setIndexWidget(index, cell);
+        spinners_.append({QPersistentModelIndex(index), cell->spinner});
+    }
+    for (const auto& [row, spinner] : spinners_) {
+        const QRect rect = visualRect(row);
+        const bool shown = isVisible() && rect.isValid() && rect.intersects(inView);
+        QWidget* cell = spinner->parentWidget();
+        cell->setVisible(shown);
+        if (shown && animatesLoadingRows) {
+            if (!spinner->timmer()) spinner->startWaitAnimation();
+        } else {
+            spinner->stopWaitingAnimation();
+        }
+    }
+}
 
 SidebarModel* QVHFolderListOutlineView::sidebarModel() const {
     return qobject_cast<SidebarModel*>(model());

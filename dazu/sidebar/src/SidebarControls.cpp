@@ -1,9 +1,11 @@
 #include "dazu/sidebar/SidebarControls.h"
-#include "dazu/sidebar/QVHFolderListOutlineView.h"
+#include "dazu/common/KeyMap.h"
 
 #include "QVDispatch/NotificationCenter.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace qv::dazu {
@@ -56,6 +58,37 @@ void QVHTagNameTextField::keyReleaseEvent(QKeyEvent* event) {
         NotificationCenter::defaultCenter().post(QLatin1String(ControlNotification::CloseAddLabePopover),
                                                  this);
     QLineEdit::keyReleaseEvent(event);
+}
+
+QVHFolderListCellViewTokenField::QVHFolderListCellViewTokenField(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    labelColorTextField = new QVHFolderListTagTextField(this);
+    labelColorTextField->setFrame(false);
+    labelColorTextField->setReadOnly(true);
+    labelColorTextField->setFixedWidth(16);
+    labelNameTextField = new QLineEdit(this);
+    labelNameTextField->setFrame(false);
+    labelNameTextField->setReadOnly(true);
+    labelNameTextField->setAttribute(Qt::WA_TranslucentBackground);
+    layout->addWidget(labelColorTextField);
+    layout->addWidget(labelNameTextField, 1);
+    // The colour field takes its capsule whenever it is laid out anew.
+    labelColorTextField->installEventFilter(this);
+}
+
+QRegion QVHFolderListCellViewTokenField::capsule(const QSize& field) {
+    if (field.isEmpty()) return {};
+    QPainterPath path;
+    const qreal radius = field.height() / 2.0;
+    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(field)), radius, radius);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
+bool QVHFolderListCellViewTokenField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == labelColorTextField && event->type() == QEvent::Resize)
+        labelColorTextField->setMask(capsule(labelColorTextField->size()));
+    return QWidget::eventFilter(watched, event);
 }
 
 QVHAddTagViewCtl::QVHAddTagViewCtl(QWidget* parent)

@@ -86,7 +86,10 @@ std::optional<bool> itemBool(const SidebarNode& item, const char* key) {
 
 std::optional<qint64> itemInteger(const SidebarNode& item, const char* key) {
     if (!item) return std::nullopt;
-    const QVariant v = item->value(keyText(key));
+    return integerValue(item->value(keyText(key)));
+}
+
+std::optional<qint64> integerValue(const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:

@@ -40,6 +40,16 @@ void SidebarItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         return;
     }
     if (index.data(SidebarModel::IsGroupRole).toBool()) painter->fillRect(option.rect, QColor(225, 225, 225));
+    if (kind == int(QVSidebarItemType::loading)) {
+        // The text follows the spinner the view shows at the row's leading edge.
+        QStyleOptionViewItem shifted = option;
+        if (appkit::isArabicOC())
+            shifted.rect.setRight(shifted.rect.right() - kLoadingTextIndent);
+        else
+            shifted.rect.setLeft(shifted.rect.left() + kLoadingTextIndent);
+        QStyledItemDelegate::paint(painter, shifted, index);
+        return;
+    }
     QStyledItemDelegate::paint(painter, option, index);
 }
 

@@ -86,3 +86,34 @@ TEST(SidebarControls, TagNameFieldKeysAndCap) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SidebarControls, TagTokenIsACapsule) {
+    sidebartest::app();
+    // The capsule's ends are half circles: the corners lie outside, the middle and the ends' centres
+    // inside.
+    const QRegion c = QVHFolderListCellViewTokenField::capsule({40, 16});
+    EXPECT_TRUE(c.contains(QPoint(20, 8)));
+    EXPECT_TRUE(c.contains(QPoint(2, 8)));
+    EXPECT_TRUE(c.contains(QPoint(37, 8)));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(39, 0), QPoint(0, 15), QPoint(39, 15)})
+        EXPECT_FALSE(c.contains(corner)) << corner.x() << "," << corner.y();
+    EXPECT_TRUE(QVHFolderListCellViewTokenField::capsule({}).isEmpty());
+
+    // The cell cuts its colour field to the capsule of the field's size, whenever it is laid out.
+    QVHFolderListCellViewTokenField cell;
+    cell.resize(160, 24);
+    cell.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(cell.labelColorTextField && cell.labelNameTextField);
+    const QSize field = cell.labelColorTextField->size();
+    EXPECT_EQ(cell.labelColorTextField->mask(), QVHFolderListCellViewTokenField::capsule(field));
+    cell.labelColorTextField->setFixedHeight(10);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell.labelColorTextField->mask(),
+              QVHFolderListCellViewTokenField::capsule(cell.labelColorTextField->size()));
+    EXPECT_NE(cell.labelColorTextField->size(), field);
+}
+
+} // namespace

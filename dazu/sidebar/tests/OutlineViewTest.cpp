@@ -5,6 +5,7 @@
 
 #include "../../state/tests/FolderFixture.h"
 
+#include "dazu/common/QVWaitingController.h"
 #include "dazu/sidebar/QVHFolderListOutlineView.h"
 #include "dazu/sidebar/SidebarItemDelegate.h"
 
@@ -12,7 +13,9 @@
 #include "qv/defaults/Defaults.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -340,6 +343,179 @@ TEST(SidebarOutlineView, InPlaceRenameEndsWithTheRowsNotification) {
     EXPECT_TRUE(loose.isReadOnly());
     EXPECT_EQ(updates.size(), 1);
     qv::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+} // namespace
+
+namespace {
+
+// This PC before the first folder load: its one row is "Loading".
+struct LoadingOutline {
+    QApplication& application = app();
+    RecordingSidebar sidebar{{marked, {}, {}, [] { return qv::redux::StorePtr<StateDict>(); }}};
+    LoadingOutline() {
+        testing::internal::CaptureStdout();
+        sidebar.load();
+        testing::internal::GetCapturedStdout();
+        // The folder slice as it stands before its first load (earlier tests' folders forgotten).
+        Tree empty;
+        sidebar.model()->applyFolderCopy(copyFolderTree(empty.model()));
+    }
+    QVHFolderListOutlineView& view() { return *sidebar.slidebarView(); }
+    QModelIndex thisPC() {
+        SidebarModel& m = *sidebar.model();
+        for (int r = 0; r < m.rowCount(); ++r)
+            if (m.index(r, 0).data(SidebarModel::KindRole).toInt() == int(QVSidebarItemType::thisPC))
+                return m.index(r, 0);
+        return {};
+    }
+    QModelIndex loadingRow() { return sidebar.model()->index(0, 0, thisPC()); }
+    void settle() { QCoreApplication::processEvents(); }
+    // Opens This PC (at once) and answers the spinner of its "Loading" row.
+    QVGuruImageView* openThisPC(bool animates) {
+        view().setAnimated(false);
+        view().animatesLoadingRows = animates;
+        view().expand(thisPC());
+        settle();
+        return view().loadingSpinner(loadingRow());
+    }
+};
+
+TEST(SidebarOutlineView, LoadingRowSpinsOnlyWhileInView) {
+    LoadingOutline o;
+    QVHFolderListOutlineView& v = o.view();
+    ASSERT_EQ(o.loadingRow().data(SidebarModel::KindRole).toInt(), int(QVSidebarItemType::loading));
+    QVGuruImageView* spinner = o.openThisPC(true);
+    ASSERT_TRUE(spinner);
+    EXPECT_TRUE(spinner->isVisible());
+    EXPECT_NE(spinner->timmer(), 0u);
+    EXPECT_TRUE(QVGuruImageView::stepTimerActive());
+    // The spinner stands at the row's leading edge and leaves the row's clicks to the row.
+    const QRect row = v.visualRect(o.loadingRow());
+    EXPECT_EQ(spinner->geometry(), QVHFolderListOutlineView::spinnerFrame(row.size(), false));
+    EXPECT_TRUE(spinner->parentWidget()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(QVHFolderListOutlineView::spinnerFrame({200, 24}, false), QRect(2, 4, 16, 16));
+    EXPECT_EQ(QVHFolderListOutlineView::spinnerFrame({200, 24}, true), QRect(182, 4, 16, 16));
+
+    // Closing This PC stops it; opening it again starts it.
+    v.collapse(o.thisPC());
+    o.settle();
+    EXPECT_EQ(spinner->timmer(), 0u);
+    EXPECT_FALSE(QVGuruImageView::stepTimerActive());
+    v.expand(o.thisPC());
+    o.settle();
+    EXPECT_NE(spinner->timmer(), 0u);
+
+    // Scrolled out of view it stops, and back in view it runs again.
+    v.resize(218, row.height() * 2);
+    o.settle();
+    v.scrollTo(v.model()->index(v.model()->rowCount() - 1, 0), QAbstractItemView::PositionAtBottom);
+    o.settle();
+    ASSERT_FALSE(v.visualRect(o.loadingRow()).intersects(v.viewport()->rect()));
+    EXPECT_EQ(spinner->timmer(), 0u);
+    EXPECT_FALSE(QVGuruImageView::stepTimerActive());
+    v.scrollToTop();
+    o.settle();
+    EXPECT_NE(spinner->timmer(), 0u);
+
+    // Hiding the sidebar stops it; a row that goes takes its spinner with it.
+    v.hide();
+    v.refreshLoadingSpinners();
+    EXPECT_EQ(spinner->timmer(), 0u);
+    v.show();
+    o.settle();
+    // The first load puts the library's folder (closed, its own "Loading" row hidden) in its place.
+    QPointer<QVGuruImageView> gone = spinner;
+    FolderStore store;
+    store.add({S("Library", {}, 1, false, false, true, 0), S("A", "Library")});
+    Tree tree;
+    tree.apply(T::loadInitState, ActionStatus::Fulfilled, store.records({"Library"}));
+    tree.apply(T::loadChidren, ActionStatus::Fulfilled,
+               QVariantList{store.id("Library"), store.records({"A"})});
+    o.sidebar.model()->applyFolderCopy(copyFolderTree(tree.model()));
+    o.settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(o.loadingRow().data().toString(), "Library");
+    EXPECT_FALSE(gone);
+    EXPECT_FALSE(QVGuruImageView::stepTimerActive());
+}
+
+TEST(SidebarOutlineView, LoadingRowSpinnerFrozenForPictures) {
+    LoadingOutline o;
+    QVGuruImageView* spinner = o.openThisPC(false);
+    ASSERT_TRUE(spinner);
+    EXPECT_TRUE(spinner->isVisible());
+    EXPECT_EQ(spinner->timmer(), 0u);
+    QVGuruImageView::stepAllForTesting();
+    EXPECT_EQ(spinner->rotateIndex(), 0);
+    // Rows other than "Loading" show no spinner.
+    EXPECT_FALSE(o.view().loadingSpinner(o.thisPC()));
+}
+
+} // namespace
+
+namespace {
+
+void setWindowPalette(bool dark) {
+    QPalette p = QApplication::palette();
+    p.setColor(QPalette::Window, dark ? QColor(30, 32, 34) : QColor(Qt::white));
+    p.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
+    QApplication::setPalette(p);
+}
+
+TEST(SidebarOutlineView, BackgroundsFollowTheAppearance) {
+    app();
+    setWindowPalette(false);
+    QVHFolderListOutlineView outline;
+    QVHInquirySidebarView inquiry;
+    for (QTreeView* v : {static_cast<QTreeView*>(&outline), static_cast<QTreeView*>(&inquiry)}) {
+        v->resize(120, 200);
+        v->show();
+    }
+    auto top = [](QTreeView& v) { return v.viewport()->grab().toImage().pixelColor(60, 1); };
+    auto bottom = [](QTreeView& v) {
+        const QImage image = v.viewport()->grab().toImage();
+        return image.pixelColor(60, image.height() - 2);
+    };
+    EXPECT_EQ(top(outline), QColor(Qt::white));
+    EXPECT_NEAR(bottom(outline).red(), 241, 2);
+    // The help and support outline is flat.
+    EXPECT_EQ(top(inquiry), QColor(241, 241, 241));
+    EXPECT_EQ(bottom(inquiry), QColor(241, 241, 241));
+    // A change of the application's appearance recolours both at once.
+    setWindowPalette(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(top(outline), QColor(50, 52, 54));
+    EXPECT_EQ(bottom(inquiry), QColor(50, 52, 54));
+    setWindowPalette(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(top(inquiry), QColor(241, 241, 241));
+    // The disclosure triangle stands 2 points right of the toolkit's place, except in Arabic.
+    EXPECT_EQ(QVHFolderListOutlineView::disclosureFrame({0, 10, 20, 24}, false), QRect(2, 10, 20, 24));
+    EXPECT_EQ(QVHFolderListOutlineView::disclosureFrame({0, 10, 20, 24}, true), QRect(0, 10, 20, 24));
+}
+
+TEST(SidebarOutlineView, InquiryScrollRefreshesTheHover) {
+    app();
+    QStandardItemModel model;
+    for (int i = 0; i < 30; ++i)
+        model.appendRow(new QStandardItem(QStringLiteral("Entry %1").arg(i)));
+    QVHInquirySidebarView v;
+    v.setModel(&model);
+    v.resize(160, 100);
+    v.show();
+    QCoreApplication::processEvents();
+    const QPoint pointer(20, 10);
+    v.pointerSource = [pointer] { return pointer; };
+    v.updateMouseOver();
+    EXPECT_EQ(QModelIndex(v.hoveredRow()), model.index(0, 0));
+    int scrolled = 0;
+    v.onScrolled = [&scrolled] { ++scrolled; };
+    v.scrollTo(model.index(20, 0), QAbstractItemView::PositionAtTop);
+    QCoreApplication::processEvents();
+    EXPECT_GE(scrolled, 1);
+    EXPECT_EQ(QModelIndex(v.hoveredRow()), v.indexAt(pointer));
+    EXPECT_NE(QModelIndex(v.hoveredRow()), model.index(0, 0));
 }
 
 } // namespace

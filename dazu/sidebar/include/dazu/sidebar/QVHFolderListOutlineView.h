@@ -3,7 +3,9 @@
 // requests from Return, and the single click on a selected index-list row. It never changes the
 // tree; its owner supplies the model (a SidebarModel), the six menus and the actions behind them.
 
+#include "dazu/common/KeyMap.h"
 #include "dazu/sidebar/SidebarModel.h"
+#include "qv/appkit/Appearance.h"
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -19,13 +21,7 @@ class OutlineAdapter;
 
 namespace qv::dazu {
 
-// The keys the home application's views act on, as the toolkit names them.
-namespace KeyMap {
-// Shift, Control, Alt or Meta is held.
-bool hasCommandModifiers(const QKeyEvent& event);
-// Return (not repeated) or keypad Enter (repeated or not), with no Shift, Control, Alt or Meta.
-bool isRenameKey(const QKeyEvent& event);
-} // namespace KeyMap
+class QVGuruImageView;
 
 // Where a double click asks for a rename: the name field moved 40 points left (5 in Arabic) at the
 // same size, or the field itself for a tag.
@@ -46,7 +42,7 @@ inline constexpr char currentSortModeKey[] = "currentSortModeKey";
 inline constexpr char collectBtnIsEnabled[] = "collectBtnIsEnabled";
 } // namespace IndexListDefaultsKey
 
-class QVHFolderListOutlineView : public QTreeView {
+class QVHFolderListOutlineView : public QTreeView, public qv::appkit::ThemeObserver {
     Q_OBJECT
 public:
     explicit QVHFolderListOutlineView(QWidget* parent = nullptr);
@@ -99,10 +95,32 @@ public:
     static QColor hoverColor(bool dark);
     static QColor selectionColor(bool dark);
     static QColor dropTargetColor(bool dark);
-    // The background of the light and the dark appearance, as the base brush.
+    // The background of the light and the dark appearance, as the base brush; applied again when
+    // the application's palette changes.
     void applyAppearance();
+    // The top and bottom colours of the background gradient.
+    virtual std::pair<QColor, QColor> backgroundColors(bool dark) const;
+    void doThemeChange() override { applyAppearance(); }
+    // The disclosure triangle's frame: moved 2 points right, unless the interface is Arabic.
+    static QRect disclosureFrame(const QRect& base, bool arabic);
+
+    // ---- the "Loading" rows ----
+    // Each "Loading" row in view shows a spinner on the shared step timer; rows out of view, and
+    // rows under a closed folder, stop theirs. With `animatesLoadingRows` off (tests) the spinners
+    // stay at their first frame.
+    bool animatesLoadingRows = true;
+    // The spinner of a row; null when the row shows none (not a "Loading" row, or never in view).
+    QVGuruImageView* loadingSpinner(const QModelIndex& index) const;
+    // Gives the "Loading" rows in view their spinners and starts or stops each spinner by whether
+    // its row is in view (done after every scroll and layout).
+    void refreshLoadingSpinners();
+    // The spinner's frame in a row of this size: 16 points square, centred, at the row's leading
+    // edge (mirrored under an Arabic interface).
+    static QRect spinnerFrame(const QSize& row, bool arabic);
 
 protected:
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
+    void updateEditorGeometries() override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -125,6 +143,16 @@ private:
     QPersistentModelIndex contextTarget_;
     QPersistentModelIndex hovered_;
     QPersistentModelIndex dropTarget_;
+    QList<std::pair<QPersistentModelIndex, QPointer<QVGuruImageView>>> spinners_;
+};
+
+// The outline of the help and support entries at the foot of the sidebar pane: the same outline on
+// a flat light background. Its scrolls refresh the hover of its rows as the main outline's do.
+class QVHInquirySidebarView : public QVHFolderListOutlineView {
+    Q_OBJECT
+public:
+    explicit QVHInquirySidebarView(QWidget* parent = nullptr);
+    std::pair<QColor, QColor> backgroundColors(bool dark) const override;
 };
 
 } // namespace qv::dazu

@@ -5,6 +5,7 @@
 // The outline is a tree view over SidebarModel; everything but handleChange() runs on the GUI
 // thread.
 
+#include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/sidebar/QVHFolderListOutlineView.h"
 #include "dazu/sidebar/SidebarItemDelegate.h"
 #include "dazu/sidebar/SidebarModel.h"
@@ -98,6 +99,26 @@ inline constexpr char Item[] = "DocTypeInfo_Item";
 inline constexpr char SortIndex[] = "DocTypeInfo_SortIndex";
 } // namespace DocTypeInfoKey
 
+// Keys of the remembered selection and of the pending target.
+namespace SelectionKey {
+inline constexpr const char* SidebarSelectedItem = MainWindowDefaultsKey::SidebarSelectedItem;
+inline constexpr const char* SelectedItemType = MainWindowDefaultsKey::SelectedItemType;
+inline constexpr char SelectedItemName[] = "SelectedItemName";
+inline constexpr const char* SelectedItemObjID = MainWindowDefaultsKey::SelectedItemObjID;
+inline constexpr char index[] = "index";
+inline constexpr char WantToSelectItem[] = "WantToSelectItem";
+} // namespace SelectionKey
+
+// Where a remembered selection goes when its row is gone.
+namespace SelectionRepair {
+// A document-type list (kinds 18 to 26): itself while present, else the first present of its
+// neighbours, else the document-types group (15), which is also the answer when none is present.
+std::optional<int> docTypeSuccessor(int remembered, const QList<int>& present);
+// A scan-history entry (its object id): itself while present, else the nearest older period, the
+// newer ones back to Today, then the recent scans; none (the history group) otherwise.
+std::optional<QString> historySuccessor(const QString& remembered, const QStringList& present);
+} // namespace SelectionRepair
+
 class QVHSidebarViewCtl : public redux::QVReduxViewController {
     Q_OBJECT
 public:
@@ -147,6 +168,30 @@ public:
     // Hands an observed notification to its handler (the handlers belong to the sidebar's
     // commands and requests; they do nothing here yet).
     virtual void handleObservation(SidebarObservation observation, const Notification& notification);
+
+    // ---- keeping the selection when rows go ----
+    // Chooses the row that takes over from `selectedItem` before it is removed from `parentItem`:
+    // the parent for a tag or an only child, else the next sibling (the one before for the last).
+    void changeSelectItem(const SidebarNode& selectedItem, const SidebarNode& parentItem);
+    // Selects the chosen row (under the folder table's lock) and forgets it; a row whose folder is
+    // not known yet stays chosen for the next reload.
+    void selectChangeItem();
+    void _selectChangeItem();
+    // Move the remembered selection to the nearest row left after the document types, the scan
+    // history or the import history were rebuilt, and select it.
+    void docTypeChangePreSelectedItem();
+    void historyPreSelectedItem();
+    void importHistoryChangePreSelectedItem();
+    // The remembered selection: `preSelectedItem`, else the stored "SidebarSelectedItem"; none
+    // when empty or of another type.
+    std::optional<QVariantMap> rememberedSelection() const;
+    // Selects `preSelectedItem` (nothing without one) through _selectSidebarItem under the folder
+    // table's lock.
+    void selectPreSelectedItem();
+    // Selects the row a remembered selection names (the restore of the saved selection; it
+    // selects nothing here yet).
+    virtual void _selectSidebarItem(const SidebarNodeList& sidebarTree,
+                                    const QVariantMap& selectedItemDefaults);
 
     // ---- child loads ----
     // Sends the child request of a folder through the shared store; false when it was not sent

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QStringList>
 #include <QWidget>
 
@@ -44,6 +45,32 @@ public:
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
+};
+
+// The colour field of a tag token; no behaviour of its own.
+class QVHFolderListTagTextField : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+};
+
+// A tag shown as a coloured token: its colour field is cut to a capsule (corners of half its
+// height) with no fill or border colour of its own, beside the tag's name. The main sidebar draws
+// its tag rows as plain name rows; the tag lists that show tokens use this cell.
+class QVHFolderListCellViewTokenField : public QWidget {
+    Q_OBJECT
+public:
+    explicit QVHFolderListCellViewTokenField(QWidget* parent = nullptr);
+
+    QPointer<QVHFolderListTagTextField> labelColorTextField;
+    QPointer<QLineEdit> labelNameTextField;
+    // The capsule the colour field is cut to, for a field of this size.
+    static QRegion capsule(const QSize& field);
+    // The width of the capsule's (colourless) border.
+    static constexpr qreal kBorderWidth = 0.8;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // The view in which a new tag is named and given a colour.

@@ -122,6 +122,8 @@ bool isNetWorkPath(const QString& path);
 std::optional<QString> itemString(const SidebarNode& item, const char* key);
 std::optional<bool> itemBool(const SidebarNode& item, const char* key);
 std::optional<qint64> itemInteger(const SidebarNode& item, const char* key);
+// An integer value (not a text, a boolean or a real).
+std::optional<qint64> integerValue(const QVariant& value);
 std::optional<QVSidebarItemType> itemKind(const SidebarNode& item);
 std::optional<SidebarNodeList> itemChildren(const SidebarNode& item);
 

@@ -32,6 +32,9 @@ private:
     bool ended_ = false;
 };
 
+// How far a "Loading" row's text stands from the row's leading edge (after its spinner).
+inline constexpr int kLoadingTextIndent = 20;
+
 class SidebarItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
