@@ -2,6 +2,8 @@
 // within a tolerance: the darkened window with the bordered hole over a control and the bubble
 // with its arrow up and down, one with two inline images, light and dark, left to right and in
 // Arabic. Skipped without Xvfb. QV_UPDATE_GOLDENS=1 writes the goldens instead.
+#include "WidgetTestSupport.h"
+
 #include "dazu/common/QVTutorialPopWindow.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
@@ -25,14 +27,6 @@ using qv::testing::VirtualDisplay;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "qvdazucommon_tutorial_screenshot_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv); // lives to the end of the program
-    return *a;
-}
-
 bool waitUntil(const std::function<bool()>& done) {
     QDeadlineTimer deadline(20000);
     while (!done()) {
@@ -44,12 +38,7 @@ bool waitUntil(const std::function<bool()>& done) {
 }
 
 void setAppearance(bool dark) {
-    QPalette palette;
-    palette.setColor(QPalette::Window, dark ? QColor(50, 52, 54) : QColor(236, 236, 236));
-    palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
-    palette.setColor(QPalette::Button, dark ? QColor(90, 92, 94) : QColor(236, 236, 236));
-    palette.setColor(QPalette::ButtonText, dark ? QColor(Qt::white) : QColor(Qt::black));
-    QApplication::setPalette(palette);
+    widget_test::setAppearance(dark, QColor(236, 236, 236), QColor(50, 52, 54));
 }
 
 QString solidImage(const QString& name, const QColor& colour) {
@@ -71,7 +60,7 @@ class TutorialScreenshot : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
-        app();
+        widget_test::app("qvdazucommon_tutorial_screenshot_tests");
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(12);
         QApplication::setFont(font);
