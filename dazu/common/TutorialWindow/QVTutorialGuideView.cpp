@@ -100,11 +100,11 @@ void QVTutorialGuideView::show(QWidget* win, const QPainterPath& holeInContent, 
         setParent(content);
         setGeometry(QRect(QPoint(0, 0), content->size()));
         content->installEventFilter(this); // follows the content's size
+        QWidget::show();
+        raise();
     } else {
-        resize(0, 0);
+        resize(0, 0); // nothing to lay over
     }
-    QWidget::show();
-    raise();
     qApp->installEventFilter(this); // keeps keys from the covered controls
 
     if (!bgView || !bgView->parentWidget()) {

@@ -285,6 +285,13 @@ TEST_F(Tutorial, ShowOnceAStepAndAgainAfterClosing) {
     EXPECT_EQ(guide->parentWidget(), content);
     EXPECT_FALSE(guide->hasLayerPaths());
     EXPECT_EQ(guide->pop, nullptr);
+    // A window without a content view: nothing is laid over it and nothing stands alone.
+    guide->setPopIsShown(false);
+    QMainWindow bare;
+    guide->showView = target;
+    guide->show(&bare, QPainterPath(), item(P::PopoverPositionUp));
+    EXPECT_FALSE(guide->isVisible());
+    EXPECT_EQ(guide->pop, nullptr);
 }
 
 TEST_F(Tutorial, UpdateFramePlacesTheBubble) {
