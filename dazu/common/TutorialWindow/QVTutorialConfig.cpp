@@ -4,6 +4,8 @@
 
 #include "qv/defaults/Defaults.h"
 
+#include <QVDispatch/NotificationCenter.h>
+
 namespace qv::dazu {
 
 namespace {
@@ -83,11 +85,15 @@ void QVTutorialConfig::keyChanged(const QString& key) {
         if (on == lastSwitch_) return;
         lastSwitch_ = on;
         emit switchChanged(on);
+        qv::NotificationCenter::defaultCenter().post(QLatin1String(kSwitchChangeNotification), this,
+                                                     {{QStringLiteral("object"), on}});
     } else if (key == QLatin1String(TutorialKey::currentStep)) {
         const int step = readTutorial_currentStep();
         if (step == lastStep_) return;
         lastStep_ = step;
         emit stepChanged(step);
+        qv::NotificationCenter::defaultCenter().post(QLatin1String(kStepChangeNotification), this,
+                                                     {{QStringLiteral("object"), step}});
     }
 }
 

@@ -13,6 +13,8 @@
 
 #include "qv/defaults/Defaults.h"
 
+#include <QVDispatch/NotificationCenter.h>
+
 #include <QDir>
 #include <QImage>
 #include <QMainWindow>
@@ -423,6 +425,10 @@ TEST(TutorialConfig, WrongTypesReadAsOffAndStepZero) {
     ASSERT_TRUE(suite.setValue(QStringLiteral("currentStep"), QStringLiteral("5")));
     EXPECT_FALSE(c.readTutorial_tutorialSwitch());
     EXPECT_EQ(c.readTutorial_currentStep(), 0);
+    QVariantList posted;
+    const qv::ObserverToken token = qv::NotificationCenter::defaultCenter().addObserver(
+        QLatin1String(kStepChangeNotification), nullptr,
+        [&](const qv::Notification& n) { posted << n.userInfo.value(QStringLiteral("object")); });
     QSignalSpy switched(&c, &QVTutorialConfig::switchChanged);
     QSignalSpy stepped(&c, &QVTutorialConfig::stepChanged);
     c.writeTutorial_tutorialSwitch(true);
@@ -431,6 +437,8 @@ TEST(TutorialConfig, WrongTypesReadAsOffAndStepZero) {
     EXPECT_EQ(switched.size(), 2);
     ASSERT_EQ(stepped.size(), 2);
     EXPECT_EQ(stepped[1][0].toInt(), 0);
+    EXPECT_EQ(posted, (QVariantList{2, 0}));
+    qv::NotificationCenter::defaultCenter().removeObserver(token);
     // A newer version switches the tutorial on at step 0.
     suite.setValue(QStringLiteral("tutorialVersion"), 1);
     c.checkVersion(2);

@@ -21,6 +21,11 @@ inline constexpr char tutorialShown[] = "tutorialShown";
 inline constexpr char tutorialVersion[] = "tutorialVersion";
 } // namespace TutorialKey
 
+// Posted on the default notification centre when the switch or the step changes; the new value
+// is under "object" of the user information.
+inline constexpr char kSwitchChangeNotification[] = "switch_change_notification";
+inline constexpr char kStepChangeNotification[] = "step_change_notification";
+
 class QVTutorialConfig : public QObject {
     Q_OBJECT
 public:
