@@ -5,6 +5,8 @@
 #include "dazu/common/Routes/HomeSettings.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 
+#include <QVDispatch/NotificationCenter.h>
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -62,6 +64,11 @@ std::function<void()>& QVTutorialGuideView::updateBrowserOpener() {
 bool& QVTutorialGuideView::isOpenTutorial() {
     static bool open = false;
     return open;
+}
+
+std::function<bool()>& QVTutorialGuideView::showAIControl() {
+    static std::function<bool()> shown = [] { return false; };
+    return shown;
 }
 
 QVTutorialGuideView::QVTutorialGuideView() : QWidget(nullptr) {
@@ -203,7 +210,10 @@ void QVTutorialGuideView::closeTutorial(TutorialCloseType type) {
         }
         setPopIsShown(false);
     }
-    if (notify) emit windowsNotified(QLatin1String(kTutorialCloseAll));
+    if (!notify) return;
+    emit windowsNotified(QLatin1String(kTutorialCloseAll));
+    if (!isOpenTutorial() && showAIControl() && showAIControl()())
+        qv::NotificationCenter::defaultCenter().post(QLatin1String(kOpenUseQuvindraCloudWnd));
 }
 
 void QVTutorialGuideView::closeTutorialNewProfile() {

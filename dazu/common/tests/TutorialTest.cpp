@@ -367,7 +367,14 @@ TEST_F(Tutorial, EndingsByType) {
     ASSERT_EQ(notified.size(), 1);
     EXPECT_EQ(notified[0][0].toString(), QStringLiteral("TutorialCloseAll"));
 
+    int cloud = 0;
+    QVTutorialGuideView::showAIControl() = [] { return true; };
+    const qv::ObserverToken token = qv::NotificationCenter::defaultCenter().addObserver(
+        QLatin1String(kOpenUseQuvindraCloudWnd), nullptr, [&](const qv::Notification&) { ++cloud; });
     guide->closeTutorial(TutorialCloseType::skipWithMessage);
+    qv::NotificationCenter::defaultCenter().removeObserver(token);
+    QVTutorialGuideView::showAIControl() = [] { return false; };
+    EXPECT_EQ(cloud, 1);
     EXPECT_EQ(messages, 2);
     EXPECT_FALSE(config().readTutorial_tutorialSwitch());
     EXPECT_EQ(config().readTutorial_currentStep(), 0);

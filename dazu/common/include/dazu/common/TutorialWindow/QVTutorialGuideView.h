@@ -25,6 +25,9 @@ inline constexpr double Guide_bgView_width = 400.0;
 const QStringList& enabledMenuActionForTutor();
 // The payload the profile windows get when the tutorial is over.
 inline constexpr char kTutorialCloseAll[] = "TutorialCloseAll";
+// Posted on the default notification centre after a tutorial that started by itself, when the AI
+// controls are offered.
+inline constexpr char kOpenUseQuvindraCloudWnd[] = "openUseQuvindraCloudWnd";
 
 class QVTutorialGuideView : public QWidget {
     Q_OBJECT
@@ -40,6 +43,8 @@ public:
     static std::function<void()>& updateBrowserOpener();
     // The tutorial was opened from the menu rather than at first start.
     static bool& isOpenTutorial();
+    // The AI controls are offered (the profile windows' answer); off by default.
+    static std::function<bool()>& showAIControl();
 
     QPointer<QWidget> showView;
     bool bNewProfileUse = false;
