@@ -82,7 +82,7 @@ public:
     QPainterPath backgroundPath() const;
     void checkMouseLocation();
     // Delivers a click: the callback, then presses are ignored for 0.1 s.
-    void performClick();
+    virtual void performClick();
     void resetAtionStatus() { bActionIn_ = false; }
     // A press is running (from press to release or cancellation).
     bool isPressing() const { return pressing_; }
