@@ -4,6 +4,7 @@
 #include "dazu/state/MainWindowServices.h"
 
 #include "QVReduxKit/Action.h"
+#include "QVReduxKit/SharedStore.h"
 #include "QuvindraXPCFrw/QVXPCKeys.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "dazu/QVCommunicationClient.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QTimeZone>
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -101,7 +103,7 @@ TEST(Dates, SecondsSinceTheReferenceDateAndTheFixedFormats) {
 TEST(Receipts, TermsAndCurrencyLanguages) {
     for (const char* good : {"30", "7", "999"})
         EXPECT_EQ(isValidTerms(QString(good)), QString(good));
-    for (const QString bad :
+    for (const QString& bad :
          {QString(""), QString("1000"), QString("3O"), QString::fromUtf8("３０"), QString("3\n")})
         EXPECT_FALSE(isValidTerms(bad)) << bad.toStdString();
     EXPECT_FALSE(isValidTerms(std::nullopt));
@@ -197,8 +199,22 @@ TEST_F(NoticesTest, NoticesAreWrittenOnceEachAndOnlyInsideTheApplicationsFolder)
               (QVariantMap{{"DataConvert", "dataConvert"}}));
     EXPECT_EQ(qv::plist::readPlist(added).toMap(), (QVariantMap{{"Add_User_Folder", "addUserFolder"}}));
 
+    // The real shared store, with a reducer that records what reaches the notice slice.
+    const auto store = qv::redux::QVStore::shared();
+    ASSERT_TRUE(store);
+    auto seen = std::make_shared<std::atomic<int>>(0);
+    ASSERT_TRUE(store->appendReducers({qv::redux::Reducer<qv::redux::StateDict>::make(
+        "Notices", [seen](const std::optional<qv::redux::StateDict>& state, const qv::redux::Action& action) {
+            if (action.type() == "##ActionType-Notice-Create##" &&
+                action.payload().toStringList().size() == 2)
+                ++*seen;
+            return state;
+        })}));
+    QVHNoticeWaiter::hooks().dispatch = [](const qv::redux::ActionPtr& a) {
+        qv::redux::QVStore::shared()->dispatch(a);
+    };
     addNoticeToStore(added);
-    EXPECT_EQ(dispatched, QStringList{"##ActionType-Notice-Create##"});
+    ASSERT_TRUE(waitUntil([&] { return *seen == 1; }, 10000));
     EXPECT_EQ(checks, 1);
 }
 
