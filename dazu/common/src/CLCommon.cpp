@@ -289,18 +289,6 @@ std::optional<QString> isValidTerms(const std::optional<QString>& terms) {
     return digits.match(*terms).hasMatch() ? terms : std::nullopt;
 }
 
-bool isOSJPOrKorean(const QString& strLang, const std::optional<QString>& firstLanguage) {
-    if (strLang != QLatin1String("JPY") && strLang != QLatin1String("KRW")) return false;
-    if (!firstLanguage) return true;
-    return firstLanguage->startsWith(QLatin1String("ja")) || firstLanguage->startsWith(QLatin1String("ko"));
-}
-
-bool isOSJPOrKorean(const QString& strLang) {
-    const QStringList languages = QLocale().uiLanguages();
-    return isOSJPOrKorean(strLang,
-                          languages.isEmpty() ? std::nullopt : std::optional<QString>(languages.first()));
-}
-
 // ---- status files ----
 
 namespace {

@@ -1,6 +1,7 @@
 // Object ids, notices, dates, receipt checks, status files, file flags, the update page and the
 // window-state report (against a scripted scan daemon on the private bus).
 #include "dazu/common/CLCommon.h"
+#include "dazu/common/Routes/NumberHelpers.h"
 #include "dazu/state/MainWindowServices.h"
 
 #include "QVReduxKit/Action.h"
@@ -112,7 +113,7 @@ TEST(Receipts, TermsAndCurrencyLanguages) {
     EXPECT_FALSE(isOSJPOrKorean("JPY", QString("en-US")));
     EXPECT_TRUE(isOSJPOrKorean("JPY", QString("ja-JP")));
     EXPECT_TRUE(isOSJPOrKorean("KRW", QString("ko")));
-    EXPECT_TRUE(isOSJPOrKorean("KRW", std::nullopt));
+    EXPECT_TRUE(isOSJPOrKorean("KRW", QString()));
 }
 
 TEST(StatusFiles, OnlyTheIntegerOneCounts) {

@@ -91,9 +91,7 @@ std::optional<QDateTime> dateFromString(const QString& text);
 
 // The text when it is one to three ASCII digits, else none.
 std::optional<QString> isValidTerms(const std::optional<QString>& terms);
-// The currency is "JPY" or "KRW" and the first user-interface language begins with "ja" or "ko".
-bool isOSJPOrKorean(const QString& strLang);
-bool isOSJPOrKorean(const QString& strLang, const std::optional<QString>& firstLanguage);
+// isOSJPOrKorean() is in Routes/NumberHelpers.h.
 
 // ---- status files and flags ----
 
