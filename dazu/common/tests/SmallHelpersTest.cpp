@@ -236,12 +236,13 @@ TEST(UpdatePage, OpensOncePerNewVersionWhileTheServiceAnswers) {
     resetHomeFlags();
     qv::Defaults::standard()->remove("CurrentVersion");
     QList<QUrl> opened;
-    int asked = 0;
-    bool online = true;
+    // The service is asked on the update queue's thread.
+    std::atomic<int> asked = 0;
+    std::atomic<bool> online = true;
     homeFlags().updateVersion = [] { return std::optional<qint64>(5); };
     homeFlags().checkOnline = [&] {
         ++asked;
-        return online;
+        return online.load();
     };
     homeFlags().openPage = [&](const QUrl& url) { opened << url; };
     openUpdateBrowser(); // never stored: nothing
