@@ -7,6 +7,7 @@
 #include "QVLog/QVLog.h"
 #include "QVReduxKit/SharedStore.h"
 #include "dazu/QVCommunicationClient.h"
+#include "dazu/common/CLCommon.h"
 #include "dazu/common/QVProgressWndCtl.h"
 #include "dazu/common/Routes/QVHSyncImage.h"
 #include "qv/Paths.h"
@@ -25,13 +26,7 @@
 namespace qv::dazu::app {
 
 redux::ActionPtr createNoticeAction() {
-    const QDir dir(QString::fromStdString(qv::paths::suiteSupportDir()) + QStringLiteral("/Notice"));
-    QStringList files;
-    for (const QString& name : dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
-        files << dir.filePath(name);
-    if (files.isEmpty()) return nullptr;
-    return redux::makeAction<redux::BaseAction>(QStringLiteral("##ActionType-Notice-Create##"),
-                                                QStringLiteral("Notices"), files);
+    return qv::dazu::createNoticeAction();
 }
 
 QStringList getFileObjectIDFromPlist(const QString& path) {

@@ -1,12 +1,18 @@
 #include "dazu/common/QVHCommon.h"
 
 #include "dazu/common/BundleIds.h"
+#include "dazu/common/CLCommon.h"
 #include "dazu/common/QTReadWriteJPEG.h"
+#include "dazu/common/QVInfoGatherForDazuChange.h"
+#include "dazu/common/Routes/ContentFileChecks.h"
 
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "qv/appevents/AppEvents.h"
 #include "qv/launch/Launch.h"
 #include "qv/plist/Archive.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/profiles/Vocabulary.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -296,6 +302,205 @@ QVHCommon::Tools& QVHCommon::tools() {
 int& QVHCommon::managerLaunchPollMs() {
     static int ms = 500;
     return ms;
+}
+
+// ---- usage-statistics records ----
+
+namespace {
+
+namespace UsageKey {
+constexpr char ContentID[] = "ContentID";
+constexpr char Action[] = "Action";
+constexpr char Date[] = "Date";
+constexpr char HasRaw[] = "HasRaw";
+constexpr char SrcDocType[] = "SrcDocType";
+constexpr char DstDocType[] = "DstDocType";
+constexpr char OCRLan[] = "OCRLan";
+constexpr char SearchablePDF[] = "SearchablePDF";
+constexpr char ImageID[] = "ImageID";
+constexpr char MetaType[] = "MetaType";
+constexpr char ChangeType[] = "ChangeType";
+constexpr char Version[] = "Version";
+constexpr char Operation[] = "Operation";
+constexpr char OcrMode[] = "OcrMode";
+constexpr char TextInfoInPDF[] = "TextInfoInPDF";
+constexpr char DocumentType[] = "DocumentType";
+constexpr char AfterChangeDocumentType[] = "AfterChangeDocumentType";
+} // namespace UsageKey
+constexpr char kEventChangeContentEnd[] = "Func_ChangeContent_End";
+
+QString key(const char* name) {
+    return QLatin1String(name);
+}
+
+QString contentIdOf(const QVariantMap& file) {
+    const QVariant id = file.value(QStringLiteral("contentId"));
+    return id.typeId() == QMetaType::QString ? id.toString() : QString();
+}
+
+// The file type is an integer other than PDF (1).
+bool isNotPdf(const QVariantMap& file) {
+    const QVariant type = file.value(QStringLiteral("fileType"));
+    return qv::plist::variantIsInteger(type) && type.toLongLong() != 1;
+}
+
+bool isNumber(const QVariant& value) {
+    return qv::plist::variantIsNumber(value);
+}
+
+bool numberEquals(const QVariant& value, double expected) {
+    return isNumber(value) && qv::plist::variantAsReal(value).value_or(0) == expected;
+}
+
+qint64 ocrLanguageNumber(const QVariantMap& file, const QVariant& language) {
+    if (!qv::plist::variantIsInteger(language)) return 0;
+    const qint64 raw = language.toLongLong();
+    const QVariant docType = file.value(QStringLiteral("docType"));
+    if (qv::plist::variantIsInteger(docType) && docType.toLongLong() == 4) {
+        const auto receipt = qv::profiles::fromRaw<qv::profiles::QVOCRLagsForReceipt>(raw);
+        return receipt ? qv::profiles::numValue(*receipt) : 0;
+    }
+    const auto pdf = qv::profiles::fromRaw<qv::profiles::QVPDFLagValues>(raw);
+    return pdf ? qv::profiles::numValue(*pdf) : 0;
+}
+
+void writeRow(const QVariantMap& row) {
+    if (const auto gatherer = QVInfoGatherForDazuChange::shareInstance()) gatherer->writeGatherInfo(row);
+}
+
+int statisticsTarget(qint64 dstDocType) {
+    return dstDocType >= 1 && dstDocType <= 4 ? statisticsDocType(QVariant(dstDocType)) : 0;
+}
+
+} // namespace
+
+int statisticsDocType(const QVariant& storeDocType, int receipt) {
+    if (!qv::plist::variantIsInteger(storeDocType)) return 0;
+    switch (storeDocType.toLongLong()) {
+    case 1:
+        return 1;
+    case 3:
+        return 2;
+    case 4:
+        return receipt;
+    case 2:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+void changeContentLog(const QVariantList& files, const QVariantMap& dictInfo) {
+    if (!dictInfo.contains(key(UsageKey::Action))) return;
+    for (const QVariant& item : files) {
+        const QVariantMap file = item.toMap();
+        QVariantMap row;
+        row.insert(key(UsageKey::Date), QDateTime::currentDateTime());
+        row.insert(key(UsageKey::Action), dictInfo.value(key(UsageKey::Action)));
+        row.insert(key(UsageKey::ContentID), contentIdOf(file));
+        row.insert(key(UsageKey::HasRaw), isHasRawData(file));
+        row.insert(key(UsageKey::SrcDocType), statisticsDocType(file.value(QStringLiteral("docType"))));
+        row.insert(key(UsageKey::DstDocType), dictInfo.value(key(UsageKey::DstDocType), 0));
+        row.insert(key(UsageKey::OCRLan), ocrLanguageNumber(file, dictInfo.value(key(UsageKey::OCRLan))));
+        QVariant searchable = dictInfo.value(key(UsageKey::SearchablePDF));
+        if (!isNumber(searchable)) searchable = 0;
+        if (numberEquals(searchable, 1) && isNotPdf(file)) searchable = 0;
+        row.insert(key(UsageKey::SearchablePDF), searchable);
+        row.insert(key(UsageKey::ChangeType), 0);
+        row.insert(key(UsageKey::Version), QStringLiteral("01"));
+        writeRow(row);
+    }
+}
+
+void changeContentLogForDocTypeChange(const QVariantList& oldFiles, const QVariantList& newFiles,
+                                      qint64 dstDocType, const QVariantMap& oldFilesRawInfo,
+                                      const QVariantMap& scanSettingInfo) {
+    Q_UNUSED(scanSettingInfo);
+    QStringList changed;
+    for (const QVariant& entry : newFiles) {
+        const QVariant old = entry.toMap().value(QStringLiteral("OldContent"));
+        if (old.typeId() != QMetaType::QVariantMap) continue;
+        const QVariant id = old.toMap().value(QStringLiteral("contentId"));
+        if (id.typeId() == QMetaType::QString) changed << id.toString();
+    }
+    for (const QVariant& item : oldFiles) {
+        const QVariantMap file = item.toMap();
+        const QString id = contentIdOf(file);
+        const QVariant raw = oldFilesRawInfo.value(id);
+        QVariantMap row;
+        row.insert(key(UsageKey::Date), QDateTime::currentDateTime());
+        row.insert(key(UsageKey::Action), 1);
+        row.insert(key(UsageKey::ContentID), id);
+        row.insert(key(UsageKey::HasRaw), isNumber(raw) ? raw : QVariant(0));
+        row.insert(key(UsageKey::SrcDocType), statisticsDocType(file.value(QStringLiteral("docType"))));
+        row.insert(key(UsageKey::DstDocType),
+                   !changed.isEmpty() && !changed.contains(id) ? 0 : statisticsTarget(dstDocType));
+        row.insert(key(UsageKey::OCRLan), 0);
+        row.insert(key(UsageKey::SearchablePDF), 0);
+        row.insert(key(UsageKey::ChangeType), 0);
+        row.insert(key(UsageKey::Version), QStringLiteral("01"));
+        writeRow(row);
+    }
+    const QVariantMap info{{key(UsageKey::Operation), 1}};
+    const bool queued = qv::mainQueueAsync(
+        [oldFiles, info, dstDocType] { sendChangeContentDataLog(oldFiles, info, dstDocType); });
+    if (!queued) sendChangeContentDataLog(oldFiles, info, dstDocType);
+}
+
+void changeImageLog(const QVariantList& files, const QVariantMap& dictInfo) {
+    for (const char* required : {UsageKey::Action, UsageKey::ImageID, UsageKey::MetaType})
+        if (!dictInfo.contains(key(required))) return;
+    for (const QVariant& item : files) {
+        const QVariantMap file = item.toMap();
+        const QVariant status = file.value(QStringLiteral("reserveInteger0")); // the document-type status
+        const bool invoice =
+            getIsCondorEXRAdd() && qv::plist::variantIsInteger(status) && status.toLongLong() == 1;
+        QVariantMap row;
+        row.insert(key(UsageKey::Date), QDateTime::currentDateTime());
+        row.insert(key(UsageKey::Action), dictInfo.value(key(UsageKey::Action)));
+        row.insert(key(UsageKey::ImageID), dictInfo.value(key(UsageKey::ImageID)));
+        row.insert(key(UsageKey::MetaType), dictInfo.value(key(UsageKey::MetaType)));
+        row.insert(key(UsageKey::ContentID), contentIdOf(file));
+        row.insert(key(UsageKey::HasRaw), isHasRawData(file));
+        row.insert(key(UsageKey::SrcDocType),
+                   statisticsDocType(file.value(QStringLiteral("docType")), invoice ? 5 : 3));
+        row.insert(key(UsageKey::ChangeType), 1);
+        row.insert(key(UsageKey::Version), QStringLiteral("02"));
+        writeRow(row);
+    }
+}
+
+void sendChangeContentDataLog(const QVariantList& files, const QVariantMap& dictInfo, qint64 dstDocType,
+                              const QVariantMap& scanSettingInfo) {
+    Q_UNUSED(scanSettingInfo);
+    const auto gatherer = QVInfoGatherForDazuChange::shareInstance();
+    const QVariant operation = dictInfo.value(key(UsageKey::Operation));
+    for (const QVariant& item : files) {
+        const QVariantMap file = item.toMap();
+        QVariantMap event;
+        const QVariant id = file.value(QStringLiteral("contentId"));
+        event.insert(key(UsageKey::ContentID),
+                     id.typeId() == QMetaType::QString && gatherer
+                         ? QVInfoGatherForDazuChange::hmacSha256Encrypt(id.toString())
+                         : QStringLiteral("null"));
+        if (numberEquals(operation, 2)) {
+            const QVariant mode = dictInfo.value(key(UsageKey::OcrMode));
+            if (isNumber(mode))
+                event.insert(key(UsageKey::OcrMode),
+                             !numberEquals(mode, 0) && isNotPdf(file) ? QVariant(0) : mode);
+            const QVariant text = dictInfo.value(key(UsageKey::TextInfoInPDF));
+            if (isNumber(text))
+                event.insert(key(UsageKey::TextInfoInPDF),
+                             numberEquals(text, 1) && isNotPdf(file) ? QVariant(0) : text);
+        } else {
+            event.insert(key(UsageKey::OcrMode), 99);
+            event.insert(key(UsageKey::TextInfoInPDF), 0);
+        }
+        if (dictInfo.contains(key(UsageKey::Operation))) event.insert(key(UsageKey::Operation), operation);
+        event.insert(key(UsageKey::DocumentType), statisticsDocType(file.value(QStringLiteral("docType"))));
+        event.insert(key(UsageKey::AfterChangeDocumentType), statisticsTarget(dstDocType));
+        QVProfileCommon::sendProfileDatalog(QLatin1String(kEventChangeContentEnd), event);
+    }
 }
 
 } // namespace qv::dazu

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <functional>
@@ -63,5 +64,24 @@ public:
     // Pause between the checks of a starting driver product (0.5 s).
     static int& managerLaunchPollMs();
 };
+
+// ---- usage-statistics records of content changes ----
+// Rows go to the shared statistics object (QVInfoGatherForDazuChange), events through
+// QVProfileCommon::sendProfileDatalog; both are kept only while the user allows gathering.
+
+// The statistics number of a store document type: document 1, card 2, receipt `receipt`, photo 4,
+// anything else 0.
+int statisticsDocType(const QVariant& storeDocType, int receipt = 3);
+// One content-change row per file; nothing without "Action" in dictInfo.
+void changeContentLog(const QVariantList& files, const QVariantMap& dictInfo);
+// One content-change row per old file, then (queued on the GUI thread) the usage events.
+void changeContentLogForDocTypeChange(const QVariantList& oldFiles, const QVariantList& newFiles,
+                                      qint64 dstDocType, const QVariantMap& oldFilesRawInfo,
+                                      const QVariantMap& scanSettingInfo);
+// One image-change row per file; nothing unless dictInfo holds "Action", "ImageID" and "MetaType".
+void changeImageLog(const QVariantList& files, const QVariantMap& dictInfo);
+// One "Func_ChangeContent_End" event per file.
+void sendChangeContentDataLog(const QVariantList& files, const QVariantMap& dictInfo, qint64 dstDocType,
+                              const QVariantMap& scanSettingInfo = {});
 
 } // namespace qv::dazu
