@@ -1,5 +1,8 @@
 #include "dazu/typechange/QVHOcrInfo.h"
 
+#include "dazu/common/CLCommon.h"
+#include "dazu/common/Routes/ContentFileChecks.h"
+
 #include "QVDBManager/Constants.h"
 #include "dazu/typechange/QVHUtility.h"
 #include "qv/Paths.h"
@@ -123,25 +126,6 @@ QVariantMap readDataFromPath(const QString& path) {
     if (path.isEmpty()) return {};
     const QVariant v = qv::plist::readPlist(path);
     return v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap();
-}
-
-bool writeDataToPath(const QString& path, const QVariantMap& data) {
-    bool ok = false;
-    const QByteArray bytes = qv::plist::toPlistData(data, qv::plist::Format::Xml, &ok);
-    if (!ok) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(bytes);
-    return file.commit();
-}
-
-std::optional<QString> contentFilePath(const QVariantMap& record) {
-    if (const auto full = stringValue(record, C::fullPath); full && !full->isEmpty()) return full;
-    if (const auto bookmark = stringValue(record, C::bookmarkPath); bookmark && !bookmark->isEmpty()) {
-        if (const auto resolved = qv::bookmark::resolveFile(bookmark->toStdString()))
-            return QString::fromStdString(*resolved);
-    }
-    return std::nullopt;
 }
 
 bool isSafeContentID(const QString& id) {

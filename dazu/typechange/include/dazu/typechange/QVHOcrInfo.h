@@ -128,10 +128,8 @@ inline constexpr char bookmarkPath[] = "bookmarkPath";
 
 // A property list read as a dictionary; empty for a missing or unreadable file.
 QVariantMap readDataFromPath(const QString& path);
-// Written as an XML property list through a temporary file; false when it could not be written.
-bool writeDataToPath(const QString& path, const QVariantMap& data);
-// A content record's file: "fullPath", else the file its "bookmarkPath" points to.
-std::optional<QString> contentFilePath(const QVariantMap& record);
+// Writing a dictionary (`writeDataToPath`) and a content record's file (`contentFilePath`) are the
+// home application's shared helpers (dazu/common).
 // A content id usable as a path component: non-empty, no "/", not "." or "..", no NUL.
 bool isSafeContentID(const QString& id);
 
