@@ -5,6 +5,7 @@
 #include "dazu/common/Routes/DataSyncButtons.h"
 
 #include "qv/testing/Goldens.h"
+#include "qv/testing/WidgetApp.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -18,17 +19,11 @@ using qv::testing::VirtualDisplay;
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char name[] = "qvdazucommon_datasync_screenshot_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv); // lives to the end of the program
-    return *a;
+    return qv::testing::testApp("qvdazucommon_datasync_screenshot_tests");
 }
 
 void setAppearance(bool dark) {
-    QPalette palette;
-    palette.setColor(QPalette::Window, dark ? QColor(50, 52, 54) : QColor(236, 236, 236));
-    palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
+    QPalette palette = qv::testing::windowPalette(dark);
     palette.setColor(QPalette::Button, dark ? QColor(90, 92, 94) : QColor(236, 236, 236));
     QApplication::setPalette(palette);
 }

@@ -9,6 +9,7 @@
 
 #include "qv/appkit/AppKit.h"
 #include "qv/testing/Goldens.h"
+#include "qv/testing/WidgetApp.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -26,17 +27,11 @@ using qv::testing::VirtualDisplay;
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char name[] = "qvdazucommon_error_screenshot_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv); // lives to the end of the program
-    return *a;
+    return qv::testing::testApp("qvdazucommon_error_screenshot_tests");
 }
 
 void setAppearance(bool dark) {
-    QPalette palette;
-    palette.setColor(QPalette::Window, dark ? QColor(50, 52, 54) : QColor(236, 236, 236));
-    palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
+    QPalette palette = qv::testing::windowPalette(dark);
     palette.setColor(QPalette::ButtonText, dark ? QColor(Qt::white) : QColor(Qt::black));
     palette.setColor(QPalette::Button, dark ? QColor(90, 92, 94) : QColor(236, 236, 236));
     palette.setColor(QPalette::Midlight, dark ? QColor(120, 122, 124) : QColor(202, 202, 202));

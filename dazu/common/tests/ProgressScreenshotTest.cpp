@@ -7,6 +7,7 @@
 #include "dazu/common/UI/QVButtons.h"
 
 #include "qv/testing/Goldens.h"
+#include "qv/testing/WidgetApp.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -25,11 +26,7 @@ using qv::testing::VirtualDisplay;
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char name[] = "qvdazucommon_progress_screenshot_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv); // lives to the end of the program
-    return *a;
+    return qv::testing::testApp("qvdazucommon_progress_screenshot_tests");
 }
 
 bool waitUntil(const std::function<bool()>& done) {
@@ -43,9 +40,7 @@ bool waitUntil(const std::function<bool()>& done) {
 }
 
 void setAppearance(bool dark) {
-    QPalette palette;
-    palette.setColor(QPalette::Window, dark ? QColor(50, 52, 54) : QColor(236, 236, 236));
-    palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
+    QPalette palette = qv::testing::windowPalette(dark);
     // The dark button colours are the system's control colours.
     palette.setColor(QPalette::Button, dark ? QColor(90, 92, 94) : QColor(236, 236, 236));
     palette.setColor(QPalette::Midlight, dark ? QColor(120, 122, 124) : QColor(202, 202, 202));

@@ -8,6 +8,7 @@
 
 #include "qv/profiles/PopupFillers.h"
 #include "qv/testing/Goldens.h"
+#include "qv/testing/WidgetApp.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -23,17 +24,11 @@ using qv::testing::VirtualDisplay;
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char name[] = "qvdazucommon_token_screenshot_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv); // lives to the end of the program
-    return *a;
+    return qv::testing::testApp("qvdazucommon_token_screenshot_tests");
 }
 
 void setAppearance(bool dark) {
-    QPalette palette;
-    palette.setColor(QPalette::Window, dark ? QColor(50, 52, 54) : QColor(236, 236, 236));
-    palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
+    QPalette palette = qv::testing::windowPalette(dark);
     palette.setColor(QPalette::Base, dark ? QColor(30, 32, 34) : QColor(Qt::white));
     palette.setColor(QPalette::Text, dark ? QColor(Qt::white) : QColor(Qt::black));
     QApplication::setPalette(palette);

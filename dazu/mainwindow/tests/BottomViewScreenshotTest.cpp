@@ -7,6 +7,7 @@
 #include "dazu/common/Routes/MainWindowQueries.h"
 
 #include "qv/testing/Goldens.h"
+#include "qv/testing/WidgetApp.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -23,17 +24,11 @@ using qv::testing::VirtualDisplay;
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char name[] = "qvdazumainwindow_screenshot_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv); // lives to the end of the program
-    return *a;
+    return qv::testing::testApp("qvdazumainwindow_screenshot_tests");
 }
 
 void setAppearance(bool dark) {
-    QPalette palette;
-    palette.setColor(QPalette::Window, dark ? QColor(50, 52, 54) : QColor(236, 236, 236));
-    palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
+    QPalette palette = qv::testing::windowPalette(dark);
     QApplication::setPalette(palette);
 }
 
