@@ -212,15 +212,19 @@ public:
         Outcome a, b;
         // A press the daemon does not take is logged with its reason; it is repeated, at most three times.
         bool pressed = false;
+        qsizetype from = log_.size();
         for (int attempt = 0; attempt < 3 && !pressed; ++attempt) {
-            const qsizetype from = log_.size();
+            from = log_.size();
             ::kill(pid_t(daemon_.processId()), SIGUSR1);
             pressed = waitForLog("scanner button is pressed", 30000, from);
         }
         if (!pressed) return {a, b};
         const auto end = Clock::now() + std::chrono::seconds(180);
         while (contents() <= before) {
-            if (Clock::now() > end || daemon_.state() == QProcess::NotRunning) return {a, b};
+            // A scan that ends with an error stores nothing: its pages failed.
+            if (Clock::now() > end || daemon_.state() == QProcess::NotRunning ||
+                log_.indexOf("scan error", from) >= 0)
+                return {a, b};
             readLog(200);
         }
         const QString pdf = newestPdf();
