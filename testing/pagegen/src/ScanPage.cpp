@@ -206,7 +206,7 @@ std::optional<Page> uprightPage(const ScanLayout& l, std::string* error) {
         // One short line somewhere on the page.
         p.lineCount = 1;
         p.givenLines = englishLines(rng, 1, std::uniform_int_distribution<int>(14, 30)(rng));
-        p.marginInch = std::uniform_real_distribution<double>(1.0, 4.0)(rng);
+        p.marginInch = std::uniform_real_distribution<double>(1.0, 3.0)(rng);
         break;
     }
     case ScanKind::Blank:
