@@ -46,29 +46,34 @@ struct Point {
     float x, y;
 };
 
-// The ink of a page: pixels much darker than the paper around them. Paper is what is bright in a
-// block and in all the blocks around it, so that the dark bed and the paper's edges against it are no
-// ink.
+// The ink of a page: pixels much darker than the paper around them. Paper is a block that is bright
+// and mostly light, with only such blocks around it, so that the dark bed, and the bed in blocks the
+// paper's edge crosses, are no ink.
 std::vector<Point> inkPoints(const Grey& g) {
     constexpr int kBlock = 48;
     const int bw = (g.width + kBlock - 1) / kBlock, bh = (g.height + kBlock - 1) / kBlock;
-    std::vector<int> blockMax(size_t(bw) * bh, 0);
+    std::vector<int> blockMax(size_t(bw) * bh, 0), dark(size_t(bw) * bh, 0), all(size_t(bw) * bh, 0);
     for (int y = 0; y < g.height; ++y)
         for (int x = 0; x < g.width; ++x) {
-            int& m = blockMax[size_t(y / kBlock) * bw + x / kBlock];
-            m = std::max<int>(m, g.pixels[size_t(y) * g.width + x]);
+            const size_t b = size_t(y / kBlock) * bw + x / kBlock;
+            const int v = g.pixels[size_t(y) * g.width + x];
+            blockMax[b] = std::max(blockMax[b], v);
+            dark[b] += v < 100;
+            ++all[b];
         }
+    auto light = [&](size_t b) { return blockMax[b] > 120 && dark[b] * 10 < all[b] * 4; };
     std::vector<int> paper(blockMax.size(), 0); // the paper's brightness where all blocks around are paper
     for (int by = 0; by < bh; ++by)
         for (int bx = 0; bx < bw; ++bx) {
-            int low = 255, high = 0;
+            bool ok = true;
+            int high = 0;
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
                     const int x = std::clamp(bx + dx, 0, bw - 1), y = std::clamp(by + dy, 0, bh - 1);
-                    low = std::min(low, blockMax[size_t(y) * bw + x]);
+                    ok = ok && light(size_t(y) * bw + x);
                     high = std::max(high, blockMax[size_t(y) * bw + x]);
                 }
-            paper[size_t(by) * bw + bx] = low > 120 ? high : 0;
+            paper[size_t(by) * bw + bx] = ok ? high : 0;
         }
     std::vector<Point> out;
     for (int y = 0; y < g.height; ++y)
@@ -109,6 +114,28 @@ double profileScore(const std::vector<Point>& pts, double deg, bool acrossPage, 
     for (uint32_t v : bins)
         sum += double(v) * v;
     return sum;
+}
+
+// The share of the profile's span, at an angle, that lies in the gaps between lines: large across
+// the lines, small along them, also where the characters of a fixed-pitch script stand in a grid.
+double gapShare(const std::vector<Point>& pts, double deg, bool acrossPage, int extent) {
+    const double a = deg * M_PI / 180, c = std::cos(a), s = std::sin(a);
+    std::vector<uint32_t> bins(size_t(3 * extent) + 3, 0);
+    for (const Point& p : pts) {
+        const long b = std::lround(acrossOf(p, c, s, acrossPage)) + extent;
+        if (b >= 0 && size_t(b) < bins.size()) ++bins[size_t(b)];
+    }
+    const uint32_t low = *std::max_element(bins.begin(), bins.end()) / 20;
+    size_t first = bins.size(), last = 0, gaps = 0;
+    for (size_t b = 0; b < bins.size(); ++b)
+        if (bins[b] > low) {
+            first = std::min(first, b);
+            last = b;
+        }
+    if (first >= last) return 0;
+    for (size_t b = first; b <= last; ++b)
+        gaps += bins[b] <= low;
+    return double(gaps) / double(last - first + 1);
 }
 
 double bestAngle(const std::vector<Point>& pts, bool acrossPage, int extent, double* score) {
@@ -300,10 +327,9 @@ TextLines measureLines(const Grey& page) {
     const std::vector<Point> pts = inkPoints(page);
     if (pts.size() < 500) return out;
     const int extent = std::max(page.width, page.height);
-    double across = 0, down = 0;
-    const double a = bestAngle(pts, true, extent, &across), d = bestAngle(pts, false, extent, &down);
+    const double a = bestAngle(pts, true, extent, nullptr), d = bestAngle(pts, false, extent, nullptr);
     out.found = true;
-    out.acrossPage = across >= down;
+    out.acrossPage = gapShare(pts, a, true, extent) >= gapShare(pts, d, false, extent);
     out.skewDeg = refinedAngle(pts, out.acrossPage, extent, out.acrossPage ? a : d);
     return out;
 }
