@@ -45,6 +45,15 @@ uint32_t readU32(const std::string& data, size_t at, bool swap) {
 
 } // namespace
 
+std::vector<std::filesystem::path> catalogueFiles(const std::string& folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".mo") files.push_back(it->path());
+    std::sort(files.begin(), files.end()); // the same texts in the same order on every run
+    return files;
+}
+
 // The translations (or the original texts) of one compiled message catalogue (empty when the file is
 // not one).
 std::vector<std::string> catalogueTexts(const std::filesystem::path& file, bool originals) {
@@ -101,14 +110,9 @@ void appendPhrases(const std::string& message, std::vector<std::string>& out, st
 } // namespace
 
 std::vector<std::string> japanesePhrases(const std::string& catalogueFolder) {
-    std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(catalogueFolder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().extension() == ".mo") files.push_back(it->path());
-    std::sort(files.begin(), files.end()); // the same phrases in the same order on every run
     std::vector<std::string> phrases;
     std::set<std::string> seen;
-    for (const auto& file : files)
+    for (const auto& file : catalogueFiles(catalogueFolder))
         for (const std::string& message : catalogueTexts(file, false))
             appendPhrases(message, phrases, seen);
     if (phrases.empty()) phrases.assign(std::begin(kFallback), std::end(kFallback));

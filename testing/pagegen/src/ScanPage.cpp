@@ -357,14 +357,9 @@ bool writeScan(const ScanPage& scan, const std::string& stem, std::string* error
 }
 
 std::vector<std::string> englishSentences(const std::string& catalogueFolder) {
-    std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(catalogueFolder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().extension() == ".mo") files.push_back(it->path());
-    std::sort(files.begin(), files.end());
     std::vector<std::string> out;
     std::set<std::string> seen;
-    for (const auto& file : files)
+    for (const auto& file : catalogueFiles(catalogueFolder))
         for (const std::string& message : catalogueTexts(file, true)) {
             // A message may hold several sentences.
             for (size_t start = 0; start < message.size();) {

@@ -102,14 +102,20 @@ inline float alongOf(const Point& p, double c, double s, bool acrossPage) {
     return acrossPage ? float(p.x * c + p.y * s) : float(p.y * c - p.x * s);
 }
 
-// The sharpness of the lines' profile at an angle: the sum of the squared counts of 1-pixel bins.
-double profileScore(const std::vector<Point>& pts, double deg, bool acrossPage, int extent) {
+// The lines' profile at an angle: the ink's count in 1-pixel bins across the lines.
+std::vector<uint32_t> profileAt(const std::vector<Point>& pts, double deg, bool acrossPage, int extent) {
     const double a = deg * M_PI / 180, c = std::cos(a), s = std::sin(a);
     std::vector<uint32_t> bins(size_t(3 * extent) + 3, 0);
     for (const Point& p : pts) {
         const long b = std::lround(acrossOf(p, c, s, acrossPage)) + extent;
         if (b >= 0 && size_t(b) < bins.size()) ++bins[size_t(b)];
     }
+    return bins;
+}
+
+// The sharpness of the lines' profile at an angle: the sum of the squared counts of its bins.
+double profileScore(const std::vector<Point>& pts, double deg, bool acrossPage, int extent) {
+    const std::vector<uint32_t> bins = profileAt(pts, deg, acrossPage, extent);
     double sum = 0;
     for (uint32_t v : bins)
         sum += double(v) * v;
@@ -119,12 +125,7 @@ double profileScore(const std::vector<Point>& pts, double deg, bool acrossPage, 
 // The share of the profile's span, at an angle, that lies in the gaps between lines: large across
 // the lines, small along them, also where the characters of a fixed-pitch script stand in a grid.
 double gapShare(const std::vector<Point>& pts, double deg, bool acrossPage, int extent) {
-    const double a = deg * M_PI / 180, c = std::cos(a), s = std::sin(a);
-    std::vector<uint32_t> bins(size_t(3 * extent) + 3, 0);
-    for (const Point& p : pts) {
-        const long b = std::lround(acrossOf(p, c, s, acrossPage)) + extent;
-        if (b >= 0 && size_t(b) < bins.size()) ++bins[size_t(b)];
-    }
+    const std::vector<uint32_t> bins = profileAt(pts, deg, acrossPage, extent);
     const uint32_t low = *std::max_element(bins.begin(), bins.end()) / 20;
     size_t first = bins.size(), last = 0, gaps = 0;
     for (size_t b = 0; b < bins.size(); ++b)
