@@ -236,19 +236,25 @@ public:
             a = readBack(pdf, 1, tf, scratch);
             b = readBack(pdf, 2, tb, scratch);
         } else if (pages == 1) {
-            // One side was removed as blank: the kept page is the side whose text it reads closer.
+            // One side was removed as blank. Beside a blank side, the kept page is the text side when it
+            // shows lines of text; else it is the side whose text it reads closer.
             Outcome kept = readBack(pdf, 1, tf, scratch);
-            const auto ef = quality::scoreText(tf.text, kept.text, tf.language == "ja").charErrors;
-            const auto eb = quality::scoreText(tb.text, kept.text, tb.language == "ja").charErrors;
+            bool front;
+            if (tf.blank != tb.blank) {
+                front = kept.linesFound == !tf.blank;
+            } else {
+                const auto ef = quality::scoreText(tf.text, kept.text, tf.language == "ja").charErrors;
+                const auto eb = quality::scoreText(tb.text, kept.text, tb.language == "ja").charErrors;
+                front = ef <= eb;
+            }
             Outcome removed;
             removed.failed = kept.failed;
-            if (ef <= eb) {
+            if (front) {
                 a = kept;
                 b = removed;
             } else {
-                kept = readBack(pdf, 1, tb, scratch); // measured as the back's kind
+                b = readBack(pdf, 1, tb, scratch); // measured as the back's kind
                 a = removed;
-                b = kept;
             }
         }
         return {a, b};
