@@ -1,5 +1,6 @@
 #include "qv/pagegen/PageGen.h"
 
+#include "Catalogue.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -42,15 +43,27 @@ uint32_t readU32(const std::string& data, size_t at, bool swap) {
     return swap ? __builtin_bswap32(v) : v;
 }
 
-// The translations of one compiled message catalogue (empty when the file is not one).
-std::vector<std::string> translations(const std::filesystem::path& file) {
+} // namespace
+
+std::vector<std::filesystem::path> catalogueFiles(const std::string& folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".mo") files.push_back(it->path());
+    std::sort(files.begin(), files.end()); // the same texts in the same order on every run
+    return files;
+}
+
+// The translations (or the original texts) of one compiled message catalogue (empty when the file is
+// not one).
+std::vector<std::string> catalogueTexts(const std::filesystem::path& file, bool originals) {
     std::ifstream in(file, std::ios::binary);
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (data.size() < 28) return {};
     const uint32_t magic = readU32(data, 0, false);
     const bool swap = magic == 0xde120495u;
     if (!swap && magic != 0x950412deu) return {};
-    const uint32_t count = readU32(data, 8, swap), table = readU32(data, 16, swap);
+    const uint32_t count = readU32(data, 8, swap), table = readU32(data, originals ? 12 : 16, swap);
     if (table > data.size() || count > (data.size() - table) / 8) return {};
     std::vector<std::string> out;
     for (uint32_t i = 0; i < count; ++i) {
@@ -67,6 +80,8 @@ std::vector<std::string> translations(const std::filesystem::path& file) {
     }
     return out;
 }
+
+namespace {
 
 // The runs of Japanese characters in a message that read as a phrase: at least six characters, kana
 // among them (so that runs of Chinese-only text stay out).
@@ -95,15 +110,10 @@ void appendPhrases(const std::string& message, std::vector<std::string>& out, st
 } // namespace
 
 std::vector<std::string> japanesePhrases(const std::string& catalogueFolder) {
-    std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(catalogueFolder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().extension() == ".mo") files.push_back(it->path());
-    std::sort(files.begin(), files.end()); // the same phrases in the same order on every run
     std::vector<std::string> phrases;
     std::set<std::string> seen;
-    for (const auto& file : files)
-        for (const std::string& message : translations(file))
+    for (const auto& file : catalogueFiles(catalogueFolder))
+        for (const std::string& message : catalogueTexts(file, false))
             appendPhrases(message, phrases, seen);
     if (phrases.empty()) phrases.assign(std::begin(kFallback), std::end(kFallback));
     return phrases;

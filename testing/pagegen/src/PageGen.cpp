@@ -1,5 +1,6 @@
 #include "qv/pagegen/PageGen.h"
 
+#include "Shaping.h"
 #include "Utf8.h"
 
 #include <turbojpeg.h>
@@ -93,23 +94,6 @@ void drawGlyph(std::vector<uint8_t>& ink, int W, int H, const FT_Bitmap& bm, int
     }
 }
 
-std::string jsonEscape(const std::string& s) {
-    std::string o;
-    for (char c : s) {
-        if (c == '"' || c == '\\') {
-            o += '\\';
-            o += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            o += buf;
-        } else {
-            o += c;
-        }
-    }
-    return o;
-}
-
 } // namespace
 
 std::string defaultFont(Script script) {
@@ -167,10 +151,13 @@ std::optional<Page> render(const PageLayout& layout, std::string* error) {
                                 : kNoPhrases,
                             rng);
 
+    if (!layout.givenLines.empty()) count = std::min<int>(count, static_cast<int>(layout.givenLines.size()));
     for (int li = 0; li < count; ++li) {
         const double share = (li % 7 == 6) ? 0.35 : fillShare(rng); // paragraph ends are short
         std::string text;
-        if (layout.script == Script::Latin) {
+        if (!layout.givenLines.empty()) {
+            text = layout.givenLines[static_cast<size_t>(li)];
+        } else if (layout.script == Script::Latin) {
             const int maxChars = static_cast<int>(along * share / (em * 0.55));
             text = randomLatinLine(rng, std::max(maxChars, 3));
         } else {
@@ -189,7 +176,27 @@ std::optional<Page> render(const PageLayout& layout, std::string* error) {
             penY = top + em + li * pitch; // baseline
         }
         double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
-        for (uint32_t cp : decodeUtf8(text)) {
+        auto box = [&](int gx, int gy, const FT_Bitmap& bm) {
+            if (!bm.width || !bm.rows) return;
+            drawGlyph(ink, W, H, bm, gx, gy);
+            minX = std::min<double>(minX, gx);
+            minY = std::min<double>(minY, gy);
+            maxX = std::max<double>(maxX, gx + bm.width - 1.0);
+            maxY = std::max<double>(maxY, gy + bm.rows - 1.0);
+        };
+        if (layout.vertical && layout.shapeVertical) {
+            // The column's centre line carries the glyphs' vertical origins.
+            double y = penY;
+            for (const ShapedGlyph& sg : shapeVertically(face.face, text)) {
+                if (FT_Load_Glyph(face.face, sg.index, FT_LOAD_RENDER) != 0) continue;
+                const FT_GlyphSlot g = face.face->glyph;
+                box(static_cast<int>(std::lround(penX + em / 2 + sg.originX)) + g->bitmap_left,
+                    static_cast<int>(std::lround(y + sg.originY)) - g->bitmap_top, g->bitmap);
+                y += sg.advance;
+            }
+        }
+        for (uint32_t cp :
+             layout.vertical&& layout.shapeVertical ? std::vector<uint32_t>() : decodeUtf8(text)) {
             if (FT_Load_Char(face.face, cp, FT_LOAD_RENDER) != 0) continue;
             const FT_GlyphSlot g = face.face->glyph;
             int gx, gy;
@@ -202,13 +209,7 @@ std::optional<Page> render(const PageLayout& layout, std::string* error) {
                 gy = static_cast<int>(penY) - g->bitmap_top;
                 penX += g->advance.x / 64.0;
             }
-            if (g->bitmap.width && g->bitmap.rows) {
-                drawGlyph(ink, W, H, g->bitmap, gx, gy);
-                minX = std::min<double>(minX, gx);
-                minY = std::min<double>(minY, gy);
-                maxX = std::max<double>(maxX, gx + g->bitmap.width - 1.0);
-                maxY = std::max<double>(maxY, gy + g->bitmap.rows - 1.0);
-            }
+            box(gx, gy, g->bitmap);
         }
         if (maxX < minX) continue;
         LineTruth t;

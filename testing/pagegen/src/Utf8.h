@@ -3,6 +3,7 @@
 // UTF-8 helpers shared by the page generator's sources.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,24 @@ inline std::vector<uint32_t> decodeUtf8(const std::string& s) {
         i += n;
     }
     return out;
+}
+
+// `s` as the inside of a JSON string.
+inline std::string jsonEscape(const std::string& s) {
+    std::string o;
+    for (char c : s) {
+        if (c == '"' || c == '\\') {
+            o += '\\';
+            o += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            o += buf;
+        } else {
+            o += c;
+        }
+    }
+    return o;
 }
 
 } // namespace qv::pagegen

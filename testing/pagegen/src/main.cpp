@@ -9,7 +9,9 @@
 // --feed names the pages as the sides of sheets, sheet-NNN-1 (front) and sheet-NNN-2 (back);
 // --blank K makes page K (counted from 0) an empty side; --backing MM puts every page on a scanner's
 // darker backing, MM millimetres of it on each side.
+// qvpagegen OUTDIR --scan N ... writes degraded scans with their truth (see ScanMain.cpp).
 
+#include "ScanMain.h"
 #include "qv/pagegen/PageGen.h"
 
 #include <cstdio>
@@ -28,6 +30,8 @@ int main(int argc, char** argv) {
             argv[0]);
         return 2;
     }
+    for (int i = 2; i < argc; ++i)
+        if (std::strcmp(argv[i], "--scan") == 0) return qv::pagegen::scanMain(argc, argv);
     const std::string out = argv[1];
     qv::pagegen::PageLayout layout;
     int count = 1;

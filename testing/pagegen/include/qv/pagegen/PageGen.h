@@ -39,6 +39,11 @@ struct PageLayout {
     int lineCount = 0; // 0: as many as fit
     // Empty: the default font of the script.
     std::string fontFile;
+    // The lines to set, in place of the generated ones (empty: generated).
+    std::vector<std::string> givenLines;
+    // Vertical columns shaped with HarfBuzz (vertical glyph forms, the font's vertical metrics) in
+    // place of upright glyphs stacked one em apart.
+    bool shapeVertical = false;
 };
 
 struct LineTruth {

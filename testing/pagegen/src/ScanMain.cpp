@@ -1,0 +1,55 @@
+// qvpagegen's scan mode: qvpagegen OUTDIR --scan N [--seed S] [--kind KIND] [--dpi D]
+// writes OUTDIR/scan-NNN.jpg and OUTDIR/scan-NNN.json, page n of kind KIND (default: the kinds in
+// turn) with seed S + n.
+
+#include "ScanMain.h"
+
+#include "qv/pagegen/ScanPage.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace qv::pagegen {
+
+int scanMain(int argc, char** argv) {
+    const std::string out = argv[1];
+    int count = 0, dpi = 300;
+    uint32_t seed = 1;
+    std::optional<ScanKind> kind;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        const char* value = i + 1 < argc ? argv[++i] : "";
+        if (a == "--scan")
+            count = std::atoi(value);
+        else if (a == "--seed")
+            seed = static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
+        else if (a == "--dpi")
+            dpi = std::atoi(value);
+        else if (a == "--kind" && (kind = scanKindFromName(value)))
+            continue;
+        else {
+            std::fprintf(stderr, "unusable option %s %s in scan mode\n", a.c_str(), value);
+            return 2;
+        }
+    }
+    if (count <= 0) {
+        std::fprintf(stderr, "--scan needs a page count\n");
+        return 2;
+    }
+    for (int n = 0; n < count; ++n) {
+        ScanLayout layout = scanLayout(kind ? *kind : scanKindOfPage(n), seed + static_cast<uint32_t>(n));
+        layout.dpi = dpi;
+        std::string error;
+        const auto page = renderScan(layout, &error);
+        char name[32];
+        std::snprintf(name, sizeof name, "/scan-%03d", n);
+        if (!page || !writeScan(*page, out + name, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace qv::pagegen

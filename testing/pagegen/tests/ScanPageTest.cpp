@@ -1,0 +1,116 @@
+#include "qv/pagegen/ScanPage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace qv::pagegen;
+
+namespace {
+
+ScanLayout plainLayout(ScanKind kind, int turn, double skew) {
+    ScanLayout l = scanLayout(kind, 11);
+    l.dpi = 100;
+    l.turn = turn;
+    l.skewDeg = skew;
+    l.blurSigma = 0;
+    l.noiseSigma = 0;
+    l.lightFalloff = 0;
+    return l;
+}
+
+int at(const ScanPage& p, double x, double y) {
+    return p.grey[size_t(std::lround(y)) * p.width + size_t(std::lround(x))];
+}
+
+} // namespace
+
+TEST(ScanPage, TheSeedMakesTheSamePageAndTruthOnEveryRun) {
+    for (ScanKind kind : kScanKinds) {
+        ScanLayout l = scanLayout(kind, 7);
+        l.dpi = 100;
+        std::string error;
+        const auto a = renderScan(l, &error), b = renderScan(l, &error);
+        ASSERT_TRUE(a && b) << error;
+        EXPECT_EQ(a->grey, b->grey) << scanKindName(kind);
+        EXPECT_EQ(a->truthJson(), b->truthJson());
+        ScanLayout other = scanLayout(kind, 8);
+        other.dpi = 100;
+        EXPECT_NE(renderScan(other)->grey, a->grey);
+    }
+    // The seeded choices stay in their ranges.
+    for (uint32_t seed = 1; seed < 200; ++seed) {
+        const ScanLayout l = scanLayout(ScanKind::English, seed);
+        EXPECT_TRUE(l.turn % 90 == 0 && l.turn >= 0 && l.turn < 360);
+        EXPECT_LE(std::abs(l.skewDeg), 5.0);
+        EXPECT_TRUE(l.jpegQuality >= 70 && l.jpegQuality <= 90);
+    }
+}
+
+TEST(ScanPage, PaperCornersFollowTheTurnAndSkewOnTheDarkBed) {
+    const struct {
+        int turn;
+        double skew;
+    } cases[] = {{0, 0.0}, {0, 3.25}, {90, -4.5}, {180, 0.5}, {270, 2.0}};
+    for (const auto& c : cases) {
+        const auto page = renderScan(plainLayout(ScanKind::Blank, c.turn, c.skew));
+        ASSERT_TRUE(page);
+        const auto& k = page->corners;
+        // The upright paper's top edge runs at the paper's turn on the scan.
+        const double edge = std::atan2(k[1][1] - k[0][1], k[1][0] - k[0][0]) * 180 / M_PI;
+        EXPECT_NEAR(std::remainder(edge - (c.turn + c.skew), 360.0), 0.0, 1e-9) << c.turn << " " << c.skew;
+        const double cx = (k[0][0] + k[2][0]) / 2, cy = (k[0][1] + k[2][1]) / 2;
+        EXPECT_GT(at(*page, cx, cy), 200);
+        for (const auto& p : k) {
+            // 2 mm inside a corner is paper, 2 mm outside is the bed.
+            const double dx = p[0] - cx, dy = p[1] - cy, d = std::hypot(dx, dy), step = 2 * 100 / 25.4;
+            EXPECT_GT(at(*page, p[0] - dx / d * step, p[1] - dy / d * step), 200);
+            EXPECT_LT(at(*page, p[0] + dx / d * step, p[1] + dy / d * step), 80);
+        }
+    }
+}
+
+TEST(ScanPage, EachKindCarriesItsTruth) {
+    for (ScanKind kind : kScanKinds) {
+        const auto page = renderScan(plainLayout(kind, 0, 0));
+        ASSERT_TRUE(page);
+        const std::string json = page->truthJson();
+        EXPECT_NE(json.find(std::string("\"kind\": \"") + scanKindName(kind) + "\""), std::string::npos);
+        switch (kind) {
+        case ScanKind::English:
+            EXPECT_EQ(page->language, "en");
+            EXPECT_GT(page->lines.size(), 20u);
+            break;
+        case ScanKind::JapaneseHorizontal:
+        case ScanKind::JapaneseVertical:
+            EXPECT_EQ(page->language, "ja");
+            EXPECT_EQ(page->vertical, kind == ScanKind::JapaneseVertical);
+            EXPECT_NE(page->text.find("\xe3\x80\x82"), std::string::npos); // a full stop
+            break;
+        case ScanKind::Blank:
+            EXPECT_TRUE(page->blank);
+            EXPECT_TRUE(page->text.empty());
+            EXPECT_NE(json.find("\"blank\": true"), std::string::npos);
+            break;
+        case ScanKind::NearBlank:
+            EXPECT_FALSE(page->blank);
+            EXPECT_EQ(page->lines.size(), 1u);
+            break;
+        }
+    }
+    // English text comes as whole sentences of the installed catalogues (or our own).
+    for (const std::string& s : installedEnglishSentences())
+        ASSERT_TRUE(s.back() == '.' && std::isupper(static_cast<unsigned char>(s[0]))) << s;
+}
+
+TEST(ScanPage, VerticalColumnsRunRightToLeft) {
+    const auto page = renderScan(plainLayout(ScanKind::JapaneseVertical, 0, 0));
+    ASSERT_TRUE(page);
+    ASSERT_GT(page->lines.size(), 3u);
+    for (size_t i = 1; i < page->lines.size(); ++i) {
+        const auto& a = page->lines[i - 1].corners;
+        const auto& b = page->lines[i].corners;
+        EXPECT_LT(b[1][0], a[0][0]) << i;                // each column left of the one before
+        EXPECT_GT(a[3][1] - a[0][1], a[1][0] - a[0][0]); // taller than wide
+    }
+}
