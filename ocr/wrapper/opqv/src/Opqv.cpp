@@ -87,16 +87,35 @@ std::string FindDataPath() {
     return {};
 }
 
+// The data for columns set top to bottom, where a script has them: a page of the language may be set
+// either way, and the layout analysis hands each block to the data of its direction.
+const char* VerticalDataName(const std::string& name) {
+    if (name == "jpn") return "jpn_vert";
+    if (name == "chi_sim") return "chi_sim_vert";
+    if (name == "chi_tra") return "chi_tra_vert";
+    if (name == "kor") return "kor_vert";
+    return nullptr;
+}
+
 // "eng+deu" for the codes, or empty when one has no data.
 std::string LanguageSet(const int32_t* codes, int32_t count) {
-    std::string set;
+    std::vector<std::string> names;
+    auto add = [&](const std::string& name) {
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    };
     for (int32_t i = 0; codes != nullptr && i < count; ++i) {
         const char* name = DataName(codes[i]);
         if (name == nullptr || !FileExists(g_dataPath + "/" + name + ".traineddata")) return {};
-        if (set.find(name) != std::string::npos) continue;
-        if (!set.empty()) set += '+';
-        set += name;
+        add(name);
     }
+    // The vertical data after every horizontal one, so that the first language stays the page's own.
+    for (size_t i = 0, n = names.size(); i < n; ++i)
+        if (const char* vertical = VerticalDataName(names[i]);
+            vertical != nullptr && FileExists(g_dataPath + "/" + vertical + ".traineddata"))
+            add(vertical);
+    std::string set;
+    for (const std::string& name : names)
+        set += (set.empty() ? "" : "+") + name;
     return set.empty() ? std::string("eng") : set;
 }
 

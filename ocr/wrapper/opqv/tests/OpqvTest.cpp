@@ -4,6 +4,7 @@
 
 #include "ocrhub/OutsideRuntime.h"
 #include "qv/pagegen/PageGen.h"
+#include "qv/pagegen/ScanPage.h"
 
 #include <dlfcn.h>
 
@@ -187,6 +188,67 @@ TEST(Opqv, EnglishPagesReadAlikeInEveryFormWithinTwoPercent) {
     _KELVAIMG broken = forms[2].image;
     broken.nImageSize = 10;
     EXPECT_NE(recognise(&broken, english, 1, 4, nullptr, nullptr, 0, &out, &back).code, 0);
+}
+
+// UTF-8 to code points, without the spaces and line breaks the recognition may place differently.
+std::wstring CodePoints(const std::string& utf8) {
+    std::wstring out;
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char c = utf8[i];
+        const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        uint32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
+        for (int k = 1; k < n && i + k < utf8.size(); ++k)
+            cp = (cp << 6) | (uint8_t(utf8[i + k]) & 0x3F);
+        i += size_t(n);
+        if (cp != ' ' && cp != '\n' && cp != 0x3000) out += wchar_t(cp);
+    }
+    return out;
+}
+
+// The share of the truth's characters found in order in the text.
+double FoundInOrder(const std::wstring& truth, const std::wstring& text) {
+    std::vector<size_t> prev(text.size() + 1, 0), cur(text.size() + 1, 0);
+    for (size_t i = 1; i <= truth.size(); ++i) {
+        for (size_t j = 1; j <= text.size(); ++j)
+            cur[j] = truth[i - 1] == text[j - 1] ? prev[j - 1] + 1 : std::max(prev[j], cur[j - 1]);
+        std::swap(prev, cur);
+    }
+    return truth.empty() ? 1.0 : double(prev[text.size()]) / double(truth.size());
+}
+
+TEST(Opqv, JapanesePagesReadInBothDirections) {
+    if (std::getenv("TESSDATA_PREFIX") == nullptr &&
+        (!std::filesystem::exists("/usr/share/tesseract-ocr/5/tessdata/jpn.traineddata") ||
+         !std::filesystem::exists("/usr/share/tesseract-ocr/5/tessdata/jpn_vert.traineddata")))
+        GTEST_SKIP() << "no Japanese recognition data";
+    auto init = runtime().get<OPQV_InitEngine_t>("OPQV_InitEngine");
+    auto recognise = runtime().get<OPQV_RecognizePage_t>("OPQV_RecognizePage");
+    auto freeOutput = runtime().get<OPQV_FreeOCROutput_t>("OPQV_FreeOCROutput");
+    auto freeImage = runtime().get<OPQV_FreeImage_t>("OPQV_FreeImage");
+    ASSERT_TRUE(init && recognise && freeOutput && freeImage);
+    ASSERT_EQ(init("").code, 0);
+    const int32_t japanese[] = {119};
+    for (auto kind : {qv::pagegen::ScanKind::JapaneseHorizontal, qv::pagegen::ScanKind::JapaneseVertical}) {
+        SCOPED_TRACE(qv::pagegen::scanKindName(kind));
+        std::string error;
+        const auto page = qv::pagegen::uprightPage(qv::pagegen::scanLayout(kind, 7), &error);
+        ASSERT_TRUE(page.has_value()) << error;
+        std::string truth;
+        for (const auto& line : page->lines)
+            truth += line.text;
+        std::vector<uint8_t> pixels = page->grey;
+        const int row = page->width;
+        _KELVAIMG image{
+            pixels.data(), 8, 0, page->width,     page->height,    row, int32_t(pixels.size()), 300,
+            300,           0, 0, page->width - 1, page->height - 1};
+        _COCROutput out{};
+        _KELVAIMG back{};
+        ASSERT_EQ(recognise(&image, japanese, 1, 4, nullptr, nullptr, 0, &out, &back).code, 0);
+        const std::wstring text = CodePoints(WideToUtf8Text(Text(out).c_str()));
+        EXPECT_GE(FoundInOrder(CodePoints(truth), text), 0.9) << WideToUtf8Text(text.c_str());
+        freeOutput(&out);
+        freeImage(&back);
+    }
 }
 
 TEST(Opqv, ThroughTheWrapperAPageReadsAsItsLinesAndAMissingLanguageIs34) {
