@@ -334,6 +334,30 @@ void print(const Figure& f) {
 
 } // namespace
 
+// The pages as sheets of two sides, each page once. A sheet is read in its front's language (the back
+// follows the front unless the front is blank), so a side's partner is the next page of its own
+// language or a blank one: no page is read in a language that is not its own.
+std::vector<std::pair<int, int>> sheetsOf(const std::vector<Truth>& truth) {
+    const int count = int(truth.size()) / 2 * 2;
+    std::vector<bool> used(size_t(count), false);
+    std::vector<std::pair<int, int>> sheets;
+    for (int n = 0; n < count; ++n) {
+        if (used[size_t(n)]) continue;
+        used[size_t(n)] = true;
+        int partner = -1;
+        for (int m = n + 1; m < count && partner < 0; ++m)
+            if (!used[size_t(m)] &&
+                (truth[size_t(m)].blank || truth[size_t(m)].language == truth[size_t(n)].language))
+                partner = m;
+        for (int m = n + 1; m < count && partner < 0; ++m)
+            if (!used[size_t(m)]) partner = m;
+        if (partner < 0) break;
+        used[size_t(partner)] = true;
+        sheets.emplace_back(n, partner);
+    }
+    return sheets;
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int count = 120, jobs = int(std::thread::hardware_concurrency());
@@ -435,12 +459,14 @@ int main(int argc, char** argv) {
                          "quality_bench: the scan daemon did not connect its no-device scanner; every page "
                          "of the road counts as failed\n");
         } else {
-            for (int s = 0; s < count / 2; ++s) {
-                auto [f, b] = road.scanSheet(s, pagePath(2 * s), pagePath(2 * s + 1), truth[size_t(2 * s)],
-                                             truth[size_t(2 * s + 1)]);
-                std::fprintf(stderr, "ours: sheet %d of %d\n", s + 1, count / 2);
-                out[0][size_t(2 * s)] = f;
-                out[0][size_t(2 * s + 1)] = b;
+            const auto sheets = sheetsOf(truth);
+            for (size_t s = 0; s < sheets.size(); ++s) {
+                const auto [front, back] = sheets[s];
+                auto [f, b] = road.scanSheet(int(s), pagePath(front), pagePath(back), truth[size_t(front)],
+                                             truth[size_t(back)]);
+                std::fprintf(stderr, "ours: sheet %zu of %zu\n", s + 1, sheets.size());
+                out[0][size_t(front)] = f;
+                out[0][size_t(back)] = b;
             }
         }
         seconds[0] = secondsSince(t0);
