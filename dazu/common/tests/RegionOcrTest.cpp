@@ -350,6 +350,22 @@ TEST_F(RegionOcr, TheFrameworkGetsTheRequestWithAutomaticLanguagesWhenNoneIsSet)
     EXPECT_EQ(fake.last().itemType, 10);
 }
 
+TEST_F(RegionOcr, TheUserInterfaceLanguageGoesToTheFrameworkAsAnOcrLanguage) {
+    fake.line(12, QStringLiteral("example.com"));
+    const std::pair<const char*, int32_t> rows[] = {{"zh_TW", 9}, {"zh_CN", 10}, {"ja_JP", 8}, {"de_DE", 3}};
+    for (const auto& [name, code] : rows) {
+        QLocale::setDefault(QLocale(QLatin1String(name)));
+        QVHOcrController::_reRecognizeDetails(card(Key::websiteKey));
+        EXPECT_EQ(fake.last().ocrLanguage, code)
+            << name << " " << qPrintable(QLocale().uiLanguages().join(u','));
+    }
+    QLocale::setDefault(QLocale::c());
+    // An empty page result is freed all the same.
+    fake.reset();
+    EXPECT_EQ(kindOf([&] { QVHOcrController::_reRecognizeDetails(card(Key::websiteKey)); }),
+              QVHOcrError::Kind(K::noOcrResult{}));
+}
+
 TEST_F(RegionOcr, ACardFullNameAsksForItsTenTypesAndKeepsTheNonBlankOnes) {
     const int32_t asked[] = {4, 51, 52, 53, 54, 5, 61, 62, 63, 64};
     for (int32_t t : asked)
@@ -715,6 +731,22 @@ TEST(RegionOcrLibrary, FreeingWithoutTheLibraryFileFailsAndIsLogged) {
     EXPECT_EQ(wrapper.freeOcrPageResults(&page), OcrResultStoreWrapper::kLibraryUnavailable);
     EXPECT_FALSE(wrapper.isLoaded());
     EXPECT_FALSE(ErrorLog::lines().isEmpty());
+}
+
+TEST(RegionOcrLibrary, TheSuitesResultLibraryFreesWhatARecordHolds) {
+    OcrResultStoreWrapper wrapper;
+    wrapper.setDylibPath(QStringLiteral(QV_OCRRESULTSTORE_LIB));
+    _OcrPageResults page{};
+    page.blockCount = 1;
+    page.arrayBlockResults = static_cast<_OcrBlockResults*>(std::calloc(1, sizeof(_OcrBlockResults)));
+    page.arrayBlockResults[0].lineCount = 1;
+    page.arrayBlockResults[0].arrayLineResults =
+        static_cast<_OcrLineResults*>(std::calloc(1, sizeof(_OcrLineResults)));
+    page.arrayBlockResults[0].arrayLineResults[0].text =
+        static_cast<wchar_t*>(std::calloc(4, sizeof(wchar_t)));
+    EXPECT_EQ(wrapper.freeOcrPageResults(&page), 0);
+    EXPECT_EQ(page.blockCount, 0u);
+    EXPECT_EQ(page.arrayBlockResults, nullptr);
 }
 
 TEST(RegionOcrLibrary, TheLibraryIsLoadedOnceAndKept) {

@@ -95,8 +95,9 @@ bool holdsResults(const _OcrPageResults& page) {
     return page.arrayBlockResults != nullptr || page.analyzeImage != nullptr || page.extraData != nullptr;
 }
 
-// Frees what the framework gave: the caller's record when it was filled in place, and a record of
-// the framework's own (with its contents) when it handed back a new one.
+// Frees what the framework gave once the call is over: the caller's record when the framework
+// succeeded or left something in it, and a record of the framework's own, with its contents, when
+// it handed back a new one.
 class ResultsGuard {
 public:
     ResultsGuard(_OcrPageResults* own, _OcrPageResults** results) : own_(own), results_(results) {}
@@ -107,14 +108,17 @@ public:
             wrapper.freeOcrPageResults(given);
             std::free(given);
         }
-        if (holdsResults(*own_)) wrapper.freeOcrPageResults(own_);
+        if ((succeeded_ && given == own_) || holdsResults(*own_)) wrapper.freeOcrPageResults(own_);
     }
     ResultsGuard(const ResultsGuard&) = delete;
     ResultsGuard& operator=(const ResultsGuard&) = delete;
 
+    void succeeded() { succeeded_ = true; }
+
 private:
     _OcrPageResults* own_;
     _OcrPageResults** results_;
+    bool succeeded_ = false;
 };
 
 SerialQueue& worker() {
@@ -333,11 +337,12 @@ QVHOcrResult QVHOcrController::_reRecognizeDetails(const QVHOcrPageInfo& info) {
     _OcrPageResults* results = &page;
     QMap<int32_t, QString> texts;
     {
-        const ResultsGuard release(&page, &results);
+        ResultsGuard release(&page, &results);
         const QByteArray path = QFile::encodeName(info.path);
         const uint32_t rc = f.analyze(path.constData(), int32_t(info.pageNo), kind, itemType, &*area,
                                       language, region, sysLanguage, &results);
         if (rc != 0) QVH_RAISE(QVHOcrError::ErrorKind::ocrError{qint64(rc)});
+        release.succeeded();
         if (results == nullptr) QVH_RAISE(QVHOcrError::ErrorKind::noOcrResult{});
         texts = OcrResultStoreWrapper::parseOcrPageResults(results, requestedTypes(kind, itemType));
     }
