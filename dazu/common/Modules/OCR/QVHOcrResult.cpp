@@ -72,10 +72,6 @@ std::optional<int32_t> toOcrReceiptItemType(const qv::db::QVItemAttributeKey& ke
     return std::nullopt;
 }
 
-QVHOcrResult::QVHOcrResult(const QVHOcrPageInfo& info, QMap<int32_t, QString> texts)
-    : docType(info.docType), path(info.path), pageNo(info.pageNo), whichItem(info.whichItem),
-      recognizeRect(info.recognizeRect), ocrLanguage(info.ocrLanguage), values(std::move(texts)) {}
-
 QString QVHOcrResult::trim(const QString& string, qsizetype maxLen) {
     // Text with a lone surrogate has no UTF-8 form.
     for (qsizetype i = 0; i < string.size(); ++i) {

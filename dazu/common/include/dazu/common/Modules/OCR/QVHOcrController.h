@@ -64,18 +64,13 @@ struct QVHOcrPageInfo {
 };
 
 // The texts one re-recognition found, with the request they answer.
-struct QVHOcrResult {
-    qv::db::DocType docType = qv::db::DocType::document;
-    QString path;
-    qint64 pageNo = 0;
-    qv::db::QVItemAttributeKey whichItem{qv::db::QVEntityName::content, QString()};
-    QRectF recognizeRect;
-    std::optional<qint64> ocrLanguage;
+struct QVHOcrResult : QVHOcrPageInfo {
     // OCR item type to recognised text; only non-blank texts.
     QMap<int32_t, QString> values;
 
     QVHOcrResult() = default;
-    QVHOcrResult(const QVHOcrPageInfo& info, QMap<int32_t, QString> texts);
+    QVHOcrResult(const QVHOcrPageInfo& info, QMap<int32_t, QString> texts)
+        : QVHOcrPageInfo(info), values(std::move(texts)) {}
 
     bool operator==(const QVHOcrResult&) const = default;
 
