@@ -290,7 +290,7 @@ bool QVHOcrController::qvSvcImgFrameworkInit() {
     params[0] = kHomeDeviceType;
     const uint32_t rc = f.init(params.data(), 1);
     if (rc != 0) {
-        std::printf("QvSvcImgFrmwkInit Error!%u\n", rc);
+        std::printf("QvSvcImgFrmwkInit Error! %u\n", rc);
         std::fflush(stdout);
         QVLOG_ERROR("QvSvcImgFrmwkInit Error! %u", rc);
         return false;
