@@ -95,7 +95,8 @@ std::optional<QDateTime> QVHOcrResult::toDateValue(const std::optional<QString>&
                                                    const std::optional<QString>& month,
                                                    const std::optional<QString>& day) {
     if (!year || !month || !day) return std::nullopt;
-    const QDate date = QDate::fromString(*year + u' ' + *month + u' ' + *day, QStringLiteral("yyyy MM dd"));
+    // Month and day with or without their leading zero.
+    const QDate date = QDate::fromString(*year + u' ' + *month + u' ' + *day, QStringLiteral("yyyy M d"));
     if (!date.isValid()) return std::nullopt;
     const QDateTime midnight(date, QTime(0, 0), Qt::LocalTime);
     if (!midnight.isValid()) return std::nullopt;
