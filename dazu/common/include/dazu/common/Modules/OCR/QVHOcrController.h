@@ -120,9 +120,9 @@ public:
     static QVHOcrResult _reRecognizeDetails(const QVHOcrPageInfo& info);
 
     // Runs the initialisation and the re-recognition on the controller's worker, one request after
-    // the other, and hands the result or the error to `done` on the thread of `context`; nothing is
-    // handed over once `context` is gone. A failed initialisation gives `areaRecogInitError`, an
-    // error of another kind `unknown` with its text.
+    // the other, and hands the result or the error to `done` on the main thread, where `context`
+    // lives; nothing is handed over once `context` is gone. A failed initialisation gives
+    // `areaRecogInitError`, an error of another kind `unknown` with its text.
     static void reRecognizeDetails(const QVHOcrPageInfo& info, QObject* context,
                                    std::function<void(const Outcome&)> done);
 
