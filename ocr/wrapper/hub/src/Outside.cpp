@@ -202,6 +202,20 @@ bool LineChars(const _COCRLine& in, _OcrLineResults& out) {
     return true;
 }
 
+// A block set in columns: the runtime's zones carry no direction, so it is read from the shape of
+// the block's lines: most lines of several characters are at least twice as tall as they are wide.
+bool SetInColumns(const std::vector<_OcrLineResults>& lines) {
+    int columns = 0, counted = 0;
+    for (const _OcrLineResults& line : lines) {
+        if (line.charCount < 3) continue;
+        ++counted;
+        const int64_t w = int64_t(line.rect.right) - line.rect.left,
+                      h = int64_t(line.rect.bottom) - line.rect.top;
+        if (h >= 2 * w) ++columns;
+    }
+    return counted > 0 && 2 * columns > counted;
+}
+
 } // namespace
 
 bool KOFAXOCR2QUELTOCR(const _COCROutput* output, const _KELVAIMG* image, int32_t resolution,
@@ -261,7 +275,7 @@ bool KOFAXOCR2QUELTOCR(const _COCROutput* output, const _KELVAIMG* image, int32_
             continue;
         }
         block.rotation = QuarterTurns(zone.orientation);
-        block.direction = g_recogLangID[0] == 100 ? 1 : 0;
+        block.direction = g_recogLangID[0] == 100 ? 1 : SetInColumns(kept) ? 2 : 0;
         block.arrayLineResults =
             static_cast<_OcrLineResults*>(std::calloc(kept.size(), sizeof(_OcrLineResults)));
         if (block.arrayLineResults == nullptr) {

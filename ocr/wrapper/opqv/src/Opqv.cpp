@@ -219,6 +219,28 @@ _COCRChar MakeChar(wchar_t code, int l, int t, int r, int b, int baseline, int f
     return c;
 }
 
+// The characters of a word from `from` on, laid evenly over the word's box along its longer side:
+// the engine's own character boxes are in the turned line's frame for text set in columns.
+void SpreadOverWord(LineBuild& line, size_t from, const _OcrRect& word) {
+    const size_t n = line.chars.size() - from;
+    if (n == 0) return;
+    const int w = word.right - word.left, h = word.bottom - word.top;
+    for (size_t i = 0; i < n; ++i) {
+        _COCRChar& c = line.chars[from + i];
+        if (h > w) {
+            c.x = word.left;
+            c.width = w;
+            c.y = word.top + int(int64_t(h) * int64_t(i) / int64_t(n));
+            c.height = word.top + int(int64_t(h) * int64_t(i + 1) / int64_t(n)) - c.y;
+        } else {
+            c.x = word.left + int(int64_t(w) * int64_t(i) / int64_t(n));
+            c.width = word.left + int(int64_t(w) * int64_t(i + 1) / int64_t(n)) - c.x;
+            c.y = word.top;
+            c.height = h;
+        }
+    }
+}
+
 // Walks the recognised page: blocks become zones, text lines lines, symbols characters, with a space
 // character between words. Coordinates are moved by (dx, dy).
 std::vector<ZoneBuild> Collect(tesseract::TessBaseAPI* api, int dx, int dy, int dpi) {
@@ -229,8 +251,19 @@ std::vector<ZoneBuild> Collect(tesseract::TessBaseAPI* api, int dx, int dy, int 
     using tesseract::RIL_SYMBOL;
     using tesseract::RIL_TEXTLINE;
     using tesseract::RIL_WORD;
+    // The word being read: where its characters start in its line, its box, and whether every
+    // character box the engine gave lies inside it.
+    LineBuild* wordLine = nullptr;
+    size_t wordStart = 0;
+    _OcrRect wordBox{};
+    bool wordBoxed = false, charsInside = true;
+    auto endWord = [&] {
+        if (wordLine != nullptr && wordBoxed && !charsInside) SpreadOverWord(*wordLine, wordStart, wordBox);
+        wordLine = nullptr;
+    };
     do {
         if (it->IsAtBeginningOf(RIL_BLOCK)) {
+            endWord();
             zones.emplace_back();
             int l, t, r, b;
             if (it->BoundingBox(RIL_BLOCK, &l, &t, &r, &b))
@@ -238,6 +271,7 @@ std::vector<ZoneBuild> Collect(tesseract::TessBaseAPI* api, int dx, int dy, int 
         }
         if (zones.empty()) zones.emplace_back();
         if (it->IsAtBeginningOf(RIL_TEXTLINE)) {
+            endWord();
             LineBuild line;
             int l, t, r, b;
             if (it->BoundingBox(RIL_TEXTLINE, &l, &t, &r, &b)) line.rect = {l + dx, t + dy, r + dx, b + dy};
@@ -250,21 +284,32 @@ std::vector<ZoneBuild> Collect(tesseract::TessBaseAPI* api, int dx, int dy, int 
         int x1, y1, x2, y2;
         const int baseline =
             it->Baseline(RIL_TEXTLINE, &x1, &y1, &x2, &y2) ? std::max(y1, y2) + dy : line.rect.bottom;
-        if (it->IsAtBeginningOf(RIL_WORD) && !line.chars.empty()) {
-            const _COCRChar& prev = line.chars.back();
+        if (it->IsAtBeginningOf(RIL_WORD)) {
+            endWord();
             int l, t, r, b;
-            if (it->BoundingBox(RIL_WORD, &l, &t, &r, &b)) {
+            const bool boxed = it->BoundingBox(RIL_WORD, &l, &t, &r, &b);
+            if (boxed && !line.chars.empty()) {
+                const _COCRChar& prev = line.chars.back();
                 const int left = prev.x + prev.width;
                 line.chars.push_back(MakeChar(L' ', left, line.rect.top, std::max(left, l + dx),
                                               line.rect.bottom, baseline, fontSize,
                                               it->Confidence(RIL_WORD)));
                 line.text += L' ';
             }
+            wordLine = &line;
+            wordStart = line.chars.size();
+            wordBox = boxed ? _OcrRect{l + dx, t + dy, r + dx, b + dy} : _OcrRect{};
+            wordBoxed = boxed && r > l && b > t;
+            charsInside = true;
         }
         std::unique_ptr<char[]> utf8(it->GetUTF8Text(RIL_SYMBOL));
         const std::u32string symbol = Utf8ToUtf32(utf8.get());
         int l = 0, t = 0, r = 0, b = 0;
-        it->BoundingBox(RIL_SYMBOL, &l, &t, &r, &b);
+        const bool boxed = it->BoundingBox(RIL_SYMBOL, &l, &t, &r, &b);
+        constexpr int kSlack = 2;
+        if (!boxed || r <= l || b <= t || l + dx < wordBox.left - kSlack || r + dx > wordBox.right + kSlack ||
+            t + dy < wordBox.top - kSlack || b + dy > wordBox.bottom + kSlack)
+            charsInside = false;
         const float confidence = it->Confidence(RIL_SYMBOL);
         for (char32_t cp : symbol) {
             line.chars.push_back(
@@ -272,10 +317,16 @@ std::vector<ZoneBuild> Collect(tesseract::TessBaseAPI* api, int dx, int dy, int 
             line.text += wchar_t(cp);
         }
     } while (it->Next(RIL_SYMBOL));
+    endWord();
     // Lines hold at most 256 characters: a longer one goes on in a line of its own.
     for (ZoneBuild& z : zones) {
         std::vector<LineBuild> split;
         for (LineBuild& line : z.lines) {
+            // Down a column, the characters' size is the column's width, not its length.
+            const int w = line.rect.right - line.rect.left, h = line.rect.bottom - line.rect.top;
+            if (h >= 2 * w && line.chars.size() >= 3 && dpi > 0)
+                for (_COCRChar& c : line.chars)
+                    c.fontSize = (w * 1440 + dpi / 2) / dpi;
             for (size_t from = 0; from < line.chars.size() || (from == 0 && line.chars.empty());
                  from += kMaxLineChars) {
                 LineBuild part;
@@ -284,8 +335,15 @@ std::vector<ZoneBuild> Collect(tesseract::TessBaseAPI* api, int dx, int dy, int 
                 part.text = line.text.substr(from, to - from);
                 part.rect = line.rect;
                 if (!part.chars.empty()) {
-                    part.rect.left = part.chars.front().x;
-                    part.rect.right = part.chars.back().x + part.chars.back().width;
+                    // A part of a line reaches from its first character to its last, down a column.
+                    const bool column = line.rect.bottom - line.rect.top > line.rect.right - line.rect.left;
+                    if (column) {
+                        part.rect.top = part.chars.front().y;
+                        part.rect.bottom = part.chars.back().y + part.chars.back().height;
+                    } else {
+                        part.rect.left = part.chars.front().x;
+                        part.rect.right = part.chars.back().x + part.chars.back().width;
+                    }
                 }
                 split.push_back(std::move(part));
                 if (line.chars.empty()) break;

@@ -216,18 +216,24 @@ double FoundInOrder(const std::wstring& truth, const std::wstring& text) {
     return truth.empty() ? 1.0 : double(prev[text.size()]) / double(truth.size());
 }
 
+// Through the wrapper, which hands Japanese to the outside runtime while the own engine is missing:
+// rows and columns are read, every line has its place on the page, and a block of columns is marked
+// vertical, so that the text layer sets it down the page.
 TEST(Opqv, JapanesePagesReadInBothDirections) {
     if (std::getenv("TESSDATA_PREFIX") == nullptr &&
         (!std::filesystem::exists("/usr/share/tesseract-ocr/5/tessdata/jpn.traineddata") ||
          !std::filesystem::exists("/usr/share/tesseract-ocr/5/tessdata/jpn_vert.traineddata")))
         GTEST_SKIP() << "no Japanese recognition data";
-    auto init = runtime().get<OPQV_InitEngine_t>("OPQV_InitEngine");
-    auto recognise = runtime().get<OPQV_RecognizePage_t>("OPQV_RecognizePage");
-    auto freeOutput = runtime().get<OPQV_FreeOCROutput_t>("OPQV_FreeOCROutput");
-    auto freeImage = runtime().get<OPQV_FreeImage_t>("OPQV_FreeImage");
-    ASSERT_TRUE(init && recognise && freeOutput && freeImage);
-    ASSERT_EQ(init("").code, 0);
-    const int32_t japanese[] = {119};
+    ocrhubtest::ResetWrapper();
+    ocrhubtest::LibraryFolder folder;
+    ASSERT_EQ(::symlink(OCRHANDLER_LIB, (folder.path + "/libQvSvcOCRHandler.so").c_str()), 0);
+    ASSERT_EQ(::symlink(OPQV_LIB, (folder.path + "/libOPQV.so").c_str()), 0);
+    folder.add("libbillfields.so");
+    const std::string lib = std::filesystem::path(OCRHANDLER_LIB).parent_path();
+    ASSERT_EQ(::symlink((lib + "/PlugIns").c_str(), (folder.path + "/PlugIns").c_str()), 0);
+    ASSERT_EQ(wrpInitialize(), WRP_OK);
+    const int32_t japanese[] = {8};
+    ASSERT_EQ(wrpSetLanguage(1, japanese, 0), WRP_OK);
     for (auto kind : {qv::pagegen::ScanKind::JapaneseHorizontal, qv::pagegen::ScanKind::JapaneseVertical}) {
         SCOPED_TRACE(qv::pagegen::scanKindName(kind));
         std::string error;
@@ -237,18 +243,34 @@ TEST(Opqv, JapanesePagesReadInBothDirections) {
         for (const auto& line : page->lines)
             truth += line.text;
         std::vector<uint8_t> pixels = page->grey;
-        const int row = page->width;
         _KELVAIMG image{
-            pixels.data(), 8, 0, page->width,     page->height,    row, int32_t(pixels.size()), 300,
-            300,           0, 0, page->width - 1, page->height - 1};
-        _COCROutput out{};
-        _KELVAIMG back{};
-        ASSERT_EQ(recognise(&image, japanese, 1, 4, nullptr, nullptr, 0, &out, &back).code, 0);
-        const std::wstring text = CodePoints(WideToUtf8Text(Text(out).c_str()));
-        EXPECT_GE(FoundInOrder(CodePoints(truth), text), 0.9) << WideToUtf8Text(text.c_str());
-        freeOutput(&out);
-        freeImage(&back);
+            pixels.data(), 8,   0, page->width, page->height,    page->width,     int32_t(pixels.size()),
+            300,           300, 0, 0,           page->width - 1, page->height - 1};
+        _OcrPageResults title{}, full{};
+        ASSERT_EQ(wrpGetLayoutAndAllText(&image, 0, &title, &full), WRP_OK);
+        std::wstring text;
+        int columns = 0, lines = 0;
+        for (uint32_t b = 0; b < full.blockCount; ++b) {
+            const _OcrBlockResults& block = full.arrayBlockResults[b];
+            for (int32_t l = 0; l < block.lineCount; ++l) {
+                const _OcrLineResults& line = block.arrayLineResults[l];
+                ASSERT_NE(line.text, nullptr);
+                text += line.text;
+                EXPECT_GT(line.rect.right, line.rect.left);
+                EXPECT_GT(line.rect.bottom, line.rect.top);
+                EXPECT_LE(line.rect.right, page->width);
+                ++lines;
+                if (block.direction == 2) ++columns;
+            }
+        }
+        EXPECT_GE(FoundInOrder(CodePoints(truth), CodePoints(WideToUtf8Text(text.c_str()))), 0.9)
+            << WideToUtf8Text(text.c_str());
+        EXPECT_EQ(columns, page->vertical ? lines : 0);
+        wrpDelResLayout(&title);
+        wrpDelResLayout(&full);
     }
+    EXPECT_EQ(wrpFinalize(), WRP_OK);
+    ocrhubtest::ResetWrapper();
 }
 
 TEST(Opqv, ThroughTheWrapperAPageReadsAsItsLinesAndAMissingLanguageIs34) {
