@@ -428,3 +428,12 @@ TEST_F(CollectFlow, HungCollectorLeavesTheWindowDrawingAndATimeOutEndsIt) {
     EXPECT_EQ(presenter->keys().last(), QLatin1String(CollectLogText::failed));
     EXPECT_EQ(presenter->busyDuring, QList<bool>(presenter->busyDuring.size(), false));
 }
+
+TEST_F(CollectFlow, SettingsCopyIntoAMissingFolderFails) {
+    // The collector makes "Quvindra Config Files"; without it every copy fails.
+    collector->set({QStringLiteral("0.file=user.txt:user")});
+    runLog();
+    EXPECT_EQ(presenter->keys().last(), QLatin1String(CollectLogText::failed));
+    EXPECT_TRUE(readyArchives.isEmpty());
+    EXPECT_EQ(residentWatch, (QList<bool>{true, false}));
+}

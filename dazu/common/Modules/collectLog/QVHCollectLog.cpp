@@ -49,6 +49,9 @@ QString olderPrefix() {
     return QLatin1String(qv::kShortPrefix);
 }
 
+// The step the settings copy belongs to, as its log lines name it.
+inline constexpr char kCollectFunction[] = "saveCollectLogStart(path:window:)";
+
 std::shared_ptr<qv::authorization::Authorization> CLm_collectAuthorization;
 std::atomic<bool> running{false};
 QMutex savePathLock;
@@ -283,8 +286,8 @@ void QVHCollectLog::authorize(QWidget* window, const QString& detial, bool logFl
     auto failed = [guard] {
         showAlert(guard, oneButtonAlert(T::authorizationErr, T::yesButton), [](int index) {
             if (index == 0) releaseScanBlock();
-            finish();
         });
+        finish();
     };
     if (!CLm_collectAuthorization) {
         auto runner = hooks().makeRunner ? hooks().makeRunner() : nullptr;
@@ -409,7 +412,8 @@ int QVHCollectLog::copyPreferenceFiles(const QString& collectFolder) {
     const QString target = collectFolder + u'/' + QLatin1String(kCollectConfigFolder);
     QDir dir(source);
     if (!dir.exists()) {
-        QV_LOG_ERROR("collecterr get Preferences Path 123123,", QStringLiteral("no folder %1").arg(source));
+        qv::logError(__FILE__, kCollectFunction, __LINE__, "collecterr get Preferences Path 123123,",
+                     QStringLiteral("no folder %1").arg(source));
         return int(collectLogErr::paramErr);
     }
     const QString older = olderPrefix() + QStringLiteral(".Quvindra");
@@ -432,9 +436,11 @@ int QVHCollectLog::copyPreferenceFiles(const QString& collectFolder) {
         if (!ok) error = QStringLiteral("the settings cannot be written");
         if (!copied) {
             if (isOlder)
-                QV_LOG_ERROR("collecterr PreferenceJp.co.xxxxx 123123,", error);
+                qv::logError(__FILE__, kCollectFunction, __LINE__, "collecterr PreferenceJp.co.xxxxx 123123,",
+                             error);
             else
-                QV_LOG_ERROR("collecterr PreferenceCom.korvath.xxxxx 123123", error);
+                qv::logError(__FILE__, kCollectFunction, __LINE__,
+                             "collecterr PreferenceCom.korvath.xxxxx 123123", error);
             return int(collectLogErr::paramErr);
         }
     }
