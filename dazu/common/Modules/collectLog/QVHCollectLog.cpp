@@ -97,28 +97,40 @@ QVariant redacted(const QVariant& value) {
     return value;
 }
 
+// Writes all of `data` to `fd`; the errno of a failure, else 0.
+int writeAll(int fd, const QByteArray& data) {
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : ENOSPC;
+        done += n;
+    }
+    return 0;
+}
+
 // Writes `data` as a new file; an existing name is left alone (true, nothing written).
 bool writeNewFile(const QString& path, const QByteArray& data, QString* error) {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (errno == EEXIST) return true;
         *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            *error = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
-            ::close(fd);
-            ::unlink(QFile::encodeName(path).constData());
-            return false;
-        }
-        done += n;
-    }
-    return ::close(fd) == 0;
+    int failure = writeAll(fd, data);
+    if (::close(fd) != 0 && !failure) failure = errno;
+    if (!failure) return true;
+    *error = QString::fromLocal8Bit(std::strerror(failure));
+    ::unlink(name.constData());
+    return false;
+}
+
+// The inquiry file's failure, said on standard output.
+int failedToAppend(const char* description) {
+    std::printf("failed to append: %s\n", description);
+    std::fflush(stdout);
+    return int(collectLogErr::writErr);
 }
 
 QString defaultPanelStart() {
@@ -453,37 +465,13 @@ QString QVHCollectLog::inquiryFilePath(const QString& folder) {
 
 int QVHCollectLog::writeInquiryFile(const QString& path, const QString& detial) {
     // Without a folder the name would land at the file-system root.
-    if (path.isEmpty()) {
-        std::printf("failed to append: no collection folder\n");
-        std::fflush(stdout);
-        return int(collectLogErr::writErr);
-    }
+    if (path.isEmpty()) return failedToAppend("no collection folder");
     const QByteArray file = QFile::encodeName(inquiryFilePath(path));
     const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        std::printf("failed to append: %s\n", std::strerror(errno));
-        std::fflush(stdout);
-        return int(collectLogErr::writErr);
-    }
-    const QByteArray text = detial.toUtf8();
-    qsizetype done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            std::printf("failed to append: %s\n", std::strerror(n < 0 ? errno : ENOSPC));
-            std::fflush(stdout);
-            ::close(fd);
-            return int(collectLogErr::writErr);
-        }
-        done += n;
-    }
-    if (::close(fd) != 0) {
-        std::printf("failed to append: %s\n", std::strerror(errno));
-        std::fflush(stdout);
-        return int(collectLogErr::writErr);
-    }
-    return 0;
+    if (fd < 0) return failedToAppend(std::strerror(errno));
+    int failure = writeAll(fd, detial.toUtf8());
+    if (::close(fd) != 0 && !failure) failure = errno;
+    return failure ? failedToAppend(std::strerror(failure)) : 0;
 }
 
 } // namespace qv::dazu
