@@ -81,6 +81,23 @@ TEST(Authorization, PkexecStatusesBecomeTheCallersCodes) {
     EXPECT_EQ(missing.preAuthorize(), auth::errAuthorizationToolExecuteFailure);
 }
 
+TEST(Authorization, PolicyNamesTheHelperTheRunnerStarts) {
+    const QString policy = QString::fromUtf8(readFile(QStringLiteral(QV_COLLECTLOG_POLICY)));
+    const QString exec = QStringLiteral("<annotate key=\"org.freedesktop.policykit.exec.path\">%1</annotate>")
+                             .arg(collectLogHelperPath());
+    EXPECT_TRUE(policy.contains(exec)) << policy.toStdString();
+    EXPECT_TRUE(policy.contains(QStringLiteral("<allow_active>auth_admin_keep</allow_active>")));
+    const ToolRun lint =
+        runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral(QV_COLLECTLOG_POLICY)});
+    if (lint.exitCode >= 0) {
+        EXPECT_EQ(lint.exitCode, 0) << lint.output.toStdString();
+    }
+    const auth::PkexecRunner runner(collectLogHelperPath().toStdString());
+    EXPECT_EQ(runner.commandLine({"--collect", "600"}),
+              (std::vector<std::string>{"/usr/bin/pkexec", collectLogHelperPath().toStdString(), "--collect",
+                                        "600"}));
+}
+
 TEST(Authorization, ChildAnswersAreBoundedAndAHungChildIsEnded) {
     auth::Child talker;
     ASSERT_TRUE(talker.start({"/bin/sh", "-c", "printf '%0100d' 0"}));
@@ -287,6 +304,27 @@ TEST_F(CollectSteps, PrivilegedRunWritesOnlyIntoTheUsersFolderAndNeverReplaces) 
     // A cancel at pkexec's prompt is the caller's cancel.
     runner->collectStatus = auth::errAuthorizationCanceled;
     EXPECT_EQ(callTool2CollectFiles(out, &reference, true), auth::errAuthorizationCanceled);
+}
+
+// The production runner, with a stand-in pkexec that runs the helper as pkexec does after a granted
+// prompt, or ends as pkexec ends when the prompt is dismissed.
+TEST_F(CollectSteps, PkexecRunnerCarriesTheHelpersAnswer) {
+    const QString pkexec = path(QStringLiteral("pkexec"));
+    const QString out = path(QStringLiteral("c"));
+    QDir().mkpath(out);
+    collector->set({QStringLiteral("1.file=system.txt:system"), QStringLiteral("1.output=-124"),
+                    QStringLiteral("1.exit=1")});
+    ASSERT_TRUE(writeFile(pkexec, "#!/bin/sh\nexec \"$@\"\n"));
+    ::chmod(QFile::encodeName(pkexec).constData(), 0755);
+    auth::Authorization reference(
+        std::make_shared<auth::PkexecRunner>(QV_COLLECTLOG_TEST_HELPER, pkexec.toStdString()));
+    EXPECT_EQ(preAuthorization(&reference), 0);
+    EXPECT_EQ(callTool2CollectFiles(out, &reference, true), CollectStatus::volGoneErr);
+    EXPECT_EQ(readFile(out + QStringLiteral("/system.txt")), "system");
+    ASSERT_TRUE(writeFile(pkexec, "#!/bin/sh\nexit 126\n"));
+    EXPECT_EQ(callTool2CollectFiles(out, &reference, true), auth::errAuthorizationCanceled);
+    ASSERT_TRUE(writeFile(pkexec, "#!/bin/sh\nexit 127\n"));
+    EXPECT_EQ(callTool2CollectFiles(out, &reference, true), auth::errAuthorizationDenied);
 }
 
 TEST_F(CollectSteps, AnswerStreamsThatLeaveTheFolderAreRefused) {
