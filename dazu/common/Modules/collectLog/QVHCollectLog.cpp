@@ -269,9 +269,10 @@ void QVHCollectLog::collectInquiryFile(QWidget* window, const QString& detial) {
         QVLOG_WARN("a support-log collection runs already; this start is refused");
         return;
     }
-    const qv::appkit::Alert alert =
+    qv::appkit::Alert alert =
         confirmAlert(std::nullopt, QLatin1String(T::nextButton), QLatin1String(T::cancelButton),
                      QLatin1String(T::inquiryFileConfirm));
+    alert.style = int(AlertStyle::warning); // a plain alert
     QPointer<QWidget> guard(window);
     showAlert(window, alert, [guard, detial](int index) {
         if (index != 0) {
