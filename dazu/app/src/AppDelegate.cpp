@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "CollectLogDelegate.h"
 
 #include "ApplicationMenu.h"
 #include "Broadcasts.h"
@@ -44,6 +45,7 @@ AppDelegate::AppDelegate(QStringList arguments, StartupTiming timing, QObject* p
       env_(std::make_unique<HomeEnvironment>(*this)), handlers_(std::make_unique<BroadcastHandlers>(*env_)),
       applicationMenu_(std::make_unique<ApplicationMenu>(*env_)) {
     companions_ = new CompanionWatch([this] { invalidEnviromentError(); }, this);
+    installCollectLogDelegate(*this);
     qv::appkit::CommandRouter::shared().setApplicationResponder(this);
 }
 

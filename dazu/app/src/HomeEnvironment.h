@@ -58,6 +58,8 @@ public:
     void endProgressWindow() override;
     void showAbout() override;
     void terminate() override;
+    // The main menu's support-log collection on the home main window.
+    void collectLog() override;
 
 private:
     AppDelegate& delegate_;
