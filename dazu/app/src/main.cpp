@@ -2,9 +2,11 @@
 
 #include "AppDelegate.h"
 #include "Companions.h"
+#include "MainMenu.h"
 #include "SingleInstance.h"
 
 #include "QVLog/QVLog.h"
+#include "dazu/common/Routes/MainWindowQueries.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::signal(SIGPIPE, SIG_IGN);
+    // The shared sheets and alerts show the application's own texts, not their keys.
+    qv::dazu::routesLocalizer() = [](const QString& key) { return localizedString(key); };
 
     // Tests read the alerts instead of pressing their buttons.
     if (const QString record = qEnvironmentVariable("QV_ALERT_RECORD"); !record.isEmpty())
