@@ -487,20 +487,8 @@ void askConfirmation(QWidget* window, const QVariantList& files, qint64 toType,
                                                     });
 }
 
-} // namespace
-
-DocTypeChangeHooks& docTypeChangeHooks() {
-    static DocTypeChangeHooks hooks;
-    static const bool filled = [] {
-        resetDocTypeChangeHooks();
-        return true;
-    }();
-    Q_UNUSED(filled);
-    return hooks;
-}
-
-void resetDocTypeChangeHooks() {
-    DocTypeChangeHooks& hooks = docTypeChangeHooks();
+DocTypeChangeHooks defaultDocTypeChangeHooks() {
+    DocTypeChangeHooks hooks;
     hooks.isContainScanToFiles = [](const QVariantList& files) {
         QStringList ids;
         for (const QVariant& f : files)
@@ -515,6 +503,18 @@ void resetDocTypeChangeHooks() {
         return std::make_shared<ContentTypeChangeDriver>(std::move(communicate), std::move(progress),
                                                          std::move(respondCancel));
     };
+    return hooks;
+}
+
+} // namespace
+
+DocTypeChangeHooks& docTypeChangeHooks() {
+    static DocTypeChangeHooks hooks = defaultDocTypeChangeHooks();
+    return hooks;
+}
+
+void resetDocTypeChangeHooks() {
+    docTypeChangeHooks() = defaultDocTypeChangeHooks();
 }
 
 int docTypeChangeAccessErrorCode(const QVariantList& inaccessible, qsizetype total) {
