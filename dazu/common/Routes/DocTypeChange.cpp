@@ -145,32 +145,6 @@ bool isReportedInaccessible(const QVariantMap& file) {
     return path && !checkFileAccess(*path);
 }
 
-// What the change needs to know of the contents once the user has confirmed.
-struct AccessFacts {
-    QVariantMap rawMap;
-    QStringList contentIds;
-    bool allAccessible = true;
-    QVariantList inaccessible;
-};
-
-AccessFacts checkAccess(const QVariantList& files, const std::atomic<bool>& stop) {
-    AccessFacts facts;
-    for (const QVariant& item : files) {
-        if (stop) break;
-        const QVariantMap file = item.toMap();
-        const bool malformed = hasMalformedId(file);
-        if (const auto id = contentIdOf(file)) {
-            facts.rawMap.insert(*id, malformed ? 0 : isHasRawData(file));
-            facts.contentIds << *id;
-        }
-        if (malformed || !isContentFileAccess(file)) {
-            facts.allAccessible = false;
-            if (isReportedInaccessible(file)) facts.inaccessible << file;
-        }
-    }
-    return facts;
-}
-
 // ---- one change ----
 
 // What the handlers on the driver's threads read; fixed before the driver starts.
@@ -437,9 +411,9 @@ void reportInaccessible(const std::shared_ptr<const ChangeData>& data, const QVa
 }
 
 void confirmed(QWidget* window, const QVariantList& files, qint64 toType, const QVariantMap& scanSettingMap) {
-    runChecks<AccessFacts>(
-        window, [files](const std::atomic<bool>& stop) { return checkAccess(files, stop); },
-        [files, toType, scanSettingMap](std::optional<AccessFacts> facts) {
+    runChecks<DocTypeChangeAccess>(
+        window, [files](const std::atomic<bool>& stop) { return checkDocTypeChangeAccess(files, &stop); },
+        [files, toType, scanSettingMap](std::optional<DocTypeChangeAccess> facts) {
             if (!facts) return postDocTypeChangeFail();
             auto data = std::make_shared<ChangeData>();
             data->files = files;
@@ -515,6 +489,24 @@ DocTypeChangeHooks& docTypeChangeHooks() {
 
 void resetDocTypeChangeHooks() {
     docTypeChangeHooks() = defaultDocTypeChangeHooks();
+}
+
+DocTypeChangeAccess checkDocTypeChangeAccess(const QVariantList& files, const std::atomic<bool>* stop) {
+    DocTypeChangeAccess facts;
+    for (const QVariant& item : files) {
+        if (stop && *stop) break;
+        const QVariantMap file = item.toMap();
+        const bool malformed = hasMalformedId(file);
+        if (const auto id = contentIdOf(file)) {
+            facts.rawMap.insert(*id, malformed ? 0 : isHasRawData(file));
+            facts.contentIds << *id;
+        }
+        if (malformed || !isContentFileAccess(file)) {
+            facts.allAccessible = false;
+            if (isReportedInaccessible(file)) facts.inaccessible << file;
+        }
+    }
+    return facts;
 }
 
 int docTypeChangeAccessErrorCode(const QVariantList& inaccessible, qsizetype total) {

@@ -18,6 +18,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -74,6 +75,19 @@ void resetDocTypeChangeHooks();
 // `window`: where the confirmation opens; `files`: the selected content records; `toType`: the
 // store document type (document 1, photo 2, card 3, receipt 4). GUI thread.
 void docTypeChange(QWidget* window, const QVariantList& files, qint64 toType);
+
+// What the change learns of the contents once the user has confirmed: the raw-data number of each
+// content id, the content ids in selection order, whether every content's files can be changed in
+// place, and the contents the report names. A content whose id could not name a folder is
+// inaccessible without its files being looked at. Stops early when `stop` is set.
+struct DocTypeChangeAccess {
+    QVariantMap rawMap;
+    QStringList contentIds;
+    bool allAccessible = true;
+    QVariantList inaccessible;
+};
+DocTypeChangeAccess checkDocTypeChangeAccess(const QVariantList& files,
+                                             const std::atomic<bool>* stop = nullptr);
 
 // The error code of the inaccessible-files report: 39 when some contents, all in folders of kind
 // 0, are inaccessible; 40 when all are, when both kinds occur, or when none is; 42 for kind 1 only.
