@@ -1,5 +1,6 @@
 // The confirmation kind of a document-type change on scan-settings files of a private home.
 #include "Fixture.h"
+#include "ImageServerPeer.h"
 
 #include "dazu/common/Routes/DocTypeChangeConfirm.h"
 
@@ -11,13 +12,8 @@ namespace {
 using testing::homePath;
 using testing::writeFile;
 
-// A PDF the suite's scanning software wrote (its creator names the suite), and one of another maker.
-const QByteArray kSuitePdf = "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
-                             "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
-                             "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>endobj\n"
-                             "4 0 obj<</Creator(Quvindra Zove)>>endobj\n"
-                             "trailer<</Root 1 0 R/Info 4 0 R/Size 5>>\n%%EOF\n";
-const QByteArray kOtherPdf = QByteArray(kSuitePdf).replace("Quvindra Zove", "Another Writer");
+// A PDF of another maker's software.
+const QByteArray kOtherPdf = QByteArray(testing::kSuitePdf).replace("Quvindra Zove", "Another Writer");
 
 constexpr qint64 kDocument = 1, kPhoto = 2, kCard = 3, kReceipt = 4;
 
@@ -111,7 +107,7 @@ protected:
                         std::optional<qint64> status, bool raw = true, bool suiteFile = true) {
         const QString folder = homePath(QStringLiteral("contents/%1").arg(id));
         QDir().mkpath(folder);
-        writeFile(folder + "/scan.pdf", suiteFile ? kSuitePdf : kOtherPdf);
+        writeFile(folder + "/scan.pdf", suiteFile ? testing::kSuitePdf : kOtherPdf);
         const QString managed = homePath(QStringLiteral("managed/%1").arg(id));
         QDir(managed).removeRecursively();
         QDir().mkpath(managed);

@@ -2,6 +2,7 @@
 // registration engine and a scripted image server on a private bus, the alerts read from the
 // recording presenter, the progress sheet offscreen.
 #include "Fixture.h"
+#include "ImageServerPeer.h"
 #include "ProgressTestSupport.h"
 
 #include "QVDBManager/StackSearches.h"
@@ -17,7 +18,6 @@
 #include "dazu/common/AlertofHelp.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
-#include "qv/launch/Launch.h"
 #include "qv/testing/BusPeer.h"
 
 #include <mutex>
@@ -33,13 +33,6 @@ using qv::appkit::RecordingAlertPresenter;
 const QString kEngine = QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE);
 constexpr qint64 kReceipt = 4;
 constexpr int kWaitMs = 60000;
-
-// A PDF the suite's scanning software wrote (its creator names the suite).
-const QByteArray kSuitePdf = "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
-                             "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
-                             "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>endobj\n"
-                             "4 0 obj<</Creator(Quvindra Zove)>>endobj\n"
-                             "trailer<</Root 1 0 R/Info 4 0 R/Size 5>>\n%%EOF\n";
 
 QString objectId(int key) {
     return QStringLiteral("x-qvstore://0A1B2C3D-0000-4000-8000-000000000001/Content/p%1").arg(key);
@@ -153,7 +146,7 @@ protected:
     // A stored content of one raw sheet whose PDF the suite wrote.
     QVariantMap content(const QString& id, int key, const QString& folder = {}) {
         testing::StoredContent c({{1, 1}}, 1, id);
-        testing::writeFile(c.folder + "/scan.pdf", kSuitePdf);
+        testing::writeFile(c.folder + "/scan.pdf", testing::kSuitePdf);
         QVariantMap r = c.record;
         r.insert("objectId", objectId(key));
         if (!folder.isEmpty()) r.insert("contentFolder", folder);
@@ -201,20 +194,7 @@ protected:
             ends << QVariantMap{{"LASTPAGE", false}, {"ENDSTATUS", 0}, {"PAGERESULTPATH", page}}
                  << QVariantMap{{"LASTPAGE", true}, {"SENDCONTENTCOUNT", 1}};
         }
-        QVariantList messages;
-        for (const QVariant& e : ends)
-            messages << QVariantMap{
-                {"EventClass", "smec"},
-                {"EventID", "spsf"},
-                {"spck", QVariantMap{{"QVBUSPEER_ARCHIVE", "NSDictionary"}, {"DICT", e}}}};
-        const QString replies = QDir::home().filePath(QString("replies-%1.plist").arg(++counter));
-        qv::plist::writePlist(replies, messages, qv::plist::Format::Xml);
-        const QStringList args{"--name",  QLatin1String(qv::xpc::QVXPC_PROCESS_IMGPROCESS_DAZU),
-                               "--alias", "QVXPC_PROCESS_DAZU=" + qv::testing::selfProcessName(),
-                               "--on",    "*[EventID=smei] sendfile QVXPC_PROCESS_DAZU " + replies,
-                               "--on",    "*[EventID=smei] exit"};
-        qv::launch::Registry::shared().setProgram(
-            {kImageProcessBundleId, qv::testing::busPeerAs("QvhImgMonitor"), args, QString()});
+        testing::registerImageServer(ends, {}, QString("list-%1").arg(++counter), QString());
     }
     // One result: the old content and the object ids it became.
     static QVariantMap result(const QVariantMap& old, const QList<int>& fresh) {
