@@ -5,7 +5,7 @@
 //    files and folders on a worker, interleaved.
 // 2. The confirmation for 1,000 selected contents: the longest time the GUI thread does not answer
 //    (a 1 ms timer's largest gap) from the call until the confirmation is shown, with the checks on
-//    the worker as built, against the same checks run on the GUI thread before the confirmation.
+//    a worker as built, against the same reads run on the GUI thread before the confirmation.
 //
 // doctypechange_bench [repetitions]   (default 5)
 
@@ -14,6 +14,7 @@
 #include "dazu/common/Routes/DocTypeChange.h"
 #include "dazu/common/Routes/DocTypeChangeConfirm.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/typechange/QVHOcrInfo.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/plist/QtPlist.h"
 
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -44,8 +46,8 @@ void write(const QString& path, const QByteArray& bytes) {
     if (f.open(QIODevice::WriteOnly)) f.write(bytes);
 }
 
-// Stored PDF contents with one raw page each and scan settings that use no AI recognition, so that
-// every content is read to the end.
+// Stored PDF contents with one raw page each and scan settings of a searchable PDF made without AI
+// recognition: every content is read to the end, its raw pages listed and its file opened.
 QVariantList makeContents(const QString& root, std::vector<Content>* paths) {
     QVariantList records;
     const QByteArray pdf = "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
@@ -61,11 +63,13 @@ QVariantList makeContents(const QString& root, std::vector<Content>* paths) {
         QDir().mkpath(QFileInfo(c.settings).path());
         write(c.file, pdf);
         write(c.managed + "/1-1.raw", "raw");
-        qv::plist::writePlist(c.settings,
-                              QVariantMap{{"Document Mode", 0},
-                                          {"UseAISettings", 0},
-                                          {"Receipt Settings", QVariantMap{{"Get Title", 0}}}},
-                              qv::plist::Format::Xml);
+        qv::plist::writePlist(
+            c.settings,
+            QVariantMap{{"Document Mode", 0},
+                        {"UseAISettings", 0},
+                        {"Receipt Settings",
+                         QVariantMap{{"Get Title", 0}, {"Searchable", true}, {"TextOCRMethod", 3}}}},
+            qv::plist::Format::Xml);
         records << QVariantMap{{"contentId", id},
                                {"objectId", QStringLiteral("x-qvstore://B/Content/p%1").arg(i + 1)},
                                {"fileType", 1},
@@ -118,6 +122,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    qv::dazu::QVHOcrInfo::setShowAIControlForTest(true);
     QTemporaryDir home;
     std::vector<Content> paths;
     const QVariantList files = makeContents(home.path(), &paths);
@@ -140,24 +145,22 @@ int main(int argc, char** argv) {
     auto* recorder = new qv::appkit::RecordingAlertPresenter({}, 2); // answers neither Yes nor No
     qv::appkit::AlertPresenter::setCurrent(std::unique_ptr<qv::appkit::AlertPresenter>(recorder));
     qv::dazu::docTypeChangeHooks().isContainScanToFiles = [](const QVariantList&) { return false; };
-    qv::bench::compareInterleaved(
-        "GUI stall before the confirmation, 1,000", reps,
-        [&] {
-            const qsizetype before = recorder->alerts().size();
-            const double ms = longestStall([&] { qv::dazu::docTypeChange(&window, files, kReceipt); },
-                                           [&] { return recorder->alerts().size() > before; });
-            std::printf("  longest GUI stall with the checks on the worker: %.2f ms\n", ms);
-        },
-        [&] {
-            bool shown = false;
-            const double ms = longestStall(
-                [&] {
-                    checks(files);
-                    shown = true;
-                },
-                [&] { return shown; });
-            std::printf("  longest GUI stall with the checks on the GUI thread: %.2f ms\n", ms);
-        },
-        "ours", "checks on GUI thread");
+    std::vector<double> ours, peer;
+    for (int r = 0; r < reps; ++r) {
+        const qsizetype before = recorder->alerts().size();
+        ours.push_back(longestStall([&] { qv::dazu::docTypeChange(&window, files, kReceipt); },
+                                    [&] { return recorder->alerts().size() > before; }));
+        bool shown = false;
+        peer.push_back(longestStall(
+            [&] {
+                qv::dazu::showConfirmMsgTypeInfo(files, kReceipt);
+                shown = true;
+            },
+            [&] { return shown; }));
+    }
+    const auto [pmin, pmax] = std::minmax_element(peer.begin(), peer.end());
+    std::printf("%-44s ours %8.2f ms   %-22s %8.2f ms [%.2f-%.2f]   (longest GUI stall)\n",
+                "confirmation of 1,000 selected", qv::bench::medianOf(ours), "checks on GUI thread",
+                qv::bench::medianOf(peer), *pmin, *pmax);
     return 0;
 }

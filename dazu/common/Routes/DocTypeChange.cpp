@@ -110,6 +110,11 @@ void runChecks(QWidget* window, std::function<T(const std::atomic<bool>&)> work,
         if (run->finished || !run->window) return;
         run->busy = new QVWaitingController(run->window);
         run->busy->showWaitingSheetOnParent(run->window);
+        // The sheet ended from elsewhere (the window's sheets ended for another alert) stops the checks.
+        if (auto* panel = qobject_cast<QDialog*>(run->busy->window()))
+            QObject::connect(panel, &QDialog::finished, panel, [run] {
+                if (!run->finished) run->stop = true;
+            });
     });
     QThreadPool::globalInstance()->start([run, work = std::move(work), done = std::move(done)]() mutable {
         auto result = std::make_shared<T>(work(run->stop));

@@ -89,10 +89,13 @@ ConfirmMsgTypeInfo showConfirmMsgTypeInfo(const QVariantList& files, qint64 toTy
         if (!fileType || *fileType == int(qv::db::FileType::other)) continue;
         const auto fileList = QVHOcrInfo::getFileList(file, int(*fileType));
         if (!fileList || fileList->isEmpty()) continue;
-        const bool createdHere =
-            QVHContentTypeChangeImagePro::isCreatedByQuvindra(DocType(toType), int(*fileType), *fileList);
-        const bool hasRaw = isHasRawData(file) == 1;
-        const AIOCRTypeForm form = getAIOCRTypeFormScanSetting(toType, imgSetting, hasRaw && createdHere);
+        // The raw-page listing and the brand test (which opens the file) only where they can change
+        // the form.
+        AIOCRTypeForm form = getAIOCRTypeFormScanSetting(toType, imgSetting, true);
+        if (form != AIOCRTypeForm() &&
+            (isHasRawData(file) != 1 ||
+             !QVHContentTypeChangeImagePro::isCreatedByQuvindra(DocType(toType), int(*fileType), *fileList)))
+            form = AIOCRTypeForm();
         if (hasAI)
             raise(info.msgType, form.bAIOCR ? DocTypeChangeMsgType::aiUse : DocTypeChangeMsgType::aiDestroy);
         else if (form.bAIOCR)
