@@ -1,8 +1,8 @@
 // The whole document-type change from the content list: the real driver against a scripted
 // registration engine and a scripted image server on a private bus, the alerts read from the
 // recording presenter, the progress sheet offscreen.
+#include "ChangePeers.h"
 #include "Fixture.h"
-#include "ImageServerPeer.h"
 #include "ProgressTestSupport.h"
 
 #include "QVDBManager/StackSearches.h"
@@ -78,12 +78,7 @@ private:
 
 class DocTypeChangeTest : public SheetFixture {
 protected:
-    static void SetUpTestSuite() {
-        int code = -1;
-        qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
-        ASSERT_EQ(code, 0);
-        ProcessController::setCheckIntervalMsForTest(50);
-    }
+    static void SetUpTestSuite() { testing::connectForChange(); }
 
     void SetUp() override {
         SheetFixture::SetUp();

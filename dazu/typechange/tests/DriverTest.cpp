@@ -1,7 +1,7 @@
 // The whole change against a scripted registration engine and a scripted image-processing server
 // that the driver launches itself, on a private bus.
+#include "ChangePeers.h"
 #include "Fixture.h"
-#include "ImageServerPeer.h"
 
 #include "QVDBManager/StackSearches.h"
 #include "dazu/QVCommunicationClient.h"
@@ -42,12 +42,7 @@ struct Seen {
 
 class DriverTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        int code = -1;
-        qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
-        ASSERT_EQ(code, 0);
-        ProcessController::setCheckIntervalMsForTest(50);
-    }
+    static void SetUpTestSuite() { testing::connectForChange(); }
     void SetUp() override { testing::writeHomeSettings({{"Document", 1}, {"Receipt", 5}, {"Card", 2}}); }
 
     // A stored raw content whose result file the suite wrote.

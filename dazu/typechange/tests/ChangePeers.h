@@ -1,16 +1,20 @@
 #pragma once
 
-// The image-processing server a change launches, played by the scripted bus peer: it records what
-// it receives, answers the finish message with the end reports given and leaves. And a PDF as the
+// What a whole change talks to in tests: the client's connection to the private bus, the
+// image-processing server the change launches, played by the scripted bus peer (it records what it
+// receives, answers the finish message with the end reports given and leaves), and a PDF as the
 // suite's scanning software writes it (its creator names the suite).
 
 #include "QuvindraXPCFrw/QVXPCKeys.h"
+#include "dazu/QVCommunicationClient.h"
 #include "dazu/typechange/QVHContentTypeChangeImagePro.h"
 #include "qv/launch/Launch.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 
 #include <QDir>
+
+#include <gtest/gtest.h>
 
 namespace qv::dazu::testing {
 
@@ -19,6 +23,14 @@ inline const QByteArray kSuitePdf = "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 
                                     "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>endobj\n"
                                     "4 0 obj<</Creator(Quvindra Zove)>>endobj\n"
                                     "trailer<</Root 1 0 R/Info 4 0 R/Size 5>>\n%%EOF\n";
+
+// Connects the client and makes the image step check its server often.
+inline void connectForChange() {
+    int code = -1;
+    qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
+    ASSERT_EQ(code, 0);
+    ProcessController::setCheckIntervalMsForTest(50);
+}
 
 // Registers the server's program for the next launches; its record file goes to `record`, its files
 // are named after `tag` in the home folder. Extra script rules come before the answer.
