@@ -20,8 +20,11 @@
 #include "qv/defaults/Defaults.h"
 #include "qv/testing/BusPeer.h"
 
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace qv::dazu {
 namespace {
@@ -272,6 +275,47 @@ TEST_F(DocTypeChangeTest, TheConfirmationNamesWhatHappensToAIResultsAndNoDecline
     EXPECT_TRUE(usage->taken().isEmpty());
 }
 
+// The checks stand behind the busy sheet while they take long: here a content's settings are a pipe
+// that the reading waits on until the test writes to it.
+TEST_F(DocTypeChangeTest, SlowChecksShowTheBusySheetAndEndingItStopsThem) {
+    docTypeChangeHooks().busyDelayMs = 0;
+    const QString pipe = QDir::home().filePath("settings.fifo");
+    QFile::remove(pipe);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QVariantMap slow = content("BS0001", 1);
+    slow["reserveInteger2"] = 0;
+    slow["scanInfo"] = QVariantMap{{"scanDataPath", pipe}};
+    // Lets the waiting read go on: the pipe opens for writing once the reading has opened it.
+    auto release = [&] {
+        int fd = -1;
+        EXPECT_TRUE(waitUntil(
+            [&] { return (fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK)) >= 0; },
+            kWaitMs));
+        if (fd >= 0) ::close(fd);
+    };
+    auto busySheetUp = [&] {
+        return waitUntil(
+            [&] { return !qv::appkit::SheetRegistry::shared().sheets(mainWindow.get()).isEmpty(); }, kWaitMs);
+    };
+    for (bool endSheet : {false, true}) {
+        const int failsBefore = fails;
+        const qsizetype alertsBefore = recorder->alerts().size();
+        recorder->setAnswer(1);
+        docTypeChange(mainWindow.get(), {slow}, kReceipt);
+        ASSERT_TRUE(busySheetUp()) << endSheet;
+        EXPECT_EQ(recorder->alerts().size(), alertsBefore) << endSheet;
+        if (endSheet) qv::appkit::SheetRegistry::shared().endSheets(mainWindow.get());
+        release();
+        ASSERT_TRUE(waitUntil([&] { return fails > failsBefore; }, kWaitMs)) << endSheet;
+        drainMain(5);
+        // Ended, the checks end the change without asking; otherwise the confirmation follows.
+        EXPECT_EQ(recorder->alerts().size(), alertsBefore + (endSheet ? 0 : 1)) << endSheet;
+        EXPECT_EQ(fails, failsBefore + 1) << endSheet;
+        EXPECT_TRUE(qv::appkit::SheetRegistry::shared().sheets(mainWindow.get()).isEmpty()) << endSheet;
+    }
+    EXPECT_EQ(drivers, 0);
+}
+
 TEST_F(DocTypeChangeTest, ContentsAScanToApplicationEditsAreRefusedOnTheMainWindowOnly) {
     scanToEditing = true;
     change({content("ST0001", 1)}, 1);
@@ -331,6 +375,7 @@ TEST_F(DocTypeChangeTest, InaccessibleFilesAreReportedByTheKindsOfTheirFolders) 
         {"a malformed id never reaches the disk", {badId, present()}, C::TskErr_AccessError_LocalFile},
     };
     int alerts = 0, rowsBefore = 0;
+    const int appliedBefore = sheet()->appliedCount();
     for (const Row& row : rows) {
         const int failsBefore = fails;
         alerts += 2;
@@ -344,7 +389,7 @@ TEST_F(DocTypeChangeTest, InaccessibleFilesAreReportedByTheKindsOfTheirFolders) 
         rowsBefore += row.files.size();
     }
     EXPECT_EQ(drivers, 0);
-    EXPECT_EQ(sheet()->appliedCount(), 0);
+    EXPECT_EQ(sheet()->appliedCount(), appliedBefore);
 }
 
 TEST_F(DocTypeChangeTest, ARefusedStartGivesTheDatabaseErrorAndAnEmptySelectionReachesTheDriver) {
