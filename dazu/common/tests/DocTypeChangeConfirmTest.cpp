@@ -1,6 +1,6 @@
 // The confirmation kind of a document-type change on scan-settings files of a private home.
-#include "Fixture.h"
 #include "ChangePeers.h"
+#include "Fixture.h"
 
 #include "dazu/common/Routes/DocTypeChangeConfirm.h"
 
