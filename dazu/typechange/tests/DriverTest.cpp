@@ -1,5 +1,6 @@
 // The whole change against a scripted registration engine and a scripted image-processing server
 // that the driver launches itself, on a private bus.
+#include "ChangePeers.h"
 #include "Fixture.h"
 
 #include "QVDBManager/StackSearches.h"
@@ -26,13 +27,6 @@ using qv::testing::waitUntil;
 
 const QString kEngine = QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE);
 
-// A PDF the suite's scanning software wrote (its creator names the suite).
-const QByteArray kSuitePdf = "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
-                             "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
-                             "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>endobj\n"
-                             "4 0 obj<</Creator(Quvindra Zove)>>endobj\n"
-                             "trailer<</Root 1 0 R/Info 4 0 R/Size 5>>\n%%EOF\n";
-
 // What the blocks of the driver saw, from whichever thread.
 struct Seen {
     std::mutex mutex;
@@ -48,18 +42,13 @@ struct Seen {
 
 class DriverTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        int code = -1;
-        qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
-        ASSERT_EQ(code, 0);
-        ProcessController::setCheckIntervalMsForTest(50);
-    }
+    static void SetUpTestSuite() { testing::connectForChange(); }
     void SetUp() override { testing::writeHomeSettings({{"Document", 1}, {"Receipt", 5}, {"Card", 2}}); }
 
     // A stored raw content whose result file the suite wrote.
     QVariantMap suiteContent(const QString& id, const QList<QPair<int, int>>& raws) {
         testing::StoredContent c(raws, 1, id);
-        testing::writeFile(c.folder + "/scan.pdf", kSuitePdf);
+        testing::writeFile(c.folder + "/scan.pdf", testing::kSuitePdf);
         return c.record;
     }
     // The engine answers the lookup with `records` and the finish with a result list.
@@ -88,25 +77,8 @@ protected:
     }
     // The image server the driver launches: answers the finish message with `replies` and leaves.
     QString imageServer(const QVariantList& endInfos, const QStringList& rules = {}) {
-        QVariantList messages;
-        for (const QVariant& e : endInfos)
-            messages << QVariantMap{
-                {"EventClass", "smec"},
-                {"EventID", "spsf"},
-                {"spck", QVariantMap{{"QVBUSPEER_ARCHIVE", "NSDictionary"}, {"DICT", e}}}};
-        const QString replies = QDir::home().filePath(QString("replies-%1.plist").arg(++counter));
-        qv::plist::writePlist(replies, messages, qv::plist::Format::Xml);
-        imageRecord = QDir::home().filePath(QString("image-%1.plist").arg(counter));
-        QStringList args{"--name",   QLatin1String(qv::xpc::QVXPC_PROCESS_IMGPROCESS_DAZU),
-                         "--record", imageRecord,
-                         "--alias",  "QVXPC_PROCESS_DAZU=" + qv::testing::selfProcessName()};
-        for (const QString& r : rules)
-            args << "--on" << r;
-        args << "--on"
-             << "*[EventID=smei] sendfile QVXPC_PROCESS_DAZU " + replies << "--on"
-             << "*[EventID=smei] exit";
-        qv::launch::Registry::shared().setProgram(
-            {kImageProcessBundleId, qv::testing::busPeerAs("QvhImgMonitor"), args, QString()});
+        imageRecord = QDir::home().filePath(QString("image-%1.plist").arg(++counter));
+        testing::registerImageServer(endInfos, rules, QString::number(counter), imageRecord);
         return imageRecord;
     }
     static QVariantMap page(const QString& path) {
