@@ -132,6 +132,9 @@ protected:
     void runLog(const QString& detail = {}, int type = 0) {
         QVHCollectLog::collectLog(&window, detail, type);
         ASSERT_TRUE(waitUntil([] { return !QVHCollectLog::isRunning(); }, 60000));
+        // The recording presenter answers a message on the next turn of the event loop.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
     QString archive() const { return QVHCollectLog::savePath() + QStringLiteral(".zip"); }
     QString folderName() const { return QFileInfo(QVHCollectLog::savePath()).fileName(); }

@@ -285,11 +285,15 @@ TEST_F(DocTypeChangeTest, SlowChecksShowTheBusySheetAndEndingItStopsThem) {
     QVariantMap slow = content("BS0001", 1);
     slow["reserveInteger2"] = 0;
     slow["scanInfo"] = QVariantMap{{"scanDataPath", pipe}};
-    // Lets the waiting read go on: the pipe opens for writing once the reading has opened it.
-    auto release = [&] {
+    // Lets the waiting read go on: the pipe opens for writing once the reading has opened it. Checks
+    // that were stopped before they reached the pipe never open it; they end as failed.
+    auto release = [&](int failsBefore) {
         int fd = -1;
         EXPECT_TRUE(waitUntil(
-            [&] { return (fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK)) >= 0; },
+            [&] {
+                return (fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK)) >= 0 ||
+                       fails > failsBefore;
+            },
             kWaitMs));
         if (fd >= 0) ::close(fd);
     };
@@ -305,7 +309,7 @@ TEST_F(DocTypeChangeTest, SlowChecksShowTheBusySheetAndEndingItStopsThem) {
         ASSERT_TRUE(busySheetUp()) << endSheet;
         EXPECT_EQ(recorder->alerts().size(), alertsBefore) << endSheet;
         if (endSheet) qv::appkit::SheetRegistry::shared().endSheets(mainWindow.get());
-        release();
+        release(failsBefore);
         ASSERT_TRUE(waitUntil([&] { return fails > failsBefore; }, kWaitMs)) << endSheet;
         drainMain(5);
         // Ended, the checks end the change without asking; otherwise the confirmation follows.
