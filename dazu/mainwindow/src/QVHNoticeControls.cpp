@@ -6,7 +6,7 @@
 
 #include <QCursor>
 #include <QEnterEvent>
-#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QPainter>
 
 namespace qv::dazu {
@@ -23,7 +23,7 @@ bool dark() {
 } // namespace
 
 QFont noticeFont(qreal points, bool bold) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font = QGuiApplication::font();
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;

@@ -372,6 +372,10 @@ TEST_F(NoticePopover, SizesCollapsedAndExpanded) {
 }
 
 TEST_F(NoticePopover, KeysAndTheEmptyButton) {
+    // The main window first: a window shown later would close the popup.
+    QWidget mainWindow;
+    mainWindow.setProperty(kWindowControllerProperty, QLatin1String(kMainWindowController));
+    mainWindow.show();
     fill({{QVHNoticeType::ocrError, {}}});
     fill({{QVHNoticeType::dataConvert, {}}}, true);
     QVHNoticeViewCtl* c = open();
@@ -398,16 +402,15 @@ TEST_F(NoticePopover, KeysAndTheEmptyButton) {
     EXPECT_TRUE(table->keysPassedOn().contains(Qt::Key_Space));
     EXPECT_EQ(slice().size(), 1);
 
-    QWidget mainWindow;
-    mainWindow.setProperty(kWindowControllerProperty, QLatin1String(kMainWindowController));
-    mainWindow.show();
     recorder->setAnswer(1);
+    ASSERT_TRUE(popover);
     c->emptyNoticeAction();
     drain();
     ASSERT_EQ(recorder->alerts().size(), 1);
     EXPECT_EQ(recorder->alerts()[0].buttons, QStringList({"IDS_Title_Button_YES", "IDS_Title_Button_NO"}));
     EXPECT_EQ(slice().size(), 1) << "the second button changes nothing";
     recorder->setAnswer(0);
+    ASSERT_TRUE(popover) << "the popover stays open while the list holds notices";
     c->emptyNoticeAction();
     drain();
     EXPECT_TRUE(slice().isEmpty());

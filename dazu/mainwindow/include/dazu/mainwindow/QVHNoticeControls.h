@@ -134,7 +134,7 @@ private:
     QVHNoticeText text_;
 };
 
-// The system font of the notice views at `points`, bold or not.
+// The application font of the notice views at `points`, bold or not.
 QFont noticeFont(qreal points, bool bold = false);
 
 } // namespace qv::dazu
