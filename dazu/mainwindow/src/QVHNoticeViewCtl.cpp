@@ -408,6 +408,7 @@ void QVHNoticeViewCtl::handleChange(const QVariant& oldSlice, const QVariant& ne
 }
 
 void QVHNoticeViewCtl::setRows(const QVHNoticeFileList& notices) {
+    heightCache_.clear();
     noticeData = buildNoticeRows(notices);
 }
 
@@ -418,7 +419,18 @@ int QVHNoticeViewCtl::numberOfRows() const {
 
 NoticeRowMetrics QVHNoticeViewCtl::getCellViewHeight(int row) const {
     if (row < 0 || row >= noticeData.size()) return {};
-    return noticeRowMetrics(noticeData.at(row));
+    const QVariantMap& data = noticeData.at(row);
+    const QVHNoticeFilePtr notice = recordOf(data);
+    if (!cachesRowHeights || !notice) return noticeRowMetrics(data);
+    QStringList parts{QString::number(quintptr(notice.get()), 16), QString::number(notice->isHasRead()),
+                      QGuiApplication::font().key(), language(), QString::number(newManagerInstalled())};
+    for (const auto& [key, value] : textsOf(data).value_or(QVariantMap()).asKeyValueRange())
+        parts << key << value.toString();
+    const QString key = parts.join(QChar(0));
+    if (const auto it = heightCache_.constFind(key); it != heightCache_.constEnd()) return *it;
+    const NoticeRowMetrics metrics = noticeRowMetrics(data);
+    heightCache_.insert(key, metrics);
+    return metrics;
 }
 
 std::optional<qreal> QVHNoticeViewCtl::getCellTotalHeight(int fromRow, int toRow) const {
@@ -709,6 +721,7 @@ void QVHNoticeViewCtl::setViewColor() {
 }
 
 void QVHNoticeViewCtl::doThemeChange() {
+    heightCache_.clear();
     setViewColor();
     reloadData();
 }

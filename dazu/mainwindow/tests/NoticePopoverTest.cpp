@@ -5,12 +5,14 @@
 
 #include "dazu/mainwindow/QVHNoticeViewCtl.h"
 
+#include "QVDispatch/NotificationCenter.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/Routes/ThemeColors.h"
 #include "qv/appkit/AppKit.h"
 
 #include <QEnterEvent>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QTest>
 
 #include <cmath>
@@ -504,4 +506,24 @@ TEST_F(NoticePopover, ControlsPaintTheirStates) {
     EXPECT_EQ(pixel(darkRow, {2, 2}), DarkModeFocusColor());
     empty.showNormalTitle();
     EXPECT_EQ(empty.titleColor(), QColor(225, 225, 225));
+}
+
+TEST_F(NoticePopover, OpensBelowItsButtonAndClosesOnRequest) {
+    QWidget toolbar;
+    auto* button = new QPushButton("Notices", &toolbar);
+    button->setGeometry(400, 10, 80, 24);
+    toolbar.resize(900, 44);
+    toolbar.move(0, 0);
+    toolbar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&toolbar));
+    EXPECT_EQ(QVHNoticePopoverView::open(button, store()), nullptr) << "no notice, no popover";
+    fill({{QVHNoticeType::dataConvert, {}}});
+    QPointer<QVHNoticePopoverView> shown = QVHNoticePopoverView::open(button, store());
+    ASSERT_TRUE(shown);
+    // Below the button, give or take the platform's frame margins.
+    EXPECT_NEAR(shown->pos().y(), button->mapToGlobal(QPoint(0, button->height())).y(), 2);
+    EXPECT_EQ(shown->width(), 500 + 26);
+    EXPECT_EQ(shown->background()->geometry(), shown->rect()) << "the background fills the frame";
+    qv::NotificationCenter::defaultCenter().post("CloseNoticeView");
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return !shown; }, 20000));
 }

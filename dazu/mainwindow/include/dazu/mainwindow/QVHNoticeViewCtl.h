@@ -13,6 +13,7 @@
 #include "qv/appkit/Appearance.h"
 
 #include <QCheckBox>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -131,6 +132,9 @@ public:
     QList<QVariantMap> noticeData;
     qreal topHeight = 20;
     qreal expandMoreNoticeBtnHeight = 30;
+    // Row heights are kept per notice, texts, read state and fonts until the rows or the appearance
+    // change; off, every height request lays the row's texts out again.
+    bool cachesRowHeights = true;
 
     // Loads the rows from the store and follows its Notices slice from then on.
     void getDataBeforePopover(const redux::StorePtr<redux::StateDict>& store);
@@ -175,6 +179,7 @@ private:
     qreal spaceBelowTop() const;
 
     QList<QVHNoticeTableRowView*> rowViews_;
+    mutable QHash<QString, NoticeRowMetrics> heightCache_;
     QWidget* rowsHost_ = nullptr;
     QVBoxLayout* rowsLayout_ = nullptr;
     redux::UnsubscriberPtr unsubscriber_;
