@@ -323,8 +323,8 @@ QVHNoticeTableView::QVHNoticeTableView(QWidget* parent) : QScrollArea(parent) {
 }
 
 bool QVHNoticeTableView::isEventToTogglePreviewPanel(const QKeyEvent& event) {
-    if (event.text() != QLatin1String(" ") && event.key() != Qt::Key_Space) return false;
-    if (event.text().isEmpty() && event.key() != Qt::Key_Space) return false;
+    if (event.key() != Qt::Key_Space) return false;
+    // Shift and Alt may be held; anything else makes it another command.
     const Qt::KeyboardModifiers others = event.modifiers() & ~(Qt::ShiftModifier | Qt::AltModifier);
     return others == Qt::NoModifier;
 }

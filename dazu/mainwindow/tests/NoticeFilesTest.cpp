@@ -80,9 +80,16 @@ TEST_F(NoticeFiles, OneMarkedInputAmongOthers) {
     writeRaw(inputFolder() + "/b.txt", "text");
     writeInput("c.plist", QVariantMap{{"Other", 1}});
     writeRaw(inputFolder() + "/d.plist", "not a property list");
+    // What writers still write, under their temporary names.
+    writeRaw(inputFolder() + "/.notice-AbC123", "<?xml");
+    writeRaw(inputFolder() + "/Notice_dataConvert.plist.AbC123", "<?xml");
     const QVHNoticeFileList made = createNoticesIfNecessary();
     EXPECT_EQ(typesOf(made), QStringList{"ocrError"});
-    EXPECT_EQ(entries(inputFolder()), QStringList{"b.txt"}) << "every .plist is deleted, the rest stays";
+    EXPECT_EQ(entries(inputFolder()),
+              QStringList({".notice-AbC123", "Notice_dataConvert.plist.AbC123", "b.txt"}))
+        << "every .plist is deleted, the rest stays";
+    QFile::remove(inputFolder() + "/.notice-AbC123");
+    QFile::remove(inputFolder() + "/Notice_dataConvert.plist.AbC123");
 
     writeInput("both.plist", QVariantMap{{"OCR_Error", 1}, {"Remove_Streak_Error", QVariantList{"c1"}}});
     EXPECT_EQ(typesOf(createNoticesIfNecessary()), QStringList{"removeStreakError"})
