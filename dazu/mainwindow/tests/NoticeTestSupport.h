@@ -9,13 +9,13 @@
 #include "dazu/common/CLCommon.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/ChildProcess.h"
 #include "qv/testing/TestEnv.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -152,11 +152,12 @@ inline void resetSlice() {
 
 // What plistutil makes of a file, as XML text.
 inline QString plistutilXml(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("plistutil"),
-            {QStringLiteral("-i"), path, QStringLiteral("-f"), QStringLiteral("xml")});
+    qv::testing::ChildProcess p;
+    if (!p.start(QStringLiteral("/usr/bin/plistutil"),
+                 {QStringLiteral("-i"), path, QStringLiteral("-f"), QStringLiteral("xml")}))
+        return {};
     if (!p.waitForFinished(20000) || p.exitCode() != 0) return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return QString::fromUtf8(p.takeOutput());
 }
 
 } // namespace notice_test
