@@ -300,8 +300,17 @@ TEST_F(NoticePopover, ButtonLinesAndFonts) {
     EXPECT_EQ(ocrCell->btnRightConstraint, 20);
     EXPECT_FALSE(ocrCell->secondActionButton->isHidden());
     EXPECT_TRUE(ocrCell->checkBoxBtn->isHidden());
-    // Every text lies inside its row.
-    for (int r = 0; r < 3; ++r) {
+    // Every text lies inside its row, also one of any length.
+    auto longRow = rowWith(makeNoticeFile(QVHNoticeType::quvindraImprovement, {}), "Later");
+    QVariantMap longTexts = longRow["Text"].toMap();
+    longTexts["Title"] = QString("A long title ").repeated(20);
+    longTexts["Content"] = QString("Every word of a long notice text wraps within the row. ").repeated(40);
+    longTexts["CheckBoxBtnTitle"] = QString("Ask again ").repeated(30);
+    longRow["Text"] = longTexts;
+    c->noticeData << longRow;
+    c->doThemeChange();
+    ASSERT_EQ(c->rowViews().size(), 4);
+    for (int r = 0; r < 4; ++r) {
         QVHNoticeCellViewCtl* cell = c->cellOf(r);
         for (QWidget* part :
              std::initializer_list<QWidget*>{cell->contentTitle, cell->content, cell->firstActionButton,
@@ -310,8 +319,15 @@ TEST_F(NoticePopover, ButtonLinesAndFonts) {
                 EXPECT_TRUE(cell->rect().contains(part->geometry())) << r;
             }
         EXPECT_GE(cell->contentTitle->geometry().top(), 9) << r;
+        for (QVHNoticeTextField* field : {cell->contentTitle, cell->content, cell->checkBoxBtnTitle})
+            if (!field->isHidden()) {
+                EXPECT_LE(field->noticeText().layoutHeight(), field->height() + 0.5) << r;
+            }
     }
+    c->noticeData.removeLast();
+    c->doThemeChange();
     // Unread: bold and no delete button; read: regular with one.
+    ocrCell = c->cellOf(2);
     EXPECT_TRUE(ocrCell->deleteButton->isHidden());
     EXPECT_TRUE(ocrCell->contentTitle->noticeText().font.bold());
     slice().last()->setIsHasRead(true);
