@@ -25,11 +25,6 @@ constexpr std::array<const char*, 5> kActionTypes = {
     "##ActionType-Notice-LoadInitState##", "##ActionType-Notice-Create##", "##ActionType-Notice-Remove##",
     "##ActionType-Notice-Empty##", "##ActionType-Notice-Read##"};
 
-void console(const char* line) {
-    std::printf("%s\n", line);
-    std::fflush(stdout);
-}
-
 ActionPtr noticeAction(QVHNoticeActionType type, const QVariant& payload) {
     return redux::makeAction<BaseAction>(rawValue(type), QLatin1String(kNoticesSlice), payload);
 }
@@ -143,7 +138,7 @@ ActionPtr QVHNoticeActionCreator::empty() {
         removeFolder(getOcrErrorFolderPath());
     });
     if (!emptied) {
-        console("fail to empty notices folder!");
+        printNoticeLine("fail to empty notices folder!");
         return nullptr;
     }
     return noticeAction(QVHNoticeActionType::Empty, QVariant::fromValue(QVHNoticeFileList()));
@@ -161,7 +156,7 @@ ActionPtr QVHNoticeActionCreator::read(const QVHNoticeFilePtr& noticeFile) {
         written = writeDataToPath(*path, dictionary);
     });
     if (!written) {
-        console("fail to read notice!");
+        printNoticeLine("fail to read notice!");
         return nullptr;
     }
     noticeFile->setIsHasRead(true);

@@ -107,8 +107,7 @@ void endNotice(const QVHNoticeFilePtr& notice, End end) {
                                   : QVHNoticeActionCreator::read(notice);
     });
     if (outcome == NoticeDispatch::Failed) {
-        std::printf("Failed to remove notice!\n");
-        std::fflush(stdout);
+        printNoticeLine("Failed to remove notice!");
     }
 }
 

@@ -63,12 +63,6 @@ int singleSlot(QVHNoticeType type) {
     return at == kSingleKinds.end() ? -1 : int(at - kSingleKinds.begin());
 }
 
-// Console lines of the notice code (standard output, not the log).
-void console(const char* line) {
-    std::printf("%s\n", line);
-    std::fflush(stdout);
-}
-
 QByteArray encoded(const QString& path) {
     return QFile::encodeName(path);
 }
@@ -266,6 +260,11 @@ QVariantMap notice::readDataFromPath(const QString& path) {
     return root.typeId() == QMetaType::QVariantMap ? root.toMap() : QVariantMap();
 }
 
+void printNoticeLine(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
 SerialQueue& noticeQueue() {
     static SerialQueue* queue = new SerialQueue("jp.quelt.dazu.notices");
     return *queue;
@@ -330,14 +329,14 @@ struct Converted {
 };
 
 void removeInput(const QString& path) {
-    if (!unlinkPath(path)) console("fail to remove notice info plist!");
+    if (!unlinkPath(path)) printNoticeLine("fail to remove notice info plist!");
 }
 
 QVHNoticeFileList convertInputs() {
     const QString inputFolder = getQuvindraDazuFolderPath() + QStringLiteral("/Notice");
     const QFileInfo folderInfo(inputFolder);
     if (!folderInfo.isDir() || !folderInfo.isReadable()) {
-        console("there are not new notices!");
+        printNoticeLine("there are not new notices!");
         return {};
     }
     const QDir dir(inputFolder);
@@ -369,14 +368,14 @@ QVHNoticeFileList convertInputs() {
     // The inputs stay until their notice files are written, so a failure here loses nothing.
     const QString noticeFolder = getNoticeFolderPath();
     if (!qv::paths::ensureDir(encoded(noticeFolder).toStdString(), 0700)) {
-        console("fail to create notices folder!");
+        printNoticeLine("fail to create notices folder!");
         return {};
     }
     QVHNoticeFileList result;
     for (const Converted& item : made) {
         const auto target = item.record->filePath();
         if (!target || !writeDataToPath(*target, item.record->asDictionary())) {
-            console("fail to write notice!");
+            printNoticeLine("fail to write notice!");
             continue;
         }
         result << item.record;

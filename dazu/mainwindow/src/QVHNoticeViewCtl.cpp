@@ -608,8 +608,7 @@ void QVHNoticeViewCtl::deleteTableViewItem(const QVHNoticeFilePtr& notice) {
     removeRowOf(notice);
     if (QVHNoticeActionCreator::dispatch([&] { return QVHNoticeActionCreator::remove(notice); }) ==
         NoticeDispatch::Failed) {
-        std::printf("Failed to remove notice!\n");
-        std::fflush(stdout);
+        printNoticeLine("Failed to remove notice!");
     }
 }
 
@@ -698,8 +697,7 @@ void QVHNoticeViewCtl::emptyNoticeAction() {
         if (button != 0) return;
         if (QVHNoticeActionCreator::dispatch([] { return QVHNoticeActionCreator::empty(); }) ==
             NoticeDispatch::Failed) {
-            std::printf("Failed to empty notice!\n");
-            std::fflush(stdout);
+            printNoticeLine("Failed to empty notice!");
         }
     });
 }

@@ -145,6 +145,9 @@ namespace notice {
 QVariantMap readDataFromPath(const QString& path);
 } // namespace notice
 
+// Writes one line of the notice code's console messages to standard output (not the log).
+void printNoticeLine(const char* line);
+
 // The queue every notice file operation runs on.
 SerialQueue& noticeQueue();
 // Runs `work` on the notice queue and waits for it (at once when already there).
