@@ -57,17 +57,17 @@ protected:
         resetSlice();
         clearFolders();
     }
-    // Notices in the slice, oldest first, from their files.
+    // Notices written as notice files after those there, then the slice loaded from the folder.
     QVHNoticeFileList fill(const QList<QPair<QVHNoticeType, QVariantMap>>& kinds, bool read = false) {
-        QVHNoticeFileList list = slice();
+        int next = int(noticeNames().size());
+        QDir().mkpath(noticeFolder());
         for (const auto& [type, info] : kinds) {
-            auto n = writtenNotice(type, at(int(list.size())), info);
+            auto n = makeNoticeFile(type, info);
+            n->setCreateTime(at(next++));
             n->setIsHasRead(read);
-            list << n;
+            EXPECT_TRUE(writeDataToPath(*n->filePath(), n->asDictionary()));
         }
-        dispatch(qv::redux::makeAction<qv::redux::BaseAction>(rawValue(QVHNoticeActionType::LoadInitState),
-                                                              QStringLiteral("Notices"),
-                                                              QVariant::fromValue(list)));
+        dispatch(QVHNoticeActionCreator::loadInitState());
         return slice();
     }
     QVHNoticeViewCtl* open() {
@@ -181,7 +181,8 @@ TEST_F(NoticePopover, RowTextsOfEveryKindNewestFirst) {
     for (const Row& row : rows)
         kinds << qMakePair(row.type, row.info);
     // Rows that get none: a kind outside the list, feedback without its details.
-    fill(kinds);
+    fill(kinds.mid(0, 6));
+    fill(kinds.mid(6), true);
     QVHNoticeFileList list = slice();
     auto stray = std::make_shared<QVHNoticeFile>();
     stray->setType("somethingElse");
@@ -200,6 +201,7 @@ TEST_F(NoticePopover, RowTextsOfEveryKindNewestFirst) {
         const QVariantMap& row = ctl.noticeData[i];
         EXPECT_EQ(row.size(), 2);
         EXPECT_EQ(row.value("NoticeFile").value<QVHNoticeFilePtr>()->type(), rawValue(expected.type));
+        EXPECT_EQ(row.value("NoticeFile").value<QVHNoticeFilePtr>()->isHasRead(), 10 - i >= 6);
         const QVariantMap texts = row.value("Text").toMap();
         int keys = 0;
         for (const auto& [key, value] :
