@@ -245,6 +245,12 @@ std::optional<StateDict> QVHNoticeReducer::handleAction(const std::optional<Stat
     return result;
 }
 
+void installNoticeCreators() {
+    // The waiter runs on the GUI thread, as the loads do, so its conversions and theirs never
+    // interleave with the dispatches.
+    QVHNoticeWaiter::hooks().noticeAction = [] { return QVHNoticeActionCreator::create(); };
+}
+
 std::pair<QVariant, QVariant> NoticesSelector(const QVariant& oldState, const QVariant& newState) {
     auto side = [](const QVariant& state) {
         if (state.typeId() != QMetaType::QVariantMap) return QVariant();

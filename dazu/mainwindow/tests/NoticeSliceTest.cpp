@@ -187,3 +187,18 @@ TEST_F(NoticeSlice, LoadInitStateReplacesAndTheSelectorFollows) {
     EXPECT_EQ(NoticesSelector(QVariant(5), QVariant(QVariantMap{{"x", 1}})),
               std::make_pair(QVariant(), QVariant()));
 }
+
+TEST_F(NoticeSlice, TheApplicationsOwnNoticesReachTheSlice) {
+    installNoticeCreators();
+    const QString path = createAddUserFolderNotice();
+    addNoticeToStore(path);
+    ASSERT_TRUE(qv::testing::waitUntil(
+        [] {
+            settle();
+            return slice().size() == 1;
+        },
+        20000));
+    EXPECT_EQ(slice()[0]->type(), "addUserFolder");
+    EXPECT_FALSE(QFile::exists(path)) << "the input is converted";
+    QVHNoticeWaiter::resetHooks();
+}

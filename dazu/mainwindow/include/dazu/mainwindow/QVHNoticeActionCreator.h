@@ -59,6 +59,10 @@ struct QVHNoticeReducer {
                                                         const redux::Action& action);
 };
 
+// Makes the notices this application writes itself (addNoticeToStore) reach the slice through
+// create(). Run once the slice is installed.
+void installNoticeCreators();
+
 // The old and the new "Notices" entries of two store states (invalid for a side without one).
 std::pair<QVariant, QVariant> NoticesSelector(const QVariant& oldState, const QVariant& newState);
 // The notices of a "Notices" entry; empty for anything else.
