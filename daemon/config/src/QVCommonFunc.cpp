@@ -17,7 +17,10 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qv::config::QVCommonFunc {
@@ -108,16 +111,12 @@ uint32_t writeNoticePlist(const QVariantMap& notice) {
         return kCommonFuncFailure;
     }
     const QByteArray data = qv::plist::toPlistData(notice, qv::plist::Format::Xml);
-    for (int number = highest + 1; number <= kMaxNoticeNumber; ++number) {
-        const QString path =
-            folder + QLatin1Char('/') + QString::asprintf("%s%.4d%s", kNoticePrefix, number, kNoticeSuffix);
-        // O_EXCL: a number another writer took in the meantime is skipped, never overwritten.
-        const int fd =
-            ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            break;
-        }
+    // The notice is written whole under a temporary name the home application never reads, then
+    // linked to its number: a reader sees the whole notice or none. link() fails on a number
+    // another writer took in the meantime, which is then skipped, never overwritten.
+    QByteArray temp = QFile::encodeName(folder + QStringLiteral("/.notice-XXXXXX"));
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd >= 0) {
         qsizetype written = 0;
         while (written < data.size()) {
             const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
@@ -125,11 +124,18 @@ uint32_t writeNoticePlist(const QVariantMap& notice) {
             if (n <= 0) break;
             written += n;
         }
-        const bool ok = written == data.size() && ::fsync(fd) == 0;
+        const bool ok = written == data.size() && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
         ::close(fd);
-        if (ok) return kCommonFuncSuccess;
-        ::unlink(QFile::encodeName(path).constData());
-        break;
+        for (int number = highest + 1; ok && number <= kMaxNoticeNumber; ++number) {
+            const QString path = folder + QLatin1Char('/') +
+                                 QString::asprintf("%s%.4d%s", kNoticePrefix, number, kNoticeSuffix);
+            if (::link(temp.constData(), QFile::encodeName(path).constData()) == 0) {
+                ::unlink(temp.constData());
+                return kCommonFuncSuccess;
+            }
+            if (errno != EEXIST) break;
+        }
+        ::unlink(temp.constData());
     }
     QVLOG_WARN("write Notice plist failed.");
     return kCommonFuncFailure;

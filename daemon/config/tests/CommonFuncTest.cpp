@@ -25,6 +25,9 @@ TEST_F(CommonFunc, NoticesNumberAboveTheHighestAndStopAt9999) {
     QFile last(QVCommonFunc::noticeFolder() + "/Notice_9999.plist");
     ASSERT_TRUE(last.open(QIODevice::ReadOnly));
     EXPECT_EQ(last.readAll(), "unread");
+    EXPECT_EQ(QDir(QVCommonFunc::noticeFolder()).entryList(QDir::Files | QDir::Hidden).size(),
+              notices().size())
+        << "no temporary file is left behind";
 }
 
 TEST_F(CommonFunc, HostInformationAndDeviceCodes) {

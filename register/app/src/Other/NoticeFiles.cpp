@@ -69,13 +69,23 @@ std::optional<QString> writeNumberedPlist(const QString& folder, const QVariantM
     bool ok = false;
     const QByteArray data = qv::plist::toPlistData(info, qv::plist::Format::Xml, &ok);
     if (!ok) return std::nullopt;
-    const auto path = reserveName(folder, "plist");
-    if (!path) return std::nullopt;
-    if (!replaceContent(*path, data)) {
-        QFile::remove(*path);
+    // Written whole under a name readers skip, then linked to the first free number: a reader of
+    // the folder never sees an empty or half-written file, and a taken number is never overwritten.
+    QTemporaryFile temp(folder + QStringLiteral("/.notice-XXXXXX"));
+    temp.setAutoRemove(true);
+    if (!temp.open() || temp.write(data) != data.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
         return std::nullopt;
+    temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
+    const QByteArray from = QFile::encodeName(temp.fileName());
+    for (int n = 1; n < 1000000; ++n) {
+        char name[64];
+        std::snprintf(name, sizeof name, "Notice_%04d.plist", n);
+        const QString path = folder + u'/' + QLatin1String(name);
+        if (::link(from.constData(), QFile::encodeName(path).constData()) == 0) return path;
+        if (errno != EEXIST) return std::nullopt;
     }
-    return path;
+    return std::nullopt;
 }
 
 std::optional<QString> writeNoticeErrorPlist(const QVariantMap& noticeInfo) {

@@ -28,4 +28,11 @@ inline bool isRenameKey(const QKeyEvent& event) {
     return !hasCommandModifiers(event) && (isKeypadEnter(event) || isFirstReturn(event));
 }
 
+// Command-Delete: Backspace (the platform's Delete key) with Control and nothing else held.
+inline bool isCommandDelete(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Backspace &&
+           (event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
+                                 Qt::MetaModifier)) == Qt::ControlModifier;
+}
+
 } // namespace qv::dazu::KeyMap

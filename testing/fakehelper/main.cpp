@@ -1,0 +1,49 @@
+// Plays a helper program that another program starts: appends one line to the record file, its
+// program name and then its arguments, separated by tabs, and leaves; with --stay it keeps running
+// until it is killed, so that it can be found as a running program.
+//
+//   qvfakehelper [--record FILE] [--stay] [ARGUMENT...]
+//
+// Start it through a hard link or copy under the name of the program it plays.
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    std::string record;
+    bool stay = false;
+    std::string line = argc > 0 ? argv[0] : "";
+    if (const char* slash = std::strrchr(line.c_str(), '/')) line = slash + 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
+            record = argv[++i];
+        } else if (std::strcmp(argv[i], "--stay") == 0) {
+            stay = true;
+        } else {
+            line += '\t';
+            line += argv[i];
+        }
+    }
+    line += '\n';
+    if (!record.empty()) {
+        const int fd = ::open(record.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            std::fprintf(stderr, "cannot open %s: %s\n", record.c_str(), std::strerror(errno));
+            return 1;
+        }
+        // One write: lines of helpers started at once never interleave.
+        const bool ok = ::write(fd, line.data(), line.size()) == ssize_t(line.size());
+        ::close(fd);
+        if (!ok) return 1;
+    }
+    std::printf("READY %d\n", int(::getpid()));
+    std::fflush(stdout);
+    while (stay)
+        ::pause();
+    return 0;
+}
