@@ -403,10 +403,9 @@ void QVHFolderListOutlineView::mousePressEvent(QMouseEvent* event) {
     if (kind == K::personNames) mode = 1;
     if (kind == K::storeNames) mode = 2;
     if (mode < 0) return;
-    Defaults* defaults = Defaults::standard();
-    defaults->setValue(key(IndexListDefaultsKey::currentIndexListModeTagKey), mode);
-    defaults->setValue(key(IndexListDefaultsKey::currentSortModeKey), 3);
-    defaults->setValue(key(IndexListDefaultsKey::collectBtnIsEnabled), false);
+    Defaults::standard()->setValues({{key(IndexListDefaultsKey::currentIndexListModeTagKey), mode},
+                                     {key(IndexListDefaultsKey::currentSortModeKey), 3},
+                                     {key(IndexListDefaultsKey::collectBtnIsEnabled), false}});
     NotificationCenter::defaultCenter().post(key(N::CloseSearchView));
 }
 
