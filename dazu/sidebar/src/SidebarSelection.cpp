@@ -238,13 +238,14 @@ bool QVHSidebarViewCtl::invalidateWhileDirSaveLauncherAndMail() {
         [answer] {
             qvCommunicateClient().getContentsEditByScanTo(
                 [answer](const QVariantMap& reply) {
-                    {
+                    // The engine's answer always carries the list; a reply without it is an
+                    // error.
+                    const QVariant ids = reply.value(QStringLiteral("ScanFinishedObjIDs"));
+                    if (ids.typeId() == QMetaType::QVariantList || ids.typeId() == QMetaType::QStringList) {
                         std::lock_guard lock(answer->mutex);
                         answer->answered = true;
-                        const QVariant ids = reply.value(QStringLiteral("ScanFinishedObjIDs"));
-                        if (ids.typeId() == QMetaType::QVariantList || ids.typeId() == QMetaType::QStringList)
-                            for (const QVariant& id : ids.toList())
-                                if (id.typeId() == QMetaType::QString) answer->held << id.toString();
+                        for (const QVariant& id : ids.toList())
+                            if (id.typeId() == QMetaType::QString) answer->held << id.toString();
                     }
                     QVHActionHelper::leave();
                 },

@@ -266,6 +266,8 @@ public:
     // the store refused the search.
     virtual bool dispatchSearch(const db::QVContentQueryPredicate& predicate, searchWhereType whereType);
     virtual void dispatchEmptyFiles();
+    // Asks the engine to store a folder's open flag (nothing without a store).
+    virtual void dispatchExpandedState(const SidebarNode& record, bool isExpanded);
 
     // ---- child loads ----
     // Sends the child request of a folder through the shared store; false when it was not sent
@@ -320,7 +322,6 @@ private:
     void selectSidebarItemByObjectID(const SidebarNodeList& list, const QVariantMap& remembered);
     // Ends an in-place rename: the outline takes the focus from its editor.
     void endEditing();
-    void dispatchExpandedState(const SidebarNode& record, bool isExpanded);
     // The defaults one user action writes, gathered and written as one batch before its search is
     // dispatched; reads see the gathered values first.
     QVariant readDefault(const char* key) const;
