@@ -14,6 +14,7 @@
 #include "dazu/state/TaskErrors.h"
 
 #include "QVDispatch/Assert.h"
+#include "QVLog/QVLog.h"
 #include "QVDispatch/SerialQueue.h"
 #include "QVReduxKit/SharedStore.h"
 #include "qv/appkit/OutlineAdapter.h"
@@ -63,10 +64,12 @@ void QVHSidebarViewCtl::writeDefault(const char* k, const QVariant& value) {
 
 void QVHSidebarViewCtl::flushDefaults() {
     if (pendingDefaults_.isEmpty()) return;
-    const QVariantMap batch = std::exchange(pendingDefaults_, {});
+    writeDefaults(std::exchange(pendingDefaults_, {}));
+}
+
+void QVHSidebarViewCtl::writeDefaults(const QVariantMap& batch) {
     if (!Defaults::standard()->setValues(batch))
-        std::fprintf(stderr, "sidebar defaults not written: %s\n",
-                     qPrintable(Defaults::standard()->lastError()));
+        QVLOG_ERROR("sidebar defaults not written: %s", qPrintable(Defaults::standard()->lastError()));
 }
 
 // ---- selecting rows ----

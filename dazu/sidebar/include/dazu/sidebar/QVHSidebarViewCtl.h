@@ -300,6 +300,8 @@ public:
 
 protected:
     void viewDidLoad() override;
+    // Writes one action's defaults: in one change of the defaults file.
+    virtual void writeDefaults(const QVariantMap& batch);
 
 private:
     QString localized(const QString& key) const;
