@@ -6,6 +6,7 @@
 
 #include "dazu/QVCommunicationClient.h"
 #include "dazu/common/QVErrorDefine.h"
+#include "dazu/common/QVHActionHelper.h"
 #include "dazu/common/Routes/QVHCommonMessage.h"
 #include "dazu/state/MainWindowServices.h"
 
@@ -144,6 +145,23 @@ TEST_F(SidebarGuards, HeldContentsRefuseWithTheScanEditMessageOnce) {
     EXPECT_TRUE(sidebar.invalidateWhileDirSaveLauncherAndMail());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "No Main Window!\n");
     EXPECT_EQ(alerts->alerts().size(), before);
+}
+
+TEST_F(SidebarGuards, WhileAnotherWaitIsOpenNothingIsAskedAndTheCommandIsRefused) {
+    auto peer = engine({QString(kScanTo) + " reply", QString(kAIData) + " reply"});
+    const SidebarNode folder =
+        std::make_shared<ThreadSafeNSMutableDictionary>(QVariantMap{{QVSidebarItemKey::objectID, "F1"}});
+    bool refused = false, aiData = true;
+    const auto outer = QVHActionHelper::runBackgroundTaskAndWait([&] {
+        refused = sidebar.invalidateWhileDirSaveLauncherAndMail();
+        aiData = sidebar.isSelectedItemHasAIOCRData(folder);
+        QVHActionHelper::leave();
+    });
+    EXPECT_EQ(outer, QVHActionHelper::Result::Done);
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(aiData);
+    EXPECT_EQ(shownKeys(), QStringList{errorString(QVHErrorCode::QVHError_Edit_Failed_AfterScan)});
+    EXPECT_TRUE(peer->records().isEmpty());
 }
 
 TEST_F(SidebarGuards, TheCloudRecognitionTestAsksOncePerCall) {
