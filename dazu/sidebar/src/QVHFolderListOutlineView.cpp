@@ -1,4 +1,5 @@
 #include "dazu/sidebar/QVHFolderListOutlineView.h"
+#include "dazu/sidebar/SidebarItemDelegate.h"
 
 #include "dazu/common/QVWaitingController.h"
 
@@ -362,7 +363,7 @@ QRect QVHFolderListOutlineView::nameFieldRect(const QModelIndex& index) const {
     if (!index.isValid()) return {};
     QStyleOptionViewItem opt;
     initViewItemOption(&opt);
-    opt.rect = visualRect(index);
+    opt.rect = SidebarItemDelegate::cellViewFrame(visualRect(index));
     opt.index = index;
     opt.text = index.data().toString();
     opt.features |= QStyleOptionViewItem::HasDisplay;

@@ -335,6 +335,9 @@ TEST(SidebarOutlineView, InPlaceRenameEndsWithTheRowsNotification) {
     ASSERT_TRUE(field);
     EXPECT_EQ(field->text(), "Travel");
     EXPECT_EQ(field->maxLength(), 32);
+    // The editor stands where the moved cell draws its name, which is also the rename hit area's
+    // field, 2 points right of the toolkit's frame.
+    EXPECT_EQ(field->geometry().left(), v.nameFieldRect(tag).left());
     field->setText("Trips");
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_EQ(updates.size(), 1);
