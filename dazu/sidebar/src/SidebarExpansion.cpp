@@ -169,29 +169,28 @@ void QVHSidebarViewCtl::expandFolderItems(const SidebarNodeList& folderTree) {
     }
 }
 
+// Rows are matched by kind alone: the fixed rows' names are localised, and a change of language
+// keeps what was open.
 void QVHSidebarViewCtl::expandSmartViewItems(const SidebarNodeList& folderTree) {
     QV_ASSERT_GUI_THREAD();
     const auto saved = dictionaryList(Defaults::standard()->value(key(D::ExpandedSmartViewItems)));
     if (!saved) return;
     for (const SidebarNode& row : folderTree) {
         const auto rowKind = itemInteger(row, Key::type);
-        const auto rowName = itemString(row, Key::name);
-        if (!rowKind || !rowName) continue;
+        if (!rowKind) continue;
         for (const QVariantMap& entry : *saved) {
             const auto kind = intOf(entry, S::SelectedItemType);
-            const auto name = stringOf(entry, S::SelectedItemName);
-            const auto expanded = boolOf(entry, D::IsItemExpanded);
-            if (!kind || !name || !expanded) continue;
+            if (!kind || boolOf(entry, D::IsItemExpanded) != true) continue;
             if ((*kind == int(K::receipts) || *kind == int(K::nameCards)) &&
-                *rowKind == qint64(K::docTypes) && *expanded) {
+                *rowKind == qint64(K::docTypes)) {
                 for (const SidebarNode& child : itemChildren(row).value_or(SidebarNodeList()))
-                    if (itemString(child, Key::name) == *name && itemInteger(child, Key::type) == *kind) {
+                    if (itemInteger(child, Key::type) == *kind) {
                         for (const QModelIndex& i : model_->indexesOf(child))
                             if (!view_->isExpanded(i.parent())) view_->expand(i.parent());
                         expandElement(child, false);
                     }
             }
-            if (*rowName == *name && *rowKind == *kind && *expanded) expandElement(row, false);
+            if (*rowKind == *kind) expandElement(row, false);
         }
     }
 }

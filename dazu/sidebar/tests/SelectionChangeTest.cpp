@@ -12,10 +12,14 @@
 #include "qv/defaults/Defaults.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QItemSelectionModel>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -65,15 +69,27 @@ public:
     };
     bool dispatchSearch(const Query& q, searchWhereType origin) override {
         searches.push_back({q.asDictionary(), origin});
+        selectedAtDispatch = qv::Defaults::standard()->value("SidebarSelectedItem");
         return true;
     }
     void dispatchEmptyFiles() override { ++empties; }
+    void writeDefaults(const QVariantMap& batch) override {
+        batches << batch;
+        QVHSidebarViewCtl::writeDefaults(batch);
+    }
+    void handleObservation(SidebarObservation which, const qv::Notification& n) override {
+        onGuiThread << (QThread::currentThread() == QCoreApplication::instance()->thread());
+        RecordingSidebar::handleObservation(which, n);
+    }
+    QList<QVariantMap> batches;
+    QList<bool> onGuiThread;
     void dispatchExpandedState(const SidebarNode& record, bool expanded) override {
         expandedStates << qMakePair(itemString(record, QVSidebarItemKey::objectID).value_or(QString()),
                                     expanded);
     }
     std::vector<Search> searches;
     int empties = 0;
+    QVariant selectedAtDispatch;
     QList<QPair<QString, bool>> expandedStates;
 };
 
@@ -303,6 +319,11 @@ TEST(SidebarSelectionChange, RemembersTitlesAndSearches) {
                                      itemString(libraryRecord, QVSidebarItemKey::fullPath).value())
                   .asDictionary());
     EXPECT_EQ(defaults().value("SelectedContens").toList(), QVariantList{"c1"});
+    // The click's defaults went in one write, before its search left.
+    ASSERT_EQ(s.batches.size(), 1);
+    EXPECT_EQ(s.batches[0].keys(),
+              (QStringList{"SidebarSelectedItem", "mainWindowTitleKey", "refreshBtnIsEnabled"}));
+    EXPECT_EQ(s.selectedAtDispatch.toMap(), expected);
 
     // Another row shows the same folder: the content selection stays; another folder forgets it,
     // except during a preserved re-selection, which does not search either.
@@ -523,6 +544,31 @@ TEST(SidebarExpansion, OpensAndClosesAreRemembered) {
     s.shouldCollapseItem(
         qv::Notification{"NSOutlineViewItemDidCollapseNotification", nullptr, {{"NSObject", 5}}});
     EXPECT_EQ(defaults().value("ExpandedSmartViewItems").toList().size(), 1);
+}
+
+TEST(SidebarExpansion, SmartRowsAreMatchedByKindAcrossLanguages) {
+    Library l;
+    defaults().setValue("ExpandedSmartViewItems",
+                        QVariantList{QVariantMap{{"SelectedItemType", 16},
+                                                 {"SelectedItemName", "Etiquetas"},
+                                                 {"IsItemExpanded", true}},
+                                     QVariantMap{{"SelectedItemType", 13}, {"IsItemExpanded", "yes"}}});
+    l.sidebar->expandSmartViewItems(l.sidebar->vm.sidebarTree);
+    EXPECT_TRUE(l.view().isExpanded(l.named("T:IDS_SidebarItem_Name_Tag")));
+    EXPECT_FALSE(l.view().isExpanded(l.named("T:IDS_SidebarItem_Name_History")));
+}
+
+TEST(SidebarObservations, NotificationsFromAWorkerAreHandledOnTheGuiThread) {
+    Library l;
+    SearchingSidebar& s = *l.sidebar;
+    std::thread worker(
+        [] { qv::NotificationCenter::defaultCenter().post("ShouldUpdateFolderNotification"); });
+    worker.join();
+    EXPECT_TRUE(s.onGuiThread.isEmpty()) << "not handled on the worker";
+    QDeadlineTimer deadline(10000);
+    while (s.onGuiThread.isEmpty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(s.onGuiThread, QList<bool>{true});
 }
 
 TEST(SidebarExpansion, ClosingALoadingFolderStopsItsSpinner) {
