@@ -31,11 +31,8 @@ namespace D = SidebarDefaultsKey;
 using sidebarreads::boolOf;
 using sidebarreads::dictionaryList;
 using sidebarreads::intOf;
+using sidebarreads::key;
 using sidebarreads::stringOf;
-
-QString key(const char* k) {
-    return QLatin1String(k);
-}
 
 bool isSmartKind(int kind) {
     return kind == int(K::thisPC) || kind == int(K::allContents) ||

@@ -12,6 +12,10 @@
 
 namespace qv::dazu::sidebarreads {
 
+inline QString key(const char* k) {
+    return QLatin1String(k);
+}
+
 inline std::optional<int> intOf(const QVariantMap& map, const char* key) {
     const auto v = integerValue(map.value(QLatin1String(key)));
     if (!v) return std::nullopt;

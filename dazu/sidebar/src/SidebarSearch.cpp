@@ -23,12 +23,9 @@ namespace {
 using K = QVSidebarItemType;
 namespace Key = QVSidebarItemKey;
 namespace D = SidebarDefaultsKey;
+using sidebarreads::key;
 using Query = db::QVContentQueryPredicate;
 using db::DateSearchKind;
-
-QString key(const char* k) {
-    return QLatin1String(k);
-}
 
 struct Period {
     const char* objectID;

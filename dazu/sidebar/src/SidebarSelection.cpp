@@ -14,8 +14,8 @@
 #include "dazu/state/TaskErrors.h"
 
 #include "QVDispatch/Assert.h"
-#include "QVLog/QVLog.h"
 #include "QVDispatch/SerialQueue.h"
+#include "QVLog/QVLog.h"
 #include "QVReduxKit/SharedStore.h"
 #include "qv/appkit/OutlineAdapter.h"
 #include "qv/defaults/Defaults.h"
@@ -36,17 +36,8 @@ namespace Key = QVSidebarItemKey;
 namespace S = SelectionKey;
 namespace D = SidebarDefaultsKey;
 using sidebarreads::intOf;
+using sidebarreads::key;
 using sidebarreads::stringOf;
-
-QString key(const char* k) {
-    return QLatin1String(k);
-}
-
-void say(const char* line) {
-    std::fputs(line, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 } // namespace
 
@@ -264,7 +255,8 @@ bool QVHSidebarViewCtl::invalidateWhileDirSaveLauncherAndMail() {
     }
     auto* main = qobject_cast<QWidget*>(contentMainWindow());
     if (!main) {
-        say("No Main Window!");
+        std::puts("No Main Window!");
+        std::fflush(stdout);
         return true;
     }
     const QVHError error(getuserInfo(int(QVHErrorCode::QVHError_Edit_Failed_AfterScan), {}, {}));
