@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 QT_BEGIN_NAMESPACE
@@ -59,10 +60,14 @@ void forgetDefaults() {
 // A sidebar without a store that records what it would dispatch.
 class SearchingSidebar : public RecordingSidebar {
 public:
-    SearchingSidebar()
-        : RecordingSidebar({marked, {}, {}, [] { return qv::redux::StorePtr<qv::redux::StateDict>(); }}) {
+    explicit SearchingSidebar(std::function<bool()> isCondorEZRAdd = {})
+        : RecordingSidebar({marked, std::move(isCondorEZRAdd), {}, [] {
+                                return qv::redux::StorePtr<qv::redux::StateDict>();
+                            }}) {
         animatesExpansion = false;
     }
+    void updateReceiptFolder() override { ++receiptRefreshes; }
+    int receiptRefreshes = 0;
     struct Search {
         QVariantMap query;
         searchWhereType origin;
@@ -556,6 +561,29 @@ TEST(SidebarExpansion, SmartRowsAreMatchedByKindAcrossLanguages) {
     l.sidebar->expandSmartViewItems(l.sidebar->vm.sidebarTree);
     EXPECT_TRUE(l.view().isExpanded(l.named("T:IDS_SidebarItem_Name_Tag")));
     EXPECT_FALSE(l.view().isExpanded(l.named("T:IDS_SidebarItem_Name_History")));
+}
+
+TEST(SidebarExpansion, OpeningTheReceiptsRefreshesThemOnceAfterANewScannerKind) {
+    QApplication& application = app();
+    (void)application;
+    forgetDefaults();
+    SearchingSidebar s([] { return true; });
+    testing::internal::CaptureStdout();
+    s.load();
+    testing::internal::GetCapturedStdout();
+    bool needUpdate = true;
+    s.isCondorEZRNeedUpdate = [&] { return needUpdate; };
+    s.clearCondorEZRNeedUpdate = [&] { needUpdate = false; };
+    const QModelIndex tags = s.model()->index(5, 0), docTypes = s.model()->index(4, 0);
+    ASSERT_EQ(docTypes.data(SidebarModel::KindRole).toInt(), int(K::docTypes));
+    s.slidebarView()->expand(tags);
+    EXPECT_EQ(s.receiptRefreshes, 0) << "another row";
+    s.outlineViewItemDidExpand(qv::Notification{
+        "NSOutlineViewItemDidExpandNotification", nullptr, {{"NSObject", nodeVariant(s.vm.sidebarTree[4])}}});
+    s.outlineViewItemDidExpand(qv::Notification{
+        "NSOutlineViewItemDidExpandNotification", nullptr, {{"NSObject", nodeVariant(s.vm.sidebarTree[4])}}});
+    EXPECT_EQ(s.receiptRefreshes, 1);
+    EXPECT_FALSE(needUpdate);
 }
 
 TEST(SidebarObservations, NotificationsFromAWorkerAreHandledOnTheGuiThread) {
