@@ -7,6 +7,9 @@
 #include "../../state/tests/FolderFixture.h"
 
 #include "dazu/common/QVWaitingController.h"
+#include "dazu/state/FileReducer.h"
+
+#include "QVReduxKit/SharedStore.h"
 
 #include "qv/appkit/OutlineAdapter.h"
 #include "qv/defaults/Defaults.h"
@@ -584,6 +587,43 @@ TEST(SidebarExpansion, OpeningTheReceiptsRefreshesThemOnceAfterANewScannerKind) 
         "NSOutlineViewItemDidExpandNotification", nullptr, {{"NSObject", nodeVariant(s.vm.sidebarTree[4])}}});
     EXPECT_EQ(s.receiptRefreshes, 1);
     EXPECT_FALSE(needUpdate);
+}
+
+TEST(SidebarSearch, SearchesAndTheLastSearchAgainReachTheStore) {
+    QApplication& application = app();
+    (void)application;
+    forgetDefaults();
+    const Query last = Query::queryAllTagged();
+    auto store = qv::redux::Store<qv::redux::StateDict>::createStore(
+        qv::redux::DummyReducer().reducer(),
+        qv::redux::StateDict{
+            {"SearchDic", QVariantMap{{"searchDic", QVariant::fromValue(QVHSearchDataModel{
+                                                        last, searchWhereType::searchbar})}}}});
+    QList<qv::redux::ActionPtr> sent;
+    store->replaceDispatchFunction([&](const qv::redux::ActionPtr& a) {
+        sent << a;
+        return a;
+    });
+    RecordingSidebar s({marked, {}, {}, [store] { return store; }});
+    // The search's conditions (the store's search adds its sort and batch size to the query).
+    auto conditions = [](const Query& q) {
+        QVariantList out;
+        for (const auto& p : q.queryPredicates())
+            out << p.asDictionary();
+        return out;
+    };
+    s.dispatchSidebarItemActionForSearch(item(12, ""));
+    s.dispatchSidebarItemActionForSearch(item(4, ""));
+    s.reSearchContents();
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent[0]->type(), toString(QVFileActionType::search));
+    const auto trash = sent[0]->payload().value<QVHSearchDataModel>();
+    EXPECT_EQ(trash.whereType, searchWhereType::sidebar);
+    EXPECT_EQ(conditions(*trash.queryPredicate), conditions(Query::queryAllContents(true)));
+    EXPECT_EQ(sent[1]->type(), toString(QVFileActionType::emptyfilesstate));
+    const auto again = sent[2]->payload().value<QVHSearchDataModel>();
+    EXPECT_EQ(again.whereType, searchWhereType::searchbar);
+    EXPECT_EQ(conditions(*again.queryPredicate), conditions(last));
 }
 
 TEST(SidebarObservations, NotificationsFromAWorkerAreHandledOnTheGuiThread) {
