@@ -22,8 +22,8 @@
 
 #include <QItemSelectionModel>
 
-#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <utility>
 
@@ -217,37 +217,55 @@ void QVHSidebarViewCtl::outlineViewSelectionDidChange() {
 
 // ---- the guards ----
 
+namespace {
+
+// One request to the engine waited for. Its handlers end the wait only while it is this request's:
+// an answer or error arriving after a timed-out wait must not end a later one.
+struct EngineAnswer {
+    std::mutex mutex;
+    bool over = false;
+    bool answered = false;
+    QStringList held;
+    bool found = false;
+    void leave() {
+        std::lock_guard lock(mutex);
+        if (!over) QVHActionHelper::leave();
+    }
+};
+
+QVHActionHelper::Result waitForEngine(const std::shared_ptr<EngineAnswer>& answer, int boundMs,
+                                      const std::function<void()>& request) {
+    const auto outcome = QVHActionHelper::runBackgroundTaskAndWait(request, boundMs);
+    std::lock_guard lock(answer->mutex);
+    answer->over = true;
+    return outcome;
+}
+
+} // namespace
+
 bool QVHSidebarViewCtl::invalidateWhileDirSaveLauncherAndMail() {
     QV_ASSERT_GUI_THREAD();
     if (!isScanningStatus()) return false;
-    // The engine's answer: the contents a scan-to application still edits. Only a complete answer
-    // lets the command go on; an error, silence or a busy wait all count as held.
-    struct Answer {
-        std::mutex mutex;
-        bool answered = false;
-        QStringList held;
-    };
-    auto answer = std::make_shared<Answer>();
-    const auto outcome = QVHActionHelper::runBackgroundTaskAndWait(
-        [answer] {
-            qvCommunicateClient().getContentsEditByScanTo(
-                [answer](const QVariantMap& reply) {
-                    // The engine's answer always carries the list; a reply without it is an
-                    // error.
-                    const QVariant ids = reply.value(QStringLiteral("ScanFinishedObjIDs"));
-                    if (ids.typeId() == QMetaType::QVariantList || ids.typeId() == QMetaType::QStringList) {
-                        std::lock_guard lock(answer->mutex);
-                        answer->answered = true;
-                        for (const QVariant& id : ids.toList())
-                            if (id.typeId() == QMetaType::QString) answer->held << id.toString();
-                    }
-                    QVHActionHelper::leave();
-                },
-                [](const QVXPCError& error) {
-                    if (error.code != 0) QVHActionHelper::leave();
-                });
-        },
-        guardWaitBoundMs);
+    // The contents a scan-to application still edits. Only a complete answer lets the command go
+    // on; an error, silence or a wait already open all count as held.
+    auto answer = std::make_shared<EngineAnswer>();
+    const auto outcome = waitForEngine(answer, guardWaitBoundMs, [answer] {
+        qvCommunicateClient().getContentsEditByScanTo(
+            [answer](const QVariantMap& reply) {
+                // The engine's answer always carries the list; a reply without it is an error.
+                const QVariant ids = reply.value(QStringLiteral("ScanFinishedObjIDs"));
+                if (ids.typeId() == QMetaType::QVariantList || ids.typeId() == QMetaType::QStringList) {
+                    std::lock_guard lock(answer->mutex);
+                    answer->answered = true;
+                    for (const QVariant& id : ids.toList())
+                        if (id.typeId() == QMetaType::QString) answer->held << id.toString();
+                }
+                answer->leave();
+            },
+            [answer](const QVXPCError& error) {
+                if (error.code != 0) answer->leave();
+            });
+    });
     {
         std::lock_guard lock(answer->mutex);
         if (outcome == QVHActionHelper::Result::Done && answer->answered && answer->held.isEmpty())
@@ -260,7 +278,7 @@ bool QVHSidebarViewCtl::invalidateWhileDirSaveLauncherAndMail() {
         return true;
     }
     const QVHError error(getuserInfo(int(QVHErrorCode::QVHError_Edit_Failed_AfterScan), {}, {}));
-    QVHCommonMessage::create(main, error, QString())->showSheetModalDialogWith(AlertStyle(1));
+    QVHCommonMessage::create(main, error, QString())->showSheetModalDialogWith(AlertStyle::informational);
     return true;
 }
 
@@ -268,24 +286,25 @@ bool QVHSidebarViewCtl::isSelectedItemHasAIOCRData(const SidebarNode& item) {
     QV_ASSERT_GUI_THREAD();
     const auto objectID = itemString(item, Key::objectID);
     if (!objectID) return false;
-    auto found = std::make_shared<std::atomic<bool>>(false);
-    QVHActionHelper::runBackgroundTaskAndWait(
-        [found, id = *objectID] {
-            qvCommunicateClient().getDatasInAIOCR(
-                id,
-                [found](const QVariantMap& reply) {
-                    const auto code = integerValue(reply.value(QStringLiteral("ERROR_CODE")));
-                    const QVariant files = reply.value(QStringLiteral("FILES"));
-                    if (code == 0 && files.typeId() == QMetaType::QVariantList && !files.toList().isEmpty())
-                        found->store(true);
-                    QVHActionHelper::leave();
-                },
-                [](const QVXPCError& error) {
-                    if (error.code != 0) QVHActionHelper::leave();
-                });
-        },
-        guardWaitBoundMs);
-    return found->load();
+    auto answer = std::make_shared<EngineAnswer>();
+    waitForEngine(answer, guardWaitBoundMs, [answer, id = *objectID] {
+        qvCommunicateClient().getDatasInAIOCR(
+            id,
+            [answer](const QVariantMap& reply) {
+                const auto code = integerValue(reply.value(QStringLiteral("ERROR_CODE")));
+                const QVariant files = reply.value(QStringLiteral("FILES"));
+                if (code == 0 && files.typeId() == QMetaType::QVariantList && !files.toList().isEmpty()) {
+                    std::lock_guard lock(answer->mutex);
+                    answer->found = true;
+                }
+                answer->leave();
+            },
+            [answer](const QVXPCError& error) {
+                if (error.code != 0) answer->leave();
+            });
+    });
+    std::lock_guard lock(answer->mutex);
+    return answer->found;
 }
 
 void QVHSidebarViewCtl::reSearchContents() {
