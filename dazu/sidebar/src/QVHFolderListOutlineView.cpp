@@ -1,4 +1,5 @@
 #include "dazu/sidebar/QVHFolderListOutlineView.h"
+#include "dazu/sidebar/SidebarItemDelegate.h"
 
 #include "dazu/common/QVWaitingController.h"
 
@@ -362,7 +363,7 @@ QRect QVHFolderListOutlineView::nameFieldRect(const QModelIndex& index) const {
     if (!index.isValid()) return {};
     QStyleOptionViewItem opt;
     initViewItemOption(&opt);
-    opt.rect = visualRect(index);
+    opt.rect = SidebarItemDelegate::cellViewFrame(visualRect(index));
     opt.index = index;
     opt.text = index.data().toString();
     opt.features |= QStyleOptionViewItem::HasDisplay;
@@ -403,10 +404,9 @@ void QVHFolderListOutlineView::mousePressEvent(QMouseEvent* event) {
     if (kind == K::personNames) mode = 1;
     if (kind == K::storeNames) mode = 2;
     if (mode < 0) return;
-    Defaults* defaults = Defaults::standard();
-    defaults->setValue(key(IndexListDefaultsKey::currentIndexListModeTagKey), mode);
-    defaults->setValue(key(IndexListDefaultsKey::currentSortModeKey), 3);
-    defaults->setValue(key(IndexListDefaultsKey::collectBtnIsEnabled), false);
+    Defaults::standard()->setValues({{key(IndexListDefaultsKey::currentIndexListModeTagKey), mode},
+                                     {key(IndexListDefaultsKey::currentSortModeKey), 3},
+                                     {key(IndexListDefaultsKey::collectBtnIsEnabled), false}});
     NotificationCenter::defaultCenter().post(key(N::CloseSearchView));
 }
 

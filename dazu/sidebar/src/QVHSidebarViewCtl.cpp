@@ -13,6 +13,7 @@
 #include "qv/appkit/OutlineAdapter.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLocale>
 #include <QVBoxLayout>
 
@@ -144,6 +145,8 @@ QVHSidebarViewCtl::QVHSidebarViewCtl(Environment environment, QWidget* parent)
     connect(view_, &QTreeView::expanded, this, [post](const QModelIndex& i) { post(N::ItemDidExpand, i); });
     connect(view_, &QTreeView::collapsed, this,
             [post](const QModelIndex& i) { post(N::ItemDidCollapse, i); });
+    connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { outlineViewSelectionDidChange(); });
 }
 
 // The six context menus of the outline, their items tagged as the outline refreshes them; the
@@ -228,10 +231,18 @@ void QVHSidebarViewCtl::addObservers() {
     for (int i = 0; i < kSidebarObservationCount; ++i) {
         const auto which = SidebarObservation(i);
         const void* sender = observedFromOutlineOnly(which) ? static_cast<const void*>(view_) : nullptr;
+        // Handled on the GUI thread, also when posted from a worker.
         observers_.push_back(center.addObserver(key(observationName(which)), sender,
                                                 [this, which, alive](const Notification& n) {
-                                                    if (auto a = alive.lock(); a && *a)
-                                                        handleObservation(which, n);
+                                                    if (isMainThread()) {
+                                                        if (auto a = alive.lock(); a && *a)
+                                                            handleObservation(which, n);
+                                                        return;
+                                                    }
+                                                    mainQueueAsync([this, which, alive, n] {
+                                                        if (auto a = alive.lock(); a && *a)
+                                                            handleObservation(which, n);
+                                                    });
                                                 }));
     }
 }
@@ -242,7 +253,19 @@ void QVHSidebarViewCtl::removeObservers() {
     observers_.clear();
 }
 
-void QVHSidebarViewCtl::handleObservation(SidebarObservation, const Notification&) {}
+void QVHSidebarViewCtl::handleObservation(SidebarObservation observation, const Notification& notification) {
+    switch (observation) {
+    case SidebarObservation::itemDidExpand:
+        shouldExpandItem(notification);
+        outlineViewItemDidExpand(notification);
+        break;
+    case SidebarObservation::itemDidCollapse:
+        shouldCollapseItem(notification);
+        break;
+    default:
+        break;
+    }
+}
 
 // ---- the tree ----
 

@@ -2,6 +2,8 @@
 // remembered selection moved to the nearest row that is left after a smart group was rebuilt.
 #include "dazu/sidebar/QVHSidebarViewCtl.h"
 
+#include "SidebarReads.h"
+
 #include "dazu/state/QVFolderDataManager.h"
 
 #include "QVDispatch/Assert.h"
@@ -15,6 +17,8 @@ namespace {
 
 namespace Key = QVSidebarItemKey;
 namespace S = SelectionKey;
+using sidebarreads::intOf;
+using sidebarreads::stringOf;
 using K = QVSidebarItemType;
 
 QString key(const char* k) {
@@ -23,18 +27,6 @@ QString key(const char* k) {
 
 SidebarNode recordOf(const SidebarNode& element) {
     return element ? QVFolderDataManager::shared()._getSidebarInfoItem(element) : nullptr;
-}
-
-std::optional<int> intOf(const QVariantMap& map, const char* k) {
-    const auto v = integerValue(map.value(key(k)));
-    if (!v) return std::nullopt;
-    return int(*v);
-}
-
-std::optional<QString> stringOf(const QVariantMap& map, const char* k) {
-    const QVariant v = map.value(key(k));
-    if (v.typeId() != QMetaType::QString) return std::nullopt;
-    return v.toString();
 }
 
 // The kind and object id of a remembered selection; none when it is absent or either is missing or
@@ -180,8 +172,6 @@ void QVHSidebarViewCtl::selectPreSelectedItem() {
     std::lock_guard guard(QVFolderDataManager::shared().lock);
     _selectSidebarItem(vm.sidebarTree, *preSelectedItem);
 }
-
-void QVHSidebarViewCtl::_selectSidebarItem(const SidebarNodeList&, const QVariantMap&) {}
 
 void QVHSidebarViewCtl::docTypeChangePreSelectedItem() {
     QV_ASSERT_GUI_THREAD();

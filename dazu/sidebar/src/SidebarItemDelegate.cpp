@@ -30,8 +30,17 @@ QColor SidebarItemDelegate::separatorColor(bool dark) {
     return dark ? QColor(102, 102, 102) : QColor(212, 212, 212);
 }
 
-void SidebarItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+void SidebarItemDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                               const QModelIndex& index) const {
+    QStyleOptionViewItem moved = option;
+    moved.rect = cellViewFrame(option.rect);
+    QStyledItemDelegate::updateEditorGeometry(editor, moved, index);
+}
+
+void SidebarItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& base,
                                 const QModelIndex& index) const {
+    QStyleOptionViewItem option = base;
+    option.rect = cellViewFrame(base.rect);
     const int kind = index.data(SidebarModel::KindRole).toInt();
     if (kind == int(QVSidebarItemType::separator)) {
         const int y = option.rect.center().y();

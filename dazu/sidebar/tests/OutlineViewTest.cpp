@@ -34,6 +34,8 @@ struct Outline {
     // Without a store: the view loads with its fixed rows and sends nothing.
     RecordingSidebar sidebar{{marked, {}, {}, [] { return qv::redux::StorePtr<StateDict>(); }}};
     QList<QVariantMap> shown, edits;
+    // The outline's own "closeSearchView" posts (the selection's search posts its own, with the
+    // row's kind).
     int closes = 0;
     std::vector<qv::ObserverToken> tokens;
 
@@ -64,8 +66,9 @@ struct Outline {
                                             [this](const qv::Notification& n) { shown << n.userInfo; }));
         tokens.push_back(center.addObserver("SidebarItemNameWantToEditNotification", nullptr,
                                             [this](const qv::Notification& n) { edits << n.userInfo; }));
-        tokens.push_back(
-            center.addObserver("closeSearchView", nullptr, [this](const qv::Notification&) { ++closes; }));
+        tokens.push_back(center.addObserver("closeSearchView", nullptr, [this](const qv::Notification& n) {
+            if (!n.userInfo.contains("folderType")) ++closes;
+        }));
     }
     ~Outline() {
         for (auto t : tokens)
@@ -332,6 +335,9 @@ TEST(SidebarOutlineView, InPlaceRenameEndsWithTheRowsNotification) {
     ASSERT_TRUE(field);
     EXPECT_EQ(field->text(), "Travel");
     EXPECT_EQ(field->maxLength(), 32);
+    // The editor stands where the moved cell draws its name, which is also the rename hit area's
+    // field, 2 points right of the toolkit's frame.
+    EXPECT_EQ(field->geometry().left(), v.nameFieldRect(tag).left());
     field->setText("Trips");
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_EQ(updates.size(), 1);

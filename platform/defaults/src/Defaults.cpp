@@ -266,19 +266,39 @@ bool Defaults::remove(const QString& key) {
 }
 
 bool Defaults::write(const QString& key, const QVariant* value) {
+    return write({{key, value ? *value : QVariant()}});
+}
+
+bool Defaults::setValues(const QVariantMap& values) {
+    std::vector<std::pair<QString, QVariant>> changes;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        changes.emplace_back(it.key(), it.value());
+    return write(changes);
+}
+
+bool Defaults::write(const std::vector<std::pair<QString, QVariant>>& changes) {
     auto& d = *m_domain;
     if (!d.valid) {
         m_lastError = QStringLiteral("\"%1\" cannot name a defaults domain").arg(m_name);
         return false;
     }
-    std::optional<plist::Value> converted;
-    if (value) {
-        QString why;
-        converted = plist::fromVariant(*value, &why);
-        if (!converted) {
-            m_lastError = QStringLiteral("cannot store \"%1\": %2").arg(key, why);
-            return false;
+    // Every value is converted before the file is touched: one that cannot be stored changes nothing.
+    std::vector<std::pair<std::string, std::optional<plist::Value>>> converted;
+    for (const auto& [key, value] : changes) {
+        std::optional<plist::Value> v;
+        if (value.isValid()) {
+            QString why;
+            v = plist::fromVariant(value, &why);
+            if (!v) {
+                m_lastError = QStringLiteral("cannot store \"%1\": %2").arg(key, why);
+                return false;
+            }
         }
+        converted.emplace_back(key.toStdString(), std::move(v));
+    }
+    if (converted.empty()) {
+        m_lastError.clear();
+        return true;
     }
     if (!paths::ensureDir(paths::preferencesDir(), 0700)) {
         m_lastError = QStringLiteral("cannot create %1").arg(QString::fromStdString(paths::preferencesDir()));
@@ -298,8 +318,11 @@ bool Defaults::write(const QString& key, const QVariant* value) {
     {
         std::lock_guard lock(d.mutex);
         d.refresh();
-        const std::string k = key.toStdString();
-        if (!value && d.stored.find(k) == d.stored.end()) {
+        const bool removesOnlyAbsent =
+            std::all_of(converted.cbegin(), converted.cend(), [&](const auto& change) {
+                return !change.second && d.stored.find(change.first) == d.stored.end();
+            });
+        if (removesOnlyAbsent) {
             m_lastError.clear();
             return true; // nothing to remove; a damaged file is left as it is
         }
@@ -321,10 +344,12 @@ bool Defaults::write(const QString& key, const QVariant* value) {
             d.corrupt = false;
         }
         plist::Dict next = d.stored;
-        if (value)
-            next.insert_or_assign(k, std::move(*converted));
-        else
-            next.erase(k);
+        for (auto& [k, v] : converted) {
+            if (v)
+                next.insert_or_assign(k, std::move(*v));
+            else
+                next.erase(k);
+        }
         std::string why;
         if (!plist::writeFile(d.path, plist::Value(next), plist::Format::Xml, 0600, &why)) {
             m_lastError = QString::fromStdString(why);
@@ -344,7 +369,8 @@ bool Defaults::write(const QString& key, const QVariant* value) {
         targets = d.instances;
     }
     for (Defaults* t : targets)
-        emit t->valueChanged(key);
+        for (const auto& change : changes)
+            emit t->valueChanged(change.first);
     return true;
 }
 

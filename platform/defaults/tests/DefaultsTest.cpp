@@ -10,6 +10,9 @@
 #include <QPoint>
 #include <gtest/gtest.h>
 
+#include <QSize>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <dirent.h>
@@ -310,6 +313,28 @@ TEST(Defaults, TheWritersCacheHoldsWhatTheFileHolds) {
         const qint64 ms = when.toMSecsSinceEpoch();
         EXPECT_EQ(onDisk.toDateTime().toMSecsSinceEpoch(), ms - (ms % 1000 + 1000) % 1000) << "whole seconds";
     }
+}
+
+TEST(Defaults, SeveralValuesAreWrittenInOneChangeOfTheFile) {
+    Defaults d("jp.co.quelt.test.batch");
+    ASSERT_TRUE(d.setValue("gone", 1));
+    QStringList heard;
+    QObject::connect(&d, &Defaults::valueChanged, [&](const QString& k) { heard << k; });
+    struct stat before {};
+    ::stat(d.filePath().toLocal8Bit().constData(), &before);
+    ASSERT_TRUE(d.setValues({{"mode", 3}, {"enabled", false}, {"gone", QVariant()}}))
+        << d.lastError().toStdString();
+    struct stat after {};
+    ::stat(d.filePath().toLocal8Bit().constData(), &after);
+    EXPECT_NE(before.st_ino, after.st_ino) << "a new file renamed into place";
+    const QVariantMap onDisk = qv::plist::readPlist(d.filePath()).toMap();
+    EXPECT_EQ(onDisk, (QVariantMap{{"mode", 3}, {"enabled", false}}));
+    heard.sort();
+    EXPECT_EQ(heard, (QStringList{"enabled", "gone", "mode"}));
+    // One value that cannot be stored changes nothing.
+    EXPECT_FALSE(d.setValues({{"mode", 4}, {"bad", QVariant::fromValue(QSize(1, 1))}}));
+    EXPECT_EQ(d.integerValue("mode"), 3);
+    EXPECT_FALSE(d.isStored("bad"));
 }
 
 TEST(Defaults, NamesThatCannotBeFilesAreRefused) {

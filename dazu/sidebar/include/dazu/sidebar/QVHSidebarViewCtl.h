@@ -11,6 +11,8 @@
 #include "dazu/sidebar/SidebarModel.h"
 #include "dazu/state/Models.h"
 
+#include "QVDBManager/ContentQuery.h"
+
 #include "QVDispatch/NotificationCenter.h"
 #include "QVReduxKit/ReduxViewController.h"
 #include "QVReduxKit/ViewModel.h"
@@ -109,6 +111,27 @@ inline constexpr char index[] = "index";
 inline constexpr char WantToSelectItem[] = "WantToSelectItem";
 } // namespace SelectionKey
 
+// The user defaults of the sidebar's expansion, window title and content list.
+namespace SidebarDefaultsKey {
+inline constexpr char ExpandedSmartViewItems[] = "ExpandedSmartViewItems";
+inline constexpr char IsItemExpanded[] = "IsItemExpanded";
+inline constexpr char CollapseFolderItems[] = "CollapseFolderItems";
+inline constexpr char CollapseFolderObjectID[] = "CollapseFolderObjectID";
+inline constexpr char CollapseFolderIndex[] = "CollapseFolderIndex";
+inline constexpr char CollapseFolderType[] = "CollapseFolderType";
+inline constexpr char SelectedItemFolderID[] = "SelectedItemFolderID";
+inline constexpr char mainWindowTitleKey[] = "mainWindowTitleKey";
+inline constexpr const char* SelectedContens = MainWindowDefaultsKey::SelectedContens;
+inline constexpr const char* currentIndexListModeTagKey = IndexListDefaultsKey::currentIndexListModeTagKey;
+inline constexpr const char* currentSortModeKey = IndexListDefaultsKey::currentSortModeKey;
+inline constexpr const char* collectBtnIsEnabled = IndexListDefaultsKey::collectBtnIsEnabled;
+inline constexpr char refreshBtnIsEnabled[] = "refreshBtnIsEnabled";
+inline constexpr char openFileHistorys[] = "openFileHistorys";
+inline constexpr char contentID[] = "contentID";
+// The user-info key of "closeSearchView".
+inline constexpr char folderType[] = "folderType";
+} // namespace SidebarDefaultsKey
+
 // Where a remembered selection goes when its row is gone.
 namespace SelectionRepair {
 // A document-type list (kinds 18 to 26): itself while present, else the first present of its
@@ -188,10 +211,63 @@ public:
     // Selects `preSelectedItem` (nothing without one) through _selectSidebarItem under the folder
     // table's lock.
     void selectPreSelectedItem();
-    // Selects the row a remembered selection names (the restore of the saved selection; it
-    // selects nothing here yet).
+    // Selects the row a remembered selection names: a folder by its folder id at any depth, else
+    // the row of its object id, kind and index, else a top-level folder by its name. The caller
+    // holds the folder table's lock; selectSidebarItem takes it.
     virtual void _selectSidebarItem(const SidebarNodeList& sidebarTree,
                                     const QVariantMap& selectedItemDefaults);
+    void selectSidebarItem(const SidebarNodeList& sidebarTree, const QVariantMap& selectedItemDefaults);
+    // The stored "SidebarSelectedItem" selected again, or else the first folder of This PC.
+    void selectDefaultSidebarItem();
+
+    // ---- remembered expansion ----
+    // This PC and its folders, as "ExpandedSmartViewItems" and the folders' own flags (less the
+    // collapses of "CollapseFolderItems") remember them.
+    void expandSidebarItems(const SidebarNodeList& sidebarTree);
+    void expandFolderItems(const SidebarNodeList& folderTree);
+    // The smart rows of the list remembered as expanded (matched by kind and shown name).
+    void expandSmartViewItems(const SidebarNodeList& folderTree);
+    // Expansions run with the toolkit's animation (tests turn it off).
+    bool animatesExpansion = true;
+
+    // ---- expanding and collapsing (the outline's own notifications) ----
+    void shouldExpandItem(const Notification& notification);
+    void shouldCollapseItem(const Notification& notification);
+    void _shouldCollapseItem(const Notification& notification);
+    void outlineViewItemDidExpand(const Notification& notification);
+    // The receipts group again after a scanner of the receipts-and-invoices kind was added.
+    virtual void updateReceiptFolder() {}
+    // The application delegate's flag that the receipts group is still to be refreshed after such
+    // a scanner was added, and its clearing; unset, the group is never refreshed here.
+    std::function<bool()> isCondorEZRNeedUpdate;
+    std::function<void()> clearCondorEZRNeedUpdate;
+
+    // ---- selection change and operation guards ----
+    // The outline's selection changed: remembers it, titles the window and searches its contents.
+    void outlineViewSelectionDidChange();
+    // True when the asking command must not go on, because a running scan still hands contents to
+    // a scan-to application or the engine's answer could not be had (the user has been told).
+    bool invalidateWhileDirSaveLauncherAndMail();
+    // The folder of the item holds contents of the cloud recognition (false when the engine gave
+    // no answer).
+    bool isSelectedItemHasAIOCRData(const SidebarNode& item);
+    // The last content search once more.
+    void reSearchContents();
+    // The message about files that no longer exist, on the main queue; returns at once.
+    void syncFilesNotExistMessage();
+    virtual void showFilesNotExistMessage() {}
+    // The longest wait for the engine's answer in the two guards.
+    int guardWaitBoundMs = 60 * 1000;
+
+    // ---- the search of the selected item ----
+    // Resets the list's defaults, closes the search view and shows the item's contents.
+    void dispatchSidebarItemActionForSearch(const SidebarNode& selectedItem);
+    // The search and the emptying as sent to the shared store (nothing without a store); false when
+    // the store refused the search.
+    virtual bool dispatchSearch(const db::QVContentQueryPredicate& predicate, searchWhereType whereType);
+    virtual void dispatchEmptyFiles();
+    // Asks the engine to store a folder's open flag (nothing without a store).
+    virtual void dispatchExpandedState(const SidebarNode& record, bool isExpanded);
 
     // ---- child loads ----
     // Sends the child request of a folder through the shared store; false when it was not sent
@@ -224,6 +300,8 @@ public:
 
 protected:
     void viewDidLoad() override;
+    // Writes one action's defaults: in one change of the defaults file.
+    virtual void writeDefaults(const QVariantMap& batch);
 
 private:
     QString localized(const QString& key) const;
@@ -234,6 +312,24 @@ private:
                          bool selectable, bool expanded, bool hasIcon, const SidebarNodeList& children = {});
     SidebarNode docTypeChild(const char* nameKey, QVSidebarItemType kind);
     void runRefreshes(const QVariantMap& oldState, const QVariantMap& newState);
+    // The first index of the element that is shown (none when every one is under a closed row).
+    QModelIndex shownIndexOf(const SidebarNode& element) const;
+    // Selects the element's row alone; false when it is not shown or already selected.
+    bool selectRowOf(const SidebarNode& element, bool scroll);
+    // Opens every row of the element (without its children).
+    void expandElement(const SidebarNode& element, bool animated);
+    bool isShownExpanded(const SidebarNode& element) const;
+    void selectSidebarItemByFolderID(const SidebarNodeList& list, const QVariantMap& remembered,
+                                     const QString& folderID);
+    void selectSidebarItemByObjectID(const SidebarNodeList& list, const QVariantMap& remembered);
+    // Ends an in-place rename: the outline takes the focus from its editor.
+    void endEditing();
+    // The defaults one user action writes, gathered and written as one batch before its search is
+    // dispatched; reads see the gathered values first.
+    QVariant readDefault(const char* key) const;
+    void writeDefault(const char* key, const QVariant& value);
+    void flushDefaults();
+    QVariantMap pendingDefaults_;
 
     Environment env_;
     QVHFolderListOutlineView* view_ = nullptr;

@@ -49,6 +49,11 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     // The separator's colour in the light and the dark appearance.
     static QColor separatorColor(bool dark);
+    // Where a row's cell lies: the view's frame for it moved 2 points right, in every language;
+    // its painting, its editor and the hit area of a rename all use it.
+    static QRect cellViewFrame(const QRect& base) { return base.translated(2, 0); }
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
 };
 
 } // namespace qv::dazu

@@ -96,6 +96,10 @@ public:
     SidebarNode elementAt(const QModelIndex& index) const;
     // The indexes that show the element, in tree order.
     QModelIndexList indexesOf(const SidebarNode& element) const;
+    // The folder elements that show a folder (one per place the tree shows it).
+    SidebarNodeList folderElementsOf(const QString& objectID) const {
+        return folderElements_.value(objectID);
+    }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& child) const override;

@@ -21,6 +21,8 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #define QV_DEFAULTS_EXPORT __attribute__((visibility("default")))
 
@@ -59,6 +61,10 @@ public:
     // key. False, with lastError(), when the value cannot be stored or the file cannot be written.
     bool setValue(const QString& key, const QVariant& value);
     bool remove(const QString& key);
+    // Stores several values (an invalid QVariant removes its key) in one change of the file: a
+    // reader sees all of them or none. False, with lastError(), when one cannot be stored; then
+    // nothing is changed.
+    bool setValues(const QVariantMap& values);
 
     // Adds to the registration domain (kept in memory, never written).
     void registerDefaults(const QVariantMap& defaults);
@@ -82,6 +88,7 @@ signals:
 
 private:
     bool write(const QString& key, const QVariant* value);
+    bool write(const std::vector<std::pair<QString, QVariant>>& changes);
 
     std::shared_ptr<detail::DefaultsDomain> m_domain;
     QString m_name;
