@@ -15,6 +15,7 @@
 #include "QVReduxKit/ReduxViewController.h"
 #include "QVReduxKit/ViewModel.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QSet>
 #include <QTreeView>
@@ -119,6 +120,14 @@ std::optional<int> docTypeSuccessor(int remembered, const QList<int>& present);
 std::optional<QString> historySuccessor(const QString& remembered, const QStringList& present);
 } // namespace SelectionRepair
 
+// Whether a change of an option slice reaches its smart group: both sides present, their data
+// versions different and their lists unequal.
+bool smartGroupChangeAccepted(const std::optional<QVMetasModel>& arrOld,
+                              const std::optional<QVMetasModel>& arrNew);
+// The text an import time is searched by and an import entry is identified by: its seconds since
+// 1 January 2001 00:00:00 UTC as the store writes them.
+QString importTimeText(const QDateTime& importDate);
+
 class QVHSidebarViewCtl : public redux::QVReduxViewController {
     Q_OBJECT
 public:
@@ -193,6 +202,18 @@ public:
     virtual void _selectSidebarItem(const SidebarNodeList& sidebarTree,
                                     const QVariantMap& selectedItemDefaults);
 
+    // ---- smart groups ----
+    // The rebuilds the tag, scan-history, document-type and import-history refreshes schedule on
+    // the GUI thread; each runs with the folder table's lock held.
+    void rebuildTagItems(const QVariantList& info);
+    void rebuildHistoryItems(const QVariantList& info);
+    void rebuildDocTypeItems(const QVariantList& info);
+    void rebuildImHistoryItems(const QVariantList& info, quint64 dataVersion, const QVariantList& oldInfo);
+    // Restore the remembered expansion of the given rows, and the remembered selection or the
+    // default row (the sidebar's persistence; they change nothing here yet).
+    virtual void expandSmartViewItems(const SidebarNodeList& folderTree);
+    virtual void selectDefaultSidebarItem();
+
     // ---- child loads ----
     // Sends the child request of a folder through the shared store; false when it was not sent
     // (no store, or the dispatch failed). The load count is raised only for a request sent.
@@ -221,6 +242,11 @@ public:
     int _iReceiptshowType = 0;
     bool _isFirstReload = true;
     double _lastUpdateDate = 0;
+    // The smart groups each rebuild redraws.
+    SidebarNodeList _reloadLabels;
+    SidebarNodeList _reloadHistory;
+    SidebarNodeList _reloadDocType;
+    SidebarNodeList _reloadImHistory;
 
 protected:
     void viewDidLoad() override;
@@ -234,6 +260,10 @@ private:
                          bool selectable, bool expanded, bool hasIcon, const SidebarNodeList& children = {});
     SidebarNode docTypeChild(const char* nameKey, QVSidebarItemType kind);
     void runRefreshes(const QVariantMap& oldState, const QVariantMap& newState);
+    // Runs `rebuild` later on the GUI thread, unless the controller is gone by then.
+    void onMainQueue(std::function<void()> rebuild);
+    // Selects exactly the row of the element and scrolls it into view; false when it has no row.
+    bool selectAndReveal(const SidebarNode& element);
 
     Environment env_;
     QVHFolderListOutlineView* view_ = nullptr;
