@@ -1,6 +1,6 @@
 // The smart groups following scripted option slices: which changes they take, the rows they show,
 // and the selection and expansion calls they make, with the item model under a tester.
-#include "SidebarTestSupport.h"
+#include "SmartGroupTestSupport.h"
 
 #include "dazu/state/FileActions.h"
 #include "dazu/state/QVFolderDataManager.h"
@@ -11,10 +11,7 @@
 #include "qv/defaults/Defaults.h"
 
 #include <QAbstractItemModelTester>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QSignalSpy>
-#include <QThread>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -28,31 +25,6 @@ using qv::redux::StateDict;
 namespace {
 
 namespace Key = QVSidebarItemKey;
-
-// Records the persistence calls (their bodies belong to the sidebar's persistence) and whether
-// each ran on the GUI thread.
-class SmartSidebar : public QVHSidebarViewCtl {
-public:
-    explicit SmartSidebar(Environment env) : QVHSidebarViewCtl(std::move(env)) {}
-    ~SmartSidebar() override { unsubscribeFromStore(); }
-    void expandSmartViewItems(const SidebarNodeList& rows) override {
-        calls << QStringLiteral("expand:%1").arg(rows.size());
-        onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
-    }
-    void selectDefaultSidebarItem() override { calls << QStringLiteral("default"); }
-    void _selectSidebarItem(const SidebarNodeList&, const QVariantMap& remembered) override {
-        calls << QStringLiteral("select:%1:%2")
-                     .arg(remembered.value("SelectedItemType").toInt())
-                     .arg(remembered.value("SelectedItemObjID").toString());
-    }
-    void load() {
-        resize(218, 600);
-        show();
-        loadViewIfNeeded();
-    }
-    QStringList calls;
-    bool onGuiThread = true;
-};
 
 QVMetasModel metas(quint64 version, const QVariantList& info) {
     return QVMetasModel{info, false, version};
@@ -81,16 +53,6 @@ QDateTime reference(double seconds) {
 
 QVariantMap remembered(int kind, const QString& objectID) {
     return {{"SelectedItemType", kind}, {"SelectedItemName", QString()}, {"SelectedItemObjID", objectID}};
-}
-
-// Runs the event loop until `done` holds (generously bounded).
-bool waitFor(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(20000);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return done();
 }
 
 class SmartGroups : public ::testing::Test {
@@ -139,20 +101,8 @@ protected:
         QCoreApplication::processEvents();
     }
     // The names and kinds of the rows below a top-level row.
-    QStringList rows(int top) {
-        QStringList out;
-        const QModelIndex parent = model().index(top, 0);
-        for (int r = 0; r < model().rowCount(parent); ++r)
-            out << model().index(r, 0, parent).data().toString();
-        return out;
-    }
-    QList<int> kinds(int top) {
-        QList<int> out;
-        const QModelIndex parent = model().index(top, 0);
-        for (int r = 0; r < model().rowCount(parent); ++r)
-            out << model().index(r, 0, parent).data(SidebarModel::KindRole).toInt();
-        return out;
-    }
+    QStringList rows(int top) { return childNames(model(), model().index(top, 0)); }
+    QList<int> kinds(int top) { return childKinds(model(), model().index(top, 0)); }
     // The one selected row (invalid without one).
     QModelIndex selected() {
         const QModelIndexList rows = sidebar->slidebarView()->selectionModel()->selectedRows();
