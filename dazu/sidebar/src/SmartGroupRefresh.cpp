@@ -88,6 +88,21 @@ bool QVHSidebarViewCtl::selectAndReveal(const SidebarNode& element) {
     return true;
 }
 
+void QVHSidebarViewCtl::selectAgain(void (QVHSidebarViewCtl::*repair)()) {
+    if (preSelectedItem) {
+        if (repair) (this->*repair)();
+        {
+            std::lock_guard again(QVFolderDataManager::shared().lock);
+            if (preSelectedItem) _selectSidebarItem(vm.sidebarTree, *preSelectedItem);
+        }
+        isPreserveSelectionItem = false;
+    } else {
+        isPreserveSelectionItem = false;
+        selectDefaultSidebarItem();
+        if (repair) (this->*repair)();
+    }
+}
+
 void QVHSidebarViewCtl::expandSmartViewItems(const SidebarNodeList&) {}
 void QVHSidebarViewCtl::selectDefaultSidebarItem() {}
 
@@ -156,16 +171,7 @@ void QVHSidebarViewCtl::rebuildTagItems(const QVariantList& info) {
             _selectChangeItem();
         }
         expandSmartViewItems({group});
-        if (preSelectedItem) {
-            {
-                std::lock_guard again(lock);
-                _selectSidebarItem(vm.sidebarTree, *preSelectedItem);
-            }
-            isPreserveSelectionItem = false;
-        } else {
-            isPreserveSelectionItem = false;
-            selectDefaultSidebarItem();
-        }
+        selectAgain(nullptr);
     }
 }
 
@@ -199,18 +205,7 @@ void QVHSidebarViewCtl::rebuildHistoryItems(const QVariantList& info) {
         isPreserveSelectionItem = true;
         model_->reloadItem(item, true);
         expandSmartViewItems({group});
-        if (preSelectedItem) {
-            historyPreSelectedItem();
-            {
-                std::lock_guard again(lock);
-                if (preSelectedItem) _selectSidebarItem(vm.sidebarTree, *preSelectedItem);
-            }
-            isPreserveSelectionItem = false;
-        } else {
-            isPreserveSelectionItem = false;
-            selectDefaultSidebarItem();
-            historyPreSelectedItem();
-        }
+        selectAgain(&QVHSidebarViewCtl::historyPreSelectedItem);
     }
 }
 
@@ -269,18 +264,7 @@ void QVHSidebarViewCtl::rebuildDocTypeItems(const QVariantList& info) {
         isPreserveSelectionItem = true;
         model_->reloadItem(item, true);
         expandSmartViewItems({group});
-        if (preSelectedItem) {
-            docTypeChangePreSelectedItem();
-            {
-                std::lock_guard again(lock);
-                if (preSelectedItem) _selectSidebarItem(vm.sidebarTree, *preSelectedItem);
-            }
-            isPreserveSelectionItem = false;
-        } else {
-            isPreserveSelectionItem = false;
-            selectDefaultSidebarItem();
-            docTypeChangePreSelectedItem();
-        }
+        selectAgain(&QVHSidebarViewCtl::docTypeChangePreSelectedItem);
     }
 }
 
@@ -346,18 +330,7 @@ void QVHSidebarViewCtl::rebuildImHistoryItems(const QVariantList& info, quint64 
         _selectChangeItem();
     }
     expandSmartViewItems({group});
-    if (preSelectedItem) {
-        importHistoryChangePreSelectedItem();
-        {
-            std::lock_guard again(lock);
-            if (preSelectedItem) _selectSidebarItem(vm.sidebarTree, *preSelectedItem);
-        }
-        isPreserveSelectionItem = false;
-    } else {
-        isPreserveSelectionItem = false;
-        selectDefaultSidebarItem();
-        importHistoryChangePreSelectedItem();
-    }
+    selectAgain(&QVHSidebarViewCtl::importHistoryChangePreSelectedItem);
 
     // A new import (its time not listed before) is shown to the user.
     if (dataVersion != 1 && !info.isEmpty()) {

@@ -1,6 +1,7 @@
 // The smart groups end to end: the option lists of a real document store, loaded through the
 // option-kind creators into the shared store by an in-process engine, reach the sidebar's groups
 // as the library changes.
+#include "FolderBusStub.h"
 #include "SmartGroupTestSupport.h"
 
 #include "../../state/tests/FakeEditBus.h"
@@ -34,53 +35,11 @@ using qv::dazu::QVSidebarItemType;
 namespace {
 
 // The engine's folder requests: an empty library.
-class EmptyLibrary final : public qv::dazu::FolderBus {
+class EmptyLibrary final : public FolderBusStub {
 public:
     QString initFolder(MessageHandler reply, CommunicateError) override {
         queue_.async([reply] { reply({{"ERROR_CODE", 0}, {"FOLDERS", QVariantList()}}); });
         return QStringLiteral("init");
-    }
-    QString searchFloder(const QString&, MessageHandler, CommunicateError) override { return {}; }
-    QString addFolder(const QString&, const QString&, AddFolderOption, MessageHandler,
-                      CommunicateError) override {
-        return {};
-    }
-    QString moveToTrashFloder(const QStringList&, bool, MessageHandler, MessageHandler,
-                              CommunicateError) override {
-        return {};
-    }
-    QString renameFolder(const QString&, const QString&, ReplaceFolderOption, MessageHandler,
-                         CommunicateError) override {
-        return {};
-    }
-    QString moveFloder(const QStringList&, const QString&, const QList<int>&, MessageHandler, MessageHandler,
-                       CommunicateError) override {
-        return {};
-    }
-    QString removeTrash(bool, const QStringList&, const QStringList&, MessageHandler, MessageHandler,
-                        CommunicateError) override {
-        return {};
-    }
-    QString orderFolder(const QStringList&, MessageHandler, CommunicateError) override { return {}; }
-    QString userFolderAdd(const QString&, MessageHandler, MessageHandler, CommunicateError) override {
-        return {};
-    }
-    QString userRootFolderAdd(const QString&, MessageHandler, MessageHandler, CommunicateError) override {
-        return {};
-    }
-    QString userFolderRemove(const QString&, bool, MessageHandler, MessageHandler,
-                             CommunicateError) override {
-        return {};
-    }
-    QString unwarpFolder(const QString&, bool, MessageHandler, CommunicateError) override { return {}; }
-    void confirmCancel(const QString&, int, const QString&, CommunicateError) override {}
-    QString exportUserData(const QString&, const QString&, int, int, MessageHandler, MessageHandler,
-                           CommunicateError) override {
-        return {};
-    }
-    QString importUserData(const QString&, const QString&, const QString&, const QString&, int, int, int,
-                           bool, MessageHandler, MessageHandler, CommunicateError) override {
-        return {};
     }
     void drain() {
         queue_.sync([] {});

@@ -161,6 +161,22 @@ TEST_F(SmartGroups, AnAcceptedChangeFromAWorkerRebuildsOnceOnTheGuiThread) {
     EXPECT_TRUE(sidebar->onGuiThread);
 }
 
+TEST_F(SmartGroups, AMissingGroupLeavesTheTreeAsItIs) {
+    // The tree holds no item where the tags, the scan history and the document types belong.
+    const SidebarNodeList before = sidebar->vm.sidebarTree;
+    for (int at : {4, 5, 7})
+        sidebar->vm.sidebarTree[at] = nullptr;
+    change(&QVHSidebarViewCtl::refreshTagSmartViewItem, {tag("L1", "One", 1, 0)});
+    change(&QVHSidebarViewCtl::refreshHistorySmartViewItem, {counted("today", 1)});
+    change(&QVHSidebarViewCtl::refreshDocTypeSmartViewItem, {counted("photo", 1)});
+    EXPECT_TRUE(sidebar->calls.isEmpty());
+    EXPECT_EQ(sidebar->vm.sidebarTree.size(), 8);
+    for (int at : {4, 5, 7})
+        EXPECT_FALSE(sidebar->vm.sidebarTree[at]);
+    EXPECT_TRUE(childNames(model(), model().index(5, 0)).isEmpty());
+    sidebar->vm.sidebarTree = before;
+}
+
 TEST_F(SmartGroups, TagsListOnlyThoseOutsideTheTrashInNaturalOrder) {
     change(&QVHSidebarViewCtl::refreshTagSmartViewItem,
            {tag("A", "Tag 10", 4, 0), tag("B", "all thrown", 3, 3), tag("C", "tag 2", 3, 2),

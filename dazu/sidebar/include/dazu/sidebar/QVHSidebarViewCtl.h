@@ -264,6 +264,9 @@ private:
     void onMainQueue(std::function<void()> rebuild);
     // Selects exactly the row of the element and scrolls it into view; false when it has no row.
     bool selectAndReveal(const SidebarNode& element);
+    // After a smart group was redrawn: the remembered selection, moved first by the group's
+    // repair, selected again; without one the default row, then the repair.
+    void selectAgain(void (QVHSidebarViewCtl::*repair)());
 
     Environment env_;
     QVHFolderListOutlineView* view_ = nullptr;
