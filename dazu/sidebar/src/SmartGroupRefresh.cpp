@@ -88,6 +88,20 @@ bool QVHSidebarViewCtl::selectAndReveal(const SidebarNode& element) {
     return true;
 }
 
+void QVHSidebarViewCtl::redrawGroup(qsizetype position, const SidebarNode& group,
+                                    const SidebarNodeList& reload, bool selectChosen,
+                                    void (QVHSidebarViewCtl::*repair)()) {
+    vm.sidebarTree.removeAt(position);
+    vm.sidebarTree.insert(position, group);
+    for (const SidebarNode& item : SidebarNodeList(reload)) {
+        isPreserveSelectionItem = true;
+        model_->reloadItem(item, true);
+        if (selectChosen) selectChangeItem();
+        expandSmartViewItems({group});
+        selectAgain(repair);
+    }
+}
+
 void QVHSidebarViewCtl::selectAgain(void (QVHSidebarViewCtl::*repair)()) {
     if (preSelectedItem) {
         if (repair) (this->*repair)();
@@ -116,8 +130,7 @@ void QVHSidebarViewCtl::refreshTagSmartViewItem(const std::optional<QVMetasModel
 
 void QVHSidebarViewCtl::rebuildTagItems(const QVariantList& info) {
     QV_ASSERT_GUI_THREAD();
-    auto& lock = QVFolderDataManager::shared().lock;
-    std::lock_guard guard(lock);
+    std::lock_guard guard(QVFolderDataManager::shared().lock);
     const SidebarNode group = groupAt(vm.sidebarTree, 5);
     if (!group) return;
     _reloadLabels = {group};
@@ -161,18 +174,7 @@ void QVHSidebarViewCtl::rebuildTagItems(const QVariantList& info) {
         }
     }
 
-    vm.sidebarTree.removeAt(5);
-    vm.sidebarTree.insert(5, group);
-    for (const SidebarNode& item : SidebarNodeList(_reloadLabels)) {
-        isPreserveSelectionItem = true;
-        model_->reloadItem(item, true);
-        {
-            std::lock_guard again(lock);
-            _selectChangeItem();
-        }
-        expandSmartViewItems({group});
-        selectAgain(nullptr);
-    }
+    redrawGroup(5, group, _reloadLabels, true, nullptr);
 }
 
 // ---- scan history ----
@@ -185,8 +187,7 @@ void QVHSidebarViewCtl::refreshHistorySmartViewItem(const std::optional<QVMetasM
 
 void QVHSidebarViewCtl::rebuildHistoryItems(const QVariantList& info) {
     QV_ASSERT_GUI_THREAD();
-    auto& lock = QVFolderDataManager::shared().lock;
-    std::lock_guard guard(lock);
+    std::lock_guard guard(QVFolderDataManager::shared().lock);
     const SidebarNode group = groupAt(vm.sidebarTree, 7);
     if (!group) return;
     _reloadHistory = {group};
@@ -199,14 +200,7 @@ void QVHSidebarViewCtl::rebuildHistoryItems(const QVariantList& info) {
         if (const SidebarNode item = custructHistory(option)) periods << item;
     }
     group->setValue(nodeListVariant(periods), key(Key::subItems));
-    vm.sidebarTree.removeAt(7);
-    vm.sidebarTree.insert(7, group);
-    for (const SidebarNode& item : SidebarNodeList(_reloadHistory)) {
-        isPreserveSelectionItem = true;
-        model_->reloadItem(item, true);
-        expandSmartViewItems({group});
-        selectAgain(&QVHSidebarViewCtl::historyPreSelectedItem);
-    }
+    redrawGroup(7, group, _reloadHistory, false, &QVHSidebarViewCtl::historyPreSelectedItem);
 }
 
 // ---- document types ----
@@ -219,8 +213,7 @@ void QVHSidebarViewCtl::refreshDocTypeSmartViewItem(const std::optional<QVMetasM
 
 void QVHSidebarViewCtl::rebuildDocTypeItems(const QVariantList& info) {
     QV_ASSERT_GUI_THREAD();
-    auto& lock = QVFolderDataManager::shared().lock;
-    std::lock_guard guard(lock);
+    std::lock_guard guard(QVFolderDataManager::shared().lock);
     const SidebarNode group = groupAt(vm.sidebarTree, 4);
     if (!group) return;
     _reloadDocType = {group};
@@ -258,14 +251,7 @@ void QVHSidebarViewCtl::rebuildDocTypeItems(const QVariantList& info) {
     for (const QVariantMap& record : records)
         if (const auto item = asNode(record.value(key(DocTypeInfoKey::Item))); item && *item) types << *item;
     group->setValue(nodeListVariant(types), key(Key::subItems));
-    vm.sidebarTree.removeAt(4);
-    vm.sidebarTree.insert(4, group);
-    for (const SidebarNode& item : SidebarNodeList(_reloadDocType)) {
-        isPreserveSelectionItem = true;
-        model_->reloadItem(item, true);
-        expandSmartViewItems({group});
-        selectAgain(&QVHSidebarViewCtl::docTypeChangePreSelectedItem);
-    }
+    redrawGroup(4, group, _reloadDocType, false, &QVHSidebarViewCtl::docTypeChangePreSelectedItem);
 }
 
 // ---- import history ----

@@ -267,6 +267,11 @@ private:
     // After a smart group was redrawn: the remembered selection, moved first by the group's
     // repair, selected again; without one the default row, then the repair.
     void selectAgain(void (QVHSidebarViewCtl::*repair)());
+    // Puts a fixed group back at its place and, for each row to redraw, redraws it with its
+    // children, selects the pending target first when `selectChosen`, opens the group as remembered
+    // and selects again.
+    void redrawGroup(qsizetype position, const SidebarNode& group, const SidebarNodeList& reload,
+                     bool selectChosen, void (QVHSidebarViewCtl::*repair)());
 
     Environment env_;
     QVHFolderListOutlineView* view_ = nullptr;
