@@ -358,7 +358,7 @@ SidebarNode QVHSidebarViewCtl::custructImHistory(const QVariantMap& dicImHistory
     return std::make_shared<ThreadSafeNSMutableDictionary>(QVariantMap{
         {key(Key::name), name},
         {key(Key::type), qlonglong(K::importHistoryEntry)},
-        {key(Key::objectID), key(SidebarItemID::importHistoryPrefix) + name},
+        {key(Key::objectID), key(SidebarItemID::importHistoryPrefix) + importTimeText(date)},
         {key(Key::importDate), date},
         {key(SidebarItemKey::isSelectable), true},
         {key(SidebarItemKey::hasIcon), false},
@@ -438,8 +438,11 @@ QVariantMap QVHSidebarViewCtl::custructDocTypeForReceipt(const QVariantMap&) {
         else if (_iReceiptshowType == 3)
             children = {docTypeChild("IDS_SidebarItem_Name_Receipt", K::receiptsOnly),
                         docTypeChild("IDS_SidebarItem_Name_Invoice", K::invoices), stores};
-        else
+        else if (_iReceiptshowType == 2)
             children = {docTypeChild("IDS_SidebarItem_Name_Invoice", K::invoices), stores};
+        else // not known yet: every kind
+            children = {docTypeChild("IDS_SidebarItem_Name_Receipt", K::receiptsOnly),
+                        docTypeChild("IDS_SidebarItem_Name_Invoice", K::invoices), stores};
     }
     const SidebarNode item =
         makeItem(localized(isCondorEZRAdd() ? QStringLiteral("IDS_SidebarItem_Name_ReceiptInvoice")
@@ -533,16 +536,5 @@ void QVHSidebarViewCtl::refreshFolderItems(const std::optional<QVFoldersModel>&,
     model_->applyFolderCopy(copyFolderTree(*current));
     model_->fetchOpenedRows([view = view_](const QModelIndex& i) { return view && view->isExpanded(i); });
 }
-
-void QVHSidebarViewCtl::refreshTagSmartViewItem(const std::optional<QVMetasModel>&,
-                                                const std::optional<QVMetasModel>& arrNew) {
-    if (arrNew) vm.labelTree = *arrNew;
-}
-void QVHSidebarViewCtl::refreshHistorySmartViewItem(const std::optional<QVMetasModel>&,
-                                                    const std::optional<QVMetasModel>&) {}
-void QVHSidebarViewCtl::refreshDocTypeSmartViewItem(const std::optional<QVMetasModel>&,
-                                                    const std::optional<QVMetasModel>&) {}
-void QVHSidebarViewCtl::refreshImHistorySmartViewItem(const std::optional<QVMetasModel>&,
-                                                      const std::optional<QVMetasModel>&) {}
 
 } // namespace qv::dazu

@@ -297,6 +297,12 @@ void SidebarModel::reloadData() {
     endResetModel();
 }
 
+void SidebarModel::reloadData(const SidebarNodeList& items) {
+    QV_ASSERT_GUI_THREAD();
+    root_ = items;
+    reloadData();
+}
+
 SidebarNodeList SidebarModel::buildFolderLevel(const std::vector<std::unique_ptr<FolderTreeItem>>& fresh,
                                                const SidebarNodeList& old,
                                                QSet<const ThreadSafeNSMutableDictionary*>& changed,

@@ -1,6 +1,7 @@
 // The sidebar controller against the shared store: its start-up, the notifications it observes,
 // the dispatch of state changes, and the folder branch shown from a generated document store whose
 // folder requests an in-process engine answers.
+#include "FolderBusStub.h"
 #include "SidebarTestSupport.h"
 
 #include "../../state/tests/FolderFixture.h"
@@ -30,7 +31,7 @@ using S = FolderStore::Spec;
 
 // The registration engine's folder requests, answered from the store on the engine's own thread;
 // other folder requests are refused.
-class StoreEngine final : public FolderBus {
+class StoreEngine final : public FolderBusStub {
 public:
     explicit StoreEngine(FolderStore& store) : store_(store) {}
     // The folders a request answers with: the top level, and the children by parent name.
@@ -78,47 +79,6 @@ public:
         const QVariantList records = store_.records(children.value(parent));
         queue_.async([reply, records] { reply({{"ERROR_CODE", 0}, {"FOLDERS", records}}); });
         return QStringLiteral("search");
-    }
-    QString addFolder(const QString&, const QString&, AddFolderOption, MessageHandler,
-                      CommunicateError) override {
-        return {};
-    }
-    QString moveToTrashFloder(const QStringList&, bool, MessageHandler, MessageHandler,
-                              CommunicateError) override {
-        return {};
-    }
-    QString renameFolder(const QString&, const QString&, ReplaceFolderOption, MessageHandler,
-                         CommunicateError) override {
-        return {};
-    }
-    QString moveFloder(const QStringList&, const QString&, const QList<int>&, MessageHandler, MessageHandler,
-                       CommunicateError) override {
-        return {};
-    }
-    QString removeTrash(bool, const QStringList&, const QStringList&, MessageHandler, MessageHandler,
-                        CommunicateError) override {
-        return {};
-    }
-    QString orderFolder(const QStringList&, MessageHandler, CommunicateError) override { return {}; }
-    QString userFolderAdd(const QString&, MessageHandler, MessageHandler, CommunicateError) override {
-        return {};
-    }
-    QString userRootFolderAdd(const QString&, MessageHandler, MessageHandler, CommunicateError) override {
-        return {};
-    }
-    QString userFolderRemove(const QString&, bool, MessageHandler, MessageHandler,
-                             CommunicateError) override {
-        return {};
-    }
-    QString unwarpFolder(const QString&, bool, MessageHandler, CommunicateError) override { return {}; }
-    void confirmCancel(const QString&, int, const QString&, CommunicateError) override {}
-    QString exportUserData(const QString&, const QString&, int, int, MessageHandler, MessageHandler,
-                           CommunicateError) override {
-        return {};
-    }
-    QString importUserData(const QString&, const QString&, const QString&, const QString&, int, int, int,
-                           bool, MessageHandler, MessageHandler, CommunicateError) override {
-        return {};
     }
 
 private:

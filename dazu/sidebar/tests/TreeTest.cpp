@@ -113,8 +113,11 @@ TEST_F(SidebarTree, ImportsAndTags) {
     const SidebarNode one = sidebar.custructImHistory({{"value", when}});
     const SidebarNode same = sidebar.custructImHistory({{"value", when.addMSecs(400)}});
     ASSERT_TRUE(one && same);
-    EXPECT_EQ(text(one, QVSidebarItemKey::objectID), "ImHistoryID_" + text(one, QVSidebarItemKey::name));
-    EXPECT_EQ(text(one, QVSidebarItemKey::objectID), text(same, QVSidebarItemKey::objectID));
+    // Identified by the searched time text, not by the shown time: two imports within one second
+    // share a name but not an identifier.
+    EXPECT_EQ(text(one, QVSidebarItemKey::objectID), "ImHistoryID_799744089");
+    EXPECT_EQ(text(same, QVSidebarItemKey::objectID), "ImHistoryID_799744089.4");
+    EXPECT_EQ(text(one, QVSidebarItemKey::name), text(same, QVSidebarItemKey::name));
     EXPECT_EQ(kind(one), 28);
     EXPECT_EQ(one->value("reserveText0").toDateTime(), when);
     EXPECT_FALSE(sidebar.custructImHistory({{"value", "2026-05-06"}}));
@@ -164,7 +167,9 @@ TEST_F(SidebarTree, DocumentTypes) {
     for (const Receipt& r : {Receipt{false, 3, {25}, "T:IDS_SidebarItem_Name_Receipt"},
                              Receipt{true, 1, {23, 25}, "T:IDS_SidebarItem_Name_ReceiptInvoice"},
                              Receipt{true, 3, {23, 24, 25}, "T:IDS_SidebarItem_Name_ReceiptInvoice"},
-                             Receipt{true, 2, {24, 25}, "T:IDS_SidebarItem_Name_ReceiptInvoice"}}) {
+                             Receipt{true, 2, {24, 25}, "T:IDS_SidebarItem_Name_ReceiptInvoice"},
+                             // Before the counts are known every kind is shown.
+                             Receipt{true, 0, {23, 24, 25}, "T:IDS_SidebarItem_Name_ReceiptInvoice"}}) {
         condor = r.flag;
         sidebar._iReceiptshowType = r.showType;
         const QVariantMap result = sidebar.custructDocTypeForReceipt({});

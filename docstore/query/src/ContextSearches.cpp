@@ -210,7 +210,8 @@ CS::OptionList CS::searchImportHistoryOptions(ObjectContext& c, const QString&, 
             // NaN, infinities and values beyond any date's reach name no import date (and would not
             // convert to milliseconds).
             if (!seconds || !std::isfinite(*seconds) || std::fabs(*seconds) > kMaxImportSeconds) continue;
-            const QDateTime date = reference.addMSecs(qint64(*seconds * 1000.0));
+            // Rounded, not truncated: the product of a stored millisecond time may fall just below it.
+            const QDateTime date = reference.addMSecs(std::llround(*seconds * 1000.0));
             if (!date.isValid()) continue;
             out << optionDictionary(code, date);
         }

@@ -1,4 +1,5 @@
 #include "QVDBManager/ContextSearches.h"
+#include "QVDBManager/ContentProperties.h"
 #include "QVDBManager/DataStackManager.h"
 
 #include "qv/testing/TestEnv.h"
@@ -6,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
+
+#include <algorithm>
+#include <limits>
 
 using namespace qv::db;
 using CS = ContextSearches;
@@ -56,6 +60,25 @@ TEST(DocStoreContextSearches, CompletionsOfNamesAndTitles) {
     EXPECT_EQ(two[0].value("code"), 0);
     EXPECT_EQ(two[1].value("code"), 1);
     EXPECT_EQ(values(CS::searchTitle(c, "AB", 10)), (QStringList{"Absicht"}));
+}
+
+TEST(DocStoreContextSearches, ImportTimesReadBackToTheMillisecondTheyWereStoredWith) {
+    auto stack = freshStack();
+    // Times whose seconds times 1000 fall just below the stored milliseconds.
+    const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
+    const QList<qint64> millis{549423195055, 1001};
+    stack->performAndWait([&](TransactionContext& t) {
+        for (qint64 ms : millis)
+            t.create<QVDocumentMO>(
+                [&](QVDocumentMO& d) { ContentProperties::setImportDate(d, reference.addMSecs(ms)); });
+    });
+    const auto history =
+        CS::searchImportHistoryOptions(stack->mainContext(), QString(), std::numeric_limits<qint64>::max());
+    QList<qint64> read;
+    for (const auto& h : history)
+        read << reference.msecsTo(h.value("value").toDateTime());
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, (QList<qint64>{1001, 549423195055}));
 }
 
 TEST(DocStoreContextSearches, ImportHistoryAndIndexLists) {

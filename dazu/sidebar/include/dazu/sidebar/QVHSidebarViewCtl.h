@@ -17,6 +17,7 @@
 #include "QVReduxKit/ReduxViewController.h"
 #include "QVReduxKit/ViewModel.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QSet>
 #include <QTreeView>
@@ -142,6 +143,14 @@ std::optional<int> docTypeSuccessor(int remembered, const QList<int>& present);
 std::optional<QString> historySuccessor(const QString& remembered, const QStringList& present);
 } // namespace SelectionRepair
 
+// Whether a change of an option slice reaches its smart group: both sides present, their data
+// versions different and their lists unequal.
+bool smartGroupChangeAccepted(const std::optional<QVMetasModel>& arrOld,
+                              const std::optional<QVMetasModel>& arrNew);
+// The text an import time is searched by and an import entry is identified by: its seconds since
+// 1 January 2001 00:00:00 UTC as the store writes them.
+QString importTimeText(const QDateTime& importDate);
+
 class QVHSidebarViewCtl : public redux::QVReduxViewController {
     Q_OBJECT
 public:
@@ -218,7 +227,7 @@ public:
                                     const QVariantMap& selectedItemDefaults);
     void selectSidebarItem(const SidebarNodeList& sidebarTree, const QVariantMap& selectedItemDefaults);
     // The stored "SidebarSelectedItem" selected again, or else the first folder of This PC.
-    void selectDefaultSidebarItem();
+    virtual void selectDefaultSidebarItem();
 
     // ---- remembered expansion ----
     // This PC and its folders, as "ExpandedSmartViewItems" and the folders' own flags (less the
@@ -226,7 +235,7 @@ public:
     void expandSidebarItems(const SidebarNodeList& sidebarTree);
     void expandFolderItems(const SidebarNodeList& folderTree);
     // The smart rows of the list remembered as expanded (matched by kind and shown name).
-    void expandSmartViewItems(const SidebarNodeList& folderTree);
+    virtual void expandSmartViewItems(const SidebarNodeList& folderTree);
     // Expansions run with the toolkit's animation (tests turn it off).
     bool animatesExpansion = true;
 
@@ -269,6 +278,14 @@ public:
     // Asks the engine to store a folder's open flag (nothing without a store).
     virtual void dispatchExpandedState(const SidebarNode& record, bool isExpanded);
 
+    // ---- smart groups ----
+    // The rebuilds the tag, scan-history, document-type and import-history refreshes schedule on
+    // the GUI thread; each runs with the folder table's lock held.
+    void rebuildTagItems(const QVariantList& info);
+    void rebuildHistoryItems(const QVariantList& info);
+    void rebuildDocTypeItems(const QVariantList& info);
+    void rebuildImHistoryItems(const QVariantList& info, quint64 dataVersion, const QVariantList& oldInfo);
+
     // ---- child loads ----
     // Sends the child request of a folder through the shared store; false when it was not sent
     // (no store, or the dispatch failed). The load count is raised only for a request sent.
@@ -297,6 +314,11 @@ public:
     int _iReceiptshowType = 0;
     bool _isFirstReload = true;
     double _lastUpdateDate = 0;
+    // The smart groups each rebuild redraws.
+    SidebarNodeList _reloadLabels;
+    SidebarNodeList _reloadHistory;
+    SidebarNodeList _reloadDocType;
+    SidebarNodeList _reloadImHistory;
 
 protected:
     void viewDidLoad() override;
@@ -330,6 +352,16 @@ private:
     void writeDefault(const char* key, const QVariant& value);
     void flushDefaults();
     QVariantMap pendingDefaults_;
+    // Runs `rebuild` later on the GUI thread, unless the controller is gone by then.
+    void onMainQueue(std::function<void()> rebuild);
+    // After a smart group was redrawn: the remembered selection, moved first by the group's
+    // repair, selected again; without one the default row, then the repair.
+    void selectAgain(void (QVHSidebarViewCtl::*repair)());
+    // Puts a fixed group back at its place and, for each row to redraw, redraws it with its
+    // children, selects the pending target first when `selectChosen`, opens the group as remembered
+    // and selects again.
+    void redrawGroup(qsizetype position, const SidebarNode& group, const SidebarNodeList& reload,
+                     bool selectChosen, void (QVHSidebarViewCtl::*repair)());
 
     Environment env_;
     QVHFolderListOutlineView* view_ = nullptr;

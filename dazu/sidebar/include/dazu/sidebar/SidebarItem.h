@@ -87,7 +87,7 @@ inline constexpr char thisMonth[] = "SidebarItemID_ThisMonth";
 inline constexpr char threeMonthAgo[] = "SidebarItemID_ThreeMonthAgo";
 inline constexpr char thisYear[] = "SidebarItemID_ThisYear";
 inline constexpr char longAgo[] = "SidebarItemID_LongAgo";
-// An import entry's identifier is this prefix and its shown time.
+// An import entry's identifier is this prefix and the text its time is searched by.
 inline constexpr char importHistoryPrefix[] = "ImHistoryID_";
 } // namespace SidebarItemID
 

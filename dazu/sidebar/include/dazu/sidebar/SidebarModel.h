@@ -69,6 +69,8 @@ public:
     void reloadItem(const SidebarNode& element, bool reloadChildren);
     // The whole tree again as a reset (the caller restores expansion and selection).
     void reloadData();
+    // New top-level rows, shown by one reset.
+    void reloadData(const SidebarNodeList& items);
 
     // The element's record: a folder node's record, any other element itself; null for a folder
     // node whose folder is unknown.
