@@ -1,0 +1,609 @@
+// The entry controller of the profile windows, offscreen, against a recording store and host, with the
+// scan daemon and the menu-bar program played by scripted peers on a private bus.
+#include "TestApp.h"
+
+#include "qv/profiles/main/QVProfileMainController.h"
+#include "qv/profiles/main/QVTaskController.h"
+
+#include "QVDispatch/NotificationCenter.h"
+#include "qv/appkit/AppKit.h"
+#include "qv/launch/Launch.h"
+#include "qv/notify/DistributedNotifications.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/profiles/FixedNames.h"
+#include "qv/testing/BusPeer.h"
+#include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/TestEnv.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+#include <mutex>
+
+using namespace qv::profiles;
+using qv::testing::waitUntil;
+using Client = qv::dazu::QVCommunicationClient;
+using Peer = qv::testing::BusPeer;
+using W = QVProfileWndID;
+using Ctl = QVProfileMainController;
+
+namespace {
+
+// The profile windows' store as the controller sees it: what was dispatched, and a common slice the
+// test sets, which notifies the listener from another thread as the real store does.
+class RecordingStore : public QVProfileStoreAccess {
+public:
+    void appendProfileCommonReducer() override { reducers << "ProfileCommon"; }
+    void removeAllProfileReducers() override { reducers = QStringList{"ProfileDummy"}; }
+    qv::redux::UnsubscriberPtr subscribe(const qv::redux::ListenerPtr& l) override {
+        std::lock_guard lock(mutex);
+        listener = l;
+        return std::make_shared<qv::redux::Unsubscriber>([this] {
+            std::lock_guard inner(mutex);
+            listener.reset();
+        });
+    }
+    std::optional<QString> dispatch(const ProfileStoreAction& action) override {
+        std::lock_guard lock(mutex);
+        actions << action;
+        if (failing) return QStringLiteral("store refused the action");
+        return std::nullopt;
+    }
+    std::pair<W, W> getCurrentWindowID() const override { return {current, previous}; }
+    std::optional<QVComSetting> getCommonData() const override { return common; }
+    std::optional<QVComSetting> preferenceCommonSetting() const override { return preferenceCommon; }
+    qint64 getDeviceType() const override { return selected ? selected->DeviceType : 0; }
+    qint64 getDeviceIsAE() const override { return selected ? selected->AEDevice : 0; }
+    QString getSelectDeviceID() const override { return selected ? selected->DeviceSerialNo : QString(); }
+    std::optional<QVDevice> selectedDevice() const override { return selected; }
+    std::optional<QVProfile> scanProfileToSave() const override { return scanProfile; }
+
+    // Moves the common slice to `param` (the state's one window action) and notifies from a thread.
+    void setWindowAction(const WndActionParam& param) {
+        const QVariantMap oldState{{"ProfileCommon", slice}};
+        slice = QVariantMap{{"WindowStatus", QVariant::fromValue(param)}};
+        const QVariantMap newState{{"ProfileCommon", slice}};
+        std::thread([this, oldState, newState] {
+            std::lock_guard lock(mutex);
+            if (listener) listener->next(oldState, newState);
+        }).join();
+    }
+    QStringList types() {
+        std::lock_guard lock(mutex);
+        QStringList t;
+        for (const ProfileStoreAction& a : actions)
+            t << a.type;
+        return t;
+    }
+    QList<ProfileStoreAction> taken() {
+        std::lock_guard lock(mutex);
+        return actions;
+    }
+
+    std::mutex mutex;
+    qv::redux::ListenerPtr listener;
+    QList<ProfileStoreAction> actions;
+    QStringList reducers;
+    QVariantMap slice;
+    bool failing = false;
+    W current = W::none, previous = W::none;
+    std::optional<QVComSetting> common, preferenceCommon;
+    std::optional<QVDevice> selected;
+    std::optional<QVProfile> scanProfile;
+};
+
+class RecordingHost : public QVProfileHost {
+public:
+    bool isScanInvalid() const override { return scanInvalid; }
+    void showMainWindow() override {
+        calls << "showMainWindow";
+        if (main) main->show();
+    }
+    QWidget* homeMainWindow() const override { return main; }
+    QWidget* preferencesWindow() const override { return preferences; }
+    void activateIgnoringOtherApps() override { calls << "activate"; }
+    bool tutorialSwitch() const override { return tutorial; }
+    void setTutorialSwitch(bool on) override { tutorial = on; }
+    bool isScanningStatus() const override { return scanning; }
+    bool isWizardRunning() const override { return false; }
+    bool isWifiToolRunning() const override { return false; }
+
+    bool scanInvalid = false, tutorial = false, scanning = false;
+    QWidget* main = nullptr;
+    QWidget* preferences = nullptr;
+    QStringList calls;
+};
+
+// Local notifications the controller posts, by name.
+struct Posted {
+    Posted() {
+        token = qv::NotificationCenter::defaultCenter().addObserver(
+            {}, nullptr, [this](const qv::Notification& n) { names << n.name; });
+    }
+    ~Posted() { qv::NotificationCenter::defaultCenter().removeObserver(token); }
+    QStringList names;
+    qv::ObserverToken token;
+};
+
+QVariantMap deviceDict(const QString& serial, qint64 type) {
+    QVDevice d;
+    d.DeviceSerialNo = serial;
+    d.DeviceType = type;
+    d.DeviceName = "Scanner " + serial;
+    return d.toDict();
+}
+
+WndActionParam act(W open, W close, W active, QVProfileWndAction action, QVariant param = {}) {
+    WndActionParam p;
+    p.openID = open;
+    p.closeID = close;
+    p.activeID = active;
+    p.action = action;
+    p.param = std::move(param);
+    return p;
+}
+
+QString writeFile(const QVariant& value) {
+    static int counter = 0;
+    const QString path =
+        QString::fromStdString(qv::testing::testRoot()) + QStringLiteral("/notice-%1.plist").arg(++counter);
+    EXPECT_TRUE(qv::plist::writePlist(path, value, qv::plist::Format::Xml));
+    return path;
+}
+
+class EntryControllerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        qv::profiles::testing::app();
+        int code = -1;
+        client().connectXPC([&](const QVXPCError& e) { code = e.code; });
+        ASSERT_EQ(code, 0);
+    }
+    static Client& client() { return qv::dazu::qvCommunicateClient(); }
+
+    void TearDown() override {
+        controller.reset();
+        qv::appkit::AlertPresenter::setCurrent(nullptr);
+        qv::launch::Registry::shared().clear();
+    }
+    void make(QStringList daemonRules = {}) {
+        daemonRules_ = std::move(daemonRules);
+        controller = std::make_unique<Ctl>(&store, host, tasks, client());
+    }
+    // The daemon, scripted to send each notice to the home application when told "PLAYn".
+    void startDaemon(const QList<QVariantMap>& notices) {
+        QStringList args{"--name", QLatin1String(qv::xpc::QVXPC_PROCESS_DEVICE)};
+        for (qsizetype i = 0; i < notices.size(); ++i)
+            args << "--on"
+                 << QStringLiteral("PLAY%1 sendfile QVXPC_PROCESS_DAZU %2").arg(i).arg(writeFile(notices[i]));
+        for (const QString& r : daemonRules_)
+            args << "--on" << r;
+        daemon = std::make_unique<Peer>("QvhResident", args);
+        ASSERT_TRUE(daemon->ready());
+    }
+    // Has the daemon send notice `i`, then waits until the controller has handled it (the peer
+    // records the trigger; the notice follows on the same connection, and the controller's main-thread
+    // block runs before the marker's).
+    void play(int i) {
+        const int before = daemon->records().size();
+        client().sendMessageToManager({{"ACTION", QStringLiteral("PLAY%1").arg(i)}}, {});
+        ASSERT_TRUE(waitUntil([&] { return daemon->records().size() > before; }, 10000));
+        settle();
+    }
+    // Lets the main thread run what the bus queued for it (notices arrive within the bound).
+    void settle() {
+        bool marked = false;
+        QMetaObject::invokeMethod(
+            qApp, [&] { marked = true; }, Qt::QueuedConnection);
+        waitUntil([&] { return marked; }, 10000);
+        waitUntil([] { return false; }, 200);
+    }
+    QList<QVariantMap> sent(const QString& action) {
+        return daemon ? daemon->records(action) : QList<QVariantMap>{};
+    }
+
+    RecordingStore store;
+    RecordingHost host;
+    QVTaskController tasks{client()};
+    std::unique_ptr<Ctl> controller;
+    std::unique_ptr<Peer> daemon;
+    QStringList daemonRules_;
+};
+
+// ---- registry ----
+
+TEST_F(EntryControllerTest, RegistryGivesOneControllerPerWindowAndReplacesAReleasedCheckWindow) {
+    Ctl bare(nullptr, host, tasks, client());
+    EXPECT_FALSE(bare.hasSubscription());
+    for (W none : {W::EMailSetting, W::error, W::none})
+        EXPECT_EQ(bare.wndControlerByID(none), nullptr);
+    EXPECT_EQ(bare.wndControlerByID(W::Scan), bare.wndControlerByID(W::Scanning));
+    EXPECT_EQ(bare.wndControlerByID(W::Scan), bare.scanController());
+    EXPECT_EQ(bare.wndControlerByID(W::Detail), bare.wndControlerByID(W::DetailTitle));
+    EXPECT_EQ(bare.wndControlerByID(W::EditProfile), bare.editProfileWndController());
+    EXPECT_EQ(bare.wndControlerByID(W::OfficeDetailFileFormat), bare.newDetailFileFormatWndController());
+    bare.makeScanWindowFront(); // no window: nothing
+    EXPECT_EQ(bare.scanController()->window(), nullptr);
+
+    // The check window goes when it closes; the next look-up brings a new controller.
+    auto* check = bare.wndControlerByID(W::DeleteProfileWnd);
+    check->showWindow();
+    EXPECT_EQ(bare.wndControlerByID(W::DeleteProfileWnd), check);
+    QPointer<QVProfileWndControllerBase> old(check);
+    check->close();
+    waitUntil([&] { return check->window() == nullptr; }, 10000);
+    auto* fresh = bare.wndControlerByID(W::DeleteProfileWnd);
+    EXPECT_NE(fresh, nullptr);
+    EXPECT_TRUE(old.isNull());
+}
+
+TEST_F(EntryControllerTest, SliceSelectorAndComparison) {
+    const QVariantMap slice{{"WindowStatus", QVariant::fromValue(WndActionParam{})}};
+    const auto [o, n] =
+        Ctl::pickState(QVariantMap{{"ProfileCommon", slice}}, QVariantMap{{"ProfileCommon", 3}});
+    EXPECT_EQ(o.toMap(), slice);
+    EXPECT_FALSE(n.isValid());
+    const auto [e1, e2] = Ctl::pickState(QVariant(), QVariantMap{});
+    EXPECT_FALSE(e1.isValid());
+    EXPECT_FALSE(e2.isValid());
+
+    WndActionParam open = act(W::EditProfile, W::Scan, W::EditProfile, QVProfileWndAction::open);
+    WndActionParam other = open;
+    other.param = "x";
+    const QVariantMap a{{"WindowStatus", QVariant::fromValue(open)}, {"Devices", 1}};
+    EXPECT_TRUE(
+        Ctl::compareState(a, QVariantMap{{"WindowStatus", QVariant::fromValue(open)}, {"Devices", 2}}));
+    EXPECT_FALSE(Ctl::compareState(a, QVariantMap{{"WindowStatus", QVariant::fromValue(other)}}));
+    EXPECT_FALSE(Ctl::compareState({}, a));
+    EXPECT_FALSE(Ctl::compareState(a, QVariantMap{{"Devices", 1}}));
+    EXPECT_TRUE(Ctl::compareState({}, {}));
+}
+
+// ---- construction ----
+
+TEST_F(EntryControllerTest, ConstructionJoinsTheStoreAndDestructionLeavesIt) {
+    make();
+    EXPECT_TRUE(controller->hasSubscription());
+    EXPECT_EQ(store.reducers, QStringList{"ProfileCommon"});
+    EXPECT_FALSE(client().notificationID("ACTION_PROFILE_NOTIFICATION").isEmpty());
+    controller.reset();
+    EXPECT_EQ(store.reducers, QStringList{"ProfileDummy"});
+    std::lock_guard lock(store.mutex);
+    EXPECT_EQ(store.listener, nullptr);
+}
+
+// ---- notices ----
+
+TEST_F(EntryControllerTest, NoticesDispatchTheirStoreActionsAndLocalNotices) {
+    QWidget main;
+    host.main = &main;
+    make();
+    const QVariantList devices{deviceDict("H-1", QVDeviceTypeCode::Harrier)};
+    const QVariantMap select{{"DeviceSerialNo", "H-1"}, {"State", 2}};
+    struct Case {
+        const char* name;
+        QVariantMap notice;
+        QStringList actions;   // store action types
+        QStringList notices;   // local notifications
+        bool scanning = false; // the scan window's flag afterwards
+    };
+    const std::vector<Case> cases = {
+        {"progress notices do nothing", {{"ACTION", "ACTION_SCANNING_INFO"}}, {}, {}},
+        {"unknown action", {{"ACTION", "ACTION_NOT_A_NOTICE"}}, {}, {}},
+        {"action not text", {{"ACTION", 7}}, {}, {}},
+        {"scan with main window shown later",
+         {{"ACTION", "ACTION_DEVICE_SCAN"}, {"ShowMainWindow", 8}},
+         {},
+         {"ShouldSelectRecentScanNotification"},
+         true},
+        {"scan with main window visible",
+         {{"ACTION", "ACTION_DEVICE_SCAN"}, {"ShowMainWindow", 8}},
+         {},
+         {},
+         true},
+        {"scan finished", {{"ACTION", "ACTION_SCANNING_FINISHED"}}, {}, {}, false},
+        {"open scan window from nothing",
+         {{"ACTION", "ACTION_PROFILE_NOTICE_OPEN"}},
+         {ProfileActionType::Init},
+         {"openAITutorialWnd"}},
+        {"common settings only",
+         {{"ACTION", "ACTION_DEVICE_PROFILE_SYNC"}, {"Common", QVariantMap{{"UserID", "u1"}}}},
+         {ProfileActionType::SyncCommonSetting},
+         {"QVCommonSettingChange"}},
+        {"sync 1 with common and lists",
+         {{"ACTION", "ACTION_DEVICE_PROFILE_SYNC"},
+          {"SyncType", 1},
+          {"Common", QVariantMap{{"UserID", "u1"}}},
+          {"Devices", devices},
+          {"Profiles", QVariantList{}}},
+         {ProfileActionType::SyncSDKData, ProfileActionType::SyncData},
+         {}},
+        {"mistyped lists are dropped",
+         {{"ACTION", "ACTION_DEVICE_PROFILE_SYNC"}, {"Devices", "x"}, {"Profiles", QVariantList{}}},
+         {},
+         {}},
+        {"state change of a listed scanner",
+         {{"ACTION", "ACTION_SELDEVICE_STATECHANGE"}, {"SelectDevice", select}, {"Devices", devices}},
+         {ProfileActionType::DeviceStateChange},
+         {"QVDeviceStateChange"}},
+        {"device on without profiles",
+         {{"ACTION", "ACTION_DEVICE_ON"}, {"SelectDevice", select}, {"Devices", devices}},
+         {ProfileActionType::DeviceOn},
+         {"QVDeviceOn"}},
+        {"device on with a non-dictionary select device",
+         {{"ACTION", "ACTION_DEVICE_ON"}, {"SelectDevice", "H-1"}, {"Devices", devices}},
+         {},
+         {}},
+        {"editing info for convert",
+         {{"ACTION", "ACTION_DAZU_UPDATE_EDITING_DEVICE_INFO"},
+          {"Devices", devices},
+          {"Profiles", QVariantList{}},
+          {"Common", QVariantMap{}}},
+         {ProfileActionType::SyncForConvert},
+         {}},
+        {"hold state with no edit window",
+         {{"ACTION", "ACTION_SELDEVICE_CURRENTHOLDSTATE"}, {"CurrentHoldState", 1}},
+         {},
+         {}},
+    };
+    QList<QVariantMap> notices;
+    for (const Case& c : cases)
+        notices << c.notice;
+    startDaemon(notices);
+    for (int i = 0; i < int(cases.size()); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        Posted posted;
+        const int before = store.taken().size();
+        play(i);
+        const QStringList types = store.types().mid(before);
+        QStringList expected;
+        for (const QString& t : cases[i].actions)
+            expected << t;
+        EXPECT_EQ(types, expected);
+        EXPECT_EQ(posted.names, cases[i].notices);
+        EXPECT_EQ(controller->scanController()->isScanning, cases[i].scanning);
+        EXPECT_FALSE(host.tutorial);
+    }
+    // The device state change of a Harrier carries its list and record.
+    const ProfileStoreAction change = store.taken().at(4);
+    EXPECT_EQ(change.type, ProfileActionType::DeviceStateChange);
+    EXPECT_EQ(change.payload.value("State").toLongLong(), 2);
+    EXPECT_TRUE(change.payload.contains("Device"));
+    // The device-on action without profiles carries none, and the current window.
+    const ProfileStoreAction on = store.taken().at(5);
+    EXPECT_FALSE(on.payload.contains("Profiles"));
+    EXPECT_EQ(on.payload.value("WindowID").toLongLong(), qint64(W::none));
+}
+
+TEST_F(EntryControllerTest, DeviceOnWithAutoStartAndNoWindowOpensTheScanWindow) {
+    make();
+    Posted posted;
+    auto menuBar =
+        std::make_unique<Peer>("QVMenuBar", QStringList{"--name", "QVXPC_PROCESS_MENUBAR", "--observe",
+                                                        "ACTION_PROFILE_OPEN_WINDOW"});
+    ASSERT_TRUE(menuBar->ready());
+    startDaemon({{{"ACTION", "ACTION_DEVICE_ON"},
+                  {"AutoStart", 1},
+                  {"SelectDevice", QVariantMap{{"DeviceSerialNo", "F-1"}}},
+                  {"Devices", QVariantList{deviceDict("F-1", QVDeviceTypeCode::Falcon)}},
+                  {"Profiles", QVariantList{}}}});
+    play(0);
+    EXPECT_EQ(store.types(), QStringList{ProfileActionType::Init});
+    EXPECT_EQ(store.taken().at(0).payload.value("WindowID").toLongLong(), qint64(W::Scan));
+    EXPECT_TRUE(posted.names.contains("openAITutorialWnd"));
+    EXPECT_TRUE(controller->scanController()->shouldScrollProfiles);
+    EXPECT_TRUE(host.calls.contains("activate"));
+    EXPECT_TRUE(waitUntil([&] { return !menuBar->records().isEmpty(); }, 10000));
+    EXPECT_EQ(menuBar->records().at(0).toMap().value("NOTIFICATION"), "ACTION_PROFILE_OPEN_WINDOW");
+}
+
+TEST_F(EntryControllerTest, AddProfileSuccessWhileScanningChangesNothingAndWithPreferencesUpdates) {
+    QWidget preferences;
+    host.preferences = &preferences;
+    make();
+    const QVariantMap notice{
+        {"ACTION", "ACTION_ADD_PROFILE_SUCCESS"},
+        {"SelectDevice", QVariantMap{{"DeviceSerialNo", "R-1"}, {"ProfileID", "P9"}, {"DeviceType", 32}}},
+        {"Devices", QVariantList{deviceDict("R-1", 32)}},
+        {"Profiles", QVariantList{}}};
+    startDaemon({notice, notice});
+    host.scanning = true;
+    play(0);
+    EXPECT_TRUE(store.types().isEmpty());
+    host.scanning = false;
+    preferences.show();
+    play(1);
+    EXPECT_EQ(store.types(), QStringList{ProfileActionType::UpdateNewProfile});
+}
+
+TEST_F(EntryControllerTest, RequestsBackToTheDaemon) {
+    make();
+    store.current = W::EditProfile;
+    QVDevice selected;
+    selected.DeviceSerialNo = "E-7";
+    store.selected = selected;
+    QVProfile p;
+    p.ProfileID = "P-1";
+    controller->editProfileWndController()->arrMain = {p};
+    startDaemon({{{"ACTION", "ACTION_DAZU_GET_EDITING_DEVICE_INFO"}, {"SESSIONID", "S-1"}},
+                 {{"ACTION", "ACTION_DEVICE_SCAN_SAVE_PROFILE"}},
+                 {{"ACTION", "ACTION_PROFILE_GET_WINDOW_STATE"}}});
+    for (int i = 0; i < 3; ++i)
+        play(i);
+    ASSERT_TRUE(waitUntil([&] { return !sent("ACTION_PROFILE_WINDOW_STATE").isEmpty(); }, 10000));
+    const auto info = sent("ACTION_DAZU_GET_EDITING_DEVICE_INFO_RE");
+    ASSERT_EQ(info.size(), 1);
+    EXPECT_EQ(info[0].value("DeviceSerialNo"), "E-7");
+    EXPECT_EQ(info[0].value("SESSIONID"), "S-1");
+    EXPECT_EQ(info[0].value("Profiles").toList().size(), 1);
+    EXPECT_EQ(sent("ACTION_DEVICE_SCAN_SAVE_PROFILE_RE").size(), 1);
+    const auto state = sent("ACTION_PROFILE_WINDOW_STATE");
+    ASSERT_EQ(state.size(), 1);
+    EXPECT_EQ(state[0].value("WindowState").toLongLong(), -1);
+}
+
+TEST_F(EntryControllerTest, UsbConnectStartsTheWizardWithItsArguments) {
+    const QString dir = QString::fromStdString(qv::testing::makeTempDir("wizard"));
+    const QString out = dir + "/argv";
+    const QString script = dir + "/QVDazuWizard";
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.tmp'\nmv '%1.tmp' '%1'\n").arg(out).toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qv::launch::Registry::shared().setProgram({"jp.co.quelt.Quvindra.QVDazuWizard", script, {}, {}});
+    QWidget edit;
+    make();
+    startDaemon({{{"ACTION", "ACTION_DEVICE_USB_CONNECT"}, {"ConnectState", 1}, {"DeviceType", 19}},
+                 {{"ACTION", "ACTION_DEVICE_USB_CONNECT"},
+                  {"ConnectState", 0},
+                  {"DeviceType", 19},
+                  {"LCDStatus", 2}}});
+    host.tutorial = true;
+    play(0);
+    EXPECT_TRUE(host.tutorial); // not connected: nothing
+    controller->editProfileWndController()->showWindow();
+    play(1);
+    EXPECT_TRUE(host.tutorial); // the edit window is open: nothing
+    EXPECT_FALSE(QFile::exists(out));
+    controller->editProfileWndController()->close();
+    play(1);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(out); }, 10000));
+    QFile argv(out);
+    ASSERT_TRUE(argv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(argv.readAll()), "-DeviceType\n19\nLCDStatus2\n");
+    EXPECT_FALSE(host.tutorial);
+}
+
+// ---- window state ----
+
+TEST_F(EntryControllerTest, WindowStateIsSentOnlyWhenItChangesAndTheMenuBarReadsItsSuite) {
+    make();
+    startDaemon({});
+    const auto states = [&] {
+        QList<qint64> codes;
+        for (const QVariantMap& m : sent("ACTION_PROFILE_WINDOW_STATE"))
+            codes << m.value("WindowState").toLongLong();
+        return codes;
+    };
+    // The scan window opens: code 0 first, then the window shows.
+    store.current = W::Scan;
+    store.setWindowAction(act(W::Scan, W::none, W::Scan, QVProfileWndAction::open));
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return states().size() == 1; }, 10000));
+    EXPECT_TRUE(controller->scanController()->window()->isVisible());
+    EXPECT_EQ(controller->getOpenedWindow(), Ctl::ScanWindowOpened);
+    // The edit window from the scan window: still 0 (nothing sent); then as current window: 5.
+    store.current = W::EditProfile;
+    store.previous = W::Scan;
+    store.setWindowAction(act(W::EditProfile, W::none, W::EditProfile, QVProfileWndAction::open));
+    settle();
+    EXPECT_EQ(controller->getOpenedWindow(), Ctl::ScanWindowOpened | Ctl::EditProfileWndOpend);
+    EXPECT_TRUE(controller->editProfileWndController()->isListening());
+    EXPECT_FALSE(controller->scanController()->isListening());
+    ASSERT_TRUE(waitUntil([&] { return states().size() == 2; }, 10000));
+    EXPECT_EQ(states(), (QList<qint64>{0, 5}));
+    // The same action again changes nothing.
+    store.setWindowAction(act(W::EditProfile, W::none, W::EditProfile, QVProfileWndAction::open));
+    settle();
+    // An error on the edit window: the alert shows; the edit window keeps 5.
+    auto recorder = std::make_unique<qv::appkit::RecordingAlertPresenter>();
+    auto* alerts = recorder.get();
+    qv::appkit::AlertPresenter::setCurrent(std::move(recorder));
+    WndActionParam error = act(W::none, W::none, W::EditProfile, QVProfileWndAction::none);
+    error.error = WndActionError{WndActionError::Kind::other, 0};
+    store.setWindowAction(error);
+    settle();
+    ASSERT_EQ(alerts->alerts().size(), 1);
+    EXPECT_EQ(alerts->alerts()[0].message, "no error description");
+    EXPECT_EQ(states(), (QList<qint64>{0, 5}));
+
+    // The menu-bar program asks; a second process reads the answer through the defaults.
+    const QString file = writeFile(QVariantMap{{"ACTION", "ACTION_PROFILE_WINDOW_STATE"}});
+    Peer menuBar("QVMenuBar", {"--name", "QVXPC_PROCESS_MENUBAR", "--send-file", "QVXPC_PROCESS_DAZU:" + file,
+                               "--exit-after-send"});
+    ASSERT_TRUE(menuBar.ready());
+    menuBar.finish();
+    QVariantMap answer;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QProcess reader;
+            reader.start(QStringLiteral(QV_TEST_DEFAULTS_READER),
+                         {menuBarSuiteName(), QStringLiteral("ACTION_PROFILE_WINDOW_STATE_RE")});
+            if (!reader.waitForFinished(10000)) return false;
+            answer = qv::plist::fromPlistData(reader.readAllStandardOutput()).toMap();
+            return !answer.isEmpty();
+        },
+        10000));
+    EXPECT_EQ(answer.value("ACTION_PROFILE_WINDOW_STATE").toLongLong(), 2);
+    EXPECT_EQ(answer.value("ACTION_PROFILE_WINDOW_STATE_FOR_PRE").toLongLong(), 2);
+
+    // The tutorial ends: the edit window, then the scan window close.
+    WndActionParam closeAll = act(W::none, W::none, W::none, QVProfileWndAction::none, TUTORIAL_CLOSE_ALL);
+    store.setWindowAction(closeAll);
+    ASSERT_TRUE(waitUntil([&] { return controller->getOpenedWindow() == 0; }, 10000));
+    EXPECT_TRUE(controller->editProfileWndController()->calls.contains("close"));
+    EXPECT_TRUE(controller->scanController()->calls.contains("close"));
+}
+
+// The scan and edit windows open, a Harrier selected before: a device-on asks the daemon for its state.
+class ZQQueryTest : public EntryControllerTest {
+protected:
+    void open(QStringList rules) {
+        make(std::move(rules));
+        QVDevice previous;
+        previous.DeviceSerialNo = "H-1";
+        previous.DeviceType = QVDeviceTypeCode::Harrier;
+        store.selected = previous;
+        controller->scanController()->showWindow();
+        edit = controller->editProfileWndController();
+        edit->showWindow();
+        edit->zq.coverViewForZQHidden = false;
+    }
+    const QVariantMap on{{"ACTION", "ACTION_DEVICE_ON"},
+                         {"SelectDevice", QVariantMap{{"DeviceSerialNo", "H-1"}}},
+                         {"Devices", QVariantList{deviceDict("H-1", QVDeviceTypeCode::Harrier)}}};
+    QVEditProfileWndController* edit = nullptr;
+};
+
+TEST_F(ZQQueryTest, AtMostOneQueryIsOutstanding) {
+    open({}); // the daemon keeps the question
+    startDaemon({on, on, {{"ACTION", "ACTION_SCANNING_INFO"}}});
+    play(0);
+    ASSERT_TRUE(waitUntil([&] { return sent("ACTION_DAZU_GET_DEVICESTATE_FORZQ").size() == 1; }, 10000));
+    EXPECT_FALSE(controller->isFinishForZQ());
+    EXPECT_FALSE(edit->zq.isNeedShowDRMsgForZQ);
+    play(1);
+    play(2); // a second query would have reached the daemon before this
+    EXPECT_EQ(sent("ACTION_DAZU_GET_DEVICESTATE_FORZQ").size(), 1);
+    EXPECT_EQ(sent("ACTION_DAZU_GET_DEVICESTATE_FORZQ").at(0).value("DeviceSerialNo"), "H-1");
+}
+
+TEST_F(ZQQueryTest, TheReplyUpdatesTheEditWindow) {
+    open({"ACTION_DAZU_GET_DEVICESTATE_FORZQ set State 2", "ACTION_DAZU_GET_DEVICESTATE_FORZQ set WifiMode 1",
+          "ACTION_DAZU_GET_DEVICESTATE_FORZQ reply"});
+    startDaemon({on});
+    play(0);
+    ASSERT_TRUE(waitUntil(
+        [&] { return controller->isFinishForZQ() && edit->calls.contains("updateProfileStateForZQ 2"); },
+        10000));
+    EXPECT_TRUE(edit->zq.isNeedShowDRMsgForZQ);
+    EXPECT_TRUE(edit->calls.contains("enableFirmLink"));
+}
+
+TEST_F(EntryControllerTest, DaemonTerminationBecomesAStateChange) {
+    make();
+    Posted posted;
+    std::unique_ptr<Peer> poster;
+    ASSERT_TRUE(qv::notify::postNotification(
+        "ACTION_RESIDENT_TEMINATE",
+        {{"SelectDevice", QVariantMap{{"DeviceSerialNo", "F-1"}, {"State", 4}}}}));
+    ASSERT_TRUE(waitUntil([&] { return !store.types().isEmpty(); }, 10000));
+    EXPECT_EQ(store.types(), QStringList{ProfileActionType::DeviceStateChange});
+    EXPECT_EQ(store.taken().at(0).payload.value("State").toLongLong(), 4);
+    EXPECT_TRUE(posted.names.contains("QVDeviceStateChange"));
+}
+
+} // namespace
