@@ -35,6 +35,7 @@ void QVProfileWndControllerBase::close() {
 }
 
 void QVProfileWndControllerBase::prepareShowWindow(const QVariant& param) {
+    loadWindow();
     note(param.isValid() ? QStringLiteral("prepareShowWindow ") + param.toString()
                          : QStringLiteral("prepareShowWindow"));
 }

@@ -163,6 +163,7 @@ protected:
     static Client& client() { return qv::dazu::qvCommunicateClient(); }
 
     void TearDown() override {
+        if (daemon) client().unRegisterNotice(client().notificationID("ACTION_SCANNING_INFO"));
         controller.reset();
         qv::appkit::AlertPresenter::setCurrent(nullptr);
         qv::launch::Registry::shared().clear();
@@ -171,33 +172,47 @@ protected:
         daemonRules_ = std::move(daemonRules);
         controller = std::make_unique<Ctl>(&store, host, tasks, client());
     }
-    // The daemon, scripted to send each notice to the home application when told "PLAYn".
+    // The daemon, scripted to send notice i to the home application when told "PLAYi", followed by a
+    // marker the bus client hands to its own handler after the controller's.
     void startDaemon(const QList<QVariantMap>& notices) {
         QStringList args{"--name", QLatin1String(qv::xpc::QVXPC_PROCESS_DEVICE)};
-        for (qsizetype i = 0; i < notices.size(); ++i)
+        for (qsizetype i = 0; i < notices.size(); ++i) {
+            const QVariantList both{notices[i],
+                                    QVariantMap{{"ACTION", "ACTION_SCANNING_INFO"}, {"MARK", int(i)}}};
             args << "--on"
-                 << QStringLiteral("PLAY%1 sendfile QVXPC_PROCESS_DAZU %2").arg(i).arg(writeFile(notices[i]));
+                 << QStringLiteral("PLAY%1 sendfile QVXPC_PROCESS_DAZU %2").arg(i).arg(writeFile(both));
+        }
         for (const QString& r : daemonRules_)
             args << "--on" << r;
         daemon = std::make_unique<Peer>("QvhResident", args);
         ASSERT_TRUE(daemon->ready());
+        client().registerNotice("ACTION_SCANNING_INFO", [marks = marks](const QVariantMap& m) {
+            if (!m.contains("MARK")) return;
+            const int mark = m.value("MARK").toInt();
+            QMetaObject::invokeMethod(
+                qApp, [marks, mark] { *marks << mark; }, Qt::QueuedConnection);
+        });
     }
-    // Has the daemon send notice `i`, then waits until the controller has handled it (the peer
-    // records the trigger; the notice follows on the same connection, and the controller's main-thread
-    // block runs before the marker's).
+    // Has the daemon send notice `i` and waits until the controller has handled it: its marker is
+    // handled on the main thread after the notice.
     void play(int i) {
-        const int before = daemon->records().size();
+        marks->clear();
         client().sendMessageToManager({{"ACTION", QStringLiteral("PLAY%1").arg(i)}}, {});
-        ASSERT_TRUE(waitUntil([&] { return daemon->records().size() > before; }, 10000));
-        settle();
+        ASSERT_TRUE(waitUntil([&] { return marks->contains(i); }, 10000));
     }
-    // Lets the main thread run what the bus queued for it (notices arrive within the bound).
+    // Runs what the store's listener queued for the main thread.
     void settle() {
         bool marked = false;
         QMetaObject::invokeMethod(
             qApp, [&] { marked = true; }, Qt::QueuedConnection);
-        waitUntil([&] { return marked; }, 10000);
-        waitUntil([] { return false; }, 200);
+        ASSERT_TRUE(waitUntil([&] { return marked; }, 10000));
+    }
+    // Waits until the daemon has everything sent to it so far.
+    void barrier() {
+        static int n = 0;
+        const QString ping = QStringLiteral("PING%1").arg(++n);
+        client().sendMessageToManager({{"ACTION", ping}}, {});
+        ASSERT_TRUE(waitUntil([&] { return !daemon->records(ping).isEmpty(); }, 10000));
     }
     QList<QVariantMap> sent(const QString& action) {
         return daemon ? daemon->records(action) : QList<QVariantMap>{};
@@ -209,6 +224,7 @@ protected:
     std::unique_ptr<Ctl> controller;
     std::unique_ptr<Peer> daemon;
     QStringList daemonRules_;
+    std::shared_ptr<QList<int>> marks = std::make_shared<QList<int>>();
 };
 
 // ---- registry ----
@@ -346,6 +362,26 @@ TEST_F(EntryControllerTest, NoticesDispatchTheirStoreActionsAndLocalNotices) {
          {{"ACTION", "ACTION_SELDEVICE_CURRENTHOLDSTATE"}, {"CurrentHoldState", 1}},
          {},
          {}},
+        {"edit from no window", {{"ACTION", "ACTION_PROFILE_OPEN_EDIT"}}, {ProfileActionType::Init}, {}},
+        {"menu bar opens the add window from no window",
+         {{"ACTION", "ACTION_MENUBAR_OPENEDITORADDWINDOW"}, {"WndID", 5}},
+         {ProfileActionType::Init},
+         {}},
+        {"menu bar window id as text",
+         {{"ACTION", "ACTION_MENUBAR_OPENEDITORADDWINDOW"}, {"WndID", "5"}},
+         {},
+         {}},
+        {"menu bar opens the preferences",
+         {{"ACTION", "ACTION_MENUBAR_OPENPREWINDOW"}},
+         {ProfileActionType::PreferencesInit},
+         {}},
+        {"daemon opens the preferences",
+         {{"ACTION", "ACTION_RESIDENT_OPENPREWINDOW"}},
+         {ProfileActionType::PreferencesInit},
+         {}},
+        {"cloud connect status only logs", {{"ACTION", "ACTION_DEVICE_CONNECT_STATUS_FOR_QCLOUD"}}, {}, {}},
+        {"sheets count only", {{"ACTION", "ACTION_SCANNING_SHEETS"}, {"Sheets", 3}}, {}, {}},
+        {"home main window from the menu bar", {{"ACTION", "ACTION_MENUBAR_OPENHOMEMAINWINDOW"}}, {}, {}},
     };
     QList<QVariantMap> notices;
     for (const Case& c : cases)
@@ -374,6 +410,15 @@ TEST_F(EntryControllerTest, NoticesDispatchTheirStoreActionsAndLocalNotices) {
     const ProfileStoreAction on = store.taken().at(5);
     EXPECT_FALSE(on.payload.contains("Profiles"));
     EXPECT_EQ(on.payload.value("WindowID").toLongLong(), qint64(W::none));
+    ASSERT_EQ(store.types().size(), 11) << store.types().join(u' ').toStdString();
+    EXPECT_EQ(store.taken().at(7).payload.value("WindowID").toLongLong(), qint64(W::EditProfile));
+    EXPECT_EQ(store.taken().at(8).payload.value("WindowNumber").toLongLong(), 5);
+    const ProfileStoreAction pre = store.taken().at(9);
+    EXPECT_EQ(pre.reducer, "PreferenceCommon");
+    EXPECT_EQ(pre.payload.value("SelectItem").toLongLong(), 1);
+    EXPECT_TRUE(pre.payload.value("FromMenu").toBool());
+    EXPECT_EQ(store.taken().at(10).payload.value("SelectItem").toLongLong(), 0);
+    EXPECT_EQ(host.calls.count("showMainWindow"), 3); // two scans and the menu bar
 }
 
 TEST_F(EntryControllerTest, DeviceOnWithAutoStartAndNoWindowOpensTheScanWindow) {
@@ -396,6 +441,47 @@ TEST_F(EntryControllerTest, DeviceOnWithAutoStartAndNoWindowOpensTheScanWindow) 
     EXPECT_TRUE(host.calls.contains("activate"));
     EXPECT_TRUE(waitUntil([&] { return !menuBar->records().isEmpty(); }, 10000));
     EXPECT_EQ(menuBar->records().at(0).toMap().value("NOTIFICATION"), "ACTION_PROFILE_OPEN_WINDOW");
+}
+
+TEST_F(EntryControllerTest, TheWizardBringsTheScanWindowBackFromItsCover) {
+    make();
+    store.current = W::Scan;
+    auto* scan = controller->scanController();
+    scan->coverViewState = qint64(CoverViewState::wizardCover) | qint64(CoverViewState::busyCover);
+    scan->scanMode = ScanMode::CloudMode;
+    const QString file = writeFile(QVariantMap{{"ACTION", "ACTION_DAZU_OPEN_SCAN_WINDOW"}});
+    Peer wizard("QVDazuWizard", {"--name", "QVXPC_PROCESS_DAZU_WIZARD", "--send-file",
+                                 "QVXPC_PROCESS_DAZU:" + file, "--exit-after-send"});
+    ASSERT_TRUE(wizard.ready());
+    ASSERT_TRUE(waitUntil([&] { return scan->calls.contains("setViewEnable 1"); }, 10000));
+    EXPECT_EQ(scan->coverViewState, qint64(CoverViewState::busyCover));
+    EXPECT_EQ(scan->calls, (QStringList{"loadScanModeFromPlist", "updateProfileUI 0", "setViewEnable 1"}));
+    EXPECT_TRUE(host.calls.contains("activate"));
+    EXPECT_TRUE(store.types().isEmpty());
+}
+
+TEST_F(EntryControllerTest, AModalWindowActionRunsTheWindowModalAndClosingEndsIt) {
+    make();
+    store.current = W::Detail;
+    store.previous = W::Scan;
+    WndActionParam open = act(W::Detail, W::none, W::Detail, QVProfileWndAction::open, "page");
+    open.modal = true;
+    store.setWindowAction(open);
+    auto* detail = controller->detailProfileWndController();
+    ASSERT_TRUE(waitUntil([&] { return detail->window() && detail->window()->isVisible(); }, 10000));
+    EXPECT_TRUE(detail->isModalPanel());
+    EXPECT_EQ(detail->calls.first(), "prepareShowWindow page");
+    EXPECT_FALSE(detail->calls.contains("showWindow"));
+    EXPECT_TRUE(detail->isListening());
+    // Closed back to the scan window: the modal run ends.
+    store.current = W::Scan;
+    store.previous = W::Detail;
+    store.setWindowAction(act(W::Scan, W::Detail, W::Scan, QVProfileWndAction::close));
+    ASSERT_TRUE(waitUntil([&] { return detail->calls.contains("endModal"); }, 10000));
+    EXPECT_FALSE(detail->isModalPanel());
+    EXPECT_FALSE(detail->window()->isVisible());
+    EXPECT_TRUE(controller->scanController()->window()->isVisible());
+    EXPECT_FALSE(detail->isListening());
 }
 
 TEST_F(EntryControllerTest, AddProfileSuccessWhileScanningChangesNothingAndWithPreferencesUpdates) {
@@ -495,7 +581,7 @@ TEST_F(EntryControllerTest, WindowStateIsSentOnlyWhenItChangesAndTheMenuBarReads
     ASSERT_TRUE(waitUntil([&] { return states().size() == 1; }, 10000));
     EXPECT_TRUE(controller->scanController()->window()->isVisible());
     EXPECT_EQ(controller->getOpenedWindow(), Ctl::ScanWindowOpened);
-    // The edit window from the scan window: still 0 (nothing sent); then as current window: 5.
+    // The edit window opens over the scan window and becomes the current one: 5.
     store.current = W::EditProfile;
     store.previous = W::Scan;
     store.setWindowAction(act(W::EditProfile, W::none, W::EditProfile, QVProfileWndAction::open));
@@ -508,6 +594,8 @@ TEST_F(EntryControllerTest, WindowStateIsSentOnlyWhenItChangesAndTheMenuBarReads
     // The same action again changes nothing.
     store.setWindowAction(act(W::EditProfile, W::none, W::EditProfile, QVProfileWndAction::open));
     settle();
+    barrier();
+    EXPECT_EQ(states(), (QList<qint64>{0, 5}));
     // An error on the edit window: the alert shows; the edit window keeps 5.
     auto recorder = std::make_unique<qv::appkit::RecordingAlertPresenter>();
     auto* alerts = recorder.get();
@@ -518,6 +606,7 @@ TEST_F(EntryControllerTest, WindowStateIsSentOnlyWhenItChangesAndTheMenuBarReads
     settle();
     ASSERT_EQ(alerts->alerts().size(), 1);
     EXPECT_EQ(alerts->alerts()[0].message, "no error description");
+    barrier();
     EXPECT_EQ(states(), (QList<qint64>{0, 5}));
 
     // The menu-bar program asks; a second process reads the answer through the defaults.

@@ -32,6 +32,7 @@ public:
 
     virtual void showWindow();
     virtual void close();
+    // Makes the window ready with what the opener hands over.
     virtual void prepareShowWindow(const QVariant& param);
     virtual void addReduxListener();
     virtual void removeReduxListener();
