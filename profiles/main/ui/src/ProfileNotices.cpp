@@ -7,6 +7,7 @@
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/notify/DistributedNotifications.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/profiles/FixedNames.h"
 #include "qv/profiles/Lookups.h"
 #include "qv/profiles/main/QVTaskController.h"
@@ -25,27 +26,14 @@ using W = QVProfileWndID;
 
 // An integer value; other kinds (text, booleans, reals) count as missing.
 std::optional<qint64> intOf(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return v.toLongLong();
-    default:
-        return std::nullopt;
-    }
+    if (!qv::plist::variantIsInteger(v)) return std::nullopt;
+    return v.toLongLong();
 }
 
-// Any number, booleans included.
+// Any number, booleans included, as its integer value.
 std::optional<qint64> numberOf(const QVariant& v) {
-    if (auto i = intOf(v)) return i;
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float || v.typeId() == QMetaType::Bool)
-        return v.toLongLong();
-    return std::nullopt;
+    if (!qv::plist::variantIsNumber(v)) return std::nullopt;
+    return v.toLongLong();
 }
 
 std::optional<QVariantMap> mapOf(const QVariant& v) {
@@ -95,6 +83,38 @@ QVariantList dictsOf(const QList<QVProfile>& profiles) {
     for (const QVProfile& p : profiles)
         list << p.toDict();
     return list;
+}
+
+// The lists of a scanner-arrival notice, or nothing (after its error line) when the scanner list or
+// the selected scanner is missing or, by `selectOk`, incomplete. A missing profile list is a warning.
+struct Arrival {
+    QList<QVDevice> devices;
+    QVariantMap selectMap;
+    QVSelectDevice select;
+    std::optional<QList<QVProfile>> profiles;
+};
+
+std::optional<Arrival> arrivalOf(const QVariantMap& m,
+                                 const std::function<bool(const QVariantMap&)>& selectOk) {
+    const auto devices = mapsOf(m.value("Devices"));
+    if (!devices) {
+        QVLOG_ERROR("device on reply device type is not a array of dictionary! [%s]",
+                    shown(m, "Devices").constData());
+        return std::nullopt;
+    }
+    const auto selectMap = mapOf(m.value("SelectDevice"));
+    if (!selectMap || !selectOk(*selectMap)) {
+        QVLOG_ERROR("select device on reply device type is not a dictionary! [%s]",
+                    shown(m, "SelectDevice").constData());
+        return std::nullopt;
+    }
+    Arrival a{devicesOf(*devices), *selectMap, QVSelectDevice::from(*selectMap), std::nullopt};
+    if (const auto p = mapsOf(m.value("Profiles")))
+        a.profiles = profilesOf(*p);
+    else
+        QVLOG_WARN("profiles on reply device type is not a array of dictionary! [%s]",
+                   shown(m, "Profiles").constData());
+    return a;
 }
 
 void post(const char* name, const QVariantMap& userInfo = {}) {
@@ -457,29 +477,13 @@ void QVProfileMainController::deviceOnAction(const QList<QVDevice>& devices, con
 
 void QVProfileMainController::deviceOn(const QVariantMap& m) {
     using namespace QVDeviceTypeCode;
-    const auto devices = mapsOf(m.value("Devices"));
-    if (!devices) {
-        QVLOG_ERROR("device on reply device type is not a array of dictionary! [%s]",
-                    shown(m, "Devices").constData());
-        return;
-    }
-    const auto selectMap = mapOf(m.value("SelectDevice"));
-    if (!selectMap) {
-        QVLOG_ERROR("select device on reply device type is not a dictionary! [%s]",
-                    shown(m, "SelectDevice").constData());
-        return;
-    }
-    std::optional<QList<QVProfile>> profiles;
-    if (const auto p = mapsOf(m.value("Profiles")))
-        profiles = profilesOf(*p);
-    else
-        QVLOG_WARN("profiles on reply device type is not a array of dictionary! [%s]",
-                   shown(m, "Profiles").constData());
-
+    const auto arrival = arrivalOf(m, [](const QVariantMap&) { return true; });
+    if (!arrival) return;
+    const QList<QVDevice>& list = arrival->devices;
+    const QVSelectDevice& select = arrival->select;
+    const std::optional<QList<QVProfile>>& profiles = arrival->profiles;
     post("QVDeviceOn", m);
     const qint64 autoStart = intOf(m.value("AutoStart")).value_or(0);
-    const QList<QVDevice> list = devicesOf(*devices);
-    const QVSelectDevice select = QVSelectDevice::from(*selectMap);
     const qint64 mask = getOpenedWindow();
 
     if (host_.tutorialSwitch()) {
@@ -667,28 +671,15 @@ void QVProfileMainController::addProfileSuccess(const QVariantMap& m) {
     using namespace QVDeviceTypeCode;
     host_.cancelCloudMerge();
     if (host_.isScanningStatus()) return;
-    const auto devices = mapsOf(m.value("Devices"));
-    if (!devices) {
-        QVLOG_ERROR("device on reply device type is not a array of dictionary! [%s]",
-                    shown(m, "Devices").constData());
-        return;
-    }
-    const auto selectMap = mapOf(m.value("SelectDevice"));
-    const auto profileID = selectMap ? selectMap->value("ProfileID") : QVariant();
-    const auto deviceType = selectMap ? intOf(selectMap->value("DeviceType")) : std::nullopt;
-    if (!selectMap || profileID.typeId() != QMetaType::QString || !deviceType) {
-        QVLOG_ERROR("select device on reply device type is not a dictionary! [%s]",
-                    shown(m, "SelectDevice").constData());
-        return;
-    }
-    std::optional<QList<QVProfile>> profiles;
-    if (const auto p = mapsOf(m.value("Profiles")))
-        profiles = profilesOf(*p);
-    else
-        QVLOG_WARN("profiles on reply device type is not a array of dictionary! [%s]",
-                   shown(m, "Profiles").constData());
-    const QList<QVDevice> list = devicesOf(*devices);
-    const QVSelectDevice select = QVSelectDevice::from(*selectMap);
+    const auto arrival = arrivalOf(m, [](const QVariantMap& select) {
+        return select.value("ProfileID").typeId() == QMetaType::QString && intOf(select.value("DeviceType"));
+    });
+    if (!arrival) return;
+    const QList<QVDevice>& list = arrival->devices;
+    const QVSelectDevice& select = arrival->select;
+    const std::optional<QList<QVProfile>>& profiles = arrival->profiles;
+    const QString profileID = arrival->selectMap.value("ProfileID").toString();
+    const auto deviceType = intOf(arrival->selectMap.value("DeviceType"));
     const qint64 mask = getOpenedWindow();
     const W current = currentWindow();
     const auto update = [&] { updateNewProfiles(profiles, select, list, current); };
@@ -712,7 +703,7 @@ void QVProfileMainController::addProfileSuccess(const QVariantMap& m) {
         if (keepOnMode) return update();
         if (host_.tutorialSwitch()) host_.setTutorialSwitch(false);
         update();
-        scanController()->newTutorialProfileID = profileID.toString();
+        scanController()->newTutorialProfileID = profileID;
         return;
     }
     if (getSelectDeviceNameForScan() != select.DeviceSerialNo)
@@ -727,7 +718,7 @@ void QVProfileMainController::addProfileSuccess(const QVariantMap& m) {
     scanController()->shouldScrollProfiles = true;
     scanController()->bNewTutorialLoad = true;
     dispatch(initAction(W::Scan));
-    scanController()->newTutorialProfileID = profileID.toString();
+    scanController()->newTutorialProfileID = profileID;
 }
 
 } // namespace qv::profiles

@@ -519,15 +519,7 @@ qint64 QVProfileMainController::getCurrentScanMode() {
     const QVariant file = qv::plist::readPlist(path);
     if (file.typeId() != QMetaType::QVariantMap) return -1;
     const QVariant mode = file.toMap().value(QStringLiteral("qCloudMode"));
-    switch (mode.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return mode.toLongLong();
-    default:
-        return -1;
-    }
+    return qv::plist::variantIsInteger(mode) ? mode.toLongLong() : -1;
 }
 
 void QVProfileMainController::updateNewProfiles(const std::optional<QList<QVProfile>>& profiles,
