@@ -117,6 +117,13 @@ std::optional<Arrival> arrivalOf(const QVariantMap& m,
     return a;
 }
 
+// An application-modal window is up (a sheet, modal to its window only, is none).
+bool hasModalWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowModality() == Qt::ApplicationModal) return true;
+    return false;
+}
+
 void post(const char* name, const QVariantMap& userInfo = {}) {
     qv::NotificationCenter::defaultCenter().post(QString::fromLatin1(name), nullptr, userInfo);
 }
@@ -367,7 +374,7 @@ void QVProfileMainController::profileWindowState() {
                        QVariantMap{{"ACTION_PROFILE_WINDOW_STATE", window},
                                    {"ACTION_PROFILE_WINDOW_STATE_FOR_PRE", pre}});
     };
-    const bool appModal = QApplication::activeModalWidget() != nullptr;
+    const bool appModal = hasModalWindow();
     std::optional<qint64> pre;
     if (host_.homeMainWindow()) {
         if (host_.isHomeMainWindowEnabled() && !appModal && !host_.isScanInvalid()) {
@@ -696,7 +703,7 @@ void QVProfileMainController::addProfileSuccess(const QVariantMap& m) {
         if (host_.tutorialSwitch()) return;
         QWidget* scanWindow = scanController()->window();
         if ((scanWindow && !qv::appkit::SheetRegistry::shared().sheets(scanWindow).isEmpty()) ||
-            QApplication::activeModalWidget() || scanController()->coverViewState != 0)
+            hasModalWindow() || scanController()->coverViewState != 0)
             return update();
         if (getSelectDeviceNameForScan() != select.DeviceSerialNo)
             return otherScannerRule(*deviceType, list, select, profiles);
@@ -710,8 +717,8 @@ void QVProfileMainController::addProfileSuccess(const QVariantMap& m) {
         return otherScannerRule(*deviceType, list, select, profiles);
     if (host_.tutorialSwitch()) return;
     if (QWidget* main = host_.homeMainWindow()) {
-        if (!qv::appkit::SheetRegistry::shared().sheets(main).isEmpty() ||
-            QApplication::activeModalWidget() || !host_.isHomeMainWindowEnabled())
+        if (!qv::appkit::SheetRegistry::shared().sheets(main).isEmpty() || hasModalWindow() ||
+            !host_.isHomeMainWindowEnabled())
             return;
     }
     if (keepOnMode) return update();

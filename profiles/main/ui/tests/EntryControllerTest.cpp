@@ -7,10 +7,12 @@
 
 #include "QVDispatch/NotificationCenter.h"
 #include "qv/appkit/AppKit.h"
+#include "qv/defaults/Defaults.h"
 #include "qv/launch/Launch.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/profiles/FixedNames.h"
+#include "qv/profiles/main/QVProfileMessage.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
 #include "qv/testing/TestEnv.h"
@@ -213,6 +215,29 @@ protected:
         const QString ping = QStringLiteral("PING%1").arg(++n);
         client().sendMessageToManager({{"ACTION", ping}}, {});
         ASSERT_TRUE(waitUntil([&] { return !daemon->records(ping).isEmpty(); }, 10000));
+    }
+    // The menu-bar program asks for the window state; a second process reads the answer, as the
+    // menu-bar program would, from the suite: (window value, preferences value).
+    std::pair<qint64, qint64> askedByTheMenuBar() {
+        const QString key = QStringLiteral("ACTION_PROFILE_WINDOW_STATE_RE");
+        qv::Defaults(menuBarSuiteName()).remove(key);
+        static const QString file = writeFile(QVariantMap{{"ACTION", "ACTION_PROFILE_WINDOW_STATE"}});
+        Peer menuBar("QVMenuBar", {"--name", "QVXPC_PROCESS_MENUBAR", "--send-file",
+                                   "QVXPC_PROCESS_DAZU:" + file, "--exit-after-send"});
+        EXPECT_TRUE(menuBar.ready());
+        menuBar.finish();
+        QVariantMap answer;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                QProcess reader;
+                reader.start(QStringLiteral(QV_TEST_DEFAULTS_READER), {menuBarSuiteName(), key});
+                if (!reader.waitForFinished(10000)) return false;
+                answer = qv::plist::fromPlistData(reader.readAllStandardOutput()).toMap();
+                return !answer.isEmpty();
+            },
+            10000));
+        return {answer.value("ACTION_PROFILE_WINDOW_STATE").toLongLong(),
+                answer.value("ACTION_PROFILE_WINDOW_STATE_FOR_PRE").toLongLong()};
     }
     QList<QVariantMap> sent(const QString& action) {
         return daemon ? daemon->records(action) : QList<QVariantMap>{};
@@ -610,24 +635,16 @@ TEST_F(EntryControllerTest, WindowStateIsSentOnlyWhenItChangesAndTheMenuBarReads
     EXPECT_EQ(states(), (QList<qint64>{0, 5}));
 
     // The menu-bar program asks; a second process reads the answer through the defaults.
-    const QString file = writeFile(QVariantMap{{"ACTION", "ACTION_PROFILE_WINDOW_STATE"}});
-    Peer menuBar("QVMenuBar", {"--name", "QVXPC_PROCESS_MENUBAR", "--send-file", "QVXPC_PROCESS_DAZU:" + file,
-                               "--exit-after-send"});
-    ASSERT_TRUE(menuBar.ready());
-    menuBar.finish();
-    QVariantMap answer;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            QProcess reader;
-            reader.start(QStringLiteral(QV_TEST_DEFAULTS_READER),
-                         {menuBarSuiteName(), QStringLiteral("ACTION_PROFILE_WINDOW_STATE_RE")});
-            if (!reader.waitForFinished(10000)) return false;
-            answer = qv::plist::fromPlistData(reader.readAllStandardOutput()).toMap();
-            return !answer.isEmpty();
-        },
-        10000));
-    EXPECT_EQ(answer.value("ACTION_PROFILE_WINDOW_STATE").toLongLong(), 2);
-    EXPECT_EQ(answer.value("ACTION_PROFILE_WINDOW_STATE_FOR_PRE").toLongLong(), 2);
+    EXPECT_EQ(askedByTheMenuBar(), (std::pair<qint64, qint64>{2, 2})); // scan and edit windows
+    controller->editProfileWndController()->close();
+    EXPECT_EQ(askedByTheMenuBar(), (std::pair<qint64, qint64>{1, 1})); // the scan window alone
+    // A sheet on the scan window keeps the preferences closed; a sheet is no modal window.
+    qv::appkit::AlertPresenter::setCurrent(nullptr);
+    QVProfileMessage::showAlertSheetMessage("busy", QVProfileMessage::AlertStyle::Warning, {},
+                                            controller->scanController()->window(), {});
+    EXPECT_EQ(askedByTheMenuBar(), (std::pair<qint64, qint64>{1, 2}));
+    qv::appkit::SheetRegistry::shared().endSheets(controller->scanController()->window());
+    controller->editProfileWndController()->showWindow();
 
     // The tutorial ends: the edit window, then the scan window close.
     WndActionParam closeAll = act(W::none, W::none, W::none, QVProfileWndAction::none, TUTORIAL_CLOSE_ALL);
