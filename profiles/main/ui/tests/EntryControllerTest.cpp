@@ -110,8 +110,10 @@ public:
     bool isScanningStatus() const override { return scanning; }
     bool isWizardRunning() const override { return false; }
     bool isWifiToolRunning() const override { return false; }
+    qint64 selectDeviceTypeForScan() const override { return typeForScan; }
 
     bool scanInvalid = false, tutorial = false, scanning = false;
+    qint64 typeForScan = 0;
     QWidget* main = nullptr;
     QWidget* preferences = nullptr;
     QStringList calls;
@@ -526,6 +528,86 @@ TEST_F(EntryControllerTest, AddProfileSuccessWhileScanningChangesNothingAndWithP
     preferences.show();
     play(1);
     EXPECT_EQ(store.types(), QStringList{ProfileActionType::UpdateNewProfile});
+}
+
+TEST_F(EntryControllerTest, AProfileAddedForAnotherScannerIsTakenOnlyWhenProfilesAreSynchronised) {
+    make();
+    QVComSetting common;
+    common.ProfileSync = 1;
+    store.common = common;
+    host.typeForScan = QVDeviceTypeCode::Harrier;
+    const auto added = [](const QString& serial, qint64 type) {
+        return QVariantMap{
+            {"ACTION", "ACTION_ADD_PROFILE_SUCCESS"},
+            {"SelectDevice",
+             QVariantMap{{"DeviceSerialNo", serial}, {"ProfileID", "P7"}, {"DeviceType", type}}},
+            {"Devices", QVariantList{deviceDict(serial, type)}},
+            {"Profiles", QVariantList{}}};
+    };
+    struct Case {
+        const char* name;
+        QVariantMap notice;
+        qint64 sync;
+        QStringList actions;
+    };
+    const std::vector<Case> cases = {
+        {"a Harrier chosen for scanning, synchronised",
+         added("H-2", QVDeviceTypeCode::Harrier),
+         1,
+         {ProfileActionType::UpdateNewProfile}},
+        {"not synchronised", added("H-2", QVDeviceTypeCode::Harrier), 0, {}},
+        {"another type", added("R-2", QVDeviceTypeCode::Robin), 1, {}},
+        {"no select device record",
+         QVariantMap{{"ACTION", "ACTION_ADD_PROFILE_SUCCESS"}, {"Devices", QVariantList{}}},
+         1,
+         {}},
+        // The scanner the daemon scans with: the scan window comes with the new profile marked.
+        {"the scanner chosen in the daemon",
+         added("S-1", QVDeviceTypeCode::Robin),
+         1,
+         {ProfileActionType::Init}},
+    };
+    QList<QVariantMap> notices;
+    for (const Case& c : cases)
+        notices << c.notice;
+    startDaemon(notices);
+    for (int i = 0; i < int(cases.size()); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        store.common->ProfileSync = cases[i].sync;
+        if (i == 4) qv::Defaults("jp.co.quelt.QvhResident").setValue("SelectDevice", "S-1");
+        const int before = store.taken().size();
+        play(i);
+        EXPECT_EQ(store.types().mid(before), cases[i].actions);
+    }
+    EXPECT_EQ(controller->scanController()->newTutorialProfileID, "P7");
+    EXPECT_TRUE(controller->scanController()->bNewTutorialLoad);
+}
+
+TEST_F(EntryControllerTest, ANewScannerEndsTheScanWindowsSheet) {
+    make();
+    QVDevice previous;
+    previous.DeviceSerialNo = "F-1";
+    previous.DeviceType = QVDeviceTypeCode::Falcon;
+    store.selected = previous;
+    auto* scan = controller->scanController();
+    scan->showWindow();
+    scan->isIndicatorShowing = true;
+    QVProfileMessage::showAlertSheetMessage("busy", QVProfileMessage::AlertStyle::Warning, {}, scan->window(),
+                                            {});
+    ASSERT_EQ(qv::appkit::SheetRegistry::shared().sheets(scan->window()).size(), 1);
+    const auto on = [](const QString& serial) {
+        return QVariantMap{{"ACTION", "ACTION_DEVICE_ON"},
+                           {"SelectDevice", QVariantMap{{"DeviceSerialNo", serial}}},
+                           {"Devices", QVariantList{deviceDict(serial, QVDeviceTypeCode::Falcon)}}};
+    };
+    startDaemon({on("F-1"), on("F-2")});
+    play(0); // the same scanner: the sheet stays
+    EXPECT_EQ(qv::appkit::SheetRegistry::shared().sheets(scan->window()).size(), 1);
+    EXPECT_FALSE(scan->isIndicatorShowing);
+    EXPECT_TRUE(scan->shouldScrollProfiles);
+    play(1);
+    EXPECT_TRUE(qv::appkit::SheetRegistry::shared().sheets(scan->window()).isEmpty());
+    EXPECT_EQ(store.types(), (QStringList{ProfileActionType::DeviceOn, ProfileActionType::DeviceOn}));
 }
 
 TEST_F(EntryControllerTest, RequestsBackToTheDaemon) {
