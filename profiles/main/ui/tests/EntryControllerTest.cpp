@@ -148,6 +148,14 @@ WndActionParam act(W open, W close, W active, QVProfileWndAction action, QVarian
     return p;
 }
 
+// The notices of a table of cases, in order.
+template <class Case> QList<QVariantMap> noticesOf(const std::vector<Case>& cases) {
+    QList<QVariantMap> notices;
+    for (const Case& c : cases)
+        notices << c.notice;
+    return notices;
+}
+
 QString writeFile(const QVariant& value) {
     static int counter = 0;
     const QString path =
@@ -410,10 +418,7 @@ TEST_F(EntryControllerTest, NoticesDispatchTheirStoreActionsAndLocalNotices) {
         {"sheets count only", {{"ACTION", "ACTION_SCANNING_SHEETS"}, {"Sheets", 3}}, {}, {}},
         {"home main window from the menu bar", {{"ACTION", "ACTION_MENUBAR_OPENHOMEMAINWINDOW"}}, {}, {}},
     };
-    QList<QVariantMap> notices;
-    for (const Case& c : cases)
-        notices << c.notice;
-    startDaemon(notices);
+    startDaemon(noticesOf(cases));
     for (int i = 0; i < int(cases.size()); ++i) {
         SCOPED_TRACE(cases[i].name);
         Posted posted;
@@ -567,10 +572,7 @@ TEST_F(EntryControllerTest, AProfileAddedForAnotherScannerIsTakenOnlyWhenProfile
          1,
          {ProfileActionType::Init}},
     };
-    QList<QVariantMap> notices;
-    for (const Case& c : cases)
-        notices << c.notice;
-    startDaemon(notices);
+    startDaemon(noticesOf(cases));
     for (int i = 0; i < int(cases.size()); ++i) {
         SCOPED_TRACE(cases[i].name);
         store.common->ProfileSync = cases[i].sync;
