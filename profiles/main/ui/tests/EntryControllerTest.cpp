@@ -338,6 +338,7 @@ TEST_F(EntryControllerTest, NoticesDispatchTheirStoreActionsAndLocalNotices) {
         QStringList actions;   // store action types
         QStringList notices;   // local notifications
         bool scanning = false; // the scan window's flag afterwards
+        bool tutorialBefore = false, tutorialAfter = false;
     };
     const std::vector<Case> cases = {
         {"progress notices do nothing", {{"ACTION", "ACTION_SCANNING_INFO"}}, {}, {}},
@@ -417,12 +418,28 @@ TEST_F(EntryControllerTest, NoticesDispatchTheirStoreActionsAndLocalNotices) {
         {"cloud connect status only logs", {{"ACTION", "ACTION_DEVICE_CONNECT_STATUS_FOR_QCLOUD"}}, {}, {}},
         {"sheets count only", {{"ACTION", "ACTION_SCANNING_SHEETS"}, {"Sheets", 3}}, {}, {}},
         {"home main window from the menu bar", {{"ACTION", "ACTION_MENUBAR_OPENHOMEMAINWINDOW"}}, {}, {}},
+        {"a sync waits for the tutorial away from the scan window",
+         {{"ACTION", "ACTION_DEVICE_PROFILE_SYNC"}, {"Devices", devices}, {"Profiles", QVariantList{}}},
+         {},
+         {},
+         false,
+         true,
+         true},
+        {"a state change waits for the tutorial",
+         {{"ACTION", "ACTION_SELDEVICE_STATECHANGE"}, {"SelectDevice", select}, {"Devices", devices}},
+         {},
+         {},
+         false,
+         true,
+         true},
+        {"a scan ends the tutorial", {{"ACTION", "ACTION_DEVICE_SCAN"}}, {}, {}, true, true, false},
     };
     startDaemon(noticesOf(cases));
     for (int i = 0; i < int(cases.size()); ++i) {
         SCOPED_TRACE(cases[i].name);
         Posted posted;
         const int before = store.taken().size();
+        host.tutorial = cases[i].tutorialBefore;
         play(i);
         const QStringList types = store.types().mid(before);
         QStringList expected;
@@ -431,7 +448,7 @@ TEST_F(EntryControllerTest, NoticesDispatchTheirStoreActionsAndLocalNotices) {
         EXPECT_EQ(types, expected);
         EXPECT_EQ(posted.names, cases[i].notices);
         EXPECT_EQ(controller->scanController()->isScanning, cases[i].scanning);
-        EXPECT_FALSE(host.tutorial);
+        EXPECT_EQ(host.tutorial, cases[i].tutorialAfter);
     }
     // The device state change of a Harrier carries its list and record.
     const ProfileStoreAction change = store.taken().at(4);
@@ -793,7 +810,7 @@ TEST_F(EntryControllerTest, DaemonTerminationBecomesAStateChange) {
     ASSERT_TRUE(waitUntil([&] { return !store.types().isEmpty(); }, 10000));
     EXPECT_EQ(store.types(), QStringList{ProfileActionType::DeviceStateChange});
     EXPECT_EQ(store.taken().at(0).payload.value("State").toLongLong(), 4);
-    EXPECT_TRUE(posted.names.contains("QVDeviceStateChange"));
+    EXPECT_EQ(posted.names.count("QVDeviceStateChange"), 1);
 }
 
 } // namespace
