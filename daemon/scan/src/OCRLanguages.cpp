@@ -1,6 +1,7 @@
 #include "OCRLanguages.h"
 
 #include "QVLog/QVLog.h"
+#include "QvSvcOCRHandler/HandlerClient.h"
 #include "qv/plist/QtPlist.h"
 
 #include <QCoreApplication>
@@ -14,16 +15,11 @@ namespace qv::resident::scan {
 
 namespace {
 
+using Entries = qv::ocrhandler::HandlerEntries;
+
 struct Handler {
     void* handle = nullptr;
-    int (*checkPackage)(int*) = nullptr;
-    int (*count)() = nullptr;
-    void* (*infoInIndex)(unsigned, int*, size_t*) = nullptr;
-    void* (*infoWithID)(int, int*, size_t*) = nullptr;
-    void* (*infoWithSDKID)(int, int*, size_t*) = nullptr;
-    void* (*infoWithLIBOCRID)(int, int*, size_t*) = nullptr;
-    void (*freeInfo)(void*) = nullptr;
-    int (*checkID)(int, int*) = nullptr;
+    Entries entries;
 };
 
 Handler& handler() {
@@ -33,32 +29,28 @@ Handler& handler() {
 
 QString libraryPath() {
     if (const char* dir = std::getenv("QV_LIBRARY_DIR"); dir && *dir)
-        return QString::fromLocal8Bit(dir) + QStringLiteral("/libQvSvcOCRHandler.so");
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/libQvSvcOCRHandler.so");
-}
-
-template <typename F> void bind(void* handle, const char* name, F* out) {
-    *out = reinterpret_cast<F>(dlsym(handle, name));
+        return QString::fromLocal8Bit(dir) + u'/' + QLatin1String(qv::ocrhandler::kHandlerLibraryName);
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/") +
+           QLatin1String(qv::ocrhandler::kHandlerLibraryName);
 }
 
 std::optional<QVariantMap> infoOf(void* data, size_t length, int error, const char* failure) {
     Handler& h = handler();
     if (error != 0) QVLOG_ERROR("%s, errorCode = %d", failure, error);
-    if (!data) return std::nullopt;
-    const QVariant v =
-        qv::plist::fromPlistData(QByteArray(static_cast<const char*>(data), qsizetype(length)));
-    h.freeInfo(data);
+    const auto bytes = qv::ocrhandler::takeRecord(h.entries, data, length);
+    if (!bytes) return std::nullopt;
+    const QVariant v = qv::plist::fromPlistData(QByteArray(bytes->data(), qsizetype(bytes->size())));
     if (v.typeId() != QMetaType::QVariantMap) return std::nullopt;
     return v.toMap();
 }
 
-template <typename F> std::optional<QVariantMap> lookup(F Handler::*fn, int arg, const char* failure) {
+template <typename F> std::optional<QVariantMap> lookup(F Entries::*fn, int arg, const char* failure) {
     if (!loadOCRHandleModule()) return std::nullopt;
-    Handler& h = handler();
-    if (!(h.*fn) || !h.freeInfo) return std::nullopt;
+    const Entries& e = handler().entries;
+    if (!(e.*fn) || !e.freeInfo) return std::nullopt;
     int error = 0;
     size_t length = 0;
-    void* data = (h.*fn)(arg, &error, &length);
+    void* data = (e.*fn)(arg, &error, &length);
     return infoOf(data, length, error, failure);
 }
 
@@ -76,55 +68,49 @@ bool loadOCRHandleModule() {
             QVLOG_ERROR("loadOCRHandle:QvSvcOCRHandler.dylib is not exist.");
             return;
         }
-        void* h = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        Handler& out = handler();
+        std::string error;
+        void* h = qv::ocrhandler::openHandler(QFile::encodeName(path).toStdString(),
+                                              RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE, &out.entries, &error);
         if (!h) {
-            QVLOG_ERROR("loadOCRHandle: %s", dlerror());
+            QVLOG_ERROR("loadOCRHandle: %s", error.c_str());
             return;
         }
-        Handler& out = handler();
-        bind(h, "QvSvcOCRHandler_languageCheckPakage", &out.checkPackage);
-        bind(h, "QvSvcOCRHandler_languageCount", &out.count);
-        bind(h, "QvSvcOCRHandler_languageInfoInIndex", &out.infoInIndex);
-        bind(h, "QvSvcOCRHandler_languageInfoWithID", &out.infoWithID);
-        bind(h, "QvSvcOCRHandler_languageInfoWithSDKID", &out.infoWithSDKID);
-        bind(h, "QvSvcOCRHandler_languageInfoWithLIBOCRID", &out.infoWithLIBOCRID);
-        bind(h, "QvSvcOCRHandler_freeInfo", &out.freeInfo);
-        bind(h, "QvSvcOCRHandler_languageCheckID", &out.checkID);
         out.handle = h;
     });
     return handler().handle != nullptr;
 }
 
 bool languageCheckPakage() {
-    if (!loadOCRHandleModule() || !handler().checkPackage) return false;
+    if (!loadOCRHandleModule() || !handler().entries.checkPackage) return false;
     int error = 0;
-    const int ok = handler().checkPackage(&error);
+    const int ok = handler().entries.checkPackage(&error);
     if (error != 0) QVLOG_ERROR("languageCheckPakage:check failed, errorCode = %d", error);
     return ok != 0 && error == 0;
 }
 
 int languageCount() {
-    if (!loadOCRHandleModule() || !handler().count) return 0;
-    const int n = handler().count();
+    if (!loadOCRHandleModule() || !handler().entries.count) return 0;
+    const int n = handler().entries.count();
     return n > 0 ? n : 0;
 }
 
 std::optional<QVariantMap> languageInfoInIndex(int index) {
-    if (index < 0 || !loadOCRHandleModule() || !handler().infoInIndex || !handler().freeInfo)
+    if (index < 0 || !loadOCRHandleModule() || !handler().entries.infoInIndex || !handler().entries.freeInfo)
         return std::nullopt;
     int error = 0;
     size_t length = 0;
-    void* data = handler().infoInIndex(unsigned(index), &error, &length);
+    void* data = handler().entries.infoInIndex(unsigned(index), &error, &length);
     return infoOf(data, length, error, "languageInfoInIndex:get language info failed");
 }
 std::optional<QVariantMap> languageInfoWithID(int id) {
-    return lookup(&Handler::infoWithID, id, "languageInfoWithID:get language info failed");
+    return lookup(&Entries::infoWithID, id, "languageInfoWithID:get language info failed");
 }
 std::optional<QVariantMap> languageInfoWithSDKID(int id) {
-    return lookup(&Handler::infoWithSDKID, id, "languageInfoWithSDKID:get language info failed");
+    return lookup(&Entries::infoWithSDKID, id, "languageInfoWithSDKID:get language info failed");
 }
 std::optional<QVariantMap> languageInfoWithLIBOCRID(int id) {
-    return lookup(&Handler::infoWithLIBOCRID, id, "languageInfoWithLIBOCRID:get language info failed");
+    return lookup(&Entries::infoWithLIBOCRID, id, "languageInfoWithLIBOCRID:get language info failed");
 }
 
 int getLanguageIDByLanguageSDKID(int sdkId) {
@@ -144,9 +130,9 @@ int languageMarkerOCRWithID(int languageId) {
 }
 
 bool languageCheckID(int languageId) {
-    if (!loadOCRHandleModule() || !handler().checkID) return false;
+    if (!loadOCRHandleModule() || !handler().entries.checkID) return false;
     int error = 0;
-    const int ok = handler().checkID(languageId, &error);
+    const int ok = handler().entries.checkID(languageId, &error);
     if (error != 0) QVLOG_ERROR("languageInfoWithID:check language ID failed, errorCode = %d", error);
     return ok != 0 && error == 0;
 }

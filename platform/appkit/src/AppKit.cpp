@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <QWindow>
 
 namespace qv::appkit {
 
@@ -143,6 +144,58 @@ QList<QDialog*> SheetRegistry::sheets(QWidget* window) const {
     for (const QPointer<QDialog>& sheet : sheets_.value(window))
         if (sheet && sheet->isVisible()) open.append(sheet.data());
     return open;
+}
+
+// ---- window list ----
+
+namespace {
+
+// Windows in the order they were last brought forward, the latest first. Main thread only.
+QList<QPointer<QWidget>>& frontOrder() {
+    static QList<QPointer<QWidget>> order;
+    return order;
+}
+
+void noteFront(QWidget* window) {
+    auto& order = frontOrder();
+    order.removeAll(nullptr);
+    order.removeAll(QPointer<QWidget>(window));
+    order.prepend(window);
+}
+
+// Follows activations the user makes, once an application object exists.
+void watchActivation() {
+    static bool watching = false;
+    if (watching || !qApp) return;
+    watching = true;
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [] {
+        if (QWidget* active = QApplication::activeWindow()) noteFront(active->window());
+    });
+}
+
+} // namespace
+
+bool isListedInWindowMenu(const QWidget* window) {
+    return window && window->isWindow() && (window->isVisible() || window->isMinimized());
+}
+
+QList<QWidget*> orderedWindows() {
+    watchActivation();
+    QList<QWidget*> windows;
+    for (const QPointer<QWidget>& w : frontOrder())
+        if (w && isListedInWindowMenu(w) && !windows.contains(w.data())) windows.append(w.data());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (isListedInWindowMenu(w) && !windows.contains(w)) windows.append(w);
+    return windows;
+}
+
+void orderFront(QWidget* window) {
+    if (!window) return;
+    watchActivation();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    noteFront(window);
 }
 
 AlertPresenter& AlertPresenter::current() {

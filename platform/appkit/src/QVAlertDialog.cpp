@@ -56,6 +56,14 @@ QVAlertDialog::QVAlertDialog(const Alert& alert, QWidget* parent) : QDialog(pare
     column->addWidget(informative_);
 
     if (alert.accessory) {
+        if (alert.linkAccessory) {
+            for (QLabel* text : {message_, informative_}) {
+                if (text->text().isEmpty()) text->setTextInteractionFlags(Qt::NoTextInteraction);
+                QMargins m = text->contentsMargins();
+                m.setLeft(m.left() + 3);
+                text->setContentsMargins(m);
+            }
+        }
         column->addWidget(alert.accessory);
         alert.accessory->show();
     }
@@ -88,6 +96,22 @@ QVAlertDialog::QVAlertDialog(const Alert& alert, QWidget* parent) : QDialog(pare
         row->addWidget(buttons_[i]);
     column->addSpacing(8);
     column->addLayout(row);
+
+    if (alert.accessory && alert.linkAccessory) {
+        // Keyboard focus: the links in their own order, then the buttons from the first one.
+        QList<QWidget*> chain;
+        for (QWidget* w : alert.accessory->findChildren<QWidget*>())
+            if (w->focusPolicy() & Qt::TabFocus) chain << w;
+        for (QPushButton* b : buttons_)
+            chain << b;
+        if (help_) chain << help_;
+        for (qsizetype i = 1; i < chain.size(); ++i)
+            QWidget::setTabOrder(chain[i - 1], chain[i]);
+    }
+    if (alert.accessory || alert.hasHelp()) {
+        layout()->activate();
+        adjustSize();
+    }
 
     if (QPushButton* def = button(alert.defaultButton)) {
         def->setDefault(true);

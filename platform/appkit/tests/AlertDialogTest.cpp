@@ -130,6 +130,33 @@ TEST(AlertDialog, AccessoryIsShownAndOutlivesTheAlert) {
     EXPECT_EQ(again.accessory(), accessory.get());
 }
 
+TEST(AlertDialog, ALinkViewShiftsTheTextsAndLeadsTheFocusOrder) {
+    app();
+    QWidget links;
+    auto* first = new QPushButton(QStringLiteral("first link"), &links);
+    auto* second = new QPushButton(QStringLiteral("second link"), &links);
+    auto* row = new QHBoxLayout(&links);
+    row->addWidget(first);
+    row->addWidget(second);
+    for (bool linkView : {false, true}) {
+        SCOPED_TRACE(linkView);
+        Alert alert = threeButtons();
+        alert.accessory = &links;
+        alert.linkAccessory = linkView;
+        QVAlertDialog box(alert);
+        // The message has text and keeps its interaction; the empty secondary text takes none.
+        EXPECT_EQ(box.messageLabel()->contentsMargins().left(), linkView ? 3 : 0);
+        EXPECT_EQ(box.informativeLabel()->contentsMargins().left(), linkView ? 3 : 0);
+        EXPECT_EQ(box.messageLabel()->textInteractionFlags(), QLabel().textInteractionFlags());
+        EXPECT_EQ(box.informativeLabel()->textInteractionFlags() == Qt::NoTextInteraction, linkView);
+        if (linkView) {
+            EXPECT_EQ(first->nextInFocusChain(), second);
+            EXPECT_EQ(second->nextInFocusChain(), box.button(0));
+            EXPECT_EQ(box.button(0)->nextInFocusChain(), box.button(1));
+        }
+    }
+}
+
 TEST(AlertDialog, StandardPresenterShowsItAsASheetAndAnswersWithTheIndex) {
     app();
     QWidget window;

@@ -1,11 +1,11 @@
 #include "qv/profiles/OCRLanguages.h"
 
 #include "QVLog/QVLog.h"
+#include "QvSvcOCRHandler/HandlerClient.h"
 #include "qv/plist/QtPlist.h"
 
 #include <QFile>
 
-#include <cstdlib>
 #include <dlfcn.h>
 #include <mutex>
 
@@ -15,16 +15,7 @@ void* g_ocrHandleModule = nullptr;
 
 namespace {
 
-struct Entries {
-    int (*checkPackage)(int*) = nullptr;
-    int (*count)() = nullptr;
-    void* (*infoInIndex)(unsigned, int*, size_t*) = nullptr;
-    void* (*infoWithID)(int, int*, size_t*) = nullptr;
-    void* (*infoWithSDKID)(int, int*, size_t*) = nullptr;
-    void* (*infoWithLIBOCRID)(int, int*, size_t*) = nullptr;
-    void (*freeInfo)(void*) = nullptr;
-    int (*checkID)(int, int*) = nullptr;
-};
+using Entries = qv::ocrhandler::HandlerEntries;
 
 // Guards the handle, the bound entry points and the menu cache. Lookups hold it while they call into
 // the library, so a release never unloads code that another thread is running.
@@ -32,21 +23,9 @@ std::recursive_mutex g_mutex;
 Entries g_entries;
 std::optional<QVariantList> g_menuCache[2];
 
-template <class F> void bind(void* handle, const char* name, F* out) {
-    *out = reinterpret_cast<F>(::dlsym(handle, name));
-}
-
 std::string libraryFolder() {
-    if (const char* dir = std::getenv("QV_LIBRARY_DIR"); dir && *dir) return dir;
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&libraryFolder), &info) == 0 || !info.dli_fname) return ".";
-    std::string path = info.dli_fname;
-    const auto slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    // Programs live in bin/, the suite's libraries in ../lib.
-    if (dir.size() >= 4 && dir.compare(dir.size() - 4, 4, "/bin") == 0)
-        dir = dir.substr(0, dir.size() - 4) + "/lib";
-    return dir;
+    const std::string dir = qv::ocrhandler::libraryFolderOf(reinterpret_cast<const void*>(&libraryFolder));
+    return dir.empty() ? std::string(".") : dir;
 }
 
 void loadLocked() {
@@ -57,17 +36,10 @@ void loadLocked() {
                  "loadOCRHandle:QvSvcOCRHandler.dylib is not exist.");
         return;
     }
-    void* handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return; // not loadable: no line, the next lookup tries again
     Entries e;
-    bind(handle, "QvSvcOCRHandler_languageCheckPakage", &e.checkPackage);
-    bind(handle, "QvSvcOCRHandler_languageCount", &e.count);
-    bind(handle, "QvSvcOCRHandler_languageInfoInIndex", &e.infoInIndex);
-    bind(handle, "QvSvcOCRHandler_languageInfoWithID", &e.infoWithID);
-    bind(handle, "QvSvcOCRHandler_languageInfoWithSDKID", &e.infoWithSDKID);
-    bind(handle, "QvSvcOCRHandler_languageInfoWithLIBOCRID", &e.infoWithLIBOCRID);
-    bind(handle, "QvSvcOCRHandler_freeInfo", &e.freeInfo);
-    bind(handle, "QvSvcOCRHandler_languageCheckID", &e.checkID);
+    void* handle =
+        qv::ocrhandler::openHandler(QFile::encodeName(path).toStdString(), RTLD_NOW | RTLD_LOCAL, &e);
+    if (!handle) return; // not loadable: no line, the next lookup tries again
     g_entries = e;
     g_ocrHandleModule = handle;
 }
@@ -86,10 +58,9 @@ std::optional<QVariantMap> lookup(void* (*Entries::*fn)(Arg, int*, size_t*), Arg
     size_t length = 0;
     void* data = (g_entries.*fn)(arg, &error, &length);
     logCode(failure, error);
-    if (!data) return std::nullopt;
-    const QVariant v =
-        qv::plist::fromPlistData(QByteArray(static_cast<const char*>(data), qsizetype(length)));
-    g_entries.freeInfo(data);
+    const auto bytes = qv::ocrhandler::takeRecord(g_entries, data, length);
+    if (!bytes) return std::nullopt;
+    const QVariant v = qv::plist::fromPlistData(QByteArray(bytes->data(), qsizetype(bytes->size())));
     if (v.typeId() != QMetaType::QVariantMap) return std::nullopt;
     return v.toMap();
 }
@@ -111,7 +82,8 @@ int numberOf(const std::optional<QVariantMap>& record, const char* key) {
 } // namespace
 
 QString ocrHandlerLibraryPath() {
-    return QString::fromStdString(libraryFolder()) + QStringLiteral("/libQvSvcOCRHandler.so");
+    return QString::fromStdString(libraryFolder()) + QStringLiteral("/") +
+           QLatin1String(qv::ocrhandler::kHandlerLibraryName);
 }
 
 bool isOCRHandleLoaded() {

@@ -50,7 +50,7 @@ bool QVProfileMessage::isOnlineUpdaterInstalled() {
 
 void QVProfileMessage::showMessage(QWidget* window, const QVProfileError& error,
                                    const QVariantList& arguments, AlertStyle alertStyle, Callback callback,
-                                   AlertDelegate msgDelegate) {
+                                   QWidget* linkView, AlertDelegate msgDelegate) {
     const MessageMode mode = error.generateMsgMode();
     Alert alert = alertOf(mode, arguments, alertStyle);
     const auto* setting = std::get_if<PE::QVSettingErrorCode>(&error.value);
@@ -63,6 +63,10 @@ void QVProfileMessage::showMessage(QWidget* window, const QVProfileError& error,
     if (mode.showHelp) {
         alert.helpAnchor = mode.topic;
         target = QVAlert{mode.topic, mode.detailId, mode.showScannerType};
+    }
+    if (linkView) {
+        alert.accessory = linkView;
+        alert.linkAccessory = true;
     }
     AlertDelegate delegate = msgDelegate ? std::move(msgDelegate) : alertDelegate;
     if (mode.showHelp) {
@@ -111,6 +115,16 @@ Alert plainAlert(const QString& info, QVProfileMessage::AlertStyle style, const 
 
 int QVProfileMessage::showAlertMessage(const QString& info, AlertStyle alertStyle, const QString& title) {
     return answerOf(AlertPresenter::current().runModal(plainAlert(info, alertStyle, title)));
+}
+
+int QVProfileMessage::showAlertMessageWithLink(const QString& info, AlertStyle alertStyle,
+                                               QWidget* linkView) {
+    Alert alert = plainAlert(info, alertStyle, QString());
+    if (linkView) {
+        alert.accessory = linkView;
+        alert.linkAccessory = true;
+    }
+    return answerOf(AlertPresenter::current().runModal(alert));
 }
 
 void QVProfileMessage::showAlertSheetMessage(const QString& info, AlertStyle alertStyle, const QString& title,

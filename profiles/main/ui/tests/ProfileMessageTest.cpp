@@ -83,7 +83,7 @@ TEST_F(ProfileMessageTest, RecordsWithoutTitlesArgumentsAndHelp) {
                                   QVProfileMessage::AlertStyle::Warning, {});
     QVAlert helped;
     QVProfileMessage::showMessage(&window, {PE::QVUIErrorCode::invalidLimitCharForZQ}, {},
-                                  QVProfileMessage::AlertStyle::Warning, {},
+                                  QVProfileMessage::AlertStyle::Warning, {}, nullptr,
                                   [&](const QVAlert& a) { helped = a; });
     ASSERT_EQ(Answering::alerts.size(), 2);
     EXPECT_TRUE(Answering::alerts[0].buttons.isEmpty()); // the presenter's single default button
@@ -96,9 +96,30 @@ TEST_F(ProfileMessageTest, RecordsWithoutTitlesArgumentsAndHelp) {
     bool called = false;
     QVProfileMessage::showMessage(
         &window, {PE::QVUIErrorCode::invalidLimitCharForZQ}, {}, QVProfileMessage::AlertStyle::Warning,
-        [&](int) { called = true; }, [&](const QVAlert& a) { helped = a; });
+        [&](int) { called = true; }, nullptr, [&](const QVAlert& a) { helped = a; });
     EXPECT_FALSE(called);
     EXPECT_EQ(helped.topic, "tb_nwfolder_filename_char");
+}
+
+TEST_F(ProfileMessageTest, LinkViewsGoBelowTheTextOfBothKindsOfMessage) {
+    answerWith(0);
+    QWidget links;
+    QVProfileMessage::showMessage(&window, {PE::QVManagerErrorCode::configSaveErr}, {},
+                                  QVProfileMessage::AlertStyle::Warning, {}, &links);
+    EXPECT_EQ(
+        QVProfileMessage::showAlertMessageWithLink("text", QVProfileMessage::AlertStyle::Warning, &links),
+        1000);
+    QVProfileMessage::showMessage(&window, {PE::QVManagerErrorCode::configSaveErr}, {},
+                                  QVProfileMessage::AlertStyle::Warning, {});
+    ASSERT_EQ(Answering::alerts.size(), 3);
+    for (int i : {0, 1}) {
+        EXPECT_EQ(Answering::alerts[i].accessory, &links);
+        EXPECT_TRUE(Answering::alerts[i].linkAccessory);
+    }
+    EXPECT_EQ(Answering::alerts[1].title, QString());
+    EXPECT_EQ(Answering::alerts[1].buttons.size(), 1);
+    EXPECT_EQ(Answering::alerts[2].accessory, nullptr);
+    EXPECT_FALSE(Answering::alerts[2].linkAccessory);
 }
 
 TEST_F(ProfileMessageTest, UpdateButtonsNeedARegisteredUpdater) {

@@ -91,6 +91,16 @@ private:
     QHash<QWidget*, QList<QPointer<QDialog>>> sheets_;
 };
 
+// ---- window list ------------------------------------------------------------------------------
+
+// The application's top-level windows that its Window menu would list (shown or minimised), front to
+// back: the most recently activated first, then the others in the toolkit's order. Bringing a window
+// to the front is best effort (a compositor may refuse it).
+QV_APPKIT_EXPORT QList<QWidget*> orderedWindows();
+QV_APPKIT_EXPORT bool isListedInWindowMenu(const QWidget* window);
+// Shows the window, raises and activates it, and puts it first in orderedWindows().
+QV_APPKIT_EXPORT void orderFront(QWidget* window);
+
 // ---- alerts ----------------------------------------------------------------------------------
 
 struct QV_APPKIT_EXPORT Alert {
@@ -104,6 +114,9 @@ struct QV_APPKIT_EXPORT Alert {
     QString informative = {};
     // A view shown below the texts; the alert does not own it.
     QPointer<QWidget> accessory = {};
+    // The accessory is a link view: the texts move 3 px right to line up with its links, an empty
+    // text takes no selection, and the links come first in the keyboard focus order.
+    bool linkAccessory = false;
     // The alert has a help button (also when `helpAnchor` is empty); the button runs `onHelp` and
     // leaves the alert open.
     bool showsHelp = false;

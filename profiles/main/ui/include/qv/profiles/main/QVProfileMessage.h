@@ -37,12 +37,16 @@ public:
     // The delegate a message gets when the caller passes none.
     static AlertDelegate alertDelegate;
 
+    // `linkView`: a view of links shown below the text; the caller keeps it.
     static void showMessage(QWidget* window, const QVProfileError& error, const QVariantList& arguments,
-                            AlertStyle alertStyle, Callback callback, AlertDelegate msgDelegate = {});
+                            AlertStyle alertStyle, Callback callback, QWidget* linkView = nullptr,
+                            AlertDelegate msgDelegate = {});
     // The version message, whose first button starts the online updater.
     static void showVersionMessage(QWidget* window);
     // A one-button alert, application-modal; its answer.
     static int showAlertMessage(const QString& info, AlertStyle alertStyle, const QString& title);
+    // The same with a view of links below the text and no title.
+    static int showAlertMessageWithLink(const QString& info, AlertStyle alertStyle, QWidget* linkView);
     static void showAlertSheetMessage(const QString& info, AlertStyle alertStyle, const QString& title,
                                       QWidget* sheetWindow, Callback completion);
     static void launchOnlineUpdateApplication();
