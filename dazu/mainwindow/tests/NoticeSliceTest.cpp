@@ -190,6 +190,8 @@ TEST_F(NoticeSlice, LoadInitStateReplacesAndTheSelectorFollows) {
 
 TEST_F(NoticeSlice, TheApplicationsOwnNoticesReachTheSlice) {
     installNoticeCreators();
+    // The application writes its notices only into its own folder, which it has made by then.
+    QDir().mkpath(getQuvindraDazuFolderPath());
     const QString path = createAddUserFolderNotice();
     addNoticeToStore(path);
     ASSERT_TRUE(qv::testing::waitUntil(
