@@ -236,6 +236,8 @@ ProfileEnvironment defaultEnvironment() {
     env.accountNoView = [] { return false; };
     env.isDefaultSP = [](const QVProfile&) { return false; };
     env.cloudOCRLanguages = [] { return QList<UIInfo>(); };
+    env.cloudCardOCRLanguages = [] { return QList<UIInfo>(); };
+    env.cloudReceiptOCRLanguages = [] { return QList<UIInfo>(); };
     env.defaultLagOCRForCloud = [](qint64 docType) { return docType == 3 ? qint64(1000) : qint64(99); };
     env.defaultSearchPDFLagOCRForCloud = [](qint64) { return qint64(99); };
     env.cloudCountryCode = env.regionCode;

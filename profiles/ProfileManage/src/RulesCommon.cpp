@@ -41,6 +41,8 @@ void fillEnvironment(ProfileEnvironment& env, const NSProfileMethods& engine) {
     QV_FILL(accountNoView);
     QV_FILL(isDefaultSP);
     QV_FILL(cloudOCRLanguages);
+    QV_FILL(cloudCardOCRLanguages);
+    QV_FILL(cloudReceiptOCRLanguages);
     QV_FILL(defaultLagOCRForCloud);
     QV_FILL(defaultSearchPDFLagOCRForCloud);
     QV_FILL(cloudCountryCode);

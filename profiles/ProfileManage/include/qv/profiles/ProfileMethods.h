@@ -106,6 +106,8 @@ struct ProfileEnvironment : qv::profiles::ProfileEnvironment {
     std::function<bool()> accountNoView;
     std::function<bool(const QVProfile&)> isDefaultSP;
     std::function<QList<UIInfo>()> cloudOCRLanguages;
+    std::function<QList<UIInfo>()> cloudCardOCRLanguages;
+    std::function<QList<UIInfo>()> cloudReceiptOCRLanguages;
     std::function<qint64(qint64 docType)> defaultLagOCRForCloud;
     std::function<qint64(qint64 docType)> defaultSearchPDFLagOCRForCloud;
     std::function<QString()> cloudCountryCode;
@@ -273,9 +275,34 @@ public:
     UIError updateForDocTypeChangeWithEScan(QVDisplayObject& displayObject, const QVProfile& profileInfo,
                                             qint64 deviceType);
     void updateDarkModeByColorMode(QVDisplayObject& displayObject);
-    // Re-applies one control's rules to every document type (or to `docType`).
+    // Re-applies one control's rules to the form (or to the detail of `docType`); under an extension
+    // application the form is made again through `profile`, so callers read the form afresh.
     UIError updateDisplayObjectForAll(QVDisplayObject& displayObject, std::optional<qint64> docType,
-                                      QVControlID controlID, qint64 deviceType);
+                                      QVControlID controlID, qint64 deviceType, const QVProfile& profile);
+
+    // What a changed value of one control does to the rest of the form.
+    UIError updateForControlValueChange(QVControlID controlID, qint64 newValue, qint64 docType,
+                                        QVDisplayObject& displayObject, qint64 deviceType,
+                                        const QVProfile& profileInfo);
+    UIError updateForDocument(QVControlID controlID, qint64 newValue, QVDisplayObject& displayObject,
+                              qint64 deviceType, const QVProfile& profileInfo);
+    UIError updateForReceiptOrBCard(qint64 docType, QVControlID controlID, qint64 newValue,
+                                    QVDisplayObject& displayObject, qint64 deviceType,
+                                    const QVProfile& profileInfo);
+    UIError updateForPhoto(QVControlID controlID, qint64 newValue, QVDisplayObject& displayObject,
+                           qint64 deviceType, const QVProfile& profileInfo);
+    UIError updateForUseDigitsValueChange(qint64 newValue, qint64 docType, QVDisplayObject& displayObject);
+    void updateForTypFNUseItemChange(QVTypFNUseItemChangeType changeType, qint64 docType,
+                                     QVDisplayObject& displayObject, const QVProfile& profile, qint64 deviceType,
+                                     const QList<UIInfo>& oldUsedItems);
+
+    // File naming, destination and long page.
+    UIError updateForDigitsValueChange(qint64 newValue, qint64 docType, QVDisplayObject& displayObject);
+    void updateForTypFNCustomFormatChange(QVDisplayModeDetail& displayModeDetail) const;
+    qint64 fileNamingMethodChangeToCustomize(QVDisplayModeDetail& displayModeDetail,
+                                             QVDisplayObject& displayObject, qint64 docType);
+    UIError updateForDestinationValueChange(qint64 newValue, QVDisplayObject& displayObject);
+    qint64 updateLongPageSizeScanChange(qint64 newValue, QVDisplayObject& displayObject);
 
     // The document-type pass of the visibility rules (the sheet flag: paper that is not a book).
     void updateDetailControlsDisplay(QVDisplayObject& displayObject, QVDisplayModeDetail& detail,
@@ -290,6 +317,8 @@ public:
                                   QVDisplayObject* displayObject, qint64 notRegisterToDazu);
     UIError updateDisplayObjectForControlAction(QVControlID controlID, QVDisplayObject& displayObject,
                                                 std::optional<qint64> deviceType);
+    // The destination's share of the form-level rules.
+    void updateDestinationRules(QVDisplayObject& displayObject, std::optional<qint64> deviceType);
 
     // Rules the conversion runs after the checks.
     bool eScanModeSupportCheck(qint64 deviceType) const;
@@ -312,6 +341,10 @@ public:
                                             const QVProfile& passedProfile);
 
 private:
+    // Recognition language, searchable PDF and naming of the document (1), card (2) or receipt (3) detail.
+    UIError textRulesForDetail(qint64 type, QVControlID controlID, qint64 newValue,
+                               QVDisplayObject& displayObject, qint64 deviceType, const QVProfile& profile);
+
     rules::ProfileEnvironment m_env;
 };
 
