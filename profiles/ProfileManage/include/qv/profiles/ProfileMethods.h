@@ -293,8 +293,8 @@ public:
                            qint64 deviceType, const QVProfile& profileInfo);
     UIError updateForUseDigitsValueChange(qint64 newValue, qint64 docType, QVDisplayObject& displayObject);
     void updateForTypFNUseItemChange(QVTypFNUseItemChangeType changeType, qint64 docType,
-                                     QVDisplayObject& displayObject, const QVProfile& profile, qint64 deviceType,
-                                     const QList<UIInfo>& oldUsedItems);
+                                     QVDisplayObject& displayObject, const QVProfile& profile,
+                                     qint64 deviceType, const QList<UIInfo>& oldUsedItems);
 
     // File naming, destination and long page.
     UIError updateForDigitsValueChange(qint64 newValue, qint64 docType, QVDisplayObject& displayObject);
