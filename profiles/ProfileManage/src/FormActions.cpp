@@ -326,4 +326,50 @@ UIError NSProfileMethods::updateDisplayObjectForControlAction(QVControlID contro
     return {};
 }
 
+void NSProfileMethods::viewRefreshForDestinationChangeForNP(QVDisplayObject& o, qint64 deviceType) {
+    const auto groups = m_env.templateGroups();
+    if (!groups) return;
+    const auto id = o.ProfileID->strValue, icon = o.ProfileIcon->strValue, name = o.SettingName->strValue,
+               explanation = o.Explanation->strValue;
+    if (!id || !icon || !name || !explanation) return;
+    for (const QVTemplateType& group : *groups) {
+        if (group.type != 0) continue;
+        for (const QVTemplate& t : group.Templates)
+            if (t.Profile.Destination == 0) {
+                o = *template2DisplayObject(deviceType, t, -1);
+                break;
+            }
+        break;
+    }
+    const qint64 region = m_env.dateFormatRegionCode();
+    const QString untitled = localString(QStringLiteral("IDS_FILENAMEHEAD_UNTITLED"));
+    for (const auto& detail : o.DocDetails) {
+        QVDisplayModeDetail& d = *detail;
+        if (d.DocType->value == 1) {
+            d.EScanMode->value = 0;
+            d.Resolutions->value = 5;
+            d.FileNamingMethod->value = 1;
+            d.TypFNUseTime->value = 1;
+            d.TypFNDateFormat->value = region == 1 ? 3 : region == 2 ? 6 : 0;
+            d.TypFNDateFormatUI->value = getDateFormatForUI(d.TypFNUseTime->value, d.TypFNDateFormat->value);
+            if (d.FileNameHead->strValue == untitled)
+                d.FileNameHead->strValue = QString(untitled).replace(QLatin1Char(' '), QLatin1Char('_'));
+            updateForControlAction(ID::kFileNamingMethod, d, std::nullopt, 4, 1, nullptr, 0);
+            if (d.ButtonDefination->value == 1 || d.ButtonDefination->value == 2)
+                d.MukiHosei->value = deviceType == 51 ? 1 : 0;
+            d.PDFLagOcr->value = getDefaultSearchPDFLagOCRForNP();
+            if (deviceType == 51 || deviceType == 52) {
+                d.DocumentMode->value = 0;
+                d.DocModeValue->value = 1;
+            }
+        }
+        d.FileFormat->content = uiInfos<QVFileFormat>(27, {1, 2});
+        d.PDFLagOcr->content = m_env.cloudOCRLanguages();
+    }
+    o.ProfileID->strValue = id;
+    o.ProfileIcon->strValue = icon;
+    o.Explanation->strValue = explanation;
+    o.SettingName->strValue = name;
+}
+
 } // namespace qv::profiles
