@@ -363,3 +363,38 @@ TEST_F(ValueChange, CommonTail) {
         0);
     EXPECT_TRUE(o->DocumentUnitePosition->isEnable);
 }
+
+TEST_F(ValueChange, CommonTailUnderAnExtensionApplication) {
+    QVComSetting common;
+    QVExtApplication ext;
+    ext.ApplicationType = 2;
+    ext.ApplicationCommand = 210;
+    ext.ApplicationBundle = QStringLiteral("com.example.ext");
+    ext.ApplicationLocation = QStringLiteral("/opt/ext");
+    common.ExtensionAppList << ext;
+    env.commonData = [common] { return std::optional<QVComSetting>(common); };
+    env.applicationAt = [](const QString& location) {
+        return std::optional<InstalledApplication>(InstalledApplication{location, ""});
+    };
+    QVProfile p = profileWith({1, 2});
+    p.ApplicationID = 210;
+    auto o = engine().profileST2DisplayObject(16, p, false, false);
+    ASSERT_EQ(o->ApplicationID->value, 210);
+    auto& d = detail(*o, 1);
+    d.UseFixedPassword->value = 1;
+    d.PDFPassword->strValue = QStringLiteral("typed");
+    d.Resolutions->value = 4;
+    const ControlPtr oldControl = o->ApplicationID;
+    // The form is made again from the profile: the password typed in the form survives.
+    EXPECT_EQ(engine().updateDisplayObjectForAll(*o, 1, ID::kResolutions, 16, p).errCode, 28);
+    EXPECT_NE(o->ApplicationID.data(), oldControl.data());
+    EXPECT_EQ(detail(*o, 1).PDFPassword->strValue, QStringLiteral("typed"));
+    EXPECT_EQ(detail(*o, 1).UseFixedPassword->value, 1);
+    EXPECT_EQ(detail(*o, 1).Resolutions->value, 4);
+    detail(*o, 2).PDFSearchable->value = 1;
+    detail(*o, 1).FileNamingMethod->value = 0;
+    EXPECT_EQ(engine().updateDisplayObjectForAll(*o, 1, ID::kFileNamingMethod, 16, p).errCode, 31);
+    detail(*o, 2).PDFSearchable->value = 1;
+    EXPECT_EQ(engine().updateDisplayObjectForAll(*o, std::nullopt, ID::kDestination, 16, p).errCode, 0);
+    EXPECT_EQ(detail(*o, 2).PDFSearchable->value, 1);
+}
