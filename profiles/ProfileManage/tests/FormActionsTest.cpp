@@ -10,15 +10,8 @@ namespace {
 
 class FormActions : public RulesTest {
 protected:
-    // A form with one detail per document type given.
     static QSharedPointer<QVDisplayObject> form(std::initializer_list<qint64> types) {
-        auto o = QSharedPointer<QVDisplayObject>::create();
-        for (qint64 t : types) {
-            auto d = QSharedPointer<QVDisplayModeDetail>::create();
-            d->DocType->value = t;
-            o->DocDetails.append(d);
-        }
-        return o;
+        return bareForm(types);
     }
     void act(ID id, QVDisplayObject& o, std::optional<qint64> device = std::nullopt) {
         engine().updateDisplayObjectForControlAction(id, o, device);

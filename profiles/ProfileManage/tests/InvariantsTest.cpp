@@ -125,25 +125,44 @@ TEST_F(Invariants, ContentRulesChangeNoValue) {
     }
 }
 
+namespace {
+
+// The locked controls that are enabled, beyond those other controls decide; `locked` counts the locked ones.
+QStringList enabledLocked(const QVDisplayObject& o, int& locked) {
+    QStringList enabled;
+    eachControl(o, [&](const QString& name, const ControlModel& c) {
+        locked += c.canSave ? 0 : 1;
+        if (!c.canSave && c.isEnable && !kByOtherControls.contains(name.section('.', -1))) enabled << name;
+    });
+    return enabled;
+}
+
+// A generated profile sent to the locking application, which locks a random third of the keys.
+QVProfile lockedProfile(std::mt19937& random, QStringList& used, qint64& device) {
+    used.clear();
+    for (const QString& k : kLockableKeys)
+        if (random() % 3 == 0) used << k;
+    device = corpusDevice(random);
+    QVProfile p = showableProfile(random, device);
+    p.ApplicationID = 403;
+    return p;
+}
+
+} // namespace
+
 TEST_F(Invariants, LockedControlsStayDisabled) {
     std::mt19937 random(99);
     QStringList used;
     lockingApplication(used);
+    int locked = 0;
     for (int i = 0; i < 200; ++i) {
-        used.clear();
-        for (const QString& k : kLockableKeys)
-            if (random() % 3 == 0) used << k;
-        const qint64 device = corpusDevice(random);
-        QVProfile p = showableProfile(random, device);
-        p.ApplicationID = 403;
+        qint64 device = 0;
+        const QVProfile p = lockedProfile(random, used, device);
         const auto o = engine().profileST2DisplayObject(device, p, false, false);
-        QStringList enabled;
-        eachControl(*o, [&](const QString& name, const ControlModel& c) {
-            if (!c.canSave && c.isEnable && !kByOtherControls.contains(name.section('.', -1)))
-                enabled << name;
-        });
+        const QStringList enabled = enabledLocked(*o, locked);
         EXPECT_TRUE(enabled.isEmpty()) << i << ": " << qPrintable(enabled.join(", "));
     }
+    EXPECT_GT(locked, 200);
 }
 
 TEST_F(Invariants, ControlChangesKeepLockedControlsDisabled) {
@@ -165,12 +184,8 @@ TEST_F(Invariants, ControlChangesKeepLockedControlsDisabled) {
     lockingApplication(used);
     int locked = 0;
     for (int i = 0; i < 100; ++i) {
-        used.clear();
-        for (const QString& k : kLockableKeys)
-            if (random() % 3 == 0) used << k;
-        const qint64 device = corpusDevice(random);
-        QVProfile p = showableProfile(random, device);
-        p.ApplicationID = 403;
+        qint64 device = 0;
+        const QVProfile p = lockedProfile(random, used, device);
         auto o = engine().profileST2DisplayObject(device, p, false, false);
         for (int step = 0; step < 5; ++step) {
             const qint64 type = o->DocDetails.isEmpty() ? 1 : o->DocDetails[0]->DocType->value;
@@ -179,13 +194,10 @@ TEST_F(Invariants, ControlChangesKeepLockedControlsDisabled) {
             else
                 engine().updateDisplayObjectForAll(*o, type, detailControls[random() % 6], device, p);
         }
-        QStringList enabled;
-        eachControl(*o, [&](const QString& name, const ControlModel& c) {
-            if (!c.canSave && c.isEnable && !kByOtherControls.contains(name.section('.', -1)))
-                enabled << name;
-        });
+        const QStringList enabled = enabledLocked(*o, locked);
         EXPECT_TRUE(enabled.isEmpty()) << i << ": " << qPrintable(enabled.join(", "));
     }
+    EXPECT_GT(locked, 100);
 }
 
 TEST_F(Invariants, WhatNoRuleKnowsChangesNothing) {

@@ -88,6 +88,16 @@ QList<qint64> choiceValuesOf(const ControlContent& content) {
     return out;
 }
 
+QSharedPointer<QVDisplayObject> bareForm(std::initializer_list<qint64> docTypes) {
+    auto o = QSharedPointer<QVDisplayObject>::create();
+    for (qint64 t : docTypes) {
+        auto d = QSharedPointer<QVDisplayModeDetail>::create();
+        d->DocType->value = t;
+        o->DocDetails.append(d);
+    }
+    return o;
+}
+
 QVConfig configOf(qint64 docType) {
     QVConfig c;
     c.DocType = docType;

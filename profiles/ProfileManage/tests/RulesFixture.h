@@ -48,6 +48,9 @@ inline QList<qint64> choiceValuesOf(const ControlPtr& control) {
     return choiceValuesOf(control->content);
 }
 
+// A bare form with one detail per document type given, nothing else set.
+QSharedPointer<QVDisplayObject> bareForm(std::initializer_list<qint64> docTypes);
+
 // A profile with one configuration per document type given, each at its defaults.
 QVProfile profileWith(std::initializer_list<qint64> docTypes);
 QVConfig configOf(qint64 docType);

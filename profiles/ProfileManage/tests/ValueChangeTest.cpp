@@ -12,14 +12,11 @@ namespace {
 
 class ValueChange : public RulesTest {
 protected:
+    // A bare form whose details offer every colour mode; the one type given is the form's type.
     static QSharedPointer<QVDisplayObject> form(std::initializer_list<qint64> types) {
-        auto o = QSharedPointer<QVDisplayObject>::create();
-        for (qint64 t : types) {
-            auto d = QSharedPointer<QVDisplayModeDetail>::create();
-            d->DocType->value = t;
+        auto o = bareForm(types);
+        for (const auto& d : o->DocDetails)
             d->ColorMode->content = uiInfos<QVColorMode>(26, {1, 2, 4, 3});
-            o->DocDetails.append(d);
-        }
         o->DocType->value = types.size() == 1 ? *types.begin() : 0;
         return o;
     }
