@@ -135,6 +135,12 @@ TEST_F(ValueChange, RecognitionSearchablePDFAndNaming) {
     EXPECT_EQ(e, (UIError{17, {"IDS_TITLE_FILE_NAME"}}));
     EXPECT_EQ(d.PaperLagOcr->value, 99);
     EXPECT_EQ(d.PDFSearchable->value, 1);
+    // A language automatic naming cannot read names the naming control twice.
+    d.FileNamingMethod->value = 0;
+    EXPECT_EQ(engine().updateForDocument(ID::kPaperLagOcr, 5, *o, 52, profile),
+              (UIError{15, {"IDS_TITLE_FILE_NAME", "IDS_TITLE_FILE_NAME"}}));
+    EXPECT_EQ(engine().updateForDocument(ID::kPaperLagOcr, 1, *o, 52, profile), UIError{});
+    d.PaperLagOcr->value = 99;
     // With recognition on, searchable PDF only warns of the time it takes.
     o->NotRegisterToDazu->value = 1;
     EXPECT_EQ(engine().updateForDocument(ID::kPDFSearchable, 1, *o, 52, profile).errCode, 52);
