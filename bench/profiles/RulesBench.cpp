@@ -2,7 +2,9 @@
 // - 100 generated profiles through the form and back (profileST2DisplayObject, then
 //   DisplayObject2ProfileST), against a property-list decode and encode of the same dictionaries;
 // - the application list over 50 stored application records installed as desktop entries, against a
-//   bare stat() of the same 50 paths.
+//   bare stat() of the same 50 paths;
+// - 1,000 random control changes (updateForControlValueChange, then updateDisplayObjectForAll) on the
+//   form of a 6-detail profile, against 1,000 deep copies of the same form.
 //
 // profiles_rules_bench [repetitions]   (default 7, at least 5)
 
@@ -99,5 +101,50 @@ int main(int argc, char** argv) {
             benchmark::DoNotOptimize(found);
         },
         "rules", "stat of the paths");
+
+    // One form of six details, changed by a fixed random sequence of controls and values.
+    QVProfile six = profiles.first();
+    six.Configs.clear();
+    for (qint64 type : {0, 1, 2, 3, 4, 5}) {
+        QVConfig c;
+        c.DocType = type;
+        six.Configs << c;
+    }
+    const qint64 sixDevice = 52;
+    NSProfileMethods rulesEngine(env);
+    const auto sixForm = rulesEngine.profileST2DisplayObject(sixDevice, six, false, false);
+    struct Change {
+        QVControlID control;
+        qint64 value, docType;
+    };
+    const std::vector<std::pair<QVControlID, std::vector<qint64>>> choices{
+        {QVControlID::kColorMode, {1, 2, 3, 4}},      {QVControlID::kFileFormat, {1, 2, 7}},
+        {QVControlID::kResolutions, {1, 2, 3, 4, 5}}, {QVControlID::kPDFSearchable, {0, 1}},
+        {QVControlID::kFileNamingMethod, {0, 1}},     {QVControlID::kDestination, {0, 1, 4}},
+        {QVControlID::kContinueScan, {0, 1, 2}},      {QVControlID::kPageSizeCode, {0, 1, 4}},
+        {QVControlID::kPaperType, {0, 1, 2}},         {QVControlID::kUseAISettings, {0, 1}}};
+    std::vector<Change> changes;
+    for (int i = 0; i < 1000; ++i) {
+        const auto& [control, values] = choices[random() % choices.size()];
+        changes.push_back({control, values[random() % values.size()], qint64(1 + random() % 5)});
+    }
+    std::printf("1000 control changes on a form of %lld details\n", qlonglong(sixForm->DocDetails.size()));
+    qv::bench::compareInterleaved(
+        "control changes, 1000 on a 6-detail form", reps,
+        [&] {
+            auto form = sixForm->copy();
+            for (const Change& c : changes) {
+                benchmark::DoNotOptimize(rulesEngine.updateForControlValueChange(
+                    c.control, c.value, c.docType, *form, sixDevice, six));
+                benchmark::DoNotOptimize(
+                    rulesEngine.updateDisplayObjectForAll(*form, c.docType, c.control, sixDevice, six));
+            }
+            benchmark::DoNotOptimize(form);
+        },
+        [&] {
+            for (int i = 0; i < 1000; ++i)
+                benchmark::DoNotOptimize(sixForm->copy());
+        },
+        "rules", "deep copy of the form");
     return 0;
 }

@@ -101,7 +101,7 @@ UIError NSProfileMethods::updateForEScan(qint64 deviceType, qint64 docType, QVDi
                 o.LongPageSizeScan->isEnable = o.LongPageSizeScan->canSave;
             }
         }
-        updateDisplayObjectForAll(o, docType, QVControlID::kEScanMode, deviceType);
+        updateDisplayObjectForAll(o, docType, QVControlID::kEScanMode, deviceType, profileInfo);
     }
     if (isEscanMode(o) &&
         (deviceType == 17 || deviceType == 18 || deviceType == 19 || deviceType == 50 || deviceType == 51)) {
@@ -115,7 +115,7 @@ UIError NSProfileMethods::updateForDocTypeChangeWithEScan(QVDisplayObject& o, co
                                                           qint64 deviceType) {
     const bool on = isEscanMode(o);
     updateDisplayObjectForEScan(o, on, deviceType);
-    updateDisplayObjectForAll(o, std::nullopt, QVControlID::kDocType, deviceType);
+    updateDisplayObjectForAll(o, std::nullopt, QVControlID::kDocType, deviceType, profileInfo);
     QSharedPointer<QVDisplayAppObject> selected;
     if (const auto* list = std::get_if<DisplayAppList>(&o.ApplicationID->content))
         selected = find(*list, QString::number(o.ApplicationID->value));

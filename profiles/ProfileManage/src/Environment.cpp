@@ -236,6 +236,19 @@ ProfileEnvironment defaultEnvironment() {
     env.accountNoView = [] { return false; };
     env.isDefaultSP = [](const QVProfile&) { return false; };
     env.cloudOCRLanguages = [] { return QList<UIInfo>(); };
+    env.templateGroups = [] { return std::optional<QList<QVTemplateType>>(); };
+    env.ocrModuleLoaded = [] { return qv::profiles::isOCRHandleLoaded(); };
+    env.ocrBasePackageCheck = [] { return qv::profiles::languageCheckPakage(); };
+    env.isAppInstalled = [](const QString& location, const QStringList& bundleIDs) {
+        if (installedApplicationAt(location)) return true;
+        for (const QString& id : bundleIDs)
+            if (const auto program = qv::launch::Registry::shared().program(id);
+                program && QFileInfo::exists(program->executable))
+                return true;
+        return false;
+    };
+    env.cloudCardOCRLanguages = [] { return QList<UIInfo>(); };
+    env.cloudReceiptOCRLanguages = [] { return QList<UIInfo>(); };
     env.defaultLagOCRForCloud = [](qint64 docType) { return docType == 3 ? qint64(1000) : qint64(99); };
     env.defaultSearchPDFLagOCRForCloud = [](qint64) { return qint64(99); };
     env.cloudCountryCode = env.regionCode;

@@ -41,6 +41,12 @@ void fillEnvironment(ProfileEnvironment& env, const NSProfileMethods& engine) {
     QV_FILL(accountNoView);
     QV_FILL(isDefaultSP);
     QV_FILL(cloudOCRLanguages);
+    QV_FILL(templateGroups);
+    QV_FILL(ocrModuleLoaded);
+    QV_FILL(ocrBasePackageCheck);
+    QV_FILL(isAppInstalled);
+    QV_FILL(cloudCardOCRLanguages);
+    QV_FILL(cloudReceiptOCRLanguages);
     QV_FILL(defaultLagOCRForCloud);
     QV_FILL(defaultSearchPDFLagOCRForCloud);
     QV_FILL(cloudCountryCode);

@@ -33,4 +33,10 @@ const QList<UIInfo>* uiInfoList(const ControlModel& control);
 // The item lists of a file-name item dictionary under `key` (empty when absent or of another kind).
 QList<UIInfo> itemList(const QVariantMap& items, const QString& key);
 
+// A file-name head cut to `units` units of its canonical decomposition without splitting a character,
+// then shortened until its composed UTF-8 form takes at most `maxBytes` bytes; returned composed.
+QString cutFileNameHead(const QString& head, int units, int maxBytes);
+// Whether a head is longer than `units` decomposed units or `maxBytes` bytes.
+bool headOver(const QString& head, int units, int maxBytes);
+
 } // namespace qv::profiles::rules

@@ -17,7 +17,7 @@ rules::ProfileEnvironment fakeEnvironment() {
     env.isBlackKestrelRegion = [] { return false; };
     env.preferredLanguages = [] { return QStringList{"en-US"}; };
     env.regionCode = [] { return QStringLiteral("US"); };
-    env.formatNumber = [](double v, int decimals) { return QLocale::c().toString(v, 'f', decimals); };
+    env.formatNumber = [](double v, int decimals) { return QLocale().toString(v, 'f', decimals); };
     env.languageInfoWithID = [](int) { return std::optional<QVariantMap>(); };
     env.ocrLanguages = [] { return QVariantList(); };
     env.localString = [](const QString& key) { return key; };
@@ -26,11 +26,21 @@ rules::ProfileEnvironment fakeEnvironment() {
     return env;
 }
 
+QString testLocale() {
+    const QString name = qEnvironmentVariable("QV_RULES_LOCALE");
+    return name.isEmpty() ? QStringLiteral("en_US") : name;
+}
+
 void RulesTest::SetUp() {
     qv::keychain::setDefaultStore(keyring);
+    // Every table runs under each locale the suite is tested in, without any locale of the system.
+    const QLocale locale(testLocale());
+    QLocale::setDefault(locale);
+    env.preferredLanguages = [name = locale.bcp47Name()] { return QStringList{name}; };
 }
 
 void RulesTest::TearDown() {
+    QLocale::setDefault(QLocale::c());
     qv::keychain::setDefaultStore(nullptr);
 }
 
@@ -76,6 +86,16 @@ QList<qint64> choiceValuesOf(const ControlContent& content) {
         for (const UIInfo& i : *list)
             out << i.value;
     return out;
+}
+
+QSharedPointer<QVDisplayObject> bareForm(std::initializer_list<qint64> docTypes) {
+    auto o = QSharedPointer<QVDisplayObject>::create();
+    for (qint64 t : docTypes) {
+        auto d = QSharedPointer<QVDisplayModeDetail>::create();
+        d->DocType->value = t;
+        o->DocDetails.append(d);
+    }
+    return o;
 }
 
 QVConfig configOf(qint64 docType) {

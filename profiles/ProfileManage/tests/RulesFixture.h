@@ -1,8 +1,8 @@
 #pragma once
 
-// A rules engine over fake answers: an English interface in the US, no scanner selected, no OCR
-// language module unless a test gives one, text keys as their own texts, the suite's secrets sealed
-// under a key in an in-memory keyring.
+// A rules engine over fake answers, under the locale the run names (en_US or ja_JP): an English interface in
+// the US, no scanner selected, no OCR language module unless a test gives one, text keys as their own texts,
+// the suite's secrets sealed under a key in an in-memory keyring.
 
 #include "qv/keychain/Keychain.h"
 #include "qv/profiles/ProfileMethods.h"
@@ -19,6 +19,8 @@ namespace qv::profiles::testing {
 QVariantList languageRecords(std::initializer_list<int> ids);
 
 rules::ProfileEnvironment fakeEnvironment();
+// The locale the tables run under: $QV_RULES_LOCALE, else en_US.
+QString testLocale();
 
 class RulesTest : public ::testing::Test {
 protected:
@@ -45,6 +47,9 @@ QList<qint64> choiceValuesOf(const ControlContent& content);
 inline QList<qint64> choiceValuesOf(const ControlPtr& control) {
     return choiceValuesOf(control->content);
 }
+
+// A bare form with one detail per document type given, nothing else set.
+QSharedPointer<QVDisplayObject> bareForm(std::initializer_list<qint64> docTypes);
 
 // A profile with one configuration per document type given, each at its defaults.
 QVProfile profileWith(std::initializer_list<qint64> docTypes);

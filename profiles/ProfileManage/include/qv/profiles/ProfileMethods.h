@@ -70,6 +70,8 @@ struct ProfileEnvironment : qv::profiles::ProfileEnvironment {
     std::function<bool()> isShowAIControl;
     // The common settings of the windows' state, and the extension settings keyed by bundle identifier.
     std::function<std::optional<QVComSetting>()> commonData;
+    // The template groups the windows' state keeps for the common part, or nothing before they are read.
+    std::function<std::optional<QList<QVTemplateType>>()> templateGroups;
     std::function<QVariantMap()> extAppSettings;
 
     // The user's preferred languages ("fr-CA", "zh-Hant-TW" ...) and the locale's region code ("CA").
@@ -81,12 +83,17 @@ struct ProfileEnvironment : qv::profiles::ProfileEnvironment {
     // The OCR language module: one language's record, and every language's menu entry.
     std::function<std::optional<QVariantMap>(int languageID)> languageInfoWithID;
     std::function<QVariantList()> ocrLanguages;
+    // Whether the OCR handler module is loaded, and whether its base package passes its check.
+    std::function<bool()> ocrModuleLoaded;
+    std::function<bool()> ocrBasePackageCheck;
 
     // The application installed at `location` (a program, a bundle folder or its desktop entry), or
     // nothing when there is none.
     std::function<std::optional<InstalledApplication>(const QString& location)> applicationAt;
     // Where the quick menu is installed, empty when it is not.
     std::function<QString()> quickMenuLocation;
+    // Whether an application is installed at `location` or under one of the bundle identifiers.
+    std::function<bool(const QString& location, const QStringList& bundleIDs)> isAppInstalled;
     // The display name of a cloud-storage command number.
     std::function<QString(qint64 command)> cloudAppName;
     // The sync folder of a cloud-storage client kind (1 Dropbox, 3 Google Drive, 4 OneDrive, 6 the
@@ -106,6 +113,9 @@ struct ProfileEnvironment : qv::profiles::ProfileEnvironment {
     std::function<bool()> accountNoView;
     std::function<bool(const QVProfile&)> isDefaultSP;
     std::function<QList<UIInfo>()> cloudOCRLanguages;
+    // The cloud profile manager's language lists for business cards and receipts.
+    std::function<QList<UIInfo>()> cloudCardOCRLanguages;
+    std::function<QList<UIInfo>()> cloudReceiptOCRLanguages;
     std::function<qint64(qint64 docType)> defaultLagOCRForCloud;
     std::function<qint64(qint64 docType)> defaultSearchPDFLagOCRForCloud;
     std::function<QString()> cloudCountryCode;
@@ -273,9 +283,34 @@ public:
     UIError updateForDocTypeChangeWithEScan(QVDisplayObject& displayObject, const QVProfile& profileInfo,
                                             qint64 deviceType);
     void updateDarkModeByColorMode(QVDisplayObject& displayObject);
-    // Re-applies one control's rules to every document type (or to `docType`).
+    // Re-applies one control's rules to the form (or to the detail of `docType`); under an extension
+    // application the form is made again through `profile`, so callers read the form afresh.
     UIError updateDisplayObjectForAll(QVDisplayObject& displayObject, std::optional<qint64> docType,
-                                      QVControlID controlID, qint64 deviceType);
+                                      QVControlID controlID, qint64 deviceType, const QVProfile& profile);
+
+    // What a changed value of one control does to the rest of the form.
+    UIError updateForControlValueChange(QVControlID controlID, qint64 newValue, qint64 docType,
+                                        QVDisplayObject& displayObject, qint64 deviceType,
+                                        const QVProfile& profileInfo);
+    UIError updateForDocument(QVControlID controlID, qint64 newValue, QVDisplayObject& displayObject,
+                              qint64 deviceType, const QVProfile& profileInfo);
+    UIError updateForReceiptOrBCard(qint64 docType, QVControlID controlID, qint64 newValue,
+                                    QVDisplayObject& displayObject, qint64 deviceType,
+                                    const QVProfile& profileInfo);
+    UIError updateForPhoto(QVControlID controlID, qint64 newValue, QVDisplayObject& displayObject,
+                           qint64 deviceType, const QVProfile& profileInfo);
+    UIError updateForUseDigitsValueChange(qint64 newValue, qint64 docType, QVDisplayObject& displayObject);
+    void updateForTypFNUseItemChange(QVTypFNUseItemChangeType changeType, qint64 docType,
+                                     QVDisplayObject& displayObject, const QVProfile& profile,
+                                     qint64 deviceType, const QList<UIInfo>& oldUsedItems);
+
+    // File naming, destination and long page.
+    UIError updateForDigitsValueChange(qint64 newValue, qint64 docType, QVDisplayObject& displayObject);
+    void updateForTypFNCustomFormatChange(QVDisplayModeDetail& displayModeDetail) const;
+    qint64 fileNamingMethodChangeToCustomize(QVDisplayModeDetail& displayModeDetail,
+                                             QVDisplayObject& displayObject, qint64 docType);
+    UIError updateForDestinationValueChange(qint64 newValue, QVDisplayObject& displayObject);
+    qint64 updateLongPageSizeScanChange(qint64 newValue, QVDisplayObject& displayObject);
 
     // The document-type pass of the visibility rules (the sheet flag: paper that is not a book).
     void updateDetailControlsDisplay(QVDisplayObject& displayObject, QVDisplayModeDetail& detail,
@@ -290,6 +325,8 @@ public:
                                   QVDisplayObject* displayObject, qint64 notRegisterToDazu);
     UIError updateDisplayObjectForControlAction(QVControlID controlID, QVDisplayObject& displayObject,
                                                 std::optional<qint64> deviceType);
+    // The destination's share of the form-level rules.
+    void updateDestinationRules(QVDisplayObject& displayObject, std::optional<qint64> deviceType);
 
     // Rules the conversion runs after the checks.
     bool eScanModeSupportCheck(qint64 deviceType) const;
@@ -311,7 +348,36 @@ public:
     void updateDisplayObjectControlsDisplay(QVDisplayObject& displayObject, qint64 deviceType,
                                             const QVProfile& passedProfile);
 
+    // Checks before a profile is added or saved.
+    qint64 doBasePakageCheck(qint64 lagID) const;
+    UIError addProfileChkForCloudAppTemplate(const QString& templateName,
+                                             const QVDisplayObject& displayObject) const;
+    UIError addOrSaveProfileChkForPredefineApp(const QVDisplayObject& displayObject, bool bProfileAdd) const;
+    UIError addOrSaveProfileChkForCloudClientApp(const QVDisplayObject& displayObject,
+                                                 bool bProfileAdd) const;
+    static QStringList getBundleIDbyAppCommand(qint64 applicatonCommand);
+    QString getCloudServiceClientAppName(qint64 cloudAppID) const;
+
+    // Extension applications and custom applications.
+    // The built-in send-to programs: bundle identifier -> the preference domain holding their settings.
+    static const QList<std::pair<QString, QString>>& builtInSendToSettingDomains();
+    void updateExtensionAppSettings(QVDisplayObject& displayObjectInfo) const;
+    bool isOldVersionQuvindraInfo(const QVDisplayObject& displayObject) const;
+    std::optional<qint64> getIFVersionFromExtApp(const QVDisplayObject& displayObject) const;
+    static QList<QVCustomApplication> displayAppObject2CustomApplication(const DisplayAppList& dispAppList);
+    // Gives `app` a free identifier from 100 to 199 and appends it; false, and nothing appended, when
+    // every one is in use.
+    static bool updateCusAppList(qint64& counter, QVCustomApplication& app, QList<QVCustomApplication>& list);
+
+    // Rebuilds the settings of a profile whose destination changed to a network folder from the first
+    // folder template.
+    void viewRefreshForDestinationChangeForNP(QVDisplayObject& displayObject, qint64 deviceType);
+
 private:
+    // Recognition language, searchable PDF and naming of the document (1), card (2) or receipt (3) detail.
+    UIError textRulesForDetail(qint64 type, QVControlID controlID, qint64 newValue,
+                               QVDisplayObject& displayObject, qint64 deviceType, const QVProfile& profile);
+
     rules::ProfileEnvironment m_env;
 };
 
