@@ -132,7 +132,11 @@ void QVHReRecogniseListViewCtl::createOCROptionsControls() {
     auto label = [this](const char* key, bool grey, int maxWidth) {
         auto* l = new QLabel(withZeros(text(key)), _ocrOptionsContainerView);
         l->setWordWrap(maxWidth > 0);
-        if (maxWidth > 0) l->setMaximumWidth(maxWidth);
+        if (maxWidth > 0) {
+            // One line up to the preferred width, wrapped beyond it.
+            l->setMaximumWidth(maxWidth);
+            l->setMinimumWidth(std::min(l->fontMetrics().horizontalAdvance(l->text()) + 4, maxWidth));
+        }
         if (grey) {
             QPalette p = l->palette();
             p.setColor(QPalette::WindowText, QColor(Qt::gray));
@@ -269,23 +273,38 @@ void QVHReRecogniseListViewCtl::fillNormalList(DocType docType) {
 }
 
 void QVHReRecogniseListViewCtl::updateRect() {
-    const int width = view_->width();
-    _selOCRLangusge->adjustSize();
-    _selOCRLangusge->resize(std::min(_selOCRLangusge->width(), width), _selOCRLangusge->height());
+    const int width = std::max(view_->width(), kViewWidth);
+    // The message in one line when it fits, else wrapped to the view's width.
+    const int messageWidth =
+        std::min(_selOCRLangusge->fontMetrics().horizontalAdvance(_selOCRLangusge->text()) + 4, width - 20);
+    _selOCRLangusge->resize(messageWidth, std::max(24, _selOCRLangusge->heightForWidth(messageWidth)));
     _checkSearchablePDF->adjustSize();
     for (QWidget* w :
          {static_cast<QWidget*>(_selOCRLangusge), static_cast<QWidget*>(_btnOCRLangusgeListPopup),
           static_cast<QWidget*>(_checkSearchablePDF)})
         w->move((width - w->width()) / 2, w->y());
-    if (_ocrOptionsContainerView->isVisible()) {
-        _ocrOptionsContainerView->setGeometry(
-            _btnOCRLangusgeListPopup->x(), _btnOCRLangusgeListPopup->y() + 40,
-            width - _btnOCRLangusgeListPopup->x(), _ocrOptionsContainerView->sizeHint().height());
-        view_->setMinimumHeight(_ocrOptionsContainerView->geometry().bottom() + 8);
+    const int popupTop = _selOCRLangusge->geometry().bottom() + 8;
+    _btnOCRLangusgeListPopup->move(_btnOCRLangusgeListPopup->x(), popupTop);
+    _checkSearchablePDF->move(_checkSearchablePDF->x(), popupTop + 34);
+    int height = 0;
+    if (!_ocrOptionsContainerView->isHidden()) {
+        const QSize hint = _ocrOptionsContainerView->sizeHint();
+        const int containerWidth = std::max(hint.width(), width - _btnOCRLangusgeListPopup->x());
+        _ocrOptionsContainerView->setGeometry(_btnOCRLangusgeListPopup->x(), popupTop + 40, containerWidth,
+                                              _ocrOptionsContainerView->heightForWidth(containerWidth) > 0
+                                                  ? _ocrOptionsContainerView->heightForWidth(containerWidth)
+                                                  : hint.height());
+        height = _ocrOptionsContainerView->geometry().bottom() + 8;
     } else {
-        view_->setMinimumHeight(
-            _checkSearchablePDF->isHidden() ? kCheckY : kCheckY + _checkSearchablePDF->height() + 8);
+        height =
+            _checkSearchablePDF->isHidden() ? popupTop + 34 : _checkSearchablePDF->geometry().bottom() + 8;
     }
+    // The alert lays the view out by its size.
+    const int right = _ocrOptionsContainerView->isHidden()
+                          ? width
+                          : std::max(width, _ocrOptionsContainerView->geometry().right() + 1);
+    view_->setMinimumSize(right, height);
+    view_->resize(right, height);
 }
 
 void QVHReRecogniseListViewCtl::addItems(const QList<UIInfo>& list, bool separatorAfterFirst) {
