@@ -6,8 +6,11 @@
 #include "dazu/mainwindow/QVHInquiryTextViewCtl.h"
 #include "dazu/mainwindow/QVHInquiryWndCtl.h"
 
+#include "AppDelegate.h"
 #include "ApplicationMenu.h"
 #include "InquiryHooks.h"
+#include "dazu/common/CLCommon.h"
+#include "dazu/common/Modules/collectLog/QVHCollectLog.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
@@ -84,6 +87,23 @@ TEST(InquiryInstall, TheMenuCommandAndTheCollectionsQuestions) {
     EXPECT_EQ(app::inquiryWindowHooks().updateViewCTL(QStringLiteral("KR")),
               QVHInquiryTextViewCtl::shared().view());
     EXPECT_EQ(QVHInquiryTextViewCtl::shared().regionalInfo()->tag, 1);
+
+    // The collection asks the application delegate, which passes the questions on.
+    {
+        app::AppDelegate delegate({}, app::StartupTiming{});
+        const CollectLogDelegate& d = QVHCollectLog::hooks().delegate;
+        ASSERT_TRUE(d.localContryCode && d.updateViewCTLForLogPrivacy && d.clearScanInvalid);
+        EXPECT_EQ(d.localContryCode(), "US");
+        EXPECT_EQ(d.updateViewCTLForLogPrivacy(QString()), QVHInquiryTextViewCtl::shared().view());
+        EXPECT_TRUE(QVHInquiryTextViewCtl::shared().regionalInfo()->isHidden());
+        EXPECT_TRUE(d.isScanInvalid());
+        EXPECT_TRUE(isScanInvalid());
+        d.clearScanInvalid();
+        EXPECT_FALSE(app::inquiryWindowHooks().isScanInvalid);
+        EXPECT_FALSE(isScanInvalid());
+    }
+    QVHCollectLog::reset();
+    resetHomeFlags();
 
     qv::appkit::SheetRegistry::shared().endSheets(&main);
     app::inquiryWindowHooks().isScanInvalid = false;

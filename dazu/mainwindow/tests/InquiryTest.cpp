@@ -287,6 +287,30 @@ TEST_F(Inquiry, TheDescriptionIsCutAtItsLimitTypedOrPasted) {
     ctl.window()->hide();
 }
 
+TEST_F(Inquiry, ThePlaceholderComesBackOnAnEmptyDescriptionAndTabMovesOn) {
+    ctl.resetState(true);
+    troubleTextView* view = ctl.troubledetails;
+    ctl.window()->show();
+    QApplication::setActiveWindow(ctl.window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ctl.window()));
+    EXPECT_TRUE(view->bFirstEdit);
+    EXPECT_EQ(view->placeholderText(), "<IDS_InquiryWnd_troubleDetail>");
+    view->setFocus();
+    EXPECT_FALSE(view->bFirstEdit);
+    EXPECT_TRUE(view->placeholderText().isEmpty());
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), view);
+    EXPECT_TRUE(view->toPlainText().isEmpty()); // Tab is not typed
+    EXPECT_TRUE(view->bFirstEdit);
+    EXPECT_EQ(view->placeholderText(), "<IDS_InquiryWnd_troubleDetail>");
+    view->setFocus();
+    QTest::keyClicks(view, "abc");
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_FALSE(view->bFirstEdit);
+    EXPECT_EQ(view->toPlainText(), "abc");
+    ctl.window()->hide();
+}
+
 TEST_F(Inquiry, TheComposedTextAndTheMessageTypes) {
     device = "Quvindra Condor";
     ctl.resetState(true);
