@@ -429,17 +429,7 @@ void QVHInquiryWndCtl::resetState(bool fromSystemRegion) {
     setToolTipOf(modelPopUpButton);
     changeCategoryItemShow(modelPopUpButton->currentIndex());
     // 7. The country.
-    int country = 0;
-    if (fromSystemRegion) {
-        const QString region = hooks().systemRegion ? hooks().systemRegion() : QString();
-        if (!region.isEmpty()) {
-            localContryCode = region;
-            country = LocalCountryIndex::indexForCode(region);
-        } else {
-            QVLOG_ERROR("not exist country code");
-            country = LocalCountryIndex::kOtherRegionIndex;
-        }
-    }
+    const int country = fromSystemRegion ? getLocalCountry() : 0;
     inquiriesPopUpButton->setCurrentIndex(country < inquiriesPopUpButton->count() ? country : -1);
     setToolTipOf(inquiriesPopUpButton);
     // 8-9.
@@ -447,6 +437,16 @@ void QVHInquiryWndCtl::resetState(bool fromSystemRegion) {
     entrueButton->setEnabled(false);
     categorySelectItemTag = 0;
     isNeedLog->setChecked(true);
+}
+
+int QVHInquiryWndCtl::getLocalCountry() {
+    const QString region = hooks().systemRegion ? hooks().systemRegion() : QString();
+    if (region.isEmpty()) {
+        QVLOG_ERROR("not exist country code");
+        return LocalCountryIndex::kOtherRegionIndex;
+    }
+    localContryCode = region;
+    return LocalCountryIndex::indexForCode(region);
 }
 
 void QVHInquiryWndCtl::runModelForWindow() {

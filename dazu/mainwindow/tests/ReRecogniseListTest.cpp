@@ -38,6 +38,13 @@ QApplication* const kApp = app();
 UIInfo lang(qint64 value, const char* title) {
     return UIInfo(1, value, QString::fromUtf8(title));
 }
+// An entry without a title.
+UIInfo untitled(qint64 value) {
+    UIInfo u;
+    u.identifier = 1;
+    u.value = value;
+    return u;
+}
 
 class ReRecognise : public ::testing::Test {
 protected:
@@ -180,10 +187,10 @@ TEST_F(ReRecognise, Radios) {
 }
 
 TEST_F(ReRecognise, EntriesOfThePopUp) {
-    byType[1] = {lang(9999, "hidden"), UIInfo(1, 5), lang(9999, "hidden too")};
+    byType[1] = {lang(9999, "hidden"), untitled(5), lang(9999, "hidden too")};
     ctl.updateReRecogniseListView(DocType::document, false, {});
     EXPECT_TRUE(tags().isEmpty()); // no title, or 9999: none added and no separator
-    byType[1] = {lang(9999, "hidden"), UIInfo(1, 4), lang(7, "Seventh"), lang(8, "Eighth"), lang(9, "Ninth")};
+    byType[1] = {lang(9999, "hidden"), untitled(4), lang(7, "Seventh"), lang(8, "Eighth"), lang(9, "Ninth")};
     ctl.updateReRecogniseListView(DocType::document, false, {});
     EXPECT_EQ(tags(), (QList<qint64>{7, -1, 8, 9}));
     ctl.updatePopSelectItem(9);
