@@ -250,6 +250,12 @@ void QVHInquiryWndCtl::windowDidLoad() {
     // 4. The table of the current language, read once.
     _infoDic = getplistDetial();
     // 5. The pop-ups.
+    reloadLists();
+    // 7. Appearance changes.
+    qv::appkit::addObserverForThemeChange(this);
+}
+
+void QVHInquiryWndCtl::reloadLists() {
     _arCategorys = getCategoryDatas();
     setCategorypopupMenuitem(_arCategorys);
     _arClassifications = getClassificationDatas(0);
@@ -258,8 +264,6 @@ void QVHInquiryWndCtl::windowDidLoad() {
     setmodelPopUpMenuitem(_arModels);
     _arinquiries = getInquiriesDatas();
     setInquiriesPopUpMenuitem(_arinquiries);
-    // 7. Appearance changes.
-    qv::appkit::addObserverForThemeChange(this);
 }
 
 void QVHInquiryWndCtl::applyBackground() {
@@ -405,14 +409,7 @@ void QVHInquiryWndCtl::resetState(bool fromSystemRegion) {
     // 1. The placeholder.
     troubledetails->showPlaceholder(text("IDS_InquiryWnd_troubleDetail"));
     // 2-4. The lists again.
-    _arCategorys = getCategoryDatas();
-    setCategorypopupMenuitem(_arCategorys);
-    _arClassifications = getClassificationDatas(0);
-    setClassificationPopUpMenuitem(_arClassifications);
-    _arModels = modelsWithAukletTitle();
-    setmodelPopUpMenuitem(_arModels);
-    _arinquiries = getInquiriesDatas();
-    setInquiriesPopUpMenuitem(_arinquiries);
+    reloadLists();
     // 5. The prompts.
     categoryPopUpButton->setCurrentIndex(categoryPopUpButton->count() > 0 ? 0 : -1);
     classificationPopUpButton->setCurrentIndex(classificationPopUpButton->count() > 0 ? 0 : -1);

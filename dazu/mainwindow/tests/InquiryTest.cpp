@@ -13,6 +13,8 @@
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
 
+#include "qv/testing/WidgetApp.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,14 +40,8 @@ using qv::testing::waitUntil;
 namespace {
 
 QApplication* app() {
-    static QApplication* a = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "qvdazumainwindow_inquiry_tests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return a;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return &qv::testing::testApp("qvdazumainwindow_inquiry_tests");
 }
 QApplication* const kApp = app();
 

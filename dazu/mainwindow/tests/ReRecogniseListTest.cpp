@@ -4,6 +4,8 @@
 
 #include "qv/defaults/Defaults.h"
 
+#include "qv/testing/WidgetApp.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,14 +26,8 @@ using UIInfo = qv::profiles::UIInfo;
 namespace {
 
 QApplication* app() {
-    static QApplication* a = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "qvdazumainwindow_rerecognise_tests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return a;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return &qv::testing::testApp("qvdazumainwindow_rerecognise_tests");
 }
 QApplication* const kApp = app();
 

@@ -172,6 +172,8 @@ public:
 
 private:
     void windowDidLoad();
+    // The four lists from the table, each menu rebuilt.
+    void reloadLists();
     void textDidChange();
     void textDidEndEditing();
     void applyBackground();
