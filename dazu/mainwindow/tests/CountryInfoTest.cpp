@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <sys/stat.h>
 
 QT_BEGIN_NAMESPACE
@@ -150,6 +152,51 @@ TEST(CountryInfoParser, Files) {
     // One parser serves again from a clean state.
     EXPECT_FALSE(parser.parseXMLData("<other/>"));
     EXPECT_TRUE(parser.parseXMLFileAtPath(good.fileName()));
+}
+
+TEST(CountryInfoParser, AMutatedCorpusNeverBreaksTheParser) {
+    const QByteArray seed = "<?xml version=\"1.0\"?>\n<!DOCTYPE countryInfo [<!ENTITY h \"https://a/\">]>\n"
+                            "<countryInfo><eulaUrl>&h;eula/</eulaUrl>"
+                            "<country><code>JP</code><region>APAC</region><osc>1</osc><gdpr>0</gdpr>"
+                            "<qzavarUruv>1</qzavarUruv></country>"
+                            "<country><code><![CDATA[US]]></code><qzavarUruv> 2 </qzavarUruv></country>"
+                            "</countryInfo>\n";
+    const QByteArray pieces[] = {"<",       ">",         "</country>", "<country>", "&h;",
+                                 "&#x0;",   "<![CDATA[", "]]>",        "\xff\xfe",  "<code>",
+                                 "</code>", "<!ENTITY",  "\"",         "&"};
+    std::mt19937 random(20261219);
+    int parsed = 0;
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray doc = seed;
+        const int edits = 1 + int(random() % 4);
+        for (int e = 0; e < edits && !doc.isEmpty(); ++e) {
+            const int at = int(random() % doc.size());
+            switch (random() % 4) {
+            case 0:
+                doc[at] = char(random() % 256);
+                break;
+            case 1:
+                doc.remove(at, 1 + int(random() % 8));
+                break;
+            case 2:
+                doc.insert(at, pieces[random() % std::size(pieces)]);
+                break;
+            default:
+                doc.truncate(at);
+                break;
+            }
+        }
+        QVHCountryInfoXMLParser parser;
+        const auto result = parser.parseXMLData(doc);
+        if (!result) continue;
+        ++parsed;
+        // Whatever reads has the shape the callers rely on.
+        ASSERT_TRUE(result->value(CountryInfoKey).canConvert<QList<CommonCountryDetail>>());
+        if (result->contains(EulaUrlKey)) {
+            ASSERT_EQ(result->value(EulaUrlKey).typeId(), QMetaType::QString);
+        }
+    }
+    EXPECT_GT(parsed, 0);
 }
 
 // ---- the download -------------------------------------------------------------------------------
