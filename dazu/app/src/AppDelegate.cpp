@@ -4,6 +4,7 @@
 #include "ApplicationMenu.h"
 #include "Broadcasts.h"
 #include "HomeEnvironment.h"
+#include "InquiryHooks.h"
 #include "Slices.h"
 
 #include "dazu/common/QVHCommon.h"
@@ -271,6 +272,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     slices.appendReducers(cloudDocumentSliceKeys());
     if (mainController_) mainController_->showWindows();
     launched_ = true;
+    // The terms-of-use command of this run fetches the country file anew.
+    if (const auto& remove = inquiryWindowHooks().removeCachedCountryInfo) remove();
     installBroadcastHandlers();
     if (!slices.appendReducers(mainWindowSliceKeys())) {
         std::printf("Failed to append reducer\n");

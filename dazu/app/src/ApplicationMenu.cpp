@@ -1,5 +1,6 @@
 #include "ApplicationMenu.h"
 
+#include "InquiryHooks.h"
 #include "MainMenu.h"
 
 #include "QVLog/QVLog.h"
@@ -102,6 +103,7 @@ QUrl videoTutorialURL(const QString& supportSite, const QString& region, const Q
 // ---- the environment's defaults --------------------------------------------------------------
 
 std::optional<QString> ApplicationMenuEnvironment::downloadCountryInfo() {
+    if (const auto& download = inquiryWindowHooks().downloadCountryInfo) return download();
     const QUrl url(deploymentSetting(DeploymentSetting::CountryInfoURL).toString());
     if (!url.isValid()) return std::nullopt;
     // A bounded nested loop: the main thread keeps serving events while the file comes.
@@ -248,6 +250,8 @@ void ApplicationMenu::perform(QAction* item) {
         openPage(setting(DeploymentSetting::MakerSite), QStringLiteral("/imaging/qv_hist/"));
     } else if (is("useConditionAction:")) {
         useConditionAction();
+    } else if (is("inquireIntoTrouble:")) {
+        if (const auto& run = inquiryWindowHooks().runModelForWindow) run();
     } else if (is("onlineUpdateAction:")) {
         launchOnlineUpdateApplication(false);
     } else if (is("onlineUpdateSettingAction:")) {
@@ -259,8 +263,8 @@ void ApplicationMenu::perform(QAction* item) {
     } else if (is("scanMenuAction:")) {
         scanMenuAction();
     }
-    // The scanner's manual and question pages, the how-to page and the inquiry window come with the
-    // support pages of the selected scanner, which this program does not have yet.
+    // The scanner's manual and question pages and the how-to page come with the support pages of the
+    // selected scanner, which this program does not have yet.
 }
 
 void ApplicationMenu::openPage(const QString& base, const QString& path) {
@@ -276,15 +280,16 @@ void ApplicationMenu::useConditionAction() {
         QVLOG_ERROR("terms of use: %s", qPrintable(why));
         env_.showAlertMessage(key, localizedString(key));
     };
-    const auto info = parseCountryInfoFile(*path);
+    const auto& parse = inquiryWindowHooks().parseCountryInfo;
+    const auto info = parse ? parse(*path) : parseCountryInfoFile(*path);
     if (!info) return failure(QStringLiteral("the country information does not read"));
     const QStringList hosts =
         qv::Defaults::standard()->isStored(QLatin1String(DeploymentSetting::MakerHosts))
             ? qv::Defaults::standard()->value(QLatin1String(DeploymentSetting::MakerHosts)).toStringList()
             : deploymentDefaults().value(QLatin1String(DeploymentSetting::MakerHosts)).toStringList();
     QString why;
-    const auto url = termsOfUseURL(*info, env_.countryCode(), env_.applicationVersion(), env_.localLanguage(),
-                                   hosts, &why);
+    const auto url = termsOfUseURL(*info, env_.countryCode().trimmed(), env_.applicationVersion(),
+                                   env_.localLanguage(), hosts, &why);
     if (!url) return failure(why);
     if (!env_.openURL(*url)) failure(QStringLiteral("the browser refused the page"));
 }

@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "HomeEnvironment.h"
+#include "InquiryHooks.h"
 #include "MainMenu.h"
 
 #include "dazu/common/AlertofHelp.h"
@@ -25,10 +26,14 @@ void showInquiryAlert(AppDelegate& delegate, const QString& archivePath) {
         if (isScanInvalid()) sendWndState2Manager(0);
         return;
     }
-    applicationHelpAlert()->helpAlertForSync(window, QLatin1String(kCollectReadyText),
-                                             localizedString(QStringLiteral("IDS_TITLE_OK")), std::nullopt,
-                                             std::nullopt, false, {}, nullptr, AlertStyle::informational,
-                                             std::nullopt, {archivePath});
+    // The privacy link of the inquiry's country below the text.
+    const InquiryWindowHooks& inquiry = inquiryWindowHooks();
+    QWidget* link = inquiry.updateViewCTL && inquiry.localContryCode
+                        ? inquiry.updateViewCTL(inquiry.localContryCode())
+                        : nullptr;
+    applicationHelpAlert()->helpAlertForSync(
+        window, QLatin1String(kCollectReadyText), localizedString(QStringLiteral("IDS_TITLE_OK")),
+        std::nullopt, std::nullopt, false, {}, link, AlertStyle::informational, std::nullopt, {archivePath});
 }
 
 void HomeEnvironment::collectLog() {
@@ -38,7 +43,18 @@ void HomeEnvironment::collectLog() {
 void installCollectLogDelegate(AppDelegate& delegate) {
     CollectLogDelegate& d = QVHCollectLog::hooks().delegate;
     d.reachable = true;
+    // The scan block of the inquiry sheet, which the collection lifts when it ends.
+    homeFlags().isScanInvalid = [] { return inquiryWindowHooks().isScanInvalid; };
     d.isScanInvalid = [] { return isScanInvalid(); };
+    d.clearScanInvalid = [] { inquiryWindowHooks().isScanInvalid = false; };
+    d.localContryCode = [] {
+        const auto& code = inquiryWindowHooks().localContryCode;
+        return code ? code() : QString();
+    };
+    d.updateViewCTLForLogPrivacy = [](const QString& country) -> QWidget* {
+        const auto& link = inquiryWindowHooks().updateViewCTLForLogPrivacy;
+        return link ? link(country) : nullptr;
+    };
     d.showInquiryAlert = [&delegate](const QString& archive) { showInquiryAlert(delegate, archive); };
     d.changeResidentAppObserverByCollectLog = [&delegate](bool start) {
         if (CompanionWatch* watch = delegate.companions()) watch->changeResidentObserverByCollectLog(start);

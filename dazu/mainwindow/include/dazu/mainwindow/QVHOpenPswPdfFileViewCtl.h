@@ -1,0 +1,53 @@
+#pragma once
+
+// The check box under the warning shown before password-protected PDFs are previewed ("do not show
+// again"), the view for deleting synced data, and the plain list cell that layouts name.
+
+#include <QObject>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace qv::dazu {
+
+inline constexpr char kNotShowMsgForPswPdfOpen[] = "NotShowMsgForPswPdfOpen";
+
+class QVHOpenPswPdfFileViewCtl : public QObject {
+    Q_OBJECT
+public:
+    static QVHOpenPswPdfFileViewCtl& shared();
+    QWidget* view() const { return view_; }
+    QCheckBox* checkNextShowMsg = nullptr;
+    // After the warning's first button: with the box on, the warning is not shown again.
+    void afterFirstButton();
+
+private:
+    QVHOpenPswPdfFileViewCtl();
+    QPointer<QWidget> view_;
+};
+
+class QVHDeleteFormSyncViewCtl : public QObject {
+    Q_OBJECT
+public:
+    explicit QVHDeleteFormSyncViewCtl(QObject* parent = nullptr);
+    ~QVHDeleteFormSyncViewCtl() override;
+    QWidget* view() const { return view_; }
+    QPushButton* btnShow = nullptr;
+    QLabel* btnShowMsg = nullptr;
+
+private:
+    QPointer<QWidget> view_;
+};
+
+// The standard list cell under the name layouts use.
+class QVHListTextFieldCell : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+};
+
+} // namespace qv::dazu
