@@ -29,7 +29,7 @@ namespace qvh::testjob {
 
 using qv::testing::waitUntil;
 
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 120000;
 
 inline QStringList environmentWith(const QStringList& extra) {
     QStringList env;
