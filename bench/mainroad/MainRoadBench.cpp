@@ -327,7 +327,7 @@ int main(int argc, char** argv) {
     if (sheets < 1 || repetitions < 3 || cpus < 1)
         cannotRun("--sheets needs 1 or more, --repetitions 3 or more, --cpus 1 or more");
     for (const char* tool : {"unpaper", "tesseract", "img2pdf", "qpdf", "pdfinfo", "sqlite3"})
-        if (!run(tool, {"--version"}, 60000))
+        if (!run(tool, {"--version"}, 60000) && !run(tool, {"-v"}, 60000))
             cannotRun(QString("%1 is missing (./scripts/setup.sh installs it)").arg(tool));
 
     // Both sides on the same processors: the children inherit the mask.

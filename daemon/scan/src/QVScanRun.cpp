@@ -779,6 +779,9 @@ uint32_t QVScanRun::imageServerFileIndex() {
 void QVScanRun::doScanFinish() {
     m_bScanCanceled = false;
     m_ui.m_bIsScanning = false;
+    // The no-device feed reports every sheet as the last page; the image monitor hears of the end
+    // once a run, as the finish notifications coalesce.
+    if (m_bIsEndMonitorSend) return;
     sendEndInfoToMonitor(m_lastQVReturn.load() != 0);
 }
 
