@@ -22,13 +22,12 @@
 //   repetitions (default 5, at least 3), pinned to the first N processors (default 8). Exits 0 when
 //   it ran, 1 when it cannot run.
 
+#include "qv/bench/RoadPrograms.h"
 #include "qv/bench/RunTimes.h"
-#include "qv/testing/DBusFixture.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -41,40 +40,23 @@
 #include <sched.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <thread>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using Clock = qv::bench::RoadClock;
+using qv::bench::secondsSince;
 
 namespace {
 
 [[noreturn]] void cannotRun(const QString& why) {
-    std::fprintf(stderr, "mainroad_bench: %s\n", qPrintable(why));
-    std::exit(1);
+    qv::bench::cannotRun("mainroad_bench", why);
 }
 
-double secondsSince(Clock::time_point t) {
-    return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-// A program's standard output, nullopt when it could not start, failed or took longer than the bound.
 std::optional<QByteArray> run(const QString& program, const QStringList& args, int boundMs = 600000,
                               const QStringList& environment = {}) {
-    QProcess p;
-    if (!environment.isEmpty()) p.setEnvironment(environment);
-    p.setStandardErrorFile(QProcess::nullDevice());
-    p.start(program, args);
-    if (!p.waitForStarted(30000)) return std::nullopt;
-    if (!p.waitForFinished(boundMs)) {
-        p.kill();
-        p.waitForFinished(5000);
-        return std::nullopt;
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
-    return p.readAllStandardOutput();
+    return qv::bench::runProgram(program, args, boundMs, environment);
 }
 
 // One side of a sample sheet: its JPEG and whether its truth is Japanese text.
@@ -96,167 +78,33 @@ std::vector<Side> sampleSides() {
     return sides;
 }
 
-// The daemon's output lines, each stamped when it arrived.
-struct LogLine {
-    Clock::time_point at;
-    QString text;
+// One scan of the road from the button to the new content, with the stages read from the daemon's
+// log: the device hand-off (button to the first page handed to the image monitor), the image
+// server (to its last page's report; OCR and the PDF writer run inside it) and the registration.
+struct Scan {
+    double seconds = 0, handOff = 0, imageServer = 0, registration = 0;
+    int pages = 0;
 };
 
-class Road {
-public:
-    explicit Road(const QString& root) : root_(root) {
-        const QString home = root + "/home";
-        for (const char* d : {"/home/.local/share", "/home/.config", "/home/.cache", "/home/.local/state",
-                              "/run", "/testmode", "/feed"})
-            QDir().mkpath(root + d);
-        QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        ::setenv("HOME", qPrintable(home), 1);
-        ::setenv("XDG_DATA_HOME", qPrintable(home + "/.local/share"), 1);
-        ::setenv("XDG_CONFIG_HOME", qPrintable(home + "/.config"), 1);
-        ::setenv("XDG_CACHE_HOME", qPrintable(home + "/.cache"), 1);
-        ::setenv("XDG_STATE_HOME", qPrintable(home + "/.local/state"), 1);
-        ::setenv("XDG_RUNTIME_DIR", qPrintable(root + "/run"), 1);
-        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        ::unsetenv("QVH_RESIDENT_USB");
-        ::setenv("QVH_TEST_MODE_DIR", qPrintable(root + "/testmode"), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        std::string error;
-        if (!qv::testing::ensureSessionBus(&error))
-            cannotRun("no private bus: " + QString::fromStdString(error));
-        QFile settings(root + "/testmode/QueltQvTestMode.plist");
-        if (!settings.open(QIODevice::WriteOnly)) cannotRun("cannot write the no-device settings");
-        settings.write(
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-            "\t<key>NoDeviceMode</key>\n\t<integer>1</integer>\n\t<key>RawFolderPath</key>\n\t<string>" +
-            (root + "/feed").toHtmlEscaped().toUtf8() +
-            "</string>\n\t<key>SerialNo</key>\n\t<string>NODEV000001</string>\n</dict>\n</plist>\n");
-        settings.close();
-        store_ = home + "/.local/share/Quelt/Quvindra Zove/Managed/QuvindraDazu.sqlite";
-        logFile_.setFileName(root + "/QvhResident.log");
-        logFile_.open(QIODevice::WriteOnly);
+std::optional<Scan> scanOnce(qv::bench::RoadPrograms& road) {
+    const int before = road.contents();
+    const size_t from = road.lines();
+    const auto t0 = Clock::now();
+    if (!road.pressButton() || !road.waitForContentAfter(before, from, 600000)) return std::nullopt;
+    Scan s;
+    const auto stored = Clock::now();
+    s.seconds = std::chrono::duration<double>(stored - t0).count();
+    const auto firstPage = road.find("page 1 is handed to the image monitor", from);
+    const auto lastPage = road.find("Received last page info from image monitor", from);
+    if (firstPage && lastPage) {
+        s.handOff = std::chrono::duration<double>(*firstPage - t0).count();
+        s.imageServer = std::chrono::duration<double>(*lastPage - *firstPage).count();
+        s.registration = std::chrono::duration<double>(stored - *lastPage).count();
     }
-    ~Road() {
-        for (QProcess* p : {&daemon_, &engine_}) {
-            if (p->state() == QProcess::NotRunning) continue;
-            ::kill(pid_t(p->processId()), SIGTERM);
-            if (!p->waitForFinished(15000)) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-        }
-    }
-
-    // Starts the engine and the daemon; the seconds until the daemon's scanner is connected, or
-    // nullopt when it is not.
-    std::optional<double> start() {
-        const auto t0 = Clock::now();
-        engine_.setStandardOutputFile(root_ + "/QvhRegister.log");
-        engine_.setStandardErrorFile(root_ + "/QvhRegister.log", QIODevice::Append);
-        engine_.start(QV_BIN_DIR "/QvhRegister", {});
-        daemon_.setProcessChannelMode(QProcess::MergedChannels);
-        daemon_.start(QV_BIN_DIR "/QvhResident", {});
-        if (!waitFor("no-device mode's scanner .* is connected", 60000)) return std::nullopt;
-        return secondsSince(t0);
-    }
-
-    // The feed folder holds these sheets (front and back JPEGs) for the next scan.
-    void feed(const std::vector<std::pair<QString, QString>>& sheets) {
-        const QString folder = root_ + "/feed";
-        for (const QString& f : QDir(folder).entryList(QDir::Files))
-            QFile::remove(folder + "/" + f);
-        for (size_t s = 0; s < sheets.size(); ++s) {
-            const QString stem = folder + QString::asprintf("/sheet-%03zu-", s + 1);
-            QFile::copy(sheets[s].first, stem + "1.jpg");
-            QFile::copy(sheets[s].second, stem + "2.jpg");
-        }
-    }
-
-    struct Scan {
-        double seconds = 0, handOff = 0, imageServer = 0, registration = 0;
-        int pages = 0;
-    };
-    // One scan from the button to the new content; nullopt when it failed or took too long.
-    std::optional<Scan> scan() {
-        const int before = contents();
-        const size_t from = lines_.size();
-        const auto t0 = Clock::now();
-        bool pressed = false;
-        for (int attempt = 0; attempt < 3 && !pressed; ++attempt) {
-            ::kill(pid_t(daemon_.processId()), SIGUSR1);
-            pressed = waitFor("scanner button is pressed", 30000, from);
-        }
-        if (!pressed) return std::nullopt;
-        const auto end = Clock::now() + std::chrono::seconds(600);
-        while (contents() <= before) {
-            if (Clock::now() > end || daemon_.state() == QProcess::NotRunning ||
-                find("scan error|[Ss]can ended with error", from))
-                return std::nullopt;
-            readLog(100);
-        }
-        Scan s;
-        const auto stored = Clock::now();
-        s.seconds = std::chrono::duration<double>(stored - t0).count();
-        const auto firstPage = find(kFirstPageLine, from), lastPage = find(kLastPageLine, from);
-        if (firstPage && lastPage) {
-            s.handOff = std::chrono::duration<double>(*firstPage - t0).count();
-            s.imageServer = std::chrono::duration<double>(*lastPage - *firstPage).count();
-            s.registration = std::chrono::duration<double>(stored - *lastPage).count();
-        }
-        const auto info = run("pdfinfo", {newestPdf()});
-        s.pages = info ? QRegularExpression(R"(Pages:\s+(\d+))").match(*info).captured(1).toInt() : 0;
-        return s;
-    }
-
-private:
-    static constexpr const char* kFirstPageLine = "page 1 is handed to the image monitor";
-    static constexpr const char* kLastPageLine = "Received last page info from image monitor";
-
-    void readLog(int ms) {
-        daemon_.waitForReadyRead(ms);
-        const QByteArray more = daemon_.readAll();
-        if (more.isEmpty()) return;
-        logFile_.write(more);
-        logFile_.flush();
-        partial_ += more;
-        const auto now = Clock::now();
-        for (qsizetype nl; (nl = partial_.indexOf('\n')) >= 0; partial_.remove(0, nl + 1))
-            lines_.push_back({now, QString::fromUtf8(partial_.left(nl))});
-    }
-    // The arrival of the first line from `from` on that holds `pattern`.
-    std::optional<Clock::time_point> find(const QString& pattern, size_t from) const {
-        const QRegularExpression re(pattern);
-        for (size_t i = from; i < lines_.size(); ++i)
-            if (re.match(lines_[i].text).hasMatch()) return lines_[i].at;
-        return std::nullopt;
-    }
-    bool waitFor(const QString& pattern, int ms, size_t from = 0) {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        while (!find(pattern, from)) {
-            if (Clock::now() > end || daemon_.state() == QProcess::NotRunning) return false;
-            readLog(100);
-        }
-        return true;
-    }
-    int contents() {
-        if (!QFile::exists(store_)) return 0;
-        const auto out = run("sqlite3", {"-readonly", store_, "SELECT count(*) FROM Content;"});
-        return out ? out->trimmed().toInt() : 0;
-    }
-    QString newestPdf() {
-        const auto out =
-            run("sqlite3", {"-readonly", store_, "SELECT fileName FROM Content ORDER BY Z_PK DESC LIMIT 1;"});
-        if (!out) return {};
-        const auto found = run("find", {root_ + "/home", "-type", "f", "-name",
-                                        QString::fromUtf8(out->trimmed()), "-print", "-quit"});
-        return found ? QString::fromUtf8(found->trimmed()) : QString();
-    }
-
-    QString root_, store_;
-    QProcess engine_, daemon_;
-    QFile logFile_;
-    QByteArray partial_;
-    std::vector<LogLine> lines_;
-};
+    const auto info = run("pdfinfo", {road.newestPdf()});
+    s.pages = info ? QRegularExpression(R"(Pages:\s+(\d+))").match(*info).captured(1).toInt() : 0;
+    return s;
+}
 
 // The peer's shell pipeline over the sides of one repetition, in `folder`; its page count, or
 // nullopt when it failed.
@@ -354,7 +202,7 @@ int main(int argc, char** argv) {
     const QString root = keep.isEmpty() ? tmp.path() : QDir(keep).absolutePath();
     QDir().mkpath(root);
 
-    Road road(root + "/ours");
+    qv::bench::RoadPrograms road(root + "/ours", "mainroad_bench");
     const auto roadStart = road.start();
     if (!roadStart)
         cannotRun("the scan daemon did not connect its no-device scanner (log in " + root + "/ours)");
@@ -365,7 +213,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < repetitions; ++r) {
         for (int turn = 0; turn < 2; ++turn) {
             if ((turn == 0) == (r % 2 == 0)) {
-                const auto s = road.scan();
+                const auto s = scanOnce(road);
                 if (!s) {
                     ++failed;
                     std::fprintf(stderr, "ours: repetition %d failed (log in %s/ours)\n", r + 1,

@@ -16,9 +16,9 @@
 //   from seed S; --keep DIR keeps pages and outputs in DIR. Exits 0 when it ran (whatever the
 //   figures), 1 when it cannot run.
 
+#include "qv/bench/RoadPrograms.h"
 #include "qv/pagegen/ScanPage.h"
 #include "qv/quality/Score.h"
-#include "qv/testing/DBusFixture.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -43,7 +43,8 @@
 #include <vector>
 
 using namespace qv;
-using Clock = std::chrono::steady_clock;
+using Clock = bench::RoadClock;
+using bench::secondsSince;
 
 namespace {
 
@@ -52,29 +53,12 @@ const char* const kSides[] = {"ours", "tesseract", "unpaper+tesseract", "ocrmypd
 constexpr int kSideCount = 4;
 
 [[noreturn]] void cannotRun(const QString& why) {
-    std::fprintf(stderr, "quality_bench: %s\n", qPrintable(why));
-    std::exit(1);
+    bench::cannotRun("quality_bench", why);
 }
 
-double secondsSince(Clock::time_point t) {
-    return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-// A program's standard output, nullopt when it could not start, failed or took longer than the bound.
 std::optional<QByteArray> run(const QString& program, const QStringList& args, int boundMs = 300000,
                               const QStringList& environment = {}) {
-    QProcess p;
-    if (!environment.isEmpty()) p.setEnvironment(environment);
-    p.setStandardErrorFile(QProcess::nullDevice());
-    p.start(program, args);
-    if (!p.waitForStarted(30000)) return std::nullopt;
-    if (!p.waitForFinished(boundMs)) {
-        p.kill();
-        p.waitForFinished(5000);
-        return std::nullopt;
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
-    return p.readAllStandardOutput();
+    return bench::runProgram(program, args, boundMs, environment);
 }
 
 // Runs `work(i)` for i in [0, count) on `jobs` threads.
@@ -147,156 +131,48 @@ QString tesseractLanguage(const Truth& t) {
 
 // ---- the suite's road ----
 
-class Road {
-public:
-    explicit Road(const QString& root) : root_(root) {
-        const QString home = root + "/home";
-        for (const char* d : {"/home/.local/share", "/home/.config", "/home/.cache", "/home/.local/state",
-                              "/run", "/testmode", "/feed"})
-            QDir().mkpath(root + d);
-        QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        ::setenv("HOME", qPrintable(home), 1);
-        ::setenv("XDG_DATA_HOME", qPrintable(home + "/.local/share"), 1);
-        ::setenv("XDG_CONFIG_HOME", qPrintable(home + "/.config"), 1);
-        ::setenv("XDG_CACHE_HOME", qPrintable(home + "/.cache"), 1);
-        ::setenv("XDG_STATE_HOME", qPrintable(home + "/.local/state"), 1);
-        ::setenv("XDG_RUNTIME_DIR", qPrintable(root + "/run"), 1);
-        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        ::unsetenv("QVH_RESIDENT_USB");
-        ::setenv("QVH_TEST_MODE_DIR", qPrintable(root + "/testmode"), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        std::string error;
-        if (!testing::ensureSessionBus(&error)) cannotRun("no private bus: " + QString::fromStdString(error));
-        QFile settings(root + "/testmode/QueltQvTestMode.plist");
-        if (!settings.open(QIODevice::WriteOnly)) cannotRun("cannot write the no-device settings");
-        settings.write(
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-            "\t<key>NoDeviceMode</key>\n\t<integer>1</integer>\n\t<key>RawFolderPath</key>\n\t<string>" +
-            (root + "/feed").toHtmlEscaped().toUtf8() +
-            "</string>\n\t<key>SerialNo</key>\n\t<string>NODEV000001</string>\n</dict>\n</plist>\n");
-        settings.close();
-        store_ = home + "/.local/share/Quelt/Quvindra Zove/Managed/QuvindraDazu.sqlite";
-    }
-    ~Road() {
-        for (QProcess* p : {&daemon_, &engine_}) {
-            if (p->state() == QProcess::NotRunning) continue;
-            ::kill(pid_t(p->processId()), SIGTERM);
-            if (!p->waitForFinished(15000)) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
+// One sheet through the road: its sides scanned, registered and read back; both outcomes.
+std::pair<Outcome, Outcome> scanSheet(bench::RoadPrograms& road, const QString& root, int sheet,
+                                      const QString& front, const QString& back, const Truth& tf,
+                                      const Truth& tb) {
+    road.feed({{front, back}});
+    const int before = road.contents();
+    const size_t from = road.lines();
+    Outcome a, b;
+    // A scan that ends with an error stores nothing: its pages failed.
+    if (!road.pressButton() || !road.waitForContentAfter(before, from, 180000)) return {a, b};
+    const QString pdf = road.newestPdf();
+    if (pdf.isEmpty()) return {a, b};
+    const auto info = run("pdfinfo", {pdf});
+    const int pages = info ? QRegularExpression(R"(Pages:\s+(\d+))").match(*info).captured(1).toInt() : 0;
+    const QString scratch = root + "/page-" + QString::number(sheet);
+    if (pages >= 2) {
+        a = readBack(pdf, 1, tf, scratch);
+        b = readBack(pdf, 2, tb, scratch);
+    } else if (pages == 1) {
+        // One side was removed as blank. Beside a blank side, the kept page is the text side when it
+        // shows lines of text; else it is the side whose text it reads closer.
+        Outcome kept = readBack(pdf, 1, tf, scratch);
+        bool isFront;
+        if (tf.blank != tb.blank) {
+            isFront = kept.linesFound == !tf.blank;
+        } else {
+            const auto ef = quality::scoreText(tf.text, kept.text, tf.language == "ja").charErrors;
+            const auto eb = quality::scoreText(tb.text, kept.text, tb.language == "ja").charErrors;
+            isFront = ef <= eb;
+        }
+        Outcome removed;
+        removed.failed = kept.failed;
+        if (isFront) {
+            a = kept;
+            b = removed;
+        } else {
+            b = readBack(pdf, 1, tb, scratch); // measured as the back's kind
+            a = removed;
         }
     }
-
-    // Starts the engine and the daemon; false when the daemon does not connect its scanner.
-    bool start() {
-        engine_.setStandardOutputFile(root_ + "/QvhRegister.log");
-        engine_.setStandardErrorFile(root_ + "/QvhRegister.log", QIODevice::Append);
-        engine_.start(QV_BIN_DIR "/QvhRegister", {});
-        daemon_.setProcessChannelMode(QProcess::MergedChannels);
-        logFile_.setFileName(root_ + "/QvhResident.log");
-        logFile_.open(QIODevice::WriteOnly);
-        daemon_.start(QV_BIN_DIR "/QvhResident", {});
-        return waitForLog("no-device mode's scanner .* is connected", 30000);
-    }
-
-    // One sheet: its sides scanned, registered and read back; both outcomes.
-    std::pair<Outcome, Outcome> scanSheet(int sheet, const QString& front, const QString& back,
-                                          const Truth& tf, const Truth& tb) {
-        const QString feed = root_ + "/feed";
-        for (const QString& f : QDir(feed).entryList(QDir::Files))
-            QFile::remove(feed + "/" + f);
-        QFile::copy(front, feed + "/sheet-1.jpg");
-        QFile::copy(back, feed + "/sheet-2.jpg");
-        const int before = contents();
-        Outcome a, b;
-        // A press the daemon does not take is logged with its reason; it is repeated, at most three times.
-        bool pressed = false;
-        qsizetype from = log_.size();
-        for (int attempt = 0; attempt < 3 && !pressed; ++attempt) {
-            from = log_.size();
-            ::kill(pid_t(daemon_.processId()), SIGUSR1);
-            pressed = waitForLog("scanner button is pressed", 30000, from);
-        }
-        if (!pressed) return {a, b};
-        const auto end = Clock::now() + std::chrono::seconds(180);
-        while (contents() <= before) {
-            // A scan that ends with an error stores nothing: its pages failed.
-            if (Clock::now() > end || daemon_.state() == QProcess::NotRunning ||
-                log_.indexOf("scan error", from) >= 0)
-                return {a, b};
-            readLog(200);
-        }
-        const QString pdf = newestPdf();
-        if (pdf.isEmpty()) return {a, b};
-        const auto info = run("pdfinfo", {pdf});
-        const int pages = info ? QRegularExpression(R"(Pages:\s+(\d+))").match(*info).captured(1).toInt() : 0;
-        const QString scratch = root_ + "/page-" + QString::number(sheet);
-        if (pages >= 2) {
-            a = readBack(pdf, 1, tf, scratch);
-            b = readBack(pdf, 2, tb, scratch);
-        } else if (pages == 1) {
-            // One side was removed as blank. Beside a blank side, the kept page is the text side when it
-            // shows lines of text; else it is the side whose text it reads closer.
-            Outcome kept = readBack(pdf, 1, tf, scratch);
-            bool front;
-            if (tf.blank != tb.blank) {
-                front = kept.linesFound == !tf.blank;
-            } else {
-                const auto ef = quality::scoreText(tf.text, kept.text, tf.language == "ja").charErrors;
-                const auto eb = quality::scoreText(tb.text, kept.text, tb.language == "ja").charErrors;
-                front = ef <= eb;
-            }
-            Outcome removed;
-            removed.failed = kept.failed;
-            if (front) {
-                a = kept;
-                b = removed;
-            } else {
-                b = readBack(pdf, 1, tb, scratch); // measured as the back's kind
-                a = removed;
-            }
-        }
-        return {a, b};
-    }
-
-private:
-    // Waits until the daemon's output from `from` on holds `pattern`.
-    bool waitForLog(const QString& pattern, int ms, qsizetype from = 0) {
-        const QRegularExpression re(pattern);
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        while (!re.match(QString::fromUtf8(log_.mid(from))).hasMatch()) {
-            if (Clock::now() > end || daemon_.state() == QProcess::NotRunning) return false;
-            readLog(200);
-        }
-        return true;
-    }
-    void readLog(int ms) {
-        daemon_.waitForReadyRead(ms);
-        const QByteArray more = daemon_.readAll();
-        log_ += more;
-        logFile_.write(more);
-        logFile_.flush();
-    }
-    int contents() {
-        if (!QFile::exists(store_)) return 0;
-        const auto out = run("sqlite3", {"-readonly", store_, "SELECT count(*) FROM Content;"});
-        return out ? out->trimmed().toInt() : 0;
-    }
-    QString newestPdf() {
-        const auto out =
-            run("sqlite3", {"-readonly", store_, "SELECT fileName FROM Content ORDER BY Z_PK DESC LIMIT 1;"});
-        if (!out) return {};
-        const QString name = QString::fromUtf8(out->trimmed());
-        const auto found = run("find", {root_ + "/home", "-type", "f", "-name", name, "-print", "-quit"});
-        return found ? QString::fromUtf8(found->trimmed()) : QString();
-    }
-
-    QString root_, store_;
-    QProcess engine_, daemon_;
-    QByteArray log_;
-    QFile logFile_;
-};
+    return {a, b};
+}
 
 // ---- figures ----
 
@@ -428,7 +304,7 @@ int main(int argc, char** argv) {
 
     // Ours: one scan a sheet, the sheets one after the other, as the daemon takes them.
     {
-        Road road(root + "/ours");
+        bench::RoadPrograms road(root + "/ours", "quality_bench");
         const auto t0 = Clock::now();
         if (!road.start()) {
             std::fprintf(stderr,
@@ -436,8 +312,8 @@ int main(int argc, char** argv) {
                          "of the road counts as failed\n");
         } else {
             for (int s = 0; s < count / 2; ++s) {
-                auto [f, b] = road.scanSheet(s, pagePath(2 * s), pagePath(2 * s + 1), truth[size_t(2 * s)],
-                                             truth[size_t(2 * s + 1)]);
+                auto [f, b] = scanSheet(road, root + "/ours", s, pagePath(2 * s), pagePath(2 * s + 1),
+                                        truth[size_t(2 * s)], truth[size_t(2 * s + 1)]);
                 std::fprintf(stderr, "ours: sheet %d of %d\n", s + 1, count / 2);
                 out[0][size_t(2 * s)] = f;
                 out[0][size_t(2 * s + 1)] = b;
