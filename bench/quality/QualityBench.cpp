@@ -131,48 +131,59 @@ QString tesseractLanguage(const Truth& t) {
 
 // ---- the suite's road ----
 
-// One sheet through the road: its sides scanned, registered and read back; both outcomes.
-std::pair<Outcome, Outcome> scanSheet(bench::RoadPrograms& road, const QString& root, int sheet,
-                                      const QString& front, const QString& back, const Truth& tf,
-                                      const Truth& tb) {
-    road.feed({{front, back}});
-    const int before = road.contents();
-    const size_t from = road.lines();
-    Outcome a, b;
-    // A scan that ends with an error stores nothing: its pages failed.
-    if (!road.pressButton() || !road.waitForContentAfter(before, from, 180000)) return {a, b};
-    const QString pdf = road.newestPdf();
-    if (pdf.isEmpty()) return {a, b};
-    const auto info = run("pdfinfo", {pdf});
-    const int pages = info ? QRegularExpression(R"(Pages:\s+(\d+))").match(*info).captured(1).toInt() : 0;
-    const QString scratch = root + "/page-" + QString::number(sheet);
-    if (pages >= 2) {
-        a = readBack(pdf, 1, tf, scratch);
-        b = readBack(pdf, 2, tb, scratch);
-    } else if (pages == 1) {
-        // One side was removed as blank. Beside a blank side, the kept page is the text side when it
-        // shows lines of text; else it is the side whose text it reads closer.
-        Outcome kept = readBack(pdf, 1, tf, scratch);
-        bool isFront;
-        if (tf.blank != tb.blank) {
-            isFront = kept.linesFound == !tf.blank;
-        } else {
-            const auto ef = quality::scoreText(tf.text, kept.text, tf.language == "ja").charErrors;
-            const auto eb = quality::scoreText(tb.text, kept.text, tb.language == "ja").charErrors;
-            isFront = ef <= eb;
+class Road {
+public:
+    explicit Road(const QString& root) : programs_(root, "quality_bench"), root_(root) {}
+
+    // Starts the engine and the daemon; false when the daemon does not connect its scanner.
+    bool start() { return programs_.start().has_value(); }
+
+    // One sheet: its sides scanned, registered and read back; both outcomes.
+    std::pair<Outcome, Outcome> scanSheet(int sheet, const QString& front, const QString& back,
+                                          const Truth& tf, const Truth& tb) {
+        programs_.feed({{front, back}});
+        const int before = programs_.contents();
+        const size_t from = programs_.lines();
+        Outcome a, b;
+        // A scan that ends with an error stores nothing: its pages failed.
+        if (!programs_.pressButton() || !programs_.waitForContentAfter(before, from, 180000)) return {a, b};
+        const QString pdf = programs_.newestPdf();
+        if (pdf.isEmpty()) return {a, b};
+        const auto info = run("pdfinfo", {pdf});
+        const int pages = info ? QRegularExpression(R"(Pages:\s+(\d+))").match(*info).captured(1).toInt() : 0;
+        const QString scratch = root_ + "/page-" + QString::number(sheet);
+        if (pages >= 2) {
+            a = readBack(pdf, 1, tf, scratch);
+            b = readBack(pdf, 2, tb, scratch);
+        } else if (pages == 1) {
+            // One side was removed as blank. Beside a blank side, the kept page is the text side when it
+            // shows lines of text; else it is the side whose text it reads closer.
+            Outcome kept = readBack(pdf, 1, tf, scratch);
+            bool front;
+            if (tf.blank != tb.blank) {
+                front = kept.linesFound == !tf.blank;
+            } else {
+                const auto ef = quality::scoreText(tf.text, kept.text, tf.language == "ja").charErrors;
+                const auto eb = quality::scoreText(tb.text, kept.text, tb.language == "ja").charErrors;
+                front = ef <= eb;
+            }
+            Outcome removed;
+            removed.failed = kept.failed;
+            if (front) {
+                a = kept;
+                b = removed;
+            } else {
+                b = readBack(pdf, 1, tb, scratch); // measured as the back's kind
+                a = removed;
+            }
         }
-        Outcome removed;
-        removed.failed = kept.failed;
-        if (isFront) {
-            a = kept;
-            b = removed;
-        } else {
-            b = readBack(pdf, 1, tb, scratch); // measured as the back's kind
-            a = removed;
-        }
+        return {a, b};
     }
-    return {a, b};
-}
+
+private:
+    bench::RoadPrograms programs_;
+    QString root_;
+};
 
 // ---- figures ----
 
@@ -304,7 +315,7 @@ int main(int argc, char** argv) {
 
     // Ours: one scan a sheet, the sheets one after the other, as the daemon takes them.
     {
-        bench::RoadPrograms road(root + "/ours", "quality_bench");
+        Road road(root + "/ours");
         const auto t0 = Clock::now();
         if (!road.start()) {
             std::fprintf(stderr,
@@ -312,8 +323,8 @@ int main(int argc, char** argv) {
                          "of the road counts as failed\n");
         } else {
             for (int s = 0; s < count / 2; ++s) {
-                auto [f, b] = scanSheet(road, root + "/ours", s, pagePath(2 * s), pagePath(2 * s + 1),
-                                        truth[size_t(2 * s)], truth[size_t(2 * s + 1)]);
+                auto [f, b] = road.scanSheet(s, pagePath(2 * s), pagePath(2 * s + 1), truth[size_t(2 * s)],
+                                             truth[size_t(2 * s + 1)]);
                 std::fprintf(stderr, "ours: sheet %d of %d\n", s + 1, count / 2);
                 out[0][size_t(2 * s)] = f;
                 out[0][size_t(2 * s + 1)] = b;
