@@ -16,9 +16,9 @@
 //   from seed S; --keep DIR keeps pages and outputs in DIR. Exits 0 when it ran (whatever the
 //   figures), 1 when it cannot run.
 
+#include "qv/bench/RoadPrograms.h"
 #include "qv/pagegen/ScanPage.h"
 #include "qv/quality/Score.h"
-#include "qv/testing/DBusFixture.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -43,7 +43,8 @@
 #include <vector>
 
 using namespace qv;
-using Clock = std::chrono::steady_clock;
+using Clock = bench::RoadClock;
+using bench::secondsSince;
 
 namespace {
 
@@ -52,29 +53,12 @@ const char* const kSides[] = {"ours", "tesseract", "unpaper+tesseract", "ocrmypd
 constexpr int kSideCount = 4;
 
 [[noreturn]] void cannotRun(const QString& why) {
-    std::fprintf(stderr, "quality_bench: %s\n", qPrintable(why));
-    std::exit(1);
+    bench::cannotRun("quality_bench", why);
 }
 
-double secondsSince(Clock::time_point t) {
-    return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-// A program's standard output, nullopt when it could not start, failed or took longer than the bound.
 std::optional<QByteArray> run(const QString& program, const QStringList& args, int boundMs = 300000,
                               const QStringList& environment = {}) {
-    QProcess p;
-    if (!environment.isEmpty()) p.setEnvironment(environment);
-    p.setStandardErrorFile(QProcess::nullDevice());
-    p.start(program, args);
-    if (!p.waitForStarted(30000)) return std::nullopt;
-    if (!p.waitForFinished(boundMs)) {
-        p.kill();
-        p.waitForFinished(5000);
-        return std::nullopt;
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
-    return p.readAllStandardOutput();
+    return bench::runProgram(program, args, boundMs, environment);
 }
 
 // Runs `work(i)` for i in [0, count) on `jobs` threads.
@@ -149,85 +133,21 @@ QString tesseractLanguage(const Truth& t) {
 
 class Road {
 public:
-    explicit Road(const QString& root) : root_(root) {
-        const QString home = root + "/home";
-        for (const char* d : {"/home/.local/share", "/home/.config", "/home/.cache", "/home/.local/state",
-                              "/run", "/testmode", "/feed"})
-            QDir().mkpath(root + d);
-        QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        ::setenv("HOME", qPrintable(home), 1);
-        ::setenv("XDG_DATA_HOME", qPrintable(home + "/.local/share"), 1);
-        ::setenv("XDG_CONFIG_HOME", qPrintable(home + "/.config"), 1);
-        ::setenv("XDG_CACHE_HOME", qPrintable(home + "/.cache"), 1);
-        ::setenv("XDG_STATE_HOME", qPrintable(home + "/.local/state"), 1);
-        ::setenv("XDG_RUNTIME_DIR", qPrintable(root + "/run"), 1);
-        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        ::unsetenv("QVH_RESIDENT_USB");
-        ::setenv("QVH_TEST_MODE_DIR", qPrintable(root + "/testmode"), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        std::string error;
-        if (!testing::ensureSessionBus(&error)) cannotRun("no private bus: " + QString::fromStdString(error));
-        QFile settings(root + "/testmode/QueltQvTestMode.plist");
-        if (!settings.open(QIODevice::WriteOnly)) cannotRun("cannot write the no-device settings");
-        settings.write(
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-            "\t<key>NoDeviceMode</key>\n\t<integer>1</integer>\n\t<key>RawFolderPath</key>\n\t<string>" +
-            (root + "/feed").toHtmlEscaped().toUtf8() +
-            "</string>\n\t<key>SerialNo</key>\n\t<string>NODEV000001</string>\n</dict>\n</plist>\n");
-        settings.close();
-        store_ = home + "/.local/share/Quelt/Quvindra Zove/Managed/QuvindraDazu.sqlite";
-    }
-    ~Road() {
-        for (QProcess* p : {&daemon_, &engine_}) {
-            if (p->state() == QProcess::NotRunning) continue;
-            ::kill(pid_t(p->processId()), SIGTERM);
-            if (!p->waitForFinished(15000)) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-        }
-    }
+    explicit Road(const QString& root) : programs_(root, "quality_bench"), root_(root) {}
 
     // Starts the engine and the daemon; false when the daemon does not connect its scanner.
-    bool start() {
-        engine_.setStandardOutputFile(root_ + "/QvhRegister.log");
-        engine_.setStandardErrorFile(root_ + "/QvhRegister.log", QIODevice::Append);
-        engine_.start(QV_BIN_DIR "/QvhRegister", {});
-        daemon_.setProcessChannelMode(QProcess::MergedChannels);
-        logFile_.setFileName(root_ + "/QvhResident.log");
-        logFile_.open(QIODevice::WriteOnly);
-        daemon_.start(QV_BIN_DIR "/QvhResident", {});
-        return waitForLog("no-device mode's scanner .* is connected", 30000);
-    }
+    bool start() { return programs_.start().has_value(); }
 
     // One sheet: its sides scanned, registered and read back; both outcomes.
     std::pair<Outcome, Outcome> scanSheet(int sheet, const QString& front, const QString& back,
                                           const Truth& tf, const Truth& tb) {
-        const QString feed = root_ + "/feed";
-        for (const QString& f : QDir(feed).entryList(QDir::Files))
-            QFile::remove(feed + "/" + f);
-        QFile::copy(front, feed + "/sheet-1.jpg");
-        QFile::copy(back, feed + "/sheet-2.jpg");
-        const int before = contents();
+        programs_.feed({{front, back}});
+        const int before = programs_.contents();
+        const size_t from = programs_.lines();
         Outcome a, b;
-        // A press the daemon does not take is logged with its reason; it is repeated, at most three times.
-        bool pressed = false;
-        qsizetype from = log_.size();
-        for (int attempt = 0; attempt < 3 && !pressed; ++attempt) {
-            from = log_.size();
-            ::kill(pid_t(daemon_.processId()), SIGUSR1);
-            pressed = waitForLog("scanner button is pressed", 30000, from);
-        }
-        if (!pressed) return {a, b};
-        const auto end = Clock::now() + std::chrono::seconds(180);
-        while (contents() <= before) {
-            // A scan that ends with an error stores nothing: its pages failed.
-            if (Clock::now() > end || daemon_.state() == QProcess::NotRunning ||
-                log_.indexOf("scan error", from) >= 0)
-                return {a, b};
-            readLog(200);
-        }
-        const QString pdf = newestPdf();
+        // A scan that ends with an error stores nothing: its pages failed.
+        if (!programs_.pressButton() || !programs_.waitForContentAfter(before, from, 180000)) return {a, b};
+        const QString pdf = programs_.newestPdf();
         if (pdf.isEmpty()) return {a, b};
         const auto info = run("pdfinfo", {pdf});
         const int pages = info ? QRegularExpression(R"(Pages:\s+(\d+))").match(*info).captured(1).toInt() : 0;
@@ -261,41 +181,8 @@ public:
     }
 
 private:
-    // Waits until the daemon's output from `from` on holds `pattern`.
-    bool waitForLog(const QString& pattern, int ms, qsizetype from = 0) {
-        const QRegularExpression re(pattern);
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        while (!re.match(QString::fromUtf8(log_.mid(from))).hasMatch()) {
-            if (Clock::now() > end || daemon_.state() == QProcess::NotRunning) return false;
-            readLog(200);
-        }
-        return true;
-    }
-    void readLog(int ms) {
-        daemon_.waitForReadyRead(ms);
-        const QByteArray more = daemon_.readAll();
-        log_ += more;
-        logFile_.write(more);
-        logFile_.flush();
-    }
-    int contents() {
-        if (!QFile::exists(store_)) return 0;
-        const auto out = run("sqlite3", {"-readonly", store_, "SELECT count(*) FROM Content;"});
-        return out ? out->trimmed().toInt() : 0;
-    }
-    QString newestPdf() {
-        const auto out =
-            run("sqlite3", {"-readonly", store_, "SELECT fileName FROM Content ORDER BY Z_PK DESC LIMIT 1;"});
-        if (!out) return {};
-        const QString name = QString::fromUtf8(out->trimmed());
-        const auto found = run("find", {root_ + "/home", "-type", "f", "-name", name, "-print", "-quit"});
-        return found ? QString::fromUtf8(found->trimmed()) : QString();
-    }
-
-    QString root_, store_;
-    QProcess engine_, daemon_;
-    QByteArray log_;
-    QFile logFile_;
+    bench::RoadPrograms programs_;
+    QString root_;
 };
 
 // ---- figures ----

@@ -45,6 +45,8 @@ int runAlert(const AlertRequest& request) {
     const int previous = ui ? ui->m_iWindowType : 0;
     if (previous == kWindowTypeAlert) return -1;
     if (ui) ui->m_iWindowType = kWindowTypeAlert;
+    // An alert waits for the user; while it is open the scanner's button waits too.
+    QVLOG_NOTICE("an alert is shown: %s", qUtf8Printable(request.text.left(200)));
     const bool wasBackground = ui ? ui->m_bIsAppBackground : true;
     if (ui) ui->m_bIsAppBackground = false;
     AlertPresenter presenter;

@@ -46,6 +46,8 @@ namespace {
 
 constexpr int kWifiToolChecks = 10;
 constexpr int kDeferralRetryMs = 100;
+// Marks a button press already logged as waiting for an open notice.
+constexpr char kKeyButtonDeferred[] = "QVButtonDeferred";
 constexpr int kTracePullChecks = 5;
 constexpr char kWizardSubPath[] = "Quelt/Quvindra/Quvindra Zove/Wizard";
 constexpr char kWizardPlistName[] = "QueltQvWizard.plist";
@@ -362,6 +364,14 @@ void QVMainController::QueueNotification(const Notification& n) {
     const uint32_t code = uint32_t(GetCommandIDFromNotificationName(n.name));
     if (m_ui && m_ui->m_iWindowType == 10 && code != fourCharCode("rbbt")) {
         // A modal notice is open: the whole notification comes back once it may be handled.
+        if (code == fourCharCode("sclk") && !n.userInfo.contains(QLatin1String(kKeyButtonDeferred))) {
+            QVLOG_NOTICE("the scanner button waits until the open notice is closed.");
+            Notification later = n;
+            later.userInfo.insert(QLatin1String(kKeyButtonDeferred), true);
+            QTimer::singleShot(kDeferralRetryMs, this,
+                               [later] { enqueueNotificationOnMainThread(later, kPostASAP); });
+            return;
+        }
         QTimer::singleShot(kDeferralRetryMs, this, [n] { enqueueNotificationOnMainThread(n, kPostASAP); });
         return;
     }
@@ -387,10 +397,12 @@ void QVMainController::QueueNotification(const Notification& n) {
     case fourCharCode("sccs"):
         // The scanner's button: a normal scan on the device that reported it.
         if (QVScanSession* session = m_scan ? m_scan->scanSession() : nullptr) {
-            if (QVScanController::deviceOfNotification(n.userInfo))
+            if (QVScanController::deviceOfNotification(n.userInfo)) {
+                QVLOG_NOTICE("the scanner button starts a scan.");
                 session->sendCommondToMonitor(fourCharCode("Nsc1"), nullptr);
-            else
+            } else {
                 QVLOG_WARN("a scanner button of a scanner no longer connected is not taken.");
+            }
         } else {
             QVLOG_WARN("a scanner button is not taken: no scan session.");
         }

@@ -136,6 +136,7 @@ bool QVOCRProcess::launchOCRProcessWithArgument(const QString& argument) {
         m_nMonitorID = 0;
     } else {
         m_nMonitorID = pid;
+        QVLOG_NOTICE("the image monitor [%d] is running.", int(pid));
     }
     startWatch();
     return ok;
@@ -237,6 +238,7 @@ int QVOCRProcess::sendScanStartToOCRProcess(const QString& settingsPath, const Q
         m_send(kRowScanStart,
                smecMessage("smsi", "smck",
                            qv::plist::archiveRecord(QLatin1String(kScanStartArchiveType), start)));
+        QVLOG_NOTICE("the scan start is sent to the image monitor.");
         rc = 0;
     }
     setMonitorLaunched(true);
@@ -292,6 +294,7 @@ int QVOCRProcess::sendScanPageInfoToQvhImgMonitor(const device::QV_IMAGE_PROCESS
         m_send(kRowScanPage,
                smecMessage("smap", "smpo",
                            qv::plist::archiveRecord(QLatin1String(kScanPageArchiveType), record)));
+        QVLOG_NOTICE("page %d is handed to the image monitor.", index);
         rc = 0;
     }
     m_bSendPage = false;
@@ -308,6 +311,7 @@ int QVOCRProcess::sendScanFinishToOCRProcess(int kind) {
             QVLOG_ERROR("a page message is still being sent; the scan end goes after it anyway.");
     }
     m_send(kRowScanEnd, smecMessage("smei", "smok", kind + 1));
+    QVLOG_NOTICE("the scan end is sent to the image monitor.");
     return 0;
 }
 

@@ -464,6 +464,7 @@ void QVScanRun::openErrorWindow(int code, uint32_t deviceError, bool stopsTheRun
 }
 
 void QVScanRun::stopWithWindow(int window) {
+    QVLOG_NOTICE("the scan stops with window %d.", window);
     m_lastError = window;
     m_ui.m_bIsScanning = false;
     m_bScanCanceled = true;
@@ -692,6 +693,7 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
             errorExit(kErrSettingsFile, 0);
             return;
         }
+        QVLOG_NOTICE("the scan's settings are written; the image monitor is being started.");
         launchServerAndSendStart();
     }
 
@@ -738,6 +740,7 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
         startFailure(kRunFailure);
         return;
     }
+    QVLOG_NOTICE("the scanner's page loop has started.");
 }
 
 // ---- page events (page-loop thread)
@@ -760,6 +763,7 @@ void QVScanRun::occurScanError(uint32_t code) {
 
 void QVScanRun::scanComplete(bool isLastPage) {
     if (!isLastPage) return;
+    QVLOG_NOTICE("the scanner has delivered the scan's last page.");
     // The block may run after this run has gone (daemon quit): it then does nothing.
     const std::weak_ptr<int> alive = m_alive;
     if (!mainQueueAsync([this, alive] {
@@ -775,6 +779,9 @@ uint32_t QVScanRun::imageServerFileIndex() {
 void QVScanRun::doScanFinish() {
     m_bScanCanceled = false;
     m_ui.m_bIsScanning = false;
+    // The no-device feed reports every sheet as the last page; the image monitor hears of the end
+    // once a run, as the finish notifications coalesce.
+    if (m_bIsEndMonitorSend) return;
     sendEndInfoToMonitor(m_lastQVReturn.load() != 0);
 }
 
@@ -895,6 +902,7 @@ void QVScanRun::onRegisterEvent(const QString& name, const QVariantMap& message)
     }
     if (name == QLatin1String("SCAN_REGISTER_FINISHED")) {
         const int code = message.value(QStringLiteral("ERROR_CODE")).toInt();
+        QVLOG_NOTICE("the registration engine has finished the scan.");
         if (code != 0)
             QVLOG_ERROR("%s", code == 34   ? "LaunchAppError_NoResultFile"
                               : code == 38 ? "LanchAppError_AppNotExitNew"

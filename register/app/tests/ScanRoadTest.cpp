@@ -152,10 +152,7 @@ protected:
         EXPECT_EQ(run("sqlite3", {storePath(), statement}, &out), 0) << statement.toStdString();
         return QString::fromUtf8(out).trimmed();
     }
-    QStringList managedFiles() const {
-        return ScanRoadFiles::under(user.home +
-                                    "/Library/Application Support/Quelt/Quvindra Zove/Managed/Content");
-    }
+    QStringList managedFiles() const { return ScanRoadFiles::under(user.suite + "/Managed/Content"); }
     // Ends the engine the ordinary way, so that every message it queued is out.
     void stopEngine() {
         engine->terminate();
@@ -507,8 +504,7 @@ FaultRun runWithFault(const QString& plan) {
     EXPECT_EQ(run("sqlite3", {store, "SELECT count(*) FROM QVH_FILE_JOURNAL"}, &journal), 0);
     EXPECT_EQ(journal.trimmed(), "0");
     const QStringList homeFiles = ScanRoadFiles::under(home);
-    const QStringList managed =
-        ScanRoadFiles::under(user.home + "/Library/Application Support/Quelt/Quvindra Zove/Managed/Content");
+    const QStringList managed = ScanRoadFiles::under(user.suite + "/Managed/Content");
     if (rows.trimmed() == "1") {
         EXPECT_EQ(homeFiles, QStringList{scan.storedFile(1)});
         EXPECT_EQ(run("cmp", {scan.fixture, scan.storedFile(1)}), 0);

@@ -1,5 +1,6 @@
 #include "register/files/FileUtility.h"
 
+#include "qv/Paths.h"
 #include "qv/bookmark/Bookmark.h"
 #include "qv/fs/Fs.h"
 
@@ -96,10 +97,7 @@ QString mountTypeOf(const QString& path) {
 } // namespace
 
 QString FileUtility::managedContentFolder() {
-    static const QString folder =
-        QDir::homePath() +
-        QStringLiteral("/Library/Application Support/Quelt/Quvindra Zove/Managed/Content/");
-    return folder;
+    return QString::fromStdString(qv::paths::suiteSupportDir()) + QStringLiteral("/Managed/Content/");
 }
 
 QString FileUtility::getRawManagedFolderPath(const QString& id) {

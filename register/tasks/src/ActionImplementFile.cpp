@@ -17,8 +17,7 @@ namespace qv::reg {
 namespace {
 
 QString officeFileParentFolder() {
-    return QDir::homePath() +
-           QStringLiteral("/Library/Application Support/Quelt/Quvindra Zove/Managed/Content/OfficeBackUP");
+    return FileUtility::managedContentFolder() + QStringLiteral("OfficeBackUP");
 }
 
 // After a failed placement the journal has taken back every file; the managed folders made for

@@ -6,6 +6,7 @@
 #include "RoadPrograms.h"
 
 #include "qv/bitmap/Skew.h"
+#include "qv/quality/Score.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -288,6 +289,12 @@ TEST_F(MainRoad, TwoSheetsBecomeOneSearchablePdfInTheStore) {
         const auto skew = skewOf(*rendered);
         ASSERT_TRUE(skew) << "page " << page;
         EXPECT_LT(std::abs(*skew), 0.2) << "page " << page;
+        // The bitmap measure answers in steps of a tenth of a degree and reads a page turned by a
+        // quarter of a degree as level: the text lines' own slope, by the line measure of the
+        // scan-quality scorer, must be level too.
+        const auto lines = qv::quality::measureLines({rendered->width, rendered->height, rendered->grey});
+        ASSERT_TRUE(lines.found) << "page " << page;
+        EXPECT_LT(std::abs(lines.skewDeg), 0.15) << "page " << page;
         const auto truth = truthMargins(pages + "/" + sides[page - 1] + ".json", kBackingMm);
         ASSERT_TRUE(truth);
         ASSERT_GT(std::abs(truth->first - truth->second), 10.0) << "the side cannot show a half turn";

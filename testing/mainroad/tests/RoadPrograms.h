@@ -72,9 +72,18 @@ public:
         }
         return true;
     }
+    // Everything the program wrote so far, with what waits in the pipe: the pipe is read here too,
+    // so that a program that writes much while a test waits for something else never blocks on it.
     const QByteArray& output() {
+        while (child_.waitForOutput(0)) {
+        }
         log_ += child_.takeOutput();
         return log_;
+    }
+    // Reads the program's output for up to `ms`.
+    void readOutput(int ms) {
+        child_.waitForOutput(ms);
+        output();
     }
     // Asks the program to quit; true when it ended by itself with status 0 within the bound.
     bool quit(int ms) {
@@ -161,8 +170,15 @@ protected:
         const QString file = path(qv::paths::workDir()) + "/ScanProc000/QvhImgScanSettings.plist";
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
         while (!QFile::exists(file) && std::chrono::steady_clock::now() < end && daemon->running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            readOutputs(100);
         return QFile::exists(file) ? file : QString();
+    }
+
+    // Reads what the programs wrote, waiting up to `ms` for the daemon: a pipe nobody reads would
+    // stop a program that writes into it once it is full.
+    void readOutputs(int ms) {
+        if (engine) engine->output();
+        daemon->readOutput(ms);
     }
 
     int contents() { return sqlite(store, "SELECT count(*) FROM Content;").toInt(); }
@@ -171,7 +187,7 @@ protected:
     bool waitForContentAfter(int before) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
         while (contents() == before && std::chrono::steady_clock::now() < end && daemon->running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            readOutputs(200);
         return contents() > before;
     }
 

@@ -10,10 +10,13 @@
 #include <qv/Paths.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace qvfw {
 namespace {
@@ -136,6 +139,90 @@ void LowerRows(KELVADOCPOS* pos, int64_t top) {
         p->y -= top;
 }
 
+// The search places a side to within a pixel or two of the paper's edge, as it finds the edges on a
+// reduced copy of the page; on a dark backing a line of backing can then stay along a side of the cut,
+// where it would pass for a ruled line of the page. Such lines are taken off the cut, at most about
+// 0.3 mm a side: a line along a side is backing when most of its pixels are clearly darker than the
+// paper a little further in. The corners of the position are moved in with the cut's sides.
+struct SideTrim {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+int LumaAt(const KELVAIMG& cut, int x, int y) {
+    const uint8_t* p = cut.pData + size_t(y) * size_t(cut.nLineBytes);
+    if (cut.nDepth == 8) return p[x];
+    p += size_t(x) * 3;
+    return (p[0] + p[1] + p[2]) / 3;
+}
+
+// Lines 0 .. bound - 1 of one side that are backing, counted from the side inward. `at(d, i)` is the
+// luma of pixel i of the line at distance d from the side, over `length` pixels.
+template <class At> int BackingLines(int length, int bound, At at) {
+    constexpr int kEnds = 8;        // the corners, where the other sides' backing lies
+    constexpr int kDarkerThan = 48; // below the paper's median
+    if (length <= 2 * kEnds) return 0;
+    std::vector<int> paper;
+    paper.reserve(size_t(length));
+    for (int i = kEnds; i < length - kEnds; ++i)
+        paper.push_back(at(bound + 2, i));
+    std::nth_element(paper.begin(), paper.begin() + ptrdiff_t(paper.size() / 2), paper.end());
+    const int dark = paper[paper.size() / 2] - kDarkerThan;
+    int lines = 0;
+    for (; lines < bound; ++lines) {
+        int darker = 0;
+        for (int i = kEnds; i < length - kEnds; ++i)
+            darker += at(lines, i) < dark;
+        if (2 * darker <= length - 2 * kEnds) break;
+    }
+    return lines;
+}
+
+SideTrim BackingAlongSides(const KELVAIMG& cut, int32_t resolution) {
+    SideTrim t;
+    if (cut.nDepth != 8 && cut.nDepth != 24) return t;
+    const int bound = std::max(1, int(resolution * 0.3 / 25.4 + 0.5));
+    const int W = cut.nWidth, H = cut.nHeight;
+    if (W < 4 * (bound + 3) || H < 4 * (bound + 3)) return t;
+    t.top = BackingLines(W, bound, [&](int d, int i) { return LumaAt(cut, i, d); });
+    t.bottom = BackingLines(W, bound, [&](int d, int i) { return LumaAt(cut, i, H - 1 - d); });
+    t.left = BackingLines(H, bound, [&](int d, int i) { return LumaAt(cut, d, i); });
+    t.right = BackingLines(H, bound, [&](int d, int i) { return LumaAt(cut, W - 1 - d, i); });
+    return t;
+}
+
+// Takes the trimmed lines off the cut in its own buffer, and moves the position's corners (rows)
+// in along the cut's sides.
+void TrimBacking(KELVAIMG* cut, KELVADOCPOS* pos, int32_t resolution) {
+    const SideTrim t = BackingAlongSides(*cut, resolution);
+    if (t.left == 0 && t.top == 0 && t.right == 0 && t.bottom == 0) return;
+    const int bpp = cut->nDepth == 24 ? 3 : 1;
+    const int width = cut->nWidth - t.left - t.right, height = cut->nHeight - t.top - t.bottom;
+    const int lineBytes = width * bpp;
+    for (int y = 0; y < height; ++y)
+        std::memmove(cut->pData + size_t(y) * size_t(lineBytes),
+                     cut->pData + size_t(y + t.top) * size_t(cut->nLineBytes) + size_t(t.left) * bpp,
+                     size_t(lineBytes));
+    cut->nWidth = width;
+    cut->nHeight = height;
+    cut->nLineBytes = lineBytes;
+    cut->nImageSize = lineBytes * height;
+    cut->nEndX = width - 1;
+    cut->nEndY = height - 1;
+
+    const double ux = double(pos->ptUR.x - pos->ptUL.x), uy = double(pos->ptUR.y - pos->ptUL.y);
+    const double vx = double(pos->ptDL.x - pos->ptUL.x), vy = double(pos->ptDL.y - pos->ptUL.y);
+    const double ul = std::hypot(ux, uy), vl = std::hypot(vx, vy);
+    if (ul <= 0 || vl <= 0) return;
+    auto move = [&](tagPOINT* p, double across, double down) {
+        p->x += std::llround(across * ux / ul + down * vx / vl);
+        p->y += std::llround(across * uy / ul + down * vy / vl);
+    };
+    move(&pos->ptUL, t.left, t.top);
+    move(&pos->ptUR, -t.right, t.top);
+    move(&pos->ptDL, t.left, -t.bottom);
+    move(&pos->ptDR, -t.right, -t.bottom);
+}
+
 // A new record taking the cut; the page is disposed. -108 when no record can be had.
 OSErr HandOver(QVIMG* page, ImageDescriptionExHandle desc, const KELVAIMG& cut, uint8_t* pixels,
                QVIMG** out) {
@@ -170,11 +257,14 @@ OSErr PaperCrop(QVIMG* page, ImageDescriptionExHandle desc, int32_t, int32_t fro
     KELVADOCPOS pos{};
     if (int32_t err = KelvaGetDocPos2(&view, &info, KELVACRPPR_MOD_NORMAL, nullptr, &pos))
         return err == kKelvaErrMemory ? kMemoryErr : OSErr(err);
-    CropPoints(pos, points);
     KELVAIMG result{};
     uint8_t* pixels = nullptr;
-    if (int32_t err = CutInto(page, desc, &pos, &result, &pixels, "PaperCrop"))
+    if (int32_t err = CutInto(page, desc, &pos, &result, &pixels, "PaperCrop")) {
+        CropPoints(pos, points);
         return err == kKelvaErrMemory ? kMemoryErr : OSErr(err);
+    }
+    TrimBacking(&result, &pos, (*desc)->hRes);
+    CropPoints(pos, points);
     return HandOver(page, desc, result, pixels, cut);
 }
 
@@ -253,6 +343,12 @@ OSErr PaperCrop_Dazu(QVIMG* page, ImageDescriptionExHandle desc, int32_t wholePa
     KELVAIMG result{};
     uint8_t* pixels = nullptr;
     if (int32_t err = CutInto(page, desc, &rect, &result, &pixels, "PaperCrop_Dazu")) return fail(err);
+    if (!fixed && !whole) {
+        // The cut is the found document: its position follows the cut.
+        TrimBacking(&result, &rect, (*desc)->hRes);
+        *found = rect;
+        CropPoints(rect, points);
+    }
     return HandOver(page, desc, result, pixels, cut);
 }
 

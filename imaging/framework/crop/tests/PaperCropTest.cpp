@@ -279,3 +279,63 @@ TEST_P(PaperCropSheets, FedSheetStreaksAreRemovedAlongItsTrailingShade) {
         qvfw::DisposeHandle(desc);
     }
 }
+
+// A fed sheet on a dark backing is cut to the paper: no line of backing along any side of the cut,
+// where the skew measure that follows would take it for a ruled line. The sheet's edges are softened
+// as a JPEG scan softens them, and the sheet lies level or turned a little.
+TEST_P(PaperCropSheets, TheCutOfAFedSheetHoldsNoBackingAlongItsSides) {
+    if (!bound()) GTEST_SKIP() << "every cut goes through the primitive library";
+    const int dpi = 300;
+    for (double angle : {0.0, 0.2, 0.4, -0.8, -1.6}) {
+        SheetLayout layout;
+        layout.size = qv::pagegen::kA5;
+        layout.angleDeg = angle;
+        layout.dpi = dpi;
+        layout.backingGrey = 70;
+        layout.sheetGrey = 250;
+        const Sheet sheet = *qv::pagegen::renderFedSheet(layout, kFrontSensorX, kFrontSensorY);
+        // A three-pixel blur across the edges.
+        auto grey = [&](int x, int y) { return int(sheet.grey[size_t(y) * sheet.width + x]); };
+        QVIMG* page = qvfwtest::MakeImage(sheet.width, sheet.height, 24, [&](int x, int y, int) {
+            const int l = grey(std::max(x - 1, 0), y), r = grey(std::min(x + 1, sheet.width - 1), y);
+            const int u = grey(x, std::max(y - 1, 0)), d = grey(x, std::min(y + 1, sheet.height - 1));
+            return (4 * grey(x, y) + l + r + u + d) / 8;
+        });
+        ImageDescriptionExHandle desc = qvfwtest::DescFor(page, dpi);
+        int64_t points[8] = {};
+        KELVADOCPOS found{};
+        QVIMG* cut = nullptr;
+        int32_t streaks = 0;
+        ASSERT_EQ(qvfw::PaperCrop_Dazu(page, desc, 0, 1, 6, points, 0, 0, &cut, 0, 0, &streaks, 0, &found, 0),
+                  0)
+            << angle;
+        ASSERT_NE(cut, nullptr);
+        // Each side's outermost line, without the corners the turn leaves white or dark.
+        auto backingOn = [&](bool row, int at) {
+            const int length = row ? cut->nWidth : cut->nHeight;
+            int n = 0;
+            for (int i = 10; i < length - 10; ++i) {
+                const int x = row ? i : at, y = row ? at : i;
+                n += cut->pData[size_t(y) * cut->nBPL + size_t(x) * 3] < 200;
+            }
+            return n;
+        };
+        EXPECT_EQ(backingOn(true, 0), 0) << "top, angle " << angle;
+        EXPECT_EQ(backingOn(true, cut->nHeight - 1), 0) << "bottom, angle " << angle;
+        EXPECT_EQ(backingOn(false, 0), 0) << "left, angle " << angle;
+        EXPECT_EQ(backingOn(false, cut->nWidth - 1), 0) << "right, angle " << angle;
+        // No paper is given away: the cut keeps the sheet less at most the search's margin.
+        const double px = dpi / 25.4;
+        EXPECT_NEAR(cut->nWidth, 148 * px, 0.5 * px) << angle;
+        EXPECT_NEAR(cut->nHeight, 210 * px, 0.5 * px) << angle;
+        // The found position and the crop points are the cut's.
+        EXPECT_NEAR(std::hypot(double(found.ptUR.x - found.ptUL.x), double(found.ptUR.y - found.ptUL.y)),
+                    cut->nWidth, 1.5);
+        EXPECT_NEAR(std::hypot(double(found.ptDL.x - found.ptUL.x), double(found.ptDL.y - found.ptUL.y)),
+                    cut->nHeight, 1.5);
+        EXPECT_EQ(points[4], found.ptUL.x);
+        EXPECT_EQ(points[5], -found.ptUL.y);
+        QvSvcDisposeQVIMG(cut);
+        qvfw::DisposeHandle(desc);
+    }
+}

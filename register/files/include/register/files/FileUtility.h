@@ -19,8 +19,8 @@ namespace qv::reg {
 class FileUtility {
 public:
     // --- Managed folders (text only; nothing is created or checked) ---
-    static QString
-    managedContentFolder(); // <home>/Library/Application Support/Quelt/Quvindra Zove/Managed/Content/
+    // The suite's support folder (in the user's data folder) + "/Managed/Content/", beside the store.
+    static QString managedContentFolder();
     static QString getRawManagedFolderPath(const QString& contentID);
     static QString getProfileManagedFolderPath(const QString& contentID);
     static QString getThumbnailManagedFolderPath(const QString& contentID);
