@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QItemSelectionModel>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -381,6 +382,17 @@ void QVHFolderListOutlineView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (!index.isValid() || !isRenamable(index)) return;
     const QRect hit = renameHitArea(nameFieldRect(index), kindAt(index) == K::tag, appkit::isArabicOC());
     if (hit.contains(at)) postRenameRequest(index);
+}
+
+void QVHFolderListOutlineView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    // The view would make the next row (or the parent) current, and so selected; the rows' owner
+    // chooses a successor itself.
+    if (QItemSelectionModel* selection = selectionModel()) {
+        const QModelIndex current = selection->currentIndex();
+        if (current.isValid() && current.parent() == parent && current.row() >= start && current.row() <= end)
+            selection->clearCurrentIndex();
+    }
+    QTreeView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 void QVHFolderListOutlineView::keyPressEvent(QKeyEvent* event) {

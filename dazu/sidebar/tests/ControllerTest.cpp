@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -225,13 +226,20 @@ TEST_F(SidebarController, FailedChildLoadsLowerTheCountAndFreeTheId) {
         std::lock_guard guard(mgr().lock);
         EXPECT_EQ(mgr().loadingFolderCount, 0);
     }
-    // The ids are free again: a second opening asks again and, answered, shows the folders.
+    // The ids are free again: a second opening asks for each again and, answered, shows the
+    // folders (whose answers may already ask for the next level down).
+    const QStringList first = engine->searched();
+    auto askedAgain = [&] {
+        QStringList again = engine->searched().mid(first.size());
+        return std::all_of(first.cbegin(), first.cend(),
+                           [&](const QString& id) { return again.removeOne(id); });
+    };
     engine->failWith = 0;
     s.slidebarView()->collapse(model().index(1, 0));
     s.slidebarView()->doItemsLayout();
     s.slidebarView()->expand(model().index(1, 0));
-    ASSERT_TRUE(waitFor([&] { return names(model().index(1, 0)).contains("Library"); }));
-    EXPECT_EQ(engine->searched().size(), 12);
+    EXPECT_TRUE(waitFor([&] { return names(model().index(1, 0)).contains("Library") && askedAgain(); }))
+        << engine->searched().join(' ').toStdString();
 }
 
 TEST_F(SidebarController, WithoutAStoreTheFixedRowsOnly) {

@@ -113,6 +113,19 @@ protected:
             index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 
+    // The one search dispatched since the last check: the sidebar's query of these import times.
+    void expectOneImportSearch(const QStringList& times) {
+        ASSERT_EQ(dispatched.size(), 1);
+        const auto search = dispatched.takeFirst()->payload().value<QVHSearchDataModel>();
+        ASSERT_TRUE(search.queryPredicate);
+        EXPECT_EQ(search.whereType, searchWhereType::sidebar);
+        // The search adds the list's sort and batch size to the sidebar's query.
+        auto expected = qv::db::QVContentQueryPredicate::queryByImport(times);
+        expected.sortInfos = search.queryPredicate->sortInfos;
+        expected.batchSize = search.queryPredicate->batchSize;
+        EXPECT_EQ(search.queryPredicate->asDictionary(), expected.asDictionary());
+    }
+
     bool condor = false;
     qv::redux::StorePtr<StateDict> store;
     QList<qv::redux::ActionPtr> dispatched;
@@ -309,6 +322,7 @@ TEST_F(SmartGroups, ImportsComeAndGoAndANewOneIsShown) {
     sidebar->isInitFolders = false;
     sidebar->slidebarView()->collapse(model().index(8, 0));
     select(model().index(2, 0));
+    dispatched.clear(); // the clicked row's own search
     change(&QVHSidebarViewCtl::refreshImHistorySmartViewItem, {import(second), import(first)});
     EXPECT_EQ(resets.size(), 1);
     EXPECT_FALSE(sidebar->isInitFolders);
@@ -316,9 +330,14 @@ TEST_F(SmartGroups, ImportsComeAndGoAndANewOneIsShown) {
     EXPECT_TRUE(sidebar->slidebarView()->isExpanded(model().index(8, 0)));
     EXPECT_EQ(rows(8)[0], rows(8)[1]); // one shown second, two entries
     EXPECT_EQ(selected().data(SidebarModel::ObjectIdRole).toString(), "ImHistoryID_700000000.75");
+    // Shown like a click: remembered, and its own contents searched.
+    EXPECT_EQ(sidebar->preSelectedItem.value_or(QVariantMap()).value("SelectedItemObjID"),
+              "ImHistoryID_700000000.75");
+    expectOneImportSearch({"700000000.75"});
 
     // The newest import is removed: its successor was listed before, nothing is selected.
     select(model().index(2, 0));
+    dispatched.clear();
     change(&QVHSidebarViewCtl::refreshImHistorySmartViewItem, {import(first)});
     EXPECT_EQ(model().rowCount(model().index(8, 0)), 1);
     EXPECT_EQ(selected(), model().index(2, 0));
@@ -349,24 +368,29 @@ TEST_F(SmartGroups, AFirstListSelectsNothingAndABadNewestEntryNeither) {
     EXPECT_FALSE(selected().isValid());
 }
 
-TEST_F(SmartGroups, WithTheGroupSelectedAnArrivingImportSearchesAllListedTimes) {
+TEST_F(SmartGroups, TheSelectedGroupFollowsItsListUntilANewImportIsShown) {
     change(&QVHSidebarViewCtl::refreshImHistorySmartViewItem, {import(reference(30))});
-    ASSERT_TRUE(dispatched.isEmpty());
-    sidebar->preSelectedItem =
-        QVariantMap{{"SelectedItemType", 14},
-                    {"SelectedItemName", QStringLiteral("T:IDS_SidebarItem_Name_ImportHistory")},
-                    {"SelectedItemObjID", QString()}};
+    sidebar->isInitFolders = false;
+    const QModelIndex group = model().index(8, 0);
+    select(group);
+    ASSERT_EQ(sidebar->preSelectedItem.value_or(QVariantMap()).value("SelectedItemType"), 14);
+    dispatched.clear(); // the click's own search
+
+    // An arriving import is shown: the selection, and with it the search, moves to its entry.
     change(&QVHSidebarViewCtl::refreshImHistorySmartViewItem,
            {import(reference(86400.5)), import(reference(30))});
-    ASSERT_EQ(dispatched.size(), 1);
-    const auto search = dispatched[0]->payload().value<QVHSearchDataModel>();
-    ASSERT_TRUE(search.queryPredicate);
-    EXPECT_EQ(search.whereType, searchWhereType::sidebar);
-    // The search adds the list's sort and batch size to the sidebar's query.
-    auto expected = qv::db::QVContentQueryPredicate::queryByImport({"86400.5", "30"});
-    expected.sortInfos = search.queryPredicate->sortInfos;
-    expected.batchSize = search.queryPredicate->batchSize;
-    EXPECT_EQ(search.queryPredicate->asDictionary(), expected.asDictionary());
+    EXPECT_EQ(selected().data(SidebarModel::ObjectIdRole).toString(), "ImHistoryID_86400.5");
+    expectOneImportSearch({"86400.5"});
+
+    // While the group stays selected, a changed list searches all the times it lists, once.
+    change(&QVHSidebarViewCtl::refreshImHistorySmartViewItem,
+           {import(reference(172800)), import(reference(86400.5)), import(reference(30))});
+    select(group);
+    dispatched.clear();
+    change(&QVHSidebarViewCtl::refreshImHistorySmartViewItem,
+           {import(reference(172800)), import(reference(30))});
+    EXPECT_EQ(selected(), group);
+    expectOneImportSearch({"172800", "30"});
     EXPECT_EQ(importTimeText(reference(30)), "30");
 }
 

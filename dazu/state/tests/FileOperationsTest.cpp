@@ -94,9 +94,12 @@ TEST_F(FileOperations, TrashingKeepsTheSelectionAndHistoryInStep) {
     reply.insert("ERROR_CODE", 0);
     reply.insert("SESSIONID", request.sessionID);
     bus->deliver(request, reply);
-    ASSERT_TRUE(waitUntil([&] { return ok.size() == 1; }));
+    // The report comes first; the selection follows on the reply's thread.
+    EXPECT_TRUE(waitUntil([&] {
+        return ok.size() == 1 && defaults->value(DefaultsKey::SelectedContents).toStringList().isEmpty();
+    }));
+    ASSERT_EQ(ok.size(), 1);
     EXPECT_EQ(ok.take()[0].first, "fulfilled");
-    EXPECT_EQ(defaults->value(DefaultsKey::SelectedContents).toStringList(), QStringList());
     {
         std::lock_guard lock(mutex);
         EXPECT_EQ(removedPosts, (QList<QStringList>{{"a", "b"}}));
