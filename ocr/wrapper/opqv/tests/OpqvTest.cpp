@@ -216,6 +216,18 @@ double FoundInOrder(const std::wstring& truth, const std::wstring& text) {
     return truth.empty() ? 1.0 : double(prev[text.size()]) / double(truth.size());
 }
 
+// The wrapper over our runtime, from a library folder of the test's own.
+void StartWrapper(ocrhubtest::LibraryFolder& folder) {
+    ocrhubtest::ResetWrapper();
+    ASSERT_EQ(::symlink(OCRHANDLER_LIB, (folder.path + "/libQvSvcOCRHandler.so").c_str()), 0);
+    ASSERT_EQ(::symlink(OPQV_LIB, (folder.path + "/libOPQV.so").c_str()), 0);
+    folder.add("libbillfields.so");
+    // The handler finds its base package beside the real library.
+    const std::string lib = std::filesystem::path(OCRHANDLER_LIB).parent_path();
+    ASSERT_EQ(::symlink((lib + "/PlugIns").c_str(), (folder.path + "/PlugIns").c_str()), 0);
+    ASSERT_EQ(wrpInitialize(), WRP_OK);
+}
+
 // Through the wrapper, which hands Japanese to the outside runtime while the own engine is missing:
 // rows and columns are read, every line has its place on the page, and a block of columns is marked
 // vertical, so that the text layer sets it down the page.
@@ -224,14 +236,9 @@ TEST(Opqv, JapanesePagesReadInBothDirections) {
         (!std::filesystem::exists("/usr/share/tesseract-ocr/5/tessdata/jpn.traineddata") ||
          !std::filesystem::exists("/usr/share/tesseract-ocr/5/tessdata/jpn_vert.traineddata")))
         GTEST_SKIP() << "no Japanese recognition data";
-    ocrhubtest::ResetWrapper();
     ocrhubtest::LibraryFolder folder;
-    ASSERT_EQ(::symlink(OCRHANDLER_LIB, (folder.path + "/libQvSvcOCRHandler.so").c_str()), 0);
-    ASSERT_EQ(::symlink(OPQV_LIB, (folder.path + "/libOPQV.so").c_str()), 0);
-    folder.add("libbillfields.so");
-    const std::string lib = std::filesystem::path(OCRHANDLER_LIB).parent_path();
-    ASSERT_EQ(::symlink((lib + "/PlugIns").c_str(), (folder.path + "/PlugIns").c_str()), 0);
-    ASSERT_EQ(wrpInitialize(), WRP_OK);
+    StartWrapper(folder);
+    if (::testing::Test::HasFatalFailure()) return;
     const int32_t japanese[] = {8};
     ASSERT_EQ(wrpSetLanguage(1, japanese, 0), WRP_OK);
     for (auto kind : {qv::pagegen::ScanKind::JapaneseHorizontal, qv::pagegen::ScanKind::JapaneseVertical}) {
@@ -274,15 +281,9 @@ TEST(Opqv, JapanesePagesReadInBothDirections) {
 }
 
 TEST(Opqv, ThroughTheWrapperAPageReadsAsItsLinesAndAMissingLanguageIs34) {
-    ocrhubtest::ResetWrapper();
     ocrhubtest::LibraryFolder folder;
-    ASSERT_EQ(::symlink(OCRHANDLER_LIB, (folder.path + "/libQvSvcOCRHandler.so").c_str()), 0);
-    ASSERT_EQ(::symlink(OPQV_LIB, (folder.path + "/libOPQV.so").c_str()), 0);
-    folder.add("libbillfields.so");
-    // The handler finds its base package beside the real library.
-    const std::string lib = std::filesystem::path(OCRHANDLER_LIB).parent_path();
-    ASSERT_EQ(::symlink((lib + "/PlugIns").c_str(), (folder.path + "/PlugIns").c_str()), 0);
-    ASSERT_EQ(wrpInitialize(), WRP_OK);
+    StartWrapper(folder);
+    if (::testing::Test::HasFatalFailure()) return;
     const int32_t english[] = {1};
     ASSERT_EQ(wrpSetLanguage(1, english, 0), WRP_OK);
     const auto& page = EnglishPage();
