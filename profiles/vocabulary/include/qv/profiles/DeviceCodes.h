@@ -72,6 +72,68 @@ template <> struct QVEnumTraits<BatteryLaunchMode> {
     };
 };
 
+// The scanner's automatic sleep, in minutes (0: never).
+enum class AutoSleepWaitTimeValues : qint64 {
+    kAutoSleepTimeOneHour = 60,
+    kAutoSleepTimeTwoHour = 120,
+    kAutoSleepTimeFourHour = 240,
+    kAutoSleepTimeEightHour = 480,
+    kAutoSleepTimeOff = 0,
+    kAutoSleepTimeTwentyMinute = 20,
+};
+template <> struct QVEnumTraits<AutoSleepWaitTimeValues> {
+    static constexpr qint64 identifier = 25;
+    static constexpr QVEnumCase<AutoSleepWaitTimeValues> cases[] = {
+        {AutoSleepWaitTimeValues::kAutoSleepTimeOneHour, "IDS_POWEROFF_ONEHOUR"},
+        {AutoSleepWaitTimeValues::kAutoSleepTimeTwoHour, "IDS_POWEROFF_TWOHOUR"},
+        {AutoSleepWaitTimeValues::kAutoSleepTimeFourHour, "IDS_POWEROFF_FOURHOUR"},
+        {AutoSleepWaitTimeValues::kAutoSleepTimeEightHour, "IDS_POWEROFF_EIGHTHOUR"},
+        {AutoSleepWaitTimeValues::kAutoSleepTimeOff, "IDS_POWEROFF_NONESLEEP"},
+        {AutoSleepWaitTimeValues::kAutoSleepTimeTwentyMinute,
+         "IDS_PREFERENCEWND_SCANNER_TWENTYMINUTE_SLEEP_TIME"},
+    };
+};
+
+// The battery scanner's power-off timer, in minutes (0: never).
+enum class BatteryOffTimer : qint64 {
+    kBatteryOffOneMinutes = 1,
+    kBatteryOffThreeMinutes = 3,
+    kBatteryOffFiveMinutes = 5,
+    kBatteryOffTenMinutes = 10,
+    kBatteryOffFifteenMinutes = 15,
+    kBatteryOffOneHours = 60,
+    kBatteryOffNever = 0,
+};
+template <> struct QVEnumTraits<BatteryOffTimer> {
+    static constexpr qint64 identifier = 26;
+    static constexpr QVEnumCase<BatteryOffTimer> cases[] = {
+        {BatteryOffTimer::kBatteryOffOneMinutes, "IDS_BATTERYPOWEROFF_ONEMINUTE"},
+        {BatteryOffTimer::kBatteryOffThreeMinutes, "IDS_BATTERYPOWEROFF_THREEMINUTE"},
+        {BatteryOffTimer::kBatteryOffFiveMinutes, "IDS_BATTERYPOWEROFF_FIVEMINUTE"},
+        {BatteryOffTimer::kBatteryOffTenMinutes, "IDS_BATTERYPOWEROFF_TENMINUTE"},
+        {BatteryOffTimer::kBatteryOffFifteenMinutes, "IDS_BATTERYPOWEROFF_FIFTENMINUTE"},
+        {BatteryOffTimer::kBatteryOffOneHours, "IDS_POWEROFF_ONEHOUR"},
+        {BatteryOffTimer::kBatteryOffNever, "IDS_POWEROFF_NONESLEEP"},
+    };
+};
+
+// How the scanner gets its clock.
+enum class GetNTPMethodMode : qint64 {
+    notSet = 0,
+    autoGet = 1,
+    publicServerGet = 2,
+    manuallyGet = 3,
+};
+template <> struct QVEnumTraits<GetNTPMethodMode> {
+    static constexpr qint64 identifier = 72;
+    static constexpr QVEnumCase<GetNTPMethodMode> cases[] = {
+        {GetNTPMethodMode::notSet, ""},
+        {GetNTPMethodMode::autoGet, "IDS_PREFERENCEWND_METHOD_AUTOGET"},
+        {GetNTPMethodMode::publicServerGet, "IDS_PREFERENCEWND_METHOD_PUBLICSERVERGET"},
+        {GetNTPMethodMode::manuallyGet, "IDS_PREFERENCEWND_METHOD_MANUALLYGET"},
+    };
+};
+
 enum class DeviceConnectBtnCode : qint64 {
     Success = 0,
     ScannerToPcConnect = 1,

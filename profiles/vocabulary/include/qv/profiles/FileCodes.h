@@ -203,15 +203,15 @@ template <> struct QVEnumTraits<QVOCRLagsForReceipt> {
         {QVOCRLagsForReceipt::FRENCH, "IDS_OCR_FRENCH", nullptr, "icn_france_16"},
         {QVOCRLagsForReceipt::GERMAN, "IDS_OCR_GERMANY", nullptr, "icn_germany_16"},
         {QVOCRLagsForReceipt::ITALIAN, "IDS_OCR_ITALY", nullptr, "icn_italy_16"},
-        {QVOCRLagsForReceipt::RUSSIAN, "IDS_OCR_RUSSIA", nullptr, "icn_russia_16"},
+        {QVOCRLagsForReceipt::RUSSIAN, "IDS_OCR_RUSSIA", nullptr, "icn_rossiya_16"},
         {QVOCRLagsForReceipt::ENGLISH_SINGAPORE, "IDS_OCR_SINGAPORE", nullptr, "icn_singapore_16"},
         {QVOCRLagsForReceipt::KOREAN, "IDS_OCR_KOREA", nullptr, "icn_korea_16"},
-        {QVOCRLagsForReceipt::SPANISH, "IDS_OCR_SPAIN", nullptr, "icn_spain_16"},
+        {QVOCRLagsForReceipt::SPANISH, "IDS_OCR_SPAIN", nullptr, "icn_espanol_16"},
         {QVOCRLagsForReceipt::CHINESE_T, "IDS_OCR_CHINESETRADITION", nullptr, "icn_taiwan_16"},
         {QVOCRLagsForReceipt::ENGLISH_UK, "IDS_OCR_ENGLAND", nullptr, "icn_uk_16"},
         {QVOCRLagsForReceipt::ENGLISH_US, "IDS_OCR_AMERICAN", nullptr, "icn_usa_16"},
         {QVOCRLagsForReceipt::JAPNESE, "IDS_OCR_JAPAN", nullptr, "icn_japan_16"},
-        {QVOCRLagsForReceipt::PORTUGUESE, "IDS_OCR_PORTUGUESE", nullptr, "icn_portugal_16"},
+        {QVOCRLagsForReceipt::PORTUGUESE, "IDS_OCR_PORTUGUESE", nullptr, "icn_brazil_16"},
         {QVOCRLagsForReceipt::NOTOCR, "IDS_OCR_NONE", nullptr, "icn_no_OCR_16"},
     };
 };
@@ -695,7 +695,7 @@ enum class QVCurrencyType : qint64 {
 template <> struct QVEnumTraits<QVCurrencyType> {
     static constexpr qint64 identifier = 32;
     static constexpr QVEnumCase<QVCurrencyType> cases[] = {
-        {QVCurrencyType::Currency_Auto},
+        {QVCurrencyType::Currency_Auto, "", ""},
         {QVCurrencyType::Currency_AUD, "IDS_SETTING_CURRENCY_AUD", "AUD"},
         {QVCurrencyType::Currency_BRL, "IDS_SETTING_CURRENCY_BRL", "BRL"},
         {QVCurrencyType::Currency_CAD, "IDS_SETTING_CURRENCY_CAD", "CAD"},
@@ -709,8 +709,8 @@ template <> struct QVEnumTraits<QVCurrencyType> {
         {QVCurrencyType::Currency_SGD, "IDS_SETTING_CURRENCY_SGD", "SGD"},
         {QVCurrencyType::Currency_TWD, "IDS_SETTING_CURRENCY_TWD", "TWD"},
         {QVCurrencyType::Currency_USD, "IDS_SETTING_CURRENCY_USD", "USD"},
-        {QVCurrencyType::Currency_Separate},
-        {QVCurrencyType::Currency_CUSTOM, nullptr, "CUS"},
+        {QVCurrencyType::Currency_Separate, "", ""},
+        {QVCurrencyType::Currency_CUSTOM, "", "CUS"},
     };
 };
 
