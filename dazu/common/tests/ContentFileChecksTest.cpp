@@ -11,11 +11,13 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/volumes/Volumes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qv::dazu;
@@ -122,6 +124,34 @@ TEST_F(ContentFileChecks, CollectionsAndFilesPresentAndAccessible) {
     EXPECT_FALSE(checkFileAccess(path("pages/1.jpg")));
     EXPECT_FALSE(isContentFileAccess({{"fileType", 2}, {"fullPath", path("pages/1.jpg")}}));
     qv::volumes::accessCheck() = standardAccess;
+}
+
+// The same as a user who is not root: a writable file in a folder the user may not write.
+TEST_F(ContentFileChecks, FolderNotWritableForAnUnprivilegedUser) {
+    if (::geteuid() != 0 || run("sh", {"-c", "command -v setpriv"}) != 0)
+        GTEST_SKIP() << "needs root and setpriv to run a child as another user";
+    char tmpl[] = "/tmp/qvfilechecks-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const QString base = QString::fromLocal8Bit(tmpl);
+    ::chmod(tmpl, 0755);
+    for (const char* folder : {"/ro", "/rw"}) {
+        QDir().mkpath(base + folder);
+        touch(base + folder + "/1.jpg");
+        ::chmod((base + folder + "/1.jpg").toLocal8Bit(), 0666);
+    }
+    ::chmod((base + "/ro").toLocal8Bit(), 0555);
+    ::chmod((base + "/rw").toLocal8Bit(), 0777);
+    const QString child =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/qvdazucommon_filechecks_child");
+    auto asNobody = [&](const QString& file) {
+        QProcess p;
+        p.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", child, "access", file});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    EXPECT_EQ(asNobody(base + "/ro/1.jpg"), QStringLiteral("access=0"));
+    EXPECT_EQ(asNobody(base + "/rw/1.jpg"), QStringLiteral("access=1"));
+    QProcess::execute("rm", {"-rf", base});
 }
 
 TEST_F(ContentFileChecks, ImmutableFolderFailsWhereTheFileSystemAllowsIt) {

@@ -13,6 +13,7 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/volumes/Volumes.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
@@ -161,6 +162,30 @@ TEST_F(DocumentPaths, FileChecksAndCutOffVolumes) {
     EXPECT_FALSE(isFilePathNotExistForContentDel(file));
     // One component: a path error, never "gone".
     EXPECT_FALSE(isFilePathNotExistForContentDel(QStringLiteral("a.pdf")));
+}
+
+// The same checks on a real mount: the test's own mount namespace, where /mnt is a private tmpfs and
+// the volume another one mounted and unmounted under it (as root; elsewhere the test is skipped).
+TEST_F(DocumentPaths, CutOffVolumeOnARealMountInAPrivateNamespace) {
+    if (::geteuid() != 0 || QProcess::execute(QStringLiteral("unshare"), {"-m", "true"}) != 0)
+        GTEST_SKIP() << "needs root and a private mount namespace";
+    const QString child =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/qvdazucommon_filechecks_child");
+    const QString script = QStringLiteral(R"(set -e
+mount -t tmpfs qvtest /mnt
+mkdir /mnt/vol
+mount -t tmpfs qvvol /mnt/vol
+mkdir /mnt/vol/docs
+echo x > /mnt/vol/docs/a.pdf
+"$0" volume-steps /mnt/vol/docs/a.pdf
+)");
+    QProcess p;
+    p.start(QStringLiteral("unshare"), {"-m", "sh", "-c", script, child});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    // Mounted with the file; cut off (its folder still there) and not gone; mounted again without it.
+    EXPECT_EQ(out, QStringLiteral("cut=0 gone=0\ncut=1 gone=0\ncut=0 gone=1\n"));
 }
 
 TEST_F(DocumentPaths, SizeTextsInEnglish) {

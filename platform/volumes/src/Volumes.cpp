@@ -1,14 +1,21 @@
 #include "qv/volumes/Volumes.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
+#include <thread>
 
 namespace qv::volumes {
 
@@ -83,18 +90,48 @@ std::vector<Mount> parseMountInfo(const std::string& text) {
     return mounts;
 }
 
+namespace {
+
+// The mount table, read again only when the kernel reports a change of it (poll gives POLLPRI on
+// /proc/self/mountinfo then), since file checks ask for it once a path.
+std::string readMountInfoWhenChanged() {
+    static std::mutex m;
+    static int fd = -1;
+    static std::string text;
+    std::lock_guard lock(m);
+    if (fd < 0) fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    static bool read = false;
+    pollfd p{fd, POLLPRI, 0};
+    if (read && ::poll(&p, 1, 0) == 0) return text;
+    std::string fresh;
+    char buffer[8192];
+    ::lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        fresh.append(buffer, size_t(n));
+    text = std::move(fresh);
+    read = true;
+    return text;
+}
+
+} // namespace
+
 std::function<std::string()>& mountInfoReader() {
-    static std::function<std::string()> reader = [] {
-        std::ifstream in("/proc/self/mountinfo");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    };
+    static std::function<std::string()> reader = readMountInfoWhenChanged;
     return reader;
 }
 
 std::vector<Mount> currentMounts() {
-    return parseMountInfo(mountInfoReader()());
+    static std::mutex m;
+    static std::string lastText;
+    static std::vector<Mount> lastMounts;
+    std::string text = mountInfoReader()();
+    std::lock_guard lock(m);
+    if (text != lastText || lastText.empty()) {
+        lastMounts = parseMountInfo(text);
+        lastText = std::move(text);
+    }
+    return lastMounts;
 }
 
 bool isNetworkFsType(const std::string& type) {
@@ -168,16 +205,85 @@ bool isVolumeCut(const std::string& path) {
     return root && !isMounted(*root);
 }
 
+namespace {
+
+constexpr int kDefaultProbeTimeoutMs = 3000;
+std::atomic<int> g_probeTimeoutMs{kDefaultProbeTimeoutMs};
+
+// Mount points with a probe that has not answered yet.
+std::mutex& hangingMutex() {
+    static std::mutex m;
+    return m;
+}
+std::set<std::string>& hangingMounts() {
+    static std::set<std::string> mounts;
+    return mounts;
+}
+
+struct ProbeResult {
+    std::mutex m;
+    std::condition_variable answered;
+    bool done = false;
+    bool value = false;
+};
+
+// Runs `probe` directly for a local path; for a path on a network volume on a worker thread, bounded
+// by the probe time-out. The worker of a probe that times out is left to finish on its own.
+bool boundedProbe(const std::string& path, std::function<bool()> probe) {
+    const auto mount = mountOf(path);
+    if (!mount || !isNetworkFsType(mount->fsType)) return probe();
+    {
+        std::lock_guard lock(hangingMutex());
+        if (hangingMounts().count(mount->mountPoint)) return false;
+        hangingMounts().insert(mount->mountPoint);
+    }
+    auto result = std::make_shared<ProbeResult>();
+    std::thread([result, probe = std::move(probe), point = mount->mountPoint] {
+        const bool value = probe();
+        {
+            std::lock_guard lock(hangingMutex());
+            hangingMounts().erase(point);
+        }
+        std::lock_guard lock(result->m);
+        result->value = value;
+        result->done = true;
+        result->answered.notify_all();
+    }).detach();
+    std::unique_lock lock(result->m);
+    result->answered.wait_for(lock, std::chrono::milliseconds(probeTimeoutMs()),
+                              [&] { return result->done; });
+    return result->done && result->value;
+}
+
+} // namespace
+
+int probeTimeoutMs() {
+    return g_probeTimeoutMs.load();
+}
+
+void setProbeTimeoutMs(int ms) {
+    g_probeTimeoutMs = ms > 0 ? ms : kDefaultProbeTimeoutMs;
+}
+
+std::function<bool(const std::string&)>& statProbe() {
+    static std::function<bool(const std::string&)> probe = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0;
+    };
+    return probe;
+}
+
 std::function<bool(const std::string&, int)>& accessCheck() {
     static std::function<bool(const std::string&, int)> check = [](const std::string& path, int mode) {
-        return faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0;
+        return boundedProbe(
+            path, [path, mode] { return faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0; });
     };
     return check;
 }
 
 bool itemExists(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+    if (path.empty()) return false;
+    return boundedProbe(path, [path, probe = statProbe()] { return probe(path); });
 }
 
 } // namespace qv::volumes

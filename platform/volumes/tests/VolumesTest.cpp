@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
 using namespace qv::volumes;
 
 namespace {
@@ -71,4 +76,54 @@ TEST_F(Volumes, ChecksWriteNothing) {
     EXPECT_FALSE(itemExists(""));
     EXPECT_FALSE(itemExists("/no/such/item"));
     EXPECT_TRUE(accessCheck()("/", 0));
+}
+
+// A server that stops answering: the probe of a path on it never returns until the test lets it.
+TEST_F(Volumes, ProbesOfADeadNetworkMountAreBoundedAndDoNotPileUp) {
+    struct Server {
+        std::mutex m;
+        std::condition_variable cv;
+        bool released = false;
+        int calls = 0;
+        std::thread::id lastThread;
+    };
+    auto server = std::make_shared<Server>();
+    const auto savedProbe = statProbe();
+    statProbe() = [server](const std::string& path) {
+        std::unique_lock lock(server->m);
+        ++server->calls;
+        server->lastThread = std::this_thread::get_id();
+        if (path.rfind("/mnt/nas/", 0) == 0) server->cv.wait(lock, [&] { return server->released; });
+        return path != "/mnt/nas/gone.pdf";
+    };
+    setProbeTimeoutMs(100);
+
+    // A local path is probed on the caller's thread.
+    EXPECT_TRUE(itemExists("/home/ann/a.pdf"));
+    {
+        std::lock_guard lock(server->m);
+        EXPECT_EQ(server->lastThread, std::this_thread::get_id());
+    }
+    // The hanging server: the check gives up, and while its probe hangs the mount is not probed again.
+    EXPECT_FALSE(itemExists("/mnt/nas/a.pdf"));
+    EXPECT_FALSE(itemExists("/mnt/nas/b.pdf"));
+    {
+        std::lock_guard lock(server->m);
+        EXPECT_EQ(server->calls, 2); // the local one and the first on the share
+        EXPECT_NE(server->lastThread, std::this_thread::get_id());
+        server->released = true;
+    }
+    server->cv.notify_all();
+    // Once the server answers again, probes of the share go through and give their answer.
+    setProbeTimeoutMs(60000);
+    bool answered = false;
+    for (int i = 0; i < 1000 && !answered; ++i) {
+        answered = itemExists("/mnt/nas/a.pdf");
+        if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(itemExists("/mnt/nas/gone.pdf"));
+    setProbeTimeoutMs(0);
+    EXPECT_EQ(probeTimeoutMs(), 3000);
+    statProbe() = savedProbe;
 }

@@ -49,9 +49,17 @@ QV_VOLUMES_EXPORT bool isMounted(const std::string& mountPoint);
 QV_VOLUMES_EXPORT bool isVolumeCut(const std::string& path);
 
 // The effective user may open `path` with `mode` (R_OK, W_OK, X_OK, F_OK): faccessat with
-// AT_EACCESS by default; tests replace it (they run as root).
+// AT_EACCESS by default, bounded like itemExists on a network volume; tests replace it (they run
+// as root).
 QV_VOLUMES_EXPORT std::function<bool(const std::string& path, int mode)>& accessCheck();
-// The path has an item that answers stat (a dead network mount does not).
+// The path has an item that answers stat. On a network volume the stat runs on a worker thread and
+// counts as failed when it has not answered within probeTimeoutMs(), since a dead server can hold a
+// stat for minutes; while such a probe of a mount still hangs, further probes of that mount fail at
+// once rather than pile up.
 QV_VOLUMES_EXPORT bool itemExists(const std::string& path);
+QV_VOLUMES_EXPORT int probeTimeoutMs();
+QV_VOLUMES_EXPORT void setProbeTimeoutMs(int ms);
+// The stat behind itemExists (replaceable in tests).
+QV_VOLUMES_EXPORT std::function<bool(const std::string& path)>& statProbe();
 
 } // namespace qv::volumes
