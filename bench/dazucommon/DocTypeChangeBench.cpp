@@ -9,6 +9,7 @@
 //
 // doctypechange_bench [repetitions]   (default 5)
 
+#include "qv/bench/GuiStall.h"
 #include "qv/bench/Interleaved.h"
 
 #include "dazu/common/Routes/DocTypeChange.h"
@@ -92,30 +93,6 @@ void onWorker(const std::function<void()>& work) {
     QThreadPool::globalInstance()->waitForDone();
 }
 
-// The largest gap of a 1 ms timer on the GUI thread while `run` starts the work and until `done`.
-double longestStall(const std::function<void()>& run, const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0, worst = 0;
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        worst = std::max(worst, now - last);
-        last = now;
-    });
-    tick.start();
-    QTimer::singleShot(0, [&] {
-        last = clock.nsecsElapsed();
-        run();
-        worst = std::max(worst, clock.nsecsElapsed() - last);
-        last = clock.nsecsElapsed();
-    });
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return double(worst) / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -148,10 +125,10 @@ int main(int argc, char** argv) {
     std::vector<double> ours, peer;
     for (int r = 0; r < reps; ++r) {
         const qsizetype before = recorder->alerts().size();
-        ours.push_back(longestStall([&] { qv::dazu::docTypeChange(&window, files, kReceipt); },
-                                    [&] { return recorder->alerts().size() > before; }));
+        ours.push_back(qv::bench::longestStall([&] { qv::dazu::docTypeChange(&window, files, kReceipt); },
+                                               [&] { return recorder->alerts().size() > before; }));
         bool shown = false;
-        peer.push_back(longestStall(
+        peer.push_back(qv::bench::longestStall(
             [&] {
                 qv::dazu::showConfirmMsgTypeInfo(files, kReceipt);
                 shown = true;
