@@ -60,11 +60,16 @@ class DocumentPaths : public errors_test::AlertFixture {
 protected:
     void SetUp() override {
         AlertFixture::SetUp();
+        standardMounts = qv::volumes::mountInfoReader();
+        standardUser = qv::volumes::userNameProvider();
         qv::volumes::mountInfoReader() = [this] { return mountInfo; };
         qv::volumes::userNameProvider() = [] { return std::string("ann"); };
         standardAccess = qv::volumes::accessCheck();
     }
     void TearDown() override {
+        // The injected reader reads this fixture: later tests must not reach it.
+        qv::volumes::mountInfoReader() = standardMounts;
+        qv::volumes::userNameProvider() = standardUser;
         qv::volumes::accessCheck() = standardAccess;
         qv::volumes::clearRecordedVolumeRoots();
         qv::Defaults::standard()->remove(QStringLiteral("SidebarSelectedItem"));
@@ -72,6 +77,8 @@ protected:
         AlertFixture::TearDown();
     }
     std::function<bool(const std::string&, int)> standardAccess;
+    std::function<std::string()> standardMounts;
+    std::function<std::string()> standardUser;
     std::string mountInfo = "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n";
 };
 
