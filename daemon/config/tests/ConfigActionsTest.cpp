@@ -8,7 +8,18 @@ using namespace qv::config::testing;
 
 namespace {
 
-class Actions : public StoreTest {};
+class Actions : public StoreTest {
+protected:
+    // Stores made from now on fail to write the setting file while `failWrites` is set.
+    void failWritesWhenAsked() {
+        ConfigEnvironment env = fixedEnvironment();
+        env.writeSettingFile = [this, inner = env.writeSettingFile](const QString& p, const QVariantMap& r) {
+            return !failWrites && inner(p, r);
+        };
+        QVMonitorConfigController::setEnvironment(env);
+    }
+    bool failWrites = false;
+};
 
 TEST_F(Actions, ProfileOpenAnswersWithTheWholeConfiguration) {
     QVMonitorConfigController* s = store();
@@ -49,14 +60,9 @@ TEST_F(Actions, EnvSettingSaveMovesFoldersRenamesAndSwitchesSync) {
 }
 
 TEST_F(Actions, EnvSettingSaveReportsAFailedSave) {
-    ConfigEnvironment env = fixedEnvironment();
-    bool fail = false;
-    env.writeSettingFile = [&fail, inner = env.writeSettingFile](const QString& p, const QVariantMap& r) {
-        return !fail && inner(p, r);
-    };
-    QVMonitorConfigController::setEnvironment(env);
+    failWritesWhenAsked();
     QVMonitorConfigController* s = store();
-    fail = true;
+    failWrites = true;
     EXPECT_EQ(handleEnvSettingSave(s, {{"Common", QVariantMap{{"AutoStart", 1}}}}, QString()), 3);
     EXPECT_EQ(s->getCommonValueForKey(kComAutoStart).toInt(), 0); // the change was discarded
     EXPECT_EQ(handleProfileOpen(s).value("ERROR_CODE").toInt(), 3);
@@ -110,17 +116,12 @@ TEST_F(Actions, ProfileSaveAllStoresTheSentListsAndKeepsTheRestOfEachDevice) {
 }
 
 TEST_F(Actions, ProfileSaveAllReportsAFailedSave) {
-    ConfigEnvironment env = fixedEnvironment();
-    bool fail = false;
-    env.writeSettingFile = [&fail, inner = env.writeSettingFile](const QString& p, const QVariantMap& r) {
-        return !fail && inner(p, r);
-    };
-    QVMonitorConfigController::setEnvironment(env);
+    failWritesWhenAsked();
     QVMonitorConfigController* s = store();
     s->setProfiles({profile("A")});
     s->setAllDevices({device("R1", 16)});
     ASSERT_EQ(s->saveConfig(), 0);
-    fail = true;
+    failWrites = true;
     const QVariantMap request{{"DeviceSerialNo", "R1"},
                               {"Profiles", QVariantList{profile("Z")}},
                               {"Devices", QVariantList{QVariantMap{{"DeviceSerialNo", "R1"}}}}};
