@@ -13,6 +13,7 @@
 #include "qv/testing/ChildProcess.h"
 #include "qv/testing/TestEnv.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -200,6 +201,7 @@ protected:
     // gets the model's default profiles. A second scanner lists them too, one hidden on its panel,
     // and both records carry values that only the daemon reads.
     static void writeFixture() {
+        QFile::remove(settingPath());
         const QString testMode = QString::fromStdString(qv::testing::makeTempDir("nodev"));
         ASSERT_TRUE(qv::plist::writePlist(testMode + "/QueltQvTestMode.plist",
                                           QVariantMap{{"NoDeviceMode", 1}, {"SerialNo", kStandIn}},
