@@ -11,6 +11,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -83,6 +84,11 @@ public:
     virtual QVariantMap profileOpen() = 0;
     // The home application's settings save: takes "Common" of the request over and saves; 0 or 3.
     virtual int envSettingSave(const QVariantMap& request, const QString& selectedSerial) = 0;
+    // The home application's save of all profiles: takes "Profiles" over, stores the profile lists
+    // and current profiles of "Devices" and saves; `markProfileOrderUpdated` is called for the
+    // Harrier and Merlin scanners. 0, or 3 with nothing unsaved left behind.
+    virtual int profileSaveAll(const QVariantMap& request,
+                               const std::function<void(const QString& serial)>& markProfileOrderUpdated) = 0;
 
     // ---- extension applications
     // Rebuilds the extension-application and predefined-application lists from what is installed.
@@ -257,6 +263,25 @@ public:
     int envSettingSave(const QVariantMap& request, const QString&) override {
         envSettingSaves.push_back(request);
         return envSettingSaveResult;
+    }
+    // Requests of profileSaveAll; with result 0 the profiles and each device's current profile are
+    // taken over and a Harrier's or Merlin's order is marked.
+    std::vector<QVariantMap> profileSaveAlls;
+    int profileSaveAllResult = 0;
+    int profileSaveAll(const QVariantMap& request,
+                       const std::function<void(const QString&)>& markProfileOrderUpdated) override {
+        profileSaveAlls.push_back(request);
+        if (profileSaveAllResult != 0) return profileSaveAllResult;
+        profileList = request.value(QStringLiteral("Profiles")).toList();
+        for (const QVariant& d : request.value(QStringLiteral("Devices")).toList()) {
+            const QVariantMap device = d.toMap();
+            devices[device.value(QStringLiteral("DeviceSerialNo")).toString()][kDevCurrentProfileID] =
+                device.value(QStringLiteral("Current Profile ID"));
+        }
+        const QString serial = request.value(QStringLiteral("DeviceSerialNo")).toString();
+        const int type = deviceValue(kDevDeviceType, serial).toInt();
+        if ((type == 51 || type == 52) && markProfileOrderUpdated) markProfileOrderUpdated(serial);
+        return 0;
     }
 
     std::map<QString, QVariantMap> extAppsByBundle;        // bundle id -> entry

@@ -162,6 +162,11 @@ int MonitorConfigStore::envSettingSave(const QVariantMap& request, const QString
     return qv::config::handleEnvSettingSave(m_store, request, selectedSerial);
 }
 
+int MonitorConfigStore::profileSaveAll(const QVariantMap& request,
+                                       const std::function<void(const QString&)>& markProfileOrderUpdated) {
+    return qv::config::handleProfileSaveAll(m_store, request, markProfileOrderUpdated);
+}
+
 void MonitorConfigStore::refreshAppLists() {
     m_store->refreshExtAppList();
     m_store->refreshPreDefineAppList();

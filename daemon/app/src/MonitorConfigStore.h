@@ -49,6 +49,8 @@ public:
     void removeInvalidProfiles() override;
     QVariantMap profileOpen() override;
     int envSettingSave(const QVariantMap& request, const QString& selectedSerial) override;
+    int profileSaveAll(const QVariantMap& request,
+                       const std::function<void(const QString& serial)>& markProfileOrderUpdated) override;
     void refreshAppLists() override;
     QVariantMap extensionAppInfoWithBundleId(const QString& bundleId) const override;
     QVariantMap extensionAppProfileData(const QString& bundleId) const override;

@@ -912,6 +912,8 @@ void QVUIController::installSettingsHandlers() {
                      std::bind(&QVUIController::onProfileOpen, this, _1, _2));
     setActionHandler(actionTypeForReceive(QLatin1String(qv::config::action::kEnvSettingSave)),
                      std::bind(&QVUIController::onEnvSettingSave, this, _1, _2));
+    setActionHandler(actionTypeForReceive(QLatin1String(qv::config::action::kProfileSaveAll)),
+                     std::bind(&QVUIController::onProfileSaveAll, this, _1, _2));
 }
 
 void QVUIController::onProfileOpen(const QVariantMap&, QVariantMap& reply) {

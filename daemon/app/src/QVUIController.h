@@ -121,6 +121,10 @@ public:
             switchSDKProfile;
     };
     void setPanelCommands(PanelCommands commands) { m_panelCommands = std::move(commands); }
+    // Whether the scanner can show a profile icon (icon number, firmware version, device type, AE
+    // flag): 1 yes, other values the reasons it cannot. Without it the icon is not checked.
+    using ProfileIconCheck = std::function<int(int icon, const QString& firmware, int deviceType, int ae)>;
+    void setProfileIconCheck(ProfileIconCheck check) { m_profileIconCheck = std::move(check); }
     // The interface version the suite offers to extension applications (the home application's
     // "SupportIFVersion" unless set).
     void setSupportedInterfaceVersion(int version) { m_supportedIFVersion = version; }
@@ -504,6 +508,19 @@ private:
     void onProfileOpen(const QVariantMap& request, QVariantMap& reply);
     void onEnvSettingSave(const QVariantMap& request, QVariantMap& reply);
 
+    // ---- saving all profiles (QVUIController_SaveAll.cpp)
+    void onProfileSaveAll(const QVariantMap& request, QVariantMap& reply);
+    // Whether the save would take the connected Harrier past its profile limit.
+    bool profileCountExceeded(const QVariantMap& request) const;
+    // The daemon's profiles written to the connected panel scanner that the request names, after a
+    // save: the answer's code.
+    int writeProfilesToScanner(const QVariantMap& request, bool checkIcon);
+    int saveAllProfilesForNP(const QVariantMap& request);
+    // Marks the profile order of the scanner (or, with profile sync, of the other Harriers) changed.
+    void setProfileOrderUpdated(const QString& serial);
+    // The serial number of the connected scanner, empty when none is connected.
+    QString connectedSerial() const;
+
     QVMonitorConfig* m_config;
     QVXPCController* m_xpc;
     ScannerRecords m_scannerRecords;
@@ -517,6 +534,7 @@ private:
     uint64_t m_dTimerStart = 0; // microseconds of m_clock; 0 = none
     PowerCommands m_powerCommands;
     PanelCommands m_panelCommands;
+    ProfileIconCheck m_profileIconCheck;
     WifiDeviceChange m_wifiDeviceChange;
     std::function<bool()> m_removeWizardAddress;
     // The password a scanner connects with: empty without one; nullopt when it cannot be read.

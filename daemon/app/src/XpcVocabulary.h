@@ -32,6 +32,7 @@ QString actionNameFromReceive(const QVariantMap& message);
 // Row numbers the daemon's own code sends by name.
 enum SendRowIndex : int {
     ROW_PROFILE_OPEN_RE = 0,
+    ROW_PROFILE_SAVE_ALL_RE = 3,
     ROW_ENVSETTING_SAVE_RE = 13,
     ROW_DEVICE_PROFILE_SYNC = 21,
     ROW_DEVICE_PROFILE_SYNC_FOR_QCLOUD = 22,

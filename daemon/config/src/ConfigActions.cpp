@@ -7,6 +7,24 @@
 
 namespace qv::config {
 
+namespace {
+
+// The device records' profile lists and current profiles from the sent device dictionaries, in
+// order; false at the first entry without a serial number (the entries before it are stored).
+bool storeDeviceProfileSelections(QVMonitorConfigController* store, const QVariant& devices) {
+    if (devices.typeId() != QMetaType::QVariantList) return false;
+    for (const QVariant& entry : devices.toList()) {
+        const QVariantMap device = entry.toMap();
+        const QString serial = device.value(str(reply::kDeviceSerialNo)).toString();
+        if (serial.isEmpty()) return false;
+        store->setDeviceValue(device.value(dkey(kDevProfiles)), kDevProfiles, serial);
+        store->setDeviceValue(device.value(str(reply::kCurrentProfileID)), kDevCurrentProfileID, serial);
+    }
+    return true;
+}
+
+} // namespace
+
 QVariantMap handleProfileOpen(QVMonitorConfigController* store) {
     store->refreshExtAppList();
     store->refreshPreDefineAppList();
@@ -54,6 +72,38 @@ int handleEnvSettingSave(QVMonitorConfigController* store, const QVariantMap& re
         }
     }
     return store->saveConfig() == kConfigSuccess ? 0 : kActionSaveFailed;
+}
+
+int handleProfileSaveAll(QVMonitorConfigController* store, const QVariantMap& request,
+                         const std::function<void(const QString& serial)>& markProfileOrderUpdated) {
+    QMutexLocker locker(&store->configLock());
+    const QString serial = request.value(str(reply::kDeviceSerialNo)).toString();
+    store->setProfiles(request.value(str(reply::kProfiles)).toList());
+    const auto type = storedInteger(store->getDeviceValueForKey(kDevDeviceType, serial));
+    const bool sync = storedInteger(store->getCommonValueForKey(kComProfileSync)) == 1;
+    const QVariant sent = request.value(str(reply::kDevices));
+    QVariant devices = sent;
+    if (sync && sent.typeId() == QMetaType::QVariantList) {
+        if (type == 51 && storedInteger(store->getDeviceValueForKey(kDevAEDevice, serial)) != 1)
+            devices =
+                store->sortProfileForProfileSyncOnAETamarack(store->getAllDevices(), sent.toList(), serial);
+        else if (type == 52)
+            devices = store->sortProfileForProfileSyncOn(store->getAllDevices(), sent.toList(), serial);
+    }
+    if (!storeDeviceProfileSelections(store, devices)) {
+        // The profiles taken over above must not reach the file with the next save.
+        store->reopenConfig();
+        return kActionSaveFailed;
+    }
+    store->updateProfilesByDeviceMode(serial);
+    store->removeInvalidProfiles();
+    if ((type == 51 || type == 52) && markProfileOrderUpdated) markProfileOrderUpdated(serial);
+    if (store->saveConfig() != kConfigSuccess) return kActionSaveFailed;
+    if (type == 51 && sync) {
+        store->updateProfilesByProfileSyncOn(serial, true);
+        if (store->saveConfig() != kConfigSuccess) return kActionSaveFailed;
+    }
+    return 0;
 }
 
 } // namespace qv::config

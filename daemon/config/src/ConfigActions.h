@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace qv::config {
 
 class QVMonitorConfigController;
@@ -14,6 +16,7 @@ namespace action {
 inline constexpr char kProfileOpen[] = "ACTION_PROFILE_OPEN";
 inline constexpr char kEnvSettingOpen[] = "ACTION_ENVSETTING_OPEN";
 inline constexpr char kEnvSettingSave[] = "ACTION_ENVSETTING_SAVE";
+inline constexpr char kProfileSaveAll[] = "ACTION_PROFILE_SAVE_ALL";
 } // namespace action
 
 namespace reply {
@@ -25,6 +28,8 @@ inline constexpr char kTemplates[] = "Templates";
 inline constexpr char kExtAppSettings[] = "ExtAppSettings";
 inline constexpr char kUpdateProfile[] = "UpdateProfile";
 inline constexpr char kAccountChange[] = "AccountChange";
+inline constexpr char kDeviceSerialNo[] = "DeviceSerialNo";
+inline constexpr char kCurrentProfileID[] = "Current Profile ID";
 } // namespace reply
 
 // "ERROR_CODE" of a request whose save failed.
@@ -38,5 +43,14 @@ QVariantMap handleProfileOpen(QVMonitorConfigController* store);
 // Harrier and Merlin scanners) and saves. The "ERROR_CODE" of the answer: 0 or 3.
 int handleEnvSettingSave(QVMonitorConfigController* store, const QVariantMap& request,
                          const QString& selectedSerial);
+
+// ACTION_PROFILE_SAVE_ALL, the store's part: takes the sent profiles over, stores each sent device's
+// profile list and current profile (reordered first for the profile-synchronised Harrier and Merlin
+// scanners), tidies the profiles and saves. `markProfileOrderUpdated` is the shell's mark of a
+// changed profile order, called for the Harrier and Merlin scanners. The "ERROR_CODE" of the
+// answer: 0, or 3 when the devices cannot be stored or the save fails; nothing unsaved stays behind
+// a failure.
+int handleProfileSaveAll(QVMonitorConfigController* store, const QVariantMap& request,
+                         const std::function<void(const QString& serial)>& markProfileOrderUpdated);
 
 } // namespace qv::config

@@ -8,7 +8,18 @@ using namespace qv::config::testing;
 
 namespace {
 
-class Actions : public StoreTest {};
+class Actions : public StoreTest {
+protected:
+    // Stores made from now on fail to write the setting file while `failWrites` is set.
+    void failWritesWhenAsked() {
+        ConfigEnvironment env = fixedEnvironment();
+        env.writeSettingFile = [this, inner = env.writeSettingFile](const QString& p, const QVariantMap& r) {
+            return !failWrites && inner(p, r);
+        };
+        QVMonitorConfigController::setEnvironment(env);
+    }
+    bool failWrites = false;
+};
 
 TEST_F(Actions, ProfileOpenAnswersWithTheWholeConfiguration) {
     QVMonitorConfigController* s = store();
@@ -49,17 +60,74 @@ TEST_F(Actions, EnvSettingSaveMovesFoldersRenamesAndSwitchesSync) {
 }
 
 TEST_F(Actions, EnvSettingSaveReportsAFailedSave) {
-    ConfigEnvironment env = fixedEnvironment();
-    bool fail = false;
-    env.writeSettingFile = [&fail, inner = env.writeSettingFile](const QString& p, const QVariantMap& r) {
-        return !fail && inner(p, r);
-    };
-    QVMonitorConfigController::setEnvironment(env);
+    failWritesWhenAsked();
     QVMonitorConfigController* s = store();
-    fail = true;
+    failWrites = true;
     EXPECT_EQ(handleEnvSettingSave(s, {{"Common", QVariantMap{{"AutoStart", 1}}}}, QString()), 3);
     EXPECT_EQ(s->getCommonValueForKey(kComAutoStart).toInt(), 0); // the change was discarded
     EXPECT_EQ(handleProfileOpen(s).value("ERROR_CODE").toInt(), 3);
+}
+
+TEST_F(Actions, ProfileSaveAllStoresTheSentListsAndKeepsTheRestOfEachDevice) {
+    QVMonitorConfigController* s = store();
+    s->setProfiles({profile("A"), profile("B")});
+    s->setAllDevices({device("R1", 16,
+                             {{"Profiles", QVariantList{QVariantMap{{"ID", "A"}}}},
+                              {"Current Profile ID", "A"},
+                              {"HasLocalHost", 1}}),
+                      device("H1", 51, {{"Profiles", QVariantList{}}})});
+    ASSERT_EQ(s->saveConfig(), 0);
+    QStringList marked;
+    const auto mark = [&](const QString& serial) { marked << serial; };
+    const QVariantList entries{QVariantMap{{"ID", "B"}}, QVariantMap{{"ID", "A"}}};
+    const QVariantMap request{
+        {"DeviceSerialNo", "R1"},
+        {"Profiles", QVariantList{profile("A"), profile("B", {{"Setting Name", "Bills"}})}},
+        {"Devices", QVariantList{QVariantMap{{"DeviceSerialNo", "R1"},
+                                             {"DeviceName", "renamed"},
+                                             {"Profiles", entries},
+                                             {"Current Profile ID", "B"}}}}};
+    ASSERT_EQ(handleProfileSaveAll(s, request, mark), 0);
+    const QVariantMap file = readSettingFile();
+    const QVariantMap r1 = file.value("Devices").toList().at(0).toMap();
+    EXPECT_EQ(r1.value("Profiles").toList(), entries);
+    EXPECT_EQ(r1.value("Current Profile ID"), "B");
+    EXPECT_EQ(r1.value("HasLocalHost").toInt(), 1) << "keys the request does not carry stay";
+    EXPECT_NE(r1.value("DeviceName"), "renamed") << "only the profile list and selection are taken";
+    EXPECT_EQ(s->getProfileCommonValueForKey(kPcSettingName, "B"), "Bills");
+    EXPECT_TRUE(marked.isEmpty()) << "a Raven keeps no profile order";
+
+    QVariantMap harrier = request;
+    harrier.insert("DeviceSerialNo", "H1");
+    harrier.insert("Devices", QVariantList{});
+    ASSERT_EQ(handleProfileSaveAll(s, harrier, mark), 0);
+    EXPECT_EQ(marked, QStringList{"H1"});
+
+    // A device without a serial number: the save answers 3 and the profiles taken over are dropped.
+    QVariantMap broken = request;
+    broken.insert("Profiles", QVariantList{profile("C")});
+    broken.insert("Devices", QVariantList{QVariantMap{{"Profiles", entries}}});
+    EXPECT_EQ(handleProfileSaveAll(s, broken, mark), 3);
+    EXPECT_FALSE(s->getProfileWithID("A").isEmpty());
+    EXPECT_TRUE(s->getProfileWithID("C").isEmpty());
+    broken.remove("Devices");
+    EXPECT_EQ(handleProfileSaveAll(s, broken, mark), 3) << "no device list";
+    EXPECT_TRUE(s->getProfileWithID("C").isEmpty());
+}
+
+TEST_F(Actions, ProfileSaveAllReportsAFailedSave) {
+    failWritesWhenAsked();
+    QVMonitorConfigController* s = store();
+    s->setProfiles({profile("A")});
+    s->setAllDevices({device("R1", 16)});
+    ASSERT_EQ(s->saveConfig(), 0);
+    failWrites = true;
+    const QVariantMap request{{"DeviceSerialNo", "R1"},
+                              {"Profiles", QVariantList{profile("Z")}},
+                              {"Devices", QVariantList{QVariantMap{{"DeviceSerialNo", "R1"}}}}};
+    EXPECT_EQ(handleProfileSaveAll(s, request, {}), 3);
+    EXPECT_TRUE(s->getProfileWithID("Z").isEmpty());
+    EXPECT_FALSE(s->getProfileWithID("A").isEmpty());
 }
 
 } // namespace

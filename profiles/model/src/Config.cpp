@@ -143,7 +143,13 @@ QVConfig QVConfig::load(const QVariantMap& dict) const {
         {"ExcelSettings", memberLoader(QVExcelSettings())},
         {"PowerPointSettings", memberLoader(QVPowerPointSettings())},
     };
-    return loadWithMembers(*this, dict, members);
+    QVConfig copy = loadWithMembers(*this, dict, members);
+    copy.unknownKeys.keys = keysOutsideFields<QVConfig>(dict);
+    return copy;
+}
+
+QVariantMap QVConfig::toDict() const {
+    return writtenOver(unknownKeys.keys, _toDict());
 }
 
 QList<CustomName> QVConfig::customFormatArray() const {

@@ -4,6 +4,7 @@
 #include "qv/profiles/Config.h"
 #include "LogCapture.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/profiles/Profile.h"
 
 #include <gtest/gtest.h>
 
@@ -117,4 +118,19 @@ TEST(Config, RoundTripKeepsKindsAndValues) {
     QVConfig other = c;
     other.EScanMode = 1;
     EXPECT_FALSE(other == c); // the v-ozav mode takes part
+}
+
+TEST(Config, KeysNoFieldReadsAreWrittenBackAndNotCompared) {
+    const QVariantMap stored{{"File Format", 2}, {"Scan Assist Level", 3}, {"Newer", QVariantMap{{"a", 1}}}};
+    const QVConfig loaded = QVConfig().load(stored);
+    const QVariantMap d = loaded.toDict();
+    EXPECT_EQ(d.value("Scan Assist Level").toInt(), 3);
+    EXPECT_EQ(d.value("Newer").toMap().value("a").toInt(), 1);
+    EXPECT_EQ(d.value("File Format").toLongLong(), 2);
+    EXPECT_EQ(d.size(), 41);
+    EXPECT_EQ(loaded, QVConfig().load({{"File Format", 2}}));
+    // A configuration inside a profile keeps them too.
+    const QVProfile profile = QVProfile().load({{"ProfileID", "P"}, {"Configs", QVariantList{stored}}});
+    EXPECT_EQ(profile.toDict().value("Configs").toList().value(0).toMap().value("Scan Assist Level").toInt(),
+              3);
 }

@@ -118,6 +118,13 @@ struct QVConfig : BaseStruct<QVConfig> {
 
     static const FieldTable& fields();
     QVConfig load(const QVariantMap& dict) const;
+    QVariantMap toDict() const;
+    // Keys of the last loaded dictionary that no field reads (a newer suite's or the daemon's own
+    // settings), carried through a save; they take no part in comparisons.
+    struct CarriedKeys {
+        QVariantMap keys;
+        friend bool operator==(const CarriedKeys&, const CarriedKeys&) { return true; }
+    } unknownKeys;
     // The custom file-name format of a business-card or receipt configuration, in pieces.
     QList<CustomName> customFormatArray() const;
     // Every field, the v-ozav mode included.

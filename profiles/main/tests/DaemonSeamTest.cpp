@@ -1,0 +1,324 @@
+// The real scan daemon and the real task controller of the profile windows on a private bus: what
+// the windows open and save back without edits leaves the daemon's setting file as it was, keys
+// only the daemon reads included. This program runs as the home application (its file name is the
+// home application's, which is how the daemon tells that the home application runs).
+
+#include "PlistutilRead.h"
+#include "QVMonitorConfigController.h"
+#include "qv/profiles/main/QVTaskController.h"
+
+#include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/ChildProcess.h"
+#include "qv/testing/TestEnv.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+
+using namespace qv::profiles;
+using qv::testing::waitUntil;
+
+namespace {
+
+constexpr char kRaven[] = "SEAM0001";
+constexpr char kStandIn[] = "NODEV000051";
+
+QString settingPath() {
+    return qv::config::QVMonitorConfigController::getQVDazuSettingFilePath();
+}
+
+// The daemon program, started with this process's environment; killed when it goes.
+class Daemon {
+public:
+    bool start() {
+        if (!process.start(QStringLiteral(QVH_RESIDENT_PATH), {})) return false;
+        return waitUntil(
+            [&] { return QVXPCService::registeredProcessID("QVXPC_PROCESS_DEVICE") == process.pid(); },
+            10000);
+    }
+    bool stop() {
+        process.terminate(10000);
+        return !process.running();
+    }
+    ~Daemon() { process.kill(); }
+    qv::testing::ChildProcess process;
+};
+
+// What a handler was called with, from the bus's threads.
+template <class T> struct Outcome {
+    std::mutex mutex;
+    std::optional<T> value;
+    std::optional<int> error;
+    bool ended() {
+        std::lock_guard lock(mutex);
+        return value || error;
+    }
+};
+
+enum class Kind { Boolean, Integer, Real, Text, Date, Data, Array, Dictionary, Other };
+Kind kindOf(const QVariant& v) {
+    if (v.typeId() == QMetaType::Bool) return Kind::Boolean;
+    if (qv::plist::variantIsInteger(v)) return Kind::Integer;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Kind::Real;
+    case QMetaType::QString:
+        return Kind::Text;
+    case QMetaType::QDateTime:
+        return Kind::Date;
+    case QMetaType::QByteArray:
+        return Kind::Data;
+    case QMetaType::QVariantList:
+        return Kind::Array;
+    case QMetaType::QVariantMap:
+        return Kind::Dictionary;
+    default:
+        return Kind::Other;
+    }
+}
+
+// The places where two property-list values differ: dictionaries with the same keys in any order,
+// values of the same kind (integers of any width) and value.
+void differences(const QVariant& a, const QVariant& b, const QString& at, QStringList& out) {
+    const Kind kind = kindOf(a);
+    if (kind != kindOf(b)) {
+        out << at + ": " + QString::fromUtf8(a.typeName()) + " against " + QString::fromUtf8(b.typeName());
+    } else if (kind == Kind::Dictionary) {
+        const QVariantMap x = a.toMap(), y = b.toMap();
+        for (auto it = x.cbegin(); it != x.cend(); ++it)
+            if (!y.contains(it.key()))
+                out << at + "/" + it.key() + ": gone";
+            else
+                differences(it.value(), y.value(it.key()), at + "/" + it.key(), out);
+        for (auto it = y.cbegin(); it != y.cend(); ++it)
+            if (!x.contains(it.key())) out << at + "/" + it.key() + ": added";
+    } else if (kind == Kind::Array) {
+        const QVariantList x = a.toList(), y = b.toList();
+        if (x.size() != y.size())
+            out << at + QString(": %1 entries against %2").arg(x.size()).arg(y.size());
+        else
+            for (qsizetype i = 0; i < x.size(); ++i)
+                differences(x[i], y[i], at + QString("[%1]").arg(i), out);
+    } else {
+        const bool same = kind == Kind::Integer ? a.toLongLong() == b.toLongLong()
+                          : kind == Kind::Real  ? a.toDouble() == b.toDouble()
+                                                : a == b;
+        if (!same) out << at + ": " + a.toString() + " against " + b.toString();
+    }
+}
+
+QStringList differences(const QVariantMap& a, const QVariantMap& b) {
+    QStringList out;
+    differences(a, b, QString(), out);
+    return out;
+}
+
+// Whether a value carries no setting, so that it reads as an absent key does: texts empty or
+// "none", numbers 0, false, and containers of such values only.
+bool readsAsAbsent(const QVariant& v) {
+    switch (kindOf(v)) {
+    case Kind::Text:
+        return v.toString().isEmpty() || v.toString() == u"none";
+    case Kind::Integer:
+    case Kind::Real:
+        return v.toDouble() == 0;
+    case Kind::Boolean:
+        return !v.toBool();
+    case Kind::Array:
+        return std::all_of(v.toList().cbegin(), v.toList().cend(), readsAsAbsent);
+    case Kind::Dictionary: {
+        const QVariantMap m = v.toMap();
+        return std::all_of(m.cbegin(), m.cend(), readsAsAbsent);
+    }
+    default:
+        return false;
+    }
+}
+
+// Keys with a setting that the profile windows' records write into a profile that lacks them,
+// whose value changes nothing the daemon does.
+bool addedWithoutEffect(const QString& key, const QVariant& value) {
+    if (readsAsAbsent(value)) return true;
+    // The daemon's own default for a configuration without file-name items.
+    if (key == u"TypFNUseItem")
+        return value == qv::config::QVMonitorConfigController::createDefaultTypFNUseItem();
+    // A Finch setting of the profile windows that the daemon does not keep, and the cloud
+    // account record, which the daemon reads for cloud profiles only.
+    return key == u"Continue Scan For Finch" || key == u"QCloudCommon";
+}
+
+// `after` without the keys that the save added to a profile or one of its configurations without
+// effect (the profile windows write every field of their records).
+QVariantMap withoutAddedDefaults(const QVariantMap& before, QVariantMap after) {
+    const auto strip = [](const QVariantMap& was, QVariantMap now) {
+        for (const QString& key : now.keys())
+            if (!was.contains(key) && addedWithoutEffect(key, now.value(key))) now.remove(key);
+        return now;
+    };
+    const QVariantList wasProfiles = before.value("Profiles").toList();
+    QVariantList profiles = after.value("Profiles").toList();
+    if (profiles.size() != wasProfiles.size()) return after;
+    for (qsizetype i = 0; i < profiles.size(); ++i) {
+        const QVariantMap was = wasProfiles[i].toMap();
+        QVariantMap profile = strip(was, profiles[i].toMap());
+        const QVariantList wasConfigs = was.value("Configs").toList();
+        QVariantList configs = profile.value("Configs").toList();
+        if (configs.size() == wasConfigs.size()) {
+            for (qsizetype c = 0; c < configs.size(); ++c)
+                configs[c] = strip(wasConfigs[c].toMap(), configs[c].toMap());
+            profile.insert("Configs", configs);
+        }
+        profiles[i] = profile;
+    }
+    after.insert("Profiles", profiles);
+    return after;
+}
+
+QVariantMap deviceIn(const QVariantMap& file, const QString& serial) {
+    for (const QVariant& d : file.value("Devices").toList())
+        if (d.toMap().value("DeviceSerialNo") == serial) return d.toMap();
+    return {};
+}
+
+class DaemonSeam : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        qputenv("QVH_RESIDENT_USB", "off");
+        int code = -1;
+        qv::dazu::qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
+        ASSERT_EQ(code, 0);
+    }
+
+    // A setting file of the daemon's own making: its no-device mode's scanner connects once and
+    // gets the model's default profiles. A second scanner lists them too, one hidden on its panel,
+    // and both records carry values that only the daemon reads.
+    static void writeFixture() {
+        QFile::remove(settingPath());
+        const QString testMode = QString::fromStdString(qv::testing::makeTempDir("nodev"));
+        ASSERT_TRUE(qv::plist::writePlist(testMode + "/QueltQvTestMode.plist",
+                                          QVariantMap{{"NoDeviceMode", 1}, {"SerialNo", kStandIn}},
+                                          qv::plist::Format::Xml));
+        qputenv("QVH_TEST_MODE_DIR", testMode.toUtf8());
+        {
+            Daemon first;
+            const bool started = first.start();
+            qunsetenv("QVH_TEST_MODE_DIR");
+            ASSERT_TRUE(started);
+            ASSERT_TRUE(waitUntil(
+                [] {
+                    const QVariantMap file = qv::plist::readPlist(settingPath()).toMap();
+                    return !deviceIn(file, kStandIn).value("Profiles").toList().isEmpty();
+                },
+                20000));
+            ASSERT_TRUE(first.stop());
+        }
+        QVariantMap file = qv::plist::readPlist(settingPath()).toMap();
+        QVariantList devices = file.value("Devices").toList();
+        ASSERT_EQ(devices.size(), 1);
+        QVariantMap standIn = devices.at(0).toMap();
+        standIn.insert("OtherProfilesCount", 12);
+        standIn.insert("HasLocalHost", 1);
+        standIn.insert("ProfileOrderUpdate", true);
+        QVariantList entries = standIn.value("Profiles").toList();
+        QVariantMap hidden = entries.takeLast().toMap();
+        hidden.insert("LCDDisplay", 0);
+        entries.append(hidden);
+        devices = {standIn, QVariantMap{{"DeviceSerialNo", kRaven},
+                                        {"DeviceType", 16},
+                                        {"DeviceName", "Front desk"},
+                                        {"Profiles", entries},
+                                        {"Current Profile ID", hidden.value("ID")},
+                                        {"HasLocalHost", 1},
+                                        {"ProfileOrderUpdate", true}}};
+        file.insert("Devices", devices);
+        // A key of a newer suite in a profile and in its first configuration.
+        QVariantList profiles = file.value("Profiles").toList();
+        ASSERT_FALSE(profiles.isEmpty());
+        QVariantMap profile = profiles.at(0).toMap();
+        profile.insert("Scan Assist Level", 2);
+        QVariantList configs = profile.value("Configs").toList();
+        ASSERT_FALSE(configs.isEmpty());
+        QVariantMap config = configs.at(0).toMap();
+        config.insert("Scan Assist Level", 3);
+        configs[0] = config;
+        profile.insert("Configs", configs);
+        profiles[0] = profile;
+        file.insert("Profiles", profiles);
+        ASSERT_TRUE(qv::plist::writePlist(settingPath(), file, qv::plist::Format::Binary));
+    }
+};
+
+} // namespace
+
+TEST_F(DaemonSeam, OpenAndSaveAllWithoutEditsLeaveTheSettingFileAsItWas) {
+    writeFixture();
+    if (HasFatalFailure()) return;
+    Daemon daemon;
+    ASSERT_TRUE(daemon.start());
+
+    QVTaskController tc(qv::dazu::qvCommunicateClient());
+    auto opened = std::make_shared<Outcome<ProfileOpenResult>>();
+    tc.XPCProfileOpen(
+        [opened](const ProfileOpenResult& r) {
+            std::lock_guard lock(opened->mutex);
+            opened->value = r;
+        },
+        [opened](const QVXPCError& e) {
+            std::lock_guard lock(opened->mutex);
+            opened->error = e.code;
+        });
+    ASSERT_TRUE(waitUntil([&] { return opened->ended(); }, 20000));
+    ASSERT_TRUE(opened->value) << "error " << opened->error.value_or(0);
+    const ProfileOpenResult open = *opened->value;
+    ASSERT_EQ(open.ErrorCode.value_or(-1), 0);
+    ASSERT_TRUE(open.Profiles && open.Devices && open.SelectDevice);
+    ASSERT_FALSE(open.Profiles->isEmpty());
+    ASSERT_EQ(open.Devices->size(), 2);
+
+    // The daemon saved at the open: this is the file as the daemon keeps it.
+    const QVariantMap before = readWithPlistutil(settingPath());
+    for (const char* serial : {kRaven, kStandIn}) {
+        EXPECT_EQ(deviceIn(before, serial).value("HasLocalHost").toInt(), 1) << serial;
+        EXPECT_TRUE(deviceIn(before, serial).value("ProfileOrderUpdate").toBool()) << serial;
+    }
+
+    const QVariantMap kept = before.value("Profiles").toList().value(0).toMap();
+    EXPECT_EQ(kept.value("Scan Assist Level").toInt(), 2);
+    EXPECT_EQ(kept.value("Configs").toList().value(0).toMap().value("Scan Assist Level").toInt(), 3);
+
+    const QVDevice selected = *open.SelectDevice;
+    tc.setSelectedDeviceSource([selected] { return std::optional<QVDevice>(selected); });
+    auto saved = std::make_shared<Outcome<qint64>>();
+    tc.XPCProfileSaveAll(
+        *open.Profiles, *open.Devices, std::nullopt, std::nullopt, std::nullopt,
+        [saved](qint64 code) {
+            std::lock_guard lock(saved->mutex);
+            saved->value = code;
+        },
+        [saved](const QVXPCError& e) {
+            std::lock_guard lock(saved->mutex);
+            saved->error = e.code;
+        });
+    ASSERT_TRUE(waitUntil([&] { return saved->ended(); }, 20000));
+    ASSERT_TRUE(saved->value) << "error " << saved->error.value_or(0);
+    EXPECT_EQ(*saved->value, 0);
+
+    const QVariantMap after = readWithPlistutil(settingPath());
+    // Nothing of the file changes: no key goes, no value differs, and the keys a profile gains are
+    // the profile windows' defaults for settings the daemon's profile leaves out.
+    const QStringList changed = differences(before, withoutAddedDefaults(before, after));
+    EXPECT_TRUE(changed.isEmpty()) << qUtf8Printable(changed.join('\n'));
+    EXPECT_EQ(deviceIn(after, kStandIn).value("OtherProfilesCount").toInt(), 12);
+    for (const char* key : {"Version", "Modify", "ProfileVersion"})
+        EXPECT_TRUE(after.contains(key)) << key;
+    EXPECT_EQ(deviceIn(after, kRaven).value("Profiles").toList().last().toMap().value("LCDDisplay").toInt(),
+              0);
+}
