@@ -1,0 +1,208 @@
+#include "FalconFixture.h"
+
+#include <cstring>
+
+using namespace qv;
+using namespace qv::device;
+using namespace qv::device::devtest;
+using namespace qv::scannersim;
+
+namespace {
+struct Falcon : FalconFixture {};
+} // namespace
+
+TEST_F(Falcon, ErrorDisplaySendsTheCountListAndRefusesThePloverAndKestrel) {
+    openAs(kFalcon);
+    ASSERT_EQ(dev->ErrorDisplay(0xFFFF, 12, true), QV_OK);
+    std::vector<uint8_t> want = cat(bytesOf("DISP ERROR      ", 16), {0x80, 0, 0xFF, 0xFF, 0, 0, 0, 0x0C});
+    EXPECT_EQ(panel->lastParams("DISP ERROR      "), want);
+    EXPECT_EQ(lastCdb(0x1D), (std::vector<uint8_t>{0x1D, 0, 0, 0, 0x18, 0, 0, 0, 0, 0, 0, 0}));
+    dev->ReleaseDevice();
+    for (const FalconModel& m : {kPlover, kKestrel}) {
+        openAs(m);
+        const size_t before = cdbCount();
+        EXPECT_EQ(dev->ErrorDisplay(85, 0, false), uint32_t(QV_ERR_NOT_AVAILABLE));
+        EXPECT_EQ(dev->ClearCounter(true), uint32_t(QV_ERR_NOT_AVAILABLE));
+        EXPECT_EQ(cdbCount(), before);
+        dev->ReleaseDevice();
+    }
+}
+
+TEST_F(Falcon, ScannerControlBytesPerFamily) {
+    struct Row {
+        FalconModel m;
+        uint16_t parameter;
+        uint8_t code;
+        uint8_t feedMode;
+        std::vector<uint8_t> cdb;
+    } rows[] = {
+        {kFalcon, 15, 2, 0, {0xF1, 0x0F, 0x02, 0, 0, 0, 0, 0, 0, 0}},
+        {kHarrier, 15, 2, 0, {0xF1, 0, 0, 0, 0x12, 0, 0, 0, 0, 0}},
+        {kMerlin, 0, 5, 0, {0xF1, 0, 0, 0, 0x01, 0, 0, 0, 0, 0}},
+        {kHarrier, 0, 0, 1, {0xF1, 0, 0, 0, 0x10, 0x02, 0, 0, 0, 0}},
+        {kPlover, 10, 0, 0, {0xF1, 0x0A, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Row& r : rows) {
+        openAs(r.m);
+        dev->SetFeedModeValue(r.feedMode);
+        ASSERT_EQ(dev->ScannerControl(r.parameter, r.code), QV_OK) << r.m.name;
+        auto c = lastCdb(0xF1);
+        c.resize(10);
+        EXPECT_EQ(c, r.cdb) << r.m.name;
+        dev->ReleaseDevice();
+    }
+    openAs(kKestrel);
+    const size_t before = cdbCount();
+    EXPECT_EQ(dev->ScannerControl(15, 2), uint32_t(QV_ERR_NOT_AVAILABLE));
+    EXPECT_EQ(cdbCount(), before);
+}
+
+TEST_F(Falcon, ClearCounterSelectsTheCounterPage) {
+    openAs(kCondor);
+    ASSERT_EQ(dev->ClearCounter(true), QV_OK);
+    EXPECT_EQ(sim->modePages()[0x2F], (std::vector<uint8_t>{0x2F, 0x06, 1, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(Falcon, LCDThreadStartsAndStopsAndDestroyWithoutOneDoesNothing) {
+    openAs(kFalcon);
+    dev->DestroyLCDStatusCheckThread();
+    EXPECT_FALSE(dev->LCDStatusThreadRunning());
+    ASSERT_EQ(dev->CreateLCDStatusCheckThread(), QV_OK);
+    EXPECT_TRUE(dev->LCDStatusThreadRunning());
+    dev->DestroyLCDStatusCheckThread();
+    EXPECT_FALSE(dev->LCDStatusThreadRunning());
+}
+
+TEST_F(Falcon, NotCreatedAnswersWithoutTraffic) {
+    openAs(kFalcon);
+    dev->ReleaseDevice();
+    const size_t before = cdbCount();
+    EXPECT_EQ(dev->ErrorDisplay(85, 0, false), uint32_t(QV_ERR_NOT_OPEN));
+    EXPECT_EQ(dev->SetupNetStart(), uint32_t(QV_ERR_NOT_OPEN));
+    EXPECT_EQ(dev->RegHostIDData(1), uint32_t(QV_ERR_NOT_OPEN));
+    EXPECT_EQ(cdbCount(), before);
+}
+
+// --- host id
+
+TEST_F(Falcon, HostIdRegistrationBytesAndDataStatus) {
+    openAs(kFalcon);
+    const uint64_t hostId = 0x0102030405060708ull;
+    ASSERT_EQ(dev->RegHostIDData(__builtin_bswap64(hostId)), QV_OK);
+    EXPECT_EQ(panel->lastParams("REG HOSTID DATA "),
+              cat(bytesOf("REG HOSTID DATA ", 16), {1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(lastCdb(0x1D)[4], 0x20);
+    panel->setHostIdDataStatus(0x80);
+    EXPECT_EQ(dev->RegHostIDData(1), QV_OK);
+    panel->setHostIdDataStatus(0x81);
+    EXPECT_EQ(dev->RegHostIDData(1), 0x81u);
+    panel->setHostIdDataStatus(0);
+    ASSERT_EQ(dev->ClearHostIDData(), QV_OK);
+    EXPECT_EQ(panel->lastParams("CLR HOSTID ADATA"), bytesOf("CLR HOSTID ADATA", 16));
+}
+
+TEST_F(Falcon, HostIdLengthOutsideItsRangeIsRefusedButStored) {
+    openAs(kFalcon);
+    for (uint16_t bad : {0, 505}) {
+        panel->setHostIdLength(bad);
+        uint32_t length = 77;
+        EXPECT_EQ(dev->GetHostIDLen(&length), uint32_t(QV_ERR_READ_DATA));
+        EXPECT_EQ(length, bad);
+    }
+    panel->setHostIdLength(504);
+    uint32_t length = 0;
+    EXPECT_EQ(dev->GetHostIDLen(&length), QV_OK);
+    EXPECT_EQ(length, 504u);
+    panel->setHostIdData({9, 8, 7});
+    uint8_t record[3] = {0};
+    ASSERT_EQ(dev->GetHostIDData(record, 3), QV_OK);
+    EXPECT_EQ(record[0], 9);
+    EXPECT_EQ(lastCdb(0x1C)[4], 3);
+}
+
+// --- panel settings and configuration area
+
+TEST_F(Falcon, PanelSettingKeywordsAndTheirInvertedBytes) {
+    openAs(kFalcon);
+    ASSERT_EQ(dev->SetDisplayPaperDustInfo(true), QV_OK);
+    EXPECT_EQ(panel->lastParams("SET PAP DST INFO"), cat(bytesOf("SET PAP DST INFO", 16), {0}));
+    EXPECT_EQ(lastCdb(0x1D)[4], 0x10);
+    ASSERT_EQ(dev->SetDisplayPaperDustInfo(false), QV_OK);
+    EXPECT_EQ(panel->paperDust(), 1);
+    bool show = true;
+    ASSERT_EQ(dev->GetDisplayPaperDustInfo(&show), QV_OK);
+    EXPECT_FALSE(show);
+    EXPECT_EQ(lastCdb(0x1D)[4], 0x0F);
+    panel->setPaperDust(0);
+    ASSERT_EQ(dev->GetDisplayPaperDustInfo(&show), QV_OK);
+    EXPECT_TRUE(show);
+
+    ASSERT_EQ(dev->SetQuickMode(2), QV_OK);
+    EXPECT_EQ(panel->lastParams("SET QUICK MODE  ").back(), 2);
+    EXPECT_EQ(lastCdb(0x1D)[4], 0x11);
+    const size_t before = cdbCount();
+    EXPECT_EQ(dev->GetQuickMode(nullptr), uint32_t(QV_ERR_BAD_ARGUMENT));
+    EXPECT_EQ(cdbCount(), before);
+    uint8_t mode = 0;
+    ASSERT_EQ(dev->GetQuickMode(&mode), QV_OK);
+    EXPECT_EQ(mode, 2);
+
+    std::vector<uint8_t> rt(48, 0);
+    rt[0] = 0x01, rt[1] = 0x02, rt[20] = 0, rt[21] = 0, rt[22] = 0x01, rt[23] = 0x00;
+    panel->setReadTime(rt);
+    tag_recv_getreadtime_st record{};
+    ASSERT_EQ(dev->GetReadTime2(&record), QV_OK);
+    EXPECT_EQ(record.value0(), 0x0102);
+    EXPECT_EQ(record.value(20), 0x100u);
+}
+
+TEST_F(Falcon, ConfigurationAreaCountersColourAndDeviceInformation) {
+    openAs(kMerlin);
+    auto& area = panel->confArea();
+    const uint8_t counters[12] = {0, 0, 0, 5, 0, 0, 1, 0, 0, 1, 0, 0};
+    std::memcpy(area.data() + 2704, counters, 12);
+    uint32_t total = 0, roller = 0, pad = 0;
+    ASSERT_EQ(dev->getCountForTAMARACK(&total, &roller, &pad), QV_OK);
+    EXPECT_EQ(pad, 5u);
+    EXPECT_EQ(roller, 256u);
+    EXPECT_EQ(total, 65536u);
+    EXPECT_EQ(panel->lastParams("CONF DATA READ  "),
+              cat(bytesOf("CONF DATA READ  ", 16), {0x0A, 0x90, 0x00, 0x0C}));
+    EXPECT_EQ(lastCdb(0x1C)[4], 0x0C);
+
+    ASSERT_EQ(dev->DoClearCount(1), QV_OK);
+    EXPECT_EQ(panel->lastParams("CONF DATA SEND  "),
+              cat(bytesOf("CONF DATA SEND  ", 16), {0x0A, 0x94, 0x00, 0x04, 0, 0, 0, 0}));
+    EXPECT_EQ(panel->confSaves(), 1);
+    EXPECT_EQ(area[2708 + 2], 0);
+    const size_t before = cdbCount();
+    EXPECT_EQ(dev->DoClearCount(2), uint32_t(QV_ERR_GENERAL));
+    EXPECT_EQ(cdbCount(), before);
+
+    area[42] = 2;
+    uint8_t colour = 0;
+    ASSERT_EQ(dev->getDeviceModelColor(&colour), QV_OK);
+    EXPECT_EQ(colour, 2);
+
+    struct Row {
+        uint8_t area, b3, b26, b6146;
+        uint8_t wantArea;
+        bool wantSpec, wantWifiOff;
+    } rows[] = {{4, 0, 0x30, 0, 0, false, false},
+                {6, 0x10, 0x10, 0, 0, true, true},
+                {7, 0, 0, 0x80, 7, false, true},
+                {5, 0, 0x20, 0, 5, false, false}};
+    for (const Row& r : rows) {
+        area[1] = r.area, area[3] = r.b3, area[26] = r.b26, area[6146] = r.b6146;
+        ASSERT_EQ(dev->GetEmmcInfoForTamarack(), QV_OK);
+        EXPECT_EQ(dev->AreaCode(), r.wantArea);
+        EXPECT_EQ(dev->DeviceSpecFlag(), r.wantSpec);
+        EXPECT_EQ(dev->WifiDisabled(), r.wantWifiOff);
+    }
+}
+
+TEST_F(Falcon, HarrierCounterClearGoesToTheKeywordClear) {
+    openAs(kHarrier);
+    ASSERT_EQ(dev->DoClearCount(2), QV_OK);
+    EXPECT_EQ(sim->diagnosticKeywords().back(), "READ COUNT CLR 2");
+}
