@@ -160,12 +160,12 @@ uint32_t QVDevCtlFalcon::resultCode(const uint32_t* result, uint32_t op) {
     }
 }
 
-uint32_t QVDevCtlFalcon::SetupNetRead(uint32_t op, uint32_t dataSize, uint32_t requestSize, uint8_t* reply,
+uint32_t QVDevCtlFalcon::SetupNetRead(uint32_t op, uint32_t dataSize, uint32_t sentSize, uint8_t* reply,
                                       uint32_t replySize, const char* logName, bool second) {
-    std::vector<uint8_t> r(std::max<uint32_t>(requestSize, 36), 0);
+    std::vector<uint8_t> r(std::max<uint32_t>(sentSize, 36), 0);
     setSEND_NOOPE_ST(r.data(), second ? kCmd2 : kCmd, op, 0, dataSize);
-    const uint32_t rc = second ? SetupNetCmd2(r.data(), requestSize, reply, replySize, logName)
-                               : SetupNetCmd(kTimeLimit, r.data(), requestSize, reply, replySize, logName);
+    const uint32_t rc = second ? SetupNetCmd2(r.data(), sentSize, reply, replySize, logName)
+                               : SetupNetCmd(kTimeLimit, r.data(), sentSize, reply, replySize, logName);
     if (rc != QV_OK) return rc;
     const uint32_t result = getLe32(reply + 8);
     return resultCode(&result, op);
@@ -188,18 +188,18 @@ uint32_t QVDevCtlFalcon::SetupNetWrite(uint32_t op, const uint8_t* data, uint32_
 
 uint32_t QVDevCtlFalcon::getDeviceDetailInfo(uint8_t* reply) {
     if (!reply) return QV_ERR_BAD_ARGUMENT;
-    return SetupNetRead(7, 560, 576, reply, kDetailReply, "get Device Detail Info");
+    return SetupNetRead(7, 560, 36, reply, kDetailReply, "get Device Detail Info");
 }
 
 uint32_t QVDevCtlFalcon::getWifiMode(uint8_t* reply) {
     if (!reply) return QV_ERR_BAD_ARGUMENT;
-    return SetupNetRead(260, 4, 20, reply, 24, "get Wifi Mode");
+    return SetupNetRead(260, 4, 36, reply, 24, "get Wifi Mode");
 }
 
 uint32_t QVDevCtlFalcon::getFunctionalVersion(char* text) {
     if (!text) return QV_ERR_BAD_ARGUMENT;
     uint8_t reply[36] = {0};
-    const uint32_t rc = SetupNetRead(10, 16, 32, reply, 36, "getFunctionalVersion");
+    const uint32_t rc = SetupNetRead(10, 16, 36, reply, 36, "getFunctionalVersion");
     if (rc != QV_OK) return rc;
     std::memcpy(text, reply + 20, 16);
     text[5] = 0;
@@ -210,7 +210,7 @@ uint32_t QVDevCtlFalcon::getConnectedWiFiNetworkList() {
     std::vector<uint8_t> request(kLargeBlock, 0);
     setSEND_NOOPE_ST(request.data(), kCmd, 11, 0, 3916);
     std::vector<uint8_t> reply(kNetListReply, 0);
-    uint32_t rc = SetupNetCmd(kTimeLimit, request.data(), 3932, reply.data(), kNetListReply,
+    uint32_t rc = SetupNetCmd(kTimeLimit, request.data(), kLargeBlock, reply.data(), kNetListReply,
                               "get Connected WiFi Network List");
     if (rc != QV_OK) return rc;
     const uint32_t result = getLe32(reply.data() + 8);

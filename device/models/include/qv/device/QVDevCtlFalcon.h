@@ -246,7 +246,7 @@ protected:
                               uint32_t size, uint8_t* reply, uint32_t replySize, const char* logName,
                               bool secret);
     // A reading record of the channel: operation, data size, request and reply sizes.
-    uint32_t SetupNetRead(uint32_t operation, uint32_t dataSize, uint32_t requestSize, uint8_t* reply,
+    uint32_t SetupNetRead(uint32_t operation, uint32_t dataSize, uint32_t sentSize, uint8_t* reply,
                           uint32_t replySize, const char* logName, bool second = false);
     // A setting record with operation data; answers the mapped result code.
     uint32_t SetupNetWrite(uint32_t operation, const uint8_t* data, uint32_t dataSize, uint32_t sentSize,
