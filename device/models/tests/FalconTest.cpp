@@ -206,3 +206,108 @@ TEST_F(Falcon, HarrierCounterClearGoesToTheKeywordClear) {
     ASSERT_EQ(dev->DoClearCount(2), QV_OK);
     EXPECT_EQ(sim->diagnosticKeywords().back(), "READ COUNT CLR 2");
 }
+
+// --- profile-information stream
+
+namespace {
+std::vector<uint8_t> pattern(size_t n, uint8_t seed) {
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = uint8_t(seed + i * 7 + (i >> 8));
+    return v;
+}
+} // namespace
+
+TEST_F(Falcon, ProfileStreamSplitsAndReassemblesAtItsChunkSizes) {
+    openAs(kCondor);
+    const std::vector<uint8_t> request = pattern(40000, 3), answer = pattern(39984, 11);
+    uint32_t seenCode = 0;
+    std::vector<uint8_t> seenRequest;
+    panel->setProfileResponder([&](uint32_t code, const std::vector<uint8_t>& req) {
+        seenCode = code, seenRequest = req;
+        return TouchPanelSim::ProfileReply{0, answer};
+    });
+    uint8_t* reply = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(dev->ProfileConfiguration(0x1001, request.data(), 40000, &reply, &length), QV_OK);
+    EXPECT_EQ(seenCode, 0x1001u);
+    EXPECT_EQ(seenRequest, request);
+    ASSERT_EQ(panel->profileWrites().size(), 2u);
+    EXPECT_EQ(panel->profileWrites()[0].offset, 0u);
+    EXPECT_EQ(panel->profileWrites()[0].length, 32736u);
+    EXPECT_EQ(panel->profileWrites()[1].offset, 32736u);
+    EXPECT_EQ(panel->profileWrites()[1].length, 7280u);
+    ASSERT_EQ(panel->profileReads().size(), 2u);
+    EXPECT_EQ(panel->profileReads()[0].length, 32760u);
+    EXPECT_EQ(panel->profileReads()[1].offset, 32760u);
+    EXPECT_EQ(panel->profileReads()[1].length, 7240u);
+    ASSERT_EQ(length, 39984u);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(reply, reply + length), answer);
+    std::free(reply);
+    EXPECT_EQ(panel->profileEnds(), 1);
+}
+
+TEST_F(Falcon, ProfileReplyOfAtMostSixteenBytesLeavesTheCallersBuffer) {
+    openAs(kFalcon);
+    uint8_t mine[4] = {1, 2, 3, 4};
+    uint8_t* reply = mine;
+    uint32_t length = 77;
+    const uint8_t data[4] = {0, 0, 0, 1};
+    ASSERT_EQ(dev->ProfileConfiguration(0x100A, data, 4, &reply, &length), QV_OK);
+    EXPECT_EQ(reply, mine);
+    EXPECT_EQ(length, 77u);
+    EXPECT_EQ(dev->ProfileConfiguration(0x100A, data, 4, nullptr, &length), uint32_t(QV_ERR_GENERAL));
+}
+
+TEST_F(Falcon, ProfileStreamOfABusyScannerIsRetriedFifteenTimes) {
+    openAs(kFalcon);
+    panel->setBusyReplies(-1);
+    uint8_t* reply = nullptr;
+    uint32_t length = 0;
+    const uint64_t slept = clock.sleptMicros();
+    EXPECT_EQ(dev->ProfileConfiguration(10, nullptr, 0, &reply, &length), QV_ERR_BUSY_EXCEEDED);
+    EXPECT_EQ(panel->profileExchanges(), 15);
+    // Each attempt: ten asks of the start step (100 ms apart), then the retry pause.
+    EXPECT_EQ(panel->busyAnswers(), 15 * 10);
+    EXPECT_GE(clock.sleptMicros() - slept, 15u * (10 * 100000 + 200000));
+    EXPECT_EQ(reply, nullptr);
+    EXPECT_EQ(length, 0u);
+}
+
+TEST_F(Falcon, ProfileOperateResultOfTheFirstReadChunkByCode) {
+    openAs(kFalcon);
+    panel->setProfileResponder([](uint32_t, const std::vector<uint8_t>&) {
+        return TouchPanelSim::ProfileReply{5, pattern(100, 1)};
+    });
+    uint8_t* reply = nullptr;
+    uint32_t length = 0;
+    EXPECT_EQ(dev->ProfileConfiguration(0x1001, nullptr, 0, &reply, &length), 5u);
+    EXPECT_EQ(reply, nullptr);
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(dev->ProfileConfiguration(1, nullptr, 0, &reply, &length), uint32_t(QV_ERR_READ_DATA));
+    panel->setProfileResponder([](uint32_t, const std::vector<uint8_t>&) {
+        return TouchPanelSim::ProfileReply{1, pattern(100, 1)};
+    });
+    EXPECT_EQ(dev->ProfileConfiguration(1, nullptr, 0, &reply, &length), QV_ERR_OPERATE_RESERVE);
+}
+
+TEST_F(Falcon, ProfileReplyLengthIsCappedBeforeAnythingIsAllocated) {
+    openAs(kFalcon);
+    panel->setProfileAnnouncedLength(0xFFFFFFF0u);
+    uint8_t* reply = nullptr;
+    uint32_t length = 0;
+    EXPECT_EQ(dev->ProfileConfiguration(1, nullptr, 0, &reply, &length), uint32_t(QV_ERR_READ_DATA));
+    EXPECT_EQ(reply, nullptr);
+    EXPECT_EQ(panel->profileReads().size(), 0u);
+    EXPECT_EQ(panel->profileEnds(), 1) << "the exchange is still closed";
+}
+
+TEST_F(Falcon, PloverHasNoProfileStream) {
+    openAs(kPlover);
+    const size_t before = cdbCount();
+    uint8_t* reply = nullptr;
+    uint32_t length = 0;
+    EXPECT_EQ(dev->ProfileConfiguration(1, nullptr, 0, &reply, &length), QV_ERR_NOT_AVAILABLE);
+    EXPECT_EQ(cdbCount(), before);
+}

@@ -217,7 +217,8 @@ std::vector<uint8_t> TouchPanelSim::profileReply(uint32_t allocation) {
         if (m_profileStep == 1) m_profileFirstWrite = false;
         break;
     case 2:
-        if (allocation >= 8) putBe(r, 4, uint32_t(m_profileReplyStream.size()), 4);
+        if (allocation >= 8)
+            putBe(r, 4, m_profileAnnounced ? m_profileAnnounced : uint32_t(m_profileReplyStream.size()), 4);
         break;
     case 3:
         for (uint32_t i = 0; i < m_profileReadLength && 8 + i < allocation; ++i) {

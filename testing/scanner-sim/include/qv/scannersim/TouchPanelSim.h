@@ -59,6 +59,8 @@ public:
         uint32_t offset;
         uint32_t length;
     };
+    // Announces this reply-stream length on execution whatever the reply holds (0: the true one).
+    void setProfileAnnouncedLength(uint32_t n) { m_profileAnnounced = n; }
     const std::vector<Chunk>& profileWrites() const { return m_profileWrites; }
     const std::vector<Chunk>& profileReads() const { return m_profileReads; }
     const std::vector<uint8_t>& profileRequestStream() const { return m_profileStream; }
@@ -129,6 +131,7 @@ private:
     std::vector<uint8_t> m_profileReplyStream;
     uint32_t m_profileReadOffset = 0, m_profileReadLength = 0;
     bool m_profileFirstWrite = false;
+    uint32_t m_profileAnnounced = 0;
     std::vector<Chunk> m_profileWrites, m_profileReads;
     int m_profileStarts = 0, m_profileEnds = 0;
 
