@@ -40,6 +40,9 @@ struct PanelHost : FakeHost, QVTouchPanelHost {
     void scanCancel(QVDevCtl*) override { ++cancels; }
     void scanEnd(QVDevCtl*) override { ++ends; }
     uint32_t scannedPaperCount() override { return paperCount; }
+    QVDevCtl* wifiDevice() override { return wifi; }
+    QVDevCtl* tamarackDevice() override { return tamarack; }
+    QVDevCtl* touchPanelDevice() override { return touch; }
     size_t count(const char* name) const {
         size_t n = 0;
         for (const auto& x : notes)
@@ -56,6 +59,7 @@ struct PanelHost : FakeHost, QVTouchPanelHost {
     int autoFeeds = 0, cancels = 0, ends = 0;
     std::vector<int> saveImageCalls;
     uint32_t paperCount = 0;
+    QVDevCtl *wifi = nullptr, *tamarack = nullptr, *touch = nullptr;
 };
 
 struct FalconModel {

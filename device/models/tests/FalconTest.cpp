@@ -311,3 +311,51 @@ TEST_F(Falcon, PloverHasNoProfileStream) {
     EXPECT_EQ(dev->ProfileConfiguration(1, nullptr, 0, &reply, &length), QV_ERR_NOT_AVAILABLE);
     EXPECT_EQ(cdbCount(), before);
 }
+
+// --- counters through the scan controller's objects
+
+namespace {
+// A network device object: open, on Wi-Fi, counting its own lock.
+struct NetObject : QVDevCtl {
+    explicit NetObject(QVScanHost* h, bool onWifi) : QVDevCtl(h), wifi(onWifi) { m_bDeviceOpened = true; }
+    bool LockDeviceForCall() override { return ++locks, true; }
+    void UnlockDeviceForCall() override { ++unlocks; }
+    bool OnWifi() const override { return wifi; }
+    bool wifi;
+    int locks = 0, unlocks = 0;
+};
+} // namespace
+
+TEST_F(Falcon, CounterPropertiesOfTheHarrierComeFromTheConfigurationArea) {
+    openAs(kHarrier);
+    const uint8_t counters[12] = {0, 0, 0, 9, 0, 0, 0, 8, 0, 0, 0, 7};
+    std::memcpy(panel->confArea().data() + 2704, counters, 12);
+    sim->setCounters(100, 200, 300);
+    host.touch = dev.get();
+    struct Row {
+        uint16_t id;
+        uint32_t want;
+    } rows[] = {{33, 7}, {34, 8}, {35, 9}};
+    for (const Row& r : rows) {
+        QV_PROPVALUE v{};
+        ASSERT_EQ(dev->ReadProps(r.id, &v), QV_OK);
+        EXPECT_EQ(v.get<uint32_t>(), r.want) << r.id;
+    }
+    host.touch = nullptr; // without the open touch-panel object the device's own count is read
+    QV_PROPVALUE v{};
+    ASSERT_EQ(dev->ReadProps(33, &v), QV_OK);
+    EXPECT_EQ(v.get<uint32_t>(), 100u);
+}
+
+TEST_F(Falcon, CounterReadsTakeTheLockOfTheNetworkObjectOnWifi) {
+    openAs(kFalcon);
+    NetObject usbOnly(&host, false), wifi(&host, true);
+    host.wifi = &usbOnly;
+    host.tamarack = &wifi;
+    QV_PROPVALUE v{};
+    ASSERT_EQ(dev->ReadProps(34, &v), QV_OK);
+    EXPECT_EQ(usbOnly.locks, 0);
+    EXPECT_EQ(wifi.locks, 1);
+    EXPECT_EQ(wifi.unlocks, 1);
+    host.wifi = host.tamarack = nullptr;
+}

@@ -176,6 +176,9 @@ public:
     uint32_t sendConfData(uint16_t offset, uint16_t length, const uint8_t* data);
     uint32_t ConfDataSave();
     uint32_t getCountForTAMARACK(uint32_t* total, uint32_t* roller, uint32_t* pad);
+    uint32_t GetCountForTamarack(uint32_t* total, uint32_t* roller, uint32_t* pad) override {
+        return getCountForTAMARACK(total, roller, pad);
+    }
     uint32_t getDeviceModelColor(uint8_t* value);
     uint32_t GetEmmcInfoForTamarack();
     uint8_t AreaCode() const { return m_ucAreaCode; }
