@@ -359,3 +359,114 @@ TEST_F(Falcon, CounterReadsTakeTheLockOfTheNetworkObjectOnWifi) {
     EXPECT_EQ(wifi.unlocks, 1);
     host.wifi = host.tamarack = nullptr;
 }
+
+// --- button and status watch
+
+namespace {
+struct Watch : FalconFixture {
+    void setHostId(uint64_t id) {
+        for (int i = 0; i < 8; ++i)
+            sim->setHardwareStatusByte(32 + size_t(i), uint8_t(id >> (8 * (7 - i))));
+    }
+    bool poll() {
+        bool pressed = false;
+        EXPECT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+        return pressed;
+    }
+    size_t occupyNotes(bool connected) const {
+        size_t n = 0;
+        for (const auto& note : host.notes)
+            n += note.name == panelnotes::DeviceChangeOccupy &&
+                 note.info.value(panelnotes::IsDeviceConnect).toBool() == connected;
+        return n;
+    }
+};
+} // namespace
+
+TEST_F(Watch, AForeignHostIdGivesExactlyOneNoticeAfterAConnect) {
+    openAs(kFalcon);
+    dev->SetSingleMode(true);
+    sim->setHardwareStatusByte(21, 0x10); // single mode
+    setHostId(host.myHostId);
+    poll();
+    poll();
+    EXPECT_EQ(occupyNotes(true), 1u);
+    setHostId(0x1111);
+    for (int i = 0; i < 3; ++i)
+        poll();
+    ASSERT_EQ(occupyNotes(false), 1u);
+    for (const auto& note : host.notes) {
+        if (!note.info.value(panelnotes::IsDeviceConnect).toBool()) {
+            EXPECT_TRUE(note.info.value(panelnotes::IsSingleOccupy).toBool());
+        }
+    }
+    EXPECT_FALSE(dev->HostMatched());
+    setHostId(host.myHostId);
+    poll();
+    EXPECT_EQ(occupyNotes(true), 2u);
+}
+
+TEST_F(Watch, ProfileUserIdPayloadIsPushedAtMostEveryTenSeconds) {
+    openAs(kCondor);
+    host.payload = "user-42";
+    poll(); // records the time only
+    EXPECT_TRUE(host.pushes.empty());
+    clock.advance(5);
+    poll();
+    EXPECT_TRUE(host.pushes.empty());
+    clock.advance(5);
+    poll();
+    ASSERT_EQ(host.pushes.size(), 1u);
+    EXPECT_EQ(host.pushes[0].first, 0x1002u);
+    EXPECT_EQ(host.pushes[0].second, QByteArray("user-42"));
+    clock.advance(9);
+    poll();
+    EXPECT_EQ(host.pushes.size(), 1u);
+}
+
+TEST_F(Watch, AScanButtonWhileAnotherClientHoldsTheScannerStartsNoScan) {
+    openAs(kFalcon);
+    sim->setHardwareStatusByte(16, 0x40); // occupied by another client
+    sim->pressScanButton();
+    EXPECT_FALSE(poll());
+    EXPECT_EQ(host.clicks.load(), 0);
+    sim->setHardwareStatusByte(16, 0);
+    sim->pressScanButton();
+    EXPECT_TRUE(poll());
+    EXPECT_EQ(host.clicks.load(), 1);
+}
+
+TEST_F(Watch, APressWithMultiFeedSavePendingShowsTheCountFirst) {
+    openAs(kFalcon);
+    host.paperCount = 5;
+    dev->SetMultiFeedSavePending(true);
+    sim->pressScanButton();
+    EXPECT_TRUE(poll());
+    const auto params = panel->lastParams("DISP ERROR      ");
+    ASSERT_EQ(params.size(), 24u);
+    EXPECT_EQ(params[23], 4) << "the count minus one";
+    EXPECT_EQ(host.saveImageCalls, std::vector<int>{0});
+}
+
+TEST_F(Watch, APanelInUseBitThatDropsIsHeldBackForTheRestOfTheSecond) {
+    openAs(kFalcon);
+    sim->setHardwareStatusByte(20, 0x80);
+    sim->setHardwareStatusByte(16, 0x40);
+    poll();
+    sim->setHardwareStatusByte(20, 0);
+    sim->setHardwareStatusByte(16, 0);
+    sim->pressScanButton();
+    EXPECT_FALSE(poll()) << "still occupied in this second";
+    clock.advance(1);
+    sim->pressScanButton();
+    EXPECT_TRUE(poll());
+}
+
+TEST_F(Watch, AFailedStatusReadChangesNothing) {
+    openAs(kFalcon);
+    sim->addFault({PipeSel::In, 0, CallFault::Stall, 1});
+    bool pressed = true;
+    EXPECT_NE(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_FALSE(pressed);
+    EXPECT_TRUE(host.notes.empty());
+}
