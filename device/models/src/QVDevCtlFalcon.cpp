@@ -370,11 +370,18 @@ uint32_t QVDevCtlFalcon::GetEmmcInfoForTamarack() {
     std::vector<uint8_t> b(6147, 0);
     const uint32_t rc = readConfData(b.data(), 0, 6147);
     if (rc != QV_OK) return QV_DEVFAIL(kSrc, rc, "GetEmmcInfoForTamarack failed");
-    m_bDeviceSpec = (b[3] >> 4) & 1;
+    m_bEEPROMFlag = (b[3] >> 4) & 1;
     const uint8_t area = b[1];
-    m_ucAreaCode = (area <= 3 || area == 5 || area == 7) ? area : 0;
-    m_bWifiDisabled = (b[6146] & 0x80) || (b[26] & 0x30) == 0x10;
+    m_props.areaCode = (area <= 3 || area == 5 || area == 7) ? area : 0;
+    m_props.wifiDisabled = (b[6146] & 0x80) || (b[26] & 0x30) == 0x10;
     return QV_OK;
+}
+
+uint32_t QVDevCtlFalcon::GetDeviceInfomation() {
+    if (m_usProductID != 794 && m_usProductID != 995) return QVDevCtlCurlew::GetDeviceInfomation();
+    const uint32_t rc = GetEmmcInfoForTamarack();
+    if (rc != QV_OK) QV_DEVLOG(kSrc, rc, "GetEmmcInfoForTamarack is failed");
+    return rc;
 }
 
 } // namespace qv::device

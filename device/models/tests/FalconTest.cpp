@@ -201,6 +201,17 @@ TEST_F(Falcon, ConfigurationAreaCountersColourAndDeviceInformation) {
     }
 }
 
+TEST_F(Falcon, OpeningAHarrierReadsItsDeviceInformationFromTheConfigurationArea) {
+    panel->confArea()[1] = 3;
+    panel->confArea()[26] = 0x10;
+    openAs(kHarrier);
+    EXPECT_EQ(dev->AreaCode(), 3);
+    EXPECT_TRUE(dev->WifiDisabled());
+    QV_PROPVALUE v{};
+    ASSERT_EQ(dev->ReadProps(57, &v), QV_OK);
+    EXPECT_EQ(v.get<uint8_t>(), 3);
+}
+
 TEST_F(Falcon, HarrierCounterClearGoesToTheKeywordClear) {
     openAs(kHarrier);
     ASSERT_EQ(dev->DoClearCount(2), QV_OK);

@@ -181,9 +181,11 @@ public:
     }
     uint32_t getDeviceModelColor(uint8_t* value);
     uint32_t GetEmmcInfoForTamarack();
-    uint8_t AreaCode() const { return m_ucAreaCode; }
-    bool WifiDisabled() const { return m_bWifiDisabled; }
-    bool DeviceSpecFlag() const { return m_bDeviceSpec; }
+    uint8_t AreaCode() const { return m_props.areaCode; }
+    bool WifiDisabled() const { return m_props.wifiDisabled; }
+    bool DeviceSpecFlag() const { return m_bEEPROMFlag; }
+    // The Harrier and Merlin take their device information from the configuration area.
+    uint32_t GetDeviceInfomation() override;
 
     // --- application-function transport (Harrier, Merlin)
     uint32_t doPostExecAppFunc(uint32_t code, const uint8_t* data, uint32_t length, QByteArray* reply,
@@ -273,8 +275,6 @@ protected:
     std::thread m_hLCDStatusThread;
     std::atomic<bool> m_bLCDStatusThreadRunning{false};
     QVariantList m_connectedWiFiNetworks;
-    uint8_t m_ucAreaCode = 0;
-    bool m_bWifiDisabled = false, m_bDeviceSpec = false;
 
     // Snapshot of the button watch.
     bool m_bHostMatched = false;
