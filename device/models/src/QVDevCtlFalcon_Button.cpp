@@ -3,6 +3,7 @@
 
 #include "qv/device/QVDevCtlFalcon.h"
 
+#include "PanelStatus.h"
 #include "qv/device/DevLog.h"
 
 #include <cstring>
@@ -11,27 +12,6 @@ namespace qv::device {
 
 namespace {
 constexpr const char* kSrc = "QVDeviceCtl/QVDevCtlFalcon";
-
-bool bit(const uint8_t* b, int byte, int n) {
-    return (b[byte] >> n) & 1;
-}
-
-// The fields of the status the watch uses.
-struct PanelStatus {
-    uint8_t raw[48];
-    bool paperA, paperB, b0, c7, longPage, scanButton, cloudEnabled;
-    int errorNumber;
-    bool bit16_7, occupied, overWifi, byTool, byFwTool, cloudOccupied, byCloudTool, byProfile;
-    bool panelInUse, endRequest, cancelRequest, feed1, feed2, continueNoMF, saveMF, modeBit, single;
-    uint64_t hostId;
-    QString hostInfo;
-    bool panelBusy, profileSyncRequest, feedModeValue, tempDisable;
-    uint8_t modeSelector;
-    uint32_t toolWord() const {
-        return uint32_t(byTool) | uint32_t(byFwTool) << 8 | uint32_t(cloudOccupied) << 16 |
-               uint32_t(byCloudTool) << 24;
-    }
-};
 
 uint64_t seconds(qv::Clock& c) {
     return c.nowMicros() / 1000000;
@@ -72,29 +52,7 @@ uint32_t QVDevCtlFalcon::DoButtonDectect(bool* pressed) {
     }
     const uint8_t* b = s.raw;
     const bool tamarack = IsTamarack();
-    s.paperA = bit(b, 2, 7), s.paperB = bit(b, 3, 7), s.c7 = bit(b, 4, 7);
-    s.b0 = t == 50 && !bit(b, 3, 5) && bit(b, 3, 0);
-    s.longPage = bit(b, 4, 5), s.scanButton = bit(b, 4, 0);
-    s.cloudEnabled = m_nCloudServiceSetting == 1 ? false : bit(b, 6, 5);
-    s.errorNumber = tamarack ? int(uint32_t(b[10]) << 8 | b[11]) : int(int8_t(b[7]));
-    s.bit16_7 = bit(b, 16, 7), s.occupied = bit(b, 16, 6), s.overWifi = bit(b, 16, 5),
-    s.byTool = bit(b, 16, 4);
-    s.byFwTool = bit(b, 16, 3);
-    s.cloudOccupied = m_nCloudServiceSetting == 1 && !tamarack ? false : bit(b, 16, 2);
-    s.byCloudTool = m_nCloudServiceSetting == 1 && !tamarack ? false : bit(b, 16, 1);
-    s.byProfile = bit(b, 16, 0), s.panelInUse = bit(b, 20, 7);
-    s.endRequest = bit(b, 14, 6), s.cancelRequest = bit(b, 14, 3), s.feed1 = bit(b, 14, 5),
-    s.feed2 = bit(b, 14, 4);
-    s.continueNoMF = bit(b, 21, 1), s.saveMF = bit(b, 21, 0), s.modeBit = bit(b, 21, 3),
-    s.single = bit(b, 21, 4);
-    s.hostId = 0;
-    for (int i = 32; i < 40; ++i)
-        s.hostId = (s.hostId << 8) | b[i];
-    s.hostInfo = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(b + 24), 16).toHex().toUpper());
-    s.panelBusy = bit(b, 19, 7), s.profileSyncRequest = bit(b, 21, 5);
-    s.modeSelector = b[21] & 0x18;
-    s.feedModeValue = bit(b, 40, 0), s.tempDisable = bit(b, 40, 1);
-    if (tamarack) s.modeBit = b[21] >= 0x40;
+    DecodePanelStatus(s, t, m_nCloudServiceSetting);
 
     const bool active = panel && panel->isActiveDevice(this);
     auto cancelOrEnd = [&](bool cancel) {
