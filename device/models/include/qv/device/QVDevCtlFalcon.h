@@ -221,7 +221,8 @@ public:
     void SetMultiFeedSavePending(bool on) { m_bMultiFeedSavePending = on; }
     uint8_t LastLCDStatus() const { return m_ucLastLCDStatus; }
 
-    // Process-wide seconds of the watch (reset by every construction).
+    // Process-wide seconds of the watch, shared with the Wi-Fi class (reset by every construction of
+    // either).
     static std::atomic<uint64_t> s_u64LastUserIDTime, s_u64LastPanelTime, s_u64LastExitTime;
 
 protected:
