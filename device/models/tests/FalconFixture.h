@@ -22,8 +22,16 @@ struct PanelHost : FakeHost, QVTouchPanelHost {
         QVariantMap info;
     };
     void postNotification(const QString& name, const QVariantMap& info) override {
+        std::lock_guard<std::mutex> l(notesMutex);
         notes.push_back({name, info});
     }
+    bool wizardRunningAtStatus4() override { return wizardAt4; }
+    uint32_t getWizardMode(uint32_t* mode) override {
+        *mode = wizardMode.load();
+        ++wizardQueries;
+        return 0;
+    }
+    bool hostInfoMatches(int, const QString& info) override { return info == myHostInfo; }
     uint64_t hostIdForBracken() override { return myHostId; }
     QVariantMap connectorId() override { return connector; }
     bool isActiveDevice(const QVDevCtl*) override { return active; }
@@ -43,14 +51,20 @@ struct PanelHost : FakeHost, QVTouchPanelHost {
     QVDevCtl* wifiDevice() override { return wifi; }
     QVDevCtl* tamarackDevice() override { return tamarack; }
     QVDevCtl* touchPanelDevice() override { return touch; }
-    size_t count(const char* name) const {
+    size_t count(const char* name) {
+        std::lock_guard<std::mutex> l(notesMutex);
         size_t n = 0;
         for (const auto& x : notes)
             n += x.name == name;
         return n;
     }
 
+    std::mutex notesMutex;
     std::vector<Note> notes;
+    std::atomic<bool> wizardAt4{false};
+    std::atomic<uint32_t> wizardMode{0};
+    std::atomic<int> wizardQueries{0};
+    QString myHostInfo;
     uint64_t myHostId = 0x0102030405060708ull;
     QVariantMap connector{{"local_id", "ABCDEF0123"}};
     bool active = true;

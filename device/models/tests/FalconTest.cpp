@@ -481,3 +481,57 @@ TEST_F(Watch, AFailedStatusReadChangesNothing) {
     EXPECT_FALSE(pressed);
     EXPECT_TRUE(host.notes.empty());
 }
+
+TEST_F(Falcon, PanelStateThreadPostsTheChangeToTheWizardsPanelStateOnce) {
+    openAs(kFalcon);
+    host.hardwareType = 17;
+    host.wizardAt4 = true;
+    host.wizardMode = 2;
+    ASSERT_EQ(dev->CreateLCDStatusCheckThread(), QV_OK);
+    // Each pass waits 200 ms on the clock before it asks.
+    for (int pass = 0; pass < 4; ++pass) {
+        ASSERT_TRUE(clock.waitForWaiters(1, 30));
+        clock.advance(0.2);
+    }
+    ASSERT_TRUE(clock.waitForWaiters(1, 30));
+    dev->DestroyLCDStatusCheckThread();
+    EXPECT_GE(host.wizardQueries.load(), 3);
+    EXPECT_EQ(host.count(panelnotes::LCDStatusChange), 1u);
+    EXPECT_EQ(dev->LastLCDStatus(), 2);
+}
+
+TEST_F(Falcon, EndJobKeepsASingleModeScannerAndReleasesTheOthers) {
+    openAs(kFalcon);
+    auto batchPages = [&] {
+        size_t n = 0;
+        for (const auto& c : sim->cdbs())
+            n += c[0] == 0x15;
+        return n;
+    };
+    dev->SetSingleMode(true);
+    size_t before = batchPages();
+    ASSERT_EQ(dev->DoEndJobAndReleaseAfterScan(), QV_OK);
+    const size_t single = batchPages() - before;
+    dev->SetSingleMode(false);
+    before = batchPages();
+    ASSERT_EQ(dev->DoEndJobAndReleaseAfterScan(), QV_OK);
+    EXPECT_EQ(batchPages() - before, single + 1) << "the release with the button reason follows";
+}
+
+TEST_F(Watch, HarrierHostInformationDecidesTheReservationNotices) {
+    openAs(kHarrier);
+    sim->setHardwareStatusByte(21, 0x10); // mode selector 0x10: single mode
+    host.myHostInfo = QString(32, '0');
+    poll(); // the mode change is pending first
+    sim->setHardwareStatusByte(24, 0xAB);
+    for (int i = 0; i < 3; ++i)
+        poll();
+    EXPECT_EQ(occupyNotes(false), 0u) << "never connected, so nothing to withdraw";
+    sim->setHardwareStatusByte(24, 0);
+    poll();
+    EXPECT_EQ(occupyNotes(true), 1u);
+    sim->setHardwareStatusByte(24, 0xAB);
+    poll();
+    poll();
+    EXPECT_EQ(occupyNotes(false), 1u);
+}
