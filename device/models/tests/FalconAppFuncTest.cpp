@@ -271,3 +271,12 @@ TEST_F(FalconAppFunc, EmptyProfileTextPostsOnlyTheJsonPartAnnouncingOneMore) {
     EXPECT_EQ(c.kind, 1);
     EXPECT_EQ(c.total, c.length + 1);
 }
+
+TEST_F(FalconAppFunc, ReleasingTheScannerEndsItsSession) {
+    ASSERT_EQ(dev->ReleaseDevice(), QV_OK);
+    ASSERT_FALSE(panel->appPostChunks().empty());
+    EXPECT_EQ(panel->appPostChunks().back().code, 32u);
+    const QVariantMap doc = parse(panel->lastAppMessage());
+    EXPECT_EQ(doc.value("mode").toString(), "delete");
+    EXPECT_EQ(doc.value("parameters").toMap().value("local_id").toString(), "ABCDEF0123");
+}
