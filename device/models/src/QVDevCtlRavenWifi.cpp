@@ -219,15 +219,10 @@ uint32_t QVDevCtlRavenWifi::DoEndJobAndReleaseAfterScan() {
 // --- identity
 
 uint32_t QVDevCtlRavenWifi::DoCheckDeviceCondition() {
-    QVWifiScannerLink* link = Link("DoCheckDeviceCondition");
-    if (!link) return m_bDeviceOpened ? QV_ERR_GENERAL : QV_ERR_NOT_OPEN;
     uint8_t info[96] = {0};
-    int status = 0;
-    const uint32_t rc = link->getHardwareInfo(info, &status);
-    if (rc != QV_OK) {
-        SetAndConvertScannerStatus(status);
-        return rc;
-    }
+    const uint32_t rc = Telegram("DoCheckDeviceCondition",
+                                 [&](QVWifiScannerLink& l, int* st) { return l.getHardwareInfo(info, st); });
+    if (rc != QV_OK) return rc;
     const char* expected = productNameOf(m_ucHardWareType);
     if (!expected || std::memcmp(info + 16, expected, 16) != 0)
         return QV_DEVFAIL(kSrc, QV_ERR_WRONG_PRODUCT, "The product name does not match");
@@ -237,19 +232,11 @@ uint32_t QVDevCtlRavenWifi::DoCheckDeviceCondition() {
 }
 
 uint32_t QVDevCtlRavenWifi::DoCreateDevice() {
-    QVWifiScannerLink* link = Link("DoCreateDevice");
-    if (!link) return QV_ERR_GENERAL;
     uint8_t id[12] = {0};
-    int status = 0;
-    const uint32_t rc = link->getDeviceId(id, &status);
-    if (rc != QV_OK) {
-        SetAndConvertScannerStatus(status);
-        return rc;
-    }
-    const uint32_t serial = uint32_t(id[0]) << 24 | uint32_t(id[1]) << 16 | uint32_t(id[2]) << 8 | id[3];
-    std::string text;
-    if (id[6] || id[7] || id[8] || id[9]) text.assign(reinterpret_cast<const char*>(id + 6), 4);
-    text += SerialText(serial);
+    const uint32_t rc =
+        Telegram("DoCreateDevice", [&](QVWifiScannerLink& l, int* st) { return l.getDeviceId(id, st); });
+    if (rc != QV_OK) return rc;
+    const std::string text = SerialFromDeviceId(id);
     std::memset(m_szDeviceID, 0, sizeof m_szDeviceID);
     std::memcpy(m_szDeviceID, text.data(), std::min(text.size(), sizeof m_szDeviceID - 1));
     return QV_OK;
@@ -268,13 +255,10 @@ uint8_t QVDevCtlRavenWifi::SetAndConvertScannerStatus(int status) {
 }
 
 uint32_t QVDevCtlRavenWifi::GetRawHardwareStatus(uint8_t* reply) {
-    QVWifiScannerLink* link = Link("GetHardwareStatus");
-    if (!link) return m_bDeviceOpened ? QV_ERR_GENERAL : QV_ERR_NOT_OPEN;
     std::memset(reply, 0, 48);
-    int status = 0;
-    const uint32_t rc = link->getHardwareStatus(reply, HostIdStatusForm(), &status, m_bNormalTimeout);
-    if (rc != QV_OK) SetAndConvertScannerStatus(status);
-    return rc;
+    return Telegram("GetHardwareStatus", [&](QVWifiScannerLink& l, int* st) {
+        return l.getHardwareStatus(reply, HostIdStatusForm(), st, m_bNormalTimeout);
+    });
 }
 
 uint32_t QVDevCtlRavenWifi::DoCheckReturnError(uint32_t code) {
@@ -292,15 +276,10 @@ uint32_t QVDevCtlRavenWifi::DoCheckReturnError(uint32_t code) {
 
 uint32_t QVDevCtlRavenWifi::RequestSense(QVPetrel_SENSE* sense) {
     if (!sense) return QV_ERR_BAD_ARGUMENT;
-    QVWifiScannerLink* link = Link("RequestSense");
-    if (!link) return m_bDeviceOpened ? QV_ERR_GENERAL : QV_ERR_NOT_OPEN;
     uint8_t s[18] = {0};
-    int status = 0;
-    const uint32_t rc = link->requestSense(s, &status);
-    if (rc != QV_OK) {
-        SetAndConvertScannerStatus(status);
-        return rc;
-    }
+    const uint32_t rc =
+        Telegram("RequestSense", [&](QVWifiScannerLink& l, int* st) { return l.requestSense(s, st); });
+    if (rc != QV_OK) return rc;
     sense->endOfMedium = (s[2] >> 6) & 1;
     sense->incorrectLength = (s[2] >> 5) & 1;
     sense->information = uint32_t(s[3]) << 24 | uint32_t(s[4]) << 16 | uint32_t(s[5]) << 8 | s[6];
@@ -317,21 +296,13 @@ uint32_t QVDevCtlRavenWifi::RequestSense(QVPetrel_SENSE* sense) {
 }
 
 uint32_t QVDevCtlRavenWifi::DoErrorDisplay(uint16_t code, uint32_t count, bool showCount) {
-    QVWifiScannerLink* link = Link("DoErrorDisplay");
-    if (!link) return m_bDeviceOpened ? QV_ERR_GENERAL : QV_ERR_NOT_OPEN;
-    int status = 0;
-    const uint32_t rc = link->errorDisplay(code, count, showCount, &status);
-    if (rc != QV_OK) SetAndConvertScannerStatus(status);
-    return rc;
+    return Telegram("DoErrorDisplay", [&](QVWifiScannerLink& l, int* st) {
+        return l.errorDisplay(code, count, showCount, st);
+    });
 }
 
 uint32_t QVDevCtlRavenWifi::CancelReadImageData() {
-    QVWifiScannerLink* link = Link("CancelReadImageData");
-    if (!link) return m_bDeviceOpened ? QV_ERR_GENERAL : QV_ERR_NOT_OPEN;
-    int status = 0;
-    const uint32_t rc = link->cancelScan(&status);
-    if (rc != QV_OK) SetAndConvertScannerStatus(status);
-    return rc;
+    return Telegram("CancelReadImageData", [&](QVWifiScannerLink& l, int* st) { return l.cancelScan(st); });
 }
 
 // --- the button and status watch of the host-id family

@@ -83,6 +83,16 @@ public:
 
 protected:
     QVWifiScannerLink* Link(const char* operation);
+    // One telegram: the created and framework checks, then `send` (link, status out); a failure
+    // keeps the mapped scanner status.
+    template <typename F> uint32_t Telegram(const char* operation, F&& send) {
+        QVWifiScannerLink* link = Link(operation);
+        if (!link) return m_bDeviceOpened ? QV_ERR_GENERAL : QV_ERR_NOT_OPEN;
+        int status = 0;
+        const uint32_t rc = send(*link, &status);
+        if (rc != QV_OK) SetAndConvertScannerStatus(status);
+        return rc;
+    }
     bool IsHostIdFamily() const {
         return m_ucHardWareType == 17 || m_ucHardWareType == 19 || m_ucHardWareType == 50;
     }
