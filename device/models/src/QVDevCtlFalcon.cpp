@@ -3,6 +3,8 @@
 
 #include "qv/device/QVDevCtlFalcon.h"
 
+#include "ByteOrder.h"
+
 #include "qv/device/DevLog.h"
 #include "qv/device/QVDevCtlCommandLog.h"
 #include "qv/device/QVUSBDriver.h"
@@ -11,19 +13,11 @@
 
 namespace qv::device {
 
+using namespace bytes;
+
 namespace {
 constexpr const char* kSrc = "QVDeviceCtl/QVDevCtlFalcon";
 
-void putBe(uint8_t* p, uint32_t v, int n) {
-    for (int i = 0; i < n; ++i)
-        p[i] = uint8_t(v >> (8 * (n - 1 - i)));
-}
-uint32_t getBe(const uint8_t* p, int n) {
-    uint32_t v = 0;
-    for (int i = 0; i < n; ++i)
-        v = (v << 8) | p[i];
-    return v;
-}
 } // namespace
 
 std::atomic<uint64_t> QVDevCtlFalcon::s_u64LastUserIDTime{0};

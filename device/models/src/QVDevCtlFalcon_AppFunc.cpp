@@ -3,6 +3,8 @@
 
 #include "qv/device/QVDevCtlFalcon.h"
 
+#include "ByteOrder.h"
+
 #include "qv/Paths.h"
 #include "qv/device/DevLog.h"
 
@@ -19,17 +21,12 @@
 
 namespace qv::device {
 
+using namespace bytes;
+
 namespace {
 constexpr const char* kSrc = "QVDeviceCtl/QVDevCtlFalcon";
 constexpr uint32_t kPostChunk = 4056, kReplyData = 4076, kBlock = 4096, kHead = 20;
 
-void putBe(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * (3 - i)));
-}
-uint32_t getBe(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
 void params40(uint8_t* p, uint32_t code, uint32_t a, uint32_t b, uint32_t c, uint8_t kind) {
     std::memcpy(p, "EXEC APP FUNC   ", 16);
     putBe(p + 16, code);

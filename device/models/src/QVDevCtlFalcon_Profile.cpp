@@ -3,12 +3,16 @@
 
 #include "qv/device/QVDevCtlFalcon.h"
 
+#include "ByteOrder.h"
+
 #include "qv/device/DevLog.h"
 
 #include <cstdlib>
 #include <cstring>
 
 namespace qv::device {
+
+using namespace bytes;
 
 namespace {
 constexpr const char* kSrc = "QVDeviceCtl/QVDevCtlFalcon";
@@ -17,20 +21,6 @@ constexpr uint32_t kReadChunk = 32768 - 8;
 constexpr int kMaxAttempts = 15;
 constexpr int kBusyAsks = 10;
 
-void putBe(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * (3 - i)));
-}
-void putLe(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
-uint32_t getLe(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint32_t getBe(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
 // The 32-byte command header of a step.
 void header(uint8_t* p, uint8_t step, uint32_t offset, uint32_t length) {
     std::memcpy(p, "SETUP PROF INFO ", 16);
@@ -68,12 +58,12 @@ uint32_t QVDevCtlFalcon::ProfileStep(const char* logName, const uint8_t* params,
 uint32_t QVDevCtlFalcon::StartProfileInfo(uint32_t code, uint32_t length) {
     uint8_t p[48] = {0};
     header(p, 0, 0, length + 16);
-    putLe(p + 32, code);
-    putLe(p + 44, length);
+    putLe32(p + 32, code);
+    putLe32(p + 44, length);
     uint8_t reply[24] = {0};
     const uint32_t rc = ProfileStep("Start Setup Profile Info", p, 48, reply, 24);
     if (rc != QV_OK) return rc;
-    if (getLe(reply + 12) != 0) return QV_DEVFAIL(kSrc, QV_ERR_READ_DATA, "Operate Result Error");
+    if (getLe32(reply + 12) != 0) return QV_DEVFAIL(kSrc, QV_ERR_READ_DATA, "Operate Result Error");
     return QV_OK;
 }
 
@@ -82,8 +72,8 @@ uint32_t QVDevCtlFalcon::SetSetupProfileInfo(uint32_t code, const uint8_t* data,
     std::vector<uint8_t> p(32 + size_t(chunk), 0);
     header(p.data(), 1, offset, chunk);
     if (first) {
-        putLe(p.data() + 32, code);
-        putLe(p.data() + 44, length);
+        putLe32(p.data() + 32, code);
+        putLe32(p.data() + 44, length);
         if (chunk > 16) std::memcpy(p.data() + 48, data, chunk - 16);
     } else if (chunk) {
         std::memcpy(p.data() + 32, data + (offset - 16), chunk);
@@ -91,7 +81,7 @@ uint32_t QVDevCtlFalcon::SetSetupProfileInfo(uint32_t code, const uint8_t* data,
     uint8_t reply[24] = {0};
     const uint32_t rc = ProfileStep("Set Setup Profile Info", p.data(), uint32_t(p.size()), reply, 24);
     if (rc != QV_OK) return rc;
-    if (first && getLe(reply + 12) != 0) return QV_DEVFAIL(kSrc, QV_ERR_READ_DATA, "Operate Result Error");
+    if (first && getLe32(reply + 12) != 0) return QV_DEVFAIL(kSrc, QV_ERR_READ_DATA, "Operate Result Error");
     return QV_OK;
 }
 
@@ -119,13 +109,13 @@ uint32_t QVDevCtlFalcon::GetProfileInfo(uint32_t code, uint8_t* chunk, uint32_t 
                                         uint32_t length, bool first) {
     uint8_t p[48] = {0};
     header(p, 3, offset, chunkLength);
-    putLe(p + 32, code);
-    putLe(p + 44, length);
+    putLe32(p + 32, code);
+    putLe32(p + 44, length);
     std::vector<uint8_t> reply(size_t(chunkLength) + 8, 0);
     const uint32_t rc = ProfileStep("Get Setup Profile Info", p, 48, reply.data(), chunkLength + 8);
     if (rc != QV_OK) return rc;
     if (first && chunkLength >= 8) {
-        const uint32_t result = getLe(reply.data() + 12);
+        const uint32_t result = getLe32(reply.data() + 12);
         if (result == 1) return QV_DEVFAIL(kSrc, QV_ERR_OPERATE_RESERVE, "Operate Result Error(Reserve)");
         if (result != 0) {
             if (code == 0x100D || code == 0x1001)

@@ -4,6 +4,8 @@
 
 #include "qv/device/QVDevCtlFalcon.h"
 
+#include "ByteOrder.h"
+
 #include "QvSvcPCWIFI/ScrambleKeys.h"
 #include "qv/device/DevLog.h"
 
@@ -17,6 +19,8 @@
 
 namespace qv::device {
 
+using namespace bytes;
+
 namespace {
 constexpr const char* kSrc = "QVDeviceCtl/QVDevCtlFalcon";
 constexpr char kCmd[] = "SETUP NET CMD   ";
@@ -24,13 +28,6 @@ constexpr char kCmd2[] = "SETUP NET CMD2  ";
 constexpr uint32_t kLargeBlock = 4116;
 constexpr uint32_t kTimeLimit = 30;
 
-void putLe32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
-uint32_t getLe32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 // A text into a zero-padded field, cut to `limit` bytes.
 void putText(uint8_t* field, const QString& text, size_t limit) {
     const QByteArray b = text.toUtf8();
