@@ -190,6 +190,15 @@ uint32_t QVDevCtlRavenWifi::ReserveDevice(const QVariantMap& info, const QString
     return rc;
 }
 
+uint32_t QVDevCtlRavenWifi::ReserveDevice_Plover(const QVariantMap& info, const QString& password,
+                                                 uint8_t keepAlive, uint64_t hostId, uint32_t reserveMode) {
+    QVWifiScannerLink* link = Link("ReserveDevice_Plover");
+    if (!link) return m_bDeviceOpened ? QV_ERR_GENERAL : QV_ERR_NOT_OPEN;
+    const uint32_t rc = link->reserveScannerOnly(info, password, keepAlive, hostId, reserveMode);
+    if (rc == QV_WIFI_ALREADY_OCCUPIED && reserveMode == 0) link->stopKeepAliveDeviceOnly();
+    return rc;
+}
+
 uint32_t QVDevCtlRavenWifi::ReleaseScanner(bool notify) {
     QVWifiScannerLink* link = Link("ReleaseScanner");
     if (!link) return m_bDeviceOpened ? QV_ERR_GENERAL : QV_ERR_NOT_OPEN;
@@ -364,9 +373,17 @@ uint32_t QVDevCtlRavenWifi::DoButtonDectect(bool* pressed) {
                                                                    {panelnotes::IsSingleOccupy, true}});
             return QV_OK;
         }
+        auto reserve = [&] {
+            if (t == 50)
+                ReserveDevice_Plover(m_dictDeviceInfo, m_strPassword, uint8_t(int64_t(m_dKeepAliveInterval)),
+                                     m_u64HostID, 0);
+            else
+                ReserveDevice(m_dictDeviceInfo, m_strPassword, m_dKeepAliveInterval, 0);
+        };
+        if (t == 50 && s.cloudOccupied) reserve();
         if ((m_bOccupied && !s.occupied && !m_bOverWifi && !s.cloudOccupied) ||
             (m_bByProfile && !s.byProfile) || (m_bCloudOccupied && !s.cloudOccupied))
-            ReserveDevice(m_dictDeviceInfo, m_strPassword, m_dKeepAliveInterval, 0);
+            reserve();
         if (!m_bCloudOccupied && s.cloudOccupied) DoStopKeepAlive();
     }
     if (!s.panelInUse && m_bModeChangePending && panel) {
@@ -388,6 +405,29 @@ uint32_t QVDevCtlRavenWifi::DoButtonDectect(bool* pressed) {
         m_bLongPageRequest = s.longPage;
         if (m_host && !(panel && panel->stopScanForForceMerge())) m_host->scanClick(this);
         out = true;
+    }
+    return QV_OK;
+}
+
+uint32_t QVDevCtlRavenWifi::CheckButtonClick() {
+    if (m_ucHardWareType == 32 && m_bScanning) {
+        QV_DEVLOG(kSrc, QV_OK, "CheckButtonClick: ignore scan click");
+        return QV_OK;
+    }
+    PanelStatus s{};
+    LockDeviceForCall();
+    const uint32_t rc = GetRawHardwareStatus(s.raw);
+    UnlockDevice();
+    if (rc != QV_OK) return rc;
+    DecodePanelStatus(s, m_ucHardWareType, m_nCloudServiceSetting);
+    const bool plover = m_ucHardWareType == 50;
+    if (plover && m_bPloverLongPage) {
+        if (m_host) m_host->scanClick(this);
+        return QV_OK;
+    }
+    if (s.scanButton) {
+        if (plover) m_bPloverLongPage = s.longPage;
+        if (m_host) m_host->scanClick(this);
     }
     return QV_OK;
 }

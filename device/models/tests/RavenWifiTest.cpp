@@ -238,3 +238,32 @@ TEST_F(RavenWifi, RavenAndRobinHaveNoPolledWatch) {
         dev->ReleaseDevice(true);
     }
 }
+
+TEST_F(RavenWifi, AButtonEventStartsAScanAndPanelErrorsGoAsTelegrams) {
+    make();
+    ASSERT_EQ(create(info), QV_OK);
+    EXPECT_EQ(dev->CheckButtonClick(), QV_OK);
+    EXPECT_EQ(host.clicks.load(), 0) << "no button in the status";
+    link.status[4] = 0x01;
+    EXPECT_EQ(dev->CheckButtonClick(), QV_OK);
+    EXPECT_EQ(host.clicks.load(), 1);
+    EXPECT_EQ(dev->LockDevice(), QV_OK) << "the event gave the device lock back";
+    dev->UnlockDevice();
+    EXPECT_EQ(dev->ErrorDisplay(0xFFFF, 3, true), QV_OK);
+}
+
+TEST_F(RavenWifi, ThePloverFollowsTheCloudServiceTakingTheScannerAndLettingGo) {
+    make(50);
+    link.product = "Quvindra Plover ";
+    setHostId(host.myHostId);
+    ASSERT_EQ(create(info), QV_OK);
+    const int reserves = link.reserves;
+    bool pressed = false;
+    link.status[16] = 0x04; // the cloud service occupies the scanner
+    ASSERT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_EQ(link.keepAliveStops, 1);
+    link.status[16] = 0;
+    ASSERT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_EQ(link.reserves - reserves, 2) << "re-reserved while held and once let go";
+    EXPECT_FALSE(dev->ReservedOnly()) << "the Plover's re-reservation never keeps the connection open";
+}

@@ -22,7 +22,7 @@ namespace qv::device {
 
 inline constexpr uint32_t QV_WIFI_AUTH_PENDING = 0x4003;
 inline constexpr uint32_t QV_WIFI_OLD_INTERFACE = 0x30006;
-inline constexpr uint32_t QV_WIFI_CHECK_CONDITION = 0x20002;
+inline constexpr uint32_t QV_WIFI_CHECK_CONDITION = 0x20002, QV_WIFI_ALREADY_OCCUPIED = 0x20006;
 inline constexpr uint32_t QV_WIFI_SEND_RECEIVE = 0x10002, QV_WIFI_CONNECTION = 0x10003,
                           QV_WIFI_PROCESSING = 0x30003;
 
@@ -44,6 +44,10 @@ public:
     uint32_t ReleaseDevice(bool notify);
     uint32_t ReserveDevice(const QVariantMap& deviceInfo, const QString& password, double keepAlive,
                            uint32_t reserveMode);
+    // The Plover's re-reservation with the given host id; an already-occupied answer in reserve
+    // mode 0 stops the keep-alive.
+    uint32_t ReserveDevice_Plover(const QVariantMap& deviceInfo, const QString& password, uint8_t keepAlive,
+                                  uint64_t hostId, uint32_t reserveMode);
     uint32_t ReleaseScanner(bool notify);
     uint32_t DoStopKeepAlive();
     void CloseConnection();
@@ -57,6 +61,13 @@ public:
     uint32_t DoButtonDectect(bool* pressed) override;
     uint32_t DoEndJobAndReleaseAfterScan() override;
     uint32_t DoErrorDisplay(uint16_t code, uint32_t count, bool showCount);
+    uint32_t ErrorDisplay(uint16_t code, uint32_t count, bool withCount) override {
+        return DoErrorDisplay(code, count, withCount);
+    }
+    // The reaction to a button event the scanner reports through the connection callback.
+    uint32_t CheckButtonClick();
+    // The Plover's long-page request as the connection callback sets it from the event code.
+    void SetPloverLongPageRequest(bool on) { m_bPloverLongPage = on; }
     uint32_t CancelReadImageData();
 
     // The device lock: a try-wait, 0xE0020002 while someone else holds it.
@@ -109,6 +120,7 @@ protected:
     bool m_bNormalTimeout = true;
     bool m_bAuthPending = false;
     int m_nFailureCount = 0;
+    bool m_bPloverLongPage = false;
     // Snapshot of the watch.
     bool m_bOccupied = false, m_bOverWifi = false, m_bByProfile = false, m_bPanelInUse = false,
          m_bCloudEnabled = false, m_bCloudOccupied = false, m_bSingleMode = false, m_bModeBit = false,
