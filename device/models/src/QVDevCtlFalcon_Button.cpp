@@ -184,7 +184,17 @@ uint32_t QVDevCtlFalcon::DoButtonDectect(bool* pressed) {
         }
         if (!m_bHostMatched) PostOccupy(true, false);
         m_bHostMatched = true;
+        if (t == 50 && m_ucStoredCloudEnabled && panel && panel->qCloudMode() == 1 &&
+            panel->ploverCloudFlag()) {
+            panel->deviceChangeForQCloud(
+                {{panelnotes::HardWareType, int(t)}, {panelnotes::IsDeviceConnect, false}});
+            return QV_OK;
+        }
         if (t == 50 && s.cloudOccupied) beginWithButtonReason();
+        if (t == 50 && panel && !panel->deviceConnected()) {
+            panel->setDeviceConnected(true);
+            PostOccupy(true, false);
+        }
         if ((m_ucStoredOccupied && !s.occupied && !m_ucStoredOverWifi && !s.cloudOccupied) ||
             (m_ucStoredByProfile && !s.byProfile) || (storedCloudOccupied && !s.cloudOccupied))
             beginWithButtonReason();
@@ -204,8 +214,8 @@ uint32_t QVDevCtlFalcon::DoButtonDectect(bool* pressed) {
         if (s.endRequest && !oldOccupied && !storedCloudOccupied && !oldByProfile) cancelOrEnd(false);
     }
     if (s.scanButton) {
-        if (t == 50 && active && m_host && m_host->checkCanContinueScan() == 2 && !s.occupied &&
-            !s.cloudOccupied && s.paperB && !s.b0 && panel && panel->scanIntValue(12) == 5) {
+        if (t == 50 && active && panel->continueScanWindowOpen() && !s.occupied && !s.cloudOccupied &&
+            s.paperB && !s.b0 && panel && panel->scanIntValue(12) == 5) {
             panel->postNotification(panelnotes::ButtonAtContinueScanWnd, {});
             return QV_OK;
         }

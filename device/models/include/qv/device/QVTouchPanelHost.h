@@ -85,6 +85,16 @@ public:
         return true;
     }
     virtual bool profileSyncSucceeded() { return true; }
+    // The continue-scan window is open (m_iContinueScanWndOpenning).
+    virtual bool continueScanWindowOpen() { return false; }
+    // The Plover's cloud hand-over: the UI controller's cloud mode, the scan controller's Plover
+    // cloud flag and its class method, asked on the main thread without waiting.
+    virtual int qCloudMode() { return 0; }
+    virtual bool ploverCloudFlag() { return false; }
+    virtual void deviceChangeForQCloud(const QVariantMap& info) { (void)info; }
+    // The scan controller's m_IsDeviceConnected.
+    virtual bool deviceConnected() { return true; }
+    virtual void setDeviceConnected(bool connected) { (void)connected; }
     virtual bool rppTemporaryDisabled() { return false; }
 };
 
