@@ -143,6 +143,33 @@ uint32_t QVDevCtlRavenWifi::CreateDevice(const QVariantMap& info, const QString&
     };
     rc = DoCheckDeviceCondition();
     if (rc != QV_OK) return cleanUp(DoCheckReturnError(rc));
+    const uint8_t t = m_ucHardWareType;
+    const bool red = (info.value("DeviceREDMode").toLongLong() & 8) &&
+                     ((t == 32 && std::strncmp(m_props.firmware, "BE00", 4) >= 0) ||
+                      (t == 50 && std::strncmp(m_props.firmware, "0L00", 4) >= 0));
+    if (red) {
+        QVTouchPanelHost* panel = dynamic_cast<QVTouchPanelHost*>(m_host);
+        const QString code = panel ? panel->deviceAuthCode(info.value("SerialNo").toString()) : QString();
+        if (!code.isEmpty()) {
+            const uint32_t answer = panel->generateAuthInfoCheck(code);
+            if (answer == 16 && t != 32) {
+                QV_DEVLOG(kSrc, DoCheckReturnError(answer), "The authentication code was refused");
+                m_bAuthPending = true;
+            } else if (answer != QV_OK) {
+                return cleanUp(DoCheckReturnError(answer));
+            }
+        } else if (t == 32) {
+            return cleanUp(QV_ERR_GENERAL);
+        } else {
+            m_bAuthPending = true;
+        }
+        if (m_bAuthPending) {
+            // The scanner stays reserved for the authentication the caller runs next.
+            DoStopKeepAlive();
+            UnlockDevice();
+            return QV_WIFI_AUTH_PENDING;
+        }
+    }
     rc = DoCheckScanReady();
     if (rc != QV_OK) return cleanUp(DoCheckReturnError(rc));
     rc = DoCreateDevice();
@@ -237,15 +264,32 @@ uint32_t QVDevCtlRavenWifi::DoCheckDeviceCondition() {
         return QV_DEVFAIL(kSrc, QV_ERR_WRONG_PRODUCT, "The product name does not match");
     std::memcpy(m_props.firmware, info + 32, 4);
     m_props.firmware[4] = 0;
+    if ((m_ucHardWareType == 32 || m_ucHardWareType == 50) &&
+        (m_dictDeviceInfo.value("DeviceREDMode").toLongLong() & 8))
+        m_bREDAuth = true;
     return QV_OK;
 }
 
 uint32_t QVDevCtlRavenWifi::DoCreateDevice() {
-    uint8_t id[12] = {0};
-    const uint32_t rc =
-        Telegram("DoCreateDevice", [&](QVWifiScannerLink& l, int* st) { return l.getDeviceId(id, st); });
-    if (rc != QV_OK) return rc;
-    const std::string text = SerialFromDeviceId(id);
+    std::string text;
+    uint32_t rc = QV_ERR_GENERAL;
+    if (m_bREDAuth && (m_ucHardWareType == 32 || m_ucHardWareType == 50)) {
+        text = m_dictDeviceInfo.value("SerialNo").toString().toStdString();
+        if (!text.empty()) rc = QV_OK;
+    } else {
+        uint8_t id[12] = {0};
+        rc = Telegram("DoCreateDevice", [&](QVWifiScannerLink& l, int* st) { return l.getDeviceId(id, st); });
+        if (rc == QV_OK) text = SerialFromDeviceId(id);
+    }
+    if (rc != QV_OK) {
+        // The scan controller knows the serial number by the MAC address.
+        QVTouchPanelHost* panel = dynamic_cast<QVTouchPanelHost*>(m_host);
+        QString serial;
+        rc = panel ? panel->serialNoWithMacAddress(m_dictDeviceInfo.value("MacAddress").toString(), &serial)
+                   : uint32_t(QV_ERR_GENERAL);
+        if (rc != QV_OK) return rc;
+        text = serial.left(11).toStdString();
+    }
     std::memset(m_szDeviceID, 0, sizeof m_szDeviceID);
     std::memcpy(m_szDeviceID, text.data(), std::min(text.size(), sizeof m_szDeviceID - 1));
     return QV_OK;

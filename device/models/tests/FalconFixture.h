@@ -32,6 +32,8 @@ struct PanelHost : FakeHost, QVTouchPanelHost {
         return 0;
     }
     bool hostInfoMatches(int, const QString& info) override { return info == myHostInfo; }
+    QString deviceAuthCode(const QString&) override { return authCode; }
+    uint32_t generateAuthInfoCheck(const QString&) override { return authAnswer; }
     uint64_t hostIdForBracken() override { return myHostId; }
     QVariantMap connectorId() override { return connector; }
     bool isActiveDevice(const QVDevCtl*) override { return active; }
@@ -65,6 +67,8 @@ struct PanelHost : FakeHost, QVTouchPanelHost {
     std::atomic<uint32_t> wizardMode{0};
     std::atomic<int> wizardQueries{0};
     QString myHostInfo;
+    QString authCode;
+    uint32_t authAnswer = 0;
     uint64_t myHostId = 0x0102030405060708ull;
     QVariantMap connector{{"local_id", "ABCDEF0123"}};
     bool active = true;

@@ -267,3 +267,41 @@ TEST_F(RavenWifi, ThePloverFollowsTheCloudServiceTakingTheScannerAndLettingGo) {
     EXPECT_EQ(link.reserves - reserves, 2) << "re-reserved while held and once let go";
     EXPECT_FALSE(dev->ReservedOnly()) << "the Plover's re-reservation never keeps the connection open";
 }
+
+TEST_F(RavenWifi, RedAuthenticationWithoutAStoredCode) {
+    QVariantMap red = info;
+    red["DeviceREDMode"] = 8;
+    // The Plover stays reserved and waits for the authentication.
+    make(50);
+    link.product = "Quvindra Plover ";
+    link.firmware = "0L00";
+    EXPECT_EQ(create(red), QV_WIFI_AUTH_PENDING);
+    EXPECT_TRUE(dev->Created());
+    EXPECT_TRUE(dev->AuthenticationPending());
+    EXPECT_EQ(link.keepAliveStops, 1);
+    EXPECT_EQ(dev->LockDevice(), QV_OK) << "the device lock was given back";
+    dev->UnlockDevice();
+    bool pressed = false;
+    link.status[4] = 0x01;
+    EXPECT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_FALSE(pressed) << "the watch waits for the authentication";
+    dev->LockDeviceForCall();
+    dev->ReleaseDevice(true);
+
+    // The Robin cannot go on without one.
+    make(32);
+    link.product = "Quvindra Robin  ";
+    link.firmware = "BE00";
+    const int releases = link.releases;
+    EXPECT_EQ(create(red), uint32_t(QV_ERR_GENERAL));
+    EXPECT_FALSE(dev->Created());
+    EXPECT_EQ(link.releases, releases + 1);
+
+    // A stored code the scanner accepts connects normally; the serial number is the dictionary's.
+    make(50);
+    link.product = "Quvindra Plover ";
+    host.authCode = "CODE";
+    ASSERT_EQ(create(red), QV_OK);
+    EXPECT_FALSE(dev->AuthenticationPending());
+    EXPECT_STREQ(dev->DeviceID(), "X1");
+}

@@ -89,6 +89,7 @@ public:
 
     bool Created() const { return m_bDeviceOpened.load(); }
     bool AuthenticationPending() const { return m_bAuthPending; }
+    bool REDAuthentication() const { return m_bREDAuth; }
     int FailureCount() const { return m_nFailureCount; }
     bool ReservedOnly() const { return m_bReservedOnly; }
 
@@ -119,6 +120,7 @@ protected:
     bool m_bReservedOnly = false;
     bool m_bNormalTimeout = true;
     bool m_bAuthPending = false;
+    bool m_bREDAuth = false;
     int m_nFailureCount = 0;
     bool m_bPloverLongPage = false;
     // Snapshot of the watch.

@@ -92,6 +92,21 @@ public:
     virtual int qCloudMode() { return 0; }
     virtual bool ploverCloudFlag() { return false; }
     virtual void deviceChangeForQCloud(const QVariantMap& info) { (void)info; }
+    // Network scanners with RED authentication: the code stored for a serial number (empty: none),
+    // the scan controller's check of it without locking (0 accepted, 16 refused), and the serial
+    // number the scan controller keeps for a MAC address.
+    virtual QString deviceAuthCode(const QString& serialNo) {
+        (void)serialNo;
+        return {};
+    }
+    virtual uint32_t generateAuthInfoCheck(const QString& code) {
+        (void)code;
+        return 0xF0000001;
+    }
+    virtual uint32_t serialNoWithMacAddress(const QString& mac, QString* serialNo) {
+        (void)mac, (void)serialNo;
+        return 0xF0000001;
+    }
     // The scan controller's m_IsDeviceConnected.
     virtual bool deviceConnected() { return true; }
     virtual void setDeviceConnected(bool connected) { (void)connected; }
