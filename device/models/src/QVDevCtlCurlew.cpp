@@ -303,13 +303,17 @@ uint32_t QVDevCtlCurlew::GetDeviceID() {
     uint32_t rc = DiagnosticRead(nullptr, "GET DEVICE ID   ", b, 12, &got, false);
     if (rc == QV_OK && got != 12) rc = QV_ERR_READ_DATA;
     if (rc != QV_OK) return rc;
-    const uint32_t serial = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
-    std::string text;
-    if (b[6] || b[7] || b[8] || b[9]) text.assign(reinterpret_cast<const char*>(b + 6), 4);
-    text += SerialText(serial);
+    const std::string text = SerialFromDeviceId(b);
     std::memset(m_szDeviceID, 0, sizeof m_szDeviceID);
     std::memcpy(m_szDeviceID, text.data(), std::min(text.size(), sizeof m_szDeviceID - 1));
     return QV_OK;
+}
+
+std::string QVDevCtlCurlew::SerialFromDeviceId(const uint8_t* b) {
+    const uint32_t serial = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+    std::string text;
+    if (b[6] || b[7] || b[8] || b[9]) text.assign(reinterpret_cast<const char*>(b + 6), 4);
+    return text + SerialText(serial);
 }
 
 uint32_t QVDevCtlCurlew::GetDeviceInfomation() {

@@ -306,10 +306,24 @@ uint32_t QVDevCtl::ReadProps(uint16_t id, QV_PROPVALUE* v) {
     case 33:
     case 34:
     case 35: {
-        if (!LockDeviceWait()) return QV_ERR_NO_LOCK;
+        // The lock of the scan controller's network object while one is open on Wi-Fi, else this
+        // object's; the Harrier's and Merlin's counters come from their open touch-panel object.
+        QVDevCtl* locker = this;
+        for (QVDevCtl* n :
+             {m_host ? m_host->wifiDevice() : nullptr, m_host ? m_host->tamarackDevice() : nullptr}) {
+            if (n && n->DeviceOpened() && n->OnWifi()) {
+                locker = n;
+                break;
+            }
+        }
+        if (!locker->LockDeviceForCall()) return QV_ERR_NO_LOCK;
+        QVDevCtl* panel = m_host ? m_host->touchPanelDevice() : nullptr;
+        const bool viaPanel = (m_ucHardWareType == 51 || m_ucHardWareType == 52) && panel &&
+                              panel->DeviceOpened() && !panel->OnWifi();
         uint32_t total = 0, roller = 0, pad = 0;
-        const uint32_t rc = DoGetCount(&total, &roller, &pad);
-        UnlockDevice();
+        const uint32_t rc =
+            viaPanel ? panel->GetCountForTamarack(&total, &roller, &pad) : DoGetCount(&total, &roller, &pad);
+        locker->UnlockDeviceForCall();
         if (rc != QV_OK) {
             QV_DEVLOG(kSrc, rc, "The DoGetCount() function returns an error");
             return rc;

@@ -459,8 +459,11 @@ void SimScanner::handleCommand() {
         return;
     case 0x15: // MODE SELECT
     case 0x1B: // SCAN
-    case 0x1D: // SEND DIAGNOSTIC
         m_dataOutLength = c[4];
+        m_phase = Phase::DataOut;
+        return;
+    case 0x1D: // SEND DIAGNOSTIC: the newer families announce up to 24 bits
+        m_dataOutLength = be(c, 2, 3);
         m_phase = Phase::DataOut;
         return;
     case 0x2A: // SEND (tone table)
@@ -512,7 +515,7 @@ void SimScanner::handleCommand() {
             m_scanning = false;
             m_loaded = false;
             finish(STATUS_GOOD);
-        } else if (sub == 0x10) {
+        } else if (sub == 0x10 && c[1] == 0x10) { // readiness (byte 4 codes are panel controls)
             checkReady(c[2]);
         } else {
             finish(STATUS_GOOD);
@@ -547,6 +550,20 @@ void SimScanner::handleCommand() {
         return;
     }
     case 0x1C: { // RECEIVE DIAGNOSTIC
+        if (m_extension && m_extensionPending) {
+            uint8_t status = STATUS_GOOD;
+            if (m_extension->receiveDiagnostic(be(c, 2, 3), &m_dataIn, &status)) {
+                if (m_dataIn.size() > be(c, 2, 3)) m_dataIn.resize(be(c, 2, 3));
+                if (status == STATUS_CHECK) {
+                    m_senseKey = 5;
+                    m_asc = 0x2C;
+                    m_ascq = 0;
+                }
+                m_status = status;
+                m_phase = Phase::DataIn;
+                return;
+            }
+        }
         bool known = false;
         m_dataIn = diagnosticReply(be(c, 3, 2), &known);
         m_pendingKeyword.clear();
@@ -569,6 +586,19 @@ void SimScanner::handleCommand() {
 
 void SimScanner::handleDataOut(const std::vector<uint8_t>& data) {
     const uint8_t op = m_cdb[0];
+    if (op == 0x1D && m_extension && !m_forced) {
+        uint8_t status = STATUS_GOOD;
+        if (m_extension->sendDiagnostic(data, m_dataOutLength, &status)) {
+            m_keywords.push_back(trimKeyword(data));
+            m_extensionPending = status == STATUS_GOOD;
+            if (status == STATUS_CHECK)
+                checkCondition(5, 0x26, 0x00);
+            else
+                finish(status);
+            return;
+        }
+    }
+    if (op == 0x1D) m_extensionPending = false;
     if (data.size() != m_dataOutLength) {
         checkCondition(5, 0x26, 0x00);
         return;

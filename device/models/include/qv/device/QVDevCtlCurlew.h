@@ -149,6 +149,8 @@ public:
 
     // The letter-and-digits serial text of a 24-bit serial number, six hyphens above 2999999.
     static std::string SerialText(uint32_t serial);
+    // The serial-number text of a 12-byte device-id reply (prefix letters, then the serial text).
+    static std::string SerialFromDeviceId(const uint8_t* reply12);
 
 protected:
     // Waits until the previous sheet has left the paper path (120 s at most).

@@ -222,6 +222,16 @@ public:
         return 0xD0040011;
     }
     virtual uint32_t DoEndJobAndReleaseAfterScan() { return QV_OK; }
+    // The device lock of a call from the scan controller: the USB driver's, asked again every 3 ms
+    // while busy; the network classes bring their own lock and say they are on Wi-Fi.
+    virtual bool LockDeviceForCall() { return LockDeviceWait(); }
+    virtual void UnlockDeviceForCall() { UnlockDevice(); }
+    virtual bool OnWifi() const { return false; }
+    // The counters the Harrier and Merlin keep in their configuration area (the touch-panel class).
+    virtual uint32_t GetCountForTamarack(uint32_t* total, uint32_t* roller, uint32_t* pad) {
+        (void)total, (void)roller, (void)pad;
+        return QV_ERR_CUST_PROP_READ;
+    }
     // The panel status thread of the touch-panel models.
     virtual uint32_t CreateLCDStatusCheckThread() { return QV_OK; }
     virtual void DestroyLCDStatusCheckThread() {}

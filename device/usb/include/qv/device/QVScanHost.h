@@ -128,6 +128,11 @@ public:
     virtual std::string folderFeedRoot() { return {}; }
     // The value of "Button Defination" of document profile 1-4.
     virtual int64_t profileButtonDefinition(int /*profile*/) { return 0; }
+    // The scan controller's device objects of the newer classes (null when it has none): the Wi-Fi
+    // class, the REST family and the touch-panel USB class. Counter reads go through them.
+    virtual QVDevCtl* wifiDevice() { return nullptr; }
+    virtual QVDevCtl* tamarackDevice() { return nullptr; }
+    virtual QVDevCtl* touchPanelDevice() { return nullptr; }
 };
 
 } // namespace qv::device

@@ -84,6 +84,19 @@ struct SimConfig {
 
 class SimBus;
 
+// Command sets beyond the built-in ones (the touch-panel keywords, ...), played by an object the
+// test installs. It is called under the scanner's lock, before the built-in handlers.
+class SimExtension {
+public:
+    virtual ~SimExtension() = default;
+    // The parameter list of a SEND DIAGNOSTIC (`announced` is the length the CDB gave); true when
+    // the keyword is the extension's, with the status to answer in `status`.
+    virtual bool sendDiagnostic(const std::vector<uint8_t>& params, uint32_t announced, uint8_t* status) = 0;
+    // A RECEIVE DIAGNOSTIC RESULTS while the extension's keyword is pending; true when it answers,
+    // with the reply (cut to the allocation by the scanner) and the status.
+    virtual bool receiveDiagnostic(uint32_t allocation, std::vector<uint8_t>* reply, uint8_t* status) = 0;
+};
+
 class SimScanner {
 public:
     explicit SimScanner(SimConfig config = SimConfig(), qv::Clock* clock = nullptr);
@@ -125,6 +138,12 @@ public:
     uint32_t padCount() const;
     void setHoseiParams(const std::vector<uint8_t>& raw56) { m_hosei = raw56; }
     void setOffset(const std::vector<uint8_t>& raw6) { m_offset = raw6; }
+
+    // Installs the player of further command sets (null removes it).
+    void setExtension(std::shared_ptr<SimExtension> extension) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_extension = std::move(extension);
+    }
 
     // --- faults
     void addFault(FaultHook hook);
@@ -243,6 +262,8 @@ private:
     std::map<uint8_t, std::vector<uint8_t>> m_modePages;
     std::vector<std::string> m_keywords;
     int m_clearHalts = 0;
+    std::shared_ptr<SimExtension> m_extension;
+    bool m_extensionPending = false;
 };
 
 // The simulated bus: scanners are plugged and unplugged by the test; arrivals and removals reach

@@ -1,0 +1,307 @@
+#include "FalconFixture.h"
+
+#include "qv/device/QVDevCtlRavenWifi.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <deque>
+
+using namespace qv;
+using namespace qv::device;
+using namespace qv::device::devtest;
+
+namespace {
+
+// The scanner's side of the framework's connection, scripted by the test.
+struct FakeLink : QVWifiScannerLink {
+    struct State {
+        int reserves = 0, releases = 0, keepAliveStops = 0, closes = 0, statusReads = 0;
+        uint32_t reserveResult = 0;
+        std::string product = "Quvindra Falcon ";
+        std::string firmware = "0W00";
+        std::deque<uint32_t> statusResults; // results of the next status reads (then 0)
+        int failureStatus = 0;
+        uint8_t status[48] = {0};
+        uint8_t sense[18] = {0};
+    };
+    explicit FakeLink(State* s) : st(s) {}
+    uint32_t reserveScanner(const QVariantMap&, const QString&, uint8_t, CallBack, uint64_t,
+                            uint32_t) override {
+        ++st->reserves;
+        return st->reserveResult;
+    }
+    uint32_t reserveScannerOnly(const QVariantMap&, const QString&, uint8_t, uint64_t, uint32_t) override {
+        ++st->reserves;
+        return 0;
+    }
+    uint32_t releaseScanner(bool) override { return ++st->releases, 0; }
+    uint32_t releaseScannerOnly(bool) override { return ++st->releases, 0; }
+    uint32_t stopKeepAliveDeviceOnly() override { return ++st->keepAliveStops, 0; }
+    void closeScannerCtrlConnection() override { ++st->closes; }
+    uint32_t getHardwareStatus(uint8_t* reply, bool withHostId, int* status, bool) override {
+        ++st->statusReads;
+        if (!st->statusResults.empty()) {
+            const uint32_t r = st->statusResults.front();
+            st->statusResults.pop_front();
+            if (r) {
+                *status = st->failureStatus;
+                return r;
+            }
+        }
+        std::memcpy(reply, st->status, withHostId ? 48 : 32);
+        return 0;
+    }
+    uint32_t getHardwareInfo(uint8_t* r, int*) override {
+        std::memcpy(r + 16, st->product.data(), 16);
+        std::memcpy(r + 32, st->firmware.data(), 4);
+        return 0;
+    }
+    uint32_t requestSense(uint8_t* s, int*) override {
+        std::memcpy(s, st->sense, 18);
+        return 0;
+    }
+    uint32_t getDeviceId(uint8_t* r, int*) override {
+        std::memset(r, 0, 12);
+        r[3] = 42;
+        return 0;
+    }
+    uint32_t errorDisplay(uint16_t, uint32_t, bool, int*) override { return 0; }
+    uint32_t cancelScan(int*) override { return 0; }
+    State* st;
+};
+
+struct RavenWifi : ::testing::Test {
+    qv::ManualClock clock;
+    PanelHost host;
+    FakeLink::State link;
+    std::unique_ptr<QVDevCtlRavenWifi> dev;
+    const QVariantMap info{{"UseIFVersion", 3}, {"SerialNo", "X1"}, {"MacAddress", "02:00:00:00:00:01"}};
+
+    void make(uint8_t type = 17, bool withLink = true) {
+        dev = std::make_unique<QVDevCtlRavenWifi>(
+            &host, withLink ? std::make_unique<FakeLink>(&link) : nullptr, &clock);
+        dev->setDevCtlType(type);
+    }
+    uint32_t create(const QVariantMap& i) { return dev->CreateDevice(i, "pw", 30.0, nullptr, host.myHostId); }
+    void TearDown() override {
+        if (dev && dev->Created()) {
+            dev->LockDeviceForCall();
+            dev->ReleaseDevice(true);
+        }
+    }
+    void setHostId(uint64_t id) {
+        for (int i = 0; i < 8; ++i)
+            link.status[32 + i] = uint8_t(id >> (8 * (7 - i)));
+    }
+};
+
+} // namespace
+
+TEST_F(RavenWifi, OldInterfaceVersionIsRefusedBeforeAnyLock) {
+    make();
+    const int fd = ::open(QVDevCtlRavenWifi::WifiLockFilePath().c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0); // another program holds a network scanner
+    EXPECT_EQ(create({{"UseIFVersion", 2}}), QV_WIFI_OLD_INTERFACE);
+    EXPECT_EQ(link.reserves, 0);
+    EXPECT_EQ(dev->LockDevice(), QV_OK) << "the device lock was not touched";
+    dev->UnlockDevice();
+
+    EXPECT_EQ(create(info), uint32_t(QV_ERR_IN_USE_JOB));
+    EXPECT_EQ(link.reserves, 0);
+    ::close(fd);
+    ASSERT_EQ(create(info), QV_OK);
+    EXPECT_TRUE(dev->Created());
+    EXPECT_STREQ(dev->DeviceID(), QVDevCtlCurlew::SerialText(42).c_str());
+}
+
+TEST_F(RavenWifi, ASecondCreateChangesNothingAndReleaseGivesBothLocksBack) {
+    make();
+    ASSERT_EQ(create(info), QV_OK);
+    EXPECT_EQ(create(info), uint32_t(QV_ERR_ALREADY_OPEN));
+    EXPECT_EQ(link.reserves, 1);
+    // Another program cannot take the program lock while the scanner is reserved.
+    const int fd = ::open(QVDevCtlRavenWifi::WifiLockFilePath().c_str(), O_RDWR);
+    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(dev->LockDeviceForCall());
+    EXPECT_EQ(dev->ReleaseDevice(true), QV_OK);
+    EXPECT_EQ(link.releases, 1);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ::close(fd);
+    EXPECT_EQ(dev->LockDevice(), QV_OK);
+    EXPECT_EQ(dev->LockDevice(), uint32_t(QV_ERR_LOCK_BUSY)) << "exactly one holder";
+    dev->UnlockDevice();
+}
+
+TEST_F(RavenWifi, AFailedConditionCheckReleasesTheScanner) {
+    make();
+    link.product = "Quvindra Condor ";
+    EXPECT_EQ(create(info), uint32_t(QV_ERR_WRONG_PRODUCT));
+    EXPECT_FALSE(dev->Created());
+    EXPECT_EQ(link.releases, 1);
+    EXPECT_EQ(dev->LockDevice(), QV_OK);
+    EXPECT_EQ(dev->LockDevice(), uint32_t(QV_ERR_LOCK_BUSY));
+    dev->UnlockDevice();
+    make(); // the program lock was given back too
+    link.product = "Quvindra Falcon ";
+    EXPECT_EQ(create(info), QV_OK);
+}
+
+TEST_F(RavenWifi, WithoutTheFrameworkEveryOperationFailsGenerally) {
+    make(17, false);
+    EXPECT_EQ(create(info), uint32_t(QV_ERR_GENERAL));
+}
+
+TEST_F(RavenWifi, ScannerStatusMappingAndReservationConflict) {
+    make();
+    struct Row {
+        int status;
+        uint8_t mapped;
+    } rows[] = {{-1, 24}, {8, 8}, {2, 2}, {5, 0}, {0, 0}};
+    for (const Row& r : rows)
+        EXPECT_EQ(dev->SetAndConvertScannerStatus(r.status), r.mapped);
+    dev->SetAndConvertScannerStatus(-1);
+    EXPECT_EQ(dev->DoCheckReturnError(QV_WIFI_CHECK_CONDITION), uint32_t(QV_ERR_RESERVATION_CONFLICT));
+    dev->SetAndConvertScannerStatus(0);
+    EXPECT_EQ(dev->DoCheckReturnError(QV_WIFI_CHECK_CONDITION), QV_WIFI_CHECK_CONDITION);
+    EXPECT_EQ(dev->DoCheckReturnError(0x10003), 0x10003u);
+}
+
+TEST_F(RavenWifi, SenseQualifierOfAPaperStillInTheFeederBecomesThree) {
+    make();
+    ASSERT_EQ(create(info), QV_OK);
+    link.sense[2] = 3;
+    link.sense[13] = 0x0D;
+    link.status[3] = 0x80;
+    QVPetrel_SENSE s{};
+    ASSERT_EQ(dev->RequestSense(&s), QV_OK);
+    EXPECT_EQ(s.senseQualifier, 3);
+    link.status[3] = 0x81;
+    ASSERT_EQ(dev->RequestSense(&s), QV_OK);
+    EXPECT_EQ(s.senseQualifier, 0x0D);
+}
+
+TEST_F(RavenWifi, ThreeFailuresInARowGiveOneDisconnectNotice) {
+    make();
+    ASSERT_EQ(create(info), QV_OK);
+    link.statusResults = {QV_WIFI_SEND_RECEIVE, QV_WIFI_SEND_RECEIVE, QV_WIFI_SEND_RECEIVE};
+    const int reads = link.statusReads;
+    bool pressed = false;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(dev->DoButtonDectect(&pressed), QV_WIFI_SEND_RECEIVE);
+    EXPECT_EQ(host.count(wifinotes::Disconnect), 1u);
+    EXPECT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_EQ(link.statusReads - reads, 3) << "no telegram after the third failure";
+    EXPECT_EQ(host.count(wifinotes::Disconnect), 1u);
+}
+
+TEST_F(RavenWifi, AFailureSeriesBrokenByASuccessStartsOver) {
+    make();
+    ASSERT_EQ(create(info), QV_OK);
+    link.statusResults = {QV_WIFI_CONNECTION, QV_WIFI_CONNECTION, 0, QV_WIFI_CONNECTION, QV_WIFI_CONNECTION};
+    bool pressed = false;
+    for (int i = 0; i < 5; ++i)
+        dev->DoButtonDectect(&pressed);
+    EXPECT_EQ(host.count(wifinotes::Disconnect), 0u);
+    EXPECT_EQ(dev->FailureCount(), 2);
+    EXPECT_GE(link.closes, 5) << "the control connection is closed after every poll";
+}
+
+TEST_F(RavenWifi, AForeignHostIdPostsTheOccupyNoticeAndNothingElse) {
+    make(50);
+    link.product = "Quvindra Plover ";
+    setHostId(host.myHostId);
+    ASSERT_EQ(create(info), QV_OK);
+    setHostId(0x55);
+    link.status[4] = 0x01; // scan button
+    bool pressed = true;
+    EXPECT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_FALSE(pressed);
+    EXPECT_EQ(host.count(wifinotes::OccupyForWifi), 1u);
+    EXPECT_EQ(host.clicks.load(), 0);
+    EXPECT_EQ(host.notes.size(), 1u);
+}
+
+TEST_F(RavenWifi, RavenAndRobinHaveNoPolledWatch) {
+    for (uint8_t t : {16, 32}) {
+        make(t);
+        link.product = t == 16 ? "Quvindra Raven  " : "Quvindra Robin  ";
+        ASSERT_EQ(create(info), QV_OK);
+        const int reads = link.statusReads;
+        bool pressed = false;
+        EXPECT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+        EXPECT_EQ(link.statusReads, reads);
+        dev->LockDeviceForCall();
+        dev->ReleaseDevice(true);
+    }
+}
+
+TEST_F(RavenWifi, AButtonEventStartsAScanAndPanelErrorsGoAsTelegrams) {
+    make();
+    ASSERT_EQ(create(info), QV_OK);
+    EXPECT_EQ(dev->CheckButtonClick(), QV_OK);
+    EXPECT_EQ(host.clicks.load(), 0) << "no button in the status";
+    link.status[4] = 0x01;
+    EXPECT_EQ(dev->CheckButtonClick(), QV_OK);
+    EXPECT_EQ(host.clicks.load(), 1);
+    EXPECT_EQ(dev->LockDevice(), QV_OK) << "the event gave the device lock back";
+    dev->UnlockDevice();
+    EXPECT_EQ(dev->ErrorDisplay(0xFFFF, 3, true), QV_OK);
+}
+
+TEST_F(RavenWifi, ThePloverFollowsTheCloudServiceTakingTheScannerAndLettingGo) {
+    make(50);
+    link.product = "Quvindra Plover ";
+    setHostId(host.myHostId);
+    ASSERT_EQ(create(info), QV_OK);
+    const int reserves = link.reserves;
+    bool pressed = false;
+    link.status[16] = 0x04; // the cloud service occupies the scanner
+    ASSERT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_EQ(link.keepAliveStops, 1);
+    link.status[16] = 0;
+    ASSERT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_EQ(link.reserves - reserves, 2) << "re-reserved while held and once let go";
+    EXPECT_FALSE(dev->ReservedOnly()) << "the Plover's re-reservation never keeps the connection open";
+}
+
+TEST_F(RavenWifi, RedAuthenticationWithoutAStoredCode) {
+    QVariantMap red = info;
+    red["DeviceREDMode"] = 8;
+    // The Plover stays reserved and waits for the authentication.
+    make(50);
+    link.product = "Quvindra Plover ";
+    link.firmware = "0L00";
+    EXPECT_EQ(create(red), QV_WIFI_AUTH_PENDING);
+    EXPECT_TRUE(dev->Created());
+    EXPECT_TRUE(dev->AuthenticationPending());
+    EXPECT_EQ(link.keepAliveStops, 1);
+    EXPECT_EQ(dev->LockDevice(), QV_OK) << "the device lock was given back";
+    dev->UnlockDevice();
+    bool pressed = false;
+    link.status[4] = 0x01;
+    EXPECT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_FALSE(pressed) << "the watch waits for the authentication";
+    dev->LockDeviceForCall();
+    dev->ReleaseDevice(true);
+
+    // The Robin cannot go on without one.
+    make(32);
+    link.product = "Quvindra Robin  ";
+    link.firmware = "BE00";
+    const int releases = link.releases;
+    EXPECT_EQ(create(red), uint32_t(QV_ERR_GENERAL));
+    EXPECT_FALSE(dev->Created());
+    EXPECT_EQ(link.releases, releases + 1);
+
+    // A stored code the scanner accepts connects normally; the serial number is the dictionary's.
+    make(50);
+    link.product = "Quvindra Plover ";
+    host.authCode = "CODE";
+    ASSERT_EQ(create(red), QV_OK);
+    EXPECT_FALSE(dev->AuthenticationPending());
+    EXPECT_STREQ(dev->DeviceID(), "X1");
+}
