@@ -10,6 +10,7 @@
 #include "dazu/QVCommunicationClient.h"
 #include "dazu/common/BundleIds.h"
 #include "dazu/common/CLCommon.h"
+#include "dazu/common/QVCoverView.h"
 #include "dazu/common/QVHCommon.h"
 #include "dazu/common/Routes/ContentFileChecks.h"
 #include "dazu/common/Routes/DocumentPaths.h"
@@ -64,29 +65,6 @@ std::optional<QString> stringOf(const QVariantMap& map, const QString& name) {
 
 QString processReason(pid_t pid) {
     return QStringLiteral("process:%1").arg(pid);
-}
-
-bool isInputEvent(QEvent::Type type) {
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // The frame as stored: a property list of x, y, width and height.
@@ -172,36 +150,33 @@ previewItemsOf(const QVariantList& arrFileInfoItems,
 
 // ---- the cover ----
 
-QVHCoverSheet::QVHCoverSheet(QWidget* window) : QDialog(window, Qt::Widget) {
+QVHCoverSheet::QVHCoverSheet(QWidget* window)
+    : QDialog(window, Qt::Widget), shield_(new QVInputCover(QRect(), window)) {
     setObjectName(QStringLiteral("subCoverWindow"));
     // The sheet checks leave this one out: it shows nothing.
     setProperty("qvInvisibleSheet", true);
     setAttribute(Qt::WA_NoSystemBackground);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAutoFillBackground(false);
-    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedSize(0, 0);
+    shield_->setObjectName(QStringLiteral("subCoverShield"));
+    shield_->hide();
     hide();
 }
 
 bool QVHCoverSheet::event(QEvent* event) {
-    if (event->type() == QEvent::Show) qApp->installEventFilter(this);
-    if (event->type() == QEvent::Hide) qApp->removeEventFilter(this);
-    if (event->type() == QEvent::Paint) return true;
-    if (isInputEvent(event->type())) {
-        event->accept();
-        return true;
+    // The shield over the whole window takes its input, menus and shortcuts included, while the
+    // sheet is up.
+    if (event->type() == QEvent::Show && shield_ && parentWidget()) {
+        shield_->setGeometry(parentWidget()->rect());
+        shield_->show();
+        shield_->raise();
     }
+    if (event->type() == QEvent::Hide && shield_) shield_->hide();
     return QDialog::event(event);
 }
 
-bool QVHCoverSheet::eventFilter(QObject* watched, QEvent* event) {
-    // Nothing of the covered window takes input, its menus and keys included.
-    if (!isVisible() || !isInputEvent(event->type())) return false;
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget == this || !parentWidget()) return false;
-    if (widget->window() != parentWidget()->window()) return false;
-    event->accept();
-    return true;
+void QVHCoverSheet::fit() {
+    if (shield_ && parentWidget()) shield_->setGeometry(parentWidget()->rect());
 }
 
 // ---- services ----
@@ -303,7 +278,6 @@ QVHMainWndCtl::~QVHMainWndCtl() {
     for (ObserverToken token : observers_)
         NotificationCenter::defaultCenter().removeObserver(token);
     if (previewPanel_) previewPanel_->orderOut();
-    qApp->removeEventFilter(subCoverWindow_);
 }
 
 QString QVHMainWndCtl::text(const char* k) const {
@@ -408,9 +382,6 @@ void QVHMainWndCtl::applyCover() {
 void QVHMainWndCtl::putCoverUp() {
     if (_bIsCovering) return;
     qv::appkit::SheetRegistry::shared().beginSheet(this, subCoverWindow_);
-    subCoverWindow_->setGeometry(rect());
-    subCoverWindow_->raise();
-    subCoverWindow_->setFocus(Qt::OtherFocusReason);
     // The close button stays; minimising and full screen go while covered.
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -606,7 +577,7 @@ void QVHMainWndCtl::moveEvent(QMoveEvent* event) {
 void QVHMainWndCtl::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     keepNormalFrame();
-    subCoverWindow_->setGeometry(rect());
+    subCoverWindow_->fit();
 }
 
 void QVHMainWndCtl::windowDidMove() {

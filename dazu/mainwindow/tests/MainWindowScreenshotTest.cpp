@@ -2,6 +2,7 @@
 // and collapsed (28), light and dark, over the status bar, compared with the goldens in tests/goldens
 // within a tolerance. The sidebars are the stand-ins. Skipped without Xvfb. QV_UPDATE_GOLDENS=1
 // writes the goldens.
+#include "WindowTestSupport.h"
 #include "dazu/mainwindow/QVHFolderListViewCtl.h"
 #include "dazu/mainwindow/QVHMainWndCtl.h"
 
@@ -21,29 +22,13 @@
 
 using namespace qv::dazu;
 using qv::testing::VirtualDisplay;
+using window_test::standIns;
+using window_test::waitUntil;
 
 namespace {
 
 QApplication& app() {
     return qv::testing::testApp("qvdazumainwindow_window_screenshot_tests");
-}
-
-bool waitUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(20000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-SidebarFactories standIns() {
-    SidebarFactories f;
-    for (SidebarKind kind :
-         {SidebarKind::document, SidebarKind::cloud, SidebarKind::dataSync, SidebarKind::inquiry})
-        f[kind] = [kind] { return std::unique_ptr<SidebarSlot>(new StandInSidebar(kind)); };
-    return f;
 }
 
 } // namespace

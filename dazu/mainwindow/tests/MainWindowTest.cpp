@@ -3,6 +3,7 @@
 // with the deferred check on an injected clock, the preview items, menu title, toggle and keys, the
 // coalesced moves, the sheet position, the notices' reload on leaving full screen, and the bus
 // message to a scripted scan daemon when the window becomes active.
+#include "WindowTestSupport.h"
 #include "dazu/mainwindow/QVHMainWndCtl.h"
 
 #include "MainMenu.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -34,6 +36,8 @@
 #include <memory>
 
 using namespace qv::dazu;
+using window_test::standIns;
+using window_test::waitUntil;
 namespace IK = qv::db::ItemKey;
 namespace N = MainWndNotification;
 
@@ -41,16 +45,6 @@ namespace {
 
 QApplication& app() {
     return qv::testing::testApp("qvdazumainwindow_window_tests");
-}
-
-bool waitUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(20000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
 }
 
 qv::Defaults* defaults() {
@@ -230,19 +224,22 @@ TEST_F(MainWindow, CoverComesAndGoes) {
     EXPECT_FALSE(window->getIsEnable());
     EXPECT_FALSE(window->enableFlag());
     EXPECT_TRUE(window->subCoverWindow()->isVisible());
-    EXPECT_EQ(window->subCoverWindow()->geometry(), window->rect());
+    EXPECT_EQ(window->subCoverWindow()->shield()->geometry(), window->rect());
 
-    // The cover takes the clicks and keys meant for the window.
-    auto* button = new QWidget(window->centralWidget());
-    button->setFocusPolicy(Qt::StrongFocus);
-    button->show();
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
-    EXPECT_TRUE(QApplication::sendEvent(button, &key) && key.isAccepted());
+    // The cover takes the keys meant for the window.
+    auto* field = new QLineEdit(window->centralWidget());
+    field->show();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(field, &key);
+    EXPECT_TRUE(field->text().isEmpty());
 
     window->setEnable(true);
     EXPECT_FALSE(window->isCovering());
     EXPECT_EQ(sheets(), 0);
     EXPECT_TRUE(window->getIsEnable());
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(field, &again);
+    EXPECT_EQ(field->text(), "a");
 
     // Uncovering without a cover changes only the flags.
     window->setIsEnable(false);

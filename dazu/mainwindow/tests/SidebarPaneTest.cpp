@@ -3,6 +3,7 @@
 // defaults' change signal), the strip collapsing and expanding around its animation, the width, the
 // status bar and the divider through resizes, defaults of the wrong type, and the real document
 // sidebar in the pane.
+#include "WindowTestSupport.h"
 #include "dazu/mainwindow/QVHFolderListViewCtl.h"
 #include "dazu/mainwindow/QVHMainWndBottomViewCtl.h"
 
@@ -19,6 +20,8 @@
 #include <memory>
 
 using namespace qv::dazu;
+using window_test::standIns;
+using window_test::waitUntil;
 
 namespace {
 
@@ -26,26 +29,8 @@ QApplication& app() {
     return qv::testing::testApp("qvdazumainwindow_window_tests");
 }
 
-bool waitUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(20000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 qv::Defaults* defaults() {
     return qv::Defaults::standard();
-}
-
-SidebarFactories standIns() {
-    SidebarFactories f;
-    for (SidebarKind kind :
-         {SidebarKind::document, SidebarKind::cloud, SidebarKind::dataSync, SidebarKind::inquiry})
-        f[kind] = [kind] { return std::unique_ptr<SidebarSlot>(new StandInSidebar(kind)); };
-    return f;
 }
 
 StandInSidebar* standIn(QVHFolderListViewCtl& pane, SidebarKind kind) {

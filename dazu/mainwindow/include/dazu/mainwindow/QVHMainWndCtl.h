@@ -97,16 +97,23 @@ previewItemsOf(const QVariantList& arrFileInfoItems,
                const std::function<std::optional<QString>(const QString&)>& resolveBookmark,
                const std::function<std::optional<QString>(const QVariantMap&)>& filePath);
 
-// The transparent sheet that covers the window: it takes every click and key and shows nothing.
+// The cover: a sheet of the window that shows nothing, with a shield over the whole window that
+// takes every click and key while it is up.
 class QVHCoverSheet : public QDialog {
     Q_OBJECT
 public:
     explicit QVHCoverSheet(QWidget* window);
     void reject() override {}
+    // The shield over the window's whole area.
+    QWidget* shield() const { return shield_; }
+    // Lays the shield over the window again (after a resize).
+    void fit();
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> shield_;
 };
 
 class QVHMainWndCtl : public QMainWindow,
