@@ -224,7 +224,11 @@ QVHMainWndCtl::QVHMainWndCtl(Services services, QWidget* parent)
     subCoverWindow_ = new QVHCoverSheet(this);
     app::buildMainMenu(menuBar());
 
-    auto* background = new QVHMainWndBackgroundView(this);
+    auto* view = new QVHMainViewCtl(this);
+    auto* viewLayout = new QVBoxLayout(view);
+    viewLayout->setContentsMargins(0, 0, 0, 0);
+    auto* background = new QVHMainWndBackgroundView(view);
+    viewLayout->addWidget(background);
     auto* layout = new QVBoxLayout(background);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -235,7 +239,7 @@ QVHMainWndCtl::QVHMainWndCtl(Services services, QWidget* parent)
     layout->addWidget(toolbar);
     content_ = services_.makeContent ? services_.makeContent(this) : new QVHFolderListAndDataSplitViewCtl;
     if (content_) layout->addWidget(content_, 1);
-    setCentralWidget(background);
+    setCentralWidget(view);
 
     auto& centre = NotificationCenter::defaultCenter();
     QPointer<QVHMainWndCtl> self(this);
