@@ -24,6 +24,7 @@
 #include "qv/appkit/AppKit.h"
 #include "qv/appkit/Appearance.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/launch/BusTerminations.h"
 #include "qv/launch/Launch.h"
 #include "qv/plist/QtPlist.h"
 
@@ -267,7 +268,15 @@ QVHMainWndCtl::QVHMainWndCtl(Services services, QWidget* parent)
             });
         }));
 
-    _timer = nullptr;
+    // Programs of the suite that others started are seen ending on the bus; those the launchers
+    // started are watched directly (watchProgram) and not reported twice.
+    busEnds_ = new qv::launch::BusTerminations(this);
+    connect(busEnds_, &qv::launch::BusTerminations::terminated, this,
+            [this](pid_t pid, const QString& bundleId) {
+                if (watched_.count(pid) || endedWatched_.remove(pid)) return;
+                noteApplicationTerminated(QVariantMap{{key(N::NSApplicationBundleIdentifier), bundleId},
+                                                      {key(N::NSApplicationProcessIdentifier), qint64(pid)}});
+            });
     setUpMainWindowFrameByDefault();
     setWindowTitle(text("IDS_Default_Window_Name"));
     connect(
@@ -428,6 +437,7 @@ void QVHMainWndCtl::watchProgram(pid_t pid) {
     const QString bundleId = qv::launch::Registry::shared().bundleIdOfPid(pid);
     auto watcher = std::make_unique<qv::launch::TerminationWatcher>(pid);
     connect(watcher.get(), &qv::launch::TerminationWatcher::terminated, this, [this, bundleId](pid_t ended) {
+        endedWatched_.insert(ended);
         noteApplicationTerminated(QVariantMap{{key(N::NSApplicationBundleIdentifier), bundleId},
                                               {key(N::NSApplicationProcessIdentifier), qint64(ended)}});
     });

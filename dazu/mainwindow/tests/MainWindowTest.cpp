@@ -15,6 +15,8 @@
 #include "QVReduxKit/Action.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/launch/BusTerminations.h"
+#include "qv/launch/Launch.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/DBusFixture.h"
@@ -583,7 +585,7 @@ TEST_F(MainWindow, MovesSheetsFullScreenAndActivation) {
     EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == suggestions; }));
 }
 
-TEST_F(MainWindow, BecomingActiveReachesTheScanDaemon) {
+TEST_F(MainWindow, TheBusCarriesActivationAndTheEndsOfProgramsOthersStarted) {
     std::string error;
     ASSERT_TRUE(qv::testing::ensureSessionBus(&error)) << error;
     int code = -1;
@@ -600,4 +602,16 @@ TEST_F(MainWindow, BecomingActiveReachesTheScanDaemon) {
     ASSERT_TRUE(waitUntil([&] { return !daemon.records("ACTION_MAIN_WINDOW_UPDATEEXTAPPINFO").isEmpty(); }));
     EXPECT_EQ(daemon.records("ACTION_MAIN_WINDOW_UPDATEEXTAPPINFO").first().value("ACTION"),
               "ACTION_MAIN_WINDOW_UPDATEEXTAPPINFO");
+
+    // The firmware tool, started by another program, ends: the delegate brings the next one forward.
+    qv::launch::Registry::shared().setProgram(
+        {QString::fromLatin1(QUELTQVFIRMWAREUPDATE_BUNDLEID), "/nowhere/QueltQvFirmwareUpdate", {}, {}});
+    {
+        qv::testing::BusPeer tool("QueltQvFirmwareUpdate", {"--name", "QVXPC_PROCESS_FIRMWARE_TEST"});
+        ASSERT_TRUE(tool.ready());
+        ASSERT_TRUE(waitUntil([&] { return window->busTerminations()->isFollowing(tool.pid()); }));
+        rec.calls.clear();
+    }
+    EXPECT_TRUE(waitUntil([&] { return rec.calls.contains("bringExtAppFront"); }));
+    qv::launch::Registry::shared().clear();
 }

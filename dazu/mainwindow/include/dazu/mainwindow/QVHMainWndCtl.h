@@ -30,8 +30,9 @@
 class QTimer;
 
 namespace qv::launch {
+class BusTerminations;
 class TerminationWatcher;
-}
+} // namespace qv::launch
 
 namespace qv::dazu {
 
@@ -217,6 +218,8 @@ public:
     QRect previewRect;
 
     QWidget* mainContent() const { return content_; }
+    // The ends of the suite's programs others started, as the session bus tells them.
+    qv::launch::BusTerminations* busTerminations() const { return busEnds_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -247,6 +250,9 @@ private:
     QVHCoverSheet* subCoverWindow_ = nullptr;
     QSet<QString> reasons_;
     std::map<pid_t, std::unique_ptr<qv::launch::TerminationWatcher>> watched_;
+    // Watched programs whose end was reported, for the bus's report of the same end.
+    QSet<pid_t> endedWatched_;
+    qv::launch::BusTerminations* busEnds_ = nullptr;
     std::vector<ObserverToken> observers_;
     QWidget* content_ = nullptr;
     bool wasMinimized_ = false;
