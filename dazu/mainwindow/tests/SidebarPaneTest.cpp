@@ -283,3 +283,35 @@ TEST_F(SidebarPane, TheDocumentSidebarFitsThePane) {
     write(pane, "isQcloud", false);
     EXPECT_TRUE(pane.shown()->view()->isVisible());
 }
+
+TEST(SmallViews, SeparatorAndGroupHeaderColours) {
+    app();
+    struct Case {
+        bool dark;
+        QColor line, border, fill;
+    };
+    for (const Case& c : {Case{false, QColor(212, 212, 212), QColor(177, 212, 235), QColor(240, 247, 251)},
+                          Case{true, QColor(102, 102, 102), QColor(Qt::darkGray), QColor(46, 48, 51)}}) {
+        QApplication::setPalette(qv::testing::windowPalette(c.dark));
+        QVHSeparatorView line;
+        line.resize(20, 1);
+        EXPECT_EQ(line.grab().toImage().pixelColor(10, 0), c.line);
+        // The header over white: the half-transparent tint blends with it in the light appearance.
+        QWidget back;
+        back.setAutoFillBackground(true);
+        QPalette white;
+        white.setColor(QPalette::Window, Qt::white);
+        back.setPalette(white);
+        back.resize(40, 20);
+        auto* header = new QVHFileListGroupHeaderContainerView(&back);
+        header->resize(40, 20);
+        const QImage shot = back.grab().toImage();
+        EXPECT_EQ(shot.pixelColor(0, 10), c.border);
+        EXPECT_EQ(shot.pixelColor(1, 10), c.border) << "the border is 2 wide";
+        const QColor inside = shot.pixelColor(20, 10);
+        EXPECT_NEAR(inside.red(), c.fill.red(), 1);
+        EXPECT_NEAR(inside.green(), c.fill.green(), 1);
+        EXPECT_NEAR(inside.blue(), c.fill.blue(), 1);
+    }
+    QApplication::setPalette(qv::testing::windowPalette(false));
+}

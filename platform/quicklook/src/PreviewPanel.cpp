@@ -183,9 +183,9 @@ void PreviewPanel::showCurrent() {
     QPointer<PreviewPanel> self(this);
     QThreadPool::globalInstance()->start([self, generation, path, bound] {
         const QImage image = decodePreview(path, bound);
-        if (!self) return;
+        // The panel is looked at on the GUI thread only: the result goes through the application.
         QMetaObject::invokeMethod(
-            self.data(),
+            qApp,
             [self, generation, image] {
                 if (self) self->decoded(generation, image);
             },
