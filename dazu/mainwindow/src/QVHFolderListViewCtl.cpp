@@ -3,6 +3,7 @@
 #include "dazu/mainwindow/QVHMainWndBottomViewCtl.h"
 
 #include "dazu/common/QVHCommon.h"
+#include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/Routes/ThemeColors.h"
 #include "dazu/sidebar/QVHSidebarViewCtl.h"
 #include "qv/appkit/OutlineAdapter.h"
@@ -20,6 +21,7 @@
 namespace qv::dazu {
 
 namespace K = FolderListDefaultsKey;
+namespace M = MainWindowDefaultsKey;
 
 namespace {
 
@@ -240,12 +242,12 @@ void QVHFolderListViewCtl::viewDidLoad() {
     QV_ASSERT_GUI_THREAD();
     if (loaded_) return;
     loaded_ = true;
-    if (storedBool(K::isQcloud).value_or(false)) {
+    if (storedBool(M::isQcloud).value_or(false)) {
         removeView(SidebarKind::document);
         removeView(SidebarKind::dataSync);
         showSidebar(SidebarKind::cloud, false);
         _isQcloudNow = true;
-    } else if (defaults()->boolValue(key(K::isDataSync))) {
+    } else if (defaults()->boolValue(key(M::isDataSync))) {
         removeView(SidebarKind::document);
         removeView(SidebarKind::cloud);
         showSidebar(SidebarKind::dataSync, true);
@@ -262,7 +264,7 @@ void QVHFolderListViewCtl::viewDidLoad() {
     connect(
         defaults(), &Defaults::valueChanged, this,
         [this](const QString& name) {
-            if (name == QLatin1String(K::isQcloud) || name == QLatin1String(K::isDataSync))
+            if (name == QLatin1String(M::isQcloud) || name == QLatin1String(M::isDataSync))
                 observeValue(name, defaults()->value(name));
         },
         Qt::QueuedConnection);
@@ -281,13 +283,13 @@ void QVHFolderListViewCtl::viewDidLoad() {
 }
 
 void QVHFolderListViewCtl::clearSelectedContents() {
-    defaults()->setValue(key(K::SelectedContens), QVariantList());
+    defaults()->setValue(key(M::SelectedContens), QVariantList());
 }
 
 void QVHFolderListViewCtl::observeValue(const QString& keyPath, const QVariant& newValue) {
     QV_ASSERT_GUI_THREAD();
-    const bool qcloud = keyPath == QLatin1String(K::isQcloud);
-    if (!qcloud && keyPath != QLatin1String(K::isDataSync)) return;
+    const bool qcloud = keyPath == QLatin1String(M::isQcloud);
+    if (!qcloud && keyPath != QLatin1String(M::isDataSync)) return;
     if (newValue.typeId() != QMetaType::Bool) return;
     const bool on = newValue.toBool();
     if (qcloud) {
@@ -295,10 +297,10 @@ void QVHFolderListViewCtl::observeValue(const QString& keyPath, const QVariant& 
             removeView(SidebarKind::document);
             removeView(SidebarKind::dataSync);
             showSidebar(SidebarKind::cloud, false);
-            if (defaults()->boolValue(key(K::isDataSync))) clearSelectedContents();
+            if (defaults()->boolValue(key(M::isDataSync))) clearSelectedContents();
             _isQcloudNow = true;
         } else if (!on && _isQcloudNow) {
-            const bool dataSync = defaults()->boolValue(key(K::isDataSync));
+            const bool dataSync = defaults()->boolValue(key(M::isDataSync));
             removeView(SidebarKind::cloud);
             showSidebar(dataSync ? SidebarKind::dataSync : SidebarKind::document, true);
             _isQcloudNow = false;
@@ -309,7 +311,7 @@ void QVHFolderListViewCtl::observeValue(const QString& keyPath, const QVariant& 
         showSidebar(SidebarKind::dataSync, true);
         _isQcloudNow = false;
     } else {
-        const bool cloudView = defaults()->boolValue(key(K::isQcloud));
+        const bool cloudView = defaults()->boolValue(key(M::isQcloud));
         removeView(SidebarKind::dataSync);
         if (cloudView) {
             if (!_isQcloudNow) {
@@ -327,10 +329,10 @@ void QVHFolderListViewCtl::observeValue(const QString& keyPath, const QVariant& 
 }
 
 SidebarSlot* QVHFolderListViewCtl::shownForStrip() const {
-    const auto qcloud = storedBool(K::isQcloud);
+    const auto qcloud = storedBool(M::isQcloud);
     if (!qcloud) return nullptr;
     if (*qcloud) return sidebar(SidebarKind::cloud);
-    if (defaults()->boolValue(key(K::isDataSync))) return sidebar(SidebarKind::dataSync);
+    if (defaults()->boolValue(key(M::isDataSync))) return sidebar(SidebarKind::dataSync);
     return sidebar(SidebarKind::document);
 }
 

@@ -526,9 +526,9 @@ void QVHMainWndCtl::noteApplicationTerminated(const QVariant& userInfo) {
     const bool isConverter = converter && *converter == pid;
     if (!isConverter && !(appProcessIdentifier() && *appProcessIdentifier() == pid)) return;
     if (isConverter) {
-        const QVariant qcloud = defaults()->value(key(D::isQcloud));
+        const QVariant qcloud = defaults()->value(key(MainWindowDefaultsKey::isQcloud));
         if (qcloud.typeId() == QMetaType::Bool && qcloud.toBool())
-            defaults()->setValue(key(D::isQcloud), false);
+            defaults()->setValue(key(MainWindowDefaultsKey::isQcloud), false);
     }
     if (services_.activateApplication) services_.activateApplication();
     setEnable(true);

@@ -26,12 +26,10 @@ namespace qv::dazu {
 class QVHMainWndBottomViewCtl;
 
 // User defaults the pane reads and writes.
+// (The view modes and the selected contents are MainWindowDefaultsKey's.)
 namespace FolderListDefaultsKey {
-inline constexpr char isQcloud[] = "isQcloud";
-inline constexpr char isDataSync[] = "isDataSync";
 inline constexpr char IsInquirySidebarExpanded[] = "IsInquirySidebarExpanded";
 inline constexpr char sidebarViewWidth[] = "sidebarViewWidth";
-inline constexpr char SelectedContens[] = "SelectedContens";
 } // namespace FolderListDefaultsKey
 
 // The notifications of the inquiry strip's outline.

@@ -8,6 +8,8 @@
 // The cover is up while the window has a disable reason: the one reason of setEnable(false), each
 // watched helper program, each wait token of the content list. It comes down when the last one goes.
 
+#include "dazu/mainwindow/QVHFolderListViewCtl.h"
+
 #include "qv/appkit/AppKit.h"
 #include "qv/quicklook/PreviewPanel.h"
 
@@ -36,8 +38,6 @@ class TerminationWatcher;
 
 namespace qv::dazu {
 
-class QVHFolderListAndDataSplitViewCtl;
-
 // The main window's layout constants.
 namespace MainWndLayout {
 inline constexpr double mainWindowDefaultWidth = 1024.0;
@@ -50,9 +50,8 @@ inline constexpr double toolBarViewDefaultHeight = 60.0;
 namespace MainWndDefaultsKey {
 inline constexpr char mainWindowFrameKey[] = "mainWindowFrameKey";
 inline constexpr char isSetMainWindowDefaultFrame[] = "isSetMainWindowDefaultFrame";
-inline constexpr char sidebarViewWidth[] = "sidebarViewWidth";
+inline constexpr const char* sidebarViewWidth = FolderListDefaultsKey::sidebarViewWidth;
 inline constexpr char mainWindowTitleKey[] = "mainWindowTitleKey";
-inline constexpr char isQcloud[] = "isQcloud";
 } // namespace MainWndDefaultsKey
 
 // Notifications of the default centre the window observes or posts, and their keys.
