@@ -242,7 +242,7 @@ bool AppDelegate::applicationWillFinishLaunching() {
         if (mainController_->options().launchMode) iLaunchMode_ = *mainController_->options().launchMode;
         mainController_->menuMode.condorEzrAdded = env_->isCondorEZRAdd;
         mainController_->menuMode.cloud = qv::Defaults::standard()->boolValue(QStringLiteral("isQcloud"));
-        mainController_->onMainWindowCreated = [this](MainWindowStub* window) { bindMenu(window); };
+        mainController_->onMainWindowCreated = [this](QMainWindow* window) { bindMenu(window); };
     }
     if (!isWizardLaunched() && !bNewManagerInstalled_) {
         const auto wizard =
@@ -343,7 +343,7 @@ void AppDelegate::handleForwardedMessage(const QByteArray& line) {
 bool AppDelegate::applicationShouldHandleReopen() {
     QTimer::singleShot(0, this, [this] { bringExtAppFront(); });
     if (!mainController_ || !launched_) return false;
-    MainWindowStub* window = mainController_->mainWC();
+    QMainWindow* window = mainController_->mainWC();
     if (!window || !window->isVisible()) mainController_->showMainWindow();
     return false;
 }
@@ -363,7 +363,15 @@ void AppDelegate::bringExtAppFront() {
     if (wizard > 0 && isWizardLetsUse_) return;
     const pid_t firmware = running(QUELTQVFIRMWAREUPDATE_BUNDLEID);
     const pid_t converter = running(QVHCONVERTER_BUNDLEID);
-    QWidget* window = mainController_ ? mainController_->mainWC() : nullptr;
+    QMainWindow* window = mainController_ ? mainController_->mainWC() : nullptr;
+    const MainWindowHooks& cover = mainWindowHooks();
+    auto isEnabled = [&] { return cover.isEnabled ? cover.isEnabled(window) : window->isEnabled(); };
+    auto setEnable = [&](bool on) {
+        if (cover.setEnable)
+            cover.setEnable(window, on);
+        else
+            window->setEnabled(on);
+    };
     const char* target = firmware > 0    ? QUELTQVFIRMWAREUPDATE_BUNDLEID
                          : converter > 0 ? QVHCONVERTER_BUNDLEID
                          : wizard > 0    ? QVHOMEWIZARD_BUNDLEID
@@ -371,14 +379,14 @@ void AppDelegate::bringExtAppFront() {
     if (target) {
         // The main window stays disabled while the other program works for the user; raising
         // another program's windows is left to the window manager.
-        if (window && window->isEnabled()) window->setEnabled(false);
+        if (window && isEnabled()) setEnable(false);
         const pid_t pid = firmware > 0 ? firmware : converter > 0 ? converter : wizard;
         std::printf("bringing forward %s %d\n", target, int(pid));
         std::fflush(stdout);
         return;
     }
-    if (window && !window->isEnabled()) {
-        window->setEnabled(true);
+    if (window && !isEnabled()) {
+        setEnable(true);
         window->activateWindow();
         std::printf("main window enabled\n");
         std::fflush(stdout);
@@ -391,8 +399,10 @@ bool AppDelegate::checkWindowSheetIsExist() {
     if (window) {
         const QList<QDialog*> sheets = qv::appkit::SheetRegistry::shared().sheets(window);
         if (sheets.size() > 1) exists = true;
+        // The main window's cover is a sheet that shows nothing.
         for (QDialog* sheet : sheets)
-            if (!sheet || sheet->windowOpacity() != 0.0) exists = true;
+            if (!sheet || (sheet->windowOpacity() != 0.0 && !sheet->property("qvInvisibleSheet").toBool()))
+                exists = true;
     }
     if (exists) env_->setTutorialSwitch(false);
     return exists;
@@ -406,7 +416,7 @@ void AppDelegate::makeFirstResponderIfNeeds(const std::function<QWidget*()>& pro
     if (mainController_ && mainController_->mainWC()) view->setFocus(Qt::OtherFocusReason);
 }
 
-void AppDelegate::bindMenu(MainWindowStub* window) {
+void AppDelegate::bindMenu(QMainWindow* window) {
     menuController_ = std::make_unique<MainMenuController>(*env_, window->menuBar());
     // Each item goes to the object that answers its command: the menu controller, the delegate's
     // own commands, or the responder chain.

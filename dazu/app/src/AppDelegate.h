@@ -80,7 +80,7 @@ private:
     bool connectBus();
     void installBroadcastHandlers();
     bool isWizardLaunched() const;
-    void bindMenu(MainWindowStub* window);
+    void bindMenu(QMainWindow* window);
 
     QStringList arguments_;
     StartupTiming timing_;

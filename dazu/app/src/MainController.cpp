@@ -90,9 +90,15 @@ MainController::~MainController() {
     delete mainWC_;
 }
 
-MainWindowStub* MainController::ensureMainWindow() {
+MainWindowHooks& mainWindowHooks() {
+    static MainWindowHooks hooks;
+    return hooks;
+}
+
+QMainWindow* MainController::ensureMainWindow() {
     if (!mainWC_) {
-        mainWC_ = new MainWindowStub;
+        const auto& make = mainWindowHooks().make;
+        mainWC_ = make ? make() : new MainWindowStub;
         mainMenuTitleLanguageUpdate(mainWC_->menuBar(), menuMode);
         if (onMainWindowCreated) onMainWindowCreated(mainWC_);
     }
@@ -100,7 +106,7 @@ MainWindowStub* MainController::ensureMainWindow() {
 }
 
 void MainController::showMainWindow() {
-    MainWindowStub* window = ensureMainWindow();
+    QMainWindow* window = ensureMainWindow();
     window->show();
     window->raise();
     window->activateWindow();

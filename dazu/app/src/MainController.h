@@ -53,6 +53,15 @@ public:
     explicit MainWindowStub(QWidget* parent = nullptr);
 };
 
+// How the main window is made and how the delegate covers it: the stub and its enabled state until
+// the main window's library installs its own.
+struct MainWindowHooks {
+    std::function<QMainWindow*()> make;
+    std::function<bool(QMainWindow*)> isEnabled;
+    std::function<void(QMainWindow*, bool)> setEnable;
+};
+MainWindowHooks& mainWindowHooks();
+
 class MainController : public QObject {
     Q_OBJECT
 public:
@@ -66,17 +75,17 @@ public:
     void showWindows();
     // Makes sure the main window exists and brings it to the front.
     void showMainWindow();
-    MainWindowStub* mainWC() const { return mainWC_; }
+    QMainWindow* mainWC() const { return mainWC_; }
     QStringList log() const { return log_; } // what showWindows did, for tests
 
     MenuModeState menuMode;
     // Called once the main window exists (the delegate binds its menu).
-    std::function<void(MainWindowStub*)> onMainWindowCreated;
+    std::function<void(QMainWindow*)> onMainWindowCreated;
 
 private:
-    MainWindowStub* ensureMainWindow();
+    QMainWindow* ensureMainWindow();
     LaunchOptions options_;
-    QPointer<MainWindowStub> mainWC_;
+    QPointer<QMainWindow> mainWC_;
     QStringList log_;
 };
 

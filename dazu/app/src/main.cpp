@@ -7,6 +7,7 @@
 
 #include "QVLog/QVLog.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/mainwindow/MainWindowInstall.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
         static_cast<unsigned>(envInt("QV_DAZU_COMPANION_WAIT", static_cast<int>(timing.companionWait)));
 
     AppDelegate delegate(app.arguments(), timing);
+    // The main window, the notices' creators and the support inquiry sheet.
+    qv::dazu::installMainWindow(delegate);
     instance.listen([&delegate](const QByteArray& line) { delegate.handleForwardedMessage(line); });
     if (!delegate.applicationWillFinishLaunching()) return 0;
     delegate.applicationDidFinishLaunching();

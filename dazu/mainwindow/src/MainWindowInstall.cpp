@@ -1,0 +1,39 @@
+#include "dazu/mainwindow/MainWindowInstall.h"
+
+#include "dazu/mainwindow/InquiryInstall.h"
+#include "dazu/mainwindow/QVHMainWndCtl.h"
+#include "dazu/mainwindow/QVHNoticeActionCreator.h"
+
+#include "AppDelegate.h"
+#include "ApplicationMenu.h"
+#include "MainMenu.h"
+
+namespace qv::dazu {
+
+void installMainWindow(app::AppDelegate& delegate) {
+    installNoticeCreators();
+    installInquiryWindow();
+    app::MainWindowHooks& hooks = app::mainWindowHooks();
+    hooks.make = [&delegate]() -> QMainWindow* {
+        QVHMainWndCtl::Services services = QVHMainWndCtl::defaultServices();
+        services.localize = [](const QString& key) { return app::localizedString(key); };
+        services.delegatePresent = [] { return true; };
+        services.checkWindowSheetIsExist = [&delegate] { return delegate.checkWindowSheetIsExist(); };
+        services.bringExtAppFront = [&delegate] { delegate.bringExtAppFront(); };
+        services.showTutorial = [&delegate](QVHMainWndCtl*) { delegate.applicationMenu().showTutorial(); };
+        return new QVHMainWndCtl(std::move(services));
+    };
+    // The delegate's own cover calls go through the window's one reason of setEnable.
+    hooks.isEnabled = [](QMainWindow* window) {
+        auto* ctl = qobject_cast<QVHMainWndCtl*>(window);
+        return ctl ? ctl->enableFlag() : window->isEnabled();
+    };
+    hooks.setEnable = [](QMainWindow* window, bool on) {
+        if (auto* ctl = qobject_cast<QVHMainWndCtl*>(window))
+            ctl->setEnable(on);
+        else
+            window->setEnabled(on);
+    };
+}
+
+} // namespace qv::dazu
