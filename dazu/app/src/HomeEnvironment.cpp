@@ -1,5 +1,8 @@
 #include "HomeEnvironment.h"
 
+#include "dazu/common/TutorialWindow/QVTutorialConfig.h"
+#include "dazu/common/TutorialWindow/QVTutorialGuideView.h"
+
 #include "AppDelegate.h"
 #include "MainMenu.h"
 
@@ -101,6 +104,21 @@ void HomeEnvironment::updateMainMenuForVideoTutorial() {
 
 bool HomeEnvironment::hasMainController() {
     return delegate_.mainController() != nullptr;
+}
+
+// The tutorial's switch is the state the suite's programs share through the tutorial settings.
+bool HomeEnvironment::tutorialSwitch() {
+    return QVTutorialConfig::shareInstance()->readTutorial_tutorialSwitch();
+}
+
+void HomeEnvironment::setTutorialSwitch(bool on) {
+    QVTutorialConfig* config = QVTutorialConfig::shareInstance();
+    if (on) config->writeTutorial_currentStep(0); // a tutorial switched on starts at its first step
+    config->writeTutorial_tutorialSwitch(on);
+}
+
+bool HomeEnvironment::tutorialBlocks(const QString& action) {
+    return QVTutorialGuideView::validateMainMenuForTutor(action);
 }
 
 bool HomeEnvironment::mainWindowExists() {

@@ -1,9 +1,9 @@
 #pragma once
 
 // What the broadcast handlers and the menus reach of the running application: the main store, the
-// in-app notification centre, the main window and the bus client. Windows of later parts (profile
-// and preferences windows, the tutorial, the cloud client) are not part of this program yet; their
-// operations answer as when they are absent.
+// in-app notification centre, the main window, the tutorial's shared state and the bus client.
+// Windows of later parts (profile and preferences windows, the cloud client) are not part of this
+// program yet; their operations answer as when they are absent.
 
 #include "ApplicationMenu.h"
 
@@ -33,6 +33,9 @@ public:
     void updateMainMenu() override;
     void updateMainMenuForVideoTutorial() override;
     bool hasMainController() override;
+    bool tutorialSwitch() override;
+    void setTutorialSwitch(bool on) override;
+    bool tutorialBlocks(const QString& action) override;
     bool mainWindowExists() override;
     bool mainWindowVisible() override;
     void showMainWindow() override;
