@@ -507,8 +507,13 @@ void NetScannerSim::serveControl(int index, SimConn& c) {
         if (total < 64 && rd32(head + 8) != 0x61) return;
         TcpPersona tcp;
         {
+            // The persona without its sheets, which READ reads in place under the same lock.
             std::lock_guard lock(_mutex);
-            tcp = _slots.at(size_t(index)).persona.tcp;
+            TcpPersona& live = _slots.at(size_t(index)).persona.tcp;
+            std::vector<ScanSheet> sheets;
+            std::swap(sheets, live.sheets);
+            tcp = live;
+            std::swap(sheets, live.sheets);
             _tcpReceived.push_back({index, true, telegram});
             _cv.notify_all();
         }
@@ -580,11 +585,12 @@ void NetScannerSim::serveControl(int index, SimConn& c) {
                 be16(data.data() + 4, 0x0A0B);
                 break;
             }
-            std::lock_guard lock(state->scanLock);
+            std::lock_guard lock(_mutex);
+            std::lock_guard scan(state->scanLock);
+            const std::vector<ScanSheet>& sheets = _slots.at(size_t(index)).persona.tcp.sheets;
             const size_t sheet = state->duplex ? page / 2 : page;
             const std::vector<uint8_t>* side = nullptr;
-            if (sheet < tcp.sheets.size())
-                side = window == 0x80 ? &tcp.sheets[sheet].back : &tcp.sheets[sheet].front;
+            if (sheet < sheets.size()) side = window == 0x80 ? &sheets[sheet].back : &sheets[sheet].front;
             size_t& off = state->sent[{page, window}];
             const size_t left = side ? side->size() - std::min(off, side->size()) : 0;
             const size_t capacity = transfer >= 2 ? transfer - 2 : 0;
