@@ -380,3 +380,37 @@ TEST_F(PCW(Reservation), ReleaseEndsACommandBlockedInAReceive) {
     t.join();
     EXPECT_EQ(result, kResultSendRecvError);
 }
+
+namespace {
+struct DeletingDelegate : QvSvcPCWIFISCTriggerControllerDelegate {
+    std::atomic<QvSvcPCWIFISCTriggerController*> owner{nullptr};
+    std::atomic<int> calls{0};
+    std::atomic<bool> ownerDone{false}; // the test thread touches the owner no more
+    void recvTrigger(uint32_t) override {
+        while (!ownerDone.load(std::memory_order_acquire))
+            std::this_thread::yield();
+        ++calls;
+        delete owner.exchange(nullptr);
+    }
+    void recvScannerPowerOnTrigger(const uint8_t*, const QString&, uint8_t, uint32_t) override {}
+    void scannerTriggerControllerNetworkError() override {}
+};
+} // namespace
+
+TEST_F(PCW(Reservation), TriggerReceiverDestroyedFromItsOwnCallbackIsJoinedLater) {
+    const int i = addScanner();
+    DeletingDelegate d;
+    auto* trig = new QvSvcPCWIFISCTriggerController;
+    d.owner = trig;
+    trig->setTriggerResponseDelegate(&d);
+    trig->setPortNumber(nettest::freeUdpPort());
+    trig->setIpAddress(QString::fromStdString(sim->persona(i).address));
+    ASSERT_TRUE(trig->startRecvTrigger());
+    ASSERT_TRUE(eventually([&] { return trig->boundPort() != 0; }));
+    const uint16_t port = trig->boundPort();
+    d.ownerDone.store(true, std::memory_order_release);
+    sim->sendTrigger(i, port, trigger(1, 1));
+    ASSERT_TRUE(eventually([&] { return d.calls == 1; }));
+    // Its thread is neither detached nor lost: the next stop elsewhere joins it.
+    EXPECT_TRUE(eventually([&] { return QvSvcPCWIFISCTriggerController::reapStoppedThreads() == 0; }));
+}
