@@ -14,6 +14,7 @@
 #include "qv/netsim/NetScannerSim.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,8 @@ class Fixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ensureApplication();
+        // Every simulator persona makes a certificate of its own: no pin carries over between tests.
+        QFile::remove(qvpcwifi::TlsPinStore::storePath());
         g_connectKeyCode = 0;
         recvPort = nettest::freeUdpPort();
         NetScannerSim::Options o;

@@ -36,6 +36,23 @@ protected:
         uint32_t st;
         return facade->setParams(0x50, &params, &window, &st);
     }
+    // Runs `body` against a reserved scanner on plain TCP, then on TLS.
+    void eachTransport(const std::function<void(int, bool)>& body) {
+        int n = 0;
+        for (const bool tls : {false, true}) {
+            SCOPED_TRACE(tls ? "TLS" : "TCP");
+            Persona p;
+            p.address = "127.0.0." + std::to_string(20 + n);
+            p.mac[5] = uint8_t(20 + n++);
+            if (tls) p.productId = "Quvindra Robin  ";
+            const int i = reserved(p, tls);
+            body(i, tls);
+            facade->releaseScanner(0);
+            facade.reset();
+            finder.reset();
+            sim->clearTcpReceived();
+        }
+    }
     std::vector<uint8_t> take(uint8_t* data, uint32_t size) {
         std::vector<uint8_t> out(data, data + size);
         facade->deleteImageData(&data);
@@ -138,68 +155,70 @@ TEST_F(PCW(Connection), SideEndingWithSenseKeyThreeKeepsTheSense) {
 }
 
 TEST_F(PCW(Connection), StatusAndSettingCommandsRoundTrip) {
-    const int i = reserved();
-    uint32_t st;
-    _QvSvcPCWIFI_recvDataInGetHardwareStatus hw{};
+    eachTransport([&](int i, bool) {
+        uint32_t st;
+        _QvSvcPCWIFI_recvDataInGetHardwareStatus hw{};
 #if QV_PCWIFI_FOR_WIFITOOL
-    ASSERT_EQ(facade->getHardwareStatus(&hw, &st), 0u);
-    EXPECT_EQ(hw.bytes[12] | hw.bytes[13], 0); // this build clears the field
+        ASSERT_EQ(facade->getHardwareStatus(&hw, &st), 0u);
+        EXPECT_EQ(hw.bytes[12] | hw.bytes[13], 0); // this build clears the field
 #else
-    ASSERT_EQ(facade->getHardwareStatus(&hw, &st, true), 0u);
-    uint16_t field;
-    std::memcpy(&field, hw.bytes + 12, 2);
-    EXPECT_EQ(field, 0x0102);
+        ASSERT_EQ(facade->getHardwareStatus(&hw, &st, true), 0u);
+        uint16_t field;
+        std::memcpy(&field, hw.bytes + 12, 2);
+        EXPECT_EQ(field, 0x0102);
 #endif
-    _QvSvcPCWIFI_PowerInfo power{};
-    ASSERT_EQ(facade->getPowerInfo(&power, &st), 0u);
-    EXPECT_EQ(power.bytes[0], 9);
-    ASSERT_EQ(facade->setPowerInfo(&power, &st), 0u);
-    _QvSvcPCWIFI_RecvDataInGetWifiStatusInfo wifi{};
-    ASSERT_EQ(facade->getWifiStatus(&wifi), 0u);
-    EXPECT_EQ(wifi.bytes[4], 1); // signal code 2
-    EXPECT_EQ(wifi.bytes[10], 77);
+        _QvSvcPCWIFI_PowerInfo power{};
+        ASSERT_EQ(facade->getPowerInfo(&power, &st), 0u);
+        EXPECT_EQ(power.bytes[0], 9);
+        ASSERT_EQ(facade->setPowerInfo(&power, &st), 0u);
+        _QvSvcPCWIFI_RecvDataInGetWifiStatusInfo wifi{};
+        ASSERT_EQ(facade->getWifiStatus(&wifi), 0u);
+        EXPECT_EQ(wifi.bytes[4], 1); // signal code 2
+        EXPECT_EQ(wifi.bytes[10], 77);
 
-    // A scanner that answers BUSY: 0x20002 with status 8.
-    setTcp(i, [](auto& t) { t.scannerStatus = 8; });
-    EXPECT_EQ(facade->getPowerInfo(&power, &st), kResultCheckConditionOrBusy);
-    EXPECT_EQ(st, 8u);
-    // GOOD without the data the command asked for hands out nothing valid.
-    setTcp(i, [](auto& t) {
-        t.scannerStatus = 0;
-        t.faults.omitData = true;
+        // A scanner that answers BUSY: 0x20002 with status 8.
+        setTcp(i, [](auto& t) { t.scannerStatus = 8; });
+        EXPECT_EQ(facade->getPowerInfo(&power, &st), kResultCheckConditionOrBusy);
+        EXPECT_EQ(st, 8u);
+        // GOOD without the data the command asked for hands out nothing valid.
+        setTcp(i, [](auto& t) {
+            t.scannerStatus = 0;
+            t.faults.omitData = true;
+        });
+        std::memset(power.bytes, 0xEE, 4);
+        EXPECT_EQ(facade->getPowerInfo(&power, &st), kResultScannerError);
+        EXPECT_EQ(st, 0xFFFFFFFFu);
+        EXPECT_EQ(power.bytes[0], 0xEE);
     });
-    std::memset(power.bytes, 0xEE, 4);
-    EXPECT_EQ(facade->getPowerInfo(&power, &st), kResultScannerError);
-    EXPECT_EQ(st, 0xFFFFFFFFu);
-    EXPECT_EQ(power.bytes[0], 0xEE);
 }
 
 #if !QV_PCWIFI_FOR_WIFITOOL
 TEST_F(PCW(Connection), ApplicationPortRequests) {
-    reserved();
-    _QvSvcPCWIFI_RecvDataInGetDeviceInfomation dev{};
-    ASSERT_EQ(facade->getDeviceInfomation(&dev), 0u);
-    EXPECT_EQ(dev.bytes[4], 1);
-    EXPECT_EQ(dev.bytes[68], 0x80);
-    EXPECT_EQ(dev.bytes[69], 0x10);
+    eachTransport([&](int, bool) {
+        _QvSvcPCWIFI_RecvDataInGetDeviceInfomation dev{};
+        ASSERT_EQ(facade->getDeviceInfomation(&dev), 0u);
+        EXPECT_EQ(dev.bytes[4], 1);
+        EXPECT_EQ(dev.bytes[68], 0x80);
+        EXPECT_EQ(dev.bytes[69], 0x10);
 
-    // A profile command goes out and its answer comes back by its own length, on either transport.
-    auto record = std::make_unique<_QvSvcPCWIFI_RecvDataInSetupProfileInfo>();
-    const std::vector<uint8_t> payload = pattern(3000, 9);
-    ASSERT_EQ(facade->setupProfileInfo(3, payload.data(), uint32_t(payload.size()), record.get()), 0u);
-    EXPECT_EQ(getLE32(record->bytes + 12), 3000u);
-    EXPECT_EQ(std::vector<uint8_t>(record->bytes + 16, record->bytes + 16 + 3000), payload);
+        // A profile command goes out and its answer comes back by its own length, on either transport.
+        auto record = std::make_unique<_QvSvcPCWIFI_RecvDataInSetupProfileInfo>();
+        const std::vector<uint8_t> payload = pattern(3000, 9);
+        ASSERT_EQ(facade->setupProfileInfo(3, payload.data(), uint32_t(payload.size()), record.get()), 0u);
+        EXPECT_EQ(getLE32(record->bytes + 12), 3000u);
+        EXPECT_EQ(std::vector<uint8_t>(record->bytes + 16, record->bytes + 16 + 3000), payload);
 
-    uint8_t mode = 7;
-    ASSERT_EQ(facade->getQuickMode(&mode), 0u);
-    EXPECT_EQ(mode, 1);
-    EXPECT_EQ(facade->setQuickMode(1), 0u);
-    _QvSvcPCWIFI_FirmUpdateDownloadStatusInfo fw{};
-    ASSERT_EQ(facade->getDownloadStatus(&fw), 0u);
-    EXPECT_EQ(fw.downloadStatus, 3u);
-    EXPECT_EQ(fw.totalDataSize, 1048576u);
-    EXPECT_EQ(facade->downloadFirmData("https://firmware.invalid/f.bin", 1), 0u);
-    EXPECT_EQ(facade->doFirmUpdate(2, 0), 0u);
+        uint8_t mode = 7;
+        ASSERT_EQ(facade->getQuickMode(&mode), 0u);
+        EXPECT_EQ(mode, 1);
+        EXPECT_EQ(facade->setQuickMode(1), 0u);
+        _QvSvcPCWIFI_FirmUpdateDownloadStatusInfo fw{};
+        ASSERT_EQ(facade->getDownloadStatus(&fw), 0u);
+        EXPECT_EQ(fw.downloadStatus, 3u);
+        EXPECT_EQ(fw.totalDataSize, 1048576u);
+        EXPECT_EQ(facade->downloadFirmData("https://firmware.invalid/f.bin", 1), 0u);
+        EXPECT_EQ(facade->doFirmUpdate(2, 0), 0u);
+    });
 }
 
 TEST_F(PCW(Connection), ProfileReplyOverTlsHonoursItsLength) {
@@ -214,29 +233,30 @@ TEST_F(PCW(Connection), ProfileReplyOverTlsHonoursItsLength) {
 }
 
 TEST_F(PCW(Connection), MaintenanceCommandsAndSizesThatDoNotFit) {
-    reserved();
-    uint32_t st;
-    std::vector<uint8_t> out(2304);
-    EXPECT_EQ(facade->sendTestCmd(26, 2304, out.data(), &st), 0u);
-    EXPECT_EQ(out[2303], 0x5A);
-    // Test 26 always answers 2304 bytes: a smaller buffer is refused before anything is sent.
-    EXPECT_EQ(facade->sendTestCmd(26, 100, out.data(), &st), kResultBadArgument);
-    EXPECT_EQ(facade->getMemory(0, 1, 0, 70000, out.data(), &st), kResultBadArgument);
-    EXPECT_EQ(facade->maintenanceInfo(3, 0, 0, 0, 0x10000, out.data(), &st), kResultBadArgument);
-    EXPECT_EQ(facade->maintenanceInfo(4, 0, 0, 0, 4, out.data(), &st), 0u); // reads a 2-byte data phase
-    EXPECT_EQ(facade->getMemory(0, 1, 512, 512, out.data(), &st), 0u);
-    EXPECT_EQ(out[511], 0x77);
+    eachTransport([&](int, bool) {
+        uint32_t st;
+        std::vector<uint8_t> out(2304);
+        EXPECT_EQ(facade->sendTestCmd(26, 2304, out.data(), &st), 0u);
+        EXPECT_EQ(out[2303], 0x5A);
+        // Test 26 always answers 2304 bytes: a smaller buffer is refused before anything is sent.
+        EXPECT_EQ(facade->sendTestCmd(26, 100, out.data(), &st), kResultBadArgument);
+        EXPECT_EQ(facade->getMemory(0, 1, 0, 70000, out.data(), &st), kResultBadArgument);
+        EXPECT_EQ(facade->maintenanceInfo(3, 0, 0, 0, 0x10000, out.data(), &st), kResultBadArgument);
+        EXPECT_EQ(facade->maintenanceInfo(4, 0, 0, 0, 4, out.data(), &st), 0u); // reads a 2-byte data phase
+        EXPECT_EQ(facade->getMemory(0, 1, 512, 512, out.data(), &st), 0u);
+        EXPECT_EQ(out[511], 0x77);
 
-    uint8_t hostId[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    uint8_t received[8] = {};
-    uint8_t* in = received;
-    EXPECT_EQ(facade->operateHostID(0, hostId, &in, &st), 0u);
-    EXPECT_EQ(facade->operateHostID(1, hostId, &in, &st), 0u);
-    EXPECT_EQ(received[0], 0xA0);
-    bool show = false;
-    EXPECT_EQ(facade->setDisplayPaperDustInfo(false, &st), 0u);
-    EXPECT_EQ(facade->getDisplayPaperDustInfo(&show, &st), 0u);
-    EXPECT_FALSE(show);
+        uint8_t hostId[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        uint8_t received[8] = {};
+        uint8_t* in = received;
+        EXPECT_EQ(facade->operateHostID(0, hostId, &in, &st), 0u);
+        EXPECT_EQ(facade->operateHostID(1, hostId, &in, &st), 0u);
+        EXPECT_EQ(received[0], 0xA0);
+        bool show = false;
+        EXPECT_EQ(facade->setDisplayPaperDustInfo(false, &st), 0u);
+        EXPECT_EQ(facade->getDisplayPaperDustInfo(&show, &st), 0u);
+        EXPECT_FALSE(show);
+    });
 }
 
 TEST_F(PCW(Connection), WifiToolOperationsEndToEnd) {
@@ -276,19 +296,20 @@ TEST_F(PCW(Connection), WifiToolOperationsEndToEnd) {
 }
 #else
 TEST_F(PCW(Connection), WifiToolCommandEndToEnd) {
-    const int i = reserved();
-    setTcp(i, [](auto& t) {
-        t.wifiTool = [](std::vector<uint8_t>& r) {
-            putLE32(r.data() + 4, 0);
-            r[16] = 0x42;
-        };
+    eachTransport([&](int i, bool) {
+        setTcp(i, [](auto& t) {
+            t.wifiTool = [](std::vector<uint8_t>& r) {
+                putLE32(r.data() + 4, 0);
+                r[16] = 0x42;
+            };
+        });
+        std::vector<uint8_t> cmd(4096, 0);
+        putLE32(cmd.data(), 260);
+        facade->setWifiToolInfo(30);
+        ASSERT_EQ(facade->execWifiToolCmd(cmd.data(), 4096), 0u);
+        EXPECT_EQ(cmd[16], 0x42);
+        EXPECT_EQ(facade->execWifiToolCmd(cmd.data(), 15), kResultBadArgument);
     });
-    std::vector<uint8_t> cmd(4096, 0);
-    putLE32(cmd.data(), 260);
-    facade->setWifiToolInfo(30);
-    ASSERT_EQ(facade->execWifiToolCmd(cmd.data(), 4096), 0u);
-    EXPECT_EQ(cmd[16], 0x42);
-    EXPECT_EQ(facade->execWifiToolCmd(cmd.data(), 15), kResultBadArgument);
 }
 #endif
 
