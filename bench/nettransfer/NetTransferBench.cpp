@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -119,6 +120,15 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // A private home: the certificate pins of the simulated scanners never reach the user's folders.
+    char home[] = "/tmp/qvnetbench-XXXXXX";
+    if (!::mkdtemp(home)) return 1;
+    for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        ::setenv(v, home, 1);
+    struct Cleanup {
+        const char* path;
+        ~Cleanup() { std::filesystem::remove_all(path); }
+    } cleanup{home};
     QCoreApplication app(argc, argv);
     qvpcwifi::setSystemLogSink([](const QString&) {});
     nettest::injectPc();

@@ -31,30 +31,35 @@ uint32_t announcedReadSize(const QByteArray& telegram) {
     return telegram.size() >= 64 ? getBE32(bytes(telegram) + 36) : 0;
 }
 
-// A buffer that grows by doubling and is handed out as the caller's (std::free).
+} // namespace
+
+namespace qvpcwifi {
+
+// A buffer that grows by doubling, received into in place and handed out as the caller's (std::free).
 class GrowBuffer {
 public:
     ~GrowBuffer() { std::free(_data); }
-    bool append(const uint8_t* p, size_t n) {
-        if (n == 0) return true;
+    // Room for `n` more bytes at the end; null when memory runs out.
+    uint8_t* tail(size_t n) {
         if (_size + n > _capacity) {
             size_t cap = std::max<size_t>(_capacity * 2, 1 << 16);
             while (cap < _size + n)
                 cap *= 2;
             auto* grown = static_cast<uint8_t*>(std::realloc(_data, cap));
-            if (!grown) return false;
+            if (!grown) return nullptr;
             _data = grown;
             _capacity = cap;
         }
-        std::memcpy(_data + _size, p, n);
-        _size += n;
-        return true;
+        return _data + _size;
     }
+    void commit(size_t n) { _size += n; }
+    void truncate(size_t size) { _size = std::min(_size, size); }
     size_t size() const { return _size; }
     // Hands the bytes out (none for an empty collection).
     uint8_t* release(uint32_t* size) {
         *size = uint32_t(_size);
-        uint8_t* p = _data;
+        uint8_t* p = _size ? _data : nullptr;
+        if (!_size) std::free(_data);
         _data = nullptr;
         _size = _capacity = 0;
         return p;
@@ -66,7 +71,7 @@ private:
     size_t _capacity = 0;
 };
 
-} // namespace
+} // namespace qvpcwifi
 
 QvSvcPCWIFIScannerConnection::~QvSvcPCWIFIScannerConnection() {
     QVPCWIFI_LOG(1, "START FUNCTION: %s", "dealloc");
@@ -396,42 +401,45 @@ uint32_t QvSvcPCWIFIScannerConnection::requestSense(_QvSvcPCWIFI_RecvDataInReque
 // Image data
 
 uint32_t QvSvcPCWIFIScannerConnection::readOnce(uint8_t type, uint8_t mode, uint8_t window, uint8_t page,
-                                                uint8_t seq, QByteArray* piece, bool* gotPiece,
-                                                uint32_t* st) {
+                                                uint8_t seq, GrowBuffer* sink, size_t* pieceBytes,
+                                                bool* gotPiece, uint32_t* st) {
     *gotPiece = false;
+    *pieceBytes = 0;
     *st = kNoStatus;
     const auto t = ctl::read(type, mode, window, page, seq, _bMutualTransfer);
     QVPCWIFI_LOG(5, "READ(0x%02X) WindowID=0x%02X PageID=0x%02X SequenceID=0x%02X", type, window, page, seq);
-    // The header of the data phase is read here; the image bytes (data size - 42) after it.
+    // The header of the data phase is read here; the image bytes (data size - 42) after it, straight
+    // into the collection.
     Answer a = exchange(t, "READ", kResponseTimeout, 0);
     if (a.process == 0 && a.dataSize > 40) {
         const uint32_t transfer = ctl::readTransferLength(type, _bMutualTransfer);
+        uint8_t header[2];
         if (a.dataSize < 42 || a.dataSize - 42 > transfer) {
             QVPCWIFI_LOG(7, "READ: announced data size %u does not fit %u", a.dataSize, transfer);
             _link.close();
             a.process = 3;
+        } else if (_link.recvExact(header, 2, kResponseTimeout) <= 0) {
+            _link.close();
+            a.process = 3;
+            a.status = 5;
         } else {
-            uint8_t header[2];
-            if (_link.recvExact(header, 2, kResponseTimeout) <= 0) {
+            const QVariantMap h = ctl::analysisDataInForImageData(header);
+            QVPCWIFI_LOG(2, "TelReadDataIn RECV\n PageID %d\n SequenceID %d", h.value("PageID").toInt(),
+                         h.value("SequenceID").toInt());
+            const size_t n = a.dataSize - 42;
+            uint8_t* into = n ? sink->tail(n) : nullptr;
+            if (n && !into) {
+                _link.close();
+                return kResultNoObject;
+            }
+            if (n && _link.recvExact(into, n, kResponseTimeout) <= 0) {
                 _link.close();
                 a.process = 3;
                 a.status = 5;
-            } else {
-                const QVariantMap h = ctl::analysisDataInForImageData(header);
-                QVPCWIFI_LOG(2, "TelReadDataIn RECV\n PageID %d\n SequenceID %d", h.value("PageID").toInt(),
-                             h.value("SequenceID").toInt());
-                piece->resize(int(a.dataSize - 42));
-                if (!piece->isEmpty() && _link.recvExact(reinterpret_cast<uint8_t*>(piece->data()),
-                                                         size_t(piece->size()), kResponseTimeout) <= 0) {
-                    _link.close();
-                    a.process = 3;
-                    a.status = 5;
-                    piece->clear();
-                } else if (a.status == 0 || a.status == 2) {
-                    *gotPiece = true;
-                } else {
-                    piece->clear();
-                }
+            } else if (a.status == 0 || a.status == 2) {
+                sink->commit(n);
+                *pieceBytes = n;
+                *gotPiece = true;
             }
         }
     }
@@ -444,17 +452,13 @@ uint32_t QvSvcPCWIFIScannerConnection::read(uint8_t window, uint8_t page, uint8_
     *data = nullptr;
     *size = 0;
     _windowID = window;
-    QByteArray piece;
+    GrowBuffer piece;
+    size_t n = 0;
     bool got = false;
     const uint32_t result =
         readOnce(0, uint8_t(QvSvcPCWIFIDefaults::standardUserDefaults().intForKey(keys::kTransferModeOfRead)),
-                 window, page, seq, &piece, &got, st);
-    if (got && !piece.isEmpty()) {
-        *data = static_cast<uint8_t*>(std::malloc(size_t(piece.size())));
-        if (!*data) return kResultNoObject;
-        std::memcpy(*data, piece.constData(), size_t(piece.size()));
-        *size = uint32_t(piece.size());
-    }
+                 window, page, seq, &piece, &n, &got, st);
+    if (got) *data = piece.release(size);
     return result;
 }
 
@@ -502,14 +506,11 @@ uint32_t QvSvcPCWIFIScannerConnection::getImageData(uint8_t window, uint8_t** da
     for (unsigned seq = 0;; ++seq) {
         _sequenceID = uint8_t(seq);
         _windowID = window;
-        QByteArray piece;
+        size_t piece = 0;
         bool got = false;
         uint32_t status = kNoStatus;
-        const uint32_t r = readOnce(0, mode, window, page, uint8_t(seq), &piece, &got, &status);
-        if (r == kResultSuccess) {
-            if (!collected.append(bytes(piece), size_t(piece.size()))) return kResultNoObject;
-            continue;
-        }
+        const uint32_t r = readOnce(0, mode, window, page, uint8_t(seq), &collected, &piece, &got, &status);
+        if (r == kResultSuccess) continue;
         if (r != kResultCheckConditionOrBusy || status != 2) {
             *st = status;
             return r;
@@ -528,7 +529,7 @@ uint32_t QvSvcPCWIFIScannerConnection::getImageData(uint8_t window, uint8_t** da
             *st = 2;
             return kResultCheckConditionOrBusy;
         }
-        if (!collected.append(bytes(piece), size_t(piece.size()))) return kResultNoObject;
+        // End of the side: its last piece is already in the collection, whole.
         *data = collected.release(size);
         if ((flags & 0x0F) == 0) {
             *st = 0;
@@ -566,14 +567,12 @@ uint32_t QvSvcPCWIFIScannerConnection::getImageDataForMutualTransfer(uint8_t** f
         for (Side& side : sides) {
             if (side.done) continue;
             _windowID = side.window;
-            QByteArray piece;
+            size_t piece = 0;
             bool got = false;
             uint32_t status = kNoStatus;
-            const uint32_t r = readOnce(0, mode, side.window, side.page, uint8_t(seq), &piece, &got, &status);
-            if (r == kResultSuccess) {
-                if (!side.data.append(bytes(piece), size_t(piece.size()))) return fail(kResultNoObject);
-                continue;
-            }
+            const uint32_t r =
+                readOnce(0, mode, side.window, side.page, uint8_t(seq), &side.data, &piece, &got, &status);
+            if (r == kResultSuccess) continue;
             if (r != kResultCheckConditionOrBusy || status != 2) {
                 *st = status;
                 return fail(r);
@@ -592,11 +591,11 @@ uint32_t QvSvcPCWIFIScannerConnection::getImageDataForMutualTransfer(uint8_t** f
                 return fail(kResultCheckConditionOrBusy);
             }
             const uint32_t information = getBE32(sense->bytes + 3);
-            if (got && information < kMutualLastPieceCapacity) {
-                const size_t take =
-                    std::min<size_t>(size_t(piece.size()), kMutualLastPieceCapacity - information);
-                if (!side.data.append(bytes(piece), take)) return fail(kResultNoObject);
-            }
+            // The last piece counts only up to what the scanner says it filled.
+            const size_t take = got && information < kMutualLastPieceCapacity
+                                    ? std::min<size_t>(piece, kMutualLastPieceCapacity - information)
+                                    : 0;
+            side.data.truncate(side.data.size() - piece + take);
             side.done = true;
         }
     }

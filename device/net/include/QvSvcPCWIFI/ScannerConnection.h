@@ -13,6 +13,10 @@
 #include <memory>
 #include <optional>
 
+namespace qvpcwifi {
+class GrowBuffer;
+}
+
 // The control connection to one reserved scanner: control telegrams carrying command blocks, their
 // 40-byte responses and data-in phases, over plain TCP or TLS. Commands come one at a time (the PC
 // connection serialises them); `interrupt` may come from any thread and ends a blocked receive.
@@ -145,8 +149,11 @@ private:
                          bool requireData = true);
     bool interfaceTooLow(const char* command) const;
     void dropSense();
+    // One READ of image data whose bytes go straight to the end of `sink` (kept when GOOD or CHECK
+    // CONDITION; `pieceBytes` tells how many).
     uint32_t readOnce(uint8_t dataType, uint8_t transferMode, uint8_t window, uint8_t page, uint8_t sequence,
-                      QByteArray* piece, bool* gotPiece, uint32_t* scannerStatus);
+                      qvpcwifi::GrowBuffer* sink, size_t* pieceBytes, bool* gotPiece,
+                      uint32_t* scannerStatus);
 
     qvpcwifi::StreamLink _link;
     QVariantMap _conDeviceInfo;
