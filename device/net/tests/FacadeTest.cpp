@@ -133,13 +133,16 @@ TEST_F(PCW(Reservation), ControlGreetingsBusyNineTimesThenConnectedTenTimesRefus
     const int i = addScanner();
     makeFacade();
     ASSERT_EQ(reserve(i), 0u);
+    // The Wi-Fi tool's build tries the control port once while reserving.
+    const int base = kForWiFiTool ? 1 : 0;
+    ASSERT_TRUE(eventually([&] { return sim->connectionsAccepted(i, true) == base; }));
     auto tcp = sim->persona(i).tcp;
     tcp.busyGreetings = 9;
     sim->setTcp(i, tcp);
     uint8_t page[96];
     uint32_t st;
     EXPECT_EQ(facade->inquiry(0, page, &st), 0u);
-    EXPECT_EQ(sim->connectionsAccepted(i, true), 10);
+    EXPECT_EQ(sim->connectionsAccepted(i, true), base + 10);
 
     uint32_t jobStatus;
     facade->endJob(&jobStatus); // closes the control connection
@@ -147,7 +150,7 @@ TEST_F(PCW(Reservation), ControlGreetingsBusyNineTimesThenConnectedTenTimesRefus
     sim->setTcp(i, tcp);
     EXPECT_EQ(facade->inquiry(0, page, &st), kResultConnectionError);
     EXPECT_EQ(st, 0xFFFFFFFFu);
-    EXPECT_EQ(sim->connectionsAccepted(i, true), 20);
+    EXPECT_EQ(sim->connectionsAccepted(i, true), base + 20);
 }
 
 TEST_F(PCW(Reservation), ArgumentChecksAndNoConnection) {
