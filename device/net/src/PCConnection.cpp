@@ -149,21 +149,6 @@ bool QvSvcPCWIFIPCConnection::startTrigger(uint16_t port, const QString& address
     return _triggerCon->startRecvTrigger();
 }
 
-void QvSvcPCWIFIPCConnection::cleanUpFailedReserve() {
-    std::unique_ptr<QvSvcPCWIFIScannerApplicationController> app;
-    std::unique_ptr<QvSvcPCWIFIScannerConnection> con;
-    {
-        std::lock_guard lock(_interruptLock);
-        app = std::move(_scanAppCon);
-        con = std::move(_scanCon);
-    }
-    if (app) {
-        app->disconnectScanner(1);
-        app->setDelegate(nullptr);
-        app->closeAppConSock();
-    }
-}
-
 uint32_t QvSvcPCWIFIPCConnection::connectWithDeviceInfo(const QVariantMap& info, const QString& password,
                                                         uint8_t interval, uint64_t hostId,
                                                         uint32_t reserveMode) {
@@ -235,7 +220,7 @@ uint32_t QvSvcPCWIFIPCConnection::connectWithDeviceInfo(const QVariantMap& info,
     }
     if (!_bConnected) {
         releaseTriggerController();
-        cleanUpFailedReserve();
+        dropConnections(1); // a release only when the scanner was reserved
     }
     return result;
 }
@@ -292,62 +277,49 @@ uint32_t QvSvcPCWIFIPCConnection::getTriggerPort(uint32_t* port) {
 
 uint32_t QvSvcPCWIFIPCConnection::disconnectScanner(int8_t forced) {
     if (!_bConnected) return kResultSuccess;
-    // A command blocked in a receive ends now, so that the release gets the lock.
+    return releaseResult(endReservation(forced));
+}
+
+void QvSvcPCWIFIPCConnection::stopAllProcess() {
+    endReservation(std::nullopt);
+}
+
+int QvSvcPCWIFIPCConnection::endReservation(std::optional<int8_t> releaseFlag) {
+    // A command blocked in a receive ends now, so that this gets the lock. A release still needs the
+    // application port, which holds no connection between requests.
     {
         std::lock_guard il(_interruptLock);
         if (_scanCon) _scanCon->interrupt();
+        if (!releaseFlag && _scanAppCon) _scanAppCon->interrupt();
     }
     int code = 0;
     {
         std::lock_guard lock(_pcConnectionLock);
         _bConnected = false;
         releaseTriggerController();
-        std::unique_ptr<QvSvcPCWIFIScannerApplicationController> app;
-        std::unique_ptr<QvSvcPCWIFIScannerConnection> con;
-        {
-            std::lock_guard il(_interruptLock);
-            app = std::move(_scanAppCon);
-            con = std::move(_scanCon);
-        }
-        if (app) {
-            code = app->disconnectScanner(forced);
-            app->setDelegate(nullptr);
-            app->closeAppConSock();
-        }
-        if (con) con->closeScannerConSock();
-    }
-    {
-        std::lock_guard lock(_lastScannerKeepAliveDateLock);
-        _lastScannerKeepAliveDate.reset();
-    }
-    return releaseResult(code);
-}
-
-void QvSvcPCWIFIPCConnection::stopAllProcess() {
-    {
-        std::lock_guard il(_interruptLock);
-        if (_scanCon) _scanCon->interrupt();
-        if (_scanAppCon) _scanAppCon->interrupt();
-    }
-    {
-        std::lock_guard lock(_pcConnectionLock);
-        _bConnected = false;
-        releaseTriggerController();
-        std::unique_ptr<QvSvcPCWIFIScannerApplicationController> app;
-        std::unique_ptr<QvSvcPCWIFIScannerConnection> con;
-        {
-            std::lock_guard il(_interruptLock);
-            app = std::move(_scanAppCon);
-            con = std::move(_scanCon);
-        }
-        if (app) {
-            app->setDelegate(nullptr);
-            app->closeAppConSock();
-        }
-        if (con) con->closeScannerConSock();
+        code = dropConnections(releaseFlag);
     }
     std::lock_guard lock(_lastScannerKeepAliveDateLock);
     _lastScannerKeepAliveDate.reset();
+    return code;
+}
+
+int QvSvcPCWIFIPCConnection::dropConnections(std::optional<int8_t> releaseFlag) {
+    std::unique_ptr<QvSvcPCWIFIScannerApplicationController> app;
+    std::unique_ptr<QvSvcPCWIFIScannerConnection> con;
+    {
+        std::lock_guard il(_interruptLock);
+        app = std::move(_scanAppCon);
+        con = std::move(_scanCon);
+    }
+    int code = 0;
+    if (app) {
+        if (releaseFlag) code = app->disconnectScanner(*releaseFlag);
+        app->setDelegate(nullptr);
+        app->closeAppConSock();
+    }
+    if (con) con->closeScannerConSock();
+    return code;
 }
 
 void QvSvcPCWIFIPCConnection::releaseTriggerController() {

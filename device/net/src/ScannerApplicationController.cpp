@@ -384,17 +384,23 @@ uint32_t QvSvcPCWIFIScannerApplicationController::setupProfileInfo(
     return result;
 }
 
+int QvSvcPCWIFIScannerApplicationController::processSetupQuickMode(uint32_t operation, uint8_t mode,
+                                                                   QByteArray* reply) {
+    int code = exchange("HEX SETUP QUICK MODE",
+                        QvSvcPCWIFITelSetupQuickMode::initCreatControlCommand(operation, mode, lanMac()),
+                        reply, 28, 30, false, 4, 4);
+    if (code == 0) {
+        logReplyHeader("TelSetupQuickModeCommand", *reply);
+        code = QvSvcPCWIFITelSetupQuickMode::analysisSetupQuickMode(data(*reply), size_t(reply->size()));
+    }
+    return code;
+}
+
 uint32_t QvSvcPCWIFIScannerApplicationController::setQuickMode(uint8_t mode) {
     if (!_isReserveConnect) return kResultNotConnected;
     QVPCWIFI_LOG(3, "Scanner Application Control(SET QUICK MODE)");
     QByteArray reply;
-    int code = exchange("HEX SETUP QUICK MODE",
-                        QvSvcPCWIFITelSetupQuickMode::initCreatControlCommand(2, mode, lanMac()), &reply, 28,
-                        30, false, 4, 4);
-    if (code == 0) {
-        logReplyHeader("TelSetupQuickModeCommand", reply);
-        code = QvSvcPCWIFITelSetupQuickMode::analysisSetupQuickMode(data(reply), size_t(reply.size()));
-    }
+    const int code = processSetupQuickMode(2, mode, &reply);
     QVPCWIFI_LOG(code == 0 ? 3 : 7, "ProcessResult(SET QUICK MODE): %s",
                  QvSvcPCWIFITelSetupQuickMode::wordFor(code));
     return QvSvcPCWIFITelSetupQuickMode::resultFor(code);
@@ -404,13 +410,7 @@ uint32_t QvSvcPCWIFIScannerApplicationController::getQuickMode(uint8_t* mode) {
     if (!_isReserveConnect) return kResultNotConnected;
     QVPCWIFI_LOG(3, "Scanner Application Control(SET QUICK MODE)");
     QByteArray reply;
-    int code = exchange("HEX SETUP QUICK MODE",
-                        QvSvcPCWIFITelSetupQuickMode::initCreatControlCommand(1, 0, lanMac()), &reply, 28, 30,
-                        false, 4, 4);
-    if (code == 0) {
-        logReplyHeader("TelSetupQuickModeCommand", reply);
-        code = QvSvcPCWIFITelSetupQuickMode::analysisSetupQuickMode(data(reply), size_t(reply.size()));
-    }
+    const int code = processSetupQuickMode(1, 0, &reply);
     if (code == 0) {
         *mode = getBE32(data(reply) + 16) == 1 ? 1 : 0;
         QVPCWIFI_LOG(3, "ProcessResult(SETUP QUICK MODE): Success");

@@ -244,41 +244,42 @@ QString TlsPinStore::storePath() {
     return QString::fromStdString(qv::paths::joinPath(qv::paths::preferencesDir(), "QvSvcPCWIFIScannerPins"));
 }
 
+namespace {
+// The pins as stored: one "KEY HEX" line each. Called under g_pinLock.
+QList<QByteArray> readPins() {
+    QFile in(TlsPinStore::storePath());
+    return in.open(QIODevice::ReadOnly) ? in.readAll().split('\n') : QList<QByteArray>{};
+}
+bool writePins(const QList<QByteArray>& lines) {
+    qv::paths::ensureDir(qv::paths::preferencesDir());
+    QSaveFile out(TlsPinStore::storePath());
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    for (const QByteArray& line : lines)
+        if (!line.isEmpty()) out.write(line + '\n');
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return out.commit();
+}
+} // namespace
+
 bool TlsPinStore::checkAndPin(const QString& key, const QByteArray& fingerprint) {
     std::lock_guard lock(g_pinLock);
-    const QString path = storePath();
-    QList<QByteArray> lines;
-    QFile in(path);
-    if (in.open(QIODevice::ReadOnly)) lines = in.readAll().split('\n');
+    QList<QByteArray> lines = readPins();
     const QByteArray k = key.toUpper().toUtf8();
     for (const QByteArray& line : lines) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() == 2 && parts[0] == k) return QByteArray::fromHex(parts[1]) == fingerprint;
     }
-    qv::paths::ensureDir(qv::paths::preferencesDir());
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    for (const QByteArray& line : lines)
-        if (!line.isEmpty()) out.write(line + '\n');
-    out.write(k + ' ' + fingerprint.toHex() + '\n');
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    lines.append(k + ' ' + fingerprint.toHex());
     QVPCWIFI_LOG(5, "TLS: pinned the certificate of scanner %s", k.constData());
-    return out.commit();
+    return writePins(lines);
 }
 
 void TlsPinStore::forget(const QString& key) {
     std::lock_guard lock(g_pinLock);
-    const QString path = storePath();
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) return;
-    const QList<QByteArray> lines = in.readAll().split('\n');
-    in.close();
+    QList<QByteArray> lines = readPins();
     const QByteArray k = key.toUpper().toUtf8();
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return;
-    for (const QByteArray& line : lines)
-        if (!line.isEmpty() && !line.startsWith(k + ' ')) out.write(line + '\n');
-    out.commit();
+    lines.removeIf([&](const QByteArray& line) { return line.startsWith(k + ' '); });
+    writePins(lines);
 }
 
 // ---------------------------------------------------------------------------------------------------

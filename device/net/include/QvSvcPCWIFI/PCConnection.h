@@ -152,7 +152,12 @@ private:
 
     template <typename F> uint32_t onControl(F&& f);
     template <typename F> uint32_t onApp(F&& f, bool logs = false);
-    void cleanUpFailedReserve();
+    // Ends the reservation: the trigger receiver stops, both connections close (after a release
+    // telegram with `releaseFlag`); the release's process code.
+    int endReservation(std::optional<int8_t> releaseFlag);
+    // Closes and drops both connections (the application port first releasing with `releaseFlag`
+    // when it holds a reservation).
+    int dropConnections(std::optional<int8_t> releaseFlag);
     bool startTrigger(uint16_t port, const QString& address);
 
     std::atomic<QvSvcPCWIFIPCConnectionDelegate*> _pcConnectionDelegate{nullptr};

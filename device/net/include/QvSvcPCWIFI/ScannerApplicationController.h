@@ -93,6 +93,10 @@ private:
     int exchange(const char* sendHeading, const QByteArray& telegram, QByteArray* reply, int replyLength,
                  double timeout, bool selfDescribed, int sendFailCode, int closedCode);
     uint32_t finish(const char* prefix, int processCode);
+#if !QV_PCWIFI_FOR_WIFITOOL
+    // Operation 1 reads, 2 sets; the quick-mode reply's analysis or a transport code.
+    int processSetupQuickMode(uint32_t operation, uint8_t mode, QByteArray* reply);
+#endif
 
     QvSvcPCWIFIScannerApplicationControllerDelegate* _delegate = nullptr;
     qvpcwifi::StreamLink _link;
