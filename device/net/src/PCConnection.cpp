@@ -252,7 +252,10 @@ uint32_t QvSvcPCWIFIPCConnection::setTamarackTrigger(const QVariantMap& info, ui
     g_connectKeyCode = key;
     if (key == 0) return kResultBadArgument;
     std::lock_guard lock(_pcConnectionLock);
-    if (!startTrigger(kTamarackTriggerPort, info.value(dev::kIp).toString())) return kResultSuccess;
+    if (!startTrigger(kTamarackTriggerPort, info.value(dev::kIp).toString())) {
+        releaseTriggerController();
+        return kResultNoObject;
+    }
     _bConnected = true;
     return kResultSuccess;
 }

@@ -417,3 +417,55 @@ TEST_F(PCW(Reservation), TriggerReceiverDestroyedFromItsOwnCallbackIsJoinedLater
     // Its thread is neither detached nor lost: the next stop elsewhere joins it.
     EXPECT_TRUE(eventually([&] { return QvSvcPCWIFISCTriggerController::reapStoppedThreads() == 0; }));
 }
+
+#if !QV_PCWIFI_FOR_WIFITOOL
+TEST_F(PCW(Reservation), ReservationTelegramAndReleaseWithinTheReservation) {
+    const int i = addScanner();
+    makeFacade();
+    QVariantMap d = info(i);
+    EXPECT_EQ(facade->reserveScannerOnly(&d, QString(), 10, 0, 0),
+              kResultNotConnected); // no PC connection yet
+    ASSERT_EQ(reserve(i), 0u);
+    uint32_t port = 0;
+    ASSERT_EQ(facade->getTriggerPort(&port), 0u);
+    EXPECT_EQ(port, sim->announcedTriggerPort(i));
+    EXPECT_EQ(facade->getTriggerPort(nullptr), kResultBadArgument);
+
+    // Any model but one sends the 384-byte form inside the reservation; a refusal keeps it.
+    sim->clearTcpReceived();
+    ASSERT_EQ(facade->reserveScannerOnly(&d, QString(), 10, 0, 0), 0u);
+    ASSERT_EQ(requests(false).size(), 1u);
+    EXPECT_EQ(requests(false)[0].bytes.size(), 384u);
+    auto tcp = sim->persona(i).tcp;
+    tcp.reserveStatus = -3;
+    sim->setTcp(i, tcp);
+    EXPECT_EQ(facade->reserveScannerOnly(&d, QString(), 10, 0, 0), kResultWrongPassword);
+    EXPECT_TRUE(facade->pcConnection()->isScannerReserved());
+    d["ProductID"] = "Quvindra Plover ";
+    sim->clearTcpReceived();
+    facade->reserveScannerOnly(&d, QString(), 10, 0, 0);
+    EXPECT_EQ(requests(false).at(0).bytes.size(), 128u);
+
+    // Releasing only sends the release and keeps the reservation.
+    sim->clearTcpReceived();
+    EXPECT_EQ(facade->releaseScannerOnly(0), 0u);
+    EXPECT_EQ(requests(false).at(0).command(), 0x12u);
+    EXPECT_TRUE(facade->pcConnection()->isScannerReserved());
+}
+#endif
+
+TEST_F(PCW(Reservation), ReleaseOnTheMainThreadNeverWaitsForAnEventBeingReported) {
+    const int i = addScanner();
+    makeFacade();
+    ASSERT_EQ(reserve(i), 0u);
+    const uint16_t port = sim->announcedTriggerPort(i);
+    ASSERT_TRUE(eventually([&] { return facade->pcConnection()->triggerBoundPort() == port; }));
+    // The event is reported while the main thread is busy releasing: the receive thread hands it on
+    // and goes on, the release joins it, and the event, no longer wanted, is dropped.
+    for (uint8_t seq = 1; seq <= 5; ++seq)
+        sim->sendTrigger(i, port, trigger(1, seq));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(facade->releaseScanner(0), 0u);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(events().got().empty());
+}
