@@ -469,3 +469,38 @@ TEST_F(PCW(Reservation), ReleaseOnTheMainThreadNeverWaitsForAnEventBeingReported
     QCoreApplication::processEvents();
     EXPECT_TRUE(events().got().empty());
 }
+
+namespace {
+struct StatusWatcher : QvSvcPCWIFIPCConnectionDelegate {
+    QvSvcPCWIFIPCConnection* pc = nullptr;
+    std::atomic<int> ready{0};
+    std::atomic<uint16_t> boundAtReady{0};
+    void didConnectStatusChanged(int status) override {
+        if (status != 12) return;
+        boundAtReady = pc->triggerBoundPort();
+        ++ready;
+    }
+    void triggerStatusChanged(int32_t) override {}
+    void scannerTriggerControllerNetworkError() override {}
+    void scannerTriggerControllerHostInfoChanged(const uint8_t*, const QString&, uint8_t, int32_t) override {}
+    void keepAliveScannerNGNotification() override {}
+};
+} // namespace
+
+TEST_F(PCW(Reservation), StatusTwelveComesOnceTheTriggerSocketIsBound) {
+    const int i = addScanner();
+    QvSvcPCWIFIPCConnection pc;
+    StatusWatcher watcher;
+    watcher.pc = &pc;
+    pc.setPcConnectionDelegate(&watcher);
+    ASSERT_EQ(pc.connectWithDeviceInfo(info(i), QString(), 0, 0, 0), 0u);
+    EXPECT_EQ(pc.getKeepAliveInterval(), 30); // 0 asks for the default
+    ASSERT_TRUE(eventually([&] { return watcher.ready == 1; }));
+    EXPECT_EQ(watcher.boundAtReady.load(), sim->announcedTriggerPort(i));
+    EXPECT_EQ(pc.disconnectScanner(0), 0u);
+    EXPECT_EQ(pc.disconnectScanner(0), 0u); // not reserved: nothing sent
+    size_t releases = 0;
+    for (const auto& r : requests(false))
+        releases += r.command() == 0x12;
+    EXPECT_EQ(releases, 1u);
+}
