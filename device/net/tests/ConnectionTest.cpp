@@ -428,3 +428,37 @@ TEST_F(PCW(Connection), MutatedRepliesNeverCrash) {
     }
     SUCCEED();
 }
+
+TEST_F(PCW(Connection), SendToAPeerThatReadsNothingEndsAtTheStallLimit) {
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls);
+        auto clock = std::make_shared<qv::ManualClock>();
+        qv::Clock::setShared(clock);
+        Persona p;
+        p.address = tls ? "127.0.0.3" : "127.0.0.2";
+        p.tcp.faults.deaf = true;
+        const int i = addScanner(p, tls);
+        StreamLink link;
+        ASSERT_TRUE(link.open(QString::fromStdString(p.address), QString::number(sim->persona(i).controlPort),
+                              tls, QString()));
+        uint8_t greeting[16];
+        ASSERT_EQ(link.recvExact(greeting, 16, 10), 16);
+        const std::vector<uint8_t> big(64u << 20, 0x5A); // far beyond what the socket buffers hold
+        std::atomic<bool> done{false};
+        std::atomic<int> result{1};
+        std::thread t([&] {
+            result = link.sendAll(big.data(), big.size());
+            done = true;
+        });
+        // The send blocks once the buffers are full; the stall limit on the clock ends it.
+        for (int step = 0; step < 200 && !done; ++step) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            clock->advance(1);
+        }
+        t.join();
+        EXPECT_NE(result.load(), 1);
+        EXPECT_LE(result.load(), 0);
+        link.close();
+        qv::Clock::setShared(nullptr);
+    }
+}

@@ -494,6 +494,15 @@ void NetScannerSim::serveControl(int index, SimConn& c) {
         return;
     }
     if (!c.write(greeting)) return;
+    bool deaf;
+    {
+        std::lock_guard lock(_mutex);
+        deaf = _slots.at(size_t(index)).persona.tcp.faults.deaf;
+    }
+    while (deaf && _tcpRunning) {
+        pollfd p{c.fd, POLLRDHUP, 0};
+        if (::poll(&p, 1, 20) > 0) return; // the peer went
+    }
     for (;;) {
         // Control telegrams are 64 bytes and more; the paper-dust telegram (command 0x61) is 48.
         uint8_t lead[4];

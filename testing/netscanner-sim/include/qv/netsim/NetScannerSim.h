@@ -46,6 +46,7 @@ struct StreamFaults {
     uint32_t appReplyLength = 0;   // application replies announce this length instead
     uint8_t endSenseKey = 0;       // the sense key that ends each side (3: the side fails, no end flags)
     bool omitData = false;         // control responses announce and send no data phase
+    bool deaf = false;             // greets on the control port, then reads nothing at all
     std::vector<uint8_t> rawReply; // sent in place of every reply after the greeting
 };
 
