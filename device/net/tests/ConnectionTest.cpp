@@ -294,6 +294,43 @@ TEST_F(PCW(Connection), WifiToolOperationsEndToEnd) {
     EXPECT_NE(facade->Net_Get_WifiMode(&mode), 0u);
     EXPECT_EQ(facade->Net_CertificateFile_Upload(dir.filePath("absent"), "x"), kResultBadArgument);
 }
+
+TEST_F(PCW(Connection), WifiSettingChecksAndSplitFile) {
+    const int i = reserved();
+    sim->clearTcpReceived();
+    // Refused before anything is sent.
+    EXPECT_EQ(facade->setWiFiNetwork({}), kResultProcessError);
+    _QvSvcPCWIFI_RecvDataQueltCertInfoList list{};
+    EXPECT_EQ(facade->Net_Certificate_List(1, &list), kResultBadArgument);
+    QTemporaryDir dir;
+    QFile empty(dir.filePath("empty"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    EXPECT_EQ(facade->Net_CertificateFile_Upload(empty.fileName(), "x"), kResultBadArgument);
+    EXPECT_TRUE(requests(false).empty());
+
+    // A file of one full part and a short one.
+    const std::vector<uint8_t> file = pattern(4080 + 100, 6);
+    setTcp(i, [&](auto& t) {
+        t.wifiTool = [file](std::vector<uint8_t>& r) {
+            const uint32_t offset = getLE32(r.data() + 8);
+            const uint32_t n = offset == 0 ? 4080 : 100;
+            std::memset(r.data(), 0, r.size());
+            putLE32(r.data() + 8, offset == 0 ? 1 : 0); // more to come
+            putLE32(r.data() + 12, n);
+            std::memcpy(r.data() + 16, file.data() + offset, n);
+        };
+    });
+    QByteArray out;
+    ASSERT_EQ(facade->Net_GetSplitFile("support.tgz", &out), 0u);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end()), file);
+
+    // Leaving the concurrent mode drops the connection: that counts as done.
+    qv::netsim::StreamFaults drop;
+    drop.closeAtByte = 16;
+    sim->setStreamFaults(i, drop);
+    EXPECT_EQ(facade->concurrentModeEnd(), 0u);
+}
 #else
 TEST_F(PCW(Connection), WifiToolCommandEndToEnd) {
     eachTransport([&](int i, bool) {
