@@ -24,6 +24,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -173,19 +174,35 @@ int main(int argc, char** argv) {
         Raw raw(live, tls);
         facade.setParams(0x50, &params, &window, &st);
         uint8_t rawPage = 16;
+        std::vector<double> oursMs, peerMs;
+        auto timed = [](std::vector<double>& into, auto&& fn) {
+            const auto t0 = std::chrono::steady_clock::now();
+            fn();
+            into.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        };
         auto ours = [&] {
-            uint8_t* data = nullptr;
-            uint32_t size = 0;
-            if (facade.getImageData(0, &data, &size, &st) != 0 || size != kPage) std::abort();
-            facade.deleteImageData(&data);
+            timed(oursMs, [&] {
+                uint8_t* data = nullptr;
+                uint32_t size = 0;
+                if (facade.getImageData(0, &data, &size, &st) != 0 || size != kPage) std::abort();
+                facade.deleteImageData(&data);
+            });
         };
         auto peer = [&] {
-            if (raw.side(rawPage++) != kPage) std::abort();
+            timed(peerMs, [&] {
+                if (raw.side(rawPage++) != kPage) std::abort();
+            });
         };
         const char* name = tls ? "TLS 8 MiB side" : "TCP 8 MiB side";
         qv::bench::comparePaired(name, ours, tls ? "raw SSL_read" : "raw recv", peer,
                                  "getImageData / raw loop, same page and telegrams", kPairs);
-        std::printf("%-22s %.1f MB per side\n", "", double(kPage) / 1e6);
+        const double mb = double(kPage) / 1e6;
+        const auto so = qv::bench::spreadOf(oursMs), sp = qv::bench::spreadOf(peerMs);
+        std::printf("%-22s ours %.0f MB/s [%.0f-%.0f]  %s %.0f MB/s [%.0f-%.0f]  (%.1f MB a side)\n", "",
+                    mb / so.median * 1e3, mb / so.high * 1e3, mb / so.low * 1e3,
+                    tls ? "raw SSL_read" : "raw recv", mb / sp.median * 1e3, mb / sp.high * 1e3,
+                    mb / sp.low * 1e3, mb);
         facade.releaseScanner(0);
     }
     return 0;
