@@ -134,6 +134,14 @@ int waitFd(int fd, short events, double deadline, const WakeFd& wake, const std:
 // ---------------------------------------------------------------------------------------------------
 // TLS
 
+namespace {
+// What a TLS call that did not complete waits for (POLLIN or POLLOUT), 0 when it failed.
+short wantedEvent(SSL* ssl, int rc) {
+    const int e = SSL_get_error(ssl, rc);
+    return e == SSL_ERROR_WANT_READ ? POLLIN : e == SSL_ERROR_WANT_WRITE ? POLLOUT : 0;
+}
+} // namespace
+
 TlsStream::~TlsStream() {
     if (_ssl) SSL_free(_ssl);
 }
@@ -165,12 +173,7 @@ std::unique_ptr<TlsStream> TlsStream::handshake(int fd, const QString& peerName,
         ERR_clear_error();
         const int rc = SSL_do_handshake(s->_ssl);
         if (rc == 1) break;
-        const int e = SSL_get_error(s->_ssl, rc);
-        short ev = 0;
-        if (e == SSL_ERROR_WANT_READ)
-            ev = POLLIN;
-        else if (e == SSL_ERROR_WANT_WRITE)
-            ev = POLLOUT;
+        const short ev = wantedEvent(s->_ssl, rc);
         if (!ev || waitFd(fd, ev, deadline, wake, interrupted) != 1) {
             if (error) *error = ev ? "TLS handshake timed out" : "TLS handshake failed";
             return nullptr;
@@ -204,12 +207,7 @@ ssize_t TlsStream::read(void* buffer, size_t size, double deadline, const WakeFd
         size_t got = 0;
         const int rc = SSL_read_ex(_ssl, buffer, size, &got);
         if (rc == 1) return ssize_t(got);
-        const int e = SSL_get_error(_ssl, rc);
-        short ev = 0;
-        if (e == SSL_ERROR_WANT_READ)
-            ev = POLLIN;
-        else if (e == SSL_ERROR_WANT_WRITE)
-            ev = POLLOUT;
+        const short ev = wantedEvent(_ssl, rc);
         if (!ev) return 0;
         const int w = waitFd(_fd, ev, deadline, wake, interrupted);
         if (w != 1) return -1;
@@ -223,12 +221,7 @@ ssize_t TlsStream::write(const void* data, size_t size, double deadline, const W
         size_t put = 0;
         const int rc = SSL_write_ex(_ssl, data, size, &put);
         if (rc == 1) return ssize_t(put);
-        const int e = SSL_get_error(_ssl, rc);
-        short ev = 0;
-        if (e == SSL_ERROR_WANT_READ)
-            ev = POLLIN;
-        else if (e == SSL_ERROR_WANT_WRITE)
-            ev = POLLOUT;
+        const short ev = wantedEvent(_ssl, rc);
         if (!ev) return -1;
         const int w = waitFd(_fd, ev, deadline, wake, interrupted);
         if (w == 0) return 0;
