@@ -31,6 +31,48 @@ uint32_t announcedReadSize(const QByteArray& telegram) {
     return telegram.size() >= 64 ? getBE32(bytes(telegram) + 36) : 0;
 }
 
+// The log lines of each command's exchange: its telegram dump heading and its response name.
+struct LogNames {
+    const char* command;
+    const char* send;
+    const char* recv; // null: the response is not logged
+};
+constexpr LogNames kLogNames[] = {
+    {"INQUIRY", "HEX SEND INQUIRY", "TelInquiry"},
+    {"SET PARAMS", "HEX SEND SET PARAMS", "TelSetParams"},
+    {"START JOB", "HEX SEND START JOB", "TelStartJob"},
+    {"END JOB", "HEX SEND END JOB", "TelEndJob"},
+    {"START PAPER", "HEX SEND START PAPER", "TelStartPaper"},
+    {"CANCEL READ", "HEX SEND CANCEL READ", nullptr},
+    {"REQUEST SENSE", "HEX SEND REQUEST SENSE", "TelRequestSense"},
+    {"READ", "HEX SEND READ", "TelRead"},
+    {"GET HARDWARE STATUS", "HEX SEND GET HARDWARE STATUS", "TelGetHardwareStatus"},
+    {"GET SCANNER INFO", "HEX SEND GET SCANNER INFO", "TelGetScannerInfo"},
+    {"SCANNER CONTROL", "HEX SEND SCANNER CONTROL", "TelScannerControl"},
+    {"Error Display", "HEX SEND Error Display", "TelErrorDisplay"},
+    {"GET CONSUMABLES INFO", "HEX SEND GET CONSUMABLES INFORMATION", "TelGetConsumablesInfo"},
+    {"RESET CONSUMABLES INFO", "HEX SEND RESET CONSUMABLES INFO", "TelResetConsumablesInfo"},
+    {"GET POWER INFO", "HEX POWER OFF TIME INFORMATION", "TelPowerOffTime"},
+    {"SET POWER INFO", "HEX POWER OFF TIME INFORMATION", "TelPowerOffTime"},
+    {"GET BATTERY SAVE MODE", "HEX BATTERY SAVE MODE TIME INFORMATION", "TelBatterySaveMode"},
+    {"SET BATTERY SAVE MODE", "HEX BATTERY SAVE MODE TIME INFORMATION", "TelBatterySaveMode"},
+    {"SET PRE READMODE", "HEX SEND SET PREREADMODE", "TelSetPreReadMode"},
+    {"GET READ TIME", "HEX SEND GET READ TIME", "TelGetReadTime"},
+    {"GET MEMORY", "HEX SEND GET MEMORY", "TelGetMemory"},
+    {"SEND TEST CMD", "HEX SEND TEST CMD", "TelSendTestCmd"},
+    {"LIEF TIME LOG", "HEX LIFE TIME LOG", "TelLifeTimeLog"},
+    {"MAINTENANCE INFO", "HEX MAINTENANCE INFO", "TelMaintenanceInfo"},
+    {"FLASH OPERATION", "HEX FLASH OPERATION", "TelFlashOperation"},
+    {"SET HOST ID", "HEX SEND SET HOST ID", "TelHostIDOperation"},
+    {"SETUP CLEAN ALARM", "HEX SETUP CLEAN ALARM", "TelSetupCleanAlarm"},
+};
+
+const LogNames& logNames(const char* command) {
+    for (const LogNames& n : kLogNames)
+        if (std::strcmp(n.command, command) == 0) return n;
+    static const LogNames unknown{"", "HEX SEND", "Tel"};
+    return unknown;
+}
 } // namespace
 
 namespace qvpcwifi {
@@ -160,8 +202,9 @@ QvSvcPCWIFIScannerConnection::exchange(const QvSvcPCWIFIControlTelegram& t, cons
         }
     }
     if (t.telegram.isEmpty()) return a;
-    QVPCWIFI_LOG(1, "HEX SEND %s\n%s", name,
-                 qPrintable(hexStringWithRange(t.telegram, 16, uint32_t(t.telegram.size()))));
+    const LogNames& names = logNames(name);
+    QVPCWIFI_LOG_DETAIL(1, "%s\n%s", names.send,
+                        qPrintable(hexStringWithRange(t.telegram, 16, uint32_t(t.telegram.size()))));
     if (_link.sendAll(bytes(t.telegram), size_t(t.telegram.size())) != 1) {
         // A telegram half on the wire leaves the scanner mid-command: the connection is not reused.
         _link.close();
@@ -177,9 +220,11 @@ QvSvcPCWIFIScannerConnection::exchange(const QvSvcPCWIFIControlTelegram& t, cons
     }
     a.response = QByteArray(reinterpret_cast<const char*>(response), responseLength);
     const QVariantMap parsed = QvSvcPCWIFIScannerControlCommands::analysisStatus(response, 16);
-    QVPCWIFI_LOG(2, "Tel %s RECV\n DataSize 0x%08X\n KeyCode 0x%08X\n Status 0x%08X\n ScannerStatus 0x%08X",
-                 name, getBE32(response), getBE32(response + 4), getBE32(response + 8),
-                 getBE32(response + 12));
+    if (names.recv)
+        QVPCWIFI_LOG_DETAIL(
+            2, "%s RECV\n DataSize 0x%08X\n KeyCode 0x%08X\n Status 0x%08X\n ScannerStatus 0x%08X",
+            names.recv, getBE32(response), getBE32(response + 4), getBE32(response + 8),
+            getBE32(response + 12));
     a.status = analysisStatus(parsed);
     if (a.status < 0) a.status = 5;
     a.dataSize = getBE32(response);

@@ -499,3 +499,22 @@ TEST_F(PCW(Connection), SendToAPeerThatReadsNothingEndsAtTheStallLimit) {
         qv::Clock::setShared(nullptr);
     }
 }
+
+TEST_F(PCW(Connection), CommandsWriteTheirLogLines) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath("net.log");
+    QvSvcPCWIFIFrmwk::setLogInfo(log, 3, 4096); // every level
+    const int i = reserved();
+    setTcp(i, [](auto& t) { t.scannerStatus = 8; });
+    uint8_t page[96];
+    uint32_t st;
+    EXPECT_EQ(facade->inquiry(0, page, &st), kResultCheckConditionOrBusy);
+    EXPECT_EQ(st, 8u);
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    for (const char* line :
+         {"Scanner Control(INQUIRY)", "HEX SEND INQUIRY", "TelInquiry RECV",
+          "ProcessResult(INQUIRY): STATUS_BUSY", "ProcessResult(RESERVE SCANNER): Success"})
+        EXPECT_TRUE(text.contains(line)) << line;
+}
