@@ -23,7 +23,10 @@ const std::thread::id g_mainThread = std::this_thread::get_id();
 void QvSvcPCWIFIThread::start() {
     if (_bIsCancelled || _started) return;
     _started = true;
-    _tid = std::thread(_body);
+    _tid = std::thread([this] {
+        _body();
+        _ended = true;
+    });
 }
 
 void QvSvcPCWIFIThread::cancel() {

@@ -13,40 +13,42 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 using namespace qvpcwifi;
 
 namespace {
 // The controller whose delegate call this thread is making (it holds that controller's callback
 // lock), null outside a delegate call.
-thread_local const QvSvcPCWIFISCTriggerController* t_delivering = nullptr;
+thread_local const QvSvcPCWIFISCTriggerControllerCore* t_delivering = nullptr;
 } // namespace
 
-QvSvcPCWIFISCTriggerController::~QvSvcPCWIFISCTriggerController() {
+QvSvcPCWIFISCTriggerControllerCore::~QvSvcPCWIFISCTriggerControllerCore() {
     QVPCWIFI_LOG(3, "QvSvcPCWIFISCTriggerController dealloc");
     endRecvTrigger();
 }
 
-void QvSvcPCWIFISCTriggerController::setTriggerResponseDelegate(QvSvcPCWIFISCTriggerControllerDelegate* d) {
+void QvSvcPCWIFISCTriggerControllerCore::setTriggerResponseDelegate(
+    QvSvcPCWIFISCTriggerControllerDelegate* d) {
     std::lock_guard lock(_callbackLock);
     _triggerResponseDelegate = d;
 }
 
-void QvSvcPCWIFISCTriggerController::setPortNumber(std::optional<uint16_t> port) {
+void QvSvcPCWIFISCTriggerControllerCore::setPortNumber(std::optional<uint16_t> port) {
     std::lock_guard lock(_controlLock);
     _portNumber = port;
 }
 
-void QvSvcPCWIFISCTriggerController::setIpAddress(const std::optional<QString>& address) {
+void QvSvcPCWIFISCTriggerControllerCore::setIpAddress(const std::optional<QString>& address) {
     std::lock_guard lock(_controlLock);
     _ipAddress = address;
 }
 
-void QvSvcPCWIFISCTriggerController::setIsScannerPowerOnNotificationTrigger(bool on) {
+void QvSvcPCWIFISCTriggerControllerCore::setIsScannerPowerOnNotificationTrigger(bool on) {
     _isScannerPowerOnNotificationTrigger = on;
 }
 
-bool QvSvcPCWIFISCTriggerController::startRecvTrigger() {
+bool QvSvcPCWIFISCTriggerControllerCore::startRecvTrigger() {
     std::lock_guard lock(_controlLock);
     QVPCWIFI_LOG(3, "RecvTrigger: Start");
     // Read without the callback lock: a delegate may start a new run from its own callback.
@@ -71,12 +73,15 @@ bool QvSvcPCWIFISCTriggerController::startRecvTrigger() {
     _run = run;
     _isRecvTriggerStart = true;
     _sctriggerControllerThread =
-        std::make_unique<QvSvcPCWIFIThread>([this, run] { triggerTransceiverProcess(*run); });
+        std::make_unique<QvSvcPCWIFIThread>([self = shared_from_this(), run]() mutable {
+            self->triggerTransceiverProcess(*run);
+            self.reset(); // the receiver may end here, with this thread handed to the reaper
+        });
     _sctriggerControllerThread->start();
     return true;
 }
 
-void QvSvcPCWIFISCTriggerController::endRecvTrigger() {
+void QvSvcPCWIFISCTriggerControllerCore::endRecvTrigger() {
     // One lock order everywhere: the callback lock before the control lock. A stop from inside a
     // delegate call already holds the callback lock (deliver); any other stop takes it first, which
     // also waits for a delegate call in progress, so that none comes after the stop.
@@ -103,7 +108,7 @@ void QvSvcPCWIFISCTriggerController::endRecvTrigger() {
     if (thread) thread->cancel(); // joins
 }
 
-void QvSvcPCWIFISCTriggerController::deliver(
+void QvSvcPCWIFISCTriggerControllerCore::deliver(
     const std::atomic<bool>& run, const std::function<void(QvSvcPCWIFISCTriggerControllerDelegate*)>& call) {
     std::lock_guard cb(_callbackLock);
     const auto* outer = t_delivering;
@@ -112,7 +117,8 @@ void QvSvcPCWIFISCTriggerController::deliver(
     t_delivering = outer;
 }
 
-bool QvSvcPCWIFISCTriggerController::waitReadable(int socket, double seconds, const std::atomic<bool>& run) {
+bool QvSvcPCWIFISCTriggerControllerCore::waitReadable(int socket, double seconds,
+                                                      const std::atomic<bool>& run) {
     const auto heldClock = qv::Clock::shared(); // held while this waits on it
     auto& clock = *heldClock;
     const double deadline = clock.now() + seconds;
@@ -127,7 +133,7 @@ bool QvSvcPCWIFISCTriggerController::waitReadable(int socket, double seconds, co
     return false;
 }
 
-void QvSvcPCWIFISCTriggerController::triggerTransceiverProcess(const std::atomic<bool>& run) {
+void QvSvcPCWIFISCTriggerControllerCore::triggerTransceiverProcess(const std::atomic<bool>& run) {
     QVPCWIFI_LOG(3, "RecvTrigger: Processing");
     _prevSequenceID = -1;
     uint16_t port;
@@ -177,8 +183,8 @@ void QvSvcPCWIFISCTriggerController::triggerTransceiverProcess(const std::atomic
     }
 }
 
-bool QvSvcPCWIFISCTriggerController::onePass(int sock, uint32_t expected, bool powerOnMode,
-                                             const std::atomic<bool>& run) {
+bool QvSvcPCWIFISCTriggerControllerCore::onePass(int sock, uint32_t expected, bool powerOnMode,
+                                                 const std::atomic<bool>& run) {
     _command = QvSvcPCWIFITelScannerTrigger::kAwaiting;
     uint8_t record[48] = {};
     size_t have = 0;
@@ -280,4 +286,63 @@ bool QvSvcPCWIFISCTriggerController::onePass(int sock, uint32_t expected, bool p
     }
     if (run) _prevSequenceID = seq; // a stopped run leaves the next run's sequence alone
     return true;
+}
+
+std::unique_ptr<QvSvcPCWIFIThread> QvSvcPCWIFISCTriggerControllerCore::takeStoppedThread() {
+    std::lock_guard lock(_controlLock);
+    return std::move(_stoppedThread);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The owners' side
+
+namespace {
+std::mutex g_reaperLock;
+std::vector<std::unique_ptr<QvSvcPCWIFIThread>> g_reaped;
+} // namespace
+
+size_t QvSvcPCWIFISCTriggerController::reapStoppedThreads(bool all) {
+    std::vector<std::unique_ptr<QvSvcPCWIFIThread>> done;
+    {
+        std::lock_guard lock(g_reaperLock);
+        for (auto it = g_reaped.begin(); it != g_reaped.end();) {
+            if ((*it)->isCurrent()) {
+                ++it;
+                continue;
+            }
+            if (all || (*it)->hasEnded()) {
+                done.push_back(std::move(*it));
+                it = g_reaped.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    done.clear(); // joins, outside the lock
+    std::lock_guard lock(g_reaperLock);
+    return g_reaped.size();
+}
+
+QvSvcPCWIFISCTriggerController::QvSvcPCWIFISCTriggerController()
+    : _core(std::make_shared<QvSvcPCWIFISCTriggerControllerCore>()) {}
+
+QvSvcPCWIFISCTriggerController::~QvSvcPCWIFISCTriggerController() {
+    _core->endRecvTrigger();
+    // Stopped from its own receive thread: that thread ends once its callback returns; the reaper
+    // joins it later from another thread.
+    if (auto thread = _core->takeStoppedThread()) {
+        std::lock_guard lock(g_reaperLock);
+        g_reaped.push_back(std::move(thread));
+    }
+    reapStoppedThreads();
+}
+
+bool QvSvcPCWIFISCTriggerController::startRecvTrigger() {
+    reapStoppedThreads();
+    return _core->startRecvTrigger();
+}
+
+void QvSvcPCWIFISCTriggerController::endRecvTrigger() {
+    _core->endRecvTrigger();
+    reapStoppedThreads();
 }

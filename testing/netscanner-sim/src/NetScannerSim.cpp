@@ -69,6 +69,7 @@ NetScannerSim::NetScannerSim(Options options) : _options(options) {
 
 NetScannerSim::~NetScannerSim() {
     stop();
+    stopTcpServers();
     for (auto& s : _slots) {
         if (s.unicast >= 0) ::close(s.unicast);
         if (s.broadcast >= 0) ::close(s.broadcast);

@@ -24,6 +24,8 @@ public:
     void start();
     void cancel();
     bool isCancelled() const { return _bIsCancelled; }
+    // The body has returned (the thread may still be finishing; a join does not wait).
+    bool hasEnded() const { return _ended; }
     bool isCurrent() const { return _tid.get_id() == std::this_thread::get_id(); }
     static bool isMainThread();
     static void sleepForTimeInterval(double seconds);
@@ -32,6 +34,7 @@ private:
     std::function<void()> _body;
     std::thread _tid;
     std::atomic<bool> _bIsCancelled{false};
+    std::atomic<bool> _ended{false};
     bool _started = false;
 };
 

@@ -76,10 +76,16 @@ public:
 };
 
 // Sending all bytes of a TCP telegram.
+namespace qvpcwifi {
+class StreamLink;
+}
 class QvSvcPCWIFISendDataCommon {
 public:
     // 1 when every byte is out (also for size 0), -1 as soon as a send fails.
     static int sendDataWithSocket(int socket, const uint8_t* data, int64_t size);
+    // The same over the TLS stream of a connection: -1 without one; a write that fails or that the
+    // stream does not take within its stall limit ends the send with that write's value (0 or -1).
+    static int sendDataWithSocket_TLS(qvpcwifi::StreamLink* link, const uint8_t* data, int64_t size);
 };
 
 // Reservation and release telegrams on the application port.

@@ -24,13 +24,17 @@ public:
     virtual void scannerTriggerControllerCreateSocketSuccess() {}
 };
 
+// The receiver itself; its receive thread holds it too, so it outlives a controller destroyed from
+// inside its own callback until that thread has finished.
+//
 // Listens on one UDP port for the scanner's 48-byte trigger telegrams from a thread of its own. The
 // socket is bound once per run (no press is lost between telegrams); a stop wakes the thread, which
 // closes the socket itself; no delegate call comes after a stop has returned.
-class QvSvcPCWIFISCTriggerController {
+class QvSvcPCWIFISCTriggerControllerCore
+    : public std::enable_shared_from_this<QvSvcPCWIFISCTriggerControllerCore> {
 public:
-    QvSvcPCWIFISCTriggerController() = default;
-    ~QvSvcPCWIFISCTriggerController();
+    QvSvcPCWIFISCTriggerControllerCore() = default;
+    ~QvSvcPCWIFISCTriggerControllerCore();
 
     void setTriggerResponseDelegate(QvSvcPCWIFISCTriggerControllerDelegate* delegate);
     void setPortNumber(std::optional<uint16_t> port);
@@ -57,6 +61,9 @@ public:
         return _boundPort;
     }
 
+    // Hands over the thread object of a run stopped from its own thread (none otherwise).
+    std::unique_ptr<QvSvcPCWIFIThread> takeStoppedThread();
+
 private:
     // `run` is the flag of one receive run: a run stopped from its own thread ends even when a new
     // run has started meanwhile.
@@ -81,4 +88,44 @@ private:
     qvpcwifi::WakeFd _wake;
     int32_t _prevSequenceID = -1;
     uint32_t _command = 0xFFFF0000;
+};
+
+// The receiver as its owners hold it. Destroyed from inside its own delegate call, it leaves the
+// receive thread to a process-wide reaper, which joins it at the next start, stop or destruction of
+// any receiver on another thread: no thread is ever detached.
+class QvSvcPCWIFISCTriggerController {
+public:
+    QvSvcPCWIFISCTriggerController();
+    ~QvSvcPCWIFISCTriggerController();
+    QvSvcPCWIFISCTriggerController(const QvSvcPCWIFISCTriggerController&) = delete;
+    QvSvcPCWIFISCTriggerController& operator=(const QvSvcPCWIFISCTriggerController&) = delete;
+
+    void setTriggerResponseDelegate(QvSvcPCWIFISCTriggerControllerDelegate* delegate) {
+        _core->setTriggerResponseDelegate(delegate);
+    }
+    void setPortNumber(std::optional<uint16_t> port) { _core->setPortNumber(port); }
+    void setIpAddress(const std::optional<QString>& address) { _core->setIpAddress(address); }
+    void setIsScannerPowerOnNotificationTrigger(bool on) {
+        _core->setIsScannerPowerOnNotificationTrigger(on);
+    }
+    bool startRecvTrigger();
+    void endRecvTrigger();
+#if !QV_PCWIFI_FOR_WIFITOOL
+    void endRecvTriggerWithoutThreadRelease() {
+        endRecvTrigger();
+    }
+#endif
+    bool isRunning() const {
+        return _core->isRunning();
+    }
+    uint16_t boundPort() const {
+        return _core->boundPort();
+    }
+
+    // Joins the receive threads left to the reaper that have ended (all when `all`), unless called
+    // from one of them. Test hook: the number still held.
+    static size_t reapStoppedThreads(bool all = false);
+
+private:
+    std::shared_ptr<QvSvcPCWIFISCTriggerControllerCore> _core;
 };

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +31,47 @@ struct Faults {
     bool keepAliveSilent = false; // answers searches but not keep-alive telegrams
 };
 
+// One sheet of a scan: the bytes of its front and back (an empty back for one-sided scans).
+struct ScanSheet {
+    std::vector<uint8_t> front;
+    std::vector<uint8_t> back;
+};
+
+// Faults of the TCP personas, on both ports.
+struct StreamFaults {
+    long closeAtByte = -1;         // closes the connection once this many bytes went out on it
+    bool stall = false;            // greets, reads requests and never answers
+    bool foreignKeyCode = false;   // answers under another key code
+    uint32_t announceDataSize = 0; // control responses that carry data announce this size instead
+    uint32_t appReplyLength = 0;   // application replies announce this length instead
+    uint8_t endSenseKey = 0;       // the sense key that ends each side (3: the side fails, no end flags)
+    bool omitData = false;         // control responses announce and send no data phase
+    bool deaf = false;             // greets on the control port, then reads nothing at all
+    std::vector<uint8_t> rawReply; // sent in place of every reply after the greeting
+};
+
+// The TCP side of a persona: its application and control ports (plain, or TLS with a certificate
+// made when the persona starts), its answers and its scan.
+struct TcpPersona {
+    bool tls = false;
+    int busyGreetings = 0; // control connections answered busy before one is accepted
+    uint32_t appGreetingStatus = 0;
+    int32_t reserveStatus = 0; // status of the reservation reply
+    int32_t releaseStatus = 0;
+    int16_t scannerIFVersion = 4;
+    uint8_t scannerStatus = 0; // SCSI status of every control command but READ and REQUEST SENSE
+    uint32_t signalCode = 2;
+    uint8_t quickMode = 1;
+    uint8_t hostIdResult = 0x80;
+    bool dustDisplay = true;
+    std::vector<ScanSheet> sheets;
+    uint32_t pieceSize = 65536; // bytes a READ piece carries at most
+    // Wi-Fi-tool records: gets the 4096-byte command, leaves the answer in it. The default answers
+    // success with the record unchanged.
+    std::function<void(std::vector<uint8_t>& record)> wifiTool;
+    StreamFaults faults;
+};
+
 struct Persona {
     uint32_t keyCode = kVENS;
     std::string address = "127.0.0.2";
@@ -51,6 +94,16 @@ struct Persona {
     uint8_t profileBits = 0;
     std::array<uint8_t, 16> selectHostId{};
     Faults faults;
+    TcpPersona tcp;
+};
+
+// A request received on a TCP port.
+struct TcpRequest {
+    int persona = -1;
+    bool control = false; // the control port (else the application port)
+    std::vector<uint8_t> bytes;
+    uint32_t command() const; // application command code, or the control telegram's command code
+    uint8_t opcode() const;   // the control telegram's first CDB byte
 };
 
 struct Received {
@@ -108,16 +161,38 @@ public:
     void sendRaw(int persona, uint16_t port, const std::vector<uint8_t>& bytes,
                  const std::string& to = "127.0.0.1");
 
+    // Binds the persona's application and control ports on its address (ports chosen by the system,
+    // reported in its search replies from then on) and serves them. False when they cannot be bound.
+    bool startTcp(int persona);
+    void setTcp(int persona, const TcpPersona& tcp);
+    void setStreamFaults(int persona, const StreamFaults& faults);
+    Persona persona(int index);
+    std::vector<TcpRequest> tcpReceived();
+    void clearTcpReceived();
+    // TCP connections accepted so far on the persona's control or application port.
+    int connectionsAccepted(int persona, bool control);
+    // The trigger port the last reservation announced (0 before one).
+    uint16_t announcedTriggerPort(int persona);
+    // The SHA-256 fingerprint of the persona's certificate (TLS personas).
+    std::vector<uint8_t> certificateFingerprint(int persona);
+
     static std::vector<uint8_t> buildReply(const Persona& persona, bool keepAlive);
     static std::vector<uint8_t> buildTrigger(const Persona& persona, const Trigger& trigger);
 
 private:
+    struct TcpState;
     struct Slot {
         Persona persona;
         int unicast = -1;
         int broadcast = -1;
         uint32_t address = 0;
+        std::shared_ptr<TcpState> tcp;
     };
+    void acceptLoop();
+    void stopTcpServers();
+    void serve(int index, int fd, bool control);
+    void serveApp(int index, struct SimConn& c);
+    void serveControl(int index, struct SimConn& c);
     void run();
     void handle(int index, int fd, bool broadcast);
     void sendTo(int fd, uint32_t address, uint16_t port, const std::vector<uint8_t>& bytes);
@@ -132,6 +207,14 @@ private:
     std::atomic<bool> _running{false};
     int _wake = -1;
     std::thread _thread;
+    // TCP side.
+    std::vector<TcpRequest> _tcpReceived;
+    std::atomic<bool> _tcpRunning{false};
+    int _tcpWake = -1;
+    std::thread _acceptThread;
+    std::mutex _connMutex;
+    std::vector<std::thread> _connThreads;
+    std::vector<int> _connFds;
 };
 
 // Whether an address (host order) lies in 127.0.0.0/8.
