@@ -24,6 +24,8 @@ struct State {
     std::mutex mutex;
     std::deque<uint32_t> initResults;
     int32_t initCalls = 0;
+    int32_t resetCalls = 0;
+    int32_t lastRelease = -1; // the argument of the last QvSvcImgFrmwkReset
     uint8_t deviceType = 0;
     uint32_t restSum = 0;
     int32_t mode = 0;
@@ -92,6 +94,13 @@ QVFAKE_EXPORT uint32_t QvSvcImgFrmwkInit(void* params, int32_t mode) {
     return code;
 }
 
+QVFAKE_EXPORT void QvSvcImgFrmwkReset(int32_t releaseStitching) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    ++s.resetCalls;
+    s.lastRelease = releaseStitching;
+}
+
 QVFAKE_EXPORT uint32_t QcAnalyzeMetaInfoArea(const char* imagePath, int32_t pageIndex, int32_t docKind,
                                              int32_t itemType, const int32_t* area, int32_t lang,
                                              int32_t country, int32_t initialLang, _OcrPageResults** out) {
@@ -134,6 +143,8 @@ QVFAKE_EXPORT void FakeImgFrmwk_Reset(void) {
     std::lock_guard lock(s.mutex);
     s.initResults.clear();
     s.initCalls = 0;
+    s.resetCalls = 0;
+    s.lastRelease = -1;
     s.deviceType = 0;
     s.restSum = 0;
     s.mode = 0;
@@ -154,6 +165,13 @@ QVFAKE_EXPORT int32_t FakeImgFrmwk_InitCalls(void) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     return s.initCalls;
+}
+
+QVFAKE_EXPORT int32_t FakeImgFrmwk_ResetCalls(int32_t* lastRelease) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (lastRelease) *lastRelease = s.lastRelease;
+    return s.resetCalls;
 }
 
 QVFAKE_EXPORT void FakeImgFrmwk_LastInit(uint8_t* deviceType, uint32_t* restSum, int32_t* mode) {

@@ -6,6 +6,7 @@
 #include "HomeEnvironment.h"
 #include "InquiryHooks.h"
 #include "Slices.h"
+#include "dazu/common/Modules/OCR/QVHOcrController.h"
 
 #include "dazu/common/QVHCommon.h"
 
@@ -296,8 +297,9 @@ void AppDelegate::applicationWillTerminate() {
     if (sliceRegistrar().hasStore() && !sliceRegistrar().removeReducers(reducersRemovedOnQuit()))
         std::printf("Failed to removeReducers!\n");
     qvCommunicateClient().invlidationConnection();
-    // This process never starts the image framework, so there is nothing of it to reset; the
-    // tutorial's switch goes off for the next start.
+    // The re-recognition of cards and receipts may have started the image framework here.
+    QVHOcrController::qvSvcImgFrameworkReset();
+    // The tutorial's switch goes off for the next start.
     if (env_->tutorialSwitch()) env_->setTutorialSwitch(false);
     std::printf("applicationWillTerminate(_:)\n");
     std::fflush(stdout);

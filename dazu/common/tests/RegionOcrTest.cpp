@@ -68,6 +68,8 @@ struct Fake {
         bind<FakeImgFrmwkSetInitResultsFn>("libQvSvcImgFrmwk.so", "FakeImgFrmwk_SetInitResults");
     FakeImgFrmwkInitCallsFn initCalls =
         bind<FakeImgFrmwkInitCallsFn>("libQvSvcImgFrmwk.so", "FakeImgFrmwk_InitCalls");
+    FakeImgFrmwkResetCallsFn resetCalls =
+        bind<FakeImgFrmwkResetCallsFn>("libQvSvcImgFrmwk.so", "FakeImgFrmwk_ResetCalls");
     FakeImgFrmwkLastInitFn lastInit =
         bind<FakeImgFrmwkLastInitFn>("libQvSvcImgFrmwk.so", "FakeImgFrmwk_LastInit");
     FakeImgFrmwkSetAnalyzeFn setAnalyze =
@@ -278,6 +280,22 @@ TEST_F(RegionOcr, InitialisationIsTriedAgainAfterAFailureAndHappensOnceAfterASuc
     EXPECT_EQ(device, 100);
     EXPECT_EQ(rest, 0u);
     EXPECT_EQ(mode, 1);
+}
+
+// Quitting releases the framework only when this process initialised it, and once.
+TEST_F(RegionOcr, TheFrameworkIsReleasedOnceAfterItsInitialisation) {
+    QVHOcrController::resetInitForTest();
+    int32_t release = 0;
+    QVHOcrController::qvSvcImgFrameworkReset();
+    EXPECT_EQ(fake.resetCalls(&release), 0);
+    ASSERT_TRUE(QVHOcrController::qvSvcImgFrameworkInit());
+    QVHOcrController::qvSvcImgFrameworkReset();
+    QVHOcrController::qvSvcImgFrameworkReset();
+    EXPECT_EQ(fake.resetCalls(&release), 1);
+    EXPECT_EQ(release, 1);
+    const int before = fake.initCalls();
+    EXPECT_TRUE(QVHOcrController::qvSvcImgFrameworkInit()); // initialised afresh afterwards
+    EXPECT_EQ(fake.initCalls(), before + 1);
 }
 
 TEST_F(RegionOcr, AttributesWithoutAnItemTypeAndOtherDocumentTypesRaiseParamBeforeTheFramework) {

@@ -46,9 +46,12 @@ using AnalyzeFn = uint32_t (*)(const char* path, int32_t pageNo, int32_t kind, i
     QVHOcrError(QVHOcrError::Kind(kind), QStringLiteral(__FILE__), QLatin1String(kRaisingFunction), __LINE__)
 #define QVH_RAISE(kind) throw QVH_OCR_ERROR_HERE(kind)
 
+using ResetFn = void (*)(int32_t releaseStitching);
+
 struct Framework {
     InitFn init = nullptr;
     AnalyzeFn analyze = nullptr;
+    ResetFn reset = nullptr;
 };
 
 Framework framework() {
@@ -56,6 +59,7 @@ Framework framework() {
     if (void* handle = loadKeptLibrary(QVHOcrController::frameworkLibraryPath())) {
         f.init = reinterpret_cast<InitFn>(::dlsym(handle, "QvSvcImgFrmwkInit"));
         f.analyze = reinterpret_cast<AnalyzeFn>(::dlsym(handle, "QcAnalyzeMetaInfoArea"));
+        f.reset = reinterpret_cast<ResetFn>(::dlsym(handle, "QvSvcImgFrmwkReset"));
     }
     return f;
 }
@@ -275,6 +279,13 @@ QString QVHOcrController::frameworkLibraryPath() {
 
 void QVHOcrController::resetInitForTest() {
     std::lock_guard lock(g_initMutex);
+    isImgFwInitOK = false;
+}
+
+void QVHOcrController::qvSvcImgFrameworkReset() {
+    std::lock_guard lock(g_initMutex);
+    if (!isImgFwInitOK) return;
+    if (const Framework f = framework(); f.reset != nullptr) f.reset(1);
     isImgFwInitOK = false;
 }
 

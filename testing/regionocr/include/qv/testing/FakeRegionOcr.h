@@ -30,11 +30,14 @@ typedef struct FakeAreaCall {
 extern "C" {
 #endif
 
-// The image framework: QvSvcImgFrmwkInit and QcAnalyzeMetaInfoArea, scripted by these.
+// The image framework: QvSvcImgFrmwkInit, QvSvcImgFrmwkReset and QcAnalyzeMetaInfoArea, scripted
+// and counted by these.
 typedef void (*FakeImgFrmwkResetFn)(void);
 // Results of the next initialisations, in order; 0 once they are used up.
 typedef void (*FakeImgFrmwkSetInitResultsFn)(const uint32_t* codes, int32_t count);
 typedef int32_t (*FakeImgFrmwkInitCallsFn)(void);
+// The resets so far, and the argument of the last one (-1 before any).
+typedef int32_t (*FakeImgFrmwkResetCallsFn)(int32_t* lastRelease);
 // The first byte and the sum of the other bytes of the last parameters record, and the last mode.
 typedef void (*FakeImgFrmwkLastInitFn)(uint8_t* deviceType, uint32_t* restSum, int32_t* mode);
 typedef void (*FakeImgFrmwkSetAnalyzeFn)(uint32_t code, int32_t resultsMode);
@@ -53,6 +56,7 @@ typedef int32_t (*FakeOcrResultStoreFreesFn)(void);
 QVFAKE_EXPORT void FakeImgFrmwk_Reset(void);
 QVFAKE_EXPORT void FakeImgFrmwk_SetInitResults(const uint32_t* codes, int32_t count);
 QVFAKE_EXPORT int32_t FakeImgFrmwk_InitCalls(void);
+QVFAKE_EXPORT int32_t FakeImgFrmwk_ResetCalls(int32_t* lastRelease);
 QVFAKE_EXPORT void FakeImgFrmwk_LastInit(uint8_t* deviceType, uint32_t* restSum, int32_t* mode);
 QVFAKE_EXPORT void FakeImgFrmwk_SetAnalyze(uint32_t code, int32_t resultsMode);
 QVFAKE_EXPORT void FakeImgFrmwk_AddLine(int32_t block, int32_t type, const uint32_t* units, int32_t length,

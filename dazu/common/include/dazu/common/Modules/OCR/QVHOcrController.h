@@ -113,6 +113,8 @@ public:
     // Initialises the image framework once per process; false when it failed (a later call tries
     // again).
     static bool qvSvcImgFrameworkInit();
+    // Releases the framework (stitching included) when this process initialised it; on quit.
+    static void qvSvcImgFrameworkReset();
     // The framework's rectangle of a region; raises `param` when the region is not finite or an
     // edge does not fit a signed 32-bit integer.
     static RECT toOcrArea(const QRectF& from);
