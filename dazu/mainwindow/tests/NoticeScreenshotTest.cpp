@@ -109,13 +109,19 @@ TEST_F(PopoverScreenshot, LightAndDarkCollapsedAndExpanded) {
         popover.move(0, 0);
         popover.show();
         ctl->setPopoverRect();
+        // The display server answers the show's first placement and the resize in turn; on a loaded
+        // machine the first answer can arrive after the resize was asked for, so the size is waited
+        // for rather than taken after one pass of the event loop.
+        QSize want = popover.size();
         if (k.expanded) {
             ctl->expandMoreNotice();
             ASSERT_TRUE(ctl->growAnimation());
-            const QRect end = ctl->growAnimation()->endValue().toRect();
-            ASSERT_TRUE(waitUntil([&] { return popover.geometry().size() == end.size(); }));
+            want = ctl->growAnimation()->endValue().toRect().size();
         }
-        ASSERT_TRUE(waitUntil([&] { return popover.isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] {
+            QApplication::processEvents();
+            return popover.isVisible() && popover.size() == want;
+        }));
         QApplication::processEvents();
         qv::testing::compareWithGolden(popover.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), k.golden,
                                        4.0);

@@ -34,6 +34,10 @@ QString settingPath() {
     return qv::config::QVMonitorConfigController::getQVDazuSettingFilePath();
 }
 
+// Waits for the daemon: generous, since a loaded machine (the whole test suite in parallel) can hold
+// a starting daemon's main thread for many seconds.
+constexpr int kDaemonWaitMs = 60000;
+
 // The daemon program, started with this process's environment; killed when it goes.
 class Daemon {
 public:
@@ -41,7 +45,7 @@ public:
         if (!process.start(QStringLiteral(QVH_RESIDENT_PATH), {})) return false;
         return waitUntil(
             [&] { return QVXPCService::registeredProcessID("QVXPC_PROCESS_DEVICE") == process.pid(); },
-            10000);
+            kDaemonWaitMs);
     }
     bool stop() {
         process.terminate(10000);
@@ -217,7 +221,7 @@ protected:
                     const QVariantMap file = qv::plist::readPlist(settingPath()).toMap();
                     return !deviceIn(file, kStandIn).value("Profiles").toList().isEmpty();
                 },
-                20000));
+                kDaemonWaitMs));
             ASSERT_TRUE(first.stop());
         }
         QVariantMap file = qv::plist::readPlist(settingPath()).toMap();
@@ -275,7 +279,7 @@ TEST_F(DaemonSeam, OpenAndSaveAllWithoutEditsLeaveTheSettingFileAsItWas) {
             std::lock_guard lock(opened->mutex);
             opened->error = e.code;
         });
-    ASSERT_TRUE(waitUntil([&] { return opened->ended(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return opened->ended(); }, kDaemonWaitMs));
     ASSERT_TRUE(opened->value) << "error " << opened->error.value_or(0);
     const ProfileOpenResult open = *opened->value;
     ASSERT_EQ(open.ErrorCode.value_or(-1), 0);
@@ -307,7 +311,7 @@ TEST_F(DaemonSeam, OpenAndSaveAllWithoutEditsLeaveTheSettingFileAsItWas) {
             std::lock_guard lock(saved->mutex);
             saved->error = e.code;
         });
-    ASSERT_TRUE(waitUntil([&] { return saved->ended(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return saved->ended(); }, kDaemonWaitMs));
     ASSERT_TRUE(saved->value) << "error " << saved->error.value_or(0);
     EXPECT_EQ(*saved->value, 0);
 
