@@ -416,6 +416,8 @@ void SimScanner::handleCommand() {
         s[0] = 0x70;
         s[2] = uint8_t((m_senseKey & 0x0F) | (m_ili ? 0x20 : 0) | (m_eom ? 0x40 : 0));
         s[7] = uint8_t(s.size() - 8);
+        for (int i = 0; i < 4; ++i)
+            s[3 + i] = uint8_t(m_information >> (24 - 8 * i));
         s[12] = m_asc;
         s[13] = m_ascq;
         if (s.size() >= 22) {
@@ -426,6 +428,7 @@ void SimScanner::handleCommand() {
         m_dataIn = s;
         m_senseKey = m_asc = m_ascq = 0;
         m_ili = m_eom = false;
+        m_information = 0;
         m_status = STATUS_GOOD;
         m_phase = Phase::DataIn;
         return;
@@ -687,7 +690,9 @@ void SimScanner::checkReady(uint8_t side) {
 }
 
 void SimScanner::readImage(uint8_t side, uint32_t length) {
-    const int s = side == 0x80 ? 1 : 0;
+    int s = side == 0x80 ? 1 : 0;
+    // The newer family reads a one-sided scan with the front's code, whichever side it scans.
+    if (m_config.family == Family::Curlew && s == 0 && !m_sideActive[0] && m_sideActive[1]) s = 1;
     m_dataIn.clear();
     m_phase = Phase::DataIn;
     if (!m_scanning || !m_sideActive[s]) {
@@ -723,8 +728,10 @@ void SimScanner::readImage(uint8_t side, uint32_t length) {
         return;
     }
     // Faults strike while the front is read.
-    if (s == 0 && m_current.fault != SheetFault::None && m_current.fault != SheetFault::Busy &&
-        m_current.fault != SheetFault::StrangeSense && m_sidePos[0] >= m_current.faultAfterBytes) {
+    const bool readFault = m_current.fault != SheetFault::None && m_current.fault != SheetFault::Busy &&
+                           m_current.fault != SheetFault::StrangeSense &&
+                           m_current.fault != SheetFault::NoEndOfMedium;
+    if (s == 0 && readFault && m_sidePos[0] >= m_current.faultAfterBytes) {
         m_ili = m_eom = false;
         m_senseKey = 3;
         m_asc = 0;
@@ -749,8 +756,7 @@ void SimScanner::readImage(uint8_t side, uint32_t length) {
         return;
     }
     uint32_t limit = length;
-    if (s == 0 && m_current.fault != SheetFault::None && m_current.fault != SheetFault::Busy &&
-        m_current.faultAfterBytes > m_sidePos[0])
+    if (s == 0 && readFault && m_current.faultAfterBytes > m_sidePos[0])
         limit = std::min<uint32_t>(limit, uint32_t(m_current.faultAfterBytes - m_sidePos[0]));
     const size_t remaining = img.size() - m_sidePos[s];
     const size_t n = std::min<size_t>(limit, remaining);
@@ -763,7 +769,8 @@ void SimScanner::readImage(uint8_t side, uint32_t length) {
         m_senseKey = 0;
         m_asc = m_ascq = 0;
         m_ili = true;
-        m_eom = all || !duplexInterleaved();
+        m_information = length - uint32_t(n); // the residue of the short read
+        m_eom = (all || !duplexInterleaved()) && m_current.fault != SheetFault::NoEndOfMedium;
         m_status = STATUS_CHECK;
         if (all) m_scanning = false;
         return;

@@ -113,6 +113,29 @@ public:
     uint32_t DoSetWindowInfo() override;
     uint32_t DoSetPreReadMode() override;
     uint32_t DoTryLampOn() override { return QV_OK; }
+    uint32_t DoLoadPaper(bool* first, bool* end) override;
+    // Feeds the next sheet; with the page just read (`previous`) it also judges that page's
+    // carrier sheet. 0xD0040050 when the sheet was fed with a multi-feed.
+    uint32_t DoLoadPaperEx(bool* first, bool* end, const uint8_t* previous, uint32_t previousLength,
+                           QV_SCAN_PARAMS* params) override;
+    // Reads one page, one side or both as the scanner delivers them; on success the caller owns
+    // the buffers (free), on failure none is left.
+    uint32_t DoGetImageData(uint8_t** front, uint32_t* frontLength, uint8_t** back,
+                            uint32_t* backLength) override;
+    uint32_t DoAdjustmentAfterPageScan(bool firstPage, QV_IMAGEDATA_INFO* info) override;
+    // The scanner-control command of the touch-panel class (the Plover's load step); the models of
+    // this class have none.
+    virtual uint32_t ScannerControl(uint16_t parameter, uint8_t code) {
+        (void)parameter, (void)code;
+        return QV_OK;
+    }
+    // The most one side of a page may hold; a stream that passes it fails the read as a jam.
+    void SetImageSideCap(size_t bytes) { m_nImageSideCap = bytes; }
+    // The base continue mode (2: scanning goes on after a multi-feed) and the Plover option.
+    void SetContinueMode(uint8_t mode) { m_ucContinueMode = mode; }
+    void SetPloverOption(bool on) { m_bPloverOption = on; }
+    bool PaperLoaded() const { return m_bPaperLoaded; }
+    uint32_t PageCounter() const { return m_nPageCounter; }
     uint32_t EndPaperCheck();
     uint32_t DoEndPaperCheck(bool firstSheet) override;
     void DeleteLastScannedA3SheetImageForRobin() override;
@@ -156,6 +179,9 @@ protected:
     // Waits until the previous sheet has left the paper path (120 s at most).
     uint32_t WaitPreviousSheet();
     bool NewerGroup() const { return !IsRobin(); }
+    bool FalconGroup() const;
+    bool IsTamarack() const;
+    uint32_t FeedSheet(bool* first, bool* end, bool* fed);
     // The two-byte time settings: the keyword with value and second byte, and its two-step query.
     uint32_t SetTimeSetting(const char* logName, const char* keyword, uint8_t value, uint8_t second);
     uint32_t GetTimeSetting(const char* logName, const char* keyword, uint8_t* value, uint8_t* second);
@@ -171,6 +197,11 @@ protected:
     std::unique_ptr<uint8_t[]> m_pEEPROM;
     std::string m_strCSVFile;
     std::vector<std::string> m_arrConnectedWiFiNetworks;
+    bool m_bPaperLoaded = false;
+    uint32_t m_nPageCounter = 0;
+    uint8_t m_ucContinueMode = 0;
+    bool m_bPloverOption = false;
+    size_t m_nImageSideCap = size_t(512) << 20;
 };
 
 } // namespace qv::device

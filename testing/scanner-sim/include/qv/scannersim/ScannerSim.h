@@ -30,12 +30,13 @@ enum class Family { Petrel, Thrush, Grebe, Curlew };
 
 enum class SheetFault {
     None,
-    Jam,          // paper jam while the front is read
-    CoverOpen,    // cover opened while the front is read
-    MultiFeed,    // two sheets fed at once
-    Busy,         // the image data stays "busy" for busyPolls readiness polls
-    StrangeSense, // every image read answers a sense combination no table knows
-    NoData,       // the sides poll ready, but every image read answers "no data yet"
+    Jam,           // paper jam while the front is read
+    CoverOpen,     // cover opened while the front is read
+    MultiFeed,     // two sheets fed at once
+    Busy,          // the image data stays "busy" for busyPolls readiness polls
+    StrangeSense,  // every image read answers a sense combination no table knows
+    NoData,        // the sides poll ready, but every image read answers "no data yet"
+    NoEndOfMedium, // the last short read of a side reports the incorrect length without end of medium
 };
 
 struct Sheet {
@@ -220,6 +221,7 @@ private:
     // sense
     uint8_t m_senseKey = 0, m_asc = 0, m_ascq = 0;
     bool m_ili = false, m_eom = false;
+    uint32_t m_information = 0; // sense information: the residue of a short image read
     uint16_t m_deviceErrorCode = 0;
     bool m_forced = false;
     uint8_t m_forcedKey = 0, m_forcedAsc = 0, m_forcedAscq = 0;

@@ -1,0 +1,189 @@
+#include "CurlewFixture.h"
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace qv;
+using namespace qv::device;
+using namespace qv::device::devtest;
+using namespace qv::scannersim;
+
+namespace {
+
+std::vector<uint8_t> pattern(size_t n, uint8_t seed) {
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = uint8_t(seed + i * 7);
+    return v;
+}
+
+Sheet rawSheet(size_t front, size_t back, SheetFault fault = SheetFault::None) {
+    Sheet s;
+    s.front = pattern(front, 1);
+    s.back = pattern(back, 2);
+    s.fault = fault;
+    s.lines = 1000;
+    return s;
+}
+
+// One page read of a Curlew-family scanner: the sheet is fed and started, then read.
+struct CurlewRead : Curlew {
+    uint8_t* front = nullptr;
+    uint8_t* back = nullptr;
+    uint32_t frontLength = 0, backLength = 0;
+    void TearDown() override {
+        std::free(front);
+        std::free(back);
+        Curlew::TearDown();
+    }
+    void feed(uint8_t face, Sheet sheet) {
+        ASSERT_EQ(settings(face, 300, 1), QV_OK);
+        sim->addSheet(std::move(sheet));
+        bool first = true, end = false;
+        ASSERT_EQ(dev->DoLoadPaperEx(&first, &end, nullptr, 0, nullptr), QV_OK);
+        ASSERT_EQ(dev->DoStartScan(), QV_OK);
+    }
+    uint32_t read() {
+        std::free(front);
+        std::free(back);
+        front = back = nullptr;
+        frontLength = backLength = 0;
+        return dev->DoGetImageData(&front, &frontLength, &back, &backLength);
+    }
+    bool sideIs(const uint8_t* data, uint32_t length, const std::vector<uint8_t>& expect) {
+        return length == expect.size() && (length == 0 || std::memcmp(data, expect.data(), length) == 0);
+    }
+};
+
+} // namespace
+
+TEST_F(CurlewRead, SidesArriveWholeWhateverTheirLengthAgainstTheChunk) {
+    // Lengths on a chunk boundary end with an empty short read whose residue is the whole chunk.
+    struct Row {
+        uint16_t pid;
+        const char* name;
+        uint8_t face;
+        size_t front, back;
+    } rows[] = {{968, "Quvindra Robin  ", 1, 1000, 0},        {968, "Quvindra Robin  ", 1, 65536, 0},
+                {968, "Quvindra Robin  ", 2, 0, 70000},       {4907, "Quvindra Raven  ", 3, 150000, 90000},
+                {4907, "Quvindra Raven  ", 3, 131072, 65536}, {968, "Quvindra Robin  ", 3, 10, 200000}};
+    for (const Row& r : rows) {
+        openAs(curlewConfig(r.pid, r.name));
+        feed(r.face, rawSheet(r.front, r.back));
+        ASSERT_EQ(read(), QV_OK) << r.pid << " " << r.front;
+        if (r.face == 2) {
+            // A back-only scan reads its one side as the front buffer.
+            EXPECT_TRUE(sideIs(front, frontLength, pattern(r.back, 2)));
+        } else {
+            EXPECT_TRUE(sideIs(front, frontLength, pattern(r.front, 1))) << frontLength;
+        }
+        if (r.face == 3) {
+            EXPECT_TRUE(sideIs(back, backLength, pattern(r.back, 2))) << backLength;
+        } else {
+            EXPECT_EQ(back, nullptr);
+        }
+        dev->ReleaseDevice();
+    }
+}
+
+TEST_F(CurlewRead, FailedReadsLeaveNoBuffers) {
+    struct Row {
+        uint8_t face;
+        SheetFault fault;
+        size_t cap;
+        uint32_t expect;
+    } rows[] = {
+        {1, SheetFault::NoEndOfMedium, 0, QV_ERR_STATUS_NOT_GOOD}, // short read without end of medium
+        {3, SheetFault::Jam, 0, QV_ERR_PAPER_JAM},
+        {3, SheetFault::CoverOpen, 0, QV_ERR_COVER_OPEN},
+        {1, SheetFault::None, 100000, QV_ERR_PAPER_JAM}, // a side longer than the cap
+    };
+    for (const Row& r : rows) {
+        openAs(ravenConfig());
+        if (r.cap) dev->SetImageSideCap(r.cap);
+        Sheet s = rawSheet(300000, 300000, r.fault);
+        s.faultAfterBytes = 70000;
+        feed(r.face, std::move(s));
+        EXPECT_EQ(read(), r.expect) << int(r.fault);
+        EXPECT_EQ(front, nullptr);
+        EXPECT_EQ(back, nullptr);
+        EXPECT_EQ(frontLength + backLength, 0u);
+        dev->ReleaseDevice();
+    }
+}
+
+TEST_F(CurlewRead, ReadinessGivesUpAfter875PollsAndTwentyFiveSeconds) {
+    // Both limits must be passed: many quick polls, or few slow ones, still wait.
+    struct Row {
+        int busyPolls;
+        uint64_t costMicros; // time the scanner takes to answer busy (the Robin sleeps 20 ms between)
+        uint8_t errorNumber;
+        uint32_t expect;
+    } rows[] = {{1200, 0, 0, QV_OK},                     // 1200 polls in 24 s
+                {870, 80000, 0, QV_OK},                  // 87 s but fewer than 875 polls
+                {100000, 0, 0, QV_ERR_PAPER_JAM},        // busy for ever
+                {100000, 0, 80, QV_ERR_PAGE_TOO_SHORT}}; // the Robin found no paper edge
+    for (const Row& r : rows) {
+        openAs(robinConfig());
+        sim->setBusyAnswerCost(r.costMicros);
+        sim->setHardwareStatusByte(7, r.errorNumber);
+        Sheet s = rawSheet(5000, 0);
+        s.busyPolls = r.busyPolls;
+        feed(1, std::move(s));
+        const uint64_t start = clock.nowMillis();
+        EXPECT_EQ(read(), r.expect) << r.busyPolls;
+        if (r.expect != QV_OK) {
+            EXPECT_GE(clock.nowMillis() - start, 25000u);
+            EXPECT_EQ(front, nullptr);
+        }
+        dev->ReleaseDevice();
+    }
+}
+
+TEST_F(CurlewRead, LoadReportsTheFeederAndMultiFeedAndWaitsOnlyOnNewerModels) {
+    openAs(robinConfig());
+    ASSERT_EQ(settings(1, 300, 1), QV_OK);
+    bool first = true, end = false;
+    EXPECT_EQ(dev->DoLoadPaperEx(&first, &end, nullptr, 0, nullptr), uint32_t(QV_ERR_NO_PAPER));
+    EXPECT_TRUE(first);
+
+    sim->addSheet(rawSheet(100, 0));
+    ASSERT_EQ(dev->DoLoadPaperEx(&first, &end, nullptr, 0, nullptr), QV_OK);
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(dev->PaperLoaded());
+    EXPECT_EQ(countOpcode(0xF1), 0u) << "the Robin does not wait for the previous sheet";
+    EXPECT_EQ(dev->DoLoadPaperEx(&first, &end, nullptr, 0, nullptr), QV_OK);
+    EXPECT_TRUE(end) << "an empty feeder after a sheet is the paper end";
+
+    openAs(ravenConfig());
+    const QV_PROP mf[] = {prop8(PROP_MULTIFEED, 2)};
+    ASSERT_EQ(dev->WriteProps(mf, 1), QV_OK);
+    sim->addSheet(rawSheet(100, 0));
+    sim->addSheet(rawSheet(100, 0));
+    first = true, end = false;
+    ASSERT_EQ(dev->DoLoadPaperEx(&first, &end, nullptr, 0, nullptr), QV_OK);
+    sim->setHardwareStatusByte(6, 0x01); // multi-feed bit
+    sim->setHardwareStatusByte(7, 85);
+    const size_t fed = sim->sheetsFed();
+    EXPECT_EQ(dev->DoLoadPaperEx(&first, &end, nullptr, 0, nullptr), uint32_t(QV_ERR_MULTIFEED_AT_LOAD));
+    EXPECT_EQ(sim->sheetsFed(), fed + 1) << "the sheet is fed all the same";
+    EXPECT_GE(countOpcode(0xF1), 1u) << "the Raven waits for the previous sheet";
+}
+
+TEST_F(CurlewRead, RobinAdjustmentReadsTheMeasuredLengthOnlyForMeasuredSizes) {
+    openAs(robinConfig());
+    struct Row {
+        uint16_t paper;
+        uint8_t infoOrLength; // 0x80 image-data information, 0x81 paper length
+    } rows[] = {{PAPER_AUTO, 0x80}, {PAPER_BUSINESS_CARD, 0x80}, {1, 0x81}};
+    for (const Row& r : rows) {
+        feed(1, rawSheet(100, 0));
+        ASSERT_EQ(settings(1, 300, r.paper), QV_OK);
+        QV_IMAGEDATA_INFO info{};
+        ASSERT_EQ(dev->DoAdjustmentAfterPageScan(true, &info), QV_OK);
+        EXPECT_EQ(lastCdb(0x28)[2], r.infoOrLength) << r.paper;
+        ASSERT_EQ(dev->DoAdjustmentAfterPageScan(false, &info), QV_OK);
+        EXPECT_EQ(lastCdb(0x28)[2], r.infoOrLength) << "later pages keep the first page's choice";
+        ASSERT_EQ(read(), QV_OK);
+    }
+}
