@@ -1,6 +1,7 @@
 #include "qv/device/QVDevCtlCurlew.h"
 
 #include "qv/device/DevLog.h"
+#include "qv/device/QVScanHost.h"
 #include "qv/device/QVUSBDriver.h"
 
 #include <cstdio>
@@ -469,11 +470,15 @@ uint32_t QVDevCtlCurlew::DoEndPaperCheck(bool firstSheet) {
 
 void QVDevCtlCurlew::DeleteLastScannedA3SheetImageForRobin() {
     // The first half handed on stays a single page; no partner is waited for any more.
+    if (m_host) {
+        const uint8_t f = m_host->a3ScanFinishFlag();
+        if (f == 1 || f == 2) m_host->setA3ScanFinishFlag(0);
+    }
     m_bA3CarrierSheetHalf = 0;
 }
 
 void QVDevCtlCurlew::DeleteLastScannedA3SheetImageForRobinWhenStopScan() {
-    if (m_bA3CarrierSheetHalf == 1) m_bA3CarrierSheetHalf = 0;
+    if (m_bA3CarrierSheetHalf == 1) DeleteLastScannedA3SheetImageForRobin();
 }
 
 uint32_t QVDevCtlCurlew::DoEndWaitingScan() {

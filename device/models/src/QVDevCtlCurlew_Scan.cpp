@@ -509,4 +509,13 @@ uint32_t QVDevCtlCurlew::DoAdjustmentAfterPageScan(bool firstPage, QV_IMAGEDATA_
     return QV_OK;
 }
 
+uint32_t QVDevCtlCurlew::CheckAndUpdateA3CarrierSheetStatus(QV_SCAN_PARAMS params) {
+    if (!m_host) return QV_ERR_BAD_ARGUMENT;
+    A3PairFlag flag = static_cast<A3PairFlag>(m_host->a3ScanFinishFlag() & 3);
+    const auto csMode = m_host->profileCommonKeyValue(12);
+    const uint32_t rc = CheckAndUpdateA3CarrierSheetStatus(params, &flag, csMode && *csMode == 2);
+    if (rc == QV_OK) m_host->setA3ScanFinishFlag(uint8_t(flag));
+    return rc;
+}
+
 } // namespace qv::device

@@ -1,7 +1,10 @@
 #include "CurlewFixture.h"
 
+#include "qv/scannersim/JpegFixture.h"
+
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 using namespace qv;
 using namespace qv::device;
@@ -185,5 +188,94 @@ TEST_F(CurlewRead, RobinAdjustmentReadsTheMeasuredLengthOnlyForMeasuredSizes) {
         ASSERT_EQ(dev->DoAdjustmentAfterPageScan(false, &info), QV_OK);
         EXPECT_EQ(lastCdb(0x28)[2], r.infoOrLength) << "later pages keep the first page's choice";
         ASSERT_EQ(read(), QV_OK);
+    }
+}
+
+namespace {
+
+// Carrier-sheet judgement of each page in turn, with a hook run at each judgement.
+struct ScriptedImages : FakeImages {
+    std::vector<uint32_t> halves;
+    size_t next = 0;
+    std::function<void(size_t)> onJudge;
+    bool IsCarrierSheet(const QVIMG& img, uint32_t a, uint32_t b, uint32_t* half, uint32_t* type) override {
+        const bool r = FakeImages::IsCarrierSheet(img, a, b, half, type);
+        if (next < halves.size()) *half = halves[next];
+        if (onJudge) onJudge(next);
+        ++next;
+        return r;
+    }
+};
+
+// A Robin with automatic paper size: its batches run the multi-scan loop.
+struct RobinMultiScan : Curlew {
+    ScriptedImages images;
+    void SetUp() override {
+        Curlew::SetUp();
+        openAs(robinConfig());
+        ASSERT_EQ(settings(1, 300, PAPER_AUTO), QV_OK);
+        ASSERT_TRUE(dev->isMultiScan());
+        host.images = &images;
+        host.continuousScan = 1;
+    }
+    void load(int n, int height) {
+        for (int i = 0; i < n; ++i)
+            sim->addSheet(makeSheet(64, height, 1 + i, false));
+    }
+};
+
+} // namespace
+
+TEST_F(RobinMultiScan, NextSheetIsLoadedBeforeThePageInHandGoesOn) {
+    load(3, 48);
+    std::vector<size_t> fedAtPage;
+    host.onPage = [&](size_t) { fedAtPage.push_back(sim->sheetsFed()); };
+    runBatch();
+    EXPECT_TRUE(host.errors.empty());
+    ASSERT_EQ(host.completes.size(), 1u);
+    ASSERT_EQ(host.pages.size(), 3u);
+    EXPECT_EQ(fedAtPage, (std::vector<size_t>{2, 3, 3}));
+    EXPECT_EQ(dev->ScannedPaperCount(), 3u);
+}
+
+TEST_F(RobinMultiScan, LoadFailureAfterAPageHandsItOnWithTheErrorThenEndsTheBatch) {
+    load(2, 1800);
+    images.carrier = false;
+    images.onJudge = [&](size_t n) {
+        if (n == 0) sim->setCoverOpen(true); // the next sheet will not feed
+    };
+    runBatch();
+    ASSERT_EQ(host.pages.size(), 1u);
+    EXPECT_EQ(host.pages[0].deviceError, uint32_t(QV_ERR_COVER_OPEN));
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0], uint32_t(QV_ERR_COVER_OPEN_LATER)) << "cover open after the first sheet";
+}
+
+TEST_F(RobinMultiScan, CarrierSheetHalvesArePairedAcrossPages) {
+    struct Row {
+        std::vector<uint32_t> halves;
+        size_t pages;
+        uint32_t error; // 0: a normal end
+        uint8_t flag;   // the pairing flag afterwards
+    } rows[] = {{{1, 2}, 2, 0, 3},
+                {{2, 1}, 2, 0, 3},
+                {{1, 1}, 1, 87, 0}}; // the broken pair last: its error end drops the half
+    for (const Row& r : rows) {
+        host.pages.clear(), host.errors.clear(), host.completes.clear();
+        host.a3Flag = 0;
+        images.halves = r.halves;
+        images.next = 0;
+        images.carrier = true;
+        images.csType = 1;
+        load(2, 1800);
+        runBatch();
+        EXPECT_EQ(host.pages.size(), r.pages) << r.halves[0] << r.halves[1];
+        if (r.error) {
+            ASSERT_EQ(host.errors.size(), 1u);
+            EXPECT_EQ(host.errors[0], r.error);
+        } else {
+            EXPECT_TRUE(host.errors.empty());
+        }
+        EXPECT_EQ(host.a3Flag, r.flag);
     }
 }

@@ -422,7 +422,8 @@ struct RobinCarrierSheet : RobinBatch {
     FakeImages images;
     void SetUp() override {
         RobinBatch::SetUp();
-        ASSERT_EQ(settings(1, 300, PAPER_AUTO), QV_OK);
+        // Long page: the one-sheet loop (automatic size runs the multi-scan loop).
+        ASSERT_EQ(settings(1, 300, PAPER_LONG), QV_OK);
         images.halfCode = 1;
         images.csType = 1;
         host.images = &images;

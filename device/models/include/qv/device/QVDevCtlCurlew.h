@@ -142,12 +142,14 @@ public:
     void DeleteLastScannedA3SheetImageForRobinWhenStopScan() override;
     uint32_t DoEndWaitingScan();
     bool IsA3CarrierSheetSize(uint32_t length) override;
-    bool isMultiScan() const { return IsRobin() && m_props.paperSize == PAPER_AUTO; }
+    bool isMultiScan() const override { return IsRobin() && m_props.paperSize == PAPER_AUTO; }
     // Pairs the halves of A3 carrier sheets scanned one after the other; `flag` is the scan
     // controller's pairing flag, read and updated. 0, or 86/87 for a broken pair, 0xD0000001 for
     // an unknown half.
     uint32_t CheckAndUpdateA3CarrierSheetStatus(const QV_SCAN_PARAMS& params, A3PairFlag* flag,
                                                 bool separateMode = false);
+    // The same with the scan controller's flag and the profile's "CS Process Mode" (2 separates).
+    uint32_t CheckAndUpdateA3CarrierSheetStatus(QV_SCAN_PARAMS params) override;
 
     // --- power, battery saving, dates
     virtual uint32_t SetSelfTestDate(uint8_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
