@@ -32,26 +32,33 @@ inline SimConfig ravenConfig(const char* firmware = "0H10") {
     return curlewConfig(QVDevCtlCurlew::kRaven, "Quvindra Raven  ", firmware);
 }
 
+// Plugs a scanner of the generation and binds a device object for its product id to it (any earlier
+// one is released and unplugged first).
+template <typename Host>
+void plugCurlew(SimConfig cfg, SimBus& bus, Host& host, qv::ManualClock& clock,
+                std::shared_ptr<SimScanner>& sim, std::unique_ptr<QVUSBDriver>& driver,
+                std::unique_ptr<QVDevCtlCurlew>& dev) {
+    if (dev && dev->DeviceOpened()) dev->ReleaseDevice();
+    dev.reset();
+    driver.reset();
+    if (sim) bus.unplug(sim);
+    sim = std::make_shared<SimScanner>(cfg, &clock);
+    bus.plug(sim);
+    driver = std::make_unique<QVUSBDriver>(bus, &host, &clock);
+    driver->SetIDs(cfg.vendorId, cfg.productId);
+    driver->SetLocationID(cfg.locationId);
+    dev = std::make_unique<QVDevCtlCurlew>(&host, &clock);
+    dev->setProductID(cfg.productId);
+    dev->SetHardwareType(CurlewModelOf(cfg.productId).hardwareType);
+    ASSERT_EQ(dev->Initialize(driver.get()), QV_OK);
+}
+
 struct Curlew : SimDeviceFixture<QVDevCtlCurlew> {
     void SetUp() override { host.working = qv::testing::makeTempDir("scan"); }
     void TearDown() override {
         if (dev && dev->DeviceOpened()) dev->ReleaseDevice();
     }
-    void plugAs(SimConfig cfg) {
-        if (dev && dev->DeviceOpened()) dev->ReleaseDevice();
-        dev.reset();
-        driver.reset();
-        if (sim) bus.unplug(sim);
-        sim = std::make_shared<SimScanner>(cfg, &clock);
-        bus.plug(sim);
-        driver = std::make_unique<QVUSBDriver>(bus, &host, &clock);
-        driver->SetIDs(cfg.vendorId, cfg.productId);
-        driver->SetLocationID(cfg.locationId);
-        dev = std::make_unique<QVDevCtlCurlew>(&host, &clock);
-        dev->setProductID(cfg.productId);
-        dev->SetHardwareType(CurlewModelOf(cfg.productId).hardwareType);
-        ASSERT_EQ(dev->Initialize(driver.get()), QV_OK);
-    }
+    void plugAs(SimConfig cfg) { plugCurlew(cfg, bus, host, clock, sim, driver, dev); }
     void openAs(SimConfig cfg) {
         plugAs(cfg);
         ASSERT_EQ(dev->CreateDevice(), QV_OK);

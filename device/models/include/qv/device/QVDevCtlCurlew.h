@@ -103,6 +103,13 @@ public:
     }
 
     uint32_t DoInitailize(std::string* out) override;
+    uint32_t DoCreateDevice() override;
+    // One poll of the button thread: occupancy and cloud changes, the Robin's battery, sleep and the
+    // scan button.
+    uint32_t DoButtonDectect(bool* pressed) override;
+    // The scan controller's power-off timer is armed: occupancy changes and sleep are followed.
+    void SetPowerOffTimerArmed(bool armed) { m_bPowerOffTimerArmed = armed; }
+    static void ResetRobinPollCounter();
     uint32_t DoCheckDeviceCondition() override;
     uint32_t DoADFCheck() override;
     uint32_t GetDeviceID() override;
@@ -180,6 +187,14 @@ public:
 protected:
     // Waits until the previous sheet has left the paper path (120 s at most).
     uint32_t WaitPreviousSheet();
+    // Who occupies the scanner, as the button watch remembers it.
+    struct Occupancy {
+        uint8_t occupied = 0;
+        uint8_t detail[3] = {0, 0, 0};
+        uint8_t cloudRequest = 0, cloudDetail = 0, cloudMode = 0;
+    };
+    Occupancy RememberedOccupancy() const;
+    void RememberOccupancy(const Occupancy& occupancy);
     bool NewerGroup() const { return !IsRobin(); }
     bool FalconGroup() const;
     bool IsTamarack() const;
@@ -200,6 +215,7 @@ protected:
     std::string m_strCSVFile;
     std::vector<std::string> m_arrConnectedWiFiNetworks;
     bool m_bPaperLoaded = false;
+    bool m_bPowerOffTimerArmed = false;
     uint32_t m_nPageCounter = 0;
     uint8_t m_ucContinueMode = 0;
     bool m_bPloverOption = false;
