@@ -14,6 +14,10 @@ struct WatchHost : PanelHost {
     void updateDeviceConnected() override { ++connectedUpdates; }
     bool continueScanWindowOpen() override { return continueWindow; }
     int scanIntValue(int type) override { return type == 12 ? scanValue12 : 0; }
+    std::optional<std::string> profileCommonKeyText(int key) override {
+        return key == 24 ? std::optional<std::string>(profileId) : std::nullopt;
+    }
+    std::string profileId;
     bool canAdd = true, continueWindow = false;
     int scanValue12 = 0;
     int connectedUpdates = 0;
@@ -109,4 +113,28 @@ TEST_F(CurlewWatch, RobinReportsItsBatteryEveryTenthPollAndSleepWhileArmed) {
     sim->addSheet(Sheet{});
     EXPECT_TRUE(poll());
     EXPECT_EQ(host.autoFeeds, 1);
+}
+
+TEST_F(CurlewWatch, HarrierBatchPagesNameTheProfileOrTheConnector) {
+    openAs(curlewConfig(794, "Quvindra Harrier"));
+    host.profileId = "ABCD0102030405060708"; // 20 characters: 4 in the first value, 16 in the second
+    host.connector = {{"local_id", "ABCDEF0123"}, {"account_id", "0A0B"}};
+    ASSERT_EQ(dev->DoBatch(false), QV_OK);
+    ASSERT_EQ(dev->DoBatch(true), QV_OK);
+    const std::vector<uint8_t> plain = sim->lastDataOut(0x15);
+    const std::vector<uint8_t> expectPlain = {0, 0, 0,    0,    0x2C, 0x12, 4, 0, 0, 0, 0, 0,
+                                              0, 0, 0xAB, 0xCD, 1,    2,    3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(plain, expectPlain);
+
+    dev->SetBatchReasons(false, false, true); // the cloud reason
+    ASSERT_EQ(dev->DoBatch(false), QV_OK);
+    const std::vector<uint8_t> withReason = sim->lastDataOut(0x15);
+    ASSERT_EQ(withReason.size(), 42u);
+    EXPECT_EQ(std::vector<uint8_t>(withReason.begin() + 4, withReason.begin() + 10),
+              (std::vector<uint8_t>{0x27, 0x24, 0, 0, 0, 2}));
+    EXPECT_EQ(std::vector<uint8_t>(withReason.begin() + 10, withReason.begin() + 18),
+              (std::vector<uint8_t>{0, 0, 0, 0xAB, 0xCD, 0xEF, 0x01, 0x23}));
+    EXPECT_EQ(withReason[32], 0x0A);
+    EXPECT_EQ(withReason[33], 0x0B);
+    EXPECT_EQ(sim->cdbs().back()[0], 0x15);
 }

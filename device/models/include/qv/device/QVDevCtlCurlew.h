@@ -102,6 +102,8 @@ public:
         m_bBatchReasonCloud = cloud;
     }
 
+    // Two 8-byte values of a hexadecimal id as the Harrier's batch page carries them.
+    static void PutIdValues(uint8_t* out16, const std::string& id);
     uint32_t DoInitailize(std::string* out) override;
     uint32_t DoCreateDevice() override;
     // One poll of the button thread: occupancy and cloud changes, the Robin's battery, sleep and the
