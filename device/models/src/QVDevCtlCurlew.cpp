@@ -726,4 +726,43 @@ int32_t QVDevCtlCurlew::GetValueFromCSV(CSVDeviceInfo* record) const {
     return 1;
 }
 
+void QVDevCtlCurlew::DoEEPRomUpdate() {
+    static constexpr uint32_t kPositions[9] = {2, 3, 4, 5, 7, 83, 84, 85, 221};
+    static constexpr uint8_t kDefaults[9] = {0x86, 0x04, 0x09, 0x08, 0x88, 0x0C, 0x08, 0x1F, 0x19};
+    if (DoReadROMInfo() != QV_OK) {
+        QV_DEVLOG(kSrc, QV_ERR_GENERAL, "EEPROM read operation failed");
+        return;
+    }
+    const uint8_t* e = m_pEEPROM.get();
+    if (e[85] != 0 && e[221] != 0) return; // already set
+    const uint32_t serial = uint32_t(e[100]) << 16 | uint32_t(e[101]) << 8 | e[102];
+    if (serial >= 3000000) {
+        QV_DEVLOG(kSrc, QV_ERR_GENERAL, "EEPROM read operation failed");
+        return;
+    }
+    CSVDeviceInfo record{};
+    const char prefix[4] = {char(e[92]), char(e[93]), char(e[94]), char(e[120])};
+    std::memcpy(record.key, prefix, 4);
+    std::memcpy(record.key + 4, SerialText(serial).c_str(), 6);
+    record.key[10] = 0;
+    if (GetValueFromCSV(&record) != 0) std::memcpy(record.values, kDefaults, 9);
+    for (int i = 0; i < 9; ++i) {
+        if (DoWriteROMInfo(kPositions[i], record.values[i]) != QV_OK) {
+            QV_DEVLOG(kSrc, QV_ERR_GENERAL, "EEPROM write operation failed");
+            return;
+        }
+    }
+    if (DoReadROMInfo() != QV_OK) {
+        QV_DEVLOG(kSrc, QV_ERR_GENERAL, "EEPROM read operation failed");
+        return;
+    }
+    for (int i = 0; i < 9; ++i) {
+        if (m_pEEPROM[kPositions[i]] != record.values[i]) {
+            QV_DEVLOG(kSrc, QV_ERR_GENERAL, "EEPROM check operation failed");
+            return;
+        }
+    }
+    QV_DEVLOG(kSrc, QV_OK, "Update completed");
+}
+
 } // namespace qv::device

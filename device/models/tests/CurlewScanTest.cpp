@@ -1,10 +1,14 @@
 #include "CurlewFixture.h"
 
+#include "qv/device/DevLog.h"
+
 #include "qv/scannersim/JpegFixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 
 using namespace qv;
 using namespace qv::device;
@@ -278,4 +282,65 @@ TEST_F(RobinMultiScan, CarrierSheetHalvesArePairedAcrossPages) {
         }
         EXPECT_EQ(host.a3Flag, r.flag);
     }
+}
+
+namespace {
+
+// The messages of the device log while it lives.
+struct LogCapture {
+    std::mutex m;
+    std::vector<std::string> lines;
+    LogCapture() {
+        SetConsoleLogSink([this](const DevLogLine& l) {
+            std::lock_guard<std::mutex> g(m);
+            lines.push_back(l.message);
+        });
+    }
+    ~LogCapture() { SetConsoleLogSink(nullptr); }
+    bool has(const std::string& text) {
+        std::lock_guard<std::mutex> g(m);
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
+    }
+};
+
+constexpr uint32_t kUpdatePositions[9] = {2, 3, 4, 5, 7, 83, 84, 85, 221};
+
+} // namespace
+
+TEST_F(Curlew, EepromUpdateWritesTheTableRowOfItsKeyOrTheDefaultsOnce) {
+    struct Row {
+        const char* table;
+        bool writesLost;
+        std::vector<uint8_t> expect;
+        const char* log;
+    } rows[] = {
+        {";comment\nQRSTT00042,1,2,3,4,5,6,7,8,9\n", false, {1, 2, 3, 4, 5, 6, 7, 8, 9}, "Update completed"},
+        {"QRSTT00043,1,2,3,4,5,6,7,8,9\n",
+         false,
+         {0x86, 0x04, 0x09, 0x08, 0x88, 0x0C, 0x08, 0x1F, 0x19},
+         "Update completed"},
+        {"", true, {0, 0, 0, 0, 0, 0, 0, 0, 0}, "EEPROM check operation failed"},
+    };
+    for (const Row& r : rows) {
+        openAs(ravenConfig());
+        std::vector<uint8_t>& e = sim->eeprom();
+        e[92] = 'Q', e[93] = 'R', e[94] = 'S', e[120] = 'T';
+        sim->setSerialNumber(2500042); // T00042
+        sim->setEepromWritesLost(r.writesLost);
+        dev->SetCSVTable(r.table);
+        LogCapture log;
+        dev->DoEEPRomUpdate();
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(sim->eeprom()[kUpdatePositions[i]], r.expect[i])
+                << r.table << " byte " << kUpdatePositions[i];
+        EXPECT_TRUE(log.has(r.log)) << r.table;
+        dev->ReleaseDevice();
+    }
+    // Bytes 85 and 221 already set: nothing is written.
+    openAs(ravenConfig());
+    sim->eeprom()[85] = 1, sim->eeprom()[221] = 1;
+    const size_t before = sim->diagnosticKeywords().size();
+    dev->DoEEPRomUpdate();
+    const auto keywords = sim->diagnosticKeywords();
+    EXPECT_EQ(std::count(keywords.begin() + long(before), keywords.end(), "DEBUG,E2T,WRT  W"), 0);
 }

@@ -648,6 +648,12 @@ void SimScanner::handleDataOut(const std::vector<uint8_t>& data) {
             m_batterySave[0] = data[16];
             m_batterySave[1] = data[17];
         } else if (k == "END WAITING SCAN") {
+        } else if (k == "DEBUG,E2T,WRT  W" && data.size() == 21) {
+            m_eepromPending = {uint32_t(data[16]) << 8 | data[17], data[20]};
+        } else if (k == "DEBUG,E2P,WRT   ") {
+            // the pending byte goes to the EEPROM
+            const auto [pos, value] = m_eepromPending;
+            if (pos < m_eeprom.size() && !m_eepromWritesLost) m_eeprom[pos] = value;
         } else if (k == "GET DEVICE ID   " || k == "GET FIRMVERSION " || k == "GET POWOFF TIME " ||
                    k == "GET BTR SAVE TIM") {
             m_pendingKeyword = k;

@@ -180,6 +180,9 @@ public:
     const uint8_t* EepromImage() const { return m_pEEPROM.get(); }
     void SetCSVTable(std::string text) { m_strCSVFile = std::move(text); }
     int32_t GetValueFromCSV(CSVDeviceInfo* record) const;
+    // Sets the nine update bytes of the EEPROM from the update table (or their defaults) once, and
+    // checks them; the outcome goes to the log.
+    void DoEEPRomUpdate();
 
     // The letter-and-digits serial text of a 24-bit serial number, six hyphens above 2999999.
     static std::string SerialText(uint32_t serial);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv::scannersim {
@@ -133,6 +134,11 @@ public:
     // --- stored data
     std::vector<uint8_t>& eeprom() { return m_eeprom; }
     void setSerialNumber(uint32_t n); // EEPROM bytes 100-102
+    // Curlew: EEPROM byte writes are acknowledged but not kept.
+    void setEepromWritesLost(bool lost) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_eepromWritesLost = lost;
+    }
     void setCounters(uint32_t total, uint32_t roller, uint32_t pad);
     uint32_t totalCount() const;
     uint32_t rollerCount() const;
@@ -247,6 +253,8 @@ private:
 
     // stored
     std::vector<uint8_t> m_eeprom;
+    std::pair<uint32_t, uint8_t> m_eepromPending{0xFFFFFFFF, 0};
+    bool m_eepromWritesLost = false;
     uint32_t m_total = 0, m_roller = 0, m_pad = 0;
     std::vector<uint8_t> m_hosei;
     std::vector<uint8_t> m_offset;
