@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <mutex>
 
@@ -343,4 +344,37 @@ TEST_F(Curlew, EepromUpdateWritesTheTableRowOfItsKeyOrTheDefaultsOnce) {
     dev->DoEEPRomUpdate();
     const auto keywords = sim->diagnosticKeywords();
     EXPECT_EQ(std::count(keywords.begin() + long(before), keywords.end(), "DEBUG,E2T,WRT  W"), 0);
+}
+
+TEST_F(Curlew, NoDeviceRobinHoldsItsFirstA3HalfAndEndsTheWalk) {
+    const std::string raw = qv::testing::makeTempDir("raw");
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        const auto jpeg = makeJpeg(40, 32, 1);
+        std::ofstream(raw + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+    }
+    host.noDevice = true;
+    QVTestModeSettings settingsOfTest;
+    settingsOfTest.rawFolderPath = raw;
+    host.testMode = settingsOfTest;
+    FakeImages images;
+    images.halfCode = 1;
+    images.csType = 1;
+    host.images = &images;
+    host.csProcessMode = 1;
+    plugAs(robinConfig());
+    ASSERT_EQ(dev->CreateDevice(), QV_OK);
+    ASSERT_EQ(settings(1, 300, PAPER_LONG), QV_OK);
+    ASSERT_EQ(dev->Start(), QV_OK);
+    ASSERT_EQ(host.pages.size(), 1u) << "the walk stops at the first half";
+    EXPECT_EQ(host.pages[0].a3Info.a3Half, 1);
+    EXPECT_EQ(host.a3Flag, uint8_t(A3PairFlag::FirstHalfSeen));
+    EXPECT_TRUE(host.errors.empty());
+
+    // With the half's partner never coming, the next walk pairs the first sheet with that half.
+    dev->DeleteLastScannedA3SheetImageForRobin();
+    host.a3Flag = uint8_t(A3PairFlag::FirstHalfSeen);
+    host.pages.clear();
+    dev->Start();
+    EXPECT_EQ(host.errors, std::vector<uint32_t>{87u}) << "a second first half cannot be the partner";
 }

@@ -479,10 +479,15 @@ bool QVDevCtl::WaitForRobinSheet(QVDevCtl* d, uint32_t* batch, bool* paperEnd, b
     }
 }
 
-void QVDevCtl::ApplyRobinA3Rule(QVDevCtl* d, const uint8_t* front, uint32_t frontLength,
-                                QV_SCAN_PARAMS* params) {
+void QVDevCtl::JudgeRobinPage(QVDevCtl* d, const uint8_t* front, uint32_t frontLength,
+                              QV_SCAN_PARAMS* params) {
     if (d->IsA3CarrierSheetSize(params->pageLength))
         d->DoJudgeCarrierSheetForUSSensor(front, frontLength, params);
+    ApplyRobinA3Rule(d, *params);
+}
+
+void QVDevCtl::ApplyRobinA3Rule(QVDevCtl* d, const QV_SCAN_PARAMS& judged) {
+    const QV_SCAN_PARAMS* params = &judged;
     // A first half of an A3 carrier sheet waits for its partner; the page after it clears the flag.
     const auto csMode = d->m_host->profileCommonKeyValue(12);
     d->m_bA3CarrierSheetHalf = (params->carrierSheet && d->m_bA3CarrierSheetHalf == 0 && csMode &&
@@ -596,7 +601,7 @@ void QVDevCtl::ScanPapers_Robin(QVDevCtl* d) {
             batch = rc;
             break;
         }
-        ApplyRobinA3Rule(d, sides.front, sides.frontLength, &params);
+        JudgeRobinPage(d, sides.front, sides.frontLength, &params);
         if (d->m_bChangeJPEGHeight) sides.rewriteHeights(params.pageLength & 0xFFFF);
 
         std::string frontUrl, backUrl;
@@ -741,7 +746,7 @@ void QVDevCtl::ScanPapers_Robin_MultiScan(QVDevCtl* d) {
             batch = rc;
             break;
         }
-        ApplyRobinA3Rule(d, sides.front, sides.frontLength, &page.params);
+        JudgeRobinPage(d, sides.front, sides.frontLength, &page.params);
         rc = d->CheckAndUpdateA3CarrierSheetStatus(page.params);
         if (rc != QV_OK) {
             QV_DEVLOG(kSrc, rc, "CheckAndUpdateA3CarrierSheetStatus Error");

@@ -353,10 +353,12 @@ private:
     // The command-log and timing lines of a batch's end and its paper-over notification.
     static void EndPageLoopLogs(QVDevCtl* device, bool commandLog);
     // The Robin loops' wait for the user's next sheet (true: one is ready; false: the batch ends
-    // with `batch`), their A3 half rule after a page's judgement, and their end of a batch.
+    // with `batch`), their judgement of a page with the A3 half rule after it (the rule also for
+    // no-device mode), and their end of a batch.
     static bool WaitForRobinSheet(QVDevCtl* device, uint32_t* batch, bool* paperEnd, bool* buttonSeen);
-    static void ApplyRobinA3Rule(QVDevCtl* device, const uint8_t* front, uint32_t frontLength,
-                                 QV_SCAN_PARAMS* params);
+    static void JudgeRobinPage(QVDevCtl* device, const uint8_t* front, uint32_t frontLength,
+                               QV_SCAN_PARAMS* params);
+    static void ApplyRobinA3Rule(QVDevCtl* device, const QV_SCAN_PARAMS& judged);
     static void EndRobinBatch(QVDevCtl* device, uint32_t batch, bool first);
     // Hands a written page on to image processing (or the folder feed) with its A3 record.
     static void HandOnPage(QVDevCtl* device, const std::string& frontUrl, uint32_t frontLength,
