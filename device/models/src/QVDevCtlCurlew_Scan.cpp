@@ -228,6 +228,7 @@ uint32_t QVDevCtlCurlew::DoGetImageData(uint8_t** front, uint32_t* frontLength, 
         const SenseAction a = curlewReadSense(s, false, duplex, FalconGroup(), IsTamarack());
         if (a.kind == SenseAction::Switch) {
             switchSides();
+            ++idleReads;
             restartTimer = true;
             readPhase = false;
             continue;

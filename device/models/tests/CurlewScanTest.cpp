@@ -378,3 +378,47 @@ TEST_F(Curlew, NoDeviceRobinHoldsItsFirstA3HalfAndEndsTheWalk) {
     dev->Start();
     EXPECT_EQ(host.errors, std::vector<uint32_t>{87u}) << "a second first half cannot be the partner";
 }
+
+TEST_F(CurlewRead, HostileRepliesNeverHangCrashOrLeaveBuffers) {
+    // Whatever the scanner answers, every call returns, and a failed read holds no image.
+    for (uint64_t seed = 1; seed <= 24; ++seed) {
+        openAs(seed % 2 ? ravenConfig() : robinConfig());
+        ASSERT_EQ(settings(seed % 3 == 0 ? 1 : 3, 300, 1), QV_OK);
+        for (int i = 0; i < 3; ++i)
+            sim->addSheet(rawSheet(150000, 90000));
+        sim->setHostileReplies(seed, 3);
+        for (int round = 0; round < 3; ++round) {
+            bool first = round == 0, end = false;
+            dev->DoLoadPaperEx(&first, &end, nullptr, 0, nullptr);
+            dev->DoStartScan();
+            if (read() != QV_OK) {
+                EXPECT_EQ(front, nullptr) << seed;
+                EXPECT_EQ(back, nullptr) << seed;
+            }
+            QV_IMAGEDATA_INFO info{};
+            dev->DoAdjustmentAfterPageScan(round == 0, &info);
+            dev->DoEndPaperCheck(false);
+            bool pressed = false;
+            dev->DoButtonDectect(&pressed);
+            uint32_t battery = 0, power = 0;
+            dev->GetBatteryInfo(&battery, &power);
+            dev->DoBatch(round % 2 == 0);
+        }
+        sim->setHostileReplies(0, 0);
+        dev->ReleaseDevice();
+    }
+}
+
+TEST_F(RobinMultiScan, HostileRepliesEndEachBatchWithOneReport) {
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+        host.errors.clear(), host.completes.clear(), host.pages.clear();
+        load(3, 48);
+        sim->setHostileReplies(seed, 4);
+        runBatch();
+        sim->setHostileReplies(0, 0);
+        EXPECT_EQ(host.errors.size() + host.completes.size(), 1u) << seed;
+        EXPECT_FALSE(dev->Scanning());
+        if (!dev->DeviceOpened() && dev->CreateDevice() != QV_OK) break; // the scanner was given up on
+        ASSERT_EQ(settings(1, 300, PAPER_AUTO), QV_OK);
+    }
+}

@@ -281,6 +281,7 @@ uint32_t SimScanner::onRead(uint8_t* data, uint32_t capacity, uint32_t timeoutMs
             std::vector<uint8_t> out;
             if (m_phase == Phase::DataIn) {
                 out = m_dataIn;
+                if (hostileNow()) spoilDataIn(&out);
                 m_phase = Phase::Status;
                 if (out.size() > capacity) {
                     out.resize(capacity);
@@ -290,6 +291,10 @@ uint32_t SimScanner::onRead(uint8_t* data, uint32_t capacity, uint32_t timeoutMs
                 out.assign(13, 0);
                 out[0] = m_badSignature ? 0x58 : 0x53;
                 out[9] = uint8_t(m_status | m_statusExtra);
+                if (hostileNow()) {
+                    static constexpr uint8_t kStatuses[] = {0x00, 0x02, 0x08, 0x18, 0xFF};
+                    out[9] = kStatuses[m_hostile() % sizeof kStatuses];
+                }
                 m_badSignature = false;
                 m_phase = Phase::Command;
                 if (out.size() > capacity) out.resize(capacity);
@@ -306,6 +311,29 @@ uint32_t SimScanner::onRead(uint8_t* data, uint32_t capacity, uint32_t timeoutMs
     }
     if (removedNow && m_bus) m_bus->removedByFault(this);
     return rc;
+}
+
+void SimScanner::spoilDataIn(std::vector<uint8_t>* out) {
+    switch (m_hostile() % 4) {
+    case 0: // a few bytes flipped
+        for (int i = 0; i < 4 && !out->empty(); ++i)
+            (*out)[m_hostile() % out->size()] ^= uint8_t(1 + m_hostile() % 255);
+        break;
+    case 1: // cut short
+        out->resize(out->empty() ? 0 : m_hostile() % out->size());
+        break;
+    case 2: // a sense reply with a made-up residue and flags
+        if (!m_cdb.empty() && m_cdb[0] == 0x03 && out->size() >= 7) {
+            (*out)[2] = uint8_t(m_hostile());
+            for (int i = 3; i < 7; ++i)
+                (*out)[size_t(i)] = uint8_t(m_hostile());
+        }
+        break;
+    default: // every byte made up
+        for (auto& b : *out)
+            b = uint8_t(m_hostile());
+        break;
+    }
 }
 
 std::vector<uint8_t> SimScanner::hardwareStatus() {

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -180,6 +181,15 @@ public:
         m_batterySave[0] = value, m_batterySave[1] = second;
     }
 
+    // Hostile replies: from now on about one reply in `oneIn` has its data-in bytes flipped or cut,
+    // its sense information (the residue) made up, or its status byte replaced, as the seeded
+    // generator picks. 0 turns it off.
+    void setHostileReplies(uint64_t seed, uint32_t oneIn) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_hostile.seed(seed);
+        m_hostileOneIn = oneIn;
+    }
+
     // --- what the host sent
     std::vector<std::vector<uint8_t>> cdbs() const; // every command descriptor block, in order
     std::vector<uint8_t> lastDataOut(uint8_t opcode) const;
@@ -198,6 +208,8 @@ private:
     enum class Phase { Command, DataOut, DataIn, Status };
 
     bool takeFault(PipeSel pipe, FaultHook* out);
+    bool hostileNow() { return m_hostileOneIn && m_hostile() % m_hostileOneIn == 0; }
+    void spoilDataIn(std::vector<uint8_t>* out);
     bool duplexInterleaved() const {
         return m_config.family == Family::Grebe || m_config.family == Family::Curlew;
     }
@@ -274,6 +286,8 @@ private:
     int m_clearHalts = 0;
     std::shared_ptr<SimExtension> m_extension;
     bool m_extensionPending = false;
+    std::mt19937_64 m_hostile;
+    uint32_t m_hostileOneIn = 0;
 };
 
 // The simulated bus: scanners are plugged and unplugged by the test; arrivals and removals reach
