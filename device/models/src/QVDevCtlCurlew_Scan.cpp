@@ -133,6 +133,16 @@ uint32_t QVDevCtlCurlew::DoGetImageData(uint8_t** front, uint32_t* frontLength, 
     };
 
     uint32_t rc = QV_OK;
+    // The sense of a CHECK CONDITION and what it asks for; false (rc set) when it cannot be read.
+    auto readSense = [&](bool polling, QVPetrel_SENSE* s, SenseAction* a) {
+        const uint32_t src = RequestSense(s);
+        if (src != QV_OK) {
+            rc = src;
+            return false;
+        }
+        *a = curlewReadSense(*s, polling, duplex, FalconGroup(), IsTamarack());
+        return true;
+    };
     bool immediateStop = false;
     bool readPhase = false;
     for (;;) {
@@ -164,12 +174,8 @@ uint32_t QVDevCtlCurlew::DoGetImageData(uint8_t** front, uint32_t* frontLength, 
                 break;
             }
             QVPetrel_SENSE s{};
-            const uint32_t src = RequestSense(&s);
-            if (src != QV_OK) {
-                rc = src;
-                break;
-            }
-            const SenseAction a = curlewReadSense(s, true, duplex, FalconGroup(), IsTamarack());
+            SenseAction a{};
+            if (!readSense(true, &s, &a)) break;
             if (a.kind == SenseAction::Switch) {
                 switchSides();
                 continue;
@@ -220,12 +226,8 @@ uint32_t QVDevCtlCurlew::DoGetImageData(uint8_t** front, uint32_t* frontLength, 
             break;
         }
         QVPetrel_SENSE s{};
-        const uint32_t src = RequestSense(&s);
-        if (src != QV_OK) {
-            rc = src;
-            break;
-        }
-        const SenseAction a = curlewReadSense(s, false, duplex, FalconGroup(), IsTamarack());
+        SenseAction a{};
+        if (!readSense(false, &s, &a)) break;
         if (a.kind == SenseAction::Switch) {
             switchSides();
             ++idleReads;

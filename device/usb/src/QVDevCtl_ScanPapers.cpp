@@ -496,6 +496,38 @@ void QVDevCtl::ApplyRobinA3Rule(QVDevCtl* d, const QV_SCAN_PARAMS& judged) {
                                    : 0;
 }
 
+bool QVDevCtl::ReadRobinSheet(QVDevCtl* d, uint8_t** front, uint32_t* frontLength, uint8_t** back,
+                              uint32_t* backLength, QV_IMAGEDATA_INFO* info, QV_SCAN_PARAMS* params,
+                              bool first, uint16_t sheetCounter, uint32_t* batch) {
+    uint32_t rc = d->DoGetImageData(front, frontLength, back, backLength);
+    if (rc != QV_OK) {
+        QV_DEVLOG(kSrc, rc, "TheGetting image data failed");
+        if (rc == QV_ERR_STOP_IMMEDIATELY) d->m_host->postMonitorEvent(EVT_BUTTON_AT_PAPER_OUT);
+        *batch = rc;
+        return false;
+    }
+    if (d->m_bStopRequested) {
+        d->DeleteLastScannedA3SheetImageForRobin();
+        *batch = QV_OK; // a normal end; this page is dropped and not counted
+        return false;
+    }
+    rc = d->DoAdjustmentAfterPageScan(sheetCounter == 0, info);
+    if (rc != QV_OK) {
+        QV_DEVLOG(kSrc, rc, "The DoAdjustmentAfterPageScan() function returns an error");
+        *batch = rc;
+        return false;
+    }
+    params->pageLength = info->pageLines;
+    rc = d->DoEndPaperCheck(first);
+    if (rc != QV_OK) {
+        QV_DEVLOG(kSrc, rc, "DoEndPaperCheck Error");
+        *batch = rc;
+        return false;
+    }
+    JudgeRobinPage(d, *front, *frontLength, params);
+    return true;
+}
+
 void QVDevCtl::EndRobinBatch(QVDevCtl* d, uint32_t batch, bool first) {
     QVScanHost* host = d->m_host;
     EndPageLoopLogs(d, true);
@@ -569,39 +601,15 @@ void QVDevCtl::ScanPapers_Robin(QVDevCtl* d) {
         if (first) host->postMonitorEvent(EVT_STATUS_SCANNING);
         batch = loadAndStartSheet(d, true, &first, &paperEnd);
         if (batch != QV_OK) break;
-        uint32_t rc = QV_OK;
 
         Sides sides;
         QV_SCAN_PARAMS params{};
+        QV_IMAGEDATA_INFO info{};
         if (imageMutex) WaitForImageProcessArray(imageMutex, 0, -1, clock);
         MutexRelease mutexRelease{imageMutex};
-        rc = d->DoGetImageData(&sides.front, &sides.frontLength, &sides.back, &sides.backLength);
-        if (rc != QV_OK) {
-            QV_DEVLOG(kSrc, rc, "TheGetting image data failed");
-            if (rc == QV_ERR_STOP_IMMEDIATELY) host->postMonitorEvent(EVT_BUTTON_AT_PAPER_OUT);
-            batch = rc;
+        if (!ReadRobinSheet(d, &sides.front, &sides.frontLength, &sides.back, &sides.backLength, &info,
+                            &params, first, sheetCounter, &batch))
             break;
-        }
-        if (d->m_bStopRequested) {
-            d->DeleteLastScannedA3SheetImageForRobin();
-            batch = QV_OK; // a normal end; this page is dropped and not counted
-            break;
-        }
-        QV_IMAGEDATA_INFO info{};
-        rc = d->DoAdjustmentAfterPageScan(sheetCounter == 0, &info);
-        if (rc != QV_OK) {
-            QV_DEVLOG(kSrc, rc, "The DoAdjustmentAfterPageScan() function returns an error");
-            batch = rc;
-            break;
-        }
-        params.pageLength = info.pageLines;
-        rc = d->DoEndPaperCheck(first);
-        if (rc != QV_OK) {
-            QV_DEVLOG(kSrc, rc, "DoEndPaperCheck Error");
-            batch = rc;
-            break;
-        }
-        JudgeRobinPage(d, sides.front, sides.frontLength, &params);
         if (d->m_bChangeJPEGHeight) sides.rewriteHeights(params.pageLength & 0xFFFF);
 
         std::string frontUrl, backUrl;
@@ -720,33 +728,9 @@ void QVDevCtl::ScanPapers_Robin_MultiScan(QVDevCtl* d) {
         if (imageMutex) WaitForImageProcessArray(imageMutex, 0, -1, clock);
         mutexRelease.held = true;
         Sides& sides = page.sides;
-        rc = d->DoGetImageData(&sides.front, &sides.frontLength, &sides.back, &sides.backLength);
-        if (rc != QV_OK) {
-            QV_DEVLOG(kSrc, rc, "TheGetting image data failed");
-            if (rc == QV_ERR_STOP_IMMEDIATELY) host->postMonitorEvent(EVT_BUTTON_AT_PAPER_OUT);
-            batch = rc;
+        if (!ReadRobinSheet(d, &sides.front, &sides.frontLength, &sides.back, &sides.backLength, &page.info,
+                            &page.params, first, sheetCounter, &batch))
             break;
-        }
-        if (d->m_bStopRequested) {
-            sides.freeAll();
-            d->DeleteLastScannedA3SheetImageForRobin();
-            batch = QV_OK; // a normal end; this page is dropped and not counted
-            break;
-        }
-        rc = d->DoAdjustmentAfterPageScan(sheetCounter == 0, &page.info);
-        if (rc != QV_OK) {
-            QV_DEVLOG(kSrc, rc, "The DoAdjustmentAfterPageScan() function returns an error");
-            batch = rc;
-            break;
-        }
-        page.params.pageLength = page.info.pageLines;
-        rc = d->DoEndPaperCheck(first);
-        if (rc != QV_OK) {
-            QV_DEVLOG(kSrc, rc, "DoEndPaperCheck Error");
-            batch = rc;
-            break;
-        }
-        JudgeRobinPage(d, sides.front, sides.frontLength, &page.params);
         rc = d->CheckAndUpdateA3CarrierSheetStatus(page.params);
         if (rc != QV_OK) {
             QV_DEVLOG(kSrc, rc, "CheckAndUpdateA3CarrierSheetStatus Error");

@@ -356,6 +356,11 @@ private:
     // with `batch`), their judgement of a page with the A3 half rule after it (the rule also for
     // no-device mode), and their end of a batch.
     static bool WaitForRobinSheet(QVDevCtl* device, uint32_t* batch, bool* paperEnd, bool* buttonSeen);
+    // Reads, adjusts and judges one sheet of the Robin loops (the image mutex held); false when the
+    // batch ends with `batch`.
+    static bool ReadRobinSheet(QVDevCtl* device, uint8_t** front, uint32_t* frontLength, uint8_t** back,
+                               uint32_t* backLength, QV_IMAGEDATA_INFO* info, QV_SCAN_PARAMS* params,
+                               bool first, uint16_t sheetCounter, uint32_t* batch);
     static void JudgeRobinPage(QVDevCtl* device, const uint8_t* front, uint32_t frontLength,
                                QV_SCAN_PARAMS* params);
     static void ApplyRobinA3Rule(QVDevCtl* device, const QV_SCAN_PARAMS& judged);
