@@ -3,8 +3,9 @@
 // The USB class of the newer desktop generation (Robin, Raven, and the models of the touch-panel
 // class derived from it). Behaviour branches on the USB product id set before initialisation: the
 // longer hardware status, the vendor information page, the batch reservation page, the Robin's
-// window and pre-read tables, the previous-sheet wait, power-off and battery-saving times, the
-// first-read date forms and the EEPROM image.
+// window and pre-read tables, the previous-sheet wait, the paper load and image read of a scan, the
+// button and occupancy watch, power-off and battery-saving times, the first-read date forms and the
+// EEPROM image with its update.
 
 #include "qv/device/QVDevCtlGrebe.h"
 
