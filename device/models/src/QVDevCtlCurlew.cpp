@@ -1,9 +1,12 @@
 #include "qv/device/QVDevCtlCurlew.h"
 
 #include "qv/device/DevLog.h"
+#include "qv/device/QVScanHost.h"
+#include "qv/device/QVTouchPanelHost.h"
 #include "qv/device/QVUSBDriver.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <sstream>
@@ -337,6 +340,19 @@ uint32_t QVDevCtlCurlew::DoADFCheck() {
 
 // --- batch reservation
 
+void QVDevCtlCurlew::PutIdValues(uint8_t* out, const std::string& id) {
+    // Up to 16 hexadecimal characters fill the first value; of a longer id the last 16 go to the
+    // second. Each value goes least significant byte first, so its bytes read in the text's order.
+    const size_t split = id.size() > 16 ? id.size() - 16 : id.size();
+    const std::string parts[2] = {id.substr(0, split), id.substr(split)};
+    for (int i = 0; i < 2; ++i) {
+        uint64_t v = 0;
+        if (!parts[i].empty()) v = __builtin_bswap64(std::strtoull(parts[i].c_str(), nullptr, 16));
+        for (int b = 0; b < 8; ++b)
+            out[8 * i + b] = uint8_t(v >> (8 * b));
+    }
+}
+
 uint32_t QVDevCtlCurlew::DoBatch(bool begin) {
     const bool reason = m_bForceBatchCommand || m_bBatchReasonPower || m_bBatchReasonCloud;
     if (begin == m_bBatchMode && !reason) return QV_OK;
@@ -353,9 +369,29 @@ uint32_t QVDevCtlCurlew::DoBatch(bool begin) {
         mode = pick(0);
     else
         mode = m_bForceBatchCommand ? pick(6) : pick(4);
-    uint8_t list[12] = {0, 0, 0, 0, 0x2C, 6, mode, 0, 0, 0, 0, 0};
-    const uint8_t cdb[6] = {0x15, 0x10, 0, 0, sizeof list, 0};
-    const uint32_t rc = Exchange("Mode Select", cdb, 6, DataPhase::Out, list, sizeof list, nullptr, 0);
+    uint8_t list[42] = {0, 0, 0, 0, 0x2C, 6, mode};
+    uint8_t length = 12;
+    if (pid == 794 || pid == 995) {
+        // The Harrier and Merlin name the profile, or the connector and account of a reason.
+        if (!reason) {
+            length = 24;
+            list[5] = 0x12;
+            list[6] = begin ? 4 : 5;
+            const auto profile = m_host ? m_host->profileCommonKeyText(24) : std::nullopt;
+            PutIdValues(list + 8, profile ? *profile : std::string());
+        } else {
+            length = 42;
+            list[4] = 0x27, list[5] = 0x24;
+            list[6] = begin ? 1 : 0;
+            list[9] = (m_bBatchReasonPower || m_bBatchReasonCloud) ? 2 : 1;
+            auto* notes = dynamic_cast<QVTouchPanelHost*>(m_host);
+            const QVariantMap connector = notes ? notes->connectorId() : QVariantMap();
+            PutIdValues(list + 10, connector.value(QStringLiteral("local_id")).toString().toStdString());
+            PutIdValues(list + 26, connector.value(QStringLiteral("account_id")).toString().toStdString());
+        }
+    }
+    const uint8_t cdb[6] = {0x15, 0x10, 0, 0, length, 0};
+    const uint32_t rc = Exchange("Mode Select", cdb, 6, DataPhase::Out, list, length, nullptr, 0);
     if (!reason) m_bBatchMode = rc == QV_OK ? begin : false;
     return rc;
 }
@@ -469,11 +505,15 @@ uint32_t QVDevCtlCurlew::DoEndPaperCheck(bool firstSheet) {
 
 void QVDevCtlCurlew::DeleteLastScannedA3SheetImageForRobin() {
     // The first half handed on stays a single page; no partner is waited for any more.
+    if (m_host) {
+        const uint8_t f = m_host->a3ScanFinishFlag();
+        if (f == 1 || f == 2) m_host->setA3ScanFinishFlag(0);
+    }
     m_bA3CarrierSheetHalf = 0;
 }
 
 void QVDevCtlCurlew::DeleteLastScannedA3SheetImageForRobinWhenStopScan() {
-    if (m_bA3CarrierSheetHalf == 1) m_bA3CarrierSheetHalf = 0;
+    if (m_bA3CarrierSheetHalf == 1) DeleteLastScannedA3SheetImageForRobin();
 }
 
 uint32_t QVDevCtlCurlew::DoEndWaitingScan() {
@@ -684,6 +724,45 @@ int32_t QVDevCtlCurlew::GetValueFromCSV(CSVDeviceInfo* record) const {
         return 0;
     }
     return 1;
+}
+
+void QVDevCtlCurlew::DoEEPRomUpdate() {
+    static constexpr uint32_t kPositions[9] = {2, 3, 4, 5, 7, 83, 84, 85, 221};
+    static constexpr uint8_t kDefaults[9] = {0x86, 0x04, 0x09, 0x08, 0x88, 0x0C, 0x08, 0x1F, 0x19};
+    if (DoReadROMInfo() != QV_OK) {
+        QV_DEVLOG(kSrc, QV_ERR_GENERAL, "EEPROM read operation failed");
+        return;
+    }
+    const uint8_t* e = m_pEEPROM.get();
+    if (e[85] != 0 && e[221] != 0) return; // already set
+    const uint32_t serial = uint32_t(e[100]) << 16 | uint32_t(e[101]) << 8 | e[102];
+    if (serial >= 3000000) {
+        QV_DEVLOG(kSrc, QV_ERR_GENERAL, "EEPROM read operation failed");
+        return;
+    }
+    CSVDeviceInfo record{};
+    const char prefix[4] = {char(e[92]), char(e[93]), char(e[94]), char(e[120])};
+    std::memcpy(record.key, prefix, 4);
+    std::memcpy(record.key + 4, SerialText(serial).c_str(), 6);
+    record.key[10] = 0;
+    if (GetValueFromCSV(&record) != 0) std::memcpy(record.values, kDefaults, 9);
+    for (int i = 0; i < 9; ++i) {
+        if (DoWriteROMInfo(kPositions[i], record.values[i]) != QV_OK) {
+            QV_DEVLOG(kSrc, QV_ERR_GENERAL, "EEPROM write operation failed");
+            return;
+        }
+    }
+    if (DoReadROMInfo() != QV_OK) {
+        QV_DEVLOG(kSrc, QV_ERR_GENERAL, "EEPROM read operation failed");
+        return;
+    }
+    for (int i = 0; i < 9; ++i) {
+        if (m_pEEPROM[kPositions[i]] != record.values[i]) {
+            QV_DEVLOG(kSrc, QV_ERR_GENERAL, "EEPROM check operation failed");
+            return;
+        }
+    }
+    QV_DEVLOG(kSrc, QV_OK, "Update completed");
 }
 
 } // namespace qv::device

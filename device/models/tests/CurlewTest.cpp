@@ -1,4 +1,4 @@
-#include "PetrelFixture.h"
+#include "CurlewFixture.h"
 
 #include "qv/device/QVDevCtlCurlew.h"
 #include "qv/device/QVImageServices.h"
@@ -12,67 +12,6 @@ using namespace qv;
 using namespace qv::device;
 using namespace qv::device::devtest;
 using namespace qv::scannersim;
-
-namespace {
-
-SimConfig curlewConfig(uint16_t pid, const char* name, const char* firmware = "0H10") {
-    SimConfig c;
-    c.family = Family::Curlew;
-    c.productId = pid;
-    c.productName = name;
-    c.firmware = firmware;
-    return c;
-}
-SimConfig robinConfig() {
-    return curlewConfig(QVDevCtlCurlew::kRobin, "Quvindra Robin  ");
-}
-SimConfig ravenConfig(const char* firmware = "0H10") {
-    return curlewConfig(QVDevCtlCurlew::kRaven, "Quvindra Raven  ", firmware);
-}
-
-struct Curlew : SimDeviceFixture<QVDevCtlCurlew> {
-    void SetUp() override { host.working = qv::testing::makeTempDir("scan"); }
-    void TearDown() override {
-        if (dev && dev->DeviceOpened()) dev->ReleaseDevice();
-    }
-    void plugAs(SimConfig cfg) {
-        if (dev && dev->DeviceOpened()) dev->ReleaseDevice();
-        dev.reset();
-        driver.reset();
-        if (sim) bus.unplug(sim);
-        sim = std::make_shared<SimScanner>(cfg, &clock);
-        bus.plug(sim);
-        driver = std::make_unique<QVUSBDriver>(bus, &host, &clock);
-        driver->SetIDs(cfg.vendorId, cfg.productId);
-        driver->SetLocationID(cfg.locationId);
-        dev = std::make_unique<QVDevCtlCurlew>(&host, &clock);
-        dev->setProductID(cfg.productId);
-        dev->SetHardwareType(CurlewModelOf(cfg.productId).hardwareType);
-        ASSERT_EQ(dev->Initialize(driver.get()), QV_OK);
-    }
-    void openAs(SimConfig cfg) {
-        plugAs(cfg);
-        ASSERT_EQ(dev->CreateDevice(), QV_OK);
-    }
-    std::vector<uint8_t> lastCdb(uint8_t op) const {
-        std::vector<uint8_t> last;
-        for (const auto& c : sim->cdbs())
-            if (c[0] == op) last = c;
-        return last;
-    }
-    uint32_t settings(uint8_t face, uint16_t dpi, uint16_t paper, double w = 0, double h = 0) {
-        const QV_PROP list[] = {prop8(PROP_SCAN_FACE, face), prop16(PROP_X_RES, dpi),
-                                prop16(PROP_Y_RES, dpi),     prop16(PROP_PAPER_SIZE, paper),
-                                propD(PROP_CUSTOM_WIDTH, w), propD(PROP_CUSTOM_HEIGHT, h)};
-        return dev->WriteProps(list, 6);
-    }
-};
-
-uint32_t be32(const std::vector<uint8_t>& v, size_t at) {
-    return uint32_t(v[at]) << 24 | uint32_t(v[at + 1]) << 16 | uint32_t(v[at + 2]) << 8 | v[at + 3];
-}
-
-} // namespace
 
 TEST(CurlewModels, EveryProductIdPicksItsClassAndHardwareType) {
     struct Row {
@@ -483,7 +422,8 @@ struct RobinCarrierSheet : RobinBatch {
     FakeImages images;
     void SetUp() override {
         RobinBatch::SetUp();
-        ASSERT_EQ(settings(1, 300, PAPER_AUTO), QV_OK);
+        // Long page: the one-sheet loop (automatic size runs the multi-scan loop).
+        ASSERT_EQ(settings(1, 300, PAPER_LONG), QV_OK);
         images.halfCode = 1;
         images.csType = 1;
         host.images = &images;

@@ -159,6 +159,16 @@ uint32_t QVDevCtl::CreateTestDataForNoDeviceMode(QVDevCtl* d, const std::string&
     a3.a3Mode = params.carrierSheet ? d->m_bCarrierSheetModeFlag : 0;
     a3.uniteOrder = params.carrierSheet ? params.halfCode : 1;
     a3.a3Half = 0;
+    if (hw == HW_ROBIN) {
+        // The Robin's first A3 half waits for its partner as in a real scan.
+        ApplyRobinA3Rule(d, params);
+        a3.a3Half = d->m_bA3CarrierSheetHalf;
+        const uint32_t rc = d->CheckAndUpdateA3CarrierSheetStatus(params);
+        if (rc != QV_OK) {
+            QV_DEVLOG(kSrc, rc, "CheckAndUpdateA3CarrierSheetStatus Error");
+            return rc; // the walk ends with it and reports it
+        }
+    }
     const bool multiFeed = (hw == 17 || hw == 19) && d->m_nSeparationMode == 2 &&
                            settings->readInfoFromPlist && settings->hasDeviceInfo && settings->multiFeedOccur;
     if (host->tpMode())
@@ -206,6 +216,7 @@ void QVDevCtl::ReadRawFileForNoDeviceMode() {
     for (size_t i = 0; i < entries.size() && error == QV_OK; ++i) {
         if (used[i] || !usable(entries[i])) continue;
         if (single) {
+            if (m_bA3CarrierSheetHalf) break; // a first A3 half ends the walk
             error = CreateTestDataForNoDeviceMode(this, entries[i].string(), nullptr);
             made = made || error == QV_OK;
             continue;

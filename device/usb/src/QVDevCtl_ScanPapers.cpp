@@ -445,129 +445,91 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
     d->m_bScanning = false;
 }
 
-void QVDevCtl::ScanPapers_Robin(QVDevCtl* d) {
+bool QVDevCtl::WaitForRobinSheet(QVDevCtl* d, uint32_t* batch, bool* paperEnd, bool* buttonSeen) {
     QVScanHost* host = d->m_host;
-    QV_ASSERT(host, "a page loop runs only with a scan host");
-    qv::Clock& clock = *d->m_clock;
-    if (!BeginPageLoop(d)) return;
-
-    bool first = true;
-    bool paperEnd = false;
-    bool buttonSeen = false;
-    uint16_t sheetCounter = 0;
-    uint32_t batch = QV_OK;
-    const bool continuous = host->mobileContinuousScanSetting() != 0;
-    std::mutex* imageMutex = d->m_pImageArrayMutex.get();
-
-    // Waits for the user's next sheet; true when one is ready, false when the batch ends (`batch`).
-    auto waitForSheet = [&]() -> bool {
-        for (;;) {
-            if (d->m_nScanError != 0) {
-                QV_DEVLOG(kSrc, d->m_nScanError, "Error returns to monitor");
-                batch = d->m_nScanError;
-                return false;
-            }
-            if (d->m_nMonitorFileIndexBase == host->imageServerFileIndex()) {
-                paperEnd = true; // every page handed on has been processed
-                return false;
-            }
-            QVCurlew_HARDWARE_STATUS st{};
-            const uint32_t rc = d->GetCurlewHardwareStatus(&st);
-            if (rc != QV_OK) {
-                QV_DEVLOG(kSrc, rc, "(Finch) Getting ADF information failed");
-                batch = rc;
-                return false;
-            }
-            const bool ready = st.flags[kCurlewFlagPaperInserted] && !st.flags[kCurlewFlagBit3_7];
-            paperEnd = !ready;
-            if (st.flags[kCurlewFlagScanButton] && !buttonSeen) {
-                host->postMonitorEvent(EVT_BUTTON_AT_IMAGE_PROCESSING);
-                buttonSeen = true; // no further sheet is taken
-            }
-            if (ready && d->m_bA3CarrierSheetHalf != 1 && !buttonSeen) return true;
-            clock.sleepMillis(100);
-            if (d->m_bStopRequested) {
-                paperEnd = true;
-                return false;
-            }
-        }
-    };
-
     for (;;) {
-        uint64_t sheetStart = clock.nowMicros();
-        if (d->m_nScanError != 0 && !first) {
-            QV_DEVLOG(kSrc, d->m_nScanError, "Error return to monitor");
-            batch = d->m_nScanError;
-            break;
-        }
-        if (first) host->postMonitorEvent(EVT_STATUS_SCANNING);
-        batch = loadAndStartSheet(d, true, &first, &paperEnd);
-        if (batch != QV_OK) break;
-        uint32_t rc = QV_OK;
-
-        Sides sides;
-        QV_SCAN_PARAMS params{};
-        if (imageMutex) WaitForImageProcessArray(imageMutex, 0, -1, clock);
-        MutexRelease mutexRelease{imageMutex};
-        rc = d->DoGetImageData(&sides.front, &sides.frontLength, &sides.back, &sides.backLength);
-        if (rc != QV_OK) {
-            QV_DEVLOG(kSrc, rc, "TheGetting image data failed");
-            if (rc == QV_ERR_STOP_IMMEDIATELY) host->postMonitorEvent(EVT_BUTTON_AT_PAPER_OUT);
-            batch = rc;
-            break;
-        }
-        if (d->m_bStopRequested) {
-            d->DeleteLastScannedA3SheetImageForRobin();
-            batch = QV_OK; // a normal end; this page is dropped and not counted
-            break;
-        }
-        QV_IMAGEDATA_INFO info{};
-        rc = d->DoAdjustmentAfterPageScan(sheetCounter == 0, &info);
-        if (rc != QV_OK) {
-            QV_DEVLOG(kSrc, rc, "The DoAdjustmentAfterPageScan() function returns an error");
-            batch = rc;
-            break;
-        }
-        params.pageLength = info.pageLines;
-        rc = d->DoEndPaperCheck(first);
-        if (rc != QV_OK) {
-            QV_DEVLOG(kSrc, rc, "DoEndPaperCheck Error");
-            batch = rc;
-            break;
-        }
-        if (d->IsA3CarrierSheetSize(params.pageLength))
-            d->DoJudgeCarrierSheetForUSSensor(sides.front, sides.frontLength, &params);
-        // A first half of an A3 carrier sheet waits for its partner; the page after it clears the flag.
-        const auto csMode = host->profileCommonKeyValue(12);
-        d->m_bA3CarrierSheetHalf = (params.carrierSheet && d->m_bA3CarrierSheetHalf == 0 && csMode &&
-                                    *csMode == 1 && params.frontCsType != 2)
-                                       ? 1
-                                       : 0;
-        if (d->m_bChangeJPEGHeight) sides.rewriteHeights(params.pageLength & 0xFFFF);
-
-        std::string frontUrl, backUrl;
-        batch = writePageFiles(sides, host->workingPath(), &frontUrl, &backUrl);
-        if (batch != QV_OK) break;
-        mutexRelease.release();
-        HandOnPage(d, frontUrl, sides.frontLength, backUrl, sides.backLength, info, params,
-                   d->m_bA3CarrierSheetHalf, false);
-        ++d->m_nScannedPaperCount;
-
         if (d->m_nScanError != 0) {
-            QV_DEVLOG(kSrc, d->m_nScanError, "Error return to monitor");
-            batch = d->m_nScanError;
-            break;
+            QV_DEVLOG(kSrc, d->m_nScanError, "Error returns to monitor");
+            *batch = d->m_nScanError;
+            return false;
         }
-        if (!continuous || d->m_bStopRequested) {
-            paperEnd = true;
-            break;
+        if (d->m_nMonitorFileIndexBase == host->imageServerFileIndex()) {
+            *paperEnd = true; // every page handed on has been processed
+            return false;
         }
-        if (!waitForSheet()) break;
-        d->DoScanDelay(sheetCounter == 0, &sheetStart);
-        ++sheetCounter;
+        QVCurlew_HARDWARE_STATUS st{};
+        const uint32_t rc = d->GetCurlewHardwareStatus(&st);
+        if (rc != QV_OK) {
+            QV_DEVLOG(kSrc, rc, "(Finch) Getting ADF information failed");
+            *batch = rc;
+            return false;
+        }
+        const bool ready = st.flags[kCurlewFlagPaperInserted] && !st.flags[kCurlewFlagBit3_7];
+        *paperEnd = !ready;
+        if (st.flags[kCurlewFlagScanButton] && !*buttonSeen) {
+            host->postMonitorEvent(EVT_BUTTON_AT_IMAGE_PROCESSING);
+            *buttonSeen = true; // no further sheet is taken
+        }
+        if (ready && d->m_bA3CarrierSheetHalf != 1 && !*buttonSeen) return true;
+        d->m_clock->sleepMillis(100);
+        if (d->m_bStopRequested) {
+            *paperEnd = true;
+            return false;
+        }
     }
+}
 
-    // --- end of the batch
+void QVDevCtl::JudgeRobinPage(QVDevCtl* d, const uint8_t* front, uint32_t frontLength,
+                              QV_SCAN_PARAMS* params) {
+    if (d->IsA3CarrierSheetSize(params->pageLength))
+        d->DoJudgeCarrierSheetForUSSensor(front, frontLength, params);
+    ApplyRobinA3Rule(d, *params);
+}
+
+void QVDevCtl::ApplyRobinA3Rule(QVDevCtl* d, const QV_SCAN_PARAMS& judged) {
+    const QV_SCAN_PARAMS* params = &judged;
+    // A first half of an A3 carrier sheet waits for its partner; the page after it clears the flag.
+    const auto csMode = d->m_host->profileCommonKeyValue(12);
+    d->m_bA3CarrierSheetHalf = (params->carrierSheet && d->m_bA3CarrierSheetHalf == 0 && csMode &&
+                                *csMode == 1 && params->frontCsType != 2)
+                                   ? 1
+                                   : 0;
+}
+
+bool QVDevCtl::ReadRobinSheet(QVDevCtl* d, uint8_t** front, uint32_t* frontLength, uint8_t** back,
+                              uint32_t* backLength, QV_IMAGEDATA_INFO* info, QV_SCAN_PARAMS* params,
+                              bool first, uint16_t sheetCounter, uint32_t* batch) {
+    uint32_t rc = d->DoGetImageData(front, frontLength, back, backLength);
+    if (rc != QV_OK) {
+        QV_DEVLOG(kSrc, rc, "TheGetting image data failed");
+        if (rc == QV_ERR_STOP_IMMEDIATELY) d->m_host->postMonitorEvent(EVT_BUTTON_AT_PAPER_OUT);
+        *batch = rc;
+        return false;
+    }
+    if (d->m_bStopRequested) {
+        d->DeleteLastScannedA3SheetImageForRobin();
+        *batch = QV_OK; // a normal end; this page is dropped and not counted
+        return false;
+    }
+    rc = d->DoAdjustmentAfterPageScan(sheetCounter == 0, info);
+    if (rc != QV_OK) {
+        QV_DEVLOG(kSrc, rc, "The DoAdjustmentAfterPageScan() function returns an error");
+        *batch = rc;
+        return false;
+    }
+    params->pageLength = info->pageLines;
+    rc = d->DoEndPaperCheck(first);
+    if (rc != QV_OK) {
+        QV_DEVLOG(kSrc, rc, "DoEndPaperCheck Error");
+        *batch = rc;
+        return false;
+    }
+    JudgeRobinPage(d, *front, *frontLength, params);
+    return true;
+}
+
+void QVDevCtl::EndRobinBatch(QVDevCtl* d, uint32_t batch, bool first) {
+    QVScanHost* host = d->m_host;
     EndPageLoopLogs(d, true);
     auto errorExit = [&](uint32_t c) {
         d->UnlockDevice();
@@ -609,6 +571,179 @@ void QVDevCtl::ScanPapers_Robin(QVDevCtl* d) {
         if (!d->m_bDeviceOpened) d->DeleteLastScannedA3SheetImageForRobinWhenStopScan();
     }
     d->m_bScanning = false;
+}
+
+void QVDevCtl::ScanPapers_Robin(QVDevCtl* d) {
+    QVScanHost* host = d->m_host;
+    QV_ASSERT(host, "a page loop runs only with a scan host");
+    if (d->isMultiScan()) {
+        ScanPapers_Robin_MultiScan(d);
+        return;
+    }
+    qv::Clock& clock = *d->m_clock;
+    if (!BeginPageLoop(d)) return;
+
+    bool first = true;
+    bool paperEnd = false;
+    bool buttonSeen = false;
+    uint16_t sheetCounter = 0;
+    uint32_t batch = QV_OK;
+    const bool continuous = host->mobileContinuousScanSetting() != 0;
+    std::mutex* imageMutex = d->m_pImageArrayMutex.get();
+
+    for (;;) {
+        uint64_t sheetStart = clock.nowMicros();
+        if (d->m_nScanError != 0 && !first) {
+            QV_DEVLOG(kSrc, d->m_nScanError, "Error return to monitor");
+            batch = d->m_nScanError;
+            break;
+        }
+        if (first) host->postMonitorEvent(EVT_STATUS_SCANNING);
+        batch = loadAndStartSheet(d, true, &first, &paperEnd);
+        if (batch != QV_OK) break;
+
+        Sides sides;
+        QV_SCAN_PARAMS params{};
+        QV_IMAGEDATA_INFO info{};
+        if (imageMutex) WaitForImageProcessArray(imageMutex, 0, -1, clock);
+        MutexRelease mutexRelease{imageMutex};
+        if (!ReadRobinSheet(d, &sides.front, &sides.frontLength, &sides.back, &sides.backLength, &info,
+                            &params, first, sheetCounter, &batch))
+            break;
+        if (d->m_bChangeJPEGHeight) sides.rewriteHeights(params.pageLength & 0xFFFF);
+
+        std::string frontUrl, backUrl;
+        batch = writePageFiles(sides, host->workingPath(), &frontUrl, &backUrl);
+        if (batch != QV_OK) break;
+        mutexRelease.release();
+        HandOnPage(d, frontUrl, sides.frontLength, backUrl, sides.backLength, info, params,
+                   d->m_bA3CarrierSheetHalf, false);
+        ++d->m_nScannedPaperCount;
+
+        if (d->m_nScanError != 0) {
+            QV_DEVLOG(kSrc, d->m_nScanError, "Error return to monitor");
+            batch = d->m_nScanError;
+            break;
+        }
+        if (!continuous || d->m_bStopRequested) {
+            paperEnd = true;
+            break;
+        }
+        if (!WaitForRobinSheet(d, &batch, &paperEnd, &buttonSeen)) break;
+        d->DoScanDelay(sheetCounter == 0, &sheetStart);
+        ++sheetCounter;
+    }
+    EndRobinBatch(d, batch, first);
+}
+
+void QVDevCtl::ScanPapers_Robin_MultiScan(QVDevCtl* d) {
+    QVScanHost* host = d->m_host;
+    QV_ASSERT(host, "a page loop runs only with a scan host");
+    qv::Clock& clock = *d->m_clock;
+    if (!BeginPageLoop(d)) return;
+
+    bool first = true;
+    bool paperEnd = false;
+    bool buttonSeen = false;
+    uint16_t sheetCounter = 0;
+    uint32_t batch = QV_OK;
+    const bool continuous = host->mobileContinuousScanSetting() != 0;
+    std::mutex* imageMutex = d->m_pImageArrayMutex.get();
+    d->m_nDeviceError = 0;
+
+    // The page read last, written and handed on once the next sheet has been loaded.
+    struct InHand {
+        Sides sides;
+        QV_IMAGEDATA_INFO info{};
+        QV_SCAN_PARAMS params{};
+        uint8_t a3Half = 0;
+        bool held = false;
+    } page;
+    MutexRelease mutexRelease{imageMutex, false};
+    bool reentered = false; // the cycle begins again after a wait: nothing is in hand
+    uint64_t sheetStart = clock.nowMicros();
+
+    for (;;) {
+        // 1. the next sheet
+        if (d->m_nScanError != 0 && !first) {
+            QV_DEVLOG(kSrc, d->m_nScanError, "Error return to monitor");
+            batch = d->m_nScanError;
+            break;
+        }
+        if (first) host->postMonitorEvent(EVT_STATUS_SCANNING);
+        const uint32_t lrc = d->DoLoadPaperEx(&first, &paperEnd, nullptr, 0, nullptr);
+        if (lrc != QV_OK) {
+            QV_DEVLOG(kSrc, lrc, "Can not loading paper");
+            d->m_nDeviceError = lrc;
+        }
+        // 2. the page in hand goes on now
+        if (page.held && !reentered) {
+            std::string frontUrl, backUrl;
+            batch = writePageFiles(page.sides, host->workingPath(), &frontUrl, &backUrl);
+            page.held = false;
+            if (batch != QV_OK) break;
+            mutexRelease.release();
+            HandOnPage(d, frontUrl, page.sides.frontLength, backUrl, page.sides.backLength, page.info,
+                       page.params, page.a3Half, false);
+            ++d->m_nScannedPaperCount;
+            // 3. go on with a further sheet?
+            if (d->m_nScanError != 0) {
+                QV_DEVLOG(kSrc, d->m_nScanError, "Error return to monitor");
+                batch = d->m_nScanError;
+                break;
+            }
+            if (!continuous) {
+                paperEnd = true;
+                break;
+            }
+            if (paperEnd || d->m_bA3CarrierSheetHalf == 1) {
+                if (d->m_bStopRequested) {
+                    paperEnd = true;
+                    break;
+                }
+                if (!WaitForRobinSheet(d, &batch, &paperEnd, &buttonSeen)) break;
+                reentered = true; // the sheet found is loaded at the top; nothing is written
+                continue;
+            }
+            d->DoScanDelay(sheetCounter == 0, &sheetStart);
+            ++sheetCounter;
+        }
+        reentered = false;
+        // 4. scan the loaded sheet
+        if (d->m_nDeviceError != 0) {
+            batch = d->m_nDeviceError; // the page in hand has been handed on
+            break;
+        }
+        sheetStart = clock.nowMicros();
+        host->postMonitorEvent(EVT_LOAD_PAPER);
+        uint32_t rc = d->DoStartScan();
+        if (rc != QV_OK) {
+            QV_DEVLOG(kSrc, rc, "Can not start to scan");
+            batch = rc;
+            break;
+        }
+        page.sides.freeAll();
+        page.info = QV_IMAGEDATA_INFO{};
+        page.params = QV_SCAN_PARAMS{};
+        if (imageMutex) WaitForImageProcessArray(imageMutex, 0, -1, clock);
+        mutexRelease.held = true;
+        Sides& sides = page.sides;
+        if (!ReadRobinSheet(d, &sides.front, &sides.frontLength, &sides.back, &sides.backLength, &page.info,
+                            &page.params, first, sheetCounter, &batch))
+            break;
+        rc = d->CheckAndUpdateA3CarrierSheetStatus(page.params);
+        if (rc != QV_OK) {
+            QV_DEVLOG(kSrc, rc, "CheckAndUpdateA3CarrierSheetStatus Error");
+            batch = rc; // the page is dropped
+            break;
+        }
+        page.a3Half = d->m_bA3CarrierSheetHalf;
+        if (d->m_bChangeJPEGHeight) sides.rewriteHeights(page.params.pageLength & 0xFFFF);
+        page.held = true; // kept with the image mutex until the next sheet is loaded
+    }
+    page.sides.freeAll();
+    mutexRelease.release();
+    EndRobinBatch(d, batch, first);
 }
 
 void QVDevCtl::ScanPapers_Exclusive(QVDevCtl* d) {

@@ -109,6 +109,9 @@ public:
         return std::nullopt;
     }
 
+    uint8_t a3ScanFinishFlag() override { return a3Flag; }
+    void setA3ScanFinishFlag(uint8_t flag) override { a3Flag = flag; }
+
     std::vector<Change> changesCopy() {
         std::lock_guard<std::mutex> l(m);
         return changes;
@@ -137,6 +140,7 @@ public:
     std::atomic<int> clicks{0}, normalEnds{0}, scannedPaperCount{0};
     int canContinue = 0;
     int64_t csProcessMode = 0, longPageScan = 0;
+    std::atomic<uint8_t> a3Flag{0};
     std::string working;
 };
 

@@ -281,6 +281,7 @@ uint32_t SimScanner::onRead(uint8_t* data, uint32_t capacity, uint32_t timeoutMs
             std::vector<uint8_t> out;
             if (m_phase == Phase::DataIn) {
                 out = m_dataIn;
+                if (hostileNow()) spoilDataIn(&out);
                 m_phase = Phase::Status;
                 if (out.size() > capacity) {
                     out.resize(capacity);
@@ -290,6 +291,10 @@ uint32_t SimScanner::onRead(uint8_t* data, uint32_t capacity, uint32_t timeoutMs
                 out.assign(13, 0);
                 out[0] = m_badSignature ? 0x58 : 0x53;
                 out[9] = uint8_t(m_status | m_statusExtra);
+                if (hostileNow()) {
+                    static constexpr uint8_t kStatuses[] = {0x00, 0x02, 0x08, 0x18, 0xFF};
+                    out[9] = kStatuses[m_hostile() % sizeof kStatuses];
+                }
                 m_badSignature = false;
                 m_phase = Phase::Command;
                 if (out.size() > capacity) out.resize(capacity);
@@ -306,6 +311,29 @@ uint32_t SimScanner::onRead(uint8_t* data, uint32_t capacity, uint32_t timeoutMs
     }
     if (removedNow && m_bus) m_bus->removedByFault(this);
     return rc;
+}
+
+void SimScanner::spoilDataIn(std::vector<uint8_t>* out) {
+    switch (m_hostile() % 4) {
+    case 0: // a few bytes flipped
+        for (int i = 0; i < 4 && !out->empty(); ++i)
+            (*out)[m_hostile() % out->size()] ^= uint8_t(1 + m_hostile() % 255);
+        break;
+    case 1: // cut short
+        out->resize(out->empty() ? 0 : m_hostile() % out->size());
+        break;
+    case 2: // a sense reply with a made-up residue and flags
+        if (!m_cdb.empty() && m_cdb[0] == 0x03 && out->size() >= 7) {
+            (*out)[2] = uint8_t(m_hostile());
+            for (int i = 3; i < 7; ++i)
+                (*out)[size_t(i)] = uint8_t(m_hostile());
+        }
+        break;
+    default: // every byte made up
+        for (auto& b : *out)
+            b = uint8_t(m_hostile());
+        break;
+    }
 }
 
 std::vector<uint8_t> SimScanner::hardwareStatus() {
@@ -416,6 +444,8 @@ void SimScanner::handleCommand() {
         s[0] = 0x70;
         s[2] = uint8_t((m_senseKey & 0x0F) | (m_ili ? 0x20 : 0) | (m_eom ? 0x40 : 0));
         s[7] = uint8_t(s.size() - 8);
+        for (int i = 0; i < 4; ++i)
+            s[3 + i] = uint8_t(m_information >> (24 - 8 * i));
         s[12] = m_asc;
         s[13] = m_ascq;
         if (s.size() >= 22) {
@@ -426,6 +456,7 @@ void SimScanner::handleCommand() {
         m_dataIn = s;
         m_senseKey = m_asc = m_ascq = 0;
         m_ili = m_eom = false;
+        m_information = 0;
         m_status = STATUS_GOOD;
         m_phase = Phase::DataIn;
         return;
@@ -645,6 +676,12 @@ void SimScanner::handleDataOut(const std::vector<uint8_t>& data) {
             m_batterySave[0] = data[16];
             m_batterySave[1] = data[17];
         } else if (k == "END WAITING SCAN") {
+        } else if (k == "DEBUG,E2T,WRT  W" && data.size() == 21) {
+            m_eepromPending = {uint32_t(data[16]) << 8 | data[17], data[20]};
+        } else if (k == "DEBUG,E2P,WRT   ") {
+            // the pending byte goes to the EEPROM
+            const auto [pos, value] = m_eepromPending;
+            if (pos < m_eeprom.size() && !m_eepromWritesLost) m_eeprom[pos] = value;
         } else if (k == "GET DEVICE ID   " || k == "GET FIRMVERSION " || k == "GET POWOFF TIME " ||
                    k == "GET BTR SAVE TIM") {
             m_pendingKeyword = k;
@@ -687,7 +724,9 @@ void SimScanner::checkReady(uint8_t side) {
 }
 
 void SimScanner::readImage(uint8_t side, uint32_t length) {
-    const int s = side == 0x80 ? 1 : 0;
+    int s = side == 0x80 ? 1 : 0;
+    // The newer family reads a one-sided scan with the front's code, whichever side it scans.
+    if (m_config.family == Family::Curlew && s == 0 && !m_sideActive[0] && m_sideActive[1]) s = 1;
     m_dataIn.clear();
     m_phase = Phase::DataIn;
     if (!m_scanning || !m_sideActive[s]) {
@@ -723,8 +762,10 @@ void SimScanner::readImage(uint8_t side, uint32_t length) {
         return;
     }
     // Faults strike while the front is read.
-    if (s == 0 && m_current.fault != SheetFault::None && m_current.fault != SheetFault::Busy &&
-        m_current.fault != SheetFault::StrangeSense && m_sidePos[0] >= m_current.faultAfterBytes) {
+    const bool readFault = m_current.fault != SheetFault::None && m_current.fault != SheetFault::Busy &&
+                           m_current.fault != SheetFault::StrangeSense &&
+                           m_current.fault != SheetFault::NoEndOfMedium;
+    if (s == 0 && readFault && m_sidePos[0] >= m_current.faultAfterBytes) {
         m_ili = m_eom = false;
         m_senseKey = 3;
         m_asc = 0;
@@ -749,8 +790,7 @@ void SimScanner::readImage(uint8_t side, uint32_t length) {
         return;
     }
     uint32_t limit = length;
-    if (s == 0 && m_current.fault != SheetFault::None && m_current.fault != SheetFault::Busy &&
-        m_current.faultAfterBytes > m_sidePos[0])
+    if (s == 0 && readFault && m_current.faultAfterBytes > m_sidePos[0])
         limit = std::min<uint32_t>(limit, uint32_t(m_current.faultAfterBytes - m_sidePos[0]));
     const size_t remaining = img.size() - m_sidePos[s];
     const size_t n = std::min<size_t>(limit, remaining);
@@ -763,7 +803,8 @@ void SimScanner::readImage(uint8_t side, uint32_t length) {
         m_senseKey = 0;
         m_asc = m_ascq = 0;
         m_ili = true;
-        m_eom = all || !duplexInterleaved();
+        m_information = length - uint32_t(n); // the residue of the short read
+        m_eom = (all || !duplexInterleaved()) && m_current.fault != SheetFault::NoEndOfMedium;
         m_status = STATUS_CHECK;
         if (all) m_scanning = false;
         return;

@@ -3,8 +3,9 @@
 // The USB class of the newer desktop generation (Robin, Raven, and the models of the touch-panel
 // class derived from it). Behaviour branches on the USB product id set before initialisation: the
 // longer hardware status, the vendor information page, the batch reservation page, the Robin's
-// window and pre-read tables, the previous-sheet wait, power-off and battery-saving times, the
-// first-read date forms and the EEPROM image.
+// window and pre-read tables, the previous-sheet wait, the paper load and image read of a scan, the
+// button and occupancy watch, power-off and battery-saving times, the first-read date forms and the
+// EEPROM image with its update.
 
 #include "qv/device/QVDevCtlGrebe.h"
 
@@ -102,7 +103,16 @@ public:
         m_bBatchReasonCloud = cloud;
     }
 
+    // Two 8-byte values of a hexadecimal id as the Harrier's batch page carries them.
+    static void PutIdValues(uint8_t* out16, const std::string& id);
     uint32_t DoInitailize(std::string* out) override;
+    uint32_t DoCreateDevice() override;
+    // One poll of the button thread: occupancy and cloud changes, the Robin's battery, sleep and the
+    // scan button.
+    uint32_t DoButtonDectect(bool* pressed) override;
+    // The scan controller's power-off timer is armed: occupancy changes and sleep are followed.
+    void SetPowerOffTimerArmed(bool armed) { m_bPowerOffTimerArmed = armed; }
+    static void ResetRobinPollCounter();
     uint32_t DoCheckDeviceCondition() override;
     uint32_t DoADFCheck() override;
     uint32_t GetDeviceID() override;
@@ -113,18 +123,43 @@ public:
     uint32_t DoSetWindowInfo() override;
     uint32_t DoSetPreReadMode() override;
     uint32_t DoTryLampOn() override { return QV_OK; }
+    uint32_t DoLoadPaper(bool* first, bool* end) override;
+    // Feeds the next sheet; with the page just read (`previous`) it also judges that page's
+    // carrier sheet. 0xD0040050 when the sheet was fed with a multi-feed.
+    uint32_t DoLoadPaperEx(bool* first, bool* end, const uint8_t* previous, uint32_t previousLength,
+                           QV_SCAN_PARAMS* params) override;
+    // Reads one page, one side or both as the scanner delivers them; on success the caller owns
+    // the buffers (free), on failure none is left.
+    uint32_t DoGetImageData(uint8_t** front, uint32_t* frontLength, uint8_t** back,
+                            uint32_t* backLength) override;
+    uint32_t DoAdjustmentAfterPageScan(bool firstPage, QV_IMAGEDATA_INFO* info) override;
+    // The scanner-control command of the touch-panel class (the Plover's load step); the models of
+    // this class have none.
+    virtual uint32_t ScannerControl(uint16_t parameter, uint8_t code) {
+        (void)parameter, (void)code;
+        return QV_OK;
+    }
+    // The most one side of a page may hold; a stream that passes it fails the read as a jam.
+    void SetImageSideCap(size_t bytes) { m_nImageSideCap = bytes; }
+    // The base continue mode (2: scanning goes on after a multi-feed) and the Plover option.
+    void SetContinueMode(uint8_t mode) { m_ucContinueMode = mode; }
+    void SetPloverOption(bool on) { m_bPloverOption = on; }
+    bool PaperLoaded() const { return m_bPaperLoaded; }
+    uint32_t PageCounter() const { return m_nPageCounter; }
     uint32_t EndPaperCheck();
     uint32_t DoEndPaperCheck(bool firstSheet) override;
     void DeleteLastScannedA3SheetImageForRobin() override;
     void DeleteLastScannedA3SheetImageForRobinWhenStopScan() override;
     uint32_t DoEndWaitingScan();
     bool IsA3CarrierSheetSize(uint32_t length) override;
-    bool isMultiScan() const { return IsRobin() && m_props.paperSize == PAPER_AUTO; }
+    bool isMultiScan() const override { return IsRobin() && m_props.paperSize == PAPER_AUTO; }
     // Pairs the halves of A3 carrier sheets scanned one after the other; `flag` is the scan
     // controller's pairing flag, read and updated. 0, or 86/87 for a broken pair, 0xD0000001 for
     // an unknown half.
     uint32_t CheckAndUpdateA3CarrierSheetStatus(const QV_SCAN_PARAMS& params, A3PairFlag* flag,
                                                 bool separateMode = false);
+    // The same with the scan controller's flag and the profile's "CS Process Mode" (2 separates).
+    uint32_t CheckAndUpdateA3CarrierSheetStatus(QV_SCAN_PARAMS params) override;
 
     // --- power, battery saving, dates
     virtual uint32_t SetSelfTestDate(uint8_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
@@ -146,6 +181,9 @@ public:
     const uint8_t* EepromImage() const { return m_pEEPROM.get(); }
     void SetCSVTable(std::string text) { m_strCSVFile = std::move(text); }
     int32_t GetValueFromCSV(CSVDeviceInfo* record) const;
+    // Sets the nine update bytes of the EEPROM from the update table (or their defaults) once, and
+    // checks them; the outcome goes to the log.
+    void DoEEPRomUpdate();
 
     // The letter-and-digits serial text of a 24-bit serial number, six hyphens above 2999999.
     static std::string SerialText(uint32_t serial);
@@ -155,7 +193,18 @@ public:
 protected:
     // Waits until the previous sheet has left the paper path (120 s at most).
     uint32_t WaitPreviousSheet();
+    // Who occupies the scanner, as the button watch remembers it.
+    struct Occupancy {
+        uint8_t occupied = 0;
+        uint8_t detail[3] = {0, 0, 0};
+        uint8_t cloudRequest = 0, cloudDetail = 0, cloudMode = 0;
+    };
+    Occupancy RememberedOccupancy() const;
+    void RememberOccupancy(const Occupancy& occupancy);
     bool NewerGroup() const { return !IsRobin(); }
+    bool FalconGroup() const;
+    bool IsTamarack() const;
+    uint32_t FeedSheet(bool* first, bool* end, bool* fed);
     // The two-byte time settings: the keyword with value and second byte, and its two-step query.
     uint32_t SetTimeSetting(const char* logName, const char* keyword, uint8_t value, uint8_t second);
     uint32_t GetTimeSetting(const char* logName, const char* keyword, uint8_t* value, uint8_t* second);
@@ -171,6 +220,12 @@ protected:
     std::unique_ptr<uint8_t[]> m_pEEPROM;
     std::string m_strCSVFile;
     std::vector<std::string> m_arrConnectedWiFiNetworks;
+    bool m_bPaperLoaded = false;
+    bool m_bPowerOffTimerArmed = false;
+    uint32_t m_nPageCounter = 0;
+    uint8_t m_ucContinueMode = 0;
+    bool m_bPloverOption = false;
+    size_t m_nImageSideCap = size_t(512) << 20;
 };
 
 } // namespace qv::device

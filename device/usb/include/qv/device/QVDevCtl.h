@@ -185,6 +185,16 @@ public:
     // The Robin's page loop: one sheet fed, read and handed on per cycle; with the continuous-scan
     // setting on, the batch stays open for the next sheet until image processing has caught up.
     static void ScanPapers_Robin(QVDevCtl* device);
+    // The Robin's multi-scan loop (automatic size): the next sheet is loaded before the page in
+    // hand is written and handed on, and the halves of A3 carrier sheets are paired.
+    static void ScanPapers_Robin_MultiScan(QVDevCtl* device);
+    virtual bool isMultiScan() const { return false; }
+    // Pairs the halves of A3 carrier sheets across the pages of a multi-scan batch (86 or 87 for a
+    // broken pair).
+    virtual uint32_t CheckAndUpdateA3CarrierSheetStatus(QV_SCAN_PARAMS params) {
+        (void)params;
+        return QV_OK;
+    }
     // The Robin's end-of-sheet check (waits until the sheet has left the feeder) and the drop of a
     // first A3 carrier-sheet half that waits for its partner (after a failed or a released batch).
     virtual uint32_t DoEndPaperCheck(bool firstSheet) {
@@ -342,6 +352,19 @@ private:
     static bool BeginPageLoop(QVDevCtl* device);
     // The command-log and timing lines of a batch's end and its paper-over notification.
     static void EndPageLoopLogs(QVDevCtl* device, bool commandLog);
+    // The Robin loops' wait for the user's next sheet (true: one is ready; false: the batch ends
+    // with `batch`), their judgement of a page with the A3 half rule after it (the rule also for
+    // no-device mode), and their end of a batch.
+    static bool WaitForRobinSheet(QVDevCtl* device, uint32_t* batch, bool* paperEnd, bool* buttonSeen);
+    // Reads, adjusts and judges one sheet of the Robin loops (the image mutex held); false when the
+    // batch ends with `batch`.
+    static bool ReadRobinSheet(QVDevCtl* device, uint8_t** front, uint32_t* frontLength, uint8_t** back,
+                               uint32_t* backLength, QV_IMAGEDATA_INFO* info, QV_SCAN_PARAMS* params,
+                               bool first, uint16_t sheetCounter, uint32_t* batch);
+    static void JudgeRobinPage(QVDevCtl* device, const uint8_t* front, uint32_t frontLength,
+                               QV_SCAN_PARAMS* params);
+    static void ApplyRobinA3Rule(QVDevCtl* device, const QV_SCAN_PARAMS& judged);
+    static void EndRobinBatch(QVDevCtl* device, uint32_t batch, bool first);
     // Hands a written page on to image processing (or the folder feed) with its A3 record.
     static void HandOnPage(QVDevCtl* device, const std::string& frontUrl, uint32_t frontLength,
                            const std::string& backUrl, uint32_t backLength, const QV_IMAGEDATA_INFO& info,

@@ -108,6 +108,13 @@ public:
     virtual int readCommonIntValue(int /*key*/) { return -1; }
     // A text value of the common profile keys (24 "ProfileID"); nullopt when none is loaded.
     virtual std::optional<std::string> profileCommonKeyText(int /*key*/) { return std::nullopt; }
+    // The scan controller works out again whether its scanner counts as connected (its current
+    // device created and not occupied by a mobile or cloud connection, or its second device created).
+    virtual void updateDeviceConnected() {}
+    // The A3 carrier-sheet pairing flag the image pipeline pairs halves by (0 none, 1 and 2 one
+    // half seen, 3 pair complete).
+    virtual uint8_t a3ScanFinishFlag() { return 0; }
+    virtual void setA3ScanFinishFlag(uint8_t /*flag*/) {}
     // The manual-combine choice of the scan.
     virtual bool manualCombineSelected() { return false; }
     // The user-interface controller is waiting for a USB connection (set-up wizard).

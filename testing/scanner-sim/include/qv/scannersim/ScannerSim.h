@@ -16,7 +16,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv::scannersim {
@@ -30,12 +32,13 @@ enum class Family { Petrel, Thrush, Grebe, Curlew };
 
 enum class SheetFault {
     None,
-    Jam,          // paper jam while the front is read
-    CoverOpen,    // cover opened while the front is read
-    MultiFeed,    // two sheets fed at once
-    Busy,         // the image data stays "busy" for busyPolls readiness polls
-    StrangeSense, // every image read answers a sense combination no table knows
-    NoData,       // the sides poll ready, but every image read answers "no data yet"
+    Jam,           // paper jam while the front is read
+    CoverOpen,     // cover opened while the front is read
+    MultiFeed,     // two sheets fed at once
+    Busy,          // the image data stays "busy" for busyPolls readiness polls
+    StrangeSense,  // every image read answers a sense combination no table knows
+    NoData,        // the sides poll ready, but every image read answers "no data yet"
+    NoEndOfMedium, // the last short read of a side reports the incorrect length without end of medium
 };
 
 struct Sheet {
@@ -132,6 +135,11 @@ public:
     // --- stored data
     std::vector<uint8_t>& eeprom() { return m_eeprom; }
     void setSerialNumber(uint32_t n); // EEPROM bytes 100-102
+    // Curlew: EEPROM byte writes are acknowledged but not kept.
+    void setEepromWritesLost(bool lost) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_eepromWritesLost = lost;
+    }
     void setCounters(uint32_t total, uint32_t roller, uint32_t pad);
     uint32_t totalCount() const;
     uint32_t rollerCount() const;
@@ -173,6 +181,15 @@ public:
         m_batterySave[0] = value, m_batterySave[1] = second;
     }
 
+    // Hostile replies: from now on about one reply in `oneIn` has its data-in bytes flipped or cut,
+    // its sense information (the residue) made up, or its status byte replaced, as the seeded
+    // generator picks. 0 turns it off.
+    void setHostileReplies(uint64_t seed, uint32_t oneIn) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_hostile.seed(seed);
+        m_hostileOneIn = oneIn;
+    }
+
     // --- what the host sent
     std::vector<std::vector<uint8_t>> cdbs() const; // every command descriptor block, in order
     std::vector<uint8_t> lastDataOut(uint8_t opcode) const;
@@ -191,6 +208,8 @@ private:
     enum class Phase { Command, DataOut, DataIn, Status };
 
     bool takeFault(PipeSel pipe, FaultHook* out);
+    bool hostileNow() { return m_hostileOneIn && m_hostile() % m_hostileOneIn == 0; }
+    void spoilDataIn(std::vector<uint8_t>* out);
     bool duplexInterleaved() const {
         return m_config.family == Family::Grebe || m_config.family == Family::Curlew;
     }
@@ -220,6 +239,7 @@ private:
     // sense
     uint8_t m_senseKey = 0, m_asc = 0, m_ascq = 0;
     bool m_ili = false, m_eom = false;
+    uint32_t m_information = 0; // sense information: the residue of a short image read
     uint16_t m_deviceErrorCode = 0;
     bool m_forced = false;
     uint8_t m_forcedKey = 0, m_forcedAsc = 0, m_forcedAscq = 0;
@@ -245,6 +265,8 @@ private:
 
     // stored
     std::vector<uint8_t> m_eeprom;
+    std::pair<uint32_t, uint8_t> m_eepromPending{0xFFFFFFFF, 0};
+    bool m_eepromWritesLost = false;
     uint32_t m_total = 0, m_roller = 0, m_pad = 0;
     std::vector<uint8_t> m_hosei;
     std::vector<uint8_t> m_offset;
@@ -264,6 +286,8 @@ private:
     int m_clearHalts = 0;
     std::shared_ptr<SimExtension> m_extension;
     bool m_extensionPending = false;
+    std::mt19937_64 m_hostile;
+    uint32_t m_hostileOneIn = 0;
 };
 
 // The simulated bus: scanners are plugged and unplugged by the test; arrivals and removals reach
