@@ -55,7 +55,7 @@ std::optional<QVHProgressWndTypeForDataSync> progressWndTypeForDataSyncFromRaw(q
     return QVHProgressWndTypeForDataSync(int(raw));
 }
 
-// The sheet: its close button and Escape are Cancel; ending it from code just ends it.
+// The sheet: its close button and Escape are Cancel; the controller ends it with done().
 class QVProgressWndCtlForDataSync::Sheet : public QDialog {
 public:
     explicit Sheet(QVProgressWndCtlForDataSync* owner) : owner_(owner) {
@@ -68,8 +68,8 @@ public:
     void finish() { QDialog::done(QDialog::Rejected); }
 
 protected:
+    // Only the window's close button closes the window (the controller ends it with done()).
     void closeEvent(QCloseEvent* event) override {
-        if (!event->spontaneous()) return QDialog::closeEvent(event);
         event->ignore();
         userCancel();
     }
@@ -320,7 +320,9 @@ void QVProgressWndCtlForDataSync::endProgressWindow() {
         if (!main) return;
         dispatchPlain(toString(QVFolderActionType::updateProShowStatus), SliceKey::Folders);
         dispatchPlain(toString(QVFileActionType::UpdateProShowStatus), SliceKey::Files);
-        if (qv::appkit::SheetRegistry::shared().sheets(main).contains(sheet_)) endSheet();
+        // Ended only while it is the sheet in front: a sheet over it is left as it is.
+        const QList<QDialog*> sheets = qv::appkit::SheetRegistry::shared().sheets(main);
+        if (!sheets.isEmpty() && sheets.last() == sheet_) endSheet();
     });
 }
 
