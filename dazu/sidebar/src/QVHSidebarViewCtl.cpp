@@ -262,6 +262,18 @@ void QVHSidebarViewCtl::handleObservation(SidebarObservation observation, const 
     case SidebarObservation::itemDidCollapse:
         shouldCollapseItem(notification);
         break;
+    case SidebarObservation::shouldSelectRecentScan:
+        shouldSelectRecentScanItem(notification);
+        break;
+    case SidebarObservation::ocrFailed:
+        ocrFailed(notification);
+        break;
+    case SidebarObservation::shouldSelectSpecifiedFolder:
+        shouldSelectSpecifiedFolder(notification);
+        break;
+    case SidebarObservation::showRightMenu:
+        changeRightClickRow(notification);
+        break;
     default:
         break;
     }

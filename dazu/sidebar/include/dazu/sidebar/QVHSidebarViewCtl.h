@@ -82,6 +82,9 @@ inline constexpr char ShouldUpdateFolderWithSelectedFolder[] =
 inline constexpr char ItemKey[] = "NSObject";
 } // namespace SidebarNotification
 
+// The user-info key of a notification's object when it is a value (a text, a list).
+inline constexpr char kNotificationObjectKey[] = "object";
+
 // The name of an observation, and whether it is taken only from the controller's own outline.
 const char* observationName(SidebarObservation observation);
 bool observedFromOutlineOnly(SidebarObservation observation);
@@ -245,7 +248,7 @@ public:
     void _shouldCollapseItem(const Notification& notification);
     void outlineViewItemDidExpand(const Notification& notification);
     // The receipts group again after a scanner of the receipts-and-invoices kind was added.
-    virtual void updateReceiptFolder() {}
+    virtual void updateReceiptFolder();
     // The application delegate's flag that the receipts group is still to be refreshed after such
     // a scanner was added, and its clearing; unset, the group is never refreshed here.
     std::function<bool()> isCondorEZRNeedUpdate;
@@ -264,7 +267,8 @@ public:
     void reSearchContents();
     // The message about files that no longer exist, on the main queue; returns at once.
     void syncFilesNotExistMessage();
-    virtual void showFilesNotExistMessage() {}
+    // The message that the synced files are not found (the synced-files-not-found message).
+    virtual void showFilesNotExistMessage();
     // The longest wait for the engine's answer in the two guards.
     int guardWaitBoundMs = 60 * 1000;
 
@@ -320,6 +324,31 @@ public:
     SidebarNodeList _reloadDocType;
     SidebarNodeList _reloadImHistory;
 
+    // ---- requests from other views: recent scans, contents by id, the missing-files messages ----
+    // "ShouldSelectRecentScanNotification": the recent scans, or the history period of the notice's
+    // contents, selected with those contents; dropped while an error sheet or a modal window is up.
+    void shouldSelectRecentScanItem(const Notification& notification);
+    void selectRecentlyScanItem(const QStringList& ids);
+    void selectHistoryItem(const QStringList& ids, const QString& periodID, const QVariantList& selContents);
+    // The object id of the history period that scan dates select; empty for none.
+    static QString historyPeriodForDates(const QList<QDateTime>& dates);
+    // "OcrFailedNotification": This PC selected with the given contents.
+    void ocrFailed(const Notification& notification);
+    // The files-not-found message (the notice view closes first; OK opens it again).
+    void filesNotExistMessage();
+    void backToShowNoticeView();
+    // Runs `block` on the GUI thread after `ms` (a timer by default; tests run it themselves).
+    std::function<void(int ms, std::function<void()> block)> scheduleAfter;
+    // The longest wait for the engine's search of these requests.
+    int requestWaitBoundMs = 60 * 1000;
+
+    // ---- update requests and the rows other views name ----
+    // "shouldSelectSpecifiedFolder": the folder whose id is the notification's object (under
+    // "object") is selected by the next folder load, which is asked for now.
+    void shouldSelectSpecifiedFolder(const Notification& notification);
+    // "ShowRightMenuNotification" from the outline: the row and item the menu commands act on.
+    void changeRightClickRow(const Notification& notification);
+
 protected:
     void viewDidLoad() override;
     // Writes one action's defaults: in one change of the defaults file.
@@ -338,6 +367,9 @@ private:
     QModelIndex shownIndexOf(const SidebarNode& element) const;
     // Selects the element's row alone; false when it is not shown or already selected.
     bool selectRowOf(const SidebarNode& element, bool scroll);
+    // A request's selection: the element's row, shown and not yet selected, selected and scrolled to
+    // with `ids` stored as the contents its search selects; false when it is not shown or is selected.
+    bool selectForRequest(const SidebarNode& element, const QStringList& ids, bool fromNotice);
     // Opens every row of the element (without its children).
     void expandElement(const SidebarNode& element, bool animated);
     bool isShownExpanded(const SidebarNode& element) const;
