@@ -274,6 +274,15 @@ void QVHSidebarViewCtl::handleObservation(SidebarObservation observation, const 
     case SidebarObservation::showRightMenu:
         changeRightClickRow(notification);
         break;
+    case SidebarObservation::shouldAddUserFolder:
+        shouldAddUserFolder(notification);
+        break;
+    case SidebarObservation::shouldOpenUserFolderSettingWnd:
+        shouldOpenUserFolderSettingWnd(notification);
+        break;
+    case SidebarObservation::shouldNotAddUserFolder:
+        shouldNotAddUserFolder(notification);
+        break;
     default:
         break;
     }

@@ -3,6 +3,7 @@
 // and the messages about contents that no longer exist.
 #include "dazu/sidebar/QVHSidebarViewCtl.h"
 
+#include "SidebarMessages.h"
 #include "SidebarReads.h"
 
 #include "dazu/QVCommunicationClient.h"
@@ -131,14 +132,17 @@ struct ContentIndex {
     }
 };
 
-void dispatchMessage(const char* textKey, const RecoveryAttempter& onOK, const QString& okTitle,
-                     const QString& text) {
+} // namespace
+
+namespace sidebarmessages {
+
+void dispatchMessage(const char* textKey, const QString& text, const QString& okTitle,
+                     const RecoveryAttempter& onOK) {
     QList<RecoveryAttempter> actions;
     if (onOK) actions << onOK;
-    const QVHError error(getuserInfobystring(text, {okTitle}, actions));
     QVHErrorInfo info;
     info.parwindow = contentMainWindow();
-    info.error = error;
+    info.error = QVHError(getuserInfobystring(text, {okTitle}, actions));
     info.alertStyle = QVHErrorInfo::AlertStyle::informational;
     auto store = redux::QVStore::shared();
     if (!store) {
@@ -152,7 +156,7 @@ void dispatchMessage(const char* textKey, const RecoveryAttempter& onOK, const Q
     }
 }
 
-} // namespace
+} // namespace sidebarmessages
 
 // ---- recent scans and history periods ----
 
@@ -383,15 +387,16 @@ void QVHSidebarViewCtl::filesNotExistMessage() {
         const RecoveryAttempter back = [self](const std::optional<QString>&) {
             if (self) self->backToShowNoticeView();
         };
-        dispatchMessage("IDS_Error_FilesNotFound", back,
-                        self->localized(QStringLiteral("IDS_Title_Button_OK")),
-                        self->localized(QStringLiteral("IDS_Error_FilesNotFound")));
+        sidebarmessages::dispatchMessage("IDS_Error_FilesNotFound",
+                                         self->localized(QStringLiteral("IDS_Error_FilesNotFound")),
+                                         self->localized(QStringLiteral("IDS_Title_Button_OK")), back);
     });
 }
 
 void QVHSidebarViewCtl::showFilesNotExistMessage() {
-    dispatchMessage("IDS_DATASYNC_ShowData_Error_Msg", {}, localized(QStringLiteral("IDS_Title_Button_OK")),
-                    localized(QStringLiteral("IDS_DATASYNC_ShowData_Error_Msg")));
+    sidebarmessages::dispatchMessage("IDS_DATASYNC_ShowData_Error_Msg",
+                                     localized(QStringLiteral("IDS_DATASYNC_ShowData_Error_Msg")),
+                                     localized(QStringLiteral("IDS_Title_Button_OK")));
 }
 
 void QVHSidebarViewCtl::backToShowNoticeView() {

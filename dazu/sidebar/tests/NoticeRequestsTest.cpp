@@ -5,7 +5,9 @@
 #include "SidebarTestSupport.h"
 
 #include "dazu/QVCommunicationClient.h"
+#include "dazu/common/CLCommon.h"
 #include "dazu/common/Routes/QVHCommonMessage.h"
+#include "dazu/state/QVFolderReducer.h"
 #include "dazu/state/SmallSlices.h"
 
 #include "QVDBManager/SearchKinds.h"
@@ -153,6 +155,21 @@ protected:
             QStringList{"--name", QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE), "--on",
                         "ACTION_FILE_SEARCH setfile FILES " + files, "--on",
                         "ACTION_FILE_SEARCH set ERROR_CODE 0", "--on", "ACTION_FILE_SEARCH reply"});
+        ASSERT_TRUE(peer->ready());
+    }
+    // The engine answers the user-folder request with `code` and, for 0, an empty folder change.
+    void folderEngine(int code) {
+        peer.reset();
+        const QString folder = QDir::home().filePath(QString("folder-%1.plist").arg(++counter));
+        qv::plist::writePlist(folder, QVariantMap{{"FolderAlias", QVariantMap()}}, qv::plist::Format::Xml);
+        QStringList args{"--name", QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE), "--on",
+                         QString("ACTION_USERFOLDER_ROOT_ADD set ERROR_CODE %1").arg(code)};
+        if (code == 0)
+            args << "--on"
+                 << "ACTION_USERFOLDER_ROOT_ADD setfile FOLDER " + folder;
+        args << "--on"
+             << "ACTION_USERFOLDER_ROOT_ADD reply";
+        peer = std::make_unique<qv::testing::BusPeer>("QvhRegister", args);
         ASSERT_TRUE(peer->ready());
     }
     int searchesSent() const { return int(peer->records("ACTION_FILE_SEARCH").size()); }
@@ -333,6 +350,40 @@ TEST_F(NoticeRequests, ContentsByIdAllGoneShowTheirMessage) {
     EXPECT_EQ(shownMessages().last(), "T:IDS_DATASYNC_ShowData_Error_Msg");
     EXPECT_TRUE(posted.isEmpty());
     EXPECT_EQ(sidebar->selectedObjectID(), "none");
+}
+
+TEST_F(NoticeRequests, AUserFolderForAnotherWindowAnswersOnceTheEngineHas) {
+    int updates = 0;
+    auto token = qv::NotificationCenter::defaultCenter().addObserver(
+        "ShouldUpdateFolderNotification", nullptr, [&](const qv::Notification& n) {
+            if (n.userInfo.value("IsUpdateAllFolders") == true) ++updates;
+        });
+    auto notices = [] { return QDir(noticeFolderPath()).entryList(QDir::Files).size(); };
+    struct Case {
+        bool foldersSlice;
+        int code;
+        bool added;
+    };
+    for (const Case c : {Case{false, 0, false}, Case{true, 7, false}, Case{true, 0, true}}) {
+        folderEngine(c.code);
+        qv::redux::QVStore::shared()->replaceReducers(
+            c.foldersSlice ? std::vector{QVHErrorReducer::reducer(), QVFolderReducer::reducer()}
+                           : std::vector{QVHErrorReducer::reducer()});
+        qv::redux::QVStore::SharedStoreInfo::queue()->sync([] {});
+        const auto before = notices();
+        const int updatesBefore = updates;
+        std::optional<bool> answer;
+        const bool sent = QVHSidebarViewCtl::createUserRootFolder("/home/user/Profile",
+                                                                  [&](bool added) { answer = added; });
+        EXPECT_EQ(sent, c.foldersSlice);
+        ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 20000)) << c.code;
+        drain();
+        EXPECT_EQ(*answer, c.added) << c.code;
+        EXPECT_EQ(peer->records("ACTION_USERFOLDER_ROOT_ADD").size(), c.foldersSlice ? 1 : 0);
+        EXPECT_EQ(updates - updatesBefore, c.added ? 1 : 0);
+        EXPECT_EQ(notices() - before, c.added ? 1 : 0);
+    }
+    qv::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 } // namespace

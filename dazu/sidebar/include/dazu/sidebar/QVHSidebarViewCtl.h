@@ -349,6 +349,33 @@ public:
     // "ShowRightMenuNotification" from the outline: the row and item the menu commands act on.
     void changeRightClickRow(const Notification& notification);
 
+    // ---- user folders ----
+    // The add command: the folder chooser, unless the folders root holds 400 user folders already.
+    void addUserFolderFunc();
+    void openUserFolderSettingPanel();
+    // "shouldOpenUserFolderSettingWnd": the progress window ended, then the chooser again.
+    void shouldOpenUserFolderSettingWnd(const Notification& notification);
+    // "ShouldNotAddUserFolder": the add request is no longer outstanding.
+    void shouldNotAddUserFolder(const Notification& notification);
+    // "ShouldAddUserFolderNotification" (the settings window): the add request for its path.
+    void shouldAddUserFolder(const Notification& notification);
+    // The remove commands of the main menu (the selected row) and the context menu (its row).
+    void removeUserFolder_MainMenu();
+    void removeUserFolder();
+    void removeUserFolderAction(int selectedRow, const SidebarNode& selectedItem);
+    // Registers a folder of the file system as a user folder for another window; `done` hears, once
+    // the engine answered (or failed, or `boundMs` passed), whether it was added. False when the
+    // request could not be sent (then `done` has heard so too).
+    static bool createUserRootFolder(const QString& path, std::function<void(bool added)> done,
+                                     int boundMs = 60 * 1000);
+    // The AI recognition controls are shown (unset: not shown), and the message that a folder
+    // holds contents of the cloud recognition.
+    std::function<bool()> isShowAIControl;
+    std::function<void()> showMsgForContainAIOCRData;
+    // The add and remove requests as sent to the shared store (nothing without a store).
+    virtual void dispatchCreateUserFolder(const QString& path, std::function<void(bool)> failure);
+    virtual void dispatchRemoveUserFolder(const QString& userFolderID, bool isSelectedChanged);
+
 protected:
     void viewDidLoad() override;
     // Writes one action's defaults: in one change of the defaults file.
