@@ -366,6 +366,29 @@ TEST_F(FolderBranch, EditingInPlaceOpensTheParentAndKeepsTheShownName) {
     }
 }
 
+TEST_F(FolderBranch, ARenamedRowIsScrolledToOnceTheQueueIsEmpty) {
+    makeLibrary();
+    FolderSidebar& s = open(false);
+    ASSERT_TRUE(waitUntil([&] { return names(thisPC()).contains("Library"); }));
+    expand(find("Library"));
+    const SidebarNode level1 = element(find("Level 1"));
+    const SidebarNode library = element(find("Library"));
+    // Level 1's children have not told their own sub-folders: it stays queued, and the rename
+    // waits with it.
+    ASSERT_FALSE(itemChildren(element(find("Level 2"))).has_value());
+    s._newRenameItem = element(find("Side"));
+    s.queueFolderReload(level1);
+    s.queueFolderReload(library);
+    s._refreshFolderItem();
+    EXPECT_EQ(s._reloadFolders, SidebarNodeList{level1});
+    EXPECT_TRUE(s._newRenameItem);
+    s._reloadFolders.clear();
+    s.queueFolderReload(library);
+    s._refreshFolderItem();
+    EXPECT_TRUE(s._reloadFolders.isEmpty());
+    EXPECT_FALSE(s._newRenameItem);
+}
+
 TEST_F(FolderBranch, ANewFolderUnderACollapsedFolderOpensForNaming) {
     makeLibrary();
     FolderSidebar& s = open();
