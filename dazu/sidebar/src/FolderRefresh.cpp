@@ -117,6 +117,12 @@ void QVHSidebarViewCtl::refreshFolderItems(const std::optional<QVFoldersModel>& 
         progressWndType() != int(QVHProgressWndType::docTypeChange))
         endProgressWindow();
     _lastUpdateDate = arrNew->updateDate;
+    // A burst of changes is shown by its first delivery (the tree is read as it stands): the later
+    // ones of the burst only run the queue.
+    if (arrNew->updateDate <= model_->folderUpdateDate() && !arrOld->foldersModel.isEmpty()) {
+        refreshFolderItem();
+        return;
+    }
     const bool firstLoad = arrOld->foldersModel.isEmpty();
     if (firstLoad) {
         preSelectedItem.reset();
