@@ -456,8 +456,14 @@ bool SidebarModel::canFetchMore(const QModelIndex& parent) const {
 void SidebarModel::fetchMore(const QModelIndex& parent) {
     QV_ASSERT_GUI_THREAD();
     if (!parent.isValid() || parent.model() != this) return;
-    for (const QString& id : idsToFetch(nodeOf(parent)->element))
-        if (env_.loadChildren && env_.loadChildren(id)) loadingItems_.insert(id);
+    const SidebarNode element = nodeOf(parent)->element;
+    bool asked = false;
+    for (const QString& id : idsToFetch(element))
+        if (env_.loadChildren && env_.loadChildren(id)) {
+            loadingItems_.insert(id);
+            asked = true;
+        }
+    if (asked && env_.queueReload) env_.queueReload(element);
 }
 
 int SidebarModel::heightOfRowByItem(const SidebarNode& element) const {

@@ -23,6 +23,7 @@
 #include <QTreeView>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -295,6 +296,48 @@ public:
     // (no store, or the dispatch failed). The load count is raised only for a request sent.
     bool loadChildren(const QString& objectID);
     const QSet<QString>& _loadingItems() const { return model_->loadingItems(); }
+    // At most this many child requests are in flight; the rest wait in order.
+    static constexpr int kMaxChildRequestsInFlight = 16;
+    int childRequestsWaiting() const { return int(waitingChildRequests_.size()); }
+
+    // ---- the folder branch following the store ----
+    // Puts This PC's new children in place; a full reload also resets the outline and brings the
+    // remembered expansion and selection back.
+    void refreshThisAndNetWorkItem(const SidebarNodeList& newThisPCSubFolders, bool isAllReload);
+    // One pass over the reload queue: each queued folder whose children all know their own
+    // sub-folders is redrawn, opened as remembered and selected again; the others stay queued.
+    // The caller of the underscored form holds the folder table's lock.
+    void refreshFolderItem();
+    void _refreshFolderItem();
+    // Queues a folder element (or This PC) for the next pass; once per element.
+    void queueFolderReload(const SidebarNode& item);
+    SidebarNodeList _reloadFolders;
+    // The deleted folders the store recorded since the last refresh: the selection leaves a deleted
+    // row for This PC's first folder, a deleted top-level folder queues This PC; then forgotten.
+    void updateFolderWithDeletedItems();
+    // `destItem` is a proper ancestor of `srcItem` in the outline.
+    bool isSubChildUnder(const SidebarNode& srcItem, const SidebarNode& destItem) const;
+    // The progress window as the refresh drives it (the shared sheet by default).
+    virtual void setProgressInfo(const QVariantMap& info, const QString& sessionID);
+    virtual void endProgressWindow();
+    virtual int progressWndType() const;
+
+    // ---- new folders and in-place names ----
+    // A name for a new folder under `folder` that neither an entry of its directory nor a child
+    // in the tree has: the proposal (the default name when none), else the default name numbered
+    // from `formatNumber`; none for a folder without a known path or past the numbering cap.
+    std::optional<QString> newFolderName(const SidebarNode& folder, const std::optional<QString>& proposal,
+                                         int formatNumber);
+    static constexpr int kMaxFolderNameNumber = 10000;
+    // The new child of a reloaded folder (the highest store id for a library folder, the last
+    // child for a user folder); kept as `_editItem` when it answers the pending create command.
+    SidebarNode newAddFolder(const SidebarNode& updateFolder);
+    SidebarNode newUserFolder(const SidebarNode& updateFolder);
+    // Opens a row's name for editing in place (its parent opened first); top-level rows are not
+    // edited this way. The edit starts on the next turn of the event loop.
+    void editSidebarItem(const SidebarNode& editSidebarItem, int editRow);
+    SidebarNode _editItem;
+    SidebarNode _newRenameItem;
 
     QVHFolderListModel vm;
     QVHFolderListOutlineView* slidebarView() const { return view_; }
@@ -429,6 +472,17 @@ private:
     std::vector<ObserverToken> observers_;
     bool reducersAppended_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // The folder branch: the store's options loaded once, the child requests waiting for a free
+    // place, and those in flight.
+    bool dispatchFirstOptionLoads();
+    bool sendChildRequest(const QString& objectID);
+    void childRequestEnded(const QString& objectID);
+    // Frees an answered folder for another request once the tree shows the answer's slice.
+    void releaseLoadingItem(const QString& objectID);
+    void releaseShownLoadingItems();
+    QList<std::pair<QString, double>> endedChildRequests_;
+    std::deque<QString> waitingChildRequests_;
+    QSet<QString> childRequestsInFlight_;
 };
 
 } // namespace qv::dazu

@@ -47,6 +47,8 @@ public:
         std::function<QIcon(const QString&)> image;
         // Sends the child request of a folder; false when nothing was sent.
         std::function<bool(const QString& objectID)> loadChildren;
+        // A row asked for folders it lacks: its element waits for them in the reload queue.
+        std::function<void(const SidebarNode& element)> queueReload;
     };
 
     explicit SidebarModel(Environment environment, QObject* parent = nullptr);
@@ -91,6 +93,8 @@ public:
     const QSet<QString>& loadingItems() const { return loadingItems_; }
     // The child request of the folder ended (in whatever way): the folder may be asked again.
     void childrenRequestEnded(const QString& objectID);
+    // The children of the folder were asked for by another caller.
+    void childrenRequested(const QString& objectID) { loadingItems_.insert(objectID); }
     // Forgets every pending request.
     void clearLoadingItems() { loadingItems_.clear(); }
 
