@@ -289,6 +289,18 @@ void QVHSidebarViewCtl::handleObservation(SidebarObservation observation, const 
     case SidebarObservation::shouldNotAddUserFolder:
         shouldNotAddUserFolder(notification);
         break;
+    case SidebarObservation::sidebarItemNameWantToEdit:
+        shouldEditSidebarItemName(notification);
+        break;
+    case SidebarObservation::shouldUpdateScanData:
+        shouldUpdateScanData(notification);
+        break;
+    case SidebarObservation::shouldUpdateFolder:
+        shouldUpdateFolder(notification);
+        break;
+    case SidebarObservation::shouldUpdateFolderWithSelectedFolder:
+        shouldUpdateFolderWithSelectedFolder(notification);
+        break;
     default:
         break;
     }

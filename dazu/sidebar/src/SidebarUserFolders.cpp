@@ -43,15 +43,6 @@ constexpr qsizetype kMaxUserFolders = 400;
 constexpr char kIsAddNewFolder[] = "IsAddNewFolder";
 constexpr char kIsUpdateAllFolders[] = "IsUpdateAllFolders";
 
-// Walking up from `index` through the outline's parents meets `element` (the index itself does
-// not count).
-bool isUnder(const SidebarModel& model, const QModelIndex& index, const SidebarNode& element) {
-    if (!element) return false;
-    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
-        if (model.elementAt(up) == element) return true;
-    return false;
-}
-
 void dispatchPlain(const QString& type, const char* reducer) {
     dispatchToShared(redux::makeAction<redux::BaseAction>(type, QLatin1String(reducer)));
 }
@@ -81,6 +72,7 @@ void QVHSidebarViewCtl::openUserFolderSettingPanel() {
                             if (!self || !path) return;
                             const SidebarNode root = self->vm.sidebarTree.value(kThisPCRow);
                             if (!root) return;
+                            self->queueFolderReload(root);
                             self->_changeToSelectItemInfo.insert(key(kIsAddNewFolder), true);
                             self->dispatchCreateUserFolder(*path, [self](bool failed) {
                                 if (failed) self->shouldNotAddUserFolder({});
@@ -94,6 +86,7 @@ void QVHSidebarViewCtl::openUserFolderSettingPanel() {
 void QVHSidebarViewCtl::shouldAddUserFolder(const Notification& notification) {
     const QVariant path = notification.userInfo.value(key(UserFolderNotification::UserFolderPath));
     if (path.typeId() != QMetaType::QString || !selectedItemForAction) return;
+    queueFolderReload(selectedItemForAction);
     _changeToSelectItemInfo.insert(key(kIsAddNewFolder), true);
     QPointer<QVHSidebarViewCtl> self(this);
     dispatchCreateUserFolder(path.toString(), [self](bool failed) {
@@ -180,25 +173,26 @@ void QVHSidebarViewCtl::removeUserFolderAction(int selectedRow, const SidebarNod
         }
     }
     // Where the selection goes once the folder has left.
+    queueFolderReload(parent);
     const int selected = outline_->selectedRow();
     const QModelIndex selectedIndex = outline_->itemAtRow(selected);
     const SidebarNode selectedElement = model_->elementAt(selectedIndex);
     for (const SidebarNode& shown : model_->folderElementsOf(*objectID)) {
         const QModelIndex shownIndex = shownIndexOf(shown);
         const int rowX = shownIndex.isValid() ? outline_->rowForItem(shownIndex) : -1;
-        if (selected == selectedRow || isUnder(*model_, selectedIndex, selectedItem)) {
+        if (selected == selectedRow || isSubChildUnder(selectedElement, selectedItem)) {
             _changeToSelectItemInfo.insert(key(S::WantToSelectItem), nodeVariant(parent));
             break;
         }
         if (!selectedElement) continue;
-        if (rowX == selected || isUnder(*model_, selectedIndex, shown)) {
+        if (rowX == selected || isSubChildUnder(selectedElement, shown)) {
             changeSelectItem(shown, parent);
             break;
         }
     }
     bool isSelectedChanged = true;
     if (selectedRowForAction != selected && selectedElement && selectedItemForAction)
-        isSelectedChanged = isUnder(*model_, selectedIndex, selectedItemForAction);
+        isSelectedChanged = isSubChildUnder(selectedElement, selectedItemForAction);
     dispatchRemoveUserFolder(*objectID, isSelectedChanged);
     QVProgressWndCtl* progress = QVProgressWndCtl::shareWndCtl();
     progress->setProcessSessionID(QVFolderActionCreator::strSessionID());

@@ -71,6 +71,8 @@ public:
     void dispatchRemoveUserFolder(const QString& id, bool isSelectedChanged) override {
         removed << qMakePair(id, isSelectedChanged);
     }
+    void dispatchUpdateScannedData(const QVariantList& payload) override { scanData << payload; }
+    QList<QVariantList> scanData;
     QStringList created;
     QVariantList addingAtRequest;
     std::function<void(bool)> createFailure;
@@ -90,9 +92,10 @@ struct Library {
         for (const char* k :
              {"SidebarSelectedItem", "ExpandedSmartViewItems", "CollapseFolderItems", "SelectedContens"})
             qv::Defaults::standard()->remove(k);
-        store.add({S("Library", {}, 1, true, false, true, 0), S("Docs", {}, 2, true, false, true, 1),
-                   S("Mine", {}, 2, false, false, true, 2), S("A", "Library", 1, true), S("B", "Library"),
-                   S("A1", "A"), S("D1", "Docs")});
+        store.add({S("Library", {}, 1, true, false, true, 0),
+                   S("Docs", {}, 2, true, false, true, 1, {}, "file:///home/u/Docs/"),
+                   S("Mine", {}, 2, false, false, true, 2, {}, "file:///home/u/DocsOld/"),
+                   S("A", "Library", 1, true), S("B", "Library"), S("A1", "A"), S("D1", "Docs")});
         sidebar = std::make_unique<Sidebar>();
         testing::internal::CaptureStdout();
         sidebar->load();
@@ -128,6 +131,15 @@ struct Library {
     void rightClick(const QString& name) {
         qv::NotificationCenter::defaultCenter().post("ShowRightMenuNotification", sidebar->slidebarView(),
                                                      {{"RightClickRow", row(name)}});
+    }
+    // The names of the queued rows, in order.
+    QStringList queued() {
+        QStringList out;
+        for (const SidebarNode& item : sidebar->_reloadFolders) {
+            const auto at = sidebar->model()->indexesOf(item);
+            out << (at.isEmpty() ? QStringLiteral("?") : at.first().data().toString());
+        }
+        return out;
     }
     SidebarNode wanted() const {
         return asNode(sidebar->_changeToSelectItemInfo.value("WantToSelectItem")).value_or(nullptr);
@@ -197,7 +209,9 @@ TEST_F(UserFolders, AChosenFolderIsRequestedMarkedAndShownInTheProgressWindow) {
     Library l;
     Chooser chooser;
     chooser.answer = QStringLiteral("/home/user/Scans");
+    l.sidebar->_reloadFolders.clear();
     l.sidebar->addUserFolderFunc();
+    EXPECT_EQ(l.sidebar->_reloadFolders, SidebarNodeList{l.sidebar->vm.sidebarTree[1]});
     EXPECT_EQ(l.sidebar->created, QStringList{"/home/user/Scans"});
     EXPECT_EQ(l.sidebar->addingAtRequest, QVariantList{true});
     EXPECT_EQ(QVProgressWndCtl::shareWndCtl()->wndType(), QVHProgressWndType::createUserFolder);
@@ -387,6 +401,89 @@ TEST_F(UserFolders, TheReceiptGroupsChildrenByScannerAndShowType) {
         EXPECT_EQ(itemString(receipts, "name"), QLatin1String(c.name));
         const QModelIndex shown = l.sidebar->model()->indexesOf(receipts).value(0);
         EXPECT_EQ(l.sidebar->model()->rowCount(shown), c.kinds.size());
+    }
+}
+
+TEST_F(UserFolders, UpdateRequestsQueueTheirFolders) {
+    Library l;
+    const QString thisPC = l.sidebar->model()->index(1, 0).data().toString();
+    auto post = [&](const char* name, const QVariantMap& info) {
+        l.sidebar->_reloadFolders.clear();
+        l.sidebar->scanData.clear();
+        qv::NotificationCenter::defaultCenter().post(name, nullptr, info);
+        drain();
+    };
+    const QVariantMap scan{{"ScanDataPath", "/tmp/s.plist"}};
+    struct Case {
+        const char* what;
+        const char* name;
+        QVariantMap info;
+        QStringList queued;
+        QList<QVariantList> dispatched;
+        const char* selected = nullptr;
+    };
+    const QList<Case> cases = {
+        {"one scan-data dictionary as an array",
+         "ShouldUpdateScanDataNotification",
+         {{"ISARRAY", true}, {"UpdateScanData", scan}},
+         {thisPC},
+         {{scan}}},
+        {"an array without the flag",
+         "ShouldUpdateScanDataNotification",
+         {{"UpdateScanData", QVariantList{scan}}},
+         {thisPC},
+         {}},
+        {"an array with the flag",
+         "ShouldUpdateScanDataNotification",
+         {{"ISARRAY", true}, {"UpdateScanData", QVariantList{scan, scan}}},
+         {thisPC},
+         {{scan, scan}}},
+        {"scan data of another type",
+         "ShouldUpdateScanDataNotification",
+         {{"UpdateScanData", "x"}},
+         {thisPC},
+         {}},
+        {"a folder update without its flag", "ShouldUpdateFolderNotification", {}, {}, {}},
+        {"a folder update of another type",
+         "ShouldUpdateFolderNotification",
+         {{"IsUpdateAllFolders", 1}},
+         {},
+         {}},
+        {"every folder", "ShouldUpdateFolderNotification", {{"IsUpdateAllFolders", true}}, {thisPC}, {}},
+        // Docs holds the selected folder; DocsOld only begins with the same letters.
+        {"the selected folder and those on one line with it",
+         "ShouldUpdateFolderNotification",
+         {{"IsUpdateAllFolders", false}},
+         {"D1", "Docs"},
+         {},
+         "D1"},
+        {"a selected folder's relatives only below it",
+         "ShouldUpdateFolderNotification",
+         {{"IsUpdateAllFolders", false}},
+         {"Docs"},
+         {},
+         "Docs"},
+        {"This PC by item",
+         "ShouldUpdateFolderWithSelectedFolderNotification",
+         {{"UpdateFolder", nodeVariant(l.sidebar->vm.sidebarTree[1])}},
+         {thisPC},
+         {}},
+        {"a folder by item",
+         "ShouldUpdateFolderWithSelectedFolderNotification",
+         {{"UpdateFolder", nodeVariant(l.element("A1"))}},
+         {"A1"},
+         {}},
+        {"a folder update by something else",
+         "ShouldUpdateFolderWithSelectedFolderNotification",
+         {{"UpdateFolder", "A1"}},
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        if (c.selected) l.select(c.selected);
+        post(c.name, c.info);
+        EXPECT_EQ(l.queued(), c.queued) << c.what;
+        EXPECT_EQ(l.sidebar->scanData, c.dispatched) << c.what;
     }
 }
 

@@ -391,6 +391,19 @@ public:
     void shouldSelectSpecifiedFolder(const Notification& notification);
     // "ShowRightMenuNotification" from the outline: the row and item the menu commands act on.
     void changeRightClickRow(const Notification& notification);
+    // "SidebarItemNameWantToEditNotification" from the outline: the item's name opens for editing.
+    void shouldEditSidebarItemName(const Notification& notification);
+    // "ShouldUpdateScanDataNotification": This PC is reloaded with the next folder state, and the
+    // new scan data (one dictionary, or a list of them under "ISARRAY") reaches the store.
+    void shouldUpdateScanData(const Notification& notification);
+    virtual void dispatchUpdateScannedData(const QVariantList& payload);
+    // "ShouldUpdateFolderNotification": every folder ("IsUpdateAllFolders" true), or the selected
+    // folder, the places it is shown and the top-level folders on one line with it.
+    void shouldUpdateFolder(const Notification& notification);
+    void _shouldUpdateFolder(const Notification& notification);
+    // "ShouldUpdateFolderWithSelectedFolderNotification": the folder of "UpdateFolder" wherever it
+    // is shown (This PC itself for This PC).
+    void shouldUpdateFolderWithSelectedFolder(const Notification& notification);
 
     // ---- user folders ----
     // The add command: the folder chooser, unless the folders root holds 400 user folders already.
@@ -440,6 +453,9 @@ private:
     // A request's selection: the element's row, shown and not yet selected, selected and scrolled to
     // with `ids` stored as the contents its search selects; false when it is not shown or is selected.
     bool selectForRequest(const SidebarNode& element, const QStringList& ids, bool fromNotice);
+    // Queues the selected folder, its other places and the top-level folders on one line with it;
+    // the caller holds the folder table's lock.
+    void queueSelectedFolderAndRelatives();
     // Opens every row of the element (without its children).
     void expandElement(const SidebarNode& element, bool animated);
     bool isShownExpanded(const SidebarNode& element) const;
