@@ -175,23 +175,10 @@ void QVHSidebarViewCtl::shouldSelectRecentScanItem(const Notification& notificat
                                  : db::QVContentQueryPredicate::queryByContentIDs(ids);
     QPointer<QVHSidebarViewCtl> self(this);
     searchAndWait(query, requestWaitBoundMs, [self, ids, check](const QVariantList& files) {
-        const ContentIndex index(files);
-        QStringList foundIDs;
-        QVariantList foundContents;
-        QList<QDateTime> dates;
-        const QString datePath = QLatin1String(db::ItemKey::Text::scanInfoKey) + u'.' +
-                                 QLatin1String(db::ItemKey::Text::scanInfoCreateDateKey);
-        for (const QString& id : ids) {
-            if (const auto found = index.byContentID.find(id); found != index.byContentID.end()) {
-                foundContents << *found;
-                if (const auto objectID = textOf(*found, db::ItemKey::Text::objectIdKey))
-                    foundIDs << *objectID;
-                const QVariant date = found->value(datePath);
-                if (date.typeId() == QMetaType::QDateTime) dates << date.toDateTime();
-            } else if (index.objectIDs.contains(id)) {
-                foundIDs << id;
-            }
-        }
+        const RequestedContents found = findRequestedContents(ids, files);
+        const QStringList& foundIDs = found.objectIDs;
+        const QVariantList& foundContents = found.contents;
+        const QList<QDateTime>& dates = found.scanDates;
         if (check && foundIDs.isEmpty()) {
             mainQueueAsync([self] {
                 if (self) self->filesNotExistMessage();
@@ -206,6 +193,26 @@ void QVHSidebarViewCtl::shouldSelectRecentScanItem(const Notification& notificat
             });
         }
     });
+}
+
+QVHSidebarViewCtl::RequestedContents QVHSidebarViewCtl::findRequestedContents(const QStringList& ids,
+                                                                              const QVariantList& files) {
+    const ContentIndex index(files);
+    RequestedContents found;
+    const QString datePath = QLatin1String(db::ItemKey::Text::scanInfoKey) + u'.' +
+                             QLatin1String(db::ItemKey::Text::scanInfoCreateDateKey);
+    for (const QString& id : ids) {
+        if (const auto content = index.byContentID.find(id); content != index.byContentID.end()) {
+            found.contents << *content;
+            if (const auto objectID = textOf(*content, db::ItemKey::Text::objectIdKey))
+                found.objectIDs << *objectID;
+            const QVariant date = content->value(datePath);
+            if (date.typeId() == QMetaType::QDateTime) found.scanDates << date.toDateTime();
+        } else if (index.objectIDs.contains(id)) {
+            found.objectIDs << id;
+        }
+    }
+    return found;
 }
 
 QString QVHSidebarViewCtl::historyPeriodForDates(const QList<QDateTime>& dates) {

@@ -373,6 +373,15 @@ public:
     void shouldSelectRecentScanItem(const Notification& notification);
     void selectRecentlyScanItem(const QStringList& ids);
     void selectHistoryItem(const QStringList& ids, const QString& periodID, const QVariantList& selContents);
+    // The requested contents found in a search reply, in the order of the ids: by content id the
+    // content, its object id and its scan date; by object id the object id alone. One pass over
+    // the reply.
+    struct RequestedContents {
+        QStringList objectIDs;
+        QVariantList contents;
+        QList<QDateTime> scanDates;
+    };
+    static RequestedContents findRequestedContents(const QStringList& ids, const QVariantList& files);
     // The object id of the history period that scan dates select; empty for none.
     static QString historyPeriodForDates(const QList<QDateTime>& dates);
     // "OcrFailedNotification": This PC selected with the given contents.
