@@ -1,26 +1,6 @@
 #include "dazu/sidebar/FixedSidebarModel.h"
 
-#include <QPainter>
-#include <QPixmap>
-
 namespace qv::dazu {
-
-namespace {
-
-// The stand-in image of a name: a small rounded square in a colour of the name.
-QIcon standInImage(const QString& name) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const uint h = qHash(name);
-    p.setBrush(QColor::fromHsv(int(h % 360), 110, 200));
-    p.setPen(QColor(90, 90, 90));
-    p.drawRoundedRect(QRectF(1.5, 2.5, 13, 11), 2, 2);
-    return QIcon(pixmap);
-}
-
-} // namespace
 
 FixedSidebarModel::FixedSidebarModel(Environment environment, Look look, QObject* parent)
     : SidebarModel(environment, parent), look_(std::move(look)), image_(environment.image) {}
@@ -51,7 +31,7 @@ QVariant FixedSidebarModel::data(const QModelIndex& index, int role) const {
         const auto name = look_.iconName(element);
         if (!name) return {};
         auto found = icons_.find(*name);
-        if (found == icons_.end()) found = icons_.insert(*name, image_ ? image_(*name) : standInImage(*name));
+        if (found == icons_.end()) found = icons_.insert(*name, image_ ? image_(*name) : drawnImage(*name));
         return *found;
     }
     case IconNameRole: {

@@ -226,4 +226,17 @@ void FixedSidebarViewCtl::forgetExpanded(const char* k, int kind) {
     Defaults::standard()->setValue(key(k), sidebarreads::variantList(*list));
 }
 
+void FixedSidebarViewCtl::recordExpansion(const Notification& notification, const char* k) {
+    const SidebarNode item = notifiedItem(notification);
+    const auto kind = item ? itemInteger(item, Key::type) : std::nullopt;
+    if (kind) rememberExpanded(k, int(*kind));
+}
+
+void FixedSidebarViewCtl::recordCollapse(const Notification& notification, const char* k) {
+    const SidebarNode item = notifiedItem(notification);
+    if (!item) return;
+    if (isSubChildUnder(selectedItem(), item)) selectItem(item, true);
+    if (const auto kind = itemInteger(item, Key::type)) forgetExpanded(k, int(*kind));
+}
+
 } // namespace qv::dazu

@@ -187,19 +187,11 @@ void QVHSidebarViewCtl_DataSync::selectCloudItem() {
 // ---- expanding and collapsing ----
 
 void QVHSidebarViewCtl_DataSync::shouldExpandItem(const Notification& notification) {
-    const SidebarNode item = notifiedItem(notification);
-    const auto kind = item ? itemInteger(item, QVSidebarItemKey::type) : std::nullopt;
-    if (!kind) return;
-    rememberExpanded(D::ExpandedCloudSyncViewItems, int(*kind));
+    recordExpansion(notification, D::ExpandedCloudSyncViewItems);
 }
 
 void QVHSidebarViewCtl_DataSync::shouldCollapseItem(const Notification& notification) {
-    const SidebarNode item = notifiedItem(notification);
-    if (!item) return;
-    if (isSubChildUnder(selectedItem(), item)) selectItem(item, true);
-    const auto kind = itemInteger(item, QVSidebarItemKey::type);
-    if (!kind) return;
-    forgetExpanded(D::ExpandedCloudSyncViewItems, int(*kind));
+    recordCollapse(notification, D::ExpandedCloudSyncViewItems);
 }
 
 // ---- selection and search ----

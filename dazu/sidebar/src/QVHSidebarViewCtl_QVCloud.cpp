@@ -157,19 +157,11 @@ void QVHSidebarViewCtl_QVCloud::selectCloudItem() {
 // ---- expanding, collapsing and selecting ----
 
 void QVHSidebarViewCtl_QVCloud::shouldExpandItem(const Notification& notification) {
-    const SidebarNode item = notifiedItem(notification);
-    const auto kind = item ? itemInteger(item, QVSidebarItemKey::type) : std::nullopt;
-    if (!kind) return;
-    rememberExpanded(C::ExpandedCloudViewItems, int(*kind));
+    recordExpansion(notification, C::ExpandedCloudViewItems);
 }
 
 void QVHSidebarViewCtl_QVCloud::shouldCollapseItem(const Notification& notification) {
-    const SidebarNode item = notifiedItem(notification);
-    if (!item) return;
-    if (isSubChildUnder(selectedItem(), item)) selectItem(item, true);
-    const auto kind = itemInteger(item, QVSidebarItemKey::type);
-    if (!kind) return;
-    forgetExpanded(C::ExpandedCloudViewItems, int(*kind));
+    recordCollapse(notification, C::ExpandedCloudViewItems);
 }
 
 void QVHSidebarViewCtl_QVCloud::shouldSelectQCloudItem(const Notification&) {

@@ -4,7 +4,6 @@
 #include "dazu/common/QVProgressWndCtl.h"
 #include "dazu/common/QVWaitingController.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
-#include "dazu/common/Routes/ThemeColors.h"
 #include "dazu/common/UI/QVButtons.h"
 #include "dazu/state/FileActions.h"
 #include "dazu/state/FileReducer.h"
@@ -167,24 +166,12 @@ void QVProgressWndCtlForDataSync::loadWindow() {
 
 void QVProgressWndCtlForDataSync::doThemeChange() {
     if (!sheet_) return;
-    QPalette palette = sheet_->palette();
-    const bool dark = qv::appkit::isDarkModeOC();
-    palette.setColor(QPalette::Window, dark ? DarkModeSubBgColor() : QColor(Qt::white));
-    palette.setColor(QPalette::WindowText, dark ? QColor(241, 241, 241) : QColor(Qt::black));
-    sheet_->setPalette(palette);
+    QVProgressWndCtl::colorSheet(sheet_);
     setBtnColor();
 }
 
 void QVProgressWndCtlForDataSync::setBtnColor() {
-    if (!btnCancel) return;
-    const bool dark = qv::appkit::isDarkModeOC();
-    btnCancel->setTextColor(dark ? DarkBtnTextColor() : LightBtnTextColor());
-    btnCancel->hoverColor = dark ? DarkBtnHoverColor() : LightBtnHoverColor();
-    btnCancel->mouseDownColor = dark ? DarkBtnMouseDownColor() : LightBtnMouseDownColor();
-    btnCancel->setBackgroundColor(dark ? DarkBtnBackgroundColor() : LightBtnBackgroundColor());
-    btnCancel->disabledColor = dark ? DarkBtnDisabledColor() : LightBtnDisabledColor();
-    btnCancel->setDisabledTextColor(dark ? DarkBtnDisabledTextColor() : LightBtnDisabledTextColor());
-    btnCancel->update();
+    QVProgressWndCtl::colorCancelButton(btnCancel);
 }
 
 // ---- texts: the shared progress sheet's ----

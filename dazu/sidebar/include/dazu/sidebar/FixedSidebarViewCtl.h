@@ -110,6 +110,11 @@ protected:
     static void rememberExpanded(const char* key, int kind);
     // The first entry of `kind` dropped; nothing is written unless the list is one of dictionaries.
     static void forgetExpanded(const char* key, int kind);
+    // The outline's open of a row remembered under `key` (its kind moved to the end of the list).
+    void recordExpansion(const Notification& notification, const char* key);
+    // The outline's close of a row: a selection inside it moves to the row (brought into view), and
+    // its kind leaves the list under `key`.
+    void recordCollapse(const Notification& notification, const char* key);
 
     Environment env_;
     QVHFolderListOutlineView* view_ = nullptr;

@@ -84,6 +84,8 @@ public:
     // The shared "Loading" element, kept in the folder table under its identifier.
     SidebarNode loadingItem() const;
 
+    // The drawn stand-in of an image name: a small rounded square in a colour of the name.
+    static QIcon drawnImage(const QString& name);
     // The name of the element's image, its tool tip and its row height.
     std::optional<QString> iconForSidebarItem(const SidebarNode& element) const;
     std::optional<QString> toopTipForSidebarItem(const SidebarNode& element) const;
