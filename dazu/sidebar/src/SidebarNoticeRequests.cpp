@@ -117,21 +117,6 @@ void searchAndWait(const db::QVContentQueryPredicate& query, int boundMs,
     wait->over = true;
 }
 
-// The contents of a reply, by content id and by object id (one pass over the reply).
-struct ContentIndex {
-    QHash<QString, QVariantMap> byContentID;
-    QSet<QString> objectIDs;
-    explicit ContentIndex(const QVariantList& files) {
-        for (const QVariant& v : files) {
-            if (v.typeId() != QMetaType::QVariantMap) continue;
-            const QVariantMap content = v.toMap();
-            if (const auto id = textOf(content, db::ItemKey::Text::contentIdKey))
-                if (!byContentID.contains(*id)) byContentID.insert(*id, content);
-            if (const auto id = textOf(content, db::ItemKey::Text::objectIdKey)) objectIDs.insert(*id);
-        }
-    }
-};
-
 } // namespace
 
 namespace sidebarmessages {
@@ -197,19 +182,41 @@ void QVHSidebarViewCtl::shouldSelectRecentScanItem(const Notification& notificat
 
 QVHSidebarViewCtl::RequestedContents QVHSidebarViewCtl::findRequestedContents(const QStringList& ids,
                                                                               const QVariantList& files) {
-    const ContentIndex index(files);
+    // The positions of each requested id, then one pass over the reply that looks every content up
+    // among them.
+    QHash<QString, QList<qsizetype>> wanted;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        wanted[ids[i]] << i;
+    std::vector<const QVariantMap*> byContent(ids.size(), nullptr);
+    std::vector<bool> byObject(ids.size(), false);
+    const QString contentKey = QLatin1String(db::ItemKey::Text::contentIdKey);
+    const QString objectKey = QLatin1String(db::ItemKey::Text::objectIdKey);
+    for (const QVariant& v : files) {
+        if (v.typeId() != QMetaType::QVariantMap) continue;
+        const auto* content = static_cast<const QVariantMap*>(v.constData());
+        const QVariant contentID = content->value(contentKey);
+        if (contentID.typeId() == QMetaType::QString)
+            if (const auto at = wanted.constFind(contentID.toString()); at != wanted.constEnd())
+                for (qsizetype i : *at)
+                    if (!byContent[i]) byContent[i] = content;
+        const QVariant objectID = content->value(objectKey);
+        if (objectID.typeId() == QMetaType::QString)
+            if (const auto at = wanted.constFind(objectID.toString()); at != wanted.constEnd())
+                for (qsizetype i : *at)
+                    byObject[i] = true;
+    }
     RequestedContents found;
     const QString datePath = QLatin1String(db::ItemKey::Text::scanInfoKey) + u'.' +
                              QLatin1String(db::ItemKey::Text::scanInfoCreateDateKey);
-    for (const QString& id : ids) {
-        if (const auto content = index.byContentID.find(id); content != index.byContentID.end()) {
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (const QVariantMap* content = byContent[i]) {
             found.contents << *content;
             if (const auto objectID = textOf(*content, db::ItemKey::Text::objectIdKey))
                 found.objectIDs << *objectID;
             const QVariant date = content->value(datePath);
             if (date.typeId() == QMetaType::QDateTime) found.scanDates << date.toDateTime();
-        } else if (index.objectIDs.contains(id)) {
-            found.objectIDs << id;
+        } else if (byObject[i]) {
+            found.objectIDs << ids[i];
         }
     }
     return found;
