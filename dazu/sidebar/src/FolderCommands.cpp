@@ -94,7 +94,10 @@ bool QVHSidebarViewCtl::isSelectionAffected(const SidebarNode& item) const {
 void QVHSidebarViewCtl::removeFolder() {
     QV_ASSERT_GUI_THREAD();
     if (invalidateWhileDirSaveLauncherAndMail()) return;
-    const SidebarNode item = selectedItemForAction;
+    askToRemoveFolder(selectedItemForAction, false);
+}
+
+void QVHSidebarViewCtl::askToRemoveFolder(const SidebarNode& item, bool fromDeleteCommand) {
     const SidebarNode record = model_->recordOf(item);
     if (!item || !record) return;
     const auto name = itemString(record, Key::name);
@@ -139,11 +142,16 @@ void QVHSidebarViewCtl::removeFolder() {
             return;
         }
     }
-    raiseConfirmation(
-        message, [this, target] { _confirmRemoveFolder(target, false); }, false);
+    if (fromDeleteCommand)
+        raiseConfirmation(
+            message, [this, target] { _confirmRemoveFolder(target, std::nullopt, true); }, false);
+    else
+        raiseConfirmation(
+            message, [this, target] { _confirmRemoveFolder(target, false, false); }, false);
 }
 
-void QVHSidebarViewCtl::_confirmRemoveFolder(const RemovalTarget& target, std::optional<bool> bDelSyncFiles) {
+void QVHSidebarViewCtl::_confirmRemoveFolder(const RemovalTarget& target, std::optional<bool> bDelSyncFiles,
+                                             bool fromDeleteCommand) {
     QV_ASSERT_GUI_THREAD();
     const SidebarNodeList places = model_->folderElementsOf(target.objectID);
     if (places.isEmpty()) {
@@ -172,7 +180,13 @@ void QVHSidebarViewCtl::_confirmRemoveFolder(const RemovalTarget& target, std::o
             break;
         }
     }
-    for (const SidebarNode& place : places) {
+    // The Delete command removed the selected row: its parent row decides what comes next.
+    if (fromDeleteCommand) {
+        const QModelIndexList at = model_->indexesOf(item);
+        if (const SidebarNode parent = at.isEmpty() ? nullptr : model_->elementAt(at.first().parent()))
+            changeSelectItem(item, parent);
+    }
+    for (const SidebarNode& place : fromDeleteCommand ? SidebarNodeList() : places) {
         const QModelIndexList at = model_->indexesOf(place);
         if (at.isEmpty()) continue;
         const SidebarNode parent = model_->elementAt(at.first().parent());
@@ -243,6 +257,34 @@ void QVHSidebarViewCtl::confirmRemoveLabel(const RemovalTarget& target) {
     } catch (...) {
         QVLOG_ERROR("sidebar: the tag removal was not sent (the store refused it)");
     }
+}
+
+// ---- the Delete command ----
+
+void QVHSidebarViewCtl::delete_() {
+    QV_ASSERT_GUI_THREAD();
+    const SidebarNode item = model_->elementAt(outline_->itemAtRow(outline_->selectedRow()));
+    const SidebarNode record = model_->recordOf(item);
+    const auto kind = itemKind(record);
+    const auto name = itemString(record, Key::name);
+    if (!item || !kind || !name) return;
+    if (*kind == K::tag) {
+        const auto objectID = itemString(record, Key::objectID);
+        if (!objectID) return;
+        const RemovalTarget target{*objectID, *name, QString(), item};
+        raiseConfirmation(
+            argText(localized(QStringLiteral("IDS_Confirm_RemoveLabel")), {*name}),
+            [this, target] { confirmRemoveLabel(target); }, false);
+        return;
+    }
+    if (*kind != K::folder && *kind != K::userFolder && *kind != K::networkFolder) return;
+    if (invalidateWhileDirSaveLauncherAndMail()) return;
+    // The library's top folder and the user folders under This PC are not removed this way.
+    const QModelIndexList at = model_->indexesOf(item);
+    const SidebarNode parent = at.isEmpty() ? nullptr : model_->elementAt(at.first().parent());
+    const SidebarNode parentRecord = model_->recordOf(parent);
+    if (!parent || !parentRecord || itemKind(parentRecord) == K::thisPC) return;
+    askToRemoveFolder(item, true);
 }
 
 // ---- emptying the trash ----

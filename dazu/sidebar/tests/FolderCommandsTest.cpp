@@ -215,6 +215,49 @@ TEST_F(FolderCommands, ATagIsAskedAboutAndRemovedByItsId) {
     EXPECT_EQ(asNode(s._changeToSelectItemInfo.value("WantToSelectItem")), group);
 }
 
+TEST_F(FolderCommands, TheDeleteCommandActsOnNestedFoldersAndTagsOnly) {
+    makeLibrary();
+    CommandSidebar& s = openCommands();
+    const SidebarNode group = s.vm.sidebarTree.value(5);
+    const SidebarNode tag = s.custructLabel({{"value", "Red"}, {"code", "L-1"}});
+    group->setValue(nodeListVariant({tag}), "subFolders");
+    s.model()->reloadItem(group, true);
+    s.slidebarView()->expand(s.model()->indexesOf(group).first());
+    struct Case {
+        const char* what;
+        QModelIndex row;
+        QString message; // empty: nothing is asked
+    };
+    for (const Case& c :
+         {Case{"a nested folder", find("Level 1"), "IDS_Confirm_RemoveFolder Level 1|%2|%3"},
+          Case{"a tag", s.model()->indexesOf(tag).first(), "IDS_Confirm_RemoveLabel Red|%2|%3"},
+          Case{"the library's top folder", find("Library"), {}},
+          Case{"a user folder under This PC", find("User 1"), {}}, Case{"This PC", thisPC(), {}},
+          Case{"the trash", model().index(2, 0), {}}, Case{"the document types", model().index(4, 0), {}},
+          Case{"the recently viewed", model().index(6, 0), {}}}) {
+        s.asked.clear();
+        s.slidebarView()->setCurrentIndex(c.row);
+        s.delete_();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(s.asked.isEmpty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(s.asked.size(), 1) << c.what;
+        EXPECT_EQ(s.asked.first().message.toStdString(), c.message.toStdString()) << c.what;
+    }
+    // Confirmed, the folder asked about goes, though the selection moved meanwhile; its next
+    // sibling is to be selected.
+    s.asked.clear();
+    s.slidebarView()->setCurrentIndex(find("Level 1"));
+    s.delete_();
+    ASSERT_EQ(s.asked.size(), 1);
+    s.slidebarView()->setCurrentIndex(find("Side"));
+    s.asked.first().confirmed();
+    EXPECT_EQ(engine->trashed(), QList<QStringList>{{store.id("Level 1")}});
+    EXPECT_EQ(s.runs.size(), 1);
+    EXPECT_EQ(asNode(s._changeToSelectItemInfo.value("WantToSelectItem")), element(find("Side")));
+}
+
 TEST_F(FolderCommands, NewFolderFromTheMenus) {
     makeLibrary();
     store.add({S("A", {}, 2, false, false, true, 5, "Level 2")});

@@ -347,7 +347,10 @@ public:
     // Removing the context menu's folder: the question (the user folders inside it named), the
     // cloud-recognition check first when those controls are shown; Delete removes it.
     void removeFolder();
-    void _confirmRemoveFolder(const RemovalTarget& target, std::optional<bool> bDelSyncFiles);
+    void _confirmRemoveFolder(const RemovalTarget& target, std::optional<bool> bDelSyncFiles,
+                              bool fromDeleteCommand = false);
+    // The Edit menu's Delete on the selected row: a tag, or a folder below the top folders.
+    void delete_();
     // Removing the context menu's tag.
     void deleteLabel();
     void confirmRemoveLabel(const RemovalTarget& target);
@@ -376,6 +379,11 @@ public:
     virtual void runProgressWindow(int wndType, const QString& sessionID);
     // The re-search after a tag removal or rename (the last content search again).
     virtual void reSearchAfterTagChange() { reSearchContents(); }
+
+private:
+    void askToRemoveFolder(const SidebarNode& item, bool fromDeleteCommand);
+
+public:
 
     QVHFolderListModel vm;
     QVHFolderListOutlineView* slidebarView() const { return view_; }
