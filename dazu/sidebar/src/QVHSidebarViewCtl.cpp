@@ -268,6 +268,9 @@ void QVHSidebarViewCtl::handleObservation(SidebarObservation observation, const 
     case SidebarObservation::itemDidCollapse:
         shouldCollapseItem(notification);
         break;
+    case SidebarObservation::updateFolderName:
+        changeSidebarItemName(notification);
+        break;
     default:
         break;
     }

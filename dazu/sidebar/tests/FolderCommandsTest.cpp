@@ -34,6 +34,8 @@ public:
         QVHSidebarViewCtl::emptyTrash(isTrashSelected);
     }
     void showMsgForContainAIOCRData() override { ++aiMessages; }
+    void showNameRefused() override { ++namesRefused; }
+    int namesRefused = 0;
     QList<Question> asked;
     QList<std::pair<int, QString>> runs;
     QList<bool> trashSelected;
@@ -256,6 +258,71 @@ TEST_F(FolderCommands, TheDeleteCommandActsOnNestedFoldersAndTagsOnly) {
     EXPECT_EQ(engine->trashed(), QList<QStringList>{{store.id("Level 1")}});
     EXPECT_EQ(s.runs.size(), 1);
     EXPECT_EQ(asNode(s._changeToSelectItemInfo.value("WantToSelectItem")), element(find("Side")));
+}
+
+TEST_F(FolderCommands, RenamesSendTheTypedFolderNameAndTheTrimmedTagName) {
+    makeLibrary();
+    store.add({S("A", {}, 2, false, false, true, 5, "Level 2")});
+    engine->topLevel << "A";
+    CommandSidebar& s = openCommands();
+    ASSERT_TRUE(waitUntil([&] { return names(thisPC()).contains("A"); }));
+    int refused = 0;
+    auto rename = [&](const QModelIndex& row, const QString& typed) {
+        s.editSidebarItem(element(row), s.outline()->rowForItem(row));
+        EXPECT_TRUE(waitUntil([&] { return editing(); }));
+        auto* field = s.slidebarView()->findChild<QVHFolderListTextField*>();
+        if (!field) return;
+        field->setText(typed);
+        field->textDidEndEditing();
+        s.slidebarView()->setFocus();
+        QCoreApplication::processEvents();
+    };
+    // Unchanged, and names the file system cannot hold: nothing is sent.
+    const QString tooLong(256, QLatin1Char('x'));
+    for (const QString& typed : {QString("Level 2"), QString("a/b"), QString(), tooLong}) {
+        const bool valid = typed == "Level 2";
+        const int before = int(engine->renamed().size());
+        rename(find("Level 2"), typed);
+        EXPECT_EQ(int(engine->renamed().size()), before) << typed.toStdString();
+        if (!valid) ++refused;
+        EXPECT_EQ(find("Level 2").data().toString(), "Level 2");
+    }
+    EXPECT_EQ(s.namesRefused, refused);
+    EXPECT_TRUE(QVHSidebarViewCtl::isValidFolderName(QString(85, QChar(0x3042)))); // 255 bytes
+    EXPECT_FALSE(QVHSidebarViewCtl::isValidFolderName(QString(86, QChar(0x3042))));
+    // A folder keeps its blanks; an alias renames the folder it stands for.
+    rename(find("Side"), " Side 2 ");
+    ASSERT_TRUE(waitUntil([&] { return !engine->renamed().isEmpty(); }));
+    EXPECT_EQ(engine->renamed().last(), (QStringList{store.id("Side"), " Side 2 "}));
+    // (A top-level row of a library folder takes no editor: its rename comes as the field's end.)
+    s.originFolderName = "A";
+    qv::NotificationCenter::defaultCenter().post(
+        "UpdateFolderNameNotification", nullptr,
+        {{"EditCellView", QVariant::fromValue(QPersistentModelIndex(find("A")))}, {"EditedName", "A2"}});
+    ASSERT_TRUE(waitUntil([&] { return engine->renamed().size() == 2; }));
+    EXPECT_EQ(engine->renamed().last(), (QStringList{store.id("A"), "A2"}));
+
+    // A failed rename shows the old name again and keeps the selection.
+    engine->failWith = 5;
+    s.slidebarView()->setCurrentIndex(find("Library"));
+    s.slidebarView()->isRowEdited = false;
+    rename(find("Level 1"), "Other");
+    ASSERT_TRUE(waitUntil([&] { return s.slidebarView()->isRowEdited; }));
+    EXPECT_EQ(find("Level 1").data().toString(), "Level 1");
+    EXPECT_EQ(selectedName(), "Library");
+    engine->failWith = 0;
+
+    // Tags: trimmed, and a name of blanks reverts without a request.
+    const SidebarNode group = s.vm.sidebarTree.value(5);
+    const SidebarNode tag = s.custructLabel({{"value", "Red"}, {"code", "L-1"}});
+    group->setValue(nodeListVariant({tag}), "subFolders");
+    s.model()->reloadItem(group, true);
+    s.slidebarView()->expand(s.model()->indexesOf(group).first());
+    rename(s.model()->indexesOf(tag).first(), "   ");
+    EXPECT_TRUE(sent("##ActionType-OptionKind-renamelable##").isEmpty());
+    rename(s.model()->indexesOf(tag).first(), "  Blue\t");
+    EXPECT_EQ(sent("##ActionType-OptionKind-renamelable##").size(), 1);
+    EXPECT_EQ(s._reloadLabels, SidebarNodeList{group});
 }
 
 TEST_F(FolderCommands, NewFolderFromTheMenus) {

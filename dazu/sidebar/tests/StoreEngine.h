@@ -118,10 +118,14 @@ public:
     }
     // A rename in the store; the folder keeps its label here.
     QString renameFolder(const QString& with, const QString& name, ReplaceFolderOption, MessageHandler reply,
-                         CommunicateError) override {
+                         CommunicateError error) override {
         {
             std::lock_guard lock(mutex_);
             renamed_ << QStringList{with, name};
+        }
+        if (const int code = failWith.load()) {
+            queue_.async([error, code] { error(QVXPCError{QString(), code, QString()}); });
+            return QString();
         }
         queue_.async([this, with, name, reply] {
             QString label;

@@ -379,6 +379,15 @@ public:
     virtual void runProgressWindow(int wndType, const QString& sessionID);
     // The re-search after a tag removal or rename (the last content search again).
     virtual void reSearchAfterTagChange() { reSearchContents(); }
+    // The end of a name edit ("UpdateFolderNameNotification"): the rename of a folder or a tag.
+    void changeSidebarItemName(const Notification& notification);
+    void _changeSidebarItemName(const Notification& notification);
+    // A folder name one path component long, without "/" or NUL, at most 255 bytes in UTF-8.
+    static bool isValidFolderName(const QString& name);
+    // The message that a folder name was refused.
+    virtual void showNameRefused();
+    // The row shows its stored name again; the selection stays where it was.
+    void restoreRow(const SidebarNode& item);
 
 private:
     void askToRemoveFolder(const SidebarNode& item, bool fromDeleteCommand);
