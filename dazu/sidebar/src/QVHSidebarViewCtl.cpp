@@ -268,6 +268,9 @@ void QVHSidebarViewCtl::handleObservation(SidebarObservation observation, const 
     case SidebarObservation::itemDidCollapse:
         shouldCollapseItem(notification);
         break;
+    case SidebarObservation::updateFolderName:
+        changeSidebarItemName(notification);
+        break;
     case SidebarObservation::shouldSelectRecentScan:
         shouldSelectRecentScanItem(notification);
         break;
@@ -300,6 +303,9 @@ void QVHSidebarViewCtl::handleObservation(SidebarObservation observation, const 
         break;
     case SidebarObservation::shouldUpdateFolderWithSelectedFolder:
         shouldUpdateFolderWithSelectedFolder(notification);
+        break;
+    case SidebarObservation::shouldRemoveAllFromTrash:
+        removeAllFromTrash();
         break;
     default:
         break;

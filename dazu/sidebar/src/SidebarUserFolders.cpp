@@ -77,9 +77,8 @@ void QVHSidebarViewCtl::openUserFolderSettingPanel() {
                             self->dispatchCreateUserFolder(*path, [self](bool failed) {
                                 if (failed) self->shouldNotAddUserFolder({});
                             });
-                            QVProgressWndCtl* progress = QVProgressWndCtl::shareWndCtl();
-                            progress->setProcessSessionID(QVFolderActionCreator::strSessionID());
-                            progress->runProgressWindow(int(QVHProgressWndType::createUserFolder), 0);
+                            self->runProgressWindow(int(QVHProgressWndType::createUserFolder),
+                                                    QVFolderActionCreator::strSessionID());
                         });
 }
 
@@ -92,9 +91,7 @@ void QVHSidebarViewCtl::shouldAddUserFolder(const Notification& notification) {
     dispatchCreateUserFolder(path.toString(), [self](bool failed) {
         if (failed && self) self->shouldNotAddUserFolder({});
     });
-    QVProgressWndCtl* progress = QVProgressWndCtl::shareWndCtl();
-    progress->setProcessSessionID(QVFolderActionCreator::strSessionID());
-    progress->runProgressWindow(int(QVHProgressWndType::createUserFolder), 0);
+    runProgressWindow(int(QVHProgressWndType::createUserFolder), QVFolderActionCreator::strSessionID());
 }
 
 void QVHSidebarViewCtl::dispatchCreateUserFolder(const QString& path, std::function<void(bool)> failure) {
@@ -167,7 +164,7 @@ void QVHSidebarViewCtl::removeUserFolderAction(int selectedRow, const SidebarNod
             const bool hasAIData = isSelectedItemHasAIOCRData(record);
             spin.endProgress(token);
             if (hasAIData) {
-                if (showMsgForContainAIOCRData) showMsgForContainAIOCRData();
+                showMsgForContainAIOCRData();
                 return;
             }
         }
@@ -190,13 +187,8 @@ void QVHSidebarViewCtl::removeUserFolderAction(int selectedRow, const SidebarNod
             break;
         }
     }
-    bool isSelectedChanged = true;
-    if (selectedRowForAction != selected && selectedElement && selectedItemForAction)
-        isSelectedChanged = isSubChildUnder(selectedElement, selectedItemForAction);
-    dispatchRemoveUserFolder(*objectID, isSelectedChanged);
-    QVProgressWndCtl* progress = QVProgressWndCtl::shareWndCtl();
-    progress->setProcessSessionID(QVFolderActionCreator::strSessionID());
-    progress->runProgressWindow(int(QVHProgressWndType::removeUserFolder), 0);
+    dispatchRemoveUserFolder(*objectID, isSelectionAffected(selectedItemForAction));
+    runProgressWindow(int(QVHProgressWndType::removeUserFolder), QVFolderActionCreator::strSessionID());
 }
 
 void QVHSidebarViewCtl::dispatchRemoveUserFolder(const QString& userFolderID, bool isSelectedChanged) {

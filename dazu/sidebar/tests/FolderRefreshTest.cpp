@@ -164,7 +164,7 @@ TEST_F(FolderBranch, TheReloadQueueWaitsForEveryChildsFolders) {
     engine->release();
     ASSERT_TRUE(waitUntil([&] { return s._reloadFolders.isEmpty() && loadingCount() == 0; }));
     EXPECT_EQ(selectedName(), "Library");
-    EXPECT_TRUE(s._loadingItems().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return s._loadingItems().isEmpty(); }));
 
     // A folder with no children is redrawn and leaves the queue in one pass.
     const SidebarNode network = element(find("Network"));

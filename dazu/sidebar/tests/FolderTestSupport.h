@@ -80,6 +80,12 @@ protected:
         });
     }
     void TearDown() override {
+        // A request's progress phase (a refused one keeps it) ends with the test.
+        engine->drain();
+        qv::redux::QVStore::SharedStoreInfo::queue()->sync([] {});
+        dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
+            toString(QVFolderActionType::updateProShowStatus), QStringLiteral("Folders")));
+        qv::redux::QVStore::SharedStoreInfo::queue()->sync([] {});
         tester.reset();
         sidebar.reset();
         engine->release();
@@ -107,7 +113,7 @@ protected:
     // Opens the sidebar and waits for the first folder load. The model tester walks the whole
     // tree, asking for every folder it meets; tests of who asks go without it.
     FolderSidebar& open(bool withTester = true) {
-        sidebar = std::make_unique<FolderSidebar>();
+        sidebar = std::make_unique<FolderSidebar>(env);
         if (withTester)
             tester = std::make_unique<QAbstractItemModelTester>(
                 sidebar->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -168,6 +174,7 @@ protected:
         return m.loadingFolderCount;
     }
 
+    QVHSidebarViewCtl::Environment env{marked, {}, {}, {}};
     foldertest::FolderStore store;
     std::shared_ptr<StoreEngine> engine = std::make_shared<StoreEngine>(store);
     std::unique_ptr<FolderSidebar> sidebar;

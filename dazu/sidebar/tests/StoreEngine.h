@@ -118,10 +118,14 @@ public:
     }
     // A rename in the store; the folder keeps its label here.
     QString renameFolder(const QString& with, const QString& name, ReplaceFolderOption, MessageHandler reply,
-                         CommunicateError) override {
+                         CommunicateError error) override {
         {
             std::lock_guard lock(mutex_);
             renamed_ << QStringList{with, name};
+        }
+        if (const int code = failWith.load()) {
+            queue_.async([error, code] { error(QVXPCError{QString(), code, QString()}); });
+            return QString();
         }
         queue_.async([this, with, name, reply] {
             QString label;
@@ -134,6 +138,34 @@ public:
             reply({{"ERROR_CODE", 0}, {"FOLDER", save}});
         });
         return QStringLiteral("rename");
+    }
+    // Removals are recorded and answered with success (and no change): the folders moved to the
+    // trash, and the trash emptied.
+    QString moveToTrashFloder(const QStringList& with, bool, MessageHandler reply, MessageHandler,
+                              CommunicateError) override {
+        {
+            std::lock_guard lock(mutex_);
+            trashed_ << with;
+        }
+        queue_.async([reply] { reply({{"ERROR_CODE", 0}, {"FOLDERS", QVariantList()}}); });
+        return QStringLiteral("trash");
+    }
+    QString removeTrash(bool all, const QStringList&, const QStringList&, MessageHandler reply,
+                        MessageHandler, CommunicateError) override {
+        {
+            std::lock_guard lock(mutex_);
+            emptied_ << all;
+        }
+        queue_.async([reply] { reply({{"ERROR_CODE", 0}}); });
+        return QStringLiteral("empty");
+    }
+    QList<QStringList> trashed() const {
+        std::lock_guard lock(mutex_);
+        return trashed_;
+    }
+    QList<bool> emptied() const {
+        std::lock_guard lock(mutex_);
+        return emptied_;
     }
     QStringList added() const {
         std::lock_guard lock(mutex_);
@@ -155,6 +187,8 @@ protected:
     }
     QStringList added_;
     QList<QStringList> renamed_;
+    QList<QStringList> trashed_;
+    QList<bool> emptied_;
     foldertest::FolderStore& store_;
     mutable std::mutex mutex_;
     QStringList searched_;

@@ -72,6 +72,8 @@ public:
         removed << qMakePair(id, isSelectedChanged);
     }
     void dispatchUpdateScannedData(const QVariantList& payload) override { scanData << payload; }
+    void raiseConfirmation(const QString& message, std::function<void()>, bool) override { asked << message; }
+    QStringList asked;
     QList<QVariantList> scanData;
     QStringList created;
     QVariantList addingAtRequest;
@@ -485,6 +487,9 @@ TEST_F(UserFolders, UpdateRequestsQueueTheirFolders) {
         EXPECT_EQ(l.queued(), c.queued) << c.what;
         EXPECT_EQ(l.sidebar->scanData, c.dispatched) << c.what;
     }
+    // Emptying the trash asks first, as the trash's own command does.
+    post("shouldRemoveAllFromTrash", {});
+    EXPECT_EQ(l.sidebar->asked, QStringList{"T:IDS_Confirm_RemoveAllFromTrash"});
 }
 
 } // namespace

@@ -106,8 +106,6 @@ public:
     QVHProgressWndType wndType() const { return QVHProgressWndType(wndType_.load()); }
     // GUI thread.
     QString processSessionID() const { return processSessionID_; }
-    // The caller names the session of the request it starts a run for.
-    void setProcessSessionID(const QString& sessionID) { processSessionID_ = sessionID; }
     QString processID() const { return processID_; }
     bool isProgressWndFirstOpen() const { return isProgressWndFirstOpen_; }
     // The window's close button takes clicks (a run of removeUserFolder or renamefile, or a finished

@@ -339,6 +339,65 @@ public:
     SidebarNode _editItem;
     SidebarNode _newRenameItem;
 
+    // ---- folder, tag and trash commands ----
+    // What a confirmed removal acts on, taken when the question is asked: the confirmed command
+    // removes exactly that object, or nothing when it is gone by then.
+    struct RemovalTarget {
+        QString objectID;
+        QString name;
+        QString parentObjID;
+        SidebarNode element;
+    };
+    // Removing the context menu's folder: the question (the user folders inside it named), the
+    // cloud-recognition check first when those controls are shown; Delete removes it.
+    void removeFolder();
+    void _confirmRemoveFolder(const RemovalTarget& target, std::optional<bool> bDelSyncFiles,
+                              bool fromDeleteCommand = false);
+    // The Edit menu's Delete on the selected row: a tag, or a folder below the top folders.
+    void delete_();
+    // Removing the context menu's tag.
+    void deleteLabel();
+    void confirmRemoveLabel(const RemovalTarget& target);
+    // Emptying the trash (the context menu, and the main menu's broadcast).
+    void removeAllFromTrash();
+    void confirmRemoveAllFromTrash();
+    // The one request that empties the whole trash.
+    virtual void emptyTrash(bool isTrashSelected);
+    // New folder under the outline's selected row (main menu), the context menu's row, or a row.
+    void newFolderShowAction();
+    void createNewFolder();
+    void createFolder(int row);
+    void _createFolder(int row);
+    // Rename from the main menu (the selected row) and the context menu (its row).
+    void renameFolder_MainMenu();
+    void renameFolder();
+    // The isSelectedChanged of a removal: the selection is the context menu's row or lies under it.
+    bool isSelectionAffected(const SidebarNode& item) const;
+    // The cloud-recognition controls are shown (unset: hidden).
+    std::function<bool()> isShowAIControl;
+    // Raises a question through the Error slice: Delete runs `confirmed`, Cancel nothing.
+    virtual void raiseConfirmation(const QString& message, std::function<void()> confirmed, bool critical);
+    // The message that a folder holds cloud-recognition data (the content list's).
+    virtual void showMsgForContainAIOCRData();
+    // The progress window of a request, bound to its session.
+    virtual void runProgressWindow(int wndType, const QString& sessionID);
+    // The re-search after a tag removal or rename (the last content search again).
+    virtual void reSearchAfterTagChange() { reSearchContents(); }
+    // The end of a name edit ("UpdateFolderNameNotification"): the rename of a folder or a tag.
+    void changeSidebarItemName(const Notification& notification);
+    void _changeSidebarItemName(const Notification& notification);
+    // A folder name one path component long, without "/" or NUL, at most 255 bytes in UTF-8.
+    static bool isValidFolderName(const QString& name);
+    // The message that a folder name was refused.
+    virtual void showNameRefused();
+    // The row shows its stored name again; the selection stays where it was.
+    void restoreRow(const SidebarNode& item);
+
+private:
+    void askToRemoveFolder(const SidebarNode& item, bool fromDeleteCommand);
+
+public:
+
     QVHFolderListModel vm;
     QVHFolderListOutlineView* slidebarView() const { return view_; }
     SidebarModel* model() const { return model_; }
@@ -433,10 +492,6 @@ public:
     // request could not be sent (then `done` has heard so too).
     static bool createUserRootFolder(const QString& path, std::function<void(bool added)> done,
                                      int boundMs = 60 * 1000);
-    // The AI recognition controls are shown (unset: not shown), and the message that a folder
-    // holds contents of the cloud recognition.
-    std::function<bool()> isShowAIControl;
-    std::function<void()> showMsgForContainAIOCRData;
     // The add and remove requests as sent to the shared store (nothing without a store).
     virtual void dispatchCreateUserFolder(const QString& path, std::function<void(bool)> failure);
     virtual void dispatchRemoveUserFolder(const QString& userFolderID, bool isSelectedChanged);
