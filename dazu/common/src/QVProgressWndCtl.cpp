@@ -278,24 +278,32 @@ void QVProgressWndCtl::loadWindow() {
 
 void QVProgressWndCtl::doThemeChange() {
     if (!sheet_) return;
-    QPalette palette = sheet_->palette();
-    const bool dark = qv::appkit::isDarkModeOC();
-    palette.setColor(QPalette::Window, dark ? DarkModeSubBgColor() : QColor(Qt::white));
-    palette.setColor(QPalette::WindowText, dark ? QColor(241, 241, 241) : QColor(Qt::black));
-    sheet_->setPalette(palette);
+    colorSheet(sheet_);
     setBtnColor();
 }
 
 void QVProgressWndCtl::setBtnColor() {
-    if (!btnCancel) return;
+    colorCancelButton(btnCancel);
+}
+
+void QVProgressWndCtl::colorSheet(QWidget* sheet) {
+    QPalette palette = sheet->palette();
     const bool dark = qv::appkit::isDarkModeOC();
-    btnCancel->setTextColor(dark ? DarkBtnTextColor() : LightBtnTextColor());
-    btnCancel->hoverColor = dark ? DarkBtnHoverColor() : LightBtnHoverColor();
-    btnCancel->mouseDownColor = dark ? DarkBtnMouseDownColor() : LightBtnMouseDownColor();
-    btnCancel->setBackgroundColor(dark ? DarkBtnBackgroundColor() : LightBtnBackgroundColor());
-    btnCancel->disabledColor = dark ? DarkBtnDisabledColor() : LightBtnDisabledColor();
-    btnCancel->setDisabledTextColor(dark ? DarkBtnDisabledTextColor() : LightBtnDisabledTextColor());
-    btnCancel->update();
+    palette.setColor(QPalette::Window, dark ? DarkModeSubBgColor() : QColor(Qt::white));
+    palette.setColor(QPalette::WindowText, dark ? QColor(241, 241, 241) : QColor(Qt::black));
+    sheet->setPalette(palette);
+}
+
+void QVProgressWndCtl::colorCancelButton(QVColorButton* button) {
+    if (!button) return;
+    const bool dark = qv::appkit::isDarkModeOC();
+    button->setTextColor(dark ? DarkBtnTextColor() : LightBtnTextColor());
+    button->hoverColor = dark ? DarkBtnHoverColor() : LightBtnHoverColor();
+    button->mouseDownColor = dark ? DarkBtnMouseDownColor() : LightBtnMouseDownColor();
+    button->setBackgroundColor(dark ? DarkBtnBackgroundColor() : LightBtnBackgroundColor());
+    button->disabledColor = dark ? DarkBtnDisabledColor() : LightBtnDisabledColor();
+    button->setDisabledTextColor(dark ? DarkBtnDisabledTextColor() : LightBtnDisabledTextColor());
+    button->update();
 }
 
 // ---- texts ----

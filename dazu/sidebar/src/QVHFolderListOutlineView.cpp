@@ -2,6 +2,7 @@
 #include "dazu/sidebar/SidebarItemDelegate.h"
 
 #include "dazu/common/QVWaitingController.h"
+#include "dazu/common/Routes/HelpPages.h"
 
 #include "QVDispatch/Assert.h"
 #include "QVDispatch/NotificationCenter.h"
@@ -411,6 +412,10 @@ void QVHFolderListOutlineView::mousePressEvent(QMouseEvent* event) {
     if (!selectionModel()->isRowSelected(at.row(), at.parent())) return;
     SidebarModel* m = sidebarModel();
     const auto kind = m ? itemKind(m->elementAt(at)) : std::nullopt;
+    // The help entries open their pages.
+    if (kind == K::inquiryDazuHelp) return openURLInBrowserByManualHelp();
+    if (kind == K::inquiryFAQ) return openURLInBrowserByViewNormalQuestions();
+    if (kind == K::inquiryHowToUse) return openURLInBrowserByAskForUseMethod();
     int mode = -1;
     if (kind == K::companyNames) mode = 0;
     if (kind == K::personNames) mode = 1;

@@ -9,6 +9,7 @@
 #include "QVDBManager/Options.h"
 #include "QVDispatch/Assert.h"
 #include "QVDispatch/SerialQueue.h"
+#include "QVLog/QVLog.h"
 #include "QVReduxKit/SharedStore.h"
 #include "qv/appkit/OutlineAdapter.h"
 
@@ -61,20 +62,24 @@ constexpr std::array<ObservationEntry, kSidebarObservationCount> kObservations =
 }};
 
 // A slice's stamp: absent, or the version it carries (the folder slice's update date, an option
-// slice's data version). Slices are compared by it only, never by their contents.
+// slice's data version). Slices are compared by it only, never by their contents; the folder
+// slice's progress phase and counters count too, for the progress window follows them.
 struct Stamp {
     bool present = false;
     double version = 0;
+    bool progress = false;
+    QVariantMap progressInfo;
     bool operator==(const Stamp&) const = default;
 };
 Stamp stampOf(const QVariantMap& state, const char* slice) {
     if (!state.contains(key(slice))) return {};
     if (qstrcmp(slice, SidebarSlice::Folders) == 0) {
         const auto m = sliceAs<QVFoldersModel>(state, key(slice));
-        return {true, m ? m->updateDate : -1.0};
+        if (!m) return {true, -1.0, false, {}};
+        return {true, m->updateDate, m->isShowProgress, m->progressInfo};
     }
     const auto m = sliceAs<QVMetasModel>(state, key(slice));
-    return {true, m ? double(m->_dataVersion) : -1.0};
+    return {true, m ? double(m->_dataVersion) : -1.0, false, {}};
 }
 
 // The history periods: option value, identifier and name key.
@@ -126,6 +131,7 @@ QVHSidebarViewCtl::QVHSidebarViewCtl(Environment environment, QWidget* parent)
     m.isCondorEZRAdd = [this] { return isCondorEZRAdd(); };
     m.image = env_.image;
     m.loadChildren = [this](const QString& id) { return loadChildren(id); };
+    m.queueReload = [this](const SidebarNode& element) { queueFolderReload(element); };
     model_ = new SidebarModel(std::move(m), this);
     view_ = new QVHFolderListOutlineView(this);
     view_->setObjectName(QStringLiteral("slidebarView"));
@@ -261,6 +267,45 @@ void QVHSidebarViewCtl::handleObservation(SidebarObservation observation, const 
         break;
     case SidebarObservation::itemDidCollapse:
         shouldCollapseItem(notification);
+        break;
+    case SidebarObservation::updateFolderName:
+        changeSidebarItemName(notification);
+        break;
+    case SidebarObservation::shouldSelectRecentScan:
+        shouldSelectRecentScanItem(notification);
+        break;
+    case SidebarObservation::ocrFailed:
+        ocrFailed(notification);
+        break;
+    case SidebarObservation::shouldSelectSpecifiedFolder:
+        shouldSelectSpecifiedFolder(notification);
+        break;
+    case SidebarObservation::showRightMenu:
+        changeRightClickRow(notification);
+        break;
+    case SidebarObservation::shouldAddUserFolder:
+        shouldAddUserFolder(notification);
+        break;
+    case SidebarObservation::shouldOpenUserFolderSettingWnd:
+        shouldOpenUserFolderSettingWnd(notification);
+        break;
+    case SidebarObservation::shouldNotAddUserFolder:
+        shouldNotAddUserFolder(notification);
+        break;
+    case SidebarObservation::sidebarItemNameWantToEdit:
+        shouldEditSidebarItemName(notification);
+        break;
+    case SidebarObservation::shouldUpdateScanData:
+        shouldUpdateScanData(notification);
+        break;
+    case SidebarObservation::shouldUpdateFolder:
+        shouldUpdateFolder(notification);
+        break;
+    case SidebarObservation::shouldUpdateFolderWithSelectedFolder:
+        shouldUpdateFolderWithSelectedFolder(notification);
+        break;
+    case SidebarObservation::shouldRemoveAllFromTrash:
+        removeAllFromTrash();
         break;
     default:
         break;
@@ -455,14 +500,29 @@ QVariantMap QVHSidebarViewCtl::custructDocTypeForReceipt(const QVariantMap&) {
 
 bool QVHSidebarViewCtl::loadChildren(const QString& objectID) {
     QV_ASSERT_GUI_THREAD();
+    if (!this->store()) return false;
+    // A folder already asked for (a full reload forgets what the model asked) is not asked twice;
+    // a request waits while the places are taken and counts as asked all the same.
+    if (childRequestsInFlight_.contains(objectID) ||
+        std::find(waitingChildRequests_.cbegin(), waitingChildRequests_.cend(), objectID) !=
+            waitingChildRequests_.cend())
+        return true;
+    if (childRequestsInFlight_.size() >= kMaxChildRequestsInFlight) {
+        waitingChildRequests_.push_back(objectID);
+        return true;
+    }
+    return sendChildRequest(objectID);
+}
+
+bool QVHSidebarViewCtl::sendChildRequest(const QString& objectID) {
     auto store = this->store();
     if (!store) return false;
     std::weak_ptr<bool> alive = alive_;
-    QPointer<SidebarModel> model = model_;
+    QPointer<QVHSidebarViewCtl> self = this;
     // The request's every end frees the id for another request, on the GUI thread.
-    auto ended = [alive, model, objectID] {
-        mainQueueAsync([alive, model, objectID] {
-            if (auto a = alive.lock(); a && *a && model) model->childrenRequestEnded(objectID);
+    auto ended = [alive, self, objectID] {
+        mainQueueAsync([alive, self, objectID] {
+            if (auto a = alive.lock(); a && *a && self) self->childRequestEnded(objectID);
         });
     };
     auto& manager = QVFolderDataManager::shared();
@@ -472,15 +532,63 @@ bool QVHSidebarViewCtl::loadChildren(const QString& objectID) {
         std::lock_guard guard(manager.lock);
         ++manager.loadingFolderCount;
     }
+    childRequestsInFlight_.insert(objectID);
     try {
         store->dispatch(QVFolderActionCreator::loadChidren(objectID, ended));
     } catch (...) {
+        childRequestsInFlight_.remove(objectID);
         std::lock_guard guard(manager.lock);
         manager.loadingFolderCount = std::max<qint64>(0, manager.loadingFolderCount - 1);
         say("Failed to dispatch!");
         return false;
     }
     return true;
+}
+
+void QVHSidebarViewCtl::childRequestEnded(const QString& objectID) {
+    QV_ASSERT_GUI_THREAD();
+    childRequestsInFlight_.remove(objectID);
+    // The id is free once the answer's folders are shown: the answer's reduction is queued on the
+    // store before this end is reported, and its change reaches the tree later still.
+    if (auto store = this->store()) {
+        std::weak_ptr<bool> alive = alive_;
+        QPointer<QVHSidebarViewCtl> self = this;
+        store->dispatchQueue()->async([alive, self, objectID] {
+            mainQueueAsync([alive, self, objectID] {
+                if (auto a = alive.lock(); a && *a && self) self->releaseLoadingItem(objectID);
+            });
+        });
+    } else {
+        model_->childrenRequestEnded(objectID);
+    }
+    // The next waiting request takes the place; one that cannot be sent is free to be asked again.
+    while (!waitingChildRequests_.empty() && childRequestsInFlight_.size() < kMaxChildRequestsInFlight) {
+        const QString next = waitingChildRequests_.front();
+        waitingChildRequests_.pop_front();
+        if (!sendChildRequest(next)) model_->childrenRequestEnded(next);
+    }
+}
+
+void QVHSidebarViewCtl::releaseLoadingItem(const QString& objectID) {
+    QV_ASSERT_GUI_THREAD();
+    double reduced = -1;
+    if (auto store = this->store())
+        if (const auto state = store->currentState())
+            if (const auto slice = sliceAs<QVFoldersModel>(*state, key(SidebarSlice::Folders)))
+                reduced = slice->updateDate;
+    if (model_->folderUpdateDate() >= reduced)
+        model_->childrenRequestEnded(objectID);
+    else
+        endedChildRequests_.append({objectID, reduced});
+}
+
+void QVHSidebarViewCtl::releaseShownLoadingItems() {
+    const double shown = model_->folderUpdateDate();
+    endedChildRequests_.removeIf([this, shown](const std::pair<QString, double>& ended) {
+        if (ended.second > shown) return false;
+        model_->childrenRequestEnded(ended.first);
+        return true;
+    });
 }
 
 // ---- state changes ----
@@ -518,23 +626,6 @@ void QVHSidebarViewCtl::runRefreshes(const QVariantMap& o, const QVariantMap& n)
     if (n.contains(key(SidebarSlice::ImportHistorys)))
         refreshImHistorySmartViewItem(metas(o, SidebarSlice::ImportHistorys),
                                       metas(n, SidebarSlice::ImportHistorys));
-}
-
-void QVHSidebarViewCtl::refreshFolderItems(const std::optional<QVFoldersModel>&,
-                                           const std::optional<QVFoldersModel>& arrNew) {
-    QV_ASSERT_GUI_THREAD();
-    if (!arrNew) return;
-    // The slice as it stands now: later changes may have come since this one was delivered.
-    std::optional<QVFoldersModel> current = arrNew;
-    if (auto store = this->store())
-        if (const auto state = store->currentState())
-            if (const auto latest = sliceAs<QVFoldersModel>(*state, key(SidebarSlice::Folders)))
-                current = latest;
-    if (current->updateDate == model_->folderUpdateDate()) return;
-    vm.folderTree = current->foldersModel;
-    _isFirstReload = false;
-    model_->applyFolderCopy(copyFolderTree(*current));
-    model_->fetchOpenedRows([view = view_](const QModelIndex& i) { return view && view->isExpanded(i); });
 }
 
 } // namespace qv::dazu

@@ -24,8 +24,13 @@ QString key(const char* k) {
     return QLatin1String(k);
 }
 
-// The stand-in image of a name: a small rounded square in a colour of the name.
-QIcon drawnImage(const QString& name) {
+bool isFolderKind(K kind) {
+    return kind == K::folder || kind == K::userFolder || kind == K::networkFolder;
+}
+
+} // namespace
+
+QIcon SidebarModel::drawnImage(const QString& name) {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -36,12 +41,6 @@ QIcon drawnImage(const QString& name) {
     p.drawRoundedRect(QRectF(1.5, 2.5, 13, 11), 2, 2);
     return QIcon(pixmap);
 }
-
-bool isFolderKind(K kind) {
-    return kind == K::folder || kind == K::userFolder || kind == K::networkFolder;
-}
-
-} // namespace
 
 SidebarModel::SidebarModel(Environment environment, QObject* parent)
     : QAbstractItemModel(parent), env_(std::move(environment)) {}
@@ -456,8 +455,14 @@ bool SidebarModel::canFetchMore(const QModelIndex& parent) const {
 void SidebarModel::fetchMore(const QModelIndex& parent) {
     QV_ASSERT_GUI_THREAD();
     if (!parent.isValid() || parent.model() != this) return;
-    for (const QString& id : idsToFetch(nodeOf(parent)->element))
-        if (env_.loadChildren && env_.loadChildren(id)) loadingItems_.insert(id);
+    const SidebarNode element = nodeOf(parent)->element;
+    bool asked = false;
+    for (const QString& id : idsToFetch(element))
+        if (env_.loadChildren && env_.loadChildren(id)) {
+            loadingItems_.insert(id);
+            asked = true;
+        }
+    if (asked && env_.queueReload) env_.queueReload(element);
 }
 
 int SidebarModel::heightOfRowByItem(const SidebarNode& element) const {

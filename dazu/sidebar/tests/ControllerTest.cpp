@@ -1,8 +1,8 @@
 // The sidebar controller against the shared store: its start-up, the notifications it observes,
 // the dispatch of state changes, and the folder branch shown from a generated document store whose
 // folder requests an in-process engine answers.
-#include "FolderBusStub.h"
 #include "SidebarTestSupport.h"
+#include "StoreEngine.h"
 
 #include "../../state/tests/FolderFixture.h"
 
@@ -11,6 +11,7 @@
 
 #include "QVDispatch/SerialQueue.h"
 #include "QVReduxKit/SharedStore.h"
+#include "qv/defaults/Defaults.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
@@ -29,66 +30,6 @@ using namespace sidebartest;
 namespace {
 
 using S = FolderStore::Spec;
-
-// The registration engine's folder requests, answered from the store on the engine's own thread;
-// other folder requests are refused.
-class StoreEngine final : public FolderBusStub {
-public:
-    explicit StoreEngine(FolderStore& store) : store_(store) {}
-    // The folders a request answers with: the top level, and the children by parent name.
-    QStringList topLevel;
-    QHash<QString, QStringList> children;
-    // Load requests fail with this code (0: answered).
-    std::atomic<int> failWith{0};
-
-    QStringList searched() const {
-        std::lock_guard lock(mutex_);
-        return searched_;
-    }
-    int inits() const {
-        std::lock_guard lock(mutex_);
-        return inits_;
-    }
-    void drain() {
-        queue_.sync([] {});
-    }
-
-    QString initFolder(MessageHandler reply, CommunicateError) override {
-        {
-            std::lock_guard lock(mutex_);
-            ++inits_;
-        }
-        QVariantList records;
-        for (const QString& n : topLevel)
-            records << store_.record(n);
-
-        queue_.async([reply, records] { reply({{"ERROR_CODE", 0}, {"FOLDERS", records}}); });
-        return QStringLiteral("init");
-    }
-    QString searchFloder(const QString& with, MessageHandler reply, CommunicateError error) override {
-        {
-            std::lock_guard lock(mutex_);
-            searched_ << with;
-        }
-        if (const int code = failWith.load()) {
-            queue_.async([error, code] { error(QVXPCError{QString(), code, QString()}); });
-            return QString();
-        }
-        QString parent;
-        for (auto it = children.cbegin(); it != children.cend(); ++it)
-            if (store_.id(it.key()) == with) parent = it.key();
-        const QVariantList records = store_.records(children.value(parent));
-        queue_.async([reply, records] { reply({{"ERROR_CODE", 0}, {"FOLDERS", records}}); });
-        return QStringLiteral("search");
-    }
-
-private:
-    FolderStore& store_;
-    mutable std::mutex mutex_;
-    QStringList searched_;
-    int inits_ = 0;
-    qv::SerialQueue queue_{"qv.test.engine"};
-};
 
 // Runs the event loop until `done` holds (generously bounded).
 bool waitFor(const std::function<bool()>& done) {
@@ -111,6 +52,7 @@ protected:
             m.loadingFolderCount = 0;
             m.thisPCFolder->removeValue("subFolders");
         }
+        qv::Defaults::standard()->remove("ExpandedSmartViewItems");
         setFolderBus(engine);
         QVFolderActionCreator::setHooks({[] {}, [](FolderAlertWindow) {}, {}});
     }
@@ -212,6 +154,8 @@ TEST_F(SidebarController, StartUpRegistersTheSlicesAndShowsTheStoresFolders) {
 
 TEST_F(SidebarController, FailedChildLoadsLowerTheCountAndFreeTheId) {
     makeLibrary();
+    // This PC remembered closed: the first load opens nothing, the test's opening asks.
+    qv::Defaults::standard()->setValue("ExpandedSmartViewItems", QVariantList());
     RecordingSidebar& s = make();
     s.load();
     ASSERT_TRUE(waitFor([&] { return model().folderUpdateDate() > 0; }));
@@ -334,14 +278,24 @@ TEST_F(SidebarController, StateChangesRunTheRefreshesByStamp) {
     later.updateDate = 6;
     foldersOnly["Folders"] = QVariant::fromValue(later);
     QVariantMap sameStamp = base;
+    QVFoldersModel unfollowed = folders;
+    unfollowed.importResultFilePath = "/x"; // the same stamp: not a change the sidebar follows
+    sameStamp["Folders"] = QVariant::fromValue(unfollowed);
+    // A progress phase and its counters reach the folder refresh (the progress window follows it).
+    QVariantMap progressStart = base;
     QVFoldersModel progress = folders;
-    progress.isShowProgress = true; // the same stamp: not a change of the tree
-    sameStamp["Folders"] = QVariant::fromValue(progress);
+    progress.isShowProgress = true;
+    progressStart["Folders"] = QVariant::fromValue(progress);
+    QVariantMap progressStep = progressStart;
+    progress.progressInfo = {{"COMPLETE_COUNT", 1}};
+    progressStep["Folders"] = QVariant::fromValue(progress);
     for (const Case& c :
          {Case{"equal", base, base, {}}, Case{"labels alone", base, labels, all},
           Case{"another slice", base, otherSlice, {}},
           Case{"no import history", base, noImports, all.mid(0, 4)}, Case{"folders", base, foldersOnly, all},
-          Case{"same stamp", base, sameStamp, {}}, Case{"absent old", QVariant(), labels, {}},
+          Case{"same stamp", base, sameStamp, {}}, Case{"progress starts", base, progressStart, all},
+          Case{"progress counts", progressStart, progressStep, all},
+          Case{"absent old", QVariant(), labels, {}},
           Case{"old not a dictionary", QVariant(3), labels, {}}}) {
         s.refreshes.clear();
         s.handleChange(c.oldState, c.newState);

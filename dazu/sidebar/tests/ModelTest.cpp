@@ -32,10 +32,14 @@ struct World {
     RecordingSidebar builders;
     QStringList requested;
     bool send = true;
-    SidebarModel model{{marked, {}, {}, [this](const QString& id) {
+    SidebarModel model{{marked,
+                        {},
+                        {},
+                        [this](const QString& id) {
                             requested << id;
                             return send;
-                        }}};
+                        },
+                        {}}};
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
 
     World() {

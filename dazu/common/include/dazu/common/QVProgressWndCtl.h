@@ -25,6 +25,7 @@
 
 class QDialog;
 class QLabel;
+class QWidget;
 
 namespace qv::dazu {
 
@@ -137,6 +138,10 @@ public:
 
     void doThemeChange() override;
     void setBtnColor();
+    // The colours of a progress sheet and of its Cancel button in the current appearance (also used
+    // by the other progress sheets of the application).
+    static void colorSheet(QWidget* sheet);
+    static void colorCancelButton(QVColorButton* button);
     // The window became active: while an outside application opens, hand it the focus 0.2 s later.
     void windowDidBecomeKey();
     void makeAppActive();

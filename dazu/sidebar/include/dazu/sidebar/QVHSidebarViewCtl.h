@@ -23,6 +23,7 @@
 #include <QTreeView>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,6 +82,9 @@ inline constexpr char ShouldUpdateFolderWithSelectedFolder[] =
 // The user-info key of the element in the expand and collapse notifications.
 inline constexpr char ItemKey[] = "NSObject";
 } // namespace SidebarNotification
+
+// The user-info key of a notification's object when it is a value (a text, a list).
+inline constexpr char kNotificationObjectKey[] = "object";
 
 // The name of an observation, and whether it is taken only from the controller's own outline.
 const char* observationName(SidebarObservation observation);
@@ -245,7 +249,7 @@ public:
     void _shouldCollapseItem(const Notification& notification);
     void outlineViewItemDidExpand(const Notification& notification);
     // The receipts group again after a scanner of the receipts-and-invoices kind was added.
-    virtual void updateReceiptFolder() {}
+    virtual void updateReceiptFolder();
     // The application delegate's flag that the receipts group is still to be refreshed after such
     // a scanner was added, and its clearing; unset, the group is never refreshed here.
     std::function<bool()> isCondorEZRNeedUpdate;
@@ -264,7 +268,8 @@ public:
     void reSearchContents();
     // The message about files that no longer exist, on the main queue; returns at once.
     void syncFilesNotExistMessage();
-    virtual void showFilesNotExistMessage() {}
+    // The message that the synced files are not found (the synced-files-not-found message).
+    virtual void showFilesNotExistMessage();
     // The longest wait for the engine's answer in the two guards.
     int guardWaitBoundMs = 60 * 1000;
 
@@ -291,6 +296,107 @@ public:
     // (no store, or the dispatch failed). The load count is raised only for a request sent.
     bool loadChildren(const QString& objectID);
     const QSet<QString>& _loadingItems() const { return model_->loadingItems(); }
+    // At most this many child requests are in flight; the rest wait in order.
+    static constexpr int kMaxChildRequestsInFlight = 16;
+    int childRequestsWaiting() const { return int(waitingChildRequests_.size()); }
+
+    // ---- the folder branch following the store ----
+    // Puts This PC's new children in place; a full reload also resets the outline and brings the
+    // remembered expansion and selection back.
+    void refreshThisAndNetWorkItem(const SidebarNodeList& newThisPCSubFolders, bool isAllReload);
+    // One pass over the reload queue: each queued folder whose children all know their own
+    // sub-folders is redrawn, opened as remembered and selected again; the others stay queued.
+    // The caller of the underscored form holds the folder table's lock.
+    void refreshFolderItem();
+    void _refreshFolderItem();
+    // Queues a folder element (or This PC) for the next pass; once per element.
+    void queueFolderReload(const SidebarNode& item);
+    SidebarNodeList _reloadFolders;
+    // The deleted folders the store recorded since the last refresh: the selection leaves a deleted
+    // row for This PC's first folder, a deleted top-level folder queues This PC; then forgotten.
+    void updateFolderWithDeletedItems();
+    // `destItem` is a proper ancestor of `srcItem` in the outline.
+    bool isSubChildUnder(const SidebarNode& srcItem, const SidebarNode& destItem) const;
+    // The progress window as the refresh drives it (the shared sheet by default).
+    virtual void setProgressInfo(const QVariantMap& info, const QString& sessionID);
+    virtual void endProgressWindow();
+    virtual int progressWndType() const;
+
+    // ---- new folders and in-place names ----
+    // A name for a new folder under `folder` that neither an entry of its directory nor a child
+    // in the tree has: the proposal (the default name when none), else the default name numbered
+    // from `formatNumber`; none for a folder without a known path or past the numbering cap.
+    std::optional<QString> newFolderName(const SidebarNode& folder, const std::optional<QString>& proposal,
+                                         int formatNumber);
+    static constexpr int kMaxFolderNameNumber = 10000;
+    // The new child of a reloaded folder (the highest store id for a library folder, the last
+    // child for a user folder); kept as `_editItem` when it answers the pending create command.
+    SidebarNode newAddFolder(const SidebarNode& updateFolder);
+    SidebarNode newUserFolder(const SidebarNode& updateFolder);
+    // Opens a row's name for editing in place (its parent opened first); top-level rows are not
+    // edited this way. The edit starts on the next turn of the event loop.
+    void editSidebarItem(const SidebarNode& editSidebarItem, int editRow);
+    SidebarNode _editItem;
+    SidebarNode _newRenameItem;
+
+    // ---- folder, tag and trash commands ----
+    // What a confirmed removal acts on, taken when the question is asked: the confirmed command
+    // removes exactly that object, or nothing when it is gone by then.
+    struct RemovalTarget {
+        QString objectID;
+        QString name;
+        QString parentObjID;
+        SidebarNode element;
+    };
+    // Removing the context menu's folder: the question (the user folders inside it named), the
+    // cloud-recognition check first when those controls are shown; Delete removes it.
+    void removeFolder();
+    void _confirmRemoveFolder(const RemovalTarget& target, std::optional<bool> bDelSyncFiles,
+                              bool fromDeleteCommand = false);
+    // The Edit menu's Delete on the selected row: a tag, or a folder below the top folders.
+    void delete_();
+    // Removing the context menu's tag.
+    void deleteLabel();
+    void confirmRemoveLabel(const RemovalTarget& target);
+    // Emptying the trash (the context menu, and the main menu's broadcast).
+    void removeAllFromTrash();
+    void confirmRemoveAllFromTrash();
+    // The one request that empties the whole trash.
+    virtual void emptyTrash(bool isTrashSelected);
+    // New folder under the outline's selected row (main menu), the context menu's row, or a row.
+    void newFolderShowAction();
+    void createNewFolder();
+    void createFolder(int row);
+    void _createFolder(int row);
+    // Rename from the main menu (the selected row) and the context menu (its row).
+    void renameFolder_MainMenu();
+    void renameFolder();
+    // The isSelectedChanged of a removal: the selection is the context menu's row or lies under it.
+    bool isSelectionAffected(const SidebarNode& item) const;
+    // The cloud-recognition controls are shown (unset: hidden).
+    std::function<bool()> isShowAIControl;
+    // Raises a question through the Error slice: Delete runs `confirmed`, Cancel nothing.
+    virtual void raiseConfirmation(const QString& message, std::function<void()> confirmed, bool critical);
+    // The message that a folder holds cloud-recognition data (the content list's).
+    virtual void showMsgForContainAIOCRData();
+    // The progress window of a request, bound to its session.
+    virtual void runProgressWindow(int wndType, const QString& sessionID);
+    // The re-search after a tag removal or rename (the last content search again).
+    virtual void reSearchAfterTagChange() { reSearchContents(); }
+    // The end of a name edit ("UpdateFolderNameNotification"): the rename of a folder or a tag.
+    void changeSidebarItemName(const Notification& notification);
+    void _changeSidebarItemName(const Notification& notification);
+    // A folder name one path component long, without "/" or NUL, at most 255 bytes in UTF-8.
+    static bool isValidFolderName(const QString& name);
+    // The message that a folder name was refused.
+    virtual void showNameRefused();
+    // The row shows its stored name again; the selection stays where it was.
+    void restoreRow(const SidebarNode& item);
+
+private:
+    void askToRemoveFolder(const SidebarNode& item, bool fromDeleteCommand);
+
+public:
 
     QVHFolderListModel vm;
     QVHFolderListOutlineView* slidebarView() const { return view_; }
@@ -320,6 +426,76 @@ public:
     SidebarNodeList _reloadDocType;
     SidebarNodeList _reloadImHistory;
 
+    // ---- requests from other views: recent scans, contents by id, the missing-files messages ----
+    // "ShouldSelectRecentScanNotification": the recent scans, or the history period of the notice's
+    // contents, selected with those contents; dropped while an error sheet or a modal window is up.
+    void shouldSelectRecentScanItem(const Notification& notification);
+    void selectRecentlyScanItem(const QStringList& ids);
+    void selectHistoryItem(const QStringList& ids, const QString& periodID, const QVariantList& selContents);
+    // The requested contents found in a search reply, in the order of the ids: by content id the
+    // content, its object id and its scan date; by object id the object id alone. One pass over
+    // the reply.
+    struct RequestedContents {
+        QStringList objectIDs;
+        QVariantList contents;
+        QList<QDateTime> scanDates;
+    };
+    static RequestedContents findRequestedContents(const QStringList& ids, const QVariantList& files);
+    // The object id of the history period that scan dates select; empty for none.
+    static QString historyPeriodForDates(const QList<QDateTime>& dates);
+    // "OcrFailedNotification": This PC selected with the given contents.
+    void ocrFailed(const Notification& notification);
+    // The files-not-found message (the notice view closes first; OK opens it again).
+    void filesNotExistMessage();
+    void backToShowNoticeView();
+    // Runs `block` on the GUI thread after `ms` (a timer by default; tests run it themselves).
+    std::function<void(int ms, std::function<void()> block)> scheduleAfter;
+    // The longest wait for the engine's search of these requests.
+    int requestWaitBoundMs = 60 * 1000;
+
+    // ---- update requests and the rows other views name ----
+    // "shouldSelectSpecifiedFolder": the folder whose id is the notification's object (under
+    // "object") is selected by the next folder load, which is asked for now.
+    void shouldSelectSpecifiedFolder(const Notification& notification);
+    // "ShowRightMenuNotification" from the outline: the row and item the menu commands act on.
+    void changeRightClickRow(const Notification& notification);
+    // "SidebarItemNameWantToEditNotification" from the outline: the item's name opens for editing.
+    void shouldEditSidebarItemName(const Notification& notification);
+    // "ShouldUpdateScanDataNotification": This PC is reloaded with the next folder state, and the
+    // new scan data (one dictionary, or a list of them under "ISARRAY") reaches the store.
+    void shouldUpdateScanData(const Notification& notification);
+    virtual void dispatchUpdateScannedData(const QVariantList& payload);
+    // "ShouldUpdateFolderNotification": every folder ("IsUpdateAllFolders" true), or the selected
+    // folder, the places it is shown and the top-level folders on one line with it.
+    void shouldUpdateFolder(const Notification& notification);
+    void _shouldUpdateFolder(const Notification& notification);
+    // "ShouldUpdateFolderWithSelectedFolderNotification": the folder of "UpdateFolder" wherever it
+    // is shown (This PC itself for This PC).
+    void shouldUpdateFolderWithSelectedFolder(const Notification& notification);
+
+    // ---- user folders ----
+    // The add command: the folder chooser, unless the folders root holds 400 user folders already.
+    void addUserFolderFunc();
+    void openUserFolderSettingPanel();
+    // "shouldOpenUserFolderSettingWnd": the progress window ended, then the chooser again.
+    void shouldOpenUserFolderSettingWnd(const Notification& notification);
+    // "ShouldNotAddUserFolder": the add request is no longer outstanding.
+    void shouldNotAddUserFolder(const Notification& notification);
+    // "ShouldAddUserFolderNotification" (the settings window): the add request for its path.
+    void shouldAddUserFolder(const Notification& notification);
+    // The remove commands of the main menu (the selected row) and the context menu (its row).
+    void removeUserFolder_MainMenu();
+    void removeUserFolder();
+    void removeUserFolderAction(int selectedRow, const SidebarNode& selectedItem);
+    // Registers a folder of the file system as a user folder for another window; `done` hears, once
+    // the engine answered (or failed, or `boundMs` passed), whether it was added. False when the
+    // request could not be sent (then `done` has heard so too).
+    static bool createUserRootFolder(const QString& path, std::function<void(bool added)> done,
+                                     int boundMs = 60 * 1000);
+    // The add and remove requests as sent to the shared store (nothing without a store).
+    virtual void dispatchCreateUserFolder(const QString& path, std::function<void(bool)> failure);
+    virtual void dispatchRemoveUserFolder(const QString& userFolderID, bool isSelectedChanged);
+
 protected:
     void viewDidLoad() override;
     // Writes one action's defaults: in one change of the defaults file.
@@ -338,6 +514,12 @@ private:
     QModelIndex shownIndexOf(const SidebarNode& element) const;
     // Selects the element's row alone; false when it is not shown or already selected.
     bool selectRowOf(const SidebarNode& element, bool scroll);
+    // A request's selection: the element's row, shown and not yet selected, selected and scrolled to
+    // with `ids` stored as the contents its search selects; false when it is not shown or is selected.
+    bool selectForRequest(const SidebarNode& element, const QStringList& ids, bool fromNotice);
+    // Queues the selected folder, its other places and the top-level folders on one line with it;
+    // the caller holds the folder table's lock.
+    void queueSelectedFolderAndRelatives();
     // Opens every row of the element (without its children).
     void expandElement(const SidebarNode& element, bool animated);
     bool isShownExpanded(const SidebarNode& element) const;
@@ -370,6 +552,17 @@ private:
     std::vector<ObserverToken> observers_;
     bool reducersAppended_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // The folder branch: the store's options loaded once, the child requests waiting for a free
+    // place, and those in flight.
+    bool dispatchFirstOptionLoads();
+    bool sendChildRequest(const QString& objectID);
+    void childRequestEnded(const QString& objectID);
+    // Frees an answered folder for another request once the tree shows the answer's slice.
+    void releaseLoadingItem(const QString& objectID);
+    void releaseShownLoadingItems();
+    QList<std::pair<QString, double>> endedChildRequests_;
+    std::deque<QString> waitingChildRequests_;
+    QSet<QString> childRequestsInFlight_;
 };
 
 } // namespace qv::dazu

@@ -47,6 +47,8 @@ public:
         std::function<QIcon(const QString&)> image;
         // Sends the child request of a folder; false when nothing was sent.
         std::function<bool(const QString& objectID)> loadChildren;
+        // A row asked for folders it lacks: its element waits for them in the reload queue.
+        std::function<void(const SidebarNode& element)> queueReload;
     };
 
     explicit SidebarModel(Environment environment, QObject* parent = nullptr);
@@ -82,6 +84,8 @@ public:
     // The shared "Loading" element, kept in the folder table under its identifier.
     SidebarNode loadingItem() const;
 
+    // The drawn stand-in of an image name: a small rounded square in a colour of the name.
+    static QIcon drawnImage(const QString& name);
     // The name of the element's image, its tool tip and its row height.
     std::optional<QString> iconForSidebarItem(const SidebarNode& element) const;
     std::optional<QString> toopTipForSidebarItem(const SidebarNode& element) const;
@@ -91,6 +95,8 @@ public:
     const QSet<QString>& loadingItems() const { return loadingItems_; }
     // The child request of the folder ended (in whatever way): the folder may be asked again.
     void childrenRequestEnded(const QString& objectID);
+    // The children of the folder were asked for by another caller.
+    void childrenRequested(const QString& objectID) { loadingItems_.insert(objectID); }
     // Forgets every pending request.
     void clearLoadingItems() { loadingItems_.clear(); }
 

@@ -1,0 +1,348 @@
+// The sidebar's folder, tag and trash commands: the questions asked, what each confirmed command
+// sends to the engine, the progress window of each request and the row selected afterwards.
+#include "FolderTestSupport.h"
+
+#include "dazu/state/SmallSlices.h"
+
+#include "QVDBManager/FolderOperations.h"
+
+#include "qv/appkit/OutlineAdapter.h"
+
+using namespace sidebartest;
+
+namespace {
+
+// The questions asked and the trash requests sent, recorded.
+class CommandSidebar : public FolderSidebar {
+public:
+    using FolderSidebar::FolderSidebar;
+    struct Question {
+        QString message;
+        std::function<void()> confirmed;
+        bool critical;
+    };
+    void raiseConfirmation(const QString& message, std::function<void()> confirmed, bool critical) override {
+        if (asked.isEmpty() && passQuestionsOn)
+            QVHSidebarViewCtl::raiseConfirmation(message, confirmed, critical);
+        asked << Question{message, std::move(confirmed), critical};
+    }
+    void runProgressWindow(int wndType, const QString& sessionID) override {
+        runs << std::pair{wndType, sessionID};
+    }
+    void emptyTrash(bool isTrashSelected) override {
+        trashSelected << isTrashSelected;
+        QVHSidebarViewCtl::emptyTrash(isTrashSelected);
+    }
+    void showMsgForContainAIOCRData() override { ++aiMessages; }
+    void showNameRefused() override { ++namesRefused; }
+    int namesRefused = 0;
+    QList<Question> asked;
+    QList<std::pair<int, QString>> runs;
+    QList<bool> trashSelected;
+    int aiMessages = 0;
+    bool passQuestionsOn = false;
+};
+
+// "<key> <1>|<2>|<3>" for the questions' formats, so that the arguments can be read.
+QString formats(const QString& key) {
+    if (key.startsWith(QLatin1String("IDS_Confirm_"))) return key + QStringLiteral(" %1|%2|%3");
+    return marked(key);
+}
+
+class FolderCommands : public FolderBranch {
+protected:
+    CommandSidebar& openCommands() {
+        sidebar = std::make_unique<CommandSidebar>(QVHSidebarViewCtl::Environment{formats, {}, {}, {}});
+        tester = std::make_unique<QAbstractItemModelTester>(
+            sidebar->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        sidebar->animatesExpansion = false;
+        sidebar->load();
+        EXPECT_TRUE(waitUntil([&] { return names(thisPC()).contains("Library"); }));
+        expand(find("Library"));
+        expand(find("Level 1"));
+        return static_cast<CommandSidebar&>(*sidebar);
+    }
+    // The context menu opened on a row.
+    void rightClick(const QModelIndex& i) {
+        sidebar->selectedRowForAction = sidebar->outline()->rowForItem(i);
+        sidebar->selectedItemForAction = element(i);
+    }
+    QStringList sent(const QString& prefix) {
+        QStringList out;
+        for (const QString& t : dispatched())
+            if (t.startsWith(prefix)) out << t;
+        return out;
+    }
+};
+
+TEST_F(FolderCommands, FolderQuestionsNameTheFolderAndTheUserFoldersInside) {
+    makeLibrary();
+    // A user folder whose folder lies in Level 1.
+    store.add({S("Net sub", "Network", 3)});
+    store.add({S("A", {}, 2, false, false, true, 5, "Level 2")});
+    engine->topLevel << "A";
+    engine->children["Network"] = {"Net sub"};
+    engine->children["Net sub"] = {};
+    CommandSidebar& s = openCommands();
+    ASSERT_TRUE(waitUntil([&] { return names(thisPC()).contains("A"); }));
+    expand(find("Network"));
+    struct Case {
+        const char* row;
+        QString message;
+    };
+    for (const Case& c : {Case{"Side", "IDS_Confirm_RemoveFolder Side|%2|%3"},
+                          Case{"Net sub", "IDS_Confirm_RemoveNetworkFolder Net sub|%2|%3"},
+                          Case{"Level 1", "IDS_Confirm_RemoveUserFolder Level 1|Level 1|\"A\""}}) {
+        s.asked.clear();
+        rightClick(find(c.row));
+        s.removeFolder();
+        ASSERT_EQ(s.asked.size(), 1) << c.row;
+        EXPECT_EQ(s.asked.first().message.toStdString(), c.message.toStdString());
+        EXPECT_FALSE(s.asked.first().critical);
+    }
+    // Cancel: nothing is sent.
+    EXPECT_TRUE(sent("##ActionType-Folder-Remove").isEmpty());
+    EXPECT_TRUE(s.runs.isEmpty());
+}
+
+TEST_F(FolderCommands, AConfirmedRemovalSendsTheFolderAskedAboutAndShowsItsProgress) {
+    makeLibrary();
+    CommandSidebar& s = openCommands();
+    s.passQuestionsOn = true;
+
+    // A folder gone by the time of the answer: nothing is sent.
+    const qsizetype questions = dispatched().count(kSetErrorType);
+    rightClick(find("Side"));
+    s.removeFolder();
+    ASSERT_EQ(s.asked.size(), 1);
+    EXPECT_EQ(dispatched().count(kSetErrorType), questions + 1);
+    const auto save = store.edit([](qv::db::TransactionContext& t, const foldertest::FolderStore::Lookup& f) {
+        qv::db::FolderOperations::deleteFolder(*f("Side"), t);
+    });
+    dispatch(QVFolderActionCreator::register_(QVariantList{save}));
+    ASSERT_TRUE(waitUntil([&] { return !find("Side").isValid(); }));
+    s.asked.first().confirmed();
+    EXPECT_TRUE(engine->trashed().isEmpty());
+    EXPECT_TRUE(s.runs.isEmpty());
+    s.asked.clear();
+
+    // The selected top folder: its parent (This PC) is to be selected after. The question is
+    // about Network even when the right-clicked row changes meanwhile.
+    s.slidebarView()->setCurrentIndex(find("Network"));
+    rightClick(find("Network"));
+    s.removeFolder();
+    ASSERT_EQ(s.asked.size(), 1);
+    rightClick(find("Level 1"));
+    s.asked.first().confirmed();
+    EXPECT_EQ(engine->trashed(), QList<QStringList>{{store.id("Network")}});
+    EXPECT_EQ(sent("##ActionType-Folder-Remove##").size(), 1);
+    ASSERT_EQ(s.runs.size(), 1);
+    EXPECT_EQ(s.runs.first().first, 3);
+    EXPECT_EQ(s.runs.first().second, QVFolderActionCreator::strSessionID());
+    EXPECT_EQ(asNode(s._changeToSelectItemInfo.value("WantToSelectItem")), element(thisPC()));
+}
+
+TEST_F(FolderCommands, TheSelectionFollowsOnlyARemovalThatTakesIt) {
+    makeLibrary();
+    CommandSidebar& s = openCommands();
+    struct Case {
+        const char* selected;
+        const char* rightClicked;
+        bool affected;
+    };
+    for (const Case& c : {Case{"Level 2", "Level 1", true}, Case{"Side", "Level 1", false},
+                          Case{"Level 1", "Level 1", true}, Case{"Library", "Side", false}}) {
+        s.slidebarView()->setCurrentIndex(find(c.selected));
+        rightClick(find(c.rightClicked));
+        EXPECT_EQ(s.isSelectionAffected(element(find(c.rightClicked))), c.affected)
+            << c.selected << " " << c.rightClicked;
+    }
+    // A nested selected folder hands the choice to the selection's repair: its next sibling.
+    s.slidebarView()->setCurrentIndex(find("Level 1"));
+    rightClick(find("Level 1"));
+    s.removeFolder();
+    ASSERT_EQ(s.asked.size(), 1);
+    s.asked.first().confirmed();
+    EXPECT_EQ(asNode(s._changeToSelectItemInfo.value("WantToSelectItem")), element(find("Side")));
+}
+
+TEST_F(FolderCommands, CloudRecognitionDataInTheFolderKeepsIt) {
+    makeLibrary();
+    CommandSidebar& s = openCommands();
+    // Hidden controls: no check, the question is asked.
+    rightClick(find("Side"));
+    s.removeFolder();
+    EXPECT_EQ(s.asked.size(), 1);
+    EXPECT_EQ(s.aiMessages, 0);
+}
+
+TEST_F(FolderCommands, EmptyingTheTrashAsksCriticallyAndSaysWhetherTheTrashIsSelected) {
+    makeLibrary();
+    CommandSidebar& s = openCommands();
+    for (const auto& [selectTrash, expected] : {std::pair{false, false}, std::pair{true, true}}) {
+        s.asked.clear();
+        s.trashSelected.clear();
+        s.slidebarView()->setCurrentIndex(selectTrash ? model().index(2, 0) : find("Library"));
+        s.removeAllFromTrash();
+        ASSERT_EQ(s.asked.size(), 1);
+        EXPECT_TRUE(s.asked.first().critical);
+        EXPECT_EQ(s.asked.first().message.toStdString(), "IDS_Confirm_RemoveAllFromTrash %1|%2|%3");
+        s.asked.first().confirmed();
+        EXPECT_EQ(s.trashSelected, QList<bool>{expected});
+    }
+    EXPECT_EQ(engine->emptied(), (QList<bool>{true, true}));
+    EXPECT_EQ(sent("##ActionType-Folder-RemoveFromTrash##").size(), 2);
+    ASSERT_EQ(s.runs.size(), 2);
+    EXPECT_EQ(s.runs.first().first, 4);
+}
+
+TEST_F(FolderCommands, ATagIsAskedAboutAndRemovedByItsId) {
+    makeLibrary();
+    CommandSidebar& s = openCommands();
+    const SidebarNode group = s.vm.sidebarTree.value(5);
+    const SidebarNode tag = s.custructLabel({{"value", "Red"}, {"code", "L-1"}});
+    group->setValue(nodeListVariant({tag}), "subFolders");
+    s.model()->reloadItem(group, true);
+    s.slidebarView()->expand(s.model()->indexesOf(group).first());
+    const QModelIndex tagRow = s.model()->indexesOf(tag).first();
+    s.slidebarView()->setCurrentIndex(tagRow);
+    rightClick(tagRow);
+    s.deleteLabel();
+    ASSERT_EQ(s.asked.size(), 1);
+    EXPECT_EQ(s.asked.first().message.toStdString(), "IDS_Confirm_RemoveLabel Red|%2|%3");
+    s.asked.first().confirmed();
+    EXPECT_EQ(sent("##ActionType-OptionKind-removelable##").size(), 1);
+    EXPECT_EQ(s._reloadLabels, SidebarNodeList{group});
+    // The selected tag hands the selection to the tags group.
+    EXPECT_EQ(asNode(s._changeToSelectItemInfo.value("WantToSelectItem")), group);
+}
+
+TEST_F(FolderCommands, TheDeleteCommandActsOnNestedFoldersAndTagsOnly) {
+    makeLibrary();
+    CommandSidebar& s = openCommands();
+    const SidebarNode group = s.vm.sidebarTree.value(5);
+    const SidebarNode tag = s.custructLabel({{"value", "Red"}, {"code", "L-1"}});
+    group->setValue(nodeListVariant({tag}), "subFolders");
+    s.model()->reloadItem(group, true);
+    s.slidebarView()->expand(s.model()->indexesOf(group).first());
+    struct Case {
+        const char* what;
+        QModelIndex row;
+        QString message; // empty: nothing is asked
+    };
+    for (const Case& c :
+         {Case{"a nested folder", find("Level 1"), "IDS_Confirm_RemoveFolder Level 1|%2|%3"},
+          Case{"a tag", s.model()->indexesOf(tag).first(), "IDS_Confirm_RemoveLabel Red|%2|%3"},
+          Case{"the library's top folder", find("Library"), {}},
+          Case{"a user folder under This PC", find("User 1"), {}}, Case{"This PC", thisPC(), {}},
+          Case{"the trash", model().index(2, 0), {}}, Case{"the document types", model().index(4, 0), {}},
+          Case{"the recently viewed", model().index(6, 0), {}}}) {
+        s.asked.clear();
+        s.slidebarView()->setCurrentIndex(c.row);
+        s.delete_();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(s.asked.isEmpty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(s.asked.size(), 1) << c.what;
+        EXPECT_EQ(s.asked.first().message.toStdString(), c.message.toStdString()) << c.what;
+    }
+    // Confirmed, the folder asked about goes, though the selection moved meanwhile; its next
+    // sibling is to be selected.
+    s.asked.clear();
+    s.slidebarView()->setCurrentIndex(find("Level 1"));
+    s.delete_();
+    ASSERT_EQ(s.asked.size(), 1);
+    s.slidebarView()->setCurrentIndex(find("Side"));
+    s.asked.first().confirmed();
+    EXPECT_EQ(engine->trashed(), QList<QStringList>{{store.id("Level 1")}});
+    EXPECT_EQ(s.runs.size(), 1);
+    EXPECT_EQ(asNode(s._changeToSelectItemInfo.value("WantToSelectItem")), element(find("Side")));
+}
+
+TEST_F(FolderCommands, RenamesSendTheTypedFolderNameAndTheTrimmedTagName) {
+    makeLibrary();
+    store.add({S("A", {}, 2, false, false, true, 5, "Level 2")});
+    engine->topLevel << "A";
+    CommandSidebar& s = openCommands();
+    ASSERT_TRUE(waitUntil([&] { return names(thisPC()).contains("A"); }));
+    int refused = 0;
+    auto rename = [&](const QModelIndex& row, const QString& typed) {
+        s.editSidebarItem(element(row), s.outline()->rowForItem(row));
+        EXPECT_TRUE(waitUntil([&] { return editing(); }));
+        auto* field = s.slidebarView()->findChild<QVHFolderListTextField*>();
+        if (!field) return;
+        field->setText(typed);
+        field->textDidEndEditing();
+        s.slidebarView()->setFocus();
+        QCoreApplication::processEvents();
+    };
+    // Unchanged, and names the file system cannot hold: nothing is sent.
+    const QString tooLong(256, QLatin1Char('x'));
+    for (const QString& typed : {QString("Level 2"), QString("a/b"), QString(), tooLong}) {
+        const bool valid = typed == "Level 2";
+        const int before = int(engine->renamed().size());
+        rename(find("Level 2"), typed);
+        EXPECT_EQ(int(engine->renamed().size()), before) << typed.toStdString();
+        if (!valid) ++refused;
+        EXPECT_EQ(find("Level 2").data().toString(), "Level 2");
+    }
+    EXPECT_EQ(s.namesRefused, refused);
+    EXPECT_TRUE(QVHSidebarViewCtl::isValidFolderName(QString(85, QChar(0x3042)))); // 255 bytes
+    EXPECT_FALSE(QVHSidebarViewCtl::isValidFolderName(QString(86, QChar(0x3042))));
+    // A folder keeps its blanks; an alias renames the folder it stands for.
+    rename(find("Side"), " Side 2 ");
+    ASSERT_TRUE(waitUntil([&] { return !engine->renamed().isEmpty(); }));
+    EXPECT_EQ(engine->renamed().last(), (QStringList{store.id("Side"), " Side 2 "}));
+    // (A top-level row of a library folder takes no editor: its rename comes as the field's end.)
+    s.originFolderName = "A";
+    qv::NotificationCenter::defaultCenter().post(
+        "UpdateFolderNameNotification", nullptr,
+        {{"EditCellView", QVariant::fromValue(QPersistentModelIndex(find("A")))}, {"EditedName", "A2"}});
+    ASSERT_TRUE(waitUntil([&] { return engine->renamed().size() == 2; }));
+    EXPECT_EQ(engine->renamed().last(), (QStringList{store.id("A"), "A2"}));
+
+    // A failed rename shows the old name again and keeps the selection.
+    engine->failWith = 5;
+    s.slidebarView()->setCurrentIndex(find("Library"));
+    s.slidebarView()->isRowEdited = false;
+    rename(find("Level 1"), "Other");
+    ASSERT_TRUE(waitUntil([&] { return s.slidebarView()->isRowEdited; }));
+    EXPECT_EQ(find("Level 1").data().toString(), "Level 1");
+    EXPECT_EQ(selectedName(), "Library");
+    engine->failWith = 0;
+
+    // Tags: trimmed, and a name of blanks reverts without a request.
+    const SidebarNode group = s.vm.sidebarTree.value(5);
+    const SidebarNode tag = s.custructLabel({{"value", "Red"}, {"code", "L-1"}});
+    group->setValue(nodeListVariant({tag}), "subFolders");
+    s.model()->reloadItem(group, true);
+    s.slidebarView()->expand(s.model()->indexesOf(group).first());
+    rename(s.model()->indexesOf(tag).first(), "   ");
+    EXPECT_TRUE(sent("##ActionType-OptionKind-renamelable##").isEmpty());
+    rename(s.model()->indexesOf(tag).first(), "  Blue\t");
+    EXPECT_EQ(sent("##ActionType-OptionKind-renamelable##").size(), 1);
+    EXPECT_EQ(s._reloadLabels, SidebarNodeList{group});
+}
+
+TEST_F(FolderCommands, NewFolderFromTheMenus) {
+    makeLibrary();
+    store.add({S("A", {}, 2, false, false, true, 5, "Level 2")});
+    engine->topLevel << "A";
+    CommandSidebar& s = openCommands();
+    ASSERT_TRUE(waitUntil([&] { return names(thisPC()).contains("A"); }));
+    // A row without an item: nothing sent, the context item cleared.
+    s.selectedItemForAction = element(find("Side"));
+    s.createFolder(-1);
+    EXPECT_EQ(s.selectedItemForAction, nullptr);
+    EXPECT_TRUE(engine->added().isEmpty());
+    // A folder shown in two places: both rows are queued for the answer.
+    const int row = s.outline()->rowForItem(find("Level 2"));
+    s.createFolder(row);
+    EXPECT_EQ(s._reloadFolders.size(), 2);
+    EXPECT_TRUE(s.isHasEditItem);
+    ASSERT_TRUE(
+        waitUntil([&] { return engine->added() == QStringList{"T:IDS_SidebarItem_Name_DefaultFolder"}; }));
+}
+
+} // namespace
