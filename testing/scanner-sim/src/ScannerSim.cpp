@@ -585,10 +585,14 @@ void SimScanner::handleDataOut(const std::vector<uint8_t>& data) {
         finish(STATUS_GOOD);
         return;
     case 0x1B: { // SCAN: the windows to read
-        if (m_config.family == Family::Overhead && !m_loaded && !m_hopper.empty()) {
-            // The page under the head is taken as the scan starts.
-            m_current = std::move(m_hopper.front());
-            m_hopper.pop_front();
+        if (m_config.family == Family::Overhead && !m_loaded) {
+            // The page under the head is taken as the scan starts; without one the head sweeps over
+            // an empty mat that yields no lines.
+            m_current = Sheet{};
+            if (!m_hopper.empty()) {
+                m_current = std::move(m_hopper.front());
+                m_hopper.pop_front();
+            }
             m_loaded = true;
             ++m_fed;
         }

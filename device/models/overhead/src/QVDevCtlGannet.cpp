@@ -35,7 +35,11 @@ QVDevCtlGannet::QVDevCtlGannet(QVScanHost* host, qv::Clock* clock)
     m_controlPara[0] = 0, m_controlPara[1] = 0x81, m_controlPara[2] = 5;
 }
 
-QVDevCtlGannet::~QVDevCtlGannet() = default;
+QVDevCtlGannet::~QVDevCtlGannet() {
+    CancelPageBuffers();
+    EndScanningThread();
+    StopCamera();
+}
 
 QVGannetHost* QVDevCtlGannet::GannetHost() const {
     return dynamic_cast<QVGannetHost*>(m_host);
@@ -223,6 +227,8 @@ uint32_t QVDevCtlGannet::DoCreateDevice() {
 }
 
 uint32_t QVDevCtlGannet::DoReleaseDevice() {
+    CancelPageBuffers();
+    EndScanningThread();
     StopCamera();
     return QV_OK;
 }

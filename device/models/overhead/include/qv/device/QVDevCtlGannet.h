@@ -7,6 +7,7 @@
 // keyword command (SEND DIAGNOSTIC with a 16-character keyword, then for a query RECEIVE DIAGNOSTIC
 // RESULTS).
 
+#include "qv/device/GannetPageBuffers.h"
 #include "qv/device/GannetShading.h"
 #include "qv/device/QVDevCtlGrebe.h"
 
@@ -15,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace qv::device {
 
@@ -169,6 +171,25 @@ public:
     uint32_t GetImageDataInfoAfterPageScan(uint8_t side, QV_IMAGEDATA_INFO* info);
     uint32_t GetPaperLength(uint8_t side, uint16_t* length) override;
 
+    // --- one page: seven threads from raw lines to the page's JPEG stream
+    uint32_t DoStartScan() override;
+    uint32_t DoGetImageData(uint8_t** front, uint32_t* frontLength, uint8_t** back,
+                            uint32_t* backLength) override;
+    uint32_t DoClearDeviceDataBuf(bool force) override;
+    uint32_t DoAdjustmentAfterPageScan(bool afterPage, QV_IMAGEDATA_INFO* info) override;
+    uint32_t BeginScanningThread();
+    uint32_t EndScanningThread();
+    // Cancels every page buffer, so that each blocked buffer call returns QV_ERR_CANCELLED.
+    void CancelPageBuffers();
+    static void ConvTrueImgToVirtualImg(const uint8_t* src, uint8_t* dst, uint32_t trueWidth,
+                                        uint32_t virtualWidth, uint32_t lines, float magnification = 1.0f);
+    int LivePageThreads() const { return m_livePageThreads.load(); }
+    uint32_t PendingError() const { return m_pendingError.load(); }
+    uint32_t FaceLines(int face) const { return m_faceLines[face]; }
+    const uint16_t* PageEndRecord() const { return m_pageEnd; }
+    // The image primitive library the daemon opened; without it no page is scanned.
+    static std::atomic<bool> g_bPrimitivesLoaded;
+
     // --- lamp, infrared LED, dates, counter, power
     uint32_t SetChangeIRLED(bool on);
     uint32_t DoSendChangeIRLED(bool on);
@@ -249,6 +270,19 @@ protected:
                             uint32_t extraLength);
     QVGannetHost* GannetHost() const;
     uint32_t TickMillis() { return uint32_t(m_clock->nowMillis()); }
+
+    uint32_t ScanningThread();
+    uint32_t MiddleImgThread(int face, int pass);
+    uint32_t Wren_ImagingThread(int face);
+    void PageThreadFailed(uint32_t code);
+    GannetLineRing m_middleRing[2][2]; // [pass][face]
+    GannetLineRing m_sepRing[2];
+    GannetOutputBuffer m_imgAutoBuf[2];
+    std::thread m_pageThreads[7];
+    std::atomic<int> m_livePageThreads{0};
+    std::atomic<uint32_t> m_pendingError{0};
+    std::mutex m_pageLengthMutex;
+    uint32_t m_sharedPageLength = 0;
 
     Gannet_WINDOW_INFO m_targetWindow{};
     Gannet_WINDOW_INFO m_rawWindow[2]{};

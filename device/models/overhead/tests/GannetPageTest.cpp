@@ -1,0 +1,120 @@
+#include "GannetFixture.h"
+
+#include <turbojpeg.h>
+
+using namespace qv;
+using namespace qv::device;
+using namespace qv::device::devtest;
+using namespace qv::scannersim;
+
+namespace {
+
+struct GannetPage : GannetFixture {
+    void SetUp() override {
+        GannetFixture::SetUp();
+        open();
+        const QV_PROP p[] = {prop8(PROP_SCAN_FACE, 1), prop16(PROP_X_RES, 300), prop16(PROP_Y_RES, 300),
+                             prop16(PROP_PAPER_SIZE, 1)};
+        ASSERT_EQ(dev->WriteProps(p, 4), QV_OK);
+        ASSERT_EQ(dev->DoCheckPropList(), QV_OK);
+        ASSERT_EQ(dev->DoSetWindowInfo(), QV_OK);
+        ASSERT_EQ(dev->DoScanModeSetting(), QV_OK);
+        ASSERT_EQ(dev->CalcRawWindowInfo(), QV_OK);
+    }
+    uint32_t rawLines() const { return dev->RawWindow(0).length; }
+};
+
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+// Decodes a JPEG stream; a short page's stream, whose header was given the real height after the
+// data, is read with a warning only.
+bool decode(const uint8_t* data, uint32_t length, Decoded* out, bool warningAllowed = false) {
+    tjhandle h = tjInitDecompress();
+    int sub = 0, cs = 0;
+    bool ok = tjDecompressHeader3(h, data, length, &out->width, &out->height, &sub, &cs) == 0;
+    if (ok) {
+        out->rgb.resize(size_t(out->width) * size_t(out->height) * 3);
+        ok = tjDecompress2(h, data, length, out->rgb.data(), out->width, 0, out->height, TJPF_RGB, 0) == 0 ||
+             (warningAllowed && tjGetErrorCode(h) == TJERR_WARNING);
+    }
+    tjDestroy(h);
+    return ok;
+}
+
+} // namespace
+
+TEST_F(GannetPage, APageEndToEndIsAValidFlatJpeg) {
+    sim->addSheet(OverheadFlatPage(cal, 200, rawLines()));
+    ASSERT_EQ(dev->DoStartScan(), QV_OK);
+    uint8_t *front = nullptr, *back = nullptr;
+    uint32_t frontLength = 0, backLength = 0;
+    ASSERT_EQ(dev->DoGetImageData(&front, &frontLength, &back, &backLength), QV_OK);
+    EXPECT_EQ(dev->LivePageThreads(), 0);
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(back, nullptr);
+    Decoded img;
+    ASSERT_TRUE(decode(front, frontLength, &img));
+    EXPECT_EQ(img.width, 5816);
+    EXPECT_EQ(img.height, 2781);
+    EXPECT_EQ(dev->FaceLines(0), 2781u);
+    int worst = 0;
+    for (size_t i = 0; i < img.rgb.size(); i += 997)
+        worst = std::max(worst, std::abs(int(img.rgb[i]) - 200));
+    EXPECT_LE(worst, 3);
+    QV_IMAGEDATA_INFO info{};
+    ASSERT_EQ(dev->DoAdjustmentAfterPageScan(true, &info), QV_OK);
+    EXPECT_EQ(info.pageLines, 2781u);
+}
+
+TEST_F(GannetPage, AShortPageEndsEarlyAndKeepsItsRealHeight) {
+    sim->addSheet(OverheadFlatPage(cal, 120, 1000));
+    ASSERT_EQ(dev->DoStartScan(), QV_OK);
+    uint8_t *front = nullptr, *back = nullptr;
+    uint32_t frontLength = 0, backLength = 0;
+    ASSERT_EQ(dev->DoGetImageData(&front, &frontLength, &back, &backLength), QV_OK);
+    EXPECT_EQ(dev->PageEndRecord()[0], 2);
+    const uint32_t lines = 1000 - dev->RawWindow(0).skipLines;
+    EXPECT_EQ(dev->FaceLines(0), lines);
+    Decoded img;
+    ASSERT_TRUE(decode(front, frontLength, &img, true));
+    EXPECT_EQ(uint32_t(img.height), lines);
+    EXPECT_NEAR(img.rgb[img.rgb.size() / 2], 120, 3);
+}
+
+TEST_F(GannetPage, NoPaperAtAllIsReported) {
+    ASSERT_EQ(dev->DoStartScan(), QV_OK);
+    uint8_t *front = nullptr, *back = nullptr;
+    uint32_t frontLength = 0, backLength = 0;
+    EXPECT_EQ(dev->DoGetImageData(&front, &frontLength, &back, &backLength), uint32_t(QV_ERR_NO_PAPER));
+    EXPECT_EQ(dev->LivePageThreads(), 0);
+}
+
+TEST_F(GannetPage, StopOrRemovalInMidPageJoinsEveryThread) {
+    // Stop: the scanner keeps the data busy; the page loop clears the buffers.
+    Sheet busy = OverheadFlatPage(cal, 200, rawLines());
+    busy.busyPolls = 1 << 30;
+    sim->addSheet(busy);
+    ASSERT_EQ(dev->DoStartScan(), QV_OK);
+    ASSERT_EQ(dev->DoClearDeviceDataBuf(true), QV_OK);
+    EXPECT_EQ(dev->LivePageThreads(), 0);
+
+    // Removal after a few blocks.
+    sim->addSheet(OverheadFlatPage(cal, 200, rawLines()));
+    sim->addFault({PipeSel::In, 40, CallFault::Removal});
+    ASSERT_EQ(dev->DoStartScan(), QV_OK);
+    uint8_t *front = nullptr, *back = nullptr;
+    uint32_t frontLength = 0, backLength = 0;
+    EXPECT_NE(dev->DoGetImageData(&front, &frontLength, &back, &backLength), uint32_t(QV_OK));
+    EXPECT_EQ(dev->LivePageThreads(), 0);
+}
+
+TEST_F(GannetPage, WithoutTheImagePrimitivesNoPageIsStarted) {
+    QVDevCtlGannet::g_bPrimitivesLoaded = false;
+    EXPECT_EQ(dev->DoStartScan(), QVDevCtlGannet::kErrNoPrimitives);
+    QVDevCtlGannet::g_bPrimitivesLoaded = true;
+    sim->withOverhead([](SimScanner::OverheadState& o) { return o.fingerCaught = true; });
+    EXPECT_EQ(dev->DoStartScan(), QVDevCtlGannet::kErrFingerCaught);
+    EXPECT_EQ(dev->LivePageThreads(), 0);
+}
