@@ -27,20 +27,6 @@ std::atomic<int> QVDevCtlGannet::g_iScanButtonMode{0};
 std::atomic<int> QVDevCtlGannet::g_nDebugMode{0x100};
 uint32_t QVDevCtlGannet::g_dwMaxXferSize = 0x80000;
 
-QVDevCtlGannet::QVDevCtlGannet(QVScanHost* host, qv::Clock* clock)
-    : QVDevCtlGrebe(host, clock), m_shading(std::make_unique<GannetShadingSet>()) {
-    m_ucHardWareType = kHardwareType;
-    std::memset(m_cameraAgcInfo, 0xFF, sizeof m_cameraAgcInfo);
-    m_cameraMap.moveStatus.status = 1;
-    m_controlPara[0] = 0, m_controlPara[1] = 0x81, m_controlPara[2] = 5;
-}
-
-QVDevCtlGannet::~QVDevCtlGannet() {
-    CancelPageBuffers();
-    EndScanningThread();
-    StopCamera();
-}
-
 QVGannetHost* QVDevCtlGannet::GannetHost() const {
     return dynamic_cast<QVGannetHost*>(m_host);
 }

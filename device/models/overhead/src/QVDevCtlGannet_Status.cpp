@@ -303,7 +303,12 @@ uint32_t QVDevCtlGannet::GetHardwareStatus(Gannet_HARDWARE_STATUS* st) {
         return QV_OK;
     }
     if (ledChanged) {
-        if (Camera_SendAndOnCameraCmd(gannetcam::CMD_CAMERA_AGC_STATUS, true) != QV_OK) return QV_OK;
+        // The camera may take up to 30 s to answer: the caller's USB lock is not held meanwhile.
+        const bool held = m_pobjQVUSBDriver && m_pobjQVUSBDriver->LockDevice() == QV_ERR_LOCK_BUSY;
+        UnlockDevice();
+        const uint32_t crc = Camera_SendAndOnCameraCmd(gannetcam::CMD_CAMERA_AGC_STATUS, true);
+        if (held) LockDeviceWait(true);
+        if (crc != QV_OK) return QV_OK;
         uint16_t progress = 0;
         if (m_cameraMapLock.try_lock_for(std::chrono::milliseconds(100))) {
             progress = m_cameraMap.agcProgress;
@@ -435,19 +440,5 @@ uint32_t QVDevCtlGannet::GetProperError() {
     QV_DEVLOG(kSrc, code, text);
     return code;
 }
-
-// --- the camera side without a camera thread
-
-uint32_t QVDevCtlGannet::Camera_SendAndOnCameraCmd(uint32_t command, bool) {
-    std::lock_guard<std::mutex> lock(m_cameraCmdSendLock);
-    m_cameraCommands.push_back(command);
-    return m_cameraCommandsFail ? uint32_t(gannetcam::kCameraNotAvailable) : uint32_t(QV_OK);
-}
-
-uint32_t QVDevCtlGannet::StartCamera(bool) {
-    return QV_OK;
-}
-
-void QVDevCtlGannet::StopCamera() {}
 
 } // namespace qv::device

@@ -52,6 +52,7 @@ struct GannetFixture : ::testing::Test {
     std::unique_ptr<QVUSBDriver> driver;
     std::unique_ptr<QVDevCtlGannet> dev;
     scannersim::OverheadCalibration cal;
+    bool cameraFails = false;
 
     void SetUp() override {
         host.working = qv::testing::makeTempDir("scan");
@@ -77,6 +78,10 @@ struct GannetFixture : ::testing::Test {
     void newDevice() {
         if (dev && dev->DeviceOpened()) dev->ReleaseDevice();
         dev = std::make_unique<QVDevCtlGannet>(&host, &clock);
+        // The scan side alone: camera commands are recorded and answered here.
+        dev->SetCameraCommandSink([this](uint32_t, bool) {
+            return cameraFails ? uint32_t(gannetcam::kCameraNotAvailable) : uint32_t(QV_OK);
+        });
         ASSERT_EQ(dev->Initialize(driver.get()), QV_OK);
     }
     void open(scannersim::SimConfig cfg = gannetConfig()) {

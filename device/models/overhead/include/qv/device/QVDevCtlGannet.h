@@ -7,11 +7,13 @@
 // keyword command (SEND DIAGNOSTIC with a 16-character keyword, then for a query RECEIVE DIAGNOSTIC
 // RESULTS).
 
+#include "qv/device/GannetCameraAnalysis.h"
 #include "qv/device/GannetPageBuffers.h"
 #include "qv/device/GannetShading.h"
 #include "qv/device/QVDevCtlGrebe.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -107,12 +109,37 @@ struct MOVE_GETSTATUS {
     uint32_t status = 1; // camera status code
 };
 
-// The part of the camera command area that the scan side reads and writes.
+// The command area shared by the scan side and the camera command thread: one bit a command,
+// posted (request), answered (done) with its result in the slot of its lowest bit.
 struct GannetCameraMap {
+    std::atomic<uint32_t> request{0};
+    std::atomic<uint32_t> done{0};
+    std::atomic<uint32_t> results[33] = {};
+    std::atomic<uint32_t> issueTime{0};
     uint16_t pendingAgc = 0; // 0 none, 1 AGC, 2 position AGC, 3 position-check AGC
-    uint16_t agcProgress = 0;
+    int16_t reflection[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int64_t reflectionUpper = -1;
+    std::atomic<uint32_t> pauseDuration{0};
+    uint16_t runInfo[6] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
     MOVE_GETSTATUS moveStatus;
+    uint8_t agcPositions[80] = {};
+    std::atomic<uint16_t> agcProgress{0};
+    std::atomic<uint16_t> agcValue{0xFFFF};
 };
+
+// The page camera device: a video capture device with the sensor registers behind its aperture
+// control.
+class GannetCameraDevice : public GannetCameraPort {
+public:
+    // 0 when open and delivering, 0xD0010003 otherwise. `lowSpeed` asks for the small frame size.
+    virtual uint32_t Open(bool lowSpeed) = 0;
+    virtual void Close() = 0;
+    // A frame has arrived since the device was first opened.
+    virtual bool HasFrame() = 0;
+    void CaptureStart() { SetRegister(0x20, 0x10); }
+    void CapturePause() { SetRegister(0x20, 0x12); }
+};
+using GannetCameraFactory = std::function<std::unique_ptr<GannetCameraDevice>()>;
 
 class QVDevCtlGannet : public QVDevCtlGrebe, public GannetShadingSource {
 public:
@@ -231,9 +258,26 @@ public:
     // Posts a camera command; with `wait` the result of the camera thread is awaited. The stand-in
     // without a camera thread accepts every command and records it.
     virtual uint32_t Camera_SendAndOnCameraCmd(uint32_t command, bool wait);
+    uint32_t Camera_WaitResponseAndOnCameraCmd(uint32_t command);
+    void Camera_SetMinidriverMapReturnParam(uint32_t bits, uint32_t result);
+    void Camera_Update();
+    bool Camera_CheckStatusOK();
+    bool Camera_GetCaptureImage(uint8_t* frame);
+    bool Camera_SetAddress(int reg, int value);
+    bool Camera_GetAddress(int reg, int* value);
+    // The reflection test of the page loop: 0, 0xD00400B0, 0xD00400B4 or 0xD00400B6.
+    uint32_t doReflectionTest(bool retry);
     // Opens the page camera and starts its command thread; stops and joins it.
     virtual uint32_t StartCamera(bool fullSpeed);
     virtual void StopCamera();
+    // Where page camera devices come from (the system's video devices unless a test sets one).
+    static void SetCameraFactory(GannetCameraFactory factory);
+    // Tests of the scan side alone: camera commands go to `sink` (recorded in m_cameraCommands) and
+    // no camera thread is started.
+    void SetCameraCommandSink(std::function<uint32_t(uint32_t, bool)> sink) {
+        m_cameraSink = std::move(sink);
+    }
+    bool CameraThreadRunning() const { return m_cameraThreadFlag.load(); }
     // The daemon's debug word (bit 0x100: the first camera AGC is a position AGC).
     static std::atomic<int> g_nDebugMode;
     GannetCameraMap& CameraMap() { return m_cameraMap; }
@@ -311,10 +355,23 @@ protected:
     std::mutex m_cameraCmdSendLock;
     std::unique_ptr<GannetShadingSet> m_shading;
 
+    // The camera command thread.
+    void doWicketCamera();
+    void CameraCycle();
+    void PublishDetectStatus(bool forStatusCommand);
+    std::unique_ptr<GannetCameraDevice> m_camera;
+    std::mutex m_cameraDevCtlLock;
+    std::thread m_cameraThread;
+    std::atomic<bool> m_cameraThreadFlag{false};
+    std::atomic<bool> m_cameraOpenedOnce{false};
+    bool m_lowSpeedUsb = false;
+    struct CameraThreadState;
+    std::unique_ptr<CameraThreadState> m_camState;
+    std::function<uint32_t(uint32_t, bool)> m_cameraSink;
+
 public:
-    // Camera commands the stand-in bridge has accepted, in order (read by tests).
+    // Camera commands posted through the sink, in order (read by tests).
     std::vector<uint32_t> m_cameraCommands;
-    bool m_cameraCommandsFail = false;
 };
 
 } // namespace qv::device
