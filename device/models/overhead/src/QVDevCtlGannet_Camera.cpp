@@ -53,7 +53,7 @@ struct QVDevCtlGannet::CameraThreadState {
     int retryCnt = 0;
     bool irLed = true;
     bool agcCmd = false;
-    bool similarRun = false;
+    std::atomic<bool> similarRun{false};
     uint32_t pauseStart = 0, pauseTime = 0;
     uint32_t sendReqAgcTime = 0;
     bool wasOpen = false;
@@ -71,6 +71,10 @@ QVDevCtlGannet::~QVDevCtlGannet() {
     CancelPageBuffers();
     EndScanningThread();
     StopCamera();
+}
+
+bool QVDevCtlGannet::CameraDetectionRunning() const {
+    return m_camState && m_camState->similarRun.load();
 }
 
 void QVDevCtlGannet::SetCameraFactory(GannetCameraFactory f) {

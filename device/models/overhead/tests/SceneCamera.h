@@ -5,15 +5,18 @@
 // while register 0x13 asks for automatic control), and numbers every frame so that no two are equal.
 
 #include "qv/device/GannetCameraAnalysis.h"
+#include "qv/device/QVDevCtlGannet.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <vector>
 
 namespace qv::device::devtest {
 
-class SceneCamera : public GannetCameraPort {
+class SceneCamera : public GannetCameraDevice {
 public:
     SceneCamera() : albedo(size_t(kCamWidth) * kCamHeight, 40) {}
 
@@ -55,9 +58,29 @@ public:
     }
     int gain() const { return regs.count(0x00) ? regs.at(0x00) : 0; }
 
-    bool IsOpen() override { return open; }
+    // Scripted scenes: called before every frame with the time in ms (camera-thread tests).
+    std::function<void(SceneCamera&, uint64_t)> script;
+    qv::Clock* clock = nullptr;
+    std::mutex mutex; // the scene is changed by the test while the camera thread captures
+
+    uint32_t Open(bool) override {
+        std::lock_guard<std::mutex> l(mutex);
+        open = true;
+        return 0;
+    }
+    void Close() override {
+        std::lock_guard<std::mutex> l(mutex);
+        open = false;
+    }
+    bool HasFrame() override { return true; }
+    bool IsOpen() override {
+        std::lock_guard<std::mutex> l(mutex);
+        return open;
+    }
     bool Capture(uint8_t* f) override {
+        std::lock_guard<std::mutex> l(mutex);
         if (!open) return false;
+        if (script && clock) script(*this, clock->nowMillis());
         const bool automatic = regs.count(0x13) && regs.at(0x13) == 0xEF;
         const double k = automatic ? 1.0 : brightness * exposure() / 511.0 * (1.0 + gain() / 32.0);
         for (size_t i = 0; i < albedo.size(); ++i) {
@@ -69,10 +92,12 @@ public:
         return true;
     }
     bool GetRegister(int reg, int* value) override {
+        std::lock_guard<std::mutex> l(mutex);
         *value = regs.count(reg) ? regs[reg] : 0;
         return open;
     }
     bool SetRegister(int reg, int value) override {
+        std::lock_guard<std::mutex> l(mutex);
         regs[reg] = value;
         return open;
     }
