@@ -83,6 +83,12 @@ void QVDevCtlGannet::SetCameraFactory(GannetCameraFactory f) {
 
 // --- bridge
 
+bool QVDevCtlGannet::CameraHasImage() {
+    if (m_cameraSink) return true;
+    std::lock_guard<std::mutex> lock(m_cameraDevCtlLock);
+    return m_camera && m_camera->HasFrame();
+}
+
 bool QVDevCtlGannet::Camera_CheckStatusOK() {
     std::lock_guard<std::mutex> lock(m_cameraDevCtlLock);
     return m_camera && m_camera->IsOpen();

@@ -286,6 +286,25 @@ uint32_t QVDevCtlGannet::GetPaperLength(uint8_t side, uint16_t* length) {
     return QV_OK;
 }
 
+uint32_t QVDevCtlGannet::SetHighImageQualityAndOther() {
+    const uint32_t rc = SetHighImageQuality(m_props.highQuality != 0);
+    if (rc != QV_OK) return QV_DEVFAIL(kSrc, rc, "SetHighImageQuality is fail");
+    SettingSetForGannet(300);
+    return QV_OK;
+}
+
+uint32_t QVDevCtlGannet::CreateMainScanThread() {
+    return StartScanThread(&QVDevCtl::ScanPapers_Gannet);
+}
+
+uint32_t QVDevCtlGannet::ReadLoopStatus(bool* fingerCaught, bool* stopButton) {
+    Gannet_HARDWARE_STATUS st{};
+    const uint32_t rc = GetHardwareStatus(&st);
+    *fingerCaught = st.fingerCaught != 0;
+    *stopButton = st.stopButton != 0;
+    return rc;
+}
+
 void QVDevCtlGannet::SettingSetForGannet(int resolution) {
     static const char kOrder[] = "SCNDIF";
     m_passMarginLines[0] = m_passMarginLines[1] = 0;

@@ -14,9 +14,22 @@
 namespace qv::device::devtest {
 
 // A scan session that also plays the overhead scanner's side of it.
-class GannetHost : public FakeHost, public QVGannetHost {
+class GannetHost : public FakeHost, public QVGannetHost, public QVOverheadSession {
 public:
+    // --- the overhead page loop's session
+    bool timerScanMode() override { return timerMode; }
+    std::atomic<int>& timerScanFlag() override { return flag; }
     bool checkTurnedPage() override { return turnedPageOption; }
+    void clearCheckTurnedPage() override { turnedPageOption = false; }
+    bool checkReflection() override { return reflection; }
+    int timerScanStopFlag() override { return 0; }
+    uint32_t overheadContinuousScanSetting() override { return continuous; }
+    int classTime(bool) override { return 0; }
+    uint32_t ocrFileIndexForMultiFeed() override { return ocrIndex; }
+    bool timerMode = false, reflection = false;
+    uint32_t continuous = 0, ocrIndex = 0;
+    std::atomic<int> flag{0};
+
     uint32_t scanClickFromPageMekuri(QVDevCtl*) override {
         ++pageTurnClicks;
         return 0;

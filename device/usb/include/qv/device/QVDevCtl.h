@@ -185,6 +185,8 @@ public:
     // The Robin's page loop: one sheet fed, read and handed on per cycle; with the continuous-scan
     // setting on, the batch stays open for the next sheet until image processing has caught up.
     static void ScanPapers_Robin(QVDevCtl* device);
+    // The overhead book scanner's page loop: arm, wait for the start, scan page after page.
+    static void ScanPapers_Gannet(QVDevCtl* device);
     // The Robin's end-of-sheet check (waits until the sheet has left the feeder) and the drop of a
     // first A3 carrier-sheet half that waits for its partner (after a failed or a released batch).
     virtual uint32_t DoEndPaperCheck(bool firstSheet) {

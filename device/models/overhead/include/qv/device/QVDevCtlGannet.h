@@ -11,6 +11,7 @@
 #include "qv/device/GannetPageBuffers.h"
 #include "qv/device/GannetShading.h"
 #include "qv/device/QVDevCtlGrebe.h"
+#include "qv/device/QVOverheadLoop.h"
 
 #include <atomic>
 #include <functional>
@@ -141,7 +142,7 @@ public:
 };
 using GannetCameraFactory = std::function<std::unique_ptr<GannetCameraDevice>()>;
 
-class QVDevCtlGannet : public QVDevCtlGrebe, public GannetShadingSource {
+class QVDevCtlGannet : public QVDevCtlGrebe, public GannetShadingSource, public QVOverheadModel {
 public:
     static constexpr uint16_t kProductIdA = 0x03C7;
     static constexpr uint16_t kProductIdB = 0x128E;
@@ -182,8 +183,8 @@ public:
     uint32_t DoBatch(bool on) override;
     uint32_t SetWindow(const Gannet_WINDOW_INFO* window, int type, int reserved);
     uint32_t Scan(uint8_t windowId);
-    uint32_t SetScan(uint8_t mode);
-    uint32_t SetTimerScan(uint8_t mode);
+    uint32_t SetScan(uint8_t mode) override;
+    uint32_t SetTimerScan(uint8_t mode) override;
     uint32_t SetHighImageQuality(bool on);
     uint32_t DoEndWaitingScan();
     uint32_t GetParamsFromEEPROM();
@@ -197,6 +198,15 @@ public:
     uint32_t DoTryLampOn() override { return QV_OK; }
     uint32_t GetImageDataInfoAfterPageScan(uint8_t side, QV_IMAGEDATA_INFO* info);
     uint32_t GetPaperLength(uint8_t side, uint16_t* length) override;
+
+    // --- the page loop's view of the model
+    uint32_t CreateMainScanThread() override;
+    uint32_t ReadLoopStatus(bool* fingerCaught, bool* stopButton) override;
+    uint32_t SetHighImageQualityAndOther() override;
+    bool HighImageQuality() const override { return m_props.highQuality != 0; }
+    bool CameraHasImage() override;
+    void ClearStatusHoldTime() override { m_buttonTime = 0; }
+    int TakeScanButtonMode() override { return g_iScanButtonMode.exchange(0); }
 
     // --- one page: seven threads from raw lines to the page's JPEG stream
     uint32_t DoStartScan() override;
@@ -222,7 +232,7 @@ public:
     uint32_t DoSendChangeIRLED(bool on);
     uint32_t GetTimeFromLampOff(uint8_t* record);
     uint32_t DoGetTimeFromLampOff(uint8_t* record);
-    int32_t GetTimeFromLED_OFF();
+    int32_t GetTimeFromLED_OFF() override;
     uint32_t SetSelfTestDate(uint8_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
                              uint8_t second);
     uint32_t SetFirstReadDate() override;
@@ -266,7 +276,7 @@ public:
     bool Camera_SetAddress(int reg, int value);
     bool Camera_GetAddress(int reg, int* value);
     // The reflection test of the page loop: 0, 0xD00400B0, 0xD00400B4 or 0xD00400B6.
-    uint32_t doReflectionTest(bool retry);
+    uint32_t doReflectionTest(bool retry) override;
     // Opens the page camera and starts its command thread; stops and joins it.
     virtual uint32_t StartCamera(bool fullSpeed);
     virtual void StopCamera();
