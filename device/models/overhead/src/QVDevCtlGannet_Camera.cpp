@@ -2,7 +2,9 @@
 // and waits for their results.
 
 #include "qv/device/DevLog.h"
+#include "qv/device/GannetV4l2Camera.h"
 #include "qv/device/QVDevCtlGannet.h"
+#include "qv/device/QVUSBDriver.h"
 
 #include <algorithm>
 #include <cstring>
@@ -261,7 +263,12 @@ uint32_t QVDevCtlGannet::StartCamera(bool fullSpeed) {
     if (m_cameraSink) return QV_OK;
     {
         std::lock_guard<std::mutex> lock(m_cameraDevCtlLock);
-        if (!m_camera && factory()) m_camera = factory()();
+        if (!m_camera) {
+            if (factory())
+                m_camera = factory()();
+            else if (m_pobjQVUSBDriver)
+                m_camera = std::make_unique<GannetV4l2Camera>(m_pobjQVUSBDriver->VendorID());
+        }
     }
     m_camState = std::make_unique<CameraThreadState>(*this, *m_clock);
     m_cameraThreadFlag = true;
