@@ -1,6 +1,7 @@
 // Scan set-up of the overhead scanner: property check, target and raw windows, window descriptor,
 // mode pages, arming keywords, tone table and the page information the page loop collects.
 
+#include "GannetBytes.h"
 #include "qv/device/DevLog.h"
 #include "qv/device/QVDevCtlCommandLog.h"
 #include "qv/device/QVDevCtlGannet.h"
@@ -14,15 +15,13 @@
 
 namespace qv::device {
 
+using gannet::bit;
+using gannet::putBe;
+
 namespace {
 constexpr const char* kSrc = "QVDeviceCtl/QVDevCtlGannet";
 constexpr uint32_t kMaxWidth1200 = 22288;
 constexpr uint32_t kMaxLength1200 = 17856;
-
-void putBe(uint8_t* p, uint32_t v, int n) {
-    for (int i = 0; i < n; ++i)
-        p[i] = uint8_t(v >> (8 * (n - 1 - i)));
-}
 
 const PropLimit kGannetLimits[] = {
     {PropField::ScanFace, 1, 1, QV_ERR_SCAN_FACE, "Scan face error"},

@@ -1,6 +1,7 @@
 // The overhead scanner's shading-store reads, lamp and infrared-LED commands, dates, counter and
 // power-off time, and its status poll, button detection and sense decoding.
 
+#include "GannetBytes.h"
 #include "qv/device/DevLog.h"
 #include "qv/device/QVDevCtlCommandLog.h"
 #include "qv/device/QVDevCtlGannet.h"
@@ -14,17 +15,13 @@
 
 namespace qv::device {
 
+using gannet::bit;
+using gannet::putBe;
+
 namespace {
 constexpr const char* kSrc = "QVDeviceCtl/QVDevCtlGannet";
 constexpr uint32_t kShadingPiece = 1024;
 
-void putBe(uint8_t* p, uint32_t v, int n) {
-    for (int i = 0; i < n; ++i)
-        p[i] = uint8_t(v >> (8 * (n - 1 - i)));
-}
-bool bit(const uint8_t* b, int byte, int n) {
-    return (b[byte] >> n) & 1;
-}
 } // namespace
 
 // --- shading store

@@ -50,9 +50,10 @@ struct GannetCameraThread : GannetFixture {
         return dev->CameraMap().moveStatus.status;
     }
     // Button polls (as the daemon's button thread makes them) until `done` holds; false when it
-    // never did. The bound counts polls, not time.
-    template <typename F> bool pollUntil(F done, int polls = 20000) {
-        for (int i = 0; i < polls; ++i) {
+    // never did. The ceiling is real time and only matters when a test fails.
+    template <typename F> bool pollUntil(F done, int seconds = 120) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
             bool pressed = false;
             dev->DoButtonDectect(&pressed);
             if (done()) return true;
@@ -81,7 +82,8 @@ TEST_F(GannetCameraThread, ATurnedPageBecomesOnePageTurnScanStart) {
             }
         };
     }
-    ASSERT_TRUE(pollUntil([&] { return host.pageTurnClicks > 0; }));
+    // The turn is over and the next page has been still for long enough by t0 + 3 s.
+    ASSERT_TRUE(pollUntil([&] { return host.pageTurnClicks > 0 || clock.nowMillis() > t0 + 6000; }));
     EXPECT_EQ(host.pageTurnClicks, 1);
     const uint64_t later = clock.nowMillis() + 3000;
     pollUntil([&] { return clock.nowMillis() > later; });
