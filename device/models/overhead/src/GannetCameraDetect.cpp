@@ -639,14 +639,81 @@ int GannetCameraAnalysis::doSimilarAndChkAGC(bool irLedOn) {
     const int O = m_nAGC_OkLEVEL;
     if (std::abs(a - O) > 15 && std::abs(b - O) > 15 && (std::abs(a - T) <= 15 || std::abs(b - T) <= 15))
         m_nAGC_OkLEVEL = std::abs(a - T) <= 15 ? a : b;
-    if (a < T - 25 && b < T - 25) {
+    if (m_nAGC_TimeNo_OK >= 0) m_nTimeGetVal[m_nAGC_TimeNo_OK] = (a + b) / 2;
+    if (m_nAGC_GainNo_OK >= 0) m_nGainGetVal[m_nAGC_GainNo_OK] = (a + b) / 2;
+    const bool low = a < T - 25 && b < T - 25;
+    if (low || (a > T + 85 && b > T + 85)) {
+        // An abnormal white level: counted; every 20th frame nudges the settings, the 200th restarts
+        // the AGC.
+        if ((m_nAGC_GainNo_OK == 7 && a < 80 && b < 80) || (m_nAGC_TimeNo_OK == 0 && (a >= 51 || b >= 51))) {
+            m_nErrAGCCnt = 0;
+        } else if (m_nErrAGCCnt++ == 0) {
+            m_nErrAGCStartTime = Now();
+        }
+        if (m_nErrAGCCnt >= 200 || m_nAGC_TimeNo_OK < 0) {
+            ResetDetectSimilarImage();
+            m_nAGC = 0;
+            m_bOK_etLib2Init = false;
+            m_nErrAGCCnt = 0;
+        } else if (m_nErrAGCCnt > 0 && m_nErrAGCCnt % 20 == 0) {
+            CorrectWhiteLevel(a, b);
+        }
+    }
+    if (low || m_nAGC == 0) {
         Sleep(50);
+        m_nOkAGCCnt = 0;
         return 0;
+    }
+    if (std::abs(a - T) <= 10 || std::abs(b - T) <= 10) {
+        if (++m_nOkAGCCnt >= 50) {
+            m_nOkAGCCnt = m_nErrAGCCnt = 0;
+            std::fill(std::begin(m_nTimeGetVal), std::end(m_nTimeGetVal), -1);
+            std::fill(std::begin(m_nGainGetVal), std::end(m_nGainGetVal), -1);
+        }
     }
     int changed = 0;
     DetectSimilarImage(&changed);
     Sleep(10);
     return 0;
+}
+
+void GannetCameraAnalysis::CorrectWhiteLevel(int a, int b) {
+    constexpr int T = kChkLevel;
+    const int tN0 = m_nAGC_TimeNo_OK, gN0 = m_nAGC_GainNo_OK;
+    const int d = std::min(std::abs(T - a), std::abs(T - b));
+    int tN;
+    if (gN0 != 0)
+        tN = 29;
+    else if (a > T + 5 || b > T + 5)
+        tN = std::max(tN0 - 1, 0);
+    else
+        tN = std::min(tN0 + 1, 29);
+    int gN = gN0;
+    if (tN0 == 29) {
+        int step = std::max(d / 15, 1);
+        if (a > T && b > T) step = -step;
+        if (gN0 + step >= kGainTblNum) step = 1;
+        if (gN0 + step < 0) step = -1;
+        if (std::abs(gN0 + step - m_nOldAGCNo) <= 2) {
+            const int half = step / 2;
+            step = half != 0 ? half : (step > 0 ? 1 : -1);
+        }
+        gN = std::clamp(gN0 + step, 0, 7);
+    }
+    m_nOldAGCNo = gN0;
+    if (tN == tN0 && gN == gN0) return;
+    // Never back to a setting already measured too dark.
+    if (gN == 0 && tN == tN0 - 1 && m_nTimeGetVal[tN] >= 0 && m_nTimeGetVal[tN] < T) return;
+    if (tN0 == 29 && gN == gN0 - 1 && gN >= 0 && m_nGainGetVal[gN] >= 0 && m_nGainGetVal[gN] < T) return;
+    if (gN != gN0) {
+        m_nAGC_GainNo_OK = gN;
+        doSetGain(gN);
+    }
+    if (tN != tN0) {
+        m_nAGC_TimeNo_OK = tN;
+        doSetExposureTime(tN);
+    }
+    m_resetOkLevel = true;
 }
 
 // --- reflection

@@ -303,7 +303,7 @@ void QVDevCtlGannet::PublishDetectStatus(bool forStatusCommand) {
     uint32_t code;
     if (!Camera_CheckStatusOK())
         code = gannetcam::kCameraNotAvailable;
-    else if (a.m_nAGC == -1 || a.m_nAGC == -3)
+    else if (a.m_nAGC == -1 || a.m_nAGC == -3 || a.m_nErrAGCCnt > 0)
         code = kAgcFailed;
     else if (a.m_nAGC != 100)
         code = gannetcam::kAgcNotConverged;

@@ -217,3 +217,35 @@ TEST_F(Camera, ReflectionCountsAreJudgedByTheirLimits) {
         a.m_bReflection = false;
     }
 }
+
+TEST_F(Camera, AWrongWhiteLevelDuringDetectionIsNudgedThenRestartsTheAgc) {
+    cam.standardScene();
+    converge();
+    ASSERT_EQ(a.m_nAGC, 100);
+    a.ResetDetectSimilarImage();
+    pass(2);
+    const int t0 = a.m_nAGC_TimeNo_OK;
+    // The room goes dark: the marks read far below the target.
+    cam.brightness = 0.2;
+    pass(19);
+    EXPECT_EQ(a.m_nErrAGCCnt, 19);
+    EXPECT_EQ(a.m_nAGC_TimeNo_OK, t0); // no correction before the 20th frame
+    pass(1);
+    EXPECT_EQ(a.m_nAGC_TimeNo_OK, t0 + 1); // a longer exposure
+    pass(179);
+    EXPECT_EQ(a.m_nAGC, 100);
+    pass(1);
+    EXPECT_EQ(a.m_nAGC, 0); // the 200th frame restarts the AGC
+    EXPECT_EQ(a.m_nErrAGCCnt, 0);
+}
+
+TEST_F(Camera, AtTheTopGainDarkFramesAreNotCounted) {
+    cam.standardScene();
+    cam.brightness = 0.08;
+    converge();
+    ASSERT_EQ(a.m_nAGC_GainNo_OK, 7);
+    a.ResetDetectSimilarImage();
+    cam.brightness = 0.01;
+    pass(30);
+    EXPECT_EQ(a.m_nErrAGCCnt, 0);
+}

@@ -118,6 +118,9 @@ public:
     int m_whiteX1 = 260, m_whiteY1 = 30, m_whiteX2 = 472, m_whiteY2 = 40;
     int m_paperTopY = 75, m_paperEndY = 400;
     int m_searchFlags = 0;
+    // White-level supervision of the detection pass.
+    int m_nErrAGCCnt = 0, m_nOkAGCCnt = 0, m_nOldAGCNo = 0;
+    uint32_t m_nErrAGCStartTime = 0;
     bool m_bReflection = false;
     bool m_bSimilarImg = false;
     // Detection parameters.
@@ -137,6 +140,7 @@ private:
     int MotionCode(bool* band);
     void Transition(int code);
     void StillDecision();
+    void CorrectWhiteLevel(int a, int b);
     void Publish();
     void Advance();
     void GetLeftRightPosition(const uint8_t* image, int* edgeL, int* edgeR);
