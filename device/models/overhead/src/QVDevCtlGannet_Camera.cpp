@@ -191,7 +191,7 @@ uint32_t QVDevCtlGannet::Camera_SendAndOnCameraCmd(uint32_t cmd, bool wait) {
     } else if (cmd == gannetcam::CMD_CAMERA_CHECK_MOVE_SCAN_AREA_RUN) {
         std::fill(std::begin(m_cameraMap.runInfo), std::end(m_cameraMap.runInfo), uint16_t(0xFFFF));
     } else if (cmd == CMD_GET_MOVE_STATUS) {
-        std::lock_guard<std::timed_mutex> l(m_cameraMapLock);
+        std::lock_guard<GannetTimedLock> l(m_cameraMapLock);
         m_cameraMap.moveStatus = {};
     } else if (cmd == gannetcam::CMD_CAMERA_PAUSE) {
         m_cameraMap.pauseDuration = m_props.highQuality ? 7700 : 4700;
@@ -293,7 +293,7 @@ void QVDevCtlGannet::PublishDetectStatus(bool forStatusCommand) {
     if (forStatusCommand && !(m_cameraMap.request & CMD_GET_MOVE_STATUS)) return;
     CameraThreadState& s = *m_camState;
     GannetCameraAnalysis& a = s.analysis;
-    std::lock_guard<std::timed_mutex> lock(m_cameraMapLock);
+    std::lock_guard<GannetTimedLock> lock(m_cameraMapLock);
     MOVE_GETSTATUS& st = m_cameraMap.moveStatus;
     if (st.tick == a.PublishedTick() && st.result == 0 && st.tick != 0 && a.PublishedResult() != 0)
         a.ResultTaken();

@@ -46,7 +46,7 @@ struct GannetCameraThread : GannetFixture {
         QVDevCtlGannet::SetCameraFactory(nullptr);
     }
     uint32_t cameraStatus() {
-        std::lock_guard<std::timed_mutex> l(dev->CameraMapLock());
+        std::lock_guard<GannetTimedLock> l(dev->CameraMapLock());
         return dev->CameraMap().moveStatus.status;
     }
     // Button polls (as the daemon's button thread makes them) until `done` holds; false when it

@@ -14,6 +14,7 @@
 #include "qv/device/QVOverheadLoop.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -101,6 +102,24 @@ inline constexpr uint32_t kCameraNotAvailable = 0xD00400B5;
 inline constexpr uint32_t kCameraThreadStopped = 0xD00400B6;
 inline constexpr uint32_t kDetectionIdle = 0xD00400B2;
 } // namespace gannetcam
+
+// A lock that can be tried for a while (polling, so that thread checkers see every lock).
+class GannetTimedLock {
+public:
+    void lock() { m_mutex.lock(); }
+    void unlock() { m_mutex.unlock(); }
+    bool try_lock_for(std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            if (m_mutex.try_lock()) return true;
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+};
 
 // The detection status the camera thread publishes for the status poll.
 struct MOVE_GETSTATUS {
@@ -293,7 +312,7 @@ public:
     // The daemon's debug word (bit 0x100: the first camera AGC is a position AGC).
     static std::atomic<int> g_nDebugMode;
     GannetCameraMap& CameraMap() { return m_cameraMap; }
-    std::timed_mutex& CameraMapLock() { return m_cameraMapLock; }
+    GannetTimedLock& CameraMapLock() { return m_cameraMapLock; }
 
     // --- state read by tests and the page loop
     const Gannet_WINDOW_INFO& TargetWindow() const { return m_targetWindow; }
@@ -363,7 +382,7 @@ protected:
     uint32_t m_faceLines[2] = {0, 0};
     std::atomic<bool> m_stop{false};
     GannetCameraMap m_cameraMap;
-    std::timed_mutex m_cameraMapLock;
+    GannetTimedLock m_cameraMapLock;
     std::mutex m_cameraCmdSendLock;
     std::unique_ptr<GannetShadingSet> m_shading;
 
