@@ -353,3 +353,23 @@ TEST_F(GannetFixture, ACaughtFingerStopsTheScanCheck) {
     sim->withOverhead([](SimScanner::OverheadState& o) { return o.fingerCaught = true; });
     EXPECT_EQ(dev->DoADFCheck(), QVDevCtlGannet::kErrFingerCaught);
 }
+
+TEST_F(GannetFixture, TheCameraWaitOfTheStatusPollIsMadeWithoutTheUsbLock) {
+    open();
+    bool freeDuringWait = false;
+    dev->SetCameraCommandSink([&](uint32_t cmd, bool wait) {
+        if (cmd == gannetcam::CMD_CAMERA_AGC_STATUS && wait) {
+            freeDuringWait = driver->LockDevice() == QV_OK;
+            if (freeDuringWait) driver->UnlockDevice();
+        }
+        return uint32_t(QV_OK);
+    });
+    // The daemon's button thread holds the device lock around its poll.
+    ASSERT_EQ(driver->LockDevice(), QV_OK);
+    dev->CameraMap().moveStatus.status = gannetcam::kDetectionIdle; // makes the poll ask the AGC state
+    Gannet_HARDWARE_STATUS st{};
+    ASSERT_EQ(dev->GetHardwareStatus(&st), QV_OK);
+    EXPECT_TRUE(freeDuringWait);
+    EXPECT_EQ(driver->LockDevice(), uint32_t(QV_ERR_LOCK_BUSY)); // held again afterwards
+    driver->UnlockDevice();
+}
