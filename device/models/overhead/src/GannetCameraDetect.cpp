@@ -536,10 +536,48 @@ int GannetCameraAnalysis::CompereStillImage(int s) {
 }
 
 int GannetCameraAnalysis::ChkMoveLeftRight(const uint8_t* image) {
-    if (m_matPercent >= 100 || m_startStillMatL < 0 || m_startStillMatR < 0) return 0;
     int pL = -1, pR = -1;
-    GetLeftRightPosition(image, &pL, &pR);
-    if (pL < 0 || pR < 0) return 0;
+    if (m_matPercent < 100 && m_startStillMatL >= 0 && m_startStillMatR >= 0) {
+        GetLeftRightPosition(image, &pL, &pR);
+    } else if (m_startStillPresent) {
+        // Without a mat picture the book's edge is where the strips stop being flat, dark mat.
+        auto flat = [&](const uint8_t* f, const GannetRect& r, int* avg) {
+            const int v = GetPixelValueAveVariation(f, r.x1, r.y1, r.x2, r.y2, 10, avg, 0);
+            return v >= 0 && v <= 10;
+        };
+        auto grow = [&](const uint8_t* f, const GannetRect* strips, int e) {
+            int prev = 0;
+            flat(f, strips[e - 1], &prev);
+            int edge = e;
+            for (;;) {
+                if (edge > 29) return -1;
+                int avg = 0;
+                if (!flat(f, strips[edge], &avg) || std::abs(avg - prev) > 10) return edge;
+                prev = avg;
+                ++edge;
+            }
+        };
+        auto side = [&](const GannetRect* strips, int* still, int* now) {
+            int corr = -1000, e = -1;
+            for (int k = 0; k < 30 && e < 0; ++k)
+                if (StripLevel(m_startStill, image, strips[k], 15, &corr) < m_green) e = k;
+            int avg = 0;
+            if (e < 1 || !flat(m_startStill, strips[e - 1], &avg) || avg > 39) return false;
+            *still = grow(m_startStill, strips, e);
+            if (!flat(image, strips[e - 1], &avg) || avg > 39) return false;
+            *now = grow(image, strips, e);
+            return *still >= 0 && *now >= 0;
+        };
+        bool ok = side(m_matSideL, &m_startStillMatL, &pL);
+        if (ok) {
+            if (m_matSideR[29].x2 <= 638)
+                ok = side(m_matSideR, &m_startStillMatR, &pR);
+            else
+                pR = -1;
+        }
+        if (!ok) m_startStillMatL = m_startStillMatR = pL = pR = -1;
+    }
+    if (m_startStillMatL < 0 || m_startStillMatR < 0 || pL < 0 || pR < 0) return 0;
     const int dL = m_startStillMatL - pL, dR = m_startStillMatR - pR;
     if (std::abs(dL) > 1 || std::abs(dR) > 1) {
         if (std::abs(dL + dR) > 2) return 0;

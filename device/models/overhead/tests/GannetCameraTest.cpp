@@ -249,3 +249,31 @@ TEST_F(Camera, AtTheTopGainDarkFramesAreNotCounted) {
     pass(30);
     EXPECT_EQ(a.m_nErrAGCCnt, 0);
 }
+
+TEST_F(Camera, ABookPushedByThreeStripsIsASidewaysMoveAndTwoAreNot) {
+    // A narrower book, with mat on both sides of it.
+    auto scene = [&](int shift) {
+        cam.mat();
+        cam.marks();
+        cam.book(150 + shift, 62, 550 + shift, 330);
+    };
+    scene(0);
+    converge();
+    ASSERT_EQ(a.m_nAGC, 100);
+    a.ResetDetectSimilarImage();
+    pass(12); // the still book becomes the start still picture (no mat picture yet)
+    struct Row {
+        int shift;
+        bool sideways;
+    } rows[] = {{39, true}, {26, false}, {0, false}};
+    for (const Row& r : rows) {
+        scene(r.shift);
+        std::vector<uint8_t> f(kCamFrameBytes);
+        cam.Capture(f.data());
+        const int m = a.ChkMoveLeftRight(f.data());
+        EXPECT_EQ(std::abs(m) > 2, r.sideways) << r.shift << " moved " << m;
+        if (r.shift) {
+            EXPECT_LT(m, 0) << r.shift; // to the right: the left edge's strip index grew
+        }
+    }
+}
