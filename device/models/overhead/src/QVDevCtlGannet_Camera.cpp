@@ -63,6 +63,7 @@ struct QVDevCtlGannet::CameraThreadState {
 
 QVDevCtlGannet::QVDevCtlGannet(QVScanHost* host, qv::Clock* clock)
     : QVDevCtlGrebe(host, clock), m_shading(std::make_unique<GannetShadingSet>()) {
+    m_primitives = GannetPrimitives::Bind(g_pPrimitiveLibrary.load());
     m_ucHardWareType = kHardwareType;
     std::memset(m_cameraAgcInfo, 0xFF, sizeof m_cameraAgcInfo);
     m_cameraMap.moveStatus.status = 1;

@@ -141,7 +141,7 @@ struct Live {
 };
 } // namespace
 
-std::atomic<bool> QVDevCtlGannet::g_bPrimitivesLoaded{true};
+std::atomic<void*> QVDevCtlGannet::g_pPrimitiveLibrary{nullptr};
 
 void QVDevCtlGannet::ConvTrueImgToVirtualImg(const uint8_t* src, uint8_t* dst, uint32_t T, uint32_t W,
                                              uint32_t lines, float m) {
@@ -188,7 +188,9 @@ void QVDevCtlGannet::PageThreadFailed(uint32_t code) {
 }
 
 uint32_t QVDevCtlGannet::DoStartScan() {
-    if (!g_bPrimitivesLoaded) return kErrNoPrimitives;
+    // A stage whose primitive is missing would leave its correction out unseen: no page then.
+    if (!m_primitives.HasColourStage())
+        return QV_DEVFAIL(kSrc, kErrNoPrimitives, "Image primitives are missing");
     Gannet_HARDWARE_STATUS st{};
     uint32_t rc = GetHardwareStatus(&st);
     if (rc != QV_OK) return QV_DEVFAIL(kSrc, rc, "Getting Hardware Status failed");
@@ -413,16 +415,37 @@ uint32_t QVDevCtlGannet::MiddleImgThread(int face, int pass) {
     GannetLineRing& in = m_middleRing[pass][face];
     GannetLineRing& out = pass == 0 ? m_middleRing[1][face] : m_sepRing[face];
     const uint32_t rowBytes = std::max<uint32_t>(1, in.LineBytes());
+    const uint32_t width = rowBytes / 3;
     const uint32_t perCall = pass == 0 ? 200 : 72;
-    std::vector<uint8_t> chunk;
+    const uint32_t margin = uint32_t(std::max(0, m_passMarginLines[pass]));
+    // The pass's window: rows not yet handed on, with `margin` rows of context above them.
+    std::vector<uint8_t> window, chunk;
+    uint32_t contextRows = 0; // rows at the top of the window that were handed on already
     while (!m_stop) {
         bool end = false;
         uint32_t rc = in.Read(perCall * rowBytes, &chunk, &end);
         if (rc == QV_ERR_CANCELLED) return 0;
-        // The filter stages of the pass carry the lines on unchanged in this build.
-        rc = out.Write(chunk, end);
+        window.insert(window.end(), chunk.begin(), chunk.end());
+        const uint32_t rows = uint32_t(window.size() / rowBytes);
+        std::vector<uint8_t> work = window;
+        // Colour misregistration ("I"): the chroma median over the window.
+        if (pass == 1 && m_colourMargin > 0 && uint32_t(2 * m_colourMargin) < rows &&
+            !AndOnIrozureHosei(m_primitives, work.data(), int(width), int(rows), m_colourMargin,
+                               m_colourMargin)) {
+            PageThreadFailed(QV_ERR_BAD_ARGUMENT);
+            return QV_ERR_BAD_ARGUMENT;
+        }
+        // Rows with context below them go on; at the end of the page all that are left.
+        const uint32_t ready = end ? rows : (rows > margin ? rows - margin : 0);
+        const uint32_t from = std::min(contextRows, ready);
+        rc = out.Write(std::vector<uint8_t>(work.begin() + long(size_t(from) * rowBytes),
+                                            work.begin() + long(size_t(ready) * rowBytes)),
+                       end);
         if (rc == QV_ERR_CANCELLED) return 0;
         if (end) return 0;
+        const uint32_t keepFrom = ready > margin ? ready - margin : 0;
+        window.erase(window.begin(), window.begin() + long(size_t(keepFrom) * rowBytes));
+        contextRows = ready - keepFrom;
     }
     CancelPageBuffers();
     return 0;

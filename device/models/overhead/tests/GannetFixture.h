@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakePrimitives.h"
 #include "PetrelFixture.h"
 
 #include "qv/device/QVDevCtlGannet.h"
@@ -91,6 +92,7 @@ struct GannetFixture : ::testing::Test {
     void newDevice() {
         if (dev && dev->DeviceOpened()) dev->ReleaseDevice();
         dev = std::make_unique<QVDevCtlGannet>(&host, &clock);
+        dev->SetPrimitives(fakePrimitives());
         // The scan side alone: camera commands are recorded and answered here.
         dev->SetCameraCommandSink([this](uint32_t, bool) {
             return cameraFails ? uint32_t(gannetcam::kCameraNotAvailable) : uint32_t(QV_OK);

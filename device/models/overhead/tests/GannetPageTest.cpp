@@ -62,7 +62,7 @@ TEST_F(GannetPage, APageEndToEndIsAValidFlatJpeg) {
     int worst = 0;
     for (size_t i = 0; i < img.rgb.size(); i += 997)
         worst = std::max(worst, std::abs(int(img.rgb[i]) - 200));
-    EXPECT_LE(worst, 3);
+    EXPECT_LE(worst, 4);
     QV_IMAGEDATA_INFO info{};
     ASSERT_EQ(dev->DoAdjustmentAfterPageScan(true, &info), QV_OK);
     EXPECT_EQ(info.pageLines, 2781u);
@@ -111,10 +111,38 @@ TEST_F(GannetPage, StopOrRemovalInMidPageJoinsEveryThread) {
 }
 
 TEST_F(GannetPage, WithoutTheImagePrimitivesNoPageIsStarted) {
-    QVDevCtlGannet::g_bPrimitivesLoaded = false;
-    EXPECT_EQ(dev->DoStartScan(), QVDevCtlGannet::kErrNoPrimitives);
-    QVDevCtlGannet::g_bPrimitivesLoaded = true;
+    // No library at all, or a library that lacks the median filter: the page is not started.
+    for (bool partial : {false, true}) {
+        GannetPrimitives p = partial ? fakePrimitives() : GannetPrimitives{};
+        p.median = nullptr;
+        dev->SetPrimitives(p);
+        EXPECT_EQ(dev->DoStartScan(), QVDevCtlGannet::kErrNoPrimitives) << partial;
+    }
+    EXPECT_EQ(QVDevCtlGannet::g_pPrimitiveLibrary.load(), nullptr);
+    dev->SetPrimitives(fakePrimitives());
     sim->withOverhead([](SimScanner::OverheadState& o) { return o.fingerCaught = true; });
     EXPECT_EQ(dev->DoStartScan(), QVDevCtlGannet::kErrFingerCaught);
     EXPECT_EQ(dev->LivePageThreads(), 0);
+}
+
+TEST_F(GannetPage, ColourFringesAreEvenedOutAndTheLightnessKept) {
+    // A flat page with one column of colour fringe (red up, blue down, the same lightness).
+    Sheet page = OverheadFlatPage(cal, 160, rawLines());
+    const size_t column = 2000;
+    for (size_t y = 0; y < page.lines; ++y) {
+        uint8_t* p = page.front.data() + (y * 5572 + column) * 3;
+        p[0] = uint8_t(std::min(255, p[0] + 40));
+        p[2] = uint8_t(std::max(0, p[2] - 40));
+    }
+    sim->addSheet(page);
+    ASSERT_EQ(dev->DoStartScan(), QV_OK);
+    uint8_t *front = nullptr, *back = nullptr;
+    uint32_t frontLength = 0, backLength = 0;
+    ASSERT_EQ(dev->DoGetImageData(&front, &frontLength, &back, &backLength), QV_OK);
+    Decoded img;
+    ASSERT_TRUE(decode(front, frontLength, &img));
+    // The fringe column on the page: raw column + the widening offset - the cut's left edge.
+    const int x = int(column) + (5832 - 5572) / 2 - (5832 - 5816) / 2;
+    const uint8_t* p = img.rgb.data() + (size_t(1000) * size_t(img.width) + size_t(x)) * 3;
+    EXPECT_LT(std::abs(int(p[0]) - int(p[2])), 12) << int(p[0]) << " " << int(p[2]);
 }

@@ -9,6 +9,7 @@
 
 #include "qv/device/GannetCameraAnalysis.h"
 #include "qv/device/GannetPageBuffers.h"
+#include "qv/device/GannetPrimitives.h"
 #include "qv/device/GannetShading.h"
 #include "qv/device/QVDevCtlGrebe.h"
 #include "qv/device/QVOverheadLoop.h"
@@ -243,8 +244,10 @@ public:
     uint32_t PendingError() const { return m_pendingError.load(); }
     uint32_t FaceLines(int face) const { return m_faceLines[face]; }
     const uint16_t* PageEndRecord() const { return m_pageEnd; }
-    // The image primitive library the daemon opened; without it no page is scanned.
-    static std::atomic<bool> g_bPrimitivesLoaded;
+    // The image primitive library the daemon opened (a dlopen handle); the pipeline binds its
+    // functions at construction. Without the functions its stages need no page is scanned.
+    static std::atomic<void*> g_pPrimitiveLibrary;
+    void SetPrimitives(const GannetPrimitives& p) { m_primitives = p; }
 
     // --- lamp, infrared LED, dates, counter, power
     uint32_t SetChangeIRLED(bool on);
@@ -355,6 +358,7 @@ protected:
     GannetOutputBuffer m_imgAutoBuf[2];
     std::thread m_pageThreads[7];
     std::atomic<int> m_livePageThreads{0};
+    GannetPrimitives m_primitives;
     std::atomic<uint32_t> m_pendingError{0};
     std::mutex m_pageLengthMutex;
     uint32_t m_sharedPageLength = 0;

@@ -1,0 +1,61 @@
+#pragma once
+
+// Image primitives for tests, standing in for the primitive library: colour conversion and a plain
+// median filter.
+
+#include "qv/device/GannetPrimitives.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace qv::device::devtest {
+
+inline int32_t fakeRgbToYuv(const uint8_t* src, int srcStep, uint8_t* const dst[3], int dstStep,
+                            GannetIppiSize r) {
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            const uint8_t* p = src + y * srcStep + x * 3;
+            const int Y = (77 * p[0] + 150 * p[1] + 29 * p[2] + 128) >> 8;
+            dst[0][y * dstStep + x] = uint8_t(Y);
+            dst[1][y * dstStep + x] = uint8_t(std::clamp(((p[2] - Y) >> 1) + 128, 0, 255));
+            dst[2][y * dstStep + x] = uint8_t(std::clamp(((p[0] - Y) >> 1) + 128, 0, 255));
+        }
+    return 0;
+}
+inline int32_t fakeYuvToRgb(const uint8_t* const src[3], int srcStep, uint8_t* dst, int dstStep,
+                            GannetIppiSize r) {
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            const int Y = src[0][y * srcStep + x], U = (src[1][y * srcStep + x] - 128) * 2,
+                      V = (src[2][y * srcStep + x] - 128) * 2;
+            const int R = Y + V, B = Y + U, G = (256 * Y - 77 * R - 29 * B) / 150;
+            uint8_t* p = dst + y * dstStep + x * 3;
+            p[0] = uint8_t(std::clamp(R, 0, 255));
+            p[1] = uint8_t(std::clamp(G, 0, 255));
+            p[2] = uint8_t(std::clamp(B, 0, 255));
+        }
+    return 0;
+}
+inline int32_t fakeMedian(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, GannetIppiSize r,
+                          GannetIppiSize m, GannetIppiPoint a) {
+    std::vector<uint8_t> v(size_t(m.width) * size_t(m.height));
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            size_t n = 0;
+            for (int dy = 0; dy < m.height; ++dy)
+                for (int dx = 0; dx < m.width; ++dx)
+                    v[n++] = src[(y + dy - a.y) * srcStep + (x + dx - a.x)];
+            std::nth_element(v.begin(), v.begin() + long(n / 2), v.end());
+            dst[y * dstStep + x] = v[n / 2];
+        }
+    return 0;
+}
+inline GannetPrimitives fakePrimitives() {
+    GannetPrimitives p;
+    p.rgbToYuvIrozure = fakeRgbToYuv;
+    p.yuvToRgb = fakeYuvToRgb;
+    p.median = fakeMedian;
+    return p;
+}
+
+} // namespace qv::device::devtest
