@@ -189,7 +189,7 @@ void QVDevCtlGannet::PageThreadFailed(uint32_t code) {
 
 uint32_t QVDevCtlGannet::DoStartScan() {
     // A stage whose primitive is missing would leave its correction out unseen: no page then.
-    if (!m_primitives.HasColourStage())
+    if (!m_primitives.HasColourStage() || !m_primitives.HasSharpnessStage())
         return QV_DEVFAIL(kSrc, kErrNoPrimitives, "Image primitives are missing");
     Gannet_HARDWARE_STATUS st{};
     uint32_t rc = GetHardwareStatus(&st);
@@ -421,6 +421,7 @@ uint32_t QVDevCtlGannet::MiddleImgThread(int face, int pass) {
     // The pass's window: rows not yet handed on, with `margin` rows of context above them.
     std::vector<uint8_t> window, chunk;
     uint32_t contextRows = 0; // rows at the top of the window that were handed on already
+    uint32_t windowTop = 0;   // the page line of the window's first row
     while (!m_stop) {
         bool end = false;
         uint32_t rc = in.Read(perCall * rowBytes, &chunk, &end);
@@ -428,6 +429,12 @@ uint32_t QVDevCtlGannet::MiddleImgThread(int face, int pass) {
         window.insert(window.end(), chunk.begin(), chunk.end());
         const uint32_t rows = uint32_t(window.size() / rowBytes);
         std::vector<uint8_t> work = window;
+        // Sharpness ("D"), the last stage of the first pass.
+        if (pass == 0 &&
+            !m_sharpness.Apply(m_primitives, work.data(), int(width), int(rows), int(windowTop))) {
+            PageThreadFailed(QV_ERR_BAD_ARGUMENT);
+            return QV_ERR_BAD_ARGUMENT;
+        }
         // Colour misregistration ("I"): the chroma median over the window.
         if (pass == 1 && m_colourMargin > 0 && uint32_t(2 * m_colourMargin) < rows &&
             !AndOnIrozureHosei(m_primitives, work.data(), int(width), int(rows), m_colourMargin,
@@ -446,6 +453,7 @@ uint32_t QVDevCtlGannet::MiddleImgThread(int face, int pass) {
         const uint32_t keepFrom = ready > margin ? ready - margin : 0;
         window.erase(window.begin(), window.begin() + long(size_t(keepFrom) * rowBytes));
         contextRows = ready - keepFrom;
+        windowTop += keepFrom;
     }
     CancelPageBuffers();
     return 0;

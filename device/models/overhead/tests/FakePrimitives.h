@@ -50,8 +50,29 @@ inline int32_t fakeMedian(const uint8_t* src, int srcStep, uint8_t* dst, int dst
         }
     return 0;
 }
+// The float filter as a real convolution (slow: for small bands only).
+inline int32_t fakeConvolution(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, GannetIppiSize r,
+                               const float* k, GannetIppiSize ks, GannetIppiPoint a) {
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width * 3; ++x) {
+            float s = 0;
+            for (int dy = 0; dy < ks.height; ++dy)
+                for (int dx = 0; dx < ks.width; ++dx)
+                    s += k[dy * ks.width + dx] * src[(y + dy - a.y) * srcStep + x + (dx - a.x) * 3];
+            dst[y * dstStep + x] = uint8_t(std::clamp(int(s + 0.5f), 0, 255));
+        }
+    return 0;
+}
+// The float filter for whole pages: the image as it is (what a sharpening kernel does to flat areas).
+inline int32_t fakeFilter32f(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, GannetIppiSize r,
+                             const float*, GannetIppiSize, GannetIppiPoint) {
+    for (int y = 0; y < r.height; ++y)
+        std::copy(src + y * srcStep, src + y * srcStep + r.width * 3, dst + y * dstStep);
+    return 0;
+}
 inline GannetPrimitives fakePrimitives() {
     GannetPrimitives p;
+    p.filter32f = fakeFilter32f;
     p.rgbToYuvIrozure = fakeRgbToYuv;
     p.yuvToRgb = fakeYuvToRgb;
     p.median = fakeMedian;

@@ -117,6 +117,10 @@ TEST_F(GannetPage, WithoutTheImagePrimitivesNoPageIsStarted) {
         p.median = nullptr;
         dev->SetPrimitives(p);
         EXPECT_EQ(dev->DoStartScan(), QVDevCtlGannet::kErrNoPrimitives) << partial;
+        p = partial ? fakePrimitives() : GannetPrimitives{};
+        p.filter32f = nullptr;
+        dev->SetPrimitives(p);
+        EXPECT_EQ(dev->DoStartScan(), QVDevCtlGannet::kErrNoPrimitives) << partial;
     }
     EXPECT_EQ(QVDevCtlGannet::g_pPrimitiveLibrary.load(), nullptr);
     dev->SetPrimitives(fakePrimitives());
@@ -145,4 +149,36 @@ TEST_F(GannetPage, ColourFringesAreEvenedOutAndTheLightnessKept) {
     const int x = int(column) + (5832 - 5572) / 2 - (5832 - 5816) / 2;
     const uint8_t* p = img.rgb.data() + (size_t(1000) * size_t(img.width) + size_t(x)) * 3;
     EXPECT_LT(std::abs(int(p[0]) - int(p[2])), 12) << int(p[0]) << " " << int(p[2]);
+}
+
+TEST(GannetSharpnessStage, EdgesGainContrastAndFlatAreasStay) {
+    GannetPrimitives p = fakePrimitives();
+    p.filter32f = fakeConvolution;
+    GannetSharpness sharp;
+    // Strength 45 is level 6; the kernel sums to one.
+    float sum = 0;
+    for (int i = 0; i < 25; ++i)
+        sum += sharp.Kernel()[i];
+    EXPECT_NEAR(sum, 1.0f, 0.0001f);
+    EXPECT_NEAR(sharp.Kernel()[12], 1.857910f, 1e-6);
+    // The gain: factor 1 for middle values near the page start, growing on the far half, 0 at white.
+    EXPECT_EQ(sharp.Gain(0, 100), 128);
+    EXPECT_EQ(sharp.Gain(4463, 100), 255);
+    EXPECT_EQ(sharp.Gain(0, 255), 0);
+    // A flat band stays flat; a step gets over- and undershoot.
+    const int w = 40, h = 20;
+    std::vector<uint8_t> band(size_t(w) * h * 3, 120);
+    std::vector<uint8_t> flat = band;
+    ASSERT_TRUE(sharp.Apply(p, flat.data(), w, h, 100));
+    EXPECT_EQ(flat, band);
+    for (int y = 0; y < h; ++y)
+        for (int x = w / 2; x < w; ++x)
+            for (int c = 0; c < 3; ++c)
+                band[(size_t(y) * w + x) * 3 + c] = 60;
+    ASSERT_TRUE(sharp.Apply(p, band.data(), w, h, 100));
+    const size_t row = size_t(10) * w * 3;
+    EXPECT_GT(band[row + size_t(w / 2 - 1) * 3], 120);
+    EXPECT_LT(band[row + size_t(w / 2) * 3], 60);
+    GannetPrimitives none;
+    EXPECT_FALSE(sharp.Apply(none, band.data(), w, h, 100));
 }

@@ -13,6 +13,7 @@ GannetPrimitives GannetPrimitives::Bind(void* library) {
     p.rgbToYuvIrozure = reinterpret_cast<RGBToYUV>(sym("IPPMini_ippiRGBToYUV_8u_C3P3R"));
     p.yuvToRgb = reinterpret_cast<YUVToRGB>(sym("IPPMini_ippiYUVToRGB_8u_P3C3R"));
     p.median = reinterpret_cast<Median>(sym("IPPMini_ippiFilterMedian_8u_C1R"));
+    p.filter32f = reinterpret_cast<Filter32f>(sym("IPPMini_ippiFilter32f_8u_C3R"));
     return p;
 }
 
@@ -37,6 +38,66 @@ bool AndOnIrozureHosei(const GannetPrimitives& p, uint8_t* rows, int width, int 
     }
     const uint8_t* back[3] = {planes[0], filtered.data(), filtered.data() + plane};
     return p.yuvToRgb(back, width, rows, width * 3, all) == 0;
+}
+
+namespace {
+// The 5 x 5 kernels by level: corner, border next to the corner, border middle, inner diagonal,
+// inner axis, centre.
+constexpr float kKernel55[7][6] = {
+    {-0.036382f, -0.054734f, -0.072754f, 0.044403f, 0.248006f, 0.704784f},
+    {-0.057234f, -0.080707f, -0.104130f, 0.043928f, 0.305395f, 0.893822f},
+    {-0.078349f, -0.107004f, -0.135900f, 0.043446f, 0.363502f, 1.085237f},
+    {-0.099585f, -0.133448f, -0.167850f, 0.042960f, 0.421936f, 1.277735f},
+    {-0.120886f, -0.159971f, -0.199896f, 0.042473f, 0.480547f, 1.470817f},
+    {-0.142226f, -0.186542f, -0.231999f, 0.041985f, 0.539263f, 1.664250f},
+    {-0.163592f, -0.213144f, -0.264141f, 0.041496f, 0.598047f, 1.857910f},
+};
+} // namespace
+
+GannetSharpness::GannetSharpness() : m_gain(size_t(kLines) * 256) {
+    SetFuncDeosSub(45);
+    for (int i = 0; i < kLines; ++i) {
+        const double x = i < 4464 ? (i + 1) / 4464.0 * 100 : 100;
+        const double B = x < 47 ? 100 : (x - 47) / 53 * 100 + 100;
+        for (int j = 0; j < 256; ++j) {
+            const double A = j < 155 ? 100 : 100 - (j - 155);
+            m_gain[size_t(i) * 256 + size_t(j)] = uint8_t(std::clamp(int(A * B * 128 / 10000), 0, 255));
+        }
+    }
+}
+
+void GannetSharpness::SetFuncDeosSub(int strength) {
+    const int level = std::min(strength <= 14 ? strength : (strength - 15) / 5, 6);
+    const float* k = kKernel55[std::max(level, 0)];
+    const float rows[5][5] = {{k[0], k[1], k[2], k[1], k[0]},
+                              {k[1], k[3], k[4], k[3], k[1]},
+                              {k[2], k[4], k[5], k[4], k[2]},
+                              {k[1], k[3], k[4], k[3], k[1]},
+                              {k[0], k[1], k[2], k[1], k[0]}};
+    std::memcpy(m_kernel, rows, sizeof m_kernel);
+}
+
+bool GannetSharpness::Apply(const GannetPrimitives& p, uint8_t* rows, int width, int height,
+                            int firstLine) const {
+    constexpr int r = 2;
+    if (!p.HasSharpnessStage() || !rows) return false;
+    const int iw = width - 2 * r, ih = height - 2 * r - 1;
+    if (iw <= 0 || ih <= 0) return true; // too few rows for the kernel: unchanged
+    std::vector<uint8_t> conv(rows, rows + size_t(width) * size_t(height) * 3);
+    const size_t offset = (size_t(r) * size_t(width) + size_t(r)) * 3;
+    if (p.filter32f(rows + offset, width * 3, conv.data() + offset, width * 3, {iw, ih}, m_kernel, {5, 5},
+                    {r, r}) != 0)
+        return false;
+    for (int y = 0; y < height; ++y) {
+        const int line = std::max(0, firstLine + y);
+        uint8_t* s = rows + size_t(y) * size_t(width) * 3;
+        const uint8_t* o = conv.data() + size_t(y) * size_t(width) * 3;
+        for (int i = 0; i < width * 3; ++i) {
+            const int g = Gain(line, s[i]);
+            s[i] = uint8_t(std::clamp(s[i] + (((o[i] - s[i]) * g) >> 7), 0, 255));
+        }
+    }
+    return true;
 }
 
 } // namespace qv::device

@@ -359,6 +359,7 @@ protected:
     std::thread m_pageThreads[7];
     std::atomic<int> m_livePageThreads{0};
     GannetPrimitives m_primitives;
+    GannetSharpness m_sharpness;
     std::atomic<uint32_t> m_pendingError{0};
     std::mutex m_pageLengthMutex;
     uint32_t m_sharedPageLength = 0;
