@@ -189,7 +189,8 @@ void QVDevCtlGannet::PageThreadFailed(uint32_t code) {
 
 uint32_t QVDevCtlGannet::DoStartScan() {
     // A stage whose primitive is missing would leave its correction out unseen: no page then.
-    if (!m_primitives.HasColourStage() || !m_primitives.HasSharpnessStage())
+    if (!m_primitives.HasColourStage() || !m_primitives.HasSharpnessStage() ||
+        !m_primitives.HasFlickerStage())
         return QV_DEVFAIL(kSrc, kErrNoPrimitives, "Image primitives are missing");
     Gannet_HARDWARE_STATUS st{};
     uint32_t rc = GetHardwareStatus(&st);
@@ -439,6 +440,11 @@ uint32_t QVDevCtlGannet::MiddleImgThread(int face, int pass) {
         if (pass == 1 && m_colourMargin > 0 && uint32_t(2 * m_colourMargin) < rows &&
             !AndOnIrozureHosei(m_primitives, work.data(), int(width), int(rows), m_colourMargin,
                                m_colourMargin)) {
+            PageThreadFailed(QV_ERR_BAD_ARGUMENT);
+            return QV_ERR_BAD_ARGUMENT;
+        }
+        // Flicker ("F"), the last stage of the second pass.
+        if (pass == 1 && !FlickerFilter7(m_primitives, work.data(), int(width), int(rows))) {
             PageThreadFailed(QV_ERR_BAD_ARGUMENT);
             return QV_ERR_BAD_ARGUMENT;
         }

@@ -70,12 +70,39 @@ inline int32_t fakeFilter32f(const uint8_t* src, int srcStep, uint8_t* dst, int 
         std::copy(src + y * srcStep, src + y * srcStep + r.width * 3, dst + y * dstStep);
     return 0;
 }
-inline GannetPrimitives fakePrimitives() {
+template <bool Max>
+int32_t fakeMinMax(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, GannetIppiSize r,
+                   GannetIppiSize m, GannetIppiPoint a) {
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            int v = Max ? 0 : 255;
+            for (int dy = 0; dy < m.height; ++dy)
+                for (int dx = 0; dx < m.width; ++dx) {
+                    const int s = src[(y + dy - a.y) * srcStep + (x + dx - a.x)];
+                    v = Max ? std::max(v, s) : std::min(v, s);
+                }
+            dst[y * dstStep + x] = uint8_t(v);
+        }
+    return 0;
+}
+// A window filter that hands its input on (what median, minimum and maximum do to flat areas).
+inline int32_t fakeWindowCopy(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, GannetIppiSize r,
+                              GannetIppiSize, GannetIppiPoint) {
+    for (int y = 0; y < r.height; ++y)
+        std::copy(src + y * srcStep, src + y * srcStep + r.width, dst + y * dstStep);
+    return 0;
+}
+// The primitives; `exact` gives real window filters (slow on whole pages), otherwise they pass
+// their input on.
+inline GannetPrimitives fakePrimitives(bool exact = false) {
     GannetPrimitives p;
-    p.filter32f = fakeFilter32f;
+    p.rgbToYuvFlicker = fakeRgbToYuv;
+    p.filterMin = exact ? fakeMinMax<false> : fakeWindowCopy;
+    p.filterMax = exact ? fakeMinMax<true> : fakeWindowCopy;
+    p.filter32f = exact ? fakeConvolution : fakeFilter32f;
     p.rgbToYuvIrozure = fakeRgbToYuv;
     p.yuvToRgb = fakeYuvToRgb;
-    p.median = fakeMedian;
+    p.median = exact ? fakeMedian : fakeWindowCopy;
     return p;
 }
 

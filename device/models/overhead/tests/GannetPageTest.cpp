@@ -121,6 +121,10 @@ TEST_F(GannetPage, WithoutTheImagePrimitivesNoPageIsStarted) {
         p.filter32f = nullptr;
         dev->SetPrimitives(p);
         EXPECT_EQ(dev->DoStartScan(), QVDevCtlGannet::kErrNoPrimitives) << partial;
+        p = partial ? fakePrimitives() : GannetPrimitives{};
+        p.filterMax = nullptr;
+        dev->SetPrimitives(p);
+        EXPECT_EQ(dev->DoStartScan(), QVDevCtlGannet::kErrNoPrimitives) << partial;
     }
     EXPECT_EQ(QVDevCtlGannet::g_pPrimitiveLibrary.load(), nullptr);
     dev->SetPrimitives(fakePrimitives());
@@ -139,6 +143,9 @@ TEST_F(GannetPage, ColourFringesAreEvenedOutAndTheLightnessKept) {
         p[2] = uint8_t(std::max(0, p[2] - 40));
     }
     sim->addSheet(page);
+    GannetPrimitives p = fakePrimitives();
+    p.median = fakeMedian; // the stage under test filters for real
+    dev->SetPrimitives(p);
     ASSERT_EQ(dev->DoStartScan(), QV_OK);
     uint8_t *front = nullptr, *back = nullptr;
     uint32_t frontLength = 0, backLength = 0;
@@ -152,8 +159,7 @@ TEST_F(GannetPage, ColourFringesAreEvenedOutAndTheLightnessKept) {
 }
 
 TEST(GannetSharpnessStage, EdgesGainContrastAndFlatAreasStay) {
-    GannetPrimitives p = fakePrimitives();
-    p.filter32f = fakeConvolution;
+    const GannetPrimitives p = fakePrimitives(true);
     GannetSharpness sharp;
     // Strength 45 is level 6; the kernel sums to one.
     float sum = 0;
@@ -181,4 +187,24 @@ TEST(GannetSharpnessStage, EdgesGainContrastAndFlatAreasStay) {
     EXPECT_LT(band[row + size_t(w / 2) * 3], 60);
     GannetPrimitives none;
     EXPECT_FALSE(sharp.Apply(none, band.data(), w, h, 100));
+}
+
+TEST(GannetFlickerStage, AnIsolatedLineInAFlatAreaIsEvenedOut) {
+    const GannetPrimitives p = fakePrimitives(true);
+    const int w = 8, h = 30;
+    std::vector<uint8_t> band(size_t(w) * h * 3, 100);
+    // Row 15 flickers 4 levels up; an edge (rows 22 on dark) is left alone.
+    for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 3; ++c) {
+            band[(size_t(15) * w + x) * 3 + c] = 104;
+            for (int y = 22; y < h; ++y)
+                band[(size_t(y) * w + x) * 3 + c] = 30;
+        }
+    std::vector<uint8_t> out = band;
+    ASSERT_TRUE(FlickerFilter7(p, out.data(), w, h));
+    EXPECT_EQ(out[(size_t(15) * w + 3) * 3], 100);
+    EXPECT_EQ(out[(size_t(10) * w + 3) * 3], 100);
+    EXPECT_EQ(out[(size_t(25) * w + 3) * 3], 30);
+    GannetPrimitives none;
+    EXPECT_FALSE(FlickerFilter7(none, out.data(), w, h));
 }

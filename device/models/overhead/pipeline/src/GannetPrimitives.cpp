@@ -14,6 +14,9 @@ GannetPrimitives GannetPrimitives::Bind(void* library) {
     p.yuvToRgb = reinterpret_cast<YUVToRGB>(sym("IPPMini_ippiYUVToRGB_8u_P3C3R"));
     p.median = reinterpret_cast<Median>(sym("IPPMini_ippiFilterMedian_8u_C1R"));
     p.filter32f = reinterpret_cast<Filter32f>(sym("IPPMini_ippiFilter32f_8u_C3R"));
+    p.rgbToYuvFlicker = reinterpret_cast<RGBToYUV>(sym("IPPMini_ippiRGBToYUV_8u_C3P3R"));
+    p.filterMin = reinterpret_cast<Median>(sym("IPPMini_ippiFilterMin_8u_C1R"));
+    p.filterMax = reinterpret_cast<Median>(sym("IPPMini_ippiFilterMax_8u_C1R"));
     return p;
 }
 
@@ -38,6 +41,64 @@ bool AndOnIrozureHosei(const GannetPrimitives& p, uint8_t* rows, int width, int 
     }
     const uint8_t* back[3] = {planes[0], filtered.data(), filtered.data() + plane};
     return p.yuvToRgb(back, width, rows, width * 3, all) == 0;
+}
+
+bool FlickerFilter7(const GannetPrimitives& p, uint8_t* rows, int width, int height) {
+    constexpr int e = 5, u = 210, t = 1, v = 25, rw = 30, ra = 35, rb = 20, rc = 23;
+    if (!p.HasFlickerStage() || !rows) return false;
+    const int R = height, W = width;
+    if (R < 2 * e + 1 || W <= 0) return true; // too few rows: unchanged
+    const std::vector<uint8_t> in(rows, rows + size_t(W) * size_t(R) * 3);
+    std::vector<uint8_t> Y(size_t(W) * size_t(R));
+    for (size_t i = 0; i < Y.size(); ++i) {
+        const uint8_t* q = in.data() + i * 3;
+        Y[i] = uint8_t((19589 * q[0] + 38444 * q[1] + 7502 * q[2] + 32768) >> 16);
+    }
+    // Vertical minima and maxima over 9 and 11 rows, for the rows with that much context.
+    const int inner = R - 2 * e;
+    std::vector<uint8_t> min9(size_t(W) * size_t(R)), max9(min9.size()), min11(min9.size()),
+        max11(min9.size());
+    const size_t at = size_t(e) * size_t(W);
+    if (p.filterMin(Y.data() + at, W, min9.data() + at, W, {W, inner}, {1, 9}, {0, 4}) != 0 ||
+        p.filterMax(Y.data() + at, W, max9.data() + at, W, {W, inner}, {1, 9}, {0, 4}) != 0 ||
+        p.filterMin(Y.data() + at, W, min11.data() + at, W, {W, inner}, {1, 11}, {0, 5}) != 0 ||
+        p.filterMax(Y.data() + at, W, max11.data() + at, W, {W, inner}, {1, 11}, {0, 5}) != 0)
+        return false;
+    auto px = [&](int r, int x, int c) {
+        return int(in[(size_t(r) * size_t(W) + size_t(x)) * 3 + size_t(c)]);
+    };
+    auto edge = [&](int r1, int r2, int x) {
+        int d = 0;
+        for (int c = 0; c < 3; ++c)
+            d += (px(r1, x, c) - px(r2, x, c)) * (px(r1, x, c) - px(r2, x, c));
+        return d > t * t;
+    };
+    for (int r = e; r <= R - e - 1; ++r)
+        for (int x = 0; x < W; ++x) {
+            if (!edge(r - 1, r, x) || !edge(r, r + 1, x)) continue;
+            const size_t i = size_t(r) * size_t(W) + size_t(x);
+            const int lo11 = min11[i], hi11 = max11[i], lo9 = min9[i], hi9 = max9[i];
+            uint8_t* o = rows + i * 3;
+            for (int c = 0; c < 3; ++c) {
+                int s;
+                if (lo11 > u || hi11 < v || hi11 - lo11 < rb) {
+                    s = 0;
+                    for (int k = 1; k <= 4; ++k)
+                        s += px(r - k, x, c) + px(r + k, x, c);
+                } else if (hi11 - lo11 < rw || hi9 - lo9 < rc) {
+                    s = 2 * px(r, x, c);
+                    for (int k = 1; k <= 3; ++k)
+                        s += px(r - k, x, c) + px(r + k, x, c);
+                } else if (hi9 - lo9 < ra) {
+                    s = 2 * (px(r - 1, x, c) + px(r, x, c) + px(r + 1, x, c)) + px(r - 2, x, c) +
+                        px(r + 2, x, c);
+                } else {
+                    continue;
+                }
+                o[c] = uint8_t(std::clamp(s >> 3, 0, 255));
+            }
+        }
+    return true;
 }
 
 namespace {

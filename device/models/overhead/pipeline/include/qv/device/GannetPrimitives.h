@@ -30,6 +30,10 @@ struct GannetPrimitives {
                                   GannetIppiPoint anchor);
     // Sharpness stage.
     Filter32f filter32f = nullptr; // "IPPMini_ippiFilter32f_8u_C3R"
+    // Flicker stage.
+    RGBToYUV rgbToYuvFlicker = nullptr; // "IPPMini_ippiRGBToYUV_8u_C3P3R" (required by the stage)
+    Median filterMin = nullptr;         // "IPPMini_ippiFilterMin_8u_C1R"
+    Median filterMax = nullptr;         // "IPPMini_ippiFilterMax_8u_C1R"
     // Colour-misregistration stage.
     RGBToYUV rgbToYuvIrozure = nullptr; // "IPPMini_ippiRGBToYUV_8u_C3P3R"
     YUVToRGB yuvToRgb = nullptr;        // "IPPMini_ippiYUVToRGB_8u_P3C3R"
@@ -39,12 +43,18 @@ struct GannetPrimitives {
     static GannetPrimitives Bind(void* library);
     bool HasColourStage() const { return rgbToYuvIrozure && yuvToRgb && median; }
     bool HasSharpnessStage() const { return filter32f != nullptr; }
+    bool HasFlickerStage() const { return rgbToYuvFlicker && filterMin && filterMax; }
 };
 
 // The colour-misregistration correction of one band of RGB rows in place: the chroma planes are
 // median-filtered over a (2hw + 1) x (2hh + 1) window, luminance is kept. False when a primitive is
 // missing or a primitive fails.
 bool AndOnIrozureHosei(const GannetPrimitives& p, uint8_t* rows, int width, int height, int hw, int hh);
+
+// The flicker stage on a band of RGB rows in place: a row that differs from both neighbours is
+// replaced by a vertical average where the luminance around it is flat (thresholds of the flicker
+// record: u 210, t 1, v 25, rw 30, ra 35, rb 20, rc 23; margin 5). False when a primitive is missing.
+bool FlickerFilter7(const GannetPrimitives& p, uint8_t* rows, int width, int height);
 
 // The sharpness stage: the 5 x 5 sharpening kernel of a strength, convolved over a band of RGB rows
 // (inset by the kernel radius, the bottom by one row more), then the change scaled by the gain table
