@@ -143,9 +143,9 @@ TEST_F(GannetPage, ColourFringesAreEvenedOutAndTheLightnessKept) {
         p[2] = uint8_t(std::max(0, p[2] - 40));
     }
     sim->addSheet(page);
-    GannetPrimitives p = fakePrimitives();
-    p.median = fakeMedian; // the stage under test filters for real
-    dev->SetPrimitives(p);
+    GannetPrimitives prims = fakePrimitives();
+    prims.median = fakeMedian; // the stage under test filters for real
+    dev->SetPrimitives(prims);
     ASSERT_EQ(dev->DoStartScan(), QV_OK);
     uint8_t *front = nullptr, *back = nullptr;
     uint32_t frontLength = 0, backLength = 0;
