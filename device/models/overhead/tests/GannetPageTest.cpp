@@ -135,7 +135,7 @@ TEST_F(GannetPage, WithoutTheImagePrimitivesNoPageIsStarted) {
 
 TEST_F(GannetPage, ColourFringesAreEvenedOutAndTheLightnessKept) {
     // A flat page with one column of colour fringe (red up, blue down, the same lightness).
-    Sheet page = OverheadFlatPage(cal, 160, rawLines());
+    Sheet page = OverheadFlatPage(cal, 160, 600); // a short page keeps the test quick
     const size_t column = 2000;
     for (size_t y = 0; y < page.lines; ++y) {
         uint8_t* p = page.front.data() + (y * 5572 + column) * 3;
@@ -151,10 +151,10 @@ TEST_F(GannetPage, ColourFringesAreEvenedOutAndTheLightnessKept) {
     uint32_t frontLength = 0, backLength = 0;
     ASSERT_EQ(dev->DoGetImageData(&front, &frontLength, &back, &backLength), QV_OK);
     Decoded img;
-    ASSERT_TRUE(decode(front, frontLength, &img));
+    ASSERT_TRUE(decode(front, frontLength, &img, true));
     // The fringe column on the page: raw column + the widening offset - the cut's left edge.
     const int x = int(column) + (5832 - 5572) / 2 - (5832 - 5816) / 2;
-    const uint8_t* p = img.rgb.data() + (size_t(1000) * size_t(img.width) + size_t(x)) * 3;
+    const uint8_t* p = img.rgb.data() + (size_t(300) * size_t(img.width) + size_t(x)) * 3;
     EXPECT_LT(std::abs(int(p[0]) - int(p[2])), 12) << int(p[0]) << " " << int(p[2]);
 }
 
