@@ -82,8 +82,7 @@ TEST_F(GannetCameraThread, ATurnedPageBecomesOnePageTurnScanStart) {
             }
         };
     }
-    // The turn is over and the next page has been still for long enough by t0 + 3 s.
-    ASSERT_TRUE(pollUntil([&] { return host.pageTurnClicks > 0 || clock.nowMillis() > t0 + 6000; }));
+    ASSERT_TRUE(pollUntil([&] { return host.pageTurnClicks > 0; }));
     EXPECT_EQ(host.pageTurnClicks, 1);
     const uint64_t later = clock.nowMillis() + 3000;
     pollUntil([&] { return clock.nowMillis() > later; });
