@@ -76,6 +76,16 @@ QVDevCtlGannet::~QVDevCtlGannet() {
     StopCamera();
 }
 
+std::string QVDevCtlGannet::CameraDebugState() const {
+    if (!m_camState) return "none";
+    const GannetCameraAnalysis& a = m_camState->analysis;
+    return "agc " + std::to_string(a.m_nAGC) + " move " + std::to_string(a.MoveStatus()) + " pub " +
+           std::to_string(a.PublishedResult()) + " led " + std::to_string(m_ledState.load()) + " view " +
+           std::to_string(m_cameraLedView) + " err " + std::to_string(a.m_nErrAGCCnt) + " wpos " +
+           std::to_string(a.m_nWPosOK) + " req " + std::to_string(m_cameraMap.request.load()) + " ok " +
+           std::to_string(a.m_nAGC_OkLEVEL);
+}
+
 bool QVDevCtlGannet::CameraDetectionRunning() const {
     return m_camState && m_camState->similarRun.load();
 }

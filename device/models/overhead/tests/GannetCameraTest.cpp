@@ -277,3 +277,27 @@ TEST_F(Camera, ABookPushedByThreeStripsIsASidewaysMoveAndTwoAreNot) {
         }
     }
 }
+
+TEST_F(Camera, ATurnIsSeenWhateverTheFramesPhase) {
+    ready();
+    // The page sweeps across in 2 s; frames are taken every 20 ms of camera time from a phase.
+    for (int phase = 0; phase < 80; phase += 10) {
+        clock.advance(phase / 1000.0);
+        const uint64_t t0 = clock.nowMillis() + 200;
+        int result = 0;
+        for (int i = 0; i < 400 && !result; ++i) {
+            const uint64_t now = clock.nowMillis();
+            cam.standardScene(now < t0 + 2000 ? phase % 20 == 0 ? 0 : 2 : phase % 20 == 0 ? 2 : 0);
+            if (now >= t0 && now < t0 + 2000) {
+                const int pos = 110 + int((now - t0) * 480 / 2000);
+                for (int x = pos; x < pos + 70; x += 8)
+                    cam.fill(x, 55, x + 4, 320, 50), cam.fill(x + 4, 55, x + 8, 320, 140);
+            }
+            clock.advance(0.02);
+            a.doSimilarAndChkAGC(true);
+            result = a.PublishedResult();
+        }
+        EXPECT_EQ(result, 2) << "phase " << phase;
+        a.ResultTaken();
+    }
+}

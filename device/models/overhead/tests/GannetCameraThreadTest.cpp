@@ -69,20 +69,34 @@ TEST_F(GannetCameraThread, ATurnedPageBecomesOnePageTurnScanStart) {
     // The first poll sends the AGC; once it has converged, the poll starts the detection.
     ASSERT_TRUE(pollUntil([&] { return dev->CameraDetectionRunning(); })) << std::hex << cameraStatus();
     EXPECT_EQ(host.pageTurnClicks, 0);
-    // A still book, then a page turned across it from left to right, then the next page.
-    const uint64_t t0 = clock.nowMillis() + 1500;
+    // Pages turned from left to right, one every 4 s of camera time (a turn that falls into an AGC
+    // the camera thread happens to run is simply followed by the next one), until the scan side
+    // has seen one; then the book lies still.
+    const uint64_t base = clock.nowMillis();
+    auto frozen = std::make_shared<std::atomic<int>>(-1); // the page shown once frozen
     {
         std::lock_guard<std::mutex> l(cam->mutex);
-        cam->script = [t0](SceneCamera& c, uint64_t now) {
-            c.standardScene(now < t0 + 900 ? 0 : 1);
-            if (now >= t0 && now < t0 + 900) {
-                const int pos = 110 + int((now - t0) * 480 / 900);
+        cam->script = [base, frozen](SceneCamera& c, uint64_t now) {
+            const uint64_t t = now - base, phase = t % 4000;
+            const int page = int(t / 4000 % 2);
+            if (*frozen >= 0) {
+                c.standardScene(*frozen);
+                return;
+            }
+            c.standardScene(phase < 3400 ? page : 1 - page);
+            if (phase >= 2500 && phase < 3400) {
+                const int pos = 110 + int((phase - 2500) * 480 / 900);
                 for (int x = pos; x < pos + 70; x += 8)
                     c.fill(x, 55, x + 4, 320, 50), c.fill(x + 4, 55, x + 8, 320, 140);
             }
         };
     }
-    ASSERT_TRUE(pollUntil([&] { return host.pageTurnClicks > 0; }));
+    ASSERT_TRUE(pollUntil([&] { return host.pageTurnClicks > 0; })) << dev->CameraDebugState();
+    {
+        std::lock_guard<std::mutex> l(cam->mutex);
+        const uint64_t t = clock.nowMillis() - base;
+        *frozen = t % 4000 < 3400 ? int(t / 4000 % 2) : 1 - int(t / 4000 % 2);
+    }
     EXPECT_EQ(host.pageTurnClicks, 1);
     const uint64_t later = clock.nowMillis() + 3000;
     pollUntil([&] { return clock.nowMillis() > later; });

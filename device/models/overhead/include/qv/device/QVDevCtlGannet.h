@@ -312,6 +312,7 @@ public:
     bool CameraThreadRunning() const { return m_cameraThreadFlag.load(); }
     // Page-turn detection runs on the camera thread.
     bool CameraDetectionRunning() const;
+    std::string CameraDebugState() const;
     // The daemon's debug word (bit 0x100: the first camera AGC is a position AGC).
     static std::atomic<int> g_nDebugMode;
     GannetCameraMap& CameraMap() { return m_cameraMap; }
