@@ -429,6 +429,15 @@ void QVDevCtlGannet::CameraCycle() {
         answer(gannetcam::CMD_CAMERA_AGC_STATUS, running && !s.irLed ? kAgcFailed : 0);
         if (running) a.m_nSleepTime = timer;
     } else if (pending(gannetcam::CMD_CAMERA_CHECK_MOVE_SCAN_AREA_RUN) && s.psCurrent == 2) {
+        // The run parameters; a word out of its range selects the default.
+        const uint16_t* w = m_cameraMap.runInfo;
+        auto pick = [](uint16_t v, int lo, int hi, int def) { return v >= lo && v <= hi ? int(v) : def; };
+        a.m_stillCheckTime = uint32_t(pick(w[0], 1, 29999, 500));
+        a.m_areaYNum = pick(w[1], 1, 6, 4);
+        a.m_notScanSamePage = pick(w[2], 0, 100, 75);
+        a.m_red = pick(w[3], 0, 100, 60);
+        a.m_blue = pick(w[4], 0, 100, 75);
+        a.m_green = pick(w[5], 0, 100, 90);
         a.ClearDetectSimilar();
         s.similarRun = true;
         a.m_bSimilarImg = false;
