@@ -429,6 +429,7 @@ void SimScanner::handleCommand() {
         m_phase = dataIn ? Phase::DataIn : Phase::Status;
         return;
     }
+    if (m_config.family == Family::Overhead && overheadCommand()) return;
     switch (c[0]) {
     case 0x00: // TEST UNIT READY
         if (m_unitBusyPolls > 0) {
@@ -645,6 +646,17 @@ void SimScanner::handleDataOut(const std::vector<uint8_t>& data) {
         finish(STATUS_GOOD);
         return;
     case 0x1B: { // SCAN: the windows to read
+        if (m_config.family == Family::Overhead && !m_loaded) {
+            // The page under the head is taken as the scan starts; without one the head sweeps over
+            // an empty mat that yields no lines.
+            m_current = Sheet{};
+            if (!m_hopper.empty()) {
+                m_current = std::move(m_hopper.front());
+                m_hopper.pop_front();
+            }
+            m_loaded = true;
+            ++m_fed;
+        }
         if (!m_loaded) {
             checkCondition(5, 0x2C, 0x00);
             return;
@@ -661,6 +673,7 @@ void SimScanner::handleDataOut(const std::vector<uint8_t>& data) {
     case 0x1D: {
         const std::string k = trimKeyword(data);
         m_keywords.push_back(k);
+        if (m_config.family == Family::Overhead && overheadKeyword(k, data)) return;
         if (k == "READ COUNT CLR 1") {
             m_roller = 0;
         } else if (k == "READ COUNT CLR 2") {

@@ -195,6 +195,8 @@ public:
         (void)params;
         return QV_OK;
     }
+    // The overhead book scanner's page loop: arm, wait for the start, scan page after page.
+    static void ScanPapers_Gannet(QVDevCtl* device);
     // The Robin's end-of-sheet check (waits until the sheet has left the feeder) and the drop of a
     // first A3 carrier-sheet half that waits for its partner (after a failed or a released batch).
     virtual uint32_t DoEndPaperCheck(bool firstSheet) {

@@ -44,6 +44,10 @@ constexpr uint32_t EVT_LOAD_PAPER = fourCC("LoPa");                 // "Scan Sta
 constexpr uint32_t EVT_PAPER_OVER = fourCC("qvso");                 // "ScanPaperOver"
 constexpr uint32_t EVT_BUTTON_AT_IMAGE_PROCESSING = fourCC("baip"); // "ScanButtonAtImageProcessing"
 constexpr uint32_t EVT_BUTTON_AT_PAPER_OUT = fourCC("bapo");        // "ScanButtonAtPaperOut"
+constexpr uint32_t EVT_OSPREY_STOP_BUTTON = fourCC("qvbc");         // "Osprey stop button click"
+constexpr uint32_t EVT_OSPREY_WARMING = fourCC("opws");             // "Osprey class1 animation start"
+constexpr uint32_t EVT_GANNET_COUNTDOWN = fourCC("gcds");           // "Gannet Scan Countdown Start"
+constexpr uint32_t EVT_TIMER_COUNTDOWN = fourCC("tscd");            // "Timer Scan Countdown Start"
 
 // The notification name of an event code, or empty for an unknown code.
 std::string monitorNotificationName(uint32_t code);

@@ -28,7 +28,9 @@ namespace qv::scannersim {
 // alternately ("no data yet" on the side that is not ready), multi-feed reported by the status;
 // Curlew: as Grebe, with the longer hardware status (its length asked by the host), the vendor
 // information page and the power, battery, date and identity keywords.
-enum class Family { Petrel, Thrush, Grebe, Curlew };
+// Overhead: the overhead book scanner (raw camera lines of the page under its head, a shading store,
+// lamp and infrared-LED keywords, its own 32-byte hardware status).
+enum class Family { Petrel, Thrush, Grebe, Curlew, Overhead };
 
 enum class SheetFault {
     None,
@@ -203,9 +205,38 @@ public:
     uint32_t onRead(uint8_t* data, uint32_t capacity, uint32_t timeoutMs, uint32_t* received);
     uint32_t onClearHalt();
 
+    // --- the overhead scanner (Family::Overhead)
+    struct OverheadState {
+        std::vector<uint8_t> shadingStore; // white, second, black regions and the camera gain block
+        uint32_t shadingLengthUnits = 0;   // GET SHADING LEN reply, in KiB
+        uint32_t shadingReads = 0;         // GET SHADING DAT commands answered
+        bool lampLit = false, fingerCaught = false, stopButton = false, secondButton = false;
+        bool sleepRequest = false;
+        uint8_t lampOff[6] = {0x01, 0x00, 0x02, 0x58, 0x00, 0x00};
+        int irLed = -1;            // last switched state, -1 none
+        int irLedNotReady = 0;     // CHANGE IRLED answers "not ready" this many times
+        uint8_t notReadyReply = 0; // byte 0 of the setting replies (not 0: not ready for the setting)
+        uint8_t devParam[4] = {0, 0, 0, 0};
+        uint8_t firstReadDate[7] = {0, 0, 0, 0, 0, 0, 0};
+        uint32_t count = 0;
+        uint8_t lastScanMode = 0xFF, lastTimerScanMode = 0xFF, lastImageQuality = 0xFF;
+    };
+    // The overhead state, changed and read under the scanner's lock.
+    template <typename F> auto withOverhead(F f) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return f(m_overhead);
+    }
+
 private:
     friend class SimBus;
     enum class Phase { Command, DataOut, DataIn, Status };
+    // The overhead persona's commands; false when the command is the common one.
+    bool overheadCommand();
+    bool overheadKeyword(const std::string& keyword, const std::vector<uint8_t>& data);
+    std::vector<uint8_t> overheadHardwareStatus();
+    OverheadState m_overhead;
+    uint32_t m_shadingRead[2] = {0, 0}; // pending GET SHADING DAT: count, offset
+    uint8_t m_keywordByte = 0;          // the argument byte of a pending keyword
 
     bool takeFault(PipeSel pipe, FaultHook* out);
     bool hostileNow() { return m_hostileOneIn && m_hostile() % m_hostileOneIn == 0; }
