@@ -284,25 +284,32 @@ bool InitCalculatedCubicLUT(const uint32_t* work, uint8_t** table) {
     if (*table != nullptr) return true;
     auto* out = static_cast<uint8_t*>(std::malloc(size_t(256) * 256 * 256 * 3));
     if (out == nullptr) return false;
-    auto G = [&](int i, int j, int k, int n) -> uint32_t {
-        return (work[(i * 17 + j) * 17 + k] >> (8 * n)) & 0xFF;
-    };
+    // Trilinear interpolation of the 17-node grid, one axis at a time: x across the whole grid plane,
+    // then y along one row of z nodes, then z for each entry. Each step rounds down by 16 exactly as
+    // the entry-by-entry sum did, so the table is the same, built in a fraction of the time.
+    constexpr int kNodes = 17;
+    uint32_t alongX[kNodes][kNodes][3];
+    uint32_t alongY[kNodes][3];
     uint8_t* p = out;
     for (int x = 0; x < 256; ++x) {
         const int x0 = x / 16, fx = x % 16;
+        for (int j = 0; j < kNodes; ++j)
+            for (int k = 0; k < kNodes; ++k) {
+                const uint32_t lo = work[(x0 * kNodes + j) * kNodes + k];
+                const uint32_t hi = work[((x0 + 1) * kNodes + j) * kNodes + k];
+                for (int n = 0; n < 3; ++n)
+                    alongX[j][k][n] =
+                        (((hi >> (8 * n)) & 0xFF) * fx + ((lo >> (8 * n)) & 0xFF) * (16 - fx)) >> 4;
+            }
         for (int y = 0; y < 256; ++y) {
             const int y0 = y / 16, fy = y % 16;
+            for (int k = 0; k < kNodes; ++k)
+                for (int n = 0; n < 3; ++n)
+                    alongY[k][n] = (fy * alongX[y0 + 1][k][n] + (16 - fy) * alongX[y0][k][n]) >> 4;
             for (int z = 0; z < 256; ++z, p += 3) {
                 const int z0 = z / 16, fz = z % 16;
                 for (int n = 0; n < 3; ++n) {
-                    auto t = [&](int j, int k) {
-                        return (G(x0 + 1, j, k, n) * fx + G(x0, j, k, n) * (16 - fx)) >> 4;
-                    };
-                    const uint32_t t00 = t(y0, z0), t10 = t(y0 + 1, z0), t01 = t(y0, z0 + 1),
-                                   t11 = t(y0 + 1, z0 + 1);
-                    const uint32_t u0 = (fy * t10 + (16 - fy) * t00) >> 4;
-                    const uint32_t u1 = (fy * t11 + (16 - fy) * t01) >> 4;
-                    const uint32_t v = fz * u1 + (16 - fz) * u0;
+                    const uint32_t v = fz * alongY[z0 + 1][n] + (16 - fz) * alongY[z0][n];
                     p[n] = v > 4095 ? 255 : static_cast<uint8_t>(v >> 4);
                 }
             }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -146,6 +147,40 @@ TEST(ColourCube, IdentityGridExpandsToTheIdentityBelow240) {
     QvSvcDisposeQVIMG(img);
     std::free(table);
     std::free(same);
+}
+
+// Every entry is the trilinear sum of its eight grid nodes, rounded down by 16 after each axis, on an
+// uneven grid (the nodes of the last row and column included).
+TEST(ColourCube, EntriesAreTheTrilinearSumOfTheirEightNodes) {
+    std::mt19937 random(47);
+    std::vector<uint32_t> grid(4913);
+    for (uint32_t& node : grid)
+        node = random() & 0xFFFFFF;
+    uint8_t* table = nullptr;
+    ASSERT_TRUE(qvfw::InitCalculatedCubicLUT(grid.data(), &table));
+    auto node = [&](int i, int j, int k, int n) -> uint32_t {
+        return (grid[(i * 17 + j) * 17 + k] >> (8 * n)) & 0xFF;
+    };
+    int wrong = 0;
+    for (int x = 0; x < 256; x += 5)
+        for (int y = 0; y < 256; ++y)
+            for (int z = 0; z < 256; ++z)
+                for (int n = 0; n < 3; ++n) {
+                    const int x0 = x / 16, fx = x % 16, y0 = y / 16, fy = y % 16, z0 = z / 16, fz = z % 16;
+                    auto t = [&](int j, int k) {
+                        return (node(x0 + 1, j, k, n) * fx + node(x0, j, k, n) * (16 - fx)) >> 4;
+                    };
+                    const uint32_t u0 = (fy * t(y0 + 1, z0) + (16 - fy) * t(y0, z0)) >> 4;
+                    const uint32_t u1 = (fy * t(y0 + 1, z0 + 1) + (16 - fy) * t(y0, z0 + 1)) >> 4;
+                    const uint32_t v = fz * u1 + (16 - fz) * u0;
+                    const uint8_t expected = v > 4095 ? 255 : uint8_t(v >> 4);
+                    const uint8_t got = table[((size_t(x) << 16) | (size_t(y) << 8) | size_t(z)) * 3 + n];
+                    if (got != expected && ++wrong <= 5)
+                        ADD_FAILURE() << x << "," << y << "," << z << " channel " << n << ": " << int(got)
+                                      << " for " << int(expected);
+                }
+    EXPECT_EQ(wrong, 0);
+    std::free(table);
 }
 
 TEST(ColourCube, GeneratedModelDataReadsWhole) {

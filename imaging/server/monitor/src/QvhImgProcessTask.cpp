@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <spawn.h>
 #include <thread>
 
 extern char** environ;
@@ -52,7 +51,7 @@ void QvhImgProcessTask::runQvhImgProc(const QString& settingsPath, const QString
     envp.push_back(const_cast<char*>(serverEntry.constData()));
     envp.push_back(nullptr);
     pid_t pid = 0;
-    if (::posix_spawn(&pid, path.constData(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
+    if (SpawnFromLastingThread(&pid, path.constData(), argv.data(), envp.data()) != 0) {
         state_ = kFailed;
         return;
     }

@@ -10,14 +10,21 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace qvh {
@@ -90,6 +97,50 @@ bool ProcessHandle::isRunning() {
         ::waitid(P_PIDFD, id_t(fd_), &info, WEXITED | WNOHANG);
     }
     return false;
+}
+
+// ---- starting workers ----
+
+namespace {
+
+// One thread, never ended, on which every spawn runs in turn.
+class LastingSpawner {
+public:
+    LastingSpawner() {
+        std::thread([this] {
+            for (;;) {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [this] { return !jobs_.empty(); });
+                std::packaged_task<int()> job = std::move(jobs_.front());
+                jobs_.pop_front();
+                lock.unlock();
+                job();
+            }
+        }).detach();
+    }
+    int run(std::function<int()> spawn) {
+        std::packaged_task<int()> job(std::move(spawn));
+        std::future<int> done = job.get_future();
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        ready_.notify_one();
+        return done.get();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::packaged_task<int()>> jobs_;
+};
+
+} // namespace
+
+int SpawnFromLastingThread(pid_t* pid, const char* path, char* const argv[], char* const envp[]) {
+    // Made once and never destroyed: its thread may still wait when the program's statics go.
+    static LastingSpawner* const spawner = new LastingSpawner;
+    return spawner->run([&] { return ::posix_spawn(pid, path, nullptr, nullptr, argv, envp); });
 }
 
 // ---- folders ----

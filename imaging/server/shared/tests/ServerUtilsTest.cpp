@@ -14,6 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
+#include <thread>
+
 using namespace qvh;
 
 TEST(ServerUtils, ReceiptLanguageTable) {
@@ -61,6 +64,34 @@ TEST(ServerUtils, ProcessHandleSeesItsChildEndAndReapsIt) {
     EXPECT_FALSE(handle.isRunning());
     EXPECT_FALSE(handle.isRunning());
     EXPECT_EQ(::waitpid(child, nullptr, WNOHANG), -1); // reaped by the handle
+}
+
+// A child that asks for a parent-death signal, as every worker does, outlives the job thread that
+// started it: the thread ends once the child has asked, and the child is still there to read the byte
+// written after that.
+TEST(ServerUtils, SpawnedChildOutlivesTheThreadThatAskedForIt) {
+    int input[2], ready[2];
+    ASSERT_EQ(::pipe(input), 0);
+    ASSERT_EQ(::pipe(ready), 0);
+    const std::string script = "echo >/dev/fd/" + std::to_string(ready[1]) + "; exec head -c 1 /dev/fd/" +
+                               std::to_string(input[0]) + " >/dev/null";
+    const char* argv[] = {"/usr/bin/setpriv", "--pdeathsig", "KILL",         "--",
+                          "/bin/sh",          "-c",          script.c_str(), nullptr};
+    pid_t child = 0;
+    int rc = -1;
+    std::thread([&] {
+        rc = SpawnFromLastingThread(&child, argv[0], const_cast<char* const*>(argv), environ);
+        char c;
+        if (rc == 0) (void)::read(ready[0], &c, 1);
+    }).join();
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(::write(input[1], "\n", 1), 1);
+    for (int fd : {input[0], input[1], ready[0], ready[1]})
+        ::close(fd);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status)) : "exit status");
 }
 
 TEST(ImageHelpers, FreeNamesCountUpAndNewFilesAre0600) {

@@ -97,8 +97,9 @@ const char* VerticalDataName(const std::string& name) {
     return nullptr;
 }
 
-// "eng+deu" for the codes, or empty when one has no data.
-std::string LanguageSet(const int32_t* codes, int32_t count) {
+// "eng+deu" for the codes, or empty when one has no data; with `columns`, the data for columns of each
+// language that has them too.
+std::string LanguageSet(const int32_t* codes, int32_t count, bool columns) {
     std::vector<std::string> names;
     auto add = [&](const std::string& name) {
         if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
@@ -109,7 +110,7 @@ std::string LanguageSet(const int32_t* codes, int32_t count) {
         add(name);
     }
     // The vertical data after every horizontal one, so that the first language stays the page's own.
-    for (size_t i = 0, n = names.size(); i < n; ++i)
+    for (size_t i = 0, n = columns ? names.size() : 0; i < n; ++i)
         if (const char* vertical = VerticalDataName(names[i]);
             vertical != nullptr && FileExists(g_dataPath + "/" + vertical + ".traineddata"))
             add(vertical);
@@ -423,16 +424,23 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
     if (output == nullptr || outputImage == nullptr) return Status(kBadImage, L"no output record");
     std::vector<uint8_t> grey;
     if (!ToGrey(image, grey)) return Status(kBadImage, L"unusable image record");
-    const std::string set = LanguageSet(languages, languageCount);
-    if (set.empty()) return Status(kNoData, L"no recognition data for the language");
-    tesseract::TessBaseAPI* api = Engine(set);
-    if (api == nullptr) return Status(kNoData, L"recognition data could not be loaded");
+    const std::string both = LanguageSet(languages, languageCount, true);
+    const std::string rows = LanguageSet(languages, languageCount, false);
+    if (both.empty()) return Status(kNoData, L"no recognition data for the language");
     // The engine's parallel loops ask for several threads each; on a busy machine (the image server
     // runs a worker per page) they take only the processors the load leaves free, or they spin against
     // each other for minutes.
     omp_set_dynamic(1);
-    api->SetImage(grey.data(), image->nWidth, image->nHeight, 1, image->nWidth);
-    api->SetSourceResolution(image->nXReso > 0 ? image->nXReso : 300);
+    tesseract::TessBaseAPI* api = nullptr;
+    auto start = [&](const std::string& set) {
+        api = Engine(set);
+        if (api == nullptr) return false;
+        api->SetImage(grey.data(), image->nWidth, image->nHeight, 1, image->nWidth);
+        api->SetSourceResolution(image->nXReso > 0 ? image->nXReso : 300);
+        return true;
+    };
+    const bool onRows = start(rows);
+    if (!onRows && !start(both)) return Status(kNoData, L"recognition data could not be loaded");
     std::vector<Area> areas;
     if (rects == nullptr || rectCount <= 0) {
         areas.push_back(ValidArea(image));
@@ -445,9 +453,37 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
             areas.push_back({r.left, r.top, r.right - r.left, r.bottom - r.top});
         }
     }
+    // A language with data for columns is laid out with its data for rows first (the layout is the
+    // main language's either way). Without a block set in columns the page is read with the row data
+    // alone, which reads rows as well as both do in about half the time, since the data for columns
+    // would read again every word the row data is unsure of; a page with columns is read with both.
+    bool laidOut = false;
+    if (onRows && rows != both) {
+        bool columns = false;
+        for (const Area& a : areas) {
+            api->SetRectangle(a.left, a.top, a.width, a.height);
+            std::unique_ptr<tesseract::PageIterator> layout(api->AnalyseLayout());
+            for (bool more = layout != nullptr; more && !columns; more = layout->Next(tesseract::RIL_BLOCK)) {
+                tesseract::Orientation orientation;
+                tesseract::WritingDirection direction;
+                tesseract::TextlineOrder order;
+                float deskew = 0;
+                layout->Orientation(&orientation, &direction, &order, &deskew);
+                columns = direction == tesseract::WRITING_DIRECTION_TOP_TO_BOTTOM;
+            }
+            if (columns) break;
+        }
+        if (columns) {
+            api->Clear();
+            if (!start(both)) return Status(kNoData, L"recognition data could not be loaded");
+        } else {
+            // The one area's layout is kept for its recognition.
+            laidOut = areas.size() == 1;
+        }
+    }
     std::vector<ZoneBuild> zones;
     for (const Area& a : areas) {
-        api->SetRectangle(a.left, a.top, a.width, a.height);
+        if (!laidOut) api->SetRectangle(a.left, a.top, a.width, a.height);
         if (api->Recognize(nullptr) != 0) {
             api->Clear();
             return Status(kFailed, L"recognition failed");

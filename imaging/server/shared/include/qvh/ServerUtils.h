@@ -52,6 +52,12 @@ private:
     bool ended_ = false;
 };
 
+// posix_spawn of `path` with `argv` and `envp` (both ending in nullptr), always made from one thread
+// that lasts as long as this process: a worker asks for its parent-death signal, which the kernel sends
+// when the thread that started it ends, so a worker started from a job thread that finished before the
+// job would be killed in mid-page. 0 with *pid set, else posix_spawn's error.
+int SpawnFromLastingThread(pid_t* pid, const char* path, char* const argv[], char* const envp[]);
+
 // The user's temporary folder (the per-user runtime folder), or `subfolder` inside it, created on
 // demand. 0, or -4960 when it cannot be had.
 int GetTempFolder(QString* outPath, const QString& subfolder = QString());
