@@ -71,6 +71,15 @@ protected:
         expand(find("Level 1"));
         return static_cast<CommandSidebar&>(*sidebar);
     }
+    // A tag "Red" in the tags group, shown.
+    SidebarNode addTag() {
+        const SidebarNode group = sidebar->vm.sidebarTree.value(5);
+        const SidebarNode tag = sidebar->custructLabel({{"value", "Red"}, {"code", "L-1"}});
+        group->setValue(nodeListVariant({tag}), "subFolders");
+        sidebar->model()->reloadItem(group, true);
+        sidebar->slidebarView()->expand(sidebar->model()->indexesOf(group).first());
+        return tag;
+    }
     // The context menu opened on a row.
     void rightClick(const QModelIndex& i) {
         sidebar->selectedRowForAction = sidebar->outline()->rowForItem(i);
@@ -209,10 +218,7 @@ TEST_F(FolderCommands, ATagIsAskedAboutAndRemovedByItsId) {
     makeLibrary();
     CommandSidebar& s = openCommands();
     const SidebarNode group = s.vm.sidebarTree.value(5);
-    const SidebarNode tag = s.custructLabel({{"value", "Red"}, {"code", "L-1"}});
-    group->setValue(nodeListVariant({tag}), "subFolders");
-    s.model()->reloadItem(group, true);
-    s.slidebarView()->expand(s.model()->indexesOf(group).first());
+    const SidebarNode tag = addTag();
     const QModelIndex tagRow = s.model()->indexesOf(tag).first();
     s.slidebarView()->setCurrentIndex(tagRow);
     rightClick(tagRow);
@@ -230,10 +236,7 @@ TEST_F(FolderCommands, TheDeleteCommandActsOnNestedFoldersAndTagsOnly) {
     makeLibrary();
     CommandSidebar& s = openCommands();
     const SidebarNode group = s.vm.sidebarTree.value(5);
-    const SidebarNode tag = s.custructLabel({{"value", "Red"}, {"code", "L-1"}});
-    group->setValue(nodeListVariant({tag}), "subFolders");
-    s.model()->reloadItem(group, true);
-    s.slidebarView()->expand(s.model()->indexesOf(group).first());
+    const SidebarNode tag = addTag();
     struct Case {
         const char* what;
         QModelIndex row;
@@ -323,10 +326,7 @@ TEST_F(FolderCommands, RenamesSendTheTypedFolderNameAndTheTrimmedTagName) {
 
     // Tags: trimmed, and a name of blanks reverts without a request.
     const SidebarNode group = s.vm.sidebarTree.value(5);
-    const SidebarNode tag = s.custructLabel({{"value", "Red"}, {"code", "L-1"}});
-    group->setValue(nodeListVariant({tag}), "subFolders");
-    s.model()->reloadItem(group, true);
-    s.slidebarView()->expand(s.model()->indexesOf(group).first());
+    const SidebarNode tag = addTag();
     rename(s.model()->indexesOf(tag).first(), "   ");
     EXPECT_TRUE(sent("##ActionType-OptionKind-renamelable##").isEmpty());
     rename(s.model()->indexesOf(tag).first(), "  Blue\t");
@@ -338,10 +338,7 @@ TEST_F(FolderCommands, MenuEntriesFollowTheSelectedRowAndTheApplication) {
     makeLibrary();
     CommandSidebar& s = openCommands();
     const SidebarNode group = s.vm.sidebarTree.value(5);
-    const SidebarNode tag = s.custructLabel({{"value", "Red"}, {"code", "L-1"}});
-    group->setValue(nodeListVariant({tag}), "subFolders");
-    s.model()->reloadItem(group, true);
-    s.slidebarView()->expand(s.model()->indexesOf(group).first());
+    const SidebarNode tag = addTag();
     // The main menu's Delete entry (tag 7 below tag 2) and the sidebar's entries, in this order.
     QMenuBar bar;
     QMenu* file = bar.addMenu("File");

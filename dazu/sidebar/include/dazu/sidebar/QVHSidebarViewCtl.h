@@ -413,6 +413,11 @@ public:
 
 private:
     void askToRemoveFolder(const SidebarNode& item, bool fromDeleteCommand);
+    // A tag request's end: the last search again while the tags group is selected.
+    std::function<void()> reSearchWhenTagsGroupSelected();
+    // With the cloud-recognition controls shown, whether the folder holds such data (its message
+    // then shown); none without a main window to show the wait on.
+    std::optional<bool> holdsCloudRecognitionData(const SidebarNode& record);
 
 public:
 
