@@ -415,6 +415,12 @@ TEST_F(FolderCommands, MenuEntriesFollowTheSelectedRowAndTheApplication) {
         --QVFolderDataManager::shared().loadingFolderCount;
     }
     EXPECT_EQ(states(), "10011111");
+    // A load the engine never answers (it is gone) ends all the same: the entries come back.
+    engine->failWith = 7;
+    ASSERT_TRUE(s.loadChildren(store.id("Level 2")));
+    ASSERT_TRUE(waitUntil([&] { return loadingCount() == 0; }));
+    engine->failWith = 0;
+    EXPECT_EQ(states(), "10011111");
     // A running tutorial allows only its own step's entries.
     QVTutorialConfig::shareInstance()->writeTutorial_tutorialSwitch(true);
     EXPECT_EQ(states(), "00000000");
