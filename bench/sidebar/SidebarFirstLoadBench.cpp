@@ -14,6 +14,7 @@
 #include "dazu/state/QVFolderActionCreator.h"
 #include "dazu/state/QVFolderDataManager.h"
 
+#include "FolderBusStub.h"
 #include "FreshRuns.h"
 
 #include <benchmark/benchmark.h>
@@ -60,7 +61,7 @@ void setPrivateHome(const QString& root) {
 }
 
 // The folder loads of the registration engine, read from the store on the engine's own thread.
-class StoreEngine final : public FolderBus {
+class StoreEngine final : public sidebartest::FolderBusStub {
 public:
     explicit StoreEngine(qv::db::DataStackManager& stack) : stack_(stack) {}
     void drain() {
@@ -82,47 +83,6 @@ public:
             reply({{"ERROR_CODE", 0}, {"FOLDERS", found.value("FetchedResultsKey", QVariantList())}});
         });
         return QStringLiteral("search");
-    }
-    QString addFolder(const QString&, const QString&, AddFolderOption, MessageHandler,
-                      CommunicateError) override {
-        return {};
-    }
-    QString moveToTrashFloder(const QStringList&, bool, MessageHandler, MessageHandler,
-                              CommunicateError) override {
-        return {};
-    }
-    QString renameFolder(const QString&, const QString&, ReplaceFolderOption, MessageHandler,
-                         CommunicateError) override {
-        return {};
-    }
-    QString moveFloder(const QStringList&, const QString&, const QList<int>&, MessageHandler, MessageHandler,
-                       CommunicateError) override {
-        return {};
-    }
-    QString removeTrash(bool, const QStringList&, const QStringList&, MessageHandler, MessageHandler,
-                        CommunicateError) override {
-        return {};
-    }
-    QString orderFolder(const QStringList&, MessageHandler, CommunicateError) override { return {}; }
-    QString userFolderAdd(const QString&, MessageHandler, MessageHandler, CommunicateError) override {
-        return {};
-    }
-    QString userRootFolderAdd(const QString&, MessageHandler, MessageHandler, CommunicateError) override {
-        return {};
-    }
-    QString userFolderRemove(const QString&, bool, MessageHandler, MessageHandler,
-                             CommunicateError) override {
-        return {};
-    }
-    QString unwarpFolder(const QString&, bool, MessageHandler, CommunicateError) override { return {}; }
-    void confirmCancel(const QString&, int, const QString&, CommunicateError) override {}
-    QString exportUserData(const QString&, const QString&, int, int, MessageHandler, MessageHandler,
-                           CommunicateError) override {
-        return {};
-    }
-    QString importUserData(const QString&, const QString&, const QString&, const QString&, int, int, int,
-                           bool, MessageHandler, MessageHandler, CommunicateError) override {
-        return {};
     }
 
 private:

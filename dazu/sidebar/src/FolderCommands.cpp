@@ -89,6 +89,31 @@ bool QVHSidebarViewCtl::isSelectionAffected(const SidebarNode& item) const {
     return selectedElement == item || isSubChildUnder(selectedElement, item);
 }
 
+std::function<void()> QVHSidebarViewCtl::reSearchWhenTagsGroupSelected() {
+    std::weak_ptr<bool> alive = alive_;
+    QPointer<QVHSidebarViewCtl> self = this;
+    // The reply (or its failure) runs the last search again while the tags group is selected.
+    return [alive, self] {
+        mainQueueAsync([alive, self] {
+            if (auto a = alive.lock(); !a || !*a || !self) return;
+            if (self->selectedKind() == int(K::tags)) self->reSearchAfterTagChange();
+        });
+    };
+}
+
+std::optional<bool> QVHSidebarViewCtl::holdsCloudRecognitionData(const SidebarNode& record) {
+    if (!isShowAIControl || !isShowAIControl()) return false;
+    auto* main = qobject_cast<QWidget*>(contentMainWindow());
+    if (!main) return std::nullopt;
+    auto& spin = QVHSpinProgressIndicator::shared();
+    const auto token =
+        spin.beginProgress(localized(QStringLiteral("IDS_Progress_Msg")), QString(), main, false, false);
+    const bool hasAIData = isSelectedItemHasAIOCRData(record);
+    spin.endProgress(token);
+    if (hasAIData) showMsgForContainAIOCRData();
+    return hasAIData;
+}
+
 // ---- removing a folder ----
 
 void QVHSidebarViewCtl::removeFolder() {
@@ -129,19 +154,8 @@ void QVHSidebarViewCtl::askToRemoveFolder(const SidebarNode& item, bool fromDele
                                                      : QStringLiteral("IDS_Confirm_RemoveUserFolder")),
                                    {*name, *name, inside});
 
-    if (isShowAIControl && isShowAIControl()) {
-        auto* main = qobject_cast<QWidget*>(contentMainWindow());
-        if (!main) return;
-        auto& spin = QVHSpinProgressIndicator::shared();
-        const auto token =
-            spin.beginProgress(localized(QStringLiteral("IDS_Progress_Msg")), QString(), main, false, false);
-        const bool hasAIData = isSelectedItemHasAIOCRData(record);
-        spin.endProgress(token);
-        if (hasAIData) {
-            showMsgForContainAIOCRData();
-            return;
-        }
-    }
+    // Without a main window, or with cloud-recognition data in the folder, nothing is asked.
+    if (holdsCloudRecognitionData(record) != false) return;
     if (fromDeleteCommand)
         raiseConfirmation(
             message, [this, target] { _confirmRemoveFolder(target, std::nullopt, true); }, false);
@@ -241,19 +255,9 @@ void QVHSidebarViewCtl::confirmRemoveLabel(const RemovalTarget& target) {
     if (selected && (selected == tag || isSubChildUnder(selected, tag))) changeSelectItem(tag, group);
     auto store = this->store();
     if (!store) return;
-    std::weak_ptr<bool> alive = alive_;
-    QPointer<QVHSidebarViewCtl> self = this;
-    // The reply (or its failure) runs the last search again while the tags group is selected.
-    auto finished = [alive, self] {
-        mainQueueAsync([alive, self] {
-            if (auto a = alive.lock(); !a || !*a || !self) return;
-            const SidebarNode now =
-                self->model_->elementAt(self->outline_->itemAtRow(self->outline_->selectedRow()));
-            if (itemKind(self->model_->recordOf(now)) == K::tags) self->reSearchAfterTagChange();
-        });
-    };
     try {
-        store->dispatch(QVOptionKindActionCreator::removelable(target.objectID, finished));
+        store->dispatch(
+            QVOptionKindActionCreator::removelable(target.objectID, reSearchWhenTagsGroupSelected()));
     } catch (...) {
         QVLOG_ERROR("sidebar: the tag removal was not sent (the store refused it)");
     }

@@ -6,7 +6,6 @@
 
 #include "SidebarReads.h"
 
-#include "dazu/common/Helpers/QVHSpinProgressIndicator.h"
 #include "dazu/state/MainWindowServices.h"
 #include "dazu/state/OptionKindActions.h"
 #include "dazu/state/QVFolderActionCreator.h"
@@ -113,18 +112,9 @@ void QVHSidebarViewCtl::_changeSidebarItemName(const Notification& notification)
 
     if (*kind == K::folder || *kind == K::userFolder || *kind == K::networkFolder) {
         if (invalidateWhileDirSaveLauncherAndMail()) return restoreRow(item);
-        if (isShowAIControl && isShowAIControl()) {
-            auto* main = qobject_cast<QWidget*>(contentMainWindow());
-            if (!main) return;
-            auto& spin = QVHSpinProgressIndicator::shared();
-            const auto token = spin.beginProgress(localized(QStringLiteral("IDS_Progress_Msg")), QString(),
-                                                  main, false, false);
-            const bool hasAIData = isSelectedItemHasAIOCRData(record);
-            spin.endProgress(token);
-            if (hasAIData) {
-                showMsgForContainAIOCRData();
-                return restoreRow(item);
-            }
+        if (const auto held = holdsCloudRecognitionData(record); held != false) {
+            if (held) restoreRow(item);
+            return;
         }
         // A name the file system cannot hold is refused here, before anything is sent.
         if (!isValidFolderName(newName)) {
@@ -163,16 +153,9 @@ void QVHSidebarViewCtl::_changeSidebarItemName(const Notification& notification)
     _reloadLabels = {parent};
     _newRenameItem = item;
     if (!store) return;
-    auto finished = [alive, self] {
-        mainQueueAsync([alive, self] {
-            if (auto a = alive.lock(); !a || !*a || !self) return;
-            const SidebarNode now =
-                self->model_->elementAt(self->outline_->itemAtRow(self->outline_->selectedRow()));
-            if (itemKind(self->model_->recordOf(now)) == K::tags) self->reSearchAfterTagChange();
-        });
-    };
     try {
-        store->dispatch(QVOptionKindActionCreator::renamelable(*objectID, trimmed, failed, finished));
+        store->dispatch(QVOptionKindActionCreator::renamelable(*objectID, trimmed, failed,
+                                                               reSearchWhenTagsGroupSelected()));
     } catch (...) {
         QVLOG_ERROR("sidebar: the tag rename was not sent (the store refused it)");
         restoreRow(item);

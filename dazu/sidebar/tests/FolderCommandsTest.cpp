@@ -6,7 +6,14 @@
 
 #include "QVDBManager/FolderOperations.h"
 
+#include "dazu/common/TutorialWindow/QVTutorialConfig.h"
+
+#include "qv/appkit/AppKit.h"
 #include "qv/appkit/OutlineAdapter.h"
+
+#include <QClipboard>
+#include <QMenuBar>
+#include <QMimeData>
 
 using namespace sidebartest;
 
@@ -35,6 +42,8 @@ public:
     }
     void showMsgForContainAIOCRData() override { ++aiMessages; }
     void showNameRefused() override { ++namesRefused; }
+    bool hasModalWindow() const override { return modal; }
+    bool modal = false;
     int namesRefused = 0;
     QList<Question> asked;
     QList<std::pair<int, QString>> runs;
@@ -61,6 +70,15 @@ protected:
         expand(find("Library"));
         expand(find("Level 1"));
         return static_cast<CommandSidebar&>(*sidebar);
+    }
+    // A tag "Red" in the tags group, shown.
+    SidebarNode addTag() {
+        const SidebarNode group = sidebar->vm.sidebarTree.value(5);
+        const SidebarNode tag = sidebar->custructLabel({{"value", "Red"}, {"code", "L-1"}});
+        group->setValue(nodeListVariant({tag}), "subFolders");
+        sidebar->model()->reloadItem(group, true);
+        sidebar->slidebarView()->expand(sidebar->model()->indexesOf(group).first());
+        return tag;
     }
     // The context menu opened on a row.
     void rightClick(const QModelIndex& i) {
@@ -200,10 +218,7 @@ TEST_F(FolderCommands, ATagIsAskedAboutAndRemovedByItsId) {
     makeLibrary();
     CommandSidebar& s = openCommands();
     const SidebarNode group = s.vm.sidebarTree.value(5);
-    const SidebarNode tag = s.custructLabel({{"value", "Red"}, {"code", "L-1"}});
-    group->setValue(nodeListVariant({tag}), "subFolders");
-    s.model()->reloadItem(group, true);
-    s.slidebarView()->expand(s.model()->indexesOf(group).first());
+    const SidebarNode tag = addTag();
     const QModelIndex tagRow = s.model()->indexesOf(tag).first();
     s.slidebarView()->setCurrentIndex(tagRow);
     rightClick(tagRow);
@@ -221,10 +236,7 @@ TEST_F(FolderCommands, TheDeleteCommandActsOnNestedFoldersAndTagsOnly) {
     makeLibrary();
     CommandSidebar& s = openCommands();
     const SidebarNode group = s.vm.sidebarTree.value(5);
-    const SidebarNode tag = s.custructLabel({{"value", "Red"}, {"code", "L-1"}});
-    group->setValue(nodeListVariant({tag}), "subFolders");
-    s.model()->reloadItem(group, true);
-    s.slidebarView()->expand(s.model()->indexesOf(group).first());
+    const SidebarNode tag = addTag();
     struct Case {
         const char* what;
         QModelIndex row;
@@ -314,15 +326,105 @@ TEST_F(FolderCommands, RenamesSendTheTypedFolderNameAndTheTrimmedTagName) {
 
     // Tags: trimmed, and a name of blanks reverts without a request.
     const SidebarNode group = s.vm.sidebarTree.value(5);
-    const SidebarNode tag = s.custructLabel({{"value", "Red"}, {"code", "L-1"}});
-    group->setValue(nodeListVariant({tag}), "subFolders");
-    s.model()->reloadItem(group, true);
-    s.slidebarView()->expand(s.model()->indexesOf(group).first());
+    const SidebarNode tag = addTag();
     rename(s.model()->indexesOf(tag).first(), "   ");
     EXPECT_TRUE(sent("##ActionType-OptionKind-renamelable##").isEmpty());
     rename(s.model()->indexesOf(tag).first(), "  Blue\t");
     EXPECT_EQ(sent("##ActionType-OptionKind-renamelable##").size(), 1);
     EXPECT_EQ(s._reloadLabels, SidebarNodeList{group});
+}
+
+TEST_F(FolderCommands, MenuEntriesFollowTheSelectedRowAndTheApplication) {
+    makeLibrary();
+    CommandSidebar& s = openCommands();
+    const SidebarNode group = s.vm.sidebarTree.value(5);
+    const SidebarNode tag = addTag();
+    // The main menu's Delete entry (tag 7 below tag 2) and the sidebar's entries, in this order.
+    QMenuBar bar;
+    QMenu* file = bar.addMenu("File");
+    file->menuAction()->setData(2);
+    QAction* deleteEntry = file->addAction("Delete");
+    deleteEntry->setData(7);
+    s.mainMenuBar = [&bar] { return &bar; };
+    ASSERT_TRUE(waitUntil([&] { return loadingCount() == 0; }));
+    QVTutorialConfig::shareInstance()->writeTutorial_tutorialSwitch(false);
+    const QStringList selectors{"newFolderShowAction:",
+                                "addUserFolder_MainMenuAction:",
+                                "removeUserFolder_MainMenu:",
+                                "renameFolder_MainMenu:",
+                                "delete:",
+                                "paste:",
+                                "pasteForRightClickMenu:",
+                                "unknownAction:"};
+    QMenu menu;
+    QList<QAction*> entries;
+    for (const QString& sel : selectors) {
+        QAction* a = menu.addAction(sel);
+        s.bindMenuAction(a, sel, [] {});
+        entries << a;
+    }
+    auto states = [&] {
+        qv::appkit::validateMenu(&menu);
+        QString out;
+        for (QAction* a : entries)
+            out += a->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return out.toStdString();
+    };
+    auto select = [&](const QModelIndex& row) {
+        s.slidebarView()->setCurrentIndex(row);
+        qv::Defaults::standard()->setValue(
+            "SidebarSelectedItem", QVariantMap{{"SelectedItemType", row.data(SidebarModel::KindRole).toInt()},
+                                               {"SelectedItemName", row.data().toString()},
+                                               {"SelectedItemObjID", ""}});
+    };
+    struct Case {
+        const char* what;
+        QModelIndex row;
+        const char* plain;     // entries with plain text on the clipboard
+        const char* pasteable; // with content ids on it
+    };
+    for (const Case& c : {Case{"This PC", thisPC(), "01000001", "01000011"},
+                          Case{"the library's top folder", find("Library"), "10000001", "10000111"},
+                          Case{"a top-level user folder", find("User 1"), "10110001", "10110111"},
+                          Case{"a nested folder", find("Level 1"), "10011001", "10011111"},
+                          Case{"a tag", s.model()->indexesOf(tag).first(), "00001001", "00001011"},
+                          Case{"the trash", model().index(2, 0), "00000001", "00000011"}}) {
+        select(c.row);
+        QGuiApplication::clipboard()->setText("plain");
+        EXPECT_EQ(states(), c.plain) << c.what;
+        auto* ids = new QMimeData;
+        ids->setData("quvIndraDazuObjectIdsPBoardType", "x");
+        QGuiApplication::clipboard()->setMimeData(ids);
+        EXPECT_EQ(states(), c.pasteable) << c.what;
+    }
+    EXPECT_EQ(deleteEntry->text(), "T:IDS_Menu_TrashFile_Back");
+    select(find("Level 1"));
+    EXPECT_EQ(states(), "10011111");
+    EXPECT_EQ(deleteEntry->text(), "T:IDS_MainMenu_File_Delete");
+    // Under a modal window, and while folders load, nothing the sidebar validates is enabled.
+    s.modal = true;
+    EXPECT_EQ(states(), "00000000");
+    s.modal = false;
+    {
+        std::lock_guard guard(QVFolderDataManager::shared().lock);
+        ++QVFolderDataManager::shared().loadingFolderCount;
+    }
+    EXPECT_EQ(states(), "00000000");
+    {
+        std::lock_guard guard(QVFolderDataManager::shared().lock);
+        --QVFolderDataManager::shared().loadingFolderCount;
+    }
+    EXPECT_EQ(states(), "10011111");
+    // A load the engine never answers (it is gone) ends all the same: the entries come back.
+    engine->failWith = 7;
+    ASSERT_TRUE(s.loadChildren(store.id("Level 2")));
+    ASSERT_TRUE(waitUntil([&] { return loadingCount() == 0; }));
+    engine->failWith = 0;
+    EXPECT_EQ(states(), "10011111");
+    // A running tutorial allows only its own step's entries.
+    QVTutorialConfig::shareInstance()->writeTutorial_tutorialSwitch(true);
+    EXPECT_EQ(states(), "00000000");
+    QVTutorialConfig::shareInstance()->writeTutorial_tutorialSwitch(false);
 }
 
 TEST_F(FolderCommands, NewFolderFromTheMenus) {

@@ -31,6 +31,7 @@
 namespace qv::appkit {
 class OutlineAdapter;
 }
+class QMenuBar;
 
 namespace qv::dazu {
 
@@ -393,8 +394,34 @@ public:
     // The row shows its stored name again; the selection stays where it was.
     void restoreRow(const SidebarNode& item);
 
+    // ---- menu validation ----
+    // Whether the entry of an action (its selector name) is enabled now.
+    bool validateUserInterfaceItem(const QString& action);
+    // Binds a menu entry: validated before its menu shows and before it triggers.
+    void bindMenuAction(QAction* action, const QString& selector, std::function<void()> handler);
+    bool validateBeforeNewFolderAction();
+    bool validateBeforeAddUserFolder_MainMenuAction();
+    bool validateBeforeRemoveUserFolder_MainMenuAction();
+    bool validateBeforeRenameFolder_MainMenuAction();
+    bool validateBeforeDelete();
+    bool validateBeforePaste();
+    bool validateBeforePasteForRightClickMenu();
+    // A sheet, a modal window or the progress window is up.
+    virtual bool hasModalWindow() const;
+    // The main menu bar whose Delete entry is retitled (none: nothing is retitled).
+    std::function<QMenuBar*()> mainMenuBar;
+    SidebarNode selectedElement() const;
+    std::optional<int> selectedKind() const;
+    std::optional<int> selectedParentKind() const;
+    bool isPasteboardPasteable() const;
+
 private:
     void askToRemoveFolder(const SidebarNode& item, bool fromDeleteCommand);
+    // A tag request's end: the last search again while the tags group is selected.
+    std::function<void()> reSearchWhenTagsGroupSelected();
+    // With the cloud-recognition controls shown, whether the folder holds such data (its message
+    // then shown); none without a main window to show the wait on.
+    std::optional<bool> holdsCloudRecognitionData(const SidebarNode& record);
 
 public:
 
