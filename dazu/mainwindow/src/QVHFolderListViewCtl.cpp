@@ -5,7 +5,10 @@
 #include "dazu/common/QVHCommon.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/Routes/ThemeColors.h"
+#include "dazu/sidebar/QVHInquirySidebarViewCtrl.h"
 #include "dazu/sidebar/QVHSidebarViewCtl.h"
+#include "dazu/sidebar/QVHSidebarViewCtl_DataSync.h"
+#include "dazu/sidebar/QVHSidebarViewCtl_QVCloud.h"
 #include "qv/appkit/OutlineAdapter.h"
 
 #include "QVDispatch/Assert.h"
@@ -60,6 +63,48 @@ private:
     QPointer<QVHSidebarViewCtl> ctl_;
 };
 
+// The data-sync sidebar: its widget builds its tree when first shown; the search of its selected
+// row goes through the sidebar, which starts searching once the pane has asked it to.
+class DataSyncSidebar final : public SidebarSlot {
+public:
+    DataSyncSidebar() : ctl_(new QVHSidebarViewCtl_DataSync) {}
+    ~DataSyncSidebar() override { delete ctl_; }
+    QWidget* view() override { return ctl_; }
+    void searchSelectedItem() override {
+        if (!ctl_) return;
+        ctl_->loadViewIfNeeded();
+        if (const SidebarNode item = ctl_->selectedItem()) ctl_->dispatchSidebarItemActionForSearch(item);
+    }
+
+private:
+    QPointer<QVHSidebarViewCtl_DataSync> ctl_;
+};
+
+class CloudSidebar final : public SidebarSlot {
+public:
+    CloudSidebar() : ctl_(new QVHSidebarViewCtl_QVCloud) {}
+    ~CloudSidebar() override { delete ctl_; }
+    QWidget* view() override { return ctl_; }
+
+private:
+    QPointer<QVHSidebarViewCtl_QVCloud> ctl_;
+};
+
+// The inquiry strip: its outline is its scroll view and sends the expand and collapse notices.
+class InquirySidebar final : public SidebarSlot {
+public:
+    InquirySidebar() : ctl_(new QVHInquirySidebarViewCtrl) {}
+    ~InquirySidebar() override { delete ctl_; }
+    QWidget* view() override { return ctl_; }
+    QWidget* scrollSidebarView() override { return ctl_ ? ctl_->scrollSidebarView() : nullptr; }
+    const void* outlineSender() override {
+        return ctl_ ? static_cast<const void*>(ctl_->sidebarView()) : nullptr;
+    }
+
+private:
+    QPointer<QVHInquirySidebarViewCtrl> ctl_;
+};
+
 const char* kindName(SidebarKind kind) {
     switch (kind) {
     case SidebarKind::document:
@@ -93,9 +138,9 @@ std::function<std::unique_ptr<SidebarSlot>()>& SidebarFactories::operator[](Side
 SidebarFactories& sidebarFactories() {
     static SidebarFactories factories{
         [] { return std::unique_ptr<SidebarSlot>(new DocumentSidebar); },
-        [] { return std::unique_ptr<SidebarSlot>(new StandInSidebar(SidebarKind::cloud)); },
-        [] { return std::unique_ptr<SidebarSlot>(new StandInSidebar(SidebarKind::dataSync)); },
-        [] { return std::unique_ptr<SidebarSlot>(new StandInSidebar(SidebarKind::inquiry)); },
+        [] { return std::unique_ptr<SidebarSlot>(new CloudSidebar); },
+        [] { return std::unique_ptr<SidebarSlot>(new DataSyncSidebar); },
+        [] { return std::unique_ptr<SidebarSlot>(new InquirySidebar); },
     };
     return factories;
 }

@@ -284,6 +284,33 @@ TEST_F(SidebarPane, TheDocumentSidebarFitsThePane) {
     EXPECT_TRUE(pane.shown()->view()->isVisible());
 }
 
+// The pane as the program makes it: the real sidebars of every kind, the data-sync one searching its
+// selected row when the pane switches to it, the inquiry strip its own outline.
+TEST_F(SidebarPane, TheProgramsPaneHoldsTheRealSidebars) {
+    QVHFolderListViewCtl pane;
+    pane.resize(218, 600);
+    pane.viewDidLoad();
+    pane.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane.sidebar(SidebarKind::inquiry)->view()->metaObject()->className(),
+              QByteArray("qv::dazu::QVHInquirySidebarViewCtrl"));
+    ASSERT_NE(pane.sidebar(SidebarKind::inquiry)->scrollSidebarView(), nullptr);
+    EXPECT_NE(pane.sidebar(SidebarKind::inquiry)->outlineSender(), nullptr);
+    write(pane, "isDataSync", true);
+    ASSERT_NE(pane.shown(), nullptr);
+    EXPECT_EQ(pane.shown()->view()->metaObject()->className(),
+              QByteArray("qv::dazu::QVHSidebarViewCtl_DataSync"));
+    EXPECT_TRUE(pane.shown()->view()->isVisible());
+    write(pane, "isQcloud", true);
+    EXPECT_EQ(pane.shown()->view()->metaObject()->className(),
+              QByteArray("qv::dazu::QVHSidebarViewCtl_QVCloud"));
+    write(pane, "isQcloud", false);
+    EXPECT_EQ(pane.shown()->view()->metaObject()->className(),
+              QByteArray("qv::dazu::QVHSidebarViewCtl_DataSync"));
+    write(pane, "isDataSync", false);
+    EXPECT_EQ(pane.shown()->view()->metaObject()->className(), QByteArray("qv::dazu::QVHSidebarViewCtl"));
+}
+
 TEST(SmallViews, SeparatorAndGroupHeaderColours) {
     app();
     struct Case {

@@ -59,8 +59,7 @@ struct SidebarFactories {
     std::function<std::unique_ptr<SidebarSlot>()> document, cloud, dataSync, inquiry;
     std::function<std::unique_ptr<SidebarSlot>()>& operator[](SidebarKind kind);
 };
-// The factories new panes use: the real document sidebar, and stand-ins for the others until theirs
-// are installed here.
+// The factories new panes use: the real document, cloud, data-sync and inquiry sidebars.
 SidebarFactories& sidebarFactories();
 
 // A stand-in sidebar: a plain view with the kind's name that counts the searches asked of it. The
