@@ -17,11 +17,17 @@ using conntest::Persona;
 
 namespace {
 
+// The device class with its properties within reach of the test.
+struct TestWifi : QVDevCtlRavenWifi {
+    using QVDevCtlRavenWifi::QVDevCtlRavenWifi;
+    Props& SetProps() { return m_props; }
+};
+
 class RavenWifiNet : public conntest::Fixture {
 protected:
     qv::ManualClock clock;
     devtest::PanelHost host;
-    std::unique_ptr<QVDevCtlRavenWifi> dev;
+    std::unique_ptr<TestWifi> dev;
 
     int addRaven(const char* product = "Quvindra Raven  ") {
         Persona p;
@@ -30,7 +36,7 @@ protected:
     }
     void make(uint8_t type = 16) {
         finder = std::make_unique<QvSvcPCWIFIDeviceFinder>();
-        dev = std::make_unique<QVDevCtlRavenWifi>(&host, QVPCWIFIFrmwkLink::Create(finder.get()), &clock);
+        dev = std::make_unique<TestWifi>(&host, QVPCWIFIFrmwkLink::Create(finder.get()), &clock);
         dev->setDevCtlType(type);
     }
     uint32_t create(int i) {
@@ -127,4 +133,110 @@ TEST_F(RavenWifiNet, ARefusedReservationPassesTheFrameworkCodeAndHoldsNothing) {
     EXPECT_EQ(appCommands(), (std::vector<uint32_t>{0x11}));
     EXPECT_TRUE(lockFileFree());
     expectDeviceLockFree();
+}
+
+namespace {
+
+// A created scanner of `type` whose persona scans `sheets`.
+class RavenWifiNetScan : public RavenWifiNet {
+protected:
+    int open(uint8_t type, const char* product, std::vector<qv::netsim::ScanSheet> sheets,
+             std::vector<uint8_t> status = {}) {
+        Persona p;
+        p.tcp.inquiryName = product;
+        p.tcp.sheets = std::move(sheets);
+        p.tcp.hardwareStatus = std::move(status);
+        const int i = addScanner(p);
+        make(type);
+        EXPECT_EQ(create(i), QV_OK);
+        sim->clearTcpReceived();
+        return i;
+    }
+    QVPetrel_WINDOW_INFO window(uint16_t res) {
+        QVPetrel_WINDOW_INFO w{};
+        w.xRes = w.yRes = res;
+        w.width = 10200;
+        w.length = 13200;
+        return w;
+    }
+    size_t countOpcode(uint8_t op) {
+        const auto ops = controlOpcodes();
+        return size_t(std::count(ops.begin(), ops.end(), op));
+    }
+    // Control READ requests of a window (0 front, 0x80 back) for image data.
+    size_t imageReads(uint8_t window) {
+        size_t n = 0;
+        for (const auto& r : requests(true))
+            if (r.opcode() == 0x28 && r.bytes.size() > 53 && r.bytes[50] == 0 && r.bytes[53] == window) ++n;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(RavenWifiNetScan, JobStartAndEndEachSendOnce) {
+    open(16, "Quvindra Raven  ", {});
+    EXPECT_EQ(dev->DoBatch(true), QV_OK);
+    EXPECT_EQ(dev->DoBatch(true), QV_OK);
+    EXPECT_EQ(countOpcode(0xD5), 1u);
+    EXPECT_EQ(dev->DoBatch(false), QV_OK);
+    EXPECT_EQ(dev->DoBatch(false), QV_OK);
+    EXPECT_EQ(countOpcode(0xD6), 1u);
+    // A busy scanner: the framework's code passes, the job stays closed.
+    auto tcp = sim->persona(0).tcp;
+    tcp.scannerStatus = 8;
+    sim->setTcp(0, tcp);
+    EXPECT_EQ(dev->DoBatch(true), QV_WIFI_CHECK_CONDITION);
+    EXPECT_FALSE(dev->BatchMode());
+    EXPECT_EQ(dev->DoCheckReturnError(QV_WIFI_CHECK_CONDITION), QV_WIFI_CHECK_CONDITION);
+}
+
+TEST_F(RavenWifiNetScan, FrontOnlyReadsBothSidesAndHandsOutOnlyTheFront) {
+    open(16, "Quvindra Raven  ", {{{1, 2, 3, 4, 5}, {9, 8, 7}}});
+    dev->SetProps().scanFace = 1;
+    dev->SetProps().xRes = 300, dev->SetProps().yRes = 300, dev->SetProps().paperSize = 3;
+    const QVPetrel_WINDOW_INFO w = window(300);
+    ASSERT_EQ(dev->SetWindow(&w, nullptr), QV_OK);
+    ASSERT_EQ(dev->DoBatch(true), QV_OK);
+    ASSERT_EQ(dev->DoStartScan(), QV_OK);
+    EXPECT_TRUE(dev->ReadPending());
+    uint8_t* front = nullptr;
+    uint8_t keepBack = 0;
+    uint8_t* back = &keepBack;
+    uint32_t frontSize = 0, backSize = 77;
+    ASSERT_EQ(dev->DoGetImageData(&front, &frontSize, &back, &backSize), QV_OK);
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(front, front + frontSize), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+    std::free(front);
+    EXPECT_EQ(back, &keepBack);
+    EXPECT_EQ(backSize, 77u);
+    EXPECT_GE(imageReads(0), 1u);
+    EXPECT_GE(imageReads(0x80), 1u) << "the back is read and dropped";
+    EXPECT_FALSE(dev->ReadPending());
+    // Nothing to cancel after a whole page.
+    EXPECT_EQ(dev->DoClearDeviceDataBuf(false), QV_OK);
+    EXPECT_EQ(countOpcode(0xD8), 0u);
+}
+
+TEST_F(RavenWifiNetScan, UnknownPaperCodeIsRefusedBeforeAnyTelegram) {
+    open(17, "Quvindra Falcon ", {});
+    dev->SetProps().paperSize = 6;
+    EXPECT_EQ(dev->DoSetPreReadMode(), uint32_t(QV_ERR_PAGE_SIZE));
+    EXPECT_TRUE(requests(true).empty());
+}
+
+TEST_F(RavenWifiNetScan, RobinJamWithAFlatBatteryIsReportedAsSuch) {
+    std::vector<uint8_t> status(32, 0);
+    status[18] = 2; // battery at 2 %
+    open(32, "Quvindra Robin  ", {{{1, 2, 3}, {}}}, status);
+    auto tcp = sim->persona(0).tcp;
+    tcp.faults.endSenseKey = 3; // the side ends in a jam
+    sim->setTcp(0, tcp);
+    dev->SetProps().scanFace = 1;
+    ASSERT_EQ(dev->DoStartScan(), QV_OK);
+    uint8_t* front = nullptr;
+    uint32_t frontSize = 0;
+    EXPECT_EQ(dev->DoGetImageData(&front, &frontSize, nullptr, nullptr),
+              uint32_t(QV_ERR_WIFI_SOCKET_OR_BATTERY));
+    EXPECT_EQ(front, nullptr);
 }

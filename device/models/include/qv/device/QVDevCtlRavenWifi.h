@@ -32,6 +32,19 @@ inline constexpr char OccupyForWifi[] = "Device Change Occupy For Wifi";
 inline constexpr char DeviceInfo[] = "DeviceChange_DeviceInfo";
 } // namespace wifinotes
 
+// What the scan controller and the profile choose for a scan beyond the base's properties.
+struct QVWifiScanOptions {
+    uint8_t feedModeSelector = 0; // the panel's feed mode of the host-id family (0, 1, 2)
+    uint8_t paperPath = 0;        // the Plover's paper path (0, 1, other)
+    uint8_t jobMode = 0;          // the job mode of the Falcon and Condor
+    bool escan = false;           // the Plover's ESCAN flag
+    bool cropScan = false;        // the Robin's crop-scan setting
+    bool needCheckRPP = false;
+    int commonValue17 = 0, commonValue49 = 0;             // the scan profile's common values
+    int compressionOverride = -1, jpegQualityManual = -1; // the daemon's overrides (-1: none)
+    QVariantMap appInfo; // the application's information dictionary (the JPEG keys)
+};
+
 class QVDevCtlRavenWifi : public QVDevCtlCurlew {
 public:
     // `link` is the framework's connection object; without one every telegram fails with 0xF0000001.
@@ -69,6 +82,32 @@ public:
     // The Plover's long-page request as the connection callback sets it from the event code.
     void SetPloverLongPageRequest(bool on) { m_bPloverLongPage = on; }
     uint32_t CancelReadImageData();
+
+    // --- scan cycle
+    QVWifiScanOptions& ScanOptions() { return m_scan; }
+    uint32_t DoScanModeSetting() override;
+    uint32_t DoSetPreReadMode() override;
+    uint32_t SetWindow(const QVPetrel_WINDOW_INFO* front, const QVPetrel_WINDOW_INFO* back) override;
+    void MakeWindowDescriptor(const QVPetrel_WINDOW_INFO* window, uint8_t* descriptor48) const;
+    uint32_t DoBatch(bool start) override;
+    uint32_t DoScannerControl(uint8_t code);
+    uint32_t DoStartScan() override;
+    // Front and back are new allocations of the caller's (std::free).
+    uint32_t DoGetImageData(uint8_t** front, uint32_t* frontSize, uint8_t** back,
+                            uint32_t* backSize) override;
+    void ReleaseImageData(uint8_t** data);
+    uint32_t GetImageDataInfo(uint8_t side, QV_IMAGEDATA_INFO* info) override;
+    uint32_t GetPaperLength(uint8_t side, uint16_t* length) override;
+    uint32_t DoLoadPaperEx(bool* first, bool* end, const uint8_t* front, uint32_t frontLength,
+                           QV_SCAN_PARAMS* params) override;
+    uint32_t NeedLoadPaper(bool* needLoad, bool* button);
+    uint32_t DoADFCheck() override;
+    uint32_t DoClearDeviceDataBuf(bool cancel) override;
+    uint32_t DoSendLUTTable() override { return QV_OK; }
+    uint32_t DoTryLampOn() override { return QV_OK; }
+    uint32_t SendLUT() { return QV_OK; }
+    bool isMultiScan() const { return m_ucHardWareType == 32 && m_props.paperSize == 0x8001; }
+    bool ReadPending() const { return m_bReadPending; }
 
     // The device lock: a try-wait, 0xE0020002 while someone else holds it.
     uint32_t LockDevice();
@@ -109,6 +148,9 @@ protected:
         return m_ucHardWareType == 17 || m_ucHardWareType == 19 || m_ucHardWareType == 50;
     }
     void StoreSnapshot(const struct PanelStatus& s);
+    bool CombinedTransfer() const;
+    uint32_t PreReadArea(uint32_t* width, uint32_t* length) const;
+    uint8_t JpegQualityFor(uint16_t xRes) const;
 
     std::unique_ptr<QVWifiScannerLink> m_pPCWIFIFrmwk;
     QVariantMap m_dictDeviceInfo;
@@ -128,6 +170,10 @@ protected:
          m_bCloudEnabled = false, m_bCloudOccupied = false, m_bSingleMode = false, m_bModeBit = false,
          m_bModeChangePending = false;
     uint32_t m_uiToolWord = 0;
+    QVWifiScanOptions m_scan;
+    std::atomic<bool> m_bReadPending{false};
+    // Capability bits of the vital hardware information.
+    bool m_bCompressionVariantBit = false, m_bLongPaperBit = false;
 };
 
 } // namespace qv::device
