@@ -107,7 +107,7 @@ TEST_F(RavenWifiNet, CreateReservesChecksTheScannerAndReleaseGivesEverythingBack
     ASSERT_TRUE(dev->LockDeviceForCall());
     EXPECT_EQ(dev->ReleaseDevice(true), QV_OK);
     EXPECT_FALSE(dev->Created());
-    EXPECT_TRUE(appCommandsBecome({0x11, 0x12}));
+    EXPECT_TRUE(appCommandsBecome({0x11, 0x13, 0x12})) << "reserve, device information, release";
     EXPECT_TRUE(lockFileFree());
     expectDeviceLockFree();
 }

@@ -29,6 +29,9 @@ struct FakeLink : QVWifiScannerLink {
         std::vector<uint8_t> preRead, params, window;
         int jobStarts = 0;
         uint32_t startJobResult = 0;
+        uint8_t vital[144] = {0};
+        uint8_t counters[32] = {0};
+        std::vector<uint8_t> resets, power;
     };
     explicit FakeLink(State* s) : st(s) {}
     uint32_t reserveScanner(const QVariantMap&, const QString&, uint8_t, CallBack, uint64_t,
@@ -73,6 +76,33 @@ struct FakeLink : QVWifiScannerLink {
     }
     uint32_t errorDisplay(uint16_t, uint32_t, bool, int*) override { return 0; }
     uint32_t cancelScan(int*) override { return 0; }
+    uint32_t inquiry(uint8_t page, uint8_t* r, int*) override {
+        std::memset(r, 0, page == 0 ? 96 : 144);
+        if (page == 0xF0) std::memcpy(r, st->vital, 144);
+        return 0;
+    }
+    uint32_t getDeviceInfomation(uint8_t* r) override {
+        std::memset(r, 0, 70);
+        r[69] = 0x5A;
+        return 0;
+    }
+    uint32_t getMemory(uint8_t, uint32_t n, uint8_t* out, int*) override {
+        std::memset(out, 0, n);
+        if (n > 331) out[331] = 1;
+        return 0;
+    }
+    uint32_t getConsumablesInfo(uint8_t* r, int*) override {
+        std::memcpy(r, st->counters, 32);
+        return 0;
+    }
+    uint32_t resetConsumablesInfo(uint8_t selector, int*) override {
+        st->resets.push_back(selector);
+        return 0;
+    }
+    uint32_t setPowerInfo(const uint8_t* r, int*) override {
+        st->power.assign(r, r + 2);
+        return 0;
+    }
     uint32_t setPreReadMode(const uint8_t* r, int*) override {
         st->preRead.assign(r, r + 32);
         return 0;
@@ -451,4 +481,80 @@ TEST_F(RavenWifi, APloverStartRefusedWhileTheCloudHoldsItIsOccupied) {
     link.product = "Quvindra Plover ";
     ASSERT_EQ(create(info), QV_OK);
     EXPECT_EQ(dev->DoBatch(true), QV_WIFI_SEND_RECEIVE);
+}
+
+TEST_F(RavenWifi, CounterResetSelectorsAndTheConnectionClosedEveryTime) {
+    struct Row {
+        uint8_t type;
+        const char* product;
+        uint8_t which, selector;
+    } rows[] = {{50, "Quvindra Plover ", 1, 2},
+                {50, "Quvindra Plover ", 0, 1},
+                {17, "Quvindra Falcon ", 1, 3},
+                {16, "Quvindra Raven  ", 0, 3}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(int(r.type));
+        make(r.type);
+        link.product = r.product;
+        ASSERT_EQ(create(info), QV_OK);
+        link.resets.clear();
+        const int closes = link.closes;
+        EXPECT_EQ(dev->DoClearCount(r.which), QV_OK);
+        EXPECT_EQ(link.resets, std::vector<uint8_t>{r.selector});
+        EXPECT_EQ(link.closes, closes + 1);
+        dev->LockDeviceForCall();
+        dev->ReleaseDevice(true);
+    }
+    // Not reserved: refused, and the connection is closed all the same.
+    const int closes = link.closes;
+    EXPECT_EQ(dev->DoGetCount(nullptr, nullptr, nullptr), uint32_t(QV_ERR_NOT_OPEN));
+    EXPECT_EQ(link.closes, closes + 1);
+}
+
+TEST_F(RavenWifi, PloverCountersAddTheBigEndianTail) {
+    make(50);
+    link.product = "Quvindra Plover ";
+    const uint32_t host[3] = {100, 20, 3};
+    std::memcpy(link.counters, host, 12);
+    const uint8_t tail[8] = {0, 0, 0, 7, 0, 0, 1, 0}; // third 7, first + 256
+    std::memcpy(link.counters + 12, tail, 8);
+    ASSERT_EQ(create(info), QV_OK);
+    EXPECT_EQ(dev->DeviceInfoCapability(), 0x5A);
+    EXPECT_TRUE(dev->PloverEEPROMFlag());
+    uint32_t total = 0, roller = 0, pad = 0;
+    ASSERT_EQ(dev->DoGetCount(&total, &roller, &pad), QV_OK);
+    EXPECT_EQ(total, 356u);
+    EXPECT_EQ(roller, 20u);
+    EXPECT_EQ(pad, 7u);
+}
+
+TEST_F(RavenWifi, RobinPowerOffTimeCarriesItsFlagBit) {
+    for (uint8_t type : {32, 16}) {
+        make(type);
+        link.product = type == 32 ? "Quvindra Robin  " : "Quvindra Raven  ";
+        ASSERT_EQ(create(info), QV_OK);
+        ASSERT_EQ(dev->DoSetDevicePowerOffTime(5, 1), QV_OK);
+        EXPECT_EQ(link.power, (std::vector<uint8_t>{uint8_t(type == 32 ? 0x85 : 0x05), 0x01}));
+        dev->LockDeviceForCall();
+        dev->ReleaseDevice(true);
+    }
+}
+
+TEST_F(RavenWifi, CondorVitalBitsChooseTheCompression) {
+    make(19);
+    link.product = "Quvindra Condor ";
+    link.vital[125] = 0x02; // compression variant
+    link.vital[126] = 0x80; // long paper
+    ASSERT_EQ(create(info), QV_OK);
+    QVPetrel_WINDOW_INFO w{};
+    w.xRes = w.yRes = 200;
+    ASSERT_EQ(dev->SetWindow(&w, nullptr), QV_OK);
+    EXPECT_EQ(link.window[7], 0x82);
+    EXPECT_EQ(link.window[8], 7);
+    // The long-paper bit with the profile's value 49 makes the pre-read length the long one.
+    dev->SetProps().paperSize = 1;
+    dev->SetProps().yRes = 600;
+    dev->ScanOptions().commonValue49 = 1;
+    ASSERT_EQ(dev->DoSetPreReadMode(), QV_OK);
+    EXPECT_EQ(le32(link.preRead, 8), 17828u);
 }

@@ -83,6 +83,25 @@ public:
     void SetPloverLongPageRequest(bool on) { m_bPloverLongPage = on; }
     uint32_t CancelReadImageData();
 
+    // --- identity and settings
+    uint32_t GetDeviceID() override;
+    uint32_t GetFirmVersion(uint8_t* block80);
+    uint32_t GetHardwareInfo(QVPetrel_HARDWARE_INFO* info);
+    uint32_t GetVitalHardwareInfo();
+    using QVDevCtlCurlew::GetDeviceInfomation;
+    // The 70-byte device-information record.
+    uint32_t GetDeviceInfomation(uint8_t* record70);
+    uint32_t DoGetEEPROMMInfo(uint8_t* buffer, uint8_t memoryType);
+    uint32_t DoSetDevicePowerOffTime(uint8_t value, uint8_t second) override;
+    uint32_t DoGetDevicePowerOffTime(uint8_t* value, uint8_t* second) override;
+    uint32_t DoSetBatterySaveTime(uint8_t value, uint8_t second) override;
+    uint32_t DoGetBatterySaveTime(uint8_t* value, uint8_t* second) override;
+    uint32_t DoGetCount(uint32_t* total, uint32_t* sinceRoller, uint32_t* sincePad) override;
+    uint32_t DoClearCount(uint8_t which) override;
+    uint8_t VitalCapabilities() const { return m_ucVitalCapabilities; }
+    uint8_t DeviceInfoCapability() const { return m_ucDeviceInfoCapability; }
+    bool PloverEEPROMFlag() const { return m_bPloverEEPROMFlag; }
+
     // --- scan cycle
     QVWifiScanOptions& ScanOptions() { return m_scan; }
     uint32_t DoScanModeSetting() override;
@@ -174,6 +193,8 @@ protected:
     std::atomic<bool> m_bReadPending{false};
     // Capability bits of the vital hardware information.
     bool m_bCompressionVariantBit = false, m_bLongPaperBit = false;
+    uint8_t m_ucVitalCapabilities = 0, m_ucDeviceInfoCapability = 0;
+    bool m_bPloverEEPROMFlag = false;
 };
 
 } // namespace qv::device
