@@ -195,6 +195,11 @@ uint32_t QVDevCtlRavenWifi::ReleaseDevice(bool notify) {
     if (!m_bDeviceOpened) return QV_DEVFAIL(kSrc, QV_ERR_NOT_OPEN, "Device is not open");
     uint32_t rc = QV_OK;
     if (!m_pPCWIFIFrmwk) rc = QV_ERR_GENERAL;
+    // A job still open ends first, unless the network is gone or someone else holds the device.
+    if (m_pPCWIFIFrmwk && !m_bNetworkCutOff && LockDevice() != QV_ERR_LOCK_BUSY) {
+        DoBatch(false);
+        UnlockDevice();
+    }
     m_bReservedOnly = false;
     if (m_pPCWIFIFrmwk) {
         rc = DoReleaseDevice();
@@ -204,6 +209,21 @@ uint32_t QVDevCtlRavenWifi::ReleaseDevice(bool notify) {
     UnlockDevice();
     UnlockWifiScanner();
     m_bDeviceOpened = false;
+    return rc;
+}
+
+uint32_t QVDevCtlRavenWifi::HandleDisconnect() {
+    m_bNetworkCutOff = true;
+    if (!m_bDeviceOpened) {
+        UnlockWifiScanner();
+        return QV_OK;
+    }
+    // A scan in progress gives the device lock back once its telegram to the lost scanner failed.
+    LockDeviceForCall();
+    m_bBatchMode = false;
+    m_bReadPending = false;
+    const uint32_t rc = ReleaseDevice(false);
+    m_bNetworkCutOff = false;
     return rc;
 }
 

@@ -240,3 +240,31 @@ TEST_F(RavenWifiNetScan, RobinJamWithAFlatBatteryIsReportedAsSuch) {
               uint32_t(QV_ERR_WIFI_SOCKET_OR_BATTERY));
     EXPECT_EQ(front, nullptr);
 }
+
+TEST_F(RavenWifiNetScan, ADisconnectInMidScanFreesTheImagesAndGivesBothLocksBack) {
+    open(16, "Quvindra Raven  ", {{std::vector<uint8_t>(200000, 0x11), std::vector<uint8_t>(200000, 0x22)}});
+    dev->SetProps().scanFace = 0;
+    dev->SetProps().xRes = 300, dev->SetProps().yRes = 300;
+    ASSERT_EQ(dev->DoBatch(true), QV_OK);
+    ASSERT_EQ(dev->DoStartScan(), QV_OK);
+    ASSERT_TRUE(dev->LockDeviceForCall()); // the page loop's hold
+    sim.reset();                           // the scanner leaves the network
+    uint8_t *front = nullptr, *back = nullptr;
+    uint32_t frontSize = 0, backSize = 0;
+    EXPECT_NE(dev->DoGetImageData(&front, &frontSize, &back, &backSize), QV_OK);
+    EXPECT_EQ(front, nullptr);
+    EXPECT_EQ(back, nullptr);
+    EXPECT_FALSE(dev->ReadPending());
+
+    // The connection's disconnect handling waits for the page loop to let go of the device.
+    std::thread loopEnds([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        dev->UnlockDevice();
+    });
+    dev->HandleDisconnect(); // the release cannot reach the scanner: its code is the framework's
+    loopEnds.join();
+    EXPECT_FALSE(dev->Created());
+    EXPECT_FALSE(dev->BatchMode());
+    EXPECT_TRUE(lockFileFree());
+    expectDeviceLockFree();
+}

@@ -55,6 +55,11 @@ public:
     uint32_t CreateDevice(const QVariantMap& deviceInfo, const QString& password, double keepAlive,
                           QVWifiScannerLink::CallBack callback, uint64_t hostId);
     uint32_t ReleaseDevice(bool notify);
+    // The scanner left the network: nothing more is sent to it beyond the release, and the device
+    // lock and the program lock are given back (waiting for a scan in progress to let go).
+    uint32_t HandleDisconnect();
+    // The scan controller's network cut-off: a release then ends no job.
+    void SetNetworkCutOff(bool cutOff) { m_bNetworkCutOff = cutOff; }
     uint32_t ReserveDevice(const QVariantMap& deviceInfo, const QString& password, double keepAlive,
                            uint32_t reserveMode);
     // The Plover's re-reservation with the given host id; an already-occupied answer in reserve
@@ -191,6 +196,7 @@ protected:
     uint32_t m_uiToolWord = 0;
     QVWifiScanOptions m_scan;
     std::atomic<bool> m_bReadPending{false};
+    std::atomic<bool> m_bNetworkCutOff{false};
     // Capability bits of the vital hardware information.
     bool m_bCompressionVariantBit = false, m_bLongPaperBit = false;
     uint8_t m_ucVitalCapabilities = 0, m_ucDeviceInfoCapability = 0;
