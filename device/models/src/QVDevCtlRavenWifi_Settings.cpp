@@ -7,6 +7,7 @@
 #include "qv/device/DevLog.h"
 
 #include <cstring>
+#include <memory>
 
 namespace qv::device {
 
@@ -134,6 +135,70 @@ uint32_t QVDevCtlRavenWifi::DoClearCount(uint8_t which) {
     CloseConnection();
     if (rc != QV_OK) return QV_DEVFAIL(kSrc, rc, "Clearing the counter failed");
     return QV_OK;
+}
+
+uint32_t QVDevCtlRavenWifi::DoSetupProfileInfo(uint32_t code, const uint8_t* data, uint32_t size,
+                                               QByteArray* reply) {
+    QVWifiScannerLink* link = Link("DoSetupProfileInfo");
+    if (!link) return m_bDeviceOpened ? QV_ERR_GENERAL : QV_ERR_NOT_OPEN;
+    const auto buffer = std::make_unique<uint8_t[]>(QVWifiScannerLink::kProfileReplySize);
+    std::memset(buffer.get(), 0, QVWifiScannerLink::kProfileReplySize);
+    const uint32_t rc = link->setupProfileInfo(code, data, size, buffer.get());
+    if (rc != QV_OK) return QV_DEVFAIL(kSrc, rc, "setupProfileInfo is failed");
+    uint32_t n;
+    std::memcpy(&n, buffer.get() + 12, 4);
+    // The scanner's length never reaches past the reply buffer.
+    n = std::min<uint32_t>(n, QVWifiScannerLink::kProfileReplySize - 16);
+    if (n && reply) *reply = QByteArray(reinterpret_cast<const char*>(buffer.get() + 16), int(n));
+    return QV_OK;
+}
+
+uint32_t QVDevCtlRavenWifi::ProfileConfiguration(uint32_t code, const uint8_t* data, uint32_t size,
+                                                 QByteArray* reply) {
+    if (!reply) return QV_ERR_GENERAL;
+    uint32_t rc = QV_OK;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        rc = DoSetupProfileInfo(code, data, size, reply);
+        if (rc != 8) return rc;
+        QV_DEVLOG(kSrc, rc,
+                  ("========ProfileConfiguration wifi retry times: " + std::to_string(attempt)).c_str());
+        m_clock->sleepMillis(200);
+    }
+    return rc;
+}
+
+uint32_t QVDevCtlRavenWifi::DoGetHostIDInfo(QVariantMap* result, const QVariantMap& info,
+                                            const QString& password, double keepAlive,
+                                            QVWifiScannerLink::CallBack callback) {
+    if (m_bDeviceOpened) return QV_DEVFAIL(kSrc, QV_ERR_ALREADY_OPEN, "Device already opened");
+    if (!m_pPCWIFIFrmwk) return QV_DEVFAIL(kSrc, QV_ERR_GENERAL, "m_pPCWIFIFrmwk is NULL");
+    if (!LockWifiScanner()) return QV_DEVFAIL(kSrc, QV_ERR_IN_USE_JOB, "Lock wifi scanner fail");
+    uint32_t rc = m_pPCWIFIFrmwk->reserveScanner(info, password, uint8_t(int64_t(keepAlive)), callback,
+                                                 m_u64HostID, 0xFFFFFFFFu);
+    if (rc != QV_OK) {
+        rc = DoCheckReturnError(rc);
+        UnlockWifiScanner();
+        return rc;
+    }
+    m_bDeviceOpened = true;
+    QByteArray payload;
+    rc = DoSetupProfileInfo(12, nullptr, 0, &payload);
+    if (rc != QV_OK) {
+        QV_DEVLOG(kSrc, rc, "DoSetupProfileInfo failed");
+        ReleaseDevice(true);
+        return rc;
+    }
+    if (result && payload.size() >= 8) {
+        uint64_t hostId;
+        std::memcpy(&hostId, payload.constData(), 8);
+        if (hostId != 0) result->insert("HostID", qulonglong(hostId));
+        const QByteArray rest = payload.mid(8);
+        const QString user = QString::fromUtf8(rest.left(int(qstrnlen(rest.constData(), uint(rest.size())))));
+        if (!user.isEmpty()) result->insert("UserName", user);
+    }
+    rc = ReleaseDevice(true);
+    if (rc != QV_OK) QV_DEVLOG(kSrc, rc, "ReleaseDevice failed");
+    return rc;
 }
 
 } // namespace qv::device

@@ -225,6 +225,13 @@ uint32_t QVPCWIFIFrmwkLink::getDeviceInfomation(uint8_t* record70) {
     return rc;
 }
 
+uint32_t QVPCWIFIFrmwkLink::setupProfileInfo(uint32_t code, const uint8_t* data, uint32_t size,
+                                             uint8_t* reply) {
+    static_assert(sizeof(_QvSvcPCWIFI_RecvDataInSetupProfileInfo) == kProfileReplySize);
+    return m_frmwk->setupProfileInfo(code, data, size,
+                                     reinterpret_cast<_QvSvcPCWIFI_RecvDataInSetupProfileInfo*>(reply));
+}
+
 uint32_t QVPCWIFIFrmwkLink::getMemory(uint8_t memoryType, uint32_t size, uint8_t* out, int* st) {
     Status s(st);
     return m_frmwk->getMemory(0, memoryType, 0, size, out, s.ptr());

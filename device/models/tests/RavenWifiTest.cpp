@@ -32,6 +32,10 @@ struct FakeLink : QVWifiScannerLink {
         uint8_t vital[144] = {0};
         uint8_t counters[32] = {0};
         std::vector<uint8_t> resets, power;
+        std::vector<uint32_t> profileCodes;
+        std::deque<uint32_t> profileResults;
+        uint32_t profileLength = 0;
+        std::vector<uint8_t> profilePayload;
     };
     explicit FakeLink(State* s) : st(s) {}
     uint32_t reserveScanner(const QVariantMap&, const QString&, uint8_t, CallBack, uint64_t,
@@ -101,6 +105,17 @@ struct FakeLink : QVWifiScannerLink {
     }
     uint32_t setPowerInfo(const uint8_t* r, int*) override {
         st->power.assign(r, r + 2);
+        return 0;
+    }
+    uint32_t setupProfileInfo(uint32_t code, const uint8_t*, uint32_t, uint8_t* reply) override {
+        st->profileCodes.push_back(code);
+        if (!st->profileResults.empty()) {
+            const uint32_t r = st->profileResults.front();
+            st->profileResults.pop_front();
+            if (r) return r;
+        }
+        std::memcpy(reply + 12, &st->profileLength, 4);
+        std::memcpy(reply + 16, st->profilePayload.data(), st->profilePayload.size());
         return 0;
     }
     uint32_t setPreReadMode(const uint8_t* r, int*) override {
@@ -557,4 +572,58 @@ TEST_F(RavenWifi, CondorVitalBitsChooseTheCompression) {
     dev->ScanOptions().commonValue49 = 1;
     ASSERT_EQ(dev->DoSetPreReadMode(), QV_OK);
     EXPECT_EQ(le32(link.preRead, 8), 17828u);
+}
+
+TEST_F(RavenWifi, ProfileExchangeRetriesOnEightAndCapsTheReplyLength) {
+    make(17);
+    ASSERT_EQ(create(info), QV_OK);
+    QByteArray reply;
+    link.profileResults.assign(10, 8);
+    EXPECT_EQ(dev->ProfileConfiguration(0x1002, nullptr, 0, &reply), 8u);
+    EXPECT_EQ(link.profileCodes.size(), 10u);
+    EXPECT_EQ(dev->ProfileConfiguration(0x1002, nullptr, 0, nullptr), uint32_t(QV_ERR_GENERAL));
+    link.profileCodes.clear();
+    link.profileResults = {8, 8};
+    link.profilePayload = {1, 2, 3};
+    link.profileLength = 3;
+    EXPECT_EQ(dev->ProfileConfiguration(0x1002, nullptr, 0, &reply), QV_OK);
+    EXPECT_EQ(link.profileCodes.size(), 3u);
+    EXPECT_EQ(reply, QByteArray("\x01\x02\x03", 3));
+    // A length beyond the reply buffer is cut to it.
+    link.profileLength = 0xFFFFFFFFu;
+    ASSERT_EQ(dev->DoSetupProfileInfo(12, nullptr, 0, &reply), QV_OK);
+    EXPECT_EQ(reply.size(), int(QVWifiScannerLink::kProfileReplySize - 16));
+}
+
+TEST_F(RavenWifi, HostIdQueryReadsTheRegisteredHostAndReleasesInEveryCase) {
+    make(16);
+    link.product = "Quvindra Raven  ";
+    const uint64_t id = 0x0102030405060708ull;
+    link.profilePayload.resize(8);
+    std::memcpy(link.profilePayload.data(), &id, 8);
+    for (char c : std::string("Sato"))
+        link.profilePayload.push_back(uint8_t(c));
+    link.profilePayload.push_back(0);
+    link.profileLength = uint32_t(link.profilePayload.size());
+    QVariantMap result;
+    ASSERT_TRUE(dev->LockDeviceForCall());
+    ASSERT_EQ(dev->DoGetHostIDInfo(&result, info, QString(), 30, nullptr), QV_OK);
+    EXPECT_EQ(result.value("HostID").toULongLong(), id);
+    EXPECT_EQ(result.value("UserName").toString(), "Sato");
+    EXPECT_EQ(link.profileCodes, std::vector<uint32_t>{12});
+    EXPECT_FALSE(dev->Created());
+    EXPECT_EQ(link.releases, 1);
+    // A failed exchange still releases the scanner and both locks.
+    link.profileResults = {0x10002};
+    ASSERT_TRUE(dev->LockDeviceForCall());
+    result.clear();
+    EXPECT_EQ(dev->DoGetHostIDInfo(&result, info, QString(), 30, nullptr), 0x10002u);
+    EXPECT_TRUE(result.isEmpty());
+    EXPECT_EQ(link.releases, 2);
+    EXPECT_FALSE(dev->Created());
+    EXPECT_EQ(dev->LockDevice(), QV_OK);
+    dev->UnlockDevice();
+    const int fd = ::open(QVDevCtlRavenWifi::WifiLockFilePath().c_str(), O_RDWR);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ::close(fd);
 }

@@ -103,6 +103,13 @@ public:
     uint32_t DoGetBatterySaveTime(uint8_t* value, uint8_t* second) override;
     uint32_t DoGetCount(uint32_t* total, uint32_t* sinceRoller, uint32_t* sincePad) override;
     uint32_t DoClearCount(uint8_t which) override;
+    // The profile-information exchange; the reply's payload (capped to the reply buffer) is copied out.
+    uint32_t DoSetupProfileInfo(uint32_t code, const uint8_t* data, uint32_t size, QByteArray* reply);
+    // The same, tried up to ten times while the scanner answers 8 (200 ms apart).
+    uint32_t ProfileConfiguration(uint32_t code, const uint8_t* data, uint32_t size, QByteArray* reply);
+    // The host id and user name registered in a scanner not reserved yet ("HostID", "UserName").
+    uint32_t DoGetHostIDInfo(QVariantMap* result, const QVariantMap& deviceInfo, const QString& password,
+                             double keepAlive, QVWifiScannerLink::CallBack callback);
     uint8_t VitalCapabilities() const { return m_ucVitalCapabilities; }
     uint8_t DeviceInfoCapability() const { return m_ucDeviceInfoCapability; }
     bool PloverEEPROMFlag() const { return m_bPloverEEPROMFlag; }

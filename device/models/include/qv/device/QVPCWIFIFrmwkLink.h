@@ -56,6 +56,7 @@ public:
     uint32_t setBatterySaveMode(const uint8_t* record4, int* scannerStatus) override;
     uint32_t getBatterySaveMode(uint8_t* record4, int* scannerStatus) override;
     uint32_t getDeviceInfomation(uint8_t* record70) override;
+    uint32_t setupProfileInfo(uint32_t code, const uint8_t* data, uint32_t size, uint8_t* reply) override;
     uint32_t getMemory(uint8_t memoryType, uint32_t size, uint8_t* out, int* scannerStatus) override;
 
 private:

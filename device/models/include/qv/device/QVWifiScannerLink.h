@@ -87,6 +87,12 @@ public:
     virtual uint32_t getBatterySaveMode(uint8_t* /*record4*/, int* /*scannerStatus*/) { return kNotCarried; }
     // The 70-byte device-information record.
     virtual uint32_t getDeviceInfomation(uint8_t* /*record70*/) { return kNotCarried; }
+    // The profile-information exchange: `reply` holds 256 KB (length of the payload at 12, payload at 16).
+    static constexpr uint32_t kProfileReplySize = 262144;
+    virtual uint32_t setupProfileInfo(uint32_t /*code*/, const uint8_t* /*data*/, uint32_t /*size*/,
+                                      uint8_t* /*reply*/) {
+        return kNotCarried;
+    }
     virtual uint32_t getMemory(uint8_t /*memoryType*/, uint32_t /*size*/, uint8_t* /*out*/,
                                int* /*scannerStatus*/) {
         return kNotCarried;
