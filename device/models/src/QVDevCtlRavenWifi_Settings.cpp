@@ -84,13 +84,7 @@ uint32_t QVDevCtlRavenWifi::DoSetDevicePowerOffTime(uint8_t value, uint8_t secon
 }
 
 uint32_t QVDevCtlRavenWifi::DoGetDevicePowerOffTime(uint8_t* value, uint8_t* second) {
-    uint8_t r[4] = {0};
-    const uint32_t rc = Telegram("DoGetDevicePowerOffTime",
-                                 [&](QVWifiScannerLink& l, int* st) { return l.getPowerInfo(r, st); });
-    if (rc != QV_OK) return rc;
-    if (value) *value = r[0];
-    if (second) *second = r[1];
-    return QV_OK;
+    return GetTwoByteSetting("DoGetDevicePowerOffTime", &QVWifiScannerLink::getPowerInfo, value, second);
 }
 
 uint32_t QVDevCtlRavenWifi::DoSetBatterySaveTime(uint8_t value, uint8_t second) {
@@ -100,9 +94,14 @@ uint32_t QVDevCtlRavenWifi::DoSetBatterySaveTime(uint8_t value, uint8_t second) 
 }
 
 uint32_t QVDevCtlRavenWifi::DoGetBatterySaveTime(uint8_t* value, uint8_t* second) {
+    return GetTwoByteSetting("DoGetBatterySaveTime", &QVWifiScannerLink::getBatterySaveMode, value, second);
+}
+
+uint32_t QVDevCtlRavenWifi::GetTwoByteSetting(const char* operation,
+                                              uint32_t (QVWifiScannerLink::*get)(uint8_t*, int*),
+                                              uint8_t* value, uint8_t* second) {
     uint8_t r[4] = {0};
-    const uint32_t rc = Telegram("DoGetBatterySaveTime",
-                                 [&](QVWifiScannerLink& l, int* st) { return l.getBatterySaveMode(r, st); });
+    const uint32_t rc = Telegram(operation, [&](QVWifiScannerLink& l, int* st) { return (l.*get)(r, st); });
     if (rc != QV_OK) return rc;
     if (value) *value = r[0];
     if (second) *second = r[1];

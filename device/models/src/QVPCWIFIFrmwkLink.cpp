@@ -34,6 +34,17 @@ template <typename R> R recordOf(const uint8_t* bytes) {
 
 } // namespace
 
+// A record the facade fills, copied out whole on success.
+template <typename R>
+uint32_t QVPCWIFIFrmwkLink::readRecord(uint8_t* out, int* st,
+                                       uint32_t (QvSvcPCWIFIFrmwk::*read)(R*, uint32_t*)) {
+    Status s(st);
+    R r{};
+    const uint32_t rc = (m_frmwk.get()->*read)(&r, s.ptr());
+    if (rc == 0) std::memcpy(out, r.bytes, sizeof r.bytes);
+    return rc;
+}
+
 QVPCWIFIFrmwkLink::QVPCWIFIFrmwkLink(QvSvcPCWIFIDeviceFinder* finder)
     : m_frmwk(std::make_unique<QvSvcPCWIFIFrmwk>(finder)) {}
 
@@ -178,11 +189,8 @@ uint32_t QVPCWIFIFrmwkLink::inquiry(uint8_t page, uint8_t* reply, int* st) {
 }
 
 uint32_t QVPCWIFIFrmwkLink::getConsumablesInfo(uint8_t* record32, int* st) {
-    Status s(st);
-    _QvSvcPCWIFI_recvDataInGetConsumablesInfo r{};
-    const uint32_t rc = m_frmwk->getConsumablesInfo(&r, s.ptr());
-    if (rc == 0) std::memcpy(record32, r.bytes, sizeof r.bytes);
-    return rc;
+    return readRecord<_QvSvcPCWIFI_recvDataInGetConsumablesInfo>(record32, st,
+                                                                 &QvSvcPCWIFIFrmwk::getConsumablesInfo);
 }
 
 uint32_t QVPCWIFIFrmwkLink::resetConsumablesInfo(uint8_t selector, int* st) {
@@ -197,11 +205,7 @@ uint32_t QVPCWIFIFrmwkLink::setPowerInfo(const uint8_t* record4, int* st) {
 }
 
 uint32_t QVPCWIFIFrmwkLink::getPowerInfo(uint8_t* record4, int* st) {
-    Status s(st);
-    _QvSvcPCWIFI_PowerInfo r{};
-    const uint32_t rc = m_frmwk->getPowerInfo(&r, s.ptr());
-    if (rc == 0) std::memcpy(record4, r.bytes, sizeof r.bytes);
-    return rc;
+    return readRecord<_QvSvcPCWIFI_PowerInfo>(record4, st, &QvSvcPCWIFIFrmwk::getPowerInfo);
 }
 
 uint32_t QVPCWIFIFrmwkLink::setBatterySaveMode(const uint8_t* record4, int* st) {
@@ -211,11 +215,7 @@ uint32_t QVPCWIFIFrmwkLink::setBatterySaveMode(const uint8_t* record4, int* st) 
 }
 
 uint32_t QVPCWIFIFrmwkLink::getBatterySaveMode(uint8_t* record4, int* st) {
-    Status s(st);
-    _QvSvcPCWIFI_BatterySaveMode r{};
-    const uint32_t rc = m_frmwk->getBatterySaveMode(&r, s.ptr());
-    if (rc == 0) std::memcpy(record4, r.bytes, sizeof r.bytes);
-    return rc;
+    return readRecord<_QvSvcPCWIFI_BatterySaveMode>(record4, st, &QvSvcPCWIFIFrmwk::getBatterySaveMode);
 }
 
 uint32_t QVPCWIFIFrmwkLink::getDeviceInfomation(uint8_t* record70) {

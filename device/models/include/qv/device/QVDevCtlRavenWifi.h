@@ -182,6 +182,9 @@ protected:
     bool CombinedTransfer() const;
     uint32_t PreReadArea(uint32_t* width, uint32_t* length) const;
     uint8_t JpegQualityFor(uint16_t xRes) const;
+    // The two bytes of the power-off or battery-save record.
+    uint32_t GetTwoByteSetting(const char* operation, uint32_t (QVWifiScannerLink::*get)(uint8_t*, int*),
+                               uint8_t* value, uint8_t* second);
 
     std::unique_ptr<QVWifiScannerLink> m_pPCWIFIFrmwk;
     QVariantMap m_dictDeviceInfo;

@@ -60,6 +60,9 @@ public:
     uint32_t getMemory(uint8_t memoryType, uint32_t size, uint8_t* out, int* scannerStatus) override;
 
 private:
+    template <typename R>
+    uint32_t readRecord(uint8_t* out, int* scannerStatus, uint32_t (QvSvcPCWIFIFrmwk::*read)(R*, uint32_t*));
+
     std::unique_ptr<QvSvcPCWIFIFrmwk> m_frmwk;
 };
 
