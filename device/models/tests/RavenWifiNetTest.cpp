@@ -268,3 +268,20 @@ TEST_F(RavenWifiNetScan, ADisconnectInMidScanFreesTheImagesAndGivesBothLocksBack
     EXPECT_TRUE(lockFileFree());
     expectDeviceLockFree();
 }
+
+TEST_F(RavenWifiNetScan, SettingsPassedAsTheyAre) {
+    open(50, "Quvindra Plover ", {});
+    uint8_t quick = 0;
+    ASSERT_EQ(dev->GetQuickMode(&quick), QV_OK);
+    EXPECT_EQ(quick, 1);
+    ASSERT_EQ(dev->DoSetDisplayPaperDustInfo(false), QV_OK);
+    bool show = true;
+    ASSERT_EQ(dev->DoGetDisplayPaperDustInfo(&show), QV_OK);
+    EXPECT_FALSE(show);
+    sim->clearTcpReceived();
+    EXPECT_EQ(dev->DoSetNetworkDetails({{"IPAddress", "127.0.0.9"}}), 35u);
+    EXPECT_TRUE(sim->tcpReceived().empty());
+    dev->LockDeviceForCall();
+    dev->ReleaseDevice(false);
+    EXPECT_EQ(dev->GetQuickMode(&quick), uint32_t(QV_ERR_NOT_OPEN));
+}

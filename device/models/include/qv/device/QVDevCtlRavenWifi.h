@@ -110,6 +110,26 @@ public:
     // The host id and user name registered in a scanner not reserved yet ("HostID", "UserName").
     uint32_t DoGetHostIDInfo(QVariantMap* result, const QVariantMap& deviceInfo, const QString& password,
                              double keepAlive, QVWifiScannerLink::CallBack callback);
+    // Settings passed to the scanner as they are.
+    uint32_t DoSetDisplayPaperDustInfo(bool show);
+    uint32_t DoGetDisplayPaperDustInfo(bool* show);
+    uint32_t DoClearDustCleaningCounter();
+    uint32_t SetQuickMode(uint8_t mode);
+    uint32_t GetQuickMode(uint8_t* mode);
+    uint32_t DoSetDeviceClassicMode(uint32_t mode, const QString& profileId);
+    uint32_t DoHostIDOperation(uint8_t operation, const uint8_t* outData, uint8_t** inData);
+    uint32_t DoGetReadTime(uint8_t* record48);
+    uint32_t DoGetWlanMode(int32_t* mode);
+    uint32_t SetWiFiNetwork(const QVariantMap& settings);
+    uint32_t ConcurrentModeEnd();
+    uint32_t getConcurrentWifiInfo();
+    uint32_t getTriggerPort(uint32_t* port);
+    // The Plover's details go through DoSetNetworkDetails_Plover: here it answers 35 and sends nothing.
+    uint32_t DoSetNetworkDetails(const QVariantMap& details);
+    uint32_t DoSetNetworkDetails_Plover(const QVariantMap& details);
+    uint32_t DoChangeOperationMode(uint32_t mode);
+    uint32_t DoGetQVCloudStatus(int64_t kind, const QString& url);
+    uint32_t DoSetQVCloudInfo(const QVariantMap& info);
     uint8_t VitalCapabilities() const { return m_ucVitalCapabilities; }
     uint8_t DeviceInfoCapability() const { return m_ucDeviceInfoCapability; }
     bool PloverEEPROMFlag() const { return m_bPloverEEPROMFlag; }
@@ -179,6 +199,18 @@ protected:
         return m_ucHardWareType == 17 || m_ucHardWareType == 19 || m_ucHardWareType == 50;
     }
     void StoreSnapshot(const struct PanelStatus& s);
+    // One call of the facade: the created and framework checks, then `call` (facade, status out);
+    // a failure keeps the mapped scanner status.
+    template <typename F> uint32_t Facade(const char* operation, F&& call) {
+        QVWifiScannerLink* link = Link(operation);
+        if (!link) return m_bDeviceOpened ? QV_ERR_GENERAL : QV_ERR_NOT_OPEN;
+        QvSvcPCWIFIFrmwk* f = link->facade();
+        if (!f) return QV_ERR_GENERAL;
+        uint32_t status = 0;
+        const uint32_t rc = call(*f, &status);
+        if (rc != QV_OK) SetAndConvertScannerStatus(int32_t(status));
+        return rc;
+    }
     bool CombinedTransfer() const;
     uint32_t PreReadArea(uint32_t* width, uint32_t* length) const;
     uint8_t JpegQualityFor(uint16_t xRes) const;

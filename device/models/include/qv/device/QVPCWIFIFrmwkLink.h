@@ -18,7 +18,7 @@ public:
     ~QVPCWIFIFrmwkLink() override;
     // The device class's connection, or none when the scan controller has no device finder.
     static std::unique_ptr<QVWifiScannerLink> Create(QvSvcPCWIFIDeviceFinder* finder);
-    QvSvcPCWIFIFrmwk& frmwk() { return *m_frmwk; }
+    QvSvcPCWIFIFrmwk* facade() override { return m_frmwk.get(); }
 
     uint32_t reserveScanner(const QVariantMap& deviceInfo, const QString& password, uint8_t keepAlive,
                             CallBack callback, uint64_t hostId, uint32_t reserveMode) override;

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+class QvSvcPCWIFIFrmwk;
+
 namespace qv::device {
 
 class QVWifiScannerLink {
@@ -93,6 +95,9 @@ public:
                                       uint8_t* /*reply*/) {
         return kNotCarried;
     }
+    // The facade itself for the settings that are one call each with nothing of the device class's
+    // between; none when the link is not the framework's.
+    virtual QvSvcPCWIFIFrmwk* facade() { return nullptr; }
     virtual uint32_t getMemory(uint8_t /*memoryType*/, uint32_t /*size*/, uint8_t* /*out*/,
                                int* /*scannerStatus*/) {
         return kNotCarried;
