@@ -195,6 +195,11 @@ uint32_t QVDevCtlRavenWifi::ReleaseDevice(bool notify) {
     if (!m_bDeviceOpened) return QV_DEVFAIL(kSrc, QV_ERR_NOT_OPEN, "Device is not open");
     uint32_t rc = QV_OK;
     if (!m_pPCWIFIFrmwk) rc = QV_ERR_GENERAL;
+    // A job still open ends first, unless the network is gone or someone else holds the device.
+    if (m_pPCWIFIFrmwk && !m_bNetworkCutOff && LockDevice() != QV_ERR_LOCK_BUSY) {
+        DoBatch(false);
+        UnlockDevice();
+    }
     m_bReservedOnly = false;
     if (m_pPCWIFIFrmwk) {
         rc = DoReleaseDevice();
@@ -204,6 +209,21 @@ uint32_t QVDevCtlRavenWifi::ReleaseDevice(bool notify) {
     UnlockDevice();
     UnlockWifiScanner();
     m_bDeviceOpened = false;
+    return rc;
+}
+
+uint32_t QVDevCtlRavenWifi::HandleDisconnect() {
+    m_bNetworkCutOff = true;
+    if (!m_bDeviceOpened) {
+        UnlockWifiScanner();
+        return QV_OK;
+    }
+    // A scan in progress gives the device lock back once its telegram to the lost scanner failed.
+    LockDeviceForCall();
+    m_bBatchMode = false;
+    m_bReadPending = false;
+    const uint32_t rc = ReleaseDevice(false);
+    m_bNetworkCutOff = false;
     return rc;
 }
 
@@ -255,18 +275,20 @@ uint32_t QVDevCtlRavenWifi::DoEndJobAndReleaseAfterScan() {
 // --- identity
 
 uint32_t QVDevCtlRavenWifi::DoCheckDeviceCondition() {
-    uint8_t info[96] = {0};
-    const uint32_t rc = Telegram("DoCheckDeviceCondition",
-                                 [&](QVWifiScannerLink& l, int* st) { return l.getHardwareInfo(info, st); });
+    QVPetrel_HARDWARE_INFO info{};
+    const uint32_t rc = GetHardwareInfo(&info);
     if (rc != QV_OK) return rc;
     const char* expected = productNameOf(m_ucHardWareType);
-    if (!expected || std::memcmp(info + 16, expected, 16) != 0)
+    if (!expected || std::memcmp(info.productName, expected, 16) != 0 || info.zero1 != 0)
         return QV_DEVFAIL(kSrc, QV_ERR_WRONG_PRODUCT, "The product name does not match");
-    std::memcpy(m_props.firmware, info + 32, 4);
+    std::memcpy(m_props.firmware, info.firmware, 4);
     m_props.firmware[4] = 0;
-    if ((m_ucHardWareType == 32 || m_ucHardWareType == 50) &&
-        (m_dictDeviceInfo.value("DeviceREDMode").toLongLong() & 8))
+    const uint8_t t = m_ucHardWareType;
+    if ((t == 32 || t == 50) && (m_dictDeviceInfo.value("DeviceREDMode").toLongLong() & 8)) {
         m_bREDAuth = true;
+        return QV_OK;
+    }
+    if (t == 17 || t == 19 || t == 50) return GetVitalHardwareInfo();
     return QV_OK;
 }
 
@@ -277,9 +299,8 @@ uint32_t QVDevCtlRavenWifi::DoCreateDevice() {
         text = m_dictDeviceInfo.value("SerialNo").toString().toStdString();
         if (!text.empty()) rc = QV_OK;
     } else {
-        uint8_t id[12] = {0};
-        rc = Telegram("DoCreateDevice", [&](QVWifiScannerLink& l, int* st) { return l.getDeviceId(id, st); });
-        if (rc == QV_OK) text = SerialFromDeviceId(id);
+        rc = GetDeviceID();
+        if (rc == QV_OK) text = m_szDeviceID;
     }
     if (rc != QV_OK) {
         // The scan controller knows the serial number by the MAC address.
@@ -292,6 +313,18 @@ uint32_t QVDevCtlRavenWifi::DoCreateDevice() {
     }
     std::memset(m_szDeviceID, 0, sizeof m_szDeviceID);
     std::memcpy(m_szDeviceID, text.data(), std::min(text.size(), sizeof m_szDeviceID - 1));
+    uint8_t record[70] = {0};
+    rc = GetDeviceInfomation(record);
+    if (rc != QV_OK) return QV_DEVFAIL(kSrc, rc, "Get Device Infomation is failed");
+    m_ucDeviceInfoCapability = record[69];
+    if (m_ucHardWareType == 50) {
+        uint8_t eeprom[512] = {0};
+        const uint32_t e = DoGetEEPROMMInfo(eeprom, 0);
+        if (e == QV_OK)
+            m_bPloverEEPROMFlag = eeprom[331] & 1;
+        else
+            QV_DEVLOG(kSrc, e, "Reading the EEPROM failed");
+    }
     return QV_OK;
 }
 

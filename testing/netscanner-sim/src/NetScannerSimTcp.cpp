@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -561,8 +562,10 @@ void NetScannerSim::serveControl(int index, SimConn& c) {
         case 0x12: // INQUIRY
             data.assign(readSize, 0);
             if (cdb[2] == 0 && data.size() >= 96) {
-                std::memcpy(data.data() + 16, "SIMULATED SCAN  ", 16);
-                std::memcpy(data.data() + 32, "1.02", 4);
+                std::memcpy(data.data() + 16, tcp.inquiryName.data(),
+                            std::min<size_t>(16, tcp.inquiryName.size()));
+                std::memcpy(data.data() + 32, tcp.inquiryRevision.data(),
+                            std::min<size_t>(4, tcp.inquiryRevision.size()));
             } else if (data.size() >= 8) {
                 be16(data.data() + 5, 0x0102);
             }
@@ -630,6 +633,8 @@ void NetScannerSim::serveControl(int index, SimConn& c) {
         case 0xC2:
             data.assign(rd16(cdb + 7), 0);
             if (data.size() >= 14) data[12] = 1, data[13] = 2;
+            std::copy_n(tcp.hardwareStatus.begin(), std::min(tcp.hardwareStatus.size(), data.size()),
+                        data.begin());
             break;
         case 0xE7:
         case 0xD9:

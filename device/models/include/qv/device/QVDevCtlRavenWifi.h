@@ -32,6 +32,19 @@ inline constexpr char OccupyForWifi[] = "Device Change Occupy For Wifi";
 inline constexpr char DeviceInfo[] = "DeviceChange_DeviceInfo";
 } // namespace wifinotes
 
+// What the scan controller and the profile choose for a scan beyond the base's properties.
+struct QVWifiScanOptions {
+    uint8_t feedModeSelector = 0; // the panel's feed mode of the host-id family (0, 1, 2)
+    uint8_t paperPath = 0;        // the Plover's paper path (0, 1, other)
+    uint8_t jobMode = 0;          // the job mode of the Falcon and Condor
+    bool escan = false;           // the Plover's ESCAN flag
+    bool cropScan = false;        // the Robin's crop-scan setting
+    bool needCheckRPP = false;
+    int commonValue17 = 0, commonValue49 = 0;             // the scan profile's common values
+    int compressionOverride = -1, jpegQualityManual = -1; // the daemon's overrides (-1: none)
+    QVariantMap appInfo; // the application's information dictionary (the JPEG keys)
+};
+
 class QVDevCtlRavenWifi : public QVDevCtlCurlew {
 public:
     // `link` is the framework's connection object; without one every telegram fails with 0xF0000001.
@@ -42,6 +55,11 @@ public:
     uint32_t CreateDevice(const QVariantMap& deviceInfo, const QString& password, double keepAlive,
                           QVWifiScannerLink::CallBack callback, uint64_t hostId);
     uint32_t ReleaseDevice(bool notify);
+    // The scanner left the network: nothing more is sent to it beyond the release, and the device
+    // lock and the program lock are given back (waiting for a scan in progress to let go).
+    uint32_t HandleDisconnect();
+    // The scan controller's network cut-off: a release then ends no job.
+    void SetNetworkCutOff(bool cutOff) { m_bNetworkCutOff = cutOff; }
     uint32_t ReserveDevice(const QVariantMap& deviceInfo, const QString& password, double keepAlive,
                            uint32_t reserveMode);
     // The Plover's re-reservation with the given host id; an already-occupied answer in reserve
@@ -69,6 +87,78 @@ public:
     // The Plover's long-page request as the connection callback sets it from the event code.
     void SetPloverLongPageRequest(bool on) { m_bPloverLongPage = on; }
     uint32_t CancelReadImageData();
+
+    // --- identity and settings
+    uint32_t GetDeviceID() override;
+    uint32_t GetFirmVersion(uint8_t* block80);
+    uint32_t GetHardwareInfo(QVPetrel_HARDWARE_INFO* info);
+    uint32_t GetVitalHardwareInfo();
+    using QVDevCtlCurlew::GetDeviceInfomation;
+    // The 70-byte device-information record.
+    uint32_t GetDeviceInfomation(uint8_t* record70);
+    uint32_t DoGetEEPROMMInfo(uint8_t* buffer, uint8_t memoryType);
+    uint32_t DoSetDevicePowerOffTime(uint8_t value, uint8_t second) override;
+    uint32_t DoGetDevicePowerOffTime(uint8_t* value, uint8_t* second) override;
+    uint32_t DoSetBatterySaveTime(uint8_t value, uint8_t second) override;
+    uint32_t DoGetBatterySaveTime(uint8_t* value, uint8_t* second) override;
+    uint32_t DoGetCount(uint32_t* total, uint32_t* sinceRoller, uint32_t* sincePad) override;
+    uint32_t DoClearCount(uint8_t which) override;
+    // The profile-information exchange; the reply's payload (capped to the reply buffer) is copied out.
+    uint32_t DoSetupProfileInfo(uint32_t code, const uint8_t* data, uint32_t size, QByteArray* reply);
+    // The same, tried up to ten times while the scanner answers 8 (200 ms apart).
+    uint32_t ProfileConfiguration(uint32_t code, const uint8_t* data, uint32_t size, QByteArray* reply);
+    // The host id and user name registered in a scanner not reserved yet ("HostID", "UserName").
+    uint32_t DoGetHostIDInfo(QVariantMap* result, const QVariantMap& deviceInfo, const QString& password,
+                             double keepAlive, QVWifiScannerLink::CallBack callback);
+    // Settings passed to the scanner as they are.
+    uint32_t DoSetDisplayPaperDustInfo(bool show);
+    uint32_t DoGetDisplayPaperDustInfo(bool* show);
+    uint32_t DoClearDustCleaningCounter();
+    uint32_t SetQuickMode(uint8_t mode);
+    uint32_t GetQuickMode(uint8_t* mode);
+    uint32_t DoSetDeviceClassicMode(uint32_t mode, const QString& profileId);
+    uint32_t DoHostIDOperation(uint8_t operation, const uint8_t* outData, uint8_t** inData);
+    uint32_t DoGetReadTime(uint8_t* record48);
+    uint32_t DoGetWlanMode(int32_t* mode);
+    uint32_t SetWiFiNetwork(const QVariantMap& settings);
+    uint32_t ConcurrentModeEnd();
+    uint32_t getConcurrentWifiInfo();
+    uint32_t getTriggerPort(uint32_t* port);
+    // The Plover's details go through DoSetNetworkDetails_Plover: here it answers 35 and sends nothing.
+    uint32_t DoSetNetworkDetails(const QVariantMap& details);
+    uint32_t DoSetNetworkDetails_Plover(const QVariantMap& details);
+    uint32_t DoChangeOperationMode(uint32_t mode);
+    uint32_t DoGetQVCloudStatus(int64_t kind, const QString& url);
+    uint32_t DoSetQVCloudInfo(const QVariantMap& info);
+    uint8_t VitalCapabilities() const { return m_ucVitalCapabilities; }
+    uint8_t DeviceInfoCapability() const { return m_ucDeviceInfoCapability; }
+    bool PloverEEPROMFlag() const { return m_bPloverEEPROMFlag; }
+
+    // --- scan cycle
+    QVWifiScanOptions& ScanOptions() { return m_scan; }
+    uint32_t DoScanModeSetting() override;
+    uint32_t DoSetPreReadMode() override;
+    uint32_t SetWindow(const QVPetrel_WINDOW_INFO* front, const QVPetrel_WINDOW_INFO* back) override;
+    void MakeWindowDescriptor(const QVPetrel_WINDOW_INFO* window, uint8_t* descriptor48) const;
+    uint32_t DoBatch(bool start) override;
+    uint32_t DoScannerControl(uint8_t code);
+    uint32_t DoStartScan() override;
+    // Front and back are new allocations of the caller's (std::free).
+    uint32_t DoGetImageData(uint8_t** front, uint32_t* frontSize, uint8_t** back,
+                            uint32_t* backSize) override;
+    void ReleaseImageData(uint8_t** data);
+    uint32_t GetImageDataInfo(uint8_t side, QV_IMAGEDATA_INFO* info) override;
+    uint32_t GetPaperLength(uint8_t side, uint16_t* length) override;
+    uint32_t DoLoadPaperEx(bool* first, bool* end, const uint8_t* front, uint32_t frontLength,
+                           QV_SCAN_PARAMS* params) override;
+    uint32_t NeedLoadPaper(bool* needLoad, bool* button);
+    uint32_t DoADFCheck() override;
+    uint32_t DoClearDeviceDataBuf(bool cancel) override;
+    uint32_t DoSendLUTTable() override { return QV_OK; }
+    uint32_t DoTryLampOn() override { return QV_OK; }
+    uint32_t SendLUT() { return QV_OK; }
+    bool isMultiScan() const { return m_ucHardWareType == 32 && m_props.paperSize == 0x8001; }
+    bool ReadPending() const { return m_bReadPending; }
 
     // The device lock: a try-wait, 0xE0020002 while someone else holds it.
     uint32_t LockDevice();
@@ -109,6 +199,24 @@ protected:
         return m_ucHardWareType == 17 || m_ucHardWareType == 19 || m_ucHardWareType == 50;
     }
     void StoreSnapshot(const struct PanelStatus& s);
+    // One call of the facade: the created and framework checks, then `call` (facade, status out);
+    // a failure keeps the mapped scanner status.
+    template <typename F> uint32_t Facade(const char* operation, F&& call) {
+        QVWifiScannerLink* link = Link(operation);
+        if (!link) return m_bDeviceOpened ? QV_ERR_GENERAL : QV_ERR_NOT_OPEN;
+        QvSvcPCWIFIFrmwk* f = link->facade();
+        if (!f) return QV_ERR_GENERAL;
+        uint32_t status = 0;
+        const uint32_t rc = call(*f, &status);
+        if (rc != QV_OK) SetAndConvertScannerStatus(int32_t(status));
+        return rc;
+    }
+    bool CombinedTransfer() const;
+    uint32_t PreReadArea(uint32_t* width, uint32_t* length) const;
+    uint8_t JpegQualityFor(uint16_t xRes) const;
+    // The two bytes of the power-off or battery-save record.
+    uint32_t GetTwoByteSetting(const char* operation, uint32_t (QVWifiScannerLink::*get)(uint8_t*, int*),
+                               uint8_t* value, uint8_t* second);
 
     std::unique_ptr<QVWifiScannerLink> m_pPCWIFIFrmwk;
     QVariantMap m_dictDeviceInfo;
@@ -128,6 +236,13 @@ protected:
          m_bCloudEnabled = false, m_bCloudOccupied = false, m_bSingleMode = false, m_bModeBit = false,
          m_bModeChangePending = false;
     uint32_t m_uiToolWord = 0;
+    QVWifiScanOptions m_scan;
+    std::atomic<bool> m_bReadPending{false};
+    std::atomic<bool> m_bNetworkCutOff{false};
+    // Capability bits of the vital hardware information.
+    bool m_bCompressionVariantBit = false, m_bLongPaperBit = false;
+    uint8_t m_ucVitalCapabilities = 0, m_ucDeviceInfoCapability = 0;
+    bool m_bPloverEEPROMFlag = false;
 };
 
 } // namespace qv::device

@@ -64,6 +64,11 @@ struct TcpPersona {
     uint8_t quickMode = 1;
     uint8_t hostIdResult = 0x80;
     bool dustDisplay = true;
+    // The product name and revision of the inquiry's first page, and the leading bytes of the
+    // hardware status (the rest stays as the simulator fills it).
+    std::string inquiryName = "SIMULATED SCAN  ";
+    std::string inquiryRevision = "1.02";
+    std::vector<uint8_t> hardwareStatus;
     std::vector<ScanSheet> sheets;
     uint32_t pieceSize = 65536; // bytes a READ piece carries at most
     // Wi-Fi-tool records: gets the 4096-byte command, leaves the answer in it. The default answers

@@ -1,0 +1,287 @@
+// The Wi-Fi device class over the network framework's facade, against the network scanner
+// simulator's TCP personas.
+#include "ConnTestSupport.h"
+#include "FalconFixture.h"
+
+#include "qv/device/QVDevCtlRavenWifi.h"
+#include "qv/device/QVPCWIFIFrmwkLink.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+using namespace qv::device;
+using conntest::Persona;
+
+namespace {
+
+// The device class with its properties within reach of the test.
+struct TestWifi : QVDevCtlRavenWifi {
+    using QVDevCtlRavenWifi::QVDevCtlRavenWifi;
+    Props& SetProps() { return m_props; }
+};
+
+class RavenWifiNet : public conntest::Fixture {
+protected:
+    qv::ManualClock clock;
+    devtest::PanelHost host;
+    std::unique_ptr<TestWifi> dev;
+
+    int addRaven(const char* product = "Quvindra Raven  ") {
+        Persona p;
+        p.tcp.inquiryName = product;
+        return addScanner(p);
+    }
+    void make(uint8_t type = 16) {
+        finder = std::make_unique<QvSvcPCWIFIDeviceFinder>();
+        dev = std::make_unique<TestWifi>(&host, QVPCWIFIFrmwkLink::Create(finder.get()), &clock);
+        dev->setDevCtlType(type);
+    }
+    uint32_t create(int i) {
+        return dev->CreateDevice(info(i), QString(), 30.0, conntest::recordEvent, 0x42);
+    }
+    void TearDown() override {
+        if (dev && dev->Created()) {
+            dev->LockDeviceForCall();
+            dev->ReleaseDevice(false);
+        }
+        dev.reset();
+        conntest::Fixture::TearDown();
+    }
+    std::vector<uint32_t> appCommands() {
+        std::vector<uint32_t> out;
+        for (const auto& r : requests(false))
+            out.push_back(r.command());
+        return out;
+    }
+    // The simulator records a request as it reads it, which may be after our call returned.
+    bool appCommandsBecome(const std::vector<uint32_t>& expected) {
+        const bool ok = conntest::eventually([&] { return appCommands() == expected; });
+        if (!ok) ADD_FAILURE() << "application commands: " << ::testing::PrintToString(appCommands());
+        return ok;
+    }
+    std::vector<uint8_t> controlOpcodes() {
+        std::vector<uint8_t> out;
+        for (const auto& r : requests(true))
+            out.push_back(r.opcode());
+        return out;
+    }
+    static bool lockFileFree() {
+        const int fd = ::open(QVDevCtlRavenWifi::WifiLockFilePath().c_str(), O_RDWR | O_CREAT, 0600);
+        const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0) ::close(fd);
+        return free;
+    }
+    // The device lock can be taken exactly once.
+    void expectDeviceLockFree() {
+        EXPECT_EQ(dev->LockDevice(), QV_OK);
+        EXPECT_EQ(dev->LockDevice(), uint32_t(QV_ERR_LOCK_BUSY));
+        dev->UnlockDevice();
+    }
+};
+
+} // namespace
+
+TEST_F(RavenWifiNet, NoFinderMeansNoFrameworkObject) {
+    EXPECT_EQ(QVPCWIFIFrmwkLink::Create(nullptr), nullptr);
+    QVDevCtlRavenWifi bare(&host, QVPCWIFIFrmwkLink::Create(nullptr), &clock);
+    const int i = addRaven();
+    EXPECT_EQ(bare.CreateDevice(info(i), QString(), 30.0, nullptr, 0), uint32_t(QV_ERR_GENERAL));
+    EXPECT_TRUE(requests(false).empty());
+}
+
+TEST_F(RavenWifiNet, CreateReservesChecksTheScannerAndReleaseGivesEverythingBack) {
+    const int i = addRaven();
+    make();
+    ASSERT_EQ(create(i), QV_OK);
+    EXPECT_TRUE(dev->Created());
+    EXPECT_FALSE(lockFileFree()) << "another program must not take a network scanner now";
+    // The identity came from the scanner: inquiry, scanner id, then the hardware status.
+    const auto ops = controlOpcodes();
+    for (uint8_t op : {0x12, 0xE7, 0xC2})
+        EXPECT_NE(std::find(ops.begin(), ops.end(), op), ops.end()) << std::hex << int(op);
+    EXPECT_EQ(std::string(dev->FirmwareRevision(), 4), "1.02");
+
+    ASSERT_TRUE(dev->LockDeviceForCall());
+    EXPECT_EQ(dev->ReleaseDevice(true), QV_OK);
+    EXPECT_FALSE(dev->Created());
+    EXPECT_TRUE(appCommandsBecome({0x11, 0x13, 0x12})) << "reserve, device information, release";
+    EXPECT_TRUE(lockFileFree());
+    expectDeviceLockFree();
+}
+
+TEST_F(RavenWifiNet, AnotherProductReleasesTheReservationItMade) {
+    const int i = addRaven("Quvindra Plover ");
+    make();
+    EXPECT_EQ(create(i), uint32_t(QV_ERR_WRONG_PRODUCT));
+    EXPECT_FALSE(dev->Created());
+    EXPECT_TRUE(appCommandsBecome({0x11, 0x12}));
+    EXPECT_TRUE(lockFileFree());
+    expectDeviceLockFree();
+}
+
+TEST_F(RavenWifiNet, ARefusedReservationPassesTheFrameworkCodeAndHoldsNothing) {
+    const int i = addRaven();
+    auto tcp = sim->persona(i).tcp;
+    tcp.reserveStatus = -4; // occupied by another computer
+    sim->setTcp(i, tcp);
+    make();
+    EXPECT_EQ(create(i), QV_WIFI_ALREADY_OCCUPIED);
+    EXPECT_FALSE(dev->Created());
+    EXPECT_EQ(appCommands(), (std::vector<uint32_t>{0x11}));
+    EXPECT_TRUE(lockFileFree());
+    expectDeviceLockFree();
+}
+
+namespace {
+
+// A created scanner of `type` whose persona scans `sheets`.
+class RavenWifiNetScan : public RavenWifiNet {
+protected:
+    int open(uint8_t type, const char* product, std::vector<qv::netsim::ScanSheet> sheets,
+             std::vector<uint8_t> status = {}) {
+        Persona p;
+        p.tcp.inquiryName = product;
+        p.tcp.sheets = std::move(sheets);
+        p.tcp.hardwareStatus = std::move(status);
+        const int i = addScanner(p);
+        make(type);
+        EXPECT_EQ(create(i), QV_OK);
+        sim->clearTcpReceived();
+        return i;
+    }
+    QVPetrel_WINDOW_INFO window(uint16_t res) {
+        QVPetrel_WINDOW_INFO w{};
+        w.xRes = w.yRes = res;
+        w.width = 10200;
+        w.length = 13200;
+        return w;
+    }
+    size_t countOpcode(uint8_t op) {
+        const auto ops = controlOpcodes();
+        return size_t(std::count(ops.begin(), ops.end(), op));
+    }
+    // Control READ requests of a window (0 front, 0x80 back) for image data.
+    size_t imageReads(uint8_t window) {
+        size_t n = 0;
+        for (const auto& r : requests(true))
+            if (r.opcode() == 0x28 && r.bytes.size() > 53 && r.bytes[50] == 0 && r.bytes[53] == window) ++n;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(RavenWifiNetScan, JobStartAndEndEachSendOnce) {
+    open(16, "Quvindra Raven  ", {});
+    EXPECT_EQ(dev->DoBatch(true), QV_OK);
+    EXPECT_EQ(dev->DoBatch(true), QV_OK);
+    EXPECT_EQ(countOpcode(0xD5), 1u);
+    EXPECT_EQ(dev->DoBatch(false), QV_OK);
+    EXPECT_EQ(dev->DoBatch(false), QV_OK);
+    EXPECT_EQ(countOpcode(0xD6), 1u);
+    // A busy scanner: the framework's code passes, the job stays closed.
+    auto tcp = sim->persona(0).tcp;
+    tcp.scannerStatus = 8;
+    sim->setTcp(0, tcp);
+    EXPECT_EQ(dev->DoBatch(true), QV_WIFI_CHECK_CONDITION);
+    EXPECT_FALSE(dev->BatchMode());
+    EXPECT_EQ(dev->DoCheckReturnError(QV_WIFI_CHECK_CONDITION), QV_WIFI_CHECK_CONDITION);
+}
+
+TEST_F(RavenWifiNetScan, FrontOnlyReadsBothSidesAndHandsOutOnlyTheFront) {
+    open(16, "Quvindra Raven  ", {{{1, 2, 3, 4, 5}, {9, 8, 7}}});
+    dev->SetProps().scanFace = 1;
+    dev->SetProps().xRes = 300, dev->SetProps().yRes = 300, dev->SetProps().paperSize = 3;
+    const QVPetrel_WINDOW_INFO w = window(300);
+    ASSERT_EQ(dev->SetWindow(&w, nullptr), QV_OK);
+    ASSERT_EQ(dev->DoBatch(true), QV_OK);
+    ASSERT_EQ(dev->DoStartScan(), QV_OK);
+    EXPECT_TRUE(dev->ReadPending());
+    uint8_t* front = nullptr;
+    uint8_t keepBack = 0;
+    uint8_t* back = &keepBack;
+    uint32_t frontSize = 0, backSize = 77;
+    ASSERT_EQ(dev->DoGetImageData(&front, &frontSize, &back, &backSize), QV_OK);
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(front, front + frontSize), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+    std::free(front);
+    EXPECT_EQ(back, &keepBack);
+    EXPECT_EQ(backSize, 77u);
+    EXPECT_GE(imageReads(0), 1u);
+    EXPECT_GE(imageReads(0x80), 1u) << "the back is read and dropped";
+    EXPECT_FALSE(dev->ReadPending());
+    // Nothing to cancel after a whole page.
+    EXPECT_EQ(dev->DoClearDeviceDataBuf(false), QV_OK);
+    EXPECT_EQ(countOpcode(0xD8), 0u);
+}
+
+TEST_F(RavenWifiNetScan, UnknownPaperCodeIsRefusedBeforeAnyTelegram) {
+    open(17, "Quvindra Falcon ", {});
+    dev->SetProps().paperSize = 6;
+    EXPECT_EQ(dev->DoSetPreReadMode(), uint32_t(QV_ERR_PAGE_SIZE));
+    EXPECT_TRUE(requests(true).empty());
+}
+
+TEST_F(RavenWifiNetScan, RobinJamWithAFlatBatteryIsReportedAsSuch) {
+    std::vector<uint8_t> status(32, 0);
+    status[18] = 2; // battery at 2 %
+    open(32, "Quvindra Robin  ", {{{1, 2, 3}, {}}}, status);
+    auto tcp = sim->persona(0).tcp;
+    tcp.faults.endSenseKey = 3; // the side ends in a jam
+    sim->setTcp(0, tcp);
+    dev->SetProps().scanFace = 1;
+    ASSERT_EQ(dev->DoStartScan(), QV_OK);
+    uint8_t* front = nullptr;
+    uint32_t frontSize = 0;
+    EXPECT_EQ(dev->DoGetImageData(&front, &frontSize, nullptr, nullptr),
+              uint32_t(QV_ERR_WIFI_SOCKET_OR_BATTERY));
+    EXPECT_EQ(front, nullptr);
+}
+
+TEST_F(RavenWifiNetScan, ADisconnectInMidScanFreesTheImagesAndGivesBothLocksBack) {
+    open(16, "Quvindra Raven  ", {{std::vector<uint8_t>(200000, 0x11), std::vector<uint8_t>(200000, 0x22)}});
+    dev->SetProps().scanFace = 0;
+    dev->SetProps().xRes = 300, dev->SetProps().yRes = 300;
+    ASSERT_EQ(dev->DoBatch(true), QV_OK);
+    ASSERT_EQ(dev->DoStartScan(), QV_OK);
+    ASSERT_TRUE(dev->LockDeviceForCall()); // the page loop's hold
+    sim.reset();                           // the scanner leaves the network
+    uint8_t *front = nullptr, *back = nullptr;
+    uint32_t frontSize = 0, backSize = 0;
+    EXPECT_NE(dev->DoGetImageData(&front, &frontSize, &back, &backSize), QV_OK);
+    EXPECT_EQ(front, nullptr);
+    EXPECT_EQ(back, nullptr);
+    EXPECT_FALSE(dev->ReadPending());
+
+    // The connection's disconnect handling waits for the page loop to let go of the device.
+    std::thread loopEnds([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        dev->UnlockDevice();
+    });
+    dev->HandleDisconnect(); // the release cannot reach the scanner: its code is the framework's
+    loopEnds.join();
+    EXPECT_FALSE(dev->Created());
+    EXPECT_FALSE(dev->BatchMode());
+    EXPECT_TRUE(lockFileFree());
+    expectDeviceLockFree();
+}
+
+TEST_F(RavenWifiNetScan, SettingsPassedAsTheyAre) {
+    open(50, "Quvindra Plover ", {});
+    uint8_t quick = 0;
+    ASSERT_EQ(dev->GetQuickMode(&quick), QV_OK);
+    EXPECT_EQ(quick, 1);
+    ASSERT_EQ(dev->DoSetDisplayPaperDustInfo(false), QV_OK);
+    bool show = true;
+    ASSERT_EQ(dev->DoGetDisplayPaperDustInfo(&show), QV_OK);
+    EXPECT_FALSE(show);
+    sim->clearTcpReceived();
+    EXPECT_EQ(dev->DoSetNetworkDetails({{"IPAddress", "127.0.0.9"}}), 35u);
+    EXPECT_TRUE(sim->tcpReceived().empty());
+    dev->LockDeviceForCall();
+    dev->ReleaseDevice(false);
+    EXPECT_EQ(dev->GetQuickMode(&quick), uint32_t(QV_ERR_NOT_OPEN));
+}
