@@ -424,7 +424,6 @@ private:
     std::optional<bool> holdsCloudRecognitionData(const SidebarNode& record);
 
 public:
-
     QVHFolderListModel vm;
     QVHFolderListOutlineView* slidebarView() const { return view_; }
     SidebarModel* model() const { return model_; }
