@@ -1,0 +1,98 @@
+// The daemon's small controls: their rules as tables, and the two that react to input.
+
+#include "DaemonControls.h"
+#include "QVMonitorWndController.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+using namespace qv::resident::scan;
+
+namespace {
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "daemoncontrols";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+} // namespace
+
+TEST(DaemonControls, Rules) {
+    EXPECT_EQ(displayColor(Qt::red, Qt::blue, true), QColor(Qt::blue));
+    EXPECT_EQ(displayColor(Qt::red, Qt::blue, false), QColor(Qt::red));
+    EXPECT_FALSE(displayColor(QColor(), Qt::blue, false).isValid()) << "only a dark colour: nothing in light";
+    EXPECT_EQ(displayColor(Qt::red, QColor(), true), QColor(Qt::red));
+
+    struct Edit {
+        const char *previous, *edited, *kept;
+    } edits[] = {
+        {"abc ", "abc. ", "abc  "}, // the system's full stop for a double blank
+        {"abc", "abc ", "abc "},    {"abc ", "abc.", "abc."},
+        {"a. ", "a.  ", "a.  "},    {"abc ", "abx. ", "abx. "}, // not the previous text plus one blank
+    };
+    for (const Edit& e : edits)
+        EXPECT_EQ(secureFieldText(QString::fromLatin1(e.previous), QString::fromLatin1(e.edited)), e.kept)
+            << e.edited;
+
+    const ImageButtonLayout left = imageButtonLayout(QSizeF(100, 30), QSizeF(40, 14), QSizeF(24, 24));
+    EXPECT_DOUBLE_EQ(left.image.x(), 15.5); // (100 - (2 * 5 + 24 + 5 + 40)) / 2 + 5
+    EXPECT_DOUBLE_EQ(left.title.x(), 44.5);
+    EXPECT_DOUBLE_EQ(left.image.y(), 3);
+    EXPECT_DOUBLE_EQ(left.title.y(), 8);
+    const ImageButtonLayout right =
+        imageButtonLayout(QSizeF(100, 30), QSizeF(40, 14), QSizeF(24, 24), 5, 5, false);
+    EXPECT_DOUBLE_EQ(right.title.x(), 15.5);
+    EXPECT_DOUBLE_EQ(right.image.x(), 60.5);
+
+    // Four shades of three bars each, moving one bar per tick.
+    EXPECT_DOUBLE_EQ(waitBarLevel(0, 0), 0.2);
+    EXPECT_DOUBLE_EQ(waitBarLevel(2, 0), 0.2);
+    EXPECT_DOUBLE_EQ(waitBarLevel(3, 0), 0.4);
+    EXPECT_DOUBLE_EQ(waitBarLevel(11, 0), 0.8);
+    EXPECT_DOUBLE_EQ(waitBarLevel(2, 1), 0.4);
+    EXPECT_DOUBLE_EQ(waitBarLevel(11, 1), 0.2);
+
+    EXPECT_EQ(draggedWindowTop(5, 0), 21);
+    EXPECT_EQ(draggedWindowTop(300, 0), 300);
+    EXPECT_EQ(titleX(100, 150, true), -50) << "a right-aligned title wider than its view starts left of it";
+    EXPECT_EQ(titleX(100, 150, false), 0);
+}
+
+TEST(DaemonControls, SecureFieldAndHelpLink) {
+    app();
+    QVSecureTextField field;
+    for (const char* typed : {"a", "ab", "abc", "abc ", "abc. "})
+        field.setText(QString::fromLatin1(typed));
+    EXPECT_EQ(field.text(), "abc  ");
+
+    QVMonitorWndController::setTextSource([](const QString& key) {
+        return key == QLatin1String("Known") ? QStringLiteral("https://help.example/known") : QString();
+    });
+    QStringList opened;
+    QVErrorMessageHelpTextField link([&](const QString& page) { opened << page; });
+    auto click = [&] {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&link, &press);
+    };
+    click();
+    link.setHelpLink(QStringLiteral("Missing"));
+    click();
+    EXPECT_TRUE(opened.isEmpty()) << "no key, or a key without a page, does nothing";
+    link.setHelpLink(QStringLiteral("Known"));
+    click();
+    EXPECT_EQ(opened, QStringList{"https://help.example/known"});
+    QVMonitorWndController::setTextSource(nullptr);
+
+    QVGuruImageView spinner;
+    spinner.startWaitAnimation();
+    EXPECT_TRUE(spinner.animating());
+    for (int i = 0; i < 12; ++i)
+        spinner.advance();
+    EXPECT_EQ(spinner.rotateIndex(), 0);
+    spinner.stopWaitingAnimation();
+    EXPECT_FALSE(spinner.animating());
+}
