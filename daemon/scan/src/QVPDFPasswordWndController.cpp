@@ -90,6 +90,9 @@ int64_t QVPDFPasswordWndController::openWindow() {
     const int64_t rc = openLayout();
     if (rc != 0) {
         QVLOG_ERROR("Input Password1 Window Failed to Open!");
+        // The scan goes on as if the user had cancelled: no password.
+        if (m_given) m_given(QString());
+        sendPasswordToImg(QString());
         return rc;
     }
     setWindowTitle(text(QStringLiteral("PDFTitle")));

@@ -2,6 +2,7 @@
 // to the image-processing server sealed (never in clear).
 
 #include "DaemonControls.h"
+#include "QVEScanMessageWndController.h"
 #include "QVOCRProcess.h"
 #include "QVPDFPasswordWndController.h"
 
@@ -11,6 +12,7 @@
 #include "qv/plist/Archive.h"
 
 #include <QApplication>
+#include <QCheckBox>
 
 #include <gtest/gtest.h>
 
@@ -87,4 +89,28 @@ TEST(PDFPasswordWindow, OkChecksBothFieldsAndSendsTheSealedPassword) {
     EXPECT_EQ(given.last(), "");
     qv::resident::setAlertPresenter(nullptr);
     qv::keychain::setDefaultStore(nullptr);
+}
+
+TEST(EScanMessageWindow, TheBoxStoresAtOnceAndClosingRunsTheCallback) {
+    app();
+    struct Settings : DaemonWindowSettings {
+        bool show = true;
+        QStringList calls;
+        bool showEScanMessage() const override { return show; }
+        void setShowEScanMessage(bool on) override {
+            show = on;
+            calls << QStringLiteral("store %1").arg(on);
+        }
+        void windowTypeChanged(int t) override { calls << QStringLiteral("type %1").arg(t); }
+    } settings;
+    QVEScanMessageWndController w(&settings);
+    int done = 0;
+    ASSERT_EQ(w.openWindow([&] { ++done; }), 0);
+    EXPECT_TRUE(w.checkBox()->isChecked());
+    w.checkBox()->click();
+    EXPECT_FALSE(settings.show);
+    w.close();
+    w.okAction();
+    EXPECT_EQ(done, 1) << "the callback runs once";
+    EXPECT_EQ(settings.calls, (QStringList{"type 14", "store 0", "type 0"}));
 }
