@@ -358,11 +358,9 @@ void QVErrorMessageWndController::drawLastScanned(bool back) {
     m_prompt[side]->show();
 }
 
-int64_t QVErrorMessageWndController::openErrorWindow() {
-    const int64_t rc = openLayout();
-    if (rc != 0) return failOpen("Message Window Failed to Open!", rc);
+void QVErrorMessageWndController::prepareOpen(const QString& finishKey) {
     if (!m_inputsGiven) m_in.hardwareType = hw();
-    m_finish->setText(text(QStringLiteral("ErrBtnStop")));
+    m_finish->setText(text(finishKey));
     if (isDoubleMode(m_mode)) {
         m_side[0]->setText(text(QStringLiteral("ErrTxtFace")));
         m_side[1]->setText(text(QStringLiteral("ErrTxtBack")));
@@ -370,6 +368,12 @@ int64_t QVErrorMessageWndController::openErrorWindow() {
     m_sheetCount->setText(text(QStringLiteral("ErrTxtSheetNumTitle")) + QLatin1Char(' ') +
                           QString::number(m_sheets) + text(QStringLiteral("ErrTxtSheetNumUnit")));
     m_content->setCurrentIndex(0);
+}
+
+int64_t QVErrorMessageWndController::openErrorWindow() {
+    const int64_t rc = openLayout();
+    if (rc != 0) return failOpen("Message Window Failed to Open!", rc);
+    prepareOpen(QStringLiteral("ErrBtnStop"));
     updateErrorInfoView();
     ErrorKeyInputs in = m_in;
     in.code = displayCodeForCropCombine(m_code);
@@ -390,16 +394,8 @@ int64_t QVErrorMessageWndController::openErrorWindow() {
 int64_t QVErrorMessageWndController::openContinueScanWindow() {
     const int64_t rc = openLayout();
     if (rc != 0) return failOpen("Failed to open continue scan window!", rc);
-    if (!m_inputsGiven) m_in.hardwareType = hw();
     m_host->continueScanWindowShown(true);
-    m_finish->setText(text(QStringLiteral("ErrBtnFinish")));
-    if (isDoubleMode(m_mode)) {
-        m_side[0]->setText(text(QStringLiteral("ErrTxtFace")));
-        m_side[1]->setText(text(QStringLiteral("ErrTxtBack")));
-    }
-    m_sheetCount->setText(text(QStringLiteral("ErrTxtSheetNumTitle")) + QLatin1Char(' ') +
-                          QString::number(m_sheets) + text(QStringLiteral("ErrTxtSheetNumUnit")));
-    m_content->setCurrentIndex(0);
+    prepareOpen(QStringLiteral("ErrBtnFinish"));
     m_viewMode = ViewMode::ContinueFinish;
     for (QCheckBox* box : {m_multiFeedOpen, m_multiFeedSave, m_rppTemporary})
         box->hide();

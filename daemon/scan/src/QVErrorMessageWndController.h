@@ -148,6 +148,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // What both presentations set before their own texts.
+    void prepareOpen(const QString& finishKey);
     void doStop();
     void onSheetAnswer(int slot);
     void updateErrorInfoView();
