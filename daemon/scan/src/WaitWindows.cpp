@@ -2,11 +2,15 @@
 
 #include "DaemonControls.h"
 #include "QVLog/QVLog.h"
+#include "QVMainConfig.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -52,6 +56,253 @@ bool ScanWindowStatus::changeThumbnail(bool* again) {
 ScanWindowStatus& scanWindowStatus() {
     static ScanWindowStatus status;
     return status;
+}
+
+AIOCRWindowStatus& aiOCRWindowStatus() {
+    static AIOCRWindowStatus status;
+    return status;
+}
+
+namespace {
+
+constexpr int kMainConfigDeviceType = 16;
+bool arabicInterface() {
+    return QLocale().language() == QLocale::Arabic;
+}
+QString number(int n) {
+    return arabicInterface() ? QLocale().toString(n) : QString::number(n);
+}
+
+// Puts a window at its stored place when that lies on a screen; false otherwise.
+bool restorePosition(QWidget* w, int keyX, int keyY) {
+    qv::config::QVMainConfig config;
+    if (config.openConfig(kMainConfigDeviceType) != 0) {
+        QVLOG_WARN("Failed to open QVMainConfig.");
+        return false;
+    }
+    const QVariant x = config.readObjectValueForKey(keyX), y = config.readObjectValueForKey(keyY);
+    config.closeConfig();
+    if (!x.isValid() || !y.isValid()) return false;
+    const QPoint at(int(x.toDouble()), int(y.toDouble()));
+    for (QScreen* s : QGuiApplication::screens())
+        if (s->availableGeometry().contains(at)) {
+            w->move(at);
+            return true;
+        }
+    return false;
+}
+
+void storePosition(const QWidget* w, int keyX, int keyY) {
+    qv::config::QVMainConfig config;
+    if (config.openConfig(kMainConfigDeviceType) != 0) {
+        QVLOG_WARN("Failed to open QVMainConfig.");
+        return;
+    }
+    config.saveObjectConfigValue(double(w->x()), keyX);
+    config.saveObjectConfigValue(double(w->y()), keyY);
+    config.closeConfig();
+}
+
+} // namespace
+
+QVWaitForMacOCRWndController::QVWaitForMacOCRWndController(QWidget* parent)
+    : QVMonitorWndController(parent, QStringLiteral("QVWaitForMacOCRWindow")),
+      m_thumbTimer(new QTimer(this)) {
+    m_thumbTimer->setSingleShot(true);
+    connect(m_thumbTimer, &QTimer::timeout, this, &QVWaitForMacOCRWndController::changeThumbnail);
+}
+
+QVWaitForMacOCRWndController::~QVWaitForMacOCRWndController() = default;
+
+bool QVWaitForMacOCRWndController::loadLayout(const QString& name) {
+    if (name != QLatin1String("QVWaitForMacOCRWindow")) return false;
+    auto* content = new QLabel(text(QStringLiteral("WaitWindowTitle")), this);
+    content->setObjectName(QStringLiteral("m_txtContent"));
+    auto row = [&](const QString& titleKey, QVGuruImageView*& wait, QLabel*& finish, QLabel*& count) {
+        auto* line = new QHBoxLayout;
+        line->addWidget(new QLabel(text(titleKey), this));
+        line->addStretch();
+        count = new QLabel(this);
+        wait = new QVGuruImageView(this);
+        wait->setFixedSize(20, 20);
+        finish = new QLabel(this);
+        finish->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(16, 16));
+        line->addWidget(count);
+        line->addWidget(wait);
+        line->addWidget(finish);
+        return line;
+    };
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(content);
+    layout->addLayout(row(QStringLiteral("WaitWindowScanContent"), m_scanWait, m_scanFinish, m_scanCount));
+    layout->addLayout(
+        row(QStringLiteral("WaitWindowImageHandleContent"), m_imageWait, m_imageFinish, m_imageCount));
+    m_scanCount->setObjectName(QStringLiteral("m_txtScanCount"));
+    m_imageCount->setObjectName(QStringLiteral("m_txtImageHandleCount"));
+    auto* thumbRow = new QHBoxLayout;
+    m_thumbWait = new QVGuruImageView(this);
+    m_thumbWait->setFixedSize(32, 32);
+    m_thumbnail = new QLabel(this);
+    m_thumbnail->setObjectName(QStringLiteral("m_imgThumbnail"));
+    m_thumbnail->setFixedSize(120, 150);
+    m_thumbnail->setAlignment(Qt::AlignCenter);
+    thumbRow->addWidget(m_thumbWait, 0, Qt::AlignCenter);
+    thumbRow->addWidget(m_thumbnail, 0, Qt::AlignCenter);
+    layout->addLayout(thumbRow);
+    return true;
+}
+
+void QVWaitForMacOCRWndController::setWindowRect() {
+    if (restorePosition(this, qv::config::kMainProgressWindowX, qv::config::kMainProgressWindowY)) return;
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (!s) return;
+    const QRect area = s->availableGeometry();
+    const QSize own = frameGeometry().size();
+    move(arabicInterface() ? area.left() : area.right() + 1 - own.width(), area.bottom() + 1 - own.height());
+}
+
+void QVWaitForMacOCRWndController::saveWindowRect() {
+    storePosition(this, qv::config::kMainProgressWindowX, qv::config::kMainProgressWindowY);
+}
+
+int64_t QVWaitForMacOCRWndController::openWindow(std::function<void()> onClose) {
+    const int64_t rc = openLayout();
+    if (rc != 0) {
+        QVLOG_WARN("Scanning Status Window Failed to Open!");
+        return rc;
+    }
+    m_onClose = std::move(onClose);
+    setWindowTitle(QStringLiteral("Quvindra Zove"));
+    adjustSize();
+    setWindowRect();
+    show();
+    setWindowOpened(true);
+    for (QVGuruImageView* w : {m_scanWait, m_imageWait, m_thumbWait})
+        w->startWaitAnimation();
+    ScanWindowStatus& st = scanWindowStatus();
+    if (st.pending) {
+        st.current = std::move(st.pending);
+        st.pending.reset();
+        if (st.current->imagePaths.size() >= 2) st.current->imagePaths.removeFirst();
+    }
+    updateDisplay();
+    return 0;
+}
+
+int64_t QVWaitForMacOCRWndController::closeWindow(bool savePosition) {
+    if (!layoutLoaded()) return kWaitWindowNeverLoaded;
+    for (QVGuruImageView* w : {m_scanWait, m_imageWait, m_thumbWait})
+        w->stopWaitingAnimation();
+    m_thumbTimer->stop();
+    if (savePosition && isWindowOpenning()) saveWindowRect();
+    setWindowOpened(false);
+    done(QDialog::Accepted);
+    return 0;
+}
+
+void QVWaitForMacOCRWndController::reject() {
+    // The user closed it: not shown again during this scan.
+    scanWindowStatus().needShow = false;
+    closeWindow(true);
+    if (m_onClose) m_onClose();
+}
+
+void QVWaitForMacOCRWndController::setImagePageCount(int pages, int sheets, int notice, const QString& front,
+                                                     const QString& back, bool noShowImage) {
+    if (scanWindowStatus().applyNotice(pages, sheets, notice, front, back, noShowImage,
+                                       m_thumbTimer->isActive()))
+        changeThumbnail();
+    else
+        updateDisplay();
+}
+
+void QVWaitForMacOCRWndController::changeThumbnail() {
+    m_thumbTimer->stop();
+    bool again = false;
+    if (!scanWindowStatus().changeThumbnail(&again)) return;
+    updateDisplay();
+    if (again) m_thumbTimer->start(500);
+}
+
+void QVWaitForMacOCRWndController::updateDisplay() {
+    if (!isWindowOpenning()) return;
+    const ScanWindowStatus& st = scanWindowStatus();
+    m_scanCount->setText(text(QStringLiteral("WaitWindowSheetCount")).arg(number(st.scannedSheets)));
+    m_scanCount->setVisible(st.scannedSheets >= 0);
+    m_scanWait->setVisible(!st.scanComplete);
+    m_scanFinish->setVisible(st.scanComplete);
+    QImage picture;
+    if (st.current && !st.current->imagePaths.isEmpty()) picture = QImage(st.current->imagePaths.first());
+    m_thumbWait->setVisible(picture.isNull());
+    m_thumbnail->setVisible(!picture.isNull());
+    m_thumbnail->setPixmap(picture.isNull()
+                               ? QPixmap()
+                               : QPixmap::fromImage(picture.scaled(m_thumbnail->size(), Qt::KeepAspectRatio,
+                                                                   Qt::SmoothTransformation)));
+    m_imageCount->setText(text(QStringLiteral("WaitWindowImageCount"))
+                              .arg(number(st.processedPages), number(st.processedSheets)));
+    m_imageCount->setVisible(st.processedPages >= 1 || st.processedSheets >= 1);
+    m_imageWait->setVisible(st.imageStart && !st.imageComplete);
+    m_imageFinish->setVisible(st.imageStart && st.imageComplete);
+}
+
+QString QVWaitForMacOCRWndController::scanCountText() const {
+    return m_scanCount && !m_scanCount->isHidden() ? m_scanCount->text() : QString();
+}
+QString QVWaitForMacOCRWndController::imageCountText() const {
+    return m_imageCount && !m_imageCount->isHidden() ? m_imageCount->text() : QString();
+}
+bool QVWaitForMacOCRWndController::thumbnailShown() const {
+    return m_thumbnail && !m_thumbnail->isHidden();
+}
+
+QVWaitForAIOCRWndController::QVWaitForAIOCRWndController(QWidget* parent)
+    : QVMonitorWndController(parent, QStringLiteral("QVWaitForAIOCRWindow")) {}
+
+bool QVWaitForAIOCRWndController::loadLayout(const QString& name) {
+    if (name != QLatin1String("QVWaitForAIOCRWindow")) return false;
+    m_pageCount = new QLabel(this);
+    m_pageCount->setObjectName(QStringLiteral("m_txtPageCount"));
+    m_pageCount->setMinimumWidth(240);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pageCount);
+    return true;
+}
+
+int64_t QVWaitForAIOCRWndController::openWindow() {
+    const int64_t rc = openLayout();
+    if (rc != 0) {
+        QVLOG_WARN("AIOCR Window Failed to Open!");
+        return rc;
+    }
+    setWindowTitle(QStringLiteral("Quvindra Zove"));
+    if (!restorePosition(this, qv::config::kMainProgressWindowAIX, qv::config::kMainProgressWindowAIY))
+        repositionWindow(nullptr);
+    show();
+    setWindowOpened(true);
+    updateDisplay();
+    return 0;
+}
+
+int64_t QVWaitForAIOCRWndController::closeWindow(bool savePosition) {
+    if (!layoutLoaded()) return kWaitWindowNeverLoaded;
+    if (savePosition && isWindowOpenning())
+        storePosition(this, qv::config::kMainProgressWindowAIX, qv::config::kMainProgressWindowAIY);
+    setWindowOpened(false);
+    done(QDialog::Accepted);
+    return 0;
+}
+
+void QVWaitForAIOCRWndController::updateDisplay() {
+    if (!isWindowOpenning()) return;
+    const AIOCRWindowStatus& st = aiOCRWindowStatus();
+    const QString t = aiProgressText(st.donePages, st.totalPages, arabicInterface());
+    m_pageCount->setText(t);
+    m_pageCount->setVisible(!t.isEmpty());
+}
+
+QString QVWaitForAIOCRWndController::pageText() const {
+    return m_pageCount && !m_pageCount->isHidden() ? m_pageCount->text() : QString();
 }
 
 QString aiProgressText(int done, int total, bool arabic) {

@@ -8,6 +8,7 @@
 #include "QVMonitorWndController.h"
 
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -46,8 +47,74 @@ struct ScanWindowStatus {
 // The process's status of the scan progress window.
 ScanWindowStatus& scanWindowStatus();
 
+struct AIOCRWindowStatus {
+    int donePages = 0;
+    int totalPages = 0;
+    bool needShow = true;
+};
+AIOCRWindowStatus& aiOCRWindowStatus();
+
+inline constexpr int64_t kWaitWindowNeverLoaded = -268435455;
+
 // The text of the cloud recognition's progress: empty while there are no pages.
 QString aiProgressText(int donePages, int totalPages, bool arabic);
+
+// The progress window of a scan: sheets scanned, pages and sheets processed, the newest thumbnail.
+class QVWaitForMacOCRWndController : public QVMonitorWndController {
+    Q_OBJECT
+public:
+    explicit QVWaitForMacOCRWndController(QWidget* parent = nullptr);
+    ~QVWaitForMacOCRWndController() override;
+    // `onClose` runs when the user closes the window. 0, or the failure of the layout.
+    int64_t openWindow(std::function<void()> onClose);
+    int64_t closeWindow() override { return closeWindow(true); }
+    int64_t closeWindow(bool savePosition);
+    // A progress notice of the image-processing server.
+    void setImagePageCount(int pages, int sheets, int notice, const QString& front, const QString& back,
+                           bool noShowImage);
+    void updateDisplay();
+    void changeThumbnail();
+    QString scanCountText() const;
+    QString imageCountText() const;
+    bool thumbnailShown() const;
+
+protected:
+    bool loadLayout(const QString& name) override;
+    void reject() override;
+
+private:
+    void setWindowRect();
+    void saveWindowRect();
+    std::function<void()> m_onClose;
+    QTimer* m_thumbTimer = nullptr;
+    QLabel* m_scanCount = nullptr;
+    QLabel* m_imageCount = nullptr;
+    QLabel* m_thumbnail = nullptr;
+    QLabel* m_scanFinish = nullptr;
+    QLabel* m_imageFinish = nullptr;
+    QVGuruImageView* m_scanWait = nullptr;
+    QVGuruImageView* m_imageWait = nullptr;
+    QVGuruImageView* m_thumbWait = nullptr;
+};
+
+// The progress window of the cloud recognition that follows a scan.
+class QVWaitForAIOCRWndController : public QVMonitorWndController {
+    Q_OBJECT
+public:
+    explicit QVWaitForAIOCRWndController(QWidget* parent = nullptr);
+    int64_t openWindow();
+    int64_t closeWindow() override { return closeWindow(true); }
+    int64_t closeWindow(bool savePosition);
+    void updateDisplay();
+    QString pageText() const;
+
+protected:
+    bool loadLayout(const QString& name) override;
+    void reject() override { aiOCRWindowStatus().needShow = false; }
+
+private:
+    QLabel* m_pageCount = nullptr;
+};
 
 // The indicator shown while documents are handed to the home application.
 class QVScanToDazuWndController : public QVMonitorWndController {

@@ -92,3 +92,40 @@ TEST(WaitWindows, RecognitionTextAndHandOverWindows) {
     EXPECT_EQ(cancels, 1);
     EXPECT_EQ(types, (QList<int>{16, 0, 17, 0}));
 }
+
+TEST(WaitWindows, ProgressWindowShowsTheStatusAndKeepsItsPlace) {
+    app();
+    QVMonitorWndController::setTextSource([](const QString& key) {
+        if (key == QLatin1String("WaitWindowSheetCount")) return QStringLiteral("%1 sheets");
+        return key == QLatin1String("WaitWindowImageCount") ? QStringLiteral("%1 pages, %2 sheets")
+                                                            : QString();
+    });
+    QVWaitForMacOCRWndController never;
+    EXPECT_EQ(never.closeWindow(false), kWaitWindowNeverLoaded);
+
+    scanWindowStatus() = ScanWindowStatus{};
+    int closed = 0;
+    QVWaitForMacOCRWndController w;
+    ASSERT_EQ(w.openWindow([&] { ++closed; }), 0);
+    EXPECT_TRUE(w.scanCountText().isEmpty()) << "no sheet count known yet";
+    EXPECT_TRUE(w.imageCountText().isEmpty());
+    scanWindowStatus().scannedSheets = 3;
+    w.setImagePageCount(4, 2, 1, "/no/such/front.png", {}, false);
+    EXPECT_EQ(w.scanCountText(), "3 sheets");
+    EXPECT_EQ(w.imageCountText(), "4 pages, 2 sheets");
+    EXPECT_FALSE(w.thumbnailShown()) << "an unreadable page keeps the wait animation";
+    w.move(40, 50);
+    ASSERT_EQ(w.closeWindow(true), 0);
+    QVWaitForMacOCRWndController again;
+    ASSERT_EQ(again.openWindow({}), 0);
+    EXPECT_EQ(again.pos(), QPoint(40, 50)) << "the stored place";
+    again.close(); // the user closes it
+    EXPECT_FALSE(scanWindowStatus().needShow);
+    EXPECT_EQ(closed, 0);
+
+    aiOCRWindowStatus() = AIOCRWindowStatus{};
+    QVWaitForAIOCRWndController ai;
+    ASSERT_EQ(ai.openWindow(), 0);
+    EXPECT_TRUE(ai.pageText().isEmpty()) << "no pages yet";
+    QVMonitorWndController::setTextSource(nullptr);
+}
