@@ -53,6 +53,7 @@ TEST(PDFPasswordWindow, PasswordRules) {
 TEST(PDFPasswordWindow, OkChecksBothFieldsAndSendsTheSealedPassword) {
     app();
     qv::keychain::setDefaultStore(std::make_shared<qv::keychain::InMemoryStore>());
+    QVMonitorWndController::setTextSource([](const QString&) { return QString(); }); // keys show themselves
     QStringList alerts;
     qv::resident::setAlertPresenter([&](const qv::resident::AlertRequest& r) {
         alerts << r.title;
@@ -89,6 +90,7 @@ TEST(PDFPasswordWindow, OkChecksBothFieldsAndSendsTheSealedPassword) {
     EXPECT_EQ(given.last(), "");
     qv::resident::setAlertPresenter(nullptr);
     qv::keychain::setDefaultStore(nullptr);
+    QVMonitorWndController::setTextSource(nullptr);
 }
 
 TEST(EScanMessageWindow, TheBoxStoresAtOnceAndClosingRunsTheCallback) {
