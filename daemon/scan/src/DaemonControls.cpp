@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -113,6 +114,56 @@ void QVErrorMessageWndTitleView::paintEvent(QPaintEvent*) {
     const double x = titleX(width(), text.width(), m_right);
     const double y = (height() - text.height()) / 2;
     p.drawText(QPointF(x, y + metrics.ascent()), m_string);
+}
+
+void QVWindowExtension::mousePressEvent(QMouseEvent* event) {
+    QWidget::mousePressEvent(event);
+    if (!customDrag || event->button() != Qt::LeftButton) return;
+    m_dragging = dragRect.contains(event->position().toPoint());
+    m_start = event->position().toPoint();
+}
+
+void QVWindowExtension::mouseMoveEvent(QMouseEvent* event) {
+    QWidget::mouseMoveEvent(event);
+    if (!customDrag || !m_dragging || !(event->buttons() & Qt::LeftButton)) return;
+    QPoint origin = pos() + (event->position().toPoint() - m_start);
+    if (QScreen* s = screen()) origin.setY(draggedWindowTop(origin.y(), s->availableGeometry().top()));
+    move(origin);
+}
+
+void QVWindowExtension::mouseReleaseEvent(QMouseEvent* event) {
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton) m_dragging = false;
+}
+
+LongClickToMenuButton::LongClickToMenuButton(QWidget* parent) : QPushButton(parent) {
+    m_hold.setSingleShot(true);
+    m_hold.setInterval(1000);
+    connect(&m_hold, &QTimer::timeout, this, &LongClickToMenuButton::holdElapsed);
+}
+
+void LongClickToMenuButton::mousePressEvent(QMouseEvent* event) {
+    m_menuShown = false;
+    if (m_menu && event->button() == Qt::LeftButton) m_hold.start();
+    QPushButton::mousePressEvent(event);
+}
+
+void LongClickToMenuButton::mouseReleaseEvent(QMouseEvent* event) {
+    m_hold.stop();
+    if (m_menuShown) {
+        // The press opened the menu: it is no click.
+        setDown(false);
+        event->accept();
+        return;
+    }
+    QPushButton::mouseReleaseEvent(event);
+}
+
+void LongClickToMenuButton::holdElapsed() {
+    if (!m_menu) return;
+    m_menuShown = true;
+    setDown(false);
+    m_menu->popup(mapToGlobal(QPoint(width() / 2, height())));
 }
 
 QVGuruImageView::QVGuruImageView(QWidget* parent) : QWidget(parent) {

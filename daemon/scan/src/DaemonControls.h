@@ -8,7 +8,9 @@
 #include <QColor>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointF>
+#include <QPushButton>
 #include <QRectF>
 #include <QTimer>
 #include <QWidget>
@@ -87,6 +89,46 @@ private:
     QString m_string;
     QColor m_color;
     bool m_right = false;
+};
+
+// A window that can be dragged by a region of its content; it never slides under the top of the
+// screen's area.
+class QVWindowExtension : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    bool customDrag = false;
+    QRect dragRect; // in window coordinates
+    void cancelDrag() { m_dragging = false; }
+    bool dragging() const { return m_dragging; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool m_dragging = false;
+    QPoint m_start;
+};
+
+// A button that opens its menu when held for a second; a shorter press is an ordinary click.
+class LongClickToMenuButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit LongClickToMenuButton(QWidget* parent = nullptr);
+    void setLongClickMenu(QMenu* menu) { m_menu = menu; }
+    // The hold ended the wait: the menu opens below the button's middle.
+    void holdElapsed();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QMenu* m_menu = nullptr;
+    QTimer m_hold;
+    bool m_menuShown = false;
 };
 
 // Twelve bars in four shades turning by one bar every 50 ms.

@@ -4,7 +4,9 @@
 #include "QVMonitorWndController.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -95,4 +97,47 @@ TEST(DaemonControls, SecureFieldAndHelpLink) {
     EXPECT_EQ(spinner.rotateIndex(), 0);
     spinner.stopWaitingAnimation();
     EXPECT_FALSE(spinner.animating());
+}
+
+TEST(DaemonControls, DraggedWindowAndLongClickButton) {
+    app();
+    QVWindowExtension w;
+    w.customDrag = true;
+    w.dragRect = QRect(0, 0, 100, 20);
+    w.resize(200, 100);
+    w.move(100, 200);
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), QPointF(w.mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&w, &e);
+    };
+    send(QEvent::MouseButtonPress, {50, 80}, Qt::LeftButton);
+    EXPECT_FALSE(w.dragging()) << "outside the drag region";
+    send(QEvent::MouseButtonRelease, {50, 80}, Qt::NoButton);
+    send(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton);
+    send(QEvent::MouseMove, {40, 15}, Qt::LeftButton);
+    EXPECT_EQ(w.pos(), QPoint(130, 205));
+    send(QEvent::MouseMove, {40, -5000}, Qt::LeftButton);
+    EXPECT_EQ(w.pos().y(), w.screen()->availableGeometry().top() + 21) << "stops 21 below the top";
+    send(QEvent::MouseButtonRelease, {40, 0}, Qt::NoButton);
+    EXPECT_FALSE(w.dragging());
+
+    LongClickToMenuButton b;
+    QMenu menu;
+    b.setLongClickMenu(&menu);
+    b.resize(80, 24);
+    int clicks = 0;
+    QObject::connect(&b, &QPushButton::clicked, [&] { ++clicks; });
+    auto press = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(10, 10), QPointF(b.mapToGlobal(QPoint(10, 10))), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(&b, &e);
+    };
+    press(QEvent::MouseButtonPress, Qt::LeftButton);
+    press(QEvent::MouseButtonRelease, Qt::NoButton);
+    EXPECT_EQ(clicks, 1) << "a short press is an ordinary click";
+    press(QEvent::MouseButtonPress, Qt::LeftButton);
+    b.holdElapsed(); // held for the second
+    press(QEvent::MouseButtonRelease, Qt::NoButton);
+    EXPECT_EQ(clicks, 1) << "the held press opened the menu instead";
+    menu.close();
 }
