@@ -66,6 +66,13 @@ public:
     // The launch section of an extension application's own profile ("AutoSelectProfile",
     // "DisableScanButton", ...), empty when it has none.
     virtual QVariantMap extensionAppProfile(int applicationId) const = 0;
+    // A per-document-kind value of a stored profile (ProfileKey), and its setter; the whole entry of
+    // an extension application's own profile (its "Application" holds the settings file's name).
+    virtual QVariant profileConfigValue(int, int, const QString&) const { return {}; }
+    virtual void setProfileConfigValue(const QVariant&, int, int, const QString&) {}
+    virtual QVariantMap extensionAppProfileEntry(int) const { return {}; }
+    // A cloud service application's entry ("Application Bundle"), empty when there is none.
+    virtual QVariantMap cloudServiceAppInfo(int) const { return {}; }
     // The stored authentication code of a scanner, or empty.
     virtual QString deviceAuthCode(const QString& serial) const = 0;
     // Creates or refreshes the record of a connecting scanner with the model's default profiles.
@@ -124,6 +131,26 @@ public:
     std::map<int, QString> templates;
     std::map<QString, std::map<int, QVariant>> profileCommon; // profile id -> key -> value
     std::map<int, QVariantMap> extensionAppProfiles;
+    std::map<QString, std::map<std::pair<int, int>, QVariant>> profileConfig; // id -> (key, kind) -> value
+    std::map<int, QVariantMap> extensionAppProfileEntries;
+    std::map<int, QVariantMap> cloudServiceApps;
+    QVariantMap cloudServiceAppInfo(int id) const override {
+        const auto v = cloudServiceApps.find(id);
+        return v == cloudServiceApps.end() ? QVariantMap() : v->second;
+    }
+    QVariant profileConfigValue(int key, int docType, const QString& id) const override {
+        const auto p = profileConfig.find(id);
+        if (p == profileConfig.end()) return {};
+        const auto v = p->second.find({key, docType});
+        return v == p->second.end() ? QVariant() : v->second;
+    }
+    void setProfileConfigValue(const QVariant& value, int key, int docType, const QString& id) override {
+        profileConfig[id][{key, docType}] = value;
+    }
+    QVariantMap extensionAppProfileEntry(int id) const override {
+        const auto v = extensionAppProfileEntries.find(id);
+        return v == extensionAppProfileEntries.end() ? QVariantMap() : v->second;
+    }
     std::map<QString, QString> authCodes;
     std::map<QString, int> connectStatus;
     int reserveResult = 0;

@@ -122,6 +122,25 @@ QVariantMap MonitorConfigStore::extensionAppProfile(int applicationId) const {
     return m_store->getExtAppProfileWithCommandID(applicationId).value(QStringLiteral("Launch")).toMap();
 }
 
+QVariant MonitorConfigStore::profileConfigValue(int key, int docType, const QString& profileId) const {
+    return m_store->getProfileConfigValueForKey(key, docType, profileId);
+}
+
+void MonitorConfigStore::setProfileConfigValue(const QVariant& value, int key, int docType,
+                                               const QString& profileId) {
+    if (const int rc = m_store->setProfileConfigValue(value, key, docType, profileId);
+        rc != qv::config::kConfigSuccess)
+        QVLOG_WARN("storing profile value %d of kind %d failed (%d).", key, docType, rc);
+}
+
+QVariantMap MonitorConfigStore::extensionAppProfileEntry(int applicationId) const {
+    return m_store->getExtAppProfileWithCommandID(applicationId);
+}
+
+QVariantMap MonitorConfigStore::cloudServiceAppInfo(int applicationId) const {
+    return m_store->getCloudServiceAppInfo(applicationId);
+}
+
 QVariantMap MonitorConfigStore::profileWithId(const QString& profileId) const {
     return m_store->getProfileWithID(profileId);
 }

@@ -40,6 +40,11 @@ public:
     QVariant profileCommonValue(int key, const QString& profileId) const override;
     void setProfileCommonValue(const QVariant& value, int key, const QString& profileId) override;
     QVariantMap extensionAppProfile(int applicationId) const override;
+    QVariant profileConfigValue(int key, int docType, const QString& profileId) const override;
+    void setProfileConfigValue(const QVariant& value, int key, int docType,
+                               const QString& profileId) override;
+    QVariantMap extensionAppProfileEntry(int applicationId) const override;
+    QVariantMap cloudServiceAppInfo(int applicationId) const override;
     QString deviceAuthCode(const QString& serial) const override;
     void checkAndAddDefaultDeviceProfiles(int deviceType, const QString& serial) override;
     QVariantMap profileWithId(const QString& profileId) const override;

@@ -907,6 +907,7 @@ void QVScanRun::onRegisterEvent(const QString& name, const QVariantMap& message)
             QVLOG_ERROR("%s", code == 34   ? "LaunchAppError_NoResultFile"
                               : code == 38 ? "LanchAppError_AppNotExitNew"
                                            : "LaunchAppError_Other");
+        keepProfileChanges(message);
         m_ctl.finishScan(0, true, true);
     } else if (name == QLatin1String("SCAN_REGISTER_ERROR")) {
         const int code = message.value(QStringLiteral("ERROR_CODE")).toInt();
@@ -916,6 +917,19 @@ void QVScanRun::onRegisterEvent(const QString& name, const QVariantMap& message)
     } else if (name == QLatin1String("CANCEL_SCAN_FINISHED") ||
                name == QLatin1String("SCAN_REGISTER_ERROR_FINISHED")) {
         m_ctl.finishScan(1, false, false);
+    }
+}
+
+void QVScanRun::keepProfileChanges(const QVariantMap& message) {
+    if (!m_config) return;
+    const ScanSettingsView s(m_ctl.m_dictScanSettings);
+    const int app = s.common(kPcApplicationID);
+    const QString profileId = s.commonValue(kPcProfileID).toString();
+    saveExtAppSettingToProfile(*m_config, app, profileId);
+    updateQMProfileSettings(*m_config, message.value(QStringLiteral("QMCLOSEINFO")).toMap());
+    if (isAPPLaunched(app)) {
+        LaunchRecords none;
+        setAppLaunchedTime(*m_config, app, m_hooks.launchRecords ? *m_hooks.launchRecords : none);
     }
 }
 

@@ -6,6 +6,7 @@
 // server and the device's page loop, feeds the server page by page, takes the server's and the
 // registration engine's reports from the bus and finishes the session.
 
+#include "AfterScanWriteBack.h"
 #include "FrameworkImageServices.h"
 #include "PropertyArray.h"
 #include "QVOCRProcess.h"
@@ -111,6 +112,8 @@ public:
         // often that is checked while the engine holds the scan's files.
         std::function<bool()> registerRunning;
         std::chrono::milliseconds registerCheckInterval{500};
+        // The action menu's launch records of the target applications (none: failures are logged).
+        std::shared_ptr<LaunchRecords> launchRecords;
     };
 
     QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCController* xpc, QVMonitorConfig* config,
@@ -148,6 +151,9 @@ public:
     // ---- reports from the bus (main thread); bad events are logged and change nothing
     void onServerEvent(const QString& name, const QVariantMap& message);
     void onRegisterEvent(const QString& name, const QVariantMap& message);
+    // After the registration's end: the extension application's and the action menu's settings go
+    // into the profile, and the target's launch is recorded.
+    void keepProfileChanges(const QVariantMap& message);
 
     // ---- state read by tests and the coordinator
     QString workingPath() const;

@@ -23,13 +23,14 @@ QApplication& app() {
 
 TEST(ScanWindows, ErrorWindowShowsTheSelectedKeys) {
     app();
+    // An empty string table: each key shows itself.
+    QVMonitorWndController::setTextSource([](const QString&) { return QString(); });
     QVErrorMessageWndController w;
     ErrorKeyInputs in;
     in.code = 32;
     in.secondary = 0x1234;
     in.hardwareType = 1;
     w.onOpen(in);
-    // Without table entries each key shows itself.
     EXPECT_EQ(w.headLine(), "TIMEOUTHEAD0x00001234TIMEOUTTAIL");
     EXPECT_EQ(w.message(), "00000120");
     EXPECT_EQ(w.helpLinkKey(), "00000120_ErrorHelpURL");
@@ -41,6 +42,7 @@ TEST(ScanWindows, ErrorWindowShowsTheSelectedKeys) {
     EXPECT_EQ(w.message(), "0000311a");
     EXPECT_TRUE(w.troubleLinkVisible());
     EXPECT_EQ(w.windowTitle(), "ErrTxtWndTitle");
+    QVMonitorWndController::setTextSource(nullptr);
 }
 
 TEST(ScanWindows, ProgressWindowLeavesTheStopFlags) {

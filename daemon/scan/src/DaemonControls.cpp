@@ -1,0 +1,204 @@
+#include "DaemonControls.h"
+
+#include "QVMonitorWndController.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace qv::resident::scan {
+
+QColor displayColor(const QColor& normal, const QColor& dark, bool darkAppearance) {
+    if (dark.isValid() && darkAppearance) return dark;
+    return normal;
+}
+
+bool isDarkAppearance() {
+    return QApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+QString secureFieldText(const QString& previous, const QString& edited) {
+    const QChar blank(u' ');
+    if (previous.endsWith(blank) && edited.endsWith(blank) && edited.size() == previous.size() + 1 &&
+        edited.size() >= 2 && edited.at(edited.size() - 2) == u'.') {
+        QString corrected = edited;
+        corrected[corrected.size() - 2] = blank;
+        if (corrected.left(corrected.size() - 1) == previous) return corrected;
+    }
+    return edited;
+}
+
+ImageButtonLayout imageButtonLayout(const QSizeF& bounds, const QSizeF& title, const QSizeF& image,
+                                    double textPadding, double imagePadding, bool imageLeft) {
+    const float left =
+        float((bounds.width() - (2 * textPadding + image.width() + imagePadding + title.width())) / 2) +
+        float(textPadding);
+    const double h = std::max(title.height(), image.height());
+    const float top = float((bounds.height() - h) / 2);
+    ImageButtonLayout out;
+    if (imageLeft) {
+        out.image.setX(left);
+        out.title.setX(left + image.width() + imagePadding);
+    } else {
+        out.title.setX(left);
+        out.image.setX(left + title.width() + imagePadding);
+    }
+    out.image.setY(top + (h - image.height()) / 2);
+    out.title.setY(top + (h - title.height()) / 2);
+    return out;
+}
+
+double waitBarLevel(int bar, int rotateIndex) {
+    return 0.2 * (1 + (((bar + rotateIndex) / 3) % 4));
+}
+
+int draggedWindowTop(int wantedTop, int screenTop) {
+    return std::max(wantedTop, screenTop + 21);
+}
+
+double titleX(double viewWidth, double textWidth, bool rightAligned) {
+    return rightAligned ? viewWidth - textWidth : 0;
+}
+
+QVSecureTextField::QVSecureTextField(QWidget* parent) : QLineEdit(parent) {
+    setEchoMode(QLineEdit::Password);
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& edited) {
+        const QString kept = secureFieldText(m_previous, edited);
+        m_previous = kept;
+        if (kept != edited) setText(kept);
+    });
+}
+
+QVErrorMessageHelpTextField::QVErrorMessageHelpTextField(Opener opener, QWidget* parent)
+    : QLabel(parent), m_opener(std::move(opener)) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void QVErrorMessageHelpTextField::setHelpLink(const QString& key) {
+    m_key = key;
+}
+
+void QVErrorMessageHelpTextField::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    if (m_key.isEmpty() || !m_opener) return;
+    const QString page = QVMonitorWndController::tableText(m_key);
+    if (!page.isEmpty()) m_opener(page);
+}
+
+void QVErrorMessageWndTitleView::setString(const QString& s) {
+    m_string = s;
+    update();
+}
+
+void QVErrorMessageWndTitleView::setStringColor(const QColor& c) {
+    m_color = c;
+    update();
+}
+
+void QVErrorMessageWndTitleView::setAlignment(bool rightAligned) {
+    m_right = rightAligned;
+    update();
+}
+
+void QVErrorMessageWndTitleView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(m_color.isValid() ? m_color : QColor(Qt::black));
+    const QFontMetricsF metrics(font());
+    const QSizeF text = metrics.size(Qt::TextSingleLine, m_string);
+    const double x = titleX(width(), text.width(), m_right);
+    const double y = (height() - text.height()) / 2;
+    p.drawText(QPointF(x, y + metrics.ascent()), m_string);
+}
+
+void QVWindowExtension::mousePressEvent(QMouseEvent* event) {
+    QWidget::mousePressEvent(event);
+    if (!customDrag || event->button() != Qt::LeftButton) return;
+    m_dragging = dragRect.contains(event->position().toPoint());
+    m_start = event->position().toPoint();
+}
+
+void QVWindowExtension::mouseMoveEvent(QMouseEvent* event) {
+    QWidget::mouseMoveEvent(event);
+    if (!customDrag || !m_dragging || !(event->buttons() & Qt::LeftButton)) return;
+    QPoint origin = pos() + (event->position().toPoint() - m_start);
+    if (QScreen* s = screen()) origin.setY(draggedWindowTop(origin.y(), s->availableGeometry().top()));
+    move(origin);
+}
+
+void QVWindowExtension::mouseReleaseEvent(QMouseEvent* event) {
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton) m_dragging = false;
+}
+
+LongClickToMenuButton::LongClickToMenuButton(QWidget* parent) : QPushButton(parent) {
+    m_hold.setSingleShot(true);
+    m_hold.setInterval(1000);
+    connect(&m_hold, &QTimer::timeout, this, &LongClickToMenuButton::holdElapsed);
+}
+
+void LongClickToMenuButton::mousePressEvent(QMouseEvent* event) {
+    m_menuShown = false;
+    if (m_menu && event->button() == Qt::LeftButton) m_hold.start();
+    QPushButton::mousePressEvent(event);
+}
+
+void LongClickToMenuButton::mouseReleaseEvent(QMouseEvent* event) {
+    m_hold.stop();
+    if (m_menuShown) {
+        // The press opened the menu: it is no click.
+        setDown(false);
+        event->accept();
+        return;
+    }
+    QPushButton::mouseReleaseEvent(event);
+}
+
+void LongClickToMenuButton::holdElapsed() {
+    if (!m_menu) return;
+    m_menuShown = true;
+    setDown(false);
+    m_menu->popup(mapToGlobal(QPoint(width() / 2, height())));
+}
+
+QVGuruImageView::QVGuruImageView(QWidget* parent) : QWidget(parent) {
+    m_timer.setInterval(50);
+    connect(&m_timer, &QTimer::timeout, this, &QVGuruImageView::advance);
+}
+
+void QVGuruImageView::startWaitAnimation() {
+    m_timer.stop();
+    m_timer.start();
+}
+
+void QVGuruImageView::stopWaitingAnimation() {
+    m_timer.stop();
+}
+
+void QVGuruImageView::advance() {
+    m_rotateIndex = (m_rotateIndex + 1) % 12;
+    update();
+}
+
+void QVGuruImageView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = QRectF(rect()).center();
+    for (int i = 0; i < 12; ++i) {
+        p.save();
+        p.translate(centre);
+        p.rotate(i * 30.0);
+        const int level = int(255 * waitBarLevel(i, m_rotateIndex));
+        QPainterPath bar;
+        bar.addRoundedRect(QRectF(-barWidth / 2, start, barWidth, barHeight), barWidth / 2, barWidth / 2);
+        p.fillPath(bar, QColor(level, level, level));
+        p.restore();
+    }
+}
+
+} // namespace qv::resident::scan

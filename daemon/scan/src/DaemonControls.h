@@ -1,0 +1,154 @@
+#pragma once
+
+// Small controls of the daemon's windows and the rules they draw by: colour pairs for the light and
+// dark appearance, the password field that keeps two blanks, the image-and-title button's layout,
+// the spinning wait indicator, a window dragged by part of its content, the help link and the
+// one-line title. Main thread only.
+
+#include <QColor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointF>
+#include <QPushButton>
+#include <QRectF>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace qv::resident::scan {
+
+// ---- rules
+// The colour of a pair for the appearance: the dark one when it is set and the appearance is dark,
+// else the normal one (invalid when neither applies).
+QColor displayColor(const QColor& normal, const QColor& dark, bool darkAppearance);
+// The appearance of the application, read from its window colour.
+bool isDarkAppearance();
+// The text a password field keeps after an edit: the system's full stop for a double blank is
+// turned back into the blank the user typed.
+QString secureFieldText(const QString& previous, const QString& edited);
+// Where an image-and-title button draws its picture and its title.
+struct ImageButtonLayout {
+    QPointF image;
+    QPointF title;
+};
+ImageButtonLayout imageButtonLayout(const QSizeF& bounds, const QSizeF& title, const QSizeF& image,
+                                    double textPadding = 5, double imagePadding = 5, bool imageLeft = true);
+// The grey level (0 black .. 1 white) of bar i of the wait indicator at a tick.
+double waitBarLevel(int bar, int rotateIndex);
+// The top edge a dragged window may take: never closer than 21 to the top of the screen's area.
+int draggedWindowTop(int wantedTop, int screenTop);
+// The x of a one-line title in its view: right-aligned titles end at the view's right edge (and may
+// start left of its origin), others start at 0.
+double titleX(double viewWidth, double textWidth, bool rightAligned);
+
+// ---- controls
+// A password field that keeps two blanks in a row.
+class QVSecureTextField : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit QVSecureTextField(QWidget* parent = nullptr);
+
+private:
+    QString m_previous;
+};
+
+// A link that opens the help page behind a key of the string table; without a key clicks do nothing.
+class QVErrorMessageHelpTextField : public QLabel {
+    Q_OBJECT
+public:
+    using Opener = std::function<void(const QString& page)>;
+    explicit QVErrorMessageHelpTextField(Opener opener, QWidget* parent = nullptr);
+    void setHelpLink(const QString& key);
+    QString helpLink() const { return m_key; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    Opener m_opener;
+    QString m_key;
+};
+
+// A one-line title in the system font, left- or right-aligned, centred vertically.
+class QVErrorMessageWndTitleView : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    void setString(const QString& s);
+    QString string() const { return m_string; }
+    void setStringColor(const QColor& c);
+    QColor stringColor() const { return m_color; }
+    void setAlignment(bool rightAligned);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_string;
+    QColor m_color;
+    bool m_right = false;
+};
+
+// A window that can be dragged by a region of its content; it never slides under the top of the
+// screen's area.
+class QVWindowExtension : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    bool customDrag = false;
+    QRect dragRect; // in window coordinates
+    void cancelDrag() { m_dragging = false; }
+    bool dragging() const { return m_dragging; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool m_dragging = false;
+    QPoint m_start;
+};
+
+// A button that opens its menu when held for a second; a shorter press is an ordinary click.
+class LongClickToMenuButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit LongClickToMenuButton(QWidget* parent = nullptr);
+    void setLongClickMenu(QMenu* menu) { m_menu = menu; }
+    // The hold ended the wait: the menu opens below the button's middle.
+    void holdElapsed();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QMenu* m_menu = nullptr;
+    QTimer m_hold;
+    bool m_menuShown = false;
+};
+
+// Twelve bars in four shades turning by one bar every 50 ms.
+class QVGuruImageView : public QWidget {
+    Q_OBJECT
+public:
+    explicit QVGuruImageView(QWidget* parent = nullptr);
+    void startWaitAnimation();
+    void stopWaitingAnimation();
+    bool animating() const { return m_timer.isActive(); }
+    int rotateIndex() const { return m_rotateIndex; }
+    void advance();
+    double start = 4, barWidth = 3, barHeight = 7;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QTimer m_timer;
+    int m_rotateIndex = 0;
+};
+
+} // namespace qv::resident::scan

@@ -1,0 +1,143 @@
+// The daemon's small controls: their rules as tables, and the two that react to input.
+
+#include "DaemonControls.h"
+#include "QVMonitorWndController.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+using namespace qv::resident::scan;
+
+namespace {
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "daemoncontrols";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+} // namespace
+
+TEST(DaemonControls, Rules) {
+    EXPECT_EQ(displayColor(Qt::red, Qt::blue, true), QColor(Qt::blue));
+    EXPECT_EQ(displayColor(Qt::red, Qt::blue, false), QColor(Qt::red));
+    EXPECT_FALSE(displayColor(QColor(), Qt::blue, false).isValid()) << "only a dark colour: nothing in light";
+    EXPECT_EQ(displayColor(Qt::red, QColor(), true), QColor(Qt::red));
+
+    struct Edit {
+        const char *previous, *edited, *kept;
+    } edits[] = {
+        {"abc ", "abc. ", "abc  "}, // the system's full stop for a double blank
+        {"abc", "abc ", "abc "},    {"abc ", "abc.", "abc."},
+        {"a. ", "a.  ", "a.  "},    {"abc ", "abx. ", "abx. "}, // not the previous text plus one blank
+    };
+    for (const Edit& e : edits)
+        EXPECT_EQ(secureFieldText(QString::fromLatin1(e.previous), QString::fromLatin1(e.edited)), e.kept)
+            << e.edited;
+
+    const ImageButtonLayout left = imageButtonLayout(QSizeF(100, 30), QSizeF(40, 14), QSizeF(24, 24));
+    EXPECT_DOUBLE_EQ(left.image.x(), 15.5); // (100 - (2 * 5 + 24 + 5 + 40)) / 2 + 5
+    EXPECT_DOUBLE_EQ(left.title.x(), 44.5);
+    EXPECT_DOUBLE_EQ(left.image.y(), 3);
+    EXPECT_DOUBLE_EQ(left.title.y(), 8);
+    const ImageButtonLayout right =
+        imageButtonLayout(QSizeF(100, 30), QSizeF(40, 14), QSizeF(24, 24), 5, 5, false);
+    EXPECT_DOUBLE_EQ(right.title.x(), 15.5);
+    EXPECT_DOUBLE_EQ(right.image.x(), 60.5);
+
+    // Four shades of three bars each, moving one bar per tick.
+    EXPECT_DOUBLE_EQ(waitBarLevel(0, 0), 0.2);
+    EXPECT_DOUBLE_EQ(waitBarLevel(2, 0), 0.2);
+    EXPECT_DOUBLE_EQ(waitBarLevel(3, 0), 0.4);
+    EXPECT_DOUBLE_EQ(waitBarLevel(11, 0), 0.8);
+    EXPECT_DOUBLE_EQ(waitBarLevel(2, 1), 0.4);
+    EXPECT_DOUBLE_EQ(waitBarLevel(11, 1), 0.2);
+
+    EXPECT_EQ(draggedWindowTop(5, 0), 21);
+    EXPECT_EQ(draggedWindowTop(300, 0), 300);
+    EXPECT_EQ(titleX(100, 150, true), -50) << "a right-aligned title wider than its view starts left of it";
+    EXPECT_EQ(titleX(100, 150, false), 0);
+}
+
+TEST(DaemonControls, SecureFieldAndHelpLink) {
+    app();
+    QVSecureTextField field;
+    for (const char* typed : {"a", "ab", "abc", "abc ", "abc. "})
+        field.setText(QString::fromLatin1(typed));
+    EXPECT_EQ(field.text(), "abc  ");
+
+    QVMonitorWndController::setTextSource([](const QString& key) {
+        return key == QLatin1String("Known") ? QStringLiteral("https://help.example/known") : QString();
+    });
+    QStringList opened;
+    QVErrorMessageHelpTextField link([&](const QString& page) { opened << page; });
+    auto click = [&] {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&link, &press);
+    };
+    click();
+    link.setHelpLink(QStringLiteral("Missing"));
+    click();
+    EXPECT_TRUE(opened.isEmpty()) << "no key, or a key without a page, does nothing";
+    link.setHelpLink(QStringLiteral("Known"));
+    click();
+    EXPECT_EQ(opened, QStringList{"https://help.example/known"});
+    QVMonitorWndController::setTextSource(nullptr);
+
+    QVGuruImageView spinner;
+    spinner.startWaitAnimation();
+    EXPECT_TRUE(spinner.animating());
+    for (int i = 0; i < 12; ++i)
+        spinner.advance();
+    EXPECT_EQ(spinner.rotateIndex(), 0);
+    spinner.stopWaitingAnimation();
+    EXPECT_FALSE(spinner.animating());
+}
+
+TEST(DaemonControls, DraggedWindowAndLongClickButton) {
+    app();
+    QVWindowExtension w;
+    w.customDrag = true;
+    w.dragRect = QRect(0, 0, 100, 20);
+    w.resize(200, 100);
+    w.move(100, 200);
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), QPointF(w.mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&w, &e);
+    };
+    send(QEvent::MouseButtonPress, {50, 80}, Qt::LeftButton);
+    EXPECT_FALSE(w.dragging()) << "outside the drag region";
+    send(QEvent::MouseButtonRelease, {50, 80}, Qt::NoButton);
+    send(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton);
+    send(QEvent::MouseMove, {40, 15}, Qt::LeftButton);
+    EXPECT_EQ(w.pos(), QPoint(130, 205));
+    send(QEvent::MouseMove, {40, -5000}, Qt::LeftButton);
+    EXPECT_EQ(w.pos().y(), w.screen()->availableGeometry().top() + 21) << "stops 21 below the top";
+    send(QEvent::MouseButtonRelease, {40, 0}, Qt::NoButton);
+    EXPECT_FALSE(w.dragging());
+
+    LongClickToMenuButton b;
+    QMenu menu;
+    b.setLongClickMenu(&menu);
+    b.resize(80, 24);
+    int clicks = 0;
+    QObject::connect(&b, &QPushButton::clicked, [&] { ++clicks; });
+    auto press = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(10, 10), QPointF(b.mapToGlobal(QPoint(10, 10))), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(&b, &e);
+    };
+    press(QEvent::MouseButtonPress, Qt::LeftButton);
+    press(QEvent::MouseButtonRelease, Qt::NoButton);
+    EXPECT_EQ(clicks, 1) << "a short press is an ordinary click";
+    press(QEvent::MouseButtonPress, Qt::LeftButton);
+    b.holdElapsed(); // held for the second
+    press(QEvent::MouseButtonRelease, Qt::NoButton);
+    EXPECT_EQ(clicks, 1) << "the held press opened the menu instead";
+    menu.close();
+}
