@@ -242,38 +242,51 @@ void QVProgressWndCtl::loadWindow() {
     if (sheet_ || !isMainThread() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     sheet_ = new Sheet(this);
     sheet_->setFixedWidth(kSheetWidth);
-    txfHintInfo = new QLabel(sheet_);
-    txfHintInfo->setWordWrap(true);
-    txfPercentage = new QLabel(sheet_);
-    txfProgressingCount = new QLabel(sheet_);
-    progressIndicator = new QVHProgressIndicator(sheet_);
-    progressIndicator->setFixedHeight(14);
-    btnCancel = new QVColorButton(sheet_);
-    btnCancel->setCornerRadius(6);
-    btnCancel->setFixedSize(96, 28);
-    btnCancel->setFocusPolicy(Qt::StrongFocus);
-    btnCancel->setText(tr("IDS_ProgressWnd_CancelBtn_Title"));
-    btnCancel->btnAction = [this](QVBaseButton*) { cancelBtnAction(); };
-
-    auto* layout = new QVBoxLayout(sheet_);
-    layout->setContentsMargins(20, 18, 20, 16);
-    layout->setSpacing(8);
-    layout->addWidget(txfHintInfo);
-    auto* counts = new QHBoxLayout;
-    counts->addWidget(txfPercentage);
-    counts->addStretch(1);
-    counts->addWidget(txfProgressingCount);
-    layout->addLayout(counts);
-    layout->addWidget(progressIndicator);
-    layout->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    const SheetParts parts = buildSheetParts(sheet_, [this] { cancelBtnAction(); });
+    txfHintInfo = parts.hintInfo;
+    txfPercentage = parts.percentage;
+    txfProgressingCount = parts.progressingCount;
+    progressIndicator = parts.indicator;
+    btnCancel = parts.cancel;
 
     sheet_->setAutoFillBackground(true);
     doThemeChange();
     qv::appkit::addObserverForThemeChange(this);
+}
+
+QVProgressWndCtl::SheetParts QVProgressWndCtl::buildSheetParts(QWidget* sheet, std::function<void()> cancel,
+                                                               QLayout* middle) {
+    SheetParts parts;
+    parts.hintInfo = new QLabel(sheet);
+    parts.hintInfo->setWordWrap(true);
+    parts.percentage = new QLabel(sheet);
+    parts.progressingCount = new QLabel(sheet);
+    parts.indicator = new QVHProgressIndicator(sheet);
+    parts.indicator->setFixedHeight(14);
+    parts.cancel = new QVColorButton(sheet);
+    parts.cancel->setCornerRadius(6);
+    parts.cancel->setFixedSize(96, 28);
+    parts.cancel->setFocusPolicy(Qt::StrongFocus);
+    parts.cancel->setText(tr("IDS_ProgressWnd_CancelBtn_Title"));
+    parts.cancel->btnAction = [cancel = std::move(cancel)](QVBaseButton*) { cancel(); };
+
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(20, 18, 20, 16);
+    layout->setSpacing(8);
+    layout->addWidget(parts.hintInfo);
+    auto* counts = new QHBoxLayout;
+    counts->addWidget(parts.percentage);
+    counts->addStretch(1);
+    counts->addWidget(parts.progressingCount);
+    layout->addLayout(counts);
+    layout->addWidget(parts.indicator);
+    if (middle) layout->addLayout(middle);
+    layout->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(parts.cancel);
+    layout->addLayout(buttons);
+    return parts;
 }
 
 void QVProgressWndCtl::doThemeChange() {

@@ -114,12 +114,6 @@ void QVProgressWndCtlForDataSync::loadWindow() {
     if (sheet_ || !isMainThread() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     sheet_ = new Sheet(this);
     sheet_->setFixedWidth(kSheetWidth);
-    txfHintInfo = new QLabel(sheet_);
-    txfHintInfo->setWordWrap(true);
-    txfPercentage = new QLabel(sheet_);
-    txfProgressingCount = new QLabel(sheet_);
-    progressIndicator = new QVHProgressIndicator(sheet_);
-    progressIndicator->setFixedHeight(14);
     txfDealContentTip = new QLabel(tr("IDS_DATASYNC_PROGRESS_WINDOW_DEALCONTNT_TIP"), sheet_);
     txfDealContentTip->setFixedHeight(kLineHeight);
     txfDealContentTip->setFixedWidth(txfDealContentTip->sizeHint().width());
@@ -128,23 +122,6 @@ void QVProgressWndCtlForDataSync::loadWindow() {
     txfDealContentTitle = new QLabel(sheet_);
     txfDealContentTitle->setFixedHeight(kLineHeight);
     txfDealContentTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    btnCancel = new QVColorButton(sheet_);
-    btnCancel->setCornerRadius(6);
-    btnCancel->setFixedSize(96, 28);
-    btnCancel->setFocusPolicy(Qt::StrongFocus);
-    btnCancel->setText(tr("IDS_ProgressWnd_CancelBtn_Title"));
-    btnCancel->btnAction = [this](QVBaseButton*) { cancelBtnAction(); };
-
-    auto* layout = new QVBoxLayout(sheet_);
-    layout->setContentsMargins(20, 18, 20, 16);
-    layout->setSpacing(8);
-    layout->addWidget(txfHintInfo);
-    auto* counts = new QHBoxLayout;
-    counts->addWidget(txfPercentage);
-    counts->addStretch(1);
-    counts->addWidget(txfProgressingCount);
-    layout->addLayout(counts);
-    layout->addWidget(progressIndicator);
     // The item in hand: the label, 4 points, the busy image, 4 points, the item's name to the
     // margin (the layout mirrors the line under a right-to-left interface).
     auto* item = new QHBoxLayout;
@@ -152,12 +129,13 @@ void QVProgressWndCtlForDataSync::loadWindow() {
     item->addWidget(txfDealContentTip);
     item->addWidget(imageViewForDeal);
     item->addWidget(txfDealContentTitle, 1);
-    layout->addLayout(item);
-    layout->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    const QVProgressWndCtl::SheetParts parts = QVProgressWndCtl::buildSheetParts(
+        sheet_, [this] { cancelBtnAction(); }, item);
+    txfHintInfo = parts.hintInfo;
+    txfPercentage = parts.percentage;
+    txfProgressingCount = parts.progressingCount;
+    progressIndicator = parts.indicator;
+    btnCancel = parts.cancel;
 
     sheet_->setAutoFillBackground(true);
     doThemeChange();

@@ -25,6 +25,7 @@
 
 class QDialog;
 class QLabel;
+class QLayout;
 class QWidget;
 
 namespace qv::dazu {
@@ -142,6 +143,19 @@ public:
     // by the other progress sheets of the application).
     static void colorSheet(QWidget* sheet);
     static void colorCancelButton(QVColorButton* button);
+
+    // The parts every progress sheet of the application shows, top to bottom: the heading, the
+    // percentage beside the count, the bar, the sheet's own `middle` rows (none when null), and
+    // Cancel at the right, which calls `cancel`.
+    struct SheetParts {
+        QLabel* hintInfo = nullptr;
+        QLabel* percentage = nullptr;
+        QLabel* progressingCount = nullptr;
+        QVHProgressIndicator* indicator = nullptr;
+        QVColorButton* cancel = nullptr;
+    };
+    static SheetParts buildSheetParts(QWidget* sheet, std::function<void()> cancel,
+                                      QLayout* middle = nullptr);
     // The window became active: while an outside application opens, hand it the focus 0.2 s later.
     void windowDidBecomeKey();
     void makeAppActive();
