@@ -291,9 +291,17 @@ void Change::handleReply(const std::weak_ptr<Change>& weak, const std::shared_pt
         outcome.kind = K::driverError;
         outcome.error = *driverErrorCode(*code);
     }
-    mainQueueAsync([weak, outcome] {
-        if (auto c = weak.lock()) c->finish(outcome);
-    });
+    // The change's progress reaches the sheet through the store: the end follows the store's queue,
+    // so that the last progress handed to the store before the reply is on the sheet before it ends.
+    auto finishOnMain = [weak, outcome] {
+        mainQueueAsync([weak, outcome] {
+            if (auto c = weak.lock()) c->finish(outcome);
+        });
+    };
+    if (const auto store = redux::QVStore::shared(); store && store->dispatchQueue())
+        store->dispatchQueue()->async(finishOnMain);
+    else
+        finishOnMain();
 }
 
 void Change::finish(const Outcome& outcome) {
