@@ -155,8 +155,8 @@ QVHSidebarViewCtl::QVHSidebarViewCtl(Environment environment, QWidget* parent)
             [this] { outlineViewSelectionDidChange(); });
 }
 
-// The six context menus of the outline, their items tagged as the outline refreshes them; the
-// commands behind the items come with the sidebar's folder, tag and trash commands.
+// The six context menus of the outline, their items tagged as the outline refreshes them, each bound
+// to its folder, tag or trash command.
 void QVHSidebarViewCtl::makeMenus() {
     auto menu = [this](const char* name, int items) {
         auto* m = new QMenu(this);
@@ -171,6 +171,28 @@ void QVHSidebarViewCtl::makeMenus() {
     view_->subFolderMenu = menu("subFolderMenu", 4);
     view_->trashMenu = menu("trashMenu", 1);
     view_->labelMenu = menu("labelMenu", 2);
+
+    // Each item runs its command on the right-clicked row, validated as the menu opens. Pasting
+    // into a folder is not part of this sidebar yet: its items stay disabled.
+    auto bind = [this](QMenu* m, int tag, const char* selector, void (QVHSidebarViewCtl::*command)()) {
+        bindMenuAction(m->actions().at(tag), QLatin1String(selector),
+                       [this, command] { (this->*command)(); });
+    };
+    auto noPaste = [](QMenu* m, int tag) { m->actions().at(tag)->setEnabled(false); };
+    bind(view_->PCAndNetworkMenu, 0, "addUserFolder:", &QVHSidebarViewCtl::addUserFolderFunc);
+    bind(view_->quvIndraDazuMenu, 0, "newFolder:", &QVHSidebarViewCtl::createNewFolder);
+    noPaste(view_->quvIndraDazuMenu, 1);
+    bind(view_->userFolderMenu, 0, "newFolder:", &QVHSidebarViewCtl::createNewFolder);
+    bind(view_->userFolderMenu, 1, "removeUserFolder:", &QVHSidebarViewCtl::removeUserFolder);
+    bind(view_->userFolderMenu, 2, "renameFolder:", &QVHSidebarViewCtl::renameFolder);
+    noPaste(view_->userFolderMenu, 3);
+    bind(view_->subFolderMenu, 0, "newFolder:", &QVHSidebarViewCtl::createNewFolder);
+    bind(view_->subFolderMenu, 1, "removeFolder:", &QVHSidebarViewCtl::removeFolder);
+    bind(view_->subFolderMenu, 2, "renameFolder:", &QVHSidebarViewCtl::renameFolder);
+    noPaste(view_->subFolderMenu, 3);
+    bind(view_->trashMenu, 0, "removeAllFromTrash:", &QVHSidebarViewCtl::removeAllFromTrash);
+    bind(view_->labelMenu, 0, "renameFolder:", &QVHSidebarViewCtl::renameFolder);
+    bind(view_->labelMenu, 1, "deleteLabel:", &QVHSidebarViewCtl::deleteLabel);
 }
 
 QVHSidebarViewCtl::~QVHSidebarViewCtl() {

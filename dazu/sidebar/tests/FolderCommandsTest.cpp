@@ -12,6 +12,7 @@
 #include "qv/appkit/OutlineAdapter.h"
 
 #include <QClipboard>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 
@@ -230,6 +231,30 @@ TEST_F(FolderCommands, ATagIsAskedAboutAndRemovedByItsId) {
     EXPECT_EQ(s._reloadLabels, SidebarNodeList{group});
     // The selected tag hands the selection to the tags group.
     EXPECT_EQ(asNode(s._changeToSelectItemInfo.value("WantToSelectItem")), group);
+}
+
+// The context menus' items reach the commands: the tag's Delete asks about the right-clicked tag,
+// the trash's item about emptying it; pasting into a folder is not offered yet.
+TEST_F(FolderCommands, TheContextMenusItemsRunTheirCommands) {
+    makeLibrary();
+    CommandSidebar& s = openCommands();
+    const SidebarNode tag = addTag();
+    ASSERT_TRUE(waitUntil([&] { return loadingCount() == 0; })); // no item works while folders load
+    QVTutorialConfig::shareInstance()->writeTutorial_tutorialSwitch(false);
+    const QModelIndex tagRow = s.model()->indexesOf(tag).first();
+    rightClick(tagRow);
+    QMenu* labelMenu = s.slidebarView()->labelMenu;
+    ASSERT_TRUE(labelMenu);
+    ASSERT_EQ(labelMenu->actions().size(), 2);
+    EXPECT_TRUE(qv::appkit::validateAndTrigger(labelMenu->actions().at(1)));
+    ASSERT_EQ(s.asked.size(), 1);
+    EXPECT_EQ(s.asked.first().message.toStdString(), "IDS_Confirm_RemoveLabel Red|%2|%3");
+    EXPECT_TRUE(qv::appkit::validateAndTrigger(s.slidebarView()->trashMenu->actions().at(0)));
+    ASSERT_EQ(s.asked.size(), 2);
+    EXPECT_EQ(s.asked.last().message.toStdString(), "IDS_Confirm_RemoveAllFromTrash %1|%2|%3");
+    for (QMenu* m : {s.slidebarView()->subFolderMenu.data(), s.slidebarView()->userFolderMenu.data()})
+        EXPECT_FALSE(m->actions().at(3)->isEnabled()) << m->objectName().toStdString();
+    EXPECT_FALSE(s.slidebarView()->quvIndraDazuMenu->actions().at(1)->isEnabled());
 }
 
 TEST_F(FolderCommands, TheDeleteCommandActsOnNestedFoldersAndTagsOnly) {
