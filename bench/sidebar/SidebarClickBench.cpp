@@ -12,6 +12,7 @@
 
 #include "dazu/sidebar/QVHSidebarViewCtl.h"
 #include "dazu/state/QVFolderDataManager.h"
+#include "qv/bench/PrivateHome.h"
 
 #include "qv/defaults/Defaults.h"
 
@@ -123,23 +124,11 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void setPrivateHome(const QString& root) {
-    for (const char* dir : {"home", "config", "data", "cache", "state", "runtime"})
-        QDir().mkpath(root + "/" + dir);
-    QFile::setPermissions(root + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("HOME", (root + "/home").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (root + "/config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (root + "/data").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (root + "/cache").toLocal8Bit());
-    qputenv("XDG_STATE_HOME", (root + "/state").toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", (root + "/runtime").toLocal8Bit());
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     QTemporaryDir root;
-    setPrivateHome(root.path());
+    qv::bench::setPrivateHome(root.path());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

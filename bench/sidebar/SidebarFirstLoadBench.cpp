@@ -13,6 +13,7 @@
 #include "dazu/sidebar/QVHSidebarViewCtl.h"
 #include "dazu/state/QVFolderActionCreator.h"
 #include "dazu/state/QVFolderDataManager.h"
+#include "qv/bench/PrivateHome.h"
 
 #include "FolderBusStub.h"
 #include "FreshRuns.h"
@@ -47,18 +48,6 @@ namespace {
 
 int kTop = 400;
 constexpr int kLevels = 4;
-
-void setPrivateHome(const QString& root) {
-    for (const char* dir : {"home", "config", "data", "cache", "state", "runtime"})
-        QDir().mkpath(root + "/" + dir);
-    QFile::setPermissions(root + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("HOME", (root + "/home").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (root + "/config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (root + "/data").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (root + "/cache").toLocal8Bit());
-    qputenv("XDG_STATE_HOME", (root + "/state").toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", (root + "/runtime").toLocal8Bit());
-}
 
 // The folder loads of the registration engine, read from the store on the engine's own thread.
 class StoreEngine final : public sidebartest::FolderBusStub {
@@ -132,7 +121,7 @@ int shownFolders(const SidebarModel& model, const QModelIndex& parent) {
 
 int main(int argc, char** argv) {
     QTemporaryDir root;
-    setPrivateHome(root.path());
+    qv::bench::setPrivateHome(root.path());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
