@@ -914,8 +914,9 @@ uint32_t QVDevCtl::DoJudgeCarrierSheetForUSSensor(const uint8_t* jpeg, uint32_t 
         QV_DEVLOG(kSrc, QV_ERR_GENERAL, "The image framework is not available");
         return QV_ERR_GENERAL;
     }
+    const QV_A3_PAGE_SIZE_PROPERTY a3PageSize = m_host->a3PageSizeProperty();
     QVIMG band;
-    uint32_t rc = svc->ReadJPEGForSubImage(jpeg, length, lineCount, firstLine, &band);
+    uint32_t rc = svc->ReadJPEGForSubImage(jpeg, length, lineCount, firstLine, a3PageSize, &band);
     if (rc != QV_OK) {
         QV_DEVLOG(kSrc, rc, "The QTJPEG_ReadJPEG() function returns an error");
         return rc;
@@ -938,7 +939,7 @@ uint32_t QVDevCtl::DoJudgeCarrierSheetForUSSensor(const uint8_t* jpeg, uint32_t 
     }
     grey.xResolution = band.xResolution;
     grey.yResolution = band.yResolution;
-    if (svc->IsCarrierSheet(grey, params->pageLength, m_nReadingMethod, &params->halfCode,
+    if (svc->IsCarrierSheet(grey, params->pageLength, m_nReadingMethod, a3PageSize, &params->halfCode,
                             &params->frontCsType)) {
         const auto mode = m_host->profileCommonKeyValue(12);
         m_bCarrierSheetModeFlag = (mode && *mode == 1) ? 0 : 1;
