@@ -51,6 +51,9 @@ QVDevCtlRavenWifi::QVDevCtlRavenWifi(QVScanHost* host, std::unique_ptr<QVWifiSca
 }
 
 QVDevCtlRavenWifi::~QVDevCtlRavenWifi() {
+    // A page loop still running uses the connection object: it ends before anything goes.
+    m_bStopRequested = true;
+    JoinScanThread();
     UnlockWifiScanner();
 }
 

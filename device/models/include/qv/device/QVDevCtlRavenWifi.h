@@ -6,6 +6,7 @@
 // hardware-status decoding, the error mapping and the button and status watch.
 
 #include "qv/device/QVDevCtlCurlew.h"
+#include "qv/device/QVNetworkLoop.h"
 #include "qv/device/QVScanHost.h"
 #include "qv/device/QVTouchPanelHost.h"
 #include "qv/device/QVWifiScannerLink.h"
@@ -23,7 +24,7 @@ namespace qv::device {
 inline constexpr uint32_t QV_WIFI_AUTH_PENDING = 0x4003;
 inline constexpr uint32_t QV_WIFI_OLD_INTERFACE = 0x30006;
 inline constexpr uint32_t QV_WIFI_CHECK_CONDITION = 0x20002, QV_WIFI_ALREADY_OCCUPIED = 0x20006;
-inline constexpr uint32_t QV_WIFI_SEND_RECEIVE = 0x10002, QV_WIFI_CONNECTION = 0x10003,
+inline constexpr uint32_t QV_WIFI_SEND_RECEIVE = QV_NET_SOCKET_ERROR, QV_WIFI_CONNECTION = 0x10003,
                           QV_WIFI_PROCESSING = 0x30003;
 
 namespace wifinotes {
@@ -45,7 +46,7 @@ struct QVWifiScanOptions {
     QVariantMap appInfo; // the application's information dictionary (the JPEG keys)
 };
 
-class QVDevCtlRavenWifi : public QVDevCtlCurlew {
+class QVDevCtlRavenWifi : public QVDevCtlCurlew, public QVNetworkModel {
 public:
     // `link` is the framework's connection object; without one every telegram fails with 0xF0000001.
     QVDevCtlRavenWifi(QVScanHost* host, std::unique_ptr<QVWifiScannerLink> link, qv::Clock* clock = nullptr);
@@ -151,13 +152,21 @@ public:
     uint32_t GetPaperLength(uint8_t side, uint16_t* length) override;
     uint32_t DoLoadPaperEx(bool* first, bool* end, const uint8_t* front, uint32_t frontLength,
                            QV_SCAN_PARAMS* params) override;
-    uint32_t NeedLoadPaper(bool* needLoad, bool* button);
+    uint32_t NeedLoadPaper(bool* needLoad, bool* button) override;
     uint32_t DoADFCheck() override;
     uint32_t DoClearDeviceDataBuf(bool cancel) override;
     uint32_t DoSendLUTTable() override { return QV_OK; }
     uint32_t DoTryLampOn() override { return QV_OK; }
     uint32_t SendLUT() { return QV_OK; }
-    bool isMultiScan() const { return m_ucHardWareType == 32 && m_props.paperSize == 0x8001; }
+    bool isMultiScan() const override { return m_ucHardWareType == 32 && m_props.paperSize == 0x8001; }
+    // The page loop of a batch, on its own thread.
+    uint32_t CreateMainScanThread() override;
+    // The hardware status in the layout the Robin loops' wait reads.
+    uint32_t GetCurlewHardwareStatus(QVCurlew_HARDWARE_STATUS* status) override;
+    // --- what the network page loops ask of the class
+    void LockNetworkDevice() override { LockDeviceForCall(); }
+    void ReleaseNetworkDevice() override;
+    uint32_t ReadJamStatus(int32_t* batteryLevel, int32_t* edgeField) override;
     bool ReadPending() const { return m_bReadPending; }
 
     // The device lock: a try-wait, 0xE0020002 while someone else holds it.
