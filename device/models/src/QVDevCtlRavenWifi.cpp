@@ -51,9 +51,12 @@ QVDevCtlRavenWifi::QVDevCtlRavenWifi(QVScanHost* host, std::unique_ptr<QVWifiSca
 }
 
 QVDevCtlRavenWifi::~QVDevCtlRavenWifi() {
-    // A page loop still running uses the connection object: it ends before anything goes.
+    // A page loop or a thread of the Robin still running uses the connection object: they end
+    // before anything goes.
     m_bStopRequested = true;
     JoinScanThread();
+    DestroyGetBatteryInfoThread();
+    DestroyContinueScanThread();
     UnlockWifiScanner();
 }
 
@@ -316,6 +319,10 @@ uint32_t QVDevCtlRavenWifi::DoCreateDevice() {
     }
     std::memset(m_szDeviceID, 0, sizeof m_szDeviceID);
     std::memcpy(m_szDeviceID, text.data(), std::min(text.size(), sizeof m_szDeviceID - 1));
+    if (m_ucHardWareType == 32) {
+        if ((rc = CreateGetBatteryInfoThread()) != QV_OK) return rc;
+        if ((rc = CreateContinueScanThread()) != QV_OK) return rc;
+    }
     uint8_t record[70] = {0};
     rc = GetDeviceInfomation(record);
     if (rc != QV_OK) return QV_DEVFAIL(kSrc, rc, "Get Device Infomation is failed");

@@ -28,8 +28,22 @@ struct WifiHost : devtest::PanelHost, QVNetworkSession {
         ++resets;
         errorContinuing = false;
     }
-    std::atomic<bool> continuing{false}, errorContinuing{false};
-    std::atomic<int> resets{0};
+    // The continue-scan window and what the Robin's continue-scan thread does while it is open.
+    bool continueScanWindowOpen() override { return windowOpen; }
+    int scanIntValue(int type) override { return type == 12 ? continueSetting.load() : 0; }
+    uint32_t scanClickForAutoFeed(QVDevCtl*) override { return ++feeds, 0; }
+    size_t notesNamed(const char* name, QVariantMap* last = nullptr) {
+        std::lock_guard<std::mutex> l(notesMutex);
+        size_t n = 0;
+        for (const auto& x : notes)
+            if (x.name == name) {
+                ++n;
+                if (last) *last = x.info;
+            }
+        return n;
+    }
+    std::atomic<bool> continuing{false}, errorContinuing{false}, windowOpen{false};
+    std::atomic<int> resets{0}, feeds{0}, continueSetting{0};
 };
 
 // The device class with its properties within reach of the test.
@@ -89,9 +103,9 @@ protected:
         if (fd >= 0) ::close(fd);
         return free;
     }
-    // The device lock can be taken exactly once.
+    // The device lock can be taken exactly once (the Robin's threads take it for moments).
     void expectDeviceLockFree() {
-        EXPECT_EQ(dev->LockDevice(), QV_OK);
+        ASSERT_TRUE(conntest::eventually([&] { return dev->LockDevice() == QV_OK; }));
         EXPECT_EQ(dev->LockDevice(), uint32_t(QV_ERR_LOCK_BUSY));
         dev->UnlockDevice();
     }

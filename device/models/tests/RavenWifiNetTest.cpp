@@ -168,3 +168,71 @@ TEST_F(RavenWifiNetScan, SettingsPassedAsTheyAre) {
     dev->ReleaseDevice(false);
     EXPECT_EQ(dev->GetQuickMode(&quick), uint32_t(QV_ERR_NOT_OPEN));
 }
+
+TEST_F(RavenWifiNetScan, RobinThreadsWatchTheBatteryAndTheContinueWindowUntilRelease) {
+    std::vector<uint8_t> status(32, 0);
+    status[2] = 0x80; // a sheet inserted
+    const int i = open(32, "Quvindra Robin  ", {}, status);
+    EXPECT_TRUE(dev->BatteryThreadActive());
+    EXPECT_TRUE(dev->ContinueScanThreadActive());
+    // The simulator's scanner runs on a charging battery at 77 %.
+    QVariantMap battery;
+    ASSERT_TRUE(
+        conntest::eventually([&] { return host.notesNamed(wifinotes::RobinBatteryLow, &battery) > 0; }));
+    EXPECT_EQ(battery.value(wifinotes::RobinBatteryStatus).toUInt(), 4u);
+    EXPECT_EQ(battery.value(wifinotes::RobinBatteryPower).toUInt(), 77u);
+    uint32_t state = 0, level = 0;
+    dev->LockDeviceForCall();
+    EXPECT_EQ(dev->GetBatteryInfo(&state, &level), QV_OK);
+    dev->UnlockDevice();
+    EXPECT_EQ(state, 4u);
+    EXPECT_EQ(level, 77u);
+
+    // Nothing is asked of the scanner while the window is closed; once open, the inserted sheet
+    // starts the next scan.
+    EXPECT_EQ(host.feeds.load(), 0);
+    host.windowOpen = true;
+    ASSERT_TRUE(conntest::eventually([&] { return host.feeds.load() > 0; }));
+    // The scan button with continue setting 5 ends the wait: the read is cancelled and noticed.
+    host.continueSetting = 5;
+    status[4] = 1;
+    auto tcp = sim->persona(i).tcp;
+    tcp.hardwareStatus = status;
+    sim->setTcp(i, tcp);
+    ASSERT_TRUE(
+        conntest::eventually([&] { return host.notesNamed(panelnotes::ButtonAtContinueScanWnd) > 0; }));
+    EXPECT_TRUE(conntest::eventually([&] { return countOpcode(0xD8) > 0; }));
+
+    // The release ends both threads, though it holds the device lock they wait for.
+    dev->LockDeviceForCall();
+    EXPECT_EQ(dev->ReleaseDevice(false), QV_OK);
+    EXPECT_FALSE(dev->BatteryThreadActive());
+    EXPECT_FALSE(dev->ContinueScanThreadActive());
+}
+
+TEST_F(RavenWifiNetScan, NetworkSecurityOperationsNeedAReservedScanner) {
+    open(16, "Quvindra Raven  ", {});
+    EXPECT_FALSE(dev->BatteryThreadActive()) << "only the Robin runs the battery thread";
+    dev->LockDeviceForCall();
+    EXPECT_EQ(dev->DoGenerateAuthInfo(), QV_OK);
+    dev->UnlockDevice();
+    EXPECT_TRUE(appCommandsBecome({0x40})) << "one Wi-Fi-tool command";
+    dev->LockDeviceForCall();
+    dev->ReleaseDevice(false);
+    sim->clearTcpReceived();
+    uint8_t buffer[3126] = {0};
+    const std::vector<uint32_t> refused = {
+        dev->DoGetDeviceInfo(buffer),
+        dev->DoGenerateAuthInfo(),
+        dev->DoGenerateAuthInfoCancel(),
+        dev->DoGenerateAuthInfoResult(buffer),
+        dev->DoCheckAuthInfo(buffer),
+        dev->GetCertificateList(0, buffer),
+        dev->DeleteCertificateFile(0, "client.pem"),
+        dev->UploadCertificateFile("/nonexistent.pem", "1"),
+        dev->RegisterCertificateFile(1, "1", "secret"),
+    };
+    for (uint32_t rc : refused)
+        EXPECT_EQ(rc, uint32_t(QV_ERR_NOT_OPEN));
+    EXPECT_TRUE(sim->tcpReceived().empty());
+}

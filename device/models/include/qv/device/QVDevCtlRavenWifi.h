@@ -18,6 +18,7 @@
 #include <memory>
 #include <semaphore>
 #include <string>
+#include <thread>
 
 namespace qv::device {
 
@@ -31,6 +32,9 @@ namespace wifinotes {
 inline constexpr char Disconnect[] = "FALCON wifi disconnect";
 inline constexpr char OccupyForWifi[] = "Device Change Occupy For Wifi";
 inline constexpr char DeviceInfo[] = "DeviceChange_DeviceInfo";
+inline constexpr char RobinBatteryLow[] = "Robin Battery Low";
+inline constexpr char RobinBatteryStatus[] = "robin_battery_status";
+inline constexpr char RobinBatteryPower[] = "robin_battery_power";
 } // namespace wifinotes
 
 // What the scan controller and the profile choose for a scan beyond the base's properties.
@@ -72,7 +76,8 @@ public:
     void CloseConnection();
 
     uint32_t DoCreateDevice() override;
-    uint32_t DoReleaseDevice() override { return QV_OK; }
+    // The Robin's threads end here.
+    uint32_t DoReleaseDevice() override;
     uint32_t DoCheckDeviceCondition() override;
     uint32_t DoCheckScanReady() override { return QV_OK; }
     uint32_t DoCheckReturnError(uint32_t code) override;
@@ -131,6 +136,35 @@ public:
     uint32_t DoChangeOperationMode(uint32_t mode);
     uint32_t DoGetQVCloudStatus(int64_t kind, const QString& url);
     uint32_t DoSetQVCloudInfo(const QVariantMap& info);
+    // 802.1X device information, the authentication information the scanner generates and checks,
+    // and its certificates (kinds as the scanner numbers them).
+    uint32_t DoGetDeviceInfo(uint8_t* info560);
+    uint32_t DoGenerateAuthInfo();
+    uint32_t DoGenerateAuthInfoCancel();
+    uint32_t DoGenerateAuthInfoResult(uint8_t* result64);
+    // The 64 bytes of authentication data in; the scanner's 4-byte answer back in their place.
+    uint32_t DoCheckAuthInfo(uint8_t* authData64);
+    uint32_t GetCertificateList(uint16_t kind, uint8_t* list3126);
+    uint32_t DeleteCertificateFile(uint16_t kind, const QString& fileName);
+    uint32_t UploadCertificateFile(const QString& path, const QString& fileId);
+    uint32_t RegisterCertificateFile(uint16_t kind, const QString& fileId, const QString& password);
+
+    // --- the Robin's battery and continue-scan threads
+    // The 11-byte Wi-Fi status record (signal level at byte 4, battery at bytes 7, 8 and 10), read
+    // under the device lock this takes itself; while the battery thread is stopped the wait for the
+    // lock gives up with 0xD0010003.
+    uint32_t GetWifiDevIntensity(uint8_t* record11);
+    // The battery state (1 no battery, 3 or 4 charging) and level; the caller holds the device lock.
+    // Other models answer 0 and leave the outputs.
+    uint32_t GetBatteryInfo(uint32_t* state, uint32_t* level);
+    uint32_t CreateGetBatteryInfoThread();
+    uint32_t CreateContinueScanThread();
+    void DestroyGetBatteryInfoThread();
+    void DestroyContinueScanThread();
+    static void ThreadGetBatteryInfo(QVDevCtlRavenWifi* device);
+    static void ThreadContinueScan(QVDevCtlRavenWifi* device);
+    bool BatteryThreadActive() const { return m_bGetBatteryInfoThreadActive; }
+    bool ContinueScanThreadActive() const { return m_bContinueScanThreadActive; }
     uint8_t VitalCapabilities() const { return m_ucVitalCapabilities; }
     uint8_t DeviceInfoCapability() const { return m_ucDeviceInfoCapability; }
     bool PloverEEPROMFlag() const { return m_bPloverEEPROMFlag; }
@@ -235,7 +269,7 @@ protected:
     std::binary_semaphore m_sem{1};
     int m_iLockFileFd = -1;
     bool m_bReservedOnly = false;
-    bool m_bNormalTimeout = true;
+    std::atomic<bool> m_bNormalTimeout{true};
     bool m_bAuthPending = false;
     bool m_bREDAuth = false;
     int m_nFailureCount = 0;
@@ -252,6 +286,9 @@ protected:
     bool m_bCompressionVariantBit = false, m_bLongPaperBit = false;
     uint8_t m_ucVitalCapabilities = 0, m_ucDeviceInfoCapability = 0;
     bool m_bPloverEEPROMFlag = false;
+    // The Robin's two threads and their run flags.
+    std::atomic<bool> m_bGetBatteryInfoThreadActive{false}, m_bContinueScanThreadActive{false};
+    std::thread m_hBatteryThread, m_hContinueScanThread;
 };
 
 } // namespace qv::device
