@@ -90,6 +90,11 @@ TEST_F(RavenWifiLoop, RavenBatchScansEverySheetAndClosesTheConnection) {
               (std::vector<uint32_t>{EVT_STATUS_SCANNING, EVT_LOAD_PAPER, EVT_LOAD_PAPER, EVT_PAPER_OVER}));
     EXPECT_TRUE(controlReopens(i));
     expectDeviceLockFree();
+    // The release, under the caller's own hold of the device lock, ends the job the batch opened.
+    dev->LockDeviceForCall();
+    EXPECT_EQ(dev->ReleaseDevice(false), QV_OK);
+    EXPECT_EQ(countOpcode(kEndJob), 1u);
+    expectDeviceLockFree();
 }
 
 TEST_F(RavenWifiLoop, RavenFirstStartWithoutPaperEndsWithNoPageAndReleases) {

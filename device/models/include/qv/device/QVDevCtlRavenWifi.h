@@ -267,6 +267,9 @@ protected:
     double m_dKeepAliveInterval = 0;
     uint64_t m_u64HostID = 0;
     std::binary_semaphore m_sem{1};
+    // Who holds the device lock (written by its holder only).
+    std::atomic<bool> m_bLocked{false};
+    std::atomic<std::thread::id> m_lockOwner{};
     int m_iLockFileFd = -1;
     bool m_bReservedOnly = false;
     std::atomic<bool> m_bNormalTimeout{true};
