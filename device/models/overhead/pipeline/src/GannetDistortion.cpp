@@ -332,4 +332,36 @@ std::vector<uint8_t> RemapImg(const uint8_t* src, const GannetRemapInfo& srcInfo
     return out;
 }
 
+std::vector<uint8_t> ExtractValidArea(const uint8_t* src, const GannetRemapInfo& info, int resolution,
+                                      int8_t offset, int8_t magnification, int32_t* width) {
+    const int w = info.width, pixel = info.colourMode == 5 ? 3 : 1;
+    if (!src || w <= 0 || info.lines <= 0) return {};
+    const int wide = int(std::ceil(w * (1 + magnification / 1000.0)));
+    int e = offset;
+    if (resolution <= 150)
+        e /= 4;
+    else if (resolution <= 225)
+        e = e * 225 / 600;
+    else if (resolution <= 300)
+        e /= 2;
+    e -= magnification * w / 2000;
+    const int srcStep = info.rowBytes > 0 ? info.rowBytes : w * pixel;
+    std::vector<uint8_t> out;
+    try {
+        out.resize(size_t(std::max(wide, 0)) * size_t(pixel) * size_t(info.lines));
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    for (int y = 0; y < info.lines; ++y) {
+        const uint8_t* row = src + size_t(y) * size_t(srcStep);
+        uint8_t* o = out.data() + size_t(y) * size_t(wide) * size_t(pixel);
+        for (int x = 0; x < wide; ++x) {
+            const int sx = std::clamp(x + e, 0, w - 1);
+            std::memcpy(o + size_t(x) * size_t(pixel), row + size_t(sx) * size_t(pixel), size_t(pixel));
+        }
+    }
+    if (width) *width = wide;
+    return out;
+}
+
 } // namespace qv::device

@@ -299,3 +299,38 @@ TEST(GannetRemap, WholePositionsReadOnePixelAndFractionsBlendTruncated) {
     EXPECT_EQ(colour, (std::vector<uint8_t>{5, 105, 205}));
     EXPECT_TRUE(RemapImg(src, {2, 4, 3, 4}, nullptr, gy, {2, 2, 1, 0}).empty());
 }
+
+TEST(GannetValidArea, BandsAreWidenedAndShiftedWithTheirEdgesRepeated) {
+    const uint8_t grey[2 * 10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+    int32_t width = 0;
+    // 300 dpi: offset -8 is -4 pixels; 10 % wider is 11 pixels, half the growth (0.5) truncated away.
+    std::vector<uint8_t> band = ExtractValidArea(grey, {2, 10, 2, 10}, 300, -8, 100, &width);
+    EXPECT_EQ(width, 11);
+    EXPECT_EQ(band, (std::vector<uint8_t>{1,  1,  1,  1,  1,  2,  3,  4,  5,  6,  7,
+                                          11, 11, 11, 11, 11, 12, 13, 14, 15, 16, 17}));
+    // 150 dpi: offset 12 is 3 pixels; the row's end repeats its last pixel.
+    band = ExtractValidArea(grey, {2, 10, 1, 10}, 150, 12, 0, &width);
+    EXPECT_EQ(band, (std::vector<uint8_t>{4, 5, 6, 7, 8, 9, 10, 10, 10, 10}));
+    // Half the growth moves the start left: 40 pixels 10 % wider start 2 pixels early.
+    std::vector<uint8_t> ramp(40);
+    for (int i = 0; i < 40; ++i)
+        ramp[size_t(i)] = uint8_t(100 + i);
+    band = ExtractValidArea(ramp.data(), {2, 40, 1, 40}, 300, 0, 100, &width);
+    EXPECT_EQ(width, 44);
+    EXPECT_EQ(band[0], 100);
+    EXPECT_EQ(band[2], 100);
+    EXPECT_EQ(band[3], 101);
+    EXPECT_EQ(band[41], 139);
+    EXPECT_EQ(band[43], 139);
+    // 200 dpi (offset x 225 / 600) in colour, 10 % narrower.
+    uint8_t rgb[10 * 3];
+    for (int i = 0; i < 30; ++i)
+        rgb[i] = uint8_t(i);
+    band = ExtractValidArea(rgb, {5, 10, 1, 30}, 200, 8, -100, &width);
+    EXPECT_EQ(width, 9);
+    ASSERT_EQ(band.size(), 27u);
+    EXPECT_EQ(band[0], 9);   // pixel 3
+    EXPECT_EQ(band[20], 29); // pixel 9, the last, repeated
+    EXPECT_EQ(band[26], 29);
+    EXPECT_TRUE(ExtractValidArea(nullptr, {5, 10, 1, 30}, 200, 8, -100, &width).empty());
+}

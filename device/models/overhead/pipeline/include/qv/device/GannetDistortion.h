@@ -126,4 +126,11 @@ struct GannetRemapInfo {
 std::vector<uint8_t> RemapImg(const uint8_t* src, const GannetRemapInfo& srcInfo, const float* xMap,
                               const float* yMap, const GannetRemapInfo& outInfo);
 
+// A band cut from `src` and widened by a side's calibration: the width grows by the magnification
+// byte (thousandths), the rows start at the offset byte (600 dpi pixels, scaled to `resolution`)
+// less half the growth; pixels before the row's start repeat its first pixel, pixels after its end
+// its last. The new band's width in pixels goes to `width`. Empty when memory is short.
+std::vector<uint8_t> ExtractValidArea(const uint8_t* src, const GannetRemapInfo& info, int resolution,
+                                      int8_t offset, int8_t magnification, int32_t* width);
+
 } // namespace qv::device
