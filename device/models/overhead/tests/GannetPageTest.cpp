@@ -11,21 +11,6 @@ using namespace qv::scannersim;
 
 namespace {
 
-struct GannetPage : GannetFixture {
-    void SetUp() override {
-        GannetFixture::SetUp();
-        open();
-        const QV_PROP p[] = {prop8(PROP_SCAN_FACE, 1), prop16(PROP_X_RES, 300), prop16(PROP_Y_RES, 300),
-                             prop16(PROP_PAPER_SIZE, 1)};
-        ASSERT_EQ(dev->WriteProps(p, 4), QV_OK);
-        ASSERT_EQ(dev->DoCheckPropList(), QV_OK);
-        ASSERT_EQ(dev->DoSetWindowInfo(), QV_OK);
-        ASSERT_EQ(dev->DoScanModeSetting(), QV_OK);
-        ASSERT_EQ(dev->CalcRawWindowInfo(), QV_OK);
-    }
-    uint32_t rawLines() const { return dev->RawWindow(0).length; }
-};
-
 struct Decoded {
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;
@@ -44,6 +29,36 @@ bool decode(const uint8_t* data, uint32_t length, Decoded* out, bool warningAllo
     tjDestroy(h);
     return ok;
 }
+
+struct GannetPage : GannetFixture {
+    void SetUp() override {
+        GannetFixture::SetUp();
+        open();
+        const QV_PROP p[] = {prop8(PROP_SCAN_FACE, 1), prop16(PROP_X_RES, 300), prop16(PROP_Y_RES, 300),
+                             prop16(PROP_PAPER_SIZE, 1)};
+        ASSERT_EQ(dev->WriteProps(p, 4), QV_OK);
+        ASSERT_EQ(dev->DoCheckPropList(), QV_OK);
+        ASSERT_EQ(dev->DoSetWindowInfo(), QV_OK);
+        ASSERT_EQ(dev->DoScanModeSetting(), QV_OK);
+        ASSERT_EQ(dev->CalcRawWindowInfo(), QV_OK);
+    }
+    uint32_t rawLines() const { return dev->RawWindow(0).length; }
+    // Scans the sheet the scanner holds and decodes the page.
+    void scanPage(Decoded* img) {
+        ASSERT_EQ(dev->DoStartScan(), QV_OK);
+        uint8_t *front = nullptr, *back = nullptr;
+        uint32_t frontLength = 0, backLength = 0;
+        ASSERT_EQ(dev->DoGetImageData(&front, &frontLength, &back, &backLength), QV_OK);
+        ASSERT_TRUE(decode(front, frontLength, img, true));
+    }
+    // Where a column of the widened raw line lands on a page row: moved out from the line's centre
+    // by the distortion correction of its scan line, less the cut's left edge.
+    double pageColumn(double widened, int row) const {
+        const int line = row + int(dev->RawWindow(0).skipLines);
+        const double u = dev->Distortion().Magnification(1)[line] / 524288.0;
+        return (widened + 0.5 - 2916) / u + 2916 - 0.5 - (5832 - 5816) / 2;
+    }
+};
 
 } // namespace
 
@@ -152,19 +167,11 @@ TEST_F(GannetPage, ColourFringesAreEvenedOutAndTheLightnessKept) {
     GannetPrimitives prims = fakePrimitives();
     prims.median = fakeMedian; // the stage under test filters for real
     dev->SetPrimitives(prims);
-    ASSERT_EQ(dev->DoStartScan(), QV_OK);
-    uint8_t *front = nullptr, *back = nullptr;
-    uint32_t frontLength = 0, backLength = 0;
-    ASSERT_EQ(dev->DoGetImageData(&front, &frontLength, &back, &backLength), QV_OK);
     Decoded img;
-    ASSERT_TRUE(decode(front, frontLength, &img, true));
-    // The fringe column on the page: the raw column + the widening offset, moved out from the
-    // line's centre by the distortion correction of its scan line, less the cut's left edge.
-    const int row = 300, line = row + int(dev->RawWindow(0).skipLines);
-    ASSERT_GT(dev->Distortion().LineCount(), line);
-    const double u = dev->Distortion().Magnification(1)[line] / 524288.0;
-    const double virtualColumn = double(column) + (5832 - 5572) / 2;
-    const int x = int(std::lround((virtualColumn - 2916) / u + 2916)) - (5832 - 5816) / 2;
+    ASSERT_NO_FATAL_FAILURE(scanPage(&img));
+    ASSERT_EQ(dev->Distortion().LineCount(), 4700);
+    // The fringe column on the page: the raw column + the widening offset, corrected.
+    const int row = 300, x = int(std::lround(pageColumn(double(column) + (5832 - 5572) / 2, row)));
     for (int dx = -1; dx <= 1; ++dx) {
         const uint8_t* p = img.rgb.data() + (size_t(row) * size_t(img.width) + size_t(x + dx)) * 3;
         EXPECT_LT(std::abs(int(p[0]) - int(p[2])), 12) << int(p[0]) << " " << int(p[2]) << " at " << dx;
@@ -180,17 +187,11 @@ TEST_F(GannetPage, TheDistortionCorrectionMovesEachLineOutFromItsCentre) {
             for (size_t c = 0; c < 3; ++c)
                 page.front[(y * 5572 + x) * 3 + c] /= 4;
     sim->addSheet(page);
-    ASSERT_EQ(dev->DoStartScan(), QV_OK);
-    uint8_t *front = nullptr, *back = nullptr;
-    uint32_t frontLength = 0, backLength = 0;
-    ASSERT_EQ(dev->DoGetImageData(&front, &frontLength, &back, &backLength), QV_OK);
     Decoded img;
-    ASSERT_TRUE(decode(front, frontLength, &img, true));
+    ASSERT_NO_FATAL_FAILURE(scanPage(&img));
     const double stripe = 1001.5 + (5832 - 5572) / 2; // in the widened line
     for (int row : {40, 300, 500}) {
-        const int line = row + int(dev->RawWindow(0).skipLines);
-        const double u = dev->Distortion().Magnification(1)[line] / 524288.0;
-        const double expected = (stripe + 0.5 - 2916) / u + 2916 - 0.5 - (5832 - 5816) / 2;
+        const double expected = pageColumn(stripe, row);
         for (int c = 0; c < 3; ++c) {
             int darkest = 0, value = 256;
             for (int x = 0; x < img.width; ++x) {

@@ -1,4 +1,5 @@
 #include "FakeNoisePrimitives.h"
+#include "TestChunk.h"
 #include "qv/device/GannetDistortion.h"
 #include "qv/device/GannetPrimitives.h"
 
@@ -9,36 +10,26 @@
 using namespace qv::device;
 using namespace qv::device::devtest;
 
-namespace {
-KELVAIMG record(std::vector<uint8_t>& rgb, int w, int h) {
-    KELVAIMG k;
-    k.pixels = rgb.data();
-    k.width = w;
-    k.lines = h;
-    k.rowBytes = w * 3;
-    k.size = int32_t(rgb.size());
-    return k;
-}
-} // namespace
-
 TEST(GannetNoiseStage, FiltersEachPlaneInsideABorderOfTheMaskRadius) {
     GannetPrimitives p;
     addFakeNoisePrimitives(p, true);
     const int w = 16, h = 12;
     // Fine noise around 100, another level per colour.
-    std::vector<uint8_t> in(size_t(w) * h * 3);
+    Chunk noisy(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             for (int c = 0; c < 3; ++c)
-                in[(size_t(y) * w + x) * 3 + c] = uint8_t(100 + 20 * c + ((x + y) % 2 ? 6 : -6));
+                noisy.at(y, x, c) = uint8_t(100 + 20 * c + ((x + y) % 2 ? 6 : -6));
+    const std::vector<uint8_t>& in = noisy.rgb;
     const struct {
         int level, strength;
         int radius;
         float sigma;
     } cases[] = {{2, 1, 2, 96.0f}, {1, 3, 1, 288.0f}, {2, 0, 2, 1.0f}};
     for (const auto& k : cases) {
-        std::vector<uint8_t> out(in.size(), 0xEE);
-        KELVAIMG a = record(in, w, h), b = record(out, w, h);
+        Chunk result(w, h, 0xEE);
+        const std::vector<uint8_t>& out = result.rgb;
+        KELVAIMG a = noisy.record(), b = result.record();
         GannetNoiseParams params;
         params.pairs[0] = {k.level, k.strength};
         lastBilateral() = {};
@@ -65,15 +56,15 @@ TEST(GannetNoiseStage, FiltersEachPlaneInsideABorderOfTheMaskRadius) {
 TEST(GannetNoiseStage, RefusesOddWidthsMissingPrimitivesAndAMissingOutput) {
     GannetPrimitives p;
     addFakeNoisePrimitives(p);
-    std::vector<uint8_t> in(size_t(18) * 6 * 3, 50), out(in.size(), 0xEE);
-    KELVAIMG a = record(in, 18, 6), b = record(out, 18, 6);
+    Chunk odd(18, 6, 50), oddOut(18, 6, 0xEE);
+    KELVAIMG a = odd.record(), b = oddOut.record();
     EXPECT_EQ(DeosNrRGBCustum(p, a, b, GannetNoiseParams{}), 3);
-    EXPECT_EQ(out, std::vector<uint8_t>(in.size(), 0xEE));
-    in.assign(size_t(16) * 6 * 3, 50), out.assign(in.size(), 0xEE);
-    a = record(in, 16, 6), b = record(out, 16, 6);
+    EXPECT_EQ(oddOut.rgb, std::vector<uint8_t>(oddOut.rgb.size(), 0xEE));
+    Chunk in(16, 6, 50), out(16, 6, 0xEE);
+    a = in.record(), b = out.record();
     b.pixels = nullptr;
     EXPECT_EQ(DeosNrRGBCustum(p, a, b, GannetNoiseParams{}), -1);
-    b = record(out, 16, 6);
+    b = out.record();
     for (int missing = 0; missing < 5; ++missing) {
         GannetPrimitives q = p;
         if (missing == 0) q.imageMalloc = nullptr;
@@ -84,5 +75,5 @@ TEST(GannetNoiseStage, RefusesOddWidthsMissingPrimitivesAndAMissingOutput) {
         EXPECT_EQ(DeosNrRGBCustum(q, a, b, GannetNoiseParams{}), -1) << missing;
     }
     EXPECT_EQ(DeosNrRGBCustum(p, a, b, GannetNoiseParams{}), 0);
-    EXPECT_EQ(out, std::vector<uint8_t>(out.size(), 50));
+    EXPECT_EQ(out.rgb, std::vector<uint8_t>(out.rgb.size(), 50));
 }

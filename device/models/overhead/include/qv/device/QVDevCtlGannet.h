@@ -391,7 +391,7 @@ protected:
     GannetDistortion m_distortion;
     GannetNoiseParams m_noise;
     bool m_toneFlag = true;
-    uint8_t m_pipelineTone[256];
+    uint8_t m_pipelineTone[256] = {};
     std::atomic<int32_t> m_ledState{-1000};
     int32_t m_cameraLedView = -1000;
     uint8_t m_lampOffRecord[6] = {0x01, 0x00, 0x02, 0x58, 0x00, 0x00};
