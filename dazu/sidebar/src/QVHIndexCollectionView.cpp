@@ -1,5 +1,7 @@
 #include "dazu/sidebar/QVHIndexCollectionView.h"
 
+#include "IndexDisposal.h"
+
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -221,26 +223,42 @@ void QVHIndexCollectionView::mousePressEvent(QMouseEvent* event) {
 
 QVHIndexListModel::QVHIndexListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void QVHIndexListModel::setSections(const IndexSections& sections, const QString& noName,
-                                    const QString& other) {
-    std::vector<Row> rows;
+QVHIndexListModel::Rows QVHIndexListModel::rowsOf(const IndexSections& sections, const QString& noName,
+                                                  const QString& other) {
+    Rows rows;
+    qsizetype count = sections.size();
+    for (const IndexEntries& entries : sections)
+        count += entries.size();
+    rows.reserve(size_t(count));
+    const QString firstLetter = QString::fromLatin1(IndexKey::FirstLetter);
+    const QString value = QStringLiteral("value");
     for (int s = 0; s < sections.size(); ++s) {
         const IndexEntries& entries = sections[s];
         if (entries.isEmpty()) continue;
-        const QString key = entries.front().value(QString::fromLatin1(IndexKey::FirstLetter)).toString();
+        const QString key = entries.front().value(firstLetter).toString();
         rows.push_back({RowKind::header,
                         {s, 0},
                         key.isEmpty() || key == QLatin1String(IndexKey::Other) ? other : key,
                         {}});
         for (int i = 0; i < entries.size(); ++i) {
-            const QVariant value = entries[i].value(QStringLiteral("value"));
-            const QString name = value.typeId() == QMetaType::QString ? value.toString() : QString();
+            const QVariant v = entries[i].value(value);
+            const QString name = v.typeId() == QMetaType::QString ? v.toString() : QString();
             rows.push_back({RowKind::name, {s, i}, name.isEmpty() ? noName : name, name});
         }
     }
+    return rows;
+}
+
+void QVHIndexListModel::setRows(Rows rows) {
     beginResetModel();
-    rows_ = std::move(rows);
+    std::swap(rows_, rows);
     endResetModel();
+    disposeOffGuiThread(std::move(rows));
+}
+
+void QVHIndexListModel::setSections(const IndexSections& sections, const QString& noName,
+                                    const QString& other) {
+    setRows(rowsOf(sections, noName, other));
 }
 
 QVIndexPath QVHIndexListModel::indexPathOfRow(int row) const {

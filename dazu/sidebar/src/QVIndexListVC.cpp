@@ -1,5 +1,7 @@
 #include "dazu/sidebar/QVIndexListVC.h"
 
+#include "IndexDisposal.h"
+
 #include "dazu/sidebar/QVHFolderListOutlineView.h"
 #include "dazu/state/FileActions.h"
 
@@ -111,17 +113,22 @@ QVCommunicationClient::MessageHandler QVIndexListVC::replyHandler() {
     // The handler holds the list weakly: a reply for a list that is gone is dropped.
     QPointer<QVIndexListVC> self(this);
     const QString optionKind = QString::fromLatin1(kind_.optionKind);
-    return [self, optionKind](const QVariantMap& reply) {
+    const QString noName = localized(IndexListText::NoName);
+    const QString other = localized(IndexListText::OtherSection);
+    return [self, optionKind, noName, other](const QVariantMap& reply) {
         std::optional<IndexEntries> entries = entriesFromReply(reply, optionKind);
         if (!entries) return;
-        // The grouping runs here, off the GUI thread; the list only swaps in the result.
-        IndexSections sections = CommonForIndexView::sections(*entries);
+        // The grouping and the rows are made here, off the GUI thread; the list only swaps them in.
+        auto result = std::make_shared<Prepared>();
+        result->entries = std::move(*entries);
+        result->sections = CommonForIndexView::sections(result->entries);
+        result->rows = QVHIndexListModel::rowsOf(result->sections, noName, other);
         QCoreApplication* app = QCoreApplication::instance();
         if (!app) return;
         QMetaObject::invokeMethod(
             app,
-            [self, e = std::move(*entries), s = std::move(sections)]() mutable {
-                if (self) self->applyReply(std::move(e), std::move(s));
+            [self, result] {
+                if (self) self->applyReply(std::move(*result));
             },
             Qt::QueuedConnection);
     };
@@ -134,21 +141,28 @@ QString QVIndexListVC::requestDataSource(QVCommunicationClient& client,
         {QString::fromLatin1(kind_.optionKind)}, replyHandler(), [](const QVariantMap&) {}, std::move(error));
 }
 
-void QVIndexListVC::applyReply(IndexEntries entries, IndexSections sections) {
-    _dataSource = std::move(entries);
-    _arrUIDataSource = std::move(sections);
+void QVIndexListVC::applyReply(Prepared prepared) {
+    std::swap(_dataSource, prepared.entries);
+    std::swap(_arrUIDataSource, prepared.sections);
+    pendingRows_ = std::move(prepared.rows);
+    disposeOffGuiThread(std::move(prepared.entries));
+    disposeOffGuiThread(std::move(prepared.sections));
     reloadAfterDelay();
 }
 
 void QVIndexListVC::prepareForReload() {
     _arrUIDataSource = CommonForIndexView::sections(_dataSource);
+    pendingRows_.reset();
     reloadAfterDelay();
 }
 
 void QVIndexListVC::reloadAfterDelay() {
     QTimer::singleShot(kReloadDelayMs, this, [this] {
-        model_->setSections(_arrUIDataSource, localized(IndexListText::NoName),
-                            localized(IndexListText::OtherSection));
+        if (pendingRows_)
+            model_->setRows(std::exchange(pendingRows_, std::nullopt).value());
+        else
+            model_->setSections(_arrUIDataSource, localized(IndexListText::NoName),
+                                localized(IndexListText::OtherSection));
         if (collectionView) collectionView->reloadData();
         QTimer::singleShot(kLayoutInvalidateDelayMs, this, [this] { layoutInvalidate(); });
         if (collectionView) collectionView->setSelectionIndexPaths({});

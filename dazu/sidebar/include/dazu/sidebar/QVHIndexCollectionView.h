@@ -93,10 +93,21 @@ public:
     enum Role { RowKindRole = Qt::UserRole + 1, NameRole, SectionRole, ItemRole };
     enum class RowKind { header, name };
 
+    struct Row {
+        RowKind kind;
+        QVIndexPath path;
+        QString text;
+        QString name;
+    };
+    using Rows = std::vector<Row>;
+
     explicit QVHIndexListModel(QObject* parent = nullptr);
 
-    // Replaces every row in one reset; `noName` is the text of an unnamed entry, `other` the
-    // other section's title.
+    // The rows of `sections`; `noName` is the text of an unnamed entry, `other` the other
+    // section's title. Any thread.
+    static Rows rowsOf(const IndexSections& sections, const QString& noName, const QString& other);
+    // Replaces every row in one reset; the rows before are freed off the GUI thread.
+    void setRows(Rows rows);
     void setSections(const IndexSections& sections, const QString& noName, const QString& other);
     QVIndexPath indexPathOfRow(int row) const;
 
@@ -104,13 +115,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    struct Row {
-        RowKind kind;
-        QVIndexPath path;
-        QString text;
-        QString name;
-    };
-    std::vector<Row> rows_;
+    Rows rows_;
 };
 
 } // namespace qv::dazu

@@ -102,8 +102,15 @@ public:
 protected:
     QVIndexListVC(const IndexListKind& kind, Env env, QWidget* parent);
 
-    // Stores the entries of a reply and its sections and reloads.
-    void applyReply(IndexEntries entries, IndexSections sections);
+    // What the reply handler prepares off the GUI thread.
+    struct Prepared {
+        IndexEntries entries;
+        IndexSections sections;
+        QVHIndexListModel::Rows rows;
+    };
+    // Swaps in the entries, sections and rows of a reply and reloads; the data before is freed off
+    // the GUI thread.
+    void applyReply(Prepared prepared);
     virtual redux::StorePtr<redux::StateDict> store() const;
     // A name chosen with a store is searched; without one only the defaults and the token happen.
     virtual bool hasStore() const;
@@ -119,6 +126,8 @@ private:
     const IndexListKind& kind_;
     Env env_;
     QVHIndexListModel* model_;
+    // The rows of the last reply, until the reload shows them.
+    std::optional<QVHIndexListModel::Rows> pendingRows_;
 };
 
 class QVCompanyListVC : public QVIndexListVC {
