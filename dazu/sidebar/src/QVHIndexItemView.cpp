@@ -2,18 +2,11 @@
 
 #include "dazu/common/QVHCommon.h"
 #include "dazu/common/Routes/ThemeColors.h"
-#include "qv/appkit/Appearance.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 
 namespace qv::dazu {
-
-namespace {
-bool isArabicLanguage() {
-    return qv::appkit::firstPreferredLanguage().startsWith(QLatin1String("ar"));
-}
-} // namespace
 
 QVHIndexItemView::QVHIndexItemView(QWidget* parent) {
     auto* view = new QWidget(parent);
@@ -83,8 +76,8 @@ void QVHIndexItemView::setTextFieldSize() {
     if (!_textFiled || !v) return;
     const qreal measured = QFontMetricsF(QVHIndexItemTextField::titleFont()).horizontalAdvance(strTitle);
     const QRect field = _textFiled->geometry();
-    const FieldGeometry g =
-        textFieldGeometry(measured, v->width(), field.x(), field.width(), isArabicLanguage());
+    const FieldGeometry g = textFieldGeometry(measured, v->width(), field.x(), field.width(),
+                                              QVHIndexItemTextField::isArabicLanguage());
     _textFiled->setStringValue(strTitle);
     _textFiled->setGeometry(qRound(g.x), field.y(), qRound(g.width), field.height());
     _textFiled->setTruncatesInMiddle(g.truncatesInMiddle);
@@ -97,7 +90,8 @@ void QVHIndexItemView::setTextFieldSize() {
 
 QVHIndexHeaderView::QVHIndexHeaderView(QWidget* parent) : QWidget(parent) {
     sectionTitle = new QLabel(this);
-    sectionTitle->setAlignment((isArabicLanguage() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    sectionTitle->setAlignment((QVHIndexItemTextField::isArabicLanguage() ? Qt::AlignRight : Qt::AlignLeft) |
+                               Qt::AlignVCenter);
     sectionTitle->setAttribute(Qt::WA_TranslucentBackground);
 }
 

@@ -74,31 +74,15 @@ redux::StorePtr<redux::StateDict> QVIndexListVC::store() const {
 
 std::optional<IndexEntries> QVIndexListVC::entriesFromReply(const QVariantMap& reply,
                                                             const QString& optionKind) {
-    const QVariant code = reply.value(QStringLiteral("ERROR_CODE"));
-    bool integer = false;
-    switch (code.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        integer = true;
-        break;
-    default:
-        break;
-    }
-    if (!integer || code.toLongLong() != 0) return std::nullopt;
-    const QVariant meta = reply.value(QStringLiteral("METAINFO"));
-    if (meta.typeId() != QMetaType::QVariantMap) return std::nullopt;
-    const QVariant list = meta.toMap().value(optionKind);
-    if (list.typeId() != QMetaType::QVariantList) return std::nullopt;
-    const QVariantList items = list.toList();
-    for (const QVariant& item : items) {
-        if (item.typeId() != QMetaType::QVariantMap) return std::nullopt;
-    }
+    if (asInteger(reply.value(QStringLiteral("ERROR_CODE"))) != 0) return std::nullopt;
+    const std::optional<QVariantMap> meta = asStringMap(reply.value(QStringLiteral("METAINFO")));
+    if (!meta) return std::nullopt;
+    const std::optional<QVariantList> items = asListOfMaps(meta->value(optionKind));
+    if (!items) return std::nullopt;
     IndexEntries entries;
-    entries.reserve(items.size());
-    for (const QVariant& item : items) {
-        const QVariantMap option = item.toMap();
+    entries.reserve(items->size());
+    for (const QVariant& item : *items) {
+        const QVariantMap option = asStringMap(item).value_or(QVariantMap());
         const QVariant value = option.value(QVOptionsKey::value);
         if (!isString(value)) continue;
         IndexEntry entry{{QVOptionsKey::value, value}};

@@ -48,6 +48,7 @@ struct SearchLog {
     virtual ~SearchLog() = default;
     std::vector<Search> searches;
     bool withStore = true;
+    bool dispatchFails = false;
 };
 
 // A list that records the searches it would dispatch.
@@ -59,7 +60,7 @@ protected:
     bool hasStore() const override { return withStore; }
     bool dispatchSearch(const Query& q, searchWhereType origin) override {
         searches.push_back({q.asDictionary(), origin});
-        return true;
+        return !dispatchFails;
     }
 };
 
@@ -336,6 +337,31 @@ TEST_F(IndexLists, ChoosingANameSwitchesToTheDocumentListAndSearchesOnce) {
     EXPECT_EQ(tokens, 1);
     EXPECT_TRUE(list.searches.empty());
     EXPECT_TRUE(list.collectionView->selectionIndexPaths().empty());
+
+    // A dispatch that throws leaves the selection as it was.
+    list.withStore = true;
+    list.dispatchFails = true;
+    list.collectionView->setSelectionIndexPaths({{0, 0}});
+    list.didSelectItemsAt(list.collectionView, list.collectionView->selectionIndexPaths());
+    EXPECT_EQ(list.searches.size(), 1u);
+    EXPECT_EQ(list.collectionView->selectionIndexPaths(), (QVIndexPathSet{{0, 0}}));
+}
+
+TEST_F(IndexLists, AppearingEmptiesTheMetadataPanelAndTheCompanyListRemovesItsSliceWhenGone) {
+    std::vector<QVariantMap> updates;
+    const auto token = qv::NotificationCenter::defaultCenter().addObserver(
+        "MetaViewUpdate", nullptr, [&](const qv::Notification& n) { updates.push_back(n.userInfo); });
+    auto list = std::make_unique<QVCompanyListVC>();
+    list->show();
+    qv::NotificationCenter::defaultCenter().removeObserver(token);
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(updates[0], (QVariantMap{{"object", QVariantList()}}));
+    EXPECT_EQ(list->keyView(), list->collectionView.data());
+    EXPECT_EQ(list->objectName(), "QVHCardCompanyIndexView");
+    // The shared store has no reducer of that name here, so it reports failure.
+    testing::internal::CaptureStdout();
+    list.reset();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to removeReducers!\n");
 }
 
 TEST_F(IndexLists, TheViewModelPassesTheTesterAcrossReloadsAndAReloadEmptiesTheSelection) {

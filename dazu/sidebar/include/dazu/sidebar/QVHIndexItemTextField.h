@@ -43,6 +43,8 @@ public:
     QColor fillColor() const;
     // The text as drawn in the current width.
     QString displayedText() const;
+    // The first user-interface language begins with "ar".
+    static bool isArabicLanguage();
     // Right in an Arabic interface, left otherwise.
     static Qt::Alignment textAlignment();
 
