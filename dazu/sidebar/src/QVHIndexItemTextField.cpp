@@ -63,9 +63,12 @@ QColor QVHIndexItemTextField::fillColor() const {
     return IndexItemColor();
 }
 
+bool QVHIndexItemTextField::isArabicLanguage() {
+    return qv::appkit::firstPreferredLanguage().startsWith(QLatin1String("ar"));
+}
+
 Qt::Alignment QVHIndexItemTextField::textAlignment() {
-    return qv::appkit::firstPreferredLanguage().startsWith(QLatin1String("ar")) ? Qt::AlignRight
-                                                                                : Qt::AlignLeft;
+    return isArabicLanguage() ? Qt::AlignRight : Qt::AlignLeft;
 }
 
 QRectF QVHIndexItemTextField::titleRect() const {
