@@ -148,62 +148,73 @@ protected:
         return !progress.isEmpty() && progress.last().toMap().value("DROWOUT_STATE_TYPE") == 0;
     }
 
-    // Scans the pages as one PDF with the profile's document settings, waits until the content's
-    // recognition has ended and ends the engine the ordinary way.
-    void scan(const QVariantMap& documentSettings, const std::vector<std::vector<std::string>>& pages) {
+    using Document = std::vector<std::vector<std::string>>; // the lines of each page
+
+    // Scans each document as one PDF with the profile's document settings, waits until every
+    // content's recognition has ended and ends the engine the ordinary way.
+    void scan(const QVariantMap& documentSettings, const std::vector<Document>& documents) {
         const QString work = QString::fromStdString(qv::paths::makeTempDir(qv::paths::workDir(), "scan-"));
         const QString profile = work + "/Profile.plist";
         ASSERT_TRUE(qv::plist::writePlist(profile, QVariantMap{{"Document Settings", documentSettings}},
                                           qv::plist::Format::Xml));
-        const QString resultInfo = work + "/ContentInfo.plist";
-        ASSERT_TRUE(qv::plist::writePlist(resultInfo, QVariantMap{{"Pages", int(pages.size())}},
-                                          qv::plist::Format::Xml));
-        const QString pdf = work + "/page1.pdf";
-        ASSERT_TRUE(writeScannedPdf(pdf, pages));
-        const QVariantMap content{
-            {"ACTION", "SCAN"},
-            {"ScanID", "R1"},
-            {"ContentType", 1},
-            {"ScanFormat", 1},
-            {"Title", "Recognised scan"},
-            {"SaveFolderPath", home},
-            {"ProfileSetting", profile},
-            {"WorkingPath", work},
-            {"ContentFilePath", resultInfo},
-            {"OcrLanguage", 10},
-            {"LastContent", 0},
-            {"ScanMode", 0},
-            {"NeedRawData", 0},
-            {"OspreyMode", 0},
-            {"CustomFigure", -1},
-            {"ScanDataArray", QVariantList{QVariantMap{{"ImgPath", pdf}, {"TotalPage", int(pages.size())}}}}};
-        const QVariantMap closing{
-            {"ACTION", "SCAN"}, {"ScanID", "R1"}, {"LastContent", 1}, {"SendContentCount", 1}};
+        QVariantList messages;
+        for (size_t n = 0; n < documents.size(); ++n) {
+            const int pages = int(documents[n].size());
+            const QString resultInfo = work + QStringLiteral("/ContentInfo%1.plist").arg(n);
+            ASSERT_TRUE(
+                qv::plist::writePlist(resultInfo, QVariantMap{{"Pages", pages}}, qv::plist::Format::Xml));
+            const QString pdf = work + QStringLiteral("/page%1.pdf").arg(n + 1);
+            ASSERT_TRUE(writeScannedPdf(pdf, documents[n]));
+            messages << QVariantMap{
+                {"ACTION", "SCAN"},
+                {"ScanID", "R1"},
+                {"ContentType", 1},
+                {"ScanFormat", 1},
+                {"Title", QStringLiteral("Recognised scan %1").arg(n + 1)},
+                {"SaveFolderPath", home},
+                {"ProfileSetting", profile},
+                {"WorkingPath", work},
+                {"ContentFilePath", resultInfo},
+                {"OcrLanguage", 10},
+                {"LastContent", 0},
+                {"ScanMode", 0},
+                {"NeedRawData", 0},
+                {"OspreyMode", 0},
+                {"CustomFigure", -1},
+                {"ScanDataArray", QVariantList{QVariantMap{{"ImgPath", pdf}, {"TotalPage", pages}}}}};
+        }
+        messages << QVariantMap{{"ACTION", "SCAN"},
+                                {"ScanID", "R1"},
+                                {"LastContent", 1},
+                                {"SendContentCount", int(documents.size())}};
         daemon = std::make_unique<BusPeer>(
             "QvhResident",
             QStringList{"--name", QVXPC_PROCESS_DEVICE, "--send-file",
-                        QString(QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile({content, closing})},
+                        QString(QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile(messages)},
             QString());
         ASSERT_TRUE(daemon->ready());
-        ASSERT_TRUE(waitUntil([&] { return !finished().isEmpty() && runEnded(); }, kWaitMs));
+        const qsizetype count = qsizetype(documents.size());
+        ASSERT_TRUE(waitUntil([&] { return finished().size() >= count && runEnded(); }, kWaitMs));
         engine->terminate();
         EXPECT_EQ(engine->exitStatus(), 0);
-        // The home application heard of the content once, with its changes.
-        EXPECT_EQ(finished().size(), 1);
-        EXPECT_TRUE(finished().first().toMap().value("INFO").toMap().contains("Content"));
-        // Nothing of the job is left in the work folders, and the server has ended with the engine.
+        // The home application heard of each content once, with its changes.
+        EXPECT_EQ(finished().size(), count);
+        for (const QVariant& f : finished())
+            EXPECT_TRUE(f.toMap().value("INFO").toMap().contains("Content"));
+        // Nothing of the jobs is left in the work folders, and the server has ended with the engine.
         EXPECT_TRUE(
             QDir(QString::fromStdString(qv::paths::workDir())).entryList({"OCRProc*"}, QDir::Dirs).isEmpty());
         EXPECT_FALSE(QFileInfo::exists(user.suite + "/ProgressInfo/FileDrowOutDeal.plist"));
-        EXPECT_TRUE(waitUntil(
-            [] { return QVXPCService::registeredProcessID(QVXPC_PROCESS_IMGPROCESS_DB) <= 0; }, 20000));
+        for (const char* slot : {QVXPC_PROCESS_IMGPROCESS_DB, QVXPC_PROCESS_IMGPROCESS_DB2})
+            EXPECT_TRUE(waitUntil([&] { return QVXPCService::registeredProcessID(slot) <= 0; }, 20000))
+                << slot;
     }
 };
 
 TEST_F(RecognitionProgram, AScannedDocumentIsFoundByAWordOfItsSecondPage) {
     scan({{"Get Title", 0}, {"Resolution", 200}},
-         {{"Quarterly budget review", "Office supplies and travel"},
-          {"Harbour warehouse inventory", "Marmalade jars counted twice"}});
+         {{{"Quarterly budget review", "Office supplies and travel"},
+           {"Harbour warehouse inventory", "Marmalade jars counted twice"}}});
     const QString id = sql(store, "SELECT contentId FROM Content");
     ASSERT_FALSE(id.isEmpty());
     EXPECT_EQ(sql(store, "SELECT processStatus || '|' || ocrLanguage FROM Content"), "2147483648|10");
@@ -216,10 +227,23 @@ TEST_F(RecognitionProgram, AScannedDocumentIsFoundByAWordOfItsSecondPage) {
     EXPECT_TRUE(searchByKeyword(user, "pineapple").isEmpty());
 }
 
+// Two scanned contents: the second slot's program may take the second while the first works on
+// the first; each content gets its own text.
+TEST_F(RecognitionProgram, TwoScannedContentsAreRecognisedSideBySide) {
+    scan({{"Get Title", 0}, {"Resolution", 200}},
+         {{{"Lighthouse keeper rota"}}, {{"Orchard pruning schedule"}, {"Apricot ladders stored"}}});
+    EXPECT_EQ(sql(store, "SELECT count(*) FROM Content WHERE processStatus = 2147483648"), "2");
+    const QString first = sql(store, "SELECT contentId FROM Content WHERE title = 'Recognised scan 1'");
+    const QString second = sql(store, "SELECT contentId FROM Content WHERE title = 'Recognised scan 2'");
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(sql(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%Lighthouse%'"), first);
+    EXPECT_EQ(sql(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%Apricot%'"), second);
+}
+
 // The server would drop the job without an answer: the content's recognition ends at once as
 // failed, and nothing waits for it.
 TEST_F(RecognitionProgram, SettingsTheServerRefusesEndTheRecognitionAtOnce) {
-    scan({{"Get Title", 0}}, {{"Harbour warehouse inventory"}});
+    scan({{"Get Title", 0}}, {{{"Harbour warehouse inventory"}}});
     EXPECT_EQ(sql(store, "SELECT processStatus FROM Content"), "2147483648");
     EXPECT_EQ(sql(assistant, "SELECT count(*) FROM LearningText"), "0");
 }
