@@ -27,21 +27,16 @@
 
 using namespace qv::xpc;
 using qv::reg::testing::Engine;
+using qv::reg::testing::messagesFile;
+using qv::reg::testing::run;
 using qv::reg::testing::UserHome;
+using qv::reg::testing::withAction;
 using qv::testing::BusPeer;
 using qv::testing::waitUntil;
 
 namespace {
 
 constexpr int kWaitMs = 120000;
-
-int run(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000)) return -1;
-    if (out) *out = p.readAllStandardOutput();
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
 
 QString sql(const QString& database, const QString& statement) {
     QByteArray out;
@@ -77,19 +72,6 @@ bool writeScannedPdf(const QString& path, const std::vector<std::vector<std::str
     ok = QvSvcPDFSavePDFWithQuartzStatus(&pdf, &kept) == 0 && ok;
     if (kept != nullptr) QvSvcPDFFreeData(kept);
     return ok;
-}
-
-QString messagesFile(const QVariantList& messages) {
-    const QString path = QString::fromStdString(qv::testing::testRoot()) + QStringLiteral("/messages.plist");
-    qv::plist::writePlist(path, messages, qv::plist::Format::Xml);
-    return path;
-}
-
-QVariantList withAction(const QVariantList& records, const QString& action) {
-    QVariantList out;
-    for (const QVariant& r : records)
-        if (r.toMap().value("ACTION") == action) out << r;
-    return out;
 }
 
 // The store's own search for contents holding the keyword, with the engine's full-text search
