@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 using namespace qv::reg;
@@ -289,6 +291,46 @@ TEST(RecognitionResults, TheBatchSendsDictionariesOnceAndEmpties) {
     EXPECT_EQ(sent[0].value("OCR_Finished"), 1);
     EXPECT_EQ(sent[0].value("INFO").toList(), (QVariantList{QVariantMap{{"n", 2}}}));
     EXPECT_EQ(OCRControllerPro::batchCount(), 0u);
+    NotificationController::setSender({});
+}
+
+// The list replaces an older entry of a content, counts what it holds and drops a session's
+// entries; its progress goes to the home application and its end closes the run.
+TEST(RecognitionQueue, TheListReplacesOlderEntriesAndDropsASessionsEntries) {
+    std::vector<QVariantMap> progress;
+    NotificationController::setSender([&](const QString&, const QVariantMap& m) {
+        if (m.value("ACTION") == "ACTION_FILE_DROWOUT_DEAL") progress.push_back(m);
+    });
+    auto entry = [](const char* id, const char* session, QVContentType type, OCRSource source) {
+        auto e = std::make_shared<OCRInfo>();
+        e->_contentID = QString::fromLatin1(id);
+        e->_sessionID = QString::fromLatin1(session);
+        e->_contentType = type;
+        e->_ocrSource = source;
+        return e;
+    };
+    OCRControllerPro& queue = OCRControllerPro::shared();
+    queue.appendOCRInfoToOCRList({entry("A1", "S1", QVContentType::Doc, OCRSource::FromScan),
+                                  entry("B1", "S2", QVContentType::recepit, OCRSource::FromImport)});
+    queue.appendOCRInfoToOCRList({entry("A1", "S2", QVContentType::Doc, OCRSource::FromImport)});
+    queue.ocrShouldCanceled(QStringLiteral("S2"));
+    queue.flush();
+    queue.flush(); // the run's end follows the removal
+    NotificationController::flush();
+    std::vector<std::array<qint64, 3>> seen; // state, finished, total
+    for (const QVariantMap& m : progress) {
+        const QVariantMap counts = m.value("INFO").toList().value(0).toMap();
+        seen.push_back({m.value("DROWOUT_STATE_TYPE").toLongLong(),
+                        counts.value("COMPLETE_COUNT").toLongLong(),
+                        counts.value("TOTAL_COUNT").toLongLong()});
+    }
+    const std::vector<std::array<qint64, 3>> expected{
+        {1, 0, 2}, // the document first
+        {3, 0, 2}, // its older entry replaced: the receipt is first, the totals stay balanced
+        {0, 0, 0}, // both of session S2 dropped: the run ends
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_FALSE(QFileInfo::exists(OCRControllerPro::getOCRProgressPlistPath()));
     NotificationController::setSender({});
 }
 
