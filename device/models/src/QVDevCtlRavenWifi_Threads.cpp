@@ -19,6 +19,26 @@ uint32_t batteryState(const uint8_t* record) {
     return record[7] == 0 ? 1u : 3u + (record[8] & 1u);
 }
 
+// Starts one of the Robin's threads with its run flag set (cleared again when it cannot start).
+uint32_t startThread(std::thread& thread, std::atomic<bool>& active, void (*body)(QVDevCtlRavenWifi*),
+                     QVDevCtlRavenWifi* device) {
+    if (thread.joinable()) return QV_OK;
+    active = true;
+    try {
+        thread = std::thread(body, device);
+    } catch (...) {
+        active = false;
+        return QV_DEVFAIL(kSrc, QV_ERR_THREAD, "Create thread");
+    }
+    return QV_OK;
+}
+
+// Clears the run flag and waits for the thread to end.
+void stopThread(std::thread& thread, std::atomic<bool>& active) {
+    active = false;
+    if (thread.joinable() && thread.get_id() != std::this_thread::get_id()) thread.join();
+}
+
 // Sleeps `steps` times 100 ms, ending as soon as `active` is cleared.
 void pause(qv::Clock& clock, const std::atomic<bool>& active, int steps) {
     for (int i = 0; i < steps && active; ++i)
@@ -103,39 +123,19 @@ void QVDevCtlRavenWifi::ThreadContinueScan(QVDevCtlRavenWifi* d) {
 }
 
 uint32_t QVDevCtlRavenWifi::CreateGetBatteryInfoThread() {
-    if (m_hBatteryThread.joinable()) return QV_OK;
-    m_bGetBatteryInfoThreadActive = true;
-    try {
-        m_hBatteryThread = std::thread(&QVDevCtlRavenWifi::ThreadGetBatteryInfo, this);
-    } catch (...) {
-        m_bGetBatteryInfoThreadActive = false;
-        return QV_DEVFAIL(kSrc, QV_ERR_THREAD, "Create thread");
-    }
-    return QV_OK;
+    return startThread(m_hBatteryThread, m_bGetBatteryInfoThreadActive, &ThreadGetBatteryInfo, this);
 }
 
 uint32_t QVDevCtlRavenWifi::CreateContinueScanThread() {
-    if (m_hContinueScanThread.joinable()) return QV_OK;
-    m_bContinueScanThreadActive = true;
-    try {
-        m_hContinueScanThread = std::thread(&QVDevCtlRavenWifi::ThreadContinueScan, this);
-    } catch (...) {
-        m_bContinueScanThreadActive = false;
-        return QV_DEVFAIL(kSrc, QV_ERR_THREAD, "Create thread");
-    }
-    return QV_OK;
+    return startThread(m_hContinueScanThread, m_bContinueScanThreadActive, &ThreadContinueScan, this);
 }
 
 void QVDevCtlRavenWifi::DestroyGetBatteryInfoThread() {
-    m_bGetBatteryInfoThreadActive = false;
-    if (m_hBatteryThread.joinable() && m_hBatteryThread.get_id() != std::this_thread::get_id())
-        m_hBatteryThread.join();
+    stopThread(m_hBatteryThread, m_bGetBatteryInfoThreadActive);
 }
 
 void QVDevCtlRavenWifi::DestroyContinueScanThread() {
-    m_bContinueScanThreadActive = false;
-    if (m_hContinueScanThread.joinable() && m_hContinueScanThread.get_id() != std::this_thread::get_id())
-        m_hContinueScanThread.join();
+    stopThread(m_hContinueScanThread, m_bContinueScanThreadActive);
 }
 
 uint32_t QVDevCtlRavenWifi::DoReleaseDevice() {

@@ -561,14 +561,18 @@ void QVDevCtl::EndRobinBatch(QVDevCtl* d, uint32_t batch, bool first, QVNetworkM
 }
 
 void QVDevCtl::ScanPapers_Robin(QVDevCtl* d) {
-    QVScanHost* host = d->m_host;
-    QV_ASSERT(host, "a page loop runs only with a scan host");
+    QV_ASSERT(d->m_host, "a page loop runs only with a scan host");
     if (d->isMultiScan()) {
         ScanPapers_Robin_MultiScan(d);
         return;
     }
+    RunRobinLoop(d, nullptr);
+}
+
+void QVDevCtl::RunRobinLoop(QVDevCtl* d, QVNetworkModel* net) {
+    QVScanHost* host = d->m_host;
     qv::Clock& clock = *d->m_clock;
-    if (!BeginPageLoop(d)) return;
+    if (!(net ? BeginNetworkLoop(d, net, true) : BeginPageLoop(d))) return;
 
     bool first = true;
     bool paperEnd = false;
@@ -586,8 +590,19 @@ void QVDevCtl::ScanPapers_Robin(QVDevCtl* d) {
             break;
         }
         if (first) host->postMonitorEvent(EVT_STATUS_SCANNING);
-        batch = loadAndStartSheet(d, true, &first, &paperEnd);
-        if (batch != QV_OK) break;
+        if (net) {
+            // Nothing is loaded: the scanner takes the inserted sheet itself once its scan starts.
+            batch = d->DoStartScan();
+            if (batch != QV_OK) {
+                QV_DEVLOG(kSrc, batch, "Can not start to scan");
+                break;
+            }
+            first = false;
+            host->postMonitorEvent(EVT_LOAD_PAPER);
+        } else {
+            batch = loadAndStartSheet(d, true, &first, &paperEnd);
+            if (batch != QV_OK) break;
+        }
 
         Sides sides;
         QV_SCAN_PARAMS params{};
@@ -595,7 +610,7 @@ void QVDevCtl::ScanPapers_Robin(QVDevCtl* d) {
         if (imageMutex) WaitForImageProcessArray(imageMutex, 0, -1, clock);
         MutexRelease mutexRelease{imageMutex};
         if (!ReadRobinSheet(d, &sides.front, &sides.frontLength, &sides.back, &sides.backLength, &info,
-                            &params, first, sheetCounter, &batch))
+                            &params, first, sheetCounter, &batch, !net))
             break;
         if (d->m_bChangeJPEGHeight) sides.rewriteHeights(params.pageLength & 0xFFFF);
 
@@ -620,7 +635,7 @@ void QVDevCtl::ScanPapers_Robin(QVDevCtl* d) {
         d->DoScanDelay(sheetCounter == 0, &sheetStart);
         ++sheetCounter;
     }
-    EndRobinBatch(d, batch, first);
+    EndRobinBatch(d, batch, first, net);
 }
 
 void QVDevCtl::ScanPapers_Robin_MultiScan(QVDevCtl* d) {

@@ -291,72 +291,12 @@ void QVDevCtl::ScanPapers_RavenWifi(QVDevCtl* d) {
 }
 
 void QVDevCtl::ScanPapers_RobinWifi(QVDevCtl* d) {
-    QVScanHost* host = d->m_host;
-    QV_ASSERT(host, "a page loop runs only with a scan host");
+    QV_ASSERT(d->m_host, "a page loop runs only with a scan host");
     if (d->isMultiScan()) {
         ScanPapers_RobinWifi_MultiScan(d);
         return;
     }
-    QVNetworkModel* net = networkModelOf(d, d->m_bScanning);
-    if (!net || !BeginNetworkLoop(d, net, true)) return;
-    qv::Clock& clock = *d->m_clock;
-
-    bool first = true;
-    bool paperEnd = false;
-    bool buttonSeen = false;
-    uint16_t sheetCounter = 0;
-    uint32_t batch = QV_OK;
-    const bool continuous = host->mobileContinuousScanSetting() != 0;
-    std::mutex* imageMutex = d->m_pImageArrayMutex.get();
-
-    for (;;) {
-        uint64_t sheetStart = clock.nowMicros();
-        if (d->m_nScanError != 0 && !first) {
-            QV_DEVLOG(kSrc, d->m_nScanError, "Error return to monitor");
-            batch = d->m_nScanError;
-            break;
-        }
-        if (first) host->postMonitorEvent(EVT_STATUS_SCANNING);
-        batch = d->DoStartScan(); // the scanner takes the inserted sheet itself
-        if (batch != QV_OK) {
-            QV_DEVLOG(kSrc, batch, "Can not start to scan");
-            break;
-        }
-        first = false; // the sheet is fed
-        host->postMonitorEvent(EVT_LOAD_PAPER);
-
-        Sides sides;
-        QV_SCAN_PARAMS params{};
-        QV_IMAGEDATA_INFO info{};
-        if (imageMutex) WaitForImageProcessArray(imageMutex, 0, -1, clock);
-        MutexRelease mutexRelease{imageMutex};
-        if (!ReadRobinSheet(d, &sides.front, &sides.frontLength, &sides.back, &sides.backLength, &info,
-                            &params, first, sheetCounter, &batch, false))
-            break;
-        if (d->m_bChangeJPEGHeight) sides.rewriteHeights(params.pageLength & 0xFFFF);
-
-        std::string frontUrl, backUrl;
-        batch = writePageFiles(sides, host->workingPath(), &frontUrl, &backUrl);
-        if (batch != QV_OK) break;
-        mutexRelease.release();
-        HandOnPage(d, frontUrl, sides.frontLength, backUrl, sides.backLength, info, params,
-                   d->m_bA3CarrierSheetHalf, false);
-        ++d->m_nScannedPaperCount;
-
-        if (d->m_nScanError != 0) {
-            QV_DEVLOG(kSrc, d->m_nScanError, "Error return to monitor");
-            batch = d->m_nScanError;
-            break;
-        }
-        if (!continuous || d->m_bStopRequested) {
-            paperEnd = true;
-            break;
-        }
-        if (!WaitForRobinSheet(d, &batch, &paperEnd, &buttonSeen)) break;
-        d->DoScanDelay(sheetCounter == 0, &sheetStart);
-        ++sheetCounter;
-    }
-    EndRobinBatch(d, batch, first, net);
+    if (QVNetworkModel* net = networkModelOf(d, d->m_bScanning)) RunRobinLoop(d, net);
 }
 
 void QVDevCtl::ScanPapers_RobinWifi_MultiScan(QVDevCtl* d) {

@@ -363,6 +363,9 @@ private:
     // The start of a network batch: lock, and for a fresh batch the buffer clear, preparation and
     // the scanner job; false when the batch has already been reported as failed.
     static bool BeginNetworkLoop(QVDevCtl* device, QVNetworkModel* net, bool robin);
+    // The Robin's single-sheet loop over USB, or over the network through `net`: there nothing is
+    // loaded before a sheet, no end-of-paper check is made and each way out releases through `net`.
+    static void RunRobinLoop(QVDevCtl* device, QVNetworkModel* net);
     // The Plover's return path: the back side is judged for a carrier sheet as well.
     static void JudgeReturnPathBack(QVDevCtl* device, const uint8_t* back, uint32_t backLength,
                                     QV_SCAN_PARAMS* params);
