@@ -307,12 +307,15 @@ TEST_F(FolderCommands, RenamesSendTheTypedFolderNameAndTheTrimmedTagName) {
     auto rename = [&](const QModelIndex& row, const QString& typed) {
         s.editSidebarItem(element(row), s.outline()->rowForItem(row));
         EXPECT_TRUE(waitUntil([&] { return editing(); }));
-        auto* field = s.slidebarView()->findChild<QVHFolderListTextField*>();
+        auto* field = openField();
         if (!field) return;
         field->setText(typed);
-        field->textDidEndEditing();
-        s.slidebarView()->setFocus();
-        QCoreApplication::processEvents();
+        // The delegate's own end of an edit, as when the field loses focus (which an inactive test
+        // window may never deliver); the next edit can start only once the field has closed.
+        QAbstractItemDelegate* delegate = s.slidebarView()->itemDelegate();
+        emit delegate->commitData(field);
+        emit delegate->closeEditor(field, QAbstractItemDelegate::SubmitModelCache);
+        EXPECT_TRUE(waitUntil([&] { return !editing(); }));
     };
     // Unchanged, and names the file system cannot hold: nothing is sent.
     const QString tooLong(256, QLatin1Char('x'));

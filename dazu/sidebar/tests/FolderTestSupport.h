@@ -142,10 +142,13 @@ protected:
     }
     SidebarNode element(const QModelIndex& i) { return model().elementAt(i); }
     // A row's name is open in its field.
-    bool editing() {
-        auto* field = sidebar->slidebarView()->findChild<QVHFolderListTextField*>();
-        return field && field->isVisible();
+    // The field open on a row; a closed field can linger hidden until its deferred deletion.
+    QVHFolderListTextField* openField() {
+        for (auto* field : sidebar->slidebarView()->findChildren<QVHFolderListTextField*>())
+            if (field->isVisible()) return field;
+        return nullptr;
     }
+    bool editing() { return openField() != nullptr; }
     QString selectedName() {
         const QModelIndexList rows = sidebar->slidebarView()->selectionModel()->selectedRows();
         return rows.isEmpty() ? QString() : rows.first().data().toString();
