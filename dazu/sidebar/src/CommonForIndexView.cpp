@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 
 namespace qv::dazu {
 
@@ -54,6 +55,39 @@ const std::array<Row, 10>& rows() {
 const QString& kanaHeads() {
     static const QString heads = QStringLiteral("アカサタナハマヤラワ");
     return heads;
+}
+
+// The first-character test and the row of every UTF-16 code unit, made once from the tables
+// above, and the keys as shared strings.
+struct KeyTables {
+    std::bitset<65536> first;
+    std::array<char16_t, 65536> row{}; // 1 + the row's place in kanaHeads(); 0 for none
+    std::array<QString, 26> latin;
+    std::array<QString, 10> kana;
+    QString other = QString::fromLatin1(IndexKey::Other);
+};
+
+const KeyTables& keyTables() {
+    static const KeyTables tables = [] {
+        KeyTables t;
+        for (QChar c : firstCharacters())
+            t.first.set(c.unicode());
+        for (size_t r = 0; r < rows().size(); ++r) {
+            // A later row's match replaces an earlier one (no code unit is in two rows).
+            for (QChar c : rows()[r].members)
+                t.row[c.unicode()] = char16_t(r + 1);
+        }
+        // Katakana that pass the first-character test but are in no row: the vu to the a row,
+        // the voiced wa and wo to the wa row.
+        t.row[u'ヴ'] = char16_t(kanaHeads().indexOf(QChar(u'ア')) + 1);
+        t.row[u'ヷ'] = t.row[u'ヺ'] = char16_t(kanaHeads().indexOf(QChar(u'ワ')) + 1);
+        for (size_t i = 0; i < t.latin.size(); ++i)
+            t.latin[i] = QString(QChar(char16_t(u'A' + i)));
+        for (size_t i = 0; i < t.kana.size(); ++i)
+            t.kana[i] = QString(kanaHeads().at(qsizetype(i)));
+        return t;
+    }();
+    return tables;
 }
 
 // The first character of the full-width to half-width form of a string: full-width ASCII to
@@ -154,20 +188,14 @@ bool CommonForIndexView::isOSJPOrCh(const QVariant& firstLanguage) {
 }
 
 QString CommonForIndexView::pyFirst(const QString& strName) {
-    const QString other = QString::fromLatin1(IndexKey::Other);
-    if (strName.isEmpty()) return other;
-    const QChar c1 = QString(halfWidthFirst(strName.at(0))).toUpper().at(0);
-    if (!firstCharacters().contains(c1)) return other;
-    if (c1 >= u'A' && c1 <= u'Z') return QString(c1);
-    const QChar c2 = katakanaFirst(strName.at(0));
-    for (const Row& row : rows()) {
-        if (row.members.contains(c2)) return QString(row.head);
-    }
-    // Katakana that pass the first-character test but are in no row: the vu to the a row, the
-    // voiced wa and wo to the wa row.
-    if (c2 == u'ヴ') return QStringLiteral("ア");
-    if (c2 == u'ヷ' || c2 == u'ヺ') return QStringLiteral("ワ");
-    return other;
+    const KeyTables& t = keyTables();
+    if (strName.isEmpty()) return t.other;
+    const QChar half = halfWidthFirst(strName.at(0));
+    const QChar c1 = half.unicode() < 0x80 ? QChar(half.toUpper()) : QString(half).toUpper().at(0);
+    if (!t.first.test(c1.unicode())) return t.other;
+    if (c1 >= u'A' && c1 <= u'Z') return t.latin[size_t(c1.unicode() - u'A')];
+    const char16_t row = t.row[katakanaFirst(strName.at(0)).unicode()];
+    return row ? t.kana[size_t(row - 1)] : t.other;
 }
 
 QString CommonForIndexView::getFileTitle(const IndexEntry& data) {

@@ -12,6 +12,8 @@ namespace qv::dazu {
 QVHIndexCollectionView::QVHIndexCollectionView(QWidget* parent) : QAbstractScrollArea(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
+    // The key view of the content area while a list is shown.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 // The items go first: each deletes its own view, a child of the viewport.

@@ -261,6 +261,19 @@ void QVIndexListVC::showEvent(QShowEvent* event) {
 
 // ---- the three lists ----
 
+std::unique_ptr<QVIndexListVC> QVIndexListVC::create(qint64 indexListMode, Env env, QWidget* parent) {
+    switch (indexListMode) {
+    case 0:
+        return std::make_unique<QVCompanyListVC>(std::move(env), parent);
+    case 1:
+        return std::make_unique<QVPerSonNameListVC>(std::move(env), parent);
+    case 2:
+        return std::make_unique<QVStoreListVC>(std::move(env), parent);
+    default:
+        return nullptr;
+    }
+}
+
 QVCompanyListVC::QVCompanyListVC(Env env, QWidget* parent) : QVIndexListVC(kKind, std::move(env), parent) {}
 
 QVCompanyListVC::~QVCompanyListVC() {

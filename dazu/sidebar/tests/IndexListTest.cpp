@@ -116,10 +116,12 @@ TEST_F(IndexLists, EachListAsksForItsKindAndFillsFromTheReply) {
         const char* kind;
     };
     const Case cases[] = {
-        {[] { return std::make_unique<QVCompanyListVC>(); }, "Company"},
-        {[] { return std::make_unique<QVPerSonNameListVC>(); }, "FullName"},
-        {[] { return std::make_unique<QVStoreListVC>(); }, "IndexVendors"},
+        {[] { return QVIndexListVC::create(0); }, "Company"},
+        {[] { return QVIndexListVC::create(1); }, "FullName"},
+        {[] { return QVIndexListVC::create(2); }, "IndexVendors"},
     };
+    EXPECT_EQ(QVIndexListVC::create(3), nullptr) << "3 is the document list";
+    EXPECT_EQ(QVIndexListVC::create(-1), nullptr);
     for (const Case& c : cases) {
         auto list = c.make();
         const QVariantList options = {option("Beta"), option("alpha", "あるふぁ"), option(5), option("Beta"),

@@ -7,6 +7,7 @@
 #include "qv/testing/Goldens.h"
 #include "qv/testing/WidgetApp.h"
 
+#include <QCursor>
 #include <QEnterEvent>
 #include <QSignalSpy>
 #include <QStyle>
@@ -43,6 +44,8 @@ protected:
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(12);
         QApplication::setFont(font);
+        // The pointer away from the list, so that only the row the test hovers looks hovered.
+        QCursor::setPos(QPoint(4000, 4000));
     }
     void TearDown() override {
         setAppearance(false);

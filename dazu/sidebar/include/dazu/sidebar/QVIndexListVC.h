@@ -23,6 +23,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace qv::dazu {
 
@@ -57,6 +58,11 @@ public:
     };
 
     ~QVIndexListVC() override;
+
+    // The list that "currentIndexListModeTagKey" names: 0 companies, 1 people, 2 stores; null for
+    // any other value (3 is the document list).
+    static std::unique_ptr<QVIndexListVC> create(qint64 indexListMode, Env env = {},
+                                                 QWidget* parent = nullptr);
 
     const IndexListKind& kind() const { return kind_; }
 
