@@ -27,6 +27,11 @@ uint16_t windowResolution(uint16_t r) {
 }
 } // namespace
 
+uint8_t QVDevCtlRavenWifi::SideSelection() const {
+    if (m_scan.sideSelection >= 0) return uint8_t(m_scan.sideSelection);
+    return m_props.scanFace == 1 ? 1 : 0;
+}
+
 bool QVDevCtlRavenWifi::CombinedTransfer() const {
     const uint8_t t = m_ucHardWareType;
     return m_props.paperSize == kLong || (m_props.xRes == 600 && m_props.yRes == 600) ||
@@ -264,11 +269,12 @@ void QVDevCtlRavenWifi::ReleaseImageData(uint8_t** data) {
 
 uint32_t QVDevCtlRavenWifi::DoGetImageData(uint8_t** front, uint32_t* frontSize, uint8_t** back,
                                            uint32_t* backSize) {
-    if (m_props.scanFace == 2) return QV_OK;
+    const uint8_t sides = SideSelection();
+    if (sides == 2) return QV_OK;
     QVWifiScannerLink* link = Link("DoGetImageData");
     if (!link) return m_bDeviceOpened ? QV_ERR_GENERAL : QV_ERR_NOT_OPEN;
     if (!front || !frontSize) return QV_ERR_BAD_ARGUMENT;
-    const bool both = m_props.scanFace == 0, robin = m_ucHardWareType == 32;
+    const bool both = sides == 0, robin = m_ucHardWareType == 32;
     if (both && (!back || !backSize)) return QV_ERR_BAD_ARGUMENT;
     // The framework's buffers, always handed back to it; the caller gets copies.
     uint8_t *f = nullptr, *b = nullptr;

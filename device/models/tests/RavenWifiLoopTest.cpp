@@ -97,6 +97,16 @@ TEST_F(RavenWifiLoop, RavenBatchScansEverySheetAndClosesTheConnection) {
     expectDeviceLockFree();
 }
 
+TEST_F(RavenWifiLoop, RavenTwoSidedBatchHandsOnBothSides) {
+    openFeeder(16, "Quvindra Raven  ", 1);
+    dev->SetProps().scanFace = 3; // both sides, as the scan controller sets it
+    runBatch();
+    ASSERT_EQ(pages(), 1u);
+    std::lock_guard<std::mutex> l(host.m);
+    EXPECT_FALSE(host.pages[0].frontUrl.empty());
+    EXPECT_FALSE(host.pages[0].backUrl.empty()) << "the back side is handed on too";
+}
+
 TEST_F(RavenWifiLoop, RavenFirstStartWithoutPaperEndsWithNoPageAndReleases) {
     const int i = openFeeder(16, "Quvindra Raven  ", 0);
     runBatch();

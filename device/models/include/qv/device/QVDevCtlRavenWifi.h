@@ -48,6 +48,9 @@ struct QVWifiScanOptions {
     int commonValue17 = 0, commonValue49 = 0;             // the scan profile's common values
     int compressionOverride = -1, jpegQualityManual = -1; // the daemon's overrides (-1: none)
     QVariantMap appInfo; // the application's information dictionary (the JPEG keys)
+    // The side selection of the network image read (0 both sides, 1 front only, 2 none); -1 takes
+    // it from the scan side (property 1): front only for 1, both sides otherwise.
+    int sideSelection = -1;
 };
 
 class QVDevCtlRavenWifi : public QVDevCtlCurlew, public QVNetworkModel {
@@ -202,6 +205,7 @@ public:
     void ReleaseNetworkDevice() override;
     uint32_t ReadJamStatus(int32_t* batteryLevel, int32_t* edgeField) override;
     bool ReadPending() const { return m_bReadPending; }
+    uint8_t SideSelection() const;
 
     // The device lock: a try-wait, 0xE0020002 while someone else holds it.
     uint32_t LockDevice();
