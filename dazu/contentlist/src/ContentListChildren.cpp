@@ -1,0 +1,78 @@
+#include "dazu/contentlist/ContentListChildren.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QVBoxLayout>
+
+namespace qv::dazu {
+
+ContentListFactories standInListFactories() {
+    ContentListFactories f;
+    f.summary = [] { return std::make_unique<QVHStandInList>(QStringLiteral("summary")); };
+    f.thumbnail = [] { return std::make_unique<QVHStandInList>(QStringLiteral("thumbnail")); };
+    f.detail = [] { return std::make_unique<QVHStandInDetailList>(); };
+    f.index = [](QVHIndexListKind kind) { return std::make_unique<QVHStandInIndexList>(kind); };
+    f.cloud = [] { return std::make_unique<QVHStandInCloudList>(); };
+    return f;
+}
+
+ContentListFactories& contentListFactories() {
+    static ContentListFactories factories = standInListFactories();
+    return factories;
+}
+
+QVHStandInList::QVHStandInList(const QString& name) : name(name) {}
+
+QVHStandInList::~QVHStandInList() {
+    delete view_.data();
+}
+
+QWidget* QVHStandInList::view() {
+    if (!view_) {
+        view_ = new QWidget;
+        view_->setObjectName(name);
+        auto* layout = new QVBoxLayout(view_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        inner_ = new QListView(view_);
+        inner_->setObjectName(name + QStringLiteral("CollectionView"));
+        inner_->setFocusPolicy(Qt::StrongFocus);
+        layout->addWidget(inner_);
+    }
+    return view_;
+}
+
+QWidget* QVHStandInList::inner() {
+    view();
+    return inner_;
+}
+
+void QVHStandInList::setDataSource(const QVariantList& contents) {
+    dataSources << contents;
+    flagsAtPush << flags;
+}
+
+QVHStandInDetailList::QVHStandInDetailList() = default;
+
+void QVHStandInDetailList::setContentData(const QVariantList& contents, const QString& actionType,
+                                          bool modechange, bool favoritechange) {
+    calls << Call{contents, actionType, modechange, favoritechange};
+    list.setDataSource(contents);
+}
+
+namespace {
+QString indexName(QVHIndexListKind kind) {
+    switch (kind) {
+    case QVHIndexListKind::company:
+        return QStringLiteral("company");
+    case QVHIndexListKind::personName:
+        return QStringLiteral("personName");
+    case QVHIndexListKind::store:
+        return QStringLiteral("store");
+    }
+    return {};
+}
+} // namespace
+
+QVHStandInIndexList::QVHStandInIndexList(QVHIndexListKind kind) : kind(kind), list(indexName(kind)) {}
+
+} // namespace qv::dazu
