@@ -322,7 +322,7 @@ void QVHFileListViewCtl::observeNotifications() {
 
 // ---- switching ---------------------------------------------------------------------------------
 
-void QVHFileListViewCtl::show(QVHContentListChild* child) {
+void QVHFileListViewCtl::showList(QVHContentListChild* child) {
     current_ = child;
     QWidget* view = child ? child->view() : nullptr;
     _currentView = view;
@@ -384,14 +384,14 @@ void QVHFileListViewCtl::setFileListView() {
             if (*viewMode == int(FileListViewMode::thumbnail)) next = Thumbnailctr_.get();
         }
     }
-    show(next);
+    showList(next);
     if (previous) emptyList(*previous);
     _expandMetaViewIfNeeds();
 }
 
 void QVHFileListViewCtl::addQcloudFlieListView() {
     if (_currentView) emptyList(_currentFileListViewMode);
-    show(cloud_.get());
+    showList(cloud_.get());
     if (cloud_) cloud_->setCloudDataSource();
     recalculateKeyViewLoopLater();
 }
@@ -408,7 +408,7 @@ void QVHFileListViewCtl::addQcloudSyncFlieListView() {
         if (*viewMode == int(FileListViewMode::thumbnail)) next = Thumbnailctr_.get();
     }
     if (_currentView) emptyList(_currentFileListViewMode);
-    show(next);
+    showList(next);
     if (previous) emptyList(*previous);
 }
 
@@ -707,8 +707,10 @@ void QVHFileListViewCtl::reactToFiles(const QVariant& oldValue, const QVariant& 
     if (oldValue.metaType() != QMetaType::fromType<QVFilesModel>()) return;
     const QVFilesModel old = oldValue.value<QVFilesModel>();
 
-    // The arrays are compared only when the dates differ; lists that share their data compare at once.
-    bool changed = old.latestChangeDate != next.latestChangeDate && !(old.filesModel == next.filesModel);
+    // The arrays are compared only when the list was touched (by revision, or by date for values
+    // made without one); lists that share their data compare at once.
+    const bool touched = old.revision != next.revision || old.latestChangeDate != next.latestChangeDate;
+    bool changed = touched && !(old.filesModel == next.filesModel);
     const bool special = next.filesModel.isEmpty() &&
                          isOneOf(next.strUpdateWithActionType,
                                  {A::search, A::emptyfilesstate, A::getSyncfiles, A::getSyncfilesError}) &&

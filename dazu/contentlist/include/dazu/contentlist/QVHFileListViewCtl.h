@@ -217,7 +217,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void show(QVHContentListChild* child);
+    void showList(QVHContentListChild* child);
     void emptyList(std::optional<int> mode);
     QVHCollectionListChild* collectionOf(std::optional<int> mode) const;
     void observeDefaults();
