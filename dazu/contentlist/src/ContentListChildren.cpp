@@ -1,10 +1,29 @@
 #include "dazu/contentlist/ContentListChildren.h"
 
+#include "dazu/common/Routes/MainWindowQueries.h"
+
+#include <QEvent>
 #include <QLabel>
 #include <QListView>
 #include <QVBoxLayout>
 
 namespace qv::dazu {
+
+namespace {
+// Keeps the no-file message across the top of its list.
+class NofileTextFitter : public QObject {
+public:
+    NofileTextFitter(QLabel* label, QObject* parent) : QObject(parent), label_(label) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize && label_)
+            label_->setGeometry(0, 20, static_cast<QWidget*>(watched)->width(), 60);
+        return false;
+    }
+
+private:
+    QPointer<QLabel> label_;
+};
+} // namespace
 
 ContentListFactories standInListFactories() {
     ContentListFactories f;
@@ -37,8 +56,21 @@ QWidget* QVHStandInList::view() {
         inner_->setObjectName(name + QStringLiteral("CollectionView"));
         inner_->setFocusPolicy(Qt::StrongFocus);
         layout->addWidget(inner_);
+        nofileText_ = new QLabel(inner_);
+        nofileText_->setObjectName(QStringLiteral("nofileText"));
+        nofileText_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        nofileText_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        nofileText_->hide();
+        inner_->installEventFilter(new NofileTextFitter(nofileText_, inner_));
     }
     return view_;
+}
+
+void QVHStandInList::displayNofileView(bool isDisplay) {
+    nofileShown = isDisplay;
+    view();
+    nofileText_->setText(QLatin1Char('\n') + routesLocalizer()(QStringLiteral("IDS_FileList_Nofiles")));
+    nofileText_->setVisible(isDisplay);
 }
 
 QWidget* QVHStandInList::inner() {

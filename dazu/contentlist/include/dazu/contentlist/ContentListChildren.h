@@ -4,6 +4,7 @@
 // them. Each list is made once, with the controller, and lives as long as it. Where a list is not
 // built yet, a stand-in takes its place that shows a plain view and records what it is given.
 
+#include <QLabel>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -105,7 +106,8 @@ public:
     QWidget* collectionView() override { return inner(); }
     void setFlags(const QVHListPushFlags& flags) override { this->flags = flags; }
     void setDataSource(const QVariantList& contents) override;
-    void displayNofileView(bool isDisplay) override { nofileShown = isDisplay; }
+    // Shows or hides the list's no-file message.
+    void displayNofileView(bool isDisplay) override;
     void removeNofileForSyncView() override { ++nofileForSyncRemoved; }
     void selecteFilesAndScrollToSelectedFile(const QStringList& objectIds) override { selected << objectIds; }
     void setSliderHidden(bool hidden) override { sliderHidden = hidden; }
@@ -126,6 +128,7 @@ protected:
 private:
     QPointer<QWidget> view_;
     QPointer<QWidget> inner_;
+    QPointer<QLabel> nofileText_;
 };
 
 class QVHStandInDetailList : public QVHDetailListChild {
