@@ -198,6 +198,22 @@ QVariantList QVHContentRecords::sortDataSource(const QVariantList& sortData, con
     return result;
 }
 
+bool QVHContentRecords::sameRecord(const QVariant& a, const QVariant& b) {
+    if (a.typeId() == QMetaType::QVariantMap && b.typeId() == QMetaType::QVariantMap &&
+        static_cast<const QVariantMap*>(a.constData())
+            ->isSharedWith(*static_cast<const QVariantMap*>(b.constData())))
+        return true;
+    return a == b;
+}
+
+bool QVHContentRecords::sameContents(const QVariantList& a, const QVariantList& b) {
+    if (a.size() != b.size()) return false;
+    if (a.constData() == b.constData()) return true;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!sameRecord(a[i], b[i])) return false;
+    return true;
+}
+
 QVHIndexPath QVHContentRecords::indexToIndexPath(qint64 index, const QVHGroupedList& dataSource) {
     if (index < 0) return {};
     qint64 before = 0;

@@ -710,7 +710,7 @@ void QVHFileListViewCtl::reactToFiles(const QVariant& oldValue, const QVariant& 
     // The arrays are compared only when the list was touched (by revision, or by date for values
     // made without one); lists that share their data compare at once.
     const bool touched = old.revision != next.revision || old.latestChangeDate != next.latestChangeDate;
-    bool changed = touched && !(old.filesModel == next.filesModel);
+    bool changed = touched && !QVHContentRecords::sameContents(old.filesModel, next.filesModel);
     const bool special = next.filesModel.isEmpty() &&
                          isOneOf(next.strUpdateWithActionType,
                                  {A::search, A::emptyfilesstate, A::getSyncfiles, A::getSyncfilesError}) &&
@@ -743,6 +743,8 @@ void QVHFileListViewCtl::refreshStep(const QVFilesModel& value) {
     vm.Files.reserve(value.filesModel.size());
     for (const QVariant& content : value.filesModel)
         vm.Files << content.toMap();
+    // The refresh lists the slice's own array: it shares the records instead of copying them again.
+    sliceFiles_ = value.filesModel;
     const QString& type = value.strUpdateWithActionType;
     const bool bwithSearch = isOneOf(type, {A::search, A::getSyncfiles, A::getSyncfilesError});
     const bool bwithmetaedit = isOneOf(type, {A::editMata, A::rename});
@@ -761,6 +763,7 @@ void QVHFileListViewCtl::UpdateListViewData(bool bwithSearch, bool bwithmetaedit
             indexMode && *indexMode != int(IndexListMode::none)) {
             vm.Files.clear();
             currentfiles.clear();
+            sliceFiles_.reset();
             return;
         }
     }
@@ -778,10 +781,15 @@ void QVHFileListViewCtl::UpdateListViewData(bool bwithSearch, bool bwithmetaedit
         if (list) list->displayNofileView(false);
     if (FLctr_) FLctr_->displayNofileView(false);
 
-    currentfiles.clear();
-    currentfiles.reserve(vm.Files.size());
-    for (const QVariantMap& content : vm.Files)
-        currentfiles << content;
+    if (sliceFiles_ && sliceFiles_->size() == vm.Files.size()) {
+        currentfiles = *sliceFiles_;
+    } else {
+        currentfiles.clear();
+        currentfiles.reserve(vm.Files.size());
+        for (const QVariantMap& content : vm.Files)
+            currentfiles << content;
+    }
+    sliceFiles_.reset();
     const qsizetype n = currentfiles.size();
 
     if (boolOf(defaults()->value(key(K::isQcloud))) == false) {

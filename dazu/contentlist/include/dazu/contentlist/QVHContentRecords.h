@@ -97,6 +97,11 @@ public:
     static QImage createCircularProgressImage(double progress, const QSize& size, double lineWidth,
                                               const QColor& lineColor, const QColor& bgColor);
 
+    // Two content lists hold equal records in the same order; records that share their data are
+    // equal without a look inside.
+    static bool sameContents(const QVariantList& a, const QVariantList& b);
+    static bool sameRecord(const QVariant& a, const QVariant& b);
+
     // Resolves a bookmark file to its target (the document paths' resolution by default).
     static std::function<std::optional<QString>(const QString&)>& bookmarkResolver();
     // The open history (the standard user defaults' "openFileHistorys" by default).

@@ -252,6 +252,8 @@ private:
     QVHCollectionListChild* searchPushChild_ = nullptr;
     QVHListPushFlags searchPushFlags_;
     int refreshCount_ = 0;
+    // The slice's array behind vm.Files during a refresh step.
+    std::optional<QVariantList> sliceFiles_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
