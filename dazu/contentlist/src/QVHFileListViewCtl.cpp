@@ -96,7 +96,7 @@ void writeScanSpecLog(const QStringList& messages) {
     if (dir.isEmpty()) return;
     const QString folder = dir + QStringLiteral("/Quvindra");
     if (!QDir().mkpath(folder)) return;
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss.SSS"));
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss.zzz"));
     QString printed = QStringLiteral("(");
     for (qsizetype i = 0; i < messages.size(); ++i)
         printed += (i ? QStringLiteral(", \"") : QStringLiteral("\"")) + messages[i] + QLatin1Char('"');

@@ -2,7 +2,13 @@
 // the spinner, the progress windows, the no-files text, and the selection keys.
 #include "ContentAreaSupport.h"
 
+#include "dazu/common/Routes/RouteTypes.h"
+
 #include "QVReduxKit/SharedStore.h"
+#include "qv/Paths.h"
+
+#include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -347,4 +353,27 @@ TEST_F(Refresh, ThroughTheSharedStore) {
     area.reset();
     qv::redux::QVStore::SharedStoreInfo::queue()->sync([] {});
     EXPECT_FALSE(qv::redux::QVStore::SharedStoreInfo::installedReducerKeys().contains("Files"));
+}
+
+TEST(ScanSpecLog, AppendsToTheSuitesLogFolderAtLevelFour) {
+    const QString path = QString::fromStdString(qv::paths::logsDir()) + "/Quvindra/QuvindraDazuMain.log";
+    QFile::remove(path);
+    const auto log = QVHFileListViewCtl::defaultServices().scanSpecLog;
+    const int saved = qvhLog().iLogLevel;
+    qvhLog().iLogLevel = 3;
+    log({"Update content finished."});
+    EXPECT_FALSE(QFile::exists(path)) << "only at level 4";
+    qvhLog().iLogLevel = 4;
+    log({"Update content finished."});
+    log({"Update content finished."});
+    qvhLog().iLogLevel = saved;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the folder is made first";
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << "appended";
+    EXPECT_TRUE(QRegularExpression(
+                    R"(^\[ScanSpec\]:\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\.\d{3} \("Update content finished\."\)$)")
+                    .match(lines[0])
+                    .hasMatch())
+        << lines[0].toStdString();
 }
