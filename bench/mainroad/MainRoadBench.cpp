@@ -17,10 +17,14 @@
 // included: they run inside its one-page pipeline) and the registration (the last page to the
 // stored content).
 //
-// mainroad_bench [--sheets S] [--repetitions R] [--cpus N] [--keep DIR]
+// With --before, a second road from another build's programs (an earlier version, say) runs beside
+// the first on a bus and home of its own and takes its turn in every repetition (the three in a
+// rotating order), so that a change is measured against its baseline in one run.
+//
+// mainroad_bench [--sheets S] [--repetitions R] [--cpus N] [--keep DIR] [--before BIN]
 //   S sheets of two sides a repetition (default 4, taken in turn from the build's sample sheets), R
-//   repetitions (default 5, at least 3), pinned to the first N processors (default 8). Exits 0 when
-//   it ran, 1 when it cannot run.
+//   repetitions (default 5, at least 3), pinned to the first N processors (default 8); BIN the
+//   programs' folder of the other build. Exits 0 when it ran, 1 when it cannot run.
 
 #include "qv/bench/RoadPrograms.h"
 #include "qv/bench/RunTimes.h"
@@ -29,6 +33,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,6 +46,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -157,7 +163,7 @@ void printSpread(const char* name, const std::vector<double>& v, const char* uni
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int sheets = 4, repetitions = 5, cpus = 8;
-    QString keep;
+    QString keep, beforeBin;
     for (int i = 1; i < argc; ++i) {
         const QString a = argv[i];
         const QString v = i + 1 < argc ? argv[i + 1] : QString();
@@ -169,6 +175,8 @@ int main(int argc, char** argv) {
             cpus = v.toInt(), ++i;
         else if (a == "--keep")
             keep = v, ++i;
+        else if (a == "--before")
+            beforeBin = QDir(v).absolutePath(), ++i;
         else
             cannotRun("unknown option " + a + " (see the head of MainRoadBench.cpp)");
     }
@@ -207,27 +215,49 @@ int main(int argc, char** argv) {
     if (!roadStart)
         cannotRun("the scan daemon did not connect its no-device scanner (log in " + root + "/ours)");
     road.feed(fed);
+    std::unique_ptr<qv::bench::RoadPrograms> before;
+    if (!beforeBin.isEmpty()) {
+        if (!QFileInfo(beforeBin + "/QvhResident").isExecutable())
+            cannotRun("no QvhResident in " + beforeBin);
+        before = std::make_unique<qv::bench::RoadPrograms>(root + "/before", "mainroad_bench", beforeBin);
+        if (!before->start())
+            cannotRun("the other build's scan daemon did not connect its scanner (log in " + root +
+                      "/before)");
+        before->feed(fed);
+    }
 
-    std::vector<double> ours, peer, handOff, imageServer, registration;
-    int ourPages = 0, peerPages = 0, failed = 0;
+    struct RoadTimes {
+        std::vector<double> total, handOff, imageServer, registration;
+        int pages = 0;
+    } oursTimes, beforeTimes;
+    std::vector<double> peer;
+    int peerPages = 0, failed = 0;
+    auto scanRoad = [&](qv::bench::RoadPrograms& programs, RoadTimes& times, const char* name, int r) {
+        const auto s = scanOnce(programs);
+        if (!s) {
+            ++failed;
+            std::fprintf(stderr, "%s: repetition %d failed (log in %s/%s)\n", name, r + 1, qPrintable(root),
+                         name);
+            return;
+        }
+        times.total.push_back(s->seconds);
+        times.pages = s->pages;
+        if (s->imageServer > 0) {
+            times.handOff.push_back(s->handOff);
+            times.imageServer.push_back(s->imageServer);
+            times.registration.push_back(s->registration);
+        }
+        std::fprintf(stderr, "%s: repetition %d, %.2f s\n", name, r + 1, s->seconds);
+    };
+    const int turns = before ? 3 : 2;
     for (int r = 0; r < repetitions; ++r) {
-        for (int turn = 0; turn < 2; ++turn) {
-            if ((turn == 0) == (r % 2 == 0)) {
-                const auto s = scanOnce(road);
-                if (!s) {
-                    ++failed;
-                    std::fprintf(stderr, "ours: repetition %d failed (log in %s/ours)\n", r + 1,
-                                 qPrintable(root));
-                    continue;
-                }
-                ours.push_back(s->seconds);
-                ourPages = s->pages;
-                if (s->imageServer > 0) {
-                    handOff.push_back(s->handOff);
-                    imageServer.push_back(s->imageServer);
-                    registration.push_back(s->registration);
-                }
-                std::fprintf(stderr, "ours: repetition %d, %.2f s\n", r + 1, s->seconds);
+        for (int turn = 0; turn < turns; ++turn) {
+            // Ours, the peer and the other build by turns, the first of a repetition rotating.
+            const int who = (turn + r) % turns;
+            if (who == 0) {
+                scanRoad(road, oursTimes, "ours", r);
+            } else if (who == 2) {
+                scanRoad(*before, beforeTimes, "before", r);
             } else {
                 const auto t0 = Clock::now();
                 const auto pages = peerRun(sides, root + "/peer");
@@ -261,13 +291,23 @@ int main(int argc, char** argv) {
 
     std::printf("\n%d sheets (%zu sides) a repetition, %d repetitions interleaved, pinned to %d processors\n",
                 sheets, sides.size(), repetitions, std::min(cpus, online));
-    std::printf("pages out: ours %d (blank sides removed), peer %d\n", ourPages, peerPages);
-    printSpread("ours: button to stored content", ours, "s");
+    std::printf("pages out: ours %d (blank sides removed), peer %d\n", oursTimes.pages, peerPages);
+    printSpread("ours: button to stored content", oursTimes.total, "s");
     printSpread("peer: pipeline run (start-ups included)", peer, "s");
-    printSpread("ours: device hand-off", handOff, "s");
-    printSpread("ours: image server (framework, OCR, PDF)", imageServer, "s");
-    printSpread("ours: registration", registration, "s");
-    const double o = qv::bench::spreadOf(ours).median, p = qv::bench::spreadOf(peer).median;
+    printSpread("ours: device hand-off", oursTimes.handOff, "s");
+    printSpread("ours: image server (framework, OCR, PDF)", oursTimes.imageServer, "s");
+    printSpread("ours: registration", oursTimes.registration, "s");
+    if (before) {
+        std::printf("before (%s): pages out %d\n", qPrintable(beforeBin), beforeTimes.pages);
+        printSpread("before: button to stored content", beforeTimes.total, "s");
+        printSpread("before: image server (framework, OCR, PDF)", beforeTimes.imageServer, "s");
+        const double b = qv::bench::spreadOf(beforeTimes.total).median,
+                     a = qv::bench::spreadOf(oursTimes.total).median;
+        if (a > 0 && b > 0)
+            std::printf("%-46s before %.3f s, ours %.3f s, %.3f (before / ours; above 1 ours is faster)\n",
+                        "seconds per duplex sheet, before and ours", b / sheets, a / sheets, b / a);
+    }
+    const double o = qv::bench::spreadOf(oursTimes.total).median, p = qv::bench::spreadOf(peer).median;
     if (o > 0 && p > 0) {
         std::printf("%-46s ours %.2f, peer %.2f\n", "sheets per minute", sheets * 60.0 / o,
                     sheets * 60.0 / p);

@@ -7,6 +7,11 @@
 //   unpaper   unpaper (its default deskew, border and blank filters), then tesseract;
 //   ocrmypdf  OCRmyPDF --deskew --rotate-pages --clean.
 // The peers are told each page's language (and vertical setting); the road decides for itself.
+// OCRmyPDF, the peer of the speed goal, takes the pages sheet by sheet in turn with the road: for each
+// sheet the road scans its two sides and OCRmyPDF reads the same two pages in two processes at once
+// (the road reads a sheet's two sides on a thread each), the order of the two swapped every sheet;
+// pages per minute come from the median time of a sheet on each side. tesseract and unpaper run
+// before, `jobs` processes at a time.
 // Every output page is read back with pdftotext and rendered with pdftoppm, and measured with the
 // scorer (testing/quality). A page a side refuses or loses counts as failed: all its text wrong,
 // turned wrong, its skew uncorrected, no paper cropped.
@@ -138,15 +143,19 @@ public:
     // Starts the engine and the daemon; false when the daemon does not connect its scanner.
     bool start() { return programs_.start().has_value(); }
 
-    // One sheet: its sides scanned, registered and read back; both outcomes.
+    // One sheet: its sides scanned, registered and read back; both outcomes. *scanned: the seconds
+    // from the button to the stored content.
     std::pair<Outcome, Outcome> scanSheet(int sheet, const QString& front, const QString& back,
-                                          const Truth& tf, const Truth& tb) {
+                                          const Truth& tf, const Truth& tb, double* scanned) {
         programs_.feed({{front, back}});
         const int before = programs_.contents();
         const size_t from = programs_.lines();
         Outcome a, b;
+        const auto t0 = Clock::now();
         // A scan that ends with an error stores nothing: its pages failed.
-        if (!programs_.pressButton() || !programs_.waitForContentAfter(before, from, 180000)) return {a, b};
+        const bool stored = programs_.pressButton() && programs_.waitForContentAfter(before, from, 180000);
+        *scanned = secondsSince(t0);
+        if (!stored) return {a, b};
         const QString pdf = programs_.newestPdf();
         if (pdf.isEmpty()) return {a, b};
         const auto info = run("pdfinfo", {pdf});
@@ -329,34 +338,56 @@ int main(int argc, char** argv) {
                    {stem + ".pgm", stem, "--dpi", "300", "-l", tesseractLanguage(truth[size_t(n)]), "pdf"},
                    300000, oneThread);
     });
-    peer(3, [&](int n, const QString& stem) {
+    auto ocrmypdf = [&](int n) {
+        const QString stem = root + "/" + kSides[3] + QString::asprintf("/scan-%03d", n);
         return run("ocrmypdf",
                    {"--deskew", "--rotate-pages", "--clean", "--jobs", "1", "--output-type", "pdf",
                     "--optimize", "0", "-l", tesseractLanguage(truth[size_t(n)]), pagePath(n), stem + ".pdf"},
                    600000, oneThread)
             .has_value();
-    });
+    };
+    auto ocrmypdfReadBack = [&](int n) {
+        const QString stem = root + "/" + kSides[3] + QString::asprintf("/scan-%03d", n);
+        out[3][size_t(n)] = readBack(stem + ".pdf", 1, truth[size_t(n)], stem + "-read");
+    };
+    QDir().mkpath(root + "/" + kSides[3]);
 
-    // Ours: one scan a sheet, the sheets one after the other, as the daemon takes them.
+    // Ours and OCRmyPDF, sheet by sheet in turn: one scan a sheet, as the daemon takes them, and the
+    // same two pages through OCRmyPDF in two processes. A sheet is timed on each side without the
+    // reading back.
+    std::vector<double> sheetSeconds[kSideCount];
     {
         Road road(root + "/ours");
-        const auto t0 = Clock::now();
-        if (!road.start()) {
+        const bool started = road.start();
+        if (!started)
             std::fprintf(stderr,
                          "quality_bench: the scan daemon did not connect its no-device scanner; every page "
                          "of the road counts as failed\n");
-        } else {
-            const auto sheets = sheetsOf(truth);
-            for (size_t s = 0; s < sheets.size(); ++s) {
-                const auto [front, back] = sheets[s];
-                auto [f, b] = road.scanSheet(int(s), pagePath(front), pagePath(back), truth[size_t(front)],
-                                             truth[size_t(back)]);
-                std::fprintf(stderr, "ours: sheet %zu of %zu\n", s + 1, sheets.size());
-                out[0][size_t(front)] = f;
-                out[0][size_t(back)] = b;
+        const auto sheets = sheetsOf(truth);
+        for (size_t s = 0; s < sheets.size(); ++s) {
+            const auto [front, back] = sheets[s];
+            for (int turn = 0; turn < 2; ++turn) {
+                if ((turn == 0) == (s % 2 == 0)) {
+                    if (!started) continue;
+                    double scanned = 0;
+                    auto [f, b] = road.scanSheet(int(s), pagePath(front), pagePath(back),
+                                                 truth[size_t(front)], truth[size_t(back)], &scanned);
+                    sheetSeconds[0].push_back(scanned);
+                    out[0][size_t(front)] = f;
+                    out[0][size_t(back)] = b;
+                } else {
+                    const auto t0 = Clock::now();
+                    bool backRead = false;
+                    std::thread other([&] { backRead = ocrmypdf(back); });
+                    const bool frontRead = ocrmypdf(front);
+                    other.join();
+                    sheetSeconds[3].push_back(secondsSince(t0));
+                    if (frontRead) ocrmypdfReadBack(front);
+                    if (backRead) ocrmypdfReadBack(back);
+                }
             }
+            std::fprintf(stderr, "ours and ocrmypdf: sheet %zu of %zu\n", s + 1, sheets.size());
         }
-        seconds[0] = secondsSince(t0);
     }
 
     // Start-up of each peer's process, measured apart: the median of five runs of a trivial call.
@@ -449,6 +480,9 @@ int main(int argc, char** argv) {
         precision.values[s] = removed ? double(removedBlank) / removed : NAN;
         recall.values[s] = blanks ? double(removedBlank) / blanks : NAN;
         textLost.values[s] = double(lost);
+        // The road and OCRmyPDF by their median sheet, the other peers by their wall time.
+        const double sheet = sheetSeconds[s].empty() ? 0 : percentile(sheetSeconds[s], 0.5);
+        if (s == 0 || s == 3) seconds[s] = sheet * double(count) / 2;
         ppm.values[s] = seconds[s] > 0 ? count * 60.0 / seconds[s] : NAN;
     }
     print(precision);
@@ -458,8 +492,15 @@ int main(int argc, char** argv) {
     std::printf(
         "%-44s  tesseract %.1f ms, unpaper %.1f ms, ocrmypdf %.1f ms (each page pays it once a process)\n",
         "peer process start-up (median of 5)", tesseractStart, unpaperStart, ocrmypdfStart);
-    std::printf("%-44s  ours %.1f s (sheets one after another), peers %.1f / %.1f / %.1f s on %d processes\n",
-                "wall time", seconds[0], seconds[1], seconds[2], seconds[3], jobs);
+    std::printf("%-44s  tesseract %.1f s, unpaper %.1f s on %d processes\n", "peer wall time", seconds[1],
+                seconds[2], jobs);
+    for (int s : {0, 3}) {
+        const auto& v = sheetSeconds[s];
+        std::printf("%-44s  %s median %.3f s (range %.3f .. %.3f, %zu sheets, interleaved)\n",
+                    "seconds a sheet of two pages", kSides[s], v.empty() ? NAN : percentile(v, 0.5),
+                    v.empty() ? NAN : *std::min_element(v.begin(), v.end()),
+                    v.empty() ? NAN : *std::max_element(v.begin(), v.end()), v.size());
+    }
     if (!keep.isEmpty()) std::printf("pages and outputs kept in %s\n", qPrintable(root));
     return 0;
 }

@@ -49,7 +49,9 @@ uint32_t finishRead(int32_t rc, QVIMG* image, ImageDescriptionExHandle desc, dev
 } // namespace
 
 uint32_t FrameworkImageServices::ReadJPEGForSubImage(const uint8_t* data, uint32_t length, uint32_t lineCount,
-                                                     uint32_t firstLine, device::QVIMG* out) {
+                                                     uint32_t firstLine,
+                                                     const device::QV_A3_PAGE_SIZE_PROPERTY& /*a3PageSize*/,
+                                                     device::QVIMG* out) {
     if (!data || length == 0 || !out) return kQvSvcErrParam;
     constexpr uint32_t kMax = uint32_t(std::numeric_limits<int32_t>::max());
     // Out-of-range bands read the whole page, as the framework does for a band outside it.
@@ -104,7 +106,8 @@ uint32_t FrameworkImageServices::ReadQVIMGFromPath(const std::string& path, devi
     return finishRead(rc, image, desc, out);
 }
 
-bool FrameworkImageServices::IsCarrierSheet(const device::QVIMG&, uint32_t, uint32_t, uint32_t*, uint32_t*) {
+bool FrameworkImageServices::IsCarrierSheet(const device::QVIMG&, uint32_t, uint32_t,
+                                            const device::QV_A3_PAGE_SIZE_PROPERTY&, uint32_t*, uint32_t*) {
     return false;
 }
 

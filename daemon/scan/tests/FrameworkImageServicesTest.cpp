@@ -49,7 +49,7 @@ TEST(FrameworkImageServices, ReadsTheAskedBandAndItsGreyCopy) {
     const auto* data = reinterpret_cast<const uint8_t*>(jpeg.constData());
 
     QVIMG band;
-    ASSERT_EQ(svc.ReadJPEGForSubImage(data, uint32_t(jpeg.size()), 16, 56, &band), 0u);
+    ASSERT_EQ(svc.ReadJPEGForSubImage(data, uint32_t(jpeg.size()), 16, 56, {}, &band), 0u);
     EXPECT_EQ(band.width, 64);
     EXPECT_EQ(band.height, 16);
     const int bytesPerPixel = band.bitsPerPixel / 8;
@@ -72,7 +72,7 @@ TEST(FrameworkImageServices, ReadsTheAskedBandAndItsGreyCopy) {
 
     // A band that does not fit the page reads the whole page; the top stays white.
     QVIMG whole;
-    ASSERT_EQ(svc.ReadJPEGForSubImage(data, uint32_t(jpeg.size()), 100, 0, &whole), 0u);
+    ASSERT_EQ(svc.ReadJPEGForSubImage(data, uint32_t(jpeg.size()), 100, 0, {}, &whole), 0u);
     EXPECT_EQ(whole.height, 80);
     EXPECT_GT(whole.pixels[whole.bitsPerPixel / 8 - 1], 220);
 
@@ -83,15 +83,15 @@ TEST(FrameworkImageServices, ReadsTheAskedBandAndItsGreyCopy) {
 
     // Every page is a plain page until the carrier-sheet test exists.
     uint32_t half = 7, front = 7;
-    EXPECT_FALSE(svc.IsCarrierSheet(grey, 80, 0, &half, &front));
+    EXPECT_FALSE(svc.IsCarrierSheet(grey, 80, 0, {}, &half, &front));
 }
 
 TEST(FrameworkImageServices, RefusesBadInput) {
     FrameworkImageServices svc;
     const uint8_t junk[] = {0xFF, 0xD8, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05};
     QVIMG out;
-    EXPECT_NE(svc.ReadJPEGForSubImage(junk, sizeof junk, 4, 0, &out), 0u);
-    EXPECT_NE(svc.ReadJPEGForSubImage(nullptr, 10, 4, 0, &out), 0u);
+    EXPECT_NE(svc.ReadJPEGForSubImage(junk, sizeof junk, 4, 0, {}, &out), 0u);
+    EXPECT_NE(svc.ReadJPEGForSubImage(nullptr, 10, 4, 0, {}, &out), 0u);
 
     QVIMG shortImage;
     shortImage.width = 10;

@@ -51,6 +51,12 @@ QVDevCtlRavenWifi::QVDevCtlRavenWifi(QVScanHost* host, std::unique_ptr<QVWifiSca
 }
 
 QVDevCtlRavenWifi::~QVDevCtlRavenWifi() {
+    // A page loop or a thread of the Robin still running uses the connection object: they end
+    // before anything goes.
+    m_bStopRequested = true;
+    JoinScanThread();
+    DestroyGetBatteryInfoThread();
+    DestroyContinueScanThread();
     UnlockWifiScanner();
 }
 
@@ -66,10 +72,16 @@ QVWifiScannerLink* QVDevCtlRavenWifi::Link(const char* operation) {
 // --- locks
 
 uint32_t QVDevCtlRavenWifi::LockDevice() {
-    return m_sem.try_acquire() ? QV_OK : uint32_t(QV_ERR_LOCK_BUSY);
+    if (!m_sem.try_acquire()) return QV_ERR_LOCK_BUSY;
+    m_lockOwner = std::this_thread::get_id();
+    m_bLocked = true;
+    return QV_OK;
 }
 
 uint32_t QVDevCtlRavenWifi::UnlockDevice() {
+    // A lock nobody holds stays as it is (a second release would let two holders in).
+    if (!m_bLocked.exchange(false)) return QV_OK;
+    m_lockOwner = std::thread::id();
     m_sem.release();
     return QV_OK;
 }
@@ -195,10 +207,15 @@ uint32_t QVDevCtlRavenWifi::ReleaseDevice(bool notify) {
     if (!m_bDeviceOpened) return QV_DEVFAIL(kSrc, QV_ERR_NOT_OPEN, "Device is not open");
     uint32_t rc = QV_OK;
     if (!m_pPCWIFIFrmwk) rc = QV_ERR_GENERAL;
-    // A job still open ends first, unless the network is gone or someone else holds the device.
-    if (m_pPCWIFIFrmwk && !m_bNetworkCutOff && LockDevice() != QV_ERR_LOCK_BUSY) {
-        DoBatch(false);
-        UnlockDevice();
+    // A job still open ends first, unless the network is gone or someone else holds the device
+    // (the caller's own hold counts as the lock taken).
+    if (m_pPCWIFIFrmwk && !m_bNetworkCutOff) {
+        if (m_bLocked && m_lockOwner.load() == std::this_thread::get_id()) {
+            DoBatch(false);
+        } else if (LockDevice() != QV_ERR_LOCK_BUSY) {
+            DoBatch(false);
+            UnlockDevice();
+        }
     }
     m_bReservedOnly = false;
     if (m_pPCWIFIFrmwk) {
@@ -313,6 +330,10 @@ uint32_t QVDevCtlRavenWifi::DoCreateDevice() {
     }
     std::memset(m_szDeviceID, 0, sizeof m_szDeviceID);
     std::memcpy(m_szDeviceID, text.data(), std::min(text.size(), sizeof m_szDeviceID - 1));
+    if (m_ucHardWareType == 32) {
+        if ((rc = CreateGetBatteryInfoThread()) != QV_OK) return rc;
+        if ((rc = CreateContinueScanThread()) != QV_OK) return rc;
+    }
     uint8_t record[70] = {0};
     rc = GetDeviceInfomation(record);
     if (rc != QV_OK) return QV_DEVFAIL(kSrc, rc, "Get Device Infomation is failed");

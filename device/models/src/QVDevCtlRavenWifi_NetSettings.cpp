@@ -116,4 +116,57 @@ uint32_t QVDevCtlRavenWifi::DoSetQVCloudInfo(const QVariantMap& info) {
     return Facade("DoSetQVCloudInfo", [&](F& f, uint32_t*) { return f.setQVCloudInfo(info); });
 }
 
+// --- 802.1X, authentication information, certificates
+
+uint32_t QVDevCtlRavenWifi::DoGetDeviceInfo(uint8_t* info560) {
+    if (!info560) return QV_ERR_BAD_ARGUMENT;
+    return Facade("DoGetDeviceInfo", [&](F& f, uint32_t*) { return f.Net_Device_Info_8021X(info560); });
+}
+
+uint32_t QVDevCtlRavenWifi::DoGenerateAuthInfo() {
+    return Facade("DoGenerateAuthInfo", [&](F& f, uint32_t*) { return f.Net_GenerateAuthInfo(); });
+}
+
+uint32_t QVDevCtlRavenWifi::DoGenerateAuthInfoCancel() {
+    return Facade("DoGenerateAuthInfoCancel",
+                  [&](F& f, uint32_t*) { return f.Net_GenerateAuthInfoCancel(); });
+}
+
+uint32_t QVDevCtlRavenWifi::DoGenerateAuthInfoResult(uint8_t* result64) {
+    if (!result64) return QV_ERR_BAD_ARGUMENT;
+    return Facade("DoGenerateAuthInfoResult",
+                  [&](F& f, uint32_t*) { return f.Net_GenerateAuthInfoResult(result64); });
+}
+
+uint32_t QVDevCtlRavenWifi::DoCheckAuthInfo(uint8_t* authData64) {
+    if (!authData64) return QV_ERR_BAD_ARGUMENT;
+    return Facade("DoCheckAuthInfo", [&](F& f, uint32_t*) { return f.Net_CheckAuthInfo(authData64); });
+}
+
+uint32_t QVDevCtlRavenWifi::GetCertificateList(uint16_t kind, uint8_t* list3126) {
+    if (!list3126) return QV_ERR_BAD_ARGUMENT;
+    _QvSvcPCWIFI_RecvDataQueltCertInfoList list{};
+    const uint32_t rc =
+        Facade("GetCertificateList", [&](F& f, uint32_t*) { return f.Net_Certificate_List(kind, &list); });
+    if (rc == QV_OK) std::memcpy(list3126, list.bytes, sizeof list.bytes);
+    return rc;
+}
+
+uint32_t QVDevCtlRavenWifi::DeleteCertificateFile(uint16_t kind, const QString& fileName) {
+    return Facade("DeleteCertificateFile",
+                  [&](F& f, uint32_t*) { return f.Net_Certificate_Delete(kind, fileName); });
+}
+
+uint32_t QVDevCtlRavenWifi::UploadCertificateFile(const QString& path, const QString& fileId) {
+    return Facade("UploadCertificateFile",
+                  [&](F& f, uint32_t*) { return f.Net_CertificateFile_Upload(path, fileId); });
+}
+
+uint32_t QVDevCtlRavenWifi::RegisterCertificateFile(uint16_t kind, const QString& fileId,
+                                                    const QString& password) {
+    // The certificate's password goes to the scanner only, never to a log.
+    return Facade("RegisterCertificateFile",
+                  [&](F& f, uint32_t*) { return f.Net_CertificateFile_Register(kind, fileId, password); });
+}
+
 } // namespace qv::device

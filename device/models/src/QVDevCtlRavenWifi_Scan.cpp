@@ -306,15 +306,7 @@ uint32_t QVDevCtlRavenWifi::DoGetImageData(uint8_t** front, uint32_t* frontSize,
         if (!robin) return QV_DEVFAIL(kSrc, rc, "Getting image data failed");
         const uint32_t mapped = DoCheckReturnError(rc);
         if (mapped != QV_ERR_PAPER_JAM) return mapped;
-        uint8_t raw[48] = {0};
-        const uint32_t hs = GetRawHardwareStatus(raw);
-        if (hs == QV_WIFI_SEND_RECEIVE)
-            return QV_DEVFAIL(kSrc, QV_ERR_WIFI_SOCKET_OR_BATTERY, "socket commuinctaion error.");
-        if (hs == QV_OK && raw[18] <= 2)
-            return QV_DEVFAIL(kSrc, QV_ERR_WIFI_SOCKET_OR_BATTERY, "battery power is 2% lower.");
-        if (hs == QV_OK && raw[7] == 80)
-            return QV_DEVFAIL(kSrc, QV_ERR_PAGE_TOO_SHORT, "Hardware status is not edge exsit");
-        return mapped;
+        return ReexamineNetworkJam(this, true);
     }
     m_bReadPending = false;
     *front = outFront;
@@ -383,6 +375,42 @@ uint32_t QVDevCtlRavenWifi::NeedLoadPaper(bool* needLoad, bool* button) {
     if (needLoad) *needLoad = !(raw[3] & 0x80) && (raw[2] & 0x80);
     if (button) *button = raw[4] & 1;
     return QV_OK;
+}
+
+uint32_t QVDevCtlRavenWifi::ReadJamStatus(int32_t* batteryLevel, int32_t* edgeField) {
+    uint8_t raw[48] = {0};
+    const uint32_t rc = GetRawHardwareStatus(raw);
+    if (rc != QV_OK) return rc;
+    if (batteryLevel) *batteryLevel = raw[18];
+    if (edgeField) *edgeField = raw[7];
+    return QV_OK;
+}
+
+uint32_t QVDevCtlRavenWifi::GetCurlewHardwareStatus(QVCurlew_HARDWARE_STATUS* out) {
+    if (!out) return QV_ERR_BAD_ARGUMENT;
+    uint8_t b[48] = {0};
+    const uint32_t rc = GetRawHardwareStatus(b);
+    if (rc != QV_OK) return rc;
+    auto bit = [&](int byte, int n) { return uint8_t((b[byte] >> n) & 1); };
+    uint8_t* f = out->flags;
+    const uint8_t head[8] = {bit(2, 7), bit(3, 7), bit(3, 5), bit(4, 7),
+                             bit(4, 5), bit(4, 0), bit(6, 7), bit(6, 0)};
+    std::memcpy(f, head, 8);
+    const int32_t errorNumber = int8_t(b[7]);
+    std::memcpy(f + 8, &errorNumber, 4);
+    const int32_t battery = b[18];
+    std::memcpy(f + 28, &battery, 4);
+    return QV_OK;
+}
+
+void QVDevCtlRavenWifi::ReleaseNetworkDevice() {
+    // The host-id family keeps its connection between batches.
+    if (!IsHostIdFamily()) CloseConnection();
+    UnlockDevice();
+}
+
+uint32_t QVDevCtlRavenWifi::CreateMainScanThread() {
+    return StartScanThread(&QVDevCtl::ScanPapers_RavenWifi);
 }
 
 uint32_t QVDevCtlRavenWifi::DoADFCheck() {

@@ -203,8 +203,9 @@ struct ScriptedImages : FakeImages {
     std::vector<uint32_t> halves;
     size_t next = 0;
     std::function<void(size_t)> onJudge;
-    bool IsCarrierSheet(const QVIMG& img, uint32_t a, uint32_t b, uint32_t* half, uint32_t* type) override {
-        const bool r = FakeImages::IsCarrierSheet(img, a, b, half, type);
+    bool IsCarrierSheet(const QVIMG& img, uint32_t a, uint32_t b, const QV_A3_PAGE_SIZE_PROPERTY& a3,
+                        uint32_t* half, uint32_t* type) override {
+        const bool r = FakeImages::IsCarrierSheet(img, a, b, a3, half, type);
         if (next < halves.size()) *half = halves[next];
         if (onJudge) onJudge(next);
         ++next;
@@ -362,11 +363,21 @@ TEST_F(Curlew, NoDeviceRobinHoldsItsFirstA3HalfAndEndsTheWalk) {
     images.csType = 1;
     host.images = &images;
     host.csProcessMode = 1;
+    host.a3PageSize.procType = 2;
+    host.a3PageSize.outputImageSize = 100;
+    host.a3PageSize.A3custPageSize.A3custPageSize3 = {297.5, 420.25};
     plugAs(robinConfig());
     ASSERT_EQ(dev->CreateDevice(), QV_OK);
     ASSERT_EQ(settings(1, 300, PAPER_LONG), QV_OK);
     ASSERT_EQ(dev->Start(), QV_OK);
     ASSERT_EQ(host.pages.size(), 1u) << "the walk stops at the first half";
+    // The scan controller's A3 page-size record reaches both framework calls as it was.
+    for (const QV_A3_PAGE_SIZE_PROPERTY* seen : {&images.readA3, &images.testA3}) {
+        EXPECT_EQ(seen->procType, 2);
+        EXPECT_EQ(seen->outputImageSize, 100);
+        EXPECT_EQ(seen->A3custPageSize.A3custPageSize3.dHorizontal, 297.5);
+        EXPECT_EQ(seen->A3custPageSize.A3custPageSize3.dVertical, 420.25);
+    }
     EXPECT_EQ(host.pages[0].a3Info.a3Half, 1);
     EXPECT_EQ(host.a3Flag, uint8_t(A3PairFlag::FirstHalfSeen));
     EXPECT_TRUE(host.errors.empty());

@@ -1,88 +1,10 @@
 // The Wi-Fi device class over the network framework's facade, against the network scanner
 // simulator's TCP personas.
-#include "ConnTestSupport.h"
-#include "FalconFixture.h"
-
-#include "qv/device/QVDevCtlRavenWifi.h"
-#include "qv/device/QVPCWIFIFrmwkLink.h"
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include "RavenWifiNetFixture.h"
 
 #include <algorithm>
 
-using namespace qv::device;
-using conntest::Persona;
-
-namespace {
-
-// The device class with its properties within reach of the test.
-struct TestWifi : QVDevCtlRavenWifi {
-    using QVDevCtlRavenWifi::QVDevCtlRavenWifi;
-    Props& SetProps() { return m_props; }
-};
-
-class RavenWifiNet : public conntest::Fixture {
-protected:
-    qv::ManualClock clock;
-    devtest::PanelHost host;
-    std::unique_ptr<TestWifi> dev;
-
-    int addRaven(const char* product = "Quvindra Raven  ") {
-        Persona p;
-        p.tcp.inquiryName = product;
-        return addScanner(p);
-    }
-    void make(uint8_t type = 16) {
-        finder = std::make_unique<QvSvcPCWIFIDeviceFinder>();
-        dev = std::make_unique<TestWifi>(&host, QVPCWIFIFrmwkLink::Create(finder.get()), &clock);
-        dev->setDevCtlType(type);
-    }
-    uint32_t create(int i) {
-        return dev->CreateDevice(info(i), QString(), 30.0, conntest::recordEvent, 0x42);
-    }
-    void TearDown() override {
-        if (dev && dev->Created()) {
-            dev->LockDeviceForCall();
-            dev->ReleaseDevice(false);
-        }
-        dev.reset();
-        conntest::Fixture::TearDown();
-    }
-    std::vector<uint32_t> appCommands() {
-        std::vector<uint32_t> out;
-        for (const auto& r : requests(false))
-            out.push_back(r.command());
-        return out;
-    }
-    // The simulator records a request as it reads it, which may be after our call returned.
-    bool appCommandsBecome(const std::vector<uint32_t>& expected) {
-        const bool ok = conntest::eventually([&] { return appCommands() == expected; });
-        if (!ok) ADD_FAILURE() << "application commands: " << ::testing::PrintToString(appCommands());
-        return ok;
-    }
-    std::vector<uint8_t> controlOpcodes() {
-        std::vector<uint8_t> out;
-        for (const auto& r : requests(true))
-            out.push_back(r.opcode());
-        return out;
-    }
-    static bool lockFileFree() {
-        const int fd = ::open(QVDevCtlRavenWifi::WifiLockFilePath().c_str(), O_RDWR | O_CREAT, 0600);
-        const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        if (fd >= 0) ::close(fd);
-        return free;
-    }
-    // The device lock can be taken exactly once.
-    void expectDeviceLockFree() {
-        EXPECT_EQ(dev->LockDevice(), QV_OK);
-        EXPECT_EQ(dev->LockDevice(), uint32_t(QV_ERR_LOCK_BUSY));
-        dev->UnlockDevice();
-    }
-};
-
-} // namespace
+using namespace wifitest;
 
 TEST_F(RavenWifiNet, NoFinderMeansNoFrameworkObject) {
     EXPECT_EQ(QVPCWIFIFrmwkLink::Create(nullptr), nullptr);
@@ -134,45 +56,6 @@ TEST_F(RavenWifiNet, ARefusedReservationPassesTheFrameworkCodeAndHoldsNothing) {
     EXPECT_TRUE(lockFileFree());
     expectDeviceLockFree();
 }
-
-namespace {
-
-// A created scanner of `type` whose persona scans `sheets`.
-class RavenWifiNetScan : public RavenWifiNet {
-protected:
-    int open(uint8_t type, const char* product, std::vector<qv::netsim::ScanSheet> sheets,
-             std::vector<uint8_t> status = {}) {
-        Persona p;
-        p.tcp.inquiryName = product;
-        p.tcp.sheets = std::move(sheets);
-        p.tcp.hardwareStatus = std::move(status);
-        const int i = addScanner(p);
-        make(type);
-        EXPECT_EQ(create(i), QV_OK);
-        sim->clearTcpReceived();
-        return i;
-    }
-    QVPetrel_WINDOW_INFO window(uint16_t res) {
-        QVPetrel_WINDOW_INFO w{};
-        w.xRes = w.yRes = res;
-        w.width = 10200;
-        w.length = 13200;
-        return w;
-    }
-    size_t countOpcode(uint8_t op) {
-        const auto ops = controlOpcodes();
-        return size_t(std::count(ops.begin(), ops.end(), op));
-    }
-    // Control READ requests of a window (0 front, 0x80 back) for image data.
-    size_t imageReads(uint8_t window) {
-        size_t n = 0;
-        for (const auto& r : requests(true))
-            if (r.opcode() == 0x28 && r.bytes.size() > 53 && r.bytes[50] == 0 && r.bytes[53] == window) ++n;
-        return n;
-    }
-};
-
-} // namespace
 
 TEST_F(RavenWifiNetScan, JobStartAndEndEachSendOnce) {
     open(16, "Quvindra Raven  ", {});
@@ -284,4 +167,72 @@ TEST_F(RavenWifiNetScan, SettingsPassedAsTheyAre) {
     dev->LockDeviceForCall();
     dev->ReleaseDevice(false);
     EXPECT_EQ(dev->GetQuickMode(&quick), uint32_t(QV_ERR_NOT_OPEN));
+}
+
+TEST_F(RavenWifiNetScan, RobinThreadsWatchTheBatteryAndTheContinueWindowUntilRelease) {
+    std::vector<uint8_t> status(32, 0);
+    status[2] = 0x80; // a sheet inserted
+    const int i = open(32, "Quvindra Robin  ", {}, status);
+    EXPECT_TRUE(dev->BatteryThreadActive());
+    EXPECT_TRUE(dev->ContinueScanThreadActive());
+    // The simulator's scanner runs on a charging battery at 77 %.
+    QVariantMap battery;
+    ASSERT_TRUE(
+        conntest::eventually([&] { return host.notesNamed(wifinotes::RobinBatteryLow, &battery) > 0; }));
+    EXPECT_EQ(battery.value(wifinotes::RobinBatteryStatus).toUInt(), 4u);
+    EXPECT_EQ(battery.value(wifinotes::RobinBatteryPower).toUInt(), 77u);
+    uint32_t state = 0, level = 0;
+    dev->LockDeviceForCall();
+    EXPECT_EQ(dev->GetBatteryInfo(&state, &level), QV_OK);
+    dev->UnlockDevice();
+    EXPECT_EQ(state, 4u);
+    EXPECT_EQ(level, 77u);
+
+    // Nothing is asked of the scanner while the window is closed; once open, the inserted sheet
+    // starts the next scan.
+    EXPECT_EQ(host.feeds.load(), 0);
+    host.windowOpen = true;
+    ASSERT_TRUE(conntest::eventually([&] { return host.feeds.load() > 0; }));
+    // The scan button with continue setting 5 ends the wait: the read is cancelled and noticed.
+    host.continueSetting = 5;
+    status[4] = 1;
+    auto tcp = sim->persona(i).tcp;
+    tcp.hardwareStatus = status;
+    sim->setTcp(i, tcp);
+    ASSERT_TRUE(
+        conntest::eventually([&] { return host.notesNamed(panelnotes::ButtonAtContinueScanWnd) > 0; }));
+    EXPECT_TRUE(conntest::eventually([&] { return countOpcode(0xD8) > 0; }));
+
+    // The release ends both threads, though it holds the device lock they wait for.
+    dev->LockDeviceForCall();
+    EXPECT_EQ(dev->ReleaseDevice(false), QV_OK);
+    EXPECT_FALSE(dev->BatteryThreadActive());
+    EXPECT_FALSE(dev->ContinueScanThreadActive());
+}
+
+TEST_F(RavenWifiNetScan, NetworkSecurityOperationsNeedAReservedScanner) {
+    open(16, "Quvindra Raven  ", {});
+    EXPECT_FALSE(dev->BatteryThreadActive()) << "only the Robin runs the battery thread";
+    dev->LockDeviceForCall();
+    EXPECT_EQ(dev->DoGenerateAuthInfo(), QV_OK);
+    dev->UnlockDevice();
+    EXPECT_TRUE(appCommandsBecome({0x40})) << "one Wi-Fi-tool command";
+    dev->LockDeviceForCall();
+    dev->ReleaseDevice(false);
+    sim->clearTcpReceived();
+    uint8_t buffer[3126] = {0};
+    const std::vector<uint32_t> refused = {
+        dev->DoGetDeviceInfo(buffer),
+        dev->DoGenerateAuthInfo(),
+        dev->DoGenerateAuthInfoCancel(),
+        dev->DoGenerateAuthInfoResult(buffer),
+        dev->DoCheckAuthInfo(buffer),
+        dev->GetCertificateList(0, buffer),
+        dev->DeleteCertificateFile(0, "client.pem"),
+        dev->UploadCertificateFile("/nonexistent.pem", "1"),
+        dev->RegisterCertificateFile(1, "1", "secret"),
+    };
+    for (uint32_t rc : refused)
+        EXPECT_EQ(rc, uint32_t(QV_ERR_NOT_OPEN));
+    EXPECT_TRUE(sim->tcpReceived().empty());
 }

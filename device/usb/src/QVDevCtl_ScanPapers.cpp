@@ -41,10 +41,12 @@
 //         caught up or stop -> normal end; pending error or failed status read -> error end
 //   an error end (or a released device) drops a first A3 half still waiting for its partner
 
+#include "PageLoopSupport.h"
 #include "qv/device/DevLog.h"
 #include "qv/device/QVDevCtl.h"
 #include "qv/device/QVDevCtlCommandLog.h"
 #include "qv/device/QVImageServices.h"
+#include "qv/device/QVNetworkLoop.h"
 #include "qv/device/QVScanHost.h"
 #include "qv/device/QVUSBDriver.h"
 
@@ -53,6 +55,10 @@
 #include <cstdlib>
 
 namespace qv::device {
+
+using pageloop::MutexRelease;
+using pageloop::Sides;
+using pageloop::writePageFiles;
 
 namespace {
 constexpr const char* kSrc = "QVDeviceCtl/QVDevCtl";
@@ -74,44 +80,6 @@ bool isEndJob(uint8_t t) {
     return t == 17 || t == 18 || t == 19 || t == 51 || t == 52;
 }
 
-struct Sides {
-    uint8_t* front = nullptr;
-    uint32_t frontLength = 0;
-    uint8_t* back = nullptr;
-    uint32_t backLength = 0;
-    void freeAll() {
-        std::free(front);
-        std::free(back);
-        front = back = nullptr;
-        frontLength = backLength = 0;
-    }
-    // Writes the measured page length into both sides' frame headers.
-    void rewriteHeights(uint16_t lines) {
-        if (front && frontLength) ChangeJPEGHeight(front, frontLength, lines);
-        if (back && backLength) ChangeJPEGHeight(back, backLength, lines);
-    }
-    ~Sides() { freeAll(); }
-};
-
-// Writes the sides of a page as its ".stemp" files and frees them. A page whose files cannot all be
-// written leaves none: 38, 152 or the page-file code.
-uint32_t writePageFiles(Sides& sides, const std::string& folder, std::string* frontUrl,
-                        std::string* backUrl) {
-    uint32_t wrc = WriteScanTempFile(sides.front, sides.frontLength, frontUrl, folder, ".stemp", 2);
-    std::free(sides.front);
-    sides.front = nullptr;
-    if (wrc == QV_OK && sides.back && sides.backLength) {
-        wrc = WriteScanTempFile(sides.back, sides.backLength, backUrl, folder, ".stemp", 2);
-        std::free(sides.back);
-        sides.back = nullptr;
-        if (wrc != QV_OK) std::remove(frontUrl->c_str()); // the page is not handed on: leave no half of it
-    }
-    if (wrc == QV_OK && !frontUrl->empty()) return QV_OK;
-    const uint32_t code = (wrc == QV_ERR_DISK_FULL || wrc == QV_ERR_ACCESS_DENIED) ? wrc : QV_ERR_PAGE_FILE;
-    QV_DEVLOG(kSrc, code, "The WriteScanTempFile() function returns an error");
-    return code;
-}
-
 // Feeds a sheet and starts its scan (the extended load without a previous page).
 uint32_t loadAndStartSheet(QVDevCtl* d, bool extLoad, bool* first, bool* paperEnd) {
     uint32_t rc =
@@ -126,16 +94,6 @@ uint32_t loadAndStartSheet(QVDevCtl* d, bool extLoad, bool* first, bool* paperEn
     return rc;
 }
 
-// Releases the image mutex taken for a sheet on every path.
-struct MutexRelease {
-    std::mutex* m;
-    bool held = true;
-    void release() {
-        if (held && m) m->unlock();
-        held = false;
-    }
-    ~MutexRelease() { release(); }
-};
 } // namespace
 
 uint32_t QVDevCtl::StartScanThread(void (*body)(QVDevCtl*)) {
@@ -155,14 +113,19 @@ uint32_t QVDevCtl::StartScanThread(void (*body)(QVDevCtl*)) {
     return QV_OK;
 }
 
-bool QVDevCtl::BeginPageLoop(QVDevCtl* d) {
+void QVDevCtl::BeginPageLoopLogs(QVDevCtl* d) {
     QVScanHost* host = d->m_host;
-    const uint8_t hw = d->m_ucHardWareType;
     if (host->ocrCostTimesLogMode()) {
         host->writeOcrCostTimesLog("------------------Quvindra Log For OCRProcess begin------------------\n");
         host->writeOcrCostTimesLog(timingLine("Scan is begin at %llu.\n", d->m_clock->nowMicros()));
     }
     d->m_bScanning = true;
+}
+
+bool QVDevCtl::BeginPageLoop(QVDevCtl* d) {
+    QVScanHost* host = d->m_host;
+    const uint8_t hw = d->m_ucHardWareType;
+    BeginPageLoopLogs(d);
     if (!d->LockDeviceWait(true)) {
         QV_DEVLOG(kSrc, QV_ERR_NO_LOCK, "The device lock could not be taken");
         d->m_bScanning = false;
@@ -202,7 +165,7 @@ void QVDevCtl::EndPageLoopLogs(QVDevCtl* d, bool commandLog) {
 
 void QVDevCtl::HandOnPage(QVDevCtl* d, const std::string& frontUrl, uint32_t frontLength,
                           const std::string& backUrl, uint32_t backLength, const QV_IMAGEDATA_INFO& info,
-                          const QV_SCAN_PARAMS& params, uint8_t a3Half, bool multiFeed) {
+                          const QV_SCAN_PARAMS& params, uint8_t a3Half, bool multiFeed, bool folderFeed) {
     QVScanHost* host = d->m_host;
     QV_SCAN_IMAGE image{};
     image.frontLength = frontLength;
@@ -218,10 +181,23 @@ void QVDevCtl::HandOnPage(QVDevCtl* d, const std::string& frontUrl, uint32_t fro
     a3.a3Half = a3Half;
     if (uint32_t(host->pdfSimilarSize()) >= 0x20000000u && !host->pdfMakeThreadLock())
         d->m_clock->sleepMillis(2000);
-    if (host->tpMode())
+    if (folderFeed && host->tpMode())
         TPProcess(d, &image, a3, params, multiFeed);
     else
         CreateImageProcParamAndSend(d, &image, a3, params, multiFeed);
+}
+
+void QVDevCtl::JudgeReturnPathBack(QVDevCtl* d, const uint8_t* back, uint32_t backLength,
+                                   QV_SCAN_PARAMS* params) {
+    if (d->m_ucHardWareType != HW_PLOVER || d->m_nReadingMethod != 1) return;
+    // The return path: the back side is judged as well; the front keeps its own type.
+    const uint8_t savedFlag = params->carrierSheet;
+    const uint32_t savedFront = params->frontCsType;
+    if (d->IsA3CarrierSheetSize(params->pageLength))
+        d->DoJudgeCarrierSheetForUSSensor(back, backLength, params);
+    params->backCsType = params->frontCsType;
+    params->frontCsType = savedFront;
+    params->carrierSheet = uint8_t(savedFlag || params->carrierSheet);
 }
 
 void QVDevCtl::ScanPapers(QVDevCtl* d) {
@@ -292,16 +268,7 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
             multiFeedAtLoad = true;
             lrc = QV_OK;
         }
-        if (lrc == QV_OK && extLoad && hw == HW_PLOVER && d->m_nReadingMethod == 1) {
-            // The return path: the back side is judged as well; the front keeps its own type.
-            const uint8_t savedFlag = params.carrierSheet;
-            const uint32_t savedFront = params.frontCsType;
-            if (d->IsA3CarrierSheetSize(params.pageLength))
-                d->DoJudgeCarrierSheetForUSSensor(sides.back, sides.backLength, &params);
-            params.backCsType = params.frontCsType;
-            params.frontCsType = savedFront;
-            params.carrierSheet = uint8_t(savedFlag || params.carrierSheet);
-        }
+        if (lrc == QV_OK && extLoad) JudgeReturnPathBack(d, sides.back, sides.backLength, &params);
         if (!paperEnd) host->postMonitorEvent(EVT_LOAD_PAPER);
         if (lrc != QV_OK) {
             QV_DEVLOG(kSrc, lrc, "Can not load paper");
@@ -445,7 +412,8 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
     d->m_bScanning = false;
 }
 
-bool QVDevCtl::WaitForRobinSheet(QVDevCtl* d, uint32_t* batch, bool* paperEnd, bool* buttonSeen) {
+bool QVDevCtl::WaitForRobinSheet(QVDevCtl* d, uint32_t* batch, bool* paperEnd, bool* buttonSeen,
+                                 QVNetworkModel* needLoadReader) {
     QVScanHost* host = d->m_host;
     for (;;) {
         if (d->m_nScanError != 0) {
@@ -457,16 +425,27 @@ bool QVDevCtl::WaitForRobinSheet(QVDevCtl* d, uint32_t* batch, bool* paperEnd, b
             *paperEnd = true; // every page handed on has been processed
             return false;
         }
-        QVCurlew_HARDWARE_STATUS st{};
-        const uint32_t rc = d->GetCurlewHardwareStatus(&st);
-        if (rc != QV_OK) {
-            QV_DEVLOG(kSrc, rc, "(Finch) Getting ADF information failed");
-            *batch = rc;
-            return false;
+        bool ready = false, button = false;
+        if (needLoadReader) {
+            const uint32_t rc = needLoadReader->NeedLoadPaper(&ready, &button);
+            if (rc != QV_OK) {
+                QV_DEVLOG(kSrc, rc, "NeedLoadPaper failed");
+                *batch = rc;
+                return false;
+            }
+        } else {
+            QVCurlew_HARDWARE_STATUS st{};
+            const uint32_t rc = d->GetCurlewHardwareStatus(&st);
+            if (rc != QV_OK) {
+                QV_DEVLOG(kSrc, rc, "(Finch) Getting ADF information failed");
+                *batch = rc;
+                return false;
+            }
+            ready = st.flags[kCurlewFlagPaperInserted] && !st.flags[kCurlewFlagBit3_7];
+            button = st.flags[kCurlewFlagScanButton];
         }
-        const bool ready = st.flags[kCurlewFlagPaperInserted] && !st.flags[kCurlewFlagBit3_7];
         *paperEnd = !ready;
-        if (st.flags[kCurlewFlagScanButton] && !*buttonSeen) {
+        if (button && !*buttonSeen) {
             host->postMonitorEvent(EVT_BUTTON_AT_IMAGE_PROCESSING);
             *buttonSeen = true; // no further sheet is taken
         }
@@ -498,7 +477,7 @@ void QVDevCtl::ApplyRobinA3Rule(QVDevCtl* d, const QV_SCAN_PARAMS& judged) {
 
 bool QVDevCtl::ReadRobinSheet(QVDevCtl* d, uint8_t** front, uint32_t* frontLength, uint8_t** back,
                               uint32_t* backLength, QV_IMAGEDATA_INFO* info, QV_SCAN_PARAMS* params,
-                              bool first, uint16_t sheetCounter, uint32_t* batch) {
+                              bool first, uint16_t sheetCounter, uint32_t* batch, bool endPaperCheck) {
     uint32_t rc = d->DoGetImageData(front, frontLength, back, backLength);
     if (rc != QV_OK) {
         QV_DEVLOG(kSrc, rc, "TheGetting image data failed");
@@ -518,7 +497,7 @@ bool QVDevCtl::ReadRobinSheet(QVDevCtl* d, uint8_t** front, uint32_t* frontLengt
         return false;
     }
     params->pageLength = info->pageLines;
-    rc = d->DoEndPaperCheck(first);
+    rc = endPaperCheck ? d->DoEndPaperCheck(first) : QV_OK;
     if (rc != QV_OK) {
         QV_DEVLOG(kSrc, rc, "DoEndPaperCheck Error");
         *batch = rc;
@@ -528,11 +507,18 @@ bool QVDevCtl::ReadRobinSheet(QVDevCtl* d, uint8_t** front, uint32_t* frontLengt
     return true;
 }
 
-void QVDevCtl::EndRobinBatch(QVDevCtl* d, uint32_t batch, bool first) {
+void QVDevCtl::EndRobinBatch(QVDevCtl* d, uint32_t batch, bool first, QVNetworkModel* net, bool jamCheck) {
     QVScanHost* host = d->m_host;
     EndPageLoopLogs(d, true);
+    // The network models close their connection and give their own lock back.
+    auto release = [&] {
+        if (net)
+            net->ReleaseNetworkDevice();
+        else
+            d->UnlockDevice();
+    };
     auto errorExit = [&](uint32_t c) {
-        d->UnlockDevice();
+        release();
         host->occurScanError(c);
         d->DeleteLastScannedA3SheetImageForRobin(); // a waiting half gets no partner
     };
@@ -562,11 +548,12 @@ void QVDevCtl::EndRobinBatch(QVDevCtl* d, uint32_t batch, bool first) {
             QV_DEVLOG(kSrc, QV_ERR_COVER_OPEN_LATER, "Cover open and not first time");
             code = QV_ERR_COVER_OPEN_LATER;
         }
+        if (jamCheck && code == QV_ERR_PAPER_JAM) code = ReexamineNetworkJam(net, false);
     }
     if (code != QV_OK) {
         errorExit(code);
     } else {
-        d->UnlockDevice();
+        release();
         if (host->isDeviceConnected()) host->scanComplete(true);
         if (!d->m_bDeviceOpened) d->DeleteLastScannedA3SheetImageForRobinWhenStopScan();
     }
@@ -574,14 +561,18 @@ void QVDevCtl::EndRobinBatch(QVDevCtl* d, uint32_t batch, bool first) {
 }
 
 void QVDevCtl::ScanPapers_Robin(QVDevCtl* d) {
-    QVScanHost* host = d->m_host;
-    QV_ASSERT(host, "a page loop runs only with a scan host");
+    QV_ASSERT(d->m_host, "a page loop runs only with a scan host");
     if (d->isMultiScan()) {
         ScanPapers_Robin_MultiScan(d);
         return;
     }
+    RunRobinLoop(d, nullptr);
+}
+
+void QVDevCtl::RunRobinLoop(QVDevCtl* d, QVNetworkModel* net) {
+    QVScanHost* host = d->m_host;
     qv::Clock& clock = *d->m_clock;
-    if (!BeginPageLoop(d)) return;
+    if (!(net ? BeginNetworkLoop(d, net, true) : BeginPageLoop(d))) return;
 
     bool first = true;
     bool paperEnd = false;
@@ -599,8 +590,19 @@ void QVDevCtl::ScanPapers_Robin(QVDevCtl* d) {
             break;
         }
         if (first) host->postMonitorEvent(EVT_STATUS_SCANNING);
-        batch = loadAndStartSheet(d, true, &first, &paperEnd);
-        if (batch != QV_OK) break;
+        if (net) {
+            // Nothing is loaded: the scanner takes the inserted sheet itself once its scan starts.
+            batch = d->DoStartScan();
+            if (batch != QV_OK) {
+                QV_DEVLOG(kSrc, batch, "Can not start to scan");
+                break;
+            }
+            first = false;
+            host->postMonitorEvent(EVT_LOAD_PAPER);
+        } else {
+            batch = loadAndStartSheet(d, true, &first, &paperEnd);
+            if (batch != QV_OK) break;
+        }
 
         Sides sides;
         QV_SCAN_PARAMS params{};
@@ -608,7 +610,7 @@ void QVDevCtl::ScanPapers_Robin(QVDevCtl* d) {
         if (imageMutex) WaitForImageProcessArray(imageMutex, 0, -1, clock);
         MutexRelease mutexRelease{imageMutex};
         if (!ReadRobinSheet(d, &sides.front, &sides.frontLength, &sides.back, &sides.backLength, &info,
-                            &params, first, sheetCounter, &batch))
+                            &params, first, sheetCounter, &batch, !net))
             break;
         if (d->m_bChangeJPEGHeight) sides.rewriteHeights(params.pageLength & 0xFFFF);
 
@@ -633,7 +635,7 @@ void QVDevCtl::ScanPapers_Robin(QVDevCtl* d) {
         d->DoScanDelay(sheetCounter == 0, &sheetStart);
         ++sheetCounter;
     }
-    EndRobinBatch(d, batch, first);
+    EndRobinBatch(d, batch, first, net);
 }
 
 void QVDevCtl::ScanPapers_Robin_MultiScan(QVDevCtl* d) {
@@ -914,8 +916,9 @@ uint32_t QVDevCtl::DoJudgeCarrierSheetForUSSensor(const uint8_t* jpeg, uint32_t 
         QV_DEVLOG(kSrc, QV_ERR_GENERAL, "The image framework is not available");
         return QV_ERR_GENERAL;
     }
+    const QV_A3_PAGE_SIZE_PROPERTY a3PageSize = m_host->a3PageSizeProperty();
     QVIMG band;
-    uint32_t rc = svc->ReadJPEGForSubImage(jpeg, length, lineCount, firstLine, &band);
+    uint32_t rc = svc->ReadJPEGForSubImage(jpeg, length, lineCount, firstLine, a3PageSize, &band);
     if (rc != QV_OK) {
         QV_DEVLOG(kSrc, rc, "The QTJPEG_ReadJPEG() function returns an error");
         return rc;
@@ -938,7 +941,7 @@ uint32_t QVDevCtl::DoJudgeCarrierSheetForUSSensor(const uint8_t* jpeg, uint32_t 
     }
     grey.xResolution = band.xResolution;
     grey.yResolution = band.yResolution;
-    if (svc->IsCarrierSheet(grey, params->pageLength, m_nReadingMethod, &params->halfCode,
+    if (svc->IsCarrierSheet(grey, params->pageLength, m_nReadingMethod, a3PageSize, &params->halfCode,
                             &params->frontCsType)) {
         const auto mode = m_host->profileCommonKeyValue(12);
         m_bCarrierSheetModeFlag = (mode && *mode == 1) ? 0 : 1;

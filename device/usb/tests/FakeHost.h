@@ -85,6 +85,8 @@ public:
                            [&] { return !errors.empty() || !completes.empty(); });
     }
     QVImageServices* imageServices() override { return images; }
+    QV_A3_PAGE_SIZE_PROPERTY a3PageSize{};
+    QV_A3_PAGE_SIZE_PROPERTY a3PageSizeProperty() override { return a3PageSize; }
     std::optional<QVTestModeSettings> testModeSettings() override { return testMode; }
     std::string folderFeedRoot() override { return feedRoot; }
     int64_t profileButtonDefinition(int profile) override { return profile == 1 ? buttonDefinition : 0; }
@@ -150,9 +152,12 @@ struct FakeImages : QVImageServices {
     int reads = 0, tests = 0;
     bool carrier = true;
     uint32_t halfCode = 2, csType = 2; // what a carrier sheet is judged
+    // The A3 page-size record each call was handed.
+    QV_A3_PAGE_SIZE_PROPERTY readA3{}, testA3{};
     uint32_t ReadJPEGForSubImage(const uint8_t*, uint32_t, uint32_t lines, uint32_t first,
-                                 QVIMG* out) override {
+                                 const QV_A3_PAGE_SIZE_PROPERTY& a3, QVIMG* out) override {
         ++reads;
+        readA3 = a3;
         lastLines = lines;
         lastFirst = first;
         out->width = 10;
@@ -164,8 +169,10 @@ struct FakeImages : QVImageServices {
         return 0;
     }
     uint32_t ReadQVIMGFromPath(const std::string&, QVIMG*) override { return 1; }
-    bool IsCarrierSheet(const QVIMG&, uint32_t, uint32_t, uint32_t* half, uint32_t* type) override {
+    bool IsCarrierSheet(const QVIMG&, uint32_t, uint32_t, const QV_A3_PAGE_SIZE_PROPERTY& a3, uint32_t* half,
+                        uint32_t* type) override {
         ++tests;
+        testA3 = a3;
         *half = halfCode;
         *type = csType;
         return carrier;

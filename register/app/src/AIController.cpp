@@ -32,8 +32,10 @@ AIController::AIController() {
     }
     // Opening is lazy: a first statement shows whether the file is a database.
     char* error = nullptr;
-    if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA user_version;", nullptr, nullptr, &error) !=
-        SQLITE_OK) {
+    if (sqlite3_exec(db_,
+                     "PRAGMA journal_mode=WAL; PRAGMA user_version; CREATE TABLE IF NOT EXISTS LearningText("
+                     "contentId TEXT PRIMARY KEY, text TEXT NOT NULL, languageCode INTEGER NOT NULL);",
+                     nullptr, nullptr, &error) != SQLITE_OK) {
         QVLOG_ERROR("assistant database %s: %s", qUtf8Printable(path), error ? error : "");
         sqlite3_free(error);
         return;
@@ -43,6 +45,93 @@ AIController::AIController() {
 
 AIController::~AIController() {
     if (db_) sqlite3_close(db_);
+}
+
+bool AIController::storeLearningText(const char* operation, const std::optional<QString>& contentID,
+                                     const std::optional<QString>& text, int64_t languageCode, bool replace) {
+    if (!contentID || contentID->isEmpty()) return false;
+    const char* sql =
+        replace ? "INSERT OR REPLACE INTO LearningText(contentId, text, languageCode) VALUES(?1, ?2, ?3)"
+                : "INSERT INTO LearningText(contentId, text, languageCode) VALUES(?1, ?2, ?3)";
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK;
+    const QByteArray id = contentID->toUtf8(), body = text.value_or(QString()).toUtf8();
+    ok = ok && sqlite3_bind_text(st, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+         sqlite3_bind_text(st, 2, body.constData(), int(body.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+         sqlite3_bind_int64(st, 3, languageCode) == SQLITE_OK && sqlite3_step(st) == SQLITE_DONE;
+    if (!ok) QVLOG_ERROR("SearchAssistant %s exception:%s", operation, sqlite3_errmsg(db_));
+    sqlite3_finalize(st);
+    return ok;
+}
+
+void AIController::addLearningText(const std::optional<QString>& contentID,
+                                   const std::optional<QString>& text, int64_t languageCode) {
+    std::lock_guard lock(mutex_);
+    QVLOG_INFO("AIController.addLearningText begin");
+    if (m_initSuccess) storeLearningText("AddLearningText", contentID, text, languageCode, false);
+    QVLOG_INFO("AIController.addLearningText end");
+}
+
+void AIController::updateLearningText(const std::optional<QString>& contentID,
+                                      const std::optional<QString>& text, int64_t languageCode) {
+    std::lock_guard lock(mutex_);
+    QVLOG_INFO("AIController.updateLearningText begin");
+    if (m_initSuccess) storeLearningText("UpdateLearningText", contentID, text, languageCode, true);
+    QVLOG_INFO("AIController.updateLearningText end");
+}
+
+void AIController::removeLearningText(const std::optional<QString>& contentID) {
+    std::lock_guard lock(mutex_);
+    QVLOG_INFO("AIController.removeLearningText begin");
+    if (m_initSuccess && contentID) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray id = contentID->toUtf8();
+        const bool ok =
+            sqlite3_prepare_v2(db_, "DELETE FROM LearningText WHERE contentId = ?1", -1, &st, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_bind_text(st, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_DONE;
+        if (!ok) QVLOG_ERROR("SearchAssistant RemoveLearningText exception:%s", sqlite3_errmsg(db_));
+        sqlite3_finalize(st);
+    }
+    QVLOG_INFO("AIController.removeLearningText end");
+}
+
+std::optional<QStringList> AIController::getContentIdList(const std::vector<QStringList>& conversions) {
+    std::lock_guard lock(mutex_);
+    QVLOG_INFO("AIController.getContentIdList begin");
+    std::optional<QStringList> out;
+    sqlite3_stmt* st = nullptr;
+    if (m_initSuccess &&
+        sqlite3_prepare_v2(db_, "SELECT contentId, text FROM LearningText", -1, &st, nullptr) == SQLITE_OK) {
+        QStringList ids;
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                                                   sqlite3_column_bytes(st, 1));
+            bool all = true;
+            for (const QStringList& group : conversions) {
+                bool any = false;
+                for (const QString& form : group)
+                    any = any || (!form.isEmpty() && text.contains(form, Qt::CaseInsensitive));
+                all = all && any;
+            }
+            if (all && !conversions.empty())
+                ids << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        }
+        if (rc == SQLITE_DONE) out = ids;
+    }
+    if (!out && m_initSuccess)
+        QVLOG_ERROR("SearchAssistant getContentIdList exception:%s", sqlite3_errmsg(db_));
+    sqlite3_finalize(st);
+    QVLOG_INFO("AIController.getContentIdList end");
+    return out;
+}
+
+std::optional<QString> AIController::generateSummary(const QString&, const QString&, int64_t) {
+    QVLOG_INFO("AIController.generateSummary begin");
+    QVLOG_INFO("AIController.generateSummary end");
+    return std::nullopt;
 }
 
 } // namespace qv::reg

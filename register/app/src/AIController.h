@@ -4,6 +4,12 @@
 // database; initSuccess() tells whether that worked.
 
 #include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 struct sqlite3;
 
@@ -16,10 +22,27 @@ public:
     // <suite settings>/Assistant/QVAssistant.sqlite
     static QString databasePath();
 
+    // The learning text of a content: its recognised text, kept for keyword searches. Nothing
+    // happens when the database did not open; a failure is logged.
+    void addLearningText(const std::optional<QString>& contentID, const std::optional<QString>& text,
+                         int64_t languageCode);
+    void updateLearningText(const std::optional<QString>& contentID, const std::optional<QString>& text,
+                            int64_t languageCode);
+    void removeLearningText(const std::optional<QString>& contentID);
+    // The contents whose learning text holds, for every group, one of the group's forms (letter
+    // case aside); none when the database did not open or cannot be read.
+    std::optional<QStringList> getContentIdList(const std::vector<QStringList>& conversions);
+    // Writing summaries needs the assistant's language models, which this engine does not have:
+    // there is never a summary.
+    std::optional<QString> generateSummary(const QString& text, const QString& title, int64_t languageCode);
+
 private:
     AIController();
     ~AIController();
+    bool storeLearningText(const char* operation, const std::optional<QString>& contentID,
+                           const std::optional<QString>& text, int64_t languageCode, bool replace);
     sqlite3* db_ = nullptr;
+    std::mutex mutex_; // one statement at a time, as the assistant's serial queue
 };
 
 } // namespace qv::reg

@@ -6,6 +6,7 @@
 #include "EngineTypes.h"
 #include "LanguageCodes.h"
 #include "NotificationController.h"
+#include "OCRControllerPro.h"
 #include "ProcessLock.h"
 #include "TaskInfoFromDazu.h"
 
@@ -223,6 +224,7 @@ void AppDelegate::initAIController() {
 }
 
 void AppDelegate::applicationWillTerminate() {
+    OCRControllerPro::shutdownIfMade();
     ProcessUnlock(iProcessLock);
     iProcessLock = -1;
 }

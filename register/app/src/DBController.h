@@ -4,6 +4,7 @@
 // whether an identifier names a stored content. Every call answers "none" or false when the store
 // cannot be opened.
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,16 @@ public:
     // The identifiers of the trashed contents that belong to no collection, in fetch order; none
     // when there are none.
     static std::optional<QStringList> getAllObjIDsInTrash();
+
+    // Facts of the content with the identifier, for its recognition; empty or none when there is
+    // no such content.
+    // The stored files in page order: the page files of a collection, else the content's file.
+    static QStringList getFullPathsByContentID(const QString& contentID);
+    static std::optional<QString> getScanDataPathByContentID(const QString& contentID);
+    static std::optional<QDateTime> getScanDateByContentID(const QString& contentID);
+    static std::optional<QString> getTitleByContentID(const QString& contentID);
+    static std::optional<QString> getExtAppPathByContentID(const QString& contentID);
+    static std::optional<int64_t> getProcessStatusByContentID(const QString& contentID);
 };
 
 } // namespace qv::reg

@@ -3,6 +3,7 @@
 #include "DBController.h"
 #include "LogText.h"
 #include "MessageValues.h"
+#include "OCRControllerPro.h"
 #include "RequestKeys.h"
 #include "TaskController.h"
 #include "TaskInfoFromDazu.h"
@@ -145,11 +146,15 @@ void NotificationController::dispatch(const QVariantMap& userInfo) {
                *source == QLatin1String(QVXPC_PROCESS_IMGPROCESS_DB3)) {
         const bool third = *source == QLatin1String(QVXPC_PROCESS_IMGPROCESS_DB3);
         QVLOG_NOTICE("%s%s", third ? "★★★ TAMARACK " : "★★★ OCR ", qUtf8Printable(*source));
-        // The recognition queue that takes these results is not part of this build.
+        if (!third) {
+            OCRControllerPro::shared().receiveSlotMessage(*source, userInfo);
+            return;
+        }
+        // The re-processing run of the third slot is not part of this build.
         if (stringValueOf(userInfo, "EventID") != QStringLiteral("spsf") ||
             userInfo.value("spck").typeId() != QMetaType::QByteArray)
             return;
-        QVLOG_WARN("recognition result of %s dropped: no recognition queue", qUtf8Printable(*source));
+        QVLOG_WARN("re-processing result of %s dropped: no re-processing run", qUtf8Printable(*source));
     } else if (*source == QLatin1String(QVXPC_PROCESS_DATA_CONVERT)) {
         receiveDataConvertNotification(userInfo);
     }

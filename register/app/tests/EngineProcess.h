@@ -2,6 +2,7 @@
 // The real QvhRegister as a child process of a test, in a home of its own.
 
 #include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/testing/BusTestEnvironment.h"
 #include "qv/testing/TestEnv.h"
 
@@ -74,5 +75,31 @@ private:
     QProcess process_;
     pid_t pid_ = 0;
 };
+
+// Runs a tool to its end; its exit status, -1 when it did not end normally within 30 s.
+inline int run(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000)) return -1;
+    if (out) *out = p.readAllStandardOutput();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// A file of messages for a scripted peer to send, new for each call.
+inline QString messagesFile(const QVariantList& messages) {
+    static int counter = 0;
+    const QString path =
+        QString::fromStdString(qv::testing::testRoot()) + QStringLiteral("/messages-%1.plist").arg(++counter);
+    qv::plist::writePlist(path, messages, qv::plist::Format::Xml);
+    return path;
+}
+
+// The records of a scripted peer with the action.
+inline QVariantList withAction(const QVariantList& records, const QString& action) {
+    QVariantList out;
+    for (const QVariant& r : records)
+        if (r.toMap().value("ACTION") == action) out << r;
+    return out;
+}
 
 } // namespace qv::reg::testing

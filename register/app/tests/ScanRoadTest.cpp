@@ -16,7 +16,10 @@
 
 using namespace qv::xpc;
 using qv::reg::testing::Engine;
+using qv::reg::testing::messagesFile;
+using qv::reg::testing::run;
 using qv::reg::testing::UserHome;
+using qv::reg::testing::withAction;
 using qv::testing::BusPeer;
 using qv::testing::waitUntil;
 
@@ -28,14 +31,6 @@ const QByteArray kOnePagePdf = "%PDF-1.4\n"
                                "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
                                "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >> endobj\n"
                                "trailer << /Root 1 0 R >>\n%%EOF\n";
-
-int run(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000)) return -1;
-    if (out) *out = p.readAllStandardOutput();
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
 
 bool writeFile(const QString& path, const QByteArray& data) {
     QDir().mkpath(QFileInfo(path).path());
@@ -88,21 +83,6 @@ struct Scan {
         return saveFolder + QStringLiteral("/Scan %1 page%2.pdf").arg(id).arg(n);
     }
 };
-
-QString messagesFile(const QVariantList& messages) {
-    static int counter = 0;
-    const QString path =
-        QString::fromStdString(qv::testing::testRoot()) + QStringLiteral("/messages-%1.plist").arg(++counter);
-    qv::plist::writePlist(path, messages, qv::plist::Format::Xml);
-    return path;
-}
-
-QVariantList withAction(const QVariantList& records, const QString& action) {
-    QVariantList out;
-    for (const QVariant& r : records)
-        if (r.toMap().value("ACTION") == action) out << r;
-    return out;
-}
 
 struct ScanRoadFiles {
     // Every file below a folder, hidden staging names included.

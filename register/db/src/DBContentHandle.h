@@ -57,6 +57,10 @@ public:
     static std::optional<QVariantMap> addContentOcrResult(const ExtractResult& result, const QString& lang,
                                                           const QString& contentID, OCRSource source,
                                                           bool isNewContent);
+    // Ends the recognition state of the content (its process status becomes finished) unless
+    // `mayFinish` is false. The saved changes as the user interface reads them; none when the
+    // content is gone, the store is not open or nothing was saved. Throws DBOcrResultError.
+    static std::optional<QVariantMap> finishOCRProcessStatus(const QString& contentID, bool mayFinish = true);
     // The store object id of the content with the identifier; none when there is none.
     static std::optional<QString> getObjIDByContentID(const QString& contentID);
 };

@@ -19,6 +19,10 @@ namespace qv::reg {
 
 // One recognition run's result, the fields the store takes from it.
 struct ExtractResult {
+    int64_t _contentType = 1;   // 1 document, 2 business card, 3 receipt, 4 photo
+    QString _titleString;       // date part, "_", title
+    QString _titleStringNoDate; // the recognised title alone
+    QString _textString;        // the full recognised text
     QString _searchablePDFFilePath;
     std::optional<QString> _titleString1, _titleString2, _titleString3;
     std::optional<QString> _titleStringAI1, _titleStringAI2, _titleStringAI3;

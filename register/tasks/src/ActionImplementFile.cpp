@@ -1,6 +1,7 @@
 #include "ActionImplementFile.h"
 
 #include "DBContentHandle.h"
+#include "OCRControllerPro.h"
 #include "ScanContentOperate.h"
 
 #include "register/files/FileHandler.h"
@@ -36,6 +37,13 @@ void removeEmptyManagedFolders(const QString& contentID) {
 
 } // namespace
 
+// The recognition settings of a scanned content; whether a title was extracted goes with the request.
+QVariantMap scanOCRSetting(const ActionInfo_SCAN& info) {
+    QVariantMap s = OCRControllerPro::createOCRSettingByScanInfo(info).value_or(QVariantMap());
+    s.insert(QStringLiteral("Title Ressult"), bool(info._titleFilePath));
+    return s;
+}
+
 QVariantMap makeScanOCRInfo(const ActionInfo_SCAN& info) {
     const char* type = info._contentType == kContentCard      ? "Card"
                        : info._contentType == kContentReceipt ? "recepit"
@@ -51,7 +59,7 @@ QVariantMap makeScanOCRInfo(const ActionInfo_SCAN& info) {
                     {"_isNeedAIOCRAfterReg", info._isNeedAIOCRAfterReg},
                     {"_titletype", qlonglong(info._titleType)},
                     {"_searchType", qlonglong(info._searchType)},
-                    {"_setting", QVariantMap{{"Title Result", bool(info._titleFilePath)}}}};
+                    {"_setting", scanOCRSetting(info)}};
     if (info._isDataSync == 1) ocr.insert("_dataSyncUploadAfterOCR", true);
     return ocr;
 }

@@ -4,6 +4,7 @@
 #include "MessageValues.h"
 #include "NoticeFiles.h"
 #include "NotificationController.h"
+#include "OCRControllerPro.h"
 #include "ScanContentOperate.h"
 #include "SettingsLookups.h"
 #include "TaskController.h"
@@ -334,14 +335,18 @@ void TaskManagerScan::actionWillDoOCR(const std::optional<QVariantList>& infoLis
     auto self = shared_from_this();
     const QVariantList list = *infoList;
     qv::mainQueueAsync([self, list] {
+        // The entries go to the recognition queue in order, and recognition starts.
+        std::vector<OCRInfoPtr> entries;
         for (const QVariant& v : list) {
             QVariantMap e = v.toMap();
             if (e.value("_contentType").toString() == u"Photo") continue;
             e.insert("_sessionID", self->_scanID.value_or(QString()));
             self->_taskOCRInfoList.append(e);
+            if (auto info = OCRInfo::fromTaskEntry(e)) entries.push_back(info);
         }
-        // The recognition queue that takes these entries is not part of this build.
-        QVLOG_INFO("%lld recognition entries kept for the scan", qlonglong(self->_taskOCRInfoList.size()));
+        if (entries.empty()) return;
+        OCRControllerPro::shared().appendOCRInfoToOCRList(entries);
+        OCRControllerPro::shared().startOCR();
     });
 }
 

@@ -159,6 +159,7 @@ struct NetScannerSim::TcpState {
     bool mutual = false;
     std::map<std::pair<int, int>, size_t> sent; // (page, window) -> bytes sent
     std::vector<uint8_t> sense = std::vector<uint8_t>(18, 0);
+    size_t fed = 0; // sheets the feeder has taken
     ~TcpState() {
         if (appListen >= 0) ::close(appListen);
         if (controlListen >= 0) ::close(controlListen);
@@ -635,6 +636,29 @@ void NetScannerSim::serveControl(int index, SimConn& c) {
             if (data.size() >= 14) data[12] = 1, data[13] = 2;
             std::copy_n(tcp.hardwareStatus.begin(), std::min(tcp.hardwareStatus.size(), data.size()),
                         data.begin());
+            if (tcp.feeder && data.size() >= 7) {
+                std::lock_guard lock(_mutex);
+                std::lock_guard scan(state->scanLock);
+                const bool left = state->fed < _slots.at(size_t(index)).persona.tcp.sheets.size();
+                data[2] = uint8_t(left ? data[2] | 0x80 : data[2] & 0x7F);
+                if (tcp.hopperSensor) data[6] = uint8_t(left ? data[6] & 0x7F : data[6] | 0x80);
+            }
+            break;
+        case 0xE0: // START PAPER
+            if (tcp.feeder) {
+                std::lock_guard lock(_mutex);
+                std::lock_guard scan(state->scanLock);
+                if (state->fed < _slots.at(size_t(index)).persona.tcp.sheets.size()) {
+                    ++state->fed;
+                } else {
+                    status = 2;
+                    std::fill(state->sense.begin(), state->sense.end(), 0);
+                    state->sense[0] = 0x70;
+                    state->sense[7] = 10;
+                    state->sense[2] = 3;
+                    state->sense[12] = 0x80, state->sense[13] = 3; // no paper
+                }
+            }
             break;
         case 0xE7:
         case 0xD9:

@@ -164,6 +164,7 @@ uint32_t QVDevCtlGannet::WaitDeviceReady(uint8_t*) {
 uint32_t QVDevCtlGannet::DoCheckDeviceCondition() {
     uint32_t rc = WaitDeviceReady();
     if (rc != QV_OK) return rc;
+    CalcGannetHorizonDistortionValue();
     SettingSetForGannet(300);
     QVPetrel_HARDWARE_INFO info{};
     if ((rc = GetHardwareInfo(&info)) != QV_OK)

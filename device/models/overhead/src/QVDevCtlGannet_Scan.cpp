@@ -288,6 +288,11 @@ uint32_t QVDevCtlGannet::GetPaperLength(uint8_t side, uint16_t* length) {
 uint32_t QVDevCtlGannet::SetHighImageQualityAndOther() {
     const uint32_t rc = SetHighImageQuality(m_props.highQuality != 0);
     if (rc != QV_OK) return QV_DEVFAIL(kSrc, rc, "SetHighImageQuality is fail");
+    // The tables stay while they were built for the scanner's present magnification.
+    const GannetDistortion& d = m_distortion;
+    if (!(GannetDistortion::AdjustmentPercent(m_magnification) == d.HorizontalMagnification() &&
+          d.AfterMagnification() == 0 && d.LineCount() > 0 && d.AnyTable()))
+        CalcGannetHorizonDistortionValue();
     SettingSetForGannet(300);
     return QV_OK;
 }
@@ -307,21 +312,23 @@ uint32_t QVDevCtlGannet::ReadLoopStatus(bool* fingerCaught, bool* stopButton) {
 void QVDevCtlGannet::SettingSetForGannet(int resolution) {
     static const char kOrder[] = "SCNDIF";
     m_passMarginLines[0] = m_passMarginLines[1] = 0;
-    int32_t lineLimit[2] = {0, 0};
+    m_passLineLimit[0] = m_passLineLimit[1] = 0;
     m_colourMargin = 0;
+    m_noise = GannetNoiseParams{};
     bool correctionSeen[2] = {false, false};
     for (int i = 0; i < 6 && kOrder[i] != ' '; ++i) {
         const int pass = i < 4 ? 0 : 1;
         int margin = 0;
         switch (kOrder[i]) {
         case 'C':
-            // No distortion tables in this build: the correction stage needs one line of context.
-            margin = 1;
-            m_passMarginLines[pass] += margin;
+            SettingSetForGannetImgCorrection(pass, resolution);
             correctionSeen[pass] = true;
             continue;
         case 'D':
+            margin = 2;
+            break;
         case 'N':
+            m_noise = GannetNoiseParams{2, {{2, 1}, {2, 1}, {2, 1}}, 1};
             margin = 2;
             break;
         case 'I':
@@ -336,10 +343,21 @@ void QVDevCtlGannet::SettingSetForGannet(int resolution) {
             break;
         }
         m_passMarginLines[pass] += margin;
-        if (correctionSeen[pass]) lineLimit[pass] += margin;
+        if (correctionSeen[pass]) m_passLineLimit[pass] += margin;
     }
-    (void)resolution;
-    (void)lineLimit;
+}
+
+int32_t QVDevCtlGannet::SettingSetForGannetImgCorrection(int pass, int resolution) {
+    const int32_t margin = m_distortion.CorrectionMargin(resolution);
+    m_passMarginLines[pass] += margin;
+    return margin;
+}
+
+uint32_t QVDevCtlGannet::CalcGannetHorizonDistortionValue() {
+    if (!m_distortion.Allocate())
+        return QV_DEVFAIL(kSrc, QV_ERR_NO_MEMORY, "mem not enough (distortion tables)");
+    m_distortion.MakeHorizonDistortionValue(5856, 300, m_magnification);
+    return QV_OK;
 }
 
 } // namespace qv::device

@@ -190,7 +190,7 @@ void QVDevCtlGannet::PageThreadFailed(uint32_t code) {
 uint32_t QVDevCtlGannet::DoStartScan() {
     // A stage whose primitive is missing would leave its correction out unseen: no page then.
     if (!m_primitives.HasColourStage() || !m_primitives.HasSharpnessStage() ||
-        !m_primitives.HasFlickerStage())
+        !m_primitives.HasFlickerStage() || !m_primitives.HasNoiseStage())
         return QV_DEVFAIL(kSrc, kErrNoPrimitives, "Image primitives are missing");
     Gannet_HARDWARE_STATUS st{};
     uint32_t rc = GetHardwareStatus(&st);
@@ -242,6 +242,7 @@ uint32_t QVDevCtlGannet::BeginScanningThread() {
         std::lock_guard<std::mutex> lock(m_pageLengthMutex);
         m_sharedPageLength = 0;
     }
+    if (m_toneFlag) MakeLUTTable(m_pipelineTone, 1.0);
     struct Start {
         bool wanted;
         void (*body)(QVDevCtlGannet*);
@@ -362,7 +363,7 @@ uint32_t QVDevCtlGannet::ScanningThread() {
         const uint32_t gotLines = got / (T * 3);
         m_shading->GannetShading(raw.data(), int(T), int(gotLines), int(lineNo));
         lineNo += gotLines;
-        ConvTrueImgToVirtualImg(raw.data(), wide.data(), T, W, gotLines);
+        ConvTrueImgToVirtualImg(raw.data(), wide.data(), T, W, gotLines, m_distortion.LargestMagnification());
         const bool reachedEnd = gotLines >= remaining;
         uint32_t commit = gotLines;
         if (pageEnded || reachedEnd) {
@@ -430,6 +431,30 @@ uint32_t QVDevCtlGannet::MiddleImgThread(int face, int pass) {
         window.insert(window.end(), chunk.begin(), chunk.end());
         const uint32_t rows = uint32_t(window.size() / rowBytes);
         std::vector<uint8_t> work = window;
+        auto record = [&](std::vector<uint8_t>& rowsOf) {
+            KELVAIMG k;
+            k.pixels = rowsOf.data();
+            k.width = int32_t(width);
+            k.lines = int32_t(rows);
+            k.rowBytes = int32_t(rowBytes);
+            k.size = int32_t(rowsOf.size());
+            return k;
+        };
+        // Distortion correction ("C"): rows whose sources lie outside the window keep their input.
+        // A stage that fails hands the window on unchanged.
+        if (pass == 0 && m_distortion.LineCount() > 0 && rows > 0) {
+            std::vector<uint8_t> out = work;
+            KELVAIMG a = record(work), b = record(out);
+            if (m_distortion.ImageCorrection6(a, b, 1, int(windowTop), m_passMarginLines[0],
+                                              m_passLineLimit[0], true, true))
+                work.swap(out);
+        }
+        // Noise ("N").
+        if (pass == 0 && rows > 0) {
+            std::vector<uint8_t> out(work.size());
+            KELVAIMG a = record(work), b = record(out);
+            if (DeosNrRGBCustum(m_primitives, a, b, m_noise) == 0) work.swap(out);
+        }
         // Sharpness ("D"), the last stage of the first pass.
         if (pass == 0 &&
             !m_sharpness.Apply(m_primitives, work.data(), int(width), int(rows), int(windowTop))) {
@@ -489,8 +514,9 @@ uint32_t QVDevCtlGannet::Wren_ImagingThread(int face) {
     const uint32_t left = raw.width >= outW ? (raw.width - outW) / 2 : 0;
     const uint32_t cut = std::min(outW, raw.width);
     const uint32_t height = target.length;
+    const bool jpegOut = (m_controlPara[1] & 0x80) != 0;
     JpegStrips jpeg(m_imgAutoBuf[face]);
-    if (!jpeg.Start(cut, height, target.xRes, 85)) {
+    if (jpegOut && !jpeg.Start(cut, height, target.xRes, 85)) {
         PageThreadFailed(QV_ERR_BAD_ARGUMENT);
         return QV_ERR_BAD_ARGUMENT;
     }
@@ -506,8 +532,13 @@ uint32_t QVDevCtlGannet::Wren_ImagingThread(int face) {
         for (uint32_t y = 0; y < n; ++y)
             std::memcpy(rows.data() + size_t(y) * cut * 3,
                         chunk.data() + size_t(y) * rowBytes + size_t(left) * 3, size_t(cut) * 3);
+        if (m_toneFlag)
+            for (uint8_t& b : rows)
+                b = m_pipelineTone[b];
         if (n) std::memcpy(last.data(), rows.data() + size_t(n - 1) * cut * 3, last.size());
-        if (!jpeg.Band(rows.data(), n, cut * 3)) {
+        if (!jpegOut) {
+            m_imgAutoBuf[face].Append(rows.data(), rows.size());
+        } else if (!jpeg.Band(rows.data(), n, cut * 3)) {
             PageThreadFailed(QV_ERR_BAD_ARGUMENT);
             return QV_ERR_BAD_ARGUMENT;
         }
@@ -522,10 +553,10 @@ uint32_t QVDevCtlGannet::Wren_ImagingThread(int face) {
         if (m_sharedPageLength == 0) m_sharedPageLength = height;
     }
     // The stream keeps the height of its header: a short page repeats its last line, and the page
-    // loop writes the real height into the header afterwards.
-    while (jpeg.Written() < height)
+    // loop writes the real height into the header afterwards. Plain lines end where the page did.
+    while (jpegOut && jpeg.Written() < height)
         if (!jpeg.Band(last.data(), 1, cut * 3)) break;
-    if (!jpeg.Finish()) {
+    if (jpegOut && !jpeg.Finish()) {
         PageThreadFailed(QV_ERR_BAD_ARGUMENT);
         return QV_ERR_BAD_ARGUMENT;
     }
@@ -548,7 +579,7 @@ uint32_t QVDevCtlGannet::DoGetImageData(uint8_t** front, uint32_t* frontLength, 
         if (rc != QV_OK) QV_DEVLOG(kSrc, rc, "The m_ImgAutoBuf[1].OutputPtr() function returns an error");
     }
     EndScanningThread();
-    if (rc == QV_OK) {
+    if (rc == QV_OK && (m_controlPara[1] & 0x80)) {
         if (*front && m_faceLines[0]) ChangeJPEGHeight(*front, *frontLength, m_faceLines[0]);
         if (*back && m_faceLines[1]) ChangeJPEGHeight(*back, *backLength, m_faceLines[1]);
     }

@@ -3,6 +3,7 @@
 // Image primitives for tests, standing in for the primitive library: colour conversion and a plain
 // median filter.
 
+#include "../pipeline/tests/FakeNoisePrimitives.h"
 #include "qv/device/GannetPrimitives.h"
 
 #include <algorithm>
@@ -103,6 +104,7 @@ inline GannetPrimitives fakePrimitives(bool exact = false) {
     p.rgbToYuvIrozure = fakeRgbToYuv;
     p.yuvToRgb = fakeYuvToRgb;
     p.median = exact ? fakeMedian : fakeWindowCopy;
+    addFakeNoisePrimitives(p, exact);
     return p;
 }
 

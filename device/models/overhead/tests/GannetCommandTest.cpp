@@ -120,6 +120,25 @@ TEST_F(GannetFixture, RawWindowsAddTheMarginsAndOverscanLines) {
     EXPECT_EQ(f.linesPerBlock, uint16_t(QVDevCtlGannet::g_dwMaxXferSize / 17496));
 }
 
+TEST_F(GannetFixture, DistortionTablesFollowTheScannersMagnification) {
+    plug();
+    sim->withOverhead([](SimScanner::OverheadState& o) { return o.devParam[0] = 0x85; });
+    ASSERT_EQ(dev->CreateDevice(), QV_OK);
+    EXPECT_EQ(dev->MagnificationAdjustment(), 0x85);
+    // The condition check built the tables; the correction's 21 context lines come first in pass 0.
+    ASSERT_EQ(dev->Distortion().LineCount(), 4700);
+    EXPECT_EQ(dev->PassMarginLines(0), 21 + 2 + 2);
+    EXPECT_EQ(dev->PassLineLimit(0), 2 + 2);
+    EXPECT_EQ(dev->PassMarginLines(1), 3 + 5);
+    EXPECT_EQ(dev->PassLineLimit(1), 0);
+    // Setting the image quality rebuilds tables made for another magnification.
+    ASSERT_EQ(dev->SetHighImageQualityAndOther(), QV_OK);
+    EXPECT_DOUBLE_EQ(dev->Distortion().HorizontalMagnification(), -0.5);
+    EXPECT_NEAR(dev->Distortion().Magnification(0)[0], double(ImgCorrectionTable()[0][3]) / 0.995 * 524288,
+                1);
+    EXPECT_EQ(dev->PassMarginLines(0), 25);
+}
+
 TEST(GannetWindow, DescriptorClampsLengthAndBottomTogether) {
     struct Row {
         uint32_t lines, length1200;

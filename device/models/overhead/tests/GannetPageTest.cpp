@@ -2,27 +2,14 @@
 
 #include <turbojpeg.h>
 
+#include <cmath>
+
 using namespace qv;
 using namespace qv::device;
 using namespace qv::device::devtest;
 using namespace qv::scannersim;
 
 namespace {
-
-struct GannetPage : GannetFixture {
-    void SetUp() override {
-        GannetFixture::SetUp();
-        open();
-        const QV_PROP p[] = {prop8(PROP_SCAN_FACE, 1), prop16(PROP_X_RES, 300), prop16(PROP_Y_RES, 300),
-                             prop16(PROP_PAPER_SIZE, 1)};
-        ASSERT_EQ(dev->WriteProps(p, 4), QV_OK);
-        ASSERT_EQ(dev->DoCheckPropList(), QV_OK);
-        ASSERT_EQ(dev->DoSetWindowInfo(), QV_OK);
-        ASSERT_EQ(dev->DoScanModeSetting(), QV_OK);
-        ASSERT_EQ(dev->CalcRawWindowInfo(), QV_OK);
-    }
-    uint32_t rawLines() const { return dev->RawWindow(0).length; }
-};
 
 struct Decoded {
     int width = 0, height = 0;
@@ -42,6 +29,36 @@ bool decode(const uint8_t* data, uint32_t length, Decoded* out, bool warningAllo
     tjDestroy(h);
     return ok;
 }
+
+struct GannetPage : GannetFixture {
+    void SetUp() override {
+        GannetFixture::SetUp();
+        open();
+        const QV_PROP p[] = {prop8(PROP_SCAN_FACE, 1), prop16(PROP_X_RES, 300), prop16(PROP_Y_RES, 300),
+                             prop16(PROP_PAPER_SIZE, 1)};
+        ASSERT_EQ(dev->WriteProps(p, 4), QV_OK);
+        ASSERT_EQ(dev->DoCheckPropList(), QV_OK);
+        ASSERT_EQ(dev->DoSetWindowInfo(), QV_OK);
+        ASSERT_EQ(dev->DoScanModeSetting(), QV_OK);
+        ASSERT_EQ(dev->CalcRawWindowInfo(), QV_OK);
+    }
+    uint32_t rawLines() const { return dev->RawWindow(0).length; }
+    // Scans the sheet the scanner holds and decodes the page.
+    void scanPage(Decoded* img) {
+        ASSERT_EQ(dev->DoStartScan(), QV_OK);
+        uint8_t *front = nullptr, *back = nullptr;
+        uint32_t frontLength = 0, backLength = 0;
+        ASSERT_EQ(dev->DoGetImageData(&front, &frontLength, &back, &backLength), QV_OK);
+        ASSERT_TRUE(decode(front, frontLength, img, true));
+    }
+    // Where a column of the widened raw line lands on a page row: moved out from the line's centre
+    // by the distortion correction of its scan line, less the cut's left edge.
+    double pageColumn(double widened, int row) const {
+        const int line = row + int(dev->RawWindow(0).skipLines);
+        const double u = dev->Distortion().Magnification(1)[line] / 524288.0;
+        return (widened + 0.5 - 2916) / u + 2916 - 0.5 - (5832 - 5816) / 2;
+    }
+};
 
 } // namespace
 
@@ -125,6 +142,10 @@ TEST_F(GannetPage, WithoutTheImagePrimitivesNoPageIsStarted) {
         p.filterMax = nullptr;
         dev->SetPrimitives(p);
         EXPECT_EQ(dev->DoStartScan(), QVDevCtlGannet::kErrNoPrimitives) << partial;
+        p = partial ? fakePrimitives() : GannetPrimitives{};
+        p.bilateral = nullptr;
+        dev->SetPrimitives(p);
+        EXPECT_EQ(dev->DoStartScan(), QVDevCtlGannet::kErrNoPrimitives) << partial;
     }
     EXPECT_EQ(QVDevCtlGannet::g_pPrimitiveLibrary.load(), nullptr);
     dev->SetPrimitives(fakePrimitives());
@@ -146,16 +167,58 @@ TEST_F(GannetPage, ColourFringesAreEvenedOutAndTheLightnessKept) {
     GannetPrimitives prims = fakePrimitives();
     prims.median = fakeMedian; // the stage under test filters for real
     dev->SetPrimitives(prims);
+    Decoded img;
+    ASSERT_NO_FATAL_FAILURE(scanPage(&img));
+    ASSERT_EQ(dev->Distortion().LineCount(), 4700);
+    // The fringe column on the page: the raw column + the widening offset, corrected.
+    const int row = 300, x = int(std::lround(pageColumn(double(column) + (5832 - 5572) / 2, row)));
+    for (int dx = -1; dx <= 1; ++dx) {
+        const uint8_t* p = img.rgb.data() + (size_t(row) * size_t(img.width) + size_t(x + dx)) * 3;
+        EXPECT_LT(std::abs(int(p[0]) - int(p[2])), 12) << int(p[0]) << " " << int(p[2]) << " at " << dx;
+    }
+}
+
+TEST_F(GannetPage, TheDistortionCorrectionMovesEachLineOutFromItsCentre) {
+    // A dark stripe down a short page: on the page it lies where the line's magnification of its
+    // scan line puts it, far from where the camera saw it.
+    Sheet page = OverheadFlatPage(cal, 160, 600);
+    for (size_t y = 0; y < page.lines; ++y)
+        for (size_t x = 1000; x < 1004; ++x)
+            for (size_t c = 0; c < 3; ++c)
+                page.front[(y * 5572 + x) * 3 + c] /= 4;
+    sim->addSheet(page);
+    Decoded img;
+    ASSERT_NO_FATAL_FAILURE(scanPage(&img));
+    const double stripe = 1001.5 + (5832 - 5572) / 2; // in the widened line
+    for (int row : {40, 300, 500}) {
+        const double expected = pageColumn(stripe, row);
+        for (int c = 0; c < 3; ++c) {
+            int darkest = 0, value = 256;
+            for (int x = 0; x < img.width; ++x) {
+                const int v = img.rgb[(size_t(row) * size_t(img.width) + size_t(x)) * 3 + size_t(c)];
+                if (v < value) value = v, darkest = x;
+            }
+            EXPECT_NEAR(darkest, expected, 2.0) << "row " << row << " colour " << c;
+            EXPECT_LT(value, 80);
+        }
+    }
+}
+
+TEST_F(GannetPage, WithJpegOffThePageComesAsPlainLines) {
+    dev->ControlPara()[1] = 0x01;
+    sim->addSheet(OverheadFlatPage(cal, 200, 600));
     ASSERT_EQ(dev->DoStartScan(), QV_OK);
     uint8_t *front = nullptr, *back = nullptr;
     uint32_t frontLength = 0, backLength = 0;
     ASSERT_EQ(dev->DoGetImageData(&front, &frontLength, &back, &backLength), QV_OK);
-    Decoded img;
-    ASSERT_TRUE(decode(front, frontLength, &img, true));
-    // The fringe column on the page: raw column + the widening offset - the cut's left edge.
-    const int x = int(column) + (5832 - 5572) / 2 - (5832 - 5816) / 2;
-    const uint8_t* p = img.rgb.data() + (size_t(300) * size_t(img.width) + size_t(x)) * 3;
-    EXPECT_LT(std::abs(int(p[0]) - int(p[2])), 12) << int(p[0]) << " " << int(p[2]);
+    const uint32_t lines = 600 - dev->RawWindow(0).skipLines;
+    EXPECT_EQ(dev->FaceLines(0), lines);
+    ASSERT_NE(front, nullptr);
+    ASSERT_EQ(frontLength, lines * 5816u * 3);
+    int worst = 0;
+    for (uint32_t i = 0; i < frontLength; i += 101)
+        worst = std::max(worst, std::abs(int(front[i]) - 200));
+    EXPECT_LE(worst, 4);
 }
 
 TEST(GannetSharpnessStage, EdgesGainContrastAndFlatAreasStay) {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -26,6 +27,12 @@ int32_t nMultiCropSuccessCount = 0;
 namespace {
 
 constexpr const char* kFn = "QvSvcDoOnePageImageProcess";
+
+// Whether the program lets a sheet's two sides be read at once.
+bool SidesAtOnce() {
+    const char* v = std::getenv(QVSVC_SIDES_AT_ONCE_VARIABLE);
+    return v != nullptr && std::strcmp(v, "2") == 0;
+}
 
 bool InList(int32_t v, std::initializer_list<int32_t> list) {
     return std::find(list.begin(), list.end(), v) != list.end();
@@ -979,23 +986,30 @@ uint32_t Page::finish() {
             face_.res->bHybridSkip = !face_.res->bBlank;
             back_.res->bHybridSkip = hasBack() && !back_.res->bBlank;
         } else {
-            if (again && !face_.res->bBlank) {
-                DelResults(face_.layout);
-                DelResults(face_.text);
-                if (int32_t err = ExtnXferQvImgGetSearchableOCR(
-                        face_.image, face_.desc, &lang_, wantedLang.secondCount, wantedLang.secondList, 300,
-                        0, config_.u32Searchable, &face_.layout, &face_.text, face_.res, nullptr, nullptr))
-                    return fail(err, "ExtnXferQvImgGetSearchableOCR failed");
+            const bool readFace = again && !face_.res->bBlank;
+            const bool readBack =
+                hasBack() && config_.bDuplex == 1 && config_.u32Searchable == 2 && !back_.res->bBlank;
+            auto read = [&](Side& s, int32_t request) {
+                DelResults(s.layout);
+                DelResults(s.text);
+                return ExtnXferQvImgGetSearchableOCR(s.image, s.desc, &lang_, wantedLang.secondCount,
+                                                     wantedLang.secondList, 300, 0, request, &s.layout,
+                                                     &s.text, s.res, nullptr, nullptr);
+            };
+            int32_t faceErr = 0, backErr = 0;
+            if (readFace && readBack && SidesAtOnce()) {
+                // The back on a thread of its own while this one reads the face; the two share only
+                // what they read.
+                std::thread back([&] { backErr = read(back_, 2); });
+                faceErr = read(face_, config_.u32Searchable);
+                back.join();
+            } else {
+                if (readFace) faceErr = read(face_, config_.u32Searchable);
+                if (faceErr == 0 && readBack) backErr = read(back_, 2);
             }
+            if (faceErr != 0) return fail(faceErr, "ExtnXferQvImgGetSearchableOCR failed");
             ocrOutput_ = true;
-            if (hasBack() && config_.bDuplex == 1 && config_.u32Searchable == 2 && !back_.res->bBlank) {
-                DelResults(back_.layout);
-                DelResults(back_.text);
-                if (int32_t err = ExtnXferQvImgGetSearchableOCR(
-                        back_.image, back_.desc, &lang_, wantedLang.secondCount, wantedLang.secondList, 300,
-                        0, 2, &back_.layout, &back_.text, back_.res, nullptr, nullptr))
-                    return fail(err, "ExtnXferQvImgGetSearchableOCR failed");
-            }
+            if (backErr != 0) return fail(backErr, "ExtnXferQvImgGetSearchableOCR failed");
         }
     }
     // Turns and rotation reports.

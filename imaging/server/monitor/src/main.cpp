@@ -12,6 +12,8 @@
 #include "qv/appevents/AppEvents.h"
 #include "qv/plist/QtPlist.h"
 
+#include <QvSvcImgFrmwk/QvSvcPipeline.h>
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
@@ -23,6 +25,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
 
 namespace ae = qv::appevents;
 using namespace qvh;
@@ -339,6 +343,11 @@ int main(int argc, char** argv) {
     for (const ModeInfo& m : kModes)
         if (qstrcmp(argv[1], m.mode) == 0) mode = &m;
     if (mode == nullptr) return 1;
+    // A worker reads a sheet's two sides at once, a thread each, only when the processors this server
+    // may use give each worker of a full pool two of them; a choice already in the environment stands.
+    cpu_set_t cpus;
+    const int processors = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+    ::setenv(QVSVC_SIDES_AT_ONCE_VARIABLE, processors >= 2 * mode->maxWorkers ? "2" : "1", 0);
     QCoreApplication app(argc, argv);
     AppDelegate delegate(*mode);
     if (!delegate.launch()) return 1;

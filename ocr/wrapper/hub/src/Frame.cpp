@@ -7,16 +7,20 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <mutex>
 
 namespace ocrhub {
 
 namespace {
 
-_wrpErrorSpecify g_errorSpecifyWrapper{0, nullptr};
+// The detail of the calling thread's last call.
+thread_local _wrpErrorSpecify g_errorSpecifyWrapper{0, nullptr};
 Settings g_settings;
+std::mutex g_languageCountLock;
 
 } // namespace
 
@@ -168,7 +172,13 @@ void RememberLanguageCount() {
     Libraries& l = libraries();
     if (l.languageCount == nullptr) return;
     const int count = l.languageCount();
+    std::lock_guard<std::mutex> g(g_languageCountLock);
     if (count > l.highestLanguageCount) l.highestLanguageCount = count;
+}
+
+int HighestLanguageCount() {
+    std::lock_guard<std::mutex> g(g_languageCountLock);
+    return libraries().highestLanguageCount;
 }
 
 void ReleaseLibraries() {
@@ -243,7 +253,7 @@ bool BindOutsideRuntime(void* handle, OutsideRuntime& out) {
 }
 
 namespace {
-bool g_outsideInitialised = false;
+std::atomic<bool> g_outsideInitialised{false};
 } // namespace
 
 void SetOutsideEngineInitialised(bool initialised) {

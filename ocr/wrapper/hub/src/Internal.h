@@ -95,6 +95,8 @@ struct Libraries {
 Libraries& libraries();
 // Asks the handler for its language count and keeps it when it is higher than the one remembered.
 void RememberLanguageCount();
+// The highest language count remembered.
+int HighestLanguageCount();
 // Closes the three libraries and clears every reference into them and the outside engine's flag.
 void ReleaseLibraries();
 void SetOutsideEngineInitialised(bool initialised);
@@ -200,13 +202,24 @@ struct EngineSelect {
     int32_t engine;
 };
 extern const EngineSelect g_engineSelectTbl[];
-extern int32_t g_recogLangID[kLangSlots];
-extern int32_t g_recogLangIDNum;
-extern int32_t g_recogEngineID;
-extern bool (*g_lpfnIsRejectSymbol)(int32_t code);
+// The languages, engine, symbol filter and countries of the calling thread's recognitions. A thread
+// that has set none (no wrpSetLanguage, wrpSetCountry or recognition that changed them) takes, at the
+// start of each wrapper call, the ones last set on any thread; a change made during a call is handed
+// on as the last set when the call ends. So each of two threads that set their languages and then
+// recognise reads with its own, and a thread that only recognises reads with the process's.
+extern thread_local int32_t g_recogLangID[kLangSlots];
+extern thread_local int32_t g_recogLangIDNum;
+extern thread_local int32_t g_recogEngineID;
+extern thread_local bool (*g_lpfnIsRejectSymbol)(int32_t code);
 extern const int32_t rejectSymbolTable[43];
-extern int32_t g_recognizeCountry;
-extern int32_t g_receiptCountryForAI;
+extern thread_local int32_t g_recognizeCountry;
+extern thread_local int32_t g_receiptCountryForAI;
+// The start and end of the calling thread's outermost wrapper call (CallScope calls them).
+void BeginLanguageCall();
+void EndLanguageCall();
+// The calling thread sets its languages or country: from now on it reads with its own, even where they
+// equal the ones it took.
+void OwnLanguageState();
 int Get_g_recogLangIDNum();
 const int32_t* Get_g_recogLangID();
 // The engine of a language id, or 0 when the id is not in the table.
@@ -216,7 +229,7 @@ int32_t OutsideCodeForLanguage(int32_t language);
 // The own engine's language identifier, or 0.
 int32_t OwnEngineIdForLanguage(int32_t language);
 bool IsRejectSymbolCJK(int32_t code);
-// Back to the state at load.
+// Back to the state at load, for every thread; the calling thread keeps its own state from now on.
 void ResetLanguageState();
 
 } // namespace ocrhub

@@ -2,6 +2,10 @@
 // language, engine, symbol filter and receipt country.
 #include "Internal.h"
 
+#include <algorithm>
+#include <iterator>
+#include <mutex>
+
 namespace ocrhub {
 
 namespace {
@@ -44,12 +48,74 @@ const EngineSelect g_engineSelectTbl[] = {
 };
 static_assert(sizeof g_engineSelectTbl / sizeof g_engineSelectTbl[0] == kLanguageRows + 1);
 
-int32_t g_recogLangID[kLangSlots] = {-1};
-int32_t g_recogLangIDNum = 0;
-int32_t g_recogEngineID = -1;
-bool (*g_lpfnIsRejectSymbol)(int32_t code) = nullptr;
-int32_t g_recognizeCountry = 0;
-int32_t g_receiptCountryForAI = 0;
+thread_local int32_t g_recogLangID[kLangSlots] = {-1};
+thread_local int32_t g_recogLangIDNum = 0;
+thread_local int32_t g_recogEngineID = -1;
+thread_local bool (*g_lpfnIsRejectSymbol)(int32_t code) = nullptr;
+thread_local int32_t g_recognizeCountry = 0;
+thread_local int32_t g_receiptCountryForAI = 0;
+
+namespace {
+
+struct LanguageState {
+    int32_t ids[kLangSlots] = {-1};
+    int32_t count = 0;
+    int32_t engine = -1;
+    bool (*reject)(int32_t) = nullptr;
+    int32_t country = 0;
+    int32_t receiptCountry = 0;
+    bool operator==(const LanguageState&) const = default;
+};
+
+LanguageState Capture() {
+    LanguageState s;
+    std::copy(std::begin(g_recogLangID), std::end(g_recogLangID), s.ids);
+    s.count = g_recogLangIDNum;
+    s.engine = g_recogEngineID;
+    s.reject = g_lpfnIsRejectSymbol;
+    s.country = g_recognizeCountry;
+    s.receiptCountry = g_receiptCountryForAI;
+    return s;
+}
+
+void Apply(const LanguageState& s) {
+    std::copy(std::begin(s.ids), std::end(s.ids), g_recogLangID);
+    g_recogLangIDNum = s.count;
+    g_recogEngineID = s.engine;
+    g_lpfnIsRejectSymbol = s.reject;
+    g_recognizeCountry = s.country;
+    g_receiptCountryForAI = s.receiptCountry;
+}
+
+std::mutex g_lastSetLock;
+LanguageState g_lastSet; // the state last changed on any thread
+thread_local bool t_ownState = false;
+thread_local bool t_setInCall = false;
+thread_local LanguageState t_atCallStart;
+
+} // namespace
+
+void BeginLanguageCall() {
+    if (!t_ownState) {
+        std::lock_guard<std::mutex> g(g_lastSetLock);
+        Apply(g_lastSet);
+    }
+    t_atCallStart = Capture();
+    t_setInCall = false;
+}
+
+void OwnLanguageState() {
+    t_ownState = true;
+    t_setInCall = true;
+}
+
+void EndLanguageCall() {
+    const LanguageState now = Capture();
+    if (now == t_atCallStart && !t_setInCall) return;
+    t_ownState = true;
+    std::lock_guard<std::mutex> g(g_lastSetLock);
+    g_lastSet = now;
+}
 
 const int32_t rejectSymbolTable[43] = {0x21,   0x22,   0x23,   0x24,   0x25,   0x26,   0x27,   0x2A,   0x2B,
                                        0x2C,   0x2D,   0x2E,   0x2F,   0x3A,   0x3B,   0x3C,   0x3D,   0x3E,
@@ -95,6 +161,9 @@ void ResetLanguageState() {
     g_lpfnIsRejectSymbol = nullptr;
     g_recognizeCountry = 0;
     g_receiptCountryForAI = 0;
+    t_ownState = true;
+    std::lock_guard<std::mutex> g(g_lastSetLock);
+    g_lastSet = Capture();
 }
 
 } // namespace ocrhub

@@ -27,21 +27,25 @@ std::mutex g_sinkLock;
 std::function<void(const std::string&)> g_sink;
 
 constexpr int32_t kUnread = -99;
+// Guards the switches and the image counter, which every thread's calls share.
+std::mutex g_switchLock;
 int32_t f_iTraceMode = kUnread;
 int32_t f_iTimeMode = kUnread;
 int32_t f_iImageMode = kUnread;
 int32_t f_iResultMode = kUnread;
 int32_t f_iExportSettingMode = kUnread;
 int32_t s_bmpCount = 0;
-std::chrono::system_clock::time_point g_currentDate = std::chrono::system_clock::now();
+// The start of the calling thread's logged operation, and its stopwatches.
+thread_local std::chrono::system_clock::time_point g_currentDate = std::chrono::system_clock::now();
 
 struct Stopwatch {
     bool running = false;
     timeval start{};
 };
-Stopwatch g_watches[3];
+thread_local Stopwatch g_watches[3];
 
-// Fills every switch that is still unread from the Log dictionary of the working settings.
+// Fills every switch that is still unread from the Log dictionary of the working settings; the
+// caller holds g_switchLock.
 void ReadSwitches() {
     if (!EnsureWorkingSettings())
         NSLog("Error-[%s]: %s", "readSettingPlist", "Copy Setting File to Preferences Failed.");
@@ -60,6 +64,7 @@ void ReadSwitches() {
 }
 
 int32_t Switch(int32_t& slot) {
+    std::lock_guard<std::mutex> g(g_switchLock);
     if (slot == kUnread) ReadSwitches();
     return slot;
 }
@@ -212,8 +217,12 @@ void ImageLog(const char* name, const _KELVAIMG* image, int index) {
     static const char* const kForms[] = {"%s%03d-%s-前.bmp", "%s%03d-%s-後.bmp", "%s%03d-%s-KOFAX前.bmp",
                                          "%s%03d-%s-TNOCR前.bmp"};
     if (image == nullptr || index < 0 || index > 3 || Switch(f_iImageMode) != 1) return;
-    if (s_bmpCount >= 10000) s_bmpCount = 0;
-    ++s_bmpCount;
+    int32_t count = 0;
+    {
+        std::lock_guard<std::mutex> g(g_switchLock);
+        if (s_bmpCount >= 10000) s_bmpCount = 0;
+        count = ++s_bmpCount;
+    }
     uint8_t* dib = nullptr;
     size_t dibSize = 0;
     if (KELVAImg2BMPData(image, &dib, _OcrRect{0, 0, image->nWidth, image->nHeight}, &dibSize) != 0) return;
@@ -224,7 +233,7 @@ void ImageLog(const char* name, const _KELVAIMG* image, int index) {
     }
     const std::string prefix = folder + DateStamp();
     char path[4096];
-    std::snprintf(path, sizeof path, kForms[index], prefix.c_str(), s_bmpCount, name != nullptr ? name : "");
+    std::snprintf(path, sizeof path, kForms[index], prefix.c_str(), count, name != nullptr ? name : "");
     const int bits = image->nDepth;
     const uint32_t offset = bits == 1 ? 62 : bits == 8 ? 1078 : 54;
     uint32_t imageSize = 0;
@@ -258,6 +267,7 @@ void SetCurrentDate() {
 }
 
 void ResetLogState() {
+    std::lock_guard<std::mutex> g(g_switchLock);
     f_iTraceMode = f_iTimeMode = f_iImageMode = f_iResultMode = f_iExportSettingMode = kUnread;
     s_bmpCount = 0;
     for (Stopwatch& w : g_watches)
@@ -265,10 +275,12 @@ void ResetLogState() {
 }
 
 int32_t ImageCounter() {
+    std::lock_guard<std::mutex> g(g_switchLock);
     return s_bmpCount;
 }
 
 void SetImageCounter(int32_t count) {
+    std::lock_guard<std::mutex> g(g_switchLock);
     s_bmpCount = count;
 }
 

@@ -11,12 +11,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace ocrhub {
 
 namespace {
 
-// The primitives bound by IPPModuleLoadForLong; null while unbound. Process-wide like all wrapper state.
+// The primitives bound by IPPModuleLoadForLong; null while unbound. Process-wide, under g_resizeLock;
+// the library stays mapped once opened, so a resampling that took the functions before another thread
+// freed the module still runs its code.
 struct ResizePrimitives {
     void* library = nullptr;
     decltype(&::IPPMini_ippiResize_8u_C3R) resizeColour = nullptr;
@@ -25,15 +28,21 @@ struct ResizePrimitives {
     decltype(&::OPCV_ippiResizeSqrPixel_8u_C1R) resizeGrey = nullptr;
 };
 ResizePrimitives g_resize;
+std::mutex g_resizeLock;
 
 template <typename Fn> bool Bind(Fn& slot, const char* name) {
     slot = reinterpret_cast<Fn>(dlsym(g_resize.library, name));
     return slot != nullptr;
 }
 
-bool Bound() {
-    return g_resize.resizeColour != nullptr && g_resize.reduceBits != nullptr &&
-           g_resize.spreadBits != nullptr && g_resize.resizeGrey != nullptr;
+bool Bound(const ResizePrimitives& r) {
+    return r.resizeColour != nullptr && r.reduceBits != nullptr && r.spreadBits != nullptr &&
+           r.resizeGrey != nullptr;
+}
+
+void FreeLocked() {
+    if (g_resize.library != nullptr) dlclose(g_resize.library);
+    g_resize = ResizePrimitives{};
 }
 
 int32_t CeilScaled(int32_t v, double k) {
@@ -163,28 +172,34 @@ bool IsScanImageData(const _KELVAIMG* image) {
 // The suite ships the open-source primitive library on every processor, so the one library of the
 // suite's library folder serves all four operations.
 int IPPModuleLoadForLong() {
-    if (Bound()) return 0;
-    IPPModuleFreeForLong();
+    std::lock_guard<std::mutex> g(g_resizeLock);
+    if (Bound(g_resize)) return 0;
+    FreeLocked();
     const std::string path = qv::paths::joinPath(LibraryDir(), "libpixelopencv.so");
-    g_resize.library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    g_resize.library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (g_resize.library == nullptr || !Bind(g_resize.resizeColour, "IPPMini_ippiResize_8u_C3R") ||
         !Bind(g_resize.reduceBits, "IPPShare_ippiReduceBits_8u1u_C1R") ||
         !Bind(g_resize.spreadBits, "IPPShare_ippiConvert_1u8u_C1R") ||
         !Bind(g_resize.resizeGrey, "OPCV_ippiResizeSqrPixel_8u_C1R")) {
         ErrorLog("IPPModuleLoadForLong", 0, "failed - IPPModuleLoadForLong()");
-        IPPModuleFreeForLong();
+        FreeLocked();
         return -1;
     }
     return 0;
 }
 
 void IPPModuleFreeForLong() {
-    if (g_resize.library != nullptr) dlclose(g_resize.library);
-    g_resize = ResizePrimitives{};
+    std::lock_guard<std::mutex> g(g_resizeLock);
+    FreeLocked();
 }
 
 int ResizepbyImg(_KELVAIMG* source, _KELVAIMG* destination, int resolution, const _KELVAIMG* reference) {
-    if (source == nullptr || destination == nullptr || !Bound() || resolution < 0 ||
+    ResizePrimitives primitives;
+    {
+        std::lock_guard<std::mutex> g(g_resizeLock);
+        primitives = g_resize;
+    }
+    if (source == nullptr || destination == nullptr || !Bound(primitives) || resolution < 0 ||
         (resolution == 0 && reference == nullptr) || (resolution > 0 && source->nXReso <= 0))
         return ResizeFailed(source, {});
     const _KELVAIMG s = *source;
@@ -217,15 +232,15 @@ int ResizepbyImg(_KELVAIMG* source, _KELVAIMG* destination, int resolution, cons
         rowLength = 3 * tw;
         pixels = static_cast<uint8_t*>(std::calloc(size_t(rowLength) * th, 1));
         if (pixels == nullptr ||
-            g_resize.resizeColour(s.pData, size, s.nLineBytes, region, pixels, rowLength, IppiSize{tw, th}, k,
-                                  k, IPPI_INTER_LINEAR) != ippStsNoErr)
+            primitives.resizeColour(s.pData, size, s.nLineBytes, region, pixels, rowLength, IppiSize{tw, th},
+                                    k, k, IPPI_INTER_LINEAR) != ippStsNoErr)
             return ResizeFailed(source, {pixels});
     } else if (s.nDepth == 8) {
         rowLength = tw;
         pixels = static_cast<uint8_t*>(std::malloc(size_t(rowLength) * th));
         if (pixels != nullptr) std::memset(pixels, 255, size_t(rowLength) * th); // white past the edges
-        if (pixels == nullptr || g_resize.resizeGrey(s.pData, size, s.nLineBytes, region, pixels, rowLength,
-                                                     target, k, k, 0, 0, IPPI_INTER_LINEAR) != ippStsNoErr)
+        if (pixels == nullptr || primitives.resizeGrey(s.pData, size, s.nLineBytes, region, pixels, rowLength,
+                                                       target, k, k, 0, 0, IPPI_INTER_LINEAR) != ippStsNoErr)
             return ResizeFailed(source, {pixels});
     } else {
         rowLength = MonoBytesPerLine(tw);
@@ -233,10 +248,10 @@ int ResizepbyImg(_KELVAIMG* source, _KELVAIMG* destination, int resolution, cons
         auto* resized = static_cast<uint8_t*>(std::calloc(size_t(tw) * th, 1));
         pixels = static_cast<uint8_t*>(std::calloc(size_t(rowLength) * th, 1));
         if (spread == nullptr || resized == nullptr || pixels == nullptr ||
-            g_resize.spreadBits(s.pData, s.nLineBytes, 0, spread, s.nWidth, size) != ippStsNoErr ||
-            g_resize.resizeGrey(spread, size, s.nWidth, region, resized, tw, target, k, k, 0, 0,
-                                IPPI_INTER_LINEAR) != ippStsNoErr ||
-            g_resize.reduceBits(resized, tw, pixels, rowLength, 0, IppiSize{tw, th}, 0, 0, 0, 127) !=
+            primitives.spreadBits(s.pData, s.nLineBytes, 0, spread, s.nWidth, size) != ippStsNoErr ||
+            primitives.resizeGrey(spread, size, s.nWidth, region, resized, tw, target, k, k, 0, 0,
+                                  IPPI_INTER_LINEAR) != ippStsNoErr ||
+            primitives.reduceBits(resized, tw, pixels, rowLength, 0, IppiSize{tw, th}, 0, 0, 0, 127) !=
                 ippStsNoErr) {
             ReleasePixels(source, destination);
             destination->nWidth = tw;

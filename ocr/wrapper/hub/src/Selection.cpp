@@ -53,10 +53,11 @@ int32_t SetLanguages(const char* name, int32_t count, const int32_t* ids, int32_
         return WRP_ERR_ARGUMENT;
     }
     // Lists longer than the 27 slots keep their first 27 ids.
+    OwnLanguageState();
     StoreLanguageList(count, ids);
-    const int before = libraries().highestLanguageCount;
+    const int before = HighestLanguageCount();
     RememberLanguageCount();
-    if (libraries().highestLanguageCount > before && OutsideEngineInitialised()) {
+    if (HighestLanguageCount() > before && OutsideEngineInitialised()) {
         if (const int32_t rc = initialize_KOFAX(); rc != WRP_OK) return rc;
     }
     const int32_t first = g_recogLangID[0];
@@ -115,6 +116,7 @@ WRP_EXPORT int32_t wrpSetCountry(int32_t count, const int32_t* ids) {
         ErrorLog("wrpSetCountry", WRP_ERR_ARGUMENT, "Param Error");
         return WRP_ERR_ARGUMENT;
     }
+    OwnLanguageState();
     g_recognizeCountry = ids[0];
     g_receiptCountryForAI = ids[0];
     TraceLog("wrpSetCountry", 1);

@@ -56,13 +56,14 @@ std::u32string Utf8ToCodePoints(const std::string& s, bool* ok) {
 } // namespace
 
 CallScope::CallScope() {
-    ++t_storage.depth;
+    if (t_storage.depth++ == 0) BeginLanguageCall();
 }
 
 CallScope::~CallScope() {
     if (--t_storage.depth == 0) {
         t_storage.wide.clear();
         t_storage.narrow.clear();
+        EndLanguageCall();
     }
 }
 

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -34,11 +35,14 @@ enum : int32_t {
 
 constexpr size_t kMaxLineChars = 256;
 
+// Guards the data path, the started flag and the idle engines; a recognition holds it only to take an
+// engine and to hand it back, so that recognitions on several threads run side by side.
 std::mutex g_lock;
 std::string g_dataPath;
 bool g_started = false;
-// One engine per language set, made on first use and kept.
-std::map<std::string, std::unique_ptr<tesseract::TessBaseAPI>> g_engines;
+// The idle engines of each language set: an engine serves one recognition at a time, so a set read on
+// two threads at once has two. Made on first use and kept.
+std::multimap<std::string, std::unique_ptr<tesseract::TessBaseAPI>> g_idle;
 
 OPQV_Status Status(int32_t code, const wchar_t* message) {
     return OPQV_Status{code, 0, message};
@@ -99,20 +103,20 @@ const char* VerticalDataName(const std::string& name) {
 
 // "eng+deu" for the codes, or empty when one has no data; with `columns`, the data for columns of each
 // language that has them too.
-std::string LanguageSet(const int32_t* codes, int32_t count, bool columns) {
+std::string LanguageSet(const std::string& dataPath, const int32_t* codes, int32_t count, bool columns) {
     std::vector<std::string> names;
     auto add = [&](const std::string& name) {
         if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     };
     for (int32_t i = 0; codes != nullptr && i < count; ++i) {
         const char* name = DataName(codes[i]);
-        if (name == nullptr || !FileExists(g_dataPath + "/" + name + ".traineddata")) return {};
+        if (name == nullptr || !FileExists(dataPath + "/" + name + ".traineddata")) return {};
         add(name);
     }
     // The vertical data after every horizontal one, so that the first language stays the page's own.
     for (size_t i = 0, n = columns ? names.size() : 0; i < n; ++i)
         if (const char* vertical = VerticalDataName(names[i]);
-            vertical != nullptr && FileExists(g_dataPath + "/" + vertical + ".traineddata"))
+            vertical != nullptr && FileExists(dataPath + "/" + vertical + ".traineddata"))
             add(vertical);
     std::string set;
     for (const std::string& name : names)
@@ -120,20 +124,74 @@ std::string LanguageSet(const int32_t* codes, int32_t count, bool columns) {
     return set.empty() ? std::string("eng") : set;
 }
 
-tesseract::TessBaseAPI* Engine(const std::string& languages) {
-    auto& slot = g_engines[languages];
-    if (!slot) {
-        auto api = std::make_unique<tesseract::TessBaseAPI>();
-        if (api->Init(g_dataPath.c_str(), languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
-            g_engines.erase(languages);
-            return nullptr;
-        }
-        api->SetPageSegMode(tesseract::PSM_AUTO);
-        api->SetVariable("preserve_interword_spaces", "0");
-        slot = std::move(api);
+// Recognitions run side by side only while they read with the same recognition data: Tesseract keeps
+// some of its settings process-wide, and an engine of other data reading at the same moment changes
+// a page's text (a letter's case, say). A recognition of other data waits until those running end.
+class DataGate {
+public:
+    explicit DataGate(const std::string& languages) {
+        std::unique_lock<std::mutex> l(lock_);
+        free_.wait(l, [&] { return running_ == 0 || languages_ == languages; });
+        languages_ = languages;
+        ++running_;
     }
-    return slot.get();
-}
+    DataGate(const DataGate&) = delete;
+    DataGate& operator=(const DataGate&) = delete;
+    ~DataGate() {
+        std::lock_guard<std::mutex> g(lock_);
+        if (--running_ == 0) free_.notify_all();
+    }
+
+private:
+    static inline std::mutex lock_;
+    static inline std::condition_variable free_;
+    static inline std::string languages_;
+    static inline int running_ = 0;
+};
+
+// An engine of one language set, taken from the idle ones or made, and handed back when it goes.
+class Engine {
+public:
+    Engine() = default;
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine() { release(); }
+
+    // Takes an engine of `languages` in place of the one held; false when none can be made.
+    bool take(const std::string& languages, const std::string& dataPath) {
+        release();
+        {
+            std::lock_guard<std::mutex> g(g_lock);
+            if (auto it = g_idle.find(languages); it != g_idle.end()) {
+                api_ = std::move(it->second);
+                g_idle.erase(it);
+            }
+        }
+        if (!api_) {
+            // Loading the recognition data takes a while: never under the lock.
+            auto api = std::make_unique<tesseract::TessBaseAPI>();
+            if (api->Init(dataPath.c_str(), languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) return false;
+            api->SetPageSegMode(tesseract::PSM_AUTO);
+            api->SetVariable("preserve_interword_spaces", "0");
+            api_ = std::move(api);
+        }
+        languages_ = languages;
+        return true;
+    }
+    tesseract::TessBaseAPI* operator->() const { return api_.get(); }
+    tesseract::TessBaseAPI* get() const { return api_.get(); }
+
+private:
+    void release() {
+        if (!api_) return;
+        api_->Clear();
+        std::lock_guard<std::mutex> g(g_lock);
+        g_idle.emplace(languages_, std::move(api_));
+    }
+
+    std::unique_ptr<tesseract::TessBaseAPI> api_;
+    std::string languages_;
+};
 
 // The image as 8-bit grey rows (0 ink), whatever its depth and colour order; false when the record
 // does not describe its pixels.
@@ -419,22 +477,33 @@ void FreeOutput(_COCROutput* output) {
 // `zonePerRect`, into `output`; `outputImage` receives a copy of the image.
 OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t languageCount,
                       const _OcrRect* rects, int32_t rectCount, _COCROutput* output, _KELVAIMG* outputImage) {
-    std::lock_guard<std::mutex> g(g_lock);
-    if (!g_started) return Status(kNotStarted, L"engine not initialised");
+    std::string dataPath;
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        if (!g_started) return Status(kNotStarted, L"engine not initialised");
+        dataPath = g_dataPath;
+    }
     if (output == nullptr || outputImage == nullptr) return Status(kBadImage, L"no output record");
     std::vector<uint8_t> grey;
     if (!ToGrey(image, grey)) return Status(kBadImage, L"unusable image record");
-    const std::string both = LanguageSet(languages, languageCount, true);
-    const std::string rows = LanguageSet(languages, languageCount, false);
+    const std::string both = LanguageSet(dataPath, languages, languageCount, true);
+    const std::string rows = LanguageSet(dataPath, languages, languageCount, false);
     if (both.empty()) return Status(kNoData, L"no recognition data for the language");
-    // The engine's parallel loops ask for several threads each; on a busy machine (the image server
-    // runs a worker per page) they take only the processors the load leaves free, or they spin against
-    // each other for minutes.
-    omp_set_dynamic(1);
-    tesseract::TessBaseAPI* api = nullptr;
+    // The engine's parallel loops run on the recognising thread alone: they took twice the processor
+    // time for a few per cent of the wall time, and the image server already keeps a thread of its
+    // own for each side it reads, a worker per page, so the loops' threads could only oversubscribe
+    // the processors. The setting is the calling thread's own and is given back on return.
+    struct SerialLoops {
+        const int levels = omp_get_max_active_levels();
+        SerialLoops() { omp_set_max_active_levels(0); }
+        ~SerialLoops() { omp_set_max_active_levels(levels); }
+    } serialLoops;
+    // The data for rows names the gate: a page read with the column data as well is read with the data
+    // of the same language.
+    const DataGate gate(rows.empty() ? both : rows);
+    Engine api;
     auto start = [&](const std::string& set) {
-        api = Engine(set);
-        if (api == nullptr) return false;
+        if (!api.take(set, dataPath)) return false;
         api->SetImage(grey.data(), image->nWidth, image->nHeight, 1, image->nWidth);
         api->SetSourceResolution(image->nXReso > 0 ? image->nXReso : 300);
         return true;
@@ -474,7 +543,6 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
             if (columns) break;
         }
         if (columns) {
-            api->Clear();
             if (!start(both)) return Status(kNoData, L"recognition data could not be loaded");
         } else {
             // The one area's layout is kept for its recognition.
@@ -484,11 +552,8 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
     std::vector<ZoneBuild> zones;
     for (const Area& a : areas) {
         if (!laidOut) api->SetRectangle(a.left, a.top, a.width, a.height);
-        if (api->Recognize(nullptr) != 0) {
-            api->Clear();
-            return Status(kFailed, L"recognition failed");
-        }
-        auto found = Collect(api, 0, 0, image->nYReso > 0 ? image->nYReso : 300);
+        if (api->Recognize(nullptr) != 0) return Status(kFailed, L"recognition failed");
+        auto found = Collect(api.get(), 0, 0, image->nYReso > 0 ? image->nYReso : 300);
         if (rects != nullptr && rectCount > 0) {
             ZoneBuild one;
             one.rect = {a.left, a.top, a.left + a.width, a.top + a.height};
@@ -501,7 +566,6 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
                 zones.push_back(std::move(z));
         }
     }
-    api->Clear();
     if (!Fill(zones, output)) {
         FreeOutput(output);
         return Status(kFailed, L"out of memory");

@@ -9,7 +9,9 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <barrier>
 #include <cwchar>
+#include <thread>
 
 using namespace ocrhub;
 
@@ -312,6 +314,100 @@ TEST(Opqv, ThroughTheWrapperAPageReadsAsItsLinesAndAMissingLanguageIs34) {
         _OcrPageResults p{};
         EXPECT_EQ(wrpGetAllText(&forms[2].image, 0, &p, nullptr), WRP_ERR_OUTSIDE_ENGINE);
         wrpDelResLayout(&p);
+    }
+    EXPECT_EQ(wrpFinalize(), WRP_OK);
+    ocrhubtest::ResetWrapper();
+}
+
+// The whole text of a page through the wrapper, in the languages set on the calling thread first.
+std::wstring ReadThroughWrapper(int32_t language, _KELVAIMG image) {
+    std::wstring text;
+    if (wrpSetLanguage(1, &language, 0) != WRP_OK) return L"(wrpSetLanguage failed)";
+    _OcrPageResults title{}, full{};
+    if (wrpGetLayoutAndAllText(&image, 0, &title, &full) != WRP_OK) return L"(wrpGetLayoutAndAllText failed)";
+    for (uint32_t b = 0; b < full.blockCount; ++b)
+        for (int32_t l = 0; l < full.arrayBlockResults[b].lineCount; ++l) {
+            const _OcrLineResults& line = full.arrayBlockResults[b].arrayLineResults[l];
+            text += line.text != nullptr ? line.text : L"(no text)";
+            text += L'\n';
+        }
+    wrpDelResLayout(&title);
+    wrpDelResLayout(&full);
+    return text;
+}
+
+// Two threads that each set their own language and read their own page at the same time, as the
+// image server reads the two sides of a sheet, get the text one thread gets reading them in turn:
+// neither reads with the other's language nor through the other's engine, in one language (the
+// engines run side by side) or in two (the second waits for the first's data).
+TEST(Opqv, TwoThreadsReadingAtOnceInTheirOwnLanguagesGetTheTextOfReadingInTurn) {
+    ocrhubtest::LibraryFolder folder;
+    StartWrapper(folder);
+    if (::testing::Test::HasFatalFailure()) return;
+    const bool japanese = std::filesystem::exists("/usr/share/tesseract-ocr/5/tessdata/jpn.traineddata") ||
+                          std::getenv("TESSDATA_PREFIX") != nullptr;
+    auto forms = Forms(EnglishPage());
+    struct Side {
+        std::vector<uint8_t> pixels;
+        _KELVAIMG image{};
+    };
+    auto side = [](qv::pagegen::ScanKind kind) {
+        std::string error;
+        const auto page = qv::pagegen::uprightPage(qv::pagegen::scanLayout(kind, 11), &error);
+        EXPECT_TRUE(page.has_value()) << error;
+        Side s;
+        if (!page) return s;
+        s.pixels = page->grey;
+        s.image = _KELVAIMG{s.pixels.data(),
+                            8,
+                            0,
+                            page->width,
+                            page->height,
+                            page->width,
+                            int32_t(s.pixels.size()),
+                            300,
+                            300,
+                            0,
+                            0,
+                            page->width - 1,
+                            page->height - 1};
+        return s;
+    };
+    const Side english = side(qv::pagegen::ScanKind::English);
+    const Side jp = japanese ? side(qv::pagegen::ScanKind::JapaneseHorizontal) : Side{};
+    struct Case {
+        const char* name;
+        int32_t languages[2];
+        _KELVAIMG images[2];
+    };
+    std::vector<Case> cases = {{"one language", {1, 1}, {forms[2].image, english.image}}};
+    if (japanese) cases.push_back({"two languages", {1, 8}, {forms[2].image, jp.image}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring inTurn[2];
+        for (int i = 0; i < 2; ++i)
+            inTurn[i] = ReadThroughWrapper(c.languages[i], c.images[i]);
+        ASSERT_GT(inTurn[0].size(), 100u) << WideToUtf8Text(inTurn[0].c_str());
+        ASSERT_GT(inTurn[1].size(), 100u) << WideToUtf8Text(inTurn[1].c_str());
+        ASSERT_NE(inTurn[0], inTurn[1]);
+        // Twice: the first round makes a second engine, the second takes the idle ones.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            std::wstring atOnce[2];
+            std::barrier start(2);
+            std::vector<std::thread> threads;
+            for (int i = 0; i < 2; ++i)
+                threads.emplace_back([&, i] {
+                    start.arrive_and_wait();
+                    atOnce[i] = ReadThroughWrapper(c.languages[i], c.images[i]);
+                });
+            for (std::thread& t : threads)
+                t.join();
+            for (int i = 0; i < 2; ++i)
+                EXPECT_EQ(atOnce[i], inTurn[i]) << i << ": " << WideToUtf8Text(atOnce[i].c_str());
+        }
+        // This thread still reads in the language it set last.
+        EXPECT_EQ(Get_g_recogLangID()[0], c.languages[1]);
     }
     EXPECT_EQ(wrpFinalize(), WRP_OK);
     ocrhubtest::ResetWrapper();

@@ -3,7 +3,9 @@
 // The suite's main road for a benchmark: the registration engine and the scan daemon in its no-device
 // mode on a private bus and a home of their own below a root folder, fed from a folder of sheets; the
 // daemon's output kept as lines stamped when they arrive. Header-only: the program links Qt Core and
-// qvtestdbus, and defines QV_BIN_DIR (the programs' folder).
+// qvtestdbus, and defines QV_BIN_DIR (the programs' folder). Several roads may run at once, each
+// started before the next is made: the first takes the process's private bus, each later one a bus of
+// its own.
 
 #include "qv/testing/DBusFixture.h"
 
@@ -57,7 +59,9 @@ inline std::optional<QByteArray> runProgram(const QString& program, const QStrin
 class RoadPrograms {
 public:
     // The home, bus and no-device settings below `root`; the process's environment is the programs'.
-    explicit RoadPrograms(const QString& root, const char* program) : root_(root), program_(program) {
+    // The programs are those of `binDir` (another build's, say).
+    explicit RoadPrograms(const QString& root, const char* program, const QString& binDir = QV_BIN_DIR)
+        : root_(root), binDir_(binDir), program_(program) {
         const QString home = root + "/home";
         for (const char* d : {"/home/.local/share", "/home/.config", "/home/.cache", "/home/.local/state",
                               "/run", "/testmode", "/feed"})
@@ -69,13 +73,15 @@ public:
         ::setenv("XDG_CACHE_HOME", qPrintable(home + "/.cache"), 1);
         ::setenv("XDG_STATE_HOME", qPrintable(home + "/.local/state"), 1);
         ::setenv("XDG_RUNTIME_DIR", qPrintable(root + "/run"), 1);
-        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        static int roads = 0;
+        if (roads++ == 0) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
         ::unsetenv("QVH_RESIDENT_USB");
         ::setenv("QVH_TEST_MODE_DIR", qPrintable(root + "/testmode"), 1);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         std::string error;
         if (!qv::testing::ensureSessionBus(&error))
             cannotRun(program_, "no private bus: " + QString::fromStdString(error));
+        if (roads > 1) startOwnBus();
         QFile settings(root + "/testmode/QueltQvTestMode.plist");
         if (!settings.open(QIODevice::WriteOnly)) cannotRun(program_, "cannot write the no-device settings");
         settings.write(
@@ -89,7 +95,7 @@ public:
         logFile_.open(QIODevice::WriteOnly);
     }
     ~RoadPrograms() {
-        for (QProcess* p : {&daemon_, &engine_}) {
+        for (QProcess* p : {&daemon_, &engine_, &bus_}) {
             if (p->state() == QProcess::NotRunning) continue;
             ::kill(pid_t(p->processId()), SIGTERM);
             if (!p->waitForFinished(15000)) {
@@ -107,9 +113,9 @@ public:
         const auto t0 = RoadClock::now();
         engine_.setStandardOutputFile(root_ + "/QvhRegister.log");
         engine_.setStandardErrorFile(root_ + "/QvhRegister.log", QIODevice::Append);
-        engine_.start(QV_BIN_DIR "/QvhRegister", {});
+        engine_.start(binDir_ + "/QvhRegister", {});
         daemon_.setProcessChannelMode(QProcess::MergedChannels);
-        daemon_.start(QV_BIN_DIR "/QvhResident", {});
+        daemon_.start(binDir_ + "/QvhResident", {});
         if (!waitFor("no-device mode's scanner .* is connected", 60000)) return std::nullopt;
         return secondsSince(t0);
     }
@@ -182,6 +188,16 @@ public:
     }
 
 private:
+    // A bus of this road's own, named in the environment its programs start with.
+    void startOwnBus() {
+        bus_.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address"});
+        QByteArray address;
+        while (!address.contains('\n') && bus_.waitForReadyRead(10000))
+            address += bus_.readAllStandardOutput();
+        if (!address.contains('\n')) cannotRun(program_, "no private bus for a second road");
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", address.left(address.indexOf('\n')).constData(), 1);
+    }
+
     struct Line {
         RoadClock::time_point at;
         QString text;
@@ -199,9 +215,9 @@ private:
             lines_.push_back({now, QString::fromUtf8(partial_.left(nl))});
     }
 
-    QString root_, store_;
+    QString root_, binDir_, store_;
     const char* program_;
-    QProcess engine_, daemon_;
+    QProcess engine_, daemon_, bus_;
     QFile logFile_;
     QByteArray partial_;
     std::vector<Line> lines_;

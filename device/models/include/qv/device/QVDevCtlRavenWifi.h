@@ -6,6 +6,7 @@
 // hardware-status decoding, the error mapping and the button and status watch.
 
 #include "qv/device/QVDevCtlCurlew.h"
+#include "qv/device/QVNetworkLoop.h"
 #include "qv/device/QVScanHost.h"
 #include "qv/device/QVTouchPanelHost.h"
 #include "qv/device/QVWifiScannerLink.h"
@@ -17,19 +18,23 @@
 #include <memory>
 #include <semaphore>
 #include <string>
+#include <thread>
 
 namespace qv::device {
 
 inline constexpr uint32_t QV_WIFI_AUTH_PENDING = 0x4003;
 inline constexpr uint32_t QV_WIFI_OLD_INTERFACE = 0x30006;
 inline constexpr uint32_t QV_WIFI_CHECK_CONDITION = 0x20002, QV_WIFI_ALREADY_OCCUPIED = 0x20006;
-inline constexpr uint32_t QV_WIFI_SEND_RECEIVE = 0x10002, QV_WIFI_CONNECTION = 0x10003,
+inline constexpr uint32_t QV_WIFI_SEND_RECEIVE = QV_NET_SOCKET_ERROR, QV_WIFI_CONNECTION = 0x10003,
                           QV_WIFI_PROCESSING = 0x30003;
 
 namespace wifinotes {
 inline constexpr char Disconnect[] = "FALCON wifi disconnect";
 inline constexpr char OccupyForWifi[] = "Device Change Occupy For Wifi";
 inline constexpr char DeviceInfo[] = "DeviceChange_DeviceInfo";
+inline constexpr char RobinBatteryLow[] = "Robin Battery Low";
+inline constexpr char RobinBatteryStatus[] = "robin_battery_status";
+inline constexpr char RobinBatteryPower[] = "robin_battery_power";
 } // namespace wifinotes
 
 // What the scan controller and the profile choose for a scan beyond the base's properties.
@@ -45,7 +50,7 @@ struct QVWifiScanOptions {
     QVariantMap appInfo; // the application's information dictionary (the JPEG keys)
 };
 
-class QVDevCtlRavenWifi : public QVDevCtlCurlew {
+class QVDevCtlRavenWifi : public QVDevCtlCurlew, public QVNetworkModel {
 public:
     // `link` is the framework's connection object; without one every telegram fails with 0xF0000001.
     QVDevCtlRavenWifi(QVScanHost* host, std::unique_ptr<QVWifiScannerLink> link, qv::Clock* clock = nullptr);
@@ -71,7 +76,8 @@ public:
     void CloseConnection();
 
     uint32_t DoCreateDevice() override;
-    uint32_t DoReleaseDevice() override { return QV_OK; }
+    // The Robin's threads end here.
+    uint32_t DoReleaseDevice() override;
     uint32_t DoCheckDeviceCondition() override;
     uint32_t DoCheckScanReady() override { return QV_OK; }
     uint32_t DoCheckReturnError(uint32_t code) override;
@@ -130,6 +136,35 @@ public:
     uint32_t DoChangeOperationMode(uint32_t mode);
     uint32_t DoGetQVCloudStatus(int64_t kind, const QString& url);
     uint32_t DoSetQVCloudInfo(const QVariantMap& info);
+    // 802.1X device information, the authentication information the scanner generates and checks,
+    // and its certificates (kinds as the scanner numbers them).
+    uint32_t DoGetDeviceInfo(uint8_t* info560);
+    uint32_t DoGenerateAuthInfo();
+    uint32_t DoGenerateAuthInfoCancel();
+    uint32_t DoGenerateAuthInfoResult(uint8_t* result64);
+    // The 64 bytes of authentication data in; the scanner's 4-byte answer back in their place.
+    uint32_t DoCheckAuthInfo(uint8_t* authData64);
+    uint32_t GetCertificateList(uint16_t kind, uint8_t* list3126);
+    uint32_t DeleteCertificateFile(uint16_t kind, const QString& fileName);
+    uint32_t UploadCertificateFile(const QString& path, const QString& fileId);
+    uint32_t RegisterCertificateFile(uint16_t kind, const QString& fileId, const QString& password);
+
+    // --- the Robin's battery and continue-scan threads
+    // The 11-byte Wi-Fi status record (signal level at byte 4, battery at bytes 7, 8 and 10), read
+    // under the device lock this takes itself; while the battery thread is stopped the wait for the
+    // lock gives up with 0xD0010003.
+    uint32_t GetWifiDevIntensity(uint8_t* record11);
+    // The battery state (1 no battery, 3 or 4 charging) and level; the caller holds the device lock.
+    // Other models answer 0 and leave the outputs.
+    uint32_t GetBatteryInfo(uint32_t* state, uint32_t* level);
+    uint32_t CreateGetBatteryInfoThread();
+    uint32_t CreateContinueScanThread();
+    void DestroyGetBatteryInfoThread();
+    void DestroyContinueScanThread();
+    static void ThreadGetBatteryInfo(QVDevCtlRavenWifi* device);
+    static void ThreadContinueScan(QVDevCtlRavenWifi* device);
+    bool BatteryThreadActive() const { return m_bGetBatteryInfoThreadActive; }
+    bool ContinueScanThreadActive() const { return m_bContinueScanThreadActive; }
     uint8_t VitalCapabilities() const { return m_ucVitalCapabilities; }
     uint8_t DeviceInfoCapability() const { return m_ucDeviceInfoCapability; }
     bool PloverEEPROMFlag() const { return m_bPloverEEPROMFlag; }
@@ -151,13 +186,21 @@ public:
     uint32_t GetPaperLength(uint8_t side, uint16_t* length) override;
     uint32_t DoLoadPaperEx(bool* first, bool* end, const uint8_t* front, uint32_t frontLength,
                            QV_SCAN_PARAMS* params) override;
-    uint32_t NeedLoadPaper(bool* needLoad, bool* button);
+    uint32_t NeedLoadPaper(bool* needLoad, bool* button) override;
     uint32_t DoADFCheck() override;
     uint32_t DoClearDeviceDataBuf(bool cancel) override;
     uint32_t DoSendLUTTable() override { return QV_OK; }
     uint32_t DoTryLampOn() override { return QV_OK; }
     uint32_t SendLUT() { return QV_OK; }
-    bool isMultiScan() const { return m_ucHardWareType == 32 && m_props.paperSize == 0x8001; }
+    bool isMultiScan() const override { return m_ucHardWareType == 32 && m_props.paperSize == 0x8001; }
+    // The page loop of a batch, on its own thread.
+    uint32_t CreateMainScanThread() override;
+    // The hardware status in the layout the Robin loops' wait reads.
+    uint32_t GetCurlewHardwareStatus(QVCurlew_HARDWARE_STATUS* status) override;
+    // --- what the network page loops ask of the class
+    void LockNetworkDevice() override { LockDeviceForCall(); }
+    void ReleaseNetworkDevice() override;
+    uint32_t ReadJamStatus(int32_t* batteryLevel, int32_t* edgeField) override;
     bool ReadPending() const { return m_bReadPending; }
 
     // The device lock: a try-wait, 0xE0020002 while someone else holds it.
@@ -224,9 +267,12 @@ protected:
     double m_dKeepAliveInterval = 0;
     uint64_t m_u64HostID = 0;
     std::binary_semaphore m_sem{1};
+    // Who holds the device lock (written by its holder only).
+    std::atomic<bool> m_bLocked{false};
+    std::atomic<std::thread::id> m_lockOwner{};
     int m_iLockFileFd = -1;
     bool m_bReservedOnly = false;
-    bool m_bNormalTimeout = true;
+    std::atomic<bool> m_bNormalTimeout{true};
     bool m_bAuthPending = false;
     bool m_bREDAuth = false;
     int m_nFailureCount = 0;
@@ -243,6 +289,9 @@ protected:
     bool m_bCompressionVariantBit = false, m_bLongPaperBit = false;
     uint8_t m_ucVitalCapabilities = 0, m_ucDeviceInfoCapability = 0;
     bool m_bPloverEEPROMFlag = false;
+    // The Robin's two threads and their run flags.
+    std::atomic<bool> m_bGetBatteryInfoThreadActive{false}, m_bContinueScanThreadActive{false};
+    std::thread m_hBatteryThread, m_hContinueScanThread;
 };
 
 } // namespace qv::device

@@ -17,6 +17,11 @@ GannetPrimitives GannetPrimitives::Bind(void* library) {
     p.rgbToYuvFlicker = reinterpret_cast<RGBToYUV>(sym("IPPMini_ippiRGBToYUV_8u_C3P3R"));
     p.filterMin = reinterpret_cast<Median>(sym("IPPMini_ippiFilterMin_8u_C1R"));
     p.filterMax = reinterpret_cast<Median>(sym("IPPMini_ippiFilterMax_8u_C1R"));
+    p.imageMalloc = reinterpret_cast<ImageMalloc>(sym("IPPMini_ippiMalloc_8u_C3"));
+    p.imageFree = reinterpret_cast<ImageFree>(sym("IPPMini_ippiFree"));
+    p.splitPlanes = reinterpret_cast<RGBToYUV>(sym("IPPMini_ippiCopy_8u_C3P3R"));
+    p.mergePlanes = reinterpret_cast<YUVToRGB>(sym("IPPMini_ippiCopy_8u_P3C3R"));
+    p.bilateral = reinterpret_cast<Bilateral>(sym("OPCV_ippiFilterBilateral_8u_C1R"));
     return p;
 }
 

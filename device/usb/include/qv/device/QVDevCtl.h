@@ -20,6 +20,7 @@
 
 namespace qv::device {
 
+class QVNetworkModel;
 class QVScanHost;
 class QVUSBDriver;
 
@@ -197,6 +198,12 @@ public:
     }
     // The overhead book scanner's page loop: arm, wait for the start, scan page after page.
     static void ScanPapers_Gannet(QVDevCtl* device);
+    // The page loops of the scanners on the network: the scanner job is opened at the start of a
+    // fresh batch, the scanner feeds each further sheet once its scan is started, and the
+    // connection is closed when the batch ends. The Robin goes on in its own loops.
+    static void ScanPapers_RavenWifi(QVDevCtl* device);
+    static void ScanPapers_RobinWifi(QVDevCtl* device);
+    static void ScanPapers_RobinWifi_MultiScan(QVDevCtl* device);
     // The Robin's end-of-sheet check (waits until the sheet has left the feeder) and the drop of a
     // first A3 carrier-sheet half that waits for its partner (after a failed or a released batch).
     virtual uint32_t DoEndPaperCheck(bool firstSheet) {
@@ -352,25 +359,41 @@ private:
     // The start of a batch shared by the page loops: timing log, lock, preparation; false when
     // the batch has already been reported as failed.
     static bool BeginPageLoop(QVDevCtl* device);
+    static void BeginPageLoopLogs(QVDevCtl* device);
+    // The start of a network batch: lock, and for a fresh batch the buffer clear, preparation and
+    // the scanner job; false when the batch has already been reported as failed.
+    static bool BeginNetworkLoop(QVDevCtl* device, QVNetworkModel* net, bool robin);
+    // The Robin's single-sheet loop over USB, or over the network through `net`: there nothing is
+    // loaded before a sheet, no end-of-paper check is made and each way out releases through `net`.
+    static void RunRobinLoop(QVDevCtl* device, QVNetworkModel* net);
+    // The Plover's return path: the back side is judged for a carrier sheet as well.
+    static void JudgeReturnPathBack(QVDevCtl* device, const uint8_t* back, uint32_t backLength,
+                                    QV_SCAN_PARAMS* params);
     // The command-log and timing lines of a batch's end and its paper-over notification.
     static void EndPageLoopLogs(QVDevCtl* device, bool commandLog);
     // The Robin loops' wait for the user's next sheet (true: one is ready; false: the batch ends
     // with `batch`), their judgement of a page with the A3 half rule after it (the rule also for
     // no-device mode), and their end of a batch.
-    static bool WaitForRobinSheet(QVDevCtl* device, uint32_t* batch, bool* paperEnd, bool* buttonSeen);
+    // The wait reads the Raven generation's hardware status, or the network model's NeedLoadPaper.
+    static bool WaitForRobinSheet(QVDevCtl* device, uint32_t* batch, bool* paperEnd, bool* buttonSeen,
+                                  QVNetworkModel* needLoadReader = nullptr);
     // Reads, adjusts and judges one sheet of the Robin loops (the image mutex held); false when the
     // batch ends with `batch`.
     static bool ReadRobinSheet(QVDevCtl* device, uint8_t** front, uint32_t* frontLength, uint8_t** back,
                                uint32_t* backLength, QV_IMAGEDATA_INFO* info, QV_SCAN_PARAMS* params,
-                               bool first, uint16_t sheetCounter, uint32_t* batch);
+                               bool first, uint16_t sheetCounter, uint32_t* batch, bool endPaperCheck = true);
     static void JudgeRobinPage(QVDevCtl* device, const uint8_t* front, uint32_t frontLength,
                                QV_SCAN_PARAMS* params);
     static void ApplyRobinA3Rule(QVDevCtl* device, const QV_SCAN_PARAMS& judged);
-    static void EndRobinBatch(QVDevCtl* device, uint32_t batch, bool first);
+    // `net`: a network model's loop, which releases through the model (and with `jamCheck`
+    // re-examines a paper jam).
+    static void EndRobinBatch(QVDevCtl* device, uint32_t batch, bool first, QVNetworkModel* net = nullptr,
+                              bool jamCheck = false);
     // Hands a written page on to image processing (or the folder feed) with its A3 record.
     static void HandOnPage(QVDevCtl* device, const std::string& frontUrl, uint32_t frontLength,
                            const std::string& backUrl, uint32_t backLength, const QV_IMAGEDATA_INFO& info,
-                           const QV_SCAN_PARAMS& params, uint8_t a3Half, bool multiFeed);
+                           const QV_SCAN_PARAMS& params, uint8_t a3Half, bool multiFeed,
+                           bool folderFeed = true);
     uint32_t CreateDeviceFailure(uint32_t code, bool closeAfter);
     uint32_t CreateDeviceNoDevice();
 };

@@ -236,6 +236,22 @@ struct QV_SHEET_IMG_A3_INFO {
     uint8_t a3Half;
 };
 
+// The run's A3 page-size property: how the halves of a carrier sheet are united and into what size.
+// The device layer only carries it from the scan controller to the image framework's carrier-sheet
+// test, unchanged.
+struct QV_A3_PAGE_SIZE {
+    double dHorizontal = 0;
+    double dVertical = 0;
+};
+struct QV_A3_CUSTOM_PAGE_SIZES {
+    QV_A3_PAGE_SIZE A3custPageSize1, A3custPageSize2, A3custPageSize3, A3custPageSize4, A3custPageSize5;
+};
+struct QV_A3_PAGE_SIZE_PROPERTY {
+    int32_t procType = 0;        // unite process mode
+    int32_t outputImageSize = 0; // unite output size code
+    QV_A3_CUSTOM_PAGE_SIZES A3custPageSize;
+};
+
 struct QV_IMAGE_PROCESS_PARAMS {
     uint32_t reserved;
     uint32_t pageIndex;

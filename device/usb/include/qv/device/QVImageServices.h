@@ -4,6 +4,8 @@
 // copy, reading an image file and the carrier-sheet test. The scan daemon binds the framework;
 // without it the carrier-sheet judgement reports an error and pages go on as plain pages.
 
+#include "qv/device/QVDevTypes.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,12 +27,14 @@ public:
     virtual ~QVImageServices() = default;
     // Reads `lineCount` lines from `firstLine` of the JPEG data into a new image.
     virtual uint32_t ReadJPEGForSubImage(const uint8_t* data, uint32_t length, uint32_t lineCount,
-                                         uint32_t firstLine, QVIMG* out) = 0;
+                                         uint32_t firstLine, const QV_A3_PAGE_SIZE_PROPERTY& a3PageSize,
+                                         QVIMG* out) = 0;
     virtual uint32_t GetScaleCopy(const QVIMG& image, QVIMG* grey) = 0;
     virtual uint32_t ReadQVIMGFromPath(const std::string& path, QVIMG* out) = 0;
     // True when the page was scanned in a carrier sheet; fills the half code and the front type.
     virtual bool IsCarrierSheet(const QVIMG& grey, uint32_t pageLength, uint32_t readingMethod,
-                                uint32_t* halfCode, uint32_t* frontType) = 0;
+                                const QV_A3_PAGE_SIZE_PROPERTY& a3PageSize, uint32_t* halfCode,
+                                uint32_t* frontType) = 0;
 };
 
 // Rewrites the image height in the frame header of JPEG data in place. The marker walk stays

@@ -133,6 +133,8 @@ public:
     virtual void stepUpImageTransferWorkaround() {}
     // The image framework, or null when it is not bound.
     virtual QVImageServices* imageServices() { return nullptr; }
+    // The run's A3 page-size property, handed unchanged to the carrier-sheet test.
+    virtual QV_A3_PAGE_SIZE_PROPERTY a3PageSizeProperty() { return {}; }
     // The test-mode settings, nullopt when the file is missing.
     virtual std::optional<QVTestModeSettings> testModeSettings() { return std::nullopt; }
     // The folder of the folder feed ("img" with "input", "tmp" and "output"); empty = none.

@@ -62,6 +62,11 @@ enum {
     kQvErrTitleExtract = -64,
 };
 
+// The environment variable that lets QvSvcDoOnePageImageProcess read the text of a sheet's two sides at
+// once, on a thread each: "2" lets it, anything else (or none) reads them one after the other. A
+// program sets it when each of its pages may take two processors.
+#define QVSVC_SIDES_AT_ONCE_VARIABLE "QV_OCR_SIDES_AT_ONCE"
+
 QVIMGFRMWK_EXPORT uint32_t QvSvcDoOnePageImageProcess(QVIMG* pFaceImage, ImageDescriptionExHandle hFaceImage,
                                                       QVIMG* pBackImage, ImageDescriptionExHandle hBackImage,
                                                       QvImgInfoEx** ppFaceInfo, QvImgInfoEx** ppBackInfo,

@@ -71,6 +71,12 @@ struct TcpPersona {
     std::vector<uint8_t> hardwareStatus;
     std::vector<ScanSheet> sheets;
     uint32_t pieceSize = 65536; // bytes a READ piece carries at most
+    // A feeder holding `sheets`: START PAPER takes them one by one and answers CHECK CONDITION with
+    // the no-paper sense once none is left; the hardware status reports a sheet inserted (byte 2
+    // bit 7) while one is left and, when `hopperSensor` is on, the hopper empty (byte 6 bit 7)
+    // once the last was taken.
+    bool feeder = false;
+    bool hopperSensor = true;
     // Wi-Fi-tool records: gets the 4096-byte command, leaves the answer in it. The default answers
     // success with the record unchanged.
     std::function<void(std::vector<uint8_t>& record)> wifiTool;

@@ -8,6 +8,7 @@
 // RESULTS).
 
 #include "qv/device/GannetCameraAnalysis.h"
+#include "qv/device/GannetDistortion.h"
 #include "qv/device/GannetPageBuffers.h"
 #include "qv/device/GannetPrimitives.h"
 #include "qv/device/GannetShading.h"
@@ -276,6 +277,14 @@ public:
     // Stage parameters of the pipeline for a resolution: margins per stage and pass.
     void SettingSetForGannet(int resolution);
     int32_t PassMarginLines(int pass) const { return m_passMarginLines[pass]; }
+    int32_t PassLineLimit(int pass) const { return m_passLineLimit[pass]; }
+    // The correction stage's context rows: also added to the pass's margin lines.
+    int32_t SettingSetForGannetImgCorrection(int pass, int resolution);
+    // (Re)builds the distortion tables; 0, or 9 when memory is short.
+    uint32_t CalcGannetHorizonDistortionValue();
+    const GannetDistortion& Distortion() const { return m_distortion; }
+    // The pipeline's output control: byte 1 bit 7 set gives JPEG strips, clear plain RGB lines.
+    uint8_t* ControlPara() { return m_controlPara; }
     int16_t ColourMargin() const { return m_colourMargin; }
 
     // --- status, buttons, sense
@@ -378,6 +387,11 @@ protected:
     uint8_t m_controlPara[3] = {0, 0x81, 5};
     int16_t m_colourMargin = 0; // margin of the colour-misregistration stage
     int32_t m_passMarginLines[2] = {0, 0};
+    int32_t m_passLineLimit[2] = {0, 0};
+    GannetDistortion m_distortion;
+    GannetNoiseParams m_noise;
+    bool m_toneFlag = true;
+    uint8_t m_pipelineTone[256] = {};
     std::atomic<int32_t> m_ledState{-1000};
     int32_t m_cameraLedView = -1000;
     uint8_t m_lampOffRecord[6] = {0x01, 0x00, 0x02, 0x58, 0x00, 0x00};

@@ -28,6 +28,17 @@ struct GannetPrimitives {
     using Filter32f = int32_t (*)(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep,
                                   GannetIppiSize roi, const float* kernel, GannetIppiSize kernelSize,
                                   GannetIppiPoint anchor);
+    using ImageMalloc = uint8_t* (*)(int width, int height, int* step);
+    using ImageFree = void (*)(void* image);
+    using Bilateral = int32_t (*)(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep,
+                                  GannetIppiSize roi, GannetIppiSize kernel, float valueSquareSigma,
+                                  float positionSquareSigma);
+    // Noise stage (the primitive library's bilateral filter of this platform).
+    ImageMalloc imageMalloc = nullptr; // "IPPMini_ippiMalloc_8u_C3"
+    ImageFree imageFree = nullptr;     // "IPPMini_ippiFree"
+    RGBToYUV splitPlanes = nullptr;    // "IPPMini_ippiCopy_8u_C3P3R"
+    YUVToRGB mergePlanes = nullptr;    // "IPPMini_ippiCopy_8u_P3C3R"
+    Bilateral bilateral = nullptr;     // "OPCV_ippiFilterBilateral_8u_C1R"
     // Sharpness stage.
     Filter32f filter32f = nullptr; // "IPPMini_ippiFilter32f_8u_C3R"
     // Flicker stage.
@@ -44,7 +55,27 @@ struct GannetPrimitives {
     bool HasColourStage() const { return rgbToYuvIrozure && yuvToRgb && median; }
     bool HasSharpnessStage() const { return filter32f != nullptr; }
     bool HasFlickerStage() const { return rgbToYuvFlicker && filterMin && filterMax; }
+    bool HasNoiseStage() const { return imageMalloc && imageFree && splitPlanes && mergePlanes && bilateral; }
 };
+
+// The noise parameters: kind, three (level, strength) pairs and a closing word; the first pair is
+// the one in use.
+struct GannetNoiseParams {
+    int32_t kind = 2;
+    struct Pair {
+        int32_t level;
+        int32_t strength;
+    } pairs[3] = {{2, 1}, {2, 1}, {2, 1}};
+    int32_t last = 1;
+};
+
+// The noise stage: each colour plane bilateral-filtered (level 2: 5 x 5, else 3 x 3; squared sigmas
+// strength x 96, or 1.0 for strength 0); a border of the mask radius keeps the input. `out` needs a
+// pixel buffer of the input's size and may not be the input. 0 success, -1 a primitive or memory
+// missing, 3 a width that is not a multiple of 4.
+struct KELVAIMG;
+int DeosNrRGBCustum(const GannetPrimitives& p, const KELVAIMG& in, KELVAIMG& out,
+                    const GannetNoiseParams& params);
 
 // The colour-misregistration correction of one band of RGB rows in place: the chroma planes are
 // median-filtered over a (2hw + 1) x (2hh + 1) window, luminance is kept. False when a primitive is

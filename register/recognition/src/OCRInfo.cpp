@@ -1,0 +1,70 @@
+#include "OCRInfo.h"
+
+#include "qv/plist/QtPlist.h"
+
+namespace qv::reg {
+
+namespace {
+
+constexpr std::pair<OCRSource, const char*> kSources[] = {{OCRSource::Unknow, "Unknow"},
+                                                          {OCRSource::FromScan, "FromScan"},
+                                                          {OCRSource::FromImport, "FromImport"},
+                                                          {OCRSource::FromEdit, "FromEdit"},
+                                                          {OCRSource::FromTypeChange, "FromTypeChange"},
+                                                          {OCRSource::FromUserFolder, "FromUserFolder"}};
+
+bool flag(const QVariantMap& m, const char* key) {
+    return qv::plist::variantAsBool(m.value(QLatin1String(key))).value_or(false);
+}
+
+int64_t integer(const QVariantMap& m, const char* key) {
+    return qv::plist::variantAsInteger(m.value(QLatin1String(key))).value_or(0);
+}
+
+std::optional<QString> text(const QVariantMap& m, const char* key) {
+    const QVariant v = m.value(QLatin1String(key));
+    if (v.typeId() != QMetaType::QString) return std::nullopt;
+    return v.toString();
+}
+
+} // namespace
+
+QString ocrSourceName(OCRSource source) {
+    for (const auto& [s, name] : kSources)
+        if (s == source) return QLatin1String(name);
+    return QStringLiteral("Unknow");
+}
+
+std::optional<OCRSource> ocrSourceFromName(const QString& name) {
+    for (const auto& [s, n] : kSources)
+        if (name == QLatin1String(n)) return s;
+    return std::nullopt;
+}
+
+std::shared_ptr<OCRInfo> OCRInfo::fromTaskEntry(const QVariantMap& entry) {
+    const std::optional<QString> id = text(entry, "_contentID");
+    if (!id || id->isEmpty()) return nullptr;
+    auto info = std::make_shared<OCRInfo>();
+    info->_contentID = id;
+    const QString type = entry.value(QStringLiteral("_contentType")).toString();
+    info->_contentType = type == u"Card"      ? QVContentType::Card
+                         : type == u"recepit" ? QVContentType::recepit
+                         : type == u"Photo"   ? QVContentType::Photo
+                                              : QVContentType::Doc;
+    info->_sessionID = text(entry, "_sessionID");
+    info->_isInvoice = integer(entry, "_isInvoice");
+    info->_ocrSource =
+        ocrSourceFromName(entry.value(QStringLiteral("_ocrSource")).toString()).value_or(OCRSource::Unknow);
+    const QVariant setting = entry.value(QStringLiteral("_setting"));
+    if (setting.typeId() == QMetaType::QVariantMap) info->_setting = setting.toMap();
+    info->_isFromManager = flag(entry, "_isFromManager");
+    info->_isDataSync = flag(entry, "_isDataSync");
+    info->_dataSyncUploadAfterOCR = flag(entry, "_dataSyncUploadAfterOCR");
+    info->_isNewContent = flag(entry, "_isNewContent");
+    info->_isNeedAIOCRAfterReg = flag(entry, "_isNeedAIOCRAfterReg");
+    info->_searchType = integer(entry, "_searchType");
+    info->_titletype = integer(entry, "_titletype");
+    return info;
+}
+
+} // namespace qv::reg

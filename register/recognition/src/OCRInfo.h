@@ -1,0 +1,60 @@
+#pragma once
+
+// The recognition entry of one content, as the task managers hand it to the recognition queue, and
+// the record of one content whose recognition failed in the current run.
+
+#include "EngineTypes.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+namespace qv::reg {
+
+class OCRInfo {
+public:
+    std::optional<QString> _sessionID;
+    std::optional<QString> _workingPath;
+    QVContentType _contentType = QVContentType::Doc;
+    int64_t _isInvoice = 0;
+    std::optional<QString> _contentID;
+    std::optional<QVariantMap> _setting;
+    QStringList _fileList;
+    OCRSource _ocrSource = OCRSource::Unknow;
+    std::optional<QString> _scanDate;
+    bool _isFromManager = false;
+    bool _isDataSync = false;
+    bool _dataSyncUploadAfterOCR = false;
+    bool _isNewContent = false;
+    bool _isOCROfOfficeFile = false;
+    bool _isNeedAIOCRAfterReg = false;
+    int64_t _searchType = 0;
+    int64_t _titletype = 0;
+    QVariantMap _metaInfoFromDazuOCR;
+    bool _hasAddLearningText = false;
+    bool _isfromEditAfterAIOCR = false;
+
+    // The entry in the dictionary form the task managers collect ("_contentType" "Doc", "Card",
+    // "recepit" or "Photo"; "_ocrSource" by case name); none without a content identifier.
+    static std::shared_ptr<OCRInfo> fromTaskEntry(const QVariantMap& entry);
+};
+using OCRInfoPtr = std::shared_ptr<OCRInfo>;
+
+struct OCRErrorInfo {
+    QString _contentID;
+    QDateTime _ocrDate;
+    QVContentType _contentType = QVContentType::Doc;
+    QString _title;
+    QString _cause;
+    int64_t _isInvoice = 0;
+};
+
+// Case names of the recognition sources, as the task entries carry them.
+QString ocrSourceName(OCRSource source);
+std::optional<OCRSource> ocrSourceFromName(const QString& name);
+
+} // namespace qv::reg

@@ -1,0 +1,168 @@
+// Both sides of one content's exchange with the image-processing server: the page-information
+// message that starts its recognition, and the intake and storing of the result it sends back.
+
+#include "OCRControllerPro.h"
+
+#include "DBContentHandle.h"
+#include "DBController.h"
+#include "OcrResultStore.h"
+
+#include "QVLog/QVLog.h"
+#include "qv/plist/Archive.h"
+#include "qv/plist/QtPlist.h"
+#include "register/files/FileUtility.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace qv::reg {
+
+namespace {
+
+constexpr char kDictionaryArchive[] = "NSDictionary";
+
+QString resultFilesFolder(const QString& contentID) {
+    return FileUtility::getOcrResultInfoManagedFolderPath(contentID) + QStringLiteral("/ResultFiles");
+}
+
+// Earlier recognition files of the content, one entry per item of its result folder.
+QVariantMap earlierResultFiles(const std::optional<QString>& contentID) {
+    QVariantMap out;
+    if (!contentID) return out;
+    const QDir folder(resultFilesFolder(*contentID));
+    if (!folder.exists()) return out;
+    for (const QFileInfo& item : folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name)) {
+        QVariantMap files;
+        if (item.isDir()) {
+            for (const QFileInfo& f : QDir(item.filePath()).entryInfoList(QDir::Files, QDir::Name)) {
+                if (f.fileName().contains(QLatin1String("LayoutRetFile")))
+                    files.insert(QStringLiteral("LAYOUTRES"), f.filePath());
+                if (f.fileName().contains(QLatin1String("OcrRetFile")))
+                    files.insert(QStringLiteral("ALLTEXTRES"), f.filePath());
+            }
+        }
+        out.insert(item.fileName(), files);
+    }
+    return out;
+}
+
+std::optional<QString> pathAt(const QVariantMap& archive, const char* key) {
+    const QVariant v = archive.value(QLatin1String(key));
+    if (v.typeId() != QMetaType::QString || v.toString().isEmpty()) return std::nullopt;
+    return v.toString();
+}
+
+bool titleResultDone(const OCRInfo& info) {
+    return info._setting &&
+           qv::plist::variantAsBool(info._setting->value(QStringLiteral("Title Ressult"))).value_or(false);
+}
+
+} // namespace
+
+QVariantMap OCRControllerPro::ocrPageInfo(OCRInfo& fileInfo, const std::optional<QString>& settingPath) {
+    const QVariantMap earlier = earlierResultFiles(fileInfo._contentID);
+    QVariantList pages;
+    for (const QString& path : fileInfo._fileList) {
+        // The server reads plain paths.
+        const QString copy = copyFileForOCR(path, fileInfo._workingPath.value_or(QString()));
+        pages << QVariantMap{{QStringLiteral("IMAGEPATH"), copy}, {QStringLiteral("OCRINFO"), earlier}};
+    }
+    QVariantMap archive{{QStringLiteral("IMAGEINFOS"), pages}};
+    if (settingPath) archive.insert(QStringLiteral("SETTINGSPATH"), *settingPath);
+    return {{QStringLiteral("EventClass"), QStringLiteral("smec")},
+            {QStringLiteral("EventID"), QStringLiteral("smap")},
+            {QStringLiteral("smpo"), qv::plist::archiveRecord(QLatin1String(kDictionaryArchive), archive)}};
+}
+
+std::optional<ExtractResult> OCRControllerPro::extractTheOCRResultData(OCRInfo& ocrInfo,
+                                                                       const QByteArray& data) {
+    const std::optional<QVariantMap> archive =
+        qv::plist::unarchiveRecord(data, QStringList{QLatin1String(kDictionaryArchive)});
+    if (!archive) {
+        QVLOG_ERROR("Failed to create NSKeyedUnarchiver from data");
+        return std::nullopt;
+    }
+    const auto textFile = pathAt(*archive, "TEXTFILE");
+    const auto titleFile = pathAt(*archive, "TITLEFILE");
+    const auto ocrFile = pathAt(*archive, "OCRFILE");
+    const auto metaFile = pathAt(*archive, "METAFILE");
+    const auto searchable = pathAt(*archive, "SEARCHABLEPDFFILE");
+    const QString contentID = ocrInfo._contentID.value_or(QString());
+    std::optional<ExtractResult> result;
+    switch (ocrInfo._contentType) {
+    case QVContentType::Card:
+    case QVContentType::recepit: {
+        const QString folder = resultFilesFolder(contentID);
+        if (!contentID.isEmpty() && QFileInfo::exists(folder)) {
+            try {
+                FileUtility::deleteItem(folder);
+            } catch (const std::exception& e) {
+                QVLOG_WARN("resultfilesフォルダが削除に失敗しました");
+                QVLOG_WARN("%s", e.what());
+            }
+        }
+        if (metaFile) {
+            result = OcrResultStore::loadOCRResultFile({*metaFile}, int64_t(ocrInfo._contentType), 0);
+            if (result && !result->_metaDataInfo.isEmpty())
+                for (auto it = result->_metaDataInfo.cbegin(); it != result->_metaDataInfo.cend(); ++it)
+                    ocrInfo._metaInfoFromDazuOCR.insert(it.key(), it.value());
+        }
+        break;
+    }
+    case QVContentType::Doc: {
+        if (textFile) {
+            QStringList files{*textFile};
+            if (titleFile && !titleResultDone(ocrInfo)) files << *titleFile;
+            std::optional<TitleResultStruct> title;
+            result = OcrResultStore::loadOCRResultFile(files, 1, 0, &title);
+            if (result)
+                if (const auto settings = DBController::getScanDataPathByContentID(contentID))
+                    setDocTitleStringWithSettingFile(*result, title, *settings, ocrInfo._scanDate);
+        }
+        // The first page's OCR data goes with the content's managed files; nothing keeps it yet.
+        if (ocrFile) QVLOG_INFO("first page OCR data %s not kept", qUtf8Printable(*ocrFile));
+        break;
+    }
+    case QVContentType::Photo:
+        break;
+    }
+    if (result) {
+        result->_searchablePDFFilePath = searchable.value_or(QString());
+        result->_contentType = int64_t(ocrInfo._contentType);
+    }
+    if (result && ocrInfo._ocrSource == OCRSource::FromEdit && ocrInfo._setting) {
+        const QVariant out = ocrInfo._setting->value(QStringLiteral("OUT_OCR_TYPE"));
+        if (qv::plist::variantIsInteger(out) && out.toLongLong() != 1) result->_isNeedAI = 1;
+    }
+    if (result && ocrInfo._isNeedAIOCRAfterReg) result->_isNeedAI = 1;
+    return result;
+}
+
+std::optional<QVariantMap> OCRControllerPro::saveOCRResultDataToDB(ExtractResult& OCRResult,
+                                                                   std::optional<int64_t> lang,
+                                                                   const OCRInfo& ocrInfo) {
+    if (!ocrInfo._contentID) return std::nullopt;
+    const QString& contentID = *ocrInfo._contentID;
+    const bool managerDocOrPhoto = ocrInfo._isFromManager && (ocrInfo._contentType == QVContentType::Doc ||
+                                                              ocrInfo._contentType == QVContentType::Photo);
+    if (managerDocOrPhoto) {
+        QVLOG_WARN("Manager共存の場合、文書と写真のタイトルはファイル名を使う、変更しない");
+    } else if (!OCRResult._titleString.isEmpty() && ocrInfo._ocrSource == OCRSource::FromScan &&
+               !DBController::getExtAppPathByContentID(contentID)) {
+        // Renaming a content's files to its recognised title needs the content file operations,
+        // which this engine does not have yet: the content keeps its name.
+        if (OCRResult._titleString != DBController::getTitleByContentID(contentID).value_or(QString()))
+            QVLOG_INFO("recognised title %s not applied: no content rename",
+                       qUtf8Printable(OCRResult._titleString));
+    }
+    QVLOG_INFO("Update OCR Info");
+    try {
+        return DBContentHandle::addContentOcrResult(OCRResult, QString::number(lang.value_or(99)), contentID,
+                                                    ocrInfo._ocrSource, ocrInfo._isNewContent);
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("%s", e.what());
+        return std::nullopt;
+    }
+}
+
+} // namespace qv::reg

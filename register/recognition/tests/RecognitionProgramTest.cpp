@@ -1,0 +1,233 @@
+// A scanned document through the real QvhRegister and the real image-processing server on the
+// test's private bus: after registration the engine hands the content to the server, stores the
+// recognised text with the content, and the store's keyword search finds the content by a word that
+// only its second page holds. Scripted peers play the scan daemon and the home application; the
+// files are read with sqlite3.
+#include "AIController.h"
+#include "EngineProcess.h"
+
+#include "QVDBManager/ContentQuery.h"
+#include "QVDBManager/DataStackManager.h"
+#include "QVDBManager/StackSearches.h"
+#include "QvSvcPDFMaker/QvSvcPDFMaker.h"
+#include "qv/Paths.h"
+#include "qv/pagegen/PageGen.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/testing/BusPeer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+using namespace qv::xpc;
+using qv::reg::testing::Engine;
+using qv::reg::testing::messagesFile;
+using qv::reg::testing::run;
+using qv::reg::testing::UserHome;
+using qv::reg::testing::withAction;
+using qv::testing::BusPeer;
+using qv::testing::waitUntil;
+
+namespace {
+
+constexpr int kWaitMs = 120000;
+
+QString sql(const QString& database, const QString& statement) {
+    QByteArray out;
+    EXPECT_EQ(run("sqlite3", {database, statement}, &out), 0) << statement.toStdString();
+    return QString::fromUtf8(out).trimmed();
+}
+
+// A PDF of image pages without text, one page per list of lines, as the scan daemon writes it.
+bool writeScannedPdf(const QString& path, const std::vector<std::vector<std::string>>& pages) {
+    QvPDFContextRef pdf = nullptr;
+    if (QvSvcPDFCreateEmptyFileWithQuartz(QFile::encodeName(path).constData(), &pdf) != 0) return false;
+    bool ok = true;
+    for (const auto& lines : pages) {
+        qv::pagegen::PageLayout layout;
+        layout.dpi = 200;
+        layout.widthPx = 1654;
+        layout.heightPx = 2339;
+        layout.fontPt = 16;
+        layout.givenLines = lines;
+        const std::optional<qv::pagegen::Page> page = qv::pagegen::render(layout);
+        const std::string jpegPath = QFile::encodeName(path + ".page.jpg").toStdString();
+        ok = ok && page && qv::pagegen::writeJpeg(*page, jpegPath);
+        std::ifstream in(jpegPath, std::ios::binary);
+        const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        QFile::remove(QString::fromStdString(jpegPath));
+        QvImageRef image = ok ? QvImageCreateWithJPEGData(jpeg.data(), jpeg.size()) : nullptr;
+        ok = ok && image != nullptr &&
+             QvSvcPDFAddImageWithQuartz(pdf, image, nullptr, 10, 200, 200,
+                                        QvRect{0, 0, 1654 * 72.0 / 200, 2339 * 72.0 / 200}) == 0;
+        if (image != nullptr) QvImageRelease(image);
+    }
+    char* kept = nullptr;
+    ok = QvSvcPDFSavePDFWithQuartzStatus(&pdf, &kept) == 0 && ok;
+    if (kept != nullptr) QvSvcPDFFreeData(kept);
+    return ok;
+}
+
+// The store's own search for contents holding the keyword, with the engine's full-text search
+// widening it, as the home application asks; run in this process on the engine's files.
+QStringList searchByKeyword(const UserHome& user, const QString& keyword) {
+    ::setenv("HOME", QFile::encodeName(user.home).constData(), 1);
+    ::setenv("XDG_DATA_HOME", QFile::encodeName(user.data).constData(), 1);
+    qv::db::DataStackManager* store = qv::db::DataStackManager::shared();
+    if (!store) return {QStringLiteral("the store did not open")};
+    qv::db::QVContentQueryPredicate query;
+    query.addKeywordContains(keyword);
+    auto fullText = [](const qv::db::QVContentQueryPredicate& q) {
+        std::vector<QStringList> groups;
+        for (const QString& k : q.allKeywords())
+            groups.push_back({k});
+        return qv::reg::AIController::shared().getContentIdList(groups).value_or(QStringList());
+    };
+    const auto found = store->syncSearchForUI([&](qv::db::ObjectContext&) {
+        return qv::db::StackSearches::searchContents(*store, query, fullText, {});
+    });
+    QStringList ids;
+    for (const auto& c : found)
+        ids << c->value("contentId").toString();
+    return ids;
+}
+
+// One user's engine with a scripted home application; one scan of one two-page document.
+class RecognitionProgram : public ::testing::Test {
+protected:
+    UserHome user;
+    QString home = user.documents + "/Quvindra Zove folder";
+    QString store = user.suite + "/Managed/QuvindraDazu.sqlite";
+    QString assistant = user.suite + "/Assistant/QVAssistant.sqlite";
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<BusPeer> homeApp, daemon;
+
+    void SetUp() override {
+        engine = std::make_unique<Engine>(user);
+        ASSERT_TRUE(engine->serving());
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo(home).isDir(); }, 10000));
+        homeApp = std::make_unique<BusPeer>("QuvindraDazuMain", QStringList{"--name", QVXPC_PROCESS_DAZU},
+                                            QString());
+        ASSERT_TRUE(homeApp->ready());
+    }
+
+    // The messages that tell the home application a content's recognition has ended.
+    QVariantList finished() const {
+        QVariantList out;
+        for (const QVariant& r : withAction(homeApp->records(), "ACTION_CONTENT_INFO_CHANGE"))
+            if (r.toMap().value("OCR_Finished") == 1) out << r;
+        return out;
+    }
+    // The run's progress ends with the state "finished".
+    bool runEnded() const {
+        const QVariantList progress = withAction(homeApp->records(), "ACTION_FILE_DROWOUT_DEAL");
+        return !progress.isEmpty() && progress.last().toMap().value("DROWOUT_STATE_TYPE") == 0;
+    }
+
+    using Document = std::vector<std::vector<std::string>>; // the lines of each page
+
+    // Scans each document as one PDF with the profile's document settings, waits until every
+    // content's recognition has ended and ends the engine the ordinary way.
+    void scan(const QVariantMap& documentSettings, const std::vector<Document>& documents) {
+        const QString work = QString::fromStdString(qv::paths::makeTempDir(qv::paths::workDir(), "scan-"));
+        const QString profile = work + "/Profile.plist";
+        ASSERT_TRUE(qv::plist::writePlist(profile, QVariantMap{{"Document Settings", documentSettings}},
+                                          qv::plist::Format::Xml));
+        QVariantList messages;
+        for (size_t n = 0; n < documents.size(); ++n) {
+            const int pages = int(documents[n].size());
+            const QString resultInfo = work + QStringLiteral("/ContentInfo%1.plist").arg(n);
+            ASSERT_TRUE(
+                qv::plist::writePlist(resultInfo, QVariantMap{{"Pages", pages}}, qv::plist::Format::Xml));
+            const QString pdf = work + QStringLiteral("/page%1.pdf").arg(n + 1);
+            ASSERT_TRUE(writeScannedPdf(pdf, documents[n]));
+            messages << QVariantMap{
+                {"ACTION", "SCAN"},
+                {"ScanID", "R1"},
+                {"ContentType", 1},
+                {"ScanFormat", 1},
+                {"Title", QStringLiteral("Recognised scan %1").arg(n + 1)},
+                {"SaveFolderPath", home},
+                {"ProfileSetting", profile},
+                {"WorkingPath", work},
+                {"ContentFilePath", resultInfo},
+                {"OcrLanguage", 10},
+                {"LastContent", 0},
+                {"ScanMode", 0},
+                {"NeedRawData", 0},
+                {"OspreyMode", 0},
+                {"CustomFigure", -1},
+                {"ScanDataArray", QVariantList{QVariantMap{{"ImgPath", pdf}, {"TotalPage", pages}}}}};
+        }
+        messages << QVariantMap{{"ACTION", "SCAN"},
+                                {"ScanID", "R1"},
+                                {"LastContent", 1},
+                                {"SendContentCount", int(documents.size())}};
+        daemon = std::make_unique<BusPeer>(
+            "QvhResident",
+            QStringList{"--name", QVXPC_PROCESS_DEVICE, "--send-file",
+                        QString(QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile(messages)},
+            QString());
+        ASSERT_TRUE(daemon->ready());
+        const qsizetype count = qsizetype(documents.size());
+        ASSERT_TRUE(waitUntil([&] { return finished().size() >= count && runEnded(); }, kWaitMs));
+        engine->terminate();
+        EXPECT_EQ(engine->exitStatus(), 0);
+        // The home application heard of each content once, with its changes.
+        EXPECT_EQ(finished().size(), count);
+        for (const QVariant& f : finished())
+            EXPECT_TRUE(f.toMap().value("INFO").toMap().contains("Content"));
+        // Nothing of the jobs is left in the work folders, and the server has ended with the engine.
+        EXPECT_TRUE(
+            QDir(QString::fromStdString(qv::paths::workDir())).entryList({"OCRProc*"}, QDir::Dirs).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(user.suite + "/ProgressInfo/FileDrowOutDeal.plist"));
+        for (const char* slot : {QVXPC_PROCESS_IMGPROCESS_DB, QVXPC_PROCESS_IMGPROCESS_DB2})
+            EXPECT_TRUE(waitUntil([&] { return QVXPCService::registeredProcessID(slot) <= 0; }, 20000))
+                << slot;
+    }
+};
+
+TEST_F(RecognitionProgram, AScannedDocumentIsFoundByAWordOfItsSecondPage) {
+    scan({{"Get Title", 0}, {"Resolution", 200}},
+         {{{"Quarterly budget review", "Office supplies and travel"},
+           {"Harbour warehouse inventory", "Marmalade jars counted twice"}}});
+    const QString id = sql(store, "SELECT contentId FROM Content");
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(sql(store, "SELECT processStatus || '|' || ocrLanguage FROM Content"), "2147483648|10");
+    // The recognised text of both pages is the content's learning text, read with sqlite3.
+    EXPECT_EQ(sql(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%Marmalade%'"), id);
+    EXPECT_EQ(sql(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%budget%'"), id);
+
+    EXPECT_EQ(searchByKeyword(user, "marmalade"), QStringList{id});
+    EXPECT_EQ(searchByKeyword(user, "Quarterly"), QStringList{id});
+    EXPECT_TRUE(searchByKeyword(user, "pineapple").isEmpty());
+}
+
+// Two scanned contents: the second slot's program may take the second while the first works on
+// the first; each content gets its own text.
+TEST_F(RecognitionProgram, TwoScannedContentsAreRecognisedSideBySide) {
+    scan({{"Get Title", 0}, {"Resolution", 200}},
+         {{{"Lighthouse keeper rota"}}, {{"Orchard pruning schedule"}, {"Apricot ladders stored"}}});
+    EXPECT_EQ(sql(store, "SELECT count(*) FROM Content WHERE processStatus = 2147483648"), "2");
+    const QString first = sql(store, "SELECT contentId FROM Content WHERE title = 'Recognised scan 1'");
+    const QString second = sql(store, "SELECT contentId FROM Content WHERE title = 'Recognised scan 2'");
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(sql(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%Lighthouse%'"), first);
+    EXPECT_EQ(sql(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%Apricot%'"), second);
+}
+
+// The server would drop the job without an answer: the content's recognition ends at once as
+// failed, and nothing waits for it.
+TEST_F(RecognitionProgram, SettingsTheServerRefusesEndTheRecognitionAtOnce) {
+    scan({{"Get Title", 0}}, {{{"Harbour warehouse inventory"}}});
+    EXPECT_EQ(sql(store, "SELECT processStatus FROM Content"), "2147483648");
+    EXPECT_EQ(sql(assistant, "SELECT count(*) FROM LearningText"), "0");
+}
+
+} // namespace
