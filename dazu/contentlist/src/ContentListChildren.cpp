@@ -1,6 +1,7 @@
 #include "dazu/contentlist/ContentListChildren.h"
 
 #include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/sidebar/QVIndexListVC.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -35,8 +36,46 @@ ContentListFactories standInListFactories() {
     return f;
 }
 
+namespace {
+
+// An index list of the sidebar's index views in the content area.
+class IndexListChild : public QVHIndexListChild {
+public:
+    explicit IndexListChild(QVHIndexListKind kind) {
+        switch (kind) {
+        case QVHIndexListKind::company:
+            list_ = new QVCompanyListVC;
+            break;
+        case QVHIndexListKind::personName:
+            list_ = new QVPerSonNameListVC;
+            break;
+        case QVHIndexListKind::store:
+            list_ = new QVStoreListVC;
+            break;
+        }
+    }
+    ~IndexListChild() override { delete list_.data(); }
+    QWidget* view() override { return list_; }
+    QWidget* willBeKeyView() override { return list_ ? list_->keyView() : nullptr; }
+    QWidget* collectionView() override { return list_ ? list_->keyView() : nullptr; }
+    void fill(const QVariantMap& reply) override {
+        if (list_) list_->replyHandler()(reply);
+    }
+
+private:
+    QPointer<QVIndexListVC> list_;
+};
+
+} // namespace
+
 ContentListFactories& contentListFactories() {
-    static ContentListFactories factories = standInListFactories();
+    static ContentListFactories factories = [] {
+        ContentListFactories f = standInListFactories();
+        f.index = [](QVHIndexListKind kind) -> std::unique_ptr<QVHIndexListChild> {
+            return std::make_unique<IndexListChild>(kind);
+        };
+        return f;
+    }();
     return factories;
 }
 

@@ -2,6 +2,8 @@
 // refreshes and asks for, and where keys and focus go.
 #include "ContentAreaSupport.h"
 
+#include "dazu/sidebar/QVIndexListVC.h"
+
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
@@ -35,7 +37,7 @@ protected:
     void load(const QVariantMap& values) {
         for (auto it = values.begin(); it != values.end(); ++it)
             defaults()->setValue(it.key(), it.value());
-        area = std::make_unique<QVHFileListViewCtl>(rec.services());
+        area = std::make_unique<QVHFileListViewCtl>(rec.services(), standInListFactories());
         area->resize(600, 400);
         area->setExpandMetaViewHandler([this](QVHPanelDocType t) { expansions << t; });
         area->loadViewIfNeeded();
@@ -292,4 +294,30 @@ TEST_F(Modes, RegisteredDefaultShowsTheFirstWindow) {
     registerContentAreaDefaults();
     load({{K::currentIndexListModeTagKey, 3}, {K::currentViewModeTag, 0}});
     EXPECT_EQ(area->currentModeViewController(), area->sortctr());
+}
+
+TEST(RealIndexLists, TheAreaShowsTheSidebarsIndexLists) {
+    clearDefaults();
+    defaults()->setValue(FileListDefaultsKey::isQcloud, false);
+    defaults()->setValue(FileListDefaultsKey::currentIndexListModeTagKey, 2);
+    Recorder rec;
+    auto area = std::make_unique<QVHFileListViewCtl>(rec.services());
+    area->resize(600, 400);
+    area->loadViewIfNeeded();
+    settle();
+    auto* stores = qobject_cast<QVStoreListVC*>(area->storeListCtrl()->view());
+    ASSERT_NE(stores, nullptr);
+    EXPECT_NE(qobject_cast<QVCompanyListVC*>(area->companyListCtrl()->view()), nullptr);
+    EXPECT_NE(qobject_cast<QVPerSonNameListVC*>(area->personNameCtrl()->view()), nullptr);
+    EXPECT_EQ(area->stack()->currentWidget(), stores);
+    EXPECT_EQ(area->willBeKeyView(), stores->keyView());
+    ASSERT_EQ(rec.metaRequests, (QList<QStringList>{{"IndexVendors"}}));
+    // The option reply fills the list shown.
+    rec.lastFill(
+        {{"ERROR_CODE", 0},
+         {"METAINFO", QVariantMap{{"IndexVendors", QVariantList{QVariantMap{{"value", "Corner Shop"}},
+                                                                QVariantMap{{"value", "Bakery"}}}}}}});
+    ASSERT_TRUE(waitUntil([&] { return stores->_dataSource.size() == 2; }));
+    area.reset();
+    clearDefaults();
 }

@@ -38,7 +38,7 @@ protected:
         defaults()->setValue(K::isQcloud, false);
         defaults()->setValue(K::currentIndexListModeTagKey, indexMode);
         defaults()->setValue(K::currentViewModeTag, viewMode);
-        area = std::make_unique<QVHFileListViewCtl>(rec.services());
+        area = std::make_unique<QVHFileListViewCtl>(rec.services(), standInListFactories());
         area->resize(600, 400);
         area->loadViewIfNeeded();
         settle();
@@ -336,7 +336,7 @@ TEST_F(Refresh, ThroughTheSharedStore) {
     auto store = qv::redux::QVStore::shared();
     // The store keeps at least one reducer: the area's goes again at its end.
     ASSERT_TRUE(store->appendReducers({qv::redux::DummyReducer().reducer()}));
-    auto area = std::make_unique<QVHFileListViewCtl>(rec.services(true));
+    auto area = std::make_unique<QVHFileListViewCtl>(rec.services(true), standInListFactories());
     area->loadViewIfNeeded();
     ASSERT_TRUE(waitUntil([&] {
         const auto keys = qv::redux::QVStore::SharedStoreInfo::installedReducerKeys();

@@ -113,7 +113,7 @@ TEST_F(Screenshot, EmptyAreaWithItsText) {
     qv::Defaults::standard()->setValue("isQcloud", false);
     qv::Defaults::standard()->setValue("currentIndexListModeTagKey", 3);
     qv::Defaults::standard()->setValue("currentViewModeTag", 0);
-    QVHFileListViewCtl area(quietServices());
+    QVHFileListViewCtl area(quietServices(), standInListFactories());
     area.resize(500, 300);
     area.show();
     settle();
@@ -133,7 +133,7 @@ TEST_F(Screenshot, PanelAtTheBusinessCardWidth) {
     qv::Defaults::standard()->setValue("currentIndexListModeTagKey", 3);
     qv::Defaults::standard()->setValue("currentViewModeTag", 0);
     PlainPanel panel;
-    auto* area = new QVHFileListViewCtl(quietServices());
+    auto* area = new QVHFileListViewCtl(quietServices(), standInListFactories());
     QVHFileListAndMetaSplitViewCtl split(area, &panel);
     split.resize(702, 300);
     split.show();

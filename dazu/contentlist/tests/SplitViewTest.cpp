@@ -59,7 +59,7 @@ protected:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
     void load(bool show = true) {
-        area = new QVHFileListViewCtl(rec.services());
+        area = new QVHFileListViewCtl(rec.services(), standInListFactories());
         split = std::make_unique<QVHFileListAndMetaSplitViewCtl>(area, &panel);
         split->resize(1002, 600);
         if (show) split->show();

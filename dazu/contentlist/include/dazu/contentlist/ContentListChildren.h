@@ -91,7 +91,8 @@ struct ContentListFactories {
     std::function<std::unique_ptr<QVHIndexListChild>(QVHIndexListKind)> index;
     std::function<std::unique_ptr<QVHCloudListChild>()> cloud;
 };
-// The makers in use: stand-ins for every list until the real ones are plugged in.
+// The makers in use: the sidebar's index lists, and stand-ins for the lists not built yet (summary,
+// detail list, thumbnails, cloud list).
 ContentListFactories& contentListFactories();
 // Stand-ins for every list.
 ContentListFactories standInListFactories();
