@@ -355,22 +355,7 @@ void QVHFileListViewCtl::setFileListView() {
             {{key(N::object), QVariantMap{{key(N::contentsCount), -1}}}});
         if (services_.cancelSearch) services_.cancelSearch();
         QVHIndexListChild* list = index_[*indexMode].get();
-        if (services_.initMetaData && list) {
-            QPointer<QVHFileListViewCtl> self(this);
-            std::weak_ptr<bool> alive = alive_;
-            const int which = *indexMode;
-            services_.initMetaData({optionKindOf(QVHIndexListKind(which))},
-                                   [self, alive, which](const QVariantMap& r) {
-                                       auto fill = [self, alive, which, r] {
-                                           if (alive.lock() && self && self->index_[which])
-                                               self->index_[which]->fill(r);
-                                       };
-                                       if (QThread::currentThread() == qApp->thread())
-                                           fill();
-                                       else
-                                           QMetaObject::invokeMethod(qApp, fill, Qt::QueuedConnection);
-                                   });
-        }
+        if (list) requestIndexData(*indexMode);
         _currentIndexListMode = *indexMode;
         next = list;
     } else if (indexMode == int(IndexListMode::none)) {
@@ -486,10 +471,15 @@ void QVHFileListViewCtl::observeValue(const QString& keyPath, const QVariant& ne
 
 void QVHFileListViewCtl::updateIndexListDatasource() {
     const auto indexMode = intDefault(K::currentIndexListModeTagKey);
-    if (!indexMode || *indexMode < 0 || *indexMode > 2 || !services_.initMetaData) return;
+    if (!indexMode || *indexMode < 0 || *indexMode > 2) return;
+    requestIndexData(*indexMode);
+}
+
+void QVHFileListViewCtl::requestIndexData(int which) {
+    if (!services_.initMetaData) return;
     QPointer<QVHFileListViewCtl> self(this);
     std::weak_ptr<bool> alive = alive_;
-    const int which = *indexMode;
+    // The reply may come on any thread; the list is filled on the GUI thread.
     services_.initMetaData({optionKindOf(QVHIndexListKind(which))},
                            [self, alive, which](const QVariantMap& r) {
                                auto fill = [self, alive, which, r] {

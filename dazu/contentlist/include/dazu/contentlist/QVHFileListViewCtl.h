@@ -228,6 +228,8 @@ private:
     void recalculateKeyViewLoopLater();
     void layoutChildren();
     void selectInShownList(const QVariant& object);
+    // The option request of an index list, its reply filling that list.
+    void requestIndexData(int which);
 
     Services services_;
     std::unique_ptr<QVHDetailListChild> FLctr_;
