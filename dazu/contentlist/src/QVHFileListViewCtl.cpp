@@ -270,6 +270,9 @@ void QVHFileListViewCtl::viewDidLoad() {
         return;
     }
     docTypeChangeModel_ = std::make_unique<QVHDocTypeChangeModel>(store);
+    // A Files reducer installed by someone else stays theirs: it is neither added again nor removed
+    // at the end.
+    if (qv::redux::QVStore::SharedStoreInfo::installedReducerKeys().contains(key(SliceKey::Files))) return;
     reducerAppended_ = store->appendReducers({QVFileReducer::reducer(key(SliceKey::Files))});
     if (!reducerAppended_) std::puts("Failed to appendReducers!");
 }
