@@ -1,4 +1,5 @@
 #include "dazu/mainwindow/QVHFolderListViewCtl.h"
+#include "dazu/mainwindow/DataAreaFactory.h"
 
 #include "dazu/mainwindow/QVHMainWndBottomViewCtl.h"
 
@@ -498,7 +499,8 @@ QVHFolderListAndDataSplitViewCtl::QVHFolderListAndDataSplitViewCtl(SidebarFactor
     _bottomViewCtl->setFixedHeight(kStatusBarHeight);
     SideBarDataSplitView = new QVHSideBarDataSplitView(this);
     folderList_ = new QVHFolderListViewCtl(std::move(factories), SideBarDataSplitView);
-    dataArea_ = new QWidget(SideBarDataSplitView);
+    const auto& makeDataArea = dataAreaFactory();
+    dataArea_ = makeDataArea ? makeDataArea(SideBarDataSplitView) : new QWidget(SideBarDataSplitView);
     dataArea_->setObjectName(QStringLiteral("dataArea"));
     SideBarDataSplitView->addWidget(folderList_);
     SideBarDataSplitView->addWidget(dataArea_);

@@ -63,14 +63,14 @@ QVariant filesVariant(const QVFilesModel& m) {
 void sortAlwaysFinish(QVFilesModel& m) {
     m.filesModel = sortMergeFilemodel(m.filesModel);
     m.isSorted = true;
-    m.latestChangeDate = QDateTime::currentDateTime();
+    markFilesChanged(m);
 }
 void sortIfNeededFinish(QVFilesModel& m) {
     if (m.isNeedSorted && !m.isSorted) {
         m.filesModel = sortMergeFilemodel(m.filesModel);
         m.isSorted = true;
     }
-    m.latestChangeDate = QDateTime::currentDateTime();
+    markFilesChanged(m);
 }
 void scannedDataFinish(QVFilesModel& m) {
     const auto descriptors = currentSortDescriptors();
@@ -80,7 +80,7 @@ void scannedDataFinish(QVFilesModel& m) {
             m.filesModel = sortMergeFilemodel(m.filesModel);
     }
     m.isSorted = true;
-    m.latestChangeDate = QDateTime::currentDateTime();
+    markFilesChanged(m);
 }
 
 enum class Finish { Always, IfNeeded };
@@ -196,7 +196,7 @@ QVFilesModel updateStatus(QVFilesModel m, const Action& action) {
         content = c;
     }
     m.isSorted = true;
-    m.latestChangeDate = QDateTime::currentDateTime();
+    markFilesChanged(m);
     m.strUpdateWithActionType = action.type();
     return m;
 }
@@ -311,7 +311,7 @@ void appendBatch(QVFilesModel& m, const QVariantList& files) {
         if (id.typeId() == QMetaType::QString && m.existMOIDs.contains(id.toString())) continue;
         m.filesModel.append(content);
     }
-    m.latestChangeDate = QDateTime::currentDateTime();
+    markFilesChanged(m);
 }
 void appendAIResults(QVFilesModel& m, const QVariantMap& batch) {
     if (auto ids = asStringList(batch.value(QLatin1String(ReplyKey::AIContentIDs))); ids && !ids->isEmpty())
@@ -323,7 +323,7 @@ void startListing(QVFilesModel& m) {
     m.isfetching = m.isSearching = true;
     m.existMOIDs.clear();
     m.filesModel.clear();
-    m.latestChangeDate = QDateTime::currentDateTime();
+    markFilesChanged(m);
     m.AIresults.clear();
     m.strUpdateWithActionType.clear();
 }
@@ -399,7 +399,7 @@ StateDict getSyncFiles(StateDict state, const Action& action) {
                     return id.typeId() != QMetaType::QString || ids.contains(id.toString());
                 });
                 m->filesModel.append(*batch);
-                m->latestChangeDate = QDateTime::currentDateTime();
+                markFilesChanged(*m);
             }
             m->strUpdateWithActionType.clear();
         }
@@ -409,7 +409,7 @@ StateDict getSyncFiles(StateDict state, const Action& action) {
         if (payload.isValid()) {
             if (auto list = asListOfMaps(payload)) {
                 m->filesModel = *list;
-                m->latestChangeDate = QDateTime::currentDateTime();
+                markFilesChanged(*m);
             }
             m->isSorted = true;
             m->strUpdateWithActionType = toString(QVFileActionType::getSyncfiles);
@@ -444,7 +444,7 @@ QVFilesModel removeSyncFiles(QVFilesModel m, const Action& action) {
         if (payload.isValid()) {
             if (auto merged = mergeSyncDatatoFilesModel(m, payload)) {
                 m = std::move(*merged);
-                m.latestChangeDate = QDateTime::currentDateTime();
+                markFilesChanged(m);
             }
             m.strUpdateWithActionType = action.type();
         }
@@ -461,7 +461,7 @@ StateDict empty(StateDict state, const Action& action) {
     const QString name = action.reducerName();
     if (auto m = sliceAs<QVFilesModel>(state, name)) {
         m->filesModel.clear();
-        m->latestChangeDate = QDateTime::currentDateTime();
+        markFilesChanged(*m);
         m->isfetching = false;
         m->strUpdateWithActionType = action.type();
         state.insert(name, filesVariant(*m));
@@ -507,7 +507,7 @@ std::optional<StateDict> QVFileReducer::initialState(const std::optional<StateDi
     if (state->contains(QLatin1String(SliceKey::Files))) return state;
     StateDict s = *state;
     QVFilesModel m;
-    m.latestChangeDate = QDateTime::currentDateTime();
+    markFilesChanged(m);
     s.insert(QLatin1String(SliceKey::Files), filesVariant(m));
     return s;
 }

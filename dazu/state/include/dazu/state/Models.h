@@ -76,8 +76,16 @@ struct QVFilesModel {
     bool isNeedSorted = false;
     bool isSorted = false;
     QSet<QString> existMOIDs;
+    // Grows with every change of the list, so that two changes within one tick of the clock still
+    // tell apart.
+    quint64 revision = 0;
     bool operator==(const QVFilesModel&) const = default;
 };
+// Stamps a change of the slice's list: the date and the revision.
+inline void markFilesChanged(QVFilesModel& m) {
+    m.latestChangeDate = QDateTime::currentDateTime();
+    ++m.revision;
+}
 
 // One option-kind slice.
 struct QVMetasModel {
