@@ -26,7 +26,7 @@ struct SelStateWatch {
     qv::ObserverToken token = 0;
 };
 
-class Modes : public ::testing::Test {
+class ContentAreaModes : public ::testing::Test {
 protected:
     void SetUp() override { clearDefaults(); }
     void TearDown() override {
@@ -54,7 +54,7 @@ protected:
 
 } // namespace
 
-TEST_F(Modes, StartUpByTheDefaults) {
+TEST_F(ContentAreaModes, StartUpByTheDefaults) {
     struct Case {
         const char* name;
         QVariantMap values;
@@ -106,7 +106,7 @@ TEST_F(Modes, StartUpByTheDefaults) {
     }
 }
 
-TEST_F(Modes, DisplayModeChanges) {
+TEST_F(ContentAreaModes, DisplayModeChanges) {
     load({{K::isQcloud, false}, {K::currentIndexListModeTagKey, 3}});
     ASSERT_EQ(area->currentModeViewController(), nullptr);
 
@@ -145,7 +145,7 @@ TEST_F(Modes, DisplayModeChanges) {
     EXPECT_EQ(area->currentModeViewController(), area->FLctr());
 }
 
-TEST_F(Modes, IndexModes) {
+TEST_F(ContentAreaModes, IndexModes) {
     load({{K::isQcloud, false}, {K::currentIndexListModeTagKey, 3}, {K::currentViewModeTag, 0}});
     const struct {
         int mode;
@@ -189,7 +189,7 @@ TEST_F(Modes, IndexModes) {
     EXPECT_TRUE(expansions.isEmpty());
 }
 
-TEST_F(Modes, CloudListIgnoresTheOtherKeys) {
+TEST_F(ContentAreaModes, CloudListIgnoresTheOtherKeys) {
     load({{K::isQcloud, true}, {K::currentIndexListModeTagKey, 3}, {K::currentViewModeTag, 0}});
     ASSERT_EQ(area->currentModeViewController(), static_cast<QVHContentListChild*>(cloudOf(*area)));
     EXPECT_EQ(cloudOf(*area)->cloudDataSourceSets, 1);
@@ -207,7 +207,7 @@ TEST_F(Modes, CloudListIgnoresTheOtherKeys) {
     EXPECT_FALSE(area->_isQcloud);
 }
 
-TEST_F(Modes, FavouritesKeyRerunsTheStoredSearch) {
+TEST_F(ContentAreaModes, FavouritesKeyRerunsTheStoredSearch) {
     load({{K::isQcloud, false}, {K::currentIndexListModeTagKey, 3}, {K::currentViewModeTag, 0}});
     write(K::isDisplayFavoriteFiles, true);
     EXPECT_TRUE(rec.searches.isEmpty()) << "no stored search";
@@ -220,7 +220,7 @@ TEST_F(Modes, FavouritesKeyRerunsTheStoredSearch) {
     EXPECT_FALSE(area->btoolbarfavorite);
 }
 
-TEST_F(Modes, DataSyncArea) {
+TEST_F(ContentAreaModes, DataSyncArea) {
     load({{K::isQcloud, false},
           {K::currentIndexListModeTagKey, 3},
           {K::currentViewModeTag, 0},
@@ -240,7 +240,7 @@ TEST_F(Modes, DataSyncArea) {
     EXPECT_EQ(area->currentModeViewController(), area->sortctr()) << "the toolbar's mode again";
 }
 
-TEST_F(Modes, KeysAndFocusGoToTheListInForce) {
+TEST_F(ContentAreaModes, KeysAndFocusGoToTheListInForce) {
     load({{K::isQcloud, false}, {K::currentIndexListModeTagKey, 3}, {K::currentViewModeTag, 2}});
     area->show();
     EXPECT_EQ(area->willBeKeyView(), thumbnailsOf(*area)->willBeKeyView());
@@ -273,7 +273,7 @@ TEST_F(Modes, KeysAndFocusGoToTheListInForce) {
               collection);
 }
 
-TEST_F(Modes, SelectionRequestsOnlyFromTheirFolder) {
+TEST_F(ContentAreaModes, SelectionRequestsOnlyFromTheirFolder) {
     load({{K::isQcloud, false}, {K::currentIndexListModeTagKey, 3}, {K::currentViewModeTag, 0}});
     auto post = [](const char* name, QVariant object) {
         qv::NotificationCenter::defaultCenter().post(QLatin1String(name), nullptr, {{"object", object}});
@@ -290,13 +290,13 @@ TEST_F(Modes, SelectionRequestsOnlyFromTheirFolder) {
 }
 
 // Last: the registered default stays for the rest of the program.
-TEST_F(Modes, RegisteredDefaultShowsTheFirstWindow) {
+TEST_F(ContentAreaModes, RegisteredDefaultShowsTheFirstWindow) {
     registerContentAreaDefaults();
     load({{K::currentIndexListModeTagKey, 3}, {K::currentViewModeTag, 0}});
     EXPECT_EQ(area->currentModeViewController(), area->sortctr());
 }
 
-TEST(RealIndexLists, TheAreaShowsTheSidebarsIndexLists) {
+TEST(ContentAreaIndexLists, TheAreaShowsTheSidebarsIndexLists) {
     clearDefaults();
     defaults()->setValue(FileListDefaultsKey::isQcloud, false);
     defaults()->setValue(FileListDefaultsKey::currentIndexListModeTagKey, 2);

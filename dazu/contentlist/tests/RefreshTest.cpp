@@ -27,7 +27,7 @@ QVariantList contents(std::initializer_list<const char*> ids) {
     return out;
 }
 
-class Refresh : public ::testing::Test {
+class ContentAreaRefresh : public ::testing::Test {
 protected:
     void SetUp() override { clearDefaults(); }
     void TearDown() override {
@@ -59,7 +59,7 @@ protected:
 
 } // namespace
 
-TEST_F(Refresh, FirstValueRefreshesEvenWhenEmpty) {
+TEST_F(ContentAreaRefresh, FirstValueRefreshesEvenWhenEmpty) {
     load();
     FilesSlice slice;
     area->reactToFiles(QVariant(), slice.value());
@@ -70,7 +70,7 @@ TEST_F(Refresh, FirstValueRefreshesEvenWhenEmpty) {
     EXPECT_EQ(rec.firstResponderRequests, 1);
 }
 
-TEST_F(Refresh, SameDateDoesNotRefreshButTheSpinnerFollows) {
+TEST_F(ContentAreaRefresh, SameDateDoesNotRefreshButTheSpinnerFollows) {
     load();
     FilesSlice slice;
     QVFilesModel old = slice.model();
@@ -88,7 +88,7 @@ TEST_F(Refresh, SameDateDoesNotRefreshButTheSpinnerFollows) {
     EXPECT_TRUE(summary()->dataSources.isEmpty());
 }
 
-TEST_F(Refresh, EmptySearchAfterAFullOneShowsNoFiles) {
+TEST_F(ContentAreaRefresh, EmptySearchAfterAFullOneShowsNoFiles) {
     load();
     FilesSlice slice;
     react(slice.search(contents({"a", "b"})));
@@ -110,7 +110,7 @@ TEST_F(Refresh, EmptySearchAfterAFullOneShowsNoFiles) {
     EXPECT_TRUE(detailOf(*area)->list.nofileShown);
 }
 
-TEST_F(Refresh, EmptiedStateShowsNoNoFilesTextOutsideDataSync) {
+TEST_F(ContentAreaRefresh, EmptiedStateShowsNoNoFilesTextOutsideDataSync) {
     load();
     FilesSlice slice;
     react(slice.search(contents({"a"})));
@@ -129,7 +129,7 @@ TEST_F(Refresh, EmptiedStateShowsNoNoFilesTextOutsideDataSync) {
     EXPECT_TRUE(summary()->nofileShown);
 }
 
-TEST_F(Refresh, IndexListShownEmptiesAndPushesNothing) {
+TEST_F(ContentAreaRefresh, IndexListShownEmptiesAndPushesNothing) {
     load(0, 1);
     FilesSlice slice;
     react(slice.search(contents({"a"})));
@@ -140,7 +140,7 @@ TEST_F(Refresh, IndexListShownEmptiesAndPushesNothing) {
     EXPECT_FALSE(area->searchPushPending());
 }
 
-TEST_F(Refresh, SearchPushesComeLaterCoalesced) {
+TEST_F(ContentAreaRefresh, SearchPushesComeLaterCoalesced) {
     for (int mode : {0, 2}) {
         load(mode);
         QVHStandInList* list = mode == 0 ? summary() : thumbnailsOf(*area);
@@ -160,7 +160,7 @@ TEST_F(Refresh, SearchPushesComeLaterCoalesced) {
     }
 }
 
-TEST_F(Refresh, FlagsOfTheStoredSearchAndTheActionTypes) {
+TEST_F(ContentAreaRefresh, FlagsOfTheStoredSearchAndTheActionTypes) {
     load();
     struct Case {
         const char* name;
@@ -199,7 +199,7 @@ TEST_F(Refresh, FlagsOfTheStoredSearchAndTheActionTypes) {
     }
 }
 
-TEST_F(Refresh, FavouriteSearchWithNothingClearsTheSelection) {
+TEST_F(ContentAreaRefresh, FavouriteSearchWithNothingClearsTheSelection) {
     load();
     defaults()->setValue(K::SelectedContens, QStringList{"a"});
     rec.search = QVHSearchDataModel{qv::db::QVContentQueryPredicate(), searchWhereType::toolbarfavorite};
@@ -210,7 +210,7 @@ TEST_F(Refresh, FavouriteSearchWithNothingClearsTheSelection) {
     EXPECT_TRUE(summary()->nofileShown) << "a favourites change shows the no-files text";
 }
 
-TEST_F(Refresh, ProgressGoesToItsWindow) {
+TEST_F(ContentAreaRefresh, ProgressGoesToItsWindow) {
     load();
     const QVariantMap full{
         {"SESSIONID", "s1"}, {"COMPLETE_COUNT", 2}, {"TOTAL_COUNT", 5}, {"PROCESSSESSIONID", "p1"}};
@@ -263,7 +263,7 @@ TEST_F(Refresh, ProgressGoesToItsWindow) {
     EXPECT_EQ(rec.dataSyncEnds, 1);
 }
 
-TEST_F(Refresh, BadValuesChangeNothing) {
+TEST_F(ContentAreaRefresh, BadValuesChangeNothing) {
     load();
     QVFilesModel m;
     m.filesModel = contents({"a"});
@@ -273,7 +273,7 @@ TEST_F(Refresh, BadValuesChangeNothing) {
     EXPECT_EQ(area->refreshCount(), 0);
 }
 
-TEST_F(Refresh, SelectionKeysOfAddedAndScannedContents) {
+TEST_F(ContentAreaRefresh, SelectionKeysOfAddedAndScannedContents) {
     load();
     auto post = [](const char* name, const QVariant& object) {
         qv::NotificationCenter::defaultCenter().post(QLatin1String(name), nullptr, {{"object", object}});
@@ -307,7 +307,7 @@ TEST_F(Refresh, SelectionKeysOfAddedAndScannedContents) {
     EXPECT_FALSE(area->_bupdatebystartoradd);
 }
 
-TEST_F(Refresh, FavouritesFilterPrunesTheSelection) {
+TEST_F(ContentAreaRefresh, FavouritesFilterPrunesTheSelection) {
     load();
     area->vm.Files = {content("a", true), content("b"), content("c", true)};
     defaults()->setValue(K::SelectedContens, QStringList{"b", "c", "zz"});
@@ -329,7 +329,7 @@ TEST_F(Refresh, FavouritesFilterPrunesTheSelection) {
     EXPECT_EQ(defaults()->value(K::SelectedContens).toStringList(), QStringList{"b"});
 }
 
-TEST_F(Refresh, ThroughTheSharedStore) {
+TEST_F(ContentAreaRefresh, ThroughTheSharedStore) {
     defaults()->setValue(K::isQcloud, false);
     defaults()->setValue(K::currentIndexListModeTagKey, 3);
     defaults()->setValue(K::currentViewModeTag, 0);
@@ -355,7 +355,7 @@ TEST_F(Refresh, ThroughTheSharedStore) {
     EXPECT_FALSE(qv::redux::QVStore::SharedStoreInfo::installedReducerKeys().contains("Files"));
 }
 
-TEST(ScanSpecLog, AppendsToTheSuitesLogFolderAtLevelFour) {
+TEST(ContentAreaScanSpecLog, AppendsToTheSuitesLogFolderAtLevelFour) {
     const QString path = QString::fromStdString(qv::paths::logsDir()) + "/Quvindra/QuvindraDazuMain.log";
     QFile::remove(path);
     const auto log = QVHFileListViewCtl::defaultServices().scanSpecLog;

@@ -76,7 +76,7 @@ QVHFileListViewCtl::Services quietServices() {
     return s;
 }
 
-class Screenshot : public ::testing::Test {
+class ContentAreaScreenshot : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
@@ -109,7 +109,7 @@ protected:
 
 } // namespace
 
-TEST_F(Screenshot, EmptyAreaWithItsText) {
+TEST_F(ContentAreaScreenshot, EmptyAreaWithItsText) {
     qv::Defaults::standard()->setValue("isQcloud", false);
     qv::Defaults::standard()->setValue("currentIndexListModeTagKey", 3);
     qv::Defaults::standard()->setValue("currentViewModeTag", 0);
@@ -128,7 +128,7 @@ TEST_F(Screenshot, EmptyAreaWithItsText) {
     qv::testing::compareWithGolden(area.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), "area-empty", 4.0);
 }
 
-TEST_F(Screenshot, PanelAtTheBusinessCardWidth) {
+TEST_F(ContentAreaScreenshot, PanelAtTheBusinessCardWidth) {
     qv::Defaults::standard()->setValue("isQcloud", false);
     qv::Defaults::standard()->setValue("currentIndexListModeTagKey", 3);
     qv::Defaults::standard()->setValue("currentViewModeTag", 0);
@@ -149,7 +149,7 @@ TEST_F(Screenshot, PanelAtTheBusinessCardWidth) {
                                    "panel-business-cards", 4.0);
 }
 
-TEST_F(Screenshot, DataSyncNoFileViewLightDarkArabic) {
+TEST_F(ContentAreaScreenshot, DataSyncNoFileViewLightDarkArabic) {
     struct Case {
         bool dark, arabic;
         const char* golden;

@@ -46,7 +46,7 @@ public:
     int expands = 0, collapses = 0;
 };
 
-class Split : public ::testing::Test {
+class ContentAreaSplit : public ::testing::Test {
 protected:
     void SetUp() override {
         clearDefaults();
@@ -77,7 +77,7 @@ protected:
 
 } // namespace
 
-TEST_F(Split, ExpandsToTheRequestedWidthOnce) {
+TEST_F(ContentAreaSplit, ExpandsToTheRequestedWidthOnce) {
     load();
     int notes = 0;
     const auto token = qv::NotificationCenter::defaultCenter().addObserver(
@@ -99,7 +99,7 @@ TEST_F(Split, ExpandsToTheRequestedWidthOnce) {
     qv::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
-TEST_F(Split, ArabicEndsTwoPointsFurtherLeft) {
+TEST_F(ContentAreaSplit, ArabicEndsTwoPointsFurtherLeft) {
     load();
     split->expandMetaView(360);
     finish();
@@ -113,7 +113,7 @@ TEST_F(Split, ArabicEndsTwoPointsFurtherLeft) {
     EXPECT_EQ(split->dataDetailInfoSplitView->widget(1), panel.view()) << "the panel stays on the right";
 }
 
-TEST_F(Split, IndexListsWidenThePanelForTheirType) {
+TEST_F(ContentAreaSplit, IndexListsWidenThePanelForTheirType) {
     load();
     struct Case {
         int indexMode;
@@ -134,7 +134,7 @@ TEST_F(Split, IndexListsWidenThePanelForTheirType) {
     EXPECT_EQ(split->animationsStarted(), started);
 }
 
-TEST_F(Split, RemembersWidthsOnlyAfterAppearingAndNotWhileAnimating) {
+TEST_F(ContentAreaSplit, RemembersWidthsOnlyAfterAppearingAndNotWhileAnimating) {
     load(false);
     split->splitViewDidResizeSubviews();
     EXPECT_TRUE(panel.stores.isEmpty()) << "before the first appearance";
@@ -157,7 +157,7 @@ TEST_F(Split, RemembersWidthsOnlyAfterAppearingAndNotWhileAnimating) {
     EXPECT_TRUE(panel.stores.isEmpty());
 }
 
-TEST_F(Split, ShowingAndHidingThePanel) {
+TEST_F(ContentAreaSplit, ShowingAndHidingThePanel) {
     load();
     panel.type = QVHPanelDocType::photos;
     panel.shown = false;
@@ -190,13 +190,13 @@ TEST_F(Split, ShowingAndHidingThePanel) {
     EXPECT_EQ(split->dividerPosition(), divider);
 }
 
-TEST(SplitDivider, GrabAreaIsFivePointsEachSide) {
+TEST(ContentAreaSplitDivider, GrabAreaIsFivePointsEachSide) {
     EXPECT_EQ(QVHFileListAndMetaSplitViewCtl::effectiveRect(QRect(100, 0, 1, 500)), QRect(95, 0, 11, 500));
 }
 
 namespace {
 
-struct NoFileView : ::testing::Test {
+struct ContentAreaNoFileView : ::testing::Test {
     void SetUp() override {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         savedTexts = QVHFileListNoFileForSyncViewCtl::localize();
@@ -218,7 +218,7 @@ struct NoFileView : ::testing::Test {
 
 } // namespace
 
-TEST_F(NoFileView, WrapsLongLinesAndCentresShortOnes) {
+TEST_F(ContentAreaNoFileView, WrapsLongLinesAndCentresShortOnes) {
     QVHFileListNoFileForSyncViewCtl view;
     view.resize(400, 600);
     view.updateUI(400);
@@ -242,7 +242,7 @@ TEST_F(NoFileView, WrapsLongLinesAndCentresShortOnes) {
     EXPECT_EQ(mirrored.x(), 500 - int(std::ceil((500 - mirrored.width()) / 2.0)) - mirrored.width());
 }
 
-TEST_F(NoFileView, TipPictureFollowsAppearanceAndLanguage) {
+TEST_F(ContentAreaNoFileView, TipPictureFollowsAppearanceAndLanguage) {
     QVHFileListNoFileForSyncViewCtl view;
     view.resize(400, 600);
     const int w = view.imageViewWidth();
@@ -262,7 +262,7 @@ TEST_F(NoFileView, TipPictureFollowsAppearanceAndLanguage) {
     EXPECT_EQ(view.tipImageName(), "icn_dataSync_noFile_tip_d_arb");
 }
 
-TEST_F(NoFileView, LayoutPassesFoldIntoOneUpdate) {
+TEST_F(ContentAreaNoFileView, LayoutPassesFoldIntoOneUpdate) {
     QVHFileListNoFileForSyncViewCtl view;
     view.show();
     settle();

@@ -27,7 +27,7 @@ QApplication* const kApp = app();
 
 } // namespace
 
-TEST(DataArea, PanelTypesAreThePanelsOwn) {
+TEST(MainWindowDataArea, PanelTypesAreThePanelsOwn) {
     const struct {
         std::optional<DocType> store;
         QVHPanelDocType panel;
@@ -44,7 +44,7 @@ TEST(DataArea, PanelTypesAreThePanelsOwn) {
     EXPECT_EQ(int(QVHPanelDocType::receipts), 3);
 }
 
-TEST(DataArea, TheWindowShowsTheContentAreaBesideThePanel) {
+TEST(MainWindowDataArea, TheWindowShowsTheContentAreaBesideThePanel) {
     qv::Defaults::standard()->remove("isQcloud");
     QVHFolderListAndDataSplitViewCtl content;
     auto* area = qobject_cast<QVHDataAreaViewCtl*>(content.dataArea());
