@@ -110,6 +110,7 @@ private:
     void addOcrErrorInfo(const OCRInfo& info, const QString& cause);
     void removeOCRInfoAndTerminateImgMonitor(size_t index);
     void forceTerminate(Slot& slot, const OCRInfo& info);
+    void watchForResult(Slot& slot, const OCRInfo& info);
     void terminateImgMonitor();
     void endSlots();
     static void removeWorkingPath(const OCRInfo& info);
