@@ -148,6 +148,7 @@ struct OCRControllerPro::State {
     int64_t completeCount = 0;
     int64_t totalCount = 0;
     qint64 recordTime = 0;
+    bool shuttingDown = false; // the engine ends: no program is started or handed work
     std::mutex errorLock;
     std::vector<OCRErrorInfo> errors;
     Slot monitors[2];
@@ -323,7 +324,7 @@ bool OCRControllerPro::launchSlot(Slot& slot) {
 }
 
 void OCRControllerPro::takeWork(Slot& slot) {
-    if (d->list.empty() || slot.content()) return;
+    if (d->shuttingDown || d->list.empty() || slot.content()) return;
     Slot& other = d->monitors[slot.number == 1 ? 1 : 0];
     const std::optional<QString> otherContent = other.content();
     OCRInfoPtr entry;
@@ -719,12 +720,17 @@ void OCRControllerPro::terminateImgMonitor() {
 }
 
 void OCRControllerPro::endSlots() {
-    // The programs are told to finish; one that does not end in time is stopped.
+    // The engine ends: the programs drop what they hold (a result would find no one to take it),
+    // and one that does not end in time is stopped. Nothing new is started from here on.
     d->queue.sync([this] {
+        d->shuttingDown = true;
         for (Slot& slot : d->monitors)
             if (slot.pid > 0) {
                 slot.ending = true;
-                NotificationController::sendMessage({QLatin1String(slot.name)}, ocrFinishInfo());
+                NotificationController::sendMessage({QLatin1String(slot.name)},
+                                                    {{QStringLiteral("EventClass"), QStringLiteral("smec")},
+                                                     {QStringLiteral("EventID"), QStringLiteral("smei")},
+                                                     {QStringLiteral("smok"), 2}});
             }
     });
     NotificationController::flush();
@@ -741,7 +747,12 @@ void OCRControllerPro::endSlots() {
             if (t.joinable()) t.join();
         slot.watchers.clear();
     }
-    flush();
+    // The working folders of the contents the programs held.
+    d->queue.sync([this] {
+        for (Slot& slot : d->monitors)
+            for (const OCRInfoPtr& e : d->list)
+                if (slot.content() && e->_contentID == slot.content()) removeWorkingPath(*e);
+    });
 }
 
 // ---- working folder ----
