@@ -35,6 +35,8 @@ public:
     static std::optional<QString> getTitleByContentID(const QString& contentID);
     static std::optional<QString> getExtAppPathByContentID(const QString& contentID);
     static std::optional<int64_t> getProcessStatusByContentID(const QString& contentID);
+    // The content's page count; 0 when unknown.
+    static int64_t getTotalPagesByContentID(const QString& contentID);
 };
 
 } // namespace qv::reg

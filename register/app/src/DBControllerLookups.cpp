@@ -94,4 +94,11 @@ std::optional<int64_t> DBController::getProcessStatusByContentID(const QString& 
     return out;
 }
 
+int64_t DBController::getTotalPagesByContentID(const QString& contentID) {
+    int64_t out = 0;
+    withContent(contentID,
+                [&](const QVContentMO& c) { out = c.value(QStringLiteral("totalPages")).toLongLong(); });
+    return out;
+}
+
 } // namespace qv::reg

@@ -26,12 +26,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <deque>
+#include <future>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -48,6 +50,12 @@ constexpr int kLaunchTries = 5;
 constexpr auto kLaunchBound = std::chrono::seconds(60);
 constexpr auto kLaunchPoll = std::chrono::milliseconds(50);
 constexpr auto kEndBound = std::chrono::seconds(10);
+constexpr int kDeliveryTries = 3;
+constexpr auto kDeliveryBound = std::chrono::seconds(15);
+constexpr auto kDeliveryPause = std::chrono::milliseconds(200);
+// How long a slot may hold a content without an answer: a base and a share per page.
+constexpr int kResultBaseMs = 120000;
+constexpr int kResultPerPageMs = 60000;
 
 const QStringList& dazu() {
     static const QStringList names{QString::fromLatin1(QVXPC_PROCESS_DAZU)};
@@ -77,6 +85,26 @@ pid_t spawnProgram(const QString& program, const QString& argument) {
     return pid;
 }
 
+// Hands a message to a slot's program and waits for the bus's verdict; a message the bus could not
+// deliver is sent again a few times. False when it never arrived.
+bool deliverToSlot(const char* name, const QVariantMap& message) {
+    for (int attempt = 0; attempt < kDeliveryTries; ++attempt) {
+        auto done = std::make_shared<std::promise<int>>();
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        std::future<int> result = done->get_future();
+        QVXPCService::sharedXPCService()->sendInfo(QLatin1String(name), message,
+                                                   [done, answered](const QVXPCError& e) {
+                                                       if (!answered->exchange(true)) done->set_value(e.code);
+                                                   });
+        if (result.wait_for(kDeliveryBound) == std::future_status::ready && result.get() == kCodeSuccess)
+            return true;
+        std::this_thread::sleep_for(kDeliveryPause);
+    }
+    QVLOG_ERROR("message %s to %s not delivered",
+                qUtf8Printable(message.value(QStringLiteral("EventID")).toString()), name);
+    return false;
+}
+
 qint64 nowMs() {
     return QDateTime::currentMSecsSinceEpoch();
 }
@@ -100,8 +128,9 @@ struct OCRControllerPro::Slot {
     std::optional<QString> contentID;
     int64_t completeCount = 0;
     bool launching = false;
-    pid_t pid = 0;       // the running program (queue only)
-    bool ending = false; // its end was asked for (queue only)
+    pid_t pid = 0;        // the running program (queue only)
+    bool ending = false;  // its end was asked for (queue only)
+    uint64_t handOff = 0; // the contents handed to the program so far (queue only)
     std::vector<std::thread> watchers;
 
     std::optional<QString> content() {
@@ -119,6 +148,7 @@ struct OCRControllerPro::State {
     int64_t completeCount = 0;
     int64_t totalCount = 0;
     qint64 recordTime = 0;
+    bool shuttingDown = false; // the engine ends: no program is started or handed work
     std::mutex errorLock;
     std::vector<OCRErrorInfo> errors;
     Slot monitors[2];
@@ -282,14 +312,19 @@ bool OCRControllerPro::launchSlot(Slot& slot) {
     }
     if (launched) {
         QVLOG_INFO("OCR高速化-launchImgMonitor%dSuccess", slot.number);
-        NotificationController::sendMessage({QLatin1String(slot.name)}, ocrStartInfo());
+        if (!deliverToSlot(slot.name, ocrStartInfo())) {
+            // A program that never heard its start would never answer.
+            slot.ending = true;
+            ::kill(slot.pid, SIGKILL);
+            launched = false;
+        }
     }
     slot.launching = false;
     return launched;
 }
 
 void OCRControllerPro::takeWork(Slot& slot) {
-    if (d->list.empty() || slot.content()) return;
+    if (d->shuttingDown || d->list.empty() || slot.content()) return;
     Slot& other = d->monitors[slot.number == 1 ? 1 : 0];
     const std::optional<QString> otherContent = other.content();
     OCRInfoPtr entry;
@@ -315,7 +350,16 @@ void OCRControllerPro::takeWork(Slot& slot) {
     const std::optional<QVariantMap> pageInfo = prepareForStartOCR(entry);
     if (!pageInfo) return;
     slot.setContent(entry->_contentID);
-    NotificationController::sendMessage({QLatin1String(slot.name)}, *pageInfo);
+    if (!deliverToSlot(slot.name, *pageInfo)) {
+        // The program did not take the content: it is stopped, and the content fails.
+        forceTerminate(slot, *entry);
+        setOCRProcessStatusWhenOCRFailed(*entry);
+        addOcrErrorInfo(*entry, QStringLiteral("OCR Image Process Error!(Page information not delivered)"));
+        ++d->completeCount;
+        doOCRForNextContent(entry->_contentID);
+        return;
+    }
+    watchForResult(slot, *entry);
     QVLOG_INFO("OCR start with ImgMonitor%d, SessionID : %sOCRSource : %s", slot.number,
                qUtf8Printable(entry->_contentID.value_or(QString())), qUtf8Printable(sourceText(*entry)));
 }
@@ -363,6 +407,25 @@ std::optional<QVariantMap> OCRControllerPro::prepareForStartOCR(const OCRInfoPtr
         return std::nullopt;
     }
     return ocrPageInfo(*info, settings);
+}
+
+void OCRControllerPro::watchForResult(Slot& slot, const OCRInfo& info) {
+    const uint64_t handOff = ++slot.handOff;
+    const std::optional<QString> id = info._contentID;
+    const int64_t pages =
+        std::max<int64_t>(1, DBController::getTotalPagesByContentID(id.value_or(QString())));
+    const int bound = int(std::min<int64_t>(kResultBaseMs + kResultPerPageMs * pages, INT32_MAX));
+    qv::mainQueueAsync([this, &slot, handOff, id, bound] {
+        QTimer::singleShot(bound, QCoreApplication::instance(), [this, &slot, handOff, id] {
+            d->queue.async([this, &slot, handOff, id] {
+                if (slot.handOff != handOff || slot.content() != id || slot.pid <= 0) return;
+                // No answer in time: the program is ended, and its end closes the content as failed.
+                QVLOG_ERROR("no recognition result of %s in time: image monitor %d ended",
+                            qUtf8Printable(id.value_or(QString())), slot.number);
+                ::kill(slot.pid, SIGKILL);
+            });
+        });
+    });
 }
 
 void OCRControllerPro::forceTerminate(Slot& slot, const OCRInfo& info) {
@@ -657,12 +720,17 @@ void OCRControllerPro::terminateImgMonitor() {
 }
 
 void OCRControllerPro::endSlots() {
-    // The programs are told to finish; one that does not end in time is stopped.
+    // The engine ends: the programs drop what they hold (a result would find no one to take it),
+    // and one that does not end in time is stopped. Nothing new is started from here on.
     d->queue.sync([this] {
+        d->shuttingDown = true;
         for (Slot& slot : d->monitors)
             if (slot.pid > 0) {
                 slot.ending = true;
-                NotificationController::sendMessage({QLatin1String(slot.name)}, ocrFinishInfo());
+                NotificationController::sendMessage({QLatin1String(slot.name)},
+                                                    {{QStringLiteral("EventClass"), QStringLiteral("smec")},
+                                                     {QStringLiteral("EventID"), QStringLiteral("smei")},
+                                                     {QStringLiteral("smok"), 2}});
             }
     });
     NotificationController::flush();
@@ -679,7 +747,12 @@ void OCRControllerPro::endSlots() {
             if (t.joinable()) t.join();
         slot.watchers.clear();
     }
-    flush();
+    // The working folders of the contents the programs held.
+    d->queue.sync([this] {
+        for (Slot& slot : d->monitors)
+            for (const OCRInfoPtr& e : d->list)
+                if (slot.content() && e->_contentID == slot.content()) removeWorkingPath(*e);
+    });
 }
 
 // ---- working folder ----

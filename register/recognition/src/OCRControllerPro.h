@@ -39,6 +39,8 @@ public:
     static QVariantMap createDefaultOCRSetting();
     // None without a profile-settings path.
     static std::optional<QVariantMap> createOCRSettingByScanInfo(const ActionInfo_SCAN& scanInfo);
+    // An older-manager scan: no profile is read and no password is set.
+    static QVariantMap createOCRSettingByManagerScanInfo(const ActionInfo_SCAN& scanInfo);
     static QVariantMap createOCRSettingWithType(QVContentType contentType, const QString& settingFilePath,
                                                 const QString& contentID);
     static QVariantMap createOCRSettingForDazu(const std::optional<QString>& filePath, int64_t ocrLang,
@@ -54,6 +56,11 @@ public:
     static AINeed isNeedAIOCR(std::optional<int64_t> contentType,
                               const std::optional<QVariantMap>& imgSetting);
     static AIType getContentAIStatusByDB(int64_t status);
+    // The earlier results of a content whose type changes without new page images.
+    static std::optional<ExtractResult>
+    extractTheOCRResultForTypeChange(QVContentType contentType, const std::optional<QString>& textFile,
+                                     const std::optional<QString>& titleFile,
+                                     const std::optional<QString>& metaFile);
 
     // ---- job files, messages and batch ----
     static QString getOCRProgressPlistPath();
@@ -110,6 +117,7 @@ private:
     void addOcrErrorInfo(const OCRInfo& info, const QString& cause);
     void removeOCRInfoAndTerminateImgMonitor(size_t index);
     void forceTerminate(Slot& slot, const OCRInfo& info);
+    void watchForResult(Slot& slot, const OCRInfo& info);
     void terminateImgMonitor();
     void endSlots();
     static void removeWorkingPath(const OCRInfo& info);

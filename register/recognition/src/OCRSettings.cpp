@@ -4,6 +4,7 @@
 #include "OCRControllerPro.h"
 
 #include "LanguageCodes.h"
+#include "OcrResultStore.h"
 #include "SettingsLookups.h"
 
 #include "qv/plist/QtPlist.h"
@@ -110,6 +111,19 @@ std::optional<QVariantMap> OCRControllerPro::createOCRSettingByScanInfo(const Ac
     return s;
 }
 
+QVariantMap OCRControllerPro::createOCRSettingByManagerScanInfo(const ActionInfo_SCAN& scanInfo) {
+    QVariantMap s = createDefaultOCRSetting();
+    s.insert(QStringLiteral("OCR Mode"), qint64(scanInfo._contentType));
+    s.insert(QStringLiteral("Searchable OCR Lang"), qint64(scanInfo._ocrLanguage));
+    s.insert(QStringLiteral("OCR Lang"), qint64(scanInfo._ocrLanguage));
+    s.insert(QStringLiteral("Resolution"), 0);
+    s.insert(QStringLiteral("Title Ressult"), bool(scanInfo._titleFilePath));
+    s.insert(QStringLiteral("OCRTYPE"), 0);
+    s.insert(QStringLiteral("Searchable OCR"), 0);
+    s.insert(QStringLiteral("Locale Info"), qint64(interfaceLanguage()));
+    return s;
+}
+
 QVariantMap OCRControllerPro::createOCRSettingWithType(QVContentType contentType,
                                                        const QString& settingFilePath,
                                                        const QString& contentID) {
@@ -171,6 +185,29 @@ AIType OCRControllerPro::getContentAIStatusByDB(int64_t status) {
     if (status & 0x4) return AIType::OnlyTitleBefore;
     if (status & 0x8) return AIType::OnlyTitle;
     return AIType::NONE;
+}
+
+std::optional<ExtractResult> OCRControllerPro::extractTheOCRResultForTypeChange(
+    QVContentType contentType, const std::optional<QString>& textFile,
+    const std::optional<QString>& titleFile, const std::optional<QString>& metaFile) {
+    std::optional<ExtractResult> result;
+    switch (contentType) {
+    case QVContentType::Card:
+    case QVContentType::recepit:
+        if (metaFile) result = OcrResultStore::loadOCRResultFile({*metaFile}, int64_t(contentType), 0);
+        break;
+    case QVContentType::Doc:
+        if (textFile) {
+            QStringList files{*textFile};
+            if (titleFile) files << *titleFile;
+            result = OcrResultStore::loadOCRResultFile(files, 1, 0);
+        }
+        break;
+    case QVContentType::Photo:
+        break;
+    }
+    if (result) result->_contentType = int64_t(contentType);
+    return result;
 }
 
 } // namespace qv::reg

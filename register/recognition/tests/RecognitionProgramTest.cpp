@@ -132,9 +132,8 @@ protected:
 
     using Document = std::vector<std::vector<std::string>>; // the lines of each page
 
-    // Scans each document as one PDF with the profile's document settings, waits until every
-    // content's recognition has ended and ends the engine the ordinary way.
-    void scan(const QVariantMap& documentSettings, const std::vector<Document>& documents) {
+    // The scan daemon hands over each document as one PDF with the profile's document settings.
+    void startScan(const QVariantMap& documentSettings, const std::vector<Document>& documents) {
         const QString work = QString::fromStdString(qv::paths::makeTempDir(qv::paths::workDir(), "scan-"));
         const QString profile = work + "/Profile.plist";
         ASSERT_TRUE(qv::plist::writePlist(profile, QVariantMap{{"Document Settings", documentSettings}},
@@ -175,6 +174,13 @@ protected:
                         QString(QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile(messages)},
             QString());
         ASSERT_TRUE(daemon->ready());
+    }
+
+    // Scans the documents, waits until every content's recognition has ended and ends the engine
+    // the ordinary way.
+    void scan(const QVariantMap& documentSettings, const std::vector<Document>& documents) {
+        startScan(documentSettings, documents);
+        if (HasFatalFailure()) return;
         const qsizetype count = qsizetype(documents.size());
         ASSERT_TRUE(waitUntil([&] { return finished().size() >= count && runEnded(); }, kWaitMs));
         engine->terminate();
@@ -184,9 +190,16 @@ protected:
         for (const QVariant& f : finished())
             EXPECT_TRUE(f.toMap().value("INFO").toMap().contains("Content"));
         // Nothing of the jobs is left in the work folders, and the server has ended with the engine.
-        EXPECT_TRUE(
-            QDir(QString::fromStdString(qv::paths::workDir())).entryList({"OCRProc*"}, QDir::Dirs).isEmpty());
+        expectNothingLeft();
         EXPECT_FALSE(QFileInfo::exists(user.suite + "/ProgressInfo/FileDrowOutDeal.plist"));
+    }
+
+    static QStringList workingFolders() {
+        return QDir(QString::fromStdString(qv::paths::workDir())).entryList({"OCRProc*"}, QDir::Dirs);
+    }
+    // No working folder of a recognition is left, and the server's programs have ended.
+    static void expectNothingLeft() {
+        EXPECT_TRUE(workingFolders().isEmpty());
         for (const char* slot : {QVXPC_PROCESS_IMGPROCESS_DB, QVXPC_PROCESS_IMGPROCESS_DB2})
             EXPECT_TRUE(waitUntil([&] { return QVXPCService::registeredProcessID(slot) <= 0; }, 20000))
                 << slot;
@@ -220,6 +233,18 @@ TEST_F(RecognitionProgram, TwoScannedContentsAreRecognisedSideBySide) {
     ASSERT_FALSE(first.isEmpty());
     EXPECT_EQ(sql(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%Lighthouse%'"), first);
     EXPECT_EQ(sql(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%Apricot%'"), second);
+}
+
+// The engine ends while a content is with the server: the server's program ends with it and the
+// job's working folder goes.
+TEST_F(RecognitionProgram, TheEngineEndingWhileAContentIsRecognisedLeavesNothingBehind) {
+    startScan(
+        {{"Get Title", 0}, {"Resolution", 200}},
+        {{{"Harbour warehouse inventory"}, {"Marmalade jars counted twice"}, {"Lighthouse keeper rota"}}});
+    ASSERT_TRUE(waitUntil([&] { return !workingFolders().isEmpty() || !finished().isEmpty(); }, kWaitMs));
+    engine->terminate();
+    EXPECT_EQ(engine->exitStatus(), 0);
+    expectNothingLeft();
 }
 
 // The server would drop the job without an answer: the content's recognition ends at once as

@@ -78,6 +78,14 @@ TEST(RecognitionSettings, ScanSettingsComeFromTheContentTypesGroup) {
     }
     ActionInfo_SCAN noProfile;
     EXPECT_FALSE(OCRControllerPro::createOCRSettingByScanInfo(noProfile));
+    // The older manager's scans read no profile and carry no password.
+    noProfile._contentType = 3;
+    noProfile._titleFilePath = QStringLiteral("/title.tsv");
+    const QVariantMap manager = OCRControllerPro::createOCRSettingByManagerScanInfo(noProfile);
+    EXPECT_EQ(manager.value("OCR Mode").toLongLong(), 3);
+    EXPECT_EQ(manager.value("Resolution").toLongLong(), 0);
+    EXPECT_EQ(manager.value("Title Ressult"), true);
+    EXPECT_FALSE(manager.contains("PDF Password"));
 }
 
 TEST(RecognitionSettings, StoredContentsAndTheSettingsFile) {
@@ -269,6 +277,14 @@ TEST(RecognitionResults, IntakeOfAResult) {
     ASSERT_TRUE(writeText(results + "/1/OcrRetFile.tsv", "x"));
     EXPECT_FALSE(OCRControllerPro::extractTheOCRResultData(receipt, reply({{"TEXTFILE", text}})));
     EXPECT_FALSE(QFileInfo::exists(results));
+
+    // A type change reads the earlier files the same way; a document's title file is always read.
+    const auto changed =
+        OCRControllerPro::extractTheOCRResultForTypeChange(QVContentType::Doc, text, title, {});
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->_titleString1, "Harbour");
+    EXPECT_FALSE(OCRControllerPro::extractTheOCRResultForTypeChange(QVContentType::Doc, {}, title, {}));
+    EXPECT_FALSE(OCRControllerPro::extractTheOCRResultForTypeChange(QVContentType::Card, text, {}, {}));
 
     OCRInfo photo;
     photo._contentType = QVContentType::Photo;
