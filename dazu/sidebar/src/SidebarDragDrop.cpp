@@ -180,6 +180,9 @@ bool QVHSidebarViewCtl::_acceptDrop(const OutlineDrop& drop) {
     if (!parent || !itemKind(model_->recordOf(target))) return false;
     const int from = draggedAt.first().row();
     if (drop.childIndex == -1) return moveFolderByDrop(dragged, parent, target);
+    // Between rows only the top-level folders change places.
+    if (itemKind(model_->recordOf(target)) != K::thisPC || itemKind(model_->recordOf(parent)) != K::thisPC)
+        return false;
     // The dragged row leaves its place before it is put in the new one.
     const int to = from < drop.childIndex ? drop.childIndex - 1 : drop.childIndex;
     return orderTopLevelFolders(dragged, from, to);

@@ -456,6 +456,9 @@ TEST_F(DragDrop, AFolderMoveSendsItsRequestAndTheTreeFollowsTheAnswer) {
     const qsizetype searchesBefore = dispatched().filter("##ActionType-File-search##").size();
     std::unique_ptr<QMimeData> data(dragRow(find("Side")));
     ASSERT_TRUE(drop(data.get(), find("Level 1"), At::onto, Qt::MoveAction));
+    // The folder it goes into and the one it leaves are redrawn with the answer.
+    EXPECT_TRUE(s._reloadFolders.contains(element(find("Level 1"))));
+    EXPECT_TRUE(s._reloadFolders.contains(element(find("Library"))));
     ASSERT_TRUE(waitUntil([&] { return !drops->moves().isEmpty(); }));
     EXPECT_EQ(drops->moves().first(), (QStringList{id("Side"), id("Level 1")}));
     EXPECT_EQ(dispatched().count(kMove), 1);
@@ -518,6 +521,16 @@ TEST_F(DragDrop, ContentDropsCopyOrMoveAndFilesAreImported) {
     EXPECT_EQ(import.message.value("folder").toString(), id("Level 2"));
     EXPECT_EQ(dispatched().count(kAdd), 1);
     EXPECT_EQ(s.runs.last(), (std::pair{5, import.sessionID}));
+    // The files of a drag are looked at once: a change under the drag is seen by the next drag.
+    const QString later = makeFile("later.pdf");
+    data.reset(fileDrag({later}));
+    EXPECT_EQ(moveOver(data.get(), find("U2"), At::onto, both).action, Qt::CopyAction);
+    QFile::remove(later);
+    QDir().mkdir(later);
+    QDragMoveEvent again(pointOf(find("U2"), At::onto), both, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view().viewport(), &again);
+    EXPECT_TRUE(again.isAccepted());
+    EXPECT_EQ(moveOver(data.get(), find("U2"), At::onto, both).action, Qt::IgnoreAction);
     // A name that is not UTF-8 is refused with a message, at the drop.
     data.reset(new QMimeData);
     data->setData("text/uri-list", "file:///tmp/bad%FFname.pdf\r\n");
