@@ -371,19 +371,7 @@ void QVHSidebarViewCtl::importFiles(const QStringList& paths, const QString& fol
 }
 
 void QVHSidebarViewCtl::showFileNamesRefused() {
-    auto store = this->store();
-    if (!store) return;
-    QVHErrorInfo info;
-    info.parwindow = contentMainWindow();
-    info.error = QVHError(getuserInfobystring(localized(QStringLiteral("IDS_Msg_FileNameNotReadable")),
-                                              {localized(QStringLiteral("IDS_Title_Button_OK"))},
-                                              {[](const std::optional<QString>&) {}}));
-    info.alertStyle = QVHErrorInfo::AlertStyle::informational;
-    try {
-        store->dispatch(QVHErrorActionCreator::setError(info));
-    } catch (...) {
-        QVLOG_ERROR("sidebar: the message about unreadable file names was not shown");
-    }
+    showInformation(QStringLiteral("IDS_Msg_FileNameNotReadable"));
 }
 
 } // namespace qv::dazu

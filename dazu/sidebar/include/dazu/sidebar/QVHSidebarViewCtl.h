@@ -391,6 +391,8 @@ public:
     static bool isValidFolderName(const QString& name);
     // The message that a folder name was refused.
     virtual void showNameRefused();
+    // An informational message with an OK button on the main window, through the Error slice.
+    void showInformation(const QString& messageKey);
     // The row shows its stored name again; the selection stays where it was.
     void restoreRow(const SidebarNode& item);
 
