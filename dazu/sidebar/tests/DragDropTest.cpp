@@ -607,6 +607,14 @@ TEST_F(DragDrop, PastingIntoAFolder) {
     EXPECT_EQ(fileRequests()[0].message.value("op").toInt(), int(FileRequest::Op::copy));
     EXPECT_EQ(fileRequests()[0].message.value("folder").toString(), id("U2"));
     EXPECT_EQ(s.runs.last().first, 7);
+    // Edit ▸ Paste reaches the sidebar through the responder chain from its outline.
+    auto& router = qv::appkit::CommandRouter::shared();
+    EXPECT_EQ(router.target("paste:", &view()), &s);
+    ASSERT_TRUE(router.send("paste:", &view()));
+    ASSERT_EQ(fileRequests().size(), 2);
+    remember(30, id("U2"));
+    EXPECT_EQ(router.target("paste:", &view()), nullptr);
+    remember(2, id("U2"));
     // The context menu pastes into its row, not the selected one; the entry is bound and enabled.
     view().setCurrentIndex(find("Level 1"));
     s.selectedRowForAction = s.outline()->rowForItem(find("Side"));
@@ -614,15 +622,15 @@ TEST_F(DragDrop, PastingIntoAFolder) {
     qv::appkit::validateMenu(view().subFolderMenu);
     ASSERT_TRUE(entry->isEnabled());
     entry->trigger();
-    ASSERT_EQ(fileRequests().size(), 2);
-    EXPECT_EQ(fileRequests()[1].message.value("op").toInt(), int(FileRequest::Op::copy));
-    EXPECT_EQ(fileRequests()[1].message.value("folder").toString(), id("Side"));
+    ASSERT_EQ(fileRequests().size(), 3);
+    EXPECT_EQ(fileRequests()[2].message.value("op").toInt(), int(FileRequest::Op::copy));
+    EXPECT_EQ(fileRequests()[2].message.value("folder").toString(), id("Side"));
     // Files only: imported after the paste has answered.
     clip({}, {file});
     EXPECT_TRUE(s.handleCopyFileOfPBoardInfo(QGuiApplication::clipboard()->mimeData(), true));
-    EXPECT_EQ(fileRequests().size(), 2);
-    ASSERT_TRUE(waitUntil([&] { return fileRequests().size() == 3; }));
-    EXPECT_EQ(fileRequests()[2].message.value("op").toInt(), int(FileRequest::Op::importFiles));
+    EXPECT_EQ(fileRequests().size(), 3);
+    ASSERT_TRUE(waitUntil([&] { return fileRequests().size() == 4; }));
+    EXPECT_EQ(fileRequests()[3].message.value("op").toInt(), int(FileRequest::Op::importFiles));
     EXPECT_EQ(s.runs.last().first, 5);
     // Plain text: true, nothing sent; a directory on the clipboard, malformed ids, a search: false.
     clip({}, {}, "words");
@@ -638,7 +646,7 @@ TEST_F(DragDrop, PastingIntoAFolder) {
     EXPECT_FALSE(s.handleCopyFileOfPBoardInfo(QGuiApplication::clipboard()->mimeData(), true));
     searching = false;
     QCoreApplication::processEvents();
-    EXPECT_EQ(fileRequests().size(), 3);
+    EXPECT_EQ(fileRequests().size(), 4);
 }
 
 TEST(SidebarPasteboardFiles, OnlyRegularFilesOrMissingNamesAreAllowed) {

@@ -16,6 +16,7 @@
 #include "QVDispatch/NotificationCenter.h"
 #include "QVReduxKit/ReduxViewController.h"
 #include "QVReduxKit/ViewModel.h"
+#include "qv/appkit/AppKit.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -156,7 +157,7 @@ bool smartGroupChangeAccepted(const std::optional<QVMetasModel>& arrOld,
 // 1 January 2001 00:00:00 UTC as the store writes them.
 QString importTimeText(const QDateTime& importDate);
 
-class QVHSidebarViewCtl : public redux::QVReduxViewController {
+class QVHSidebarViewCtl : public redux::QVReduxViewController, public qv::appkit::Responder {
     Q_OBJECT
 public:
     // What the sidebar reads of the rest of the application; neutral defaults.
@@ -436,6 +437,9 @@ public:
     // Edit ▸ Paste into the remembered folder, and the context menu's paste into its row.
     void paste();
     void pasteForRightClickMenu();
+    // In the responder chain the sidebar answers Edit ▸ Paste ("paste:") while it may paste.
+    bool respondsToCommand(const QString& command) const override;
+    void performCommand(const QString& command) override;
     // Pastes copied contents (always as copies) or files; false when refused, true when a request
     // was sent or there was nothing to paste.
     bool handleCopyFileOfPBoardInfo(const QMimeData* pboard, bool isFromRightClickMenu);
