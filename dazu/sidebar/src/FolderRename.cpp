@@ -47,18 +47,22 @@ bool QVHSidebarViewCtl::isValidFolderName(const QString& name) {
 }
 
 void QVHSidebarViewCtl::showNameRefused() {
+    showInformation(QStringLiteral("IDS_Msg_InvalidFolderName"));
+}
+
+void QVHSidebarViewCtl::showInformation(const QString& messageKey) {
     auto store = this->store();
     if (!store) return;
     QVHErrorInfo info;
     info.parwindow = contentMainWindow();
-    info.error = QVHError(getuserInfobystring(localized(QStringLiteral("IDS_Msg_InvalidFolderName")),
+    info.error = QVHError(getuserInfobystring(localized(messageKey),
                                               {localized(QStringLiteral("IDS_Title_Button_OK"))},
                                               {[](const std::optional<QString>&) {}}));
     info.alertStyle = QVHErrorInfo::AlertStyle::informational;
     try {
         store->dispatch(QVHErrorActionCreator::setError(info));
     } catch (...) {
-        QVLOG_ERROR("sidebar: the refused name's message was not shown (the store refused it)");
+        QVLOG_ERROR("sidebar: a message was not shown (the store refused it)");
     }
 }
 

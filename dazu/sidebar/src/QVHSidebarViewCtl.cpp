@@ -139,6 +139,7 @@ QVHSidebarViewCtl::QVHSidebarViewCtl(Environment environment, QWidget* parent)
     view_->setModel(model_);
     view_->setItemDelegate(new SidebarItemDelegate(view_));
     makeMenus();
+    installDragAndDrop();
     outline_ = std::make_unique<appkit::OutlineAdapter>(view_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -172,24 +173,25 @@ void QVHSidebarViewCtl::makeMenus() {
     view_->trashMenu = menu("trashMenu", 1);
     view_->labelMenu = menu("labelMenu", 2);
 
-    // Each item runs its command on the right-clicked row, validated as the menu opens. Pasting
-    // into a folder is not part of this sidebar yet: its items stay disabled.
+    // Each item runs its command on the right-clicked row, validated as the menu opens.
     auto bind = [this](QMenu* m, int tag, const char* selector, void (QVHSidebarViewCtl::*command)()) {
         bindMenuAction(m->actions().at(tag), QLatin1String(selector),
                        [this, command] { (this->*command)(); });
     };
-    auto noPaste = [](QMenu* m, int tag) { m->actions().at(tag)->setEnabled(false); };
+    auto paste = [bind](QMenu* m, int tag) {
+        bind(m, tag, "pasteForRightClickMenu:", &QVHSidebarViewCtl::pasteForRightClickMenu);
+    };
     bind(view_->PCAndNetworkMenu, 0, "addUserFolder:", &QVHSidebarViewCtl::addUserFolderFunc);
     bind(view_->quvIndraDazuMenu, 0, "newFolder:", &QVHSidebarViewCtl::createNewFolder);
-    noPaste(view_->quvIndraDazuMenu, 1);
+    paste(view_->quvIndraDazuMenu, 1);
     bind(view_->userFolderMenu, 0, "newFolder:", &QVHSidebarViewCtl::createNewFolder);
     bind(view_->userFolderMenu, 1, "removeUserFolder:", &QVHSidebarViewCtl::removeUserFolder);
     bind(view_->userFolderMenu, 2, "renameFolder:", &QVHSidebarViewCtl::renameFolder);
-    noPaste(view_->userFolderMenu, 3);
+    paste(view_->userFolderMenu, 3);
     bind(view_->subFolderMenu, 0, "newFolder:", &QVHSidebarViewCtl::createNewFolder);
     bind(view_->subFolderMenu, 1, "removeFolder:", &QVHSidebarViewCtl::removeFolder);
     bind(view_->subFolderMenu, 2, "renameFolder:", &QVHSidebarViewCtl::renameFolder);
-    noPaste(view_->subFolderMenu, 3);
+    paste(view_->subFolderMenu, 3);
     bind(view_->trashMenu, 0, "removeAllFromTrash:", &QVHSidebarViewCtl::removeAllFromTrash);
     bind(view_->labelMenu, 0, "renameFolder:", &QVHSidebarViewCtl::renameFolder);
     bind(view_->labelMenu, 1, "deleteLabel:", &QVHSidebarViewCtl::deleteLabel);

@@ -625,6 +625,9 @@ Qt::ItemFlags SidebarModel::flags(const QModelIndex& index) const {
     const bool top = itemBool(nodeOf(index)->element, FolderKey::isTopLevel) == true;
     if (kind == K::userFolder || kind == K::networkFolder || kind == K::tag || (kind == K::folder && !top))
         f |= Qt::ItemIsEditable;
+    if (isDraggable(index)) f |= Qt::ItemIsDragEnabled;
+    if (kind == K::folder || kind == K::userFolder || kind == K::networkFolder || kind == K::thisPC)
+        f |= Qt::ItemIsDropEnabled;
     return f;
 }
 

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QUrl>
 
 using namespace sidebartest;
 
@@ -234,7 +235,7 @@ TEST_F(FolderCommands, ATagIsAskedAboutAndRemovedByItsId) {
 }
 
 // The context menus' items reach the commands: the tag's Delete asks about the right-clicked tag,
-// the trash's item about emptying it; pasting into a folder is not offered yet.
+// the trash's item about emptying it; the paste entries follow the clipboard.
 TEST_F(FolderCommands, TheContextMenusItemsRunTheirCommands) {
     makeLibrary();
     CommandSidebar& s = openCommands();
@@ -252,9 +253,22 @@ TEST_F(FolderCommands, TheContextMenusItemsRunTheirCommands) {
     EXPECT_TRUE(qv::appkit::validateAndTrigger(s.slidebarView()->trashMenu->actions().at(0)));
     ASSERT_EQ(s.asked.size(), 2);
     EXPECT_EQ(s.asked.last().message.toStdString(), "IDS_Confirm_RemoveAllFromTrash %1|%2|%3");
-    for (QMenu* m : {s.slidebarView()->subFolderMenu.data(), s.slidebarView()->userFolderMenu.data()})
-        EXPECT_FALSE(m->actions().at(3)->isEnabled()) << m->objectName().toStdString();
-    EXPECT_FALSE(s.slidebarView()->quvIndraDazuMenu->actions().at(1)->isEnabled());
+    // The folder menus' paste entries are offered while the clipboard holds something to paste.
+    const std::vector<std::pair<QMenu*, int>> pastes{{s.slidebarView()->subFolderMenu.data(), 3},
+                                                     {s.slidebarView()->userFolderMenu.data(), 3},
+                                                     {s.slidebarView()->quvIndraDazuMenu.data(), 1}};
+    for (bool pasteable : {false, true}) {
+        auto* data = new QMimeData;
+        if (pasteable)
+            data->setUrls({QUrl::fromLocalFile("/tmp/a.pdf")});
+        else
+            data->setText("plain");
+        QGuiApplication::clipboard()->setMimeData(data);
+        for (const auto& [m, tag] : pastes) {
+            qv::appkit::validateMenu(m);
+            EXPECT_EQ(m->actions().at(tag)->isEnabled(), pasteable) << m->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(FolderCommands, TheDeleteCommandActsOnNestedFoldersAndTagsOnly) {

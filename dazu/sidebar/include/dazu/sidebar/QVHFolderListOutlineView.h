@@ -9,6 +9,7 @@
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTreeView>
@@ -118,6 +119,35 @@ public:
     // edge (mirrored under an Arabic interface).
     static QRect spinnerFrame(const QSize& row, bool arabic);
 
+    // ---- drags and drops ----
+    // Where a drop would go: onto a row, or between the children of a row (its target) before the
+    // child at `childIndex`; an invalid target is the outline's root level.
+    enum class DropPlace { none, onto, above, below };
+    struct OutlineDrop {
+        const QMimeData* data = nullptr;
+        Qt::DropAction proposedAction = Qt::IgnoreAction;
+        // The drag's source when it started in this application; null for another process.
+        QObject* source = nullptr;
+        QModelIndex target;
+        int childIndex = -1; // -1: onto the target
+    };
+    // The owner's answers: the operation a drop would do (Qt::IgnoreAction refuses it), whether a
+    // drop was taken, the rows a drag starts with (none when it starts on nothing), and the start
+    // of each drag over the outline.
+    std::function<Qt::DropAction(const OutlineDrop&)> validateDrop;
+    std::function<bool(const OutlineDrop&)> acceptDrop;
+    std::function<void(const QModelIndexList&)> dragWillBegin;
+    std::function<void()> dragEntered;
+    // The source of a drag event (the event's own by default; synthetic events in tests have none).
+    std::function<QObject*(const QDropEvent*)> dragSource;
+    // The drop the last drag move proposed, and where its indicator went.
+    DropPlace dropPlace() const { return dropPlace_; }
+    // The data a drag of these rows carries (the owner hears of the drag first); null when no row
+    // of them may be dragged.
+    QMimeData* dragData(const QModelIndexList& rows);
+    // The drop that a drag event at its position proposes.
+    OutlineDrop proposeDrop(const QDropEvent* event);
+
 protected:
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
     void updateEditorGeometries() override;
@@ -132,6 +162,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     // A selected row that leaves takes the selection with it: no neighbour or parent inherits it.
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     SidebarModel* sidebarModel() const;
@@ -146,6 +182,10 @@ private:
     QPersistentModelIndex hovered_;
     QPersistentModelIndex dropTarget_;
     QList<std::pair<QPersistentModelIndex, QPointer<QVGuruImageView>>> spinners_;
+    DropPlace dropPlace_ = DropPlace::none;
+    QPersistentModelIndex dropLineRow_;
+    // Ends the drop feedback of the drag in hand.
+    void clearDropFeedback();
 };
 
 // The outline of the help and support entries at the foot of the sidebar pane: the same outline on

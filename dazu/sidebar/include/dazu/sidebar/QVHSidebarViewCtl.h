@@ -16,6 +16,7 @@
 #include "QVDispatch/NotificationCenter.h"
 #include "QVReduxKit/ReduxViewController.h"
 #include "QVReduxKit/ViewModel.h"
+#include "qv/appkit/AppKit.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -156,7 +157,7 @@ bool smartGroupChangeAccepted(const std::optional<QVMetasModel>& arrOld,
 // 1 January 2001 00:00:00 UTC as the store writes them.
 QString importTimeText(const QDateTime& importDate);
 
-class QVHSidebarViewCtl : public redux::QVReduxViewController {
+class QVHSidebarViewCtl : public redux::QVReduxViewController, public qv::appkit::Responder {
     Q_OBJECT
 public:
     // What the sidebar reads of the rest of the application; neutral defaults.
@@ -391,6 +392,8 @@ public:
     static bool isValidFolderName(const QString& name);
     // The message that a folder name was refused.
     virtual void showNameRefused();
+    // An informational message with an OK button on the main window, through the Error slice.
+    void showInformation(const QString& messageKey);
     // The row shows its stored name again; the selection stays where it was.
     void restoreRow(const SidebarNode& item);
 
@@ -414,6 +417,46 @@ public:
     std::optional<int> selectedKind() const;
     std::optional<int> selectedParentKind() const;
     bool isPasteboardPasteable() const;
+
+    // ---- drag, drop and paste ----
+    using OutlineDrop = QVHFolderListOutlineView::OutlineDrop;
+    // The formats the outline takes drops of, in order.
+    static QStringList _supportedPboardType();
+    // A drag of sidebar rows starts: the first of them is the dragged row (none for none).
+    void draggingSessionWillBegin(const SidebarNodeList& items);
+    // The operation a drop would do (Qt::IgnoreAction: refused): a top-level folder put in another
+    // place under This PC, a folder moved into another, contents or files dropped onto a folder.
+    Qt::DropAction validateDrop(const OutlineDrop& drop);
+    // Performs a drop; false when it is refused. The underscored form is the body without the
+    // guards.
+    bool acceptDrop(const OutlineDrop& drop);
+    bool _acceptDrop(const OutlineDrop& drop);
+    // A drop without content ids: its files imported into the folder. True when there is nothing to
+    // import; false when the list cannot be read or its files may not be imported.
+    bool handleDragPBoardInfoForSliderBar(const QMimeData* pboard, const QString& destFolderId);
+    // Edit ▸ Paste into the remembered folder, and the context menu's paste into its row.
+    void paste();
+    void pasteForRightClickMenu();
+    // In the responder chain the sidebar answers Edit ▸ Paste ("paste:") while it may paste.
+    bool respondsToCommand(const QString& command) const override;
+    void performCommand(const QString& command) override;
+    // Pastes copied contents (always as copies) or files; false when refused, true when a request
+    // was sent or there was nothing to paste.
+    bool handleCopyFileOfPBoardInfo(const QMimeData* pboard, bool isFromRightClickMenu);
+    // The clipboard's contents were written by this application (on a platform whose clipboard
+    // is the process's own, always).
+    virtual bool clipboardIsOwn() const;
+    // A running scan still edits the contents (the user has been told on the main window).
+    bool contentsHeldByScan(const QStringList& objectIDs);
+    // The scan check of object ids (unset: the content list's, which asks the engine while a scan
+    // runs).
+    std::function<bool(const QStringList& objectIDs)> isContentsEditByScanTo;
+    // The tutorial runs (every drop is refused meanwhile).
+    virtual bool isTutorialRunning() const;
+    // The message that a dropped or pasted file name could not be read.
+    virtual void showFileNamesRefused();
+    // Sends the import of files into a folder, two turns of the event loop later.
+    virtual void importFiles(const QStringList& paths, const QString& folderID);
 
 private:
     void askToRemoveFolder(const SidebarNode& item, bool fromDeleteCommand);
@@ -586,6 +629,21 @@ private:
     // Frees an answered folder for another request once the tree shows the answer's slice.
     void releaseLoadingItem(const QString& objectID);
     void releaseShownLoadingItems();
+    // Drag and drop: the hooks of the outline, the guards, and the drops' bodies.
+    void installDragAndDrop();
+    bool dropsRefused() const;
+    bool foldersLoading() const;
+    bool isSidebarDrag(const OutlineDrop& drop) const;
+    bool orderTopLevelFolders(const SidebarNode& dragged, int from, int to);
+    bool moveFolderByDrop(const SidebarNode& dragged, const SidebarNode& parent, const SidebarNode& target);
+    bool dropContents(const OutlineDrop& drop);
+    bool sendContents(bool copy, const QStringList& ids, const QString& folderID);
+    // Whether the files of the drag in hand may be imported, worked out once per drag.
+    std::optional<bool> dragFilesAllowed(const QMimeData* data);
+    struct DragFiles {
+        const QMimeData* data = nullptr;
+        std::optional<bool> allowed;
+    } dragFiles_;
     QList<std::pair<QString, double>> endedChildRequests_;
     std::deque<QString> waitingChildRequests_;
     QSet<QString> childRequestsInFlight_;

@@ -119,6 +119,18 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
+    // ---- drags ----
+    // A row may be dragged: a folder, user folder or network folder, but not the library's top
+    // folder. Rows of those kinds and This PC take drops.
+    bool isDraggable(const QModelIndex& index) const;
+    // The formats the outline takes drops of.
+    QStringList mimeTypes() const override;
+    // The dragged rows' object ids under the sidebar's own format (the rows that may not be dragged
+    // left out); null when none may.
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+    Qt::DropActions supportedDropActions() const override;
+
 private:
     struct Node {
         SidebarNode element;
