@@ -77,6 +77,9 @@ void QVScanRun::doScanError() {
 }
 
 void QVScanRun::waitImageProcessComplete(int reason) {
+    // A server still being started (a page loop that stopped at once) is waited for: it too has
+    // to hear of the end.
+    joinStarter();
     if (m_ocr->getOCRProcessThreadActive() && m_ocr->isServerAlive() && !m_bIsEndMonitorSend) {
         // The server answers with its preview report once the pages in hand are done.
         m_ocr->sendScanEndReason(reason);
