@@ -127,6 +127,10 @@ int MsgNotifyYESOrNO(const QString& message, const QString& informative) {
     return chosen <= 0 ? 1 : 0;
 }
 
+int MsgNotifyWithButtons(const QString& message, const QStringList& buttons) {
+    return runAlert(AlertRequest{QString(), message, buttons, true});
+}
+
 QString helpModelName(int t) {
     switch (t) {
     case 16:

@@ -34,6 +34,9 @@ void MsgNotify(const QString& title, const QString& message);
 // 1 for OK, 0 for Cancel; 1 without showing while another alert is open.
 int MsgNotifyOKOrCancel(const QString& title, const QString& message);
 int MsgNotifyYESOrNO(const QString& message, const QString& informative);
+// A critical-style alert with the given buttons (the first is the default): the index chosen, -1
+// when another alert is open.
+int MsgNotifyWithButtons(const QString& message, const QStringList& buttons);
 
 // The model name for help addresses of a hardware type.
 QString helpModelName(int hardwareType);

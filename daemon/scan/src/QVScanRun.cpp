@@ -474,6 +474,7 @@ void QVScanRun::resetSessionForFreshRun() {
     m_ctl.m_uiScannedPageCount = 0;
     m_uiScannedPaperCount = 0;
     m_bIsEndMonitorSend = false;
+    m_bWaitingForServer = false;
     m_bDoBatchStarting = false;
     m_bNeedSendEndJob = false;
     m_propState = PropertyRunState{};
@@ -761,8 +762,9 @@ void QVScanRun::scanComplete(bool isLastPage) {
     // The block may run after this run has gone (daemon quit): it then does nothing.
     const std::weak_ptr<int> alive = m_alive;
     if (!mainQueueAsync([this, alive] {
-            // A page loop that also reported an error ends through that error's handling.
-            if (alive.lock() && m_lastQVReturn.load() == 0) doScanFinish();
+            // The server finishes the pages in hand and reports; its report ends the scan. A page
+            // loop that also reported an error ends through that error's handling.
+            if (alive.lock() && m_lastQVReturn.load() == 0) waitImageProcessComplete(3);
         }))
         QVLOG_ERROR("the end of the scan could not be queued.");
 }
@@ -915,10 +917,7 @@ void QVScanRun::onRegisterEvent(const QString& name, const QVariantMap& message)
         keepProfileChanges(message);
         m_ctl.finishScan(0, true, true);
     } else if (name == QLatin1String("SCAN_REGISTER_ERROR")) {
-        const int code = message.value(QStringLiteral("ERROR_CODE")).toInt();
-        QVLOG_ERROR("Received error from DBRegist(%d)", code);
-        m_hooks.onError(registerErrorCode(code), kDevErrRegister);
-        m_ctl.finishScan(1, false, false);
+        doWithDBRegistError(message.value(QStringLiteral("ERROR_CODE")).toInt(), message);
     } else if (name == QLatin1String("CANCEL_SCAN_FINISHED") ||
                name == QLatin1String("SCAN_REGISTER_ERROR_FINISHED")) {
         m_ctl.finishScan(1, false, false);
@@ -980,6 +979,7 @@ void QVScanRun::finishScan(int cancelled, bool, bool) {
     qv::notify::postNotification(QStringLiteral("ACTION_MENUBAR_SCANNING_END"));
     endJob();
     m_bIsEndMonitorSend = false;
+    m_bWaitingForServer = false;
     m_ui.updateMonitorStatus();
     setScanRunning(false);
     m_bFinishing = false;

@@ -76,6 +76,12 @@ enum ScanRunWindow : int {
 };
 inline constexpr uint32_t kRunFailure = 0xF0000001u;
 
+// The server's value of a profile's document-unite position (1-4 give 2, 3, 0, 1; others -1).
+int getDocUnitePositionValueForImageProcess(int profileValue);
+// The error classes of the scan's end: reported by the registration engine, by the server.
+bool isErrorFromDBRegist(int code);
+bool isErrorFromImageProcess(int code);
+
 // The scan-command codes.
 uint32_t scanCommandCode(const char (&c)[5]);
 
@@ -178,6 +184,13 @@ public:
     void doWithScanCancel(bool needDelete, int32_t code);
     // Tells the engine to save again after the user mended the save folder.
     void dowithSaveRetry();
+    // An error of the registration engine: kept until the server has finished the pages in hand,
+    // then shown (the cloud recognition's errors as questions whose answer goes to the engine).
+    void doWithDBRegistError(int engineCode, const QVariantMap& message);
+    // The user's answer to a cloud recognition error: 1 retry, 2 save without it, 3 confirm later.
+    void doWithAIOCRScanCancel(int decision);
+    // The crop information of the run, to the server.
+    void sendCropInfoToQvhImgMonitor();
     // Goes on with the interrupted scan (a continuation of the same run).
     void continueScan();
     // The work folder's "ResultFiles" folder, where the files wait when the save folder fails.
@@ -222,6 +235,7 @@ private:
     // A server error: shown now, or after the open window when one is open.
     void doWithImageProcessError(int64_t status);
     void onWindowClosed(QVErrorMessageWndController* window);
+    void showDBRegistError(int code);
     ErrorKeyInputs errorKeyInputs(int32_t code, int64_t rawCode) const;
     // The multi-feed decision of the last sheet, to the server.
     void sendMFInfoToQvhImgMonitor(int pageIndex, bool keep);
@@ -291,6 +305,10 @@ private:
     bool m_bIsNeedShowImageProcessError = false;
     int64_t m_errImageProcess = 0;
     bool m_bIsDeleteFile = false;
+    bool m_bWaitingForServer = false;       // the server was asked for its report of the pages in hand
+    bool m_bIsNotAllowOpenAIWindow = false; // a cloud recognition error is being shown
+    bool m_bIsRegisterToDazu = false;       // the engine's error: the files go to the home application
+    QString m_strDazuPath;                  // the folder the engine names for the save-folder errors
     bool m_bStopScanForForceMerge = false;
     int m_iScannerStatus = 0; // the button last pressed on a scanner's panel (2 finish, 3 cancel)
     QString m_lastThumbFront, m_lastThumbBack;

@@ -5,6 +5,8 @@
 #include "QVScanRun.h"
 #include "QVScanRunWindowHost.h"
 
+#include "AfterScanWriteBack.h"
+#include "Alerts.h"
 #include "ErrorWindowLogic.h"
 #include "InternalEvents.h"
 #include "QVErrorMessageWndController.h"
@@ -21,6 +23,7 @@
 #include "qv/device/QVDevCtl.h"
 #include "qv/plist/Archive.h"
 
+#include <QApplication>
 #include <QDir>
 
 namespace qv::resident::scan {
@@ -40,6 +43,19 @@ bool waitsForServerBeforeShowing(int64_t r) {
 }
 
 } // namespace
+
+int getDocUnitePositionValueForImageProcess(int value) {
+    static constexpr int kServerValues[] = {2, 3, 0, 1};
+    return value >= 1 && value <= 4 ? kServerValues[value - 1] : -1;
+}
+
+bool isErrorFromDBRegist(int c) {
+    return c == 114 || c == 806 || c == 12307 || c == 12314 || (c >= 16389 && c <= 16393);
+}
+
+bool isErrorFromImageProcess(int c) {
+    return c == 40 || c == 48 || c == 97 || c == 115 || c == 550 || c == 1114113;
+}
 
 QVErrorMessageWndController* QVScanRun::errorWindow() const {
     return m_pErrMsgWnd.data();
@@ -81,7 +97,10 @@ void QVScanRun::waitImageProcessComplete(int reason) {
     // to hear of the end.
     joinStarter();
     if (m_ocr->getOCRProcessThreadActive() && m_ocr->isServerAlive() && !m_bIsEndMonitorSend) {
-        // The server answers with its preview report once the pages in hand are done.
+        // The server answers with its preview report once the pages in hand are done; one request
+        // stands for all until that report.
+        if (m_bWaitingForServer && reason == 3) return;
+        m_bWaitingForServer = reason == 3;
         m_ocr->sendScanEndReason(reason);
         return;
     }
@@ -89,6 +108,7 @@ void QVScanRun::waitImageProcessComplete(int reason) {
 }
 
 void QVScanRun::doAfterImageProcessComplete(bool allWhite, bool multiCropOver) {
+    m_bWaitingForServer = false;
     if (m_pFrontBackMergeWnd) m_pFrontBackMergeWnd->closeWindow();
     if (m_pErrMsgWnd || m_pContinueScanMsgWnd) return; // that window ends the scan
     if (checkAndOpenImageOrDBErrorWindow()) return;
@@ -152,10 +172,10 @@ void QVScanRun::doAfterImageProcessComplete(bool allWhite, bool multiCropOver) {
 
 bool QVScanRun::checkAndOpenImageOrDBErrorWindow() {
     if (m_bIsNeedShowDBRegistError) {
-        const int64_t code = m_errDBRegist;
+        const int code = int(m_errDBRegist);
         m_bIsNeedShowDBRegistError = false;
         m_errDBRegist = 0;
-        m_hooks.onError(int(code), kDevErrRegister);
+        showDBRegistError(code);
     } else if (m_bIsNeedShowImageProcessError) {
         const int64_t code = m_errImageProcess;
         m_bIsNeedShowImageProcessError = false;
@@ -168,9 +188,86 @@ bool QVScanRun::checkAndOpenImageOrDBErrorWindow() {
     if (m_pContinueScanMsgWnd) m_pContinueScanMsgWnd->closeWindow();
     m_ui.m_bIsScanning = false;
     m_bScanCanceled = true;
-    m_ui.m_bErrorWindowOpen = true;
     m_ui.updateMonitorStatus();
     return true;
+}
+
+void QVScanRun::showDBRegistError(int code) {
+    const QString ok = localizedString(QStringLiteral("SheetWindowOkText"));
+    auto text = [](const char* key) { return localizedString(QLatin1String(key)); };
+    auto decide = [this](int chosen, std::initializer_list<int> decisions) {
+        // Closing the message in any other way sends nothing.
+        if (chosen >= 0 && chosen < int(decisions.size()))
+            doWithAIOCRScanCancel(*(decisions.begin() + chosen));
+    };
+    m_bIsNotAllowOpenAIWindow = true;
+    switch (code) {
+    case 16389:
+    case 16390: {
+        QString message = text("ScanSaveFolder_AIOCR_Invalid1");
+        if (code == 16389)
+            message += QStringLiteral("\n\n") +
+                       fillLocalizedFormat(text("ScanSaveFolder_AIOCR_Invalid2"), {m_strDazuPath});
+        if (MsgNotifyWithButtons(message, {ok}) >= 0) doWithScanCancel(false, code);
+        break;
+    }
+    case 16391:
+        decide(MsgNotifyWithButtons(text("ErrAIOCRNetworkErr"),
+                                    {text("ErrAIOCRSaveBtn"), text("ErrTxtRetryBtn")}),
+               {2, 1});
+        break;
+    case 16392:
+    case 16393: {
+        const QString base = text(code == 16392 ? "ErrAIOCRPageLimit" : "ErrAIOCRUnsigned");
+        if (m_bIsRegisterToDazu)
+            decide(MsgNotifyWithButtons(base + u'\n' + text("ErrAIOCRConfirmLaterContext"),
+                                        {ok, text("ErrAIOCRConfirmLaterBtn")}),
+                   {2, 3});
+        else
+            decide(MsgNotifyWithButtons(base, {ok}), {2});
+        break;
+    }
+    case 16394: {
+        const int app = ScanSettingsView(m_ctl.m_dictScanSettings).common(kPcApplicationID);
+        decide(
+            MsgNotifyWithButtons(text(isAPPLaunched(app) ? "ErrAIOCROtherAPP" : "ErrAIOCROtherFolder"), {ok}),
+            {2});
+        break;
+    }
+    default:
+        m_hooks.onError(code, kDevErrRegister);
+        break;
+    }
+    m_bIsNotAllowOpenAIWindow = false;
+}
+
+void QVScanRun::doWithDBRegistError(int engineCode, const QVariantMap& message) {
+    QVLOG_ERROR("Received error from DBRegist(%d)", engineCode);
+    if (engineCode == 300 || engineCode == 301)
+        m_strDazuPath = message.value(QStringLiteral("WorkingPath")).toString();
+    if (engineCode >= 302 && engineCode <= 304)
+        m_bIsRegisterToDazu = message.value(QStringLiteral("IsRegisterToDazu")).toBool();
+    m_errDBRegist = registerErrorCode(engineCode);
+    m_bIsNeedShowDBRegistError = true;
+    closeProgressWindow();
+    // Shown once the server has finished the pages in hand.
+    waitImageProcessComplete(3);
+}
+
+void QVScanRun::doWithAIOCRScanCancel(int decision) {
+    sendEndInfoToMonitor(true);
+    sendRow(kRowRegisterErrorAnswer, {{QStringLiteral("ScanID"), m_ctl.getUuidForDBRegist()},
+                                      {QStringLiteral("AIOCRErrorDeal"), decision}});
+    scanEndTail();
+}
+
+void QVScanRun::sendCropInfoToQvhImgMonitor() {
+    const QByteArray archive = qv::plist::archiveRecord(QLatin1String(kServerDictionaryArchiveType),
+                                                        {{QStringLiteral("CROPINFO"), m_cropInfoPaths}});
+    if (archive.isEmpty()) return;
+    sendRow(kRowMultiFeedDecision, {{QStringLiteral("EventClass"), QStringLiteral("smec")},
+                                    {QStringLiteral("EventID"), QStringLiteral("smap")},
+                                    {QStringLiteral("smpo"), archive}});
 }
 
 void QVScanRun::doWithImageProcessError(int64_t status) {
@@ -309,6 +406,7 @@ void QVScanRun::onScanStatus(const QVariantMap& notice) {
     if (!front.isEmpty()) m_lastThumbFront = front;
     if (!back.isEmpty()) m_lastThumbBack = back;
     if (!m_ui.m_bIsScanning || m_pErrMsgWnd || m_pContinueScanMsgWnd) return;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return; // no display to show it on
     if (!m_pProgressWnd) {
         auto* window = new QVWaitForMacOCRWndController;
         m_pProgressWnd = window;
@@ -383,7 +481,7 @@ void QVScanRun::doWithScanCancel(bool needDelete, int32_t code) {
         payload.insert(QStringLiteral("IsSaveFolderInvalid"), folderCase);
         if (folderCase) payload.insert(QStringLiteral("SaveFolderChangedPath"), getTempSavePath());
     }
-    if (isRegistrationError(code) || aiFolder) {
+    if (isErrorFromDBRegist(code)) {
         sendEndInfoToMonitor(true);
         if (code == 12314 && !needDelete)
             QVLOG_NOTICE("the scan's files wait in %s.", qUtf8Printable(getTempSavePath()));
@@ -407,7 +505,7 @@ void QVScanRun::doWithScanCancel(bool needDelete, int32_t code) {
         scanEndTail();
         return;
     }
-    if (!isImageServerError(code) && m_ocr->isServerAlive() && !m_bIsEndMonitorSend) {
+    if (!isErrorFromImageProcess(code) && m_ocr->isServerAlive() && !m_bIsEndMonitorSend) {
         // The server finishes the pages kept; its last report hands them to the engine.
         sendEndInfoToMonitor(false);
         return;

@@ -162,7 +162,9 @@ TEST_F(ScanEndWindowsTest, ContinueScansTheNextSheetsIntoTheSameRun) {
     window->buttonNamed("m_btnContinue")->click();
     EXPECT_TRUE(waitUntil([&] { return run->errorWindow() == nullptr; }, 10000));
     // The same run goes on: its work folder, its server, page numbers after the first pass's.
-    ASSERT_TRUE(waitUntil([&] { return endReasons() == QList<int>{3, 1}; }, 20000)) << endReasons().size();
+    ASSERT_TRUE(waitUntil([&] { return endReasons() == QList<int>{3, 3}; }, 20000)) << endReasons().size();
+    serverReports("sppp", "smpr", {{"ALLWHITE", false}, {"MULTICROPOVER", false}}, "QVPreviewInfo");
+    ASSERT_TRUE(waitUntil([&] { return endReasons() == QList<int>{3, 3, 1}; }, 20000)) << endReasons().size();
     EXPECT_EQ(run->workingPath(), work);
     QList<int> indexes;
     for (const QVariant& m : serverMessages())

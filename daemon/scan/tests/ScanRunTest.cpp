@@ -3,6 +3,8 @@
 
 #include "ScanRunFixture.h"
 
+#include "Alerts.h"
+
 #include <QThread>
 
 #include <cstring>
@@ -35,14 +37,18 @@ TEST_F(ScanRunTest, ThreePagesFromTheRequestToTheRegistrationsEnd) {
     EXPECT_EQ(settingsFile.value("Save Folder"), saveFolder);
     EXPECT_EQ(settingsFile.value("Document Settings").toMap().value("Password"), "");
 
-    // smsi, the three pages, smei, in that order.
+    // smsi, the three pages, smei, in that order: the last page asks the server for the pages in
+    // hand (3), its report ends the scan normally (1).
     ASSERT_TRUE(waitUntil([&] { return serverMessages().size() >= 5; }, 20000)) << serverMessages().size();
+    EXPECT_EQ(serverMessages()[4].toMap().value("smok"), 3);
+    serverReports("sppp", "smpr", {{"ALLWHITE", false}, {"MULTICROPOVER", false}}, "QVPreviewInfo");
+    ASSERT_TRUE(waitUntil([&] { return serverMessages().size() >= 6; }, 20000)) << serverMessages().size();
     const QVariantList server = serverMessages();
-    ASSERT_EQ(server.size(), 5);
+    ASSERT_EQ(server.size(), 6);
     QStringList ids;
     for (const QVariant& m : server)
         ids << m.toMap().value("EventID").toString();
-    EXPECT_EQ(ids, (QStringList{"smsi", "smap", "smap", "smap", "smei"}));
+    EXPECT_EQ(ids, (QStringList{"smsi", "smap", "smap", "smap", "smei", "smei"}));
     const QVariantMap start = unarchive(server[0].toMap(), "smck", kScanStartArchiveType);
     EXPECT_EQ(start.value("SETTINGSPATH"), run->settingsFilePath());
     EXPECT_EQ(start.value("PROCESSID").toLongLong(), qint64(::getpid()));
@@ -55,7 +61,7 @@ TEST_F(ScanRunTest, ThreePagesFromTheRequestToTheRegistrationsEnd) {
         EXPECT_TRUE(QFileInfo(page.value("IMAGEPATHBACK").toString()).isFile());
         EXPECT_EQ(page.value("RESOLUTION"), 300);
     }
-    EXPECT_EQ(server[4].toMap().value("smok"), 1) << "a normal end";
+    EXPECT_EQ(server[5].toMap().value("smok"), 1) << "a normal end";
     EXPECT_EQ(run->scannedPaperCount(), 3u);
 
     // Crop results: the plists in sheet order; a path that is no crop plist is left out.
@@ -262,9 +268,101 @@ TEST_F(ScanRunTest, RegistrationErrorsEndTheScanWithTheDaemonsCodes) {
     serverReports("spsf", "spck", {{"ENDSTATUS", 0.0}, {"LASTPAGE", true}, {"SENDCONTENTCOUNT", 1}});
     ui.doWithReceiveXPCMessage(
         {{"ACTION", "SCAN_REGISTER_ERROR"}, {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"}, {"ERROR_CODE", 2}});
+    // The server has nothing in hand: the error is shown at once and the scan waits for the answer.
     EXPECT_EQ(errors, std::vector<int>{806});
+    EXPECT_TRUE(ctl.finishCalls.empty());
+    run->doWithScanCancel(false, 806);
+    ui.doWithReceiveXPCMessage(
+        {{"ACTION", "SCAN_REGISTER_ERROR_FINISHED"}, {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"}});
     ASSERT_FALSE(ctl.finishCalls.empty());
     EXPECT_EQ(ctl.finishCalls.back().mode, 1);
+}
+
+// A save-folder error of the engine while the server still works: the end with reason 3 goes out
+// at once, the error only after the server's preview report; keeping the files sends the folder
+// decision with the temporary result folder.
+TEST_F(ScanRunTest, AnEngineErrorWaitsForTheServerThenItsAnswerGoesToTheEngine) {
+    loadSheets(1);
+    const QVariantMap profile = scanProfile(saveFolder);
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    ASSERT_TRUE(waitUntil([&] { return serverMessages().size() >= 3; }, 20000));
+    serverReports("spsf", "spck",
+                  {{"ENDSTATUS", 0.0},
+                   {"PAGERESULTPATH", contentFile(1)},
+                   {"LASTPAGE", false},
+                   {"SENDCONTENTCOUNT", 1}});
+    serverReports("spsu", "smsu", {{"NOTICEID", 1}, {"PAGECOUNT", 2}, {"PAPERCOUNT", 1}}, "QVScanStatusInfo");
+    ASSERT_TRUE(waitUntil([&] { return engine->records("SCAN").size() == 1; }, 10000));
+    ui.doWithReceiveXPCMessage(
+        {{"ACTION", "SCAN_REGISTER_ERROR"}, {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"}, {"ERROR_CODE", 47}});
+    QThread::msleep(100);
+    EXPECT_EQ(serverMessages().last().toMap().value("smok"), 3) << "the server is only asked for its pages";
+    EXPECT_TRUE(errors.empty()) << "shown after the server's report";
+    serverReports("sppp", "smpr", {{"ALLWHITE", false}, {"MULTICROPOVER", false}}, "QVPreviewInfo");
+    EXPECT_EQ(errors, std::vector<int>{12314});
+
+    run->doWithScanCancel(false, 12314);
+    ASSERT_TRUE(waitUntil([&] { return !engine->records("SCAN_REGISTER_ERROR_RE").isEmpty(); }, 10000));
+    const QVariantMap answer = engine->records("SCAN_REGISTER_ERROR_RE").at(0);
+    EXPECT_EQ(answer.value("ScanID"), ctl.getUuidForDBRegist());
+    EXPECT_EQ(answer.value("NeedDelete").toBool(), false);
+    EXPECT_EQ(answer.value("IsSaveFolderInvalid").toBool(), true);
+    EXPECT_EQ(answer.value("SaveFolderChangedPath"), run->workingPath() + "/ResultFiles");
+}
+
+// The cloud recognition's errors ask the user; the answer goes to the engine as its decision.
+TEST_F(ScanRunTest, CloudRecognitionErrorsSendTheUsersDecision) {
+    struct Case {
+        int engineCode;
+        bool toHome;
+        int buttons; // the question's buttons
+        int chosen;
+        int decision;
+    } cases[] = {
+        {302, false, 2, 1, 1}, // network error: Retry
+        {302, false, 2, 0, 2}, // ... save without recognition
+        {303, true, 2, 1, 3},  // page limit, files for the home application: confirm later
+        {303, false, 1, 0, 2}, {305, false, 1, 0, 2}, // another target: only OK
+    };
+    int buttons = 0, chosen = 0;
+    setAlertPresenter([&](const AlertRequest& r) {
+        buttons = int(r.buttons.size());
+        return chosen;
+    });
+    int answers = 0;
+    for (const Case& c : cases) {
+        QFile::remove(serverRecord); // each scan has a server of its own
+        loadSheets(1);
+        const QVariantMap profile = scanProfile(saveFolder);
+        run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+        ASSERT_TRUE(
+            waitUntil([&] { return run->scanOrProcessing() && serverMessages().size() >= 3; }, 20000));
+        serverReports("spsf", "spck", {{"ENDSTATUS", 0.0}, {"LASTPAGE", true}, {"SENDCONTENTCOUNT", 1}});
+        chosen = c.chosen;
+        ui.doWithReceiveXPCMessage({{"ACTION", "SCAN_REGISTER_ERROR"},
+                                    {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"},
+                                    {"ERROR_CODE", c.engineCode},
+                                    {"IsRegisterToDazu", c.toHome}});
+        EXPECT_EQ(buttons, c.buttons) << c.engineCode;
+        ++answers;
+        ASSERT_TRUE(
+            waitUntil([&] { return engine->records("SCAN_REGISTER_ERROR_RE").size() == answers; }, 10000))
+            << c.engineCode << ": " << engine->records("SCAN_REGISTER_ERROR_RE").size() << " answers, "
+            << engine->records().size() << " messages";
+        EXPECT_EQ(engine->records("SCAN_REGISTER_ERROR_RE").last().value("AIOCRErrorDeal"), c.decision)
+            << c.engineCode;
+        ui.doWithReceiveXPCMessage(
+            {{"ACTION", "SCAN_REGISTER_ERROR_FINISHED"}, {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"}});
+        ASSERT_FALSE(run->scanOrProcessing());
+        ui.m_bErrorWindowOpen = false;
+    }
+    setAlertPresenter(nullptr);
+}
+
+TEST(ScanRunTables, DocumentUnitePositionsForTheServer) {
+    const std::pair<int, int> table[] = {{0, -1}, {1, 2}, {2, 3}, {3, 0}, {4, 1}, {5, -1}};
+    for (const auto& [profile, server] : table)
+        EXPECT_EQ(getDocUnitePositionValueForImageProcess(profile), server) << profile;
 }
 
 TEST_F(ScanRunTest, EveryEntryReachesTheScan) {
