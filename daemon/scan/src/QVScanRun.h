@@ -227,6 +227,8 @@ private:
     int64_t openErrorWindow(int32_t message, int64_t rawCode);
     // The continue-scan window (code 39 after an interrupted run); 0 when it opened.
     int64_t openContinueScanWindow(int32_t code, int64_t rawCode);
+    // Both presentations of the error window, opened with the run's counts and last thumbnails.
+    int64_t openMessageWindow(bool continuePresentation, int32_t code, int64_t rawCode);
     int openFrontBackMergeWindow();
     void closeScanWindows();
     // The server's progress notice: the saved pages, the last thumbnails and the progress window.

@@ -307,50 +307,39 @@ uint32_t QVScanRun::doWithError(int32_t message, int64_t rawCode) {
 }
 
 int64_t QVScanRun::openErrorWindow(int32_t message, int64_t rawCode) {
-    closeProgressWindow();
-    if (m_pErrMsgWnd) m_pErrMsgWnd->closeWindow();
-    const int hw = m_ctl.m_ucHardWareType;
-    auto* window = new QVErrorMessageWndController(nullptr, m_windowHost.get(),
-                                                   errorWindowMode(false, hw, m_ctl.isForceDoubleFace()));
-    window->setErrorWindowMembers(message, uint32_t(std::max(0, m_ctl.m_uiScannedPageCount)),
-                                  int32_t(m_uiScannedPaperCount.load()), rawCode, m_lastThumbFront,
-                                  m_lastThumbBack);
-    window->setKeyInputs(errorKeyInputs(message, rawCode));
-    QObject::connect(window, &QDialog::finished, window, [this, window] { onWindowClosed(window); });
-    m_pErrMsgWnd = window;
-    m_ui.m_bErrorWindowOpen = true;
-    const int64_t rc = window->openErrorWindow();
-    if (rc != 0) {
-        m_pErrMsgWnd = nullptr;
-        m_ui.m_bErrorWindowOpen = false;
-        window->deleteLater();
-        return rc;
-    }
-    window->bContinueScan();
-    QVLOG_NOTICE("the error window shows message %d (0x%llx).", int(message),
-                 static_cast<unsigned long long>(rawCode));
-    return 0;
+    const int64_t rc = openMessageWindow(false, message, rawCode);
+    if (rc == 0)
+        QVLOG_NOTICE("the error window shows message %d (0x%llx).", int(message),
+                     static_cast<unsigned long long>(rawCode));
+    return rc;
 }
 
 int64_t QVScanRun::openContinueScanWindow(int32_t code, int64_t rawCode) {
+    return openMessageWindow(true, code, rawCode);
+}
+
+int64_t QVScanRun::openMessageWindow(bool continuePresentation, int32_t code, int64_t rawCode) {
     closeProgressWindow();
-    if (m_pContinueScanMsgWnd) m_pContinueScanMsgWnd->closeWindow();
-    const int hw = m_ctl.m_ucHardWareType;
-    auto* window = new QVErrorMessageWndController(nullptr, m_windowHost.get(),
-                                                   errorWindowMode(true, hw, m_ctl.isForceDoubleFace()));
+    QPointer<QVErrorMessageWndController>& slot = continuePresentation ? m_pContinueScanMsgWnd : m_pErrMsgWnd;
+    bool& openFlag = continuePresentation ? m_ui.m_bContinueScanWindowOpen : m_ui.m_bErrorWindowOpen;
+    if (slot) slot->closeWindow();
+    const int mode = errorWindowMode(continuePresentation, m_ctl.m_ucHardWareType, m_ctl.isForceDoubleFace());
+    auto* window = new QVErrorMessageWndController(nullptr, m_windowHost.get(), mode);
     window->setErrorWindowMembers(code, uint32_t(std::max(0, m_ctl.m_uiScannedPageCount)),
                                   int32_t(m_uiScannedPaperCount.load()), rawCode, m_lastThumbFront,
                                   m_lastThumbBack);
     window->setKeyInputs(errorKeyInputs(code, rawCode));
     QObject::connect(window, &QDialog::finished, window, [this, window] { onWindowClosed(window); });
-    m_pContinueScanMsgWnd = window;
-    const int64_t rc = window->openContinueScanWindow();
+    slot = window;
+    openFlag = true; // status 9 while it is open
+    const int64_t rc = continuePresentation ? window->openContinueScanWindow() : window->openErrorWindow();
     if (rc != 0) {
-        m_pContinueScanMsgWnd = nullptr;
+        slot = nullptr;
+        openFlag = false;
         window->deleteLater();
         return rc;
     }
-    m_ui.m_bContinueScanWindowOpen = true;
+    if (!continuePresentation) window->bContinueScan();
     m_ui.updateMonitorStatus();
     return 0;
 }

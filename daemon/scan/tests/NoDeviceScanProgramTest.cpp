@@ -143,6 +143,21 @@ int documentPages(const QList<QVariantMap>& scans) {
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// The engine, the resident program and the home application's scan request of one test.
+struct RunningScan {
+    std::unique_ptr<BusPeer> engine;
+    QProcess resident;
+    QString saveFolder;
+    std::unique_ptr<BusPeer> home;
+    bool start() {
+        engine = startEngine();
+        if (!startResident(resident)) return false;
+        saveFolder = QString::fromStdString(qv::testing::makeTempDir("saved"));
+        home = requestScan(saveFolder, resident);
+        return home != nullptr;
+    }
+};
+
 void stopResident(QProcess& resident) {
     resident.terminate();
     ASSERT_TRUE(resident.waitForFinished(20000));
@@ -155,12 +170,12 @@ void stopResident(QProcess& resident) {
 TEST(NoDeviceScanProgram, SheetsFromAFolderReachTheServerAndTheRegistrationEngine) {
     const QString raw = makeRawSheets();
     const TestModeFile testMode({{"NoDeviceMode", 1}, {"RawFolderPath", raw}, {"SerialNo", "NODEV000001"}});
-    const std::unique_ptr<BusPeer> engine = startEngine();
-    QProcess resident;
-    ASSERT_TRUE(startResident(resident));
-    const QString saveFolder = QString::fromStdString(qv::testing::makeTempDir("saved"));
-    const std::unique_ptr<BusPeer> home = requestScan(saveFolder, resident);
-    ASSERT_TRUE(home);
+    RunningScan scan;
+    ASSERT_TRUE(scan.start());
+    BusPeer* engine = scan.engine.get();
+    BusPeer* home = scan.home.get();
+    QProcess& resident = scan.resident;
+    const QString& saveFolder = scan.saveFolder;
 
     // One SCAN per content, the closing one last; the registration's end finishes the scan.
     ASSERT_TRUE(waitUntil([&] { return !home->records("ACTION_SCANNING_FINISHED").isEmpty(); }, 60000));
@@ -192,12 +207,11 @@ TEST(NoDeviceScanProgram, AJamOpensTheErrorWindowAndTheScannersButtonContinuesTh
                            {"DeviceInfoFromPlist", info}};
     };
     auto testMode = std::make_unique<TestModeFile>(testModeWith(0xD0040004));
-    const std::unique_ptr<BusPeer> engine = startEngine();
-    QProcess resident;
-    ASSERT_TRUE(startResident(resident));
-    const QString saveFolder = QString::fromStdString(qv::testing::makeTempDir("saved"));
-    const std::unique_ptr<BusPeer> home = requestScan(saveFolder, resident);
-    ASSERT_TRUE(home);
+    RunningScan scan;
+    ASSERT_TRUE(scan.start());
+    BusPeer* engine = scan.engine.get();
+    BusPeer* home = scan.home.get();
+    QProcess& resident = scan.resident;
 
     // The server finishes the pages in hand, then the error window shows the jam (message 1); the
     // scan waits for the user's answer and nothing reaches the registration engine meanwhile.

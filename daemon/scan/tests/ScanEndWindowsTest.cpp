@@ -29,6 +29,7 @@ inline ::testing::Environment* const kWidgetsEnvironment =
 #include "ScanRunFixture.h"
 
 #include "QVErrorMessageWndController.h"
+#include "WaitWindows.h"
 #include "XpcVocabulary.h"
 
 #include <QPushButton>
@@ -66,12 +67,16 @@ protected:
             return nullptr;
         }
         EXPECT_EQ(run->errorWindow(), nullptr) << "the window waits for the server";
-        if (pagesSaved > 0)
+        if (pagesSaved > 0) {
+            // The server's progress shows in the progress window while the scan runs.
             serverReports("spsu", "smsu", {{"NOTICEID", 1}, {"PAGECOUNT", pagesSaved}, {"PAPERCOUNT", 1}},
                           "QVScanStatusInfo");
+            EXPECT_TRUE(run->progressWindow() && run->progressWindow()->isVisible());
+        }
         serverReports("sppp", "smpr", {{"ALLWHITE", false}, {"MULTICROPOVER", false}}, "QVPreviewInfo");
         QVErrorMessageWndController* window = run->errorWindow();
         if (!window) return nullptr;
+        EXPECT_EQ(run->progressWindow(), nullptr) << "the error window replaces the progress window";
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->getErrorCode(), 1) << "a paper jam";
         ui.updateMonitorStatus();
