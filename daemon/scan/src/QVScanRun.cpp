@@ -220,6 +220,11 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
         if (!installed)
             QVLOG_WARN("outside applications' scan requests are not served: %s", qUtf8Printable(error));
     }
+    // Help pages name the model of the scanner last connected.
+    setHelpDeviceType([config = m_config] {
+        const QVariant type = config ? config->lastConnectDeviceValue(kDevDeviceType) : QVariant();
+        return type.isValid() ? type.toInt() : -1;
+    });
     m_ctl.setImageServices(&m_images);
     m_ctl.setScanSession(this);
 }
@@ -233,6 +238,7 @@ QVScanRun::~QVScanRun() {
         qv::appevents::removeHandler(qv::appevents::fourCharCode("qvec"),
                                      qv::appevents::fourCharCode("qvid"));
     NotificationCenter::defaultCenter().removeObserver(m_errorObserver);
+    setHelpDeviceType(nullptr);
     dropWindows();
     if (m_ctl.scanSession() == this) m_ctl.setScanSession(nullptr);
     joinStarter();

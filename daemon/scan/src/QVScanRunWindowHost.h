@@ -3,6 +3,7 @@
 // What the scan's windows ask of the run that opened them: the error and continue-scan window's
 // host and the merge window's host, answered by the run. Main thread only.
 
+#include "Alerts.h"
 #include "QVErrorMessageWndController.h"
 #include "QVFrontBackMergeWndController.h"
 #include "QVScanController.h"
@@ -63,6 +64,7 @@ public:
         r.sendMFInfoToQvhImgMonitor(pageIndex, keep);
     }
     QString tempSavePath() const override { return r.getTempSavePath(); }
+    void openHelpPage(const QString& topic) override { LocateHelpPage(topic); }
     int continueScanSetting() const override {
         return int(r.m_ctl.profileCommonKeyValue(kPcContinueScan).value_or(0));
     }
