@@ -104,11 +104,7 @@ TEST_F(ScanEndWindowsTest, StopKeepingThePagesLetsTheServerFinishAndHandsThemOve
     answerStop(window, 0); // "Yes": keep the pages
     ASSERT_TRUE(waitUntil([&] { return endReasons() == QList<int>{3, 1}; }, 10000)) << endReasons().size();
     EXPECT_TRUE(run->scanOrProcessing()) << "the server's last report ends the scan";
-    serverReports("spsf", "spck",
-                  {{"ENDSTATUS", 0.0},
-                   {"PAGERESULTPATH", contentFile(1)},
-                   {"LASTPAGE", false},
-                   {"SENDCONTENTCOUNT", 1}});
+    reportContent(1, 1);
     serverReports("spsf", "spck", {{"ENDSTATUS", 0.0}, {"LASTPAGE", true}, {"SENDCONTENTCOUNT", 1}});
     ASSERT_TRUE(waitUntil([&] { return engine->records("SCAN").size() == 2; }, 10000));
     ui.doWithReceiveXPCMessage(
@@ -136,11 +132,7 @@ TEST_F(ScanEndWindowsTest, StopDeletingHandedOverPagesAsksTheEngineToCancel) {
     loadSheetsJammingAt(2, 1);
     QVErrorMessageWndController* window = scanUntilTheErrorWindow(2);
     ASSERT_TRUE(window);
-    serverReports("spsf", "spck",
-                  {{"ENDSTATUS", 0.0},
-                   {"PAGERESULTPATH", contentFile(1)},
-                   {"LASTPAGE", false},
-                   {"SENDCONTENTCOUNT", 1}});
+    reportContent(1, 1);
     ASSERT_TRUE(waitUntil([&] { return engine->records("SCAN").size() == 1; }, 10000));
 
     answerStop(window, 2); // "No": delete the pages

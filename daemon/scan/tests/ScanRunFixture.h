@@ -128,6 +128,14 @@ protected:
                               qv::plist::Format::Xml);
         return path;
     }
+    // The server's report of a finished content (not the last), the scan's count of contents so far.
+    void reportContent(int index, int count) {
+        serverReports("spsf", "spck",
+                      {{"ENDSTATUS", 0.0},
+                       {"PAGERESULTPATH", contentFile(index)},
+                       {"LASTPAGE", false},
+                       {"SENDCONTENTCOUNT", count}});
+    }
     // A report of the image-processing server as the bus link hands it to the dispatch.
     void serverReports(const QString& eventId, const char* key, const QVariantMap& archive,
                        const char* type = "QVScanPapersInfo") {

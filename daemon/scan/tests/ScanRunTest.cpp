@@ -81,11 +81,7 @@ TEST_F(ScanRunTest, ThreePagesFromTheRequestToTheRegistrationsEnd) {
 
     // The server's results go to the registration engine: one SCAN each, then the closing one.
     for (int i = 1; i <= 3; ++i)
-        serverReports("spsf", "spck",
-                      {{"ENDSTATUS", 0.0},
-                       {"PAGERESULTPATH", contentFile(i)},
-                       {"LASTPAGE", false},
-                       {"SENDCONTENTCOUNT", i}});
+        reportContent(i, i);
     serverReports("spsf", "spck", {{"ENDSTATUS", 0.0}, {"LASTPAGE", true}, {"SENDCONTENTCOUNT", 3}});
     ASSERT_TRUE(waitUntil([&] { return engine->records().size() >= 4; }, 10000));
     const QVariantList scans = engine->records();
@@ -239,11 +235,7 @@ TEST_F(ScanRunTest, AnEngineThatEndsWithTheFilesEndsTheScanWithItsError) {
     const QVariantMap profile = scanProfile(saveFolder);
     run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
     ASSERT_TRUE(waitUntil([&] { return serverMessages().size() >= 3; }, 20000));
-    serverReports("spsf", "spck",
-                  {{"ENDSTATUS", 0.0},
-                   {"PAGERESULTPATH", contentFile(1)},
-                   {"LASTPAGE", false},
-                   {"SENDCONTENTCOUNT", 1}});
+    reportContent(1, 1);
     serverReports("spsf", "spck", {{"ENDSTATUS", 0.0}, {"LASTPAGE", true}, {"SENDCONTENTCOUNT", 1}});
     ASSERT_TRUE(waitUntil([&] { return engine->records().size() >= 2; }, 10000));
     EXPECT_TRUE(errors.empty()) << "a running engine is waited for";
@@ -286,11 +278,7 @@ TEST_F(ScanRunTest, AnEngineErrorWaitsForTheServerThenItsAnswerGoesToTheEngine) 
     const QVariantMap profile = scanProfile(saveFolder);
     run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
     ASSERT_TRUE(waitUntil([&] { return serverMessages().size() >= 3; }, 20000));
-    serverReports("spsf", "spck",
-                  {{"ENDSTATUS", 0.0},
-                   {"PAGERESULTPATH", contentFile(1)},
-                   {"LASTPAGE", false},
-                   {"SENDCONTENTCOUNT", 1}});
+    reportContent(1, 1);
     serverReports("spsu", "smsu", {{"NOTICEID", 1}, {"PAGECOUNT", 2}, {"PAPERCOUNT", 1}}, "QVScanStatusInfo");
     ASSERT_TRUE(waitUntil([&] { return engine->records("SCAN").size() == 1; }, 10000));
     ui.doWithReceiveXPCMessage(
