@@ -7,8 +7,10 @@
 #include "qv/plist/QtPlist.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QUrl>
 
 #include <mutex>
 
@@ -33,7 +35,12 @@ int messageBoxPresenter(const AlertRequest& request) {
     for (const QString& b : request.buttons)
         buttons.push_back(box.addButton(b, QMessageBox::AcceptRole));
     if (!buttons.empty()) box.setDefaultButton(buttons.front());
-    box.exec();
+    QPushButton* help = request.helpTopic.isEmpty() ? nullptr : box.addButton(QMessageBox::Help);
+    do {
+        box.exec();
+        // Help is handled and the alert stays until one of its own buttons is chosen.
+        if (help && box.clickedButton() == help) LocateHelpPage(request.helpTopic);
+    } while (help && box.clickedButton() == help);
     for (size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i]) return int(i);
     return 0;
@@ -92,7 +99,7 @@ void MsgAlert(const QString& title, const QString& text, int64_t code) {
     QString message = text;
     if ((code & 0xFFFF) != 0)
         message += QStringLiteral("\nError Code: %1").arg(qulonglong(uint32_t(code)), 0, 16);
-    runAlert(AlertRequest{title, message, {QStringLiteral("OK")}, false});
+    runAlert(AlertRequest{title, message, {QStringLiteral("OK")}, false, QString()});
 }
 
 void MsgAlertWithErrCode(const QString& title, const QString& format, int64_t value) {
@@ -102,11 +109,12 @@ void MsgAlertWithErrCode(const QString& title, const QString& format, int64_t va
     }
     const QString text =
         format.contains(u'%') ? format.arg(value) : format + QStringLiteral(" (%1)").arg(value);
-    runAlert(AlertRequest{title, text, {QStringLiteral("OK")}, false});
+    runAlert(AlertRequest{title, text, {QStringLiteral("OK")}, false, QString()});
 }
 
 void MsgNotify(const QString&, const QString& message) {
-    runAlert(AlertRequest{QString(), message, {localizedString(QStringLiteral("SheetWindowOkText"))}, true});
+    runAlert(AlertRequest{
+        QString(), message, {localizedString(QStringLiteral("SheetWindowOkText"))}, true, QString()});
 }
 
 int MsgNotifyOKOrCancel(const QString&, const QString& message) {
@@ -114,7 +122,8 @@ int MsgNotifyOKOrCancel(const QString&, const QString& message) {
                                              message,
                                              {localizedString(QStringLiteral("SheetWindowOkText")),
                                               localizedString(QStringLiteral("SheetWindowCancelText"))},
-                                             true});
+                                             true,
+                                             QString()});
     return chosen <= 0 ? 1 : 0;
 }
 
@@ -123,8 +132,69 @@ int MsgNotifyYESOrNO(const QString& message, const QString& informative) {
                                              message,
                                              {localizedString(QStringLiteral("SheetWindowYesText")),
                                               localizedString(QStringLiteral("SheetWindowNoText"))},
-                                             true});
+                                             true,
+                                             QString()});
     return chosen <= 0 ? 1 : 0;
+}
+
+int MsgNotifyHasHelp(const QString& title, const QString& context, const QString& helpTopic) {
+    return runAlert(AlertRequest{
+        title, context, {localizedString(QStringLiteral("SheetWindowOkText"))}, true, helpTopic});
+}
+
+int MsgNotifyOKOrCancelWithHelp(const QString& title, const QString& context, const QString& helpTopic) {
+    const int chosen = runAlert(AlertRequest{title,
+                                             context,
+                                             {localizedString(QStringLiteral("SheetWindowOkText")),
+                                              localizedString(QStringLiteral("SheetWindowCancelText"))},
+                                             true,
+                                             helpTopic});
+    return chosen <= 0 ? 1 : 0;
+}
+
+int MsgNotifyYESOrNOWithHelp(const QString& title, const QString& context, const QString& helpTopic,
+                             bool critical) {
+    const int chosen = runAlert(AlertRequest{title,
+                                             context,
+                                             {localizedString(QStringLiteral("SheetWindowYesText")),
+                                              localizedString(QStringLiteral("SheetWindowNoText"))},
+                                             critical,
+                                             helpTopic});
+    return chosen <= 0 ? 1 : 0;
+}
+
+namespace {
+std::mutex g_helpMutex;
+std::function<bool(const QString&)> g_helpOpener;
+std::function<int()> g_helpDeviceType;
+} // namespace
+
+void setHelpPageOpener(std::function<bool(const QString& url)> opener) {
+    std::lock_guard lock(g_helpMutex);
+    g_helpOpener = std::move(opener);
+}
+
+void setHelpDeviceType(std::function<int()> lastDeviceType) {
+    std::lock_guard lock(g_helpMutex);
+    g_helpDeviceType = std::move(lastDeviceType);
+}
+
+int LocateHelpPage(const QString& topic, const QString&) {
+    std::function<bool(const QString&)> opener;
+    std::function<int()> deviceType;
+    {
+        std::lock_guard lock(g_helpMutex);
+        opener = g_helpOpener;
+        deviceType = g_helpDeviceType;
+    }
+    const QString url = getHelpURL(topic, deviceType ? deviceType() : -1);
+    const bool opened = opener ? opener(url) : QDesktopServices::openUrl(QUrl(url));
+    if (!opened) QVLOG_WARN("Failed to open help.");
+    return 0;
+}
+
+int MsgNotifyWithButtons(const QString& message, const QStringList& buttons) {
+    return runAlert(AlertRequest{QString(), message, buttons, true, QString()});
 }
 
 QString helpModelName(int t) {

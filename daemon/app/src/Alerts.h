@@ -16,6 +16,7 @@ struct AlertRequest {
     QString text;
     QStringList buttons; // first = default
     bool critical = true;
+    QString helpTopic; // not empty: a Help button opens the topic's page and keeps the alert open
 };
 
 // Shows the alert modally; the index of the button chosen.
@@ -34,6 +35,24 @@ void MsgNotify(const QString& title, const QString& message);
 // 1 for OK, 0 for Cancel; 1 without showing while another alert is open.
 int MsgNotifyOKOrCancel(const QString& title, const QString& message);
 int MsgNotifyYESOrNO(const QString& message, const QString& informative);
+// A critical-style alert with the given buttons (the first is the default): the index chosen, -1
+// when another alert is open.
+int MsgNotifyWithButtons(const QString& message, const QStringList& buttons);
+
+// Alerts with a Help button for a help topic: the index of the button chosen (MsgNotifyHasHelp), 1
+// for OK or Yes and 0 for Cancel or No.
+int MsgNotifyHasHelp(const QString& title, const QString& context, const QString& helpTopic);
+int MsgNotifyOKOrCancelWithHelp(const QString& title, const QString& context, const QString& helpTopic);
+int MsgNotifyYESOrNOWithHelp(const QString& title, const QString& context, const QString& helpTopic,
+                             bool critical);
+
+// Opens the page of a help topic in the default browser, for the scanner last connected; 0 (a
+// failure is logged). The second text is not used.
+int LocateHelpPage(const QString& topic, const QString& unused = QString());
+// Where help pages open and which scanner they are for (tests replace the opener; the device type
+// is -1 when no scanner was connected).
+void setHelpPageOpener(std::function<bool(const QString& url)> opener);
+void setHelpDeviceType(std::function<int()> lastDeviceType);
 
 // The model name for help addresses of a hardware type.
 QString helpModelName(int hardwareType);

@@ -304,13 +304,17 @@ int QVOCRProcess::sendScanPageInfoToQvhImgMonitor(const device::QV_IMAGE_PROCESS
 }
 
 int QVOCRProcess::sendScanFinishToOCRProcess(int kind) {
+    return sendScanEndReason(kind + 1);
+}
+
+int QVOCRProcess::sendScanEndReason(int reason) {
     if (m_nMonitorID.load() == 0) return -1;
     {
         std::unique_lock lock(m_mutex);
         if (!m_changed.wait_for(lock, m_messageBound, [this] { return !m_bSendPage; }))
             QVLOG_ERROR("a page message is still being sent; the scan end goes after it anyway.");
     }
-    m_send(kRowScanEnd, smecMessage("smei", "smok", kind + 1));
+    m_send(kRowScanEnd, smecMessage("smei", "smok", reason));
     QVLOG_NOTICE("the scan end is sent to the image monitor.");
     return 0;
 }

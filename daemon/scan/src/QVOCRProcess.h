@@ -60,6 +60,9 @@ public:
     int sendScanPageInfoToQvhImgMonitor(const device::QV_IMAGE_PROCESS_PARAMS& page, int hardwareType);
     // kind 0 normal end, 1 cancel: 0 when sent, -1 when the last launch failed.
     int sendScanFinishToOCRProcess(int kind);
+    // The end event with its reason as the server reads it (1 normal end, 2 cancel, 3 finish the
+    // pages in hand and report, 4 drop the last half sheet): 0 when sent, -1 without a server.
+    int sendScanEndReason(int reason);
 
     int getFileIndexForMultiFeed() const { return m_nFileIndexForMonitor.load(); }
     pid_t getMonitorID() const { return m_nMonitorID.load(); }

@@ -1,4 +1,5 @@
 #include "QVScanRun.h"
+#include "QVScanRunWindowHost.h"
 
 #include "Alerts.h"
 #include "Contracts.h"
@@ -15,6 +16,7 @@
 #include "WorkFiles.h"
 #include "XpcVocabulary.h"
 
+#include "QVDispatch/NotificationCenter.h"
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "QuvindraXPCFrw/QVXPCKeys.h"
@@ -163,13 +165,19 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
     if (!m_hooks.homeRunning) m_hooks.homeRunning = [] { return isAppLaunchedByBundleID(bundleIdHome()); };
     if (!m_hooks.registerRunning)
         m_hooks.registerRunning = [] { return isAppLaunchedByBundleID(bundleIdRegister()); };
+    makeWindowHost();
     if (!m_hooks.onError)
         m_hooks.onError = [this](int error, uint32_t device) {
             QVLOG_ERROR("scan error %d (device error 0x%x).", error, device);
-            openErrorWindow(error, device, false);
+            doWithError(error, device);
         };
     if (!m_hooks.onErrorWindow)
-        m_hooks.onErrorWindow = [this](int window) { openErrorWindow(window, 0, true); };
+        m_hooks.onErrorWindow = [this](int window) {
+            if (window == kWndContinue)
+                openContinueScanWindow(window, 0);
+            else
+                doWithError(window, 0);
+        };
     if (!m_hooks.onStartFailure)
         m_hooks.onStartFailure = [](uint32_t code) {
             if ((code >> 16) == 0xC000)
@@ -194,6 +202,12 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
             QVLOG_ERROR("the end of the image-processing server could not be handled.");
     });
     installHandlers();
+    // The page loop's errors reach the run through the daemon's internal notification.
+    m_errorObserver = NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("OcurError"), nullptr,
+        [this, alive = std::weak_ptr<int>(m_alive)](const Notification&) {
+            if (alive.lock()) doScanError();
+        });
     if (m_hooks.serveAppleEvents) {
         QString error;
         const bool installed = qv::appevents::installHandler(
@@ -206,6 +220,11 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
         if (!installed)
             QVLOG_WARN("outside applications' scan requests are not served: %s", qUtf8Printable(error));
     }
+    // Help pages name the model of the scanner last connected.
+    setHelpDeviceType([config = m_config] {
+        const QVariant type = config ? config->lastConnectDeviceValue(kDevDeviceType) : QVariant();
+        return type.isValid() ? type.toInt() : -1;
+    });
     m_ctl.setImageServices(&m_images);
     m_ctl.setScanSession(this);
 }
@@ -218,6 +237,9 @@ QVScanRun::~QVScanRun() {
     if (m_hooks.serveAppleEvents)
         qv::appevents::removeHandler(qv::appevents::fourCharCode("qvec"),
                                      qv::appevents::fourCharCode("qvid"));
+    NotificationCenter::defaultCenter().removeObserver(m_errorObserver);
+    setHelpDeviceType(nullptr);
+    dropWindows();
     if (m_ctl.scanSession() == this) m_ctl.setScanSession(nullptr);
     joinStarter();
     m_ctl.setImageServices(nullptr);
@@ -291,6 +313,9 @@ void QVScanRun::sendCommondToMonitor(uint32_t code, const QVariantMap* info) {
         return;
     }
     m_ui.updateMonitorStatus();
+    // The scanner's button while the scan's error or continue-scan window is open goes on with the
+    // scan through that window.
+    if (m_ui.m_MonitorStatus == 9 && code == fourCharCode("Nsc1") && continueThroughWindow()) return;
     if (m_ui.m_MonitorStatus != 0) {
         QVLOG_WARN("scan command 0x%x refused: the daemon is busy (status %u).", code, m_ui.m_MonitorStatus);
         return;
@@ -438,31 +463,6 @@ void QVScanRun::errorExit(int error, uint32_t deviceError) {
     endRun();
 }
 
-void QVScanRun::openErrorWindow(int code, uint32_t deviceError, bool stopsTheRun) {
-    auto* window = new QVErrorMessageWndController;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    ErrorKeyInputs in;
-    in.code = code;
-    in.secondary = deviceError;
-    in.hardwareType = m_ctl.m_ucHardWareType;
-    in.longPage = m_propState.longPageScan;
-    const ScanSettingsView s(m_ctl.m_dictScanSettings);
-    in.docType = s.docType();
-    in.documentFileFormat = s.value(1, kPfFileFormat);
-    window->onOpen(in);
-    m_ui.setWindowTypeWhenWindowOpen(1);
-    QObject::connect(window, &QDialog::finished, [this, stopsTheRun] {
-        m_ui.setWindowTypeWhenWindowClose();
-        m_ui.m_bErrorWindowOpen = false;
-        // A run the window stopped, or one that reached the scanner or the server, is not
-        // continued from here: it ends as cancelled (job end, server end).
-        if ((stopsTheRun && m_bScanCanceled) || m_bDoBatchStarting || m_ocr->isServerAlive())
-            m_ctl.finishScan(1, false, false);
-        m_ui.updateMonitorStatus();
-    });
-    window->show();
-}
-
 void QVScanRun::stopWithWindow(int window) {
     QVLOG_NOTICE("the scan stops with window %d.", window);
     m_lastError = window;
@@ -480,6 +480,7 @@ void QVScanRun::resetSessionForFreshRun() {
     m_ctl.m_uiScannedPageCount = 0;
     m_uiScannedPaperCount = 0;
     m_bIsEndMonitorSend = false;
+    m_bWaitingForServer = false;
     m_bDoBatchStarting = false;
     m_bNeedSendEndJob = false;
     m_propState = PropertyRunState{};
@@ -767,7 +768,9 @@ void QVScanRun::scanComplete(bool isLastPage) {
     // The block may run after this run has gone (daemon quit): it then does nothing.
     const std::weak_ptr<int> alive = m_alive;
     if (!mainQueueAsync([this, alive] {
-            if (alive.lock()) doScanFinish();
+            // The server finishes the pages in hand and reports; its report ends the scan. A page
+            // loop that also reported an error ends through that error's handling.
+            if (alive.lock() && m_lastQVReturn.load() == 0) waitImageProcessComplete(3);
         }))
         QVLOG_ERROR("the end of the scan could not be queued.");
 }
@@ -857,7 +860,7 @@ void QVScanRun::onServerEvent(const QString& name, const QVariantMap& message) {
         }
         if (isLast || endStatus != 0) m_ocr->setOCRProcessThreadActive(false);
         if (endStatus != 0) {
-            m_hooks.onError(endStatus, 0);
+            doWithImageProcessError(endStatus);
             m_ctl.finishScan(1, false, false);
         }
     } else if (name == QLatin1String("PageProcEnd")) {
@@ -868,6 +871,16 @@ void QVScanRun::onServerEvent(const QString& name, const QVariantMap& message) {
         const int hw = m_ctl.m_ucHardWareType;
         if (isMobileGroup(hw) && !a.value(QStringLiteral("PAPERCOUNTDONTADD")).toBool())
             sendRow(ROW_SCANNING_SHEETS, {{QStringLiteral("Sheets"), int(m_uiScannedPaperCount.load())}});
+    } else if (name == QLatin1String("PreviewPath")) {
+        // The server has finished the pages in hand, as asked when the page loop stopped.
+        if (!m_ctl.m_bScanOrProcessing) {
+            QVLOG_WARN("ignored a preview report: no scan is running.");
+            return;
+        }
+        doAfterImageProcessComplete(a.value(QStringLiteral("ALLWHITE")).toBool(),
+                                    a.value(QStringLiteral("MULTICROPOVER")).toBool());
+    } else if (name == QLatin1String("ScanStatusUpdate")) {
+        if (m_ctl.m_bScanOrProcessing) onScanStatus(a);
     } else if (name == QLatin1String("CropInfos")) {
         m_ocr->setOCRProcessThreadActive(false);
         QStringList crops;
@@ -910,10 +923,7 @@ void QVScanRun::onRegisterEvent(const QString& name, const QVariantMap& message)
         keepProfileChanges(message);
         m_ctl.finishScan(0, true, true);
     } else if (name == QLatin1String("SCAN_REGISTER_ERROR")) {
-        const int code = message.value(QStringLiteral("ERROR_CODE")).toInt();
-        QVLOG_ERROR("Received error from DBRegist(%d)", code);
-        m_hooks.onError(registerErrorCode(code), kDevErrRegister);
-        m_ctl.finishScan(1, false, false);
+        doWithDBRegistError(message.value(QStringLiteral("ERROR_CODE")).toInt(), message);
     } else if (name == QLatin1String("CANCEL_SCAN_FINISHED") ||
                name == QLatin1String("SCAN_REGISTER_ERROR_FINISHED")) {
         m_ctl.finishScan(1, false, false);
@@ -970,10 +980,12 @@ void QVScanRun::finishScan(int cancelled, bool, bool) {
         QVLOG_WARN("image process[%d] did not quit; asked to leave.", int(m_ocr->getMonitorID()));
         m_ocr->terminateServer();
     }
+    closeProgressWindow();
     sendRow(ROW_SCANNING_FINISHED, {});
     qv::notify::postNotification(QStringLiteral("ACTION_MENUBAR_SCANNING_END"));
     endJob();
     m_bIsEndMonitorSend = false;
+    m_bWaitingForServer = false;
     m_ui.updateMonitorStatus();
     setScanRunning(false);
     m_bFinishing = false;

@@ -7,12 +7,14 @@
 // registration engine's reports from the bus and finishes the session.
 
 #include "AfterScanWriteBack.h"
+#include "ErrorMessageSelection.h"
 #include "FrameworkImageServices.h"
 #include "PropertyArray.h"
 #include "QVOCRProcess.h"
 #include "ScanSession.h"
 #include "ScanSettingsFile.h"
 
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
@@ -38,6 +40,10 @@ class QVMonitorConfig;
 } // namespace qv::resident
 
 namespace qv::resident::scan {
+
+class QVErrorMessageWndController;
+class QVFrontBackMergeWndController;
+class QVWaitForMacOCRWndController;
 
 // Numbered errors of the start steps (shown by the scan error window).
 enum ScanRunError : int {
@@ -69,6 +75,12 @@ enum ScanRunWindow : int {
     kWndLanguagePackage = 12295,
 };
 inline constexpr uint32_t kRunFailure = 0xF0000001u;
+
+// The server's value of a profile's document-unite position (1-4 give 2, 3, 0, 1; others -1).
+int getDocUnitePositionValueForImageProcess(int profileValue);
+// The error classes of the scan's end: reported by the registration engine, by the server.
+bool isErrorFromDBRegist(int code);
+bool isErrorFromImageProcess(int code);
 
 // The scan-command codes.
 uint32_t scanCommandCode(const char (&c)[5]);
@@ -155,6 +167,40 @@ public:
     // into the profile, and the target's launch is recorded.
     void keepProfileChanges(const QVariantMap& message);
 
+    // ---- the end of a scan and its windows (main thread)
+    // The page loop reported an error ("OcurError"): a pending server or engine error is shown, or
+    // the server finishes the pages in hand and the error is shown after that.
+    void doScanError();
+    // Asks the server to finish the pages in hand (its preview report follows) when it still works
+    // on this scan; otherwise goes on at once.
+    void waitImageProcessComplete(int reason);
+    // The server has finished the pages in hand: decides how the scan ends.
+    void doAfterImageProcessComplete(bool allWhite, bool multiCropOver);
+    // Shows a pending engine or server error: true when one was shown (the scan is then stopped).
+    bool checkAndOpenImageOrDBErrorWindow();
+    // A numbered error: the error window; kRunFailure when it opened, else 0.
+    uint32_t doWithError(int32_t message, int64_t rawCode);
+    // The end of a stopped, cancelled or failed scan: the files kept or deleted.
+    void doWithScanCancel(bool needDelete, int32_t code);
+    // Tells the engine to save again after the user mended the save folder.
+    void dowithSaveRetry();
+    // An error of the registration engine: kept until the server has finished the pages in hand,
+    // then shown (the cloud recognition's errors as questions whose answer goes to the engine).
+    void doWithDBRegistError(int engineCode, const QVariantMap& message);
+    // The user's answer to a cloud recognition error: 1 retry, 2 save without it, 3 confirm later.
+    void doWithAIOCRScanCancel(int decision);
+    // The crop information of the run, to the server.
+    void sendCropInfoToQvhImgMonitor();
+    // Goes on with the interrupted scan (a continuation of the same run).
+    void continueScan();
+    // The work folder's "ResultFiles" folder, where the files wait when the save folder fails.
+    QString getTempSavePath() const;
+    // The scan's windows while they are open (null otherwise).
+    QVErrorMessageWndController* errorWindow() const;
+    QVErrorMessageWndController* continueScanWindow() const;
+    QVFrontBackMergeWndController* frontBackMergeWindow() const;
+    QVWaitForMacOCRWndController* progressWindow() const;
+
     // ---- state read by tests and the coordinator
     QString workingPath() const;
     QString settingsFilePath() const;
@@ -177,8 +223,30 @@ private:
     void errorExit(int error, uint32_t deviceError);
     void endRun();
     void stopWithWindow(int window);
-    // The scan error window for a code; closing it leaves status 9 (and ends a stopped run).
-    void openErrorWindow(int code, uint32_t deviceError, bool stopsTheRun);
+    // The scan error window of a message; 0 when it opened.
+    int64_t openErrorWindow(int32_t message, int64_t rawCode);
+    // The continue-scan window (code 39 after an interrupted run); 0 when it opened.
+    int64_t openContinueScanWindow(int32_t code, int64_t rawCode);
+    // Both presentations of the error window, opened with the run's counts and last thumbnails.
+    int64_t openMessageWindow(bool continuePresentation, int32_t code, int64_t rawCode);
+    int openFrontBackMergeWindow();
+    void closeScanWindows();
+    // The server's progress notice: the saved pages, the last thumbnails and the progress window.
+    void onScanStatus(const QVariantMap& notice);
+    void closeProgressWindow();
+    // A server error: shown now, or after the open window when one is open.
+    void doWithImageProcessError(int64_t status);
+    void onWindowClosed(QVErrorMessageWndController* window);
+    void showDBRegistError(int code);
+    ErrorKeyInputs errorKeyInputs(int32_t code, int64_t rawCode) const;
+    // The multi-feed decision of the last sheet, to the server.
+    void sendMFInfoToQvhImgMonitor(int pageIndex, bool keep);
+    bool continueThroughWindow();
+    void makeWindowHost();
+    void dropWindows();
+    // Ends the part of a scan's end this run told the home application about.
+    void scanEndTail();
+    class WindowHost;
     void resetSessionForFreshRun();
     bool createScanningSettings(const QVariantMap* profile, uint32_t scanType);
     bool writeScanSettingsFile();
@@ -228,6 +296,25 @@ private:
     std::atomic<int64_t> m_lastQVReturn{0};
     std::atomic<int64_t> m_lastDeviceError{0};
     std::atomic<uint32_t> m_uiScannedPaperCount{0};
+    // The scan's windows and what the coordinator keeps for them.
+    std::unique_ptr<WindowHost> m_windowHost;
+    QPointer<QVErrorMessageWndController> m_pErrMsgWnd;
+    QPointer<QVErrorMessageWndController> m_pContinueScanMsgWnd;
+    QPointer<QVFrontBackMergeWndController> m_pFrontBackMergeWnd;
+    QPointer<QVWaitForMacOCRWndController> m_pProgressWnd;
+    bool m_bIsNeedShowDBRegistError = false;
+    int64_t m_errDBRegist = 0;
+    bool m_bIsNeedShowImageProcessError = false;
+    int64_t m_errImageProcess = 0;
+    bool m_bIsDeleteFile = false;
+    bool m_bWaitingForServer = false;       // the server was asked for its report of the pages in hand
+    bool m_bIsNotAllowOpenAIWindow = false; // a cloud recognition error is being shown
+    bool m_bIsRegisterToDazu = false;       // the engine's error: the files go to the home application
+    QString m_strDazuPath;                  // the folder the engine names for the save-folder errors
+    bool m_bStopScanForForceMerge = false;
+    int m_iScannerStatus = 0; // the button last pressed on a scanner's panel (2 finish, 3 cancel)
+    QString m_lastThumbFront, m_lastThumbBack;
+    uint64_t m_errorObserver = 0;
     std::unique_ptr<QTimer> m_registerCheck;                 // the watch on the registration engine
     std::thread m_starter;                                   // launches the server and sends the scan start
     std::shared_ptr<int> m_alive = std::make_shared<int>(0); // blocks queued for later check it

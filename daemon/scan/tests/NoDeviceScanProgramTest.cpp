@@ -13,8 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
 
 using qv::testing::BusPeer;
 using qv::testing::waitUntil;
@@ -59,65 +63,123 @@ QVariantMap scanProfile(const QString& saveFolder) {
                                               {"Button Defination", 1}}}}; // both sides
 }
 
-} // namespace
-
-TEST(NoDeviceScanProgram, SheetsFromAFolderReachTheServerAndTheRegistrationEngine) {
-    // Three sheets, front and back, as the test-page generator names them.
+// Three sheets, front and back, as the test-page generator names them.
+QString makeRawSheets() {
     const QString raw = QString::fromStdString(qv::testing::makeTempDir("raw"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral(QVPAGEGEN_PATH),
+    EXPECT_EQ(QProcess::execute(QStringLiteral(QVPAGEGEN_PATH),
                                 {raw, "--count", "6", "--dpi", "100", "--jpeg", "--feed", "--seed", "7"}),
               0);
-    ASSERT_EQ(QDir(raw).entryList({"*.jpg"}, QDir::Files).size(), 6);
-    const TestModeFile testMode({{"NoDeviceMode", 1}, {"RawFolderPath", raw}, {"SerialNo", "NODEV000001"}});
+    EXPECT_EQ(QDir(raw).entryList({"*.jpg"}, QDir::Files).size(), 6);
+    return raw;
+}
 
-    // The registration engine ends the registration once the scan's closing content arrives.
+// The registration engine ends the registration once the scan's closing content arrives.
+std::unique_ptr<BusPeer> startEngine() {
     const QString finished =
         writeMessage("register-finished.plist",
                      {{"ACTION", "SCAN_REGISTER_FINISHED"}, {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"}});
-    BusPeer engine("QvhRegister",
-                   {"--name", "QVXPC_PROCESS_DBREGISTE", "--on",
+    auto engine = std::make_unique<BusPeer>(
+        "QvhRegister",
+        QStringList{"--name", "QVXPC_PROCESS_DBREGISTE", "--on",
                     QStringLiteral("SCAN[LastContent=1] sendfile QVXPC_PROCESS_DEVICE %1").arg(finished)},
-                   QString());
-    ASSERT_TRUE(engine.ready());
+        QString());
+    EXPECT_TRUE(engine->ready());
+    return engine;
+}
 
-    QProcess resident;
+bool startResident(QProcess& resident) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QVH_RESIDENT_USB", "off"); // never the machine's scanners
     resident.setProcessEnvironment(env);
     resident.start(QStringLiteral(QVH_RESIDENT_PATH), {});
-    ASSERT_TRUE(resident.waitForStarted(10000));
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return QVXPCService::registeredProcessID("QVXPC_PROCESS_DEVICE") == pid_t(resident.processId());
-        },
-        10000));
+    return resident.waitForStarted(10000) &&
+           waitUntil(
+               [&] {
+                   return QVXPCService::registeredProcessID("QVXPC_PROCESS_DEVICE") ==
+                          pid_t(resident.processId());
+               },
+               10000);
+}
 
-    // The home application asks for a scan with a profile; until the stand-in scanner has arrived the
-    // daemon answers that there is no device (6), so the request is made again.
-    const QString saveFolder = QString::fromStdString(qv::testing::makeTempDir("saved"));
+// The home application asks for a scan with a profile; until the stand-in scanner has arrived the
+// daemon answers that there is no device (6), so the request is made again. The home application's
+// peer, which then records what the daemon tells it about the scan.
+std::unique_ptr<BusPeer> requestScan(const QString& saveFolder, QProcess& resident) {
     const QString request = writeMessage("scan-request.plist", {{"ACTION", "ACTION_PROFILE_SCAN"},
                                                                 {"SESSIONID", "scan-1"},
                                                                 {"SRC_NAME", "QVXPC_PROCESS_DAZU"},
                                                                 {"Profile", scanProfile(saveFolder)}});
-    std::unique_ptr<BusPeer> home;
-    int answer = -1;
-    for (int attempt = 0; attempt < 20 && answer != 0; ++attempt) {
-        home = std::make_unique<BusPeer>(
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        auto home = std::make_unique<BusPeer>(
             "QuvindraDazuMain",
             QStringList{"--name", "QVXPC_PROCESS_DAZU", "--send-file", "QVXPC_PROCESS_DEVICE:" + request},
             QString());
-        ASSERT_TRUE(home->ready());
-        ASSERT_TRUE(waitUntil([&] { return !home->records("ACTION_PROFILE_SCAN_RE").isEmpty(); }, 20000))
-            << "attempt " << attempt << ": " << home->finish().toStdString()
-            << resident.readAllStandardError().toStdString();
-        answer = home->records("ACTION_PROFILE_SCAN_RE").at(0).value("ERROR_CODE").toInt();
-        if (answer != 0) home.reset();
+        if (!home->ready()) return nullptr;
+        if (!waitUntil([&] { return !home->records("ACTION_PROFILE_SCAN_RE").isEmpty(); }, 20000)) {
+            ADD_FAILURE() << "attempt " << attempt << ": " << home->finish().toStdString()
+                          << resident.readAllStandardError().toStdString();
+            return nullptr;
+        }
+        if (home->records("ACTION_PROFILE_SCAN_RE").at(0).value("ERROR_CODE").toInt() == 0) return home;
     }
-    ASSERT_EQ(answer, 0);
+    ADD_FAILURE() << "the daemon never took the scan request";
+    return nullptr;
+}
+
+// The one document's PDF of the scan's first SCAN, checked with tools of others: its page count.
+int documentPages(const QList<QVariantMap>& scans) {
+    if (scans.isEmpty()) return -1;
+    const QVariantMap content = qv::plist::readPlist(scans[0].value("ContentFilePath").toString()).toMap();
+    const QVariantList data = content.value("ScanDataArray").toList();
+    if (data.size() != 1) return -1;
+    const QString pdf = data[0].toMap().value("ImgPath").toString();
+    EXPECT_EQ(QProcess::execute("qpdf", {"--check", pdf}), 0) << pdf.toStdString();
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    if (!info.waitForFinished(20000)) return -1;
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                                          .match(QString::fromUtf8(info.readAllStandardOutput()));
+    EXPECT_EQ(data[0].toMap().value("TotalPage").toInt(), m.hasMatch() ? m.captured(1).toInt() : -1);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The engine, the resident program and the home application's scan request of one test.
+struct RunningScan {
+    std::unique_ptr<BusPeer> engine;
+    QProcess resident;
+    QString saveFolder;
+    std::unique_ptr<BusPeer> home;
+    bool start() {
+        engine = startEngine();
+        if (!startResident(resident)) return false;
+        saveFolder = QString::fromStdString(qv::testing::makeTempDir("saved"));
+        home = requestScan(saveFolder, resident);
+        return home != nullptr;
+    }
+};
+
+void stopResident(QProcess& resident) {
+    resident.terminate();
+    ASSERT_TRUE(resident.waitForFinished(20000));
+    EXPECT_EQ(resident.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(resident.exitCode(), 0) << resident.readAllStandardError().right(4000).toStdString();
+}
+
+} // namespace
+
+TEST(NoDeviceScanProgram, SheetsFromAFolderReachTheServerAndTheRegistrationEngine) {
+    const QString raw = makeRawSheets();
+    const TestModeFile testMode({{"NoDeviceMode", 1}, {"RawFolderPath", raw}, {"SerialNo", "NODEV000001"}});
+    RunningScan scan;
+    ASSERT_TRUE(scan.start());
+    BusPeer* engine = scan.engine.get();
+    BusPeer* home = scan.home.get();
+    QProcess& resident = scan.resident;
+    const QString& saveFolder = scan.saveFolder;
 
     // One SCAN per content, the closing one last; the registration's end finishes the scan.
     ASSERT_TRUE(waitUntil([&] { return !home->records("ACTION_SCANNING_FINISHED").isEmpty(); }, 60000));
-    const QList<QVariantMap> scans = engine.records("SCAN");
+    const QList<QVariantMap> scans = engine->records("SCAN");
     ASSERT_EQ(scans.size(), 2) << "one document, then the closing message";
     const QString scanId = scans[0].value("ScanID").toString();
     EXPECT_FALSE(scanId.isEmpty());
@@ -127,21 +189,53 @@ TEST(NoDeviceScanProgram, SheetsFromAFolderReachTheServerAndTheRegistrationEngin
     }
     EXPECT_EQ(scans[1].value("SendContentCount").toInt(), 1);
     EXPECT_EQ(scans[0].value("SaveFolderPath").toString(), saveFolder);
+    // The document holds the six sides in one PDF.
+    EXPECT_EQ(documentPages(scans), 6);
+    stopResident(resident);
+}
 
-    // The document holds the six sides in one PDF that tools of others accept.
-    const QVariantMap content = qv::plist::readPlist(scans[0].value("ContentFilePath").toString()).toMap();
-    const QVariantList data = content.value("ScanDataArray").toList();
-    ASSERT_EQ(data.size(), 1);
-    const QString pdf = data[0].toMap().value("ImgPath").toString();
-    EXPECT_EQ(data[0].toMap().value("TotalPage").toInt(), 6);
-    EXPECT_EQ(QProcess::execute("qpdf", {"--check", pdf}), 0) << pdf.toStdString();
-    QProcess info;
-    info.start("pdfinfo", {pdf});
-    ASSERT_TRUE(info.waitForFinished(20000));
-    EXPECT_TRUE(info.readAllStandardOutput().contains("Pages:           6"));
+TEST(NoDeviceScanProgram, AJamOpensTheErrorWindowAndTheScannersButtonContinuesTheScan) {
+    // The stand-in scanner reports a paper jam after its three sheets.
+    const QString raw = makeRawSheets();
+    auto testModeWith = [&](qint64 scanError) {
+        QVariantMap info{{"FirmVersion", "0001"}};
+        if (scanError != 0) info.insert("ScanErrorCode", scanError);
+        return QVariantMap{{"NoDeviceMode", 1},
+                           {"RawFolderPath", raw},
+                           {"SerialNo", "NODEV000001"},
+                           {"ReadInfoFromPlist", 1},
+                           {"DeviceInfoFromPlist", info}};
+    };
+    auto testMode = std::make_unique<TestModeFile>(testModeWith(0xD0040004));
+    RunningScan scan;
+    ASSERT_TRUE(scan.start());
+    BusPeer* engine = scan.engine.get();
+    BusPeer* home = scan.home.get();
+    QProcess& resident = scan.resident;
 
-    resident.terminate();
-    ASSERT_TRUE(resident.waitForFinished(20000));
-    EXPECT_EQ(resident.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(resident.exitCode(), 0) << resident.readAllStandardError().right(4000).toStdString();
+    // The server finishes the pages in hand, then the error window shows the jam (message 1); the
+    // scan waits for the user's answer and nothing reaches the registration engine meanwhile.
+    QByteArray log;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            log += resident.readAllStandardError();
+            return log.contains("the error window shows message 1 (0xd0040004)");
+        },
+        60000))
+        << log.right(4000).toStdString();
+    EXPECT_TRUE(engine->records("SCAN").isEmpty());
+    EXPECT_TRUE(home->records("ACTION_SCANNING_FINISHED").isEmpty());
+
+    // The jam is cleared and the scanner's button answers the window: the scan goes on with the
+    // same three sheets and ends normally, all twelve sides in one document.
+    testMode.reset();
+    testMode = std::make_unique<TestModeFile>(testModeWith(0));
+    ASSERT_EQ(::kill(pid_t(resident.processId()), SIGUSR1), 0);
+    ASSERT_TRUE(waitUntil([&] { return !home->records("ACTION_SCANNING_FINISHED").isEmpty(); }, 60000))
+        << (log + resident.readAllStandardError()).right(4000).toStdString();
+    const QList<QVariantMap> scans = engine->records("SCAN");
+    ASSERT_EQ(scans.size(), 2) << "one document, then the closing message";
+    EXPECT_EQ(scans[1].value("LastContent").toInt(), 1);
+    EXPECT_EQ(documentPages(scans), 12);
+    stopResident(resident);
 }

@@ -1,150 +1,19 @@
 // One scan from the request to the hand-off, against the USB scanner simulator, with scripted bus
 // peers playing the image-processing server and the registration engine.
 
-#include "PlistutilRead.h"
-#include "QVScanController.h"
-#include "QVScanRun.h"
-#include "QVUIController.h"
-#include "QVXPCController.h"
+#include "ScanRunFixture.h"
 
-#include "QuvindraXPCFrw/QVXPCService.h"
-#include "qv/Clock.h"
-#include "qv/Paths.h"
-#include "qv/device/QVDevCtlPetrel.h"
-#include "qv/device/QVUSBDriver.h"
-#include "qv/plist/Archive.h"
-#include "qv/plist/QtPlist.h"
-#include "qv/scannersim/JpegFixture.h"
-#include "qv/scannersim/ScannerSim.h"
-#include "qv/testing/BusPeer.h"
-#include "qv/testing/BusTestEnvironment.h"
+#include "Alerts.h"
 
-#include <QDir>
-#include <QFileInfo>
-
-#include <gtest/gtest.h>
-
-#include <csignal>
+#include <QThread>
 
 #include <cstring>
-#include <sys/stat.h>
 
-using namespace qv::resident;
-using namespace qv::resident::scan;
-using qv::testing::BusPeer;
-using qv::testing::waitUntil;
+using namespace scanrun_test;
 
 namespace {
 
-QVariantMap scanProfile(const QString& saveFolder) {
-    return {{"ProfileID", "P-1"},
-            {"DocType", 1},
-            {"Page Size Code", 9},
-            {"Paper Type", 0},
-            {"Application ID", 304},
-            {"Destination", 0},
-            {"Save Folder", saveFolder},
-            {"Document Settings", QVariantMap{{"Color Mode", 2},
-                                              {"Resolutions", 3},
-                                              {"QTbl", 3},
-                                              {"File Format", 1},
-                                              {"Muki Hosei", 1},
-                                              {"Katamuki Hosei", 1},
-                                              {"PaperLagOcr", 9999},
-                                              {"SavePassword2", 1},
-                                              {"Password2", "pdf-secret"}}}};
-}
-
-QVariantMap unarchive(const QVariantMap& message, const char* key, const char* type) {
-    return qv::plist::unarchiveRecord(message.value(key).toByteArray(), {type}).value_or(QVariantMap());
-}
-
-class ScanRunTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        QVXPCService::setProcessNameOverride("QVXPC_PROCESS_DEVICE", qv::testing::selfProcessName());
-        xpc.connectXPCService();
-        ASSERT_TRUE(waitUntil([&] { return xpc.isConnected(); }, 10000));
-        engine = std::make_unique<BusPeer>("QvhRegister", QStringList{"--name", "QVXPC_PROCESS_DBREGISTE"},
-                                           "QVXPC_PROCESS_DEVICE");
-        ASSERT_TRUE(engine->ready());
-        ui.setScanController(&ctl);
-        ctl.setUIController(&ui);
-
-        QVScanRun::Hooks hooks;
-        hooks.profileForScan = [] { return std::optional<QVariantMap>(); };
-        hooks.converterRunning = [] { return false; };
-        hooks.registeredExtApp = [] { return QStringLiteral("org.example.scanapp"); };
-        hooks.serveAppleEvents = false;
-        hooks.homeRunning = [] { return false; };
-        hooks.onError = [this](int e, uint32_t) { errors.push_back(e); };
-        hooks.onErrorWindow = [this](int w) { windows.push_back(w); };
-        hooks.onStartFailure = [this](uint32_t c) { startFailures.push_back(c); };
-        hooks.serverQuitBound = std::chrono::milliseconds(0);
-        hooks.languageInstalled = [](int) { return false; }; // no language package here
-        run = std::make_unique<QVScanRun>(ctl, ui, &xpc, &config, hooks);
-        serverRecord = QString::fromStdString(qv::testing::testRoot()) + "/server-record.plist";
-        QFile::remove(serverRecord);
-        run->ocrProcess().setProgram(qv::testing::busPeerAs("QvhImgMonitor"),
-                                     {"--name", kImageServerRegisterName, "--record", serverRecord, "--alias",
-                                      "QVXPC_PROCESS_DEVICE=" + qv::testing::selfProcessName()});
-        saveFolder = QString::fromStdString(qv::testing::makeTempDir("saved"));
-
-        sim = std::make_shared<qv::scannersim::SimScanner>(qv::scannersim::SimConfig(), &clock);
-        bus.plug(sim);
-        driver = std::make_unique<qv::device::QVUSBDriver>(bus, &ctl, &clock);
-        driver->SetIDs(sim->config().vendorId, sim->config().productId);
-        driver->SetLocationID(sim->config().locationId);
-        device = std::make_unique<qv::device::QVDevCtlPetrel>(&ctl, &clock);
-        ASSERT_EQ(device->Initialize(driver.get()), 0u);
-        ASSERT_EQ(device->CreateDevice(), 0u);
-        ctl.m_ucHardWareType = device->HardwareType();
-        ctl.setActiveDevice(device.get());
-    }
-    void TearDown() override {
-        waitUntil([&] { return !device->Scanning(); }, 10000);
-        ctl.setActiveDevice(nullptr);
-        device->ReleaseDevice();
-        run.reset();
-        xpc.disConnectXPCService();
-    }
-
-    QVariantList serverMessages() const { return qv::plist::readPlist(serverRecord).toList(); }
-    void loadSheets(int n) {
-        for (int i = 0; i < n; ++i)
-            sim->addSheet(qv::scannersim::makeSheet(64 + 8 * i, 48, i + 1, true));
-    }
-    QString contentFile(int index) {
-        const QString path = run->workingPath() + QStringLiteral("/content%1.plist").arg(index);
-        qv::plist::writePlist(path, QVariantMap{{"ContentType", 1}, {"ScanFormat", 1}, {"Title", "t"}},
-                              qv::plist::Format::Xml);
-        return path;
-    }
-    // A report of the image-processing server as the bus link hands it to the dispatch.
-    void serverReports(const QString& eventId, const char* key, const QVariantMap& archive,
-                       const char* type = "QVScanPapersInfo") {
-        ui.doWithReceiveXPCMessage({{"SRC_NAME", kImageServerRegisterName},
-                                    {"EventClass", "smec"},
-                                    {"EventID", eventId},
-                                    {key, qv::plist::archiveRecord(type, archive)}});
-    }
-
-    qv::ManualClock clock;
-    InMemoryMonitorConfig config;
-    QVXPCController xpc;
-    QVScanController ctl{nullptr};
-    QVUIController ui{&config, &xpc};
-    std::unique_ptr<QVScanRun> run;
-    std::unique_ptr<BusPeer> engine;
-    QString serverRecord;
-    QString saveFolder;
-    qv::scannersim::SimBus bus;
-    std::shared_ptr<qv::scannersim::SimScanner> sim;
-    std::unique_ptr<qv::device::QVUSBDriver> driver;
-    std::unique_ptr<qv::device::QVDevCtlPetrel> device;
-    std::vector<int> errors, windows;
-    std::vector<uint32_t> startFailures;
-};
+class ScanRunTest : public ScanRunFixture {};
 
 } // namespace
 
@@ -168,14 +37,18 @@ TEST_F(ScanRunTest, ThreePagesFromTheRequestToTheRegistrationsEnd) {
     EXPECT_EQ(settingsFile.value("Save Folder"), saveFolder);
     EXPECT_EQ(settingsFile.value("Document Settings").toMap().value("Password"), "");
 
-    // smsi, the three pages, smei, in that order.
+    // smsi, the three pages, smei, in that order: the last page asks the server for the pages in
+    // hand (3), its report ends the scan normally (1).
     ASSERT_TRUE(waitUntil([&] { return serverMessages().size() >= 5; }, 20000)) << serverMessages().size();
+    EXPECT_EQ(serverMessages()[4].toMap().value("smok"), 3);
+    serverReports("sppp", "smpr", {{"ALLWHITE", false}, {"MULTICROPOVER", false}}, "QVPreviewInfo");
+    ASSERT_TRUE(waitUntil([&] { return serverMessages().size() >= 6; }, 20000)) << serverMessages().size();
     const QVariantList server = serverMessages();
-    ASSERT_EQ(server.size(), 5);
+    ASSERT_EQ(server.size(), 6);
     QStringList ids;
     for (const QVariant& m : server)
         ids << m.toMap().value("EventID").toString();
-    EXPECT_EQ(ids, (QStringList{"smsi", "smap", "smap", "smap", "smei"}));
+    EXPECT_EQ(ids, (QStringList{"smsi", "smap", "smap", "smap", "smei", "smei"}));
     const QVariantMap start = unarchive(server[0].toMap(), "smck", kScanStartArchiveType);
     EXPECT_EQ(start.value("SETTINGSPATH"), run->settingsFilePath());
     EXPECT_EQ(start.value("PROCESSID").toLongLong(), qint64(::getpid()));
@@ -188,7 +61,7 @@ TEST_F(ScanRunTest, ThreePagesFromTheRequestToTheRegistrationsEnd) {
         EXPECT_TRUE(QFileInfo(page.value("IMAGEPATHBACK").toString()).isFile());
         EXPECT_EQ(page.value("RESOLUTION"), 300);
     }
-    EXPECT_EQ(server[4].toMap().value("smok"), 1) << "a normal end";
+    EXPECT_EQ(server[5].toMap().value("smok"), 1) << "a normal end";
     EXPECT_EQ(run->scannedPaperCount(), 3u);
 
     // Crop results: the plists in sheet order; a path that is no crop plist is left out.
@@ -208,11 +81,7 @@ TEST_F(ScanRunTest, ThreePagesFromTheRequestToTheRegistrationsEnd) {
 
     // The server's results go to the registration engine: one SCAN each, then the closing one.
     for (int i = 1; i <= 3; ++i)
-        serverReports("spsf", "spck",
-                      {{"ENDSTATUS", 0.0},
-                       {"PAGERESULTPATH", contentFile(i)},
-                       {"LASTPAGE", false},
-                       {"SENDCONTENTCOUNT", i}});
+        reportContent(i, i);
     serverReports("spsf", "spck", {{"ENDSTATUS", 0.0}, {"LASTPAGE", true}, {"SENDCONTENTCOUNT", 3}});
     ASSERT_TRUE(waitUntil([&] { return engine->records().size() >= 4; }, 10000));
     const QVariantList scans = engine->records();
@@ -366,11 +235,7 @@ TEST_F(ScanRunTest, AnEngineThatEndsWithTheFilesEndsTheScanWithItsError) {
     const QVariantMap profile = scanProfile(saveFolder);
     run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
     ASSERT_TRUE(waitUntil([&] { return serverMessages().size() >= 3; }, 20000));
-    serverReports("spsf", "spck",
-                  {{"ENDSTATUS", 0.0},
-                   {"PAGERESULTPATH", contentFile(1)},
-                   {"LASTPAGE", false},
-                   {"SENDCONTENTCOUNT", 1}});
+    reportContent(1, 1);
     serverReports("spsf", "spck", {{"ENDSTATUS", 0.0}, {"LASTPAGE", true}, {"SENDCONTENTCOUNT", 1}});
     ASSERT_TRUE(waitUntil([&] { return engine->records().size() >= 2; }, 10000));
     EXPECT_TRUE(errors.empty()) << "a running engine is waited for";
@@ -395,9 +260,97 @@ TEST_F(ScanRunTest, RegistrationErrorsEndTheScanWithTheDaemonsCodes) {
     serverReports("spsf", "spck", {{"ENDSTATUS", 0.0}, {"LASTPAGE", true}, {"SENDCONTENTCOUNT", 1}});
     ui.doWithReceiveXPCMessage(
         {{"ACTION", "SCAN_REGISTER_ERROR"}, {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"}, {"ERROR_CODE", 2}});
+    // The server has nothing in hand: the error is shown at once and the scan waits for the answer.
     EXPECT_EQ(errors, std::vector<int>{806});
+    EXPECT_TRUE(ctl.finishCalls.empty());
+    run->doWithScanCancel(false, 806);
+    ui.doWithReceiveXPCMessage(
+        {{"ACTION", "SCAN_REGISTER_ERROR_FINISHED"}, {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"}});
     ASSERT_FALSE(ctl.finishCalls.empty());
     EXPECT_EQ(ctl.finishCalls.back().mode, 1);
+}
+
+// A save-folder error of the engine while the server still works: the end with reason 3 goes out
+// at once, the error only after the server's preview report; keeping the files sends the folder
+// decision with the temporary result folder.
+TEST_F(ScanRunTest, AnEngineErrorWaitsForTheServerThenItsAnswerGoesToTheEngine) {
+    loadSheets(1);
+    const QVariantMap profile = scanProfile(saveFolder);
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    ASSERT_TRUE(waitUntil([&] { return serverMessages().size() >= 3; }, 20000));
+    reportContent(1, 1);
+    serverReports("spsu", "smsu", {{"NOTICEID", 1}, {"PAGECOUNT", 2}, {"PAPERCOUNT", 1}}, "QVScanStatusInfo");
+    ASSERT_TRUE(waitUntil([&] { return engine->records("SCAN").size() == 1; }, 10000));
+    ui.doWithReceiveXPCMessage(
+        {{"ACTION", "SCAN_REGISTER_ERROR"}, {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"}, {"ERROR_CODE", 47}});
+    QThread::msleep(100);
+    EXPECT_EQ(serverMessages().last().toMap().value("smok"), 3) << "the server is only asked for its pages";
+    EXPECT_TRUE(errors.empty()) << "shown after the server's report";
+    serverReports("sppp", "smpr", {{"ALLWHITE", false}, {"MULTICROPOVER", false}}, "QVPreviewInfo");
+    EXPECT_EQ(errors, std::vector<int>{12314});
+
+    run->doWithScanCancel(false, 12314);
+    ASSERT_TRUE(waitUntil([&] { return !engine->records("SCAN_REGISTER_ERROR_RE").isEmpty(); }, 10000));
+    const QVariantMap answer = engine->records("SCAN_REGISTER_ERROR_RE").at(0);
+    EXPECT_EQ(answer.value("ScanID"), ctl.getUuidForDBRegist());
+    EXPECT_EQ(answer.value("NeedDelete").toBool(), false);
+    EXPECT_EQ(answer.value("IsSaveFolderInvalid").toBool(), true);
+    EXPECT_EQ(answer.value("SaveFolderChangedPath"), run->workingPath() + "/ResultFiles");
+}
+
+// The cloud recognition's errors ask the user; the answer goes to the engine as its decision.
+TEST_F(ScanRunTest, CloudRecognitionErrorsSendTheUsersDecision) {
+    struct Case {
+        int engineCode;
+        bool toHome;
+        int buttons; // the question's buttons
+        int chosen;
+        int decision;
+    } cases[] = {
+        {302, false, 2, 1, 1}, // network error: Retry
+        {302, false, 2, 0, 2}, // ... save without recognition
+        {303, true, 2, 1, 3},  // page limit, files for the home application: confirm later
+        {303, false, 1, 0, 2}, {305, false, 1, 0, 2}, // another target: only OK
+    };
+    int buttons = 0, chosen = 0;
+    setAlertPresenter([&](const AlertRequest& r) {
+        buttons = int(r.buttons.size());
+        return chosen;
+    });
+    int answers = 0;
+    for (const Case& c : cases) {
+        QFile::remove(serverRecord); // each scan has a server of its own
+        loadSheets(1);
+        const QVariantMap profile = scanProfile(saveFolder);
+        run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+        ASSERT_TRUE(
+            waitUntil([&] { return run->scanOrProcessing() && serverMessages().size() >= 3; }, 20000));
+        serverReports("spsf", "spck", {{"ENDSTATUS", 0.0}, {"LASTPAGE", true}, {"SENDCONTENTCOUNT", 1}});
+        chosen = c.chosen;
+        ui.doWithReceiveXPCMessage({{"ACTION", "SCAN_REGISTER_ERROR"},
+                                    {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"},
+                                    {"ERROR_CODE", c.engineCode},
+                                    {"IsRegisterToDazu", c.toHome}});
+        EXPECT_EQ(buttons, c.buttons) << c.engineCode;
+        ++answers;
+        ASSERT_TRUE(
+            waitUntil([&] { return engine->records("SCAN_REGISTER_ERROR_RE").size() == answers; }, 10000))
+            << c.engineCode << ": " << engine->records("SCAN_REGISTER_ERROR_RE").size() << " answers, "
+            << engine->records().size() << " messages";
+        EXPECT_EQ(engine->records("SCAN_REGISTER_ERROR_RE").last().value("AIOCRErrorDeal"), c.decision)
+            << c.engineCode;
+        ui.doWithReceiveXPCMessage(
+            {{"ACTION", "SCAN_REGISTER_ERROR_FINISHED"}, {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"}});
+        ASSERT_FALSE(run->scanOrProcessing());
+        ui.m_bErrorWindowOpen = false;
+    }
+    setAlertPresenter(nullptr);
+}
+
+TEST(ScanRunTables, DocumentUnitePositionsForTheServer) {
+    const std::pair<int, int> table[] = {{0, -1}, {1, 2}, {2, 3}, {3, 0}, {4, 1}, {5, -1}};
+    for (const auto& [profile, server] : table)
+        EXPECT_EQ(getDocUnitePositionValueForImageProcess(profile), server) << profile;
 }
 
 TEST_F(ScanRunTest, EveryEntryReachesTheScan) {

@@ -1,0 +1,84 @@
+#pragma once
+
+// What the scan's windows ask of the run that opened them: the error and continue-scan window's
+// host and the merge window's host, answered by the run. Main thread only.
+
+#include "Alerts.h"
+#include "QVErrorMessageWndController.h"
+#include "QVFrontBackMergeWndController.h"
+#include "QVScanController.h"
+#include "QVScanRun.h"
+#include "QVUIController.h"
+#include "ScanSettingsKeys.h"
+
+#include "qv/device/QVDevCtl.h"
+
+#include <algorithm>
+
+namespace qv::resident::scan {
+
+// What the scan's windows ask of the run.
+class QVScanRun::WindowHost final : public ErrorWindowHost, public MergeWindowHost {
+public:
+    explicit WindowHost(QVScanRun& run) : r(run) {}
+
+    // ---- both windows
+    void windowTypeChanged(int type) override {
+        if (type != 0)
+            r.m_ui.setWindowTypeWhenWindowOpen(type);
+        else
+            r.m_ui.setWindowTypeWhenWindowClose();
+    }
+
+    // ---- the error and continue-scan window
+    int hardwareType() const override { return r.m_ctl.m_ucHardWareType; }
+    void continueScanWindowShown(bool shown) override { r.m_ui.m_bContinueScanWindowOpen = shown; }
+    bool deviceConnected() const override {
+        const device::QVDevCtl* device = r.m_ctl.activeDevice();
+        return device && device->DeviceOpened();
+    }
+    void openReplacementError(int32_t code, int64_t secondary) override { r.doWithError(code, secondary); }
+    bool waitsForImageProcess(int32_t code) override {
+        if (code != 42 || !r.m_bIsNeedShowDBRegistError || !r.m_ocr->isServerAlive()) return false;
+        r.waitImageProcessComplete(3);
+        return true;
+    }
+    bool openedPendingImageOrDBError() override { return r.checkAndOpenImageOrDBErrorWindow(); }
+    void continueScan(bool) override { r.continueScan(); }
+    void markSheetsContinued() override { r.m_ctl.flushScanPapeNumber(); }
+    void endScan(int32_t code, bool needDelete) override { r.doWithScanCancel(needDelete, code); }
+    void saveRetry() override { r.dowithSaveRetry(); }
+    void skipBackFace() override { r.waitImageProcessComplete(3); }
+    void openFrontBackMerge() override { r.openFrontBackMergeWindow(); }
+    void sendEndInfoToMonitor() override { r.sendEndInfoToMonitor(false); }
+    // Nothing was scanned, so nothing is kept.
+    void reportNoSheetScanned() override { r.doWithScanCancel(true, 0); }
+    bool registrationRunning() const override { return r.m_hooks.registerRunning(); }
+    bool imageProcessRunning() const override { return r.m_ocr->isServerAlive(); }
+    uint32_t sessionPageCount() const override { return uint32_t(std::max(0, r.m_ctl.m_uiScannedPageCount)); }
+    void setSessionPageCount(uint32_t pages) override { r.m_ctl.m_uiScannedPageCount = int(pages); }
+    int scannedPaperCount() const override { return int(r.m_uiScannedPaperCount.load()); }
+    bool needOpenMultiFeedWindow() const override { return r.m_ui.m_bNeedOpenMultiFeedWindow; }
+    void setNeedOpenMultiFeedWindow(bool on) override { r.m_ui.m_bNeedOpenMultiFeedWindow = on; }
+    void sendMultiFeedInfo(int, int pageIndex, bool keep) override {
+        r.sendMFInfoToQvhImgMonitor(pageIndex, keep);
+    }
+    QString tempSavePath() const override { return r.getTempSavePath(); }
+    void openHelpPage(const QString& topic) override { LocateHelpPage(topic); }
+    int continueScanSetting() const override {
+        return int(r.m_ctl.profileCommonKeyValue(kPcContinueScan).value_or(0));
+    }
+
+    // ---- the merge window
+    void setStopScanForForceMerge(bool on) override { r.m_bStopScanForForceMerge = on; }
+    void send(int row, const QVariantMap& message) override { r.sendRow(row, message); }
+    void waitImageProcessComplete(int reason) override { r.waitImageProcessComplete(reason); }
+    void openContinueScanWindow(int32_t code, int64_t secondary) override {
+        r.openContinueScanWindow(code, secondary);
+    }
+
+private:
+    QVScanRun& r;
+};
+
+} // namespace qv::resident::scan

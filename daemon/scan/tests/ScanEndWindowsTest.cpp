@@ -1,0 +1,174 @@
+// The end of a scan through its real windows, against the USB scanner simulator: a paper jam waits
+// for the server's pages in hand, opens the error window, and the window's answer decides what
+// the server and the registration engine are told.
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+// The windows need a QApplication; it is made before the bus environment would make a plain one.
+class WidgetsEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "qvtest";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) app_ = new QApplication(argc, argv);
+    }
+    void TearDown() override {
+        delete app_;
+        app_ = nullptr;
+    }
+
+private:
+    QApplication* app_ = nullptr;
+};
+inline ::testing::Environment* const kWidgetsEnvironment =
+    ::testing::AddGlobalTestEnvironment(new WidgetsEnvironment);
+
+#include "ScanRunFixture.h"
+
+#include "QVErrorMessageWndController.h"
+#include "WaitWindows.h"
+#include "XpcVocabulary.h"
+
+#include <QPushButton>
+
+using namespace scanrun_test;
+
+namespace {
+
+class ScanEndWindowsTest : public ScanRunFixture {
+protected:
+    ScanEndWindowsTest() : ScanRunFixture(true) {}
+
+    // Sheets for the simulator; the one at `jamAt` (0-based) jams while its front is read.
+    void loadSheetsJammingAt(int n, int jamAt) {
+        for (int i = 0; i < n; ++i) {
+            qv::scannersim::Sheet sheet = qv::scannersim::makeSheet(64 + 8 * i, 48, i + 1, true);
+            if (i == jamAt) sheet.fault = qv::scannersim::SheetFault::Jam;
+            sim->addSheet(sheet);
+        }
+    }
+    // The end reasons the server was sent, in order.
+    QList<int> endReasons() const {
+        QList<int> reasons;
+        for (const QVariant& m : serverMessages())
+            if (m.toMap().value("EventID") == "smei") reasons << m.toMap().value("smok").toInt();
+        return reasons;
+    }
+    // Starts the scan and brings it to its error window: the jam first makes the run ask the server
+    // to finish the pages in hand (end reason 3), and its preview report opens the window.
+    QVErrorMessageWndController* scanUntilTheErrorWindow(int pagesSaved) {
+        const QVariantMap profile = scanProfile(saveFolder);
+        run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+        if (!waitUntil([&] { return endReasons() == QList<int>{3}; }, 20000)) {
+            ADD_FAILURE() << "the server was not asked for the pages in hand: " << endReasons().size();
+            return nullptr;
+        }
+        EXPECT_EQ(run->errorWindow(), nullptr) << "the window waits for the server";
+        if (pagesSaved > 0) {
+            // The server's progress shows in the progress window while the scan runs.
+            serverReports("spsu", "smsu", {{"NOTICEID", 1}, {"PAGECOUNT", pagesSaved}, {"PAPERCOUNT", 1}},
+                          "QVScanStatusInfo");
+            EXPECT_TRUE(run->progressWindow() && run->progressWindow()->isVisible());
+        }
+        serverReports("sppp", "smpr", {{"ALLWHITE", false}, {"MULTICROPOVER", false}}, "QVPreviewInfo");
+        QVErrorMessageWndController* window = run->errorWindow();
+        if (!window) return nullptr;
+        EXPECT_EQ(run->progressWindow(), nullptr) << "the error window replaces the progress window";
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->getErrorCode(), 1) << "a paper jam";
+        ui.updateMonitorStatus();
+        EXPECT_EQ(ui.m_MonitorStatus, 9u);
+        return window;
+    }
+    void answerStop(QVErrorMessageWndController* window, int sheetSlot) {
+        window->buttonNamed("m_btnFinishOrQuit")->click();
+        if (sheetSlot >= 0) {
+            ASSERT_TRUE(window->sheet()->isWindowOpenning()) << "kept pages are confirmed";
+            window->sheet()->button(sheetSlot)->click();
+        }
+        EXPECT_TRUE(waitUntil([&] { return run->errorWindow() == nullptr; }, 10000));
+    }
+};
+
+} // namespace
+
+TEST_F(ScanEndWindowsTest, StopKeepingThePagesLetsTheServerFinishAndHandsThemOver) {
+    loadSheetsJammingAt(2, 1);
+    QVErrorMessageWndController* window = scanUntilTheErrorWindow(2);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(engine->records().isEmpty());
+
+    answerStop(window, 0); // "Yes": keep the pages
+    ASSERT_TRUE(waitUntil([&] { return endReasons() == QList<int>{3, 1}; }, 10000)) << endReasons().size();
+    EXPECT_TRUE(run->scanOrProcessing()) << "the server's last report ends the scan";
+    reportContent(1, 1);
+    serverReports("spsf", "spck", {{"ENDSTATUS", 0.0}, {"LASTPAGE", true}, {"SENDCONTENTCOUNT", 1}});
+    ASSERT_TRUE(waitUntil([&] { return engine->records("SCAN").size() == 2; }, 10000));
+    ui.doWithReceiveXPCMessage(
+        {{"ACTION", "SCAN_REGISTER_FINISHED"}, {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"}});
+    ASSERT_FALSE(ctl.finishCalls.empty());
+    EXPECT_EQ(ctl.finishCalls.back().mode, 0);
+    ui.updateMonitorStatus();
+    EXPECT_EQ(ui.m_MonitorStatus, 0u);
+}
+
+TEST_F(ScanEndWindowsTest, StopBeforeAnyPageWasSavedEndsTheScanHere) {
+    loadSheetsJammingAt(1, 0);
+    QVErrorMessageWndController* window = scanUntilTheErrorWindow(0);
+    ASSERT_TRUE(window);
+    answerStop(window, -1); // nothing to confirm
+    ASSERT_FALSE(ctl.finishCalls.empty());
+    EXPECT_EQ(ctl.finishCalls.back().mode, 1);
+    EXPECT_FALSE(run->scanOrProcessing());
+    QThread::msleep(100);
+    xpc.flushSends();
+    EXPECT_TRUE(engine->records().isEmpty()) << "nothing was handed over";
+}
+
+TEST_F(ScanEndWindowsTest, StopDeletingHandedOverPagesAsksTheEngineToCancel) {
+    loadSheetsJammingAt(2, 1);
+    QVErrorMessageWndController* window = scanUntilTheErrorWindow(2);
+    ASSERT_TRUE(window);
+    reportContent(1, 1);
+    ASSERT_TRUE(waitUntil([&] { return engine->records("SCAN").size() == 1; }, 10000));
+
+    answerStop(window, 2); // "No": delete the pages
+    ASSERT_TRUE(waitUntil([&] { return !engine->records("CANCEL_SCAN").isEmpty(); }, 10000));
+    const QVariantMap cancel = engine->records("CANCEL_SCAN").at(0);
+    EXPECT_EQ(cancel.value("ScanID"), ctl.getUuidForDBRegist());
+    EXPECT_EQ(cancel.value("NeedDelete").toBool(), true);
+    EXPECT_EQ(cancel.value("WorkingPath"), run->workingPath());
+    EXPECT_EQ(cancel.value("IsSaveFolderInvalid").toBool(), false);
+    EXPECT_TRUE(waitUntil([&] { return endReasons() == QList<int>{3, 2}; }, 10000));
+    // The engine's answer ends the scan.
+    ui.doWithReceiveXPCMessage({{"ACTION", "CANCEL_SCAN_FINISHED"}, {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"}});
+    EXPECT_EQ(ctl.finishCalls.back().mode, 1);
+    EXPECT_FALSE(run->scanOrProcessing());
+}
+
+TEST_F(ScanEndWindowsTest, ContinueScansTheNextSheetsIntoTheSameRun) {
+    loadSheetsJammingAt(1, 0);
+    QVErrorMessageWndController* window = scanUntilTheErrorWindow(0);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->canContinueScan());
+    const QString work = run->workingPath();
+    loadSheets(2); // the jam is cleared and the sheets are put back
+    window->buttonNamed("m_btnContinue")->click();
+    EXPECT_TRUE(waitUntil([&] { return run->errorWindow() == nullptr; }, 10000));
+    // The same run goes on: its work folder, its server, page numbers after the first pass's.
+    ASSERT_TRUE(waitUntil([&] { return endReasons() == QList<int>{3, 3}; }, 20000)) << endReasons().size();
+    serverReports("sppp", "smpr", {{"ALLWHITE", false}, {"MULTICROPOVER", false}}, "QVPreviewInfo");
+    ASSERT_TRUE(waitUntil([&] { return endReasons() == QList<int>{3, 3, 1}; }, 20000)) << endReasons().size();
+    EXPECT_EQ(run->workingPath(), work);
+    QList<int> indexes;
+    for (const QVariant& m : serverMessages())
+        if (m.toMap().value("EventID") == "smap")
+            indexes << unarchive(m.toMap(), "smpo", kScanPageArchiveType).value("FILEINDEX").toInt();
+    ASSERT_EQ(indexes.size(), 2) << "the jammed sheet delivered no page";
+    EXPECT_EQ(indexes, (QList<int>{1, 2}));
+    EXPECT_TRUE(ctl.finishCalls.empty());
+    EXPECT_TRUE(run->scanOrProcessing()) << "the server's last report ends the scan";
+}
