@@ -513,13 +513,27 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
             bOneTimeFinish = false;
         }
         ImagePage page;
+        bool noneYet = false;
         {
             std::lock_guard lock(lockPageObjForarrOCR);
+            noneYet = next >= arrOCRPageObjs.size();
             if (next < arrOCRPageObjs.size() && std::holds_alternative<ImagePage>(arrOCRPageObjs[next]) &&
                 pageState(arrOCRPageObjs[next]) == 3)
                 page = std::get<ImagePage>(arrOCRPageObjs[next]);
         }
         if (!page) {
+            // The user skipped the back of the card on show while no page is waiting: the card is
+            // complete without it.
+            if (noneYet && bBackImageSkip.exchange(false) && cardMode && doc.plist &&
+                doc.plist->contentType == 2) {
+                preview.showCardBackSkipped();
+                preview.sendPreviewInfo(settings.uiPaperType, lastMultiCropOver);
+                const bool complete = doc.plist->scanFormat == 2
+                                          ? !doc.plist->arrRegistItem.empty()
+                                          : cardSheetTarget != 0 && doc.sheetsInFile + 1 >= cardSheetTarget;
+                if (complete) error = closeDocument(true);
+                continue;
+            }
             sleepMs(50);
             continue;
         }
@@ -651,13 +665,14 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
             preview.showPage(*page);
         // One acknowledgement per raw sheet, when its last page object is consumed.
         preview.countPaper(*page);
+        // The forcing model's cards are counted by the requester.
+        const bool dontAdd =
+            deviceType == 32 && cardPage && settings.uiA3AutoMerge == 1 && settings.uiForceA3AutoMerge >= 0;
         if (page->bLastObj && page->nFileIndex > lastAcknowledged) {
-            const bool dontAdd = deviceType == 32 && cardPage && cardScanMode == 1 &&
-                                 settings.uiA3AutoMerge == 1 && settings.uiForceA3AutoMerge >= 0;
             sendOnePageOK(page->nFileIndex, dontAdd, page->nFrontPlacement);
             if (!dontAdd) ++preview.paperCount;
             lastAcknowledged = page->nFileIndex;
-        } else if (uncounted.erase(page->nFileIndex) != 0) {
+        } else if (uncounted.erase(page->nFileIndex) != 0 && !dontAdd) {
             // A held sheet that went on its own counts now.
             ++preview.paperCount;
         }

@@ -150,6 +150,17 @@ void ScanPreview::showCardPage(const QvhImagePageObject& page, bool held, bool b
     write();
 }
 
+void ScanPreview::showCardBackSkipped() {
+    const QVariantMap front = dict.value(PAGELASTFRONT).toMap();
+    dict.clear();
+    dict.insert(FORCEDOUBLEFACE, 2);
+    dict.insert(PAGELASTFRONT, front.isEmpty() ? pageEntry(QString()) : front);
+    dict.insert(PAGELASTFBACK, pageEntry(QString()));
+    dict.insert(TOTALPAGECNT, previewCount(server_.scanSettingPlist->uiPaperType));
+    write();
+    backPath = QString();
+}
+
 void ScanPreview::multiFeedDecided() {
     if (multiFeedShown_) --paperCount;
     multiFeedShown_ = false;

@@ -38,6 +38,8 @@ public:
     // A business card scanned one side at a time: its first side (also while held), then both
     // sides; `backSkipped` shows the card without its back.
     void showCardPage(const QvhImagePageObject& page, bool held, bool backSkipped = false);
+    // The card on show goes without its back.
+    void showCardBackSkipped();
     // The user decided on the multi-fed sheet on show (if any): it no longer counts as extra paper.
     void multiFeedDecided();
     // A sheet that goes (discarded or dropped): the window shows the last pair that had an image.

@@ -991,3 +991,61 @@ TEST(MonitorProgram, PagesThatAreNoMergePairGoOnTheirOwn) {
     EXPECT_EQ(status.last().value(PAPERCOUNT).toInt(), 3);
     EXPECT_EQ(status.last().value(PAGECOUNT).toInt(), 3);
 }
+
+// Business cards of the forcing model scanned one side at a time: the window shows each card's first
+// side, then both, and a split of one card per document takes the card's two sides.
+TEST(MonitorProgram, CardsScannedSideBySideAreShownAndSplitPerCard) {
+    ScanJob job(1, 4);
+    QVariantMap card = fixtures::imageParamDict(1, 1);
+    card.insert("Scan Mode", 1);
+    writeSettings(job, halvesSettings({{"Device Type", 32},
+                                       {"Document Mode", 2},
+                                       {"A3 Auto Merge", 1},
+                                       {"Force A3 Auto Merge", 0},
+                                       {"Card Settings", card}}));
+    ASSERT_TRUE(job.startMonitor("0"));
+    job.startRequester({job.start(), job.page(1), job.page(2), job.page(3), job.page(4), job.end(1)});
+    ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
+    ASSERT_TRUE(job.monitorEnds());
+
+    const QStringList pdfs = resultPDFs(job);
+    ASSERT_EQ(pdfs.size(), 2);
+    for (const QString& pdf : pdfs)
+        EXPECT_EQ(pdfPages(pdf), 2);
+    const QVariantMap preview = qv::plist::readPlist(job.dir_ + "/PreviewFile.plist").toMap();
+    EXPECT_EQ(preview.value("FORCEDOUBLEFACE").toInt(), 2);
+    EXPECT_EQ(preview.value("PAGELASTFRONT").toMap().value("PAGEPATH").toString(), job.dir_ + "/raw3.jpg");
+    EXPECT_EQ(preview.value("PAGELASTFBACK").toMap().value("PAGEPATH").toString(), job.dir_ + "/raw4.jpg");
+    EXPECT_EQ(preview.value("TOTALPAGECNT").toInt(), 4);
+    // Every side is acknowledged, none counted here.
+    const QList<QVariantMap> pages = payloads(job, kEvtOnePageOK, kKeyOnePage);
+    ASSERT_EQ(pages.size(), 4);
+    for (const QVariantMap& p : pages)
+        EXPECT_TRUE(p.value(PAPERCOUNTDONTADD).toBool());
+}
+
+// The user skips the back of a card held for its other side: the card goes on without it, shown
+// complete with an empty back.
+TEST(MonitorProgram, ASkippedBackCompletesTheHeldCard) {
+    ScanJob job(1, 1);
+    QVariantMap card = fixtures::imageParamDict(1);
+    card.insert("Scan Mode", 1);
+    writeSettings(job, halvesSettings({{"Device Type", 32},
+                                       {"Document Mode", 2},
+                                       {"A3 Auto Merge", 1},
+                                       {"Force A3 Auto Merge", 0},
+                                       {"Card Settings", card}}));
+    ASSERT_TRUE(job.startMonitor("0"));
+    startRequesterWithPreviewStep(job, {job.start(), job.page(1), job.end(3)},
+                                  {job.message(kEvtBackImageSkip, nullptr, {}), job.end(1)});
+    ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
+    ASSERT_TRUE(job.monitorEnds());
+
+    const QStringList pdfs = resultPDFs(job);
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_EQ(pdfPages(pdfs[0]), 1);
+    const QVariantMap preview = qv::plist::readPlist(job.dir_ + "/PreviewFile.plist").toMap();
+    EXPECT_EQ(preview.value("FORCEDOUBLEFACE").toInt(), 2);
+    EXPECT_EQ(preview.value("PAGELASTFRONT").toMap().value("PAGEPATH").toString(), job.dir_ + "/raw1.jpg");
+    EXPECT_EQ(preview.value("PAGELASTFBACK").toMap(), (QVariantMap{{"PAGEPATH", ""}, {"PAGEBLANK", true}}));
+}
