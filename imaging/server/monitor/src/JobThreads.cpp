@@ -583,8 +583,13 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
             continue;
         }
         if (waitState == 3) {
-            // A page merged into the next one: its sheet is counted with that one.
+            // A page merged into the next one: its sheet is counted with that one. It is acknowledged
+            // like a held page even when it was merged before it could be seen held.
             uncounted.erase(page->nFileIndex);
+            if (!dropped && page->nFileIndex > lastAcknowledged) {
+                sendOnePageOK(page->nFileIndex, true);
+                lastAcknowledged = page->nFileIndex;
+            }
             if (dropped) preview.fallBack();
             pageState(page) = 4;
             ++next;
