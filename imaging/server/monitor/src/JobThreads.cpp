@@ -8,6 +8,7 @@
 #include "OCRResultFile.h"
 #include "OspreyCropInfo.h"
 #include "PDFPassword.h"
+#include "PagePairing.h"
 #include "QvhDoImageProcess.h"
 #include "ScanPreview.h"
 
@@ -29,6 +30,7 @@
 
 #include <chrono>
 #include <cwchar>
+#include <set>
 #include <thread>
 
 namespace qvh {
@@ -63,13 +65,9 @@ void QvhImgProcessServer::ThreadDoImageProcess() {
                           task->state() != QvhImgProcessTask::kEndSent);
         return any;
     };
-    // One output object onto the processed list, in output order, and to the least-loaded worker; with no
-    // worker left it fails instead of waiting for ever. False when the job was cancelled meanwhile.
-    auto handOver = [&](const ImagePage& copy) {
-        {
-            std::lock_guard lock(lockPageObjForarrOCR);
-            arrOCRPageObjs.push_back(copy);
-        }
+    // One output object already on the processed list to the least-loaded worker; with no worker left
+    // it fails instead of waiting for ever. False when the job was cancelled meanwhile.
+    auto distribute = [&](const ImagePage& copy) {
         while (!distributePageObjToTask(copy)) {
             if (!anyWorker()) {
                 std::lock_guard lock(lockPageObjForarrOCR);
@@ -77,6 +75,26 @@ void QvhImgProcessServer::ThreadDoImageProcess() {
                 std::atomic_ref(copy->nOCRState).store(3);
                 return true;
             }
+            if (nEndFlag == kEndCancel) return false;
+            sleepMs(50);
+        }
+        return true;
+    };
+    // One output object onto the processed list, in output order, and to a worker.
+    auto handOver = [&](const ImagePage& copy) {
+        {
+            std::lock_guard lock(lockPageObjForarrOCR);
+            arrOCRPageObjs.push_back(copy);
+        }
+        return distribute(copy);
+    };
+
+    // Pages of the mobile models that belong together.
+    QvhPagePairing pairing(s, strStartFrom, lockPageObjForarrOCR,
+                           frameworkPairingOps(steps, workingFolder, frameworkReady));
+    // A page back from its worker; false when the job was cancelled first.
+    auto waitBack = [&](const ImagePage& page) {
+        while (pageState(page) != 3) {
             if (nEndFlag == kEndCancel) return false;
             sleepMs(50);
         }
@@ -174,10 +192,26 @@ void QvhImgProcessServer::ThreadDoImageProcess() {
             threadErr = true;
         };
         const int device = s.u8DeviceType;
-        const bool mobileMultiCrop = scan && device >= 31 && device <= 33 &&
-                                     (s.u32PageSize == 0x8001 || s.u32PageSize == 0x8003) &&
-                                     !next->bUniteImage;
-        if (device == 40 && scan) {
+        const bool a3Size = s.u32PageSize == 0x8001 || s.u32PageSize == 0x8003;
+        // Carrier-sheet halves, united pages and pages of the model 30 are decided first; the other
+        // mobile pages are cut into pieces (scans only) or paired for the automatic merge.
+        std::optional<QvhPagePairing::Decision> decision;
+        if (device >= 30 && device <= 33)
+            decision = a3Size ? pairing.take(*next) : pairing.plain(*next, false);
+        const bool mobileMultiCrop = scan && device >= 31 && device <= 33 && a3Size && !decision;
+        const bool dazuOrRedo =
+            strStartFrom == QLatin1String(kModeDazuRaw) || strStartFrom == QLatin1String(kModeRedo);
+        if (decision) {
+            // Decided by the pairing above.
+        } else if (device >= 31 && device <= 33 && !scan) {
+            // Pages of the home application or of a redo: pieces cut earlier go on as they are.
+            if (!dazuOrRedo) {
+                std::atomic_ref(next->nOCRState).store(1); // nothing to make of it in this mode
+                continue;
+            }
+            decision = (next->npageType & 8) != 0 ? pairing.plain(*next, true, true)
+                                                  : pairing.pairingStep(*next, waitBack);
+        } else if (device == 40 && scan) {
             const int paper = s.uiPaperType;
             if (paper == 0 || paper == 2) plain(4);
             if ((paper == 0 || paper == 1) && s.uiMultiCrop == 0) {
@@ -211,7 +245,7 @@ void QvhImgProcessServer::ThreadDoImageProcess() {
                 NSLog("error MultiCrop fail");
                 fail(int(rc));
             } else if (pieces.size() < 2) {
-                plain(0);
+                decision = pairing.pairingStep(*next, waitBack);
             } else {
                 for (const ImagePage& piece : pieces)
                     piece->nWaitState = 0;
@@ -227,6 +261,25 @@ void QvhImgProcessServer::ThreadDoImageProcess() {
         } else {
             outputs.push_back(next->copyByArchive());
         }
+        if (decision) {
+            // The page's one object goes onto the processed list together with what it does to the
+            // page held before it.
+            ImagePage out;
+            bool toWorker = false;
+            {
+                std::lock_guard lock(lockPageObjForarrOCR);
+                QvhPagePairing::Decision d = pairing.commit(std::move(*decision), *next);
+                out = d.object, toWorker = d.toWorker;
+                if (d.failed) threadErr = true;
+                if (out) {
+                    out->bLastObj = true;
+                    arrOCRPageObjs.push_back(out);
+                }
+            }
+            if (out && toWorker && !distribute(out)) break;
+            std::atomic_ref(next->nOCRState).store(1);
+            continue;
+        }
         if (failure) outputs.push_back(failure);
         // The newest object of the sheet is marked before any worker can return it.
         if (!outputs.empty()) outputs.back()->bLastObj = true;
@@ -241,6 +294,7 @@ void QvhImgProcessServer::ThreadDoImageProcess() {
             }
         }
         if (cancelled) break;
+        if (mobileMultiCrop && outputs.size() >= 2) pairing.piecesAdded(outputs.back());
         std::atomic_ref(next->nOCRState).store(1);
     }
     if (framework) QvSvcImgFrmwkReset(1);
@@ -290,6 +344,14 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
     CropInfoRecorder cropInfo(settings, settingsPath, workingFolder, false);
     QDir().mkpath(workingFolder + QStringLiteral("/CropInfo"));
     int lastAcknowledged = 0;
+    // Sheets acknowledged while held, not yet counted as paper.
+    std::set<int> uncounted;
+    // Business cards of the mobile models scanned side by side: each card is shown first side, then
+    // both sides.
+    const int cardScanMode = settings.imageStructCard ? settings.imageStructCard->u8ScanMode : 0;
+    const bool cardMode = deviceType >= 30 && deviceType <= 32 && cardScanMode == 1;
+    bool backSkipped = false;
+    int cardSheetTarget = 0;
     bool lastMultiCropOver = false;
     std::vector<int> pagesToDelete;
 
@@ -367,6 +429,7 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
         if (rc == 0 && output && report && nEndFlag != kEndCancel)
             sendEndInfoToParent({{LASTPAGE, false}, {ENDSTATUS, 0}, {PAGERESULTPATH, path}});
         doc = OpenDocument();
+        cardSheetTarget = 0;
         return rc;
     };
 
@@ -450,13 +513,27 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
             bOneTimeFinish = false;
         }
         ImagePage page;
+        bool noneYet = false;
         {
             std::lock_guard lock(lockPageObjForarrOCR);
+            noneYet = next >= arrOCRPageObjs.size();
             if (next < arrOCRPageObjs.size() && std::holds_alternative<ImagePage>(arrOCRPageObjs[next]) &&
                 pageState(arrOCRPageObjs[next]) == 3)
                 page = std::get<ImagePage>(arrOCRPageObjs[next]);
         }
         if (!page) {
+            // The user skipped the back of the card on show while no page is waiting: the card is
+            // complete without it.
+            if (noneYet && bBackImageSkip.exchange(false) && cardMode && doc.plist &&
+                doc.plist->contentType == 2) {
+                preview.showCardBackSkipped();
+                preview.sendPreviewInfo(settings.uiPaperType, lastMultiCropOver);
+                const bool complete = doc.plist->scanFormat == 2
+                                          ? !doc.plist->arrRegistItem.empty()
+                                          : cardSheetTarget != 0 && doc.sheetsInFile + 1 >= cardSheetTarget;
+                if (complete) error = closeDocument(true);
+                continue;
+            }
             sleepMs(50);
             continue;
         }
@@ -467,14 +544,52 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
             ++next;
             break;
         }
+        // Once the scan has ended and every intake page has been handled, a held page pairs with
+        // nothing more: a carrier sheet's first half is dropped, a merge candidate goes on its own.
+        const bool intakeDone = nEndFlag == kEndNormal && restUnCropPage() == 0;
+        const bool cardPage =
+            cardMode && page->pageInfoFace && page->pageInfoFace->nDocType == 2 && (page->npageType & 8) == 0;
         // A page dropped by the requester leaves the window showing the pages before it.
         int waitState = 0, decision = 0;
         bool dropped = false;
         {
             std::lock_guard lock(lockPageObjForarrOCR); // the requester's messages mark pages under it
+            // The user skipped the back of the card on show: the held card goes on without it.
+            if (bBackImageSkip.exchange(false) && cardPage) {
+                page->nWaitState = 0;
+                backSkipped = true;
+            }
+            if (intakeDone && page->nWaitState == 1) page->nWaitState = 3;
+            if (intakeDone && page->nWaitState == 2) page->nWaitState = 0;
             waitState = page->nWaitState, dropped = page->endFlag == 4, decision = page->nSaveMFeed;
         }
+        // A held page: its sheet is acknowledged (without counting it yet), and it is shown when the
+        // requester asks for what has arrived so far.
+        if (waitState == 1 || waitState == 2) {
+            if (page->nFileIndex > lastAcknowledged) {
+                sendOnePageOK(page->nFileIndex, true);
+                lastAcknowledged = page->nFileIndex;
+                uncounted.insert(page->nFileIndex);
+            }
+            if (bOneTimeFinish && restUnCropPage() == 0 && restUnOCRForDBProcessPageCount() < 2) {
+                if (waitState == 2 && cardPage)
+                    preview.showCardPage(*page, true);
+                else
+                    preview.showHeldPage(*page);
+                preview.sendPreviewInfo(settings.uiPaperType, lastMultiCropOver);
+                bOneTimeFinish = false;
+            }
+            sleepMs(50);
+            continue;
+        }
         if (waitState == 3) {
+            // A page merged into the next one: its sheet is counted with that one. It is acknowledged
+            // like a held page even when it was merged before it could be seen held.
+            uncounted.erase(page->nFileIndex);
+            if (!dropped && page->nFileIndex > lastAcknowledged) {
+                sendOnePageOK(page->nFileIndex, true);
+                lastAcknowledged = page->nFileIndex;
+            }
             if (dropped) preview.fallBack();
             pageState(page) = 4;
             ++next;
@@ -515,7 +630,7 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
         const bool hasFace = page->pageInfoFace && !page->pageInfoFace->bBlankPage &&
                              !page->pageInfoFace->cropImagePath.isEmpty();
         const bool hasBack = page->pageInfoBack && !page->pageInfoBack->bBlankPage &&
-                             !page->pageInfoBack->cropImagePath.isEmpty() && !bBackImageSkip;
+                             !page->pageInfoBack->cropImagePath.isEmpty();
         if ((hasFace || hasBack) && page->pageInfoFace) {
             const QvhPageInfo& face = *page->pageInfoFace;
             if (doc.plist &&
@@ -539,17 +654,34 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
             if (error == 0) ++doc.sheetsInFile;
             uint32_t split = settings.imageParamForDocType(face.nDocType).u32FileSplit;
             if (face.nDocType == 3 && settings.u8ScanSettingVersion == 0) split = 1;
-            if (error == 0 && split != 0 && uint32_t(doc.sheetsInFile) >= split) error = closeDocument(true);
+            // A card scanned one side at a time takes two page objects.
+            if (cardPage && !page->pageInfoBack) {
+                split *= 2;
+                if (cardSheetTarget == 0) cardSheetTarget = int(split);
+            }
+            const bool complete = (split != 0 && uint32_t(doc.sheetsInFile) >= split) ||
+                                  (cardSheetTarget != 0 && doc.sheetsInFile >= cardSheetTarget);
+            if (error == 0 && complete) error = closeDocument(true);
         }
         if (error != 0) page->nProcErr = error;
-        preview.showPage(*page);
+        if (cardPage)
+            preview.showCardPage(*page, false, backSkipped);
+        else
+            preview.showPage(*page);
         // One acknowledgement per raw sheet, when its last page object is consumed.
         preview.countPaper(*page);
+        // The forcing model's cards are counted by the requester.
+        const bool dontAdd =
+            deviceType == 32 && cardPage && settings.uiA3AutoMerge == 1 && settings.uiForceA3AutoMerge >= 0;
         if (page->bLastObj && page->nFileIndex > lastAcknowledged) {
-            sendOnePageOK(page->nFileIndex, false);
-            ++preview.paperCount;
+            sendOnePageOK(page->nFileIndex, dontAdd, page->nFrontPlacement);
+            if (!dontAdd) ++preview.paperCount;
             lastAcknowledged = page->nFileIndex;
+        } else if (uncounted.erase(page->nFileIndex) != 0 && !dontAdd) {
+            // A held sheet that went on its own counts now.
+            ++preview.paperCount;
         }
+        backSkipped = false;
         pageState(page) = 4;
         ++next;
     }

@@ -23,6 +23,9 @@ constexpr char PAGEBLANK[] = "PAGEBLANK";
 constexpr char PAGEROTATEDDIR[] = "PAGEROTATEDDIR";
 constexpr char PAGEMULTIFEEDFRONT[] = "PAGEMULTIFEEDFRONT";
 constexpr char PAGEMULTIFEEDBACK[] = "PAGEMULTIFEEDBACK";
+constexpr char PAGEA3CARRIERSHEETFRONT[] = "PAGEA3CARRIERSHEETFRONT";
+constexpr char PAGEA3CARRIERSHEETBACK[] = "PAGEA3CARRIERSHEETBACK";
+constexpr char FORCEDOUBLEFACE[] = "FORCEDOUBLEFACE";
 
 QString previewOf(const std::optional<QvhPageInfo>& side) {
     return side ? side->previewImagePath : QString();
@@ -97,6 +100,65 @@ void ScanPreview::showMultiFeed(const QvhImagePageObject& page) {
     backPath = back;
     ++paperCount;
     multiFeedShown_ = true;
+}
+
+void ScanPreview::showHeldPage(const QvhImagePageObject& page) {
+    dict.clear();
+    dict.insert(PAGEA3CARRIERSHEETFRONT, pageEntry(previewOf(page.pageInfoFace)));
+    dict.insert(PAGEA3CARRIERSHEETBACK, pageEntry(previewOf(page.pageInfoBack)));
+    dict.insert(TOTALPAGECNT, previewCount(server_.scanSettingPlist->uiPaperType));
+    write();
+}
+
+void ScanPreview::showCardPage(const QvhImagePageObject& page, bool held, bool backSkipped) {
+    const QString front = previewOf(page.pageInfoFace), back = previewOf(page.pageInfoBack);
+    // Which side the window shows now, as the file says.
+    const QVariantMap shown = qv::plist::readPlist(path).toMap();
+    const bool firstSideShown =
+        shown.value(FORCEDOUBLEFACE).toInt() == 1 && heldCardShown_ != page.nFileIndex;
+    const int paperType = server_.scanSettingPlist->uiPaperType;
+    dict.clear();
+    if (held) {
+        heldCardShown_ = page.nFileIndex;
+        dict.insert(FORCEDOUBLEFACE, 1);
+        dict.insert(PAGELASTFRONT, pageEntry(front));
+        dict.insert(TOTALPAGECNT, previewCount(paperType));
+        write();
+        return;
+    }
+    heldCardShown_ = -1;
+    pageCount += (front.isEmpty() ? 0 : 1) + (back.isEmpty() ? 0 : 1);
+    if (!back.isEmpty() || backSkipped) {
+        // Both sides in one page object, or the card without its back.
+        dict.insert(FORCEDOUBLEFACE, 2);
+        dict.insert(PAGELASTFRONT, pageEntry(front));
+        dict.insert(PAGELASTFBACK, pageEntry(backSkipped ? QString() : back));
+        frontPath = front, backPath = backSkipped ? QString() : back;
+    } else if (firstSideShown) {
+        // The second side of the card on show.
+        const QVariantMap first = shown.value(PAGELASTFRONT).toMap();
+        dict.insert(FORCEDOUBLEFACE, 2);
+        dict.insert(PAGELASTFRONT, first.isEmpty() ? pageEntry(QString()) : first);
+        dict.insert(PAGELASTFBACK, pageEntry(front));
+        frontPath = first.value(PAGEPATH).toString(), backPath = front;
+    } else {
+        dict.insert(FORCEDOUBLEFACE, 1);
+        dict.insert(PAGELASTFRONT, pageEntry(front));
+        frontPath = front, backPath = QString();
+    }
+    dict.insert(TOTALPAGECNT, previewCount(paperType));
+    write();
+}
+
+void ScanPreview::showCardBackSkipped() {
+    const QVariantMap front = dict.value(PAGELASTFRONT).toMap();
+    dict.clear();
+    dict.insert(FORCEDOUBLEFACE, 2);
+    dict.insert(PAGELASTFRONT, front.isEmpty() ? pageEntry(QString()) : front);
+    dict.insert(PAGELASTFBACK, pageEntry(QString()));
+    dict.insert(TOTALPAGECNT, previewCount(server_.scanSettingPlist->uiPaperType));
+    write();
+    backPath = QString();
 }
 
 void ScanPreview::multiFeedDecided() {

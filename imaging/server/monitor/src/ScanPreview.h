@@ -32,6 +32,14 @@ public:
     // A multi-fed sheet awaiting the user's decision: both sides with their rotation are on show and
     // the sheet counts as paper until the decision.
     void showMultiFeed(const QvhImagePageObject& page);
+    // A page held for its partner (a carrier sheet's first half, a merge candidate): shown as the
+    // carrier sheet's pair, not counted before it is consumed.
+    void showHeldPage(const QvhImagePageObject& page);
+    // A business card scanned one side at a time: its first side (also while held), then both
+    // sides; `backSkipped` shows the card without its back.
+    void showCardPage(const QvhImagePageObject& page, bool held, bool backSkipped = false);
+    // The card on show goes without its back.
+    void showCardBackSkipped();
     // The user decided on the multi-fed sheet on show (if any): it no longer counts as extra paper.
     void multiFeedDecided();
     // A sheet that goes (discarded or dropped): the window shows the last pair that had an image.
@@ -60,6 +68,7 @@ private:
     QString lastFront_, lastBack_;
     QString keptFront_, keptBack_; // the last pair with an image
     bool multiFeedShown_ = false;
+    int heldCardShown_ = -1; // file index of the card shown while held
 };
 
 } // namespace qvh

@@ -856,3 +856,196 @@ TEST(MonitorProgram, AConfirmedPieceWhoseWorkerIsKilledTwiceFails) {
          job.end(1)});
     killTheWorkerWithThePageTwice(job);
 }
+
+namespace {
+
+// Settings of a mobile model scanning A3 pages one half at a time.
+QVariantMap halvesSettings(const QVariantMap& changes) {
+    QVariantMap dict = fixtures::scanSettingsDict(31, 1);
+    dict.insert("Page Size", 0x8001);
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        dict.insert(it.key(), it.value());
+    return dict;
+}
+
+// A carrier sheet's half with its unite order.
+QString carrierHalf(ScanJob& job, int i, int order) {
+    return job.message(kEvtPageObj, kKeyPageObj,
+                       archived({{FILEINDEX, i},
+                                 {PAGEINDEX, i},
+                                 {"RESOLUTION", 200},
+                                 {"UNITEIMAGE", 1},
+                                 {"CSTYPEFACE", 1},
+                                 {"A3INFO", QVariantMap{{"A3UNITEORDER", order}}},
+                                 {"IMAGEPATHFACE", job.dir_ + QStringLiteral("/raw%1.jpg").arg(i)}}));
+}
+
+// The requester sends `sends`, then `afterPreview` once the preview information has come.
+void startRequesterWithPreviewStep(ScanJob& job, const QStringList& sends, const QStringList& afterPreview) {
+    QStringList args{"--name", "QVXPC_PROCESS_DEVICE"};
+    for (const QString& s : sends)
+        args << "--send-file" << s;
+    for (const QString& s : afterPreview)
+        args << "--on"
+             << QStringLiteral("*[EventID=%1] sendfile %2").arg(kEvtPreview, QString(s).replace(u':', u' '));
+    job.requester_ = std::make_unique<qv::testing::BusPeer>("QvhResident", args, QString());
+    ASSERT_TRUE(job.requester_->ready());
+}
+
+} // namespace
+
+// The two halves of a carrier sheet become one two-sided page: one sheet of paper, two pages.
+TEST(MonitorProgram, CarrierSheetHalvesBecomeOneTwoSidedPage) {
+    ScanJob job(1, 2);
+    writeSettings(job, halvesSettings({{"A3 Process Mode", 1}}));
+    ASSERT_TRUE(job.startMonitor("0"));
+    job.startRequester({job.start(), carrierHalf(job, 1, 1), carrierHalf(job, 2, 2), job.end(1)});
+    ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
+    ASSERT_TRUE(job.monitorEnds());
+
+    const QStringList pdfs = resultPDFs(job);
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_EQ(pdfPages(pdfs[0]), 2);
+    // The first half is acknowledged when it is held, without counting; the pair counts one sheet.
+    const QList<QVariantMap> pages = payloads(job, kEvtOnePageOK, kKeyOnePage);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(pages[0].value(FILEINDEX).toInt(), 1);
+    EXPECT_TRUE(pages[0].value(PAPERCOUNTDONTADD).toBool());
+    EXPECT_EQ(pages[1].value(FILEINDEX).toInt(), 2);
+    EXPECT_FALSE(pages[1].value(PAPERCOUNTDONTADD).toBool());
+    const QList<QVariantMap> status = payloads(job, kEvtScanStatus, kKeyScanStatus);
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_EQ(status.last().value(PAGECOUNT).toInt(), 2);
+    EXPECT_EQ(status.last().value(PAPERCOUNT).toInt(), 1);
+    EXPECT_EQ(status.last().value(PREIMGFRONTPATH).toString(), job.dir_ + "/raw1.jpg");
+    EXPECT_EQ(status.last().value(PREIMGBACKPATH).toString(), job.dir_ + "/raw2.jpg");
+}
+
+// A first half shown while the requester asks for what has arrived, whose second half never comes:
+// the scan ends without it and without a document.
+TEST(MonitorProgram, AHalfWithoutItsPartnerIsShownThenDropped) {
+    ScanJob job(1, 1);
+    writeSettings(job, halvesSettings({{"A3 Process Mode", 1}}));
+    ASSERT_TRUE(job.startMonitor("0"));
+    startRequesterWithPreviewStep(job, {job.start(), carrierHalf(job, 1, 1), job.end(3)}, {job.end(1)});
+    ASSERT_TRUE(waitUntil([&] { return !job.endInfos().isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(job.monitorEnds());
+
+    EXPECT_EQ(payloads(job, kEvtPreview, kKeyPreview).size(), 1);
+    const QVariantMap preview = qv::plist::readPlist(job.dir_ + "/PreviewFile.plist").toMap();
+    const QVariantMap front = preview.value("PAGEA3CARRIERSHEETFRONT").toMap();
+    EXPECT_FALSE(front.value("PAGEBLANK").toBool());
+    // The half's own trimmed preview, made by the server.
+    const QString shown = front.value("PAGEPATH").toString();
+    EXPECT_TRUE(shown.startsWith(job.dir_ + "/PreviewImage/A3Preview/")) << qPrintable(shown);
+    EXPECT_TRUE(QFileInfo::exists(shown));
+    EXPECT_EQ(preview.value("PAGEA3CARRIERSHEETBACK").toMap(),
+              (QVariantMap{{"PAGEPATH", ""}, {"PAGEBLANK", true}}));
+    EXPECT_EQ(preview.value("TOTALPAGECNT").toInt(), 0);
+
+    EXPECT_TRUE(resultPDFs(job).isEmpty());
+    const QList<QVariantMap> infos = job.endInfos();
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_EQ(infos[0].value(ENDSTATUS).toInt(), int(kErrNothingProduced));
+}
+
+// A second half that is no such half, or the same half again, stops the scan with its code.
+TEST(MonitorProgram, AWrongSecondHalfStopsTheScan) {
+    for (const bool sameHalf : {true, false}) {
+        SCOPED_TRACE(sameHalf ? "the same half again" : "an ordinary page");
+        ScanJob job(1, 2);
+        writeSettings(job, halvesSettings({{"A3 Process Mode", 1}}));
+        ASSERT_TRUE(job.startMonitor("0"));
+        job.startRequester({job.start(), carrierHalf(job, 1, 1),
+                            sameHalf ? carrierHalf(job, 2, 1) : job.page(2), job.end(1)});
+        ASSERT_TRUE(waitUntil([&] { return !job.endInfos().isEmpty(); }, kWaitMs));
+        ASSERT_TRUE(job.monitorEnds());
+        const QList<QVariantMap> infos = job.endInfos();
+        ASSERT_EQ(infos.size(), 1);
+        EXPECT_FALSE(infos[0].value(LASTPAGE).toBool());
+        EXPECT_EQ(infos[0].value(ENDSTATUS).toInt(),
+                  sameHalf ? int(kErrCarrierSameOrder) : int(kErrCarrierHalfAlone));
+        EXPECT_TRUE(resultPDFs(job).isEmpty());
+    }
+}
+
+// Pages scanned for the automatic merge that the framework does not judge to be a pair each go on as a
+// page of their own, the last one once the scan has ended; each counts as a sheet.
+TEST(MonitorProgram, PagesThatAreNoMergePairGoOnTheirOwn) {
+    ScanJob job(1, 3);
+    writeSettings(job, halvesSettings({{"A3 Auto Merge", 1}}));
+    ASSERT_TRUE(job.startMonitor("0"));
+    job.startRequester({job.start(), job.page(1), job.page(2), job.page(3), job.end(1)});
+    ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
+    ASSERT_TRUE(job.monitorEnds());
+
+    const QStringList pdfs = resultPDFs(job);
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_EQ(pdfPages(pdfs[0]), 3);
+    const QList<QVariantMap> pages = payloads(job, kEvtOnePageOK, kKeyOnePage);
+    ASSERT_EQ(pages.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pages[i].value(FILEINDEX).toInt(), i + 1);
+    const QList<QVariantMap> status = payloads(job, kEvtScanStatus, kKeyScanStatus);
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_EQ(status.last().value(PAPERCOUNT).toInt(), 3);
+    EXPECT_EQ(status.last().value(PAGECOUNT).toInt(), 3);
+}
+
+// Business cards of the forcing model scanned one side at a time: the window shows each card's first
+// side, then both, and a split of one card per document takes the card's two sides.
+TEST(MonitorProgram, CardsScannedSideBySideAreShownAndSplitPerCard) {
+    ScanJob job(1, 4);
+    QVariantMap card = fixtures::imageParamDict(1, 1);
+    card.insert("Scan Mode", 1);
+    writeSettings(job, halvesSettings({{"Device Type", 32},
+                                       {"Document Mode", 2},
+                                       {"A3 Auto Merge", 1},
+                                       {"Force A3 Auto Merge", 0},
+                                       {"Card Settings", card}}));
+    ASSERT_TRUE(job.startMonitor("0"));
+    job.startRequester({job.start(), job.page(1), job.page(2), job.page(3), job.page(4), job.end(1)});
+    ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
+    ASSERT_TRUE(job.monitorEnds());
+
+    const QStringList pdfs = resultPDFs(job);
+    ASSERT_EQ(pdfs.size(), 2);
+    for (const QString& pdf : pdfs)
+        EXPECT_EQ(pdfPages(pdf), 2);
+    const QVariantMap preview = qv::plist::readPlist(job.dir_ + "/PreviewFile.plist").toMap();
+    EXPECT_EQ(preview.value("FORCEDOUBLEFACE").toInt(), 2);
+    EXPECT_EQ(preview.value("PAGELASTFRONT").toMap().value("PAGEPATH").toString(), job.dir_ + "/raw3.jpg");
+    EXPECT_EQ(preview.value("PAGELASTFBACK").toMap().value("PAGEPATH").toString(), job.dir_ + "/raw4.jpg");
+    EXPECT_EQ(preview.value("TOTALPAGECNT").toInt(), 4);
+    // Every side is acknowledged, none counted here.
+    const QList<QVariantMap> pages = payloads(job, kEvtOnePageOK, kKeyOnePage);
+    ASSERT_EQ(pages.size(), 4);
+    for (const QVariantMap& p : pages)
+        EXPECT_TRUE(p.value(PAPERCOUNTDONTADD).toBool());
+}
+
+// The user skips the back of a card held for its other side: the card goes on without it, shown
+// complete with an empty back.
+TEST(MonitorProgram, ASkippedBackCompletesTheHeldCard) {
+    ScanJob job(1, 1);
+    QVariantMap card = fixtures::imageParamDict(1);
+    card.insert("Scan Mode", 1);
+    writeSettings(job, halvesSettings({{"Device Type", 32},
+                                       {"Document Mode", 2},
+                                       {"A3 Auto Merge", 1},
+                                       {"Force A3 Auto Merge", 0},
+                                       {"Card Settings", card}}));
+    ASSERT_TRUE(job.startMonitor("0"));
+    startRequesterWithPreviewStep(job, {job.start(), job.page(1), job.end(3)},
+                                  {job.message(kEvtBackImageSkip, nullptr, {}), job.end(1)});
+    ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
+    ASSERT_TRUE(job.monitorEnds());
+
+    const QStringList pdfs = resultPDFs(job);
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_EQ(pdfPages(pdfs[0]), 1);
+    const QVariantMap preview = qv::plist::readPlist(job.dir_ + "/PreviewFile.plist").toMap();
+    EXPECT_EQ(preview.value("FORCEDOUBLEFACE").toInt(), 2);
+    EXPECT_EQ(preview.value("PAGELASTFRONT").toMap().value("PAGEPATH").toString(), job.dir_ + "/raw1.jpg");
+    EXPECT_EQ(preview.value("PAGELASTFBACK").toMap(), (QVariantMap{{"PAGEPATH", ""}, {"PAGEBLANK", true}}));
+}

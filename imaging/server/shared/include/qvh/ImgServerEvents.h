@@ -154,6 +154,8 @@ enum EndFlag : int { kEndRunning = 0, kEndNormal = 1, kEndCancel = 2 };
 enum ProcErr : int {
     kErrOver1000Pages = 40,
     kErrOver1GiB = 48,
+    kErrCarrierHalfAlone = 86, // a carrier sheet's first half is followed by no second half
+    kErrCarrierSameOrder = 87, // both halves of a carrier sheet carry the same unite order
     kErrNothingProduced = 97,
     kErrNoOutputFile = 146,
     kErrPageNotAdded = 147,
