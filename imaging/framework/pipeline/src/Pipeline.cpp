@@ -10,9 +10,12 @@
 #include "Neighbours.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -33,6 +36,63 @@ bool SidesAtOnce() {
     const char* v = std::getenv(QVSVC_SIDES_AT_ONCE_VARIABLE);
     return v != nullptr && std::strcmp(v, "2") == 0;
 }
+
+// The thread that reads a sheet's second side while the page's own thread reads the first: one for
+// the process, started on first use and kept, so that no thread is started and ended a page (the OCR
+// wrapper keeps its languages and the engine its state per thread). One side at a time.
+class SideReader {
+public:
+    static SideReader& shared() {
+        static SideReader* const reader = new SideReader; // never ended: it may serve until exit
+        return *reader;
+    }
+    // Runs `work` on the reader's thread; `wait` returns when it has run.
+    class Job {
+    public:
+        void wait() {
+            std::unique_lock<std::mutex> l(reader_->lock_);
+            reader_->changed_.wait(l, [&] { return reader_->done_; });
+            reader_->busy_ = false;
+            reader_->changed_.notify_all();
+        }
+
+    private:
+        friend class SideReader;
+        explicit Job(SideReader* reader) : reader_(reader) {}
+        SideReader* reader_;
+    };
+    Job start(std::function<void()> work) {
+        std::unique_lock<std::mutex> l(lock_);
+        changed_.wait(l, [&] { return !busy_; });
+        busy_ = true;
+        done_ = false;
+        work_ = std::move(work);
+        changed_.notify_all();
+        return Job(this);
+    }
+
+private:
+    SideReader() {
+        std::thread([this] {
+            std::unique_lock<std::mutex> l(lock_);
+            for (;;) {
+                changed_.wait(l, [&] { return work_ != nullptr; });
+                std::function<void()> work = std::move(work_);
+                work_ = nullptr;
+                l.unlock();
+                work();
+                l.lock();
+                done_ = true;
+                changed_.notify_all();
+            }
+        }).detach();
+    }
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::function<void()> work_;
+    bool busy_ = false, done_ = false;
+};
 
 bool InList(int32_t v, std::initializer_list<int32_t> list) {
     return std::find(list.begin(), list.end(), v) != list.end();
@@ -998,11 +1058,11 @@ uint32_t Page::finish() {
             };
             int32_t faceErr = 0, backErr = 0;
             if (readFace && readBack && SidesAtOnce()) {
-                // The back on a thread of its own while this one reads the face; the two share only
-                // what they read.
-                std::thread back([&] { backErr = read(back_, 2); });
+                // The back on the side reader's thread while this one reads the face; the two share
+                // only what they read.
+                SideReader::Job back = SideReader::shared().start([&] { backErr = read(back_, 2); });
                 faceErr = read(face_, config_.u32Searchable);
-                back.join();
+                back.wait();
             } else {
                 if (readFace) faceErr = read(face_, config_.u32Searchable);
                 if (faceErr == 0 && readBack) backErr = read(back_, 2);
