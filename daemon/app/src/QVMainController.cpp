@@ -276,7 +276,12 @@ void QVMainController::requestQuit() {
 
 void QVMainController::requestTerminate() {
     const QVScanController* scan = scanController();
-    const bool scanRuns = m_ui && (m_ui->m_bIsScanning || (scan && scan->m_bScanOrProcessing));
+    // A stopped scan whose error, continue or merge window is open waits only for the user: the
+    // terminate signal answers that window for them.
+    const bool windowHolds = m_ui && (m_ui->m_bErrorWindowOpen || m_ui->m_bContinueScanWindowOpen ||
+                                      m_ui->m_bFrontBackMergeWindowOpen);
+    const bool scanRuns =
+        m_ui && (m_ui->m_bIsScanning || (scan && scan->m_bScanOrProcessing && !windowHolds));
     if (m_ui && !scanRuns && !m_ui->m_bProfileCreationRunning) {
         // Dismissing a window runs its own close handling (it may end the stopped scan's job).
         for (QWidget* w : QApplication::topLevelWidgets())

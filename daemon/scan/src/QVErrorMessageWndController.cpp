@@ -663,6 +663,18 @@ void QVErrorMessageWndController::keyPressEvent(QKeyEvent* event) {
     QVMonitorWndController::keyPressEvent(event);
 }
 
+void QVErrorMessageWndController::reject() {
+    if (m_closed) {
+        QVMonitorWndController::reject();
+        return;
+    }
+    // Nobody is there to confirm anything: the scan ends with what is stored, as a stop that keeps
+    // the pages does.
+    m_closed = true;
+    closeWindow();
+    m_host->endScan(m_code, false);
+}
+
 void QVErrorMessageWndController::closeEvent(QCloseEvent* event) {
     if (m_closed) {
         QVMonitorWndController::closeEvent(event);

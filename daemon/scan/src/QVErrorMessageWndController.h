@@ -147,6 +147,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
+public:
+    // A dismissal from outside (the daemon's terminate signal) ends the scan keeping its pages.
+    void reject() override;
+
 private:
     // What both presentations set before their own texts.
     void prepareOpen(const QString& finishKey);
