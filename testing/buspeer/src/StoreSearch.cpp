@@ -29,8 +29,7 @@ QVariantMap storeSearchReply(const QString& storePath, const QVariantMap& messag
         }
         QVariantList files;
         for (const QVariantMap& chunk : qv::db::StackSearches::searchContentsForUI(*stack, *query, {}, {}))
-            files +=
-                qv::db::StackSearches::decodeChunk(chunk.value(qv::db::kFetchedResultsKey).toByteArray());
+            files << chunk;
         return {{"ERROR_CODE", 0}, {"FILES", files}};
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qvbuspeer: search of %s failed: %s\n", qPrintable(storePath), e.what());
