@@ -66,14 +66,18 @@ protected:
         int code = -1;
         qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
         ASSERT_EQ(code, 0);
-        engine = std::make_unique<qv::testing::BusPeer>(
-            "QvhRegister", QStringList{"--name", QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE), "--on",
-                                       "ACTION_FILE_SEARCH search " + library->storePath(), "--on",
-                                       "ACTION_FILE_SEARCH reply"});
+        QStringList args{"--name", QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE)};
+        for (const QString& rule :
+             engineRules() +
+                 QStringList{"ACTION_FILE_SEARCH search " + library->storePath(), "ACTION_FILE_SEARCH reply"})
+            args << "--on" << rule;
+        engine = std::make_unique<qv::testing::BusPeer>("QvhRegister", args);
         ASSERT_TRUE(engine->ready());
         auto store = qv::redux::QVStore::shared();
         ASSERT_TRUE(store->replaceReducers({QVHErrorReducer::reducer()}));
     }
+    // Rules the engine runs before it answers a search.
+    virtual QStringList engineRules() const { return {}; }
     void TearDown() override {
         area.reset();
         engine.reset();
@@ -182,6 +186,52 @@ TEST_F(ContentAreaLibrary, SwitchingListsAndSearchingShowExactlyTheStoresContent
                    contentIdsOf(thumbnails->dataSources.last()) == sorted(receipts);
         },
         30000));
+}
+
+// An engine slow to answer (far longer than the test takes to start the second search): a search
+// started while another runs cancels that one, and the newest
+// list is the one shown.
+class ContentAreaSlowLibrary : public ContentAreaLibrary {
+protected:
+    QStringList engineRules() const override { return {"ACTION_FILE_SEARCH delay 5000"}; }
+};
+
+TEST_F(ContentAreaSlowLibrary, ANewSearchCancelsTheRunningOneAndTheNewestListWins) {
+    load(1);
+    search(qv::db::QVContentQueryPredicate::queryAllContents(false));
+    QString first;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QVariant& r : engine->records())
+            if (r.toMap().value("ACTION") == "ACTION_FILE_SEARCH")
+                first = r.toMap().value("SESSIONID").toString();
+        return !first.isEmpty();
+    }));
+    QStringList receipts;
+    for (const LibraryContent& c : library->listed())
+        if (c.docType == 4) receipts << c.contentId;
+    search(qv::db::QVContentQueryPredicate::queryByDocType(qv::db::searchdomain::DocType::receipt));
+
+    // The engine is told to stop the first search.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const QVariant& r : engine->records())
+                if (r.toMap().value("ACTION") == "ACTION_CONFIRM_CANCEL" &&
+                    r.toMap().value("SESSIONID") == first)
+                    return true;
+            return false;
+        },
+        30000))
+        << story();
+    // The engine answers in order: the first search's late answer came and went before the
+    // receipts arrive, and the list shows only these.
+    auto* detail = detailOf(*area);
+    ASSERT_TRUE(waitUntil([&] { return contentIdsOf(lastOf(*detail)) == sorted(receipts); }, 30000))
+        << story();
+    settle();
+    EXPECT_EQ(contentIdsOf(lastOf(*detail)), sorted(receipts));
+    for (const auto& call : detail->calls)
+        EXPECT_NE(contentIdsOf(call.contents), library->listedContentIds())
+            << "the cancelled search was shown";
 }
 
 } // namespace
