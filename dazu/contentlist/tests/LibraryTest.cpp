@@ -189,8 +189,7 @@ TEST_F(ContentAreaLibrary, SwitchingListsAndSearchingShowExactlyTheStoresContent
 }
 
 // An engine slow to answer (far longer than the test takes to start the second search): a search
-// started while another runs cancels that one, and the newest
-// list is the one shown.
+// started while another runs cancels that one, and the newest list is the one shown.
 class ContentAreaSlowLibrary : public ContentAreaLibrary {
 protected:
     QStringList engineRules() const override { return {"ACTION_FILE_SEARCH delay 5000"}; }
