@@ -17,6 +17,9 @@
 //   error CODE         set ERRORCODE = CODE for the following replies
 //   set KEY VALUE      set KEY (an integer when VALUE is one, else the text) for the following replies
 //   setfile KEY FILE   set KEY to the value of the property list FILE for the following replies
+//   search STORE       set FILES to the chunks of contents the message's SEARCH finds in the
+//                      document store file STORE (the store's search for lists) and ERROR_CODE to
+//                      0, for the following replies; ERROR_CODE -1 and no FILES when it cannot search
 //   sendfile DEST FILE send to DEST the dictionaries of the property list FILE (one or an array)
 //   exit [CODE]        leave once every message sent so far is out
 

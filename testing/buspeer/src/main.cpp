@@ -23,6 +23,7 @@
 // and name with --alias the register names of peers that run under other executables.
 
 #include "Script.h"
+#include "StoreSearch.h"
 
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/appevents/WireData.h"
@@ -173,6 +174,11 @@ void handle(const std::optional<QVariantMap>& received) {
             extra.insert(s.args[0], scriptValue(s.args[1]));
         } else if (s.verb == u"setfile") {
             extra.insert(s.args[0], expandMessage(qv::plist::readPlist(s.args[1])));
+        } else if (s.verb == u"search") {
+            extra.remove("FILES");
+            const QVariantMap found = storeSearchReply(s.args[0], m);
+            for (auto it = found.begin(); it != found.end(); ++it)
+                extra.insert(it.key(), it.value());
         } else if (s.verb == u"sendfile") {
             sendFile(s.args.value(0), s.args.value(1));
         } else if (s.verb == u"exit") {

@@ -1,0 +1,236 @@
+// The content area over a real library: the engine is a scripted peer that answers the content
+// searches of the real bus client from the fixture's store, index first and then the details;
+// switching lists and searching show exactly the store's contents.
+#include "ContentAreaSupport.h"
+
+#include "dazu/QVCommunicationClient.h"
+#include "dazu/state/SmallSlices.h"
+
+#include "QVDBManager/ItemKeys.h"
+#include "QVReduxKit/SharedStore.h"
+#include "qv/testing/BusPeer.h"
+#include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/LibraryFixture.h"
+#include "qv/testing/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+using namespace contentarea;
+namespace K = FileListDefaultsKey;
+using qv::testing::LibraryContent;
+using qv::testing::LibraryFixture;
+
+namespace {
+
+QApplication* const kApp = app();
+
+QStringList contentIdsOf(const QVariantList& records) {
+    QStringList ids;
+    for (const QVariant& r : records)
+        ids << r.toMap().value("contentId").toString();
+    ids.sort();
+    return ids;
+}
+
+QVariantList lastOf(const QVHStandInDetailList& detail) {
+    return detail.calls.isEmpty() ? QVariantList() : detail.calls.last().contents;
+}
+
+QStringList sorted(QStringList ids) {
+    ids.sort();
+    return ids;
+}
+
+// Each shown record names what the store holds for that content.
+void expectRecordsOfTheStore(const LibraryFixture& library, const QVariantList& records) {
+    for (const QVariant& v : records) {
+        const QVariantMap r = v.toMap();
+        const auto made = library.byContentId(r.value("contentId").toString());
+        ASSERT_TRUE(made) << r.value("title").toString().toStdString();
+        EXPECT_EQ(r.value("objectId").toString(), made->objectId);
+        EXPECT_EQ(r.value("title").toString(), made->title);
+        EXPECT_EQ(r.value("fullPath").toString(), made->fullPath);
+        EXPECT_EQ(r.value("thumbnail").toString(), made->thumbnail);
+        EXPECT_EQ(r.value("isFavorite").toBool(), made->favorite);
+        EXPECT_EQ(r.value("processStatus").toLongLong(), made->processStatus);
+    }
+}
+
+class ContentAreaLibrary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clearDefaults();
+        QString error;
+        library = LibraryFixture::make(QString::fromStdString(qv::testing::makeTempDir("library")), &error);
+        ASSERT_TRUE(library) << error.toStdString();
+        int code = -1;
+        qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
+        ASSERT_EQ(code, 0);
+        QStringList args{"--name", QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE)};
+        for (const QString& rule :
+             engineRules() +
+                 QStringList{"ACTION_FILE_SEARCH search " + library->storePath(), "ACTION_FILE_SEARCH reply"})
+            args << "--on" << rule;
+        engine = std::make_unique<qv::testing::BusPeer>("QvhRegister", args);
+        ASSERT_TRUE(engine->ready());
+        auto store = qv::redux::QVStore::shared();
+        ASSERT_TRUE(store->replaceReducers({QVHErrorReducer::reducer()}));
+    }
+    // Rules the engine runs before it answers a search.
+    virtual QStringList engineRules() const { return {}; }
+    void TearDown() override {
+        area.reset();
+        engine.reset();
+        clearDefaults();
+    }
+    // The area with the real search and cancel; the stored search is the one searched last.
+    void load(int viewMode) {
+        defaults()->setValue(K::isQcloud, false);
+        defaults()->setValue(K::currentIndexListModeTagKey, 3);
+        defaults()->setValue(K::currentViewModeTag, viewMode);
+        QVHFileListViewCtl::Services s = rec.services(true);
+        const QVHFileListViewCtl::Services real = QVHFileListViewCtl::defaultServices();
+        s.searchFiles = [this, real](const QVHSearchDataModel& search, searchWhereType where) {
+            rec.search = QVHSearchDataModel{search.queryPredicate, where};
+            real.searchFiles(search, where);
+        };
+        s.cancelSearch = real.cancelSearch;
+        area = std::make_unique<QVHFileListViewCtl>(s, standInListFactories());
+        area->resize(600, 400);
+        area->loadViewIfNeeded();
+        ASSERT_TRUE(waitUntil(
+            [] { return qv::redux::QVStore::SharedStoreInfo::installedReducerKeys().contains("Files"); }));
+    }
+    void search(const qv::db::QVContentQueryPredicate& query) {
+        rec.search = QVHSearchDataModel{query, searchWhereType::sidebar};
+        qv::redux::QVStore::shared()->dispatch(
+            QVFileActionCreator::searchFiles(query, searchWhereType::sidebar));
+    }
+    // What happened, for a failure's message.
+    std::string story() {
+        QStringList lines;
+        for (const QVariant& r : engine->records()) {
+            const auto q = qv::db::QVContentQueryPredicate::fromDictionary(r.toMap().value("SEARCH").toMap());
+            lines << r.toMap().value("ACTION").toString() +
+                         (q && q->includesInfoOfSubEntity ? " details" : " index");
+        }
+        for (const QVariantList& pushed : summaryOf(*area)->dataSources)
+            lines << QStringLiteral("summary got %1").arg(pushed.size());
+        qv::redux::QVStore::SharedStoreInfo::queue()->sync([] {});
+        if (auto files = sliceAs<QVFilesModel>(*qv::redux::QVStore::shared()->currentState(), "Files"))
+            lines << QStringLiteral("Files holds %1, fetching %2")
+                         .arg(files->filesModel.size())
+                         .arg(files->isfetching);
+        return lines.join(u'\n').toStdString();
+    }
+    // The content searches the engine was asked, as queries.
+    std::vector<qv::db::QVContentQueryPredicate> asked() {
+        std::vector<qv::db::QVContentQueryPredicate> out;
+        for (const QVariant& r : engine->records())
+            if (r.toMap().value("ACTION") == "ACTION_FILE_SEARCH")
+                if (auto q =
+                        qv::db::QVContentQueryPredicate::fromDictionary(r.toMap().value("SEARCH").toMap()))
+                    out.push_back(*q);
+        return out;
+    }
+
+    std::unique_ptr<LibraryFixture> library;
+    std::unique_ptr<qv::testing::BusPeer> engine;
+    Recorder rec;
+    std::unique_ptr<QVHFileListViewCtl> area;
+};
+
+TEST_F(ContentAreaLibrary, SwitchingListsAndSearchingShowExactlyTheStoresContents) {
+    load(0);
+    const QStringList everything = library->listedContentIds();
+    ASSERT_EQ(everything.size(), 8);
+    auto* summary = summaryOf(*area);
+
+    // The summary: the index of the whole library, then the details of its contents.
+    search(qv::db::QVContentQueryPredicate::queryAllContents(false));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !summary->dataSources.isEmpty() && contentIdsOf(summary->dataSources.last()) == everything;
+        },
+        30000))
+        << story();
+    expectRecordsOfTheStore(*library, summary->dataSources.last());
+    const auto queries = asked();
+    ASSERT_GE(queries.size(), 2u);
+    EXPECT_FALSE(queries.front().includesInfoOfSubEntity); // the index
+    EXPECT_TRUE(queries.back().includesInfoOfSubEntity);   // a batch of details
+
+    // The detail list runs the stored search again, straight for the details.
+    defaults()->setValue(K::currentViewModeTag, 1);
+    auto* detail = detailOf(*area);
+    ASSERT_TRUE(waitUntil([&] { return contentIdsOf(lastOf(*detail)) == everything; }, 30000));
+    expectRecordsOfTheStore(*library, lastOf(*detail));
+    EXPECT_EQ(rec.search->whereType, searchWhereType::toolbarmodechange);
+    EXPECT_TRUE(asked().back().includesInfoOfSubEntity);
+
+    // A narrower search: the receipts, and nothing else, of the store.
+    QStringList receipts;
+    for (const LibraryContent& c : library->listed())
+        if (c.docType == 4) receipts << c.contentId;
+    ASSERT_EQ(receipts.size(), 2);
+    search(qv::db::QVContentQueryPredicate::queryByDocType(qv::db::searchdomain::DocType::receipt));
+    ASSERT_TRUE(waitUntil([&] { return contentIdsOf(lastOf(*detail)) == sorted(receipts); }, 30000));
+    expectRecordsOfTheStore(*library, lastOf(*detail));
+
+    // Back to the thumbnails with the receipts' search in force.
+    defaults()->setValue(K::currentViewModeTag, 2);
+    auto* thumbnails = thumbnailsOf(*area);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !thumbnails->dataSources.isEmpty() &&
+                   contentIdsOf(thumbnails->dataSources.last()) == sorted(receipts);
+        },
+        30000));
+}
+
+// An engine slow to answer (far longer than the test takes to start the second search): a search
+// started while another runs cancels that one, and the newest list is the one shown.
+class ContentAreaSlowLibrary : public ContentAreaLibrary {
+protected:
+    QStringList engineRules() const override { return {"ACTION_FILE_SEARCH delay 5000"}; }
+};
+
+TEST_F(ContentAreaSlowLibrary, ANewSearchCancelsTheRunningOneAndTheNewestListWins) {
+    load(1);
+    search(qv::db::QVContentQueryPredicate::queryAllContents(false));
+    QString first;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QVariant& r : engine->records())
+            if (r.toMap().value("ACTION") == "ACTION_FILE_SEARCH")
+                first = r.toMap().value("SESSIONID").toString();
+        return !first.isEmpty();
+    }));
+    QStringList receipts;
+    for (const LibraryContent& c : library->listed())
+        if (c.docType == 4) receipts << c.contentId;
+    search(qv::db::QVContentQueryPredicate::queryByDocType(qv::db::searchdomain::DocType::receipt));
+
+    // The engine is told to stop the first search.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const QVariant& r : engine->records())
+                if (r.toMap().value("ACTION") == "ACTION_CONFIRM_CANCEL" &&
+                    r.toMap().value("SESSIONID") == first)
+                    return true;
+            return false;
+        },
+        30000))
+        << story();
+    // The engine answers in order: the first search's late answer came and went before the
+    // receipts arrive, and the list shows only these.
+    auto* detail = detailOf(*area);
+    ASSERT_TRUE(waitUntil([&] { return contentIdsOf(lastOf(*detail)) == sorted(receipts); }, 30000))
+        << story();
+    settle();
+    EXPECT_EQ(contentIdsOf(lastOf(*detail)), sorted(receipts));
+    for (const auto& call : detail->calls)
+        EXPECT_NE(contentIdsOf(call.contents), library->listedContentIds())
+            << "the cancelled search was shown";
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+#pragma once
+// A small real library for tests: a document store with contents of every kind, their page files
+// (PDFs written through the PDF maker from generated pages, and JPEGs), the first page's thumbnail
+// of each, creation dates on both sides of a midnight and of a daylight-saving change, every
+// process-status bit and some favourites. Tests read what was made from `contents()` and compare
+// it with what a program shows.
+
+#include "QVDBManager/DataStackManager.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace qv::testing {
+
+// One content as the fixture made it.
+struct LibraryContent {
+    QString objectId;  // the store's object id text (the records' "objectId")
+    QString contentId; // the records' "contentId"
+    QString title;
+    QString entity;  // "Document", "Photo", "BusinessCard" or "Receipt"
+    qint64 docType;  // 1 document, 2 photo, 3 business card, 4 receipt
+    qint64 fileType; // 1 PDF, 2 JPEG
+    qint64 processStatus;
+    bool favorite = false;
+    bool inTrash = false;
+    QDateTime createDate; // also the scan's creation date
+    QString fullPath;     // the page file
+    QString thumbnail;    // the first page's thumbnail file
+    int pages = 1;
+};
+
+class LibraryFixture {
+public:
+    // The time zone the dates are made in; make() sets TZ to it first (it has a change from
+    // 02:00 to 03:00 in the night of 29 March 2026).
+    static constexpr const char* kTimeZone = "Europe/Berlin";
+
+    // Makes the library under `root` (an empty folder): the store at
+    // root/Managed/QuvindraDazu.sqlite, the page files below root/Library. Thumbnails go where the
+    // store's standard thumbnail folder says (the test's private data folder). nullptr with a
+    // message when anything cannot be made.
+    static std::unique_ptr<LibraryFixture> make(const QString& root, QString* error = nullptr);
+
+    QString storePath() const { return storePath_; }
+    QString libraryFolder() const { return libraryFolder_; }
+    qv::db::DataStackManager& stack() { return *stack_; }
+
+    // Everything made, in the order made.
+    const std::vector<LibraryContent>& contents() const { return contents_; }
+    // The contents a list of the library shows: those outside the trash.
+    std::vector<LibraryContent> listed() const;
+    // Content ids of listed(), sorted.
+    QStringList listedContentIds() const;
+    // The content with this id, if the fixture made it.
+    std::optional<LibraryContent> byContentId(const QString& contentId) const;
+
+private:
+    LibraryFixture() = default;
+    QString storePath_, libraryFolder_;
+    std::unique_ptr<qv::db::DataStackManager> stack_;
+    std::vector<LibraryContent> contents_;
+};
+
+} // namespace qv::testing

@@ -1,0 +1,265 @@
+#include "qv/testing/LibraryFixture.h"
+
+#include "QVDBManager/Constants.h"
+#include "QVDBManager/ContentProperties.h"
+#include "QVDBManager/Entities.h"
+#include "QVDBManager/TransactionContext.h"
+#include "QvSvcPDFMaker/QvSvcPDFMaker.h"
+#include "qv/pagegen/PageGen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <ctime>
+#include <iterator>
+
+namespace qv::testing {
+
+namespace {
+
+using qv::db::QVContentProcessStatus;
+
+// What one content is made of.
+struct Spec {
+    const char* entity;
+    const char* title;
+    qint64 fileType; // 1 PDF, 2 JPEG
+    int pages;
+    QDate day;
+    QTime time;
+    qint64 processStatus;
+    bool favorite;
+    bool trashed;
+};
+
+// Every bit appears at least once; the dates lie on both sides of midnight on 28/29 March 2026
+// and of the change to summer time at 02:00 that night.
+const std::vector<Spec>& specs() {
+    using S = QVContentProcessStatus;
+    static const std::vector<Spec> list{
+        {"Document", "Minutes of the spring meeting", 1, 2, QDate(2026, 3, 28), QTime(23, 59, 30),
+         S::fromScan | S::titleExtracting | S::summaryExtracting, true, false},
+        {"Document", "Lease renewal", 1, 1, QDate(2026, 3, 29), QTime(0, 0, 30),
+         S::fromImport | S::metaExtracting, false, false},
+        {"Photo", "Garden in March", 2, 1, QDate(2026, 3, 29), QTime(1, 59, 59), S::fromEdit | S::feedbacking,
+         true, false},
+        {"Photo", "Workshop whiteboard", 2, 1, QDate(2026, 3, 29), QTime(3, 0, 1),
+         S::fromTypeChange | S::searchablePdfMaking, false, false},
+        {"BusinessCard", "Card of a supplier", 2, 1, QDate(2026, 3, 29), QTime(3, 30),
+         S::fromUserFolder | S::AIOCRExtracting, false, false},
+        {"BusinessCard", "Card of a designer", 2, 1, QDate(2026, 3, 27), QTime(12, 0),
+         S::finished | S::fromScan, true, false},
+        {"Receipt", "Stationery shop", 1, 1, QDate(2026, 3, 28), QTime(0, 0), S::finished | S::fromImport,
+         false, false},
+        {"Receipt", "Bakery", 1, 1, QDate(2026, 3, 28), QTime(23, 0), S::allExtracting | S::fromScan, true,
+         false},
+        {"Document", "Old draft in the trash", 1, 1, QDate(2026, 3, 26), QTime(9, 15), S::finished, false,
+         true},
+    };
+    return list;
+}
+
+bool fail(QString* error, const QString& message) {
+    if (error) *error = message;
+    return false;
+}
+
+std::optional<qv::pagegen::Page> pageFor(const QString& title, int page, int widthPx, int heightPx, int dpi) {
+    qv::pagegen::PageLayout layout;
+    layout.dpi = dpi;
+    layout.widthPx = widthPx;
+    layout.heightPx = heightPx;
+    layout.fontPt = 10;
+    layout.marginInch = 0.4;
+    layout.lineCount = 6;
+    layout.seed = uint32_t(qHash(title) + uint32_t(page));
+    layout.givenLines = {title.toStdString(), "Page " + std::to_string(page)};
+    return qv::pagegen::render(layout);
+}
+
+QByteArray jpegOf(const qv::pagegen::Page& page, const QString& scratch) {
+    const std::string path = QFile::encodeName(scratch).toStdString();
+    if (!qv::pagegen::writeJpeg(page, path)) return {};
+    QFile in(scratch);
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    const QByteArray data = in.readAll();
+    in.close();
+    QFile::remove(scratch);
+    return data;
+}
+
+// The page at a quarter of its size, each pixel the mean of a 4 x 4 block: a thumbnail.
+qv::pagegen::Page quarterOf(const qv::pagegen::Page& page) {
+    qv::pagegen::Page small;
+    small.width = page.width / 4;
+    small.height = page.height / 4;
+    small.dpi = std::max(1, page.dpi / 4);
+    small.grey.resize(size_t(small.width) * size_t(small.height));
+    for (int y = 0; y < small.height; ++y)
+        for (int x = 0; x < small.width; ++x) {
+            int sum = 0;
+            for (int dy = 0; dy < 4; ++dy)
+                for (int dx = 0; dx < 4; ++dx)
+                    sum += page.grey[size_t(y * 4 + dy) * size_t(page.width) + size_t(x * 4 + dx)];
+            small.grey[size_t(y) * size_t(small.width) + size_t(x)] = uint8_t(sum / 16);
+        }
+    return small;
+}
+
+bool writeJpegFile(const qv::pagegen::Page& page, const QString& path) {
+    return QDir().mkpath(QFileInfo(path).path()) &&
+           qv::pagegen::writeJpeg(page, QFile::encodeName(path).toStdString());
+}
+
+// A PDF of image pages as a scan writes it.
+bool writePdf(const QString& path, const QString& title, int pages) {
+    constexpr int kDpi = 75, kW = 620, kH = 877;
+    QvPDFContextRef pdf = nullptr;
+    if (QvSvcPDFCreateEmptyFileWithQuartz(QFile::encodeName(path).constData(), &pdf) != 0) return false;
+    bool ok = true;
+    for (int p = 1; p <= pages && ok; ++p) {
+        const auto page = pageFor(title, p, kW, kH, kDpi);
+        const QByteArray jpeg = page ? jpegOf(*page, path + QStringLiteral(".page.jpg")) : QByteArray();
+        QvImageRef image =
+            jpeg.isEmpty() ? nullptr : QvImageCreateWithJPEGData(jpeg.constData(), size_t(jpeg.size()));
+        ok = image && QvSvcPDFAddImageWithQuartz(pdf, image, nullptr, 10, kDpi, kDpi,
+                                                 QvRect{0, 0, kW * 72.0 / kDpi, kH * 72.0 / kDpi}) == 0;
+        if (image) QvImageRelease(image);
+    }
+    return QvSvcPDFSavePDFWithQuartzStatus(&pdf, nullptr) == 0 && ok;
+}
+
+QString fileNameOf(const Spec& s) {
+    QString name = QString::fromLatin1(s.title);
+    name.replace(u' ', u'_');
+    return name + (s.fileType == 1 ? QStringLiteral(".pdf") : QStringLiteral(".jpg"));
+}
+
+} // namespace
+
+std::unique_ptr<LibraryFixture> LibraryFixture::make(const QString& root, QString* error) {
+    qputenv("TZ", kTimeZone);
+    ::tzset();
+    std::unique_ptr<LibraryFixture> library(new LibraryFixture);
+    library->storePath_ = root + QStringLiteral("/Managed/QuvindraDazu.sqlite");
+    library->libraryFolder_ = root + QStringLiteral("/Library/Fixture");
+    if (!QDir().mkpath(library->libraryFolder_)) {
+        fail(error, QStringLiteral("cannot make %1").arg(library->libraryFolder_));
+        return nullptr;
+    }
+    // The page files first: the store then names files that are there.
+    for (const Spec& s : specs()) {
+        const QString path = library->libraryFolder_ + u'/' + fileNameOf(s);
+        bool ok = false;
+        if (s.fileType == 1) {
+            ok = writePdf(path, QString::fromLatin1(s.title), s.pages);
+        } else {
+            const auto page = pageFor(QString::fromLatin1(s.title), 1, 620, 877, 75);
+            ok = page && writeJpegFile(*page, path);
+        }
+        if (!ok) {
+            fail(error, QStringLiteral("cannot write the page file %1").arg(path));
+            return nullptr;
+        }
+    }
+
+    try {
+        library->stack_ = qv::db::DataStackManager::setUp(library->storePath_);
+    } catch (const std::exception& e) {
+        fail(error, QStringLiteral("cannot open the store: %1").arg(QString::fromUtf8(e.what())));
+        return nullptr;
+    }
+    if (!library->stack_) {
+        fail(error, QStringLiteral("cannot open the store"));
+        return nullptr;
+    }
+    const QTimeZone zone(kTimeZone);
+    std::vector<LibraryContent>& made = library->contents_;
+    library->stack_->performAndWait(
+        [&](qv::db::TransactionContext& t) {
+            auto folder = t.create<qv::db::QVFolderMO>();
+            folder->setValue("name", QStringLiteral("Fixture"));
+            folder->setValue("folderType", 1);
+            folder->setValue("indexPath", qv::db::fileURLForPath(library->libraryFolder_, true));
+            for (const Spec& s : specs()) {
+                auto content = t.create<qv::db::QVContentMO>(
+                    *qv::db::entityNameFromRawValue(QString::fromLatin1(s.entity)));
+                const QDateTime date(s.day, s.time, zone);
+                content->setValue("title", QString::fromLatin1(s.title));
+                content->setValue("fileName", fileNameOf(s));
+                content->setValue("fileType", s.fileType);
+                content->setValue("totalPages", s.pages);
+                content->setValue("createDate", date);
+                content->setValue("modifiedDate", date);
+                content->setValue("processStatus", s.processStatus);
+                content->setValue("isFavorite", s.favorite);
+                content->setValue("isInTrash", s.trashed);
+                if (s.trashed) content->setValue("trashedDate", date.addDays(1));
+                content->setObject("contentFolder", folder);
+                auto scan = t.create<qv::db::QVScanInfoMO>();
+                scan->setValue("createDate", date);
+                content->setObject("scanInfo", scan);
+
+                LibraryContent record;
+                record.contentId = content->stringValue("contentId");
+                record.title = QString::fromLatin1(s.title);
+                record.entity = QString::fromLatin1(s.entity);
+                record.docType = content->integerValue("docType");
+                record.fileType = s.fileType;
+                record.processStatus = s.processStatus;
+                record.favorite = s.favorite;
+                record.inTrash = s.trashed;
+                record.createDate = date;
+                record.fullPath = library->libraryFolder_ + u'/' + fileNameOf(s);
+                record.thumbnail = qv::db::ContentProperties::thumbnail(*content).value_or(QString());
+                record.pages = s.pages;
+                made.push_back(record);
+            }
+        },
+        [&](qv::db::TransactionContext&, const qv::db::SaveInfo& info) {
+            for (const auto& [entity, objects] : info.inserted)
+                for (const auto& o : objects) {
+                    const QString id = o->value("contentId").toString();
+                    for (LibraryContent& c : made)
+                        if (!id.isEmpty() && c.contentId == id) c.objectId = o->stringObjectID();
+                }
+        });
+    for (const LibraryContent& c : made) {
+        if (c.objectId.isEmpty() || c.thumbnail.isEmpty()) {
+            fail(error, QStringLiteral("the store gave no id or thumbnail place for %1").arg(c.title));
+            return nullptr;
+        }
+        const auto page = pageFor(c.title, 1, 620, 877, 75);
+        if (!page || !writeJpegFile(quarterOf(*page), c.thumbnail)) {
+            fail(error, QStringLiteral("cannot write the thumbnail %1").arg(c.thumbnail));
+            return nullptr;
+        }
+    }
+    return library;
+}
+
+std::vector<LibraryContent> LibraryFixture::listed() const {
+    std::vector<LibraryContent> out;
+    std::copy_if(contents_.begin(), contents_.end(), std::back_inserter(out),
+                 [](const LibraryContent& c) { return !c.inTrash; });
+    return out;
+}
+
+QStringList LibraryFixture::listedContentIds() const {
+    QStringList ids;
+    for (const LibraryContent& c : listed())
+        ids << c.contentId;
+    ids.sort();
+    return ids;
+}
+
+std::optional<LibraryContent> LibraryFixture::byContentId(const QString& contentId) const {
+    for (const LibraryContent& c : contents_)
+        if (c.contentId == contentId) return c;
+    return std::nullopt;
+}
+
+} // namespace qv::testing

@@ -1,0 +1,103 @@
+// The fixture's library read back: the page files with poppler's tools, the contents through the
+// store's search for lists.
+#include "qv/testing/LibraryFixture.h"
+
+#include "QVDBManager/ItemKeys.h"
+#include "QVDBManager/StackSearches.h"
+#include "qv/testing/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QTimeZone>
+
+using qv::testing::LibraryContent;
+using qv::testing::LibraryFixture;
+
+namespace {
+
+std::unique_ptr<LibraryFixture> makeLibrary() {
+    QString error;
+    auto library = LibraryFixture::make(QString::fromStdString(qv::testing::makeTempDir("library")), &error);
+    EXPECT_TRUE(library) << error.toStdString();
+    return library;
+}
+
+int pdfPages(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return -1;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(QStringLiteral("Pages:"))) return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+TEST(LibraryFixture, MakesEveryKindWithItsFilesBitsFavouritesAndDates) {
+    auto library = makeLibrary();
+    ASSERT_TRUE(library);
+    QSet<qint64> kinds;
+    qint64 bits = 0;
+    int favourites = 0, trashed = 0;
+    QSet<QDate> localDays;
+    QSet<int> offsets;
+    for (const LibraryContent& c : library->contents()) {
+        SCOPED_TRACE(c.title.toStdString());
+        kinds.insert(c.docType);
+        bits |= c.processStatus;
+        favourites += c.favorite;
+        trashed += c.inTrash;
+        localDays.insert(c.createDate.toLocalTime().date());
+        offsets.insert(c.createDate.toLocalTime().offsetFromUtc());
+        EXPECT_FALSE(c.objectId.isEmpty());
+        ASSERT_TRUE(QFileInfo(c.fullPath).isFile());
+        ASSERT_TRUE(QFileInfo(c.thumbnail).isFile());
+        QFile thumb(c.thumbnail);
+        ASSERT_TRUE(thumb.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(thumb.read(3).startsWith("\xFF\xD8\xFF")); // a JPEG
+        if (c.fileType == 1) {
+            EXPECT_EQ(pdfPages(c.fullPath), c.pages);
+        }
+    }
+    EXPECT_EQ(kinds, (QSet<qint64>{1, 2, 3, 4}));
+    using S = qv::db::QVContentProcessStatus;
+    for (qint64 bit : {S::titleExtracting, S::summaryExtracting, S::metaExtracting, S::feedbacking,
+                       S::searchablePdfMaking, S::AIOCRExtracting, S::fromScan, S::fromImport, S::fromEdit,
+                       S::fromTypeChange, S::fromUserFolder, S::finished})
+        EXPECT_EQ(bits & bit, bit) << std::hex << bit;
+    EXPECT_GT(favourites, 0);
+    EXPECT_EQ(trashed, 1);
+    // Both sides of a midnight and of the change to summer time, in the fixture's zone.
+    EXPECT_TRUE(localDays.contains(QDate(2026, 3, 28)) && localDays.contains(QDate(2026, 3, 29)));
+    EXPECT_EQ(offsets, (QSet<int>{3600, 7200}));
+    EXPECT_EQ(qgetenv("TZ"), QByteArray(LibraryFixture::kTimeZone));
+}
+
+TEST(LibraryFixture, TheStoresListSearchFindsExactlyTheListedContents) {
+    auto library = makeLibrary();
+    ASSERT_TRUE(library);
+    // The whole library outside the trash, with the keys a list shows.
+    auto query = qv::db::QVContentQueryPredicate::queryAllContents(false);
+    query.keysToFetch = qv::db::ItemKey::contentKeysForUI();
+    const auto chunks = qv::db::StackSearches::searchContentsForUI(library->stack(), query, {}, {});
+    QStringList found;
+    for (const QVariantMap& chunk : chunks)
+        for (const QVariant& v :
+             qv::db::StackSearches::decodeChunk(chunk.value(qv::db::kFetchedResultsKey).toByteArray())) {
+            const QVariantMap record = v.toMap();
+            const auto made = library->byContentId(record.value("contentId").toString());
+            ASSERT_TRUE(made) << record.value("title").toString().toStdString();
+            found << made->contentId;
+            EXPECT_EQ(record.value("objectId").toString(), made->objectId);
+            EXPECT_EQ(record.value("fullPath").toString(), made->fullPath);
+            EXPECT_EQ(record.value("thumbnail").toString(), made->thumbnail);
+            EXPECT_EQ(record.value("isFavorite").toBool(), made->favorite);
+            EXPECT_EQ(record.value("processStatus").toLongLong(), made->processStatus);
+            EXPECT_EQ(record.value("createDate").toDateTime(), made->createDate);
+        }
+    found.sort();
+    EXPECT_EQ(found, library->listedContentIds());
+}
+
+} // namespace
