@@ -42,6 +42,8 @@ QVHSelectionDefaults& QVHSelectionDefaults::shared() {
         auto* m = new QVHSelectionDefaults();
         if (auto* app = QCoreApplication::instance())
             QObject::connect(app, &QCoreApplication::aboutToQuit, m, &QVHSelectionDefaults::flush);
+        QObject::connect(qv::Defaults::standard(), &qv::Defaults::valueChanged, m,
+                         &QVHSelectionDefaults::storedElsewhere);
         return m;
     }();
     return *mirror;
@@ -80,7 +82,17 @@ void QVHSelectionDefaults::flush() {
     timer_.stop();
     if (pending_.isEmpty()) return;
     const QVariantMap values = std::exchange(pending_, {});
+    writing_ = true;
     writer_(values);
+    writing_ = false;
+}
+
+void QVHSelectionDefaults::storedElsewhere(const QString& key) {
+    if (writing_ || (key != QLatin1String(GroupingDefaultsKey::SelectedContens) &&
+                     key != QLatin1String(GroupingDefaultsKey::ScanDataObjectIds)))
+        return;
+    pending_.remove(key);
+    if (mirror_.remove(key)) emit idsChanged(key);
 }
 
 QVHGroupedDataSource::QVHGroupedDataSource(QVHSelectionDefaults* defaults)

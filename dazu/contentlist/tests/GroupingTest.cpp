@@ -6,6 +6,7 @@
 #include "dazu/common/Routes/MainWindowQueries.h"
 
 #include "QVDBManager/Entities.h"
+#include "qv/defaults/Defaults.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -286,6 +287,21 @@ TEST(GroupedDataSource, SelectionMirrorCoalescesWrites) {
     loop.exec();
     EXPECT_EQ(mirror.writes, 2);
     EXPECT_EQ(mirror.stored.value("ScanDataObjectIds"), QVariant(QVariantList{"s"}));
+}
+
+TEST(GroupedDataSource, SharedMirrorYieldsToOtherWriters) {
+    auto& mirror = QVHSelectionDefaults::shared();
+    auto* defaults = qv::Defaults::standard();
+    mirror.setIds("SelectedContens", {"a", "b"});
+    mirror.flush();
+    EXPECT_EQ(defaults->value("SelectedContens"), QVariant(QVariantList{"a", "b"}));
+    // An emptying by the quit handler or the sidebar wins over a pending selection.
+    mirror.setIds("SelectedContens", {"c"});
+    defaults->setValue("SelectedContens", QVariantList());
+    EXPECT_FALSE(mirror.hasPendingWrite());
+    mirror.flush();
+    EXPECT_EQ(defaults->value("SelectedContens"), QVariant(QVariantList()));
+    EXPECT_TRUE(mirror.ids("SelectedContens").isEmpty());
 }
 
 namespace {

@@ -48,6 +48,9 @@ public:
     // Writes what is pending now.
     void flush();
     bool hasPendingWrite() const { return !pending_.isEmpty(); }
+    // Another writer stored `key` (the sidebar or the quit handler emptying it): the mirror drops
+    // what it holds and has pending for it, so that it never writes an older selection back.
+    void storedElsewhere(const QString& key);
 
 signals:
     void idsChanged(const QString& key);
@@ -58,6 +61,7 @@ private:
     QHash<QString, QStringList> mirror_;
     QVariantMap pending_;
     QTimer timer_;
+    bool writing_ = false;
 };
 
 // Both controllers' grouping: set the sort key, direction and the scan and favourite flags, then
