@@ -1,5 +1,8 @@
 #include "dazu/contentlist/QVHContentItemChoice.h"
 
+#include "ContentValues.h"
+#include "dazu/contentlist/QVHGroupedDataSource.h"
+
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/Routes/QVHSyncImage.h"
 
@@ -16,40 +19,12 @@ namespace {
 
 using PS = db::QVContentProcessStatus;
 namespace K = db::ItemKey::Text;
+using namespace values;
 
 constexpr int kPhoto = int(db::DocType::photo);
 constexpr int kCard = int(db::DocType::bussinessCard);
 constexpr int kReceipt = int(db::DocType::receipt);
 constexpr int kDocument = int(db::DocType::document);
-
-std::optional<qint64> integerOf(const QVariantMap& m, const char* key) {
-    const QVariant v = m.value(QLatin1String(key));
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return v.toLongLong();
-    default:
-        return std::nullopt;
-    }
-}
-
-QString textOf(const QVariantMap& m, const char* key) {
-    const QVariant v = m.value(QLatin1String(key));
-    return v.typeId() == QMetaType::QString ? v.toString() : QString();
-}
-
-std::optional<QDateTime> dateOf(const QVariant& v) {
-    if (v.typeId() != QMetaType::QDateTime || !v.toDateTime().isValid()) return std::nullopt;
-    return v.toDateTime();
-}
-
-std::optional<QDateTime> scanDateOf(const QVariantMap& m) {
-    const QVariant info = m.value(QLatin1String(K::scanInfoKey));
-    if (info.typeId() != QMetaType::QVariantMap) return std::nullopt;
-    return dateOf(info.toMap().value(QLatin1String(K::scanInfoCreateDateKey)));
-}
 
 QString text(const char* key) {
     const auto& localize = routesLocalizer();
@@ -60,12 +35,6 @@ bool isSingleSelected(const QVariantMap& content, const QVHItemContext& context)
     const QVariant id = content.value(QLatin1String(K::objectIdKey));
     return context.selectedIds.size() == 1 && id.typeId() == QMetaType::QString &&
            context.selectedIds.first() == id.toString();
-}
-
-const QString& scanDateKeyPath() {
-    static const QString path =
-        db::QVItemAttributeKey::keyPath({db::ItemKey::scanInfoKey, db::ItemKey::scanInfoCreateDateKey});
-    return path;
 }
 
 } // namespace
@@ -226,8 +195,9 @@ QVHGroupHeader QVHContentItemChoice::groupHeader(const QVHGroupedList& data, con
     if (data.isEmpty() || outside || context.sortKey == QLatin1String(K::titleKey)) return header;
 
     const QVariantMap d = data[indexPath.section][indexPath.item].toMap();
-    const std::optional<QDateTime> date =
-        context.sortKey == scanDateKeyPath() ? scanDateOf(d) : dateOf(d.value(context.sortKey));
+    const std::optional<QDateTime> date = context.sortKey == QVHGroupedDataSource::scanDateSortKey()
+                                              ? scanDateOf(d)
+                                              : dateOf(d.value(context.sortKey));
     const QVariant id = d.value(QLatin1String(K::objectIdKey));
     header.zeroView = false;
     if (!context.isDataSync && id.typeId() == QMetaType::QString &&

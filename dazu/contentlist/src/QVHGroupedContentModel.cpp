@@ -1,5 +1,7 @@
 #include "dazu/contentlist/QVHGroupedContentModel.h"
 
+#include "ContentValues.h"
+
 #include "QVDBManager/ItemKeys.h"
 
 #include <QCoreApplication>
@@ -11,8 +13,7 @@ namespace qv::dazu {
 namespace {
 
 QString idOf(const QVariant& content) {
-    const QVariant id = content.toMap().value(QLatin1String(db::ItemKey::Text::objectIdKey));
-    return id.typeId() == QMetaType::QString ? id.toString() : QString();
+    return values::objectIdOf(content).value_or(QString());
 }
 
 // Keys per content: the object id on its first appearance, empty otherwise.

@@ -1,5 +1,7 @@
 #include "dazu/contentlist/QVHGroupedDataSource.h"
 
+#include "ContentValues.h"
+
 #include "QVDBManager/ItemKeys.h"
 #include "qv/defaults/Defaults.h"
 
@@ -13,15 +15,11 @@ namespace qv::dazu {
 
 namespace {
 
+using values::objectIdOf;
+
 void assertGuiThread() {
     Q_ASSERT(!QCoreApplication::instance() ||
              QThread::currentThread() == QCoreApplication::instance()->thread());
-}
-
-std::optional<QString> objectIdOf(const QVariant& content) {
-    const QVariant id = content.toMap().value(QLatin1String(db::ItemKey::Text::objectIdKey));
-    if (id.typeId() != QMetaType::QString) return std::nullopt;
-    return id.toString();
 }
 
 QStringList textsOf(const QVariant& value) {

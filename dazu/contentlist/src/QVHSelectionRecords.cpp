@@ -1,5 +1,7 @@
 #include "dazu/contentlist/QVHSelectionRecords.h"
 
+#include "ContentValues.h"
+
 #include "dazu/contentlist/QVHGroupedDataSource.h"
 
 #include "QVDBManager/ItemKeys.h"
@@ -70,21 +72,11 @@ void QVHSelectionRecords::updateWith(const QVariantList& arrSelectedFiles, bool 
 
     for (const QVariant& entry : arrSelectedFiles) {
         const QVariantMap content = entry.toMap();
-        const QVariant id = content.value(QLatin1String(db::ItemKey::Text::objectIdKey));
-        if (id.typeId() == QMetaType::QString) selCommonContentsObjectIDs << id.toString();
+        if (auto id = values::objectIdOf(entry)) selCommonContentsObjectIDs << *id;
         const QVariant date = content.value(QLatin1String(db::ItemKey::Text::modifiedDateKey));
         if (date.typeId() == QMetaType::QDateTime) arrModifiedDates << date.toDateTime();
-        const QVariant status = content.value(QLatin1String(db::ItemKey::Text::processStatusKey));
-        switch (status.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-            arrProcessStatuss << status.toLongLong();
-            break;
-        default:
-            break;
-        }
+        if (auto status = values::integerOf(content, db::ItemKey::Text::processStatusKey))
+            arrProcessStatuss << *status;
     }
     if (bUpdateSelObjectid)
         defaults_->setIds(QLatin1String(GroupingDefaultsKey::SelectedContens), selCommonContentsObjectIDs);
