@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace qv::dazu;
@@ -94,4 +96,28 @@ TEST(GroupedContentModel, RandomReloadsKeepTheCheckerQuiet) {
         ASSERT_EQ(titles(model), titles(grouped)) << round;
         ASSERT_EQ(model.groupedData(), grouped);
     }
+}
+
+TEST(GroupedContentModel, TenThousandContentsRegroupedByDirection) {
+    // 10,000 contents over 100 days, first descending, then ascending (every section moves), then in
+    // one title section in reverse order.
+    QVariantList flat;
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(1767225600, Qt::UTC);
+    for (int i = 0; i < 10000; ++i)
+        flat << QVariantMap{{"objectId", QString::number(i)},
+                            {"title", QString::number(i)},
+                            {"modifiedDate", start.addSecs(qint64(i) * 864)}};
+    QVHGroupedContentModel model;
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    for (const auto& [key, ascending] :
+         {std::pair("modifiedDate", false), std::pair("modifiedDate", true), std::pair("title", true)}) {
+        QVHGroupedList grouped = QVHContentRecords::dataGroupSetting(flat, key, ascending);
+        if (QString(key) == "title") std::reverse(grouped[0].begin(), grouped[0].end());
+        model.setGroupedData(grouped);
+        ASSERT_EQ(model.groupedData(), grouped) << key << ascending;
+    }
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.rowCount(model.index(0, 0)), 10000);
+    EXPECT_EQ(resets, 0);
 }
