@@ -1,0 +1,56 @@
+#pragma once
+
+// Typed reads of content dictionaries shared by the grouping, the items and the selection: a value of
+// another type than asked reads as absent.
+
+#include "QVDBManager/ItemKeys.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace qv::dazu::values {
+
+inline std::optional<qint64> integerOf(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return v.toLongLong();
+    default:
+        return std::nullopt;
+    }
+}
+
+inline std::optional<qint64> integerOf(const QVariantMap& m, const char* key) {
+    return integerOf(m.value(QLatin1String(key)));
+}
+
+inline QString textOf(const QVariantMap& m, const char* key) {
+    const QVariant v = m.value(QLatin1String(key));
+    return v.typeId() == QMetaType::QString ? v.toString() : QString();
+}
+
+inline std::optional<QDateTime> dateOf(const QVariant& v) {
+    if (v.typeId() != QMetaType::QDateTime || !v.toDateTime().isValid()) return std::nullopt;
+    return v.toDateTime();
+}
+
+// The scan date under the scan information of a content.
+inline std::optional<QDateTime> scanDateOf(const QVariantMap& m) {
+    const QVariant info = m.value(QLatin1String(db::ItemKey::Text::scanInfoKey));
+    if (info.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    return dateOf(info.toMap().value(QLatin1String(db::ItemKey::Text::scanInfoCreateDateKey)));
+}
+
+inline std::optional<QString> objectIdOf(const QVariant& content) {
+    const QVariant id = content.toMap().value(QLatin1String(db::ItemKey::Text::objectIdKey));
+    if (id.typeId() != QMetaType::QString) return std::nullopt;
+    return id.toString();
+}
+
+} // namespace qv::dazu::values

@@ -1,0 +1,192 @@
+#include "dazu/contentlist/QVHGroupedContentModel.h"
+
+#include "ContentValues.h"
+
+#include "QVDBManager/ItemKeys.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <QThread>
+
+namespace qv::dazu {
+
+namespace {
+
+QString idOf(const QVariant& content) {
+    return values::objectIdOf(content).value_or(QString());
+}
+
+// Keys per content: the object id on its first appearance, empty otherwise.
+QList<QStringList> keysOf(const QVHGroupedList& grouped) {
+    QList<QStringList> keys;
+    QSet<QString> seen;
+    for (const QVariantList& section : grouped) {
+        QStringList s;
+        for (const QVariant& content : section) {
+            QString id = idOf(content);
+            if (!id.isEmpty() && seen.contains(id)) id.clear();
+            if (!id.isEmpty()) seen.insert(id);
+            s << id;
+        }
+        keys << s;
+    }
+    return keys;
+}
+
+} // namespace
+
+QVHGroupedContentModel::QVHGroupedContentModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+void QVHGroupedContentModel::setGroupedData(const QVHGroupedList& grouped) {
+    Q_ASSERT(QThread::currentThread() == thread());
+    const QList<QStringList> newKeys = keysOf(grouped);
+    QSet<QString> wanted;
+    for (const QStringList& section : newKeys)
+        for (const QString& key : section)
+            if (!key.isEmpty()) wanted.insert(key);
+
+    // 1. Contents that go, or cannot be followed, leave (from the end, so rows stay valid).
+    for (int s = int(grouped_.size()) - 1; s >= 0; --s) {
+        for (int i = int(grouped_[s].size()) - 1; i >= 0; --i) {
+            if (!keys_[s][i].isEmpty() && wanted.contains(keys_[s][i])) continue;
+            int first = i;
+            while (first > 0 && (keys_[s][first - 1].isEmpty() || !wanted.contains(keys_[s][first - 1])))
+                --first;
+            beginRemoveRows(index(s, 0), first, i);
+            grouped_[s].remove(first, i - first + 1);
+            keys_[s].remove(first, i - first + 1);
+            endRemoveRows();
+            i = first;
+        }
+    }
+    // 2. Sections the new data has more of are added at the end, empty.
+    if (grouped.size() > grouped_.size()) {
+        beginInsertRows({}, int(grouped_.size()), int(grouped.size()) - 1);
+        while (grouped_.size() < grouped.size()) {
+            grouped_.append(QVariantList());
+            keys_.append(QStringList());
+        }
+        endInsertRows();
+    }
+    QSet<QString> present;
+    for (const QStringList& section : keys_)
+        for (const QString& key : section)
+            if (!key.isEmpty()) present.insert(key);
+    // 3. In order of the new data every place is filled: a content kept is moved there (it stands
+    // later, since everything before is done), a new one inserted.
+    for (int s = 0; s < grouped.size(); ++s) {
+        for (int i = 0; i < grouped[s].size(); ++i) {
+            const QString& key = newKeys[s][i];
+            const bool inPlace = !key.isEmpty() && i < keys_[s].size() && keys_[s][i] == key;
+            if (!inPlace && !key.isEmpty()) {
+                // Earlier sections may still hold contents past their new end.
+                int fromS = s, fromI = -1;
+                for (int ss = 0; ss < keys_.size() && fromI < 0 && present.contains(key); ++ss) {
+                    const int start = ss < s ? int(grouped[ss].size()) : ss == s ? i : 0;
+                    const qsizetype at = keys_[ss].indexOf(key, start);
+                    if (at >= 0) {
+                        fromS = ss;
+                        fromI = int(at);
+                    }
+                }
+                if (fromI < 0) {
+                    beginInsertRows(index(s, 0), i, i);
+                    grouped_[s].insert(i, grouped[s][i]);
+                    keys_[s].insert(i, key);
+                    endInsertRows();
+                    continue;
+                }
+                beginMoveRows(index(fromS, 0), fromI, fromI, index(s, 0), i);
+                const QVariant content = grouped_[fromS].takeAt(fromI);
+                keys_[fromS].removeAt(fromI);
+                grouped_[s].insert(i, content);
+                keys_[s].insert(i, key);
+                endMoveRows();
+            } else if (key.isEmpty()) {
+                beginInsertRows(index(s, 0), i, i);
+                grouped_[s].insert(i, grouped[s][i]);
+                keys_[s].insert(i, QString());
+                endInsertRows();
+                continue;
+            }
+            if (grouped_[s][i] != grouped[s][i]) {
+                grouped_[s][i] = grouped[s][i];
+                const QModelIndex changed = index(i, 0, index(s, 0));
+                emit dataChanged(changed, changed);
+            }
+        }
+    }
+    // 4. The sections left over are empty now.
+    if (grouped_.size() > grouped.size()) {
+        beginRemoveRows({}, int(grouped.size()), int(grouped_.size()) - 1);
+        grouped_.resize(grouped.size());
+        keys_.resize(grouped.size());
+        endRemoveRows();
+    }
+    Q_ASSERT(grouped_ == grouped);
+    // A section's header follows its first content.
+    if (!grouped_.isEmpty()) emit dataChanged(index(0, 0), index(int(grouped_.size()) - 1, 0));
+}
+
+QModelIndex QVHGroupedContentModel::indexForPath(const QVHIndexPath& path) const {
+    if (path.section < 0 || path.section >= grouped_.size()) return {};
+    return index(int(path.item), 0, index(int(path.section), 0));
+}
+
+QVHIndexPath QVHGroupedContentModel::pathForIndex(const QModelIndex& index) {
+    if (!index.isValid() || index.internalId() == 0) return {};
+    return QVHIndexPath{index.row(), qint64(index.internalId()) - 1};
+}
+
+QModelIndex QVHGroupedContentModel::index(int row, int column, const QModelIndex& parent) const {
+    if (column != 0 || row < 0) return {};
+    if (!parent.isValid()) return row < grouped_.size() ? createIndex(row, 0, quintptr(0)) : QModelIndex();
+    if (parent.internalId() != 0 || parent.row() >= grouped_.size()) return {};
+    if (row >= grouped_[parent.row()].size()) return {};
+    return createIndex(row, 0, quintptr(parent.row() + 1));
+}
+
+QModelIndex QVHGroupedContentModel::parent(const QModelIndex& child) const {
+    if (!child.isValid() || child.internalId() == 0) return {};
+    return createIndex(int(child.internalId() - 1), 0, quintptr(0));
+}
+
+int QVHGroupedContentModel::rowCount(const QModelIndex& parent) const {
+    if (!parent.isValid()) return int(grouped_.size());
+    if (parent.column() != 0 || parent.internalId() != 0 || parent.row() >= grouped_.size()) return 0;
+    return int(grouped_[parent.row()].size());
+}
+
+int QVHGroupedContentModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() && parent.internalId() != 0 ? 0 : 1;
+}
+
+QVariant QVHGroupedContentModel::data(const QModelIndex& index, int role) const {
+    const QVHIndexPath path = pathForIndex(index);
+    if (!path.isValid() || path.section >= grouped_.size() || path.item >= grouped_[path.section].size())
+        return {};
+    const QVariant& content = grouped_[path.section][path.item];
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QVariant title = content.toMap().value(QLatin1String(db::ItemKey::Text::titleKey));
+        return title.typeId() == QMetaType::QString ? title : QVariant();
+    }
+    case ContentRole:
+        return content;
+    case ObjectIdRole: {
+        const QString id = idOf(content);
+        return id.isEmpty() ? QVariant() : QVariant(id);
+    }
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> QVHGroupedContentModel::roleNames() const {
+    QHash<int, QByteArray> names = QAbstractItemModel::roleNames();
+    names.insert(ContentRole, "content");
+    names.insert(ObjectIdRole, "objectId");
+    return names;
+}
+
+} // namespace qv::dazu

@@ -1,0 +1,123 @@
+// The grouped model under the item model checker through reloads that insert, remove, change and move
+// contents between sections, seen by a listener that rebuilds the data from the row signals only.
+#include "dazu/contentlist/QVHGroupedContentModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QGuiApplication>
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+using namespace qv::dazu;
+
+namespace {
+
+QVariantMap content(const QString& id, int version = 0) {
+    return {{"objectId", id}, {"title", QStringLiteral("%1 v%2").arg(id).arg(version)}};
+}
+
+QList<QStringList> titles(const QAbstractItemModel& model) {
+    QList<QStringList> out;
+    for (int s = 0; s < model.rowCount(); ++s) {
+        QStringList section;
+        const QModelIndex parent = model.index(s, 0);
+        for (int i = 0; i < model.rowCount(parent); ++i)
+            section << model.index(i, 0, parent).data().toString();
+        out << section;
+    }
+    return out;
+}
+
+QList<QStringList> titles(const QVHGroupedList& grouped) {
+    QList<QStringList> out;
+    for (const QVariantList& section : grouped) {
+        QStringList s;
+        for (const QVariant& v : section)
+            s << v.toMap().value("title").toString();
+        out << s;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(GroupedContentModel, ReloadsAreRowDiffsNotResets) {
+    QVHGroupedContentModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    int resets = 0, moves = 0, inserts = 0, removals = 0, changes = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&model, &QAbstractItemModel::rowsMoved, [&] { ++moves; });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&] { ++removals; });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from) { changes += from.parent().isValid() ? 1 : 0; });
+    // A persistent index follows its content across sections.
+    const QList<QVHGroupedList> steps = {
+        {{content("a"), content("b")}, {content("c")}},
+        {{content("a")}, {content("b"), content("c", 1)}},
+        {{content("z"), content("c", 1)}, {}, {content("b"), QVariantMap{{"title", "anon"}}}},
+        {},
+        {{content("a")}},
+    };
+    model.setGroupedData(steps[0]);
+    QPersistentModelIndex b = model.indexForPath({1, 0});
+    model.setGroupedData(steps[1]);
+    EXPECT_EQ(QVHGroupedContentModel::pathForIndex(b), (QVHIndexPath{0, 1}));
+    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(changes, 1);
+    for (const auto& step : steps) {
+        model.setGroupedData(step);
+        EXPECT_EQ(titles(model), titles(step));
+    }
+    EXPECT_EQ(resets, 0);
+    EXPECT_GT(inserts, 0);
+    EXPECT_GT(removals, 0);
+}
+
+TEST(GroupedContentModel, RandomReloadsKeepTheCheckerQuiet) {
+    QVHGroupedContentModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QRandomGenerator random(89);
+    for (int round = 0; round < 200; ++round) {
+        QVHGroupedList grouped(random.bounded(5));
+        QStringList ids;
+        for (int n = random.bounded(12); n > 0; --n)
+            ids << QString::number(random.bounded(15));
+        for (const QString& id : ids) {
+            if (grouped.isEmpty()) break;
+            const bool anonymous = random.bounded(8) == 0;
+            QVariantMap c = content(id, random.bounded(2));
+            if (anonymous) c.remove("objectId");
+            grouped[random.bounded(int(grouped.size()))] << c;
+        }
+        model.setGroupedData(grouped);
+        ASSERT_EQ(titles(model), titles(grouped)) << round;
+        ASSERT_EQ(model.groupedData(), grouped);
+    }
+}
+
+TEST(GroupedContentModel, TenThousandContentsRegroupedByDirection) {
+    // 10,000 contents over 100 days, first descending, then ascending (every section moves), then in
+    // one title section in reverse order.
+    QVariantList flat;
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(1767225600, Qt::UTC);
+    for (int i = 0; i < 10000; ++i)
+        flat << QVariantMap{{"objectId", QString::number(i)},
+                            {"title", QString::number(i)},
+                            {"modifiedDate", start.addSecs(qint64(i) * 864)}};
+    QVHGroupedContentModel model;
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    for (const auto& [key, ascending] :
+         {std::pair("modifiedDate", false), std::pair("modifiedDate", true), std::pair("title", true)}) {
+        QVHGroupedList grouped = QVHContentRecords::dataGroupSetting(flat, key, ascending);
+        if (QString(key) == "title") std::reverse(grouped[0].begin(), grouped[0].end());
+        model.setGroupedData(grouped);
+        ASSERT_EQ(model.groupedData(), grouped) << key << ascending;
+    }
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.rowCount(model.index(0, 0)), 10000);
+    EXPECT_EQ(resets, 0);
+}
