@@ -213,7 +213,8 @@ public:
     // scanner was connected or reported.
     void checkAndConnectDeviceByWifi(int hardwareType, const QString& serial, std::function<void(bool)> done);
     // -1: the signal strength of a Wi-Fi scanner is read by the network connection.
-    int getWifiScannerIntensity() const { return -1; }
+    // The signal value of the connected network scanner, -1 without one.
+    int getWifiScannerIntensity() const;
     // 0 done or nothing connected, 4 another scanner / Wi-Fi release failed, else the USB code.
     uint32_t disconnectWithCurrentDevice();
     uint32_t disconnectDeviceBySerialNumber(const QString& serial);

@@ -349,4 +349,8 @@ uint32_t QVUIController::disconnectDeviceBySerialNumber(const QString& serial) {
     return releaseCurrent(false);
 }
 
+int QVUIController::getWifiScannerIntensity() const {
+    return m_pScanController ? m_pScanController->getWifiScannerIntensity() : -1;
+}
+
 } // namespace qv::resident

@@ -229,7 +229,7 @@ void QVWifiConnection::connectEvent(const QVariantMap& scannerInfo, int32_t even
             if (m_hardwareType == 16 || m_hardwareType == 32 || m_hardwareType == 50)
                 m_device->CheckButtonClick();
             else
-                m_host.scanClick();
+                m_host.startScanFromButton();
         });
         return;
     case 2:
