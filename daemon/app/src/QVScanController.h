@@ -99,6 +99,12 @@ public:
     void setWifiLinkFactory(connection::QVWifiConnection::LinkFactory links);
     // The signal value of the connected network scanner, -1 without one.
     int getWifiScannerIntensity();
+    // The host id and user name registered in a network scanner that is not connected.
+    uint32_t DoGetHostIDInfo(QVariantMap* result, const QVariantMap& deviceInfo);
+    // The serial number the setup wizard registered for a MAC address.
+    uint32_t getSerialNoWithMacAddress(const QString& macAddress, QString* serialNo) {
+        return connection::getSerialNoWithMacAddress(macAddress, serialNo);
+    }
     connection::AuthKeyStore& authKeys() { return m_authKeys; }
 
     // The no-device mode has no scanner arriving on USB: a device object of the default hardware

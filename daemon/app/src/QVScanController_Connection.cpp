@@ -107,6 +107,9 @@ void QVScanController::setWifiLinkFactory(connection::QVWifiConnection::LinkFact
     std::lock_guard lock(m_wifiLinksMutex);
     m_wifiLinks = std::move(links);
 }
+uint32_t QVScanController::DoGetHostIDInfo(QVariantMap* result, const QVariantMap& deviceInfo) {
+    return m_wifiConnection ? m_wifiConnection->getHostIdInfo(result, deviceInfo) : kCoordinatorFailure;
+}
 int QVScanController::getWifiScannerIntensity() {
     return m_wifiConnection ? m_wifiConnection->getWifiScannerIntensity() : -1;
 }

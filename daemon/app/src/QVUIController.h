@@ -215,6 +215,9 @@ public:
     // -1: the signal strength of a Wi-Fi scanner is read by the network connection.
     // The signal value of the connected network scanner, -1 without one.
     int getWifiScannerIntensity() const;
+    // Forgets the Wi-Fi tool's scanner (and the wizard's address of it) when the wizard registered
+    // `serialNo` for its MAC address.
+    void checkAndRemoveWifiToolScannerInfo(const QString& serialNo);
     // 0 done or nothing connected, 4 another scanner / Wi-Fi release failed, else the USB code.
     uint32_t disconnectWithCurrentDevice();
     uint32_t disconnectDeviceBySerialNumber(const QString& serial);

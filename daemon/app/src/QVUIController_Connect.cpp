@@ -353,4 +353,17 @@ int QVUIController::getWifiScannerIntensity() const {
     return m_pScanController ? m_pScanController->getWifiScannerIntensity() : -1;
 }
 
+void QVUIController::checkAndRemoveWifiToolScannerInfo(const QString& serialNo) {
+    if (m_dictWifiToolScannerInfo.isEmpty()) return;
+    QString registered;
+    const QString mac = m_dictWifiToolScannerInfo.value(QStringLiteral("AutoConnectInfo_ScannerInfo"))
+                            .toMap()
+                            .value(QStringLiteral("MacAddress"))
+                            .toString();
+    if (connection::getSerialNoWithMacAddress(mac, &registered) != 0 || registered != serialNo) return;
+    m_dictWifiToolScannerInfo.clear();
+    if (m_removeWizardAddress && !m_removeWizardAddress())
+        QVLOG_WARN("the Wi-Fi tool's address stays in the wizard's file.");
+}
+
 } // namespace qv::resident

@@ -8,8 +8,13 @@
 
 #include "qv/Clock.h"
 #include "qv/keychain/Keychain.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/scannersim/ScannerSim.h"
 #include "qv/testing/BusTestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -215,4 +220,26 @@ TEST_F(AutoConnectTest, WifiScannersOfASerialNumber) {
     EXPECT_EQ(connect("SN-R"), 5u) << "the connection failed";
     EXPECT_EQ(connect("SN-X"), 5u) << "a model without Wi-Fi is not looked for";
     EXPECT_EQ(changes.size(), 2);
+}
+
+TEST_F(AutoConnectTest, WifiToolScannerIsForgottenWhenTheWizardRegisteredItsSerialNumber) {
+    int wizardRemovals = 0;
+    ui.setWizardAddressRemover([&] { return ++wizardRemovals > 0; });
+    const QString path = connection::wizardDevicesPath();
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_TRUE(qv::plist::writePlist(
+        path,
+        QVariantList{QVariantMap{{"Mac_Address", "02:00:00:00:00:0a"}, {"Serial_Number", "SIM000000A"}}},
+        qv::plist::Format::Xml));
+    const QVariantMap tool{{"AutoConnectInfo_ScannerInfo", QVariantMap{{"MacAddress", "02:00:00:00:00:0A"}}}};
+    ui.setWifiToolScannerInfo(&tool);
+    ui.checkAndRemoveWifiToolScannerInfo(QStringLiteral("SIM000000B"));
+    EXPECT_FALSE(ui.getWifiToolScannerInfo().isEmpty()) << "another scanner's serial number";
+    EXPECT_EQ(wizardRemovals, 0);
+    ui.checkAndRemoveWifiToolScannerInfo(QStringLiteral("SIM000000A"));
+    EXPECT_TRUE(ui.getWifiToolScannerInfo().isEmpty());
+    EXPECT_EQ(wizardRemovals, 1);
+    ui.checkAndRemoveWifiToolScannerInfo(QStringLiteral("SIM000000A"));
+    EXPECT_EQ(wizardRemovals, 1) << "nothing stored, nothing removed";
+    QFile::remove(path);
 }

@@ -46,6 +46,27 @@ QString deviceTraceWifiInfoPath() {
            QStringLiteral("/Quelt/Quvindra Zove/DeviceTracePullWifiInfo.plist");
 }
 
+QString wizardDevicesPath() {
+    return QString::fromStdString(qv::paths::applicationSupportDir()) +
+           QStringLiteral("/Quelt/Quvindra/Quvindra Zove/Wizard/QueltQvWizardDevices.plist");
+}
+
+uint32_t getSerialNoWithMacAddress(const QString& macAddress, QString* serialNo) {
+    if (macAddress.isEmpty() || !serialNo) return kWifiRefused;
+    const QVariantList devices = qv::plist::readPlist(wizardDevicesPath()).toList();
+    for (const QVariant& entry : devices) {
+        const QVariantMap device = entry.toMap();
+        const QVariant serial = device.value(QStringLiteral("Serial_Number"));
+        if (!serial.isValid() || serial.isNull()) continue;
+        if (device.value(QStringLiteral("Mac_Address")).toString().compare(macAddress, Qt::CaseInsensitive) ==
+            0) {
+            *serialNo = serial.toString();
+            return 0;
+        }
+    }
+    return kWifiRefused;
+}
+
 QVWifiConnection::QVWifiConnection(ConnectionHost& host, QVUsbConnection& usb, device::QVScanHost* scanHost,
                                    LinkFactory links, qv::Clock* clock)
     : m_host(host), m_usb(usb), m_scanHost(scanHost), m_links(std::move(links)),
@@ -211,6 +232,24 @@ int QVWifiConnection::getWifiScannerIntensity() {
     uint8_t record[11] = {0};
     if (m_device->GetWifiDevIntensity(record) != 0) return -1;
     return record[4];
+}
+
+uint32_t QVWifiConnection::getHostIdInfo(QVariantMap* result, const QVariantMap& deviceInfo) {
+    {
+        std::unique_lock lock(g_Lock, std::defer_lock);
+        if (!lock.try_lock_for(std::chrono::milliseconds(kDeviceLockWaitMs))) return kWifiRefused;
+        if (primaryOpen()) return kWifiRefused;
+        m_device.reset();
+        m_info.clear();
+        m_connected = false;
+    }
+    auto dev = m_factory(m_links ? m_links() : nullptr, m_scanHost, m_clock);
+    dev->LockDeviceForCall();
+    const uint32_t rc = dev->DoGetHostIDInfo(result, deviceInfo, QString(), kKeepAliveSeconds,
+                                             &QVWifiConnection::deviceConnectCallback);
+    if (rc != 0) QVLOG_ERROR("Do Get HostID Info");
+    dev->UnlockDevice();
+    return rc;
 }
 
 void QVWifiConnection::deviceConnectCallback(const QVariantMap& scannerInfo, int32_t event) {

@@ -36,6 +36,12 @@ inline constexpr uint32_t kWifiMultiDevice = 0xD0010002u;
 // The file the scanner-log tool reads the last network scanner from, in Application Support.
 QString deviceTraceWifiInfoPath();
 
+// The wizard's list of the scanners it set up ("Mac_Address", "Serial_Number" per entry).
+QString wizardDevicesPath();
+// The serial number the wizard registered for a MAC address (compared ignoring case): 0, or
+// 0xF0000001 without a match, an address or an output.
+uint32_t getSerialNoWithMacAddress(const QString& macAddress, QString* serialNo);
+
 class QVWifiConnection {
 public:
     using LinkFactory = std::function<std::unique_ptr<device::QVWifiScannerLink>()>;
@@ -63,6 +69,10 @@ public:
     void closeWifiConnection();
     // The signal value of the connected scanner; -1 without one or when the read fails.
     int getWifiScannerIntensity();
+    // The host id and user name registered in a scanner that is not connected ("HostID",
+    // "UserName"), read through a device object that lives only for the call. 0xF0000001 while a
+    // network scanner is open.
+    uint32_t getHostIdInfo(QVariantMap* result, const QVariantMap& deviceInfo);
 
     // --- state
     device::QVDevCtlRavenWifi* device() const { return m_device.get(); }

@@ -10,7 +10,9 @@
 #include "qv/device/QVPCWIFIFrmwkLink.h"
 #include "qv/plist/QtPlist.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace qv::resident::connection::test {
 namespace {
@@ -212,6 +214,53 @@ TEST_F(WifiConnectionTest, EventsOfTheFrameworkReachTheMainThread) {
     ASSERT_TRUE(host.drainMain());
     EXPECT_FALSE(wifi->primaryOpen());
     EXPECT_EQ(host.autoConnectTypes, (std::vector<int>{1, 0}));
+}
+
+TEST_F(WifiConnectionTest, HostIdInfoIsReadThroughAPassingDeviceObjectOnly) {
+    const int i = addNamed("Quvindra Raven  ");
+    QVariantMap result;
+    EXPECT_EQ(wifi->getHostIdInfo(&result, info(i)), 0u);
+    EXPECT_FALSE(wifi->primaryOpen());
+    EXPECT_EQ(wifi->device(), nullptr);
+    EXPECT_TRUE(conntest::eventually([&] {
+        return appCommands().size() >= 2 && appCommands().back() == 0x12;
+    })) << "the scanner was reserved for the read and given back";
+    EXPECT_TRUE(host.wifiReports.empty());
+
+    ASSERT_EQ(wifi->deviceChangeForWifi(true, info(i), QString()), 0u);
+    sim->clearTcpReceived();
+    EXPECT_EQ(wifi->getHostIdInfo(&result, info(i)), kWifiRefused);
+    EXPECT_TRUE(wifi->primaryOpen());
+    EXPECT_TRUE(appCommands().empty());
+}
+
+TEST(WizardDevices, SerialNumberOfAMacAddress) {
+    const QString path = wizardDevicesPath();
+    QDir().mkpath(QFileInfo(path).path());
+    const QVariantList devices{
+        QVariantMap{{"Mac_Address", "02:00:00:00:00:0A"}},
+        QVariantMap{{"Mac_Address", "02:00:00:00:00:0a"}, {"Serial_Number", "SIM000000A"}},
+        QVariantMap{{"Mac_Address", "02:00:00:00:00:0B"}, {"Serial_Number", "SIM000000B"}},
+    };
+    ASSERT_TRUE(qv::plist::writePlist(path, devices, qv::plist::Format::Xml));
+    struct Case {
+        const char* mac;
+        uint32_t rc;
+        const char* serial;
+    } const cases[] = {{"02:00:00:00:00:0A", 0, "SIM000000A"},
+                       {"02:00:00:00:00:0b", 0, "SIM000000B"},
+                       {"02:00:00:00:00:0C", kWifiRefused, ""},
+                       {"", kWifiRefused, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mac);
+        QString serial;
+        EXPECT_EQ(getSerialNoWithMacAddress(QString::fromLatin1(c.mac), &serial), c.rc);
+        EXPECT_EQ(serial, QString::fromLatin1(c.serial));
+    }
+    EXPECT_EQ(getSerialNoWithMacAddress(QStringLiteral("02:00:00:00:00:0A"), nullptr), kWifiRefused);
+    QFile::remove(path);
+    QString serial;
+    EXPECT_EQ(getSerialNoWithMacAddress(QStringLiteral("02:00:00:00:00:0A"), &serial), kWifiRefused);
 }
 
 } // namespace
