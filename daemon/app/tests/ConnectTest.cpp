@@ -243,3 +243,73 @@ TEST_F(AutoConnectTest, WifiToolScannerIsForgottenWhenTheWizardRegisteredItsSeri
     EXPECT_EQ(wizardRemovals, 1) << "nothing stored, nothing removed";
     QFile::remove(path);
 }
+
+TEST_F(AutoConnectTest, ScannerConnectedByItsAddress) {
+    ui.setClock(std::make_shared<qv::ManualClock>());
+    std::mutex m;
+    QVariantList found;
+    scan.setWifiSearch([](int, const QString&, double, int, bool) { return 0u; },
+                       [&] {
+                           std::lock_guard l(m);
+                           return found;
+                       });
+    auto scanner = [](const char* product, const char* ip, QVariantMap extra) {
+        extra.insert("ProductID", product);
+        extra.insert("Ip", ip);
+        extra.insert("SerialNo", QString("SN-") + ip);
+        return extra;
+    };
+    const QString zeros(32, QLatin1Char('0'));
+    {
+        std::lock_guard l(m);
+        found = {scanner("Quvindra Falcon ", "127.0.0.11", {{"DeviceSingleMode", true}, {"DeviceStatus", 2}}),
+                 scanner("Quvindra Falcon ", "127.0.0.12", {}),
+                 scanner("Quvindra Harrier", "127.0.0.13", {{"SelectHostID", QString(32, QLatin1Char('A'))}}),
+                 scanner("Quvindra Harrier", "127.0.0.14", {{"SelectHostID", zeros}}),
+                 scanner("Quvindra Plover ", "127.0.0.15", {})};
+    }
+    config.common[kComUserID] = QString(32, QLatin1Char('B'));
+    auto connect = [&](const QString* ip, bool force, uint32_t connectAnswer = 0) {
+        connectResult = connectAnswer;
+        changes.clear();
+        std::optional<std::pair<uint32_t, QString>> result;
+        ui.connectDeviceByIP(ip, QString(), force, [&](uint32_t r, const QString& user) {
+            result = {r, user};
+        });
+        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 20000));
+        return result.value_or(std::pair<uint32_t, QString>{999, "?"});
+    };
+    auto ip = [](const char* text) { return QString::fromLatin1(text); };
+    struct Case {
+        const char* what;
+        const char* ip;
+        bool force;
+        uint32_t connectAnswer;
+        uint32_t result;
+        QStringList changes;
+    };
+    const std::vector<Case> cases = {
+        {"nobody at the address", "127.0.0.99", false, 0, 1, {}},
+        {"a single-user panel scanner in use", "127.0.0.11", false, 0, 3, {}},
+        {"forced, but nothing was added", "127.0.0.11", true, 0, 4, {"connect 127.0.0.11 "}},
+        {"a panel scanner shared by all", "127.0.0.12", false, 0, 0, {"connect 127.0.0.12 "}},
+        {"the connection failed", "127.0.0.12", false, 0x10003, 1, {"connect 127.0.0.12 "}},
+        {"the authorisation code was refused", "127.0.0.12", false, 0x4003, 6, {"connect 127.0.0.12 "}},
+        {"a Harrier chosen by another user", "127.0.0.13", false, 0, 3, {}},
+        {"a Harrier's first connection failed",
+         "127.0.0.14",
+         false,
+         0x10003,
+         4,
+         {"connect 127.0.0.14 ", "release 127.0.0.14 "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString address = ip(c.ip);
+        const auto [result, user] = connect(&address, c.force, c.connectAnswer);
+        EXPECT_EQ(result, c.result);
+        EXPECT_TRUE(user.isEmpty()) << "no user name is known without a host-id answer";
+        EXPECT_EQ(changes, c.changes);
+    }
+    EXPECT_EQ(connect(nullptr, false).first, 1u);
+}
