@@ -48,6 +48,16 @@ protected:
     QStringList changes;
     uint32_t connectResult = 0;
     const QVariantMap guarded{{"Ip", "127.0.0.7"}, {"MacAddress", "02:00:00:00:00:07"}, {"PassWordExist", 1}};
+    // The network search finds the scanners of `found` (guarded by `m`; the search runs on a worker).
+    std::mutex m;
+    QVariantList found;
+    void searchFindsWhatIsListed() {
+        scan.setWifiSearch([](int, const QString&, double, int, bool) { return 0u; },
+                           [this] {
+                               std::lock_guard l(m);
+                               return found;
+                           });
+    }
 };
 
 } // namespace
@@ -180,13 +190,7 @@ TEST(UsbConnect, TheScannerOfASerialNumberIsConnectedAndReleased) {
 TEST_F(AutoConnectTest, WifiScannersOfASerialNumber) {
     ui.setClock(std::make_shared<qv::ManualClock>());
     ui.m_hostIdForBracken = 0x1111;
-    std::mutex m;
-    QVariantList found;
-    scan.setWifiSearch([](int, const QString&, double, int, bool) { return 0u; },
-                       [&] {
-                           std::lock_guard l(m);
-                           return found;
-                       });
+    searchFindsWhatIsListed();
     auto connect = [&](const QString& serial) {
         std::optional<uint32_t> result;
         ui.connectDeviceBySerialNumber(&serial, [&](uint32_t r) { result = r; });
@@ -246,13 +250,7 @@ TEST_F(AutoConnectTest, WifiToolScannerIsForgottenWhenTheWizardRegisteredItsSeri
 
 TEST_F(AutoConnectTest, ScannerConnectedByItsAddress) {
     ui.setClock(std::make_shared<qv::ManualClock>());
-    std::mutex m;
-    QVariantList found;
-    scan.setWifiSearch([](int, const QString&, double, int, bool) { return 0u; },
-                       [&] {
-                           std::lock_guard l(m);
-                           return found;
-                       });
+    searchFindsWhatIsListed();
     auto scanner = [](const char* product, const char* ip, QVariantMap extra) {
         extra.insert("ProductID", product);
         extra.insert("Ip", ip);
