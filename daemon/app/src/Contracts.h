@@ -73,6 +73,8 @@ public:
     virtual QVariantMap extensionAppProfileEntry(int) const { return {}; }
     // A cloud service application's entry ("Application Bundle"), empty when there is none.
     virtual QVariantMap cloudServiceAppInfo(int) const { return {}; }
+    // The signed-in cloud account's id (empty when nobody is signed in).
+    virtual QString accountId() const { return {}; }
     // The stored authentication code of a scanner, or empty.
     virtual QString deviceAuthCode(const QString& serial) const = 0;
     // Creates or refreshes the record of a connecting scanner with the model's default profiles.

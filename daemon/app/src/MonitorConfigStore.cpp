@@ -17,6 +17,11 @@ using qv::config::QVCommonFunc::updateHostInfoForKey;
 
 MonitorConfigStore::MonitorConfigStore() : m_store(QVMonitorConfigController::shareInstance()) {}
 
+QString MonitorConfigStore::accountId() const {
+    const auto& account = m_store->environment().cloudAccountId;
+    return account ? account() : QString();
+}
+
 bool MonitorConfigStore::hasDeviceRecord(const QString& serial) const {
     return !serial.isEmpty() && !m_store->getDeviceConfigWithSerialNo(serial).isEmpty();
 }

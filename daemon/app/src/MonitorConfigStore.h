@@ -15,6 +15,7 @@ inline constexpr int kProfileWriteUnavailable = 1;
 
 class MonitorConfigStore : public QVMonitorConfig {
 public:
+    QString accountId() const override;
     MonitorConfigStore();
 
     bool hasDeviceRecord(const QString& serial) const override;

@@ -68,6 +68,11 @@ QVScanController::QVScanController(usb::UsbBackend* usb) : m_ucHardWareType(DEFA
         m_usbDriver2 = std::make_unique<device::QVUSBDriver>(*m_usb, this);
         m_connection =
             std::make_unique<connection::QVUsbConnection>(*this, this, m_usbDriver.get(), m_usbDriver2.get());
+        m_wifiConnection = std::make_unique<connection::QVWifiConnection>(
+            *this, *m_connection, this, [this]() -> std::unique_ptr<device::QVWifiScannerLink> {
+                std::lock_guard lock(m_wifiLinksMutex);
+                return m_wifiLinks ? m_wifiLinks() : nullptr;
+            });
         m_buttonDetector =
             std::make_unique<connection::QVButtonDetector>(*m_connection, *this, nullptr, USB_ERROR_TIMES);
         m_powerHandler = std::make_unique<connection::QVPowerHandler>(*m_connection, *this);
@@ -94,6 +99,7 @@ QVScanController::~QVScanController() {
     m_powerHandler.reset();
     m_reachability.reset();
     m_powerSettings.reset();
+    m_wifiConnection.reset();
     m_connection.reset();
     m_wifiAutoConnect.reset();
     m_usbDriver2.reset();

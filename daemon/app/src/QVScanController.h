@@ -14,6 +14,7 @@
 #include "ScanSession.h"
 #include "UsbConnection.h"
 #include "WifiAutoConnect.h"
+#include "WifiConnection.h"
 
 #include "qv/device/QVIOServiceClient.h"
 #include "qv/device/QVScanHost.h"
@@ -92,6 +93,18 @@ public:
     // The scanners' power-off, battery-saving and battery commands; null without USB.
     connection::QVDevicePowerSettings* powerSettings() { return m_powerSettings.get(); }
     connection::QVWifiAutoConnect& wifiAutoConnect() { return *m_wifiAutoConnect; }
+    // The network scanner's connection (null without a USB layer), and the network framework's
+    // connection objects it opens scanners through (none until a device finder is set up).
+    connection::QVWifiConnection* wifiConnection() { return m_wifiConnection.get(); }
+    void setWifiLinkFactory(connection::QVWifiConnection::LinkFactory links);
+    // The signal value of the connected network scanner, -1 without one.
+    int getWifiScannerIntensity();
+    // The host id and user name registered in a network scanner that is not connected.
+    uint32_t DoGetHostIDInfo(QVariantMap* result, const QVariantMap& deviceInfo);
+    // The serial number the setup wizard registered for a MAC address.
+    uint32_t getSerialNoWithMacAddress(const QString& macAddress, QString* serialNo) {
+        return connection::getSerialNoWithMacAddress(macAddress, serialNo);
+    }
     connection::AuthKeyStore& authKeys() { return m_authKeys; }
 
     // The no-device mode has no scanner arriving on USB: a device object of the default hardware
@@ -278,6 +291,11 @@ public:
     void clearWifiOccupancy() override;
     bool singleOccupied() override { return m_iSingleOccupy > 0; }
     void deviceChangeWifi(const QVariantMap& report) override;
+    void deviceChangeWifiSingleOccupy(const QVariantMap& report) override;
+    bool wifiPrimaryOpen() override;
+    bool primaryIsWifi() override { return wifiPrimaryOpen(); }
+    void startScanFromButton() override;
+    void sendNotificationToMonitor(uint32_t code, const QVariantMap& userInfo) override;
     void postToMain(std::function<void()> work) override;
     bool runOnMainAndWait(std::function<void()> work, int timeoutMs) override;
     uint32_t scanClick(device::QVDevCtl* device) override;
@@ -311,6 +329,9 @@ private:
     std::unique_ptr<connection::QVDevicePowerSettings> m_powerSettings;
     std::unique_ptr<connection::WifiAutoConnectHost> m_wifiHost;
     std::unique_ptr<connection::QVWifiAutoConnect> m_wifiAutoConnect;
+    std::unique_ptr<connection::QVWifiConnection> m_wifiConnection;
+    connection::QVWifiConnection::LinkFactory m_wifiLinks;
+    mutable std::mutex m_wifiLinksMutex;
     connection::AuthKeyStore m_authKeys;
     std::unique_ptr<device::QVIOServiceClient> m_ioServiceClient;
     std::unique_ptr<device::QVDevCtl> m_noDeviceStandIn;

@@ -2,6 +2,7 @@
 // asks for and the daemon's answers to the connection handling.
 
 #include "InternalEvents.h"
+#include "QVMainController.h"
 #include "QVScanController.h"
 #include "QVUIController.h"
 
@@ -90,6 +91,28 @@ void QVScanController::clearWifiOccupancy() {
 void QVScanController::deviceChangeWifi(const QVariantMap& report) {
     if (m_pUIController) m_pUIController->deviceChangeWifi(&report);
 }
+void QVScanController::deviceChangeWifiSingleOccupy(const QVariantMap& report) {
+    if (m_pUIController) m_pUIController->deviceChangeWifi(&report, true);
+}
+bool QVScanController::wifiPrimaryOpen() {
+    return m_wifiConnection && m_wifiConnection->primaryOpen();
+}
+void QVScanController::startScanFromButton() {
+    if (m_wifiConnection && m_wifiConnection->device()) scanClick(m_wifiConnection->device());
+}
+void QVScanController::sendNotificationToMonitor(uint32_t code, const QVariantMap& userInfo) {
+    SendNotificationQueueToMonitorToUSerInfo(int(code), kPostASAP, &userInfo);
+}
+void QVScanController::setWifiLinkFactory(connection::QVWifiConnection::LinkFactory links) {
+    std::lock_guard lock(m_wifiLinksMutex);
+    m_wifiLinks = std::move(links);
+}
+uint32_t QVScanController::DoGetHostIDInfo(QVariantMap* result, const QVariantMap& deviceInfo) {
+    return m_wifiConnection ? m_wifiConnection->getHostIdInfo(result, deviceInfo) : kCoordinatorFailure;
+}
+int QVScanController::getWifiScannerIntensity() {
+    return m_wifiConnection ? m_wifiConnection->getWifiScannerIntensity() : -1;
+}
 
 namespace {
 
@@ -126,10 +149,12 @@ public:
         SendNotificationQueueToMonitorToUSerInfo(int(kWifiAutoConnectedEvent), kPostASAP, &info);
     }
     void deleteDeviceAuthCode(const QString& serial) override { m_c->authKeys().remove(serial); }
-    uint32_t deviceChangeForWifi(bool, const QVariantMap&, const QString&) override {
-        // The network device classes that open a Wi-Fi scanner are not part of this build yet.
-        QVLOG_WARN("A Wi-Fi scanner was found, but network scanners cannot be opened yet.");
-        return connection::exchange::kFailure;
+    uint32_t deviceChangeForWifi(bool connect, const QVariantMap& scanner, const QString& password) override {
+        connection::QVWifiConnection* wifi = m_c->wifiConnection();
+        if (!wifi) return connection::kWifiRefused;
+        wifi->setHostIds(g_uiHostID, hostIdForPanel());
+        wifi->setAutoConnectedMode(m_c->wifiAutoConnect().status());
+        return wifi->deviceChangeForWifi(connect, scanner, password);
     }
 
 private:

@@ -208,12 +208,25 @@ public:
     // thread) 0 connected or reported as held elsewhere, 5 not connected, 0xF0000001 for null.
     using ConnectDone = std::function<void(uint32_t result)>;
     void connectDeviceBySerialNumber(const QString* serial, ConnectDone done);
+    // Connects the network scanner found at an address (and of the serial number, when given).
+    // `done` gets 0 connected; 1 not found or the connection failed; 3 held by another user (with
+    // that user's name when known); 4 a Harrier's first connection failed, or nothing was added;
+    // 6 the scanner asks for authorisation anew.
+    using ConnectByIPDone = std::function<void(uint32_t result, const QString& userName)>;
+    void connectDeviceByIP(const QString* address, const QString& serial, bool force, ConnectByIPDone done);
+    // A Harrier whose profiles are shown to one user only, and that user is neither this computer
+    // nor the signed-in account.
+    bool isHarrierHeldByOther(const QVariantMap& scanner) const;
     // Wi-Fi: finds the scanner of a serial number and connects it; a scanner another computer holds
     // is reported to the user interface as single-occupied instead. `done` gets whether the
     // scanner was connected or reported.
     void checkAndConnectDeviceByWifi(int hardwareType, const QString& serial, std::function<void(bool)> done);
     // -1: the signal strength of a Wi-Fi scanner is read by the network connection.
-    int getWifiScannerIntensity() const { return -1; }
+    // The signal value of the connected network scanner, -1 without one.
+    int getWifiScannerIntensity() const;
+    // Forgets the Wi-Fi tool's scanner (and the wizard's address of it) when the wizard registered
+    // `serialNo` for its MAC address.
+    void checkAndRemoveWifiToolScannerInfo(const QString& serialNo);
     // 0 done or nothing connected, 4 another scanner / Wi-Fi release failed, else the USB code.
     uint32_t disconnectWithCurrentDevice();
     uint32_t disconnectDeviceBySerialNumber(const QString& serial);

@@ -303,6 +303,84 @@ void QVUIController::checkAndConnectDeviceByWifi(int type, const QString& serial
         });
 }
 
+void QVUIController::connectDeviceByIP(const QString* address, const QString& serial, bool force,
+                                       ConnectByIPDone done) {
+    if (!address || address->isNull()) {
+        QVLOG_WARN("strIP is nil");
+        done(1, QString());
+        return;
+    }
+    std::weak_ptr<int> alive = m_addProfileAlive;
+    searchAndGetDeviceInfoByIP(
+        *address, serial,
+        [this, alive, serial, force, done = std::move(done)](const std::optional<QVariantMap>& found) {
+            if (!alive.lock() || !found) {
+                done(1, QString());
+                return;
+            }
+            const QVariantMap& scanner = *found;
+            const int type =
+                connection::hardwareTypeOfProductName(scanner.value(QStringLiteral("ProductID")).toString());
+            const bool falconOrCondor = type == kFalconType || type == kCondorType;
+            const bool single = scanner.value(QStringLiteral("DeviceSingleMode")).toBool();
+            const QString serialNo = scanner.value(QStringLiteral("SerialNo")).toString();
+            if (!force) {
+                const int status = scanner.value(QStringLiteral("DeviceStatus")).toInt();
+                if (single && falconOrCondor && (status == 2 || status == 4)) {
+                    QVariantMap info;
+                    QString user;
+                    if (m_pScanController && m_pScanController->DoGetHostIDInfo(&info, scanner) == 0)
+                        user = info.value(QStringLiteral("UserName")).toString();
+                    done(3, user);
+                    return;
+                }
+                if (type == kHarrierType && isHarrierHeldByOther(scanner)) {
+                    done(3, QString());
+                    return;
+                }
+            }
+            auto authRefused = [&] {
+                if (m_pScanController) m_pScanController->authKeys().remove(serialNo);
+                done(6, QString());
+            };
+            if (type == kHarrierType) {
+                m_isNeedDoUIDeviceChange = false;
+                const uint32_t first = connectToWifiByScannerInfo(&scanner);
+                if (first == kAuthCodeRefused) {
+                    m_isNeedDoUIDeviceChange = true;
+                    authRefused();
+                    return;
+                }
+                disconnectWithSpecialDevice(&scanner);
+                m_isNeedDoUIDeviceChange = true;
+                if (first != 0) {
+                    done(4, QString());
+                    return;
+                }
+            }
+            const uint32_t rc = connectToWifiByScannerInfo(&scanner);
+            if (rc == kAuthCodeRefused) {
+                authRefused();
+                return;
+            }
+            const bool nothingAdded =
+                getScanIntValueWithType(4) == 0 &&
+                ((falconOrCondor && single) || type == kPloverType || type == kHarrierType);
+            done(nothingAdded ? 4 : (rc == 0 ? 0 : 1), QString());
+        });
+}
+
+bool QVUIController::isHarrierHeldByOther(const QVariantMap& scanner) const {
+    static const QStringList kOpenModes{QStringLiteral("profile display mode : all user"),
+                                        QStringLiteral("profile display mode : specified user"),
+                                        QStringLiteral("profile display mode : stand alone")};
+    if (kOpenModes.contains(scanner.value(QStringLiteral("ProfileDisplayMode")).toString())) return false;
+    const QString host = scanner.value(QStringLiteral("SelectHostID")).toString().toUpper();
+    if (host == QString(32, QLatin1Char('0')) || host == QString(32, QLatin1Char('F'))) return false;
+    if (host == m_config->commonValue(kComUserID).toString()) return false;
+    return host.compare(m_config->accountId(), Qt::CaseInsensitive) != 0;
+}
+
 // ---- releasing the current scanner
 
 uint32_t QVUIController::releaseCurrent(bool cloudToo) {
@@ -347,6 +425,23 @@ uint32_t QVUIController::disconnectDeviceBySerialNumber(const QString& serial) {
         return kDeviceDisconnectFailed;
     }
     return releaseCurrent(false);
+}
+
+int QVUIController::getWifiScannerIntensity() const {
+    return m_pScanController ? m_pScanController->getWifiScannerIntensity() : -1;
+}
+
+void QVUIController::checkAndRemoveWifiToolScannerInfo(const QString& serialNo) {
+    if (m_dictWifiToolScannerInfo.isEmpty()) return;
+    QString registered;
+    const QString mac = m_dictWifiToolScannerInfo.value(QStringLiteral("AutoConnectInfo_ScannerInfo"))
+                            .toMap()
+                            .value(QStringLiteral("MacAddress"))
+                            .toString();
+    if (connection::getSerialNoWithMacAddress(mac, &registered) != 0 || registered != serialNo) return;
+    m_dictWifiToolScannerInfo.clear();
+    if (m_removeWizardAddress && !m_removeWizardAddress())
+        QVLOG_WARN("the Wi-Fi tool's address stays in the wizard's file.");
 }
 
 } // namespace qv::resident

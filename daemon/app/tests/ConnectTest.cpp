@@ -8,8 +8,13 @@
 
 #include "qv/Clock.h"
 #include "qv/keychain/Keychain.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/scannersim/ScannerSim.h"
 #include "qv/testing/BusTestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +48,16 @@ protected:
     QStringList changes;
     uint32_t connectResult = 0;
     const QVariantMap guarded{{"Ip", "127.0.0.7"}, {"MacAddress", "02:00:00:00:00:07"}, {"PassWordExist", 1}};
+    // The network search finds the scanners of `found` (guarded by `m`; the search runs on a worker).
+    std::mutex m;
+    QVariantList found;
+    void searchFindsWhatIsListed() {
+        scan.setWifiSearch([](int, const QString&, double, int, bool) { return 0u; },
+                           [this] {
+                               std::lock_guard l(m);
+                               return found;
+                           });
+    }
 };
 
 } // namespace
@@ -175,13 +190,7 @@ TEST(UsbConnect, TheScannerOfASerialNumberIsConnectedAndReleased) {
 TEST_F(AutoConnectTest, WifiScannersOfASerialNumber) {
     ui.setClock(std::make_shared<qv::ManualClock>());
     ui.m_hostIdForBracken = 0x1111;
-    std::mutex m;
-    QVariantList found;
-    scan.setWifiSearch([](int, const QString&, double, int, bool) { return 0u; },
-                       [&] {
-                           std::lock_guard l(m);
-                           return found;
-                       });
+    searchFindsWhatIsListed();
     auto connect = [&](const QString& serial) {
         std::optional<uint32_t> result;
         ui.connectDeviceBySerialNumber(&serial, [&](uint32_t r) { result = r; });
@@ -215,4 +224,90 @@ TEST_F(AutoConnectTest, WifiScannersOfASerialNumber) {
     EXPECT_EQ(connect("SN-R"), 5u) << "the connection failed";
     EXPECT_EQ(connect("SN-X"), 5u) << "a model without Wi-Fi is not looked for";
     EXPECT_EQ(changes.size(), 2);
+}
+
+TEST_F(AutoConnectTest, WifiToolScannerIsForgottenWhenTheWizardRegisteredItsSerialNumber) {
+    int wizardRemovals = 0;
+    ui.setWizardAddressRemover([&] { return ++wizardRemovals > 0; });
+    const QString path = connection::wizardDevicesPath();
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_TRUE(qv::plist::writePlist(
+        path,
+        QVariantList{QVariantMap{{"Mac_Address", "02:00:00:00:00:0a"}, {"Serial_Number", "SIM000000A"}}},
+        qv::plist::Format::Xml));
+    const QVariantMap tool{{"AutoConnectInfo_ScannerInfo", QVariantMap{{"MacAddress", "02:00:00:00:00:0A"}}}};
+    ui.setWifiToolScannerInfo(&tool);
+    ui.checkAndRemoveWifiToolScannerInfo(QStringLiteral("SIM000000B"));
+    EXPECT_FALSE(ui.getWifiToolScannerInfo().isEmpty()) << "another scanner's serial number";
+    EXPECT_EQ(wizardRemovals, 0);
+    ui.checkAndRemoveWifiToolScannerInfo(QStringLiteral("SIM000000A"));
+    EXPECT_TRUE(ui.getWifiToolScannerInfo().isEmpty());
+    EXPECT_EQ(wizardRemovals, 1);
+    ui.checkAndRemoveWifiToolScannerInfo(QStringLiteral("SIM000000A"));
+    EXPECT_EQ(wizardRemovals, 1) << "nothing stored, nothing removed";
+    QFile::remove(path);
+}
+
+TEST_F(AutoConnectTest, ScannerConnectedByItsAddress) {
+    ui.setClock(std::make_shared<qv::ManualClock>());
+    searchFindsWhatIsListed();
+    auto scanner = [](const char* product, const char* ip, QVariantMap extra) {
+        extra.insert("ProductID", product);
+        extra.insert("Ip", ip);
+        extra.insert("SerialNo", QString("SN-") + ip);
+        return extra;
+    };
+    const QString zeros(32, QLatin1Char('0'));
+    {
+        std::lock_guard l(m);
+        found = {scanner("Quvindra Falcon ", "127.0.0.11", {{"DeviceSingleMode", true}, {"DeviceStatus", 2}}),
+                 scanner("Quvindra Falcon ", "127.0.0.12", {}),
+                 scanner("Quvindra Harrier", "127.0.0.13", {{"SelectHostID", QString(32, QLatin1Char('A'))}}),
+                 scanner("Quvindra Harrier", "127.0.0.14", {{"SelectHostID", zeros}}),
+                 scanner("Quvindra Plover ", "127.0.0.15", {})};
+    }
+    config.common[kComUserID] = QString(32, QLatin1Char('B'));
+    auto connect = [&](const QString* ip, bool force, uint32_t connectAnswer = 0) {
+        connectResult = connectAnswer;
+        changes.clear();
+        std::optional<std::pair<uint32_t, QString>> result;
+        ui.connectDeviceByIP(ip, QString(), force, [&](uint32_t r, const QString& user) {
+            result = {r, user};
+        });
+        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 20000));
+        return result.value_or(std::pair<uint32_t, QString>{999, "?"});
+    };
+    auto ip = [](const char* text) { return QString::fromLatin1(text); };
+    struct Case {
+        const char* what;
+        const char* ip;
+        bool force;
+        uint32_t connectAnswer;
+        uint32_t result;
+        QStringList changes;
+    };
+    const std::vector<Case> cases = {
+        {"nobody at the address", "127.0.0.99", false, 0, 1, {}},
+        {"a single-user panel scanner in use", "127.0.0.11", false, 0, 3, {}},
+        {"forced, but nothing was added", "127.0.0.11", true, 0, 4, {"connect 127.0.0.11 "}},
+        {"a panel scanner shared by all", "127.0.0.12", false, 0, 0, {"connect 127.0.0.12 "}},
+        {"the connection failed", "127.0.0.12", false, 0x10003, 1, {"connect 127.0.0.12 "}},
+        {"the authorisation code was refused", "127.0.0.12", false, 0x4003, 6, {"connect 127.0.0.12 "}},
+        {"a Harrier chosen by another user", "127.0.0.13", false, 0, 3, {}},
+        {"a Harrier's first connection failed",
+         "127.0.0.14",
+         false,
+         0x10003,
+         4,
+         {"connect 127.0.0.14 ", "release 127.0.0.14 "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString address = ip(c.ip);
+        const auto [result, user] = connect(&address, c.force, c.connectAnswer);
+        EXPECT_EQ(result, c.result);
+        EXPECT_TRUE(user.isEmpty()) << "no user name is known without a host-id answer";
+        EXPECT_EQ(changes, c.changes);
+    }
+    EXPECT_EQ(connect(nullptr, false).first, 1u);
 }

@@ -58,6 +58,12 @@ public:
     virtual bool singleOccupied() { return false; }
     // The Wi-Fi device report of the user interface ("DeviceInfo_*" keys).
     virtual void deviceChangeWifi(const QVariantMap& /*report*/) {}
+    // The same report for a scanner that one user holds alone (the icon only).
+    virtual void deviceChangeWifiSingleOccupy(const QVariantMap& /*report*/) {}
+    // A scan started by the button of a scanner whose device class does not watch it itself.
+    virtual void startScanFromButton() {}
+    // Posts an event of the internal event table with its user information.
+    virtual void sendNotificationToMonitor(uint32_t /*code*/, const QVariantMap& /*userInfo*/) {}
     virtual bool isDeviceQCloudOccupied() { return false; }
     virtual bool isDeviceQCloudEnabled() { return false; }
     virtual void clearWifiOccupancy() {}

@@ -1,0 +1,328 @@
+#include "WifiConnection.h"
+
+#include "WifiAutoConnect.h"
+
+#include "QVLog/QVLog.h"
+#include "qv/Paths.h"
+#include "qv/plist/QtPlist.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <mutex>
+
+namespace qv::resident::connection {
+
+using namespace wifikey;
+
+namespace {
+
+constexpr NetworkModelRow kNetworkModels[] = {
+    {"Quvindra Raven  ", 16, 0x132B}, {"Quvindra Robin  ", 32, 0x13F4}, {"Quvindra Falcon ", 17, 0x159F},
+    {"Quvindra Condor ", 19, 0x1632}, {"Quvindra Plover ", 50, 0x162C}, {"Quvindra Harrier", 51, 0x031A},
+};
+constexpr double kKeepAliveSeconds = 30.0;
+constexpr int kLockPollMs = 3;
+constexpr uint8_t kHarrier = 51;
+constexpr uint32_t kEventDevSleep = 0x64656173;        // "DevSleep"
+constexpr uint32_t kEventDevBatterySleep = 0x64626173; // "DevBatterySleep"
+
+std::atomic<QVWifiConnection*> s_current{nullptr};
+
+bool isPanelType(uint8_t type) {
+    return type == 17 || type == 19 || type == 50;
+}
+
+} // namespace
+
+const NetworkModelRow* networkModelOfProductName(const QString& productName) {
+    for (const auto& row : kNetworkModels)
+        if (productName == QLatin1String(row.productName)) return &row;
+    return nullptr;
+}
+
+QString deviceTraceWifiInfoPath() {
+    return QString::fromStdString(qv::paths::applicationSupportDir()) +
+           QStringLiteral("/Quelt/Quvindra Zove/DeviceTracePullWifiInfo.plist");
+}
+
+QString wizardDevicesPath() {
+    return QString::fromStdString(qv::paths::applicationSupportDir()) +
+           QStringLiteral("/Quelt/Quvindra/Quvindra Zove/Wizard/QueltQvWizardDevices.plist");
+}
+
+uint32_t getSerialNoWithMacAddress(const QString& macAddress, QString* serialNo) {
+    if (macAddress.isEmpty() || !serialNo) return kWifiRefused;
+    const QVariantList devices = qv::plist::readPlist(wizardDevicesPath()).toList();
+    for (const QVariant& entry : devices) {
+        const QVariantMap device = entry.toMap();
+        const QVariant serial = device.value(QStringLiteral("Serial_Number"));
+        if (!serial.isValid() || serial.isNull()) continue;
+        if (device.value(QStringLiteral("Mac_Address")).toString().compare(macAddress, Qt::CaseInsensitive) ==
+            0) {
+            *serialNo = serial.toString();
+            return 0;
+        }
+    }
+    return kWifiRefused;
+}
+
+QVWifiConnection::QVWifiConnection(ConnectionHost& host, QVUsbConnection& usb, device::QVScanHost* scanHost,
+                                   LinkFactory links, qv::Clock* clock)
+    : m_host(host), m_usb(usb), m_scanHost(scanHost), m_links(std::move(links)),
+      m_clock(clock ? clock : qv::Clock::shared().get()) {
+    m_factory = [](std::unique_ptr<device::QVWifiScannerLink> link, device::QVScanHost* h, qv::Clock* c) {
+        return std::make_unique<device::QVDevCtlRavenWifi>(h, std::move(link), c);
+    };
+    s_current = this;
+}
+
+QVWifiConnection::~QVWifiConnection() {
+    QVWifiConnection* self = this;
+    s_current.compare_exchange_strong(self, nullptr);
+    std::lock_guard lock(g_Lock);
+    if (m_device && m_device->Created() && lockWhileOpen()) m_device->ReleaseDevice(false);
+    m_device.reset();
+}
+
+bool QVWifiConnection::primaryOpen() const {
+    return m_device && m_device->DeviceOpened();
+}
+
+void QVWifiConnection::clearOccupancy() {
+    m_mobileOccupy = m_toolOccupy = m_cloudToolOccupy = false;
+}
+
+bool QVWifiConnection::lockWhileOpen() {
+    while (m_device->LockDevice() == device::QV_ERR_LOCK_BUSY) {
+        if (!m_device->DeviceOpened()) return false;
+        m_clock->sleepMillis(kLockPollMs);
+    }
+    return true;
+}
+
+uint32_t QVWifiConnection::deviceChangeForWifi(bool connect, const QVariantMap& scannerInfo,
+                                               const QString& password) {
+    return connect ? this->connect(scannerInfo, password) : disconnect(scannerInfo);
+}
+
+uint32_t QVWifiConnection::connect(const QVariantMap& info, QString password) {
+    const NetworkModelRow* row =
+        info.isEmpty() ? nullptr : networkModelOfProductName(info.value(kProductID).toString());
+    if (!row) return kWifiRefused;
+    clearOccupancy();
+    if (primaryOpen() || m_usb.primaryOpen()) return 0;
+    if (password.isNull()) {
+        if (info.value(QStringLiteral("PassWordExist")).toBool()) return kWifiRefused;
+        password = QStringLiteral("");
+    }
+    if (!m_host.checkCanDeviceAdd()) return 0;
+    if (m_host.batchStarting()) {
+        device::QVDevCtl* active = m_usb.active();
+        const bool otherType = !active && m_device && m_hardwareType.load() != row->hardwareType;
+        if ((active && (active->DeviceOpened() || !active->OnWifi())) || otherType) {
+            QVLOG_WARN(
+                "The device is different from the last device in scan status,so device cann't be connected.");
+            return 0;
+        }
+    }
+    if (m_usb.overheadOpen() || m_usb.cloudDeviceLocation() != 0) {
+        m_usb.setMultiDevError(m_usb.checkIsTwoOrThreeDev());
+        return kWifiMultiDevice;
+    }
+    m_usb.setDevicePowerOff(false);
+    m_usb.setDeviceSleep(false);
+    if (m_host.exitingWithError()) return kWifiRefused;
+    if (!m_usb.currentUser() && m_host.monitorStatus() != 7) return 0;
+    if (row->hardwareType == kHarrier) {
+        QVLOG_ERROR("No device class is available for the network scanner %s.", row->productName);
+        return kWifiRefused;
+    }
+
+    {
+        std::unique_lock lock(g_Lock, std::defer_lock);
+        if (!lock.try_lock_for(std::chrono::milliseconds(kDeviceLockWaitMs))) {
+            QVLOG_ERROR("The device lock stayed busy; the network scanner is not connected.");
+            return kWifiRefused;
+        }
+        m_device.reset();
+        m_info.clear();
+        auto dev = m_factory(m_links ? m_links() : nullptr, m_scanHost, m_clock);
+        dev->setProductID(row->productId);
+        dev->setDevCtlType(row->hardwareType);
+        m_device = std::move(dev);
+        m_hardwareType = row->hardwareType;
+    }
+
+    const uint64_t hostId = isPanelType(row->hardwareType) ? m_panelHostId : m_hostId;
+    const uint32_t rc = m_device->CreateDevice(info, password, kKeepAliveSeconds,
+                                               &QVWifiConnection::deviceConnectCallback, hostId);
+    if (rc != 0) {
+        m_connected = false;
+        m_usb.recomputeConnected();
+        return rc;
+    }
+    m_info = info;
+    writeTraceFile(info);
+    m_connected = true;
+    m_usb.recomputeConnected();
+    report(true, &info);
+    m_host.setAutoSleepWhenDeviceConnect(row->hardwareType);
+    closeWifiConnection();
+    return 0;
+}
+
+void QVWifiConnection::writeTraceFile(const QVariantMap& info) {
+    const QString path = deviceTraceWifiInfoPath();
+    const QString folder = path.section(QLatin1Char('/'), 0, -2);
+    if (!QDir().mkpath(folder)) {
+        QVLOG_ERROR("failed to create Notice path.");
+        return;
+    }
+    if (QFile::exists(path) && !QFile::remove(path)) QVLOG_ERROR("delete file %s failed\n", qPrintable(path));
+    if (!qv::plist::writePlist(path, info, qv::plist::Format::Xml))
+        QVLOG_ERROR("The network scanner's information could not be written to %s.", qPrintable(path));
+}
+
+void QVWifiConnection::report(bool connected, const QVariantMap* info) {
+    QVariantMap r{{kDeviceInfoHardwareType, int(m_hardwareType.load())},
+                  {kDeviceInfoDeviceConnect, connected},
+                  {kDeviceInfoStatus, 1},
+                  {kDeviceInfoName, (info ? *info : m_info).value(kName)}};
+    if (info) {
+        r.insert(QStringLiteral("DeviceInfo_ScannerInfo"), *info);
+        r.insert(kAutoConnectedMode, m_autoConnectedMode.load());
+    }
+    m_host.deviceChangeWifi(r);
+}
+
+uint32_t QVWifiConnection::disconnect(const QVariantMap& info) {
+    if (!primaryOpen()) return 0;
+    if (m_info.value(kMacAddress)
+            .toString()
+            .compare(info.value(kMacAddress).toString(), Qt::CaseInsensitive) != 0)
+        return kWifiRefused;
+    if (!m_usb.currentUser()) {
+        if (m_host.monitorStatus() != 7 && m_connected) {
+            if (lockWhileOpen()) m_device->ReleaseDevice(true);
+            m_connected = false;
+            m_usb.recomputeConnected();
+            report(false, nullptr);
+            m_usb.setDevicePowerOff(true);
+            return 0;
+        }
+        if (m_host.monitorStatus() != 7) return 0;
+    }
+    if (primaryOpen() && lockWhileOpen()) m_device->ReleaseDevice(true);
+    m_connected = false;
+    m_usb.recomputeConnected();
+    m_usb.setDevicePowerOff(true);
+    report(false, nullptr);
+    return 0;
+}
+
+void QVWifiConnection::closeWifiConnection() {
+    if (!primaryOpen() || !lockWhileOpen()) return;
+    m_device->CloseConnection();
+    m_device->UnlockDevice();
+}
+
+int QVWifiConnection::getWifiScannerIntensity() {
+    if (!primaryOpen()) return -1;
+    uint8_t record[11] = {0};
+    if (m_device->GetWifiDevIntensity(record) != 0) return -1;
+    return record[4];
+}
+
+uint32_t QVWifiConnection::getHostIdInfo(QVariantMap* result, const QVariantMap& deviceInfo) {
+    {
+        std::unique_lock lock(g_Lock, std::defer_lock);
+        if (!lock.try_lock_for(std::chrono::milliseconds(kDeviceLockWaitMs))) return kWifiRefused;
+        if (primaryOpen()) return kWifiRefused;
+        m_device.reset();
+        m_info.clear();
+        m_connected = false;
+    }
+    auto dev = m_factory(m_links ? m_links() : nullptr, m_scanHost, m_clock);
+    dev->LockDeviceForCall();
+    const uint32_t rc = dev->DoGetHostIDInfo(result, deviceInfo, QString(), kKeepAliveSeconds,
+                                             &QVWifiConnection::deviceConnectCallback);
+    if (rc != 0) QVLOG_ERROR("Do Get HostID Info");
+    dev->UnlockDevice();
+    return rc;
+}
+
+void QVWifiConnection::deviceConnectCallback(const QVariantMap& scannerInfo, int32_t event) {
+    if (QVWifiConnection* c = s_current.load()) c->connectEvent(scannerInfo, event);
+}
+
+void QVWifiConnection::connectEvent(const QVariantMap& scannerInfo, int32_t event) {
+    const uint8_t type = m_hardwareType.load();
+    const bool open = primaryOpen();
+    switch (uint32_t(event)) {
+    case 1:
+    case 0x10000001u:
+        m_host.postToMain([this, event] {
+            if (!m_host.isDeviceConnectedOnUI() || !primaryOpen()) return;
+            if (m_hardwareType == 50) m_device->SetPloverLongPageRequest(uint32_t(event) == 0x10000001u);
+            if (m_hardwareType == 16 || m_hardwareType == 32 || m_hardwareType == 50)
+                m_device->CheckButtonClick();
+            else
+                m_host.startScanFromButton();
+        });
+        return;
+    case 2:
+    case 5:
+    case 6:
+    case 7:
+    case 10: {
+        if (isPanelType(type) && open && (event == 5 || event == 6 || event == 7)) {
+            if (event != 7 && m_host.singleOccupied()) {
+                QVariantMap r{{kDeviceInfoHardwareType, int(type)},
+                              {kDeviceInfoDeviceConnect, false},
+                              {kDeviceInfoStatus, 1},
+                              {kDeviceInfoName, m_info.value(kName)}};
+                m_host.postToMain([this, r] { m_host.deviceChangeWifiSingleOccupy(r); });
+            }
+            return;
+        }
+        m_host.postToMain([this, scannerInfo, event] {
+            disconnect(scannerInfo);
+            if (event == 2) m_clock->sleepMillis(1000);
+            m_host.startAutoConnect(m_host.autoConnectInfo(), false, 0);
+        });
+        return;
+    }
+    case 3:
+    case 4: {
+        if (event == 3) {
+            if (isPanelType(type) || type == kHarrier) return;
+            m_mobileOccupy = m_toolOccupy = m_cloudToolOccupy = true;
+        } else {
+            if ((isPanelType(type) || type == kHarrier) && open) return;
+            m_mobileOccupy = true;
+        }
+        m_host.postToMain([this, scannerInfo] {
+            const QVariantMap info{{kScannerInfo, scannerInfo},
+                                   {kScannerPSW, m_host.autoConnectInfo().value(kScannerPSW)},
+                                   {kSpecifiedIP, 1},
+                                   {kAutoConnect, 1}};
+            disconnect(scannerInfo);
+            m_host.startAutoConnect(info, false, 1);
+        });
+        return;
+    }
+    case 8:
+    case 11:
+        if (open)
+            m_host.postToMain([this, event, type] {
+                m_host.sendNotificationToMonitor(event == 8 ? kEventDevSleep : kEventDevBatterySleep,
+                                                 {{QStringLiteral("Auto_Sleep_Device_Type"), int(type)}});
+            });
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace qv::resident::connection

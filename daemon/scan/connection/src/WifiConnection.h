@@ -1,0 +1,115 @@
+#pragma once
+
+// The scan controller's network scanner: connecting one found scanner (its device object lives in
+// the network class's slot and becomes the primary device), disconnecting it, the signal read, the
+// close of the telegram connection after connecting, and the events the network framework reports
+// on its own thread (scan button, connection ended, scanner held by another client, sleep).
+//
+// Connect and disconnect run on the main thread or on the framework's callback thread; the device
+// object is replaced only under g_Lock.
+
+#include "ConnectionHost.h"
+#include "UsbConnection.h"
+
+#include "qv/device/QVDevCtlRavenWifi.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace qv::resident::connection {
+
+// One row of the network model table, by the scanner's 16-character product name.
+struct NetworkModelRow {
+    const char* productName;
+    uint8_t hardwareType;
+    uint16_t productId;
+};
+const NetworkModelRow* networkModelOfProductName(const QString& productName);
+
+inline constexpr uint32_t kWifiRefused = 0xF0000001u;
+inline constexpr uint32_t kWifiMultiDevice = 0xD0010002u;
+
+// The file the scanner-log tool reads the last network scanner from, in Application Support.
+QString deviceTraceWifiInfoPath();
+
+// The wizard's list of the scanners it set up ("Mac_Address", "Serial_Number" per entry).
+QString wizardDevicesPath();
+// The serial number the wizard registered for a MAC address (compared ignoring case): 0, or
+// 0xF0000001 without a match, an address or an output.
+uint32_t getSerialNoWithMacAddress(const QString& macAddress, QString* serialNo);
+
+class QVWifiConnection {
+public:
+    using LinkFactory = std::function<std::unique_ptr<device::QVWifiScannerLink>()>;
+    using DeviceFactory = std::function<std::unique_ptr<device::QVDevCtlRavenWifi>(
+        std::unique_ptr<device::QVWifiScannerLink>, device::QVScanHost*, qv::Clock*)>;
+
+    QVWifiConnection(ConnectionHost& host, QVUsbConnection& usb, device::QVScanHost* scanHost,
+                     LinkFactory links, qv::Clock* clock = nullptr);
+    ~QVWifiConnection();
+    QVWifiConnection(const QVWifiConnection&) = delete;
+    QVWifiConnection& operator=(const QVWifiConnection&) = delete;
+
+    void setDeviceFactory(DeviceFactory factory) { m_factory = std::move(factory); }
+    // This computer's host ids: the Raven generation's and the touch-panel generation's.
+    void setHostIds(uint64_t hostId, uint64_t panelHostId) {
+        m_hostId = hostId;
+        m_panelHostId = panelHostId;
+    }
+    // The auto-connect state reported with a connection ("Wifi_Auto_Connected_Mode").
+    void setAutoConnectedMode(int mode) { m_autoConnectedMode = mode; }
+
+    // Connects (true) or disconnects (false) the scanner `scannerInfo` describes.
+    uint32_t deviceChangeForWifi(bool connect, const QVariantMap& scannerInfo, const QString& password);
+    // Closes the telegram connection of the connected scanner; the device object stays open.
+    void closeWifiConnection();
+    // The signal value of the connected scanner; -1 without one or when the read fails.
+    int getWifiScannerIntensity();
+    // The host id and user name registered in a scanner that is not connected ("HostID",
+    // "UserName"), read through a device object that lives only for the call. 0xF0000001 while a
+    // network scanner is open.
+    uint32_t getHostIdInfo(QVariantMap* result, const QVariantMap& deviceInfo);
+
+    // --- state
+    device::QVDevCtlRavenWifi* device() const { return m_device.get(); }
+    bool primaryOpen() const;
+    bool isDeviceConnected() const { return m_connected.load(); }
+    uint8_t hardwareType() const { return m_hardwareType.load(); }
+    bool mobileOccupy() const { return m_mobileOccupy.load(); }
+    bool toolOccupy() const { return m_toolOccupy.load(); }
+    bool cloudToolOccupy() const { return m_cloudToolOccupy.load(); }
+    void clearOccupancy();
+
+    // An event of the framework about the connected scanner (any thread).
+    void connectEvent(const QVariantMap& scannerInfo, int32_t event);
+    // The plain callback handed to the device objects; it forwards to the connection in use.
+    static void deviceConnectCallback(const QVariantMap& scannerInfo, int32_t event);
+
+private:
+    uint32_t connect(const QVariantMap& info, QString password);
+    uint32_t disconnect(const QVariantMap& info);
+    void report(bool connected, const QVariantMap* info);
+    void writeTraceFile(const QVariantMap& info);
+    // Takes the device lock, polling while it is busy; false once the device closed.
+    bool lockWhileOpen();
+
+    ConnectionHost& m_host;
+    QVUsbConnection& m_usb;
+    device::QVScanHost* m_scanHost;
+    LinkFactory m_links;
+    DeviceFactory m_factory;
+    qv::Clock* m_clock;
+    std::unique_ptr<device::QVDevCtlRavenWifi> m_device;
+    QVariantMap m_info;
+    uint64_t m_hostId = 0, m_panelHostId = 0;
+    std::atomic<int> m_autoConnectedMode{0};
+    std::atomic<uint8_t> m_hardwareType{0};
+    std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_mobileOccupy{false}, m_toolOccupy{false}, m_cloudToolOccupy{false};
+};
+
+} // namespace qv::resident::connection
