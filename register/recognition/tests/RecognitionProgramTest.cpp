@@ -3,12 +3,9 @@
 // recognised text with the content, and the store's keyword search finds the content by a word that
 // only its second page holds. Scripted peers play the scan daemon and the home application; the
 // files are read with sqlite3.
-#include "AIController.h"
 #include "EngineProcess.h"
+#include "StoreKeywordSearch.h"
 
-#include "QVDBManager/ContentQuery.h"
-#include "QVDBManager/DataStackManager.h"
-#include "QVDBManager/StackSearches.h"
 #include "QvSvcPDFMaker/QvSvcPDFMaker.h"
 #include "qv/Paths.h"
 #include "qv/pagegen/PageGen.h"
@@ -74,28 +71,11 @@ bool writeScannedPdf(const QString& path, const std::vector<std::vector<std::str
     return ok;
 }
 
-// The store's own search for contents holding the keyword, with the engine's full-text search
-// widening it, as the home application asks; run in this process on the engine's files.
+// The store's own search on the user's files.
 QStringList searchByKeyword(const UserHome& user, const QString& keyword) {
     ::setenv("HOME", QFile::encodeName(user.home).constData(), 1);
     ::setenv("XDG_DATA_HOME", QFile::encodeName(user.data).constData(), 1);
-    qv::db::DataStackManager* store = qv::db::DataStackManager::shared();
-    if (!store) return {QStringLiteral("the store did not open")};
-    qv::db::QVContentQueryPredicate query;
-    query.addKeywordContains(keyword);
-    auto fullText = [](const qv::db::QVContentQueryPredicate& q) {
-        std::vector<QStringList> groups;
-        for (const QString& k : q.allKeywords())
-            groups.push_back({k});
-        return qv::reg::AIController::shared().getContentIdList(groups).value_or(QStringList());
-    };
-    const auto found = store->syncSearchForUI([&](qv::db::ObjectContext&) {
-        return qv::db::StackSearches::searchContents(*store, query, fullText, {});
-    });
-    QStringList ids;
-    for (const auto& c : found)
-        ids << c->value("contentId").toString();
-    return ids;
+    return qv::reg::testing::searchStoreByKeyword(keyword);
 }
 
 // One user's engine with a scripted home application; one scan of one two-page document.

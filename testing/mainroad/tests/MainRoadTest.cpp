@@ -4,7 +4,9 @@
 // nobody here wrote (plistutil, sqlite3, qpdf, poppler-utils).
 
 #include "RoadPrograms.h"
+#include "StoreKeywordSearch.h"
 
+#include "QVDBManager/Entities.h"
 #include "qv/bitmap/Skew.h"
 #include "qv/quality/Score.h"
 
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -76,6 +79,36 @@ double foundInOrder(const Truth& truth, const QString& text) {
         row.swap(next);
     }
     return double(row.back()) / double(want.size());
+}
+
+// A text lower-cased, with every run of white space made one space, as a search compares it.
+QString searchForm(const QString& text) {
+    return text.toLower().simplified();
+}
+
+// The words and two-word phrases of `side`'s truth, single words first and each in reading order,
+// that no other side's truth holds, not even inside a longer word: a search that finds the content
+// by one of them found the side's own text. Only letters, and words of at least three of them, so
+// that the reading's punctuation cannot decide it.
+QStringList phrasesOnlyOn(const Truth& side, const std::vector<Truth>& others) {
+    const QRegularExpression letters("^\\p{L}{3,}$");
+    QStringList only;
+    for (int length = 1; length <= 2; ++length)
+        for (const QString& line : side.text.split('\n')) {
+            const QStringList words = searchForm(line).split(' ', Qt::SkipEmptyParts);
+            for (qsizetype i = 0; i + length <= words.size(); ++i) {
+                const QStringList phrase = words.mid(i, length);
+                if (!std::all_of(phrase.begin(), phrase.end(),
+                                 [&](const QString& w) { return letters.match(w).hasMatch(); }))
+                    continue;
+                const QString candidate = phrase.join(' ');
+                if (!only.contains(candidate) &&
+                    std::none_of(others.begin(), others.end(),
+                                 [&](const Truth& o) { return searchForm(o.text).contains(candidate); }))
+                    only << candidate;
+            }
+        }
+    return only;
 }
 
 // One page of a PDF rendered grey by pdftoppm, with its resolution.
@@ -199,6 +232,21 @@ protected:
         return foundInOrder(*truth, text);
     }
 
+    QString assistant() const { return path(qv::paths::suiteSupportDir()) + "/Assistant/QVAssistant.sqlite"; }
+    // Waits until the engine has ended the recognition of the content `id`, with its recognised text
+    // stored or not; false when the engine ends or the bound passes first.
+    bool waitForRecognition(const QString& id) {
+        const QString finished = "SELECT count(*) FROM Content WHERE contentId = '" + id +
+                                 "' AND processStatus & " +
+                                 QString::number(qv::db::QVContentProcessStatus::finished) + ";";
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
+        while (sqlite(store, finished) != "1") {
+            if (std::chrono::steady_clock::now() >= end || !engine->running()) return false;
+            readOutputs(200);
+        }
+        return true;
+    }
+
     // The rows of pdffonts: one per font of the document.
     static QStringList fontsOf(const QString& pdf) {
         return QString::fromUtf8(runTool("pdffonts", {pdf}).value_or(""))
@@ -225,9 +273,9 @@ TEST_F(MainRoad, TheButtonStartsAScanWithTheShippedProfile) {
 
 // Two sheets (four sides, one blank) through the whole road: one content in the store, its PDF
 // sound, three upright A4 pages with their text in reading order behind the invisible text fonts,
-// level within 0.2 degrees, and no work file left. The first sheet is English on both sides, the
-// second has a Japanese front, which the sheet's language judgement sends to the Japanese reading,
-// and a blank back. The shipped profile leaves resolution and colour to the scan: an A4 page is
+// level within 0.2 degrees, found by the store's keyword search by a phrase of page 2 alone, and no
+// work file left. The first sheet is English on both sides, the second has a Japanese front, which
+// the sheet's language judgement sends to the Japanese reading, and a blank back. The shipped profile leaves resolution and colour to the scan: an A4 page is
 // decided at 200 dpi and its black-and-white form, made by the error diffusion that doubles the
 // resolution, has 400 dpi, so the text pages come out at 400 dpi.
 TEST_F(MainRoad, TwoSheetsBecomeOneSearchablePdfInTheStore) {
@@ -303,8 +351,49 @@ TEST_F(MainRoad, TwoSheetsBecomeOneSearchablePdfInTheStore) {
         EXPECT_NEAR(right, truth->second, 5.0) << "page " << page;
     }
 
+    // After registration the engine has the content read again and stores its recognised text for
+    // the store's keyword search. Once that has ended, the first word of page 2's truth that no other
+    // side holds, or else its first such two-word phrase, of those the road's own reading found on
+    // that page, finds the content in the stored text and by the store's search; a word of no page
+    // finds nothing.
+    const QString id = sqlite(store, "SELECT contentId FROM Content ORDER BY Z_PK DESC LIMIT 1;");
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(waitForRecognition(id)) << "the content's recognition did not end:\n"
+                                        << engine->output().constData();
+    std::vector<Truth> others;
+    std::optional<Truth> second;
+    for (const QString& json : QDir(pages).entryList({"*.json"}, QDir::Files)) {
+        auto truth = readTruth(pages + "/" + json);
+        ASSERT_TRUE(truth) << json.toStdString();
+        if (json == sides[1] + ".json")
+            second = truth;
+        else
+            others.push_back(*truth);
+    }
+    ASSERT_TRUE(second) << "no truth for page 2";
+    const QString readOnPage2 =
+        searchForm(QString::fromUtf8(runTool("pdftotext", {"-f", "2", "-l", "2", pdf, "-"}).value_or("")));
+    const QStringList own = phrasesOnlyOn(*second, others);
+    ASSERT_FALSE(own.isEmpty()) << "page 2's truth holds no word or two-word phrase of its own:\n"
+                                << second->text.toStdString();
+    const auto read =
+        std::find_if(own.begin(), own.end(), [&](const QString& p) { return readOnPage2.contains(p); });
+    ASSERT_NE(read, own.end()) << "the road read none of page 2's own phrases: "
+                               << own.join(", ").toStdString();
+    const QString word = *read;
+    // A word of no page: no truth holds it.
+    const QString absent = "zyxwvutsr";
+    ASSERT_FALSE(searchForm(second->text).contains(absent));
+    ASSERT_TRUE(std::none_of(others.begin(), others.end(),
+                             [&](const Truth& t) { return searchForm(t.text).contains(absent); }));
+    EXPECT_EQ(sqlite(assistant(), "SELECT contentId FROM LearningText WHERE text LIKE '%" + word + "%';"), id)
+        << "the phrase: " << word.toStdString();
+
     EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
     EXPECT_TRUE(engine->quit(15000)) << engine->output().constData();
+    EXPECT_EQ(qv::reg::testing::searchStoreByKeyword(word), QStringList{id})
+        << "the phrase: " << word.toStdString();
+    EXPECT_TRUE(qv::reg::testing::searchStoreByKeyword(absent).isEmpty());
     QStringList left;
     for (QDirIterator it(path(qv::paths::workDir()), QDir::Files, QDirIterator::Subdirectories);
          it.hasNext();)
