@@ -275,9 +275,9 @@ TEST_F(MainRoad, TheButtonStartsAScanWithTheShippedProfile) {
 // sound, three upright A4 pages with their text in reading order behind the invisible text fonts,
 // level within 0.2 degrees, found by the store's keyword search by a phrase of page 2 alone, and no
 // work file left. The first sheet is English on both sides, the second has a Japanese front, which
-// the sheet's language judgement sends to the Japanese reading, and a blank back. The shipped profile leaves resolution and colour to the scan: an A4 page is
-// decided at 200 dpi and its black-and-white form, made by the error diffusion that doubles the
-// resolution, has 400 dpi, so the text pages come out at 400 dpi.
+// the sheet's language judgement sends to the Japanese reading, and a blank back. The shipped profile leaves
+// resolution and colour to the scan: an A4 page is decided at 200 dpi and its black-and-white form, made by
+// the error diffusion that doubles the resolution, has 400 dpi, so the text pages come out at 400 dpi.
 TEST_F(MainRoad, TwoSheetsBecomeOneSearchablePdfInTheStore) {
     QString pdf;
     scanIntoTheStore(&pdf);
