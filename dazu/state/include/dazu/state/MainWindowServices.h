@@ -69,6 +69,10 @@ std::shared_ptr<Pasteboard> generalPasteboard();
 // Replaces the general pasteboard (null restores a fresh in-process one).
 void setGeneralPasteboard(std::shared_ptr<Pasteboard> pasteboard);
 
+struct SelectedFileTypeFlag;
+struct FolderType;
+enum class CheckAnswer : int;
+
 struct QVHFileListCommonCtl {
     // Drops the given contents from copied contents on the general pasteboard, with the file
     // names each brought, keeping the three lists parallel; anything else is left alone. Runs on
@@ -78,6 +82,29 @@ struct QVHFileListCommonCtl {
     // scan-to application. Asks the engine only while a scan runs; waits for its answer in a
     // local event loop on the main thread. A failed request counts as not held.
     static bool isContentsEditByScanTo(const QStringList& IDs, bool bObjectID);
+
+    // The content lists' command checks: defined by the content list library (qvdazucontentlist),
+    // whose dazu/contentlist/QVHSelectionChecks.h holds their types and the context they read.
+    static SelectedFileTypeFlag getSelectedFilesTypeFlag(const QVariantList& arrSelectedFiles);
+    static FolderType checkFolderType();
+    static QString getCurrentFolderObjID();
+    // `checkedTag`, when given, receives the tag of the kind item to check (-1: none).
+    static bool validateBeforeTypeChange(const QVariantList& arrSelectedFiles, int tag,
+                                         int* checkedTag = nullptr);
+    static bool validateBeforeRename(const QVariantList& arrSelectedFiles);
+    static bool isAllowedAction(QObject* window);
+    static bool isHasModalOrAttachedSheetWindow();
+    static QString getCurrentLanguageCode();
+    static QString getLocalLanguage();
+    static bool isHasAIOcrContent(const QVariantList& arrSelectedFiles);
+    // Held by a running scan-to flow; Unknown when the engine could not be asked.
+    static CheckAnswer scanToHoldOf(const QVariantList& arrSelectedFiles);
+    static CheckAnswer scanToHoldOfIDs(const QStringList& IDs, bool bObjectID);
+    // Held, or the hold could not be checked.
+    static bool isContainScanToFiles(const QVariantList& arrSelectedFiles);
+    // Shows the notice and answers true when a command must not touch the contents: held by a
+    // scan-to flow, the hold not checked, or AI OCR running.
+    static bool refuseForBusyContents(const QVariantList& arrSelectedFiles);
 };
 
 // The state layer's own wait for one reply (the application's modal wait is QVHActionHelper of
