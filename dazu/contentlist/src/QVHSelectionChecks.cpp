@@ -2,6 +2,8 @@
 
 #include "dazu/common/CLCommon.h"
 #include "dazu/common/QVHActionHelper.h"
+#include "dazu/common/Routes/ContentFileChecks.h"
+#include "dazu/common/Routes/DocumentPaths.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/contentlist/QVHContentRecords.h"
 #include "dazu/state/EditBus.h"
@@ -139,6 +141,8 @@ void fillDefaults(CommandContext& c) {
     if (!c.preferredLanguages) c.preferredLanguages = d.preferredLanguages;
     if (!c.now) c.now = d.now;
     if (!c.fileExists) c.fileExists = d.fileExists;
+    if (!c.folderKindOf) c.folderKindOf = d.folderKindOf;
+    if (!c.contentFileExisted) c.contentFileExisted = d.contentFileExisted;
     if (!c.showNotice) c.showNotice = d.showNotice;
 }
 
@@ -170,6 +174,8 @@ CommandContext CommandContext::defaults() {
     };
     c.now = [] { return QDateTime::currentDateTime(); };
     c.fileExists = [](const QString& path) { return QFileInfo::exists(path); };
+    c.folderKindOf = [](const QString& folder) { return adjustFolderType(folder); };
+    c.contentFileExisted = [](const QVariantMap& record) { return isContentFileExisted(record); };
     c.showNotice = defaultShowNotice;
     return c;
 }

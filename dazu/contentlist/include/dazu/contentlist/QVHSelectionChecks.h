@@ -106,6 +106,10 @@ struct CommandContext {
     std::function<QDateTime()> now;
     // Whether a file exists.
     std::function<bool(const QString& path)> fileExists;
+    // The folder kind of a content's "contentFolder": 0 local, 1 network, -1 unknown.
+    std::function<int(const QString& contentFolder)> folderKindOf;
+    // The content's file (every page of a collection) exists and opens.
+    std::function<bool(const QVariantMap& record)> contentFileExisted;
     // Shows a notice (a text key, localised by the shower) as a sheet on the main window.
     std::function<void(const QString& messageKey)> showNotice;
 

@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace qv::dazu {
 
@@ -72,6 +74,7 @@ void setGeneralPasteboard(std::shared_ptr<Pasteboard> pasteboard);
 struct SelectedFileTypeFlag;
 struct FolderType;
 enum class CheckAnswer : int;
+struct FileNotExistType;
 
 struct QVHFileListCommonCtl {
     // Drops the given contents from copied contents on the general pasteboard, with the file
@@ -105,6 +108,16 @@ struct QVHFileListCommonCtl {
     // Shows the notice and answers true when a command must not touch the contents: held by a
     // scan-to flow, the hold not checked, or AI OCR running.
     static bool refuseForBusyContents(const QVariantList& arrSelectedFiles);
+    // Missing files (dazu/contentlist/QVHMissingFileChecks.h).
+    static int getNoExistFolderType(const QVariantMap& selData);
+    static void fileNotExist_showErrorMessage(const FileNotExistType& fileNotExistType);
+    static std::pair<std::optional<QStringList>, std::optional<QStringList>>
+    getSelFilesNotFoundPathAndIds(const QVariantList& arrSelectedFiles);
+    static QStringList getSlectedFilePathForOpen(const QVariantMap& selData);
+    static bool isHasTransferDataNoActualFile(const QVariantList& arrSelectedFiles);
+    static bool isSelectedFilesHasFileInNetWork(const QVariantList& arrSelectedFiles);
+    static bool isSelectedFilesHasFileNotInDirectoryView(const QVariantList& arrSelectedFiles);
+    static bool validateBeforeRevealInFinder(const QVariantList& arrSelectedFiles);
 };
 
 // The state layer's own wait for one reply (the application's modal wait is QVHActionHelper of
