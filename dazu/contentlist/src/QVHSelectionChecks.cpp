@@ -14,10 +14,12 @@
 #include "qv/defaults/Defaults.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QHash>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSet>
 #include <QWidget>
 
@@ -97,6 +99,22 @@ void defaultShowNotice(const QString& messageKey) {
     box->open();
 }
 
+void defaultShowPswPdfNotice(const QString& messageKey, std::function<void(bool)> confirmed) {
+    auto* window = qobject_cast<QWidget*>(commandContext().mainWindow());
+    if (!window) return;
+    auto* box = new QMessageBox(QMessageBox::Critical, QString(), routesLocalizer()(messageKey),
+                                QMessageBox::NoButton, window);
+    QPushButton* ok =
+        box->addButton(routesLocalizer()(QStringLiteral("IDS_Title_Button_OK")), QMessageBox::AcceptRole);
+    box->setCheckBox(new QCheckBox(routesLocalizer()(QStringLiteral("IDS_Err_IsShowMsgForPSWPDF")), box));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    QObject::connect(box, &QMessageBox::finished, box, [box, ok, confirmed = std::move(confirmed)](int) {
+        if (box->clickedButton() == ok) confirmed(box->checkBox()->isChecked());
+    });
+    box->open();
+}
+
 // Chinese tags with their script; others as given.
 QString normaliseTag(QString tag) {
     const int cut =
@@ -143,6 +161,9 @@ void fillDefaults(CommandContext& c) {
     if (!c.fileExists) c.fileExists = d.fileExists;
     if (!c.folderKindOf) c.folderKindOf = d.folderKindOf;
     if (!c.contentFileExisted) c.contentFileExisted = d.contentFileExisted;
+    if (!c.userDefault) c.userDefault = d.userDefault;
+    if (!c.setUserDefault) c.setUserDefault = d.setUserDefault;
+    if (!c.showPswPdfNotice) c.showPswPdfNotice = d.showPswPdfNotice;
     if (!c.showNotice) c.showNotice = d.showNotice;
 }
 
@@ -176,6 +197,11 @@ CommandContext CommandContext::defaults() {
     c.fileExists = [](const QString& path) { return QFileInfo::exists(path); };
     c.folderKindOf = [](const QString& folder) { return adjustFolderType(folder); };
     c.contentFileExisted = [](const QVariantMap& record) { return isContentFileExisted(record); };
+    c.userDefault = [](const QString& key) { return Defaults::standard()->value(key); };
+    c.setUserDefault = [](const QString& key, const QVariant& value) {
+        Defaults::standard()->setValue(key, value);
+    };
+    c.showPswPdfNotice = defaultShowPswPdfNotice;
     c.showNotice = defaultShowNotice;
     return c;
 }

@@ -110,6 +110,13 @@ struct CommandContext {
     std::function<int(const QString& contentFolder)> folderKindOf;
     // The content's file (every page of a collection) exists and opens.
     std::function<bool(const QVariantMap& record)> contentFileExisted;
+    // The standard user defaults.
+    std::function<QVariant(const QString& key)> userDefault;
+    std::function<void(const QString& key, const QVariant& value)> setUserDefault;
+    // Shows the encrypted-PDF notice (message key, with a "do not show again" box) as a sheet on
+    // the main window; `confirmed` runs when its button is pressed, with the box's state.
+    std::function<void(const QString& messageKey, std::function<void(bool dontShowAgain)> confirmed)>
+        showPswPdfNotice;
     // Shows a notice (a text key, localised by the shower) as a sheet on the main window.
     std::function<void(const QString& messageKey)> showNotice;
 

@@ -118,6 +118,10 @@ struct QVHFileListCommonCtl {
     static bool isSelectedFilesHasFileInNetWork(const QVariantList& arrSelectedFiles);
     static bool isSelectedFilesHasFileNotInDirectoryView(const QVariantList& arrSelectedFiles);
     static bool validateBeforeRevealInFinder(const QVariantList& arrSelectedFiles);
+    // The encrypted-PDF notice before the preview (dazu/contentlist/QVHPswPdfNotice.h): true when
+    // it was shown; `firstResponse` runs once the user confirms it.
+    static bool isShowMsgForPreviewOpenPswPdf(const QVariantList& arrSelectedFiles,
+                                              std::function<void()> firstResponse);
 };
 
 // The state layer's own wait for one reply (the application's modal wait is QVHActionHelper of
