@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -164,6 +165,9 @@ void fillDefaults(CommandContext& c) {
     if (!c.userDefault) c.userDefault = d.userDefault;
     if (!c.setUserDefault) c.setUserDefault = d.setUserDefault;
     if (!c.showPswPdfNotice) c.showPswPdfNotice = d.showPswPdfNotice;
+    if (!c.cloudExternalServices) c.cloudExternalServices = d.cloudExternalServices;
+    if (!c.cloudAccountLocale) c.cloudAccountLocale = d.cloudAccountLocale;
+    if (!c.systemTerritory) c.systemTerritory = d.systemTerritory;
     if (!c.showNotice) c.showNotice = d.showNotice;
 }
 
@@ -202,6 +206,15 @@ CommandContext CommandContext::defaults() {
         Defaults::standard()->setValue(key, value);
     };
     c.showPswPdfNotice = defaultShowPswPdfNotice;
+    c.cloudExternalServices = [] {
+        const auto state = mainStoreStateProvider()();
+        return state ? state->value(QStringLiteral("qCloudExternalServices")) : QVariant();
+    };
+    c.cloudAccountLocale = [] { return QString(); };
+    c.systemTerritory = [] {
+        const QString name = QLocale::system().name();
+        return name.contains(QLatin1Char('_')) ? name.section(QLatin1Char('_'), -1) : QString();
+    };
     c.showNotice = defaultShowNotice;
     return c;
 }

@@ -117,6 +117,12 @@ struct CommandContext {
     // the main window; `confirmed` runs when its button is pressed, with the box's state.
     std::function<void(const QString& messageKey, std::function<void(bool dontShowAgain)> confirmed)>
         showPswPdfNotice;
+    // The shared store's "qCloudExternalServices" slice (invalid when absent).
+    std::function<QVariant()> cloudExternalServices;
+    // The locale the cloud account recorded ("en_GB"; empty without an account), and the system's
+    // territory code.
+    std::function<QString()> cloudAccountLocale;
+    std::function<QString()> systemTerritory;
     // Shows a notice (a text key, localised by the shower) as a sheet on the main window.
     std::function<void(const QString& messageKey)> showNotice;
 

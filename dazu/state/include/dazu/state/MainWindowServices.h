@@ -75,6 +75,7 @@ struct SelectedFileTypeFlag;
 struct FolderType;
 enum class CheckAnswer : int;
 struct FileNotExistType;
+struct CommonCountryDetail;
 
 struct QVHFileListCommonCtl {
     // Drops the given contents from copied contents on the general pasteboard, with the file
@@ -122,6 +123,18 @@ struct QVHFileListCommonCtl {
     // it was shown; `firstResponse` runs once the user confirms it.
     static bool isShowMsgForPreviewOpenPswPdf(const QVariantList& arrSelectedFiles,
                                               std::function<void()> firstResponse);
+    // Cloud document commands (dazu/contentlist/QVHCloudChecks.h).
+    static bool validateBeforeQCloudSaveDataToService(const QVariantList& arrSelectedFiles);
+    static bool validateBeforeQCloudReSaveDataToService(const QVariantList& arrSelectedFiles);
+    static bool validateBeforeQCloudReName(const QVariantList& arrSelectedFiles);
+    static bool validateBeforeQCloudTypeChange(const QVariantList& arrSelectedFiles);
+    static bool validateBeforeQCloudSaveFileToFolder(const QVariantList& arrSelectedFiles);
+    static bool validateBeforeQCloudPDFSearch(const QVariantList& arrSelectedFiles);
+    static bool isContainEmailSerViceFile(const QVariantList& arrSelectFiles);
+    static bool isContainEmailAddressErrFile(const QVariantList& arrSelectFiles);
+    static QString getCountryCode();
+    static std::pair<bool, qint64> isSupportCountryCode(const QString& strCountryCode,
+                                                        const QList<CommonCountryDetail>& arrCountryInfo);
 };
 
 // The state layer's own wait for one reply (the application's modal wait is QVHActionHelper of
