@@ -113,14 +113,4 @@ QString QVHFileListCommonCtl::getCountryCode() {
     return last.isEmpty() ? commandContext().systemTerritory() : last;
 }
 
-std::pair<bool, qint64>
-QVHFileListCommonCtl::isSupportCountryCode(const QString& strCountryCode,
-                                           const QList<CommonCountryDetail>& arrCountryInfo) {
-    if (strCountryCode.isEmpty() || arrCountryInfo.isEmpty()) return {false, 0};
-    const QString code = strCountryCode.trimmed();
-    for (const CommonCountryDetail& entry : arrCountryInfo)
-        if (entry.code == code) return {true, entry.qzavarUruv.value_or(0)};
-    return {false, 0};
-}
-
 } // namespace qv::dazu

@@ -1,5 +1,5 @@
-// The cloud document commands as one table over document statuses and services, and the country
-// code with its lookup.
+// The cloud document commands as one table over document statuses and services, and the account's
+// country code.
 #include "dazu/contentlist/QVHCloudChecks.h"
 
 #include <gtest/gtest.h>
@@ -115,7 +115,7 @@ TEST_F(CloudChecksTest, CommandsByStatus) {
     EXPECT_FALSE(QVHFileListCommonCtl::isContainEmailAddressErrFile({doc(4, mailOther), doc(4)}));
 }
 
-TEST_F(CloudChecksTest, CountryCodeAndLookup) {
+TEST_F(CloudChecksTest, CountryCodeOfTheAccount) {
     struct Case {
         QString locale, code;
     };
@@ -123,13 +123,6 @@ TEST_F(CloudChecksTest, CountryCodeAndLookup) {
         locale = c.locale;
         EXPECT_EQ(QVHFileListCommonCtl::getCountryCode(), c.code) << c.locale.toStdString();
     }
-    const QList<CommonCountryDetail> list{{QString("GB"), {}, {}, {}, 3},
-                                          {QString("FR"), {}, {}, {}, std::nullopt}};
-    EXPECT_EQ(QVHFileListCommonCtl::isSupportCountryCode("GB\n", list), std::make_pair(true, qint64(3)));
-    EXPECT_EQ(QVHFileListCommonCtl::isSupportCountryCode("FR", list), std::make_pair(true, qint64(0)));
-    EXPECT_EQ(QVHFileListCommonCtl::isSupportCountryCode("gb", list), std::make_pair(false, qint64(0)));
-    EXPECT_EQ(QVHFileListCommonCtl::isSupportCountryCode("", list), std::make_pair(false, qint64(0)));
-    EXPECT_EQ(QVHFileListCommonCtl::isSupportCountryCode("GB", {}), std::make_pair(false, qint64(0)));
 }
 
 } // namespace

@@ -75,7 +75,6 @@ struct SelectedFileTypeFlag;
 struct FolderType;
 enum class CheckAnswer : int;
 struct FileNotExistType;
-struct CommonCountryDetail;
 
 struct QVHFileListCommonCtl {
     // Drops the given contents from copied contents on the general pasteboard, with the file
@@ -132,9 +131,8 @@ struct QVHFileListCommonCtl {
     static bool validateBeforeQCloudPDFSearch(const QVariantList& arrSelectedFiles);
     static bool isContainEmailSerViceFile(const QVariantList& arrSelectFiles);
     static bool isContainEmailAddressErrFile(const QVariantList& arrSelectFiles);
+    // The account's country code (its lookup is QVHCountryInfoXMLParser::isSupportCountryCode).
     static QString getCountryCode();
-    static std::pair<bool, qint64> isSupportCountryCode(const QString& strCountryCode,
-                                                        const QList<CommonCountryDetail>& arrCountryInfo);
 };
 
 // The state layer's own wait for one reply (the application's modal wait is QVHActionHelper of
