@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace qv::dazu {
 
@@ -69,6 +71,11 @@ std::shared_ptr<Pasteboard> generalPasteboard();
 // Replaces the general pasteboard (null restores a fresh in-process one).
 void setGeneralPasteboard(std::shared_ptr<Pasteboard> pasteboard);
 
+struct SelectedFileTypeFlag;
+struct FolderType;
+enum class CheckAnswer : int;
+struct FileNotExistType;
+
 struct QVHFileListCommonCtl {
     // Drops the given contents from copied contents on the general pasteboard, with the file
     // names each brought, keeping the three lists parallel; anything else is left alone. Runs on
@@ -78,6 +85,54 @@ struct QVHFileListCommonCtl {
     // scan-to application. Asks the engine only while a scan runs; waits for its answer in a
     // local event loop on the main thread. A failed request counts as not held.
     static bool isContentsEditByScanTo(const QStringList& IDs, bool bObjectID);
+
+    // The content lists' command checks: defined by the content list library (qvdazucontentlist),
+    // whose dazu/contentlist/QVHSelectionChecks.h holds their types and the context they read.
+    static SelectedFileTypeFlag getSelectedFilesTypeFlag(const QVariantList& arrSelectedFiles);
+    static FolderType checkFolderType();
+    static QString getCurrentFolderObjID();
+    // `checkedTag`, when given, receives the tag of the kind item to check (-1: none).
+    static bool validateBeforeTypeChange(const QVariantList& arrSelectedFiles, int tag,
+                                         int* checkedTag = nullptr);
+    static bool validateBeforeRename(const QVariantList& arrSelectedFiles);
+    static bool isAllowedAction(QObject* window);
+    static bool isHasModalOrAttachedSheetWindow();
+    static QString getCurrentLanguageCode();
+    static QString getLocalLanguage();
+    static bool isHasAIOcrContent(const QVariantList& arrSelectedFiles);
+    // Held by a running scan-to flow; Unknown when the engine could not be asked.
+    static CheckAnswer scanToHoldOf(const QVariantList& arrSelectedFiles);
+    static CheckAnswer scanToHoldOfIDs(const QStringList& IDs, bool bObjectID);
+    // Held, or the hold could not be checked.
+    static bool isContainScanToFiles(const QVariantList& arrSelectedFiles);
+    // Shows the notice and answers true when a command must not touch the contents: held by a
+    // scan-to flow, the hold not checked, or AI OCR running.
+    static bool refuseForBusyContents(const QVariantList& arrSelectedFiles);
+    // Missing files (dazu/contentlist/QVHMissingFileChecks.h).
+    static int getNoExistFolderType(const QVariantMap& selData);
+    static void fileNotExist_showErrorMessage(const FileNotExistType& fileNotExistType);
+    static std::pair<std::optional<QStringList>, std::optional<QStringList>>
+    getSelFilesNotFoundPathAndIds(const QVariantList& arrSelectedFiles);
+    static QStringList getSlectedFilePathForOpen(const QVariantMap& selData);
+    static bool isHasTransferDataNoActualFile(const QVariantList& arrSelectedFiles);
+    static bool isSelectedFilesHasFileInNetWork(const QVariantList& arrSelectedFiles);
+    static bool isSelectedFilesHasFileNotInDirectoryView(const QVariantList& arrSelectedFiles);
+    static bool validateBeforeRevealInFinder(const QVariantList& arrSelectedFiles);
+    // The encrypted-PDF notice before the preview (dazu/contentlist/QVHPswPdfNotice.h): true when
+    // it was shown; `firstResponse` runs once the user confirms it.
+    static bool isShowMsgForPreviewOpenPswPdf(const QVariantList& arrSelectedFiles,
+                                              std::function<void()> firstResponse);
+    // Cloud document commands (dazu/contentlist/QVHCloudChecks.h).
+    static bool validateBeforeQCloudSaveDataToService(const QVariantList& arrSelectedFiles);
+    static bool validateBeforeQCloudReSaveDataToService(const QVariantList& arrSelectedFiles);
+    static bool validateBeforeQCloudReName(const QVariantList& arrSelectedFiles);
+    static bool validateBeforeQCloudTypeChange(const QVariantList& arrSelectedFiles);
+    static bool validateBeforeQCloudSaveFileToFolder(const QVariantList& arrSelectedFiles);
+    static bool validateBeforeQCloudPDFSearch(const QVariantList& arrSelectedFiles);
+    static bool isContainEmailSerViceFile(const QVariantList& arrSelectFiles);
+    static bool isContainEmailAddressErrFile(const QVariantList& arrSelectFiles);
+    // The account's country code (its lookup is QVHCountryInfoXMLParser::isSupportCountryCode).
+    static QString getCountryCode();
 };
 
 // The state layer's own wait for one reply (the application's modal wait is QVHActionHelper of
