@@ -10,20 +10,14 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include "dazu/state/Models.h"
+
 #include <optional>
 
 namespace qv::dazu::values {
 
 inline std::optional<qint64> integerOf(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return v.toLongLong();
-    default:
-        return std::nullopt;
-    }
+    return asInteger(v);
 }
 
 inline std::optional<qint64> integerOf(const QVariantMap& m, const char* key) {

@@ -9,6 +9,7 @@
 #include "dazu/state/EditBus.h"
 #include "dazu/state/FileActions.h"
 #include "dazu/state/FileReducer.h"
+#include "dazu/state/Models.h"
 #include "dazu/state/Restricted.h"
 
 #include "QVDBManager/ItemKeys.h"
@@ -64,14 +65,7 @@ bool isValidMode(std::optional<int> v) {
 
 // An array of strings (a notification's object), or none.
 std::optional<QStringList> stringArrayOf(const QVariant& v) {
-    if (v.typeId() == QMetaType::QStringList) return v.toStringList();
-    if (v.typeId() != QMetaType::QVariantList) return std::nullopt;
-    QStringList out;
-    for (const QVariant& e : v.toList()) {
-        if (e.typeId() != QMetaType::QString) return std::nullopt;
-        out << e.toString();
-    }
-    return out;
+    return asStringList(v);
 }
 
 bool isOneOf(const QString& type, std::initializer_list<const char*> types) {

@@ -3,6 +3,7 @@
 #include "dazu/common/CLCommon.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/UI/QVButtons.h"
+#include "dazu/state/Models.h"
 #include "qv/appkit/Appearance.h"
 #include "qv/defaults/Defaults.h"
 
@@ -55,16 +56,7 @@ qint64 qvDocType(DocType t) {
 }
 
 std::optional<qint64> storedInt(const char* key) {
-    const QVariant v = qv::Defaults::standard()->value(QLatin1String(key));
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return v.toLongLong();
-    default:
-        return std::nullopt;
-    }
+    return asInteger(qv::Defaults::standard()->value(QLatin1String(key)));
 }
 std::optional<bool> storedBool(const char* key) {
     const QVariant v = qv::Defaults::standard()->value(QLatin1String(key));
