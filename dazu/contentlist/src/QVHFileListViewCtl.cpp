@@ -510,24 +510,25 @@ QWidget* QVHFileListViewCtl::willBeKeyView() const {
     }
 }
 
-void QVHFileListViewCtl::SetFirstResponderInFileListView() {
-    if (!_currentFileListViewMode) return;
-    QWidget* target = nullptr;
+QWidget* QVHFileListViewCtl::contentListFocusView() const {
+    if (!_currentFileListViewMode) return nullptr;
     switch (*_currentFileListViewMode) {
     case int(FileListViewMode::thumbnail):
-        target = Thumbnailctr_ ? Thumbnailctr_->collectionView() : nullptr;
-        break;
+        return Thumbnailctr_ ? Thumbnailctr_->collectionView() : nullptr;
     case int(FileListViewMode::summary):
-        target = sortctr_ ? sortctr_->collectionView() : nullptr;
-        break;
+        return sortctr_ ? sortctr_->collectionView() : nullptr;
     case int(FileListViewMode::detail):
-        target = FLctr_ ? FLctr_->tableView() : nullptr;
-        if (!target) {
-            if (QWidget* focused = window() ? window()->focusWidget() : nullptr) focused->clearFocus();
-            return;
-        }
-        break;
+        return FLctr_ ? FLctr_->tableView() : nullptr;
     default:
+        return nullptr;
+    }
+}
+
+void QVHFileListViewCtl::SetFirstResponderInFileListView() {
+    if (!_currentFileListViewMode) return;
+    QWidget* target = contentListFocusView();
+    if (!target && *_currentFileListViewMode == int(FileListViewMode::detail)) {
+        if (QWidget* focused = window() ? window()->focusWidget() : nullptr) focused->clearFocus();
         return;
     }
     if (target) target->setFocus(Qt::OtherFocusReason);
@@ -539,20 +540,7 @@ void QVHFileListViewCtl::fileListViewKeydownNotification(const QVariant& object)
     if (event.typeId() != QMetaType::VoidStar || !event.value<void*>() || !_currentFileListViewMode) return;
     auto* keyEvent = static_cast<QEvent*>(event.value<void*>());
     if (keyEvent->type() != QEvent::KeyPress && keyEvent->type() != QEvent::ShortcutOverride) return;
-    QWidget* target = nullptr;
-    switch (*_currentFileListViewMode) {
-    case int(FileListViewMode::thumbnail):
-        target = Thumbnailctr_ ? Thumbnailctr_->collectionView() : nullptr;
-        break;
-    case int(FileListViewMode::summary):
-        target = sortctr_ ? sortctr_->collectionView() : nullptr;
-        break;
-    case int(FileListViewMode::detail):
-        target = FLctr_ ? FLctr_->tableView() : nullptr;
-        break;
-    default:
-        break;
-    }
+    QWidget* target = contentListFocusView();
     if (!target) return;
     auto* k = static_cast<QKeyEvent*>(keyEvent);
     QKeyEvent copy(QEvent::KeyPress, k->key(), k->modifiers(), k->text(), k->isAutoRepeat(),

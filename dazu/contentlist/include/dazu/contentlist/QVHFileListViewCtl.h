@@ -187,6 +187,8 @@ public:
     QWidget* willBeKeyView() const;
     void SetFirstResponderInFileListView();
     void fileListViewKeydownNotification(const QVariant& object);
+    // The view of the content list in force that takes focus and keys; null when it has none.
+    QWidget* contentListFocusView() const;
     void addProgressView();
     void displayProgressView();
     void hideProgressView();
