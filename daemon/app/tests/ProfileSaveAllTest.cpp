@@ -163,8 +163,12 @@ TEST_F(SaveAllTest, AnswersFromTheStoreAndTheScannerWrite) {
         config.syncProfilesCalls = 0;
         EXPECT_EQ(saveAll(request()), c.code);
         EXPECT_EQ(config.syncProfilesCalls, c.writes);
-        if (c.writes > 0) EXPECT_EQ(ui.m_isProfileSyncSuccessed, c.syncSucceeded);
-        if (c.connectedType == 19 && !c.reserved) EXPECT_FALSE(ui.m_isProfileSyncSuccessed);
+        if (c.writes > 0) {
+            EXPECT_EQ(ui.m_isProfileSyncSuccessed, c.syncSucceeded);
+        }
+        if (c.connectedType == 19 && !c.reserved) {
+            EXPECT_FALSE(ui.m_isProfileSyncSuccessed);
+        }
     }
     // A scanner that the request does not name is not written.
     connectScanner(51);

@@ -54,6 +54,21 @@ inline uint32_t writePageFiles(Sides& sides, const std::string& folder, std::str
     return code;
 }
 
+// The page a Robin multi-scan loop read last, written and handed on once the next sheet has been
+// started (or loaded).
+struct HeldPage {
+    Sides sides;
+    QV_IMAGEDATA_INFO info{};
+    QV_SCAN_PARAMS params{};
+    uint8_t a3Half = 0;
+    bool held = false;
+    void clear() {
+        sides.freeAll();
+        info = QV_IMAGEDATA_INFO{};
+        params = QV_SCAN_PARAMS{};
+    }
+};
+
 // Releases the image mutex taken for a sheet on every path.
 struct MutexRelease {
     std::mutex* m;

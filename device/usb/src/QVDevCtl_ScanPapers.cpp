@@ -56,6 +56,7 @@
 
 namespace qv::device {
 
+using pageloop::HeldPage;
 using pageloop::MutexRelease;
 using pageloop::Sides;
 using pageloop::writePageFiles;
@@ -200,6 +201,60 @@ void QVDevCtl::JudgeReturnPathBack(QVDevCtl* d, const uint8_t* back, uint32_t ba
     params->carrierSheet = uint8_t(savedFlag || params->carrierSheet);
 }
 
+bool QVDevCtl::ReadStartedSheet(QVDevCtl* d, Sides& sides, QV_IMAGEDATA_INFO* info, QV_SCAN_PARAMS* params,
+                                bool firstSheet, uint32_t* batch) {
+    uint32_t rc = d->DoGetImageData(&sides.front, &sides.frontLength, &sides.back, &sides.backLength);
+    if (rc != QV_OK) {
+        QV_DEVLOG(kSrc, rc, "TheGetting image data failed");
+        *batch = rc;
+        return false;
+    }
+    if (d->m_bStopRequested) {
+        if (d->m_host->checkCanContinueScan() != 1) d->m_host->incrementScannedPaperCount();
+        *batch = QV_OK; // a normal end; this page is dropped
+        return false;
+    }
+    rc = d->DoAdjustmentAfterPageScan(firstSheet, info);
+    if (rc != QV_OK) {
+        QV_DEVLOG(kSrc, rc, "The DoAdjustmentAfterPageScan() function returns an error");
+        *batch = rc;
+        return false;
+    }
+    params->pageLength = info->pageLines;
+    if (d->m_bChangeJPEGHeight) sides.rewriteHeights(params->pageLength & 0xFFFF);
+    return true;
+}
+
+bool QVDevCtl::KeepRobinPage(QVDevCtl* d, HeldPage& page, uint32_t* batch) {
+    const uint32_t rc = d->CheckAndUpdateA3CarrierSheetStatus(page.params);
+    if (rc != QV_OK) {
+        QV_DEVLOG(kSrc, rc, "CheckAndUpdateA3CarrierSheetStatus Error");
+        *batch = rc; // the page is dropped
+        return false;
+    }
+    page.a3Half = d->m_bA3CarrierSheetHalf;
+    if (d->m_bChangeJPEGHeight) page.sides.rewriteHeights(page.params.pageLength & 0xFFFF);
+    page.held = true; // kept with the image mutex until the next sheet is under way
+    return true;
+}
+
+bool QVDevCtl::HandOnHeldPage(QVDevCtl* d, HeldPage& page, MutexRelease& mutex, uint32_t* batch) {
+    std::string frontUrl, backUrl;
+    *batch = writePageFiles(page.sides, d->m_host->workingPath(), &frontUrl, &backUrl);
+    page.held = false;
+    if (*batch != QV_OK) return false;
+    mutex.release();
+    HandOnPage(d, frontUrl, page.sides.frontLength, backUrl, page.sides.backLength, page.info, page.params,
+               page.a3Half, false);
+    ++d->m_nScannedPaperCount;
+    if (d->m_nScanError != 0) {
+        QV_DEVLOG(kSrc, d->m_nScanError, "Error return to monitor");
+        *batch = d->m_nScanError;
+        return false;
+    }
+    return true;
+}
+
 void QVDevCtl::ScanPapers(QVDevCtl* d) {
     QVScanHost* host = d->m_host;
     QV_ASSERT(host, "a page loop runs only with a scan host");
@@ -211,7 +266,6 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
     qv::Clock& clock = *d->m_clock;
     const bool extLoad = isExtendedLoad(hw);
     if (!BeginPageLoop(d)) return;
-    uint32_t rc = QV_OK;
 
     bool first = true;
     bool paperEnd = false;
@@ -239,26 +293,8 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
         if (imageMutex) WaitForImageProcessArray(imageMutex, 0, -1, clock);
         MutexRelease mutexRelease{imageMutex};
 
-        rc = d->DoGetImageData(&sides.front, &sides.frontLength, &sides.back, &sides.backLength);
-        if (rc != QV_OK) {
-            QV_DEVLOG(kSrc, rc, "TheGetting image data failed");
-            batch = rc;
-            break;
-        }
-        if (d->m_bStopRequested) {
-            if (host->checkCanContinueScan() != 1) host->incrementScannedPaperCount();
-            batch = QV_OK; // a normal end; this page is dropped
-            break;
-        }
         QV_IMAGEDATA_INFO info{};
-        rc = d->DoAdjustmentAfterPageScan(sheetCounter == 0, &info);
-        if (rc != QV_OK) {
-            QV_DEVLOG(kSrc, rc, "The DoAdjustmentAfterPageScan() function returns an error");
-            batch = rc;
-            break;
-        }
-        params.pageLength = info.pageLines;
-        if (d->m_bChangeJPEGHeight) sides.rewriteHeights(params.pageLength & 0xFFFF);
+        if (!ReadStartedSheet(d, sides, &info, &params, sheetCounter == 0, &batch)) break;
 
         // Load and start the next sheet while this page is in hand.
         bool multiFeedAtLoad = false;
@@ -653,14 +689,7 @@ void QVDevCtl::ScanPapers_Robin_MultiScan(QVDevCtl* d) {
     std::mutex* imageMutex = d->m_pImageArrayMutex.get();
     d->m_nDeviceError = 0;
 
-    // The page read last, written and handed on once the next sheet has been loaded.
-    struct InHand {
-        Sides sides;
-        QV_IMAGEDATA_INFO info{};
-        QV_SCAN_PARAMS params{};
-        uint8_t a3Half = 0;
-        bool held = false;
-    } page;
+    HeldPage page; // the page read last, handed on once the next sheet has been loaded
     MutexRelease mutexRelease{imageMutex, false};
     bool reentered = false; // the cycle begins again after a wait: nothing is in hand
     uint64_t sheetStart = clock.nowMicros();
@@ -680,20 +709,8 @@ void QVDevCtl::ScanPapers_Robin_MultiScan(QVDevCtl* d) {
         }
         // 2. the page in hand goes on now
         if (page.held && !reentered) {
-            std::string frontUrl, backUrl;
-            batch = writePageFiles(page.sides, host->workingPath(), &frontUrl, &backUrl);
-            page.held = false;
-            if (batch != QV_OK) break;
-            mutexRelease.release();
-            HandOnPage(d, frontUrl, page.sides.frontLength, backUrl, page.sides.backLength, page.info,
-                       page.params, page.a3Half, false);
-            ++d->m_nScannedPaperCount;
+            if (!HandOnHeldPage(d, page, mutexRelease, &batch)) break;
             // 3. go on with a further sheet?
-            if (d->m_nScanError != 0) {
-                QV_DEVLOG(kSrc, d->m_nScanError, "Error return to monitor");
-                batch = d->m_nScanError;
-                break;
-            }
             if (!continuous) {
                 paperEnd = true;
                 break;
@@ -724,24 +741,14 @@ void QVDevCtl::ScanPapers_Robin_MultiScan(QVDevCtl* d) {
             batch = rc;
             break;
         }
-        page.sides.freeAll();
-        page.info = QV_IMAGEDATA_INFO{};
-        page.params = QV_SCAN_PARAMS{};
+        page.clear();
         if (imageMutex) WaitForImageProcessArray(imageMutex, 0, -1, clock);
         mutexRelease.held = true;
         Sides& sides = page.sides;
         if (!ReadRobinSheet(d, &sides.front, &sides.frontLength, &sides.back, &sides.backLength, &page.info,
-                            &page.params, first, sheetCounter, &batch))
+                            &page.params, first, sheetCounter, &batch) ||
+            !KeepRobinPage(d, page, &batch))
             break;
-        rc = d->CheckAndUpdateA3CarrierSheetStatus(page.params);
-        if (rc != QV_OK) {
-            QV_DEVLOG(kSrc, rc, "CheckAndUpdateA3CarrierSheetStatus Error");
-            batch = rc; // the page is dropped
-            break;
-        }
-        page.a3Half = d->m_bA3CarrierSheetHalf;
-        if (d->m_bChangeJPEGHeight) sides.rewriteHeights(page.params.pageLength & 0xFFFF);
-        page.held = true; // kept with the image mutex until the next sheet is loaded
     }
     page.sides.freeAll();
     mutexRelease.release();

@@ -30,6 +30,7 @@
 
 namespace qv::device {
 
+using pageloop::HeldPage;
 using pageloop::MutexRelease;
 using pageloop::Sides;
 using pageloop::writePageFiles;
@@ -141,26 +142,8 @@ void QVDevCtl::ScanPapers_RavenWifi(QVDevCtl* d) {
         if (imageMutex) WaitForImageProcessArray(imageMutex, 0, -1, clock);
         MutexRelease mutexRelease{imageMutex};
 
-        uint32_t rc = d->DoGetImageData(&sides.front, &sides.frontLength, &sides.back, &sides.backLength);
-        if (rc != QV_OK) {
-            QV_DEVLOG(kSrc, rc, "TheGetting image data failed");
-            batch = rc;
-            break;
-        }
-        if (d->m_bStopRequested) {
-            if (host->checkCanContinueScan() != 1) host->incrementScannedPaperCount();
-            batch = QV_OK; // a normal end; this page is dropped
-            break;
-        }
         QV_IMAGEDATA_INFO info{};
-        rc = d->DoAdjustmentAfterPageScan(sheetCounter == 0, &info);
-        if (rc != QV_OK) {
-            QV_DEVLOG(kSrc, rc, "The DoAdjustmentAfterPageScan() function returns an error");
-            batch = rc;
-            break;
-        }
-        params.pageLength = info.pageLines;
-        if (d->m_bChangeJPEGHeight) sides.rewriteHeights(params.pageLength & 0xFFFF);
+        if (!ReadStartedSheet(d, sides, &info, &params, sheetCounter == 0, &batch)) break;
 
         // The feeder after the page: empty, two sheets at once, or ready for the next.
         bool multiFeedAtLoad = false;
@@ -316,14 +299,7 @@ void QVDevCtl::ScanPapers_RobinWifi_MultiScan(QVDevCtl* d) {
     std::mutex* imageMutex = d->m_pImageArrayMutex.get();
     d->m_nDeviceError = 0;
 
-    // The page read last, written and handed on once the next sheet has been started.
-    struct InHand {
-        Sides sides;
-        QV_IMAGEDATA_INFO info{};
-        QV_SCAN_PARAMS params{};
-        uint8_t a3Half = 0;
-        bool held = false;
-    } page;
+    HeldPage page; // the page read last, handed on once the next sheet has been started
     MutexRelease mutexRelease{imageMutex, false};
     bool reentered = false; // the cycle begins again after a wait: nothing is in hand
     bool started = false;   // a sheet was started at the top of this cycle
@@ -359,20 +335,8 @@ void QVDevCtl::ScanPapers_RobinWifi_MultiScan(QVDevCtl* d) {
         }
         // 2. the page in hand goes on now
         if (page.held && !reentered) {
-            std::string frontUrl, backUrl;
-            batch = writePageFiles(page.sides, host->workingPath(), &frontUrl, &backUrl);
-            page.held = false;
-            if (batch != QV_OK) break;
-            mutexRelease.release();
-            HandOnPage(d, frontUrl, page.sides.frontLength, backUrl, page.sides.backLength, page.info,
-                       page.params, page.a3Half, false);
-            ++d->m_nScannedPaperCount;
+            if (!HandOnHeldPage(d, page, mutexRelease, &batch)) break;
             // 3. go on with a further sheet?
-            if (d->m_nScanError != 0) {
-                QV_DEVLOG(kSrc, d->m_nScanError, "Error return to monitor");
-                batch = d->m_nScanError;
-                break;
-            }
             if (!continuous || paperEnd) {
                 paperEnd = true;
                 break;
@@ -403,27 +367,17 @@ void QVDevCtl::ScanPapers_RobinWifi_MultiScan(QVDevCtl* d) {
         }
         first = false;
         sheetStart = clock.nowMicros();
-        page.sides.freeAll();
-        page.info = QV_IMAGEDATA_INFO{};
-        page.params = QV_SCAN_PARAMS{};
+        page.clear();
         if (imageMutex) WaitForImageProcessArray(imageMutex, 0, -1, clock);
         mutexRelease.held = true;
         Sides& sides = page.sides;
         if (!ReadRobinSheet(d, &sides.front, &sides.frontLength, &sides.back, &sides.backLength, &page.info,
-                            &page.params, first, sheetCounter, &batch, false))
+                            &page.params, first, sheetCounter, &batch, false) ||
+            !KeepRobinPage(d, page, &batch))
             break;
-        uint32_t rc = d->CheckAndUpdateA3CarrierSheetStatus(page.params);
-        if (rc != QV_OK) {
-            QV_DEVLOG(kSrc, rc, "CheckAndUpdateA3CarrierSheetStatus Error");
-            batch = rc; // the page is dropped
-            break;
-        }
-        page.a3Half = d->m_bA3CarrierSheetHalf;
-        if (d->m_bChangeJPEGHeight) sides.rewriteHeights(page.params.pageLength & 0xFFFF);
-        page.held = true; // kept with the image mutex until the next sheet is started
         // Whether the next sheet can be started, and the scan button.
         bool button = false;
-        rc = net->NeedLoadPaper(&sheetReady, &button);
+        const uint32_t rc = net->NeedLoadPaper(&sheetReady, &button);
         if (rc != QV_OK) {
             QV_DEVLOG(kSrc, rc, "NeedLoadPaper failed");
             batch = rc;

@@ -22,6 +22,11 @@ namespace qv::device {
 
 class QVNetworkModel;
 class QVScanHost;
+namespace pageloop {
+struct HeldPage;
+struct MutexRelease;
+struct Sides;
+} // namespace pageloop
 class QVUSBDriver;
 
 // Hardware status of the Raven generation (read by CreateDevice for those products).
@@ -389,6 +394,16 @@ private:
     // re-examines a paper jam).
     static void EndRobinBatch(QVDevCtl* device, uint32_t batch, bool first, QVNetworkModel* net = nullptr,
                               bool jamCheck = false);
+    // Reads the started sheet of the Raven-generation loops (the image mutex held) and adjusts it;
+    // false when the batch ends with `batch` (a stop request is a normal end that drops the page).
+    static bool ReadStartedSheet(QVDevCtl* device, pageloop::Sides& sides, QV_IMAGEDATA_INFO* info,
+                                 QV_SCAN_PARAMS* params, bool firstSheet, uint32_t* batch);
+    // The Robin multi-scan loops' page in hand: kept after its read with the carrier-sheet state
+    // updated, and later written and handed on with the image mutex given back; each false when the
+    // batch ends with `batch` (a failed check or write, or a scan error after the hand-on).
+    static bool KeepRobinPage(QVDevCtl* device, pageloop::HeldPage& page, uint32_t* batch);
+    static bool HandOnHeldPage(QVDevCtl* device, pageloop::HeldPage& page, pageloop::MutexRelease& mutex,
+                               uint32_t* batch);
     // Hands a written page on to image processing (or the folder feed) with its A3 record.
     static void HandOnPage(QVDevCtl* device, const std::string& frontUrl, uint32_t frontLength,
                            const std::string& backUrl, uint32_t backLength, const QV_IMAGEDATA_INFO& info,
