@@ -69,6 +69,15 @@ struct HeldPage {
     }
 };
 
+// Whether a scan error raised from outside the loop (by the host) ends the batch, with `batch` set.
+template <typename Device> bool ScanErrorEnds(const Device* d, uint32_t* batch) {
+    const uint32_t error = d->ScanError(); // read once: the host may raise it at any time
+    if (error == 0) return false;
+    QV_DEVLOG(kLoopSrc, error, "Error return to monitor");
+    *batch = error;
+    return true;
+}
+
 // Releases the image mutex taken for a sheet on every path.
 struct MutexRelease {
     std::mutex* m;

@@ -58,6 +58,7 @@ namespace qv::device {
 
 using pageloop::HeldPage;
 using pageloop::MutexRelease;
+using pageloop::ScanErrorEnds;
 using pageloop::Sides;
 using pageloop::writePageFiles;
 
@@ -247,11 +248,7 @@ bool QVDevCtl::HandOnHeldPage(QVDevCtl* d, HeldPage& page, MutexRelease& mutex, 
     HandOnPage(d, frontUrl, page.sides.frontLength, backUrl, page.sides.backLength, page.info, page.params,
                page.a3Half, false);
     ++d->m_nScannedPaperCount;
-    if (d->m_nScanError != 0) {
-        QV_DEVLOG(kSrc, d->m_nScanError, "Error return to monitor");
-        *batch = d->m_nScanError;
-        return false;
-    }
+    if (ScanErrorEnds(d, batch)) return false;
     return true;
 }
 
@@ -277,11 +274,7 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
 
     for (;;) {
         uint64_t sheetStart = clock.nowMicros();
-        if (d->m_nScanError != 0 && !first) {
-            QV_DEVLOG(kSrc, d->m_nScanError, "Error return to monitor");
-            batch = d->m_nScanError;
-            break;
-        }
+        if (!first && ScanErrorEnds(d, &batch)) break;
         if (first) {
             host->postMonitorEvent(EVT_STATUS_SCANNING);
             batch = loadAndStartSheet(d, extLoad, &first, &paperEnd);
@@ -354,11 +347,7 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
             QV_DEVLOG(kSrc, loadError, "Curlew Load Paper is Error ");
             break;
         }
-        if (d->m_nScanError != 0) {
-            QV_DEVLOG(kSrc, d->m_nScanError, "Error return to monitor");
-            batch = d->m_nScanError;
-            break;
-        }
+        if (ScanErrorEnds(d, &batch)) break;
         if (paperEnd) {
             batch = QV_OK;
             break;
@@ -620,11 +609,7 @@ void QVDevCtl::RunRobinLoop(QVDevCtl* d, QVNetworkModel* net) {
 
     for (;;) {
         uint64_t sheetStart = clock.nowMicros();
-        if (d->m_nScanError != 0 && !first) {
-            QV_DEVLOG(kSrc, d->m_nScanError, "Error return to monitor");
-            batch = d->m_nScanError;
-            break;
-        }
+        if (!first && ScanErrorEnds(d, &batch)) break;
         if (first) host->postMonitorEvent(EVT_STATUS_SCANNING);
         if (net) {
             // Nothing is loaded: the scanner takes the inserted sheet itself once its scan starts.
@@ -658,11 +643,7 @@ void QVDevCtl::RunRobinLoop(QVDevCtl* d, QVNetworkModel* net) {
                    d->m_bA3CarrierSheetHalf, false);
         ++d->m_nScannedPaperCount;
 
-        if (d->m_nScanError != 0) {
-            QV_DEVLOG(kSrc, d->m_nScanError, "Error return to monitor");
-            batch = d->m_nScanError;
-            break;
-        }
+        if (ScanErrorEnds(d, &batch)) break;
         if (!continuous || d->m_bStopRequested) {
             paperEnd = true;
             break;
@@ -696,11 +677,7 @@ void QVDevCtl::ScanPapers_Robin_MultiScan(QVDevCtl* d) {
 
     for (;;) {
         // 1. the next sheet
-        if (d->m_nScanError != 0 && !first) {
-            QV_DEVLOG(kSrc, d->m_nScanError, "Error return to monitor");
-            batch = d->m_nScanError;
-            break;
-        }
+        if (!first && ScanErrorEnds(d, &batch)) break;
         if (first) host->postMonitorEvent(EVT_STATUS_SCANNING);
         const uint32_t lrc = d->DoLoadPaperEx(&first, &paperEnd, nullptr, 0, nullptr);
         if (lrc != QV_OK) {

@@ -32,6 +32,7 @@ namespace qv::device {
 
 using pageloop::HeldPage;
 using pageloop::MutexRelease;
+using pageloop::ScanErrorEnds;
 using pageloop::Sides;
 using pageloop::writePageFiles;
 
@@ -120,11 +121,7 @@ void QVDevCtl::ScanPapers_RavenWifi(QVDevCtl* d) {
 
     for (;;) {
         uint64_t sheetStart = clock.nowMicros();
-        if (d->m_nScanError != 0 && !first) {
-            QV_DEVLOG(kSrc, d->m_nScanError, "Error return to monitor");
-            batch = d->m_nScanError;
-            break;
-        }
+        if (!first && ScanErrorEnds(d, &batch)) break;
         if (first) {
             host->postMonitorEvent(EVT_STATUS_SCANNING);
             batch = d->DoStartScan(); // the scanner feeds the first sheet itself
@@ -202,11 +199,7 @@ void QVDevCtl::ScanPapers_RavenWifi(QVDevCtl* d) {
             QV_DEVLOG(kSrc, startError, "Curlew Start Scan is Error ");
             break;
         }
-        if (d->m_nScanError != 0) {
-            QV_DEVLOG(kSrc, d->m_nScanError, "Error return to monitor");
-            batch = d->m_nScanError;
-            break;
-        }
+        if (ScanErrorEnds(d, &batch)) break;
         if (paperEnd) break;
         const bool firstDelay = sheetCounter == 0;
         --sheetCounter;
@@ -307,11 +300,7 @@ void QVDevCtl::ScanPapers_RobinWifi_MultiScan(QVDevCtl* d) {
 
     for (;;) {
         // 1. start the next sheet, when one is ready
-        if (d->m_nScanError != 0 && !first) {
-            QV_DEVLOG(kSrc, d->m_nScanError, "Error return to monitor");
-            batch = d->m_nScanError;
-            break;
-        }
+        if (!first && ScanErrorEnds(d, &batch)) break;
         if (first) host->postMonitorEvent(EVT_STATUS_SCANNING);
         started = false;
         if (sheetReady) {
