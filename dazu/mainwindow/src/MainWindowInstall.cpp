@@ -4,6 +4,8 @@
 #include "dazu/mainwindow/QVHMainWndCtl.h"
 #include "dazu/mainwindow/QVHNoticeActionCreator.h"
 
+#include "dazu/contentlist/QVHPageEditors.h"
+
 #include "AppDelegate.h"
 #include "ApplicationMenu.h"
 #include "MainMenu.h"
@@ -28,6 +30,15 @@ void installMainWindow(app::AppDelegate& delegate) {
         auto* ctl = qobject_cast<QVHMainWndCtl*>(window);
         return ctl ? ctl->enableFlag() : window->isEnabled();
     };
+    // Each page-editor run is a disable reason of its own.
+    PageEditorContext editors = pageEditorContext();
+    editors.setMainWindowEnabled = [](const QString& token, bool enable) {
+        auto* ctl = qobject_cast<QVHMainWndCtl*>(commandContext().mainWindow());
+        if (!ctl) return false;
+        enable ? ctl->endDisable(token) : ctl->beginDisable(token);
+        return true;
+    };
+    setPageEditorContext(std::move(editors));
     hooks.setEnable = [](QMainWindow* window, bool on) {
         if (auto* ctl = qobject_cast<QVHMainWndCtl*>(window))
             ctl->setEnable(on);
