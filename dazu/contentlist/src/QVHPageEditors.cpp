@@ -1,5 +1,6 @@
 #include "dazu/contentlist/QVHPageEditors.h"
 
+#include "ContentValues.h"
 #include "PageEditorSupport.h"
 
 #include "dazu/common/AlertofHelp.h"
@@ -40,18 +41,13 @@ using Continuation = QVHExternalAppManager::Continuation;
 constexpr qint64 kFileTypePdf = 1;
 constexpr qint64 kFileTypeJpeg = 2;
 
-std::optional<qint64> intOf(const QVariantMap& record, const char* key) {
-    return asInteger(record.value(QLatin1String(key)));
-}
-
-QVariantMap recordAt(const QVariant& v) {
-    return v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap{};
-}
+using values::integerOf;
+using values::recordOf;
 
 // Every content with a known process status has finished.
 bool allFinished(const QVariantList& selection) {
     for (const QVariant& item : selection)
-        if (const auto status = intOf(recordAt(item), Key::processStatusKey))
+        if (const auto status = integerOf(recordOf(item), Key::processStatusKey))
             if ((*status & Status::finished) != Status::finished) return false;
     return true;
 }
@@ -96,7 +92,7 @@ bool exactlyOne(const QVariantList& selection) {
 }
 bool oneJpegCollection(const QVariantList& selection) {
     return selection.size() == 1 &&
-           intOf(recordAt(selection.first()), Key::fileTypeKey) == kFileTypeJpegCollection;
+           integerOf(recordOf(selection.first()), Key::fileTypeKey) == kFileTypeJpegCollection;
 }
 
 using Gate = bool (*)(const QVariantList&, QObject*);
@@ -194,7 +190,7 @@ void confirmWorkData(const QVariantList& selection, QWidget* window, std::functi
                      std::function<void()> declined) {
     const char* message = nullptr;
     for (const QVariant& item : selection) {
-        const auto operations = QVHContentInfoFromDazu::qvOperations(recordAt(item));
+        const auto operations = QVHContentInfoFromDazu::qvOperations(recordOf(item));
         if (!operations) continue;
         if (operations->rawValue & db::QVOperations::curveMend)
             message = PageEditorText::kConfirmWithWorkData;
@@ -445,10 +441,10 @@ bool QVHFileListCommonCtl::isAllowedScannedFileType(const QVariantList& forA3Mer
     if (forA3MergeDatas.isEmpty()) return false;
     int multiPagePdf = 0, singlePagePdf = 0, jpeg = 0, multiPageCollection = 0;
     for (const QVariant& item : forA3MergeDatas) {
-        const QVariantMap record = recordAt(item);
-        const auto fileType = intOf(record, Key::fileTypeKey);
+        const QVariantMap record = recordOf(item);
+        const auto fileType = integerOf(record, Key::fileTypeKey);
         if (!fileType) return false;
-        const auto pages = intOf(record, Key::totalPagesKey);
+        const auto pages = integerOf(record, Key::totalPagesKey);
         const bool multiPage = pages && *pages >= 2;
         if (*fileType == kFileTypePdf)
             ++(multiPage ? multiPagePdf : singlePagePdf);
@@ -482,12 +478,12 @@ bool QVHFileListCommonCtl::validateBeforeA3Merge(const QVariantList& arrSelected
 bool QVHFileListCommonCtl::validateBeforeEditJpegCollection(const QVariantList& arrSelectedFiles,
                                                             QObject* window) {
     if (arrSelectedFiles.size() != 1) return false;
-    const QVariantMap record = recordAt(arrSelectedFiles.first());
-    if (intOf(record, Key::fileTypeKey) != kFileTypeJpegCollection) return false;
+    const QVariantMap record = recordOf(arrSelectedFiles.first());
+    if (integerOf(record, Key::fileTypeKey) != kFileTypeJpegCollection) return false;
     const QVariant documents = record.value(QLatin1String(Key::documentsKey));
     if (documents.typeId() == QMetaType::QVariantList)
         for (const QVariant& page : documents.toList())
-            if (const auto path = QVHContentRecords::getFilePath(recordAt(page)))
+            if (const auto path = QVHContentRecords::getFilePath(recordOf(page)))
                 if (!commandContext().fileExists(*path)) return false;
     if (!isAllowedAction(window)) return false;
     return allFinished(arrSelectedFiles);
@@ -497,7 +493,7 @@ bool QVHFileListCommonCtl::validateBeforeRemoveNewsBackground(const QVariantList
                                                               QObject*) {
     if (checkFolderType().bInTrash || arrSelectedFiles.size() != 1) return false;
     if (!getSelectedFilesTypeFlag(arrSelectedFiles).bAllFinished) return false;
-    const QVariantMap record = recordAt(arrSelectedFiles.first());
+    const QVariantMap record = recordOf(arrSelectedFiles.first());
     if (!isHasCurveMendPlistFile(record) || isHasAIOcrContent(arrSelectedFiles)) return false;
     return !QVHContentInfoFromDazu::checkFileChanged(record);
 }
