@@ -1,8 +1,10 @@
 #include "PageEditorSupport.h"
 
 #include "dazu/common/AlertofHelp.h"
+#include "dazu/common/QVErrorDefine.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/Routes/QVHCommonMessage.h"
+#include "dazu/contentlist/QVHPageEditors.h"
 #include "dazu/contentlist/QVHSelectionChecks.h"
 #include "dazu/state/TaskErrors.h"
 
@@ -32,6 +34,28 @@ void showCommonMessage(int code, const QStringList& titles, const QList<Recovery
     const QVHError error(getuserInfo(code, titles, recoveries));
     QVHCommonMessage::create(window, error, QString(), code)
         ->showSheetModalDialogWith(AlertStyle::informational);
+}
+
+void showExchangeFailure(const ExchangeFailureCodes& codes, std::optional<QVHExchangeDataError::Kind> kind) {
+    using Kind = QVHExchangeDataError::Kind;
+    int code = codes.otherCode;
+    bool ok = codes.otherHasOK;
+    if (kind == Kind::pathNotExists || (codes.inaccessibleIsFileAccess && kind == Kind::pathInaccessible)) {
+        code = rawValue(QVHErrorCode::fileAccess);
+        ok = false;
+    } else if (kind == Kind::appNotExists) {
+        code = codes.appNotExistsCode;
+        ok = false;
+    }
+    onMainThread([code, ok] {
+        QStringList titles;
+        QList<RecoveryAttempter> recoveries;
+        if (ok) {
+            titles << editorText(PageEditorText::kButtonOK);
+            recoveries << [](const std::optional<QString>&) {};
+        }
+        showCommonMessage(code, titles, recoveries);
+    });
 }
 
 void askOnSheet(QWidget* window, const char* messageKey, const char* firstButtonKey,

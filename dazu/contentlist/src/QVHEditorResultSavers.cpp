@@ -84,25 +84,6 @@ void endIndicator(QVHSpinProgressIndicator::Token token) {
     if (token) QVHSpinProgressIndicator::shared().endProgress(token);
 }
 
-void showStartError(const SaverTable& t, const std::optional<Kind>& kind) {
-    int code = t.fallbackCode;
-    bool buttons = t.fallbackOK;
-    if (kind == Kind::pathNotExists || (t.inaccessibleIsFileAccess && kind == Kind::pathInaccessible)) {
-        code = rawValue(QVHErrorCode::fileAccess);
-        buttons = false;
-    } else if (kind == Kind::appNotExists) {
-        code = t.appNotExistsCode;
-        buttons = false;
-    }
-    QStringList titles;
-    QList<RecoveryAttempter> recoveries;
-    if (buttons) {
-        titles << editorText(PageEditorText::kButtonOK);
-        recoveries << [](const std::optional<QString>&) {};
-    }
-    showCommonMessage(code, titles, recoveries);
-}
-
 // The engine's answer, on the main thread. Code 0: the action creator has applied the reply and
 // removed the folder.
 void saved(const SaverTable& t, const QVHSendInfoRef& sendInfo, QPointer<QWidget> window, int code) {
@@ -159,7 +140,8 @@ void save(const SaverTable& t, const QVHSendInfoRef& sendInfo) {
         if (run->ended.exchange(true)) return;
         endIndicator(run->token);
         QVHSendInfoEditing::cleanTmpSaveFolder(*sendInfo);
-        onMainThread([&t, kind] { showStartError(t, kind); });
+        showExchangeFailure({t.fallbackCode, t.fallbackOK, t.appNotExistsCode, t.inaccessibleIsFileAccess},
+                            kind);
     };
     redux::ActionPtr action;
     try {

@@ -162,25 +162,8 @@ void presentError(const EditorCommand& c, const QVHExchangeDataError& error) {
         std::printf("%s: %s\n", c.name, qPrintable(error.description()));
         std::fflush(stdout);
     }
-    int code = c.launchCode;
-    bool buttons = c.launchButtonOK;
-    if (error.kind() == Kind::pathNotExists ||
-        (c.inaccessibleIsFileAccess && error.kind() == Kind::pathInaccessible)) {
-        code = rawValue(QVHErrorCode::fileAccess);
-        buttons = false;
-    } else if (error.kind() == Kind::appNotExists) {
-        code = c.missingCode;
-        buttons = false;
-    }
-    onMainThread([code, buttons] {
-        QStringList titles;
-        QList<RecoveryAttempter> recoveries;
-        if (buttons) {
-            titles << editorText(PageEditorText::kButtonOK);
-            recoveries << [](const std::optional<QString>&) {};
-        }
-        showCommonMessage(code, titles, recoveries);
-    });
+    showExchangeFailure({c.launchCode, c.launchButtonOK, c.missingCode, c.inaccessibleIsFileAccess},
+                        error.kind());
 }
 
 // The user's say before page merge and JPEG collection editing when a content already carries

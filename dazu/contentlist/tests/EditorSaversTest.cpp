@@ -242,6 +242,19 @@ TEST_F(Savers, ResultsOfALaunchedEditorAreSaved) {
     EXPECT_EQ(alerts->keys(), QStringList{"IDS_MSG_ConfirmDeleteMerged"});
     EXPECT_FALSE(indicatorShown());
     EXPECT_TRUE(window->isEnabled());
+
+    // A book correction's result is its raw plist; the engine gets its working folder.
+    SetUp();
+    engine.reset();
+    startEngine("ACTION_BOOK_HOSEI", {"set ERROR_CODE 0", "sessionreply"});
+    qputenv("QV_FAKE_EDITOR_RESULT", "raw");
+    Ctl::curveMend({withWorkData(record(1, false))}, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return engine->records("ACTION_BOOK_HOSEI").size() == 1; }));
+    EXPECT_TRUE(engine->records("ACTION_BOOK_HOSEI")[0]["WorkingPath"].toString().startsWith(
+        QVHSendInfoEditing::editorWorkRoot()));
+    EXPECT_TRUE(waitUntil([] { return sendInfoFolders().isEmpty(); }));
+    contentarea::settle();
+    EXPECT_TRUE(alerts->alerts.isEmpty()) << alerts->keys().join(", ").toStdString();
 }
 
 } // namespace

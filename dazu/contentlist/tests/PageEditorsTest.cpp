@@ -227,8 +227,6 @@ TEST_F(Launches, AKilledEditorUncoversTheWindowAtOnceAndNothingIsSaved) {
 }
 
 TEST_F(Launches, ABookCorrectionResultNeedsARawPlist) {
-    bool saved = false;
-    (void)saved;
     const Run run = launch(&Ctl::curveMend, {withWorkData(record(1, false))}, "raw-empty");
     ASSERT_GT(run.pid, 0);
     EXPECT_TRUE(alerts->keys().isEmpty()) << alerts->keys().join(", ").toStdString();
