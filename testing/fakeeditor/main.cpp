@@ -5,13 +5,23 @@
 //
 //   qvfakeeditor [--home-pid PID] [--exit-when FILE] [--bad-result] --send-info ARCHIVE
 //   qvfakeeditor --home-pid PID        (only the help request; exit 0 when it was handled)
+//
+// Arguments it does not know (an editor's own launch arguments) are accepted and ignored. Tests that
+// cannot choose the arguments steer it through the environment:
+//   QV_FAKE_EDITOR_RECORD=FILE  writes its pid and then each argument, one a line, to FILE first
+//   QV_FAKE_EDITOR_RESULT=KIND  content (the default), none (no results folder at all), raw (a
+//                               "raw" folder with one ".plist" in the results folder), raw-empty
+//                               (a "raw" folder without one), bad (as --bad-result)
+//   QV_FAKE_EDITOR_HOLD=FILE    as --exit-when
 
 #include "QVHExchangeData/AEHelper.h"
 #include "QVHExchangeData/QVHSendInfo.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QThread>
 
 #include <cstdio>
@@ -42,24 +52,45 @@ int main(int argc, char** argv) {
                        {"home-pid", "Process id of the home application.", "pid"},
                        {"exit-when", "Stay until this file exists.", "file"},
                        {"bad-result", "Write a result record that is no property list."}});
-    parser.process(app);
+    parser.parse(app.arguments()); // unknown arguments are the editor's own
+    if (const QString record = qEnvironmentVariable("QV_FAKE_EDITOR_RECORD"); !record.isEmpty()) {
+        QSaveFile out(record);
+        if (!out.open(QIODevice::WriteOnly)) return 5;
+        QStringList lines{QString::number(QCoreApplication::applicationPid())};
+        lines << app.arguments().mid(1);
+        out.write((lines.join(u'\n') + u'\n').toUtf8());
+        if (!out.commit()) return 5;
+    }
+    const QString kind = qEnvironmentVariable("QV_FAKE_EDITOR_RESULT", QStringLiteral("content"));
+    const QString hold =
+        parser.isSet("exit-when") ? parser.value("exit-when") : qEnvironmentVariable("QV_FAKE_EDITOR_HOLD");
     const pid_t home = pid_t(parser.value("home-pid").toInt());
     if (!parser.isSet("send-info") && parser.isSet("home-pid")) return askForHelp(home) == 0 ? 0 : 6;
     QFile archive(parser.value("send-info"));
     if (!archive.open(QIODevice::ReadOnly)) return 2;
     const QVHSendInfoRef sendInfo = QVHSendInfo::unarchive(archive.readAll());
     if (!sendInfo || sendInfo->contents().empty()) return 3;
-    ensureFolderExists(sendInfo->tempResultsFolder());
-    if (parser.isSet("bad-result")) {
+    if (kind == QLatin1String("none")) {
+        // leaves nothing behind
+    } else if (kind == QLatin1String("raw") || kind == QLatin1String("raw-empty")) {
+        const QString raw = pathOfURL(sendInfo->tempResultsFolder()) + QStringLiteral("/raw");
+        if (!QDir().mkpath(raw)) return 4;
+        QFile entry(raw +
+                    (kind == QLatin1String("raw") ? QStringLiteral("/1.plist") : QStringLiteral("/1.dat")));
+        if (!entry.open(QIODevice::WriteOnly)) return 4;
+        entry.write("<plist><dict/></plist>");
+    } else if (parser.isSet("bad-result") || kind == QLatin1String("bad")) {
+        ensureFolderExists(sendInfo->tempResultsFolder());
         QFile bad(pathOfURL(sendInfo->tempResultContentURL()));
         if (!bad.open(QIODevice::WriteOnly)) return 4;
         bad.write("<plist><dict><key>Contents");
-    } else if (!sendInfo->contents().front()->writeTo(sendInfo->tempResultContentURL())) {
-        return 4;
+    } else {
+        ensureFolderExists(sendInfo->tempResultsFolder());
+        if (!sendInfo->contents().front()->writeTo(sendInfo->tempResultContentURL())) return 4;
     }
     const int status = parser.isSet("home-pid") ? askForHelp(home) : 0;
-    if (parser.isSet("exit-when"))
-        while (!QFile::exists(parser.value("exit-when")))
+    if (!hold.isEmpty())
+        while (!QFile::exists(hold))
             QThread::msleep(20);
     return status == 0 ? 0 : 6;
 }

@@ -24,6 +24,11 @@ inline std::optional<qint64> integerOf(const QVariantMap& m, const char* key) {
     return integerOf(m.value(QLatin1String(key)));
 }
 
+// The content dictionary of a selection entry; empty for an entry of another type.
+inline QVariantMap recordOf(const QVariant& v) {
+    return v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap{};
+}
+
 inline QString textOf(const QVariantMap& m, const char* key) {
     const QVariant v = m.value(QLatin1String(key));
     return v.typeId() == QMetaType::QString ? v.toString() : QString();

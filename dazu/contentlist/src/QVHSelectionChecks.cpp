@@ -6,6 +6,7 @@
 #include "dazu/common/Routes/DocumentPaths.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/contentlist/QVHContentRecords.h"
+#include "dazu/editors/QVHExternalAppManager.h"
 #include "dazu/state/EditBus.h"
 #include "dazu/state/Models.h"
 
@@ -190,7 +191,7 @@ CommandContext CommandContext::defaults() {
         QWidget* modal = QApplication::activeModalWidget();
         return modal && modal->windowModality() == Qt::ApplicationModal;
     };
-    c.externalEditorBusy = [] { return false; };
+    c.externalEditorBusy = [] { return QVHExternalAppManager::shared().openEditorCount() > 0; };
     c.isScanning = [] { return isScanningStatus(); };
     c.askScanToHeld = defaultAskScanToHeld;
     c.waitBoundMs = QVHActionHelper::kDefaultBoundMs;

@@ -2,6 +2,7 @@
 
 #include "qv/Paths.h"
 #include "qv/bookmark/Bookmark.h"
+#include "qv/fs/Fs.h"
 #include "qv/plist/QtPlist.h"
 
 #include <QDir>
@@ -380,7 +381,8 @@ bool QVHSendInfoEditing::cleanTmpSaveFolder(const QVHSendInfo& s) {
     if (!info.exists() || !info.isDir()) return true;
     const QString root = QFileInfo(editorWorkRoot()).canonicalFilePath();
     if (info.isSymLink() || QFileInfo(info.canonicalFilePath()).path() != root) return false;
-    if (!QDir(info.canonicalFilePath()).removeRecursively()) {
+    // Links inside are removed themselves, never followed.
+    if (qv::fs::removeTree(QFile::encodeName(info.canonicalFilePath()).toStdString()).code != 0) {
         std::fprintf(stdout, "cleanTmpSaveFolder: cannot remove %s\n", qPrintable(path));
         return false;
     }

@@ -52,8 +52,10 @@ void QVHExternalAppManager::open(
         if (!sendInfo)
             throw QVHExchangeDataError(QVHExchangeDataError::Kind::makeSendInfo, QVariant(),
                                        QStringLiteral(__FILE__), QLatin1String(kOpenFunction), __LINE__);
-        validateBeforeOpen(
-            sendInfo, [&](const QVHSendInfoRef& checked) { launch(checked, arguments, didOpen, didClose); });
+        // The check may ask the user first and go on after open() has returned.
+        validateBeforeOpen(sendInfo, [this, arguments, didOpen, didClose](const QVHSendInfoRef& checked) {
+            launch(checked, arguments, didOpen, didClose);
+        });
     } catch (const QVHExchangeDataError&) {
         throw;
     } catch (const std::exception& e) {

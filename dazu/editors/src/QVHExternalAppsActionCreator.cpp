@@ -30,7 +30,11 @@ redux::ActionPtr makeAction(QVHExternalAppsActionType type, const QVHSendInfoRef
                 registerInfo,
                 [sendInfo, didSave](const QVariantMap& reply) {
                     const QVariant code = reply.value(QStringLiteral("ERROR_CODE"));
-                    if (!qv::plist::variantIsInteger(code)) return;
+                    // A reply without a code is no answer: the caller still hears of it.
+                    if (!qv::plist::variantIsInteger(code)) {
+                        if (didSave) didSave(false, QVH_UI_OtherError);
+                        return;
+                    }
                     if (code.toLongLong() != 0) {
                         if (didSave) didSave(false, int(code.toLongLong()));
                         return;
@@ -39,6 +43,7 @@ redux::ActionPtr makeAction(QVHExternalAppsActionType type, const QVHSendInfoRef
                     if (didSave) didSave(true, 0);
                     QVHSendInfoEditing::cleanTmpSaveFolder(*sendInfo);
                 },
+                // Code 0 only says the message was handed over; the reply follows.
                 [didSave](const QVXPCError& e) {
                     if (e.code != 0 && didSave) didSave(false, QVH_UI_OtherError);
                 });

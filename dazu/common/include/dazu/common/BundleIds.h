@@ -13,6 +13,11 @@ inline constexpr char QVHOMEWIZARD_BUNDLEID[] = "jp.co.quelt.Quvindra.QVDazuWiza
 inline constexpr char QVHCONVERTER_BUNDLEID[] = "jp.co.quelt.Quvindra.QvhConverter";
 inline constexpr char QUELTQVWIFITOOL_BUNDLEID[] = "jp.co.quelt.Quvindra.QueltQvWifiTool";
 inline constexpr char QUELTQVFIRMWAREUPDATE_BUNDLEID[] = "jp.co.quelt.Quvindra.QueltQvFirmwareUpdate";
+// The page editors the content lists hand pages to.
+inline constexpr char QVVIEWER_BUNDLEID[] = "jp.co.quelt.Quvindra.Viewer";
+inline constexpr char QVHJPEGCOLLECTIONEDITOR_BUNDLEID[] = "jp.co.quelt.Quvindra.QVHJpegCollectionEditor";
+inline constexpr char ARCHIVEBROWSER_BUNDLEID[] = "jp.co.quelt.Quvindra.ArchiveBrowser";
+inline constexpr char QVIMGCONFIRMFORDAZUMAIN_BUNDLEID[] = "jp.co.quelt.Quvindra.QVImgConfirmForDazuMain";
 // The older driver product of the line; it does not exist on this platform, so the registry names
 // it only when a test plays it.
 inline constexpr char QVMANAGER_BUNDLEID[] = "jp.co.quelt.Quvindra.R10U10";

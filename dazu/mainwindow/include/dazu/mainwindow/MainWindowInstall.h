@@ -12,5 +12,7 @@ namespace qv::dazu {
 
 // When the application delegate is made, before its launch steps.
 void installMainWindow(app::AppDelegate& delegate);
+// Part of installMainWindow: the page editors cover the main window through its disable reasons.
+void installPageEditorCover();
 
 } // namespace qv::dazu

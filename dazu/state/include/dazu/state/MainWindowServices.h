@@ -13,6 +13,8 @@
 #include <optional>
 #include <utility>
 
+class QVHSendInfo;
+
 namespace qv::dazu {
 
 struct MainWindowHooks {
@@ -118,6 +120,22 @@ struct QVHFileListCommonCtl {
     static bool isSelectedFilesHasFileInNetWork(const QVariantList& arrSelectedFiles);
     static bool isSelectedFilesHasFileNotInDirectoryView(const QVariantList& arrSelectedFiles);
     static bool validateBeforeRevealInFinder(const QVariantList& arrSelectedFiles);
+    // Page editors and their result savers (dazu/contentlist/QVHPageEditors.h). `sender`: the list
+    // view that gave the command; `window`: the list's window.
+    static void mergePages(const QVariantList& selection, QObject* sender);
+    static void editJpegCollection(const QVariantList& selection, QObject* sender);
+    static void removeNewsBackground(const QVariantList& selection, QObject* sender);
+    static void curveMend(const QVariantList& selection, QObject* sender);
+    static bool validateBeforeA3Merge(const QVariantList& arrSelectedFiles, QObject* window);
+    static bool isAllowedScannedFileType(const QVariantList& forA3MergeDatas);
+    static bool validateBeforeEditJpegCollection(const QVariantList& arrSelectedFiles, QObject* window);
+    static bool validateBeforeRemoveNewsBackground(const QVariantList& arrSelectedFiles, QObject* window);
+    static bool validateBeforeCurveMend(const QVariantList& arrSelectedFiles, QObject* window);
+    static bool isHasCurveMendPlistFile(const QVariantMap& oneSelectedFile);
+    static bool isHasCurveMendRawDataAndDatFile(const QVariantMap& oneSelectedFile);
+    static void saveA3Result(const std::shared_ptr<QVHSendInfo>& sendInfo);
+    static void savejpegCollectionEditResults(const std::shared_ptr<QVHSendInfo>& sendInfo);
+    static void saveRemoveNewsBackgroundResults(const std::shared_ptr<QVHSendInfo>& sendInfo);
     // The encrypted-PDF notice before the preview (dazu/contentlist/QVHPswPdfNotice.h): true when
     // it was shown; `firstResponse` runs once the user confirms it.
     static bool isShowMsgForPreviewOpenPswPdf(const QVariantList& arrSelectedFiles,

@@ -1,0 +1,261 @@
+// The result savers against a scripted registration engine on a private bus: what each answer
+// shows, Retry and Cancel, the busy sheet, and results the engine must never see.
+#include "PageEditorTestSupport.h"
+
+#include "dazu/QVCommunicationClient.h"
+#include "dazu/common/Helpers/QVHSpinProgressIndicator.h"
+#include "dazu/common/QVErrorDefine.h"
+#include "dazu/common/Routes/QVHCommonMessage.h"
+#include "dazu/state/SmallSlices.h"
+
+#include "QVReduxKit/SharedStore.h"
+#include "qv/testing/BusPeer.h"
+
+namespace editortest {
+namespace {
+
+using Ctl = QVHFileListCommonCtl;
+using qvh::fileURLWithPath;
+using qvh::pathOfURL;
+
+class Savers : public EditorTest {
+protected:
+    static void SetUpTestSuite() {
+        EditorTest::SetUpTestSuite();
+        int code = -1;
+        qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
+        ASSERT_EQ(code, 0);
+        ASSERT_TRUE(qv::redux::QVStore::shared()->replaceReducers({QVHErrorReducer::reducer()}));
+    }
+    void SetUp() override {
+        EditorTest::SetUp();
+        errors = std::make_unique<QVHErrorRegister>(qv::redux::QVStore::shared());
+        QVHErrorRegister::mainWindowLookup() = [this] { return window.get(); };
+    }
+    void TearDown() override {
+        errors.reset();
+        engine.reset();
+        EditorTest::TearDown();
+    }
+    void startEngine(const QString& action, const QStringList& rules) {
+        QStringList args{"--name", QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE)};
+        for (const QString& r : rules)
+            args << "--on" << action + ' ' + r;
+        engine = std::make_unique<qv::testing::BusPeer>("QvhRegister", args);
+        ASSERT_TRUE(engine->ready());
+    }
+    // A send-info of one JPEG content for `editor`, with the editor's result: two pages copied into
+    // the results folder and the result record naming them.
+    QVHSendInfoRef edited(const char* editor = QVVIEWER_BUNDLEID) {
+        const QVariantMap photo = record(2, false, 2);
+        auto s = QVHSendInfoEditing::makeSendInfo(
+            {photo}, std::make_shared<QVHAppInfo>(QString::fromLatin1(editor),
+                                                  fileURLWithPath(QV_FAKE_EDITOR_PATH, false)));
+        const QString results = pathOfURL(s->tempResultsFolder());
+        QDir().mkpath(results);
+        QFile::copy(photo["fullPath"].toString(), results + "/p1.jpg");
+        auto page = QVHFileInfo::make(std::nullopt, 0, 0, QVHFileType::jpeg, QDateTime(),
+                                      fileURLWithPath(results + "/p1.jpg", false), 0);
+        auto result = QVHContentInfo::make(photo["contentId"].toString(), QVHContentType::photo, "Merged",
+                                           QDateTime(), QDateTime(), s->tempResultsFolder(), page, {page},
+                                           QVHSaveType::replace, QUrl(), std::nullopt);
+        EXPECT_TRUE(result->writeTo(s->tempResultContentURL()));
+        return s;
+    }
+    bool indicatorShown() const { return QVHSpinProgressIndicator::shared().currentToken(window.get()) != 0; }
+    // Waits for `n` alerts (or the bound), then for anything queued behind them.
+    bool alertsReach(int n) {
+        const bool reached = waitUntil([&] { return alerts->alerts.size() >= n; });
+        contentarea::settle();
+        return reached;
+    }
+    bool folderGone(const QVHSendInfoRef& s) {
+        return waitUntil([&] { return !QFileInfo::exists(pathOfURL(s->tempSaveFolder())); });
+    }
+
+    std::unique_ptr<qv::testing::BusPeer> engine;
+    std::unique_ptr<QVHErrorRegister> errors;
+};
+
+TEST_F(Savers, AStoredResultShowsNothingAndLeavesNoIndicator) {
+    startEngine("A3_MERGE", {"set ERROR_CODE 0", "sessionreply"});
+    const auto s = edited();
+    Ctl::saveA3Result(s);
+    EXPECT_TRUE(indicatorShown());
+    ASSERT_TRUE(waitUntil([&] { return engine->records("A3_MERGE").size() == 1; }));
+    EXPECT_TRUE(folderGone(s));
+    contentarea::settle();
+    EXPECT_FALSE(indicatorShown());
+    EXPECT_TRUE(alerts->alerts.isEmpty()) << alerts->keys().join(", ").toStdString();
+}
+
+TEST_F(Savers, DiskAndAccessFailuresOfferRetryWhichSendsTheSameSaveOnceMore) {
+    for (int code : {2, 3, 4}) {
+        SetUp();
+        startEngine("ACTION_EDIT_JPEG_COLLECTION", {QString("set ERROR_CODE %1").arg(code), "sessionreply"});
+        const auto s = edited(QVHJPEGCOLLECTIONEDITOR_BUNDLEID);
+        alerts->answers = {0, 1}; // Retry, then Cancel
+        Ctl::savejpegCollectionEditResults(s);
+        ASSERT_TRUE(alertsReach(2)) << code;
+        const auto sent = engine->records("ACTION_EDIT_JPEG_COLLECTION");
+        ASSERT_EQ(sent.size(), 2) << code;
+        for (const char* key : {"SrcContents", "DstContent", "WorkingPath", "SaveType", "ContentType"})
+            EXPECT_EQ(sent[0].value(key), sent[1].value(key)) << code << " " << key;
+        const QString key = errorMessageKey(QVHErrorCode(code));
+        EXPECT_EQ(alerts->keys(), (QStringList{key, key})) << code;
+        EXPECT_EQ(alerts->alerts[0].buttons, (QStringList{"IDS_QCloudBTN_Retry", "IDS_Title_Button_Cancel"}));
+        EXPECT_FALSE(indicatorShown()) << code;
+        EXPECT_TRUE(folderGone(s)) << code << ": a declined retry removes the folder";
+        waitUntil([] { return false; }, 200);
+        EXPECT_EQ(alerts->alerts.size(), 2) << code << ": Cancel shows nothing more";
+        engine.reset();
+    }
+}
+
+TEST_F(Savers, OtherAnswersShowTheirTaskErrorAndEndTheIndicator) {
+    struct Case {
+        QStringList rules;
+        QString shown;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"set ERROR_CODE 7", "sessionreply"}, errorMessageKey(QVHErrorCode(7))},
+             {{"set ERROR_CODE 170", "sessionreply"}, "IDS_UI_OtherError"},
+             // A reply without a code is no answer.
+             {{"set OTHER 1", "sessionreply"}, "IDS_UI_OtherError"},
+         }) {
+        SetUp();
+        startEngine("ACTION_BOOK_HOSEI", c.rules);
+        const auto s = edited(ARCHIVEBROWSER_BUNDLEID);
+        Ctl::saveRemoveNewsBackgroundResults(s);
+        ASSERT_TRUE(alertsReach(1)) << c.shown.toStdString();
+        EXPECT_EQ(alerts->keys(), QStringList{c.shown});
+        EXPECT_FALSE(indicatorShown());
+        EXPECT_TRUE(folderGone(s));
+        engine.reset();
+    }
+}
+
+TEST_F(Savers, ResultsThatCannotBeReadShowTheSaversOwnCodeAndSendNothing) {
+    startEngine("A3_MERGE", {"set ERROR_CODE 0", "sessionreply"});
+    struct Case {
+        const char* name;
+        void (*saver)(const QVHSendInfoRef&);
+        const char* editor;
+        std::function<void(const QVHSendInfoRef&)> spoil;
+        int code;
+    };
+    const auto truncated = [](const QVHSendInfoRef& s) {
+        writeFile(pathOfURL(s->tempResultContentURL()), "<?xml version=\"1.0\"?><plist><dict><key>Conte");
+    };
+    const auto noContents = [](const QVHSendInfoRef& s) { s->setContents({}); };
+    const std::vector<Case> cases{
+        {"page merge", &Ctl::saveA3Result, QVVIEWER_BUNDLEID, truncated, 72},
+        {"JPEG collection", &Ctl::savejpegCollectionEditResults, QVHJPEGCOLLECTIONEDITOR_BUNDLEID, truncated,
+         76},
+        {"background removal", &Ctl::saveRemoveNewsBackgroundResults, ARCHIVEBROWSER_BUNDLEID, noContents,
+         79},
+        {"book correction", &Ctl::saveRemoveNewsBackgroundResults, QVIMGCONFIRMFORDAZUMAIN_BUNDLEID,
+         noContents, 82},
+        {"a page outside the folders", &Ctl::saveA3Result, QVVIEWER_BUNDLEID,
+         [](const QVHSendInfoRef& s) {
+             // A sibling whose name starts like the send-info's folder is outside it too.
+             const QString sibling = pathOfURL(s->tempSaveFolder()).chopped(1) + "-evil/x.jpg";
+             writeFile(sibling, "j");
+             auto page = QVHFileInfo::make(std::nullopt, 0, 0, QVHFileType::jpeg, QDateTime(),
+                                           fileURLWithPath(sibling, false), 0);
+             auto result = QVHContentInfo::make("X", QVHContentType::photo, "M", QDateTime(), QDateTime(),
+                                                s->tempResultsFolder(), page, {page}, QVHSaveType::replace,
+                                                QUrl(), std::nullopt);
+             result->writeTo(s->tempResultContentURL());
+         },
+         72},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const auto s = edited(c.editor);
+        c.spoil(s);
+        c.saver(s);
+        ASSERT_TRUE(alertsReach(1)) << c.name;
+        EXPECT_EQ(alerts->keys(), QStringList{errorMessageKey(QVHErrorCode(c.code))}) << c.name;
+        EXPECT_FALSE(indicatorShown()) << c.name;
+        EXPECT_TRUE(folderGone(s)) << c.name;
+    }
+    EXPECT_TRUE(engine->records("A3_MERGE").isEmpty());
+    for (const QString& name : sendInfoFolders())
+        if (name.endsWith("-evil"))
+            QDir(QVHSendInfoEditing::editorWorkRoot() + '/' + name).removeRecursively();
+}
+
+// Mutations of a valid result record: each is refused with the fallback code or saved, never
+// half-read, and nothing the engine gets names a file outside the hand-over.
+TEST_F(Savers, AMutatedResultRecordIsRefusedOrSavedWhole) {
+    startEngine("A3_MERGE", {"set ERROR_CODE 0", "sessionreply"});
+    const auto model = edited();
+    QFile f(pathOfURL(model->tempResultContentURL()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray valid = f.readAll();
+    f.close();
+    QVHSendInfoEditing::cleanTmpSaveFolder(*model);
+    QList<QByteArray> corpus;
+    for (int cut : {1, 16, int(valid.size() / 3), int(valid.size() / 2), int(valid.size()) - 9})
+        corpus << valid.left(cut);
+    for (const char* pair : {"<integer>|<string>", "<string>|<integer>", "<array>|<dict>", "<dict>|<array>",
+                             "<true/>|<string>x</string>"}) {
+        const QList<QByteArray> p = QByteArray(pair).split('|');
+        QByteArray m = valid;
+        const qsizetype at = m.indexOf(p[0]);
+        if (at >= 0) corpus << m.replace(at, p[0].size(), p[1]);
+    }
+    QByteArray wrong = valid;
+    corpus << wrong.replace("file://", "http://");
+    int refused = 0;
+    for (const QByteArray& bytes : corpus) {
+        SetUp();
+        const auto s = edited();
+        writeFile(pathOfURL(s->tempResultContentURL()), bytes);
+        Ctl::saveA3Result(s);
+        waitUntil(
+            [&] { return !alerts->alerts.isEmpty() || !QFileInfo::exists(pathOfURL(s->tempSaveFolder())); });
+        contentarea::settle();
+        EXPECT_FALSE(indicatorShown());
+        if (!alerts->alerts.isEmpty()) {
+            ++refused;
+            EXPECT_EQ(alerts->keys(), QStringList{"IDS_ERR_Save_MergeResult"});
+        }
+        EXPECT_TRUE(folderGone(s));
+    }
+    EXPECT_GE(refused, 5);
+    for (const QVariantMap& sent : engine->records("A3_MERGE"))
+        for (const QVariant& sub : sent["DstContent"].toMap()["SubDocuments"].toList())
+            EXPECT_TRUE(sub.toMap()["FileURL"].toString().startsWith(QVHSendInfoEditing::editorWorkRoot()));
+}
+
+TEST_F(Savers, ResultsOfALaunchedEditorAreSaved) {
+    startEngine("A3_MERGE", {"set ERROR_CODE 0", "sessionreply"});
+    const QVariantMap photo = record(2, false, 2), photo2 = record(2, false, 2, photo);
+    qputenv("QV_FAKE_EDITOR_RESULT", "content");
+    Ctl::mergePages({photo, photo2}, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return engine->records("A3_MERGE").size() == 1; }));
+    EXPECT_TRUE(waitUntil([] { return sendInfoFolders().isEmpty(); }))
+        << sendInfoFolders().join(", ").toStdString();
+    contentarea::settle();
+    EXPECT_EQ(alerts->keys(), QStringList{"IDS_MSG_ConfirmDeleteMerged"});
+    EXPECT_FALSE(indicatorShown());
+    EXPECT_TRUE(window->isEnabled());
+
+    // A book correction's result is its raw plist; the engine gets its working folder.
+    SetUp();
+    engine.reset();
+    startEngine("ACTION_BOOK_HOSEI", {"set ERROR_CODE 0", "sessionreply"});
+    qputenv("QV_FAKE_EDITOR_RESULT", "raw");
+    Ctl::curveMend({withWorkData(record(1, false))}, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return engine->records("ACTION_BOOK_HOSEI").size() == 1; }));
+    EXPECT_TRUE(engine->records("ACTION_BOOK_HOSEI")[0]["WorkingPath"].toString().startsWith(
+        QVHSendInfoEditing::editorWorkRoot()));
+    EXPECT_TRUE(waitUntil([] { return sendInfoFolders().isEmpty(); }));
+    contentarea::settle();
+    EXPECT_TRUE(alerts->alerts.isEmpty()) << alerts->keys().join(", ").toStdString();
+}
+
+} // namespace
+} // namespace editortest
