@@ -9,7 +9,8 @@
 //    ours reads the rows and groups the records with the grouping the views use; the peer lets SQLite
 //    do it (date(..., 'localtime') ordered by day, rows split at each new day) on the same file. Then
 //    the grouping alone: ours over records already in memory against the same SQLite query.
-// The dates run every 613 s from 1 January 2024 in Europe/Berlin (both summer-time changes).
+// The dates run every 613 s from 1 January 2024 in Europe/Berlin (both summer-time changes), held in
+// UTC as the store hands them over.
 //
 // contentlist_selection_bench [repetitions]   (default 5; medians and ranges printed)
 
@@ -66,7 +67,7 @@ QVariantList readRecords(sqlite3* db) {
                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))}};
         if (sqlite3_column_type(st, 1) != SQLITE_NULL)
             r.insert(QStringLiteral("createDate"),
-                     QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(st, 1)));
+                     QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(st, 1), Qt::UTC));
         records << r;
     }
     sqlite3_finalize(st);
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
     const qint64 start = QDateTime(QDate(2024, 1, 1), QTime(0, 0)).toSecsSinceEpoch();
     for (int i = 0; i < kContents; ++i) {
         seconds.push_back(time_t(start + qint64(i) * 613));
-        dates.push_back(QDateTime::fromSecsSinceEpoch(seconds.back()));
+        dates.push_back(QDateTime::fromSecsSinceEpoch(seconds.back(), Qt::UTC));
     }
     std::size_t daysA = 0, daysB = 0;
     qv::bench::compareInterleaved(
