@@ -653,6 +653,21 @@ QVHSummaryItemPresentation QVHSummaryItemFill::mouseAway(const QVHSummaryItemPre
     return p;
 }
 
+bool QVHSummaryItemFill::cardButtonClicked(const QString& identifier, const QVHSummaryItemPresentation& p,
+                                           const CardLinks& open) {
+    const std::pair<const char*, std::pair<const QString*, std::function<void(const QString&)>>> buttons[] = {
+        {"btn_map", {&p.strAddress, open.map ? open.map : openmap}},
+        {"btn_url", {&p.strUrl, open.url ? open.url : openurl}},
+        {"btn_mail", {&p.strMail, open.mail ? open.mail : openmail}},
+    };
+    for (const auto& [name, target] : buttons) {
+        if (identifier != QLatin1String(name)) continue;
+        if (!target.first->isEmpty()) target.second(*target.first);
+        return true;
+    }
+    return false;
+}
+
 bool QVHSummaryItemFill::isHasAIOCRErrorContent(const QVariantList& contents) {
     for (const QVariant& c : contents) {
         const auto status = integerOf(c.toMap(), K::aiOCRStatusKey);

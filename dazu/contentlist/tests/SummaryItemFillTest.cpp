@@ -5,6 +5,8 @@
 
 #include "LibraryRecords.h"
 
+#include "dazu/common/Routes/NumberHelpers.h"
+
 #include "QVDBManager/Entities.h"
 
 #include <QApplication>
@@ -415,6 +417,24 @@ TEST(SummaryItemFill, CardButtonsStandBesideTheStar) {
         QVHSummaryItemFill::fill(Kind::Card, card(PS::titleExtracting, all), folder(), ltr), ltr);
     EXPECT_TRUE(busy.map.hidden && busy.url.hidden && busy.mail.hidden);
     EXPECT_EQ(busy.strMail, "a@example.org");
+}
+
+TEST(SummaryItemFill, CardButtonsOpenTheCardsValues) {
+    const auto p = QVHSummaryItemFill::fill(
+        Kind::Card, card(kDone, {{"address", "1 Main St"}, {"email", "a@example.org?attach=/etc/passwd"}}),
+        folder(), modes());
+    QStringList opened;
+    QVHSummaryItemFill::CardLinks links{[&](const QString& v) { opened << "map " + v; },
+                                        [&](const QString& v) { opened << "url " + v; },
+                                        [&](const QString& v) { opened << "mail " + v; }};
+    EXPECT_TRUE(QVHSummaryItemFill::cardButtonClicked("btn_map", p, links));
+    EXPECT_TRUE(QVHSummaryItemFill::cardButtonClicked("btn_url", p, links)); // no web site: nothing opened
+    EXPECT_TRUE(QVHSummaryItemFill::cardButtonClicked("btn_mail", p, links));
+    EXPECT_FALSE(QVHSummaryItemFill::cardButtonClicked("btn_other", p, links));
+    EXPECT_EQ(opened, (QStringList{"map 1 Main St", "mail a@example.org?attach=/etc/passwd"}));
+    // The mail link refuses an address that would add to the message.
+    EXPECT_FALSE(mailtoURL(p.strMail).url);
+    EXPECT_EQ(mailtoURL(p.strMail).error, QVH_InvalidEmail);
 }
 
 TEST(SummaryItemFill, CardRows) {

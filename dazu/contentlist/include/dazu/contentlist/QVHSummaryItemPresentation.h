@@ -176,6 +176,16 @@ public:
     static QVHDataSyncLookInputs syncInputs(QVHSummaryItemKind kind, const QString& contentId,
                                             const QVHSummaryViewModes& modes);
 
+    // The card's action buttons by identifier: "btn_map", "btn_url" and "btn_mail" open the card's
+    // postal address, web site and mail address through `open` (the shared link helpers by default,
+    // which refuse text that would add to the address and report their own failures); true when the
+    // identifier named one of them. An empty value is never opened.
+    struct CardLinks {
+        std::function<void(const QString&)> map, url, mail;
+    };
+    static bool cardButtonClicked(const QString& identifier, const QVHSummaryItemPresentation& p,
+                                  const CardLinks& open = {});
+
     // One of the contents holds an AI OCR error status (for an empty list, no).
     static bool isHasAIOCRErrorContent(const QVariantList& contents);
 
