@@ -1,5 +1,7 @@
 #include "dazu/contentlist/QVHContentRecords.h"
 
+#include "ContentValues.h"
+
 #include "dazu/common/Routes/DocumentPaths.h"
 
 #include "QVDBManager/AttributeKey.h"
@@ -19,31 +21,7 @@ namespace qv::dazu {
 
 namespace {
 
-std::optional<QString> stringOf(const QVariantMap& record, const char* key) {
-    const QVariant v = record.value(QLatin1String(key));
-    if (v.typeId() != QMetaType::QString) return std::nullopt;
-    return v.toString();
-}
-
-std::optional<qint64> integerOf(const QVariantMap& record, const char* key) {
-    const QVariant v = record.value(QLatin1String(key));
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return v.toLongLong();
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<QDateTime> dateOf(const QVariant& v) {
-    if (v.typeId() != QMetaType::QDateTime) return std::nullopt;
-    const QDateTime d = v.toDateTime();
-    if (!d.isValid()) return std::nullopt;
-    return d;
-}
+using namespace values;
 
 const QString& scanDateKeyPath() {
     static const QString path =

@@ -1,5 +1,7 @@
 #include "dazu/contentlist/QVHDataSyncButtonLook.h"
 
+#include "ContentValues.h"
+
 #include "dazu/contentlist/QVHContentRecords.h"
 
 #include "dazu/common/QVErrorDefine.h"
@@ -30,10 +32,7 @@ const QColor kDarkPressed(140, 140, 140);
 constexpr int kRingSide = 14;
 
 QString localized(const QVHDataSyncLookInputs& in, const char* key) {
-    const QString k = QLatin1String(key);
-    if (in.localize) return in.localize(k);
-    const auto& table = routesLocalizer();
-    return table ? table(k) : k;
+    return values::localizedText(in.localize, key);
 }
 
 qreal widthOf(const QVHDataSyncLookInputs& in, const QString& title) {

@@ -31,28 +31,7 @@ constexpr qint64 kFileTypeCollection = 3;
 constexpr qreal kButtonStep = 28;
 
 QString localized(const QVHSummaryViewModes& modes, const char* key) {
-    const QString k = QLatin1String(key);
-    if (modes.localize) return modes.localize(k);
-    const auto& table = routesLocalizer();
-    return table ? table(k) : k;
-}
-
-std::optional<bool> boolOf(const QVariantMap& m, const char* key) {
-    const QVariant v = m.value(QLatin1String(key));
-    if (v.typeId() != QMetaType::Bool) return std::nullopt;
-    return v.toBool();
-}
-
-std::optional<QString> stringOf(const QVariantMap& m, const char* key) {
-    const QVariant v = m.value(QLatin1String(key));
-    if (v.typeId() != QMetaType::QString) return std::nullopt;
-    return v.toString();
-}
-
-std::optional<QVariantMap> mapOf(const QVariantMap& m, const char* key) {
-    const QVariant v = m.value(QLatin1String(key));
-    if (v.typeId() != QMetaType::QVariantMap) return std::nullopt;
-    return v.toMap();
+    return values::localizedText(modes.localize, key);
 }
 
 // A number of any numeric type (not a Boolean); a non-finite one counts as none.
@@ -115,6 +94,40 @@ void showProcessing(QVHSummaryItemPresentation& p, const QString& text) {
 void hideProcessing(QVHSummaryItemPresentation& p) {
     p.processing.hidden = true;
     p.ocrMarkHidden = true;
+}
+
+// The processing cases after each kind's first steps: the state text and mark, or the title, the AI
+// OCR texts (the second one in `aiLine`, and in `aiLineKept` where the kind keeps it), or the scan
+// time. `emptiesTitle`: the state-text cases empty the title field.
+void showBusyCase(QVHSummaryItemPresentation& p, const QVariantMap& d, const QVHSummaryViewModes& modes,
+                  qint64 status, QVHItemLine& aiLine, QString* aiLineKept, bool emptiesTitle) {
+    switch (busyCase(status)) {
+    case Busy::Feedbacking:
+    case Busy::Recognising:
+        showProcessing(
+            p, localized(modes, busyCase(status) == Busy::Feedbacking ? S::feedbacking : S::recognising));
+        if (emptiesTitle) p.titleText.clear();
+        break;
+    case Busy::Titled:
+        hideProcessing(p);
+        p.titleHidden = false;
+        setTitle(p, textOf(d, K::titleKey));
+        break;
+    case Busy::AIOcr:
+        hideProcessing(p);
+        p.titleHidden = false;
+        p.aiOcrHidden = false;
+        aiLine.hidden = false;
+        setTitle(p, localized(modes, S::aiOcrTitle));
+        aiLine.text = localized(modes, S::aiOcrSummary);
+        if (aiLineKept) *aiLineKept = aiLine.text;
+        break;
+    case Busy::Scanning:
+        hideProcessing(p);
+        p.titleHidden = false;
+        setTitle(p, scanTitle(d));
+        break;
+    }
 }
 
 void setAIOcrErrorMark(QVHSummaryItemPresentation& p, const QVariantMap& d,
@@ -217,34 +230,7 @@ void fillDocument(QVHSummaryItemPresentation& p, const QVariantMap& d, const Fol
     p.titleEnabled = false;
     p.detail.hidden = true;
     p.aiOcrHidden = true;
-    switch (busyCase(*status)) {
-    case Busy::Feedbacking:
-        showProcessing(p, localized(modes, S::feedbacking));
-        p.titleText.clear();
-        break;
-    case Busy::Titled:
-        hideProcessing(p);
-        p.titleHidden = false;
-        setTitle(p, textOf(d, K::titleKey));
-        break;
-    case Busy::AIOcr:
-        hideProcessing(p);
-        p.titleHidden = false;
-        p.detail.hidden = false;
-        p.aiOcrHidden = false;
-        setTitle(p, localized(modes, S::aiOcrTitle));
-        p.detail.text = p.strFileDetail = localized(modes, S::aiOcrSummary);
-        break;
-    case Busy::Recognising:
-        showProcessing(p, localized(modes, S::recognising));
-        p.titleText.clear();
-        break;
-    case Busy::Scanning:
-        hideProcessing(p);
-        p.titleHidden = false;
-        setTitle(p, scanTitle(d));
-        break;
-    }
+    showBusyCase(p, d, modes, *status, p.detail, &p.strFileDetail, true);
     p.typeChange.enabled = false;
     if (!(*status & PS::AIOCRExtracting)) p.detail.text.clear();
     disableAndClear(p.favourite);
@@ -357,32 +343,7 @@ void fillReceipt(QVHSummaryItemPresentation& p, const QVariantMap& d, const Fold
     p.titleEnabled = false;
     lines(true);
     p.aiOcrHidden = true;
-    switch (busyCase(*status)) {
-    case Busy::Feedbacking:
-        showProcessing(p, localized(modes, S::feedbacking));
-        break;
-    case Busy::Titled:
-        hideProcessing(p);
-        p.titleHidden = false;
-        setTitle(p, textOf(d, K::titleKey));
-        break;
-    case Busy::AIOcr:
-        hideProcessing(p);
-        p.titleHidden = false;
-        p.aiOcrHidden = false;
-        p.amount.hidden = false;
-        setTitle(p, localized(modes, S::aiOcrTitle));
-        p.amount.text = localized(modes, S::aiOcrSummary);
-        break;
-    case Busy::Recognising:
-        showProcessing(p, localized(modes, S::recognising));
-        break;
-    case Busy::Scanning:
-        hideProcessing(p);
-        p.titleHidden = false;
-        setTitle(p, scanTitle(d));
-        break;
-    }
+    showBusyCase(p, d, modes, *status, p.amount, nullptr, false);
     p.typeChange.enabled = false;
     disableAndClear(p.favourite);
     disableAndClear(p.sync);
@@ -435,32 +396,7 @@ void fillCard(QVHSummaryItemPresentation& p, const QVariantMap& d, const FolderT
     p.titleEnabled = false;
     p.titleHidden = true;
     p.name.hidden = p.jobTitle.hidden = p.department.hidden = true;
-    switch (busyCase(*status)) {
-    case Busy::Feedbacking:
-        showProcessing(p, localized(modes, S::feedbacking));
-        break;
-    case Busy::Titled:
-        hideProcessing(p);
-        p.titleHidden = false;
-        setTitle(p, textOf(d, K::titleKey));
-        break;
-    case Busy::AIOcr:
-        hideProcessing(p);
-        p.titleHidden = false;
-        p.aiOcrHidden = false;
-        p.name.hidden = false;
-        setTitle(p, localized(modes, S::aiOcrTitle));
-        p.name.text = localized(modes, S::aiOcrSummary);
-        break;
-    case Busy::Recognising:
-        showProcessing(p, localized(modes, S::recognising));
-        break;
-    case Busy::Scanning:
-        hideProcessing(p);
-        p.titleHidden = false;
-        setTitle(p, scanTitle(d));
-        break;
-    }
+    showBusyCase(p, d, modes, *status, p.name, nullptr, false);
 }
 
 // ---- photo ----

@@ -1,12 +1,12 @@
 // The data-sync button as a table over status, appearance and direction; the progress ring and its
 // records through the real registry; the button painted headless in light and dark.
+#include "SummaryTestApp.h"
 #include "dazu/contentlist/QVHDataSyncButtonLook.h"
 #include "dazu/contentlist/QVHSummaryItemPresentation.h"
 
 #include "dazu/common/Routes/DataSyncButtons.h"
 #include "dazu/common/Routes/QVHSyncImage.h"
 
-#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -18,18 +18,7 @@ using Group = QVHDataSyncButtonLook::Group;
 
 namespace {
 
-// One application for both files of this program.
-QCoreApplication* app() {
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "qvdazucontentlist_summaryitem_tests";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-    return QCoreApplication::instance();
-}
-QCoreApplication* const kApp = app();
+QCoreApplication* const kApp = summaryTestApp();
 
 QVHDataSyncLookInputs inputs(bool dark = false, bool arabic = false) {
     QVHDataSyncLookInputs in;

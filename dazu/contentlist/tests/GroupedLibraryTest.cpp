@@ -2,6 +2,7 @@
 // local days predict (worked out here through QDateTime, apart from the grouping's own day keys),
 // across the fixture's midnight and summer-time change; the latest scans first; and the grouped model
 // following the regroupings under the item model checker.
+#include "GroupedTitles.h"
 #include "LibraryRecords.h"
 
 #include "dazu/contentlist/QVHGroupedContentModel.h"
@@ -17,17 +18,6 @@
 using namespace qv::dazu;
 
 namespace {
-
-QList<QStringList> titlesOf(const QVHGroupedList& grouped) {
-    QList<QStringList> out;
-    for (const QVariantList& section : grouped) {
-        QStringList s;
-        for (const QVariant& v : section)
-            s << v.toMap().value("title").toString();
-        out << s;
-    }
-    return out;
-}
 
 // Sections by local day of the date `dateOf` gives, newest day first, records in list order, the
 // undated last.

@@ -34,8 +34,8 @@ inline const Library& library() {
             auto query = qv::db::QVContentQueryPredicate::queryAllContents(trash);
             query.keysToFetch = qv::db::ItemKey::contentKeysForUI();
             // The details a list shows, the scan information included.
-            query.KeysOfRelationToFetch =
-                qv::db::QVContentQueryPredicate::KeysOfRelation{{qv::db::ItemKey::scanInfoKey, qv::db::ItemKey::scanInfoKeysForUI()}};
+            query.KeysOfRelationToFetch = qv::db::QVContentQueryPredicate::KeysOfRelation{
+                {qv::db::ItemKey::scanInfoKey, qv::db::ItemKey::scanInfoKeysForUI()}};
             for (const QVariantMap& chunk :
                  qv::db::StackSearches::searchContentsForUI(out.fixture->stack(), query, {}, {}))
                 (trash ? out.trashed : out.listed) << qv::db::StackSearches::decodeChunk(

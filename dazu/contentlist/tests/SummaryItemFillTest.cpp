@@ -1,6 +1,7 @@
 // What the summary items show, as tables: the library fixture's real records and hand-made edge rows
 // for each item kind, each row the record's texts, marks and button states; the refill rules of
 // reused items; the card's buttons placed beside the star; receipt amounts in their patterns.
+#include "SummaryTestApp.h"
 #include "dazu/contentlist/QVHSummaryItemPresentation.h"
 
 #include "LibraryRecords.h"
@@ -9,7 +10,6 @@
 
 #include "QVDBManager/Entities.h"
 
-#include <QApplication>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -20,18 +20,7 @@ using PS = qv::db::QVContentProcessStatus;
 
 namespace {
 
-// One application for both files of this program.
-QCoreApplication* app() {
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "qvdazucontentlist_summaryitem_tests";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-    return QCoreApplication::instance();
-}
-QCoreApplication* const kApp = app();
+QCoreApplication* const kApp = summaryTestApp();
 
 // The fixture's records (trash included) by title.
 QHash<QString, QVariantMap> fixtureRecords() {
