@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 using namespace qv::dazu;
 using Group = QVHDataSyncButtonLook::Group;
@@ -201,6 +202,13 @@ TEST_F(DataSyncProgressTest, RecordsReachOnlyTheItemOfTheirContent) {
     registry.update(record("c1", 0.8));
     settle();
     EXPECT_EQ(got, (QList<double>{0.5, 0.5}));
+
+    // A record fed from another thread (the bus client's) arrives on the GUI thread.
+    item.silenced = [] { return false; };
+    std::thread([&] { registry.update(record("c1", 0.7)); }).join();
+    for (int i = 0; i < 1000 && got.size() < 3; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(got, (QList<double>{0.5, 0.5, 0.7}));
 
     // Any other status unregisters.
     item.setDataSyncStatusForProgress(2, QString("c1"));

@@ -6,7 +6,9 @@
 
 #include "LibraryRecords.h"
 
+#include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/Routes/NumberHelpers.h"
+#include "qv/defaults/Defaults.h"
 
 #include "QVDBManager/Entities.h"
 
@@ -488,6 +490,26 @@ TEST(SummaryItemFill, PicturesFollowTheThumbnailRules) {
     sync.isDataSync = true;
     EXPECT_TRUE(QVHSummaryItemFill::fill(Kind::Photo, {{"thumbnail", "/t.png"}}, folder(), sync)
                     .picture.fromSyncLoader);
+}
+
+TEST(SummaryItemFill, TheApplicationsModesComeFromItsDefaultsAndStore) {
+    auto& state = mainStoreStateProvider();
+    const auto saved = state;
+    const QVMetasModel taxes{{QVariantMap{{"code", "T1"}, {"value", "Personal use"}}}, false, 3};
+    state = [&] { return std::optional<QVariantMap>(QVariantMap{{"Taxtypes", QVariant::fromValue(taxes)}}); };
+    qv::Defaults::standard()->setValue("isDataSync", true);
+    auto m = QVHSummaryViewModes::current();
+    EXPECT_TRUE(m.isDataSync);
+    ASSERT_TRUE(m.optionLists);
+    EXPECT_EQ(m.optionLists->value("Taxtypes"), taxes);
+    EXPECT_FALSE(m.optionLists->contains("Categorys"));
+    EXPECT_EQ(QVHSummaryItemFill::optionText(m, "Taxtypes", "T1"), "Personal use");
+    state = [] { return std::optional<QVariantMap>(); };
+    qv::Defaults::standard()->remove("isDataSync");
+    m = QVHSummaryViewModes::current();
+    EXPECT_FALSE(m.isDataSync);
+    EXPECT_FALSE(m.optionLists);
+    state = saved;
 }
 
 } // namespace
