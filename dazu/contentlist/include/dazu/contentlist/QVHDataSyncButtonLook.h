@@ -13,12 +13,14 @@
 #include "dazu/common/Routes/QVHSyncImage.h"
 
 #include <QColor>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 

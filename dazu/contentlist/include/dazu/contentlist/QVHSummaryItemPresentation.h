@@ -13,6 +13,10 @@
 // (the star without a Boolean favourite value, the title after a feedbacking fill, the receipt lines
 // while it is processed); an item bound to another content starts from a fresh record. Pure: every
 // outside answer comes in through QVHSummaryViewModes.
+//
+// An item view applies the record after each fill, hands `syncLook.status` and its content id (none
+// when empty) to its QVHDataSyncProgress, and redraws the button with `progressLook` for each
+// progress that reports. The data-sync button stays hidden in every pointer and selection state.
 
 #include "dazu/contentlist/QVHDataSyncButtonLook.h"
 #include "dazu/contentlist/QVHSelectionChecks.h"
