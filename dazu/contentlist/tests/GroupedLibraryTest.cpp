@@ -10,6 +10,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,42 @@ TEST(GroupedLibrary, SectionsOfTheStoresRecordsForEachKey) {
     EXPECT_EQ(byTitle[0].first().toMap().value("title"), "Bakery");
     model.setGroupedData(byTitle);
     EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(resets, 0);
+}
+
+TEST(GroupedLibrary, TenThousandStoredContentsInTheirDays) {
+    // 10,000 documents every 613 s from 20 March 2026, local time (about 71 days, across the change
+    // to summer time), one in 50 without scan information.
+    auto fixture = libraryrecords::makeFixture("library-10000");
+    ASSERT_TRUE(fixture);
+    libraryrecords::addDocuments(
+        *fixture, 10000, QDateTime(QDate(2026, 3, 20), QTime(0, 0), QTimeZone("Europe/Berlin")), 613, 50);
+    const QVariantList records = libraryrecords::listRecords(*fixture, false);
+    ASSERT_EQ(records.size(), 10008);
+
+    Mirror mirror;
+    QVHGroupedDataSource source(&mirror.defaults);
+    QVHGroupedContentModel model;
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    auto scanDate = [](const QVariantMap& r) { return r.value("scanInfo").toMap().value("createDate"); };
+    auto created = [](const QVariantMap& r) { return r.value("createDate"); };
+    for (const auto& [key, date] : {std::pair<QString, std::function<QVariant(const QVariantMap&)>>{
+                                        QVHGroupedDataSource::scanDateSortKey(), scanDate},
+                                    {"createDate", created}})
+        for (bool ascending : {false, true}) {
+            source.sortKey = key;
+            source.isAscending = ascending;
+            const QVHGroupedList& grouped = source.reload(records);
+            ASSERT_EQ(titlesOf(grouped), predicted(records, date, ascending))
+                << key.toStdString() << ascending;
+            model.setGroupedData(grouped);
+            ASSERT_EQ(model.groupedData(), grouped);
+        }
+    // By scan date the 200 documents without one come last.
+    source.sortKey = QVHGroupedDataSource::scanDateSortKey();
+    source.isAscending = false;
+    EXPECT_EQ(source.reload(records).last().size(), 200);
     EXPECT_EQ(resets, 0);
 }
 
