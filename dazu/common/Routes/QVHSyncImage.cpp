@@ -379,6 +379,13 @@ void QVHDataSyncRespond::unregister(const QString& contentid) {
     _dictDelegate.remove(contentid);
 }
 
+void QVHDataSyncRespond::unregister(const QString& contentid, const QObject* delegate) {
+    std::lock_guard guard(lock);
+    const auto it = _dictDelegate.find(contentid);
+    if (it != _dictDelegate.end() && it->hasDelegate && it->delegate.data() == delegate)
+        _dictDelegate.erase(it);
+}
+
 void QVHDataSyncRespond::update(const QVariantMap& info) {
     const auto id = textAt(info, IK::contentIdKey.key());
     if (!id) return;

@@ -10,7 +10,10 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/state/Models.h"
+
+#include <functional>
 
 #include <optional>
 
@@ -34,6 +37,24 @@ inline QString textOf(const QVariantMap& m, const char* key) {
     return v.typeId() == QMetaType::QString ? v.toString() : QString();
 }
 
+inline std::optional<QString> stringOf(const QVariantMap& m, const char* key) {
+    const QVariant v = m.value(QLatin1String(key));
+    if (v.typeId() != QMetaType::QString) return std::nullopt;
+    return v.toString();
+}
+
+inline std::optional<bool> boolOf(const QVariantMap& m, const char* key) {
+    const QVariant v = m.value(QLatin1String(key));
+    if (v.typeId() != QMetaType::Bool) return std::nullopt;
+    return v.toBool();
+}
+
+inline std::optional<QVariantMap> mapOf(const QVariantMap& m, const char* key) {
+    const QVariant v = m.value(QLatin1String(key));
+    if (v.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    return v.toMap();
+}
+
 inline std::optional<QDateTime> dateOf(const QVariant& v) {
     if (v.typeId() != QMetaType::QDateTime || !v.toDateTime().isValid()) return std::nullopt;
     return v.toDateTime();
@@ -44,6 +65,14 @@ inline std::optional<QDateTime> scanDateOf(const QVariantMap& m) {
     const QVariant info = m.value(QLatin1String(db::ItemKey::Text::scanInfoKey));
     if (info.typeId() != QMetaType::QVariantMap) return std::nullopt;
     return dateOf(info.toMap().value(QLatin1String(db::ItemKey::Text::scanInfoCreateDateKey)));
+}
+
+// A localised text by key: through `localize` when given, else the application's table, else the key.
+inline QString localizedText(const std::function<QString(const QString&)>& localize, const char* key) {
+    const QString k = QLatin1String(key);
+    if (localize) return localize(k);
+    const auto& table = routesLocalizer();
+    return table ? table(k) : k;
 }
 
 inline std::optional<QString> objectIdOf(const QVariant& content) {

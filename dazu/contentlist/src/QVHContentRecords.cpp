@@ -1,12 +1,13 @@
 #include "dazu/contentlist/QVHContentRecords.h"
 
+#include "ContentValues.h"
+
 #include "dazu/common/Routes/DocumentPaths.h"
 
 #include "QVDBManager/AttributeKey.h"
 #include "QVDBManager/ItemKeys.h"
 #include "qv/defaults/Defaults.h"
 
-#include <QCollator>
 #include <QDateTime>
 #include <QLocale>
 #include <QPainter>
@@ -14,36 +15,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 namespace qv::dazu {
 
 namespace {
 
-std::optional<QString> stringOf(const QVariantMap& record, const char* key) {
-    const QVariant v = record.value(QLatin1String(key));
-    if (v.typeId() != QMetaType::QString) return std::nullopt;
-    return v.toString();
-}
-
-std::optional<qint64> integerOf(const QVariantMap& record, const char* key) {
-    const QVariant v = record.value(QLatin1String(key));
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return v.toLongLong();
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<QDateTime> dateOf(const QVariant& v) {
-    if (v.typeId() != QMetaType::QDateTime) return std::nullopt;
-    const QDateTime d = v.toDateTime();
-    if (!d.isValid()) return std::nullopt;
-    return d;
-}
+using namespace values;
 
 const QString& scanDateKeyPath() {
     static const QString path =
@@ -71,6 +49,17 @@ const QColor& QVHContentRecords::ItemBtnFocusColor() {
 QString QVHContentRecords::dayKey(const QDateTime& date) {
     static const QLocale posix(QLocale::C);
     return posix.toString(date.toLocalTime().date(), QStringLiteral("yyyy-MM-dd"));
+}
+
+qint64 QVHContentRecords::dayNumber(const QDateTime& date) {
+    const qint64 ms = date.toMSecsSinceEpoch();
+    // Whole seconds rounded down, so that the last millisecond before midnight stays on its day.
+    const time_t seconds = time_t(ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000));
+    std::tm local{};
+    if (localtime_r(&seconds, &local))
+        return qint64(local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+    const QDate day = date.toLocalTime().date();
+    return qint64(day.year()) * 10000 + day.month() * 100 + day.day();
 }
 
 std::function<std::optional<QString>(const QString&)>& QVHContentRecords::bookmarkResolver() {
@@ -131,8 +120,8 @@ QVHGroupedList QVHContentRecords::dataGroupSetting(const QVariantList& groupData
     if (groupDataSource.size() == 1 || by == QLatin1String(db::ItemKey::Text::titleKey))
         return {groupDataSource};
 
-    QHash<QString, QVariantList> days;
-    QStringList keys;
+    QHash<qint64, QVariantList> days;
+    QList<qint64> keys;
     QVariantList undated;
     for (const QVariant& entry : groupDataSource) {
         const auto date = groupDateOf(entry.toMap(), by);
@@ -140,7 +129,7 @@ QVHGroupedList QVHContentRecords::dataGroupSetting(const QVariantList& groupData
             undated << entry;
             continue;
         }
-        const QString key = dayKey(*date);
+        const qint64 key = dayNumber(*date);
         auto it = days.find(key);
         if (it == days.end()) {
             keys << key;
@@ -148,16 +137,12 @@ QVHGroupedList QVHContentRecords::dataGroupSetting(const QVariantList& groupData
         }
         it->append(entry);
     }
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(keys.begin(), keys.end(),
-                     [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    std::sort(keys.begin(), keys.end());
     if (!isAscending) std::reverse(keys.begin(), keys.end());
 
     QVHGroupedList groups;
     groups.reserve(keys.size() + 1);
-    for (const QString& key : keys)
+    for (qint64 key : keys)
         groups << days.value(key);
     if (!undated.isEmpty()) groups << undated;
     return groups;

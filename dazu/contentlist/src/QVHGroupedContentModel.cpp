@@ -5,6 +5,7 @@
 #include "QVDBManager/ItemKeys.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QSet>
 #include <QThread>
 
@@ -68,10 +69,12 @@ void QVHGroupedContentModel::setGroupedData(const QVHGroupedList& grouped) {
         }
         endInsertRows();
     }
-    QSet<QString> present;
-    for (const QStringList& section : keys_)
-        for (const QString& key : section)
-            if (!key.isEmpty()) present.insert(key);
+    // The section each kept content stands in now (every key is there once), so that a move looks in
+    // one section only.
+    QHash<QString, int> sectionOf;
+    for (int ss = 0; ss < keys_.size(); ++ss)
+        for (const QString& key : keys_[ss])
+            if (!key.isEmpty()) sectionOf.insert(key, ss);
     // 3. In order of the new data every place is filled: a content kept is moved there (it stands
     // later, since everything before is done), a new one inserted.
     for (int s = 0; s < grouped.size(); ++s) {
@@ -79,23 +82,23 @@ void QVHGroupedContentModel::setGroupedData(const QVHGroupedList& grouped) {
             const QString& key = newKeys[s][i];
             const bool inPlace = !key.isEmpty() && i < keys_[s].size() && keys_[s][i] == key;
             if (!inPlace && !key.isEmpty()) {
-                // Earlier sections may still hold contents past their new end.
+                // Earlier sections may still hold contents past their new end; what stands before
+                // a place already filled is never the content looked for.
                 int fromS = s, fromI = -1;
-                for (int ss = 0; ss < keys_.size() && fromI < 0 && present.contains(key); ++ss) {
-                    const int start = ss < s ? int(grouped[ss].size()) : ss == s ? i : 0;
-                    const qsizetype at = keys_[ss].indexOf(key, start);
-                    if (at >= 0) {
-                        fromS = ss;
-                        fromI = int(at);
-                    }
+                if (const auto found = sectionOf.constFind(key); found != sectionOf.constEnd()) {
+                    fromS = *found;
+                    const int start = fromS < s ? int(grouped[fromS].size()) : fromS == s ? i : 0;
+                    fromI = int(keys_[fromS].indexOf(key, start));
                 }
                 if (fromI < 0) {
                     beginInsertRows(index(s, 0), i, i);
                     grouped_[s].insert(i, grouped[s][i]);
                     keys_[s].insert(i, key);
                     endInsertRows();
+                    sectionOf.insert(key, s);
                     continue;
                 }
+                sectionOf.insert(key, s);
                 beginMoveRows(index(fromS, 0), fromI, fromI, index(s, 0), i);
                 const QVariant content = grouped_[fromS].takeAt(fromI);
                 keys_[fromS].removeAt(fromI);

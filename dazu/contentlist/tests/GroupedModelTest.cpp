@@ -1,5 +1,7 @@
 // The grouped model under the item model checker through reloads that insert, remove, change and move
 // contents between sections, seen by a listener that rebuilds the data from the row signals only.
+#include "GroupedTitles.h"
+
 #include "dazu/contentlist/QVHGroupedContentModel.h"
 
 #include <QAbstractItemModelTester>
@@ -26,17 +28,6 @@ QList<QStringList> titles(const QAbstractItemModel& model) {
         for (int i = 0; i < model.rowCount(parent); ++i)
             section << model.index(i, 0, parent).data().toString();
         out << section;
-    }
-    return out;
-}
-
-QList<QStringList> titles(const QVHGroupedList& grouped) {
-    QList<QStringList> out;
-    for (const QVariantList& section : grouped) {
-        QStringList s;
-        for (const QVariant& v : section)
-            s << v.toMap().value("title").toString();
-        out << s;
     }
     return out;
 }
@@ -69,7 +60,7 @@ TEST(GroupedContentModel, ReloadsAreRowDiffsNotResets) {
     EXPECT_EQ(changes, 1);
     for (const auto& step : steps) {
         model.setGroupedData(step);
-        EXPECT_EQ(titles(model), titles(step));
+        EXPECT_EQ(titles(model), titlesOf(step));
     }
     EXPECT_EQ(resets, 0);
     EXPECT_GT(inserts, 0);
@@ -93,7 +84,7 @@ TEST(GroupedContentModel, RandomReloadsKeepTheCheckerQuiet) {
             grouped[random.bounded(int(grouped.size()))] << c;
         }
         model.setGroupedData(grouped);
-        ASSERT_EQ(titles(model), titles(grouped)) << round;
+        ASSERT_EQ(titles(model), titlesOf(grouped)) << round;
         ASSERT_EQ(model.groupedData(), grouped);
     }
 }

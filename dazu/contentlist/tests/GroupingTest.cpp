@@ -217,6 +217,25 @@ TEST(GroupedDataSource, SectionsByKeyDirectionAndLatestScans) {
     }
 }
 
+TEST(GroupedDataSource, DayNumbersAreTheFormattedLocalDays) {
+    // Every 7 minutes 13 seconds through both changes of 2026 and their midnights, with times given in
+    // UTC and as local times, and the last millisecond of a day.
+    QList<QDateTime> dates;
+    for (const char* from : {"2026-03-27T20:00:00Z", "2026-10-24T20:00:00Z"})
+        for (int i = 0; i < 600; ++i)
+            dates << utc(from).addSecs(qint64(i) * 433);
+    dates << QDateTime(QDate(2026, 3, 28), QTime(23, 59, 59, 999))
+          << QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 999))
+          << QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 999), Qt::UTC)
+          << QDateTime(QDate(2026, 10, 25), QTime(2, 30), QTimeZone(3600));
+    for (const QDateTime& d : dates) {
+        const QDate local = d.toLocalTime().date();
+        EXPECT_EQ(QVHContentRecords::dayNumber(d), local.year() * 10000 + local.month() * 100 + local.day())
+            << d.toString(Qt::ISODateWithMs).toStdString();
+        EXPECT_EQ(QVHContentRecords::dayKey(d), local.toString("yyyy-MM-dd"));
+    }
+}
+
 TEST(GroupedDataSource, ScanDeliveryWhoseNewestHasNoIdChangesNothing) {
     Mirror mirror;
     mirror.stored.insert("ScanDataObjectIds", QVariantList{"w"});

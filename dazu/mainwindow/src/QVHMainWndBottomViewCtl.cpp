@@ -3,6 +3,7 @@
 #include "dazu/common/QVHCommon.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/Routes/ThemeColors.h"
+#include "dazu/contentlist/QVHGroupedDataSource.h"
 #include "dazu/mainwindow/BusyAnimation.h"
 #include "dazu/state/SmallSlices.h"
 
@@ -484,13 +485,10 @@ void QVHMainWndBottomViewCtl::updateContentSelState(const QVariant& object) {
             return;
         }
         contentsCount_ = *listed;
-        // The defaults answer from their cache while the file's status is unchanged.
-        const QVariant stored =
-            qv::Defaults::standard()->value(QLatin1String(MainWindowDefaultsKey::SelectedContens));
-        qint64 storedCount = -1;
-        if (stored.typeId() == QMetaType::QVariantList) storedCount = stored.toList().size();
-        if (stored.typeId() == QMetaType::QStringList) storedCount = stored.toStringList().size();
-        if (storedCount >= 0 && storedCount < selectCount_) selectCount_ = storedCount;
+        // The selection as the content list holds it in memory, ahead of its coalesced file write.
+        const qint64 storedCount =
+            QVHSelectionDefaults::shared().ids(QLatin1String(GroupingDefaultsKey::SelectedContens)).size();
+        if (storedCount < selectCount_) selectCount_ = storedCount;
     }
     if (const auto selected = integerOf(*m, K::selectCount)) selectCount_ = *selected;
     const QVariant hidden = m->value(QLatin1String(K::isselectHidden));

@@ -10,6 +10,7 @@
 #include "QVReduxKit/SharedStore.h"
 #include "dazu/QVCommunicationClient.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/contentlist/QVHGroupedDataSource.h"
 #include "dazu/state/SmallSlices.h"
 #include "qv/Paths.h"
 #include "qv/defaults/Defaults.h"
@@ -523,10 +524,14 @@ TEST_F(BarTest, TheCountText) {
     };
     post(QVariantMap{{"contentsCount", 1200}, {"selectCount", 3}});
     EXPECT_EQ(bar->contentSelState->text(), "1,200 items, 3 selected");
-    // The stored selection of 2 while 3 are counted: 5 listed, 2 selected.
-    qv::Defaults::standard()->setValue(MainWindowDefaultsKey::SelectedContens, QStringList{"a", "b"});
+    // The content list's selection of 2 while 3 are counted: 5 listed, 2 selected, before the
+    // selection has reached the defaults file.
+    auto& selection = QVHSelectionDefaults::shared();
+    selection.setIds(GroupingDefaultsKey::SelectedContens, {"a", "b"});
+    ASSERT_TRUE(selection.hasPendingWrite());
     post(QVariantMap{{"contentsCount", 5}});
     EXPECT_EQ(bar->contentSelState->text(), "5 items, 2 selected");
+    selection.flush();
     post(QVariantMap{{"isselectHidden", true}});
     EXPECT_EQ(bar->contentSelState->text(), "5 items");
     post(QVariantMap{{"contentsCount", -1}});

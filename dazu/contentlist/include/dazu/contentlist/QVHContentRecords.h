@@ -65,8 +65,11 @@ public:
 
     // The highlight colour of item buttons under the pointer.
     static const QColor& ItemBtnFocusColor();
-    // "yyyy-MM-dd" of a date in the local time zone: the day keys of the grouping.
+    // "yyyy-MM-dd" of a date in the local time zone.
     static QString dayKey(const QDateTime& date);
+    // The same local day as one integer, year × 10000 + month × 100 + day: the day keys of the
+    // grouping, which order like the texts and cost no formatting.
+    static qint64 dayNumber(const QDateTime& date);
 
     // The file of a content or page record: its "fullPath" when that is a string (whether or not the
     // file is there), else the target of its "bookmarkPath" bookmark file, else none.

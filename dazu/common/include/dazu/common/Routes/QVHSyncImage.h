@@ -82,6 +82,9 @@ public:
     // (`register` is a keyword here.)
     void registerContent(const QString& contentid, QObject* delegate);
     void unregister(const QString& contentid);
+    // Removes the entry only while `delegate` is the one registered under it (a reused view giving
+    // up a content that another view may have taken since).
+    void unregister(const QString& contentid, const QObject* delegate);
     void update(const QVariantMap& info);
     std::optional<double> getCurrentProcess(const QString& contentId) const;
     void getUploadProgressForAppLaunch();
