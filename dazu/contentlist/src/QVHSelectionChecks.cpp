@@ -5,9 +5,11 @@
 #include "dazu/common/Routes/ContentFileChecks.h"
 #include "dazu/common/Routes/DocumentPaths.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/common/Routes/QVHCommonMessage.h"
 #include "dazu/contentlist/QVHContentRecords.h"
 #include "dazu/state/EditBus.h"
 #include "dazu/state/Models.h"
+#include "dazu/state/TaskErrors.h"
 
 #include "QVDBManager/Entities.h"
 #include "QVDBManager/ItemKeys.h"
@@ -100,6 +102,23 @@ void defaultShowNotice(const QString& messageKey) {
     box->open();
 }
 
+void defaultShowAlert(QObject* window, const QString& message, const QStringList& buttonKeys,
+                      const QList<std::function<void()>>& actions) {
+    auto* parent = qobject_cast<QWidget*>(window);
+    if (!parent) return;
+    QStringList titles;
+    QList<RecoveryAttempter> recoveries;
+    for (qsizetype i = 0; i < buttonKeys.size(); ++i) {
+        titles << routesLocalizer()(buttonKeys[i]);
+        std::function<void()> action = i < actions.size() ? actions[i] : std::function<void()>();
+        recoveries << [action](const std::optional<QString>&) {
+            if (action) action();
+        };
+    }
+    const QVHError error(getuserInfobystring(message, titles, recoveries));
+    QVHCommonMessage::create(parent, error, QString())->showSheetModalDialogWith(AlertStyle::informational);
+}
+
 void defaultShowPswPdfNotice(const QString& messageKey, std::function<void(bool)> confirmed) {
     auto* window = qobject_cast<QWidget*>(commandContext().mainWindow());
     if (!window) return;
@@ -169,6 +188,7 @@ void fillDefaults(CommandContext& c) {
     if (!c.cloudAccountLocale) c.cloudAccountLocale = d.cloudAccountLocale;
     if (!c.systemTerritory) c.systemTerritory = d.systemTerritory;
     if (!c.showNotice) c.showNotice = d.showNotice;
+    if (!c.showAlert) c.showAlert = d.showAlert;
 }
 
 } // namespace
@@ -206,6 +226,7 @@ CommandContext CommandContext::defaults() {
         Defaults::standard()->setValue(key, value);
     };
     c.showPswPdfNotice = defaultShowPswPdfNotice;
+    c.showAlert = defaultShowAlert;
     c.cloudExternalServices = [] {
         const auto state = mainStoreStateProvider()();
         return state ? state->value(QStringLiteral("qCloudExternalServices")) : QVariant();

@@ -125,6 +125,12 @@ struct CommandContext {
     std::function<QString()> systemTerritory;
     // Shows a notice (a text key, localised by the shower) as a sheet on the main window.
     std::function<void(const QString& messageKey)> showNotice;
+    // Shows the suite's shared alert as a sheet of the informational style on `window`: the message
+    // (already localised) with buttons titled by their text keys, each running its action when
+    // pressed (an empty action only closes the alert).
+    std::function<void(QObject* window, const QString& message, const QStringList& buttonKeys,
+                       const QList<std::function<void()>>& actions)>
+        showAlert;
 
     // The application's context.
     static CommandContext defaults();
