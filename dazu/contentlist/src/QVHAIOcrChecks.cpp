@@ -72,24 +72,24 @@ void warnBeforeReplacingAIResults(const QVariantList& records, const char* bodyK
         showOnMainWindow(message, {QLatin1String(AIOcrText::kOK)}, {action});
 }
 
-// Asks the engine whether contents (of a folder, when one is given) are in AI processing. Waits in
-// the bounded modal wait; another wait in progress, no answer, a failed request or an engine error
-// answer false.
-bool askContentsInAIProcessing(const std::optional<QString>& folderId) {
+// Asks the engine whether contents (of a folder, when one is given) are in AI processing, in the
+// bounded modal wait: Granted (none), Refused (some), or Unknown when another wait is in progress,
+// no answer came in time, the request failed or the engine reported an error.
+CheckAnswer askContentsInAIProcessing(const std::optional<QString>& folderId) {
     struct Reply {
         std::mutex mutex;
-        bool found = false;
+        std::optional<bool> found;
     };
     auto reply = std::make_shared<Reply>();
-    if (QVHActionHelper::isWaiting()) return false;
     const auto result = QVHActionHelper::runBackgroundTaskAndWait(
         [reply, folderId] {
             editBus()->getDatasInAIOCR(
                 folderId,
                 [reply](const QVariantMap& message) {
                     const QVariant files = message.value(QStringLiteral("FILES"));
-                    const bool found = asInteger(message.value(QStringLiteral("ERROR_CODE"))) == 0 &&
-                                       files.typeId() == QMetaType::QVariantList && !files.toList().isEmpty();
+                    std::optional<bool> found;
+                    if (asInteger(message.value(QStringLiteral("ERROR_CODE"))) == 0)
+                        found = files.typeId() == QMetaType::QVariantList && !files.toList().isEmpty();
                     {
                         std::lock_guard lock(reply->mutex);
                         reply->found = found;
@@ -102,7 +102,23 @@ bool askContentsInAIProcessing(const std::optional<QString>& folderId) {
         },
         commandContext().waitBoundMs);
     std::lock_guard lock(reply->mutex);
-    return result == QVHActionHelper::Result::Done && reply->found;
+    if (result != QVHActionHelper::Result::Done || !reply->found) return CheckAnswer::Unknown;
+    return *reply->found ? CheckAnswer::Refused : CheckAnswer::Granted;
+}
+
+// True when contents are in AI processing, and also when that could not be found out (then a notice
+// says so): what depends on the answer does not run on a guess.
+bool inAIProcessingFailingClosed(const std::optional<QString>& folderId) {
+    switch (askContentsInAIProcessing(folderId)) {
+    case CheckAnswer::Granted:
+        return false;
+    case CheckAnswer::Refused:
+        return true;
+    case CheckAnswer::Unknown:
+        break;
+    }
+    commandContext().showNotice(QString::fromLatin1(SelectionCheckText::kCheckNotMadeMessage));
+    return true;
 }
 
 } // namespace
@@ -182,8 +198,9 @@ bool QVHFileListCommonCtl::handleAIErrorForOpenFiles(const QVariantList& arrSele
                                                      std::function<void()> openFilesProcess) {
     const AIErrorInfo info = getAIErrorInfo(arrSelectedFiles);
     if (!info.firstErrorStatus || !info.firstErrorFileType) return false;
-    QString message = text(*info.firstErrorStatus == AIStatus::aiErrorNETWORK ? AIOcrText::kNetworkError
-                                                                              : AIOcrText::kOpenErrorTitle);
+    // The network error is told by its bit, also beside other options of the status.
+    QString message = text((*info.firstErrorStatus & AIStatus::aiErrorNETWORK) ? AIOcrText::kNetworkError
+                                                                               : AIOcrText::kOpenErrorTitle);
     const qint64 fileType = *info.firstErrorFileType;
     if (fileType != 2 && fileType != 3 && fileType != 4)
         message += QLatin1Char('\n') + text(AIOcrText::kOpenErrorPDF);
@@ -220,11 +237,11 @@ void QVHFileListCommonCtl::resetAIOCRStatus(const QStringList& ContentIDs) {
 }
 
 bool QVHFileListCommonCtl::isHasAIOcrContentInDB() {
-    return askContentsInAIProcessing(std::nullopt);
+    return inAIProcessingFailingClosed(std::nullopt);
 }
 
 bool QVHFileListCommonCtl::getAIOCRDatasByFolderId(const QString& folderId) {
-    return askContentsInAIProcessing(folderId);
+    return inAIProcessingFailingClosed(folderId);
 }
 
 } // namespace qv::dazu

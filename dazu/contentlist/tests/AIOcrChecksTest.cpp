@@ -65,6 +65,7 @@ protected:
             EXPECT_EQ(w, window);
             alerts << Alert{message, buttons, actions};
         };
+        c.showNotice = [this](const QString& key) { notices << key; };
         c.waitBoundMs = 20000;
         setCommandContext(c);
     }
@@ -75,6 +76,7 @@ protected:
     QObject owner;
     QObject* window = &owner;
     QList<Alert> alerts;
+    QStringList notices;
 };
 
 TEST_F(AIOcrChecks, KindsAndTheirTitle) {
@@ -215,9 +217,8 @@ TEST_F(AIOcrEngine, TheAIErrorNoticeResetsTheErrorsThenOpens) {
     };
     const Case cases[] = {
         {kErrNetwork, 1, "IDS_OMBRA_AIError_NetWork_Msg\nIDS_OMBRA_ReRecognise_AIError_Open_Msg"},
-        // A result option beside the error is another value than the network error.
-        {kErrNetwork | kAIPDF, 1,
-         "IDS_OMBRA_ReRecognise_AIError_Open_Msg_Title\nIDS_OMBRA_ReRecognise_AIError_Open_Msg"},
+        // A result option beside the network error is still the network error.
+        {kErrNetwork | kAIPDF, 1, "IDS_OMBRA_AIError_NetWork_Msg\nIDS_OMBRA_ReRecognise_AIError_Open_Msg"},
         {kErrDefault, 2, "IDS_OMBRA_ReRecognise_AIError_Open_Msg_Title"}, // a JPEG: no second paragraph
         {kErrDefault, 4, "IDS_OMBRA_ReRecognise_AIError_Open_Msg_Title"},
     };
@@ -257,7 +258,8 @@ TEST_F(AIOcrEngine, AResetTheEngineRefusesChangesNothing) {
     auto peer =
         engine({"ACTION_FILE_RESETAISTATUS set ERROR_CODE 7",
                 "ACTION_FILE_RESETAISTATUS setfile FILES " + filesPlist({QVariantMap{{"contentId", "a"}}}),
-                "ACTION_FILE_RESETAISTATUS sessionreply", "ACTION_FILE_GETDATASINAIOCR sessionreply"});
+                "ACTION_FILE_RESETAISTATUS sessionreply", "ACTION_FILE_GETDATASINAIOCR set ERROR_CODE 0",
+                "ACTION_FILE_GETDATASINAIOCR sessionreply"});
     recordDispatches();
     QVHFileListCommonCtl::resetAIOCRStatus({"a"});
     // The engine answers in order: once the second question is answered, the reset's reply was handled.
@@ -270,20 +272,23 @@ TEST_F(AIOcrEngine, TheEngineSaysWhetherContentsAreInAIProcessing) {
     struct Case {
         QStringList rules;
         bool expected;
+        bool notice; // the check could not be made: it answers true and says so
     };
     const QString one = filesPlist({QVariantMap{{"contentId", "a"}}});
     const QString none = filesPlist({});
     const Case cases[] = {
-        {{"set ERROR_CODE 0", "setfile FILES " + one}, true},
-        {{"set ERROR_CODE 0", "setfile FILES " + none}, false},
-        {{"set ERROR_CODE 3", "setfile FILES " + one}, false},
-        {{"set ERROR_CODE 0", "set FILES text"}, false},
+        {{"set ERROR_CODE 0", "setfile FILES " + one}, true, false},
+        {{"set ERROR_CODE 0", "setfile FILES " + none}, false, false},
+        {{"set ERROR_CODE 0", "set FILES text"}, false, false},
+        {{"set ERROR_CODE 3", "setfile FILES " + one}, true, true},
+        {{"setfile FILES " + none}, true, true},
     };
     for (const Case& c : cases) {
         QStringList rules;
         for (const QString& r : c.rules + QStringList{"sessionreply"})
             rules << "ACTION_FILE_GETDATASINAIOCR " + r;
         auto peer = engine(rules);
+        notices.clear();
         EXPECT_EQ(QVHFileListCommonCtl::isHasAIOcrContentInDB(), c.expected)
             << c.rules.join(';').toStdString();
         EXPECT_EQ(QVHFileListCommonCtl::getAIOCRDatasByFolderId("F-1"), c.expected);
@@ -291,6 +296,9 @@ TEST_F(AIOcrEngine, TheEngineSaysWhetherContentsAreInAIProcessing) {
         ASSERT_EQ(sent.size(), 2);
         EXPECT_FALSE(sent[0].toMap().contains("FOLDERID"));
         EXPECT_EQ(sent[1].toMap().value("FOLDERID").toString(), "F-1");
+        EXPECT_EQ(notices, c.notice
+                               ? QStringList({"IDS_Err_CommandCheckNotMade", "IDS_Err_CommandCheckNotMade"})
+                               : QStringList());
     }
 }
 
