@@ -14,6 +14,7 @@
 #include "QVDBManager/Entities.h"
 #include "QVDBManager/ItemKeys.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/volumes/Volumes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+#include <QStandardPaths>
 #include <QWidget>
 
 #include <mutex>
@@ -88,6 +90,35 @@ CheckAnswer defaultAskScanToHeld(QStringList& held, bool objectIds, int boundMs)
     if (result != QVHActionHelper::Result::Done || !reply->answered) return CheckAnswer::Unknown;
     held = reply->ids;
     return held.isEmpty() ? CheckAnswer::Granted : CheckAnswer::Refused;
+}
+
+CheckAnswer defaultAskFolderAccess(const QString& path, bool isDir, bool isNetwork, int boundMs) {
+    struct Reply {
+        std::mutex mutex;
+        std::optional<bool> granted;
+    };
+    auto reply = std::make_shared<Reply>();
+    const auto result = QVHActionHelper::runBackgroundTaskAndWait(
+        [reply, path, isDir, isNetwork] {
+            editBus()->newOSCheckFoderAccess(
+                path, isDir, isNetwork,
+                [reply](const QVariantMap& message) {
+                    // Only an integer 0 refuses.
+                    const auto access = asInteger(message.value(QStringLiteral("HAS_NEWOS_ACCESS")));
+                    {
+                        std::lock_guard lock(reply->mutex);
+                        reply->granted = !(access && *access == 0);
+                    }
+                    QVHActionHelper::leave();
+                },
+                [](const QVXPCError& error) {
+                    if (error.code != 0) QVHActionHelper::leave();
+                });
+        },
+        boundMs);
+    std::lock_guard lock(reply->mutex);
+    if (result != QVHActionHelper::Result::Done || !reply->granted) return CheckAnswer::Unknown;
+    return *reply->granted ? CheckAnswer::Granted : CheckAnswer::Refused;
 }
 
 void defaultShowNotice(const QString& messageKey) {
@@ -189,6 +220,11 @@ void fillDefaults(CommandContext& c) {
     if (!c.systemTerritory) c.systemTerritory = d.systemTerritory;
     if (!c.showNotice) c.showNotice = d.showNotice;
     if (!c.showAlert) c.showAlert = d.showAlert;
+    if (!c.askFolderAccess) c.askFolderAccess = d.askFolderAccess;
+    if (!c.standardFolders) c.standardFolders = d.standardFolders;
+    if (!c.isOnNetworkVolume) c.isOnNetworkVolume = d.isOnNetworkVolume;
+    if (!c.volumeRootOf) c.volumeRootOf = d.volumeRootOf;
+    if (!c.usbVolumeRoots) c.usbVolumeRoots = d.usbVolumeRoots;
 }
 
 } // namespace
@@ -227,6 +263,24 @@ CommandContext CommandContext::defaults() {
     };
     c.showPswPdfNotice = defaultShowPswPdfNotice;
     c.showAlert = defaultShowAlert;
+    c.askFolderAccess = defaultAskFolderAccess;
+    c.standardFolders = [] {
+        return std::array<QStringList, 3>{
+            QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation),
+            QStandardPaths::standardLocations(QStandardPaths::DesktopLocation),
+            QStandardPaths::standardLocations(QStandardPaths::DownloadLocation)};
+    };
+    c.isOnNetworkVolume = [](const QString& path) { return volumes::isOnNetworkVolume(path.toStdString()); };
+    c.volumeRootOf = [](const QString& path) {
+        const auto root = volumes::volumeRootOf(path.toStdString());
+        return root ? QString::fromStdString(*root) : QString();
+    };
+    c.usbVolumeRoots = [] {
+        QStringList roots;
+        for (const std::string& r : volumes::usbVolumeRoots())
+            roots << QString::fromStdString(r);
+        return roots;
+    };
     c.cloudExternalServices = [] {
         const auto state = mainStoreStateProvider()();
         return state ? state->value(QStringLiteral("qCloudExternalServices")) : QVariant();

@@ -62,6 +62,11 @@ public:
                             CommunicateError error) override {
         return qvCommunicateClient().getDatasInAIOCR(folderID, std::move(reply), std::move(error));
     }
+    QString newOSCheckFoderAccess(const QString& path, bool isDir, bool isNetwork, MessageHandler reply,
+                                  CommunicateError error) override {
+        return qvCommunicateClient().newOSCheckFoderAccess(path, isDir, isNetwork, std::move(reply),
+                                                           std::move(error));
+    }
 };
 
 std::mutex& seamMutex() {
@@ -82,6 +87,11 @@ QString EditBus::resetAIOCRStatus(const QStringList&, MessageHandler, MessageHan
 }
 
 QString EditBus::getDatasInAIOCR(const std::optional<QString>&, MessageHandler, CommunicateError error) {
+    if (error) error(QVXPCError{QString(), -1, QStringLiteral("not available")});
+    return {};
+}
+
+QString EditBus::newOSCheckFoderAccess(const QString&, bool, bool, MessageHandler, CommunicateError error) {
     if (error) error(QVXPCError{QString(), -1, QStringLiteral("not available")});
     return {};
 }

@@ -26,6 +26,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <array>
 #include <functional>
 
 namespace qv::dazu {
@@ -131,6 +132,16 @@ struct CommandContext {
     std::function<void(QObject* window, const QString& message, const QStringList& buttonKeys,
                        const QList<std::function<void()>>& actions)>
         showAlert;
+    // The engine's answer whether it may use a file or folder (`isNetwork`: of a network volume);
+    // waits at most `boundMs`.
+    std::function<CheckAnswer(const QString& path, bool isDir, bool isNetwork, int boundMs)> askFolderAccess;
+    // The user's Documents, Desktop and Downloads folders, each as a list (most preferred first).
+    std::function<std::array<QStringList, 3>()> standardFolders;
+    // The path lies on a network volume.
+    std::function<bool(const QString& path)> isOnNetworkVolume;
+    // The volume root a path lies below (empty for none), and the mounted USB drives' roots.
+    std::function<QString(const QString& path)> volumeRootOf;
+    std::function<QStringList()> usbVolumeRoots;
 
     // The application's context.
     static CommandContext defaults();

@@ -40,6 +40,9 @@ public:
                                      MessageHandler progress, CommunicateError error);
     virtual QString getDatasInAIOCR(const std::optional<QString>& folderID, MessageHandler reply,
                                     CommunicateError error);
+    // Whether the engine may use a file or folder (of a network volume).
+    virtual QString newOSCheckFoderAccess(const QString& path, bool isDir, bool isNetwork,
+                                          MessageHandler reply, CommunicateError error);
 };
 
 // The seam in use; the bus client's when none was set.

@@ -153,6 +153,13 @@ struct QVHFileListCommonCtl {
     static void resetAIOCRStatus(const QStringList& ContentIDs);
     static bool isHasAIOcrContentInDB();
     static bool getAIOCRDatasByFolderId(const QString& folderId);
+    // Folder access before contents are handed on (dazu/contentlist/QVHFolderAccess.h).
+    static bool checkOS1015ContentAccess(const QVariantList& arrSelected);
+    static QStringList getConnectMoveDriver();
+    static void showErrFileNotExist(int fileNotExistType);
+    static void folderAccessError();
+    static bool checkImageAccess(const QString& filePath);
+    static void revealFileInFinder(const QVariantList& arrSelectedFiles);
     // Re-recognition of the selected contents (defined by the main window library, whose
     // dazu/mainwindow/QVHReRecognition.h holds the dialog it shows).
     static void reRecognition(const QVariantList& arrSelectedFiles);
