@@ -5,14 +5,17 @@
 #include "dazu/common/Routes/ContentFileChecks.h"
 #include "dazu/common/Routes/DocumentPaths.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/common/Routes/QVHCommonMessage.h"
 #include "dazu/contentlist/QVHContentRecords.h"
 #include "dazu/editors/QVHExternalAppManager.h"
 #include "dazu/state/EditBus.h"
 #include "dazu/state/Models.h"
+#include "dazu/state/TaskErrors.h"
 
 #include "QVDBManager/Entities.h"
 #include "QVDBManager/ItemKeys.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/volumes/Volumes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+#include <QStandardPaths>
 #include <QWidget>
 
 #include <mutex>
@@ -89,6 +93,35 @@ CheckAnswer defaultAskScanToHeld(QStringList& held, bool objectIds, int boundMs)
     return held.isEmpty() ? CheckAnswer::Granted : CheckAnswer::Refused;
 }
 
+CheckAnswer defaultAskFolderAccess(const QString& path, bool isDir, bool isNetwork, int boundMs) {
+    struct Reply {
+        std::mutex mutex;
+        std::optional<bool> granted;
+    };
+    auto reply = std::make_shared<Reply>();
+    const auto result = QVHActionHelper::runBackgroundTaskAndWait(
+        [reply, path, isDir, isNetwork] {
+            editBus()->newOSCheckFoderAccess(
+                path, isDir, isNetwork,
+                [reply](const QVariantMap& message) {
+                    // Only an integer 0 refuses.
+                    const auto access = asInteger(message.value(QStringLiteral("HAS_NEWOS_ACCESS")));
+                    {
+                        std::lock_guard lock(reply->mutex);
+                        reply->granted = !(access && *access == 0);
+                    }
+                    QVHActionHelper::leave();
+                },
+                [](const QVXPCError& error) {
+                    if (error.code != 0) QVHActionHelper::leave();
+                });
+        },
+        boundMs);
+    std::lock_guard lock(reply->mutex);
+    if (result != QVHActionHelper::Result::Done || !reply->granted) return CheckAnswer::Unknown;
+    return *reply->granted ? CheckAnswer::Granted : CheckAnswer::Refused;
+}
+
 void defaultShowNotice(const QString& messageKey) {
     auto* window = qobject_cast<QWidget*>(commandContext().mainWindow());
     if (!window || commandContext().windowShowsSheet(window)) return;
@@ -99,6 +132,23 @@ void defaultShowNotice(const QString& messageKey) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->open();
+}
+
+void defaultShowAlert(QObject* window, const QString& message, const QStringList& buttonKeys,
+                      const QList<std::function<void()>>& actions) {
+    auto* parent = qobject_cast<QWidget*>(window);
+    if (!parent) return;
+    QStringList titles;
+    QList<RecoveryAttempter> recoveries;
+    for (qsizetype i = 0; i < buttonKeys.size(); ++i) {
+        titles << routesLocalizer()(buttonKeys[i]);
+        std::function<void()> action = i < actions.size() ? actions[i] : std::function<void()>();
+        recoveries << [action](const std::optional<QString>&) {
+            if (action) action();
+        };
+    }
+    const QVHError error(getuserInfobystring(message, titles, recoveries));
+    QVHCommonMessage::create(parent, error, QString())->showSheetModalDialogWith(AlertStyle::informational);
 }
 
 void defaultShowPswPdfNotice(const QString& messageKey, std::function<void(bool)> confirmed) {
@@ -170,6 +220,12 @@ void fillDefaults(CommandContext& c) {
     if (!c.cloudAccountLocale) c.cloudAccountLocale = d.cloudAccountLocale;
     if (!c.systemTerritory) c.systemTerritory = d.systemTerritory;
     if (!c.showNotice) c.showNotice = d.showNotice;
+    if (!c.showAlert) c.showAlert = d.showAlert;
+    if (!c.askFolderAccess) c.askFolderAccess = d.askFolderAccess;
+    if (!c.standardFolders) c.standardFolders = d.standardFolders;
+    if (!c.isOnNetworkVolume) c.isOnNetworkVolume = d.isOnNetworkVolume;
+    if (!c.volumeRootOf) c.volumeRootOf = d.volumeRootOf;
+    if (!c.usbVolumeRoots) c.usbVolumeRoots = d.usbVolumeRoots;
 }
 
 } // namespace
@@ -207,6 +263,25 @@ CommandContext CommandContext::defaults() {
         Defaults::standard()->setValue(key, value);
     };
     c.showPswPdfNotice = defaultShowPswPdfNotice;
+    c.showAlert = defaultShowAlert;
+    c.askFolderAccess = defaultAskFolderAccess;
+    c.standardFolders = [] {
+        return std::array<QStringList, 3>{
+            QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation),
+            QStandardPaths::standardLocations(QStandardPaths::DesktopLocation),
+            QStandardPaths::standardLocations(QStandardPaths::DownloadLocation)};
+    };
+    c.isOnNetworkVolume = [](const QString& path) { return volumes::isOnNetworkVolume(path.toStdString()); };
+    c.volumeRootOf = [](const QString& path) {
+        const auto root = volumes::volumeRootOf(path.toStdString());
+        return root ? QString::fromStdString(*root) : QString();
+    };
+    c.usbVolumeRoots = [] {
+        QStringList roots;
+        for (const std::string& r : volumes::usbVolumeRoots())
+            roots << QString::fromStdString(r);
+        return roots;
+    };
     c.cloudExternalServices = [] {
         const auto state = mainStoreStateProvider()();
         return state ? state->value(QStringLiteral("qCloudExternalServices")) : QVariant();

@@ -1,5 +1,7 @@
 #include "dazu/contentlist/QVHSummaryItemPresentation.h"
 
+#include "dazu/contentlist/QVHAIOcrChecks.h"
+
 #include "ContentValues.h"
 
 #include "dazu/common/CLCommon.h"
@@ -133,7 +135,7 @@ void showBusyCase(QVHSummaryItemPresentation& p, const QVariantMap& d, const QVH
 void setAIOcrErrorMark(QVHSummaryItemPresentation& p, const QVariantMap& d,
                        const QVHSummaryViewModes& modes) {
     const bool error = modes.hasAIOCRError ? modes.hasAIOCRError(d)
-                                           : QVHSummaryItemFill::isHasAIOCRErrorContent({QVariant(d)});
+                                           : QVHFileListCommonCtl::isHasAIOCRErrorContent({QVariant(d)});
     p.aiOcrHidden = !error;
     if (error) p.aiOcrImage = QLatin1String(S::cautionAIOcrError);
 }
@@ -600,14 +602,6 @@ bool QVHSummaryItemFill::cardButtonClicked(const QString& identifier, const QVHS
         if (identifier != QLatin1String(name)) continue;
         if (!target.first->isEmpty()) target.second(*target.first);
         return true;
-    }
-    return false;
-}
-
-bool QVHSummaryItemFill::isHasAIOCRErrorContent(const QVariantList& contents) {
-    for (const QVariant& c : contents) {
-        const auto status = integerOf(c.toMap(), K::aiOCRStatusKey);
-        if (status && *status != 0 && (*status & db::QVContentAIOCRStatus::aiErrorAll)) return true;
     }
     return false;
 }

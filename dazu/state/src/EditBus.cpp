@@ -53,6 +53,20 @@ public:
     void confirmExecute(const QString& sessionID, int confirmInfo, CommunicateError error) override {
         qvCommunicateClient().confirmExecute(sessionID, confirmInfo, std::move(error));
     }
+    QString resetAIOCRStatus(const QStringList& contentIDs, MessageHandler reply, MessageHandler progress,
+                             CommunicateError error) override {
+        return qvCommunicateClient().resetAIOCRStatus(contentIDs, std::move(reply), std::move(progress),
+                                                      std::move(error));
+    }
+    QString getDatasInAIOCR(const std::optional<QString>& folderID, MessageHandler reply,
+                            CommunicateError error) override {
+        return qvCommunicateClient().getDatasInAIOCR(folderID, std::move(reply), std::move(error));
+    }
+    QString newOSCheckFoderAccess(const QString& path, bool isDir, bool isNetwork, MessageHandler reply,
+                                  CommunicateError error) override {
+        return qvCommunicateClient().newOSCheckFoderAccess(path, isDir, isNetwork, std::move(reply),
+                                                           std::move(error));
+    }
 };
 
 std::mutex& seamMutex() {
@@ -65,6 +79,22 @@ std::shared_ptr<EditBus>& seam() {
 }
 
 } // namespace
+
+QString EditBus::resetAIOCRStatus(const QStringList&, MessageHandler, MessageHandler,
+                                  CommunicateError error) {
+    if (error) error(QVXPCError{QString(), -1, QStringLiteral("not available")});
+    return {};
+}
+
+QString EditBus::getDatasInAIOCR(const std::optional<QString>&, MessageHandler, CommunicateError error) {
+    if (error) error(QVXPCError{QString(), -1, QStringLiteral("not available")});
+    return {};
+}
+
+QString EditBus::newOSCheckFoderAccess(const QString&, bool, bool, MessageHandler, CommunicateError error) {
+    if (error) error(QVXPCError{QString(), -1, QStringLiteral("not available")});
+    return {};
+}
 
 std::shared_ptr<EditBus> editBus() {
     std::lock_guard lock(seamMutex());

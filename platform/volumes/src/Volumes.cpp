@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -203,6 +204,44 @@ bool isMounted(const std::string& mountPoint) {
 bool isVolumeCut(const std::string& path) {
     const auto root = volumeRootOf(path);
     return root && !isMounted(*root);
+}
+
+namespace {
+
+// /run/udev/data/b<major>:<minor> of the block device at `devicePath`.
+std::string readUdevRecord(const std::string& devicePath) {
+    struct stat st {};
+    if (::stat(devicePath.c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) return {};
+    std::ifstream in("/run/udev/data/b" + std::to_string(major(st.st_rdev)) + ":" +
+                     std::to_string(minor(st.st_rdev)));
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool recordSaysUsb(const std::string& record) {
+    std::istringstream lines(record);
+    for (std::string line; std::getline(lines, line);)
+        if (line == "E:ID_BUS=usb") return true;
+    return false;
+}
+
+} // namespace
+
+std::function<std::string(const std::string&)>& udevRecordReader() {
+    static std::function<std::string(const std::string&)> reader = readUdevRecord;
+    return reader;
+}
+
+std::vector<std::string> usbVolumeRoots() {
+    std::vector<std::string> roots;
+    for (const Mount& m : currentMounts()) {
+        // A user volume's mount point is the root of what lies below it.
+        if (volumeRootOf(m.mountPoint + "/x") != m.mountPoint) continue;
+        if (m.source.rfind("/dev/", 0) != 0) continue;
+        if (recordSaysUsb(udevRecordReader()(m.source))) roots.push_back(m.mountPoint);
+    }
+    return roots;
 }
 
 namespace {

@@ -127,3 +127,23 @@ TEST_F(Volumes, ProbesOfADeadNetworkMountAreBoundedAndDoNotPileUp) {
     EXPECT_EQ(probeTimeoutMs(), 3000);
     statProbe() = savedProbe;
 }
+
+TEST_F(Volumes, UsbDrivesAreToldByTheirUdevRecord) {
+    const char info[] = "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                        "40 22 8:17 / /media/ann/STICK rw - vfat /dev/sdb1 rw\n"
+                        "41 22 8:33 / /media/ann/DISK rw - ext4 /dev/sdc1 rw\n"
+                        "42 22 8:49 / /media/ann/STICK2 rw - exfat /dev/sdd1 rw\n"
+                        "43 22 8:65 / /srv/usb rw - vfat /dev/sde1 rw\n"
+                        "44 22 0:40 / /mnt/nas rw - cifs //server/share rw\n";
+    mountInfoReader() = [&] { return std::string(info); };
+    udevRecordReader() = [](const std::string& device) -> std::string {
+        if (device == "/dev/sdb1" || device == "/dev/sdd1" || device == "/dev/sde1")
+            return "S:disk/by-id/usb-x\nE:ID_BUS=usb\nE:ID_FS_TYPE=vfat\n";
+        if (device == "/dev/sdc1") return "E:ID_BUS=ata\nE:ID_USB_DRIVER=no\n";
+        return {};
+    };
+    // Not a user volume (/srv), not on USB (ata), or no device (the share): left out.
+    EXPECT_EQ(usbVolumeRoots(), (std::vector<std::string>{"/media/ann/STICK", "/media/ann/STICK2"}));
+    udevRecordReader() = [](const std::string&) { return std::string(); };
+    EXPECT_TRUE(usbVolumeRoots().empty());
+}

@@ -26,6 +26,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <array>
 #include <functional>
 
 namespace qv::dazu {
@@ -125,6 +126,22 @@ struct CommandContext {
     std::function<QString()> systemTerritory;
     // Shows a notice (a text key, localised by the shower) as a sheet on the main window.
     std::function<void(const QString& messageKey)> showNotice;
+    // Shows the suite's shared alert as a sheet of the informational style on `window`: the message
+    // (already localised) with buttons titled by their text keys, each running its action when
+    // pressed (an empty action only closes the alert).
+    std::function<void(QObject* window, const QString& message, const QStringList& buttonKeys,
+                       const QList<std::function<void()>>& actions)>
+        showAlert;
+    // The engine's answer whether it may use a file or folder (`isNetwork`: of a network volume);
+    // waits at most `boundMs`.
+    std::function<CheckAnswer(const QString& path, bool isDir, bool isNetwork, int boundMs)> askFolderAccess;
+    // The user's Documents, Desktop and Downloads folders, each as a list (most preferred first).
+    std::function<std::array<QStringList, 3>()> standardFolders;
+    // The path lies on a network volume.
+    std::function<bool(const QString& path)> isOnNetworkVolume;
+    // The volume root a path lies below (empty for none), and the mounted USB drives' roots.
+    std::function<QString(const QString& path)> volumeRootOf;
+    std::function<QStringList()> usbVolumeRoots;
 
     // The application's context.
     static CommandContext defaults();

@@ -190,9 +190,6 @@ public:
     static bool cardButtonClicked(const QString& identifier, const QVHSummaryItemPresentation& p,
                                   const CardLinks& open = {});
 
-    // One of the contents holds an AI OCR error status (for an empty list, no).
-    static bool isHasAIOCRErrorContent(const QVariantList& contents);
-
     // Receipts: the option text of a code in a list; none without a match or store.
     static std::optional<QString> optionText(const QVHSummaryViewModes& modes, const char* slice,
                                              const QString& code);

@@ -5,6 +5,7 @@
 // choice of the OCR type (the application's own OCR with its embed-text box, AI text OCR, one-click
 // text OCR). The last choices are restored from the user defaults and stored when the caller asks.
 
+#include "dazu/contentlist/QVHAIOcrChecks.h"
 #include "dazu/mainwindow/QVHMetaViewCtl.h"
 #include "qv/profiles/QVEnumBase.h"
 
@@ -24,8 +25,6 @@ class QRadioButton;
 class QWidget;
 
 namespace qv::dazu {
-
-enum class OCRType { normalOCR = 1, aiOCR = 2, oneClickPDF = 3 };
 
 namespace ReRecogniseKey {
 inline constexpr char SelReRecogniseOCRType[] = "SelReRecogniseOCRType";

@@ -34,6 +34,15 @@ public:
     virtual QString listManager(const QVariantMap& info, MessageHandler reply, CommunicateError error) = 0;
     virtual QString getContentsEditByScanTo(MessageHandler reply, CommunicateError error) = 0;
     virtual void confirmExecute(const QString& sessionID, int confirmInfo, CommunicateError error) = 0;
+    // The AI recognition state: reset the errors of contents, and ask for the contents in AI
+    // processing (of a folder, when one is given). A seam without them reports a failed request.
+    virtual QString resetAIOCRStatus(const QStringList& contentIDs, MessageHandler reply,
+                                     MessageHandler progress, CommunicateError error);
+    virtual QString getDatasInAIOCR(const std::optional<QString>& folderID, MessageHandler reply,
+                                    CommunicateError error);
+    // Whether the engine may use a file or folder (of a network volume).
+    virtual QString newOSCheckFoderAccess(const QString& path, bool isDir, bool isNetwork,
+                                          MessageHandler reply, CommunicateError error);
 };
 
 // The seam in use; the bus client's when none was set.

@@ -77,6 +77,9 @@ struct SelectedFileTypeFlag;
 struct FolderType;
 enum class CheckAnswer : int;
 struct FileNotExistType;
+struct AIOCRKinds;
+struct AIErrorInfo;
+enum class OCRType;
 
 struct QVHFileListCommonCtl {
     // Drops the given contents from copied contents on the general pasteboard, with the file
@@ -151,6 +154,35 @@ struct QVHFileListCommonCtl {
     static bool isContainEmailAddressErrFile(const QVariantList& arrSelectFiles);
     // The account's country code (its lookup is QVHCountryInfoXMLParser::isSupportCountryCode).
     static QString getCountryCode();
+    // AI recognition results and errors (dazu/contentlist/QVHAIOcrChecks.h).
+    static AIOCRKinds getContentAIOCRType(const QVariantList& arrSelectedFiles);
+    static bool shouldShowReRecogniseMessage(const QVariantList& selectedFiles, OCRType selectedOCRType,
+                                             bool isEmbedTextChecked);
+    static void isContainAIContents(const QVariantList& arrSelectedFiles,
+                                    std::function<void()> doEditProcess);
+    static void isContainAIContentsForOpenPreview(const QVariantList& arrSelectedFiles,
+                                                  std::function<void()> doEditProcess);
+    static void showMsgForContainAIOCRData();
+    static bool isHasAIOCRErrorContent(const QVariantList& arrSelectedFiles);
+    static AIErrorInfo getAIErrorInfo(const QVariantList& arrSelectedFiles);
+    // True when the notice was shown; `openFilesProcess` runs after it, once the errors are reset.
+    static bool handleAIErrorForOpenFiles(const QVariantList& arrSelectedFiles,
+                                          std::function<void()> openFilesProcess);
+    static void resetAIOCRStatus(const QStringList& ContentIDs);
+    static bool isHasAIOcrContentInDB();
+    static bool getAIOCRDatasByFolderId(const QString& folderId);
+    // Folder access before contents are handed on (dazu/contentlist/QVHFolderAccess.h).
+    static bool checkOS1015ContentAccess(const QVariantList& arrSelected);
+    static QStringList getConnectMoveDriver();
+    static void showErrFileNotExist(int fileNotExistType);
+    static void folderAccessError();
+    static bool checkImageAccess(const QString& filePath);
+    static void revealFileInFinder(const QVariantList& arrSelectedFiles);
+    // Re-recognition of the selected contents (defined by the main window library, whose
+    // dazu/mainwindow/QVHReRecognition.h holds the dialog it shows).
+    static void reRecognition(const QVariantList& arrSelectedFiles);
+    static void showReRecogniseConfirmationAndExecute(const QVariantList& files, OCRType ocrType,
+                                                      std::function<void()> doreRecognise);
 };
 
 // The state layer's own wait for one reply (the application's modal wait is QVHActionHelper of

@@ -48,6 +48,13 @@ QV_VOLUMES_EXPORT bool isMounted(const std::string& mountPoint);
 // `path` lies below a volume root that is not mounted now.
 QV_VOLUMES_EXPORT bool isVolumeCut(const std::string& path);
 
+// The mount points of the mounted user volumes on USB drives: their device's udev record says
+// ID_BUS=usb.
+QV_VOLUMES_EXPORT std::vector<std::string> usbVolumeRoots();
+// The udev record ("E:KEY=VALUE" lines) of a mounted device path such as /dev/sdb1, empty when there
+// is none (replaceable in tests).
+QV_VOLUMES_EXPORT std::function<std::string(const std::string& devicePath)>& udevRecordReader();
+
 // The effective user may open `path` with `mode` (R_OK, W_OK, X_OK, F_OK): faccessat with
 // AT_EACCESS by default, bounded like itemExists on a network volume; tests replace it (they run
 // as root).
