@@ -103,7 +103,7 @@ void QVHThumbnailLoader::requestKey(const QString& key, const QString& path, con
     }
     auto& mine = pending_[receiver];
     if (auto it = mine.find(key); it != mine.end()) {
-        if (done) (*it)->done = std::move(done);
+        if (done) (*it)->dones.push_back(std::move(done));
         return;
     }
     auto job = std::make_shared<Job>();
@@ -111,7 +111,7 @@ void QVHThumbnailLoader::requestKey(const QString& key, const QString& path, con
     job->path = path;
     job->target = target;
     job->receiver = receiver;
-    job->done = std::move(done);
+    if (done) job->dones.push_back(std::move(done));
     mine.insert(key, job);
     const qint64 cap = pixelCap_;
     QPointer<QVHThumbnailLoader> self(this);
@@ -142,8 +142,9 @@ void QVHThumbnailLoader::finished(const std::shared_ptr<Job>& job, const QImage&
             break;
         }
     }
-    if (job->cancelled || !job->receiver || !job->done) return;
-    job->done(job->key, image);
+    if (job->cancelled || !job->receiver) return;
+    for (const Done& done : job->dones)
+        done(job->key, image);
 }
 
 void QVHThumbnailLoader::cancelExcept(QObject* receiver, const QSet<QString>& keep) {

@@ -68,7 +68,8 @@ private:
         QSize target;
         std::atomic<bool> cancelled{false};
         QPointer<QObject> receiver;
-        Done done;
+        // Everyone waiting for this picture (tiles may share one).
+        std::vector<Done> dones;
     };
     void finished(const std::shared_ptr<Job>& job, const QImage& image);
 
