@@ -300,6 +300,8 @@ void QVHSummaryAndThumbnailEventView::prepareLayout() {
 
 void QVHSummaryAndThumbnailEventView::reloadData() {
     pendingPlace_ = false;
+    keys_.clear();
+    prefetchedFrom_.reset();
     prepareLayout();
     placeElements(true);
 }
@@ -350,7 +352,7 @@ void QVHSummaryAndThumbnailEventView::requestPicture(QVHCollectionItemRenderer& 
     const QString path = values::textOf(item.thumbnail.fileInfo, K::thumbnailKey);
     if (path.isEmpty()) return;
     const QSize target = item.pictureRect().size().toSize();
-    item.pictureKey = QVHThumbnailLoader::keyFor(path, target);
+    item.pictureKey = pictureKeyFor(path, target);
     if (item.pictureKey.isEmpty()) return;
     QPointer<QVHCollectionItemRenderer> guard(&item);
     loader_->requestKey(item.pictureKey, path, target, false, this,
@@ -401,6 +403,7 @@ void QVHSummaryAndThumbnailEventView::placeElements(bool refill) {
             fresh = true;
         }
         const bool resized = item->frame.size() != frame.size();
+        if (resized) prefetchedFrom_.reset();
         item->frame = frame;
         if (fresh || refill || resized) bind(*item, a.indexPath);
         // The item's layout: the colours follow the appearance.
@@ -426,7 +429,24 @@ void QVHSummaryAndThumbnailEventView::placeElements(bool refill) {
     viewport()->update();
 }
 
+QString QVHSummaryAndThumbnailEventView::pictureKeyFor(const QString& path, const QSize& target) {
+    const QString id = path + QLatin1Char('\n') + QString::number(target.width()) + QLatin1Char('x') +
+                       QString::number(target.height());
+    auto it = keys_.find(id);
+    if (it == keys_.end()) {
+        // Bounded: a long scroll through a large list starts over now and then.
+        if (keys_.size() > 20000) keys_.clear();
+        it = keys_.insert(id, QVHThumbnailLoader::keyFor(path, target));
+    }
+    return *it;
+}
+
 void QVHSummaryAndThumbnailEventView::prefetchAround(const QRectF& visible) {
+    // Asked again only when another row comes into sight.
+    const std::optional<std::pair<qint64, qint64>> first =
+        shown_.empty() ? std::nullopt : std::optional(shown_.begin()->first);
+    if (first == prefetchedFrom_) return;
+    prefetchedFrom_ = first;
     QSet<QString> keep;
     for (const auto& [slot, item] : shown_)
         if (!item->pictureKey.isEmpty()) keep.insert(item->pictureKey);
@@ -442,7 +462,7 @@ void QVHSummaryAndThumbnailEventView::prefetchAround(const QRectF& visible) {
             const QVariantMap content = indexOf(p).data(QVHGroupedContentModel::ContentRole).toMap();
             const QString path = values::textOf(content, K::thumbnailKey);
             if (path.isEmpty()) continue;
-            const QString key = QVHThumbnailLoader::keyFor(path, target);
+            const QString key = pictureKeyFor(path, target);
             if (key.isEmpty()) continue;
             keep.insert(key);
             if (!loader_->cached(key)) loader_->requestKey(key, path, target, true, this, {});

@@ -194,6 +194,8 @@ private:
     void bind(QVHCollectionItemRenderer& item, const QVHIndexPath& path);
     QVHCollectionItemRenderer* takeRenderer();
     void prefetchAround(const QRectF& visible);
+    // The loader's key of a picture at a size, made once per reload (a stat of the file).
+    QString pictureKeyFor(const QString& path, const QSize& target);
     std::optional<QPoint> pointerInViewport() const;
     QVHIndexPath pathOf(const QModelIndex& index) const;
     QModelIndex indexOf(const QVHIndexPath& path) const;
@@ -216,6 +218,9 @@ private:
     QVHIndexPath editorPath_;
     std::optional<QVHIndexPath> anchor_;
     qreal lastScrollY_ = 0;
+    QHash<QString, QString> keys_;
+    // The first tile in sight when the last prefetch was asked for.
+    std::optional<std::pair<qint64, qint64>> prefetchedFrom_;
     bool pendingPlace_ = false;
 };
 
