@@ -51,6 +51,7 @@ QVHCollectionViewCtl::QVHCollectionViewCtl(QVHCollectionStyle style, Environment
     _sortKey = QVHGroupedDataSource::modifiedDateSortKey();
     nofileForSyncViewCtl_ = std::make_unique<QVHFileListNoFileForSyncViewCtl>();
     nofileForSyncViewCtl_->hide();
+    nofileForSyncGuard_ = nofileForSyncViewCtl_.get();
 }
 
 QVHCollectionViewCtl::~QVHCollectionViewCtl() {
@@ -59,6 +60,8 @@ QVHCollectionViewCtl::~QVHCollectionViewCtl() {
     _dataSource.clear();
     clearAllRecordIndexPath();
     viewDidDisappear();
+    // A content area that deleted the view took the data-sync view with it.
+    if (!nofileForSyncGuard_) (void)nofileForSyncViewCtl_.release();
     if (nofileForSyncViewCtl_) nofileForSyncViewCtl_->setParent(nullptr);
     delete view_.data();
 }
@@ -83,6 +86,14 @@ QVHSummaryAndThumbnailEventView* QVHCollectionViewCtl::eventView() {
 }
 
 void QVHCollectionViewCtl::loadView() {
+    // The view before this one was deleted by its owner, with the data-sync view in it.
+    if (!nofileForSyncGuard_) {
+        (void)nofileForSyncViewCtl_.release();
+        nofileForSyncViewCtl_ = std::make_unique<QVHFileListNoFileForSyncViewCtl>();
+        nofileForSyncViewCtl_->hide();
+        nofileForSyncGuard_ = nofileForSyncViewCtl_.get();
+        syncViewShown_ = false;
+    }
     view_ = new QWidget;
     view_->setObjectName(style_ == QVHCollectionStyle::summary ? QStringLiteral("summary")
                                                                : QStringLiteral("thumbnail"));

@@ -1,5 +1,6 @@
 #include "dazu/contentlist/QVHThumbnailLoader.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -30,15 +31,27 @@ QVHThumbnailLoader::QVHThumbnailLoader(QObject* parent) : QObject(parent) {
 }
 
 QVHThumbnailLoader::~QVHThumbnailLoader() {
-    for (auto& jobs : pending_)
-        for (auto& job : jobs)
-            job->cancelled = true;
-    pool_.waitForDone();
+    stopAll();
 }
 
 QVHThumbnailLoader& QVHThumbnailLoader::shared() {
-    static auto* loader = new QVHThumbnailLoader;
+    static auto* loader = [] {
+        auto* l = new QVHThumbnailLoader;
+        // No worker outlives the application object it hands its pictures to.
+        if (auto* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, l, [l] { l->stopAll(); });
+        return l;
+    }();
     return *loader;
+}
+
+void QVHThumbnailLoader::stopAll() {
+    for (auto& jobs : pending_)
+        for (auto& job : jobs)
+            job->cancelled = true;
+    pending_.clear();
+    pool_.clear();
+    pool_.waitForDone();
 }
 
 QString QVHThumbnailLoader::keyFor(const QString& path, const QSize& target) {
@@ -121,9 +134,10 @@ void QVHThumbnailLoader::requestKey(const QString& key, const QString& path, con
     pool_.start(QRunnable::create([job, cap, self] {
                     if (job->cancelled) return;
                     const QImage image = decodeScaled(job->path, job->target, cap);
-                    if (job->cancelled) return;
+                    QCoreApplication* app = QCoreApplication::instance();
+                    if (job->cancelled || !app) return;
                     QMetaObject::invokeMethod(
-                        qApp,
+                        app,
                         [job, image, self] {
                             if (self) self->finished(job, image);
                         },

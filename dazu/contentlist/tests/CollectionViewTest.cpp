@@ -205,6 +205,14 @@ TEST_F(CollectionView, CountsAndHeadersFollowTheSortKeyAndTheDataSyncSetting) {
             EXPECT_EQ(ctl.numberOfItemsInSection(0), 2); // newest day first
             EXPECT_EQ(ctl.referenceSizeForHeaderInSection(1), QSizeF(400, 25));
             EXPECT_EQ(ctl.eventView()->collectionViewLayout().headerHeight, 25);
+            // The title key in force over these three sections: items in section 0 only, no headers.
+            if (!c.dataSync) {
+                ctl._sortKey = title;
+                EXPECT_EQ(ctl.numberOfItemsInSection(0), 2);
+                EXPECT_EQ(ctl.numberOfItemsInSection(1), 0);
+                EXPECT_EQ(ctl.numberOfItemsInSection(2), 0);
+                EXPECT_EQ(ctl.referenceSizeForHeaderInSection(1), QSizeF(0, 0));
+            }
         } else {
             EXPECT_EQ(ctl.numberOfItemsInSection(0), 4);
             EXPECT_EQ(ctl.numberOfItemsInSection(1), 0);
@@ -433,6 +441,18 @@ TEST_F(CollectionView, EditingATitleHandsTheNewNameToTheRenameHandler) {
     EXPECT_EQ(ctl.eventView()->titleEditor(), nullptr);
 }
 
+// The content area deletes its lists' views with itself, the data-sync view inside one included.
+TEST_F(CollectionView, AViewDeletedWithItsAreaTakesTheDataSyncViewAlong) {
+    auto area = std::make_unique<QWidget>();
+    QVHThumbnailViewCtl ctl(env.environment(), RecordingStore().store());
+    ctl.view()->setParent(area.get());
+    ctl.displayNofileViewForSync(true);
+    area.reset();
+    // A new view is made on demand, with a new data-sync view.
+    ctl.displayNofileViewForSync(true);
+    EXPECT_EQ(ctl.nofileForSyncView()->parentWidget(), ctl.view());
+}
+
 TEST_F(CollectionView, TheContentAreaMakesTheRealViews) {
     auto summary = contentListFactories().summary();
     auto thumbnail = contentListFactories().thumbnail();
@@ -495,6 +515,21 @@ TEST_F(Thumbnails, DecodedScaledOnAWorkerAndCachedByPathTimeAndSize) {
     loader.request(path("page.jpg"), QSize(80, 80), false, &receiver,
                    [&](const QString&, const QImage&) { called = true; });
     EXPECT_TRUE(called);
+    // Two tiles waiting for one picture both get it; a cancelled request gets nothing.
+    ASSERT_TRUE(writePicture(path("shared.jpg"), Qt::green));
+    ASSERT_TRUE(writePicture(path("away.jpg"), Qt::gray));
+    int sharedCalls = 0;
+    bool awayCalled = false;
+    for (int i = 0; i < 2; ++i)
+        loader.request(path("shared.jpg"), QSize(80, 80), false, &receiver,
+                       [&](const QString&, const QImage& image) { sharedCalls += image.isNull() ? 0 : 1; });
+    const QString away = loader.request(path("away.jpg"), QSize(80, 80), true, &receiver,
+                                        [&](const QString&, const QImage&) { awayCalled = true; });
+    loader.cancelExcept(&receiver, {QVHThumbnailLoader::keyFor(path("shared.jpg"), QSize(80, 80))});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sharedCalls == 2; }, 10000));
+    loader.waitForDone();
+    QApplication::processEvents();
+    EXPECT_FALSE(awayCalled);
     // Another size of file, another key.
     ASSERT_TRUE(writePicture(path("page.jpg"), Qt::blue, QSize(600, 800)));
     EXPECT_NE(QVHThumbnailLoader::keyFor(path("page.jpg"), QSize(80, 80)), key);

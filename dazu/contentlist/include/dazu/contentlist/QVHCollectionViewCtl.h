@@ -167,6 +167,8 @@ protected:
     QPointer<QVHSummaryAndThumbnailEventView> eventView_;
     QPointer<QLabel> nofileText_;
     std::unique_ptr<QVHFileListNoFileForSyncViewCtl> nofileForSyncViewCtl_;
+    // Null once the view that held the data-sync view has deleted it with itself.
+    QPointer<QWidget> nofileForSyncGuard_;
     QVHGroupedDataSource grouped_;
     QVHGroupedContentModel model_;
     QVariantList _dataSource;

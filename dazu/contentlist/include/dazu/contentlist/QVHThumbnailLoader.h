@@ -59,6 +59,8 @@ public:
     void setPixelCap(qint64 pixels) { pixelCap_ = pixels; }
     qint64 cacheBytes() const { return cache_.totalCost(); }
     int pendingCount() const { return int(pending_.size()); }
+    // Cancels everything pending and waits for the workers.
+    void stopAll();
     // Waits for the workers (tests, benchmarks).
     bool waitForDone(int msecs = -1) { return pool_.waitForDone(msecs); }
 
