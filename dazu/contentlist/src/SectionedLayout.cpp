@@ -1,5 +1,7 @@
 #include "dazu/contentlist/SectionedLayout.h"
 
+#include "dazu/sidebar/IndexLayout.h"
+
 #include <algorithm>
 #include <cmath>
 
