@@ -101,6 +101,13 @@ TEST_F(CollectionView, SliderValueIsStoredAsItIsAndSizesTheTiles) {
         EXPECT_EQ(other.sliderBarValue, 100) << stored.typeName();
     }
     EXPECT_EQ(QVHThumbnailViewCtl::sliderToolTip(100, true), QStringLiteral("\u0661\u0660\u0660"));
+    // Under Arabic the slider tells its value in Arabic digits.
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    RecordingStore arabic;
+    arabic.stored = 120.0;
+    QVHThumbnailViewCtl inArabic(env.environment(), arabic.store());
+    inArabic.view();
+    EXPECT_EQ(inArabic.slider()->toolTip(), QStringLiteral("\u0661\u0662\u0660"));
     EXPECT_EQ(QVHThumbnailViewCtl::sliderToolTip(149.9, false), QStringLiteral("149"));
 }
 
