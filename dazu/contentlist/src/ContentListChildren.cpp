@@ -1,6 +1,8 @@
 #include "dazu/contentlist/ContentListChildren.h"
 
 #include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/contentlist/QVHSummaryDataViewCtl.h"
+#include "dazu/contentlist/QVHThumbnailViewCtl.h"
 #include "dazu/sidebar/QVIndexListVC.h"
 
 #include <QEvent>
@@ -74,6 +76,8 @@ ContentListFactories& contentListFactories() {
         f.index = [](QVHIndexListKind kind) -> std::unique_ptr<QVHIndexListChild> {
             return std::make_unique<IndexListChild>(kind);
         };
+        f.summary = [] { return std::make_unique<QVHSummaryDataViewCtl>(); };
+        f.thumbnail = [] { return std::make_unique<QVHThumbnailViewCtl>(); };
         return f;
     }();
     return factories;

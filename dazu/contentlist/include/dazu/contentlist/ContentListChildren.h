@@ -91,8 +91,8 @@ struct ContentListFactories {
     std::function<std::unique_ptr<QVHIndexListChild>(QVHIndexListKind)> index;
     std::function<std::unique_ptr<QVHCloudListChild>()> cloud;
 };
-// The makers in use: the sidebar's index lists, and stand-ins for the lists not built yet (summary,
-// detail list, thumbnails, cloud list).
+// The makers in use: the summary and thumbnail collection views, the sidebar's index lists, and
+// stand-ins for the lists not built yet (detail list, cloud list).
 ContentListFactories& contentListFactories();
 // Stand-ins for every list.
 ContentListFactories standInListFactories();

@@ -1,0 +1,187 @@
+#pragma once
+
+// What the summary and the thumbnail controllers share (they are twins that must behave alike):
+// the grouped contents behind their collection view, the data-source setter whose reload waits for
+// the end of a mouse action, the no-file views, the observers while the view is on screen, the
+// section counts and header sizes, and the background by appearance. GUI thread only.
+
+#include "dazu/contentlist/ContentListChildren.h"
+#include "dazu/contentlist/QVHGroupedContentModel.h"
+#include "dazu/contentlist/QVHGroupedDataSource.h"
+#include "dazu/contentlist/QVHSelectionChecks.h"
+#include "dazu/contentlist/QVHSummaryAndThumbnailEventView.h"
+
+#include "QVDispatch/NotificationCenter.h"
+
+#include <QLabel>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace qv::dazu {
+
+class QVHFileListNoFileForSyncViewCtl;
+
+// The notifications both controllers observe while their view is on screen.
+namespace CollectionNotification {
+inline constexpr char fileSortKey[] = "fileSortKey";
+inline constexpr char TitleChangeFail[] = "TitleChangeFail";
+inline constexpr char ToolBarFavouriteChange[] = "ToolBarFavouriteChange";
+inline constexpr char ChangeTitleFromMetaVC[] = "ChangeTitleFromMetaVC";
+inline constexpr char AddTag[] = "AddTag";
+inline constexpr char SelecteAllFiles[] = "SelecteAllFiles";
+inline constexpr char PCDataReload[] = "PCDataReload";
+} // namespace CollectionNotification
+
+class QVHCollectionViewCtl : public QObject,
+                             public QVHCollectionListChild,
+                             public QVHCollectionViewDataSource {
+    Q_OBJECT
+public:
+    // Retry of a reload that waits for a mouse action, and the wait after which it runs anyway (a
+    // mouse-up that never came).
+    static constexpr int kMouseWaitRetryMs = 200;
+    static constexpr int kMouseWaitLimitMs = 5000;
+    static constexpr qreal kHeaderHeight = 25;
+
+    // What the controller asks of its surroundings; tests replace them.
+    struct Environment {
+        // Runs `step` on the main loop after `ms`.
+        std::function<void(int ms, std::function<void()> step)> scheduleAfter;
+        std::function<qint64()> nowMs;
+        std::function<Qt::MouseButtons()> mouseButtons;
+        std::function<bool()> isDataSync;
+        std::function<QString()> dataSyncSortKey;
+        std::function<bool()> isAIDBUpdating;
+        std::function<bool()> isKeywordSearching;
+        std::function<FolderType()> folderType;
+        std::function<QString(const QString&)> localize;
+        NotificationCenter* center = nullptr;
+    };
+    static Environment defaultEnvironment();
+
+    ~QVHCollectionViewCtl() override;
+
+    // ---- the content area's side ----
+    QWidget* view() override;
+    QWidget* willBeKeyView() override { return collectionView(); }
+    QWidget* collectionView() override;
+    void setFlags(const QVHListPushFlags& flags) override;
+    void setDataSource(const QVariantList& contents) override { set_dataSource(contents); }
+    void displayNofileView(bool isDisplay) override;
+    void removeNofileForSyncView() override { displayNofileViewForSync(false); }
+    void selecteFilesAndScrollToSelectedFile(const QStringList& objectIds) override;
+
+    // ---- the controller ----
+    void set_dataSource(const QVariantList& contents);
+    const QVariantList& dataSource() const { return _dataSource; }
+    void displayNofileViewForSync(bool isDisplay);
+    void setFirstResponderInView();
+    void waitTillMouseUpEnd(quint64 generation);
+    void setMouseStatus();
+    const QVHGroupedList& getCollectionViewDataSource() const {
+        return grouped_.getCollectionViewDataSource();
+    }
+    QVHSummaryAndThumbnailEventView* eventView();
+    QLabel* nofileText() {
+        view();
+        return nofileText_;
+    }
+    QVHFileListNoFileForSyncViewCtl* nofileForSyncView() const { return nofileForSyncViewCtl_.get(); }
+    // The sort key the counts and headers follow: the data-sync setting's in the data-sync view.
+    QString effectiveSortKey() const;
+    // The size of a section's header band.
+    QSizeF referenceSizeForHeaderInSection(int section);
+
+    // The data source of the event view.
+    int numberOfSections() override;
+    qint64 numberOfItemsInSection(int section) override;
+    void fillItem(QVHCollectionItemRenderer& item, const QVHIndexPath& path) override;
+    std::optional<QString> headerTitle(int section) override;
+    void didChangeSelection(const QList<QVHIndexPath>& selected,
+                            const QList<QVHIndexPath>& deselected) override;
+    void favouriteClicked(const collectionItemFavoriteKey& key) override;
+    void renamed(const collectionItemRenameKey& key) override;
+
+    // Where favourite and rename requests of the items go (the content list's handlers).
+    std::function<void(const collectionItemFavoriteKey&)> onFavourite;
+    std::function<void(const collectionItemRenameKey&)> onRename;
+    // Runs a re-sort when "fileSortKey" arrives; a plain reload by default.
+    std::function<void()> onSortBy;
+    // The label pane's request of "AddTag".
+    std::function<void()> onAddTag;
+
+    // Fields of both controllers.
+    bool bSearchFile = false;
+    bool isScanUpdate = false;
+    bool bToolBarFavourite = false;
+    QVariantList _oldData;
+    bool _isWaiting = false;
+    bool _isAscending = false;
+    QString _sortKey;
+    QStringList _arrFavoriteObjectID;
+    QString _strActionType;
+    bool _bModeIsbeChanged = false;
+    bool _bUpdateWithSearch = false;
+    bool _bUpdateByStartOrAdd = false;
+    bool _bMetaUpdate = false;
+    bool _bToolbarNotice = false;
+    bool _bViewDidFirstAppear = true;
+    bool _bToolBarFavouriteStateChange = false;
+    bool _bsort = false;
+    QString _strRenameId;
+    bool _bSelFileToSync = true;
+    bool _bUpdateWithSync = false;
+
+    // Reloads run so far, and whether the observers are installed.
+    int reloadCount() const { return reloadCount_; }
+    bool observing() const { return !tokens_.empty(); }
+    // A number that grows with every new list and every reload; deferred steps of an older one do
+    // nothing.
+    quint64 generation() const { return generation_; }
+
+    // The view-file name.
+    virtual QString nibName() const = 0;
+
+protected:
+    QVHCollectionViewCtl(QVHCollectionStyle style, Environment environment);
+    virtual void loadView();
+    // The reload pass: groups the list, moves the model to it and redraws.
+    virtual void reload();
+    // The view was laid out or changed appearance.
+    virtual void viewDidLayout();
+    virtual void viewDidAppear();
+    virtual void viewDidDisappear();
+    // Shows the size bar unless a no-file view or the content area hides it (thumbnails only).
+    virtual void updateSliderVisibility() {}
+    bool nofileShown_ = false;
+    bool syncViewShown_ = false;
+    bool sliderHiddenByArea_ = false;
+    QString localized(const char* key) const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    Environment env_;
+    QVHCollectionStyle style_;
+    QPointer<QWidget> view_;
+    QPointer<QVHSummaryAndThumbnailEventView> eventView_;
+    QPointer<QLabel> nofileText_;
+    std::unique_ptr<QVHFileListNoFileForSyncViewCtl> nofileForSyncViewCtl_;
+    // Null once the view that held the data-sync view has deleted it with itself.
+    QPointer<QWidget> nofileForSyncGuard_;
+    QVHGroupedDataSource grouped_;
+    QVHGroupedContentModel model_;
+    QVariantList _dataSource;
+    FolderType folderType_;
+
+private:
+    QVHItemContext itemContext() const;
+    void clearAllRecordIndexPath();
+    std::vector<ObserverToken> tokens_;
+    int reloadCount_ = 0;
+    quint64 generation_ = 0;
+    qint64 waitingSince_ = 0;
+    QVHItemContext context_;
+};
+
+} // namespace qv::dazu

@@ -1,0 +1,227 @@
+#pragma once
+
+// The collection view of the summary list and the thumbnail grid: one scroll area that lays out the
+// grouped contents with a SectionedLayout and paints them through a small pool of item renderers
+// (objects that paint with QPainter and hit-test their element rectangles), never a widget per
+// tile. Only the tiles in sight have a renderer (plus at most two spare), each rebound to its slot
+// as the list scrolls; the headers of the sections in sight are painted pinned above them. The
+// pointer is re-evaluated after every scroll, layout and move, so the hover look follows a still
+// pointer; pictures come from the thumbnail loader, the visible ones first and one screen ahead,
+// and those scrolled away are cancelled. A real line editor exists only for a title being edited.
+// GUI thread only.
+
+#include "dazu/contentlist/QVHContentItemChoice.h"
+#include "dazu/contentlist/QVHFileListThumbnailImageView.h"
+#include "dazu/contentlist/QVHMouseOverButtonCell.h"
+#include "dazu/contentlist/QVHSelectionRecords.h"
+#include "dazu/contentlist/SectionedLayout.h"
+#include "dazu/itemviews/QVHSummaryAndThumbnailBaseView.h"
+
+#include <QAbstractScrollArea>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace qv::dazu {
+
+class QVHGroupedContentModel;
+class QVHSummaryAndThumbnailEventView;
+class QVHThumbnailLoader;
+
+// How a tile is drawn.
+enum class QVHCollectionStyle { summary = 1, thumbnail = 2 };
+
+// One tile of the view: what it shows now and how it paints. The event view binds it to a slot and
+// rebinds it when the slot scrolls away.
+class QVHCollectionItemRenderer : public QVHSummaryAndThumbnailBaseView {
+    Q_OBJECT
+public:
+    explicit QVHCollectionItemRenderer(QVHSummaryAndThumbnailEventView* owner);
+
+    QVHIndexPath indexPath;
+    QString identifier;
+    QVHSummaryItem summary;
+    QVHThumbnailItem thumbnail;
+    // In viewport coordinates.
+    QRectF frame;
+    bool hovered = false;
+    // The content's title shows its processing text.
+    bool processing = false;
+    QVHFileListThumbnailImageView picture;
+    // The key of the picture asked for; a picture for another key is dropped.
+    QString pictureKey;
+    QVHMouseOverButtonCell favourite;
+    // How often the renderer was bound to a slot.
+    int binds = 0;
+
+    QString title() const;
+    QString objectId() const { return thumbnail.strObjectId; }
+    QVHCollectionStyle style() const;
+
+    // Element rectangles in the item's coordinates.
+    QRectF pictureRect() const;
+    QRectF titleRect() const;
+    QRectF favouriteRect() const;
+
+    QColor backgroundColor() const;
+    // Derives what is painted (picture, star, processing look) from the item choices; the one place
+    // that turns what an item shows into its look, with paint().
+    void applyChoice();
+    // Paints the whole tile at its frame.
+    void paint(QPainter& painter) const;
+
+    void setSelected(bool selected) override;
+    void mouseEntered(QEvent* event) override;
+    void mouseExited(QEvent* event) override;
+
+private:
+    QVHSummaryAndThumbnailEventView* owner_;
+};
+
+// What the owning controller answers for the view.
+class QVHCollectionViewDataSource {
+public:
+    virtual ~QVHCollectionViewDataSource() = default;
+    virtual int numberOfSections() = 0;
+    virtual qint64 numberOfItemsInSection(int section) = 0;
+    // Fills a renderer for the content at `path` (the item and its choices).
+    virtual void fillItem(QVHCollectionItemRenderer& item, const QVHIndexPath& path) = 0;
+    // The title of a section's header; none gives no band (a zero view).
+    virtual std::optional<QString> headerTitle(int section) = 0;
+    virtual void didChangeSelection(const QList<QVHIndexPath>& selected,
+                                    const QList<QVHIndexPath>& deselected) = 0;
+    // The favourite button of an item was pressed.
+    virtual void favouriteClicked(const collectionItemFavoriteKey&) {}
+    virtual void renamed(const collectionItemRenameKey&) {}
+};
+
+class QVHSummaryAndThumbnailEventView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // The pointer in global coordinates.
+    using PointerSource = std::function<QPoint()>;
+    // The pointer's source of new views (QCursor::pos() unless a test sets another).
+    static PointerSource& defaultPointerSource();
+    // The user interface is in Arabic (its first preferred language).
+    static bool isArabicLanguage();
+
+    explicit QVHSummaryAndThumbnailEventView(QVHCollectionStyle style, QWidget* parent = nullptr);
+    ~QVHSummaryAndThumbnailEventView() override;
+
+    QVHCollectionStyle style() const { return style_; }
+    void setDataSource(QVHCollectionViewDataSource* source) { dataSource_ = source; }
+    void setModel(QVHGroupedContentModel* model);
+    QVHGroupedContentModel* model() const { return model_; }
+    QItemSelectionModel* selectionModel() const { return selection_.get(); }
+    void setThumbnailLoader(QVHThumbnailLoader* loader) { loader_ = loader; }
+
+    SectionedLayout& collectionViewLayout() { return layout_; }
+    void setCollectionViewLayout(const SectionedLayout& layout);
+    // Re-runs the layout keeping the renderers' contents (a size or flag change).
+    void invalidateLayout();
+    // Re-asks the data source for every section count and every visible item.
+    void reloadData();
+    // Re-fills the visible items showing these contents.
+    void reloadItems(const QList<QVHIndexPath>& paths);
+
+    // The records of the selection and the mouse action (isMouseActionEnd).
+    QVHSelectionRecords records;
+    PointerSource pointerSource;
+    // Whether the window has a child window (a popover); none by default.
+    std::function<bool()> windowHasChildWindow;
+
+    QColor backgroundColor() const { return background_; }
+    void setBackgroundColor(const QColor& color);
+
+    qreal scrollY() const;
+    void scrollToY(qreal y);
+    QRectF visibleRect() const;
+    void scrollToItem(const QVHIndexPath& path);
+
+    QList<QVHIndexPath> selectionIndexPaths() const;
+    void setSelectionIndexPaths(const QList<QVHIndexPath>& paths);
+    void selectAll();
+
+    // The renderers alive (bound or spare) and the bound ones by slot.
+    int rendererCount() const { return int(renderers_.size()); }
+    QVHCollectionItemRenderer* visibleItem(const QVHIndexPath& path) const;
+    std::vector<QVHCollectionItemRenderer*> visibleItems() const;
+    // The headers in sight with their frames in viewport coordinates.
+    struct ShownHeader {
+        int section;
+        QRectF frame;
+        QString title;
+    };
+    const std::vector<ShownHeader>& visibleHeaders() const { return headers_; }
+    std::optional<QVHIndexPath> indexPathForItemAt(const QPoint& viewportPoint) const;
+
+    // In-place title editing: a line editor over the item's title until it ends.
+    void editTitle(const QVHIndexPath& path);
+    void endTitleEditing();
+    QLineEdit* titleEditor() const { return editor_; }
+
+    // Re-evaluates which tile and button the pointer is over (after scrolling and layout).
+    void updateHover();
+    // Asks the picture of a renderer again (after its content changed).
+    void requestPicture(QVHCollectionItemRenderer& item);
+    // Lay out and hover as after a scroll, at once (tests).
+    void placeNow() { placeElements(false); }
+
+signals:
+    void itemDoubleClicked(const QVHIndexPath& path);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    friend class QVHCollectionItemRenderer;
+    void prepareLayout();
+    void placeElements(bool refill);
+    void bind(QVHCollectionItemRenderer& item, const QVHIndexPath& path);
+    QVHCollectionItemRenderer* takeRenderer();
+    void prefetchAround(const QRectF& visible);
+    // The loader's key of a picture at a size, made once per reload (a stat of the file).
+    QString pictureKeyFor(const QString& path, const QSize& target);
+    std::optional<QPoint> pointerInViewport() const;
+    QVHIndexPath pathOf(const QModelIndex& index) const;
+    QModelIndex indexOf(const QVHIndexPath& path) const;
+    void selectFromClick(const QVHIndexPath& path, Qt::KeyboardModifiers modifiers);
+    void notifySelection(const QList<QVHIndexPath>& before);
+    void modelChanged();
+
+    QVHCollectionStyle style_;
+    QVHCollectionViewDataSource* dataSource_ = nullptr;
+    QPointer<QVHGroupedContentModel> model_;
+    std::unique_ptr<QItemSelectionModel> selection_;
+    QVHThumbnailLoader* loader_ = nullptr;
+    SectionedLayout layout_;
+    QColor background_ = Qt::white;
+    std::vector<std::unique_ptr<QVHCollectionItemRenderer>> renderers_;
+    std::vector<QVHCollectionItemRenderer*> spare_;
+    std::map<std::pair<qint64, qint64>, QVHCollectionItemRenderer*> shown_; // (section, item)
+    std::vector<ShownHeader> headers_;
+    QPointer<QLineEdit> editor_;
+    QVHIndexPath editorPath_;
+    std::optional<QVHIndexPath> anchor_;
+    qreal lastScrollY_ = 0;
+    QHash<QString, QString> keys_;
+    // The first tile in sight when the last prefetch was asked for.
+    std::optional<std::pair<qint64, qint64>> prefetchedFrom_;
+    bool pendingPlace_ = false;
+};
+
+} // namespace qv::dazu

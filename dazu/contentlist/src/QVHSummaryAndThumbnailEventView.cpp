@@ -1,0 +1,711 @@
+#include "dazu/contentlist/QVHSummaryAndThumbnailEventView.h"
+
+#include "ContentValues.h"
+#include "QVDBManager/Entities.h"
+#include "dazu/contentlist/QVHGroupedContentModel.h"
+#include "dazu/contentlist/QVHThumbnailLoader.h"
+
+#include "dazu/common/QVHCommon.h"
+#include "dazu/common/Routes/ThemeColors.h"
+#include "qv/appkit/Appearance.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QSet>
+#include <QWindow>
+
+#include <cmath>
+#include <set>
+
+namespace qv::dazu {
+
+namespace {
+
+namespace K = db::ItemKey::Text;
+
+constexpr int kSpareRenderers = 2;
+
+// The favourite star, filled or as an outline, made once per kind.
+QImage starImage(bool filled) {
+    static QImage images[2];
+    QImage& image = images[filled ? 1 : 0];
+    if (image.isNull()) {
+        image = QImage(32, 32, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            const double r = i % 2 ? 6.5 : 14.0;
+            const double a = M_PI / 2 + i * M_PI / 5;
+            star << QPointF(16 + r * std::cos(a), 16 - r * std::sin(a));
+        }
+        p.setPen(QPen(filled ? QColor(230, 160, 0) : QColor(150, 150, 150), 2));
+        p.setBrush(filled ? QColor(255, 190, 0) : QColor(Qt::transparent));
+        p.drawPolygon(star);
+    }
+    return image;
+}
+
+bool isArabic() {
+    return QVHSummaryAndThumbnailEventView::isArabicLanguage();
+}
+
+// The rectangle mirrored in a box of `width` (an Arabic user interface).
+QRectF mirrored(const QRectF& r, qreal width, bool mirror) {
+    return mirror ? QRectF(width - r.right(), r.y(), r.width(), r.height()) : r;
+}
+
+} // namespace
+
+// ---- renderer ----
+
+QVHCollectionItemRenderer::QVHCollectionItemRenderer(QVHSummaryAndThumbnailEventView* owner)
+    : QVHSummaryAndThumbnailBaseView(owner), owner_(owner) {}
+
+QVHCollectionStyle QVHCollectionItemRenderer::style() const {
+    return owner_->style();
+}
+
+QString QVHCollectionItemRenderer::title() const {
+    return thumbnail.strFileTitle;
+}
+
+QRectF QVHCollectionItemRenderer::pictureRect() const {
+    const bool rtl = isArabic();
+    if (style() == QVHCollectionStyle::summary) return mirrored(QRectF(10, 10, 80, 80), frame.width(), rtl);
+    const qreal side = std::max<qreal>(0, frame.width() - 8);
+    return QRectF(4, 4, side, side);
+}
+
+QRectF QVHCollectionItemRenderer::titleRect() const {
+    const bool rtl = isArabic();
+    if (style() == QVHCollectionStyle::summary)
+        return mirrored(QRectF(100, 14, std::max<qreal>(0, frame.width() - 150), 22), frame.width(), rtl);
+    return QRectF(4, frame.height() - 37, std::max<qreal>(0, frame.width() - 8), 22);
+}
+
+QRectF QVHCollectionItemRenderer::favouriteRect() const {
+    const bool rtl = isArabic();
+    if (style() == QVHCollectionStyle::summary)
+        return mirrored(QRectF(frame.width() - 40, 12, 24, 24), frame.width(), rtl);
+    return mirrored(QRectF(frame.width() - 28, 6, 22, 22), frame.width(), rtl);
+}
+
+QColor QVHCollectionItemRenderer::backgroundColor() const {
+    if (isSelected()) return itemSelectedColor;
+    if (hovered) return itemFocusColor;
+    return itemBgColor;
+}
+
+void QVHCollectionItemRenderer::applyChoice() {
+    const QVariantMap& d = thumbnail.fileInfo;
+    const auto status = values::integerOf(d, K::processStatusKey);
+    processing = status && !(*status & db::QVContentProcessStatus::finished);
+    picture.image = thumbnail.image;
+    picture.defaultTag = thumbnail.defaultTag;
+    favourite.frame = favouriteRect();
+    favourite.image = starImage(thumbnail.bFavourite);
+    favourite.enabled = thumbnail.favouriteEnabled;
+    // The summary row always offers its star; a tile shows it only on favourites.
+    favourite.hidden = style() == QVHCollectionStyle::thumbnail && !thumbnail.favouriteShown;
+}
+
+void QVHCollectionItemRenderer::paint(QPainter& painter) const {
+    const bool rtl = isArabic();
+    painter.save();
+    painter.translate(frame.topLeft());
+    const QRectF bounds(0, 0, frame.width(), frame.height());
+    if (style() == QVHCollectionStyle::thumbnail) {
+        QPainterPath path;
+        path.addRoundedRect(bounds, 4, 4);
+        painter.fillPath(path, backgroundColor());
+    } else {
+        painter.fillRect(bounds, backgroundColor());
+        painter.fillRect(QRectF(0, bounds.height() - 1, bounds.width(), 1),
+                         QVHCommon::isDarkMode() ? DarkModeLineColor() : NormalModeLineColor());
+    }
+    picture.draw(painter, pictureRect());
+
+    QFont font = QApplication::font();
+    font.setPixelSize(style() == QVHCollectionStyle::summary ? 14 : 12);
+    font.setBold(style() == QVHCollectionStyle::summary);
+    painter.setFont(font);
+    painter.setPen(processing ? itemTxtOcrProcessColor : itemTxtTitleColor);
+    const QRectF t = titleRect();
+    const Qt::Alignment align =
+        style() == QVHCollectionStyle::thumbnail ? Qt::AlignHCenter : (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    // The title being edited is drawn by its editor.
+    if (!(owner_->titleEditor() && owner_->editorPath_ == indexPath))
+        painter.drawText(t, align | Qt::AlignVCenter,
+                         painter.fontMetrics().elidedText(title(), Qt::ElideRight, int(t.width())));
+    if (style() == QVHCollectionStyle::summary) {
+        // The content's date below the title.
+        const QVariant modified = thumbnail.fileInfo.value(QLatin1String(K::modifiedDateKey));
+        if (const auto date = values::dateOf(modified)) {
+            QFont small = QApplication::font();
+            small.setPixelSize(12);
+            painter.setFont(small);
+            painter.setPen(itemTxtContentsColor);
+            const QRectF d = t.translated(0, 26);
+            painter.drawText(d, align | Qt::AlignVCenter,
+                             QLocale().toString(date->toLocalTime(), QLocale::ShortFormat));
+        }
+    }
+    favourite.paint(painter, QPointF(0, 0));
+    painter.restore();
+}
+
+void QVHCollectionItemRenderer::setSelected(bool selected) {
+    if (selected == isSelected()) return;
+    QVHSummaryAndThumbnailBaseView::setSelected(selected);
+    owner_->viewport()->update(frame.toAlignedRect());
+}
+
+void QVHCollectionItemRenderer::mouseEntered(QEvent*) {
+    if (hovered) return;
+    hovered = true;
+    owner_->viewport()->update(frame.toAlignedRect());
+}
+
+void QVHCollectionItemRenderer::mouseExited(QEvent*) {
+    if (!hovered) return;
+    hovered = false;
+    owner_->viewport()->update(frame.toAlignedRect());
+}
+
+// ---- view ----
+
+QVHSummaryAndThumbnailEventView::PointerSource& QVHSummaryAndThumbnailEventView::defaultPointerSource() {
+    static PointerSource source = [] { return QCursor::pos(); };
+    return source;
+}
+
+bool QVHSummaryAndThumbnailEventView::isArabicLanguage() {
+    return qv::appkit::firstPreferredLanguage().startsWith(QLatin1String("ar"));
+}
+
+QVHSummaryAndThumbnailEventView::QVHSummaryAndThumbnailEventView(QVHCollectionStyle style, QWidget* parent)
+    : QAbstractScrollArea(parent), pointerSource(defaultPointerSource()), style_(style) {
+    setObjectName(style == QVHCollectionStyle::summary ? QStringLiteral("summaryCollectionView")
+                                                       : QStringLiteral("thumbnailCollectionView"));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    // The grid is mirrored by the layout itself.
+    setLayoutDirection(Qt::LeftToRight);
+    layout_ = style == QVHCollectionStyle::summary ? SectionedLayout::summary(true)
+                                                   : SectionedLayout::thumbnail(100, true, false);
+    records.subCollectionViewFlag = int(style);
+    records.selectionIndexPaths = [this] { return selectionIndexPaths(); };
+    loader_ = &QVHThumbnailLoader::shared();
+}
+
+QVHSummaryAndThumbnailEventView::~QVHSummaryAndThumbnailEventView() {
+    if (loader_) loader_->cancelAll(this);
+    delete editor_.data();
+    shown_.clear();
+    spare_.clear();
+    renderers_.clear();
+}
+
+void QVHSummaryAndThumbnailEventView::setModel(QVHGroupedContentModel* model) {
+    if (model_) disconnect(model_, nullptr, this, nullptr);
+    model_ = model;
+    selection_ = model ? std::make_unique<QItemSelectionModel>(model) : nullptr;
+    if (model) {
+        connect(model, &QAbstractItemModel::modelReset, this, &QVHSummaryAndThumbnailEventView::modelChanged);
+        connect(model, &QAbstractItemModel::layoutChanged, this,
+                &QVHSummaryAndThumbnailEventView::modelChanged);
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                &QVHSummaryAndThumbnailEventView::modelChanged);
+        connect(model, &QAbstractItemModel::rowsRemoved, this,
+                &QVHSummaryAndThumbnailEventView::modelChanged);
+        connect(model, &QAbstractItemModel::rowsMoved, this, &QVHSummaryAndThumbnailEventView::modelChanged);
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                &QVHSummaryAndThumbnailEventView::modelChanged);
+    }
+    reloadData();
+}
+
+void QVHSummaryAndThumbnailEventView::modelChanged() {
+    if (pendingPlace_) return;
+    pendingPlace_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (pendingPlace_) reloadData();
+        },
+        Qt::QueuedConnection);
+}
+
+void QVHSummaryAndThumbnailEventView::setCollectionViewLayout(const SectionedLayout& layout) {
+    layout_ = layout;
+    invalidateLayout();
+}
+
+void QVHSummaryAndThumbnailEventView::setBackgroundColor(const QColor& color) {
+    if (background_ == color) return;
+    background_ = color;
+    viewport()->update();
+}
+
+qreal QVHSummaryAndThumbnailEventView::scrollY() const {
+    return verticalScrollBar()->value();
+}
+
+void QVHSummaryAndThumbnailEventView::scrollToY(qreal y) {
+    verticalScrollBar()->setValue(qRound(y));
+    placeElements(false);
+}
+
+QRectF QVHSummaryAndThumbnailEventView::visibleRect() const {
+    return QRectF(0, scrollY(), viewport()->width(), viewport()->height());
+}
+
+void QVHSummaryAndThumbnailEventView::scrollToItem(const QVHIndexPath& path) {
+    const auto frame = layout_.itemFrame(path);
+    if (!frame) return;
+    const QRectF visible = visibleRect();
+    // Below the pinned header of its section.
+    const qreal top = frame->top() - layout_.headerHeight;
+    if (top < visible.top())
+        scrollToY(top);
+    else if (frame->bottom() > visible.bottom())
+        scrollToY(frame->bottom() - visible.height());
+}
+
+void QVHSummaryAndThumbnailEventView::prepareLayout() {
+    std::vector<qint64> counts;
+    if (dataSource_) {
+        const int sections = std::max(0, dataSource_->numberOfSections());
+        counts.reserve(size_t(sections));
+        for (int s = 0; s < sections; ++s)
+            counts.push_back(dataSource_->numberOfItemsInSection(s));
+    }
+    layout_.prepare(viewport()->width(), std::move(counts));
+    QScrollBar* bar = verticalScrollBar();
+    bar->blockSignals(true);
+    bar->setRange(0, std::max(0, int(std::ceil(layout_.contentHeight())) - viewport()->height()));
+    bar->setPageStep(viewport()->height());
+    bar->setSingleStep(std::max(1, qRound(layout_.itemHeight + layout_.minimumLineSpacing) / 2));
+    bar->blockSignals(false);
+}
+
+void QVHSummaryAndThumbnailEventView::reloadData() {
+    pendingPlace_ = false;
+    keys_.clear();
+    prefetchedFrom_.reset();
+    prepareLayout();
+    placeElements(true);
+}
+
+void QVHSummaryAndThumbnailEventView::invalidateLayout() {
+    prepareLayout();
+    placeElements(false);
+}
+
+void QVHSummaryAndThumbnailEventView::reloadItems(const QList<QVHIndexPath>& paths) {
+    for (const QVHIndexPath& p : paths)
+        if (auto* item = visibleItem(p)) bind(*item, p);
+    viewport()->update();
+}
+
+QVHCollectionItemRenderer* QVHSummaryAndThumbnailEventView::takeRenderer() {
+    if (!spare_.empty()) {
+        QVHCollectionItemRenderer* r = spare_.back();
+        spare_.pop_back();
+        return r;
+    }
+    renderers_.push_back(std::make_unique<QVHCollectionItemRenderer>(this));
+    return renderers_.back().get();
+}
+
+void QVHSummaryAndThumbnailEventView::bind(QVHCollectionItemRenderer& item, const QVHIndexPath& path) {
+    ++item.binds;
+    item.indexPath = path;
+    item.summary = {};
+    item.thumbnail = {};
+    item.processing = false;
+    item.picture = {};
+    item.pictureKey.clear();
+    item.favourite = {};
+    item.favourite.highlight.reset();
+    if (dataSource_) dataSource_->fillItem(item, path);
+    item.applyChoice();
+    const QModelIndex index = indexOf(path);
+    QVHSummaryAndThumbnailBaseView& base = item;
+    base.setSelected(selection_ && index.isValid() && selection_->isSelected(index));
+    item.titleEdit = [this, path] { editTitle(path); };
+    item.titleEditEnd = [this] { endTitleEditing(); };
+    requestPicture(item);
+}
+
+void QVHSummaryAndThumbnailEventView::requestPicture(QVHCollectionItemRenderer& item) {
+    if (!loader_ || item.thumbnail.picture == QVHThumbnailItem::Picture::FromSync) return;
+    const QString path = values::textOf(item.thumbnail.fileInfo, K::thumbnailKey);
+    if (path.isEmpty()) return;
+    const QSize target = item.pictureRect().size().toSize();
+    item.pictureKey = pictureKeyFor(path, target);
+    if (item.pictureKey.isEmpty()) return;
+    QPointer<QVHCollectionItemRenderer> guard(&item);
+    loader_->requestKey(item.pictureKey, path, target, false, this,
+                        [this, guard](const QString& key, const QImage& image) {
+                            // A renderer rebound since the request shows another content.
+                            if (!guard || guard->pictureKey != key || image.isNull()) return;
+                            guard->picture.image = image;
+                            guard->picture.defaultTag = false;
+                            viewport()->update(guard->frame.toAlignedRect());
+                        });
+}
+
+void QVHSummaryAndThumbnailEventView::placeElements(bool refill) {
+    const QRectF visible = visibleRect();
+    const std::vector<SectionedLayout::Attributes> attributes =
+        layout_.layoutAttributesForElements(visible, visible.top());
+    std::set<std::pair<qint64, qint64>> needed;
+    for (const auto& a : attributes)
+        if (a.kind == SectionedLayout::Kind::item) needed.insert({a.indexPath.section, a.indexPath.item});
+    for (auto it = shown_.begin(); it != shown_.end();) {
+        if (!needed.contains(it->first)) {
+            it->second->pictureKey.clear();
+            it->second->hovered = false;
+            spare_.push_back(it->second);
+            it = shown_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    headers_.clear();
+    const qreal dy = -visible.top();
+    for (const auto& a : attributes) {
+        const QRectF frame = a.frame.translated(0, dy);
+        if (a.kind == SectionedLayout::Kind::sectionHeader) {
+            if (!dataSource_) continue;
+            if (auto title = dataSource_->headerTitle(int(a.indexPath.section)))
+                headers_.push_back({int(a.indexPath.section), frame, *title});
+            continue;
+        }
+        const auto key = std::make_pair(a.indexPath.section, a.indexPath.item);
+        QVHCollectionItemRenderer* item = nullptr;
+        bool fresh = false;
+        if (auto found = shown_.find(key); found != shown_.end()) {
+            item = found->second;
+        } else {
+            item = takeRenderer();
+            shown_[key] = item;
+            fresh = true;
+        }
+        const bool resized = item->frame.size() != frame.size();
+        if (resized) prefetchedFrom_.reset();
+        item->frame = frame;
+        if (fresh || refill || resized) bind(*item, a.indexPath);
+        // The item's layout: the colours follow the appearance.
+        if (fresh || resized) item->viewDidLayout();
+    }
+    // Keep at most two spare renderers.
+    while (spare_.size() > size_t(kSpareRenderers)) {
+        QVHCollectionItemRenderer* r = spare_.back();
+        spare_.pop_back();
+        std::erase_if(renderers_, [r](const auto& p) { return p.get() == r; });
+    }
+    if (loader_) prefetchAround(visible);
+    lastScrollY_ = visible.top();
+    if (editor_) {
+        if (auto* item = visibleItem(editorPath_)) {
+            editor_->setGeometry(item->titleRect().translated(item->frame.topLeft()).toAlignedRect());
+            editor_->show();
+        } else {
+            editor_->hide();
+        }
+    }
+    updateHover();
+    viewport()->update();
+}
+
+QString QVHSummaryAndThumbnailEventView::pictureKeyFor(const QString& path, const QSize& target) {
+    const QString id = path + QLatin1Char('\n') + QString::number(target.width()) + QLatin1Char('x') +
+                       QString::number(target.height());
+    auto it = keys_.find(id);
+    if (it == keys_.end()) {
+        // Bounded: a long scroll through a large list starts over now and then.
+        if (keys_.size() > 20000) keys_.clear();
+        it = keys_.insert(id, QVHThumbnailLoader::keyFor(path, target));
+    }
+    return *it;
+}
+
+void QVHSummaryAndThumbnailEventView::prefetchAround(const QRectF& visible) {
+    // Asked again only when another row comes into sight.
+    const std::optional<std::pair<qint64, qint64>> first =
+        shown_.empty() ? std::nullopt : std::optional(shown_.begin()->first);
+    if (first == prefetchedFrom_) return;
+    prefetchedFrom_ = first;
+    QSet<QString> keep;
+    for (const auto& [slot, item] : shown_)
+        if (!item->pictureKey.isEmpty()) keep.insert(item->pictureKey);
+    // One screen ahead in the direction of the scroll.
+    const bool up = visible.top() < lastScrollY_;
+    const QRectF ahead = visible.translated(0, up ? -visible.height() : visible.height());
+    if (model_) {
+        const QSize target = style_ == QVHCollectionStyle::summary
+                                 ? QSize(80, 80)
+                                 : QSize(int(std::max<qreal>(0, std::ceil(layout_.tileWidth()) - 8)),
+                                         int(std::max<qreal>(0, std::ceil(layout_.tileWidth()) - 8)));
+        for (const QVHIndexPath& p : layout_.itemsInRect(ahead)) {
+            const QVariantMap content = indexOf(p).data(QVHGroupedContentModel::ContentRole).toMap();
+            const QString path = values::textOf(content, K::thumbnailKey);
+            if (path.isEmpty()) continue;
+            const QString key = pictureKeyFor(path, target);
+            if (key.isEmpty()) continue;
+            keep.insert(key);
+            if (!loader_->cached(key)) loader_->requestKey(key, path, target, true, this, {});
+        }
+    }
+    loader_->cancelExcept(this, keep);
+}
+
+std::optional<QPoint> QVHSummaryAndThumbnailEventView::pointerInViewport() const {
+    if (!pointerSource) return std::nullopt;
+    return viewport()->mapFromGlobal(pointerSource());
+}
+
+void QVHSummaryAndThumbnailEventView::updateHover() {
+    const auto pointer = pointerInViewport();
+    const bool inWindow = window()->windowHandle() && isVisible();
+    for (auto& [slot, item] : shown_) {
+        const bool inside = inWindow && pointer && item->frame.contains(*pointer);
+        QEvent event(inside ? QEvent::Enter : QEvent::Leave);
+        if (inside)
+            item->mouseEntered(&event);
+        else
+            item->mouseExited(&event);
+        const bool onButton =
+            pointer && item->favouriteRect().translated(item->frame.topLeft()).contains(*pointer);
+        item->favourite.updateTrackingAreas(inWindow, inside && onButton);
+    }
+}
+
+void QVHSummaryAndThumbnailEventView::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), background_);
+    const auto pointer = pointerInViewport();
+    const bool inWindow = window()->windowHandle() && isVisible();
+    const bool child = windowHasChildWindow && windowHasChildWindow();
+    for (auto& [slot, item] : shown_) {
+        const bool onButton =
+            inWindow && pointer && item->favouriteRect().translated(item->frame.topLeft()).contains(*pointer);
+        item->favourite.viewWillDraw(inWindow, onButton, child);
+        item->paint(painter);
+    }
+    const bool rtl = isArabic();
+    for (const ShownHeader& h : headers_) {
+        QVHFileListGroupHeaderView header;
+        header.sectionTitle = h.title;
+        header.draw(painter, h.frame, rtl);
+    }
+}
+
+void QVHSummaryAndThumbnailEventView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    invalidateLayout();
+}
+
+void QVHSummaryAndThumbnailEventView::scrollContentsBy(int, int) {
+    placeElements(false);
+}
+
+bool QVHSummaryAndThumbnailEventView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Show)
+        QMetaObject::invokeMethod(
+            this, [this] { updateHover(); }, Qt::QueuedConnection);
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void QVHSummaryAndThumbnailEventView::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange ||
+        event->type() == QEvent::StyleChange) {
+        for (auto& [slot, item] : shown_)
+            item->viewDidLayout();
+        viewport()->update();
+    }
+}
+
+QVHCollectionItemRenderer* QVHSummaryAndThumbnailEventView::visibleItem(const QVHIndexPath& path) const {
+    const auto it = shown_.find({path.section, path.item});
+    return it == shown_.end() ? nullptr : it->second;
+}
+
+std::vector<QVHCollectionItemRenderer*> QVHSummaryAndThumbnailEventView::visibleItems() const {
+    std::vector<QVHCollectionItemRenderer*> out;
+    for (const auto& [slot, item] : shown_)
+        out.push_back(item);
+    return out;
+}
+
+std::optional<QVHIndexPath>
+QVHSummaryAndThumbnailEventView::indexPathForItemAt(const QPoint& viewportPoint) const {
+    // A pinned header covers the rows under it.
+    for (const ShownHeader& h : headers_)
+        if (h.frame.contains(viewportPoint)) return std::nullopt;
+    return layout_.itemAt(QPointF(viewportPoint.x(), viewportPoint.y() + scrollY()));
+}
+
+QVHIndexPath QVHSummaryAndThumbnailEventView::pathOf(const QModelIndex& index) const {
+    return QVHGroupedContentModel::pathForIndex(index);
+}
+
+QModelIndex QVHSummaryAndThumbnailEventView::indexOf(const QVHIndexPath& path) const {
+    return model_ ? model_->indexForPath(path) : QModelIndex();
+}
+
+QList<QVHIndexPath> QVHSummaryAndThumbnailEventView::selectionIndexPaths() const {
+    QList<QVHIndexPath> out;
+    if (!selection_) return out;
+    for (const QModelIndex& index : selection_->selectedIndexes()) {
+        const QVHIndexPath p = pathOf(index);
+        if (p.isValid()) out << p;
+    }
+    std::sort(out.begin(), out.end(), [](const QVHIndexPath& a, const QVHIndexPath& b) {
+        return std::pair(a.section, a.item) < std::pair(b.section, b.item);
+    });
+    return out;
+}
+
+void QVHSummaryAndThumbnailEventView::notifySelection(const QList<QVHIndexPath>& before) {
+    const QList<QVHIndexPath> after = selectionIndexPaths();
+    QList<QVHIndexPath> added, removed;
+    for (const auto& p : after)
+        if (!before.contains(p)) added << p;
+    for (const auto& p : before)
+        if (!after.contains(p)) removed << p;
+    for (auto& [slot, item] : shown_)
+        item->setSelected(after.contains(item->indexPath));
+    if ((!added.isEmpty() || !removed.isEmpty()) && dataSource_)
+        dataSource_->didChangeSelection(added, removed);
+}
+
+void QVHSummaryAndThumbnailEventView::setSelectionIndexPaths(const QList<QVHIndexPath>& paths) {
+    if (!selection_) return;
+    const QList<QVHIndexPath> before = selectionIndexPaths();
+    QItemSelection s;
+    for (const QVHIndexPath& p : paths)
+        if (const QModelIndex i = indexOf(p); i.isValid()) s.select(i, i);
+    selection_->select(s, QItemSelectionModel::ClearAndSelect);
+    notifySelection(before);
+}
+
+void QVHSummaryAndThumbnailEventView::selectAll() {
+    QList<QVHIndexPath> all;
+    for (int s = 0; s < layout_.numberOfSections(); ++s)
+        for (qint64 i = 0; i < layout_.numberOfItems(s); ++i)
+            all << QVHIndexPath{i, s};
+    setSelectionIndexPaths(all);
+}
+
+void QVHSummaryAndThumbnailEventView::selectFromClick(const QVHIndexPath& path,
+                                                      Qt::KeyboardModifiers modifiers) {
+    QList<QVHIndexPath> paths = selectionIndexPaths();
+    if (modifiers & Qt::ControlModifier) {
+        if (paths.contains(path))
+            paths.removeAll(path);
+        else
+            paths << path;
+        anchor_ = path;
+    } else if ((modifiers & Qt::ShiftModifier) && anchor_) {
+        qint64 a = layout_.flatIndex(*anchor_), b = layout_.flatIndex(path);
+        if (a < 0) a = b;
+        paths.clear();
+        for (qint64 i = std::min(a, b); i <= std::max(a, b); ++i)
+            paths << layout_.indexPathForFlatIndex(i);
+    } else {
+        paths = {path};
+        anchor_ = path;
+    }
+    setSelectionIndexPaths(paths);
+}
+
+void QVHSummaryAndThumbnailEventView::mousePressEvent(QMouseEvent* event) {
+    records.isMouseActionEnd = false;
+    records._mouseDownPoint = event->position();
+    const QPoint point = event->position().toPoint();
+    const auto path = indexPathForItemAt(point);
+    if (path && event->button() == Qt::LeftButton) {
+        QVHCollectionItemRenderer* item = visibleItem(*path);
+        if (item && !item->favourite.hidden && item->favourite.enabled &&
+            item->favouriteRect().translated(item->frame.topLeft()).contains(point)) {
+            if (dataSource_) dataSource_->favouriteClicked({!item->thumbnail.bFavourite, item->objectId()});
+            return;
+        }
+    }
+    if (path) {
+        if (!(event->button() == Qt::RightButton && selectionIndexPaths().contains(*path)))
+            selectFromClick(*path, event->modifiers());
+    } else if (!(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
+        setSelectionIndexPaths({});
+    }
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void QVHSummaryAndThumbnailEventView::mouseReleaseEvent(QMouseEvent* event) {
+    records.isMouseActionEnd = true;
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void QVHSummaryAndThumbnailEventView::mouseMoveEvent(QMouseEvent* event) {
+    updateHover();
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void QVHSummaryAndThumbnailEventView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (const auto path = indexPathForItemAt(event->position().toPoint())) emit itemDoubleClicked(*path);
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+void QVHSummaryAndThumbnailEventView::leaveEvent(QEvent* event) {
+    updateHover();
+    QAbstractScrollArea::leaveEvent(event);
+}
+
+void QVHSummaryAndThumbnailEventView::editTitle(const QVHIndexPath& path) {
+    endTitleEditing();
+    scrollToItem(path);
+    QVHCollectionItemRenderer* item = visibleItem(path);
+    if (!item) return;
+    editorPath_ = path;
+    auto* editor = new QLineEdit(viewport());
+    editor->setObjectName(QStringLiteral("titleEditor"));
+    editor->setText(item->title());
+    editor->setGeometry(item->titleRect().translated(item->frame.topLeft()).toAlignedRect());
+    editor_ = editor;
+    const QString objectId = item->objectId();
+    connect(editor, &QLineEdit::editingFinished, this, [this, editor, objectId] {
+        if (editor_ != editor) return;
+        const collectionItemRenameKey key{editor->text(), objectId};
+        endTitleEditing();
+        if (dataSource_) dataSource_->renamed(key);
+    });
+    editor->show();
+    editor->setFocus();
+    editor->selectAll();
+    viewport()->update();
+}
+
+void QVHSummaryAndThumbnailEventView::endTitleEditing() {
+    if (!editor_) return;
+    QLineEdit* editor = editor_;
+    editor_ = nullptr;
+    editor->disconnect(this);
+    editor->hide();
+    editor->deleteLater();
+    viewport()->update();
+}
+
+} // namespace qv::dazu

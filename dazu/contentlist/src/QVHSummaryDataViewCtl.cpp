@@ -1,0 +1,10 @@
+#include "dazu/contentlist/QVHSummaryDataViewCtl.h"
+
+namespace qv::dazu {
+
+QVHSummaryDataViewCtl::QVHSummaryDataViewCtl(Environment environment)
+    : QVHCollectionViewCtl(QVHCollectionStyle::summary, std::move(environment)) {}
+
+QVHSummaryDataViewCtl::~QVHSummaryDataViewCtl() = default;
+
+} // namespace qv::dazu
