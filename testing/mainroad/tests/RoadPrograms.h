@@ -32,7 +32,7 @@ using qv::testing::ChildProcess;
 
 inline constexpr int kStartBoundMs = 30000;
 inline constexpr int kScanBoundMs = 180000;
-// What the daemon logs once a USB scanner is connected.
+// What the test build of the daemon logs once it has opened the simulated scanner's link.
 inline constexpr char kUsbScannerConnected[] = "simulated scanner .* is opened";
 
 inline QString path(const std::string& s) {
@@ -197,13 +197,15 @@ protected:
             if (p && p->running()) p->quit(15000);
     }
 
-    // The no-device scanner's button. A press the daemon does not take is logged with the reason;
-    // should one still be lost, the press is repeated, at most three times, once the daemon has not
-    // logged it within a generous bound.
+    // The scanner's button: the no-device scanner's, or the simulated USB scanner's, whose press the
+    // daemon's button watch reads from the scanner. A press the daemon does not take is logged with
+    // the reason; should one still be lost, the press is repeated, at most three times, once the
+    // daemon has not logged it within a generous bound.
     void pressButton() {
         for (int attempt = 0; attempt < 3; ++attempt) {
             ASSERT_EQ(::kill(daemon->pid(), SIGUSR1), 0);
-            if (daemon->waitForLine("scanner('s)? button is pressed", kStartBoundMs)) return;
+            if (daemon->waitForLine("scanner button is pressed|scanner button starts a scan", kStartBoundMs))
+                return;
         }
         FAIL() << "the daemon took none of three button presses:\n" << daemon->output().constData();
     }
