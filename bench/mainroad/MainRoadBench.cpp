@@ -15,7 +15,9 @@
 // The road's stage times come from the daemon's log, stamped as its lines arrive: the device
 // hand-off (button to the image server's first page), the image server (OCR and the PDF writer
 // included: they run inside its one-page pipeline) and the registration (the last page to the
-// stored content).
+// stored content). Once a content is stored the registration engine has it read again for the
+// search; that recognition is timed apart (stored content to its end in the store), outside the
+// road's time, and the next turn waits for it to end, so that no turn runs beside the work of another.
 //
 // With --before, a second road from another build's programs (an earlier version, say) runs beside
 // the first on a bus and home of its own and takes its turn in every repetition (the three in a
@@ -26,6 +28,7 @@
 //   repetitions (default 5, at least 3), pinned to the first N processors (default 8); BIN the
 //   programs' folder of the other build. Exits 0 when it ran, 1 when it cannot run.
 
+#include "QVDBManager/Entities.h"
 #include "qv/bench/RoadPrograms.h"
 #include "qv/bench/RunTimes.h"
 
@@ -89,6 +92,7 @@ std::vector<Side> sampleSides() {
 // server (to its last page's report; OCR and the PDF writer run inside it) and the registration.
 struct Scan {
     double seconds = 0, handOff = 0, imageServer = 0, registration = 0;
+    std::optional<double> recognition;
     int pages = 0;
 };
 
@@ -109,6 +113,8 @@ std::optional<Scan> scanOnce(qv::bench::RoadPrograms& road) {
     }
     const auto info = run("pdfinfo", {road.newestPdf()});
     s.pages = info ? QRegularExpression(R"(Pages:\s+(\d+))").match(*info).captured(1).toInt() : 0;
+    if (road.waitForNewestContentFinished(qv::db::QVContentProcessStatus::finished, 600000))
+        s.recognition = secondsSince(stored);
     return s;
 }
 
@@ -227,7 +233,7 @@ int main(int argc, char** argv) {
     }
 
     struct RoadTimes {
-        std::vector<double> total, handOff, imageServer, registration;
+        std::vector<double> total, handOff, imageServer, registration, recognition;
         int pages = 0;
     } oursTimes, beforeTimes;
     std::vector<double> peer;
@@ -246,6 +252,12 @@ int main(int argc, char** argv) {
             times.handOff.push_back(s->handOff);
             times.imageServer.push_back(s->imageServer);
             times.registration.push_back(s->registration);
+        }
+        if (s->recognition) {
+            times.recognition.push_back(*s->recognition);
+        } else {
+            std::fprintf(stderr, "%s: repetition %d, the recognition after storing did not end\n", name,
+                         r + 1);
         }
         std::fprintf(stderr, "%s: repetition %d, %.2f s\n", name, r + 1, s->seconds);
     };
@@ -297,6 +309,7 @@ int main(int argc, char** argv) {
     printSpread("ours: device hand-off", oursTimes.handOff, "s");
     printSpread("ours: image server (framework, OCR, PDF)", oursTimes.imageServer, "s");
     printSpread("ours: registration", oursTimes.registration, "s");
+    printSpread("ours: recognition after storing (apart)", oursTimes.recognition, "s");
     if (before) {
         std::printf("before (%s): pages out %d\n", qPrintable(beforeBin), beforeTimes.pages);
         printSpread("before: button to stored content", beforeTimes.total, "s");

@@ -8,6 +8,7 @@
 #include "QVMainController.h"
 #include "QVUIController.h"
 #include "ResidentUtils.h"
+#include "ScannerRecords.h"
 
 #include "ModelTable.h"
 
@@ -279,7 +280,12 @@ void QVScanController::flushScanPapeNumber() {
 
 QString QVScanController::getCurrentDeviceSerialNumber(uint8_t hardwareType) const {
     const auto it = m_serialByType.find(hardwareType);
-    return it == m_serialByType.end() ? QString() : it->second;
+    if (it != m_serialByType.end()) return it->second;
+    // A scanner that arrived by itself (over USB): the serial number its open device object of that
+    // type read from it.
+    device::QVDevCtl* device = deviceObjectForType(hardwareType);
+    if (!device || device->HardwareType() != hardwareType) return QString();
+    return ScannerRecords::serialNoOfDevice(device).value_or(QString());
 }
 
 void QVScanController::finishScan(int mode, bool imfrValidate, bool launchApp) {

@@ -6,17 +6,18 @@
 // Test switches (environment): QVH_RESIDENT_USB=off runs without the USB watch;
 // QVH_RESIDENT_XPC_RETRY_MS sets the bus connection retry interval; QVH_TEST_MODE_DIR names the folder
 // of the test-mode file (the no-device mode's settings) in place of the data folders. In the no-device
-// mode SIGUSR1 is the scanner's button.
+// mode SIGUSR1 is the scanner's button. The USB bus is made by the makeResidentUsb() linked with the
+// program: the machine's bus, or in a test build a simulated one, whose own button SIGUSR1 presses.
 
 #include "MonitorConfigStore.h"
 #include "ProcessLock.h"
 #include "QVMainController.h"
 #include "QVScanController.h"
 #include "QVScanRun.h"
+#include "ResidentUsb.h"
 #include "TraceLog.h"
 
 #include "QVLog/QVLog.h"
-#include "qv/usb/LibusbBackend.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -25,8 +26,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -87,13 +86,11 @@ int main(int argc, char** argv) {
     }
 
     MonitorConfigStore config;
-    std::unique_ptr<qv::usb::LibusbBackend> usb;
-    const char* usbSwitch = std::getenv("QVH_RESIDENT_USB");
-    if (!usbSwitch || std::strcmp(usbSwitch, "off") != 0) usb = std::make_unique<qv::usb::LibusbBackend>();
+    ResidentUsb usb = makeResidentUsb();
 
     int rc = 0;
     {
-        QVMainController delegate(app.arguments(), &config, usb && usb->valid() ? usb.get() : nullptr);
+        QVMainController delegate(app.arguments(), &config, usb.backend.get());
         delegate.init();
         delegate.m_errCode = delegate.construct();
         std::unique_ptr<qv::resident::scan::QVScanRun> scanRun;
@@ -102,12 +99,15 @@ int main(int argc, char** argv) {
                 *delegate.scanController(), *delegate.uiController(), delegate.xpcController(), &config);
 
         QSocketNotifier quitNotifier(g_signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(&quitNotifier, &QSocketNotifier::activated, [&delegate] {
+        QObject::connect(&quitNotifier, &QSocketNotifier::activated, [&delegate, &usb] {
             char byte = 0;
             while (::read(g_signalPipe[0], &byte, 1) < 0 && errno == EINTR) {
             }
             if (byte == kButtonByte) {
-                if (QVScanController* scan = delegate.scanController()) scan->pressNoDeviceButton();
+                if (usb.pressButton)
+                    usb.pressButton();
+                else if (QVScanController* scan = delegate.scanController())
+                    scan->pressNoDeviceButton();
                 return;
             }
             delegate.requestTerminate();

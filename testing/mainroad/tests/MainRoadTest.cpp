@@ -202,6 +202,7 @@ std::optional<std::pair<double, double>> truthMargins(const QString& json, doubl
 class MainRoad : public RoadPrograms {
 protected:
     void SetUp() override {
+        RoadPrograms::SetUp();
         copySamplePages();
         startPrograms();
     }
@@ -247,6 +248,143 @@ protected:
         return true;
     }
 
+    // Checks the stored document of a scan whose pages are the sample `sides`, with tools nobody
+    // here wrote: its PDF sound, upright A4 pages with their text in reading order behind the
+    // invisible text fonts, level within 0.2 degrees, the content found by the store's keyword search
+    // by a phrase of page 2 alone once its recognition has ended; then both programs quit cleanly and
+    // leave no work file.
+    void checkTheRoadsDocument(const QString& pdf, const QStringList& sides) {
+        EXPECT_TRUE(runTool("qpdf", {"--check", pdf}));
+        const QString info = QString::fromUtf8(runTool("pdfinfo", {pdf}).value_or(""));
+        EXPECT_TRUE(info.contains(QRegularExpression(QString("Pages:\\s+%1\\n").arg(sides.size()))))
+            << info.toStdString();
+        const auto size = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts").match(info);
+        ASSERT_TRUE(size.hasMatch());
+        constexpr double kPointsPerMm = 72.0 / 25.4;
+        EXPECT_NEAR(size.captured(1).toDouble() / kPointsPerMm, 210.0, 2.0);
+        EXPECT_NEAR(size.captured(2).toDouble() / kPointsPerMm, 297.0, 2.0);
+
+        const int count = int(sides.size());
+        for (int page = 1; page <= count; ++page)
+            EXPECT_GE(truthOfSideOnPage(pdf, page, sides[page - 1]), 0.95) << "page " << page;
+        // The text layer only: one font for each language of the pages (the English ones share one),
+        // each embedded with its Unicode map, and every text drawn invisible (render mode 3).
+        QStringList languageFonts;
+        for (const QString& side : sides) {
+            const auto truth = readTruth(pages + "/" + side + ".json");
+            ASSERT_TRUE(truth) << side.toStdString();
+            const QString font = truth->japanese ? "HiraKakuPro-W3" : "Helvetica";
+            if (!languageFonts.contains(font)) languageFonts << font;
+        }
+        const QStringList fonts = fontsOf(pdf);
+        ASSERT_EQ(fonts.size(), languageFonts.size()) << fonts.join('\n').toStdString();
+        for (const QString& font : languageFonts)
+            EXPECT_EQ(std::count_if(fonts.begin(), fonts.end(),
+                                    [&](const QString& f) { return f.startsWith(font); }),
+                      1)
+                << font.toStdString() << " in\n"
+                << fonts.join('\n').toStdString();
+        for (const QString& font : fonts) {
+            const QStringList cells = font.split(' ', Qt::SkipEmptyParts);
+            ASSERT_GE(cells.size(), 6);
+            EXPECT_EQ(cells[cells.size() - 5], "yes") << "not embedded: " << font.toStdString();
+            EXPECT_EQ(cells[cells.size() - 3], "yes") << "no Unicode map: " << font.toStdString();
+        }
+        const QString content = QString::fromLatin1(
+            runTool("qpdf", {"--qdf", "--object-streams=disable", pdf, "-"}).value_or(""));
+        QStringList modes;
+        for (auto it = QRegularExpression("\\b(\\d+) Tr\\b").globalMatch(content); it.hasNext();)
+            modes << it.next().captured(1);
+        EXPECT_FALSE(modes.isEmpty());
+        EXPECT_EQ(modes.filter(QRegularExpression("^3$")).size(), modes.size())
+            << modes.join(' ').toStdString();
+        const QStringList images = QString::fromUtf8(runTool("pdfimages", {"-list", pdf}).value_or(""))
+                                       .split('\n', Qt::SkipEmptyParts)
+                                       .mid(2);
+        EXPECT_EQ(images.size(), count);
+        for (const QString& row : images) {
+            const QStringList cells = row.split(' ', Qt::SkipEmptyParts);
+            ASSERT_GE(cells.size(), 14);
+            EXPECT_NEAR(cells[12].toDouble(), 400.0, 1.0) << row.toStdString();
+            EXPECT_NEAR(cells[13].toDouble(), 400.0, 1.0) << row.toStdString();
+        }
+
+        // Level and upright: the skew of each rendered page, and its text's left and right margins
+        // against the truth's (a page turned half round swaps them; the sides' margins differ by more
+        // than 10 mm).
+        constexpr double kBackingMm = 4.0;
+        for (int page = 1; page <= count; ++page) {
+            const auto rendered = renderPage(pdf, page, 300);
+            ASSERT_TRUE(rendered) << "page " << page << " was not rendered";
+            const auto skew = skewOf(*rendered);
+            ASSERT_TRUE(skew) << "page " << page;
+            EXPECT_LT(std::abs(*skew), 0.2) << "page " << page;
+            // The bitmap measure answers in steps of a tenth of a degree and reads a page turned by a
+            // quarter of a degree as level: the text lines' own slope, by the line measure of the
+            // scan-quality scorer, must be level too.
+            const auto lines = qv::quality::measureLines({rendered->width, rendered->height, rendered->grey});
+            ASSERT_TRUE(lines.found) << "page " << page;
+            EXPECT_LT(std::abs(lines.skewDeg), 0.15) << "page " << page;
+            const auto truth = truthMargins(pages + "/" + sides[page - 1] + ".json", kBackingMm);
+            ASSERT_TRUE(truth);
+            ASSERT_GT(std::abs(truth->first - truth->second), 10.0) << "the side cannot show a half turn";
+            const auto [left, right] = inkMargins(*rendered);
+            EXPECT_NEAR(left, truth->first, 5.0) << "page " << page;
+            EXPECT_NEAR(right, truth->second, 5.0) << "page " << page;
+        }
+
+        // After registration the engine has the content read again and stores its recognised text for
+        // the store's keyword search. Once that has ended, the first word of page 2's truth that no other
+        // side holds, or else its first such two-word phrase, of those the road's own reading found on
+        // that page, finds the content in the stored text and by the store's search; a word of no page
+        // finds nothing.
+        const QString id = sqlite(store, "SELECT contentId FROM Content ORDER BY Z_PK DESC LIMIT 1;");
+        ASSERT_FALSE(id.isEmpty());
+        ASSERT_TRUE(waitForRecognition(id)) << "the content's recognition did not end:\n"
+                                            << engine->output().constData();
+        std::vector<Truth> others;
+        std::optional<Truth> second;
+        for (const QString& json : QDir(pages).entryList({"*.json"}, QDir::Files)) {
+            auto truth = readTruth(pages + "/" + json);
+            ASSERT_TRUE(truth) << json.toStdString();
+            if (json == sides[1] + ".json")
+                second = truth;
+            else
+                others.push_back(*truth);
+        }
+        ASSERT_TRUE(second) << "no truth for page 2";
+        const QString readOnPage2 = searchForm(
+            QString::fromUtf8(runTool("pdftotext", {"-f", "2", "-l", "2", pdf, "-"}).value_or("")));
+        const QStringList own = phrasesOnlyOn(*second, others);
+        ASSERT_FALSE(own.isEmpty()) << "page 2's truth holds no word or two-word phrase of its own:\n"
+                                    << second->text.toStdString();
+        const auto read =
+            std::find_if(own.begin(), own.end(), [&](const QString& p) { return readOnPage2.contains(p); });
+        ASSERT_NE(read, own.end()) << "the road read none of page 2's own phrases: "
+                                   << own.join(", ").toStdString();
+        const QString word = *read;
+        // A word of no page: no truth holds it.
+        const QString absent = "zyxwvutsr";
+        ASSERT_FALSE(searchForm(second->text).contains(absent));
+        ASSERT_TRUE(std::none_of(others.begin(), others.end(),
+                                 [&](const Truth& t) { return searchForm(t.text).contains(absent); }));
+        EXPECT_EQ(sqlite(assistant(), "SELECT contentId FROM LearningText WHERE text LIKE '%" + word + "%';")
+                      .toStdString(),
+                  id.toStdString())
+            << "the phrase: " << word.toStdString();
+
+        EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
+        EXPECT_TRUE(engine->quit(15000)) << engine->output().constData();
+        EXPECT_EQ(qv::reg::testing::searchStoreByKeyword(word).join(' ').toStdString(), id.toStdString())
+            << "the phrase: " << word.toStdString();
+        EXPECT_TRUE(qv::reg::testing::searchStoreByKeyword(absent).isEmpty());
+        QStringList left;
+        for (QDirIterator it(path(qv::paths::workDir()), QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();)
+            left << it.next();
+        EXPECT_TRUE(left.isEmpty()) << left.join('\n').toStdString();
+    }
+
     // The rows of pdffonts: one per font of the document.
     static QStringList fontsOf(const QString& pdf) {
         return QString::fromUtf8(runTool("pdffonts", {pdf}).value_or(""))
@@ -282,121 +420,36 @@ TEST_F(MainRoad, TwoSheetsBecomeOneSearchablePdfInTheStore) {
     QString pdf;
     scanIntoTheStore(&pdf);
     if (HasFatalFailure()) return;
-
-    EXPECT_TRUE(runTool("qpdf", {"--check", pdf}));
-    const QString info = QString::fromUtf8(runTool("pdfinfo", {pdf}).value_or(""));
-    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+3\\n"))) << info.toStdString();
-    const auto size = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts").match(info);
-    ASSERT_TRUE(size.hasMatch());
-    constexpr double kPointsPerMm = 72.0 / 25.4;
-    EXPECT_NEAR(size.captured(1).toDouble() / kPointsPerMm, 210.0, 2.0);
-    EXPECT_NEAR(size.captured(2).toDouble() / kPointsPerMm, 297.0, 2.0);
-
     // The blank back (sheet 2's back) is removed: pages are sheet 1 front and back, sheet 2 front.
-    const QStringList sides{"sheet-001-1", "sheet-001-2", "sheet-002-1"};
-    for (int page = 1; page <= 3; ++page)
-        EXPECT_GE(truthOfSideOnPage(pdf, page, sides[page - 1]), 0.95) << "page " << page;
-    // The text layer only: one font for each language of the pages (the English ones share one),
-    // each embedded with its Unicode map, and every text drawn invisible (render mode 3).
-    const QStringList fonts = fontsOf(pdf);
-    ASSERT_EQ(fonts.size(), 2) << fonts.join('\n').toStdString();
-    EXPECT_TRUE(fonts[0].startsWith("Helvetica") != fonts[1].startsWith("Helvetica") &&
-                fonts[0].startsWith("HiraKakuPro-W3") != fonts[1].startsWith("HiraKakuPro-W3"))
-        << fonts.join('\n').toStdString();
-    for (const QString& font : fonts) {
-        const QStringList cells = font.split(' ', Qt::SkipEmptyParts);
-        ASSERT_GE(cells.size(), 6);
-        EXPECT_EQ(cells[cells.size() - 5], "yes") << "not embedded: " << font.toStdString();
-        EXPECT_EQ(cells[cells.size() - 3], "yes") << "no Unicode map: " << font.toStdString();
-    }
-    const QString content =
-        QString::fromLatin1(runTool("qpdf", {"--qdf", "--object-streams=disable", pdf, "-"}).value_or(""));
-    QStringList modes;
-    for (auto it = QRegularExpression("\\b(\\d+) Tr\\b").globalMatch(content); it.hasNext();)
-        modes << it.next().captured(1);
-    EXPECT_FALSE(modes.isEmpty());
-    EXPECT_EQ(modes.filter(QRegularExpression("^3$")).size(), modes.size()) << modes.join(' ').toStdString();
-    const QStringList images = QString::fromUtf8(runTool("pdfimages", {"-list", pdf}).value_or(""))
-                                   .split('\n', Qt::SkipEmptyParts)
-                                   .mid(2);
-    EXPECT_EQ(images.size(), 3);
-    for (const QString& row : images) {
-        const QStringList cells = row.split(' ', Qt::SkipEmptyParts);
-        ASSERT_GE(cells.size(), 14);
-        EXPECT_NEAR(cells[12].toDouble(), 400.0, 1.0) << row.toStdString();
-        EXPECT_NEAR(cells[13].toDouble(), 400.0, 1.0) << row.toStdString();
-    }
+    checkTheRoadsDocument(pdf, {"sheet-001-1", "sheet-001-2", "sheet-002-1"});
+}
 
-    // Level and upright: the skew of each rendered page, and its text's left and right margins
-    // against the truth's (a page turned half round swaps them; the sides' margins differ by more
-    // than 10 mm).
-    constexpr double kBackingMm = 4.0;
-    for (int page = 1; page <= 3; ++page) {
-        const auto rendered = renderPage(pdf, page, 300);
-        ASSERT_TRUE(rendered) << "page " << page << " was not rendered";
-        const auto skew = skewOf(*rendered);
-        ASSERT_TRUE(skew) << "page " << page;
-        EXPECT_LT(std::abs(*skew), 0.2) << "page " << page;
-        // The bitmap measure answers in steps of a tenth of a degree and reads a page turned by a
-        // quarter of a degree as level: the text lines' own slope, by the line measure of the
-        // scan-quality scorer, must be level too.
-        const auto lines = qv::quality::measureLines({rendered->width, rendered->height, rendered->grey});
-        ASSERT_TRUE(lines.found) << "page " << page;
-        EXPECT_LT(std::abs(lines.skewDeg), 0.15) << "page " << page;
-        const auto truth = truthMargins(pages + "/" + sides[page - 1] + ".json", kBackingMm);
-        ASSERT_TRUE(truth);
-        ASSERT_GT(std::abs(truth->first - truth->second), 10.0) << "the side cannot show a half turn";
-        const auto [left, right] = inkMargins(*rendered);
-        EXPECT_NEAR(left, truth->first, 5.0) << "page " << page;
-        EXPECT_NEAR(right, truth->second, 5.0) << "page " << page;
+// The same road from a press of a USB scanner's button: the test build of the daemon whose USB bus
+// is the scanner simulator's, with one duplex scanner plugged in. Its button watch reads the press
+// from the scanner and the scan reads the sides over the simulated link.
+class MainRoadFromUsb : public MainRoad {
+protected:
+    void SetUp() override { RoadPrograms::SetUp(); }
+    void startWith(const QStringList& sheets) {
+        copySamplePages(sheets);
+        startProgramsWithSimulatedScanner();
     }
+};
 
-    // After registration the engine has the content read again and stores its recognised text for
-    // the store's keyword search. Once that has ended, the first word of page 2's truth that no other
-    // side holds, or else its first such two-word phrase, of those the road's own reading found on
-    // that page, finds the content in the stored text and by the store's search; a word of no page
-    // finds nothing.
-    const QString id = sqlite(store, "SELECT contentId FROM Content ORDER BY Z_PK DESC LIMIT 1;");
-    ASSERT_FALSE(id.isEmpty());
-    ASSERT_TRUE(waitForRecognition(id)) << "the content's recognition did not end:\n"
-                                        << engine->output().constData();
-    std::vector<Truth> others;
-    std::optional<Truth> second;
-    for (const QString& json : QDir(pages).entryList({"*.json"}, QDir::Files)) {
-        auto truth = readTruth(pages + "/" + json);
-        ASSERT_TRUE(truth) << json.toStdString();
-        if (json == sides[1] + ".json")
-            second = truth;
-        else
-            others.push_back(*truth);
-    }
-    ASSERT_TRUE(second) << "no truth for page 2";
-    const QString readOnPage2 =
-        searchForm(QString::fromUtf8(runTool("pdftotext", {"-f", "2", "-l", "2", pdf, "-"}).value_or("")));
-    const QStringList own = phrasesOnlyOn(*second, others);
-    ASSERT_FALSE(own.isEmpty()) << "page 2's truth holds no word or two-word phrase of its own:\n"
-                                << second->text.toStdString();
-    const auto read =
-        std::find_if(own.begin(), own.end(), [&](const QString& p) { return readOnPage2.contains(p); });
-    ASSERT_NE(read, own.end()) << "the road read none of page 2's own phrases: "
-                               << own.join(", ").toStdString();
-    const QString word = *read;
-    // A word of no page: no truth holds it.
-    const QString absent = "zyxwvutsr";
-    ASSERT_FALSE(searchForm(second->text).contains(absent));
-    ASSERT_TRUE(std::none_of(others.begin(), others.end(),
-                             [&](const Truth& t) { return searchForm(t.text).contains(absent); }));
-    EXPECT_EQ(sqlite(assistant(), "SELECT contentId FROM LearningText WHERE text LIKE '%" + word + "%';"), id)
-        << "the phrase: " << word.toStdString();
+TEST_F(MainRoadFromUsb, ADuplexSheetBecomesASearchablePdfInTheStore) {
+    startWith({"sheet-001"});
+    if (HasFatalFailure()) return;
+    QString pdf;
+    scanIntoTheStore(&pdf);
+    if (HasFatalFailure()) return;
+    checkTheRoadsDocument(pdf, {"sheet-001-1", "sheet-001-2"});
+}
 
-    EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
-    EXPECT_TRUE(engine->quit(15000)) << engine->output().constData();
-    EXPECT_EQ(qv::reg::testing::searchStoreByKeyword(word), QStringList{id})
-        << "the phrase: " << word.toStdString();
-    EXPECT_TRUE(qv::reg::testing::searchStoreByKeyword(absent).isEmpty());
-    QStringList left;
-    for (QDirIterator it(path(qv::paths::workDir()), QDir::Files, QDirIterator::Subdirectories);
-         it.hasNext();)
-        left << it.next();
-    EXPECT_TRUE(left.isEmpty()) << left.join('\n').toStdString();
+TEST_F(MainRoadFromUsb, TwoSheetsBecomeOneSearchablePdfInTheStore) {
+    startWith({"sheet-001", "sheet-002"});
+    if (HasFatalFailure()) return;
+    QString pdf;
+    scanIntoTheStore(&pdf);
+    if (HasFatalFailure()) return;
+    checkTheRoadsDocument(pdf, {"sheet-001-1", "sheet-001-2", "sheet-002-1"});
 }

@@ -4,6 +4,9 @@
 // scan daemon in its no-device mode, fed with the sample sides; and the tools nobody here wrote that
 // read what they leave (plistutil, sqlite3). Including it gives the test program its private bus.
 
+#include "SimulatedScanner.h"
+
+#include "QVMonitorConfigController.h"
 #include "qv/Paths.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusTestEnvironment.h"
@@ -29,6 +32,8 @@ using qv::testing::ChildProcess;
 
 inline constexpr int kStartBoundMs = 30000;
 inline constexpr int kScanBoundMs = 180000;
+// What the test build of the daemon logs once it has opened the simulated scanner's link.
+inline constexpr char kUsbScannerConnected[] = "simulated scanner .* is opened";
 
 inline QString path(const std::string& s) {
     return QString::fromStdString(s);
@@ -55,8 +60,9 @@ inline QString sqlite(const QString& store, const QString& query) {
 // A program of the road, its standard error merged into what the test reads.
 class Program {
 public:
+    // A program of the build's folder by its name, or another by its path.
     Program(const QString& name, const QStringList& environment) : name_(name) {
-        started_ = child_.start(QStringLiteral(QV_BIN_DIR "/") + name, {},
+        started_ = child_.start(name.startsWith('/') ? name : QStringLiteral(QV_BIN_DIR "/") + name, {},
                                 {environment, ChildProcess::Errors::Merged});
     }
     bool started() const { return started_; }
@@ -105,33 +111,33 @@ private:
 
 class RoadPrograms : public ::testing::Test {
 protected:
-    // Copies the sample sides into the test's page folder, so that the feed never touches the
-    // build's own.
-    void copySamplePages() {
+    // Each test starts with an empty library: the contents an earlier test of this program stored
+    // would answer its searches too.
+    void SetUp() override {
+        for (const char* folder : {"/Managed", "/Assistant"})
+            QDir(path(qv::paths::suiteSupportDir()) + folder).removeRecursively();
+    }
+
+    // Copies the sample sides (of the named sheets, or all) into the test's page folder, so that the
+    // feed never touches the build's own.
+    void copySamplePages(const QStringList& sheets = {}) {
         pages = path(qv::paths::cachesDir()) + "/mainroad-pages";
         QDir(pages).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(pages));
         for (const QString& side : QDir(QV_SAMPLE_PAGES_DIR).entryList({"*.jpg", "*.json"}, QDir::Files))
-            ASSERT_TRUE(QFile::copy(QString(QV_SAMPLE_PAGES_DIR) + "/" + side, pages + "/" + side));
+            if (sheets.isEmpty() || sheets.contains(side.section('-', 0, 1))) {
+                ASSERT_TRUE(QFile::copy(QString(QV_SAMPLE_PAGES_DIR) + "/" + side, pages + "/" + side));
+            }
     }
 
     // Starts the engine (with the further environment) and the daemon in its no-device mode with the
     // pages of `pages` and the further test-mode settings.
     void startPrograms(const QVariantMap& testModeSettings = {}, const QStringList& engineEnvironment = {}) {
-        // A scan of an earlier test of this program that was ended by force may have left its work
-        // folder; what a test checks is its own scan's.
-        QDir(path(qv::paths::workDir())).removeRecursively();
-        testMode = path(qv::paths::cachesDir()) + "/mainroad-testmode";
-        ASSERT_TRUE(QDir().mkpath(testMode));
+        prepareRoad();
         QVariantMap settings{{"NoDeviceMode", 1}, {"RawFolderPath", pages}, {"SerialNo", "NODEV000001"}};
         settings.insert(testModeSettings);
         ASSERT_TRUE(
             qv::plist::writePlist(testMode + "/QueltQvTestMode.plist", settings, qv::plist::Format::Xml));
-        environment.clear();
-        for (char** e = environ; *e; ++e)
-            if (!QByteArray(*e).startsWith("QVH_RESIDENT_USB=")) environment << QString::fromLocal8Bit(*e);
-        environment << "QVH_TEST_MODE_DIR=" + testMode << "QT_QPA_PLATFORM=offscreen";
-        store = path(qv::paths::suiteSupportDir()) + "/Managed/QuvindraDazu.sqlite";
 
         startEngine(engineEnvironment);
         daemon = std::make_unique<Program>("QvhResident", environment);
@@ -142,9 +148,46 @@ protected:
         if (daemon->output().contains("needs the USB layer"))
             GTEST_SKIP() << "the USB layer is not available here; the no-device scanner needs its driver";
     }
+    // Starts the engine and the test build of the daemon whose USB bus is the scanner simulator's,
+    // with one scanner plugged in that feeds the sheets of `pages`. The scanner was set up before, as
+    // the set-up wizard leaves it: the daemon's settings hold its device record and default profiles.
+    void startProgramsWithSimulatedScanner() {
+        // The test build lives apart from the programs it starts.
+        prepareRoad(
+            {"QVH_SIMULATED_SCANNER_PAGES=" + pages, "QVH_IMGMONITOR_PATH=" QV_BIN_DIR "/QvhImgMonitor"});
+        {
+            auto* settings = qv::config::QVMonitorConfigController::shareInstance();
+            settings->checkAndAddDefaultDeviceProfiles(kSimulatedScannerHardwareType,
+                                                       kSimulatedScannerSerial);
+            ASSERT_EQ(settings->saveConfig(), 0);
+            qv::config::QVMonitorConfigController::deallocInstance();
+        }
+        startEngine();
+        daemon = std::make_unique<Program>(QV_SIMULATED_USB_DAEMON, environment);
+        ASSERT_TRUE(daemon->started());
+        if (!daemon->waitForLine(kUsbScannerConnected, kStartBoundMs))
+            FAIL() << "the daemon did not connect the simulated scanner:\n" << daemon->output().constData();
+    }
     void startEngine(const QStringList& extraEnvironment = {}) {
         engine = std::make_unique<Program>("QvhRegister", environment + extraEnvironment);
         ASSERT_TRUE(engine->started());
+    }
+
+    // The environment of the road's programs: the test's own without the switch that keeps the
+    // daemon off USB, a test-mode folder of the test's own (its file written by a test that needs
+    // one) and `extra`.
+    void prepareRoad(const QStringList& extra = {}) {
+        // A scan of an earlier test of this program that was ended by force may have left its work
+        // folder; what a test checks is its own scan's.
+        QDir(path(qv::paths::workDir())).removeRecursively();
+        testMode = path(qv::paths::cachesDir()) + "/mainroad-testmode";
+        QDir(testMode).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(testMode));
+        environment.clear();
+        for (char** e = environ; *e; ++e)
+            if (!QByteArray(*e).startsWith("QVH_RESIDENT_USB=")) environment << QString::fromLocal8Bit(*e);
+        environment << "QVH_TEST_MODE_DIR=" + testMode << "QT_QPA_PLATFORM=offscreen" << extra;
+        store = path(qv::paths::suiteSupportDir()) + "/Managed/QuvindraDazu.sqlite";
     }
 
     // A clean quit is checked by the tests themselves; a program that does not quit within the bound
@@ -154,13 +197,15 @@ protected:
             if (p && p->running()) p->quit(15000);
     }
 
-    // The no-device scanner's button. A press the daemon does not take is logged with the reason;
-    // should one still be lost, the press is repeated, at most three times, once the daemon has not
-    // logged it within a generous bound.
+    // The scanner's button: the no-device scanner's, or the simulated USB scanner's, whose press the
+    // daemon's button watch reads from the scanner. A press the daemon does not take is logged with
+    // the reason; should one still be lost, the press is repeated, at most three times, once the
+    // daemon has not logged it within a generous bound.
     void pressButton() {
         for (int attempt = 0; attempt < 3; ++attempt) {
             ASSERT_EQ(::kill(daemon->pid(), SIGUSR1), 0);
-            if (daemon->waitForLine("scanner button is pressed", kStartBoundMs)) return;
+            if (daemon->waitForLine("scanner button is pressed|scanner button starts a scan", kStartBoundMs))
+                return;
         }
         FAIL() << "the daemon took none of three button presses:\n" << daemon->output().constData();
     }

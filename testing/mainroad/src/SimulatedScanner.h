@@ -1,0 +1,17 @@
+#pragma once
+
+// The scanner that the scan daemon's test build finds on its simulated USB bus: a sheet-fed duplex
+// scanner of the newer generation, a product the daemon serves as it is shipped.
+
+#include <cstdint>
+
+namespace qv::mainroad {
+
+inline constexpr uint16_t kSimulatedScannerProduct = 0x132B;
+inline constexpr int kSimulatedScannerHardwareType = 16;
+// Its identity: the prefix and number it reports, and the serial number the daemon reads from them.
+inline constexpr char kSimulatedScannerSerialPrefix[] = "SIMR";
+inline constexpr uint32_t kSimulatedScannerSerialNumber = 1234;
+inline constexpr char kSimulatedScannerSerial[] = "SIMR001234";
+
+} // namespace qv::mainroad
