@@ -202,11 +202,8 @@ Qt::DropAction startContentDrag(QWidget* source, const QVariantList& records) {
     return makeContentDrag(source, records)->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
-namespace {
-
-bool dropAllowed(const QDropEvent* event, const QWidget* view) {
-    if (!event || event->source() == view || !QVHFileListCommonCtl::validateBeforeDrag()) return false;
-    const QMimeData* data = event->mimeData();
+bool contentListTakesDrop(const QMimeData* data, const QObject* source, const QObject* view) {
+    if (!data || (source && source == view) || !QVHFileListCommonCtl::validateBeforeDrag()) return false;
     if (!P::hasFileList(data)) return true;
     const P::FileList files = P::fileList(data);
     // A name that cannot be read is refused at the drop, where the user is told.
@@ -215,11 +212,9 @@ bool dropAllowed(const QDropEvent* event, const QWidget* view) {
            QVHFileListCommonCtl::isFilesAllowedToDazu(files.paths);
 }
 
-} // namespace
-
 bool validateContentListDrop(QDropEvent* event, QWidget* view) {
     QV_ASSERT_GUI_THREAD();
-    if (!dropAllowed(event, view)) {
+    if (!event || !contentListTakesDrop(event->mimeData(), event->source(), view)) {
         if (event) event->ignore();
         return false;
     }
@@ -230,7 +225,8 @@ bool validateContentListDrop(QDropEvent* event, QWidget* view) {
 
 bool acceptContentListDrop(QDropEvent* event, QWidget* view) {
     QV_ASSERT_GUI_THREAD();
-    if (!dropAllowed(event, view) || !QVHFileListCommonCtl::handleDragOrCopyPBoardInfo(event->mimeData())) {
+    if (!event || !contentListTakesDrop(event->mimeData(), event->source(), view) ||
+        !QVHFileListCommonCtl::handleDragOrCopyPBoardInfo(event->mimeData())) {
         if (event) event->ignore();
         return false;
     }

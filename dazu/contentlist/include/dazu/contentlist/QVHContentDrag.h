@@ -9,6 +9,8 @@
 
 class QDrag;
 class QDropEvent;
+class QMimeData;
+class QObject;
 class QWidget;
 
 namespace qv::dazu {
@@ -18,7 +20,10 @@ namespace qv::dazu {
 QDrag* makeContentDrag(QWidget* source, const QVariantList& records);
 // Runs the drag of the contents from `source`; what the target did.
 Qt::DropAction startContentDrag(QWidget* source, const QVariantList& records);
-// Whether a drag over `view` may be dropped there (its move events); the event's action is set.
+// Whether data dragged from `source` may be dropped onto `view`: never the view's own drag, only
+// while a drop may be taken, and only files that may be imported.
+bool contentListTakesDrop(const QMimeData* data, const QObject* source, const QObject* view);
+// The same for a drag event over `view` (its move events); the event's action is set.
 bool validateContentListDrop(QDropEvent* event, QWidget* view);
 // Takes a drop onto `view`: files are imported into the folder shown, nothing else is taken.
 bool acceptContentListDrop(QDropEvent* event, QWidget* view);
