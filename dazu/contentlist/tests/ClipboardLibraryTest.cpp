@@ -25,7 +25,6 @@
 #include <QClipboard>
 #include <QFile>
 #include <QMimeData>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -182,14 +181,6 @@ protected:
         record.insert("title", title);
         return record;
     }
-    static qint64 storeCount(const QString& storePath, const QString& sql) {
-        QProcess sqlite;
-        sqlite.start("sqlite3", {"-readonly", storePath, sql});
-        if (!sqlite.waitForFinished(30000)) return -1;
-        bool ok = false;
-        const qint64 n = sqlite.readAllStandardOutput().trimmed().toLongLong(&ok);
-        return ok ? n : -1;
-    }
 
     QString root;
     std::unique_ptr<LibraryFixture> library;
@@ -210,7 +201,8 @@ TEST_F(ClipboardLibrary, CopyImportTrashRestoreAndDeleteFollowTheEnginesAnswers)
     const QVariantMap first = records.at(0).toMap(), second = records.at(1).toMap();
     const QString folder = first.value("contentFolder").toString();
     ASSERT_FALSE(folder.isEmpty());
-    const qint64 contentsBefore = storeCount(library->storePath(), "select count(*) from Content;");
+    const qint64 contentsBefore = library->countWithSqlite("select count(*) from Content;");
+    ASSERT_GT(contentsBefore, 0);
     defaults()->setValue(
         "SidebarSelectedItem",
         QVariantMap{{"SelectedItemType", 2}, {"SelectedItemName", "Fixture"}, {"SelectedItemObjID", folder}});
@@ -276,7 +268,7 @@ TEST_F(ClipboardLibrary, CopyImportTrashRestoreAndDeleteFollowTheEnginesAnswers)
     EXPECT_EQ(recorder->alerts().first().key, "IDS_Confirm_DeleteFileInTrash");
 
     // The scripted engine reports changes without making them: the store itself is as it was.
-    EXPECT_EQ(storeCount(library->storePath(), "select count(*) from Content;"), contentsBefore);
+    EXPECT_EQ(library->countWithSqlite("select count(*) from Content;"), contentsBefore);
 }
 
 // An engine that fails a copy, and one that dies before it answers an import.

@@ -380,6 +380,9 @@ TEST_F(ContentClipboard, FilesDroppedOnASidebarFolderAreImportedThere) {
     QMimeData withLink;
     ASSERT_EQ(QFile::link(a, dir + "/link.pdf"), true);
     P::writeFileList(&withLink, {a, dir + "/link.pdf"}, false);
+    EXPECT_TRUE(QVHFileListCommonCtl::isAliasAtPath(dir + "/link.pdf"));
+    EXPECT_FALSE(QVHFileListCommonCtl::isAliasAtPath(a));
+    EXPECT_FALSE(QVHFileListCommonCtl::isAliasAtPath(dir + "/missing.pdf"));
     QMimeData unreadable;
     unreadable.setData("text/uri-list", "file:///tmp/bad%FFname.pdf\r\n");
     QMimeData remote;

@@ -24,7 +24,6 @@
 #include <QClipboard>
 #include <QFile>
 #include <QMimeData>
-#include <QProcess>
 
 using namespace sidebartest;
 namespace P = qv::dazu::ContentPasteboard;
@@ -142,14 +141,6 @@ protected:
         })) << action.toStdString();
         return request;
     }
-    static qint64 storeCount(const QString& storePath) {
-        QProcess sqlite;
-        sqlite.start("sqlite3", {"-readonly", storePath, "select count(*) from Content;"});
-        if (!sqlite.waitForFinished(30000)) return -1;
-        bool ok = false;
-        const qint64 n = sqlite.readAllStandardOutput().trimmed().toLongLong(&ok);
-        return ok ? n : -1;
-    }
     QVHFolderListOutlineView::OutlineDrop dropOnto(const QString& folder, const QMimeData* data,
                                                    Qt::DropAction action, QObject* source) {
         QVHFolderListOutlineView::OutlineDrop drop;
@@ -169,7 +160,8 @@ TEST_F(LibraryDrops, ContentsCopiedAndMovedAndFilesImportedByDropAndPaste) {
     LibrarySidebar& s = ls();
     const QVariantList records = contents();
     ASSERT_EQ(records.size(), 2);
-    const qint64 before = storeCount(library->storePath());
+    const qint64 before = library->countWithSqlite("select count(*) from Content;");
+    ASSERT_GT(before, 0);
     const QString level1 = store.id("Level 1"), u1 = store.id("U1");
 
     // Contents dragged from a content list: copied with the copy operation, else moved.
@@ -217,7 +209,7 @@ TEST_F(LibraryDrops, ContentsCopiedAndMovedAndFilesImportedByDropAndPaste) {
     EXPECT_EQ(pastedFiles.value("DST_FOLDER_ID").toString(), u1);
 
     // The scripted engine reports changes without making them: the store is as it was.
-    EXPECT_EQ(storeCount(library->storePath()), before);
+    EXPECT_EQ(library->countWithSqlite("select count(*) from Content;"), before);
 }
 
 } // namespace
