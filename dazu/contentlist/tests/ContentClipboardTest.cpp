@@ -298,6 +298,17 @@ TEST_F(ContentClipboard, DragsCarryTheSharedFolderAndOfferCopyOnly) {
                         Qt::NoModifier);
     EXPECT_TRUE(validateContentListDrop(&move, &other));
     EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+    // Files dropped from a file manager are imported into the folder shown.
+    QMimeData files;
+    P::writeFileList(&files, {a}, false);
+    QDropEvent dropped(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &files, Qt::LeftButton,
+                       Qt::NoModifier);
+    EXPECT_TRUE(acceptContentListDrop(&dropped, &other));
+    EXPECT_EQ(dropped.dropAction(), Qt::CopyAction);
+    const auto imports = received("ACTION_FILE_IMPORT");
+    ASSERT_EQ(imports.size(), 1);
+    EXPECT_EQ(imports[0].value("FILES").toStringList(), QStringList{a});
+    EXPECT_EQ(imports[0].value("DST_FOLDER_ID").toString(), folderID(1));
     // Not in a smart view, nor with a folder among the files.
     rememberSidebar(kSmartView, folderID(1));
     EXPECT_FALSE(contentListTakesDrop(drag->mimeData(), &view, &other));
