@@ -135,7 +135,6 @@ protected:
                 << action.toStdString();
         }
         EXPECT_TRUE(waitUntil([&] {
-            qv::redux::QVStore::SharedStoreInfo::queue()->sync([] {});
             const auto files = sliceAs<QVFilesModel>(state(), "Files");
             return files && !files->isShowProgress;
         })) << action.toStdString();
