@@ -300,14 +300,7 @@ bool QVHSidebarViewCtl::dropContents(const OutlineDrop& drop) {
 
 bool QVHSidebarViewCtl::handleDragPBoardInfoForSliderBar(const QMimeData* pboard,
                                                          const QString& destFolderId) {
-    if (!pboard || pboard->formats().isEmpty() || !P::hasFileList(pboard)) return true;
-    const P::FileList files = P::fileList(pboard);
-    if (files.error == P::FileListError::notUtf8) showFileNamesRefused();
-    if (files.error != P::FileListError::none) return false;
-    if (!P::isFilesAllowedToDazu(files.paths)) return false;
-    if (files.paths.isEmpty() || destFolderId.isEmpty()) return true;
-    importFiles(files.paths, destFolderId);
-    return true;
+    return ContentPasteboard::handleDragPBoardInfoForSliderBar(pboard, destFolderId, pasteboardServices());
 }
 
 // ---- the requests ----
@@ -346,28 +339,29 @@ bool QVHSidebarViewCtl::sendContents(bool copy, const QStringList& ids, const QS
 }
 
 void QVHSidebarViewCtl::importFiles(const QStringList& paths, const QString& folderID) {
+    ContentPasteboard::importFiles(paths, folderID, pasteboardServices());
+}
+
+ContentPasteboard::Services QVHSidebarViewCtl::pasteboardServices() {
     std::weak_ptr<bool> alive = alive_;
     QPointer<QVHSidebarViewCtl> self = this;
-    // The caller has its answer before the request goes out.
-    mainQueueAsync([alive, self, paths, folderID] {
-        mainQueueAsync([alive, self, paths, folderID] {
-            if (auto a = alive.lock(); !a || !*a || !self) return;
-            auto store = self->store();
-            if (!store) return;
-            try {
-                store->dispatch(QVFileActionCreator::add(paths, folderID, QList<int>(paths.size(), 0)));
-            } catch (...) {
-                QVLOG_ERROR("sidebar: the import was not sent (the store refused it)");
-                return;
-            }
-            QString session;
-            {
-                std::lock_guard lock(QVFileActionCreator::locker());
-                session = QVFileActionCreator::sessionID();
-            }
-            self->runProgressWindow(int(QVHProgressWndType::addfile), session);
-        });
-    });
+    ContentPasteboard::Services s;
+    s.alive = [alive, self] {
+        const auto a = alive.lock();
+        return a && *a && self;
+    };
+    s.store = [self] { return self ? self->store() : nullptr; };
+    s.runProgressWindow = [self](int wndType, const QString& sessionID) {
+        if (self) self->runProgressWindow(wndType, sessionID);
+    };
+    s.showMessage = [self](const QString& messageKey) {
+        if (!self) return;
+        if (messageKey == QLatin1String(kFileNameNotReadableMessage))
+            self->showFileNamesRefused();
+        else
+            self->showInformation(messageKey);
+    };
+    return s;
 }
 
 void QVHSidebarViewCtl::showFileNamesRefused() {

@@ -115,7 +115,12 @@ void QVHFileListCommonCtl::deleteFilesFromPasteBoard(const QStringList& deleteSt
             counts << *v;
         }
     }
-    if (!paths || paths->isEmpty() || !countsOk || counts.isEmpty()) {
+    // The lists must be parallel: one count per id, and the counts adding up to the names.
+    qint64 named = 0;
+    for (qint64 n : counts)
+        named += n;
+    if (!paths || paths->isEmpty() || !countsOk || counts.isEmpty() || counts.size() != ids->size() ||
+        named != paths->size()) {
         paths = QStringList();
         counts.clear();
     }

@@ -153,6 +153,9 @@ TEST_F(FileEdits, DeletedContentsLeaveThePasteboardWithTheirFiles) {
         {"no file of its own", {"a", "b"}, {0, 1}, {"/b"}, {"a", "x"}, {"b"}, {"/b"}, {1}},
         {"all of them", {"a"}, {1}, {"/a"}, {"a"}, {}, {}, {}},
         {"counts unreadable", {"a", "b"}, {"1", 1}, {"/a", "/b"}, {"a"}, {"b"}, {}, {}},
+        // Counts that do not match the ids or the names own nothing.
+        {"counts promising more names", {"a", "b"}, {1, 5}, {"/a", "/b"}, {"b"}, {"a"}, {}, {}},
+        {"fewer counts than ids", {"a", "b", "c"}, {2}, {"/a", "/b"}, {"a"}, {"b", "c"}, {}, {}},
     };
     for (const Case& c : cases) {
         auto board = std::make_shared<MemoryPasteboard>();

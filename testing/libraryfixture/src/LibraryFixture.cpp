@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -254,6 +255,15 @@ QStringList LibraryFixture::listedContentIds() const {
         ids << c.contentId;
     ids.sort();
     return ids;
+}
+
+qint64 LibraryFixture::countWithSqlite(const QString& sql) const {
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), storePath_, sql});
+    if (!sqlite.waitForFinished(30000) || sqlite.exitCode() != 0) return -1;
+    bool ok = false;
+    const qint64 n = sqlite.readAllStandardOutput().trimmed().toLongLong(&ok);
+    return ok ? n : -1;
 }
 
 std::optional<LibraryContent> LibraryFixture::byContentId(const QString& contentId) const {

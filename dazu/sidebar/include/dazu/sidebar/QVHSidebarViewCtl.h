@@ -6,6 +6,7 @@
 // thread.
 
 #include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/contentlist/QVHContentPasteboard.h"
 #include "dazu/sidebar/QVHFolderListOutlineView.h"
 #include "dazu/sidebar/SidebarItemDelegate.h"
 #include "dazu/sidebar/SidebarModel.h"
@@ -457,6 +458,9 @@ public:
     virtual void showFileNamesRefused();
     // Sends the import of files into a folder, two turns of the event loop later.
     virtual void importFiles(const QStringList& paths, const QString& folderID);
+    // The content lists' pasteboard requests with this sidebar's store, progress window and
+    // messages.
+    ContentPasteboard::Services pasteboardServices();
 
 private:
     void askToRemoveFolder(const SidebarNode& item, bool fromDeleteCommand);

@@ -14,6 +14,7 @@
 #include <utility>
 
 class QVHSendInfo;
+class QMimeData;
 
 namespace qv::dazu {
 
@@ -86,6 +87,26 @@ struct QVHFileListCommonCtl {
     // names each brought, keeping the three lists parallel; anything else is left alone. Runs on
     // the main thread (called elsewhere, it is queued there).
     static void deleteFilesFromPasteBoard(const QStringList& deleteStrObjectIds);
+    // Copy, paste and drag of contents, and moving them to the trash, deleting and restoring them:
+    // defined by the content list (dazu/contentlist/QVHContentPasteboard.h holds their formats
+    // and the services they use).
+    static void writeDataToPasteBoard(const QVariantList& arrData);
+    static bool writeDragDataToPasteBoard(const QVariantList& arrData, QMimeData* pasteboard);
+    static bool handlePBoardInfo(const QMimeData* pboard);
+    static bool handleDragOrCopyPBoardInfo(const QMimeData* pboard);
+    static bool handleDragPBoardInfoForSliderBar(const QMimeData* pboard, const QString& destFolderId);
+    static bool isFilesAllowedToDazu(const QStringList& arrFilePaths);
+    static bool isAliasAtPath(const QString& strFilePath);
+    static bool validateBeforeCopy(const QVariantList& arrSelectedFiles);
+    static bool validateBeforePaste();
+    static bool validateBeforeDrag();
+    static void deleteFiles(const QStringList& arrRemoveFileObjecIds);
+    // The confirmations' steps, with the contents the question was asked about.
+    static void confirmDelete(const QStringList& arrRemoveFileObjecIds);
+    static void confirmTrashDelete(const QStringList& arrRemoveFileObjecIds);
+    static void backFiles(const QStringList& arrBackFileObjecIds);
+    static bool validateBeforeDelete(const QVariantList& arrSelectedFiles);
+    static void rawDataDelete(const QVariantList& arrSelectedFiles, QObject* window);
     // Whether a running scan still hands one of the contents (object ids or content ids) to a
     // scan-to application. Asks the engine only while a scan runs; waits for its answer in a
     // local event loop on the main thread. A failed request counts as not held.

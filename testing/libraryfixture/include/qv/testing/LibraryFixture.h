@@ -58,6 +58,9 @@ public:
     QStringList listedContentIds() const;
     // The content with this id, if the fixture made it.
     std::optional<LibraryContent> byContentId(const QString& contentId) const;
+    // The number a one-number query of the store file answers, read with the sqlite3 tool (-1 when
+    // it cannot be read).
+    qint64 countWithSqlite(const QString& sql) const;
 
 private:
     LibraryFixture() = default;

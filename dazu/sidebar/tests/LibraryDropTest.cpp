@@ -1,0 +1,214 @@
+// Contents and files dropped and pasted onto sidebar folders from end to end: the contents are the
+// library fixture's, written by the content list's own drag and copy, the requests go through the
+// real bus client to a scripted peer playing the engine (answering the searches from the fixture's
+// store and each file request with a change set), and each request's progress window is followed.
+// The folder tree comes from the folder store of the sidebar's tests, with the model tester on.
+#include "FolderTestSupport.h"
+
+#include "dazu/contentlist/QVHContentPasteboard.h"
+
+#include "dazu/QVCommunicationClient.h"
+#include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/common/TutorialWindow/QVTutorialConfig.h"
+#include "dazu/state/FileReducer.h"
+#include "dazu/state/SmallSlices.h"
+#include "dazu/state/StateBus.h"
+
+#include "qv/appkit/OutlineAdapter.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/testing/BusPeer.h"
+#include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/LibraryFixture.h"
+#include "qv/testing/TestEnv.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QMimeData>
+
+using namespace sidebartest;
+namespace P = qv::dazu::ContentPasteboard;
+using qv::testing::LibraryFixture;
+
+namespace {
+
+constexpr const char* kFileActions[] = {"ACTION_FILE_COPY", "ACTION_FILE_MOVE", "ACTION_FILE_IMPORT"};
+
+class LibrarySidebar : public FolderSidebar {
+public:
+    using FolderSidebar::FolderSidebar;
+    void runProgressWindow(int wndType, const QString& sessionID) override {
+        runs << std::pair{wndType, sessionID};
+    }
+    QList<std::pair<int, QString>> runs;
+};
+
+// A view of this application the contents are dragged from.
+QObject& contentListView() {
+    static QObject view;
+    return view;
+}
+
+class LibraryDrops : public FolderBranch {
+protected:
+    void SetUp() override {
+        FolderBranch::SetUp();
+        // File requests go through the bus client.
+        qv::dazu::setStateBus(nullptr);
+        root = QString::fromStdString(qv::testing::makeTempDir("librarydrops"));
+        QString error;
+        library = LibraryFixture::make(root + "/lib", &error);
+        ASSERT_TRUE(library) << error.toStdString();
+        static const bool connected = [] {
+            int code = -1;
+            qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
+            return code == 0;
+        }();
+        ASSERT_TRUE(connected);
+        QStringList args{"--name", QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE)};
+        for (const char* action : kFileActions) {
+            // Each request is answered with the change the engine would report: its contents
+            // updated in place.
+            ASSERT_TRUE(qv::plist::writePlist(
+                answerFile(action),
+                QVariantList{QVariantMap{{"Content", QVariantMap{{"updated", QVariantList{}}}}}},
+                qv::plist::Format::Binary, nullptr));
+            args << "--on" << QStringLiteral("%1 processprogress 2").arg(action) << "--on"
+                 << QStringLiteral("%1 set ERROR_CODE 0").arg(action) << "--on"
+                 << QStringLiteral("%1 setfile FILES %2").arg(action, answerFile(action)) << "--on"
+                 << QStringLiteral("%1 sessionreply").arg(action);
+        }
+        engine_ = std::make_unique<qv::testing::BusPeer>("QvhRegister", args);
+        ASSERT_TRUE(engine_->ready());
+        ASSERT_TRUE(qv::redux::QVStore::shared()->appendReducers({QVFileReducer::reducer()}));
+        QVTutorialConfig::shareInstance()->writeTutorial_tutorialSwitch(false);
+
+        store.add({S("Library", {}, 1, false, false, true, 0), S("U1", {}, 2, false, false, true, 1),
+                   S("Level 1", "Library")});
+        engine->topLevel = {"Library", "U1"};
+        engine->children = {{"Library", {"Level 1"}}, {"Level 1", {}}, {"U1", {}}};
+        sidebar = std::make_unique<LibrarySidebar>(env);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            sidebar->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        sidebar->animatesExpansion = false;
+        sidebar->slidebarView()->setAnimated(false);
+        sidebar->load();
+        ASSERT_TRUE(waitUntil([&] { return names(thisPC()).contains("U1"); }));
+        expand(find("Library"));
+        ASSERT_TRUE(waitUntil([&] { return loadingCount() == 0; }));
+    }
+    void TearDown() override {
+        engine_.reset();
+        QGuiApplication::clipboard()->clear();
+        FolderBranch::TearDown();
+    }
+    QString answerFile(const QString& action) const { return root + "/" + action + ".plist"; }
+    LibrarySidebar& ls() { return static_cast<LibrarySidebar&>(*sidebar); }
+    // Two of the library's contents as the content list holds them.
+    QVariantList contents() const {
+        QVariantList records;
+        for (const auto& c : library->listed()) {
+            if (records.size() == 2) break;
+            records << QVariantMap{{"objectId", c.objectId},
+                                   {"fileType", c.fileType},
+                                   {"fullPath", c.fullPath},
+                                   {"contentFolder", QStringLiteral("x-qvstore://fixture/Folder/p1")}};
+        }
+        return records;
+    }
+    QStringList idsOf(const QVariantList& records) const {
+        QStringList ids;
+        for (const QVariant& r : records)
+            ids << r.toMap().value("objectId").toString();
+        return ids;
+    }
+    // The one request of `action` the engine got (waited for), its progress window run for its
+    // session, and the reply settling the Files slice's progress.
+    QVariantMap expectRequest(const QString& action, int wndType, int index = 0) {
+        QList<QVariantMap> found;
+        EXPECT_TRUE(waitUntil([&] { return (found = engine_->records(action)).size() > index; }))
+            << action.toStdString();
+        if (found.size() <= index) return {};
+        const QVariantMap request = found.at(index);
+        EXPECT_FALSE(ls().runs.isEmpty()) << action.toStdString();
+        if (!ls().runs.isEmpty()) {
+            EXPECT_EQ(ls().runs.last(), (std::pair{wndType, request.value("SESSIONID").toString()}))
+                << action.toStdString();
+        }
+        EXPECT_TRUE(waitUntil([&] {
+            const auto files = sliceAs<QVFilesModel>(state(), "Files");
+            return files && !files->isShowProgress;
+        })) << action.toStdString();
+        return request;
+    }
+    QVHFolderListOutlineView::OutlineDrop dropOnto(const QString& folder, const QMimeData* data,
+                                                   Qt::DropAction action, QObject* source) {
+        QVHFolderListOutlineView::OutlineDrop drop;
+        drop.data = data;
+        drop.proposedAction = action;
+        drop.source = source;
+        drop.target = find(folder);
+        return drop;
+    }
+
+    QString root;
+    std::unique_ptr<LibraryFixture> library;
+    std::unique_ptr<qv::testing::BusPeer> engine_;
+};
+
+TEST_F(LibraryDrops, ContentsCopiedAndMovedAndFilesImportedByDropAndPaste) {
+    LibrarySidebar& s = ls();
+    const QVariantList records = contents();
+    ASSERT_EQ(records.size(), 2);
+    const qint64 before = library->countWithSqlite("select count(*) from Content;");
+    ASSERT_GT(before, 0);
+    const QString level1 = store.id("Level 1"), u1 = store.id("U1");
+
+    // Contents dragged from a content list: copied with the copy operation, else moved.
+    QMimeData drag;
+    ASSERT_TRUE(QVHFileListCommonCtl::writeDragDataToPasteBoard(records, &drag));
+    EXPECT_EQ(s.validateDrop(dropOnto("Level 1", &drag, Qt::CopyAction, &contentListView())), Qt::CopyAction);
+    ASSERT_TRUE(s.acceptDrop(dropOnto("Level 1", &drag, Qt::CopyAction, &contentListView())));
+    const QVariantMap copied = expectRequest("ACTION_FILE_COPY", 7);
+    EXPECT_EQ(copied.value("FILEIDS").toStringList(), idsOf(records));
+    EXPECT_EQ(copied.value("DST_FOLDER_ID").toString(), level1);
+    EXPECT_EQ(copied.value("REPLACE_OPTION").toList(), (QVariantList{0, 0}));
+    EXPECT_EQ(s.validateDrop(dropOnto("U1", &drag, Qt::MoveAction, &contentListView())), Qt::MoveAction);
+    ASSERT_TRUE(s.acceptDrop(dropOnto("U1", &drag, Qt::MoveAction, &contentListView())));
+    const QVariantMap moved = expectRequest("ACTION_FILE_MOVE", 6);
+    EXPECT_EQ(moved.value("FILEIDS").toStringList(), idsOf(records));
+    EXPECT_EQ(moved.value("DST_FOLDER_ID").toString(), u1);
+    // The same drag offered by another process is refused.
+    EXPECT_EQ(s.validateDrop(dropOnto("U1", &drag, Qt::MoveAction, nullptr)), Qt::IgnoreAction);
+
+    // Files of a file manager dropped onto a folder are imported into it.
+    QFile file(root + "/outside.pdf");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QMimeData files;
+    P::writeFileList(&files, {file.fileName()}, false);
+    EXPECT_EQ(s.validateDrop(dropOnto("Level 1", &files, Qt::CopyAction, nullptr)), Qt::CopyAction);
+    ASSERT_TRUE(s.acceptDrop(dropOnto("Level 1", &files, Qt::CopyAction, nullptr)));
+    const QVariantMap imported = expectRequest("ACTION_FILE_IMPORT", 5);
+    EXPECT_EQ(imported.value("FILES").toStringList(), QStringList{file.fileName()});
+    EXPECT_EQ(imported.value("DST_FOLDER_ID").toString(), level1);
+
+    // Copied contents pasted from the folder's context menu are copied into it; pasted files are
+    // imported.
+    QVHFileListCommonCtl::writeDataToPasteBoard(records);
+    s.selectedRowForAction = s.outline()->rowForItem(find("U1"));
+    ASSERT_TRUE(s.handleCopyFileOfPBoardInfo(QGuiApplication::clipboard()->mimeData(), true));
+    const QVariantMap pasted = expectRequest("ACTION_FILE_COPY", 7, 1);
+    EXPECT_EQ(pasted.value("FILEIDS").toStringList(), idsOf(records));
+    EXPECT_EQ(pasted.value("DST_FOLDER_ID").toString(), u1);
+    auto* clip = new QMimeData;
+    P::writeFileList(clip, {file.fileName()}, true);
+    QGuiApplication::clipboard()->setMimeData(clip);
+    ASSERT_TRUE(s.handleCopyFileOfPBoardInfo(QGuiApplication::clipboard()->mimeData(), true));
+    const QVariantMap pastedFiles = expectRequest("ACTION_FILE_IMPORT", 5, 1);
+    EXPECT_EQ(pastedFiles.value("DST_FOLDER_ID").toString(), u1);
+
+    // The scripted engine reports changes without making them: the store is as it was.
+    EXPECT_EQ(library->countWithSqlite("select count(*) from Content;"), before);
+}
+
+} // namespace
