@@ -81,11 +81,16 @@ ExtAppServices defaultExtAppServices() {
     s.beginDisable = [](const QString&) {};
     s.endDisable = [](const QString&) {};
     s.setRunExtApp = [](bool) {};
-    s.showWait = [](std::function<void()>) {
-        QVProgressWndCtl::shareWndCtl()->runProgressWindow(qint64(QVHProgressWndType::extensionAppOpening),
-                                                           0);
+    s.showWait = [](std::function<void()> cancel) {
+        QVProgressWndCtl* sheet = QVProgressWndCtl::shareWndCtl();
+        sheet->extAppCancel = std::move(cancel);
+        sheet->runProgressWindow(qint64(QVHProgressWndType::extensionAppOpening), 0);
     };
-    s.endWait = [] { QVProgressWndCtl::shareWndCtl()->endProgressWindow(); };
+    s.endWait = [] {
+        QVProgressWndCtl* sheet = QVProgressWndCtl::shareWndCtl();
+        sheet->extAppCancel = nullptr;
+        sheet->endProgressWindow();
+    };
     s.isOwnLiveProcess = defaultIsOwnLiveProcess;
     s.extAppMenu = [] { return static_cast<QMenu*>(nullptr); };
     return s;

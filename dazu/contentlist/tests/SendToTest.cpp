@@ -222,6 +222,23 @@ TEST_F(SendTo, CancelLeavesAWaitForAnApplicationThatNeverEnds) {
     EXPECT_TRUE(windowFree());
 }
 
+TEST_F(SendTo, TheProgressWindowsCloseButtonIsTheCancel) {
+    ExtAppServices s = extAppServices();
+    s.showWait = nullptr; // the shared progress window
+    s.endWait = nullptr;
+    setExtAppServices(s);
+    engine = startEngine({"ACTION_EXTER_EXPORT delay 60000"});
+    selection = {content("A", dir + "/a.pdf")};
+    QVHFileListCommonCtl::printSendLauncher();
+    ASSERT_TRUE(isWaitingForExtApp());
+    QVProgressWndCtl* sheet = QVProgressWndCtl::shareWndCtl();
+    EXPECT_EQ(sheet->wndType(), QVHProgressWndType::extensionAppOpening);
+    sheet->cancelBtnAction();
+    EXPECT_FALSE(isWaitingForExtApp());
+    EXPECT_TRUE(disabled.isEmpty());
+    EXPECT_FALSE(sheet->extAppCancel);
+}
+
 TEST_F(SendTo, EveryBadOrFailedAnswerEndsTheWait) {
     // A pid that is gone by the time the answer arrives (a reused pid would be another process).
     pid_t gone = 0;
