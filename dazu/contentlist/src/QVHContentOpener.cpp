@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QThread>
@@ -570,6 +571,22 @@ void QVHContentOpener::openShowNotFoundFileDeleteMsg(const QString& filePath, co
         [this, alive, objectId](int button) {
             if (button == 0 && alive.lock()) services_.deleteContents({objectId});
         });
+}
+
+void QVHFileListViewCtl::setUpOpening() {
+    QVHContentOpener::Services s = QVHContentOpener::defaultServices();
+    QPointer<QVHFileListViewCtl> self(this);
+    s.viewMode = [self]() -> std::optional<int> {
+        return self ? self->_currentFileListViewMode : std::nullopt;
+    };
+    s.openFileInRecentOpenFolder = [self](int mode, const QVariantList& history, int count) {
+        if (!self) return;
+        if (QVHCollectionListChild* list = self->collectionOf(mode))
+            list->openFileInRecentOpenFolder(history, count);
+    };
+    opener_ = std::make_unique<QVHContentOpener>(std::move(s));
+    cardExport_ = std::make_unique<QVHCardExportProgress>(
+        [self]() -> QWidget* { return self ? self->window() : nullptr; });
 }
 
 } // namespace qv::dazu
