@@ -255,6 +255,22 @@ TEST_F(Opening, DeleteRemovesTheContentWhoseFileIsGone) {
     EXPECT_EQ(deleted, (QList<QStringList>{{"A"}}));
 }
 
+// The offer's Delete goes through the list-view deletion to the engine.
+TEST_F(Opening, DeleteReachesTheEngineThroughTheListViewDeletion) {
+    engine = startEngine({"ACTION_FILE_DELETE set ERROR_CODE 0", "ACTION_FILE_DELETE sessionreply"});
+    QVHContentOpener::Services s;
+    s.showAlert = [this](const QString&, const QString&, const QStringList&,
+                         std::function<void(int)> pressed) { press = std::move(pressed); };
+    QVHContentOpener real(s);
+    real.openFilesWithPreview(QVariantList{gone("A", dir + "/gone.pdf")});
+    ASSERT_TRUE(press);
+    press(0);
+    const auto sent = engine->records("ACTION_FILE_DELETE");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].value("FILEIDS").toStringList(), QStringList{"A"});
+    EXPECT_EQ(sent[0].value("ISDELSYNCDATA"), QVariant(false));
+}
+
 TEST_F(Opening, ChangedFilesAreTakenBackBeforeOpening) {
     QVariantMap changed = file("A", "a.pdf");
     changed.insert("fileSize", qint64(1)); // the store recorded another size

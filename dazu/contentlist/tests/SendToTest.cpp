@@ -11,8 +11,10 @@
 
 #include "qv/testing/ChildProcess.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QStandardPaths>
 
 #include <sys/wait.h>
@@ -334,6 +336,20 @@ TEST_F(SendTo, ApplicationListAndPrintCheck) {
     for (const auto& a : apps)
         locations << a->ApplicationLocation;
     EXPECT_EQ(locations, (QStringList{dir + "/extension", dir + "/myviewer"}));
+
+    // The application menu offers them for a selection, each item carrying its application.
+    QMenu menu;
+    ExtAppServices withMenu = extAppServices();
+    withMenu.extAppMenu = [&menu] { return &menu; };
+    setExtAppServices(withMenu);
+    const QVariantList one{content("A", dir + "/a.pdf")};
+    EXPECT_TRUE(QVHFileListCommonCtl::validateBeforeExtApp(one));
+    ASSERT_EQ(menu.actions().size(), apps.size());
+    EXPECT_TRUE(menu.actions().first()->data().value<QVDisplayAppObjectPtr>());
+    QVariantMap busy = content("B", dir + "/b.pdf");
+    busy.insert("processStatus", qint64(0x400));
+    EXPECT_FALSE(QVHFileListCommonCtl::validateBeforeExtApp({one.first(), busy}));
+    EXPECT_FALSE(QVHFileListCommonCtl::validateBeforeExtApp({}));
     home.remove("Common");
 
     const QVariantList pdf{content("A", dir + "/a.pdf")};
