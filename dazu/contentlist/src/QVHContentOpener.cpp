@@ -1,5 +1,7 @@
 #include "dazu/contentlist/QVHContentOpener.h"
 
+#include "ContentValues.h"
+
 #include "dazu/QVCommunicationClient.h"
 #include "dazu/common/QVErrorDefine.h"
 #include "dazu/common/Routes/DocumentPaths.h"
@@ -38,25 +40,9 @@ namespace qv::dazu {
 namespace {
 
 namespace Key = db::ItemKey::Text;
-
-QVariantMap recordAt(const QVariant& v) {
-    return v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap{};
-}
-
-std::optional<QString> stringOf(const QVariantMap& record, const char* key) {
-    const QVariant v = record.value(QLatin1String(key));
-    if (v.typeId() != QMetaType::QString) return std::nullopt;
-    return v.toString();
-}
-
-// The page list of a JPEG collection; none for other contents and a collection without one.
-std::optional<QVariantList> pagesOf(const QVariantMap& record) {
-    if (asInteger(record.value(QLatin1String(Key::fileTypeKey))) != kFileTypeJpegCollection)
-        return std::nullopt;
-    const QVariant pages = record.value(QLatin1String(Key::documentsKey));
-    if (pages.typeId() != QMetaType::QVariantList) return std::nullopt;
-    return pages.toList();
-}
+using values::pagesOf;
+using values::recordAt;
+using values::stringOf;
 
 // The type identifiers the desktop's image viewer reads.
 bool isImageType(const QString& typeId) {

@@ -1,5 +1,7 @@
 #include "dazu/contentlist/QVHSendToApps.h"
 
+#include "ContentValues.h"
+
 #include "dazu/QVCommunicationClient.h"
 #include "dazu/common/QVProgressWndCtl.h"
 #include "dazu/common/Routes/HomeSettings.h"
@@ -34,17 +36,10 @@ namespace qv::dazu {
 namespace {
 
 namespace Key = db::ItemKey::Text;
+using values::pagesOf;
+using values::recordAt;
+using values::stringOf;
 constexpr int kMaxHistory = 30;
-
-QVariantMap recordAt(const QVariant& v) {
-    return v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap{};
-}
-
-std::optional<QString> stringOf(const QVariantMap& record, const char* key) {
-    const QVariant v = record.value(QLatin1String(key));
-    if (v.typeId() != QMetaType::QString) return std::nullopt;
-    return v.toString();
-}
 
 // The wait of the flow: one at a time; each has its own number, so a late answer to an earlier
 // request cannot end a later wait.
@@ -186,10 +181,8 @@ void sendExport(const QVDisplayAppObject& app, const QVariantList& files, bool w
 // path, else its bookmark), else its own file.
 bool isPresent(const QVariantMap& record) {
     const auto& exists = commandContext().fileExists;
-    const QVariant pages = record.value(QLatin1String(Key::documentsKey));
-    if (asInteger(record.value(QLatin1String(Key::fileTypeKey))) == kFileTypeJpegCollection &&
-        pages.typeId() == QMetaType::QVariantList) {
-        for (const QVariant& p : pages.toList()) {
+    if (const auto pages = pagesOf(record)) {
+        for (const QVariant& p : *pages) {
             const QVariantMap page = recordAt(p);
             std::optional<QString> path = stringOf(page, Key::fullPathKey);
             if (!path)
