@@ -348,15 +348,9 @@ void QVHContentOpener::openFilesWithPreview(const QVariant& object) {
             (isLaunchableFile(p) ? pass.notOpenable : openable) << p;
         if (openable.isEmpty()) continue;
         pass.paths << openable;
-        for (const QString& p : openable) {
-            QVariantMap values = record;
-            if (pages)
-                for (const QVariant& pg : *pages)
-                    if (QVHContentRecords::getFilePath(recordAt(pg)) == p) values = recordAt(pg);
-            if (objectId)
-                pass.opened.push_back({*objectId, p, values.value(QLatin1String(Key::fileSizeKey)),
-                                       values.value(QLatin1String(Key::fileModifiedDateKey))});
-        }
+        if (objectId)
+            for (const QString& p : openable)
+                pass.opened.push_back({*objectId, p, QVariant()});
         if (path.isEmpty()) continue;
         const auto contentId = stringOf(record, Key::contentIdKey);
         const auto typeId = getUniformTypeId(path);
@@ -412,26 +406,32 @@ void QVHContentOpener::watch(const std::vector<WatchedFile>& files) {
         // The baseline is the file as it is now: an edit found before the open was sent already.
         const auto stamp = stampOf(f.path);
         if (!stamp) continue;
-        f.size = stampVariant(*stamp);
-        f.date = QVariant();
-        bool known = false;
-        for (WatchedFile& w : watched_)
-            if (w.path == f.path) {
-                w = f;
-                known = true;
-            }
-        if (!known) watched_.push_back(f);
+        f.stamp = stampVariant(*stamp);
+        // A file opened again is the newest.
+        std::erase_if(watched_, [&f](const WatchedFile& w) { return w.path == f.path; });
+        watched_.push_back(f);
         const QString folder = QFileInfo(f.path).absolutePath();
         if (!watcher_.directories().contains(folder)) watcher_.addPath(folder);
     }
+    while (watched_.size() > kMaxWatchedFiles) {
+        const QString folder = QFileInfo(watched_.front().path).absolutePath();
+        watched_.erase(watched_.begin());
+        unwatchUnused(folder);
+    }
+}
+
+void QVHContentOpener::unwatchUnused(const QString& folder) {
+    for (const WatchedFile& w : watched_)
+        if (QFileInfo(w.path).absolutePath() == folder) return;
+    watcher_.removePath(folder);
 }
 
 void QVHContentOpener::recheckWatchedFiles() {
     QStringList changed;
     for (WatchedFile& w : watched_) {
         const auto stamp = stampOf(w.path);
-        if (!stamp || sameStamp(w.size, *stamp)) continue;
-        w.size = stampVariant(*stamp);
+        if (!stamp || sameStamp(w.stamp, *stamp)) continue;
+        w.stamp = stampVariant(*stamp);
         if (!changed.contains(w.objectId)) changed << w.objectId;
     }
     if (!changed.isEmpty()) editFilesFinishFromPreviewAction(changed);
@@ -498,7 +498,12 @@ void QVHContentOpener::deleteFilesUpdateOpenFilesHistory(const QVariant& object)
     if (!ids) return;
     for (const QString& id : *ids) {
         arrOpendFileObjectId_.removeAll(id);
+        QStringList folders;
+        for (const WatchedFile& w : watched_)
+            if (w.objectId == id) folders << QFileInfo(w.path).absolutePath();
         std::erase_if(watched_, [&id](const WatchedFile& w) { return w.objectId == id; });
+        for (const QString& folder : folders)
+            unwatchUnused(folder);
     }
     const QString key = QLatin1String(ContentRecordKey::openFileHistorys);
     const auto stored = asListOfMaps(Defaults::standard()->value(key));

@@ -328,6 +328,11 @@ TEST_F(Opening, ALaterSaveThroughARenameIsTakenBackOnce) {
     opener->recheckWatchedFiles();
     settle();
     EXPECT_EQ(engine->records("ACTION_FILE_EDIT_FROM_PREVIEW").size(), 1);
+    // The folder is watched while a watched file is left in it.
+    EXPECT_FALSE(opener->watchedFolders().isEmpty());
+    qv::NotificationCenter::defaultCenter().post("deleteOpenFilesHistory", nullptr,
+                                                 {{"object", QStringList{"B"}}});
+    EXPECT_TRUE(opener->watchedFolders().isEmpty());
 }
 
 TEST_F(Opening, HistoryKeepsOneRecordPerContentAndThirtyAtMost) {

@@ -137,12 +137,15 @@ private:
     struct WatchedFile {
         QString objectId;
         QString path;
-        QVariant size; // the last known size and date
-        QVariant date;
+        QVariant stamp; // the file's last known size, modification time and inode
     };
+    // The files watched at most (the oldest opened go first).
+    static constexpr std::size_t kMaxWatchedFiles = 256;
     struct Pass;
     void openFilesProcess(const Pass& pass);
     void watch(const std::vector<WatchedFile>& files);
+    // Stops watching the folder when no watched file is left in it.
+    void unwatchUnused(const QString& folder);
     void showMissingFolderNotice(const QVariantMap& content);
 
     Services services_;
