@@ -373,3 +373,46 @@ TEST_F(Opening, HistoryKeepsOneRecordPerContentAndThirtyAtMost) {
 }
 
 } // namespace
+
+namespace {
+
+// A summary list that records what its Recently Opened list is handed.
+class RecentRecordingList : public qv::dazu::QVHStandInList {
+public:
+    RecentRecordingList() : QVHStandInList(QStringLiteral("summary")) {}
+    void openFileInRecentOpenFolder(const QVariantList& history, int numOpenFiles) override {
+        recent << QStringLiteral("%1:%2").arg(history.size()).arg(numOpenFiles);
+    }
+    QStringList recent;
+};
+
+// The content area's own opener: "PreviewOpenFiles" opens, and the shown summary's Recently Opened
+// list gets the history.
+TEST_F(Opening, TheContentAreaOpensAndFeedsTheShownList) {
+    opener.reset(); // the area's opener is the only one listening
+    defaults()->setValue("isQcloud", false);
+    defaults()->setValue("currentIndexListModeTagKey", 3);
+    defaults()->setValue("currentViewModeTag", 0);
+    context.sidebarType = 11; // Recently Opened
+    ContentListFactories factories = standInListFactories();
+    factories.summary = [] { return std::make_unique<RecentRecordingList>(); };
+    contentarea::Recorder rec;
+    QVHFileListViewCtl area(rec.services(), factories);
+    area.loadViewIfNeeded();
+    ASSERT_TRUE(area.contentOpener());
+    ASSERT_TRUE(area.cardExportDelegate());
+    area.contentOpener()->services().openFiles = [this](const QStringList& paths) {
+        opened << paths;
+        return true;
+    };
+    qv::NotificationCenter::defaultCenter().post("PreviewOpenFiles", nullptr,
+                                                 {{"object", QVariantList{file("A", "a.pdf")}}});
+    settle();
+    EXPECT_EQ(opened, (QList<QStringList>{{dir + "/a.pdf"}}));
+    auto* summary = dynamic_cast<RecentRecordingList*>(area.sortctr());
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->recent, QStringList{"1:1"});
+    contentarea::clearDefaults();
+}
+
+} // namespace

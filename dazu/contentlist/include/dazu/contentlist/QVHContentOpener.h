@@ -126,6 +126,8 @@ public:
     // those that changed.
     void recheckWatchedFiles();
 
+    // What the opener reaches (tests replace members).
+    Services& services() { return services_; }
     // Opened contents of an image type (or JPEG collections), without duplicates.
     const QStringList& arrOpendFileObjectId() const { return arrOpendFileObjectId_; }
     // The folders watched now.
