@@ -303,11 +303,13 @@ TEST_F(SendTo, ASilentOrVanishedEngineEndsTheWaitWithTheError) {
     EXPECT_TRUE(windowHeld());
     engine->stop();
     EXPECT_TRUE(waitUntil([&] { return windowFree(); }, 30000));
-    const auto state = qv::redux::QVStore::shared()->currentState();
-    ASSERT_TRUE(state);
-    const auto error = sliceAs<QVHErrorInfo>(*state, "Error");
-    ASSERT_TRUE(error);
-    EXPECT_NE(error->errorCode, 0);
+    // The bus error is shown (the store takes it on its own queue).
+    EXPECT_TRUE(waitUntil([] {
+        qv::redux::QVStore::SharedStoreInfo::queue()->sync([] {});
+        const auto state = qv::redux::QVStore::shared()->currentState();
+        const auto error = state ? sliceAs<QVHErrorInfo>(*state, "Error") : std::nullopt;
+        return error && error->errorCode != 0;
+    }));
 }
 
 TEST_F(SendTo, ApplicationListAndPrintCheck) {
