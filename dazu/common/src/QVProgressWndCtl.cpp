@@ -522,6 +522,9 @@ void QVProgressWndCtl::confirmOK() {
     if (type == T::docTypeChange) {
         if (confirmCancel) confirmCancel(true);
         endProgressWindow();
+    } else if (type == T::extensionAppOpening) {
+        if (extAppCancel) extAppCancel();
+        return;
     } else if (type == T::downloadQcloudFileToLocal || type == T::openQcloudFile) {
         QVHFilesDownloadedToLocal::shared().setIsStopDownload(true);
     } else {

@@ -11,6 +11,7 @@
 #include <QVariantMap>
 
 #include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/contentlist/QVHContentRecords.h"
 #include "dazu/state/Models.h"
 
 #include <functional>
@@ -79,6 +80,26 @@ inline std::optional<QString> objectIdOf(const QVariant& content) {
     const QVariant id = content.toMap().value(QLatin1String(db::ItemKey::Text::objectIdKey));
     if (id.typeId() != QMetaType::QString) return std::nullopt;
     return id.toString();
+}
+
+// An element of a content or page list; an empty record for anything else.
+inline QVariantMap recordAt(const QVariant& v) {
+    return v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap{};
+}
+
+inline std::optional<QString> stringOf(const QVariantMap& m, const char* key) {
+    const QVariant v = m.value(QLatin1String(key));
+    if (v.typeId() != QMetaType::QString) return std::nullopt;
+    return v.toString();
+}
+
+// The page list of a JPEG collection; none for other contents and a collection without a list.
+inline std::optional<QVariantList> pagesOf(const QVariantMap& record) {
+    if (asInteger(record.value(QLatin1String(db::ItemKey::Text::fileTypeKey))) != kFileTypeJpegCollection)
+        return std::nullopt;
+    const QVariant pages = record.value(QLatin1String(db::ItemKey::Text::documentsKey));
+    if (pages.typeId() != QMetaType::QVariantList) return std::nullopt;
+    return pages.toList();
 }
 
 } // namespace qv::dazu::values

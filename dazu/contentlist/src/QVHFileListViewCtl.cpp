@@ -1,4 +1,6 @@
 #include "dazu/contentlist/QVHFileListViewCtl.h"
+#include "dazu/contentlist/QVHContentOpener.h"
+#include "dazu/contentlist/QVHListViewDeletion.h"
 
 #include "dazu/common/QVHCommon.h"
 #include "dazu/common/QVProgressWndCtl.h"
@@ -254,6 +256,7 @@ void QVHFileListViewCtl::viewDidLoad() {
         }
     }
     observeNotifications();
+    setUpOpening();
     observeDefaults();
     if (const auto favorite = boolOf(defaults()->value(key(K::isDisplayFavoriteFiles))))
         btoolbarfavorite = *favorite;

@@ -1,5 +1,7 @@
 #include "dazu/contentlist/QVHMissingFileChecks.h"
 
+#include "ContentValues.h"
+
 #include "dazu/contentlist/QVHContentRecords.h"
 #include "dazu/state/Models.h"
 
@@ -10,25 +12,9 @@ namespace qv::dazu {
 namespace {
 
 namespace Key = db::ItemKey::Text;
-
-QVariantMap recordAt(const QVariant& v) {
-    return v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap{};
-}
-
-// The page list of a JPEG collection; none for other contents and a collection without a list.
-std::optional<QVariantList> pagesOf(const QVariantMap& record) {
-    if (asInteger(record.value(QLatin1String(Key::fileTypeKey))) != kFileTypeJpegCollection)
-        return std::nullopt;
-    const QVariant pages = record.value(QLatin1String(Key::documentsKey));
-    if (pages.typeId() != QMetaType::QVariantList) return std::nullopt;
-    return pages.toList();
-}
-
-std::optional<QString> stringOf(const QVariantMap& record, const char* key) {
-    const QVariant v = record.value(QLatin1String(key));
-    if (v.typeId() != QMetaType::QString) return std::nullopt;
-    return v.toString();
-}
+using values::pagesOf;
+using values::recordAt;
+using values::stringOf;
 
 } // namespace
 

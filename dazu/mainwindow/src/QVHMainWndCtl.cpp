@@ -17,6 +17,7 @@
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "dazu/common/TutorialWindow/QVTutorialGuideView.h"
+#include "dazu/contentlist/QVHSendToApps.h"
 
 #include "QVDBManager/ItemKeys.h"
 #include "QVDispatch/Assert.h"
@@ -285,6 +286,16 @@ QVHMainWndCtl::QVHMainWndCtl(Services services, QWidget* parent)
             if (name == QLatin1String(D::mainWindowTitleKey)) setMainWindowTitle();
         },
         Qt::QueuedConnection);
+    // The content list's wait for an outside application takes input away from this window.
+    ExtAppServices ext = extAppServices();
+    QPointer<QVHMainWndCtl> window(this);
+    ext.beginDisable = [window](const QString& token) {
+        if (window) window->beginDisable(token);
+    };
+    ext.endDisable = [window](const QString& token) {
+        if (window) window->endDisable(token);
+    };
+    setExtAppServices(std::move(ext));
 }
 
 QVHMainWndCtl::~QVHMainWndCtl() {

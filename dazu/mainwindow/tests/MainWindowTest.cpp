@@ -10,6 +10,7 @@
 
 #include "dazu/QVCommunicationClient.h"
 #include "dazu/common/BundleIds.h"
+#include "dazu/contentlist/QVHSendToApps.h"
 
 #include "QVDBManager/ItemKeys.h"
 #include "QVReduxKit/Action.h"
@@ -270,6 +271,18 @@ TEST_F(MainWindow, CoverComesAndGoes) {
     EXPECT_TRUE(window->isCovering());
     window->endDisable("merge");
     EXPECT_FALSE(window->isCovering());
+
+    // So is the content list's wait for an outside application it sent contents to.
+    ExtAppServices ext = extAppServices();
+    ext.showWait = [](std::function<void()>) {};
+    ext.endWait = [] {};
+    setExtAppServices(ext);
+    QVHFileListCommonCtl::accordingToExtAppWaitState(true);
+    EXPECT_TRUE(window->isCovering());
+    EXPECT_TRUE(window->disableReasons().contains(QStringLiteral("wait:") + QLatin1String(kExtAppWaitToken)));
+    cancelExtAppWait();
+    EXPECT_FALSE(window->isCovering());
+    setExtAppServices({});
 }
 
 TEST_F(MainWindow, TwoHelperProgramsKeepTheCoverUntilBothEnd) {

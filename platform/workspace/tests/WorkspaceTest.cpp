@@ -6,8 +6,52 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using namespace qv::workspace;
+
+// Files open in the default application of their type, one start per application with all its
+// files; a file without an application is reported and the others open all the same. First in the
+// file: the desktop reads its entries once and sees later ones only from its event loop.
+TEST(Workspace, FilesOpenInTheirDefaultApplication) {
+    const std::filesystem::path data = std::getenv("XDG_DATA_HOME");
+    const std::filesystem::path config = std::getenv("XDG_CONFIG_HOME");
+    const std::filesystem::path work = data / "open-test";
+    std::filesystem::create_directories(data / "applications");
+    std::filesystem::create_directories(config);
+    std::filesystem::create_directories(work);
+    const auto recorder = work / "recorder";
+    const auto record = work / "record.txt";
+    std::ofstream(recorder) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '" << record.string()
+                            << ".part'; done\nmv '" << record.string() << ".part' '" << record.string()
+                            << "'\n";
+    std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
+    std::ofstream(data / "applications" / "qvrecorder.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << recorder.string()
+        << " %F\nMimeType=application/pdf;\n";
+    std::ofstream(config / "mimeapps.list") << "[Default Applications]\napplication/pdf=qvrecorder.desktop\n";
+    const auto a = work / "a.pdf";
+    const auto b = work / "b.pdf";
+    const auto odd = work / "blob.qvnoapp";
+    std::ofstream(a) << "%PDF-1.4\n";
+    std::ofstream(b) << "%PDF-1.4\n";
+    std::ofstream(odd) << std::string(64, '\x01');
+
+    std::string error;
+    EXPECT_FALSE(openWithDefaultApplications({a.string(), odd.string(), b.string()}, &error));
+    EXPECT_NE(error.find("blob.qvnoapp"), std::string::npos) << error;
+    // The recorder runs on its own: wait (bounded) for its record.
+    for (int i = 0; i < 2000 && !std::filesystem::exists(record); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(std::filesystem::exists(record)) << error;
+    std::ifstream in(record);
+    std::string first, second, third;
+    std::getline(in, first);
+    std::getline(in, second);
+    EXPECT_EQ(first, a.string());
+    EXPECT_EQ(second, b.string());
+    EXPECT_FALSE(std::getline(in, third));
+}
 
 TEST(Workspace, TypeIdentifiersAndMimeTypesMapBothWays) {
     EXPECT_EQ(typeIdentifierForMime("application/pdf"), "com.adobe.pdf");

@@ -124,6 +124,9 @@ public:
     // `confirmCancel` hears whether the change was cancelled. GUI thread.
     std::function<void()> isCancel;
     std::function<void(bool)> confirmCancel;
+    // Set by the wait for an outside application while it runs: the window's close button leaves
+    // that wait. GUI thread.
+    std::function<void()> extAppCancel;
 
     void runProgressWindow(qint64 wndType, qint64 totalCount);
     // The first argument is not read: the run keeps the type runProgressWindow gave it.

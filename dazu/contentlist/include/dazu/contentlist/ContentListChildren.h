@@ -54,6 +54,9 @@ public:
     virtual void selecteFilesAndScrollToSelectedFile(const QStringList& objectIds) = 0;
     // The zoom slider of the thumbnails (none in the summary).
     virtual void setSliderHidden(bool) {}
+    // The Recently Opened list takes the open-file history after `numOpenFiles` contents opened.
+    virtual void openFileInRecentOpenFolder(const QVariantList& /*recentOpenFileInfos*/,
+                                            int /*numOpenFiles*/) {}
 };
 
 // The detail list.

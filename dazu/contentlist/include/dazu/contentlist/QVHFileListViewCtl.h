@@ -28,6 +28,8 @@
 namespace qv::dazu {
 
 class QVHDocTypeChangeModel;
+class QVHContentOpener;
+class QVHCardExportProgress;
 
 // The sidebar's item type of this computer's folder.
 inline constexpr int kFolderTypeThisPC = 6;
@@ -210,6 +212,11 @@ public:
     void addfilesSetToSave(const QVariant& object);
     void scanfilesSetToSave(const QVariant& object);
 
+    // Opening the selected contents (it observes "PreviewOpenFiles"), and the business-card
+    // exporter's delegate; both made with the view.
+    QVHContentOpener* contentOpener() const { return opener_.get(); }
+    QVHCardExportProgress* cardExportDelegate() const { return cardExport_.get(); }
+
     // Refreshes run so far, and pushes into the summary or thumbnail view still waiting.
     int refreshCount() const { return refreshCount_; }
     bool searchPushPending() const { return searchPush_.isActive(); }
@@ -259,6 +266,10 @@ private:
     // The slice's array behind vm.Files during a refresh step.
     std::optional<QVariantList> sliceFiles_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Opening and the card-export delegate (QVHContentOpener.cpp).
+    void setUpOpening();
+    std::unique_ptr<QVHContentOpener> opener_;
+    std::unique_ptr<QVHCardExportProgress> cardExport_;
 };
 
 } // namespace qv::dazu

@@ -15,6 +15,9 @@
 
 class QVHSendInfo;
 class QMimeData;
+namespace qv::profiles {
+class QVDisplayAppObject;
+} // namespace qv::profiles
 
 namespace qv::dazu {
 
@@ -164,6 +167,15 @@ struct QVHFileListCommonCtl {
     // it was shown; `firstResponse` runs once the user confirms it.
     static bool isShowMsgForPreviewOpenPswPdf(const QVariantList& arrSelectedFiles,
                                               std::function<void()> firstResponse);
+    // Sending contents to outside applications and the open-file history
+    // (dazu/contentlist/QVHSendToApps.h, which holds the application record's form).
+    static void appExport(const profiles::QVDisplayAppObject& extAppDisplay);
+    static void printSendLauncher();
+    static bool isNeedToWait(const QString& strApplicationBundle);
+    static void accordingToExtAppWaitState(bool isWait);
+    static bool validateBeforeExtApp(const QVariantList& arrSelectedFiles);
+    static bool validateBeforePrintFiles(const QVariantList& arrSelectedFiles);
+    static QVariantList updateRecentOpenWith(const QVariantList& arrOpenfiles);
     // Cloud document commands (dazu/contentlist/QVHCloudChecks.h).
     static bool validateBeforeQCloudSaveDataToService(const QVariantList& arrSelectedFiles);
     static bool validateBeforeQCloudReSaveDataToService(const QVariantList& arrSelectedFiles);

@@ -32,4 +32,11 @@ QV_WORKSPACE_EXPORT std::optional<Application> applicationAt(const std::string& 
 QV_WORKSPACE_EXPORT std::optional<std::string> typeIdentifierForMime(const std::string& mimeType);
 QV_WORKSPACE_EXPORT std::optional<std::string> mimeForTypeIdentifier(const std::string& typeIdentifier);
 
+// Opens the files, each in the default application of its content type, in one launch per
+// application (desktop entries are started from their Exec line as an argument vector, never
+// through a shell). False with `error` naming the first file that has no application or whose
+// application failed to start; the others are opened all the same.
+QV_WORKSPACE_EXPORT bool openWithDefaultApplications(const std::vector<std::string>& paths,
+                                                     std::string* error = nullptr);
+
 } // namespace qv::workspace
