@@ -28,7 +28,8 @@ inline std::optional<qint64> integerOf(const QVariantMap& m, const char* key) {
     return integerOf(m.value(QLatin1String(key)));
 }
 
-// The content dictionary of a selection entry; empty for an entry of another type.
+// The content dictionary of a selection entry (or a page of a page list); empty for an entry of
+// another type.
 inline QVariantMap recordOf(const QVariant& v) {
     return v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap{};
 }
@@ -80,17 +81,6 @@ inline std::optional<QString> objectIdOf(const QVariant& content) {
     const QVariant id = content.toMap().value(QLatin1String(db::ItemKey::Text::objectIdKey));
     if (id.typeId() != QMetaType::QString) return std::nullopt;
     return id.toString();
-}
-
-// An element of a content or page list; an empty record for anything else.
-inline QVariantMap recordAt(const QVariant& v) {
-    return v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap{};
-}
-
-inline std::optional<QString> stringOf(const QVariantMap& m, const char* key) {
-    const QVariant v = m.value(QLatin1String(key));
-    if (v.typeId() != QMetaType::QString) return std::nullopt;
-    return v.toString();
 }
 
 // The page list of a JPEG collection; none for other contents and a collection without a list.

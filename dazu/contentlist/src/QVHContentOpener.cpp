@@ -1,5 +1,7 @@
 #include "dazu/contentlist/QVHContentOpener.h"
 
+#include "dazu/contentlist/QVHAIOcrChecks.h"
+
 #include "ContentValues.h"
 
 #include "dazu/QVCommunicationClient.h"
@@ -41,7 +43,7 @@ namespace {
 
 namespace Key = db::ItemKey::Text;
 using values::pagesOf;
-using values::recordAt;
+using values::recordOf;
 using values::stringOf;
 
 // The type identifiers the desktop's image viewer reads.
@@ -177,7 +179,14 @@ QVHContentOpener::Services QVHContentOpener::defaultServices() {
         return mode ? std::optional<int>(int(*mode)) : std::nullopt;
     };
     s.openFileInRecentOpenFolder = [](int, const QVariantList&, int) {};
-    s.aiGate = [](const QVariantList&, std::function<void()> proceed) { proceed(); };
+    // The AI-error notice first (it resets the errors), then the notice before AI results are
+    // replaced; each runs the open when it may go on.
+    s.aiGate = [](const QVariantList& selection, std::function<void()> proceed) {
+        auto continuation = [selection, proceed] {
+            QVHFileListCommonCtl::isContainAIContentsForOpenPreview(selection, proceed);
+        };
+        if (!QVHFileListCommonCtl::handleAIErrorForOpenFiles(selection, continuation)) continuation();
+    };
     s.deleteContents = [](const QStringList& ids) { QVHListViewDeletion::delFiles(ids); };
     s.now = [] { return QDateTime::currentDateTime(); };
     return s;
@@ -242,7 +251,7 @@ void QVHContentOpener::openFilesWithPreview(const QVariant& object) {
     const auto& text = routesLocalizer();
 
     if (QVHFileListCommonCtl::checkFolderType().bInTrash) {
-        const QString title = stringOf(recordAt(selection.first()), Key::titleKey).value_or(QString());
+        const QString title = stringOf(recordOf(selection.first()), Key::titleKey).value_or(QString());
         QVHErrorInfo info;
         info.parwindow = commandContext().mainWindow();
         info.error = QVHError(getuserInfobystring(
@@ -262,13 +271,13 @@ void QVHContentOpener::openFilesWithPreview(const QVariant& object) {
     auto missing = [](const QString& path) { return diagnoseFile(path) != MissingFileKind::present; };
     QVariantList gone;
     for (const QVariant& item : selection) {
-        QVariantMap record = recordAt(item);
+        QVariantMap record = recordOf(item);
         if (asInteger(record.value(QLatin1String(Key::fileTypeKey))) == kFileTypeJpegCollection) {
             const auto pages = pagesOf(record);
             if (!pages) continue;
             bool allGone = true;
             for (const QVariant& p : *pages) {
-                const QVariantMap page = recordAt(p);
+                const QVariantMap page = recordOf(p);
                 std::optional<QString> path = stringOf(page, Key::fullPathKey);
                 if (!path)
                     if (const auto bookmark = stringOf(page, Key::bookmarkPathKey))
@@ -312,7 +321,7 @@ void QVHContentOpener::openFilesWithPreview(const QVariant& object) {
         if (size.isValid() && date.isValid()) pass.modified = isFileModified(path, size, date);
     };
     for (const QVariant& item : selection) {
-        const QVariantMap record = recordAt(item);
+        const QVariantMap record = recordOf(item);
         const auto objectId = stringOf(record, Key::objectIdKey);
         QStringList contentPaths;
         QString path;
@@ -320,7 +329,7 @@ void QVHContentOpener::openFilesWithPreview(const QVariant& object) {
         if (pages) {
             bool incomplete = false;
             for (const QVariant& p : *pages) {
-                const QVariantMap page = recordAt(p);
+                const QVariantMap page = recordOf(p);
                 const auto pagePath = QVHContentRecords::getFilePath(page);
                 if (!pagePath || !exists(*pagePath)) {
                     pass.modified = true;
@@ -526,7 +535,7 @@ void QVHContentOpener::openShowForPreviewOpen(const QVariantMap& content) {
     if (content.value(QLatin1String(OpenFilesKey::isjpegCollection)).toBool()) {
         const auto pages = pagesOf(content);
         if (pages && !pages->isEmpty())
-            path = QVHContentRecords::getFilePath(recordAt(pages->first())).value_or(QString());
+            path = QVHContentRecords::getFilePath(recordOf(pages->first())).value_or(QString());
     } else {
         const auto full = stringOf(content, Key::fullPathKey);
         if (!full) return openShowNotFoundFileAccessMsg(content);

@@ -13,7 +13,7 @@ namespace {
 
 namespace Key = db::ItemKey::Text;
 using values::pagesOf;
-using values::recordAt;
+using values::recordOf;
 using values::stringOf;
 
 } // namespace
@@ -44,12 +44,12 @@ QVHFileListCommonCtl::getSelFilesNotFoundPathAndIds(const QVariantList& arrSelec
     const auto& exists = commandContext().fileExists;
     QStringList notFound, found;
     for (const QVariant& item : arrSelectedFiles) {
-        const QVariantMap record = recordAt(item);
+        const QVariantMap record = recordOf(item);
         const auto id = stringOf(record, Key::objectIdKey);
         if (const auto pages = pagesOf(record)) {
             bool complete = true;
             for (const QVariant& page : *pages) {
-                const auto path = QVHContentRecords::getFilePath(recordAt(page));
+                const auto path = QVHContentRecords::getFilePath(recordOf(page));
                 if (!path) {
                     complete = false; // counted nowhere
                     break;
@@ -79,7 +79,7 @@ QStringList QVHFileListCommonCtl::getSlectedFilePathForOpen(const QVariantMap& s
     if (const auto pages = pagesOf(selData)) {
         QStringList paths;
         for (const QVariant& page : *pages) {
-            const auto path = QVHContentRecords::getFilePath(recordAt(page));
+            const auto path = QVHContentRecords::getFilePath(recordOf(page));
             if (!path) continue;
             if (!exists(*path)) return {};
             paths << *path;
@@ -93,7 +93,7 @@ QStringList QVHFileListCommonCtl::getSlectedFilePathForOpen(const QVariantMap& s
 
 bool QVHFileListCommonCtl::isHasTransferDataNoActualFile(const QVariantList& arrSelectedFiles) {
     for (const QVariant& item : arrSelectedFiles) {
-        const QVariantMap record = recordAt(item);
+        const QVariantMap record = recordOf(item);
         const auto fileType = asInteger(record.value(QLatin1String(Key::fileTypeKey)));
         if (fileType && *fileType != kFileTypeJpegCollection && !QVHContentRecords::getFilePath(record))
             return true;
@@ -103,14 +103,14 @@ bool QVHFileListCommonCtl::isHasTransferDataNoActualFile(const QVariantList& arr
 
 bool QVHFileListCommonCtl::isSelectedFilesHasFileInNetWork(const QVariantList& arrSelectedFiles) {
     for (const QVariant& item : arrSelectedFiles)
-        if (getNoExistFolderType(recordAt(item)) == 1) return true;
+        if (getNoExistFolderType(recordOf(item)) == 1) return true;
     return false;
 }
 
 bool QVHFileListCommonCtl::isSelectedFilesHasFileNotInDirectoryView(const QVariantList& arrSelectedFiles) {
     if (checkFolderType().bFolder || arrSelectedFiles.isEmpty()) return false;
     for (const QVariant& item : arrSelectedFiles) {
-        const auto folder = stringOf(recordAt(item), Key::contentFolderKey);
+        const auto folder = stringOf(recordOf(item), Key::contentFolderKey);
         if (!folder || folder->isEmpty()) return true;
     }
     return false;
@@ -120,7 +120,7 @@ bool QVHFileListCommonCtl::validateBeforeRevealInFinder(const QVariantList& arrS
     if (getSelectedFilesTypeFlag(arrSelectedFiles).bNoFilePath || checkFolderType().bInTrash ||
         arrSelectedFiles.size() != 1 || isHasAIOcrContent(arrSelectedFiles))
         return false;
-    return commandContext().contentFileExisted(recordAt(arrSelectedFiles.first()));
+    return commandContext().contentFileExisted(recordOf(arrSelectedFiles.first()));
 }
 
 } // namespace qv::dazu

@@ -37,7 +37,7 @@ namespace {
 
 namespace Key = db::ItemKey::Text;
 using values::pagesOf;
-using values::recordAt;
+using values::recordOf;
 using values::stringOf;
 constexpr int kMaxHistory = 30;
 
@@ -158,7 +158,7 @@ void sendExport(const QVDisplayAppObject& app, const QVariantList& files, bool w
     const quint64 generation = waitState().generation;
     QStringList ids;
     for (const QVariant& f : files)
-        if (const auto id = stringOf(recordAt(f), Key::objectIdKey)) ids << *id;
+        if (const auto id = stringOf(recordOf(f), Key::objectIdKey)) ids << *id;
     const int option =
         app.ApplicationType == kApplicationType3rdExtention ? kExportOptionThirdParty : kExportOptionDefault;
     qvCommunicateClient().exportFiles(
@@ -183,7 +183,7 @@ bool isPresent(const QVariantMap& record) {
     const auto& exists = commandContext().fileExists;
     if (const auto pages = pagesOf(record)) {
         for (const QVariant& p : *pages) {
-            const QVariantMap page = recordAt(p);
+            const QVariantMap page = recordOf(p);
             std::optional<QString> path = stringOf(page, Key::fullPathKey);
             if (!path)
                 if (const auto bookmark = stringOf(page, Key::bookmarkPathKey))
@@ -314,7 +314,7 @@ void QVHFileListCommonCtl::appExport(const QVDisplayAppObject& extAppDisplay) {
     QVariantList exportList = selected;
     FileNotExistType missing;
     for (const QVariant& item : selected) {
-        const QVariantMap record = recordAt(item);
+        const QVariantMap record = recordOf(item);
         if (isPresent(record)) continue;
         const FileNotExistType kind = FileNotExistType::ofFolderKind(getNoExistFolderType(record));
         missing.bLocalFolder |= kind.bLocalFolder;
@@ -322,7 +322,7 @@ void QVHFileListCommonCtl::appExport(const QVDisplayAppObject& extAppDisplay) {
         missing.bOtherFolder |= kind.bOtherFolder;
         if (const auto id = stringOf(record, Key::objectIdKey))
             for (qsizetype i = 0; i < exportList.size(); ++i)
-                if (stringOf(recordAt(exportList[i]), Key::objectIdKey) == id) {
+                if (stringOf(recordOf(exportList[i]), Key::objectIdKey) == id) {
                     exportList.removeAt(i);
                     break;
                 }
@@ -359,7 +359,7 @@ QList<QVDisplayAppObjectPtr> getApplicationFileList() {
 
 bool isAppSupportingAll(const QVDisplayAppObject& app, const QVariantList& arrSelectedFiles) {
     for (const QVariant& item : arrSelectedFiles) {
-        const QVariantMap record = recordAt(item);
+        const QVariantMap record = recordOf(item);
         const auto fileType = asInteger(record.value(QLatin1String(Key::fileTypeKey))).value_or(0);
         const auto docType = asInteger(record.value(QLatin1String(Key::docTypeKey))).value_or(0);
         switch (app.SupportFormat) {
@@ -416,7 +416,7 @@ bool QVHFileListCommonCtl::validateBeforePrintFiles(const QVariantList& arrSelec
         isHasAIOcrContent(arrSelectedFiles) || arrSelectedFiles.isEmpty())
         return false;
     for (const QVariant& item : arrSelectedFiles)
-        if (asInteger(recordAt(item).value(QLatin1String(Key::fileTypeKey))) == kFileTypeOther) return false;
+        if (asInteger(recordOf(item).value(QLatin1String(Key::fileTypeKey))) == kFileTypeOther) return false;
     return true;
 }
 
@@ -427,7 +427,7 @@ QVariantList QVHFileListCommonCtl::updateRecentOpenWith(const QVariantList& arrO
     QVariantList history = *stored;
     const QString idKey = QLatin1String(Key::objectIdKey);
     for (const QVariant& v : arrOpenfiles) {
-        const QVariantMap record = recordAt(v);
+        const QVariantMap record = recordOf(v);
         const auto id = stringOf(record, Key::objectIdKey);
         bool found = false;
         if (id)
