@@ -18,12 +18,29 @@ fi
 cmake --build "$asan" --parallel "$jobs" --target qv_sanitize_tests
 (cd "$asan" && ctest -L sanitize --output-on-failure --parallel "$jobs" --timeout 300) || status=1
 
+# The end of one test's output in the first run, as ctest logged it (the log holds the whole run's
+# output, test by test, between a "N/M Test: <name>" line and "<end of output>").
+first_run_output() {
+  awk -v name="$2" '
+    /^[0-9]+\/[0-9]+ Test: / { line = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", line); inside = line == name; next }
+    inside && /^<end of output>$/ { inside = 0 }
+    inside { print }' "$1" | tail -n 150
+}
+
 # A long log is often read from its end: name every failed test there, with its output once more.
 for tree in "$build" "$asan"; do
   failed="$tree/Testing/Temporary/LastTestsFailed.log"
   if [[ $status -ne 0 && -s "$failed" ]]; then
     echo "== failed in $tree:"
     cat "$failed"
+    log="$tree/Testing/Temporary/LastTest.log"
+    if [[ -f "$log" ]]; then
+      while IFS= read -r entry; do
+        name="${entry#*:}"
+        echo "== first run of $name (its last 150 lines):"
+        first_run_output "$log" "$name"
+      done <"$failed"
+    fi
     (cd "$tree" && ctest --rerun-failed --output-on-failure --timeout 300 2>&1 | tail -n 200) || true
     echo "== (the second run above is shown for its output; the first run's result stands)"
   fi

@@ -4,6 +4,8 @@
 
 #include "dazu/mainwindow/QVHFolderListViewCtl.h"
 
+#include "../../state/tests/StoreDrainAtEnd.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>

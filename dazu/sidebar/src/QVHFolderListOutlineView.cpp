@@ -393,6 +393,17 @@ void QVHFolderListOutlineView::rowsAboutToBeRemoved(const QModelIndex& parent, i
         if (current.isValid() && current.parent() == parent && current.row() >= start && current.row() <= end)
             selection->clearCurrentIndex();
     }
+    // A "Loading" cell leaves through setIndexWidget with its row, or with a row above it. The
+    // view's own clean-up of removed rows deletes such a cell but keeps it among its persistent
+    // editors, and a name field later made at the freed address would then count as persistent
+    // and never close.
+    auto removed = [&](QModelIndex i) {
+        for (; i.isValid(); i = i.parent())
+            if (i.parent() == parent && i.row() >= start && i.row() <= end) return true;
+        return false;
+    };
+    for (const auto& [row, spinner] : std::as_const(spinners_))
+        if (row.isValid() && removed(row)) setIndexWidget(row, nullptr);
     QTreeView::rowsAboutToBeRemoved(parent, start, end);
 }
 

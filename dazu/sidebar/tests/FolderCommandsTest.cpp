@@ -480,10 +480,14 @@ TEST_F(FolderCommands, NewFolderFromTheMenus) {
     s.createFolder(-1);
     EXPECT_EQ(s.selectedItemForAction, nullptr);
     EXPECT_TRUE(engine->added().isEmpty());
-    // A folder shown in two places: both rows are queued for the answer.
+    // A folder shown in two places: both rows are queued for the answer, and only they (once the
+    // folders the opening loaded have been refreshed, which leaves nothing else queued).
+    ASSERT_TRUE(waitUntil([&] { return loadingCount() == 0 && s._reloadFolders.isEmpty(); }));
     const int row = s.outline()->rowForItem(find("Level 2"));
     s.createFolder(row);
     EXPECT_EQ(s._reloadFolders.size(), 2);
+    EXPECT_TRUE(s._reloadFolders.contains(element(find("Level 2"))));
+    EXPECT_TRUE(s._reloadFolders.contains(element(find("A"))));
     EXPECT_TRUE(s.isHasEditItem);
     ASSERT_TRUE(
         waitUntil([&] { return engine->added() == QStringList{"T:IDS_SidebarItem_Name_DefaultFolder"}; }));

@@ -4,6 +4,8 @@
 
 #include "dazu/sidebar/QVHSidebarViewCtl.h"
 
+#include "../../state/tests/StoreDrainAtEnd.h"
+
 #include <QApplication>
 #include <QStringList>
 

@@ -185,7 +185,11 @@ uint32_t QVDevCtlGannet::Camera_SendAndOnCameraCmd(uint32_t cmd, bool wait) {
     if ((m_cameraMap.request | m_cameraMap.done) & cmd) {
         const uint32_t rc = Camera_WaitResponseAndOnCameraCmd(cmd);
         if (rc == gannetcam::kCameraTimeout || rc == gannetcam::kCameraThreadStopped) {
-            m_cameraMap.request = 0;
+            // The commands start afresh, all but those posted once and never sent again: the
+            // notice that the camera was opened and the gain control asked for. Without them a
+            // thread that was only slow would leave the camera paused until it is opened again.
+            m_cameraMap.request &= CMD_OPENED | gannetcam::CMD_CAMERA_AGC | gannetcam::CMD_CAMERA_POS_AGC |
+                                   gannetcam::CMD_CAMERA_POSCHK_AGC;
             m_cameraMap.done = 0;
             m_cameraMap.issueTime = 0;
             return rc;
