@@ -3,6 +3,7 @@
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/device/QVDevCtlCurlew.h"
+#include "qv/device/QVDevCtlFalcon.h"
 #include "qv/device/QVDevCtlGrebe.h"
 #include "qv/device/QVDevCtlPetrel.h"
 #include "qv/device/QVDevCtlThrush.h"
@@ -95,11 +96,11 @@ std::unique_ptr<device::QVDevCtl> QVUsbConnection::makeDevice(DeviceClass device
         return std::make_unique<device::QVDevCtlThrush>(host, clock);
     case DeviceClass::Grebe:
         return std::make_unique<device::QVDevCtlGrebe>(host, clock);
-    // The touch-panel models speak the generation's command set; until their own class exists the
-    // generation's class serves them, told their product id.
     case DeviceClass::Curlew:
-    case DeviceClass::Falcon:
         return std::make_unique<device::QVDevCtlCurlew>(host, clock);
+    // The touch-panel models, told their product id.
+    case DeviceClass::Falcon:
+        return std::make_unique<device::QVDevCtlFalcon>(host, clock);
     default:
         return nullptr;
     }

@@ -100,6 +100,11 @@ public:
     device::QVDevCtl* active() const { return m_active; }
     uint8_t hardwareType() const { return m_hardwareType.load(); }
     bool primaryOpen() const;
+    // The object in a device class's slot, open or not; null when the class has none.
+    device::QVDevCtl* slotDevice(DeviceClass deviceClass) const {
+        const auto it = m_slots.find(deviceClass);
+        return it == m_slots.end() ? nullptr : it->second.get();
+    }
     bool overheadOpen() const { return m_overhead && m_overhead->DeviceOpened(); }
     bool isDeviceConnected() const { return m_isDeviceConnected.load(); }
     void recomputeConnected();
