@@ -100,6 +100,13 @@ public:
     uint32_t DoStopNetworkCommunicationForTamarack();
     void cancelReadForRobinWifi();
 
+    // --- the setting sessions of the Wi-Fi setup tool and of the cloud link (start true, end false):
+    // 0, the device's code, or kSettingRefused without a suitable device. The Harrier family's
+    // reservation is not part of this build (kSettingRefused).
+    uint32_t DoReserveOrReleaseByWifiTool(bool start);
+    uint32_t DoReserveOrReleaseByQCloud(bool start);
+    uint32_t DoReserveOrReleaseByQCloudForFALCON(bool reserve);
+
     // --- without a device command
     void setErrorContinueScan();
     void resetErrorContinueScan();

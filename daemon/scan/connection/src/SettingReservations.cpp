@@ -1,0 +1,67 @@
+// The setting sessions of the scanner: the Wi-Fi setup tool's and the cloud link's.
+#include "SettingCommands.h"
+
+#include "ModelTable.h"
+
+#include "QVLog/QVLog.h"
+
+namespace qv::resident::connection {
+
+namespace {
+
+constexpr uint32_t kPloverAlreadyInSetup = 129;
+constexpr uint32_t kReserveForTool = 2, kReserveForCloud = 4;
+
+uint32_t logged(uint32_t rc, const char* text) {
+    if (rc != 0) QVLOG_ERROR("%s (0x%X)", text, rc);
+    return rc;
+}
+
+} // namespace
+
+uint32_t QVSettingCommands::DoReserveOrReleaseByWifiTool(bool start) {
+    if (testMode()) return 0;
+    const uint8_t t = hardwareType();
+    if (t == kHwHarrier || t == kHwMerlin) return kSettingRefused;
+    if (device::QVDevCtlFalcon* f = falconUsb()) {
+        if (const uint32_t rc = lock(f); rc != 0) return rc;
+        const uint32_t rc = start ? f->SetupNetStart() : f->SetupNetEnd();
+        unlockDevice(f);
+        if (rc == kPloverAlreadyInSetup && f->HardwareType() == kHwPlover) return 0;
+        return logged(rc, "DoReserveOrReleaseByWifiTool failed");
+    }
+    if (device::QVDevCtlRavenWifi* w = ravenWifi()) {
+        if (const uint32_t rc = lock(w); rc != 0) return rc;
+        const uint32_t rc = start ? m_wifi->reserveForSettings(kReserveForTool) : w->ReleaseScanner(true);
+        unlockDevice(w);
+        return logged(rc, start ? "DoReserveByWifiTool failed" : "DoReleaseByWifiTool failed");
+    }
+    // The Robin and Raven on USB open their setting session with the touch-panel class's keyword,
+    // which their own class does not send: nothing can carry it.
+    return kSettingRefused;
+}
+
+uint32_t QVSettingCommands::DoReserveOrReleaseByQCloud(bool) {
+    return kSettingRefused; // the same session of the Robin and Raven on USB
+}
+
+uint32_t QVSettingCommands::DoReserveOrReleaseByQCloudForFALCON(bool reserve) {
+    if (hardwareType() == kHwHarrier) return kSettingRefused;
+    if (device::QVDevCtlFalcon* f = falconUsb()) {
+        if (const uint32_t rc = lock(f); rc != 0) return rc;
+        // The batch page names the cloud link as its holder while it is sent.
+        f->SetBatchReasons(false, false, true);
+        const uint32_t rc = f->DoBatch(reserve);
+        f->SetBatchReasons(false, false, false);
+        unlockDevice(f);
+        return logged(rc, "DoReserveOrReleaseByQCloudForFALCON failed");
+    }
+    device::QVDevCtlRavenWifi* w = ravenWifi();
+    if (!w) return kSettingRefused;
+    if (const uint32_t rc = lock(w); rc != 0) return rc;
+    const uint32_t rc = reserve ? m_wifi->reserveForSettings(kReserveForCloud) : w->ReleaseScanner(true);
+    unlockDevice(w);
+    return logged(rc, "DoReserveOrReleaseByQCloudForFALCON failed");
+}
+
+} // namespace qv::resident::connection
