@@ -430,6 +430,9 @@ public:
     int testQcloudNetworkStatus();
     QVariantMap getCurrentDeviceWifiInfoForFALCON();
     int doSetProxyInfo(const QVariantMap* request);
+    // Fetches and keeps the key of a scanner on USB that admits this computer only with one: 0, or
+    // the failing code (0xF0000001 without a serial number or a scanner).
+    int64_t requestAndGetAuthInfoByUSB(int hardwareType, const QString* serial);
     // The cloud service's address asked about when the cloud information file names none.
     void setDefaultCloudUrl(const QString& url) { m_defaultCloudUrl = url; }
     // The build's switch that turns the cloud service off.

@@ -286,6 +286,12 @@ bool QVUIController::isSupportNPForTamarack(const QString& firmware) const {
            firmware.compare(QLatin1String("0G01")) >= 0 && !isNotSupportNPForFirstWChatTamarack(firmware);
 }
 
+int64_t QVUIController::requestAndGetAuthInfoByUSB(int hardwareType, const QString* serial) {
+    connection::QVSettingCommands* commands = settingCommands();
+    if (!commands || !serial) return kCoordinatorFailure;
+    return commands->requestAndGetAuthInfoByUSB(uint8_t(hardwareType), serial, m_pScanController->authKeys());
+}
+
 // ---- the scanner's network questions
 
 namespace {

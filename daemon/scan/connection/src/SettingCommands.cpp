@@ -659,6 +659,10 @@ bool QVSettingCommands::isBootMode() {
     return firmware.startsWith("00");
 }
 
+QString QVSettingCommands::firmwareVersion() const {
+    return firmwareOf(primary());
+}
+
 bool QVSettingCommands::isWifiDisable() {
     device::QVDevCtl* p = primary();
     if (!p || !p->DeviceOpened() || !isPanelHostType(hardwareType())) return false;

@@ -10,6 +10,7 @@
 // and the network class of the connected Wi-Fi scanner. The Harrier's network class does not exist
 // here, so its network paths answer kSettingRefused.
 
+#include "AuthInfo.h"
 #include "UsbConnection.h"
 #include "WifiConnection.h"
 
@@ -107,6 +108,11 @@ public:
     uint32_t DoReserveOrReleaseByQCloud(bool start);
     uint32_t DoReserveOrReleaseByQCloudForFALCON(bool reserve);
 
+    // --- the admission of this computer by a scanner on USB: fetches the scanner's key for
+    // `serial` and keeps it. 0 when admitted, when the firmware predates the scheme or when a key is
+    // stored already; kSettingRefused without a serial number; else the scanner's code.
+    uint32_t requestAndGetAuthInfoByUSB(uint8_t hardwareType, const QString* serial, AuthKeyStore& keys);
+
     // --- without a device command
     void setErrorContinueScan();
     void resetErrorContinueScan();
@@ -114,6 +120,8 @@ public:
     // After a scan: the panel shows the end of the job with the sheet count.
     void displayErrorOnDevice();
     bool isBootMode();
+    // The primary device's firmware version (device property 31); empty without one.
+    QString firmwareVersion() const;
     bool isWifiDisable();
     uint8_t getDeviceAreaCode();
 

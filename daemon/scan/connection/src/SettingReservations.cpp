@@ -65,3 +65,37 @@ uint32_t QVSettingCommands::DoReserveOrReleaseByQCloudForFALCON(bool reserve) {
 }
 
 } // namespace qv::resident::connection
+
+namespace qv::resident::connection {
+
+uint32_t QVSettingCommands::requestAndGetAuthInfoByUSB(uint8_t hardwareType, const QString* serial,
+                                                       AuthKeyStore& keys) {
+    if (!serial) return kSettingRefused;
+    const QString firmware = firmwareVersion();
+    if (hardwareType == kHwPlover && firmware.compare(QLatin1String("0L00")) < 0) return 0;
+    if (hardwareType == kHwRobin && firmware.compare(QLatin1String("BE00")) < 0) return 0;
+    // The Harrier's key comes through its own authentication functions, which its USB class does
+    // not carry here: it is taken as not following the scheme.
+    if (hardwareType == kHwHarrier) return 0;
+    if (!keys.key(*serial).isEmpty()) return 0;
+    const bool reserves = hardwareType == kHwPlover || hardwareType == kHwRobin;
+    if (reserves)
+        if (const uint32_t rc = DoReserveOrReleaseByWifiTool(true); rc != 0) return rc;
+    uint32_t rc = kSettingRefused;
+    if (device::QVDevCtlFalcon* f = falconUsb()) {
+        if (rc = lock(f); rc == 0) {
+            uint8_t record[auth::kUsbRecordBytes] = {0};
+            rc = f->Usb_Get_GenerateAuthInfoResult(record);
+            unlockDevice(f);
+            if (rc == 0) {
+                const QString key = auth::keyFromUsbRecord(record, sizeof record);
+                if (key.isEmpty() || !keys.setKey(*serial, key)) rc = kSettingRefused;
+            }
+        }
+    }
+    if (reserves) DoReserveOrReleaseByWifiTool(false);
+    if (rc != 0) QVLOG_ERROR("requestAndGetAuthInfoByUSB failed (0x%X)", rc);
+    return rc;
+}
+
+} // namespace qv::resident::connection

@@ -237,3 +237,43 @@ TEST_F(SettingCommandsTest, EndOfJobIsShownOnThePanelOnceTheScanEnded) {
 
 } // namespace
 } // namespace qv::resident::connection::test
+
+namespace qv::resident::connection::test {
+namespace {
+
+TEST_F(SettingCommandsTest, UsbAdmissionKeepsTheScannersKey) {
+    qv::keychain::InMemoryStore keyring;
+    AuthKeyStore keys(&keyring, QStringLiteral("/nonexistent/keys.plist"));
+    EXPECT_EQ(commands->requestAndGetAuthInfoByUSB(kHwPlover, nullptr, keys), kSettingRefused);
+
+    plugPanel(0x162C, "Quvindra Plover ", "0K99");
+    const QString serial = QStringLiteral("PL000001");
+    const size_t before = panel->setupRequests().size();
+    EXPECT_EQ(commands->requestAndGetAuthInfoByUSB(kHwPlover, &serial, keys), 0u)
+        << "firmware before the scheme";
+    EXPECT_EQ(panel->setupRequests().size(), before);
+    EXPECT_TRUE(keys.key(serial).isEmpty());
+
+    bus.unplug(sim);
+    plugPanel(0x162C, "Quvindra Plover ", "0L10");
+    std::vector<uint8_t> key(64);
+    for (size_t i = 0; i < key.size(); ++i)
+        key[i] = uint8_t(i * 3 + 1);
+    panel->setSetupReply(274, 0, key);
+    ASSERT_EQ(commands->requestAndGetAuthInfoByUSB(kHwPlover, &serial, keys), 0u);
+    EXPECT_EQ(keys.key(serial),
+              QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(key.data()), 64).toBase64()));
+    EXPECT_FALSE(panel->lastParams("SETUP NET END   ").empty()) << "the tool's session is closed again";
+
+    // A stored key is not fetched again; a refusal stores nothing.
+    const size_t asked = panel->setupRequests().size();
+    EXPECT_EQ(commands->requestAndGetAuthInfoByUSB(kHwPlover, &serial, keys), 0u);
+    EXPECT_EQ(panel->setupRequests().size(), asked);
+    const QString other = QStringLiteral("PL000002");
+    panel->setSetupReply(274, 16);
+    EXPECT_EQ(commands->requestAndGetAuthInfoByUSB(kHwPlover, &other, keys), device::QV_NET_REFUSED);
+    EXPECT_TRUE(keys.key(other).isEmpty());
+}
+
+} // namespace
+} // namespace qv::resident::connection::test
