@@ -312,6 +312,7 @@ public:
     void startScanFromButton() override;
     void sendNotificationToMonitor(uint32_t code, const QVariantMap& userInfo) override;
     void postToMain(std::function<void()> work) override;
+    void postToMainAfter(int delayMs, std::function<void()> work) override;
     bool runOnMainAndWait(std::function<void()> work, int timeoutMs) override;
     uint32_t scanClick(device::QVDevCtl* device) override;
     void scanEndNormalScan(device::QVDevCtl* device) override;

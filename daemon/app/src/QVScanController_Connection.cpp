@@ -14,6 +14,9 @@
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <condition_variable>
 #include <utility>
 
@@ -276,6 +279,21 @@ void QVScanController::replayUsbArrivals() {
 
 void QVScanController::postToMain(std::function<void()> work) {
     mainQueueAsync(std::move(work));
+}
+
+void QVScanController::postToMainAfter(int delayMs, std::function<void()> work) {
+    // The timer belongs to the main thread's event loop; from elsewhere it is set up there.
+    std::weak_ptr<int> alive = m_alive;
+    auto start = [alive, delayMs, work = std::move(work)]() mutable {
+        if (!alive.lock() || !QCoreApplication::instance()) return;
+        QTimer::singleShot(delayMs, QCoreApplication::instance(), [alive, work = std::move(work)] {
+            if (alive.lock()) work();
+        });
+    };
+    if (isMainThread())
+        start();
+    else
+        mainQueueAsync(std::move(start));
 }
 
 bool QVScanController::runOnMainAndWait(std::function<void()> work, int timeoutMs) {
