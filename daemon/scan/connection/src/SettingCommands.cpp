@@ -4,6 +4,7 @@
 
 #include "QVLog/QVLog.h"
 #include "QvSvcPCWIFI/QvSvcPCWIFIFrmwk.h"
+#include "qv/plist/QtPlist.h"
 
 #include <QStringList>
 
@@ -601,6 +602,29 @@ uint32_t QVSettingCommands::DoCheckAndAuthorizeNTPServerForTamarack(const QVaria
         f->postExecAppProcessForTamarack(
             0x100D, {{"target", "network_folder"}, {"network_path_info", networkPath}}, &reply, 1, 0),
         "Do Check And Authorize NTP Server For Tamarack failed");
+}
+
+uint32_t QVSettingCommands::DoGetConnectorInfo(QVariantMap* info, uint32_t* userExist) {
+    if (!info || !userExist) return kSettingRefused;
+    device::QVDevCtlFalcon* f = falconUsb();
+    if (!f) return kSettingRefused; // the Harrier's network class is not part of this build
+    QVariantMap reply;
+    {
+        if (const uint32_t rc = lock(f); rc != 0) return rc;
+        DeviceUnlock unlock{f};
+        const uint32_t rc = f->getExecAppProcessForTamarack(0x100000, {{"detail", 1}}, &reply);
+        if (rc != 0) return failed(rc, "Do Get Connector Info failed");
+    }
+    *userExist = 0;
+    if (reply.isEmpty()) return 0;
+    if (qv::plist::variantIsNumber(reply.value("result_code")))
+        *userExist = reply.value("result_code").toUInt();
+    if (*userExist != 0) {
+        const QVariantMap connector = reply.value("connector_info").toMap();
+        for (auto it = connector.begin(); it != connector.end(); ++it)
+            info->insert(it.key(), it.value());
+    }
+    return 0;
 }
 
 uint32_t QVSettingCommands::DoStopNetworkCommunicationForTamarack() {

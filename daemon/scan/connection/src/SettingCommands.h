@@ -99,6 +99,9 @@ public:
     uint32_t DoCheckServerStatusForTamarack(const QVariantMap* description, const QString& target);
     uint32_t DoCheckAndAuthorizeNTPServerForTamarack(const QVariantMap& networkPath);
     uint32_t DoStopNetworkCommunicationForTamarack();
+    // The Harrier family's record of this computer's connector: `userExist` gets the reply's
+    // "result_code" (0 when none), and a non-zero code merges its "connector_info" into `info`.
+    uint32_t DoGetConnectorInfo(QVariantMap* info, uint32_t* userExist);
     void cancelReadForRobinWifi();
 
     // --- the setting sessions of the Wi-Fi setup tool and of the cloud link (start true, end false):

@@ -277,3 +277,41 @@ TEST_F(SettingCommandsTest, UsbAdmissionKeepsTheScannersKey) {
 
 } // namespace
 } // namespace qv::resident::connection::test
+
+namespace qv::resident::connection::test {
+namespace {
+
+TEST_F(SettingCommandsTest, ConnectorRecordOfTheHarrier) {
+    QVariantMap info{{"kept", 1}};
+    uint32_t exists = 7;
+    EXPECT_EQ(commands->DoGetConnectorInfo(&info, &exists), kSettingRefused) << "no scanner";
+    plugPanel(0x031A, "Quvindra Harrier");
+    struct Case {
+        const char* reply;
+        uint32_t exists;
+        bool merged;
+    } cases[] = {
+        {R"({"result_code":1,"connector_info":{"connector_name":"Front desk"}})", 1, true},
+        {R"({"result_code":0,"connector_info":{"connector_name":"Front desk"}})", 0, false},
+        {R"({"result_code":"1","connector_info":{"connector_name":"Front desk"}})", 0, false},
+        {R"({})", 0, false},
+    };
+    for (const Case& c : cases) {
+        const std::string reply = c.reply;
+        panel->setAppGetResponder([reply](uint32_t, const std::vector<uint8_t>&) {
+            return scannersim::TouchPanelSim::AppReply{0, std::vector<uint8_t>(reply.begin(), reply.end())};
+        });
+        QVariantMap got{{"kept", 1}};
+        exists = 7;
+        ASSERT_EQ(commands->DoGetConnectorInfo(&got, &exists), 0u) << c.reply;
+        EXPECT_EQ(exists, c.exists) << c.reply;
+        EXPECT_EQ(got.contains("connector_name"), c.merged) << c.reply;
+        EXPECT_EQ(got.value("kept"), 1);
+    }
+    const QByteArray request(reinterpret_cast<const char*>(panel->lastAppRequest().data()),
+                             int(panel->lastAppRequest().size()));
+    EXPECT_TRUE(request.contains("\"detail\":1")) << request.constData();
+}
+
+} // namespace
+} // namespace qv::resident::connection::test
