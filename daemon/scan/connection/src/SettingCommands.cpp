@@ -86,6 +86,20 @@ QStringList certificateNamesOfList(const uint8_t* record, size_t size, size_t co
 QVSettingCommands::QVSettingCommands(QVUsbConnection& usb, QVWifiConnection* wifi, qv::Clock* clock)
     : m_usb(usb), m_wifi(wifi), m_clock(clock ? clock : qv::Clock::shared().get()) {}
 
+uint32_t QVSettingCommands::testModeCall(int function, const std::function<void(const QVariant&)>& take) {
+    QVariantList out;
+    const uint32_t rc = m_testMode(function, {}, &out);
+    if (rc == 0 && !out.isEmpty()) take(out.first());
+    return rc;
+}
+
+device::QVDevCtl* QVSettingCommands::orderA(device::QVDevCtlFalcon** falcon,
+                                            device::QVDevCtlRavenWifi** wifi) const {
+    *falcon = falconUsb();
+    *wifi = *falcon ? nullptr : ravenWifi();
+    return *falcon ? static_cast<device::QVDevCtl*>(*falcon) : *wifi;
+}
+
 // --- device selection
 
 device::QVDevCtl* QVSettingCommands::primary() const {
@@ -268,12 +282,7 @@ uint32_t QVSettingCommands::DoErrorDisplay(uint16_t code, uint32_t count) {
 
 uint32_t QVSettingCommands::DoGetDeviceDetailInfo(QVariantMap* detail) {
     if (!detail) return kSettingRefused;
-    if (testMode()) {
-        QVariantList out;
-        const uint32_t rc = m_testMode(3, {}, &out);
-        if (rc == 0 && !out.isEmpty()) *detail = out.first().toMap();
-        return rc;
-    }
+    if (testMode()) return testModeCall(3, [&](const QVariant& v) { *detail = v.toMap(); });
     bool network = false;
     device::QVDevCtl* d = primaryObject({kHwPlover}, &network);
     if (!d) return kSettingRefused;
@@ -298,12 +307,7 @@ uint32_t QVSettingCommands::DoGetDeviceDetailInfo(QVariantMap* detail) {
 
 uint32_t QVSettingCommands::DoGetWifiMode(int* mode) {
     if (!mode) return kSettingRefused;
-    if (testMode()) {
-        QVariantList out;
-        const uint32_t rc = m_testMode(4, {}, &out);
-        if (rc == 0 && !out.isEmpty()) *mode = out.first().toInt();
-        return rc;
-    }
+    if (testMode()) return testModeCall(4, [&](const QVariant& v) { *mode = v.toInt(); });
     bool network = false;
     device::QVDevCtl* d = primaryObject({kHwPlover}, &network);
     if (!d) return kSettingRefused;
@@ -418,9 +422,9 @@ uint32_t QVSettingCommands::DoSetDeviceClassicMode(int mode, const QString& prof
 }
 
 uint32_t QVSettingCommands::DoSetQuickMode(uint8_t mode) {
-    device::QVDevCtlFalcon* f = falconUsb();
-    device::QVDevCtlRavenWifi* w = f ? nullptr : ravenWifi();
-    device::QVDevCtl* d = f ? static_cast<device::QVDevCtl*>(f) : w;
+    device::QVDevCtlFalcon* f = nullptr;
+    device::QVDevCtlRavenWifi* w = nullptr;
+    device::QVDevCtl* d = orderA(&f, &w);
     if (!d) return kSettingRefused;
     if (const uint32_t rc = lock(d); rc != 0) return rc;
     DeviceUnlock unlock{d};
@@ -429,15 +433,10 @@ uint32_t QVSettingCommands::DoSetQuickMode(uint8_t mode) {
 
 uint32_t QVSettingCommands::DoGetQuickMode(uint8_t* mode) {
     if (!mode) return kSettingRefused;
-    if (testMode()) {
-        QVariantList out;
-        const uint32_t rc = m_testMode(5, {}, &out);
-        if (rc == 0 && !out.isEmpty()) *mode = uint8_t(out.first().toInt());
-        return rc;
-    }
-    device::QVDevCtlFalcon* f = falconUsb();
-    device::QVDevCtlRavenWifi* w = f ? nullptr : ravenWifi();
-    device::QVDevCtl* d = f ? static_cast<device::QVDevCtl*>(f) : w;
+    if (testMode()) return testModeCall(5, [&](const QVariant& v) { *mode = uint8_t(v.toInt()); });
+    device::QVDevCtlFalcon* f = nullptr;
+    device::QVDevCtlRavenWifi* w = nullptr;
+    device::QVDevCtl* d = orderA(&f, &w);
     if (!d) return kSettingRefused;
     if (const uint32_t rc = lock(d); rc != 0) return rc;
     DeviceUnlock unlock{d};
@@ -495,9 +494,9 @@ uint32_t QVSettingCommands::DoGetReadTimeForPerformanceTesting(device::tag_recv_
 }
 
 uint32_t QVSettingCommands::DoSetNTPServerInfo(const tag_ntpserverinfo_st& record) {
-    device::QVDevCtlFalcon* f = falconUsb();
-    device::QVDevCtlRavenWifi* w = f ? nullptr : ravenWifi();
-    device::QVDevCtl* d = f ? static_cast<device::QVDevCtl*>(f) : w;
+    device::QVDevCtlFalcon* f = nullptr;
+    device::QVDevCtlRavenWifi* w = nullptr;
+    device::QVDevCtl* d = orderA(&f, &w);
     if (!d) return kSettingRefused;
     if (const uint32_t rc = lock(d); rc != 0) return rc;
     DeviceUnlock unlock{d};
@@ -516,9 +515,9 @@ uint32_t QVSettingCommands::DoSetNTPServerInfo(const tag_ntpserverinfo_st& recor
 
 uint32_t QVSettingCommands::DoGetNTPServerInfo(tag_ntpserverinfo_gt* record) {
     if (!record) return kSettingRefused;
-    device::QVDevCtlFalcon* f = falconUsb();
-    device::QVDevCtlRavenWifi* w = f ? nullptr : ravenWifi();
-    device::QVDevCtl* d = f ? static_cast<device::QVDevCtl*>(f) : w;
+    device::QVDevCtlFalcon* f = nullptr;
+    device::QVDevCtlRavenWifi* w = nullptr;
+    device::QVDevCtl* d = orderA(&f, &w);
     if (!d) return kSettingRefused;
     if (const uint32_t rc = lock(d); rc != 0) return rc;
     DeviceUnlock unlock{d};

@@ -146,6 +146,10 @@ private:
                                   const std::function<uint32_t()>& command);
     uint32_t changeOperationMode(device::QVDevCtl* device, bool network, uint32_t mode);
     bool testMode() const { return m_testModeActive && m_testModeActive() && m_testMode; }
+    // The test mode's answer of a function; `take` gets its first output.
+    uint32_t testModeCall(int function, const std::function<void(const QVariant&)>& take);
+    // Order A: the touch-panel class over USB, else the network scanner; null when neither.
+    device::QVDevCtl* orderA(device::QVDevCtlFalcon** falcon, device::QVDevCtlRavenWifi** wifi) const;
 
     QVUsbConnection& m_usb;
     QVWifiConnection* m_wifi;
