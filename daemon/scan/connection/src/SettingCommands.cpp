@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace qv::resident::connection {
@@ -505,7 +506,7 @@ uint32_t QVSettingCommands::DoSetNTPServerInfo(const tag_ntpserverinfo_st& recor
         uint8_t* reply = nullptr;
         uint32_t replyLength = 0;
         rc = f->ProfileConfiguration(kNtpSetCode, record.bytes, sizeof record.bytes, &reply, &replyLength);
-        delete[] reply;
+        std::free(reply);
     } else {
         QByteArray reply;
         rc = w->ProfileConfiguration(kNtpSetCode, record.bytes, sizeof record.bytes, &reply);
@@ -528,7 +529,7 @@ uint32_t QVSettingCommands::DoGetNTPServerInfo(tag_ntpserverinfo_gt* record) {
         uint32_t length = 0;
         rc = f->ProfileConfiguration(kNtpGetCode, nullptr, 0, &bytes, &length);
         if (rc == 0 && bytes) reply = QByteArray(reinterpret_cast<const char*>(bytes), int(length));
-        delete[] bytes;
+        std::free(bytes);
     } else {
         rc = w->ProfileConfiguration(kNtpGetCode, nullptr, 0, &reply);
     }
