@@ -485,12 +485,16 @@ uint32_t QVSettingCommands::DoGetReadTimeForPerformanceTesting(device::tag_recv_
     }
     device::QVDevCtlRavenWifi* w = ravenWifi();
     if (!w) return kSettingRefused;
+    // The measurement runs inside the cloud link's session; its answers do not matter.
+    DoReserveOrReleaseByQCloudForFALCON(true);
     uint32_t rc = 0;
-    {
-        if (const uint32_t locked = lock(w); locked != 0) return locked;
-        DeviceUnlock unlock{w};
+    if (const uint32_t locked = lock(w); locked != 0) {
+        rc = locked;
+    } else {
         rc = w->DoGetReadTime(record->bytes);
+        unlockDevice(w);
     }
+    DoReserveOrReleaseByQCloudForFALCON(false);
     return failed(rc, "Do Get Read Time For Performance Testing ");
 }
 
