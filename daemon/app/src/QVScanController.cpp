@@ -54,6 +54,11 @@ public:
 
 QVScanController::QVScanController(usb::UsbBackend* usb) : m_ucHardWareType(DEFAULT_DEVICE_TYPE), m_usb(usb) {
     g_pScanController = nullptr;
+    connection::ImageDataTuning tuning;
+    if (connection::getQueltQvDeviceInfoPlist(false, &tuning)) {
+        m_iImageDataSizeFix = tuning.sizeFix;
+        m_iImageDataTransformFix = tuning.transformFix;
+    }
     m_wifiHost = makeWifiAutoConnectHost(this);
     m_wifiAutoConnect = std::make_unique<connection::QVWifiAutoConnect>(*m_wifiHost);
     m_wifiAutoConnect->setBroadcastIntervals(g_WifiTimerSendBroadcastTimeInterval, g_MobileBroadCastInterval);
@@ -74,6 +79,16 @@ QVScanController::QVScanController(usb::UsbBackend* usb) : m_ucHardWareType(DEFA
                 std::lock_guard lock(m_wifiLinksMutex);
                 return m_wifiLinks ? m_wifiLinks() : nullptr;
             });
+        m_settingCommands =
+            std::make_unique<connection::QVSettingCommands>(*m_connection, m_wifiConnection.get());
+        m_settingCommands->setTestMode([] { return g_bNoDeviceMode.load() == 1; },
+                                       [this](int function, const QVariantList& in, QVariantList* out) {
+                                           return processFuncForTestMode(function, in, out);
+                                       });
+        m_settingCommands->setHasNetworkFinder([this] {
+            std::lock_guard lock(m_wifiLinksMutex);
+            return bool(m_wifiLinks);
+        });
         m_buttonDetector =
             std::make_unique<connection::QVButtonDetector>(*m_connection, *this, nullptr, USB_ERROR_TIMES);
         m_powerHandler = std::make_unique<connection::QVPowerHandler>(*m_connection, *this);
@@ -100,6 +115,7 @@ QVScanController::~QVScanController() {
     m_powerHandler.reset();
     m_reachability.reset();
     m_powerSettings.reset();
+    m_settingCommands.reset();
     m_wifiConnection.reset();
     m_connection.reset();
     m_wifiAutoConnect.reset();
@@ -197,8 +213,14 @@ uint32_t QVScanController::connectNoDeviceStandIn() {
     }
     const uint8_t type = DEFAULT_DEVICE_TYPE;
     const auto row = connection::modelOfProduct(connection::getProductIDWithHardwareType(type));
+    // The stand-in scans through the generation's class: the touch-panel class's panel watch and
+    // setting channel have no scanner to talk to in this mode.
+    const auto deviceClass = row && row->deviceClass == connection::DeviceClass::Falcon
+                                 ? connection::DeviceClass::Curlew
+                             : row ? row->deviceClass
+                                   : connection::DeviceClass::Curlew;
     std::unique_ptr<device::QVDevCtl> device =
-        row ? connection::QVUsbConnection::makeDevice(row->deviceClass, this, nullptr) : nullptr;
+        row ? connection::QVUsbConnection::makeDevice(deviceClass, this, nullptr) : nullptr;
     if (!device) {
         QVLOG_ERROR("The no-device mode has no device class for hardware type %d.", int(type));
         return kGeneralFailure;

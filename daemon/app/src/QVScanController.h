@@ -8,10 +8,12 @@
 #include "AuthInfo.h"
 #include "ButtonDetector.h"
 #include "ConnectionHost.h"
+#include "DeviceSettingFiles.h"
 #include "PowerHandler.h"
 #include "PowerSettings.h"
 #include "Reachability.h"
 #include "ScanSession.h"
+#include "SettingCommands.h"
 #include "UsbConnection.h"
 #include "WifiAutoConnect.h"
 #include "WifiConnection.h"
@@ -93,6 +95,16 @@ public:
     // The scanners' power-off, battery-saving and battery commands; null without USB.
     connection::QVDevicePowerSettings* powerSettings() { return m_powerSettings.get(); }
     connection::QVWifiAutoConnect& wifiAutoConnect() { return *m_wifiAutoConnect; }
+    // The scanner-side setting commands (network, certificates, cloud link, panel options, model
+    // facts); null without USB.
+    connection::QVSettingCommands* settingCommands() { return m_settingCommands.get(); }
+    // The image-transfer tuning values of the USB device classes (100 and 0 when the device-setting
+    // plist is not used on this host).
+    uint32_t m_iImageDataSizeFix = 100;
+    uint32_t m_iImageDataTransformFix = 0;
+    // Writes the scanner-information file an outside application asked for: 0 written, 1 busy,
+    // 5 bad path or failed write, 6 no scanner (QVScanController_Connection.cpp).
+    uint8_t saveScannerInfoToExtAppPlist(const QString& path);
     // The network scanner's connection (null without a USB layer), and the network framework's
     // connection objects it opens scanners through (none until a device finder is set up).
     connection::QVWifiConnection* wifiConnection() { return m_wifiConnection.get(); }
@@ -226,7 +238,10 @@ public:
     int m_cropResetRequests = 0;
     bool isForceDoubleFace() const { return m_bForceDoubleFace; }
     bool isContinueScan2() const { return m_bContinueScan2; }
-    void displayErrorOnDevice() { ++m_displayErrorOnDeviceRequests; }
+    void displayErrorOnDevice() {
+        ++m_displayErrorOnDeviceRequests;
+        if (m_settingCommands) m_settingCommands->displayErrorOnDevice();
+    }
     void occourIMFRErr() { m_bIMFRErrorOccurred = true; }
     void continueScan() { ++m_continueScanRequests; }
     void resetStatusWhenCropOrEScanMsgCallBack() { ++m_cropResetRequests; }
@@ -297,6 +312,7 @@ public:
     void startScanFromButton() override;
     void sendNotificationToMonitor(uint32_t code, const QVariantMap& userInfo) override;
     void postToMain(std::function<void()> work) override;
+    void postToMainAfter(int delayMs, std::function<void()> work) override;
     bool runOnMainAndWait(std::function<void()> work, int timeoutMs) override;
     uint32_t scanClick(device::QVDevCtl* device) override;
     void scanEndNormalScan(device::QVDevCtl* device) override;
@@ -330,6 +346,7 @@ private:
     std::unique_ptr<connection::WifiAutoConnectHost> m_wifiHost;
     std::unique_ptr<connection::QVWifiAutoConnect> m_wifiAutoConnect;
     std::unique_ptr<connection::QVWifiConnection> m_wifiConnection;
+    std::unique_ptr<connection::QVSettingCommands> m_settingCommands;
     connection::QVWifiConnection::LinkFactory m_wifiLinks;
     mutable std::mutex m_wifiLinksMutex;
     connection::AuthKeyStore m_authKeys;

@@ -5,12 +5,17 @@
 #include "QVMainController.h"
 #include "QVScanController.h"
 #include "QVUIController.h"
+#include "ScannerRecords.h"
 
 #include "MainThreadQueue.h"
 #include "ProfileExchange.h"
 
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
+#include "qv/Paths.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <condition_variable>
 #include <utility>
@@ -219,11 +224,40 @@ uint32_t QVScanController::DoReserveOrReleaseByWifiTool(bool) {
 uint32_t QVScanController::DoReserveOrReleaseForProfile(bool) {
     return panelCommandUnavailable(__func__);
 }
-uint32_t QVScanController::DoSetDeviceClassicMode(bool, const QString&) {
-    return panelCommandUnavailable(__func__);
+uint32_t QVScanController::DoSetDeviceClassicMode(bool enter, const QString& profileId) {
+    if (!m_settingCommands) return panelCommandUnavailable(__func__);
+    return m_settingCommands->DoSetDeviceClassicMode(enter ? 1 : 0, profileId);
 }
 uint32_t QVScanController::DoSwitchSDKProfileForTamarack(bool, int, const QVariantMap&, const QVariantMap&) {
     return panelCommandUnavailable(__func__);
+}
+
+uint8_t QVScanController::saveScannerInfoToExtAppPlist(const QString& path) {
+    connection::ScannerInfoSource source;
+    source.registeredScanners = [this] {
+        return m_pUIController ? m_pUIController->getScanIntValueWithType(4) : 0;
+    };
+    source.monitorStatus = [this] {
+        if (!m_pUIController) return 0;
+        m_pUIController->updateMonitorStatus();
+        return int(m_pUIController->m_MonitorStatus);
+    };
+    source.currentDevice = [this]() -> device::QVDevCtl* {
+        if (!m_pUIController || !m_pUIController->m_isUIDeviceConnected) return nullptr;
+        if (m_wifiConnection && m_wifiConnection->primaryOpen()) return m_wifiConnection->device();
+        return m_connection ? m_connection->primary() : nullptr;
+    };
+    source.overNetwork = [this] { return m_wifiConnection && m_wifiConnection->primaryOpen(); };
+    source.modelName = [](uint8_t hardwareType, const QString&) {
+        const auto row = connection::modelOfProduct(connection::getProductIDWithHardwareType(hardwareType));
+        return row ? QString::fromLatin1(row->model) : QString();
+    };
+    source.iconPath = [](uint8_t hardwareType) {
+        return QString::fromStdString(qv::paths::resourceDir("QvhResident")) + QLatin1Char('/') +
+               ScannerRecords::getScannerIconNameByDeviceType(hardwareType, false);
+    };
+    source.supportsEScan = [](const device::QVDevCtl* device) { return isDeviceSupportEScan(device); };
+    return connection::saveScannerInfoToExtAppPlist(path, source);
 }
 
 bool QVScanController::isDeviceSupportEScan(const device::QVDevCtl* device) {
@@ -245,6 +279,21 @@ void QVScanController::replayUsbArrivals() {
 
 void QVScanController::postToMain(std::function<void()> work) {
     mainQueueAsync(std::move(work));
+}
+
+void QVScanController::postToMainAfter(int delayMs, std::function<void()> work) {
+    // The timer belongs to the main thread's event loop; from elsewhere it is set up there.
+    std::weak_ptr<int> alive = m_alive;
+    auto start = [alive, delayMs, work = std::move(work)]() mutable {
+        if (!alive.lock() || !QCoreApplication::instance()) return;
+        QTimer::singleShot(delayMs, QCoreApplication::instance(), [alive, work = std::move(work)] {
+            if (alive.lock()) work();
+        });
+    };
+    if (isMainThread())
+        start();
+    else
+        mainQueueAsync(std::move(start));
 }
 
 bool QVScanController::runOnMainAndWait(std::function<void()> work, int timeoutMs) {

@@ -7,6 +7,7 @@
 // only; other threads reach it through the internal notifications.
 
 #include "Contracts.h"
+#include "NetworkStatusQueries.h"
 #include "ScanWindows.h"
 #include "ScannerRecords.h"
 
@@ -393,6 +394,50 @@ public:
     bool m_bAddProfileWnd = false;
     bool m_bAddAIProfileWnd = false;
 
+    // ---- device state, wear, status, name, stored device settings and capability tests, and the
+    // scanner's network questions (QVUIController_DeviceQueries.cpp)
+    // 2 over Wi-Fi, else 1.
+    int getDeviceState() const;
+    // Sheets since the roller and the pad assembly were changed (0 for the overhead scanner or when
+    // the count cannot be read), and the lives of both.
+    int getRollerSetCountByDeviceType(int hardwareType) const;
+    int getPadAssySetCountByDeviceType(int hardwareType) const;
+    static int getConsumableRollerByDeviceType(int hardwareType);
+    static int setConsumableASSY(int hardwareType);
+    // The Robin group's battery percentage; invalid when unknown.
+    QVariant getBatteryByDeviceType(int hardwareType) const;
+    // The status code a network scanner's status dictionary is shown with.
+    int getScannerDisplayStatus(const QVariantMap* status) const;
+    // 1 connected, 2 low battery, 3 held by a mobile client or the cloud service, 4 not connected,
+    // 6 held by another host.
+    int getDeviceConnectStatus(const QString& serial);
+    // The USB scanner's name, retried 25 times 100 ms apart when `retry`: 0 or the failing code.
+    int64_t getCurrentScannerNameForUSB(QString* name, bool retry);
+    // Whether the stored scanner of a MAC address is of the touch-panel generation.
+    bool checkWhetherDeviceIsFALCON(const QString* macAddress) const;
+    // Stores per-device settings of the home application (action 3: profiles, 27: power): 0, or
+    // 0xF0000001 for a missing list or a device without "DeviceSerialNo".
+    int64_t setDevicesByActionType(int actionType, const QVariantList* devices);
+    // Sends changed power settings of the connected scanner to it.
+    void checkAndResetPowerOffTime(const QVariantMap& device);
+    static bool isSupportFixedPositionUnite(int hardwareType);
+    bool isSupportForRED(int hardwareType, const QString& firmware) const;
+    bool isSupportNPForTamarack(const QString& firmware) const;
+    bool isTamarackFirmLowForNP(const QString& firmware) const;
+    bool isNotSupportNPForFirstWChatTamarack(const QString& firmware) const;
+    // The cloud reachability (0-6), the Wi-Fi information and the proxy setting (0 set, 1 refused,
+    // 2 not connected by USB) of the connected scanner.
+    int testQcloudNetworkStatus();
+    QVariantMap getCurrentDeviceWifiInfoForFALCON();
+    int doSetProxyInfo(const QVariantMap* request);
+    // Fetches and keeps the key of a scanner on USB that admits this computer only with one: 0, or
+    // the failing code (0xF0000001 without a serial number or a scanner).
+    int64_t requestAndGetAuthInfoByUSB(int hardwareType, const QString* serial);
+    // The cloud service's address asked about when the cloud information file names none.
+    void setDefaultCloudUrl(const QString& url) { m_defaultCloudUrl = url; }
+    // The build's switch that turns the cloud service off.
+    void setCloudDisabled(bool disabled) { m_cloudDisabled = disabled; }
+
     // ---- power settings, battery and device messages (QVUIController_Power.cpp)
     // The scanner commands the power settings send; by default those of the scan controller.
     struct PowerCommands {
@@ -535,6 +580,12 @@ private:
     QString connectedSerial() const;
 
     QVMonitorConfig* m_config;
+    connection::QVSettingCommands* settingCommands() const;
+    int deviceCount(int hardwareType, uint16_t property) const;
+    connection::QVNetworkStatus* networkStatus();
+    std::unique_ptr<connection::QVNetworkStatus> m_networkStatus;
+    QString m_defaultCloudUrl;
+    bool m_cloudDisabled = false;
     QVXPCController* m_xpc;
     ScannerRecords m_scannerRecords;
     WindowFactory m_windowFactory;

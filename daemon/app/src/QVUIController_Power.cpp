@@ -51,8 +51,11 @@ QVUIController::PowerCommands QVUIController::powerCommands() const {
         return m_powerCommands;
     connection::QVDevicePowerSettings* power = m_pScanController->powerSettings();
     PowerCommands c;
-    // The quick-start mode is a command of the network models' channel, which is not built here.
-    c.setQuickMode = [](int, int) { return int64_t(kCoordinatorFailure); };
+    connection::QVSettingCommands* commands = m_pScanController->settingCommands();
+    c.setQuickMode = [commands](int, int startMode) {
+        return commands ? int64_t(commands->DoSetQuickMode(uint8_t(startMode)))
+                        : int64_t(kCoordinatorFailure);
+    };
     c.setDeviceShouldSleep = [power](bool on, int minutes, int t) {
         return power->setDeviceShouldSleep(on, uint32_t(std::max(0, minutes)), uint8_t(t));
     };

@@ -1,5 +1,7 @@
 #include "QVCommonFunc.h"
 
+#include "LockedPlist.h"
+
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
@@ -146,12 +148,14 @@ uint32_t writeScanStatusPlist(const QVariantMap& status) {
         QVLOG_WARN("dictPlistInfo is nil");
         return kCommonFuncFailure;
     }
-    const QString path = scanStatusPlistPath();
-    if (!ensureParent(path)) {
-        QVLOG_WARN("failed to create Notice path.");
-        return kCommonFuncSuccess;
-    }
-    if (!writeDict(path, status)) {
+    return updateScanStatusPlist([&status](QVariantMap& dict) {
+        dict = status;
+        return true;
+    });
+}
+
+uint32_t updateScanStatusPlist(const std::function<bool(QVariantMap&)>& change) {
+    if (!qv::config::updateLockedPlist(scanStatusPlistPath(), change)) {
         QVLOG_WARN("write ScanStatus plist failed.");
         return kCommonFuncFailure;
     }

@@ -10,6 +10,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
+
 #include <cstdint>
 
 namespace qv::config {
@@ -37,7 +39,10 @@ QString getHostInfoPlistPath();
 // Writes the next notice, one above the highest number present (the first is 0001); fails once
 // 9999 is taken rather than overwrite a notice nobody has read.
 uint32_t writeNoticePlist(const QVariantMap& notice);
+// The scan-status file is shared with the other programs: both writes take its lock.
 uint32_t writeScanStatusPlist(const QVariantMap& status);
+// Changes the scan-status file's dictionary under its lock; written when `change` answers true.
+uint32_t updateScanStatusPlist(const std::function<bool(QVariantMap&)>& change);
 QVariantMap readScanStatusPlist();
 QVariantMap readTPSettingPlist();
 QVariantMap readDeviceAuthCodePlist();

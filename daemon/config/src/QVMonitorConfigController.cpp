@@ -817,12 +817,14 @@ void QVMonitorConfigController::checkAndSaveLocalSaveFolders() {
         return list;
     };
     const QVariantList current = sortById(getAllLocalHostSaveFolder());
-    QVariantMap status = QVCommonFunc::readScanStatusPlist();
-    if (sortById(status.value(str(key::kAllLocalProfiles)).toList()) == current &&
-        status.contains(str(key::kAllLocalProfiles)))
-        return;
-    status.insert(str(key::kAllLocalProfiles), current);
-    QVCommonFunc::writeScanStatusPlist(status);
+    // Under the file's lock: the daemon's scan status written meanwhile by another writer is kept.
+    QVCommonFunc::updateScanStatusPlist([&](QVariantMap& status) {
+        if (sortById(status.value(str(key::kAllLocalProfiles)).toList()) == current &&
+            status.contains(str(key::kAllLocalProfiles)))
+            return false;
+        status.insert(str(key::kAllLocalProfiles), current);
+        return true;
+    });
 }
 
 // ---- helpers for the passes over every record ----

@@ -73,6 +73,8 @@ public:
     // --- threads
     // Runs `work` on the main thread later (a report from the button or power thread).
     virtual void postToMain(std::function<void()> work) = 0;
+    // Runs `work` on the main thread once `delayMs` have passed (a retry that must not block it).
+    virtual void postToMainAfter(int delayMs, std::function<void()> work) = 0;
     // Runs `work` on the main thread and waits for it, at most `timeoutMs`; false when it did not
     // run in time. Never called with the device lock held.
     virtual bool runOnMainAndWait(std::function<void()> work, int timeoutMs) = 0;

@@ -3,6 +3,7 @@
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/device/QVDevCtlCurlew.h"
+#include "qv/device/QVDevCtlFalcon.h"
 #include "qv/device/QVDevCtlGrebe.h"
 #include "qv/device/QVDevCtlPetrel.h"
 #include "qv/device/QVDevCtlThrush.h"
@@ -95,11 +96,11 @@ std::unique_ptr<device::QVDevCtl> QVUsbConnection::makeDevice(DeviceClass device
         return std::make_unique<device::QVDevCtlThrush>(host, clock);
     case DeviceClass::Grebe:
         return std::make_unique<device::QVDevCtlGrebe>(host, clock);
-    // The touch-panel models speak the generation's command set; until their own class exists the
-    // generation's class serves them, told their product id.
     case DeviceClass::Curlew:
-    case DeviceClass::Falcon:
         return std::make_unique<device::QVDevCtlCurlew>(host, clock);
+    // The touch-panel models, told their product id.
+    case DeviceClass::Falcon:
+        return std::make_unique<device::QVDevCtlFalcon>(host, clock);
     default:
         return nullptr;
     }
@@ -228,6 +229,7 @@ uint32_t QVUsbConnection::deviceArrived(device::QVUSBDriver* usb) {
         return finalState(kConnGeneralFailure);
     }
     slot = std::move(created);
+    ++m_slotGeneration;
     device::QVDevCtl* dev = slot.get();
     if (row->setsProductId)
         if (auto* curlew = dynamic_cast<device::QVDevCtlCurlew*>(dev)) curlew->setProductID(productId);
@@ -256,17 +258,8 @@ uint32_t QVUsbConnection::deviceArrived(device::QVUSBDriver* usb) {
         return failWithRelease(rc, false, row->hardwareType);
     case kConnOpenFailed: {
         if (lastUsb == kUsbNoResources || lastErrorIsGone(lastUsb)) return kConnOk;
-        for (int attempt = 0; attempt < kOpenRetries; ++attempt) {
-            m_clock->sleepMillis(kOpenRetryIntervalMs);
-            rc = dev->CreateDevice();
-            if (rc == kConnOk) return arrivalOpened(dev, usb, *row);
-        }
-        {
-            std::lock_guard listLock(m_listMutex);
-            m_otherUsedLocations.insert(usb->LocationID());
-        }
-        m_host.setMonitorStatus(kStatusStoppedByError);
-        return failWithRelease(rc, true, row->hardwareType);
+        scheduleOpenRetry(dev, usb, *row, usb->LocationID(), 1);
+        return kConnOk;
     }
     default:
         if (lastErrorIsGone(lastUsb)) return kConnOk;
@@ -276,6 +269,40 @@ uint32_t QVUsbConnection::deviceArrived(device::QVUSBDriver* usb) {
     m_host.setMonitorStatus(kStatusStoppedByError);
     m_host.sendErrorCodeToMonitor(kConnDeviceTimeOut);
     return finalState(rc);
+}
+
+void QVUsbConnection::scheduleOpenRetry(device::QVDevCtl* dev, device::QVUSBDriver* usb, ModelRow row,
+                                        uint32_t location, int attempt) {
+    m_openRetryPending = true;
+    std::weak_ptr<int> alive = m_alive;
+    const uint64_t generation = m_slotGeneration;
+    m_host.postToMainAfter(kOpenRetryIntervalMs, [this, alive, generation, dev, usb, row, location, attempt] {
+        if (!alive.lock()) return;
+        m_openRetryPending = false;
+        // The scanner left, or another arrival replaced its object, while the retry waited.
+        if (generation != m_slotGeneration || (m_primary != dev && m_overhead != dev) ||
+            usb->LocationID() != location || dev->DeviceOpened())
+            return;
+        const uint32_t rc = dev->CreateDevice();
+        if (rc == kConnOk) {
+            arrivalOpened(dev, usb, row);
+        } else if (lastErrorIsGone(dev->LastDriverError())) {
+            finalState(kConnOk); // the scanner left meanwhile
+        } else if (attempt < kOpenRetries) {
+            scheduleOpenRetry(dev, usb, row, location, attempt + 1);
+        } else {
+            openStayedBusy(rc, location, row.hardwareType);
+        }
+    });
+}
+
+uint32_t QVUsbConnection::openStayedBusy(uint32_t code, uint32_t location, uint8_t hardwareType) {
+    {
+        std::lock_guard listLock(m_listMutex);
+        m_otherUsedLocations.insert(location);
+    }
+    m_host.setMonitorStatus(kStatusStoppedByError);
+    return failWithRelease(code, true, hardwareType);
 }
 
 uint32_t QVUsbConnection::arrivalOpened(device::QVDevCtl* dev, device::QVUSBDriver* usb,
@@ -390,6 +417,7 @@ void QVUsbConnection::cleanUpA3Half(device::QVDevCtl* dev) {
 }
 
 uint32_t QVUsbConnection::deviceRemoved(device::QVUSBDriver* usb) {
+    ++m_slotGeneration; // a busy open waiting for its retry is not retried any more
     if (!usb) return kConnGeneralFailure;
     m_sleepingAlert = false;
     const uint32_t location = usb->LocationID();

@@ -57,7 +57,8 @@ class QVUsbConnection {
 public:
     using DeviceFactory =
         std::function<std::unique_ptr<device::QVDevCtl>(DeviceClass, device::QVScanHost*, qv::Clock*)>;
-    // Busy opens are retried this often, this far apart.
+    // Busy opens are retried this often, this far apart, from a timer on the main thread: the
+    // arrival answers at once and the outcome follows from the last retry.
     static constexpr int kOpenRetries = 5;
     static constexpr int kOpenRetryIntervalMs = 500;
 
@@ -100,8 +101,15 @@ public:
     device::QVDevCtl* active() const { return m_active; }
     uint8_t hardwareType() const { return m_hardwareType.load(); }
     bool primaryOpen() const;
+    // The object in a device class's slot, open or not; null when the class has none.
+    device::QVDevCtl* slotDevice(DeviceClass deviceClass) const {
+        const auto it = m_slots.find(deviceClass);
+        return it == m_slots.end() ? nullptr : it->second.get();
+    }
     bool overheadOpen() const { return m_overhead && m_overhead->DeviceOpened(); }
     bool isDeviceConnected() const { return m_isDeviceConnected.load(); }
+    // Whether a busy open is waiting for its next retry.
+    bool openRetryPending() const { return m_openRetryPending; }
     void recomputeConnected();
     // The primary device's status value passed to the user interface (1 by default).
     int primaryStatus() const { return m_primaryStatus; }
@@ -152,6 +160,12 @@ private:
     // The state after every arrival that did not report: the auto-connect runs without a primary.
     uint32_t finalState(uint32_t code);
     void cleanUpA3Half(device::QVDevCtl* dev);
+    // The next retry of a busy open (`attempt` of kOpenRetries) of `dev`, still the slot's object
+    // for the scanner at `location` when it runs.
+    void scheduleOpenRetry(device::QVDevCtl* dev, device::QVUSBDriver* usb, ModelRow row, uint32_t location,
+                           int attempt);
+    // The scanner stayed held by another program.
+    uint32_t openStayedBusy(uint32_t code, uint32_t location, uint8_t hardwareType);
 
     ConnectionHost& m_host;
     device::QVScanHost* m_scanHost;
@@ -183,6 +197,10 @@ private:
     std::atomic<bool> m_otherUsedErrOccur{false};
     std::atomic<bool> m_sleepingAlert{false};
     SlotFlags m_flags[2];
+    bool m_openRetryPending = false;
+    uint64_t m_slotGeneration = 0; // changes when a slot's object is replaced or a scanner leaves
+    // Retries queued for later hold a weak reference and skip a connection destroyed since.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace qv::resident::connection

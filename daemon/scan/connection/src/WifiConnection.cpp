@@ -147,6 +147,7 @@ uint32_t QVWifiConnection::connect(const QVariantMap& info, QString password) {
         }
         m_device.reset();
         m_info.clear();
+        m_password.clear();
         auto dev = m_factory(m_links ? m_links() : nullptr, m_scanHost, m_clock);
         dev->setProductID(row->productId);
         dev->setDevCtlType(row->hardwareType);
@@ -163,6 +164,7 @@ uint32_t QVWifiConnection::connect(const QVariantMap& info, QString password) {
         return rc;
     }
     m_info = info;
+    m_password = password;
     writeTraceFile(info);
     m_connected = true;
     m_usb.recomputeConnected();
@@ -170,6 +172,14 @@ uint32_t QVWifiConnection::connect(const QVariantMap& info, QString password) {
     m_host.setAutoSleepWhenDeviceConnect(row->hardwareType);
     closeWifiConnection();
     return 0;
+}
+
+uint32_t QVWifiConnection::reserveForSettings(uint32_t reserveMode) {
+    if (!primaryOpen()) return kWifiRefused;
+    if (m_hardwareType == kHwPlover)
+        return m_device->ReserveDevice_Plover(m_info, m_password, uint8_t(kKeepAliveSeconds), m_panelHostId,
+                                              reserveMode);
+    return m_device->ReserveDevice(m_info, m_password, kKeepAliveSeconds, reserveMode);
 }
 
 void QVWifiConnection::writeTraceFile(const QVariantMap& info) {
@@ -241,6 +251,7 @@ uint32_t QVWifiConnection::getHostIdInfo(QVariantMap* result, const QVariantMap&
         if (primaryOpen()) return kWifiRefused;
         m_device.reset();
         m_info.clear();
+        m_password.clear();
         m_connected = false;
     }
     auto dev = m_factory(m_links ? m_links() : nullptr, m_scanHost, m_clock);

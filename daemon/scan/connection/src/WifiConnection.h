@@ -77,6 +77,11 @@ public:
     // --- state
     device::QVDevCtlRavenWifi* device() const { return m_device.get(); }
     bool primaryOpen() const;
+    // The found scanner's dictionary of the connected scanner (empty without one).
+    QVariantMap info() const { return m_device ? m_info : QVariantMap(); }
+    // Reserves the connected scanner again for a setting command (the Plover with its host id):
+    // 0 or the scanner's answer; 0xF0000001 without a connected scanner. The caller holds its lock.
+    uint32_t reserveForSettings(uint32_t reserveMode);
     bool isDeviceConnected() const { return m_connected.load(); }
     uint8_t hardwareType() const { return m_hardwareType.load(); }
     bool mobileOccupy() const { return m_mobileOccupy.load(); }
@@ -105,6 +110,7 @@ private:
     qv::Clock* m_clock;
     std::unique_ptr<device::QVDevCtlRavenWifi> m_device;
     QVariantMap m_info;
+    QString m_password; // of the connected scanner, for its later reservations
     uint64_t m_hostId = 0, m_panelHostId = 0;
     std::atomic<int> m_autoConnectedMode{0};
     std::atomic<uint8_t> m_hardwareType{0};

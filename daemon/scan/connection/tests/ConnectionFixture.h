@@ -97,6 +97,27 @@ public:
         }
         cv.notify_all();
     }
+    void postToMainAfter(int delayMs, std::function<void()> work) override {
+        std::lock_guard l(m);
+        timers.emplace_back(delayMs, std::move(work));
+    }
+    // Runs the timers set so far and those they set, in order, advancing `clock` by each delay;
+    // the number run.
+    int fireTimers(qv::ManualClock& clock) {
+        int fired = 0;
+        for (;;) {
+            std::pair<int, std::function<void()>> next;
+            {
+                std::lock_guard l(m);
+                if (timers.empty()) return fired;
+                next = std::move(timers.front());
+                timers.pop_front();
+            }
+            clock.advanceMicros(uint64_t(next.first) * 1000);
+            next.second();
+            ++fired;
+        }
+    }
     bool runOnMainAndWait(std::function<void()> work, int) override {
         work();
         return true;
@@ -127,6 +148,7 @@ public:
     std::mutex m;
     std::condition_variable cv;
     std::deque<std::function<void()>> queue;
+    std::deque<std::pair<int, std::function<void()>>> timers;
 };
 
 // The scan controller's side of the USB notification client.

@@ -103,20 +103,40 @@ TEST_F(ConnectionTest, SecondScannerIsRefusedAndAWifiScannerHearsOfIt) {
 TEST_F(ConnectionTest, BusyOpenIsRetriedFiveTimesHalfASecondApart) {
     auto sim = std::make_shared<scannersim::SimScanner>(raven(), &clock);
     sim->setBusyOpens(3);
-    const uint64_t before = clock.sleptMicros();
+    const uint64_t before = clock.nowMicros();
     bus.plug(sim);
+    // The arrival answers at once; the retries run from timers of the main thread.
     EXPECT_EQ(results, std::vector<uint32_t>{0});
+    EXPECT_FALSE(connection->primary()->DeviceOpened());
+    EXPECT_TRUE(connection->openRetryPending());
+    EXPECT_EQ(host.fireTimers(clock), 3);
     EXPECT_TRUE(connection->primary()->DeviceOpened());
+    EXPECT_FALSE(connection->openRetryPending());
     EXPECT_EQ(sim->busyOpenAnswers(), 3);
-    EXPECT_GE(clock.sleptMicros() - before, 3 * 500'000u);
+    EXPECT_GE(clock.nowMicros() - before, 3 * 500'000u);
     EXPECT_TRUE(host.codes().empty());
+    EXPECT_EQ(host.reported(), (std::vector<Report>{{16, true, 1}}));
+}
+
+TEST_F(ConnectionTest, AScannerUnpluggedWhileItsOpenWaitsIsNotOpenedLater) {
+    auto sim = std::make_shared<scannersim::SimScanner>(raven(), &clock);
+    sim->setBusyOpens(-1);
+    bus.plug(sim);
+    ASSERT_TRUE(connection->openRetryPending());
+    bus.unplug(sim);
+    sim->setBusyOpens(0);
+    host.fireTimers(clock);
+    EXPECT_FALSE(connection->primaryOpen());
+    const std::vector<uint32_t> codes = host.codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0xD00400A3u), 0) << "no in-use report for a scanner that left";
+    EXPECT_EQ(sim->busyOpenAnswers(), 1) << "no retry reached the scanner";
 }
 
 TEST_F(ConnectionTest, ScannerHeldByAnotherProgramGetsTheModelsInUseCode) {
     auto sim = std::make_shared<scannersim::SimScanner>(falcon(), &clock);
     sim->setBusyOpens(-1);
     bus.plug(sim);
-    EXPECT_EQ(results, std::vector<uint32_t>{kConnOpenFailed});
+    EXPECT_EQ(host.fireTimers(clock), QVUsbConnection::kOpenRetries);
     EXPECT_EQ(sim->busyOpenAnswers(), 1 + QVUsbConnection::kOpenRetries);
     EXPECT_EQ(host.codes(), std::vector<uint32_t>{0xD00400A7u});
     EXPECT_EQ(host.monitor, 9);

@@ -219,6 +219,7 @@ public:
     void SetSingleMode(bool on) { m_bSingleMode = on; }
     bool SingleMode() const { return m_bSingleMode; }
     void SetMultiFeedSavePending(bool on) { m_bMultiFeedSavePending = on; }
+    bool MultiFeedSavePending() const { return m_bMultiFeedSavePending; }
     uint8_t LastLCDStatus() const { return m_ucLastLCDStatus; }
 
     // Process-wide seconds of the watch, shared with the Wi-Fi class (reset by every construction of

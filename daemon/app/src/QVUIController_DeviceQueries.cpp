@@ -1,0 +1,364 @@
+// The user-interface controller's answers about the connected scanner: its state, wear counts,
+// battery, display and connection status, name, the per-device settings it stores, the capability
+// tests by model and firmware, and the scanner's network questions.
+
+#include "QVMainController.h"
+#include "QVScanController.h"
+#include "QVUIController.h"
+
+#include "ConfigKeys.h"
+#include "NetworkStatusQueries.h"
+
+#include "QVLog/QVLog.h"
+#include "qv/Paths.h"
+#include "qv/plist/QtPlist.h"
+
+#include <QFileInfo>
+#include <QThread>
+
+namespace qv::resident {
+
+namespace {
+
+constexpr uint16_t kPropRollerCount = 34, kPropPadCount = 35;
+constexpr int kScannerNameTries = 25;
+constexpr int kScannerNameRetryMs = 100;
+
+bool between(int v, int lo, int hi) {
+    return v >= lo && v <= hi;
+}
+bool mobileGroup(int t) { // the Raven and Robin groups
+    return t == 16 || between(t, 32, 39) || t == 156 || t == 172;
+}
+
+const QStringList& displayedProducts() {
+    static const QStringList names{"Quvindra Raven  ", "Quvindra Robin  ", "Quvindra Falcon ",
+                                   "Quvindra Kestrel", "Quvindra Condor "};
+    return names;
+}
+
+} // namespace
+
+connection::QVSettingCommands* QVUIController::settingCommands() const {
+    return m_pScanController ? m_pScanController->settingCommands() : nullptr;
+}
+
+int QVUIController::getDeviceState() const {
+    // The Wi-Fi scanner's mode of use is not read here, so a network scanner always answers 2.
+    return m_pScanController && m_pScanController->isWifiConnected() ? 2 : 1;
+}
+
+int QVUIController::deviceCount(int hardwareType, uint16_t property) const {
+    if (hardwareType == 40) return 0;
+    connection::QVSettingCommands* commands = settingCommands();
+    device::QVDevCtl* device = commands ? commands->primary() : nullptr;
+    device::QV_PROPVALUE value{};
+    if (!device || device->ReadProps(property, &value) != 0) return 0;
+    return int(value.get<uint32_t>());
+}
+
+int QVUIController::getRollerSetCountByDeviceType(int hardwareType) const {
+    return deviceCount(hardwareType, kPropRollerCount);
+}
+
+int QVUIController::getPadAssySetCountByDeviceType(int hardwareType) const {
+    return deviceCount(hardwareType, kPropPadCount);
+}
+
+int QVUIController::getConsumableRollerByDeviceType(int hardwareType) {
+    return between(hardwareType, 16, 19) || between(hardwareType, 50, 52) ? 200000 : 100000;
+}
+
+int QVUIController::setConsumableASSY(int hardwareType) {
+    return between(hardwareType, 20, 29) || between(hardwareType, 162, 169) ? 10000 : 50000;
+}
+
+QVariant QVUIController::getBatteryByDeviceType(int hardwareType) const {
+    if (!between(hardwareType, 32, 39) && hardwareType != 172) return {};
+    const QVariant left = m_dicBatteryInfo.value(QStringLiteral("robin_battery_power"));
+    if (!left.isValid() || left.toInt() >= 101) return {};
+    return left;
+}
+
+int QVUIController::getScannerDisplayStatus(const QVariantMap* status) const {
+    if (!status) return 0;
+    if (!displayedProducts().contains(status->value("ProductID").toString())) return 7;
+    if (status->value("UseIFVersion").toInt() < 3) return 3;
+    const QVariant host = status->value("HostID");
+    if (host.toLongLong() == -1) return 6;
+    if (host.toULongLong() != g_uiHostID) return 5;
+    const bool cloudOn = m_scannerRecords.getQCloudMode() == 1 && !m_cloudDisabled;
+    const bool cloudHeld = cloudOn && status->value("DeviceQCloudStatus").toInt() == 128;
+    switch (status->value("DeviceStatus").toInt()) {
+    case 1:
+        return cloudHeld ? 9 : 0;
+    case 2:
+        return 4;
+    case 3:
+        return cloudHeld ? 9 : 2;
+    case 4:
+        return status->value("ConnectStatus1").toInt() != 0 && getScannnerConnectStatusUSBorWIFI() != 0 ? 1
+                                                                                                        : 0;
+    case 5:
+        return 8;
+    case 7:
+        return cloudOn ? 9 : 0;
+    case 8:
+        return m_cloudDisabled ? 0 : 10;
+    case 9:
+        return m_cloudDisabled ? 0 : 11;
+    default:
+        return 0;
+    }
+}
+
+int QVUIController::getDeviceConnectStatus(const QString& serial) {
+    if (serial.isEmpty()) return 4;
+    if (!m_pScanController) return 4;
+    if (m_pScanController->isSingleOccupy()) return 6;
+    const int t = m_pScanController->m_ucHardWareType;
+    if (getScannnerConnectStatusUSBorWIFI() == 0 ||
+        m_pScanController->getCurrentDeviceSerialNumber(uint8_t(t)) != serial)
+        return 4;
+    if (mobileGroup(t) && (isMobileOccupy() || isDeviceQCloudOccupied())) return 3;
+    if (t != 32) return 1;
+    updateMonitorStatus();
+    if (m_MonitorStatus == 7) {
+        QVLOG_WARN("get device battery failed when scan.");
+        return 1;
+    }
+    uint32_t state = 0, power = 0;
+    connection::QVDevicePowerSettings* settings = m_pScanController->powerSettings();
+    if (!settings || settings->getBatteryInfo(&state, &power) != 0) {
+        QVLOG_WARN("get device battery failed.");
+        return 1;
+    }
+    return power < 10 ? 2 : 1;
+}
+
+int64_t QVUIController::getCurrentScannerNameForUSB(QString* name, bool retry) {
+    connection::QVSettingCommands* commands = settingCommands();
+    auto attempt = [&](int number, bool* done) -> int64_t {
+        QVLOG_INFO("Try to get scanner name, %d times", number);
+        QString got;
+        const uint32_t rc = commands ? commands->DoGetScannerName(&got) : kCoordinatorFailure;
+        if (rc != 0) return rc;
+        *done = true;
+        if (got.isEmpty()) {
+            QVLOG_ERROR("Failed to get scanner name");
+            return kCoordinatorFailure;
+        }
+        if (name) *name = got;
+        return 0;
+    };
+    bool done = false;
+    if (retry) {
+        for (int i = 1; i <= kScannerNameTries; ++i) {
+            const int64_t rc = attempt(i, &done);
+            if (done) return rc;
+            QThread::msleep(kScannerNameRetryMs);
+        }
+    }
+    const int64_t rc = attempt(retry ? kScannerNameTries + 1 : 1, &done);
+    if (!done) QVLOG_ERROR("Failed to get scanner name");
+    return rc;
+}
+
+bool QVUIController::checkWhetherDeviceIsFALCON(const QString* macAddress) const {
+    if (!macAddress) return false;
+    for (const QVariant& entry : m_config->allDevices()) {
+        const QString serial = entry.toMap().value(QStringLiteral("DeviceSerialNo")).toString();
+        if (m_config->deviceValue(kDevMacAddress, serial)
+                .toString()
+                .compare(*macAddress, Qt::CaseInsensitive) != 0)
+            continue;
+        const int t = m_config->deviceValue(kDevDeviceType, serial).toInt();
+        return t == 17 || t == 18 || t == 19 || between(t, 50, 52);
+    }
+    return false;
+}
+
+int64_t QVUIController::setDevicesByActionType(int actionType, const QVariantList* devices) {
+    if (!devices || !m_config) return kCoordinatorFailure;
+    for (const QVariant& entry : *devices) {
+        const QVariantMap d = entry.toMap();
+        const QString serial = d.value(QStringLiteral("DeviceSerialNo")).toString();
+        if (serial.isEmpty()) return kCoordinatorFailure;
+        if (actionType == 3) {
+            m_config->setDeviceValue(d.value("Profiles"), kDevProfiles, serial);
+            m_config->setDeviceValue(d.value("Current Profile ID"), kDevCurrentProfileID, serial);
+        } else if (actionType == 27) {
+            checkAndResetPowerOffTime(d);
+            const int t = m_config->deviceValue(kDevDeviceType, serial).toInt();
+            if (t == 50 || t == 52) m_config->setDeviceValue(d.value("StartMode"), kDevStartMode, serial);
+            m_config->setDeviceValue(d.value("BatteryPowerOffTime"), kDevBatteryPowerOffTime, serial);
+            m_config->setDeviceValue(d.value("PowerOff"), kDevPowerOff, serial);
+            m_config->setDeviceValue(d.value("PowerOffTime"), kDevPowerOffTime, serial);
+        }
+    }
+    return 0;
+}
+
+void QVUIController::checkAndResetPowerOffTime(const QVariantMap& d) {
+    if (!m_config) {
+        QVLOG_ERROR("configController is nil.");
+        return;
+    }
+    if (!m_pScanController || getScannnerConnectStatusUSBorWIFI() == 0) return;
+    const int t = m_pScanController->m_ucHardWareType;
+    const QString serial = m_pScanController->getCurrentDeviceSerialNumber(uint8_t(t));
+    if (serial.isEmpty() || d.value("DeviceSerialNo").toString() != serial) return;
+    auto stored = [&](int key) { return m_config->deviceValue(key, serial).toInt(); };
+    const int powerOff = d.value("PowerOff").toInt(), powerOffTime = d.value("PowerOffTime").toInt();
+    const int startMode = d.value("StartMode").toInt(), batteryTime = d.value("BatteryPowerOffTime").toInt();
+    const bool changed = powerOff != stored(kDevPowerOff) || powerOffTime != stored(kDevPowerOffTime) ||
+                         startMode != stored(kDevStartMode);
+    const bool batteryChanged = batteryTime != stored(kDevBatteryPowerOffTime);
+    const PowerCommands commands = powerCommands();
+    auto closeWifi = [&] {
+        if (m_pScanController->wifiConnection()) m_pScanController->wifiConnection()->closeWifiConnection();
+    };
+    if (changed) {
+        if (t == 50 || t == 52) {
+            if (!commands.setQuickMode || commands.setQuickMode(t, startMode) != 0) {
+                QVLOG_ERROR("set scanner start mode failed, iNewStartMode = %d.", startMode);
+                return;
+            }
+            if (startMode == 1) {
+                closeWifi();
+                return;
+            }
+        }
+        const int flag = getSleepWaitFlagFromInfoPlist();
+        if (commands.setDeviceShouldSleep) {
+            if (flag != -1)
+                commands.setDeviceShouldSleep(flag != 0, getSleepWaitTimeFromInfoPlist(), t);
+            else
+                commands.setDeviceShouldSleep(powerOff != 0, powerOffTime, t);
+        }
+        if (!batteryChanged) {
+            closeWifi();
+            return;
+        }
+    } else if (!batteryChanged) {
+        return;
+    }
+    if (commands.setBatteryShouldSave) commands.setBatteryShouldSave(batteryTime != 0, batteryTime, 0);
+    closeWifi();
+}
+
+bool QVUIController::isSupportFixedPositionUnite(int hardwareType) {
+    return hardwareType == 17 || hardwareType == 19 || hardwareType == 32 || hardwareType == 50 ||
+           hardwareType == 51;
+}
+
+bool QVUIController::isSupportForRED(int hardwareType, const QString& firmware) const {
+    switch (hardwareType) {
+    case 50:
+        return firmware.compare(QLatin1String("0L00")) >= 0;
+    case 32:
+        return firmware.compare(QLatin1String("BE00")) >= 0;
+    case 51: {
+        // The Harrier's device object tells whether it follows the authentication scheme; without
+        // one it is taken as following it.
+        auto* wifi = m_pScanController && m_pScanController->wifiConnection()
+                         ? m_pScanController->wifiConnection()->device()
+                         : nullptr;
+        return !wifi || wifi->REDAuthentication();
+    }
+    default:
+        return true;
+    }
+}
+
+bool QVUIController::isTamarackFirmLowForNP(const QString& firmware) const {
+    return m_pScanController && m_pScanController->m_ucHardWareType == 51 &&
+           firmware.compare(QLatin1String("0G01")) < 0;
+}
+
+bool QVUIController::isNotSupportNPForFirstWChatTamarack(const QString& firmware) const {
+    return m_pScanController && m_pScanController->m_ucHardWareType == 51 &&
+           firmware.compare(QLatin1String("0S00")) >= 0 && firmware.compare(QLatin1String("0T00")) < 0;
+}
+
+bool QVUIController::isSupportNPForTamarack(const QString& firmware) const {
+    return m_pScanController && m_pScanController->m_ucHardWareType == 51 &&
+           firmware.compare(QLatin1String("0G01")) >= 0 && !isNotSupportNPForFirstWChatTamarack(firmware);
+}
+
+int64_t QVUIController::requestAndGetAuthInfoByUSB(int hardwareType, const QString* serial) {
+    connection::QVSettingCommands* commands = settingCommands();
+    if (!commands || !serial) return kCoordinatorFailure;
+    return commands->requestAndGetAuthInfoByUSB(uint8_t(hardwareType), serial, m_pScanController->authKeys());
+}
+
+// ---- the scanner's network questions
+
+namespace {
+
+// The cloud information file in the machine-wide data folders (the first that holds it).
+QString cloudInfoPlistPath() {
+    for (const std::string& dir : qv::paths::dataDirs()) {
+        const QString path =
+            QString::fromStdString(dir) + QStringLiteral("/Quelt/Quvindra/Zove/Config/CloudInfo.plist");
+        if (QFileInfo::exists(path)) return path;
+    }
+    return {};
+}
+
+} // namespace
+
+connection::QVNetworkStatus* QVUIController::networkStatus() {
+    connection::QVSettingCommands* commands = settingCommands();
+    if (!commands) return nullptr;
+    if (!m_networkStatus) {
+        connection::NetworkStatusFacts facts;
+        facts.deviceReady = [this] {
+            connection::QVSettingCommands* c = settingCommands();
+            return c && c->primary() && c->primary()->DeviceOpened();
+        };
+        facts.singleOccupied = [this] {
+            return m_pScanController && m_pScanController->isSingleOccupy() != 0;
+        };
+        facts.wifiSwitchOn = [this] {
+            connection::QVSettingCommands* c = settingCommands();
+            return c && !c->isWifiDisable();
+        };
+        // Cloud profiles of the signed-in account are kept by the cloud service's programs; none is
+        // known to be active here.
+        facts.cloudProfileActive = [] { return false; };
+        facts.harrierDeviceMode = [this] {
+            const int t = m_pScanController->m_ucHardWareType;
+            return m_config
+                ->deviceValue(kDevDeviceMode, m_pScanController->getCurrentDeviceSerialNumber(uint8_t(t)))
+                .toInt();
+        };
+        facts.cloudUrl = [] {
+            return qv::plist::readPlist(cloudInfoPlistPath())
+                .toMap()
+                .value(QStringLiteral("CloudURL"))
+                .toString();
+        };
+        m_networkStatus = std::make_unique<connection::QVNetworkStatus>(*commands, std::move(facts));
+        m_networkStatus->setDefaultCloudUrl(m_defaultCloudUrl);
+    }
+    return m_networkStatus.get();
+}
+
+int QVUIController::testQcloudNetworkStatus() {
+    connection::QVNetworkStatus* status = networkStatus();
+    return status ? status->testQcloudNetworkStatus() : connection::kNetStatusUnknown;
+}
+
+QVariantMap QVUIController::getCurrentDeviceWifiInfoForFALCON() {
+    connection::QVNetworkStatus* status = networkStatus();
+    return status ? status->getCurrentDeviceWifiInfoForFALCON() : QVariantMap();
+}
+
+int QVUIController::doSetProxyInfo(const QVariantMap* request) {
+    connection::QVNetworkStatus* status = networkStatus();
+    if (!status) return connection::kProxyRefused;
+    return status->doSetProxyInfo(request ? *request : QVariantMap());
+}
+
+} // namespace qv::resident

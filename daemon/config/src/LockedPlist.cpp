@@ -1,0 +1,77 @@
+#include "LockedPlist.h"
+
+#include "QVLog/QVLog.h"
+#include "qv/plist/QtPlist.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace qv::config {
+
+namespace {
+
+// An exclusive lock on `<file>.lock`, taken with a bounded wait.
+class FileLock {
+public:
+    FileLock(const QString& path, qv::Clock& clock, int waitMs) {
+        m_fd = ::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0) return;
+        const uint64_t deadline = clock.nowMillis() + uint64_t(waitMs);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || clock.nowMillis() >= deadline) {
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+            clock.sleepMillis(5);
+        }
+        m_locked = true;
+    }
+    ~FileLock() {
+        if (m_fd >= 0) ::close(m_fd); // closing lets the lock go
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool locked() const { return m_locked; }
+
+private:
+    int m_fd = -1;
+    bool m_locked = false;
+};
+
+} // namespace
+
+bool updateLockedPlist(const QString& path, const std::function<bool(QVariantMap&)>& change, qv::Clock* clock,
+                       int waitMs) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        QVLOG_WARN("failed to create the folder of %s.", qPrintable(path));
+        return false;
+    }
+    const std::shared_ptr<qv::Clock> shared = clock ? nullptr : qv::Clock::shared();
+    FileLock lock(path, clock ? *clock : *shared, waitMs);
+    if (!lock.locked()) {
+        QVLOG_WARN("%s stayed locked; it is not written.", qPrintable(path));
+        return false;
+    }
+    QVariantMap dict = QFileInfo::exists(path) ? qv::plist::readPlist(path).toMap() : QVariantMap();
+    if (!change(dict)) return true;
+    bool ok = false;
+    const QByteArray data = qv::plist::toPlistData(dict, qv::plist::Format::Xml, &ok);
+    if (!ok) return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        QVLOG_WARN("write %s failed.", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+} // namespace qv::config

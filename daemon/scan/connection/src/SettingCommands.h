@@ -1,0 +1,163 @@
+#pragma once
+
+// The scanner-side setting commands of the scan controller: network, proxy and DNS, certificates,
+// the cloud service's link, the panel options (quick mode, error display), the scanner's identity
+// (name, LAN address, trigger port) and a few model facts (boot mode, area code, model colour, the
+// Robin's BCP variant). Each command picks the device object that can carry it, takes its lock,
+// makes one device call and answers the device's result.
+//
+// Device objects: the touch-panel class (Falcon) and the Raven-generation class (Curlew) over USB,
+// and the network class of the connected Wi-Fi scanner. The Harrier's network class does not exist
+// here, so its network paths answer kSettingRefused.
+
+#include "AuthInfo.h"
+#include "UsbConnection.h"
+#include "WifiConnection.h"
+
+#include "qv/device/QVDevCtlCurlew.h"
+#include "qv/device/QVDevCtlFalcon.h"
+#include "qv/device/QVDevCtlRavenWifi.h"
+
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace qv::resident::connection {
+
+inline constexpr uint32_t kSettingRefused = 0xF0000001u;
+
+// The NTP records of the profile exchange (codes 13 and 4109).
+struct tag_ntpserverinfo_gt {
+    uint8_t bytes[204];
+    uint32_t value() const;
+    QString server() const; // the 200-character field, NUL-terminated
+};
+struct tag_ntpserverinfo_st {
+    uint8_t bytes[224];
+    void set(uint32_t value, const QString& server, const QString& extra);
+};
+inline constexpr uint32_t kNtpGetCode = 13, kNtpSetCode = 4109;
+
+// The records the certificate set-up reads: the count and the file names of the listed
+// certificates (USB: 3476 bytes, count at 20, entries of 344 bytes from 36; network: the same
+// without the 16-byte head of the reply, 3126 bytes).
+QStringList certificateNamesOfList(const uint8_t* record, size_t size, size_t countOffset, size_t firstEntry);
+
+class QVSettingCommands {
+public:
+    // The no-device test mode's answer for a function (3 detail, 4 Wi-Fi mode, 5 quick mode).
+    using TestModeCall = std::function<uint32_t(int function, const QVariantList& in, QVariantList* out)>;
+    // Tells the configuration controller the scanner is not valid (notifyScanner: 0).
+    using InvalidScannerNotice = std::function<void()>;
+
+    QVSettingCommands(QVUsbConnection& usb, QVWifiConnection* wifi, qv::Clock* clock = nullptr);
+
+    void setTestMode(std::function<bool()> active, TestModeCall call) {
+        m_testModeActive = std::move(active);
+        m_testMode = std::move(call);
+    }
+    void setInvalidScannerNotice(InvalidScannerNotice notice) { m_notifyInvalid = std::move(notice); }
+    // Whether the controller has a network device finder (the LAN address needs one).
+    void setHasNetworkFinder(std::function<bool()> has) { m_hasFinder = std::move(has); }
+
+    // --- scan-run state these commands read and write
+    std::atomic<uint32_t> m_uiScannedPaperCount{0};
+    std::atomic<bool> m_bNeedSendEndJob{false};
+    std::atomic<bool> m_bDisableMFDetect{false};
+    std::atomic<bool> m_bErrorContinueScan{false};
+
+    // --- the commands; 0 or the device's code, kSettingRefused for a missing output or an
+    // unsuitable device, kConnDeviceClosed when the device closed while the command waited.
+    uint32_t DoSetupCertificatation(uint32_t kind, const QString& filePath, const QString& fileId,
+                                    const QString& password);
+    uint32_t DoGetScannerName(QString* name);
+    uint32_t DoGetTriggerPort(uint32_t* port);
+    uint32_t DoGetLanIpAddress(QString* address);
+    uint32_t DoNotifyMultifeedSetting(bool disableDetection, bool imageSaved);
+    uint32_t DoErrorDisplay(uint16_t code, uint32_t count);
+    uint32_t DoGetDeviceDetailInfo(QVariantMap* detail);
+    uint32_t DoGetWifiMode(int* mode);
+    uint32_t DoSetNetWorkProxyAndDNS(const QVariantMap& settings);
+    uint32_t DoGetQCloudStatus(int64_t kind, const QString& url);
+    uint32_t DoSetQCloudInfo(const QVariantMap& credentials);
+    uint32_t DoGetDeviceSupportsQCloudStatus(bool* supported);
+    uint32_t DoSetDeviceClassicMode(int mode, const QString& profileId);
+    uint32_t DoSetQuickMode(uint8_t mode);
+    uint32_t DoGetQuickMode(uint8_t* mode);
+    uint32_t DoGetIsBCPDevice(uint8_t* isBcp);
+    uint32_t DoGetDeviceModelColor(uint8_t* isColour);
+    uint32_t DoGetReadTimeForPerformanceTesting(device::tag_recv_getreadtime_st* record);
+    uint32_t DoSetNTPServerInfo(const tag_ntpserverinfo_st& record);
+    uint32_t DoGetNTPServerInfo(tag_ntpserverinfo_gt* record);
+    uint32_t DoSetNTPServerInfoInNetworkForTamarack(const QVariantMap& ntp);
+    uint32_t DoGetNTPServerInfoInNetworkForTamarack(QVariantMap* ntp);
+    uint32_t DoCheckQCloudServerStatusForTamarack(const QVariantMap& server);
+    uint32_t DoCheckServerStatusForTamarack(const QVariantMap* description, const QString& target);
+    uint32_t DoCheckAndAuthorizeNTPServerForTamarack(const QVariantMap& networkPath);
+    uint32_t DoStopNetworkCommunicationForTamarack();
+    // The Harrier family's record of this computer's connector: `userExist` gets the reply's
+    // "result_code" (0 when none), and a non-zero code merges its "connector_info" into `info`.
+    uint32_t DoGetConnectorInfo(QVariantMap* info, uint32_t* userExist);
+    void cancelReadForRobinWifi();
+
+    // --- the setting sessions of the Wi-Fi setup tool and of the cloud link (start true, end false):
+    // 0, the device's code, or kSettingRefused without a suitable device. The Harrier family's
+    // reservation is not part of this build (kSettingRefused).
+    uint32_t DoReserveOrReleaseByWifiTool(bool start);
+    uint32_t DoReserveOrReleaseByQCloud(bool start);
+    uint32_t DoReserveOrReleaseByQCloudForFALCON(bool reserve);
+
+    // --- the admission of this computer by a scanner on USB: fetches the scanner's key for
+    // `serial` and keeps it. 0 when admitted, when the firmware predates the scheme or when a key is
+    // stored already; kSettingRefused without a serial number; else the scanner's code.
+    uint32_t requestAndGetAuthInfoByUSB(uint8_t hardwareType, const QString* serial, AuthKeyStore& keys);
+
+    // --- without a device command
+    void setErrorContinueScan();
+    void resetErrorContinueScan();
+    void NotifyInvalidScanner();
+    // After a scan: the panel shows the end of the job with the sheet count.
+    void displayErrorOnDevice();
+    bool isBootMode();
+    // The primary device's firmware version (device property 31); empty without one.
+    QString firmwareVersion() const;
+    bool isWifiDisable();
+    uint8_t getDeviceAreaCode();
+
+    // The primary device and its connection kind (1 USB, 2 network, 0 none).
+    device::QVDevCtl* primary() const;
+    int connectionKind() const;
+    uint8_t hardwareType() const;
+
+private:
+    device::QVDevCtlFalcon* falconUsb() const;
+    device::QVDevCtlCurlew* curlewUsb() const;
+    device::QVDevCtlRavenWifi* ravenWifi() const; // open over the network
+    // Order P: the object of the primary's connection kind (the network object only for
+    // `networkTypes`, when given); null when none suits.
+    device::QVDevCtl* primaryObject(std::initializer_list<uint8_t> networkTypes, bool* network) const;
+    uint32_t lock(device::QVDevCtl* device);
+    // Changes the operation mode to 1, runs `command`, changes it back to 0 (always), under the lock.
+    uint32_t operationModeBracket(device::QVDevCtl* device, bool network, const char* failureText,
+                                  const std::function<uint32_t()>& command);
+    uint32_t changeOperationMode(device::QVDevCtl* device, bool network, uint32_t mode);
+    bool testMode() const { return m_testModeActive && m_testModeActive() && m_testMode; }
+    // The test mode's answer of a function; `take` gets its first output.
+    uint32_t testModeCall(int function, const std::function<void(const QVariant&)>& take);
+    // Order A: the touch-panel class over USB, else the network scanner; null when neither.
+    device::QVDevCtl* orderA(device::QVDevCtlFalcon** falcon, device::QVDevCtlRavenWifi** wifi) const;
+
+    QVUsbConnection& m_usb;
+    QVWifiConnection* m_wifi;
+    qv::Clock* m_clock;
+    std::function<bool()> m_testModeActive;
+    TestModeCall m_testMode;
+    InvalidScannerNotice m_notifyInvalid;
+    std::function<bool()> m_hasFinder;
+};
+
+} // namespace qv::resident::connection

@@ -1,0 +1,101 @@
+// The setting sessions of the scanner: the Wi-Fi setup tool's and the cloud link's.
+#include "SettingCommands.h"
+
+#include "ModelTable.h"
+
+#include "QVLog/QVLog.h"
+
+namespace qv::resident::connection {
+
+namespace {
+
+constexpr uint32_t kPloverAlreadyInSetup = 129;
+constexpr uint32_t kReserveForTool = 2, kReserveForCloud = 4;
+
+uint32_t logged(uint32_t rc, const char* text) {
+    if (rc != 0) QVLOG_ERROR("%s (0x%X)", text, rc);
+    return rc;
+}
+
+} // namespace
+
+uint32_t QVSettingCommands::DoReserveOrReleaseByWifiTool(bool start) {
+    if (testMode()) return 0;
+    const uint8_t t = hardwareType();
+    if (t == kHwHarrier || t == kHwMerlin) return kSettingRefused;
+    if (device::QVDevCtlFalcon* f = falconUsb()) {
+        if (const uint32_t rc = lock(f); rc != 0) return rc;
+        const uint32_t rc = start ? f->SetupNetStart() : f->SetupNetEnd();
+        unlockDevice(f);
+        if (rc == kPloverAlreadyInSetup && f->HardwareType() == kHwPlover) return 0;
+        return logged(rc, "DoReserveOrReleaseByWifiTool failed");
+    }
+    if (device::QVDevCtlRavenWifi* w = ravenWifi()) {
+        if (const uint32_t rc = lock(w); rc != 0) return rc;
+        const uint32_t rc = start ? m_wifi->reserveForSettings(kReserveForTool) : w->ReleaseScanner(true);
+        unlockDevice(w);
+        return logged(rc, start ? "DoReserveByWifiTool failed" : "DoReleaseByWifiTool failed");
+    }
+    // The Robin and Raven on USB open their setting session with the touch-panel class's keyword,
+    // which their own class does not send: nothing can carry it.
+    return kSettingRefused;
+}
+
+uint32_t QVSettingCommands::DoReserveOrReleaseByQCloud(bool) {
+    return kSettingRefused; // the same session of the Robin and Raven on USB
+}
+
+uint32_t QVSettingCommands::DoReserveOrReleaseByQCloudForFALCON(bool reserve) {
+    if (hardwareType() == kHwHarrier) return kSettingRefused;
+    if (device::QVDevCtlFalcon* f = falconUsb()) {
+        if (const uint32_t rc = lock(f); rc != 0) return rc;
+        // The batch page names the cloud link as its holder while it is sent.
+        f->SetBatchReasons(false, false, true);
+        const uint32_t rc = f->DoBatch(reserve);
+        f->SetBatchReasons(false, false, false);
+        unlockDevice(f);
+        return logged(rc, "DoReserveOrReleaseByQCloudForFALCON failed");
+    }
+    device::QVDevCtlRavenWifi* w = ravenWifi();
+    if (!w) return kSettingRefused;
+    if (const uint32_t rc = lock(w); rc != 0) return rc;
+    const uint32_t rc = reserve ? m_wifi->reserveForSettings(kReserveForCloud) : w->ReleaseScanner(true);
+    unlockDevice(w);
+    return logged(rc, "DoReserveOrReleaseByQCloudForFALCON failed");
+}
+
+} // namespace qv::resident::connection
+
+namespace qv::resident::connection {
+
+uint32_t QVSettingCommands::requestAndGetAuthInfoByUSB(uint8_t hardwareType, const QString* serial,
+                                                       AuthKeyStore& keys) {
+    if (!serial) return kSettingRefused;
+    const QString firmware = firmwareVersion();
+    if (hardwareType == kHwPlover && firmware.compare(QLatin1String("0L00")) < 0) return 0;
+    if (hardwareType == kHwRobin && firmware.compare(QLatin1String("BE00")) < 0) return 0;
+    // The Harrier's key comes through its own authentication functions, which its USB class does
+    // not carry here: it is taken as not following the scheme.
+    if (hardwareType == kHwHarrier) return 0;
+    if (!keys.key(*serial).isEmpty()) return 0;
+    const bool reserves = hardwareType == kHwPlover || hardwareType == kHwRobin;
+    if (reserves)
+        if (const uint32_t rc = DoReserveOrReleaseByWifiTool(true); rc != 0) return rc;
+    uint32_t rc = kSettingRefused;
+    if (device::QVDevCtlFalcon* f = falconUsb()) {
+        if (rc = lock(f); rc == 0) {
+            uint8_t record[auth::kUsbRecordBytes] = {0};
+            rc = f->Usb_Get_GenerateAuthInfoResult(record);
+            unlockDevice(f);
+            if (rc == 0) {
+                const QString key = auth::keyFromUsbRecord(record, sizeof record);
+                if (key.isEmpty() || !keys.setKey(*serial, key)) rc = kSettingRefused;
+            }
+        }
+    }
+    if (reserves) DoReserveOrReleaseByWifiTool(false);
+    if (rc != 0) QVLOG_ERROR("requestAndGetAuthInfoByUSB failed (0x%X)", rc);
+    return rc;
+}
+
+} // namespace qv::resident::connection
