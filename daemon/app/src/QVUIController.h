@@ -433,6 +433,14 @@ public:
     // Fetches and keeps the key of a scanner on USB that admits this computer only with one: 0, or
     // the failing code (0xF0000001 without a serial number or a scanner).
     int64_t requestAndGetAuthInfoByUSB(int hardwareType, const QString* serial);
+    // The device-mode message (mode 2 or 3 reported by the scanner of `serial`), handed to the
+    // message program when the stored record says the user has not seen it
+    // (QVUIController_ModeMessage.cpp).
+    void checkAndOpenDeviceModeChangedWindow(int mode, const QString& serial);
+    bool isDeviceModeChangedMessageDue(int mode, const QString& serial) const;
+    QVariantMap deviceModeChangedMessage() const;
+    // Hands a message dictionary to the message program.
+    void setMessageOpener(std::function<void(const QVariantMap&)> open) { m_openMessage = std::move(open); }
     // The cloud service's address asked about when the cloud information file names none.
     void setDefaultCloudUrl(const QString& url) { m_defaultCloudUrl = url; }
     // The build's switch that turns the cloud service off.
@@ -586,6 +594,7 @@ private:
     std::unique_ptr<connection::QVNetworkStatus> m_networkStatus;
     QString m_defaultCloudUrl;
     bool m_cloudDisabled = false;
+    std::function<void(const QVariantMap&)> m_openMessage;
     QVXPCController* m_xpc;
     ScannerRecords m_scannerRecords;
     WindowFactory m_windowFactory;

@@ -156,3 +156,42 @@ TEST_F(DeviceQueriesTest, ConnectionStatusWithoutAScanner) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DeviceQueriesTest, DeviceModeMessageIsShownOnlyWhenTheRecordSaysItIsDue) {
+    std::vector<QVariantMap> shown;
+    ui.setMessageOpener([&](const QVariantMap& m) { shown.push_back(m); });
+    struct Case {
+        int mode;
+        QVariant stored, type, firmware;
+        bool due;
+    } cases[] = {
+        {1, QVariant(), 17, "0A00", false}, // not a mode change
+        {2, QVariant(), 17, "0A00", true},  // nothing stored yet
+        {3, 2, 17, "0A00", false},          // already in a changed mode
+        {2, 0, QVariant(), "0A00", false},  // no type stored
+        {2, 1, 17, "0V01", false},          // newer Falcon already told
+        {2, 1, 17, "0U00", true},           // older Falcon
+        {2, 0, 19, "0C99", false},          // Condor before the mode
+        {2, 1, 19, "0D00", false},          {2, 0, 19, "0D00", true},
+        {2, 1, 50, "0A00", false},          {2, 0, 50, "0A00", true},
+    };
+    for (const Case& c : cases) {
+        config.devices.erase("SN9");
+        if (c.stored.isValid()) config.devices["SN9"][kDevDeviceMode] = c.stored;
+        if (c.type.isValid()) config.devices["SN9"][kDevDeviceType] = c.type;
+        config.devices["SN9"][kDevFirmwareVersion] = c.firmware;
+        shown.clear();
+        ui.checkAndOpenDeviceModeChangedWindow(c.mode, "SN9");
+        EXPECT_EQ(shown.size(), c.due ? 1u : 0u) << c.mode << " " << c.stored.toInt() << " " << c.type.toInt()
+                                                 << " " << c.firmware.toString().toStdString();
+    }
+    shown.clear();
+    ui.checkAndOpenDeviceModeChangedWindow(2, "SN-new");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown.front().contains("HelpURL"));
+    EXPECT_EQ(shown.front().keys(), (QStringList{"HelpURL", "Icon", "Message", "TxtCancel", "TxtOK"}));
+}
+
+} // namespace

@@ -1,0 +1,52 @@
+// The device-mode message: shown when a scanner reports a changed device mode that its stored
+// record and firmware say the user has not been told about yet.
+
+#include "Alerts.h"
+#include "QVUIController.h"
+
+#include "QVLog/QVLog.h"
+#include "qv/Paths.h"
+
+namespace qv::resident {
+
+bool QVUIController::isDeviceModeChangedMessageDue(int mode, const QString& serial) const {
+    if (mode != 2 && mode != 3) return false;
+    const QVariant stored = m_config->deviceValue(kDevDeviceMode, serial);
+    if (!stored.isValid()) return true;
+    const int d = stored.toInt();
+    if (d == 2 || d == 3) return false;
+    const QVariant type = m_config->deviceValue(kDevDeviceType, serial);
+    const QVariant firmware = m_config->deviceValue(kDevFirmwareVersion, serial);
+    if (!type.isValid() || !firmware.isValid()) {
+        QVLOG_WARN("numDeviceType or strFirmVersion is nil.");
+        return false;
+    }
+    const int t = type.toInt();
+    const QString f = firmware.toString();
+    if (t == 17 && f.compare(QLatin1String("0V00")) > 0 && d != 0) return false;
+    if (t == 19 && f.compare(QLatin1String("0D00")) < 0) return false;
+    if (d != 0 && t != 17) return false;
+    return true;
+}
+
+QVariantMap QVUIController::deviceModeChangedMessage() const {
+    return {{"Icon", QString::fromStdString(
+                         qv::paths::joinPath(qv::paths::resourceDir("QvhResident"), "AppIcon.png"))},
+            {"Message", localizedString(QStringLiteral("DeviceModeChangedMessage"))},
+            {"TxtCancel", localizedString(QStringLiteral("ErrBtnQuit"))},
+            {"TxtOK", localizedString(QStringLiteral("DeviceModeChangedOK"))},
+            {"HelpURL", getHelpURL(QStringLiteral("DeviceModeChangedURL"),
+                                   m_config->lastConnectDeviceValue(kDevDeviceType).isValid()
+                                       ? m_config->lastConnectDeviceValue(kDevDeviceType).toInt()
+                                       : -1)}};
+}
+
+void QVUIController::checkAndOpenDeviceModeChangedWindow(int mode, const QString& serial) {
+    if (!isDeviceModeChangedMessageDue(mode, serial)) return;
+    if (m_openMessage)
+        m_openMessage(deviceModeChangedMessage());
+    else
+        QVLOG_WARN("The message program is not available; the device-mode message is not shown.");
+}
+
+} // namespace qv::resident
