@@ -6,6 +6,7 @@
 #include "SingleInstance.h"
 
 #include "QVLog/QVLog.h"
+#include "QVReduxKit/SharedStore.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/mainwindow/MainWindowInstall.h"
 #include "qv/SuiteIdentifiers.h"
@@ -14,7 +15,10 @@
 
 #include <QApplication>
 
+#include <chrono>
 #include <csignal>
+#include <future>
+#include <memory>
 
 using namespace qv::dazu::app;
 
@@ -31,6 +35,15 @@ QByteArray forwardedLine(const QStringList& arguments) {
     for (const QString& argument : arguments.mid(1))
         if (argument.contains(QStringLiteral("://"))) return "open " + argument.toUtf8();
     return "reopen";
+}
+
+// Waits, bounded, until the shared store's queue has reduced what was dispatched before the
+// program's objects are destroyed: a reducer still running then would meet them half gone.
+void drainSharedStore() {
+    auto reached = std::make_shared<std::promise<void>>();
+    std::future<void> done = reached->get_future();
+    qv::redux::QVStore::SharedStoreInfo::queue()->async([reached] { reached->set_value(); });
+    done.wait_for(std::chrono::seconds(5));
 }
 
 } // namespace
@@ -76,5 +89,7 @@ int main(int argc, char** argv) {
                      [&delegate](Qt::ApplicationState state) {
                          if (state == Qt::ApplicationActive) delegate.applicationDidBecomeActive();
                      });
-    return app.exec();
+    const int code = app.exec();
+    drainSharedStore();
+    return code;
 }
