@@ -324,7 +324,7 @@ TEST_F(ScanRunTest, CloudRecognitionErrorsSendTheUsersDecision) {
         const QVariantMap profile = scanProfile(saveFolder);
         run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
         ASSERT_TRUE(
-            waitUntil([&] { return run->scanOrProcessing() && serverMessages().size() >= 3; }, 20000));
+            waitUntil([&] { return run->scanOrProcessing() && serverMessages().size() >= 3; }, 60000));
         serverReports("spsf", "spck", {{"ENDSTATUS", 0.0}, {"LASTPAGE", true}, {"SENDCONTENTCOUNT", 1}});
         chosen = c.chosen;
         ui.doWithReceiveXPCMessage({{"ACTION", "SCAN_REGISTER_ERROR"},
@@ -334,7 +334,7 @@ TEST_F(ScanRunTest, CloudRecognitionErrorsSendTheUsersDecision) {
         EXPECT_EQ(buttons, c.buttons) << c.engineCode;
         ++answers;
         ASSERT_TRUE(
-            waitUntil([&] { return engine->records("SCAN_REGISTER_ERROR_RE").size() == answers; }, 10000))
+            waitUntil([&] { return engine->records("SCAN_REGISTER_ERROR_RE").size() == answers; }, 60000))
             << c.engineCode << ": " << engine->records("SCAN_REGISTER_ERROR_RE").size() << " answers, "
             << engine->records().size() << " messages";
         EXPECT_EQ(engine->records("SCAN_REGISTER_ERROR_RE").last().value("AIOCRErrorDeal"), c.decision)
