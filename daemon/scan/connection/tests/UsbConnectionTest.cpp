@@ -128,7 +128,8 @@ TEST_F(ConnectionTest, AScannerUnpluggedWhileItsOpenWaitsIsNotOpenedLater) {
     host.fireTimers(clock);
     EXPECT_FALSE(connection->primaryOpen());
     const std::vector<uint32_t> codes = host.codes();
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0xD00400A3u), 0) << "no in-use report for a scanner that left";
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0xD00400A3u), 0)
+        << "no in-use report for a scanner that left";
     EXPECT_EQ(sim->busyOpenAnswers(), 1) << "no retry reached the scanner";
 }
 
