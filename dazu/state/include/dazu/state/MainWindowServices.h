@@ -14,6 +14,8 @@
 #include <utility>
 
 class QVHSendInfo;
+class QUrl;
+class QWidget;
 
 namespace qv::dazu {
 
@@ -77,6 +79,7 @@ struct SelectedFileTypeFlag;
 struct FolderType;
 enum class CheckAnswer : int;
 struct FileNotExistType;
+enum class saveImageErr : quint32;
 
 struct QVHFileListCommonCtl {
     // Drops the given contents from copied contents on the general pasteboard, with the file
@@ -140,6 +143,16 @@ struct QVHFileListCommonCtl {
     // it was shown; `firstResponse` runs once the user confirms it.
     static bool isShowMsgForPreviewOpenPswPdf(const QVariantList& arrSelectedFiles,
                                               std::function<void()> firstResponse);
+    // Saving page images into a folder (dazu/contentlist/QVHImageSave.h), and the card and receipt
+    // exports (dazu/contentlist/QVHCardReceiptExport.h).
+    static void openSaveImagePanel(QWidget* window, const QVariantList& arrSelectedFiles);
+    static void openSavePanel(QWidget* window, const QVariantList& arrSelectedFiles);
+    static void saveImageErrMsgPanel(QWidget* window, const QString& fileUrl, const QVariantList& arrSelectedFiles);
+    static saveImageErr saveImage(const QString& fileUrl, const QVariantList& arrSelectedFiles);
+    static QString createDicSaveName(const QString& dicPath, const QString& dicName);
+    static QString createFileSaveName(const QString& filePath, const QString& fileName);
+    static QUrl getFileUrl(const QVariantMap& fileItem);
+    static bool validateBeforeImageSaveContent(const QVariantList& arrSelectedFiles);
     // Cloud document commands (dazu/contentlist/QVHCloudChecks.h).
     static bool validateBeforeQCloudSaveDataToService(const QVariantList& arrSelectedFiles);
     static bool validateBeforeQCloudReSaveDataToService(const QVariantList& arrSelectedFiles);
