@@ -230,7 +230,7 @@ std::optional<saveImageErr> copyOne(const QVariantMap& content, const QVariantMa
     if (!folder) return saveImageErr::saveErr; // reported by target()
     const NameSeries series = NameSeries::forFile(QFileInfo(*path).fileName());
     const auto made = makeUnique(*folder, series, [&](const std::string& to) {
-        return fs::copyFile(bytes(*path), to, {.sync = true});
+        return fs::copyFile(bytes(*path), to, {.sync = false});
     });
     if (!made)
         return probe.destinationOnNetwork ? saveImageErr::networkIllegal : saveImageErr::localAccessErr;

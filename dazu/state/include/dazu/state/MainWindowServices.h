@@ -80,6 +80,7 @@ struct FolderType;
 enum class CheckAnswer : int;
 struct FileNotExistType;
 enum class saveImageErr : quint32;
+enum class exportType : int;
 
 struct QVHFileListCommonCtl {
     // Drops the given contents from copied contents on the general pasteboard, with the file
@@ -147,12 +148,22 @@ struct QVHFileListCommonCtl {
     // exports (dazu/contentlist/QVHCardReceiptExport.h).
     static void openSaveImagePanel(QWidget* window, const QVariantList& arrSelectedFiles);
     static void openSavePanel(QWidget* window, const QVariantList& arrSelectedFiles);
-    static void saveImageErrMsgPanel(QWidget* window, const QString& fileUrl, const QVariantList& arrSelectedFiles);
+    static void saveImageErrMsgPanel(QWidget* window, const QString& fileUrl,
+                                     const QVariantList& arrSelectedFiles);
     static saveImageErr saveImage(const QString& fileUrl, const QVariantList& arrSelectedFiles);
     static QString createDicSaveName(const QString& dicPath, const QString& dicName);
     static QString createFileSaveName(const QString& filePath, const QString& fileName);
     static QUrl getFileUrl(const QVariantMap& fileItem);
     static bool validateBeforeImageSaveContent(const QVariantList& arrSelectedFiles);
+    static void openVCardSelectPanel(exportType type, QWidget* window);
+    static void openUrlSelectPanel(exportType type, QWidget* window);
+    static QString removeSuffixes(const QString& fileUrl, const QString& type);
+    static void cardExport(exportType type, QWidget* window, const QString& fileUrl);
+    static quint32 contractCardExport(const QString& fileUrl, exportType type);
+    static void outputReceiptContent(QWidget* window);
+    static void receiptExport(QWidget* window, const QString& fileUrlPath);
+    static bool validateBeforeOutput(const QVariantList& arrSelectedFiles);
+    static bool validateBeforeOutputReceipt(const QVariantList& arrSelectedFiles);
     // Cloud document commands (dazu/contentlist/QVHCloudChecks.h).
     static bool validateBeforeQCloudSaveDataToService(const QVariantList& arrSelectedFiles);
     static bool validateBeforeQCloudReSaveDataToService(const QVariantList& arrSelectedFiles);
