@@ -1,6 +1,7 @@
 #include "dazu/contentlist/QVHCardReceiptExport.h"
 
 #include "ContentValues.h"
+#include "FolderChooser.h"
 
 #include "dazu/common/Helpers/QVHSpinProgressIndicator.h"
 #include "dazu/common/QVHCommon.h"
@@ -48,22 +49,6 @@ std::optional<QVariantList> storeOptionRecords(const QString& slice) {
     return std::nullopt;
 }
 
-void defaultChooseFolder(QWidget* window, const QString& prompt,
-                         std::function<void(std::optional<QString>)> done) {
-    auto* dialog = new QFileDialog(window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly, true);
-    dialog->setLabelText(QFileDialog::Accept, prompt);
-    dialog->setWindowModality(Qt::WindowModal);
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
-        const QStringList chosen = dialog->selectedFiles();
-        if (result != QDialog::Accepted || chosen.isEmpty()) return done(std::nullopt);
-        done(QDir::cleanPath(chosen.first()));
-    });
-    dialog->open();
-}
-
 void defaultChooseSaveFile(QWidget* window, const QString& suffix,
                            std::function<void(std::optional<QString>)> done) {
     auto* dialog = new QFileDialog(window);
@@ -87,7 +72,7 @@ QMenuBar* defaultMainMenuBar() {
 }
 
 CardReceiptExportContext withDefaults(CardReceiptExportContext c) {
-    if (!c.chooseFolder) c.chooseFolder = defaultChooseFolder;
+    if (!c.chooseFolder) c.chooseFolder = chooseFolderOnSheet;
     if (!c.chooseSaveFile) c.chooseSaveFile = defaultChooseSaveFile;
     if (!c.selectedFiles) c.selectedFiles = getselectFiles;
     if (!c.optionRecords) c.optionRecords = storeOptionRecords;

@@ -1,6 +1,7 @@
 #include "dazu/contentlist/QVHImageSave.h"
 
 #include "ContentValues.h"
+#include "FolderChooser.h"
 
 #include "dazu/common/Helpers/QVHSpinProgressIndicator.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
@@ -83,24 +84,8 @@ bool defaultCheckImageAccess(const QString& path) {
     return folderOk;
 }
 
-void defaultChooseFolder(QWidget* window, const QString& prompt,
-                         std::function<void(std::optional<QString>)> done) {
-    auto* dialog = new QFileDialog(window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly, true);
-    dialog->setLabelText(QFileDialog::Accept, prompt);
-    dialog->setWindowModality(Qt::WindowModal);
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
-        const QStringList chosen = dialog->selectedFiles();
-        if (result != QDialog::Accepted || chosen.isEmpty()) return done(std::nullopt);
-        done(QDir::cleanPath(chosen.first()));
-    });
-    dialog->open();
-}
-
 ImageSaveContext withDefaults(ImageSaveContext c) {
-    if (!c.chooseFolder) c.chooseFolder = defaultChooseFolder;
+    if (!c.chooseFolder) c.chooseFolder = chooseFolderOnSheet;
     if (!c.checkImageAccess) c.checkImageAccess = defaultCheckImageAccess;
     if (!c.isNetWorkPath) c.isNetWorkPath = [](const QString& path) { return isNetWorkPath(path); };
     if (!c.finished) c.finished = [](saveImageErr) {};

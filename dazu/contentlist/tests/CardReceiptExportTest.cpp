@@ -3,6 +3,7 @@
 // written read back with python3's csv module and xmllint.
 
 #include "ContentAreaSupport.h"
+#include "LibraryRecords.h"
 
 #include "dazu/common/QVHCommon.h"
 #include "dazu/contentlist/QVHCardReceiptExport.h"
@@ -72,18 +73,7 @@ class CardReceiptExport : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         app();
-        QString error;
-        library_ = qv::testing::LibraryFixture::make(
-                       QString::fromStdString(qv::testing::makeTempDir("library")), &error)
-                       .release();
-        ASSERT_TRUE(library_) << error.toStdString();
-        auto query = qv::db::QVContentQueryPredicate::queryAllContents(false);
-        query.keysToFetch = qv::db::ItemKey::contentKeysForUI();
-        for (const QVariantMap& chunk :
-             qv::db::StackSearches::searchContentsForUI(library_->stack(), query, {}, {}))
-            for (const QVariant& v :
-                 qv::db::StackSearches::decodeChunk(chunk.value(qv::db::kFetchedResultsKey).toByteArray()))
-                records_ << v.toMap();
+        contentarea::makeLibrary(library_, records_);
     }
 
     void SetUp() override {

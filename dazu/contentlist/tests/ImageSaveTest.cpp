@@ -2,6 +2,7 @@
 // with its one alert, the checks before the chooser, and the files written compared byte for byte.
 
 #include "ContentAreaSupport.h"
+#include "LibraryRecords.h"
 
 #include "dazu/contentlist/QVHImageSave.h"
 #include "dazu/contentlist/QVHSelectionChecks.h"
@@ -48,18 +49,7 @@ class ImageSave : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         app();
-        QString error;
-        library_ = qv::testing::LibraryFixture::make(
-                       QString::fromStdString(qv::testing::makeTempDir("library")), &error)
-                       .release();
-        ASSERT_TRUE(library_) << error.toStdString();
-        auto query = qv::db::QVContentQueryPredicate::queryAllContents(false);
-        query.keysToFetch = qv::db::ItemKey::contentKeysForUI();
-        for (const QVariantMap& chunk :
-             qv::db::StackSearches::searchContentsForUI(library_->stack(), query, {}, {}))
-            for (const QVariant& v :
-                 qv::db::StackSearches::decodeChunk(chunk.value(qv::db::kFetchedResultsKey).toByteArray()))
-                records_ << v.toMap();
+        contentarea::makeLibrary(library_, records_);
     }
 
     void SetUp() override {
