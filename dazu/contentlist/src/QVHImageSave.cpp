@@ -144,22 +144,36 @@ QString joined(const QString& folder, const QString& name) {
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
 
+// The entries of each folder a run writes into: listed once, then kept up to date with what the
+// run makes there (another writer's new entries are caught by the exclusive creation).
+using Listings = QHash<QString, QSet<QString>>;
+
 // Makes the target of `series` in `folder`, exclusively: `make` creates one path and answers its
-// errno; on EEXIST the next free counter is taken. The created path, or the failure.
+// errno; on EEXIST the next free counter is taken. The created path, or the failure; none when the
+// folder cannot be listed.
 struct Made {
     QString path;
     fs::Error error;
 };
 std::optional<Made> makeUnique(const QString& folder, const NameSeries& series,
-                               const std::function<fs::Error(const std::string&)>& make) {
-    const auto taken = entriesOf(folder);
-    if (!taken) return std::nullopt;
-    qint64 n = freeCounter(series, *taken);
+                               const std::function<fs::Error(const std::string&)>& make, Listings& listings) {
+    auto it = listings.find(folder);
+    if (it == listings.end()) {
+        auto entries = entriesOf(folder);
+        if (!entries) return std::nullopt;
+        it = listings.insert(folder, std::move(*entries));
+    }
+    QSet<QString>& taken = *it;
+    qint64 n = freeCounter(series, taken);
     for (;;) {
-        const QString path = joined(folder, series.at(n));
-        const fs::Error e = make(bytes(path));
-        if (e.code != EEXIST) return Made{path, e};
-        n = freeCounter(series, *taken, n + 1);
+        const QString name = series.at(n);
+        const fs::Error e = make(bytes(joined(folder, name)));
+        if (e.code != EEXIST) {
+            if (!e) taken.insert(name);
+            return Made{joined(folder, name), e};
+        }
+        taken.insert(name);
+        n = freeCounter(series, taken, n + 1);
     }
 }
 
@@ -200,7 +214,7 @@ saveImageErr sourceUnusable(const QVariantMap& record, const SaveProbe& probe, b
 std::optional<saveImageErr> copyOne(const QVariantMap& content, const QVariantMap& source, bool singleFile,
                                     const QString& destination,
                                     const std::function<std::optional<QString>()>& target,
-                                    const SaveProbe& probe) {
+                                    const SaveProbe& probe, Listings& listings) {
     const auto path = QVHContentRecords::getFilePath(source);
     if (!path || !fs::exists(bytes(*path))) return sourceUnusable(content, probe, false);
     if (!probe.checkImageAccess(*path)) return sourceUnusable(content, probe, singleFile);
@@ -214,9 +228,9 @@ std::optional<saveImageErr> copyOne(const QVariantMap& content, const QVariantMa
     const auto folder = target();
     if (!folder) return saveImageErr::saveErr; // reported by target()
     const NameSeries series = NameSeries::forFile(QFileInfo(*path).fileName());
-    const auto made = makeUnique(*folder, series, [&](const std::string& to) {
-        return fs::copyFile(bytes(*path), to, {.sync = false});
-    });
+    const auto made = makeUnique(
+        *folder, series,
+        [&](const std::string& to) { return fs::copyFile(bytes(*path), to, {.sync = false}); }, listings);
     if (!made)
         return probe.destinationOnNetwork ? saveImageErr::networkIllegal : saveImageErr::localAccessErr;
     if (made->error) return copyFailure(made->error);
@@ -228,6 +242,7 @@ saveImageErr runSave(const QString& destination, const QVariantList& records, co
         diagnostic(QStringLiteral("saveImageErr.noSelectedFile.rawValue"));
         return saveImageErr::success;
     }
+    Listings listings;
     for (const QVariant& item : records) {
         const QVariantMap content = recordOf(item);
         const QVariant pages = content.value(QLatin1String(Key::documentsKey));
@@ -235,7 +250,7 @@ saveImageErr runSave(const QString& destination, const QVariantList& records, co
                                 pages.typeId() == QMetaType::QVariantList;
         if (!collection) {
             auto inDestination = [&]() -> std::optional<QString> { return destination; };
-            if (auto failed = copyOne(content, content, true, destination, inDestination, probe))
+            if (auto failed = copyOne(content, content, true, destination, inDestination, probe, listings))
                 return *failed;
             continue;
         }
@@ -255,8 +270,9 @@ saveImageErr runSave(const QString& destination, const QVariantList& records, co
             }
             const QString name =
                 folderNameFromTitle(*title).value_or(text(SaveImageText::kDefaultFolderName));
-            const auto made = makeUnique(destination, NameSeries::forFolder(name),
-                                         [](const std::string& to) { return fs::makeDir(to); });
+            const auto made = makeUnique(
+                destination, NameSeries::forFolder(name),
+                [](const std::string& to) { return fs::makeDir(to); }, listings);
             if (!made) {
                 subfolderFailure =
                     probe.destinationOnNetwork ? saveImageErr::networkIllegal : saveImageErr::localAccessErr;
@@ -270,7 +286,8 @@ saveImageErr runSave(const QString& destination, const QVariantList& records, co
             return subfolder;
         };
         for (const QVariant& page : list)
-            if (auto failed = copyOne(content, page.toMap(), false, destination, inSubfolder, probe))
+            if (auto failed =
+                    copyOne(content, page.toMap(), false, destination, inSubfolder, probe, listings))
                 return subfolderFailure.value_or(*failed);
     }
     return saveImageErr::success;
