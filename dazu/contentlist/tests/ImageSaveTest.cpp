@@ -203,6 +203,13 @@ TEST_F(ImageSave, UniqueNamesNeverReplaceAnEntry) {
     EXPECT_EQ(contentsOf(destination + "/Trip_001/page2.jpg"), contentsOf(pagePath(trip, 1)));
     EXPECT_EQ(entries(destination + "/Album_001"), QStringList{"page1.jpg"});
     EXPECT_TRUE(entries(destination + "/Album").isEmpty());
+    // A name taken between the listing and the copy (another writer, or a name that differs only in
+    // case on a volume that ignores case) is never replaced: the next counter is used.
+    const QString raced = QString::fromStdString(qv::testing::makeTempDir("raced"));
+    qv::fs::faults::setPlan({qv::fs::faults::Action::Fail, 1, EEXIST, false});
+    EXPECT_EQ(Ctl::saveImage(raced, {scan}), saveImageErr::success);
+    EXPECT_EQ(entries(raced), QStringList{"scan_001.pdf"});
+    qv::fs::faults::reset();
     // Copies keep the source's mode and modification time.
     EXPECT_EQ(QFileInfo(destination + "/fresh.pdf").lastModified(),
               QFileInfo(fresh["fullPath"].toString()).lastModified());
