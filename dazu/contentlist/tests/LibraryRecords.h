@@ -11,7 +11,9 @@
 #include "qv/testing/TestEnv.h"
 
 #include <QTimeZone>
+#include <QList>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
@@ -79,3 +81,15 @@ inline const Library& library() {
 }
 
 } // namespace libraryrecords
+
+namespace contentarea {
+
+// A library fixture of its own and the records of its contents outside the trash, as lists get them.
+inline void makeLibrary(qv::testing::LibraryFixture*& library, QList<QVariantMap>& records) {
+    library = libraryrecords::makeFixture("library").release();
+    ASSERT_TRUE(library);
+    for (const QVariant& v : libraryrecords::listRecords(*library, false))
+        records << v.toMap();
+}
+
+} // namespace contentarea

@@ -18,6 +18,8 @@ class QMimeData;
 namespace qv::profiles {
 class QVDisplayAppObject;
 } // namespace qv::profiles
+class QUrl;
+class QWidget;
 
 namespace qv::dazu {
 
@@ -84,6 +86,8 @@ struct FileNotExistType;
 struct AIOCRKinds;
 struct AIErrorInfo;
 enum class OCRType;
+enum class saveImageErr : quint32;
+enum class exportType : int;
 
 struct QVHFileListCommonCtl {
     // Drops the given contents from copied contents on the general pasteboard, with the file
@@ -176,6 +180,26 @@ struct QVHFileListCommonCtl {
     static bool validateBeforeExtApp(const QVariantList& arrSelectedFiles);
     static bool validateBeforePrintFiles(const QVariantList& arrSelectedFiles);
     static QVariantList updateRecentOpenWith(const QVariantList& arrOpenfiles);
+    // Saving page images into a folder (dazu/contentlist/QVHImageSave.h), and the card and receipt
+    // exports (dazu/contentlist/QVHCardReceiptExport.h).
+    static void openSaveImagePanel(QWidget* window, const QVariantList& arrSelectedFiles);
+    static void openSavePanel(QWidget* window, const QVariantList& arrSelectedFiles);
+    static void saveImageErrMsgPanel(QWidget* window, const QString& fileUrl,
+                                     const QVariantList& arrSelectedFiles);
+    static saveImageErr saveImage(const QString& fileUrl, const QVariantList& arrSelectedFiles);
+    static QString createDicSaveName(const QString& dicPath, const QString& dicName);
+    static QString createFileSaveName(const QString& filePath, const QString& fileName);
+    static QUrl getFileUrl(const QVariantMap& fileItem);
+    static bool validateBeforeImageSaveContent(const QVariantList& arrSelectedFiles);
+    static void openVCardSelectPanel(exportType type, QWidget* window);
+    static void openUrlSelectPanel(exportType type, QWidget* window);
+    static QString removeSuffixes(const QString& fileUrl, const QString& type);
+    static void cardExport(exportType type, QWidget* window, const QString& fileUrl);
+    static quint32 contractCardExport(const QString& fileUrl, exportType type);
+    static void outputReceiptContent(QWidget* window);
+    static void receiptExport(QWidget* window, const QString& fileUrlPath);
+    static bool validateBeforeOutput(const QVariantList& arrSelectedFiles);
+    static bool validateBeforeOutputReceipt(const QVariantList& arrSelectedFiles);
     // Cloud document commands (dazu/contentlist/QVHCloudChecks.h).
     static bool validateBeforeQCloudSaveDataToService(const QVariantList& arrSelectedFiles);
     static bool validateBeforeQCloudReSaveDataToService(const QVariantList& arrSelectedFiles);
