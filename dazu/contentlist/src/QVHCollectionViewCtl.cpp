@@ -275,6 +275,8 @@ void QVHCollectionViewCtl::fillItem(QVHCollectionItemRenderer& item, const QVHIn
     const QVHGroupedList one{QVariantList{shown}};
     item.thumbnail = QVHContentItemChoice::thumbnailItem(one, {0, 0}, context_);
     item.thumbnail.fileInfo = d;
+    item.modes = itemModes();
+    item.folderType = folderType_;
     if (style_ == QVHCollectionStyle::summary) {
         QLineEdit* editor = eventView_ ? eventView_->titleEditor() : nullptr;
         const bool editing = editor && item.indexPath == path && eventView_->visibleItem(path) == &item;
@@ -311,7 +313,7 @@ void QVHCollectionViewCtl::didChangeSelection(const QList<QVHIndexPath>&,
 }
 
 void QVHCollectionViewCtl::favouriteClicked(const collectionItemFavoriteKey& key) {
-    if (onFavourite) onFavourite(key);
+    requestFavourite(key);
 }
 
 void QVHCollectionViewCtl::renamed(const collectionItemRenameKey& key) {

@@ -102,9 +102,12 @@ public:
     void didChangeSelection(const QList<QVHIndexPath>& selected,
                             const QList<QVHIndexPath>& deselected) override;
     void favouriteClicked(const collectionItemFavoriteKey& key) override;
+    // Records the object id for the next reload and asks for the opposite of the item's state.
+    void requestFavourite(const collectionItemFavoriteKey& key);
     void renamed(const collectionItemRenameKey& key) override;
 
-    // Where favourite and rename requests of the items go (the content list's handlers).
+    // Where favourite and rename requests of the items go (the content list's handlers). Without a
+    // favourite handler the request goes to the shared store with the opposite of the item's state.
     std::function<void(const collectionItemFavoriteKey&)> onFavourite;
     std::function<void(const collectionItemRenameKey&)> onRename;
     // Runs a re-sort when "fileSortKey" arrives; a plain reload by default.
@@ -176,6 +179,10 @@ protected:
 
 private:
     QVHItemContext itemContext() const;
+    // The modes the summary rows are filled with, read once per list or reload.
+    const QVHSummaryViewModes& itemModes();
+    QVHSummaryViewModes itemModes_;
+    std::optional<quint64> itemModesGeneration_;
     void clearAllRecordIndexPath();
     std::vector<ObserverToken> tokens_;
     int reloadCount_ = 0;
