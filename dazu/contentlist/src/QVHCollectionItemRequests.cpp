@@ -1,9 +1,10 @@
-// What the controllers do with the requests of their items: the favourite toggle and the modes the
-// rows are filled with.
+// What the controllers do with the requests of their items: the favourite toggle, the rename and its
+// failure, and the modes the rows are filled with.
 #include "dazu/contentlist/QVHCollectionViewCtl.h"
 
 #include "QVReduxKit/SharedStore.h"
 #include "dazu/state/FileActions.h"
+#include "dazu/state/Restricted.h"
 
 namespace qv::dazu {
 
@@ -26,6 +27,51 @@ void QVHCollectionViewCtl::requestFavourite(const collectionItemFavoriteKey& key
     }
     if (const auto store = redux::QVStore::shared())
         store->dispatch(QVFileActionCreator::favorite({key.objectId}, !key.bFavorite));
+}
+
+namespace {
+
+// The item of the content with this object id, if it is in sight.
+QVHCollectionItemRenderer* shownItem(QVHSummaryAndThumbnailEventView* view, const QString& objectId) {
+    if (!view) return nullptr;
+    for (QVHCollectionItemRenderer* item : view->visibleItems())
+        if (item->objectId() == objectId) return item;
+    return nullptr;
+}
+
+} // namespace
+
+void QVHCollectionViewCtl::requestRename(const collectionItemRenameKey& key) {
+    QVariantMap content;
+    if (QVHCollectionItemRenderer* item = shownItem(eventView_, key.objectId))
+        content = item->thumbnail.fileInfo;
+    if (QVHFileListCommonCtl::isContainScanToFiles({content})) {
+        const CommandContext& c = commandContext();
+        if (QObject* window = c.mainWindow ? c.mainWindow() : nullptr)
+            c.showAlert(window, localized(SelectionCheckText::kScanEditFailed),
+                        {QLatin1String(SelectionCheckText::kAlertButtonOK)}, {{}});
+        if (eventView_)
+            if (QVHCollectionItemRenderer* item = shownItem(eventView_, key.objectId))
+                eventView_->reloadItems({item->indexPath});
+        return;
+    }
+    if ((env_.isDataSync && env_.isDataSync()) || (isCloudMode ? isCloudMode() : qv::dazu::isCloudMode()))
+        return;
+    _strRenameId = key.objectId;
+    if (onRename) {
+        onRename(key);
+        return;
+    }
+    if (const auto store = redux::QVStore::shared())
+        store->dispatch(QVFileActionCreator::rename(key.objectId, key.renameString));
+}
+
+void QVHCollectionViewCtl::titleChangeFailed() {
+    // Only the rename under way rolls back, once: an error sheet of anything else changes no title.
+    if (_strRenameId.isEmpty()) return;
+    const QString id = std::exchange(_strRenameId, QString());
+    if (QVHCollectionItemRenderer* item = shownItem(eventView_, id))
+        eventView_->reloadItems({item->indexPath});
 }
 
 } // namespace qv::dazu

@@ -16,17 +16,19 @@ namespace {
 
 namespace K = db::ItemKey::Text;
 
-// The item's own reasons not to edit its title.
+// The item's own reasons not to edit its title: the data-sync view, the trash, a content being sent
+// by data sync, and a document or receipt still being processed (a photo or card does not wait).
 bool mayEdit(const QVHCollectionItemRenderer& item) {
+    const QVariantMap& d = item.thumbnail.fileInfo;
     if (item.modes.isDataSync || item.folderType.bInTrash) return false;
-    // A document still being processed keeps its title; other kinds do not look.
-    const bool document =
-        item.style() == QVHCollectionStyle::thumbnail
-            ? values::integerOf(item.thumbnail.fileInfo, K::docTypeKey).value_or(1) ==
-                  qint64(db::DocType::document)
-            : QVHSummaryItemFill::kindOf(item.thumbnail.fileInfo) == QVHSummaryItemKind::Document;
-    const auto status = values::integerOf(item.thumbnail.fileInfo, K::processStatusKey);
-    return !(document && status && !(*status & db::QVContentProcessStatus::finished));
+    if (values::integerOf(d, K::dataSyncStatusKey) == 1) return false;
+    const qint64 docType = values::integerOf(d, K::docTypeKey).value_or(qint64(db::DocType::document));
+    const bool waits = item.style() == QVHCollectionStyle::thumbnail
+                           ? docType == qint64(db::DocType::document)
+                           : QVHSummaryItemFill::kindOf(d) == QVHSummaryItemKind::Document ||
+                                 QVHSummaryItemFill::kindOf(d) == QVHSummaryItemKind::Receipt;
+    const auto status = values::integerOf(d, K::processStatusKey);
+    return !(waits && status && !(*status & db::QVContentProcessStatus::finished));
 }
 
 } // namespace

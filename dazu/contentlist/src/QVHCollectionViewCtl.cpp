@@ -317,8 +317,7 @@ void QVHCollectionViewCtl::favouriteClicked(const collectionItemFavoriteKey& key
 }
 
 void QVHCollectionViewCtl::renamed(const collectionItemRenameKey& key) {
-    _strRenameId = key.objectId;
-    if (onRename) onRename(key);
+    requestRename(key);
 }
 
 void QVHCollectionViewCtl::displayNofileView(bool isDisplay) {
@@ -380,12 +379,7 @@ void QVHCollectionViewCtl::viewDidAppear() {
         else
             reload();
     });
-    observe(N::TitleChangeFail, [this] {
-        QList<QVHIndexPath> shown;
-        for (QVHCollectionItemRenderer* item : eventView()->visibleItems())
-            shown << item->indexPath;
-        eventView()->reloadItems(shown);
-    });
+    observe(N::TitleChangeFail, [this] { titleChangeFailed(); });
     observe(N::ToolBarFavouriteChange, [this] {
         _bToolBarFavouriteStateChange = true;
         _arrFavoriteObjectID.clear();

@@ -104,6 +104,14 @@ public:
     void favouriteClicked(const collectionItemFavoriteKey& key) override;
     // Records the object id for the next reload and asks for the opposite of the item's state.
     void requestFavourite(const collectionItemFavoriteKey& key);
+    // Sends a new title: refused with a message while a scan-to application holds the content, not
+    // sent in the data-sync view or in cloud-service mode. Without a rename handler it goes to the
+    // shared store.
+    void requestRename(const collectionItemRenameKey& key);
+    // A rename failed: the renamed item shows its stored title again; nothing without a rename.
+    void titleChangeFailed();
+    // Whether the application is in cloud-service mode (the user defaults' unless a test sets it).
+    std::function<bool()> isCloudMode;
     void renamed(const collectionItemRenameKey& key) override;
 
     // Where favourite and rename requests of the items go (the content list's handlers). Without a
