@@ -108,8 +108,8 @@ TEST_F(CollectionRows, TheStarShowsByFavouriteStatePointerAndView) {
         {"not a favourite", false, 1, false, false, true},
         {"data-sync view", true, 1, true, false, false},
         {"document without a value", std::nullopt, 1, false, false, true},
-        {"photo without a value", std::nullopt, 4, false, true, true},
-        {"receipt without a value", std::nullopt, 2, false, true, true},
+        {"photo without a value", std::nullopt, int(db::DocType::photo), false, true, true},
+        {"receipt without a value", std::nullopt, int(db::DocType::receipt), false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,7 +336,8 @@ TEST_F(TitleEditing, NoEditInTheDataSyncViewTheTrashOrForADocumentBeingProcessed
          {Case{"plain", false, false, 1, finished, true}, Case{"data-sync", true, false, 1, finished, false},
           Case{"trash", false, true, 1, finished, false},
           Case{"processed document", false, false, 1, 0, false},
-          Case{"processed photo", false, false, 4, 0, true}}) {
+          Case{"processed photo", false, false, int(db::DocType::photo), 0, true},
+          Case{"processed receipt", false, false, int(db::DocType::receipt), 0, false}}) {
         env.dataSync = c.dataSync;
         auto e = env.environment();
         e.folderType = [trash = c.trash] {
