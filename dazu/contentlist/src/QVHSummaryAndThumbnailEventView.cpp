@@ -168,6 +168,7 @@ void QVHCollectionItemRenderer::paint(QPainter& painter) const {
                              QLocale().toString(date->toLocalTime(), QLocale::ShortFormat));
         }
     }
+    if (summaryRow) paintTypeChange(painter);
     favourite.paint(painter, QPointF(0, 0));
     painter.restore();
 }
@@ -662,7 +663,16 @@ void QVHSummaryAndThumbnailEventView::mousePressEvent(QMouseEvent* event) {
         }
     }
     ++pressSerial_;
-    if (path && event->button() == Qt::LeftButton) titleClickPressed(*path, point, event->modifiers());
+    if (path && event->button() == Qt::LeftButton) {
+        // A press on a showing type button pops its menu up and goes no further.
+        QVHCollectionItemRenderer* item = visibleItem(*path);
+        if (item && item->typeChangeShown() &&
+            item->typeChangeRect().translated(item->frame.topLeft()).contains(event->position())) {
+            popUpTypeMenu(*path);
+            return;
+        }
+        titleClickPressed(*path, point, event->modifiers());
+    }
     if (path) {
         if (!(event->button() == Qt::RightButton && selectionIndexPaths().contains(*path)))
             selectFromClick(*path, event->modifiers());

@@ -10,6 +10,7 @@
 #include "qv/testing/WidgetApp.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -183,6 +184,86 @@ TEST_F(CollectionRows, InTheTrashTheStarTakesNoClick) {
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, star);
     EXPECT_EQ(asked, 0);
     // The press went to the view: it selected the row.
+    EXPECT_EQ(view.selectionIndexPaths(), (QList<QVHIndexPath>{{0, 0}}));
+}
+
+// ---- the document-type menu ----
+
+TEST_F(CollectionRows, TheTypeMenuOffersTheOtherTypesAndHandsTheChoiceOver) {
+    for (bool invoice : {false, true}) {
+        std::unique_ptr<QMenu> menu(QVHSummaryAndThumbnailEventView::makeTypeMenu(
+            QVHSummaryItemKind::Card, invoice, [](const QString& k) { return k; }, nullptr));
+        const QList<QAction*> actions = menu->actions();
+        ASSERT_EQ(actions.size(), 4);
+        const QStringList titles{"IDS_Meta_BasicInfo_Doctype_Doc", "IDS_Meta_BasicInfo_Doctype_Card",
+                                 invoice ? "IDS_Meta_BasicInfo_Doctype_ReceiptInvoice"
+                                         : "IDS_Meta_BasicInfo_Doctype_Receipt",
+                                 "IDS_Meta_BasicInfo_Doctype_Photo"};
+        const QList<qint64> types{qint64(db::DocType::document), qint64(db::DocType::bussinessCard),
+                                  qint64(db::DocType::receipt), qint64(db::DocType::photo)};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(actions[i]->text(), titles[i]) << i;
+            EXPECT_EQ(actions[i]->data().toLongLong(), types[i]) << i;
+            // The card's own entry is checked and disabled.
+            EXPECT_EQ(actions[i]->isChecked(), i == 1) << i;
+            EXPECT_EQ(actions[i]->isEnabled(), i != 1) << i;
+        }
+        EXPECT_EQ(actions[2]->property("imageName").toString(),
+                  invoice ? "icn_documenttype_receiptinvoice" : "icn_documenttype_receipt");
+    }
+
+    // A press on the hovered row's type button pops the menu up; choosing receipt hands the content on.
+    QVHSummaryDataViewCtl ctl(env.environment());
+    QVariantMap pdf = content("a", "Alpha", 5), other = content("b", "Beta", 5);
+    pdf.insert(QLatin1String(K::fileTypeKey), 1);
+    // A file of another kind cannot change its type: no button.
+    other.insert(QLatin1String(K::fileTypeKey), 4);
+    show(ctl, {pdf, other});
+    QVHSummaryAndThumbnailEventView& view = *ctl.eventView();
+    QVHCollectionItemRenderer* b = view.visibleItem({1, 0});
+    moveTo(view, b->typeChangeRect().translated(b->frame.topLeft()).center().toPoint());
+    EXPECT_FALSE(b->typeChangeShown());
+    std::vector<std::pair<QVariantList, qint64>> changes;
+    view.onTypeChange = [&](QWidget*, const QVariantList& files, qint64 type) {
+        changes.emplace_back(files, type);
+    };
+    QVHCollectionItemRenderer* a = view.visibleItem({0, 0});
+    const QPoint area = a->typeChangeRect().translated(a->frame.topLeft()).center().toPoint();
+    EXPECT_FALSE(a->typeChangeShown());
+    moveTo(view, area);
+    ASSERT_TRUE(a->typeChangeShown());
+    // The area under the pointer is highlighted.
+    EXPECT_EQ(picture(view).pixelColor(area + QPoint(-12, -9)), QColor(115, 187, 217));
+    view.editTitle({1, 0});
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, area);
+    ASSERT_NE(view.typeMenu(), nullptr);
+    EXPECT_EQ(view.titleEditor(), nullptr);
+    EXPECT_TRUE(view.selectionIndexPaths().isEmpty());
+    view.typeMenu()->actions()[2]->trigger();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].second, qint64(db::DocType::receipt));
+    EXPECT_EQ(changes[0].first.value(0).toMap().value(QLatin1String(K::objectIdKey)).toString(), "a");
+    view.typeMenu()->close();
+}
+
+TEST_F(CollectionRows, InTheTrashThereIsNoTypeButtonAndAPressInItsAreaSelects) {
+    auto e = env.environment();
+    e.folderType = [] {
+        FolderType f;
+        f.bInTrash = true;
+        return f;
+    };
+    QVHSummaryDataViewCtl ctl(e);
+    QVariantMap pdf = content("a", "Alpha", 5);
+    pdf.insert(QLatin1String(K::fileTypeKey), 1);
+    show(ctl, {pdf});
+    QVHSummaryAndThumbnailEventView& view = *ctl.eventView();
+    QVHCollectionItemRenderer* a = view.visibleItem({0, 0});
+    const QPoint area = a->typeChangeRect().translated(a->frame.topLeft()).center().toPoint();
+    moveTo(view, area);
+    EXPECT_FALSE(a->typeChangeShown());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, area);
+    EXPECT_EQ(view.typeMenu(), nullptr);
     EXPECT_EQ(view.selectionIndexPaths(), (QList<QVHIndexPath>{{0, 0}}));
 }
 

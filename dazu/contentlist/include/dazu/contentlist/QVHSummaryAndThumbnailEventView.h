@@ -21,6 +21,7 @@
 #include <QAbstractScrollArea>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 
 #include <functional>
@@ -69,6 +70,11 @@ public:
     bool favouriteState() const;
     // The star, in viewport coordinates, takes a click at `point`.
     bool favouriteTakesClick(const QPointF& point) const;
+    // Summary rows: the type-change area (item coordinates) and whether its button shows: under the
+    // pointer, or on the one selected row, never in the trash nor while the content cannot change.
+    QRectF typeChangeRect() const;
+    bool typeChangeShown() const;
+    void paintTypeChange(QPainter& painter) const;
 
     QString title() const;
     QString objectId() const { return thumbnail.strObjectId; }
@@ -189,6 +195,17 @@ public:
     void endTitleEditing();
     QLineEdit* titleEditor() const { return editor_; }
 
+    // The document-type menu of a summary row: document, business card, receipt (receipt and invoice
+    // where receipts may be invoices) and photo, the row's own type checked and disabled; each action
+    // carries its store document type as data.
+    static QMenu* makeTypeMenu(QVHSummaryItemKind kind, bool receiptMayBeInvoice,
+                               const std::function<QString(const QString&)>& localize, QWidget* parent);
+    // Ends a title edit and pops the menu up at the row's type area.
+    void popUpTypeMenu(const QVHIndexPath& path);
+    QMenu* typeMenu() const { return typeMenu_; }
+    // Where a chosen type goes (the shared document-type change unless a test sets another).
+    std::function<void(QWidget* window, const QVariantList& files, qint64 toType)> onTypeChange;
+
     // Re-evaluates which tile and button the pointer is over (after scrolling and layout).
     void updateHover();
     // Asks the picture of a renderer again (after its content changed).
@@ -229,6 +246,7 @@ private:
     void titleClickPressed(const QVHIndexPath& path, const QPoint& point, Qt::KeyboardModifiers modifiers);
     bool eventFilter(QObject* watched, QEvent* event) override;
     quint64 pressSerial_ = 0;
+    QPointer<QMenu> typeMenu_;
 
     QVHCollectionStyle style_;
     QVHCollectionViewDataSource* dataSource_ = nullptr;
