@@ -3,8 +3,11 @@
 #include "dazu/contentlist/QVHCollectionViewCtl.h"
 
 #include "QVReduxKit/SharedStore.h"
+#include "dazu/contentlist/QVHMissingFileChecks.h"
 #include "dazu/state/FileActions.h"
 #include "dazu/state/Restricted.h"
+
+#include "QVLog/QVLog.h"
 
 namespace qv::dazu {
 
@@ -72,6 +75,50 @@ void QVHCollectionViewCtl::titleChangeFailed() {
     const QString id = std::exchange(_strRenameId, QString());
     if (QVHCollectionItemRenderer* item = shownItem(eventView_, id))
         eventView_->reloadItems({item->indexPath});
+}
+
+void QVHCollectionViewCtl::setbDataSync(const QVariantMap& content) {
+    const CommandContext& c = commandContext();
+    QObject* window = c.mainWindow ? c.mainWindow() : nullptr;
+    if ((window && c.windowShowsSheet && c.windowShowsSheet(window)) ||
+        (c.hasModalWindow && c.hasModalWindow()))
+        return;
+    const QVariantList files{content};
+    const QStringList ok{QLatin1String(SelectionCheckText::kAlertButtonOK)};
+    if (QVHFileListCommonCtl::isContainScanToFiles(files)) {
+        if (window) c.showAlert(window, localized(SelectionCheckText::kScanEditFailed), ok, {{}});
+        return;
+    }
+    if (!QVHFileListCommonCtl::checkOS1015ContentAccess(files)) return;
+    const auto [notFound, found] = QVHFileListCommonCtl::getSelFilesNotFoundPathAndIds(files);
+    if (notFound) {
+        if (window)
+            c.showAlert(window, localized("IDS_revealFileInFinder_FileNotExist").arg(notFound->first()), ok,
+                        {{}});
+        return;
+    }
+    if (!found) {
+        if (!window) {
+            QVLOG_ERROR("Data Sync all file savePath is not exist.");
+            return;
+        }
+        c.showAlert(window, localized(MissingFileText::kLocalFileNotExist), ok, {{}});
+        return;
+    }
+    const QVariant selected = c.userDefault ? c.userDefault(QStringLiteral("SelectedContens")) : QVariant();
+    if (selected.canConvert<QStringList>() &&
+        (selected.typeId() == QMetaType::QStringList || selected.typeId() == QMetaType::QVariantList)) {
+        const QStringList ids = selected.toStringList();
+        const std::optional<QString> first = ids.isEmpty() ? std::nullopt : std::optional(ids.first());
+        const std::optional<QString> mine = found->isEmpty() ? std::nullopt : std::optional(found->first());
+        if (first != mine) _bSelFileToSync = false;
+    }
+    if (onDataSync) {
+        onDataSync(*found);
+        return;
+    }
+    if (const auto store = redux::QVStore::shared())
+        store->dispatch(QVFileActionCreator::dataSync(*found, true));
 }
 
 } // namespace qv::dazu

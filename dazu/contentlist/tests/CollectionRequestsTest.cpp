@@ -161,5 +161,75 @@ TEST_F(ItemRequests, AContentHeldByAScanToApplicationIsNotRenamed) {
     EXPECT_EQ(ctl.eventView()->visibleItem({0, 0})->title(), "Alpha");
 }
 
+TEST_F(ItemRequests, DataSyncRequestsAreCheckedFirst) {
+    struct Case {
+        const char* name;
+        bool sheet = false, held = false, accessRefused = false, missing = false, noPath = false;
+        QVariant selected;            // "SelectedContens"
+        std::optional<QString> alert = {}; // the start of the message shown
+        bool sent = false;
+        bool selFileToSync = true;
+    };
+    const Case cases[] = {
+        {.name = "sheet open", .sheet = true},
+        {.name = "held", .held = true, .alert = QString("IDS_Scan_Edit_Failed")},
+        {.name = "access refused", .accessRefused = true},
+        {.name = "file missing", .missing = true, .alert = QString("IDS_revealFileInFinder_FileNotExist")},
+        {.name = "no file path", .noPath = true, .alert = QString("IDS_Error_LocalFileNotExist")},
+        {.name = "the first selected", .selected = QStringList{"a", "b"}, .sent = true},
+        {.name = "not the first selected",
+         .selected = QStringList{"b", "a"},
+         .sent = true,
+         .selFileToSync = false},
+        {.name = "nothing selected", .selected = QStringList{}, .sent = true, .selFileToSync = false},
+        {.name = "no selection stored", .sent = true},
+    };
+    const CommandContext saved = commandContext();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<QString> alerts;
+        QObject window;
+        CommandContext c = saved;
+        c.mainWindow = [&] { return &window; };
+        c.windowShowsSheet = [&](QObject*) { return k.sheet; };
+        c.hasModalWindow = [] { return false; };
+        c.isScanning = [] { return true; };
+        c.askScanToHeld = [&](QStringList& held, bool, int) {
+            if (k.held) held = {"content-a"};
+            return CheckAnswer::Granted;
+        };
+        c.standardFolders = [&] {
+            return k.accessRefused ? std::array<QStringList, 3>{}
+                                   : std::array<QStringList, 3>{QStringList{"/nowhere/Documents"},
+                                                                QStringList{"/nowhere/Desktop"},
+                                                                QStringList{"/nowhere/Downloads"}};
+        };
+        c.fileExists = [&](const QString&) { return !k.missing; };
+        c.userDefault = [&](const QString& key) {
+            return key == "SelectedContens" ? k.selected : QVariant();
+        };
+        c.showAlert = [&](QObject*, const QString& message, const QStringList&,
+                          const QList<std::function<void()>>&) { alerts.push_back(message); };
+        setCommandContext(c);
+        QVHSummaryDataViewCtl ctl(env.environment());
+        std::vector<QStringList> requests;
+        ctl.onDataSync = [&](const QStringList& ids) { requests.push_back(ids); };
+        QVariantMap m = content("a", "Alpha", 5);
+        m.insert(QLatin1String(K::contentIdKey), "content-a");
+        if (!k.noPath) m.insert(QLatin1String(K::fullPathKey), "/srv/library/alpha.pdf");
+        ctl.setbDataSync(m);
+        setCommandContext(saved);
+        EXPECT_EQ(requests.size(), k.sent ? 1u : 0u);
+        if (k.sent && !requests.empty()) {
+            EXPECT_EQ(requests[0], QStringList{"a"});
+        }
+        ASSERT_EQ(alerts.size(), k.alert ? 1u : 0u);
+        if (k.alert) {
+            EXPECT_TRUE(alerts[0].startsWith(*k.alert)) << alerts[0].toStdString();
+        }
+        EXPECT_EQ(ctl._bSelFileToSync, k.selFileToSync);
+    }
+}
+
 } // namespace
 } // namespace qv::dazu

@@ -112,6 +112,13 @@ public:
     void titleChangeFailed();
     // Whether the application is in cloud-service mode (the user defaults' unless a test sets it).
     std::function<bool()> isCloudMode;
+    // An item's data-sync button asks for its content: nothing while a sheet or modal window is open;
+    // refused with a message while a scan-to application holds it, when its folder access is
+    // refused, its file is missing or it has no file; otherwise sent for the contents whose files
+    // exist, and `_bSelFileToSync` cleared when it is not the first selected content.
+    void setbDataSync(const QVariantMap& content);
+    // Where the data-sync request goes (the shared store unless a test sets another).
+    std::function<void(const QStringList& objectIds)> onDataSync;
     void renamed(const collectionItemRenameKey& key) override;
 
     // Where favourite and rename requests of the items go (the content list's handlers). Without a
