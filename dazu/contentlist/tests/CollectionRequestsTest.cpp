@@ -162,27 +162,24 @@ TEST_F(ItemRequests, AContentHeldByAScanToApplicationIsNotRenamed) {
 }
 
 TEST_F(ItemRequests, DataSyncRequestsAreCheckedFirst) {
+    enum Stop { none, sheetOpen, heldByScanTo, accessRefused, missing, noPath };
     struct Case {
         const char* name;
-        bool sheet = false, held = false, accessRefused = false, missing = false, noPath = false;
-        QVariant selected;            // "SelectedContens"
-        std::optional<QString> alert = {}; // the start of the message shown
-        bool sent = false;
-        bool selFileToSync = true;
+        Stop stop;
+        const char* selected; // "SelectedContens", ids apart by commas; null: not stored
+        const char* alert;    // the start of the message shown; null: none
+        bool sent, selFileToSync;
     };
     const Case cases[] = {
-        {.name = "sheet open", .sheet = true},
-        {.name = "held", .held = true, .alert = QString("IDS_Scan_Edit_Failed")},
-        {.name = "access refused", .accessRefused = true},
-        {.name = "file missing", .missing = true, .alert = QString("IDS_revealFileInFinder_FileNotExist")},
-        {.name = "no file path", .noPath = true, .alert = QString("IDS_Error_LocalFileNotExist")},
-        {.name = "the first selected", .selected = QStringList{"a", "b"}, .sent = true},
-        {.name = "not the first selected",
-         .selected = QStringList{"b", "a"},
-         .sent = true,
-         .selFileToSync = false},
-        {.name = "nothing selected", .selected = QStringList{}, .sent = true, .selFileToSync = false},
-        {.name = "no selection stored", .sent = true},
+        {"sheet open", sheetOpen, nullptr, nullptr, false, true},
+        {"held", heldByScanTo, nullptr, "IDS_Scan_Edit_Failed", false, true},
+        {"access refused", accessRefused, nullptr, nullptr, false, true},
+        {"file missing", missing, nullptr, "IDS_revealFileInFinder_FileNotExist", false, true},
+        {"no file path", noPath, nullptr, "IDS_Error_LocalFileNotExist", false, true},
+        {"the first selected", none, "a,b", nullptr, true, true},
+        {"not the first selected", none, "b,a", nullptr, true, false},
+        {"nothing selected", none, "", nullptr, true, false},
+        {"no selection stored", none, nullptr, nullptr, true, true},
     };
     const CommandContext saved = commandContext();
     for (const Case& k : cases) {
@@ -191,22 +188,23 @@ TEST_F(ItemRequests, DataSyncRequestsAreCheckedFirst) {
         QObject window;
         CommandContext c = saved;
         c.mainWindow = [&] { return &window; };
-        c.windowShowsSheet = [&](QObject*) { return k.sheet; };
+        c.windowShowsSheet = [&](QObject*) { return k.stop == sheetOpen; };
         c.hasModalWindow = [] { return false; };
         c.isScanning = [] { return true; };
         c.askScanToHeld = [&](QStringList& held, bool, int) {
-            if (k.held) held = {"content-a"};
+            if (k.stop == heldByScanTo) held = {"content-a"};
             return CheckAnswer::Granted;
         };
         c.standardFolders = [&] {
-            return k.accessRefused ? std::array<QStringList, 3>{}
-                                   : std::array<QStringList, 3>{QStringList{"/nowhere/Documents"},
-                                                                QStringList{"/nowhere/Desktop"},
-                                                                QStringList{"/nowhere/Downloads"}};
+            return k.stop == accessRefused ? std::array<QStringList, 3>{}
+                                           : std::array<QStringList, 3>{QStringList{"/nowhere/Documents"},
+                                                                        QStringList{"/nowhere/Desktop"},
+                                                                        QStringList{"/nowhere/Downloads"}};
         };
-        c.fileExists = [&](const QString&) { return !k.missing; };
+        c.fileExists = [&](const QString&) { return k.stop != missing; };
         c.userDefault = [&](const QString& key) {
-            return key == "SelectedContens" ? k.selected : QVariant();
+            if (key != "SelectedContens" || !k.selected) return QVariant();
+            return QVariant(QString(k.selected).split(',', Qt::SkipEmptyParts));
         };
         c.showAlert = [&](QObject*, const QString& message, const QStringList&,
                           const QList<std::function<void()>>&) { alerts.push_back(message); };
@@ -216,7 +214,7 @@ TEST_F(ItemRequests, DataSyncRequestsAreCheckedFirst) {
         ctl.onDataSync = [&](const QStringList& ids) { requests.push_back(ids); };
         QVariantMap m = content("a", "Alpha", 5);
         m.insert(QLatin1String(K::contentIdKey), "content-a");
-        if (!k.noPath) m.insert(QLatin1String(K::fullPathKey), "/srv/library/alpha.pdf");
+        if (k.stop != noPath) m.insert(QLatin1String(K::fullPathKey), "/srv/library/alpha.pdf");
         ctl.setbDataSync(m);
         setCommandContext(saved);
         EXPECT_EQ(requests.size(), k.sent ? 1u : 0u);
@@ -225,7 +223,7 @@ TEST_F(ItemRequests, DataSyncRequestsAreCheckedFirst) {
         }
         ASSERT_EQ(alerts.size(), k.alert ? 1u : 0u);
         if (k.alert) {
-            EXPECT_TRUE(alerts[0].startsWith(*k.alert)) << alerts[0].toStdString();
+            EXPECT_TRUE(alerts[0].startsWith(QLatin1String(k.alert))) << alerts[0].toStdString();
         }
         EXPECT_EQ(ctl._bSelFileToSync, k.selFileToSync);
     }
