@@ -275,6 +275,8 @@ void QVHCollectionViewCtl::fillItem(QVHCollectionItemRenderer& item, const QVHIn
     const QVHGroupedList one{QVariantList{shown}};
     item.thumbnail = QVHContentItemChoice::thumbnailItem(one, {0, 0}, context_);
     item.thumbnail.fileInfo = d;
+    item.modes = itemModes();
+    item.folderType = folderType_;
     if (style_ == QVHCollectionStyle::summary) {
         QLineEdit* editor = eventView_ ? eventView_->titleEditor() : nullptr;
         const bool editing = editor && item.indexPath == path && eventView_->visibleItem(path) == &item;
@@ -311,12 +313,11 @@ void QVHCollectionViewCtl::didChangeSelection(const QList<QVHIndexPath>&,
 }
 
 void QVHCollectionViewCtl::favouriteClicked(const collectionItemFavoriteKey& key) {
-    if (onFavourite) onFavourite(key);
+    requestFavourite(key);
 }
 
 void QVHCollectionViewCtl::renamed(const collectionItemRenameKey& key) {
-    _strRenameId = key.objectId;
-    if (onRename) onRename(key);
+    requestRename(key);
 }
 
 void QVHCollectionViewCtl::displayNofileView(bool isDisplay) {
@@ -378,12 +379,7 @@ void QVHCollectionViewCtl::viewDidAppear() {
         else
             reload();
     });
-    observe(N::TitleChangeFail, [this] {
-        QList<QVHIndexPath> shown;
-        for (QVHCollectionItemRenderer* item : eventView()->visibleItems())
-            shown << item->indexPath;
-        eventView()->reloadItems(shown);
-    });
+    observe(N::TitleChangeFail, [this] { titleChangeFailed(); });
     observe(N::ToolBarFavouriteChange, [this] {
         _bToolBarFavouriteStateChange = true;
         _arrFavoriteObjectID.clear();

@@ -73,7 +73,7 @@ QVHCollectionStyle QVHCollectionItemRenderer::style() const {
 }
 
 QString QVHCollectionItemRenderer::title() const {
-    return thumbnail.strFileTitle;
+    return style() == QVHCollectionStyle::summary ? presentation.strFileTitle : thumbnail.strFileTitle;
 }
 
 QRectF QVHCollectionItemRenderer::pictureRect() const {
@@ -110,6 +110,11 @@ void QVHCollectionItemRenderer::applyChoice() {
     picture.image = thumbnail.image;
     picture.defaultTag = thumbnail.defaultTag;
     favourite.frame = favouriteRect();
+    if (style() == QVHCollectionStyle::summary) {
+        applyPresentation();
+        favourite.image = starImage(presentation.bFav);
+        return;
+    }
     favourite.image = starImage(thumbnail.bFavourite);
     favourite.enabled = thumbnail.favouriteEnabled;
     // The summary row always offers its star; a tile shows it only on favourites.
@@ -141,10 +146,16 @@ void QVHCollectionItemRenderer::paint(QPainter& painter) const {
     const Qt::Alignment align =
         style() == QVHCollectionStyle::thumbnail ? Qt::AlignHCenter : (rtl ? Qt::AlignRight : Qt::AlignLeft);
     // The title being edited is drawn by its editor.
+    // A summary row shows its processing text in place of a hidden title.
+    const bool summaryRow = style() == QVHCollectionStyle::summary;
+    const QString shown = !summaryRow ? title()
+                          : presentation.titleHidden && !presentation.processing.hidden
+                              ? presentation.processing.text
+                              : presentation.titleText;
     if (!(owner_->titleEditor() && owner_->editorPath_ == indexPath))
         painter.drawText(t, align | Qt::AlignVCenter,
-                         painter.fontMetrics().elidedText(title(), Qt::ElideRight, int(t.width())));
-    if (style() == QVHCollectionStyle::summary) {
+                         painter.fontMetrics().elidedText(shown, Qt::ElideMiddle, int(t.width())));
+    if (summaryRow) {
         // The content's date below the title.
         const QVariant modified = thumbnail.fileInfo.value(QLatin1String(K::modifiedDateKey));
         if (const auto date = values::dateOf(modified)) {
@@ -157,6 +168,7 @@ void QVHCollectionItemRenderer::paint(QPainter& painter) const {
                              QLocale().toString(date->toLocalTime(), QLocale::ShortFormat));
         }
     }
+    if (summaryRow) paintTypeChange(painter);
     favourite.paint(painter, QPointF(0, 0));
     painter.restore();
 }
@@ -170,12 +182,14 @@ void QVHCollectionItemRenderer::setSelected(bool selected) {
 void QVHCollectionItemRenderer::mouseEntered(QEvent*) {
     if (hovered) return;
     hovered = true;
+    applyPointer();
     owner_->viewport()->update(frame.toAlignedRect());
 }
 
 void QVHCollectionItemRenderer::mouseExited(QEvent*) {
     if (!hovered) return;
     hovered = false;
+    applyPointer();
     owner_->viewport()->update(frame.toAlignedRect());
 }
 
@@ -639,11 +653,25 @@ void QVHSummaryAndThumbnailEventView::mousePressEvent(QMouseEvent* event) {
     const auto path = indexPathForItemAt(point);
     if (path && event->button() == Qt::LeftButton) {
         QVHCollectionItemRenderer* item = visibleItem(*path);
-        if (item && !item->favourite.hidden && item->favourite.enabled &&
-            item->favouriteRect().translated(item->frame.topLeft()).contains(point)) {
-            if (dataSource_) dataSource_->favouriteClicked({!item->thumbnail.bFavourite, item->objectId()});
+        if (item && item->favouriteTakesClick(point)) {
+            // Disarmed until the item is filled again, so a quick second click asks nothing more.
+            if (item->favouriteArmed && dataSource_) {
+                item->favouriteArmed = false;
+                dataSource_->favouriteClicked({item->favouriteState(), item->objectId()});
+            }
             return;
         }
+    }
+    ++pressSerial_;
+    if (path && event->button() == Qt::LeftButton) {
+        // A press on a showing type button pops its menu up and goes no further.
+        QVHCollectionItemRenderer* item = visibleItem(*path);
+        if (item && item->typeChangeShown() &&
+            item->typeChangeRect().translated(item->frame.topLeft()).contains(event->position())) {
+            popUpTypeMenu(*path);
+            return;
+        }
+        titleClickPressed(*path, point, event->modifiers());
     }
     if (path) {
         if (!(event->button() == Qt::RightButton && selectionIndexPaths().contains(*path)))
@@ -665,47 +693,19 @@ void QVHSummaryAndThumbnailEventView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void QVHSummaryAndThumbnailEventView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (const auto path = indexPathForItemAt(event->position().toPoint())) emit itemDoubleClicked(*path);
+    ++pressSerial_;
+    if (const auto path = indexPathForItemAt(event->position().toPoint())) {
+        // The second click of two quick ones on a star opens nothing.
+        const QVHCollectionItemRenderer* item = visibleItem(*path);
+        if (item && item->favouriteTakesClick(event->position())) return;
+        emit itemDoubleClicked(*path);
+    }
     QAbstractScrollArea::mouseDoubleClickEvent(event);
 }
 
 void QVHSummaryAndThumbnailEventView::leaveEvent(QEvent* event) {
     updateHover();
     QAbstractScrollArea::leaveEvent(event);
-}
-
-void QVHSummaryAndThumbnailEventView::editTitle(const QVHIndexPath& path) {
-    endTitleEditing();
-    scrollToItem(path);
-    QVHCollectionItemRenderer* item = visibleItem(path);
-    if (!item) return;
-    editorPath_ = path;
-    auto* editor = new QLineEdit(viewport());
-    editor->setObjectName(QStringLiteral("titleEditor"));
-    editor->setText(item->title());
-    editor->setGeometry(item->titleRect().translated(item->frame.topLeft()).toAlignedRect());
-    editor_ = editor;
-    const QString objectId = item->objectId();
-    connect(editor, &QLineEdit::editingFinished, this, [this, editor, objectId] {
-        if (editor_ != editor) return;
-        const collectionItemRenameKey key{editor->text(), objectId};
-        endTitleEditing();
-        if (dataSource_) dataSource_->renamed(key);
-    });
-    editor->show();
-    editor->setFocus();
-    editor->selectAll();
-    viewport()->update();
-}
-
-void QVHSummaryAndThumbnailEventView::endTitleEditing() {
-    if (!editor_) return;
-    QLineEdit* editor = editor_;
-    editor_ = nullptr;
-    editor->disconnect(this);
-    editor->hide();
-    editor->deleteLater();
-    viewport()->update();
 }
 
 } // namespace qv::dazu

@@ -102,9 +102,27 @@ public:
     void didChangeSelection(const QList<QVHIndexPath>& selected,
                             const QList<QVHIndexPath>& deselected) override;
     void favouriteClicked(const collectionItemFavoriteKey& key) override;
+    // Records the object id for the next reload and asks for the opposite of the item's state.
+    void requestFavourite(const collectionItemFavoriteKey& key);
+    // Sends a new title: refused with a message while a scan-to application holds the content, not
+    // sent in the data-sync view or in cloud-service mode. Without a rename handler it goes to the
+    // shared store.
+    void requestRename(const collectionItemRenameKey& key);
+    // A rename failed: the renamed item shows its stored title again; nothing without a rename.
+    void titleChangeFailed();
+    // Whether the application is in cloud-service mode (the user defaults' unless a test sets it).
+    std::function<bool()> isCloudMode;
+    // An item's data-sync button asks for its content: nothing while a sheet or modal window is open;
+    // refused with a message while a scan-to application holds it, when its folder access is
+    // refused, its file is missing or it has no file; otherwise sent for the contents whose files
+    // exist, and `_bSelFileToSync` cleared when it is not the first selected content.
+    void setbDataSync(const QVariantMap& content);
+    // Where the data-sync request goes (the shared store unless a test sets another).
+    std::function<void(const QStringList& objectIds)> onDataSync;
     void renamed(const collectionItemRenameKey& key) override;
 
-    // Where favourite and rename requests of the items go (the content list's handlers).
+    // Where favourite and rename requests of the items go (the content list's handlers). Without a
+    // favourite handler the request goes to the shared store with the opposite of the item's state.
     std::function<void(const collectionItemFavoriteKey&)> onFavourite;
     std::function<void(const collectionItemRenameKey&)> onRename;
     // Runs a re-sort when "fileSortKey" arrives; a plain reload by default.
@@ -176,6 +194,10 @@ protected:
 
 private:
     QVHItemContext itemContext() const;
+    // The modes the summary rows are filled with, read once per list or reload.
+    const QVHSummaryViewModes& itemModes();
+    QVHSummaryViewModes itemModes_;
+    std::optional<quint64> itemModesGeneration_;
     void clearAllRecordIndexPath();
     std::vector<ObserverToken> tokens_;
     int reloadCount_ = 0;

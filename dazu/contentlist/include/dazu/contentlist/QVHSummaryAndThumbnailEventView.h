@@ -14,12 +14,14 @@
 #include "dazu/contentlist/QVHFileListThumbnailImageView.h"
 #include "dazu/contentlist/QVHMouseOverButtonCell.h"
 #include "dazu/contentlist/QVHSelectionRecords.h"
+#include "dazu/contentlist/QVHSummaryItemPresentation.h"
 #include "dazu/contentlist/SectionedLayout.h"
 #include "dazu/itemviews/QVHSummaryAndThumbnailBaseView.h"
 
 #include <QAbstractScrollArea>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 
 #include <functional>
@@ -58,6 +60,21 @@ public:
     QVHMouseOverButtonCell favourite;
     // How often the renderer was bound to a slot.
     int binds = 0;
+    // Summary rows: what the row shows for its content, the modes and sidebar selection it was filled
+    // with, and whether its star takes a click (disarmed from a click until the next fill).
+    QVHSummaryItemPresentation presentation;
+    QVHSummaryViewModes modes;
+    FolderType folderType;
+    bool favouriteArmed = true;
+    // The favourite state the item shows (before any click takes effect).
+    bool favouriteState() const;
+    // The star, in viewport coordinates, takes a click at `point`.
+    bool favouriteTakesClick(const QPointF& point) const;
+    // Summary rows: the type-change area (item coordinates) and whether its button shows: under the
+    // pointer, or on the one selected row, never in the trash nor while the content cannot change.
+    QRectF typeChangeRect() const;
+    bool typeChangeShown() const;
+    void paintTypeChange(QPainter& painter) const;
 
     QString title() const;
     QString objectId() const { return thumbnail.strObjectId; }
@@ -72,6 +89,10 @@ public:
     // Derives what is painted (picture, star, processing look) from the item choices; the one place
     // that turns what an item shows into its look, with paint().
     void applyChoice();
+    // Fills the presentation from the content and applies it (summary rows).
+    void applyPresentation();
+    // The star's visibility for where the pointer is now.
+    void applyPointer();
     // Paints the whole tile at its frame.
     void paint(QPainter& painter) const;
 
@@ -160,10 +181,30 @@ public:
     const std::vector<ShownHeader>& visibleHeaders() const { return headers_; }
     std::optional<QVHIndexPath> indexPathForItemAt(const QPoint& viewportPoint) const;
 
-    // In-place title editing: a line editor over the item's title until it ends.
+    // In-place title editing: a line editor over the item's title until it ends. One edit at a time;
+    // none in the data-sync view, in the trash or for a document still being processed. Escape puts
+    // the stored title back; a title that is blank or the stored one is not sent.
     void editTitle(const QVHIndexPath& path);
+    // Longest title typed in place, in UTF-16 units.
+    static constexpr int kTitleMaxLength = 64;
+    // A click on the selected item's title starts its edit this long after the press, unless another
+    // press (a double click) came first.
+    static constexpr int kTitleClickDelayMs = 200;
+    // Runs `step` on the main loop after `ms` (a timer unless a test sets another).
+    std::function<void(int ms, std::function<void()> step)> scheduleAfter;
     void endTitleEditing();
     QLineEdit* titleEditor() const { return editor_; }
+
+    // The document-type menu of a summary row: document, business card, receipt (receipt and invoice
+    // where receipts may be invoices) and photo, the row's own type checked and disabled; each action
+    // carries its store document type as data.
+    static QMenu* makeTypeMenu(QVHSummaryItemKind kind, bool receiptMayBeInvoice,
+                               const std::function<QString(const QString&)>& localize, QWidget* parent);
+    // Ends a title edit and pops the menu up at the row's type area.
+    void popUpTypeMenu(const QVHIndexPath& path);
+    QMenu* typeMenu() const { return typeMenu_; }
+    // Where a chosen type goes (the shared document-type change unless a test sets another).
+    std::function<void(QWidget* window, const QVariantList& files, qint64 toType)> onTypeChange;
 
     // Re-evaluates which tile and button the pointer is over (after scrolling and layout).
     void updateHover();
@@ -202,6 +243,10 @@ private:
     void selectFromClick(const QVHIndexPath& path, Qt::KeyboardModifiers modifiers);
     void notifySelection(const QList<QVHIndexPath>& before);
     void modelChanged();
+    void titleClickPressed(const QVHIndexPath& path, const QPoint& point, Qt::KeyboardModifiers modifiers);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    quint64 pressSerial_ = 0;
+    QPointer<QMenu> typeMenu_;
 
     QVHCollectionStyle style_;
     QVHCollectionViewDataSource* dataSource_ = nullptr;

@@ -1,0 +1,124 @@
+// What the controllers do with the requests of their items: the favourite toggle, the rename and its
+// failure, and the modes the rows are filled with.
+#include "dazu/contentlist/QVHCollectionViewCtl.h"
+
+#include "QVReduxKit/SharedStore.h"
+#include "dazu/contentlist/QVHMissingFileChecks.h"
+#include "dazu/state/FileActions.h"
+#include "dazu/state/Restricted.h"
+
+#include "QVLog/QVLog.h"
+
+namespace qv::dazu {
+
+const QVHSummaryViewModes& QVHCollectionViewCtl::itemModes() {
+    if (itemModesGeneration_ != generation_) {
+        itemModes_ = QVHSummaryViewModes::current();
+        itemModes_.isDataSync = env_.isDataSync && env_.isDataSync();
+        if (env_.localize) itemModes_.localize = env_.localize;
+        itemModesGeneration_ = generation_;
+    }
+    return itemModes_;
+}
+
+void QVHCollectionViewCtl::requestFavourite(const collectionItemFavoriteKey& key) {
+    // The reload of the reply refreshes the items of the recorded ids only.
+    _arrFavoriteObjectID << key.objectId;
+    if (onFavourite) {
+        onFavourite(key);
+        return;
+    }
+    if (const auto store = redux::QVStore::shared())
+        store->dispatch(QVFileActionCreator::favorite({key.objectId}, !key.bFavorite));
+}
+
+namespace {
+
+// The item of the content with this object id, if it is in sight.
+QVHCollectionItemRenderer* shownItem(QVHSummaryAndThumbnailEventView* view, const QString& objectId) {
+    if (!view) return nullptr;
+    for (QVHCollectionItemRenderer* item : view->visibleItems())
+        if (item->objectId() == objectId) return item;
+    return nullptr;
+}
+
+} // namespace
+
+void QVHCollectionViewCtl::requestRename(const collectionItemRenameKey& key) {
+    QVariantMap content;
+    if (QVHCollectionItemRenderer* item = shownItem(eventView_, key.objectId))
+        content = item->thumbnail.fileInfo;
+    if (QVHFileListCommonCtl::isContainScanToFiles({content})) {
+        const CommandContext& c = commandContext();
+        if (QObject* window = c.mainWindow ? c.mainWindow() : nullptr)
+            c.showAlert(window, localized(SelectionCheckText::kScanEditFailed),
+                        {QLatin1String(SelectionCheckText::kAlertButtonOK)}, {{}});
+        if (eventView_)
+            if (QVHCollectionItemRenderer* item = shownItem(eventView_, key.objectId))
+                eventView_->reloadItems({item->indexPath});
+        return;
+    }
+    if ((env_.isDataSync && env_.isDataSync()) || (isCloudMode ? isCloudMode() : qv::dazu::isCloudMode()))
+        return;
+    _strRenameId = key.objectId;
+    if (onRename) {
+        onRename(key);
+        return;
+    }
+    if (const auto store = redux::QVStore::shared())
+        store->dispatch(QVFileActionCreator::rename(key.objectId, key.renameString));
+}
+
+void QVHCollectionViewCtl::titleChangeFailed() {
+    // Only the rename under way rolls back, once: an error sheet of anything else changes no title.
+    if (_strRenameId.isEmpty()) return;
+    const QString id = std::exchange(_strRenameId, QString());
+    if (QVHCollectionItemRenderer* item = shownItem(eventView_, id))
+        eventView_->reloadItems({item->indexPath});
+}
+
+void QVHCollectionViewCtl::setbDataSync(const QVariantMap& content) {
+    const CommandContext& c = commandContext();
+    QObject* window = c.mainWindow ? c.mainWindow() : nullptr;
+    if ((window && c.windowShowsSheet && c.windowShowsSheet(window)) ||
+        (c.hasModalWindow && c.hasModalWindow()))
+        return;
+    const QVariantList files{content};
+    const QStringList ok{QLatin1String(SelectionCheckText::kAlertButtonOK)};
+    if (QVHFileListCommonCtl::isContainScanToFiles(files)) {
+        if (window) c.showAlert(window, localized(SelectionCheckText::kScanEditFailed), ok, {{}});
+        return;
+    }
+    if (!QVHFileListCommonCtl::checkOS1015ContentAccess(files)) return;
+    const auto [notFound, found] = QVHFileListCommonCtl::getSelFilesNotFoundPathAndIds(files);
+    if (notFound) {
+        if (window)
+            c.showAlert(window, localized("IDS_revealFileInFinder_FileNotExist").arg(notFound->first()), ok,
+                        {{}});
+        return;
+    }
+    if (!found) {
+        if (!window) {
+            QVLOG_ERROR("Data Sync all file savePath is not exist.");
+            return;
+        }
+        c.showAlert(window, localized(MissingFileText::kLocalFileNotExist), ok, {{}});
+        return;
+    }
+    const QVariant selected = c.userDefault ? c.userDefault(QStringLiteral("SelectedContens")) : QVariant();
+    if (selected.canConvert<QStringList>() &&
+        (selected.typeId() == QMetaType::QStringList || selected.typeId() == QMetaType::QVariantList)) {
+        const QStringList ids = selected.toStringList();
+        const std::optional<QString> first = ids.isEmpty() ? std::nullopt : std::optional(ids.first());
+        const std::optional<QString> mine = found->isEmpty() ? std::nullopt : std::optional(found->first());
+        if (first != mine) _bSelFileToSync = false;
+    }
+    if (onDataSync) {
+        onDataSync(*found);
+        return;
+    }
+    if (const auto store = redux::QVStore::shared())
+        store->dispatch(QVFileActionCreator::dataSync(*found, true));
+}
+
+} // namespace qv::dazu

@@ -1,0 +1,233 @@
+// The requests of the collection items through the real bus client to a scripted engine on a
+// private bus: the star's favourite toggle and the title sent as a rename, with what stops them and
+// how a refused rename puts the stored title back.
+#include "CollectionTestSupport.h"
+
+#include "dazu/QVCommunicationClient.h"
+#include "dazu/contentlist/QVHSummaryDataViewCtl.h"
+
+#include "QVReduxKit/SharedStore.h"
+#include "qv/testing/BusPeer.h"
+#include "qv/testing/BusTestEnvironment.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qv::dazu {
+namespace {
+
+using namespace collectiontest;
+using qv::testing::waitUntil;
+
+QApplication* app() {
+    static QApplication* a = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "qvdazucontentlist_collection_requests_tests";
+        static char* argv[] = {name, nullptr};
+        return new QApplication(argc, argv);
+    }();
+    return a;
+}
+QApplication* const kApp = app();
+
+class ItemRequests : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        int code = -1;
+        qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
+        ASSERT_EQ(code, 0);
+    }
+    std::unique_ptr<qv::testing::BusPeer> engine(const QStringList& rules) {
+        QStringList args{"--name", QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE)};
+        for (const QString& r : rules)
+            args << "--on" << r;
+        auto peer = std::make_unique<qv::testing::BusPeer>("QvhRegister", args);
+        EXPECT_TRUE(peer->ready());
+        return peer;
+    }
+    void show(QVHCollectionViewCtl& ctl, const QVariantList& list) {
+        ctl.eventView()->pointerSource = [this, &ctl] {
+            return ctl.eventView()->viewport()->mapToGlobal(pointer);
+        };
+        ctl.isCloudMode = [this] { return cloudMode; };
+        ctl.view()->resize(400, 300);
+        ctl.view()->show();
+        ctl.setDataSource(list);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ctl.view()));
+    }
+    // The requests the engine got with this action.
+    static QVariantList sent(qv::testing::BusPeer& peer, const char* action) {
+        QVariantList out;
+        for (const QVariant& r : peer.records())
+            if (r.toMap().value("ACTION").toString() == QLatin1String(action)) out << r;
+        return out;
+    }
+    ManualEnvironment env;
+    QPoint pointer{-100, -100};
+    bool cloudMode = false;
+};
+
+TEST_F(ItemRequests, TheStarAsksTheEngineForTheOppositeOfWhatTheItemShowed) {
+    auto peer = engine({"ACTION_FILE_FAVORITE set ERROR_CODE 0", "ACTION_FILE_FAVORITE sessionreply"});
+    QVHSummaryDataViewCtl ctl(env.environment());
+    show(ctl,
+         {content("a", "Alpha", 5, {}, db::QVContentProcessStatus::finished, true), content("b", "Beta", 5)});
+    QVHSummaryAndThumbnailEventView& view = *ctl.eventView();
+    QVHCollectionItemRenderer* a = view.visibleItem({0, 0});
+    const QPoint star = a->favouriteRect().translated(a->frame.topLeft()).center().toPoint();
+    pointer = star;
+    view.updateHover();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, star);
+    ASSERT_TRUE(waitUntil([&] { return !sent(*peer, "ACTION_FILE_FAVORITE").isEmpty(); }, 20000));
+    const QVariantMap request = sent(*peer, "ACTION_FILE_FAVORITE").first().toMap();
+    EXPECT_EQ(request.value("FILEIDS").toStringList(), QStringList{"a"});
+    EXPECT_EQ(request.value("FAVORITE").toBool(), false);
+    EXPECT_EQ(ctl._arrFavoriteObjectID, QStringList{"a"});
+}
+
+TEST_F(ItemRequests, ARenameGoesToTheEngineAndARefusalPutsTheStoredTitleBack) {
+    auto peer =
+        engine({"ACTION_FILE_METADATA_EDIT set ERROR_CODE 0", "ACTION_FILE_METADATA_EDIT sessionreply"});
+    QVHSummaryDataViewCtl ctl(env.environment());
+    show(ctl, {content("a", "Alpha", 5), content("b", "Beta", 5)});
+    QVHSummaryAndThumbnailEventView& view = *ctl.eventView();
+    auto rename = [&](const QString& title) {
+        view.editTitle({0, 0});
+        QLineEdit* editor = view.titleEditor();
+        if (!editor) return false;
+        editor->setText(title);
+        QTest::keyClick(editor, Qt::Key_Return);
+        return true;
+    };
+    // An error sheet before any rename changes no title.
+    const int before = view.visibleItem({0, 0})->binds;
+    env.center.post(QLatin1String(CollectionNotification::TitleChangeFail));
+    EXPECT_EQ(view.visibleItem({0, 0})->binds, before);
+
+    // In cloud-service mode nothing is sent.
+    cloudMode = true;
+    ASSERT_TRUE(rename("In the cloud"));
+    EXPECT_TRUE(ctl._strRenameId.isEmpty());
+    cloudMode = false;
+
+    ASSERT_TRUE(rename("Gamma"));
+    EXPECT_EQ(ctl._strRenameId, "a");
+    ASSERT_TRUE(waitUntil([&] { return !sent(*peer, "ACTION_FILE_METADATA_EDIT").isEmpty(); }, 20000));
+    const QVariantList requests = sent(*peer, "ACTION_FILE_METADATA_EDIT");
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].toMap().value("METAIDS").toStringList(), QStringList{"a"});
+    // The failure of this rename refills its row only, once, with the stored title.
+    const int aBinds = view.visibleItem({0, 0})->binds, bBinds = view.visibleItem({1, 0})->binds;
+    env.center.post(QLatin1String(CollectionNotification::TitleChangeFail));
+    EXPECT_EQ(view.visibleItem({0, 0})->binds, aBinds + 1);
+    EXPECT_EQ(view.visibleItem({1, 0})->binds, bBinds);
+    EXPECT_EQ(view.visibleItem({0, 0})->title(), "Alpha");
+    env.center.post(QLatin1String(CollectionNotification::TitleChangeFail));
+    EXPECT_EQ(view.visibleItem({0, 0})->binds, aBinds + 1);
+}
+
+TEST_F(ItemRequests, AContentHeldByAScanToApplicationIsNotRenamed) {
+    std::vector<QString> alerts;
+    CommandContext saved = commandContext();
+    CommandContext c = saved;
+    QObject window;
+    c.mainWindow = [&] { return &window; };
+    c.isScanning = [] { return true; };
+    c.askScanToHeld = [](QStringList& held, bool, int) {
+        held = {"content-a"};
+        return CheckAnswer::Granted;
+    };
+    c.showAlert = [&](QObject*, const QString& message, const QStringList&,
+                      const QList<std::function<void()>>&) { alerts.push_back(message); };
+    setCommandContext(c);
+    QVHSummaryDataViewCtl ctl(env.environment());
+    QVariantMap m = content("a", "Alpha", 5);
+    m.insert(QLatin1String(K::contentIdKey), "content-a");
+    show(ctl, {m});
+    std::vector<collectionItemRenameKey> renames;
+    ctl.onRename = [&](const collectionItemRenameKey& k) { renames.push_back(k); };
+    ctl.eventView()->editTitle({0, 0});
+    ASSERT_NE(ctl.eventView()->titleEditor(), nullptr);
+    ctl.eventView()->titleEditor()->setText("Gamma");
+    QTest::keyClick(ctl.eventView()->titleEditor(), Qt::Key_Return);
+    setCommandContext(saved);
+    EXPECT_TRUE(renames.empty());
+    EXPECT_TRUE(ctl._strRenameId.isEmpty());
+    EXPECT_EQ(alerts, std::vector<QString>{"IDS_Scan_Edit_Failed"});
+    EXPECT_EQ(ctl.eventView()->visibleItem({0, 0})->title(), "Alpha");
+}
+
+TEST_F(ItemRequests, DataSyncRequestsAreCheckedFirst) {
+    enum Stop { none, sheetOpen, heldByScanTo, accessRefused, missing, noPath };
+    struct Case {
+        const char* name;
+        Stop stop;
+        const char* selected; // "SelectedContens", ids apart by commas; null: not stored
+        const char* alert;    // the start of the message shown; null: none
+        bool sent, selFileToSync;
+    };
+    const Case cases[] = {
+        {"sheet open", sheetOpen, nullptr, nullptr, false, true},
+        {"held", heldByScanTo, nullptr, "IDS_Scan_Edit_Failed", false, true},
+        {"access refused", accessRefused, nullptr, nullptr, false, true},
+        {"file missing", missing, nullptr, "IDS_revealFileInFinder_FileNotExist", false, true},
+        {"no file path", noPath, nullptr, "IDS_Error_LocalFileNotExist", false, true},
+        {"the first selected", none, "a,b", nullptr, true, true},
+        {"not the first selected", none, "b,a", nullptr, true, false},
+        {"nothing selected", none, "", nullptr, true, false},
+        {"no selection stored", none, nullptr, nullptr, true, true},
+    };
+    const CommandContext saved = commandContext();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<QString> alerts;
+        QObject window;
+        CommandContext c = saved;
+        c.mainWindow = [&] { return &window; };
+        c.windowShowsSheet = [&](QObject*) { return k.stop == sheetOpen; };
+        c.hasModalWindow = [] { return false; };
+        c.isScanning = [] { return true; };
+        c.askScanToHeld = [&](QStringList& held, bool, int) {
+            if (k.stop == heldByScanTo) held = {"content-a"};
+            return CheckAnswer::Granted;
+        };
+        c.standardFolders = [&] {
+            return k.stop == accessRefused ? std::array<QStringList, 3>{}
+                                           : std::array<QStringList, 3>{QStringList{"/nowhere/Documents"},
+                                                                        QStringList{"/nowhere/Desktop"},
+                                                                        QStringList{"/nowhere/Downloads"}};
+        };
+        c.fileExists = [&](const QString&) { return k.stop != missing; };
+        c.userDefault = [&](const QString& key) {
+            if (key != "SelectedContens" || !k.selected) return QVariant();
+            return QVariant(QString(k.selected).split(',', Qt::SkipEmptyParts));
+        };
+        c.showAlert = [&](QObject*, const QString& message, const QStringList&,
+                          const QList<std::function<void()>>&) { alerts.push_back(message); };
+        setCommandContext(c);
+        QVHSummaryDataViewCtl ctl(env.environment());
+        std::vector<QStringList> requests;
+        ctl.onDataSync = [&](const QStringList& ids) { requests.push_back(ids); };
+        QVariantMap m = content("a", "Alpha", 5);
+        m.insert(QLatin1String(K::contentIdKey), "content-a");
+        if (k.stop != noPath) m.insert(QLatin1String(K::fullPathKey), "/srv/library/alpha.pdf");
+        ctl.setbDataSync(m);
+        setCommandContext(saved);
+        EXPECT_EQ(requests.size(), k.sent ? 1u : 0u);
+        if (k.sent && !requests.empty()) {
+            EXPECT_EQ(requests[0], QStringList{"a"});
+        }
+        ASSERT_EQ(alerts.size(), k.alert ? 1u : 0u);
+        if (k.alert) {
+            EXPECT_TRUE(alerts[0].startsWith(QLatin1String(k.alert))) << alerts[0].toStdString();
+        }
+        EXPECT_EQ(ctl._bSelFileToSync, k.selFileToSync);
+    }
+}
+
+} // namespace
+} // namespace qv::dazu
