@@ -6,6 +6,7 @@
 // section counts and header sizes, and the background by appearance. GUI thread only.
 
 #include "dazu/contentlist/ContentListChildren.h"
+#include "dazu/contentlist/QVHCollectionReload.h"
 #include "dazu/contentlist/QVHGroupedContentModel.h"
 #include "dazu/contentlist/QVHGroupedDataSource.h"
 #include "dazu/contentlist/QVHSelectionChecks.h"
@@ -107,7 +108,7 @@ public:
     // Where favourite and rename requests of the items go (the content list's handlers).
     std::function<void(const collectionItemFavoriteKey&)> onFavourite;
     std::function<void(const collectionItemRenameKey&)> onRename;
-    // Runs a re-sort when "fileSortKey" arrives; a plain reload by default.
+    // Runs instead of the re-sort when "fileSortKey" arrives (tests, other hosts).
     std::function<void()> onSortBy;
     // The label pane's request of "AddTag".
     std::function<void()> onAddTag;
@@ -140,6 +141,19 @@ public:
     // A number that grows with every new list and every reload; deferred steps of an older one do
     // nothing.
     quint64 generation() const { return generation_; }
+
+    // ---- the reload pass, the re-sort and the selection restore ----
+    QVHReloadServices reloadServices = QVHReloadServices::standard();
+    void prepareForReload();
+    QList<QVHIndexPath> setViewSelections();
+    void loadHandle(const QList<QVHIndexPath>& selIndexPaths);
+    // The handler of "fileSortKey" unless onSortBy is set.
+    void sortBy();
+    void layoutInvalidate();
+    void dataLoad();
+    void openFileInRecentOpenFolder(const QVariantList& recentOpenFileInfos, qint64 numOpenFiles);
+    void updateSelections();
+    void scrollToFirstSelectedItemVisible(bool isFavouriteChange);
 
     // The view-file name.
     virtual QString nibName() const = 0;
@@ -177,6 +191,10 @@ protected:
 private:
     QVHItemContext itemContext() const;
     void clearAllRecordIndexPath();
+    // Selects without publishing (the restore publishes itself when it should).
+    void selectQuietly(const QList<QVHIndexPath>& paths);
+    void afterDelay(int ms, std::function<void()> step);
+    bool restoringSelection_ = false;
     std::vector<ObserverToken> tokens_;
     int reloadCount_ = 0;
     quint64 generation_ = 0;
