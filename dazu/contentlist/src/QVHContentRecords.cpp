@@ -103,6 +103,10 @@ QStringList QVHContentRecords::getSelectedContentPath(const QVariantMap& arrCont
 
 QVHContentIndex QVHContentRecords::arrUIdataToObjDic(const QVHGroupedList& arrUIdata) {
     QVHContentIndex index;
+    qsizetype total = 0;
+    for (const QVariantList& group : arrUIdata)
+        total += group.size();
+    index.reserve(total);
     for (qsizetype s = 0; s < arrUIdata.size(); ++s) {
         const QVariantList& group = arrUIdata[s];
         for (qsizetype i = 0; i < group.size(); ++i) {
