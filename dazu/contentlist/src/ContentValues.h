@@ -75,10 +75,23 @@ inline QString localizedText(const std::function<QString(const QString&)>& local
     return table ? table(k) : k;
 }
 
-inline std::optional<QString> objectIdOf(const QVariant& content) {
-    const QVariant id = content.toMap().value(QLatin1String(db::ItemKey::Text::objectIdKey));
+// The object id key as a string made once: a lookup per content of a long list costs no conversion.
+inline const QString& objectIdKeyString() {
+    static const QString key = QLatin1String(db::ItemKey::Text::objectIdKey);
+    return key;
+}
+
+inline std::optional<QString> objectIdOf(const QVariantMap& content) {
+    const QVariant id = content.value(objectIdKeyString());
     if (id.typeId() != QMetaType::QString) return std::nullopt;
     return id.toString();
+}
+
+inline std::optional<QString> objectIdOf(const QVariant& content) {
+    // A dictionary is read in place; anything else as it converts.
+    if (content.typeId() == QMetaType::QVariantMap)
+        return objectIdOf(*static_cast<const QVariantMap*>(content.constData()));
+    return objectIdOf(content.toMap());
 }
 
 } // namespace qv::dazu::values

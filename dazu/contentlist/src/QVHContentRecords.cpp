@@ -111,8 +111,7 @@ QVHContentIndex QVHContentRecords::arrUIdataToObjDic(const QVHGroupedList& arrUI
         const QVariantList& group = arrUIdata[s];
         for (qsizetype i = 0; i < group.size(); ++i) {
             const QVariantMap record = group[i].toMap();
-            if (auto id = stringOf(record, db::ItemKey::Text::objectIdKey))
-                index.insert(*id, FileInfo{record, QVHIndexPath{i, s}});
+            if (auto id = values::objectIdOf(record)) index.insert(*id, FileInfo{record, QVHIndexPath{i, s}});
         }
     }
     return index;
