@@ -1,6 +1,7 @@
 #include "dazu/contentlist/QVHCollectionReload.h"
 
 #include "dazu/contentlist/QVHCollectionViewCtl.h"
+#include "dazu/contentlist/QVHFileListViewCtl.h"
 
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/state/FileActions.h"
@@ -65,22 +66,12 @@ void postEmptySelection() {
         {{QLatin1String(SelectionNotification::object), QVariantList()}});
 }
 
-std::optional<QVHSearchDataModel> storedSearchOfState() {
-    const auto& provide = mainStoreStateProvider();
-    const std::optional<QVariantMap> state = provide ? provide() : std::nullopt;
-    if (!state) return std::nullopt;
-    const QVariant dic = state->value(QLatin1String(SliceKey::SearchDic));
-    if (dic.typeId() != QMetaType::QVariantMap) return std::nullopt;
-    const QVariant search = dic.toMap().value(QStringLiteral("searchDic"));
-    if (search.metaType() != QMetaType::fromType<QVHSearchDataModel>()) return std::nullopt;
-    return search.value<QVHSearchDataModel>();
-}
-
 } // namespace
 
 QVHReloadServices QVHReloadServices::standard() {
     QVHReloadServices s;
-    s.storedSearch = storedSearchOfState;
+    // The content area reads the stored search the same way.
+    s.storedSearch = QVHFileListViewCtl::defaultServices().storedSearch;
     s.searchFiles = [](const db::QVContentQueryPredicate& predicate, searchWhereType whereType) {
         auto store = redux::QVStore::shared();
         if (!store) return false;
