@@ -408,8 +408,7 @@ void QVHCollectionViewCtl::selecteFilesAndScrollToSelectedFile(const QStringList
 }
 
 void QVHCollectionViewCtl::updateSelections() {
-    const QVariant v = defaultValue(GroupingDefaultsKey::SelectedContens);
-    if (v.typeId() != QMetaType::QStringList && v.typeId() != QMetaType::QVariantList) return;
+    // Absent or mistyped reads as empty (the mirror holds what was written last, before it is stored).
     const QStringList saved =
         QVHSelectionDefaults::shared().ids(QLatin1String(GroupingDefaultsKey::SelectedContens));
     auto& records = eventView()->records;

@@ -160,6 +160,20 @@ TEST_F(Reload, WhenAReloadScrollsToTheSelection) {
     EXPECT_EQ(selectedIds(*ctl), QStringList{"c30"});
 }
 
+TEST_F(Reload, ADeferredScrollOfAnOlderListDoesNothing) {
+    auto ctl = make();
+    sel().setIds(kSelected, {"c30"});
+    QVHListPushFlags mode;
+    mode._bModeIsbeChanged = true;
+    ctl->setFlags(mode);
+    ctl->setDataSource(contents(40));
+    ctl->setFlags({});
+    ctl->setDataSource(contents(41));
+    runSteps();
+    EXPECT_EQ(ctl->eventView()->scrollY(), 0);
+    EXPECT_EQ(selectedIds(*ctl), QStringList{"c30"});
+}
+
 TEST_F(Reload, IdsNotShownYetAreSelectedAndScrolledToWhenTheirListArrives) {
     for (bool thumbnail : {false, true}) {
         SCOPED_TRACE(thumbnail ? "thumbnail" : "summary");
