@@ -279,9 +279,12 @@ std::optional<QString> QVHCollectionViewCtl::headerTitle(int section) {
     return header.sectionTitle;
 }
 
-void QVHCollectionViewCtl::didChangeSelection(const QList<QVHIndexPath>&,
+void QVHCollectionViewCtl::didChangeSelection(const QList<QVHIndexPath>& selected,
                                               const QList<QVHIndexPath>& deselected) {
     QVHSummaryAndThumbnailEventView* view = eventView();
+    // After Shift+Up in the grid the newly selected item is kept in view.
+    if (style_ == QVHCollectionStyle::thumbnail)
+        QVHFocusScroll::updateLastSelected(*view, selected, effectiveSortKey());
     // One deselected item ends the title edit in it.
     if (deselected.size() == 1 &&
         !QVHSelectionRecords::isIndexPathOutOfBounds(deselected.first(), getCollectionViewDataSource()))

@@ -412,6 +412,20 @@ TEST(FocusScroll, KeepingAnItemInViewBelowThePinnedHeader) {
     EXPECT_EQ(FS::updateScroller(g), 474);
 }
 
+TEST_F(Reload, ShiftUpInTheGridKeepsTheNewlySelectedItemInView) {
+    for (bool shiftUp : {false, true}) {
+        auto ctl = make(true);
+        ctl->setDataSource(contents(200));
+        QVHSummaryAndThumbnailEventView* view = ctl->eventView();
+        view->records._shiftAndUpKeyDown = shiftUp;
+        const QVHIndexPath last{qint64(ctl->getCollectionViewDataSource().last().size() - 1),
+                                qint64(ctl->getCollectionViewDataSource().size() - 1)};
+        view->setSelectionIndexPaths({last});
+        EXPECT_EQ(view->scrollY() > 0, shiftUp);
+        runSteps();
+    }
+}
+
 TEST_F(Reload, AnIndexPathOutsideTheDataNeverScrolls) {
     auto ctl = make();
     ctl->setDataSource(contents(40));
