@@ -67,18 +67,17 @@ inline std::optional<QDateTime> scanDateOf(const QVariantMap& m) {
     return dateOf(info.toMap().value(QLatin1String(db::ItemKey::Text::scanInfoCreateDateKey)));
 }
 
-// A localised text by key: through `localize` when given, else the application's table, else the key.
-inline QString localizedText(const std::function<QString(const QString&)>& localize, const char* key) {
-    const QString k = QLatin1String(key);
-    if (localize) return localize(k);
-    const auto& table = routesLocalizer();
-    return table ? table(k) : k;
-}
-
 // The object id key as a string made once: a lookup per content of a long list costs no conversion.
 inline const QString& objectIdKeyString() {
     static const QString key = QLatin1String(db::ItemKey::Text::objectIdKey);
     return key;
+}
+
+// The value under the object id key; a dictionary is read in place, anything else as it converts.
+inline QVariant objectIdValueOf(const QVariant& content) {
+    if (content.typeId() == QMetaType::QVariantMap)
+        return static_cast<const QVariantMap*>(content.constData())->value(objectIdKeyString());
+    return content.toMap().value(objectIdKeyString());
 }
 
 inline std::optional<QString> objectIdOf(const QVariantMap& content) {
@@ -87,11 +86,18 @@ inline std::optional<QString> objectIdOf(const QVariantMap& content) {
     return id.toString();
 }
 
+// A localised text by key: through `localize` when given, else the application's table, else the key.
+inline QString localizedText(const std::function<QString(const QString&)>& localize, const char* key) {
+    const QString k = QLatin1String(key);
+    if (localize) return localize(k);
+    const auto& table = routesLocalizer();
+    return table ? table(k) : k;
+}
+
 inline std::optional<QString> objectIdOf(const QVariant& content) {
-    // A dictionary is read in place; anything else as it converts.
-    if (content.typeId() == QMetaType::QVariantMap)
-        return objectIdOf(*static_cast<const QVariantMap*>(content.constData()));
-    return objectIdOf(content.toMap());
+    const QVariant id = objectIdValueOf(content);
+    if (id.typeId() != QMetaType::QString) return std::nullopt;
+    return id.toString();
 }
 
 } // namespace qv::dazu::values
