@@ -190,6 +190,16 @@ void QVHCollectionViewCtl::afterDelay(int ms, std::function<void()> step) {
     });
 }
 
+void QVHCollectionViewCtl::reloadOncePerTurn() {
+    if (turnReloadPending_) return;
+    turnReloadPending_ = true;
+    QPointer<QVHCollectionViewCtl> self(this);
+    env_.scheduleAfter(0, [self] {
+        // A reload that ran since took the newest list already.
+        if (self && self->turnReloadPending_) self->reload();
+    });
+}
+
 void QVHCollectionViewCtl::selectQuietly(const QList<QVHIndexPath>& paths) {
     restoringSelection_ = true;
     eventView()->setSelectionIndexPaths(paths);

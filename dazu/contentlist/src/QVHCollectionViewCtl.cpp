@@ -168,7 +168,10 @@ void QVHCollectionViewCtl::set_dataSource(const QVariantList& contents) {
     if (_isWaiting) return;
     if (eventView()->records.isMouseActionEnd) {
         _isWaiting = false;
-        reload();
+        if (_bUpdateWithSearch)
+            reloadOncePerTurn();
+        else
+            reload();
         return;
     }
     _isWaiting = true;
@@ -210,6 +213,7 @@ QString QVHCollectionViewCtl::effectiveSortKey() const {
 }
 
 void QVHCollectionViewCtl::reload() {
+    turnReloadPending_ = false;
     ++generation_;
     ++reloadCount_;
     _isWaiting = false;

@@ -119,6 +119,7 @@ TEST_F(Reload, SavedSelectionsAfterEachKindOfUpdate) {
         QVariantList list = contents(6);
         if (!c.listHoldsC3) list.removeAt(3);
         ctl->setDataSource(list);
+        runSteps(); // a search result is reloaded at the end of the turn
         EXPECT_EQ(selectedIds(*ctl), c.selected);
         EXPECT_EQ(sel().ids(kSelected), c.savedAfter);
         EXPECT_EQ(emptyMeta > 0, c.toldEmpty);
@@ -158,6 +159,25 @@ TEST_F(Reload, WhenAReloadScrollsToTheSelection) {
     ctl->setDataSource(contents(41));
     EXPECT_EQ(view->scrollY(), 0);
     EXPECT_EQ(selectedIds(*ctl), QStringList{"c30"});
+}
+
+TEST_F(Reload, SearchResultsTypedQuicklyAreReloadedOncePerTurnWithTheNewest) {
+    auto ctl = make();
+    ctl->setDataSource(contents(2));
+    const int before = ctl->reloadCount();
+    QVHListPushFlags found;
+    found._bUpdateWithSearch = true;
+    ctl->setFlags(found);
+    for (int n : {5, 4, 3})
+        ctl->setDataSource(contents(n));
+    EXPECT_EQ(ctl->reloadCount(), before);
+    runSteps();
+    EXPECT_EQ(ctl->reloadCount(), before + 1);
+    ASSERT_FALSE(ctl->getCollectionViewDataSource().isEmpty());
+    qint64 shown = 0;
+    for (const QVariantList& section : ctl->getCollectionViewDataSource())
+        shown += section.size();
+    EXPECT_EQ(shown, 3);
 }
 
 TEST_F(Reload, ADeferredScrollOfAnOlderListDoesNothing) {

@@ -195,6 +195,9 @@ private:
     void selectQuietly(const QList<QVHIndexPath>& paths);
     void afterDelay(int ms, std::function<void()> step);
     bool restoringSelection_ = false;
+    // Search results arrive as the user types: the newest list of an event-loop turn is reloaded once.
+    void reloadOncePerTurn();
+    bool turnReloadPending_ = false;
     std::vector<ObserverToken> tokens_;
     int reloadCount_ = 0;
     quint64 generation_ = 0;
