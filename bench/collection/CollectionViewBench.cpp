@@ -6,8 +6,9 @@
 //    the library fixture's page thumbnails under 2,000 names (hard links), so every repetition scrolls
 //    through pictures the cache has not seen.
 // 2. A reload of the summary list from one list of 100,000 contents to another (every tenth content
-//    retitled, a thousand new ones in place of a thousand gone), against a QStandardItemModel refilled
-//    with the same 100,000 rows in a shown QListView (a model reset).
+//    retitled, a thousand new ones in place of a thousand gone; then a thousand contents changed),
+//    grouped with one id-to-position map and applied as row diffs, against a QStandardItemModel
+//    refilled with the same 100,000 rows in a shown QListView (a rebuild and a model reset).
 // 3. 1,000 visible-range lookups in the grid of 100,000 tiles: binary search over the section tops
 //    against a linear scan of every tile's frame.
 //
@@ -111,14 +112,18 @@ int main(int argc, char** argv) {
         if (::link(sources[i % sources.size()].toLocal8Bit(), name.toLocal8Bit()) != 0) return 1;
         thumbnails << name;
     }
-    QVariantList listA, listB;
+    QVariantList listA, listB, listC;
     listA.reserve(kContents);
     listB.reserve(kContents);
+    listC.reserve(kContents);
     for (int i = 0; i < kContents; ++i) {
         listA << contentOf(i, thumbnails[i % thumbnails.size()]);
         const int j = i < 1000 ? kContents + i : i;
         listB << contentOf(j, thumbnails[j % thumbnails.size()],
                            i % 10 ? QStringLiteral("Content") : QStringLiteral("Retitled"));
+        // A thousand contents changed, spread over the list.
+        listC << contentOf(i, thumbnails[i % thumbnails.size()],
+                           i % 100 ? QStringLiteral("Content") : QStringLiteral("Changed"));
     }
     std::printf(
         "collection views, %d contents (%lld page thumbnails under %lld names): %d repetitions, medians "
@@ -160,8 +165,11 @@ int main(int argc, char** argv) {
             [&] { scroll(peer, starts[size_t(peerRep++)]); }, "async cache", "sync full decode");
     }
 
-    // 2. A reload of the summary list.
-    {
+    // 2. A reload of the summary list: to a list with every tenth content retitled and a thousand
+    //    replaced, and to one with a thousand contents changed.
+    for (const auto& [label, other] :
+         {std::pair{"summary reload, 100,000 contents", &listB},
+          std::pair{"summary reload, 100,000 contents, 1,000 changed", &listC}}) {
         QVHSummaryDataViewCtl ours(quietEnvironment());
         ours.view()->resize(1000, 800);
         ours.view()->show();
@@ -175,15 +183,15 @@ int main(int argc, char** argv) {
         list.show();
         bool flip = false, peerFlip = false;
         qv::bench::compareInterleaved(
-            "summary reload, 100,000 contents", reps,
+            label, reps,
             [&] {
                 flip = !flip;
-                ours.setDataSource(flip ? listB : listA);
+                ours.setDataSource(flip ? *other : listA);
                 QApplication::processEvents();
             },
             [&] {
                 peerFlip = !peerFlip;
-                const QVariantList& l = peerFlip ? listB : listA;
+                const QVariantList& l = peerFlip ? *other : listA;
                 model.clear();
                 QList<QStandardItem*> rows;
                 rows.reserve(l.size());

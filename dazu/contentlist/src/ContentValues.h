@@ -69,6 +69,25 @@ inline std::optional<QDateTime> scanDateOf(const QVariantMap& m) {
     return dateOf(info.toMap().value(QLatin1String(db::ItemKey::Text::scanInfoCreateDateKey)));
 }
 
+// The object id key as a string made once: a lookup per content of a long list costs no conversion.
+inline const QString& objectIdKeyString() {
+    static const QString key = QLatin1String(db::ItemKey::Text::objectIdKey);
+    return key;
+}
+
+// The value under the object id key; a dictionary is read in place, anything else as it converts.
+inline QVariant objectIdValueOf(const QVariant& content) {
+    if (content.typeId() == QMetaType::QVariantMap)
+        return static_cast<const QVariantMap*>(content.constData())->value(objectIdKeyString());
+    return content.toMap().value(objectIdKeyString());
+}
+
+inline std::optional<QString> objectIdOf(const QVariantMap& content) {
+    const QVariant id = content.value(objectIdKeyString());
+    if (id.typeId() != QMetaType::QString) return std::nullopt;
+    return id.toString();
+}
+
 // A localised text by key: through `localize` when given, else the application's table, else the key.
 inline QString localizedText(const std::function<QString(const QString&)>& localize, const char* key) {
     const QString k = QLatin1String(key);
@@ -78,7 +97,7 @@ inline QString localizedText(const std::function<QString(const QString&)>& local
 }
 
 inline std::optional<QString> objectIdOf(const QVariant& content) {
-    const QVariant id = content.toMap().value(QLatin1String(db::ItemKey::Text::objectIdKey));
+    const QVariant id = objectIdValueOf(content);
     if (id.typeId() != QMetaType::QString) return std::nullopt;
     return id.toString();
 }

@@ -105,6 +105,9 @@ void QVHCollectionViewCtl::loadView() {
     eventView_->setModel(&model_);
     eventView_->records.getCollectionViewDataSource = [this] { return getCollectionViewDataSource(); };
     eventView_->records.subCollectionViewFlag = int(style_);
+    eventView_->records.updateRecentlyOpen = [this](const QVariantList& infos, qint64 count) {
+        openFileInRecentOpenFolder(infos, count);
+    };
     nofileText_ = new QLabel(view_);
     nofileText_->setObjectName(QStringLiteral("nofileText"));
     nofileText_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -165,7 +168,10 @@ void QVHCollectionViewCtl::set_dataSource(const QVariantList& contents) {
     if (_isWaiting) return;
     if (eventView()->records.isMouseActionEnd) {
         _isWaiting = false;
-        reload();
+        if (_bUpdateWithSearch)
+            reloadOncePerTurn();
+        else
+            reload();
         return;
     }
     _isWaiting = true;
@@ -207,29 +213,12 @@ QString QVHCollectionViewCtl::effectiveSortKey() const {
 }
 
 void QVHCollectionViewCtl::reload() {
+    turnReloadPending_ = false;
     ++generation_;
     ++reloadCount_;
     _isWaiting = false;
     folderType_ = env_.folderType ? env_.folderType() : FolderType{};
-    const QString sortKey = effectiveSortKey();
-    grouped_.sortKey = sortKey;
-    grouped_.isAscending = _isAscending;
-    grouped_.isScanUpdate = isScanUpdate;
-    grouped_.bToolBarFavourite = bToolBarFavourite;
-    const QVHGroupedList& grouped = grouped_.reload(_dataSource);
-    isScanUpdate = grouped_.isScanUpdate;
-    context_ = itemContext();
-    QVHSummaryAndThumbnailEventView* view = eventView();
-    SectionedLayout& layout = view->collectionViewLayout();
-    const bool byTitle = sortKey == QVHGroupedDataSource::titleSortKey();
-    layout.bShowSection = !byTitle;
-    layout.headerHeight = byTitle ? 0 : kHeaderHeight;
-    layout.mirrored =
-        style_ == QVHCollectionStyle::thumbnail && QVHSummaryAndThumbnailEventView::isArabicLanguage();
-    model_.setGroupedData(grouped);
-    view->reloadData();
-    view->records.prepareSelectedFiles(false);
-    _bViewDidFirstAppear = false;
+    prepareForReload();
 }
 
 QVHItemContext QVHCollectionViewCtl::itemContext() const {
@@ -296,14 +285,17 @@ std::optional<QString> QVHCollectionViewCtl::headerTitle(int section) {
     return header.sectionTitle;
 }
 
-void QVHCollectionViewCtl::didChangeSelection(const QList<QVHIndexPath>&,
+void QVHCollectionViewCtl::didChangeSelection(const QList<QVHIndexPath>& selected,
                                               const QList<QVHIndexPath>& deselected) {
     QVHSummaryAndThumbnailEventView* view = eventView();
+    // After Shift+Up in the grid the newly selected item is kept in view.
+    if (style_ == QVHCollectionStyle::thumbnail)
+        QVHFocusScroll::updateLastSelected(*view, selected, effectiveSortKey());
     // One deselected item ends the title edit in it.
     if (deselected.size() == 1 &&
         !QVHSelectionRecords::isIndexPathOutOfBounds(deselected.first(), getCollectionViewDataSource()))
         if (view->titleEditor()) view->endTitleEditing();
-    view->records.seletedFilesUpdate();
+    if (!restoringSelection_) view->records.seletedFilesUpdate();
     context_.selectedIds = view->records.selCommonContentsObjectIDs;
     // What the items offer depends on the selection (the single selected content).
     QList<QVHIndexPath> shown;
@@ -352,14 +344,6 @@ void QVHCollectionViewCtl::setFirstResponderInView() {
     if (view->window()->windowHandle()) view->setFocus(Qt::OtherFocusReason);
 }
 
-void QVHCollectionViewCtl::selecteFilesAndScrollToSelectedFile(const QStringList& objectIds) {
-    const auto found = grouped_.findFileIndexPathsWith(objectIds);
-    QVHSummaryAndThumbnailEventView* view = eventView();
-    view->setSelectionIndexPaths(found.selIndexPaths);
-    bSearchFile = found.selIndexPaths.isEmpty() && !objectIds.isEmpty();
-    if (!found.selIndexPaths.isEmpty()) view->scrollToItem(found.selIndexPaths.first());
-}
-
 void QVHCollectionViewCtl::viewDidLayout() {
     if (!eventView_) return;
     eventView_->setBackgroundColor(QVHCommon::isDarkMode() ? DarkModeContentsBgColor() : QColor(Qt::white));
@@ -377,7 +361,7 @@ void QVHCollectionViewCtl::viewDidAppear() {
         if (onSortBy)
             onSortBy();
         else
-            reload();
+            sortBy();
     });
     observe(N::TitleChangeFail, [this] { titleChangeFailed(); });
     observe(N::ToolBarFavouriteChange, [this] {

@@ -103,12 +103,15 @@ QStringList QVHContentRecords::getSelectedContentPath(const QVariantMap& arrCont
 
 QVHContentIndex QVHContentRecords::arrUIdataToObjDic(const QVHGroupedList& arrUIdata) {
     QVHContentIndex index;
+    qsizetype total = 0;
+    for (const QVariantList& group : arrUIdata)
+        total += group.size();
+    index.reserve(total);
     for (qsizetype s = 0; s < arrUIdata.size(); ++s) {
         const QVariantList& group = arrUIdata[s];
         for (qsizetype i = 0; i < group.size(); ++i) {
             const QVariantMap record = group[i].toMap();
-            if (auto id = stringOf(record, db::ItemKey::Text::objectIdKey))
-                index.insert(*id, FileInfo{record, QVHIndexPath{i, s}});
+            if (auto id = values::objectIdOf(record)) index.insert(*id, FileInfo{record, QVHIndexPath{i, s}});
         }
     }
     return index;

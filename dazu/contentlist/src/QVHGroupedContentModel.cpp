@@ -17,16 +17,24 @@ QString idOf(const QVariant& content) {
     return values::objectIdOf(content).value_or(QString());
 }
 
-// Keys per content: the object id on its first appearance, empty otherwise.
-QList<QStringList> keysOf(const QVHGroupedList& grouped) {
+// Keys per content: the object id on its first appearance, empty otherwise; `seen` gets the ids.
+QList<QStringList> keysOf(const QVHGroupedList& grouped, QSet<QString>& seen) {
     QList<QStringList> keys;
-    QSet<QString> seen;
+    keys.reserve(grouped.size());
+    qsizetype total = 0;
+    for (const QVariantList& section : grouped)
+        total += section.size();
+    seen.reserve(total);
     for (const QVariantList& section : grouped) {
         QStringList s;
+        s.reserve(section.size());
         for (const QVariant& content : section) {
             QString id = idOf(content);
-            if (!id.isEmpty() && seen.contains(id)) id.clear();
-            if (!id.isEmpty()) seen.insert(id);
+            if (!id.isEmpty()) {
+                const qsizetype before = seen.size();
+                seen.insert(id);
+                if (seen.size() == before) id.clear(); // a repeat
+            }
             s << id;
         }
         keys << s;
@@ -40,11 +48,8 @@ QVHGroupedContentModel::QVHGroupedContentModel(QObject* parent) : QAbstractItemM
 
 void QVHGroupedContentModel::setGroupedData(const QVHGroupedList& grouped) {
     Q_ASSERT(QThread::currentThread() == thread());
-    const QList<QStringList> newKeys = keysOf(grouped);
     QSet<QString> wanted;
-    for (const QStringList& section : newKeys)
-        for (const QString& key : section)
-            if (!key.isEmpty()) wanted.insert(key);
+    const QList<QStringList> newKeys = keysOf(grouped, wanted);
 
     // 1. Contents that go, or cannot be followed, leave (from the end, so rows stay valid).
     for (int s = int(grouped_.size()) - 1; s >= 0; --s) {
@@ -72,6 +77,7 @@ void QVHGroupedContentModel::setGroupedData(const QVHGroupedList& grouped) {
     // The section each kept content stands in now (every key is there once), so that a move looks in
     // one section only.
     QHash<QString, int> sectionOf;
+    sectionOf.reserve(wanted.size());
     for (int ss = 0; ss < keys_.size(); ++ss)
         for (const QString& key : keys_[ss])
             if (!key.isEmpty()) sectionOf.insert(key, ss);

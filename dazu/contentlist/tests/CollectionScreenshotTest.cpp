@@ -71,6 +71,8 @@ protected:
     }
     // Shows the view, waits for its pictures and takes its picture.
     QImage shoot(QVHCollectionViewCtl& ctl, const QSize& size, const std::function<void()>& arrange) {
+        // No selection saved by an earlier picture is restored.
+        QVHSelectionDefaults::shared().setIds(QLatin1String(GroupingDefaultsKey::SelectedContens), {});
         ctl.eventView()->setThumbnailLoader(&loader);
         ctl.view()->resize(size);
         ctl.view()->show();

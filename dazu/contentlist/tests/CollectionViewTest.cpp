@@ -133,6 +133,7 @@ TEST_F(CollectionView, ListsDuringAMouseActionGiveOneReloadOfTheLastAtTheFirstRe
     ctl.view()->show();
     ctl.setDataSource({content("a", "A")});
     ASSERT_EQ(ctl.reloadCount(), 1);
+    ASSERT_TRUE(env.runNext()); // the layout step of that reload
     QTest::mousePress(ctl.eventView()->viewport(), Qt::LeftButton, {}, QPoint(200, 290));
     ASSERT_FALSE(ctl.eventView()->records.isMouseActionEnd);
     for (const char* id : {"b", "c", "d"})
@@ -145,7 +146,9 @@ TEST_F(CollectionView, ListsDuringAMouseActionGiveOneReloadOfTheLastAtTheFirstRe
     QTest::mouseRelease(ctl.eventView()->viewport(), Qt::LeftButton, {}, QPoint(200, 290));
     ASSERT_TRUE(env.runNext());
     EXPECT_EQ(ctl.reloadCount(), 2);
-    EXPECT_TRUE(env.steps.empty());
+    // Only the layout step of the reload is left.
+    ASSERT_EQ(env.steps.size(), 1u);
+    EXPECT_EQ(env.steps.front().first, 100);
     ASSERT_EQ(ctl.getCollectionViewDataSource().size(), 1);
     EXPECT_EQ(ctl.getCollectionViewDataSource()[0][0].toMap().value(QLatin1String(K::objectIdKey)), "d");
 }

@@ -6,6 +6,7 @@
 // section counts and header sizes, and the background by appearance. GUI thread only.
 
 #include "dazu/contentlist/ContentListChildren.h"
+#include "dazu/contentlist/QVHCollectionReload.h"
 #include "dazu/contentlist/QVHGroupedContentModel.h"
 #include "dazu/contentlist/QVHGroupedDataSource.h"
 #include "dazu/contentlist/QVHSelectionChecks.h"
@@ -125,7 +126,7 @@ public:
     // favourite handler the request goes to the shared store with the opposite of the item's state.
     std::function<void(const collectionItemFavoriteKey&)> onFavourite;
     std::function<void(const collectionItemRenameKey&)> onRename;
-    // Runs a re-sort when "fileSortKey" arrives; a plain reload by default.
+    // Runs instead of the re-sort when "fileSortKey" arrives (tests, other hosts).
     std::function<void()> onSortBy;
     // The label pane's request of "AddTag".
     std::function<void()> onAddTag;
@@ -158,6 +159,19 @@ public:
     // A number that grows with every new list and every reload; deferred steps of an older one do
     // nothing.
     quint64 generation() const { return generation_; }
+
+    // ---- the reload pass, the re-sort and the selection restore ----
+    QVHReloadServices reloadServices = QVHReloadServices::standard();
+    void prepareForReload();
+    QList<QVHIndexPath> setViewSelections();
+    void loadHandle(const QList<QVHIndexPath>& selIndexPaths);
+    // The handler of "fileSortKey" unless onSortBy is set.
+    void sortBy();
+    void layoutInvalidate();
+    void dataLoad();
+    void openFileInRecentOpenFolder(const QVariantList& recentOpenFileInfos, qint64 numOpenFiles);
+    void updateSelections();
+    void scrollToFirstSelectedItemVisible(bool isFavouriteChange);
 
     // The view-file name.
     virtual QString nibName() const = 0;
@@ -199,6 +213,13 @@ private:
     QVHSummaryViewModes itemModes_;
     std::optional<quint64> itemModesGeneration_;
     void clearAllRecordIndexPath();
+    // Selects without publishing (the restore publishes itself when it should).
+    void selectQuietly(const QList<QVHIndexPath>& paths);
+    void afterDelay(int ms, std::function<void()> step);
+    bool restoringSelection_ = false;
+    // Search results arrive as the user types: the newest list of an event-loop turn is reloaded once.
+    void reloadOncePerTurn();
+    bool turnReloadPending_ = false;
     std::vector<ObserverToken> tokens_;
     int reloadCount_ = 0;
     quint64 generation_ = 0;
