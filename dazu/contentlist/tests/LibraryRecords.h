@@ -10,8 +10,8 @@
 #include "qv/testing/LibraryFixture.h"
 #include "qv/testing/TestEnv.h"
 
-#include <QTimeZone>
 #include <QList>
+#include <QTimeZone>
 #include <QVariantList>
 #include <QVariantMap>
 

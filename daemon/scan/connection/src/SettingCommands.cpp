@@ -41,6 +41,19 @@ struct DeviceUnlock {
     }
 };
 
+// A profile configuration command on the touch-panel class over USB (`falcon`) or the network class,
+// its reply as bytes.
+uint32_t profileConfiguration(device::QVDevCtlFalcon* falcon, device::QVDevCtlRavenWifi* wifi, uint32_t code,
+                              const uint8_t* data, uint32_t length, QByteArray* reply) {
+    if (!falcon) return wifi->ProfileConfiguration(code, data, length, reply);
+    uint8_t* bytes = nullptr;
+    uint32_t replyLength = 0;
+    const uint32_t rc = falcon->ProfileConfiguration(code, data, length, &bytes, &replyLength);
+    if (rc == 0 && bytes) *reply = QByteArray(reinterpret_cast<const char*>(bytes), int(replyLength));
+    std::free(bytes);
+    return rc;
+}
+
 QString firmwareOf(device::QVDevCtl* device) {
     device::QV_PROPVALUE value{};
     if (!device || device->ReadProps(kPropFirmware, &value) != 0) return {};
@@ -99,6 +112,17 @@ device::QVDevCtl* QVSettingCommands::orderA(device::QVDevCtlFalcon** falcon,
     *falcon = falconUsb();
     *wifi = *falcon ? nullptr : ravenWifi();
     return *falcon ? static_cast<device::QVDevCtl*>(*falcon) : *wifi;
+}
+
+uint32_t QVSettingCommands::underOrderA(
+    const std::function<uint32_t(device::QVDevCtlFalcon*, device::QVDevCtlRavenWifi*)>& command) {
+    device::QVDevCtlFalcon* f = nullptr;
+    device::QVDevCtlRavenWifi* w = nullptr;
+    device::QVDevCtl* d = orderA(&f, &w);
+    if (!d) return kSettingRefused;
+    if (const uint32_t rc = lock(d); rc != 0) return rc;
+    DeviceUnlock unlock{d};
+    return command(f, w);
 }
 
 // --- device selection
@@ -423,25 +447,17 @@ uint32_t QVSettingCommands::DoSetDeviceClassicMode(int mode, const QString& prof
 }
 
 uint32_t QVSettingCommands::DoSetQuickMode(uint8_t mode) {
-    device::QVDevCtlFalcon* f = nullptr;
-    device::QVDevCtlRavenWifi* w = nullptr;
-    device::QVDevCtl* d = orderA(&f, &w);
-    if (!d) return kSettingRefused;
-    if (const uint32_t rc = lock(d); rc != 0) return rc;
-    DeviceUnlock unlock{d};
-    return failed(f ? f->SetQuickMode(mode) : w->SetQuickMode(mode), "Do Set Quick Mode fail");
+    return underOrderA([&](device::QVDevCtlFalcon* f, device::QVDevCtlRavenWifi* w) {
+        return failed(f ? f->SetQuickMode(mode) : w->SetQuickMode(mode), "Do Set Quick Mode fail");
+    });
 }
 
 uint32_t QVSettingCommands::DoGetQuickMode(uint8_t* mode) {
     if (!mode) return kSettingRefused;
     if (testMode()) return testModeCall(5, [&](const QVariant& v) { *mode = uint8_t(v.toInt()); });
-    device::QVDevCtlFalcon* f = nullptr;
-    device::QVDevCtlRavenWifi* w = nullptr;
-    device::QVDevCtl* d = orderA(&f, &w);
-    if (!d) return kSettingRefused;
-    if (const uint32_t rc = lock(d); rc != 0) return rc;
-    DeviceUnlock unlock{d};
-    return failed(f ? f->GetQuickMode(mode) : w->GetQuickMode(mode), "Do Get Quick Mode fail");
+    return underOrderA([&](device::QVDevCtlFalcon* f, device::QVDevCtlRavenWifi* w) {
+        return failed(f ? f->GetQuickMode(mode) : w->GetQuickMode(mode), "Do Get Quick Mode fail");
+    });
 }
 
 uint32_t QVSettingCommands::DoGetIsBCPDevice(uint8_t* isBcp) {
@@ -499,48 +515,23 @@ uint32_t QVSettingCommands::DoGetReadTimeForPerformanceTesting(device::tag_recv_
 }
 
 uint32_t QVSettingCommands::DoSetNTPServerInfo(const tag_ntpserverinfo_st& record) {
-    device::QVDevCtlFalcon* f = nullptr;
-    device::QVDevCtlRavenWifi* w = nullptr;
-    device::QVDevCtl* d = orderA(&f, &w);
-    if (!d) return kSettingRefused;
-    if (const uint32_t rc = lock(d); rc != 0) return rc;
-    DeviceUnlock unlock{d};
-    uint32_t rc;
-    if (f) {
-        uint8_t* reply = nullptr;
-        uint32_t replyLength = 0;
-        rc = f->ProfileConfiguration(kNtpSetCode, record.bytes, sizeof record.bytes, &reply, &replyLength);
-        std::free(reply);
-    } else {
+    return underOrderA([&](device::QVDevCtlFalcon* f, device::QVDevCtlRavenWifi* w) {
         QByteArray reply;
-        rc = w->ProfileConfiguration(kNtpSetCode, record.bytes, sizeof record.bytes, &reply);
-    }
-    return failed(rc, "Do Set NTP Server Info failed");
+        return failed(profileConfiguration(f, w, kNtpSetCode, record.bytes, sizeof record.bytes, &reply),
+                      "Do Set NTP Server Info failed");
+    });
 }
 
 uint32_t QVSettingCommands::DoGetNTPServerInfo(tag_ntpserverinfo_gt* record) {
     if (!record) return kSettingRefused;
-    device::QVDevCtlFalcon* f = nullptr;
-    device::QVDevCtlRavenWifi* w = nullptr;
-    device::QVDevCtl* d = orderA(&f, &w);
-    if (!d) return kSettingRefused;
-    if (const uint32_t rc = lock(d); rc != 0) return rc;
-    DeviceUnlock unlock{d};
-    QByteArray reply;
-    uint32_t rc;
-    if (f) {
-        uint8_t* bytes = nullptr;
-        uint32_t length = 0;
-        rc = f->ProfileConfiguration(kNtpGetCode, nullptr, 0, &bytes, &length);
-        if (rc == 0 && bytes) reply = QByteArray(reinterpret_cast<const char*>(bytes), int(length));
-        std::free(bytes);
-    } else {
-        rc = w->ProfileConfiguration(kNtpGetCode, nullptr, 0, &reply);
-    }
-    if (rc == 0 && size_t(reply.size()) < sizeof record->bytes) rc = kSettingRefused;
-    if (rc != 0) return failed(rc, "get NTP server info failed");
-    std::memcpy(record->bytes, reply.constData(), sizeof record->bytes);
-    return 0;
+    return underOrderA([&](device::QVDevCtlFalcon* f, device::QVDevCtlRavenWifi* w) {
+        QByteArray reply;
+        uint32_t rc = profileConfiguration(f, w, kNtpGetCode, nullptr, 0, &reply);
+        if (rc == 0 && size_t(reply.size()) < sizeof record->bytes) rc = kSettingRefused;
+        if (rc != 0) return failed(rc, "get NTP server info failed");
+        std::memcpy(record->bytes, reply.constData(), sizeof record->bytes);
+        return uint32_t(0);
+    });
 }
 
 uint32_t QVSettingCommands::DoSetNTPServerInfoInNetworkForTamarack(const QVariantMap& ntp) {

@@ -150,6 +150,10 @@ private:
     uint32_t testModeCall(int function, const std::function<void(const QVariant&)>& take);
     // Order A: the touch-panel class over USB, else the network scanner; null when neither.
     device::QVDevCtl* orderA(device::QVDevCtlFalcon** falcon, device::QVDevCtlRavenWifi** wifi) const;
+    // Runs `command` on the order-A object (one of the two is set) under the device lock;
+    // kSettingRefused without one.
+    uint32_t
+    underOrderA(const std::function<uint32_t(device::QVDevCtlFalcon*, device::QVDevCtlRavenWifi*)>& command);
 
     QVUsbConnection& m_usb;
     QVWifiConnection* m_wifi;
