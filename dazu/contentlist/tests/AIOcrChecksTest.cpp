@@ -168,10 +168,7 @@ protected:
         ASSERT_EQ(code, 0);
     }
     std::unique_ptr<qv::testing::BusPeer> engine(const QStringList& rules) {
-        QStringList args{"--name", QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE)};
-        for (const QString& r : rules)
-            args << "--on" << r;
-        auto peer = std::make_unique<qv::testing::BusPeer>("QvhRegister", args);
+        auto peer = qv::testing::scriptedEngine(rules);
         EXPECT_TRUE(peer->ready());
         return peer;
     }

@@ -22,6 +22,7 @@
 
 #include <climits>
 #include <csignal>
+#include <memory>
 #include <unistd.h>
 
 namespace qv::testing {
@@ -98,5 +99,14 @@ private:
     QByteArray output_;
     pid_t pid_ = 0;
 };
+
+// The registration engine played by a peer that follows `rules` (one "<ACTION> <step>" rule each);
+// callers check ready() before they send to it.
+inline std::unique_ptr<BusPeer> scriptedEngine(const QStringList& rules) {
+    QStringList args{QStringLiteral("--name"), QStringLiteral("QVXPC_PROCESS_DBREGISTE")};
+    for (const QString& rule : rules)
+        args << QStringLiteral("--on") << rule;
+    return std::make_unique<BusPeer>(QStringLiteral("QvhRegister"), args);
+}
 
 } // namespace qv::testing
