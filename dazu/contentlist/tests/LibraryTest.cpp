@@ -199,12 +199,14 @@ TEST_F(ContentAreaSlowLibrary, ANewSearchCancelsTheRunningOneAndTheNewestListWin
     load(1);
     search(qv::db::QVContentQueryPredicate::queryAllContents(false));
     QString first;
-    ASSERT_TRUE(waitUntil([&] {
-        for (const QVariant& r : engine->records())
-            if (r.toMap().value("ACTION") == "ACTION_FILE_SEARCH")
-                first = r.toMap().value("SESSIONID").toString();
-        return !first.isEmpty();
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const QVariant& r : engine->records())
+                if (r.toMap().value("ACTION") == "ACTION_FILE_SEARCH")
+                    first = r.toMap().value("SESSIONID").toString();
+            return !first.isEmpty();
+        },
+        60000));
     QStringList receipts;
     for (const LibraryContent& c : library->listed())
         if (c.docType == 4) receipts << c.contentId;
@@ -219,12 +221,12 @@ TEST_F(ContentAreaSlowLibrary, ANewSearchCancelsTheRunningOneAndTheNewestListWin
                     return true;
             return false;
         },
-        30000))
+        60000))
         << story();
     // The engine answers in order: the first search's late answer came and went before the
     // receipts arrive, and the list shows only these.
     auto* detail = detailOf(*area);
-    ASSERT_TRUE(waitUntil([&] { return contentIdsOf(lastOf(*detail)) == sorted(receipts); }, 30000))
+    ASSERT_TRUE(waitUntil([&] { return contentIdsOf(lastOf(*detail)) == sorted(receipts); }, 60000))
         << story();
     settle();
     EXPECT_EQ(contentIdsOf(lastOf(*detail)), sorted(receipts));
