@@ -49,6 +49,7 @@ constexpr int kDeferralRetryMs = 100;
 // Marks a button press already logged as waiting for an open notice.
 constexpr char kKeyButtonDeferred[] = "QVButtonDeferred";
 constexpr int kTracePullChecks = 5;
+constexpr uint16_t kDefaultReceptionPort = 53220;
 constexpr char kWizardSubPath[] = "Quelt/Quvindra/Quvindra Zove/Wizard";
 constexpr char kWizardPlistName[] = "QueltQvWizard.plist";
 
@@ -198,6 +199,13 @@ int64_t QVMainController::construct() {
 }
 
 void QVMainController::applicationDidFinishLaunching() {
+    // The network scanners announce themselves on the reception port of the settings.
+    if (m_scan) {
+        const QVariant stored = m_config ? m_config->commonValue(kComReceptionPort) : QVariant();
+        const uint16_t port = uint16_t(stored.isValid() ? stored.toUInt() : kDefaultReceptionPort);
+        if (const uint32_t rc = m_scan->setScannerCanConnectCallBackWithPort(port); rc != 0)
+            MsgNotify(QString(), localizedString(QStringLiteral("PCWifiErrNetworkPort")).arg(rc));
+    }
     const QString wizardDir =
         QString::fromStdString(qv::paths::joinPath(qv::paths::applicationSupportDir(), kWizardSubPath));
     if (GenerateFolderAsPath(wizardDir) != 0) QVLOG_WARN("Failed to create the wizard folder.");

@@ -117,6 +117,10 @@ QVScanController::~QVScanController() {
     m_powerSettings.reset();
     m_settingCommands.reset();
     m_wifiConnection.reset();
+    // The searches and connection objects lean on the finder: they go with it.
+    setWifiSearch({}, {});
+    setWifiLinkFactory({});
+    m_wifiFinder.reset();
     m_connection.reset();
     m_wifiAutoConnect.reset();
     m_usbDriver2.reset();

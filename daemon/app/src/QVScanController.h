@@ -17,6 +17,7 @@
 #include "UsbConnection.h"
 #include "WifiAutoConnect.h"
 #include "WifiConnection.h"
+#include "WifiDeviceFinder.h"
 
 #include "qv/device/QVIOServiceClient.h"
 #include "qv/device/QVScanHost.h"
@@ -109,6 +110,13 @@ public:
     // connection objects it opens scanners through (none until a device finder is set up).
     connection::QVWifiConnection* wifiConnection() { return m_wifiConnection.get(); }
     void setWifiLinkFactory(connection::QVWifiConnection::LinkFactory links);
+    // Sets up the network device finder when there is none (it then carries the searches and the
+    // network device objects' connections), and listens on `port` for the scanners' announcements:
+    // 0, or the finder's code when the port cannot be used (QVScanController_Connection.cpp).
+    uint32_t setScannerCanConnectCallBackWithPort(uint16_t port);
+    connection::QVWifiDeviceFinder* wifiDeviceFinder() { return m_wifiFinder.get(); }
+    // The Wi-Fi mode of the connected network scanner (0 to 3), -1 without one.
+    int getWifiScannerWifiMode();
     // The signal value of the connected network scanner, -1 without one.
     int getWifiScannerIntensity();
     // The host id and user name registered in a network scanner that is not connected.
@@ -311,6 +319,10 @@ public:
     bool primaryIsWifi() override { return wifiPrimaryOpen(); }
     void startScanFromButton() override;
     void sendNotificationToMonitor(uint32_t code, const QVariantMap& userInfo) override;
+    QVariantMap wifiToolScannerInfo() override;
+    QVariantList enabledScannerList() override;
+    void sendBroadCast(const QVariantMap& info) override;
+    void wifiDeviceChanged(device::QVDevCtl* device, uint8_t hardwareType) override;
     void postToMain(std::function<void()> work) override;
     void postToMainAfter(int delayMs, std::function<void()> work) override;
     bool runOnMainAndWait(std::function<void()> work, int timeoutMs) override;
@@ -348,6 +360,7 @@ private:
     std::unique_ptr<connection::QVWifiConnection> m_wifiConnection;
     std::unique_ptr<connection::QVSettingCommands> m_settingCommands;
     connection::QVWifiConnection::LinkFactory m_wifiLinks;
+    std::unique_ptr<connection::QVWifiDeviceFinder> m_wifiFinder;
     mutable std::mutex m_wifiLinksMutex;
     connection::AuthKeyStore m_authKeys;
     std::unique_ptr<device::QVIOServiceClient> m_ioServiceClient;

@@ -112,6 +112,47 @@ void QVScanController::setWifiLinkFactory(connection::QVWifiConnection::LinkFact
     std::lock_guard lock(m_wifiLinksMutex);
     m_wifiLinks = std::move(links);
 }
+uint32_t QVScanController::setScannerCanConnectCallBackWithPort(uint16_t port) {
+    if (managerInstalled()) return kCoordinatorFailure;
+    if (!m_wifiFinder) {
+        m_wifiFinder = std::make_unique<connection::QVWifiDeviceFinder>();
+        connection::QVWifiDeviceFinder* finder = m_wifiFinder.get();
+        setWifiSearch(
+            [finder](int mode, const QString& address, double interval, int count, bool clear) {
+                return finder->startSearchWifiScanner(mode, address, interval, count, clear);
+            },
+            [finder] { return finder->getSearchScanner(); });
+        setWifiLinkFactory([finder] { return finder->makeLink(); });
+    }
+    return m_wifiFinder->setScannerCanConnectCallBackWithPort(port);
+}
+int QVScanController::getWifiScannerWifiMode() {
+    return m_wifiConnection ? m_wifiConnection->getWifiScannerWifiMode() : -1;
+}
+QVariantMap QVScanController::wifiToolScannerInfo() {
+    return m_pUIController ? m_pUIController->getWifiToolScannerInfo() : QVariantMap();
+}
+QVariantList QVScanController::enabledScannerList() {
+    return m_pUIController ? m_pUIController->scannerRecords().getEnabledScannerList() : QVariantList();
+}
+void QVScanController::wifiDeviceChanged(device::QVDevCtl* device, uint8_t hardwareType) {
+    // The network scanner is the current device while it is connected; once it is released the
+    // USB scanner the connection keeps open (if any) is again.
+    if (device) {
+        m_ucHardWareType = hardwareType;
+        m_bConnectedOverWifi = true;
+        setActiveDevice(device);
+        return;
+    }
+    if (!m_bConnectedOverWifi) return;
+    m_bConnectedOverWifi = false;
+    device::QVDevCtl* usb = m_connection ? m_connection->active() : nullptr;
+    if (usb && usb->DeviceOpened()) m_ucHardWareType = m_connection->hardwareType();
+    setActiveDevice(usb && usb->DeviceOpened() ? usb : nullptr);
+}
+void QVScanController::sendBroadCast(const QVariantMap& info) {
+    m_wifiAutoConnect->sendBroadCast(info);
+}
 uint32_t QVScanController::DoGetHostIDInfo(QVariantMap* result, const QVariantMap& deviceInfo) {
     return m_wifiConnection ? m_wifiConnection->getHostIdInfo(result, deviceInfo) : kCoordinatorFailure;
 }
@@ -130,6 +171,15 @@ public:
         return m_c->startSearchWifiScanner(type, address, interval, count, clear) == 0;
     }
     QVariantList foundScanners() override { return m_c->getSearchScanner(); }
+    void deleteSearch() override {
+        if (m_c->wifiDeviceFinder()) m_c->wifiDeviceFinder()->deleteSearchWifiScanner();
+    }
+    void mobileOccupyChangeIcon() override {
+        if (m_c->wifiConnection()) m_c->wifiConnection()->mobileOccupyChangeIcon(false);
+    }
+    void mobileOccupyChangeQCloudIcon() override {
+        if (m_c->wifiConnection()) m_c->wifiConnection()->mobileOccupyChangeIcon(true);
+    }
     int cloudMode() override { return m_c->cloudMode(); }
     bool cloudHandedOver() override {
         return m_c->usbConnection() && m_c->usbConnection()->cloudDeviceLocation() != 0;
@@ -195,7 +245,10 @@ uint32_t QVScanController::releaseUsbDevice(device::QVDevCtl* device) {
 device::QVDevCtl* QVScanController::deviceObjectForType(int hardwareType) const {
     if (!m_connection) return nullptr;
     const bool osprey = hardwareType >= 40 && hardwareType <= 149 && (hardwareType < 50 || hardwareType > 52);
-    return osprey ? m_connection->overhead() : m_connection->primary();
+    if (osprey) return m_connection->overhead();
+    // The network scanner stands in the primary slot while it is connected.
+    if (m_wifiConnection && m_wifiConnection->primaryOpen()) return m_wifiConnection->device();
+    return m_connection->primary();
 }
 
 uint32_t QVScanController::deviceChangeForWifi(bool connect, const QVariantMap& scanner,

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QProcess;
 class QTimer;
@@ -205,6 +206,11 @@ public:
     int checkAndConnectDeviceByUSB(int hardwareType, const QString* serial);
     // The user-interface side of a USB connection: 0xF0000001 without a connected device.
     int64_t doUIDeviceConnectByUSB();
+    // Adds the present USB scanner of a type (and serial number, when given) and connects it for the
+    // user interface: 0 connected, 1 nothing done, 2 refused while a mobile device or the cloud
+    // service holds it, 3 the last scanner examined has another type.
+    enum UsbAddAnswer : int { kUsbAdded = 0, kUsbAddNothing = 1, kUsbAddHeld = 2, kUsbAddOtherType = 3 };
+    int addDeviceByUSB(int hardwareType, const QString* serial);
     // Connects the scanner of a serial number, by USB or else over Wi-Fi; `done` gets (on the main
     // thread) 0 connected or reported as held elsewhere, 5 not connected, 0xF0000001 for null.
     using ConnectDone = std::function<void(uint32_t result)>;
@@ -425,6 +431,32 @@ public:
     bool isSupportNPForTamarack(const QString& firmware) const;
     bool isTamarackFirmLowForNP(const QString& firmware) const;
     bool isNotSupportNPForFirstWChatTamarack(const QString& firmware) const;
+    // The model editions of the current device object: the AE edition (Condor, and Harrier), the
+    // long page and the 500 mm document length (Harrier, Merlin), the authentication scheme.
+    bool bIsAEDevice() const;
+    bool bIsAETamarackDevice() const;
+    bool isSupportLongPage() const;
+    bool isSupport500DocLen() const;
+    bool bIsREDDevice() const;
+    // Records the first AE (true) or other (false) scanner added and tells the home application.
+    void saveAEDeviceAddInfo(bool aeDevice);
+
+    // ---- the current device list and the details of one listed device
+    // The device objects of the connected scanner (empty when none is ready).
+    std::vector<device::QVDevCtl*> createCurrentDeviceList() const;
+    static QString createSerialNoFromDevices(const std::vector<device::QVDevCtl*>& list, size_t index);
+    static QString createFirmwareVerFromDevices(const std::vector<device::QVDevCtl*>& list, size_t index);
+    static int getUSBTypeFromDevices(const std::vector<device::QVDevCtl*>& list, size_t index);
+    static int getPowerTypeFromDevices(const std::vector<device::QVDevCtl*>& list, size_t index);
+    static int getScannerTypeFromDevices(const std::vector<device::QVDevCtl*>& list, size_t index);
+    static int getScanNumberFromDevices(const std::vector<device::QVDevCtl*>& list, size_t index);
+    static int getWifiDisableFromDevices(const std::vector<device::QVDevCtl*>& list, size_t index);
+    // The detail dictionary of a listed device; nullopt when there is no such entry.
+    std::optional<QVariantMap> getDeviceDetail(const std::vector<device::QVDevCtl*>& list,
+                                               size_t index) const;
+    // The detail of the connected scanner with that serial number, else its state only; nullopt
+    // for no serial number.
+    std::optional<QVariantMap> getDeviceDetailBySerialNo(const QString* serial) const;
     // The cloud reachability (0-6), the Wi-Fi information and the proxy setting (0 set, 1 refused,
     // 2 not connected by USB) of the connected scanner.
     int testQcloudNetworkStatus();

@@ -227,6 +227,40 @@ int64_t QVUIController::doUIDeviceConnectByUSB() {
                         isOspreyCode(type) ? 1 : m_iOccupyStatus);
 }
 
+int QVUIController::addDeviceByUSB(int hardwareType, const QString* serial) {
+    QVScanController* scan = m_pScanController;
+    if (!scan) return kUsbAddNothing;
+    const SetOnExit restore{m_isNeedDoUIDeviceChange};
+    int noted = kUsbAddNothing;
+    for (const device::QV_REG_DEVICE& entry : scan->usbDeviceList()) {
+        if (connection::getDeviceType(entry.productId) != hardwareType) {
+            noted = kUsbAddOtherType;
+            continue;
+        }
+        noted = kUsbAddNothing;
+        m_isNeedDoUIDeviceChange = false;
+        if (scan->DoAddDeviceForDeviceList(entry) != 0 || !scan->activeDevice()) continue;
+        const std::optional<QString> connected = ScannerRecords::serialNoOfDevice(scan->activeDevice());
+        if (serial && !serial->isEmpty() && connected != *serial) {
+            if (const uint32_t rc = disconnectWithCurrentDevice(); rc != 0) {
+                QVLOG_WARN("disconnect with device failed:%d", int(rc));
+                break;
+            }
+            continue;
+        }
+        if (isCloudCapableModel(hardwareType) && (isMobileOccupy() || isDeviceQCloudOccupied())) {
+            disconnectWithCurrentDevice();
+            return kUsbAddHeld;
+        }
+        if (const int64_t rc = doUIDeviceConnectByUSB(); rc != 0) {
+            QVLOG_WARN("connect with device failed:%d", int(rc));
+            return kUsbAddNothing;
+        }
+        return kUsbAdded;
+    }
+    return noted;
+}
+
 void QVUIController::connectDeviceBySerialNumber(const QString* serial, ConnectDone done) {
     if (!serial) {
         done(kCoordinatorFailure);

@@ -5,6 +5,8 @@
 #include "QVMainController.h"
 #include "QVScanController.h"
 #include "QVUIController.h"
+#include "QVXPCController.h"
+#include "XpcVocabulary.h"
 
 #include "ConfigKeys.h"
 #include "NetworkStatusQueries.h"
@@ -16,11 +18,15 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cstring>
+
 namespace qv::resident {
 
 namespace {
 
 constexpr uint16_t kPropRollerCount = 34, kPropPadCount = 35;
+// Keys of the daemon's own settings: the first AE scanner and the first other scanner added.
+constexpr int kMainConfigCondorEZRAdded = 11, kMainConfigOtherDeviceAdded = 12;
 constexpr int kScannerNameTries = 25;
 constexpr int kScannerNameRetryMs = 100;
 
@@ -44,8 +50,8 @@ connection::QVSettingCommands* QVUIController::settingCommands() const {
 }
 
 int QVUIController::getDeviceState() const {
-    // The Wi-Fi scanner's mode of use is not read here, so a network scanner always answers 2.
-    return m_pScanController && m_pScanController->isWifiConnected() ? 2 : 1;
+    if (!m_pScanController || !m_pScanController->isWifiConnected()) return 1;
+    return m_pScanController->getWifiScannerWifiMode() == 1 ? 3 : 2;
 }
 
 int QVUIController::deviceCount(int hardwareType, uint16_t property) const {
@@ -284,6 +290,181 @@ bool QVUIController::isNotSupportNPForFirstWChatTamarack(const QString& firmware
 bool QVUIController::isSupportNPForTamarack(const QString& firmware) const {
     return m_pScanController && m_pScanController->m_ucHardWareType == 51 &&
            firmware.compare(QLatin1String("0G01")) >= 0 && !isNotSupportNPForFirstWChatTamarack(firmware);
+}
+
+// ---- model editions
+
+namespace {
+
+device::QVDevCtl* currentObject(const QVScanController* scan) {
+    return scan ? scan->activeDevice() : nullptr;
+}
+
+bool editionOf(const QVScanController* scan, std::initializer_list<int> types,
+               bool (device::QVDevCtl::*flag)() const) {
+    const device::QVDevCtl* d = currentObject(scan);
+    if (!d) return false;
+    for (int t : types)
+        if (d->HardwareType() == t) return (d->*flag)();
+    return false;
+}
+
+} // namespace
+
+bool QVUIController::bIsAEDevice() const {
+    return editionOf(m_pScanController, {19}, &device::QVDevCtl::AEDevice);
+}
+
+bool QVUIController::bIsAETamarackDevice() const {
+    return editionOf(m_pScanController, {51}, &device::QVDevCtl::AEDevice);
+}
+
+bool QVUIController::isSupportLongPage() const {
+    // The long-page capability is reported by the Harrier family's device information, which no
+    // device class here reads: no current device offers it.
+    return false;
+}
+
+bool QVUIController::isSupport500DocLen() const {
+    return editionOf(m_pScanController, {51, 52}, &device::QVDevCtl::Support500DocLen);
+}
+
+bool QVUIController::bIsREDDevice() const {
+    const auto* wifi = dynamic_cast<const device::QVDevCtlRavenWifi*>(currentObject(m_pScanController));
+    return wifi && wifi->REDAuthentication();
+}
+
+void QVUIController::saveAEDeviceAddInfo(bool aeDevice) {
+    const int key = aeDevice ? kMainConfigCondorEZRAdded : kMainConfigOtherDeviceAdded;
+    QVariant stored;
+    if (!m_config || !m_config->readMainConfigValue(key, &stored)) {
+        QVLOG_ERROR("Failed to open QVMainConfig.");
+        return;
+    }
+    QVariantMap message;
+    if (!stored.toBool()) {
+        if (m_config->saveMainConfigValue(key, 1))
+            message.insert(QStringLiteral("isAEDevice"), aeDevice ? 1 : 0);
+        else
+            QVLOG_ERROR("Failed to open QVMainConfig.");
+    }
+    if (homeRunning() && m_xpc) m_xpc->sendXPCMessage(ROW_RES_ADDEZR, message);
+}
+
+// ---- the current device list
+
+std::vector<device::QVDevCtl*> QVUIController::createCurrentDeviceList() const {
+    device::QVDevCtl* d = currentObject(m_pScanController);
+    if (!d || !d->DeviceOpened() || !m_isUIDeviceConnected) return {};
+    return {d};
+}
+
+namespace {
+
+constexpr uint16_t kPropFirmwareVersion = 31, kPropUsbType = 32, kPropScanCount = 33, kPropPowerType = 36,
+                   kPropSerialNo = 52, kPropWifiDisable = 58;
+
+device::QVDevCtl* listed(const std::vector<device::QVDevCtl*>& list, size_t index) {
+    return index < list.size() ? list[index] : nullptr;
+}
+
+std::optional<device::QV_PROPVALUE> readProp(const std::vector<device::QVDevCtl*>& list, size_t index,
+                                             uint16_t id) {
+    device::QVDevCtl* d = listed(list, index);
+    device::QV_PROPVALUE v{};
+    if (!d || d->ReadProps(id, &v) != device::QV_OK) return std::nullopt;
+    return v;
+}
+
+// A text property: NUL-terminated, bounded by the value's storage.
+QString textProp(const std::vector<device::QVDevCtl*>& list, size_t index, uint16_t id) {
+    const auto v = readProp(list, index, id);
+    if (!v) return QStringLiteral("");
+    char text[sizeof v->scalar + sizeof v->data + 1] = {0};
+    std::memcpy(text, v->scalar, sizeof v->scalar);
+    std::memcpy(text + sizeof v->scalar, v->data, sizeof v->data);
+    return QString::fromLatin1(text, int(strnlen(text, sizeof text - 1))).trimmed();
+}
+
+} // namespace
+
+QString QVUIController::createSerialNoFromDevices(const std::vector<device::QVDevCtl*>& list, size_t index) {
+    return textProp(list, index, kPropSerialNo);
+}
+
+QString QVUIController::createFirmwareVerFromDevices(const std::vector<device::QVDevCtl*>& list,
+                                                     size_t index) {
+    return textProp(list, index, kPropFirmwareVersion);
+}
+
+int QVUIController::getUSBTypeFromDevices(const std::vector<device::QVDevCtl*>& list, size_t index) {
+    const auto v = readProp(list, index, kPropUsbType);
+    return v ? int(v->get<uint16_t>()) : 0;
+}
+
+int QVUIController::getPowerTypeFromDevices(const std::vector<device::QVDevCtl*>& list, size_t index) {
+    const auto v = readProp(list, index, kPropPowerType);
+    return v ? int(v->get<uint8_t>()) : -1;
+}
+
+int QVUIController::getScannerTypeFromDevices(const std::vector<device::QVDevCtl*>& list, size_t index) {
+    const device::QVDevCtl* d = listed(list, index);
+    return d ? d->HardwareType() : 0;
+}
+
+int QVUIController::getScanNumberFromDevices(const std::vector<device::QVDevCtl*>& list, size_t index) {
+    const auto v = readProp(list, index, kPropScanCount);
+    return v ? int(v->get<uint32_t>()) : 0;
+}
+
+int QVUIController::getWifiDisableFromDevices(const std::vector<device::QVDevCtl*>& list, size_t index) {
+    const auto v = readProp(list, index, kPropWifiDisable);
+    return v ? int(v->get<uint8_t>()) : 0;
+}
+
+std::optional<QVariantMap> QVUIController::getDeviceDetail(const std::vector<device::QVDevCtl*>& list,
+                                                           size_t index) const {
+    if (!listed(list, index)) return std::nullopt;
+    const int t = getScannerTypeFromDevices(list, index);
+    auto count = [&](uint16_t id) -> int {
+        if (t == 40) return 0;
+        const auto v = readProp(list, index, id);
+        return v ? int(v->get<uint32_t>()) : 0;
+    };
+    QVariantMap d{{QStringLiteral("ConnectType"), getUSBTypeFromDevices(list, index)},
+                  {QStringLiteral("Power"), getPowerTypeFromDevices(list, index)},
+                  {QStringLiteral("ScanCount"), uint(getScanNumberFromDevices(list, index))},
+                  {QStringLiteral("RollerSet"), getConsumableRollerByDeviceType(t)},
+                  {QStringLiteral("RollerSetCount"), count(kPropRollerCount)},
+                  {QStringLiteral("PadSet"), setConsumableASSY(t)},
+                  {QStringLiteral("PadAssyCount"), count(kPropPadCount)},
+                  {QStringLiteral("DeviceState"), getDeviceState()},
+                  {QStringLiteral("FirmwareVersion"), createFirmwareVerFromDevices(list, index)},
+                  {QStringLiteral("UpdateFirm"), 0}};
+    const QVariant battery = getBatteryByDeviceType(t);
+    if (battery.isValid()) d.insert(QStringLiteral("BatteryLeft"), battery);
+    if (t == 17 || t == 19 || t == 51)
+        d.insert(QStringLiteral("WifiDisableMode"), getWifiDisableFromDevices(list, index));
+    return d;
+}
+
+std::optional<QVariantMap> QVUIController::getDeviceDetailBySerialNo(const QString* serial) const {
+    if (!serial) return std::nullopt;
+    const std::vector<device::QVDevCtl*> list = createCurrentDeviceList();
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (createSerialNoFromDevices(list, i) != *serial || !m_isUIDeviceConnected) continue;
+        std::optional<QVariantMap> detail = getDeviceDetail(list, i);
+        if (!detail) break;
+        detail->insert(QStringLiteral("DeviceSerialNo"), *serial);
+        return detail;
+    }
+    int state = 0;
+    connection::QVSettingCommands* commands = settingCommands();
+    if (m_isUIDeviceConnected && getScannnerConnectStatusUSBorWIFI() != 0 &&
+        m_pScanController->m_ucHardWareType == 50 &&
+        m_pScanController->getCurrentDeviceSerialNumber(50) == *serial && commands && commands->isBootMode())
+        state = 4;
+    return QVariantMap{{QStringLiteral("DeviceState"), state}, {QStringLiteral("DeviceSerialNo"), *serial}};
 }
 
 int64_t QVUIController::requestAndGetAuthInfoByUSB(int hardwareType, const QString* serial) {

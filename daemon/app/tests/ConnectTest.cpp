@@ -187,6 +187,68 @@ TEST(UsbConnect, TheScannerOfASerialNumberIsConnectedAndReleased) {
     scan.setActiveDevice(nullptr);
 }
 
+TEST(UsbConnect, TheScannerAddedByUsbAndTheDetailOfItsSerialNumber) {
+    qv::scannersim::SimBus bus;
+    InMemoryMonitorConfig config;
+    QVXPCController xpc;
+    QVUIController ui(&config, &xpc);
+    ui.setProgramChecks([] { return false; }, [] { return false; });
+    ASSERT_EQ(ui.construct(), 0);
+    QVScanController scan(&bus);
+    scan.setUIController(&ui);
+    ui.setScanController(&scan);
+    auto scanner = std::make_shared<qv::scannersim::SimScanner>();
+    scan.usbFilter()->add(scanner->config().productId, qv::device::QVProductFilter::Slot::SheetFed);
+    ASSERT_EQ(scan.construct(), 0);
+    EXPECT_EQ(ui.addDeviceByUSB(0, nullptr), QVUIController::kUsbAddNothing) << "nothing plugged";
+    std::thread plugger([&] { bus.plug(scanner); });
+    plugger.join();
+    ASSERT_TRUE(waitUntil([&] { return scan.activeDevice() != nullptr; }, 10000));
+    const QString serial = ScannerRecords::serialNoOfDevice(scan.activeDevice()).value_or(QString());
+    ASSERT_FALSE(serial.isEmpty());
+    const int type = scan.m_ucHardWareType;
+    config.devices[serial][kDevDeviceType] = type;
+    EXPECT_EQ(ui.createCurrentDeviceList().size(), 0u) << "not shown as connected yet";
+    // A scanner already added is not added again: it is released first.
+    ui.m_isUIDeviceConnected = true;
+    ASSERT_EQ(ui.disconnectDeviceBySerialNumber(serial), 0u);
+    ui.m_isUIDeviceConnected = false;
+
+    EXPECT_EQ(ui.addDeviceByUSB(type + 1, nullptr), QVUIController::kUsbAddOtherType);
+    const QString other = "SN-OTHER";
+    EXPECT_EQ(ui.addDeviceByUSB(type, &other), QVUIController::kUsbAddNothing);
+    EXPECT_EQ(ui.addDeviceByUSB(type, &serial), QVUIController::kUsbAdded);
+    ASSERT_TRUE(ui.m_isUIDeviceConnected);
+    EXPECT_TRUE(ui.m_isNeedDoUIDeviceChange);
+
+    // The detail of the connected scanner, read from its device object.
+    const std::optional<QVariantMap> detail = ui.getDeviceDetailBySerialNo(&serial);
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->value("DeviceSerialNo").toString(), serial);
+    EXPECT_EQ(detail->value("DeviceState").toInt(), 1) << "over USB";
+    EXPECT_EQ(detail->value("RollerSet").toInt(), QVUIController::getConsumableRollerByDeviceType(type));
+    EXPECT_EQ(detail->value("PadSet").toInt(), QVUIController::setConsumableASSY(type));
+    EXPECT_EQ(detail->value("UpdateFirm").toInt(), 0);
+    for (const char* key :
+         {"ConnectType", "Power", "ScanCount", "RollerSetCount", "PadAssyCount", "FirmwareVersion"})
+        EXPECT_TRUE(detail->contains(key)) << key;
+    EXPECT_FALSE(detail->value("FirmwareVersion").toString().isEmpty());
+    EXPECT_FALSE(detail->contains("BatteryLeft"));
+
+    // Another serial number, and the scanner once it is gone: the state only, 0.
+    for (int pass = 0; pass < 2; ++pass) {
+        const QString asked = pass == 0 ? other : serial;
+        const std::optional<QVariantMap> state = ui.getDeviceDetailBySerialNo(&asked);
+        ASSERT_TRUE(state);
+        EXPECT_EQ(*state, (QVariantMap{{"DeviceState", 0}, {"DeviceSerialNo", asked}}));
+        if (pass == 0) {
+            EXPECT_EQ(ui.disconnectWithCurrentDevice(), 0u);
+        }
+    }
+    EXPECT_FALSE(ui.getDeviceDetailBySerialNo(nullptr));
+    scan.setActiveDevice(nullptr);
+}
+
 TEST_F(AutoConnectTest, WifiScannersOfASerialNumber) {
     ui.setClock(std::make_shared<qv::ManualClock>());
     ui.m_hostIdForBracken = 0x1111;

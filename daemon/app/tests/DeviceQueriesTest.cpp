@@ -111,6 +111,27 @@ TEST_F(DeviceQueriesTest, CapabilityTestsByFirmware) {
     EXPECT_FALSE(ui.isSupportNPForTamarack("0T00")) << "only the Harrier";
 }
 
+TEST_F(DeviceQueriesTest, FirstAEAndOtherScannerAreRecordedOnce) {
+    constexpr int kCondorAdded = 11, kOtherAdded = 12;
+    config.mainConfigOpens = false;
+    ui.saveAEDeviceAddInfo(true);
+    EXPECT_TRUE(config.mainConfig.empty()) << "the settings could not be opened";
+    config.mainConfigOpens = true;
+    ui.saveAEDeviceAddInfo(true);
+    EXPECT_EQ(config.mainConfig[kCondorAdded].toInt(), 1);
+    EXPECT_FALSE(config.mainConfig.count(kOtherAdded));
+    ui.saveAEDeviceAddInfo(false);
+    EXPECT_EQ(config.mainConfig[kOtherAdded].toInt(), 1);
+    // Without a current device object no edition is offered.
+    EXPECT_FALSE(ui.bIsAEDevice());
+    EXPECT_FALSE(ui.bIsAETamarackDevice());
+    EXPECT_FALSE(ui.isSupportLongPage());
+    EXPECT_FALSE(ui.isSupport500DocLen());
+    EXPECT_FALSE(ui.bIsREDDevice());
+    EXPECT_TRUE(ui.createCurrentDeviceList().empty());
+    EXPECT_EQ(ui.getDeviceState(), 1);
+}
+
 TEST_F(DeviceQueriesTest, StoredDeviceSettings) {
     config.devices["SN1"][kDevDeviceType] = 50;
     config.devices["SN2"][kDevDeviceType] = 16;

@@ -4,10 +4,16 @@
 // reports and answers, the scan run's state, the Wi-Fi side and the main thread. The scan
 // controller implements it over the daemon's controllers; tests record the calls.
 
+#include <QString>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <cstdint>
 #include <functional>
+
+namespace qv::device {
+class QVDevCtl;
+}
 
 namespace qv::resident::connection {
 
@@ -69,6 +75,25 @@ public:
     virtual void clearWifiOccupancy() {}
     // The network side's cloud hand-over of the open Wi-Fi scanner.
     virtual uint32_t deviceChangeForQCloud(bool /*block*/, uint8_t /*hardwareType*/) { return 0; }
+    // --- the device finder's announcements
+    // The scanner the Wi-Fi setup tool handed over, in auto-connect form (empty: none).
+    virtual QVariantMap wifiToolScannerInfo() { return {}; }
+    // The Wi-Fi scanners enabled for automatic connection, in auto-connect form.
+    virtual QVariantList enabledScannerList() { return {}; }
+    // One broadcast search for the scanner of `info` (the auto-connect's).
+    virtual void sendBroadCast(const QVariantMap& /*info*/) {}
+    // A search of the device finder: 0, or 0xF0000001 without a finder.
+    virtual uint32_t startSearchWifiScanner(int /*type*/, const QString& /*address*/, double /*interval*/,
+                                            int /*count*/, bool /*clearList*/) {
+        return 0xF0000001u;
+    }
+    // The network scanner's device object became the current device (`device` set) or was released
+    // (null); called before the user interface hears of it.
+    virtual void wifiDeviceChanged(device::QVDevCtl* /*device*/, uint8_t /*hardwareType*/) {}
+    // The user is deleting a scanner in the home application.
+    virtual bool deletingDevice() { return false; }
+    // This computer's connector record ("connector_info" → "connector_id") for an interface.
+    virtual QVariantMap connectorInfo(int /*interface*/) { return {}; }
 
     // --- threads
     // Runs `work` on the main thread later (a report from the button or power thread).

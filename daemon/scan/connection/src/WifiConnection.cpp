@@ -168,6 +168,7 @@ uint32_t QVWifiConnection::connect(const QVariantMap& info, QString password) {
     writeTraceFile(info);
     m_connected = true;
     m_usb.recomputeConnected();
+    m_host.wifiDeviceChanged(m_device.get(), row->hardwareType);
     report(true, &info);
     m_host.setAutoSleepWhenDeviceConnect(row->hardwareType);
     closeWifiConnection();
@@ -217,6 +218,7 @@ uint32_t QVWifiConnection::disconnect(const QVariantMap& info) {
             if (lockWhileOpen()) m_device->ReleaseDevice(true);
             m_connected = false;
             m_usb.recomputeConnected();
+            m_host.wifiDeviceChanged(nullptr, m_hardwareType);
             report(false, nullptr);
             m_usb.setDevicePowerOff(true);
             return 0;
@@ -227,6 +229,7 @@ uint32_t QVWifiConnection::disconnect(const QVariantMap& info) {
     m_connected = false;
     m_usb.recomputeConnected();
     m_usb.setDevicePowerOff(true);
+    m_host.wifiDeviceChanged(nullptr, m_hardwareType);
     report(false, nullptr);
     return 0;
 }
@@ -261,6 +264,10 @@ uint32_t QVWifiConnection::getHostIdInfo(QVariantMap* result, const QVariantMap&
     if (rc != 0) QVLOG_ERROR("Do Get HostID Info");
     dev->UnlockDevice();
     return rc;
+}
+
+QVWifiConnection* QVWifiConnection::current() {
+    return s_current.load();
 }
 
 void QVWifiConnection::deviceConnectCallback(const QVariantMap& scannerInfo, int32_t event) {

@@ -31,6 +31,14 @@ struct NetworkModelRow {
 const NetworkModelRow* networkModelOfProductName(const QString& productName);
 
 inline constexpr uint32_t kWifiRefused = 0xF0000001u;
+
+// The profile mode of the Harrier family from its hardware-status record (bytes 91 and 92): 0 to 4;
+// 0 for a record too short to hold them.
+int profileModeOfStatus(const uint8_t* status, size_t length);
+// Whether host information names this computer for a profile mode: modes 2 and 3 compare it with
+// the connector's "local_id", the others but 0 with its "account_id" (ignoring case). `connector`
+// is the connector record ("connector_info" → "connector_id").
+bool compareHostInfoWithProfileMode(int mode, const QString& hostInfo, const QVariantMap& connector);
 inline constexpr uint32_t kWifiMultiDevice = 0xD0010002u;
 
 // The file the scanner-log tool reads the last network scanner from, in Application Support.
@@ -93,6 +101,32 @@ public:
     void connectEvent(const QVariantMap& scannerInfo, int32_t event);
     // The plain callback handed to the device objects; it forwards to the connection in use.
     static void deviceConnectCallback(const QVariantMap& scannerInfo, int32_t event);
+
+    // --- the device finder's announcements (WifiNotifications.cpp); any thread, the work runs on
+    // the main thread. The plain callbacks forward to the connection in use.
+    // A scanner announced that it can be connected: the scanner the user wants is searched for.
+    void canConnectNotification(const QString& address, const QString& macAddress);
+    // A scanner's profiles changed: the profile sync runs when it is the connected scanner.
+    void profileUpdateNotification(const QString& address, const QString& macAddress);
+    // A scanner's registered host changed (only while no scanner is open here).
+    void hostIdNotification(const QString& address, const QString& macAddress, const QString& hostInfo,
+                            uint8_t profileStatus, uint64_t hostId);
+    // An event of the network framework itself (1: the Harrier's connection is gone).
+    void frameworkEvent(int32_t event);
+    static void canConnectCallback(const char* address, const char* macAddress);
+    static void profileUpdateCallback(const char* address, const char* macAddress);
+    static void hostIdCallback(const char* address, const char* macAddress, const char* hostInfo,
+                               uint8_t profileStatus, uint64_t hostId);
+    static void frameworkCallback(int32_t event);
+    // The connection the plain callbacks reach (the newest one alive), or null.
+    static QVWifiConnection* current();
+
+    // The Wi-Fi mode of the connected scanner (0 to 3), -1 without one or when the read fails.
+    int getWifiScannerWifiMode();
+    // The stored scanner is shown as free again (`cloud`: as held by the cloud service), with the
+    // occupancy flags cleared; without stored information nothing happens, and the plain form only
+    // when automatic connection is off.
+    void mobileOccupyChangeIcon(bool cloud);
 
 private:
     uint32_t connect(const QVariantMap& info, QString password);

@@ -276,6 +276,9 @@ public:
     QVScanHost* Host() const { return m_host; }
     qv::Clock& clock() { return *m_clock; }
     bool BatchMode() const { return m_bBatchMode; }
+    // The model editions the scanner's vital product data reports.
+    bool AEDevice() const { return m_bAEDevice != 0; }
+    bool Support500DocLen() const { return m_bSupport500DocLen != 0; }
     uint8_t OccupancyField(int i) const { return m_occupancy[i]; }
 
     // Starts the page loop on its own thread (the handle is kept and joined later).
