@@ -10,6 +10,7 @@
 #include "QVUIController.h"
 #include "QVXPCController.h"
 #include "ResidentUtils.h"
+#include "ScanEndDecisions.h"
 #include "ScanModels.h"
 #include "ScanSettingsKeys.h"
 #include "ScanWindows.h"
@@ -50,6 +51,7 @@ namespace {
 constexpr int kRowDeviceScanToHome = 24;
 constexpr int kRowDeviceScanToWizard = 95;
 constexpr int kRowProfileScanReply = 6;
+constexpr int kRowSkipBackFace = 74;
 
 // Type tags of the archives the image-processing server sends back.
 const QStringList& serverArchiveTypes() {
@@ -208,6 +210,7 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
         [this, alive = std::weak_ptr<int>(m_alive)](const Notification&) {
             if (alive.lock()) doScanError();
         });
+    installPanelObservers();
     if (m_hooks.serveAppleEvents) {
         QString error;
         const bool installed = qv::appevents::installHandler(
@@ -238,6 +241,8 @@ QVScanRun::~QVScanRun() {
         qv::appevents::removeHandler(qv::appevents::fourCharCode("qvec"),
                                      qv::appevents::fourCharCode("qvid"));
     NotificationCenter::defaultCenter().removeObserver(m_errorObserver);
+    for (uint64_t token : m_panelObservers)
+        NotificationCenter::defaultCenter().removeObserver(token);
     setHelpDeviceType(nullptr);
     dropWindows();
     if (m_ctl.scanSession() == this) m_ctl.setScanSession(nullptr);
@@ -400,11 +405,7 @@ QVariantMap QVScanRun::onExtAppEvent(const QByteArray& request, const QString& s
 void QVScanRun::onServerQuit(pid_t pid) {
     if (pid != m_ocr->getMonitorID() || m_bFinishing || !m_ctl.m_bScanOrProcessing) return;
     QVLOG_ERROR("the image-processing server [%d] ended during the scan.", int(pid));
-    m_lastError = kErrImageServerQuit;
-    m_ui.m_bIsScanning = false;
-    m_hooks.onError(kErrImageServerQuit, 0);
-    // Nothing else reports the end of this scan now: it ends as cancelled.
-    m_ctl.finishScan(1, false, false);
+    doWithImageProcessCrash();
 }
 
 void QVScanRun::startCheckDBRegistIsRunning() {
@@ -427,12 +428,7 @@ void QVScanRun::endCheckDBRegistIsRunning() {
 
 void QVScanRun::onRegisterQuit() {
     if (m_bFinishing || (!m_ctl.m_bScanOrProcessing && !m_bIsEndMonitorSend)) return;
-    QVLOG_ERROR("the registration engine ended while it registered the scan.");
-    m_lastError = kErrRegisterQuit;
-    m_ui.m_bIsScanning = false;
-    m_hooks.onError(kErrRegisterQuit, kDevErrRegister);
-    // The engine's answer will not come: the scan ends as cancelled.
-    m_ctl.finishScan(1, false, false);
+    doWithDBRegistCrash();
 }
 
 void QVScanRun::setScanRunning(bool running) {
@@ -483,6 +479,12 @@ void QVScanRun::resetSessionForFreshRun() {
     m_bWaitingForServer = false;
     m_bDoBatchStarting = false;
     m_bNeedSendEndJob = false;
+    // What the scanner's panel decided belongs to the scan it was pressed in.
+    m_iScannerStatus = 0;
+    m_ui.m_iLCDSaveImage = 0;
+    m_bHasMultiFeed = false;
+    m_bSaveMultiFeed = false;
+    m_bStopScanForForceMerge = false;
     m_propState = PropertyRunState{};
     m_strSettingFilePath.clear();
     m_passwords.clear();
@@ -779,13 +781,39 @@ uint32_t QVScanRun::imageServerFileIndex() {
     return uint32_t(m_ocr->getFileIndexForMultiFeed());
 }
 
+bool QVScanRun::isNeedOpenContinueScanWindow() const {
+    ContinueWindowInputs in;
+    in.hardwareType = m_ctl.m_ucHardWareType;
+    in.continueScan = int(m_ctl.profileCommonKeyValue(kPcContinueScan).value_or(0));
+    in.timerScan = m_ctl.isTimerScan();
+    in.timerScanStopFlag = m_ctl.m_iTimerScanStopFlag;
+    in.forceDoubleFace = m_ctl.isForceDoubleFace();
+    in.waitBackFace = m_ctl.isForceDoubleFace();
+    return needContinueScanWindow(in);
+}
+
 void QVScanRun::doScanFinish() {
     m_bScanCanceled = false;
-    m_ui.m_bIsScanning = false;
     // The no-device feed reports every sheet as the last page; the image monitor hears of the end
     // once a run, as the finish notifications coalesce.
-    if (m_bIsEndMonitorSend) return;
-    sendEndInfoToMonitor(m_lastQVReturn.load() != 0);
+    if (m_bIsEndMonitorSend) {
+        m_ui.m_bIsScanning = false;
+        return;
+    }
+    const int hw = m_ctl.m_ucHardWareType;
+    const device::QVDevCtl* device = m_ctl.activeDevice();
+    // A panel model still feeding finishes through its own page loop.
+    if (device && device->Scanning() && (hw == kHwHarrier || hw == kHwFalcon || hw == kHwCondor)) return;
+    m_ui.m_bIsScanning = false;
+    if (!isNeedOpenContinueScanWindow() || (m_iScannerStatus != 0 && !m_bStopScanForForceMerge)) {
+        sendEndInfoToMonitor(false);
+        return;
+    }
+    // The pass is over and the profile asks for more sheets: the continue-scan window decides.
+    QVLOG_NOTICE("the scan pass is over; the continue-scan window opens.");
+    m_bScanCanceled = true;
+    m_ctl.flushScanPapeNumber();
+    m_hooks.onErrorWindow(kWndContinue);
 }
 
 int64_t QVScanRun::cancelScan() {
@@ -800,6 +828,11 @@ int64_t QVScanRun::cancelScan() {
 void QVScanRun::sendEndInfoToMonitor(bool cancelled) {
     m_bIsEndMonitorSend = true;
     m_ocr->sendScanFinishToOCRProcess(cancelled ? 1 : 0);
+}
+
+void QVScanRun::sendSkipScanBackFaceToMonitor() {
+    sendRow(kRowSkipBackFace, {{QStringLiteral("EventClass"), QStringLiteral("smec")},
+                               {QStringLiteral("EventID"), QStringLiteral("smbs")}});
 }
 
 // ---- reports from the bus

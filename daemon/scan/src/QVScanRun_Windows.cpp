@@ -120,19 +120,32 @@ void QVScanRun::doAfterImageProcessComplete(bool allWhite, bool multiCropOver) {
         closeProgressWindow();
         doWithError(message, raw);
     };
+    const bool multiFeedStop = uint32_t(result) == device::QV_ERR_MULTIFEED_AT_LOAD;
     if (!device || !device->DeviceOpened()) {
-        if (uint32_t(result) == device::QV_ERR_MULTIFEED_AT_LOAD) sendMFInfoToQvhImgMonitor(0, false);
+        if (multiFeedStop) sendPanelMultiFeedDecision();
         stopWithError(54, 0);
         return;
     }
     if (result != 0) {
         if (m_ui.m_iLCDSaveImage != 0) {
             // The scanner's panel has decided already.
-            if (m_ui.m_iLCDSaveImage == 2)
-                doWithScanCancel(true, 0);
-            else
-                sendEndInfoToMonitor(false);
+            const int64_t decision = m_ui.m_iLCDSaveImage;
             m_ui.m_iLCDSaveImage = 0;
+            if (decision == 2) {
+                doWithScanCancel(true, 0);
+                return;
+            }
+            if (multiFeedStop) {
+                const int pages = m_ctl.setThumbNailAndPageCountAfterScanComplete(false);
+                if (pages <= 0 && !m_bSaveMultiFeed) {
+                    doWithScanCancel(true, 0);
+                    return;
+                }
+                // The multi-fed sheet kept alone is the scan's one page.
+                if (pages <= 0) m_ctl.m_uiScannedPageCount = 1;
+                sendPanelMultiFeedDecision();
+            }
+            sendEndInfoToMonitor(false);
             return;
         }
         if (m_iScannerStatus == 0) {
