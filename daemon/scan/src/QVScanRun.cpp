@@ -499,6 +499,7 @@ void QVScanRun::resetSessionForFreshRun() {
         m_ctl.m_strUuidForDBRegist.clear();
     }
     m_ocr->setMonitorLaunched(false);
+    resetProgressWindow();
     m_lastQVReturn = 0;
     m_lastDeviceError = 0;
     m_lastError = 0;
@@ -719,6 +720,7 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
         return;
     }
     m_nowScanType = scanType;
+    showProgressWindow();
     const device::QV_PROP* page = findProperty(m_props, 4);
     const device::QV_PROP* dpi = findProperty(m_props, 2);
     if (page && dpi && page->value.get<uint16_t>() == kPageLong && dpi->value.get<uint16_t>() == 600 &&
@@ -752,6 +754,10 @@ void QVScanRun::sendImgInfoToMonitor(const device::QV_IMAGE_PROCESS_PARAMS& page
     const int csMode = m_ctl.profileCommonKeyValue(12).value_or(0);
     if (m_ctl.checkCanContinueScan() != 1 && !(page.uniteImage && csMode == 1)) ++m_uiScannedPaperCount;
     SendNotificationQueueToMonitor(int(fourCharCode("ussc")), 2);
+    if (!mainQueueAsync([this, alive = std::weak_ptr<int>(m_alive)] {
+            if (alive.lock()) onSheetCounted();
+        }))
+        QVLOG_WARN("the progress window's sheet count could not be queued.");
     m_ocr->sendScanPageInfoToQvhImgMonitor(page, m_ctl.m_ucHardWareType);
     std::free(page.option);
 }
@@ -828,6 +834,10 @@ int64_t QVScanRun::cancelScan() {
 void QVScanRun::sendEndInfoToMonitor(bool cancelled) {
     m_bIsEndMonitorSend = true;
     m_ocr->sendScanFinishToOCRProcess(cancelled ? 1 : 0);
+    if (!mainQueueAsync([this, alive = std::weak_ptr<int>(m_alive)] {
+            if (alive.lock()) markProgressScanComplete();
+        }))
+        QVLOG_WARN("the progress window's end of the scan could not be queued.");
 }
 
 void QVScanRun::sendSkipScanBackFaceToMonitor() {
@@ -953,8 +963,11 @@ void QVScanRun::onRegisterEvent(const QString& name, const QVariantMap& message)
             QVLOG_ERROR("%s", code == 34   ? "LaunchAppError_NoResultFile"
                               : code == 38 ? "LanchAppError_AppNotExitNew"
                                            : "LaunchAppError_Other");
-        keepProfileChanges(message);
-        m_ctl.finishScan(0, true, true);
+        // The progress window shows the work done before it closes and the scan finishes.
+        updateWaitCombineImageWindowBeforeFinish([this, message] {
+            keepProfileChanges(message);
+            m_ctl.finishScan(0, true, true);
+        });
     } else if (name == QLatin1String("SCAN_REGISTER_ERROR")) {
         doWithDBRegistError(message.value(QStringLiteral("ERROR_CODE")).toInt(), message);
     } else if (name == QLatin1String("CANCEL_SCAN_FINISHED") ||

@@ -256,6 +256,16 @@ private:
     // The server's progress notice: the saved pages, the last thumbnails and the progress window.
     void onScanStatus(const QVariantMap& notice);
     void closeProgressWindow();
+    // The progress window of a fresh scan starts closed, shown when the settings ask for it.
+    void resetProgressWindow();
+    // Opens the progress window when it is to be shown and no window of the scan's end is open.
+    void showProgressWindow();
+    void refreshProgressWindow();
+    // A sheet was counted for the server / the scan's end was sent: the window's counts and marks.
+    void onSheetCounted();
+    void markProgressScanComplete();
+    // Shows the finishing steps in the open progress window, closes it, then runs `done`.
+    void updateWaitCombineImageWindowBeforeFinish(std::function<void()> done);
     // A server error: shown now, or after the open window when one is open.
     void doWithImageProcessError(int64_t status);
     void onWindowClosed(QVErrorMessageWndController* window);

@@ -398,37 +398,6 @@ void QVScanRun::closeScanWindows() {
     if (m_pFrontBackMergeWnd) m_pFrontBackMergeWnd->closeWindow();
 }
 
-void QVScanRun::onScanStatus(const QVariantMap& notice) {
-    const int pages = notice.value(QStringLiteral("PAGECOUNT")).toInt();
-    const int sheets = notice.value(QStringLiteral("PAPERCOUNT")).toInt();
-    const QString front = notice.value(QStringLiteral("PREIMGFRONTPATH")).toString();
-    const QString back = notice.value(QStringLiteral("PREIMGBACKPATH")).toString();
-    // The server counts the pages it has saved for this scan.
-    if (pages >= 0) m_ctl.m_uiScannedPageCount = pages;
-    if (!front.isEmpty()) m_lastThumbFront = front;
-    if (!back.isEmpty()) m_lastThumbBack = back;
-    if (!m_ui.m_bIsScanning || m_pErrMsgWnd || m_pContinueScanMsgWnd) return;
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return; // no display to show it on
-    if (!m_pProgressWnd) {
-        auto* window = new QVWaitForMacOCRWndController;
-        m_pProgressWnd = window;
-        if (window->openWindow([] {}) != 0) {
-            delete window;
-            return;
-        }
-    }
-    m_pProgressWnd->setImagePageCount(pages, sheets, notice.value(QStringLiteral("NOTICEID")).toInt(), front,
-                                      back, notice.value(QStringLiteral("NOSHOWIMAGE")).toBool());
-}
-
-void QVScanRun::closeProgressWindow() {
-    if (!m_pProgressWnd) return;
-    QVWaitForMacOCRWndController* window = m_pProgressWnd.data();
-    m_pProgressWnd = nullptr;
-    window->closeWindow();
-    window->deleteLater();
-}
-
 // ---- the answers
 
 void QVScanRun::continueScan() {

@@ -31,6 +31,7 @@ inline ::testing::Environment* const kWidgetsEnvironment =
 #include "InternalEvents.h"
 #include "QVErrorMessageWndController.h"
 #include "ScanModels.h"
+#include "ScanSettingsKeys.h"
 #include "WaitWindows.h"
 #include "XpcVocabulary.h"
 
@@ -287,4 +288,44 @@ TEST_F(ScanEndWindowsTest, SkippingTheBackFaceAsksTheServerToSkipIt) {
     EXPECT_EQ(endReasons(), QList<int>{3});
     EXPECT_EQ(run->errorWindow(), nullptr);
     EXPECT_TRUE(ctl.finishCalls.empty());
+}
+
+// The progress window opens once the scanner has its settings, counts the sheets, marks the scan's
+// end, and at the registration's end shows the finished work before it closes and the scan ends.
+TEST_F(ScanEndWindowsTest, TheProgressWindowFollowsTheScanToItsEnd) {
+    loadSheets(2);
+    const QVariantMap profile = scanProfile(saveFolder);
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    ASSERT_TRUE(waitUntil([&] { return run->progressWindow() != nullptr; }, 20000));
+    EXPECT_TRUE(run->progressWindow()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return endReasons() == QList<int>{3}; }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return scanWindowStatus().scannedSheets == 2; }, 10000));
+    EXPECT_TRUE(scanWindowStatus().imageStart);
+    EXPECT_FALSE(scanWindowStatus().scanComplete);
+    serverReports("sppp", "smpr", {{"ALLWHITE", false}, {"MULTICROPOVER", false}}, "QVPreviewInfo");
+    ASSERT_TRUE(waitUntil([&] { return endReasons() == QList<int>{3, 1}; }, 10000)) << endReasons().size();
+    EXPECT_TRUE(waitUntil([&] { return scanWindowStatus().scanComplete; }, 10000));
+    reportContent(1, 1);
+    serverReports("spsf", "spck", {{"ENDSTATUS", 0.0}, {"LASTPAGE", true}, {"SENDCONTENTCOUNT", 1}});
+    ASSERT_TRUE(waitUntil([&] { return engine->records("SCAN").size() == 2; }, 10000));
+    ASSERT_NE(run->progressWindow(), nullptr);
+    ui.doWithReceiveXPCMessage(
+        {{"ACTION", "SCAN_REGISTER_FINISHED"}, {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"}});
+    EXPECT_TRUE(scanWindowStatus().imageComplete);
+    EXPECT_TRUE(ctl.finishCalls.empty()) << "the window shows the finished work first";
+    ASSERT_TRUE(waitUntil([&] { return !ctl.finishCalls.empty(); }, 10000));
+    EXPECT_EQ(ctl.finishCalls.back().mode, 0);
+    EXPECT_EQ(run->progressWindow(), nullptr);
+}
+
+// With the progress window switched off in the settings it never opens.
+TEST_F(ScanEndWindowsTest, TheProgressWindowStaysClosedWhenTheSettingsSaySo) {
+    config.setCommonValue(0, kComShowProgressWindow);
+    loadSheets(1);
+    const QVariantMap profile = scanProfile(saveFolder);
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    ASSERT_TRUE(waitUntil([&] { return endReasons() == QList<int>{3}; }, 20000));
+    serverReports("spsu", "smsu", {{"NOTICEID", 1}, {"PAGECOUNT", 1}, {"PAPERCOUNT", 1}}, "QVScanStatusInfo");
+    EXPECT_EQ(run->progressWindow(), nullptr);
+    EXPECT_EQ(scanWindowStatus().processedPages, 1) << "the counts are kept all the same";
 }
