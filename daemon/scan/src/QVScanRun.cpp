@@ -31,9 +31,11 @@
 #include "qv/plist/QtPlist.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QUuid>
 
 #include <cerrno>
@@ -192,6 +194,11 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
     if (!m_hooks.languageInstalled)
         m_hooks.languageInstalled = [](int language) {
             return language < 0 ? languageCheckPakage() : isLanguagePackInstall(language);
+        };
+    if (!m_hooks.revealFolder)
+        m_hooks.revealFolder = [](const QString& folder) {
+            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+                QVLOG_WARN("the folder %s could not be shown.", qUtf8Printable(folder));
         };
     if (m_hooks.workBase.isEmpty()) m_hooks.workBase = QString::fromStdString(qv::paths::workDir());
     m_ocr = std::make_unique<QVOCRProcess>([this](int row, const QVariantMap& m) { sendRow(row, m); });

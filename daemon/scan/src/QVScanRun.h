@@ -126,6 +126,8 @@ public:
         std::chrono::milliseconds registerCheckInterval{500};
         // The action menu's launch records of the target applications (none: failures are logged).
         std::shared_ptr<LaunchRecords> launchRecords;
+        // Shows a folder in the file manager (default: the desktop's file manager).
+        std::function<void(const QString& folder)> revealFolder;
     };
 
     QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCController* xpc, QVMonitorConfig* config,
@@ -270,6 +272,9 @@ private:
     void doWithImageProcessError(int64_t status);
     void onWindowClosed(QVErrorMessageWndController* window);
     void showDBRegistError(int code);
+    // Before a cloud recognition error is asked: the progress window goes and the scanner's panel
+    // shows the error.
+    void closeWaitCombineAndAIWindows();
     ErrorKeyInputs errorKeyInputs(int32_t code, int64_t rawCode) const;
     // The multi-feed decision of the last sheet, to the server.
     void sendMFInfoToQvhImgMonitor(int pageIndex, bool keep);

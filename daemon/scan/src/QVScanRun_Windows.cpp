@@ -214,6 +214,7 @@ void QVScanRun::showDBRegistError(int code) {
             doWithAIOCRScanCancel(*(decisions.begin() + chosen));
     };
     m_bIsNotAllowOpenAIWindow = true;
+    if (code >= 16389 && code <= 16394) closeWaitCombineAndAIWindows();
     switch (code) {
     case 16389:
     case 16390: {
@@ -252,6 +253,11 @@ void QVScanRun::showDBRegistError(int code) {
         break;
     }
     m_bIsNotAllowOpenAIWindow = false;
+}
+
+void QVScanRun::closeWaitCombineAndAIWindows() {
+    closeProgressWindow();
+    m_ctl.displayErrorOnDevice();
 }
 
 void QVScanRun::doWithDBRegistError(int engineCode, const QVariantMap& message) {
@@ -454,8 +460,11 @@ void QVScanRun::doWithScanCancel(bool needDelete, int32_t code) {
     }
     if (isErrorFromDBRegist(code)) {
         sendEndInfoToMonitor(true);
-        if (code == 12314 && !needDelete)
+        // The files wait in the temporary result folder: the user is shown where to take them from.
+        if (code == 12314 && !needDelete) {
             QVLOG_NOTICE("the scan's files wait in %s.", qUtf8Printable(getTempSavePath()));
+            m_hooks.revealFolder(getTempSavePath());
+        }
         sendRow(kRowRegisterErrorAnswer, payload);
         m_bIsDeleteFile = needDelete;
         scanEndTail();
@@ -481,7 +490,11 @@ void QVScanRun::doWithScanCancel(bool needDelete, int32_t code) {
         sendEndInfoToMonitor(false);
         return;
     }
-    m_ui.sendScanFileToDBResident(QString(), m_ctl.m_iContentSendCount, true);
+    // The hand-over of what was kept; after the v-ozav notice when that is to be shown.
+    auto handOver = [this, alive = std::weak_ptr<int>(m_alive)] {
+        if (alive.lock()) m_ui.sendScanFileToDBResident(QString(), m_ctl.m_iContentSendCount, true);
+    };
+    if (!m_ui.isNeedOpenEScanMessageWindow() || m_ui.openEScanMessageWindow(handOver) != 0) handOver();
     m_bIsDeleteFile = false;
     scanEndTail();
 }
