@@ -615,6 +615,19 @@ void QVErrorMessageWndController::onSheetAnswer(int slot) {
     }
 }
 
+bool QVErrorMessageWndController::sheetAttached() const {
+    return m_sheet->isWindowOpenning();
+}
+
+void QVErrorMessageWndController::sheetAction(int slot) {
+    if (sheetAttached()) onSheetAnswer(slot);
+}
+
+void QVErrorMessageWndController::cancelScanForFalcon() {
+    closeWindow();
+    m_host->endScan(m_code, true);
+}
+
 void QVErrorMessageWndController::saveRetryAction() {
     closeWindow();
     m_host->saveRetry();

@@ -138,6 +138,11 @@ public:
     void helpAction();
     void escapeAction();
     void exchangeLastPage(bool back);
+    // The scanner's own buttons: a confirmation sheet on the window takes the answer of its button
+    // in that slot; without a sheet the scanner's cancel drops the pages and ends the scan.
+    bool sheetAttached() const;
+    void sheetAction(int slot);
+    void cancelScanForFalcon();
     QVSheetWndController* sheet() const { return m_sheet; }
     QPushButton* buttonNamed(const char* name) const;
     QCheckBox* multiFeedSaveBox() const { return m_multiFeedSave; }

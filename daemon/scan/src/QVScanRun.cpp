@@ -10,6 +10,7 @@
 #include "QVUIController.h"
 #include "QVXPCController.h"
 #include "ResidentUtils.h"
+#include "ScanEndDecisions.h"
 #include "ScanModels.h"
 #include "ScanSettingsKeys.h"
 #include "ScanWindows.h"
@@ -30,9 +31,11 @@
 #include "qv/plist/QtPlist.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QUuid>
 
 #include <cerrno>
@@ -50,6 +53,7 @@ namespace {
 constexpr int kRowDeviceScanToHome = 24;
 constexpr int kRowDeviceScanToWizard = 95;
 constexpr int kRowProfileScanReply = 6;
+constexpr int kRowSkipBackFace = 74;
 
 // Type tags of the archives the image-processing server sends back.
 const QStringList& serverArchiveTypes() {
@@ -191,6 +195,11 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
         m_hooks.languageInstalled = [](int language) {
             return language < 0 ? languageCheckPakage() : isLanguagePackInstall(language);
         };
+    if (!m_hooks.revealFolder)
+        m_hooks.revealFolder = [](const QString& folder) {
+            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+                QVLOG_WARN("the folder %s could not be shown.", qUtf8Printable(folder));
+        };
     if (m_hooks.workBase.isEmpty()) m_hooks.workBase = QString::fromStdString(qv::paths::workDir());
     m_ocr = std::make_unique<QVOCRProcess>([this](int row, const QVariantMap& m) { sendRow(row, m); });
     m_ocr->setQuitHandler([this, alive = std::weak_ptr<int>(m_alive)](pid_t pid) {
@@ -208,6 +217,7 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
         [this, alive = std::weak_ptr<int>(m_alive)](const Notification&) {
             if (alive.lock()) doScanError();
         });
+    installPanelObservers();
     if (m_hooks.serveAppleEvents) {
         QString error;
         const bool installed = qv::appevents::installHandler(
@@ -238,6 +248,8 @@ QVScanRun::~QVScanRun() {
         qv::appevents::removeHandler(qv::appevents::fourCharCode("qvec"),
                                      qv::appevents::fourCharCode("qvid"));
     NotificationCenter::defaultCenter().removeObserver(m_errorObserver);
+    for (uint64_t token : m_panelObservers)
+        NotificationCenter::defaultCenter().removeObserver(token);
     setHelpDeviceType(nullptr);
     dropWindows();
     if (m_ctl.scanSession() == this) m_ctl.setScanSession(nullptr);
@@ -400,11 +412,7 @@ QVariantMap QVScanRun::onExtAppEvent(const QByteArray& request, const QString& s
 void QVScanRun::onServerQuit(pid_t pid) {
     if (pid != m_ocr->getMonitorID() || m_bFinishing || !m_ctl.m_bScanOrProcessing) return;
     QVLOG_ERROR("the image-processing server [%d] ended during the scan.", int(pid));
-    m_lastError = kErrImageServerQuit;
-    m_ui.m_bIsScanning = false;
-    m_hooks.onError(kErrImageServerQuit, 0);
-    // Nothing else reports the end of this scan now: it ends as cancelled.
-    m_ctl.finishScan(1, false, false);
+    doWithImageProcessCrash();
 }
 
 void QVScanRun::startCheckDBRegistIsRunning() {
@@ -427,12 +435,7 @@ void QVScanRun::endCheckDBRegistIsRunning() {
 
 void QVScanRun::onRegisterQuit() {
     if (m_bFinishing || (!m_ctl.m_bScanOrProcessing && !m_bIsEndMonitorSend)) return;
-    QVLOG_ERROR("the registration engine ended while it registered the scan.");
-    m_lastError = kErrRegisterQuit;
-    m_ui.m_bIsScanning = false;
-    m_hooks.onError(kErrRegisterQuit, kDevErrRegister);
-    // The engine's answer will not come: the scan ends as cancelled.
-    m_ctl.finishScan(1, false, false);
+    doWithDBRegistCrash();
 }
 
 void QVScanRun::setScanRunning(bool running) {
@@ -483,6 +486,12 @@ void QVScanRun::resetSessionForFreshRun() {
     m_bWaitingForServer = false;
     m_bDoBatchStarting = false;
     m_bNeedSendEndJob = false;
+    // What the scanner's panel decided belongs to the scan it was pressed in.
+    m_iScannerStatus = 0;
+    m_ui.m_iLCDSaveImage = 0;
+    m_bHasMultiFeed = false;
+    m_bSaveMultiFeed = false;
+    m_bStopScanForForceMerge = false;
     m_propState = PropertyRunState{};
     m_strSettingFilePath.clear();
     m_passwords.clear();
@@ -497,6 +506,7 @@ void QVScanRun::resetSessionForFreshRun() {
         m_ctl.m_strUuidForDBRegist.clear();
     }
     m_ocr->setMonitorLaunched(false);
+    resetProgressWindow();
     m_lastQVReturn = 0;
     m_lastDeviceError = 0;
     m_lastError = 0;
@@ -717,6 +727,7 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
         return;
     }
     m_nowScanType = scanType;
+    showProgressWindow();
     const device::QV_PROP* page = findProperty(m_props, 4);
     const device::QV_PROP* dpi = findProperty(m_props, 2);
     if (page && dpi && page->value.get<uint16_t>() == kPageLong && dpi->value.get<uint16_t>() == 600 &&
@@ -750,6 +761,10 @@ void QVScanRun::sendImgInfoToMonitor(const device::QV_IMAGE_PROCESS_PARAMS& page
     const int csMode = m_ctl.profileCommonKeyValue(12).value_or(0);
     if (m_ctl.checkCanContinueScan() != 1 && !(page.uniteImage && csMode == 1)) ++m_uiScannedPaperCount;
     SendNotificationQueueToMonitor(int(fourCharCode("ussc")), 2);
+    if (!mainQueueAsync([this, alive = std::weak_ptr<int>(m_alive)] {
+            if (alive.lock()) onSheetCounted();
+        }))
+        QVLOG_WARN("the progress window's sheet count could not be queued.");
     m_ocr->sendScanPageInfoToQvhImgMonitor(page, m_ctl.m_ucHardWareType);
     std::free(page.option);
 }
@@ -779,13 +794,39 @@ uint32_t QVScanRun::imageServerFileIndex() {
     return uint32_t(m_ocr->getFileIndexForMultiFeed());
 }
 
+bool QVScanRun::isNeedOpenContinueScanWindow() const {
+    ContinueWindowInputs in;
+    in.hardwareType = m_ctl.m_ucHardWareType;
+    in.continueScan = int(m_ctl.profileCommonKeyValue(kPcContinueScan).value_or(0));
+    in.timerScan = m_ctl.isTimerScan();
+    in.timerScanStopFlag = m_ctl.m_iTimerScanStopFlag;
+    in.forceDoubleFace = m_ctl.isForceDoubleFace();
+    in.waitBackFace = m_ctl.isForceDoubleFace();
+    return needContinueScanWindow(in);
+}
+
 void QVScanRun::doScanFinish() {
     m_bScanCanceled = false;
-    m_ui.m_bIsScanning = false;
     // The no-device feed reports every sheet as the last page; the image monitor hears of the end
     // once a run, as the finish notifications coalesce.
-    if (m_bIsEndMonitorSend) return;
-    sendEndInfoToMonitor(m_lastQVReturn.load() != 0);
+    if (m_bIsEndMonitorSend) {
+        m_ui.m_bIsScanning = false;
+        return;
+    }
+    const int hw = m_ctl.m_ucHardWareType;
+    const device::QVDevCtl* device = m_ctl.activeDevice();
+    // A panel model still feeding finishes through its own page loop.
+    if (device && device->Scanning() && (hw == kHwHarrier || hw == kHwFalcon || hw == kHwCondor)) return;
+    m_ui.m_bIsScanning = false;
+    if (!isNeedOpenContinueScanWindow() || (m_iScannerStatus != 0 && !m_bStopScanForForceMerge)) {
+        sendEndInfoToMonitor(false);
+        return;
+    }
+    // The pass is over and the profile asks for more sheets: the continue-scan window decides.
+    QVLOG_NOTICE("the scan pass is over; the continue-scan window opens.");
+    m_bScanCanceled = true;
+    m_ctl.flushScanPapeNumber();
+    m_hooks.onErrorWindow(kWndContinue);
 }
 
 int64_t QVScanRun::cancelScan() {
@@ -800,6 +841,15 @@ int64_t QVScanRun::cancelScan() {
 void QVScanRun::sendEndInfoToMonitor(bool cancelled) {
     m_bIsEndMonitorSend = true;
     m_ocr->sendScanFinishToOCRProcess(cancelled ? 1 : 0);
+    if (!mainQueueAsync([this, alive = std::weak_ptr<int>(m_alive)] {
+            if (alive.lock()) markProgressScanComplete();
+        }))
+        QVLOG_WARN("the progress window's end of the scan could not be queued.");
+}
+
+void QVScanRun::sendSkipScanBackFaceToMonitor() {
+    sendRow(kRowSkipBackFace, {{QStringLiteral("EventClass"), QStringLiteral("smec")},
+                               {QStringLiteral("EventID"), QStringLiteral("smbs")}});
 }
 
 // ---- reports from the bus
@@ -920,8 +970,11 @@ void QVScanRun::onRegisterEvent(const QString& name, const QVariantMap& message)
             QVLOG_ERROR("%s", code == 34   ? "LaunchAppError_NoResultFile"
                               : code == 38 ? "LanchAppError_AppNotExitNew"
                                            : "LaunchAppError_Other");
-        keepProfileChanges(message);
-        m_ctl.finishScan(0, true, true);
+        // The progress window shows the work done before it closes and the scan finishes.
+        updateWaitCombineImageWindowBeforeFinish([this, message] {
+            keepProfileChanges(message);
+            m_ctl.finishScan(0, true, true);
+        });
     } else if (name == QLatin1String("SCAN_REGISTER_ERROR")) {
         doWithDBRegistError(message.value(QStringLiteral("ERROR_CODE")).toInt(), message);
     } else if (name == QLatin1String("CANCEL_SCAN_FINISHED") ||

@@ -126,6 +126,8 @@ public:
         std::chrono::milliseconds registerCheckInterval{500};
         // The action menu's launch records of the target applications (none: failures are logged).
         std::shared_ptr<LaunchRecords> launchRecords;
+        // Shows a folder in the file manager (default: the desktop's file manager).
+        std::function<void(const QString& folder)> revealFolder;
     };
 
     QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCController* xpc, QVMonitorConfig* config,
@@ -157,8 +159,12 @@ public:
     // ---- the run (main thread)
     void doScan(uint32_t scanType, bool isContinue, const QVariantMap* profile);
     void doScanFinish();
+    // Whether a pass that ended normally asks for more sheets through the continue-scan window.
+    bool isNeedOpenContinueScanWindow() const;
     int64_t cancelScan();
     void sendEndInfoToMonitor(bool cancelled);
+    // Asks the server to skip the back face of the sheet in hand.
+    void sendSkipScanBackFaceToMonitor();
 
     // ---- reports from the bus (main thread); bad events are logged and change nothing
     void onServerEvent(const QString& name, const QVariantMap& message);
@@ -201,6 +207,24 @@ public:
     QVFrontBackMergeWndController* frontBackMergeWindow() const;
     QVWaitForMacOCRWndController* progressWindow() const;
 
+    // ---- the scanner's own buttons and setting, and the ends of the helper programs (main thread)
+    // Finish pressed on the scanner's panel: the open window saves, or the server finishes first.
+    void doWithFinishScanClickOnDevice();
+    // Cancel pressed on the scanner's panel: the open window's sheet or the window itself drops the
+    // pages, or the server finishes first and the pages are dropped after it.
+    void doWithCancelScanClickOnDevice();
+    // The scanner reported a multi-feed; its setting (may be null) says whether the sheet is kept.
+    void doWithMultifeedSetting(const QVariantMap* setting);
+    // The registration engine ended during the scan: its error is shown once the server is done.
+    void doWithDBRegistCrash();
+    // The image-processing server ended during the scan: its error is shown at once.
+    void doWithImageProcessCrash();
+    // Closes the first open window of the scan (continue-scan, error, merge) and the progress window.
+    void closeAllWindows();
+    bool hasMultiFeed() const { return m_bHasMultiFeed; }
+    bool saveMultiFeed() const { return m_bSaveMultiFeed; }
+    int scannerStatus() const { return m_iScannerStatus; }
+
     // ---- state read by tests and the coordinator
     QString workingPath() const;
     QString settingsFilePath() const;
@@ -234,10 +258,23 @@ private:
     // The server's progress notice: the saved pages, the last thumbnails and the progress window.
     void onScanStatus(const QVariantMap& notice);
     void closeProgressWindow();
+    // The progress window of a fresh scan starts closed, shown when the settings ask for it.
+    void resetProgressWindow();
+    // Opens the progress window when it is to be shown and no window of the scan's end is open.
+    void showProgressWindow();
+    void refreshProgressWindow();
+    // A sheet was counted for the server / the scan's end was sent: the window's counts and marks.
+    void onSheetCounted();
+    void markProgressScanComplete();
+    // Shows the finishing steps in the open progress window, closes it, then runs `done`.
+    void updateWaitCombineImageWindowBeforeFinish(std::function<void()> done);
     // A server error: shown now, or after the open window when one is open.
     void doWithImageProcessError(int64_t status);
     void onWindowClosed(QVErrorMessageWndController* window);
     void showDBRegistError(int code);
+    // Before a cloud recognition error is asked: the progress window goes and the scanner's panel
+    // shows the error.
+    void closeWaitCombineAndAIWindows();
     ErrorKeyInputs errorKeyInputs(int32_t code, int64_t rawCode) const;
     // The multi-feed decision of the last sheet, to the server.
     void sendMFInfoToQvhImgMonitor(int pageIndex, bool keep);
@@ -264,6 +301,11 @@ private:
     void startCheckDBRegistIsRunning();
     void endCheckDBRegistIsRunning();
     void onRegisterQuit();
+    // The scanner panel's notices (its finish and cancel buttons, its multi-feed setting).
+    void installPanelObservers();
+    void onPanelNotice(const QString& name, const QVariantMap& userInfo);
+    // The multi-feed decision the scanner's setting made, to the server; the flags are cleared.
+    void sendPanelMultiFeedDecision();
     // Holds the computer awake while a scan runs (through the power handling, when there is one).
     void setScanRunning(bool running);
 
@@ -312,7 +354,10 @@ private:
     bool m_bIsRegisterToDazu = false;       // the engine's error: the files go to the home application
     QString m_strDazuPath;                  // the folder the engine names for the save-folder errors
     bool m_bStopScanForForceMerge = false;
-    int m_iScannerStatus = 0; // the button last pressed on a scanner's panel (2 finish, 3 cancel)
+    int m_iScannerStatus = 0;      // the button last pressed on a scanner's panel (2 finish, 3 cancel)
+    bool m_bHasMultiFeed = false;  // the scanner reported a multi-feed in this scan
+    bool m_bSaveMultiFeed = false; // and its setting keeps the multi-fed sheet
+    std::vector<uint64_t> m_panelObservers;
     QString m_lastThumbFront, m_lastThumbBack;
     uint64_t m_errorObserver = 0;
     std::unique_ptr<QTimer> m_registerCheck;                 // the watch on the registration engine

@@ -48,7 +48,7 @@ public:
     void markSheetsContinued() override { r.m_ctl.flushScanPapeNumber(); }
     void endScan(int32_t code, bool needDelete) override { r.doWithScanCancel(needDelete, code); }
     void saveRetry() override { r.dowithSaveRetry(); }
-    void skipBackFace() override { r.waitImageProcessComplete(3); }
+    void skipBackFace() override { r.sendSkipScanBackFaceToMonitor(); }
     void openFrontBackMerge() override { r.openFrontBackMergeWindow(); }
     void sendEndInfoToMonitor() override { r.sendEndInfoToMonitor(false); }
     // Nothing was scanned, so nothing is kept.
@@ -62,6 +62,13 @@ public:
     void setNeedOpenMultiFeedWindow(bool on) override { r.m_ui.m_bNeedOpenMultiFeedWindow = on; }
     void sendMultiFeedInfo(int, int pageIndex, bool keep) override {
         r.sendMFInfoToQvhImgMonitor(pageIndex, keep);
+    }
+    // What the scanner's panel answered to its multi-feed.
+    bool panelSaveMultiFeed() const override { return r.m_bSaveMultiFeed; }
+    void clearPanelSaveMultiFeed() override { r.m_bSaveMultiFeed = false; }
+    void clearMultiFeedState() override {
+        r.m_bHasMultiFeed = false;
+        r.m_bSaveMultiFeed = false;
     }
     QString tempSavePath() const override { return r.getTempSavePath(); }
     void openHelpPage(const QString& topic) override { LocateHelpPage(topic); }

@@ -120,19 +120,32 @@ void QVScanRun::doAfterImageProcessComplete(bool allWhite, bool multiCropOver) {
         closeProgressWindow();
         doWithError(message, raw);
     };
+    const bool multiFeedStop = uint32_t(result) == device::QV_ERR_MULTIFEED_AT_LOAD;
     if (!device || !device->DeviceOpened()) {
-        if (uint32_t(result) == device::QV_ERR_MULTIFEED_AT_LOAD) sendMFInfoToQvhImgMonitor(0, false);
+        if (multiFeedStop) sendPanelMultiFeedDecision();
         stopWithError(54, 0);
         return;
     }
     if (result != 0) {
         if (m_ui.m_iLCDSaveImage != 0) {
             // The scanner's panel has decided already.
-            if (m_ui.m_iLCDSaveImage == 2)
-                doWithScanCancel(true, 0);
-            else
-                sendEndInfoToMonitor(false);
+            const int64_t decision = m_ui.m_iLCDSaveImage;
             m_ui.m_iLCDSaveImage = 0;
+            if (decision == 2) {
+                doWithScanCancel(true, 0);
+                return;
+            }
+            if (multiFeedStop) {
+                const int pages = m_ctl.setThumbNailAndPageCountAfterScanComplete(false);
+                if (pages <= 0 && !m_bSaveMultiFeed) {
+                    doWithScanCancel(true, 0);
+                    return;
+                }
+                // The multi-fed sheet kept alone is the scan's one page.
+                if (pages <= 0) m_ctl.m_uiScannedPageCount = 1;
+                sendPanelMultiFeedDecision();
+            }
+            sendEndInfoToMonitor(false);
             return;
         }
         if (m_iScannerStatus == 0) {
@@ -201,6 +214,7 @@ void QVScanRun::showDBRegistError(int code) {
             doWithAIOCRScanCancel(*(decisions.begin() + chosen));
     };
     m_bIsNotAllowOpenAIWindow = true;
+    if (code >= 16389 && code <= 16394) closeWaitCombineAndAIWindows();
     switch (code) {
     case 16389:
     case 16390: {
@@ -239,6 +253,11 @@ void QVScanRun::showDBRegistError(int code) {
         break;
     }
     m_bIsNotAllowOpenAIWindow = false;
+}
+
+void QVScanRun::closeWaitCombineAndAIWindows() {
+    closeProgressWindow();
+    m_ctl.displayErrorOnDevice();
 }
 
 void QVScanRun::doWithDBRegistError(int engineCode, const QVariantMap& message) {
@@ -385,37 +404,6 @@ void QVScanRun::closeScanWindows() {
     if (m_pFrontBackMergeWnd) m_pFrontBackMergeWnd->closeWindow();
 }
 
-void QVScanRun::onScanStatus(const QVariantMap& notice) {
-    const int pages = notice.value(QStringLiteral("PAGECOUNT")).toInt();
-    const int sheets = notice.value(QStringLiteral("PAPERCOUNT")).toInt();
-    const QString front = notice.value(QStringLiteral("PREIMGFRONTPATH")).toString();
-    const QString back = notice.value(QStringLiteral("PREIMGBACKPATH")).toString();
-    // The server counts the pages it has saved for this scan.
-    if (pages >= 0) m_ctl.m_uiScannedPageCount = pages;
-    if (!front.isEmpty()) m_lastThumbFront = front;
-    if (!back.isEmpty()) m_lastThumbBack = back;
-    if (!m_ui.m_bIsScanning || m_pErrMsgWnd || m_pContinueScanMsgWnd) return;
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return; // no display to show it on
-    if (!m_pProgressWnd) {
-        auto* window = new QVWaitForMacOCRWndController;
-        m_pProgressWnd = window;
-        if (window->openWindow([] {}) != 0) {
-            delete window;
-            return;
-        }
-    }
-    m_pProgressWnd->setImagePageCount(pages, sheets, notice.value(QStringLiteral("NOTICEID")).toInt(), front,
-                                      back, notice.value(QStringLiteral("NOSHOWIMAGE")).toBool());
-}
-
-void QVScanRun::closeProgressWindow() {
-    if (!m_pProgressWnd) return;
-    QVWaitForMacOCRWndController* window = m_pProgressWnd.data();
-    m_pProgressWnd = nullptr;
-    window->closeWindow();
-    window->deleteLater();
-}
-
 // ---- the answers
 
 void QVScanRun::continueScan() {
@@ -472,8 +460,11 @@ void QVScanRun::doWithScanCancel(bool needDelete, int32_t code) {
     }
     if (isErrorFromDBRegist(code)) {
         sendEndInfoToMonitor(true);
-        if (code == 12314 && !needDelete)
+        // The files wait in the temporary result folder: the user is shown where to take them from.
+        if (code == 12314 && !needDelete) {
             QVLOG_NOTICE("the scan's files wait in %s.", qUtf8Printable(getTempSavePath()));
+            m_hooks.revealFolder(getTempSavePath());
+        }
         sendRow(kRowRegisterErrorAnswer, payload);
         m_bIsDeleteFile = needDelete;
         scanEndTail();
@@ -499,7 +490,11 @@ void QVScanRun::doWithScanCancel(bool needDelete, int32_t code) {
         sendEndInfoToMonitor(false);
         return;
     }
-    m_ui.sendScanFileToDBResident(QString(), m_ctl.m_iContentSendCount, true);
+    // The hand-over of what was kept; after the v-ozav notice when that is to be shown.
+    auto handOver = [this, alive = std::weak_ptr<int>(m_alive)] {
+        if (alive.lock()) m_ui.sendScanFileToDBResident(QString(), m_ctl.m_iContentSendCount, true);
+    };
+    if (!m_ui.isNeedOpenEScanMessageWindow() || m_ui.openEScanMessageWindow(handOver) != 0) handOver();
     m_bIsDeleteFile = false;
     scanEndTail();
 }

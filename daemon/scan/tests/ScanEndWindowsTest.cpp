@@ -28,7 +28,10 @@ inline ::testing::Environment* const kWidgetsEnvironment =
 
 #include "ScanRunFixture.h"
 
+#include "InternalEvents.h"
 #include "QVErrorMessageWndController.h"
+#include "ScanModels.h"
+#include "ScanSettingsKeys.h"
 #include "WaitWindows.h"
 #include "XpcVocabulary.h"
 
@@ -82,6 +85,14 @@ protected:
         ui.updateMonitorStatus();
         EXPECT_EQ(ui.m_MonitorStatus, 9u);
         return window;
+    }
+    // A button on the scanner's panel, as the device layer reports it; the scanner counts as a
+    // panel model from here on.
+    void pressOnThePanel(const char (&code)[5], int expectedStatus) {
+        ctl.m_ucHardWareType = kHwFalcon;
+        const QVariantMap info{{"Device", 1}};
+        ASSERT_EQ(SendNotificationQueueToMonitorToUSerInfo(int(fourCharCode(code)), 2, &info), 0);
+        ASSERT_TRUE(waitUntil([&] { return run->scannerStatus() == expectedStatus; }, 10000));
     }
     void answerStop(QVErrorMessageWndController* window, int sheetSlot) {
         window->buttonNamed("m_btnFinishOrQuit")->click();
@@ -171,4 +182,150 @@ TEST_F(ScanEndWindowsTest, ContinueScansTheNextSheetsIntoTheSameRun) {
     EXPECT_EQ(indexes, (QList<int>{1, 2}));
     EXPECT_TRUE(ctl.finishCalls.empty());
     EXPECT_TRUE(run->scanOrProcessing()) << "the server's last report ends the scan";
+}
+
+// Cancel on the scanner's panel while the server still finishes the pages in hand: no window opens,
+// and the server's report ends the scan dropping what was scanned.
+TEST_F(ScanEndWindowsTest, ThePanelsCancelWithoutAWindowEndsTheScanAfterTheServer) {
+    loadSheetsJammingAt(1, 0);
+    const QVariantMap profile = scanProfile(saveFolder);
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    ASSERT_TRUE(waitUntil([&] { return endReasons() == QList<int>{3}; }, 20000));
+    pressOnThePanel("bcsc", 3);
+    EXPECT_EQ(endReasons(), QList<int>{3}) << "one request for the pages in hand stands";
+    EXPECT_TRUE(ctl.finishCalls.empty());
+    serverReports("sppp", "smpr", {{"ALLWHITE", false}, {"MULTICROPOVER", false}}, "QVPreviewInfo");
+    EXPECT_EQ(run->errorWindow(), nullptr) << "the panel has decided";
+    ASSERT_FALSE(ctl.finishCalls.empty());
+    EXPECT_EQ(ctl.finishCalls.back().mode, 1);
+    EXPECT_EQ(ui.m_iLCDSaveImage, 0);
+    QThread::msleep(100);
+    xpc.flushSends();
+    EXPECT_TRUE(engine->records().isEmpty()) << "nothing was handed over";
+}
+
+// Finish on the scanner's panel answers the open error window as its own Finish would: the pages
+// are kept and the server finishes them.
+TEST_F(ScanEndWindowsTest, ThePanelsFinishAnswersTheErrorWindowKeepingThePages) {
+    loadSheetsJammingAt(2, 1);
+    QVErrorMessageWndController* window = scanUntilTheErrorWindow(2);
+    ASSERT_TRUE(window);
+    pressOnThePanel("bfsc", 2);
+    EXPECT_TRUE(waitUntil([&] { return run->errorWindow() == nullptr; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return endReasons() == QList<int>{3, 1}; }, 10000)) << endReasons().size();
+    EXPECT_EQ(ui.m_iLCDSaveImage, 0);
+    QThread::msleep(100);
+    xpc.flushSends();
+    EXPECT_TRUE(engine->records("CANCEL_SCAN").isEmpty());
+}
+
+// Cancel on the scanner's panel with the error window open drops the pages handed over.
+TEST_F(ScanEndWindowsTest, ThePanelsCancelAnswersTheErrorWindowDroppingThePages) {
+    loadSheetsJammingAt(2, 1);
+    QVErrorMessageWndController* window = scanUntilTheErrorWindow(2);
+    ASSERT_TRUE(window);
+    reportContent(1, 1);
+    ASSERT_TRUE(waitUntil([&] { return engine->records("SCAN").size() == 1; }, 10000));
+    pressOnThePanel("bcsc", 3);
+    EXPECT_TRUE(waitUntil([&] { return run->errorWindow() == nullptr; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !engine->records("CANCEL_SCAN").isEmpty(); }, 10000));
+    EXPECT_EQ(engine->records("CANCEL_SCAN").at(0).value("NeedDelete").toBool(), true);
+}
+
+// A profile that continues scanning: each finished pass opens the continue-scan window; Continue
+// scans more sheets into the same run and Finish lets the server finish them all.
+TEST_F(ScanEndWindowsTest, AContinuingProfileAsksForMoreSheetsAfterEachPass) {
+    loadSheets(1);
+    QVariantMap profile = scanProfile(saveFolder);
+    profile.insert("Continue Scan", 1);
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    ASSERT_TRUE(waitUntil([&] { return endReasons() == QList<int>{3}; }, 20000)) << endReasons().size();
+    serverReports("sppp", "smpr", {{"ALLWHITE", false}, {"MULTICROPOVER", false}}, "QVPreviewInfo");
+    ASSERT_TRUE(waitUntil([&] { return run->continueScanWindow() != nullptr; }, 10000));
+    QVErrorMessageWndController* window = run->continueScanWindow();
+    EXPECT_EQ(window->getErrorCode(), kWndContinue);
+    EXPECT_TRUE(window->isVisible());
+    ui.updateMonitorStatus();
+    EXPECT_EQ(ui.m_MonitorStatus, 9u);
+    const QString work = run->workingPath();
+
+    loadSheets(1);
+    window->buttonNamed("m_btnContinue")->click();
+    ASSERT_TRUE(waitUntil([&] { return endReasons() == QList<int>{3, 3}; }, 20000)) << endReasons().size();
+    serverReports("sppp", "smpr", {{"ALLWHITE", false}, {"MULTICROPOVER", false}}, "QVPreviewInfo");
+    ASSERT_TRUE(waitUntil([&] { return run->continueScanWindow() != nullptr; }, 10000));
+    run->continueScanWindow()->buttonNamed("m_btnFinishOrQuit")->click();
+    ASSERT_TRUE(waitUntil([&] { return endReasons() == QList<int>{3, 3, 1}; }, 10000)) << endReasons().size();
+    EXPECT_EQ(run->workingPath(), work);
+    EXPECT_EQ(run->continueScanWindow(), nullptr);
+    EXPECT_TRUE(ctl.finishCalls.empty()) << "the server's last report ends the scan";
+}
+
+// The server ends while the error window waits for the user: that window goes, and the server's
+// own error ends the scan.
+TEST_F(ScanEndWindowsTest, AServerThatEndsReplacesTheOpenWindowByItsError) {
+    loadSheetsJammingAt(1, 0);
+    QPointer<QVErrorMessageWndController> window = scanUntilTheErrorWindow(0);
+    ASSERT_TRUE(window);
+    const pid_t server = run->ocrProcess().getMonitorID();
+    ASSERT_GT(server, 0);
+    ASSERT_EQ(::kill(server, SIGKILL), 0);
+    ASSERT_TRUE(waitUntil([&] { return !ctl.finishCalls.empty(); }, 20000));
+    EXPECT_EQ(ctl.finishCalls.back().mode, 1);
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
+    ASSERT_NE(run->errorWindow(), nullptr);
+    EXPECT_NE(run->errorWindow(), window.data());
+    EXPECT_EQ(run->errorWindow()->getErrorCode(), kErrImageServerQuit);
+}
+
+// Skipping the back face asks the server for just that; the scan is not ended by it.
+TEST_F(ScanEndWindowsTest, SkippingTheBackFaceAsksTheServerToSkipIt) {
+    loadSheetsJammingAt(1, 0);
+    QVErrorMessageWndController* window = scanUntilTheErrorWindow(0);
+    ASSERT_TRUE(window);
+    window->skipScanBackFace();
+    ASSERT_TRUE(waitUntil([&] { return serverMessages().last().toMap().value("EventID") == "smbs"; }, 10000));
+    EXPECT_EQ(endReasons(), QList<int>{3});
+    EXPECT_EQ(run->errorWindow(), nullptr);
+    EXPECT_TRUE(ctl.finishCalls.empty());
+}
+
+// The progress window opens once the scanner has its settings, counts the sheets, marks the scan's
+// end, and at the registration's end shows the finished work before it closes and the scan ends.
+TEST_F(ScanEndWindowsTest, TheProgressWindowFollowsTheScanToItsEnd) {
+    loadSheets(2);
+    const QVariantMap profile = scanProfile(saveFolder);
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    ASSERT_TRUE(waitUntil([&] { return run->progressWindow() != nullptr; }, 20000));
+    EXPECT_TRUE(run->progressWindow()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return endReasons() == QList<int>{3}; }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return scanWindowStatus().scannedSheets == 2; }, 10000));
+    EXPECT_TRUE(scanWindowStatus().imageStart);
+    EXPECT_FALSE(scanWindowStatus().scanComplete);
+    serverReports("sppp", "smpr", {{"ALLWHITE", false}, {"MULTICROPOVER", false}}, "QVPreviewInfo");
+    ASSERT_TRUE(waitUntil([&] { return endReasons() == QList<int>{3, 1}; }, 10000)) << endReasons().size();
+    EXPECT_TRUE(waitUntil([&] { return scanWindowStatus().scanComplete; }, 10000));
+    reportContent(1, 1);
+    serverReports("spsf", "spck", {{"ENDSTATUS", 0.0}, {"LASTPAGE", true}, {"SENDCONTENTCOUNT", 1}});
+    ASSERT_TRUE(waitUntil([&] { return engine->records("SCAN").size() == 2; }, 10000));
+    ASSERT_NE(run->progressWindow(), nullptr);
+    ui.doWithReceiveXPCMessage(
+        {{"ACTION", "SCAN_REGISTER_FINISHED"}, {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"}});
+    EXPECT_TRUE(scanWindowStatus().imageComplete);
+    EXPECT_TRUE(ctl.finishCalls.empty()) << "the window shows the finished work first";
+    ASSERT_TRUE(waitUntil([&] { return !ctl.finishCalls.empty(); }, 10000));
+    EXPECT_EQ(ctl.finishCalls.back().mode, 0);
+    EXPECT_EQ(run->progressWindow(), nullptr);
+}
+
+// With the progress window switched off in the settings it never opens.
+TEST_F(ScanEndWindowsTest, TheProgressWindowStaysClosedWhenTheSettingsSaySo) {
+    config.setCommonValue(0, kComShowProgressWindow);
+    loadSheets(1);
+    const QVariantMap profile = scanProfile(saveFolder);
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    ASSERT_TRUE(waitUntil([&] { return endReasons() == QList<int>{3}; }, 20000));
+    serverReports("spsu", "smsu", {{"NOTICEID", 1}, {"PAGECOUNT", 1}, {"PAPERCOUNT", 1}}, "QVScanStatusInfo");
+    EXPECT_EQ(run->progressWindow(), nullptr);
+    EXPECT_EQ(scanWindowStatus().processedPages, 1) << "the counts are kept all the same";
 }

@@ -86,6 +86,7 @@ protected:
             hooks.onErrorWindow = [this](int w) { windows.push_back(w); };
         }
         hooks.onStartFailure = [this](uint32_t c) { startFailures.push_back(c); };
+        hooks.revealFolder = [this](const QString& folder) { revealedFolders << folder; };
         hooks.serverQuitBound = std::chrono::milliseconds(0);
         hooks.languageInstalled = [](int) { return false; }; // no language package here
         run = std::make_unique<QVScanRun>(ctl, ui, &xpc, &config, hooks);
@@ -161,6 +162,7 @@ protected:
     std::unique_ptr<qv::device::QVDevCtlPetrel> device;
     std::vector<int> errors, windows;
     std::vector<uint32_t> startFailures;
+    QStringList revealedFolders;
 };
 
 } // namespace scanrun_test

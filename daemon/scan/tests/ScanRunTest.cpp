@@ -296,6 +296,8 @@ TEST_F(ScanRunTest, AnEngineErrorWaitsForTheServerThenItsAnswerGoesToTheEngine) 
     EXPECT_EQ(answer.value("NeedDelete").toBool(), false);
     EXPECT_EQ(answer.value("IsSaveFolderInvalid").toBool(), true);
     EXPECT_EQ(answer.value("SaveFolderChangedPath"), run->workingPath() + "/ResultFiles");
+    EXPECT_EQ(revealedFolders, QStringList{run->workingPath() + "/ResultFiles"})
+        << "the user is shown where the files wait";
 }
 
 // The cloud recognition's errors ask the user; the answer goes to the engine as its decision.
@@ -332,6 +334,7 @@ TEST_F(ScanRunTest, CloudRecognitionErrorsSendTheUsersDecision) {
                                     {"ERROR_CODE", c.engineCode},
                                     {"IsRegisterToDazu", c.toHome}});
         EXPECT_EQ(buttons, c.buttons) << c.engineCode;
+        EXPECT_EQ(ctl.m_displayErrorOnDeviceRequests, answers + 1) << "the scanner's panel shows it too";
         ++answers;
         ASSERT_TRUE(
             waitUntil([&] { return engine->records("SCAN_REGISTER_ERROR_RE").size() == answers; }, 60000))
