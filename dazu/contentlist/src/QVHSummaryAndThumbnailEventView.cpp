@@ -2,6 +2,7 @@
 
 #include "ContentValues.h"
 #include "QVDBManager/Entities.h"
+#include "dazu/contentlist/QVHCollectionSyncPicture.h"
 #include "dazu/contentlist/QVHGroupedContentModel.h"
 #include "dazu/contentlist/QVHThumbnailLoader.h"
 
@@ -17,6 +18,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QSet>
+#include <QToolTip>
 #include <QWindow>
 
 #include <cmath>
@@ -87,7 +89,7 @@ QRectF QVHCollectionItemRenderer::titleRect() const {
     const bool rtl = isArabic();
     if (style() == QVHCollectionStyle::summary)
         return mirrored(QRectF(100, 14, std::max<qreal>(0, frame.width() - 150), 22), frame.width(), rtl);
-    return QRectF(4, frame.height() - 37, std::max<qreal>(0, frame.width() - 8), 22);
+    return QVHThumbnailTile::flipped(QVHThumbnailTile::titleFrame(frame.width()), frame.height());
 }
 
 QRectF QVHCollectionItemRenderer::favouriteRect() const {
@@ -99,7 +101,7 @@ QRectF QVHCollectionItemRenderer::favouriteRect() const {
 
 QColor QVHCollectionItemRenderer::backgroundColor() const {
     if (isSelected()) return itemSelectedColor;
-    if (hovered) return itemFocusColor;
+    if (hovered && !restingAfterLayout()) return itemFocusColor;
     return itemBgColor;
 }
 
@@ -117,8 +119,11 @@ void QVHCollectionItemRenderer::applyChoice() {
     }
     favourite.image = starImage(thumbnail.bFavourite);
     favourite.enabled = thumbnail.favouriteEnabled;
-    // The summary row always offers its star; a tile shows it only on favourites.
-    favourite.hidden = style() == QVHCollectionStyle::thumbnail && !thumbnail.favouriteShown;
+    // A fill re-arms the star; a tile at rest shows it only on favourites.
+    favouriteArmed = true;
+    tile.fill(thumbnail, frame.width());
+    tile.rest(favourite, modes.isDataSync);
+    if (hovered) tileHover(true);
 }
 
 void QVHCollectionItemRenderer::paint(QPainter& painter) const {
@@ -142,7 +147,10 @@ void QVHCollectionItemRenderer::paint(QPainter& painter) const {
     font.setBold(style() == QVHCollectionStyle::summary);
     painter.setFont(font);
     painter.setPen(processing ? itemTxtOcrProcessColor : itemTxtTitleColor);
-    const QRectF t = titleRect();
+    // A tile's title label is taller than its one line of text, drawn at its top.
+    const QRectF t = style() == QVHCollectionStyle::thumbnail
+                         ? QRectF(titleRect().topLeft(), QSizeF(titleRect().width(), 22))
+                         : titleRect();
     const Qt::Alignment align =
         style() == QVHCollectionStyle::thumbnail ? Qt::AlignHCenter : (rtl ? Qt::AlignRight : Qt::AlignLeft);
     // The title being edited is drawn by its editor.
@@ -169,6 +177,7 @@ void QVHCollectionItemRenderer::paint(QPainter& painter) const {
         }
     }
     if (summaryRow) paintTypeChange(painter);
+    if (!summaryRow) tile.paint(painter);
     favourite.paint(painter, QPointF(0, 0));
     painter.restore();
 }
@@ -180,13 +189,17 @@ void QVHCollectionItemRenderer::setSelected(bool selected) {
 }
 
 void QVHCollectionItemRenderer::mouseEntered(QEvent*) {
-    if (hovered) return;
+    if (style() == QVHCollectionStyle::thumbnail) return tileHover(true);
+    const bool restEnded = followRest();
+    if (hovered && !restEnded) return;
     hovered = true;
     applyPointer();
     owner_->viewport()->update(frame.toAlignedRect());
 }
 
 void QVHCollectionItemRenderer::mouseExited(QEvent*) {
+    if (style() == QVHCollectionStyle::thumbnail) return tileHover(false);
+    followRest();
     if (!hovered) return;
     hovered = false;
     applyPointer();
@@ -243,7 +256,7 @@ void QVHSummaryAndThumbnailEventView::setModel(QVHGroupedContentModel* model) {
                 &QVHSummaryAndThumbnailEventView::modelChanged);
         connect(model, &QAbstractItemModel::rowsMoved, this, &QVHSummaryAndThumbnailEventView::modelChanged);
         connect(model, &QAbstractItemModel::dataChanged, this,
-                &QVHSummaryAndThumbnailEventView::modelChanged);
+                &QVHSummaryAndThumbnailEventView::contentsChanged);
     }
     reloadData();
 }
@@ -255,6 +268,43 @@ void QVHSummaryAndThumbnailEventView::modelChanged() {
         this,
         [this] {
             if (pendingPlace_) reloadData();
+        },
+        Qt::QueuedConnection);
+}
+
+void QVHSummaryAndThumbnailEventView::contentsChanged(const QModelIndex& topLeft,
+                                                      const QModelIndex& bottomRight) {
+    // Changed contents refill only their items (a favourite toggled leaves the other items as they
+    // are); changed sections redraw their headers; a change of the rows reloads everything.
+    if (pendingPlace_ || !model_) return modelChanged();
+    if (!topLeft.parent().isValid())
+        changedSections_ = true;
+    else
+        for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+            changedPaths_ << pathOf(model_->index(row, 0, topLeft.parent()));
+    if (changedPending_) return;
+    changedPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            changedPending_ = false;
+            const QList<QVHIndexPath> paths = std::exchange(changedPaths_, {});
+            const bool sections = std::exchange(changedSections_, false);
+            // A full reload follows and takes these along.
+            if (pendingPlace_) return;
+            // Their pictures are looked up again: a changed content may have a new thumbnail.
+            QSet<QString> changed;
+            for (const QVHIndexPath& p : paths)
+                changed << values::textOf(indexOf(p).data(QVHGroupedContentModel::ContentRole).toMap(),
+                                          K::thumbnailKey) +
+                               QLatin1Char('\n');
+            if (!changed.isEmpty())
+                for (auto it = keys_.begin(); it != keys_.end();)
+                    it = changed.contains(it.key().left(it.key().indexOf(QLatin1Char('\n')) + 1))
+                             ? keys_.erase(it)
+                             : std::next(it);
+            reloadItems(paths);
+            if (sections) placeElements(false);
         },
         Qt::QueuedConnection);
 }
@@ -362,7 +412,10 @@ void QVHSummaryAndThumbnailEventView::bind(QVHCollectionItemRenderer& item, cons
 }
 
 void QVHSummaryAndThumbnailEventView::requestPicture(QVHCollectionItemRenderer& item) {
-    if (!loader_ || item.thumbnail.picture == QVHThumbnailItem::Picture::FromSync) return;
+    // The data-sync view: a thumbnail not on this computer comes through the data-sync loader.
+    const bool synced = item.thumbnail.picture == QVHThumbnailItem::Picture::FromSync;
+    if (synced && QVHCollectionSyncPicture::request(item)) return;
+    if (!loader_) return;
     const QString path = values::textOf(item.thumbnail.fileInfo, K::thumbnailKey);
     if (path.isEmpty()) return;
     const QSize target = item.pictureRect().size().toSize();
@@ -370,9 +423,12 @@ void QVHSummaryAndThumbnailEventView::requestPicture(QVHCollectionItemRenderer& 
     if (item.pictureKey.isEmpty()) return;
     QPointer<QVHCollectionItemRenderer> guard(&item);
     loader_->requestKey(item.pictureKey, path, target, false, this,
-                        [this, guard](const QString& key, const QImage& image) {
+                        [this, guard, synced](const QString& key, const QImage& image) {
                             // A renderer rebound since the request shows another content.
-                            if (!guard || guard->pictureKey != key || image.isNull()) return;
+                            if (!guard || guard->pictureKey != key) return;
+                            // A synced content's file that does not decode is fetched again.
+                            if (image.isNull() && synced) QVHCollectionSyncPicture::request(*guard, true);
+                            if (image.isNull()) return;
                             guard->picture.image = image;
                             guard->picture.defaultTag = false;
                             viewport()->update(guard->frame.toAlignedRect());
@@ -422,6 +478,7 @@ void QVHSummaryAndThumbnailEventView::placeElements(bool refill) {
         if (fresh || refill || resized) bind(*item, a.indexPath);
         // The item's layout: the colours follow the appearance.
         if (fresh || resized) item->viewDidLayout();
+        if (resized && !fresh) item->restAfterLayout();
     }
     // Keep at most two spare renderers.
     while (spare_.size() > size_t(kSpareRenderers)) {
@@ -431,14 +488,7 @@ void QVHSummaryAndThumbnailEventView::placeElements(bool refill) {
     }
     if (loader_) prefetchAround(visible);
     lastScrollY_ = visible.top();
-    if (editor_) {
-        if (auto* item = visibleItem(editorPath_)) {
-            editor_->setGeometry(item->titleRect().translated(item->frame.topLeft()).toAlignedRect());
-            editor_->show();
-        } else {
-            editor_->hide();
-        }
-    }
+    placeTitleEditor();
     updateHover();
     viewport()->update();
 }
@@ -536,6 +586,18 @@ void QVHSummaryAndThumbnailEventView::scrollContentsBy(int, int) {
 }
 
 bool QVHSummaryAndThumbnailEventView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        // The small buttons of the items tell what they do.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const auto path = indexPathForItemAt(help->pos());
+        const QVHCollectionItemRenderer* item = path ? visibleItem(*path) : nullptr;
+        const QString tip = item ? item->toolTipAt(help->pos()) : QString();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        return true;
+    }
     if (event->type() == QEvent::Show)
         QMetaObject::invokeMethod(
             this, [this] { updateHover(); }, Qt::QueuedConnection);
@@ -546,8 +608,10 @@ void QVHSummaryAndThumbnailEventView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange ||
         event->type() == QEvent::StyleChange) {
-        for (auto& [slot, item] : shown_)
+        for (auto& [slot, item] : shown_) {
             item->viewDidLayout();
+            item->restAfterLayout();
+        }
         viewport()->update();
     }
 }
@@ -653,6 +717,7 @@ void QVHSummaryAndThumbnailEventView::mousePressEvent(QMouseEvent* event) {
     const auto path = indexPathForItemAt(point);
     if (path && event->button() == Qt::LeftButton) {
         QVHCollectionItemRenderer* item = visibleItem(*path);
+        if (item && item->tileButtonPressed(point)) return;
         if (item && item->favouriteTakesClick(point)) {
             // Disarmed until the item is filled again, so a quick second click asks nothing more.
             if (item->favouriteArmed && dataSource_) {
