@@ -5,6 +5,7 @@
 #include "dazu/contentlist/QVHCollectionSyncPicture.h"
 #include "dazu/contentlist/QVHGroupedContentModel.h"
 #include "dazu/contentlist/QVHThumbnailLoader.h"
+#include "dazu/contentlist/QVRDataFormatter.h"
 
 #include "dazu/common/QVHCommon.h"
 #include "dazu/common/Routes/ThemeColors.h"
@@ -31,6 +32,7 @@ namespace {
 namespace K = db::ItemKey::Text;
 
 constexpr int kSpareRenderers = 2;
+constexpr int kTitleDisplayLength = QVHSummaryAndThumbnailEventView::kTitleMaxLength;
 
 // The favourite star, filled or as an outline, made once per kind.
 QImage starImage(bool filled) {
@@ -156,10 +158,14 @@ void QVHCollectionItemRenderer::paint(QPainter& painter) const {
     // The title being edited is drawn by its editor.
     // A summary row shows its processing text in place of a hidden title.
     const bool summaryRow = style() == QVHCollectionStyle::summary;
-    const QString shown = !summaryRow ? title()
+    // Outside the data-sync view a title shows up to its first line break and 64 units at most.
+    auto titleShown = [this](const QString& t) {
+        return modes.isDataSync ? t : QVRDataFormatter::displayString(t, kTitleDisplayLength);
+    };
+    const QString shown = !summaryRow ? titleShown(title())
                           : presentation.titleHidden && !presentation.processing.hidden
                               ? presentation.processing.text
-                              : presentation.titleText;
+                              : titleShown(presentation.titleText);
     if (!(owner_->titleEditor() && owner_->editorPath_ == indexPath))
         painter.drawText(t, align | Qt::AlignVCenter,
                          painter.fontMetrics().elidedText(shown, Qt::ElideMiddle, int(t.width())));

@@ -350,6 +350,16 @@ TEST_F(CollectionRows, TheTitleLimitCutsBetweenGraphemesAndRefusesLineBreaks) {
         EXPECT_EQ(input, *c.kept) << c.name;
         EXPECT_LE(pos, input.size()) << c.name;
     }
+    // What a title shows: up to its first line break (line feed first, then line separator, then
+    // carriage return), at most 64 units, cut between graphemes.
+    EXPECT_EQ(QVRDataFormatter::displayString("one\rtwo\nthree", 64), "one\rtwo");
+    EXPECT_EQ(QVRDataFormatter::displayString(QString::fromUtf8("a\xE2\x80\xA8"
+                                                                "b\rc"),
+                                              64),
+              "a");
+    EXPECT_EQ(QVRDataFormatter::displayString("a\rb", 64), "a");
+    EXPECT_EQ(QVRDataFormatter::displayString(sixtyThree + face, 64), sixtyThree);
+    EXPECT_EQ(QVRDataFormatter::displayString(QString(70, 'x'), 0), QString(70, 'x'));
     // In a real editor: a long paste keeps its first 64 units.
     QLineEdit editor;
     auto* formatter = new QVRDataFormatter(64, &editor);
