@@ -7,6 +7,7 @@
 #include "dazu/common/Routes/DataSyncServices.h"
 #include "dazu/common/Routes/QVHSyncImage.h"
 #include "dazu/contentlist/QVHCollectionSyncPicture.h"
+#include "dazu/contentlist/QVHComboBoxWndCtrl.h"
 #include "dazu/contentlist/QVHThumbnailViewCtl.h"
 #include "dazu/state/TaskErrors.h"
 
@@ -294,6 +295,28 @@ TEST_F(Tiles, ALayoutUnderAStillPointerShowsTheRestLookUntilThePointerMoves) {
     moveTo(view, QPoint(62, 82));
     EXPECT_EQ(background(view, *a), kFocus);
     EXPECT_FALSE(a->favourite.hidden);
+}
+
+TEST_F(Tiles, ADocumentTileEditsItsTitleBesideItsListAReceiptTileInPlace) {
+    QVHThumbnailViewCtl ctl(env.environment(), store());
+    QVariantMap doc = content("a", "A", 5), receipt = content("r", "R", 5);
+    doc.insert(QLatin1String(K::title_1Key), "First");
+    receipt.insert(QLatin1String(K::docTypeKey), int(db::DocType::receipt));
+    receipt.insert(QLatin1String(K::title_1Key), "First");
+    show(ctl, {doc, receipt});
+    QVHSummaryAndThumbnailEventView& view = *ctl.eventView();
+    view.editTitle({0, 0});
+    ASSERT_NE(view.titleEditor(), nullptr);
+    const QVHCollectionItemRenderer* a = view.visibleItem({0, 0});
+    EXPECT_EQ(view.titleEditor()->geometry(),
+              QRectF(4, 124, 100, 33).translated(a->frame.topLeft()).toAlignedRect());
+    EXPECT_NE(view.titleEditor()->findChild<QVHComboBoxWndCtrl*>(), nullptr);
+    view.endTitleEditing();
+    view.editTitle({1, 0});
+    ASSERT_NE(view.titleEditor(), nullptr);
+    const QVHCollectionItemRenderer* r = view.visibleItem({1, 0});
+    EXPECT_EQ(view.titleEditor()->geometry(), r->titleRect().translated(r->frame.topLeft()).toAlignedRect());
+    EXPECT_EQ(view.titleEditor()->findChild<QVHComboBoxWndCtrl*>(), nullptr);
 }
 
 // ---- the data-sync view's pictures ----
