@@ -33,13 +33,7 @@ protected:
         QVHSelectionDefaults::shared().setIds(QLatin1String(GroupingDefaultsKey::SelectedContens), {});
     }
     void show(QVHCollectionViewCtl& ctl, const QVariantList& list) {
-        ctl.eventView()->pointerSource = [this, &ctl] {
-            return ctl.eventView()->viewport()->mapToGlobal(pointer);
-        };
-        ctl.view()->resize(400, 300);
-        ctl.view()->show();
-        ctl.setDataSource(list);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ctl.view()));
+        ASSERT_TRUE(showCollection(ctl, list, pointer));
     }
     // Moves the scripted pointer and lets the view follow it, as a mouse move does.
     void moveTo(QVHSummaryAndThumbnailEventView& view, QPoint to) {

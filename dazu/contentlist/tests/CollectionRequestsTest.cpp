@@ -48,14 +48,8 @@ protected:
         return peer;
     }
     void show(QVHCollectionViewCtl& ctl, const QVariantList& list) {
-        ctl.eventView()->pointerSource = [this, &ctl] {
-            return ctl.eventView()->viewport()->mapToGlobal(pointer);
-        };
         ctl.isCloudMode = [this] { return cloudMode; };
-        ctl.view()->resize(400, 300);
-        ctl.view()->show();
-        ctl.setDataSource(list);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ctl.view()));
+        ASSERT_TRUE(showCollection(ctl, list, pointer));
     }
     // The requests the engine got with this action.
     static QVariantList sent(qv::testing::BusPeer& peer, const char* action) {

@@ -191,13 +191,7 @@ protected:
         return {[this] { return QVariant(size); }, [this](double v) { size = v; }};
     }
     void show(QVHThumbnailViewCtl& ctl, const QVariantList& list) {
-        ctl.eventView()->pointerSource = [this, &ctl] {
-            return ctl.eventView()->viewport()->mapToGlobal(pointer);
-        };
-        ctl.view()->resize(400, 300);
-        ctl.view()->show();
-        ctl.setDataSource(list);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ctl.view()));
+        ASSERT_TRUE(showCollection(ctl, list, pointer));
     }
     void moveTo(QVHSummaryAndThumbnailEventView& view, QPoint to) {
         pointer = to;
