@@ -217,7 +217,10 @@ void QVHCommonMessage::showSheetModalDialogWith(AlertStyle iAlertStyle) {
         const QVariant attempters =
             error_->userInfo().value(QLatin1String(ErrorInfoKey::NSRecoveryAttempterErrorKey));
         if (attempters.metaType() != QMetaType::fromType<QVHRecoveryAttempters>() || !text) return;
-        NotificationCenter::defaultCenter().post(rawValue(NotificationInfo::TitleChangeFail));
+        // The failed request's session tells a rename's failure from any other error.
+        QVariantMap info;
+        if (strsessionID_) info.insert(QLatin1String(ReplyKey::SessionID), *strsessionID_);
+        NotificationCenter::defaultCenter().post(rawValue(NotificationInfo::TitleChangeFail), nullptr, info);
         const bool noScanHistory = code_ ? *code_ == C::QVH_Cloud_NoScanHistory
                                          : *text == localized("IDS_Error_Cloud_NoScanHistory");
         if (noScanHistory && index == 0)

@@ -222,6 +222,9 @@ TEST_F(ErrorPresenter, RecoveryOfThePressedButtonGetsTheSessionId) {
         for (const auto& session : calls->sessions)
             EXPECT_EQ(session, QStringLiteral("S-7"));
         EXPECT_EQ(posted, QStringList{QStringLiteral("TitleChangeFail")});
+        // With the failed request's session, so that only that request's rename is rolled back.
+        EXPECT_EQ(postedInfo.value(postedInfo.size() - 1).value(QStringLiteral("SESSIONID")).toString(),
+                  QStringLiteral("S-7"));
     }
 }
 

@@ -75,8 +75,11 @@ protected:
         };
         for (const char* name :
              {"TitleChangeFail", "ShouldSelectQCloudNotification", "shouldOpenUserFolderSettingWnd"})
-            tokens << qv::NotificationCenter::defaultCenter().addObserver(
-                QLatin1String(name), nullptr, [this](const qv::Notification& n) { posted << n.name; });
+            tokens << qv::NotificationCenter::defaultCenter().addObserver(QLatin1String(name), nullptr,
+                                                                          [this](const qv::Notification& n) {
+                                                                              posted << n.name;
+                                                                              postedInfo << n.userInfo;
+                                                                          });
     }
     void TearDown() override {
         for (auto token : tokens)
@@ -91,6 +94,7 @@ protected:
     qv::appkit::RecordingAlertPresenter* recorder = nullptr;
     QStringList opened;
     QStringList posted;
+    QList<QVariantMap> postedInfo;
     QList<qv::ObserverToken> tokens;
 };
 

@@ -61,19 +61,30 @@ void QVHCollectionViewCtl::requestRename(const collectionItemRenameKey& key) {
     if ((env_.isDataSync && env_.isDataSync()) || (isCloudMode ? isCloudMode() : qv::dazu::isCloudMode()))
         return;
     _strRenameId = key.objectId;
-    if (onRename) {
+    if (onRename)
         onRename(key);
-        return;
-    }
-    if (const auto store = redux::QVStore::shared())
+    else if (const auto store = redux::QVStore::shared())
         store->dispatch(QVFileActionCreator::rename(key.objectId, key.renameString));
+    // The request's session, told by its failure sheet.
+    std::lock_guard lock(QVFileActionCreator::locker());
+    renameFailure_ = {key.objectId, QVFileActionCreator::sessionID()};
 }
 
-void QVHCollectionViewCtl::titleChangeFailed() {
-    // Only the rename under way rolls back, once: an error sheet of anything else changes no title.
-    if (_strRenameId.isEmpty()) return;
-    const QString id = std::exchange(_strRenameId, QString());
-    if (QVHCollectionItemRenderer* item = shownItem(eventView_, id))
+void QVHCollectionViewCtl::titleChangeFailed(const QVariantMap& userInfo) {
+    // An error sheet closed: a star clicked for a request that failed takes a click again.
+    if (eventView_)
+        for (QVHCollectionItemRenderer* item : eventView_->visibleItems())
+            item->favouriteArmed = true;
+    // Only the failure of the last rename rolls it back, once: an error sheet of anything else (its
+    // own session, or none) changes no title.
+    const QVariant session = userInfo.value(QLatin1String(ReplyKey::SessionID));
+    const auto& [id, renameSession] = renameFailure_;
+    if (id.isEmpty() || renameSession.isEmpty() || session.typeId() != QMetaType::QString ||
+        session.toString() != renameSession)
+        return;
+    const QString shown = std::exchange(renameFailure_, {}).first;
+    _strRenameId.clear();
+    if (QVHCollectionItemRenderer* item = shownItem(eventView_, shown))
         eventView_->reloadItems({item->indexPath});
 }
 

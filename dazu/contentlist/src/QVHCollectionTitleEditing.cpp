@@ -4,11 +4,13 @@
 
 #include "ContentValues.h"
 #include "QVDBManager/Entities.h"
+#include "dazu/contentlist/QVHComboBoxWndCtrl.h"
 #include "dazu/contentlist/QVHGroupedContentModel.h"
 #include "dazu/contentlist/QVRDataFormatter.h"
 
 #include <QKeyEvent>
 #include <QTimer>
+#include <QToolButton>
 
 namespace qv::dazu {
 
@@ -29,6 +31,28 @@ bool mayEdit(const QVHCollectionItemRenderer& item) {
                                  QVHSummaryItemFill::kindOf(d) == QVHSummaryItemKind::Receipt;
     const auto status = values::integerOf(d, K::processStatusKey);
     return !(waits && status && !(*status & db::QVContentProcessStatus::finished));
+}
+
+// The title candidates of a document: the three alternative titles that are non-empty text, in order,
+// repeats and the current title included. Other types have none.
+QStringList titleCandidates(const QVHCollectionItemRenderer& item) {
+    const QVariantMap& d = item.thumbnail.fileInfo;
+    const bool document = item.style() == QVHCollectionStyle::thumbnail
+                              ? item.tile.fileDocType == int(db::DocType::document)
+                              : QVHSummaryItemFill::kindOf(d) == QVHSummaryItemKind::Document;
+    QStringList out;
+    if (!document) return out;
+    for (const char* key : {K::title_1Key, K::title_2Key, K::title_3Key}) {
+        const QString title = values::textOf(d, key);
+        if (!title.isEmpty()) out << title;
+    }
+    return out;
+}
+
+constexpr char kListButton[] = "titleListButton";
+
+QVHComboBoxWndCtrl* titleListOf(QLineEdit* editor) {
+    return editor ? editor->findChild<QVHComboBoxWndCtrl*>() : nullptr;
 }
 
 } // namespace
@@ -83,7 +107,57 @@ void QVHSummaryAndThumbnailEventView::editTitle(const QVHIndexPath& path) {
     editor->show();
     editor->setFocus();
     editor->selectAll();
+    // A document offers its alternative titles in a list under the field, with a button beside it.
+    if (const QStringList candidates = titleCandidates(*item); !candidates.isEmpty()) {
+        editor->setGeometry(item->titleEditorRect(true).translated(item->frame.topLeft()).toAlignedRect());
+        // The mouse action that started the edit is over: a reload need not wait for it.
+        records.isMouseActionEnd = true;
+        auto* list = new QVHComboBoxWndCtrl(editor);
+        list->dataSource = candidates;
+        list->comBoxEndEdit = [editor, list](const QString& chosen) {
+            editor->setText(chosen);
+            list->closeWindow();
+            // Ends the edit as Return does: a new title is sent, the stored one is not.
+            emit editor->editingFinished();
+        };
+        auto* button = new QToolButton(viewport());
+        button->setObjectName(QLatin1String(kListButton));
+        button->setAutoRaise(true);
+        button->setArrowType(Qt::DownArrow);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::clicked, list, [editor, list] {
+            if (list->isOpen())
+                list->closeWindow();
+            else
+                list->openWindow(editor, editor->text());
+        });
+        placeTitleEditor();
+        list->openWindow(editor, editor->text());
+    }
     viewport()->update();
+}
+
+void QVHSummaryAndThumbnailEventView::placeTitleEditor() {
+    if (!editor_) return;
+    QVHComboBoxWndCtrl* list = titleListOf(editor_);
+    // The content moved under an open list: it closes, the edit goes on.
+    if (list) list->closeWindow();
+    auto* button = viewport()->findChild<QToolButton*>(QLatin1String(kListButton));
+    QVHCollectionItemRenderer* item = visibleItem(editorPath_);
+    if (!item) {
+        editor_->hide();
+        if (button) button->hide();
+        return;
+    }
+    const QRect field =
+        item->titleEditorRect(list != nullptr).translated(item->frame.topLeft()).toAlignedRect();
+    editor_->setGeometry(field);
+    editor_->show();
+    if (button) {
+        const bool arabic = isArabicLanguage();
+        button->setGeometry(arabic ? field.left() - 15 : field.right() + 1, field.top(), 14, field.height());
+        button->show();
+    }
 }
 
 bool QVHSummaryAndThumbnailEventView::eventFilter(QObject* watched, QEvent* event) {
@@ -99,6 +173,8 @@ void QVHSummaryAndThumbnailEventView::endTitleEditing() {
     if (!editor_) return;
     QLineEdit* editor = editor_;
     editor_ = nullptr;
+    if (QVHComboBoxWndCtrl* list = titleListOf(editor)) list->closeWindow();
+    delete viewport()->findChild<QToolButton*>(QLatin1String(kListButton));
     editor->disconnect(this);
     editor->removeEventFilter(this);
     editor->hide();

@@ -1,6 +1,7 @@
 #include "dazu/contentlist/QVHCollectionViewCtl.h"
 
 #include "dazu/contentlist/QVHFileListAndMetaSplitViewCtl.h"
+#include "dazu/contentlist/QVHFileListViewCtl.h"
 
 #include "dazu/common/QVHCommon.h"
 #include "dazu/common/Routes/HomeSettings.h"
@@ -154,6 +155,8 @@ void QVHCollectionViewCtl::setFlags(const QVHListPushFlags& f) {
     bToolBarFavourite = f.bToolBarFavourite;
     _bToolbarNotice = f._bToolbarNotice;
     _strActionType = f._strActionType;
+    // The reply of the rename under way: no rename runs any more.
+    if (_strActionType == QLatin1String(FileListActionType::rename)) _strRenameId.clear();
 }
 
 void QVHCollectionViewCtl::set_dataSource(const QVariantList& contents) {
@@ -363,7 +366,9 @@ void QVHCollectionViewCtl::viewDidAppear() {
         else
             sortBy();
     });
-    observe(N::TitleChangeFail, [this] { titleChangeFailed(); });
+    tokens_.push_back(
+        env_.center->addObserver(QLatin1String(N::TitleChangeFail), nullptr,
+                                 [this](const Notification& n) { titleChangeFailed(n.userInfo); }));
     observe(N::ToolBarFavouriteChange, [this] {
         _bToolBarFavouriteStateChange = true;
         _arrFavoriteObjectID.clear();

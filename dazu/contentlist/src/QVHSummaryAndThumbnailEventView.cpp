@@ -2,8 +2,10 @@
 
 #include "ContentValues.h"
 #include "QVDBManager/Entities.h"
+#include "dazu/contentlist/QVHCollectionSyncPicture.h"
 #include "dazu/contentlist/QVHGroupedContentModel.h"
 #include "dazu/contentlist/QVHThumbnailLoader.h"
+#include "dazu/contentlist/QVRDataFormatter.h"
 
 #include "dazu/common/QVHCommon.h"
 #include "dazu/common/Routes/ThemeColors.h"
@@ -17,6 +19,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QSet>
+#include <QToolTip>
 #include <QWindow>
 
 #include <cmath>
@@ -29,6 +32,7 @@ namespace {
 namespace K = db::ItemKey::Text;
 
 constexpr int kSpareRenderers = 2;
+constexpr int kTitleDisplayLength = QVHSummaryAndThumbnailEventView::kTitleMaxLength;
 
 // The favourite star, filled or as an outline, made once per kind.
 QImage starImage(bool filled) {
@@ -87,7 +91,7 @@ QRectF QVHCollectionItemRenderer::titleRect() const {
     const bool rtl = isArabic();
     if (style() == QVHCollectionStyle::summary)
         return mirrored(QRectF(100, 14, std::max<qreal>(0, frame.width() - 150), 22), frame.width(), rtl);
-    return QRectF(4, frame.height() - 37, std::max<qreal>(0, frame.width() - 8), 22);
+    return QVHThumbnailTile::flipped(QVHThumbnailTile::titleFrame(frame.width()), frame.height());
 }
 
 QRectF QVHCollectionItemRenderer::favouriteRect() const {
@@ -99,7 +103,7 @@ QRectF QVHCollectionItemRenderer::favouriteRect() const {
 
 QColor QVHCollectionItemRenderer::backgroundColor() const {
     if (isSelected()) return itemSelectedColor;
-    if (hovered) return itemFocusColor;
+    if (hovered && !restingAfterLayout()) return itemFocusColor;
     return itemBgColor;
 }
 
@@ -117,8 +121,11 @@ void QVHCollectionItemRenderer::applyChoice() {
     }
     favourite.image = starImage(thumbnail.bFavourite);
     favourite.enabled = thumbnail.favouriteEnabled;
-    // The summary row always offers its star; a tile shows it only on favourites.
-    favourite.hidden = style() == QVHCollectionStyle::thumbnail && !thumbnail.favouriteShown;
+    // A fill re-arms the star; a tile at rest shows it only on favourites.
+    favouriteArmed = true;
+    tile.fill(thumbnail, frame.width());
+    tile.rest(favourite, modes.isDataSync);
+    if (hovered) tileHover(true);
 }
 
 void QVHCollectionItemRenderer::paint(QPainter& painter) const {
@@ -142,16 +149,23 @@ void QVHCollectionItemRenderer::paint(QPainter& painter) const {
     font.setBold(style() == QVHCollectionStyle::summary);
     painter.setFont(font);
     painter.setPen(processing ? itemTxtOcrProcessColor : itemTxtTitleColor);
-    const QRectF t = titleRect();
+    // A tile's title label is taller than its one line of text, drawn at its top.
+    const QRectF t = style() == QVHCollectionStyle::thumbnail
+                         ? QRectF(titleRect().topLeft(), QSizeF(titleRect().width(), 22))
+                         : titleRect();
     const Qt::Alignment align =
         style() == QVHCollectionStyle::thumbnail ? Qt::AlignHCenter : (rtl ? Qt::AlignRight : Qt::AlignLeft);
     // The title being edited is drawn by its editor.
     // A summary row shows its processing text in place of a hidden title.
     const bool summaryRow = style() == QVHCollectionStyle::summary;
-    const QString shown = !summaryRow ? title()
+    // Outside the data-sync view a title shows up to its first line break and 64 units at most.
+    auto titleShown = [this](const QString& t) {
+        return modes.isDataSync ? t : QVRDataFormatter::displayString(t, kTitleDisplayLength);
+    };
+    const QString shown = !summaryRow ? titleShown(title())
                           : presentation.titleHidden && !presentation.processing.hidden
                               ? presentation.processing.text
-                              : presentation.titleText;
+                              : titleShown(presentation.titleText);
     if (!(owner_->titleEditor() && owner_->editorPath_ == indexPath))
         painter.drawText(t, align | Qt::AlignVCenter,
                          painter.fontMetrics().elidedText(shown, Qt::ElideMiddle, int(t.width())));
@@ -169,6 +183,7 @@ void QVHCollectionItemRenderer::paint(QPainter& painter) const {
         }
     }
     if (summaryRow) paintTypeChange(painter);
+    if (!summaryRow) tile.paint(painter);
     favourite.paint(painter, QPointF(0, 0));
     painter.restore();
 }
@@ -180,13 +195,17 @@ void QVHCollectionItemRenderer::setSelected(bool selected) {
 }
 
 void QVHCollectionItemRenderer::mouseEntered(QEvent*) {
-    if (hovered) return;
+    if (style() == QVHCollectionStyle::thumbnail) return tileHover(true);
+    const bool restEnded = followRest();
+    if (hovered && !restEnded) return;
     hovered = true;
     applyPointer();
     owner_->viewport()->update(frame.toAlignedRect());
 }
 
 void QVHCollectionItemRenderer::mouseExited(QEvent*) {
+    if (style() == QVHCollectionStyle::thumbnail) return tileHover(false);
+    followRest();
     if (!hovered) return;
     hovered = false;
     applyPointer();
@@ -243,7 +262,7 @@ void QVHSummaryAndThumbnailEventView::setModel(QVHGroupedContentModel* model) {
                 &QVHSummaryAndThumbnailEventView::modelChanged);
         connect(model, &QAbstractItemModel::rowsMoved, this, &QVHSummaryAndThumbnailEventView::modelChanged);
         connect(model, &QAbstractItemModel::dataChanged, this,
-                &QVHSummaryAndThumbnailEventView::modelChanged);
+                &QVHSummaryAndThumbnailEventView::contentsChanged);
     }
     reloadData();
 }
@@ -255,6 +274,43 @@ void QVHSummaryAndThumbnailEventView::modelChanged() {
         this,
         [this] {
             if (pendingPlace_) reloadData();
+        },
+        Qt::QueuedConnection);
+}
+
+void QVHSummaryAndThumbnailEventView::contentsChanged(const QModelIndex& topLeft,
+                                                      const QModelIndex& bottomRight) {
+    // Changed contents refill only their items (a favourite toggled leaves the other items as they
+    // are); changed sections redraw their headers; a change of the rows reloads everything.
+    if (pendingPlace_ || !model_) return modelChanged();
+    if (!topLeft.parent().isValid())
+        changedSections_ = true;
+    else
+        for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+            changedPaths_ << pathOf(model_->index(row, 0, topLeft.parent()));
+    if (changedPending_) return;
+    changedPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            changedPending_ = false;
+            const QList<QVHIndexPath> paths = std::exchange(changedPaths_, {});
+            const bool sections = std::exchange(changedSections_, false);
+            // A full reload follows and takes these along.
+            if (pendingPlace_) return;
+            // Their pictures are looked up again: a changed content may have a new thumbnail.
+            QSet<QString> changed;
+            for (const QVHIndexPath& p : paths)
+                changed << values::textOf(indexOf(p).data(QVHGroupedContentModel::ContentRole).toMap(),
+                                          K::thumbnailKey) +
+                               QLatin1Char('\n');
+            if (!changed.isEmpty())
+                for (auto it = keys_.begin(); it != keys_.end();)
+                    it = changed.contains(it.key().left(it.key().indexOf(QLatin1Char('\n')) + 1))
+                             ? keys_.erase(it)
+                             : std::next(it);
+            reloadItems(paths);
+            if (sections) placeElements(false);
         },
         Qt::QueuedConnection);
 }
@@ -362,7 +418,10 @@ void QVHSummaryAndThumbnailEventView::bind(QVHCollectionItemRenderer& item, cons
 }
 
 void QVHSummaryAndThumbnailEventView::requestPicture(QVHCollectionItemRenderer& item) {
-    if (!loader_ || item.thumbnail.picture == QVHThumbnailItem::Picture::FromSync) return;
+    // The data-sync view: a thumbnail not on this computer comes through the data-sync loader.
+    const bool synced = item.thumbnail.picture == QVHThumbnailItem::Picture::FromSync;
+    if (synced && QVHCollectionSyncPicture::request(item)) return;
+    if (!loader_) return;
     const QString path = values::textOf(item.thumbnail.fileInfo, K::thumbnailKey);
     if (path.isEmpty()) return;
     const QSize target = item.pictureRect().size().toSize();
@@ -370,9 +429,12 @@ void QVHSummaryAndThumbnailEventView::requestPicture(QVHCollectionItemRenderer& 
     if (item.pictureKey.isEmpty()) return;
     QPointer<QVHCollectionItemRenderer> guard(&item);
     loader_->requestKey(item.pictureKey, path, target, false, this,
-                        [this, guard](const QString& key, const QImage& image) {
+                        [this, guard, synced](const QString& key, const QImage& image) {
                             // A renderer rebound since the request shows another content.
-                            if (!guard || guard->pictureKey != key || image.isNull()) return;
+                            if (!guard || guard->pictureKey != key) return;
+                            // A synced content's file that does not decode is fetched again.
+                            if (image.isNull() && synced) QVHCollectionSyncPicture::request(*guard, true);
+                            if (image.isNull()) return;
                             guard->picture.image = image;
                             guard->picture.defaultTag = false;
                             viewport()->update(guard->frame.toAlignedRect());
@@ -422,6 +484,7 @@ void QVHSummaryAndThumbnailEventView::placeElements(bool refill) {
         if (fresh || refill || resized) bind(*item, a.indexPath);
         // The item's layout: the colours follow the appearance.
         if (fresh || resized) item->viewDidLayout();
+        if (resized && !fresh) item->restAfterLayout();
     }
     // Keep at most two spare renderers.
     while (spare_.size() > size_t(kSpareRenderers)) {
@@ -431,14 +494,7 @@ void QVHSummaryAndThumbnailEventView::placeElements(bool refill) {
     }
     if (loader_) prefetchAround(visible);
     lastScrollY_ = visible.top();
-    if (editor_) {
-        if (auto* item = visibleItem(editorPath_)) {
-            editor_->setGeometry(item->titleRect().translated(item->frame.topLeft()).toAlignedRect());
-            editor_->show();
-        } else {
-            editor_->hide();
-        }
-    }
+    placeTitleEditor();
     updateHover();
     viewport()->update();
 }
@@ -536,6 +592,18 @@ void QVHSummaryAndThumbnailEventView::scrollContentsBy(int, int) {
 }
 
 bool QVHSummaryAndThumbnailEventView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        // The small buttons of the items tell what they do.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const auto path = indexPathForItemAt(help->pos());
+        const QVHCollectionItemRenderer* item = path ? visibleItem(*path) : nullptr;
+        const QString tip = item ? item->toolTipAt(help->pos()) : QString();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        return true;
+    }
     if (event->type() == QEvent::Show)
         QMetaObject::invokeMethod(
             this, [this] { updateHover(); }, Qt::QueuedConnection);
@@ -546,8 +614,10 @@ void QVHSummaryAndThumbnailEventView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange ||
         event->type() == QEvent::StyleChange) {
-        for (auto& [slot, item] : shown_)
+        for (auto& [slot, item] : shown_) {
             item->viewDidLayout();
+            item->restAfterLayout();
+        }
         viewport()->update();
     }
 }
@@ -653,6 +723,7 @@ void QVHSummaryAndThumbnailEventView::mousePressEvent(QMouseEvent* event) {
     const auto path = indexPathForItemAt(point);
     if (path && event->button() == Qt::LeftButton) {
         QVHCollectionItemRenderer* item = visibleItem(*path);
+        if (item && item->tileButtonPressed(point)) return;
         if (item && item->favouriteTakesClick(point)) {
             // Disarmed until the item is filled again, so a quick second click asks nothing more.
             if (item->favouriteArmed && dataSource_) {

@@ -173,4 +173,16 @@ void QVHThumbnailViewCtl::didChangeSelection(const QList<QVHIndexPath>& selected
     if (!selected.isEmpty()) eventView()->records._lastThumbnailSelIndexPath = selected.last();
 }
 
+void QVHThumbnailViewCtl::fillItem(QVHCollectionItemRenderer& item, const QVHIndexPath& path) {
+    QVHCollectionViewCtl::fillItem(item, path);
+    QPointer<QVHThumbnailViewCtl> self(this);
+    item.tile.getSliderBarView = [self]() -> QWidget* { return self ? self->sliderView_.data() : nullptr; };
+    item.tile.isContentDataSync = [self](const QVariantMap& content) {
+        if (self) self->setbDataSync(content);
+    };
+    item.tile.isfavorite = [self](const collectionItemFavoriteKey& key) {
+        if (self) self->requestFavourite(key);
+    };
+}
+
 } // namespace qv::dazu

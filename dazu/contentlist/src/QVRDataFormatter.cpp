@@ -7,6 +7,17 @@ namespace qv::dazu {
 QVRDataFormatter::QVRDataFormatter(int maxLength, QObject* parent)
     : QValidator(parent), maxLength_(maxLength) {}
 
+QString QVRDataFormatter::displayString(const QString& text, int maxLength) {
+    QString shown = text;
+    for (const QChar stop : {QChar(u'\n'), QChar(0x2028), QChar(u'\r')}) {
+        if (const qsizetype at = shown.indexOf(stop); at >= 0) {
+            shown.truncate(at);
+            break;
+        }
+    }
+    return maxLength > 0 ? cutToFit(shown, maxLength) : shown;
+}
+
 QString QVRDataFormatter::cutToFit(const QString& text, int units) {
     if (text.size() <= units) return text;
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);

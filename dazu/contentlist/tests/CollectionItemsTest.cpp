@@ -3,6 +3,7 @@
 // and the title edited in place.
 #include "CollectionTestSupport.h"
 
+#include "dazu/contentlist/QVHComboBoxWndCtrl.h"
 #include "dazu/contentlist/QVHSummaryDataViewCtl.h"
 #include "dazu/contentlist/QVHThumbnailViewCtl.h"
 #include "dazu/contentlist/QVRDataFormatter.h"
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -27,15 +29,11 @@ protected:
         qv::testing::testApp("qvdazucontentlist_collection_items_tests");
         QApplication::setPalette(qv::testing::windowPalette(false));
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        // Each test starts with nothing selected: a selection saved by the one before is not restored.
+        QVHSelectionDefaults::shared().setIds(QLatin1String(GroupingDefaultsKey::SelectedContens), {});
     }
     void show(QVHCollectionViewCtl& ctl, const QVariantList& list) {
-        ctl.eventView()->pointerSource = [this, &ctl] {
-            return ctl.eventView()->viewport()->mapToGlobal(pointer);
-        };
-        ctl.view()->resize(400, 300);
-        ctl.view()->show();
-        ctl.setDataSource(list);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ctl.view()));
+        ASSERT_TRUE(showCollection(ctl, list, pointer));
     }
     // Moves the scripted pointer and lets the view follow it, as a mouse move does.
     void moveTo(QVHSummaryAndThumbnailEventView& view, QPoint to) {
@@ -187,6 +185,48 @@ TEST_F(CollectionRows, InTheTrashTheStarTakesNoClick) {
     EXPECT_EQ(view.selectionIndexPaths(), (QList<QVHIndexPath>{{0, 0}}));
 }
 
+TEST_F(CollectionRows, ALayoutUnderAStillPointerDropsTheFocusColourUntilThePointerMoves) {
+    QVHSummaryDataViewCtl ctl(env.environment());
+    show(ctl, {content("a", "Alpha", 5), content("b", "Beta", 5)});
+    QVHSummaryAndThumbnailEventView& view = *ctl.eventView();
+    QVHCollectionItemRenderer* b = view.visibleItem({1, 0});
+    moveTo(view, centreOf(*b));
+    ASSERT_EQ(background(view, *b), QColor(226, 239, 248));
+    const qreal width = b->frame.width();
+    ctl.view()->resize(360, 300);
+    QCoreApplication::processEvents();
+    b = view.visibleItem({1, 0});
+    ASSERT_NE(b->frame.width(), width);
+    ASSERT_TRUE(b->frame.contains(pointer));
+    // The star still follows the pointer; the row's colour waits for a move.
+    EXPECT_EQ(background(view, *b), QColor(Qt::white));
+    EXPECT_TRUE(starDrawn(view, *b));
+    view.updateHover();
+    EXPECT_EQ(background(view, *b), QColor(Qt::white));
+    moveTo(view, pointer + QPoint(3, 0));
+    EXPECT_EQ(background(view, *b), QColor(226, 239, 248));
+}
+
+TEST_F(CollectionRows, AFavouriteToggledRefillsOnlyItsOwnRow) {
+    QVHSummaryDataViewCtl ctl(env.environment());
+    show(ctl, {content("a", "Alpha", 5), content("b", "Beta", 5), content("c", "Gamma", 5)});
+    QVHSummaryAndThumbnailEventView& view = *ctl.eventView();
+    ctl.onFavourite = [](const collectionItemFavoriteKey&) {};
+    QCoreApplication::processEvents();
+    const int aBinds = view.visibleItem({0, 0})->binds, bBinds = view.visibleItem({1, 0})->binds;
+    ctl.requestFavourite({false, "a"});
+    // The store's reply: the new list, with a's flag set.
+    ctl.setDataSource({content("a", "Alpha", 5, {}, db::QVContentProcessStatus::finished, true),
+                       content("b", "Beta", 5), content("c", "Gamma", 5)});
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_GT(view.visibleItem({0, 0})->binds, aBinds);
+    EXPECT_EQ(view.visibleItem({1, 0})->binds, bBinds);
+    EXPECT_TRUE(ctl._arrFavoriteObjectID.isEmpty());
+    EXPECT_TRUE(starDrawn(view, *view.visibleItem({0, 0})));
+    EXPECT_FALSE(starDrawn(view, *view.visibleItem({1, 0})));
+}
+
 // ---- the document-type menu ----
 
 TEST_F(CollectionRows, TheTypeMenuOffersTheOtherTypesAndHandsTheChoiceOver) {
@@ -304,6 +344,16 @@ TEST_F(CollectionRows, TheTitleLimitCutsBetweenGraphemesAndRefusesLineBreaks) {
         EXPECT_EQ(input, *c.kept) << c.name;
         EXPECT_LE(pos, input.size()) << c.name;
     }
+    // What a title shows: up to its first line break (line feed first, then line separator, then
+    // carriage return), at most 64 units, cut between graphemes.
+    EXPECT_EQ(QVRDataFormatter::displayString("one\rtwo\nthree", 64), "one\rtwo");
+    EXPECT_EQ(QVRDataFormatter::displayString(QString::fromUtf8("a\xE2\x80\xA8"
+                                                                "b\rc"),
+                                              64),
+              "a");
+    EXPECT_EQ(QVRDataFormatter::displayString("a\rb", 64), "a");
+    EXPECT_EQ(QVRDataFormatter::displayString(sixtyThree + face, 64), sixtyThree);
+    EXPECT_EQ(QVRDataFormatter::displayString(QString(70, 'x'), 0), QString(70, 'x'));
     // In a real editor: a long paste keeps its first 64 units.
     QLineEdit editor;
     auto* formatter = new QVRDataFormatter(64, &editor);
@@ -433,6 +483,98 @@ TEST_F(TitleEditing, NoEditInTheDataSyncViewTheTrashOrForADocumentBeingProcessed
         ctl.eventView()->editTitle({0, 0});
         EXPECT_EQ(ctl.eventView()->titleEditor() != nullptr, c.edits) << c.name;
     }
+}
+
+TEST_F(TitleEditing, ADocumentOffersItsAlternativeTitlesInAListUnderTheField) {
+    QVHSummaryDataViewCtl ctl(env.environment());
+    QVariantMap a = content("a", "Alpha", 5), b = content("b", "Beta", 5), r = content("r", "Receipt", 5);
+    a.insert(QLatin1String(K::title_2Key), "Second");
+    a.insert(QLatin1String(K::title_1Key), QString());
+    for (const char* key : {K::title_1Key, K::title_2Key, K::title_3Key})
+        b.insert(QLatin1String(key), "Same");
+    r.insert(QLatin1String(K::docTypeKey), int(db::DocType::receipt));
+    r.insert(QLatin1String(K::title_1Key), "Other");
+    start(ctl, {a, b, r});
+    QVHSummaryAndThumbnailEventView& view = *ctl.eventView();
+    auto listOf = [&] {
+        return view.titleEditor() ? view.titleEditor()->findChild<QVHComboBoxWndCtrl*>() : nullptr;
+    };
+
+    // Only the second candidate: a list of one row, 19 points tall, under a field 15 points narrower.
+    view.editTitle({0, 0});
+    QVHComboBoxWndCtrl* list = listOf();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isOpen());
+    EXPECT_EQ(list->dataSource, QStringList{"Second"});
+    EXPECT_EQ(list->titleListTableView()->height(), 19);
+    const QVHCollectionItemRenderer* item = view.visibleItem({0, 0});
+    EXPECT_EQ(view.titleEditor()->width(), qRound(item->titleRect().width() - 15));
+    EXPECT_GE(
+        list->titleListTableView()->geometry().top(),
+        view.titleEditor()->mapTo(view.titleEditor()->window(), QPoint(0, view.titleEditor()->height())).y());
+    // A click on a row sends it.
+    QListWidget* rows = list->titleListTableView();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(0)).center());
+    EXPECT_EQ(view.titleEditor(), nullptr);
+    ASSERT_EQ(renames.size(), 1u);
+    EXPECT_EQ(renames[0].renameString, "Second");
+    EXPECT_FALSE(rows->isVisible());
+
+    // Three equal candidates, three rows; Return with none highlighted keeps the stored title.
+    renames.clear();
+    view.editTitle({1, 0});
+    list = listOf();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->dataSource, (QStringList{"Same", "Same", "Same"}));
+    EXPECT_EQ(list->titleListTableView()->height(), 57);
+    EXPECT_EQ(list->selectedRow(), -1);
+    QTest::keyClick(view.titleEditor(), Qt::Key_Return);
+    EXPECT_EQ(view.titleEditor(), nullptr);
+    EXPECT_TRUE(renames.empty());
+    // Down highlights the first row, Return chooses it.
+    view.editTitle({1, 0});
+    QTest::keyClick(view.titleEditor(), Qt::Key_Down);
+    EXPECT_EQ(listOf()->selectedRow(), 0);
+    QTest::keyClick(view.titleEditor(), Qt::Key_Return);
+    ASSERT_EQ(renames.size(), 1u);
+    EXPECT_EQ(renames[0].renameString, "Same");
+
+    // Escape closes the list and sends nothing; a layout closes it while the edit goes on.
+    renames.clear();
+    view.editTitle({0, 0});
+    rows = listOf()->titleListTableView();
+    QTest::keyClick(view.titleEditor(), Qt::Key_Escape);
+    EXPECT_EQ(view.titleEditor(), nullptr);
+    EXPECT_FALSE(rows->isVisible());
+    view.editTitle({0, 0});
+    list = listOf();
+    ctl.view()->resize(380, 300);
+    QCoreApplication::processEvents();
+    ASSERT_NE(view.titleEditor(), nullptr);
+    EXPECT_FALSE(list->isOpen());
+    // The button beside the field opens it again.
+    auto* button = view.viewport()->findChild<QToolButton*>("titleListButton");
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_TRUE(list->isOpen());
+    view.endTitleEditing();
+    EXPECT_EQ(view.viewport()->findChild<QToolButton*>("titleListButton"), nullptr);
+    EXPECT_TRUE(renames.empty());
+
+    // Opening the type menu closes an open list with the edit.
+    view.editTitle({0, 0});
+    rows = listOf()->titleListTableView();
+    ASSERT_TRUE(rows->isVisible());
+    view.popUpTypeMenu({0, 0});
+    EXPECT_EQ(view.titleEditor(), nullptr);
+    EXPECT_FALSE(rows->isVisible());
+    if (view.typeMenu()) view.typeMenu()->close();
+
+    // A receipt has no list.
+    view.editTitle({2, 0});
+    ASSERT_NE(view.titleEditor(), nullptr);
+    EXPECT_EQ(listOf(), nullptr);
+    EXPECT_EQ(view.titleEditor()->width(), qRound(view.visibleItem({2, 0})->titleRect().width()));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "CollectionTestSupport.h"
 
 #include "dazu/QVCommunicationClient.h"
+#include "dazu/contentlist/QVHFileListViewCtl.h"
 #include "dazu/contentlist/QVHSummaryDataViewCtl.h"
 
 #include "QVReduxKit/SharedStore.h"
@@ -47,14 +48,8 @@ protected:
         return peer;
     }
     void show(QVHCollectionViewCtl& ctl, const QVariantList& list) {
-        ctl.eventView()->pointerSource = [this, &ctl] {
-            return ctl.eventView()->viewport()->mapToGlobal(pointer);
-        };
         ctl.isCloudMode = [this] { return cloudMode; };
-        ctl.view()->resize(400, 300);
-        ctl.view()->show();
-        ctl.setDataSource(list);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ctl.view()));
+        ASSERT_TRUE(showCollection(ctl, list, pointer));
     }
     // The requests the engine got with this action.
     static QVariantList sent(qv::testing::BusPeer& peer, const char* action) {
@@ -117,13 +112,27 @@ TEST_F(ItemRequests, ARenameGoesToTheEngineAndARefusalPutsTheStoredTitleBack) {
     const QVariantList requests = sent(*peer, "ACTION_FILE_METADATA_EDIT");
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].toMap().value("METAIDS").toStringList(), QStringList{"a"});
-    // The failure of this rename refills its row only, once, with the stored title.
+    const QString session = ctl.renameSessionID();
+    ASSERT_FALSE(session.isEmpty());
+    // Its reply arrives: no rename runs any more, but its failure sheet may still come.
+    QVHListPushFlags flags;
+    flags._strActionType = QLatin1String(FileListActionType::rename);
+    ctl.setFlags(flags);
+    EXPECT_TRUE(ctl._strRenameId.isEmpty());
     const int aBinds = view.visibleItem({0, 0})->binds, bBinds = view.visibleItem({1, 0})->binds;
-    env.center.post(QLatin1String(CollectionNotification::TitleChangeFail));
+    // The error sheet of another request, or one that names no request, changes no title.
+    auto failed = [&](const QVariantMap& info) {
+        env.center.post(QLatin1String(CollectionNotification::TitleChangeFail), nullptr, info);
+    };
+    failed({{"SESSIONID", session + "-other"}});
+    failed({});
+    EXPECT_EQ(view.visibleItem({0, 0})->binds, aBinds);
+    // The failure of this rename refills its row only, once, with the stored title.
+    failed({{"SESSIONID", session}});
     EXPECT_EQ(view.visibleItem({0, 0})->binds, aBinds + 1);
     EXPECT_EQ(view.visibleItem({1, 0})->binds, bBinds);
     EXPECT_EQ(view.visibleItem({0, 0})->title(), "Alpha");
-    env.center.post(QLatin1String(CollectionNotification::TitleChangeFail));
+    failed({{"SESSIONID", session}});
     EXPECT_EQ(view.visibleItem({0, 0})->binds, aBinds + 1);
 }
 

@@ -109,8 +109,11 @@ public:
     // sent in the data-sync view or in cloud-service mode. Without a rename handler it goes to the
     // shared store.
     void requestRename(const collectionItemRenameKey& key);
-    // A rename failed: the renamed item shows its stored title again; nothing without a rename.
-    void titleChangeFailed();
+    // An error sheet closed: when it was the failure of the last rename (its session in the
+    // notification's "SESSIONID"), the renamed item shows its stored title again; nothing otherwise.
+    void titleChangeFailed(const QVariantMap& userInfo);
+    // The request session of the last rename sent, kept for its failure after its reply.
+    QString renameSessionID() const { return renameFailure_.second; }
     // Whether the application is in cloud-service mode (the user defaults' unless a test sets it).
     std::function<bool()> isCloudMode;
     // An item's data-sync button asks for its content: nothing while a sheet or modal window is open;
@@ -225,6 +228,8 @@ private:
     quint64 generation_ = 0;
     qint64 waitingSince_ = 0;
     QVHItemContext context_;
+    // The object id and request session of the last rename sent.
+    std::pair<QString, QString> renameFailure_;
 };
 
 } // namespace qv::dazu

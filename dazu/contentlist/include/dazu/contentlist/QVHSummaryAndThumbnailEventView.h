@@ -15,6 +15,7 @@
 #include "dazu/contentlist/QVHMouseOverButtonCell.h"
 #include "dazu/contentlist/QVHSelectionRecords.h"
 #include "dazu/contentlist/QVHSummaryItemPresentation.h"
+#include "dazu/contentlist/QVHThumbnailTile.h"
 #include "dazu/contentlist/SectionedLayout.h"
 #include "dazu/itemviews/QVHSummaryAndThumbnailBaseView.h"
 
@@ -100,8 +101,26 @@ public:
     void mouseEntered(QEvent* event) override;
     void mouseExited(QEvent* event) override;
 
+    // Thumbnail tiles: the buttons over the picture, their states and callbacks.
+    QVHThumbnailTile tile;
+    // A layout pass under a still pointer: the rest look until the pointer moves over the item.
+    void restAfterLayout();
+    bool restingAfterLayout() const { return restPointer_.has_value(); }
+    // A card or data-sync button of a thumbnail tile took a press at `point` (viewport coordinates).
+    bool tileButtonPressed(const QPointF& point);
+    // The frame of the title editor (item coordinates): the title, narrower while the title list is
+    // offered beside it.
+    QRectF titleEditorRect(bool withList) const;
+    // The tool tip of the button at `point` (viewport coordinates); empty for none.
+    QString toolTipAt(const QPointF& point) const;
+
 private:
+    void tileHover(bool inside);
+    // Ends the rest look of a layout once the pointer moved over the item; whether it ended.
+    bool followRest();
     QVHSummaryAndThumbnailEventView* owner_;
+    // The pointer in item coordinates at the last layout pass, while the rest look holds.
+    std::optional<QPointF> restPointer_;
 };
 
 // What the owning controller answers for the view.
@@ -243,8 +262,15 @@ private:
     void selectFromClick(const QVHIndexPath& path, Qt::KeyboardModifiers modifiers);
     void notifySelection(const QList<QVHIndexPath>& before);
     void modelChanged();
+    void contentsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    QList<QVHIndexPath> changedPaths_;
+    bool changedPending_ = false;
+    bool changedSections_ = false;
     void titleClickPressed(const QVHIndexPath& path, const QPoint& point, Qt::KeyboardModifiers modifiers);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Keeps the title editor over its item (hidden while the item is out of sight) and closes an open
+    // title list: the content moved under it.
+    void placeTitleEditor();
     quint64 pressSerial_ = 0;
     QPointer<QMenu> typeMenu_;
 

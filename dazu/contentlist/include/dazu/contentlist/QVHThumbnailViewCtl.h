@@ -65,6 +65,8 @@ public:
 
     void didChangeSelection(const QList<QVHIndexPath>& selected,
                             const QList<QVHIndexPath>& deselected) override;
+    // Fills a tile and gives it the size bar and the data-sync and favourite requests.
+    void fillItem(QVHCollectionItemRenderer& item, const QVHIndexPath& path) override;
 
 protected:
     void loadView() override;

@@ -22,6 +22,10 @@ public:
 
     // The longest start of `text` that fits into `units` UTF-16 units and ends between graphemes.
     static QString cutToFit(const QString& text, int units);
+    // What a field with this formatter shows of `text`: the text before its first line feed (else its
+    // first line separator, else its first carriage return), cut between graphemes to `maxLength`
+    // units (no limit for 0).
+    static QString displayString(const QString& text, int maxLength);
 
 private:
     int maxLength_;
