@@ -12,6 +12,34 @@ using namespace selectiontest;
 using Kind = Harness::Kind;
 using Flats = std::vector<qint64>;
 
+TEST(SelectionKeys, KeyEventsCarryThePlatformCharactersOfFunctionKeys) {
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        QString text;
+        QString characters, ignoringModifiers;
+    };
+    const Case cases[] = {
+        {Qt::Key_Up, {}, {}, QString(QChar(0xF700)), QString(QChar(0xF700))},
+        {Qt::Key_Down, Qt::ShiftModifier, {}, QString(QChar(0xF701)), QString(QChar(0xF701))},
+        {Qt::Key_Left, {}, {}, QString(QChar(0xF702)), QString(QChar(0xF702))},
+        {Qt::Key_Right, {}, {}, QString(QChar(0xF703)), QString(QChar(0xF703))},
+        {Qt::Key_Return, {}, "\r", "\r", "\r"},
+        {Qt::Key_Enter, Qt::KeypadModifier, "\r", QString(QChar(0x03)), QString(QChar(0x03))},
+        {Qt::Key_B, Qt::ShiftModifier, "B", "B", "B"},
+        {Qt::Key_B, Qt::MetaModifier, QString(QChar(0x02)), QString(QChar(0x02)), "b"},
+        {Qt::Key_Space, Qt::AltModifier, " ", " ", " "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const QKeyEvent event(QEvent::KeyPress, c.key, c.mods, c.text);
+        const QVHKeyInput in = QVHKeyInput::from(event);
+        EXPECT_EQ(in.characters, c.characters);
+        EXPECT_EQ(in.charactersIgnoringModifiers, c.ignoringModifiers);
+        EXPECT_EQ(in.modifiers, c.mods);
+    }
+}
+
 TEST(SelectionKeys, TheGridWithNothingSelectedTakesTheLastOrFirstWhateverTheModifiers) {
     struct Case {
         int key;

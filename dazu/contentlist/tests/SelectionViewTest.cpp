@@ -113,6 +113,13 @@ TEST_F(SelectionView, KeysMoveTheSelectionAndLeaveTheTitleEditorAlone) {
     QTest::keyClick(&view, Qt::Key_Down);
     EXPECT_EQ(view.selectionIndexPaths(), (QList<QVHIndexPath>{{0, 1}}));
     EXPECT_EQ(view.records.selCommonContentsObjectIDs, QStringList{"d"});
+    // The arrow went into the type-select buffer: a letter right after it finds no title.
+    QTest::keyClick(&view, Qt::Key_E);
+    EXPECT_EQ(view.selectionIndexPaths(), (QList<QVHIndexPath>{{0, 1}}));
+    runSteps();
+    EXPECT_TRUE(view.records.keyboardCharacter.isEmpty());
+    QTest::keyClick(&view, Qt::Key_E);
+    EXPECT_EQ(view.selectionIndexPaths(), (QList<QVHIndexPath>{{1, 1}}));
     // Return starts the edit of the one selected title; keys then go to the editor.
     QTest::keyClick(&view, Qt::Key_Return);
     QLineEdit* editor = view.titleEditor();
@@ -121,7 +128,7 @@ TEST_F(SelectionView, KeysMoveTheSelectionAndLeaveTheTitleEditorAlone) {
     const QString typed = view.records.keyboardCharacter;
     QTest::keyClick(editor, Qt::Key_Up);
     QTest::keyClick(editor, Qt::Key_A);
-    EXPECT_EQ(view.selectionIndexPaths(), (QList<QVHIndexPath>{{0, 1}}));
+    EXPECT_EQ(view.selectionIndexPaths(), (QList<QVHIndexPath>{{1, 1}}));
     EXPECT_EQ(view.records.keyboardCharacter, typed);
     EXPECT_EQ(view.titleEditor(), editor);
 }
