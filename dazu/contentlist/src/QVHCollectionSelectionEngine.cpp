@@ -116,6 +116,10 @@ void QVHCollectionSelectionEngine::after(int ms, std::function<void()> step) {
         QTimer::singleShot(ms, std::move(guarded));
 }
 
+void QVHCollectionSelectionEngine::onMainLoopAfter(int ms, QObject* context, std::function<void()> step) {
+    QTimer::singleShot(ms, context, std::move(step));
+}
+
 // ---- hit test ----
 
 std::optional<QVHIndexPath> QVHCollectionSelectionEngine::itemUnder(const QPointF& point) const {

@@ -17,7 +17,6 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QSet>
-#include <QTimer>
 #include <QWindow>
 
 #include <cmath>
@@ -547,10 +546,10 @@ void QVHSummaryAndThumbnailEventView::scrollContentsBy(int, int) {
 }
 
 bool QVHSummaryAndThumbnailEventView::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::UngrabMouse) mouseActionLost();
     if (event->type() == QEvent::Show)
         QMetaObject::invokeMethod(
             this, [this] { updateHover(); }, Qt::QueuedConnection);
+    if (event->type() == QEvent::UngrabMouse) mouseActionLost();
     return QAbstractScrollArea::viewportEvent(event);
 }
 
@@ -739,7 +738,7 @@ void QVHSummaryAndThumbnailEventView::wireSelectionEngine() {
         if (scheduleAfter)
             scheduleAfter(ms, std::move(step));
         else
-            QTimer::singleShot(ms, this, std::move(step));
+            QVHCollectionSelectionEngine::onMainLoopAfter(ms, this, std::move(step));
     };
     e.scrollToItem = [this](int, const QVHIndexPath& path) { scrollToItem(path); };
     e.standardKeyHandling = [this](const QVHKeyInput&) {

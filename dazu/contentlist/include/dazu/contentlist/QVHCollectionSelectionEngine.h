@@ -15,6 +15,7 @@
 
 #include <QKeyEvent>
 #include <QList>
+#include <QObject>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -115,7 +116,10 @@ public:
     std::function<void(const QList<QVHIndexPath>& paths, bool throughDelegate)> setSelection;
     // The selection notice (the records' by default).
     std::function<void()> seletedFilesUpdate;
+    // Runs a deferred step (a timer on the main loop unless set).
     std::function<void(int ms, std::function<void()> step)> scheduleAfter;
+    // A timer on the main loop that dies with `context`.
+    static void onMainLoopAfter(int ms, QObject* context, std::function<void()> step);
     // Brings an item into view with a scroll mode.
     std::function<void(int keyDownMode, const QVHIndexPath& path)> scrollToItem;
     // The keys the rules leave to the scroll area (page keys and the like).
