@@ -109,6 +109,11 @@ void QVHCollectionViewCtl::loadView() {
     eventView_->records.updateRecentlyOpen = [this](const QVariantList& infos, qint64 count) {
         openFileInRecentOpenFolder(infos, count);
     };
+    QVHCollectionSelectionEngine& rules = eventView_->selectionEngine();
+    rules.scrollToItem = [this](int keyDownMode, const QVHIndexPath& path) {
+        QVHFocusScroll::viewScrollAjust(*eventView(), keyDownMode, path, effectiveSortKey());
+    };
+    rules.isInTrash = [this] { return env_.folderType && env_.folderType().bInTrash; };
     nofileText_ = new QLabel(view_);
     nofileText_->setObjectName(QStringLiteral("nofileText"));
     nofileText_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -298,7 +303,7 @@ void QVHCollectionViewCtl::didChangeSelection(const QList<QVHIndexPath>& selecte
     if (deselected.size() == 1 &&
         !QVHSelectionRecords::isIndexPathOutOfBounds(deselected.first(), getCollectionViewDataSource()))
         if (view->titleEditor()) view->endTitleEditing();
-    if (!restoringSelection_) view->records.seletedFilesUpdate();
+    if (!restoringSelection_ && !view->selectionChangeIsQuiet()) view->records.seletedFilesUpdate();
     context_.selectedIds = view->records.selCommonContentsObjectIDs;
     // What the items offer depends on the selection (the single selected content).
     QList<QVHIndexPath> shown;
@@ -393,13 +398,7 @@ void QVHCollectionViewCtl::viewDidDisappear() {
 
 void QVHCollectionViewCtl::clearAllRecordIndexPath() {
     if (!eventView_) return;
-    auto& r = eventView_->records;
-    r._cmdLastIndexPath.reset();
-    r._keyDownIndexPath.reset();
-    r._arrKeyDownIndexPaths.clear();
-    r._secondSelectedIndexPath.reset();
-    r._shiftIndex = -1;
-    r._noKeyDownLastSelIndex = -1;
+    eventView_->selectionEngine().clearAllRecordIndexPath();
 }
 
 } // namespace qv::dazu

@@ -238,6 +238,7 @@ QVHSummaryAndThumbnailEventView::QVHSummaryAndThumbnailEventView(QVHCollectionSt
     records.subCollectionViewFlag = int(style);
     records.selectionIndexPaths = [this] { return selectionIndexPaths(); };
     loader_ = &QVHThumbnailLoader::shared();
+    wireSelectionEngine();
 }
 
 QVHSummaryAndThumbnailEventView::~QVHSummaryAndThumbnailEventView() {
@@ -370,6 +371,7 @@ void QVHSummaryAndThumbnailEventView::prepareLayout() {
 
 void QVHSummaryAndThumbnailEventView::reloadData() {
     pendingPlace_ = false;
+    engine_->dataReloaded();
     keys_.clear();
     prefetchedFrom_.reset();
     prepareLayout();
@@ -580,6 +582,14 @@ void QVHSummaryAndThumbnailEventView::paintEvent(QPaintEvent*) {
         header.sectionTitle = h.title;
         header.draw(painter, h.frame, rtl);
     }
+    if (const auto box = engine_->selectionBox()) {
+        const QRectF shown = box->translated(0, -scrollY());
+        QColor fill = palette().color(QPalette::Highlight);
+        painter.setPen(fill);
+        fill.setAlpha(60);
+        painter.setBrush(fill);
+        painter.drawRect(shown);
+    }
 }
 
 void QVHSummaryAndThumbnailEventView::resizeEvent(QResizeEvent* event) {
@@ -607,11 +617,13 @@ bool QVHSummaryAndThumbnailEventView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Show)
         QMetaObject::invokeMethod(
             this, [this] { updateHover(); }, Qt::QueuedConnection);
+    if (event->type() == QEvent::UngrabMouse) mouseActionLost();
     return QAbstractScrollArea::viewportEvent(event);
 }
 
 void QVHSummaryAndThumbnailEventView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) mouseActionLost();
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange ||
         event->type() == QEvent::StyleChange) {
         for (auto& [slot, item] : shown_) {
@@ -694,31 +706,9 @@ void QVHSummaryAndThumbnailEventView::selectAll() {
     setSelectionIndexPaths(all);
 }
 
-void QVHSummaryAndThumbnailEventView::selectFromClick(const QVHIndexPath& path,
-                                                      Qt::KeyboardModifiers modifiers) {
-    QList<QVHIndexPath> paths = selectionIndexPaths();
-    if (modifiers & Qt::ControlModifier) {
-        if (paths.contains(path))
-            paths.removeAll(path);
-        else
-            paths << path;
-        anchor_ = path;
-    } else if ((modifiers & Qt::ShiftModifier) && anchor_) {
-        qint64 a = layout_.flatIndex(*anchor_), b = layout_.flatIndex(path);
-        if (a < 0) a = b;
-        paths.clear();
-        for (qint64 i = std::min(a, b); i <= std::max(a, b); ++i)
-            paths << layout_.indexPathForFlatIndex(i);
-    } else {
-        paths = {path};
-        anchor_ = path;
-    }
-    setSelectionIndexPaths(paths);
-}
-
 void QVHSummaryAndThumbnailEventView::mousePressEvent(QMouseEvent* event) {
     records.isMouseActionEnd = false;
-    records._mouseDownPoint = event->position();
+    engineOwnsPress_ = false;
     const QPoint point = event->position().toPoint();
     const auto path = indexPathForItemAt(point);
     if (path && event->button() == Qt::LeftButton) {
@@ -744,22 +734,26 @@ void QVHSummaryAndThumbnailEventView::mousePressEvent(QMouseEvent* event) {
         }
         titleClickPressed(*path, point, event->modifiers());
     }
-    if (path) {
-        if (!(event->button() == Qt::RightButton && selectionIndexPaths().contains(*path)))
-            selectFromClick(*path, event->modifiers());
-    } else if (!(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
-        setSelectionIndexPaths({});
-    }
+    engineOwnsPress_ = true;
+    engine_->mouseDown(mouseInputOf(event, 1));
     QAbstractScrollArea::mousePressEvent(event);
 }
 
 void QVHSummaryAndThumbnailEventView::mouseReleaseEvent(QMouseEvent* event) {
     records.isMouseActionEnd = true;
+    if (std::exchange(engineOwnsPress_, false)) {
+        engine_->mouseUp(mouseInputOf(event, 1));
+        viewport()->update();
+    }
     QAbstractScrollArea::mouseReleaseEvent(event);
 }
 
 void QVHSummaryAndThumbnailEventView::mouseMoveEvent(QMouseEvent* event) {
     updateHover();
+    if (engineOwnsPress_ && (event->buttons() & Qt::LeftButton)) {
+        engine_->mouseDragged(mouseInputOf(event, 1));
+        viewport()->update();
+    }
     QAbstractScrollArea::mouseMoveEvent(event);
 }
 
@@ -769,9 +763,98 @@ void QVHSummaryAndThumbnailEventView::mouseDoubleClickEvent(QMouseEvent* event) 
         // The second click of two quick ones on a star opens nothing.
         const QVHCollectionItemRenderer* item = visibleItem(*path);
         if (item && item->favouriteTakesClick(event->position())) return;
-        emit itemDoubleClicked(*path);
     }
+    // The second press of a double click; a double right click is two context clicks.
+    records.isMouseActionEnd = false;
+    engineOwnsPress_ = true;
+    engine_->mouseDown(mouseInputOf(event, event->button() == Qt::LeftButton ? 2 : 1));
+    if (const auto path = indexPathForItemAt(event->position().toPoint());
+        path && event->button() == Qt::LeftButton)
+        emit itemDoubleClicked(*path);
     QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+QVHMouseInput QVHSummaryAndThumbnailEventView::mouseInputOf(const QMouseEvent* event, int clickCount) const {
+    QVHMouseInput in;
+    in.location = QPointF(event->position().x(), event->position().y() + scrollY());
+    in.windowLocation = event->scenePosition();
+    in.clickCount = clickCount;
+    in.button = event->button();
+    in.modifiers = event->modifiers();
+    return in;
+}
+
+void QVHSummaryAndThumbnailEventView::wireSelectionEngine() {
+    selectionGeometry_ =
+        std::make_unique<QVHSectionedLayoutGeometry>(layout_, [this] { return visibleRect(); });
+    selectionGeometry_->covered = [this](const QPointF& p) {
+        const QPointF inViewport(p.x(), p.y() - scrollY());
+        for (const ShownHeader& h : headers_)
+            if (h.frame.contains(inViewport)) return true;
+        return false;
+    };
+    engine_ = std::make_unique<QVHCollectionSelectionEngine>(records, *selectionGeometry_);
+    QVHCollectionSelectionEngine& e = *engine_;
+    e.setSelection = [this](const QList<QVHIndexPath>& paths, bool throughDelegate) {
+        if (throughDelegate) {
+            setSelectionIndexPaths(paths);
+            return;
+        }
+        quietSelection_ = true;
+        setSelectionIndexPaths(paths);
+        quietSelection_ = false;
+    };
+    e.seletedFilesUpdate = [this] { publishSelection(); };
+    e.scheduleAfter = [this](int ms, std::function<void()> step) {
+        if (scheduleAfter)
+            scheduleAfter(ms, std::move(step));
+        else
+            QVHCollectionSelectionEngine::onMainLoopAfter(ms, this, std::move(step));
+    };
+    e.scrollToItem = [this](int, const QVHIndexPath& path) { scrollToItem(path); };
+    e.standardKeyHandling = [this](const QVHKeyInput&) {
+        if (currentKey_) QAbstractScrollArea::keyPressEvent(currentKey_);
+    };
+    e.takeFocus = [this] {
+        if (window()->windowHandle() && !hasFocus()) setFocus(Qt::MouseFocusReason);
+    };
+    e.startRenaming = [this](const QVHIndexPath& path) {
+        QVHCollectionItemRenderer* item = visibleItem(path);
+        if (item && item->titleEdit) item->titleEdit();
+    };
+}
+
+void QVHSummaryAndThumbnailEventView::publishSelection() {
+    records.seletedFilesUpdate();
+    // The items' looks follow the published selection.
+    if (!dataSource_) return;
+    quietSelection_ = true;
+    dataSource_->didChangeSelection({}, {});
+    quietSelection_ = false;
+}
+
+void QVHSummaryAndThumbnailEventView::mouseActionLost() {
+    if (records.isMouseActionEnd && !engineOwnsPress_) return;
+    engineOwnsPress_ = false;
+    engine_->mouseActionCancelled();
+    viewport()->update();
+}
+
+void QVHSummaryAndThumbnailEventView::keyPressEvent(QKeyEvent* event) {
+    // While a title is edited its keys are the editor's; those it leaves go no further.
+    if (editor_) {
+        event->ignore();
+        return;
+    }
+    currentKey_ = event;
+    engine_->keyDown(QVHKeyInput::from(*event));
+    currentKey_ = nullptr;
+}
+
+void QVHSummaryAndThumbnailEventView::focusOutEvent(QFocusEvent* event) {
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+        mouseActionLost();
+    QAbstractScrollArea::focusOutEvent(event);
 }
 
 void QVHSummaryAndThumbnailEventView::leaveEvent(QEvent* event) {

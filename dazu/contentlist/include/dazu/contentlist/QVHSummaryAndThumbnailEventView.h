@@ -10,6 +10,7 @@
 // and those scrolled away are cancelled. A real line editor exists only for a title being edited.
 // GUI thread only.
 
+#include "dazu/contentlist/QVHCollectionSelectionEngine.h"
 #include "dazu/contentlist/QVHContentItemChoice.h"
 #include "dazu/contentlist/QVHFileListThumbnailImageView.h"
 #include "dazu/contentlist/QVHMouseOverButtonCell.h"
@@ -187,6 +188,13 @@ public:
     void setSelectionIndexPaths(const QList<QVHIndexPath>& paths);
     void selectAll();
 
+    // The mouse and keyboard rules, fed with this view's events. Open, rename, preview and context
+    // menu are its callbacks; the controller sets the scrolling and the trash test.
+    QVHCollectionSelectionEngine& selectionEngine() { return *engine_; }
+    // A selection change the rules make themselves (and publish when they should): the selection
+    // delegate leaves the publishing to them.
+    bool selectionChangeIsQuiet() const { return quietSelection_; }
+
     // The renderers alive (bound or spare) and the bound ones by slot.
     int rendererCount() const { return int(renderers_.size()); }
     QVHCollectionItemRenderer* visibleItem(const QVHIndexPath& path) const;
@@ -243,6 +251,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -259,7 +269,12 @@ private:
     std::optional<QPoint> pointerInViewport() const;
     QVHIndexPath pathOf(const QModelIndex& index) const;
     QModelIndex indexOf(const QVHIndexPath& path) const;
-    void selectFromClick(const QVHIndexPath& path, Qt::KeyboardModifiers modifiers);
+    QVHMouseInput mouseInputOf(const QMouseEvent* event, int clickCount) const;
+    void wireSelectionEngine();
+    // The selection notice of the rules: the records, then the items' looks.
+    void publishSelection();
+    // A press the rules saw lost its release (a pop-up or another window took the pointer).
+    void mouseActionLost();
     void notifySelection(const QList<QVHIndexPath>& before);
     void modelChanged();
     void contentsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
@@ -287,7 +302,12 @@ private:
     std::vector<ShownHeader> headers_;
     QPointer<QLineEdit> editor_;
     QVHIndexPath editorPath_;
-    std::optional<QVHIndexPath> anchor_;
+    std::unique_ptr<QVHSectionedLayoutGeometry> selectionGeometry_;
+    std::unique_ptr<QVHCollectionSelectionEngine> engine_;
+    bool quietSelection_ = false;
+    // The rules saw the press in progress (not a press on a star or a type button).
+    bool engineOwnsPress_ = false;
+    QKeyEvent* currentKey_ = nullptr;
     qreal lastScrollY_ = 0;
     QHash<QString, QString> keys_;
     // The first tile in sight when the last prefetch was asked for.
