@@ -197,7 +197,17 @@ QMenu* QVHCollectionContextMenu::menuFor(const QPoint& viewportPoint) {
 
     const QVariantList selected = records.getSelectedFiles();
     if (!menu_) return nullptr;
-    if (hooks_.isDataSync()) return hooks_.dataSyncUpdateRightClickMenu(menu_, selected);
+    // The submenu of an earlier request never stays behind an item that gathers nothing now.
+    auto dropSubmenu = [](QAction* item) {
+        if (!item || !item->menu()) return;
+        QMenu* old = item->menu();
+        item->setMenu(nullptr);
+        old->deleteLater();
+    };
+    if (hooks_.isDataSync()) {
+        dropSubmenu(qv::appkit::actionWithTag(menu_, ContextMenuKey::openWithTag));
+        return hooks_.dataSyncUpdateRightClickMenu(menu_, selected);
+    }
     QMenu* menu = hooks_.updateRightClickMenu(menu_, selected, false);
     if (!menu) return nullptr;
     QAction* openWith = qv::appkit::actionWithTag(menu, ContextMenuKey::openWithTag);
@@ -208,6 +218,8 @@ QMenu* QVHCollectionContextMenu::menuFor(const QPoint& viewportPoint) {
             openWith->setMenu(submenu);
         }
         builder_.gather(values::recordOf(selected.first()), submenu);
+    } else {
+        dropSubmenu(openWith);
     }
     return menu;
 }
@@ -322,7 +334,15 @@ void QVHCollectionContextMenu::openSelectApplicationPanel() {
                                  }
                                  const QVariantMap record = recentOpenRecord(content, self->hooks_.now());
                                  const AppInfo app = self->hooks_.appInfoForEntry(*desktopFile);
-                                 self->openChecked(content, paths, app.appBundleID, record);
+                                 // An entry that cannot be read opens nothing.
+                                 if (app.appName.isEmpty() && app.appBundleID.isEmpty()) {
+                                     QVLOG_INFO("The chosen application entry cannot be read");
+                                     return;
+                                 }
+                                 // An entry outside the desktop's folders has no desktop id.
+                                 const QString id =
+                                     app.appBundleID.isEmpty() ? *desktopFile : app.appBundleID;
+                                 self->openChecked(content, paths, id, record);
                              });
 }
 

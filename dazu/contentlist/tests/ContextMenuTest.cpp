@@ -120,7 +120,9 @@ protected:
             chooserDone = std::move(done);
         };
         h.appInfoForEntry = [](const QString& file) {
-            return app(QStringLiteral("Chosen"), QFileInfo(file).fileName());
+            return file.endsWith(QLatin1String(".desktop"))
+                       ? app(QStringLiteral("Chosen"), QFileInfo(file).fileName())
+                       : AppInfo{};
         };
         return h;
     }
@@ -243,6 +245,7 @@ TEST_F(ContextMenu, RightClicksSelectTheItemUnderThePointerUnlessItIsSelected) {
     EXPECT_EQ(rightClick(view, centreOf(view, {1, 0})), template_.get());
     EXPECT_EQ(view.selectionIndexPaths(), two);
     EXPECT_FALSE(openWithItem()->isEnabled());
+    EXPECT_FALSE(openWithItem()->menu());
     EXPECT_EQ(view.contextMenuController().openWithBuilder().generation(), generation);
     EXPECT_TRUE(view.records.isMouseActionEnd);
 }
@@ -265,10 +268,14 @@ TEST_F(ContextMenu, TrashDataSyncSheetsAndTheItemsLook) {
     EXPECT_EQ(commands, (QStringList{QStringLiteral("deleteFiles"), QStringLiteral("backFiles")}));
     EXPECT_TRUE(prepared.isEmpty());
     folder.bInTrash = false;
+    prepared.clear();
 
-    // The data-sync view: its own preparation, no open-with submenu.
-    dataSync = true;
+    // The data-sync view: its own preparation, no open-with submenu (not even an earlier one).
     view.setSelectionIndexPaths({{0, 0}});
+    rightClick(view, centreOf(view, {0, 0}));
+    ASSERT_TRUE(openWithItem()->menu());
+    jobs.clear();
+    dataSync = true;
     EXPECT_EQ(rightClick(view, centreOf(view, {0, 0})), template_.get());
     EXPECT_EQ(dataSyncPrepared, 1);
     EXPECT_FALSE(openWithItem()->menu());
@@ -483,6 +490,13 @@ TEST_F(ContextMenu, TheChooserOpensWithTheChosenApplicationAndCancellingOpensNot
     EXPECT_EQ(opened,
               (std::vector<Opened>{{QStringLiteral("picked.desktop"), {QStringLiteral("/library/a.pdf")}}}));
     EXPECT_EQ(history().size(), 1);
+
+    // An entry that cannot be read ends silently.
+    opened.clear();
+    entryWithTag(OpenWithMenu::kOtherAppTag)->trigger();
+    chooserDone(QStringLiteral("/apps/unreadable"));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(notices.isEmpty());
 
     // The viewer chosen in the chooser gets its checks too.
     opened.clear();

@@ -74,6 +74,16 @@ TEST_F(Launch, FilesReachTheApplicationAsArgumentsWhateverTheirBytes) {
         EXPECT_EQ(readAll(work() / ("arg" + std::to_string(i + 1))), paths[i]);
     EXPECT_FALSE(fs::exists(work() / "arg4"));
     EXPECT_FALSE(fs::exists(work() / "pwned.pdf"));
+
+    // An entry outside the desktop's folders, named by its file.
+    for (const char* f : {"done", "arg1", "arg2", "arg3"})
+        fs::remove(work() / f);
+    fs::copy_file(dataHome() / "applications" / "rec.desktop", work() / "outside.desktop");
+    ASSERT_TRUE(openWithApplication((work() / "outside.desktop").string(), {paths[0]}, &error)) << error;
+    for (int i = 0; i < 2000 && !fs::exists(work() / "done"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(readAll(work() / "arg1"), paths[0]);
+    EXPECT_FALSE(fs::exists(work() / "arg2"));
 }
 
 TEST_F(Launch, UnusableEntriesAndNamesFailWithAnError) {
