@@ -3,6 +3,9 @@
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace qv::workspace {
 
 namespace {
@@ -37,6 +40,11 @@ Application describe(GAppInfo* info) {
         g_free(found);
     } else {
         app.executable = executable;
+    }
+    if (GIcon* icon = g_app_info_get_icon(info)) {
+        gchar* name = g_icon_to_string(icon);
+        app.icon = text(name);
+        g_free(name);
     }
     if (G_IS_DESKTOP_APP_INFO(info))
         app.desktopFile = text(g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(info)));
@@ -80,6 +88,23 @@ std::optional<Application> applicationAt(const std::string& desktopFile) {
     Application app = describe(G_APP_INFO(info));
     g_object_unref(info);
     return app;
+}
+
+std::vector<Application> installedApplications() {
+    std::vector<Application> apps;
+    GList* all = g_app_info_get_all();
+    for (GList* l = all; l; l = l->next)
+        if (g_app_info_should_show(G_APP_INFO(l->data))) apps.push_back(describe(G_APP_INFO(l->data)));
+    g_list_free_full(all, g_object_unref);
+    std::stable_sort(apps.begin(), apps.end(), [](const Application& a, const Application& b) {
+        gchar* ka = g_utf8_collate_key(a.name.c_str(), -1);
+        gchar* kb = g_utf8_collate_key(b.name.c_str(), -1);
+        const bool less = std::strcmp(ka, kb) < 0;
+        g_free(ka);
+        g_free(kb);
+        return less;
+    });
+    return apps;
 }
 
 std::optional<std::string> typeIdentifierForMime(const std::string& mimeType) {

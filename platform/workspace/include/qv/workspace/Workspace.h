@@ -17,6 +17,9 @@ struct Application {
     std::string name;        // the display name
     std::string executable;  // the program's path (resolved on PATH when the entry names it bare)
     std::string desktopFile; // the entry's file
+    // The entry's icon: an absolute path for an icon file, otherwise a theme icon's name; empty
+    // without one.
+    std::string icon;
     bool operator==(const Application&) const = default;
 };
 
@@ -38,5 +41,17 @@ QV_WORKSPACE_EXPORT std::optional<std::string> mimeForTypeIdentifier(const std::
 // application failed to start; the others are opened all the same.
 QV_WORKSPACE_EXPORT bool openWithDefaultApplications(const std::vector<std::string>& paths,
                                                      std::string* error = nullptr);
+
+// Every installed application the desktop would list (entries hidden from menus left out), by
+// display name.
+QV_WORKSPACE_EXPORT std::vector<Application> installedApplications();
+
+// Opens the files in the application of a desktop id: the paths become file URIs (any bytes,
+// newlines included, percent-encoded) handed to the entry's Exec line as an argument vector, never
+// through a shell. False with `error` when the desktop id names no usable entry, a path is not
+// absolute, or the program could not be started.
+QV_WORKSPACE_EXPORT bool openWithApplication(const std::string& desktopId,
+                                             const std::vector<std::string>& paths,
+                                             std::string* error = nullptr);
 
 } // namespace qv::workspace

@@ -1,0 +1,39 @@
+#include "qv/workspace/Workspace.h"
+
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+
+namespace qv::workspace {
+
+bool openWithApplication(const std::string& desktopId, const std::vector<std::string>& paths,
+                         std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (paths.empty()) return fail("no file to open");
+    GDesktopAppInfo* info = g_desktop_app_info_new(desktopId.c_str());
+    if (!info) return fail(desktopId + ": no such application");
+    GList* uris = nullptr;
+    for (const std::string& path : paths) {
+        GError* gerror = nullptr;
+        gchar* uri = g_filename_to_uri(path.c_str(), nullptr, &gerror);
+        if (!uri) {
+            const std::string why = path + ": " + (gerror ? gerror->message : "not a file name");
+            if (gerror) g_error_free(gerror);
+            g_list_free_full(uris, g_free);
+            g_object_unref(info);
+            return fail(why);
+        }
+        uris = g_list_append(uris, uri);
+    }
+    GError* gerror = nullptr;
+    const bool ok = g_app_info_launch_uris(G_APP_INFO(info), uris, nullptr, &gerror);
+    const std::string why = desktopId + ": " + (gerror ? gerror->message : "launch failed");
+    if (gerror) g_error_free(gerror);
+    g_list_free_full(uris, g_free);
+    g_object_unref(info);
+    return ok ? true : fail(why);
+}
+
+} // namespace qv::workspace
