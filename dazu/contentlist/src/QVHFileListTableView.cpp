@@ -8,6 +8,8 @@
 #include "dazu/common/Routes/ThemeColors.h"
 #include "dazu/state/MainWindowServices.h"
 #include "dazu/state/Restricted.h"
+#include "dazu/state/TaskErrors.h"
+#include "qv/workspace/Workspace.h"
 
 #include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
@@ -17,6 +19,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QFile>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -61,6 +64,10 @@ std::optional<qint64> docTypeOfCode(int code) {
 }
 
 } // namespace
+
+// The installed applications in a small chooser (QVHFileListTableOpenWith.cpp).
+void chooseInstalledApplication(QWidget* window, const QString& message, const QString& prompt,
+                                std::function<void(std::optional<AppInfo>)> done);
 
 // ---- the model ----
 
@@ -312,6 +319,37 @@ QVHFileListTableServices QVHFileListTableServices::defaults() {
                     {{}});
     };
     s.pointer = []() -> std::optional<QPoint> { return QCursor::pos(); };
+    s.fillOpenWithMenu = [](QAction* item, const QVariantMap& content, QVHFileListTableView* table) {
+        table->gatherOpenWith(item, content);
+    };
+    s.openablePaths = [](const QVariantMap& content) {
+        return QVHFileListCommonCtl::getSlectedFilePathForOpen(content);
+    };
+    s.showFileNotExist = [](const QVariantMap& content) {
+        QVHFileListCommonCtl::showErrFileNotExist(QVHFileListCommonCtl::getNoExistFolderType(content));
+    };
+    s.isPlatformViewer = [](const AppInfo&) { return false; };
+    s.aiErrorNotice = [](const QVariantList& sel, std::function<void()> proceed) {
+        return QVHFileListCommonCtl::handleAIErrorForOpenFiles(sel, std::move(proceed));
+    };
+    s.openWithApplication = [](const AppInfo& app, const QStringList& paths, QString* error) {
+        std::vector<std::string> native;
+        for (const QString& path : paths)
+            native.push_back(QFile::encodeName(path).toStdString());
+        std::string why;
+        const bool ok = qv::workspace::openWithApplication(QFile::encodeName(app.appBundleID).toStdString(),
+                                                           native, &why);
+        if (!ok && error) *error = QString::fromStdString(why);
+        return ok;
+    };
+    s.updateRecentOpenWith = [](const QVariantList& records) {
+        QVHFileListCommonCtl::updateRecentOpenWith(records);
+    };
+    s.showTaskError = [](int code) {
+        dispatchTaskErrorAction(code, QString(), [](const std::optional<QString>&) {});
+    };
+    s.chooseApplication = chooseInstalledApplication;
+    s.now = [] { return QDateTime::currentDateTime(); };
     return s;
 }
 

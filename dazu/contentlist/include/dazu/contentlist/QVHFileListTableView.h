@@ -25,11 +25,14 @@
 
 #include "dazu/common/Routes/DataSyncButtons.h"
 #include "dazu/common/Routes/QVHSyncImage.h"
+#include "dazu/common/Routes/SupportApps.h"
+#include "dazu/contentlist/QVHCollectionReload.h"
 #include "dazu/contentlist/QVHDataSyncButtonLook.h"
 #include "dazu/contentlist/QVHMouseOverButtonCell.h"
 #include "dazu/contentlist/QVHSelectionChecks.h"
 
 #include <QAbstractTableModel>
+#include <QDateTime>
 #include <QHash>
 #include <QImage>
 #include <QMenu>
@@ -49,6 +52,7 @@ class QVBoxLayout;
 namespace qv::dazu {
 
 class QVHFileListTableView;
+class QVHOpenWithMenuBuilder;
 
 // Notifications the table view posts (default centre, from the GUI thread).
 namespace TableViewNotification {
@@ -79,6 +83,9 @@ inline constexpr char ScanEditFailed[] = "IDS_Scan_Edit_Failed";
 inline constexpr char AlertButtonOK[] = "IDS_Title_Alert_Button_OK";
 // The title of the menu made for the trash.
 inline constexpr char TrashMenuTitle[] = "top";
+// The application chooser: its message (formatted with the content's title) and its button.
+inline constexpr char OpenAppPanelTitle[] = "IDS_OpenAppPanel_Title";
+inline constexpr char OpenAppPanelOpenButton[] = "IDS_OpenAppPanel_OpenBtn_Title";
 } // namespace TableViewText
 
 // The tag (action data) of the open-with item of the table's menu.
@@ -356,9 +363,31 @@ struct QVHFileListTableServices {
     std::function<QMenu*(QMenu* menu, const QVariantList& selection, bool isFileListView)>
         updateRightClickMenu;
     std::function<QMenu*(QMenu* menu, const QVariantList& selection)> dataSyncUpdateRightClickMenu;
-    // Fills the open-with item's submenu for the one selected content.
+    // Fills the open-with item's submenu for the one selected content (the shared open-with
+    // builder by default).
     std::function<void(QAction* openWithItem, const QVariantMap& content, QVHFileListTableView* table)>
         fillOpenWithMenu;
+    // The content's files that exist now (empty when one is gone).
+    std::function<QStringList(const QVariantMap& content)> openablePaths;
+    // The missing-file error for the kind of the content's folder.
+    std::function<void(const QVariantMap& content)> showFileNotExist;
+    // The application stands for the platform's viewer, before which the encrypted-PDF notice and
+    // the AI-error message are offered (none is configured by default).
+    std::function<bool(const AppInfo& app)> isPlatformViewer;
+    // The AI-error message before opening: true when it was shown (`proceed` runs on OK).
+    std::function<bool(const QVariantList& selection, std::function<void()> proceed)> aiErrorNotice;
+    // Opens the files in the application; false with `error` when it could not.
+    std::function<bool(const AppInfo& app, const QStringList& paths, QString* error)> openWithApplication;
+    // The open-with records reach the recent open-with list.
+    std::function<void(const QVariantList& records)> updateRecentOpenWith;
+    // A task error on the main window.
+    std::function<void(int errcode)> showTaskError;
+    // Lets the user choose an application for the content (a sheet on `window`); `done` gets the
+    // choice, none when cancelled.
+    std::function<void(QWidget* window, const QString& message, const QString& prompt,
+                       std::function<void(std::optional<AppInfo>)> done)>
+        chooseApplication;
+    std::function<QDateTime()> now;
     std::function<bool(const QVariantList& selection)> isContainScanToFiles;
     std::function<bool(const QVariantList& selection)> checkContentAccess;
     // The encrypted-PDF notice before opening: true when it was shown (`confirmed` runs on OK).
@@ -437,6 +466,17 @@ public:
     void moveTagView();
     void closeTagView();
 
+    // The shared open-with builder of this table's submenu (made on first use).
+    QVHOpenWithMenuBuilder* openWithBuilder();
+    void setOpenWithBuilder(QVHOpenWithMenuBuilder* builder);
+    // Gathers the applications of `content` into the open-with item's submenu.
+    void gatherOpenWith(QAction* openWithItem, const QVariantMap& content);
+    // The applications of the submenu shown last; an entry's tag is its index here.
+    QList<AppInfo> _openAppInfos() const;
+    // A submenu entry was chosen: an application, or choosing another one.
+    void openFileFromProgram(QAction* sender);
+    void openSelectApplicationPanel();
+
     static bool isEventToTogglePreviewPanel(const QKeyEvent* event);
     void openTogglePreview();
     void updateTogglePreview(const QVariantList& arrSelectedFiles);
@@ -479,11 +519,18 @@ private:
     void scrollRectToVisible(const QRectF& viewportRect);
     QStringList objectIdsOf(const QVariantList& files) const;
     void showMenu(QMenu* menu, const QPoint& globalPos);
+    // The one selected content for an open with an application, after the checks; none to stop.
+    std::optional<QVariantMap> contentToOpenWith();
+    QVariantMap openWithRecord(const QVariantMap& content) const;
+    // Opens with `app`, through the viewer's notices when it is the platform's viewer.
+    void openWithChosen(const AppInfo& app, const QVariantMap& content, const QStringList& paths);
+    void openFileProcess(const AppInfo& app, const QStringList& paths, const QVariantMap& record);
 
     QVHFileListTableServices services_;
     QVHFileListTableDelegate* delegate_ = nullptr;
     QPointer<QMenu> tableMenu_;
     QPointer<QMenu> trashMenu_;
+    QPointer<QVHOpenWithMenuBuilder> openWithBuilder_;
     bool selectionHighlightNone_ = false;
     bool fullHeight_ = false;
     QHash<int, QVHTableCellKind> cellColumns_;
