@@ -461,6 +461,8 @@ void QVHFileListTableView::placeCells() {
         it = (it->first < first || it->first > last) ? rowViews_.erase(it) : std::next(it);
     if (first < 0) return;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
+    std::optional<QPoint> pointer = pointerInViewport();
+    if (pointer && !visible.contains(*pointer)) pointer.reset();
     for (int row = first; row <= last; ++row) {
         for (auto c = cellColumns_.cbegin(); c != cellColumns_.cend(); ++c) {
             const int column = c.key();
@@ -503,6 +505,10 @@ void QVHFileListTableView::placeCells() {
             }
             cell->setSize(size, rtl);
             if (fillCell) fillCell(*cell, row, column);
+            if (pointer) {
+                const QRect rect = visualRect(model()->index(row, column, rootIndex()));
+                if (rect.contains(*pointer)) cell->pointerMoved(QPointF(*pointer - rect.topLeft()));
+            }
             cells_.emplace(std::make_pair(row, column), std::move(cell));
         }
     }
@@ -514,7 +520,15 @@ void QVHFileListTableView::placeCells() {
 HoverTableRowView* QVHFileListTableView::rowViewAtRow(int row) {
     if (!model() || row < 0 || row >= model()->rowCount(rootIndex())) return nullptr;
     auto& view = rowViews_[row];
-    if (!view) view = std::make_unique<HoverTableRowView>();
+    if (!view) {
+        // A row coming into sight under a resting pointer shows its band at once.
+        view = std::make_unique<HoverTableRowView>();
+        std::optional<QPoint> pointer = pointerInViewport();
+        if (pointer && visibleRectInViewport().contains(*pointer)) {
+            const QRectF bounds = rowBounds(row);
+            view->mouseEntered(QPointF(*pointer) - bounds.topLeft(), QRectF(QPointF(0, 0), bounds.size()));
+        }
+    }
     view->selectionHighlightNone = selectionHighlightNone_;
     view->selected = selectionModel() && selectionModel()->isRowSelected(row, rootIndex());
     return view.get();

@@ -664,6 +664,44 @@ TEST_F(FileListTable, TypeChangeCodes) {
     for (int code : {0, 1, 2, 3, 4, -1})
         t.typeChange(code);
     EXPECT_EQ(changes, (std::vector<qint64>{1, 3, 4, 2}));
+    // Raw data: the selection and the window, unless a scan-to application holds it; paste goes
+    // to the shown folder.
+    QVariantList rawDeleted;
+    int alerts = 0, pastes = 0;
+    t.services().rawDataDelete = [&](const QVariantList& sel, QWidget* window) {
+        EXPECT_EQ(window, t.window());
+        rawDeleted = sel;
+    };
+    t.services().showScanEditFailed = [&] { ++alerts; };
+    t.services().paste = [&] { ++pastes; };
+    t.rawDataDelete();
+    EXPECT_EQ(rawDeleted, QVariantList{host->rows[1]});
+    rawDeleted.clear();
+    t.services().isContainScanToFiles = [](const QVariantList&) { return true; };
+    t.rawDataDelete();
+    EXPECT_TRUE(rawDeleted.isEmpty());
+    EXPECT_EQ(alerts, 1);
+    t.pasteFilesToFileListView();
+    EXPECT_EQ(pastes, 1);
+}
+
+TEST_F(FileListTable, RowsComingIntoSightUnderARestingPointerAreHovered) {
+    auto host = makeHost(30, QStringLiteral("absent"));
+    QVHFileListTableView& t = host->table;
+    const int y = t.rowViewportPosition(1);
+    pointer = QPoint(100, y + 10);
+    t.updateMouseOver();
+    ASSERT_TRUE(t.rowViewAtRow(1)->mouseOver);
+    // A reload makes every row view afresh: the row under the pointer is hovered at once.
+    host->setContents(tableContents(29));
+    EXPECT_EQ(t.viewport()->grab().toImage().pixelColor(100, y + 10), HoverTableRowView::bgColorMouseOver());
+    EXPECT_TRUE(t.rowViewAtRow(1)->mouseOver);
+    // So does a star coming into sight under it.
+    t.verticalScrollBar()->setValue(t.rowHeight(0) * 5);
+    pointer = cellCentre(t, 7, 1);
+    host->setContents(tableContents(28));
+    t.placeCells();
+    EXPECT_TRUE(static_cast<ImageChangeCellView*>(t.cellAt(7, 1))->ImageButton.highlight);
 }
 
 // ---- the add-label popover ----
