@@ -1,5 +1,6 @@
 #include "dazu/contentlist/QVHCollectionViewCtl.h"
 
+#include "dazu/contentlist/QVHCollectionCommands.h"
 #include "dazu/contentlist/QVHFileListAndMetaSplitViewCtl.h"
 #include "dazu/contentlist/QVHFileListViewCtl.h"
 
@@ -121,6 +122,7 @@ void QVHCollectionViewCtl::loadView() {
     nofileText_->setText(QLatin1Char('\n') + localized(kNofiles));
     nofileText_->hide();
     view_->installEventFilter(this);
+    commands_ = std::make_unique<QVHCollectionCommands>(*this);
 }
 
 bool QVHCollectionViewCtl::eventFilter(QObject* watched, QEvent* event) {
@@ -383,10 +385,15 @@ void QVHCollectionViewCtl::viewDidAppear() {
         if (selected.size() == 1) eventView()->editTitle(selected.first());
     });
     observe(N::AddTag, [this] {
-        if (onAddTag) onAddTag();
+        if (onAddTag)
+            onAddTag();
+        else if (commands_)
+            commands_->commands().AddTagFromMetaInfoVC();
     });
     observe(N::SelecteAllFiles, [this] { eventView()->selectAll(); });
-    observe(N::PCDataReload, [this] { reload(); });
+    observe(N::PCDataReload, [this] {
+        if (commands_) commands_->commands().reloadDataForSync();
+    });
 }
 
 void QVHCollectionViewCtl::viewDidDisappear() {

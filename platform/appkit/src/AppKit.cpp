@@ -103,21 +103,59 @@ CommandRouter& CommandRouter::shared() {
     return router;
 }
 
+namespace {
+
+// Kept as a child of its view, so it goes with it.
+class Attachment : public QObject {
+public:
+    Attachment(QWidget* view, Responder* responder) : QObject(view), responder(responder) {
+        setObjectName(QStringLiteral("qv-appkit-responder"));
+    }
+    Responder* responder;
+};
+
+Attachment* attachmentOf(const QWidget* view) {
+    return view ? view->findChild<Attachment*>(QStringLiteral("qv-appkit-responder"),
+                                               Qt::FindDirectChildrenOnly)
+                : nullptr;
+}
+
+} // namespace
+
+void attachResponder(QWidget* view, Responder* responder) {
+    if (!view) return;
+    delete attachmentOf(view);
+    if (responder) new Attachment(view, responder);
+}
+
+Responder* attachedResponder(const QWidget* view) {
+    Attachment* a = attachmentOf(view);
+    return a ? a->responder : nullptr;
+}
+
 Responder* CommandRouter::target(const QString& command, QWidget* start) const {
     for (QWidget* widget = start ? start : QApplication::focusWidget(); widget;
-         widget = widget->parentWidget())
+         widget = widget->parentWidget()) {
         if (auto* responder = dynamic_cast<Responder*>(widget);
             responder && responder->respondsToCommand(command))
             return responder;
+        if (Responder* attached = attachedResponder(widget); attached && attached->respondsToCommand(command))
+            return attached;
+    }
     if (appResponder_ && appResponder_->respondsToCommand(command)) return appResponder_;
     return nullptr;
 }
 
-bool CommandRouter::send(const QString& command, QWidget* start) const {
+bool CommandRouter::send(const QString& command, QWidget* start, QAction* sender) const {
     Responder* responder = target(command, start);
     if (!responder) return false;
-    responder->performCommand(command);
+    responder->performCommandFrom(command, sender);
     return true;
+}
+
+bool CommandRouter::validate(const QString& command, QAction* item, QWidget* start) const {
+    Responder* responder = target(command, start);
+    return responder && responder->validateCommand(command, item);
 }
 
 SheetRegistry& SheetRegistry::shared() {

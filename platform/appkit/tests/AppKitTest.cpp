@@ -95,6 +95,37 @@ TEST(CommandRouter, WalksFromTheFocusUpToTheApplication) {
     EXPECT_FALSE(router.send(QStringLiteral("paste:"), field));
 }
 
+// A controller attached to its view answers after the view and before the view's parents, with
+// the sender and its own validation; it leaves the chain with the view.
+TEST(CommandRouter, AttachedControllerFollowsItsView) {
+    app();
+    struct Controller : Responder {
+        bool respondsToCommand(const QString& c) const override { return c == QLatin1String("toggle:"); }
+        void performCommand(const QString&) override { ++plain; }
+        void performCommandFrom(const QString&, QAction* sender) override { senders << sender; }
+        bool validateCommand(const QString&, QAction* item) override { return item && item->isChecked(); }
+        int plain = 0;
+        QList<QAction*> senders;
+    } controller;
+    ResponderWidget window(QStringLiteral("toggle:"));
+    auto* view = new QWidget(&window);
+    auto* field = new QLineEdit(view);
+    attachResponder(view, &controller);
+    CommandRouter router;
+    EXPECT_EQ(router.target(QStringLiteral("toggle:"), field), &controller);
+    QAction item(QStringLiteral("x"));
+    EXPECT_TRUE(router.send(QStringLiteral("toggle:"), field, &item));
+    EXPECT_EQ(controller.senders, QList<QAction*>{&item});
+    EXPECT_EQ(controller.plain, 0);
+    EXPECT_FALSE(router.validate(QStringLiteral("toggle:"), &item, field));
+    item.setCheckable(true);
+    item.setChecked(true);
+    EXPECT_TRUE(router.validate(QStringLiteral("toggle:"), &item, field));
+    EXPECT_FALSE(router.validate(QStringLiteral("none:"), &item, field));
+    attachResponder(view, nullptr);
+    EXPECT_EQ(router.target(QStringLiteral("toggle:"), field), &window);
+}
+
 TEST(SheetRegistry, EndsTheSheetsOfOneWindowOnly) {
     app();
     QWidget first, second;

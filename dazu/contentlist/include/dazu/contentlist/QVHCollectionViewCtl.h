@@ -23,6 +23,7 @@
 namespace qv::dazu {
 
 class QVHFileListNoFileForSyncViewCtl;
+class QVHCollectionCommands;
 
 // The notifications both controllers observe while their view is on screen.
 namespace CollectionNotification {
@@ -85,6 +86,12 @@ public:
         return grouped_.getCollectionViewDataSource();
     }
     QVHSummaryAndThumbnailEventView* eventView();
+    // The content commands, preview and drag and drop of the view (made with the view).
+    QVHCollectionCommands* contentCommands() {
+        view();
+        return commands_.get();
+    }
+    const QVHGroupedDataSource& groupedDataSource() const { return grouped_; }
     QLabel* nofileText() {
         view();
         return nofileText_;
@@ -210,6 +217,8 @@ protected:
     FolderType folderType_;
 
 private:
+    // Its reload after a data-sync change runs the reload pass.
+    friend class QVHCollectionCommands;
     QVHItemContext itemContext() const;
     // The modes the summary rows are filled with, read once per list or reload.
     const QVHSummaryViewModes& itemModes();
@@ -230,6 +239,7 @@ private:
     QVHItemContext context_;
     // The object id and request session of the last rename sent.
     std::pair<QString, QString> renameFailure_;
+    std::unique_ptr<QVHCollectionCommands> commands_;
 };
 
 } // namespace qv::dazu

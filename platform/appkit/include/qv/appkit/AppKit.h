@@ -60,7 +60,24 @@ public:
     virtual ~Responder() = default;
     virtual bool respondsToCommand(const QString& command) const = 0;
     virtual void performCommand(const QString& command) = 0;
+    // The command from a menu or toolbar item, which the responder may read (tag, check state);
+    // `sender` may be null. By default the sender is not read.
+    virtual void performCommandFrom(const QString& command, QAction* sender) {
+        (void)sender;
+        performCommand(command);
+    }
+    // Whether the item naming this command is enabled now; enabled by default.
+    virtual bool validateCommand(const QString& command, QAction* item) {
+        (void)command;
+        (void)item;
+        return true;
+    }
 };
+
+// Puts `responder` into the chain right after `view` (as a view's controller follows its view); it
+// stays there while `view` lives or until it is attached again with null.
+QV_APPKIT_EXPORT void attachResponder(QWidget* view, Responder* responder);
+QV_APPKIT_EXPORT Responder* attachedResponder(const QWidget* view);
 
 class QV_APPKIT_EXPORT CommandRouter {
 public:
@@ -69,8 +86,10 @@ public:
     void setApplicationResponder(Responder* responder) { appResponder_ = responder; }
     // The first responder for `command` from `start` (the focused widget when null) upward.
     Responder* target(const QString& command, QWidget* start = nullptr) const;
-    // Sends the command to its target; false when nobody handles it.
-    bool send(const QString& command, QWidget* start = nullptr) const;
+    // Sends the command to its target, with the item that sent it; false when nobody handles it.
+    bool send(const QString& command, QWidget* start = nullptr, QAction* sender = nullptr) const;
+    // Whether the item naming `command` is enabled: a target exists and validates it.
+    bool validate(const QString& command, QAction* item, QWidget* start = nullptr) const;
 
 private:
     Responder* appResponder_ = nullptr;
