@@ -18,6 +18,7 @@ class QMimeData;
 namespace qv::profiles {
 class QVDisplayAppObject;
 } // namespace qv::profiles
+class QMenu;
 class QUrl;
 class QWidget;
 
@@ -211,6 +212,30 @@ struct QVHFileListCommonCtl {
     static bool isContainEmailAddressErrFile(const QVariantList& arrSelectFiles);
     // The account's country code (its lookup is QVHCountryInfoXMLParser::isSupportCountryCode).
     static QString getCountryCode();
+    // The content lists' right-click menu (dazu/contentlist/QVHRightClickMenu.h): prepared for the
+    // selection before it shows; the same menu returned.
+    static QMenu* updateRightClickMenu(QMenu* menu, const QVariantList& arrSelectedFiles,
+                                       bool isFileListView);
+    static QMenu* rightClickMenuTitleLanguageUpdate(QMenu* menu);
+    // Synchronised contents (dazu/contentlist/QVHDataSyncCommands.h).
+    static void dataSyncToISV(const QVariantList& arrSelectedFiles);
+    static void dataSyncRemove(const QVariantList& arrSelectedFiles);
+    static void saveSyncedFilesToFolder(const QVariantList& arrSelectedFiles);
+    static void openDataSyncFiles(const QVariantList& arrSelectedFiles);
+    // The request's session id (empty when nothing was sent).
+    static QString saveSyncFiles(const QVariantList& arrSelectedFiles, const QString& folderPath,
+                                 bool bOpenFiles);
+    static void showSyncedContentInPC(const QVariantList& arrSelectedFiles);
+    static bool validateBeforeDataSync();
+    static bool isHasSyncedData();
+    static bool isLocalPCSyncedContent(const QVariantList& arrSelectedFiles);
+    static std::optional<QString> getMobileUUid();
+    static QMenu* dataSyncUpdateRightClickMenu(QMenu* menu, const QVariantList& arrSelectedFiles);
+    static QMenu* dataSyncRightClickMenuTitleLanguageUpdate(QMenu* menu);
+    static void showMsgForSyncingData();
+    // Block the calling thread (never the main thread's or the bus's) until the reply, within a bound.
+    static int unsetSyncService(int type, const std::optional<QString>& confirm);
+    static bool mergeSyncDatas(bool bMergeSyncError);
     // AI recognition results and errors (dazu/contentlist/QVHAIOcrChecks.h).
     static AIOCRKinds getContentAIOCRType(const QVariantList& arrSelectedFiles);
     static bool shouldShowReRecogniseMessage(const QVariantList& selectedFiles, OCRType selectedOCRType,
