@@ -65,6 +65,9 @@ TEST_F(Launch, FilesReachTheApplicationAsArgumentsWhateverTheirBytes) {
                                             (work() / "latin\xe9$(id).pdf").string()};
     for (const auto& p : paths)
         std::ofstream(p) << "%PDF-1.4\n";
+    for (const char* f : {"done", "arg1", "arg2", "arg3", "arg4"})
+        fs::remove(work() / f);
+    fs::remove(work() / "outside.desktop");
     std::string error;
     ASSERT_TRUE(openWithApplication("rec.desktop", paths, &error)) << error;
     for (int i = 0; i < 2000 && !fs::exists(work() / "done"); ++i)
