@@ -358,6 +358,8 @@ TEST_F(OpenWithSubmenu, ChoosingAnEntryStartsItsApplicationWithTheContentsFile) 
     ASSERT_TRUE(applied.wait(20000));
     QAction* alpha = rightClickMenu.actions().first()->menu()->actions().first();
     ASSERT_EQ(alpha->property(OpenWithMenu::kDesktopIdProperty), QVariant(QStringLiteral("alpha.desktop")));
+    for (const char* f : {"/done", "/arg1", "/arg2"})
+        QFile::remove(root() + QLatin1String(f));
     alpha->trigger();
     for (int i = 0; i < 2000 && !QFile::exists(root() + "/done"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
