@@ -33,7 +33,8 @@ protected:
         QVHSelectionDefaults::shared().setIds(QLatin1String(GroupingDefaultsKey::SelectedContens), {});
     }
     void show(QVHCollectionViewCtl& ctl, const QVariantList& list) {
-        ASSERT_TRUE(showCollection(ctl, list, pointer));
+        showCollection(ctl, list, pointer);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ctl.view()));
     }
     // Moves the scripted pointer and lets the view follow it, as a mouse move does.
     void moveTo(QVHSummaryAndThumbnailEventView& view, QPoint to) {

@@ -49,7 +49,8 @@ protected:
     }
     void show(QVHCollectionViewCtl& ctl, const QVariantList& list) {
         ctl.isCloudMode = [this] { return cloudMode; };
-        ASSERT_TRUE(showCollection(ctl, list, pointer));
+        showCollection(ctl, list, pointer);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ctl.view()));
     }
     // The requests the engine got with this action.
     static QVariantList sent(qv::testing::BusPeer& peer, const char* action) {
