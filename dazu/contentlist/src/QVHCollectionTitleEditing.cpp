@@ -140,17 +140,18 @@ void QVHSummaryAndThumbnailEventView::editTitle(const QVHIndexPath& path) {
 void QVHSummaryAndThumbnailEventView::placeTitleEditor() {
     if (!editor_) return;
     QVHComboBoxWndCtrl* list = titleListOf(editor_);
-    // The content moved under an open list: it closes, the edit goes on.
-    if (list) list->closeWindow();
     auto* button = viewport()->findChild<QToolButton*>(QLatin1String(kListButton));
     QVHCollectionItemRenderer* item = visibleItem(editorPath_);
     if (!item) {
+        if (list) list->closeWindow();
         editor_->hide();
         if (button) button->hide();
         return;
     }
     const QRect field =
         item->titleEditorRect(list != nullptr).translated(item->frame.topLeft()).toAlignedRect();
+    // The content moved under an open list (a scroll, a layout): it closes, the edit goes on.
+    if (list && field != editor_->geometry()) list->closeWindow();
     editor_->setGeometry(field);
     editor_->show();
     if (button) {

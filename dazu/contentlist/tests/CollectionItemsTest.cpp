@@ -496,6 +496,9 @@ TEST_F(TitleEditing, ADocumentOffersItsAlternativeTitlesInAListUnderTheField) {
     r.insert(QLatin1String(K::docTypeKey), int(db::DocType::receipt));
     r.insert(QLatin1String(K::title_1Key), "Other");
     start(ctl, {a, b, r});
+    // Tall enough for every row: no scroll bar comes and goes under the lists.
+    ctl.view()->resize(400, 500);
+    QCoreApplication::processEvents();
     QVHSummaryAndThumbnailEventView& view = *ctl.eventView();
     auto listOf = [&] {
         return view.titleEditor() ? view.titleEditor()->findChild<QVHComboBoxWndCtrl*>() : nullptr;
@@ -536,6 +539,10 @@ TEST_F(TitleEditing, ADocumentOffersItsAlternativeTitlesInAListUnderTheField) {
     view.editTitle({1, 0});
     QTest::keyClick(view.titleEditor(), Qt::Key_Down);
     EXPECT_EQ(listOf()->selectedRow(), 0);
+    // The pointer moving over the list highlights the row under it.
+    rows = listOf()->titleListTableView();
+    QTest::mouseMove(rows->viewport(), rows->visualItemRect(rows->item(2)).center());
+    EXPECT_EQ(listOf()->selectedRow(), 2);
     QTest::keyClick(view.titleEditor(), Qt::Key_Return);
     ASSERT_EQ(renames.size(), 1u);
     EXPECT_EQ(renames[0].renameString, "Same");
