@@ -19,16 +19,15 @@ namespace {
 namespace K = db::ItemKey::Text;
 
 // The item's own reasons not to edit its title: the data-sync view, the trash, a content being sent
-// by data sync, and a document or receipt still being processed (a photo or card does not wait).
+// by data sync, and a content still being processed (only a photo does not wait).
 bool mayEdit(const QVHCollectionItemRenderer& item) {
     const QVariantMap& d = item.thumbnail.fileInfo;
     if (item.modes.isDataSync || item.folderType.bInTrash) return false;
     if (values::integerOf(d, K::dataSyncStatusKey) == 1) return false;
     const qint64 docType = values::integerOf(d, K::docTypeKey).value_or(qint64(db::DocType::document));
     const bool waits = item.style() == QVHCollectionStyle::thumbnail
-                           ? docType == qint64(db::DocType::document)
-                           : QVHSummaryItemFill::kindOf(d) == QVHSummaryItemKind::Document ||
-                                 QVHSummaryItemFill::kindOf(d) == QVHSummaryItemKind::Receipt;
+                           ? docType != qint64(db::DocType::photo)
+                           : QVHSummaryItemFill::kindOf(d) != QVHSummaryItemKind::Photo;
     const auto status = values::integerOf(d, K::processStatusKey);
     return !(waits && status && !(*status & db::QVContentProcessStatus::finished));
 }

@@ -469,7 +469,8 @@ TEST_F(TitleEditing, NoEditInTheDataSyncViewTheTrashOrForADocumentBeingProcessed
           Case{"trash", false, true, 1, finished, false},
           Case{"processed document", false, false, 1, 0, false},
           Case{"processed photo", false, false, int(db::DocType::photo), 0, true},
-          Case{"processed receipt", false, false, int(db::DocType::receipt), 0, false}}) {
+          Case{"processed receipt", false, false, int(db::DocType::receipt), 0, false},
+          Case{"processed card", false, false, int(db::DocType::bussinessCard), 0, false}}) {
         env.dataSync = c.dataSync;
         auto e = env.environment();
         e.folderType = [trash = c.trash] {

@@ -168,6 +168,41 @@ TEST_F(ItemRequests, AContentHeldByAScanToApplicationIsNotRenamed) {
     EXPECT_EQ(ctl.eventView()->visibleItem({0, 0})->title(), "Alpha");
 }
 
+TEST_F(ItemRequests, TheRenameCommandEditsTheOneSelectedItemUnlessAScanToApplicationHoldsIt) {
+    std::vector<QString> alerts;
+    const CommandContext saved = commandContext();
+    CommandContext c = saved;
+    QObject window;
+    bool held = false;
+    c.mainWindow = [&] { return &window; };
+    c.isScanning = [] { return true; };
+    c.askScanToHeld = [&](QStringList& ids, bool, int) {
+        if (held) ids = {"content-a"};
+        return CheckAnswer::Granted;
+    };
+    c.showAlert = [&](QObject*, const QString& message, const QStringList&,
+                      const QList<std::function<void()>>&) { alerts.push_back(message); };
+    setCommandContext(c);
+    QVHSummaryDataViewCtl ctl(env.environment());
+    QVariantMap a = content("a", "Alpha", 5), b = content("b", "Beta", 5);
+    a.insert(QLatin1String(K::contentIdKey), "content-a");
+    show(ctl, {a, b});
+    QVHSummaryAndThumbnailEventView& view = *ctl.eventView();
+    view.setSelectionIndexPaths({{0, 0}, {1, 0}});
+    ctl.rename();
+    EXPECT_EQ(view.titleEditor(), nullptr);
+    view.setSelectionIndexPaths({{0, 0}});
+    held = true;
+    ctl.rename();
+    EXPECT_EQ(view.titleEditor(), nullptr);
+    EXPECT_EQ(alerts, std::vector<QString>{"IDS_Scan_Edit_Failed"});
+    held = false;
+    ctl.rename();
+    ASSERT_NE(view.titleEditor(), nullptr);
+    EXPECT_EQ(view.titleEditor()->text(), "Alpha");
+    setCommandContext(saved);
+}
+
 TEST_F(ItemRequests, DataSyncRequestsAreCheckedFirst) {
     enum Stop { none, sheetOpen, heldByScanTo, accessRefused, missing, noPath };
     struct Case {
