@@ -44,6 +44,22 @@ QVHCollectionItemRenderer* shownItem(QVHSummaryAndThumbnailEventView* view, cons
 
 } // namespace
 
+void QVHCollectionViewCtl::rename() {
+    QVHSummaryAndThumbnailEventView* view = eventView();
+    const QList<QVHIndexPath> selected = view->selectionIndexPaths();
+    if (selected.size() != 1) return;
+    const QVHGroupedList& g = getCollectionViewDataSource();
+    if (QVHSelectionRecords::isIndexPathOutOfBounds(selected.first(), g)) return;
+    if (QVHFileListCommonCtl::isContainScanToFiles({g[selected.first().section][selected.first().item]})) {
+        const CommandContext& c = commandContext();
+        if (QObject* window = c.mainWindow ? c.mainWindow() : nullptr)
+            c.showAlert(window, localized(SelectionCheckText::kScanEditFailed),
+                        {localized(SelectionCheckText::kAlertButtonOK)}, {{}});
+        return;
+    }
+    view->editTitle(selected.first());
+}
+
 void QVHCollectionViewCtl::requestRename(const collectionItemRenameKey& key) {
     QVariantMap content;
     if (QVHCollectionItemRenderer* item = shownItem(eventView_, key.objectId))

@@ -19,16 +19,15 @@ namespace {
 namespace K = db::ItemKey::Text;
 
 // The item's own reasons not to edit its title: the data-sync view, the trash, a content being sent
-// by data sync, and a document or receipt still being processed (a photo or card does not wait).
+// by data sync, and a content still being processed (only a photo does not wait).
 bool mayEdit(const QVHCollectionItemRenderer& item) {
     const QVariantMap& d = item.thumbnail.fileInfo;
     if (item.modes.isDataSync || item.folderType.bInTrash) return false;
     if (values::integerOf(d, K::dataSyncStatusKey) == 1) return false;
     const qint64 docType = values::integerOf(d, K::docTypeKey).value_or(qint64(db::DocType::document));
     const bool waits = item.style() == QVHCollectionStyle::thumbnail
-                           ? docType == qint64(db::DocType::document)
-                           : QVHSummaryItemFill::kindOf(d) == QVHSummaryItemKind::Document ||
-                                 QVHSummaryItemFill::kindOf(d) == QVHSummaryItemKind::Receipt;
+                           ? docType != qint64(db::DocType::photo)
+                           : QVHSummaryItemFill::kindOf(d) != QVHSummaryItemKind::Photo;
     const auto status = values::integerOf(d, K::processStatusKey);
     return !(waits && status && !(*status & db::QVContentProcessStatus::finished));
 }
@@ -140,17 +139,18 @@ void QVHSummaryAndThumbnailEventView::editTitle(const QVHIndexPath& path) {
 void QVHSummaryAndThumbnailEventView::placeTitleEditor() {
     if (!editor_) return;
     QVHComboBoxWndCtrl* list = titleListOf(editor_);
-    // The content moved under an open list: it closes, the edit goes on.
-    if (list) list->closeWindow();
     auto* button = viewport()->findChild<QToolButton*>(QLatin1String(kListButton));
     QVHCollectionItemRenderer* item = visibleItem(editorPath_);
     if (!item) {
+        if (list) list->closeWindow();
         editor_->hide();
         if (button) button->hide();
         return;
     }
     const QRect field =
         item->titleEditorRect(list != nullptr).translated(item->frame.topLeft()).toAlignedRect();
+    // The content moved under an open list (a scroll, a layout): it closes, the edit goes on.
+    if (list && field != editor_->geometry()) list->closeWindow();
     editor_->setGeometry(field);
     editor_->show();
     if (button) {

@@ -35,6 +35,7 @@ void QVHComboBoxWndCtrl::openWindow(QLineEdit* view, const QString& strTitle) {
         // The field keeps the keyboard; the list only shows and takes clicks.
         list->setFocusPolicy(Qt::NoFocus);
         list->setMouseTracking(true);
+        list->viewport()->setMouseTracking(true);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         connect(list, &QListWidget::itemClicked, this,
                 [this, list](QListWidgetItem* item) { choose(list->row(item)); });

@@ -33,7 +33,8 @@ protected:
         QVHSelectionDefaults::shared().setIds(QLatin1String(GroupingDefaultsKey::SelectedContens), {});
     }
     void show(QVHCollectionViewCtl& ctl, const QVariantList& list) {
-        ASSERT_TRUE(showCollection(ctl, list, pointer));
+        showCollection(ctl, list, pointer);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ctl.view()));
     }
     // Moves the scripted pointer and lets the view follow it, as a mouse move does.
     void moveTo(QVHSummaryAndThumbnailEventView& view, QPoint to) {
@@ -468,7 +469,8 @@ TEST_F(TitleEditing, NoEditInTheDataSyncViewTheTrashOrForADocumentBeingProcessed
           Case{"trash", false, true, 1, finished, false},
           Case{"processed document", false, false, 1, 0, false},
           Case{"processed photo", false, false, int(db::DocType::photo), 0, true},
-          Case{"processed receipt", false, false, int(db::DocType::receipt), 0, false}}) {
+          Case{"processed receipt", false, false, int(db::DocType::receipt), 0, false},
+          Case{"processed card", false, false, int(db::DocType::bussinessCard), 0, false}}) {
         env.dataSync = c.dataSync;
         auto e = env.environment();
         e.folderType = [trash = c.trash] {
@@ -495,6 +497,9 @@ TEST_F(TitleEditing, ADocumentOffersItsAlternativeTitlesInAListUnderTheField) {
     r.insert(QLatin1String(K::docTypeKey), int(db::DocType::receipt));
     r.insert(QLatin1String(K::title_1Key), "Other");
     start(ctl, {a, b, r});
+    // Tall enough for every row: no scroll bar comes and goes under the lists.
+    ctl.view()->resize(400, 500);
+    QCoreApplication::processEvents();
     QVHSummaryAndThumbnailEventView& view = *ctl.eventView();
     auto listOf = [&] {
         return view.titleEditor() ? view.titleEditor()->findChild<QVHComboBoxWndCtrl*>() : nullptr;
@@ -535,6 +540,10 @@ TEST_F(TitleEditing, ADocumentOffersItsAlternativeTitlesInAListUnderTheField) {
     view.editTitle({1, 0});
     QTest::keyClick(view.titleEditor(), Qt::Key_Down);
     EXPECT_EQ(listOf()->selectedRow(), 0);
+    // The pointer moving over the list highlights the row under it.
+    rows = listOf()->titleListTableView();
+    QTest::mouseMove(rows->viewport(), rows->visualItemRect(rows->item(2)).center());
+    EXPECT_EQ(listOf()->selectedRow(), 2);
     QTest::keyClick(view.titleEditor(), Qt::Key_Return);
     ASSERT_EQ(renames.size(), 1u);
     EXPECT_EQ(renames[0].renameString, "Same");

@@ -49,7 +49,8 @@ protected:
     }
     void show(QVHCollectionViewCtl& ctl, const QVariantList& list) {
         ctl.isCloudMode = [this] { return cloudMode; };
-        ASSERT_TRUE(showCollection(ctl, list, pointer));
+        showCollection(ctl, list, pointer);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ctl.view()));
     }
     // The requests the engine got with this action.
     static QVariantList sent(qv::testing::BusPeer& peer, const char* action) {
@@ -165,6 +166,41 @@ TEST_F(ItemRequests, AContentHeldByAScanToApplicationIsNotRenamed) {
     EXPECT_TRUE(ctl._strRenameId.isEmpty());
     EXPECT_EQ(alerts, std::vector<QString>{"IDS_Scan_Edit_Failed"});
     EXPECT_EQ(ctl.eventView()->visibleItem({0, 0})->title(), "Alpha");
+}
+
+TEST_F(ItemRequests, TheRenameCommandEditsTheOneSelectedItemUnlessAScanToApplicationHoldsIt) {
+    std::vector<QString> alerts;
+    const CommandContext saved = commandContext();
+    CommandContext c = saved;
+    QObject window;
+    bool held = false;
+    c.mainWindow = [&] { return &window; };
+    c.isScanning = [] { return true; };
+    c.askScanToHeld = [&](QStringList& ids, bool, int) {
+        if (held) ids = {"content-a"};
+        return CheckAnswer::Granted;
+    };
+    c.showAlert = [&](QObject*, const QString& message, const QStringList&,
+                      const QList<std::function<void()>>&) { alerts.push_back(message); };
+    setCommandContext(c);
+    QVHSummaryDataViewCtl ctl(env.environment());
+    QVariantMap a = content("a", "Alpha", 5), b = content("b", "Beta", 5);
+    a.insert(QLatin1String(K::contentIdKey), "content-a");
+    show(ctl, {a, b});
+    QVHSummaryAndThumbnailEventView& view = *ctl.eventView();
+    view.setSelectionIndexPaths({{0, 0}, {1, 0}});
+    ctl.rename();
+    EXPECT_EQ(view.titleEditor(), nullptr);
+    view.setSelectionIndexPaths({{0, 0}});
+    held = true;
+    ctl.rename();
+    EXPECT_EQ(view.titleEditor(), nullptr);
+    EXPECT_EQ(alerts, std::vector<QString>{"IDS_Scan_Edit_Failed"});
+    held = false;
+    ctl.rename();
+    ASSERT_NE(view.titleEditor(), nullptr);
+    EXPECT_EQ(view.titleEditor()->text(), "Alpha");
+    setCommandContext(saved);
 }
 
 TEST_F(ItemRequests, DataSyncRequestsAreCheckedFirst) {

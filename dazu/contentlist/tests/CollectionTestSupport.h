@@ -10,7 +10,6 @@
 #include <QDateTime>
 #include <QImage>
 #include <QString>
-#include <QTest>
 #include <QTimeZone>
 #include <QVariantMap>
 
@@ -48,15 +47,14 @@ inline bool writePicture(const QString& path, const QColor& colour, QSize size =
 }
 
 // Shows a controller's view at 400 × 300 with `list`, the view's pointer read from `pointer` (in
-// viewport coordinates); false when the window was not exposed.
-inline bool showCollection(QVHCollectionViewCtl& ctl, const QVariantList& list, const QPoint& pointer) {
+// viewport coordinates).
+inline void showCollection(QVHCollectionViewCtl& ctl, const QVariantList& list, const QPoint& pointer) {
     ctl.eventView()->pointerSource = [&pointer, &ctl] {
         return ctl.eventView()->viewport()->mapToGlobal(pointer);
     };
     ctl.view()->resize(400, 300);
     ctl.view()->show();
     ctl.setDataSource(list);
-    return QTest::qWaitForWindowExposed(ctl.view());
 }
 
 // Deferred steps run only when the test says, on a clock the test moves.

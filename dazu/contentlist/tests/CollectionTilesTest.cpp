@@ -191,7 +191,8 @@ protected:
         return {[this] { return QVariant(size); }, [this](double v) { size = v; }};
     }
     void show(QVHThumbnailViewCtl& ctl, const QVariantList& list) {
-        ASSERT_TRUE(showCollection(ctl, list, pointer));
+        showCollection(ctl, list, pointer);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ctl.view()));
     }
     void moveTo(QVHSummaryAndThumbnailEventView& view, QPoint to) {
         pointer = to;

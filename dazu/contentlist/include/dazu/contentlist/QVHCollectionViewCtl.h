@@ -112,6 +112,9 @@ public:
     void favouriteClicked(const collectionItemFavoriteKey& key) override;
     // Records the object id for the next reload and asks for the opposite of the item's state.
     void requestFavourite(const collectionItemFavoriteKey& key);
+    // The rename command: starts the title edit of the one selected item; with a message and no edit
+    // while a scan-to application holds it; nothing unless exactly one item is selected.
+    void rename();
     // Sends a new title: refused with a message while a scan-to application holds the content, not
     // sent in the data-sync view or in cloud-service mode. Without a rename handler it goes to the
     // shared store.

@@ -210,8 +210,8 @@ public:
     std::optional<QVHIndexPath> indexPathForItemAt(const QPoint& viewportPoint) const;
 
     // In-place title editing: a line editor over the item's title until it ends. One edit at a time;
-    // none in the data-sync view, in the trash or for a document still being processed. Escape puts
-    // the stored title back; a title that is blank or the stored one is not sent.
+    // none in the data-sync view, in the trash or for a content other than a photo still being processed.
+    // Escape puts the stored title back; a title that is blank or the stored one is not sent.
     void editTitle(const QVHIndexPath& path);
     // Longest title typed in place, in UTF-16 units.
     static constexpr int kTitleMaxLength = 64;
