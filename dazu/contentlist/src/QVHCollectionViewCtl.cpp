@@ -1,6 +1,7 @@
 #include "dazu/contentlist/QVHCollectionViewCtl.h"
 
 #include "dazu/contentlist/QVHCollectionCommands.h"
+#include "dazu/contentlist/QVHContentViewWiring.h"
 #include "dazu/contentlist/QVHFileListAndMetaSplitViewCtl.h"
 #include "dazu/contentlist/QVHFileListViewCtl.h"
 
@@ -123,6 +124,7 @@ void QVHCollectionViewCtl::loadView() {
     nofileText_->hide();
     view_->installEventFilter(this);
     commands_ = std::make_unique<QVHCollectionCommands>(*this);
+    ContentViewWiring::wireCollectionView(*this);
 }
 
 bool QVHCollectionViewCtl::eventFilter(QObject* watched, QEvent* event) {

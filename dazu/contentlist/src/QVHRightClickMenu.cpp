@@ -2,6 +2,7 @@
 
 #include "dazu/common/Routes/ContentFileChecks.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/contentlist/QVHContentCommands.h"
 #include "dazu/contentlist/QVHMissingFileChecks.h"
 #include "dazu/contentlist/QVHSendToApps.h"
 #include "dazu/state/SmallSlices.h"
@@ -81,7 +82,7 @@ int defaultApplicationCount(const QVariantList& selection) {
 }
 
 void fillDefaults(RightClickMenuContext& c) {
-    if (!c.canAddTag) c.canAddTag = [] { return true; };
+    if (!c.canAddTag) c.canAddTag = [] { return contentCommandServices().isCanbeAdd(); };
     if (!c.hasPasswordPdf) c.hasPasswordPdf = [](const QVariantList& s) { return checkFileHasPsw(s); };
     if (!c.applicationCount) c.applicationCount = defaultApplicationCount;
     if (!c.fillApplicationMenu)

@@ -112,8 +112,8 @@ struct MenuSelectionSummary {
 
 // What the summary reads beyond the command context of the checks.
 struct RightClickMenuContext {
-    // The tag editor takes one more tag for the content shown (default: true; the tag editor
-    // replaces it).
+    // The tag editor takes one more tag for the content shown (default: the content commands'
+    // answer, which the tag editor gives).
     std::function<bool()> canAddTag;
     // A selected PDF is password-protected (default: checkFileHasPsw).
     std::function<bool(const QVariantList&)> hasPasswordPdf;
