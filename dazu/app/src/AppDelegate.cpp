@@ -428,7 +428,8 @@ void AppDelegate::bindMenu(QMainWindow* window) {
             const QString action = item->objectName();
             if (MainMenuController::handles(action)) return menuController_->validateUserInterfaceItem(item);
             if (ApplicationMenu::handles(action)) return applicationMenu_->validateUserInterfaceItem(item);
-            return qv::appkit::CommandRouter::shared().target(action) != nullptr;
+            // The view in front answers for its commands with the rules its own menus use.
+            return qv::appkit::CommandRouter::shared().validate(action, item);
         },
         [this](QAction* item) {
             const QString action = item->objectName();
