@@ -88,8 +88,9 @@ QMenu* makeRightClickMenu(QWidget* parent, QWidget* commandStart) {
     menu->addSeparator();
     addItem(menu, Tag::kAddTag, C::AddTag, commandStart);
     QMenu* typeChange = addSubmenu(menu, Tag::kTypeChange, nullptr);
+    // The kinds carry a check mark: the selection's own kind is checked.
     for (int kind = 0; kind < 4; ++kind)
-        addItem(typeChange, kind, C::TypeChange, commandStart);
+        addItem(typeChange, kind, C::TypeChange, commandStart)->setCheckable(true);
     QMenu* output = addSubmenu(menu, Tag::kOutput, C::output);
     QMenu* cards = addSubmenu(output, Tag::kOutputCard, C::outputCard);
     for (int format = 0; format < 4; ++format)

@@ -4,6 +4,7 @@
 // Return starts renaming and a double click opens. The content list's checks read a scripted
 // command context; the operations the commands hand work to are recorded.
 #include "CollectionTestSupport.h"
+#include "FileListTableSupport.h"
 
 #include "dazu/contentlist/QVHCollectionCommands.h"
 #include "dazu/contentlist/QVHCollectionContextMenu.h"
@@ -55,7 +56,7 @@ struct Posted {
     QVariantMap userInfo;
 };
 
-class ContentViewWiring : public ::testing::Test {
+class WiredViews : public ::testing::Test {
 protected:
     void SetUp() override {
         qv::testing::testApp("qvdazucontentlist_wiring_tests");
@@ -200,7 +201,7 @@ protected:
     std::vector<std::pair<QStringList, qint64>> typeChanges;
 };
 
-TEST_F(ContentViewWiring, ARightClickShowsTheContentListsMenuForTheSelection) {
+TEST_F(WiredViews, ARightClickShowsTheContentListsMenuForTheSelection) {
     ASSERT_TRUE(template_);
     view().setSelectionIndexPaths({{0, 0}, {1, 0}});
     // On an unselected item: it alone, and the menu prepared for one PDF.
@@ -292,7 +293,7 @@ TEST_F(ContentViewWiring, ARightClickShowsTheContentListsMenuForTheSelection) {
     EXPECT_FALSE(item(Tag::kDataSyncRemove)->isVisible());
 }
 
-TEST_F(ContentViewWiring, KeysAndDoubleClicksReachTheViewsCommands) {
+TEST_F(WiredViews, KeysAndDoubleClicksReachTheViewsCommands) {
     view().setFocus();
     view().setSelectionIndexPaths({{2, 0}, {0, 0}});
     posted.clear();
@@ -327,6 +328,30 @@ TEST_F(ContentViewWiring, KeysAndDoubleClicksReachTheViewsCommands) {
     const auto opens = named(N::PreviewOpenFiles);
     ASSERT_EQ(opens.size(), 1u);
     EXPECT_EQ(ids(opens.front().userInfo.value(QLatin1String(N::object)).toList()), QStringList{"a"});
+}
+
+TEST_F(WiredViews, ATableGetsTheSameMenuPreparedForADetailList) {
+    tabletest::TableHost host({pdf("t", "Table"), pdf("u", "Other")});
+    QVHFileListTableView& t = host.table;
+    t.resize(400, 200);
+    t.show();
+    QVHOpenWithMenuBuilder::Services b = builderServices();
+    b.themeIcon = [](const QString&) { return QIcon(); };
+    t.setOpenWithBuilder(new QVHOpenWithMenuBuilder(b, &t));
+    ContentViewWiring::wireTableView(t);
+    ASSERT_TRUE(t.tableMenu());
+    template_ = t.tableMenu();
+    const QPoint row0(20, t.rowViewportPosition(0) + t.rowHeight(0) / 2);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, row0, t.viewport()->mapToGlobal(row0));
+    QCoreApplication::sendEvent(t.viewport(), &click);
+    ASSERT_EQ(t.lastMenu, template_);
+    template_->close();
+    EXPECT_TRUE(item(Tag::kOpen)->isEnabled());
+    EXPECT_TRUE(item(Tag::kOpenFromProgram)->isEnabled());
+    ASSERT_TRUE(item(Tag::kOpenFromProgram)->menu());
+    // A detail list renames nothing from its menu.
+    EXPECT_FALSE(item(Tag::kRename)->isEnabled());
+    EXPECT_FALSE(item(Tag::kDataSyncRemove)->isVisible());
 }
 
 } // namespace
