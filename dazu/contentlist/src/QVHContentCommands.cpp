@@ -165,7 +165,7 @@ QVHContentCommandServices QVHContentCommandServices::standard() {
         NotificationCenter::defaultCenter().post(name, sender, userInfo);
     };
 
-    s.openDataSyncFiles = [](const QVariantList&) {};
+    s.openDataSyncFiles = L::openDataSyncFiles;
     s.isShowMsgForPreviewOpenPswPdf = L::isShowMsgForPreviewOpenPswPdf;
     s.openUrlSelectPanel = [](int type, QWidget* window) { L::openUrlSelectPanel(exportType(type), window); };
     s.openVCardSelectPanel = [](int type, QWidget* window) {
@@ -185,10 +185,10 @@ QVHContentCommandServices QVHContentCommandServices::standard() {
     s.editJpegCollection = L::editJpegCollection;
     s.rawDataDelete = L::rawDataDelete;
     s.revealFileInFinder = L::revealFileInFinder;
-    s.dataSyncToISV = [](const QVariantList&) {};
-    s.dataSyncRemove = [](const QVariantList&) {};
-    s.showSyncedContentInPC = [](const QVariantList&) {};
-    s.saveSyncedFilesToFolder = [](const QVariantList&) {};
+    s.dataSyncToISV = L::dataSyncToISV;
+    s.dataSyncRemove = L::dataSyncRemove;
+    s.showSyncedContentInPC = L::showSyncedContentInPC;
+    s.saveSyncedFilesToFolder = L::saveSyncedFilesToFolder;
     s.docTypeChange = [](QWidget* window, const QVariantList& files, qint64 toType) {
         qv::dazu::docTypeChange(window, files, toType);
     };

@@ -178,8 +178,8 @@ struct QVHContentCommandServices {
     // Asks the window manager to activate the application.
     std::function<void()> activateApplication;
 
-    // The application's services. The re-recognition and the four data-sync operations are
-    // installed by the parts of the application that own them; until then they do nothing.
+    // The application's services. The re-recognition is installed by the main window, which owns
+    // it; until then it does nothing.
     static QVHContentCommandServices standard();
 };
 
