@@ -39,8 +39,12 @@ QVHCollectionContextMenu::Hooks QVHCollectionContextMenu::defaultHooks() {
     h.isBlockedByModal = [] { return QVHFileListCommonCtl::isHasModalOrAttachedSheetWindow(); };
     h.folderType = [] { return QVHFileListCommonCtl::checkFolderType(); };
     h.isDataSync = [] { return commandContext().isDataSync && commandContext().isDataSync(); };
-    h.updateRightClickMenu = [](QMenu* menu, const QVariantList&, bool) { return menu; };
-    h.dataSyncUpdateRightClickMenu = [](QMenu* menu, const QVariantList&) { return menu; };
+    h.updateRightClickMenu = [](QMenu* menu, const QVariantList& s, bool isFileListView) {
+        return QVHFileListCommonCtl::updateRightClickMenu(menu, s, isFileListView);
+    };
+    h.dataSyncUpdateRightClickMenu = [](QMenu* menu, const QVariantList& s) {
+        return QVHFileListCommonCtl::dataSyncUpdateRightClickMenu(menu, s);
+    };
     h.popUp = [](QMenu* menu, const QPoint& globalPos) { menu->popup(globalPos); };
     h.sendCommand = [](const QString& command, QWidget* start) {
         qv::appkit::CommandRouter::shared().send(command, start);

@@ -127,15 +127,7 @@ void wireCollectionView(QVHCollectionViewCtl& controller) {
     QVHCollectionCommands* commands = controller.contentCommands();
     if (!view || !commands) return;
 
-    QVHCollectionContextMenu& contextMenu = view->contextMenuController();
-    contextMenu.setMenu(makeRightClickMenu(view, view));
-    contextMenu.hooks().updateRightClickMenu = [](QMenu* menu, const QVariantList& selected,
-                                                  bool isFileListView) {
-        return QVHFileListCommonCtl::updateRightClickMenu(menu, selected, isFileListView);
-    };
-    contextMenu.hooks().dataSyncUpdateRightClickMenu = [](QMenu* menu, const QVariantList& selected) {
-        return QVHFileListCommonCtl::dataSyncUpdateRightClickMenu(menu, selected);
-    };
+    view->contextMenuController().setMenu(makeRightClickMenu(view, view));
 
     QVHCollectionSelectionEngine& rules = view->selectionEngine();
     QPointer<QVHCollectionViewCtl> owner(&controller);
@@ -166,13 +158,6 @@ void wireCollectionView(QVHCollectionViewCtl& controller) {
 
 void wireTableView(QVHFileListTableView& table) {
     if (!table.tableMenu()) table.setTableMenu(makeRightClickMenu(&table, &table));
-    table.services().updateRightClickMenu = [](QMenu* menu, const QVariantList& selected,
-                                               bool isFileListView) {
-        return QVHFileListCommonCtl::updateRightClickMenu(menu, selected, isFileListView);
-    };
-    table.services().dataSyncUpdateRightClickMenu = [](QMenu* menu, const QVariantList& selected) {
-        return QVHFileListCommonCtl::dataSyncUpdateRightClickMenu(menu, selected);
-    };
 }
 
 } // namespace qv::dazu::ContentViewWiring

@@ -279,12 +279,12 @@ QVHFileListTableServices QVHFileListTableServices::defaults() {
     s.sheetOrModal = [] { return QVHFileListCommonCtl::isHasModalOrAttachedSheetWindow(); };
     s.folderType = [] { return QVHFileListCommonCtl::checkFolderType(); };
     s.isDataSync = [] { return qv::dazu::isDataSync(); };
-    s.updateRightClickMenu = [](QMenu* menu, const QVariantList& selection, bool) {
-        if (QAction* openWith = qv::appkit::actionWithTag(menu, kOpenWithMenuTag))
-            openWith->setEnabled(selection.size() == 1);
-        return menu;
+    s.updateRightClickMenu = [](QMenu* menu, const QVariantList& selection, bool isFileListView) {
+        return QVHFileListCommonCtl::updateRightClickMenu(menu, selection, isFileListView);
     };
-    s.dataSyncUpdateRightClickMenu = [](QMenu* menu, const QVariantList&) { return menu; };
+    s.dataSyncUpdateRightClickMenu = [](QMenu* menu, const QVariantList& selection) {
+        return QVHFileListCommonCtl::dataSyncUpdateRightClickMenu(menu, selection);
+    };
     s.isContainScanToFiles = [](const QVariantList& sel) {
         return QVHFileListCommonCtl::isContainScanToFiles(sel);
     };

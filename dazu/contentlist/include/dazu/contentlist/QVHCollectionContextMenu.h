@@ -70,8 +70,7 @@ public:
         std::function<FolderType()> folderType;
         std::function<bool()> isDataSync;
         // The content list prepares the right-click menu for the selection (`isFileListView`: the
-        // caller is the table view); it returns the menu to show. Until the content list provides
-        // it, the menu is shown as it is.
+        // caller is the table view); it returns the menu to show.
         std::function<QMenu*(QMenu* menu, const QVariantList& selected, bool isFileListView)>
             updateRightClickMenu;
         std::function<QMenu*(QMenu* menu, const QVariantList& selected)> dataSyncUpdateRightClickMenu;

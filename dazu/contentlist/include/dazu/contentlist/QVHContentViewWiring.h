@@ -1,10 +1,10 @@
 #pragma once
 
 // What joins the content views to the content list: the right-click menu template every list shows
-// (its items found by tag, each named by the command it sends along the responder chain), the
-// context menu's preparation by the content list (the right-click menu table, its data-sync
-// variant), and the selection rules' hand-offs (open, rename, the preview toggle, Control-click
-// menus) to the view's commands. GUI thread only.
+// (its items found by tag, each named by the command it sends along the responder chain), which the
+// views' context menus have the content list prepare for the selection, and the selection rules'
+// hand-offs (open, rename, the preview toggle, Control-click menus) to the view's commands. GUI
+// thread only.
 
 #include <QString>
 
@@ -29,11 +29,11 @@ QMenu* makeRightClickMenu(QWidget* parent, QWidget* commandStart);
 // The command an item of the template sends (its object name); empty for a submenu's own item.
 QString commandOf(const QAction* item);
 
-// Gives a summary or thumbnail controller's collection view its right-click menu, the content
-// list's preparation of it, and the selection rules' hand-offs to the view's commands.
+// Gives a summary or thumbnail controller's collection view its right-click menu (its context menu
+// has the content list prepare it) and the selection rules' hand-offs to the view's commands.
 void wireCollectionView(QVHCollectionViewCtl& controller);
 
-// Gives a detail table its right-click menu and the content list's preparation of it.
+// Gives a detail table its right-click menu (the table has the content list prepare it).
 void wireTableView(QVHFileListTableView& table);
 
 } // namespace ContentViewWiring
