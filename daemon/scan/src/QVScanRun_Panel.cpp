@@ -8,6 +8,7 @@
 #include "QVFrontBackMergeWndController.h"
 #include "QVScanController.h"
 #include "QVUIController.h"
+#include "ScanWindows.h"
 #include "WaitWindows.h"
 
 #include "QVDispatch/NotificationCenter.h"
@@ -104,7 +105,10 @@ void QVScanRun::sendPanelMultiFeedDecision() {
 }
 
 void QVScanRun::closeAllWindows() {
-    if (m_pContinueScanMsgWnd)
+    if (m_pScanWnd) {
+        m_bIsNeedShowUserCancel = false;
+        closeScanWindow();
+    } else if (m_pContinueScanMsgWnd)
         m_pContinueScanMsgWnd->closeWindow();
     else if (m_pErrMsgWnd)
         m_pErrMsgWnd->closeWindow(); // its sheet ends with it
