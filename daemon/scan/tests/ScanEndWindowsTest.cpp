@@ -83,6 +83,7 @@ protected:
         EXPECT_EQ(run->progressWindow(), nullptr) << "the error window replaces the progress window";
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->getErrorCode(), 1) << "a paper jam";
+        EXPECT_EQ(window->headLine(), "A paper jam occurred.") << "the daemon's own text";
         ui.updateMonitorStatus();
         EXPECT_EQ(ui.m_MonitorStatus, 9u);
         return window;
