@@ -4,6 +4,7 @@
 #include "Alerts.h"
 #include "Contracts.h"
 #include "CropInfoPlist.h"
+#include "CropSettings.h"
 #include "InternalEvents.h"
 #include "OCRLanguages.h"
 #include "QVScanController.h"
@@ -690,6 +691,10 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
         startFailure(kPropertyListFailure);
         return;
     }
+    // The crop process reads its settings from the properties the scanner gets.
+    CropSettingsInputs crop;
+    crop.hardwareType = hw;
+    m_cropSettings = setScanningSettingsForQVCrop(m_props, m_propCount, settings.map(), crop);
 
     if (fresh) {
         m_ctl.m_strUuidForDBRegist = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();

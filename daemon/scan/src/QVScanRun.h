@@ -7,6 +7,7 @@
 // registration engine's reports from the bus and finishes the session.
 
 #include "AfterScanWriteBack.h"
+#include "CropSettings.h"
 #include "ErrorMessageSelection.h"
 #include "FrameworkImageServices.h"
 #include "PropertyArray.h"
@@ -237,6 +238,8 @@ public:
     QString settingsFilePath() const;
     const PropertyList& propertyList() const { return m_props; }
     uint8_t propertyCount() const { return m_propCount; }
+    // The crop process's settings of the running scan.
+    const CropScanningSettings& cropSettings() const { return m_cropSettings; }
     bool scanCanceled() const { return m_bScanCanceled; }
     int lastError() const { return m_lastError; }
     int64_t lastResult() const { return m_lastQVReturn.load(); }
@@ -331,6 +334,7 @@ private:
     PropertyList m_props{};
     uint8_t m_propCount = 0;
     PropertyRunState m_propState;
+    CropScanningSettings m_cropSettings;
     QString m_strSettingFilePath;
     QVariantMap m_passwords;
     QStringList m_cropInfoPaths;

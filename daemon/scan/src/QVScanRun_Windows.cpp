@@ -7,6 +7,7 @@
 
 #include "AfterScanWriteBack.h"
 #include "Alerts.h"
+#include "CropSettings.h"
 #include "ErrorWindowLogic.h"
 #include "InternalEvents.h"
 #include "QVErrorMessageWndController.h"
@@ -318,6 +319,7 @@ ErrorKeyInputs QVScanRun::errorKeyInputs(int32_t code, int64_t rawCode) const {
     in.secondary = rawCode;
     in.hardwareType = m_ctl.m_ucHardWareType;
     in.longPage = m_propState.longPageScan;
+    in.resolutionExcellent = isResolutionBeExcellentForScan(m_ctl.m_dictScanSettings);
     const ScanSettingsView s(m_ctl.m_dictScanSettings);
     in.docType = s.docType();
     in.documentFileFormat = s.value(1, kPfFileFormat);
