@@ -54,18 +54,17 @@ TEST(CropSettings, CompressionRatesAndScanModeFromTheProperties) {
 TEST(CropSettings, BookScansOfTheOverheadScannerAndOfOtherModels) {
     Props book;
     book.byte(43, 2).byte(44, 1).byte(46, 1).byte(20, 3).byte(16, 1);
-    const CropScanningSettings overhead = crop(book, 40);
-    EXPECT_EQ(overhead.iCropModeForPlist, 3);
-    EXPECT_EQ(overhead.iConfirmWindowStatus, 3);
-    EXPECT_EQ(overhead.iDoContentsCorrection, 1);
-    EXPECT_EQ(overhead.iIsDoMukihosei, 0);
-    EXPECT_EQ(overhead.iBookPreCorrection, 1);
-    const CropScanningSettings sheetFed = crop(book, 1);
-    EXPECT_EQ(sheetFed.iCropModeForPlist, 3);
-    EXPECT_EQ(sheetFed.iConfirmWindowStatus, 0);
-    EXPECT_EQ(sheetFed.iDoContentsCorrection, 0);
-    EXPECT_EQ(sheetFed.iIsDoMukihosei, 1);
-    EXPECT_EQ(sheetFed.iBookPreCorrection, 0);
+    struct Row {
+        int hw, cropMode, confirmWindow, contentsCorrection, upright, bookPreCorrection;
+    } rows[] = {{40, 3, 3, 1, 0, 1}, {1, 3, 0, 0, 1, 0}};
+    for (const Row& r : rows) {
+        const CropScanningSettings c = crop(book, r.hw);
+        EXPECT_EQ(c.iCropModeForPlist, r.cropMode) << r.hw;
+        EXPECT_EQ(c.iConfirmWindowStatus, r.confirmWindow) << r.hw;
+        EXPECT_EQ(c.iDoContentsCorrection, r.contentsCorrection) << r.hw;
+        EXPECT_EQ(c.iIsDoMukihosei, r.upright) << r.hw;
+        EXPECT_EQ(c.iBookPreCorrection, r.bookPreCorrection) << r.hw;
+    }
     Props multi;
     multi.byte(43, 1).byte(42, 1).byte(45, 1).byte(20, 1);
     const CropScanningSettings cut = crop(multi, 40);
