@@ -270,6 +270,9 @@ private:
     // The scan window with its Cancel (and Pause for timed scans), open while the scanner feeds.
     void openScanWindow();
     void closeScanWindow();
+    // An error stops the scan: the scanner stops feeding and the window goes without the cancel's
+    // question.
+    void cancelAndCloseScanWindow();
     void onScanWindowStop(int stopFlag);
     // The progress window of a fresh scan starts closed, shown when the settings ask for it.
     void resetProgressWindow();

@@ -105,10 +105,9 @@ void QVScanRun::sendPanelMultiFeedDecision() {
 }
 
 void QVScanRun::closeAllWindows() {
-    if (m_pScanWnd) {
-        m_bIsNeedShowUserCancel = false;
-        closeScanWindow();
-    } else if (m_pContinueScanMsgWnd)
+    if (m_pScanWnd)
+        cancelAndCloseScanWindow();
+    else if (m_pContinueScanMsgWnd)
         m_pContinueScanMsgWnd->closeWindow();
     else if (m_pErrMsgWnd)
         m_pErrMsgWnd->closeWindow(); // its sheet ends with it

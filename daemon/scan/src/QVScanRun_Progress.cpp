@@ -160,6 +160,14 @@ void QVScanRun::closeScanWindow() {
     m_ui.setWindowTypeWhenWindowClose();
 }
 
+void QVScanRun::cancelAndCloseScanWindow() {
+    if (!m_pScanWnd) return;
+    // The scan stops for an error of its own: no question about the user's cancel follows.
+    m_bIsNeedShowUserCancel = false;
+    cancelScan();
+    closeScanWindow();
+}
+
 void QVScanRun::onScanWindowStop(int stopFlag) {
     if (m_pScanWnd) m_pScanWnd->setScanWindowScanCancelStatus(true);
     QVLOG_NOTICE("the user stops the scan.");

@@ -271,9 +271,7 @@ void QVScanRun::doWithDBRegistError(int engineCode, const QVariantMap& message) 
         m_bIsRegisterToDazu = message.value(QStringLiteral("IsRegisterToDazu")).toBool();
     m_errDBRegist = registerErrorCode(engineCode);
     m_bIsNeedShowDBRegistError = true;
-    // The scan window goes without asking the user about a cancel.
-    m_bIsNeedShowUserCancel = false;
-    closeScanWindow();
+    cancelAndCloseScanWindow();
     closeProgressWindow();
     // Shown once the server has finished the pages in hand.
     waitImageProcessComplete(3);
@@ -305,8 +303,7 @@ void QVScanRun::doWithImageProcessError(int64_t status) {
         m_errImageProcess = message;
         return;
     }
-    m_bIsNeedShowUserCancel = false;
-    closeScanWindow();
+    cancelAndCloseScanWindow();
     closeProgressWindow();
     m_hooks.onError(message, uint32_t(status));
 }

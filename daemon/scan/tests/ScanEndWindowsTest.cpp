@@ -356,3 +356,22 @@ TEST_F(ScanEndWindowsTest, CancelInTheScanWindowStopsTheScannerAndAsksAboutThePa
     EXPECT_EQ(ctl.finishCalls.back().mode, 1);
     EXPECT_FALSE(run->scanOrProcessing());
 }
+
+// An engine error while the scanner feeds stops the scanner and closes the scan window without the
+// cancel's question: the engine's own error is what the user sees.
+TEST_F(ScanEndWindowsTest, AnEngineErrorWhileFeedingStopsTheScannerWithoutTheCancelQuestion) {
+    loadSheets(3);
+    const QVariantMap profile = scanProfile(saveFolder);
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    ASSERT_NE(run->scanWindow(), nullptr);
+    ui.doWithReceiveXPCMessage(
+        {{"ACTION", "SCAN_REGISTER_ERROR"}, {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"}, {"ERROR_CODE", 47}});
+    EXPECT_EQ(run->scanWindow(), nullptr);
+    EXPECT_TRUE(run->scanCanceled()) << "the scanner was told to stop";
+    ASSERT_TRUE(waitUntil([&] { return !device->Scanning() && endReasons().contains(3); }, 20000));
+    serverReports("sppp", "smpr", {{"ALLWHITE", false}, {"MULTICROPOVER", false}}, "QVPreviewInfo");
+    ASSERT_TRUE(waitUntil([&] { return run->errorWindow() != nullptr; }, 10000));
+    QCoreApplication::processEvents(); // the page loop's end, queued before it stopped, is handled
+    ASSERT_NE(run->errorWindow(), nullptr);
+    EXPECT_EQ(run->errorWindow()->getErrorCode(), 12314);
+}
