@@ -255,7 +255,7 @@ void handleSaveReply(const std::shared_ptr<SaveRequest>& request, const QVariant
         if (!window) return reportOn(progress, E::TskErr_DataSyncUpdateErr, QString());
         if (help) {
             AlertofHelp::create()->helpAlertForSync(
-                window, QLatin1String(messageKey), QLatin1String(T::kOK), std::nullopt, std::nullopt, true,
+                window, QLatin1String(messageKey), localized(T::kOK), std::nullopt, std::nullopt, true,
                 [](int) {}, nullptr, AlertStyle::informational, QLatin1String(kTopicSyncDataAcqFail));
             return;
         }
@@ -435,8 +435,11 @@ QString QVHFileListCommonCtl::saveSyncFiles(const QVariantList& arrSelectedFiles
     auto request = std::make_shared<SaveRequest>();
     request->folder = folderPath;
     request->open = bOpenFiles;
-    // The engine's messages are handled on the GUI thread, after the session is kept.
-    const auto onMain = [](std::function<void()> task) { services().runOnMain(0, std::move(task)); };
+    // The engine's messages are handled on the GUI thread, after the session is kept; on the bus's
+    // threads the handlers read nothing but what they hold.
+    const auto onMain = [runOnMain = s.runOnMain](std::function<void()> task) {
+        runOnMain(0, std::move(task));
+    };
     const QString sessionID = qvCommunicateClient().saveSyncFiles(
         arrSelectedFiles, folderPath, bOpenFiles,
         [request, onMain](const QVariantMap& reply) {
