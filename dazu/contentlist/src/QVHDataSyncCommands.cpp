@@ -195,7 +195,7 @@ void startDataSync(const QStringList& objectIds) {
 
 // ---- fetching ----
 
-// The preview root the folder lies in, or empty.
+// The folder lies in this process's private preview folder.
 bool isInPreviewFolder(const QString& folder) {
     const QString root = services().privateFolder();
     return !root.isEmpty() && folder.startsWith(root + QLatin1Char('/'));
@@ -249,8 +249,11 @@ void handleSaveReply(const std::shared_ptr<SaveRequest>& request, const QVariant
     }
     const QString sessionID = sid.toString();
     const auto known = errorCodeFromRaw(*code);
+    bool ended = false;
+    // These end the progress window before their alert shows on the main window.
     const auto onMainWindowOr = [&](const char* messageKey, bool help) {
         s.endProgress();
+        ended = true;
         QWidget* window = mainWindowWidget();
         if (!window) return reportOn(progress, E::TskErr_DataSyncUpdateErr, QString());
         if (help) {
@@ -293,7 +296,7 @@ void handleSaveReply(const std::shared_ptr<SaveRequest>& request, const QVariant
         reportOn(progress, E::TskErr_DataSyncUpdateErr, sessionID);
         break;
     }
-    s.endProgress();
+    if (!ended) s.endProgress();
     failedFetch(request);
 }
 
