@@ -428,7 +428,7 @@ void AppDelegate::bindMenu(QMainWindow* window) {
             const QString action = item->objectName();
             if (MainMenuController::handles(action)) return menuController_->validateUserInterfaceItem(item);
             if (ApplicationMenu::handles(action)) return applicationMenu_->validateUserInterfaceItem(item);
-            return qv::appkit::CommandRouter::shared().target(action) != nullptr;
+            return qv::appkit::CommandRouter::shared().validate(action, item);
         },
         [this](QAction* item) {
             const QString action = item->objectName();
@@ -437,7 +437,7 @@ void AppDelegate::bindMenu(QMainWindow* window) {
             else if (ApplicationMenu::handles(action))
                 applicationMenu_->perform(item);
             else
-                qv::appkit::CommandRouter::shared().send(action);
+                qv::appkit::CommandRouter::shared().send(action, nullptr, item);
         });
 }
 
