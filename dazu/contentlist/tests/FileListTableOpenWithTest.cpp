@@ -76,8 +76,9 @@ protected:
         b.localize = [](const QString& k) { return k; };
         b.runInBackground = [](std::function<void()> job) { job(); };
         t.setOpenWithBuilder(new QVHOpenWithMenuBuilder(b, &t));
-        menu.addAction(QStringLiteral("Open With"))->setData(kOpenWithMenuTag);
-        t.setTableMenu(&menu);
+        menu = std::make_unique<QMenu>();
+        menu->addAction(QStringLiteral("Open With"))->setData(kOpenWithMenuTag);
+        t.setTableMenu(menu.get());
         t.resize(360, 200);
         t.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&t));
@@ -86,8 +87,8 @@ protected:
     QStringList openMenuOn(int row) {
         QVHFileListTableView& t = host->table;
         t.clearSelection();
-        EXPECT_EQ(t.menuFor(t.visualRect(t.model()->index(row, 0)).center()), &menu);
-        submenu = qv::appkit::actionWithTag(&menu, kOpenWithMenuTag)->menu();
+        EXPECT_EQ(t.menuFor(t.visualRect(t.model()->index(row, 0)).center()), menu.get());
+        submenu = qv::appkit::actionWithTag(menu.get(), kOpenWithMenuTag)->menu();
         EXPECT_NE(submenu, nullptr);
         if (!submenu) return {};
         EXPECT_EQ(submenu->actions().size(), 1);
@@ -105,7 +106,7 @@ protected:
     }
 
     std::unique_ptr<TableHost> host;
-    QMenu menu;
+    std::unique_ptr<QMenu> menu;
     QMenu* submenu = nullptr;
     QStringList files{QStringLiteral("/data/a.pdf")};
     QList<AppInfo> byFile{app(QStringLiteral("Viewer"), QStringLiteral("viewer.desktop")),
