@@ -708,17 +708,8 @@ QVariantList QVHFileListTableView::getSelectedFiles() const {
 }
 
 QVariantList QVHFileListTableView::getSortedSelectedFiles() const {
-    if (!getDataSource || !selectionModel()) return {};
-    const QVariantList source = getDataSource();
-    if (source.isEmpty()) return {};
-    QList<int> rows;
-    for (const QModelIndex& index : selectionModel()->selectedRows())
-        rows << index.row();
-    std::sort(rows.begin(), rows.end());
-    QVariantList files;
-    for (int row : rows)
-        if (row >= 0 && row < source.size()) files << source[row];
-    return files;
+    // The selected rows are walked in ascending order either way.
+    return getSelectedFiles();
 }
 
 QStringList QVHFileListTableView::objectIdsOf(const QVariantList& files) const {

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace qv::dazu {
 namespace {
 
@@ -363,6 +365,30 @@ TEST_F(FileListTable, UploadProgressReachesOnlyTheCellOfItsContent) {
     ASSERT_TRUE(QVHDataSyncRespond::shared().entry(QStringLiteral("cid7")).hasDelegate);
     host.reset();
     EXPECT_FALSE(QVHDataSyncRespond::shared().entry(QStringLiteral("cid7")).hasDelegate);
+}
+
+TEST_F(FileListTable, ReportsFromOtherThreadsAreHandedToTheGuiThread) {
+    auto host = makeHost(1);
+    host->setContents({tableContent(0, 1)});
+    QVHFileListTableView& t = host->table;
+    t.placeCells();
+    auto* cell = static_cast<ImageChangeCellView_sync*>(t.cellAt(0, 3));
+    PhotosCellView photo;
+    photo._dicFileInfo = tableContent(0);
+    photo.isDataSync = [] { return true; };
+    QImage green(4, 4, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    std::thread worker([&] {
+        for (int i = 1; i <= 20; ++i)
+            QVHDataSyncRespond::shared().update({{QLatin1String(K::contentIdKey), QStringLiteral("cid0")},
+                                                 {QStringLiteral("Progress"), i / 20.0}});
+        photo.syncRetGetimage(green, QStringLiteral("cid0"), false);
+    });
+    worker.join();
+    EXPECT_DOUBLE_EQ(cell->syncButton.infoProgress, -1); // nothing changed off the GUI thread
+    settle();
+    EXPECT_DOUBLE_EQ(cell->syncButton.infoProgress, 1.0);
+    EXPECT_EQ(photo.image, green);
 }
 
 TEST_F(FileListTable, PhotoThumbnailOnlyInTheDataSyncViewForTheShownContent) {
