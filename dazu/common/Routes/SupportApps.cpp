@@ -44,13 +44,18 @@ QString trashFolder() {
 }
 
 QList<AppInfo> withoutTrash(QList<AppInfo> apps) {
-    const QString trash = trashFolder();
-    if (trash.isEmpty()) return apps;
-    apps.removeIf([&](const AppInfo& a) { return a.appPath.contains(trash); });
+    apps.removeIf([&](const AppInfo& a) { return isInUserTrash(a.appPath); });
     return apps;
 }
 
 } // namespace
+
+bool isInUserTrash(const QString& path) {
+    const QString trash = trashFolder();
+    if (trash.isEmpty() || path.isEmpty()) return false;
+    const QString clean = QDir::cleanPath(path);
+    return clean == trash || clean.startsWith(trash + QLatin1Char('/'));
+}
 
 AppInfo setAppInfoWith(const QUrl& url) {
     if (!url.isLocalFile()) return {};

@@ -1,22 +1,30 @@
 // The open-with submenu: entries gathered on a worker from desktop entries and a mimeapps.list of
 // the test's own data folders (nothing of the machine's), icons scaled to a 16-point shorter side,
 // and stale or orphaned gathers dropped.
+#include "dazu/contentlist/QVHApplicationChooser.h"
+#include "dazu/contentlist/QVHCollectionContextMenu.h"
 #include "dazu/contentlist/QVHOpenWithMenuBuilder.h"
+#include "dazu/contentlist/QVHSummaryDataViewCtl.h"
 
 #include "QVDBManager/ItemKeys.h"
+#include "qv/defaults/Defaults.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <thread>
 
 using namespace qv::dazu;
 
@@ -108,9 +116,13 @@ protected:
         const QString bin = root() + QStringLiteral("/bin");
         const QString trashed =
             QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Trash/files/beta");
-        for (const QString& program :
-             {bin + "/alpha", bin + "/zeta", bin + "/gamma", bin + "/tiffy", trashed})
+        for (const QString& program : {bin + "/zeta", bin + "/gamma", bin + "/tiffy", trashed})
             writeFile(program, "#!/bin/sh\n", true);
+        // Alpha records its arguments, one file each, then marks the end.
+        writeFile(bin + "/alpha",
+                  "#!/bin/sh\ni=0\nfor a in \"$@\"; do i=$((i+1)); printf '%s' \"$a\" > '" + root().toUtf8() +
+                      "/arg'$i; done\ntouch '" + root().toUtf8() + "/done'\n",
+                  true);
         writeIcon(root() + QStringLiteral("/wide.png"), QSize(32, 16));
         writeIcon(root() + QStringLiteral("/big.png"), QSize(64, 64));
         writeFile(root() + QStringLiteral("/empty.png"), QByteArray());
@@ -308,4 +320,72 @@ TEST(OpenWithMenuIcons, TheShorterSideBecomesSixteen) {
     for (const auto& [in, out] : cases)
         EXPECT_EQ(QVHOpenWithMenuBuilder::scaledIconSize(in), out) << in.width() << 'x' << in.height();
     EXPECT_TRUE(QVHOpenWithMenuBuilder::scaledIcon(QImage()).isNull());
+}
+
+// From the right click to the started program: the real gather, the desktop's launch and the
+// open-file history.
+TEST_F(OpenWithSubmenu, ChoosingAnEntryStartsItsApplicationWithTheContentsFile) {
+    QVariantMap content = contentWithFile(root() + "/doc.pdf");
+    content.insert(QLatin1String(K::contentIdKey), QStringLiteral("content-1"));
+    content.insert(QLatin1String(K::titleKey), QStringLiteral("Doc"));
+    content.insert(QLatin1String(K::docTypeKey), 1);
+    content.insert(QLatin1String(K::processStatusKey), qint64(0x80000000));
+    QVHSummaryDataViewCtl ctl;
+    ctl.view()->resize(400, 300);
+    ctl.view()->show();
+    ctl.setDataSource({content});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ctl.view()));
+    QCoreApplication::processEvents();
+    QVHSummaryAndThumbnailEventView& view = *ctl.eventView();
+    view.placeNow();
+    ASSERT_TRUE(view.visibleItem({0, 0}));
+
+    QVHCollectionContextMenu::Hooks hooks = QVHCollectionContextMenu::defaultHooks();
+    hooks.isBlockedByModal = [] { return false; };
+    hooks.isContainScanToFiles = [](const QVariantList&) { return false; };
+    hooks.checkContentAccess = [](const QVariantList&) { return true; };
+    hooks.popUp = [](QMenu*, const QPoint&) {};
+    hooks.localize = [](const QString& key) { return key; };
+    auto* controller = new QVHCollectionContextMenu(&view, hooks, services());
+    view.setContextMenuController(controller);
+    QMenu rightClickMenu;
+    rightClickMenu.addAction(QStringLiteral("Open with"))->setData(1);
+    controller->setMenu(&rightClickMenu);
+    qv::Defaults::standard()->setValue(QStringLiteral("openFileHistorys"), QVariantList());
+
+    QSignalSpy applied(&controller->openWithBuilder(), &QVHOpenWithMenuBuilder::entriesApplied);
+    ASSERT_EQ(controller->menuFor(view.visibleItem({0, 0})->frame.center().toPoint()), &rightClickMenu);
+    ASSERT_TRUE(applied.wait(20000));
+    QAction* alpha = rightClickMenu.actions().first()->menu()->actions().first();
+    ASSERT_EQ(alpha->property(OpenWithMenu::kDesktopIdProperty), QVariant(QStringLiteral("alpha.desktop")));
+    for (const char* f : {"/done", "/arg1", "/arg2"})
+        QFile::remove(root() + QLatin1String(f));
+    alpha->trigger();
+    for (int i = 0; i < 2000 && !QFile::exists(root() + "/done"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(QFile::exists(root() + "/done"));
+    QFile arg(root() + "/arg1");
+    ASSERT_TRUE(arg.open(QIODevice::ReadOnly));
+    EXPECT_EQ(arg.readAll(), QFile::encodeName(root() + "/doc.pdf"));
+    EXPECT_FALSE(QFile::exists(root() + "/arg2"));
+    const QVariantList history = qv::Defaults::standard()->value(QStringLiteral("openFileHistorys")).toList();
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history.first().toMap().value(QLatin1String(K::contentIdKey)),
+              QVariant(QStringLiteral("content-1")));
+}
+
+TEST_F(OpenWithSubmenu, TheChooserListsOnlyApplicationsOutsideTheTrash) {
+    QVHApplicationChooser chooser(QStringLiteral("Open Doc with:"), QStringLiteral("Open"));
+    QStringList names;
+    for (int i = 0; i < chooser.list()->count(); ++i)
+        names << chooser.list()->item(i)->text();
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("Alpha Viewer"), QStringLiteral("Gamma"), QStringLiteral("Gamma"),
+                           QStringLiteral("Tiffy"), QStringLiteral("Zeta Reader")}));
+    EXPECT_FALSE(chooser.chosenDesktopFile());
+    EXPECT_FALSE(chooser.openButton()->isEnabled());
+    EXPECT_EQ(chooser.openButton()->text(), QStringLiteral("Open"));
+    chooser.list()->setCurrentRow(3);
+    EXPECT_TRUE(chooser.openButton()->isEnabled());
+    EXPECT_EQ(chooser.chosenDesktopFile(), root() + QStringLiteral("/data/applications/tiffy.desktop"));
 }

@@ -12,7 +12,9 @@ bool openWithApplication(const std::string& desktopId, const std::vector<std::st
         return false;
     };
     if (paths.empty()) return fail("no file to open");
-    GDesktopAppInfo* info = g_desktop_app_info_new(desktopId.c_str());
+    GDesktopAppInfo* info = !desktopId.empty() && desktopId[0] == '/'
+                                ? g_desktop_app_info_new_from_filename(desktopId.c_str())
+                                : g_desktop_app_info_new(desktopId.c_str());
     if (!info) return fail(desktopId + ": no such application");
     GList* uris = nullptr;
     for (const std::string& path : paths) {

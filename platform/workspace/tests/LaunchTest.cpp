@@ -32,7 +32,7 @@ std::string readAll(const fs::path& path) {
     return s.str();
 }
 
-class Launch : public ::testing::Test {
+class OpenWithApplication : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         const fs::path apps = dataHome() / "applications";
@@ -58,13 +58,16 @@ protected:
 
 } // namespace
 
-TEST_F(Launch, FilesReachTheApplicationAsArgumentsWhateverTheirBytes) {
+TEST_F(OpenWithApplication, FilesReachTheApplicationAsArgumentsWhateverTheirBytes) {
     // A newline, shell syntax and bytes that are not UTF-8 pass through unchanged and run nothing.
     const std::vector<std::string> paths = {(work() / "plain.pdf").string(),
                                             (work() / "two\nlines; touch pwned.pdf").string(),
                                             (work() / "latin\xe9$(id).pdf").string()};
     for (const auto& p : paths)
         std::ofstream(p) << "%PDF-1.4\n";
+    for (const char* f : {"done", "arg1", "arg2", "arg3", "arg4"})
+        fs::remove(work() / f);
+    fs::remove(work() / "outside.desktop");
     std::string error;
     ASSERT_TRUE(openWithApplication("rec.desktop", paths, &error)) << error;
     for (int i = 0; i < 2000 && !fs::exists(work() / "done"); ++i)
@@ -74,9 +77,19 @@ TEST_F(Launch, FilesReachTheApplicationAsArgumentsWhateverTheirBytes) {
         EXPECT_EQ(readAll(work() / ("arg" + std::to_string(i + 1))), paths[i]);
     EXPECT_FALSE(fs::exists(work() / "arg4"));
     EXPECT_FALSE(fs::exists(work() / "pwned.pdf"));
+
+    // An entry outside the desktop's folders, named by its file.
+    for (const char* f : {"done", "arg1", "arg2", "arg3"})
+        fs::remove(work() / f);
+    fs::copy_file(dataHome() / "applications" / "rec.desktop", work() / "outside.desktop");
+    ASSERT_TRUE(openWithApplication((work() / "outside.desktop").string(), {paths[0]}, &error)) << error;
+    for (int i = 0; i < 2000 && !fs::exists(work() / "done"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(readAll(work() / "arg1"), paths[0]);
+    EXPECT_FALSE(fs::exists(work() / "arg2"));
 }
 
-TEST_F(Launch, UnusableEntriesAndNamesFailWithAnError) {
+TEST_F(OpenWithApplication, UnusableEntriesAndNamesFailWithAnError) {
     const std::string file = (work() / "plain.pdf").string();
     std::ofstream(file) << "%PDF-1.4\n";
     struct Case {
@@ -96,7 +109,7 @@ TEST_F(Launch, UnusableEntriesAndNamesFailWithAnError) {
     }
 }
 
-TEST_F(Launch, InstalledApplicationsAreListedByNameWithTheirIcons) {
+TEST_F(OpenWithApplication, InstalledApplicationsAreListedByNameWithTheirIcons) {
     const auto apps = installedApplications();
     auto find = [&](const std::string& id) {
         return std::find_if(apps.begin(), apps.end(),

@@ -31,6 +31,7 @@
 
 namespace qv::dazu {
 
+class QVHCollectionContextMenu;
 class QVHGroupedContentModel;
 class QVHSummaryAndThumbnailEventView;
 class QVHThumbnailLoader;
@@ -213,6 +214,11 @@ public:
     // Lay out and hover as after a scroll, at once (tests).
     void placeNow() { placeElements(false); }
 
+    // The context menu and the open-with choices (made on first use; a replacement is owned by the
+    // view from then on).
+    QVHCollectionContextMenu& contextMenuController();
+    void setContextMenuController(QVHCollectionContextMenu* controller);
+
 signals:
     void itemDoubleClicked(const QVHIndexPath& path);
 
@@ -227,6 +233,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     friend class QVHCollectionItemRenderer;
@@ -247,6 +254,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     quint64 pressSerial_ = 0;
     QPointer<QMenu> typeMenu_;
+    QPointer<QVHCollectionContextMenu> contextMenu_;
 
     QVHCollectionStyle style_;
     QVHCollectionViewDataSource* dataSource_ = nullptr;

@@ -46,7 +46,8 @@ QV_WORKSPACE_EXPORT bool openWithDefaultApplications(const std::vector<std::stri
 // display name.
 QV_WORKSPACE_EXPORT std::vector<Application> installedApplications();
 
-// Opens the files in the application of a desktop id: the paths become file URIs (any bytes,
+// Opens the files in the application of a desktop id (or of a desktop entry file given by its
+// absolute path): the paths become file URIs (any bytes,
 // newlines included, percent-encoded) handed to the entry's Exec line as an argument vector, never
 // through a shell. False with `error` when the desktop id names no usable entry, a path is not
 // absolute, or the program could not be started.

@@ -26,6 +26,8 @@ struct AppInfo {
     bool operator==(const AppInfo&) const = default;
 };
 
+// Whether a path lies in the user's trash folder (applications there are never offered).
+bool isInUserTrash(const QString& path);
 // The application of a desktop entry's URL; empty fields for a URL that names none.
 AppInfo setAppInfoWith(const QUrl& url);
 // For a file: every application for its type, the default first; empty without a default.
