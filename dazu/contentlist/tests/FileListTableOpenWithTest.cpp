@@ -4,6 +4,7 @@
 #include "FileListTableSupport.h"
 
 #include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/contentlist/QVHCollectionContextMenu.h"
 #include "dazu/contentlist/QVHOpenWithMenuBuilder.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/testing/WidgetApp.h"
@@ -61,7 +62,7 @@ protected:
             return launchWorks;
         };
         s.updateRecentOpenWith = [this](const QVariantList& records) { recent << records; };
-        s.showTaskError = [this](int code) { taskErrors << code; };
+        s.showOpenError = [this](const QString&) { ++openErrors; };
         s.now = [] { return QDateTime(QDate(2026, 12, 20), QTime(9, 0)); };
         QVHOpenWithMenuBuilder::Services b;
         b.openablePaths = [this](const QVariantMap&) { return files; };
@@ -77,7 +78,7 @@ protected:
         b.runInBackground = [](std::function<void()> job) { job(); };
         t.setOpenWithBuilder(new QVHOpenWithMenuBuilder(b, &t));
         menu = std::make_unique<QMenu>();
-        menu->addAction(QStringLiteral("Open With"))->setData(kOpenWithMenuTag);
+        menu->addAction(QStringLiteral("Open With"))->setData(ContextMenuKey::openWithTag);
         t.setTableMenu(menu.get());
         t.resize(360, 200);
         t.show();
@@ -88,7 +89,7 @@ protected:
         QVHFileListTableView& t = host->table;
         t.clearSelection();
         EXPECT_EQ(t.menuFor(t.visualRect(t.model()->index(row, 0)).center()), menu.get());
-        submenu = qv::appkit::actionWithTag(menu.get(), kOpenWithMenuTag)->menu();
+        submenu = qv::appkit::actionWithTag(menu.get(), ContextMenuKey::openWithTag)->menu();
         EXPECT_NE(submenu, nullptr);
         if (!submenu) return {};
         EXPECT_EQ(submenu->actions().size(), 1);
@@ -118,7 +119,7 @@ protected:
     std::function<void()> confirm;
     std::vector<std::pair<QString, QStringList>> opened;
     QVariantList recent;
-    QList<int> taskErrors;
+    int openErrors = 0;
 };
 
 TEST_F(FileListTableOpenWith, SubmenuThenOpenRecordsTheContent) {
@@ -140,7 +141,7 @@ TEST_F(FileListTableOpenWith, SubmenuThenOpenRecordsTheContent) {
     const QVariantMap record = recent[0].toMap();
     EXPECT_EQ(record.value(QLatin1String(K::objectIdKey)).toString(), QStringLiteral("obj1"));
     EXPECT_EQ(record.value(QLatin1String(K::contentIdKey)).toString(), QStringLiteral("cid1"));
-    EXPECT_EQ(record.value(QLatin1String(kOpenFileDateKey)).toDateTime(),
+    EXPECT_EQ(record.value(QLatin1String(ContextMenuKey::openFileDate)).toDateTime(),
               QDateTime(QDate(2026, 12, 20), QTime(9, 0)));
     EXPECT_EQ(record.size(), 3);
     // The viewer waits for the encrypted-PDF notice; after it the files are looked up again.
@@ -154,7 +155,7 @@ TEST_F(FileListTableOpenWith, SubmenuThenOpenRecordsTheContent) {
     launchWorks = false;
     pswPdf = false;
     entry(1)->trigger();
-    EXPECT_EQ(taskErrors, QList<int>{55});
+    EXPECT_EQ(openErrors, 1);
     EXPECT_EQ(recent.size(), 2);
 }
 
@@ -206,15 +207,15 @@ TEST_F(FileListTableOpenWith, ChooserOpensTheChosenApplication) {
     };
     const auto localizer = routesLocalizer();
     routesLocalizer() = [](const QString& k) {
-        return k == QLatin1String(TableViewText::OpenAppPanelTitle)
-                   ? QStringLiteral("Open \u201c%1\u201d with")
+        return k == QLatin1String(ContextMenuText::kOpenAppPanelTitle)
+                   ? QStringLiteral("Open \u201c%@\u201d with")
                    : k;
     };
     openMenuOn(2);
     entry(OpenWithMenu::kOtherAppTag)->trigger();
     routesLocalizer() = localizer;
     EXPECT_EQ(message, QStringLiteral("Open \u201cContent 2\u201d with"));
-    EXPECT_EQ(prompt, QLatin1String(TableViewText::OpenAppPanelOpenButton));
+    EXPECT_EQ(prompt, QLatin1String(ContextMenuText::kOpenAppPanelOpen));
     ASSERT_TRUE(answer);
     answer(std::nullopt); // cancelled
     EXPECT_TRUE(opened.empty());

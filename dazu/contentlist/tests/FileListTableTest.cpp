@@ -529,7 +529,7 @@ TEST_F(FileListTable, RightClickSelectsAndBuildsTheMenu) {
     QVHFileListTableView& t = host->table;
     QMenu menu;
     QAction* openWith = menu.addAction(QStringLiteral("Open With"));
-    openWith->setData(kOpenWithMenuTag);
+    openWith->setData(ContextMenuKey::openWithTag);
     menu.addAction(QStringLiteral("Copy"))->setData(3);
     t.setTableMenu(&menu);
     int filled = 0;
@@ -593,8 +593,8 @@ TEST_F(FileListTable, RightClickSelectsAndBuildsTheMenu) {
     QMenu* trash = t.menuFor(rowPoint(1));
     ASSERT_NE(trash, nullptr);
     ASSERT_EQ(trash->actions().size(), 2);
-    EXPECT_EQ(trash->actions()[0]->text(), QLatin1String(TableViewText::TrashDelete));
-    EXPECT_EQ(trash->actions()[1]->text(), QLatin1String(TableViewText::TrashBack));
+    EXPECT_EQ(trash->actions()[0]->text(), QLatin1String(ContextMenuText::kTrashDelete));
+    EXPECT_EQ(trash->actions()[1]->text(), QLatin1String(ContextMenuText::kTrashBack));
     trash->actions()[0]->trigger();
     trash->actions()[1]->trigger();
     EXPECT_EQ(deleted, QStringList{QStringLiteral("obj1")});
@@ -611,7 +611,7 @@ TEST_F(FileListTable, RightClickSelectsAndBuildsTheMenu) {
 TEST_F(FileListTable, OpeningTheSelection) {
     auto host = makeHost(3);
     QVHFileListTableView& t = host->table;
-    Posts posts{TableViewNotification::PreviewOpenFiles};
+    Posts posts{OpenFilesNotification::PreviewOpenFiles};
     t.selectRow(2);
     QSignalSpy doubled(&t, &QAbstractItemView::doubleClicked);
     const QPointF at = cellCentre(t, 2, 0);
@@ -623,9 +623,9 @@ TEST_F(FileListTable, OpeningTheSelection) {
         QCoreApplication::sendEvent(t.viewport(), &e);
     }
     EXPECT_EQ(doubled.count(), 1);
-    ASSERT_EQ(posts.count(TableViewNotification::PreviewOpenFiles), 1);
+    ASSERT_EQ(posts.count(OpenFilesNotification::PreviewOpenFiles), 1);
     EXPECT_EQ(
-        posts.last(TableViewNotification::PreviewOpenFiles)->info.value(QStringLiteral("object")).toList(),
+        posts.last(OpenFilesNotification::PreviewOpenFiles)->info.value(QStringLiteral("object")).toList(),
         QVariantList{host->rows[2]});
     // Held by a scan-to application: the alert and nothing opens.
     int alerts = 0;
@@ -633,7 +633,7 @@ TEST_F(FileListTable, OpeningTheSelection) {
     t.services().isContainScanToFiles = [](const QVariantList&) { return true; };
     t.openFiles();
     EXPECT_EQ(alerts, 1);
-    EXPECT_EQ(posts.count(TableViewNotification::PreviewOpenFiles), 1);
+    EXPECT_EQ(posts.count(OpenFilesNotification::PreviewOpenFiles), 1);
     t.services().isContainScanToFiles = [](const QVariantList&) { return false; };
     // The encrypted-PDF notice: the open waits for the user's OK.
     std::function<void()> confirm;
@@ -641,18 +641,18 @@ TEST_F(FileListTable, OpeningTheSelection) {
         return confirm = ok, true;
     };
     t.openFiles();
-    EXPECT_EQ(posts.count(TableViewNotification::PreviewOpenFiles), 1);
+    EXPECT_EQ(posts.count(OpenFilesNotification::PreviewOpenFiles), 1);
     ASSERT_TRUE(confirm);
     confirm();
     settle();
-    EXPECT_EQ(posts.count(TableViewNotification::PreviewOpenFiles), 2);
+    EXPECT_EQ(posts.count(OpenFilesNotification::PreviewOpenFiles), 2);
     // The data-sync view opens synced contents its own way.
     QVariantList synced;
     t.services().isDataSync = [] { return true; };
     t.services().openDataSyncFiles = [&](const QVariantList& sel) { synced = sel; };
     t.openFiles();
     EXPECT_EQ(synced, QVariantList{host->rows[2]});
-    EXPECT_EQ(posts.count(TableViewNotification::PreviewOpenFiles), 2);
+    EXPECT_EQ(posts.count(OpenFilesNotification::PreviewOpenFiles), 2);
 }
 
 TEST_F(FileListTable, SelectedRowsOutsideTheDataSourceAreLeftOut) {
@@ -669,7 +669,7 @@ TEST_F(FileListTable, SelectedRowsOutsideTheDataSourceAreLeftOut) {
     EXPECT_TRUE(t.getSelectedFiles().isEmpty());
     // Neither the menu nor opening nor the popover reach past the list.
     QMenu menu;
-    menu.addAction(QStringLiteral("Open With"))->setData(kOpenWithMenuTag);
+    menu.addAction(QStringLiteral("Open With"))->setData(ContextMenuKey::openWithTag);
     t.setTableMenu(&menu);
     EXPECT_EQ(t.menuFor(cellCentre(t, 3, 0)), &menu);
     t.openFiles();
