@@ -509,6 +509,8 @@ uint32_t QVNetworkComFrwk::postScanControlProcess(int mode, const QVariantMap& r
             else
                 flagFalse("notification_only", "pause_scanning");
             if (request.contains("control_function")) p.insert("control_function", control);
+            // The cancel names the image blocks it gives up.
+            if (mode == 5) copyIfPresent(p, request, {"image_block_num", "last_image_block_num"});
             return post("/api/v2/scan-control/", mode == 4 ? "pause" : "cancel", p);
         default:
             copyIfPresent(p, request, {"notify_data"});
