@@ -29,7 +29,7 @@ uint32_t be32(const QVariantList& v, int at) {
 }
 } // namespace
 
-uint32_t QVDevCtlTamarack::BuildBlock(QVariantList* out, const QVPetrel_WINDOW_INFO* record, bool backSide) {
+void QVDevCtlTamarack::UpdateWindow(QVariantList* out, const QVPetrel_WINDOW_INFO* record, bool backSide) {
     uint8_t d[96] = {0};
     if (record) {
         QVPetrel_WINDOW_INFO w = *record;
@@ -38,15 +38,14 @@ uint32_t QVDevCtlTamarack::BuildBlock(QVariantList* out, const QVPetrel_WINDOW_I
     }
     if (backSide) d[0] = 0x80;
     out->append(QVariantMap{{"window_descriptor_block", numbers(d, 96)}});
-    return QV_OK;
 }
 
 uint32_t QVDevCtlTamarack::SetWindow(const QVPetrel_WINDOW_INFO* front, const QVPetrel_WINDOW_INFO* back) {
     if (!front && !back) return QV_DEVFAIL(kSrc, QV_ERR_BAD_ARGUMENT, "no window");
     QVariantList blocks;
     const bool duplex = front && back;
-    BuildBlock(&blocks, front, false);
-    if (duplex) BuildBlock(&blocks, front, true);
+    UpdateWindow(&blocks, front, false);
+    if (duplex) UpdateWindow(&blocks, front, true);
     QVariantMap streams = m_dictScanTask.value("streams").toMap();
     streams.insert("set_window", QVariantMap{{"data", blocks},
                                              {"window_descriptor_block_length", 96},
@@ -230,6 +229,13 @@ uint32_t QVDevCtlTamarack::DoBatch(bool start) {
         start ? DoPostInitFuncProcess(request, nullptr, 0) : DoTermFuncProcess(request, nullptr, 0);
     if (!reasons) m_bBatchMode = start;
     return rc;
+}
+
+uint32_t QVDevCtlTamarack::DoLoadPaperEx(bool* /*first*/, bool* /*end*/, const uint8_t* front,
+                                         uint32_t frontLength, QV_SCAN_PARAMS* params) {
+    if (front && frontLength > 0 && params && IsA3CarrierSheetSize(params->pageLength))
+        DoJudgeCarrierSheetForUSSensor(front, frontLength, params);
+    return QV_OK;
 }
 
 uint32_t QVDevCtlTamarack::ClearCounter(bool clear) {

@@ -87,6 +87,9 @@ public:
     uint32_t GetImageData(uint8_t** buffer, uint32_t* length, uint32_t block);
     uint32_t GetImageDataInfo(uint8_t side, QV_IMAGEDATA_INFO* info) override;
     uint32_t DoBatch(bool start) override;
+    // No paper is loaded over the network; an A3 carrier-sheet page is judged on its front image.
+    uint32_t DoLoadPaperEx(bool* first, bool* end, const uint8_t* front, uint32_t frontLength,
+                           QV_SCAN_PARAMS* params) override;
     uint32_t DoButtonDectect(bool* pressed) override;
     uint32_t CheckButtonClick();
     uint32_t ClearCounter(bool clear);
@@ -122,7 +125,8 @@ private:
     // The wrapper rules: not open, no framework, then the reply's own non-zero "error_code" over
     // the framework's code.
     template <typename F> uint32_t Request(const char* operation, QVariantMap* response, F&& call);
-    uint32_t BuildBlock(QVariantList* out, const QVPetrel_WINDOW_INFO* record, bool backSide);
+    // One window descriptor block of the scan task (96 bytes, image composition 5).
+    static void UpdateWindow(QVariantList* out, const QVPetrel_WINDOW_INFO* record, bool backSide);
 
     std::unique_ptr<QVNetworkComFrwk> m_pNetworkComFrmwk;
     QVariantMap m_dictScanTask;
