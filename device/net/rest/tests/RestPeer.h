@@ -3,10 +3,9 @@
 // A scripted HTTPS peer on 127.0.0.1 that plays a newer network scanner's REST side: each request is
 // recorded and answered by the test's script (status and body), one request per connection.
 
-#include <openssl/err.h>
-#include <openssl/evp.h>
+#include "qv/netsim/NetScannerSim.h"
+
 #include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -63,22 +62,8 @@ public:
     using Script = std::function<RestAnswer(const RestRequest&)>;
 
     explicit RestPeer(Script script) : m_script(std::move(script)) {
-        EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
-        X509* cert = X509_new();
-        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
-        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-        X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
-        X509_set_pubkey(cert, key);
-        X509_NAME* name = X509_get_subject_name(cert);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                   reinterpret_cast<const unsigned char*>("rest-peer"), -1, -1, 0);
-        X509_set_issuer_name(cert, name);
-        X509_sign(cert, key, EVP_sha256());
-        m_ctx = SSL_CTX_new(TLS_server_method());
-        SSL_CTX_use_certificate(m_ctx, cert);
-        SSL_CTX_use_PrivateKey(m_ctx, key);
-        X509_free(cert);
-        EVP_PKEY_free(key);
+        std::vector<uint8_t> fingerprint;
+        m_ctx = qv::netsim::makeServerContext(&fingerprint);
 
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
