@@ -13,6 +13,7 @@
 
 #include "dazu/contentlist/QVHCollectionCommands.h"
 #include "dazu/contentlist/QVHContentCommands.h"
+#include "dazu/contentlist/QVHGroupedContentModel.h"
 #include "dazu/contentlist/QVHSummaryDataViewCtl.h"
 #include "qv/bench/Interleaved.h"
 #include "qv/bench/PrivateHome.h"
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
     for (int f = 0; f < kFolders; ++f) {
         const QString folder = library + QStringLiteral("/c%1").arg(f);
         QDir().mkpath(folder);
-        QStringList names{QStringLiteral("page.pdf")};
+        QStringList names{QStringLiteral("page.jpg")};
         if (f == kRawFolder)
             names << "book.plist"
                   << "book.raw"
@@ -111,9 +112,9 @@ int main(int argc, char** argv) {
             {QLatin1String(K::objectIdKey), QStringLiteral("x-qvstore://bench/Content/p%1").arg(i)},
             {QLatin1String(K::titleKey), QStringLiteral("Content %1").arg(i)},
             {QLatin1String(K::docTypeKey), 1},
-            {QLatin1String(K::fileTypeKey), 1},
+            {QLatin1String(K::fileTypeKey), int(qv::db::FileType::jpeg)},
             {QLatin1String(K::processStatusKey), qint64(qv::db::QVContentProcessStatus::finished)},
-            {QLatin1String(K::fullPathKey), folder + QStringLiteral("/page.pdf")},
+            {QLatin1String(K::fullPathKey), folder + QStringLiteral("/page.jpg")},
             {QLatin1String(K::contentManagedPathKey), folder},
             {QLatin1String(K::modifiedDateKey), day.addSecs(-i * 60)}};
     }
@@ -127,7 +128,17 @@ int main(int argc, char** argv) {
     QVHSummaryDataViewCtl ctl;
     ctl.setDataSource(contents);
     ctl.view()->resize(800, 600);
-    ctl.eventView()->selectAll();
+    // Every item selected, section by section, in the view's selection model.
+    QItemSelection all;
+    const QVHGroupedList& grouped = ctl.getCollectionViewDataSource();
+    for (qsizetype section = 0; section < grouped.size(); ++section) {
+        const QModelIndex first = ctl.eventView()->model()->indexForPath({0, section});
+        const QModelIndex last =
+            ctl.eventView()->model()->indexForPath({grouped[section].size() - 1, section});
+        all.select(first, last);
+    }
+    ctl.eventView()->selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
+    if (ctl.contentCommands()->viewSelection().size() != kContents) std::printf("not all selected\n");
     QVHCollectionCommands* host = ctl.contentCommands();
     QVHContentCommands& commands = host->commands();
     std::vector<std::unique_ptr<QAction>> items;
@@ -139,6 +150,12 @@ int main(int argc, char** argv) {
     std::printf("content command validation, %d selected, %zu items: %d repetitions, medians [min-max]\n",
                 kContents, items.size(), reps);
 
+    if (qEnvironmentVariableIsSet("QV_BENCH_ITEMS"))
+        for (const auto& item : items) {
+            ctl.eventView()->selectionModel()->selectionChanged({}, {});
+            const double ms = qv::bench::millisOf([&] { commands.validateUserInterfaceItem(item.get()); });
+            std::printf("  %-26s %8.2f ms\n", qPrintable(item->objectName()), ms);
+        }
     int enabledOurs = 0, enabledPeer = 0;
     auto ours = [&] {
         enabledOurs = 0;

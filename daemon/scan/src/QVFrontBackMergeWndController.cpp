@@ -106,9 +106,18 @@ bool QVFrontBackMergeWndController::loadLayout(const QString& name) {
     }
     connect(m_left, &QPushButton::clicked, this, &QVFrontBackMergeWndController::imageLeftRotateAction);
     connect(m_right, &QPushButton::clicked, this, &QVFrontBackMergeWndController::imageRightRotateAction);
-    rotations->addStretch();
-    rotations->addWidget(m_left);
-    rotations->addWidget(m_right);
+    // The right turn keeps its place at the end of the row and the left turn comes 10 points before
+    // it; in a right-to-left interface the left turn follows the right one instead.
+    rotations->setSpacing(10);
+    if (layoutDirection() == Qt::RightToLeft) {
+        rotations->addWidget(m_left);
+        rotations->addWidget(m_right);
+        rotations->addStretch();
+    } else {
+        rotations->addStretch();
+        rotations->addWidget(m_left);
+        rotations->addWidget(m_right);
+    }
     previewColumn->addLayout(rotations);
     row->addLayout(previewColumn);
     layout->addLayout(row);

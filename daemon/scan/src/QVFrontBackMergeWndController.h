@@ -51,6 +51,7 @@ public:
     // The merged page as previewed, with the user's turn.
     QImage previewImage() const { return m_preview; }
     QRadioButton* radio(int arrangement) const;
+    QPushButton* rotateButton(bool right) const { return right ? m_right : m_left; }
 
 protected:
     bool loadLayout(const QString& name) override;

@@ -4,6 +4,7 @@
 #include "Alerts.h"
 #include "Contracts.h"
 #include "CropInfoPlist.h"
+#include "CropSettings.h"
 #include "InternalEvents.h"
 #include "OCRLanguages.h"
 #include "QVScanController.h"
@@ -690,6 +691,10 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
         startFailure(kPropertyListFailure);
         return;
     }
+    // The crop process reads its settings from the properties the scanner gets.
+    CropSettingsInputs crop;
+    crop.hardwareType = hw;
+    m_cropSettings = setScanningSettingsForQVCrop(m_props, m_propCount, settings.map(), crop);
 
     if (fresh) {
         m_ctl.m_strUuidForDBRegist = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -727,6 +732,7 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
         return;
     }
     m_nowScanType = scanType;
+    openScanWindow();
     showProgressWindow();
     const device::QV_PROP* page = findProperty(m_props, 4);
     const device::QV_PROP* dpi = findProperty(m_props, 2);
@@ -747,6 +753,7 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
         }
     }
     m_bScanCanceled = false;
+    m_bIsNeedShowUserCancel = true;
     m_bContinueScan = isContinue;
     if (device->Start() != 0) {
         startFailure(kRunFailure);
@@ -785,7 +792,13 @@ void QVScanRun::scanComplete(bool isLastPage) {
     if (!mainQueueAsync([this, alive] {
             // The server finishes the pages in hand and reports; its report ends the scan. A page
             // loop that also reported an error ends through that error's handling.
-            if (alive.lock() && m_lastQVReturn.load() == 0) waitImageProcessComplete(3);
+            if (!alive.lock() || m_lastQVReturn.load() != 0) return;
+            // A pass the user cancelled (not a timed scan's pause) asks what becomes of it.
+            const bool timed = m_ctl.isTimerScan();
+            if (m_bScanCanceled && (!timed || m_ctl.m_iTimerScanStopFlag == 3))
+                doScanCancel();
+            else
+                waitImageProcessComplete(3);
         }))
         QVLOG_ERROR("the end of the scan could not be queued.");
 }
@@ -811,6 +824,7 @@ void QVScanRun::doScanFinish() {
     // once a run, as the finish notifications coalesce.
     if (m_bIsEndMonitorSend) {
         m_ui.m_bIsScanning = false;
+        closeScanWindow();
         return;
     }
     const int hw = m_ctl.m_ucHardWareType;
@@ -818,6 +832,7 @@ void QVScanRun::doScanFinish() {
     // A panel model still feeding finishes through its own page loop.
     if (device && device->Scanning() && (hw == kHwHarrier || hw == kHwFalcon || hw == kHwCondor)) return;
     m_ui.m_bIsScanning = false;
+    closeScanWindow();
     if (!isNeedOpenContinueScanWindow() || (m_iScannerStatus != 0 && !m_bStopScanForForceMerge)) {
         sendEndInfoToMonitor(false);
         return;
@@ -831,6 +846,14 @@ void QVScanRun::doScanFinish() {
 
 int64_t QVScanRun::cancelScan() {
     m_ui.updateMonitorStatus();
+    if (m_pContinueScanMsgWnd && m_pContinueScanMsgWnd->isWindowOpenning()) {
+        const std::weak_ptr<int> alive = m_alive;
+        if (!mainQueueAsync([this, alive] {
+                if (alive.lock()) doScanCancel();
+            }))
+            QVLOG_ERROR("the cancel of the scan could not be queued.");
+        return 0;
+    }
     if (m_ui.m_MonitorStatus == 7 && m_device) {
         m_bScanCanceled = true;
         return m_device->StopScan();
@@ -1034,6 +1057,7 @@ void QVScanRun::finishScan(int cancelled, bool, bool) {
         m_ocr->terminateServer();
     }
     closeProgressWindow();
+    closeScanWindow();
     sendRow(ROW_SCANNING_FINISHED, {});
     qv::notify::postNotification(QStringLiteral("ACTION_MENUBAR_SCANNING_END"));
     endJob();

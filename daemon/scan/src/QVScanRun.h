@@ -7,6 +7,7 @@
 // registration engine's reports from the bus and finishes the session.
 
 #include "AfterScanWriteBack.h"
+#include "CropSettings.h"
 #include "ErrorMessageSelection.h"
 #include "FrameworkImageServices.h"
 #include "PropertyArray.h"
@@ -43,10 +44,12 @@ namespace qv::resident::scan {
 
 class QVErrorMessageWndController;
 class QVFrontBackMergeWndController;
+class QVScanProgressWnd;
 class QVWaitForMacOCRWndController;
 
 // Numbered errors of the start steps (shown by the scan error window).
 enum ScanRunError : int {
+    kErrUserCancel = 5,
     kErrJobStartRefused = 2,
     kErrSaveFolder = 22,
     kErrDevice = 35,
@@ -206,6 +209,10 @@ public:
     QVErrorMessageWndController* continueScanWindow() const;
     QVFrontBackMergeWndController* frontBackMergeWindow() const;
     QVWaitForMacOCRWndController* progressWindow() const;
+    QVScanProgressWnd* scanWindow() const;
+    // The user cancelled the scan: the page loop has stopped, and the error window asks what
+    // becomes of the pages.
+    void doScanCancel();
 
     // ---- the scanner's own buttons and setting, and the ends of the helper programs (main thread)
     // Finish pressed on the scanner's panel: the open window saves, or the server finishes first.
@@ -219,7 +226,8 @@ public:
     void doWithDBRegistCrash();
     // The image-processing server ended during the scan: its error is shown at once.
     void doWithImageProcessCrash();
-    // Closes the first open window of the scan (continue-scan, error, merge) and the progress window.
+    // Closes the first open window of the scan (scan, continue-scan, error, merge) and the progress
+    // window.
     void closeAllWindows();
     bool hasMultiFeed() const { return m_bHasMultiFeed; }
     bool saveMultiFeed() const { return m_bSaveMultiFeed; }
@@ -230,6 +238,8 @@ public:
     QString settingsFilePath() const;
     const PropertyList& propertyList() const { return m_props; }
     uint8_t propertyCount() const { return m_propCount; }
+    // The crop process's settings of the running scan.
+    const CropScanningSettings& cropSettings() const { return m_cropSettings; }
     bool scanCanceled() const { return m_bScanCanceled; }
     int lastError() const { return m_lastError; }
     int64_t lastResult() const { return m_lastQVReturn.load(); }
@@ -254,10 +264,16 @@ private:
     // Both presentations of the error window, opened with the run's counts and last thumbnails.
     int64_t openMessageWindow(bool continuePresentation, int32_t code, int64_t rawCode);
     int openFrontBackMergeWindow();
-    void closeScanWindows();
     // The server's progress notice: the saved pages, the last thumbnails and the progress window.
     void onScanStatus(const QVariantMap& notice);
     void closeProgressWindow();
+    // The scan window with its Cancel (and Pause for timed scans), open while the scanner feeds.
+    void openScanWindow();
+    void closeScanWindow();
+    // An error stops the scan: the scanner stops feeding and the window goes without the cancel's
+    // question.
+    void cancelAndCloseScanWindow();
+    void onScanWindowStop(int stopFlag);
     // The progress window of a fresh scan starts closed, shown when the settings ask for it.
     void resetProgressWindow();
     // Opens the progress window when it is to be shown and no window of the scan's end is open.
@@ -321,6 +337,7 @@ private:
     PropertyList m_props{};
     uint8_t m_propCount = 0;
     PropertyRunState m_propState;
+    CropScanningSettings m_cropSettings;
     QString m_strSettingFilePath;
     QVariantMap m_passwords;
     QStringList m_cropInfoPaths;
@@ -344,6 +361,8 @@ private:
     QPointer<QVErrorMessageWndController> m_pContinueScanMsgWnd;
     QPointer<QVFrontBackMergeWndController> m_pFrontBackMergeWnd;
     QPointer<QVWaitForMacOCRWndController> m_pProgressWnd;
+    QPointer<QVScanProgressWnd> m_pScanWnd;
+    bool m_bIsNeedShowUserCancel = false; // a cancel of the user's is answered by the error window
     bool m_bIsNeedShowDBRegistError = false;
     int64_t m_errDBRegist = 0;
     bool m_bIsNeedShowImageProcessError = false;

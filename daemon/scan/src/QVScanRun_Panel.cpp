@@ -8,6 +8,7 @@
 #include "QVFrontBackMergeWndController.h"
 #include "QVScanController.h"
 #include "QVUIController.h"
+#include "ScanWindows.h"
 #include "WaitWindows.h"
 
 #include "QVDispatch/NotificationCenter.h"
@@ -104,7 +105,9 @@ void QVScanRun::sendPanelMultiFeedDecision() {
 }
 
 void QVScanRun::closeAllWindows() {
-    if (m_pContinueScanMsgWnd)
+    if (m_pScanWnd)
+        cancelAndCloseScanWindow();
+    else if (m_pContinueScanMsgWnd)
         m_pContinueScanMsgWnd->closeWindow();
     else if (m_pErrMsgWnd)
         m_pErrMsgWnd->closeWindow(); // its sheet ends with it

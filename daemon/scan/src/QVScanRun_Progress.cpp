@@ -6,10 +6,12 @@
 
 #include "Contracts.h"
 #include "QVErrorMessageWndController.h"
+#include "QVLog/QVLog.h"
 #include "QVScanController.h"
 #include "QVUIController.h"
 #include "ScanModels.h"
 #include "ScanSettingsKeys.h"
+#include "ScanWindows.h"
 #include "WaitWindows.h"
 
 #include <QApplication>
@@ -65,6 +67,7 @@ void QVScanRun::onScanStatus(const QVariantMap& notice) {
     if (!front.isEmpty()) m_lastThumbFront = front;
     if (!back.isEmpty()) m_lastThumbBack = back;
     if (!m_ui.m_bIsScanning || m_pErrMsgWnd || m_pContinueScanMsgWnd) return;
+    if (m_pScanWnd) m_pScanWnd->setPageCount(std::max(0, pages));
     showProgressWindow();
     ScanWindowStatus& st = scanWindowStatus();
     if (m_pProgressWnd)
@@ -132,6 +135,59 @@ void QVScanRun::updateWaitCombineImageWindowBeforeFinish(std::function<void()> d
         refreshProgressWindow();
         later(200, closeAndGoOn);
     }
+}
+
+QVScanProgressWnd* QVScanRun::scanWindow() const {
+    return m_pScanWnd.data();
+}
+
+void QVScanRun::openScanWindow() {
+    if (!hasDisplay() || m_pScanWnd) return;
+    auto* window = new QVScanProgressWnd(m_ctl.isTimerScan(),
+                                         [this](StopAction, int stopFlag) { onScanWindowStop(stopFlag); });
+    m_pScanWnd = window;
+    window->setPageCount(std::max(0, m_ctl.m_uiScannedPageCount));
+    window->openWindow();
+    m_ui.setWindowTypeWhenWindowOpen(8);
+}
+
+void QVScanRun::closeScanWindow() {
+    if (!m_pScanWnd) return;
+    QVScanProgressWnd* window = m_pScanWnd.data();
+    m_pScanWnd = nullptr;
+    window->closeWindow();
+    window->deleteLater();
+    m_ui.setWindowTypeWhenWindowClose();
+}
+
+void QVScanRun::cancelAndCloseScanWindow() {
+    if (!m_pScanWnd) return;
+    // The scan stops for an error of its own: no question about the user's cancel follows.
+    m_bIsNeedShowUserCancel = false;
+    cancelScan();
+    closeScanWindow();
+}
+
+void QVScanRun::onScanWindowStop(int stopFlag) {
+    if (m_pScanWnd) m_pScanWnd->setScanWindowScanCancelStatus(true);
+    QVLOG_NOTICE("the user stops the scan.");
+    cancelScan();
+    if (m_ctl.isTimerScan()) m_ctl.setTimerScanStopFlag(stopFlag);
+}
+
+void QVScanRun::doScanCancel() {
+    m_ui.updateMonitorStatus();
+    if (m_ui.m_MonitorStatus != 7 && !m_pContinueScanMsgWnd) return;
+    if (m_pContinueScanMsgWnd) m_pContinueScanMsgWnd->closeWindow();
+    m_bScanCanceled = true;
+    closeScanWindow();
+    m_ui.m_bIsScanning = false;
+    m_ctl.flushScanPapeNumber();
+    if (m_bIsNeedShowUserCancel) {
+        m_ui.m_bErrorWindowOpen = true; // status 9 until the error window closes
+        m_hooks.onError(kErrUserCancel, 0);
+    }
+    m_ui.updateMonitorStatus();
 }
 
 } // namespace qv::resident::scan

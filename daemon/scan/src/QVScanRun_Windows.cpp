@@ -7,6 +7,7 @@
 
 #include "AfterScanWriteBack.h"
 #include "Alerts.h"
+#include "CropSettings.h"
 #include "ErrorWindowLogic.h"
 #include "InternalEvents.h"
 #include "QVErrorMessageWndController.h"
@@ -117,6 +118,7 @@ void QVScanRun::doAfterImageProcessComplete(bool allWhite, bool multiCropOver) {
     auto stopWithError = [this](int32_t message, int64_t raw) {
         m_bScanCanceled = true;
         m_ui.m_bIsScanning = false;
+        closeScanWindow();
         closeProgressWindow();
         doWithError(message, raw);
     };
@@ -197,6 +199,7 @@ bool QVScanRun::checkAndOpenImageOrDBErrorWindow() {
     } else {
         return false;
     }
+    closeScanWindow();
     closeProgressWindow();
     if (m_pContinueScanMsgWnd) m_pContinueScanMsgWnd->closeWindow();
     m_ui.m_bIsScanning = false;
@@ -268,6 +271,7 @@ void QVScanRun::doWithDBRegistError(int engineCode, const QVariantMap& message) 
         m_bIsRegisterToDazu = message.value(QStringLiteral("IsRegisterToDazu")).toBool();
     m_errDBRegist = registerErrorCode(engineCode);
     m_bIsNeedShowDBRegistError = true;
+    cancelAndCloseScanWindow();
     closeProgressWindow();
     // Shown once the server has finished the pages in hand.
     waitImageProcessComplete(3);
@@ -299,6 +303,7 @@ void QVScanRun::doWithImageProcessError(int64_t status) {
         m_errImageProcess = message;
         return;
     }
+    cancelAndCloseScanWindow();
     closeProgressWindow();
     m_hooks.onError(message, uint32_t(status));
 }
@@ -311,6 +316,7 @@ ErrorKeyInputs QVScanRun::errorKeyInputs(int32_t code, int64_t rawCode) const {
     in.secondary = rawCode;
     in.hardwareType = m_ctl.m_ucHardWareType;
     in.longPage = m_propState.longPageScan;
+    in.resolutionExcellent = isResolutionBeExcellentForScan(m_ctl.m_dictScanSettings);
     const ScanSettingsView s(m_ctl.m_dictScanSettings);
     in.docType = s.docType();
     in.documentFileFormat = s.value(1, kPfFileFormat);
@@ -338,6 +344,7 @@ int64_t QVScanRun::openContinueScanWindow(int32_t code, int64_t rawCode) {
 }
 
 int64_t QVScanRun::openMessageWindow(bool continuePresentation, int32_t code, int64_t rawCode) {
+    closeScanWindow();
     closeProgressWindow();
     QPointer<QVErrorMessageWndController>& slot = continuePresentation ? m_pContinueScanMsgWnd : m_pErrMsgWnd;
     bool& openFlag = continuePresentation ? m_ui.m_bContinueScanWindowOpen : m_ui.m_bErrorWindowOpen;
@@ -395,13 +402,6 @@ int QVScanRun::openFrontBackMergeWindow() {
     m_ui.m_bFrontBackMergeWindowOpen = true;
     m_ui.updateMonitorStatus();
     return 0;
-}
-
-void QVScanRun::closeScanWindows() {
-    closeProgressWindow();
-    for (QVErrorMessageWndController* w : {m_pContinueScanMsgWnd.data(), m_pErrMsgWnd.data()})
-        if (w) w->closeWindow();
-    if (m_pFrontBackMergeWnd) m_pFrontBackMergeWnd->closeWindow();
 }
 
 // ---- the answers

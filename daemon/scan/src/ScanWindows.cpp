@@ -13,8 +13,8 @@ namespace qv::resident::scan {
 QVScanProgressWnd::QVScanProgressWnd(bool timedScan, StopHandler onStop, QWidget* parent)
     : QVMonitorWndController(parent), m_timed(timedScan), m_onStop(std::move(onStop)),
       m_pages(new QLabel(this)),
-      m_cancel(new QPushButton(text(timedScan ? QStringLiteral("ContinueScanBtn") : QStringLiteral("Cancel")),
-                               this)),
+      m_cancel(new QPushButton(
+          text(timedScan ? QStringLiteral("ContinueScanBtn") : QStringLiteral("ScanCancelBtn")), this)),
       m_pause(new QPushButton(text(QStringLiteral("Pause")), this)) {
     m_cancel->setObjectName(QStringLiteral("m_btnScanCancel"));
     m_pause->setObjectName(QStringLiteral("m_btnPause"));
@@ -32,9 +32,29 @@ QVScanProgressWnd::QVScanProgressWnd(bool timedScan, StopHandler onStop, QWidget
 }
 
 void QVScanProgressWnd::setPageCount(int pages) {
-    m_pages->setText(text(QStringLiteral("PageText")).contains(QLatin1String("%1"))
-                         ? text(QStringLiteral("PageText")).arg(pages)
+    m_pages->setText(text(QStringLiteral("ScanWindowPageCount")).contains(QLatin1String("%1"))
+                         ? text(QStringLiteral("ScanWindowPageCount")).arg(pages)
                          : QString::number(pages));
+}
+
+int64_t QVScanProgressWnd::openWindow() {
+    setWindowTitle(text(QStringLiteral("ScanWindowTitle")));
+    setScanWindowScanCancelStatus(false);
+    show();
+    repositionWindow(nullptr);
+    setWindowOpened(true);
+    return 0;
+}
+
+int64_t QVScanProgressWnd::closeWindow() {
+    setWindowOpened(false);
+    done(QDialog::Accepted);
+    return 0;
+}
+
+void QVScanProgressWnd::setScanWindowScanCancelStatus(bool disabled) {
+    m_cancel->setEnabled(!disabled);
+    m_pause->setEnabled(!disabled);
 }
 
 QString QVScanProgressWnd::pageText() const {

@@ -26,6 +26,11 @@ public:
     QVScanProgressWnd(bool timedScan, StopHandler onStop, QWidget* parent = nullptr);
     void setPageCount(int pages);
     QString pageText() const;
+    // Shows the window for a scan: 0.
+    int64_t openWindow();
+    int64_t closeWindow() override;
+    // true disables Cancel and Pause (a stop is on its way), false enables them.
+    void setScanWindowScanCancelStatus(bool disabled);
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* pauseButton() const { return m_pause; }
 

@@ -332,3 +332,30 @@ TEST(MergeWindow, ArrangementTurnsOkAndCancel) {
     c.cancelAction();
     EXPECT_EQ(host.calls.join(','), "stop 1,type 18,type 0,stop 0,merge -99,continue 39");
 }
+
+// The turn buttons: the right one at the end of the row and the left one before it; in a
+// right-to-left interface the left one follows the right one, each with its picture after its title.
+TEST(MergeWindow, TurnButtonsInBothDirections) {
+    app();
+    Texts texts;
+    QTemporaryDir dir;
+    MergeWindowHost host;
+    const QString front = writePage(dir, "f.png", QSize(200, 300));
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QApplication::setLayoutDirection(direction);
+        QVFrontBackMergeWndController w(&host);
+        w.setWindowMembers(front, front, 0, 0);
+        ASSERT_EQ(w.openWindow(), 0);
+        const QRect left = w.rotateButton(false)->geometry(), right = w.rotateButton(true)->geometry();
+        if (direction == Qt::LeftToRight) {
+            EXPECT_EQ(right.left() - left.right() - 1, 10);
+            EXPECT_GT(right.left(), left.left());
+        } else {
+            EXPECT_EQ(left.left() - right.right() - 1, 10);
+            EXPECT_EQ(w.rotateButton(true)->layoutDirection(), Qt::RightToLeft)
+                << "the picture after the title";
+        }
+        w.closeWindow();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}

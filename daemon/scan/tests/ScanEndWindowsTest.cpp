@@ -32,6 +32,7 @@ inline ::testing::Environment* const kWidgetsEnvironment =
 #include "QVErrorMessageWndController.h"
 #include "ScanModels.h"
 #include "ScanSettingsKeys.h"
+#include "ScanWindows.h"
 #include "WaitWindows.h"
 #include "XpcVocabulary.h"
 
@@ -82,6 +83,7 @@ protected:
         EXPECT_EQ(run->progressWindow(), nullptr) << "the error window replaces the progress window";
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->getErrorCode(), 1) << "a paper jam";
+        EXPECT_EQ(window->headLine(), "A paper jam occurred.") << "the daemon's own text";
         ui.updateMonitorStatus();
         EXPECT_EQ(ui.m_MonitorStatus, 9u);
         return window;
@@ -328,4 +330,48 @@ TEST_F(ScanEndWindowsTest, TheProgressWindowStaysClosedWhenTheSettingsSaySo) {
     serverReports("spsu", "smsu", {{"NOTICEID", 1}, {"PAGECOUNT", 1}, {"PAPERCOUNT", 1}}, "QVScanStatusInfo");
     EXPECT_EQ(run->progressWindow(), nullptr);
     EXPECT_EQ(scanWindowStatus().processedPages, 1) << "the counts are kept all the same";
+}
+
+// Cancel in the scan window stops the scanner; once its page loop has ended the error window asks
+// what becomes of the scan.
+TEST_F(ScanEndWindowsTest, CancelInTheScanWindowStopsTheScannerAndAsksAboutThePages) {
+    loadSheets(3);
+    const QVariantMap profile = scanProfile(saveFolder);
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    QVScanProgressWnd* scanWindow = run->scanWindow();
+    ASSERT_NE(scanWindow, nullptr) << "open while the scanner feeds";
+    EXPECT_TRUE(scanWindow->isVisible());
+    scanWindow->cancelButton()->click();
+    EXPECT_FALSE(scanWindow->cancelButton()->isEnabled()) << "one stop at a time";
+    ASSERT_TRUE(waitUntil([&] { return run->errorWindow() != nullptr; }, 20000));
+    QVErrorMessageWndController* window = run->errorWindow();
+    EXPECT_EQ(window->getErrorCode(), kErrUserCancel);
+    EXPECT_EQ(run->scanWindow(), nullptr);
+    EXPECT_TRUE(run->scanCanceled());
+    ui.updateMonitorStatus();
+    EXPECT_EQ(ui.m_MonitorStatus, 9u);
+    EXPECT_FALSE(endReasons().contains(3)) << "the pages in hand are not finished before the question";
+    answerStop(window, -1);
+    ASSERT_FALSE(ctl.finishCalls.empty());
+    EXPECT_EQ(ctl.finishCalls.back().mode, 1);
+    EXPECT_FALSE(run->scanOrProcessing());
+}
+
+// An engine error while the scanner feeds stops the scanner and closes the scan window without the
+// cancel's question: the engine's own error is what the user sees.
+TEST_F(ScanEndWindowsTest, AnEngineErrorWhileFeedingStopsTheScannerWithoutTheCancelQuestion) {
+    loadSheets(3);
+    const QVariantMap profile = scanProfile(saveFolder);
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    ASSERT_NE(run->scanWindow(), nullptr);
+    ui.doWithReceiveXPCMessage(
+        {{"ACTION", "SCAN_REGISTER_ERROR"}, {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"}, {"ERROR_CODE", 47}});
+    EXPECT_EQ(run->scanWindow(), nullptr);
+    EXPECT_TRUE(run->scanCanceled()) << "the scanner was told to stop";
+    ASSERT_TRUE(waitUntil([&] { return !device->Scanning() && endReasons().contains(3); }, 20000));
+    serverReports("sppp", "smpr", {{"ALLWHITE", false}, {"MULTICROPOVER", false}}, "QVPreviewInfo");
+    ASSERT_TRUE(waitUntil([&] { return run->errorWindow() != nullptr; }, 10000));
+    QCoreApplication::processEvents(); // the page loop's end, queued before it stopped, is handled
+    ASSERT_NE(run->errorWindow(), nullptr);
+    EXPECT_EQ(run->errorWindow()->getErrorCode(), 12314);
 }

@@ -428,7 +428,6 @@ void AppDelegate::bindMenu(QMainWindow* window) {
             const QString action = item->objectName();
             if (MainMenuController::handles(action)) return menuController_->validateUserInterfaceItem(item);
             if (ApplicationMenu::handles(action)) return applicationMenu_->validateUserInterfaceItem(item);
-            // The view in front answers for its commands with the rules its own menus use.
             return qv::appkit::CommandRouter::shared().validate(action, item);
         },
         [this](QAction* item) {
@@ -438,7 +437,7 @@ void AppDelegate::bindMenu(QMainWindow* window) {
             else if (ApplicationMenu::handles(action))
                 applicationMenu_->perform(item);
             else
-                qv::appkit::CommandRouter::shared().send(action);
+                qv::appkit::CommandRouter::shared().send(action, nullptr, item);
         });
 }
 

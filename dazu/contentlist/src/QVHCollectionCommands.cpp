@@ -23,6 +23,10 @@ QVHCollectionCommands::QVHCollectionCommands(QVHCollectionViewCtl& controller)
         ++revision_;
         if (preview) preview->updateTogglePreview();
     };
+    // After a reload that restored the selection, the add-tag popover follows its item.
+    controller.reloadServices.moveLabel = [preview] {
+        if (preview) preview->moveLabel();
+    };
     watchRevision();
     qv::appkit::attachResponder(controller.view(), &commands_);
 }

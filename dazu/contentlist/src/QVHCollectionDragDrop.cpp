@@ -36,8 +36,9 @@ QVHCollectionDragDrop::QVHCollectionDragDrop(QVHSummaryAndThumbnailEventView* vi
                                              std::function<QVHGroupedList()> dataSource)
     : QObject(view), view_(view), dataSource_(std::move(dataSource)) {
     execDrag = [](QDrag* drag, Qt::DropActions actions) { return drag->exec(actions, Qt::CopyAction); };
-    view->viewport()->setAcceptDrops(true);
-    view->viewport()->installEventFilter(this);
+    viewport_ = view->viewport();
+    viewport_->setAcceptDrops(true);
+    viewport_->installEventFilter(this);
 }
 
 bool QVHCollectionDragDrop::canDragItemsAt(const QList<QVHIndexPath>& indexPaths) const {
@@ -157,7 +158,20 @@ Qt::DropAction QVHCollectionDragDrop::beginDrag() {
 }
 
 bool QVHCollectionDragDrop::eventFilter(QObject* watched, QEvent* event) {
-    if (!view_ || watched != view_->viewport()) return QObject::eventFilter(watched, event);
+    // Only the viewport's pointer and drag events are read (the view may be going away).
+    if (watched != viewport_.data()) return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        break;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+    if (!view_) return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* e = static_cast<QMouseEvent*>(event);

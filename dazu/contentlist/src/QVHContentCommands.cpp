@@ -491,8 +491,22 @@ const QVariantList& QVHContentCommands::currentSelection() {
     if (selectionRevision_ != revision) {
         selection_ = host_.viewSelection();
         selectionRevision_ = revision;
+        flag_.reset();
+        aiRunning_.reset();
     }
     return selection_;
+}
+
+const SelectedFileTypeFlag& QVHContentCommands::selectionFlag() {
+    const QVariantList& selection = currentSelection();
+    if (!flag_) flag_ = contentCommandServices().getSelectedFilesTypeFlag(selection);
+    return *flag_;
+}
+
+bool QVHContentCommands::selectionInAIRecognition() {
+    const QVariantList& selection = currentSelection();
+    if (!aiRunning_) aiRunning_ = contentCommandServices().isHasAIOcrContent(selection);
+    return *aiRunning_;
 }
 
 bool QVHContentCommands::selectionHasRawData(const QVariantList& selection) {
@@ -531,16 +545,19 @@ bool QVHContentCommands::validate(const QString& a, QAction* item) {
     const int tag = tagOf(item);
     QObject* window = host_.viewWindow();
     auto inTrash = [&] { return s.folderType().bInTrash; };
-    auto aiRunning = [&] { return s.isHasAIOcrContent(selection); };
+    // The facts of the window's selection are read for each item; those of the view's are kept
+    // with its revision. Cheap conditions come first.
+    auto aiRunning = [&] { return global ? s.isHasAIOcrContent(selection) : selectionInAIRecognition(); };
+    auto flag = [&] { return global ? s.getSelectedFilesTypeFlag(selection) : selectionFlag(); };
 
     if (is(C::copy)) return s.validateBeforeCopy(selection);
     if (is(C::paste)) return s.validateBeforePaste();
     if (is(C::deleteAction)) return s.validateBeforeDelete(selection);
-    if (is(C::openFiles)) return !aiRunning() && n >= 1 && !s.isHasTransferDataNoActualFile(selection);
-    if (is(C::toggle)) return !s.isHasAIOcrContent(s.globalSelection()) && n >= 1 && !inTrash();
+    if (is(C::openFiles)) return n >= 1 && !aiRunning() && !s.isHasTransferDataNoActualFile(selection);
+    if (is(C::toggle)) return n >= 1 && !inTrash() && !s.isHasAIOcrContent(s.globalSelection());
     if (is(C::rename)) return s.validateBeforeRename(selection);
-    if (is(C::deleteTrashFiles) || is(C::backTrashFiles)) return inTrash() && n >= 1;
-    if (is(C::AddTag)) return !aiRunning() && n == 1 && s.isCanbeAdd();
+    if (is(C::deleteTrashFiles) || is(C::backTrashFiles)) return n >= 1 && inTrash();
+    if (is(C::AddTag)) return n == 1 && !aiRunning() && s.isCanbeAdd();
     if (is(C::TypeChange)) {
         int checked = -1;
         const bool enabled = s.validateBeforeTypeChange(selection, tag, &checked);
@@ -552,7 +569,7 @@ bool QVHContentCommands::validate(const QString& a, QAction* item) {
     }
     if (is(C::extApp)) return s.validateBeforeExtApp(selection);
     if (is(C::outputCardContent) || is(C::outputReceiptContent)) {
-        const SelectedFileTypeFlag f = s.getSelectedFilesTypeFlag(selection);
+        const SelectedFileTypeFlag f = flag();
         if (f.iKindCount > 1 || f.bFeedbacking) return false;
         if (is(C::outputCardContent)) return f.bBusinessCard;
         return f.bReceipt && !aiRunning();
@@ -562,19 +579,18 @@ bool QVHContentCommands::validate(const QString& a, QAction* item) {
     if (is(C::editJpegCollection)) return s.validateBeforeEditJpegCollection(selection, window);
     if (is(C::printFiles)) return s.validateBeforePrintFiles(selection);
     if (is(C::output)) return s.validateBeforeOutput(selection);
-    if (is(C::outputCard)) return s.getSelectedFilesTypeFlag(selection).bBusinessCard && !aiRunning();
+    if (is(C::outputCard)) return flag().bBusinessCard && !aiRunning();
     if (is(C::outputReceipt)) return s.validateBeforeOutputReceipt(selection);
     if (is(C::reRecognition)) {
         if (inTrash()) return false;
-        const SelectedFileTypeFlag f = s.getSelectedFilesTypeFlag(selection);
+        const SelectedFileTypeFlag f = flag();
         return !f.bOtherFileType && f.iKindCount == 1 && !f.bPhoto && f.bAllFinished && !f.bNoFilePath &&
-               !s.checkFileHasPsw(selection) && !aiRunning();
+               !aiRunning() && !s.checkFileHasPsw(selection);
     }
     if (is(C::removeNewsBackground)) return s.validateBeforeRemoveNewsBackground(selection, window);
     if (is(C::curveMend)) return s.validateBeforeCurveMend(selection, window);
     if (is(C::doRawDataDeleteAction)) {
-        if (inTrash() || n < 1) return false;
-        if (!s.getSelectedFilesTypeFlag(selection).bAllFinished || aiRunning()) return false;
+        if (n < 1 || inTrash() || !flag().bAllFinished || aiRunning()) return false;
         return selectionHasRawData(selection);
     }
     return true;

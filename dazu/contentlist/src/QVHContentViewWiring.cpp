@@ -7,7 +7,6 @@
 #include "dazu/contentlist/QVHCollectionViewCtl.h"
 #include "dazu/contentlist/QVHFileListTableView.h"
 #include "dazu/contentlist/QVHRightClickMenu.h"
-#include "dazu/contentlist/QVHSendToApps.h"
 #include "dazu/state/MainWindowServices.h"
 
 #include "qv/appkit/AppKit.h"
@@ -55,15 +54,6 @@ QMenu* addSubmenu(QMenu* menu, int tag, const char* command) {
     return submenu;
 }
 
-// The applications submenu: its entries carry their application; a chosen one is sent the
-// selection.
-void sendToApplicationOnTrigger(QMenu* applications) {
-    QObject::connect(applications, &QMenu::triggered, applications, [](QAction* entry) {
-        const auto app = entry->data().value<QVDisplayAppObjectPtr>();
-        if (app) QVHFileListCommonCtl::appExport(*app);
-    });
-}
-
 // Control-click asks the rules for the menu; a right press gets the toolkit's context-menu event
 // right after it, so only the other context clicks are shown from here.
 void showContextMenuFor(QVHSummaryAndThumbnailEventView& view, const QVHMouseInput& press) {
@@ -102,7 +92,7 @@ QMenu* makeRightClickMenu(QWidget* parent, QWidget* commandStart) {
     addItem(menu, Tag::kDelete, C::deleteAction, commandStart);
     addItem(menu, Tag::kRename, C::rename, commandStart);
     addItem(menu, Tag::kReOCR, C::reRecognition, commandStart);
-    sendToApplicationOnTrigger(addSubmenu(menu, Tag::kApplication, C::extApp));
+    addSubmenu(menu, Tag::kApplication, C::extApp);
     QMenu* tools = addSubmenu(menu, Tag::kTools, nullptr);
     for (const auto& [index, command] :
          {std::pair{0, C::doMergePagesAction}, std::pair{1, C::editJpegCollection},

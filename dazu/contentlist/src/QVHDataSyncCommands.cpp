@@ -195,7 +195,7 @@ void startDataSync(const QStringList& objectIds) {
 
 // ---- fetching ----
 
-// The preview root the folder lies in, or empty.
+// The folder lies in this process's private preview folder.
 bool isInPreviewFolder(const QString& folder) {
     const QString root = services().privateFolder();
     return !root.isEmpty() && folder.startsWith(root + QLatin1Char('/'));
@@ -249,13 +249,16 @@ void handleSaveReply(const std::shared_ptr<SaveRequest>& request, const QVariant
     }
     const QString sessionID = sid.toString();
     const auto known = errorCodeFromRaw(*code);
+    bool ended = false;
+    // These end the progress window before their alert shows on the main window.
     const auto onMainWindowOr = [&](const char* messageKey, bool help) {
         s.endProgress();
+        ended = true;
         QWidget* window = mainWindowWidget();
         if (!window) return reportOn(progress, E::TskErr_DataSyncUpdateErr, QString());
         if (help) {
             AlertofHelp::create()->helpAlertForSync(
-                window, QLatin1String(messageKey), QLatin1String(T::kOK), std::nullopt, std::nullopt, true,
+                window, QLatin1String(messageKey), localized(T::kOK), std::nullopt, std::nullopt, true,
                 [](int) {}, nullptr, AlertStyle::informational, QLatin1String(kTopicSyncDataAcqFail));
             return;
         }
@@ -293,7 +296,7 @@ void handleSaveReply(const std::shared_ptr<SaveRequest>& request, const QVariant
         reportOn(progress, E::TskErr_DataSyncUpdateErr, sessionID);
         break;
     }
-    s.endProgress();
+    if (!ended) s.endProgress();
     failedFetch(request);
 }
 
@@ -435,8 +438,11 @@ QString QVHFileListCommonCtl::saveSyncFiles(const QVariantList& arrSelectedFiles
     auto request = std::make_shared<SaveRequest>();
     request->folder = folderPath;
     request->open = bOpenFiles;
-    // The engine's messages are handled on the GUI thread, after the session is kept.
-    const auto onMain = [](std::function<void()> task) { services().runOnMain(0, std::move(task)); };
+    // The engine's messages are handled on the GUI thread, after the session is kept; on the bus's
+    // threads the handlers read nothing but what they hold.
+    const auto onMain = [runOnMain = s.runOnMain](std::function<void()> task) {
+        runOnMain(0, std::move(task));
+    };
     const QString sessionID = qvCommunicateClient().saveSyncFiles(
         arrSelectedFiles, folderPath, bOpenFiles,
         [request, onMain](const QVariantMap& reply) {

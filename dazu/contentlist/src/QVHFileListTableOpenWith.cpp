@@ -5,15 +5,8 @@
 
 #include "dazu/common/QVErrorDefine.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/contentlist/QVHCollectionContextMenu.h"
 #include "dazu/contentlist/QVHOpenWithMenuBuilder.h"
-#include "qv/workspace/Workspace.h"
-
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace qv::dazu {
 
@@ -28,35 +21,6 @@ QString localized(const char* key) {
 }
 
 } // namespace
-
-void chooseInstalledApplication(QWidget* window, const QString& message, const QString& prompt,
-                                std::function<void(std::optional<AppInfo>)> done) {
-    auto* dialog = new QDialog(window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    auto* layout = new QVBoxLayout(dialog);
-    auto* label = new QLabel(message, dialog);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    auto* list = new QListWidget(dialog);
-    for (const qv::workspace::Application& app : qv::workspace::installedApplications()) {
-        auto* item = new QListWidgetItem(QString::fromStdString(app.name), list);
-        item->setData(Qt::UserRole, QString::fromStdString(app.desktopFile));
-    }
-    layout->addWidget(list);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(prompt);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    QObject::connect(list, &QListWidget::itemDoubleClicked, dialog, &QDialog::accept);
-    QObject::connect(dialog, &QDialog::finished, dialog, [list, done](int result) {
-        const QListWidgetItem* chosen = list->currentItem();
-        if (result != QDialog::Accepted || !chosen) return done(std::nullopt);
-        done(setAppInfoWith(QUrl::fromLocalFile(chosen->data(Qt::UserRole).toString())));
-    });
-    dialog->open();
-}
 
 QVHOpenWithMenuBuilder* QVHFileListTableView::openWithBuilder() {
     if (!openWithBuilder_)
@@ -98,13 +62,8 @@ std::optional<QVariantMap> QVHFileListTableView::contentToOpenWith() {
 }
 
 QVariantMap QVHFileListTableView::openWithRecord(const QVariantMap& content) const {
-    const auto objectId = values::stringOf(content, Key::objectIdKey);
-    const auto contentId = values::stringOf(content, Key::contentIdKey);
-    if (!objectId || !contentId) return {};
-    return {
-        {QLatin1String(Key::objectIdKey), *objectId},
-        {QLatin1String(Key::contentIdKey), *contentId},
-        {QLatin1String(kOpenFileDateKey), services_.now ? services_.now() : QDateTime::currentDateTime()}};
+    return QVHCollectionContextMenu::recentOpenRecord(content, services_.now ? services_.now()
+                                                                             : QDateTime::currentDateTime());
 }
 
 void QVHFileListTableView::openFileFromProgram(QAction* sender) {
@@ -132,10 +91,10 @@ void QVHFileListTableView::openSelectApplicationPanel() {
     const auto content = contentToOpenWith();
     if (!content || !services_.chooseApplication) return;
     const QString title = values::textOf(*content, Key::titleKey);
-    const QString message = localized(TableViewText::OpenAppPanelTitle).arg(title);
+    const QString message = formatWithArguments(localized(ContextMenuText::kOpenAppPanelTitle), {title});
     QPointer<QVHFileListTableView> self(this);
     const QVariantMap chosenFor = *content;
-    services_.chooseApplication(window(), message, localized(TableViewText::OpenAppPanelOpenButton),
+    services_.chooseApplication(window(), message, localized(ContextMenuText::kOpenAppPanelOpen),
                                 [self, chosenFor](std::optional<AppInfo> app) {
                                     if (!self || !app) return;
                                     const QStringList paths = self->services_.openablePaths
@@ -188,7 +147,7 @@ void QVHFileListTableView::openFileProcess(const AppInfo& app, const QStringList
                                            const QVariantMap& record) {
     QString error;
     if (!services_.openWithApplication || !services_.openWithApplication(app, paths, &error)) {
-        if (services_.showTaskError) services_.showTaskError(int(QVHErrorCode::TskErr_FailedToOpenFile));
+        if (services_.showOpenError) services_.showOpenError(error);
         return;
     }
     // A content without string ids leaves no empty record in the list.

@@ -6,10 +6,9 @@
 #include "dazu/common/Routes/DocTypeChange.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/Routes/ThemeColors.h"
+#include "dazu/contentlist/QVHCollectionContextMenu.h"
 #include "dazu/state/MainWindowServices.h"
 #include "dazu/state/Restricted.h"
-#include "dazu/state/TaskErrors.h"
-#include "qv/workspace/Workspace.h"
 
 #include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
@@ -19,7 +18,6 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QFile>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -64,10 +62,6 @@ std::optional<qint64> docTypeOfCode(int code) {
 }
 
 } // namespace
-
-// The installed applications in a small chooser (QVHFileListTableOpenWith.cpp).
-void chooseInstalledApplication(QWidget* window, const QString& message, const QString& prompt,
-                                std::function<void(std::optional<AppInfo>)> done);
 
 // ---- the model ----
 
@@ -309,46 +303,34 @@ QVHFileListTableServices QVHFileListTableServices::defaults() {
     s.docTypeChange = [](QWidget* window, const QVariantList& files, qint64 toType) {
         qv::dazu::docTypeChange(window, files, toType);
     };
-    s.showScanEditFailed = [] {
-        const CommandContext& c = commandContext();
-        QObject* window = c.mainWindow ? c.mainWindow() : nullptr;
-        if (!window || !c.showAlert) return;
-        const auto& localize = routesLocalizer();
-        const QString message = key(TableViewText::ScanEditFailed);
-        c.showAlert(window, localize ? localize(message) : message, {key(TableViewText::AlertButtonOK)},
-                    {{}});
-    };
     s.pointer = []() -> std::optional<QPoint> { return QCursor::pos(); };
     s.fillOpenWithMenu = [](QAction* item, const QVariantMap& content, QVHFileListTableView* table) {
         table->gatherOpenWith(item, content);
     };
-    s.openablePaths = [](const QVariantMap& content) {
-        return QVHFileListCommonCtl::getSlectedFilePathForOpen(content);
+    // Opening with an application goes the way of the other content views.
+    const QVHCollectionContextMenu::Hooks shared = QVHCollectionContextMenu::defaultHooks();
+    s.showScanEditFailed = shared.showScanEditFailed;
+    s.openablePaths = shared.openablePaths;
+    s.showFileNotExist = shared.showFileNotExist;
+    s.isPlatformViewer = [ids = shared.viewerDesktopIds](const AppInfo& app) {
+        return !app.appBundleID.isEmpty() && ids().contains(app.appBundleID);
     };
-    s.showFileNotExist = [](const QVariantMap& content) {
-        QVHFileListCommonCtl::showErrFileNotExist(QVHFileListCommonCtl::getNoExistFolderType(content));
+    s.aiErrorNotice = shared.handleAIError;
+    s.openWithApplication = [open = shared.openWith](const AppInfo& app, const QStringList& paths,
+                                                     QString* error) {
+        return open(app.appBundleID, paths, error);
     };
-    s.isPlatformViewer = [](const AppInfo&) { return false; };
-    s.aiErrorNotice = [](const QVariantList& sel, std::function<void()> proceed) {
-        return QVHFileListCommonCtl::handleAIErrorForOpenFiles(sel, std::move(proceed));
+    s.updateRecentOpenWith = [update = shared.updateRecentOpenWith](const QVariantList& records) {
+        update(records);
     };
-    s.openWithApplication = [](const AppInfo& app, const QStringList& paths, QString* error) {
-        std::vector<std::string> native;
-        for (const QString& path : paths)
-            native.push_back(QFile::encodeName(path).toStdString());
-        std::string why;
-        const bool ok = qv::workspace::openWithApplication(QFile::encodeName(app.appBundleID).toStdString(),
-                                                           native, &why);
-        if (!ok && error) *error = QString::fromStdString(why);
-        return ok;
+    s.showOpenError = shared.showOpenError;
+    s.chooseApplication = [choose = shared.chooseApplication, appOf = shared.appInfoForEntry](
+                              QWidget* window, const QString& message, const QString& prompt,
+                              std::function<void(std::optional<AppInfo>)> done) {
+        choose(window, message, prompt, [appOf, done](std::optional<QString> desktopFile) {
+            done(desktopFile ? std::optional<AppInfo>(appOf(*desktopFile)) : std::nullopt);
+        });
     };
-    s.updateRecentOpenWith = [](const QVariantList& records) {
-        QVHFileListCommonCtl::updateRecentOpenWith(records);
-    };
-    s.showTaskError = [](int code) {
-        dispatchTaskErrorAction(code, QString(), [](const std::optional<QString>&) {});
-    };
-    s.chooseApplication = chooseInstalledApplication;
     s.now = [] { return QDateTime::currentDateTime(); };
     return s;
 }
@@ -708,17 +690,8 @@ QVariantList QVHFileListTableView::getSelectedFiles() const {
 }
 
 QVariantList QVHFileListTableView::getSortedSelectedFiles() const {
-    if (!getDataSource || !selectionModel()) return {};
-    const QVariantList source = getDataSource();
-    if (source.isEmpty()) return {};
-    QList<int> rows;
-    for (const QModelIndex& index : selectionModel()->selectedRows())
-        rows << index.row();
-    std::sort(rows.begin(), rows.end());
-    QVariantList files;
-    for (int row : rows)
-        if (row >= 0 && row < source.size()) files << source[row];
-    return files;
+    // The selected rows are walked in ascending order either way.
+    return getSelectedFiles();
 }
 
 QStringList QVHFileListTableView::objectIdsOf(const QVariantList& files) const {
@@ -747,9 +720,9 @@ QMenu* QVHFileListTableView::menuFor(const QPoint& point) {
         const auto& localize = routesLocalizer();
         auto text = [&](const char* k) { return localize ? localize(key(k)) : key(k); };
         trashMenu_ = new QMenu(key(TableViewText::TrashMenuTitle), this);
-        trashMenu_->addAction(text(TableViewText::TrashDelete), this,
+        trashMenu_->addAction(text(ContextMenuText::kTrashDelete), this,
                               &QVHFileListTableView::deleteTrashFiles);
-        trashMenu_->addAction(text(TableViewText::TrashBack), this, &QVHFileListTableView::backTrashFiles);
+        trashMenu_->addAction(text(ContextMenuText::kTrashBack), this, &QVHFileListTableView::backTrashFiles);
         return trashMenu_;
     }
     const QVariantList selection = getSelectedFiles();
@@ -761,7 +734,7 @@ QMenu* QVHFileListTableView::menuFor(const QPoint& point) {
     QMenu* menu = services_.updateRightClickMenu ? services_.updateRightClickMenu(tableMenu_, selection, true)
                                                  : tableMenu_.data();
     if (menu && selection.size() == 1 && services_.fillOpenWithMenu)
-        if (QAction* openWith = qv::appkit::actionWithTag(menu, kOpenWithMenuTag);
+        if (QAction* openWith = qv::appkit::actionWithTag(menu, ContextMenuKey::openWithTag);
             openWith && openWith->isEnabled())
             services_.fillOpenWithMenu(openWith, values::recordOf(selection.front()), this);
     return menu;
@@ -796,7 +769,9 @@ void QVHFileListTableView::openFiles() {
     }
     if (services_.checkContentAccess && !services_.checkContentAccess(selection)) return;
     QPointer<QVHFileListTableView> self(this);
-    auto open = [self, selection] { post(N::PreviewOpenFiles, self.data(), {{key(K::object), selection}}); };
+    auto open = [self, selection] {
+        post(OpenFilesNotification::PreviewOpenFiles, self.data(), {{key(K::object), selection}});
+    };
     if (services_.pswPdfNotice && services_.pswPdfNotice(selection, [open] {
             QMetaObject::invokeMethod(qApp, open, Qt::QueuedConnection);
         }))

@@ -3,6 +3,7 @@
 #include "dazu/common/Routes/ContentFileChecks.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/contentlist/QVHContentCommands.h"
+#include "dazu/contentlist/QVHListViewDeletion.h"
 #include "dazu/contentlist/QVHMissingFileChecks.h"
 #include "dazu/contentlist/QVHSendToApps.h"
 #include "dazu/state/SmallSlices.h"
@@ -86,7 +87,13 @@ void fillDefaults(RightClickMenuContext& c) {
     if (!c.hasPasswordPdf) c.hasPasswordPdf = [](const QVariantList& s) { return checkFileHasPsw(s); };
     if (!c.applicationCount) c.applicationCount = defaultApplicationCount;
     if (!c.fillApplicationMenu)
-        c.fillApplicationMenu = [](QMenu* menu, const QVariantList& s) { setExtAppMenu(menu, s); };
+        c.fillApplicationMenu = [](QMenu* menu, const QVariantList& s) {
+            setExtAppMenu(menu, s);
+            // A chosen application gets the selection as the open-with click hands it on.
+            for (QAction* item : menu->actions())
+                QObject::connect(item, &QAction::triggered, item,
+                                 [item] { QVHListViewDeletion::extAppMenuClick(item); });
+        };
     if (!c.refreshApplications)
         c.refreshApplications = [] { dispatchToShared(QVHExtAppListActionCreator::loadInitState()); };
 }

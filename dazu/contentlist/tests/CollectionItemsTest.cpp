@@ -161,6 +161,23 @@ TEST_F(CollectionRows, TwoQuickClicksOnTheStarAskOnceWithTheStateBeforeTheClick)
     EXPECT_EQ(ctl._arrFavoriteObjectID, (QStringList{"a", "a", "b"}));
 }
 
+TEST_F(CollectionRows, AStarWhoseRequestFailedTakesAClickAgainOnceTheErrorIsClosed) {
+    QVHSummaryDataViewCtl ctl(env.environment());
+    show(ctl, {content("a", "Alpha", 5)});
+    QVHSummaryAndThumbnailEventView& view = *ctl.eventView();
+    int asked = 0;
+    ctl.onFavourite = [&](const collectionItemFavoriteKey&) { ++asked; };
+    const QPoint star = starOf(*view.visibleItem({0, 0}));
+    moveTo(view, star);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, star);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, star, 1000);
+    EXPECT_EQ(asked, 1);
+    // No reply refilled the row; the failure's error sheet closed.
+    env.center.post(QLatin1String(CollectionNotification::TitleChangeFail));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, star, 1000);
+    EXPECT_EQ(asked, 2);
+}
+
 TEST_F(CollectionRows, InTheTrashTheStarTakesNoClick) {
     QVHSummaryDataViewCtl ctl([this] {
         auto e = env.environment();

@@ -5,6 +5,7 @@
 #include "OpenSupport.h"
 
 #include "dazu/common/QVErrorDefine.h"
+#include "dazu/common/Routes/HelpPages.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/contentlist/QVHDataSyncCommands.h"
 #include "dazu/state/FileReducer.h"
@@ -19,6 +20,9 @@
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QSet>
+#include <QUrl>
+
+#include <atomic>
 
 #include <sys/stat.h>
 #include <thread>
@@ -45,6 +49,15 @@ QVariantMap content(const QString& id, int fileType, QVariant syncStatus, qint64
     if (syncStatus.isValid()) r.insert("reserveInteger1", syncStatus);
     return r;
 }
+
+// Presses the Help button of every alert that has one as it is shown.
+class HelpPressingPresenter : public qv::appkit::RecordingAlertPresenter {
+public:
+    void showSheet(QWidget* window, const qv::appkit::Alert& alert, std::function<void(int)> done) override {
+        if (alert.hasHelp() && alert.onHelp) alert.onHelp();
+        RecordingAlertPresenter::showSheet(window, alert, std::move(done));
+    }
+};
 
 class DataSyncCommands : public ::testing::Test {
 protected:
@@ -278,13 +291,31 @@ TEST_F(DataSyncCommands, EveryReplyCodeOfAFetchEndsWithItsMessage) {
         {"28", 140, true, true, {}},
         {"5", 140, true, true, {}},
         {"five", 140, true, false, {}},
+        {"", 140, true, false, {}}, // no code at all
     };
+    // The help button of the 209 alert is pressed as it shows.
+    auto* helpPresser = new HelpPressingPresenter();
+    presenter = helpPresser;
+    qv::appkit::AlertPresenter::setCurrent(std::unique_ptr<qv::appkit::AlertPresenter>(helpPresser));
+    QList<QUrl> helpPages;
+    helpEnvironment().openUrl = [&](const QUrl& url) {
+        helpPages << url;
+        return true;
+    };
+    std::atomic<int> authorizations{0};
+    MainWindowHooks hooks = mainWindowHooks();
+    hooks.dataSyncAuthorizeService = [&] { ++authorizations; };
+    setMainWindowHooks(hooks);
+    QStringList switches;
+    const auto token = qv::NotificationCenter::defaultCenter().addObserver(
+        "dazuOrCloudSwitchViewChange", nullptr, [&](const qv::Notification& n) { switches << n.name; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code.toStdString());
         clearError();
         ends = 0;
         const int alertsBefore = int(presenter->alerts().size());
-        QStringList rules{"ACTION_SAVE_SYNCFILES set ERROR_CODE " + c.code};
+        QStringList rules;
+        if (!c.code.isEmpty()) rules << "ACTION_SAVE_SYNCFILES set ERROR_CODE " + c.code;
         rules << "ACTION_SAVE_SYNCFILES sessionreply";
         start(rules);
         const QString sid = QVHFileListCommonCtl::saveSyncFiles({content("A", 1, 2)}, "/somewhere", false);
@@ -307,6 +338,19 @@ TEST_F(DataSyncCommands, EveryReplyCodeOfAFetchEndsWithItsMessage) {
             EXPECT_EQ(presenter->alerts().last().message, c.alert);
             EXPECT_EQ(presenter->alerts().last().hasHelp(), c.code == "209");
         }
+        if (c.code == "209") {
+            ASSERT_EQ(helpPages.size(), 1);
+            EXPECT_TRUE(helpPages[0].toString().contains("tb_sync_data_acq_fail"))
+                << helpPages[0].toString().toStdString();
+        }
+        if (c.code == "210") {
+            error->error->attemptRecovery(0, error->sessionID);
+            EXPECT_TRUE(waitUntil([&] { return authorizations == 1; }));
+        }
+        if (c.code == "212") {
+            error->error->attemptRecovery(0, error->sessionID);
+            EXPECT_TRUE(waitUntil([&] { return switches.size() == 1; }));
+        }
         if (c.code == "213") {
             // OK (answered at once) reloads the synchronised list.
             EXPECT_EQ(sent("ACTION_FILE_GETSYNCFILES").size(), 1);
@@ -317,6 +361,25 @@ TEST_F(DataSyncCommands, EveryReplyCodeOfAFetchEndsWithItsMessage) {
         }
         engine.reset();
     }
+    qv::NotificationCenter::defaultCenter().removeObserver(token);
+    hooks.dataSyncAuthorizeService = nullptr;
+    setMainWindowHooks(hooks);
+    resetHelpEnvironment();
+}
+
+TEST_F(DataSyncCommands, AnOpeningWhoseReplyListsNoFilesEndsWithTheFallbackMessage) {
+    start({"ACTION_SAVE_SYNCFILES set ERROR_CODE 0", "ACTION_SAVE_SYNCFILES set FILES none",
+           "ACTION_SAVE_SYNCFILES sessionreply"});
+    QVHFileListCommonCtl::openDataSyncFiles({content("A", 1, 2)});
+    const auto requests = sent("ACTION_SAVE_SYNCFILES");
+    ASSERT_EQ(requests.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return ends == 1; }));
+    const auto error = lastError();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->errorCode, int(QVHErrorCode::TskErr_DataSyncUpdateErr));
+    EXPECT_TRUE(opened.isEmpty());
+    // Nothing is left in the preview folder.
+    EXPECT_FALSE(QFileInfo::exists(requests[0].value("SAVEFOLDER").toString()));
 }
 
 TEST_F(DataSyncCommands, ABusErrorEndsTheProgressWindow) {

@@ -61,6 +61,7 @@ protected:
         // Nothing selected (the saved selection of an earlier test put back by the reload).
         view()->setSelectionIndexPaths({});
         posted.clear();
+        queued.clear(); // the reload's step for the popover, with none open
     }
     void TearDown() override {
         ctl.reset();
@@ -224,9 +225,10 @@ TEST_F(EventViewCommands, TheAddTagPopoverIsPlacedOnItsItemAndFollowsIt) {
     EXPECT_EQ(info.value(N::fileObjects).toStringList(), QStringList{"b"});
     EXPECT_TRUE(view()->records.isTagViewShow);
 
-    // Moved after a reload: the new place; scrolled out of sight: the zero rectangle.
+    // Moved after a reload that restored the selection: the new place; scrolled out of sight: the
+    // zero rectangle.
     posted.clear();
-    commands->moveLabel();
+    ctl->reloadServices.moveLabel();
     EXPECT_TRUE(posted.empty());
     ASSERT_EQ(queued.size(), 1u);
     queued.front()();

@@ -4,6 +4,7 @@
 #include "FileListTableSupport.h"
 
 #include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/contentlist/QVHCollectionContextMenu.h"
 #include "dazu/contentlist/QVHOpenWithMenuBuilder.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/testing/WidgetApp.h"
@@ -61,7 +62,7 @@ protected:
             return launchWorks;
         };
         s.updateRecentOpenWith = [this](const QVariantList& records) { recent << records; };
-        s.showTaskError = [this](int code) { taskErrors << code; };
+        s.showOpenError = [this](const QString&) { ++openErrors; };
         s.now = [] { return QDateTime(QDate(2026, 12, 20), QTime(9, 0)); };
         QVHOpenWithMenuBuilder::Services b;
         b.openablePaths = [this](const QVariantMap&) { return files; };
@@ -76,8 +77,9 @@ protected:
         b.localize = [](const QString& k) { return k; };
         b.runInBackground = [](std::function<void()> job) { job(); };
         t.setOpenWithBuilder(new QVHOpenWithMenuBuilder(b, &t));
-        menu.addAction(QStringLiteral("Open With"))->setData(kOpenWithMenuTag);
-        t.setTableMenu(&menu);
+        menu = std::make_unique<QMenu>();
+        menu->addAction(QStringLiteral("Open With"))->setData(ContextMenuKey::openWithTag);
+        t.setTableMenu(menu.get());
         t.resize(360, 200);
         t.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&t));
@@ -86,8 +88,8 @@ protected:
     QStringList openMenuOn(int row) {
         QVHFileListTableView& t = host->table;
         t.clearSelection();
-        EXPECT_EQ(t.menuFor(t.visualRect(t.model()->index(row, 0)).center()), &menu);
-        submenu = qv::appkit::actionWithTag(&menu, kOpenWithMenuTag)->menu();
+        EXPECT_EQ(t.menuFor(t.visualRect(t.model()->index(row, 0)).center()), menu.get());
+        submenu = qv::appkit::actionWithTag(menu.get(), ContextMenuKey::openWithTag)->menu();
         EXPECT_NE(submenu, nullptr);
         if (!submenu) return {};
         EXPECT_EQ(submenu->actions().size(), 1);
@@ -105,7 +107,7 @@ protected:
     }
 
     std::unique_ptr<TableHost> host;
-    QMenu menu;
+    std::unique_ptr<QMenu> menu;
     QMenu* submenu = nullptr;
     QStringList files{QStringLiteral("/data/a.pdf")};
     QList<AppInfo> byFile{app(QStringLiteral("Viewer"), QStringLiteral("viewer.desktop")),
@@ -117,7 +119,7 @@ protected:
     std::function<void()> confirm;
     std::vector<std::pair<QString, QStringList>> opened;
     QVariantList recent;
-    QList<int> taskErrors;
+    int openErrors = 0;
 };
 
 TEST_F(FileListTableOpenWith, SubmenuThenOpenRecordsTheContent) {
@@ -139,7 +141,7 @@ TEST_F(FileListTableOpenWith, SubmenuThenOpenRecordsTheContent) {
     const QVariantMap record = recent[0].toMap();
     EXPECT_EQ(record.value(QLatin1String(K::objectIdKey)).toString(), QStringLiteral("obj1"));
     EXPECT_EQ(record.value(QLatin1String(K::contentIdKey)).toString(), QStringLiteral("cid1"));
-    EXPECT_EQ(record.value(QLatin1String(kOpenFileDateKey)).toDateTime(),
+    EXPECT_EQ(record.value(QLatin1String(ContextMenuKey::openFileDate)).toDateTime(),
               QDateTime(QDate(2026, 12, 20), QTime(9, 0)));
     EXPECT_EQ(record.size(), 3);
     // The viewer waits for the encrypted-PDF notice; after it the files are looked up again.
@@ -153,7 +155,7 @@ TEST_F(FileListTableOpenWith, SubmenuThenOpenRecordsTheContent) {
     launchWorks = false;
     pswPdf = false;
     entry(1)->trigger();
-    EXPECT_EQ(taskErrors, QList<int>{55});
+    EXPECT_EQ(openErrors, 1);
     EXPECT_EQ(recent.size(), 2);
 }
 
@@ -205,15 +207,15 @@ TEST_F(FileListTableOpenWith, ChooserOpensTheChosenApplication) {
     };
     const auto localizer = routesLocalizer();
     routesLocalizer() = [](const QString& k) {
-        return k == QLatin1String(TableViewText::OpenAppPanelTitle)
-                   ? QStringLiteral("Open \u201c%1\u201d with")
+        return k == QLatin1String(ContextMenuText::kOpenAppPanelTitle)
+                   ? QStringLiteral("Open \u201c%@\u201d with")
                    : k;
     };
     openMenuOn(2);
     entry(OpenWithMenu::kOtherAppTag)->trigger();
     routesLocalizer() = localizer;
     EXPECT_EQ(message, QStringLiteral("Open \u201cContent 2\u201d with"));
-    EXPECT_EQ(prompt, QLatin1String(TableViewText::OpenAppPanelOpenButton));
+    EXPECT_EQ(prompt, QLatin1String(ContextMenuText::kOpenAppPanelOpen));
     ASSERT_TRUE(answer);
     answer(std::nullopt); // cancelled
     EXPECT_TRUE(opened.empty());

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace qv::dazu {
 namespace {
 
@@ -365,6 +367,30 @@ TEST_F(FileListTable, UploadProgressReachesOnlyTheCellOfItsContent) {
     EXPECT_FALSE(QVHDataSyncRespond::shared().entry(QStringLiteral("cid7")).hasDelegate);
 }
 
+TEST_F(FileListTable, ReportsFromOtherThreadsAreHandedToTheGuiThread) {
+    auto host = makeHost(1);
+    host->setContents({tableContent(0, 1)});
+    QVHFileListTableView& t = host->table;
+    t.placeCells();
+    auto* cell = static_cast<ImageChangeCellView_sync*>(t.cellAt(0, 3));
+    PhotosCellView photo;
+    photo._dicFileInfo = tableContent(0);
+    photo.isDataSync = [] { return true; };
+    QImage green(4, 4, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    std::thread worker([&] {
+        for (int i = 1; i <= 20; ++i)
+            QVHDataSyncRespond::shared().update({{QLatin1String(K::contentIdKey), QStringLiteral("cid0")},
+                                                 {QStringLiteral("Progress"), i / 20.0}});
+        photo.syncRetGetimage(green, QStringLiteral("cid0"), false);
+    });
+    worker.join();
+    EXPECT_DOUBLE_EQ(cell->syncButton.infoProgress, -1); // nothing changed off the GUI thread
+    settle();
+    EXPECT_DOUBLE_EQ(cell->syncButton.infoProgress, 1.0);
+    EXPECT_EQ(photo.image, green);
+}
+
 TEST_F(FileListTable, PhotoThumbnailOnlyInTheDataSyncViewForTheShownContent) {
     PhotosCellView cell;
     cell.setSize(QSizeF(60, 40), false);
@@ -503,7 +529,7 @@ TEST_F(FileListTable, RightClickSelectsAndBuildsTheMenu) {
     QVHFileListTableView& t = host->table;
     QMenu menu;
     QAction* openWith = menu.addAction(QStringLiteral("Open With"));
-    openWith->setData(kOpenWithMenuTag);
+    openWith->setData(ContextMenuKey::openWithTag);
     menu.addAction(QStringLiteral("Copy"))->setData(3);
     t.setTableMenu(&menu);
     int filled = 0;
@@ -567,8 +593,8 @@ TEST_F(FileListTable, RightClickSelectsAndBuildsTheMenu) {
     QMenu* trash = t.menuFor(rowPoint(1));
     ASSERT_NE(trash, nullptr);
     ASSERT_EQ(trash->actions().size(), 2);
-    EXPECT_EQ(trash->actions()[0]->text(), QLatin1String(TableViewText::TrashDelete));
-    EXPECT_EQ(trash->actions()[1]->text(), QLatin1String(TableViewText::TrashBack));
+    EXPECT_EQ(trash->actions()[0]->text(), QLatin1String(ContextMenuText::kTrashDelete));
+    EXPECT_EQ(trash->actions()[1]->text(), QLatin1String(ContextMenuText::kTrashBack));
     trash->actions()[0]->trigger();
     trash->actions()[1]->trigger();
     EXPECT_EQ(deleted, QStringList{QStringLiteral("obj1")});
@@ -585,7 +611,7 @@ TEST_F(FileListTable, RightClickSelectsAndBuildsTheMenu) {
 TEST_F(FileListTable, OpeningTheSelection) {
     auto host = makeHost(3);
     QVHFileListTableView& t = host->table;
-    Posts posts{TableViewNotification::PreviewOpenFiles};
+    Posts posts{OpenFilesNotification::PreviewOpenFiles};
     t.selectRow(2);
     QSignalSpy doubled(&t, &QAbstractItemView::doubleClicked);
     const QPointF at = cellCentre(t, 2, 0);
@@ -597,9 +623,9 @@ TEST_F(FileListTable, OpeningTheSelection) {
         QCoreApplication::sendEvent(t.viewport(), &e);
     }
     EXPECT_EQ(doubled.count(), 1);
-    ASSERT_EQ(posts.count(TableViewNotification::PreviewOpenFiles), 1);
+    ASSERT_EQ(posts.count(OpenFilesNotification::PreviewOpenFiles), 1);
     EXPECT_EQ(
-        posts.last(TableViewNotification::PreviewOpenFiles)->info.value(QStringLiteral("object")).toList(),
+        posts.last(OpenFilesNotification::PreviewOpenFiles)->info.value(QStringLiteral("object")).toList(),
         QVariantList{host->rows[2]});
     // Held by a scan-to application: the alert and nothing opens.
     int alerts = 0;
@@ -607,7 +633,7 @@ TEST_F(FileListTable, OpeningTheSelection) {
     t.services().isContainScanToFiles = [](const QVariantList&) { return true; };
     t.openFiles();
     EXPECT_EQ(alerts, 1);
-    EXPECT_EQ(posts.count(TableViewNotification::PreviewOpenFiles), 1);
+    EXPECT_EQ(posts.count(OpenFilesNotification::PreviewOpenFiles), 1);
     t.services().isContainScanToFiles = [](const QVariantList&) { return false; };
     // The encrypted-PDF notice: the open waits for the user's OK.
     std::function<void()> confirm;
@@ -615,18 +641,18 @@ TEST_F(FileListTable, OpeningTheSelection) {
         return confirm = ok, true;
     };
     t.openFiles();
-    EXPECT_EQ(posts.count(TableViewNotification::PreviewOpenFiles), 1);
+    EXPECT_EQ(posts.count(OpenFilesNotification::PreviewOpenFiles), 1);
     ASSERT_TRUE(confirm);
     confirm();
     settle();
-    EXPECT_EQ(posts.count(TableViewNotification::PreviewOpenFiles), 2);
+    EXPECT_EQ(posts.count(OpenFilesNotification::PreviewOpenFiles), 2);
     // The data-sync view opens synced contents its own way.
     QVariantList synced;
     t.services().isDataSync = [] { return true; };
     t.services().openDataSyncFiles = [&](const QVariantList& sel) { synced = sel; };
     t.openFiles();
     EXPECT_EQ(synced, QVariantList{host->rows[2]});
-    EXPECT_EQ(posts.count(TableViewNotification::PreviewOpenFiles), 2);
+    EXPECT_EQ(posts.count(OpenFilesNotification::PreviewOpenFiles), 2);
 }
 
 TEST_F(FileListTable, SelectedRowsOutsideTheDataSourceAreLeftOut) {
@@ -643,7 +669,7 @@ TEST_F(FileListTable, SelectedRowsOutsideTheDataSourceAreLeftOut) {
     EXPECT_TRUE(t.getSelectedFiles().isEmpty());
     // Neither the menu nor opening nor the popover reach past the list.
     QMenu menu;
-    menu.addAction(QStringLiteral("Open With"))->setData(kOpenWithMenuTag);
+    menu.addAction(QStringLiteral("Open With"))->setData(ContextMenuKey::openWithTag);
     t.setTableMenu(&menu);
     EXPECT_EQ(t.menuFor(cellCentre(t, 3, 0)), &menu);
     t.openFiles();

@@ -13,6 +13,8 @@ using Kind = Harness::Kind;
 using Flats = std::vector<qint64>;
 
 TEST(SelectionKeys, KeyEventsCarryThePlatformCharactersOfFunctionKeys) {
+    // The application owns the keyboard device key events name.
+    qv::testing::testApp("qvdazucontentlist_selection_engine_tests");
     struct Case {
         int key;
         Qt::KeyboardModifiers mods;

@@ -133,6 +133,33 @@ TEST_F(SelectionView, KeysMoveTheSelectionAndLeaveTheTitleEditorAlone) {
     EXPECT_EQ(view.titleEditor(), editor);
 }
 
+TEST_F(SelectionView, ArrowsKeepTheFocusedRowInSightBelowTheHeader) {
+    QVHSummaryDataViewCtl ctl(env.environment());
+    ctl.eventView()->pointerSource = [] { return QPoint(-100, -100); };
+    ctl.view()->resize(400, 300);
+    ctl.view()->show();
+    QVariantList list;
+    for (int i = 0; i < 12; ++i)
+        list << content(QStringLiteral("k%1").arg(i), QStringLiteral("Row %1").arg(i), 5);
+    ctl.setDataSource(list);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ctl.view()));
+    QVHSummaryAndThumbnailEventView& view = *ctl.eventView();
+    view.placeNow();
+    view.setSelectionIndexPaths({{0, 0}});
+    for (int i = 1; i < 12; ++i) {
+        QTest::keyClick(&view, Qt::Key_Down);
+        ASSERT_EQ(view.selectionIndexPaths(), (QList<QVHIndexPath>{{i, 0}}));
+        const QRectF frame = *view.collectionViewLayout().itemFrame({i, 0});
+        EXPECT_LE(frame.bottom(), view.visibleRect().bottom() + 0.5) << i;
+    }
+    EXPECT_GT(view.scrollY(), 0);
+    for (int i = 10; i >= 0; --i) {
+        QTest::keyClick(&view, Qt::Key_Up);
+        const QRectF frame = *view.collectionViewLayout().itemFrame({i, 0});
+        EXPECT_GE(frame.top(), view.visibleRect().top()) << i;
+    }
+}
+
 TEST_F(SelectionView, APressWhoseReleaseAnotherWindowTookEndsTheMouseAction) {
     QVHSummaryDataViewCtl ctl(env.environment());
     show(ctl);

@@ -4,9 +4,7 @@
 #include "dazu/mainwindow/QVHMainWndCtl.h"
 #include "dazu/mainwindow/QVHNoticeActionCreator.h"
 
-#include "dazu/contentlist/QVHContentCommands.h"
 #include "dazu/contentlist/QVHPageEditors.h"
-#include "dazu/state/MainWindowServices.h"
 
 #include "AppDelegate.h"
 #include "ApplicationMenu.h"
@@ -45,10 +43,6 @@ void installMainWindow(app::AppDelegate& delegate) {
         return ctl ? ctl->enableFlag() : window->isEnabled();
     };
     installPageEditorCover();
-    // The views' re-recognition command starts the main window's re-recognition.
-    QVHContentCommandServices commands = contentCommandServices();
-    commands.reRecognition = [](const QVariantList& files) { QVHFileListCommonCtl::reRecognition(files); };
-    setContentCommandServices(std::move(commands));
     hooks.setEnable = [](QMainWindow* window, bool on) {
         if (auto* ctl = qobject_cast<QVHMainWndCtl*>(window))
             ctl->setEnable(on);

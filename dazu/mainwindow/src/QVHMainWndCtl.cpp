@@ -17,6 +17,7 @@
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "dazu/common/TutorialWindow/QVTutorialGuideView.h"
+#include "dazu/contentlist/QVHContentCommands.h"
 #include "dazu/contentlist/QVHSendToApps.h"
 
 #include "QVDBManager/ItemKeys.h"
@@ -296,6 +297,10 @@ QVHMainWndCtl::QVHMainWndCtl(Services services, QWidget* parent)
         if (window) window->endDisable(token);
     };
     setExtAppServices(std::move(ext));
+    // The content views' re-recognition command opens this window's dialog.
+    QVHContentCommandServices commands = contentCommandServices();
+    commands.reRecognition = QVHFileListCommonCtl::reRecognition;
+    setContentCommandServices(std::move(commands));
 }
 
 QVHMainWndCtl::~QVHMainWndCtl() {

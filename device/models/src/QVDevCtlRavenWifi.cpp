@@ -7,6 +7,7 @@
 #include "qv/Paths.h"
 #include "qv/device/DevLog.h"
 #include "qv/device/QVDevCtlFalcon.h"
+#include "qv/device/QVUSBDriver.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -300,6 +301,8 @@ uint32_t QVDevCtlRavenWifi::DoCheckDeviceCondition() {
         return QV_DEVFAIL(kSrc, QV_ERR_WRONG_PRODUCT, "The product name does not match");
     std::memcpy(m_props.firmware, info.firmware, 4);
     m_props.firmware[4] = 0;
+    // The driver's connection version tells the scan controller the scanner is on the network.
+    if (m_pobjQVUSBDriver) m_pobjQVUSBDriver->SetUSBType(0x1000);
     const uint8_t t = m_ucHardWareType;
     if ((t == 32 || t == 50) && (m_dictDeviceInfo.value("DeviceREDMode").toLongLong() & 8)) {
         m_bREDAuth = true;

@@ -58,6 +58,8 @@ int listenOn(uint32_t address, uint16_t* port) {
     return fd;
 }
 
+} // namespace
+
 // A self-signed certificate on a fresh P-256 key.
 SSL_CTX* makeServerContext(std::vector<uint8_t>* fingerprint) {
     EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
@@ -83,6 +85,8 @@ SSL_CTX* makeServerContext(std::vector<uint8_t>* fingerprint) {
     EVP_PKEY_free(key);
     return ctx;
 }
+
+namespace {
 
 // A socket BIO that sends with MSG_NOSIGNAL: a peer that went away gives an error, never SIGPIPE.
 int nsWrite(BIO* b, const char* data, size_t n, size_t* written) {

@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 
@@ -66,6 +67,7 @@ protected:
 
 private:
     QPointer<QVHSummaryAndThumbnailEventView> view_;
+    QPointer<QWidget> viewport_;
     std::function<QVHGroupedList()> dataSource_;
     std::optional<QPoint> pressPoint_;
     std::optional<QList<QVHIndexPath>> pressSelection_;

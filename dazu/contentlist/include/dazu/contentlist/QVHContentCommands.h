@@ -266,11 +266,15 @@ public:
 
 private:
     bool accessRefused(const QVariantList& selection) const;
-    // The view's selection, read again only when its revision changed.
+    // The view's selection and what it holds, read again only when its revision changed.
     const QVariantList& currentSelection();
+    const SelectedFileTypeFlag& selectionFlag();
+    bool selectionInAIRecognition();
     QVHContentCommandHost& host_;
     std::optional<quint64> selectionRevision_;
     QVariantList selection_;
+    std::optional<SelectedFileTypeFlag> flag_;
+    std::optional<bool> aiRunning_;
     std::optional<quint64> rawDataRevision_;
     bool rawDataAnswer_ = false;
     int rawDataLooks_ = 0;

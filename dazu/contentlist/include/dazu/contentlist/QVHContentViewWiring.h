@@ -22,8 +22,8 @@ namespace ContentViewWiring {
 // The right-click menu template: items 0, 1 and 3 to 18 with the type-change (4), output (5, with
 // the card formats and the receipt CSV), applications (10) and tools (11) submenus, their tags as
 // the actions' data and their commands as the actions' object names, titled from the string table.
-// A chosen item sends its command from `commandStart` (its check mark as it was before the click);
-// a chosen application of the applications submenu is sent the selection. Owned by `parent`.
+// A chosen item sends its command from `commandStart` (its check mark as it was before the click).
+// Owned by `parent`.
 QMenu* makeRightClickMenu(QWidget* parent, QWidget* commandStart);
 
 // The command an item of the template sends (its object name); empty for a submenu's own item.

@@ -26,7 +26,8 @@
 #include "dazu/common/Routes/DataSyncButtons.h"
 #include "dazu/common/Routes/QVHSyncImage.h"
 #include "dazu/common/Routes/SupportApps.h"
-#include "dazu/contentlist/QVHCollectionReload.h"
+#include "dazu/contentlist/QVHCollectionContextMenu.h"
+#include "dazu/contentlist/QVHContentOpener.h"
 #include "dazu/contentlist/QVHDataSyncButtonLook.h"
 #include "dazu/contentlist/QVHMouseOverButtonCell.h"
 #include "dazu/contentlist/QVHSelectionChecks.h"
@@ -54,9 +55,9 @@ namespace qv::dazu {
 class QVHFileListTableView;
 class QVHOpenWithMenuBuilder;
 
-// Notifications the table view posts (default centre, from the GUI thread).
+// Notifications the table view posts (default centre, from the GUI thread), besides the opener's
+// "PreviewOpenFiles" (OpenFilesNotification).
 namespace TableViewNotification {
-inline constexpr char PreviewOpenFiles[] = "PreviewOpenFiles";
 inline constexpr char UpdateTogglePreviewPanel[] = "UpdateTogglePreviewPanel";
 inline constexpr char OpenTogglePreviewPanel[] = "OpenTogglePreviewPanel";
 inline constexpr char AddLabelTokenNotification[] = "AddLabelTokenNotification";
@@ -77,19 +78,10 @@ inline constexpr char fileObjects[] = "fileObjects";
 } // namespace TableViewKey
 
 namespace TableViewText {
-inline constexpr char TrashDelete[] = "IDS_Menu_TrashFile_Delete";
-inline constexpr char TrashBack[] = "IDS_Menu_TrashFile_Back";
-inline constexpr char ScanEditFailed[] = "IDS_Scan_Edit_Failed";
-inline constexpr char AlertButtonOK[] = "IDS_Title_Alert_Button_OK";
 // The title of the menu made for the trash.
 inline constexpr char TrashMenuTitle[] = "top";
-// The application chooser: its message (formatted with the content's title) and its button.
-inline constexpr char OpenAppPanelTitle[] = "IDS_OpenAppPanel_Title";
-inline constexpr char OpenAppPanelOpenButton[] = "IDS_OpenAppPanel_OpenBtn_Title";
 } // namespace TableViewText
 
-// The tag (action data) of the open-with item of the table's menu.
-inline constexpr int kOpenWithMenuTag = 1;
 // Below the last selected row at least this much must stay visible for the add-label popover.
 inline constexpr qreal kTagViewMinSpaceBelow = 24;
 
@@ -380,8 +372,8 @@ struct QVHFileListTableServices {
     std::function<bool(const AppInfo& app, const QStringList& paths, QString* error)> openWithApplication;
     // The open-with records reach the recent open-with list.
     std::function<void(const QVariantList& records)> updateRecentOpenWith;
-    // A task error on the main window.
-    std::function<void(int errcode)> showTaskError;
+    // The task error of a failed open, with the reason.
+    std::function<void(const QString& error)> showOpenError;
     // Lets the user choose an application for the content (a sheet on `window`); `done` gets the
     // choice, none when cancelled.
     std::function<void(QWidget* window, const QString& message, const QString& prompt,

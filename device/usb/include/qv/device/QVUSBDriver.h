@@ -54,6 +54,8 @@ public:
     }
     void SetLocationID(uint32_t loc) { m_nLocationID = loc; }
     uint16_t USBType() const { return m_usUSBType; }
+    // The transport kind a network class sets for the scan controller (0x1000 over the network).
+    void SetUSBType(uint16_t type) { m_usUSBType = type; }
     bool Removed() const { return m_bRemoved.load(); }
     void SetRemoved(bool r) { m_bRemoved = r; }
     bool DeviceSemValid() const { return m_bDeviceSemValid; }

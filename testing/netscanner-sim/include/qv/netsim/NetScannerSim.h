@@ -17,6 +17,8 @@
 // telegrams under its own key code, from its own address, to the PC address and port the telegram
 // carries. It binds and answers only in 127/8: a telegram naming a PC elsewhere is counted as a
 // violation and never answered, and every send outside 127/8 aborts.
+struct ssl_ctx_st;
+
 namespace qv::netsim {
 
 inline constexpr uint32_t kVENS = 0x56454E53;
@@ -229,6 +231,10 @@ private:
 };
 
 // Whether an address (host order) lies in 127.0.0.0/8.
+// A TLS server context with a self-signed certificate on a fresh P-256 key; the certificate's
+// SHA-256 fingerprint goes to `fingerprint`. Null when OpenSSL fails.
+ssl_ctx_st* makeServerContext(std::vector<uint8_t>* fingerprint);
+
 inline bool isLoopback(uint32_t address) {
     return (address >> 24) == 127;
 }
