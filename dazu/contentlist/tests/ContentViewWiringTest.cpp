@@ -5,6 +5,7 @@
 // command context; the operations the commands hand work to are recorded.
 #include "CollectionTestSupport.h"
 #include "FileListTableSupport.h"
+#include "OpenWithTestSupport.h"
 
 #include "dazu/contentlist/QVHCollectionCommands.h"
 #include "dazu/contentlist/QVHCollectionContextMenu.h"
@@ -31,6 +32,7 @@ namespace qv::dazu {
 namespace {
 
 using namespace collectiontest;
+using openwithtest::app;
 namespace Tag = RightClickMenuTag;
 namespace N = ContentCommandNotification;
 
@@ -42,13 +44,6 @@ QVariantMap pdf(const QString& id, const QString& title) {
     m.insert(QLatin1String(K::fileTypeKey), 1);
     m.insert(QStringLiteral("contentFolder"), QStringLiteral("LOCAL"));
     return m;
-}
-
-AppInfo app(const QString& name, const QString& id) {
-    AppInfo a;
-    a.appName = name;
-    a.appBundleID = id;
-    return a;
 }
 
 struct Posted {
@@ -135,21 +130,9 @@ protected:
         setCommandContext({});
     }
     QVHOpenWithMenuBuilder::Services builderServices() {
-        QVHOpenWithMenuBuilder::Services s;
-        s.localize = [](const QString& key) { return key; };
-        s.openablePaths = [](const QVariantMap& c) {
-            return QStringList{c.value(QLatin1String(K::fullPathKey)).toString()};
-        };
-        s.fileUrl = [](const QVariantMap& c) {
-            return QUrl::fromLocalFile(c.value(QLatin1String(K::fullPathKey)).toString());
-        };
-        s.appsForFile = [](const QUrl&) {
-            return QList<AppInfo>{app(QStringLiteral("Viewer"), QStringLiteral("viewer.desktop")),
-                                  app(QStringLiteral("Editor"), QStringLiteral("editor.desktop"))};
-        };
-        s.iconOf = [](const AppInfo&) { return QString(); };
-        s.runInBackground = [this](std::function<void()> job) { jobs.push_back(std::move(job)); };
-        return s;
+        return openwithtest::scriptedServices(
+            jobs, {app(QStringLiteral("Viewer"), QStringLiteral("viewer.desktop")),
+                   app(QStringLiteral("Editor"), QStringLiteral("editor.desktop"))});
     }
 
     QVHSummaryAndThumbnailEventView& view() { return *ctl->eventView(); }

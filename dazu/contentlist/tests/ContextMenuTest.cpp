@@ -3,6 +3,7 @@
 // menu preparation, its checks, the launch and the chooser (the gather's jobs run when the test
 // says).
 #include "CollectionTestSupport.h"
+#include "OpenWithTestSupport.h"
 
 #include "dazu/contentlist/QVHCollectionContextMenu.h"
 #include "dazu/contentlist/QVHSummaryDataViewCtl.h"
@@ -26,6 +27,7 @@ namespace qv::dazu {
 namespace {
 
 using namespace collectiontest;
+using openwithtest::app;
 
 // A content with a file, a content id and a stored type identifier.
 QVariantMap openable(const QString& id, const QString& title) {
@@ -34,13 +36,6 @@ QVariantMap openable(const QString& id, const QString& title) {
     m.insert(QLatin1String(K::contentIdKey), QStringLiteral("content-") + id);
     m.insert(QLatin1String(K::fileTypeKey), 1);
     return m;
-}
-
-AppInfo app(const QString& name, const QString& id) {
-    AppInfo a;
-    a.appName = name;
-    a.appBundleID = id;
-    return a;
 }
 
 struct Opened {
@@ -127,21 +122,9 @@ protected:
         return h;
     }
     QVHOpenWithMenuBuilder::Services builderServices() {
-        QVHOpenWithMenuBuilder::Services s;
-        s.localize = [](const QString& key) { return key; };
-        s.openablePaths = [](const QVariantMap& c) {
-            return QStringList{c.value(QLatin1String(K::fullPathKey)).toString()};
-        };
-        s.fileUrl = [](const QVariantMap& c) {
-            return QUrl::fromLocalFile(c.value(QLatin1String(K::fullPathKey)).toString());
-        };
-        s.appsForFile = [](const QUrl&) {
-            return QList<AppInfo>{app(QStringLiteral("Viewer"), QStringLiteral("viewer.desktop")),
-                                  app(QStringLiteral("Other"), QStringLiteral("other.desktop"))};
-        };
-        s.iconOf = [](const AppInfo&) { return QString(); };
-        s.runInBackground = [this](std::function<void()> job) { jobs.push_back(std::move(job)); };
-        return s;
+        return openwithtest::scriptedServices(
+            jobs, {app(QStringLiteral("Viewer"), QStringLiteral("viewer.desktop")),
+                   app(QStringLiteral("Other"), QStringLiteral("other.desktop"))});
     }
 
     // A summary (or thumbnail) view of `list` with the stand-ins.
