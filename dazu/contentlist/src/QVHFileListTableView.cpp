@@ -273,12 +273,12 @@ QVHFileListTableServices QVHFileListTableServices::defaults() {
     s.sheetOrModal = [] { return QVHFileListCommonCtl::isHasModalOrAttachedSheetWindow(); };
     s.folderType = [] { return QVHFileListCommonCtl::checkFolderType(); };
     s.isDataSync = [] { return qv::dazu::isDataSync(); };
-    s.updateRightClickMenu = [](QMenu* menu, const QVariantList& selection, bool) {
-        if (QAction* openWith = qv::appkit::actionWithTag(menu, ContextMenuKey::openWithTag))
-            openWith->setEnabled(selection.size() == 1);
-        return menu;
+    s.updateRightClickMenu = [](QMenu* menu, const QVariantList& selection, bool isFileListView) {
+        return QVHFileListCommonCtl::updateRightClickMenu(menu, selection, isFileListView);
     };
-    s.dataSyncUpdateRightClickMenu = [](QMenu* menu, const QVariantList&) { return menu; };
+    s.dataSyncUpdateRightClickMenu = [](QMenu* menu, const QVariantList& selection) {
+        return QVHFileListCommonCtl::dataSyncUpdateRightClickMenu(menu, selection);
+    };
     s.isContainScanToFiles = [](const QVariantList& sel) {
         return QVHFileListCommonCtl::isContainScanToFiles(sel);
     };
@@ -291,9 +291,7 @@ QVHFileListTableServices QVHFileListTableServices::defaults() {
     s.isHasAIOcrContent = [](const QVariantList& sel) {
         return QVHFileListCommonCtl::isHasAIOcrContent(sel);
     };
-    s.openDataSyncFiles = [](const QVariantList& sel) {
-        QV_LOG_WARN("table view: opening synced contents is not available here", sel.size());
-    };
+    s.openDataSyncFiles = [](const QVariantList& sel) { QVHFileListCommonCtl::openDataSyncFiles(sel); };
     s.deleteFiles = [](const QStringList& ids) { QVHFileListCommonCtl::deleteFiles(ids); };
     s.backFiles = [](const QStringList& ids) { QVHFileListCommonCtl::backFiles(ids); };
     s.rawDataDelete = [](const QVariantList& sel, QWidget* window) {
