@@ -323,6 +323,7 @@ public:
     QVariantList enabledScannerList() override;
     void sendBroadCast(const QVariantMap& info) override;
     void wifiDeviceChanged(device::QVDevCtl* device, uint8_t hardwareType) override;
+    QVariantMap connectorInfo(int interface) override;
     void postToMain(std::function<void()> work) override;
     void postToMainAfter(int delayMs, std::function<void()> work) override;
     bool runOnMainAndWait(std::function<void()> work, int timeoutMs) override;

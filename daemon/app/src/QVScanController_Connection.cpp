@@ -150,6 +150,9 @@ void QVScanController::wifiDeviceChanged(device::QVDevCtl* device, uint8_t hardw
     if (usb && usb->DeviceOpened()) m_ucHardWareType = m_connection->hardwareType();
     setActiveDevice(usb && usb->DeviceOpened() ? usb : nullptr);
 }
+QVariantMap QVScanController::connectorInfo(int interface) {
+    return m_pUIController ? m_pUIController->getConnectorInfo(interface) : QVariantMap();
+}
 void QVScanController::sendBroadCast(const QVariantMap& info) {
     m_wifiAutoConnect->sendBroadCast(info);
 }
@@ -174,6 +177,7 @@ public:
     void deleteSearch() override {
         if (m_c->wifiDeviceFinder()) m_c->wifiDeviceFinder()->deleteSearchWifiScanner();
     }
+    QVariantMap connectorInfo() override { return m_c->connectorInfo(2); }
     void mobileOccupyChangeIcon() override {
         if (m_c->wifiConnection()) m_c->wifiConnection()->mobileOccupyChangeIcon(false);
     }
