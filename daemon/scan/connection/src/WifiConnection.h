@@ -68,6 +68,7 @@ public:
         m_hostId = hostId;
         m_panelHostId = panelHostId;
     }
+    uint64_t panelHostId() const { return m_panelHostId; }
     // The auto-connect state reported with a connection ("Wifi_Auto_Connected_Mode").
     void setAutoConnectedMode(int mode) { m_autoConnectedMode = mode; }
 

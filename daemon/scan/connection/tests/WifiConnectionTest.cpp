@@ -5,6 +5,7 @@
 
 #include "ConnTestSupport.h"
 #include "ConnectionFixture.h"
+#include "SettingCommands.h"
 #include "WifiAutoConnect.h"
 
 #include "qv/device/QVPCWIFIFrmwkLink.h"
@@ -233,6 +234,16 @@ TEST_F(WifiConnectionTest, TheEndOfASingleUserPanelScannersConnectionKeepsTheDev
     ASSERT_TRUE(host.drainMain());
     EXPECT_FALSE(wifi->primaryOpen());
     EXPECT_EQ(host.autoConnectTypes, std::vector<int>{0});
+}
+
+TEST_F(WifiConnectionTest, TheDaemonsOwnReleaseDropsTheNetworkConnection) {
+    const int i = addNamed("Quvindra Raven  ");
+    QVSettingCommands commands(*usb, wifi.get(), &clock);
+    ASSERT_EQ(wifi->deviceChangeForWifi(true, info(i), QString()), 0u);
+    // The daemon's own release over the network drops the connection.
+    EXPECT_EQ(commands.DoReserveOrReleaseForFALCON(false, true), 0u);
+    EXPECT_FALSE(wifi->primaryOpen());
+    EXPECT_EQ(commands.DoReserveOrReleaseForFALCON(true, true), kSettingRefused);
 }
 
 TEST_F(WifiConnectionTest, HostIdInfoIsReadThroughAPassingDeviceObjectOnly) {
