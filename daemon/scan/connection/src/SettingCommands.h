@@ -152,6 +152,8 @@ private:
     // `networkTypes`, when given); null when none suits.
     device::QVDevCtl* primaryObject(std::initializer_list<uint8_t> networkTypes, bool* network) const;
     uint32_t lock(device::QVDevCtl* device);
+    // The Harrier family's reservation over USB with the holder named on its batch page.
+    uint32_t tamarackForHolder(bool reserve, bool daemon, bool profile, bool needRelease);
     // Changes the operation mode to 1, runs `command`, changes it back to 0 (always), under the lock.
     uint32_t operationModeBracket(device::QVDevCtl* device, bool network, const char* failureText,
                                   const std::function<uint32_t()>& command);

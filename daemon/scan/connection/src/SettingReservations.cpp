@@ -100,16 +100,18 @@ uint32_t QVSettingCommands::DoReserveOrReleaseForTAMARACK(bool reserve, bool) {
     return logged(rc, "DoReserveOrReleaseForTAMARACK usb failed");
 }
 
+uint32_t QVSettingCommands::tamarackForHolder(bool reserve, bool daemon, bool profile, bool needRelease) {
+    device::QVDevCtlFalcon* f = falconUsb();
+    if (!f) return kSettingRefused; // the family's network class is not part of this build
+    f->SetBatchReasons(daemon, profile, false);
+    const uint32_t rc = DoReserveOrReleaseForTAMARACK(reserve, needRelease);
+    f->SetBatchReasons(false, false, false);
+    return rc;
+}
+
 uint32_t QVSettingCommands::DoReserveOrReleaseForFALCON(bool reserve, bool lockDevice) {
     const uint8_t t = hardwareType();
-    if (t == kHwHarrier || t == kHwMerlin) {
-        device::QVDevCtlFalcon* f = falconUsb();
-        if (!f) return kSettingRefused;
-        f->SetBatchReasons(true, false, false);
-        const uint32_t rc = DoReserveOrReleaseForTAMARACK(reserve, true);
-        f->SetBatchReasons(false, false, false);
-        return rc;
-    }
+    if (t == kHwHarrier || t == kHwMerlin) return tamarackForHolder(reserve, true, false, true);
     if (device::QVDevCtlFalcon* f = falconUsb()) {
         if (lockDevice)
             if (const uint32_t rc = lock(f); rc != 0) return rc;
@@ -134,14 +136,7 @@ uint32_t QVSettingCommands::DoReserveOrReleaseForFALCON(bool reserve, bool lockD
 uint32_t QVSettingCommands::DoReserveOrReleaseForProfile(bool reserve) {
     if (testMode()) return 0;
     const uint8_t t = hardwareType();
-    if (t == kHwHarrier || t == kHwMerlin) {
-        device::QVDevCtlFalcon* f = falconUsb();
-        if (!f) return kSettingRefused;
-        f->SetBatchReasons(false, true, false);
-        const uint32_t rc = DoReserveOrReleaseForTAMARACK(reserve, false);
-        f->SetBatchReasons(false, false, false);
-        return rc;
-    }
+    if (t == kHwHarrier || t == kHwMerlin) return tamarackForHolder(reserve, false, true, false);
     auto reReserve = [&](const char* text) {
         if (isDeviceSingleMode()) logged(DoReserveOrReleaseForFALCON(true, false), text);
     };
