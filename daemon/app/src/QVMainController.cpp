@@ -185,6 +185,7 @@ int64_t QVMainController::construct() {
     m_ui->setScanController(m_scan.get());
     m_ui->setWizardAddressRemover([this] { return deleteWizardPlistKey(); });
     if (m_scan->construct() != 0) return kCoordinatorFailure;
+    m_scan->setWifiLogInfo();
 
     NotificationCenter& center = NotificationCenter::defaultCenter();
     QStringList names = internalEventNames();

@@ -115,6 +115,8 @@ public:
     // 0, or the finder's code when the port cannot be used (QVScanController_Connection.cpp).
     uint32_t setScannerCanConnectCallBackWithPort(uint16_t port);
     connection::QVWifiDeviceFinder* wifiDeviceFinder() { return m_wifiFinder.get(); }
+    // With the log mode on, the network framework logs to its own file in the log folder.
+    void setWifiLogInfo();
     // The Wi-Fi mode of the connected network scanner (0 to 3), -1 without one.
     int getWifiScannerWifiMode();
     // The signal value of the connected network scanner, -1 without one.
@@ -323,6 +325,7 @@ public:
     QVariantList enabledScannerList() override;
     void sendBroadCast(const QVariantMap& info) override;
     void wifiDeviceChanged(device::QVDevCtl* device, uint8_t hardwareType) override;
+    QVariantMap connectorInfo(int interface) override;
     void postToMain(std::function<void()> work) override;
     void postToMainAfter(int delayMs, std::function<void()> work) override;
     bool runOnMainAndWait(std::function<void()> work, int timeoutMs) override;

@@ -10,8 +10,11 @@
 #include "MainThreadQueue.h"
 #include "ProfileExchange.h"
 
+#include "ResidentUtils.h"
+
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
+#include "QvSvcPCWIFI/QvSvcPCWIFIFrmwk.h"
 #include "qv/Paths.h"
 
 #include <QCoreApplication>
@@ -21,6 +24,11 @@
 #include <utility>
 
 namespace qv::resident {
+
+namespace {
+constexpr uint8_t kWifiLogLevel = 3;
+constexpr uint32_t kWifiLogMaxKB = 2048;
+} // namespace
 
 uint32_t QVScanController::connectingLocation(int slot) {
     return m_connection ? m_connection->connectingLocation(slot) : 0;
@@ -126,6 +134,12 @@ uint32_t QVScanController::setScannerCanConnectCallBackWithPort(uint16_t port) {
     }
     return m_wifiFinder->setScannerCanConnectCallBackWithPort(port);
 }
+void QVScanController::setWifiLogInfo() {
+    if (LOG_MODE != 1) return;
+    char path[kLogPathBufferSize] = {0};
+    GetQuvindraLogPath("/QvSvcPCWIFIFrmwk.log", path);
+    QvSvcPCWIFIFrmwk::setLogInfo(QString::fromUtf8(path), kWifiLogLevel, kWifiLogMaxKB);
+}
 int QVScanController::getWifiScannerWifiMode() {
     return m_wifiConnection ? m_wifiConnection->getWifiScannerWifiMode() : -1;
 }
@@ -149,6 +163,9 @@ void QVScanController::wifiDeviceChanged(device::QVDevCtl* device, uint8_t hardw
     device::QVDevCtl* usb = m_connection ? m_connection->active() : nullptr;
     if (usb && usb->DeviceOpened()) m_ucHardWareType = m_connection->hardwareType();
     setActiveDevice(usb && usb->DeviceOpened() ? usb : nullptr);
+}
+QVariantMap QVScanController::connectorInfo(int interface) {
+    return m_pUIController ? m_pUIController->getConnectorInfo(interface) : QVariantMap();
 }
 void QVScanController::sendBroadCast(const QVariantMap& info) {
     m_wifiAutoConnect->sendBroadCast(info);
@@ -174,6 +191,7 @@ public:
     void deleteSearch() override {
         if (m_c->wifiDeviceFinder()) m_c->wifiDeviceFinder()->deleteSearchWifiScanner();
     }
+    QVariantMap connectorInfo() override { return m_c->connectorInfo(2); }
     void mobileOccupyChangeIcon() override {
         if (m_c->wifiConnection()) m_c->wifiConnection()->mobileOccupyChangeIcon(false);
     }
@@ -271,11 +289,13 @@ uint32_t panelCommandUnavailable(const char* command) {
 
 } // namespace
 
-uint32_t QVScanController::DoReserveOrReleaseByWifiTool(bool) {
-    return panelCommandUnavailable(__func__);
+uint32_t QVScanController::DoReserveOrReleaseByWifiTool(bool start) {
+    if (!m_settingCommands) return panelCommandUnavailable(__func__);
+    return m_settingCommands->DoReserveOrReleaseByWifiTool(start);
 }
-uint32_t QVScanController::DoReserveOrReleaseForProfile(bool) {
-    return panelCommandUnavailable(__func__);
+uint32_t QVScanController::DoReserveOrReleaseForProfile(bool reserve) {
+    if (!m_settingCommands) return panelCommandUnavailable(__func__);
+    return m_settingCommands->DoReserveOrReleaseForProfile(reserve);
 }
 uint32_t QVScanController::DoSetDeviceClassicMode(bool enter, const QString& profileId) {
     if (!m_settingCommands) return panelCommandUnavailable(__func__);

@@ -440,6 +440,8 @@ public:
     bool bIsREDDevice() const;
     // Records the first AE (true) or other (false) scanner added and tells the home application.
     void saveAEDeviceAddInfo(bool aeDevice);
+    // This computer's connector record for an interface (1 USB, 2 network): {"connector_info": ...}.
+    QVariantMap getConnectorInfo(int interface);
 
     // ---- the current device list and the details of one listed device
     // The device objects of the connected scanner (empty when none is ready).

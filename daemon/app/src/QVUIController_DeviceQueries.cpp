@@ -9,6 +9,7 @@
 #include "XpcVocabulary.h"
 
 #include "ConfigKeys.h"
+#include "ConnectorInfo.h"
 #include "NetworkStatusQueries.h"
 
 #include "QVLog/QVLog.h"
@@ -16,6 +17,7 @@
 #include "qv/plist/QtPlist.h"
 
 #include <QFileInfo>
+#include <QNetworkInterface>
 #include <QThread>
 
 #include <cstring>
@@ -349,6 +351,37 @@ void QVUIController::saveAEDeviceAddInfo(bool aeDevice) {
             QVLOG_ERROR("Failed to open QVMainConfig.");
     }
     if (homeRunning() && m_xpc) m_xpc->sendXPCMessage(ROW_RES_ADDEZR, message);
+}
+
+QVariantMap QVUIController::getConnectorInfo(int interface) {
+    connection::ConnectorFacts f;
+    f.interface = interface;
+    if (m_config) {
+        f.userId = m_config->commonValue(kComUserID).toString();
+        f.accountId = m_config->accountId();
+        f.accountColor = m_config->commonValue(kComAccountColor);
+        f.userColor = m_config->commonValue(kComUserColor);
+        f.userIcon = m_config->commonValue(kComUserIcon);
+        f.accountName = m_config->commonValue(kComAccountName);
+        f.deviceName = m_config->hostInfo(1);
+    }
+    // The hardware address of the first interface that is up and not the loopback.
+    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
+        const auto flags = i.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) || flags.testFlag(QNetworkInterface::IsLoopBack) ||
+            i.hardwareAddress().isEmpty())
+            continue;
+        f.macAddress = i.hardwareAddress();
+        break;
+    }
+    if (interface == 2) {
+        if (connection::QVSettingCommands* commands = settingCommands()) {
+            commands->DoGetLanIpAddress(&f.lanAddress);
+            uint32_t port = 0;
+            if (commands->DoGetTriggerPort(&port) == 0) f.triggerPort = port;
+        }
+    }
+    return connection::connectorInfoOf(f);
 }
 
 // ---- the current device list

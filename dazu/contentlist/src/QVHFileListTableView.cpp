@@ -291,9 +291,7 @@ QVHFileListTableServices QVHFileListTableServices::defaults() {
     s.isHasAIOcrContent = [](const QVariantList& sel) {
         return QVHFileListCommonCtl::isHasAIOcrContent(sel);
     };
-    s.openDataSyncFiles = [](const QVariantList& sel) {
-        QV_LOG_WARN("table view: opening synced contents is not available here", sel.size());
-    };
+    s.openDataSyncFiles = [](const QVariantList& sel) { QVHFileListCommonCtl::openDataSyncFiles(sel); };
     s.deleteFiles = [](const QStringList& ids) { QVHFileListCommonCtl::deleteFiles(ids); };
     s.backFiles = [](const QStringList& ids) { QVHFileListCommonCtl::backFiles(ids); };
     s.rawDataDelete = [](const QVariantList& sel, QWidget* window) {

@@ -22,7 +22,9 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <set>
 
 namespace qv::dazu {
@@ -676,14 +678,19 @@ QList<QVHIndexPath> QVHSummaryAndThumbnailEventView::selectionIndexPaths() const
 }
 
 void QVHSummaryAndThumbnailEventView::notifySelection(const QList<QVHIndexPath>& before) {
+    // Both lists come sorted from selectionIndexPaths(), so one walk over both finds the changes (a
+    // select-all of a large library would otherwise compare every pair).
     const QList<QVHIndexPath> after = selectionIndexPaths();
+    const auto less = [](const QVHIndexPath& a, const QVHIndexPath& b) {
+        return std::pair(a.section, a.item) < std::pair(b.section, b.item);
+    };
     QList<QVHIndexPath> added, removed;
-    for (const auto& p : after)
-        if (!before.contains(p)) added << p;
-    for (const auto& p : before)
-        if (!after.contains(p)) removed << p;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added),
+                        less);
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(removed),
+                        less);
     for (auto& [slot, item] : shown_)
-        item->setSelected(after.contains(item->indexPath));
+        item->setSelected(std::binary_search(after.begin(), after.end(), item->indexPath, less));
     if ((!added.isEmpty() || !removed.isEmpty()) && dataSource_)
         dataSource_->didChangeSelection(added, removed);
 }

@@ -350,7 +350,8 @@ TEST_F(Tiles, TheDataSyncViewTakesItsPicturesFromTheDataSyncLoader) {
     QVHCollectionItemRenderer* b = view.visibleItem({1, 0});
     QVHCollectionItemRenderer* c = view.visibleItem({2, 0});
     ASSERT_TRUE(a && b && c);
-    EXPECT_TRUE(a->picture.defaultTag);
+    // The placeholder until the loader answers (which on a quick machine may already have happened).
+    if (a->picture.image.isNull()) EXPECT_TRUE(a->picture.defaultTag);
     for (int i = 0; i < 200 && (a->picture.image.isNull() || b->picture.image.isNull()); ++i) {
         QVHSyncImage::shared().waitForQueues();
         QTest::qWait(50);

@@ -95,6 +95,8 @@ protected:
                       item->frame.size());
     }
 
+    // Made before the window member, also when a test runs alone in its program.
+    QApplication& app = qv::testing::testApp("qvdazucontentlist_commands_tests");
     ManualEnvironment env;
     QMainWindow window;
     std::unique_ptr<QVHSummaryDataViewCtl> ctl;

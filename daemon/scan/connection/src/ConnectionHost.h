@@ -92,7 +92,7 @@ public:
     virtual void wifiDeviceChanged(device::QVDevCtl* /*device*/, uint8_t /*hardwareType*/) {}
     // The user is deleting a scanner in the home application.
     virtual bool deletingDevice() { return false; }
-    // This computer's connector record ("connector_info" → "connector_id") for an interface.
+    // This computer's connector record for an interface ({"connector_info": ...}).
     virtual QVariantMap connectorInfo(int /*interface*/) { return {}; }
 
     // --- threads

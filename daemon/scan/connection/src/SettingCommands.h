@@ -110,6 +110,17 @@ public:
     uint32_t DoReserveOrReleaseByWifiTool(bool start);
     uint32_t DoReserveOrReleaseByQCloud(bool start);
     uint32_t DoReserveOrReleaseByQCloudForFALCON(bool reserve);
+    // The daemon's own reservation (`lockDevice` false: the caller holds the device lock); a
+    // network release drops the connection. The Harrier family's network class is not part of this
+    // build (kSettingRefused there).
+    uint32_t DoReserveOrReleaseForFALCON(bool reserve, bool lockDevice);
+    // The home application's profile editor; a release in single mode ends with the daemon
+    // reserving again.
+    uint32_t DoReserveOrReleaseForProfile(bool reserve);
+    // The Harrier family over USB: a failed reserve is answered by one release and reserve.
+    uint32_t DoReserveOrReleaseForTAMARACK(bool reserve, bool needReleaseDevice);
+    // The connected scanner keeps itself for one computer (the Plover always).
+    bool isDeviceSingleMode() const;
 
     // --- the admission of this computer by a scanner on USB: fetches the scanner's key for
     // `serial` and keeps it. 0 when admitted, when the firmware predates the scheme or when a key is
@@ -141,6 +152,8 @@ private:
     // `networkTypes`, when given); null when none suits.
     device::QVDevCtl* primaryObject(std::initializer_list<uint8_t> networkTypes, bool* network) const;
     uint32_t lock(device::QVDevCtl* device);
+    // The Harrier family's reservation over USB with the holder named on its batch page.
+    uint32_t tamarackForHolder(bool reserve, bool daemon, bool profile, bool needRelease);
     // Changes the operation mode to 1, runs `command`, changes it back to 0 (always), under the lock.
     uint32_t operationModeBracket(device::QVDevCtl* device, bool network, const char* failureText,
                                   const std::function<uint32_t()>& command);

@@ -2,6 +2,7 @@
 #include "SettingCommands.h"
 
 #include "ModelTable.h"
+#include "ProfileExchange.h"
 
 #include "QVLog/QVLog.h"
 
@@ -10,7 +11,7 @@ namespace qv::resident::connection {
 namespace {
 
 constexpr uint32_t kPloverAlreadyInSetup = 129;
-constexpr uint32_t kReserveForTool = 2, kReserveForCloud = 4;
+constexpr uint32_t kReserveForDaemon = 0, kReserveForTool = 2, kReserveForCloud = 4, kReserveForProfile = 5;
 
 uint32_t logged(uint32_t rc, const char* text) {
     if (rc != 0) QVLOG_ERROR("%s (0x%X)", text, rc);
@@ -62,6 +63,123 @@ uint32_t QVSettingCommands::DoReserveOrReleaseByQCloudForFALCON(bool reserve) {
     const uint32_t rc = reserve ? m_wifi->reserveForSettings(kReserveForCloud) : w->ReleaseScanner(true);
     unlockDevice(w);
     return logged(rc, "DoReserveOrReleaseByQCloudForFALCON failed");
+}
+
+bool QVSettingCommands::isDeviceSingleMode() const {
+    if (device::QVDevCtlRavenWifi* w = ravenWifi()) return w->HardwareType() == kHwPlover || w->SingleMode();
+    device::QVDevCtl* p = primary();
+    if (!p || !p->DeviceOpened()) return false;
+    if (p->HardwareType() == kHwPlover) return true;
+    const auto* f = dynamic_cast<const device::QVDevCtlFalcon*>(p);
+    return f && f->SingleMode();
+}
+
+namespace {
+
+// Sends one batch page with the holder named; the caller holds the device lock.
+uint32_t batchFor(device::QVDevCtlFalcon* f, bool begin, bool daemon, bool profile, bool cloud) {
+    f->SetBatchReasons(daemon, profile, cloud);
+    const uint32_t rc = f->DoBatch(begin);
+    f->SetBatchReasons(false, false, false);
+    return rc;
+}
+
+} // namespace
+
+uint32_t QVSettingCommands::DoReserveOrReleaseForTAMARACK(bool reserve, bool) {
+    if (testMode()) return 0;
+    device::QVDevCtlFalcon* f = falconUsb();
+    if (!f) return kSettingRefused; // the family's network class is not part of this build
+    if (const uint32_t rc = lock(f); rc != 0) return rc;
+    uint32_t rc = f->DoBatch(reserve);
+    if (rc != 0 && reserve) {
+        f->DoBatch(false);
+        rc = f->DoBatch(true);
+    }
+    unlockDevice(f);
+    return logged(rc, "DoReserveOrReleaseForTAMARACK usb failed");
+}
+
+uint32_t QVSettingCommands::tamarackForHolder(bool reserve, bool daemon, bool profile, bool needRelease) {
+    device::QVDevCtlFalcon* f = falconUsb();
+    if (!f) return kSettingRefused; // the family's network class is not part of this build
+    f->SetBatchReasons(daemon, profile, false);
+    const uint32_t rc = DoReserveOrReleaseForTAMARACK(reserve, needRelease);
+    f->SetBatchReasons(false, false, false);
+    return rc;
+}
+
+uint32_t QVSettingCommands::DoReserveOrReleaseForFALCON(bool reserve, bool lockDevice) {
+    const uint8_t t = hardwareType();
+    if (t == kHwHarrier || t == kHwMerlin) return tamarackForHolder(reserve, true, false, true);
+    if (device::QVDevCtlFalcon* f = falconUsb()) {
+        if (lockDevice)
+            if (const uint32_t rc = lock(f); rc != 0) return rc;
+        const uint32_t rc = batchFor(f, reserve, true, false, false);
+        if (lockDevice) unlockDevice(f);
+        return logged(rc, "DoReserveOrReleaseForFALCON failed");
+    }
+    device::QVDevCtlRavenWifi* w = ravenWifi();
+    if (!w) return kSettingRefused;
+    if (!reserve) {
+        // A network release always drops the connection.
+        m_wifi->deviceChangeForWifi(false, m_wifi->info(), QString());
+        return 0;
+    }
+    if (lockDevice)
+        if (const uint32_t rc = lock(w); rc != 0) return rc;
+    const uint32_t rc = m_wifi->reserveForSettings(kReserveForDaemon);
+    if (lockDevice) unlockDevice(w);
+    return logged(rc, "Do Reserve For Falcon failed");
+}
+
+uint32_t QVSettingCommands::DoReserveOrReleaseForProfile(bool reserve) {
+    if (testMode()) return 0;
+    const uint8_t t = hardwareType();
+    if (t == kHwHarrier || t == kHwMerlin) return tamarackForHolder(reserve, false, true, false);
+    auto reReserve = [&](const char* text) {
+        if (isDeviceSingleMode()) logged(DoReserveOrReleaseForFALCON(true, false), text);
+    };
+    if (device::QVDevCtlFalcon* f = falconUsb()) {
+        if (const uint32_t rc = lock(f); rc != 0) return rc;
+        const uint32_t rc = batchFor(f, reserve, false, true, false);
+        if (!reserve) {
+            if (rc != 0)
+                reReserve("Do Release For Profile failed");
+            else
+                reReserve("re-reserve device in Do Release For Profile failed");
+        }
+        unlockDevice(f);
+        return logged(rc, reserve ? "Do Reserve For Profile failed" : "Do Release For Profile failed");
+    }
+    device::QVDevCtlRavenWifi* w = ravenWifi();
+    if (!w) return kSettingRefused;
+    if (const uint32_t rc = lock(w); rc != 0) return rc;
+    uint32_t rc = 0;
+    if (reserve) {
+        bool droppedOwn = false;
+        if (isDeviceSingleMode()) {
+            device::QVCurlew_HARDWARE_STATUS st{};
+            uint64_t holder = 0;
+            if (w->GetCurlewHardwareStatus(&st) != 0)
+                QVLOG_ERROR("GetHardwareStatus when Do Reserve For Profile failed");
+            else if (hostIdFromStatus(st.flags, sizeof st.flags, &holder) &&
+                     holder == m_wifi->panelHostId()) {
+                logged(w->ReleaseScanner(true), "ReleaseScanner when Do Reserve For Profile failed");
+                droppedOwn = true;
+            }
+        }
+        rc = m_wifi->reserveForSettings(kReserveForProfile);
+        if (rc != 0 && droppedOwn) reReserve("Do Reserve For Profile failed");
+        logged(rc, "Do Reserve For Profile failed");
+    } else {
+        rc = w->ReleaseScanner(true);
+        reReserve(rc != 0 ? "Do Release For Profile failed"
+                          : "re-reserve device in Do Release For Profile failed");
+        logged(rc, "Do Release For Profile failed");
+    }
+    unlockDevice(w);
+    return rc;
 }
 
 } // namespace qv::resident::connection

@@ -312,7 +312,9 @@ uint32_t QVUsbConnection::arrivalOpened(device::QVDevCtl* dev, device::QVUSBDriv
         return failWithRelease(kConnOpenFailed, true, row.hardwareType);
     }
     const bool isOverhead = isOverheadType(row.hardwareType);
-    dev->SetHardwareType(row.hardwareType);
+    // The type was set before the device opened; rewriting it now would race the button thread,
+    // which polls the open device.
+    if (dev->HardwareType() != row.hardwareType) dev->SetHardwareType(row.hardwareType);
     (isOverhead ? m_location2 : m_location1) = usb->LocationID();
     recomputeConnected();
     if (isCloudCapableType(row.hardwareType) && m_host.isDeviceQCloudEnabled() && m_host.cloudMode() == 1)

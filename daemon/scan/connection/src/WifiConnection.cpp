@@ -89,6 +89,11 @@ bool QVWifiConnection::primaryOpen() const {
     return m_device && m_device->DeviceOpened();
 }
 
+bool QVWifiConnection::isDeviceSingleMode() const {
+    if (!primaryOpen()) return false;
+    return m_hardwareType == kHwPlover || m_device->SingleMode();
+}
+
 void QVWifiConnection::clearOccupancy() {
     m_mobileOccupy = m_toolOccupy = m_cloudToolOccupy = false;
 }
@@ -295,7 +300,7 @@ void QVWifiConnection::connectEvent(const QVariantMap& scannerInfo, int32_t even
     case 7:
     case 10: {
         if (isPanelType(type) && open && (event == 5 || event == 6 || event == 7)) {
-            if (event != 7 && m_host.singleOccupied()) {
+            if (event != 7 && isDeviceSingleMode()) {
                 QVariantMap r{{kDeviceInfoHardwareType, int(type)},
                               {kDeviceInfoDeviceConnect, false},
                               {kDeviceInfoStatus, 1},

@@ -37,7 +37,7 @@ inline constexpr uint32_t kWifiRefused = 0xF0000001u;
 int profileModeOfStatus(const uint8_t* status, size_t length);
 // Whether host information names this computer for a profile mode: modes 2 and 3 compare it with
 // the connector's "local_id", the others but 0 with its "account_id" (ignoring case). `connector`
-// is the connector record ("connector_info" → "connector_id").
+// is the connector's ids ("connector_info" → "connector_id").
 bool compareHostInfoWithProfileMode(int mode, const QString& hostInfo, const QVariantMap& connector);
 inline constexpr uint32_t kWifiMultiDevice = 0xD0010002u;
 
@@ -68,6 +68,7 @@ public:
         m_hostId = hostId;
         m_panelHostId = panelHostId;
     }
+    uint64_t panelHostId() const { return m_panelHostId; }
     // The auto-connect state reported with a connection ("Wifi_Auto_Connected_Mode").
     void setAutoConnectedMode(int mode) { m_autoConnectedMode = mode; }
 
@@ -90,6 +91,8 @@ public:
     // Reserves the connected scanner again for a setting command (the Plover with its host id):
     // 0 or the scanner's answer; 0xF0000001 without a connected scanner. The caller holds its lock.
     uint32_t reserveForSettings(uint32_t reserveMode);
+    // The connected scanner keeps itself for one computer (the Plover always).
+    bool isDeviceSingleMode() const;
     bool isDeviceConnected() const { return m_connected.load(); }
     uint8_t hardwareType() const { return m_hardwareType.load(); }
     bool mobileOccupy() const { return m_mobileOccupy.load(); }

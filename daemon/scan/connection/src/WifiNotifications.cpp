@@ -4,6 +4,7 @@
 // threads; what they change is done on the main thread.
 #include "WifiConnection.h"
 
+#include "ConnectorInfo.h"
 #include "WifiAutoConnect.h"
 
 #include "QVLog/QVLog.h"
@@ -124,7 +125,8 @@ void QVWifiConnection::hostIdNotification(const QString& address, const QString&
                                                   {QStringLiteral("HostID"), qulonglong(hostId)}});
             return;
         }
-        if (!hostInfo.isEmpty() && compareHostInfoWithProfileMode(mode, hostInfo, m_host.connectorInfo(1))) {
+        if (!hostInfo.isEmpty() &&
+            compareHostInfoWithProfileMode(mode, hostInfo, connectorIdOf(m_host.connectorInfo(1)))) {
             m_host.sendNotificationToMonitor(kEventHostIdChange, {{QStringLiteral("HostID"), hostInfo}});
             return;
         }

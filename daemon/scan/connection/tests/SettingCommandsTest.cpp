@@ -41,6 +41,41 @@ TEST_F(SettingCommandsTest, WithoutAScannerOrAnOutputNothingIsSent) {
     EXPECT_EQ(sim->cdbs().size(), before);
 }
 
+TEST_F(SettingCommandsTest, ReservationsNameTheirHolderAndSingleModeReservesAgain) {
+    EXPECT_EQ(commands->DoReserveOrReleaseForFALCON(true, true), kSettingRefused);
+    EXPECT_EQ(commands->DoReserveOrReleaseForProfile(true), kSettingRefused);
+    plugPanel(0x159F, "Quvindra Falcon ");
+    // The batch page's mode names the holder: 6/7 the daemon, 22/23 the profile editor.
+    auto lastMode = [&] {
+        const auto pages = sim->modePages();
+        const auto it = pages.find(0x2C);
+        return it == pages.end() || it->second.size() < 3 ? -1 : int(it->second[2]);
+    };
+    auto modeSelects = [&] {
+        int n = 0;
+        for (const auto& c : sim->cdbs())
+            n += !c.empty() && c[0] == 0x15;
+        return n;
+    };
+    EXPECT_EQ(commands->DoReserveOrReleaseForFALCON(true, true), 0u);
+    EXPECT_EQ(lastMode(), 6);
+    EXPECT_EQ(commands->DoReserveOrReleaseForProfile(true), 0u);
+    EXPECT_EQ(lastMode(), 22);
+    int before = modeSelects();
+    EXPECT_EQ(commands->DoReserveOrReleaseForProfile(false), 0u);
+    EXPECT_EQ(lastMode(), 23);
+    EXPECT_EQ(modeSelects(), before + 1) << "not in single mode: the scanner is left free";
+
+    auto* falcon = dynamic_cast<device::QVDevCtlFalcon*>(connection->slotDevice(DeviceClass::Falcon));
+    ASSERT_NE(falcon, nullptr);
+    falcon->SetSingleMode(true);
+    EXPECT_TRUE(commands->isDeviceSingleMode());
+    before = modeSelects();
+    EXPECT_EQ(commands->DoReserveOrReleaseForProfile(false), 0u);
+    EXPECT_EQ(modeSelects(), before + 2);
+    EXPECT_EQ(lastMode(), 6) << "in single mode the daemon holds the scanner again";
+}
+
 TEST_F(SettingCommandsTest, ModelDecidedAnswersNeedNoTraffic) {
     plugPanel(0x159F, "Quvindra Falcon ");
     const size_t before = sim->cdbs().size();

@@ -5,6 +5,7 @@
 
 #include "ConnTestSupport.h"
 #include "ConnectionFixture.h"
+#include "SettingCommands.h"
 #include "WifiAutoConnect.h"
 
 #include "qv/device/QVPCWIFIFrmwkLink.h"
@@ -214,6 +215,35 @@ TEST_F(WifiConnectionTest, EventsOfTheFrameworkReachTheMainThread) {
     ASSERT_TRUE(host.drainMain());
     EXPECT_FALSE(wifi->primaryOpen());
     EXPECT_EQ(host.autoConnectTypes, (std::vector<int>{1, 0}));
+}
+
+TEST_F(WifiConnectionTest, TheEndOfASingleUserPanelScannersConnectionKeepsTheDevice) {
+    const int i = addNamed("Quvindra Plover ");
+    const QVariantMap d = info(i);
+    ASSERT_EQ(wifi->deviceChangeForWifi(true, d, QString()), 0u);
+    ASSERT_TRUE(wifi->isDeviceSingleMode()) << "the Plover keeps itself for one computer";
+    // Codes 5 and 6 show the scanner as held by one user; 7 changes nothing at all.
+    for (int code : {5, 6, 7})
+        QVWifiConnection::deviceConnectCallback(d, code);
+    ASSERT_TRUE(host.drainMain());
+    EXPECT_EQ(host.singleReports.size(), 2u);
+    EXPECT_TRUE(wifi->primaryOpen());
+    EXPECT_EQ(host.autoConnectStarts, 0);
+    // The connection lost for good: disconnected, and the auto-connect starts over.
+    QVWifiConnection::deviceConnectCallback(d, 10);
+    ASSERT_TRUE(host.drainMain());
+    EXPECT_FALSE(wifi->primaryOpen());
+    EXPECT_EQ(host.autoConnectTypes, std::vector<int>{0});
+}
+
+TEST_F(WifiConnectionTest, TheDaemonsOwnReleaseDropsTheNetworkConnection) {
+    const int i = addNamed("Quvindra Raven  ");
+    QVSettingCommands commands(*usb, wifi.get(), &clock);
+    ASSERT_EQ(wifi->deviceChangeForWifi(true, info(i), QString()), 0u);
+    // The daemon's own release over the network drops the connection.
+    EXPECT_EQ(commands.DoReserveOrReleaseForFALCON(false, true), 0u);
+    EXPECT_FALSE(wifi->primaryOpen());
+    EXPECT_EQ(commands.DoReserveOrReleaseForFALCON(true, true), kSettingRefused);
 }
 
 TEST_F(WifiConnectionTest, HostIdInfoIsReadThroughAPassingDeviceObjectOnly) {

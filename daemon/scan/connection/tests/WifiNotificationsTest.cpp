@@ -1,5 +1,6 @@
 // The network scanners' own announcements through the scan controller's device finder (can connect,
 // profiles changed, registered host changed), the Wi-Fi mode read and the free-again icon.
+#include "ConnectorInfo.h"
 #include "WifiConnection.h"
 #include "WifiDeviceFinder.h"
 
@@ -206,7 +207,10 @@ TEST_F(WifiNotificationsTest, CanConnectSearchesOnlyForTheWantedScanner) {
 }
 
 TEST_F(WifiNotificationsTest, HostInformationDecidesByProfileMode) {
-    host.connector = {{"local_id", "ABCDEF0123"}, {"account_id", "acct-77"}};
+    ConnectorFacts facts;
+    facts.userId = "abcdef0123";
+    facts.accountId = "acct-77";
+    host.connector = connectorInfoOf(facts);
     struct Case {
         const char* what;
         QString hostInfo;
@@ -255,6 +259,39 @@ TEST(ProfileModes, StatusBytesAndHostComparison) {
     EXPECT_EQ(profileModeOfStatus(shortRecord, sizeof shortRecord), 0);
     EXPECT_FALSE(compareHostInfoWithProfileMode(2, "x", {})) << "no connector";
     EXPECT_FALSE(compareHostInfoWithProfileMode(3, "", {{"local_id", ""}})) << "no host information";
+}
+
+TEST(ConnectorInfo, IdsIconsAndAddressesOfThisComputer) {
+    ConnectorFacts f;
+    f.userId = "local-1";
+    f.userColor = 3;
+    f.userIcon = 12;
+    f.accountColor = 5;
+    f.accountName = "Ann";
+    f.macAddress = "02-00-00-00-00-0a";
+    QVariantMap c = connectorInfoOf(f).value("connector_info").toMap();
+    const QVariantMap account = c.value("icon_info").toMap().value("account").toMap();
+    EXPECT_EQ(account.value("color_code").toString(), "#0099CC") << "no cloud account";
+    EXPECT_EQ(account.value("icon_id").toInt(), 1);
+    EXPECT_FALSE(c.contains("connector_name"));
+    EXPECT_EQ(c.value("connector_id").toMap(), (QVariantMap{{"local_id", "LOCAL-1"}}));
+    EXPECT_EQ(c.value("icon_info").toMap().value("local").toMap().value("icon_id").toInt(), 12);
+    EXPECT_EQ(c.value("address_info").toMap(), (QVariantMap{{"mac_address", "02:00:00:00:00:0a"}}));
+
+    f.accountId = "acc-9";
+    f.interface = 2;
+    f.userColor = 9; // out of range: no local colour
+    f.lanAddress = "10.0.0.5";
+    c = connectorInfoOf(f).value("connector_info").toMap();
+    EXPECT_EQ(c.value("connector_name").toString(), "Ann");
+    EXPECT_EQ(c.value("icon_info").toMap().value("account").toMap().value("icon_id").toInt(), 12);
+    EXPECT_NE(c.value("icon_info").toMap().value("account").toMap().value("color_code").toString(),
+              "#0099CC");
+    EXPECT_FALSE(c.value("icon_info").toMap().value("local").toMap().contains("color_code"));
+    EXPECT_EQ(connectorIdOf(connectorInfoOf(f)).value("account_id").toString(), "ACC-9");
+    const QVariantMap address = c.value("address_info").toMap();
+    EXPECT_EQ(address.value("ipv4_address").toString(), "10.0.0.5");
+    EXPECT_EQ(address.value("notification_port").toString(), "53220") << "the trigger port was not read";
 }
 
 TEST_F(WifiNotificationsTest, IconShowsTheStoredScannerFreeAgain) {

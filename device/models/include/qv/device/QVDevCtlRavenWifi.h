@@ -227,6 +227,8 @@ public:
     bool Created() const { return m_bDeviceOpened.load(); }
     bool AuthenticationPending() const { return m_bAuthPending; }
     bool REDAuthentication() const { return m_bREDAuth; }
+    // The scanner is in single (one-computer) mode, as its last status said.
+    bool SingleMode() const { return m_bSingleMode; }
     int FailureCount() const { return m_nFailureCount; }
     bool ReservedOnly() const { return m_bReservedOnly; }
 
