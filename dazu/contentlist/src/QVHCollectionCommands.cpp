@@ -124,9 +124,8 @@ void QVHCollectionCommands::reloadForSync() {
 }
 
 void QVHCollectionCommands::rename() {
-    if (!view_) return;
-    const QList<QVHIndexPath> selected = view_->selectionIndexPaths();
-    if (selected.size() == 1) view_->editTitle(selected.first());
+    // The controller's rename: the one selected item, unless a scan-to application holds it.
+    if (view_ && controller_) controller_->rename();
 }
 
 } // namespace qv::dazu

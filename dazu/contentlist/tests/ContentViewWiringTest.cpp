@@ -235,6 +235,10 @@ TEST_F(WiredViews, ARightClickShowsTheContentListsMenuForTheSelection) {
     // A chosen item reaches the view's commands with its selection; the checked kind does nothing.
     item(Tag::kCopy)->trigger();
     EXPECT_EQ(copied, QStringList{"c"});
+    item(Tag::kRename)->trigger();
+    ASSERT_TRUE(view().titleEditor());
+    EXPECT_EQ(view().titleEditor()->text(), QStringLiteral("Gamma"));
+    view().endTitleEditing();
     subItem(Tag::kTypeChange, 0)->trigger();
     EXPECT_TRUE(typeChanges.empty());
     subItem(Tag::kTypeChange, 2)->trigger();
