@@ -104,6 +104,8 @@ StartOutcome AppDelegate::applicationWillFinishLaunching() {
     lookups.isOCRLanguage = isOCRLanguage;
     lookups.isReceiptOCRLanguage = isReceiptOCRLanguage;
     TaskInfoFromDazu::setDefaultLookups(lookups);
+    // Free file names count what the store registers in a folder, not only what is on disk.
+    DBController::installStoreNameLookups();
 
     if (QFileInfo::exists(managerInstallingMarkerPath())) {
         QVLOG_ERROR("Manager installing, terminate app!!");

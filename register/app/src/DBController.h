@@ -10,6 +10,8 @@
 
 #include <optional>
 
+#include "register/files/FileUtility.h"
+
 namespace qv::reg {
 
 class DBController {
@@ -37,6 +39,18 @@ public:
     static std::optional<int64_t> getProcessStatusByContentID(const QString& contentID);
     // The content's page count; 0 when unknown.
     static int64_t getTotalPagesByContentID(const QString& contentID);
+
+    // The store's view of the folder at the path, for free names: the files of its contents that
+    // are not in the trash (a collection's page files), by title, then its sub-folders not in the
+    // trash. Empty when no folder is recorded there or the store is not open; throws when the
+    // store fails.
+    static RegisteredFolderItems getRegisteredFilePathsInFolder(const QString& folderPath);
+    // The file names of those contents and the names of those sub-folders; throws as above.
+    static QStringList getRegisteredFileNamesInFolder(const QString& folderPath);
+    // True when a folder is recorded at the path.
+    static bool isFolderInDB(const QString& pathInDB);
+    // Hands these look-ups to the file layer's name builders.
+    static void installStoreNameLookups();
 };
 
 } // namespace qv::reg

@@ -562,3 +562,44 @@ TEST_F(ScanRoad, AJpegSetBecomesACollectionOfPagesAndACancelUndoesIt) {
     for (const QString& line : stored)
         EXPECT_FALSE(QFileInfo::exists(home + "/" + line.section('|', 2))) << line.toStdString();
 }
+
+// A name the store holds in the save folder stays taken when its file is gone from disk, and the
+// pages of one custom-named scan each get their own number.
+TEST_F(ScanRoad, StoredNamesAreNotReusedAndCustomNamesNumberEveryPage) {
+    Scan first("N1", home);
+    QVariantMap content = first.content(1);
+    content["Title"] = "Invoice";
+    auto dev = daemon({content, first.closing(1)});
+    ASSERT_EQ(waitFor(*dev, "SCAN_REGISTER_FINISHED").size(), 1);
+    ASSERT_TRUE(QFile::remove(home + "/Invoice.pdf"));
+
+    Scan second("N2", home);
+    content = second.content(1);
+    content["Title"] = "Invoice";
+    auto dev2 = daemon({content, second.closing(1)});
+    ASSERT_EQ(waitFor(*dev2, "SCAN_REGISTER_FINISHED").size(), 1);
+    EXPECT_EQ(withAction(dev2->records(), "SCAN_REGISTER_FINISHED")[0].toMap().value("ERROR_CODE"), 0);
+    EXPECT_EQ(sql("SELECT group_concat(fileName, ',') FROM (SELECT fileName FROM Content ORDER BY fileName)"),
+              "Invoice.pdf,Invoice_001.pdf");
+    EXPECT_EQ(run("cmp", {second.fixture, home + "/Invoice_001.pdf"}), 0);
+
+    // Files saved without registering, named by the scan settings' pattern of three digits.
+    const QString out = QString::fromStdString(qv::testing::makeTempDir("saved"));
+    ASSERT_TRUE(writeFile(out + "/Scan001.pdf", "older"));
+    Scan third("N3", out);
+    content = third.content(1);
+    content["Title"] = "Scan";
+    content["NotRegisterToDazu"] = 1;
+    content["CustomFigure"] = 3;
+    ASSERT_TRUE(writeFile(third.pagePath(2), kOnePagePdf));
+    content["ScanDataArray"] = QVariantList{QVariantMap{{"ImgPath", third.pagePath(1)}, {"TotalPage", 1}},
+                                            QVariantMap{{"ImgPath", third.pagePath(2)}, {"TotalPage", 1}}};
+    auto dev3 = daemon({content, third.closing(1)});
+    ASSERT_EQ(waitFor(*dev3, "SCAN_REGISTER_FINISHED").size(), 1);
+    EXPECT_EQ(withAction(dev3->records(), "SCAN_REGISTER_FINISHED")[0].toMap().value("ERROR_CODE"), 0);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
+              (QStringList{"Scan001.pdf", "Scan002.pdf", "Scan003.pdf"}));
+    for (const char* name : {"/Scan002.pdf", "/Scan003.pdf"})
+        EXPECT_EQ(run("cmp", {third.fixture, out + name}), 0) << name;
+    EXPECT_EQ(sql("SELECT count(*) FROM Content"), "2");
+}

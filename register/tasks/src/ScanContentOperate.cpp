@@ -2,6 +2,7 @@
 
 #include "DBContentHandle.h"
 #include "FileNames.h"
+#include "MRCCommon.h"
 
 #include "register/files/FileHandler.h"
 #include "register/files/FileUtility.h"
@@ -257,14 +258,25 @@ ActionErr ContentOperate::saveFileFromScan(ActionInfo_SCAN& info) {
     FileJournal* journal = engineJournal();
     if (!journal) return ActErr_DBCoreDataError;
     const QString title = info._title.value_or(QString());
-    const auto sn = FileUtility::getMaxSNUnderDesFolder(title, save, std::nullopt);
-    if (!sn) {
-        QVLOG_ERROR("目標フォルダ読み取り失敗、連番情報を獲得失敗");
-        return ActErr_FolderAccessError;
-    }
-    if (*sn < -1) {
-        QVLOG_ERROR("連番情報異常");
-        return ActErr_FileNameSuccessionFail;
+    // Title naming ("title", "title_001", …) or the scan settings' custom name with a number of
+    // `_customFigure` digits.
+    const bool custom = info._customFigure != -1;
+    std::optional<int64_t> sn = -1;
+    bool caseSensitive = true;
+    QStringList registered;
+    if (!custom) {
+        sn = FileUtility::getMaxSNUnderDesFolder(title, save, std::nullopt);
+        if (!sn) {
+            QVLOG_ERROR("目標フォルダ読み取り失敗、連番情報を獲得失敗");
+            return ActErr_FolderAccessError;
+        }
+        if (*sn < -1) {
+            QVLOG_ERROR("連番情報異常");
+            return ActErr_FileNameSuccessionFail;
+        }
+    } else {
+        caseSensitive = checkIsSystemCaseSensitive(save);
+        registered = FileUtility::getRegisteredSubNamesInFolder(save, caseSensitive);
     }
     FileTransaction t(*journal, QStringLiteral("scan save"));
     ScanDataList pages = info._scanData.value_or(ScanDataList());
@@ -272,10 +284,26 @@ ActionErr ContentOperate::saveFileFromScan(ActionInfo_SCAN& info) {
     int32_t counter = 1;
     for (const auto& s : pages) {
         if (s->imgPath.isEmpty()) continue;
-        const QString dst =
-            joined(save, FileUtility::getNewFileNameWithTitle(QFileInfo(s->imgPath).fileName(), title,
-                                                              int32_t(*sn) + counter));
+        const QString oldName = QFileInfo(s->imgPath).fileName();
+        QString name;
+        if (!custom) {
+            name = FileUtility::getNewFileNameWithTitle(oldName, title, int32_t(*sn) + counter);
+        } else {
+            // Names planned in this run are taken too, though not yet on disk.
+            QString cut = title;
+            for (;;) {
+                name = FileUtility::getNewFileNameForCustom(cut, int32_t(info._customFigure),
+                                                            QFileInfo(oldName).suffix(), registered, save,
+                                                            caseSensitive);
+                const qsizetype excess = lengthD(name) - 255;
+                if (excess <= 0 || cut.isEmpty()) break;
+                cut = substringDToIndexEnsureCharacterIntegrity(
+                    cut, std::max<qsizetype>(lengthD(cut) - excess, 0));
+            }
+            registered << (caseSensitive ? name : name.toLower());
+        }
         ++counter;
+        const QString dst = joined(save, name);
         t.copy(s->imgPath, dst);
         placed << dst;
     }
