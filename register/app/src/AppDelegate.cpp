@@ -16,6 +16,7 @@
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/plist/QtPlist.h"
+#include "register/files/FileHandler.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,8 +104,11 @@ StartOutcome AppDelegate::applicationWillFinishLaunching() {
     lookups.isUserFolderAdded = DBController::isUserFolderAdded;
     lookups.isOCRLanguage = isOCRLanguage;
     lookups.isReceiptOCRLanguage = isReceiptOCRLanguage;
+    lookups.isInvalidDazuFolder = FileHandler::isInvalidDazuFolder;
+    lookups.isInvalidUserFolder = FileHandler::isInvalidUserFolder;
     TaskInfoFromDazu::setDefaultLookups(lookups);
-    // Free file names count what the store registers in a folder, not only what is on disk.
+    // Free file names count what the store registers in a folder, not only what is on disk; home
+    // and user folder proposals are judged against the recorded home and root folders.
     DBController::installStoreNameLookups();
 
     if (QFileInfo::exists(managerInstallingMarkerPath())) {

@@ -49,7 +49,10 @@ public:
     static QStringList getRegisteredFileNamesInFolder(const QString& folderPath);
     // True when a folder is recorded at the path.
     static bool isFolderInDB(const QString& pathInDB);
-    // Hands these look-ups to the file layer's name builders.
+    // The index paths (file URLs) of the root folders: those without a parent that are no alias;
+    // none when the store cannot be read.
+    static std::optional<QStringList> getRootFolderURLs();
+    // Hands these look-ups and the recorded home and root folders to the file layer.
     static void installStoreNameLookups();
 };
 

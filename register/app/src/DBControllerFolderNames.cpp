@@ -5,8 +5,10 @@
 #include "QVDBManager/DataStackManager.h"
 #include "QVDBManager/Entities.h"
 #include "QVDBManager/FetchRequest.h"
+#include "QVDBManager/ItemKeys.h"
 #include "QVDBManager/Predicate.h"
 #include "QVLog/QVLog.h"
+#include "register/files/FileHandler.h"
 
 #include <QDir>
 
@@ -96,10 +98,33 @@ bool DBController::isFolderInDB(const QString& pathInDB) {
     }
 }
 
+std::optional<QStringList> DBController::getRootFolderURLs() {
+    DataStackManager* stack = DataStackManager::shared();
+    if (!stack) return std::nullopt;
+    try {
+        return stack->syncSearchForUI([](ObjectContext& c) {
+            QStringList out;
+            const auto roots =
+                c.fetchObjects<QVFolderMO>(FetchRequest::forClass<QVFolderMO>(Predicate::andPredicate(
+                    {Predicate::isNull(QStringLiteral("parentFolder")),
+                     Predicate::notEqual(QStringLiteral("folderType"), int(FolderType::folderAlias))})));
+            for (const auto& f : roots)
+                if (f && !f->indexPath().toString().isEmpty()) out << f->indexPath().toString();
+            return out;
+        });
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("root folder look-up failed: %s", e.what());
+        return std::nullopt;
+    }
+}
+
 void DBController::installStoreNameLookups() {
     FileUtility::setStoreNameLookups({&DBController::getRegisteredFilePathsInFolder,
                                       &DBController::getRegisteredFileNamesInFolder,
                                       &DBController::isFolderInDB});
+    FileHandler::setRegisteredFoldersReader([] {
+        return FileHandler::RegisteredFolders{getDazuFolderPath(), getRootFolderURLs()};
+    });
 }
 
 } // namespace qv::reg
