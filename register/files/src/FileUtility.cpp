@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUuid>
@@ -568,6 +569,88 @@ QString FileUtility::getNewFileNameForTimeQVM(const QString& fileNameHead, const
     return getNewFileNameFromTitle(fileNameHead, desFolderPath, isCaseSensitive,
                                    ext.isEmpty() ? std::nullopt
                                                  : std::optional<QString>(QStringLiteral("x.") + ext));
+}
+
+bool FileUtility::checkIsChildFolder(const QString& parentPath, const QString& childPath) {
+    if (childPath.isEmpty() || !parentPath.startsWith(childPath)) return false;
+    const QString parentOfFirst = QFileInfo(parentPath).path();
+    if (parentOfFirst == QFileInfo(childPath).path()) return false;
+    const QString rest = QString(parentOfFirst).remove(childPath);
+    return rest.isEmpty() || rest.startsWith(u'/');
+}
+
+bool FileUtility::checkRawFilePathValid(const QString& filePath) {
+    static const QRegularExpression pattern(QStringLiteral("^(?:[1-9]-[1-2]|[1-9][0-9]+-[1-2])$"));
+    return pattern.match(splitExtension(lastComponent(filePath)).first).hasMatch();
+}
+
+std::optional<QString>
+FileUtility::getObjIDInBookmarkDics(const QString& path,
+                                    const std::optional<QList<QHash<QString, QString>>>& dics) {
+    if (!dics) return std::nullopt;
+    const QHash<QString, QString>* match = nullptr;
+    for (const auto& d : *dics) {
+        if (d.value(QStringLiteral("Path")) != path) continue;
+        if (match) return std::nullopt;
+        match = &d;
+    }
+    if (!match || !match->contains(QStringLiteral("fileID"))) return std::nullopt;
+    return match->value(QStringLiteral("fileID"));
+}
+
+QStringList FileUtility::createFolderOneByOne(const QString& path) {
+    const QString clean = QDir::cleanPath(path);
+    QStringList leading;
+    for (qsizetype i = 1; i <= clean.size(); ++i)
+        if (i == clean.size() || clean[i] == u'/') leading << clean.left(i);
+    QStringList created;
+    for (const QString& p : leading) {
+        if (isPathExists(p)) continue;
+        try {
+            createFolder(p);
+        } catch (const FileError&) {
+        }
+        created << p;
+    }
+    return created;
+}
+
+std::optional<QString> FileUtility::getUTI(const QString& forExtension) {
+    const QString upper = forExtension.toUpper();
+    QString tag = upper;
+    if (upper.contains(QLatin1String("PDF")))
+        tag = QStringLiteral("pdf");
+    else if (upper.contains(QLatin1String("JPG")) || upper.contains(QLatin1String("JPEG")))
+        tag = QStringLiteral("jpeg");
+    const auto types = QMimeDatabase().mimeTypesForFileName(QStringLiteral("x.") + tag.toLower());
+    if (types.isEmpty()) return std::nullopt;
+    return types.front().name();
+}
+
+namespace {
+QString userInfoPath(const char* folder, bool isCreateFolder) {
+    const QString dir = QString::fromStdString(qv::paths::suiteSupportDir()) + u'/' + QLatin1String(folder);
+    if (isCreateFolder && !QFileInfo(dir).isDir()) {
+        try {
+            FileUtility::createFolder(dir);
+        } catch (const FileError&) {
+        }
+    }
+    return dir + QStringLiteral("/ExportInfo.json");
+}
+} // namespace
+
+QString FileUtility::getUserExportInfoPath(bool isCreateFolder) {
+    return userInfoPath("ExportInfo", isCreateFolder);
+}
+
+QString FileUtility::getUserImportInfoPath(bool isCreateFolder) {
+    return userInfoPath("ImportInfo", isCreateFolder);
+}
+
+void FileUtility::deleteDir(const QString& path) {
+    fs::Error e = fs::exists(local(path)) ? fs::removeTree(local(path)) : fs::Error{ENOENT, local(path)};
+    if (e) QV_LOG_ERROR(QStringLiteral("deleteDir catch exception:") + QString::fromStdString(e.message()));
 }
 
 QString FileUtility::serialSuffix(int64_t counter) {

@@ -580,3 +580,41 @@ TEST_F(FileHandlerTest, FreeNamesCountWhatTheStoreRegisters) {
     EXPECT_EQ(FileUtility::getNewFileName(src + "/Invoice_004.pdf", folder, true), "Invoice_004.pdf");
     EXPECT_EQ(FileUtility::getRegisteredSubNamesInFolder(folder, true), QStringList());
 }
+
+TEST_F(FileHandlerTest, ChildFoldersRawPageNamesBookmarkRecordsAndFolderChains) {
+    const struct {
+        const char* parent;
+        const char* child;
+        bool below;
+    } children[] = {{"/a/b/x", "/a/b", true},   {"/a/b/x/y", "/a/b", true},  {"/a/b", "/a/b", false},
+                    {"/a/bx/y", "/a/b", false}, {"/z/a/b/x", "/a/b", false}, {"/a/bc", "/a/b", false}};
+    for (const auto& c : children)
+        EXPECT_EQ(FileUtility::checkIsChildFolder(c.parent, c.child), c.below) << c.parent << " " << c.child;
+
+    for (const char* good : {"/r/1-1.jpg", "/r/10-2.png", "/r/123-1"})
+        EXPECT_TRUE(FileUtility::checkRawFilePathValid(good)) << good;
+    for (const char* bad : {"/r/0-1.jpg", "/r/01-1.jpg", "/r/1-3.jpg", "/r/1-1-1.jpg", "/r/a1-1.jpg"})
+        EXPECT_FALSE(FileUtility::checkRawFilePathValid(bad)) << bad;
+
+    using Dic = QHash<QString, QString>;
+    const QList<Dic> dics{{{"Path", "/h/a.pdf"}, {"fileID", "ID1"}},
+                          {{"Path", "/h/b.pdf"}, {"fileID", "ID2"}},
+                          {{"Path", "/h/b.pdf"}, {"fileID", "ID3"}},
+                          {{"Path", "/h/c.pdf"}}};
+    EXPECT_EQ(FileUtility::getObjIDInBookmarkDics("/h/a.pdf", dics), "ID1");
+    EXPECT_EQ(FileUtility::getObjIDInBookmarkDics("/h/b.pdf", dics), std::nullopt);
+    EXPECT_EQ(FileUtility::getObjIDInBookmarkDics("/h/c.pdf", dics), std::nullopt);
+    EXPECT_EQ(FileUtility::getObjIDInBookmarkDics("/h/a.pdf", std::nullopt), std::nullopt);
+
+    EXPECT_EQ(FileUtility::createFolderOneByOne(dir + "/x/y/z"),
+              (QStringList{dir + "/x", dir + "/x/y", dir + "/x/y/z"}));
+    EXPECT_TRUE(QFileInfo(dir + "/x/y/z").isDir());
+    EXPECT_EQ(FileUtility::createFolderOneByOne(dir + "/x/y/w"), QStringList{dir + "/x/y/w"});
+
+    EXPECT_EQ(FileUtility::getUTI("jpg"), FileUtility::getUTI("JPEG"));
+    EXPECT_EQ(FileUtility::getUTI("JPG"), FileUtility::getUTI("jpeg"));
+    EXPECT_EQ(FileUtility::getUTI("Pdf"), "application/pdf");
+    EXPECT_TRUE(FileUtility::getUserImportInfoPath(true).endsWith("/ImportInfo/ExportInfo.json"));
+    EXPECT_TRUE(QFileInfo(QFileInfo(FileUtility::getUserImportInfoPath(false)).path()).isDir());
+    EXPECT_TRUE(FileUtility::getUserExportInfoPath(false).endsWith("/ExportInfo/ExportInfo.json"));
+}

@@ -86,6 +86,23 @@ public:
     static bool isDsStoreFile(const QString& filePath);
     static QStringList getUnRegFilePathsInFolder(const QString& folderPath,
                                                  const QStringList& regFilePathsInFolder);
+    // True when `parentPath` lies strictly below `childPath` (whole components: /a/bx is not
+    // below /a/b).
+    static bool checkIsChildFolder(const QString& parentPath, const QString& childPath);
+    // A raw page file is named "<page>-<side>.<ext>": page from 1 without a leading zero, side 1 or 2.
+    static bool checkRawFilePathValid(const QString& filePath);
+    // The "fileID" of the one bookmark record whose "Path" is the path; none for none or several.
+    static std::optional<QString>
+    getObjIDInBookmarkDics(const QString& path, const std::optional<QList<QHash<QString, QString>>>& dics);
+    // Creates the missing folders of the path, outermost first, and returns them (to undo exactly
+    // those); a failed creation is logged and ignored.
+    static QStringList createFolderOneByOne(const QString& path);
+    // The file type for an extension (PDF and JPEG spellings folded), as its MIME type name.
+    static std::optional<QString> getUTI(const QString& forExtension);
+    // The user-data export and import information files ("ExportInfo.json" in both folders).
+    static QString getUserExportInfoPath(bool isCreateFolder);
+    static QString getUserImportInfoPath(bool isCreateFolder);
+    static void deleteDir(const QString& path); // logs, never throws
 
     // --- Name builders ---
     static QString getNewFileNameWithTitle(const QString& oldFileName, const QString& title, int32_t fileSN);
