@@ -168,9 +168,16 @@ void FileUtility::createFolder(const QString& path) {
     }
 }
 
-void FileUtility::deleteFile(const QString& path) {
+namespace {
+// One removal attempt; a failure is logged under the operation's name and not passed on.
+void removeOnce(const QString& path, const char* logHead) {
     fs::Error e = fs::exists(local(path)) ? fs::removeTree(local(path)) : fs::Error{ENOENT, local(path)};
-    if (e) QV_LOG_ERROR(QStringLiteral("deleteFile catch exception:") + QString::fromStdString(e.message()));
+    if (e) QV_LOG_ERROR(QLatin1String(logHead) + QString::fromStdString(e.message()));
+}
+} // namespace
+
+void FileUtility::deleteFile(const QString& path) {
+    removeOnce(path, "deleteFile catch exception:");
 }
 
 std::optional<QString> FileUtility::createHardLinkFile(const QString& filePath, const QString& folder) {
@@ -649,8 +656,7 @@ QString FileUtility::getUserImportInfoPath(bool isCreateFolder) {
 }
 
 void FileUtility::deleteDir(const QString& path) {
-    fs::Error e = fs::exists(local(path)) ? fs::removeTree(local(path)) : fs::Error{ENOENT, local(path)};
-    if (e) QV_LOG_ERROR(QStringLiteral("deleteDir catch exception:") + QString::fromStdString(e.message()));
+    removeOnce(path, "deleteDir catch exception:");
 }
 
 QString FileUtility::serialSuffix(int64_t counter) {
