@@ -603,3 +603,26 @@ TEST_F(ScanRoad, StoredNamesAreNotReusedAndCustomNamesNumberEveryPage) {
         EXPECT_EQ(run("cmp", {third.fixture, out + name}), 0) << name;
     EXPECT_EQ(sql("SELECT count(*) FROM Content"), "2");
 }
+
+// A save folder below the home folder that the store does not know yet gets a folder record for
+// each missing level, with the directory's file-system number, under the folder above it.
+TEST_F(ScanRoad, ASaveFolderNewToTheStoreGetsItsFolderRecords) {
+    const QString deeper = home + "/Sub/Deeper";
+    ASSERT_TRUE(QDir().mkpath(deeper));
+    Scan scan("F", deeper);
+    auto dev = daemon({scan.content(1), scan.closing(1)});
+    ASSERT_EQ(waitFor(*dev, "SCAN_REGISTER_FINISHED").size(), 1);
+    EXPECT_EQ(run("cmp", {scan.fixture, scan.storedFile(1)}), 0);
+    QByteArray inodes;
+    ASSERT_EQ(run("stat", {"-c", "%i", home + "/Sub", deeper}, &inodes), 0);
+    const QStringList n = QString::fromUtf8(inodes).trimmed().split('\n');
+    ASSERT_EQ(n.size(), 2);
+    EXPECT_EQ(
+        sql("SELECT f.name || '|' || f.fileSystemNumber || '|' || f.folderType || '|' || p.name FROM Folder "
+            "f "
+            "JOIN Folder p ON f.parentFolder = p.Z_PK WHERE f.name IN ('Sub', 'Deeper') ORDER BY f.Z_PK"),
+        QStringLiteral("Sub|%1|1|Quvindra Zove folder\nDeeper|%2|1|Sub").arg(n[0], n[1]));
+    EXPECT_EQ(sql("SELECT count(*) FROM Content c JOIN Folder f ON c.contentFolder = f.Z_PK WHERE f.name = "
+                  "'Deeper'"),
+              "1");
+}
