@@ -8,6 +8,7 @@
 #include "NotificationController.h"
 #include "OCRControllerPro.h"
 #include "ProcessLock.h"
+#include "RawDataWatcher.h"
 #include "TaskInfoFromDazu.h"
 
 #include "QVDBManager/Resources.h"
@@ -155,6 +156,7 @@ StartOutcome AppDelegate::applicationDidFinishLaunching() {
     });
     prepareDazuFolder();
     writeDBVersion();
+    RawDataWatcher::shared().start();
     QVLOG_INFO("applicationDidFinishLaunching end");
     return StartOutcome::Serving;
 }

@@ -9,10 +9,13 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 #include "register/files/FileUtility.h"
 
 namespace qv::reg {
+
+struct RawDataInfo;
 
 class DBController {
 public:
@@ -52,6 +55,11 @@ public:
     // The index paths (file URLs) of the root folders: those without a parent that are no alias;
     // none when the store cannot be read.
     static std::optional<QStringList> getRootFolderURLs();
+    // The raw-data records of every content, by content id: each file's path below the raw-data
+    // folder ("AB/ABCD/<sheet>-<side>.raw") and its date; none when the store cannot be read.
+    static std::optional<QHash<QString, std::vector<RawDataInfo>>> getRawDataDic();
+    // Deletes the raw-data records of the content; false when the store refused.
+    static bool deleteContentRawDataBy(const QString& contentID);
     // Hands these look-ups and the recorded home and root folders to the file layer.
     static void installStoreNameLookups();
 };
