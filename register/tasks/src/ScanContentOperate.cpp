@@ -52,6 +52,21 @@ bool isStrictlyInside(const QString& path, const QString& root) {
     return !r.isEmpty() && p.startsWith(r + u'/') && p.size() > r.size() + 1;
 }
 
+// The highest serial the title already uses in the save folder (-1: none), or the failure.
+ActionErr serialBase(const QString& title, const QString& save, int64_t& out) {
+    const auto sn = FileUtility::getMaxSNUnderDesFolder(title, save, std::nullopt);
+    if (!sn) {
+        QVLOG_ERROR("目標フォルダ読み取り失敗、連番情報を獲得失敗");
+        return ActErr_FolderAccessError;
+    }
+    if (*sn < -1) {
+        QVLOG_ERROR("連番情報異常");
+        return ActErr_FileNameSuccessionFail;
+    }
+    out = *sn;
+    return ActErr_OK;
+}
+
 } // namespace
 
 FileJournal* engineJournal() {
@@ -220,20 +235,13 @@ ActionErr ContentOperate::planAllFileFromScan(ActionInfo_SCAN& info, FileTransac
             }
     }
 
-    const auto sn = FileUtility::getMaxSNUnderDesFolder(*info._title, save, std::nullopt);
-    if (!sn) {
-        QVLOG_ERROR("目標フォルダ読み取り失敗、連番情報を獲得失敗");
-        return ActErr_FolderAccessError;
-    }
-    if (*sn < -1) {
-        QVLOG_ERROR("連番情報異常");
-        return ActErr_FileNameSuccessionFail;
-    }
+    int64_t sn = -1;
+    if (const ActionErr r = serialBase(*info._title, save, sn); r != ActErr_OK) return r;
     int32_t counter = 1;
     for (const auto& s : pages) {
         if (s->imgPath.isEmpty()) continue;
         const QString name = FileUtility::getNewFileNameWithTitle(QFileInfo(s->imgPath).fileName(),
-                                                                  *info._title, int32_t(*sn) + counter);
+                                                                  *info._title, int32_t(sn) + counter);
         ++counter;
         if (!planCopyIfExists(t, s->imgPath, save, name)) {
             QVLOG_ERROR("実際ファイルのハードリンクを作成失敗");
@@ -261,19 +269,11 @@ ActionErr ContentOperate::saveFileFromScan(ActionInfo_SCAN& info) {
     // Title naming ("title", "title_001", …) or the scan settings' custom name with a number of
     // `_customFigure` digits.
     const bool custom = info._customFigure != -1;
-    std::optional<int64_t> sn = -1;
+    int64_t sn = -1;
     bool caseSensitive = true;
     QStringList registered;
     if (!custom) {
-        sn = FileUtility::getMaxSNUnderDesFolder(title, save, std::nullopt);
-        if (!sn) {
-            QVLOG_ERROR("目標フォルダ読み取り失敗、連番情報を獲得失敗");
-            return ActErr_FolderAccessError;
-        }
-        if (*sn < -1) {
-            QVLOG_ERROR("連番情報異常");
-            return ActErr_FileNameSuccessionFail;
-        }
+        if (const ActionErr r = serialBase(title, save, sn); r != ActErr_OK) return r;
     } else {
         caseSensitive = checkIsSystemCaseSensitive(save);
         registered = FileUtility::getRegisteredSubNamesInFolder(save, caseSensitive);
@@ -287,7 +287,7 @@ ActionErr ContentOperate::saveFileFromScan(ActionInfo_SCAN& info) {
         const QString oldName = QFileInfo(s->imgPath).fileName();
         QString name;
         if (!custom) {
-            name = FileUtility::getNewFileNameWithTitle(oldName, title, int32_t(*sn) + counter);
+            name = FileUtility::getNewFileNameWithTitle(oldName, title, int32_t(sn) + counter);
         } else {
             // Names planned in this run are taken too, though not yet on disk.
             QString cut = title;
