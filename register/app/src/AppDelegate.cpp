@@ -8,6 +8,7 @@
 #include "NotificationController.h"
 #include "OCRControllerPro.h"
 #include "ProcessLock.h"
+#include "RawDataWatcher.h"
 #include "TaskInfoFromDazu.h"
 
 #include "QVDBManager/Resources.h"
@@ -16,6 +17,7 @@
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/plist/QtPlist.h"
+#include "register/files/FileHandler.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,7 +105,12 @@ StartOutcome AppDelegate::applicationWillFinishLaunching() {
     lookups.isUserFolderAdded = DBController::isUserFolderAdded;
     lookups.isOCRLanguage = isOCRLanguage;
     lookups.isReceiptOCRLanguage = isReceiptOCRLanguage;
+    lookups.isInvalidDazuFolder = FileHandler::isInvalidDazuFolder;
+    lookups.isInvalidUserFolder = FileHandler::isInvalidUserFolder;
     TaskInfoFromDazu::setDefaultLookups(lookups);
+    // Free file names count what the store registers in a folder, not only what is on disk; home
+    // and user folder proposals are judged against the recorded home and root folders.
+    DBController::installStoreNameLookups();
 
     if (QFileInfo::exists(managerInstallingMarkerPath())) {
         QVLOG_ERROR("Manager installing, terminate app!!");
@@ -149,6 +156,7 @@ StartOutcome AppDelegate::applicationDidFinishLaunching() {
     });
     prepareDazuFolder();
     writeDBVersion();
+    RawDataWatcher::shared().start();
     QVLOG_INFO("applicationDidFinishLaunching end");
     return StartOutcome::Serving;
 }

@@ -9,8 +9,13 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
+
+#include "register/files/FileUtility.h"
 
 namespace qv::reg {
+
+struct RawDataInfo;
 
 class DBController {
 public:
@@ -37,6 +42,26 @@ public:
     static std::optional<int64_t> getProcessStatusByContentID(const QString& contentID);
     // The content's page count; 0 when unknown.
     static int64_t getTotalPagesByContentID(const QString& contentID);
+
+    // The store's view of the folder at the path, for free names: the files of its contents that
+    // are not in the trash (a collection's page files), by title, then its sub-folders not in the
+    // trash. Empty when no folder is recorded there or the store is not open; throws when the
+    // store fails.
+    static RegisteredFolderItems getRegisteredFilePathsInFolder(const QString& folderPath);
+    // The file names of those contents and the names of those sub-folders; throws as above.
+    static QStringList getRegisteredFileNamesInFolder(const QString& folderPath);
+    // True when a folder is recorded at the path.
+    static bool isFolderInDB(const QString& pathInDB);
+    // The index paths (file URLs) of the root folders: those without a parent that are no alias;
+    // none when the store cannot be read.
+    static std::optional<QStringList> getRootFolderURLs();
+    // The raw-data records of every content, by content id: each file's path below the raw-data
+    // folder ("AB/ABCD/<sheet>-<side>.raw") and its date; none when the store cannot be read.
+    static std::optional<QHash<QString, std::vector<RawDataInfo>>> getRawDataDic();
+    // Deletes the raw-data records of the content; false when the store refused.
+    static bool deleteContentRawDataBy(const QString& contentID);
+    // Hands these look-ups and the recorded home and root folders to the file layer.
+    static void installStoreNameLookups();
 };
 
 } // namespace qv::reg

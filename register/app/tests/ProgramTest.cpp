@@ -220,3 +220,41 @@ TEST(RegisterProgram, OnlyTheBusVerifiedSenderCounts) {
     ASSERT_EQ(first.size(), 1);
     EXPECT_EQ(first[0].toMap().value("SESSIONID"), "P1");
 }
+
+// A proposed home or user folder is judged against the home folder the store records: the home
+// folder itself, or a folder inside or around it, cannot become a user folder.
+TEST(RegisterProgram, FolderProposalsAreJudgedAgainstTheRecordedHomeFolder) {
+    UserHome user;
+    Engine engine(user);
+    ASSERT_TRUE(engine.serving());
+    const QString home = user.documents + "/Quvindra Zove folder";
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(home).isDir(); }, 10000));
+    QDir().mkpath(home + "/Inside");
+    const QString elsewhere = QString::fromStdString(qv::testing::makeTempDir("elsewhere"));
+    const struct {
+        const char* action;
+        QString path;
+        int code;
+    } cases[] = {
+        {"ACTION_USERFOLDER_ADD", home, 18},
+        {"ACTION_USERFOLDER_ADD", home + "/Inside", 18},
+        {"ACTION_USERFOLDER_ADD", user.documents, 18},
+        {"ACTION_USERFOLDER_ADD", elsewhere, 23}, // valid; nothing acts on it yet
+        {"ACTION_ROOT_CHANGE", home, 15},
+        {"ACTION_ROOT_CHANGE", elsewhere, 23},
+    };
+    QVariantList messages;
+    for (const auto& c : cases)
+        messages << QVariantMap{{"ACTION", c.action}, {"SESSIONID", "F"}, {"PATH", c.path}, {"MOVEDATA", 0}};
+    BusPeer peer("QuvindraDazuMain",
+                 {"--name", QVXPC_PROCESS_DAZU, "--session", "F", "--send-file",
+                  QString(QVXPC_PROCESS_DBREGISTE) + ':' + qv::reg::testing::messagesFile(messages)},
+                 QString());
+    ASSERT_TRUE(peer.ready());
+    const QVariantList got = recordsOf(peer, int(std::size(cases)));
+    ASSERT_EQ(got.size(), qsizetype(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(got[i].toMap().value("ACTION"), QString(cases[i].action) + "_RE") << i;
+        EXPECT_EQ(got[i].toMap().value("ERROR_CODE"), cases[i].code) << cases[i].path.toStdString();
+    }
+}

@@ -562,3 +562,67 @@ TEST_F(ScanRoad, AJpegSetBecomesACollectionOfPagesAndACancelUndoesIt) {
     for (const QString& line : stored)
         EXPECT_FALSE(QFileInfo::exists(home + "/" + line.section('|', 2))) << line.toStdString();
 }
+
+// A name the store holds in the save folder stays taken when its file is gone from disk, and the
+// pages of one custom-named scan each get their own number.
+TEST_F(ScanRoad, StoredNamesAreNotReusedAndCustomNamesNumberEveryPage) {
+    Scan first("N1", home);
+    QVariantMap content = first.content(1);
+    content["Title"] = "Invoice";
+    auto dev = daemon({content, first.closing(1)});
+    ASSERT_EQ(waitFor(*dev, "SCAN_REGISTER_FINISHED").size(), 1);
+    ASSERT_TRUE(QFile::remove(home + "/Invoice.pdf"));
+
+    Scan second("N2", home);
+    content = second.content(1);
+    content["Title"] = "Invoice";
+    auto dev2 = daemon({content, second.closing(1)});
+    ASSERT_EQ(waitFor(*dev2, "SCAN_REGISTER_FINISHED").size(), 1);
+    EXPECT_EQ(withAction(dev2->records(), "SCAN_REGISTER_FINISHED")[0].toMap().value("ERROR_CODE"), 0);
+    EXPECT_EQ(sql("SELECT group_concat(fileName, ',') FROM (SELECT fileName FROM Content ORDER BY fileName)"),
+              "Invoice.pdf,Invoice_001.pdf");
+    EXPECT_EQ(run("cmp", {second.fixture, home + "/Invoice_001.pdf"}), 0);
+
+    // Files saved without registering, named by the scan settings' pattern of three digits.
+    const QString out = QString::fromStdString(qv::testing::makeTempDir("saved"));
+    ASSERT_TRUE(writeFile(out + "/Scan001.pdf", "older"));
+    Scan third("N3", out);
+    content = third.content(1);
+    content["Title"] = "Scan";
+    content["NotRegisterToDazu"] = 1;
+    content["CustomFigure"] = 3;
+    ASSERT_TRUE(writeFile(third.pagePath(2), kOnePagePdf));
+    content["ScanDataArray"] = QVariantList{QVariantMap{{"ImgPath", third.pagePath(1)}, {"TotalPage", 1}},
+                                            QVariantMap{{"ImgPath", third.pagePath(2)}, {"TotalPage", 1}}};
+    auto dev3 = daemon({content, third.closing(1)});
+    ASSERT_EQ(waitFor(*dev3, "SCAN_REGISTER_FINISHED").size(), 1);
+    EXPECT_EQ(withAction(dev3->records(), "SCAN_REGISTER_FINISHED")[0].toMap().value("ERROR_CODE"), 0);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
+              (QStringList{"Scan001.pdf", "Scan002.pdf", "Scan003.pdf"}));
+    for (const char* name : {"/Scan002.pdf", "/Scan003.pdf"})
+        EXPECT_EQ(run("cmp", {third.fixture, out + name}), 0) << name;
+    EXPECT_EQ(sql("SELECT count(*) FROM Content"), "2");
+}
+
+// A save folder below the home folder that the store does not know yet gets a folder record for
+// each missing level, with the directory's file-system number, under the folder above it.
+TEST_F(ScanRoad, ASaveFolderNewToTheStoreGetsItsFolderRecords) {
+    const QString deeper = home + "/Sub/Deeper";
+    ASSERT_TRUE(QDir().mkpath(deeper));
+    Scan scan("F", deeper);
+    auto dev = daemon({scan.content(1), scan.closing(1)});
+    ASSERT_EQ(waitFor(*dev, "SCAN_REGISTER_FINISHED").size(), 1);
+    EXPECT_EQ(run("cmp", {scan.fixture, scan.storedFile(1)}), 0);
+    QByteArray inodes;
+    ASSERT_EQ(run("stat", {"-c", "%i", home + "/Sub", deeper}, &inodes), 0);
+    const QStringList n = QString::fromUtf8(inodes).trimmed().split('\n');
+    ASSERT_EQ(n.size(), 2);
+    EXPECT_EQ(
+        sql("SELECT f.name || '|' || f.fileSystemNumber || '|' || f.folderType || '|' || p.name FROM Folder "
+            "f "
+            "JOIN Folder p ON f.parentFolder = p.Z_PK WHERE f.name IN ('Sub', 'Deeper') ORDER BY f.Z_PK"),
+        QStringLiteral("Sub|%1|1|Quvindra Zove folder\nDeeper|%2|1|Sub").arg(n[0], n[1]));
+    EXPECT_EQ(sql("SELECT count(*) FROM Content c JOIN Folder f ON c.contentFolder = f.Z_PK WHERE f.name = "
+                  "'Deeper'"),
+              "1");
+}

@@ -16,7 +16,10 @@
 #include "QVLog/QVLog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace qv::reg {
 
@@ -62,6 +65,16 @@ std::shared_ptr<QVFolderMO> contentFolderFor(TransactionContext& t, const QStrin
         f->setValue("name", QFileInfo(chain[i]).fileName());
         f->setValue("indexPath", folderURL(chain[i]));
         f->setValue("folderType", parent->value("folderType"));
+        f->setValue("isExpanded", false);
+        // The directory's file-system number and modification time, when it can be read.
+        struct stat st {};
+        if (::stat(QFile::encodeName(chain[i]).constData(), &st) == 0) {
+            f->setValue("fileSystemNumber", qlonglong(st.st_ino));
+            f->setValue("modifiedDate", QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 +
+                                                                       st.st_mtim.tv_nsec / 1000000));
+        } else {
+            f->setValue("fileSystemNumber", qlonglong(0));
+        }
         f->setObject("parentFolder", parent);
         parent = f;
     }

@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QUuid>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -166,9 +168,16 @@ void FileUtility::createFolder(const QString& path) {
     }
 }
 
-void FileUtility::deleteFile(const QString& path) {
+namespace {
+// One removal attempt; a failure is logged under the operation's name and not passed on.
+void removeOnce(const QString& path, const char* logHead) {
     fs::Error e = fs::exists(local(path)) ? fs::removeTree(local(path)) : fs::Error{ENOENT, local(path)};
-    if (e) QV_LOG_ERROR(QStringLiteral("deleteFile catch exception:") + QString::fromStdString(e.message()));
+    if (e) QV_LOG_ERROR(QLatin1String(logHead) + QString::fromStdString(e.message()));
+}
+} // namespace
+
+void FileUtility::deleteFile(const QString& path) {
+    removeOnce(path, "deleteFile catch exception:");
 }
 
 std::optional<QString> FileUtility::createHardLinkFile(const QString& filePath, const QString& folder) {
@@ -348,25 +357,63 @@ QString FileUtility::getNewFileNameWithTitle(const QString& oldFileName, const Q
     return name;
 }
 
-std::optional<int64_t> FileUtility::getMaxSNUnderDesFolder(const QString& title, const QString& desFolderPath,
-                                                           std::optional<bool> isCaseSensitive,
-                                                           const QStringList& newFileNames) {
-    const QDir dir(desFolderPath);
-    if (!dir.exists() || !dir.isReadable()) return std::nullopt;
-    const Qt::CaseSensitivity cs = isCaseSensitive.value_or(true) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+namespace {
+
+std::mutex g_lookupsMutex;
+StoreNameLookups g_lookups;
+
+StoreNameLookups storeLookups() {
+    const std::lock_guard lock(g_lookupsMutex);
+    return g_lookups;
+}
+
+// The store's items of a folder; a failed or missing look-up counts as none.
+RegisteredFolderItems registeredItems(const QString& folderPath) {
+    const auto lookups = storeLookups();
+    if (!lookups.registeredFilePaths) return {};
+    try {
+        return lookups.registeredFilePaths(folderPath);
+    } catch (const std::exception& e) {
+        QVLOG_WARN("registered items of %s not read: %s", qUtf8Printable(folderPath), e.what());
+    } catch (...) {
+    }
+    return {};
+}
+
+QString lastComponent(const QString& path) {
+    QString p = path;
+    while (p.size() > 1 && p.endsWith(u'/'))
+        p.chop(1);
+    return p.mid(p.lastIndexOf(u'/') + 1);
+}
+
+// Base name and extension: the extension is the text after the last dot (none for a leading dot).
+std::pair<QString, QString> splitExtension(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot <= 0 ? std::pair{name, QString()} : std::pair{name.left(dot), name.mid(dot + 1)};
+}
+
+QString withExtension(const QString& base, const QString& ext) {
+    return ext.isEmpty() ? base : base + u'.' + ext;
+}
+
+// The highest serial of the title among the names: the title itself is 0, "title_007" 7; -1 when
+// none counts. A serial is written as the suffix writes it: "001" to "999", then "1000" on
+// without leading zeros; "01", "0001" or "12a" are no serials.
+int64_t maxSerialAmong(const QString& title, const QStringList& names, bool caseSensitive) {
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     int64_t max = -1;
-    const QStringList names =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) + newFileNames;
     for (const QString& name : names) {
-        const QString base = QFileInfo(name).completeBaseName();
+        const QString base = splitExtension(name).first;
         if (base.compare(title, cs) == 0) {
+            QVLOG_DEBUG("同名ファイル");
             max = std::max<int64_t>(max, 0);
             continue;
         }
-        if (base.size() <= title.size() + 1 || !base.startsWith(title, cs) || base[title.size()] != u'_')
+        if (base.size() <= title.size() + 1 || !base.startsWith(title, cs) || base[title.size()] != u'_') {
+            QVLOG_DEBUG("非同名Titleファイル");
             continue;
-        // A serial is written as the suffix writes it: "001" to "999", then "1000" on without
-        // leading zeros; "01", "0001" or "12a" are no serials.
+        }
         const QString digits = base.mid(title.size() + 1);
         if (digits.size() < 3 || !std::all_of(digits.begin(), digits.end(),
                                               [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
@@ -376,9 +423,240 @@ std::optional<int64_t> FileUtility::getMaxSNUnderDesFolder(const QString& title,
             continue;
         }
         const int64_t n = digits.toLongLong();
-        if (serialSuffix(n) == QLatin1Char('_') + digits) max = std::max(max, n);
+        if (FileUtility::serialSuffix(n) == QLatin1Char('_') + digits) max = std::max(max, n);
     }
     return max;
+}
+
+std::optional<QStringList> namesOnDisk(const QString& folderPath) {
+    const QDir dir(folderPath);
+    if (!dir.exists() || !dir.isReadable()) return std::nullopt;
+    return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+void FileUtility::setStoreNameLookups(StoreNameLookups lookups) {
+    const std::lock_guard lock(g_lookupsMutex);
+    g_lookups = std::move(lookups);
+}
+
+bool FileUtility::checkIsSystemCaseSensitive(const QString& folderPath) {
+    const QString probe = folderPath + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (!QDir().mkpath(probe + QStringLiteral("/A"))) return false;
+    const bool lowerExists = QFileInfo::exists(probe + QStringLiteral("/a"));
+    QDir(probe).removeRecursively();
+    return !lowerExists;
+}
+
+QStringList FileUtility::getRegisteredSubNamesInFolder(const QString& desFolderPath, bool isCaseSensitive) {
+    QStringList out;
+    for (const QString& path : registeredItems(desFolderPath).subItemPathArr)
+        out << (isCaseSensitive ? lastComponent(path) : lastComponent(path).toLower());
+    return out;
+}
+
+QStringList FileUtility::getSubFileAndFolderNamesWithTitle(const QString& title, const QString& desFolderPath,
+                                                           bool isCaseSensitive) {
+    QStringList names;
+    if (const auto lookups = storeLookups(); lookups.registeredFileNames) {
+        try {
+            names = lookups.registeredFileNames(desFolderPath);
+        } catch (const std::exception& e) {
+            QVLOG_WARN("registered names of %s not read: %s", qUtf8Printable(desFolderPath), e.what());
+        } catch (...) {
+        }
+    }
+    const Qt::CaseSensitivity cs = isCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    QStringList out;
+    for (const QString& name : names)
+        if (splitExtension(name).first.compare(title, cs) == 0 || name.startsWith(title + u'_', cs))
+            out << name;
+    return out;
+}
+
+std::optional<int64_t> FileUtility::getMaxSNUnderDesFolder(const QString& title, const QString& desFolderPath,
+                                                           std::optional<bool> isCaseSensitive,
+                                                           const QStringList& newFileNames) {
+    const bool caseSensitive = isCaseSensitive ? *isCaseSensitive : checkIsSystemCaseSensitive(desFolderPath);
+    auto names = namesOnDisk(desFolderPath);
+    if (!names) return std::nullopt;
+    QVLOG_DEBUG("get subRegisteredInfo From DB Start.");
+    *names << getSubFileAndFolderNamesWithTitle(title, desFolderPath, caseSensitive);
+    QVLOG_DEBUG("get subRegisteredInfo From DB end.");
+    *names << newFileNames;
+    return maxSerialAmong(title, *names, caseSensitive);
+}
+
+std::optional<int64_t> FileUtility::getMaxSNUnderDesFolderWithoutDB(const QString& title,
+                                                                    const QString& desFolderPath,
+                                                                    bool systemCaseSensitive) {
+    const auto names = namesOnDisk(desFolderPath);
+    if (!names) return std::nullopt;
+    return maxSerialAmong(title, *names, systemCaseSensitive);
+}
+
+int64_t FileUtility::getMaxSNUnderDesFolderWithNoActualFolder(const QString& title,
+                                                              const QString& desFolderPath,
+                                                              bool systemCaseSensitive,
+                                                              const QStringList& newFileNames) {
+    return maxSerialAmong(
+        title, newFileNames + getSubFileAndFolderNamesWithTitle(title, desFolderPath, systemCaseSensitive),
+        systemCaseSensitive);
+}
+
+QString FileUtility::getNewFileName(const QString& srcFilePath, const QString& desFolderPath,
+                                    bool isCaseSensitive, const std::optional<QStringList>& srcFileNames) {
+    const auto [base, ext] = splitExtension(lastComponent(srcFilePath));
+    const QStringList registeredPaths = registeredItems(desFolderPath).subItemPathArr;
+    QStringList registered;
+    for (const QString& path : registeredPaths)
+        registered << (isCaseSensitive ? lastComponent(path) : lastComponent(path).toLower());
+    const bool srcIsFolder = isDirectory(srcFilePath).value_or(false);
+    const QDir dir(desFolderPath);
+    for (int64_t counter = 0;; ++counter) {
+        const QString candidate = withExtension(base + serialSuffix(counter), ext);
+        if (isPathExists(dir.filePath(candidate))) continue;
+        const QString compared = isCaseSensitive ? candidate : candidate.toLower();
+        if (const qsizetype i = registered.indexOf(compared); i >= 0) {
+            if (!srcIsFolder) continue;
+            const auto lookups = storeLookups();
+            bool registeredFolder = false;
+            try {
+                registeredFolder = lookups.isFolderInDB && lookups.isFolderInDB(registeredPaths.at(i));
+            } catch (...) {
+            }
+            // A folder of that name known only to the store: the source merges into it.
+            if (counter == 0 && registeredFolder) return {};
+            continue;
+        }
+        if (srcFileNames && srcFileNames->contains(compared)) continue;
+        return candidate;
+    }
+}
+
+QString FileUtility::getNewFileNameForTrash(const QString& srcFilePath, const QString& desFolderPath,
+                                            const std::optional<QStringList>& srcFileNames) {
+    const auto [base, ext] = splitExtension(lastComponent(srcFilePath));
+    const QStringList registered = getRegisteredSubNamesInFolder(desFolderPath, true);
+    const QDir dir(desFolderPath);
+    for (int64_t counter = 0;; ++counter) {
+        const QString candidate = withExtension(base + serialSuffix(counter), ext);
+        if (isPathExists(dir.filePath(candidate))) continue;
+        if (srcFileNames && srcFileNames->contains(candidate)) continue;
+        if (registered.contains(candidate)) continue;
+        return candidate;
+    }
+}
+
+QString FileUtility::getNewFileNameFromTitle(const QString& title, const QString& desFolderPath,
+                                             bool isCaseSensitive,
+                                             const std::optional<QString>& srcFilePath) {
+    const QString ext = srcFilePath ? splitExtension(lastComponent(*srcFilePath)).second : QString();
+    const QStringList registered = getRegisteredSubNamesInFolder(desFolderPath, isCaseSensitive);
+    const QDir dir(desFolderPath);
+    for (int64_t counter = 0;; ++counter) {
+        const QString candidate = withExtension(title + serialSuffix(counter), ext);
+        if (isPathExists(dir.filePath(candidate))) continue;
+        if (registered.contains(isCaseSensitive ? candidate : candidate.toLower())) continue;
+        return candidate;
+    }
+}
+
+QString FileUtility::getNewFileNameForQVM(const QString& fileNameHead, int32_t fileNameDigit,
+                                          const QString& ext, const QString& desFolderPath,
+                                          bool isCaseSensitive) {
+    return getNewFileNameForCustom(fileNameHead, fileNameDigit, ext,
+                                   getRegisteredSubNamesInFolder(desFolderPath, isCaseSensitive),
+                                   desFolderPath, isCaseSensitive);
+}
+
+QString FileUtility::getNewFileNameForTimeQVM(const QString& fileNameHead, const QString& ext,
+                                              const QString& desFolderPath, bool isCaseSensitive) {
+    return getNewFileNameFromTitle(fileNameHead, desFolderPath, isCaseSensitive,
+                                   ext.isEmpty() ? std::nullopt
+                                                 : std::optional<QString>(QStringLiteral("x.") + ext));
+}
+
+bool FileUtility::checkIsChildFolder(const QString& parentPath, const QString& childPath) {
+    if (childPath.isEmpty() || !parentPath.startsWith(childPath)) return false;
+    const QString parentOfFirst = QFileInfo(parentPath).path();
+    if (parentOfFirst == QFileInfo(childPath).path()) return false;
+    const QString rest = QString(parentOfFirst).remove(childPath);
+    return rest.isEmpty() || rest.startsWith(u'/');
+}
+
+bool FileUtility::checkRawFilePathValid(const QString& filePath) {
+    static const QRegularExpression pattern(QStringLiteral("^(?:[1-9]-[1-2]|[1-9][0-9]+-[1-2])$"));
+    return pattern.match(splitExtension(lastComponent(filePath)).first).hasMatch();
+}
+
+std::optional<QString>
+FileUtility::getObjIDInBookmarkDics(const QString& path,
+                                    const std::optional<QList<QHash<QString, QString>>>& dics) {
+    if (!dics) return std::nullopt;
+    const QHash<QString, QString>* match = nullptr;
+    for (const auto& d : *dics) {
+        if (d.value(QStringLiteral("Path")) != path) continue;
+        if (match) return std::nullopt;
+        match = &d;
+    }
+    if (!match || !match->contains(QStringLiteral("fileID"))) return std::nullopt;
+    return match->value(QStringLiteral("fileID"));
+}
+
+QStringList FileUtility::createFolderOneByOne(const QString& path) {
+    const QString clean = QDir::cleanPath(path);
+    QStringList leading;
+    for (qsizetype i = 1; i <= clean.size(); ++i)
+        if (i == clean.size() || clean[i] == u'/') leading << clean.left(i);
+    QStringList created;
+    for (const QString& p : leading) {
+        if (isPathExists(p)) continue;
+        try {
+            createFolder(p);
+        } catch (const FileError&) {
+        }
+        created << p;
+    }
+    return created;
+}
+
+std::optional<QString> FileUtility::getUTI(const QString& forExtension) {
+    const QString upper = forExtension.toUpper();
+    QString tag = upper;
+    if (upper.contains(QLatin1String("PDF")))
+        tag = QStringLiteral("pdf");
+    else if (upper.contains(QLatin1String("JPG")) || upper.contains(QLatin1String("JPEG")))
+        tag = QStringLiteral("jpeg");
+    const auto types = QMimeDatabase().mimeTypesForFileName(QStringLiteral("x.") + tag.toLower());
+    if (types.isEmpty()) return std::nullopt;
+    return types.front().name();
+}
+
+namespace {
+QString userInfoPath(const char* folder, bool isCreateFolder) {
+    const QString dir = QString::fromStdString(qv::paths::suiteSupportDir()) + u'/' + QLatin1String(folder);
+    if (isCreateFolder && !QFileInfo(dir).isDir()) {
+        try {
+            FileUtility::createFolder(dir);
+        } catch (const FileError&) {
+        }
+    }
+    return dir + QStringLiteral("/ExportInfo.json");
+}
+} // namespace
+
+QString FileUtility::getUserExportInfoPath(bool isCreateFolder) {
+    return userInfoPath("ExportInfo", isCreateFolder);
+}
+
+QString FileUtility::getUserImportInfoPath(bool isCreateFolder) {
+    return userInfoPath("ImportInfo", isCreateFolder);
+}
+
+void FileUtility::deleteDir(const QString& path) {
+    removeOnce(path, "deleteDir catch exception:");
 }
 
 QString FileUtility::serialSuffix(int64_t counter) {
@@ -390,13 +668,9 @@ QString FileUtility::serialSuffix(int64_t counter) {
 QString FileUtility::getNewFileNameWithNoActualFolder(const QString& srcName, const QString& srcNameToBeComp,
                                                       const QStringList& namesInDBToBeComp,
                                                       const QStringList& srcFileNames) {
-    // The extension is the text after the last dot; the output takes the compared form's.
-    const auto split = [](const QString& name) {
-        const qsizetype dot = name.lastIndexOf(u'.');
-        return dot < 0 ? std::pair{name, QString()} : std::pair{name.left(dot), name.mid(dot + 1)};
-    };
-    const auto [compBase, ext] = split(srcNameToBeComp);
-    const QString outBase = split(srcName).first;
+    // The output takes the compared form's extension.
+    const auto [compBase, ext] = splitExtension(srcNameToBeComp);
+    const QString outBase = splitExtension(srcName).first;
     for (int64_t counter = 0;; ++counter) {
         const QString tail = serialSuffix(counter) + (ext.isEmpty() ? QString() : u'.' + ext);
         const QString compared = compBase + tail;

@@ -498,3 +498,123 @@ TEST_F(FileHandlerTest, SerialNumbersAndCustomNames) {
     EXPECT_EQ(FileUtility::getNewFileNameForCustom("Scan", 2, "", {"Scan02"}, custom, true), "Scan01");
     EXPECT_EQ(FileUtility::getNewFileNameForCustom("Scan", 1, "", {"Scan1", "Scan2"}, custom, true), "Scan3");
 }
+
+// The store's names count as taken exactly like names on disk; a failing look-up counts as none.
+TEST_F(FileHandlerTest, FreeNamesCountWhatTheStoreRegisters) {
+    const QString folder = dir + "/docs";
+    QDir().mkpath(folder + "/Receipts");
+    put("docs/report.pdf");
+    const QHash<QString, QStringList> byTitle{{"Invoice", {folder + "/Invoice_004.pdf"}}};
+    bool failing = false;
+    FileUtility::setStoreNameLookups(
+        {[&](const QString& f) {
+             if (failing) throw std::runtime_error("store closed");
+             if (f != folder) return RegisteredFolderItems{};
+             return RegisteredFolderItems{byTitle,
+                                          {folder + "/Invoice_004.pdf", folder + "/Report.PDF",
+                                           folder + "/Gone", folder + "/Receipts"}};
+         },
+         [&](const QString& f) {
+             if (failing) throw std::runtime_error("store closed");
+             return f == folder
+                        ? QStringList{"Invoice_004.pdf", "invoice_009.pdf", "Report.PDF", "Gone", "Receipts"}
+                        : QStringList{};
+         },
+         [&](const QString& p) { return p == folder + "/Gone" || p == folder + "/Receipts"; }});
+    struct Guard {
+        ~Guard() { FileUtility::setStoreNameLookups({}); }
+    } guard;
+
+    // Serial numbers: the registered Invoice_004.pdf counts though absent on disk; invoice_009.pdf
+    // only where case is not told; the volume here tells case, so an absent flag is probed as such.
+    EXPECT_EQ(FileUtility::getMaxSNUnderDesFolder("Invoice", folder, true), 4);
+    EXPECT_EQ(FileUtility::getMaxSNUnderDesFolder("Invoice", folder, false), 9);
+    EXPECT_EQ(FileUtility::getMaxSNUnderDesFolder("Invoice", folder, std::nullopt), 4);
+    EXPECT_EQ(FileUtility::getMaxSNUnderDesFolder("Invoice", folder, true, {"Invoice_011.pdf"}), 11);
+    EXPECT_EQ(FileUtility::getMaxSNUnderDesFolderWithoutDB("Invoice", folder, true), -1);
+    EXPECT_EQ(
+        FileUtility::getMaxSNUnderDesFolderWithNoActualFolder("Invoice", folder, false, {"Invoice.pdf"}), 9);
+    EXPECT_EQ(FileUtility::getMaxSNUnderDesFolder("Invoice", dir + "/absent", true), std::nullopt);
+    EXPECT_EQ(FileUtility::getSubFileAndFolderNamesWithTitle("invoice", folder, false),
+              (QStringList{"Invoice_004.pdf", "invoice_009.pdf"}));
+    EXPECT_EQ(FileUtility::getRegisteredSubNamesInFolder(folder, false),
+              (QStringList{"invoice_004.pdf", "report.pdf", "gone", "receipts"}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{"Receipts"}); // no probe left
+
+    const QString src = dir + "/src";
+    QDir().mkpath(src + "/Gone");
+    QDir().mkpath(src + "/Receipts");
+    for (const char* f : {"src/report.pdf", "src/Invoice_004.pdf", "src/notes", "src/archive.tar.gz"})
+        put(f);
+    const struct {
+        QString source;
+        bool caseSensitive;
+        std::optional<QStringList> given;
+        QString expected;
+    } names[] = {
+        {"report.pdf", true, std::nullopt, "report_001.pdf"},  // on disk
+        {"Report.pdf", false, std::nullopt, "Report_001.pdf"}, // the registered Report.PDF, folded
+        {"Report.pdf", true, std::nullopt, "Report.pdf"},
+        {"Invoice_004.pdf", true, std::nullopt, "Invoice_004_001.pdf"}, // registered, absent on disk
+        {"notes", true, QStringList{"notes", "notes_001"}, "notes_002"},
+        {"archive.tar.gz", true, std::nullopt, "archive.tar.gz"},
+        {"Gone", true, std::nullopt, ""},                 // a folder known only to the store: merge into it
+        {"Receipts", true, std::nullopt, "Receipts_001"}, // also on disk
+    };
+    for (const auto& c : names)
+        EXPECT_EQ(FileUtility::getNewFileName(src + "/" + c.source, folder, c.caseSensitive, c.given),
+                  c.expected)
+            << c.source.toStdString();
+    // The trash compares exactly and has no folder rule.
+    EXPECT_EQ(FileUtility::getNewFileNameForTrash(src + "/Report.pdf", folder), "Report.pdf");
+    EXPECT_EQ(FileUtility::getNewFileNameForTrash(src + "/Gone", folder), "Gone_001");
+    EXPECT_EQ(FileUtility::getNewFileNameFromTitle("Report", folder, false, src + "/x.PDF"),
+              "Report_001.PDF");
+    EXPECT_EQ(FileUtility::getNewFileNameFromTitle("Report", folder, true, src + "/x.pdf"), "Report.pdf");
+    EXPECT_EQ(FileUtility::getNewFileNameForTimeQVM("Gone", "", folder, true), "Gone_001");
+    EXPECT_EQ(FileUtility::getNewFileNameForQVM("Gone", 0, "", folder, true), "Gone1");
+
+    failing = true;
+    EXPECT_EQ(FileUtility::getMaxSNUnderDesFolder("Invoice", folder, true), -1);
+    EXPECT_EQ(FileUtility::getNewFileName(src + "/Invoice_004.pdf", folder, true), "Invoice_004.pdf");
+    EXPECT_EQ(FileUtility::getRegisteredSubNamesInFolder(folder, true), QStringList());
+}
+
+TEST_F(FileHandlerTest, ChildFoldersRawPageNamesBookmarkRecordsAndFolderChains) {
+    const struct {
+        const char* parent;
+        const char* child;
+        bool below;
+    } children[] = {{"/a/b/x", "/a/b", true},   {"/a/b/x/y", "/a/b", true},  {"/a/b", "/a/b", false},
+                    {"/a/bx/y", "/a/b", false}, {"/z/a/b/x", "/a/b", false}, {"/a/bc", "/a/b", false}};
+    for (const auto& c : children)
+        EXPECT_EQ(FileUtility::checkIsChildFolder(c.parent, c.child), c.below) << c.parent << " " << c.child;
+
+    for (const char* good : {"/r/1-1.jpg", "/r/10-2.png", "/r/123-1"})
+        EXPECT_TRUE(FileUtility::checkRawFilePathValid(good)) << good;
+    for (const char* bad : {"/r/0-1.jpg", "/r/01-1.jpg", "/r/1-3.jpg", "/r/1-1-1.jpg", "/r/a1-1.jpg"})
+        EXPECT_FALSE(FileUtility::checkRawFilePathValid(bad)) << bad;
+
+    using Dic = QHash<QString, QString>;
+    const QList<Dic> dics{{{"Path", "/h/a.pdf"}, {"fileID", "ID1"}},
+                          {{"Path", "/h/b.pdf"}, {"fileID", "ID2"}},
+                          {{"Path", "/h/b.pdf"}, {"fileID", "ID3"}},
+                          {{"Path", "/h/c.pdf"}}};
+    EXPECT_EQ(FileUtility::getObjIDInBookmarkDics("/h/a.pdf", dics), "ID1");
+    EXPECT_EQ(FileUtility::getObjIDInBookmarkDics("/h/b.pdf", dics), std::nullopt);
+    EXPECT_EQ(FileUtility::getObjIDInBookmarkDics("/h/c.pdf", dics), std::nullopt);
+    EXPECT_EQ(FileUtility::getObjIDInBookmarkDics("/h/a.pdf", std::nullopt), std::nullopt);
+
+    EXPECT_EQ(FileUtility::createFolderOneByOne(dir + "/x/y/z"),
+              (QStringList{dir + "/x", dir + "/x/y", dir + "/x/y/z"}));
+    EXPECT_TRUE(QFileInfo(dir + "/x/y/z").isDir());
+    EXPECT_EQ(FileUtility::createFolderOneByOne(dir + "/x/y/w"), QStringList{dir + "/x/y/w"});
+
+    EXPECT_EQ(FileUtility::getUTI("jpg"), FileUtility::getUTI("JPEG"));
+    EXPECT_EQ(FileUtility::getUTI("JPG"), FileUtility::getUTI("jpeg"));
+    EXPECT_EQ(FileUtility::getUTI("Pdf"), "application/pdf");
+    EXPECT_TRUE(FileUtility::getUserImportInfoPath(true).endsWith("/ImportInfo/ExportInfo.json"));
+    EXPECT_TRUE(QFileInfo(QFileInfo(FileUtility::getUserImportInfoPath(false)).path()).isDir());
+    EXPECT_TRUE(FileUtility::getUserExportInfoPath(false).endsWith("/ExportInfo/ExportInfo.json"));
+}

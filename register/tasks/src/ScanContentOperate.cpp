@@ -2,6 +2,7 @@
 
 #include "DBContentHandle.h"
 #include "FileNames.h"
+#include "MRCCommon.h"
 
 #include "register/files/FileHandler.h"
 #include "register/files/FileUtility.h"
@@ -49,6 +50,21 @@ bool isStrictlyInside(const QString& path, const QString& root) {
     const QString r = QDir::cleanPath(root);
     const QString p = QDir::cleanPath(path);
     return !r.isEmpty() && p.startsWith(r + u'/') && p.size() > r.size() + 1;
+}
+
+// The highest serial the title already uses in the save folder (-1: none), or the failure.
+ActionErr serialBase(const QString& title, const QString& save, int64_t& out) {
+    const auto sn = FileUtility::getMaxSNUnderDesFolder(title, save, std::nullopt);
+    if (!sn) {
+        QVLOG_ERROR("目標フォルダ読み取り失敗、連番情報を獲得失敗");
+        return ActErr_FolderAccessError;
+    }
+    if (*sn < -1) {
+        QVLOG_ERROR("連番情報異常");
+        return ActErr_FileNameSuccessionFail;
+    }
+    out = *sn;
+    return ActErr_OK;
 }
 
 } // namespace
@@ -219,20 +235,13 @@ ActionErr ContentOperate::planAllFileFromScan(ActionInfo_SCAN& info, FileTransac
             }
     }
 
-    const auto sn = FileUtility::getMaxSNUnderDesFolder(*info._title, save, std::nullopt);
-    if (!sn) {
-        QVLOG_ERROR("目標フォルダ読み取り失敗、連番情報を獲得失敗");
-        return ActErr_FolderAccessError;
-    }
-    if (*sn < -1) {
-        QVLOG_ERROR("連番情報異常");
-        return ActErr_FileNameSuccessionFail;
-    }
+    int64_t sn = -1;
+    if (const ActionErr r = serialBase(*info._title, save, sn); r != ActErr_OK) return r;
     int32_t counter = 1;
     for (const auto& s : pages) {
         if (s->imgPath.isEmpty()) continue;
         const QString name = FileUtility::getNewFileNameWithTitle(QFileInfo(s->imgPath).fileName(),
-                                                                  *info._title, int32_t(*sn) + counter);
+                                                                  *info._title, int32_t(sn) + counter);
         ++counter;
         if (!planCopyIfExists(t, s->imgPath, save, name)) {
             QVLOG_ERROR("実際ファイルのハードリンクを作成失敗");
@@ -257,14 +266,17 @@ ActionErr ContentOperate::saveFileFromScan(ActionInfo_SCAN& info) {
     FileJournal* journal = engineJournal();
     if (!journal) return ActErr_DBCoreDataError;
     const QString title = info._title.value_or(QString());
-    const auto sn = FileUtility::getMaxSNUnderDesFolder(title, save, std::nullopt);
-    if (!sn) {
-        QVLOG_ERROR("目標フォルダ読み取り失敗、連番情報を獲得失敗");
-        return ActErr_FolderAccessError;
-    }
-    if (*sn < -1) {
-        QVLOG_ERROR("連番情報異常");
-        return ActErr_FileNameSuccessionFail;
+    // Title naming ("title", "title_001", …) or the scan settings' custom name with a number of
+    // `_customFigure` digits.
+    const bool custom = info._customFigure != -1;
+    int64_t sn = -1;
+    bool caseSensitive = true;
+    QStringList registered;
+    if (!custom) {
+        if (const ActionErr r = serialBase(title, save, sn); r != ActErr_OK) return r;
+    } else {
+        caseSensitive = checkIsSystemCaseSensitive(save);
+        registered = FileUtility::getRegisteredSubNamesInFolder(save, caseSensitive);
     }
     FileTransaction t(*journal, QStringLiteral("scan save"));
     ScanDataList pages = info._scanData.value_or(ScanDataList());
@@ -272,10 +284,26 @@ ActionErr ContentOperate::saveFileFromScan(ActionInfo_SCAN& info) {
     int32_t counter = 1;
     for (const auto& s : pages) {
         if (s->imgPath.isEmpty()) continue;
-        const QString dst =
-            joined(save, FileUtility::getNewFileNameWithTitle(QFileInfo(s->imgPath).fileName(), title,
-                                                              int32_t(*sn) + counter));
+        const QString oldName = QFileInfo(s->imgPath).fileName();
+        QString name;
+        if (!custom) {
+            name = FileUtility::getNewFileNameWithTitle(oldName, title, int32_t(sn) + counter);
+        } else {
+            // Names planned in this run are taken too, though not yet on disk.
+            QString cut = title;
+            for (;;) {
+                name = FileUtility::getNewFileNameForCustom(cut, int32_t(info._customFigure),
+                                                            QFileInfo(oldName).suffix(), registered, save,
+                                                            caseSensitive);
+                const qsizetype excess = lengthD(name) - 255;
+                if (excess <= 0 || cut.isEmpty()) break;
+                cut = substringDToIndexEnsureCharacterIntegrity(
+                    cut, std::max<qsizetype>(lengthD(cut) - excess, 0));
+            }
+            registered << (caseSensitive ? name : name.toLower());
+        }
         ++counter;
+        const QString dst = joined(save, name);
         t.copy(s->imgPath, dst);
         placed << dst;
     }

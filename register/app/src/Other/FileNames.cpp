@@ -2,6 +2,7 @@
 
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
+#include "register/files/FileUtility.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,11 +58,7 @@ bool isUserChildFolder(const QString& path) {
 }
 
 bool checkIsSystemCaseSensitive(const QString& folderPath) {
-    const QString probe = folderPath + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    if (!QDir().mkpath(probe + QStringLiteral("/A"))) return false;
-    const bool lowerExists = QFileInfo::exists(probe + QStringLiteral("/a"));
-    QDir(probe).removeRecursively();
-    return !lowerExists;
+    return FileUtility::checkIsSystemCaseSensitive(folderPath);
 }
 
 bool isStringSupportedInFileSystem(const QString& text, const QString& inPath) {

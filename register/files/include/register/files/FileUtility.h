@@ -5,6 +5,7 @@
 #include "register/files/Errors.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,23 @@
 #include <tuple>
 
 namespace qv::reg {
+
+// The store's view of one folder: the files of its contents that are not in the trash, by title,
+// and those files followed by its sub-folders that are not in the trash.
+struct RegisteredFolderItems {
+    QHash<QString, QStringList> titleAndFilePathsDic;
+    QStringList subItemPathArr;
+};
+
+// The store look-ups the name builders need, set once by the engine at start-up. A look-up may
+// throw; a failure (or no look-up set) counts as a folder with no registered items.
+struct StoreNameLookups {
+    std::function<RegisteredFolderItems(const QString& folderPath)> registeredFilePaths;
+    // The file names of the folder's contents that are not in the trash and its sub-folders' names.
+    std::function<QStringList(const QString& folderPath)> registeredFileNames;
+    // True when the path is a registered folder.
+    std::function<bool(const QString& path)> isFolderInDB;
+};
 
 class FileUtility {
 public:
@@ -68,15 +86,65 @@ public:
     static bool isDsStoreFile(const QString& filePath);
     static QStringList getUnRegFilePathsInFolder(const QString& folderPath,
                                                  const QStringList& regFilePathsInFolder);
+    // True when `parentPath` lies strictly below `childPath` (whole components: /a/bx is not
+    // below /a/b).
+    static bool checkIsChildFolder(const QString& parentPath, const QString& childPath);
+    // A raw page file is named "<page>-<side>.<ext>": page from 1 without a leading zero, side 1 or 2.
+    static bool checkRawFilePathValid(const QString& filePath);
+    // The "fileID" of the one bookmark record whose "Path" is the path; none for none or several.
+    static std::optional<QString>
+    getObjIDInBookmarkDics(const QString& path, const std::optional<QList<QHash<QString, QString>>>& dics);
+    // Creates the missing folders of the path, outermost first, and returns them (to undo exactly
+    // those); a failed creation is logged and ignored.
+    static QStringList createFolderOneByOne(const QString& path);
+    // The file type for an extension (PDF and JPEG spellings folded), as its MIME type name.
+    static std::optional<QString> getUTI(const QString& forExtension);
+    // The user-data export and import information files ("ExportInfo.json" in both folders).
+    static QString getUserExportInfoPath(bool isCreateFolder);
+    static QString getUserImportInfoPath(bool isCreateFolder);
+    static void deleteDir(const QString& path); // logs, never throws
 
     // --- Name builders ---
     static QString getNewFileNameWithTitle(const QString& oldFileName, const QString& title, int32_t fileSN);
-    // The highest serial number of the title among the folder's names ("title.ext" is 0,
-    // "title_007.ext" 7), -1 when the title is not used; none when the folder cannot be read.
-    // Names in `newFileNames` count as present.
+    // The highest serial number of the title among the folder's names on disk, the store's names
+    // of the title in that folder and `newFileNames` ("title.ext" is 0, "title_007.ext" 7), -1
+    // when the title is not used; none when the folder cannot be read. Without a case flag the
+    // folder's volume is probed.
     static std::optional<int64_t> getMaxSNUnderDesFolder(const QString& title, const QString& desFolderPath,
                                                          std::optional<bool> isCaseSensitive,
                                                          const QStringList& newFileNames = {});
+    // The same over the names on disk only.
+    static std::optional<int64_t> getMaxSNUnderDesFolderWithoutDB(const QString& title,
+                                                                  const QString& desFolderPath,
+                                                                  bool systemCaseSensitive);
+    // The same over the given and registered names only, for a folder known only to the store.
+    static int64_t getMaxSNUnderDesFolderWithNoActualFolder(const QString& title,
+                                                            const QString& desFolderPath,
+                                                            bool systemCaseSensitive,
+                                                            const QStringList& newFileNames);
+    // True when the folder's volume tells upper from lower case (a probe folder "A" inside a fresh
+    // folder, looked for as "a"); false when the probe cannot be made.
+    static bool checkIsSystemCaseSensitive(const QString& folderPath);
+    static void setStoreNameLookups(StoreNameLookups lookups);
+    // The last components of the folder's registered items, lower-cased unless case-sensitive.
+    static QStringList getRegisteredSubNamesInFolder(const QString& desFolderPath, bool isCaseSensitive);
+    // The registered names of the folder whose base name is the title or that begin with the title
+    // and "_", in their own form.
+    static QStringList getSubFileAndFolderNamesWithTitle(const QString& title, const QString& desFolderPath,
+                                                         bool isCaseSensitive);
+    // A free name for the source item in the destination: its own name, else with "_001", … A
+    // folder whose name the store registers there while the disk has no such item gives "" (the
+    // callers merge into the registered folder). `srcFileNames` (compared form) are names given.
+    static QString getNewFileName(const QString& srcFilePath, const QString& desFolderPath,
+                                  bool isCaseSensitive,
+                                  const std::optional<QStringList>& srcFileNames = std::nullopt);
+    // The same for the trash: exact comparisons, no folder rule.
+    static QString getNewFileNameForTrash(const QString& srcFilePath, const QString& desFolderPath,
+                                          const std::optional<QStringList>& srcFileNames = std::nullopt);
+    // A free name made of the title (then "_001", …) and the extension of `srcFilePath`.
+    static QString getNewFileNameFromTitle(const QString& title, const QString& desFolderPath,
+                                           bool isCaseSensitive,
+                                           const std::optional<QString>& srcFilePath = std::nullopt);
     // "_001" … "_999", then "_1000", …: the serial suffix of a name (none for 0).
     static QString serialSuffix(int64_t counter);
     // A free name in a folder that exists only in the store: `srcName` with the first serial suffix
@@ -94,6 +162,13 @@ public:
     static QString getNewFileNameForCustom(const QString& customFileName, int32_t fileNameDigit,
                                            const QString& ext, const QStringList& registeredSubNames,
                                            const QString& desFolderPath, bool isCaseSensitive);
+    // The older manager's patterns: a head with a number of `fileNameDigit` digits (the store's
+    // names read here), and a head with a title-like serial.
+    static QString getNewFileNameForQVM(const QString& fileNameHead, int32_t fileNameDigit,
+                                        const QString& ext, const QString& desFolderPath,
+                                        bool isCaseSensitive);
+    static QString getNewFileNameForTimeQVM(const QString& fileNameHead, const QString& ext,
+                                            const QString& desFolderPath, bool isCaseSensitive);
     // True when the new name differs from the old one in letter case only.
     static bool isOnlyCaseConversion(const QString& oldString, const QString& newString);
 };

@@ -1,0 +1,130 @@
+#include "DBController.h"
+
+#include "QVDBManager/Constants.h"
+#include "QVDBManager/ContentProperties.h"
+#include "QVDBManager/DataStackManager.h"
+#include "QVDBManager/Entities.h"
+#include "QVDBManager/FetchRequest.h"
+#include "QVDBManager/ItemKeys.h"
+#include "QVDBManager/Predicate.h"
+#include "QVLog/QVLog.h"
+#include "register/files/FileHandler.h"
+
+#include <QDir>
+
+#include <exception>
+
+namespace qv::reg {
+
+using namespace qv::db;
+
+namespace {
+
+// The folder recorded at the path (its index path is kept as a file URL, with or without the
+// trailing slash).
+std::shared_ptr<QVFolderMO> folderAt(ObjectContext& c, const QString& folderPath) {
+    QString trimmed = QDir::cleanPath(folderPath);
+    const auto found = c.fetchObjects<QVFolderMO>(FetchRequest::forClass<QVFolderMO>(Predicate::in(
+        QStringLiteral("indexPath"), {fileURLForPath(trimmed, true), fileURLForPath(trimmed, false)})));
+    return found.empty() ? nullptr : found.front();
+}
+
+QString lastComponent(const QString& path) {
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+// Runs `read` on the folder at the path on a read-only connection; store failures reach the caller.
+template <typename R, typename F> R withFolder(const QString& folderPath, F&& read) {
+    DataStackManager* stack = DataStackManager::shared();
+    if (!stack || folderPath.isEmpty()) return R{};
+    try {
+        return stack->syncSearchForUI([&](ObjectContext& c) {
+            const auto folder = folderAt(c, folderPath);
+            return folder ? read(*folder) : R{};
+        });
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("DB CoreData Error (27): registered items of %s not read: %s", qUtf8Printable(folderPath),
+                    e.what());
+        throw;
+    }
+}
+
+QStringList contentFiles(const QVContentMO& content) {
+    QStringList out;
+    for (const auto& page : content.documents())
+        if (const auto path = page ? ContentProperties::fullPath(*page) : std::nullopt) out << *path;
+    if (out.isEmpty())
+        if (const auto path = ContentProperties::fullPath(content)) out << *path;
+    return out;
+}
+
+} // namespace
+
+RegisteredFolderItems DBController::getRegisteredFilePathsInFolder(const QString& folderPath) {
+    return withFolder<RegisteredFolderItems>(folderPath, [](const QVFolderMO& folder) {
+        RegisteredFolderItems out;
+        for (const auto& content : folder.contents()) {
+            if (!content || content->isInTrash()) continue;
+            const QStringList files = contentFiles(*content);
+            out.titleAndFilePathsDic[content->title()] << files;
+            out.subItemPathArr << files;
+        }
+        for (const auto& sub : folder.subFolders())
+            if (sub && !sub->isInTrash())
+                if (const QString path = pathForFileURL(sub->indexPath().toString()); !path.isEmpty())
+                    out.subItemPathArr << QDir::cleanPath(path);
+        return out;
+    });
+}
+
+QStringList DBController::getRegisteredFileNamesInFolder(const QString& folderPath) {
+    return withFolder<QStringList>(folderPath, [](const QVFolderMO& folder) {
+        QStringList out;
+        for (const auto& content : folder.contents())
+            if (content && !content->isInTrash())
+                for (const QString& file : contentFiles(*content))
+                    out << lastComponent(file);
+        for (const auto& sub : folder.subFolders())
+            if (sub && !sub->isInTrash()) out << sub->name();
+        return out;
+    });
+}
+
+bool DBController::isFolderInDB(const QString& pathInDB) {
+    try {
+        return withFolder<bool>(pathInDB, [](const QVFolderMO&) { return true; });
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::optional<QStringList> DBController::getRootFolderURLs() {
+    DataStackManager* stack = DataStackManager::shared();
+    if (!stack) return std::nullopt;
+    try {
+        return stack->syncSearchForUI([](ObjectContext& c) {
+            QStringList out;
+            const auto roots =
+                c.fetchObjects<QVFolderMO>(FetchRequest::forClass<QVFolderMO>(Predicate::andPredicate(
+                    {Predicate::isNull(QStringLiteral("parentFolder")),
+                     Predicate::notEqual(QStringLiteral("folderType"), int(FolderType::folderAlias))})));
+            for (const auto& f : roots)
+                if (f && !f->indexPath().toString().isEmpty()) out << f->indexPath().toString();
+            return out;
+        });
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("root folder look-up failed: %s", e.what());
+        return std::nullopt;
+    }
+}
+
+void DBController::installStoreNameLookups() {
+    FileUtility::setStoreNameLookups({&DBController::getRegisteredFilePathsInFolder,
+                                      &DBController::getRegisteredFileNamesInFolder,
+                                      &DBController::isFolderInDB});
+    FileHandler::setRegisteredFoldersReader([] {
+        return FileHandler::RegisteredFolders{getDazuFolderPath(), getRootFolderURLs()};
+    });
+}
+
+} // namespace qv::reg
