@@ -49,7 +49,7 @@ int messageBoxPresenter(const AlertRequest& request) {
 // Runs the alert with the window-type guard; -1 when another alert is open.
 int runAlert(const AlertRequest& request) {
     QVUIController* ui = g_pUIController;
-    const int previous = ui ? ui->m_iWindowType : 0;
+    const int previous = ui ? ui->m_iWindowType.load() : 0;
     if (previous == kWindowTypeAlert) return -1;
     if (ui) ui->m_iWindowType = kWindowTypeAlert;
     // An alert waits for the user; while it is open the scanner's button waits too.

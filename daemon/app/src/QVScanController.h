@@ -207,7 +207,9 @@ public:
     void cancelScan() { ++m_cancelScanRequests; }
 
     // Coordinator-facing state (main thread).
-    uint8_t m_ucHardWareType;
+    // The current scanner's type is also read by the button thread (the USB driver's time-outs and
+    // the panel models' button reads), so it is atomic.
+    std::atomic<uint8_t> m_ucHardWareType;
     int m_iSingleOccupy = 0;
     bool m_bCurrentUser = true;
     bool m_bLanguagePackageExist = true;

@@ -86,7 +86,7 @@ void QVScanController::sendErrorCodeToMonitor(uint32_t code) {
     SendNotificationErrorCodeToMonitor(int64_t(code), 1);
 }
 int QVScanController::openErrorWindowType() {
-    return m_pUIController ? m_pUIController->m_iWindowType : 0;
+    return m_pUIController ? m_pUIController->m_iWindowType.load() : 0;
 }
 
 void QVScanController::startAutoConnect(const QVariantMap& info, bool first, int type) {

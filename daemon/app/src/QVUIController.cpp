@@ -414,7 +414,7 @@ void QVUIController::convertErrcode(int64_t code, int32_t* message) const {
     case 12295:
         return out(code);
     case 97: {
-        const int t = m_pScanController ? m_pScanController->m_ucHardWareType : 0;
+        const int t = m_pScanController ? m_pScanController->m_ucHardWareType.load() : 0;
         return out(t < 40 || between(t, 50, 52) ? 97 : 99);
     }
     case 146:
@@ -812,7 +812,7 @@ int QVUIController::getScanIntValueWithType(int number) const {
     const QVScanController* scan = m_pScanController;
     switch (number) {
     case 1:
-        return scan ? scan->m_ucHardWareType : -1;
+        return scan ? scan->m_ucHardWareType.load() : -1;
     case 4:
     case 5:
         // The device list holds the connected scanner's device object.

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -577,7 +578,8 @@ public:
     bool m_bIsNeedShowUserCancel = true;
     int m_iTimerScanInterval = -1;
     int64_t m_iLCDSaveImage = 0;
-    int m_iWindowType = 0;
+    // Read by the button thread, which limits its reads while the error window is open.
+    std::atomic<int> m_iWindowType{0};
     int m_siSettingWindowStatus = 0;
     int m_siDazuWindowStatus = 0;
     int m_siWizardStatus = 0;

@@ -277,7 +277,7 @@ void QVUIController::connectDeviceBySerialNumber(const QString* serial, ConnectD
 void QVUIController::reportHeldElsewhere(const QVariantMap& scanner, const QString& serial) {
     const QVariantMap description{
         {QStringLiteral("DeviceInfo_HardwareType"),
-         m_pScanController ? m_pScanController->m_ucHardWareType : 0},
+         m_pScanController ? m_pScanController->m_ucHardWareType.load() : 0},
         {QStringLiteral("DeviceInfo_DeviceConnect"), 0},
         {QStringLiteral("DeviceInfo_Status"), 0},
         {QStringLiteral("DeviceInfo_NetworkQuvindraName"), scanner.value(QStringLiteral("Name"))},

@@ -300,9 +300,9 @@ std::optional<QVariantMap> QVUIController::createDeviceChangeMessage(const QStri
 
 std::optional<QVariantMap> QVUIController::createDeviceSleepMessage(const QString* deviceName, int mode) {
     const QString name =
-        deviceName
-            ? *deviceName
-            : createDeviceName(m_pScanController ? m_pScanController->m_ucHardWareType : -1, QString());
+        deviceName ? *deviceName
+                   : createDeviceName(m_pScanController ? m_pScanController->m_ucHardWareType.load() : -1,
+                                      QString());
     const QString key =
         mode == 6 ? QStringLiteral("BatterySleepDevMsgContent") : QStringLiteral("SleepDeviceMessageContent");
     return deviceMessage(fillLocalizedFormat(localizedString(key), {name}),

@@ -58,7 +58,7 @@ void QVUIController::syncWindowFlags() {
 }
 
 int64_t QVUIController::openErrorWindow(int64_t N, int64_t U, bool isCaution) {
-    const int type = m_pScanController ? m_pScanController->m_ucHardWareType : 0;
+    const int type = m_pScanController ? m_pScanController->m_ucHardWareType.load() : 0;
     const bool plainMode = type < 30 || between(type, 50, 52);
     if (m_pScanController) {
         m_pScanController->m_pendingDeviceError = 0;
@@ -88,7 +88,7 @@ int64_t QVUIController::openErrorWindow(int64_t N, int64_t U, bool isCaution) {
 }
 
 int64_t QVUIController::openContinueScanWindow(int64_t N, int64_t U) {
-    const int type = m_pScanController ? m_pScanController->m_ucHardWareType : 0;
+    const int type = m_pScanController ? m_pScanController->m_ucHardWareType.load() : 0;
     const bool plainMode = type < 30 || between(type, 50, 52);
     if (m_pScanController) m_pScanController->setThumbNailAndPageCountAfterScanComplete(true);
     bool forceMerge = false;

@@ -12,6 +12,7 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/ChildProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 
 using qv::testing::BusPeer;
@@ -56,6 +58,23 @@ public:
             10000);
     }
     QProcess process;
+};
+
+// The daemon started with posix_spawn: a test that hands work to its own threads after the start
+// (its bus calls) needs this, as ThreadSanitizer loses the locks of a program that started a child
+// with QProcess.
+class SpawnedResident {
+public:
+    SpawnedResident() {
+        process.start(QStringLiteral(QVH_RESIDENT_PATH), {}, {residentEnvironment().toStringList()});
+    }
+    bool registered() {
+        return process.pid() > 0 &&
+               waitUntil(
+                   [&] { return QVXPCService::registeredProcessID("QVXPC_PROCESS_DEVICE") == process.pid(); },
+                   10000);
+    }
+    qv::testing::ChildProcess process;
 };
 
 bool lockIsFree() {
@@ -184,7 +203,7 @@ QList<QVariantMap> recordsOf(const BusPeer& peer, const QString& action) {
 } // namespace
 
 TEST(ResidentProgram, ProfileOpenAndSettingsSaveAnswerTheHomeApplicationAndReachTheSettingFile) {
-    Resident resident;
+    SpawnedResident resident;
     ASSERT_TRUE(resident.registered());
     BusPeer home("QuvindraDazuMain",
                  {"--name", "QVXPC_PROCESS_DAZU", "--send", "QVXPC_PROCESS_DEVICE:ACTION_PROFILE_OPEN",
@@ -211,13 +230,13 @@ TEST(ResidentProgram, ProfileOpenAndSettingsSaveAnswerTheHomeApplicationAndReach
     // Tests in this program that stand in for the daemon point its register name at themselves.
     QVXPCService::setProcessNameOverride("QVXPC_PROCESS_DEVICE",
                                          QFileInfo(QStringLiteral(QVH_RESIDENT_PATH)).fileName());
-    int sent = -1;
+    std::atomic<int> sent{-1}; // set on the send queue's thread
     QVXPCService::sharedXPCService()->sendInfo(
         "QVXPC_PROCESS_DEVICE",
         QVariantMap{{"ACTION", "ACTION_ENVSETTING_SAVE"}, {"SESSIONID", "save-1"}, {"Common", common}},
         [&](const QVXPCError& e) { sent = e.code; });
     ASSERT_TRUE(waitUntil([&] { return !recordsOf(home, "ACTION_ENVSETTING_SAVE_RE").isEmpty(); }, 10000))
-        << "send code " << sent;
+        << "send code " << sent.load();
     const QVariantMap saved = recordsOf(home, "ACTION_ENVSETTING_SAVE_RE").at(0);
     EXPECT_EQ(saved.value("SESSIONID").toString(), "save-1");
     EXPECT_EQ(saved.value("ERROR_CODE").toInt(), 0);

@@ -45,22 +45,6 @@ void post(const char* name, const void* sender, const QVariantMap& info = {}) {
     NotificationCenter::defaultCenter().post(key(name), sender, info);
 }
 
-// The store's document type of a table type code.
-std::optional<qint64> docTypeOfCode(int code) {
-    switch (code) {
-    case 0:
-        return 1; // document
-    case 1:
-        return 3; // business card
-    case 2:
-        return 4; // receipt
-    case 3:
-        return 2; // photo
-    default:
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 // ---- the model ----
@@ -805,7 +789,7 @@ void QVHFileListTableView::pasteFilesToFileListView() {
 
 void QVHFileListTableView::typeChange(int type) {
     const QVariantList selection = getSelectedFiles();
-    const auto docType = docTypeOfCode(type);
+    const auto docType = documentTypeOfTypeChangeTag(type);
     if (!docType || !window() || !services_.docTypeChange) return;
     services_.docTypeChange(window(), selection, *docType);
 }

@@ -118,10 +118,17 @@ void QvhImgProcClient::handleEnd(int flag) {
 }
 
 void QvhImgProcClient::requireEnd(int flag) {
+    std::lock_guard lock(delegateLock_);
     if (delegate_ != nullptr)
         delegate_->RequireProcEndWithEndFlag(flag);
     else if (flag > endFlag_)
         endFlag_ = flag;
+}
+
+void QvhImgProcClient::setDelegate(QvhImgProcClientDelegate* delegate) {
+    std::lock_guard lock(delegateLock_);
+    delegate_ = delegate;
+    if (delegate_ != nullptr && endFlag_ > 0) delegate_->RequireProcEndWithEndFlag(endFlag_);
 }
 
 std::optional<QvhImgProcClient::Page> QvhImgProcClient::waitForPage(bool* finished) {

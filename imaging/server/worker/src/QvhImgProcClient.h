@@ -43,7 +43,8 @@ public:
     ~QvhImgProcClient();
 
     bool bInitOK() const { return initOK_; }
-    void setDelegate(QvhImgProcClientDelegate* delegate) { delegate_ = delegate; }
+    // Set after the client's threads run: an end asked for before that is handed on here.
+    void setDelegate(QvhImgProcClientDelegate* delegate);
     void RequireClientEndWithEndFlag(int flag) { endFlag_ = flag; }
     bool checkCanClientEnd() const { return runEnded_ && watchEnded_; }
 
@@ -82,6 +83,7 @@ private:
     QString workingFolder_;
     std::shared_ptr<ScanSettingPlist> scanSettings_;
     QC_OCRPACK_INFO ocrPack_;
+    std::mutex delegateLock_; // the delegate and the end asked for before it came
     QvhImgProcClientDelegate* delegate_ = nullptr;
     std::atomic<int> endFlag_{0};
     std::atomic<bool> runEnded_{true};

@@ -69,6 +69,7 @@ namespace ContentCommandNotification {
 inline constexpr char PreviewOpenFiles[] = "PreviewOpenFiles";
 inline constexpr char AddLabelTokenNotification[] = "AddLabelTokenNotification";
 inline constexpr char MoveLabelTokenNotification[] = "MoveLabelTokenNotification";
+inline constexpr char CloseLabelTokenNotification[] = "CloseLabelTokenNotification";
 inline constexpr char OpenTogglePreviewPanel[] = "OpenTogglePreviewPanel";
 inline constexpr char UpdateTogglePreviewPanel[] = "UpdateTogglePreviewPanel";
 // A notification's object travels in its user info under this key.

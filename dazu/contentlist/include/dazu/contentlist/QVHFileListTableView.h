@@ -27,6 +27,7 @@
 #include "dazu/common/Routes/QVHSyncImage.h"
 #include "dazu/common/Routes/SupportApps.h"
 #include "dazu/contentlist/QVHCollectionContextMenu.h"
+#include "dazu/contentlist/QVHContentCommands.h"
 #include "dazu/contentlist/QVHContentOpener.h"
 #include "dazu/contentlist/QVHDataSyncButtonLook.h"
 #include "dazu/contentlist/QVHMouseOverButtonCell.h"
@@ -56,26 +57,9 @@ class QVHFileListTableView;
 class QVHOpenWithMenuBuilder;
 
 // Notifications the table view posts (default centre, from the GUI thread), besides the opener's
-// "PreviewOpenFiles" (OpenFilesNotification).
-namespace TableViewNotification {
-inline constexpr char UpdateTogglePreviewPanel[] = "UpdateTogglePreviewPanel";
-inline constexpr char OpenTogglePreviewPanel[] = "OpenTogglePreviewPanel";
-inline constexpr char AddLabelTokenNotification[] = "AddLabelTokenNotification";
-inline constexpr char MoveLabelTokenNotification[] = "MoveLabelTokenNotification";
-inline constexpr char CloseLabelTokenNotification[] = "CloseLabelTokenNotification";
-} // namespace TableViewNotification
-
-// Keys of the notifications' payloads.
-namespace TableViewKey {
-inline constexpr char object[] = "object";
-inline constexpr char rect[] = "rect";
-inline constexpr char previewData[] = "previewData";
-inline constexpr char ContentView[] = "ContentView";
-inline constexpr char LabelView[] = "LabelView";
-inline constexpr char Bounds[] = "Bounds";
-inline constexpr char IsFromFileListView[] = "IsFromFileListView";
-inline constexpr char fileObjects[] = "fileObjects";
-} // namespace TableViewKey
+// "PreviewOpenFiles" (OpenFilesNotification), and their payloads' keys: those of the content commands.
+namespace TableViewNotification = ContentCommandNotification;
+namespace TableViewKey = ContentCommandNotification;
 
 namespace TableViewText {
 // The title of the menu made for the trash.
