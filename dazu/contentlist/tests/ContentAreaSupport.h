@@ -7,6 +7,8 @@
 #include "dazu/state/FileActions.h"
 #include "dazu/state/FileReducer.h"
 
+#include "../../state/tests/StoreDrainAtEnd.h"
+
 #include "QVDispatch/NotificationCenter.h"
 #include "QVReduxKit/Action.h"
 #include "qv/defaults/Defaults.h"
