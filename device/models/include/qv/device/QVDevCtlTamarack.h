@@ -136,7 +136,7 @@ private:
     int m_nStatusFailures = 0;
     uint32_t m_uiScannedPaperCountForImage = 1;
     uint8_t m_ucContinuousScan = 0;
-    // Vital-product-data and device-specification flags.
+    // Vital-product-data flags and the device capability bits.
     uint8_t m_ucVPD123 = 0, m_ucVPD130 = 0;
     bool m_bLongDocument = false, m_bSpecBit4 = false;
     // The panel state remembered between polls.
