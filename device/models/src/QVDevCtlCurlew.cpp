@@ -424,18 +424,25 @@ uint32_t QVDevCtlCurlew::DoScanModeSetting() {
     if (ps == PAPER_BUSINESS_CARD) p3c[3] = 0x80;
     if (ps == PAPER_AUTO || ps == PAPER_LONG) p3c[3] = 0x80, p3c[5] = 0xC0;
     if (IsRobin() && ps == PAPER_AUTO) p3c[4] = 0x08;
-    if ((rc = ModeSelect(p3c)) != QV_OK) return QV_DEVFAIL(kSrc, rc, "Selecting mode failed");
+    if ((rc = SendModePage(1, p3c, 8)) != QV_OK) return QV_DEVFAIL(kSrc, rc, "Selecting mode failed");
     const uint8_t mf = m_props.multiFeed;
     const uint8_t p38[8] = {0x38, 0x06, uint8_t(mf == 1 ? 0x80 : mf == 2 ? 0xD0 : 0x89), 0, 0, 0, 0, 0};
-    if ((rc = ModeSelect(p38)) != QV_OK) return QV_DEVFAIL(kSrc, rc, "Selecting mode failed");
+    if ((rc = SendModePage(2, p38, 8)) != QV_OK) return QV_DEVFAIL(kSrc, rc, "Selecting mode failed");
     if (NewerGroup()) {
         const uint8_t p35[8] = {0x35, 0x06, 0x00, 0x81, 0, 0, 0, 0};
-        if ((rc = ModeSelect(p35)) != QV_OK)
+        if ((rc = SendModePage(3, p35, 8)) != QV_OK)
             return QV_DEVFAIL(kSrc, rc, "Double side data forward command, andselecting mode failed");
     }
     const uint8_t p3a[8] = {0x3A, 0x06, uint8_t(IsRobin() ? 0x80 : 0xC0), 0, 0, 0, 0x80, 0};
-    if ((rc = ModeSelect(p3a)) != QV_OK)
+    if ((rc = SendModePage(4, p3a, 8)) != QV_OK)
         return QV_DEVFAIL(kSrc, rc, "Baffard scan command, and selecting mode failed");
+    if (FalconGroup()) {
+        uint8_t p2b[18] = {0x2B, 0x10, 0x80, 0x80, 0x80, 0x00};
+        if (IsTamarack()) p2b[3] = 0xC0;
+        if (m_props.xRes != 600) p2b[4] = 0x90;
+        if ((rc = SendModePage(5, p2b, 18)) != QV_OK)
+            return QV_DEVFAIL(kSrc, rc, "Page type detection command, and selecting mode failed");
+    }
     return QV_OK;
 }
 

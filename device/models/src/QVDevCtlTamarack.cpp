@@ -165,6 +165,29 @@ uint32_t QVDevCtlTamarack::ReleaseDevice(bool notify) {
     return rc;
 }
 
+uint32_t QVDevCtlTamarack::HandleDisconnect() {
+    if (!m_bDeviceOpened) {
+        UnlockWifiScanner();
+        return QV_OK;
+    }
+    m_bNetworkCutOff = true;
+    // A scan in progress gives the device lock back once its request to the lost scanner failed.
+    LockDeviceForCall();
+    m_bBatchMode = false;
+    // Nothing more is sent to the lost scanner; it may still hold the session, so the next
+    // connection waits for its time-out.
+    if (m_pNetworkComFrmwk) m_pNetworkComFrmwk->stopAllProcessWithoutDeleteSession();
+    m_releaseTime = QDateTime::currentDateTimeUtc();
+    if (m_pPCWIFIFrmwk) m_pPCWIFIFrmwk->releaseScanner(false);
+    UnlockDevice();
+    UnlockWifiScanner();
+    m_bDeviceOpened = false;
+    m_bAuthFailed = false;
+    m_dictDeviceInfo.clear();
+    m_bNetworkCutOff = false;
+    return QV_OK;
+}
+
 uint32_t QVDevCtlTamarack::StopNetworkCommunication() {
     if (!m_bDeviceOpened) return QV_DEVFAIL(kSrc, QV_ERR_NOT_OPEN, "Device is not open");
     if (!m_pNetworkComFrmwk) return QV_DEVFAIL(kSrc, QV_ERR_GENERAL, "m_pNetworkComFrmwk is NULL");
@@ -259,6 +282,11 @@ uint32_t QVDevCtlTamarack::GetHardwareStatus(QVTamarack_HARDWARE_STATUS* st) {
     for (int i = 0; i < 16; ++i) {
         st->hostInfo[2 * i] = hex[b[24 + i] >> 4];
         st->hostInfo[2 * i + 1] = hex[b[24 + i] & 15];
+    }
+    if (st->scanButton) {
+        auto* session = dynamic_cast<QVNetworkSession*>(m_host);
+        if (session && session->performanceStartupMode() == 4)
+            session->writePerformanceLog("scan button pressed");
     }
     return QV_OK;
 }

@@ -209,6 +209,10 @@ public:
     static void ScanPapers_RavenWifi(QVDevCtl* device);
     static void ScanPapers_RobinWifi(QVDevCtl* device);
     static void ScanPapers_RobinWifi_MultiScan(QVDevCtl* device);
+    // The REST family's loop: prepared and started once, the scanner feeds every further sheet
+    // itself; each sheet's image information says whether it was the scan's last and whether it
+    // was multi-fed. Only the device lock is given back at the end (the session stays).
+    static void ScanPapers_tamarack(QVDevCtl* device);
     // The Robin's end-of-sheet check (waits until the sheet has left the feeder) and the drop of a
     // first A3 carrier-sheet half that waits for its partner (after a failed or a released batch).
     virtual uint32_t DoEndPaperCheck(bool firstSheet) {
@@ -371,6 +375,11 @@ private:
     // The start of a network batch: lock, and for a fresh batch the buffer clear, preparation and
     // the scanner job; false when the batch has already been reported as failed.
     static bool BeginNetworkLoop(QVDevCtl* device, QVNetworkModel* net, bool robin);
+    // The end of a Raven-generation or REST network batch: the panel and buffer steps, the job end
+    // of the panel models after a normal end, the release through `net`, then the report.
+    // `startError` is a failed start of the next sheet, examined before `batch`.
+    static void EndNetworkBatch(QVDevCtl* device, QVNetworkModel* net, uint32_t batch, uint32_t startError,
+                                uint32_t pagesHanded, bool panel);
     // The Robin's single-sheet loop over USB, or over the network through `net`: there nothing is
     // loaded before a sheet, no end-of-paper check is made and each way out releases through `net`.
     static void RunRobinLoop(QVDevCtl* device, QVNetworkModel* net);
