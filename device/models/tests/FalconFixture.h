@@ -2,6 +2,7 @@
 
 #include "PetrelFixture.h"
 
+#include "qv/device/QVDevCtlCommandLog.h"
 #include "qv/device/QVDevCtlFalcon.h"
 #include "qv/device/QVUSBDriver.h"
 #include "qv/scannersim/TouchPanelSim.h"
@@ -28,6 +29,7 @@ struct PanelHost : FakeHost, QVTouchPanelHost {
     bool wizardRunningAtStatus4() override { return wizardAt4; }
     uint32_t getWizardMode(uint32_t* mode) override {
         *mode = wizardMode.load();
+        if (QVDevCtlCommandLog::Paused()) ++unloggedQueries;
         ++wizardQueries;
         return 0;
     }
@@ -65,6 +67,7 @@ struct PanelHost : FakeHost, QVTouchPanelHost {
     std::vector<Note> notes;
     std::atomic<bool> wizardAt4{false};
     std::atomic<uint32_t> wizardMode{0};
+    std::atomic<int> unloggedQueries{0}; // queries made while the command log was paused
     std::atomic<int> wizardQueries{0};
     QString myHostInfo;
     QString authCode;

@@ -500,6 +500,31 @@ TEST_F(Falcon, PanelStateThreadPostsTheChangeToTheWizardsPanelStateOnce) {
     EXPECT_EQ(dev->LastLCDStatus(), 2);
 }
 
+TEST_F(Falcon, PanelStatePassesAreNotWrittenToTheCommandLog) {
+    openAs(kFalcon);
+    host.hardwareType = 17;
+    host.wizardAt4 = true;
+    host.log = true;
+    ASSERT_EQ(dev->CreateLCDStatusCheckThread(), QV_OK);
+    for (int pass = 0; pass < 3; ++pass) {
+        ASSERT_TRUE(clock.waitForWaiters(1, 30));
+        EXPECT_TRUE(QVDevCtlCommandLog::Paused()) << "a pass is under way";
+        clock.advance(0.2);
+    }
+    ASSERT_TRUE(clock.waitForWaiters(1, 30));
+    dev->DestroyLCDStatusCheckThread();
+    EXPECT_GE(host.wizardQueries.load(), 2);
+    EXPECT_EQ(host.unloggedQueries.load(), host.wizardQueries.load());
+    EXPECT_FALSE(QVDevCtlCommandLog::Paused()) << "the log is on again once the thread ends";
+
+    // With the command log off, a pass leaves it as it is.
+    host.log = false;
+    ASSERT_EQ(dev->CreateLCDStatusCheckThread(), QV_OK);
+    ASSERT_TRUE(clock.waitForWaiters(1, 30));
+    EXPECT_FALSE(QVDevCtlCommandLog::Paused());
+    dev->DestroyLCDStatusCheckThread();
+}
+
 TEST_F(Falcon, EndJobKeepsASingleModeScannerAndReleasesTheOthers) {
     openAs(kFalcon);
     auto batchPages = [&] {

@@ -284,6 +284,8 @@ public:
     bool AEDevice() const { return m_bAEDevice != 0; }
     bool Support500DocLen() const { return m_bSupport500DocLen != 0; }
     uint8_t OccupancyField(int i) const { return m_occupancy[i]; }
+    // The identity byte of the hardware information, as the condition check copied it.
+    uint8_t IdentityByte() const { return m_ucIdentity; }
 
     // Starts the page loop on its own thread (the handle is kept and joined later).
     uint32_t StartScanThread(void (*body)(QVDevCtl*));
@@ -361,6 +363,7 @@ protected:
     uint32_t m_nDeviceError = 0;
     std::atomic<bool> m_bStopRequested{false};
     uint8_t m_bJpegType2 = 0, m_bAEDevice = 0, m_bSupport500DocLen = 0;
+    uint8_t m_ucIdentity = 0;
 
     // The page-loop thread of the running batch; joined before a new one starts, on release and on
     // destruction.
