@@ -49,6 +49,9 @@ struct PanelHost : FakeHost, QVTouchPanelHost {
         saveImageCalls.push_back(save);
         return 0;
     }
+    int qCloudMode() override { return cloudMode; }
+    bool ploverCloudFlag() override { return ploverCloud; }
+    void deviceChangeForQCloud(const QVariantMap& info) override { cloudChanges.push_back(info); }
     void scanCancel(QVDevCtl*) override { ++cancels; }
     void scanEnd(QVDevCtl*) override { ++ends; }
     uint32_t scannedPaperCount() override { return paperCount; }
@@ -78,6 +81,9 @@ struct PanelHost : FakeHost, QVTouchPanelHost {
     QByteArray payload;
     std::vector<std::pair<uint32_t, QByteArray>> pushes;
     int autoFeeds = 0, cancels = 0, ends = 0;
+    int cloudMode = 0;
+    bool ploverCloud = false;
+    std::vector<QVariantMap> cloudChanges;
     std::vector<int> saveImageCalls;
     uint32_t paperCount = 0;
     QVDevCtl *wifi = nullptr, *tamarack = nullptr, *touch = nullptr;

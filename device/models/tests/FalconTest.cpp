@@ -417,6 +417,38 @@ TEST_F(Watch, AForeignHostIdGivesExactlyOneNoticeAfterAConnect) {
     EXPECT_EQ(occupyNotes(true), 2u);
 }
 
+TEST_F(Watch, ThePloverHandsTheScannerToTheCloudServiceAndTakesItBack) {
+    openAs(kPlover);
+    setHostId(host.myHostId);
+    poll();
+    auto batches = [&] {
+        size_t n = 0;
+        for (const auto& c : sim->cdbs())
+            n += c[0] == 0x15;
+        return n;
+    };
+    size_t before = batches();
+    sim->setHardwareStatusByte(16, 0x04); // the cloud service occupies the scanner
+    poll();
+    EXPECT_EQ(batches() - before, 1u) << "the batch is begun with the button reason";
+    before = batches();
+    sim->setHardwareStatusByte(16, 0); // and lets it go
+    poll();
+    EXPECT_EQ(batches() - before, 1u) << "taken back once the cloud service let go";
+
+    // With the cloud mode chosen, the scanner is handed to the cloud service: no batch is begun.
+    host.cloudMode = 1;
+    host.ploverCloud = true;
+    sim->setHardwareStatusByte(6, 0x20); // cloud enabled
+    poll();                              // remembered
+    before = batches();
+    poll();
+    ASSERT_EQ(host.cloudChanges.size(), 1u);
+    EXPECT_EQ(host.cloudChanges[0].value(panelnotes::HardWareType).toInt(), 50);
+    EXPECT_FALSE(host.cloudChanges[0].value(panelnotes::IsDeviceConnect).toBool());
+    EXPECT_EQ(batches(), before);
+}
+
 TEST_F(Watch, ProfileUserIdPayloadIsPushedAtMostEveryTenSeconds) {
     openAs(kCondor);
     host.payload = "user-42";
