@@ -504,10 +504,12 @@ TEST_F(Tamarack, ButtonWatchReportsClicksAndDisconnects) {
     open();
     scanner.status[4] = 0x01;
     scanner.status[21] = 0x08; // mode value 8: no host comparison
+    host.perfMode = 4;
     bool pressed = false;
     EXPECT_EQ(device->DoButtonDectect(&pressed), QV_OK);
     EXPECT_TRUE(pressed);
     EXPECT_EQ(host.clicks.load(), 1);
+    EXPECT_EQ(host.perfLines, (std::vector<std::string>{"scan button pressed"}));
 
     // Two failed polls in a row: the disconnect is told from the second on.
     scanner.queuedPath = "/api/v2/device-info/hardware-status";
