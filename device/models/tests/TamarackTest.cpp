@@ -133,6 +133,7 @@ struct WindowedTamarack : QVDevCtlTamarack {
     QVPetrel_WINDOW_INFO window{};
     uint32_t DoSetWindowInfo() override { return SetWindow(&window, &window); }
     Props& SetProps() { return m_props; }
+    void SetSeparationMode(int mode) { m_nSeparationMode = mode; }
 };
 
 class Tamarack : public ::testing::Test {
@@ -465,6 +466,29 @@ TEST_F(Tamarack, ScanTaskStartImagesAndEnd) {
         peer->requestsTo("/api/v2/scan-control/").back().json().value("parameters").toMap();
     EXPECT_EQ(cancel.value("image_block_num").toInt(), 1);
     EXPECT_EQ(cancel.value("last_image_block_num").toInt(), 2);
+}
+
+TEST_F(Tamarack, MultiFeedPageFollowsTheDetectionSettingAndTheFeed) {
+    auto* d = static_cast<WindowedTamarack*>(device.get());
+    const struct {
+        uint8_t multiFeed;
+        bool disabled;
+        int separation;
+        int byte2;
+    } cases[] = {{0, false, 0, 0xC9}, {1, false, 0, 0x80}, {2, false, 0, 0xD0},
+                 {2, true, 0, 0xC0},  {1, false, 2, 0xD0}, {0, true, 2, 0xD0}};
+    for (const auto& c : cases) {
+        d->SetProps().multiFeed = c.multiFeed;
+        host.disableMF = c.disabled;
+        d->SetSeparationMode(c.separation);
+        ASSERT_EQ(d->QVDevCtlCurlew::DoScanModeSetting(), QV_OK);
+        const QVariantList page = d->ScanInfo().value("mode_select2").toMap().value("mode_page").toList();
+        ASSERT_EQ(page.size(), 12);
+        EXPECT_EQ(page[4 + 2].toInt(), c.byte2) << int(c.multiFeed) << c.disabled << c.separation;
+        EXPECT_EQ(page[4 + 5].toInt(), 0x0C) << "paper protection on";
+        const QVariantList feed = d->ScanInfo().value("mode_select4").toMap().value("mode_page").toList();
+        EXPECT_EQ(feed.value(4 + 6).toInt(), c.separation == 2 ? 0x00 : 0x80);
+    }
 }
 
 TEST_F(Tamarack, ImageInformationRetriesBusyAnswersAndReadsTheDetection) {
