@@ -554,6 +554,7 @@ struct Feeder {
     std::vector<int> multifeed; // one entry a sheet
     bool markEnd = true;
     int goneAfter = -1;
+    int stopAt = -1;              // the sheet whose information says the scanner stopped at once
     std::function<void()> onGone; // runs on the peer's thread when the scanner goes away
     bool gone = false;
 
@@ -580,7 +581,9 @@ struct Feeder {
                     for (int i = 0; i < 32; ++i)
                         read80 << 0;
                     read80[15] = 100; // page lines
-                    QVariantMap other{{"detected", k < sheets ? "success" : "03000300000000"}};
+                    QVariantMap other{{"detected", k == stopAt  ? "03002000000000"
+                                                   : k < sheets ? "success"
+                                                                : "03000300000000"}};
                     if (k < sheets) {
                         other.insert("multifeed", multifeed[size_t(k)]);
                         if (markEnd) other.insert("end_of_scan", k == sheets - 1 ? "true" : "false");
@@ -778,6 +781,20 @@ TEST_F(TamarackLoop, AStopDropsThePageInHandAndEndsTheJob) {
     EXPECT_EQ(pages().size(), 1u);
     EXPECT_EQ(gets("/api/v2/scan-control/images"), 4u) << "the second sheet was read, then dropped";
     EXPECT_EQ(posts("/api/v2/scan-control/", "end").size(), 1u);
+    expectDeviceLockFree();
+}
+
+TEST_F(TamarackLoop, AScannerThatStopsAtOnceEndsTheBatchWithItsCode) {
+    feed({0, 0, 0});
+    {
+        std::lock_guard<std::mutex> l(feeder.m);
+        feeder.stopAt = 1; // cancelled at the scanner while the second sheet was fed
+    }
+    runBatch();
+    EXPECT_EQ(errors(), (std::vector<uint32_t>{QV_ERR_STOP_IMMEDIATELY}));
+    EXPECT_EQ(pages().size(), 1u);
+    EXPECT_EQ(gets("/api/v2/scan-control/images"), 2u) << "nothing of the stopped sheet is read";
+    EXPECT_EQ(posts("/api/v2/scan-control/", "end").size(), 0u);
     expectDeviceLockFree();
 }
 
