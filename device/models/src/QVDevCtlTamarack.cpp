@@ -42,6 +42,9 @@ QVDevCtlTamarack::QVDevCtlTamarack(QVScanHost* host, std::unique_ptr<QVWifiScann
 }
 
 QVDevCtlTamarack::~QVDevCtlTamarack() {
+    // A page loop still running uses the REST framework: it ends before the session goes.
+    m_bStopRequested = true;
+    JoinScanThread();
     if (m_bDeviceOpened) ReleaseDevice(false);
 }
 

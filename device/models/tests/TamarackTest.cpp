@@ -798,6 +798,19 @@ TEST_F(TamarackLoop, AScannerThatStopsAtOnceEndsTheBatchWithItsCode) {
     expectDeviceLockFree();
 }
 
+TEST_F(TamarackLoop, AnObjectDestroyedInMidScanEndsTheBatchFirst) {
+    feed({0, 0, 0, 0});
+    std::atomic<bool> firstPage{false};
+    host.onPage = [&](size_t) { firstPage = true; };
+    ASSERT_EQ(device->Start(), QV_OK);
+    ASSERT_TRUE(waitUntil([&] { return firstPage.load(); }));
+    device.reset(); // the batch ends at its next sheet, then the session goes
+    EXPECT_EQ(completes(), (std::vector<bool>{true}));
+    EXPECT_LE(pages().size(), 3u);
+    EXPECT_EQ(posts("/api/v2/session/", "delete").size(), 1u);
+    EXPECT_TRUE(wifiLockFree());
+}
+
 TEST_F(TamarackLoop, ADisconnectInMidScanReleasesBuffersAndBothLocks) {
     feed({0, 0, 0});
     std::thread disconnect;
