@@ -799,7 +799,23 @@ TEST_F(TamarackLoop, AScannerThatStopsAtOnceEndsTheBatchWithItsCode) {
 }
 
 TEST_F(TamarackLoop, AnObjectDestroyedInMidScanEndsTheBatchFirst) {
+    // The scan controller's own object (no test subclass whose part would go first), set up
+    // through its properties.
+    device.reset();
+    device =
+        std::make_unique<QVDevCtlTamarack>(&host, std::make_unique<NullLink>(&reserves), nullptr, &clock);
+    open();
+    auto prop = [](uint16_t id, auto v) {
+        QV_PROP p{};
+        p.id = id;
+        p.value.set<decltype(v)>(v);
+        return p;
+    };
+    const QV_PROP props[] = {prop(PROP_SCAN_FACE, uint8_t(3)), prop(PROP_X_RES, uint16_t(300)),
+                             prop(PROP_Y_RES, uint16_t(300)), prop(PROP_PAPER_SIZE, uint16_t(3))};
+    ASSERT_EQ(device->WriteProps(props, 4), QV_OK);
     feed({0, 0, 0, 0});
+    const size_t deletes = posts("/api/v2/session/", "delete").size();
     std::atomic<bool> firstPage{false};
     host.onPage = [&](size_t) { firstPage = true; };
     ASSERT_EQ(device->Start(), QV_OK);
@@ -807,7 +823,7 @@ TEST_F(TamarackLoop, AnObjectDestroyedInMidScanEndsTheBatchFirst) {
     device.reset(); // the batch ends at its next sheet, then the session goes
     EXPECT_EQ(completes(), (std::vector<bool>{true}));
     EXPECT_LE(pages().size(), 3u);
-    EXPECT_EQ(posts("/api/v2/session/", "delete").size(), 1u);
+    EXPECT_EQ(posts("/api/v2/session/", "delete").size(), deletes + 1);
     EXPECT_TRUE(wifiLockFree());
 }
 
