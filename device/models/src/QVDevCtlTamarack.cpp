@@ -144,6 +144,13 @@ uint32_t QVDevCtlTamarack::CreateDevice(const QVariantMap& description, const QV
 
 uint32_t QVDevCtlTamarack::ReleaseDevice(bool notify) {
     if (!m_bDeviceOpened) return QV_DEVFAIL(kSrc, QV_ERR_NOT_OPEN, "Device is not open");
+    // A batch in progress uses the session that goes here: it ends first, at its next sheet. (A
+    // caller holding the device lock holds off any batch: one waiting for the lock finds the
+    // device closed.)
+    if (m_bScanning && !(m_bLocked && m_lockOwner.load() == std::this_thread::get_id())) {
+        m_bStopRequested = true;
+        JoinScanThread();
+    }
     uint32_t rc = QV_OK;
     if (m_pNetworkComFrmwk && m_pPCWIFIFrmwk) {
         if (!m_bNetworkCutOff) {

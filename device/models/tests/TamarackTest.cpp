@@ -827,6 +827,21 @@ TEST_F(TamarackLoop, AnObjectDestroyedInMidScanEndsTheBatchFirst) {
     EXPECT_TRUE(wifiLockFree());
 }
 
+TEST_F(TamarackLoop, AReleaseInMidScanEndsTheBatchBeforeTheSessionGoes) {
+    feed({0, 0, 0, 0});
+    std::atomic<bool> firstPage{false};
+    host.onPage = [&](size_t) { firstPage = true; };
+    ASSERT_EQ(device->Start(), QV_OK);
+    ASSERT_TRUE(waitUntil([&] { return firstPage.load(); }));
+    EXPECT_EQ(device->ReleaseDevice(false), QV_OK);
+    EXPECT_FALSE(device->Scanning());
+    EXPECT_EQ(completes(), (std::vector<bool>{true}));
+    EXPECT_EQ(posts("/api/v2/scan-control/", "end").size(), 1u) << "the job was ended before the release";
+    EXPECT_EQ(posts("/api/v2/session/", "delete").size(), 1u);
+    expectDeviceLockFree();
+    EXPECT_TRUE(wifiLockFree());
+}
+
 TEST_F(TamarackLoop, ADisconnectInMidScanReleasesBuffersAndBothLocks) {
     feed({0, 0, 0});
     std::thread disconnect;
