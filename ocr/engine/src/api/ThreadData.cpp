@@ -139,10 +139,8 @@ GlobalData* InitGlobalData(void) {
         EndGlobalData(work);
         return nullptr;
     }
-    const auto& d = glyphread::gPsd.dictionaryHeaders;
-    const size_t n = static_cast<size_t>(d[0].MOJI_NUM) + d[1].MOJI_NUM + d[2].MOJI_NUM;
-    const size_t m =
-        glyphread::gPsd.workTableSize > 0 ? static_cast<size_t>(glyphread::gPsd.workTableSize) : 0;
+    const size_t n = dictionaryEntryCount(glyphread::gPsd);
+    const size_t m = glyphread::gPsd.bitsetWords > 0 ? static_cast<size_t>(glyphread::gPsd.bitsetWords) : 0;
     if (!(work->table1 = static_cast<int32_t*>(GR_CALLOC(n, sizeof(int32_t)))) ||
         !(work->table2 = static_cast<int32_t*>(GR_CALLOC(n, sizeof(int32_t)))) ||
         !(work->table3 = static_cast<int32_t*>(GR_CALLOC(n, sizeof(int32_t)))) ||

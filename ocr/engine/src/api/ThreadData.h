@@ -47,7 +47,7 @@ struct alignas(16) GlobalData {
     int64_t* table4;
     uint8_t* block280;
     int32_t* block4097;
-    int32_t* workTable; // m entries, m = gPsd.workTableSize
+    int32_t* workTable; // m entries, m = gPsd.bitsetWords
     int64_t word64;
     int16_t word16;
     glyphread::ProcessRecord* psd;
