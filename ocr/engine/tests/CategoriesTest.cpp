@@ -80,15 +80,15 @@ TEST(CharacterCategories, AllowedCodesAndTheClassBits) {
     const uint16_t list[] = {0x41 + 1, 0, 0x43};
     CategoryCodes* cc = createCategoryCodes(list, 3, f.psd->codes, 7, &f.work);
     ASSERT_NE(cc, nullptr);
-    EXPECT_EQ(cc->flags[0x42], 1); // from the list
-    EXPECT_EQ(cc->flags[0x43], 0); // the list ends at 0
-    EXPECT_EQ(cc->flags[0x82A0], 1);
-    EXPECT_EQ(cc->flags[0x82A2], 1);
-    EXPECT_EQ(cc->flags[0x824F], 1); // dictionary 1
-    EXPECT_EQ(cc->flags[0x41], 1);   // extra mask over dictionary 0
-    EXPECT_EQ(cc->flags[0x889F], 0);
-    EXPECT_EQ(cc->wordCount, 1);
-    EXPECT_EQ(cc->classBits[0], 0x3 | 0x10);
+    EXPECT_EQ(cc->allowedCodes[0x42], 1); // from the list
+    EXPECT_EQ(cc->allowedCodes[0x43], 0); // the list ends at 0
+    EXPECT_EQ(cc->allowedCodes[0x82A0], 1);
+    EXPECT_EQ(cc->allowedCodes[0x82A2], 1);
+    EXPECT_EQ(cc->allowedCodes[0x824F], 1); // dictionary 1
+    EXPECT_EQ(cc->allowedCodes[0x41], 1);   // extra mask over dictionary 0
+    EXPECT_EQ(cc->allowedCodes[0x889F], 0);
+    EXPECT_EQ(cc->wordCount(), 1);
+    EXPECT_EQ(cc->bitset[0], 0x3 | 0x10);
     destroyCategoryCodes(cc);
     glyphread::gCharSet = 0;
 }

@@ -188,43 +188,39 @@ CategoryCodes* createCategoryCodes(const uint16_t* codes, int32_t length, const 
                                    int32_t classCount, GlobalData* work) {
     auto* cc = static_cast<CategoryCodes*>(GR_CALLOC(1, sizeof(CategoryCodes)));
     if (!cc) return nullptr;
-    cc->flags = static_cast<uint8_t*>(GR_CALLOC(65536, 1));
-    if (!cc->flags) {
-        destroyCategoryCodes(cc);
-        return nullptr;
-    }
+    uint8_t* flags = cc->allowedCodes;
     for (int32_t i = 0; codes && i < length && codes[i] != 0; ++i)
-        cc->flags[codes[i]] = 1;
+        flags[codes[i]] = 1;
     if (work && work->thread) {
         const glyphread::ProcessRecord& psd = psdOf(work);
         const ThreadSharedData& t = *work->thread;
         if (t.optionWord & 0x1) {
-            appendTargetCategories(cc->flags, 0, t.categoryMask, work, psd.kanri[0]);
+            appendTargetCategories(flags, 0, t.categoryMask, work, psd.kanri[0]);
             if (!(t.optionWord & 0x8000) && (glyphread::gCharSet & glyphread::kCharSetShiftJis))
-                appendTargetCategories(cc->flags, 0, t.extraCategoryMask, work, psd.kanri[0]);
+                appendTargetCategories(flags, 0, t.extraCategoryMask, work, psd.kanri[0]);
         }
         if (t.optionWord & 0x2)
-            appendTargetCategories(cc->flags, dictionaryBase(psd, 1), t.categoryMask, work, psd.kanri[1]);
+            appendTargetCategories(flags, dictionaryBase(psd, 1), t.categoryMask, work, psd.kanri[1]);
         if (t.optionWord & 0x4)
-            appendTargetCategories(cc->flags, dictionaryBase(psd, 2), t.categoryMask, work, psd.kanri[2]);
+            appendTargetCategories(flags, dictionaryBase(psd, 2), t.categoryMask, work, psd.kanri[2]);
     }
     const int32_t n = classCount > 0 ? classCount : 0;
-    cc->wordCount = n > 0 ? (n - 1) / 16 + 1 : 0;
-    cc->classBits =
-        static_cast<uint16_t*>(GR_CALLOC(cc->wordCount > 0 ? cc->wordCount : 1, sizeof(uint16_t)));
-    if (!cc->classBits) {
+    const int32_t words = n > 0 ? (n - 1) / 16 + 1 : 0;
+    auto* bits = static_cast<uint16_t*>(GR_CALLOC(words > 0 ? words : 1, sizeof(uint16_t)));
+    if (!bits) {
         destroyCategoryCodes(cc);
         return nullptr;
     }
     for (int32_t i = 0; codeTable && i < n; ++i)
-        if (cc->flags[codeTable[i]]) cc->classBits[i / 16] |= static_cast<uint16_t>(1u << (i % 16));
+        if (flags[codeTable[i]]) bits[i / 16] |= static_cast<uint16_t>(1u << (i % 16));
+    cc->bitset = bits;
+    cc->unused = words;
     return cc;
 }
 
 void destroyCategoryCodes(CategoryCodes* codes) {
     if (!codes) return;
-    GR_FREE(codes->flags);
-    GR_FREE(codes->classBits);
+    GR_FREE(const_cast<uint16_t*>(codes->bitset));
     GR_FREE(codes);
 }
 

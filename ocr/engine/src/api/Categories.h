@@ -5,17 +5,17 @@
 
 #include "dict/DictionarySet.h"
 #include "glyphread/VumoOcr.h"
+#include "match/Match.h"
 
 #include <cstdint>
 
 struct GlobalData;
 
-// Allowed codes of one request: a flag per 16-bit code and a bit set over the classes of
-// dictionary 0 (bit i % 16 of word i / 16 for class i).
-struct CategoryCodes {
-    uint8_t* flags; // 65536 bytes, 1 = allowed
-    uint16_t* classBits;
-    int32_t wordCount;
+// Allowed codes of one request, in the form the matcher takes as its restriction: a flag per
+// 16-bit code (allowedCodes, 1 = allowed) and a bit set over the classes of dictionary 0 (bit i % 16
+// of word i / 16 for class i) whose number of words is kept in the restriction's spare word.
+struct CategoryCodes : CandidateRestriction {
+    int32_t wordCount() const { return unused; }
 };
 
 // A code, its category bit, and its partner of the other width with the partner's bit.

@@ -120,6 +120,10 @@ void EndGlobalData(GlobalData* work) {
     if (!work) return;
     work->psd = nullptr;
     work->thread = nullptr;
+    if (work->match) {
+        MatchWork_End(work->match);
+        GR_FREE(work->match);
+    }
     GR_FREE(work->table1);
     GR_FREE(work->table2);
     GR_FREE(work->table3);

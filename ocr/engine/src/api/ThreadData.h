@@ -4,6 +4,7 @@
 
 #include "api/Engine.h"
 #include "glyphread/VumoOcr.h"
+#include "match/Match.h"
 
 #include <cstdint>
 
@@ -52,6 +53,7 @@ struct alignas(16) GlobalData {
     int16_t word16;
     glyphread::ProcessRecord* psd;
     ThreadSharedData* thread;
+    MatchWork* match; // the matcher's work arrays, made on first use
 };
 
 extern "C" {
