@@ -41,7 +41,9 @@ struct Loaded {
 
     explicit Loaded(TestDictionarySet& d, const std::string& mqdfFile = "") {
         loaded = jisyo_init_11(d.write(qv::testing::makeTempDir("match")), 7, set.get());
-        if (!mqdfFile.empty()) EXPECT_EQ(read_eigenspace_MQDF(mqdfFile.c_str(), &set->mqdf), 0);
+        if (!mqdfFile.empty()) {
+            EXPECT_EQ(read_eigenspace_MQDF(mqdfFile.c_str(), &set->mqdf), 0);
+        }
         EXPECT_EQ(MatchWork_Init(&work, set.get()), 0);
         ctx = MatchContext{set.get(), &work, 7, 0, 0x8FFFF, 0, 1, nullptr};
     }
@@ -473,8 +475,9 @@ TEST(Candidates, DuplicateRemovalCases) {
         EXPECT_EQ(kept, c.kept);
         for (size_t i = 0; i < c.codes.size(); ++i)
             EXPECT_EQ(v[i].code, c.codes[i]) << i;
-        if (c.kept >= 0 && size_t(c.kept) < v.size() && c.count > c.kept)
+        if (c.kept >= 0 && size_t(c.kept) < v.size() && c.count > c.kept) {
             EXPECT_EQ(v[size_t(c.kept)].distance, 0xFFFF);
+        }
     }
     EXPECT_EQ(compress_cand(nullptr, 2, nullptr), 14);
 
