@@ -159,6 +159,7 @@ struct TestDictionarySet {
 struct SetDeleter {
     void operator()(RecogDictionarySet* s) const {
         releaseRecogDictionarySet(s);
+        releaseBayesTables(s);
         std::free(s);
     }
 };

@@ -64,7 +64,7 @@ void endRegionPlugin() {
     r = {};
 }
 
-// The Bayes tables are the Bayes loader's and survive the release of the dictionary set.
+// The Bayes tables survive the end of the engine: they have an end of their own.
 struct BayesTables {
     uint16_t* codes;
     uint8_t* means;
@@ -76,20 +76,15 @@ struct BayesTables {
     int32_t axesStored, axesUsed, rerankCount;
 };
 
-BayesTables takeBayes(RecogDictionarySet& s) {
-    BayesTables b{s.bayesCodes,    s.bayesMeans,      s.bayesEigenvalues,       s.bayesVectors,
-                  s.bayesN,        s.bayesN0,         s.bayesAverageEigenvalue, s.bayesAxesStored,
-                  s.bayesAxesUsed, s.bayesRerankCount};
-    s.bayesCodes = nullptr;
-    s.bayesMeans = nullptr;
-    s.bayesEigenvalues = nullptr;
-    s.bayesVectors = nullptr;
-    s.bayesN = nullptr;
-    s.bayesN0 = nullptr;
-    return b;
-}
-
-void putBayes(RecogDictionarySet& s, const BayesTables& b) {
+// Releases the dictionary set (with the MQDF eigenspace) and empties it, management records
+// included, keeping the Bayes tables.
+void releaseDictionarySet() {
+    RecogDictionarySet& s = glyphread::gPsd;
+    releaseRecogDictionarySet(&s);
+    const BayesTables b{s.bayesCodes,    s.bayesMeans,      s.bayesEigenvalues,       s.bayesVectors,
+                        s.bayesN,        s.bayesN0,         s.bayesAverageEigenvalue, s.bayesAxesStored,
+                        s.bayesAxesUsed, s.bayesRerankCount};
+    std::memset(static_cast<void*>(&s), 0, sizeof(RecogDictionarySet));
     s.bayesCodes = b.codes;
     s.bayesMeans = b.means;
     s.bayesEigenvalues = b.eigenvalues;
@@ -102,29 +97,8 @@ void putBayes(RecogDictionarySet& s, const BayesTables& b) {
     s.bayesRerankCount = b.rerankCount;
 }
 
-// Releases the dictionary set (with the MQDF eigenspace) and empties it, keeping the Bayes tables.
-void releaseDictionarySet() {
-    RecogDictionarySet& set = glyphread::gPsd;
-    const BayesTables bayes = takeBayes(set);
-    releaseRecogDictionarySet(&set);
-    std::memset(static_cast<void*>(&set), 0, sizeof(RecogDictionarySet));
-    putBayes(set, bayes);
-}
-
 void freeBayes() {
-    RecogDictionarySet& s = glyphread::gPsd;
-    GR_FREE(s.bayesCodes);
-    GR_FREE(s.bayesMeans);
-    GR_FREE(s.bayesEigenvalues);
-    GR_FREE(s.bayesVectors);
-    GR_FREE(s.bayesN);
-    GR_FREE(s.bayesN0);
-    s.bayesCodes = nullptr;
-    s.bayesMeans = nullptr;
-    s.bayesEigenvalues = nullptr;
-    s.bayesVectors = nullptr;
-    s.bayesN = nullptr;
-    s.bayesN0 = nullptr;
+    releaseBayesTables(&glyphread::gPsd);
 }
 
 uint16_t bigEndian16(const uint8_t* p) {
@@ -225,7 +199,10 @@ uint32_t endEngine() {
 
 int32_t initBayes(const char* path, int32_t k) {
     RecogDictionarySet& s = glyphread::gPsd;
-    freeBayes(); // a second load replaces the first
+    const int32_t used = s.bayesAxesUsed, rerank = s.bayesRerankCount; // set by vumo_ocr_bayes_paramset
+    freeBayes();                                                       // a second load replaces the first
+    s.bayesAxesUsed = used;
+    s.bayesRerankCount = rerank;
     s.bayesAverageEigenvalue = 0;
     s.bayesAxesStored = 0;
     if (k < 0 || k > kBayesMaxAxes) return 5;

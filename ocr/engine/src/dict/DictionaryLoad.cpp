@@ -347,6 +347,9 @@ int jisyo_init_11(const char* const paths[8], int mask, RecogDictionarySet* set)
 void releaseRecogDictionarySet(RecogDictionarySet* set) {
     Err_Jisyo_Init(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, set);
     free_eigenspace_MQDF(&set->mqdf);
+}
+
+void releaseBayesTables(RecogDictionarySet* set) {
     GR_FREE(set->bayesCodes);
     GR_FREE(set->bayesMeans);
     GR_FREE(set->bayesEigenvalues);

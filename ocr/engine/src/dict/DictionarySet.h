@@ -176,9 +176,11 @@ void Err_Jisyo_Init(void* f1, void* f2, void* f3, void* f4, void* f5, void* f6, 
 void brief_dic_yoko_free_(int blocks, int n, RecogDictionarySet* set);
 void brief_dic_tate_free_(int blocks, int n, RecogDictionarySet* set);
 
-// Releases the whole set (what the engine's end does): every table, bitset, entry record, the
-// MQDF eigenspace and the Bayes tables, and clears it.
+// Releases the whole set (what the engine's end does): every table, bitset, entry record and the
+// MQDF eigenspace, and clears it. The Bayes tables stay: they have an end of their own.
 void releaseRecogDictionarySet(RecogDictionarySet* set);
+// Releases the Bayes tables (tracked allocator blocks) and turns the Bayes re-ordering off.
+void releaseBayesTables(RecogDictionarySet* set);
 
 // Projection matrix of the coarse feature (4608 big-endian 16-bit values). 0, 1 no memory, 4 cannot
 // open, 5 read error, 6 short file; on failure no matrix is left behind.
