@@ -1,5 +1,6 @@
 #include "DictTestUtil.h"
 #include "api/Engine.h"
+#include "api/EngineParams.h"
 #include "api/ThreadData.h"
 #include "compat/NameTables.h"
 #include "glyphread/Compat.h"
@@ -164,6 +165,52 @@ TEST_F(EngineLifecycle, BindsTheLinkedModulesByName) {
     EXPECT_EQ(vumo_ocr_init_globalization("SHIFT_JIS", &noLanguage, dicInfo(p)), 0u);
     EXPECT_NE(GetProcAddress(m, "FreeBinImg"), nullptr);
     EXPECT_EQ(vumo_ocr_end(), 0u);
+}
+
+// An eigenspace file of one class with one axis (header h, count, b, s; then the class records).
+std::string oneClassMqdf(const std::string& dir) {
+    std::string out;
+    auto raw = [&](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
+    const float h = 1.0f;
+    const int32_t count = 1, b = 1, s = 1;
+    raw(&h, 4);
+    raw(&count, 4);
+    raw(&b, 4);
+    raw(&s, 4);
+    const uint16_t code = 0x88A0, n = kFeatureLength, k = 1, q = 100;
+    raw(&code, 2);
+    raw(&n, 2);
+    out.append(kFeatureLength, char(10));
+    raw(&k, 2);
+    raw(&q, 2);
+    const std::vector<int16_t> axis(kFeatureLength, 1);
+    raw(axis.data(), axis.size() * 2);
+    const std::string path = dir + "/evec.mqdf";
+    TestDictionarySet::writeFile(path, out);
+    return path;
+}
+
+TEST_F(EngineLifecycle, MqdfLoadsForJapaneseAndInitialisationDiscardsALeftOne) {
+    auto d = smallSet();
+    const std::string dir = qv::testing::makeTempDir("life-mqdf");
+    const auto* p = d.write(dir);
+    const std::string mqdf = oneClassMqdf(dir);
+    ASSERT_EQ(vumo_ocr_init(0, dicInfo(p)), 0u);
+    ASSERT_EQ(vumo_ocr_init_mqdf(mqdf.c_str()), 0u);
+    EXPECT_EQ(glyphread::gPsd.mqdf.classCount, 1);
+    EXPECT_NE(glyphread::gPsd.mqdf.byCode[0x88A0], nullptr);
+    ASSERT_EQ(vumo_ocr_init_mqdf(mqdf.c_str()), 0u); // a second load replaces the first
+    EXPECT_EQ(glyphread::gPsd.mqdf.classCount, 1);
+    EXPECT_EQ(vumo_ocr_end_mqdf(), 0u);
+    EXPECT_EQ(glyphread::gPsd.mqdf.classCount, 0);
+    ASSERT_EQ(vumo_ocr_init_mqdf(mqdf.c_str()), 0u);
+    EXPECT_EQ(vumo_ocr_end(), 0u);
+    EXPECT_EQ(glyphread::gPsd.mqdf.classCount, 0);
+    EXPECT_EQ(glyphread::gPsd.mqdf.byCode[0x88A0], nullptr);
+    // Engine parameters set before are back at their defaults after an initialisation.
+    vumo_ocr_set_engine_param("KeisenHeightMax", "33");
+    ASSERT_EQ(vumo_ocr_init(0, dicInfo(p)), 0u);
+    EXPECT_EQ(ENGPRM_getKeisenHeightMax(), 0);
 }
 
 void putBe16(std::string& s, uint16_t v) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,22 @@ TEST_F(OneCharacter, RectangleSizeTestsAndSegmentClassification) {
     EXPECT_NEAR(seg[0].space[3] - seg[0].space[1] + 1, 40, 1);
     EXPECT_GE(seg[0].space[1], 0);
     EXPECT_LE(seg[0].space[3], 63);
+    // With the second matching pass the row is the merge of both passes: ascending distances, ties
+    // by ascending code, no word with code 0 or distance 0 before the end.
+    work->thread->optionWord |= 0x0010;
+    std::fill(rows.begin(), rows.end(), 0u);
+    ASSERT_EQ(get_result_all2(seg, 1, rows.data(), &line, 10, bits.data(), 64, 0, 40, nullptr, nullptr, work),
+              0);
+    EXPECT_EQ(seg[0].dist, int32_t(candDistance(rows[0])));
+    int words = 0;
+    while (words < kCandidateRowWords && rows[size_t(words)] != 0)
+        ++words;
+    EXPECT_GT(words, 1);
+    for (int i = 0; i < words; ++i) {
+        EXPECT_NE(candCode(rows[size_t(i)]), 0);
+        EXPECT_NE(candDistance(rows[size_t(i)]), 0);
+        if (i > 0) EXPECT_LE(sortdistance(&rows[size_t(i - 1)], &rows[size_t(i)]), 0) << i;
+    }
     EndGlobalData(work);
 }
 
