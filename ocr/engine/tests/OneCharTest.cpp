@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -139,6 +141,29 @@ TEST_F(OneCharacter, RecognisesEachGlyphAtSeveralSizes) {
             EXPECT_EQ(result.area.top, g.image.area.top);
         }
     }
+}
+
+TEST_F(OneCharacter, CallsFromSeveralThreadsKeepTheirOwnRecords) {
+    std::vector<RenderedGlyph> glyphs;
+    for (const Glyph& glyph : kGlyphs)
+        glyphs.push_back(render(glyph.text, 24));
+    std::atomic<int> wrong{0};
+    auto reader = [&](int offset) {
+        for (int round = 0; round < 3; ++round)
+            for (size_t i = 0; i < glyphs.size(); ++i) {
+                const size_t k = (i + size_t(offset)) % glyphs.size();
+                VUMOOCR_CAND cands[10] = {};
+                VUMOOCR_ONECHAR result{10, cands, 0, {}, {}};
+                const VUMOOCR_PARAM param{0, kDetailOnlyAllCategories, 0, nullptr};
+                if (vumo_ocr_char(nullptr, &result, glyphs[k].image, param) != 0 ||
+                    cands[0].code != kGlyphs[k].code)
+                    ++wrong;
+            }
+    };
+    std::thread a(reader, 0), b(reader, 5);
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(OneCharacter, RefusalsAndSettingsKeptByTheInnerEntry) {
