@@ -56,3 +56,6 @@ public:
 #define GR_REALLOC(p, n) realloc__((p), (n), __FILE__, __LINE__)
 #define GR_MSIZE(p) msize__((p), __FILE__, __LINE__)
 #define GR_FREE(p) free__((p), __FILE__, __LINE__)
+#define GR_ALIGNED_MALLOC(n, a) _aligned_malloc__((n), (a), __FILE__, __LINE__)
+#define GR_ALIGNED_CALLOC(n, s, a) _aligned_calloc__((n), (s), (a), __FILE__, __LINE__)
+#define GR_ALIGNED_FREE(p) _aligned_free__((p), __FILE__, __LINE__)

@@ -1,0 +1,878 @@
+// Generator of the OCR engine's recognition dictionary set: renders every code of its code set with
+// FreeType over Debian's Japanese fonts at sizes on both sides of every normalisation boundary, turns
+// the renders into features with the engine's own normalisation and extraction, and writes the basic
+// dictionary with its management file, two empty user dictionaries, the projection matrix of the
+// coarse feature (discriminant directions) and the coarse-filter bitsets. One font is held out: it
+// and sizes left out of training measure the set, through the engine's own loader and matcher.
+//
+//   qvrecogdic <output folder> [--codes small|full] [--cache <folder>] [--key <file>]... [--jobs N]
+//              [--goals]
+//
+// --goals makes the run fail when the measured figures fall short of the set's accuracy goals.
+#include "dict/DictionarySet.h"
+#include "feature/Feature.h"
+#include "match/Match.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iconv.h>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Bump when the generated set changes for a reason the key files do not show.
+constexpr const char* kGeneratorVersion = "recog-dictionary 1";
+
+constexpr const char* kFileNames[8] = {"evec.bin",  "dist.bin",    "basic.dic", "basic.kanri",
+                                       "user1.dic", "user1.kanri", "user2.dic", "user2.kanri"};
+
+struct Font {
+    const char* path;
+    bool heldOut;
+    bool serif; // mincho strokes get entries of their own
+};
+
+constexpr int kGroups = 6; // normalisation regime (enlarged, copied, reduced) x gothic or mincho
+
+// Debian's Japanese fonts (fonts-ipaexfont, fonts-noto-cjk, fonts-vlgothic); one is held out.
+const Font kFonts[] = {
+    {"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", false, false},
+    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", false, false},
+    {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc", false, true},
+    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", false, false},
+    {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", false, false},
+    {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", false, true},
+    {"/usr/share/fonts/opentype/ipaexfont-mincho/ipaexm.ttf", true, true},
+};
+
+// Em sizes in pixels: training sizes straddle the copy range (glyphs of 37 to 48 pixels) on both
+// sides; the held-out sizes lie between them.
+const int kTrainSizes[] = {11, 14, 17, 21, 25, 29, 33, 38, 42, 46, 50, 54, 60, 70, 84};
+const int kHeldOutSizes[] = {19, 27, 40, 52, 66};
+// Grey renders thresholded at three levels: thin, regular and heavy strokes.
+const int kThresholds[] = {80, 128, 176};
+
+// Category keys in the dictionary's block order: the half-width blocks, then the full-width ones.
+// YOKO_ALL spans every block; each category key is one run.
+enum Block : int {
+    kNumH,
+    kAlphUpperH,
+    kAlphLowerH,
+    kKatakanaH,
+    kSymbolH,
+    kKanji,
+    kHiragana,
+    kKatakana,
+    kNumF,
+    kAlphUpperF,
+    kAlphLowerF,
+    kSymbolF,
+    kBlockCount
+};
+const int kBlockKeys[kBlockCount] = {KANRI_NUMH,          KANRI_ALPH_UPPERH,   KANRI_ALPH_LOWERH,
+                                     KANRI_KATAKANA_H,    KANRI_SYMBOL_H,      KANRI_KANJI,
+                                     KANRI_HIRAGANA_COMF, KANRI_KATAKANA_COMF, KANRI_NUM_F,
+                                     KANRI_ALPH_UPPERF,   KANRI_ALPH_LOWERF,   KANRI_SYMBOL_COM_F};
+const char* const kKeyNames[kKanriKeyCount] = {
+    "YOKO_ALL",      "TATE_ALL",   "SYMBOL_F",    "HIRAGANA_F",  "KATAKANA_F",
+    "SYMBOL_COM_F",  "NUM_F",      "ALPH_UPPERF", "ALPH_LOWERF", "HIRAGANA_COMF",
+    "KATAKANA_COMF", "KANJI",      "SYMBOL_H",    "NUMH",        "ALPH_UPPERH",
+    "ALPH_LOWERH",   "HIRAGANA_H", "KATAKANA_H",  "SYMBOL_T",    "HIRAGANA_T",
+    "KATAKANA_T",    "RESERVE1",   "RESERVE2",    "RESERVE3",    "KANJI2"};
+
+struct Code {
+    uint16_t code; // Shift-JIS code (one byte for half-width forms)
+    char32_t unicode;
+    int block;
+};
+
+// Shift-JIS to Unicode through the C library's converter (0 when the code has no character).
+class Sjis {
+public:
+    Sjis() : cd_(iconv_open("UTF-32LE", "CP932")) {
+        if (cd_ == iconv_t(-1)) throw std::runtime_error("no CP932 converter");
+    }
+    ~Sjis() { iconv_close(cd_); }
+    char32_t toUnicode(uint16_t code) {
+        char in[2];
+        size_t inLen = 0;
+        if (code > 0xFF) in[inLen++] = char(code >> 8);
+        in[inLen++] = char(code & 0xFF);
+        char32_t out = 0;
+        char* ip = in;
+        char* op = reinterpret_cast<char*>(&out);
+        size_t outLen = sizeof out;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd_, &ip, &inLen, &op, &outLen) == size_t(-1) || outLen != 0) return 0;
+        return out;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+// The characters of the small set's kanji block: the engine's test sentence and common kanji.
+const char32_t kSmallKanji[] = U"日本語文字認識一二三四五六七八九十百千万円年月火水木金土曜人大小中上下左右"
+                               U"前後東西南北山川田口目耳手足力学校先生名前会社電話番号住所時間分秒今何"
+                               U"国語英数理科読書体育新聞雨天気空海花見行来出入言食飲買売高安長短明暗";
+
+std::vector<Code> codeSet(const std::string& which) {
+    Sjis sjis;
+    std::vector<Code> codes;
+    auto add = [&](uint16_t code, int block) {
+        const char32_t u = sjis.toUnicode(code);
+        if (u) codes.push_back(Code{code, u, block});
+    };
+    for (int c = '0'; c <= '9'; ++c)
+        add(uint16_t(c), kNumH);
+    for (int c = 'A'; c <= 'Z'; ++c)
+        add(uint16_t(c), kAlphUpperH);
+    for (int c = 'a'; c <= 'z'; ++c)
+        add(uint16_t(c), kAlphLowerH);
+    for (int c = 0xA6; c <= 0xDD; ++c)
+        add(uint16_t(c), kKatakanaH);
+    for (int c :
+         {0x21, 0x25, 0x26, 0x28, 0x29, 0x2B, 0x2C, 0x2D, 0x2E, 0x2F, 0x3A, 0x3F, 0xA1, 0xA2, 0xA3, 0xA4})
+        add(uint16_t(c), kSymbolH);
+    if (which == "full") {
+        for (int lead = 0x88; lead <= 0x9F; ++lead)
+            for (int trail = 0x40; trail <= 0xFC; ++trail)
+                if (trail != 0x7F && (lead > 0x88 || trail >= 0x9F)) add(uint16_t(lead << 8 | trail), kKanji);
+        for (int lead = 0xE0; lead <= 0xEA; ++lead)
+            for (int trail = 0x40; trail <= 0xFC; ++trail)
+                if (trail != 0x7F && (lead < 0xEA || trail <= 0xA4)) add(uint16_t(lead << 8 | trail), kKanji);
+    } else {
+        // Kanji in Shift-JIS order.
+        std::vector<uint16_t> kanji;
+        for (int lead = 0x88; lead <= 0x9F; ++lead)
+            for (int trail = 0x40; trail <= 0xFC; ++trail) {
+                const uint16_t code = uint16_t(lead << 8 | trail);
+                const char32_t u = sjis.toUnicode(code);
+                if (u && std::find(std::begin(kSmallKanji), std::end(kSmallKanji) - 1, u) !=
+                             std::end(kSmallKanji) - 1)
+                    kanji.push_back(code);
+            }
+        for (uint16_t k : kanji)
+            add(k, kKanji);
+    }
+    for (int c = 0x829F; c <= 0x82F1; ++c)
+        add(uint16_t(c), kHiragana);
+    for (int c = 0x8340; c <= 0x8396; ++c)
+        if (c != 0x837F) add(uint16_t(c), kKatakana);
+    for (int c = 0x824F; c <= 0x8258; ++c)
+        add(uint16_t(c), kNumF);
+    for (int c = 0x8260; c <= 0x8279; ++c)
+        add(uint16_t(c), kAlphUpperF);
+    for (int c = 0x8281; c <= 0x829A; ++c)
+        add(uint16_t(c), kAlphLowerF);
+    for (int c : {0x8141, 0x8142, 0x8143, 0x8144, 0x8145, 0x8146, 0x8148, 0x8149, 0x815B, 0x8169, 0x816A,
+                  0x8175, 0x8176, 0x817B, 0x817C, 0x8181, 0x8193, 0x8195, 0x8196})
+        add(uint16_t(c), kSymbolF);
+    std::stable_sort(codes.begin(), codes.end(),
+                     [](const Code& a, const Code& b) { return a.block < b.block; });
+    return codes;
+}
+
+// The same character in the other width (the engine's width conversion picks between them).
+uint16_t widthTwin(uint16_t code) {
+    if (code >= '0' && code <= '9') return uint16_t(0x824F + code - '0');
+    if (code >= 'A' && code <= 'Z') return uint16_t(0x8260 + code - 'A');
+    if (code >= 'a' && code <= 'z') return uint16_t(0x8281 + code - 'a');
+    if (code >= 0x824F && code <= 0x8258) return uint16_t('0' + code - 0x824F);
+    if (code >= 0x8260 && code <= 0x8279) return uint16_t('A' + code - 0x8260);
+    if (code >= 0x8281 && code <= 0x829A) return uint16_t('a' + code - 0x8281);
+    return code;
+}
+
+// Characters that no shape tells apart, as the engine's later checks separate them: the two widths
+// of one character (by the cell width), small and large kana (by the rectangle against the line) and
+// the hiragana and katakana forms that fonts draw alike (by the neighbouring characters).
+char32_t readingKey(char32_t u) {
+    static const std::u32string halfKana = U"｡｢｣､･ｦｧｨｩｪｫｬｭｮｯｰｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝ";
+    static const std::u32string fullKana = U"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタ"
+                                           U"チツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン";
+    static const std::u32string small = U"ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ";
+    static const std::u32string large = U"あいうえおつやゆよわアイウエオツヤユヨワカケ";
+    // Katakana that kanji or symbols look like (the katakana-context check), marks of one shape told
+    // apart by size and place, and letters whose two cases differ only in size (the case judgement).
+    static const std::u32string kata = U"ヘベペニカエロタトハ+-一‐・cosvwxz";
+    static const std::u32string hira = U"へべぺ二力工口夕卜八十ーーー.COSVWXZ";
+    if (u >= 0xFF01 && u <= 0xFF5E) u -= 0xFEE0;
+    if (auto i = halfKana.find(u); i != std::u32string::npos) u = fullKana[i];
+    if (auto i = small.find(u); i != std::u32string::npos) u = large[i];
+    if (u >= 0xFF01 && u <= 0xFF5E) u -= 0xFEE0;
+    if (auto i = kata.find(u); i != std::u32string::npos) u = hira[i];
+    return u;
+}
+
+struct Sample {
+    int code;  // index into the code set
+    int group; // normalisation regime: enlarged, copied, reduced
+    bool heldOutFont;
+    bool heldOutSize;
+    std::array<uint8_t, kFeatureLength> feature;
+};
+
+// Renders one character and extracts its feature; false when the font has no glyph or no ink.
+bool renderSample(FT_Face face, char32_t u, int em, int threshold, bool serif, Sample& s) {
+    const FT_UInt glyph = FT_Get_Char_Index(face, u);
+    if (!glyph) return false;
+    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(em))) return false;
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_HINTING)) return false;
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) return false;
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    int x1 = int(bm.width), y1 = int(bm.rows), x2 = -1, y2 = -1;
+    for (int y = 0; y < int(bm.rows); ++y)
+        for (int x = 0; x < int(bm.width); ++x)
+            if (bm.buffer[y * bm.pitch + x] >= threshold) {
+                x1 = std::min(x1, x);
+                y1 = std::min(y1, y);
+                x2 = std::max(x2, x);
+                y2 = std::max(y2, y);
+            }
+    if (x2 < 0) return false;
+    const int w = x2 - x1 + 1, h = y2 - y1 + 1;
+    const int rowBytes = (w + 7) / 8;
+    std::vector<uint8_t> bits(size_t(rowBytes) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (bm.buffer[(y + y1) * bm.pitch + x + x1] >= threshold)
+                bits[size_t(y) * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+    const CharImage image{bits.data(), w, 0, 0, int16_t(w - 1), int16_t(h - 1)};
+    NORM_PATTERN pattern{};
+    int32_t status = 0;
+    if (seikika(&image, &pattern, em, 0, &status) != 0) return false;
+    int a = std::max(w, h);
+    if (a <= em / 2) a = em;
+    s.group = (a <= 36 ? 0 : (a <= 48 ? 1 : 2)) + (serif ? 3 : 0);
+    CharFeature f{kFeatureLength, s.feature.data()};
+    return feat_extract(&pattern, &f) == 0;
+}
+
+FT_Face openJapaneseFace(FT_Library lib, const char* path) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib, path, 0, &face)) return nullptr;
+    const long faces = face->num_faces;
+    for (long i = 0; i < faces; ++i) {
+        if (i > 0) {
+            FT_Done_Face(face);
+            if (FT_New_Face(lib, path, i, &face)) return nullptr;
+        }
+        if (faces == 1 || (face->family_name && std::strstr(face->family_name, " JP"))) return face;
+    }
+    return face;
+}
+
+std::vector<Sample> renderAll(const std::vector<Code>& codes, int jobs) {
+    struct Job {
+        const Font* font;
+        int em;
+        bool heldOutSize;
+    };
+    std::vector<Job> work;
+    for (const Font& f : kFonts) {
+        if (!fs::exists(f.path)) throw std::runtime_error(std::string("missing font ") + f.path);
+        for (int em : kTrainSizes)
+            work.push_back({&f, em, false});
+        for (int em : kHeldOutSizes)
+            work.push_back({&f, em, true});
+    }
+    std::vector<std::vector<Sample>> parts(work.size());
+    std::atomic<size_t> next{0};
+    auto run = [&]() {
+        FT_Library lib;
+        if (FT_Init_FreeType(&lib)) return;
+        std::map<const Font*, FT_Face> faces;
+        for (size_t j; (j = next++) < work.size();) {
+            const Job& job = work[j];
+            FT_Face& face = faces[job.font];
+            if (!face) face = openJapaneseFace(lib, job.font->path);
+            if (!face) continue;
+            for (size_t c = 0; c < codes.size(); ++c)
+                for (int t : kThresholds) {
+                    // Held-out renders use the middle threshold only.
+                    if ((job.heldOutSize || job.font->heldOut) && t != 128) continue;
+                    Sample s;
+                    s.code = int(c);
+                    s.heldOutFont = job.font->heldOut;
+                    s.heldOutSize = job.heldOutSize;
+                    if (renderSample(face, codes[c].unicode, job.em, t, job.font->serif, s))
+                        parts[j].push_back(s);
+                }
+        }
+        for (auto& [font, face] : faces)
+            if (face) FT_Done_Face(face);
+        FT_Done_FreeType(lib);
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < jobs; ++i)
+        threads.emplace_back(run);
+    for (auto& t : threads)
+        t.join();
+    std::vector<Sample> all;
+    for (auto& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+struct Entry {
+    int code;
+    int group;
+    std::array<uint8_t, kFeatureLength> detail;
+    std::array<int8_t, kCoarseLength> coarse;
+    std::array<int, kCoarseLength> lo, hi; // coarse value classes of its training samples
+};
+
+bool training(const Sample& s) {
+    return !s.heldOutFont && !s.heldOutSize;
+}
+
+// One entry per code and normalisation regime: the per-byte median of its training samples (the
+// centre that minimises the city-block distance).
+std::vector<Entry> buildEntries(const std::vector<Sample>& samples, size_t codeCount,
+                                std::vector<int>& entryOf) {
+    std::vector<std::array<std::vector<const Sample*>, kGroups>> byCode(codeCount);
+    for (const Sample& s : samples)
+        if (training(s)) byCode[size_t(s.code)][size_t(s.group)].push_back(&s);
+    std::vector<Entry> entries;
+    entryOf.assign(codeCount * kGroups, -1);
+    for (size_t c = 0; c < codeCount; ++c)
+        for (int g = 0; g < kGroups; ++g) {
+            const auto& list = byCode[c][size_t(g)];
+            if (list.empty()) continue;
+            Entry e{};
+            e.code = int(c);
+            e.group = g;
+            std::vector<uint8_t> column(list.size());
+            for (int i = 0; i < kFeatureLength; ++i) {
+                for (size_t k = 0; k < list.size(); ++k)
+                    column[k] = list[k]->feature[size_t(i)];
+                std::nth_element(column.begin(), column.begin() + long(column.size() / 2), column.end());
+                e.detail[size_t(i)] = column[column.size() / 2];
+            }
+            entryOf[c * kGroups + size_t(g)] = int(entries.size());
+            entries.push_back(e);
+        }
+    return entries;
+}
+
+// Symmetric eigen-decomposition by cyclic Jacobi rotations: a (n x n) is destroyed, the eigenvalues
+// are returned and the eigenvectors written as the columns of v.
+std::vector<double> jacobi(std::vector<double>& a, int n, std::vector<double>& v) {
+    v.assign(size_t(n) * n, 0);
+    for (int i = 0; i < n; ++i)
+        v[size_t(i) * n + i] = 1;
+    for (int sweep = 0; sweep < 60; ++sweep) {
+        double off = 0;
+        for (int p = 0; p < n; ++p)
+            for (int q = p + 1; q < n; ++q)
+                off += a[size_t(p) * n + q] * a[size_t(p) * n + q];
+        if (off < 1e-18) break;
+        for (int p = 0; p < n; ++p)
+            for (int q = p + 1; q < n; ++q) {
+                const double apq = a[size_t(p) * n + q];
+                if (std::fabs(apq) < 1e-300) continue;
+                const double theta = (a[size_t(q) * n + q] - a[size_t(p) * n + p]) / (2 * apq);
+                const double t = (theta >= 0 ? 1 : -1) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+                const double c = 1 / std::sqrt(t * t + 1), s = t * c;
+                for (int k = 0; k < n; ++k) {
+                    const double akp = a[size_t(k) * n + p], akq = a[size_t(k) * n + q];
+                    a[size_t(k) * n + p] = c * akp - s * akq;
+                    a[size_t(k) * n + q] = s * akp + c * akq;
+                }
+                for (int k = 0; k < n; ++k) {
+                    const double apk = a[size_t(p) * n + k], aqk = a[size_t(q) * n + k];
+                    a[size_t(p) * n + k] = c * apk - s * aqk;
+                    a[size_t(q) * n + k] = s * apk + c * aqk;
+                }
+                for (int k = 0; k < n; ++k) {
+                    const double vkp = v[size_t(k) * n + p], vkq = v[size_t(k) * n + q];
+                    v[size_t(k) * n + p] = c * vkp - s * vkq;
+                    v[size_t(k) * n + q] = s * vkp + c * vkq;
+                }
+            }
+    }
+    std::vector<double> values(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        values[size_t(i)] = a[size_t(i) * n + i];
+    return values;
+}
+
+// Discriminant directions of the entries: the 16 leading solutions of Sb w = l Sw w, as 16-bit
+// coefficients scaled so that no 16-bit partial sum of any feature (bytes 0 to 57) can wrap.
+std::vector<int16_t> discriminant(const std::vector<Sample>& samples, const std::vector<Entry>& entries,
+                                  const std::vector<int>& entryOf) {
+    constexpr int n = kFeatureLength;
+    std::vector<double> sw(size_t(n) * n, 0), sb(size_t(n) * n, 0);
+    std::vector<double> mean(n, 0);
+    for (const Entry& e : entries)
+        for (int i = 0; i < n; ++i)
+            mean[size_t(i)] += e.detail[size_t(i)];
+    for (double& m : mean)
+        m /= double(entries.size());
+    for (const Entry& e : entries) {
+        double d[n];
+        for (int i = 0; i < n; ++i)
+            d[i] = e.detail[size_t(i)] - mean[size_t(i)];
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                sb[size_t(i) * n + j] += d[i] * d[j];
+    }
+    size_t count = 0, seen = 0;
+    size_t trainingCount = 0;
+    for (const Sample& s : samples)
+        trainingCount += training(s);
+    const size_t stride = std::max<size_t>(1, trainingCount / 150000);
+    for (const Sample& s : samples) {
+        if (!training(s) || seen++ % stride != 0) continue;
+        const Entry& e = entries[size_t(entryOf[size_t(s.code) * kGroups + size_t(s.group)])];
+        double d[n];
+        for (int i = 0; i < n; ++i)
+            d[i] = double(s.feature[size_t(i)]) - e.detail[size_t(i)];
+        for (int i = 0; i < n; ++i)
+            for (int j = i; j < n; ++j)
+                sw[size_t(i) * n + j] += d[i] * d[j];
+        ++count;
+    }
+    double trace = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < i; ++j)
+            sw[size_t(i) * n + j] = sw[size_t(j) * n + i];
+    for (int i = 0; i < n; ++i)
+        trace += sw[size_t(i) * n + i];
+    for (int i = 0; i < n; ++i)
+        sw[size_t(i) * n + i] += 1e-2 * trace / n;
+    // Cholesky Sw = L L^T, then M = L^-1 Sb L^-T.
+    std::vector<double> l(size_t(n) * n, 0);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j <= i; ++j) {
+            double s = sw[size_t(i) * n + j];
+            for (int k = 0; k < j; ++k)
+                s -= l[size_t(i) * n + k] * l[size_t(j) * n + k];
+            l[size_t(i) * n + j] = i == j ? std::sqrt(std::max(s, 1e-12)) : s / l[size_t(j) * n + j];
+        }
+    auto solveLower = [&](std::vector<double>& b) { // b = L^-1 b, column by column (n x n, column-major use)
+        for (int c = 0; c < n; ++c)
+            for (int i = 0; i < n; ++i) {
+                double s = b[size_t(i) * n + c];
+                for (int k = 0; k < i; ++k)
+                    s -= l[size_t(i) * n + k] * b[size_t(k) * n + c];
+                b[size_t(i) * n + c] = s / l[size_t(i) * n + i];
+            }
+    };
+    std::vector<double> m = sb;
+    solveLower(m); // L^-1 Sb
+    std::vector<double> mt(size_t(n) * n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            mt[size_t(i) * n + j] = m[size_t(j) * n + i];
+    solveLower(mt); // L^-1 (L^-1 Sb)^T = L^-1 Sb L^-T (symmetric)
+    std::vector<double> vectors;
+    std::vector<double> values = jacobi(mt, n, vectors);
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return values[size_t(a)] > values[size_t(b)]; });
+    std::vector<int16_t> projection(kProjectionValues, 0);
+    for (int r = 0; r < kCoarseLength; ++r) {
+        // w = L^-T u
+        std::vector<double> w(n);
+        for (int i = 0; i < n; ++i)
+            w[size_t(i)] = vectors[size_t(i) * n + order[size_t(r)]];
+        for (int i = n - 1; i >= 0; --i) {
+            double s = w[size_t(i)];
+            for (int k = i + 1; k < n; ++k)
+                s -= l[size_t(k) * n + i] * w[size_t(k)];
+            w[size_t(i)] = s / l[size_t(i) * n + i];
+        }
+        double pos = 0, neg = 0;
+        for (double x : w)
+            (x > 0 ? pos : neg) += std::fabs(x);
+        const double scale = 32000.0 / (57.0 * std::max({pos, neg, 1e-12}));
+        for (int i = 0; i < n; ++i)
+            projection[size_t(r) * n + size_t(i)] = int16_t(std::lround(w[size_t(i)] * scale));
+    }
+    (void)count;
+    return projection;
+}
+
+std::array<int8_t, kCoarseLength> coarseOf(const uint8_t* feature, const RecogDictionarySet& projectionSet) {
+    std::array<uint8_t, kCoarseLength> out{};
+    CharFeature f{kFeatureLength, const_cast<uint8_t*>(feature)}, c{0, out.data()};
+    reduction(&f, &c, &projectionSet);
+    std::array<int8_t, kCoarseLength> r;
+    std::memcpy(r.data(), out.data(), kCoarseLength);
+    return r;
+}
+
+int coarseClass(int8_t v) {
+    return (v >> 1) + 64;
+}
+
+void put16(std::string& s, uint16_t v) {
+    s.push_back(char(v & 0xFF));
+    s.push_back(char(v >> 8));
+}
+
+void writeFile(const fs::path& path, const std::string& data) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(data.data(), std::streamsize(data.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string filterBitsets(const std::vector<Entry>& entries, int margin) {
+    const int words = int((entries.size() + 31) / 32);
+    std::string out;
+    for (int d = 0; d < kCoarseDimensions; ++d) {
+        put16(out, uint16_t(words));
+        put16(out, uint16_t(kFilterStep));
+        for (int direction = 0; direction < 2; ++direction)
+            for (int k = 0; k < 256 / kFilterStep; ++k) {
+                std::vector<uint32_t> bits(size_t(words), 0);
+                for (size_t e = 0; e < entries.size(); ++e)
+                    if (k >= entries[e].lo[size_t(d)] - margin && k <= entries[e].hi[size_t(d)] + margin)
+                        bits[e / 32] |= 1u << (e % 32);
+                out.append(reinterpret_cast<const char*>(bits.data()), bits.size() * 4);
+            }
+    }
+    return out;
+}
+
+struct Figures {
+    size_t heldOutSizeSamples = 0, heldOutFontSamples = 0;
+    double top1Sizes = 0, top1Font = 0, coarseRecall = 0, filterRecall = 0, filterPassed = 0;
+    int margin = 0;
+};
+
+void writeSet(const fs::path& out, const std::vector<Code>& codes, const std::vector<Entry>& entries,
+              const std::vector<int16_t>& projection, int margin) {
+    // Basic dictionary and its management file.
+    std::string dic(kDictionaryHeaderSize, '\0');
+    std::memcpy(dic.data(), "BASICDICFILE", 12);
+    for (const Entry& e : entries) {
+        put16(dic, codes[size_t(e.code)].code);
+        dic.append(reinterpret_cast<const char*>(e.coarse.data()), kCoarseLength);
+        dic.append(reinterpret_cast<const char*>(e.detail.data()), kFeatureLength);
+    }
+    writeFile(out / kFileNames[2], dic);
+    std::vector<std::pair<int, int>> ranges(kKanriKeyCount, {0, 0});
+    for (int b = 0; b < kBlockCount; ++b) {
+        int first = -1, last = -1;
+        for (size_t e = 0; e < entries.size(); ++e)
+            if (codes[size_t(entries[e].code)].block == b) {
+                if (first < 0) first = int(e);
+                last = int(e);
+            }
+        if (first >= 0) ranges[size_t(kBlockKeys[b])] = {first, last + 1};
+    }
+    ranges[KANRI_YOKO_ALL] = {0, int(entries.size())};
+    // Vertical lines: every full-width block (half-width forms are not set upright in vertical text).
+    int firstFull = int(entries.size());
+    for (size_t e = 0; e < entries.size(); ++e)
+        if (codes[size_t(entries[e].code)].block >= kKanji) {
+            firstFull = int(e);
+            break;
+        }
+    ranges[KANRI_TATE_ALL] = {firstFull, int(entries.size())};
+    std::string kanri = "BASICKANRIFILE\nMOJI_NUM " + std::to_string(entries.size()) + "\n";
+    for (int k = 0; k < kKanriKeyCount; ++k)
+        if (ranges[size_t(k)].second > ranges[size_t(k)].first)
+            kanri += std::string(kKeyNames[k]) + " " + std::to_string(ranges[size_t(k)].first) + " " +
+                     std::to_string(ranges[size_t(k)].second) + "\n";
+    writeFile(out / kFileNames[3], kanri);
+    // Empty user dictionaries.
+    std::string user(kDictionaryHeaderSize, '\0');
+    std::memcpy(user.data(), "USERDICFILE30", 13);
+    for (int u : {4, 6}) {
+        writeFile(out / kFileNames[u], user);
+        writeFile(out / kFileNames[u + 1], "USERKANRIFILE\nMOJI_NUM 0\n");
+    }
+    std::string evec;
+    for (int16_t v : projection) {
+        evec.push_back(char(uint16_t(v) >> 8));
+        evec.push_back(char(uint16_t(v) & 0xFF));
+    }
+    writeFile(out / kFileNames[0], evec);
+    writeFile(out / kFileNames[1], filterBitsets(entries, margin));
+}
+
+// Loads the written set with the engine's loader and measures it with the engine's matcher on the
+// held-out renders (an evenly spaced subset of at most 8000 of them). Top-1 is measured only when
+// asked: the margin search needs the filter figures alone.
+Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::vector<Sample>& samples,
+                int margin, bool top1, int jobs) {
+    Figures fig;
+    fig.margin = margin;
+    auto* set = static_cast<RecogDictionarySet*>(std::calloc(1, sizeof(RecogDictionarySet)));
+    std::string paths[8];
+    const char* cpaths[8];
+    for (int i = 0; i < 8; ++i) {
+        paths[i] = (out / kFileNames[i]).string();
+        cpaths[i] = paths[i].c_str();
+    }
+    const int rc = jisyo_init_11(cpaths, 7, set);
+    if (rc != 0) {
+        std::free(set);
+        throw std::runtime_error("the engine refused the written set (" + std::to_string(rc) + ")");
+    }
+    std::map<uint16_t, char32_t> unicodeOf;
+    for (const Code& c : codes)
+        unicodeOf[c.code] = c.unicode;
+    std::vector<const Sample*> heldOut;
+    for (const Sample& s : samples)
+        if (!training(s)) heldOut.push_back(&s);
+    const size_t stride = std::max<size_t>(1, heldOut.size() / 8000);
+    std::vector<const Sample*> chosen;
+    for (size_t i = 0; i < heldOut.size(); i += stride)
+        chosen.push_back(heldOut[i]);
+    const uint32_t n = dictionaryEntryCount(*set);
+    std::atomic<size_t> next{0}, top1Sizes{0}, top1Font{0}, coarseHit{0}, filterHit{0}, passedTotal{0},
+        sizes{0}, fonts{0};
+    auto run = [&]() {
+        MatchWork work{};
+        if (MatchWork_Init(&work, set) != 0) return;
+        MatchContext ctx{set, &work, 7, 0, 0x8FFFF, 0, 1, nullptr};
+        std::vector<std::pair<int, uint32_t>> coarse(n);
+        for (size_t k; (k = next++) < chosen.size();) {
+            const Sample& s = *chosen[k];
+            const uint16_t truth = codes[size_t(s.code)].code;
+            std::array<int8_t, kCoarseLength> q = coarseOf(s.feature.data(), *set);
+            (s.heldOutFont ? fonts : sizes)++;
+            if (top1) {
+                CharCandidate cands[70];
+                CandidateList list{0, cands};
+                const MatchParam p{0, 0, 1, 0, 0};
+                match_new(s.feature.data(), q.data(), &list, nullptr, 10, &p, nullptr, &ctx);
+                bool right = list.count > 0 && (cands[0].code == truth || cands[0].code == widthTwin(truth));
+                if (!right && list.count > 0 && cands[0].code < 0xFFFD) {
+                    const auto it = unicodeOf.find(cands[0].code);
+                    right = it != unicodeOf.end() &&
+                            readingKey(it->second) == readingKey(codes[size_t(s.code)].unicode);
+                }
+                if (!right && std::getenv("QVRECOGDIC_CONFUSIONS"))
+                    std::printf("confusion %04x %04x %d %d\n", truth, cands[0].code, s.heldOutFont, s.group);
+                if (right) (s.heldOutFont ? top1Font : top1Sizes)++;
+            }
+            // Coarse top-70 recall and the filter's pass count and recall.
+            for (uint32_t e = 0; e < n; ++e)
+                coarse[e] = {GetDAI_DIMdistance(q.data(), set->coarse + size_t(e) * kCoarseLength), e};
+            std::nth_element(coarse.begin(), coarse.begin() + std::min<long>(69, long(n) - 1), coarse.end());
+            bool inTop = false, passedTruth = false;
+            for (uint32_t i = 0; i < std::min<uint32_t>(70, n); ++i)
+                inTop |= set->codes[coarse[i].second] == truth;
+            size_t passed = 0;
+            for (uint32_t e = 0; e < n; ++e) {
+                bool pass = true;
+                for (int d = 0; d < kCoarseDimensions && pass; ++d)
+                    pass = (set->yokoTables[d][coarseClass(q[size_t(d)])][e / 32] >> (e % 32)) & 1;
+                if (!pass) continue;
+                ++passed;
+                passedTruth |= set->codes[e] == truth;
+            }
+            coarseHit += inTop;
+            filterHit += passedTruth;
+            passedTotal += passed;
+        }
+        MatchWork_End(&work);
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < jobs; ++i)
+        threads.emplace_back(run);
+    for (auto& t : threads)
+        t.join();
+    const size_t measured = chosen.size();
+    fig.heldOutSizeSamples = sizes;
+    fig.heldOutFontSamples = fonts;
+    fig.top1Sizes = sizes ? double(top1Sizes) / double(sizes) : 0;
+    fig.top1Font = fonts ? double(top1Font) / double(fonts) : 0;
+    fig.coarseRecall = measured ? double(coarseHit) / double(measured) : 0;
+    fig.filterRecall = measured ? double(filterHit) / double(measured) : 0;
+    fig.filterPassed = measured ? double(passedTotal) / double(measured) : 0;
+    releaseRecogDictionarySet(set);
+    std::free(set);
+    return fig;
+}
+
+uint64_t fnv(uint64_t h, const std::string& bytes) {
+    for (unsigned char c : bytes)
+        h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+std::string cacheKey(const std::vector<std::string>& keyFiles, const std::string& codes) {
+    uint64_t h = fnv(1469598103934665603ull, kGeneratorVersion);
+    h = fnv(h, codes);
+    std::vector<std::string> files = keyFiles;
+    for (const Font& f : kFonts)
+        files.push_back(f.path);
+    for (const auto& f : files) {
+        std::ifstream in(f, std::ios::binary);
+        if (!in) throw std::runtime_error("cannot read " + f);
+        h = fnv(h, fs::path(f).filename().string());
+        h = fnv(h, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+int generate(const fs::path& out, const std::string& which, int jobs, bool goals) {
+    const std::vector<Code> codes = codeSet(which);
+    std::printf("qvrecogdic: %zu codes (%s set), rendering\n", codes.size(), which.c_str());
+    std::fflush(stdout);
+    const std::vector<Sample> samples = renderAll(codes, jobs);
+    std::vector<int> entryOf;
+    std::vector<Entry> entries = buildEntries(samples, codes.size(), entryOf);
+    if (entries.size() > kMaxDictionaryEntries) throw std::runtime_error("too many entries");
+    std::printf("qvrecogdic: %zu samples, %zu entries; discriminant directions\n", samples.size(),
+                entries.size());
+    std::fflush(stdout);
+    const std::vector<int16_t> projection = discriminant(samples, entries, entryOf);
+
+    auto* projectionSet = static_cast<RecogDictionarySet*>(std::calloc(1, sizeof(RecogDictionarySet)));
+    projectionSet->projection = const_cast<int16_t*>(projection.data());
+    for (Entry& e : entries) {
+        e.coarse = coarseOf(e.detail.data(), *projectionSet);
+        for (int d = 0; d < kCoarseLength; ++d)
+            e.lo[size_t(d)] = e.hi[size_t(d)] = coarseClass(e.coarse[size_t(d)]);
+    }
+    // Filter intervals from the training samples of each entry.
+    for (const Sample& s : samples) {
+        if (!training(s)) continue;
+        Entry& e = entries[size_t(entryOf[size_t(s.code) * kGroups + size_t(s.group)])];
+        const auto c = coarseOf(s.feature.data(), *projectionSet);
+        for (int d = 0; d < kCoarseLength; ++d) {
+            e.lo[size_t(d)] = std::min(e.lo[size_t(d)], coarseClass(c[size_t(d)]));
+            e.hi[size_t(d)] = std::max(e.hi[size_t(d)], coarseClass(c[size_t(d)]));
+        }
+    }
+    projectionSet->projection = nullptr;
+    std::free(projectionSet);
+
+    // The margin: the smallest that lets 99.9 % of the held-out renders through to their own code.
+    Figures fig;
+    for (int margin : {0, 1, 2, 3, 4, 6, 8, 11, 15, 20}) {
+        writeSet(out, codes, entries, projection, margin);
+        fig = measure(out, codes, samples, margin, false, jobs);
+        std::printf("qvrecogdic: margin %d: filter recall %.2f %%, %.0f entries passed on average\n", margin,
+                    100 * fig.filterRecall, fig.filterPassed);
+        std::fflush(stdout);
+        if (fig.filterRecall >= 0.999) break;
+    }
+    fig = measure(out, codes, samples, fig.margin, true, jobs);
+    std::printf("qvrecogdic: top-1 on held-out sizes %.2f %% of %zu, on the held-out font %.2f %% of %zu\n",
+                100 * fig.top1Sizes, fig.heldOutSizeSamples, 100 * fig.top1Font, fig.heldOutFontSamples);
+    std::printf(
+        "qvrecogdic: coarse top-70 recall %.2f %%; filter: margin %d, recall %.2f %%, %.0f of %zu entries "
+        "passed on average\n",
+        100 * fig.coarseRecall, fig.margin, 100 * fig.filterRecall, fig.filterPassed, entries.size());
+    std::ofstream(out / "figures.txt")
+        << "top1_held_out_sizes " << fig.top1Sizes << "\ntop1_held_out_font " << fig.top1Font
+        << "\ncoarse_top70_recall " << fig.coarseRecall << "\nfilter_recall " << fig.filterRecall
+        << "\nfilter_passed " << fig.filterPassed << "\n";
+    if (goals) {
+        const bool met = fig.top1Sizes >= 0.995 && fig.top1Font >= 0.98 && fig.coarseRecall >= 0.998 &&
+                         fig.filterRecall >= 0.999 && fig.filterPassed <= 1500;
+        if (!met) {
+            std::fprintf(stderr, "qvrecogdic: the accuracy goals are not met\n");
+            return 3;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(
+            stderr,
+            "usage: qvrecogdic <output folder> [--codes small|full] [--cache <folder>] [--key <file>]... "
+            "[--jobs N] [--goals]\n");
+        return 2;
+    }
+    const fs::path out = argv[1];
+    std::string cache, which = "small";
+    std::vector<std::string> keys;
+    int jobs = 4;
+    bool goals = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--goals") {
+            goals = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "qvrecogdic: %s needs a value\n", option.c_str());
+            return 2;
+        }
+        const std::string value = argv[++i];
+        if (option == "--cache")
+            cache = value;
+        else if (option == "--key")
+            keys.push_back(value);
+        else if (option == "--codes")
+            which = value;
+        else if (option == "--jobs")
+            jobs = std::clamp(std::atoi(value.c_str()), 1, 8);
+        else {
+            std::fprintf(stderr, "qvrecogdic: unknown option %s\n", option.c_str());
+            return 2;
+        }
+    }
+    if (which != "small" && which != "full") {
+        std::fprintf(stderr, "qvrecogdic: unknown code set %s\n", which.c_str());
+        return 2;
+    }
+    try {
+        fs::path cached;
+        if (!cache.empty()) {
+            cached = fs::path(cache) / (which + "-" + cacheKey(keys, which));
+            if (fs::exists(cached / "complete") && !goals) {
+                fs::create_directories(out);
+                for (const char* f : kFileNames)
+                    fs::copy_file(cached / f, out / f, fs::copy_options::overwrite_existing);
+                std::printf("qvrecogdic: dictionary set taken from the cache %s\n", cached.c_str());
+                return 0;
+            }
+        }
+        fs::create_directories(out);
+        if (int rc = generate(out, which, jobs, goals)) return rc;
+        if (!cached.empty()) {
+            // Written beside the final place first, so that a cut-short run leaves no half entry.
+            const fs::path partial = cached.string() + ".partial." + std::to_string(::getpid());
+            fs::remove_all(partial);
+            fs::create_directories(partial);
+            for (const char* f : kFileNames)
+                fs::copy_file(out / f, partial / f);
+            std::ofstream(partial / "complete") << kGeneratorVersion << "\n";
+            std::error_code ec;
+            fs::rename(partial, cached, ec);
+            if (ec) fs::remove_all(partial);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qvrecogdic: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,138 @@
+// The generated dictionary set as the engine uses it: loaded by the engine's loader, it classifies
+// renders of a sentence in a font it was not made from, and in one it was made from, at several sizes.
+#include "dict/DictionarySet.h"
+#include "feature/Feature.h"
+#include "match/Match.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Char {
+    char32_t unicode;
+    uint16_t sjis;
+};
+
+// 日本語の文字認識テスト
+const Char kSentence[] = {{U'日', 0x93FA}, {U'本', 0x967B}, {U'語', 0x8CEA}, {U'の', 0x82CC},
+                          {U'文', 0x95B6}, {U'字', 0x8E9A}, {U'認', 0x9446}, {U'識', 0x8EAF},
+                          {U'テ', 0x8365}, {U'ス', 0x8358}, {U'ト', 0x8367}};
+
+struct Feature {
+    std::array<uint8_t, kFeatureLength> detail{};
+    std::array<uint8_t, kCoarseLength> coarse{};
+};
+
+bool render(FT_Face face, char32_t u, int em, const RecogDictionarySet* set, Feature& out) {
+    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(em))) return false;
+    if (FT_Load_Char(face, u, FT_LOAD_RENDER | FT_LOAD_NO_HINTING)) return false;
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    const int w = int(bm.width), h = int(bm.rows);
+    if (w == 0 || h == 0) return false;
+    const int rowBytes = (w + 7) / 8;
+    std::vector<uint8_t> bits(size_t(rowBytes) * h, 0);
+    int x1 = w, y1 = h, x2 = -1, y2 = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (bm.buffer[y * bm.pitch + x] >= 128) {
+                bits[size_t(y) * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+                x1 = std::min(x1, x);
+                y1 = std::min(y1, y);
+                x2 = std::max(x2, x);
+                y2 = std::max(y2, y);
+            }
+    if (x2 < 0) return false;
+    const CharImage image{bits.data(), w, int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2)};
+    NORM_PATTERN pattern{};
+    int32_t status = 0;
+    if (seikika(&image, &pattern, em, 0, &status) != 0) return false;
+    CharFeature f{kFeatureLength, out.detail.data()}, c{0, out.coarse.data()};
+    if (feat_extract(&pattern, &f) != 0) return false;
+    reduction(&f, &c, set);
+    return true;
+}
+
+class GeneratedSet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set = static_cast<RecogDictionarySet*>(std::calloc(1, sizeof(RecogDictionarySet)));
+        static const char* names[8] = {"evec.bin",  "dist.bin",    "basic.dic", "basic.kanri",
+                                       "user1.dic", "user1.kanri", "user2.dic", "user2.kanri"};
+        for (int i = 0; i < 8; ++i) {
+            paths[i] = std::string(GLYPHREAD_DIC_DIR) + "/" + names[i];
+            cpaths[i] = paths[i].c_str();
+        }
+        ASSERT_EQ(jisyo_init_11(cpaths, 7, set), 0);
+        ASSERT_EQ(MatchWork_Init(&work, set), 0);
+        // Category word of a single-character request: every category and "KANJI2".
+        ctx = MatchContext{set, &work, 7, 0, 0x3009FFFF, 0, 1, nullptr};
+        ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    }
+    void TearDown() override {
+        MatchWork_End(&work);
+        releaseRecogDictionarySet(set);
+        std::free(set);
+        FT_Done_FreeType(lib);
+    }
+
+    // Classifies the sentence at several sizes; returns how many renders came out right.
+    int readFont(const char* path, const MatchParam& param, bool expectAll) {
+        FT_Face face = nullptr;
+        EXPECT_EQ(FT_New_Face(lib, path, 0, &face), 0) << path;
+        if (!face) return 0;
+        int right = 0;
+        for (int em : {20, 32, 44, 64}) {
+            for (const Char& c : kSentence) {
+                SCOPED_TRACE(std::string(path) + " " + std::to_string(em) + " px, code " +
+                             std::to_string(c.sjis));
+                Feature f;
+                EXPECT_TRUE(render(face, c.unicode, em, set, f));
+                CharCandidate cands[70];
+                CandidateList list{0, cands};
+                EXPECT_EQ(match_new(f.detail.data(), reinterpret_cast<const int8_t*>(f.coarse.data()), &list,
+                                    nullptr, 10, &param, nullptr, &ctx),
+                          0);
+                const bool ok = list.count > 0 && cands[0].code == c.sjis;
+                if (expectAll) EXPECT_TRUE(ok) << "read as " << cands[0].code;
+                right += ok;
+            }
+        }
+        FT_Done_Face(face);
+        return right;
+    }
+
+    RecogDictionarySet* set = nullptr;
+    std::string paths[8];
+    const char* cpaths[8] = {};
+    MatchWork work{};
+    MatchContext ctx{};
+    FT_Library lib = nullptr;
+};
+
+constexpr const char* kHeldOutFont = "/usr/share/fonts/opentype/ipaexfont-mincho/ipaexm.ttf";
+constexpr const char* kTrainingFont = "/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf";
+
+constexpr int kRenders = 4 * 11;
+
+// Every render of a font the set was made from is read right; of the held-out font at least 95 %
+// (thin mincho hairlines at 20 pixels are the known misses).
+TEST_F(GeneratedSet, DetailOnlyMatchingReadsTheSentence) {
+    readFont(kTrainingFont, MatchParam{0, 0, 1, 0, 0}, true);
+    EXPECT_GE(readFont(kHeldOutFont, MatchParam{0, 0, 1, 0, 0}, false), kRenders * 95 / 100);
+}
+
+TEST_F(GeneratedSet, FilteredMatchingReadsTheSentence) {
+    readFont(kTrainingFont, MatchParam{1, 1, 0, 0, 0}, true);
+    EXPECT_GE(readFont(kHeldOutFont, MatchParam{1, 1, 0, 0, 0}, false), kRenders * 95 / 100);
+}
+
+} // namespace
