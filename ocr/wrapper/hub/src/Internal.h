@@ -20,6 +20,8 @@ std::string WideToUtf8Text(const wchar_t* s);
 
 void ErrorLog(const char* name, int32_t code, const char* message);
 void TraceLog(const char* name, int inOut);
+// One line of trace text (trace switch 1).
+void TraceText(const char* text);
 void TraceLanguage(const char* name, const int32_t* ids, int32_t count, int32_t device);
 void TraceCountry(const char* name, const int32_t* ids, int32_t count);
 void TraceIFParam(const _KELVAIMG* image, int32_t device);
@@ -156,6 +158,26 @@ int isLongCJKPaper(const _KELVAIMG* image, int engine);
 int SeparateImgForLong_Long(const _KELVAIMG* source, _KELVAIMG* top, _KELVAIMG* bottom);
 // Left and right pieces with pixels of their own; 0, or 1 on failure.
 int SeparateImgForLong_Wide(const _KELVAIMG* source, _KELVAIMG* left, _KELVAIMG* right);
+
+// The merge of the two pieces' results (the pieces are shifted and marked; the caller frees them).
+bool isOverlap(const _OcrRect& a, const _OcrRect& b, int axis, int margin, int shift);
+int SetMargeResult(_OcrPageResults* page, const _OcrBlockResults* blocks, uint32_t count);
+int MargeResultForLong(_OcrPageResults* top, _OcrPageResults* bottom, _OcrPageResults* out);
+int MargeResultForWide(_OcrPageResults* left, _OcrPageResults* right, _OcrPageResults* out);
+
+// ---- Own engine, through the engine loader ----
+int32_t checkTNOCRModule();
+int32_t initialize_TNOCR();
+int32_t setLanguage_TNOCR(const int32_t* id);
+int32_t setLanguage_TNOCR_PDFExport(const int32_t* id);
+int32_t finalize_TNOCR();
+int32_t getText_TNOCR(const _KELVAIMG* image, _OcrLineResults* line);
+int32_t getALLText_TNOCR(const _KELVAIMG* image, _OcrPageResults* page);
+bool TNOCR2QUELTOCR(const void* layout, const _KELVAIMG* image, _OcrPageResults* page);
+int ConvertColorOrderColor(uint8_t* pixels, int width, int height, int bytesPerLine);
+int ConvertColorOrderBW(uint8_t* pixels, int width, int height, int bytesPerLine);
+// Closes the loader and forgets the engine's language (tests only: a process keeps its loader).
+void ResetOwnEngineState();
 
 // ---- Text, path and platform operations ----
 wchar_t* trim_end(wchar_t* s);
