@@ -360,7 +360,10 @@ int32_t getText_TNOCR(const _KELVAIMG* image, _OcrLineResults* line) {
         const int32_t id = m_recogLangID_TNOCR;
         if (const int32_t rc = StartEngine(&id, true); rc != WRP_OK) return rc;
     }
-    const _OcrRect a = line->rect;
+    // The area lies inside the image (the engine's edges are inclusive).
+    _OcrRect a = line->rect;
+    a.right = std::min(a.right, image->nWidth - 1);
+    a.bottom = std::min(a.bottom, image->nHeight - 1);
     if (a.left < 0 || a.top < 0 || a.right < a.left || a.bottom < a.top || a.right > 65535 ||
         a.bottom > 65535) {
         ErrorLog("getText_TNOCR", 0, "Param Error");
