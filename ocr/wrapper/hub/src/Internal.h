@@ -229,13 +229,14 @@ extern const EngineSelect g_engineSelectTbl[];
 // start of each wrapper call, the ones last set on any thread; a change made during a call is handed
 // on as the last set when the call ends. So each of two threads that set their languages and then
 // recognise reads with its own, and a thread that only recognises reads with the process's.
-extern thread_local int32_t g_recogLangID[kLangSlots];
-extern thread_local int32_t g_recogLangIDNum;
-extern thread_local int32_t g_recogEngineID;
-extern thread_local bool (*g_lpfnIsRejectSymbol)(int32_t code);
+extern constinit thread_local int32_t g_recogLangID[kLangSlots];
+extern constinit thread_local int32_t g_recogLangIDNum;
+extern constinit thread_local int32_t g_recogEngineID;
+using RejectSymbolFilter = bool (*)(int32_t code);
+extern constinit thread_local RejectSymbolFilter g_lpfnIsRejectSymbol;
 extern const int32_t rejectSymbolTable[43];
-extern thread_local int32_t g_recognizeCountry;
-extern thread_local int32_t g_receiptCountryForAI;
+extern constinit thread_local int32_t g_recognizeCountry;
+extern constinit thread_local int32_t g_receiptCountryForAI;
 // The start and end of the calling thread's outermost wrapper call (CallScope calls them).
 void BeginLanguageCall();
 void EndLanguageCall();
