@@ -284,3 +284,46 @@ TEST_F(OwnEngine, ALongPageIsReadInTwoPiecesAndMerged) {
     ASSERT_NE(out.page.analyzeImage, nullptr);
     EXPECT_EQ(out.page.analyzeImage->nHeight, 24501);
 }
+
+TEST_F(OwnEngine, AWidePageIsReadInTwoPiecesWithOneAnalysedImage) {
+    Set({8});
+    // 24,501 columns at 300 dpi: cut at column 12,248 (half, down to a multiple of 8).
+    Image image(24501, 64, 1, 300);
+    FakePage left, right;
+    left.domains.push_back(Domain({C(0x41, 100, 10, 140, 40), End()}));
+    right.domains.push_back(Domain({C(0x42, 5000, 10, 5040, 40), End()}));
+    script->pages = {left, right};
+    PageGuard out;
+    ASSERT_EQ(wrpGetAllText(&image.img, 0, &out.page, nullptr), WRP_OK);
+    EXPECT_EQ(script->pageCalls, 2u);
+    EXPECT_EQ(layout::Read<int32_t>(script->lastBitmap, 4), 24501 - 12248); // the right piece's columns
+    ASSERT_EQ(out.page.blockCount, 2u);
+    EXPECT_EQ(out.page.arrayBlockResults[1].arrayLineResults[0].arrayCharResults[0].rect.left, 17248);
+    EXPECT_EQ(std::wstring(out.page.arrayBlockResults[1].arrayLineResults[0].text), L"B");
+    EXPECT_EQ(out.page.rect.right, 24500);
+    ASSERT_NE(out.page.analyzeImage, nullptr);
+    EXPECT_EQ(out.page.analyzeImage->nWidth, 24501);
+    EXPECT_EQ(out.page.analyzeImage->nHeight, 64);
+}
+
+TEST_F(OwnEngine, TheTitleLayoutHasOneBlockPerLine) {
+    Set({8});
+    FakePage page;
+    for (uint16_t d = 0; d < 3; ++d)
+        page.domains.push_back(
+            Domain({C(0x41, 10, uint16_t(100 * d), 40, uint16_t(100 * d + 30)), End(),
+                    C(0x42, 10, uint16_t(100 * d + 50), 40, uint16_t(100 * d + 80)), End()}));
+    script->pages = {page};
+    Image image(800, 600, 8, 300);
+    PageGuard title, full;
+    ASSERT_EQ(wrpGetLayoutAndAllText(&image.img, 0, &title.page, &full.page), WRP_OK);
+    ASSERT_EQ(full.page.blockCount, 3u);
+    ASSERT_EQ(title.page.blockCount, 6u);
+    for (uint32_t i = 0; i < 6; ++i) {
+        const _OcrBlockResults& b = title.page.arrayBlockResults[i];
+        ASSERT_EQ(b.lineCount, 1);
+        EXPECT_EQ(b.rect.top, b.arrayLineResults[0].rect.top);
+        EXPECT_EQ(std::wstring(b.arrayLineResults[0].text), i % 2 == 0 ? L"A" : L"B");
+    }
+    EXPECT_EQ(title.page.engineKind, 1);
+}
