@@ -8,7 +8,8 @@
 //   a blank 32 x 32 page with the same settings (its process start, data load and output), which is
 //   printed apart.
 // - A cached engine against one made per call: OPQV_RecognizePage as above against a Tesseract engine
-//   made, set up as the library sets its own, given the page, read and destroyed on every call.
+//   made, set up as the library sets its own, given the page, read symbol by symbol as the library
+//   reads it, and destroyed on every call; and the making and ending of an engine alone.
 //
 // Pages come from the page generator (Latin text, A4 at 300 dpi, 11 pt). Every figure is the median
 // of interleaved repetitions with the lowest and highest beside it.
@@ -17,7 +18,9 @@
 #include "ocrhub/OutsideRuntime.h"
 #include "qv/pagegen/PageGen.h"
 
+#include <omp.h>
 #include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -31,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -132,19 +136,36 @@ int PerCallEngine(const qv::pagegen::Page& page, const char* dataPath) {
     api.SetImage(page.grey.data(), page.width, page.height, 1, page.width);
     api.SetSourceResolution(page.dpi);
     if (api.Recognize(nullptr) != 0) return -1;
-    char* text = api.GetUTF8Text();
-    const int n = text != nullptr ? int(std::strlen(text)) : 0;
-    delete[] text;
+    // The result read as the library reads it: every symbol with its box and confidence.
+    int n = 0;
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (it) do {
+            std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
+            int l, t, r, b;
+            it->BoundingBox(tesseract::RIL_SYMBOL, &l, &t, &r, &b);
+            (void)it->Confidence(tesseract::RIL_SYMBOL);
+            n += symbol != nullptr ? 1 : 0;
+        } while (it->Next(tesseract::RIL_SYMBOL));
+    it.reset();
     api.End();
     return n;
+}
+
+// Making and ending an engine on its own: what a call that makes its engine adds.
+double EngineSetUp(const char* dataPath) {
+    const auto t = Clock::now();
+    tesseract::TessBaseAPI api;
+    if (api.Init(dataPath, "eng", tesseract::OEM_LSTM_ONLY) != 0) return -1;
+    api.End();
+    return Since(t);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    // One thread for Tesseract's parallel loops on every side, the engine made per call included
-    // (set before the first engine starts its thread pool).
-    ::setenv("OMP_THREAD_LIMIT", "1", 1);
+    // One thread for Tesseract's parallel loops on every side: the engine made per call runs them on
+    // this thread, as the library runs its own.
+    omp_set_max_active_levels(0);
     int reps = 5, pageCount = 3;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--repetitions") && i + 1 < argc) reps = std::max(1, std::atoi(argv[++i]));
@@ -204,7 +225,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<double> ours, perCall, peerPage, peerStart, peerPerPage;
+    std::vector<double> ours, perCall, peerPage, peerStart, peerPerPage, setUp;
     int ourChars = 0;
     for (int r = 0; r < reps; ++r)
         for (size_t i = 0; i < pages.size(); ++i) {
@@ -232,6 +253,7 @@ int main(int argc, char** argv) {
             const auto t = Clock::now();
             PerCallEngine(pages[i], data.c_str());
             perCall.push_back(Since(t));
+            setUp.push_back(EngineSetUp(data.c_str()));
         }
 
     std::printf(
@@ -247,6 +269,8 @@ int main(int argc, char** argv) {
         "peer start-up", Of(peerStart).median * 1e3, Of(peerStart).low * 1e3, Of(peerStart).high * 1e3);
     Line("cached engine vs per call", Of(ours), Of(perCall),
          "our kept engine against an engine made per call");
+    std::printf("%-30s %8.1f ms [%.1f-%.1f]  making and ending an engine, alone\n", "engine set-up",
+                Of(setUp).median * 1e3, Of(setUp).low * 1e3, Of(setUp).high * 1e3);
     const double overhead =
         Of(peerPerPage).median > 0 ? (Of(ours).median / Of(peerPerPage).median - 1) * 100 : 0;
     std::printf("overhead per page against the command: %+.1f %%\n", overhead);
