@@ -21,37 +21,6 @@ void FreeImageRecord(_KELVAIMG* image) {
     std::free(image);
 }
 
-// The own engine is reached through the engine loader, which this build does not provide.
-int32_t getText_TNOCR(const _KELVAIMG*, _OcrLineResults*) {
-    ErrorLog("getText_TNOCR", 0, "uninitialize engine(TNOCR)");
-    return WRP_ERR_OWN_LOADER;
-}
-
-int32_t getALLText_TNOCR(const _KELVAIMG*, _OcrPageResults*) {
-    ErrorLog("getALLText_TNOCR", 0, "uninitialize engine(TNOCR)");
-    return WRP_ERR_OWN_LOADER;
-}
-
-int ConvertColorOrderColor(uint8_t* pixels, int width, int height, int bytesPerLine) {
-    if (pixels == nullptr) return WRP_ERR_IMAGE;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = pixels + size_t(y) * bytesPerLine + size_t(x) * 3;
-            std::swap(p[0], p[2]);
-        }
-    return 0;
-}
-
-int ConvertColorOrderBW(uint8_t* pixels, int width, int height, int bytesPerLine) {
-    if (pixels == nullptr) return WRP_ERR_IMAGE;
-    if (width <= 0) return 0;
-    const int bytes = std::max(1, (width + 7) / 8);
-    for (int y = 0; y < height; ++y)
-        for (int b = 0; b < bytes; ++b)
-            pixels[size_t(y) * bytesPerLine + b] = uint8_t(~pixels[size_t(y) * bytesPerLine + b]);
-    return 0;
-}
-
 // A copy of a line with its own text and characters; false when memory runs out.
 bool CopyLine(const _OcrLineResults& in, _OcrLineResults& out, const char* name) {
     out = in;
@@ -77,6 +46,56 @@ bool CopyLine(const _OcrLineResults& in, _OcrLineResults& out, const char* name)
                     size_t(in.charCount) * sizeof(_OcrCharResults));
     }
     return true;
+}
+
+// The 1-bit image of a piece, by the depth of the piece; null when it cannot be made.
+_KELVAIMG* MonoOfPiece(const _KELVAIMG& piece) {
+    auto* mono = static_cast<_KELVAIMG*>(std::calloc(1, sizeof(_KELVAIMG)));
+    if (mono == nullptr) return nullptr;
+    const int rc = piece.nDepth == 24  ? ColorToMono(&piece, mono)
+                   : piece.nDepth == 8 ? GrayToMono(&piece, mono)
+                   : piece.nDepth == 1 ? CopyKELVAimg(&piece, mono)
+                                       : 1;
+    if (rc != 0) {
+        FreeImageRecord(mono);
+        return nullptr;
+    }
+    return mono;
+}
+
+// A page too long or too wide for the own engine: both pieces recognised and their results merged.
+int32_t RecogniseInPieces(const _KELVAIMG& copy, bool wide, _OcrPageResults* page) {
+    _KELVAIMG first{}, second{};
+    if (!wide) {
+        SeparateImgForLong_Long(&copy, &first, &second);
+    } else if (SeparateImgForLong_Wide(&copy, &first, &second) != 0) {
+        ErrorLog("wrpGetAllText", 0, "failed - SeparateImgForLong_Wide()");
+        return WRP_ERR_ARGUMENT;
+    }
+    _OcrPageResults a{}, b{};
+    int32_t rc = getALLText_TNOCR(&first, &a);
+    if (rc == WRP_OK) rc = getALLText_TNOCR(&second, &b);
+    if (rc == WRP_OK && !wide) {
+        if (a.rect.bottom == 0) a.rect.bottom = first.nHeight - 1;
+        if (MargeResultForLong(&a, &b, page) != 0) rc = WRP_ERR_MEMORY;
+    } else if (rc == WRP_OK) {
+        a.analyzeImage = MonoOfPiece(first);
+        b.analyzeImage = MonoOfPiece(second);
+        if (a.analyzeImage == nullptr || b.analyzeImage == nullptr) {
+            ErrorLog("wrpGetAllText", 0, "Memory Alloc Error");
+            rc = WRP_ERR_MEMORY;
+        } else {
+            if (a.rect.right == 0) a.rect.right = first.nWidth - 1;
+            if (MargeResultForWide(&a, &b, page) != 0) rc = WRP_ERR_MEMORY;
+        }
+    }
+    wrpDelResLayout(&a);
+    wrpDelResLayout(&b);
+    if (wide) {
+        std::free(first.pData);
+        std::free(second.pData);
+    }
+    return rc;
 }
 
 } // namespace
@@ -172,11 +191,15 @@ int32_t GetAllText(const _KELVAIMG* image, int32_t device, _OcrPageResults* page
     }
     if (resolution != nullptr) *resolution = copy.nXReso;
     int32_t rc = WRP_OK;
-    bool outside = false;
+    bool outside = false, split = false;
+    const int cut = device == 0 ? isLongCJKPaper(&copy, g_recogEngineID) : 0;
     if (device == 1 || g_recogEngineID == kEngineOutside) {
         if (device == 1) g_recogEngineID = kEngineOutside;
         rc = getALLText_KOFAX(&copy, page, device);
         outside = true;
+    } else if (g_recogEngineID == kEngineOwn && cut != 0) {
+        rc = RecogniseInPieces(copy, cut == 2, page);
+        split = true;
     } else if (g_recogEngineID == kEngineOwn) {
         rc = getALLText_TNOCR(image, page);
     } else {
@@ -189,7 +212,7 @@ int32_t GetAllText(const _KELVAIMG* image, int32_t device, _OcrPageResults* page
         std::free(copy.pData);
         return rc;
     }
-    if (outside) {
+    if (outside || split) {
         for (uint32_t i = 0; page->arrayBlockResults != nullptr && i < page->blockCount; ++i) {
             _OcrBlockResults& b = page->arrayBlockResults[i];
             for (int32_t j = 0; b.arrayLineResults != nullptr && j < b.lineCount; ++j) {
@@ -203,6 +226,11 @@ int32_t GetAllText(const _KELVAIMG* image, int32_t device, _OcrPageResults* page
                 }
             }
         }
+    }
+    if (split && cut == 2) {
+        // The merge built the analysed image of a wide page from its pieces.
+        std::free(copy.pData);
+        return WRP_OK;
     }
     auto* analysed = static_cast<_KELVAIMG*>(std::calloc(1, sizeof(_KELVAIMG)));
     if (analysed == nullptr) {

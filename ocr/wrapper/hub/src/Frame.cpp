@@ -264,10 +264,8 @@ bool OutsideEngineInitialised() {
     return g_outsideInitialised;
 }
 
-// The own engine is reached through the engine loader, which this build does not load yet: no own
-// engine is ever started, so there is nothing to end.
 int32_t FinalizeOwnEngine() {
-    return 0;
+    return finalize_TNOCR();
 }
 
 } // namespace ocrhub

@@ -20,6 +20,8 @@ std::string WideToUtf8Text(const wchar_t* s);
 
 void ErrorLog(const char* name, int32_t code, const char* message);
 void TraceLog(const char* name, int inOut);
+// One line of trace text (trace switch 1).
+void TraceText(const char* text);
 void TraceLanguage(const char* name, const int32_t* ids, int32_t count, int32_t device);
 void TraceCountry(const char* name, const int32_t* ids, int32_t count);
 void TraceIFParam(const _KELVAIMG* image, int32_t device);
@@ -157,6 +159,26 @@ int SeparateImgForLong_Long(const _KELVAIMG* source, _KELVAIMG* top, _KELVAIMG* 
 // Left and right pieces with pixels of their own; 0, or 1 on failure.
 int SeparateImgForLong_Wide(const _KELVAIMG* source, _KELVAIMG* left, _KELVAIMG* right);
 
+// The merge of the two pieces' results (the pieces are shifted and marked; the caller frees them).
+bool isOverlap(const _OcrRect& a, const _OcrRect& b, int axis, int margin, int shift);
+int SetMargeResult(_OcrPageResults* page, const _OcrBlockResults* blocks, uint32_t count);
+int MargeResultForLong(_OcrPageResults* top, _OcrPageResults* bottom, _OcrPageResults* out);
+int MargeResultForWide(_OcrPageResults* left, _OcrPageResults* right, _OcrPageResults* out);
+
+// ---- Own engine, through the engine loader ----
+int32_t checkTNOCRModule();
+int32_t initialize_TNOCR();
+int32_t setLanguage_TNOCR(const int32_t* id);
+int32_t setLanguage_TNOCR_PDFExport(const int32_t* id);
+int32_t finalize_TNOCR();
+int32_t getText_TNOCR(const _KELVAIMG* image, _OcrLineResults* line);
+int32_t getALLText_TNOCR(const _KELVAIMG* image, _OcrPageResults* page);
+bool TNOCR2QUELTOCR(const void* layout, const _KELVAIMG* image, _OcrPageResults* page);
+int ConvertColorOrderColor(uint8_t* pixels, int width, int height, int bytesPerLine);
+int ConvertColorOrderBW(uint8_t* pixels, int width, int height, int bytesPerLine);
+// Closes the loader and forgets the engine's language (tests only: a process keeps its loader).
+void ResetOwnEngineState();
+
 // ---- Text, path and platform operations ----
 wchar_t* trim_end(wchar_t* s);
 wchar_t* line_trim_end(wchar_t* s);
@@ -207,13 +229,14 @@ extern const EngineSelect g_engineSelectTbl[];
 // start of each wrapper call, the ones last set on any thread; a change made during a call is handed
 // on as the last set when the call ends. So each of two threads that set their languages and then
 // recognise reads with its own, and a thread that only recognises reads with the process's.
-extern thread_local int32_t g_recogLangID[kLangSlots];
-extern thread_local int32_t g_recogLangIDNum;
-extern thread_local int32_t g_recogEngineID;
-extern thread_local bool (*g_lpfnIsRejectSymbol)(int32_t code);
+extern constinit thread_local int32_t g_recogLangID[kLangSlots];
+extern constinit thread_local int32_t g_recogLangIDNum;
+extern constinit thread_local int32_t g_recogEngineID;
+using RejectSymbolFilter = bool (*)(int32_t code);
+extern constinit thread_local RejectSymbolFilter g_lpfnIsRejectSymbol;
 extern const int32_t rejectSymbolTable[43];
-extern thread_local int32_t g_recognizeCountry;
-extern thread_local int32_t g_receiptCountryForAI;
+extern constinit thread_local int32_t g_recognizeCountry;
+extern constinit thread_local int32_t g_receiptCountryForAI;
 // The start and end of the calling thread's outermost wrapper call (CallScope calls them).
 void BeginLanguageCall();
 void EndLanguageCall();

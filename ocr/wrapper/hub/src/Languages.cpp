@@ -48,12 +48,12 @@ const EngineSelect g_engineSelectTbl[] = {
 };
 static_assert(sizeof g_engineSelectTbl / sizeof g_engineSelectTbl[0] == kLanguageRows + 1);
 
-thread_local int32_t g_recogLangID[kLangSlots] = {-1};
-thread_local int32_t g_recogLangIDNum = 0;
-thread_local int32_t g_recogEngineID = -1;
-thread_local bool (*g_lpfnIsRejectSymbol)(int32_t code) = nullptr;
-thread_local int32_t g_recognizeCountry = 0;
-thread_local int32_t g_receiptCountryForAI = 0;
+constinit thread_local int32_t g_recogLangID[kLangSlots] = {-1};
+constinit thread_local int32_t g_recogLangIDNum = 0;
+constinit thread_local int32_t g_recogEngineID = -1;
+constinit thread_local RejectSymbolFilter g_lpfnIsRejectSymbol = nullptr;
+constinit thread_local int32_t g_recognizeCountry = 0;
+constinit thread_local int32_t g_receiptCountryForAI = 0;
 
 namespace {
 

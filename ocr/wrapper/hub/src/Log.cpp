@@ -147,6 +147,11 @@ void TraceLog(const char* name, int inOut) {
         NSLog("-- out -- %s -- ", name);
 }
 
+void TraceText(const char* text) {
+    if (text == nullptr || Switch(f_iTraceMode) != 1) return;
+    NSLog("%s", text);
+}
+
 void TraceLanguage(const char* /*name*/, const int32_t* ids, int32_t count, int32_t device) {
     if (Switch(f_iTraceMode) != 1) return;
     NSLog(" - LangNum: %d", count);

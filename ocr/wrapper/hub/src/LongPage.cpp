@@ -355,8 +355,10 @@ int SeparateImgForLong_Wide(const _KELVAIMG* source, _KELVAIMG* left, _KELVAIMG*
     }
     const int32_t w = source->nWidth, e = w / 2 / 8 * 8, bits = source->nDepth;
     const int32_t leftWidth = e + kPieceOverlap, rightWidth = w - e;
-    const int32_t leftRow = int32_t(int64_t(leftWidth) * bits / 8),
-                  rightRow = int32_t(int64_t(rightWidth) * bits / 8);
+    // Rows hold every pixel of the piece: a 1-bit right piece whose width is not a multiple of 8 ends
+    // in a part byte (whole bytes would drop its last pixels and leave the record wider than its rows).
+    const int32_t leftRow = int32_t((int64_t(leftWidth) * bits + 7) / 8),
+                  rightRow = int32_t((int64_t(rightWidth) * bits + 7) / 8);
     // The overlap must lie inside the source, and the source hold every row it claims.
     if ((bits != 1 && bits != 8 && bits != 24) || leftWidth > w ||
         !RowsFit(source, (int64_t(w) * bits + 7) / 8)) {

@@ -4,6 +4,8 @@
 #include "Internal.h"
 #include "ocrhub/OutsideRuntime.h"
 
+#include <vector>
+
 namespace ocrhub {
 
 // The lock file that serialises the runtime's start across the user's processes.
@@ -28,5 +30,22 @@ bool KOFAXOCR2QUELTOCR(const _COCROutput* output, const _KELVAIMG* image, int32_
 // inside the image.
 bool DescribeArea(const _KELVAIMG* image, const _OcrRect& area, _KELVAIMG* out);
 int32_t getText_KOFAX(const _KELVAIMG* image, int32_t unused, _OcrLineResults* line);
+
+// One zone's result for cards and receipts: the zone rectangle and its lines, whose texts and
+// characters the block owns until the caller moves them into a page.
+struct BLOCK_INFO {
+    _OcrRect rect{};
+    std::vector<_OcrLineResults> lines;
+};
+// Frees the texts and characters of every line of the blocks and empties them.
+void FreeBlockInfos(std::vector<BLOCK_INFO>& blocks);
+// The zones of a card or receipt recognition as blocks of lines, appended to `blocks`; 0, 2 (memory)
+// or 35 (no block list). With `creditCheck`, `isCredit` is set when the full text names a credit
+// card slip.
+int32_t getKofaxLayout(const _COCROutput* output, std::vector<BLOCK_INFO>* blocks, bool creditCheck,
+                       bool* isCredit);
+// Adds the text of one field's zone recognition as a line of `type` to `block`; 0, 1 or 2.
+int32_t AddZonesResultToBlock(const _COCROutput* output, const wchar_t* text, int32_t type,
+                              BLOCK_INFO* block);
 
 } // namespace ocrhub

@@ -15,27 +15,10 @@ bool RejectCJKSymbol(int32_t code) {
     return IsRejectSymbolCJK(code);
 }
 
-void* g_pJPDLLModule = nullptr;
-
 } // namespace
 
-// The engine loader of the own engine sits beside the wrapper; without it the own engine is missing.
-int32_t checkTNOCRModule() {
-    if (g_pJPDLLModule == nullptr) {
-        const std::string path = LibraryDir() + "/libocrloader.so";
-        g_pJPDLLModule = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (g_pJPDLLModule == nullptr) {
-            ErrorLog("checkTNOCRModule", 0, "OCRHub:load ocrloader.dylib failed");
-            return WRP_ERR_OWN_LOADER;
-        }
-    }
-    // Recognition through the loader is not part of this build: the loader's functions are not bound.
-    ErrorLog("checkTNOCRModule", 0, "OCRHub:LoadLibrary:ocrloader_InitInstance Error. failed");
-    return WRP_ERR_OWN_LOADER;
-}
-
-// The engine loader is not part of this build, so the own engine's languages are read by the outside
-// engine, which has recognition data for them.
+// When the own engine cannot be had (no loader beside the wrapper, or an engine that cannot start, as
+// without its dictionaries), its languages are read by the outside engine, which has data for them.
 int32_t ReadOwnLanguagesOutside(const char* name) {
     NSLog("Info-[%s]: the own engine is not available; the outside engine reads the page", name);
     g_recogEngineID = kEngineOutside;
@@ -78,9 +61,9 @@ int32_t SetLanguages(const char* name, int32_t count, const int32_t* ids, int32_
             if (rc == WRP_OK) rc = setLanguage_KOFAX(g_recogLangIDNum, g_recogLangID);
         } else {
             g_recogEngineID = kEngineOwn;
-            (void)forExport; // the export starts the own engine without its region plug-in
-            rc = checkTNOCRModule();
-            if (rc == WRP_ERR_OWN_LOADER) rc = ReadOwnLanguagesOutside(name);
+            // The export starts the own engine without its region plug-in.
+            rc = forExport ? setLanguage_TNOCR_PDFExport(&first) : setLanguage_TNOCR(&first);
+            if (rc == WRP_ERR_OWN_LOADER || rc == WRP_ERR_OWN_ENGINE) rc = ReadOwnLanguagesOutside(name);
         }
     }
     if (rc != WRP_OK) return rc;

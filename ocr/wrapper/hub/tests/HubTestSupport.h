@@ -55,6 +55,7 @@ public:
 // The wrapper as a fresh process has it: nothing loaded, no switch read, the state at load.
 inline void ResetWrapper() {
     ocrhub::ReleaseLibraries();
+    ocrhub::ResetOwnEngineState();
     ocrhub::libraries().highestLanguageCount = 0;
     ocrhub::settings() = ocrhub::Settings{};
     ocrhub::ResetLogState();

@@ -9,7 +9,7 @@ TEST(Languages, StateAtLoad) {
     EXPECT_EQ(Get_g_recogLangIDNum(), 0);
     EXPECT_EQ(Get_g_recogLangID()[0], -1);
     EXPECT_EQ(g_recogEngineID, -1);
-    EXPECT_EQ(g_lpfnIsRejectSymbol, nullptr);
+    EXPECT_TRUE(g_lpfnIsRejectSymbol == nullptr);
     EXPECT_EQ(g_recognizeCountry, 0);
 }
 

@@ -255,14 +255,18 @@ TEST_F(LongPage, LongCutSharesPixelsAndWideCutCopiesRows) {
     EXPECT_EQ(bottom.nXReso, 400);
     std::free(tall.pData);
 
-    // 1-bit, 50,007 wide: the seam at 25,000, rows unpadded; a pixel right of the seam is in both pieces.
+    // 1-bit, 50,007 wide: the seam at 25,000, rows unpadded but holding every pixel (the right piece's
+    // 25,007 pixels in 3,126 bytes); a pixel right of the seam is in both pieces, and the last pixel
+    // of a row is kept.
     _KELVAIMG wide = NewImage(1, 50007, 2, 400, 0);
     wide.pData[wide.nLineBytes + (25000 + 9) / 8] |= uint8_t(0x80 >> ((25000 + 9) % 8));
+    wide.pData[(50006) / 8] |= uint8_t(0x80 >> (50006 % 8));
     _KELVAIMG left{}, right{};
     ASSERT_EQ(SeparateImgForLong_Wide(&wide, &left, &right), 0);
     ExpectShape(left, 26600, 2, 3325);
-    ExpectShape(right, 25007, 2, 3125);
+    ExpectShape(right, 25007, 2, 3126);
     EXPECT_EQ(right.nEndX, 25006);
+    EXPECT_TRUE(Ink(right, 25006, 0));
     EXPECT_TRUE(Ink(left, 25009, 1));
     EXPECT_TRUE(Ink(right, 9, 1));
     EXPECT_FALSE(Ink(right, 9, 0));

@@ -1,0 +1,329 @@
+// The own engine through a scripted engine loader: binding, starting per language, page and area
+// recognition, the conversion of its layout, and the fall-back to the outside engine.
+#include "HubTestSupport.h"
+
+#include "FakeLoader.h"
+#include "Outside.h"
+
+#include <dlfcn.h>
+
+using namespace ocrhub;
+
+namespace {
+
+OPQV_Status OutsideInit(const char*) {
+    return OPQV_Status{0, 0, nullptr};
+}
+
+class OwnEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ocrhubtest::ResetWrapper();
+        libraries().outside.fn[kInitEngine] = reinterpret_cast<void*>(&OutsideInit);
+        Use(Fake());
+    }
+    virtual std::string Fake() const { return "libocrloader.so"; }
+    void TearDown() override {
+        ocrhubtest::ResetWrapper();
+        libraries().outside = OutsideRuntime{};
+        if (module != nullptr) dlclose(module);
+    }
+    // Places a fake loader in the library folder and reaches its script.
+    void Use(const std::string& fake) {
+        folder.add(fake);
+        module = dlopen((std::string(OCRHUB_TEST_FAKES) + "/" + fake).c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(module, nullptr) << dlerror();
+        script = reinterpret_cast<FakeLoaderAccess>(dlsym(module, "fakeLoader"))();
+        *script = FakeLoaderScript{};
+    }
+    static void Set(std::initializer_list<int32_t> ids) {
+        ASSERT_EQ(wrpSetLanguage(int32_t(ids.size()), ids.begin(), 0), WRP_OK);
+    }
+    std::vector<std::string> TakeCalls() {
+        std::vector<std::string> c;
+        c.swap(script->calls);
+        return c;
+    }
+    ocrhubtest::LibraryFolder folder;
+    void* module = nullptr;
+    FakeLoaderScript* script = nullptr;
+};
+
+// A white image of the given depth with its own pixels.
+struct Image {
+    Image(int32_t width, int32_t height, int32_t depth, int32_t dpi) {
+        img.nDepth = depth;
+        img.nWidth = width;
+        img.nHeight = height;
+        img.nLineBytes = depth == 1 ? MonoBytesPerLine(width) : (width * depth / 8 + 3) / 4 * 4;
+        img.nImageSize = img.nLineBytes * height;
+        img.nXReso = img.nYReso = dpi;
+        img.nEndX = width - 1;
+        img.nEndY = height - 1;
+        pixels.assign(size_t(img.nImageSize), depth == 1 ? 0 : 255);
+        img.pData = pixels.data();
+    }
+    std::vector<uint8_t> pixels;
+    _KELVAIMG img{};
+};
+
+FakeChar C(uint16_t code, uint16_t l, uint16_t t, uint16_t r, uint16_t b, int32_t confidence = 80) {
+    FakeChar c{};
+    c.code = code;
+    c.rect[0] = l, c.rect[1] = t, c.rect[2] = r, c.rect[3] = b;
+    c.confidence = confidence;
+    return c;
+}
+
+FakeChar End() {
+    return C(10, 0, 0, 0, 0);
+}
+
+FakeDomain Domain(std::vector<FakeChar> chars, bool vertical = false, int32_t kind = 0) {
+    FakeDomain d;
+    d.kind = kind;
+    d.vertical = vertical;
+    d.rect[0] = 10, d.rect[1] = 20, d.rect[2] = 500, d.rect[3] = 80;
+    d.chars = std::move(chars);
+    return d;
+}
+
+struct PageGuard {
+    _OcrPageResults page{};
+    ~PageGuard() { wrpDelResLayout(&page); }
+};
+
+} // namespace
+
+TEST_F(OwnEngine, EachLanguageStartsTheEngineOnceAndOnlyJapaneseConnectsThePlugIn) {
+    Set({8, 1});
+    EXPECT_EQ(g_recogEngineID, kEngineOwn);
+    EXPECT_EQ(TakeCalls(),
+              (std::vector<std::string>{"ExitInstance", "InitInstance 1041", "InitExtOcr TNOCR"}));
+    Set({8});
+    EXPECT_TRUE(TakeCalls().empty()); // the same language: nothing to do
+    Set({11});
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"EndExtOcr", "ExitInstance", "InitInstance 1042"}));
+    const int32_t chinese[] = {10};
+    ASSERT_EQ(wrpSetLanguageforPDFExport(1, chinese, 0), WRP_OK);
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"ExitInstance", "InitInstance 2052"}));
+    EXPECT_EQ(wrpFinalize(), 0);
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"ExitInstance"}));
+}
+
+TEST_F(OwnEngine, AnEngineThatCannotStartLeavesItsLanguagesToTheOutsideEngine) {
+    script->initCode = 0x20006; // no dictionaries
+    ocrhubtest::LogCapture log;
+    Set({9});
+    EXPECT_EQ(g_recogEngineID, kEngineOutside);
+    EXPECT_TRUE(log.contains("error  - InitInstance (TNOCR)"));
+    EXPECT_TRUE(OutsideEngineInitialised());
+    script->calls.clear();
+    Set({9}); // tried again, as the start never succeeded
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"ExitInstance", "InitInstance 1028"}));
+    script->initCode = 0;
+    Set({9});
+    EXPECT_EQ(g_recogEngineID, kEngineOwn);
+}
+
+class IncompleteLoader : public OwnEngine {
+protected:
+    std::string Fake() const override { return "incomplete-loader/libocrloader.so"; }
+};
+
+TEST_F(IncompleteLoader, IsMissingAndItsLanguagesGoToTheOutsideEngine) {
+    ocrhubtest::LogCapture log;
+    EXPECT_EQ(checkTNOCRModule(), WRP_ERR_OWN_LOADER);
+    EXPECT_TRUE(log.contains("OCRHub:LoadLibrary:ocrloader_ExtractTextPara Error. failed"));
+    Set({8});
+    EXPECT_EQ(g_recogEngineID, kEngineOutside);
+    EXPECT_TRUE(script->calls.empty());
+}
+
+TEST_F(OwnEngine, APageBecomesBlocksOfDecodedLines) {
+    Set({8});
+    FakePage page;
+    // 日本, a space, A, line end; then a table, a domain without a line end, and one of line ends only.
+    page.domains.push_back(Domain({C(0x93FA, 10, 20, 50, 70, 90), C(0x967B, 60, 20, 100, 70, 70),
+                                   C(0x20, 105, 20, 115, 70), C(0x41, 120, 25, 150, 72), End()}));
+    page.domains.push_back(Domain({C(0x41, 10, 100, 40, 140), End()}, false, 1));
+    page.domains.push_back(Domain({C(0x41, 10, 100, 40, 140)}));
+    page.domains.push_back(Domain({End(), End()}));
+    script->pages = {page};
+    Image image(800, 600, 24, 300);
+    PageGuard out;
+    ASSERT_EQ(wrpGetAllText(&image.img, 0, &out.page, nullptr), WRP_OK);
+    EXPECT_EQ(script->layoutsOut, 0);
+    EXPECT_EQ(out.page.engineKind, 1);
+    EXPECT_EQ(out.page.language, 8);
+    EXPECT_EQ(out.page.rect.right, 799);
+    EXPECT_EQ(out.page.rect.bottom, 599);
+    ASSERT_EQ(out.page.blockCount, 1u);
+    const _OcrBlockResults& b = out.page.arrayBlockResults[0];
+    EXPECT_EQ(b.direction, 0);
+    EXPECT_EQ(b.rect.left, 10);
+    ASSERT_EQ(b.lineCount, 1);
+    const _OcrLineResults& l = b.arrayLineResults[0];
+    ASSERT_NE(l.text, nullptr);
+    EXPECT_EQ(std::wstring(l.text), L"日本 A");
+    ASSERT_EQ(l.charCount, 4);
+    EXPECT_EQ(l.rect.left, 10);
+    EXPECT_EQ(l.rect.right, 150);
+    EXPECT_EQ(l.rect.bottom, 72);
+    EXPECT_EQ(l.arrayCharResults[0].code, int32_t(L'日'));
+    EXPECT_EQ(l.arrayCharResults[0].candidates[1], 0);
+    EXPECT_EQ(l.arrayCharResults[1].candidateScores[0], 10);
+    EXPECT_EQ(l.arrayCharResults[3].baseline, 72);
+    EXPECT_EQ(l.arrayCharResults[3].kind, 4);
+    EXPECT_EQ(l.arrayCharResults[3].inText, 1);
+    EXPECT_EQ(l.confidence, 80.0); // the integer mean of 90, 70, 80, 80
+    ASSERT_NE(out.page.analyzeImage, nullptr);
+    EXPECT_EQ(out.page.analyzeImage->nDepth, 1);
+}
+
+TEST_F(OwnEngine, A600DpiMonoPageIsReadAsGreyAtHalfSizeAndItsCoordinatesDoubled) {
+    Set({8});
+    FakePage page;
+    page.domains.push_back(Domain({C(0x41, 10, 20, 40, 70), End()}, true));
+    script->pages = {page};
+    Image image(800, 600, 1, 600);
+    PageGuard out;
+    ASSERT_EQ(wrpGetAllText(&image.img, 0, &out.page, nullptr), WRP_OK);
+    EXPECT_EQ(layout::Read<uint16_t>(script->lastBitmap, 14), 8); // bits per pixel
+    EXPECT_EQ(layout::Read<int32_t>(script->lastBitmap, 4), 400); // width
+    ASSERT_EQ(out.page.blockCount, 1u);
+    EXPECT_EQ(out.page.arrayBlockResults[0].direction, 2);
+    const _OcrCharResults& c = out.page.arrayBlockResults[0].arrayLineResults[0].arrayCharResults[0];
+    EXPECT_EQ(c.rect.left, 20);
+    EXPECT_EQ(c.rect.bottom, 140);
+    EXPECT_EQ(c.baseline, 20); // vertical text: the line's left edge
+}
+
+TEST_F(OwnEngine, EngineAnswersAndOverlongLines) {
+    Set({8});
+    Image image(200, 100, 8, 300);
+    script->pageAnswer = 0x30008; // nothing found
+    PageGuard out;
+    out.page.resolution = 123;
+    EXPECT_EQ(wrpGetAllText(&image.img, 0, &out.page, nullptr), WRP_OK);
+    EXPECT_EQ(out.page.resolution, 123);
+    script->pageAnswer = 0x30003;
+    EXPECT_EQ(wrpGetAllText(&image.img, 0, &out.page, nullptr), WRP_ERR_OWN_ENGINE);
+
+    // 130 double-byte characters on one line: the line ends once it holds more than 250 bytes.
+    script->pageAnswer = 0;
+    std::vector<FakeChar> chars;
+    for (uint16_t i = 0; i < 130; ++i)
+        chars.push_back(C(0x93FA, uint16_t(i), 10, uint16_t(i + 1), 30));
+    chars.push_back(End());
+    FakePage page;
+    page.domains.push_back(Domain(chars));
+    script->pages = {page};
+    ocrhubtest::LogCapture log;
+    PageGuard longLine;
+    ASSERT_EQ(wrpGetAllText(&image.img, 0, &longLine.page, nullptr), WRP_OK);
+    ASSERT_EQ(longLine.page.blockCount, 1u);
+    EXPECT_EQ(longLine.page.arrayBlockResults[0].lineCount, 1);
+    EXPECT_EQ(longLine.page.arrayBlockResults[0].arrayLineResults[0].charCount, 126);
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), " Warning:  Over 250 character in one-line"), 4);
+}
+
+TEST_F(OwnEngine, AnAreaIsReadWithCharactersPlacedOnThePage) {
+    Set({8});
+    OcrLoaderChar a{}, control{}, b{};
+    a.cand[0] = {0x41, 5};
+    a.cand[1] = {0x42, 9};
+    a.cand[2] = {10, 0};
+    a.confidence = 70;
+    a.rect = {0, 0, 20, 40};
+    control.cand[0] = {10, 0};
+    b.cand[0] = {0x93FA, 3};
+    b.cand[1] = {0xFFFF, 0};
+    b.rect = {30, 0, 60, 40};
+    script->areaChars = {a, control, b};
+    Image image(800, 600, 24, 300);
+    _OcrLineResults line{};
+    line.rect = {100, 200, 400, 260};
+    ASSERT_EQ(wrpGetText(&image.img, 0, &line), WRP_OK);
+    EXPECT_EQ(script->lastArea.left, 100);
+    EXPECT_EQ(script->lastArea.bottom, 260);
+    ASSERT_EQ(line.charCount, 2);
+    EXPECT_EQ(line.arrayCharResults[0].rect.left, 100);
+    EXPECT_EQ(line.arrayCharResults[1].rect.left, 130);
+    EXPECT_EQ(line.arrayCharResults[1].rect.bottom, 240);
+    EXPECT_EQ(line.arrayCharResults[0].candidates[1], int32_t('B'));
+    EXPECT_EQ(line.arrayCharResults[0].candidates[2], 0);
+    EXPECT_EQ(line.arrayCharResults[0].candidateScores[1], 9);
+    EXPECT_EQ(line.fontsize, 288); // 60 px at 300 dpi
+    ASSERT_NE(line.text, nullptr);
+    EXPECT_EQ(std::wstring(line.text), L"A日");
+    EXPECT_EQ(line.confidence, 0.0);
+    wrpDelResText(&line);
+}
+
+TEST_F(OwnEngine, ALongPageIsReadInTwoPiecesAndMerged) {
+    Set({8});
+    // 24,501 rows at 300 dpi reach 32,668 at 400 dpi: cut at row 12,250.
+    Image image(64, 24501, 1, 300);
+    FakePage top, bottom;
+    top.domains.push_back(Domain({C(0x41, 10, 100, 40, 140), C(0x42, 45, 100, 60, 140), End()}));
+    bottom.domains.push_back(Domain({C(0x43, 10, 500, 40, 540), End()}));
+    script->pages = {top, bottom};
+    PageGuard out;
+    ASSERT_EQ(wrpGetAllText(&image.img, 0, &out.page, nullptr), WRP_OK);
+    EXPECT_EQ(script->pageCalls, 2u);
+    EXPECT_EQ(layout::Read<int32_t>(script->lastBitmap, 8), 24501 - 12250); // the bottom piece's rows
+    ASSERT_EQ(out.page.blockCount, 2u);
+    EXPECT_EQ(out.page.rect.bottom, 24500);
+    const _OcrLineResults& second = out.page.arrayBlockResults[1].arrayLineResults[0];
+    EXPECT_EQ(second.rect.top, 12750);
+    EXPECT_EQ(second.arrayCharResults[0].rect.top, 12750);
+    ASSERT_NE(second.text, nullptr);
+    EXPECT_EQ(std::wstring(second.text), L"C");
+    EXPECT_EQ(std::wstring(out.page.arrayBlockResults[0].arrayLineResults[0].text), L"AB");
+    ASSERT_NE(out.page.analyzeImage, nullptr);
+    EXPECT_EQ(out.page.analyzeImage->nHeight, 24501);
+}
+
+TEST_F(OwnEngine, AWidePageIsReadInTwoPiecesWithOneAnalysedImage) {
+    Set({8});
+    // 24,501 columns at 300 dpi: cut at column 12,248 (half, down to a multiple of 8).
+    Image image(24501, 64, 1, 300);
+    FakePage left, right;
+    left.domains.push_back(Domain({C(0x41, 100, 10, 140, 40), End()}));
+    right.domains.push_back(Domain({C(0x42, 5000, 10, 5040, 40), End()}));
+    script->pages = {left, right};
+    PageGuard out;
+    ASSERT_EQ(wrpGetAllText(&image.img, 0, &out.page, nullptr), WRP_OK);
+    EXPECT_EQ(script->pageCalls, 2u);
+    EXPECT_EQ(layout::Read<int32_t>(script->lastBitmap, 4), 24501 - 12248); // the right piece's columns
+    ASSERT_EQ(out.page.blockCount, 2u);
+    EXPECT_EQ(out.page.arrayBlockResults[1].arrayLineResults[0].arrayCharResults[0].rect.left, 17248);
+    EXPECT_EQ(std::wstring(out.page.arrayBlockResults[1].arrayLineResults[0].text), L"B");
+    EXPECT_EQ(out.page.rect.right, 24500);
+    ASSERT_NE(out.page.analyzeImage, nullptr);
+    EXPECT_EQ(out.page.analyzeImage->nWidth, 24501);
+    EXPECT_EQ(out.page.analyzeImage->nHeight, 64);
+}
+
+TEST_F(OwnEngine, TheTitleLayoutHasOneBlockPerLine) {
+    Set({8});
+    FakePage page;
+    for (uint16_t d = 0; d < 3; ++d)
+        page.domains.push_back(
+            Domain({C(0x41, 10, uint16_t(100 * d), 40, uint16_t(100 * d + 30)), End(),
+                    C(0x42, 10, uint16_t(100 * d + 50), 40, uint16_t(100 * d + 80)), End()}));
+    script->pages = {page};
+    Image image(800, 600, 8, 300);
+    PageGuard title, full;
+    ASSERT_EQ(wrpGetLayoutAndAllText(&image.img, 0, &title.page, &full.page), WRP_OK);
+    ASSERT_EQ(full.page.blockCount, 3u);
+    ASSERT_EQ(title.page.blockCount, 6u);
+    for (uint32_t i = 0; i < 6; ++i) {
+        const _OcrBlockResults& b = title.page.arrayBlockResults[i];
+        ASSERT_EQ(b.lineCount, 1);
+        EXPECT_EQ(b.rect.top, b.arrayLineResults[0].rect.top);
+        EXPECT_EQ(std::wstring(b.arrayLineResults[0].text), i % 2 == 0 ? L"A" : L"B");
+    }
+    EXPECT_EQ(title.page.engineKind, 1);
+}
