@@ -136,9 +136,12 @@ std::vector<Mount> currentMounts() {
 }
 
 bool isNetworkFsType(const std::string& type) {
-    static const char* const network[] = {
-        "cifs",       "smb3",       "smbfs",           "nfs", "nfs4", "davfs",
-        "fuse.davfs", "fuse.sshfs", "fuse.gvfsd-fuse", "afs", "9p"};
+    static const char* const network[] = {"cifs",       "smb3",       "smbfs",
+                                          "nfs",        "nfs4",       "davfs",
+                                          "fuse.davfs", "fuse.sshfs", "fuse.gvfsd-fuse",
+                                          "afs",        "9p",         "fuse.davfs2",
+                                          "sshfs",      "ncpfs",      "ceph",
+                                          "glusterfs"};
     return std::any_of(std::begin(network), std::end(network), [&](const char* n) { return type == n; });
 }
 

@@ -11,9 +11,11 @@
 #include "RawDataWatcher.h"
 #include "TaskInfoFromDazu.h"
 
+#include "QVDBManager/ItemKeys.h"
 #include "QVDBManager/Resources.h"
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
+#include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/plist/QtPlist.h"
@@ -77,6 +79,12 @@ QString localizedText(const QString& key) {
     default:
         return QStringLiteral("english");
     }
+}
+
+// The thread of the resumption of unfinished work, started once the bus connection stands.
+std::thread& resumption() {
+    static std::thread thread;
+    return thread;
 }
 
 } // namespace
@@ -152,7 +160,7 @@ StartOutcome AppDelegate::applicationDidFinishLaunching() {
     }
     NotificationController::connectXPCService([] {
         // Runs after this start-up has returned, so the resumption never precedes the housekeeping.
-        qv::mainQueueAsync([] { std::thread(checkAllContentStatus).detach(); });
+        qv::mainQueueAsync([] { resumption() = std::thread(checkAllContentStatus); });
     });
     prepareDazuFolder();
     writeDBVersion();
@@ -219,8 +227,35 @@ bool AppDelegate::createDazuFolderForOSElCapitan(const QString& dazuFolderPath, 
 
 void AppDelegate::checkAllContentStatus() {
     QVLOG_INFO("checkAllContentStatus start");
-    // The recognition queue, the cloud recognition and the metadata feedback that keep unfinished
-    // work are not part of this build: there is nothing to resume yet.
+    // Contents whose recognition an earlier run left unfinished go back to the recognition queue.
+    const std::vector<OCRInfoPtr> ocrInfos = DBController::getAllOCRingContentOCRInfos();
+    // A cloud recognition of an earlier run never reports back: it ends as failed, and the home
+    // application hears of the change.
+    QStringList aiContentIDs;
+    for (const QVariant& entry : DBController::getDatasInAIOCR().value_or(QVariantList())) {
+        const QVariant id = entry.toMap().value(qv::db::ItemKey::contentIdKey.key());
+        if (id.typeId() == QMetaType::QString) aiContentIDs << id.toString();
+    }
+    if (!aiContentIDs.isEmpty()) {
+        QVariantMap message{{QStringLiteral("ACTION"), QStringLiteral("ACTION_CONTENT_INFO_CHANGE")},
+                            {QStringLiteral("FROMSCAN"), 0}};
+        if (const auto changes = DBController::reSetAIContentStatus(aiContentIDs))
+            message.insert(QStringLiteral("INFO"), *changes);
+        NotificationController::sendMessage({QString::fromLatin1(qv::xpc::QVXPC_PROCESS_DAZU)}, message);
+    }
+    std::vector<OCRInfoPtr> resumable;
+    for (const OCRInfoPtr& info : ocrInfos)
+        if (info && info->_contentID && !info->_contentID->isEmpty()) resumable.push_back(info);
+    if (!resumable.empty()) {
+        QVLOG_NOTICE("checkAllContentStatus: %d contents resume their recognition", int(resumable.size()));
+        OCRControllerPro& ocr = OCRControllerPro::shared();
+        ocr.appendOCRInfoToOCRList(resumable);
+        ocr.startOCR();
+    } else {
+        // Nothing waits: a progress file an earlier run left would show a run that is not there.
+        const QString progress = OCRControllerPro::getOCRProgressPlistPath();
+        if (!progress.isEmpty() && QFileInfo::exists(progress)) QFile::remove(progress);
+    }
     QVLOG_INFO("checkAllContentStatus end");
     initAIController();
 }
@@ -232,6 +267,8 @@ void AppDelegate::initAIController() {
 }
 
 void AppDelegate::applicationWillTerminate() {
+    // The resumption works on the store and the recognition queue: it ends before they go.
+    if (resumption().joinable()) resumption().join();
     OCRControllerPro::shutdownIfMade();
     ProcessUnlock(iProcessLock);
     iProcessLock = -1;

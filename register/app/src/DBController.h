@@ -13,6 +13,11 @@
 
 #include "register/files/FileUtility.h"
 
+#include "OCRInfo.h"
+
+#include <QVariantList>
+#include <QVariantMap>
+
 namespace qv::reg {
 
 struct RawDataInfo;
@@ -60,6 +65,17 @@ public:
     static std::optional<QHash<QString, std::vector<RawDataInfo>>> getRawDataDic();
     // Deletes the raw-data records of the content; false when the store refused.
     static bool deleteContentRawDataBy(const QString& contentID);
+    // The recognition entries of the contents outside the trash whose summary or metadata
+    // recognition is under way (an earlier run ended before it); empty when none or the store
+    // cannot be read.
+    static std::vector<OCRInfoPtr> getAllOCRingContentOCRInfos();
+    // The contents outside the trash, and outside any collection, whose cloud recognition is under
+    // way, as the user interface reads them; none when the store cannot be read.
+    static std::optional<QVariantList> getDatasInAIOCR();
+    // Ends the cloud recognition of the contents as failed: the error flags become the default
+    // error and the process status loses the cloud step (finished when nothing is left). The saved
+    // changes as the user interface reads them; none when nothing was saved or the store failed.
+    static std::optional<QVariantMap> reSetAIContentStatus(const QStringList& contentIDs);
     // Hands these look-ups and the recorded home and root folders to the file layer.
     static void installStoreNameLookups();
 };

@@ -518,6 +518,40 @@ TEST(ScanRoadFaults, AFailureAtAnyStepLeavesStoreAndFilesConsistent) {
     EXPECT_TRUE(storeFaultSeen);
 }
 
+// A cloud recognition that an earlier run left under way never reports back: the next start ends
+// it as failed in the store (the error flag is the default one, the cloud step leaves the status)
+// and tells the home application once; a content without the cloud step is left alone.
+TEST_F(ScanRoad, CloudRecognitionsAnEarlierRunLeftEndAsFailedAtTheNextStart) {
+    Scan scan("AI", home);
+    auto dev = daemon({scan.content(1), scan.content(2), scan.content(3), scan.closing(3)});
+    ASSERT_EQ(waitFor(*dev, "SCAN_REGISTER_FINISHED").size(), 1);
+    stopEngine();
+    ASSERT_EQ(sql("SELECT count(*) FROM Content"), "3");
+    // Content 1 was scanned and sent to the cloud after a network error; content 2 had only the
+    // cloud step left; content 3 is finished.
+    sql("UPDATE Content SET processStatus = 66560, reserveInteger2 = 2049 WHERE fileName = 'Scan AI "
+        "page1.pdf';"
+        "UPDATE Content SET processStatus = 1024, reserveInteger2 = 0 WHERE fileName = 'Scan AI page2.pdf';");
+    const qsizetype changesBefore = withAction(homeApp->records(), "ACTION_CONTENT_INFO_CHANGE").size();
+
+    start();
+    const QVariantList changes = waitFor(*homeApp, "ACTION_CONTENT_INFO_CHANGE", int(changesBefore) + 1);
+    ASSERT_EQ(changes.size(), changesBefore + 1);
+    const QVariantMap change = changes.last().toMap();
+    EXPECT_EQ(change.value("FROMSCAN"), 0);
+    EXPECT_EQ(change.value("INFO").toMap().value("Content").toMap().value("updated").toList().size(), 2);
+    stopEngine();
+    EXPECT_EQ(sql("SELECT fileName || '|' || processStatus || '|' || reserveInteger2 FROM Content ORDER BY "
+                  "fileName"),
+              "Scan AI page1.pdf|65536|1025\n"
+              "Scan AI page2.pdf|2147483648|1024\n"
+              "Scan AI page3.pdf|2147483648|0");
+    // Once ended, they are not ended again.
+    start();
+    stopEngine();
+    EXPECT_EQ(withAction(homeApp->records(), "ACTION_CONTENT_INFO_CHANGE").size(), changesBefore + 1);
+}
+
 } // namespace
 
 // A content of two JPEG files is one collection with a page record per file, and a cancel takes

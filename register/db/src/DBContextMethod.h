@@ -10,16 +10,62 @@
 #include "TaskInfoScan.h"
 
 #include "QVDBManager/Entities.h"
+#include "QVDBManager/ItemKeys.h"
 #include "QVDBManager/TransactionContext.h"
 
+#include <QHash>
 #include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
 
+#include <optional>
 #include <vector>
 
 namespace qv::reg {
 
+// What a folder-tree registration made: the record of its top folder (none when nothing was
+// registered), the folder ids of the records it created and the object ids of the existing
+// records it hung below a new parent.
+struct FolderTreeRecords {
+    std::shared_ptr<db::QVFolderMO> folder;
+    QStringList addContentIDs;
+    QStringList modifyObjIDs;
+};
+
 class DBContextMethod {
 public:
+    // ---- Folder records by location (inside the caller's transaction) ----
+    // The directory URL text that identifies the folder record of a path.
+    static QString folderURLOf(const QString& folderPath);
+    // The folder records outside the trash registered at the directory URL, compared exactly;
+    // passes the store's failure on.
+    static std::vector<std::shared_ptr<db::QVFolderMO>> searchFolderByUrl(const QString& directoryURL,
+                                                                          db::TransactionContext& t);
+    // The record of the folder, made with the missing records between it and the root folder (of
+    // `rootResults`: "indexPath" and "folderType" of each root) that contains it; none when no
+    // root contains it or the store fails.
+    static std::shared_ptr<db::QVFolderMO>
+    getCurrectFolderMO(const QString& folderPath, const QVariantList& rootResults, db::TransactionContext& t);
+    // The records of a directory tree as the folder walk describes it, without its files; another
+    // root folder inside the tree keeps its record and gets the new parent. Never throws: a
+    // failure is logged and ends the registration with what it made so far.
+    static FolderTreeRecords addAllFolders(const QString& childfolderPath,
+                                           const std::shared_ptr<db::QVFolderMO>& parentFolderMO,
+                                           db::FolderType folderType,
+                                           const std::optional<QVariantMap>& folderDicInfo,
+                                           db::TransactionContext& t);
+    // The records of a directory tree and one content record per file ("fileID" its content id;
+    // `registerFileAttr` by "fileID" gives pages, type, uniform type and whether recognition is
+    // still to run); a file that already has a record (one bookmark entry of its path) moves into
+    // its new folder instead. The files after one that is gone are not registered. Passes the first
+    // failure on.
+    static std::shared_ptr<db::QVFolderMO>
+    addAllSubItems(const QString& childfolderPath, const std::shared_ptr<db::QVFolderMO>& parentFolderMO,
+                   db::FolderType folderType, const std::optional<QVariantMap>& folderDicInfo,
+                   db::TransactionContext& t, std::optional<int64_t> ocrLang,
+                   const std::optional<QVariantMap>& registerFileAttr,
+                   const std::optional<QList<QHash<QString, QString>>>& bookMarkInfoDics);
+
     // Each changes the content in one update of `t` and passes the store's failure on.
     static void OCRContent_Document(db::TransactionContext& t, const ExtractResult& result,
                                     const QString& lang, const std::shared_ptr<db::QVDocumentMO>& content,

@@ -3,6 +3,7 @@
 #include "qv/Paths.h"
 #include "qv/bookmark/Bookmark.h"
 #include "qv/fs/Fs.h"
+#include "qv/volumes/Volumes.h"
 
 #include <QVLog/QVLog.h>
 
@@ -12,6 +13,7 @@
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QUuid>
 
 #include <fcntl.h>
@@ -64,36 +66,6 @@ QString head(const char* kind) {
 
 QString fanOut(const QString& head, const QString& contentID) {
     return head + contentID.left(2) + QLatin1Char('/') + contentID;
-}
-
-// File systems reached over the network, by their type in /proc/self/mountinfo.
-bool isNetworkType(const QString& type) {
-    static const QStringList types = {"nfs",         "nfs4",  "cifs",  "smb3",       "smbfs",
-                                      "afs",         "9p",    "sshfs", "fuse.sshfs", "davfs",
-                                      "fuse.davfs2", "ncpfs", "ceph",  "glusterfs"};
-    return types.contains(type);
-}
-
-// The file-system type of the mount that holds `path` (the longest mount point that is a prefix).
-QString mountTypeOf(const QString& path) {
-    QFile f(QStringLiteral("/proc/self/mountinfo"));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    QString best, type;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        const auto fields = QString::fromUtf8(line).split(QLatin1Char(' '));
-        const int dash = fields.indexOf(QStringLiteral("-"));
-        if (fields.size() < 5 || dash < 0 || dash + 1 >= fields.size()) continue;
-        QString mount = fields[4];
-        mount.replace(QLatin1String("\\040"), QLatin1String(" "));
-        const bool prefix = canonical == mount || mount == QLatin1String("/") ||
-                            canonical.startsWith(mount + QLatin1Char('/'));
-        if (prefix && mount.size() >= best.size()) {
-            best = mount;
-            type = fields[dash + 1];
-        }
-    }
-    return type;
 }
 
 } // namespace
@@ -294,18 +266,158 @@ std::tuple<bool, int64_t, int64_t> FileUtility::isFolderPathsSameDevice(const QS
 }
 
 bool FileUtility::isNetWorkPath(const QString& path) {
-    return isNetworkType(mountTypeOf(path));
+    return volumes::isOnNetworkVolume(local(QDir::cleanPath(path)));
 }
 
+namespace {
+
+// The user or network volume the path lies on, or the volume whose root the path is; none for a
+// path on the start-up disk.
+std::optional<std::string> volumeOfPath(const std::string& path) {
+    if (auto root = volumes::volumeRootOf(path)) return root;
+    if (volumes::volumeRootOf(path + "/x") == path) return path;
+    return std::nullopt;
+}
+
+// The root, or a folder that holds volumes rather than being one (/media, /mnt, /media/<user>).
+bool namesNoVolume(const std::string& path) {
+    const QString clean = QDir::cleanPath(QString::fromStdString(path));
+    if (clean.split(u'/', Qt::SkipEmptyParts).isEmpty()) return true;
+    const std::string base = clean == u"/" ? std::string() : local(clean);
+    return volumes::volumeRootOf(base + "/x/y") == base + "/x";
+}
+
+bool mayReadAndWrite(const std::string& path) {
+    return volumes::accessCheck()(path, R_OK | W_OK);
+}
+
+QString hiddenProbeName() {
+    return QStringLiteral("/.") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+bool listsOrLogs(const std::string& folder) {
+    fs::Error e;
+    if (fs::listDir(folder, &e)) return true;
+    QV_LOG_ERROR(QString::fromStdString(e.message()));
+    return false;
+}
+
+} // namespace
+
 bool FileUtility::checkOS1015AccessForDazu(const QString& path, bool isDir, bool isNet) {
-    const QString folder = isDir ? path : QString::fromStdString(fs::parentOf(local(path)));
-    if (::access(local(folder).c_str(), R_OK | W_OK | X_OK) != 0) return false;
-    if (!isNet) return fs::listDir(local(folder)).has_value();
-    // A network share may refuse what access(2) allows: make and remove a probe entry.
-    const std::string probe = local(folder) + "/.qvaccess-" + std::to_string(::getpid());
-    if (fs::makeDir(probe, 0700)) return false;
+    const std::string folder = isDir ? local(path) : fs::parentOf(local(path));
+    if (!isNet) return listsOrLogs(folder);
+    // A network share may refuse what its permission bits allow: make and remove a probe file,
+    // never one that is there already.
+    std::string probe;
+    for (int i = 0;; ++i) {
+        probe = folder + "/CheckFolderValid" + std::to_string(i);
+        if (!fs::exists(probe)) break;
+    }
+    if (fs::writeFile(probe, {})) {
+        QV_LOG_ERROR(QStringLiteral("createFile failed."));
+        return false;
+    }
+    const bool ok = mayReadAndWrite(probe);
+    if (!ok) QV_LOG_ERROR(QString::fromStdString(probe) + QStringLiteral(" has no read and write access."));
+    fs::removeFile(probe);
+    return ok;
+}
+
+bool FileUtility::checkOS1015AccessForExt(const QString& path) {
+    const QString places[] = {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                              QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+                              QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)};
+    for (const QString& place : places)
+        if (place.isEmpty()) return false;
+    if (QDir::cleanPath(path).split(u'/', Qt::SkipEmptyParts).size() < 2) return false;
+    for (const QString& place : places) {
+        if (!path.startsWith(place)) continue;
+        QV_LOG_INFO(place);
+        if (!checkOS1015AccessForDazu(path, false, false)) return false;
+        QV_LOG_INFO(path + QStringLiteral(" has access, then check upper folder."));
+        return checkOS1015AccessForDazu(place, true, false);
+    }
+    if (isNetWorkPath(path)) {
+        QV_LOG_INFO(path + QStringLiteral(": network folder."));
+        return checkOS1015AccessForDazu(path, false, true);
+    }
+    if (const auto root = volumes::volumeRootOf(local(path))) {
+        const QString upper = QString::fromStdString(*root);
+        if (getConnectMoveDriver().contains(upper)) {
+            QV_LOG_INFO(upper + QStringLiteral(": moveDriver folder."));
+            if (!checkOS1015AccessForDazu(path, false, false)) return false;
+            QV_LOG_INFO(path + QStringLiteral(" has access, then check upper folder."));
+            return checkOS1015AccessForDazu(upper, true, false);
+        }
+    }
+    return true;
+}
+
+bool FileUtility::checkScanSaveFolderAccess(const QString& folderPath, bool isNet) {
+    const std::string folder = local(folderPath);
+    if (isDirectory(folderPath) != true || !mayReadAndWrite(folder)) return false;
+    if (!isNet) return listsOrLogs(folder);
+    const std::string probe = folder + local(hiddenProbeName());
+    if (const fs::Error e = fs::makeDir(probe, 0700)) {
+        QV_LOG_ERROR(QString::fromStdString(e.message()));
+        return false;
+    }
     fs::removeDir(probe);
     return true;
+}
+
+QStringList FileUtility::getConnectMoveDriver() {
+    QStringList out;
+    for (const std::string& root : volumes::usbVolumeRoots())
+        out << QString::fromStdString(root);
+    return out;
+}
+
+int32_t FileUtility::isDriverExist(const QString& path) {
+    const std::string p = local(QDir::cleanPath(path));
+    if (namesNoVolume(p)) {
+        QV_LOG_ERROR(path + QStringLiteral(" path error."));
+        return -1;
+    }
+    const auto volume = volumeOfPath(p);
+    if (!volume || volumes::isMounted(*volume)) return 1;
+    QV_LOG_ERROR(path + QStringLiteral(" のネットワーク切断"));
+    return 0;
+}
+
+int32_t FileUtility::isDriverExistPro(const QString& path) {
+    const std::string p = local(QDir::cleanPath(path));
+    if (namesNoVolume(p)) {
+        QV_LOG_ERROR(path + QStringLiteral(" path error: no volume named"));
+        return -1;
+    }
+    const auto volume = volumeOfPath(p);
+    if (!volume) return 1;
+    if (!volumes::isMounted(*volume)) {
+        QV_LOG_NOTICE(path + QStringLiteral(" Disk does not exist"));
+        return 0;
+    }
+    const std::string probe = *volume + local(hiddenProbeName());
+    const fs::Error e = fs::makeDir(probe, 0700);
+    if (!e) {
+        fs::removeDir(probe);
+        QV_LOG_NOTICE(QStringLiteral("Disk exists and can write file."));
+        return 1;
+    }
+    // A mount whose device or server is gone fails with an input/output or connection error.
+    if (e.code == EIO || e.code == ENOTCONN || e.code == ESTALE || e.code == EHOSTDOWN ||
+        e.code == EHOSTUNREACH || e.code == ETIMEDOUT || e.code == ENXIO) {
+        QV_LOG_WARN(path + QStringLiteral("Disk seems to be exist, but is not connected. ") +
+                    QString::fromStdString(e.message()));
+        return 0;
+    }
+    QV_LOG_WARN(path + QStringLiteral("Disk exists, but can not write"));
+    return 1;
+}
+
+bool FileUtility::pathIsOverMaxLength(const QString& path) {
+    return path.size() > kMaxPathLength;
 }
 
 bool FileUtility::isIgnore(const QString& path) {
@@ -724,6 +836,29 @@ QString FileError::description() const {
         return path + QStringLiteral(": file access error ") + QString::number(code);
     }
     return {};
+}
+
+bool FileUtility::isArabicLanguage(const QStringList& uiLanguages) {
+    if (uiLanguages.isEmpty()) return false;
+    const QString first = uiLanguages.first();
+    return first.compare(QLatin1String("ar"), Qt::CaseInsensitive) == 0 ||
+           first.startsWith(QLatin1String("ar-"), Qt::CaseInsensitive) ||
+           first.startsWith(QLatin1String("ar_"), Qt::CaseInsensitive);
+}
+
+bool FileUtility::isArabicLanguage() {
+    return isArabicLanguage(QLocale().uiLanguages());
+}
+
+QString FileUtility::arabicToIndia(int64_t number, const QLocale& locale) {
+    QLocale l = locale;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    const QString text = l.toString(qlonglong(number));
+    return text.isEmpty() ? QString::number(number) : text;
+}
+
+QString FileUtility::arabicToIndia(int64_t number) {
+    return arabicToIndia(number, QLocale());
 }
 
 } // namespace qv::reg

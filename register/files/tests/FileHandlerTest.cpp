@@ -618,3 +618,20 @@ TEST_F(FileHandlerTest, ChildFoldersRawPageNamesBookmarkRecordsAndFolderChains) 
     EXPECT_TRUE(QFileInfo(QFileInfo(FileUtility::getUserImportInfoPath(false)).path()).isDir());
     EXPECT_TRUE(FileUtility::getUserExportInfoPath(false).endsWith("/ExportInfo/ExportInfo.json"));
 }
+
+// Counts in user-visible texts: an Arabic interface writes them in its own digits, without group
+// separators; any other interface in plain digits.
+TEST(CountText, ArabicInterfacesWriteCountsInTheirOwnDigits) {
+    struct Case {
+        QStringList languages;
+        bool arabic;
+    };
+    const Case cases[] = {{{"ar"}, true},           {{"ar-SA", "en"}, true}, {{"AR_eg"}, true},
+                          {{"en-US", "ar"}, false}, {{"bar"}, false},        {{}, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(qv::reg::FileUtility::isArabicLanguage(c.languages), c.arabic)
+            << c.languages.join(u',').toStdString();
+    EXPECT_EQ(qv::reg::FileUtility::arabicToIndia(1234, QLocale("ar_EG")), QString::fromUtf8("١٢٣٤"));
+    EXPECT_EQ(qv::reg::FileUtility::arabicToIndia(1234, QLocale("en_US")), "1234");
+    EXPECT_EQ(qv::reg::FileUtility::arabicToIndia(-7, QLocale::c()), "-7");
+}

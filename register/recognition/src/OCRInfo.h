@@ -13,6 +13,10 @@
 #include <memory>
 #include <optional>
 
+namespace qv::db {
+class QVContentMO;
+}
+
 namespace qv::reg {
 
 class OCRInfo {
@@ -41,6 +45,10 @@ public:
     // The entry in the dictionary form the task managers collect ("_contentType" "Doc", "Card",
     // "recepit" or "Photo"; "_ocrSource" by case name); none without a content identifier.
     static std::shared_ptr<OCRInfo> fromTaskEntry(const QVariantMap& entry);
+    // The entry of a stored content whose recognition an earlier run left unfinished: its type,
+    // invoice and data-sync flags and language from the store, its settings from the scan's
+    // profile when it has one, its origin and the work still to do from its process status.
+    static std::shared_ptr<OCRInfo> fromContentMo(const db::QVContentMO& content);
 };
 using OCRInfoPtr = std::shared_ptr<OCRInfo>;
 

@@ -227,6 +227,33 @@ TEST_F(RecognitionProgram, TheEngineEndingWhileAContentIsRecognisedLeavesNothing
     expectNothingLeft();
 }
 
+// The engine ends before a registered content is recognised: the next start takes the content up
+// again from the store, and its text is stored and found as if nothing had happened.
+TEST_F(RecognitionProgram, ARecognitionTheEngineLeftUnfinishedEndsAtTheNextStart) {
+    startScan({{"Get Title", 0}, {"Resolution", 200}},
+              {{{"Harbour warehouse inventory"}, {"Marmalade jars counted twice"}}});
+    ASSERT_TRUE(waitUntil([&] { return !withAction(homeApp->records(), "ACTION_SCAN_FILE_ADD").isEmpty(); },
+                          kWaitMs));
+    engine->terminate();
+    EXPECT_EQ(engine->exitStatus(), 0);
+    expectNothingLeft();
+    ASSERT_TRUE(finished().isEmpty());
+    // Summary extraction is still marked as under way.
+    ASSERT_EQ(sql(store, "SELECT processStatus & 4 FROM Content"), "4");
+    const QString id = sql(store, "SELECT contentId FROM Content");
+
+    engine = std::make_unique<Engine>(user);
+    ASSERT_TRUE(engine->serving());
+    ASSERT_TRUE(waitUntil([&] { return finished().size() >= 1 && runEnded(); }, kWaitMs));
+    engine->terminate();
+    EXPECT_EQ(engine->exitStatus(), 0);
+    expectNothingLeft();
+    EXPECT_EQ(finished().size(), 1);
+    EXPECT_EQ(sql(store, "SELECT processStatus || '|' || ocrLanguage FROM Content"), "2147483648|10");
+    EXPECT_EQ(sql(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%Marmalade%'"), id);
+    EXPECT_EQ(searchByKeyword(user, "marmalade"), QStringList{id});
+}
+
 // The server would drop the job without an answer: the content's recognition ends at once as
 // failed, and nothing waits for it.
 TEST_F(RecognitionProgram, SettingsTheServerRefusesEndTheRecognitionAtOnce) {

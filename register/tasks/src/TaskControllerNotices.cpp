@@ -7,6 +7,8 @@
 #include "TaskController.h"
 #include "TaskManagerScan.h"
 
+#include "register/files/FileUtility.h"
+
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/plist/QtPlist.h"
@@ -115,10 +117,13 @@ void TaskController::userNotificationForTask(const TaskManagerScan& taskScan) {
         const char* kind = kindKey(r->_contentType, r->_isInVoice);
         if (!kind) continue;
         qv::usernotify::UserNotification note;
-        note.informativeText = localizedString(QStringLiteral("userNotificationText"))
-                                   .arg(localizedString(QLatin1String(kind)),
-                                        QFileInfo(QDir::cleanPath(*r->_saveFolderPath)).fileName())
-                                   .arg(n);
+        // An Arabic interface writes the count in its own digits.
+        const QString countText =
+            FileUtility::isArabicLanguage() ? FileUtility::arabicToIndia(n) : QString::number(n);
+        note.informativeText =
+            localizedString(QStringLiteral("userNotificationText"))
+                .arg(localizedString(QLatin1String(kind)),
+                     QFileInfo(QDir::cleanPath(*r->_saveFolderPath)).fileName(), countText);
         note.userInfo = userInfo;
         qv::usernotify::UserNotificationCenter::defaultCenter()->deliver(note);
     }

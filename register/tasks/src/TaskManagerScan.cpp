@@ -294,9 +294,11 @@ void TaskManagerScan::occuredActionError(ActionErr error, int64_t actionType, co
         if (self->_scanID) info.insert("ScanID", *self->_scanID);
         if (record && record->_workingPath) info.insert("WorkingPath", *record->_workingPath);
         TaskError taskError = convertActionErrorToTaskError(error);
-        if (record && record->_saveFolderPath && !QFileInfo(*record->_saveFolderPath).isDir()) {
-            // The save folder is gone: the failed content starts again from its state before it ran,
-            // and the page files of the contents before it are removed.
+        if (record && record->_saveFolderPath &&
+            !FileUtility::checkScanSaveFolderAccess(*record->_saveFolderPath,
+                                                    FileUtility::isNetWorkPath(*record->_saveFolderPath))) {
+            // The save folder is gone (or can no longer be written): the failed content starts again
+            // from its state before it ran, and the page files of the contents before it are removed.
             taskError = TaskError::TskErr_ScanSaveFolder_Invalid;
             QString key;
             if (!self->_actionList.empty()) {

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -79,7 +80,29 @@ public:
     static std::tuple<bool, int64_t, int64_t> isFolderPathsSameDevice(const QString& localFolderPath,
                                                                       const QString& desFolderPath);
     static bool isNetWorkPath(const QString& path);
+    // May the engine read and write the folder (the path itself, or its enclosing folder when it
+    // is no folder)? On a network volume a probe file "CheckFolderValid<n>" (the first free n) is
+    // made and removed; elsewhere the folder is listed.
     static bool checkOS1015AccessForDazu(const QString& path, bool isDir, bool isNet);
+    // The same question for a file outside the home folder: below Documents, Desktop or Downloads
+    // the file's folder and then that standard folder; on a network volume the file's folder with
+    // a probe; on a USB volume the file's folder and then the volume's root; anywhere else true.
+    static bool checkOS1015AccessForExt(const QString& path);
+    // The scan save folder exists, may be read and written, and (on a network volume) takes a
+    // hidden probe folder, else can be listed.
+    static bool checkScanSaveFolderAccess(const QString& folderPath, bool isNet);
+    // The mount points of the mounted USB volumes.
+    static QStringList getConnectMoveDriver();
+    // The volume of the path: 1 present (or not on a user or network volume), 0 not mounted, -1 a
+    // path too short to name a volume (the root, or a folder that holds volumes).
+    static int32_t isDriverExist(const QString& path);
+    // The same with a write probe on the volume: a volume that refuses the probe for lack of
+    // rights still counts as present (1); one that fails it with an input/output or connection
+    // error counts as absent (0).
+    static int32_t isDriverExistPro(const QString& path);
+    // Paths longer than this, in UTF-16 units, are not registered.
+    static constexpr qsizetype kMaxPathLength = 180;
+    static bool pathIsOverMaxLength(const QString& path);
     static bool isIgnore(const QString& path);
     static bool isBusyFile(const QString& filePath);
     static bool isPathLocked(const QString& path); // throws FileError
@@ -169,6 +192,15 @@ public:
                                         bool isCaseSensitive);
     static QString getNewFileNameForTimeQVM(const QString& fileNameHead, const QString& ext,
                                             const QString& desFolderPath, bool isCaseSensitive);
+    // --- Counts in user-visible texts ---
+    // True when the first user-interface language is Arabic ("ar", "ar-SA", …).
+    static bool isArabicLanguage(const QStringList& uiLanguages);
+    static bool isArabicLanguage();
+    // The number in the digits of the locale (Arabic-Indic in an Arabic locale), without group
+    // separators; plain decimal when the locale gives no text.
+    static QString arabicToIndia(int64_t number, const QLocale& locale);
+    static QString arabicToIndia(int64_t number);
+
     // True when the new name differs from the old one in letter case only.
     static bool isOnlyCaseConversion(const QString& oldString, const QString& newString);
 };

@@ -1,0 +1,116 @@
+#include "DBController.h"
+
+#include "QVDBManager/DataStackManager.h"
+#include "QVDBManager/DictionaryForm.h"
+#include "QVDBManager/Entities.h"
+#include "QVDBManager/FetchRequest.h"
+#include "QVDBManager/ItemKeys.h"
+#include "QVDBManager/Predicate.h"
+#include "QVLog/QVLog.h"
+#include "qv/plist/QtPlist.h"
+
+#include <exception>
+
+namespace qv::reg {
+
+using namespace qv::db;
+
+namespace {
+
+using PS = QVContentProcessStatus;
+using AI = QVContentAIOCRStatus;
+
+PredicatePtr notInTrash() {
+    return Predicate::equal(QStringLiteral("isInTrash"), false);
+}
+
+int64_t integerOf(const ManagedObject& o, const char* key) {
+    return qv::plist::variantAsInteger(o.value(QLatin1String(key))).value_or(0);
+}
+
+} // namespace
+
+std::vector<OCRInfoPtr> DBController::getAllOCRingContentOCRInfos() {
+    std::vector<OCRInfoPtr> out;
+    DataStackManager* stack = DataStackManager::shared();
+    if (!stack) return out;
+    try {
+        out = stack->syncSearchForUI([](ObjectContext& c) {
+            std::vector<OCRInfoPtr> list;
+            // The status is tested on the fetched contents: title extraction alone is no recognition.
+            for (const auto& content :
+                 c.fetchObjects<QVContentMO>(FetchRequest::forClass<QVContentMO>(notInTrash()))) {
+                if (!content) continue;
+                const int64_t status = integerOf(*content, "processStatus");
+                if (!(status & (PS::summaryExtracting | PS::metaExtracting))) continue;
+                list.push_back(OCRInfo::fromContentMo(*content));
+            }
+            return list;
+        });
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("%s", e.what());
+        out.clear();
+    }
+    return out;
+}
+
+std::optional<QVariantList> DBController::getDatasInAIOCR() {
+    QVLOG_INFO("getDatasInAIOCR Start");
+    std::optional<QVariantList> out;
+    if (DataStackManager* stack = DataStackManager::shared()) {
+        try {
+            out = stack->syncSearchForUI([](ObjectContext& c) {
+                QVariantList list;
+                const auto predicate = Predicate::andPredicate(
+                    {Predicate::bitTest(QStringLiteral("processStatus"), PS::AIOCRExtracting),
+                     Predicate::isNull(QStringLiteral("docCollection")), notInTrash()});
+                for (const auto& content :
+                     c.fetchObjects<QVContentMO>(FetchRequest::forClass<QVContentMO>(predicate)))
+                    if (content) list << DictionaryForm::asDictionaryForUI(*content);
+                return list;
+            });
+        } catch (const std::exception& e) {
+            QVLOG_ERROR("%s", e.what());
+            out.reset();
+        }
+    }
+    QVLOG_INFO("getDatasInAIOCR End");
+    return out;
+}
+
+std::optional<QVariantMap> DBController::reSetAIContentStatus(const QStringList& contentIDs) {
+    QVLOG_INFO("reSetAIContentStatus Start");
+    std::optional<QVariantMap> saved;
+    if (DataStackManager* stack = DataStackManager::shared()) {
+        try {
+            stack->performAndWait(
+                [&](TransactionContext& t) {
+                    for (const QString& id : contentIDs) {
+                        const auto found = t.fetchObjects<QVContentMO>(FetchRequest::forClass<QVContentMO>(
+                            Predicate::equal(ItemKey::contentIdKey.key(), id)));
+                        if (found.empty()) continue;
+                        t.update<QVContentMO>(
+                            std::static_pointer_cast<ManagedObject>(found.front()), [](QVContentMO& c) {
+                                const int64_t flags = integerOf(c, "reserveInteger2");
+                                c.setValue(QStringLiteral("reserveInteger2"),
+                                           qint64((flags & ~AI::aiErrorAll) | AI::aiErrordefault));
+                                int64_t status = integerOf(c, "processStatus");
+                                status &= ~PS::AIOCRExtracting;
+                                if (status == 0) status = PS::finished;
+                                c.setValue(QStringLiteral("processStatus"), qint64(status));
+                            });
+                    }
+                },
+                [&](TransactionContext&, const SaveInfo& info) {
+                    saved = DictionaryForm::asDictionaryForUI(&info);
+                });
+        } catch (const std::exception& e) {
+            QVLOG_ERROR("reSetAIContentStatus catch exception. %s", e.what());
+            saved.reset();
+        }
+    }
+    QVLOG_INFO("reSetAIContentStatus end");
+    return saved;
+}
+
+} // namespace qv::reg
