@@ -806,7 +806,7 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
 
     // The margin: the smallest that lets 99.9 % of the held-out renders through to their own code.
     Figures fig;
-    for (int margin : {0, 1, 2, 3, 4, 6, 8, 11, 15, 20}) {
+    for (int margin : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 15, 20}) {
         writeSet(out, codes, entries, projection, margin);
         fig = measure(out, codes, samples, margin, false, jobs);
         std::printf("qvrecogdic: margin %d: filter recall %.2f %%, %.0f entries passed on average\n", margin,
