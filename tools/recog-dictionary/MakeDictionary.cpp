@@ -41,7 +41,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Bump when the generated set changes for a reason the key files do not show.
-constexpr const char* kGeneratorVersion = "recog-dictionary 3";
+constexpr const char* kGeneratorVersion = "recog-dictionary 4";
 
 constexpr const char* kFileNames[8] = {"evec.bin",  "dist.bin",    "basic.dic", "basic.kanri",
                                        "user1.dic", "user1.kanri", "user2.dic", "user2.kanri"};
@@ -564,7 +564,9 @@ void writeFile(const fs::path& path, const std::string& data) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-std::string filterBitsets(const std::vector<Entry>& entries, int margin) {
+using Margins = std::array<int, kCoarseDimensions>;
+
+std::string filterBitsets(const std::vector<Entry>& entries, const Margins& margins) {
     const int words = int((entries.size() + 31) / 32);
     std::string out;
     for (int d = 0; d < kCoarseDimensions; ++d) {
@@ -574,7 +576,8 @@ std::string filterBitsets(const std::vector<Entry>& entries, int margin) {
             for (int k = 0; k < 256 / kFilterStep; ++k) {
                 std::vector<uint32_t> bits(size_t(words), 0);
                 for (size_t e = 0; e < entries.size(); ++e)
-                    if (k >= entries[e].lo[size_t(d)] - margin && k <= entries[e].hi[size_t(d)] + margin)
+                    if (k >= entries[e].lo[size_t(d)] - margins[size_t(d)] &&
+                        k <= entries[e].hi[size_t(d)] + margins[size_t(d)])
                         bits[e / 32] |= 1u << (e % 32);
                 out.append(reinterpret_cast<const char*>(bits.data()), bits.size() * 4);
             }
@@ -586,11 +589,11 @@ struct Figures {
     size_t heldOutSizeSamples = 0, heldOutFontSamples = 0;
     double top1Sizes = 0, top1SizesText = 0, top1Font = 0, top1FontText = 0, coarseRecall = 0,
            filterRecall = 0, filterPassed = 0;
-    int margin = 0;
+    double margin = 0; // in mean deviations of a render from its entry
 };
 
 void writeSet(const fs::path& out, const std::vector<Code>& codes, const std::vector<Entry>& entries,
-              const std::vector<int16_t>& projection, int margin) {
+              const std::vector<int16_t>& projection, const Margins& margins) {
     // Basic dictionary and its management file.
     std::string dic(kDictionaryHeaderSize, '\0');
     std::memcpy(dic.data(), "BASICDICFILE", 12);
@@ -638,14 +641,14 @@ void writeSet(const fs::path& out, const std::vector<Code>& codes, const std::ve
         evec.push_back(char(uint16_t(v) & 0xFF));
     }
     writeFile(out / kFileNames[0], evec);
-    writeFile(out / kFileNames[1], filterBitsets(entries, margin));
+    writeFile(out / kFileNames[1], filterBitsets(entries, margins));
 }
 
 // Loads the written set with the engine's loader and measures it with the engine's matcher on the
 // held-out renders (an evenly spaced subset of at most 8000 of them). Top-1 is measured only when
 // asked: the margin search needs the filter figures alone.
 Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::vector<Sample>& samples,
-                int margin, bool top1, int jobs) {
+                double margin, bool top1, int jobs) {
     Figures fig;
     fig.margin = margin;
     auto* set = static_cast<RecogDictionarySet*>(std::calloc(1, sizeof(RecogDictionarySet)));
@@ -801,16 +804,34 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
             e.hi[size_t(d)] = std::max(e.hi[size_t(d)], coarseClass(c[size_t(d)]));
         }
     }
+
+    // Each dimension's margin follows how far its renders stray from their entry (the mean deviation,
+    // in bitset classes); the factor is the smallest that lets 99.9 % of the held-out renders through
+    // to their own code.
+    std::array<double, kCoarseDimensions> deviation{};
+    size_t deviations = 0;
+    for (const Sample& s : samples) {
+        if (!training(s)) continue;
+        const Entry& e = entries[size_t(entryOf[size_t(s.code) * kGroups + size_t(s.group)])];
+        const auto c = coarseOf(s.feature.data(), *projectionSet);
+        for (int d = 0; d < kCoarseLength; ++d)
+            deviation[size_t(d)] += std::abs(coarseClass(c[size_t(d)]) - coarseClass(e.coarse[size_t(d)]));
+        ++deviations;
+    }
     projectionSet->projection = nullptr;
     std::free(projectionSet);
-
-    // The margin: the smallest that lets 99.9 % of the held-out renders through to their own code.
+    for (double& d : deviation)
+        d /= double(std::max<size_t>(deviations, 1));
     Figures fig;
-    for (int margin : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 15, 20}) {
-        writeSet(out, codes, entries, projection, margin);
-        fig = measure(out, codes, samples, margin, false, jobs);
-        std::printf("qvrecogdic: margin %d: filter recall %.2f %%, %.0f entries passed on average\n", margin,
-                    100 * fig.filterRecall, fig.filterPassed);
+    Margins margins{};
+    for (double factor : {0.0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 6.0, 8.0, 12.0}) {
+        for (int d = 0; d < kCoarseDimensions; ++d)
+            margins[size_t(d)] = int(std::lround(factor * deviation[size_t(d)]));
+        writeSet(out, codes, entries, projection, margins);
+        fig = measure(out, codes, samples, factor, false, jobs);
+        std::printf(
+            "qvrecogdic: margin %.1f deviations: filter recall %.2f %%, %.0f entries passed on average\n",
+            factor, 100 * fig.filterRecall, fig.filterPassed);
         std::fflush(stdout);
         if (fig.filterRecall >= 0.999) break;
     }
@@ -820,10 +841,10 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
         "%.2f %% of %zu (%.2f %% from %d px up)\n",
         100 * fig.top1Sizes, fig.heldOutSizeSamples, 100 * fig.top1SizesText, kSmallestTextEm,
         100 * fig.top1Font, fig.heldOutFontSamples, 100 * fig.top1FontText, kSmallestTextEm);
-    std::printf(
-        "qvrecogdic: coarse top-70 recall %.2f %%; filter: margin %d, recall %.2f %%, %.0f of %zu entries "
-        "passed on average\n",
-        100 * fig.coarseRecall, fig.margin, 100 * fig.filterRecall, fig.filterPassed, entries.size());
+    std::printf("qvrecogdic: coarse top-70 recall %.2f %%; filter: margin %.1f deviations, recall %.2f %%, "
+                "%.0f of %zu entries "
+                "passed on average\n",
+                100 * fig.coarseRecall, fig.margin, 100 * fig.filterRecall, fig.filterPassed, entries.size());
     std::ofstream(out / "figures.txt")
         << "top1_held_out_sizes " << fig.top1Sizes << "\ntop1_held_out_sizes_text " << fig.top1SizesText
         << "\ntop1_held_out_font_text " << fig.top1FontText << "\ntop1_held_out_font " << fig.top1Font
