@@ -102,7 +102,9 @@ protected:
                                     nullptr, 10, &param, nullptr, &ctx),
                           0);
                 const bool ok = list.count > 0 && cands[0].code == c.sjis;
-                if (expectAll) EXPECT_TRUE(ok) << "read as " << cands[0].code;
+                if (expectAll) {
+                    EXPECT_TRUE(ok) << "read as " << cands[0].code;
+                }
                 right += ok;
             }
         }
