@@ -5,6 +5,7 @@
 #include "qv/device/QVTouchPanelHost.h"
 #include "qv/device/QVUSBDriver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -420,22 +421,62 @@ uint32_t QVDevCtlCurlew::DoScanModeSetting() {
     uint32_t rc = DoSetPreReadMode();
     if (rc != QV_OK) return QV_DEVFAIL(kSrc, rc, "SetPreReadMode failed");
     const uint32_t ps = m_props.paperSize;
+    const uint8_t t = m_ucHardWareType;
+    const bool plover = t == 50, tamarack = IsTamarack();
+    // The continue mode 2 (the scanner feeds on by itself); the REST family's panel sets it as its
+    // separation mode.
+    const bool continuing = m_ucContinueMode == 2 || (tamarack && m_nSeparationMode == 2);
     uint8_t p3c[8] = {0x3C, 0x06, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00};
-    if (ps == PAPER_BUSINESS_CARD) p3c[3] = 0x80;
-    if (ps == PAPER_AUTO || ps == PAPER_LONG) p3c[3] = 0x80, p3c[5] = 0xC0;
-    if (IsRobin() && ps == PAPER_AUTO) p3c[4] = 0x08;
-    if ((rc = ModeSelect(p3c)) != QV_OK) return QV_DEVFAIL(kSrc, rc, "Selecting mode failed");
+    if (FalconGroup()) {
+        p3c[3] = 0x80, p3c[5] = 0xC0;
+    } else {
+        if (ps == PAPER_BUSINESS_CARD) p3c[3] = 0x80;
+        if (ps == PAPER_AUTO || ps == PAPER_LONG) p3c[3] = 0x80, p3c[5] = 0xC0;
+        if (IsRobin() && ps == PAPER_AUTO) p3c[4] = 0x08;
+    }
+    if ((rc = SendModePage(1, p3c, 8)) != QV_OK) return QV_DEVFAIL(kSrc, rc, "Selecting mode failed");
     const uint8_t mf = m_props.multiFeed;
-    const uint8_t p38[8] = {0x38, 0x06, uint8_t(mf == 1 ? 0x80 : mf == 2 ? 0xD0 : 0x89), 0, 0, 0, 0, 0};
-    if ((rc = ModeSelect(p38)) != QV_OK) return QV_DEVFAIL(kSrc, rc, "Selecting mode failed");
+    uint8_t p38[8] = {0x38, 0x06, 0x89, 0, 0, 0, 0, 0};
+    if ((t == 17 || t == 18 || t == 19 || t == 51) && continuing)
+        p38[2] = 0xD0;
+    else if (plover)
+        p38[2] = (mf == 1 || m_bPloverOption) ? 0x80 : 0x89;
+    else if (mf == 1)
+        p38[2] = 0x80;
+    else if (mf == 2)
+        p38[2] = (tamarack && m_host && m_host->disableMFDetect()) ? 0xC0 : 0xD0;
+    else if (tamarack)
+        p38[2] = 0xC9;
+    if (plover && m_bPloverOption) p38[6] = 0x80;
+    if (tamarack) {
+        auto* panel = dynamic_cast<QVTouchPanelHost*>(m_host);
+        p38[5] = uint8_t(0x08 | (panel && panel->rppTemporaryDisabled() ? 0 : 0x04));
+    }
+    if ((rc = SendModePage(2, p38, 8)) != QV_OK) return QV_DEVFAIL(kSrc, rc, "Selecting mode failed");
     if (NewerGroup()) {
         const uint8_t p35[8] = {0x35, 0x06, 0x00, 0x81, 0, 0, 0, 0};
-        if ((rc = ModeSelect(p35)) != QV_OK)
+        if ((rc = SendModePage(3, p35, 8)) != QV_OK)
             return QV_DEVFAIL(kSrc, rc, "Double side data forward command, andselecting mode failed");
     }
-    const uint8_t p3a[8] = {0x3A, 0x06, uint8_t(IsRobin() ? 0x80 : 0xC0), 0, 0, 0, 0x80, 0};
-    if ((rc = ModeSelect(p3a)) != QV_OK)
+    uint8_t p3a[8] = {0x3A, 0x06, uint8_t(IsRobin() ? 0x80 : 0xC0), 0, 0, 0, 0x80, 0};
+    if (!IsRobin()) {
+        static constexpr uint16_t feedOn[] = {5535, 970, 971, 5680, 5682, 794};
+        if (continuing && std::find(std::begin(feedOn), std::end(feedOn), m_usProductID) != std::end(feedOn))
+            p3a[6] = 0x00;
+        if (plover) {
+            if (!m_bPloverOption) p3a[6] = 0x00;
+            if (m_bPloverOption) p3a[2] = 0x80;
+        }
+    }
+    if ((rc = SendModePage(4, p3a, 8)) != QV_OK)
         return QV_DEVFAIL(kSrc, rc, "Baffard scan command, and selecting mode failed");
+    if (FalconGroup()) {
+        uint8_t p2b[18] = {0x2B, 0x10, 0x80, 0x80, 0x80, 0x00};
+        if (tamarack) p2b[3] = 0xC0;
+        if (m_props.xRes != 600) p2b[4] = 0x90;
+        if ((rc = SendModePage(5, p2b, 18)) != QV_OK)
+            return QV_DEVFAIL(kSrc, rc, "Page type detection command, and selecting mode failed");
+    }
     return QV_OK;
 }
 

@@ -194,6 +194,14 @@ void QVDevCtlFalcon::DestroyLCDStatusCheckThread() {
 void QVDevCtlFalcon::ThreadLCDStatusCheck() {
     uint32_t mode = 0;
     while (m_bLCDStatusThreadRunning) {
+        // The polling is not logged: with the command log on, it is paused for the pass.
+        struct PassLog {
+            bool paused;
+            ~PassLog() {
+                if (paused) QVDevCtlCommandLog::Resume();
+            }
+        } passLog{m_host && m_host->logMode()};
+        if (passLog.paused) QVDevCtlCommandLog::Pause();
         QVTouchPanelHost* panel = PanelHost();
         const uint8_t t = m_host ? m_host->currentHardwareType() : 0;
         if (panel && m_host && !m_bSystemSleeping && m_bDeviceOpened && m_host->wizardRunningAtStatus4() &&

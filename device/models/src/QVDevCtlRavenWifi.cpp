@@ -299,6 +299,7 @@ uint32_t QVDevCtlRavenWifi::DoCheckDeviceCondition() {
     const char* expected = productNameOf(m_ucHardWareType);
     if (!expected || std::memcmp(info.productName, expected, 16) != 0 || info.zero1 != 0)
         return QV_DEVFAIL(kSrc, QV_ERR_WRONG_PRODUCT, "The product name does not match");
+    m_ucIdentity = uint8_t(info.identity);
     std::memcpy(m_props.firmware, info.firmware, 4);
     m_props.firmware[4] = 0;
     // The driver's connection version tells the scan controller the scanner is on the network.

@@ -45,7 +45,7 @@ uint32_t QVDevCtlRavenWifi::GetHardwareInfo(QVPetrel_HARDWARE_INFO* info) {
     std::memcpy(info->productName, r + 16, 16);
     info->zero1 = 0;
     std::memcpy(info->firmware, r + 32, 4);
-    info->zero2 = 0;
+    info->identity = 0;
     return QV_OK;
 }
 

@@ -42,6 +42,9 @@ QVDevCtlTamarack::QVDevCtlTamarack(QVScanHost* host, std::unique_ptr<QVWifiScann
 }
 
 QVDevCtlTamarack::~QVDevCtlTamarack() {
+    // A page loop still running uses the REST framework: it ends before the session goes.
+    m_bStopRequested = true;
+    JoinScanThread();
     if (m_bDeviceOpened) ReleaseDevice(false);
 }
 
@@ -141,6 +144,13 @@ uint32_t QVDevCtlTamarack::CreateDevice(const QVariantMap& description, const QV
 
 uint32_t QVDevCtlTamarack::ReleaseDevice(bool notify) {
     if (!m_bDeviceOpened) return QV_DEVFAIL(kSrc, QV_ERR_NOT_OPEN, "Device is not open");
+    // A batch in progress uses the session that goes here: it ends first, at its next sheet. (A
+    // caller holding the device lock holds off any batch: one waiting for the lock finds the
+    // device closed.)
+    if (m_bScanning && !(m_bLocked && m_lockOwner.load() == std::this_thread::get_id())) {
+        m_bStopRequested = true;
+        JoinScanThread();
+    }
     uint32_t rc = QV_OK;
     if (m_pNetworkComFrmwk && m_pPCWIFIFrmwk) {
         if (!m_bNetworkCutOff) {
@@ -163,6 +173,29 @@ uint32_t QVDevCtlTamarack::ReleaseDevice(bool notify) {
     m_bAuthFailed = false;
     m_dictDeviceInfo.clear();
     return rc;
+}
+
+uint32_t QVDevCtlTamarack::HandleDisconnect() {
+    if (!m_bDeviceOpened) {
+        UnlockWifiScanner();
+        return QV_OK;
+    }
+    m_bNetworkCutOff = true;
+    // A scan in progress gives the device lock back once its request to the lost scanner failed.
+    LockDeviceForCall();
+    m_bBatchMode = false;
+    // Nothing more is sent to the lost scanner; it may still hold the session, so the next
+    // connection waits for its time-out.
+    if (m_pNetworkComFrmwk) m_pNetworkComFrmwk->stopAllProcessWithoutDeleteSession();
+    m_releaseTime = QDateTime::currentDateTimeUtc();
+    if (m_pPCWIFIFrmwk) m_pPCWIFIFrmwk->releaseScanner(false);
+    UnlockDevice();
+    UnlockWifiScanner();
+    m_bDeviceOpened = false;
+    m_bAuthFailed = false;
+    m_dictDeviceInfo.clear();
+    m_bNetworkCutOff = false;
+    return QV_OK;
 }
 
 uint32_t QVDevCtlTamarack::StopNetworkCommunication() {
@@ -259,6 +292,11 @@ uint32_t QVDevCtlTamarack::GetHardwareStatus(QVTamarack_HARDWARE_STATUS* st) {
     for (int i = 0; i < 16; ++i) {
         st->hostInfo[2 * i] = hex[b[24 + i] >> 4];
         st->hostInfo[2 * i + 1] = hex[b[24 + i] & 15];
+    }
+    if (st->scanButton) {
+        auto* session = dynamic_cast<QVNetworkSession*>(m_host);
+        if (session && session->performanceStartupMode() == 4)
+            session->writePerformanceLog("scan button pressed");
     }
     return QV_OK;
 }

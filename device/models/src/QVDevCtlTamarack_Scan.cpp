@@ -6,6 +6,7 @@
 #include "QVNetworkComFrwk/QVNetworkComFrwk.h"
 #include "qv/device/DevLog.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace qv::device {
@@ -85,6 +86,7 @@ uint32_t QVDevCtlTamarack::DoScannerControl(int kind) {
 uint32_t QVDevCtlTamarack::ScanPrepare() {
     uint32_t rc = DoSetWindowInfo();
     if (rc != QV_OK) return QV_DEVFAIL(kSrc, rc, "The DoSetWindowInfo() function returns an error");
+    QVDevCtlCurlew::DoScanModeSetting(); // stores the mode pages; its result is not used
     QVariantList pages;
     for (int i = 1; i <= 6; ++i) {
         const QString key = QStringLiteral("mode_select%1").arg(i);
@@ -130,6 +132,10 @@ uint32_t QVDevCtlTamarack::DoEndJobAndReleaseAfterScan() {
     return QV_OK;
 }
 
+uint32_t QVDevCtlTamarack::CreateMainScanThread() {
+    return StartScanThread(&QVDevCtl::ScanPapers_tamarack);
+}
+
 uint32_t QVDevCtlTamarack::CancelReadImageData() {
     const uint32_t counter = m_uiScannedPaperCountForImage;
     const uint32_t rc = DoScanControlProcess(
@@ -157,7 +163,7 @@ uint32_t QVDevCtlTamarack::GetImageData(uint8_t** buffer, uint32_t* length, uint
     });
     if (rc != QV_OK) return rc;
     if (data.isEmpty()) return QV_DEVFAIL(kSrc, QV_ERR_GENERAL, "GetImageData error failed data is null");
-    *buffer = new (std::nothrow) uint8_t[size_t(data.size())];
+    *buffer = static_cast<uint8_t*>(std::malloc(size_t(data.size())));
     if (!*buffer) return QV_ERR_NO_MEMORY;
     std::memcpy(*buffer, data.constData(), size_t(data.size()));
     *length = uint32_t(data.size());
@@ -238,12 +244,20 @@ uint32_t QVDevCtlTamarack::DoLoadPaperEx(bool* /*first*/, bool* /*end*/, const u
     return QV_OK;
 }
 
+uint32_t QVDevCtlTamarack::SendModePage(int index, const uint8_t* page, uint8_t length) {
+    if (!page || index < 1 || index > 6 || length > 60) return QV_ERR_BAD_ARGUMENT;
+    uint8_t withHeader[64] = {0}; // four zero bytes before the page
+    std::memcpy(withHeader + 4, page, length);
+    m_dictScanInfo.insert(QStringLiteral("mode_select%1").arg(index),
+                          QVariantMap{{"mode_page", numbers(withHeader, size_t(length) + 4)},
+                                      {"parameter_list_length", int(length) + 4}});
+    return QV_OK;
+}
+
 uint32_t QVDevCtlTamarack::ClearCounter(bool clear) {
     const uint8_t page[8] = {0x2F, 0x06, uint8_t(clear ? 1 : 0), 0, 0, 0, 0, 0};
-    uint8_t withHeader[12] = {0};
-    std::memcpy(withHeader + 4, page, 8);
-    m_dictScanInfo.insert("mode_select6",
-                          QVariantMap{{"mode_page", numbers(withHeader, 12)}, {"parameter_list_length", 12}});
+    const uint32_t rc = SendModePage(6, page, 8);
+    if (rc != QV_OK) return QV_DEVFAIL(kSrc, rc, "ClearCounter failed");
     return QV_OK;
 }
 

@@ -2,6 +2,7 @@
 
 #include "PetrelFixture.h"
 
+#include "qv/device/QVDevCtlCommandLog.h"
 #include "qv/device/QVDevCtlFalcon.h"
 #include "qv/device/QVUSBDriver.h"
 #include "qv/scannersim/TouchPanelSim.h"
@@ -28,6 +29,7 @@ struct PanelHost : FakeHost, QVTouchPanelHost {
     bool wizardRunningAtStatus4() override { return wizardAt4; }
     uint32_t getWizardMode(uint32_t* mode) override {
         *mode = wizardMode.load();
+        if (QVDevCtlCommandLog::Paused()) ++unloggedQueries;
         ++wizardQueries;
         return 0;
     }
@@ -47,6 +49,9 @@ struct PanelHost : FakeHost, QVTouchPanelHost {
         saveImageCalls.push_back(save);
         return 0;
     }
+    int qCloudMode() override { return cloudMode; }
+    bool ploverCloudFlag() override { return ploverCloud; }
+    void deviceChangeForQCloud(const QVariantMap& info) override { cloudChanges.push_back(info); }
     void scanCancel(QVDevCtl*) override { ++cancels; }
     void scanEnd(QVDevCtl*) override { ++ends; }
     uint32_t scannedPaperCount() override { return paperCount; }
@@ -65,6 +70,7 @@ struct PanelHost : FakeHost, QVTouchPanelHost {
     std::vector<Note> notes;
     std::atomic<bool> wizardAt4{false};
     std::atomic<uint32_t> wizardMode{0};
+    std::atomic<int> unloggedQueries{0}; // queries made while the command log was paused
     std::atomic<int> wizardQueries{0};
     QString myHostInfo;
     QString authCode;
@@ -75,6 +81,9 @@ struct PanelHost : FakeHost, QVTouchPanelHost {
     QByteArray payload;
     std::vector<std::pair<uint32_t, QByteArray>> pushes;
     int autoFeeds = 0, cancels = 0, ends = 0;
+    int cloudMode = 0;
+    bool ploverCloud = false;
+    std::vector<QVariantMap> cloudChanges;
     std::vector<int> saveImageCalls;
     uint32_t paperCount = 0;
     QVDevCtl *wifi = nullptr, *tamarack = nullptr, *touch = nullptr;

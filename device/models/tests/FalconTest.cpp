@@ -417,6 +417,38 @@ TEST_F(Watch, AForeignHostIdGivesExactlyOneNoticeAfterAConnect) {
     EXPECT_EQ(occupyNotes(true), 2u);
 }
 
+TEST_F(Watch, ThePloverHandsTheScannerToTheCloudServiceAndTakesItBack) {
+    openAs(kPlover);
+    setHostId(host.myHostId);
+    poll();
+    auto batches = [&] {
+        size_t n = 0;
+        for (const auto& c : sim->cdbs())
+            n += c[0] == 0x15;
+        return n;
+    };
+    size_t before = batches();
+    sim->setHardwareStatusByte(16, 0x04); // the cloud service occupies the scanner
+    poll();
+    EXPECT_EQ(batches() - before, 1u) << "the batch is begun with the button reason";
+    before = batches();
+    sim->setHardwareStatusByte(16, 0); // and lets it go
+    poll();
+    EXPECT_EQ(batches() - before, 1u) << "taken back once the cloud service let go";
+
+    // With the cloud mode chosen, the scanner is handed to the cloud service: no batch is begun.
+    host.cloudMode = 1;
+    host.ploverCloud = true;
+    sim->setHardwareStatusByte(6, 0x20); // cloud enabled
+    poll();                              // remembered
+    before = batches();
+    poll();
+    ASSERT_EQ(host.cloudChanges.size(), 1u);
+    EXPECT_EQ(host.cloudChanges[0].value(panelnotes::HardWareType).toInt(), 50);
+    EXPECT_FALSE(host.cloudChanges[0].value(panelnotes::IsDeviceConnect).toBool());
+    EXPECT_EQ(batches(), before);
+}
+
 TEST_F(Watch, ProfileUserIdPayloadIsPushedAtMostEveryTenSeconds) {
     openAs(kCondor);
     host.payload = "user-42";
@@ -498,6 +530,31 @@ TEST_F(Falcon, PanelStateThreadPostsTheChangeToTheWizardsPanelStateOnce) {
     EXPECT_GE(host.wizardQueries.load(), 3);
     EXPECT_EQ(host.count(panelnotes::LCDStatusChange), 1u);
     EXPECT_EQ(dev->LastLCDStatus(), 2);
+}
+
+TEST_F(Falcon, PanelStatePassesAreNotWrittenToTheCommandLog) {
+    openAs(kFalcon);
+    host.hardwareType = 17;
+    host.wizardAt4 = true;
+    host.log = true;
+    ASSERT_EQ(dev->CreateLCDStatusCheckThread(), QV_OK);
+    for (int pass = 0; pass < 3; ++pass) {
+        ASSERT_TRUE(clock.waitForWaiters(1, 30));
+        EXPECT_TRUE(QVDevCtlCommandLog::Paused()) << "a pass is under way";
+        clock.advance(0.2);
+    }
+    ASSERT_TRUE(clock.waitForWaiters(1, 30));
+    dev->DestroyLCDStatusCheckThread();
+    EXPECT_GE(host.wizardQueries.load(), 2);
+    EXPECT_EQ(host.unloggedQueries.load(), host.wizardQueries.load());
+    EXPECT_FALSE(QVDevCtlCommandLog::Paused()) << "the log is on again once the thread ends";
+
+    // With the command log off, a pass leaves it as it is.
+    host.log = false;
+    ASSERT_EQ(dev->CreateLCDStatusCheckThread(), QV_OK);
+    ASSERT_TRUE(clock.waitForWaiters(1, 30));
+    EXPECT_FALSE(QVDevCtlCommandLog::Paused());
+    dev->DestroyLCDStatusCheckThread();
 }
 
 TEST_F(Falcon, EndJobKeepsASingleModeScannerAndReleasesTheOthers) {

@@ -6,17 +6,22 @@
 #include "QVNetworkComFrwk/QVNetworkComFrwk.h"
 #include "qv/Clock.h"
 #include "qv/device/QVDevCtlTamarack.h"
+#include "qv/testing/TestEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
+#include <QUrlQuery>
 #include <zip.h>
 
 #include <sys/file.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace qv::device;
@@ -49,7 +54,17 @@ struct NullLink : QVWifiScannerLink {
     uint32_t cancelScan(int*) override { return kNotCarried; }
 };
 
-struct Host : devtest::FakeHost, QVTouchPanelHost {
+struct Host : devtest::FakeHost, QVTouchPanelHost, QVNetworkSession {
+    bool continueScan() override { return false; }
+    bool errorContinueScan() override { return false; }
+    void resetErrorContinueScan() override {}
+    int performanceStartupMode() override { return perfMode; }
+    void writePerformanceLog(const std::string& text) override {
+        std::lock_guard<std::mutex> l(m);
+        perfLines.push_back(text);
+    }
+    int perfMode = 0;
+    std::vector<std::string> perfLines;
     QString authCode, macSerial = "MAC0001";
     std::vector<QString> notes;
     void postNotification(const QString& name, const QVariantMap&) override { notes.push_back(name); }
@@ -117,6 +132,8 @@ struct WindowedTamarack : QVDevCtlTamarack {
     using QVDevCtlTamarack::QVDevCtlTamarack;
     QVPetrel_WINDOW_INFO window{};
     uint32_t DoSetWindowInfo() override { return SetWindow(&window, &window); }
+    Props& SetProps() { return m_props; }
+    void SetSeparationMode(int mode) { m_nSeparationMode = mode; }
 };
 
 class Tamarack : public ::testing::Test {
@@ -411,8 +428,20 @@ TEST_F(Tamarack, ScanTaskStartImagesAndEnd) {
     const QVariantList send = streams.value("send").toList().value(0).toMap().value("data").toList();
     ASSERT_EQ(send.size(), 266);
     EXPECT_EQ(send[2].toInt(), 0x10);
-    // No mode pages 1-5 were stored, so the counter-clear page is not reached.
-    EXPECT_TRUE(streams.value("mode_select").toList().isEmpty());
+    // The scan-mode setting's five pages, then the counter-clear page, each after four zero bytes.
+    const QVariantList pages = streams.value("mode_select").toList();
+    ASSERT_EQ(pages.size(), 6);
+    const int codes[] = {0x3C, 0x38, 0x35, 0x3A, 0x2B, 0x2F};
+    for (int k = 0; k < 6; ++k) {
+        const QVariantMap page = pages[k].toMap();
+        const QVariantList b = page.value("mode_page").toList();
+        EXPECT_EQ(b.value(4).toInt(), codes[k]) << k;
+        EXPECT_EQ(b.value(0).toInt() + b.value(3).toInt(), 0) << k;
+        EXPECT_EQ(page.value("parameter_list_length").toInt(), codes[k] == 0x2B ? 22 : 12) << k;
+        EXPECT_EQ(b.size(), page.value("parameter_list_length").toInt()) << k;
+    }
+    EXPECT_EQ(pages[4].toMap().value("mode_page").toList().value(7).toInt(), 0xC0); // the Harrier's byte 3
+    EXPECT_EQ(pages[5].toMap().value("mode_page").toList().value(6).toInt(), 1);    // clear asked
 
     EXPECT_EQ(device->DoStartScan(true), QV_OK);
     EXPECT_EQ(peer->requestsTo("/api/v2/scan-control/")
@@ -430,13 +459,36 @@ TEST_F(Tamarack, ScanTaskStartImagesAndEnd) {
     EXPECT_EQ(device->DoGetImageData(&front, &fl, &back, &bl), QV_OK);
     EXPECT_EQ(QByteArray(reinterpret_cast<char*>(front), fl), "image:1");
     EXPECT_EQ(QByteArray(reinterpret_cast<char*>(back), bl), "image:2");
-    delete[] front;
-    delete[] back;
+    std::free(front);
+    std::free(back);
     EXPECT_EQ(device->CancelReadImageData(), QV_OK);
     const QVariantMap cancel =
         peer->requestsTo("/api/v2/scan-control/").back().json().value("parameters").toMap();
     EXPECT_EQ(cancel.value("image_block_num").toInt(), 1);
     EXPECT_EQ(cancel.value("last_image_block_num").toInt(), 2);
+}
+
+TEST_F(Tamarack, MultiFeedPageFollowsTheDetectionSettingAndTheFeed) {
+    auto* d = static_cast<WindowedTamarack*>(device.get());
+    const struct {
+        uint8_t multiFeed;
+        bool disabled;
+        int separation;
+        int byte2;
+    } cases[] = {{0, false, 0, 0xC9}, {1, false, 0, 0x80}, {2, false, 0, 0xD0},
+                 {2, true, 0, 0xC0},  {1, false, 2, 0xD0}, {0, true, 2, 0xD0}};
+    for (const auto& c : cases) {
+        d->SetProps().multiFeed = c.multiFeed;
+        host.disableMF = c.disabled;
+        d->SetSeparationMode(c.separation);
+        ASSERT_EQ(d->QVDevCtlCurlew::DoScanModeSetting(), QV_OK);
+        const QVariantList page = d->ScanInfo().value("mode_select2").toMap().value("mode_page").toList();
+        ASSERT_EQ(page.size(), 12);
+        EXPECT_EQ(page[4 + 2].toInt(), c.byte2) << int(c.multiFeed) << c.disabled << c.separation;
+        EXPECT_EQ(page[4 + 5].toInt(), 0x0C) << "paper protection on";
+        const QVariantList feed = d->ScanInfo().value("mode_select4").toMap().value("mode_page").toList();
+        EXPECT_EQ(feed.value(4 + 6).toInt(), c.separation == 2 ? 0x00 : 0x80);
+    }
 }
 
 TEST_F(Tamarack, ImageInformationRetriesBusyAnswersAndReadsTheDetection) {
@@ -476,10 +528,12 @@ TEST_F(Tamarack, ButtonWatchReportsClicksAndDisconnects) {
     open();
     scanner.status[4] = 0x01;
     scanner.status[21] = 0x08; // mode value 8: no host comparison
+    host.perfMode = 4;
     bool pressed = false;
     EXPECT_EQ(device->DoButtonDectect(&pressed), QV_OK);
     EXPECT_TRUE(pressed);
     EXPECT_EQ(host.clicks.load(), 1);
+    EXPECT_EQ(host.perfLines, (std::vector<std::string>{"scan button pressed"}));
 
     // Two failed polls in a row: the disconnect is told from the second on.
     scanner.queuedPath = "/api/v2/device-info/hardware-status";
@@ -488,6 +542,341 @@ TEST_F(Tamarack, ButtonWatchReportsClicksAndDisconnects) {
     EXPECT_TRUE(host.events.empty());
     EXPECT_NE(device->DoButtonDectect(&pressed), QV_OK);
     EXPECT_EQ(host.events.size(), 1u);
+}
+
+// --- the page loop
+
+// A scanning scanner: its feeder holds sheets; each sheet is two image blocks (front odd, back
+// even) whose information tells whether the sheet was multi-fed and, when `markEnd`, whether it
+// was the scan's last. Once `goneAfter` sheets have been read it answers nothing more.
+struct Feeder {
+    std::mutex m;
+    std::vector<int> multifeed; // one entry a sheet
+    bool markEnd = true;
+    int goneAfter = -1;
+    int stopAt = -1;              // the sheet whose information says the scanner stopped at once
+    std::function<void()> onGone; // runs on the peer's thread when the scanner goes away
+    bool gone = false;
+
+    static int block(const RestRequest& r) {
+        return QUrlQuery(QString::fromStdString(r.query())).queryItemValue("image_block_num").toInt();
+    }
+    std::optional<RestAnswer> answer(const RestRequest& r) {
+        std::function<void()> notify;
+        {
+            std::lock_guard<std::mutex> l(m);
+            const std::string p = r.path();
+            const int sheets = int(multifeed.size());
+            if (!gone && goneAfter >= 0 && p == "/api/v2/scan-control/images/info" &&
+                (block(r) - 1) / 2 >= goneAfter) {
+                gone = true;
+                notify = onGone;
+            }
+            if (!gone) {
+                if (p == "/api/v2/scan-control/" && r.json().value("mode") == "begin")
+                    return jsonAnswer({{"detected", sheets ? "success" : "03000300000000"}});
+                if (p == "/api/v2/scan-control/images/info") {
+                    const int k = (block(r) - 1) / 2;
+                    QVariantList read80;
+                    for (int i = 0; i < 32; ++i)
+                        read80 << 0;
+                    read80[15] = 100; // page lines
+                    QVariantMap other{{"detected", k == stopAt  ? "03002000000000"
+                                                   : k < sheets ? "success"
+                                                                : "03000300000000"}};
+                    if (k < sheets) {
+                        other.insert("multifeed", multifeed[size_t(k)]);
+                        if (markEnd) other.insert("end_of_scan", k == sheets - 1 ? "true" : "false");
+                    }
+                    return jsonAnswer(
+                        {{"metadata",
+                          QVariantList{QVariantMap(), QVariantMap{{"image", QVariantMap{{"read80", read80}}},
+                                                                  {"other_info", other}}}}});
+                }
+                if (p == "/api/v2/scan-control/images")
+                    return RestAnswer{200, QByteArray("block ") + QByteArray::number(block(r))};
+                return std::nullopt;
+            }
+        }
+        if (notify) notify();
+        RestAnswer drop;
+        drop.drop = true;
+        return drop;
+    }
+};
+
+class TamarackLoop : public Tamarack {
+protected:
+    void SetUp() override {
+        Tamarack::SetUp();
+        host.working = qv::testing::makeTempDir("restscan");
+        scanner.more = [this](const RestRequest& r) { return feeder.answer(r).value_or(jsonAnswer({})); };
+        open();
+        auto& p = static_cast<WindowedTamarack*>(device.get())->SetProps();
+        p.scanFace = 3;
+        p.xRes = 300, p.yRes = 300;
+        p.paperSize = 3;
+    }
+    void feed(std::vector<int> multifeed) {
+        std::lock_guard<std::mutex> l(feeder.m);
+        feeder.multifeed = std::move(multifeed);
+    }
+    void clearHost() {
+        std::lock_guard<std::mutex> l(host.m);
+        host.errors.clear();
+        host.completes.clear();
+        host.pages.clear();
+        host.events.clear();
+    }
+    void runBatch() {
+        ASSERT_EQ(device->Start(), QV_OK);
+        ASSERT_TRUE(host.waitOutcome());
+        ASSERT_TRUE(waitUntil([&] { return !device->Scanning(); }));
+    }
+    static bool waitUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 6000 && !done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
+    }
+    std::vector<uint32_t> errors() {
+        std::lock_guard<std::mutex> l(host.m);
+        return host.errors;
+    }
+    std::vector<bool> completes() {
+        std::lock_guard<std::mutex> l(host.m);
+        return host.completes;
+    }
+    std::vector<QV_IMAGE_PROCESS_PARAMS> pages() {
+        std::lock_guard<std::mutex> l(host.m);
+        return host.pages;
+    }
+    // The scan-control posts of one mode, their parameters in order.
+    std::vector<QVariantMap> posts(const std::string& path, const char* mode) {
+        std::vector<QVariantMap> out;
+        for (const RestRequest& r : peer->requestsTo(path))
+            if (r.method == "POST" && r.json().value("mode") == mode)
+                out.push_back(r.json().value("parameters").toMap());
+        return out;
+    }
+    size_t gets(const std::string& path) {
+        size_t n = 0;
+        for (const RestRequest& r : peer->requestsTo(path))
+            n += r.method == "GET";
+        return n;
+    }
+    void expectDeviceLockFree() {
+        ASSERT_EQ(device->LockDevice(), QV_OK);
+        device->UnlockDevice();
+    }
+    static bool wifiLockFree() {
+        const int fd = ::open(QVDevCtlRavenWifi::WifiLockFilePath().c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) return true;
+        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        return free;
+    }
+    static std::string fileText(const std::string& path) {
+        std::string out;
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            char buf[64];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+                out.append(buf, n);
+            std::fclose(f);
+        }
+        return out;
+    }
+    Feeder feeder;
+};
+
+TEST_F(TamarackLoop, SeveralSheetsEndWithTheSheetMarkedLast) {
+    feed({0, 0, 0});
+    host.perfMode = 4;
+    runBatch();
+    EXPECT_EQ(completes(), (std::vector<bool>{true}));
+    EXPECT_TRUE(errors().empty());
+    const auto handed = pages();
+    ASSERT_EQ(handed.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(fileText(handed[k].frontUrl), "block " + std::to_string(2 * k + 1)) << k;
+        EXPECT_EQ(fileText(handed[k].backUrl), "block " + std::to_string(2 * k + 2)) << k;
+    }
+    // Registered and begun once; the scanner fed the sheets itself and nothing asked for a fourth.
+    EXPECT_EQ(peer->requestsTo("/api/v2/scan-control/task/").size(), 1u);
+    EXPECT_EQ(posts("/api/v2/scan-control/", "begin").size(), 1u);
+    EXPECT_EQ(gets("/api/v2/scan-control/images/info"), 3u);
+    EXPECT_EQ(gets("/api/v2/scan-control/images"), 6u);
+    const auto cancels = posts("/api/v2/scan-control/", "cancel");
+    ASSERT_EQ(cancels.size(), 3u);
+    EXPECT_EQ(cancels[2].value("image_block_num").toInt(), 5);
+    EXPECT_EQ(cancels[2].value("last_image_block_num").toInt(), 6);
+    // The normal end closes the job: blocks deleted, scan ended, occupation given up.
+    const auto deletes = posts("/api/v2/scan-control/images/", "delete");
+    ASSERT_EQ(deletes.size(), 1u);
+    EXPECT_EQ(deletes[0].value("last_image_block_num").toInt(), 9999);
+    EXPECT_EQ(posts("/api/v2/scan-control/", "end").size(), 1u);
+    EXPECT_EQ(host.normalEnds.load(), 1);
+    EXPECT_EQ(host.eventsCopy(), (std::vector<uint32_t>{EVT_STATUS_SCANNING, EVT_LOAD_PAPER, EVT_LOAD_PAPER,
+                                                        EVT_LOAD_PAPER, EVT_PAPER_OVER}));
+    EXPECT_EQ(host.perfLines, (std::vector<std::string>{"scan start"}));
+    // Only the device lock is given back: the session stays for the next batch.
+    expectDeviceLockFree();
+    EXPECT_TRUE(device->Created());
+    EXPECT_EQ(posts("/api/v2/session/", "delete").size(), 0u);
+}
+
+TEST_F(TamarackLoop, AFeederThatRunsEmptyWithoutTheEndMarkEndsNormally) {
+    feeder.markEnd = false;
+    feed({0, 0});
+    runBatch();
+    EXPECT_EQ(completes(), (std::vector<bool>{true}));
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(pages().size(), 2u);
+    EXPECT_EQ(gets("/api/v2/scan-control/images"), 4u) << "the third sheet's information said no paper";
+    expectDeviceLockFree();
+}
+
+TEST_F(TamarackLoop, NoPaperAtTheStartIsReportedWithoutAPage) {
+    feed({});
+    runBatch();
+    EXPECT_EQ(errors(), (std::vector<uint32_t>{QV_ERR_NO_PAPER}));
+    EXPECT_TRUE(pages().empty());
+    EXPECT_EQ(gets("/api/v2/scan-control/images/info"), 0u);
+    EXPECT_EQ(posts("/api/v2/scan-control/", "end").size(), 0u);
+    expectDeviceLockFree();
+}
+
+TEST_F(TamarackLoop, AMultiFedSheetIsHandedOnAndEndsTheBatchOnThePanel) {
+    feed({0, 1, 0});
+    static_cast<WindowedTamarack*>(device.get())->SetProps().multiFeed = 2;
+    runBatch();
+    EXPECT_EQ(errors(), (std::vector<uint32_t>{QV_ERR_MULTIFEED_AT_LOAD}));
+    const auto handed = pages();
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(handed[1].multiFeed, 1);
+    EXPECT_EQ(gets("/api/v2/scan-control/images/info"), 2u) << "no sheet after the multi-feed";
+    const auto notes = posts("/api/v2/scan-control/", "notify");
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].value("notify_data").toMap().value("error_code").toInt(), 85);
+    EXPECT_EQ(posts("/api/v2/scan-control/", "end").size(), 0u) << "the user chooses on the panel";
+    expectDeviceLockFree();
+
+    // Without multi-feed detection the sheet goes on with the batch.
+    clearHost();
+    static_cast<WindowedTamarack*>(device.get())->SetProps().multiFeed = 0;
+    device->ImageBlockCounter() = 1;
+    runBatch();
+    EXPECT_EQ(completes(), (std::vector<bool>{true}));
+    ASSERT_EQ(pages().size(), 3u);
+    EXPECT_EQ(pages()[1].multiFeed, -1) << "detection was not in force";
+}
+
+TEST_F(TamarackLoop, AStopDropsThePageInHandAndEndsTheJob) {
+    feed({0, 0, 0});
+    host.onPage = [this](size_t n) {
+        if (n == 1) device->StopScan();
+    };
+    runBatch();
+    EXPECT_EQ(completes(), (std::vector<bool>{true}));
+    EXPECT_EQ(pages().size(), 1u);
+    EXPECT_EQ(gets("/api/v2/scan-control/images"), 4u) << "the second sheet was read, then dropped";
+    EXPECT_EQ(posts("/api/v2/scan-control/", "end").size(), 1u);
+    expectDeviceLockFree();
+}
+
+TEST_F(TamarackLoop, AScannerThatStopsAtOnceEndsTheBatchWithItsCode) {
+    feed({0, 0, 0});
+    {
+        std::lock_guard<std::mutex> l(feeder.m);
+        feeder.stopAt = 1; // cancelled at the scanner while the second sheet was fed
+    }
+    runBatch();
+    EXPECT_EQ(errors(), (std::vector<uint32_t>{QV_ERR_STOP_IMMEDIATELY}));
+    EXPECT_EQ(pages().size(), 1u);
+    EXPECT_EQ(gets("/api/v2/scan-control/images"), 2u) << "nothing of the stopped sheet is read";
+    EXPECT_EQ(posts("/api/v2/scan-control/", "end").size(), 0u);
+    expectDeviceLockFree();
+}
+
+TEST_F(TamarackLoop, AnObjectDestroyedInMidScanEndsTheBatchFirst) {
+    // The scan controller's own object (no test subclass whose part would go first), set up
+    // through its properties.
+    device.reset();
+    device =
+        std::make_unique<QVDevCtlTamarack>(&host, std::make_unique<NullLink>(&reserves), nullptr, &clock);
+    open();
+    auto prop = [](uint16_t id, auto v) {
+        QV_PROP p{};
+        p.id = id;
+        p.value.set<decltype(v)>(v);
+        return p;
+    };
+    const QV_PROP props[] = {prop(PROP_SCAN_FACE, uint8_t(3)), prop(PROP_X_RES, uint16_t(300)),
+                             prop(PROP_Y_RES, uint16_t(300)), prop(PROP_PAPER_SIZE, uint16_t(3))};
+    ASSERT_EQ(device->WriteProps(props, 4), QV_OK);
+    feed({0, 0, 0, 0});
+    const size_t deletes = posts("/api/v2/session/", "delete").size();
+    std::atomic<bool> firstPage{false};
+    host.onPage = [&](size_t) { firstPage = true; };
+    ASSERT_EQ(device->Start(), QV_OK);
+    ASSERT_TRUE(waitUntil([&] { return firstPage.load(); }));
+    device.reset(); // the batch ends at its next sheet, then the session goes
+    EXPECT_EQ(completes(), (std::vector<bool>{true}));
+    EXPECT_LE(pages().size(), 3u);
+    EXPECT_EQ(posts("/api/v2/session/", "delete").size(), deletes + 1);
+    EXPECT_TRUE(wifiLockFree());
+}
+
+TEST_F(TamarackLoop, AReleaseInMidScanEndsTheBatchBeforeTheSessionGoes) {
+    feed({0, 0, 0, 0});
+    std::atomic<bool> firstPage{false};
+    host.onPage = [&](size_t) { firstPage = true; };
+    ASSERT_EQ(device->Start(), QV_OK);
+    ASSERT_TRUE(waitUntil([&] { return firstPage.load(); }));
+    EXPECT_EQ(device->ReleaseDevice(false), QV_OK);
+    EXPECT_FALSE(device->Scanning());
+    EXPECT_EQ(completes(), (std::vector<bool>{true}));
+    EXPECT_EQ(posts("/api/v2/scan-control/", "end").size(), 1u) << "the job was ended before the release";
+    EXPECT_EQ(posts("/api/v2/session/", "delete").size(), 1u);
+    expectDeviceLockFree();
+    EXPECT_TRUE(wifiLockFree());
+}
+
+TEST_F(TamarackLoop, ADisconnectInMidScanReleasesBuffersAndBothLocks) {
+    feed({0, 0, 0});
+    std::thread disconnect;
+    std::atomic<bool> started{false}, launched{false};
+    {
+        std::lock_guard<std::mutex> l(feeder.m);
+        feeder.goneAfter = 1;
+        // The trigger connection reports the loss while the loop waits for the second sheet.
+        feeder.onGone = [&] {
+            disconnect = std::thread([&] {
+                started = true;
+                device->HandleDisconnect();
+            });
+            launched = true;
+            while (!started)
+                std::this_thread::yield();
+        };
+    }
+    runBatch();
+    ASSERT_TRUE(waitUntil([&] { return launched.load(); }));
+    disconnect.join();
+    EXPECT_EQ(pages().size(), 1u);
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors()[0], QV_OK);
+    EXPECT_FALSE(device->Created());
+    EXPECT_TRUE(device->ReleaseTime().has_value());
+    expectDeviceLockFree();
+    EXPECT_TRUE(wifiLockFree());
+    // A new connection can be made at once.
+    {
+        std::lock_guard<std::mutex> l(feeder.m);
+        feeder.gone = false;
+        feeder.goneAfter = -1;
+    }
+    EXPECT_EQ(device->CreateDevice(description(), connector()), QV_OK);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "qv/Clock.h"
 #include "qv/Paths.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -82,8 +83,26 @@ std::string QVDevCtlCommandLog::GetLogFilePath() {
     return path;
 }
 
+namespace {
+std::atomic<int> g_pauses{0};
+} // namespace
+
+void QVDevCtlCommandLog::Pause() {
+    ++g_pauses;
+}
+
+void QVDevCtlCommandLog::Resume() {
+    int n = g_pauses.load();
+    while (n > 0 && !g_pauses.compare_exchange_weak(n, n - 1)) {
+    }
+}
+
+bool QVDevCtlCommandLog::Paused() {
+    return g_pauses.load() > 0;
+}
+
 void QVDevCtlCommandLog::WriteToDeviceLog(const LOG_VALUE& v, uint32_t kind) {
-    if (kind > 10) return;
+    if (kind > 10 || Paused()) return;
     const std::string path = GetLogFilePath();
     if (path.empty()) return;
     FILE* f = std::fopen(path.c_str(), "a+");

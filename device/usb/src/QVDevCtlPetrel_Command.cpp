@@ -396,7 +396,7 @@ uint32_t QVDevCtlPetrel::GetHardwareInfo(QVPetrel_HARDWARE_INFO* info) {
         std::memcpy(info->productName, buf + 16, 16);
         info->zero1 = 0;
         std::memcpy(info->firmware, buf + 32, 4);
-        info->zero2 = 0;
+        info->identity = 0;
     }
     return rc;
 }

@@ -1,5 +1,5 @@
-// The page loops of the scanners on the network (the Raven generation over Wi-Fi and the Robin
-// over Wi-Fi).
+// The page loops of the scanners on the network (the Raven generation over Wi-Fi, the Robin over
+// Wi-Fi and the REST family).
 //
 // They keep the invariants of the USB page loops (one report per batch, buffers and the image
 // mutex given back on every path, the page in hand handed on before a failed start of the next
@@ -19,6 +19,12 @@
 //               -> start the next sheet (no paper: this is the last) -> write files -> hand on
 //               -> (multi-feed, start error, scan error: error end) / (paper end: normal end)
 //   end: panel and buffer steps, release, then the report
+//
+// The REST family's batch differs: it is prepared and started once and the scanner feeds every
+// further sheet by itself. Each sheet's image information is read first (it waits for the sheet);
+// its end-of-scan flag marks the scan's last sheet and its multi-feed value a multi-feed. An
+// information read that answers no paper after pages is a normal end as well. After the image
+// blocks are fetched their read is ended; the end of the batch gives only the device lock back.
 
 #include "PageLoopSupport.h"
 #include "qv/device/DevLog.h"
@@ -208,13 +214,139 @@ void QVDevCtl::ScanPapers_RavenWifi(QVDevCtl* d) {
 
     // --- end of the batch
     EndPageLoopLogs(d, false);
+    EndNetworkBatch(d, net, batch, startError, pagesHanded, isPanelModel(hw));
+}
+
+void QVDevCtl::ScanPapers_tamarack(QVDevCtl* d) {
+    QVScanHost* host = d->m_host;
+    QV_ASSERT(host, "a page loop runs only with a scan host");
+    QVNetworkModel* net = networkModelOf(d, d->m_bScanning);
+    if (!net) return;
+    BeginPageLoopLogs(d);
+    net->LockNetworkDevice();
+    // The scan task is registered once; the scanner's job is opened by the scan controller.
+    const uint32_t prepared = d->ScanPrepare();
+    if (prepared != QV_OK) {
+        QV_DEVLOG(kSrc, prepared, "It's not prepared to scan");
+        host->occurScanError(prepared);
+        net->ReleaseNetworkDevice();
+        d->m_bScanning = false;
+        return;
+    }
+    auto* session = dynamic_cast<QVNetworkSession*>(host);
+    qv::Clock& clock = *d->m_clock;
+
+    bool first = true;
+    bool paperEnd = false;
+    uint16_t sheetCounter = 0;
+    uint32_t batch = QV_OK;
+    uint32_t pagesHanded = 0;
+    std::mutex* imageMutex = d->m_pImageArrayMutex.get();
+
+    for (;;) {
+        uint64_t sheetStart = clock.nowMicros();
+        if (!first && ScanErrorEnds(d, &batch)) break;
+        if (first) {
+            host->postMonitorEvent(EVT_STATUS_SCANNING);
+            batch = d->DoStartScan(); // begins the scan: the scanner feeds every sheet itself
+            if (batch != QV_OK) {
+                QV_DEVLOG(kSrc, batch, "Can not start to scan");
+                break;
+            }
+            first = false;
+            if (session && session->performanceStartupMode() == 4) session->writePerformanceLog("scan start");
+            host->postMonitorEvent(EVT_LOAD_PAPER);
+        }
+        Sides sides;
+        QV_SCAN_PARAMS params{};
+        d->m_bWaitMultiFeedChoice = 0;
+        if (imageMutex) WaitForImageProcessArray(imageMutex, 0, -1, clock);
+        MutexRelease mutexRelease{imageMutex};
+
+        // The sheet's image information comes first: it waits for the sheet and tells its size,
+        // whether it is the scan's last and whether it was multi-fed.
+        QV_IMAGEDATA_INFO info{};
+        uint32_t rc = d->DoAdjustmentAfterPageScan(sheetCounter == 0, &info);
+        if (rc != QV_OK) {
+            if (pagesHanded > 0 && rc == QV_ERR_NO_PAPER) {
+                batch = QV_OK; // the feeder ran empty after the last page: a normal end
+                break;
+            }
+            QV_DEVLOG(kSrc, rc, "The DoAdjustmentAfterPageScan() function returns an error");
+            batch = rc;
+            break;
+        }
+        rc = d->DoGetImageData(&sides.front, &sides.frontLength, &sides.back, &sides.backLength);
+        if (rc == QV_OK) rc = net->CancelReadImageData(); // the page's blocks are read
+        if (rc != QV_OK) {
+            QV_DEVLOG(kSrc, rc, "TheGetting image data failed");
+            batch = rc;
+            break;
+        }
+        if (d->m_bStopRequested) {
+            if (host->checkCanContinueScan() != 1) host->incrementScannedPaperCount();
+            batch = QV_OK; // a normal end; this page is dropped
+            break;
+        }
+        params.pageLength = info.pageLines;
+        if (d->m_bChangeJPEGHeight) sides.rewriteHeights(params.pageLength & 0xFFFF);
+
+        paperEnd = info.reserved[0] != 0;
+        bool multiFeedAtLoad = info.reserved[1] != 0;
+        uint32_t lrc = d->DoLoadPaperEx(&first, &paperEnd, sides.front, sides.frontLength, &params);
+        if (lrc == QV_ERR_MULTIFEED_AT_LOAD) {
+            multiFeedAtLoad = true;
+            lrc = QV_OK;
+        }
+        if (lrc != QV_OK) {
+            QV_DEVLOG(kSrc, lrc, "Can not load paper");
+            batch = lrc; // the page in hand is dropped
+            break;
+        }
+        JudgeReturnPathBack(d, sides.back, sides.backLength, &params);
+        const bool genuineMultiFeed = multiFeedAtLoad && d->m_props.multiFeed == 2 && !params.carrierSheet &&
+                                      d->m_nSeparationMode != 2 && !host->disableMFDetect();
+        if (!paperEnd) host->postMonitorEvent(EVT_LOAD_PAPER); // the scanner goes on by itself
+
+        std::string frontUrl, backUrl;
+        const uint32_t wrc = writePageFiles(sides, host->workingPath(), &frontUrl, &backUrl);
+        if (wrc != QV_OK) {
+            if (host->checkCanContinueScan() != 1) host->incrementScannedPaperCount();
+            batch = wrc;
+            break;
+        }
+        mutexRelease.release();
+        const bool bMultiFeed = multiFeedAtLoad && !params.carrierSheet;
+        HandOnPage(d, frontUrl, sides.frontLength, backUrl, sides.backLength, info, params, 0, bMultiFeed,
+                   false);
+        ++pagesHanded;
+        ++d->m_nScannedPaperCount;
+
+        if (genuineMultiFeed) {
+            QV_DEVLOG(kSrc, QV_ERR_MULTIFEED_AT_LOAD, "Multi feed and mixed paper size ");
+            batch = QV_ERR_MULTIFEED_AT_LOAD;
+            break;
+        }
+        if (ScanErrorEnds(d, &batch)) break;
+        if (paperEnd) break;
+        const bool firstDelay = sheetCounter == 0;
+        ++sheetCounter;
+        d->DoScanDelay(firstDelay, &sheetStart);
+    }
+
+    EndPageLoopLogs(d, false);
+    EndNetworkBatch(d, net, batch, QV_OK, pagesHanded, true);
+}
+
+void QVDevCtl::EndNetworkBatch(QVDevCtl* d, QVNetworkModel* net, uint32_t batch, uint32_t startError,
+                               uint32_t pagesHanded, bool panel) {
+    QVScanHost* host = d->m_host;
     const uint32_t examine = startError != QV_OK ? startError : batch;
     uint32_t code = QV_OK;
     if (examine != QV_OK) {
         code = d->DoCheckReturnError(examine);
         if (code != QV_OK) QV_DEVLOG(kSrc, code, "Check error");
     }
-    const bool panel = isPanelModel(hw);
     if (code == QV_ERR_DOUBLE_FEED && panel)
         d->ErrorDisplay(QV_PANEL_SHEET_COUNT, d->m_nScannedPaperCount, true);
     if (d->m_nScanError == QV_SCAN_ERROR_SHOW_ON_PANEL && panel) {

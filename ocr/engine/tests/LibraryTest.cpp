@@ -12,10 +12,14 @@ TEST(GlyphreadSharedLibrary, ExportsTheInterfaceOnly) {
     ASSERT_NE(dladdr(reinterpret_cast<void*>(&vumo_ocr_result), &info), 0);
     void* lib = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(lib, nullptr);
-    for (const char* name : {"vumo_ocr_result", "vumo_ocr_set_engine_param", "GetLabelData", "LoadBITMAPFile",
-                             "SwapOrder", "FreeBITMAPINFOUtilBuffer", "malloc__", "GetPrivateProfileString"})
+    for (const char* name :
+         {"vumo_ocr_result", "vumo_ocr_set_engine_param", "GetLabelData", "LoadBITMAPFile", "SwapOrder",
+          "FreeBITMAPINFOUtilBuffer", "malloc__", "GetPrivateProfileString", "vumo_ocr_init_globalization",
+          "vumo_ocr_init", "vumo_ocr_end", "vumo_ocr_init_mqdf", "vumo_ocr_init_bayes", "vumo_ocr_char",
+          "vumo_ocr_char4", "vumo_ocr_free_mathcing_info"})
         EXPECT_NE(dlsym(lib, name), nullptr) << name;
-    for (const char* name : {"Free_Recog_Result", "PrmChkRecog", "ENGPRM_isUseThread", "GetThreadSharedData"})
+    for (const char* name : {"Free_Recog_Result", "PrmChkRecog", "ENGPRM_isUseThread", "GetThreadSharedData",
+                             "get_result2", "createCategoryCodes", "LoadLangDLL", "zcdtohcd", "tcd2ycd"})
         EXPECT_EQ(dlsym(lib, name), nullptr) << name;
     dlclose(lib);
 }
@@ -24,6 +28,8 @@ TEST(GlyphreadSharedLibrary, EntriesAnswerBeforeInitialisation) {
     VUMOOCR_RESULT r{};
     EXPECT_EQ(vumo_ocr_result(&r), VUMOOCR_ERR_NOT_INITIALIZED);
     EXPECT_EQ(vumo_ocr_get_searchword_size(), 0);
+    EXPECT_EQ(vumo_ocr_end(), 0u);
+    EXPECT_EQ(vumo_ocr_init_mqdf(nullptr), VUMOOCR_ERR_DICT_UNUSED);
     vumo_ocr_set_engine_param("UseThread", "true");
 
     const uint8_t rows[4] = {0xC0, 0, 0, 0};

@@ -36,9 +36,9 @@ TEST(GlyphreadThreadData, RecordDefaultsAndPerThreadRecords) {
 
 TEST(GlyphreadThreadData, WorkRecordAndLocks) {
     ASSERT_EQ(AttachProcess(), 1);
-    glyphread::gPsd.dictionaryHeaders[0].MOJI_NUM = 3;
-    glyphread::gPsd.dictionaryHeaders[2].MOJI_NUM = 2;
-    glyphread::gPsd.workTableSize = 7;
+    glyphread::gPsd.kanri[0].words[1] = 3; // entry counts of dictionaries 0 and 2
+    glyphread::gPsd.kanri[2].words[1] = 2;
+    glyphread::gPsd.bitsetWords = 7;
     GlobalData* work = InitGlobalData();
     ASSERT_NE(work, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(work) % 16, 0u);
@@ -48,7 +48,9 @@ TEST(GlyphreadThreadData, WorkRecordAndLocks) {
     EXPECT_EQ(GR_MSIZE(work->workTable), 7 * sizeof(int32_t));
     EXPECT_EQ(GR_MSIZE(work->block4097), 4097 * sizeof(int32_t));
     EndGlobalData(work);
-    glyphread::gPsd = {};
+    glyphread::gPsd.kanri[0].words[1] = 0;
+    glyphread::gPsd.kanri[2].words[1] = 0;
+    glyphread::gPsd.bitsetWords = 0;
 
     EXPECT_EQ(pthread_available(), 0);
     for (auto f : {LockLang, UnlockLang, LockTbl, UnlockTbl, LockThreadData, UnlockThreadData})

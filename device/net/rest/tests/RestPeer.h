@@ -49,7 +49,8 @@ struct RestRequest {
 
 struct RestAnswer {
     int status = 200;
-    QByteArray body; // JSON text or raw bytes
+    QByteArray body;   // JSON text or raw bytes
+    bool drop = false; // the connection is closed without an answer (the scanner went away)
 };
 
 inline RestAnswer jsonAnswer(const QVariantMap& map, int status = 200) {
@@ -150,6 +151,7 @@ private:
             script = m_script;
         }
         const RestAnswer answer = script ? script(r) : RestAnswer{404, {}};
+        if (answer.drop) return;
         QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) +
                          " X\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
                          "\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" + answer.body;

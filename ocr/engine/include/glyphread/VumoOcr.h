@@ -260,6 +260,107 @@ typedef struct tagVUMOOCR_SEGMENT_RESULT {
 
 // ---- Entry points ---------------------------------------------------------------------------
 
+// ---- Lifecycle and dictionaries ----------------------------------------------------------------
+
+// Initialises the engine once per process with a code page ("SHIFT_JIS", "GBK", "BIG5", "EUC_KR",
+// "ASCII"), options (null: load the language module) and the dictionary set.
+GR_API uint32_t vumo_ocr_init_globalization(const char* codePage, const VUMOOCR_INITPARAM* options,
+                                            VUMOOCR_DICINFO dictionaries);
+GR_API uint32_t vumo_ocr_init(uint32_t options, VUMOOCR_DICINFO dictionaries);
+GR_API uint32_t vumo_ocr_end(void);
+GR_API uint32_t vumo_ocr_init_mqdf(const char* path);
+GR_API uint32_t vumo_ocr_end_mqdf(void);
+// Internal codes: 0, 1 no memory, 4 cannot open, 5 file too short (or k outside 0..20).
+GR_API int32_t vumo_ocr_init_bayes(const char* path, int32_t k);
+GR_API uint32_t vumo_ocr_bayes_paramset(const uint64_t* parameter);
+GR_API uint32_t vumo_ocr_end_bayes(void);
+GR_API uint32_t vumo_ocr_learn(void);
+GR_API BOOL DllMain(HINSTANCE instance, DWORD reason, void* reserved);
+
+// Entries kept for callers of the debug and line-cutting interfaces; they do nothing.
+GR_API uint32_t vumo_ocr_debug_set(void);
+GR_API uint32_t vumo_ocr_debug_gettime(void);
+GR_API uint32_t vumo_ocr_debug_getlangout(void* out);
+GR_API uint32_t vumo_ocr_cut_and_recog(void);
+GR_API int32_t DbgOcr_Init(void);
+GR_API int32_t DbgOcr_End(void);
+GR_API int32_t DbgOcr_DestroyDbgWnd(void);
+GR_API int32_t DbgOcr_ScrollWindow(void);
+GR_API int32_t DbgOcr_DispRectangle(void);
+GR_API int32_t DbgOcr_DeleteRectangle(void);
+GR_API int32_t DbgOcr_DispDot(void);
+GR_API int32_t DbgOcr_DeleteDot(void);
+GR_API int32_t DbgOcr_DispLine(void);
+GR_API int32_t DbgOcr_DeleteLine(void);
+GR_API int32_t DbgOcr_DispCircle(void);
+GR_API int32_t DbgOcr_DeleteCircle(void);
+GR_API int32_t DbgOcr_DispString(void);
+GR_API int32_t DbgOcr_DispFontString(void);
+GR_API int32_t DbgOcr_DispInputDialog(void);
+GR_API int32_t DbgOcr_ShowExternal(void);
+GR_API int32_t DbgOcr_SetDbgPrm(void);
+GR_API int32_t DbgOcr_DispBinBitImg(void);
+GR_API int32_t DbgOcr_DispBinImg(void);
+GR_API int32_t DbgOcr_DispBinRectImg(void);
+GR_API int32_t DbgOcr_DispDIBImg(void);
+GR_API int32_t DbgOcr_DispPbmImg(void);
+GR_API int32_t DbgOcr_DispPgmImg(void);
+GR_API int32_t DbgOcr_DispPpmImg(void);
+GR_API int32_t DbgOcr_DispDbgWnd(void);
+
+typedef struct tagVUMOOCR_LINECUT_ENTRY {
+    VUMOOCR_AREA area;
+    int32_t kind;
+    uint8_t* buffer; // owned by the entry
+} VUMOOCR_LINECUT_ENTRY;
+
+typedef struct tagVUMOOCR_LINECUT_RESULT {
+    VUMOOCR_LINECUT_ENTRY* entries;
+    uint16_t count;
+} VUMOOCR_LINECUT_RESULT;
+
+GR_API uint32_t vumo_ocr_LineCutMemoryFree(VUMOOCR_LINECUT_RESULT* record);
+
+typedef struct tagVUMOOCR_M7CUFOOT {
+    uint8_t bytes[8];
+} VUMOOCR_M7CUFOOT;
+
+GR_API int32_t vumo_ocr_ism7cufoot(VUMOOCR_M7CUFOOT record);
+
+// ---- One character ------------------------------------------------------------------------------
+
+typedef struct tagVUMOOCR_ONECHAR {
+    int16_t count;       // candidates wanted, and written
+    VUMOOCR_CAND* cands; // the caller's array of count candidates
+    int32_t certainty;   // 0 to 1000
+    VUMOOCR_AREA rect;   // the character's bounding box
+    VUMOOCR_AREA area;   // the image record's area
+} VUMOOCR_ONECHAR;
+
+// Buffers the matcher fills for vumo_ocr_char_with_matching_info: four (pointer, size) pairs.
+typedef struct tagVUMOOCR_MATCHING_INFO {
+    struct {
+        void* buffer;
+        uint64_t size;
+    } lists[4];
+} VUMOOCR_MATCHING_INFO;
+
+GR_API uint32_t vumo_ocr_char(const VUMOOCR_AREA* rect, VUMOOCR_ONECHAR* result, VUMOOCR_IMAGE image,
+                              VUMOOCR_PARAM param);
+GR_API uint32_t vumo_ocr_char3(const VUMOOCR_AREA* rect, VUMOOCR_ONECHAR* result, const uint16_t* codes,
+                               uint16_t count, VUMOOCR_IMAGE image, VUMOOCR_PARAM param);
+GR_API uint32_t vumo_ocr_char4(const VUMOOCR_AREA* rect, VUMOOCR_ONECHAR* result, const uint16_t* codes,
+                               uint16_t count, VUMOOCR_IMAGE image, VUMOOCR_PARAM param);
+GR_API uint32_t vumo_ocr_char_with_matching_info(const VUMOOCR_AREA* rect, VUMOOCR_ONECHAR* result,
+                                                 const uint16_t* codes, uint16_t count,
+                                                 VUMOOCR_MATCHING_INFO* info, VUMOOCR_IMAGE image,
+                                                 VUMOOCR_PARAM param);
+GR_API uint32_t vumo_ocr_char3_1(const VUMOOCR_AREA* rect, VUMOOCR_ONECHAR* result, const uint16_t* codes,
+                                 uint16_t count, VUMOOCR_IMAGE image, VUMOOCR_PARAM param);
+GR_API uint32_t vumo_ocr_char_1(const VUMOOCR_AREA* rect, VUMOOCR_ONECHAR* result, VUMOOCR_IMAGE image,
+                                VUMOOCR_PARAM param);
+GR_API void vumo_ocr_free_mathcing_info(VUMOOCR_MATCHING_INFO* info);
+
 // Hands out the calling thread's held result once.
 GR_API uint32_t vumo_ocr_result(VUMOOCR_RESULT* result);
 GR_API uint16_t vumo_ocr_get_searchword_size(void);

@@ -2,6 +2,9 @@
 // engine's public entry points.
 #pragma once
 
+#include "dict/DictionarySet.h"
+#include "glyphread/WinTypes.h"
+
 #include <cstdint>
 #include <mutex>
 
@@ -16,18 +19,31 @@ enum CharSet : uint32_t {
     kCharSetAscii = 16,
 };
 
-// Header of one pattern dictionary, as far as the frame reads it.
-struct DictionaryHeader {
-    uint32_t MOJI_NUM; // number of characters
+// Binding of the region-recognition plug-in: its module and entry points, cleared at
+// initialisation and at the end of the engine.
+struct RegionPluginBinding {
+    void* handle;
+    FARPROC init;
+    FARPROC end;
+    FARPROC getParam;
+    FARPROC setParam;
+    FARPROC recWord;
+    FARPROC freeWord;
+    FARPROC initPage;
+    FARPROC addWordArea;
+    FARPROC getWord;
+    FARPROC getEngine;
+    FARPROC endPage;
+    FARPROC recPage;
 };
 
-// The process record: dictionaries, flags and bindings of the one engine of the process.
-struct ProcessRecord {
-    DictionaryHeader dictionaryHeaders[3];
-    int32_t workTableSize;  // size of the per-call work table kept with the dictionary set
+// The process record: the dictionary set with the Bayes tables and the MQDF eigenspace (filled by
+// the dictionary loader and the optional initialisations), then the flags and bindings of the one
+// engine of the process.
+struct ProcessRecord : RecogDictionarySet {
     int32_t languageModule; // 1 when the language module is bound
     int32_t initialized;
-    int32_t vectorUnit;
+    RegionPluginBinding regionPlugin;
 };
 
 extern ProcessRecord gPsd;

@@ -120,6 +120,10 @@ void EndGlobalData(GlobalData* work) {
     if (!work) return;
     work->psd = nullptr;
     work->thread = nullptr;
+    if (work->match) {
+        MatchWork_End(work->match);
+        GR_FREE(work->match);
+    }
     GR_FREE(work->table1);
     GR_FREE(work->table2);
     GR_FREE(work->table3);
@@ -139,10 +143,8 @@ GlobalData* InitGlobalData(void) {
         EndGlobalData(work);
         return nullptr;
     }
-    const auto& d = glyphread::gPsd.dictionaryHeaders;
-    const size_t n = static_cast<size_t>(d[0].MOJI_NUM) + d[1].MOJI_NUM + d[2].MOJI_NUM;
-    const size_t m =
-        glyphread::gPsd.workTableSize > 0 ? static_cast<size_t>(glyphread::gPsd.workTableSize) : 0;
+    const size_t n = dictionaryEntryCount(glyphread::gPsd);
+    const size_t m = glyphread::gPsd.bitsetWords > 0 ? static_cast<size_t>(glyphread::gPsd.bitsetWords) : 0;
     if (!(work->table1 = static_cast<int32_t*>(GR_CALLOC(n, sizeof(int32_t)))) ||
         !(work->table2 = static_cast<int32_t*>(GR_CALLOC(n, sizeof(int32_t)))) ||
         !(work->table3 = static_cast<int32_t*>(GR_CALLOC(n, sizeof(int32_t)))) ||

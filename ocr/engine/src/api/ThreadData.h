@@ -4,6 +4,7 @@
 
 #include "api/Engine.h"
 #include "glyphread/VumoOcr.h"
+#include "match/Match.h"
 
 #include <cstdint>
 
@@ -47,11 +48,12 @@ struct alignas(16) GlobalData {
     int64_t* table4;
     uint8_t* block280;
     int32_t* block4097;
-    int32_t* workTable; // m entries, m = gPsd.workTableSize
+    int32_t* workTable; // m entries, m = gPsd.bitsetWords
     int64_t word64;
     int16_t word16;
     glyphread::ProcessRecord* psd;
     ThreadSharedData* thread;
+    MatchWork* match; // the matcher's work arrays, made on first use
 };
 
 extern "C" {

@@ -15,4 +15,12 @@ bool bindModuleFunction(Module module, const char* name, FARPROC function);
 // Clears every binding made with bindModuleFunction.
 void clearModuleBindings();
 
+// A module function as the name tables hold it, and back as the caller's type.
+template <typename F> FARPROC toFarProc(F function) {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(function));
+}
+template <typename F> F fromFarProc(FARPROC function) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(function));
+}
+
 } // namespace glyphread::compat

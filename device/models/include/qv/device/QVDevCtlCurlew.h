@@ -203,6 +203,12 @@ protected:
     void RememberOccupancy(const Occupancy& occupancy);
     bool NewerGroup() const { return !IsRobin(); }
     bool FalconGroup() const;
+    // One mode page of the scan-mode setting (`index` 1-5 in the order the setting sends them,
+    // `length` bytes): a MODE SELECT here; the REST family keeps the pages for its scan task.
+    virtual uint32_t SendModePage(int index, const uint8_t* page, uint8_t length) {
+        (void)index, (void)length;
+        return ModeSelect(page);
+    }
     bool IsTamarack() const;
     uint32_t FeedSheet(bool* first, bool* end, bool* fed);
     // The two-byte time settings: the keyword with value and second byte, and its two-step query.

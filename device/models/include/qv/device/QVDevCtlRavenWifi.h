@@ -65,7 +65,7 @@ public:
     uint32_t ReleaseDevice(bool notify);
     // The scanner left the network: nothing more is sent to it beyond the release, and the device
     // lock and the program lock are given back (waiting for a scan in progress to let go).
-    uint32_t HandleDisconnect();
+    virtual uint32_t HandleDisconnect();
     // The scan controller's network cut-off: a release then ends no job.
     void SetNetworkCutOff(bool cutOff) { m_bNetworkCutOff = cutOff; }
     uint32_t ReserveDevice(const QVariantMap& deviceInfo, const QString& password, double keepAlive,
@@ -95,7 +95,7 @@ public:
     uint32_t CheckButtonClick();
     // The Plover's long-page request as the connection callback sets it from the event code.
     void SetPloverLongPageRequest(bool on) { m_bPloverLongPage = on; }
-    uint32_t CancelReadImageData();
+    uint32_t CancelReadImageData() override;
 
     // --- identity and settings
     uint32_t GetDeviceID() override;

@@ -47,6 +47,9 @@ public:
     uint32_t CreateDevice(const QVariantMap& description, const QVariantMap& connector,
                           QVWifiScannerLink::CallBack callback = nullptr);
     uint32_t ReleaseDevice(bool notify);
+    // The scanner left the network: once a scan in progress has given the device lock back, the
+    // session is given up without ending a job and both locks are released.
+    uint32_t HandleDisconnect() override;
     uint32_t StopNetworkCommunication();
     uint32_t GetHardwareStatus(QVTamarack_HARDWARE_STATUS* status);
     uint32_t GetHardwareInfo(QVPetrel_HARDWARE_INFO* info);
@@ -76,14 +79,14 @@ public:
     uint32_t DoStartScan() override { return DoStartScan(true); }
     QVariantMap GetStartCaptureData() const;
     uint32_t DoEndJobAndReleaseAfterScan() override;
-    uint32_t CancelReadImageData();
+    uint32_t CancelReadImageData() override;
     uint32_t DoErrorDisplay(uint16_t code, uint32_t count, bool showCount);
     uint32_t ErrorDisplay(uint16_t code, uint32_t count, bool withCount) override {
         return DoErrorDisplay(code, count, withCount);
     }
     uint32_t DoGetImageData(uint8_t** front, uint32_t* frontLength, uint8_t** back,
                             uint32_t* backLength) override;
-    // One image block; the buffer is the caller's (delete[]).
+    // One image block; the buffer is the caller's (std::free), as the page loops free it.
     uint32_t GetImageData(uint8_t** buffer, uint32_t* length, uint32_t block);
     uint32_t GetImageDataInfo(uint8_t side, QV_IMAGEDATA_INFO* info) override;
     uint32_t DoBatch(bool start) override;
@@ -93,6 +96,10 @@ public:
     uint32_t DoButtonDectect(bool* pressed) override;
     uint32_t CheckButtonClick();
     uint32_t ClearCounter(bool clear);
+    // The page loop of a batch, on its own thread.
+    uint32_t CreateMainScanThread() override;
+    // A batch gives only the device lock back: the session stays for the next one.
+    void ReleaseNetworkDevice() override { UnlockDevice(); }
     // The scan task registered at the start of a scan ({"streams": {...}}).
     const QVariantMap& ScanTask() const { return m_dictScanTask; }
     // The scan controller's scan information (the mode pages "mode_select1" … "mode_select6" and
@@ -120,6 +127,10 @@ public:
     uint32_t DoGenerateAuthInfoResult(const QVariantMap& request, QVariantMap* response);
 
     QVNetworkComFrwk* Framework() const { return m_pNetworkComFrmwk.get(); }
+
+protected:
+    // The scan-mode setting's pages go into the scan information as "mode_select<index>".
+    uint32_t SendModePage(int index, const uint8_t* page, uint8_t length) override;
 
 private:
     // The wrapper rules: not open, no framework, then the reply's own non-zero "error_code" over

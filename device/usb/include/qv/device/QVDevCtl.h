@@ -209,6 +209,10 @@ public:
     static void ScanPapers_RavenWifi(QVDevCtl* device);
     static void ScanPapers_RobinWifi(QVDevCtl* device);
     static void ScanPapers_RobinWifi_MultiScan(QVDevCtl* device);
+    // The REST family's loop: prepared and started once, the scanner feeds every further sheet
+    // itself; each sheet's image information says whether it was the scan's last and whether it
+    // was multi-fed. Only the device lock is given back at the end (the session stays).
+    static void ScanPapers_tamarack(QVDevCtl* device);
     // The Robin's end-of-sheet check (waits until the sheet has left the feeder) and the drop of a
     // first A3 carrier-sheet half that waits for its partner (after a failed or a released batch).
     virtual uint32_t DoEndPaperCheck(bool firstSheet) {
@@ -280,6 +284,8 @@ public:
     bool AEDevice() const { return m_bAEDevice != 0; }
     bool Support500DocLen() const { return m_bSupport500DocLen != 0; }
     uint8_t OccupancyField(int i) const { return m_occupancy[i]; }
+    // The identity byte of the hardware information, as the condition check copied it.
+    uint8_t IdentityByte() const { return m_ucIdentity; }
 
     // Starts the page loop on its own thread (the handle is kept and joined later).
     uint32_t StartScanThread(void (*body)(QVDevCtl*));
@@ -357,6 +363,7 @@ protected:
     uint32_t m_nDeviceError = 0;
     std::atomic<bool> m_bStopRequested{false};
     uint8_t m_bJpegType2 = 0, m_bAEDevice = 0, m_bSupport500DocLen = 0;
+    uint8_t m_ucIdentity = 0;
 
     // The page-loop thread of the running batch; joined before a new one starts, on release and on
     // destruction.
@@ -371,6 +378,11 @@ private:
     // The start of a network batch: lock, and for a fresh batch the buffer clear, preparation and
     // the scanner job; false when the batch has already been reported as failed.
     static bool BeginNetworkLoop(QVDevCtl* device, QVNetworkModel* net, bool robin);
+    // The end of a Raven-generation or REST network batch: the panel and buffer steps, the job end
+    // of the panel models after a normal end, the release through `net`, then the report.
+    // `startError` is a failed start of the next sheet, examined before `batch`.
+    static void EndNetworkBatch(QVDevCtl* device, QVNetworkModel* net, uint32_t batch, uint32_t startError,
+                                uint32_t pagesHanded, bool panel);
     // The Robin's single-sheet loop over USB, or over the network through `net`: there nothing is
     // loaded before a sheet, no end-of-paper check is made and each way out releases through `net`.
     static void RunRobinLoop(QVDevCtl* device, QVNetworkModel* net);

@@ -38,6 +38,11 @@ public:
     // the digits, so that no file is replaced and the newest name still sorts last.
     static std::string GetLogFilePath();
     static void WriteToDeviceLog(const LOG_VALUE& value, uint32_t kind);
+    // While paused (by any caller) no record is written, whoever sends the command: a polling pass
+    // keeps the log free of its own commands. Pauses nest.
+    static void Pause();
+    static void Resume();
+    static bool Paused();
     // The format text of a kind, null for kinds above 10.
     static const char* GetLogFormatString(uint32_t kind);
 

@@ -25,7 +25,7 @@ struct QVPetrel_HARDWARE_INFO {
     char productName[16];
     char zero1;
     char firmware[4];
-    char zero2;
+    char identity; // the identity byte (0 from the scanners that fill the record)
 };
 
 struct QVPetrel_HARDWARE_STATUS {

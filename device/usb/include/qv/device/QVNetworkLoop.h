@@ -1,7 +1,8 @@
 #pragma once
 
-// What the page loops of the network scanners (QVDevCtl::ScanPapers_RavenWifi and the Robin's
-// loops over Wi-Fi) ask of their device class and of the scan session beyond the common interfaces.
+// What the page loops of the network scanners (QVDevCtl::ScanPapers_RavenWifi, the Robin's loops
+// over Wi-Fi and the REST family's ScanPapers_tamarack) ask of their device class and of the scan
+// session beyond the common interfaces.
 
 #include <cstdint>
 #include <string>
@@ -24,6 +25,8 @@ public:
     // Reads the hardware status for the re-examination of a paper jam: the battery level and the
     // edge field. Both are left as they are when the read fails.
     virtual uint32_t ReadJamStatus(int32_t* batteryLevel, int32_t* edgeField) = 0;
+    // Gives up the image read of the page fetched last (the REST family ends each page's read so).
+    virtual uint32_t CancelReadImageData() { return 0; }
 };
 
 // Re-examines a paper jam for a lost connection or a flat battery: 0xD00400D0 for either,
