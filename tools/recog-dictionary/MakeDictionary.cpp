@@ -9,12 +9,15 @@
 //              [--goals]
 //
 // --goals makes the run fail when the measured figures fall short of the set's accuracy goals.
+#include "codes/CodeTables.h"
 #include "dict/DictionarySet.h"
 #include "feature/Feature.h"
 #include "match/Match.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <array>
@@ -41,7 +44,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Bump when the generated set changes for a reason the key files do not show.
-constexpr const char* kGeneratorVersion = "recog-dictionary 4";
+constexpr const char* kGeneratorVersion = "recog-dictionary 5";
 
 constexpr const char* kFileNames[8] = {"evec.bin",  "dist.bin",    "basic.dic", "basic.kanri",
                                        "user1.dic", "user1.kanri", "user2.dic", "user2.kanri"};
@@ -84,14 +87,17 @@ constexpr int kSmallestTextEm = 25;
 // Grey renders thresholded at three levels: thin, regular and heavy strokes.
 const int kThresholds[] = {80, 128, 176};
 
-// Category keys in the dictionary's block order: the half-width blocks, then the full-width ones.
-// YOKO_ALL spans every block; each category key is one run.
+// Category keys in the dictionary's block order: the half-width blocks, the full-width symbols that
+// have vertical forms of their own (horizontal lines only), the blocks of both directions, the
+// vertical forms. Each category key is one run; YOKO_ALL ends before the vertical forms and TATE_ALL
+// starts at the kanji.
 enum Block : int {
     kNumH,
     kAlphUpperH,
     kAlphLowerH,
     kKatakanaH,
     kSymbolH,
+    kSymbolHorizontal,
     kKanji,
     kHiragana,
     kKatakana,
@@ -99,12 +105,13 @@ enum Block : int {
     kAlphUpperF,
     kAlphLowerF,
     kSymbolF,
+    kSymbolT,
     kBlockCount
 };
-const int kBlockKeys[kBlockCount] = {KANRI_NUMH,          KANRI_ALPH_UPPERH,   KANRI_ALPH_LOWERH,
-                                     KANRI_KATAKANA_H,    KANRI_SYMBOL_H,      KANRI_KANJI,
-                                     KANRI_HIRAGANA_COMF, KANRI_KATAKANA_COMF, KANRI_NUM_F,
-                                     KANRI_ALPH_UPPERF,   KANRI_ALPH_LOWERF,   KANRI_SYMBOL_COM_F};
+const int kBlockKeys[kBlockCount] = {
+    KANRI_NUMH,        KANRI_ALPH_UPPERH, KANRI_ALPH_LOWERH,   KANRI_KATAKANA_H,    KANRI_SYMBOL_H,
+    KANRI_SYMBOL_F,    KANRI_KANJI,       KANRI_HIRAGANA_COMF, KANRI_KATAKANA_COMF, KANRI_NUM_F,
+    KANRI_ALPH_UPPERF, KANRI_ALPH_LOWERF, KANRI_SYMBOL_COM_F,  KANRI_SYMBOL_T};
 const char* const kKeyNames[kKanriKeyCount] = {
     "YOKO_ALL",      "TATE_ALL",   "SYMBOL_F",    "HIRAGANA_F",  "KATAKANA_F",
     "SYMBOL_COM_F",  "NUM_F",      "ALPH_UPPERF", "ALPH_LOWERF", "HIRAGANA_COMF",
@@ -197,9 +204,21 @@ std::vector<Code> codeSet(const std::string& which) {
         add(uint16_t(c), kAlphUpperF);
     for (int c = 0x8281; c <= 0x829A; ++c)
         add(uint16_t(c), kAlphLowerF);
-    for (int c : {0x8141, 0x8142, 0x8143, 0x8144, 0x8145, 0x8146, 0x8148, 0x8149, 0x815B, 0x8169, 0x816A,
-                  0x8175, 0x8176, 0x817B, 0x817C, 0x8181, 0x8193, 0x8195, 0x8196})
+    // Symbols with a vertical form of their own are read in horizontal lines only; their vertical
+    // forms (drawn with the font's vertical glyphs) stand in the last block.
+    auto hasVerticalForm = [](int code) {
+        for (const TcdRow& row : TcdTb)
+            if (row.horizontal == code) return true;
+        return false;
+    };
+    for (int c : {0x8145, 0x8146, 0x8148, 0x8149, 0x817B, 0x8181, 0x8193, 0x8195, 0x8196})
         add(uint16_t(c), kSymbolF);
+    for (const TcdRow& row : TcdTb) {
+        if (!hasVerticalForm(row.horizontal)) continue;
+        add(row.horizontal, kSymbolHorizontal);
+        const char32_t u = sjis.toUnicode(row.horizontal);
+        if (u) codes.push_back(Code{row.vertical, u, kSymbolT});
+    }
     std::stable_sort(codes.begin(), codes.end(),
                      [](const Code& a, const Code& b) { return a.block < b.block; });
     return codes;
@@ -227,8 +246,10 @@ char32_t readingKey(char32_t u) {
     static const std::u32string large = U"あいうえおつやゆよわアイウエオツヤユヨワカケ";
     // Katakana that kanji or symbols look like (the katakana-context check), marks of one shape told
     // apart by size and place, and letters whose two cases differ only in size (the case judgement).
-    static const std::u32string kata = U"ヘベペニカエロタトハ+-一‐・cosvwxz";
-    static const std::u32string hira = U"へべぺ二力工口夕卜八十ーーー.COSVWXZ";
+    // Marks of one shape told apart by their place in the cell: dashes, rules and bars, commas and
+    // apostrophes (the vertical forms of the bars are all rules).
+    static const std::u32string kata = U"ヘベペニカエロタトハ+-一‐・cosvwxz_|’‘";
+    static const std::u32string hira = U"へべぺ二力工口夕卜八十ーーー.COSVWXZーー,,";
     if (u >= 0xFF01 && u <= 0xFF5E) u -= 0xFEE0;
     if (auto i = halfKana.find(u); i != std::u32string::npos) u = fullKana[i];
     if (auto i = small.find(u); i != std::u32string::npos) u = large[i];
@@ -247,10 +268,29 @@ struct Sample {
 };
 
 // Renders one character and extracts its feature; false when the font has no glyph or no ink.
-bool renderSample(FT_Face face, char32_t u, int em, int threshold, bool serif, Sample& s) {
-    const FT_UInt glyph = FT_Get_Char_Index(face, u);
-    if (!glyph) return false;
+// The glyph of a character, its vertical form when asked (HarfBuzz's `vert` through vertical setting).
+FT_UInt glyphOf(FT_Face face, char32_t u, bool vertical) {
+    if (!vertical) return FT_Get_Char_Index(face, u);
+    hb_font_t* font = hb_ft_font_create_referenced(face);
+    hb_buffer_t* buffer = hb_buffer_create();
+    const uint32_t text[1] = {uint32_t(u)};
+    hb_buffer_add_utf32(buffer, text, 1, 0, 1);
+    hb_buffer_set_direction(buffer, HB_DIRECTION_TTB);
+    hb_buffer_set_script(buffer, HB_SCRIPT_HAN);
+    hb_buffer_set_language(buffer, hb_language_from_string("ja", -1));
+    hb_shape(font, buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    const FT_UInt glyph = count == 1 ? info[0].codepoint : 0;
+    hb_buffer_destroy(buffer);
+    hb_font_destroy(font);
+    return glyph;
+}
+
+bool renderSample(FT_Face face, char32_t u, bool vertical, int em, int threshold, bool serif, Sample& s) {
     if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(em))) return false;
+    const FT_UInt glyph = glyphOf(face, u, vertical);
+    if (!glyph) return false;
     if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_HINTING)) return false;
     if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) return false;
     const FT_Bitmap& bm = face->glyph->bitmap;
@@ -330,7 +370,8 @@ std::vector<Sample> renderAll(const std::vector<Code>& codes, int jobs) {
                     s.heldOutFont = job.font->heldOut;
                     s.heldOutSize = job.heldOutSize;
                     s.em = job.em;
-                    if (renderSample(face, codes[c].unicode, job.em, t, job.font->serif, s))
+                    if (renderSample(face, codes[c].unicode, codes[c].block == kSymbolT, job.em, t,
+                                     job.font->serif, s))
                         parts[j].push_back(s);
                 }
         }
@@ -613,15 +654,16 @@ void writeSet(const fs::path& out, const std::vector<Code>& codes, const std::ve
             }
         if (first >= 0) ranges[size_t(kBlockKeys[b])] = {first, last + 1};
     }
-    ranges[KANRI_YOKO_ALL] = {0, int(entries.size())};
-    // Vertical lines: every full-width block (half-width forms are not set upright in vertical text).
-    int firstFull = int(entries.size());
-    for (size_t e = 0; e < entries.size(); ++e)
-        if (codes[size_t(entries[e].code)].block >= kKanji) {
-            firstFull = int(e);
-            break;
-        }
-    ranges[KANRI_TATE_ALL] = {firstFull, int(entries.size())};
+    // Horizontal lines: everything but the vertical forms. Vertical lines: the blocks of both
+    // directions and the vertical forms (half-width forms are not set upright in vertical text).
+    int firstVertical = int(entries.size()), firstBoth = int(entries.size());
+    for (size_t e = entries.size(); e-- > 0;) {
+        const int block = codes[size_t(entries[e].code)].block;
+        if (block == kSymbolT) firstVertical = int(e);
+        if (block >= kKanji) firstBoth = int(e);
+    }
+    ranges[KANRI_YOKO_ALL] = {0, firstVertical};
+    ranges[KANRI_TATE_ALL] = {firstBoth, int(entries.size())};
     std::string kanri = "BASICKANRIFILE\nMOJI_NUM " + std::to_string(entries.size()) + "\n";
     for (int k = 0; k < kKanriKeyCount; ++k)
         if (ranges[size_t(k)].second > ranges[size_t(k)].first)
@@ -690,6 +732,7 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
                 CharCandidate cands[70];
                 CandidateList list{0, cands};
                 const MatchParam p{0, 0, 1, 0, 0};
+                ctx.vertical = codes[size_t(s.code)].block == kSymbolT ? 1 : 0;
                 match_new(s.feature.data(), q.data(), &list, nullptr, 10, &p, nullptr, &ctx);
                 bool right = list.count > 0 && (cands[0].code == truth || cands[0].code == widthTwin(truth));
                 if (!right && list.count > 0 && cands[0].code < 0xFFFD) {
