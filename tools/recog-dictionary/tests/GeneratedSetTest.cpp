@@ -6,6 +6,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
 
 #include <gtest/gtest.h>
 
@@ -32,9 +34,30 @@ struct Feature {
     std::array<uint8_t, kCoarseLength> coarse{};
 };
 
-bool render(FT_Face face, char32_t u, int em, const RecogDictionarySet* set, Feature& out) {
+// The glyph of u, or its vertical form as vertical setting gives it.
+FT_UInt glyphOf(FT_Face face, char32_t u, bool vertical) {
+    if (!vertical) return FT_Get_Char_Index(face, u);
+    hb_font_t* font = hb_ft_font_create_referenced(face);
+    hb_buffer_t* buffer = hb_buffer_create();
+    const uint32_t text[1] = {uint32_t(u)};
+    hb_buffer_add_utf32(buffer, text, 1, 0, 1);
+    hb_buffer_set_direction(buffer, HB_DIRECTION_TTB);
+    hb_buffer_set_script(buffer, HB_SCRIPT_HAN);
+    hb_buffer_set_language(buffer, hb_language_from_string("ja", -1));
+    hb_shape(font, buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    const FT_UInt glyph = count == 1 ? info[0].codepoint : 0;
+    hb_buffer_destroy(buffer);
+    hb_font_destroy(font);
+    return glyph;
+}
+
+bool render(FT_Face face, char32_t u, int em, const RecogDictionarySet* set, Feature& out,
+            bool vertical = false) {
     if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(em))) return false;
-    if (FT_Load_Char(face, u, FT_LOAD_RENDER | FT_LOAD_NO_HINTING)) return false;
+    const FT_UInt glyph = glyphOf(face, u, vertical);
+    if (!glyph || FT_Load_Glyph(face, glyph, FT_LOAD_RENDER | FT_LOAD_NO_HINTING)) return false;
     const FT_Bitmap& bm = face->glyph->bitmap;
     const int w = int(bm.width), h = int(bm.rows);
     if (w == 0 || h == 0) return false;
@@ -102,7 +125,9 @@ protected:
                                     nullptr, 10, &param, nullptr, &ctx),
                           0);
                 const bool ok = list.count > 0 && cands[0].code == c.sjis;
-                if (expectAll) EXPECT_TRUE(ok) << "read as " << cands[0].code;
+                if (expectAll) {
+                    EXPECT_TRUE(ok) << "read as " << cands[0].code;
+                }
                 right += ok;
             }
         }
@@ -133,6 +158,29 @@ TEST_F(GeneratedSet, DetailOnlyMatchingReadsTheSentence) {
 TEST_F(GeneratedSet, FilteredMatchingReadsTheSentence) {
     readFont(kTrainingFont, MatchParam{1, 1, 0, 0, 0}, true);
     EXPECT_GE(readFont(kHeldOutFont, MatchParam{1, 1, 0, 0, 0}, false), kRenders * 95 / 100);
+}
+
+// Vertical lines read the vertical forms of punctuation, brackets and the prolonged sound mark.
+TEST_F(GeneratedSet, VerticalFormsInVerticalLines) {
+    const Char forms[] = {
+        {U'、', 0x2E21}, {U'。', 0x2E22}, {U'ー', 0x2E27}, {U'「', 0x2E3F}, {U'」', 0x2E40}};
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(lib, kTrainingFont, 0, &face), 0);
+    ctx.vertical = 1;
+    const MatchParam detailOnly{0, 0, 1, 0, 0};
+    for (int em : {32, 44, 64})
+        for (const Char& c : forms) {
+            SCOPED_TRACE(std::to_string(em) + " px, code " + std::to_string(c.sjis));
+            Feature f;
+            ASSERT_TRUE(render(face, c.unicode, em, set, f, true));
+            CharCandidate cands[70];
+            CandidateList list{0, cands};
+            ASSERT_EQ(match_new(f.detail.data(), reinterpret_cast<const int8_t*>(f.coarse.data()), &list,
+                                nullptr, 10, &detailOnly, nullptr, &ctx),
+                      0);
+            EXPECT_EQ(cands[0].code, c.sjis);
+        }
+    FT_Done_Face(face);
 }
 
 } // namespace
