@@ -131,6 +131,8 @@ public:
         std::shared_ptr<LaunchRecords> launchRecords;
         // Shows a folder in the file manager (default: the desktop's file manager).
         std::function<void(const QString& folder)> revealFolder;
+        // The running local web service (default: looked up among the user's processes), 0 = none.
+        std::function<pid_t()> webServicePid;
     };
 
     QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCController* xpc, QVMonitorConfig* config,
@@ -168,6 +170,9 @@ public:
     void sendEndInfoToMonitor(bool cancelled);
     // Asks the server to skip the back face of the sheet in hand.
     void sendSkipScanBackFaceToMonitor();
+    // Whether the scan was asked for by the local web service, which hears of its end.
+    bool isNeedSendEventToWebSDK() const;
+    void checkAndsendScanningEndEventToWebSDK();
 
     // ---- reports from the bus (main thread); bad events are logged and change nothing
     void onServerEvent(const QString& name, const QVariantMap& message);
