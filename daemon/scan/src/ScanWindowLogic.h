@@ -15,11 +15,14 @@ enum class StopAction { Cancel, Pause, CloseBox };
 int stopFlagAfter(StopAction action, bool timedScan);
 
 // ---- multi-feed strip
-inline constexpr int kSheetMultiFeed = 2, kSheetRepeat = 3, kSheetRescan = 4, kSheetReviewed = 5;
+// The status of a scanned sheet: ordinary, multi-fed, continuation, repeated, reviewed before the
+// scan was continued.
+inline constexpr int kSheetOrdinary = 1, kSheetMultiFeed = 2, kSheetContinuation = 3, kSheetRepeat = 4,
+                     kSheetReviewed = 5;
 inline constexpr int kStripMaxMultiFeedSheets = 11;
 
 struct StripEntry {
-    int status = 0;
+    int status = kSheetOrdinary;
 };
 // The index of the first entry shown (after the leading reviewed ones; in multi-feed mode at most
 // the last 11).

@@ -68,6 +68,11 @@ TEST(ScanWindowLogic, MultiFeedStripShowsNumbersAndScrolls) {
     const StripNumbers repeats = stripNumbers(sheets(7, -1, 5), 0, false, true);
     EXPECT_EQ(repeats.numbers, (std::vector<int>{1, 2, 3, 4, 5, 0, 6}));
     EXPECT_EQ(repeats.denominator, 6);
+    // A continuation sheet is an ordinary page of the strip, not a repeated one.
+    std::vector<StripEntry> continued = sheets(7, -1, 5);
+    continued[3].status = kSheetContinuation;
+    EXPECT_EQ(stripNumbers(continued, 0, false, true).numbers, (std::vector<int>{1, 2, 3, 4, 5, 0, 6}));
+    EXPECT_EQ(stripFirstScroll(continued, false, true).x, 2);
 }
 
 TEST(ScanWindowLogic, UnitedA3Halves) {
