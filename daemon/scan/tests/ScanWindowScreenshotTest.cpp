@@ -3,6 +3,7 @@
 // and the merge window. Skipped without Xvfb; QV_UPDATE_GOLDENS=1 writes the goldens instead.
 
 #include "QVMultiFeedWndController.h"
+#include "QVScanCropModeSelectionWndController.h"
 #include "ScanWindows.h"
 
 #include "qv/testing/Goldens.h"
@@ -53,6 +54,16 @@ const QHash<QString, QString>& englishTexts() {
         {"ForceMergeLeftRotate", "Rotate Left"},
         {"ForceMergeRightRotate", "Rotate Right"},
         {"ForceMergeHandling", "Merging..."},
+        {"Crop_Select_Window_Title", "Page Handling"},
+        {"Crop_Select_Title", "Choose how the scanned pages are cut"},
+        {"Crop_Select_Saved", "Saved:"},
+        {"ErrTxtSheetCountUnit", " page(s)"},
+        {"Crop_Select_Correct", "Correct..."},
+        {"Crop_Select_Finish", "Finish"},
+        {"CropSelectItemViewPaperTypeCut", "Several documents on a page"},
+        {"CropSelectItemViewPaperTypeBook", "A book spread"},
+        {"MultiCrop_Select_Method", "Multi-crop"},
+        {"MultiCrop_Select_Detail", "Each document on the page becomes a page of its own."},
         {"MultiFeedOccur", "Two sheets were fed together"},
         {"MultiFeedOccurMsg", "Keep or delete the marked sheet, then continue scanning or finish."},
         {"MultiFeedFinishScan", "Finish Scanning"},
@@ -156,4 +167,21 @@ TEST_F(ScanWindowScreenshot, MultiFeedReview) {
     QVMultiFeedWndController review(&host);
     ASSERT_EQ(review.openWnd(0, sheets), 0);
     qv::testing::compareWithGolden(shot(review), QStringLiteral(QV_GOLDEN_DIR), "scan-multifeed", 4.0);
+}
+
+TEST_F(ScanWindowScreenshot, CropModeSelection) {
+    struct Host : CropModeSelectionHost {
+        QStringList pages;
+        QStringList pagesOfMode(int) const override { return pages; }
+        int pageCountOfMode(int) const override { return int(pages.size()); }
+        int scannedSheetCount() const override { return 2; }
+    } host;
+    host.pages = {writePage(dir, "c1.png", QSize(300, 420), QColor(40, 90, 160)),
+                  writePage(dir, "c2.png", QSize(300, 420), QColor(40, 140, 60))};
+    QVScanCropModeSelectionWndController window(&host);
+    ASSERT_EQ(window.openWnd(), 0);
+    window.resize(window.minimumSize());
+    QApplication::processEvents();
+    qv::testing::compareWithGolden(window.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), "scan-crop-mode",
+                                   4.0);
 }
