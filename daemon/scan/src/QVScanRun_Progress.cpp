@@ -146,7 +146,9 @@ void QVScanRun::openScanWindow() {
     auto* window = new QVScanProgressWnd(m_ctl.isTimerScan(),
                                          [this](StopAction, int stopFlag) { onScanWindowStop(stopFlag); });
     m_pScanWnd = window;
+    window->setMainConfig(m_config);
     window->setPageCount(std::max(0, m_ctl.m_uiScannedPageCount));
+    window->layoutForScan(m_ctl.m_ucHardWareType);
     window->openWindow();
     m_ui.setWindowTypeWhenWindowOpen(8);
 }

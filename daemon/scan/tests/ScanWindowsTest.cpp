@@ -67,3 +67,32 @@ TEST(ScanWindows, ProgressWindowLeavesTheStopFlags) {
     plain.setPageCount(3);
     EXPECT_TRUE(plain.pageText().contains('3'));
 }
+
+TEST(ScanWindows, ProgressWindowCountdownAndTheLastSheet) {
+    app();
+    QVMonitorWndController::setTextSource([](const QString& key) { return key + QLatin1Char('.'); });
+    QVScanProgressWnd w(true, [](StopAction, int) {});
+    w.layoutForScan(40);
+    w.openWindow();
+    EXPECT_EQ(w.cancelButton()->text(), "ContinueScanBtn.");
+    EXPECT_EQ(w.pauseButton()->text(), "PauseScanBtn.");
+    EXPECT_TRUE(w.pauseButton()->isEnabled());
+    EXPECT_TRUE(w.scanningTextShown());
+    w.drawCountdownAnimation(0.2);
+    EXPECT_TRUE(w.secondsShown());
+    EXPECT_EQ(w.secondsText(), "BeforeNextScan. 1 Seconds.");
+    w.showSeconds(0);
+    EXPECT_FALSE(w.secondsShown());
+    EXPECT_TRUE(w.scanningTextShown());
+
+    w.updateStatus(QStringLiteral("StatusScanning"), {});
+    EXPECT_TRUE(w.cancelButton()->isEnabled()) << "only the last sheet's notice counts";
+    PaperOverInputs mobile{30, 1, true, false};
+    w.updateStatus(QStringLiteral("ScanPaperOver"), mobile);
+    EXPECT_TRUE(w.cancelButton()->isEnabled()) << "a mobile scan that goes on keeps Cancel";
+    w.updateStatus(QStringLiteral("ScanPaperOver"), PaperOverInputs{17, 0, true, false});
+    EXPECT_FALSE(w.cancelButton()->isEnabled());
+    EXPECT_FALSE(w.pauseButton()->isEnabled());
+    w.closeWindow();
+    QVMonitorWndController::setTextSource(nullptr);
+}
