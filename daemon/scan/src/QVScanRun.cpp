@@ -878,6 +878,18 @@ void QVScanRun::sendSkipScanBackFaceToMonitor() {
                                {QStringLiteral("EventID"), QStringLiteral("smbs")}});
 }
 
+void QVScanRun::sentJobEndCommandForFinch() {
+    device::QVDevCtl* device = m_ctl.activeDevice();
+    if (!device || !isMobileGroup(device->HardwareType()) || !device->DeviceOpened()) return;
+    if (!device->LockDeviceForCall()) {
+        QVLOG_WARN("the mobile scanner's job end: the scanner is busy.");
+        return;
+    }
+    const uint32_t rc = device->JobEnd();
+    device->UnlockDeviceForCall();
+    if (rc != 0) QVLOG_WARN("the mobile scanner's job end failed: 0x%x.", rc);
+}
+
 bool QVScanRun::isNeedSendEventToWebSDK() const {
     const int app = ScanSettingsView(m_ctl.m_dictScanSettings).common(kPcApplicationID);
     if (!m_config || app < 200 || app > 299) return false;

@@ -170,6 +170,8 @@ public:
     void sendEndInfoToMonitor(bool cancelled);
     // Asks the server to skip the back face of the sheet in hand.
     void sendSkipScanBackFaceToMonitor();
+    // Ends the scanner job of a mobile scanner (its device open): nothing for other scanners.
+    void sentJobEndCommandForFinch();
     // Whether the scan was asked for by the local web service, which hears of its end.
     bool isNeedSendEventToWebSDK() const;
     void checkAndsendScanningEndEventToWebSDK();

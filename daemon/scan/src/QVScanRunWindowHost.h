@@ -75,6 +75,7 @@ public:
     void endScan(int32_t code, bool needDelete) override { r.doWithScanCancel(needDelete, code); }
     void saveRetry() override { r.dowithSaveRetry(); }
     void skipBackFace() override { r.sendSkipScanBackFaceToMonitor(); }
+    void sendMobileJobEnd() override { r.sentJobEndCommandForFinch(); }
     void openFrontBackMerge() override { r.openFrontBackMergeWindow(); }
     void sendEndInfoToMonitor() override { r.sendEndInfoToMonitor(false); }
     // Nothing was scanned, so nothing is kept.

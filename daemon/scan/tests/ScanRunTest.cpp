@@ -452,3 +452,44 @@ TEST_F(ScanRunTest, TheEndOfAWebServiceScanIsToldToTheService) {
     EXPECT_EQ(received.load(), 2) << "another application's scan sends nothing";
     qv::appevents::removeHandler(qv::appevents::fourCharCode("wsec"), qv::appevents::fourCharCode("wsid"));
 }
+
+namespace {
+// A mobile scanner's device object that is open and counts its job ends.
+class MobileDevice : public qv::device::QVDevCtl {
+public:
+    using QVDevCtl::QVDevCtl;
+    void open() { m_bDeviceOpened = true; }
+    // The lock of a device without its transport: held around the call.
+    bool LockDeviceForCall() override {
+        locked = !busy;
+        return locked;
+    }
+    void UnlockDeviceForCall() override { locked = false; }
+    uint32_t JobEnd() override {
+        jobEnds += locked ? 1 : 100;
+        return 0;
+    }
+    bool busy = false, locked = false;
+    int jobEnds = 0;
+};
+} // namespace
+
+TEST_F(ScanRunTest, OnlyAnOpenMobileScannerHasItsJobEnded) {
+    MobileDevice mobile(&ctl, &clock);
+    mobile.SetHardwareType(30);
+    ctl.setActiveDevice(&mobile);
+    run->sentJobEndCommandForFinch();
+    EXPECT_EQ(mobile.jobEnds, 0) << "not open";
+    mobile.open();
+    run->sentJobEndCommandForFinch();
+    EXPECT_EQ(mobile.jobEnds, 1) << "under the device's lock";
+    EXPECT_FALSE(mobile.locked);
+    mobile.busy = true;
+    run->sentJobEndCommandForFinch();
+    EXPECT_EQ(mobile.jobEnds, 1) << "a scanner that stays busy is left alone";
+    mobile.busy = false;
+    mobile.SetHardwareType(17);
+    run->sentJobEndCommandForFinch();
+    EXPECT_EQ(mobile.jobEnds, 1) << "a desktop model has no such job";
+    ctl.setActiveDevice(device.get());
+}
