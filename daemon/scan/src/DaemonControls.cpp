@@ -3,6 +3,8 @@
 #include "QVMonitorWndController.h"
 
 #include <QApplication>
+#include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -199,6 +201,122 @@ void QVGuruImageView::paintEvent(QPaintEvent*) {
         p.fillPath(bar, QColor(level, level, level));
         p.restore();
     }
+}
+
+ShapeState shapeButtonState(bool enabled, bool selected, bool hovered) {
+    if (!enabled) return ShapeState::Disabled;
+    if (selected) return ShapeState::Selected;
+    if (hovered) return ShapeState::Hovered;
+    return ShapeState::Normal;
+}
+
+QColor shapeButtonColour(ShapeState state, const ColourPair (&pairs)[4], bool dark) {
+    const ColourPair& own = pairs[int(state)];
+    const QColor c = displayColor(own.normal, own.dark, dark);
+    if (c.isValid() || state == ShapeState::Normal) return c;
+    return displayColor(pairs[0].normal, pairs[0].dark, dark);
+}
+
+QVButtonExtensionShape::QVButtonExtensionShape(const QString& title, QWidget* parent)
+    : QPushButton(title, parent) {
+    setAttribute(Qt::WA_Hover);
+    setMouseTracking(true);
+    setFlat(true);
+}
+
+void QVButtonExtensionShape::setBackgroundColours(ShapeState state, const ColourPair& pair) {
+    m_back[int(state)] = pair;
+    update();
+}
+
+void QVButtonExtensionShape::setTitleColours(ShapeState state, const ColourPair& pair) {
+    m_title[int(state)] = pair;
+    update();
+}
+
+void QVButtonExtensionShape::setRadius(double x, double y) {
+    m_xRadius = x;
+    m_yRadius = y;
+    update();
+}
+
+ShapeState QVButtonExtensionShape::currentState() const {
+    return shapeButtonState(isEnabled(), m_selected, m_hovered);
+}
+
+QColor QVButtonExtensionShape::currentBackground() const {
+    return shapeButtonColour(currentState(), m_back, isDarkAppearance());
+}
+
+QColor QVButtonExtensionShape::currentTitleColour() const {
+    const QColor c = shapeButtonColour(currentState(), m_title, isDarkAppearance());
+    return c.isValid() ? c : QColor(Qt::black);
+}
+
+bool QVButtonExtensionShape::isTouched(const QPointF& point) const {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), m_xRadius, m_yRadius);
+    return path.contains(point);
+}
+
+void QVButtonExtensionShape::resetHoverdStatus() {
+    m_hovered = false;
+    update();
+}
+
+void QVButtonExtensionShape::resetSelectedStatus() {
+    m_selected = false;
+    update();
+}
+
+void QVButtonExtensionShape::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), m_xRadius, m_yRadius);
+    if (const QColor back = currentBackground(); back.isValid()) p.fillPath(path, back);
+    p.setPen(currentTitleColour());
+    const QSizeF text = QFontMetricsF(font()).size(Qt::TextSingleLine, this->text());
+    p.drawText(QPointF(float((width() - text.width()) / 2), float((height() - text.height()) / 2)) +
+                   QPointF(0, QFontMetricsF(font()).ascent()),
+               this->text());
+    if (hasFocus()) {
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.drawPath(path);
+    }
+}
+
+void QVButtonExtensionShape::enterEvent(QEnterEvent* event) {
+    m_hovered = true;
+    update();
+    QPushButton::enterEvent(event);
+}
+
+void QVButtonExtensionShape::leaveEvent(QEvent* event) {
+    m_hovered = false;
+    update();
+    QPushButton::leaveEvent(event);
+}
+
+void QVButtonExtensionShape::mousePressEvent(QMouseEvent* event) {
+    // The press is tracked here, not by the platform button: the outline decides.
+    if (event->button() != Qt::LeftButton) return;
+    m_selected = true;
+    update();
+}
+
+void QVButtonExtensionShape::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) {
+        m_selected = isTouched(event->position());
+        update();
+    }
+}
+
+void QVButtonExtensionShape::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    m_selected = false;
+    update();
+    if (isVisible() && isEnabled() && isTouched(event->position())) click();
 }
 
 } // namespace qv::resident::scan

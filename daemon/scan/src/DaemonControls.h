@@ -43,7 +43,49 @@ int draggedWindowTop(int wantedTop, int screenTop);
 // start left of its origin), others start at 0.
 double titleX(double viewWidth, double textWidth, bool rightAligned);
 
+// The state a shape button draws: disabled, else selected (pressed), else hovered, else normal.
+enum class ShapeState { Normal = 0, Selected = 1, Hovered = 2, Disabled = 3 };
+ShapeState shapeButtonState(bool enabled, bool selected, bool hovered);
+// A colour of a state from the four pairs (normal, selected, hovered, disabled; each normal and
+// dark): a state whose pair gives nothing falls back to the normal pair.
+struct ColourPair {
+    QColor normal, dark;
+};
+QColor shapeButtonColour(ShapeState state, const ColourPair (&pairs)[4], bool darkAppearance);
+
 // ---- controls
+// A button drawn as a rounded shape with a colour pair per state for its background and its title;
+// it fires only when released inside its rounded outline.
+class QVButtonExtensionShape : public QPushButton {
+    Q_OBJECT
+public:
+    explicit QVButtonExtensionShape(const QString& title = {}, QWidget* parent = nullptr);
+    void setBackgroundColours(ShapeState state, const ColourPair& pair);
+    void setTitleColours(ShapeState state, const ColourPair& pair);
+    void setRadius(double x, double y);
+    ShapeState currentState() const;
+    QColor currentBackground() const;
+    QColor currentTitleColour() const;
+    bool isTouched(const QPointF& point) const;
+    bool isHovered() const { return m_hovered; }
+    bool isSelectedState() const { return m_selected; }
+    void resetHoverdStatus();
+    void resetSelectedStatus();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    ColourPair m_back[4], m_title[4];
+    double m_xRadius = 6, m_yRadius = 6;
+    bool m_selected = false, m_hovered = false;
+};
+
 // A password field that keeps two blanks in a row.
 class QVSecureTextField : public QLineEdit {
     Q_OBJECT

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <mutex>
+#include <string>
 #include <unistd.h>
 
 using namespace qv::resident::scan;
@@ -24,9 +26,16 @@ using qv::testing::waitUntil;
 
 namespace {
 
+// What reached the test: the event id and its parameters' keywords and bytes, copied deep so that
+// nothing the bus thread frees is shared with the test.
 struct Received {
     QString id;
-    QVariantMap parameters;
+    std::map<std::string, std::string> parameters;
+    QByteArray parameter(const char* keyword) const {
+        const auto v = parameters.find(keyword);
+        return v == parameters.end() ? QByteArray()
+                                     : QByteArray(v->second.data(), qsizetype(v->second.size()));
+    }
 };
 
 struct Host : CheckScanMessageHost {
@@ -52,8 +61,15 @@ protected:
                     (qv::appevents::FourCharCode(quint8(id[2])) << 8) |
                     qv::appevents::FourCharCode(quint8(id[3])),
                 [this, id](const qv::appevents::Event& e) {
+                    Received r;
+                    r.id = QString::fromLatin1(id, 4);
+                    for (auto it = e.parameters.cbegin(); it != e.parameters.cend(); ++it) {
+                        const QByteArray bytes = it.value().toByteArray();
+                        r.parameters[it.key().toStdString()] =
+                            std::string(bytes.constData(), size_t(bytes.size()));
+                    }
                     std::lock_guard<std::mutex> g(lock);
-                    received.push_back({QLatin1String(id), e.parameters});
+                    received.push_back(std::move(r));
                     return QVariantMap();
                 },
                 qv::appevents::Delivery::ReceiverThread));
@@ -109,8 +125,7 @@ TEST_F(CheckScanMessage, AnOpenLaunchesTheProgramAndDeliversTheMessageLater) {
     const std::vector<Received> got = events();
     ASSERT_EQ(got.size(), 1u) << "nothing was sent before the program ran";
     EXPECT_EQ(got[0].id, "opcs");
-    EXPECT_EQ(qv::plist::unarchiveRecord(got[0].parameters.value("cspk").toByteArray(), {"ManagerStatus"}),
-              message);
+    EXPECT_EQ(qv::plist::unarchiveRecord(got[0].parameter("cspk"), {"ManagerStatus"}), message);
 
     // The message is in front and open: a second request is ignored.
     host.front = true;
@@ -124,10 +139,10 @@ TEST_F(CheckScanMessage, AnOpenLaunchesTheProgramAndDeliversTheMessageLater) {
     const std::vector<Received> all = events();
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[1].id, "smap");
-    EXPECT_EQ(qv::plist::unarchiveRecord(all[1].parameters.value("smpk").toByteArray(), {"NeedReply"}),
+    EXPECT_EQ(qv::plist::unarchiveRecord(all[1].parameter("smpk"), {"NeedReply"}),
               (QVariantMap{{"NeedReply", false}}));
     EXPECT_EQ(all[2].id, "upap");
-    EXPECT_TRUE(all[2].parameters.isEmpty());
+    EXPECT_TRUE(all[2].parameters.empty());
 
     controller.closeCheckScanMessageWindow();
     EXPECT_FALSE(controller.isMessageProgramRunning());

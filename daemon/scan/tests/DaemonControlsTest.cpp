@@ -141,3 +141,55 @@ TEST(DaemonControls, DraggedWindowAndLongClickButton) {
     EXPECT_EQ(clicks, 1) << "the held press opened the menu instead";
     menu.close();
 }
+
+TEST(DaemonControls, ShapeButtonStatesAndTheirColours) {
+    struct Case {
+        bool enabled, selected, hovered;
+        ShapeState state;
+    } cases[] = {{false, true, true, ShapeState::Disabled},
+                 {true, true, true, ShapeState::Selected},
+                 {true, false, true, ShapeState::Hovered},
+                 {true, false, false, ShapeState::Normal}};
+    for (const Case& c : cases)
+        EXPECT_EQ(shapeButtonState(c.enabled, c.selected, c.hovered), c.state);
+    const ColourPair pairs[4] = {{Qt::blue, Qt::darkBlue}, {Qt::red, {}}, {}, {{}, Qt::darkGray}};
+    EXPECT_EQ(shapeButtonColour(ShapeState::Selected, pairs, false), QColor(Qt::red));
+    EXPECT_EQ(shapeButtonColour(ShapeState::Selected, pairs, true), QColor(Qt::red))
+        << "no dark colour: the normal";
+    EXPECT_EQ(shapeButtonColour(ShapeState::Hovered, pairs, true), QColor(Qt::darkBlue))
+        << "unset: the normal pair";
+    EXPECT_EQ(shapeButtonColour(ShapeState::Disabled, pairs, false), QColor(Qt::blue));
+    EXPECT_EQ(shapeButtonColour(ShapeState::Disabled, pairs, true), QColor(Qt::darkGray));
+}
+
+TEST(DaemonControls, AShapeButtonFiresOnlyInsideItsOutline) {
+    app();
+    QVButtonExtensionShape button(QStringLiteral("Go"));
+    button.resize(100, 40);
+    button.setRadius(20, 20);
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    auto press = [&](QPointF at, QEvent::Type type) {
+        QMouseEvent e(type, at, button.mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&button, &e);
+    };
+    button.show();
+    press({50, 20}, QEvent::MouseButtonPress);
+    EXPECT_TRUE(button.isSelectedState());
+    EXPECT_EQ(button.currentState(), ShapeState::Selected);
+    press({50, 20}, QEvent::MouseButtonRelease);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(button.isSelectedState());
+    // The square corner lies outside the rounded outline.
+    EXPECT_FALSE(button.isTouched({1, 1}));
+    press({50, 20}, QEvent::MouseButtonPress);
+    press({1, 1}, QEvent::MouseMove);
+    EXPECT_FALSE(button.isSelectedState()) << "dragged off the outline";
+    press({1, 1}, QEvent::MouseButtonRelease);
+    EXPECT_EQ(clicks, 1);
+    button.setEnabled(false);
+    press({50, 20}, QEvent::MouseButtonPress);
+    press({50, 20}, QEvent::MouseButtonRelease);
+    EXPECT_EQ(clicks, 1) << "a disabled button does not fire";
+}
