@@ -44,7 +44,7 @@ namespace qv::resident::scan {
 
 class QVErrorMessageWndController;
 class QVFrontBackMergeWndController;
-class QVScanProgressWnd;
+class QVScanWndControllerBracken;
 class QVWaitForMacOCRWndController;
 
 // Numbered errors of the start steps (shown by the scan error window).
@@ -216,7 +216,7 @@ public:
     QVErrorMessageWndController* continueScanWindow() const;
     QVFrontBackMergeWndController* frontBackMergeWindow() const;
     QVWaitForMacOCRWndController* progressWindow() const;
-    QVScanProgressWnd* scanWindow() const;
+    QVScanWndControllerBracken* scanWindow() const;
     // The user cancelled the scan: the page loop has stopped, and the error window asks what
     // becomes of the pages.
     void doScanCancel();
@@ -368,7 +368,7 @@ private:
     QPointer<QVErrorMessageWndController> m_pContinueScanMsgWnd;
     QPointer<QVFrontBackMergeWndController> m_pFrontBackMergeWnd;
     QPointer<QVWaitForMacOCRWndController> m_pProgressWnd;
-    QPointer<QVScanProgressWnd> m_pScanWnd;
+    QPointer<QVScanWndControllerBracken> m_pScanWnd;
     bool m_bIsNeedShowUserCancel = false; // a cancel of the user's is answered by the error window
     bool m_bIsNeedShowDBRegistError = false;
     int64_t m_errDBRegist = 0;

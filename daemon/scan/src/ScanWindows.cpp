@@ -14,7 +14,7 @@
 
 namespace qv::resident::scan {
 
-QVScanProgressWnd::QVScanProgressWnd(bool timedScan, StopHandler onStop, QWidget* parent)
+QVScanWndControllerBracken::QVScanWndControllerBracken(bool timedScan, StopHandler onStop, QWidget* parent)
     : QVMonitorWndController(parent), m_timed(timedScan), m_onStop(std::move(onStop)),
       m_title(new QLabel(this)), m_scanning(new QLabel(text(QStringLiteral("Scanning")), this)),
       m_seconds(new QLabel(this)), m_pages(new QLabel(this)),
@@ -43,13 +43,13 @@ QVScanProgressWnd::QVScanProgressWnd(bool timedScan, StopHandler onStop, QWidget
     setPageCount(0);
 }
 
-void QVScanProgressWnd::setPageCount(int pages) {
+void QVScanWndControllerBracken::setPageCount(int pages) {
     m_pages->setText(text(QStringLiteral("ScanWindowPageCount")).contains(QLatin1String("%1"))
                          ? text(QStringLiteral("ScanWindowPageCount")).arg(pages)
                          : QString::number(pages));
 }
 
-int64_t QVScanProgressWnd::openWindow() {
+int64_t QVScanWndControllerBracken::openWindow() {
     setWindowTitle(text(QStringLiteral("ScanWindowTitle")));
     setScanWindowScanCancelStatus(false);
     show();
@@ -58,19 +58,19 @@ int64_t QVScanProgressWnd::openWindow() {
     return 0;
 }
 
-int64_t QVScanProgressWnd::closeWindow() {
+int64_t QVScanWndControllerBracken::closeWindow() {
     if (isWindowOpenning()) saveConfig();
     setWindowOpened(false);
     done(QDialog::Accepted);
     return 0;
 }
 
-void QVScanProgressWnd::setScanWindowScanCancelStatus(bool disabled) {
+void QVScanWndControllerBracken::setScanWindowScanCancelStatus(bool disabled) {
     m_cancel->setEnabled(!disabled);
     m_pause->setEnabled(!disabled);
 }
 
-void QVScanProgressWnd::layoutForScan(int hardwareType) {
+void QVScanWndControllerBracken::layoutForScan(int hardwareType) {
     const ScanWindowCaptions c = scanWindowCaptions(hardwareType, m_timed);
     // A caption whose text is missing keeps the one it has.
     auto caption = [](const char* key, auto set) {
@@ -89,12 +89,12 @@ void QVScanProgressWnd::layoutForScan(int hardwareType) {
     showSeconds(0);
 }
 
-void QVScanProgressWnd::updateStatus(const QString& status, const PaperOverInputs& in) {
+void QVScanWndControllerBracken::updateStatus(const QString& status, const PaperOverInputs& in) {
     if (status != QLatin1String("ScanPaperOver")) return;
     if (paperOverDisablesStop(in)) setScanWindowScanCancelStatus(true);
 }
 
-void QVScanProgressWnd::showSeconds(int seconds) {
+void QVScanWndControllerBracken::showSeconds(int seconds) {
     if (seconds < 1) {
         m_seconds->hide();
         m_scanning->show();
@@ -109,19 +109,19 @@ void QVScanProgressWnd::showSeconds(int seconds) {
     m_scanning->hide();
 }
 
-QString QVScanProgressWnd::secondsText() const {
+QString QVScanWndControllerBracken::secondsText() const {
     return m_seconds->text();
 }
 
-bool QVScanProgressWnd::secondsShown() const {
+bool QVScanWndControllerBracken::secondsShown() const {
     return !m_seconds->isHidden();
 }
 
-bool QVScanProgressWnd::scanningTextShown() const {
+bool QVScanWndControllerBracken::scanningTextShown() const {
     return !m_scanning->isHidden();
 }
 
-int QVScanProgressWnd::saveConfig() {
+int QVScanWndControllerBracken::saveConfig() {
     if (!m_config) return 0;
     if (!m_config->saveMainConfigValue(0, pos().x()) || !m_config->saveMainConfigValue(1, pos().y())) {
         QVLOG_WARN("Failed to open QVMainConfig.");
@@ -130,15 +130,15 @@ int QVScanProgressWnd::saveConfig() {
     return 0;
 }
 
-QString QVScanProgressWnd::pageText() const {
+QString QVScanWndControllerBracken::pageText() const {
     return m_pages->text();
 }
 
-void QVScanProgressWnd::stop(StopAction action) {
+void QVScanWndControllerBracken::stop(StopAction action) {
     if (m_onStop) m_onStop(action, stopFlagAfter(action, m_timed));
 }
 
-void QVScanProgressWnd::closeEvent(QCloseEvent* event) {
+void QVScanWndControllerBracken::closeEvent(QCloseEvent* event) {
     // The close box stops the scan; the window itself is closed when the session ends.
     stop(StopAction::CloseBox);
     event->ignore();

@@ -23,11 +23,11 @@ namespace qv::resident::scan {
 
 // The scan progress window: Cancel, Pause (timed scans) and the close box, each leaving its stop
 // flag for the timed scan, and a page counter.
-class QVScanProgressWnd : public QVMonitorWndController {
+class QVScanWndControllerBracken : public QVMonitorWndController {
     Q_OBJECT
 public:
     using StopHandler = std::function<void(StopAction action, int stopFlag)>;
-    QVScanProgressWnd(bool timedScan, StopHandler onStop, QWidget* parent = nullptr);
+    QVScanWndControllerBracken(bool timedScan, StopHandler onStop, QWidget* parent = nullptr);
     void setPageCount(int pages);
     QString pageText() const;
     // Shows the window for a scan: 0.

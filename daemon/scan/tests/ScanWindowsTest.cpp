@@ -48,7 +48,7 @@ TEST(ScanWindows, ErrorWindowShowsTheSelectedKeys) {
 TEST(ScanWindows, ProgressWindowLeavesTheStopFlags) {
     app();
     std::vector<std::pair<StopAction, int>> stops;
-    QVScanProgressWnd timed(true, [&](StopAction a, int flag) { stops.emplace_back(a, flag); });
+    QVScanWndControllerBracken timed(true, [&](StopAction a, int flag) { stops.emplace_back(a, flag); });
     timed.show();
     EXPECT_TRUE(timed.pauseButton()->isVisible());
     timed.pauseButton()->click();
@@ -59,7 +59,7 @@ TEST(ScanWindows, ProgressWindowLeavesTheStopFlags) {
     EXPECT_EQ(stops[0].second, 1);
     EXPECT_EQ(stops[1].second, 2);
     EXPECT_EQ(stops[2].second, 3);
-    QVScanProgressWnd plain(false, [&](StopAction a, int flag) { stops.emplace_back(a, flag); });
+    QVScanWndControllerBracken plain(false, [&](StopAction a, int flag) { stops.emplace_back(a, flag); });
     plain.show();
     EXPECT_FALSE(plain.pauseButton()->isVisible());
     plain.cancelButton()->click();
@@ -71,7 +71,7 @@ TEST(ScanWindows, ProgressWindowLeavesTheStopFlags) {
 TEST(ScanWindows, ProgressWindowCountdownAndTheLastSheet) {
     app();
     QVMonitorWndController::setTextSource([](const QString& key) { return key + QLatin1Char('.'); });
-    QVScanProgressWnd w(true, [](StopAction, int) {});
+    QVScanWndControllerBracken w(true, [](StopAction, int) {});
     w.layoutForScan(40);
     w.openWindow();
     EXPECT_EQ(w.cancelButton()->text(), "ContinueScanBtn.");
