@@ -6,6 +6,7 @@
 // one-line title. Main thread only.
 
 #include <QColor>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -53,6 +54,11 @@ struct ColourPair {
 };
 QColor shapeButtonColour(ShapeState state, const ColourPair (&pairs)[4], bool darkAppearance);
 
+// Where a label draws its caption in its bounds: right-aligned, centred across, or at 0; centred
+// vertically or at 0.
+QPointF labelCaptionOrigin(const QSizeF& bounds, const QSizeF& caption, bool rightAligned,
+                           bool horizontalCenter, bool verticalCenter);
+
 // ---- controls
 // A button drawn as a rounded shape with a colour pair per state for its background and its title;
 // it fires only when released inside its rounded outline.
@@ -84,6 +90,52 @@ private:
     ColourPair m_back[4], m_title[4];
     double m_xRadius = 6, m_yRadius = 6;
     bool m_selected = false, m_hovered = false;
+};
+
+// A shape button with a picture beside its title and a border on its outline.
+class QVCustomImageButton : public QVButtonExtensionShape {
+    Q_OBJECT
+public:
+    using QVButtonExtensionShape::QVButtonExtensionShape;
+    void setCustomImage(const QImage& image);
+    void setPaddings(double textPadding, double imagePadding);
+    void setBorder(double width, const QColor& colour);
+    void setImageLeft(bool left);
+    // Where the picture and the title are drawn now.
+    ImageButtonLayout currentLayout() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage m_image;
+    double m_textPadding = 5, m_imagePadding = 5, m_borderWidth = 1;
+    QColor m_borderColour = Qt::white;
+    bool m_imageLeft = true;
+};
+
+// A view with a background colour pair and a caption in its own colour pair, font and placement.
+class QVViewExtensionLabel : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    void setBackColours(const ColourPair& pair);
+    void setCaption(const QString& caption);
+    QString caption() const { return m_caption; }
+    void setCaptionColours(const ColourPair& pair);
+    void setPlacement(bool rightAligned, bool horizontalCenter, bool verticalCenter);
+    void setCaptionFont(bool bold, double size); // size 0: the system size
+    QPointF captionOrigin() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont captionFont() const;
+    ColourPair m_back, m_captionColours;
+    QString m_caption;
+    bool m_rightAligned = false, m_horizontalCenter = false, m_verticalCenter = false, m_bold = false;
+    double m_fontSize = 0;
 };
 
 // A password field that keeps two blanks in a row.

@@ -193,3 +193,31 @@ TEST(DaemonControls, AShapeButtonFiresOnlyInsideItsOutline) {
     press({50, 20}, QEvent::MouseButtonRelease);
     EXPECT_EQ(clicks, 1) << "a disabled button does not fire";
 }
+
+TEST(DaemonControls, LabelCaptionsAndImageButtonsArePlacedByTheirRules) {
+    struct Case {
+        bool right, hcenter, vcenter;
+        QPointF origin;
+    } cases[] = {{true, true, false, {60, 0}},
+                 {false, true, true, {30, 15}},
+                 {false, false, true, {0, 15}},
+                 {false, false, false, {0, 0}},
+                 {true, false, false, {60, 0}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(labelCaptionOrigin({100, 40}, {40, 10}, c.right, c.hcenter, c.vcenter), c.origin)
+            << c.right << c.hcenter << c.vcenter;
+    EXPECT_EQ(labelCaptionOrigin({30, 40}, {40, 10}, true, false, false).x(), -10) << "wider than the view";
+
+    app();
+    QVCustomImageButton button;
+    button.resize(120, 40);
+    QImage picture(20, 20, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    button.setCustomImage(picture);
+    const ImageButtonLayout alone = button.currentLayout();
+    EXPECT_EQ(alone.image, QPointF(47.5, 10)) << "the picture alone, centred";
+    button.setText(QStringLiteral("Scan"));
+    button.setImageLeft(false);
+    const ImageButtonLayout right = button.currentLayout();
+    EXPECT_GT(right.image.x(), right.title.x()) << "the picture after the title";
+}
