@@ -3,6 +3,8 @@
 #include "QVMonitorWndController.h"
 
 #include <QApplication>
+#include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -199,6 +201,230 @@ void QVGuruImageView::paintEvent(QPaintEvent*) {
         p.fillPath(bar, QColor(level, level, level));
         p.restore();
     }
+}
+
+ShapeState shapeButtonState(bool enabled, bool selected, bool hovered) {
+    if (!enabled) return ShapeState::Disabled;
+    if (selected) return ShapeState::Selected;
+    if (hovered) return ShapeState::Hovered;
+    return ShapeState::Normal;
+}
+
+QColor shapeButtonColour(ShapeState state, const ColourPair (&pairs)[4], bool dark) {
+    const ColourPair& own = pairs[int(state)];
+    const QColor c = displayColor(own.normal, own.dark, dark);
+    if (c.isValid() || state == ShapeState::Normal) return c;
+    return displayColor(pairs[0].normal, pairs[0].dark, dark);
+}
+
+QVButtonExtensionShape::QVButtonExtensionShape(const QString& title, QWidget* parent)
+    : QPushButton(title, parent) {
+    setAttribute(Qt::WA_Hover);
+    setMouseTracking(true);
+    setFlat(true);
+}
+
+void QVButtonExtensionShape::setBackgroundColours(ShapeState state, const ColourPair& pair) {
+    m_back[int(state)] = pair;
+    update();
+}
+
+void QVButtonExtensionShape::setTitleColours(ShapeState state, const ColourPair& pair) {
+    m_title[int(state)] = pair;
+    update();
+}
+
+void QVButtonExtensionShape::setRadius(double x, double y) {
+    m_xRadius = x;
+    m_yRadius = y;
+    update();
+}
+
+ShapeState QVButtonExtensionShape::currentState() const {
+    return shapeButtonState(isEnabled(), m_selected, m_hovered);
+}
+
+QColor QVButtonExtensionShape::currentBackground() const {
+    return shapeButtonColour(currentState(), m_back, isDarkAppearance());
+}
+
+QColor QVButtonExtensionShape::currentTitleColour() const {
+    const QColor c = shapeButtonColour(currentState(), m_title, isDarkAppearance());
+    return c.isValid() ? c : QColor(Qt::black);
+}
+
+bool QVButtonExtensionShape::isTouched(const QPointF& point) const {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), m_xRadius, m_yRadius);
+    return path.contains(point);
+}
+
+void QVButtonExtensionShape::resetHoverdStatus() {
+    m_hovered = false;
+    update();
+}
+
+void QVButtonExtensionShape::resetSelectedStatus() {
+    m_selected = false;
+    update();
+}
+
+void QVButtonExtensionShape::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), m_xRadius, m_yRadius);
+    if (const QColor back = currentBackground(); back.isValid()) p.fillPath(path, back);
+    p.setPen(currentTitleColour());
+    const QSizeF text = QFontMetricsF(font()).size(Qt::TextSingleLine, this->text());
+    p.drawText(QPointF(float((width() - text.width()) / 2), float((height() - text.height()) / 2)) +
+                   QPointF(0, QFontMetricsF(font()).ascent()),
+               this->text());
+    if (hasFocus()) {
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.drawPath(path);
+    }
+}
+
+void QVButtonExtensionShape::enterEvent(QEnterEvent* event) {
+    m_hovered = true;
+    update();
+    QPushButton::enterEvent(event);
+}
+
+void QVButtonExtensionShape::leaveEvent(QEvent* event) {
+    m_hovered = false;
+    update();
+    QPushButton::leaveEvent(event);
+}
+
+void QVButtonExtensionShape::mousePressEvent(QMouseEvent* event) {
+    // The press is tracked here, not by the platform button: the outline decides.
+    if (event->button() != Qt::LeftButton) return;
+    m_selected = true;
+    update();
+}
+
+void QVButtonExtensionShape::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) {
+        m_selected = isTouched(event->position());
+        update();
+    }
+}
+
+void QVButtonExtensionShape::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    m_selected = false;
+    update();
+    if (isVisible() && isEnabled() && isTouched(event->position())) click();
+}
+
+QPointF labelCaptionOrigin(const QSizeF& bounds, const QSizeF& caption, bool rightAligned,
+                           bool horizontalCenter, bool verticalCenter) {
+    float x = 0, y = 0;
+    if (rightAligned)
+        x = float(bounds.width() - caption.width());
+    else if (horizontalCenter)
+        x = float((bounds.width() - caption.width()) / 2);
+    if (verticalCenter) y = float((bounds.height() - caption.height()) / 2);
+    return {x, y};
+}
+
+void QVCustomImageButton::setCustomImage(const QImage& image) {
+    m_image = image;
+    update();
+}
+
+void QVCustomImageButton::setPaddings(double textPadding, double imagePadding) {
+    m_textPadding = textPadding;
+    m_imagePadding = imagePadding;
+    update();
+}
+
+void QVCustomImageButton::setBorder(double width, const QColor& colour) {
+    m_borderWidth = width;
+    if (colour != m_borderColour) m_borderColour = colour;
+    update();
+}
+
+void QVCustomImageButton::setImageLeft(bool left) {
+    m_imageLeft = left;
+    update();
+}
+
+ImageButtonLayout QVCustomImageButton::currentLayout() const {
+    const QSizeF title =
+        text().isEmpty() ? QSizeF(0, 0) : QFontMetricsF(font()).size(Qt::TextSingleLine, text());
+    return imageButtonLayout(QSizeF(size()), title, m_image.isNull() ? QSizeF(0, 0) : QSizeF(m_image.size()),
+                             m_textPadding, m_imagePadding, m_imageLeft);
+}
+
+void QVCustomImageButton::paintEvent(QPaintEvent*) {
+    if (text().isEmpty() && m_image.isNull()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 6, 6);
+    if (const QColor back = currentBackground(); back.isValid()) p.fillPath(path, back);
+    const ImageButtonLayout at = currentLayout();
+    if (!m_image.isNull()) p.drawImage(at.image, m_image);
+    p.setPen(currentTitleColour());
+    p.drawText(at.title + QPointF(0, QFontMetricsF(font()).ascent()), text());
+    if (m_borderWidth > 0 && m_borderColour.isValid())
+        p.strokePath(path, QPen(m_borderColour, m_borderWidth));
+}
+
+void QVViewExtensionLabel::setBackColours(const ColourPair& pair) {
+    m_back = pair;
+    update();
+}
+
+void QVViewExtensionLabel::setCaption(const QString& caption) {
+    m_caption = caption;
+    update();
+}
+
+void QVViewExtensionLabel::setCaptionColours(const ColourPair& pair) {
+    m_captionColours = pair;
+    update();
+}
+
+void QVViewExtensionLabel::setPlacement(bool rightAligned, bool horizontalCenter, bool verticalCenter) {
+    m_rightAligned = rightAligned;
+    m_horizontalCenter = horizontalCenter;
+    m_verticalCenter = verticalCenter;
+    update();
+}
+
+void QVViewExtensionLabel::setCaptionFont(bool bold, double size) {
+    m_bold = bold;
+    m_fontSize = size;
+    update();
+}
+
+QFont QVViewExtensionLabel::captionFont() const {
+    QFont f = font();
+    f.setBold(m_bold);
+    if (m_fontSize > 0) f.setPointSizeF(m_fontSize);
+    return f;
+}
+
+QPointF QVViewExtensionLabel::captionOrigin() const {
+    const QSizeF caption = QFontMetricsF(captionFont()).size(0, m_caption);
+    return labelCaptionOrigin(QSizeF(size()), caption, m_rightAligned, m_horizontalCenter, m_verticalCenter);
+}
+
+void QVViewExtensionLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const bool dark = isDarkAppearance();
+    if (const QColor back = displayColor(m_back.normal, m_back.dark, dark); back.isValid())
+        p.fillRect(rect(), back);
+    if (m_caption.isEmpty()) return;
+    const QColor colour = displayColor(m_captionColours.normal, m_captionColours.dark, dark);
+    p.setPen(colour.isValid() ? colour : QColor(Qt::black));
+    p.setFont(captionFont());
+    const QSizeF caption = QFontMetricsF(captionFont()).size(0, m_caption);
+    p.drawText(QRectF(captionOrigin(), caption), Qt::AlignLeft | Qt::AlignTop, m_caption);
 }
 
 } // namespace qv::resident::scan

@@ -6,6 +6,7 @@
 // one-line title. Main thread only.
 
 #include <QColor>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -43,7 +44,100 @@ int draggedWindowTop(int wantedTop, int screenTop);
 // start left of its origin), others start at 0.
 double titleX(double viewWidth, double textWidth, bool rightAligned);
 
+// The state a shape button draws: disabled, else selected (pressed), else hovered, else normal.
+enum class ShapeState { Normal = 0, Selected = 1, Hovered = 2, Disabled = 3 };
+ShapeState shapeButtonState(bool enabled, bool selected, bool hovered);
+// A colour of a state from the four pairs (normal, selected, hovered, disabled; each normal and
+// dark): a state whose pair gives nothing falls back to the normal pair.
+struct ColourPair {
+    QColor normal, dark;
+};
+QColor shapeButtonColour(ShapeState state, const ColourPair (&pairs)[4], bool darkAppearance);
+
+// Where a label draws its caption in its bounds: right-aligned, centred across, or at 0; centred
+// vertically or at 0.
+QPointF labelCaptionOrigin(const QSizeF& bounds, const QSizeF& caption, bool rightAligned,
+                           bool horizontalCenter, bool verticalCenter);
+
 // ---- controls
+// A button drawn as a rounded shape with a colour pair per state for its background and its title;
+// it fires only when released inside its rounded outline.
+class QVButtonExtensionShape : public QPushButton {
+    Q_OBJECT
+public:
+    explicit QVButtonExtensionShape(const QString& title = {}, QWidget* parent = nullptr);
+    void setBackgroundColours(ShapeState state, const ColourPair& pair);
+    void setTitleColours(ShapeState state, const ColourPair& pair);
+    void setRadius(double x, double y);
+    ShapeState currentState() const;
+    QColor currentBackground() const;
+    QColor currentTitleColour() const;
+    bool isTouched(const QPointF& point) const;
+    bool isHovered() const { return m_hovered; }
+    bool isSelectedState() const { return m_selected; }
+    void resetHoverdStatus();
+    void resetSelectedStatus();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    ColourPair m_back[4], m_title[4];
+    double m_xRadius = 6, m_yRadius = 6;
+    bool m_selected = false, m_hovered = false;
+};
+
+// A shape button with a picture beside its title and a border on its outline.
+class QVCustomImageButton : public QVButtonExtensionShape {
+    Q_OBJECT
+public:
+    using QVButtonExtensionShape::QVButtonExtensionShape;
+    void setCustomImage(const QImage& image);
+    void setPaddings(double textPadding, double imagePadding);
+    void setBorder(double width, const QColor& colour);
+    void setImageLeft(bool left);
+    // Where the picture and the title are drawn now.
+    ImageButtonLayout currentLayout() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage m_image;
+    double m_textPadding = 5, m_imagePadding = 5, m_borderWidth = 1;
+    QColor m_borderColour = Qt::white;
+    bool m_imageLeft = true;
+};
+
+// A view with a background colour pair and a caption in its own colour pair, font and placement.
+class QVViewExtensionLabel : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    void setBackColours(const ColourPair& pair);
+    void setCaption(const QString& caption);
+    QString caption() const { return m_caption; }
+    void setCaptionColours(const ColourPair& pair);
+    void setPlacement(bool rightAligned, bool horizontalCenter, bool verticalCenter);
+    void setCaptionFont(bool bold, double size); // size 0: the system size
+    QPointF captionOrigin() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont captionFont() const;
+    ColourPair m_back, m_captionColours;
+    QString m_caption;
+    bool m_rightAligned = false, m_horizontalCenter = false, m_verticalCenter = false, m_bold = false;
+    double m_fontSize = 0;
+};
+
 // A password field that keeps two blanks in a row.
 class QVSecureTextField : public QLineEdit {
     Q_OBJECT

@@ -199,4 +199,11 @@ QRect fitCentred(const QSize& picture, const QRect& frame) {
                  frame.y() + (frame.height() - fitted.height()) / 2, fitted.width(), fitted.height());
 }
 
+QPoint errorWindowOrigin(const QSize& window, const QRect& area, bool quarterBelowTop) {
+    const int x = area.x() + (area.width() - window.width()) / 2;
+    const int free = area.height() - window.height();
+    if (!quarterBelowTop) return {x, area.y() + free / 2};
+    return {x, area.y() + (free > 0 ? (free + 3) / 4 : free / 4)};
+}
+
 } // namespace qv::resident::scan

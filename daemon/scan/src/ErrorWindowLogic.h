@@ -147,5 +147,8 @@ QRect frontThumbnailFrame(const QRect& frame, int32_t code, int hardwareType, in
                           bool rightToLeft);
 // The picture fitted into a frame keeping its aspect ratio, centred on the free axis.
 QRect fitCentred(const QSize& picture, const QRect& frame);
+// The error window's place on a screen's visible area: centred, or, beside a progress window on
+// another screen, centred across with its top a quarter of the free height below the top.
+QPoint errorWindowOrigin(const QSize& window, const QRect& area, bool quarterBelowTop);
 
 } // namespace qv::resident::scan

@@ -1,5 +1,7 @@
 #include "QVErrorMessageWndController.h"
 
+#include <QGuiApplication>
+
 #include "Alerts.h"
 #include "ScanModels.h"
 
@@ -380,7 +382,7 @@ int64_t QVErrorMessageWndController::openErrorWindow() {
     in.secondary = m_secondary;
     const int rcOpen = onOpen(in, m_names);
     if (rcOpen != 0) return failOpen("Message Window Failed to Open!", rcOpen);
-    repositionWindow(nullptr);
+    setWindowRect();
     show();
     m_host->windowTypeChanged(1);
     setWindowOpened(true);
@@ -442,7 +444,7 @@ int64_t QVErrorMessageWndController::openContinueScanWindow() {
     for (QPushButton* b : {m_continue, m_retry, m_finish})
         b->setDefault(b == m_continue && !m_continue->isHidden());
     setWindowTitle(text(QStringLiteral("ErrTxtContinueWndTitle")));
-    repositionWindow(nullptr);
+    setWindowRect();
     show();
     m_host->windowTypeChanged(5);
     m_continueEnabled = true;
@@ -696,6 +698,17 @@ void QVErrorMessageWndController::closeEvent(QCloseEvent* event) {
     // The close box stops the scan as the Stop button does.
     event->ignore();
     doStop();
+}
+
+void QVErrorMessageWndController::setWindowRect() {
+    if (m_host->showProgressWindow() && QGuiApplication::screens().size() > 1) {
+        const QRect area = m_host->progressWindowScreenArea();
+        if (!area.isEmpty()) {
+            move(errorWindowOrigin(frameGeometry().size(), area, true));
+            return;
+        }
+    }
+    repositionWindow(nullptr);
 }
 
 } // namespace qv::resident::scan

@@ -82,11 +82,18 @@ public:
     virtual bool skipBackFaceOffered() const { return false; }
     virtual int continueScanSetting() const { return 0; }
     virtual int continueScanMode() const { return 0; }
+    // The common setting "Show Progress Window" is 1, and the visible area of the screen the
+    // progress window opens on (empty: unknown).
+    virtual bool showProgressWindow() const { return false; }
+    virtual QRect progressWindowScreenArea() const { return {}; }
 };
 
 class QVErrorMessageWndController : public QVMonitorWndController {
     Q_OBJECT
 public:
+    // Places the window: with more than one screen and the progress window shown, on the progress
+    // window's screen; otherwise centred.
+    void setWindowRect();
     struct Names {
         QString modelName;             // of the scanner in use
         QString disconnectedModelName; // of the disconnected scanner (code 54)

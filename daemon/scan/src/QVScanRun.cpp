@@ -7,6 +7,7 @@
 #include "CropSettings.h"
 #include "InternalEvents.h"
 #include "OCRLanguages.h"
+#include "QVApplicationProfileController.h"
 #include "QVScanController.h"
 #include "QVUIController.h"
 #include "QVXPCController.h"
@@ -15,6 +16,7 @@
 #include "ScanModels.h"
 #include "ScanSettingsKeys.h"
 #include "ScanWindows.h"
+#include "WebServiceScanEnd.h"
 #include "WorkFiles.h"
 #include "XpcVocabulary.h"
 
@@ -455,6 +457,7 @@ void QVScanRun::startFailure(uint32_t code) {
     m_bScanCanceled = false;
     m_hooks.onStartFailure(code);
     sendRow(ROW_SCANNING_FINISHED, {});
+    checkAndsendScanningEndEventToWebSDK();
     qv::notify::postNotification(QStringLiteral("ACTION_MENUBAR_SCANNING_END"));
     endRun();
 }
@@ -875,6 +878,30 @@ void QVScanRun::sendSkipScanBackFaceToMonitor() {
                                {QStringLiteral("EventID"), QStringLiteral("smbs")}});
 }
 
+void QVScanRun::sentJobEndCommandForFinch() {
+    device::QVDevCtl* device = m_ctl.activeDevice();
+    if (!device || !isMobileGroup(device->HardwareType()) || !device->DeviceOpened()) return;
+    if (!device->LockDeviceForCall()) {
+        QVLOG_WARN("the mobile scanner's job end: the scanner is busy.");
+        return;
+    }
+    const uint32_t rc = device->JobEnd();
+    device->UnlockDeviceForCall();
+    if (rc != 0) QVLOG_WARN("the mobile scanner's job end failed: 0x%x.", rc);
+}
+
+bool QVScanRun::isNeedSendEventToWebSDK() const {
+    const int app = ScanSettingsView(m_ctl.m_dictScanSettings).common(kPcApplicationID);
+    if (!m_config || app < 200 || app > 299) return false;
+    return scan::isNeedSendEventToWebSDK(
+        app, m_config->extensionAppInfo(app).value(QLatin1String(qv::config::extapp::kBundle)).toString());
+}
+
+void QVScanRun::checkAndsendScanningEndEventToWebSDK() {
+    if (!isNeedSendEventToWebSDK()) return;
+    sendScanningEndEventToWebSDK(m_hooks.webServicePid ? m_hooks.webServicePid() : webServiceProcessID());
+}
+
 // ---- reports from the bus
 
 void QVScanRun::onServerEvent(const QString& name, const QVariantMap& message) {
@@ -1059,6 +1086,7 @@ void QVScanRun::finishScan(int cancelled, bool, bool) {
     closeProgressWindow();
     closeScanWindow();
     sendRow(ROW_SCANNING_FINISHED, {});
+    checkAndsendScanningEndEventToWebSDK();
     qv::notify::postNotification(QStringLiteral("ACTION_MENUBAR_SCANNING_END"));
     endJob();
     m_bIsEndMonitorSend = false;

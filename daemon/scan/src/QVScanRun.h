@@ -44,7 +44,7 @@ namespace qv::resident::scan {
 
 class QVErrorMessageWndController;
 class QVFrontBackMergeWndController;
-class QVScanProgressWnd;
+class QVScanWndControllerBracken;
 class QVWaitForMacOCRWndController;
 
 // Numbered errors of the start steps (shown by the scan error window).
@@ -131,6 +131,8 @@ public:
         std::shared_ptr<LaunchRecords> launchRecords;
         // Shows a folder in the file manager (default: the desktop's file manager).
         std::function<void(const QString& folder)> revealFolder;
+        // The running local web service (default: looked up among the user's processes), 0 = none.
+        std::function<pid_t()> webServicePid;
     };
 
     QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCController* xpc, QVMonitorConfig* config,
@@ -168,6 +170,11 @@ public:
     void sendEndInfoToMonitor(bool cancelled);
     // Asks the server to skip the back face of the sheet in hand.
     void sendSkipScanBackFaceToMonitor();
+    // Ends the scanner job of a mobile scanner (its device open): nothing for other scanners.
+    void sentJobEndCommandForFinch();
+    // Whether the scan was asked for by the local web service, which hears of its end.
+    bool isNeedSendEventToWebSDK() const;
+    void checkAndsendScanningEndEventToWebSDK();
 
     // ---- reports from the bus (main thread); bad events are logged and change nothing
     void onServerEvent(const QString& name, const QVariantMap& message);
@@ -209,7 +216,7 @@ public:
     QVErrorMessageWndController* continueScanWindow() const;
     QVFrontBackMergeWndController* frontBackMergeWindow() const;
     QVWaitForMacOCRWndController* progressWindow() const;
-    QVScanProgressWnd* scanWindow() const;
+    QVScanWndControllerBracken* scanWindow() const;
     // The user cancelled the scan: the page loop has stopped, and the error window asks what
     // becomes of the pages.
     void doScanCancel();
@@ -361,7 +368,7 @@ private:
     QPointer<QVErrorMessageWndController> m_pContinueScanMsgWnd;
     QPointer<QVFrontBackMergeWndController> m_pFrontBackMergeWnd;
     QPointer<QVWaitForMacOCRWndController> m_pProgressWnd;
-    QPointer<QVScanProgressWnd> m_pScanWnd;
+    QPointer<QVScanWndControllerBracken> m_pScanWnd;
     bool m_bIsNeedShowUserCancel = false; // a cancel of the user's is answered by the error window
     bool m_bIsNeedShowDBRegistError = false;
     int64_t m_errDBRegist = 0;

@@ -10,8 +10,15 @@
 #include "QVScanRun.h"
 #include "QVUIController.h"
 #include "ScanSettingsKeys.h"
+#include "WaitWindows.h"
+
+#include "ConfigKeys.h"
+#include "Contracts.h"
 
 #include "qv/device/QVDevCtl.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -32,6 +39,25 @@ public:
 
     // ---- the error and continue-scan window
     int hardwareType() const override { return r.m_ctl.m_ucHardWareType; }
+    bool showProgressWindow() const override {
+        const QVariant show =
+            r.m_config ? r.m_config->commonValue(qv::config::kComShowProgressWindow) : QVariant();
+        return show.isValid() && show.toInt() == 1;
+    }
+    QRect progressWindowScreenArea() const override {
+        // The progress window's screen: where it is, or where it would open.
+        QRect frame;
+        if (r.m_pProgressWnd) {
+            frame = r.m_pProgressWnd->frameGeometry();
+        } else {
+            QVWaitForMacOCRWndController probe;
+            probe.setWindowRect();
+            frame = probe.frameGeometry();
+        }
+        const QScreen* s = QGuiApplication::screenAt(frame.center());
+        if (!s) s = QGuiApplication::primaryScreen();
+        return s ? s->availableGeometry() : QRect();
+    }
     void continueScanWindowShown(bool shown) override { r.m_ui.m_bContinueScanWindowOpen = shown; }
     bool deviceConnected() const override {
         const device::QVDevCtl* device = r.m_ctl.activeDevice();
@@ -49,6 +75,7 @@ public:
     void endScan(int32_t code, bool needDelete) override { r.doWithScanCancel(needDelete, code); }
     void saveRetry() override { r.dowithSaveRetry(); }
     void skipBackFace() override { r.sendSkipScanBackFaceToMonitor(); }
+    void sendMobileJobEnd() override { r.sentJobEndCommandForFinch(); }
     void openFrontBackMerge() override { r.openFrontBackMergeWindow(); }
     void sendEndInfoToMonitor() override { r.sendEndInfoToMonitor(false); }
     // Nothing was scanned, so nothing is kept.

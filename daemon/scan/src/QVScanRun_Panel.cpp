@@ -26,6 +26,20 @@ constexpr char kPanelMultiFeed[] = "FALCON MultiFeed Setting";
 } // namespace
 
 void QVScanRun::installPanelObservers() {
+    // The last sheet has left the scanner: the scan window's stop buttons may go.
+    m_panelObservers.push_back(NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("ScanPaperOver"), nullptr,
+        [this, alive = std::weak_ptr<int>(m_alive)](const Notification&) {
+            if (!alive.lock() || !m_pScanWnd) return;
+            PaperOverInputs in;
+            in.hardwareType = m_ctl.m_ucHardWareType;
+            in.continueScanSetting =
+                int(m_ctl.profileCommonKeyValue(qv::config::kPcContinueScan).value_or(0));
+            in.hasMobileDevice = m_ctl.activeDevice() != nullptr;
+            // The run keeps no record of a mobile model's carrier-sheet halves: none is pending.
+            in.a3HalfPending = false;
+            m_pScanWnd->updateStatus(QStringLiteral("ScanPaperOver"), in);
+        }));
     for (const char* name : {kPanelFinish, kPanelCancel, kPanelFinishNormal, kPanelMultiFeed}) {
         const QString n = QLatin1String(name);
         m_panelObservers.push_back(NotificationCenter::defaultCenter().addObserver(

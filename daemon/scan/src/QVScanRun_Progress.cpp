@@ -137,23 +137,25 @@ void QVScanRun::updateWaitCombineImageWindowBeforeFinish(std::function<void()> d
     }
 }
 
-QVScanProgressWnd* QVScanRun::scanWindow() const {
+QVScanWndControllerBracken* QVScanRun::scanWindow() const {
     return m_pScanWnd.data();
 }
 
 void QVScanRun::openScanWindow() {
     if (!hasDisplay() || m_pScanWnd) return;
-    auto* window = new QVScanProgressWnd(m_ctl.isTimerScan(),
-                                         [this](StopAction, int stopFlag) { onScanWindowStop(stopFlag); });
+    auto* window = new QVScanWndControllerBracken(
+        m_ctl.isTimerScan(), [this](StopAction, int stopFlag) { onScanWindowStop(stopFlag); });
     m_pScanWnd = window;
+    window->setMainConfig(m_config);
     window->setPageCount(std::max(0, m_ctl.m_uiScannedPageCount));
+    window->layoutForScan(m_ctl.m_ucHardWareType);
     window->openWindow();
     m_ui.setWindowTypeWhenWindowOpen(8);
 }
 
 void QVScanRun::closeScanWindow() {
     if (!m_pScanWnd) return;
-    QVScanProgressWnd* window = m_pScanWnd.data();
+    QVScanWndControllerBracken* window = m_pScanWnd.data();
     m_pScanWnd = nullptr;
     window->closeWindow();
     window->deleteLater();

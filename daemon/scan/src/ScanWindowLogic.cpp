@@ -1,6 +1,7 @@
 #include "ScanWindowLogic.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qv::resident::scan {
 
@@ -15,6 +16,33 @@ int stopFlagAfter(StopAction action, bool timedScan) {
         return 3;
     }
     return 0;
+}
+
+ScanWindowCaptions scanWindowCaptions(int hw, bool timed) {
+    ScanWindowCaptions c;
+    c.pauseShown = timed;
+    if (hw < 40 || (hw >= 50 && hw <= 52)) {
+        c.cancel = "ScanCancelBtn";
+    } else if (timed) {
+        c.cancel = "ContinueScanBtn";
+        c.title = "TimerScanWindowTitle";
+        c.pause = "PauseScanBtn";
+        c.scanning = "Scanning";
+        c.scanTitle = "TimerScanTitle";
+    } else {
+        c.cancel = "ScanCancelBtnOsprey";
+    }
+    return c;
+}
+
+bool paperOverDisablesStop(const PaperOverInputs& in) {
+    const bool mobile = (in.hardwareType >= 30 && in.hardwareType <= 39) || in.hardwareType >= 170;
+    if (!mobile) return true;
+    return !(in.continueScanSetting == 1 || !in.hasMobileDevice || in.a3HalfPending);
+}
+
+int countdownSeconds(double remaining) {
+    return int(std::ceil(remaining));
 }
 
 int stripFirstShown(const std::vector<StripEntry>& entries, bool multiFeedMode) {

@@ -14,12 +14,39 @@ namespace qv::resident::scan {
 enum class StopAction { Cancel, Pause, CloseBox };
 int stopFlagAfter(StopAction action, bool timedScan);
 
+// ---- progress window: its captions by the scanner's family (sheet-fed below 40 and 50-52; the
+// overhead scanner's from 40 up), the keys of the texts it sets (null: left as they are)
+struct ScanWindowCaptions {
+    const char* cancel = nullptr;
+    const char* title = nullptr;
+    const char* pause = nullptr;
+    const char* scanning = nullptr;
+    const char* scanTitle = nullptr;
+    bool pauseShown = false; // Pause is shown and enabled during a timed scan only
+};
+ScanWindowCaptions scanWindowCaptions(int hardwareType, bool timedScan);
+// Whether the last sheet leaving the scanner disables the close box, Cancel and Pause: not for a
+// mobile model that scans on ("Continue Scan" 1), that has no device object, or that waits for the
+// second half of a carrier sheet.
+struct PaperOverInputs {
+    int hardwareType = 0;
+    int continueScanSetting = 0;
+    bool hasMobileDevice = true;
+    bool a3HalfPending = false;
+};
+bool paperOverDisablesStop(const PaperOverInputs& in);
+// The whole seconds shown for a remaining countdown time.
+int countdownSeconds(double remaining);
+
 // ---- multi-feed strip
-inline constexpr int kSheetMultiFeed = 2, kSheetRepeat = 3, kSheetRescan = 4, kSheetReviewed = 5;
+// The status of a scanned sheet: ordinary, multi-fed, continuation, repeated, reviewed before the
+// scan was continued.
+inline constexpr int kSheetOrdinary = 1, kSheetMultiFeed = 2, kSheetContinuation = 3, kSheetRepeat = 4,
+                     kSheetReviewed = 5;
 inline constexpr int kStripMaxMultiFeedSheets = 11;
 
 struct StripEntry {
-    int status = 0;
+    int status = kSheetOrdinary;
 };
 // The index of the first entry shown (after the leading reviewed ones; in multi-feed mode at most
 // the last 11).

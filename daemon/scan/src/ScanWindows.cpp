@@ -1,25 +1,37 @@
 #include "ScanWindows.h"
 
 #include "Alerts.h"
+#include "Contracts.h"
+
+#include "QVLog/QVLog.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qv::resident::scan {
 
-QVScanProgressWnd::QVScanProgressWnd(bool timedScan, StopHandler onStop, QWidget* parent)
+QVScanWndControllerBracken::QVScanWndControllerBracken(bool timedScan, StopHandler onStop, QWidget* parent)
     : QVMonitorWndController(parent), m_timed(timedScan), m_onStop(std::move(onStop)),
-      m_pages(new QLabel(this)),
+      m_title(new QLabel(this)), m_scanning(new QLabel(text(QStringLiteral("Scanning")), this)),
+      m_seconds(new QLabel(this)), m_pages(new QLabel(this)),
       m_cancel(new QPushButton(
           text(timedScan ? QStringLiteral("ContinueScanBtn") : QStringLiteral("ScanCancelBtn")), this)),
       m_pause(new QPushButton(text(QStringLiteral("Pause")), this)) {
     m_cancel->setObjectName(QStringLiteral("m_btnScanCancel"));
     m_pause->setObjectName(QStringLiteral("m_btnPause"));
     m_pause->setVisible(timedScan);
+    m_title->setObjectName(QStringLiteral("m_viewTitle"));
+    m_scanning->setObjectName(QStringLiteral("scanning"));
+    m_seconds->setObjectName(QStringLiteral("seconds"));
+    m_seconds->hide();
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_title);
+    layout->addWidget(m_scanning);
+    layout->addWidget(m_seconds);
     layout->addWidget(m_pages);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -31,13 +43,13 @@ QVScanProgressWnd::QVScanProgressWnd(bool timedScan, StopHandler onStop, QWidget
     setPageCount(0);
 }
 
-void QVScanProgressWnd::setPageCount(int pages) {
+void QVScanWndControllerBracken::setPageCount(int pages) {
     m_pages->setText(text(QStringLiteral("ScanWindowPageCount")).contains(QLatin1String("%1"))
                          ? text(QStringLiteral("ScanWindowPageCount")).arg(pages)
                          : QString::number(pages));
 }
 
-int64_t QVScanProgressWnd::openWindow() {
+int64_t QVScanWndControllerBracken::openWindow() {
     setWindowTitle(text(QStringLiteral("ScanWindowTitle")));
     setScanWindowScanCancelStatus(false);
     show();
@@ -46,26 +58,87 @@ int64_t QVScanProgressWnd::openWindow() {
     return 0;
 }
 
-int64_t QVScanProgressWnd::closeWindow() {
+int64_t QVScanWndControllerBracken::closeWindow() {
+    if (isWindowOpenning()) saveConfig();
     setWindowOpened(false);
     done(QDialog::Accepted);
     return 0;
 }
 
-void QVScanProgressWnd::setScanWindowScanCancelStatus(bool disabled) {
+void QVScanWndControllerBracken::setScanWindowScanCancelStatus(bool disabled) {
     m_cancel->setEnabled(!disabled);
     m_pause->setEnabled(!disabled);
 }
 
-QString QVScanProgressWnd::pageText() const {
+void QVScanWndControllerBracken::layoutForScan(int hardwareType) {
+    const ScanWindowCaptions c = scanWindowCaptions(hardwareType, m_timed);
+    // A caption whose text is missing keeps the one it has.
+    auto caption = [](const char* key, auto set) {
+        if (!key) return;
+        const QString t = tableText(QLatin1String(key));
+        if (!t.isEmpty()) set(t);
+    };
+    caption(c.cancel, [this](const QString& t) { m_cancel->setText(t); });
+    caption(c.title, [this](const QString& t) { m_title->setText(t); });
+    caption(c.pause, [this](const QString& t) { m_pause->setText(t); });
+    caption(c.scanning, [this](const QString& t) { m_scanning->setText(t); });
+    caption(c.scanTitle, [this](const QString& t) { setWindowTitle(t); });
+    m_pause->setVisible(c.pauseShown);
+    m_pause->setEnabled(c.pauseShown);
+    m_title->setVisible(!m_title->text().isEmpty());
+    showSeconds(0);
+}
+
+void QVScanWndControllerBracken::updateStatus(const QString& status, const PaperOverInputs& in) {
+    if (status != QLatin1String("ScanPaperOver")) return;
+    if (paperOverDisablesStop(in)) setScanWindowScanCancelStatus(true);
+}
+
+void QVScanWndControllerBracken::showSeconds(int seconds) {
+    if (seconds < 1) {
+        m_seconds->hide();
+        m_scanning->show();
+        return;
+    }
+    const QString number = QLocale().language() == QLocale::Arabic
+                               ? QLocale(QLocale::Arabic).toString(seconds)
+                               : QString::number(seconds);
+    m_seconds->setText(text(QStringLiteral("BeforeNextScan")) + QLatin1Char(' ') + number + QLatin1Char(' ') +
+                       text(QStringLiteral("Seconds")));
+    m_seconds->show();
+    m_scanning->hide();
+}
+
+QString QVScanWndControllerBracken::secondsText() const {
+    return m_seconds->text();
+}
+
+bool QVScanWndControllerBracken::secondsShown() const {
+    return !m_seconds->isHidden();
+}
+
+bool QVScanWndControllerBracken::scanningTextShown() const {
+    return !m_scanning->isHidden();
+}
+
+int QVScanWndControllerBracken::saveConfig() {
+    if (!m_config) return 0;
+    if (!m_config->saveMainConfigValue(0, pos().x()) || !m_config->saveMainConfigValue(1, pos().y())) {
+        QVLOG_WARN("Failed to open QVMainConfig.");
+        return int(kWindowOpenFailed);
+    }
+    return 0;
+}
+
+QString QVScanWndControllerBracken::pageText() const {
     return m_pages->text();
 }
 
-void QVScanProgressWnd::stop(StopAction action) {
+void QVScanWndControllerBracken::stop(StopAction action) {
     if (m_onStop) m_onStop(action, stopFlagAfter(action, m_timed));
 }
 
-void QVScanProgressWnd::closeEvent(QCloseEvent* event) {
+void QVScanWndControllerBracken::closeEvent(QCloseEvent* event) {
     // The close box stops the scan; the window itself is closed when the session ends.
     stop(StopAction::CloseBox);
     event->ignore();

@@ -15,15 +15,19 @@
 class QLabel;
 class QPushButton;
 
+namespace qv::resident {
+class QVMonitorConfig;
+}
+
 namespace qv::resident::scan {
 
 // The scan progress window: Cancel, Pause (timed scans) and the close box, each leaving its stop
 // flag for the timed scan, and a page counter.
-class QVScanProgressWnd : public QVMonitorWndController {
+class QVScanWndControllerBracken : public QVMonitorWndController {
     Q_OBJECT
 public:
     using StopHandler = std::function<void(StopAction action, int stopFlag)>;
-    QVScanProgressWnd(bool timedScan, StopHandler onStop, QWidget* parent = nullptr);
+    QVScanWndControllerBracken(bool timedScan, StopHandler onStop, QWidget* parent = nullptr);
     void setPageCount(int pages);
     QString pageText() const;
     // Shows the window for a scan: 0.
@@ -33,6 +37,20 @@ public:
     void setScanWindowScanCancelStatus(bool disabled);
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* pauseButton() const { return m_pause; }
+    // Lays the window out for a scan on a scanner of this type: its captions and Pause.
+    void layoutForScan(int hardwareType);
+    // The scan's status notices: only "ScanPaperOver" (the last sheet has left the scanner) changes
+    // the window.
+    void updateStatus(const QString& status, const PaperOverInputs& in);
+    // The countdown of a timed scan: below 1 the scanning text shows instead.
+    void showSeconds(int seconds);
+    void drawCountdownAnimation(double remaining) { showSeconds(countdownSeconds(remaining)); }
+    QString secondsText() const;
+    bool secondsShown() const;
+    bool scanningTextShown() const;
+    // Keeps the window's place in the main configuration (the continue page opens there).
+    int saveConfig() override;
+    void setMainConfig(QVMonitorConfig* config) { m_config = config; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -41,6 +59,10 @@ private:
     void stop(StopAction action);
     bool m_timed;
     StopHandler m_onStop;
+    QVMonitorConfig* m_config = nullptr;
+    QLabel* m_title;
+    QLabel* m_scanning;
+    QLabel* m_seconds;
     QLabel* m_pages;
     QPushButton* m_cancel;
     QPushButton* m_pause;

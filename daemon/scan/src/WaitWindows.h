@@ -82,8 +82,11 @@ protected:
     bool loadLayout(const QString& name) override;
     void reject() override;
 
-private:
+public:
+    // Puts the window at its stored place, else in the corner of the main screen.
     void setWindowRect();
+
+private:
     void saveWindowRect();
     std::function<void()> m_onClose;
     QTimer* m_thumbTimer = nullptr;

@@ -141,3 +141,83 @@ TEST(DaemonControls, DraggedWindowAndLongClickButton) {
     EXPECT_EQ(clicks, 1) << "the held press opened the menu instead";
     menu.close();
 }
+
+TEST(DaemonControls, ShapeButtonStatesAndTheirColours) {
+    struct Case {
+        bool enabled, selected, hovered;
+        ShapeState state;
+    } cases[] = {{false, true, true, ShapeState::Disabled},
+                 {true, true, true, ShapeState::Selected},
+                 {true, false, true, ShapeState::Hovered},
+                 {true, false, false, ShapeState::Normal}};
+    for (const Case& c : cases)
+        EXPECT_EQ(shapeButtonState(c.enabled, c.selected, c.hovered), c.state);
+    const ColourPair pairs[4] = {{Qt::blue, Qt::darkBlue}, {Qt::red, {}}, {}, {{}, Qt::darkGray}};
+    EXPECT_EQ(shapeButtonColour(ShapeState::Selected, pairs, false), QColor(Qt::red));
+    EXPECT_EQ(shapeButtonColour(ShapeState::Selected, pairs, true), QColor(Qt::red))
+        << "no dark colour: the normal";
+    EXPECT_EQ(shapeButtonColour(ShapeState::Hovered, pairs, true), QColor(Qt::darkBlue))
+        << "unset: the normal pair";
+    EXPECT_EQ(shapeButtonColour(ShapeState::Disabled, pairs, false), QColor(Qt::blue));
+    EXPECT_EQ(shapeButtonColour(ShapeState::Disabled, pairs, true), QColor(Qt::darkGray));
+}
+
+TEST(DaemonControls, AShapeButtonFiresOnlyInsideItsOutline) {
+    app();
+    QVButtonExtensionShape button(QStringLiteral("Go"));
+    button.resize(100, 40);
+    button.setRadius(20, 20);
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    auto press = [&](QPointF at, QEvent::Type type) {
+        QMouseEvent e(type, at, button.mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&button, &e);
+    };
+    button.show();
+    press({50, 20}, QEvent::MouseButtonPress);
+    EXPECT_TRUE(button.isSelectedState());
+    EXPECT_EQ(button.currentState(), ShapeState::Selected);
+    press({50, 20}, QEvent::MouseButtonRelease);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(button.isSelectedState());
+    // The square corner lies outside the rounded outline.
+    EXPECT_FALSE(button.isTouched({1, 1}));
+    press({50, 20}, QEvent::MouseButtonPress);
+    press({1, 1}, QEvent::MouseMove);
+    EXPECT_FALSE(button.isSelectedState()) << "dragged off the outline";
+    press({1, 1}, QEvent::MouseButtonRelease);
+    EXPECT_EQ(clicks, 1);
+    button.setEnabled(false);
+    press({50, 20}, QEvent::MouseButtonPress);
+    press({50, 20}, QEvent::MouseButtonRelease);
+    EXPECT_EQ(clicks, 1) << "a disabled button does not fire";
+}
+
+TEST(DaemonControls, LabelCaptionsAndImageButtonsArePlacedByTheirRules) {
+    struct Case {
+        bool right, hcenter, vcenter;
+        QPointF origin;
+    } cases[] = {{true, true, false, {60, 0}},
+                 {false, true, true, {30, 15}},
+                 {false, false, true, {0, 15}},
+                 {false, false, false, {0, 0}},
+                 {true, false, false, {60, 0}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(labelCaptionOrigin({100, 40}, {40, 10}, c.right, c.hcenter, c.vcenter), c.origin)
+            << c.right << c.hcenter << c.vcenter;
+    EXPECT_EQ(labelCaptionOrigin({30, 40}, {40, 10}, true, false, false).x(), -10) << "wider than the view";
+
+    app();
+    QVCustomImageButton button;
+    button.resize(120, 40);
+    QImage picture(20, 20, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    button.setCustomImage(picture);
+    const ImageButtonLayout alone = button.currentLayout();
+    EXPECT_EQ(alone.image, QPointF(47.5, 10)) << "the picture alone, centred";
+    button.setText(QStringLiteral("Scan"));
+    button.setImageLeft(false);
+    const ImageButtonLayout right = button.currentLayout();
+    EXPECT_GT(right.image.x(), right.title.x()) << "the picture after the title";
+}

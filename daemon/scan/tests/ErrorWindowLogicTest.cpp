@@ -187,3 +187,12 @@ TEST(ErrorWindowLogic, SmallTests) {
     EXPECT_EQ(frontThumbnailFrame(frame, 39, 40, 2, false), frame);
     EXPECT_EQ(fitCentred(QSize(200, 100), QRect(0, 0, 100, 100)), QRect(0, 25, 100, 50));
 }
+
+TEST(ErrorWindowLogic, PlacedBesideTheProgressWindowOnItsScreen) {
+    const QRect second(1920, 0, 1280, 1000);
+    EXPECT_EQ(errorWindowOrigin({480, 360}, second, true), QPoint(1920 + 400, 160))
+        << "centred across, a quarter of the free height (640) below the top";
+    EXPECT_EQ(errorWindowOrigin({480, 361}, second, true), QPoint(1920 + 400, 160))
+        << "the quarter is rounded up";
+    EXPECT_EQ(errorWindowOrigin({480, 360}, second, false), QPoint(1920 + 400, 320));
+}

@@ -338,7 +338,7 @@ TEST_F(ScanEndWindowsTest, CancelInTheScanWindowStopsTheScannerAndAsksAboutThePa
     loadSheets(3);
     const QVariantMap profile = scanProfile(saveFolder);
     run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
-    QVScanProgressWnd* scanWindow = run->scanWindow();
+    QVScanWndControllerBracken* scanWindow = run->scanWindow();
     ASSERT_NE(scanWindow, nullptr) << "open while the scanner feeds";
     EXPECT_TRUE(scanWindow->isVisible());
     scanWindow->cancelButton()->click();

@@ -89,6 +89,7 @@ protected:
         hooks.revealFolder = [this](const QString& folder) { revealedFolders << folder; };
         hooks.serverQuitBound = std::chrono::milliseconds(0);
         hooks.languageInstalled = [](int) { return false; }; // no language package here
+        hooks.webServicePid = [] { return ::getpid(); };     // this test plays the web service
         run = std::make_unique<QVScanRun>(ctl, ui, &xpc, &config, hooks);
         serverRecord = QString::fromStdString(qv::testing::testRoot()) + "/server-record.plist";
         QFile::remove(serverRecord);

@@ -4,8 +4,12 @@
 #include "ScanRunFixture.h"
 
 #include "Alerts.h"
+#include "WebServiceScanEnd.h"
+
+#include "qv/appevents/AppEvents.h"
 
 #include <QThread>
+#include <QThreadPool>
 
 #include <cstring>
 
@@ -403,4 +407,89 @@ TEST(ScanRunTables, SaveFolderProbeSkipsATakenName) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"CheckFolderValid0000000000"});
     EXPECT_EQ(checkSaveFolder(folder + "/none"), kRunFailure);
     EXPECT_EQ(checkSaveFolder(QString()), kRunFailure);
+}
+
+TEST(ScanRunTables, OnlyTheWebServicesOwnScansAreToldToIt) {
+    const QString web = bundleIdWebService();
+    struct Case {
+        int app;
+        QString bundle;
+        bool told;
+    } cases[] = {{250, web, true},        {200, web.toLower(), true},
+                 {299, web, true},        {250, "org.example.other", false},
+                 {250, QString(), false}, {199, web, false},
+                 {300, web, false},       {51, web, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(isNeedSendEventToWebSDK(c.app, c.bundle), c.told) << c.app << " " << c.bundle.toStdString();
+}
+
+TEST_F(ScanRunTest, TheEndOfAWebServiceScanIsToldToTheService) {
+    std::atomic<int> received{0};
+    std::atomic<pid_t> sender{0};
+    ASSERT_TRUE(qv::appevents::installHandler(
+        qv::appevents::fourCharCode("wsec"), qv::appevents::fourCharCode("wsid"),
+        [&](const qv::appevents::Event& e) {
+            sender = e.senderPid;
+            if (e.parameters.isEmpty()) ++received;
+            return QVariantMap();
+        },
+        qv::appevents::Delivery::ReceiverThread));
+    config.extensionApps[250] = {{"Application Bundle", bundleIdWebService()}};
+    config.extensionApps[251] = {{"Application Bundle", "org.example.other"}};
+
+    ctl.m_dictScanSettings = {{"Application ID", 251}};
+    run->checkAndsendScanningEndEventToWebSDK();
+    ctl.m_dictScanSettings = {{"Application ID", 250}};
+    EXPECT_TRUE(run->isNeedSendEventToWebSDK());
+    // The end of the session tells the service once.
+    run->finishScan(1, false, false);
+    ASSERT_TRUE(waitUntil([&] { return received.load() >= 1; }, 10000));
+    EXPECT_EQ(sender.load(), ::getpid());
+    ctl.m_dictScanSettings = {{"Application ID", 250}};
+    run->checkAndsendScanningEndEventToWebSDK();
+    ASSERT_TRUE(waitUntil([&] { return received.load() >= 2; }, 10000));
+    QThreadPool::globalInstance()->waitForDone(10000);
+    EXPECT_EQ(received.load(), 2) << "another application's scan sends nothing";
+    qv::appevents::removeHandler(qv::appevents::fourCharCode("wsec"), qv::appevents::fourCharCode("wsid"));
+}
+
+namespace {
+// A mobile scanner's device object that is open and counts its job ends.
+class MobileDevice : public qv::device::QVDevCtl {
+public:
+    using QVDevCtl::QVDevCtl;
+    void open() { m_bDeviceOpened = true; }
+    // The lock of a device without its transport: held around the call.
+    bool LockDeviceForCall() override {
+        locked = !busy;
+        return locked;
+    }
+    void UnlockDeviceForCall() override { locked = false; }
+    uint32_t JobEnd() override {
+        jobEnds += locked ? 1 : 100;
+        return 0;
+    }
+    bool busy = false, locked = false;
+    int jobEnds = 0;
+};
+} // namespace
+
+TEST_F(ScanRunTest, OnlyAnOpenMobileScannerHasItsJobEnded) {
+    MobileDevice mobile(&ctl, &clock);
+    mobile.SetHardwareType(30);
+    ctl.setActiveDevice(&mobile);
+    run->sentJobEndCommandForFinch();
+    EXPECT_EQ(mobile.jobEnds, 0) << "not open";
+    mobile.open();
+    run->sentJobEndCommandForFinch();
+    EXPECT_EQ(mobile.jobEnds, 1) << "under the device's lock";
+    EXPECT_FALSE(mobile.locked);
+    mobile.busy = true;
+    run->sentJobEndCommandForFinch();
+    EXPECT_EQ(mobile.jobEnds, 1) << "a scanner that stays busy is left alone";
+    mobile.busy = false;
+    mobile.SetHardwareType(17);
+    run->sentJobEndCommandForFinch();
+    EXPECT_EQ(mobile.jobEnds, 1) << "a desktop model has no such job";
+    ctl.setActiveDevice(device.get());
 }

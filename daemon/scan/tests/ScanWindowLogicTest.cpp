@@ -68,6 +68,11 @@ TEST(ScanWindowLogic, MultiFeedStripShowsNumbersAndScrolls) {
     const StripNumbers repeats = stripNumbers(sheets(7, -1, 5), 0, false, true);
     EXPECT_EQ(repeats.numbers, (std::vector<int>{1, 2, 3, 4, 5, 0, 6}));
     EXPECT_EQ(repeats.denominator, 6);
+    // A continuation sheet is an ordinary page of the strip, not a repeated one.
+    std::vector<StripEntry> continued = sheets(7, -1, 5);
+    continued[3].status = kSheetContinuation;
+    EXPECT_EQ(stripNumbers(continued, 0, false, true).numbers, (std::vector<int>{1, 2, 3, 4, 5, 0, 6}));
+    EXPECT_EQ(stripFirstScroll(continued, false, true).x, 2);
 }
 
 TEST(ScanWindowLogic, UnitedA3Halves) {
@@ -110,4 +115,43 @@ TEST(ScanWindowLogic, PreviewGridLeftToRightAndMirrored) {
 
     EXPECT_FALSE(gridScrollBarShown(4, g)) << "two rows of 150 fit 300";
     EXPECT_TRUE(gridScrollBarShown(20, g));
+}
+
+TEST(ScanWindowLogic, ProgressWindowCaptionsByScannerFamily) {
+    struct Case {
+        int hw;
+        bool timed;
+        const char* cancel;
+        const char* pause;
+        bool pauseShown;
+    } cases[] = {{17, false, "ScanCancelBtn", nullptr, false},
+                 {17, true, "ScanCancelBtn", nullptr, true},
+                 {51, true, "ScanCancelBtn", nullptr, true},
+                 {40, true, "ContinueScanBtn", "PauseScanBtn", true},
+                 {40, false, "ScanCancelBtnOsprey", nullptr, false},
+                 {53, true, "ContinueScanBtn", "PauseScanBtn", true},
+                 {45, false, "ScanCancelBtnOsprey", nullptr, false}};
+    for (const Case& c : cases) {
+        const ScanWindowCaptions got = scanWindowCaptions(c.hw, c.timed);
+        EXPECT_STREQ(got.cancel, c.cancel) << c.hw << c.timed;
+        EXPECT_STREQ(got.pause, c.pause) << c.hw << c.timed;
+        EXPECT_EQ(got.pauseShown, c.pauseShown) << c.hw << c.timed;
+    }
+    EXPECT_STREQ(scanWindowCaptions(40, true).title, "TimerScanWindowTitle");
+    EXPECT_STREQ(scanWindowCaptions(40, true).scanTitle, "TimerScanTitle");
+}
+
+TEST(ScanWindowLogic, TheLastSheetOutDisablesStoppingExceptOnAMobileScanThatGoesOn) {
+    struct Case {
+        PaperOverInputs in;
+        bool disables;
+    } cases[] = {{{17, 1, true, false}, true},  {{30, 0, true, false}, true},
+                 {{30, 1, true, false}, false}, {{32, 0, false, false}, false},
+                 {{170, 0, true, true}, false}, {{172, 0, true, false}, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(paperOverDisablesStop(c.in), c.disables)
+            << c.in.hardwareType << " " << c.in.continueScanSetting;
+    EXPECT_EQ(countdownSeconds(0.2), 1);
+    EXPECT_EQ(countdownSeconds(0), 0);
+    EXPECT_EQ(countdownSeconds(4.0), 4);
 }

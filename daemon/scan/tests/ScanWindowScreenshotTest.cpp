@@ -2,6 +2,8 @@
 // within a tolerance: the error window with both sides, the continue-scan window, the crop notice
 // and the merge window. Skipped without Xvfb; QV_UPDATE_GOLDENS=1 writes the goldens instead.
 
+#include "QVMultiFeedWndController.h"
+#include "QVScanCropModeSelectionWndController.h"
 #include "ScanWindows.h"
 
 #include "qv/testing/Goldens.h"
@@ -52,6 +54,27 @@ const QHash<QString, QString>& englishTexts() {
         {"ForceMergeLeftRotate", "Rotate Left"},
         {"ForceMergeRightRotate", "Rotate Right"},
         {"ForceMergeHandling", "Merging..."},
+        {"Crop_Select_Window_Title", "Page Handling"},
+        {"Crop_Select_Title", "Choose how the scanned pages are cut"},
+        {"Crop_Select_Saved", "Saved:"},
+        {"ErrTxtSheetCountUnit", " page(s)"},
+        {"Crop_Select_Correct", "Correct..."},
+        {"Crop_Select_Finish", "Finish"},
+        {"CropSelectItemViewPaperTypeCut", "Several documents on a page"},
+        {"CropSelectItemViewPaperTypeBook", "A book spread"},
+        {"MultiCrop_Select_Method", "Multi-crop"},
+        {"MultiCrop_Select_Detail", "Each document on the page becomes a page of its own."},
+        {"MultiFeedOccur", "Two sheets were fed together"},
+        {"MultiFeedOccurMsg", "Keep or delete the marked sheet, then continue scanning or finish."},
+        {"MultiFeedFinishScan", "Finish Scanning"},
+        {"MultiFeedContinueScan", "Continue Scanning"},
+        {"MultiFeedNotOpenWindow", "Do not show this window"},
+        {"MultiFeedHelpText", "How to avoid multi-feeds"},
+        {"MultiMessage", "Multi-feed"},
+        {"MultiUnDeleteTitle", "Keep"},
+        {"MultiUnDeleteMessage", "Save this sheet"},
+        {"MultiDeleteTitle", "Delete"},
+        {"MultiDeleteMessage", "Scan it again"},
     };
     return texts;
 }
@@ -129,4 +152,36 @@ TEST_F(ScanWindowScreenshot, CropNoticeAndMergeWindow) {
     ASSERT_EQ(merge.openWindow(), 0);
     merge.selectArrangement(kMergeTop1Down2);
     qv::testing::compareWithGolden(shot(merge), QStringLiteral(QV_GOLDEN_DIR), "scan-merge-stacked", 4.0);
+}
+
+TEST_F(ScanWindowScreenshot, MultiFeedReview) {
+    MultiFeedWindowHost host;
+    MultiFeedScanState sheets;
+    const QColor colours[3] = {QColor(40, 90, 160), QColor(40, 140, 60), QColor(160, 60, 40)};
+    for (int i = 0; i < 3; ++i) {
+        MultiFeedSheet e;
+        e.face = writePage(dir, qPrintable(QStringLiteral("mf%1.png").arg(i)), QSize(240, 320), colours[i]);
+        e.status = i == 2 ? kSheetMultiFeed : kSheetOrdinary;
+        sheets.sheets.push_back(e);
+    }
+    QVMultiFeedWndController review(&host);
+    ASSERT_EQ(review.openWnd(0, sheets), 0);
+    qv::testing::compareWithGolden(shot(review), QStringLiteral(QV_GOLDEN_DIR), "scan-multifeed", 4.0);
+}
+
+TEST_F(ScanWindowScreenshot, CropModeSelection) {
+    struct Host : CropModeSelectionHost {
+        QStringList pages;
+        QStringList pagesOfMode(int) const override { return pages; }
+        int pageCountOfMode(int) const override { return int(pages.size()); }
+        int scannedSheetCount() const override { return 2; }
+    } host;
+    host.pages = {writePage(dir, "c1.png", QSize(300, 420), QColor(40, 90, 160)),
+                  writePage(dir, "c2.png", QSize(300, 420), QColor(40, 140, 60))};
+    QVScanCropModeSelectionWndController window(&host);
+    ASSERT_EQ(window.openWnd(), 0);
+    window.resize(window.minimumSize());
+    QApplication::processEvents();
+    qv::testing::compareWithGolden(window.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), "scan-crop-mode",
+                                   4.0);
 }

@@ -48,7 +48,7 @@ TEST(ScanWindows, ErrorWindowShowsTheSelectedKeys) {
 TEST(ScanWindows, ProgressWindowLeavesTheStopFlags) {
     app();
     std::vector<std::pair<StopAction, int>> stops;
-    QVScanProgressWnd timed(true, [&](StopAction a, int flag) { stops.emplace_back(a, flag); });
+    QVScanWndControllerBracken timed(true, [&](StopAction a, int flag) { stops.emplace_back(a, flag); });
     timed.show();
     EXPECT_TRUE(timed.pauseButton()->isVisible());
     timed.pauseButton()->click();
@@ -59,11 +59,40 @@ TEST(ScanWindows, ProgressWindowLeavesTheStopFlags) {
     EXPECT_EQ(stops[0].second, 1);
     EXPECT_EQ(stops[1].second, 2);
     EXPECT_EQ(stops[2].second, 3);
-    QVScanProgressWnd plain(false, [&](StopAction a, int flag) { stops.emplace_back(a, flag); });
+    QVScanWndControllerBracken plain(false, [&](StopAction a, int flag) { stops.emplace_back(a, flag); });
     plain.show();
     EXPECT_FALSE(plain.pauseButton()->isVisible());
     plain.cancelButton()->click();
     EXPECT_EQ(stops.back().second, 0);
     plain.setPageCount(3);
     EXPECT_TRUE(plain.pageText().contains('3'));
+}
+
+TEST(ScanWindows, ProgressWindowCountdownAndTheLastSheet) {
+    app();
+    QVMonitorWndController::setTextSource([](const QString& key) { return key + QLatin1Char('.'); });
+    QVScanWndControllerBracken w(true, [](StopAction, int) {});
+    w.layoutForScan(40);
+    w.openWindow();
+    EXPECT_EQ(w.cancelButton()->text(), "ContinueScanBtn.");
+    EXPECT_EQ(w.pauseButton()->text(), "PauseScanBtn.");
+    EXPECT_TRUE(w.pauseButton()->isEnabled());
+    EXPECT_TRUE(w.scanningTextShown());
+    w.drawCountdownAnimation(0.2);
+    EXPECT_TRUE(w.secondsShown());
+    EXPECT_EQ(w.secondsText(), "BeforeNextScan. 1 Seconds.");
+    w.showSeconds(0);
+    EXPECT_FALSE(w.secondsShown());
+    EXPECT_TRUE(w.scanningTextShown());
+
+    w.updateStatus(QStringLiteral("StatusScanning"), {});
+    EXPECT_TRUE(w.cancelButton()->isEnabled()) << "only the last sheet's notice counts";
+    PaperOverInputs mobile{30, 1, true, false};
+    w.updateStatus(QStringLiteral("ScanPaperOver"), mobile);
+    EXPECT_TRUE(w.cancelButton()->isEnabled()) << "a mobile scan that goes on keeps Cancel";
+    w.updateStatus(QStringLiteral("ScanPaperOver"), PaperOverInputs{17, 0, true, false});
+    EXPECT_FALSE(w.cancelButton()->isEnabled());
+    EXPECT_FALSE(w.pauseButton()->isEnabled());
+    w.closeWindow();
+    QVMonitorWndController::setTextSource(nullptr);
 }
