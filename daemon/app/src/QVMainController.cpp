@@ -111,6 +111,8 @@ QVMainController::~QVMainController() {
     for (ObserverToken t : m_observers)
         NotificationCenter::defaultCenter().removeObserver(t);
     if (m_xpc) m_xpc->disConnectXPCService();
+    // The scan controller's button thread asks the window controller about open windows.
+    if (m_scan) m_scan->stopBackgroundThreads();
     m_ui.reset();
     m_scan.reset();
     if (g_pMainControllerObject == this) g_pMainControllerObject = nullptr;

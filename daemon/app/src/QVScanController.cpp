@@ -100,11 +100,15 @@ QVScanController::QVScanController(usb::UsbBackend* usb) : m_ucHardWareType(DEFA
     }
 }
 
+void QVScanController::stopBackgroundThreads() {
+    if (m_powerHandler) m_powerHandler->stop();
+    if (m_buttonDetector) m_buttonDetector->stop();
+}
+
 QVScanController::~QVScanController() {
     // The button thread and the notification client go first, so that nothing reaches a
     // half-destroyed controller; the device objects are released before their drivers go.
-    if (m_powerHandler) m_powerHandler->stop();
-    if (m_buttonDetector) m_buttonDetector->stop();
+    stopBackgroundThreads();
     if (m_noDeviceStandIn) {
         deviceReleased(m_noDeviceStandIn.get());
         if (m_noDeviceStandIn->DeviceOpened()) m_noDeviceStandIn->ReleaseDevice();

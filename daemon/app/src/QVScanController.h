@@ -70,6 +70,9 @@ public:
     // `usb` may be null: no USB watch then (no bus access in this session).
     explicit QVScanController(usb::UsbBackend* usb);
     ~QVScanController() override;
+    // Stops the button and power threads, which read the other controllers; the daemon's end calls it
+    // before any controller goes.
+    void stopBackgroundThreads();
     QVScanController(const QVScanController&) = delete;
     QVScanController& operator=(const QVScanController&) = delete;
 
