@@ -19,8 +19,10 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/usb/UsbErrors.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <cstdlib>
 
@@ -92,6 +94,11 @@ QVScanController::QVScanController(usb::UsbBackend* usb) : m_ucHardWareType(DEFA
         m_buttonDetector =
             std::make_unique<connection::QVButtonDetector>(*m_connection, *this, nullptr, USB_ERROR_TIMES);
         m_powerHandler = std::make_unique<connection::QVPowerHandler>(*m_connection, *this);
+        m_powerHandler->setWifiConnection(m_wifiConnection.get());
+        m_wifiConnection->setOnMainThread([] {
+            return QCoreApplication::instance() &&
+                   QThread::currentThread() == QCoreApplication::instance()->thread();
+        });
         m_reachability = std::make_unique<connection::QVReachability>(*m_connection, *this);
         m_powerSettings = std::make_unique<connection::QVDevicePowerSettings>(*m_connection, *this);
         m_ioServiceClient = std::make_unique<device::QVIOServiceClient>(

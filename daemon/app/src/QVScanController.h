@@ -322,6 +322,11 @@ public:
     bool wifiPrimaryOpen() override;
     bool primaryIsWifi() override { return wifiPrimaryOpen(); }
     void startScanFromButton() override;
+    bool continueScanWindowOpen() override;
+    bool primaryIsActive() override;
+    int scanIntValue(int type) override;
+    bool checkNeedDoEndJobWindowSleep() override;
+    static constexpr int kWindowTypeContinueScan = 5;
     void sendNotificationToMonitor(uint32_t code, const QVariantMap& userInfo) override;
     QVariantMap wifiToolScannerInfo() override;
     QVariantList enabledScannerList() override;

@@ -110,6 +110,20 @@ void QVScanController::deviceChangeWifiSingleOccupy(const QVariantMap& report) {
 bool QVScanController::wifiPrimaryOpen() {
     return m_wifiConnection && m_wifiConnection->primaryOpen();
 }
+bool QVScanController::continueScanWindowOpen() {
+    return m_pUIController && m_pUIController->m_iWindowType.load() == kWindowTypeContinueScan;
+}
+bool QVScanController::primaryIsActive() {
+    return m_wifiConnection && m_wifiConnection->device() && activeDevice() == m_wifiConnection->device();
+}
+int QVScanController::scanIntValue(int type) {
+    return m_pUIController ? m_pUIController->getScanIntValueWithType(type) : 0;
+}
+bool QVScanController::checkNeedDoEndJobWindowSleep() {
+    // The error window of these types keeps the scan's job open on the scanner.
+    const int type = openErrorWindowType();
+    return type == 1 || type == 2 || type == 5 || type == 18;
+}
 void QVScanController::startScanFromButton() {
     if (m_wifiConnection && m_wifiConnection->device()) scanClick(m_wifiConnection->device());
 }

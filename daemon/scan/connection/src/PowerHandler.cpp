@@ -281,6 +281,18 @@ void QVPowerHandler::systemWillSleep() {
     device::QVDevCtl* active = m_connection.active();
     bool released = false;
     int reportType = -1;
+    device::QVDevCtlTamarack* harrier = m_wifi ? m_wifi->tamarackDevice() : nullptr;
+    if (harrier && !harrier->DeviceOpened()) harrier = nullptr;
+    if (harrier && harrier->Scanning()) {
+        // The network Harrier's scan: its job ends on the scanner before the computer sleeps.
+        m_lostBySleep = true;
+        m_host.setAbsoluteError();
+        if (const uint32_t rc = m_wifi->DoEndJobWhenSleepForTamarack(); rc != 0)
+            QVLOG_WARN("The Harrier's job could not be ended before sleep (0x%X).", rc);
+    } else if (harrier && !m_host.checkDoReleaseDeviceSleep() && m_host.checkNeedDoEndJobWindowSleep()) {
+        if (const uint32_t rc = m_wifi->DoEndJobWhenSleepForTamarack(); rc != 0)
+            QVLOG_WARN("The Harrier's job could not be ended before sleep (0x%X).", rc);
+    }
     if (active && active->Scanning()) {
         m_lostBySleep = true;
         if (active == primary || active == overhead) m_connection.setSleepingAlertPending(true);

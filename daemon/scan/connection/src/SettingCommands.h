@@ -7,8 +7,8 @@
 // makes one device call and answers the device's result.
 //
 // Device objects: the touch-panel class (Falcon) and the Raven-generation class (Curlew) over USB,
-// and the network class of the connected Wi-Fi scanner. The Harrier's network class does not exist
-// here, so its network paths answer kSettingRefused.
+// and the network classes of the connected Wi-Fi scanner: the telegram class (Raven to Plover) and
+// the REST family's (Harrier).
 
 #include "AuthInfo.h"
 #include "UsbConnection.h"
@@ -105,19 +105,18 @@ public:
     void cancelReadForRobinWifi();
 
     // --- the setting sessions of the Wi-Fi setup tool and of the cloud link (start true, end false):
-    // 0, the device's code, or kSettingRefused without a suitable device. The Harrier family's
-    // reservation is not part of this build (kSettingRefused).
+    // 0, the device's code, or kSettingRefused without a suitable device.
     uint32_t DoReserveOrReleaseByWifiTool(bool start);
     uint32_t DoReserveOrReleaseByQCloud(bool start);
     uint32_t DoReserveOrReleaseByQCloudForFALCON(bool reserve);
     // The daemon's own reservation (`lockDevice` false: the caller holds the device lock); a
-    // network release drops the connection. The Harrier family's network class is not part of this
-    // build (kSettingRefused there).
+    // network release drops the connection.
     uint32_t DoReserveOrReleaseForFALCON(bool reserve, bool lockDevice);
     // The home application's profile editor; a release in single mode ends with the daemon
     // reserving again.
     uint32_t DoReserveOrReleaseForProfile(bool reserve);
-    // The Harrier family over USB: a failed reserve is answered by one release and reserve.
+    // The Harrier family: a failed reserve is answered by one release and reserve; over the network
+    // a release with `needReleaseDevice` also drops the connection.
     uint32_t DoReserveOrReleaseForTAMARACK(bool reserve, bool needReleaseDevice);
     // The connected scanner keeps itself for one computer (the Plover always).
     bool isDeviceSingleMode() const;
@@ -147,13 +146,16 @@ public:
 private:
     device::QVDevCtlFalcon* falconUsb() const;
     device::QVDevCtlCurlew* curlewUsb() const;
-    device::QVDevCtlRavenWifi* ravenWifi() const; // open over the network
+    device::QVDevCtlRavenWifi* ravenWifi() const;   // the telegram class, open over the network
+    device::QVDevCtlTamarack* tamarackWifi() const; // the REST family's class, open over the network
+    // Runs `command` on the open Harrier under its device lock; kSettingRefused without one.
+    uint32_t underTamarack(const std::function<uint32_t(device::QVDevCtlTamarack*)>& command);
     // Order P: the object of the primary's connection kind (the network object only for
     // `networkTypes`, when given); null when none suits.
     device::QVDevCtl* primaryObject(std::initializer_list<uint8_t> networkTypes, bool* network) const;
     uint32_t lock(device::QVDevCtl* device);
-    // The Harrier family's reservation over USB with the holder named on its batch page.
-    uint32_t tamarackForHolder(bool reserve, bool daemon, bool profile, bool needRelease);
+    // The Harrier family's reservation with the holder named on its batch page.
+    uint32_t tamarackForHolder(bool reserve, bool daemon, bool profile, bool cloudOrTool, bool needRelease);
     // Changes the operation mode to 1, runs `command`, changes it back to 0 (always), under the lock.
     uint32_t operationModeBracket(device::QVDevCtl* device, bool network, const char* failureText,
                                   const std::function<uint32_t()>& command);

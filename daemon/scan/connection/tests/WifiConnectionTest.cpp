@@ -144,7 +144,8 @@ TEST_F(WifiConnectionTest, RefusalsSendNothingToTheScanner) {
     const std::vector<Case> cases = {
         {"unknown product", "Quvindra Osprey ", false, nullptr, kWifiRefused},
         {"password needed, none given", "Quvindra Raven  ", true, nullptr, kWifiRefused},
-        {"no device class for the model", "Quvindra Harrier", false, nullptr, kWifiRefused},
+        {"a Harrier without this computer's connector record", "Quvindra Harrier", false, nullptr,
+         kWifiRefused},
         {"another primary device is open", "Quvindra Raven  ", false,
          [](WifiConnectionTest& t) { t.host.wifiOpen = true; }, 0u},
         {"devices may not be added", "Quvindra Raven  ", false,
