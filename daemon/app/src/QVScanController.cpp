@@ -374,14 +374,14 @@ uint32_t QVScanController::scanClickForAutoFeed(device::QVDevCtl* device) {
 uint32_t QVScanController::scanClickFromPageMekuri(device::QVDevCtl* device) {
     return postDeviceEvent("osmc", device);
 }
-uint32_t QVScanController::scanEnd(device::QVDevCtl* device) {
-    return postDeviceEvent("bfsc", device);
+void QVScanController::scanEnd(device::QVDevCtl* device) {
+    postDeviceEvent("bfsc", device);
 }
 void QVScanController::scanEndNormalScan(device::QVDevCtl* device) {
     postDeviceEvent("bfsn", device);
 }
-uint32_t QVScanController::scanCancel(device::QVDevCtl* device) {
-    return postDeviceEvent("bcsc", device);
+void QVScanController::scanCancel(device::QVDevCtl* device) {
+    postDeviceEvent("bcsc", device);
 }
 
 void QVScanController::setWifiSearch(SearchStart start, SearchList list) {

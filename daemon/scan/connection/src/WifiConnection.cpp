@@ -32,7 +32,7 @@ constexpr uint8_t kHarrier = 51;
 constexpr uint32_t kEventDevSleep = 0x64656173;                // "DevSleep"
 constexpr uint32_t kEventDevBatterySleep = 0x64626173;         // "DevBatterySleep"
 constexpr uint32_t kEventButtonAtContinueScanWnd = 0x62616373; // "ScanButtonAtContinueScanWndOpenning"
-constexpr int kScanValueContinuousFeed = 12;                   // the UI's scan value of the feed mode
+constexpr int kScanValueWindowType = 12; // the UI's scan value of the open window's type
 
 std::atomic<QVWifiConnection*> s_current{nullptr};
 
@@ -390,10 +390,11 @@ void QVWifiConnection::connectEvent(const QVariantMap& scannerInfo, int32_t even
         m_host.postToMain([this, event] {
             if (!m_host.isDeviceConnectedOnUI() || !primaryOpen()) return;
             if (m_hardwareType == kHwRobin && m_host.continueScanWindowOpen() && m_host.primaryIsActive()) {
-                // The continue-scan window waits for the user: with the panel's continuous feed
-                // the button stops the pending read and the window takes the press.
-                const int feed = m_host.scanIntValue(kScanValueContinuousFeed);
-                if ((feed == 5 || feed == 7) && lockWhileOpen()) {
+                // The continue-scan window waits for the user: when it is the window the scan
+                // value names (type 5 or 7) the button stops the pending read and the window
+                // takes the press.
+                const int window = m_host.scanIntValue(kScanValueWindowType);
+                if ((window == 5 || window == 7) && lockWhileOpen()) {
                     m_device->CancelReadImageData();
                     m_device->UnlockDevice();
                     m_host.sendNotificationToMonitor(kEventButtonAtContinueScanWnd, {});

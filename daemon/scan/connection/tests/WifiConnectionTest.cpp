@@ -38,10 +38,10 @@ public:
     // The connection under test answers for the Wi-Fi side; `wifiOpen` stands for another primary.
     bool wifiPrimaryOpen() override { return wifiOpen || (wifi && wifi->primaryOpen()); }
     bool continueScanWindowOpen() override { return continueOpen; }
-    int scanIntValue(int type) override { return type == 12 ? feedMode : 0; }
+    int scanIntValue(int type) override { return type == 12 ? windowType : 0; }
     QVWifiConnection* wifi = nullptr;
     bool continueOpen = false;
-    int feedMode = 0;
+    int windowType = 0;
     bool single = false;
     std::vector<QVariantMap> singleReports;
     std::vector<std::pair<uint32_t, QVariantMap>> notifications;
@@ -256,18 +256,18 @@ TEST_F(WifiConnectionTest, TheRobinsButtonWhileTheContinueScanWindowWaits) {
     const QVariantMap d = info(i);
     ASSERT_EQ(wifi->deviceChangeForWifi(true, d, QString()), 0u);
     host.continueOpen = true;
-    // Without the panel's continuous feed the press is left to the window.
-    host.feedMode = 0;
+    // With another window type the press is left to the window.
+    host.windowType = 1;
     QVWifiConnection::deviceConnectCallback(d, 1);
     ASSERT_TRUE(host.drainMain());
     EXPECT_TRUE(host.notifications.empty());
-    // With it the pending read stops and the window hears of the press.
-    for (int feed : {5, 7}) {
+    // With types 5 and 7 the pending read stops and the window hears of the press.
+    for (int type : {5, 7}) {
         host.notifications.clear();
-        host.feedMode = feed;
+        host.windowType = type;
         QVWifiConnection::deviceConnectCallback(d, 0x10000001);
         ASSERT_TRUE(host.drainMain());
-        ASSERT_EQ(host.notifications.size(), 1u) << feed;
+        ASSERT_EQ(host.notifications.size(), 1u) << type;
         EXPECT_EQ(host.notifications[0].first, 0x62616373u); // 'bacs'
     }
     EXPECT_TRUE(wifi->primaryOpen());
