@@ -95,6 +95,7 @@ QVScanController::QVScanController(usb::UsbBackend* usb) : m_ucHardWareType(DEFA
             std::make_unique<connection::QVButtonDetector>(*m_connection, *this, nullptr, USB_ERROR_TIMES);
         m_powerHandler = std::make_unique<connection::QVPowerHandler>(*m_connection, *this);
         m_powerHandler->setWifiConnection(m_wifiConnection.get());
+        m_occupancy = std::make_unique<connection::QVOccupancy>(*m_connection, m_wifiConnection.get());
         m_wifiConnection->setOnMainThread([] {
             return QCoreApplication::instance() &&
                    QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -120,6 +121,7 @@ QVScanController::~QVScanController() {
     m_ioServiceClient.reset();
     m_buttonDetector.reset();
     m_powerHandler.reset();
+    m_occupancy.reset();
     m_reachability.reset();
     m_powerSettings.reset();
     m_settingCommands.reset();

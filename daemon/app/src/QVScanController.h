@@ -9,6 +9,7 @@
 #include "ButtonDetector.h"
 #include "ConnectionHost.h"
 #include "DeviceSettingFiles.h"
+#include "Occupancy.h"
 #include "PowerHandler.h"
 #include "PowerSettings.h"
 #include "Reachability.h"
@@ -319,6 +320,9 @@ public:
     void startAutoConnect(const QVariantMap& info, bool first, int type) override;
     void stopAutoConnect() override;
     bool isMobileOccupy() override;
+    // Who holds the scanner now (the occupancy questions; any thread).
+    connection::OccupancyState occupancyState();
+    bool occupancy(bool (*rule)(const connection::OccupancyState&)) { return rule(occupancyState()); }
     void clearWifiOccupancy() override;
     bool singleOccupied() override { return m_iSingleOccupy > 0; }
     void deviceChangeWifi(const QVariantMap& report) override;
@@ -378,6 +382,7 @@ private:
     std::unique_ptr<connection::QVUsbConnection> m_connection;
     std::unique_ptr<connection::QVButtonDetector> m_buttonDetector;
     std::unique_ptr<connection::QVPowerHandler> m_powerHandler;
+    std::unique_ptr<connection::QVOccupancy> m_occupancy;
     std::unique_ptr<connection::QVReachability> m_reachability;
     std::unique_ptr<connection::QVDevicePowerSettings> m_powerSettings;
     std::unique_ptr<connection::WifiAutoConnectHost> m_wifiHost;

@@ -96,7 +96,18 @@ void QVScanController::stopAutoConnect() {
     m_wifiAutoConnect->doStopAutoConnectWifiScanner();
 }
 bool QVScanController::isMobileOccupy() {
-    return m_wifiAutoConnect->mobileOccupy();
+    return connection::isMobileOccupy(occupancyState());
+}
+connection::OccupancyState QVScanController::occupancyState() {
+    connection::OccupancyState s;
+    if (m_occupancy) s = m_occupancy->read();
+    // A scanner found but not open: the auto-connect's search also tells of its holder.
+    if (!s.open && m_wifiAutoConnect) {
+        s.foundMobile = s.foundMobile || m_wifiAutoConnect->mobileOccupy();
+        s.foundTool = s.foundTool || m_wifiAutoConnect->toolOccupy();
+        s.foundCloudTool = s.foundCloudTool || m_wifiAutoConnect->cloudToolOccupy();
+    }
+    return s;
 }
 void QVScanController::clearWifiOccupancy() {
     m_wifiAutoConnect->clearOccupancy();
