@@ -14,6 +14,7 @@
 
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
+#include "QVNetworkComFrwk/QVNetworkComFrwk.h"
 #include "QvSvcPCWIFI/QvSvcPCWIFIFrmwk.h"
 #include "qv/Paths.h"
 
@@ -164,6 +165,10 @@ void QVScanController::setWifiLogInfo() {
     char path[kLogPathBufferSize] = {0};
     GetQuvindraLogPath("/QvSvcPCWIFIFrmwk.log", path);
     QvSvcPCWIFIFrmwk::setLogInfo(QString::fromUtf8(path), kWifiLogLevel, kWifiLogMaxKB);
+    // The REST family's framework keeps its own file beside it.
+    char restPath[kLogPathBufferSize] = {0};
+    GetQuvindraLogPath("/QVNetworkComFrwk.log", restPath);
+    QVNetworkComFrwk::setLogInfo(QString::fromUtf8(restPath), kWifiLogLevel, kWifiLogMaxKB);
 }
 int QVScanController::getWifiScannerWifiMode() {
     return m_wifiConnection ? m_wifiConnection->getWifiScannerWifiMode() : -1;
@@ -247,6 +252,12 @@ public:
         SendNotificationQueueToMonitorToUSerInfo(int(kWifiAutoConnectedEvent), kPostASAP, &info);
     }
     void deleteDeviceAuthCode(const QString& serial) override { m_c->authKeys().remove(serial); }
+    // A Harrier whose previous session may still be open is left for a later tick.
+    uint32_t waitUntilSessionTimeout(const QVariantMap& candidate) override {
+        connection::QVWifiConnection* wifi = m_c->wifiConnection();
+        const QString serial = candidate.value(QStringLiteral("SerialNo")).toString();
+        return wifi && wifi->waitUntilSessionTimemouForTamarack(serial, true) ? 1 : 0;
+    }
     uint32_t deviceChangeForWifi(bool connect, const QVariantMap& scanner, const QString& password) override {
         connection::QVWifiConnection* wifi = m_c->wifiConnection();
         if (!wifi) return connection::kWifiRefused;

@@ -12,6 +12,8 @@
 #include "qv/device/QVTouchPanelHost.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <deque>
 
@@ -353,6 +355,28 @@ TEST_F(WifiTamarackTest, BeforeSleepOnlyTheHolderInSingleModeEndsItsJob) {
     ASSERT_EQ(wifi->DoEndJobWhenSleepForTamarack(), 0u);
     EXPECT_EQ(peer->requests().size(), before + 1); // the status read only
     EXPECT_EQ(peer->requests().back().path(), "/api/v2/device-info/hardware-status");
+}
+
+TEST_F(WifiTamarackTest, TheRestFrameworksOwnLogFileKeepsWithinItsLimit) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("QVNetworkComFrwk.log");
+    QVNetworkComFrwk::setLogInfo(path, 3, 1); // 1 KB
+    connect();
+    ASSERT_EQ(wifi->deviceChangeForWifi(false, info(), QString()), 0u);
+    for (int i = 0; i < 5; ++i)
+        connect(), wifi->deviceChangeForWifi(false, info(), QString());
+    QVNetworkComFrwk::setLogInfo(QString(), 3, 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("Request POST")) << text.constData();
+    EXPECT_LE(file.size(), 1024);
+    EXPECT_TRUE(QFile::exists(path + ".old")) << "the full file was moved aside";
+    // Ended: nothing more is written.
+    const qint64 size = file.size();
+    connect();
+    EXPECT_EQ(QFileInfo(path).size(), size);
 }
 
 TEST(TamarackProfileMode, FromTheRestStatusModeByte) {
