@@ -69,6 +69,7 @@ public:
     std::atomic<bool> m_bNeedSendEndJob{false};
     std::atomic<bool> m_bDisableMFDetect{false};
     std::atomic<bool> m_bErrorContinueScan{false};
+    std::atomic<bool> m_bForceConnectForTamarack{false};
 
     // --- the commands; 0 or the device's code, kSettingRefused for a missing output or an
     // unsuitable device, kConnDeviceClosed when the device closed while the command waited.
@@ -118,6 +119,11 @@ public:
     // The Harrier family: a failed reserve is answered by one release and reserve; over the network
     // a release with `needReleaseDevice` also drops the connection.
     uint32_t DoReserveOrReleaseForTAMARACK(bool reserve, bool needReleaseDevice);
+    // The Harrier family's profile transfer: one batch page for the profile editor, no retry.
+    uint32_t DoReserveOrReleaseForTAMARACKProfileWithoutReleaseRetry(bool reserve);
+    // Connect to the Harrier family's scanner even while it is held.
+    bool getForceConnectForTamarack() const { return m_bForceConnectForTamarack; }
+    void setForceConnectForTamarack(bool force) { m_bForceConnectForTamarack = force; }
     // The connected scanner keeps itself for one computer (the Plover always).
     bool isDeviceSingleMode() const;
 

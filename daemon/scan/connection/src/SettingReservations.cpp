@@ -116,6 +116,21 @@ uint32_t QVSettingCommands::DoReserveOrReleaseForTAMARACK(bool reserve, bool nee
     return rc;
 }
 
+uint32_t QVSettingCommands::DoReserveOrReleaseForTAMARACKProfileWithoutReleaseRetry(bool reserve) {
+    if (testMode()) return 0;
+    device::QVDevCtlFalcon* f = falconUsb();
+    device::QVDevCtlCurlew* d = f;
+    if (!d) d = tamarackWifi();
+    if (!d) return kSettingRefused;
+    if (const uint32_t rc = lock(d); rc != 0) return rc;
+    d->SetBatchReasons(false, true, false);
+    const uint32_t rc = d->DoBatch(reserve);
+    d->SetBatchReasons(false, false, false);
+    unlockDevice(d);
+    return logged(rc, f ? "DoReserveOrReleaseForTAMARACKProfileWithoutReleaseRetry usb failed"
+                        : "DoReserveOrReleaseForTAMARACKProfileWithoutReleaseRetry wifi failed");
+}
+
 uint32_t QVSettingCommands::tamarackForHolder(bool reserve, bool daemon, bool profile, bool cloudOrTool,
                                               bool needRelease) {
     // The holder is named on the batch page while it is sent (the primary object's flags).

@@ -331,6 +331,23 @@ TEST_F(WifiTamarackTest, SettingCommandsAndReservationsGoOverRest) {
     EXPECT_FALSE(peer->requestsTo("/api/v2/term-function/device/").empty());
     EXPECT_TRUE(wifi->primaryOpen()); // the profile editor's release keeps the connection
 
+    // The profile transfer: one occupation page naming the profile editor, and its end.
+    const size_t termBefore = requestsTo("/api/v2/term-function/device/");
+    ASSERT_EQ(commands->DoReserveOrReleaseForTAMARACKProfileWithoutReleaseRetry(true), 0u);
+    ASSERT_EQ(commands->DoReserveOrReleaseForTAMARACKProfileWithoutReleaseRetry(false), 0u);
+    EXPECT_EQ(requestsTo("/api/v2/term-function/device/"), termBefore + 1);
+    EXPECT_EQ(peer->requestsTo("/api/v2/init-function/device/")
+                  .back()
+                  .json()
+                  .value("parameters")
+                  .toMap()
+                  .value("occupier_info")
+                  .toMap()
+                  .value("function_type"),
+              2)
+        << "named for the profile editor";
+    EXPECT_TRUE(wifi->primaryOpen());
+
     // The daemon's own release drops the connection.
     ASSERT_EQ(commands->DoReserveOrReleaseForFALCON(true, true), 0u);
     ASSERT_EQ(commands->DoReserveOrReleaseForFALCON(false, true), 0u);
