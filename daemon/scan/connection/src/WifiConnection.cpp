@@ -162,6 +162,19 @@ uint32_t QVWifiConnection::DoEndJobWhenSleepForTamarack() {
     return rc;
 }
 
+void QVWifiConnection::releaseForSleep() {
+    if (!primaryOpen()) return;
+    if (lockWhileOpen()) releasePrimary(true);
+    m_connected = false;
+    m_usb.recomputeConnected();
+    m_usb.setDevicePowerOff(true);
+    const uint8_t type = m_hardwareType;
+    m_host.postToMain([this, type] {
+        m_host.wifiDeviceChanged(nullptr, type);
+        report(false, nullptr);
+    });
+}
+
 uint32_t QVWifiConnection::DoStopNetworkCommunicationForTamarack() {
     device::QVDevCtlTamarack* t = tamarackDevice();
     if (!t || !t->DeviceOpened()) return kWifiRefused;

@@ -109,6 +109,10 @@ public:
     // Before the computer sleeps: a Harrier held by this computer in single mode ends its job and
     // releases its occupation. 0 otherwise; 0xF0000001 without an open Harrier.
     uint32_t DoEndJobWhenSleepForTamarack();
+    // Before the computer sleeps: the open network scanner is released through its own class (the
+    // reservation too) and reported gone. The caller may hold g_Lock; nothing waits for the main
+    // thread.
+    void releaseForSleep();
     // Stops the REST requests of the open Harrier, keeping its session.
     uint32_t DoStopNetworkCommunicationForTamarack();
     // Whether the connection runs on the main thread (waits there must not block it).

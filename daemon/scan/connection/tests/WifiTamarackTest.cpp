@@ -3,6 +3,7 @@
 // before a new connection, the framework's events, the setting commands and reservations that go
 // over REST, and the job end before the computer sleeps.
 #include "ConnectionFixture.h"
+#include "PowerHandler.h"
 #include "RestPeer.h"
 #include "SettingCommands.h"
 #include "WifiAutoConnect.h"
@@ -127,6 +128,8 @@ public:
         notifications.push_back(code);
     }
     void startAutoConnect(const QVariantMap&, bool, int type) override { autoConnectTypes.push_back(type); }
+    bool checkNeedDoEndJobWindowSleep() override { return endJobWindow; }
+    bool endJobWindow = false;
     QString localId = "0102030405060708090A0B0C0D0E0F10";
     std::vector<uint32_t> notifications;
     std::vector<int> autoConnectTypes;
@@ -372,6 +375,31 @@ TEST_F(WifiTamarackTest, BeforeSleepOnlyTheHolderInSingleModeEndsItsJob) {
     ASSERT_EQ(wifi->DoEndJobWhenSleepForTamarack(), 0u);
     EXPECT_EQ(peer->requests().size(), before + 1); // the status read only
     EXPECT_EQ(peer->requests().back().path(), "/api/v2/device-info/hardware-status");
+}
+
+TEST_F(WifiTamarackTest, SleepReleasesTheNetworkScannerOrEndsOnlyItsJob) {
+    QVPowerHandler power(*usb, host, &clock);
+    power.setWifiConnection(wifi.get());
+    for (int i = 0; i < 16; ++i)
+        scanner.status[24 + i] = uint8_t(i + 1);
+    connect();
+    // A window keeps the devices: only the job of the scanner this computer holds ends.
+    host.releaseForSleep = false;
+    host.endJobWindow = true;
+    const size_t before = scanControlRequests();
+    power.systemWillSleep();
+    EXPECT_TRUE(wifi->primaryOpen());
+    EXPECT_GT(scanControlRequests(), before);
+
+    // Otherwise the scanner is released and reported gone.
+    host.releaseForSleep = true;
+    power.systemWillSleep();
+    EXPECT_FALSE(wifi->primaryOpen());
+    EXPECT_TRUE(power.deviceNotConnectBySleep());
+    EXPECT_EQ(peer->requestsTo("/api/v2/session/").back().json().value("mode"), "delete");
+    ASSERT_TRUE(host.drainMain());
+    ASSERT_FALSE(host.wifiReports.empty());
+    EXPECT_FALSE(host.wifiReports.back().value(kDeviceInfoDeviceConnect).toBool());
 }
 
 TEST_F(WifiTamarackTest, TheRestFrameworksOwnLogFileKeepsWithinItsLimit) {
