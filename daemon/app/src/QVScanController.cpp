@@ -87,6 +87,7 @@ QVScanController::QVScanController(usb::UsbBackend* usb) : m_ucHardWareType(DEFA
                                        [this](int function, const QVariantList& in, QVariantList* out) {
                                            return processFuncForTestMode(function, in, out);
                                        });
+        m_settingCommands->setConnectorInfo([this](int interface) { return connectorInfo(interface); });
         m_settingCommands->setHasNetworkFinder([this] {
             std::lock_guard lock(m_wifiLinksMutex);
             return bool(m_wifiLinks);

@@ -61,6 +61,8 @@ public:
         m_testMode = std::move(call);
     }
     void setInvalidScannerNotice(InvalidScannerNotice notice) { m_notifyInvalid = std::move(notice); }
+    // This computer's connector record for an interface (the challenge responses need its local id).
+    void setConnectorInfo(std::function<QVariantMap(int)> info) { m_connectorInfo = std::move(info); }
     // Whether the controller has a network device finder (the LAN address needs one).
     void setHasNetworkFinder(std::function<bool()> has) { m_hasFinder = std::move(has); }
 
@@ -127,6 +129,16 @@ public:
     // The connected scanner keeps itself for one computer (the Plover always).
     bool isDeviceSingleMode() const;
 
+    // --- the authentication information with the scanner: start its generation (`challenge`: the
+    // REST family's challenge, kept by the caller), cancel it, read its result (`status`: the REST
+    // family's; `key`: Base64 text) and prove a stored key (the telegram class). 0, auth::kStartRefused,
+    // auth::kResultFailed, auth::kStillGenerating, kSettingRefused or the device's code.
+    uint32_t DoGenerateAuthInfo(QString* challenge, bool lockDevice);
+    uint32_t DoGenerateAuthInfoCancel(const QString& challenge);
+    uint32_t DoGetGenerateAuthInfoResult(uint32_t* status, QString* key, const QString& challenge,
+                                         bool lockDevice);
+    uint32_t DoGenerateAuthInfoCheck(const QString& key, bool lockDevice);
+
     // --- the admission of this computer by a scanner on USB: fetches the scanner's key for
     // `serial` and keeps it. 0 when admitted, when the firmware predates the scheme or when a key is
     // stored already; kSettingRefused without a serial number; else the scanner's code.
@@ -183,6 +195,21 @@ private:
     TestModeCall m_testMode;
     InvalidScannerNotice m_notifyInvalid;
     std::function<bool()> m_hasFinder;
+    std::function<QVariantMap(int)> m_connectorInfo;
+    // The request that carries the response to a REST family's challenge (empty without one).
+    QVariantMap challengeRequest(const QString& challenge) const;
+};
+
+// The admission's device: the setting commands on the connected scanner.
+class SettingsAuthDevice : public AuthDevice {
+public:
+    explicit SettingsAuthDevice(QVSettingCommands& commands) : m_commands(commands) {}
+    uint32_t generate(QString* challenge) override;
+    uint32_t result(uint32_t* state, QString* key, const QString& challenge) override;
+    uint32_t cancel(const QString& challenge) override;
+
+private:
+    QVSettingCommands& m_commands;
 };
 
 } // namespace qv::resident::connection

@@ -65,6 +65,7 @@ struct Scanner {
     uint8_t status[48] = {0};
     int wifiMode = 2;
     int modelColour = 2;
+    std::deque<QVariantMap> authResults;
 
     RestAnswer answer(const RestRequest& r) {
         std::lock_guard l(m);
@@ -104,6 +105,14 @@ struct Scanner {
             return jsonAnswer(
                 {{"result_code", 1}, {"connector_info", QVariantMap{{"connector_name", "this computer"}}}});
         if (p.rfind("/api/v2/network-config/server", 0) == 0) return jsonAnswer({{"result_code", 0}});
+        if (p == "/api/v2/session/auth-info/" && r.json().value("mode") == "create")
+            return jsonAnswer({{"challenge", "00112233445566778899aabbccddeeff"}});
+        if (p == "/api/v2/session/auth-info" && r.method == "GET") {
+            if (authResults.empty()) return jsonAnswer({});
+            const QVariantMap next = authResults.front();
+            authResults.pop_front();
+            return jsonAnswer({{"auth_info", next}});
+        }
         return jsonAnswer({});
     }
 };
@@ -165,6 +174,7 @@ public:
             });
         wifi->setOnMainThread([this] { return onMain; });
         commands = std::make_unique<QVSettingCommands>(*usb, wifi.get(), &clock);
+        commands->setConnectorInfo([this](int i) { return host.connectorInfo(i); });
     }
     void TearDown() override {
         commands.reset();
@@ -357,6 +367,39 @@ TEST_F(WifiTamarackTest, SettingCommandsAndReservationsGoOverRest) {
     EXPECT_FALSE(wifi->primaryOpen());
     EXPECT_EQ(commands->DoGetConnectorInfo(&connector, &userExist), kSettingRefused);
     EXPECT_EQ(commands->DoStopNetworkCommunicationForTamarack(), kSettingRefused);
+}
+
+TEST_F(WifiTamarackTest, AuthenticationInformationOverRest) {
+    connect();
+    QString challenge;
+    ASSERT_EQ(commands->DoGenerateAuthInfo(&challenge, true), 0u);
+    EXPECT_EQ(challenge, "00112233445566778899aabbccddeeff");
+    EXPECT_EQ(commands->DoGenerateAuthInfo(nullptr, true), kSettingRefused);
+
+    scanner.authResults = {{{"status", 4097}}, {{"status", 0}, {"data", "S0VZ"}}, {{"status", 9}}};
+    uint32_t status = 0;
+    QString key;
+    EXPECT_EQ(commands->DoGetGenerateAuthInfoResult(&status, &key, challenge, true), auth::kStillGenerating);
+    EXPECT_EQ(status, 4097u);
+    EXPECT_TRUE(key.isEmpty());
+    ASSERT_EQ(commands->DoGetGenerateAuthInfoResult(&status, &key, challenge, true), 0u);
+    EXPECT_EQ(key, "S0VZ");
+    EXPECT_EQ(commands->DoGetGenerateAuthInfoResult(&status, &key, challenge, true), auth::kResultFailed);
+    EXPECT_EQ(commands->DoGetGenerateAuthInfoResult(&status, &key, challenge, true), auth::kResultFailed)
+        << "an empty reply";
+    // The result request answers the challenge for this computer.
+    const auto reads = peer->requestsTo("/api/v2/session/auth-info");
+    ASSERT_FALSE(reads.empty());
+    EXPECT_NE(reads.back().query().find("response="), std::string::npos) << reads.back().query();
+
+    // A cancel needs the challenge; without it nothing is sent.
+    const size_t before = peer->requests().size();
+    EXPECT_EQ(commands->DoGenerateAuthInfoCancel(QString()), kSettingRefused);
+    EXPECT_EQ(peer->requests().size(), before);
+    EXPECT_EQ(commands->DoGenerateAuthInfoCancel(challenge), 0u);
+    EXPECT_EQ(peer->requestsTo("/api/v2/session/auth-info/").back().json().value("mode"), "cancel");
+    // The proof belongs to the telegram class.
+    EXPECT_EQ(commands->DoGenerateAuthInfoCheck("S0VZ", true), kSettingRefused);
 }
 
 TEST_F(WifiTamarackTest, BeforeSleepOnlyTheHolderInSingleModeEndsItsJob) {
