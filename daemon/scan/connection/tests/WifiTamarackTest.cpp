@@ -11,12 +11,15 @@
 
 #include "QVNetworkComFrwk/QVNetworkComFrwk.h"
 #include "qv/device/QVTouchPanelHost.h"
+#include "qv/keychain/Keychain.h"
+#include "qv/testing/TestEnv.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <deque>
+#include <thread>
 
 namespace qv::resident::connection::test {
 namespace {
@@ -400,6 +403,22 @@ TEST_F(WifiTamarackTest, AuthenticationInformationOverRest) {
     EXPECT_EQ(peer->requestsTo("/api/v2/session/auth-info/").back().json().value("mode"), "cancel");
     // The proof belongs to the telegram class.
     EXPECT_EQ(commands->DoGenerateAuthInfoCheck("S0VZ", true), kSettingRefused);
+}
+
+TEST_F(WifiTamarackTest, TheAdmissionThreadStoresTheKeyTheScannerGenerates) {
+    connect();
+    qv::keychain::InMemoryStore keyring;
+    AuthKeyStore keys(&keyring, QString::fromStdString(qv::testing::makeTempDir("keys")) + "/none.plist");
+    SettingsAuthDevice device(*commands);
+    QVAuthInfoRequest request(device, keys, &clock);
+    scanner.authResults = {{{"status", 4097}}, {{"status", 4097}}, {{"status", 0}, {"data", "S0VZMQ=="}}};
+    std::atomic<int> outcome{-1};
+    request.start("HR00001", "Quvindra Harrier", [&](int o) { outcome = o; });
+    for (int i = 0; i < 1000 && outcome.load() < 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(outcome.load(), 0) << "the admission ends within 10 s";
+    EXPECT_EQ(outcome.load(), QVAuthInfoRequest::kAdmitted);
+    EXPECT_EQ(keys.key("HR00001"), "S0VZMQ==");
 }
 
 TEST_F(WifiTamarackTest, BeforeSleepOnlyTheHolderInSingleModeEndsItsJob) {
