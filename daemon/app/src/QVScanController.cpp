@@ -19,8 +19,10 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/usb/UsbErrors.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <cstdlib>
 
@@ -85,6 +87,7 @@ QVScanController::QVScanController(usb::UsbBackend* usb) : m_ucHardWareType(DEFA
                                        [this](int function, const QVariantList& in, QVariantList* out) {
                                            return processFuncForTestMode(function, in, out);
                                        });
+        m_settingCommands->setConnectorInfo([this](int interface) { return connectorInfo(interface); });
         m_settingCommands->setHasNetworkFinder([this] {
             std::lock_guard lock(m_wifiLinksMutex);
             return bool(m_wifiLinks);
@@ -92,6 +95,12 @@ QVScanController::QVScanController(usb::UsbBackend* usb) : m_ucHardWareType(DEFA
         m_buttonDetector =
             std::make_unique<connection::QVButtonDetector>(*m_connection, *this, nullptr, USB_ERROR_TIMES);
         m_powerHandler = std::make_unique<connection::QVPowerHandler>(*m_connection, *this);
+        m_powerHandler->setWifiConnection(m_wifiConnection.get());
+        m_occupancy = std::make_unique<connection::QVOccupancy>(*m_connection, m_wifiConnection.get());
+        m_wifiConnection->setOnMainThread([] {
+            return QCoreApplication::instance() &&
+                   QThread::currentThread() == QCoreApplication::instance()->thread();
+        });
         m_reachability = std::make_unique<connection::QVReachability>(*m_connection, *this);
         m_powerSettings = std::make_unique<connection::QVDevicePowerSettings>(*m_connection, *this);
         m_ioServiceClient = std::make_unique<device::QVIOServiceClient>(
@@ -117,6 +126,7 @@ QVScanController::~QVScanController() {
     m_ioServiceClient.reset();
     m_buttonDetector.reset();
     m_powerHandler.reset();
+    m_occupancy.reset();
     m_reachability.reset();
     m_powerSettings.reset();
     m_settingCommands.reset();
@@ -371,14 +381,14 @@ uint32_t QVScanController::scanClickForAutoFeed(device::QVDevCtl* device) {
 uint32_t QVScanController::scanClickFromPageMekuri(device::QVDevCtl* device) {
     return postDeviceEvent("osmc", device);
 }
-uint32_t QVScanController::scanEnd(device::QVDevCtl* device) {
-    return postDeviceEvent("bfsc", device);
+void QVScanController::scanEnd(device::QVDevCtl* device) {
+    postDeviceEvent("bfsc", device);
 }
 void QVScanController::scanEndNormalScan(device::QVDevCtl* device) {
     postDeviceEvent("bfsn", device);
 }
-uint32_t QVScanController::scanCancel(device::QVDevCtl* device) {
-    return postDeviceEvent("bcsc", device);
+void QVScanController::scanCancel(device::QVDevCtl* device) {
+    postDeviceEvent("bcsc", device);
 }
 
 void QVScanController::setWifiSearch(SearchStart start, SearchList list) {

@@ -9,6 +9,7 @@
 #include "ButtonDetector.h"
 #include "ConnectionHost.h"
 #include "DeviceSettingFiles.h"
+#include "Occupancy.h"
 #include "PowerHandler.h"
 #include "PowerSettings.h"
 #include "Reachability.h"
@@ -18,6 +19,7 @@
 #include "WifiAutoConnect.h"
 #include "WifiConnection.h"
 #include "WifiDeviceFinder.h"
+#include "qv/device/QVTouchPanelHost.h"
 
 #include "qv/device/QVIOServiceClient.h"
 #include "qv/device/QVScanHost.h"
@@ -65,7 +67,9 @@ inline constexpr char kTestModeDirVariable[] = "QVH_TEST_MODE_DIR";
 inline constexpr char kEmptyProfileConfigJson[] =
     R"({"profiles":[],"version":3,"conn_user":{"select":{"id":"0000000000000000","kind":0},"users":[]}})";
 
-class QVScanController : public device::QVScanHost, public connection::ConnectionHost {
+class QVScanController : public device::QVScanHost,
+                         public connection::ConnectionHost,
+                         public device::QVTouchPanelHost {
 public:
     // `usb` may be null: no USB watch then (no bus access in this session).
     explicit QVScanController(usb::UsbBackend* usb);
@@ -154,11 +158,12 @@ public:
     // it later) and gives it.
     int setThumbNailAndPageCountAfterScanComplete(bool updateThumbnail);
     // Start requests of the device classes' button handling: each posts its internal notification
-    // naming the device by its handle: 0, or 0xF0000001 for a device that is null or not open.
-    uint32_t scanClickForAutoFeed(device::QVDevCtl* device);
+    // naming the device by its handle: 0, or 0xF0000001 for a device that is null or not open (the
+    // end and cancel requests of the panel post the same way and answer nothing).
+    uint32_t scanClickForAutoFeed(device::QVDevCtl* device) override;
     uint32_t scanClickFromPageMekuri(device::QVDevCtl* device);
-    uint32_t scanEnd(device::QVDevCtl* device);
-    uint32_t scanCancel(device::QVDevCtl* device);
+    void scanEnd(device::QVDevCtl* device) override;
+    void scanCancel(device::QVDevCtl* device) override;
     // The device a start request names, or null when it has gone since.
     static device::QVDevCtl* deviceOfNotification(const QVariantMap& userInfo);
 
@@ -318,6 +323,9 @@ public:
     void startAutoConnect(const QVariantMap& info, bool first, int type) override;
     void stopAutoConnect() override;
     bool isMobileOccupy() override;
+    // Who holds the scanner now (the occupancy questions; any thread).
+    connection::OccupancyState occupancyState();
+    bool occupancy(bool (*rule)(const connection::OccupancyState&)) { return rule(occupancyState()); }
     void clearWifiOccupancy() override;
     bool singleOccupied() override { return m_iSingleOccupy > 0; }
     void deviceChangeWifi(const QVariantMap& report) override;
@@ -325,6 +333,22 @@ public:
     bool wifiPrimaryOpen() override;
     bool primaryIsWifi() override { return wifiPrimaryOpen(); }
     void startScanFromButton() override;
+    bool continueScanWindowOpen() override;
+    bool primaryIsActive() override;
+    int scanIntValue(int type) override;
+    bool checkNeedDoEndJobWindowSleep() override;
+    // --- the device classes' panel host (QVScanController_Panel.cpp)
+    void postNotification(const QString& name, const QVariantMap& info) override;
+    uint64_t hostIdForBracken() override;
+    QVariantMap connectorId() override;
+    bool isActiveDevice(const device::QVDevCtl* device) override;
+    int64_t deviceStatus() override;
+    int profileModeWithStatusInfo(const uint8_t* status48) override;
+    bool hostInfoMatches(int profileMode, const QString& hostInfo) override;
+    QString deviceAuthCode(const QString& serialNo) override;
+    uint32_t serialNoWithMacAddress(const QString& mac, QString* serialNo) override;
+    bool deviceConnected() override;
+    static constexpr int kWindowTypeContinueScan = 5;
     void sendNotificationToMonitor(uint32_t code, const QVariantMap& userInfo) override;
     QVariantMap wifiToolScannerInfo() override;
     QVariantList enabledScannerList() override;
@@ -361,6 +385,7 @@ private:
     std::unique_ptr<connection::QVUsbConnection> m_connection;
     std::unique_ptr<connection::QVButtonDetector> m_buttonDetector;
     std::unique_ptr<connection::QVPowerHandler> m_powerHandler;
+    std::unique_ptr<connection::QVOccupancy> m_occupancy;
     std::unique_ptr<connection::QVReachability> m_reachability;
     std::unique_ptr<connection::QVDevicePowerSettings> m_powerSettings;
     std::unique_ptr<connection::WifiAutoConnectHost> m_wifiHost;

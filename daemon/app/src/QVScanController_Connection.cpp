@@ -14,6 +14,7 @@
 
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
+#include "QVNetworkComFrwk/QVNetworkComFrwk.h"
 #include "QvSvcPCWIFI/QvSvcPCWIFIFrmwk.h"
 #include "qv/Paths.h"
 
@@ -96,7 +97,18 @@ void QVScanController::stopAutoConnect() {
     m_wifiAutoConnect->doStopAutoConnectWifiScanner();
 }
 bool QVScanController::isMobileOccupy() {
-    return m_wifiAutoConnect->mobileOccupy();
+    return connection::isMobileOccupy(occupancyState());
+}
+connection::OccupancyState QVScanController::occupancyState() {
+    connection::OccupancyState s;
+    if (m_occupancy) s = m_occupancy->read();
+    // A scanner found but not open: the auto-connect's search also tells of its holder.
+    if (!s.open && m_wifiAutoConnect) {
+        s.foundMobile = s.foundMobile || m_wifiAutoConnect->mobileOccupy();
+        s.foundTool = s.foundTool || m_wifiAutoConnect->toolOccupy();
+        s.foundCloudTool = s.foundCloudTool || m_wifiAutoConnect->cloudToolOccupy();
+    }
+    return s;
 }
 void QVScanController::clearWifiOccupancy() {
     m_wifiAutoConnect->clearOccupancy();
@@ -109,6 +121,20 @@ void QVScanController::deviceChangeWifiSingleOccupy(const QVariantMap& report) {
 }
 bool QVScanController::wifiPrimaryOpen() {
     return m_wifiConnection && m_wifiConnection->primaryOpen();
+}
+bool QVScanController::continueScanWindowOpen() {
+    return m_pUIController && m_pUIController->m_iWindowType.load() == kWindowTypeContinueScan;
+}
+bool QVScanController::primaryIsActive() {
+    return m_wifiConnection && m_wifiConnection->device() && activeDevice() == m_wifiConnection->device();
+}
+int QVScanController::scanIntValue(int type) {
+    return m_pUIController ? m_pUIController->getScanIntValueWithType(type) : 0;
+}
+bool QVScanController::checkNeedDoEndJobWindowSleep() {
+    // The error window of these types keeps the scan's job open on the scanner.
+    const int type = openErrorWindowType();
+    return type == 1 || type == 2 || type == 5 || type == 18;
 }
 void QVScanController::startScanFromButton() {
     if (m_wifiConnection && m_wifiConnection->device()) scanClick(m_wifiConnection->device());
@@ -139,6 +165,10 @@ void QVScanController::setWifiLogInfo() {
     char path[kLogPathBufferSize] = {0};
     GetQuvindraLogPath("/QvSvcPCWIFIFrmwk.log", path);
     QvSvcPCWIFIFrmwk::setLogInfo(QString::fromUtf8(path), kWifiLogLevel, kWifiLogMaxKB);
+    // The REST family's framework keeps its own file beside it.
+    char restPath[kLogPathBufferSize] = {0};
+    GetQuvindraLogPath("/QVNetworkComFrwk.log", restPath);
+    QVNetworkComFrwk::setLogInfo(QString::fromUtf8(restPath), kWifiLogLevel, kWifiLogMaxKB);
 }
 int QVScanController::getWifiScannerWifiMode() {
     return m_wifiConnection ? m_wifiConnection->getWifiScannerWifiMode() : -1;
@@ -222,6 +252,12 @@ public:
         SendNotificationQueueToMonitorToUSerInfo(int(kWifiAutoConnectedEvent), kPostASAP, &info);
     }
     void deleteDeviceAuthCode(const QString& serial) override { m_c->authKeys().remove(serial); }
+    // A Harrier whose previous session may still be open is left for a later tick.
+    uint32_t waitUntilSessionTimeout(const QVariantMap& candidate) override {
+        connection::QVWifiConnection* wifi = m_c->wifiConnection();
+        const QString serial = candidate.value(QStringLiteral("SerialNo")).toString();
+        return wifi && wifi->waitUntilSessionTimemouForTamarack(serial, true) ? 1 : 0;
+    }
     uint32_t deviceChangeForWifi(bool connect, const QVariantMap& scanner, const QString& password) override {
         connection::QVWifiConnection* wifi = m_c->wifiConnection();
         if (!wifi) return connection::kWifiRefused;

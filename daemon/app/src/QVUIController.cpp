@@ -81,6 +81,8 @@ device::QVDevCtl* QVUIController::connectedDeviceOfType(int hardwareType) const 
 
 QVUIController::~QVUIController() {
     timerScanStopTimer(); // no tick may reach a controller that has gone
+    cancelGetAuthInfoThread();
+    m_authAlive.reset(); // an outcome still queued for the main thread finds the controller gone
     if (g_pUIController == this) g_pUIController = nullptr;
 }
 

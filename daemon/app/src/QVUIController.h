@@ -10,6 +10,7 @@
 #include "NetworkStatusQueries.h"
 #include "ScanWindows.h"
 #include "ScannerRecords.h"
+#include "SettingCommands.h"
 
 #include "qv/Clock.h"
 
@@ -468,6 +469,13 @@ public:
     // Fetches and keeps the key of a scanner on USB that admits this computer only with one: 0, or
     // the failing code (0xF0000001 without a serial number or a scanner).
     int64_t requestAndGetAuthInfoByUSB(int hardwareType, const QString* serial);
+    // The admission over Wi-Fi: a running request is cancelled, then the scanner of `deviceInfo`
+    // generates the key while the user confirms on it (at most 60 s, on a thread of its own). The
+    // outcome (0 admitted, 1 failed, 2 not admitted, 3 not allowed now) goes back on send row
+    // `actionType` (57 "DeviceAdmit", 97 "ERROR_CODE"). Always 0.
+    int64_t requestAndGetAuthInfoByWifi(const QString& serial, const QVariantMap& deviceInfo, int actionType);
+    void cancelGetAuthInfoThread();
+    bool isREDAuthWindowOpened() const { return m_bREDAuthWindowOpened.load(); }
     // The device-mode message (mode 2 or 3 reported by the scanner of `serial`), handed to the
     // message program when the stored record says the user has not seen it
     // (QVUIController_ModeMessage.cpp).
@@ -628,6 +636,13 @@ private:
     int deviceCount(int hardwareType, uint16_t property) const;
     connection::QVNetworkStatus* networkStatus();
     std::unique_ptr<connection::QVNetworkStatus> m_networkStatus;
+    // The Wi-Fi admission's device and thread, and whether its window is open.
+    std::unique_ptr<connection::SettingsAuthDevice> m_authDevice;
+    std::unique_ptr<connection::QVAuthInfoRequest> m_threadGetAuthInfo;
+    std::atomic<bool> m_bREDAuthWindowOpened{false};
+    std::shared_ptr<int> m_authAlive = std::make_shared<int>(0);
+    void finishAuthInfoRequest(const QString& serial, const QVariantMap& deviceInfo, int actionType,
+                               int outcome);
     QString m_defaultCloudUrl;
     bool m_cloudDisabled = false;
     std::function<void(const QVariantMap&)> m_openMessage;

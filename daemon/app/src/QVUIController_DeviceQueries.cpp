@@ -12,6 +12,7 @@
 #include "ConnectorInfo.h"
 #include "NetworkStatusQueries.h"
 
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/plist/QtPlist.h"
@@ -504,6 +505,60 @@ int64_t QVUIController::requestAndGetAuthInfoByUSB(int hardwareType, const QStri
     connection::QVSettingCommands* commands = settingCommands();
     if (!commands || !serial) return kCoordinatorFailure;
     return commands->requestAndGetAuthInfoByUSB(uint8_t(hardwareType), serial, m_pScanController->authKeys());
+}
+
+int64_t QVUIController::requestAndGetAuthInfoByWifi(const QString& serial, const QVariantMap& deviceInfo,
+                                                    int actionType) {
+    cancelGetAuthInfoThread();
+    m_bREDAuthWindowOpened = true;
+    connection::QVSettingCommands* commands = settingCommands();
+    if (!commands) {
+        finishAuthInfoRequest(serial, deviceInfo, actionType, connection::QVAuthInfoRequest::kFailed);
+        return 0;
+    }
+    m_authDevice = std::make_unique<connection::SettingsAuthDevice>(*commands);
+    m_threadGetAuthInfo =
+        std::make_unique<connection::QVAuthInfoRequest>(*m_authDevice, m_pScanController->authKeys());
+    // The outcome is handled on the main thread; a cancelled request has none.
+    m_threadGetAuthInfo->start(
+        serial, deviceInfo.value(QStringLiteral("ProductID")).toString(),
+        [this, alive = std::weak_ptr<int>(m_authAlive), serial, deviceInfo, actionType](int outcome) {
+            mainQueueAsync([this, alive, serial, deviceInfo, actionType, outcome] {
+                if (alive.lock()) finishAuthInfoRequest(serial, deviceInfo, actionType, outcome);
+            });
+        });
+    return 0;
+}
+
+void QVUIController::cancelGetAuthInfoThread() {
+    if (m_threadGetAuthInfo) m_threadGetAuthInfo->cancel();
+    m_threadGetAuthInfo.reset();
+    m_authDevice.reset();
+    m_bREDAuthWindowOpened = false;
+}
+
+void QVUIController::finishAuthInfoRequest(const QString& serial, const QVariantMap& deviceInfo,
+                                           int actionType, int outcome) {
+    QVariantMap reply;
+    if (actionType == ROW_DEVICE_ADMIT_CLICK)
+        reply.insert(QStringLiteral("DeviceAdmit"), outcome);
+    else if (actionType == ROW_SCANER_SCAN_OR_CANCEL_CLICK)
+        reply.insert(QStringLiteral("ERROR_CODE"), outcome);
+    const bool overWifi = m_pScanController && m_pScanController->wifiPrimaryOpen();
+    if (overWifi && actionType == ROW_DEVICE_ADMIT_CLICK) {
+        m_isNeedDoUIDeviceChange = false;
+        disconnectWithSpecialDevice(&deviceInfo);
+        m_isNeedDoUIDeviceChange = true;
+        m_pScanController->setSingleOccupy(5);
+        if (outcome != connection::QVAuthInfoRequest::kAdmitted) {
+            m_pScanController->authKeys().remove(serial);
+            m_pScanController->startAutoConnect(m_pScanController->autoConnectInfo(), false, 0);
+        }
+    } else if (overWifi && actionType == ROW_SCANER_SCAN_OR_CANCEL_CLICK) {
+        disconnectWithSpecialDevice(&deviceInfo);
+    }
+    if (m_xpc) m_xpc->sendXPCMessage(actionType, reply);
+    m_bREDAuthWindowOpened = false;
 }
 
 // ---- the scanner's network questions

@@ -151,10 +151,12 @@ void QVUIController::setBatteryOffTimeWhenDeviceConnect(int T) {
 // ---- occupation
 
 bool QVUIController::isWIFIOccupy() const {
-    return m_pScanController && m_pScanController->m_bWifiOccupy;
+    return m_pScanController &&
+           (m_pScanController->m_bWifiOccupy || m_pScanController->occupancy(connection::isWIFIOccupy));
 }
 bool QVUIController::isToolOccupy() const {
-    return m_pScanController && m_pScanController->m_bToolOccupy;
+    return m_pScanController &&
+           (m_pScanController->m_bToolOccupy || m_pScanController->occupancy(connection::isToolOccupy));
 }
 bool QVUIController::isMobileOccupy() const {
     if (!m_pScanController) return false;

@@ -54,6 +54,8 @@ enum SendRowIndex : int {
     ROW_DEVICE_ON_USB_CABLE_REMOVE_RE = 85,
     ROW_DEVICE_LCD_STATUS_CHANGE = 91,
     ROW_DEVICE_LETSUSE = 96,
+    ROW_DEVICE_ADMIT_CLICK = 57,
+    ROW_SCANER_SCAN_OR_CANCEL_CLICK = 97,
 };
 
 // Message keys of the daemon's requests and replies.

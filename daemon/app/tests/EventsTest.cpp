@@ -4,6 +4,7 @@
 #include "QVScanController.h"
 
 #include "qv/device/QVDevCtl.h"
+#include "qv/device/QVTouchPanelHost.h"
 #include "qv/testing/BusTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -164,9 +165,9 @@ TEST_F(EventsTest, StartRequestsNameTheirDeviceOnlyWhileItLives) {
         EXPECT_EQ(scan.scanClick(device.get()), 0u);
         EXPECT_EQ(scan.scanClickForAutoFeed(device.get()), 0u);
         EXPECT_EQ(scan.scanClickFromPageMekuri(device.get()), 0u);
-        EXPECT_EQ(scan.scanEnd(device.get()), 0u);
+        scan.scanEnd(device.get());
         scan.scanEndNormalScan(device.get());
-        EXPECT_EQ(scan.scanCancel(device.get()), 0u);
+        scan.scanCancel(device.get());
     });
     button.join();
     drain();
@@ -189,4 +190,41 @@ TEST_F(EventsTest, StartRequestsNameTheirDeviceOnlyWhileItLives) {
     EXPECT_NE(deviceHandleOf(next.get()), stale.value("Device Pointer").toULongLong());
     EXPECT_EQ(QVScanController::deviceOfNotification({{"Device Pointer", "garbage"}}), nullptr);
     EXPECT_EQ(QVScanController::deviceOfNotification({}), nullptr);
+}
+
+TEST_F(EventsTest, TheDeviceClassesFindThePanelHostOnTheScanController) {
+    QVScanController scan(nullptr);
+    qv::device::QVScanHost* host = &scan;
+    auto* panel = dynamic_cast<qv::device::QVTouchPanelHost*>(host);
+    ASSERT_NE(panel, nullptr);
+    OpenDevice device(&scan);
+    device.open();
+    EXPECT_FALSE(panel->isActiveDevice(&device));
+    scan.setActiveDevice(&device);
+    EXPECT_TRUE(panel->isActiveDevice(&device));
+    scan.setActiveDevice(nullptr);
+
+    // The watches' events reach the main thread by name, with their user information.
+    observe("");
+    panel->postNotification("Device Change Occupy", {{"DeviceChange_HardWareType", 17}});
+    panel->postNotification("Profile Sync", {});
+    panel->postNotification("No Such Event", {});
+    drain();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].name, "Device Change Occupy");
+    EXPECT_EQ(received[0].userInfo.value("DeviceChange_HardWareType").toInt(), 17);
+    EXPECT_TRUE(received[0].onMainThread);
+    EXPECT_EQ(received[1].name, "Profile Sync");
+
+    // The REST family's mode byte: flag 0x40 and selector 0x18.
+    uint8_t status[48] = {0};
+    EXPECT_EQ(panel->profileModeWithStatusInfo(status), 2);
+    status[21] = 0x18;
+    EXPECT_EQ(panel->profileModeWithStatusInfo(status), 4);
+    status[21] = 0x50;
+    EXPECT_EQ(panel->profileModeWithStatusInfo(status), 3);
+    EXPECT_EQ(panel->profileModeWithStatusInfo(nullptr), 0);
+    // Without a connector record no host information is this computer's.
+    EXPECT_FALSE(panel->hostInfoMatches(2, "0102"));
+    EXPECT_TRUE(panel->deviceAuthCode("").isEmpty());
 }

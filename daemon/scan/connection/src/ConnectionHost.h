@@ -43,6 +43,8 @@ public:
     virtual bool checkCanDeviceAdd() { return true; }
     // The window state lets a device be released for sleep.
     virtual bool checkDoReleaseDeviceSleep() { return true; }
+    // The error window's type asks the network Harrier to end its job before sleep.
+    virtual bool checkNeedDoEndJobWindowSleep() { return false; }
     virtual void deviceNotifyUSBdeviceAdd(uint16_t /*productId*/) {}
     // A batch is being started (the job start of a scan).
     virtual bool batchStarting() { return false; }
@@ -68,6 +70,11 @@ public:
     virtual void deviceChangeWifiSingleOccupy(const QVariantMap& /*report*/) {}
     // A scan started by the button of a scanner whose device class does not watch it itself.
     virtual void startScanFromButton() {}
+    // The continue-scan window is open (m_iContinueScanWndOpenning) and the network scanner is the
+    // active device; the UI controller's scan value of a type (getScanIntValueWithType:).
+    virtual bool continueScanWindowOpen() { return false; }
+    virtual bool primaryIsActive() { return true; }
+    virtual int scanIntValue(int /*type*/) { return 0; }
     // Posts an event of the internal event table with its user information.
     virtual void sendNotificationToMonitor(uint32_t /*code*/, const QVariantMap& /*userInfo*/) {}
     virtual bool isDeviceQCloudOccupied() { return false; }

@@ -220,6 +220,7 @@ bool QVPowerHandler::takeDelayInhibitor() {
 }
 
 void QVPowerHandler::releaseDelayInhibitor() {
+    if (!m_thread) return; // not registered with the login manager
     std::lock_guard lock(m_thread->mutex);
     m_thread->delay = QDBusUnixFileDescriptor();
 }
@@ -281,6 +282,24 @@ void QVPowerHandler::systemWillSleep() {
     device::QVDevCtl* active = m_connection.active();
     bool released = false;
     int reportType = -1;
+    // The network scanner: a scan on it ends (the Harrier's job first) and it is released, as it is
+    // when the window state allows the release; otherwise only the Harrier's job ends.
+    device::QVDevCtlRavenWifi* network = m_wifi && m_wifi->primaryOpen() ? m_wifi->device() : nullptr;
+    device::QVDevCtlTamarack* harrier = network ? m_wifi->tamarackDevice() : nullptr;
+    if (network && network->Scanning()) {
+        m_lostBySleep = true;
+        m_host.setAbsoluteError();
+        if (harrier)
+            if (const uint32_t rc = m_wifi->DoEndJobWhenSleepForTamarack(); rc != 0)
+                QVLOG_WARN("The Harrier's job could not be ended before sleep (0x%X).", rc);
+        m_wifi->releaseForSleep();
+    } else if (network && m_host.checkDoReleaseDeviceSleep()) {
+        m_lostBySleep = true;
+        m_wifi->releaseForSleep();
+    } else if (harrier && m_host.checkNeedDoEndJobWindowSleep()) {
+        if (const uint32_t rc = m_wifi->DoEndJobWhenSleepForTamarack(); rc != 0)
+            QVLOG_WARN("The Harrier's job could not be ended before sleep (0x%X).", rc);
+    }
     if (active && active->Scanning()) {
         m_lostBySleep = true;
         if (active == primary || active == overhead) m_connection.setSleepingAlertPending(true);

@@ -12,6 +12,7 @@
 
 #include "ConnectionHost.h"
 #include "UsbConnection.h"
+#include "WifiConnection.h"
 
 #include <QString>
 
@@ -32,6 +33,10 @@ public:
     bool CreateSystemPowerThread();
     void stop();
     bool registered() const { return m_registered.load(); }
+
+    // The network scanner's connection: a Harrier connected over the network ends its job before
+    // sleep through it.
+    void setWifiConnection(QVWifiConnection* wifi) { m_wifi = wifi; }
 
     // A scan starts or ends: sleep is refused while it runs.
     void setScanRunning(bool running);
@@ -63,6 +68,7 @@ private:
 
     QVUsbConnection& m_connection;
     ConnectionHost& m_host;
+    QVWifiConnection* m_wifi = nullptr;
     qv::Clock* m_clock;
     std::unique_ptr<Thread> m_thread;
     QString m_sessionPath;

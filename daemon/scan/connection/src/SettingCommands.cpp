@@ -152,7 +152,11 @@ device::QVDevCtlCurlew* QVSettingCommands::curlewUsb() const {
 }
 
 device::QVDevCtlRavenWifi* QVSettingCommands::ravenWifi() const {
-    return m_wifi && m_wifi->primaryOpen() ? m_wifi->device() : nullptr;
+    return m_wifi && m_wifi->primaryOpen() ? m_wifi->ravenDevice() : nullptr;
+}
+
+device::QVDevCtlTamarack* QVSettingCommands::tamarackWifi() const {
+    return m_wifi && m_wifi->primaryOpen() ? m_wifi->tamarackDevice() : nullptr;
 }
 
 device::QVDevCtl* QVSettingCommands::primaryObject(std::initializer_list<uint8_t> networkTypes,
@@ -259,18 +263,24 @@ uint32_t QVSettingCommands::DoGetScannerName(QString* name) {
 
 uint32_t QVSettingCommands::DoGetTriggerPort(uint32_t* port) {
     if (!port) return kSettingRefused;
-    device::QVDevCtlRavenWifi* w = ravenWifi();
-    if (!w) return kSettingRefused; // the Harrier's network class is not part of this build
-    if (const uint32_t rc = lock(w); rc != 0) return rc;
-    DeviceUnlock unlock{w};
-    return failed(w->getTriggerPort(port), "DoGetTriggerPort failed");
+    if (device::QVDevCtlRavenWifi* w = ravenWifi()) {
+        if (const uint32_t rc = lock(w); rc != 0) return rc;
+        DeviceUnlock unlock{w};
+        return failed(w->getTriggerPort(port), "DoGetTriggerPort failed");
+    }
+    device::QVDevCtlTamarack* t = tamarackWifi();
+    if (!t) return kSettingRefused;
+    if (const uint32_t rc = lock(t); rc != 0) return rc;
+    DeviceUnlock unlock{t};
+    return t->getTriggerPort(port);
 }
 
 uint32_t QVSettingCommands::DoGetLanIpAddress(QString* address) {
     if (!address) return kSettingRefused;
     if (!m_hasFinder || !m_hasFinder()) return kSettingRefused;
     // The address of the interface this computer reaches the scanners through.
-    *address = ravenWifi() ? QvSvcPCWIFIFrmwk::getLanIpAddress() : QStringLiteral("127.0.0.1");
+    *address =
+        ravenWifi() || tamarackWifi() ? QvSvcPCWIFIFrmwk::getLanIpAddress() : QStringLiteral("127.0.0.1");
     return 0;
 }
 
@@ -298,11 +308,16 @@ uint32_t QVSettingCommands::DoErrorDisplay(uint16_t code, uint32_t count) {
         DeviceUnlock unlock{f};
         return failed(f->ErrorDisplay(code, count, code == 0xFFFF), "Error Display failed");
     }
-    device::QVDevCtlRavenWifi* w = ravenWifi();
-    if (!w) return kSettingRefused;
-    if (const uint32_t rc = lock(w); rc != 0) return rc;
-    DeviceUnlock unlock{w};
-    return failed(w->DoErrorDisplay(code, count, false), "Error Display failed");
+    if (device::QVDevCtlRavenWifi* w = ravenWifi()) {
+        if (const uint32_t rc = lock(w); rc != 0) return rc;
+        DeviceUnlock unlock{w};
+        return failed(w->DoErrorDisplay(code, count, false), "Error Display failed");
+    }
+    device::QVDevCtlTamarack* t = tamarackWifi();
+    if (!t) return kSettingRefused;
+    if (const uint32_t rc = lock(t); rc != 0) return rc;
+    DeviceUnlock unlock{t};
+    return t->DoErrorDisplay(code, count, code == 0xFFFF);
 }
 
 uint32_t QVSettingCommands::DoGetDeviceDetailInfo(QVariantMap* detail) {
@@ -482,7 +497,19 @@ uint32_t QVSettingCommands::DoGetIsBCPDevice(uint8_t* isBcp) {
 uint32_t QVSettingCommands::DoGetDeviceModelColor(uint8_t* isColour) {
     if (!isColour || hardwareType() != kHwHarrier) return kSettingRefused;
     device::QVDevCtlFalcon* f = falconUsb();
-    if (!f) return kSettingRefused; // the Harrier's network class is not part of this build
+    if (!f) {
+        device::QVDevCtlTamarack* t = tamarackWifi();
+        if (!t) return kSettingRefused;
+        if (const uint32_t rc = lock(t); rc != 0) return rc;
+        DeviceUnlock unlock{t};
+        QVariantMap reply;
+        const uint32_t rc = t->DoGetDeviceInfoProcess({{"inquiry", "parsed"}}, &reply, 0);
+        if (rc != 0) return failed(rc, "DoGetDeviceModelColor failed");
+        const QVariant colour =
+            reply.value("parsed").toMap().value("inquiry").toMap().value("device_model_color");
+        *isColour = colour.toLongLong() == 2;
+        return 0;
+    }
     if (const uint32_t rc = lock(f); rc != 0) return rc;
     DeviceUnlock unlock{f};
     uint8_t value = 0;
@@ -536,7 +563,13 @@ uint32_t QVSettingCommands::DoGetNTPServerInfo(tag_ntpserverinfo_gt* record) {
 
 uint32_t QVSettingCommands::DoSetNTPServerInfoInNetworkForTamarack(const QVariantMap& ntp) {
     device::QVDevCtlFalcon* f = falconUsb();
-    if (!f) return kSettingRefused; // the Harrier's network class is not part of this build
+    if (!f) {
+        return underTamarack([&](device::QVDevCtlTamarack* t) {
+            QVariantMap reply;
+            return failed(t->SetNetworkConfigInfo(0, {{"server", QVariantMap{{"ntp", ntp}}}}, &reply, {}),
+                          "Do Set NTP ServerInfo In Network For Tamarack failed");
+        });
+    }
     if (const uint32_t rc = lock(f); rc != 0) return rc;
     DeviceUnlock unlock{f};
     QVariantMap reply;
@@ -547,7 +580,16 @@ uint32_t QVSettingCommands::DoSetNTPServerInfoInNetworkForTamarack(const QVarian
 uint32_t QVSettingCommands::DoGetNTPServerInfoInNetworkForTamarack(QVariantMap* ntp) {
     if (!ntp) return kSettingRefused;
     device::QVDevCtlFalcon* f = falconUsb();
-    if (!f) return kSettingRefused;
+    if (!f) {
+        return underTamarack([&](device::QVDevCtlTamarack* t) {
+            QVariantMap reply;
+            const uint32_t rc = t->GetNetworkConfigInfo({{"server", "ntp"}}, &reply, 0);
+            if (rc != 0) return failed(rc, "Do Get NTP ServerInfo In Network For Tamarack failed");
+            for (auto it = reply.cbegin(); it != reply.cend(); ++it)
+                ntp->insert(it.key(), it.value());
+            return uint32_t(0);
+        });
+    }
     if (const uint32_t rc = lock(f); rc != 0) return rc;
     DeviceUnlock unlock{f};
     QVariantMap reply;
@@ -567,13 +609,16 @@ uint32_t QVSettingCommands::DoCheckServerStatusForTamarack(const QVariantMap* de
                                                            const QString& target) {
     if (!description) return kSettingRefused;
     device::QVDevCtlFalcon* f = falconUsb();
-    if (!f) return kSettingRefused;
+    device::QVDevCtlTamarack* t = f ? nullptr : tamarackWifi();
+    if (!f && !t) return kSettingRefused;
     QVariantMap reply;
     {
-        if (const uint32_t rc = lock(f); rc != 0) return rc;
-        DeviceUnlock unlock{f};
-        const uint32_t rc = f->postExecAppProcessForTamarack(
-            0x100005, {{"target", target}, {"url_info", *description}}, &reply, 1, 0);
+        device::QVDevCtl* d = f ? static_cast<device::QVDevCtl*>(f) : t;
+        if (const uint32_t rc = lock(d); rc != 0) return rc;
+        DeviceUnlock unlock{d};
+        const QVariantMap request{{"target", target}, {"url_info", *description}};
+        const uint32_t rc = f ? f->postExecAppProcessForTamarack(0x100005, request, &reply, 1, 0)
+                              : t->SetNetworkConfigInfo(4, request, &reply, {});
         if (rc != 0) return failed(rc, "DoCheckServerStatusForTamarack failed");
     }
     const QVariant result = reply.value("result_code");
@@ -589,7 +634,15 @@ uint32_t QVSettingCommands::DoCheckServerStatusForTamarack(const QVariantMap* de
 
 uint32_t QVSettingCommands::DoCheckAndAuthorizeNTPServerForTamarack(const QVariantMap& networkPath) {
     device::QVDevCtlFalcon* f = falconUsb();
-    if (!f) return kSettingRefused;
+    if (!f) {
+        return underTamarack([&](device::QVDevCtlTamarack* t) {
+            QVariantMap reply;
+            return failed(
+                t->SetNetworkConfigInfo(5, {{"target", "network_folder"}, {"network_path_info", networkPath}},
+                                        &reply, {}),
+                "Do Check And Authorize NTP Server For Tamarack failed");
+        });
+    }
     if (const uint32_t rc = lock(f); rc != 0) return rc;
     DeviceUnlock unlock{f};
     QVariantMap reply;
@@ -602,12 +655,15 @@ uint32_t QVSettingCommands::DoCheckAndAuthorizeNTPServerForTamarack(const QVaria
 uint32_t QVSettingCommands::DoGetConnectorInfo(QVariantMap* info, uint32_t* userExist) {
     if (!info || !userExist) return kSettingRefused;
     device::QVDevCtlFalcon* f = falconUsb();
-    if (!f) return kSettingRefused; // the Harrier's network class is not part of this build
+    device::QVDevCtlTamarack* t = f ? nullptr : tamarackWifi();
+    if (!f && !t) return kSettingRefused;
     QVariantMap reply;
     {
-        if (const uint32_t rc = lock(f); rc != 0) return rc;
-        DeviceUnlock unlock{f};
-        const uint32_t rc = f->getExecAppProcessForTamarack(0x100000, {{"detail", 1}}, &reply);
+        device::QVDevCtl* d = f ? static_cast<device::QVDevCtl*>(f) : t;
+        if (const uint32_t rc = lock(d); rc != 0) return rc;
+        DeviceUnlock unlock{d};
+        const uint32_t rc = f ? f->getExecAppProcessForTamarack(0x100000, {{"detail", 1}}, &reply)
+                              : t->DoGetInitFuncProcess({{"detail", 1}}, &reply);
         if (rc != 0) return failed(rc, "Do Get Connector Info failed");
     }
     *userExist = 0;
@@ -623,7 +679,15 @@ uint32_t QVSettingCommands::DoGetConnectorInfo(QVariantMap* info, uint32_t* user
 }
 
 uint32_t QVSettingCommands::DoStopNetworkCommunicationForTamarack() {
-    return kSettingRefused; // only the Harrier's network class carries it
+    return m_wifi ? m_wifi->DoStopNetworkCommunicationForTamarack() : kSettingRefused;
+}
+
+uint32_t QVSettingCommands::underTamarack(const std::function<uint32_t(device::QVDevCtlTamarack*)>& command) {
+    device::QVDevCtlTamarack* t = tamarackWifi();
+    if (!t) return kSettingRefused;
+    if (const uint32_t rc = lock(t); rc != 0) return rc;
+    DeviceUnlock unlock{t};
+    return command(t);
 }
 
 void QVSettingCommands::cancelReadForRobinWifi() {

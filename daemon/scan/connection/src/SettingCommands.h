@@ -7,8 +7,8 @@
 // makes one device call and answers the device's result.
 //
 // Device objects: the touch-panel class (Falcon) and the Raven-generation class (Curlew) over USB,
-// and the network class of the connected Wi-Fi scanner. The Harrier's network class does not exist
-// here, so its network paths answer kSettingRefused.
+// and the network classes of the connected Wi-Fi scanner: the telegram class (Raven to Plover) and
+// the REST family's (Harrier).
 
 #include "AuthInfo.h"
 #include "UsbConnection.h"
@@ -61,6 +61,8 @@ public:
         m_testMode = std::move(call);
     }
     void setInvalidScannerNotice(InvalidScannerNotice notice) { m_notifyInvalid = std::move(notice); }
+    // This computer's connector record for an interface (the challenge responses need its local id).
+    void setConnectorInfo(std::function<QVariantMap(int)> info) { m_connectorInfo = std::move(info); }
     // Whether the controller has a network device finder (the LAN address needs one).
     void setHasNetworkFinder(std::function<bool()> has) { m_hasFinder = std::move(has); }
 
@@ -69,6 +71,7 @@ public:
     std::atomic<bool> m_bNeedSendEndJob{false};
     std::atomic<bool> m_bDisableMFDetect{false};
     std::atomic<bool> m_bErrorContinueScan{false};
+    std::atomic<bool> m_bForceConnectForTamarack{false};
 
     // --- the commands; 0 or the device's code, kSettingRefused for a missing output or an
     // unsuitable device, kConnDeviceClosed when the device closed while the command waited.
@@ -105,22 +108,36 @@ public:
     void cancelReadForRobinWifi();
 
     // --- the setting sessions of the Wi-Fi setup tool and of the cloud link (start true, end false):
-    // 0, the device's code, or kSettingRefused without a suitable device. The Harrier family's
-    // reservation is not part of this build (kSettingRefused).
+    // 0, the device's code, or kSettingRefused without a suitable device.
     uint32_t DoReserveOrReleaseByWifiTool(bool start);
     uint32_t DoReserveOrReleaseByQCloud(bool start);
     uint32_t DoReserveOrReleaseByQCloudForFALCON(bool reserve);
     // The daemon's own reservation (`lockDevice` false: the caller holds the device lock); a
-    // network release drops the connection. The Harrier family's network class is not part of this
-    // build (kSettingRefused there).
+    // network release drops the connection.
     uint32_t DoReserveOrReleaseForFALCON(bool reserve, bool lockDevice);
     // The home application's profile editor; a release in single mode ends with the daemon
     // reserving again.
     uint32_t DoReserveOrReleaseForProfile(bool reserve);
-    // The Harrier family over USB: a failed reserve is answered by one release and reserve.
+    // The Harrier family: a failed reserve is answered by one release and reserve; over the network
+    // a release with `needReleaseDevice` also drops the connection.
     uint32_t DoReserveOrReleaseForTAMARACK(bool reserve, bool needReleaseDevice);
+    // The Harrier family's profile transfer: one batch page for the profile editor, no retry.
+    uint32_t DoReserveOrReleaseForTAMARACKProfileWithoutReleaseRetry(bool reserve);
+    // Connect to the Harrier family's scanner even while it is held.
+    bool getForceConnectForTamarack() const { return m_bForceConnectForTamarack; }
+    void setForceConnectForTamarack(bool force) { m_bForceConnectForTamarack = force; }
     // The connected scanner keeps itself for one computer (the Plover always).
     bool isDeviceSingleMode() const;
+
+    // --- the authentication information with the scanner: start its generation (`challenge`: the
+    // REST family's challenge, kept by the caller), cancel it, read its result (`status`: the REST
+    // family's; `key`: Base64 text) and prove a stored key (the telegram class). 0, auth::kStartRefused,
+    // auth::kResultFailed, auth::kStillGenerating, kSettingRefused or the device's code.
+    uint32_t DoGenerateAuthInfo(QString* challenge, bool lockDevice);
+    uint32_t DoGenerateAuthInfoCancel(const QString& challenge);
+    uint32_t DoGetGenerateAuthInfoResult(uint32_t* status, QString* key, const QString& challenge,
+                                         bool lockDevice);
+    uint32_t DoGenerateAuthInfoCheck(const QString& key, bool lockDevice);
 
     // --- the admission of this computer by a scanner on USB: fetches the scanner's key for
     // `serial` and keeps it. 0 when admitted, when the firmware predates the scheme or when a key is
@@ -147,13 +164,16 @@ public:
 private:
     device::QVDevCtlFalcon* falconUsb() const;
     device::QVDevCtlCurlew* curlewUsb() const;
-    device::QVDevCtlRavenWifi* ravenWifi() const; // open over the network
+    device::QVDevCtlRavenWifi* ravenWifi() const;   // the telegram class, open over the network
+    device::QVDevCtlTamarack* tamarackWifi() const; // the REST family's class, open over the network
+    // Runs `command` on the open Harrier under its device lock; kSettingRefused without one.
+    uint32_t underTamarack(const std::function<uint32_t(device::QVDevCtlTamarack*)>& command);
     // Order P: the object of the primary's connection kind (the network object only for
     // `networkTypes`, when given); null when none suits.
     device::QVDevCtl* primaryObject(std::initializer_list<uint8_t> networkTypes, bool* network) const;
     uint32_t lock(device::QVDevCtl* device);
-    // The Harrier family's reservation over USB with the holder named on its batch page.
-    uint32_t tamarackForHolder(bool reserve, bool daemon, bool profile, bool needRelease);
+    // The Harrier family's reservation with the holder named on its batch page.
+    uint32_t tamarackForHolder(bool reserve, bool daemon, bool profile, bool cloudOrTool, bool needRelease);
     // Changes the operation mode to 1, runs `command`, changes it back to 0 (always), under the lock.
     uint32_t operationModeBracket(device::QVDevCtl* device, bool network, const char* failureText,
                                   const std::function<uint32_t()>& command);
@@ -175,6 +195,21 @@ private:
     TestModeCall m_testMode;
     InvalidScannerNotice m_notifyInvalid;
     std::function<bool()> m_hasFinder;
+    std::function<QVariantMap(int)> m_connectorInfo;
+    // The request that carries the response to a REST family's challenge (empty without one).
+    QVariantMap challengeRequest(const QString& challenge) const;
+};
+
+// The admission's device: the setting commands on the connected scanner.
+class SettingsAuthDevice : public AuthDevice {
+public:
+    explicit SettingsAuthDevice(QVSettingCommands& commands) : m_commands(commands) {}
+    uint32_t generate(QString* challenge) override;
+    uint32_t result(uint32_t* state, QString* key, const QString& challenge) override;
+    uint32_t cancel(const QString& challenge) override;
+
+private:
+    QVSettingCommands& m_commands;
 };
 
 } // namespace qv::resident::connection

@@ -23,7 +23,7 @@ uint32_t logged(uint32_t rc, const char* text) {
 uint32_t QVSettingCommands::DoReserveOrReleaseByWifiTool(bool start) {
     if (testMode()) return 0;
     const uint8_t t = hardwareType();
-    if (t == kHwHarrier || t == kHwMerlin) return kSettingRefused;
+    if (t == kHwHarrier || t == kHwMerlin) return tamarackForHolder(start, false, false, true, false);
     if (device::QVDevCtlFalcon* f = falconUsb()) {
         if (const uint32_t rc = lock(f); rc != 0) return rc;
         const uint32_t rc = start ? f->SetupNetStart() : f->SetupNetEnd();
@@ -47,7 +47,7 @@ uint32_t QVSettingCommands::DoReserveOrReleaseByQCloud(bool) {
 }
 
 uint32_t QVSettingCommands::DoReserveOrReleaseByQCloudForFALCON(bool reserve) {
-    if (hardwareType() == kHwHarrier) return kSettingRefused;
+    if (hardwareType() == kHwHarrier) return tamarackForHolder(reserve, false, false, true, false);
     if (device::QVDevCtlFalcon* f = falconUsb()) {
         if (const uint32_t rc = lock(f); rc != 0) return rc;
         // The batch page names the cloud link as its holder while it is sent.
@@ -86,32 +86,66 @@ uint32_t batchFor(device::QVDevCtlFalcon* f, bool begin, bool daemon, bool profi
 
 } // namespace
 
-uint32_t QVSettingCommands::DoReserveOrReleaseForTAMARACK(bool reserve, bool) {
+uint32_t QVSettingCommands::DoReserveOrReleaseForTAMARACK(bool reserve, bool needReleaseDevice) {
     if (testMode()) return 0;
-    device::QVDevCtlFalcon* f = falconUsb();
-    if (!f) return kSettingRefused; // the family's network class is not part of this build
-    if (const uint32_t rc = lock(f); rc != 0) return rc;
-    uint32_t rc = f->DoBatch(reserve);
-    if (rc != 0 && reserve) {
-        f->DoBatch(false);
-        rc = f->DoBatch(true);
+    if (device::QVDevCtlFalcon* f = falconUsb()) {
+        if (const uint32_t rc = lock(f); rc != 0) return rc;
+        uint32_t rc = f->DoBatch(reserve);
+        if (rc != 0 && reserve) {
+            f->DoBatch(false);
+            rc = f->DoBatch(true);
+        }
+        unlockDevice(f);
+        return logged(rc, "DoReserveOrReleaseForTAMARACK usb failed");
     }
-    unlockDevice(f);
-    return logged(rc, "DoReserveOrReleaseForTAMARACK usb failed");
+    device::QVDevCtlTamarack* t = tamarackWifi();
+    if (!t) return kSettingRefused;
+    if (const uint32_t rc = lock(t); rc != 0) return rc;
+    uint32_t rc = t->DoBatch(reserve);
+    if (rc != 0 && reserve) {
+        t->DoBatch(false);
+        rc = t->DoBatch(true);
+        unlockDevice(t);
+        return logged(rc, "DoReserveOrReleaseForTAMARACK wifi failed");
+    }
+    unlockDevice(t);
+    logged(rc, "DoReserveOrReleaseForTAMARACK wifi failed");
+    if (reserve || !needReleaseDevice) return rc;
+    // A release with the connection: the Wi-Fi disconnect drops it.
+    m_wifi->deviceChangeForWifi(false, m_wifi->info(), QString());
+    return rc;
 }
 
-uint32_t QVSettingCommands::tamarackForHolder(bool reserve, bool daemon, bool profile, bool needRelease) {
+uint32_t QVSettingCommands::DoReserveOrReleaseForTAMARACKProfileWithoutReleaseRetry(bool reserve) {
+    if (testMode()) return 0;
     device::QVDevCtlFalcon* f = falconUsb();
-    if (!f) return kSettingRefused; // the family's network class is not part of this build
-    f->SetBatchReasons(daemon, profile, false);
+    device::QVDevCtlCurlew* d = f;
+    if (!d) d = tamarackWifi();
+    if (!d) return kSettingRefused;
+    if (const uint32_t rc = lock(d); rc != 0) return rc;
+    d->SetBatchReasons(false, true, false);
+    const uint32_t rc = d->DoBatch(reserve);
+    d->SetBatchReasons(false, false, false);
+    unlockDevice(d);
+    return logged(rc, f ? "DoReserveOrReleaseForTAMARACKProfileWithoutReleaseRetry usb failed"
+                        : "DoReserveOrReleaseForTAMARACKProfileWithoutReleaseRetry wifi failed");
+}
+
+uint32_t QVSettingCommands::tamarackForHolder(bool reserve, bool daemon, bool profile, bool cloudOrTool,
+                                              bool needRelease) {
+    // The holder is named on the batch page while it is sent (the primary object's flags).
+    device::QVDevCtlCurlew* holder = falconUsb();
+    if (!holder) holder = tamarackWifi();
+    if (!holder) return kSettingRefused;
+    holder->SetBatchReasons(daemon, profile, cloudOrTool);
     const uint32_t rc = DoReserveOrReleaseForTAMARACK(reserve, needRelease);
-    f->SetBatchReasons(false, false, false);
+    holder->SetBatchReasons(false, false, false);
     return rc;
 }
 
 uint32_t QVSettingCommands::DoReserveOrReleaseForFALCON(bool reserve, bool lockDevice) {
     const uint8_t t = hardwareType();
-    if (t == kHwHarrier || t == kHwMerlin) return tamarackForHolder(reserve, true, false, true);
+    if (t == kHwHarrier || t == kHwMerlin) return tamarackForHolder(reserve, true, false, false, true);
     if (device::QVDevCtlFalcon* f = falconUsb()) {
         if (lockDevice)
             if (const uint32_t rc = lock(f); rc != 0) return rc;
@@ -136,7 +170,7 @@ uint32_t QVSettingCommands::DoReserveOrReleaseForFALCON(bool reserve, bool lockD
 uint32_t QVSettingCommands::DoReserveOrReleaseForProfile(bool reserve) {
     if (testMode()) return 0;
     const uint8_t t = hardwareType();
-    if (t == kHwHarrier || t == kHwMerlin) return tamarackForHolder(reserve, false, true, false);
+    if (t == kHwHarrier || t == kHwMerlin) return tamarackForHolder(reserve, false, true, false, false);
     auto reReserve = [&](const char* text) {
         if (isDeviceSingleMode()) logged(DoReserveOrReleaseForFALCON(true, false), text);
     };

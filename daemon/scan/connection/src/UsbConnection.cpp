@@ -1,5 +1,7 @@
 #include "UsbConnection.h"
 
+#include "qv/device/QVDevCtlRavenWifi.h"
+
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/device/QVDevCtlCurlew.h"
@@ -57,11 +59,13 @@ bool lastErrorIsGone(uint32_t e) {
 } // namespace
 
 uint32_t lockDeviceWhileOpen(device::QVDevCtl* device, qv::Clock& clock, int waitMs) {
-    device::QVUSBDriver* driver = device ? device->Driver() : nullptr;
-    if (!driver) return kConnGeneralFailure;
+    // A network object has no USB driver: its lock is its own.
+    auto* network = dynamic_cast<device::QVDevCtlRavenWifi*>(device);
+    device::QVUSBDriver* driver = device && !network ? device->Driver() : nullptr;
+    if (!driver && !network) return kConnGeneralFailure;
     const uint64_t deadline = clock.nowMillis() + uint64_t(waitMs);
     for (;;) {
-        const uint32_t rc = driver->LockDevice();
+        const uint32_t rc = network ? network->LockDevice() : driver->LockDevice();
         if (rc != kConnLockBusy) return rc;
         if (!device->DeviceOpened()) return kConnDeviceClosed;
         if (clock.nowMillis() >= deadline) return kConnLockBusy;
@@ -70,7 +74,10 @@ uint32_t lockDeviceWhileOpen(device::QVDevCtl* device, qv::Clock& clock, int wai
 }
 
 void unlockDevice(device::QVDevCtl* device) {
-    if (device && device->Driver()) device->Driver()->UnlockDevice();
+    if (auto* network = dynamic_cast<device::QVDevCtlRavenWifi*>(device))
+        network->UnlockDevice();
+    else if (device && device->Driver())
+        device->Driver()->UnlockDevice();
 }
 
 QVUsbConnection::QVUsbConnection(ConnectionHost& host, device::QVScanHost* scanHost,

@@ -1,14 +1,19 @@
 #include "WifiConnection.h"
 
+#include "ConnectorInfo.h"
 #include "WifiAutoConnect.h"
 
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/plist/QtPlist.h"
 
+#include "QVNetworkComFrwk/QVNetworkComFrwk.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
+#include <cstring>
 #include <mutex>
 
 namespace qv::resident::connection {
@@ -24,8 +29,10 @@ constexpr NetworkModelRow kNetworkModels[] = {
 constexpr double kKeepAliveSeconds = 30.0;
 constexpr int kLockPollMs = 3;
 constexpr uint8_t kHarrier = 51;
-constexpr uint32_t kEventDevSleep = 0x64656173;        // "DevSleep"
-constexpr uint32_t kEventDevBatterySleep = 0x64626173; // "DevBatterySleep"
+constexpr uint32_t kEventDevSleep = 0x64656173;                // "DevSleep"
+constexpr uint32_t kEventDevBatterySleep = 0x64626173;         // "DevBatterySleep"
+constexpr uint32_t kEventButtonAtContinueScanWnd = 0x62616373; // "ScanButtonAtContinueScanWndOpenning"
+constexpr int kScanValueWindowType = 12; // the UI's scan value of the open window's type
 
 std::atomic<QVWifiConnection*> s_current{nullptr};
 
@@ -74,6 +81,10 @@ QVWifiConnection::QVWifiConnection(ConnectionHost& host, QVUsbConnection& usb, d
     m_factory = [](std::unique_ptr<device::QVWifiScannerLink> link, device::QVScanHost* h, qv::Clock* c) {
         return std::make_unique<device::QVDevCtlRavenWifi>(h, std::move(link), c);
     };
+    m_tamarackFactory = [](std::unique_ptr<device::QVWifiScannerLink> link, device::QVScanHost* h,
+                           qv::Clock* c) {
+        return std::make_unique<device::QVDevCtlTamarack>(h, std::move(link), nullptr, c);
+    };
     s_current = this;
 }
 
@@ -81,8 +92,93 @@ QVWifiConnection::~QVWifiConnection() {
     QVWifiConnection* self = this;
     s_current.compare_exchange_strong(self, nullptr);
     std::lock_guard lock(g_Lock);
-    if (m_device && m_device->Created() && lockWhileOpen()) m_device->ReleaseDevice(false);
-    m_device.reset();
+    if (m_device && m_device->Created() && lockWhileOpen()) releasePrimary(false);
+    m_device = nullptr;
+    m_raven.reset();
+    m_tamarack.reset();
+}
+
+void QVWifiConnection::releasePrimary(bool notify) {
+    if (device::QVDevCtlTamarack* t = tamarackDevice())
+        t->ReleaseDevice(notify);
+    else if (m_device)
+        m_device->ReleaseDevice(notify);
+}
+
+int profileModeOfStatus(const device::QVTamarack_HARDWARE_STATUS& status) {
+    if (status.modeFlag) return 3;
+    switch (status.modeValue) {
+    case 0x18:
+        return 4;
+    case 0x10:
+        return 1;
+    case 0:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+bool QVWifiConnection::waitUntilSessionTimemouForTamarack(const QString& serialNo, bool checkOnly) {
+    std::optional<QDateTime> last;
+    QString objectSerial;
+    {
+        std::unique_lock lock(g_Lock, std::defer_lock);
+        if (!lock.try_lock_for(std::chrono::milliseconds(kDeviceLockWaitMs))) return false;
+        if (!m_tamarack) return false;
+        const char* serial = m_tamarack->SerialNumberText();
+        objectSerial = QString::fromLatin1(serial, int(strnlen(serial, 12)));
+        last = m_tamarack->ReleaseTime();
+    }
+    if (objectSerial.isEmpty() || serialNo.isEmpty() ||
+        objectSerial.compare(serialNo, Qt::CaseInsensitive) != 0)
+        return false;
+    if (!last) return false; // no exchange left the session open
+    // The time since the last exchange by the wall clock, then on the connection's clock.
+    const int64_t sinceLast = last->msecsTo(QDateTime::currentDateTimeUtc());
+    const uint64_t start = m_clock->nowMillis();
+    auto elapsedMs = [&] { return sinceLast + int64_t(m_clock->nowMillis() - start); };
+    constexpr int64_t kLimitMs = int64_t(kTamarackSessionSeconds) * 1000;
+    if (checkOnly || elapsedMs() >= kLimitMs) return elapsedMs() < kLimitMs;
+    while (elapsedMs() < kLimitMs)
+        m_clock->sleepMillis(100);
+    return false;
+}
+
+uint32_t QVWifiConnection::DoEndJobWhenSleepForTamarack() {
+    device::QVDevCtlTamarack* t = tamarackDevice();
+    if (!t || !t->DeviceOpened()) return kWifiRefused;
+    if (!lockWhileOpen()) return device::QV_ERR_NOT_OPEN;
+    device::QVTamarack_HARDWARE_STATUS status{};
+    if (t->GetHardwareStatus(&status) != 0)
+        QVLOG_WARN("GetHardwareStatus before sleep failed; the job is kept.");
+    const int mode = profileModeOfStatus(status);
+    uint32_t rc = 0;
+    const bool single = t->SingleMode() || (mode & 2) != 0;
+    if (single && compareHostInfoWithProfileMode(mode, QString::fromLatin1(status.hostInfo),
+                                                 connectorIdOf(m_host.connectorInfo(1))))
+        rc = t->DoEndJobAndReleaseAfterScan();
+    t->UnlockDevice();
+    return rc;
+}
+
+void QVWifiConnection::releaseForSleep() {
+    if (!primaryOpen()) return;
+    if (lockWhileOpen()) releasePrimary(true);
+    m_connected = false;
+    m_usb.recomputeConnected();
+    m_usb.setDevicePowerOff(true);
+    const uint8_t type = m_hardwareType;
+    m_host.postToMain([this, type] {
+        m_host.wifiDeviceChanged(nullptr, type);
+        report(false, nullptr);
+    });
+}
+
+uint32_t QVWifiConnection::DoStopNetworkCommunicationForTamarack() {
+    device::QVDevCtlTamarack* t = tamarackDevice();
+    if (!t || !t->DeviceOpened()) return kWifiRefused;
+    return t->StopNetworkCommunication();
 }
 
 bool QVWifiConnection::primaryOpen() const {
@@ -139,9 +235,17 @@ uint32_t QVWifiConnection::connect(const QVariantMap& info, QString password) {
     m_usb.setDeviceSleep(false);
     if (m_host.exitingWithError()) return kWifiRefused;
     if (!m_usb.currentUser() && m_host.monitorStatus() != 7) return 0;
-    if (row->hardwareType == kHarrier) {
-        QVLOG_ERROR("No device class is available for the network scanner %s.", row->productName);
-        return kWifiRefused;
+    const bool harrier = row->hardwareType == kHarrier;
+    if (m_hardwareType == kHarrier) {
+        // The scanner's previous session must have timed out. The wait is not made under g_Lock,
+        // and never on the main thread: there the connection is refused and the auto-connect's
+        // next tick tries again.
+        const QString serial = info.value(QStringLiteral("SerialNo")).toString();
+        const bool onMain = m_onMainThread && m_onMainThread();
+        if (waitUntilSessionTimemouForTamarack(serial, onMain)) {
+            QVLOG_WARN("The scanner's previous session is still open; it is connected later.");
+            return kWifiRefused;
+        }
     }
 
     {
@@ -150,19 +254,28 @@ uint32_t QVWifiConnection::connect(const QVariantMap& info, QString password) {
             QVLOG_ERROR("The device lock stayed busy; the network scanner is not connected.");
             return kWifiRefused;
         }
-        m_device.reset();
+        m_device = nullptr;
         m_info.clear();
         m_password.clear();
-        auto dev = m_factory(m_links ? m_links() : nullptr, m_scanHost, m_clock);
-        dev->setProductID(row->productId);
-        dev->setDevCtlType(row->hardwareType);
-        m_device = std::move(dev);
+        if (harrier) {
+            m_tamarack.reset();
+            m_tamarack = m_tamarackFactory(m_links ? m_links() : nullptr, m_scanHost, m_clock);
+            m_device = m_tamarack.get();
+        } else {
+            m_raven.reset();
+            m_raven = m_factory(m_links ? m_links() : nullptr, m_scanHost, m_clock);
+            m_device = m_raven.get();
+        }
+        m_device->setProductID(row->productId);
+        m_device->setDevCtlType(row->hardwareType);
         m_hardwareType = row->hardwareType;
     }
 
     const uint64_t hostId = isPanelType(row->hardwareType) ? m_panelHostId : m_hostId;
-    const uint32_t rc = m_device->CreateDevice(info, password, kKeepAliveSeconds,
-                                               &QVWifiConnection::deviceConnectCallback, hostId);
+    const uint32_t rc = harrier ? m_tamarack->CreateDevice(info, m_host.connectorInfo(2),
+                                                           &QVWifiConnection::deviceConnectCallback)
+                                : m_device->CreateDevice(info, password, kKeepAliveSeconds,
+                                                         &QVWifiConnection::deviceConnectCallback, hostId);
     if (rc != 0) {
         m_connected = false;
         m_usb.recomputeConnected();
@@ -173,15 +286,16 @@ uint32_t QVWifiConnection::connect(const QVariantMap& info, QString password) {
     writeTraceFile(info);
     m_connected = true;
     m_usb.recomputeConnected();
-    m_host.wifiDeviceChanged(m_device.get(), row->hardwareType);
+    m_host.wifiDeviceChanged(m_device, row->hardwareType);
     report(true, &info);
     m_host.setAutoSleepWhenDeviceConnect(row->hardwareType);
-    closeWifiConnection();
+    // The Harrier keeps its REST session; the others close the telegram connection again.
+    if (!harrier) closeWifiConnection();
     return 0;
 }
 
 uint32_t QVWifiConnection::reserveForSettings(uint32_t reserveMode) {
-    if (!primaryOpen()) return kWifiRefused;
+    if (!primaryOpen() || tamarackDevice()) return kWifiRefused;
     if (m_hardwareType == kHwPlover)
         return m_device->ReserveDevice_Plover(m_info, m_password, uint8_t(kKeepAliveSeconds), m_panelHostId,
                                               reserveMode);
@@ -220,7 +334,7 @@ uint32_t QVWifiConnection::disconnect(const QVariantMap& info) {
         return kWifiRefused;
     if (!m_usb.currentUser()) {
         if (m_host.monitorStatus() != 7 && m_connected) {
-            if (lockWhileOpen()) m_device->ReleaseDevice(true);
+            if (lockWhileOpen()) releasePrimary(true);
             m_connected = false;
             m_usb.recomputeConnected();
             m_host.wifiDeviceChanged(nullptr, m_hardwareType);
@@ -230,7 +344,7 @@ uint32_t QVWifiConnection::disconnect(const QVariantMap& info) {
         }
         if (m_host.monitorStatus() != 7) return 0;
     }
-    if (primaryOpen() && lockWhileOpen()) m_device->ReleaseDevice(true);
+    if (primaryOpen() && lockWhileOpen()) releasePrimary(true);
     m_connected = false;
     m_usb.recomputeConnected();
     m_usb.setDevicePowerOff(true);
@@ -240,13 +354,13 @@ uint32_t QVWifiConnection::disconnect(const QVariantMap& info) {
 }
 
 void QVWifiConnection::closeWifiConnection() {
-    if (!primaryOpen() || !lockWhileOpen()) return;
+    if (!primaryOpen() || !ravenDevice() || !lockWhileOpen()) return;
     m_device->CloseConnection();
     m_device->UnlockDevice();
 }
 
 int QVWifiConnection::getWifiScannerIntensity() {
-    if (!primaryOpen()) return -1;
+    if (!primaryOpen() || !ravenDevice()) return -1;
     uint8_t record[11] = {0};
     if (m_device->GetWifiDevIntensity(record) != 0) return -1;
     return record[4];
@@ -257,7 +371,8 @@ uint32_t QVWifiConnection::getHostIdInfo(QVariantMap* result, const QVariantMap&
         std::unique_lock lock(g_Lock, std::defer_lock);
         if (!lock.try_lock_for(std::chrono::milliseconds(kDeviceLockWaitMs))) return kWifiRefused;
         if (primaryOpen()) return kWifiRefused;
-        m_device.reset();
+        if (m_device == m_raven.get()) m_device = nullptr;
+        m_raven.reset();
         m_info.clear();
         m_password.clear();
         m_connected = false;
@@ -287,6 +402,23 @@ void QVWifiConnection::connectEvent(const QVariantMap& scannerInfo, int32_t even
     case 0x10000001u:
         m_host.postToMain([this, event] {
             if (!m_host.isDeviceConnectedOnUI() || !primaryOpen()) return;
+            if (m_hardwareType == kHwRobin && m_host.continueScanWindowOpen() && m_host.primaryIsActive()) {
+                // The continue-scan window waits for the user: when it is the window the scan
+                // value names (type 5 or 7) the button stops the pending read and the window
+                // takes the press.
+                const int window = m_host.scanIntValue(kScanValueWindowType);
+                if ((window == 5 || window == 7) && lockWhileOpen()) {
+                    m_device->CancelReadImageData();
+                    m_device->UnlockDevice();
+                    m_host.sendNotificationToMonitor(kEventButtonAtContinueScanWnd, {});
+                }
+                return;
+            }
+            if (device::QVDevCtlTamarack* t = tamarackDevice()) {
+                // The REST family reads the kind of press from its own status.
+                t->CheckButtonClick();
+                return;
+            }
             if (m_hardwareType == 50) m_device->SetPloverLongPageRequest(uint32_t(event) == 0x10000001u);
             if (m_hardwareType == 16 || m_hardwareType == 32 || m_hardwareType == 50)
                 m_device->CheckButtonClick();
@@ -308,6 +440,10 @@ void QVWifiConnection::connectEvent(const QVariantMap& scannerInfo, int32_t even
                 m_host.postToMain([this, r] { m_host.deviceChangeWifiSingleOccupy(r); });
             }
             return;
+        }
+        if (type == kHarrier) {
+            if (open && (event == 5 || event == 6 || event == 7 || event == 10)) return;
+            DoStopNetworkCommunicationForTamarack();
         }
         m_host.postToMain([this, scannerInfo, event] {
             disconnect(scannerInfo);

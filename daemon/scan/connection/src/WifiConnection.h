@@ -12,6 +12,7 @@
 #include "UsbConnection.h"
 
 #include "qv/device/QVDevCtlRavenWifi.h"
+#include "qv/device/QVDevCtlTamarack.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -39,6 +40,11 @@ int profileModeOfStatus(const uint8_t* status, size_t length);
 // the connector's "local_id", the others but 0 with its "account_id" (ignoring case). `connector`
 // is the connector's ids ("connector_info" → "connector_id").
 bool compareHostInfoWithProfileMode(int mode, const QString& hostInfo, const QVariantMap& connector);
+// The same profile mode from the status the REST family reports over the network: its mode byte
+// (21) carries the flag that reads as byte 91 and the selector that reads as byte 92.
+int profileModeOfStatus(const device::QVTamarack_HARDWARE_STATUS& status);
+// A Harrier's session stays open on the scanner this long after the last exchange.
+inline constexpr int kTamarackSessionSeconds = 70;
 inline constexpr uint32_t kWifiMultiDevice = 0xD0010002u;
 
 // The file the scanner-log tool reads the last network scanner from, in Application Support.
@@ -55,6 +61,9 @@ public:
     using LinkFactory = std::function<std::unique_ptr<device::QVWifiScannerLink>()>;
     using DeviceFactory = std::function<std::unique_ptr<device::QVDevCtlRavenWifi>(
         std::unique_ptr<device::QVWifiScannerLink>, device::QVScanHost*, qv::Clock*)>;
+    // The REST family's device objects (Harrier).
+    using TamarackFactory = std::function<std::unique_ptr<device::QVDevCtlTamarack>(
+        std::unique_ptr<device::QVWifiScannerLink>, device::QVScanHost*, qv::Clock*)>;
 
     QVWifiConnection(ConnectionHost& host, QVUsbConnection& usb, device::QVScanHost* scanHost,
                      LinkFactory links, qv::Clock* clock = nullptr);
@@ -63,6 +72,7 @@ public:
     QVWifiConnection& operator=(const QVWifiConnection&) = delete;
 
     void setDeviceFactory(DeviceFactory factory) { m_factory = std::move(factory); }
+    void setTamarackFactory(TamarackFactory factory) { m_tamarackFactory = std::move(factory); }
     // This computer's host ids: the Raven generation's and the touch-panel generation's.
     void setHostIds(uint64_t hostId, uint64_t panelHostId) {
         m_hostId = hostId;
@@ -84,7 +94,29 @@ public:
     uint32_t getHostIdInfo(QVariantMap* result, const QVariantMap& deviceInfo);
 
     // --- state
-    device::QVDevCtlRavenWifi* device() const { return m_device.get(); }
+    // The primary network device object (of either class), null before the first connection.
+    device::QVDevCtlRavenWifi* device() const { return m_device; }
+    // The primary object when it is the telegram class's (Raven to Plover), else null.
+    device::QVDevCtlRavenWifi* ravenDevice() const { return m_device == m_raven.get() ? m_device : nullptr; }
+    // The primary object when it is the REST family's (Harrier), else null.
+    device::QVDevCtlTamarack* tamarackDevice() const {
+        return m_device && m_device == m_tamarack.get() ? m_tamarack.get() : nullptr;
+    }
+    // Whether the Harrier that last held the session of `serialNo` may still hold it: with
+    // `checkOnly`, or once the time is up, the answer comes at once; otherwise the call waits (in
+    // 100 ms steps, at most kTamarackSessionSeconds) until it is up and answers false.
+    bool waitUntilSessionTimemouForTamarack(const QString& serialNo, bool checkOnly);
+    // Before the computer sleeps: a Harrier held by this computer in single mode ends its job and
+    // releases its occupation. 0 otherwise; 0xF0000001 without an open Harrier.
+    uint32_t DoEndJobWhenSleepForTamarack();
+    // Before the computer sleeps: the open network scanner is released through its own class (the
+    // reservation too) and reported gone. The caller may hold g_Lock; nothing waits for the main
+    // thread.
+    void releaseForSleep();
+    // Stops the REST requests of the open Harrier, keeping its session.
+    uint32_t DoStopNetworkCommunicationForTamarack();
+    // Whether the connection runs on the main thread (waits there must not block it).
+    void setOnMainThread(std::function<bool()> onMain) { m_onMainThread = std::move(onMain); }
     bool primaryOpen() const;
     // The found scanner's dictionary of the connected scanner (empty without one).
     QVariantMap info() const { return m_device ? m_info : QVariantMap(); }
@@ -138,14 +170,24 @@ private:
     void writeTraceFile(const QVariantMap& info);
     // Takes the device lock, polling while it is busy; false once the device closed.
     bool lockWhileOpen();
+    // Releases the primary object through its own class (true: the reservation too).
+    void releasePrimary(bool notify);
+    // The connected Harrier's button: the button code reaches its own watch.
+    void tamarackButton(int32_t event);
 
     ConnectionHost& m_host;
     QVUsbConnection& m_usb;
     device::QVScanHost* m_scanHost;
     LinkFactory m_links;
     DeviceFactory m_factory;
+    TamarackFactory m_tamarackFactory;
+    std::function<bool()> m_onMainThread;
     qv::Clock* m_clock;
-    std::unique_ptr<device::QVDevCtlRavenWifi> m_device;
+    // The two slots; the primary is one of them. An object stays in its slot until the next
+    // connection of its class (the Harrier's keeps the time its session may stay open).
+    std::unique_ptr<device::QVDevCtlRavenWifi> m_raven;
+    std::unique_ptr<device::QVDevCtlTamarack> m_tamarack;
+    device::QVDevCtlRavenWifi* m_device = nullptr;
     QVariantMap m_info;
     QString m_password; // of the connected scanner, for its later reservations
     uint64_t m_hostId = 0, m_panelHostId = 0;

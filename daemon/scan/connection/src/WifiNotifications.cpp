@@ -99,9 +99,11 @@ void QVWifiConnection::canConnectNotification(const QString& address, const QStr
 void QVWifiConnection::profileUpdateNotification(const QString& address, const QString& macAddress) {
     m_host.postToMain([this, address, macAddress] {
         // Exact comparisons: the scanner announces itself as it registered.
-        if (!primaryOpen() || address.isEmpty() || macAddress.isEmpty()) return;
-        if (m_info.value(kMacAddress).toString() != macAddress || m_info.value(kIp).toString() != address)
+        if (!primaryOpen() || macAddress.isEmpty() || m_info.value(kMacAddress).toString() != macAddress)
             return;
+        // The telegram class's scanner must also be at the announced address; the Harrier is
+        // known by its MAC address alone.
+        if (!tamarackDevice() && (address.isEmpty() || m_info.value(kIp).toString() != address)) return;
         m_host.sendNotificationToMonitor(kEventProfileSync, {});
     });
 }
@@ -144,9 +146,16 @@ void QVWifiConnection::frameworkEvent(int32_t event) {
 
 int QVWifiConnection::getWifiScannerWifiMode() {
     if (!primaryOpen()) return -1;
-    // The Harrier reads its mode from its network configuration, which its device class would
-    // carry; no such class is part of this build.
-    if (m_hardwareType == kHarrier) return -1;
+    if (device::QVDevCtlTamarack* t = tamarackDevice()) {
+        if (!lockWhileOpen()) return int(device::QV_ERR_NOT_OPEN);
+        QVariantMap config;
+        const uint32_t rc =
+            t->GetNetworkConfigInfo({{QStringLiteral("system"), QStringLiteral("base_conf")}}, &config, 0);
+        t->UnlockDevice();
+        bool ok = false;
+        const int mode = config.value(QStringLiteral("wifi_mode_device")).toInt(&ok);
+        return rc == 0 && ok && mode >= 0 && mode <= 3 ? mode : -1;
+    }
     uint8_t record[11] = {0};
     if (m_device->GetWifiDevIntensity(record) != 0) return -1;
     return record[5] < 4 ? record[5] : -1;

@@ -37,7 +37,11 @@ public:
     }
     // The connection under test answers for the Wi-Fi side; `wifiOpen` stands for another primary.
     bool wifiPrimaryOpen() override { return wifiOpen || (wifi && wifi->primaryOpen()); }
+    bool continueScanWindowOpen() override { return continueOpen; }
+    int scanIntValue(int type) override { return type == 12 ? windowType : 0; }
     QVWifiConnection* wifi = nullptr;
+    bool continueOpen = false;
+    int windowType = 0;
     bool single = false;
     std::vector<QVariantMap> singleReports;
     std::vector<std::pair<uint32_t, QVariantMap>> notifications;
@@ -144,7 +148,8 @@ TEST_F(WifiConnectionTest, RefusalsSendNothingToTheScanner) {
     const std::vector<Case> cases = {
         {"unknown product", "Quvindra Osprey ", false, nullptr, kWifiRefused},
         {"password needed, none given", "Quvindra Raven  ", true, nullptr, kWifiRefused},
-        {"no device class for the model", "Quvindra Harrier", false, nullptr, kWifiRefused},
+        {"a Harrier without this computer's connector record", "Quvindra Harrier", false, nullptr,
+         kWifiRefused},
         {"another primary device is open", "Quvindra Raven  ", false,
          [](WifiConnectionTest& t) { t.host.wifiOpen = true; }, 0u},
         {"devices may not be added", "Quvindra Raven  ", false,
@@ -244,6 +249,50 @@ TEST_F(WifiConnectionTest, TheDaemonsOwnReleaseDropsTheNetworkConnection) {
     EXPECT_EQ(commands.DoReserveOrReleaseForFALCON(false, true), 0u);
     EXPECT_FALSE(wifi->primaryOpen());
     EXPECT_EQ(commands.DoReserveOrReleaseForFALCON(true, true), kSettingRefused);
+}
+
+TEST_F(WifiConnectionTest, TheRobinsButtonWhileTheContinueScanWindowWaits) {
+    const int i = addNamed("Quvindra Robin  ");
+    const QVariantMap d = info(i);
+    ASSERT_EQ(wifi->deviceChangeForWifi(true, d, QString()), 0u);
+    host.continueOpen = true;
+    // With another window type the press is left to the window.
+    host.windowType = 1;
+    QVWifiConnection::deviceConnectCallback(d, 1);
+    ASSERT_TRUE(host.drainMain());
+    EXPECT_TRUE(host.notifications.empty());
+    // With types 5 and 7 the pending read stops and the window hears of the press.
+    for (int type : {5, 7}) {
+        host.notifications.clear();
+        host.windowType = type;
+        QVWifiConnection::deviceConnectCallback(d, 0x10000001);
+        ASSERT_TRUE(host.drainMain());
+        ASSERT_EQ(host.notifications.size(), 1u) << type;
+        EXPECT_EQ(host.notifications[0].first, 0x62616373u); // 'bacs'
+    }
+    EXPECT_TRUE(wifi->primaryOpen());
+}
+
+TEST_F(WifiConnectionTest, TheProfileEditorsHoldOverTheNetwork) {
+    const int i = addNamed("Quvindra Falcon ");
+    QVSettingCommands commands(*usb, wifi.get(), &clock);
+    ASSERT_EQ(wifi->deviceChangeForWifi(true, info(i), QString()), 0u);
+    sim->clearTcpReceived();
+    // The editor's reservation: reserve mode 5.
+    ASSERT_EQ(commands.DoReserveOrReleaseForProfile(true), 0u);
+    const auto reserved = requests(false);
+    ASSERT_FALSE(reserved.empty());
+    EXPECT_EQ(reserved.back().command(), 0x11u);
+    const std::vector<uint8_t>& b = reserved.back().bytes;
+    ASSERT_GE(b.size(), 40u);
+    EXPECT_EQ(uint32_t(b[36]) << 24 | uint32_t(b[37]) << 16 | uint32_t(b[38]) << 8 | b[39], 5u);
+    // Its end gives the scanner back and keeps the connection (not single mode: no re-reserve).
+    ASSERT_EQ(commands.DoReserveOrReleaseForProfile(false), 0u);
+    EXPECT_TRUE(conntest::eventually([&] {
+        const auto c = appCommands();
+        return !c.empty() && c.back() == 0x12;
+    }));
+    EXPECT_TRUE(wifi->primaryOpen());
 }
 
 TEST_F(WifiConnectionTest, HostIdInfoIsReadThroughAPassingDeviceObjectOnly) {

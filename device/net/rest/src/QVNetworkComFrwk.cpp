@@ -4,7 +4,9 @@
 
 #include "QVLog/QVLog.h"
 
+#include <QDateTime>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -15,10 +17,31 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 namespace {
 
 std::atomic<int> g_logLevel{3};
+
+// The log file the program named (none at first).
+std::mutex g_logFileMutex;
+QString g_logFilePath;
+qint64 g_logFileMax = 0;
+
+void fileLog(const QString& text) {
+    std::lock_guard lock(g_logFileMutex);
+    if (g_logFilePath.isEmpty()) return;
+    const QByteArray line =
+        (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz ")) + text + '\n')
+            .toUtf8();
+    QFile file(g_logFilePath);
+    if (g_logFileMax > 0 && file.size() + line.size() > g_logFileMax) {
+        const QString old = g_logFilePath + QStringLiteral(".old");
+        QFile::remove(old);
+        QFile::rename(g_logFilePath, old);
+    }
+    if (file.open(QIODevice::Append | QIODevice::WriteOnly)) file.write(line);
+}
 
 // The largest answer taken from a scanner (an image block or a settings file is far smaller).
 constexpr qint64 kMaxAnswerBytes = 256ll * 1024 * 1024;
@@ -53,7 +76,10 @@ QVariant responseAsJSON(const QByteArray& body) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || doc.isNull()) {
-        if (g_logLevel > 0) QV_LOG_INFO("JSON Parsing Error: ", error.errorString().toStdString());
+        if (g_logLevel > 0) {
+            QV_LOG_INFO("JSON Parsing Error: ", error.errorString().toStdString());
+            fileLog(QStringLiteral("JSON Parsing Error: ") + error.errorString());
+        }
         return {};
     }
     return doc.toVariant();
@@ -169,7 +195,10 @@ QVariantMap QVNetworkDevice::request(const Descriptor& d) const {
     default:
         break;
     }
-    if (g_logLevel > 0) QV_LOG_INFO("Request\n", method.toStdString(), " ", url.toString().toStdString());
+    if (g_logLevel > 0) {
+        QV_LOG_INFO("Request\n", method.toStdString(), " ", url.toString().toStdString());
+        fileLog(QStringLiteral("Request ") + method + QLatin1Char(' ') + url.toString(QUrl::RemoveUserInfo));
+    }
 
     // One manager per exchange, on the calling thread: no connection is reused between requests,
     // and the connection to the scanner never goes through a proxy.
@@ -201,7 +230,10 @@ QVariantMap QVNetworkDevice::request(const Descriptor& d) const {
     out.insert(qvrest::ResponseErrorCode, !status.isValid() ? qvrest::kUnknown
                                           : ok              ? 200u
                                                             : qvrest::kHttpStatusNotOK);
-    if (status.isValid() && !ok && g_logLevel > 0) QV_LOG_INFO("Response statusCode : ", status.toInt());
+    if (status.isValid() && !ok && g_logLevel > 0) {
+        QV_LOG_INFO("Response statusCode : ", status.toInt());
+        fileLog(QStringLiteral("Response statusCode : %1").arg(status.toInt()));
+    }
     QVariant decoded;
     if (d.responseEncoding == kRaw) {
         if (answer.isEmpty())
@@ -324,6 +356,15 @@ void QVNetworkComFrwk::setLogModeLevel(int level) {
 }
 int QVNetworkComFrwk::logModeLevel() {
     return g_logLevel;
+}
+
+void QVNetworkComFrwk::setLogInfo(const QString& path, int level, uint32_t maxFileKBSize) {
+    {
+        std::lock_guard lock(g_logFileMutex);
+        g_logFilePath = path;
+        g_logFileMax = qint64(maxFileKBSize) * 1024;
+    }
+    g_logLevel = level;
 }
 
 uint32_t QVNetworkComFrwk::createSession(const QString& address, const QVariantMap& request,

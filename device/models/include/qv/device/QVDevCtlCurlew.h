@@ -8,6 +8,7 @@
 // EEPROM image with its update.
 
 #include "qv/device/QVDevCtlGrebe.h"
+#include "qv/device/QVOccupancyFlags.h"
 
 #include <memory>
 #include <string>
@@ -88,6 +89,17 @@ public:
     uint32_t HardwareStatusLength() const;
     const char* FirmwareRevision() const { return m_props.firmware; }
     const char* SerialNumberText() const { return m_props.serial; }
+    // The holders the scanner last reported (the opening seeds them, the watch follows them; the
+    // caller holds the device lock). The touch-panel and network classes keep their own.
+    virtual QVOccupancyFlags Holders() const {
+        QVOccupancyFlags o;
+        o.hold = m_occupancy[0], o.networkHold = m_occupancy[1];
+        o.tool = m_occupancyWord & 0xFF, o.firmwareTool = (m_occupancyWord >> 8) & 0xFF;
+        o.cloudHold = (m_occupancyWord >> 16) & 0xFF, o.cloudTool = (m_occupancyWord >> 24) & 0xFF;
+        o.profile = m_occupancy[3], o.panel = m_occupancy[4], o.wifiSwitch = m_occupancy[2];
+        o.cloudEnabled = m_occupancy[5], o.singleMode = m_occupancy[6], o.busy = m_occupancy[8];
+        return o;
+    }
     bool GmtDateSupported() const { return m_bGMTSelfTestDate; }
     // The cloud-service setting of the daemon: 1 disabled, 0 enabled, anything else leaves the
     // cloud fields as they were.

@@ -221,6 +221,16 @@ public:
     void SetMultiFeedSavePending(bool on) { m_bMultiFeedSavePending = on; }
     bool MultiFeedSavePending() const { return m_bMultiFeedSavePending; }
     uint8_t LastLCDStatus() const { return m_ucLastLCDStatus; }
+    // The holders the watch last read (the caller holds the device lock: the watch writes them).
+    QVOccupancyFlags Holders() const override {
+        QVOccupancyFlags o;
+        o.hold = m_ucStoredOccupied, o.networkHold = m_ucStoredOverWifi;
+        o.tool = m_uiStoredToolWord & 1, o.firmwareTool = (m_uiStoredToolWord >> 8) & 1;
+        o.cloudHold = (m_uiStoredToolWord >> 16) & 1, o.cloudTool = (m_uiStoredToolWord >> 24) & 1;
+        o.profile = m_ucStoredByProfile, o.panel = m_ucStoredPanel, o.wifiSwitch = m_ucStoredBit16_7;
+        o.cloudEnabled = m_ucStoredCloudEnabled, o.busy = m_ucStoredPanelBusy, o.singleMode = m_bSingleMode;
+        return o;
+    }
 
     // Process-wide seconds of the watch, shared with the Wi-Fi class (reset by every construction of
     // either).

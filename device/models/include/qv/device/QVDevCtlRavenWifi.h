@@ -229,6 +229,16 @@ public:
     bool REDAuthentication() const { return m_bREDAuth; }
     // The scanner is in single (one-computer) mode, as its last status said.
     bool SingleMode() const { return m_bSingleMode; }
+    // The holders the watch last read (the caller holds the device lock: the watch writes them).
+    QVOccupancyFlags Holders() const override {
+        QVOccupancyFlags o;
+        o.hold = m_bOccupied, o.networkHold = m_bOverWifi;
+        o.tool = m_uiToolWord & 1, o.firmwareTool = (m_uiToolWord >> 8) & 1;
+        o.cloudHold = m_bCloudOccupied, o.cloudTool = (m_uiToolWord >> 24) & 1;
+        o.profile = m_bByProfile, o.panel = m_bPanelInUse, o.wifiSwitch = true;
+        o.cloudEnabled = m_bCloudEnabled, o.singleMode = m_bSingleMode;
+        return o;
+    }
     int FailureCount() const { return m_nFailureCount; }
     bool ReservedOnly() const { return m_bReservedOnly; }
 

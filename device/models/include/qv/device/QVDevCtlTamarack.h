@@ -61,6 +61,12 @@ public:
     std::optional<QDateTime> ReleaseTime() const { return m_releaseTime; }
     bool AuthenticationFailed() const { return m_bAuthFailed; }
     const QVariantMap& DeviceDictionary() const { return m_dictDeviceInfo; }
+    // The panel's busy bit (status byte 19 bit 7) is the family's one holder flag.
+    QVOccupancyFlags Holders() const override {
+        QVOccupancyFlags o = QVDevCtlRavenWifi::Holders();
+        o.busy = m_bPanel19_7;
+        return o;
+    }
 
     // --- request wrappers
     uint32_t DoGetDeviceInfoProcess(const QVariantMap& request, QVariantMap* response, int mode);

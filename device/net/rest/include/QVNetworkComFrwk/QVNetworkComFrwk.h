@@ -50,6 +50,9 @@ public:
     void setConnectorID(const QVariantMap& connectorId);
     static void setLogModeLevel(int level);
     static int logModeLevel();
+    // The framework's own log file: its lines also go there, with the level; a file that would
+    // grow beyond the limit is moved aside to "<path>.old" first. An empty path ends it.
+    static void setLogInfo(const QString& path, int level, uint32_t maxFileKBSize);
 
     // Opens a session with the scanner at `address` (its IP address text, optionally ":port").
     uint32_t createSession(const QString& address, const QVariantMap& request, QVariantMap* response);
