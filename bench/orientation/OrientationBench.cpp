@@ -20,6 +20,7 @@
 
 #include <qv/pagegen/PageGen.h>
 
+#include <leptonica/allheaders.h>
 #include <opencv2/core.hpp>
 #include <opencv2/dnn.hpp>
 #include <tesseract/baseapi.h>
@@ -82,11 +83,14 @@ struct Kind {
     bool vertical;
     qv::pagegen::CjkText text;
     int language; // the plug-in's script class of the page
+    // The class of the same script read upside down where the plug-in's vote keeps the two apart
+    // (Cyrillic), else -1.
+    int turnedLanguage = -1;
 };
 
 const Kind kKinds[] = {
     {"latin", qv::pagegen::Script::Latin, false, qv::pagegen::CjkText::Japanese, 10},
-    {"cyrillic", qv::pagegen::Script::Cyrillic, false, qv::pagegen::CjkText::Japanese, 6},
+    {"cyrillic", qv::pagegen::Script::Cyrillic, false, qv::pagegen::CjkText::Japanese, 6, 7},
     {"japanese horizontal", qv::pagegen::Script::Cjk, false, qv::pagegen::CjkText::Japanese, 2},
     {"japanese vertical", qv::pagegen::Script::Cjk, true, qv::pagegen::CjkText::Japanese, 2},
     {"chinese horizontal", qv::pagegen::Script::Cjk, false, qv::pagegen::CjkText::Chinese, 2},
@@ -132,17 +136,26 @@ Reading Ours(Page& page) {
     r.wall = std::chrono::duration<double>(Clock::now() - t0).count();
     r.cpu = CpuSeconds() - c0;
     r.direction = rc == kZarnOk && result[0] == (4 - page.quarters) % 4 + 1;
-    r.script = rc == kZarnOk && result[1] == kKinds[page.kind].language;
+    r.script = rc == kZarnOk &&
+               (result[1] == kKinds[page.kind].language || result[1] == kKinds[page.kind].turnedLanguage);
     return r;
 }
 
 Reading Theirs(tesseract::TessBaseAPI& api, const Page& page) {
     const qv::pagegen::Page& p = page.image;
+    // The page as Tesseract's own image with its resolution, made before the clock starts (the
+    // plug-in, too, reads the caller's pixels where they are).
+    Pix* pix = pixCreate(p.width, p.height, 8);
+    pixSetResolution(pix, 200, 200);
+    for (int y = 0; y < p.height; ++y) {
+        l_uint32* line = pixGetData(pix) + size_t(y) * size_t(pixGetWpl(pix));
+        for (int x = 0; x < p.width; ++x)
+            SET_DATA_BYTE(line, x, p.grey[size_t(y) * size_t(p.width) + size_t(x)]);
+    }
     Reading r;
     const double c0 = CpuSeconds();
     const auto t0 = Clock::now();
-    api.SetImage(p.grey.data(), p.width, p.height, 1, p.width);
-    api.SetSourceResolution(200);
+    api.SetImage(pix);
     int degrees = -1;
     float orientationConfidence = 0, scriptConfidence = 0;
     const char* script = nullptr;
@@ -153,6 +166,7 @@ Reading Theirs(tesseract::TessBaseAPI& api, const Page& page) {
     r.direction = ok && degrees == 90 * page.quarters;
     r.script = ok && TesseractClass(script) == kKinds[page.kind].language;
     api.Clear();
+    pixDestroy(&pix);
     return r;
 }
 
@@ -170,12 +184,11 @@ int PageBench(const std::string& libDir, int pageCount, int reps) {
     }
     tesseract::TessBaseAPI api;
     const auto s0 = Clock::now();
-    if (api.Init(nullptr, "osd", tesseract::OEM_LSTM_ONLY) != 0 && api.Init(nullptr, "osd") != 0) {
+    if (api.Init(nullptr, "osd", tesseract::OEM_TESSERACT_ONLY) != 0) {
         std::fprintf(stderr, "orientation_bench: Tesseract's osd model does not load\n");
         return 1;
     }
     api.SetPageSegMode(tesseract::PSM_OSD_ONLY);
-    api.SetVariable("user_defined_dpi", "200");
     const double startUp = std::chrono::duration<double>(Clock::now() - s0).count();
 
     std::vector<Page> pages;
@@ -402,7 +415,12 @@ int main(int argc, char** argv) {
     if (!std::getenv("OPENBLAS_NUM_THREADS") || !std::getenv("OMP_THREAD_LIMIT")) {
         ::setenv("OPENBLAS_NUM_THREADS", "1", 0);
         ::setenv("OMP_THREAD_LIMIT", "4", 0);
-        ::execv("/proc/self/exe", argv);
+        char self[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n > 0) {
+            self[n] = '\0';
+            ::execv(self, argv);
+        }
         std::perror("orientation_bench: cannot start again");
         return 1;
     }
