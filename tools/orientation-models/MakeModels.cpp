@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Bump when the generated models change for a reason the key files do not show.
-constexpr const char* kGeneratorVersion = "orientation-models 3";
+constexpr const char* kGeneratorVersion = "orientation-models 4";
 
 constexpr int kNetH = 24, kNetW = 64;
 constexpr int kClasses = zarn::kCategoryCount;
@@ -197,7 +197,8 @@ std::vector<std::string> Existing(std::vector<std::string> fonts) {
     return fonts;
 }
 
-// Samples from rendered pages; the pages of seeds at or above `firstHeldOut` go to `heldOut`.
+// Samples from rendered pages; the pages of seeds at or above `firstHeldOut` go to `heldOut`. Thai, whose
+// lines the models told worst from Latin, has half as many pages again, held out alike.
 void RenderSamples(std::vector<Sample>& train, std::vector<Sample>& heldOut, uint32_t pagesPerKind,
                    uint32_t firstHeldOut, std::mt19937& rng) {
     const std::string dj = "/usr/share/fonts/truetype/dejavu/", noto = "/usr/share/fonts/opentype/noto/",
@@ -227,7 +228,8 @@ void RenderSamples(std::vector<Sample>& train, std::vector<Sample>& heldOut, uin
     };
     int lineCount = 0;
     for (const PageKind& kind : kinds) {
-        for (uint32_t seed = 1; seed <= pagesPerKind; ++seed) {
+        const uint32_t pages = kind.script == Script::Thai ? pagesPerKind * 3 / 2 : pagesPerKind;
+        for (uint32_t seed = 1; seed <= pages; ++seed) {
             qv::pagegen::PageLayout layout;
             layout.dpi = seed % 3 == 0 ? 300 : 150 + 50 * int(seed % 2);
             layout.widthPx = layout.dpi * 55 / 10;
@@ -250,7 +252,7 @@ void RenderSamples(std::vector<Sample>& train, std::vector<Sample>& heldOut, uin
                 std::fprintf(stderr, "qvorientmodels: page not rendered: %s\n", error.c_str());
                 continue;
             }
-            auto& into = seed >= firstHeldOut ? heldOut : train;
+            auto& into = (seed - 1) % pagesPerKind + 1 >= firstHeldOut ? heldOut : train;
             const bool cjk = kind.script == Script::Cjk || kind.script == Script::Korean;
             const int upright = UprightLabel(kind.script, kind.vertical);
             const int turned = zarn::HalfTurnCategory(upright);
