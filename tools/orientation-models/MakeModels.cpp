@@ -17,6 +17,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -37,7 +38,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Bump when the generated models change for a reason the key files do not show.
-constexpr const char* kGeneratorVersion = "orientation-models 1";
+constexpr const char* kGeneratorVersion = "orientation-models 4";
 
 constexpr int kNetH = 24, kNetW = 64;
 constexpr int kClasses = zarn::kCategoryCount;
@@ -46,14 +47,33 @@ constexpr int kClasses = zarn::kCategoryCount;
 constexpr float kInputScale = 1.0f / 128.0f;
 
 enum Label : int {
-    kLatin0 = 10,
-    kLatin180 = 11,
+    kArabic0 = 0,
     kCj0 = 2,
     kCj90 = 3,
-    kCj180 = 4,
-    kCj270 = 5,
+    kCyril0 = 6,
+    kKorean0 = 8,
+    kLatin0 = 10,
+    kThai0 = 12,
     kBackground = zarn::kBackgroundCategory,
 };
+
+// The class of a script's upright lines (the turned ones take the counterpart class).
+int UprightLabel(qv::pagegen::Script script, bool vertical) {
+    switch (script) {
+    case qv::pagegen::Script::Cjk:
+        return vertical ? kCj90 : kCj0;
+    case qv::pagegen::Script::Cyrillic:
+        return kCyril0;
+    case qv::pagegen::Script::Korean:
+        return kKorean0;
+    case qv::pagegen::Script::Arabic:
+        return kArabic0;
+    case qv::pagegen::Script::Thai:
+        return kThai0;
+    default:
+        return kLatin0;
+    }
+}
 
 struct Sample {
     std::vector<float> grey, binary; // kNetW × kNetH, mean taken off
@@ -114,8 +134,10 @@ void AddSamples(std::vector<Sample>& out, Strip strip, int label, int count, std
 
 // The cut-out of one rendered line as the plug-in makes it: the box with a margin, vertical lines
 // turned so that the text runs along the rows.
+// `across` moves the two long sides of the box outward (inward when negative) by the given pixels,
+// so that the models also know lines whose marks above and below the finder cut off or took in.
 bool CutLine(const qv::pagegen::Page& page, const qv::pagegen::LineTruth& line, bool vertical, int margin,
-             Strip& strip) {
+             Strip& strip, std::array<int, 2> across = {0, 0}) {
     double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
     for (const auto& c : line.corners) {
         x0 = std::min(x0, c[0]);
@@ -124,6 +146,13 @@ bool CutLine(const qv::pagegen::Page& page, const qv::pagegen::LineTruth& line, 
         y1 = std::max(y1, c[1]);
     }
     zarn::tagRECT box{int64_t(x0) - margin, int64_t(y0) - margin, int64_t(x1) + margin, int64_t(y1) + margin};
+    if (vertical) {
+        box.left -= across[0];
+        box.right += across[1];
+    } else {
+        box.top -= across[0];
+        box.bottom += across[1];
+    }
     uint8_t* cut = nullptr;
     int32_t w = 0, h = 0;
     zarn::ImgCrop(cut, w, h, page.grey.data(), page.width, page.height, box, vertical ? 1 : 0);
@@ -168,33 +197,54 @@ std::vector<std::string> Existing(std::vector<std::string> fonts) {
     return fonts;
 }
 
-// Samples from rendered pages; the pages of seeds at or above `firstHeldOut` go to `heldOut`.
+// Samples from rendered pages; the pages of seeds at or above `firstHeldOut` go to `heldOut`. Thai, whose
+// lines the models told worst from Latin, has half as many pages again, held out alike.
 void RenderSamples(std::vector<Sample>& train, std::vector<Sample>& heldOut, uint32_t pagesPerKind,
                    uint32_t firstHeldOut, std::mt19937& rng) {
-    const std::string dj = "/usr/share/fonts/truetype/dejavu/", noto = "/usr/share/fonts/opentype/noto/";
+    const std::string dj = "/usr/share/fonts/truetype/dejavu/", noto = "/usr/share/fonts/opentype/noto/",
+                      nt = "/usr/share/fonts/truetype/noto/";
+    using qv::pagegen::Script;
+    const std::vector<std::string> western{"",
+                                           dj + "DejaVuSerif.ttf",
+                                           dj + "DejaVuSans-Bold.ttf",
+                                           dj + "DejaVuSansMono.ttf",
+                                           dj + "DejaVuSansCondensed.ttf",
+                                           dj + "DejaVuSerif-Bold.ttf",
+                                           nt + "NotoSans-Regular.ttf",
+                                           nt + "NotoSerif-Regular.ttf"};
     const std::vector<PageKind> kinds{
-        {qv::pagegen::Script::Latin, false,
-         Existing({"", dj + "DejaVuSerif.ttf", dj + "DejaVuSans-Bold.ttf", dj + "DejaVuSansMono.ttf",
-                   dj + "DejaVuSansCondensed.ttf", dj + "DejaVuSerif-Bold.ttf"})},
-        {qv::pagegen::Script::Cjk, false, Existing({"", noto + "NotoSerifCJK-Regular.ttc"})},
-        {qv::pagegen::Script::Cjk, true, Existing({"", noto + "NotoSerifCJK-Regular.ttc"})},
+        {Script::Latin, false, Existing(western)},
+        {Script::Cjk, false, Existing({"", noto + "NotoSerifCJK-Regular.ttc"})},
+        {Script::Cjk, true, Existing({"", noto + "NotoSerifCJK-Regular.ttc"})},
+        {Script::Cyrillic, false, Existing(western)},
+        {Script::Korean, false,
+         Existing({"", noto + "NotoSerifCJK-Regular.ttc", noto + "NotoSansCJK-Bold.ttc"})},
+        {Script::Arabic, false,
+         Existing({"", nt + "NotoSansArabic-Regular.ttf", nt + "NotoKufiArabic-Regular.ttf",
+                   nt + "NotoNaskhArabic-Bold.ttf"})},
+        {Script::Thai, false,
+         Existing({"", nt + "NotoSerifThai-Regular.ttf", nt + "NotoLoopedThai-Regular.ttf",
+                   nt + "NotoSansThai-Bold.ttf"})},
     };
+    int lineCount = 0;
     for (const PageKind& kind : kinds) {
-        for (uint32_t seed = 1; seed <= pagesPerKind; ++seed) {
+        const uint32_t pages = kind.script == Script::Thai ? pagesPerKind * 3 / 2 : pagesPerKind;
+        for (uint32_t seed = 1; seed <= pages; ++seed) {
             qv::pagegen::PageLayout layout;
             layout.dpi = seed % 3 == 0 ? 300 : 150 + 50 * int(seed % 2);
             layout.widthPx = layout.dpi * 55 / 10;
             layout.heightPx = layout.dpi * 5;
             layout.script = kind.script;
-            // Japanese pages of running text and of random Han characters in turn, so that the models
-            // know kana as well as the rarer characters.
-            layout.cjkText = seed % 2 ? qv::pagegen::CjkText::Japanese : qv::pagegen::CjkText::RandomHan;
+            // CJK pages of running Japanese, of random Han characters and of running Chinese in turn, so
+            // that the models know kana as well as the rarer characters.
+            layout.cjkText = seed % 3 == 1   ? qv::pagegen::CjkText::Japanese
+                             : seed % 3 == 2 ? qv::pagegen::CjkText::RandomHan
+                                             : qv::pagegen::CjkText::Chinese;
             layout.vertical = kind.vertical;
             layout.fontPt = 8.0 + double(seed * 7 % 9);
             layout.lineSpacing = 1.5;
             layout.marginInch = 0.4;
-            layout.seed =
-                seed + (kind.vertical ? 5000u : 0u) + (kind.script == qv::pagegen::Script::Cjk ? 9000u : 0u);
+            layout.seed = seed + (kind.vertical ? 5000u : 0u) + 9000u * uint32_t(kind.script);
             layout.fontFile = kind.fonts.empty() ? std::string() : kind.fonts[seed % kind.fonts.size()];
             std::string error;
             auto page = qv::pagegen::render(layout, &error);
@@ -202,15 +252,24 @@ void RenderSamples(std::vector<Sample>& train, std::vector<Sample>& heldOut, uin
                 std::fprintf(stderr, "qvorientmodels: page not rendered: %s\n", error.c_str());
                 continue;
             }
-            auto& into = seed >= firstHeldOut ? heldOut : train;
-            const bool latin = kind.script == qv::pagegen::Script::Latin;
-            const int upright = latin ? kLatin0 : (kind.vertical ? kCj90 : kCj0);
+            auto& into = (seed - 1) % pagesPerKind + 1 >= firstHeldOut ? heldOut : train;
+            const bool cjk = kind.script == Script::Cjk || kind.script == Script::Korean;
+            const int upright = UprightLabel(kind.script, kind.vertical);
             const int turned = zarn::HalfTurnCategory(upright);
-            const int each = latin ? 6 : (kind.vertical ? 5 : 4);
+            const int each = kind.script == Script::Thai || kind.script == Script::Cyrillic ? 8
+                             : !cjk                                                         ? 6
+                             : kind.vertical                                                ? 5
+                                                                                            : 4;
             std::uniform_int_distribution<int> margin(0, std::max(2, layout.dpi / 75));
             for (const auto& line : page->lines) {
                 Strip strip;
-                if (!CutLine(*page, line, kind.vertical, margin(rng), strip)) continue;
+                // Every other line with its long sides moved by up to a sixth of its thickness.
+                const double thick = kind.vertical ? line.corners[1][0] - line.corners[0][0]
+                                                   : line.corners[3][1] - line.corners[0][1];
+                std::uniform_int_distribution<int> side(-int(thick / 6), int(thick / 6));
+                std::array<int, 2> across{0, 0};
+                if (++lineCount % 2 == 0) across = {side(rng), side(rng)};
+                if (!CutLine(*page, line, kind.vertical, margin(rng), strip, across)) continue;
                 AddSamples(into, strip, upright, each, rng);
                 AddSamples(into, Rotated180(strip), turned, each, rng);
             }
@@ -807,14 +866,18 @@ int Generate(const fs::path& out, int jobs) {
     const double greyAccuracy = CheckNetworks(greyFolder, heldOut, false);
     const double binaryAccuracy = CheckNetworks(binaryFolder, heldOut, true);
 
-    // The detector learns from upright text lines of both scripts against non-text strips.
+    // The detector learns from text lines of every script, upright and half turned, against non-text
+    // strips; the pages of seed 13 and above are kept for its check.
     std::vector<Strip> text, other, textCheck, otherCheck;
     {
-        std::vector<Sample> unused;
-        for (auto [script, seed] : {std::pair{qv::pagegen::Script::Latin, 11u},
-                                    {qv::pagegen::Script::Cjk, 12u},
-                                    {qv::pagegen::Script::Latin, 13u},
-                                    {qv::pagegen::Script::Cjk, 14u}}) {
+        using qv::pagegen::Script;
+        std::vector<std::pair<Script, uint32_t>> pages;
+        for (uint32_t seed : {11u, 12u, 13u})
+            for (Script script :
+                 {Script::Latin, Script::Cjk, Script::Cyrillic, Script::Korean, Script::Arabic, Script::Thai})
+                if (seed != 12u || script == Script::Latin || script == Script::Cjk)
+                    pages.emplace_back(script, script == Script::Cjk && seed == 13u ? 14u : seed);
+        for (auto [script, seed] : pages) {
             qv::pagegen::PageLayout layout;
             layout.script = script;
             layout.cjkText = qv::pagegen::CjkText::RandomHan;

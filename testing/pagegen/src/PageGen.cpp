@@ -1,5 +1,6 @@
 #include "qv/pagegen/PageGen.h"
 
+#include "ScriptText.h"
 #include "Shaping.h"
 #include "Utf8.h"
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -39,6 +41,31 @@ std::string randomLatinLine(std::mt19937& rng, int maxChars) {
         s += w;
     }
     return s;
+}
+
+// Words of the script at random until the line, as `width` measures it, would be wider than `room`
+// (one word at least). Thai runs words together into phrases of two to four, phrases split by spaces.
+std::string wordLine(Script script, std::mt19937& rng, double room,
+                     const std::function<double(const std::string&)>& width) {
+    const std::vector<std::string>& words = scriptWords(script);
+    std::uniform_int_distribution<size_t> pick(0, words.size() - 1);
+    std::uniform_int_distribution<int> phrase(2, 4);
+    std::string line;
+    int inPhrase = script == Script::Thai ? phrase(rng) : 1;
+    for (int n = 0;; ++n) {
+        std::string next = line;
+        if (n > 0 && --inPhrase == 0) {
+            next += ' ';
+            if (script == Script::Thai)
+                inPhrase = phrase(rng);
+            else
+                inPhrase = 1;
+        }
+        next += words[pick(rng)];
+        if (n > 0 && width(next) > room) break;
+        line = std::move(next);
+    }
+    return line;
 }
 
 // The characters of consecutive phrases from a starting phrase the seed picks, each phrase ended by a
@@ -97,8 +124,41 @@ void drawGlyph(std::vector<uint8_t>& ink, int W, int H, const FT_Bitmap& bm, int
 } // namespace
 
 std::string defaultFont(Script script) {
-    return script == Script::Cjk ? "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
-                                 : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    switch (script) {
+    case Script::Cjk:
+    case Script::Korean:
+        return "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    case Script::Arabic:
+        return "/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf";
+    case Script::Thai:
+        return "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf";
+    default:
+        return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    }
+}
+
+namespace {
+const struct {
+    Script script;
+    const char* name;
+} kScriptNames[] = {{Script::Latin, "latin"},   {Script::Cjk, "cjk"},       {Script::Cyrillic, "cyrillic"},
+                    {Script::Korean, "korean"}, {Script::Arabic, "arabic"}, {Script::Thai, "thai"}};
+} // namespace
+
+const char* scriptName(Script script) {
+    for (const auto& n : kScriptNames)
+        if (n.script == script) return n.name;
+    return "latin";
+}
+
+std::optional<Script> scriptFromName(const std::string& name) {
+    for (const auto& n : kScriptNames)
+        if (name == n.name) return n.script;
+    return std::nullopt;
+}
+
+bool canSetVertically(Script script) {
+    return script != Script::Arabic && script != Script::Thai;
 }
 
 std::optional<Page> render(const PageLayout& layout, std::string* error) {
@@ -112,6 +172,8 @@ std::optional<Page> render(const PageLayout& layout, std::string* error) {
     if (!(layout.lineSpacing > 0) || !std::isfinite(layout.lineSpacing) || !(layout.marginInch >= 0) ||
         !std::isfinite(layout.marginInch) || !std::isfinite(layout.angleDeg))
         return fail("unusable line spacing, margin or angle");
+    if (layout.vertical && !canSetVertically(layout.script))
+        return fail(std::string(scriptName(layout.script)) + " lines are set in rows only");
     const int W = layout.widthPx, H = layout.heightPx;
     FtLibrary ft;
     if (!ft.lib) return fail("FreeType could not be initialised");
@@ -150,6 +212,19 @@ std::optional<Page> render(const PageLayout& layout, std::string* error) {
                                 ? installedJapanesePhrases()
                                 : kNoPhrases,
                             rng);
+    JapaneseStream chinese(
+        layout.cjkText == CjkText::Chinese && layout.script == Script::Cjk ? chineseSentences() : kNoPhrases,
+        rng);
+    // Rows of the scripts set from word lists are shaped; their columns stack upright glyphs.
+    const bool shapedRows = !layout.vertical && !scriptWords(layout.script).empty();
+    const ScriptShaping shaping = scriptShaping(layout.script);
+    auto shapeRow = [&](const std::string& text) {
+        return shapeHorizontally(face.face, text, shaping.tag, shaping.language, shaping.rightToLeft);
+    };
+    auto measure = [&](const std::string& text) -> double {
+        if (shapedRows) return shapedWidth(shapeRow(text));
+        return double(decodeUtf8(text).size()) * em * 1.05;
+    };
 
     if (!layout.givenLines.empty()) count = std::min<int>(count, static_cast<int>(layout.givenLines.size()));
     for (int li = 0; li < count; ++li) {
@@ -160,10 +235,14 @@ std::optional<Page> render(const PageLayout& layout, std::string* error) {
         } else if (layout.script == Script::Latin) {
             const int maxChars = static_cast<int>(along * share / (em * 0.55));
             text = randomLatinLine(rng, std::max(maxChars, 3));
-        } else {
+        } else if (layout.script == Script::Cjk) {
             const int n = std::max(2, static_cast<int>(along * share / (em * 1.05)));
             for (int k = 0; k < n; ++k)
-                appendUtf8(text, layout.cjkText == CjkText::RandomHan ? han(rng) : japanese.next());
+                appendUtf8(text, layout.cjkText == CjkText::RandomHan ? han(rng)
+                                 : layout.cjkText == CjkText::Chinese ? chinese.next()
+                                                                      : japanese.next());
+        } else {
+            text = wordLine(layout.script, rng, along * share, measure);
         }
         // Pen position: horizontal lines from the left on their baseline; vertical columns from the
         // right, one em wide, characters stacked downward.
@@ -195,8 +274,21 @@ std::optional<Page> render(const PageLayout& layout, std::string* error) {
                 y += sg.advance;
             }
         }
-        for (uint32_t cp :
-             layout.vertical&& layout.shapeVertical ? std::vector<uint32_t>() : decodeUtf8(text)) {
+        if (shapedRows) {
+            // Right-to-left rows are set flush with the right margin.
+            const std::vector<ShapedGlyph> glyphs = shapeRow(text);
+            double x = shaping.rightToLeft ? right - shapedWidth(glyphs) : penX;
+            for (const ShapedGlyph& sg : glyphs) {
+                if (FT_Load_Glyph(face.face, sg.index, FT_LOAD_RENDER) == 0) {
+                    const FT_GlyphSlot g = face.face->glyph;
+                    box(static_cast<int>(std::lround(x + sg.originX)) + g->bitmap_left,
+                        static_cast<int>(std::lround(penY + sg.originY)) - g->bitmap_top, g->bitmap);
+                }
+                x += sg.advance;
+            }
+        }
+        for (uint32_t cp : (layout.vertical && layout.shapeVertical) || shapedRows ? std::vector<uint32_t>()
+                                                                                   : decodeUtf8(text)) {
             if (FT_Load_Char(face.face, cp, FT_LOAD_RENDER) != 0) continue;
             const FT_GlyphSlot g = face.face->glyph;
             int gx, gy;
@@ -260,7 +352,7 @@ std::string Page::truthJson() const {
     std::ostringstream o;
     o.precision(10);
     o << "{\n  \"width\": " << width << ",\n  \"height\": " << height << ",\n  \"dpi\": " << dpi
-      << ",\n  \"angle\": " << angleDeg << ",\n  \"script\": \"" << (script == Script::Cjk ? "cjk" : "latin")
+      << ",\n  \"angle\": " << angleDeg << ",\n  \"script\": \"" << scriptName(script)
       << "\",\n  \"direction\": \"" << (vertical ? "vertical" : "horizontal") << "\",\n  \"font\": \""
       << jsonEscape(fontFile) << "\",\n  \"lines\": [";
     for (size_t i = 0; i < lines.size(); ++i) {

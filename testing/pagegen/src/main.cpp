@@ -1,9 +1,11 @@
 // qvpagegen: renders test pages with their truth.
 //   qvpagegen OUTDIR [--count N] [--dpi D] [--max-angle A] [--cjk] [--mixed] [--vertical] [--seed S]
-//                    [--random-han] [--jpeg] [--feed] [--blank K]... [--cjk-page K]...
+//                    [--random-han] [--chinese] [--script NAME] [--jpeg] [--feed] [--blank K]...
+//                    [--cjk-page K]...
 // writes OUTDIR/page-NNN.pgm and OUTDIR/page-NNN.json, the angles spread evenly over +-A degrees.
 // Japanese pages carry running text from the installed Japanese message catalogues; --random-han
-// gives them random Han characters instead.
+// gives them random Han characters instead, --chinese running Chinese text. --script sets the
+// script of every page: latin, cjk, cyrillic, korean, arabic (right to left) or thai.
 // --jpeg writes colour JPEG files in place of the grey maps; --mixed alternates Latin and Japanese
 // pages; --cjk-page K makes page K (counted from 0) a Japanese page and every other one Latin;
 // --feed names the pages as the sides of sheets, sheet-NNN-1 (front) and sheet-NNN-2 (back);
@@ -22,12 +24,11 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(
-            stderr,
-            "usage: %s OUTDIR [--count N] [--dpi D] [--max-angle A] [--cjk] [--mixed] "
-            "[--vertical] [--seed S] [--random-han] [--jpeg] [--feed] [--blank K]... [--cjk-page K]... "
-            "[--backing MM]\n",
-            argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s OUTDIR [--count N] [--dpi D] [--max-angle A] [--cjk] [--mixed] "
+                     "[--vertical] [--seed S] [--random-han] [--chinese] [--script NAME] [--jpeg] [--feed] "
+                     "[--blank K]... [--cjk-page K]... [--backing MM]\n",
+                     argv[0]);
         return 2;
     }
     for (int i = 2; i < argc; ++i)
@@ -52,7 +53,17 @@ int main(int argc, char** argv) {
             layout.script = qv::pagegen::Script::Cjk;
         else if (a == "--random-han")
             layout.cjkText = qv::pagegen::CjkText::RandomHan;
-        else if (a == "--mixed")
+        else if (a == "--chinese")
+            layout.cjkText = qv::pagegen::CjkText::Chinese;
+        else if (a == "--script") {
+            const std::string name = next();
+            const auto script = qv::pagegen::scriptFromName(name);
+            if (!script) {
+                std::fprintf(stderr, "unknown script %s\n", name.c_str());
+                return 2;
+            }
+            layout.script = *script;
+        } else if (a == "--mixed")
             mixed = true;
         else if (a == "--jpeg")
             jpeg = true;

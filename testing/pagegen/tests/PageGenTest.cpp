@@ -1,5 +1,8 @@
 #include "qv/pagegen/PageGen.h"
 
+#include "Shaping.h"
+#include "Utf8.h"
+
 #include "qv/testing/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +13,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 using namespace qv::pagegen;
 
@@ -24,7 +31,9 @@ long inkPixels(const Page& p) {
 } // namespace
 
 TEST(PageGen, RendersTextWithTruth) {
-    for (Script s : {Script::Latin, Script::Cjk}) {
+    for (Script s :
+         {Script::Latin, Script::Cjk, Script::Cyrillic, Script::Korean, Script::Arabic, Script::Thai}) {
+        SCOPED_TRACE(scriptName(s));
         PageLayout layout;
         layout.script = s;
         layout.lineCount = 5;
@@ -312,4 +321,106 @@ TEST(Sheet, FedSheetMeetsTheSensor) {
     auto sheet = renderFedSheet(card, 118.4, 6.3);
     ASSERT_TRUE(sheet.has_value());
     EXPECT_NEAR(std::min(sheet->corners[0][1], sheet->corners[3][1]), 12 * card.dpi / 25.4, 1);
+}
+
+TEST(PageGen, ScriptsFromWordListsRightToLeftFlushRight) {
+    struct Case {
+        Script script;
+        const char* name;
+        uint32_t first, last; // the script's block
+    } cases[] = {{Script::Cyrillic, "cyrillic", 0x0400, 0x04FF},
+                 {Script::Korean, "korean", 0xAC00, 0xD7A3},
+                 {Script::Arabic, "arabic", 0x0600, 0x06FF},
+                 {Script::Thai, "thai", 0x0E00, 0x0E7F}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(scriptFromName(c.name), c.script);
+        PageLayout layout;
+        layout.script = c.script;
+        layout.seed = 3;
+        auto page = render(layout);
+        ASSERT_TRUE(page);
+        ASSERT_GT(page->lines.size(), 10u);
+        EXPECT_NE(page->truthJson().find(std::string("\"script\": \"") + c.name + "\""), std::string::npos);
+        // Lines are set from one margin and end short of the other by different amounts.
+        const int margin = static_cast<int>(layout.marginInch * layout.dpi);
+        std::set<int> flush, ragged;
+        for (const LineTruth& l : page->lines) {
+            const bool rtl = c.script == Script::Arabic;
+            const double start = rtl ? page->width - margin - l.corners[1][0] : l.corners[0][0] - margin;
+            EXPECT_LT(std::abs(start), 8.0) << l.text;
+            flush.insert(static_cast<int>(start / 4));
+            ragged.insert(static_cast<int>((rtl ? l.corners[0][0] : l.corners[1][0]) / 20));
+            EXPECT_LT(l.corners[1][0], page->width - margin + 8);
+            EXPECT_GT(l.corners[0][0], margin - 8);
+        }
+        EXPECT_LE(flush.size(), 3u);
+        EXPECT_GE(ragged.size(), 4u);
+        // The same seed gives the same page; the text is the script's own.
+        EXPECT_EQ(render(layout)->grey, page->grey);
+        for (uint32_t cp : decodeUtf8(page->lines[0].text))
+            EXPECT_TRUE(cp == ' ' || (cp >= c.first && cp <= c.last)) << cp;
+    }
+    PageLayout vertical;
+    vertical.vertical = true;
+    for (Script s : {Script::Arabic, Script::Thai}) {
+        vertical.script = s;
+        std::string error;
+        EXPECT_FALSE(render(vertical, &error));
+        EXPECT_NE(error.find("rows only"), std::string::npos) << error;
+    }
+    vertical.script = Script::Korean;
+    auto column = render(vertical);
+    ASSERT_TRUE(column);
+    EXPECT_GT(column->lines[0].corners[2][1] - column->lines[0].corners[0][1],
+              2 * (column->lines[0].corners[2][0] - column->lines[0].corners[0][0]));
+}
+
+TEST(PageGen, ArabicIsJoinedAndReversedThaiMarksStack) {
+    FT_Library lib = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    auto shaped = [&](const std::string& font, const std::string& text, const char* script, const char* lang,
+                      bool rtl, std::vector<unsigned>& nominal) {
+        FT_Face face = nullptr;
+        EXPECT_EQ(FT_New_Face(lib, font.c_str(), 0, &face), 0);
+        FT_Set_Char_Size(face, 0, 12 * 64, 150, 150);
+        auto glyphs = shapeHorizontally(face, text, script, lang, rtl);
+        nominal.clear();
+        for (uint32_t cp : {0x0633u, 0x0637u, 0x0631u, 0x0E17u, 0x0E35u, 0x0E48u})
+            nominal.push_back(FT_Get_Char_Index(face, cp));
+        FT_Done_Face(face);
+        return glyphs;
+    };
+    std::vector<unsigned> nominal;
+    // سطر: seen, tah, reh. Set right to left, the reh comes first on the page; seen and tah take their
+    // joining forms, reh its final form.
+    auto arabic = shaped(defaultFont(Script::Arabic), "\u0633\u0637\u0631", "Arab", "ar", true, nominal);
+    ASSERT_EQ(arabic.size(), 3u);
+    EXPECT_NE(arabic[2].index, nominal[0]);
+    EXPECT_NE(arabic[1].index, nominal[1]);
+    EXPECT_NE(arabic[0].index, nominal[0]);
+    EXPECT_GT(shapedWidth(arabic), 10.0);
+    // ที่: tho thahan, sara ii and mai ek above it: the marks take no room along the row, and the tone
+    // mark sits above the vowel.
+    auto thai = shaped(defaultFont(Script::Thai), "\u0E17\u0E35\u0E48", "Thai", "th", false, nominal);
+    ASSERT_EQ(thai.size(), 3u);
+    EXPECT_GT(thai[0].advance, 5.0);
+    EXPECT_EQ(thai[1].advance, 0.0);
+    EXPECT_EQ(thai[2].advance, 0.0);
+    EXPECT_TRUE(thai[2].originY != 0.0 || thai[2].index != nominal[5]); // lifted, or a raised form
+    FT_Done_FreeType(lib);
+}
+
+TEST(PageGen, ChinesePagesCarryRunningChinese) {
+    PageLayout layout;
+    layout.script = Script::Cjk;
+    layout.cjkText = CjkText::Chinese;
+    layout.lineCount = 4;
+    auto page = render(layout);
+    ASSERT_TRUE(page);
+    std::string all;
+    for (const auto& l : page->lines)
+        all += l.text;
+    EXPECT_NE(all.find("\u3002"), std::string::npos); // sentences end with a full stop
+    EXPECT_EQ(all.find("\u306E"), std::string::npos); // no kana
 }

@@ -1,5 +1,5 @@
-// The plug-in with its generated models: rendered Latin and Japanese pages in the four turns are read
-// with their direction and script class through the plug-in's entries.
+// The plug-in with its generated models: rendered pages of every script the models know, in the four
+// turns, are read with their direction and script class through the plug-in's entries.
 #include "Shell.h"
 
 #include <qv/Paths.h>
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -40,68 +41,91 @@ protected:
     void TearDown() override { FinalizeDetectOrientation_YRMA(); }
 };
 
-TEST_F(Models, RenderedPagesInFourTurnsGiveTheirDirectionAndScript) {
+// 100 pages of nine kinds, each read in the four turns: 400 readings.
+TEST_F(Models, RenderedPagesOfEveryScriptInFourTurnsGiveTheirDirectionAndScript) {
+    using qv::pagegen::CjkText;
+    using qv::pagegen::Script;
+    const std::string dj = "/usr/share/fonts/truetype/dejavu/", noto = "/usr/share/fonts/opentype/noto/",
+                      nt = "/usr/share/fonts/truetype/noto/";
     struct Kind {
         const char* name;
-        qv::pagegen::Script script;
+        Script script;
         bool vertical;
-        int language; // the page's script class, upright
+        CjkText text;
+        std::string otherFont; // every fourth page
+        // The page's script class, upright (Korean counts with CJ), and the class of the same script
+        // read upside down where the page's vote keeps the two apart (Cyrillic), else -1.
+        int language, turnedLanguage = -1;
+        int pages = 0, directions = 0, scripts = 0;
     };
-    const Kind kinds[] = {{"latin", qv::pagegen::Script::Latin, false, 10},
-                          {"japanese horizontal", qv::pagegen::Script::Cjk, false, 2},
-                          {"japanese vertical", qv::pagegen::Script::Cjk, true, 2}};
+    Kind kinds[] = {
+        {"latin", Script::Latin, false, CjkText::Japanese, dj + "DejaVuSerif.ttf", 10},
+        {"cyrillic", Script::Cyrillic, false, CjkText::Japanese, nt + "NotoSerif-Regular.ttf", 6, 7},
+        {"japanese horizontal", Script::Cjk, false, CjkText::Japanese, noto + "NotoSerifCJK-Regular.ttc", 2},
+        {"japanese vertical", Script::Cjk, true, CjkText::Japanese, noto + "NotoSerifCJK-Regular.ttc", 2},
+        {"chinese horizontal", Script::Cjk, false, CjkText::Chinese, noto + "NotoSerifCJK-Regular.ttc", 2},
+        {"chinese vertical", Script::Cjk, true, CjkText::Chinese, noto + "NotoSerifCJK-Regular.ttc", 2},
+        {"korean", Script::Korean, false, CjkText::Japanese, noto + "NotoSerifCJK-Regular.ttc", 2},
+        {"arabic", Script::Arabic, false, CjkText::Japanese, nt + "NotoSansArabic-Regular.ttf", 0},
+        {"thai", Script::Thai, false, CjkText::Japanese, nt + "NotoSerifThai-Regular.ttf", 12}};
+    constexpr int kKinds = int(std::size(kinds));
     int pages = 0, directions = 0, scripts = 0;
-    for (const Kind& kind : kinds)
-        for (uint32_t seed : {101u, 102u, 103u, 104u}) {
-            qv::pagegen::PageLayout layout;
-            layout.dpi = 200;
-            layout.widthPx = 1400;
-            layout.heightPx = 1800;
-            layout.script = kind.script;
-            // The random Han characters the models and the finder were measured on.
-            layout.cjkText = qv::pagegen::CjkText::RandomHan;
-            layout.vertical = kind.vertical;
-            layout.seed = seed;
-            layout.fontPt = 9.0 + 1.5 * double(seed - 101u);
-            if (seed == 104u)
-                layout.fontFile = kind.script == qv::pagegen::Script::Latin
-                                      ? "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"
-                                      : "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc";
-            std::string error;
-            const auto page = qv::pagegen::render(layout, &error);
-            ASSERT_TRUE(page) << error;
-            for (int quarters = 0; quarters < 4; ++quarters) {
-                qv::pagegen::Page turned = Turned(*page, quarters);
-                KELVAIMG image{turned.grey.data(),
-                               8,
-                               0,
-                               turned.width,
-                               turned.height,
-                               turned.width,
-                               int(turned.grey.size()),
-                               200,
-                               200,
-                               0,
-                               0,
-                               turned.width - 1,
-                               turned.height - 1};
-                int result[2] = {-9, -9};
-                ASSERT_EQ(ZarnIpunitProcess_DetectOrientation_YRMA(&image, result), kZarnOk);
-                // The direction is the count of clockwise quarter turns that bring the page upright
-                // (the crop of a vertical line is turned clockwise and its direction moved on by one).
-                const int expected = (4 - quarters) % 4 + 1;
-                ++pages;
-                directions += result[0] == expected ? 1 : 0;
-                scripts += result[1] == kind.language ? 1 : 0;
-                if (result[0] != expected || result[1] != kind.language)
-                    std::printf(
-                        "  %s, seed %u, turned %d: direction code %d (expected %d), script class %d\n",
-                        kind.name, seed, quarters * 90, result[0], expected, result[1]);
-            }
+    for (int n = 0; n < 100; ++n) {
+        Kind& kind = kinds[n % kKinds];
+        const uint32_t seed = 101u + uint32_t(n);
+        qv::pagegen::PageLayout layout;
+        layout.dpi = 200;
+        layout.widthPx = 1400;
+        layout.heightPx = 1800;
+        layout.script = kind.script;
+        layout.cjkText = kind.text;
+        layout.vertical = kind.vertical;
+        layout.seed = seed;
+        layout.fontPt = 9.0 + 1.5 * double(n / kKinds % 4);
+        if (n / kKinds % 4 == 3) layout.fontFile = kind.otherFont;
+        std::string error;
+        const auto page = qv::pagegen::render(layout, &error);
+        ASSERT_TRUE(page) << error;
+        for (int quarters = 0; quarters < 4; ++quarters) {
+            qv::pagegen::Page turned = Turned(*page, quarters);
+            KELVAIMG image{turned.grey.data(),
+                           8,
+                           0,
+                           turned.width,
+                           turned.height,
+                           turned.width,
+                           int(turned.grey.size()),
+                           200,
+                           200,
+                           0,
+                           0,
+                           turned.width - 1,
+                           turned.height - 1};
+            int result[2] = {-9, -9};
+            ASSERT_EQ(ZarnIpunitProcess_DetectOrientation_YRMA(&image, result), kZarnOk);
+            // The direction is the count of clockwise quarter turns that bring the page upright
+            // (the crop of a vertical line is turned clockwise and its direction moved on by one).
+            const int expected = (4 - quarters) % 4 + 1;
+            const bool direction = result[0] == expected;
+            const bool script = result[1] == kind.language || result[1] == kind.turnedLanguage;
+            ++pages;
+            ++kind.pages;
+            directions += direction;
+            kind.directions += direction;
+            scripts += script;
+            kind.scripts += script;
+            if (!direction || !script)
+                std::printf("  %s, seed %u, turned %d: direction code %d (expected %d), script class %d\n",
+                            kind.name, seed, quarters * 90, result[0], expected, result[1]);
         }
+    }
+    for (const Kind& kind : kinds)
+        std::printf("orientation models: %-20s direction right on %3d of %3d pages, script class on %3d\n",
+                    kind.name, kind.directions, kind.pages, kind.scripts);
     std::printf("orientation models: direction right on %d of %d pages (%.1f %%), script class right on %d "
                 "(%.1f %%)\n",
                 directions, pages, 100.0 * directions / pages, scripts, 100.0 * scripts / pages);
+    EXPECT_EQ(pages, 400);
     EXPECT_GE(directions * 100, pages * 95);
     EXPECT_GE(scripts * 100, pages * 90);
 }

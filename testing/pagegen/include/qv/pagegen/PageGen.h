@@ -1,8 +1,9 @@
 #pragma once
 
-// Test page generator: renders pages of text with FreeType over Debian's DejaVu and Noto CJK fonts,
-// turned by a known angle, and hands each page out with its truth (angle, writing direction, script,
-// the corners of every text line). Plain C++, no Qt; used by tests and benchmarks.
+// Test page generator: renders pages of text with FreeType over Debian's DejaVu and Noto fonts, turned
+// by a known angle, and hands each page out with its truth (angle, writing direction, script, the
+// corners of every text line). Cyrillic, Korean, Arabic (right to left) and Thai lines are shaped with
+// HarfBuzz. Plain C++, no Qt; used by tests and benchmarks.
 
 #include <array>
 #include <cstdint>
@@ -12,12 +13,19 @@
 
 namespace qv::pagegen {
 
-enum class Script { Latin, Cjk };
+enum class Script { Latin, Cjk, Cyrillic, Korean, Arabic, Thai };
+
+// "latin", "cjk", "cyrillic", "korean", "arabic", "thai".
+const char* scriptName(Script script);
+std::optional<Script> scriptFromName(const std::string& name);
+// Whether lines of the script can be set in columns (Arabic and Thai are set in rows only).
+bool canSetVertically(Script script);
 
 // What the lines of a Cjk page say: running Japanese text from the Japanese message catalogues the
 // installed packages ship (a few sentences of our own when there are none), or random Han characters
-// from the whole unified block, many of them rare or Chinese only.
-enum class CjkText { Japanese, RandomHan };
+// from the whole unified block, many of them rare or Chinese only, or running Chinese text in
+// simplified characters from sentences of our own.
+enum class CjkText { Japanese, RandomHan, Chinese };
 
 // Where the Japanese message catalogues are installed.
 inline constexpr const char* kJapaneseCatalogues = "/usr/share/locale/ja/LC_MESSAGES";
@@ -30,7 +38,9 @@ struct PageLayout {
     // angle makes horizontal text lines descend to the right.
     double angleDeg = 0.0;
     Script script = Script::Latin;
-    bool vertical = false; // columns read top to bottom, right to left
+    // Columns read top to bottom, right to left (Latin, Cjk, Cyrillic and Korean only). Arabic lines
+    // run right to left and are set flush right.
+    bool vertical = false;
     CjkText cjkText = CjkText::Japanese;
     double fontPt = 11.0;
     double lineSpacing = 1.6; // line pitch in font sizes
