@@ -164,6 +164,10 @@ start QvhRegister
 start QvhResident
 resident_pid="${pids[1]%%:*}"
 before="$(contents)"
+# With a display the home application shows the library, the new document among it.
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && -x "$bin/QuvindraDazuMain" ]]; then
+  start QuvindraDazuMain
+fi
 
 if ((scanner == 0)); then
   wait_for_log QvhResident "no-device mode's scanner .* is connected" "$start_bound" "$resident_pid" ||
