@@ -11,7 +11,8 @@ Usage: ./scripts/run.sh [--pages DIR | --scanner] [--keep]
 Installs the Debian packages the suite needs, builds it into $build, starts the scan daemon
 QvhResident and the registration engine QvhRegister on your session bus (on a private bus of the
 run's own when there is none; the image-processing server is started by the daemon for each scan)
-and, when a display is present, the home application QuvindraDazuMain, scans once and prints where the stored PDF is, its page count and the first line of its text.
+and, when a display is present, the home application QuvindraDazuMain, scans once and prints
+where the stored PDF is, its page count and the first line of its text.
 
 Without a scanner the daemon runs in its no-device mode: the pages come from a folder of JPEG
 files, by default the sample pages the build generates (two A4 sheets at 300 dpi, the first English
