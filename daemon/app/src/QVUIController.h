@@ -333,6 +333,9 @@ public:
     void cropMsgWindowCloseCallBack();
     void openMutiFeedWindow();
     void closeMultiFeedWindow();
+    // The crop-mode selection after a multi-crop or book scan: the open result, or 0xF0000001 when
+    // the window cannot be created.
+    int64_t openMultiCropModeSelectionWnd();
     int openCheckGlossyPaperAlert();
     bool isErrorWindowOpenning() const;
     bool isContinueScanWindowOpenning() const;
