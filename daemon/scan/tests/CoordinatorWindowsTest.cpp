@@ -28,8 +28,10 @@ inline ::testing::Environment* const kWidgetsEnvironment =
 #include "ScanRunFixture.h"
 
 #include "ConfigKeys.h"
+#include "QVCheckScanMessageController.h"
 #include "QVMultiFeedWndController.h"
 #include "QVScanCropModeSelectionWndController.h"
+#include "ScanMessageProgramLink.h"
 
 #include <QCheckBox>
 #include <QImage>
@@ -109,4 +111,35 @@ TEST_F(CoordinatorWindows, TheCropModeSelectionOpensAsWindowTypeTwelve) {
     // A coordinator without a scan run cannot make the window.
     QVUIController lone{&config, &xpc};
     EXPECT_EQ(lone.openMultiCropModeSelectionWnd(), int64_t(0xF0000001u));
+}
+
+TEST(CoordinatorCheckScanMessage, TheCoordinatorMakesLaunchesAndClosesTheMessageLink) {
+    QVUIController::setCheckScanMessageLinkFactory(makeCheckScanMessageLink);
+    InMemoryMonitorConfig config;
+    QVScanController scan{nullptr};
+    {
+        QVUIController ui{&config, nullptr};
+        ui.setScanController(&scan);
+        // Without an installed message program the start-up launch only logs.
+        ASSERT_EQ(ui.construct(), 0);
+        QVCheckScanMessageController* controller =
+            checkScanMessageControllerOf(ui.checkScanMessageController());
+        ASSERT_TRUE(controller);
+        EXPECT_FALSE(controller->isMessageProgramRunning());
+
+        controller->setProgram("/bin/sh", {"-c", "exec sleep 60"});
+        controller->setWaits(10, 50, 20);
+        ui.checkScanMessageController()->launchCheckScanMessageApplication();
+        EXPECT_TRUE(controller->isMessageProgramRunning());
+        ui.closeCheckScanMessageWindow(); // as at quit
+        EXPECT_FALSE(controller->isMessageProgramRunning());
+
+        // The controller's open flag is the coordinator's.
+        ui.setCheckScanMassageOpenning(true);
+        EXPECT_TRUE(ui.checkScanMassageOpenning());
+    }
+    QVUIController::setCheckScanMessageLinkFactory(nullptr);
+    QVUIController without{&config, nullptr};
+    ASSERT_EQ(without.construct(), 0);
+    EXPECT_EQ(without.checkScanMessageController(), nullptr);
 }
