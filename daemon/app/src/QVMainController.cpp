@@ -277,6 +277,7 @@ void QVMainController::applicationWillTerminate() {
     for (ObserverToken t : m_observers)
         NotificationCenter::defaultCenter().removeObserver(t);
     m_observers.clear();
+    if (m_ui) m_ui->closeCheckScanMessageWindow();
 }
 
 void QVMainController::requestQuit() {

@@ -91,7 +91,26 @@ void QVUIController::setProgramChecks(std::function<bool()> wizard, std::functio
     m_homeRunning = std::move(home);
 }
 
+namespace {
+CheckScanMessageLinkFactory& checkScanMessageLinkFactory() {
+    static CheckScanMessageLinkFactory factory;
+    return factory;
+}
+} // namespace
+
+void QVUIController::setCheckScanMessageLinkFactory(CheckScanMessageLinkFactory factory) {
+    checkScanMessageLinkFactory() = std::move(factory);
+}
+
+void QVUIController::closeCheckScanMessageWindow() {
+    if (m_pCheckScanMessageController) m_pCheckScanMessageController->closeCheckScanMessageWindow();
+}
+
 int QVUIController::construct() {
+    if (const CheckScanMessageLinkFactory& factory = checkScanMessageLinkFactory())
+        m_pCheckScanMessageController = factory(this);
+    if (m_pCheckScanMessageController && !(m_pScanController && m_pScanController->managerInstalled()))
+        m_pCheckScanMessageController->launchCheckScanMessageApplication();
     for (size_t i = 0; i < std::size(kWindows); ++i) {
         if (m_windowFactory && !m_windowFactory(kWindows[i])) {
             QVLOG_WARN("%s", kWindowErrors[i]);

@@ -6,6 +6,7 @@
 // finished file of a scan to the registration engine. Its fields are written on the main thread
 // only; other threads reach it through the internal notifications.
 
+#include "CheckScanMessageLink.h"
 #include "Contracts.h"
 #include "NetworkStatusQueries.h"
 #include "ScanWindows.h"
@@ -334,6 +335,14 @@ public:
     void cropMsgWindowCloseCallBack();
     void openMutiFeedWindow();
     void closeMultiFeedWindow();
+    // The crop-mode selection after a multi-crop or book scan: the open result, or 0xF0000001 when
+    // the window cannot be created.
+    int64_t openMultiCropModeSelectionWnd();
+    // The check-scan message link: made by `construct` through the factory installed here (none:
+    // no link), launched there unless the older manager product is installed, closed at quit.
+    static void setCheckScanMessageLinkFactory(CheckScanMessageLinkFactory factory);
+    QVCheckScanMessageLink* checkScanMessageController() const { return m_pCheckScanMessageController.get(); }
+    void closeCheckScanMessageWindow();
     int openCheckGlossyPaperAlert();
     bool isErrorWindowOpenning() const;
     bool isContinueScanWindowOpenning() const;
@@ -695,6 +704,7 @@ private:
     std::unique_ptr<QVScanMessageWindow> m_pEScanMsgWnd;
     std::unique_ptr<QVScanMessageWindow> m_pPdfPasswordWnd;
     std::unique_ptr<QVScanMessageWindow> m_pMultiFeedWindow;
+    std::unique_ptr<QVCheckScanMessageLink> m_pCheckScanMessageController;
     std::function<void()> m_eScanWindowDone;
     UpdaterLaunch m_launchOnlineUpdater;
     std::optional<QVariantMap> m_info;

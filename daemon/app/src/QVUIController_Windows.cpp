@@ -29,6 +29,7 @@ constexpr int kMessageContinueScan = 39;
 constexpr uint32_t kImageSaveError = qv::device::QV_ERR_IMAGE_SAVE;
 constexpr int kFirmUpdateNotificationType = 3;
 constexpr int kFirmUpdateCallbackId = 1007;
+constexpr int kCropModeSelectionWindowType = 12;
 const QString kAlertTitle = QStringLiteral("QueltQvMon");
 
 bool between(int v, int lo, int hi) {
@@ -175,6 +176,14 @@ void QVUIController::cropMsgWindowCloseCallBack() {
 }
 
 void QVUIController::openMutiFeedWindow() {
+    // The scan run shows the review window itself; the placeholder serves without a run.
+    if (QVScanSession* session = m_pScanController ? m_pScanController->scanSession() : nullptr) {
+        m_pMultiFeedWindow.reset();
+        m_pScanController->occourIMFRErr();
+        if (m_pScanController->m_arrSheetImages.isEmpty()) return;
+        m_pScanController->cleanSheetArray();
+        if (session->openMultiFeedWindow(m_pScanController->m_arrSheetImages)) return;
+    }
     m_pMultiFeedWindow = makeWindow("multi feed window", ScanWindowKind::MultiFeed, 0);
     if (!m_pMultiFeedWindow) return;
     if (!m_pScanController) return;
@@ -197,6 +206,22 @@ void QVUIController::closeMultiFeedWindow() {
         m_pScanController->m_nIMFRSaveImageError = E;
     }
     m_pScanController->occurScanError(uint32_t(E));
+}
+
+int64_t QVUIController::openMultiCropModeSelectionWnd() {
+    QVScanSession* session = m_pScanController ? m_pScanController->scanSession() : nullptr;
+    if (!session) {
+        QVLOG_ERROR("open CropModeSelectionWnd failed.");
+        return kCoordinatorFailure;
+    }
+    m_pScanController->setThumbNailAndPageCountAfterScanComplete(false);
+    const std::optional<int64_t> result = session->openCropModeSelectionWindow();
+    if (!result) {
+        QVLOG_ERROR("open CropModeSelectionWnd failed.");
+        return kCoordinatorFailure;
+    }
+    setWindowTypeWhenWindowOpen(kCropModeSelectionWindowType);
+    return *result;
 }
 
 int QVUIController::openCheckGlossyPaperAlert() {

@@ -6,6 +6,7 @@
 
 #include "qv/device/QVDevTypes.h"
 
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <cstdint>
@@ -26,6 +27,15 @@ public:
     virtual void finishScan(int cancelled, bool imfrValidate, bool launchApp) = 0;
     // The index of the last page file handed to the image-processing server.
     virtual uint32_t imageServerFileIndex() = 0;
+
+    // The windows the coordinator opens for the session (main thread). The multi-feed review of
+    // the scan's sheet list: true when the session showed its own window.
+    virtual bool openMultiFeedWindow(QVariantList& sheets) {
+        (void)sheets;
+        return false;
+    }
+    // The crop-mode selection window: the result of opening it; nothing when the session has none.
+    virtual std::optional<int64_t> openCropModeSelectionWindow() { return std::nullopt; }
 };
 
 } // namespace qv::resident

@@ -14,7 +14,9 @@
 #include "QVMainController.h"
 #include "QVScanController.h"
 #include "QVScanRun.h"
+#include "QVUIController.h"
 #include "ResidentUsb.h"
+#include "ScanMessageProgramLink.h"
 #include "TraceLog.h"
 
 #include "QVLog/QVLog.h"
@@ -87,6 +89,7 @@ int main(int argc, char** argv) {
 
     MonitorConfigStore config;
     ResidentUsb usb = makeResidentUsb();
+    QVUIController::setCheckScanMessageLinkFactory(qv::resident::scan::makeCheckScanMessageLink);
 
     int rc = 0;
     {

@@ -46,6 +46,8 @@ class QVErrorMessageWndController;
 class QVFrontBackMergeWndController;
 class QVScanWndControllerBracken;
 class QVWaitForMacOCRWndController;
+class QVMultiFeedWndController;
+class QVScanCropModeSelectionWndController;
 
 // Numbered errors of the start steps (shown by the scan error window).
 enum ScanRunError : int {
@@ -259,6 +261,13 @@ public:
     // Builds the scan-settings file's context from the run and the daemon (exposed for tests).
     SettingsFileContext settingsFileContext() const;
 
+    // ---- the windows the coordinator opens for the run (main thread)
+    // The multi-feed review of the scan's sheet list; the list is written back when it closes.
+    bool openMultiFeedWindow(QVariantList& sheets) override;
+    std::optional<int64_t> openCropModeSelectionWindow() override;
+    QVMultiFeedWndController* multiFeedWindow() const;
+    QVScanCropModeSelectionWndController* cropModeSelectionWindow() const;
+
 private:
     void startFailure(uint32_t code);
     void errorExit(int error, uint32_t deviceError);
@@ -307,6 +316,8 @@ private:
     // Ends the part of a scan's end this run told the home application about.
     void scanEndTail();
     class WindowHost;
+    class ReviewHost; // the multi-feed review's host; it holds the review windows
+    class CropHost;   // the crop-mode selection's host
     void resetSessionForFreshRun();
     bool createScanningSettings(const QVariantMap* profile, uint32_t scanType);
     bool writeScanSettingsFile();
@@ -389,6 +400,7 @@ private:
     std::unique_ptr<QTimer> m_registerCheck;                 // the watch on the registration engine
     std::thread m_starter;                                   // launches the server and sends the scan start
     std::shared_ptr<int> m_alive = std::make_shared<int>(0); // blocks queued for later check it
+    std::shared_ptr<ReviewHost> m_reviewHost;                // holds the review windows; they go with the run
 };
 
 } // namespace qv::resident::scan
