@@ -1,5 +1,6 @@
 #include "lineexe/LineSearch.h"
 #include "LineExeTestUtil.h"
+#include "glyphread/Memory.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ TEST(GlyphreadLineSearch, ChainsInTheReadingDirectionBecomeNumberedLines) {
     EXPECT_EQ(lines[1].top, 20);
     EXPECT_EQ(lines[1].right, 39);
     for (TEXT_LINE& l : lines)
-        free_rects(l.rects);
+        GR_FREE(l.rects);
 }
 
 TEST(GlyphreadLineSearch, ChainsThatMeetAndSideLinksJoinLines) {
@@ -145,4 +146,74 @@ TEST(GlyphreadLineSearch, StringSortOrders) {
     EXPECT_EQ(v[1].top, 1);
     EXPECT_EQ(v[2].right, 8);
     EXPECT_EQ(v[3].right, 9);
+}
+
+TEST(GlyphreadSmallStrings, PartsOnTopOfEachOtherAreCombined) {
+    // Horizontal: parts 0 and 2 overlap on x, part 1 stands apart.
+    const IntegPart parts[] = {
+        {0, 0, 1, -1, 10, 0, 5, 3}, {1, 0, -1, 0, 30, 0, 5, 5}, {0, 1, -1, -1, 12, 5, 6, 10}};
+    IntegCombined* combined = nullptr;
+    int n = 0;
+    ASSERT_EQ(up_down_rect_integ_out(parts, 3, 1, &n, &combined), 0);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(combined[0].partCount, 2);
+    EXPECT_EQ(combined[0].x, 10);
+    EXPECT_EQ(combined[0].width, 8);
+    EXPECT_EQ(combined[0].height, 15);
+    EXPECT_EQ(combined[0].parts[1], 2);
+    EXPECT_EQ(combined[1].parts[0], 1);
+    free_integ_combined(combined, n);
+    // Vertical: every part lies in a band of its own.
+    ASSERT_EQ(up_down_rect_integ_out(parts, 3, 2, &n, &combined), 0);
+    EXPECT_EQ(n, 2); // parts 0 and 1 share rows 0 to 2
+    free_integ_combined(combined, n);
+}
+
+TEST(GlyphreadSmallStrings, WithoutShortStringsOrOnARecognitionErrorTheStringsStay) {
+    auto strings = [](int rectsPerString) {
+        auto* lines = static_cast<TEXT_LINE*>(GR_CALLOC(2, sizeof(TEXT_LINE)));
+        for (int i = 0; i < 2; ++i) {
+            TEXT_LINE& l = lines[i];
+            l.direction = 1;
+            l.left = 0;
+            l.right = static_cast<int16_t>(rectsPerString * 12);
+            l.top = static_cast<int16_t>(i * 12);
+            l.bottom = static_cast<int16_t>(i * 12 + 9);
+            l.count = static_cast<int16_t>(rectsPerString);
+            l.rects =
+                static_cast<RECT_NODE*>(GR_CALLOC(static_cast<size_t>(rectsPerString), sizeof(RECT_NODE)));
+            for (int r = 0; r < rectsPerString; ++r)
+                l.rects[r] = {nullptr, nullptr, static_cast<int16_t>(r * 12), l.top, 10, 10, 0, 0, 0, 0, 0, 0,
+                              {},      0};
+            l.next = i == 0 ? &lines[1] : nullptr;
+        }
+        return lines;
+    };
+    StringImage request{};
+    TEXT_LINE* lines = strings(5);
+    TEXT_LINE* before = lines;
+    int count = 2;
+    EXPECT_EQ(integ_small_strings(&lines, &count, 10, 10, 1, &request), 0);
+    EXPECT_EQ(lines, before);
+    EXPECT_EQ(count, 2);
+    Free_Line(lines);
+
+    // Two stacked one-rectangle strings: the engine is not started, so nothing is recognised and
+    // nothing merges.
+    lines = strings(1);
+    before = lines;
+    RECT_NODE* firstRects = lines[0].rects;
+    uint8_t page[64 * 4] = {};
+    request.image.resolution = 300;
+    request.image.rowBytes = 4;
+    request.image.rows = 64;
+    request.image.bits = page;
+    request.image.area = {0, 0, 31, 63};
+    const int rc = integ_small_strings(&lines, &count, 30, 30, 1, &request);
+    EXPECT_EQ(rc, 0) << std::hex << rc;
+    EXPECT_EQ(lines, before);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(lines[0].rects, firstRects);
+    EXPECT_EQ(lines[1].count, 1);
+    Free_Line(lines);
 }

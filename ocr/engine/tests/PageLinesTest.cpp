@@ -58,7 +58,7 @@ std::vector<Box> pageLines(const qv::pagegen::Page& page, int direction) {
     for (int i = 0; i < lineCount; ++i) {
         const TEXT_LINE& l = lines[static_cast<size_t>(i)];
         found.push_back({double(l.left), double(l.top), double(l.right + 1), double(l.bottom + 1)});
-        free_rects(l.rects);
+        GR_FREE(l.rects);
     }
     return found;
 }
