@@ -1,9 +1,11 @@
 // Text lines of rendered pages in both writing directions: the labelled page's boxes are merged, linked
-// and numbered into lines, and the lines built from the numbers are the page's lines.
+// and numbered into lines, the lines built from the numbers are the page's lines, and each of them
+// alone shows the page's writing direction.
 #include "glyphread/Label.h"
 #include "glyphread/Memory.h"
 #include "lineexe/LineSearch.h"
 #include "lineexe/Nest.h"
+#include "lineexe/Orientation.h"
 #include "qv/pagegen/PageGen.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +28,29 @@ double iou(const Box& a, const Box& b) {
     return inter / ((a.x2 - a.x1) * (a.y2 - a.y1) + (b.x2 - b.x1) * (b.y2 - b.y1) - inter);
 }
 
-// The boxes (exclusive right and bottom edges) of the lines found on the page.
-std::vector<Box> pageLines(const qv::pagegen::Page& page, int direction) {
+struct FoundLine {
+    Box box;          // exclusive right and bottom edges
+    int decided = 0;  // writing direction of the line's boxes alone
+    int cautious = 0; // the cautious decision, -1 undecided
+};
+
+// The writing direction of one line's boxes, linked among themselves.
+void decideLine(std::vector<LB> boxes, int typicalSize, FoundLine* line) {
+    const auto n = static_cast<uint16_t>(boxes.size());
+    for (uint16_t i = 0; i < n; ++i)
+        boxes[i].number = static_cast<uint16_t>(i + 1);
+    std::vector<RectLink> links(n);
+    make_connect(boxes.data(), n, links.data(), 0);
+    copy_index(links.data(), n);
+    int error = -1;
+    line->decided = detect_orientation2(links.data(), boxes.data(), n, 0, &error);
+    EXPECT_EQ(error, 0);
+    line->cautious = detect_orientation4(links.data(), boxes.data(), n, typicalSize, &error);
+    EXPECT_EQ(error, 0);
+}
+
+// The lines found on the page.
+std::vector<FoundLine> pageLines(const qv::pagegen::Page& page, int direction, int typicalSize) {
     int rowBytes = 0;
     const std::vector<uint8_t> bits = page.bits(&rowBytes);
     LB* table = nullptr;
@@ -54,10 +77,16 @@ std::vector<Box> pageLines(const qv::pagegen::Page& page, int direction) {
     EXPECT_EQ(
         make_line(links.data(), merged.data(), mergedCount, heads.data(), lineCount, lines.data(), direction),
         0);
-    std::vector<Box> found;
+    std::vector<FoundLine> found;
     for (int i = 0; i < lineCount; ++i) {
         const TEXT_LINE& l = lines[static_cast<size_t>(i)];
-        found.push_back({double(l.left), double(l.top), double(l.right + 1), double(l.bottom + 1)});
+        FoundLine f;
+        f.box = {double(l.left), double(l.top), double(l.right + 1), double(l.bottom + 1)};
+        std::vector<LB> members;
+        for (uint16_t k = 0; k < mergedCount; ++k)
+            if (links[k].index == heads[static_cast<size_t>(i)]) members.push_back(merged[k]);
+        decideLine(members, typicalSize, &f);
+        found.push_back(f);
         GR_FREE(l.rects);
     }
     return found;
@@ -100,13 +129,20 @@ TEST(GlyphreadPageLines, RenderedPagesGiveTheirLinesAndColumns) {
         std::string error;
         const auto page = qv::pagegen::render(layout, &error);
         ASSERT_TRUE(page) << error;
-        const std::vector<Box> found = pageLines(*page, c.vertical ? 2 : 1);
+        const std::vector<FoundLine> found =
+            pageLines(*page, c.vertical ? 2 : 1, static_cast<int>(layout.fontPt * c.dpi / 72));
         EXPECT_EQ(found.size(), page->lines.size());
+        // Every line or column found, taken alone, is in the page's writing direction.
+        const int expected = c.vertical ? kWritingVertical : kWritingHorizontal;
+        for (const FoundLine& f : found) {
+            EXPECT_EQ(f.decided, expected);
+            EXPECT_EQ(f.cautious, expected);
+        }
         for (const auto& truth : page->lines) {
             const Box t{truth.corners[0][0], truth.corners[0][1], truth.corners[2][0], truth.corners[2][1]};
             double best = 0;
-            for (const Box& f : found)
-                best = std::max(best, iou(f, t));
+            for (const FoundLine& f : found)
+                best = std::max(best, iou(f.box, t));
             EXPECT_GE(best, 0.95) << truth.text;
         }
     }
