@@ -169,7 +169,7 @@ TEST(GlyphreadSmallStrings, PartsOnTopOfEachOtherAreCombined) {
     free_integ_combined(combined, n);
 }
 
-TEST(GlyphreadSmallStrings, WithoutShortStringsOrOnARecognitionErrorTheStringsStay) {
+TEST(GlyphreadSmallStrings, WithoutShortStringsOrWithoutAStartedEngineTheStringsStay) {
     auto strings = [](int rectsPerString) {
         auto* lines = static_cast<TEXT_LINE*>(GR_CALLOC(2, sizeof(TEXT_LINE)));
         for (int i = 0; i < 2; ++i) {

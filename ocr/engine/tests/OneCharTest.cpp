@@ -420,6 +420,26 @@ TEST_F(OneCharacter, ALooseStrokeMergesIntoTheStringItCompletes) {
     EXPECT_EQ(count, 2);
     Free_Line(lines);
 
+    // With 31 rectangles or more in the area the merging distance is the plain height estimate, which
+    // the stroke and the body together reach: no merge. A far string of 30 boxes makes up the number.
+    lines = topAndRest(g, 1, &count);
+    auto* three = static_cast<TEXT_LINE*>(GR_REALLOC(lines, 3 * sizeof(TEXT_LINE)));
+    ASSERT_NE(three, nullptr);
+    lines = three;
+    lines[2] = lines[1];
+    lines[2].top = int16_t(lines[1].bottom + 3 * inkHeight);
+    lines[2].bottom = int16_t(lines[2].top + 10);
+    lines[2].count = 30;
+    lines[2].rects = static_cast<RECT_NODE*>(GR_CALLOC(30, sizeof(RECT_NODE)));
+    lines[0].next = &lines[1];
+    lines[1].next = &lines[2];
+    lines[2].next = nullptr;
+    count = 3;
+    ASSERT_EQ(integ_small_strings(&lines, &count, inkHeight, inkHeight, 1, &request), 0);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(lines[0].count, 1);
+    Free_Line(lines);
+
     // An image without bits: every recognition is refused, which counts as unrecognised, so nothing
     // merges.
     lines = topAndRest(g, 1, &count);
