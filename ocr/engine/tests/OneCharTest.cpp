@@ -4,8 +4,10 @@
 #include "DictTestUtil.h"
 #include "api/Engine.h"
 #include "api/ThreadData.h"
+#include "glyphread/Label.h"
 #include "glyphread/Memory.h"
 #include "glyphread/VumoOcr.h"
+#include "lineexe/LineSearch.h"
 #include "qv/pagegen/PageGen.h"
 #include "qv/testing/TestEnv.h"
 #include "recog/Classify.h"
@@ -342,3 +344,112 @@ TEST(SegmentClassification, SpaceAreasOrderSmallCharactersAndTheConversionMask) 
 }
 
 } // namespace
+
+namespace {
+
+// The rendered character's components as two strings: the pieces lying wholly in the upper half of
+// the ink (the short top stroke of テ), and the rest. Rectangles relative to the area's byte-aligned
+// origin.
+TEXT_LINE* topAndRest(const RenderedGlyph& g, int direction, int* count) {
+    LB* table = nullptr;
+    uint16_t n = 0;
+    int bandCount = 0;
+    int* bands = nullptr;
+    EXPECT_EQ(GetLabelData(&table, &n, g.image.bits, g.image.rowBytes * 8, g.image.rows, g.image.rowBytes,
+                           &bandCount, &bands, nullptr),
+              0);
+    GR_FREE(bands);
+    const int x0 = g.image.area.left & ~7, y0 = g.image.area.top;
+    const int split = (g.ink.top + g.ink.bottom) / 2;
+    auto* lines = static_cast<TEXT_LINE*>(GR_CALLOC(2, sizeof(TEXT_LINE)));
+    for (int s = 0; s < 2; ++s) {
+        TEXT_LINE& l = lines[s];
+        l.direction = int16_t(direction);
+        l.rects = static_cast<RECT_NODE*>(GR_CALLOC(std::max<int>(n, 1), sizeof(RECT_NODE)));
+        l.left = l.top = 0x7FFF;
+        for (int i = 0; i < n; ++i) {
+            const LB& b = table[i];
+            if ((b.ye < split) != (s == 0)) continue;
+            RECT_NODE& r = l.rects[l.count++];
+            r.x = int16_t(b.xs - x0);
+            r.y = int16_t(b.ys - y0);
+            r.width = int16_t(b.xe - b.xs + 1);
+            r.height = int16_t(b.ye - b.ys + 1);
+            l.left = std::min<int16_t>(l.left, r.x);
+            l.top = std::min<int16_t>(l.top, r.y);
+            l.right = std::max<int16_t>(l.right, int16_t(r.x + r.width - 1));
+            l.bottom = std::max<int16_t>(l.bottom, int16_t(r.y + r.height - 1));
+        }
+        l.next = s == 0 ? &lines[1] : nullptr;
+    }
+    GR_FREE(table);
+    *count = 2;
+    return lines;
+}
+
+} // namespace
+
+// The top stroke of テ left as a string of its own joins the string below it in horizontal writing,
+// where recognised together with the body it is the character; in vertical writing the two stand in
+// one column and stay apart.
+TEST_F(OneCharacter, ALooseStrokeMergesIntoTheStringItCompletes) {
+    const RenderedGlyph g = render("テ", 24);
+    const int inkHeight = g.ink.bottom - g.ink.top + 1;
+    const int x0 = g.image.area.left & ~7, y0 = g.image.area.top;
+    StringImage request{g.image, {0, kDetailOnlyAllCategories, 0, nullptr}, 0, {}, nullptr, 0};
+    int count = 0;
+    TEXT_LINE* lines = topAndRest(g, 1, &count);
+    ASSERT_EQ(lines[0].count, 1);
+    ASSERT_EQ(lines[1].count, 1);
+    ASSERT_EQ(integ_small_strings(&lines, &count, inkHeight, inkHeight, 1, &request), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(lines[0].count, 1); // the two pieces are one character rectangle
+    EXPECT_EQ(lines[0].left + x0, g.ink.left);
+    EXPECT_EQ(lines[0].top + y0, g.ink.top);
+    EXPECT_EQ(lines[0].right + x0, g.ink.right);
+    EXPECT_EQ(lines[0].bottom + y0, g.ink.bottom);
+    EXPECT_EQ(lines[0].rects[0].height, inkHeight);
+    EXPECT_EQ(lines[0].number, 0);
+    EXPECT_EQ(lines[0].next, nullptr);
+    Free_Line(lines);
+
+    lines = topAndRest(g, 2, &count);
+    TEXT_LINE* before = lines;
+    ASSERT_EQ(integ_small_strings(&lines, &count, inkHeight, inkHeight, 2, &request), 0);
+    EXPECT_EQ(lines, before);
+    EXPECT_EQ(count, 2);
+    Free_Line(lines);
+
+    // With 31 rectangles or more in the area the merging distance is the plain height estimate, which
+    // the stroke and the body together reach: no merge. A far string of 30 boxes makes up the number.
+    lines = topAndRest(g, 1, &count);
+    auto* three = static_cast<TEXT_LINE*>(GR_REALLOC(lines, 3 * sizeof(TEXT_LINE)));
+    ASSERT_NE(three, nullptr);
+    lines = three;
+    lines[2] = lines[1];
+    lines[2].top = int16_t(lines[1].bottom + 3 * inkHeight);
+    lines[2].bottom = int16_t(lines[2].top + 10);
+    lines[2].count = 30;
+    lines[2].rects = static_cast<RECT_NODE*>(GR_CALLOC(30, sizeof(RECT_NODE)));
+    lines[0].next = &lines[1];
+    lines[1].next = &lines[2];
+    lines[2].next = nullptr;
+    count = 3;
+    ASSERT_EQ(integ_small_strings(&lines, &count, inkHeight, inkHeight, 1, &request), 0);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(lines[0].count, 1);
+    Free_Line(lines);
+
+    // An image without bits: every recognition is refused, which counts as unrecognised, so nothing
+    // merges.
+    lines = topAndRest(g, 1, &count);
+    before = lines;
+    RECT_NODE* top = lines[0].rects;
+    request.image.bits = nullptr;
+    EXPECT_EQ(integ_small_strings(&lines, &count, inkHeight, inkHeight, 1, &request), 0);
+    EXPECT_EQ(lines, before);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(lines[0].rects, top);
+    EXPECT_EQ(lines[1].count, 1);
+    Free_Line(lines);
+}

@@ -70,6 +70,8 @@ TEST(GlyphreadPageOrientation, RenderedPagesGiveTheirWritingDirection) {
         {"one Japanese line", Script::Cjk, false, 300, 1},
         {"one Japanese column", Script::Cjk, true, 300, 1},
         {"Latin block", Script::Latin, false, 300, 5},
+        {"one Japanese line, 400 dpi", Script::Cjk, false, 400, 1},
+        {"one Japanese column, 400 dpi", Script::Cjk, true, 400, 1},
     };
     for (const PageCase& c : cases) {
         SCOPED_TRACE(c.name);
