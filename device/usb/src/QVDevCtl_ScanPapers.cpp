@@ -252,6 +252,24 @@ bool QVDevCtl::HandOnHeldPage(QVDevCtl* d, HeldPage& page, MutexRelease& mutex, 
     return true;
 }
 
+bool QVDevCtl::WriteAndHandOnSheet(QVDevCtl* d, Sides& sides, const QV_IMAGEDATA_INFO& info,
+                                   const QV_SCAN_PARAMS& params, MutexRelease& mutex, bool multiFeed,
+                                   bool folderFeed, uint32_t* batch) {
+    QVScanHost* host = d->m_host;
+    std::string frontUrl, backUrl;
+    const uint32_t wrc = writePageFiles(sides, host->workingPath(), &frontUrl, &backUrl);
+    if (wrc != QV_OK) {
+        if (host->checkCanContinueScan() != 1) host->incrementScannedPaperCount();
+        *batch = wrc;
+        return false;
+    }
+    mutex.release();
+    HandOnPage(d, frontUrl, sides.frontLength, backUrl, sides.backLength, info, params, 0, multiFeed,
+               folderFeed);
+    ++d->m_nScannedPaperCount;
+    return true;
+}
+
 void QVDevCtl::ScanPapers(QVDevCtl* d) {
     QVScanHost* host = d->m_host;
     QV_ASSERT(host, "a page loop runs only with a scan host");
@@ -322,20 +340,9 @@ void QVDevCtl::ScanPapers(QVDevCtl* d) {
             }
         }
 
-        // Write the page's files.
-        std::string frontUrl, backUrl;
-        const uint32_t wrc = writePageFiles(sides, host->workingPath(), &frontUrl, &backUrl);
-        if (wrc != QV_OK) {
-            if (host->checkCanContinueScan() != 1) host->incrementScannedPaperCount();
-            batch = wrc;
-            break;
-        }
-        mutexRelease.release();
-
         const bool bMultiFeed = multiFeedAtLoad && !params.carrierSheet;
-        HandOnPage(d, frontUrl, sides.frontLength, backUrl, sides.backLength, info, params, 0, bMultiFeed);
+        if (!WriteAndHandOnSheet(d, sides, info, params, mutexRelease, bMultiFeed, true, &batch)) break;
         ++pagesHanded;
-        ++d->m_nScannedPaperCount;
 
         if (bMultiFeed && d->m_props.multiFeed == 2 && d->m_nSeparationMode != 2 &&
             !host->disableMFDetect()) {

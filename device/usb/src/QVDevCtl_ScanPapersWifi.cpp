@@ -40,7 +40,6 @@ using pageloop::HeldPage;
 using pageloop::MutexRelease;
 using pageloop::ScanErrorEnds;
 using pageloop::Sides;
-using pageloop::writePageFiles;
 
 namespace {
 constexpr const char* kSrc = "QVDeviceCtl/QVDevCtl";
@@ -182,19 +181,9 @@ void QVDevCtl::ScanPapers_RavenWifi(QVDevCtl* d) {
             }
         }
 
-        std::string frontUrl, backUrl;
-        const uint32_t wrc = writePageFiles(sides, host->workingPath(), &frontUrl, &backUrl);
-        if (wrc != QV_OK) {
-            if (host->checkCanContinueScan() != 1) host->incrementScannedPaperCount();
-            batch = wrc;
-            break;
-        }
-        mutexRelease.release();
         const bool bMultiFeed = multiFeedAtLoad && !params.carrierSheet;
-        HandOnPage(d, frontUrl, sides.frontLength, backUrl, sides.backLength, info, params, 0, bMultiFeed,
-                   false);
+        if (!WriteAndHandOnSheet(d, sides, info, params, mutexRelease, bMultiFeed, false, &batch)) break;
         ++pagesHanded;
-        ++d->m_nScannedPaperCount;
 
         if (genuineMultiFeed) {
             QV_DEVLOG(kSrc, QV_ERR_MULTIFEED_AT_LOAD, "Multi feed and mixed paper size ");
@@ -308,19 +297,9 @@ void QVDevCtl::ScanPapers_tamarack(QVDevCtl* d) {
                                       d->m_nSeparationMode != 2 && !host->disableMFDetect();
         if (!paperEnd) host->postMonitorEvent(EVT_LOAD_PAPER); // the scanner goes on by itself
 
-        std::string frontUrl, backUrl;
-        const uint32_t wrc = writePageFiles(sides, host->workingPath(), &frontUrl, &backUrl);
-        if (wrc != QV_OK) {
-            if (host->checkCanContinueScan() != 1) host->incrementScannedPaperCount();
-            batch = wrc;
-            break;
-        }
-        mutexRelease.release();
         const bool bMultiFeed = multiFeedAtLoad && !params.carrierSheet;
-        HandOnPage(d, frontUrl, sides.frontLength, backUrl, sides.backLength, info, params, 0, bMultiFeed,
-                   false);
+        if (!WriteAndHandOnSheet(d, sides, info, params, mutexRelease, bMultiFeed, false, &batch)) break;
         ++pagesHanded;
-        ++d->m_nScannedPaperCount;
 
         if (genuineMultiFeed) {
             QV_DEVLOG(kSrc, QV_ERR_MULTIFEED_AT_LOAD, "Multi feed and mixed paper size ");

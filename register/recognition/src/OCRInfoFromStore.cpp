@@ -1,6 +1,7 @@
 #include "OCRControllerPro.h"
 #include "OCRInfo.h"
 
+#include "EngineTypes.h"
 #include "LanguageCodes.h"
 
 #include "QVDBManager/Entities.h"
@@ -14,20 +15,6 @@ using namespace qv::db;
 namespace {
 
 using PS = QVContentProcessStatus;
-
-// The store's document type (1 document, 2 photo, 3 card, 4 receipt) as the engine's type.
-QVContentType contentTypeOfDocType(int64_t docType) {
-    switch (docType) {
-    case 2:
-        return QVContentType::Photo;
-    case 3:
-        return QVContentType::Card;
-    case 4:
-        return QVContentType::recepit;
-    default:
-        return QVContentType::Doc;
-    }
-}
 
 OCRSource sourceOf(int64_t status) {
     constexpr std::pair<qint64, OCRSource> kOrigins[] = {{PS::fromScan, OCRSource::FromScan},
@@ -51,7 +38,7 @@ std::shared_ptr<OCRInfo> OCRInfo::fromContentMo(const QVContentMO& content) {
     auto info = std::make_shared<OCRInfo>();
     const QVariant id = content.value(QStringLiteral("contentId"));
     if (id.typeId() == QMetaType::QString) info->_contentID = id.toString();
-    info->_contentType = contentTypeOfDocType(integerOf(content, "docType"));
+    info->_contentType = convertDocTypeToContentType(integerOf(content, "docType"));
     info->_isInvoice = integerOf(content, "reserveInteger0");
     info->_isDataSync = integerOf(content, "reserveInteger1") != 0;
     const QVariant lang = content.value(QStringLiteral("ocrLanguage"));

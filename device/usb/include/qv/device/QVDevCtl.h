@@ -419,6 +419,12 @@ private:
     static bool KeepRobinPage(QVDevCtl* device, pageloop::HeldPage& page, uint32_t* batch);
     static bool HandOnHeldPage(QVDevCtl* device, pageloop::HeldPage& page, pageloop::MutexRelease& mutex,
                                uint32_t* batch);
+    // Writes a sheet's page files and hands them on, giving the image mutex back in between; a sheet
+    // whose files cannot be written sets *batch to the code (counted as scanned unless the scan goes
+    // on) and answers false.
+    static bool WriteAndHandOnSheet(QVDevCtl* device, pageloop::Sides& sides, const QV_IMAGEDATA_INFO& info,
+                                    const QV_SCAN_PARAMS& params, pageloop::MutexRelease& mutex,
+                                    bool multiFeed, bool folderFeed, uint32_t* batch);
     // Hands a written page on to image processing (or the folder feed) with its A3 record.
     static void HandOnPage(QVDevCtl* device, const std::string& frontUrl, uint32_t frontLength,
                            const std::string& backUrl, uint32_t backLength, const QV_IMAGEDATA_INFO& info,
