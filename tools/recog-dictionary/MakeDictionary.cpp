@@ -44,7 +44,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Bump when the generated set changes for a reason the key files do not show.
-constexpr const char* kGeneratorVersion = "recog-dictionary 5";
+constexpr const char* kGeneratorVersion = "recog-dictionary 6";
 
 constexpr const char* kFileNames[8] = {"evec.bin",  "dist.bin",    "basic.dic", "basic.kanri",
                                        "user1.dic", "user1.kanri", "user2.dic", "user2.kanri"};
@@ -630,6 +630,8 @@ struct Figures {
     size_t heldOutSizeSamples = 0, heldOutFontSamples = 0;
     double top1Sizes = 0, top1SizesText = 0, top1Font = 0, top1FontText = 0, coarseRecall = 0,
            filterRecall = 0, filterPassed = 0;
+    // The same from the smallest text size up.
+    double coarseRecallText = 0, filterRecallText = 0, filterPassedText = 0;
     double margin = 0; // in mean deviations of a render from its entry
 };
 
@@ -717,7 +719,8 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
         chosen.push_back(heldOut[i]);
     const uint32_t n = dictionaryEntryCount(*set);
     std::atomic<size_t> next{0}, top1Sizes{0}, top1Font{0}, coarseHit{0}, filterHit{0}, passedTotal{0},
-        sizes{0}, fonts{0}, fontText{0}, top1FontText{0}, sizesText{0}, top1SizesText{0};
+        sizes{0}, fonts{0}, fontText{0}, top1FontText{0}, sizesText{0}, top1SizesText{0}, text{0},
+        coarseHitText{0}, filterHitText{0}, passedTotalText{0};
     auto run = [&]() {
         MatchWork work{};
         if (MatchWork_Init(&work, set) != 0) return;
@@ -771,6 +774,12 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
             coarseHit += inTop;
             filterHit += passedTruth;
             passedTotal += passed;
+            if (s.em >= kSmallestTextEm) {
+                ++text;
+                coarseHitText += inTop;
+                filterHitText += passedTruth;
+                passedTotalText += passed;
+            }
         }
         MatchWork_End(&work);
     };
@@ -789,6 +798,9 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
     fig.coarseRecall = measured ? double(coarseHit) / double(measured) : 0;
     fig.filterRecall = measured ? double(filterHit) / double(measured) : 0;
     fig.filterPassed = measured ? double(passedTotal) / double(measured) : 0;
+    fig.coarseRecallText = text ? double(coarseHitText) / double(text) : 0;
+    fig.filterRecallText = text ? double(filterHitText) / double(text) : 0;
+    fig.filterPassedText = text ? double(passedTotalText) / double(text) : 0;
     releaseRecogDictionarySet(set);
     std::free(set);
     return fig;
@@ -832,19 +844,30 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
 
     auto* projectionSet = static_cast<RecogDictionarySet*>(std::calloc(1, sizeof(RecogDictionarySet)));
     projectionSet->projection = const_cast<int16_t*>(projection.data());
-    for (Entry& e : entries) {
-        e.coarse = coarseOf(e.detail.data(), *projectionSet);
-        for (int d = 0; d < kCoarseLength; ++d)
-            e.lo[size_t(d)] = e.hi[size_t(d)] = coarseClass(e.coarse[size_t(d)]);
-    }
-    // Filter intervals from the training samples of each entry.
-    for (const Sample& s : samples) {
-        if (!training(s)) continue;
-        Entry& e = entries[size_t(entryOf[size_t(s.code) * kGroups + size_t(s.group)])];
-        const auto c = coarseOf(s.feature.data(), *projectionSet);
-        for (int d = 0; d < kCoarseLength; ++d) {
-            e.lo[size_t(d)] = std::min(e.lo[size_t(d)], coarseClass(c[size_t(d)]));
-            e.hi[size_t(d)] = std::max(e.hi[size_t(d)], coarseClass(c[size_t(d)]));
+    // Each entry's coarse feature is the per-dimension median of its training renders' projections
+    // (the centre that minimises their city-block coarse distance), and its filter interval the range
+    // those projections cover.
+    {
+        std::vector<std::vector<std::array<int8_t, kCoarseLength>>> projected(entries.size());
+        for (const Sample& s : samples)
+            if (training(s))
+                projected[size_t(entryOf[size_t(s.code) * kGroups + size_t(s.group)])].push_back(
+                    coarseOf(s.feature.data(), *projectionSet));
+        for (size_t i = 0; i < entries.size(); ++i) {
+            Entry& e = entries[i];
+            const auto& list = projected[i];
+            e.coarse = coarseOf(e.detail.data(), *projectionSet);
+            std::vector<int8_t> column(list.size());
+            for (int d = 0; d < kCoarseLength; ++d) {
+                for (size_t k = 0; k < list.size(); ++k)
+                    column[k] = list[k][size_t(d)];
+                std::sort(column.begin(), column.end());
+                if (!column.empty()) e.coarse[size_t(d)] = column[column.size() / 2];
+                e.lo[size_t(d)] = e.hi[size_t(d)] = coarseClass(e.coarse[size_t(d)]);
+                if (column.empty()) continue;
+                e.lo[size_t(d)] = std::min(e.lo[size_t(d)], coarseClass(column.front()));
+                e.hi[size_t(d)] = std::max(e.hi[size_t(d)], coarseClass(column.back()));
+            }
         }
     }
 
@@ -867,16 +890,18 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
         d /= double(std::max<size_t>(deviations, 1));
     Figures fig;
     Margins margins{};
-    for (double factor : {0.0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 6.0, 8.0, 12.0}) {
+    for (double factor : {0.0, 0.5, 1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 6.0, 8.0, 12.0}) {
         for (int d = 0; d < kCoarseDimensions; ++d)
             margins[size_t(d)] = int(std::lround(factor * deviation[size_t(d)]));
         writeSet(out, codes, entries, projection, margins);
         fig = measure(out, codes, samples, factor, false, jobs);
         std::printf(
-            "qvrecogdic: margin %.1f deviations: filter recall %.2f %%, %.0f entries passed on average\n",
-            factor, 100 * fig.filterRecall, fig.filterPassed);
+            "qvrecogdic: margin %.2f deviations: filter recall %.2f %%, %.0f entries passed on average "
+            "(from %d px up %.2f %%, %.0f)\n",
+            factor, 100 * fig.filterRecall, fig.filterPassed, kSmallestTextEm, 100 * fig.filterRecallText,
+            fig.filterPassedText);
         std::fflush(stdout);
-        if (fig.filterRecall >= 0.999) break;
+        if (fig.filterRecallText >= 0.999) break;
     }
     fig = measure(out, codes, samples, fig.margin, true, jobs);
     std::printf(
@@ -884,18 +909,26 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
         "%.2f %% of %zu (%.2f %% from %d px up)\n",
         100 * fig.top1Sizes, fig.heldOutSizeSamples, 100 * fig.top1SizesText, kSmallestTextEm,
         100 * fig.top1Font, fig.heldOutFontSamples, 100 * fig.top1FontText, kSmallestTextEm);
-    std::printf("qvrecogdic: coarse top-70 recall %.2f %%; filter: margin %.1f deviations, recall %.2f %%, "
+    std::printf("qvrecogdic: coarse top-70 recall %.2f %%; filter: margin %.2f deviations, recall %.2f %%, "
                 "%.0f of %zu entries "
                 "passed on average\n",
                 100 * fig.coarseRecall, fig.margin, 100 * fig.filterRecall, fig.filterPassed, entries.size());
+    std::printf(
+        "qvrecogdic: from %d px up: coarse top-70 recall %.2f %%, filter recall %.2f %%, %.0f entries "
+        "passed on average\n",
+        kSmallestTextEm, 100 * fig.coarseRecallText, 100 * fig.filterRecallText, fig.filterPassedText);
     std::ofstream(out / "figures.txt")
         << "top1_held_out_sizes " << fig.top1Sizes << "\ntop1_held_out_sizes_text " << fig.top1SizesText
         << "\ntop1_held_out_font_text " << fig.top1FontText << "\ntop1_held_out_font " << fig.top1Font
         << "\ncoarse_top70_recall " << fig.coarseRecall << "\nfilter_recall " << fig.filterRecall
-        << "\nfilter_passed " << fig.filterPassed << "\n";
+        << "\nfilter_passed " << fig.filterPassed << "\ncoarse_top70_recall_text " << fig.coarseRecallText
+        << "\nfilter_recall_text " << fig.filterRecallText << "\nfilter_passed_text " << fig.filterPassedText
+        << "\n";
     if (goals) {
+        // Measured from the smallest text size up, as the engine reads body text.
         const bool met = fig.top1SizesText >= 0.995 && fig.top1FontText >= 0.98 &&
-                         fig.coarseRecall >= 0.998 && fig.filterRecall >= 0.999 && fig.filterPassed <= 1500;
+                         fig.coarseRecallText >= 0.998 && fig.filterRecallText >= 0.999 &&
+                         fig.filterPassedText <= 1500;
         if (!met) {
             std::fprintf(stderr, "qvrecogdic: the accuracy goals are not met\n");
             return 3;
