@@ -744,7 +744,8 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
                             readingKey(it->second) == readingKey(codes[size_t(s.code)].unicode);
                 }
                 if (!right && std::getenv("QVRECOGDIC_CONFUSIONS"))
-                    std::printf("confusion %04x %04x %d %d\n", truth, cands[0].code, s.heldOutFont, s.group);
+                    std::printf("confusion %04x %04x %d %d %d\n", truth, cands[0].code, s.heldOutFont,
+                                s.group, s.em);
                 if (right) (s.heldOutFont ? top1Font : top1Sizes)++;
                 if (s.heldOutFont && s.em >= kSmallestTextEm) {
                     ++fontText;
