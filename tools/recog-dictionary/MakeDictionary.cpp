@@ -44,7 +44,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Bump when the generated set changes for a reason the key files do not show.
-constexpr const char* kGeneratorVersion = "recog-dictionary 6";
+constexpr const char* kGeneratorVersion = "recog-dictionary 7";
 
 constexpr const char* kFileNames[8] = {"evec.bin",  "dist.bin",    "basic.dic", "basic.kanri",
                                        "user1.dic", "user1.kanri", "user2.dic", "user2.kanri"};
@@ -52,11 +52,13 @@ constexpr const char* kFileNames[8] = {"evec.bin",  "dist.bin",    "basic.dic", 
 struct Font {
     const char* path;
     bool heldOut;
-    bool serif;   // mincho strokes get entries of their own
-    bool augment; // rendered with thin and heavy strokes too
+    bool serif;         // mincho strokes get entries of their own
+    bool augment;       // rendered with thin and heavy strokes too
+    bool heavy = false; // heavy gothic strokes get entries of their own
 };
 
-constexpr int kGroups = 6; // normalisation regime (enlarged, copied, reduced) x gothic or mincho
+// Normalisation regime (enlarged, copied, reduced) x stroke style (gothic, mincho, heavy gothic).
+constexpr int kGroups = 9;
 
 // Debian's Japanese fonts (fonts-ipaexfont, fonts-noto-cjk and its extra weights, fonts-vlgothic,
 // fonts-horai-umefont); one is held out.
@@ -64,11 +66,11 @@ const Font kFonts[] = {
     {"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", false, false, true},
     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", false, false, true},
     {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc", false, true, true},
-    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", false, false, true},
+    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", false, false, true, true},
     {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", false, false, true},
     {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", false, true, true},
     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Light.ttc", false, false, false},
-    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Medium.ttc", false, false, false},
+    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Medium.ttc", false, false, false, true},
     {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Light.ttc", false, true, false},
     {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Medium.ttc", false, true, false},
     {"/usr/share/fonts/opentype/noto/NotoSerifCJK-SemiBold.ttc", false, true, false},
@@ -260,7 +262,7 @@ char32_t readingKey(char32_t u) {
 
 struct Sample {
     int code;  // index into the code set
-    int group; // normalisation regime: enlarged, copied, reduced
+    int group; // normalisation regime and stroke style (see kGroups)
     bool heldOutFont;
     bool heldOutSize;
     int em;
@@ -287,7 +289,7 @@ FT_UInt glyphOf(FT_Face face, char32_t u, bool vertical) {
     return glyph;
 }
 
-bool renderSample(FT_Face face, char32_t u, bool vertical, int em, int threshold, bool serif, Sample& s) {
+bool renderSample(FT_Face face, char32_t u, bool vertical, int em, int threshold, int style, Sample& s) {
     if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(em))) return false;
     const FT_UInt glyph = glyphOf(face, u, vertical);
     if (!glyph) return false;
@@ -317,7 +319,7 @@ bool renderSample(FT_Face face, char32_t u, bool vertical, int em, int threshold
     if (seikika(&image, &pattern, em, 0, &status) != 0) return false;
     int a = std::max(w, h);
     if (a <= em / 2) a = em;
-    s.group = (a <= 36 ? 0 : (a <= 48 ? 1 : 2)) + (serif ? 3 : 0);
+    s.group = (a <= 36 ? 0 : (a <= 48 ? 1 : 2)) + 3 * style;
     CharFeature f{kFeatureLength, s.feature.data()};
     return feat_extract(&pattern, &f) == 0;
 }
@@ -371,7 +373,7 @@ std::vector<Sample> renderAll(const std::vector<Code>& codes, int jobs) {
                     s.heldOutSize = job.heldOutSize;
                     s.em = job.em;
                     if (renderSample(face, codes[c].unicode, codes[c].block == kSymbolT, job.em, t,
-                                     job.font->serif, s))
+                                     job.font->serif ? 1 : (job.font->heavy ? 2 : 0), s))
                         parts[j].push_back(s);
                 }
         }
@@ -402,8 +404,8 @@ bool training(const Sample& s) {
     return !s.heldOutFont && !s.heldOutSize;
 }
 
-// One entry per code and normalisation regime: the per-byte median of its training samples (the
-// centre that minimises the city-block distance).
+// One entry per code, normalisation regime and stroke style: the per-byte median of its training
+// samples (the centre that minimises the city-block distance).
 std::vector<Entry> buildEntries(const std::vector<Sample>& samples, size_t codeCount,
                                 std::vector<int>& entryOf) {
     std::vector<std::array<std::vector<const Sample*>, kGroups>> byCode(codeCount);
