@@ -44,7 +44,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Bump when the generated set changes for a reason the key files do not show.
-constexpr const char* kGeneratorVersion = "recog-dictionary 5";
+constexpr const char* kGeneratorVersion = "recog-dictionary 7";
 
 constexpr const char* kFileNames[8] = {"evec.bin",  "dist.bin",    "basic.dic", "basic.kanri",
                                        "user1.dic", "user1.kanri", "user2.dic", "user2.kanri"};
@@ -52,11 +52,13 @@ constexpr const char* kFileNames[8] = {"evec.bin",  "dist.bin",    "basic.dic", 
 struct Font {
     const char* path;
     bool heldOut;
-    bool serif;   // mincho strokes get entries of their own
-    bool augment; // rendered with thin and heavy strokes too
+    bool serif;         // mincho strokes get entries of their own
+    bool augment;       // rendered with thin and heavy strokes too
+    bool heavy = false; // heavy gothic strokes get entries of their own
 };
 
-constexpr int kGroups = 6; // normalisation regime (enlarged, copied, reduced) x gothic or mincho
+// Normalisation regime (enlarged, copied, reduced) x stroke style (gothic, mincho, heavy gothic).
+constexpr int kGroups = 9;
 
 // Debian's Japanese fonts (fonts-ipaexfont, fonts-noto-cjk and its extra weights, fonts-vlgothic,
 // fonts-horai-umefont); one is held out.
@@ -64,11 +66,11 @@ const Font kFonts[] = {
     {"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", false, false, true},
     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", false, false, true},
     {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc", false, true, true},
-    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", false, false, true},
+    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", false, false, true, true},
     {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", false, false, true},
     {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", false, true, true},
     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Light.ttc", false, false, false},
-    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Medium.ttc", false, false, false},
+    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Medium.ttc", false, false, false, true},
     {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Light.ttc", false, true, false},
     {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Medium.ttc", false, true, false},
     {"/usr/share/fonts/opentype/noto/NotoSerifCJK-SemiBold.ttc", false, true, false},
@@ -260,7 +262,7 @@ char32_t readingKey(char32_t u) {
 
 struct Sample {
     int code;  // index into the code set
-    int group; // normalisation regime: enlarged, copied, reduced
+    int group; // normalisation regime and stroke style (see kGroups)
     bool heldOutFont;
     bool heldOutSize;
     int em;
@@ -287,7 +289,7 @@ FT_UInt glyphOf(FT_Face face, char32_t u, bool vertical) {
     return glyph;
 }
 
-bool renderSample(FT_Face face, char32_t u, bool vertical, int em, int threshold, bool serif, Sample& s) {
+bool renderSample(FT_Face face, char32_t u, bool vertical, int em, int threshold, int style, Sample& s) {
     if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(em))) return false;
     const FT_UInt glyph = glyphOf(face, u, vertical);
     if (!glyph) return false;
@@ -317,7 +319,7 @@ bool renderSample(FT_Face face, char32_t u, bool vertical, int em, int threshold
     if (seikika(&image, &pattern, em, 0, &status) != 0) return false;
     int a = std::max(w, h);
     if (a <= em / 2) a = em;
-    s.group = (a <= 36 ? 0 : (a <= 48 ? 1 : 2)) + (serif ? 3 : 0);
+    s.group = (a <= 36 ? 0 : (a <= 48 ? 1 : 2)) + 3 * style;
     CharFeature f{kFeatureLength, s.feature.data()};
     return feat_extract(&pattern, &f) == 0;
 }
@@ -371,7 +373,7 @@ std::vector<Sample> renderAll(const std::vector<Code>& codes, int jobs) {
                     s.heldOutSize = job.heldOutSize;
                     s.em = job.em;
                     if (renderSample(face, codes[c].unicode, codes[c].block == kSymbolT, job.em, t,
-                                     job.font->serif, s))
+                                     job.font->serif ? 1 : (job.font->heavy ? 2 : 0), s))
                         parts[j].push_back(s);
                 }
         }
@@ -402,8 +404,8 @@ bool training(const Sample& s) {
     return !s.heldOutFont && !s.heldOutSize;
 }
 
-// One entry per code and normalisation regime: the per-byte median of its training samples (the
-// centre that minimises the city-block distance).
+// One entry per code, normalisation regime and stroke style: the per-byte median of its training
+// samples (the centre that minimises the city-block distance).
 std::vector<Entry> buildEntries(const std::vector<Sample>& samples, size_t codeCount,
                                 std::vector<int>& entryOf) {
     std::vector<std::array<std::vector<const Sample*>, kGroups>> byCode(codeCount);
@@ -630,6 +632,8 @@ struct Figures {
     size_t heldOutSizeSamples = 0, heldOutFontSamples = 0;
     double top1Sizes = 0, top1SizesText = 0, top1Font = 0, top1FontText = 0, coarseRecall = 0,
            filterRecall = 0, filterPassed = 0;
+    // The same from the smallest text size up.
+    double coarseRecallText = 0, filterRecallText = 0, filterPassedText = 0;
     double margin = 0; // in mean deviations of a render from its entry
 };
 
@@ -717,7 +721,8 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
         chosen.push_back(heldOut[i]);
     const uint32_t n = dictionaryEntryCount(*set);
     std::atomic<size_t> next{0}, top1Sizes{0}, top1Font{0}, coarseHit{0}, filterHit{0}, passedTotal{0},
-        sizes{0}, fonts{0}, fontText{0}, top1FontText{0}, sizesText{0}, top1SizesText{0};
+        sizes{0}, fonts{0}, fontText{0}, top1FontText{0}, sizesText{0}, top1SizesText{0}, text{0},
+        coarseHitText{0}, filterHitText{0}, passedTotalText{0};
     auto run = [&]() {
         MatchWork work{};
         if (MatchWork_Init(&work, set) != 0) return;
@@ -741,7 +746,8 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
                             readingKey(it->second) == readingKey(codes[size_t(s.code)].unicode);
                 }
                 if (!right && std::getenv("QVRECOGDIC_CONFUSIONS"))
-                    std::printf("confusion %04x %04x %d %d\n", truth, cands[0].code, s.heldOutFont, s.group);
+                    std::printf("confusion %04x %04x %d %d %d\n", truth, cands[0].code, s.heldOutFont,
+                                s.group, s.em);
                 if (right) (s.heldOutFont ? top1Font : top1Sizes)++;
                 if (s.heldOutFont && s.em >= kSmallestTextEm) {
                     ++fontText;
@@ -771,6 +777,12 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
             coarseHit += inTop;
             filterHit += passedTruth;
             passedTotal += passed;
+            if (s.em >= kSmallestTextEm) {
+                ++text;
+                coarseHitText += inTop;
+                filterHitText += passedTruth;
+                passedTotalText += passed;
+            }
         }
         MatchWork_End(&work);
     };
@@ -789,6 +801,9 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
     fig.coarseRecall = measured ? double(coarseHit) / double(measured) : 0;
     fig.filterRecall = measured ? double(filterHit) / double(measured) : 0;
     fig.filterPassed = measured ? double(passedTotal) / double(measured) : 0;
+    fig.coarseRecallText = text ? double(coarseHitText) / double(text) : 0;
+    fig.filterRecallText = text ? double(filterHitText) / double(text) : 0;
+    fig.filterPassedText = text ? double(passedTotalText) / double(text) : 0;
     releaseRecogDictionarySet(set);
     std::free(set);
     return fig;
@@ -832,19 +847,30 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
 
     auto* projectionSet = static_cast<RecogDictionarySet*>(std::calloc(1, sizeof(RecogDictionarySet)));
     projectionSet->projection = const_cast<int16_t*>(projection.data());
-    for (Entry& e : entries) {
-        e.coarse = coarseOf(e.detail.data(), *projectionSet);
-        for (int d = 0; d < kCoarseLength; ++d)
-            e.lo[size_t(d)] = e.hi[size_t(d)] = coarseClass(e.coarse[size_t(d)]);
-    }
-    // Filter intervals from the training samples of each entry.
-    for (const Sample& s : samples) {
-        if (!training(s)) continue;
-        Entry& e = entries[size_t(entryOf[size_t(s.code) * kGroups + size_t(s.group)])];
-        const auto c = coarseOf(s.feature.data(), *projectionSet);
-        for (int d = 0; d < kCoarseLength; ++d) {
-            e.lo[size_t(d)] = std::min(e.lo[size_t(d)], coarseClass(c[size_t(d)]));
-            e.hi[size_t(d)] = std::max(e.hi[size_t(d)], coarseClass(c[size_t(d)]));
+    // Each entry's coarse feature is the per-dimension median of its training renders' projections
+    // (the centre that minimises their city-block coarse distance), and its filter interval the range
+    // those projections cover.
+    {
+        std::vector<std::vector<std::array<int8_t, kCoarseLength>>> projected(entries.size());
+        for (const Sample& s : samples)
+            if (training(s))
+                projected[size_t(entryOf[size_t(s.code) * kGroups + size_t(s.group)])].push_back(
+                    coarseOf(s.feature.data(), *projectionSet));
+        for (size_t i = 0; i < entries.size(); ++i) {
+            Entry& e = entries[i];
+            const auto& list = projected[i];
+            e.coarse = coarseOf(e.detail.data(), *projectionSet);
+            std::vector<int8_t> column(list.size());
+            for (int d = 0; d < kCoarseLength; ++d) {
+                for (size_t k = 0; k < list.size(); ++k)
+                    column[k] = list[k][size_t(d)];
+                std::sort(column.begin(), column.end());
+                if (!column.empty()) e.coarse[size_t(d)] = column[column.size() / 2];
+                e.lo[size_t(d)] = e.hi[size_t(d)] = coarseClass(e.coarse[size_t(d)]);
+                if (column.empty()) continue;
+                e.lo[size_t(d)] = std::min(e.lo[size_t(d)], coarseClass(column.front()));
+                e.hi[size_t(d)] = std::max(e.hi[size_t(d)], coarseClass(column.back()));
+            }
         }
     }
 
@@ -867,16 +893,18 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
         d /= double(std::max<size_t>(deviations, 1));
     Figures fig;
     Margins margins{};
-    for (double factor : {0.0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 6.0, 8.0, 12.0}) {
+    for (double factor : {0.0, 0.5, 1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 6.0, 8.0, 12.0}) {
         for (int d = 0; d < kCoarseDimensions; ++d)
             margins[size_t(d)] = int(std::lround(factor * deviation[size_t(d)]));
         writeSet(out, codes, entries, projection, margins);
         fig = measure(out, codes, samples, factor, false, jobs);
         std::printf(
-            "qvrecogdic: margin %.1f deviations: filter recall %.2f %%, %.0f entries passed on average\n",
-            factor, 100 * fig.filterRecall, fig.filterPassed);
+            "qvrecogdic: margin %.2f deviations: filter recall %.2f %%, %.0f entries passed on average "
+            "(from %d px up %.2f %%, %.0f)\n",
+            factor, 100 * fig.filterRecall, fig.filterPassed, kSmallestTextEm, 100 * fig.filterRecallText,
+            fig.filterPassedText);
         std::fflush(stdout);
-        if (fig.filterRecall >= 0.999) break;
+        if (fig.filterRecallText >= 0.999) break;
     }
     fig = measure(out, codes, samples, fig.margin, true, jobs);
     std::printf(
@@ -884,18 +912,26 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
         "%.2f %% of %zu (%.2f %% from %d px up)\n",
         100 * fig.top1Sizes, fig.heldOutSizeSamples, 100 * fig.top1SizesText, kSmallestTextEm,
         100 * fig.top1Font, fig.heldOutFontSamples, 100 * fig.top1FontText, kSmallestTextEm);
-    std::printf("qvrecogdic: coarse top-70 recall %.2f %%; filter: margin %.1f deviations, recall %.2f %%, "
+    std::printf("qvrecogdic: coarse top-70 recall %.2f %%; filter: margin %.2f deviations, recall %.2f %%, "
                 "%.0f of %zu entries "
                 "passed on average\n",
                 100 * fig.coarseRecall, fig.margin, 100 * fig.filterRecall, fig.filterPassed, entries.size());
+    std::printf(
+        "qvrecogdic: from %d px up: coarse top-70 recall %.2f %%, filter recall %.2f %%, %.0f entries "
+        "passed on average\n",
+        kSmallestTextEm, 100 * fig.coarseRecallText, 100 * fig.filterRecallText, fig.filterPassedText);
     std::ofstream(out / "figures.txt")
         << "top1_held_out_sizes " << fig.top1Sizes << "\ntop1_held_out_sizes_text " << fig.top1SizesText
         << "\ntop1_held_out_font_text " << fig.top1FontText << "\ntop1_held_out_font " << fig.top1Font
         << "\ncoarse_top70_recall " << fig.coarseRecall << "\nfilter_recall " << fig.filterRecall
-        << "\nfilter_passed " << fig.filterPassed << "\n";
+        << "\nfilter_passed " << fig.filterPassed << "\ncoarse_top70_recall_text " << fig.coarseRecallText
+        << "\nfilter_recall_text " << fig.filterRecallText << "\nfilter_passed_text " << fig.filterPassedText
+        << "\n";
     if (goals) {
+        // Measured from the smallest text size up, as the engine reads body text.
         const bool met = fig.top1SizesText >= 0.995 && fig.top1FontText >= 0.98 &&
-                         fig.coarseRecall >= 0.998 && fig.filterRecall >= 0.999 && fig.filterPassed <= 1500;
+                         fig.coarseRecallText >= 0.998 && fig.filterRecallText >= 0.999 &&
+                         fig.filterPassedText <= 1500;
         if (!met) {
             std::fprintf(stderr, "qvrecogdic: the accuracy goals are not met\n");
             return 3;
