@@ -1,0 +1,203 @@
+#include "ScanPreviewTile.h"
+#include "QVMonitorWndController.h"
+
+#include "QVDispatch/NotificationCenter.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv::resident::scan {
+
+namespace {
+bool feedsLongPages(int hw) {
+    return (hw >= 14 && hw <= 19) || (hw >= 22 && hw <= 30) || (hw >= 50 && hw <= 52);
+}
+// The tile's fixed layout: the page area inside the background, the animation centred in it.
+constexpr QRect kBackground(0, 0, 120, 150);
+constexpr QRect kImageRect(6, 6, 108, 138);
+constexpr QRect kAnimationRect(20, 35, 80, 80);
+const QColor kTileGrey = QColor::fromRgbF(0.251f, 0.251f, 0.251f, 1.0f);
+} // namespace
+
+QStringList scanAnimationFrameNames(int hardwareType, bool longPage) {
+    const QString base =
+        feedsLongPages(hardwareType) && longPage ? QStringLiteral("ScanLongImg") : QStringLiteral("ScanImg");
+    QStringList names;
+    for (int i = 11; i >= 0; --i)
+        names << base + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+    return names;
+}
+
+QStringList class1FrameNames() {
+    return {QStringLiteral("Blink_Wait_Class1_1"), QStringLiteral("Blink_Wait_Class1_0")};
+}
+
+QString countdownFrameName(double remaining, bool* lastFrame) {
+    const double x = remaining + 1;
+    if (lastFrame) *lastFrame = false;
+    if (x < 1) return {};
+    const int a = int(x);
+    const int b = std::min(int(std::floor(10 * x)) % 10, 3);
+    if (lastFrame) *lastFrame = a == 1 && b == 0;
+    return QStringLiteral("Roll_Cnt2-%1_%2").arg(a).arg(b);
+}
+
+QRect fitTileImage(const QSize& image, const QRect& rect) {
+    if (image.width() <= 0 || image.height() <= 0 || rect.height() <= 0) return rect;
+    const float ratio = float(image.width()) / float(image.height());
+    const float rectRatio = float(rect.width()) / float(rect.height());
+    if (ratio > rectRatio) {
+        const int w = rect.width(), h = int(float(rect.width()) / ratio);
+        return QRect(rect.x(), int(float(rect.y()) + float(rect.height() - h) / 2), w, h);
+    }
+    const int w = int(float(rect.height()) * ratio), h = rect.height();
+    return QRect(int(float(rect.x()) + float(rect.width() - w) / 2), rect.y(), w, h);
+}
+
+QVScanImagePreviewGannet::QVScanImagePreviewGannet(ImageSource images, QWidget* parent)
+    : QWidget(parent), m_images(std::move(images)) {
+    if (!m_images)
+        m_images = [](const QString& name) { return QImage(QStringLiteral(":/scan/%1.png").arg(name)); };
+    setFixedSize(kBackground.size());
+    setDefaultLayoutFrame();
+    m_animationTimer.setTimerType(Qt::CoarseTimer);
+    connect(&m_animationTimer, &QTimer::timeout, this, &QVScanImagePreviewGannet::advanceAnimation);
+}
+
+QVScanImagePreviewGannet::~QVScanImagePreviewGannet() = default;
+
+void QVScanImagePreviewGannet::setDefaultLayoutFrame() {
+    m_rectBackground = kBackground;
+    m_rectAnimationRect = kAnimationRect;
+    m_rectImgPreviewRect = kImageRect;
+    m_rectDisplay = m_rectImgPreviewRect;
+}
+
+void QVScanImagePreviewGannet::addAnimationImages(const QString& name) {
+    m_arrAnimationImages << name;
+}
+
+void QVScanImagePreviewGannet::startTimer(int ms) {
+    m_animationTimer.stop();
+    m_animationTimer.start(ms);
+}
+
+void QVScanImagePreviewGannet::setAnimation() {
+    m_iViewStatus = kTileScanning;
+    m_bMouseEventEffect = false;
+    startTimer(200);
+}
+
+void QVScanImagePreviewGannet::setClass1Animation() {
+    m_iViewStatus = kTileClass1Wait;
+    m_bMouseEventEffect = false;
+    startTimer(500);
+}
+
+void QVScanImagePreviewGannet::setAnimationWithCountdownTime(double seconds) {
+    m_iViewStatus = kTileCountdown;
+    m_bMouseEventEffect = false;
+    m_dCountdownTime = seconds + 1;
+}
+
+void QVScanImagePreviewGannet::showFrame(const QString& name) {
+    const QImage frame = name.isEmpty() ? QImage() : m_images(name);
+    if (frame.isNull()) return; // the previous frame stays
+    m_shown = frame;
+    m_shownFrame = name;
+    m_rectDisplay = m_rectAnimationRect;
+    update();
+}
+
+void QVScanImagePreviewGannet::advanceAnimation() {
+    if (m_arrAnimationImages.isEmpty()) return;
+    int& count = m_iViewStatus == kTileClass1Wait ? m_iClass1AnimationCount : m_iAnimationCount;
+    if (count >= m_arrAnimationImages.size()) count = 0;
+    showFrame(m_arrAnimationImages.at(count));
+    ++count;
+}
+
+void QVScanImagePreviewGannet::startCountdownAnimation(double remaining) {
+    m_rectDisplay = m_rectAnimationRect;
+    m_dCountdownTime = remaining + 1;
+    bool last = false;
+    const QString name = countdownFrameName(remaining, &last);
+    if (!name.isEmpty()) {
+        showFrame(name);
+        if (last && !animating()) setAnimation();
+    }
+    update();
+}
+
+void QVScanImagePreviewGannet::stopViewAnimation() {
+    m_animationTimer.stop();
+    m_arrAnimationImages.clear();
+}
+
+void QVScanImagePreviewGannet::setViewImage(const QImage& image, int state) {
+    m_imgDisplayImage = image;
+    m_iViewStatus = state;
+    stopViewAnimation();
+    m_rectDisplay = fitTileImage(image.size(), m_rectImgPreviewRect);
+    m_shown = image;
+    m_shownFrame.clear();
+    update();
+}
+
+void QVScanImagePreviewGannet::setPageNumber(int page) {
+    m_iPageNumber = page;
+    // Kept for the page's accessible name; the label itself is not shown.
+    const QString format = QVMonitorWndController::text(QStringLiteral("PageText"));
+    m_txtPageNumber = format.contains(QLatin1String("%1"))
+                          ? format.arg(page)
+                          : format + QLatin1Char(' ') + QString::number(page);
+    setAccessibleName(m_txtPageNumber);
+}
+
+void QVScanImagePreviewGannet::setMouseEventEffect(bool on) {
+    if (m_iViewStatus != kTilePage) return;
+    m_bMouseEventEffect = on;
+}
+
+void QVScanImagePreviewGannet::setDrawFrame(bool on) {
+    if (!m_bMouseEventEffect) return;
+    m_bDrawFrame = on;
+    update();
+}
+
+void QVScanImagePreviewGannet::setViewFrameType(int type) {
+    if (type == 1)
+        m_bDrawFrame = true;
+    else if (type == 0 || type == 2)
+        m_bDrawFrame = false;
+    update();
+}
+
+void QVScanImagePreviewGannet::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.fillRect(m_rectImgPreviewRect, kTileGrey);
+    p.fillRect(m_rectBackground, kTileGrey);
+    if (!m_shown.isNull()) p.drawImage(m_rectDisplay, m_shown);
+    if (m_bDrawFrame) {
+        p.setPen(QPen(Qt::white, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(m_rectBackground).adjusted(1, 1, -1, -1));
+    }
+}
+
+void QVScanImagePreviewGannet::mousePressEvent(QMouseEvent* event) {
+    if (!m_bMouseEventEffect) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    NotificationCenter::defaultCenter().post(QLatin1String(kSelectScannedImageNotification), this,
+                                             {{QLatin1String(kSelectedPageNumberKey), m_iPageNumber}});
+    setViewFrameType(1);
+}
+
+} // namespace qv::resident::scan
