@@ -1,10 +1,14 @@
 #include "ScanPreviewTile.h"
 #include "QVMonitorWndController.h"
+#include "ScanModels.h"
+#include "ScanWindowLogic.h"
 
 #include "QVDispatch/NotificationCenter.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -198,6 +202,191 @@ void QVScanImagePreviewGannet::mousePressEvent(QMouseEvent* event) {
     NotificationCenter::defaultCenter().post(QLatin1String(kSelectScannedImageNotification), this,
                                              {{QLatin1String(kSelectedPageNumberKey), m_iPageNumber}});
     setViewFrameType(1);
+}
+
+namespace {
+constexpr int kMostTiles = 150;
+constexpr int kTrimmedTiles = 50;
+bool sheetFedNotMobile(int hw) {
+    return (hw < 40 || (hw >= 50 && hw <= 52)) && !isMobileGroup(hw);
+}
+} // namespace
+
+QVScanWindowScrollerViewGannet::QVScanWindowScrollerViewGannet(Context context, QWidget* parent)
+    : QScrollArea(parent), m_context(std::move(context)), m_viewContentView(new QWidget) {
+    if (!m_context.hardwareType) m_context.hardwareType = [] { return 0; };
+    if (!m_context.longPage) m_context.longPage = [] { return false; };
+    m_viewContentView->setAutoFillBackground(true);
+    QPalette pal = m_viewContentView->palette();
+    pal.setColor(QPalette::Window, kTileGrey);
+    m_viewContentView->setPalette(pal);
+    setWidget(m_viewContentView);
+    setWidgetResizable(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_selectObserver = NotificationCenter::defaultCenter().addObserver(
+        QLatin1String(kSelectScannedImageNotification), nullptr, [this](const Notification& n) {
+            for (auto* t : m_arrScanPreviewList)
+                if (t == n.sender) {
+                    drawPageFrameWithSelectIndex(
+                        n.userInfo.value(QLatin1String(kSelectedPageNumberKey)).toInt());
+                    return;
+                }
+        });
+}
+
+QVScanWindowScrollerViewGannet::~QVScanWindowScrollerViewGannet() {
+    NotificationCenter::defaultCenter().removeObserver(m_selectObserver);
+    for (auto* t : m_arrScanPreviewList)
+        t->stopViewAnimation();
+}
+
+QVScanImagePreviewGannet* QVScanWindowScrollerViewGannet::newTile() {
+    auto* tile = new QVScanImagePreviewGannet(m_context.images, m_viewContentView);
+    tile->setDefaultLayoutFrame();
+    m_sizeSubviewSize = tile->size();
+    return tile;
+}
+
+void QVScanWindowScrollerViewGannet::append(QVScanImagePreviewGannet* tile, bool trim) {
+    tile->setPageNumber(m_arrScanPreviewList.empty() ? 1 : m_arrScanPreviewList.back()->getPageNumber() + 1);
+    m_arrScanPreviewList.push_back(tile);
+    tile->show();
+    if (trim && int(m_arrScanPreviewList.size()) > kMostTiles) {
+        bool selectedGone = false;
+        for (int i = 0; i < kTrimmedTiles; ++i) {
+            QVScanImagePreviewGannet* old = m_arrScanPreviewList[size_t(i)];
+            selectedGone = selectedGone || old->getPageNumber() == m_iCurrentSelectPage;
+            old->stopViewAnimation();
+            delete old;
+        }
+        m_arrScanPreviewList.erase(m_arrScanPreviewList.begin(),
+                                   m_arrScanPreviewList.begin() + kTrimmedTiles);
+        if (selectedGone) m_iCurrentSelectPage = m_arrScanPreviewList.front()->getPageNumber();
+    }
+    resetSubviewLayout();
+}
+
+void QVScanWindowScrollerViewGannet::addScanningTile(bool timed) {
+    const int hw = m_context.hardwareType();
+    if (!m_arrScanPreviewList.empty() && sheetFedNotMobile(hw) &&
+        m_arrScanPreviewList.back()->getViewStatus() == kTileScanning)
+        return;
+    QVScanImagePreviewGannet* tile = newTile();
+    append(tile, true);
+    for (const QString& name : scanAnimationFrameNames(hw, m_context.longPage()))
+        tile->addAnimationImages(timed ? name + QStringLiteral(".png") : name);
+    if (timed)
+        tile->setAnimationWithCountdownTime(m_iCountdownTime);
+    else
+        tile->setAnimation();
+}
+
+void QVScanWindowScrollerViewGannet::createSubviewWithUIController() {
+    addScanningTile(false);
+}
+
+void QVScanWindowScrollerViewGannet::createSubviewWithUIControllerForTimerScan() {
+    addScanningTile(true);
+}
+
+void QVScanWindowScrollerViewGannet::createClass1SubviewWithUIController() {
+    QVScanImagePreviewGannet* tile = newTile();
+    append(tile, true);
+    for (const QString& name : class1FrameNames())
+        tile->addAnimationImages(name);
+    tile->setClass1Animation();
+}
+
+void QVScanWindowScrollerViewGannet::setPreviewImageForCropSelectWnd(const QImage& image) {
+    if (image.isNull()) return;
+    QVScanImagePreviewGannet* tile = newTile();
+    append(tile, false);
+    tile->setViewImage(image, kTilePage);
+}
+
+void QVScanWindowScrollerViewGannet::drawCountdownAnimation(double remaining) {
+    if (m_arrScanPreviewList.empty()) return;
+    QVScanImagePreviewGannet* last = m_arrScanPreviewList.back();
+    if (last->getViewStatus() == kTileCountdown) last->startCountdownAnimation(remaining);
+}
+
+void QVScanWindowScrollerViewGannet::removeLastSubView() {
+    if (m_arrScanPreviewList.empty()) return;
+    QVScanImagePreviewGannet* last = m_arrScanPreviewList.back();
+    last->stopViewAnimation();
+    m_arrScanPreviewList.pop_back();
+    delete last;
+}
+
+void QVScanWindowScrollerViewGannet::removeLastViewForContinueScan() {
+    if (m_arrScanPreviewList.empty() || m_arrScanPreviewList.back()->getViewStatus() == kTilePage) return;
+    removeLastSubView();
+    resetSubviewLayout();
+}
+
+void QVScanWindowScrollerViewGannet::stopLastViewAnimation() {
+    if (!m_arrScanPreviewList.empty()) m_arrScanPreviewList.back()->stopViewAnimation();
+}
+
+int QVScanWindowScrollerViewGannet::viewStateOfIndexView(int index) const {
+    const QVScanImagePreviewGannet* t = tile(index);
+    return t ? t->getViewStatus() : -1;
+}
+
+QVScanImagePreviewGannet* QVScanWindowScrollerViewGannet::tile(int index) const {
+    return index >= 0 && index < subviewsCount() ? m_arrScanPreviewList[size_t(index)] : nullptr;
+}
+
+void QVScanWindowScrollerViewGannet::resetScrollView() {
+    for (auto* t : m_arrScanPreviewList) {
+        t->stopViewAnimation();
+        delete t;
+    }
+    m_arrScanPreviewList.clear();
+    resetSubviewLayout();
+}
+
+void QVScanWindowScrollerViewGannet::setMouseEffect(bool on) {
+    for (auto* t : m_arrScanPreviewList)
+        t->setMouseEventEffect(on);
+}
+
+void QVScanWindowScrollerViewGannet::setAllSubviewsFrame(bool on) {
+    for (auto* t : m_arrScanPreviewList)
+        t->setDrawFrame(on);
+    m_viewContentView->update();
+}
+
+void QVScanWindowScrollerViewGannet::drawPageFrameWithSelectIndex(int page) {
+    m_iCurrentSelectPage = page;
+    for (auto* t : m_arrScanPreviewList)
+        t->setViewFrameType(0);
+    for (auto* t : m_arrScanPreviewList)
+        if (t->getPageNumber() == page) {
+            t->setViewFrameType(1);
+            return;
+        }
+    m_iCurrentSelectPage = -1;
+}
+
+void QVScanWindowScrollerViewGannet::resetSubviewLayout() {
+    if (m_sizeSubviewSize.width() <= 0) return;
+    GridGeometry g;
+    g.grid = viewport()->size();
+    g.tile = m_sizeSubviewSize;
+    g.minWidth = m_iMinWidth;
+    g.scrollerWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    g.centreVertically = m_bVerticalCenter;
+    g.rightToLeft = layoutDirection() == Qt::RightToLeft;
+    g.scrollBarShown = gridScrollBarShown(subviewsCount(), g);
+    const GridLayout layout = layoutPreviewGrid(subviewsCount(), g);
+    m_iColumnCount = layout.columns;
+    m_viewContentView->resize(std::max(m_viewContentView->width(), g.grid.width()), layout.contentHeight);
+    for (size_t i = 0; i < layout.tiles.size(); ++i) {
+        const QRect& r = layout.tiles[i];
+        // The layout counts y from the bottom.
+        m_arrScanPreviewList[i]->move(r.x(), layout.contentHeight - r.y() - r.height());
+    }
 }
 
 } // namespace qv::resident::scan

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QScrollArea>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -98,6 +99,59 @@ private:
     bool m_bDrawFrame = false;
     bool m_bMouseEventEffect = false;
     QTimer m_animationTimer;
+};
+
+// The scrollable grid of tiles. It asks its window for the connected scanner's type and whether
+// the scan uses long pages.
+class QVScanWindowScrollerViewGannet : public QScrollArea {
+    Q_OBJECT
+public:
+    struct Context {
+        std::function<int()> hardwareType;
+        std::function<bool()> longPage;
+        QVScanImagePreviewGannet::ImageSource images;
+    };
+    explicit QVScanWindowScrollerViewGannet(Context context, QWidget* parent = nullptr);
+    ~QVScanWindowScrollerViewGannet() override;
+
+    void setScrollViewMinWidth(int width) { m_iMinWidth = width; }
+    void setScrollViewVerticalCenter(bool on) { m_bVerticalCenter = on; }
+    void createSubviewWithUIController();
+    void setCountdownTime(int seconds) { m_iCountdownTime = seconds; }
+    void createSubviewWithUIControllerForTimerScan();
+    void createClass1SubviewWithUIController();
+    void setPreviewImageForCropSelectWnd(const QImage& image);
+    void drawCountdownAnimation(double remaining);
+    void removeLastSubView();
+    void removeLastViewForContinueScan();
+    void stopLastViewAnimation();
+    int subviewsCount() const { return int(m_arrScanPreviewList.size()); }
+    int viewStateOfIndexView(int index) const;
+    QVScanImagePreviewGannet* tile(int index) const;
+    void resetScrollView();
+    void setMouseEffect(bool on);
+    void setAllSubviewsFrame(bool on);
+    // Selects the tile with this page number; none carries it: no selection (-1).
+    void drawPageFrameWithSelectIndex(int page);
+    void setCurrentSelectedPage(int page) { m_iCurrentSelectPage = page; }
+    int currentSelectedPage() const { return m_iCurrentSelectPage; }
+    void resetSubviewLayout();
+    int columnCount() const { return m_iColumnCount; }
+
+private:
+    QVScanImagePreviewGannet* newTile();
+    void append(QVScanImagePreviewGannet* tile, bool trim);
+    void addScanningTile(bool timed);
+    Context m_context;
+    std::vector<QVScanImagePreviewGannet*> m_arrScanPreviewList;
+    QWidget* m_viewContentView;
+    QSize m_sizeSubviewSize;
+    int m_iCountdownTime = 0;
+    int m_iColumnCount = 1;
+    int m_iCurrentSelectPage = -1;
+    int m_iMinWidth = 0;
+    bool m_bVerticalCenter = false;
+    uint64_t m_selectObserver = 0;
 };
 
 } // namespace qv::resident::scan

@@ -156,3 +156,102 @@ TEST(ScanPreviewTile, AClickedPageTilePostsItsPageNumber) {
     EXPECT_FALSE(tile.drawFrame()) << "other frame types change nothing";
     qv::NotificationCenter::defaultCenter().removeObserver(token);
 }
+
+namespace {
+QImage pagePicture() {
+    QImage img(100, 140, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    return img;
+}
+} // namespace
+
+TEST(ScanPreviewGrid, ScanningTilesAreAddedByScannerFamily) {
+    app();
+    Frames frames;
+    int hw = 20; // a desktop sheet-fed scanner
+    QVScanWindowScrollerViewGannet grid({[&] { return hw; }, [] { return false; }, frames.source()});
+    grid.resize(300, 200);
+    grid.createSubviewWithUIController();
+    grid.createSubviewWithUIController();
+    EXPECT_EQ(grid.subviewsCount(), 1) << "the last tile still animates";
+    hw = 31; // the mobile family adds one per call
+    grid.createSubviewWithUIController();
+    ASSERT_EQ(grid.subviewsCount(), 2);
+    EXPECT_EQ(grid.tile(1)->getPageNumber(), 2);
+    EXPECT_EQ(grid.viewStateOfIndexView(1), kTileScanning);
+    EXPECT_EQ(grid.viewStateOfIndexView(5), -1);
+    grid.removeLastViewForContinueScan();
+    EXPECT_EQ(grid.subviewsCount(), 1);
+    grid.resetScrollView();
+    EXPECT_EQ(grid.subviewsCount(), 0);
+
+    // A timed scan's tile counts down from the stored seconds, then animates the scan.
+    hw = 20;
+    grid.setCountdownTime(3);
+    grid.createSubviewWithUIControllerForTimerScan();
+    ASSERT_EQ(grid.viewStateOfIndexView(0), kTileCountdown);
+    EXPECT_DOUBLE_EQ(grid.tile(0)->countdownTime(), 4);
+    grid.drawCountdownAnimation(2.7);
+    EXPECT_EQ(grid.tile(0)->shownFrame(), QStringLiteral("Roll_Cnt2-3_3"));
+    grid.drawCountdownAnimation(0.05);
+    EXPECT_EQ(grid.viewStateOfIndexView(0), kTileScanning);
+    grid.tile(0)->advanceAnimation();
+    EXPECT_EQ(grid.tile(0)->shownFrame(), QStringLiteral("ScanImg11.png"));
+    grid.stopLastViewAnimation();
+    EXPECT_FALSE(grid.tile(0)->animating());
+}
+
+TEST(ScanPreviewGrid, TheHundredAndFiftyFirstWaitTileDropsTheOldestFifty) {
+    app();
+    QVScanWindowScrollerViewGannet grid({[] { return 45; }, [] { return false; }, Frames().source()});
+    grid.resize(300, 200);
+    for (int i = 0; i < 150; ++i)
+        grid.createClass1SubviewWithUIController();
+    EXPECT_EQ(grid.subviewsCount(), 150);
+    grid.setCurrentSelectedPage(10);
+    grid.createClass1SubviewWithUIController();
+    ASSERT_EQ(grid.subviewsCount(), 101);
+    EXPECT_EQ(grid.tile(0)->getPageNumber(), 51);
+    EXPECT_EQ(grid.tile(100)->getPageNumber(), 151);
+    EXPECT_EQ(grid.currentSelectedPage(), 51) << "the selection passes to the page after the dropped ones";
+    EXPECT_EQ(grid.viewStateOfIndexView(100), kTileClass1Wait);
+}
+
+TEST(ScanPreviewGrid, PageTilesAreLaidOutAndSelected) {
+    app();
+    QVScanWindowScrollerViewGannet grid({{}, {}, Frames().source()});
+    grid.resize(60, 200); // narrower than one tile
+    grid.show();
+    grid.setPreviewImageForCropSelectWnd(QImage());
+    EXPECT_EQ(grid.subviewsCount(), 0) << "a missing image adds nothing";
+    for (int i = 0; i < 3; ++i)
+        grid.setPreviewImageForCropSelectWnd(pagePicture());
+    ASSERT_EQ(grid.subviewsCount(), 3);
+    EXPECT_EQ(grid.columnCount(), 1);
+    EXPECT_LT(grid.tile(0)->y(), grid.tile(1)->y()) << "the first page on top";
+    EXPECT_EQ(grid.tile(0)->x(), grid.tile(1)->x());
+
+    grid.drawPageFrameWithSelectIndex(2);
+    EXPECT_EQ(grid.currentSelectedPage(), 2);
+    EXPECT_TRUE(grid.tile(1)->drawFrame());
+    grid.drawPageFrameWithSelectIndex(9);
+    EXPECT_EQ(grid.currentSelectedPage(), -1);
+    EXPECT_FALSE(grid.tile(1)->drawFrame());
+
+    // A click on a page selects it through the grid.
+    grid.setMouseEffect(true);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid.tile(2), &press);
+    EXPECT_EQ(grid.currentSelectedPage(), 3);
+    EXPECT_TRUE(grid.tile(2)->drawFrame());
+    EXPECT_FALSE(grid.tile(0)->drawFrame());
+    grid.removeLastViewForContinueScan();
+    EXPECT_EQ(grid.subviewsCount(), 3) << "pages are kept";
+
+    // Wider: the pages share a row.
+    grid.resize(500, 200);
+    grid.resetSubviewLayout();
+    EXPECT_GT(grid.columnCount(), 1);
+    EXPECT_EQ(grid.tile(0)->y(), grid.tile(1)->y());
+}
