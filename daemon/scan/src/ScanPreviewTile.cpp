@@ -7,8 +7,10 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -387,6 +389,52 @@ void QVScanWindowScrollerViewGannet::resetSubviewLayout() {
         // The layout counts y from the bottom.
         m_arrScanPreviewList[i]->move(r.x(), layout.contentHeight - r.y() - r.height());
     }
+}
+
+QVContinueScanInfoView::QVContinueScanInfoView(QWidget* parent)
+    : QWidget(parent), m_txtFinishTitle(new QLabel(this)), m_txtFinishMsg(new QLabel(this)),
+      m_txtQuitTitle(new QLabel(this)), m_txtQuitMsg(new QLabel(this)) {
+    m_txtFinishMsg->setWordWrap(true);
+    m_txtQuitMsg->setWordWrap(true);
+    auto* layout = new QVBoxLayout(this);
+    for (QLabel* l : {m_txtFinishTitle, m_txtFinishMsg, m_txtQuitTitle, m_txtQuitMsg})
+        layout->addWidget(l);
+}
+
+void QVContinueScanInfoView::getDefaultString() {
+    m_strFinishTitle = m_txtFinishTitle->text();
+    m_strFinishMsg = m_txtFinishMsg->text();
+    m_strQuitTitle = QVMonitorWndController::text(QStringLiteral("ContinueWndStopTitleFinch"));
+    m_strQuitMsg = QVMonitorWndController::text(QStringLiteral("CancelScanMsg"));
+}
+
+void QVContinueScanInfoView::setFinishTitle(const QString& text) {
+    m_txtFinishTitle->setText(text.isEmpty() ? m_strFinishTitle : text);
+}
+
+void QVContinueScanInfoView::setFinishMessage(const QString& text) {
+    m_txtFinishMsg->setText(text.isEmpty() ? m_strFinishMsg : text);
+}
+
+void QVContinueScanInfoView::setFinishHidden(bool hidden) {
+    m_txtFinishTitle->setHidden(hidden);
+    m_txtFinishMsg->setHidden(hidden);
+}
+
+void QVContinueScanInfoView::setQuitTitle(const QString& text) {
+    m_txtQuitTitle->setText(text.isEmpty() ? m_strQuitTitle : text);
+}
+
+void QVContinueScanInfoView::setQuitMessage(const QString& text) {
+    m_txtQuitMsg->setText(text.isEmpty() ? m_strQuitMsg : text);
+}
+
+bool QVContinueScanInfoView::event(QEvent* event) {
+    // Taken out of its window: the tool tips of its targets go.
+    if (event->type() == QEvent::ParentChange && !parentWidget())
+        for (const QPointer<QWidget>& w : m_toolTipTargets)
+            if (w) w->setToolTip(QString());
+    return QWidget::event(event);
 }
 
 } // namespace qv::resident::scan

@@ -5,6 +5,8 @@
 // name; a frame that cannot be found is skipped and the previous one stays. Main thread only.
 
 #include <QImage>
+#include <QLabel>
+#include <QPointer>
 #include <QRect>
 #include <QScrollArea>
 #include <QString>
@@ -152,6 +154,38 @@ private:
     int m_iMinWidth = 0;
     bool m_bVerticalCenter = false;
     uint64_t m_selectObserver = 0;
+};
+
+// The information panel of the continue window: the finish and quit titles and messages with their
+// default texts, and the controls whose tool tips it clears when it leaves its window.
+class QVContinueScanInfoView : public QWidget {
+    Q_OBJECT
+public:
+    explicit QVContinueScanInfoView(QWidget* parent = nullptr);
+    // Remembers the finish texts as laid out and loads the default quit texts.
+    void getDefaultString();
+    // An empty text shows the remembered default.
+    void setFinishTitle(const QString& text);
+    void setFinishMessage(const QString& text);
+    void setFinishHidden(bool hidden);
+    void setQuitTitle(const QString& text);
+    void setQuitMessage(const QString& text);
+    void setFinishIcon(const QImage&) {}
+    // The device title, edit tips, save tips, timed-scan pause and stop tips.
+    void setToolTipTargets(const std::vector<QWidget*>& targets) {
+        m_toolTipTargets.assign(targets.begin(), targets.end());
+    }
+    QLabel* m_txtFinishTitle;
+    QLabel* m_txtFinishMsg;
+    QLabel* m_txtQuitTitle;
+    QLabel* m_txtQuitMsg;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    QString m_strFinishTitle, m_strFinishMsg, m_strQuitTitle, m_strQuitMsg;
+    std::vector<QPointer<QWidget>> m_toolTipTargets;
 };
 
 } // namespace qv::resident::scan

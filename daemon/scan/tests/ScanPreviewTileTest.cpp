@@ -255,3 +255,34 @@ TEST(ScanPreviewGrid, PageTilesAreLaidOutAndSelected) {
     EXPECT_GT(grid.columnCount(), 1);
     EXPECT_EQ(grid.tile(0)->y(), grid.tile(1)->y());
 }
+
+TEST(ContinueScanInfoView, EmptyTextsShowTheDefaultsAndLeavingClearsTheTips) {
+    app();
+    QWidget window;
+    auto* view = new QVContinueScanInfoView(&window);
+    view->m_txtFinishTitle->setText(QStringLiteral("Finished"));
+    view->m_txtFinishMsg->setText(QStringLiteral("Save the pages."));
+    view->getDefaultString();
+    view->setFinishTitle(QStringLiteral("Other"));
+    EXPECT_EQ(view->m_txtFinishTitle->text(), QStringLiteral("Other"));
+    view->setFinishTitle({});
+    view->setFinishMessage({});
+    EXPECT_EQ(view->m_txtFinishTitle->text(), QStringLiteral("Finished"));
+    EXPECT_EQ(view->m_txtFinishMsg->text(), QStringLiteral("Save the pages."));
+    view->setQuitTitle({});
+    view->setQuitMessage(QStringLiteral("Stop now?"));
+    EXPECT_FALSE(view->m_txtQuitTitle->text().isEmpty());
+    EXPECT_EQ(view->m_txtQuitMsg->text(), QStringLiteral("Stop now?"));
+    view->setFinishHidden(true);
+    EXPECT_TRUE(view->m_txtFinishTitle->isHidden());
+    EXPECT_TRUE(view->m_txtFinishMsg->isHidden());
+
+    auto* tip = new QWidget(&window);
+    tip->setToolTip(QStringLiteral("Pause the timed scan"));
+    auto* gone = new QWidget(&window);
+    view->setToolTipTargets({tip, gone});
+    delete gone; // a target that went first is skipped
+    view->setParent(nullptr);
+    EXPECT_TRUE(tip->toolTip().isEmpty());
+    delete view;
+}
