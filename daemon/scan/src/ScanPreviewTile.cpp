@@ -437,4 +437,78 @@ bool QVContinueScanInfoView::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+void QVScanWindowScrollerViewGannet::keyDownWithChar(char16_t key) {
+    constexpr char16_t up = 0xF700, down = 0xF701, left = 0xF702, right = 0xF703;
+    if (m_arrScanPreviewList.empty()) return;
+    const int first = m_arrScanPreviewList.front()->getPageNumber();
+    const int last = m_arrScanPreviewList.back()->getPageNumber();
+    const int selected = m_iCurrentSelectPage;
+    if (selected < first) return;
+    const int columns = std::max(1, m_iColumnCount);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int hw = m_context.hardwareType();
+    int target = 0;
+    if (hw < 150 && !(hw >= 31 && hw <= 39)) {
+        // Page-number navigation; rows are counted from the first page shown.
+        const int firstShown = last >= 151 ? last - 149 : 1;
+        if (key == up)
+            target = selected - columns;
+        else if (key == right)
+            target = rtl ? selected - 1 : selected + 1;
+        else if (key == left)
+            target = rtl ? selected + 1 : selected - 1;
+        else if (key == down) {
+            target = selected + columns;
+            if (target > last) {
+                if ((last - firstShown) / columns == (selected - firstShown) / columns) return;
+                target = last;
+            }
+        }
+    } else {
+        // Index navigation over tiles that may carry no page number.
+        const int count = subviewsCount();
+        int index = -1;
+        for (int i = 0; i < count; ++i)
+            if (m_arrScanPreviewList[size_t(i)]->getPageNumber() == selected) index = i;
+        if (index < 0) return;
+        auto numbered = [&](int i) {
+            return i >= 0 && i < count && m_arrScanPreviewList[size_t(i)]->getPageNumber() > 0;
+        };
+        int j = -1;
+        if (key == up) {
+            j = index - columns;
+            if (j >= 0 && !numbered(j)) {
+                j = std::min(count - 1, j / columns * columns + columns - 1);
+                while (j >= 0 && !numbered(j))
+                    --j;
+            }
+        } else if (key == left) {
+            j = index - 1;
+            while (j >= 0 && !numbered(j))
+                --j;
+        } else if (key == down) {
+            j = index + columns;
+            if (!numbered(j)) j = j / columns * columns;
+            while (j < count && !numbered(j))
+                ++j;
+            if (j >= count) j = -1;
+        } else if (key == right) {
+            j = index + 1;
+            while (j < count && !numbered(j))
+                ++j;
+            if (j >= count) j = -1;
+        }
+        if (j < 0) return;
+        target = m_arrScanPreviewList[size_t(j)]->getPageNumber();
+    }
+    if (target < first || target > last) return;
+    for (auto* t : m_arrScanPreviewList)
+        if (t->getPageNumber() == target) {
+            if (t->getViewStatus() != kTilePage) return;
+            drawPageFrameWithSelectIndex(target);
+            ensureWidgetVisible(t);
+            return;
+        }
+}
+
 } // namespace qv::resident::scan

@@ -139,6 +139,9 @@ public:
     int currentSelectedPage() const { return m_iCurrentSelectPage; }
     void resetSubviewLayout();
     int columnCount() const { return m_iColumnCount; }
+    // Arrow keys (0xF700 up, 0xF701 down, 0xF702 left, 0xF703 right) move the selection to another
+    // page tile and scroll it into view.
+    void keyDownWithChar(char16_t key);
 
 private:
     QVScanImagePreviewGannet* newTile();

@@ -286,3 +286,47 @@ TEST(ContinueScanInfoView, EmptyTextsShowTheDefaultsAndLeavingClearsTheTips) {
     EXPECT_TRUE(tip->toolTip().isEmpty());
     delete view;
 }
+
+TEST(ScanPreviewGrid, ArrowKeysMoveTheSelectionBetweenPages) {
+    app();
+    int hw = 20;
+    QVScanWindowScrollerViewGannet grid({[&] { return hw; }, {}, Frames().source()});
+    grid.resize(400, 300);
+    grid.show();
+    for (int i = 0; i < 7; ++i)
+        grid.setPreviewImageForCropSelectWnd(pagePicture());
+    const int c = grid.columnCount();
+    ASSERT_GE(c, 2);
+    ASSERT_LT(c, 7);
+    constexpr char16_t up = 0xF700, down = 0xF701, left = 0xF702, right = 0xF703;
+    grid.keyDownWithChar(right);
+    EXPECT_EQ(grid.currentSelectedPage(), -1) << "no selection: nothing moves";
+    struct Step {
+        char16_t key;
+        int expected;
+    };
+    for (int kind : {20, 160}) { // page-number and index navigation
+        SCOPED_TRACE(kind);
+        hw = kind;
+        grid.drawPageFrameWithSelectIndex(1);
+        for (const Step& s :
+             {Step{right, 2}, Step{left, 1}, Step{left, 1}, Step{up, 1}, Step{down, 1 + c}, Step{up, 1}}) {
+            grid.keyDownWithChar(s.key);
+            EXPECT_EQ(grid.currentSelectedPage(), s.expected);
+        }
+    }
+    // Down past the last page goes to the last page from the row before it.
+    hw = 20;
+    grid.drawPageFrameWithSelectIndex((6 / c) * c);
+    grid.keyDownWithChar(down);
+    EXPECT_EQ(grid.currentSelectedPage(), 7);
+    // In the last row it stays.
+    grid.drawPageFrameWithSelectIndex(7);
+    grid.keyDownWithChar(down);
+    EXPECT_EQ(grid.currentSelectedPage(), 7);
+    // Right to left: the arrows swap.
+    grid.setLayoutDirection(Qt::RightToLeft);
+    grid.drawPageFrameWithSelectIndex(2);
+    grid.keyDownWithChar(right);
+    EXPECT_EQ(grid.currentSelectedPage(), 1);
+}
