@@ -22,6 +22,7 @@
 #include "qv/device/QVTouchPanelHost.h"
 
 #include "qv/device/QVIOServiceClient.h"
+#include "qv/device/QVNetworkLoop.h"
 #include "qv/device/QVScanHost.h"
 #include "qv/device/QVUSBDriver.h"
 
@@ -69,7 +70,8 @@ inline constexpr char kEmptyProfileConfigJson[] =
 
 class QVScanController : public device::QVScanHost,
                          public connection::ConnectionHost,
-                         public device::QVTouchPanelHost {
+                         public device::QVTouchPanelHost,
+                         public device::QVNetworkSession {
 public:
     // `usb` may be null: no USB watch then (no bus access in this session).
     explicit QVScanController(usb::UsbBackend* usb);
@@ -337,6 +339,23 @@ public:
     bool primaryIsActive() override;
     int scanIntValue(int type) override;
     bool checkNeedDoEndJobWindowSleep() override;
+    // --- the network page loops' session (page-loop thread): the continuation comes from the scan
+    // run, the error continuation from the setting commands, the performance line goes to the run.
+    bool continuesOpenScannerJob() override {
+        QVScanSession* session = scanSession();
+        return session && session->continuesEarlierScan();
+    }
+    bool errorContinueScan() override {
+        return m_settingCommands && m_settingCommands->m_bErrorContinueScan.load();
+    }
+    void resetErrorContinueScan() override {
+        if (m_settingCommands) m_settingCommands->resetErrorContinueScan();
+    }
+    int performanceStartupMode() override { return g_PermanceStartupMode.load(); }
+    void writePerformanceLog(const std::string& text) override {
+        if (QVScanSession* session = scanSession())
+            session->writePerformanceLog(QString::fromStdString(text));
+    }
     // --- the device classes' panel host (QVScanController_Panel.cpp)
     void postNotification(const QString& name, const QVariantMap& info) override;
     uint64_t hostIdForBracken() override;

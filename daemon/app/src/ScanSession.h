@@ -36,6 +36,11 @@ public:
     }
     // The crop-mode selection window: the result of opening it; nothing when the session has none.
     virtual std::optional<int64_t> openCropModeSelectionWindow() { return std::nullopt; }
+
+    // The network page loops (page-loop thread): whether this batch continues a scan whose scanner
+    // job is still open, and a line for the performance log.
+    virtual bool continuesEarlierScan() { return false; }
+    virtual void writePerformanceLog(const QString& text) { (void)text; }
 };
 
 } // namespace qv::resident

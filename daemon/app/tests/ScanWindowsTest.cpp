@@ -213,3 +213,40 @@ TEST_F(ScanWindowsTest, CropMessageClosingEndsTheScanAndKeepsTheCropReportSwitch
     ui.cropMsgWindowCloseCallBack();
     EXPECT_FALSE(config.common.count(kComCropReport));
 }
+
+TEST_F(ScanWindowsTest, TheNetworkPageLoopsFindTheirSessionInTheScanController) {
+    struct Session : QVScanSession {
+        bool continuing = false;
+        QStringList lines;
+        void sendCommondToMonitor(uint32_t, const QVariantMap*) override {}
+        void sendImgInfoToMonitor(const qv::device::QV_IMAGE_PROCESS_PARAMS&) override {}
+        void occurScanError(uint32_t) override {}
+        void scanComplete(bool) override {}
+        void finishScan(int, bool, bool) override {}
+        uint32_t imageServerFileIndex() override { return 0; }
+        bool continuesEarlierScan() override { return continuing; }
+        void writePerformanceLog(const QString& text) override { lines << text; }
+    } session;
+    // The loops look the session up from their scan host.
+    qv::device::QVScanHost* host = &scan;
+    auto* network = dynamic_cast<qv::device::QVNetworkSession*>(host);
+    ASSERT_NE(network, nullptr);
+
+    // Without a scan run: a fresh batch, and the line goes nowhere.
+    EXPECT_FALSE(network->continuesOpenScannerJob());
+    network->writePerformanceLog("scan start");
+    EXPECT_FALSE(network->errorContinueScan());
+
+    scan.setScanSession(&session);
+    EXPECT_FALSE(network->continuesOpenScannerJob());
+    session.continuing = true;
+    EXPECT_TRUE(network->continuesOpenScannerJob());
+    network->writePerformanceLog("scan start");
+    EXPECT_EQ(session.lines, QStringList{QStringLiteral("scan start")});
+
+    const int mode = g_PermanceStartupMode.load();
+    g_PermanceStartupMode = 4;
+    EXPECT_EQ(network->performanceStartupMode(), 4);
+    g_PermanceStartupMode = mode;
+    scan.setScanSession(nullptr);
+}

@@ -1,6 +1,7 @@
 #include "DaemonControls.h"
 
 #include "QVMonitorWndController.h"
+#include "QVMultiFeedWndController.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -10,6 +11,7 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QScreen>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -425,6 +427,41 @@ void QVViewExtensionLabel::paintEvent(QPaintEvent*) {
     p.setFont(captionFont());
     const QSizeF caption = QFontMetricsF(captionFont()).size(0, m_caption);
     p.drawText(QRectF(captionOrigin(), caption), Qt::AlignLeft | Qt::AlignTop, m_caption);
+}
+
+bool QVClipView::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
+        // The scroll view installs its own watcher after taking the page area; a watcher installed
+        // later is asked first, so this one is moved ahead once that is done.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                removeEventFilter(this);
+                installEventFilter(this);
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::event(event);
+}
+
+bool QVClipView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == this && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &QVClipView::scrollToTop, Qt::QueuedConnection);
+    return false;
+}
+
+void QVClipView::scrollToTop() {
+    auto* scroll = qobject_cast<QAbstractScrollArea*>(parentWidget());
+    if (!scroll || scroll->viewport() != this) return;
+    // Setting the bars clamps the point to the document.
+    scroll->horizontalScrollBar()->setValue(0);
+    scroll->verticalScrollBar()->setValue(1);
+}
+
+void QVErrorWndScrollView::setScrollerStyle(ScrollerStyle style) {
+    // The desktop here has no overlay bars: the style is kept and the bars stay as they are.
+    m_style = style;
+    if (m_viewPageView) m_viewPageView->setMouseEventAndDisplayRectInScrollView(this);
 }
 
 } // namespace qv::resident::scan

@@ -13,12 +13,15 @@
 #include <QPointF>
 #include <QPushButton>
 #include <QRectF>
+#include <QScrollArea>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 
 namespace qv::resident::scan {
+
+class QVLastPageView;
 
 // ---- rules
 // The colour of a pair for the appearance: the dark one when it is set and the appearance is dark,
@@ -243,6 +246,39 @@ protected:
 private:
     QTimer m_timer;
     int m_rotateIndex = 0;
+};
+
+// The page area of a scroll view: whenever its frame changes it scrolls back to (0, 1), kept within
+// the document, and the enclosing scroll view's bars follow.
+class QVClipView : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    // Scrolls the enclosing scroll view to (0, 1), kept within the document.
+    void scrollToTop();
+
+protected:
+    // The scroll view takes its page area's resizes for itself: the view watches its own ahead of
+    // it (again whenever it is shown in a view) and scrolls once the scroll view has fitted its bars.
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// How a scroll view shows its bars.
+enum class ScrollerStyle { Legacy = 0, Overlay = 1 };
+
+// The scroll view of the error and continue windows' enlarged page: a change of its bar style makes
+// the page view recompute its visible rectangle and mouse areas.
+class QVErrorWndScrollView : public QScrollArea {
+    Q_OBJECT
+public:
+    using QScrollArea::QScrollArea;
+    QVLastPageView* m_viewPageView = nullptr;
+    void setScrollerStyle(ScrollerStyle style);
+    ScrollerStyle scrollerStyle() const { return m_style; }
+
+private:
+    ScrollerStyle m_style = ScrollerStyle::Legacy;
 };
 
 } // namespace qv::resident::scan

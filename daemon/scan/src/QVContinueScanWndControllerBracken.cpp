@@ -1,6 +1,7 @@
 #include "QVContinueScanWndControllerBracken.h"
 
 #include "Alerts.h"
+#include "DaemonControls.h"
 #include "QVMultiFeedWndController.h"
 
 #include "QVLog/QVLog.h"
@@ -75,7 +76,8 @@ bool QVContinueScanWndControllerBracken::loadLayout(const QString& name) {
     continueLayout->addWidget(m_txtNoImg, 0, Qt::AlignHCenter);
     continueLayout->addWidget(m_txtEnlargePrompt, 0, Qt::AlignHCenter);
     // The enlarged page.
-    m_viewScrollView = new QScrollArea(this);
+    auto* pageScroll = new QVErrorWndScrollView(this);
+    m_viewScrollView = pageScroll;
     m_viewScrollView->setObjectName(QStringLiteral("m_viewScrollView"));
     m_viewScrollView->setWidgetResizable(false);
     m_viewScrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -83,6 +85,7 @@ bool QVContinueScanWndControllerBracken::loadLayout(const QString& name) {
     m_viewImage = new QVLastPageView;
     m_viewImage->setObjectName(QStringLiteral("m_viewImage"));
     m_viewScrollView->setWidget(m_viewImage);
+    pageScroll->m_viewPageView = m_viewImage;
     m_viewBasicView = new QStackedWidget(this);
     m_viewBasicView->setObjectName(QStringLiteral("m_viewBasicView"));
     m_viewBasicView->addWidget(continuePage);

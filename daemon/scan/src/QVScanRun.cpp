@@ -7,6 +7,7 @@
 #include "CropSettings.h"
 #include "InternalEvents.h"
 #include "OCRLanguages.h"
+#include "PerformanceRecords.h"
 #include "QVApplicationProfileController.h"
 #include "QVScanController.h"
 #include "QVUIController.h"
@@ -1094,6 +1095,10 @@ void QVScanRun::finishScan(int cancelled, bool, bool) {
     m_ui.updateMonitorStatus();
     setScanRunning(false);
     m_bFinishing = false;
+}
+
+void QVScanRun::writePerformanceLog(const QString& text) {
+    writePerformanceWithFormatStringToLogFile(text);
 }
 
 } // namespace qv::resident::scan

@@ -265,6 +265,9 @@ public:
     // The multi-feed review of the scan's sheet list; the list is written back when it closes.
     bool openMultiFeedWindow(QVariantList& sheets) override;
     std::optional<int64_t> openCropModeSelectionWindow() override;
+    // Set before the batch's page loop starts, read by it.
+    bool continuesEarlierScan() override { return m_bContinueScan; }
+    void writePerformanceLog(const QString& text) override;
     QVMultiFeedWndController* multiFeedWindow() const;
     QVScanCropModeSelectionWndController* cropModeSelectionWindow() const;
 

@@ -2,11 +2,15 @@
 
 #include "DaemonControls.h"
 #include "QVMonitorWndController.h"
+#include "QVMultiFeedWndController.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -220,4 +224,62 @@ TEST(DaemonControls, LabelCaptionsAndImageButtonsArePlacedByTheirRules) {
     button.setImageLeft(false);
     const ImageButtonLayout right = button.currentLayout();
     EXPECT_GT(right.image.x(), right.title.x()) << "the picture after the title";
+}
+
+namespace {
+// Lets queued work run until a condition holds (a bounded number of rounds).
+template <class Condition> void settle(Condition done) {
+    for (int i = 0; i < 200 && !done(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+} // namespace
+
+TEST(DaemonControls, AClipViewScrollsBackToItsTopAfterEachResize) {
+    app();
+    QScrollArea area;
+    auto* clip = new QVClipView;
+    area.setViewport(clip);
+    auto* page = new QWidget;
+    page->resize(200, 600);
+    area.setWidget(page);
+    area.resize(150, 200);
+    area.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    area.horizontalScrollBar()->setValue(30);
+    area.verticalScrollBar()->setValue(250);
+    area.resize(160, 220);
+    settle([&] { return area.verticalScrollBar()->value() == 1; });
+    EXPECT_EQ(area.horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(area.verticalScrollBar()->value(), 1);
+    // A document that fits has nothing to scroll: the point is kept within it.
+    page->resize(50, 50);
+    area.resize(300, 300);
+    settle([&] { return area.verticalScrollBar()->value() == 0; });
+    EXPECT_EQ(area.verticalScrollBar()->value(), 0);
+}
+
+TEST(DaemonControls, ABarStyleChangeRefitsThePageView) {
+    app();
+    QTemporaryDir dir;
+    const QString tall = dir.filePath(QStringLiteral("tall.png"));
+    QImage picture(100, 400, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    ASSERT_TRUE(picture.save(tall));
+    QVErrorWndScrollView scroll;
+    scroll.setFixedSize(320, 260);
+    // No page view: only the style changes.
+    scroll.setScrollerStyle(ScrollerStyle::Overlay);
+    EXPECT_EQ(scroll.scrollerStyle(), ScrollerStyle::Overlay);
+    auto* page = new QVLastPageView;
+    page->setLastPage(tall);
+    scroll.setWidget(page);
+    scroll.m_viewPageView = page;
+    EXPECT_TRUE(page->displayRect().isEmpty());
+    scroll.setScrollerStyle(ScrollerStyle::Legacy);
+    // The tall page fills the width left beside the bar and scrolls.
+    const int bar = page->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    EXPECT_EQ(page->displayRect().width(), 320 - 2 - bar);
+    EXPECT_GT(page->height(), 260);
+    EXPECT_EQ(scroll.verticalScrollBar()->value(), 0);
 }

@@ -22,7 +22,7 @@ namespace wifitest {
 
 // The scan session as the network page loops see it: whether a batch continues an open job.
 struct WifiHost : devtest::PanelHost, QVNetworkSession {
-    bool continueScan() override { return continuing; }
+    bool continuesOpenScannerJob() override { return continuing; }
     bool errorContinueScan() override { return errorContinuing; }
     void resetErrorContinueScan() override {
         ++resets;

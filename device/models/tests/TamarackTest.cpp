@@ -55,7 +55,7 @@ struct NullLink : QVWifiScannerLink {
 };
 
 struct Host : devtest::FakeHost, QVTouchPanelHost, QVNetworkSession {
-    bool continueScan() override { return false; }
+    bool continuesOpenScannerJob() override { return false; }
     bool errorContinueScan() override { return false; }
     void resetErrorContinueScan() override {}
     int performanceStartupMode() override { return perfMode; }

@@ -77,7 +77,8 @@ bool QVDevCtl::BeginNetworkLoop(QVDevCtl* d, QVNetworkModel* net, bool robin) {
     BeginPageLoopLogs(d);
     auto* session = dynamic_cast<QVNetworkSession*>(host);
     // Read before the lock: whether the scanner job of the previous batch is still open.
-    const bool fresh = !robin || !session || !session->continueScan() || session->errorContinueScan();
+    const bool fresh =
+        !robin || !session || !session->continuesOpenScannerJob() || session->errorContinueScan();
     net->LockNetworkDevice();
     if (!fresh) return true;
     if (robin && session) session->resetErrorContinueScan();

@@ -38,7 +38,7 @@ class QVNetworkSession {
 public:
     virtual ~QVNetworkSession() = default;
     // This batch continues a scan whose scanner job is still open (the Robin over Wi-Fi)...
-    virtual bool continueScan() = 0;
+    virtual bool continuesOpenScannerJob() = 0;
     // ...unless the previous batch ended in an error that the user chose to continue after.
     virtual bool errorContinueScan() = 0;
     virtual void resetErrorContinueScan() = 0;
