@@ -95,7 +95,8 @@ QString OCRControllerPro::copyFileForOCR(const QString& atPath, const QString& t
         try {
             FileUtility::copyItem(atPath, destination);
             copied = true;
-        } catch (const std::exception&) {
+        } catch (const FileError&) {
+            // a full disk, say: the recognition reads nothing, and says so below
         }
     }
     if (!copied) QVLOG_ERROR("copy file to OCR working path failed");

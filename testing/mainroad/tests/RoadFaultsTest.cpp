@@ -166,7 +166,8 @@ TEST_F(RoadFaults, TheDiskFullWhileTheScanIsStored) {
 
     startPrograms({}, {"QV_FS_FAULT=errno:28@1+"});
     pressButton();
-    ASSERT_TRUE(daemonSays("scan error 806 ")) << daemon->output().constData();
+    ASSERT_TRUE(daemonSays("scan error 806 ")) << daemon->output().constData() << "\nENGINE:\n"
+                                               << engine->output().constData();
     EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
     EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
     EXPECT_EQ(contents(), before + 1);
