@@ -1,29 +1,7 @@
 // The windows the coordinator opens for the scan run: the multi-feed review of the scan's sheet
 // list and the crop-mode selection, opened through the coordinator and answered by the run.
 
-#include <QApplication>
-
-#include <gtest/gtest.h>
-
-// The windows need a QApplication; it is made before the bus environment would make a plain one.
-class WidgetsEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "qvtest";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) app_ = new QApplication(argc, argv);
-    }
-    void TearDown() override {
-        delete app_;
-        app_ = nullptr;
-    }
-
-private:
-    QApplication* app_ = nullptr;
-};
-inline ::testing::Environment* const kWidgetsEnvironment =
-    ::testing::AddGlobalTestEnvironment(new WidgetsEnvironment);
+#include "WidgetsEnvironment.h"
 
 #include "ScanRunFixture.h"
 

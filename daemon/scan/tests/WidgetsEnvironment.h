@@ -1,0 +1,26 @@
+// The windows need a QApplication; it is made before the bus environment would make a plain one,
+// so this header comes before the scan-run fixture's.
+#pragma once
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+class WidgetsEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "qvtest";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) app_ = new QApplication(argc, argv);
+    }
+    void TearDown() override {
+        delete app_;
+        app_ = nullptr;
+    }
+
+private:
+    QApplication* app_ = nullptr;
+};
+inline ::testing::Environment* const kWidgetsEnvironment =
+    ::testing::AddGlobalTestEnvironment(new WidgetsEnvironment);
