@@ -2,7 +2,7 @@
 // Tesseract 5 through its library in single-character page segmentation (jpn for rows, jpn_vert for
 // columns), on the same character crops of rendered Japanese pages, in one run.
 //
-//   recogpeer_bench [--pages N] [--reps R] [--lines L] [--pt P] [--dictionary DIR] [--confusions]
+//   recogpeer_bench [--pages N] [--reps R] [--lines L] [--pt P] [--pad E] [--dictionary DIR] [--confusions]
 //
 // Pages: N pages (default 1) of each of four kinds: rows and columns, in Noto Sans CJK (one of the
 // dictionary's training fonts) and in IPAex Mincho (the font the dictionary holds out), 300 dpi,
@@ -11,14 +11,17 @@
 // box of every character comes from the generator's own setting rule (FreeType advances in rows,
 // HarfBuzz's vertical setting in columns); the union of a line's boxes must be the line's truth box.
 //
-// Work: each character's grey crop (its box with a white border of a quarter em, nothing of its
-// neighbours) goes to both sides, each turning it into its own image (a 1-bit bitmap for ours, a grey
-// Pix at the page's resolution for Tesseract) inside the timed work, and each gives one first answer.
-// Character error rate = wrong or missing first answers / characters. Truth and both answers are
-// compared through one reading key: the two widths of a character, small and large kana, the pairs
-// of one shape the dictionary generator counts as right (katakana and the kanji or marks fonts draw
-// alike, dashes and rules, letters whose cases differ in size only) and the vertical presentation
-// forms of punctuation count as one character.
+// Work: each character's grey crop (its box with a white border of E ems, default a quarter, nothing
+// of its neighbours) goes to both sides, each turning it into its own image inside the timed work: a
+// 1-bit bitmap whose area is the whole crop for ours (the engine reads that area as the character's
+// cell, so its answers depend on the border), a grey Pix at the page's resolution for Tesseract,
+// turned a quarter counter-clockwise for jpn_vert (the turn Tesseract gives columns itself: its
+// vertical data reads characters so turned; the rate without the turn is printed too). Each side
+// gives one first answer. Character error rate = wrong or missing first answers / characters. Truth
+// and both answers are compared through one reading key: the two widths of a character, small and
+// large kana, the pairs of one shape the dictionary generator counts as right (katakana and the kanji
+// or marks fonts draw alike, dashes and rules, letters whose cases differ in size only) and the
+// vertical presentation forms of punctuation count as one character.
 //
 // Timing: one thread each side (OMP_THREAD_LIMIT=1 for Tesseract, set before the library loads: the
 // program starts itself again). Repetitions interleave the two sides page by page, alternating which
@@ -75,6 +78,14 @@ Stat summary(std::vector<double> v) {
     s.low = v[v.size() / 10];
     s.high = v[v.size() * 9 / 10];
     return s;
+}
+
+// Threads the process runs now.
+int threadCount() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+    return 0;
 }
 
 // ---- Codes and the reading key ----
@@ -296,8 +307,8 @@ private:
     std::u32string text_;
 };
 
-std::optional<TruthPage> makePage(int kind, int index, int lineCount, double pt, const TextStream& stream,
-                                  FT_Library ft, std::string* error) {
+std::optional<TruthPage> makePage(int kind, int index, int lineCount, double pt, double padEm,
+                                  const TextStream& stream, FT_Library ft, std::string* error) {
     qv::pagegen::PageLayout layout;
     layout.dpi = kDpi;
     layout.widthPx = kDpi * 827 / 100 / 2; // half an A4 sheet
@@ -330,7 +341,7 @@ std::optional<TruthPage> makePage(int kind, int index, int lineCount, double pt,
     }
     TruthPage out;
     out.kind = kind;
-    const int pad = std::max(4, static_cast<int>(std::lround(em / 4)));
+    const int pad = std::max(2, static_cast<int>(std::lround(em * padEm)));
     for (size_t l = 0; l < page->lines.size(); ++l) {
         const qv::pagegen::LineTruth& truth = page->lines[l];
         const std::vector<char32_t> text = decodeUtf8(truth.text);
@@ -484,7 +495,8 @@ std::set<uint16_t> dictionaryCodes(const std::string& path) {
     return codes;
 }
 
-int run(int pageCount, int reps, int lineCount, double pt, const std::string& dir, bool confusions) {
+int run(int pageCount, int reps, int lineCount, double pt, double padEm, const std::string& dir,
+        bool confusions) {
     CodePage codePage;
     if (!codePage.ok()) {
         std::fprintf(stderr, "recogpeer_bench: no CP932 converter\n");
@@ -542,7 +554,7 @@ int run(int pageCount, int reps, int lineCount, double pt, const std::string& di
     for (int n = 0; n < pageCount; ++n)
         for (int k = 0; k < kKindCount; ++k) {
             std::string error;
-            auto page = makePage(k, n, lineCount, pt, stream, ft, &error);
+            auto page = makePage(k, n, lineCount, pt, padEm, stream, ft, &error);
             if (!page) {
                 std::fprintf(stderr, "recogpeer_bench: %s\n", error.c_str());
                 FT_Done_FreeType(ft);
@@ -600,6 +612,7 @@ int run(int pageCount, int reps, int lineCount, double pt, const std::string& di
                 timeTheirs();
             }
         }
+    const int threads = threadCount();
     // The engine's detail-only matching, for its error rate (its speed is the matcher benchmark's).
     for (size_t i = 0; i < pages.size(); ++i) {
         detailAnswers[i].resize(pages[i].chars.size());
@@ -623,9 +636,9 @@ int run(int pageCount, int reps, int lineCount, double pt, const std::string& di
     }
 
     std::printf(
-        "recogpeer_bench: %zu pages (%d of each of %d kinds, %d dpi, %.1f pt, %d lines), %zu characters, "
-        "dictionary of %zu codes\n",
-        pages.size(), pageCount, kKindCount, kDpi, pt, lineCount, total, codes.size());
+        "recogpeer_bench: %zu pages (%d of each of %d kinds, %d dpi, %.1f pt, %d lines), %zu characters "
+        "cropped with %.2f em of white, dictionary of %zu codes\n",
+        pages.size(), pageCount, kKindCount, kDpi, pt, lineCount, total, padEm, codes.size());
     std::printf("character error rate (wrong or missing first answers / characters; widths, kana sizes and "
                 "pairs of one shape count as one character on both sides):\n");
     std::printf("  %-34s %6s %18s %18s %18s\n", "kind", "chars", "ours (filtered)", "ours (detail-only)",
@@ -671,9 +684,9 @@ int run(int pageCount, int reps, int lineCount, double pt, const std::string& di
 
     const Stat a = summary(oursTimes), b = summary(theirTimes);
     std::printf(
-        "time per character (one thread each side, %d repetitions interleaved page by page; median of "
-        "the pages' per-character times, 10-90 %%):\n",
-        reps);
+        "time per character (one thread each side, the process ran %d; %d repetitions interleaved page by "
+        "page; median of the pages' per-character times, 10-90 %%):\n",
+        threads, reps);
     std::printf("  %-40s %9.4f ms (%.4f .. %.4f)   %8.0f characters per second\n",
                 "ours (vumo_ocr_char, filtered)", 1000 * a.median, 1000 * a.low, 1000 * a.high,
                 1.0 / std::max(1e-12, a.median));
@@ -751,7 +764,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     int pages = 1, reps = 5, lines = 8;
-    double pt = 10.5;
+    double pt = 10.5, pad = 0.25;
     bool confusions = false;
     std::string dir = GLYPHREAD_DIC_DIR;
     for (int i = 1; i < argc; ++i) {
@@ -765,15 +778,17 @@ int main(int argc, char** argv) {
             lines = std::max(1, std::atoi(argv[++i]));
         else if (a == "--pt" && value)
             pt = std::clamp(std::atof(argv[++i]), 6.0, 40.0);
+        else if (a == "--pad" && value)
+            pad = std::clamp(std::atof(argv[++i]), 0.0, 2.0);
         else if (a == "--dictionary" && value)
             dir = argv[++i];
         else if (a == "--confusions")
             confusions = true;
         else {
             std::fprintf(stderr, "usage: recogpeer_bench [--pages N] [--reps R] [--lines L] [--pt P] "
-                                 "[--dictionary DIR] [--confusions]\n");
+                                 "[--pad E] [--dictionary DIR] [--confusions]\n");
             return 2;
         }
     }
-    return run(pages, reps, lines, pt, dir, confusions);
+    return run(pages, reps, lines, pt, pad, dir, confusions);
 }
