@@ -59,6 +59,11 @@ void validateSearchablePDFNameArray(QStringList* paths) {
     *paths = out;
 }
 
+QString stagedPathFor(const QString& target) {
+    const QFileInfo t(target);
+    return t.absolutePath() + QStringLiteral("/.Quvindra_") + t.fileName();
+}
+
 bool replaceFile(const QString& replacement, const QString& target) {
     const QByteArray from = QFile::encodeName(replacement);
     const QByteArray to = QFile::encodeName(target);
@@ -68,8 +73,7 @@ bool replaceFile(const QString& replacement, const QString& target) {
         return false;
     }
     // Another file system: copy beside the target under a hidden name, then rename over it.
-    const QFileInfo t(target);
-    const QString staged = t.absolutePath() + QStringLiteral("/.Quvindra_") + t.fileName();
+    const QString staged = stagedPathFor(target);
     QFile::remove(staged);
     if (!QFile::copy(replacement, staged)) {
         QVLOG_ERROR("move temp save file failed!");
@@ -227,7 +231,7 @@ int32_t addKeyWordsToPDF(const QStringList& keywords, const QString& filePath, i
         QFile::remove(result);
         return rc;
     }
-    const QString hidden = pdf.absolutePath() + QStringLiteral("/.Quvindra_") + pdf.fileName();
+    const QString hidden = stagedPathFor(filePath);
     QFile::remove(hidden);
     const auto move = steps.move ? steps.move : moveFile;
     if (!move(result, hidden)) {

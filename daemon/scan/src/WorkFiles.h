@@ -25,6 +25,9 @@ QString makeWorkFolder(const QString& base);
 // "%.3d.pdf" of k - 1 (x.pdf, X.PDF, x.pdf -> x.pdf, x000.pdf, x001.pdf).
 void validateSearchablePDFNameArray(QStringList* paths);
 
+// The hidden name beside `target` under which its new content is staged: ".Quvindra_" + its name.
+QString stagedPathFor(const QString& target);
+
 // Puts `replacement` in place of `target` with one rename over it (same folder or file system):
 // the target is never deleted first, so a failure keeps the original. A replacement on another
 // file system is first copied beside the target under a hidden name. True when the target now
