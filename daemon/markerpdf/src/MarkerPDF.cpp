@@ -119,6 +119,8 @@ int writeMarkerPDF(const std::string& source, const Attributes& attributes, cons
     }
     try {
         QPDFObjectHandle trailer = pdf.getTrailer();
+        // The writer fills in /Size only where the trailer has one: a repaired file may lack it.
+        if (!trailer.hasKey("/Size")) trailer.replaceKey("/Size", QPDFObjectHandle::newInteger(0));
         QPDFObjectHandle info = trailer.getKey("/Info");
         if (!info.isDictionary()) {
             info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());

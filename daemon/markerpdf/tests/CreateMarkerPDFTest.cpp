@@ -162,6 +162,20 @@ TEST_F(CreateMarkerPDF, AnEmptyListRemovesTheKeywordsAndAnAbsentOneKeepsThem) {
     EXPECT_EQ(infoLine(info(dir + "/b.pdf"), "Creator"), "C");
 }
 
+TEST_F(CreateMarkerPDF, ADamagedSourceGivesASoundFile) {
+    // No cross-reference table and a trailer without /Size: read by reconstruction.
+    const std::string damaged = dir + "/damaged.pdf", plist = dir + "/d.plist";
+    std::ofstream(damaged) << "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                              "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                              "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 100 100]>>endobj\n"
+                              "trailer<</Root 1 0 R>>\n%%EOF\n";
+    writeAttributes(plist, attributes("C", {"k"}), qv::plist::Format::Xml);
+    const Outcome r = tool(damaged, plist, damaged);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(infoLine(info(damaged), "Keywords"), "k");
+    EXPECT_TRUE(checks(damaged));
+}
+
 TEST_F(CreateMarkerPDF, FailuresExitNonZeroWithAMessageAndKeepTheOutput) {
     const std::string good = dir + "/good.plist", notDict = dir + "/array.plist",
                       badKeyword = dir + "/bad.plist", garbage = dir + "/garbage.plist",
