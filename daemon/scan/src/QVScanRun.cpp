@@ -1097,6 +1097,12 @@ void QVScanRun::finishScan(int cancelled, bool, bool) {
     m_bFinishing = false;
 }
 
+int32_t QVScanRun::addKeyWordsToPDF(const QStringList& keywords, const QString& filePath,
+                                    int32_t isDoSearchablePDF, const PDFKeywordSteps& steps) {
+    const QString tag = GetCommentWithHardWareType(m_ctl.m_ucHardWareType, m_ctl.isWifiConnected());
+    return scan::addKeyWordsToPDF(keywords, filePath, isDoSearchablePDF, tag, steps);
+}
+
 void QVScanRun::writePerformanceLog(const QString& text) {
     writePerformanceWithFormatStringToLogFile(text);
 }

@@ -14,6 +14,7 @@
 #include "QVOCRProcess.h"
 #include "ScanSession.h"
 #include "ScanSettingsFile.h"
+#include "WorkFiles.h"
 
 #include <QPointer>
 #include <QString>
@@ -177,6 +178,11 @@ public:
     // Whether the scan was asked for by the local web service, which hears of its end.
     bool isNeedSendEventToWebSDK() const;
     void checkAndsendScanningEndEventToWebSDK();
+    // Writes the trimmed keywords and the creator (the PDF's own, else the connected scanner's
+    // model tag) into a finished PDF through the helper program: the codes of the free function
+    // addKeyWordsToPDF (WorkFiles.h). A failure never fails the scan.
+    int32_t addKeyWordsToPDF(const QStringList& keywords, const QString& filePath, int32_t isDoSearchablePDF,
+                             const PDFKeywordSteps& steps = {});
 
     // ---- reports from the bus (main thread); bad events are logged and change nothing
     void onServerEvent(const QString& name, const QVariantMap& message);

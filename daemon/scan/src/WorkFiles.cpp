@@ -3,15 +3,23 @@
 #include "CropInfoPlist.h"
 
 #include "QVLog/QVLog.h"
+#include "QvSvcPDFMaker/QvSvcPDFMaker.h"
+#include "ResidentUtils.h"
+#include "qv/Paths.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/volumes/Volumes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +59,11 @@ void validateSearchablePDFNameArray(QStringList* paths) {
     *paths = out;
 }
 
+QString stagedPathFor(const QString& target) {
+    const QFileInfo t(target);
+    return t.absolutePath() + QStringLiteral("/.Quvindra_") + t.fileName();
+}
+
 bool replaceFile(const QString& replacement, const QString& target) {
     const QByteArray from = QFile::encodeName(replacement);
     const QByteArray to = QFile::encodeName(target);
@@ -60,8 +73,7 @@ bool replaceFile(const QString& replacement, const QString& target) {
         return false;
     }
     // Another file system: copy beside the target under a hidden name, then rename over it.
-    const QFileInfo t(target);
-    const QString staged = t.absolutePath() + QStringLiteral("/.Quvindra_") + t.fileName();
+    const QString staged = stagedPathFor(target);
     QFile::remove(staged);
     if (!QFile::copy(replacement, staged)) {
         QVLOG_ERROR("move temp save file failed!");
@@ -103,6 +115,142 @@ QStringList trimKeywords(const QStringList& keywords) {
         if (total == kLimit) break;
     }
     return out;
+}
+
+bool checkFileIsInSystemDisk(const QString& path) {
+    return !qv::volumes::volumeRootOf(QFile::encodeName(QDir::cleanPath(path)).toStdString());
+}
+
+QString createMarkerPDFProgram() {
+    if (const char* override = std::getenv("QV_CREATE_MARKER_PDF_PATH"); override && *override)
+        return QString::fromLocal8Bit(override);
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/QVCreateMarkerPDF");
+}
+
+int32_t writeToURLByProcess(const QString& output, const QString& source, const QString& attributeList,
+                            const QString& program, std::chrono::milliseconds bound) {
+    QProcess helper;
+    helper.setProgram(program);
+    helper.setArguments({source, attributeList, output});
+    helper.setStandardInputFile(QProcess::nullDevice());
+    helper.setStandardOutputFile(QProcess::nullDevice());
+    helper.start();
+    if (!helper.waitForStarted(30000)) {
+        QVLOG_ERROR("cannot start %s: %s", qUtf8Printable(program), qUtf8Printable(helper.errorString()));
+        return kKeywordsHelperFailed;
+    }
+    if (!helper.waitForFinished(int(bound.count()))) {
+        QVLOG_ERROR("%s did not finish within %lld s; stopped.", qUtf8Printable(program),
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(bound).count()));
+        helper.kill();
+        helper.waitForFinished(5000);
+        return kKeywordsHelperFailed;
+    }
+    const QByteArray message = helper.readAllStandardError().trimmed();
+    const int code = helper.exitStatus() == QProcess::NormalExit ? helper.exitCode() : -1;
+    if (code != 0) {
+        QVLOG_ERROR("Write file failed. Error Code = %d", code);
+        if (!message.isEmpty()) QVLOG_ERROR("%s", message.constData());
+        return kKeywordsHelperFailed;
+    }
+    return 0;
+}
+
+QString creatorTextForPDF(const QString& pdfPath, const QString& modelTag) {
+    const char* value = nullptr;
+    if (QvSvcPDFGetPDFAttributeWithQuartzByURL(QFile::encodeName(pdfPath).constData(), "Creator", &value) ==
+            0 &&
+        value) {
+        const QString own = QString::fromUtf8(value); // the library keeps the text (per thread)
+        if (!own.isEmpty()) return own;
+    }
+    return QStringLiteral("Quvindra Manager") + modelTag;
+}
+
+namespace {
+
+// A move to another folder: a rename, or on another file system a copy and the source removed.
+bool moveFile(const QString& from, const QString& to) {
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
+    if (errno != EXDEV) return false;
+    if (!QFile::copy(from, to)) {
+        QFile::remove(to);
+        return false;
+    }
+    QFile::remove(from);
+    return true;
+}
+
+bool renameOver(const QString& from, const QString& to) {
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+} // namespace
+
+int32_t addKeyWordsToPDF(const QStringList& keywords, const QString& filePath, int32_t isDoSearchablePDF,
+                         const QString& modelTag, const PDFKeywordSteps& steps) {
+    const QVariantMap attributes{{QStringLiteral("Creator"), creatorTextForPDF(filePath, modelTag)},
+                                 {QStringLiteral("Keywords"), trimKeywords(keywords)}};
+    QString tempFolder;
+    if (GetTempFolder(&tempFolder, QStringLiteral("MarkerOCRFiles")) != 0) {
+        QVLOG_ERROR("get marker ocr temp folder failed!");
+        return 0;
+    }
+    const QFileInfo pdf(filePath);
+    const QString attributeList = tempFolder + u'/' + pdf.completeBaseName() + QStringLiteral(".plist");
+    if (!qv::plist::writePlist(attributeList, attributes, qv::plist::Format::Xml)) {
+        QVLOG_ERROR("Write temp file of the process failed!");
+        return kKeywordsListFailed;
+    }
+    // The helper's copy for another volume is written in the work folder first.
+    QString resultFolder = steps.resultFolder;
+    if (resultFolder.isEmpty()) {
+        const std::string work = qv::paths::workDir();
+        if (!work.empty()) resultFolder = QString::fromStdString(work) + QStringLiteral("/MarkerOCRFiles");
+    }
+    if (resultFolder.isEmpty() || !qv::paths::ensureDir(QFile::encodeName(resultFolder).toStdString())) {
+        QVLOG_ERROR("get marker ocr temp folder failed!");
+        return kKeywordsNoSpace;
+    }
+    const qint64 free = steps.freeSpace ? steps.freeSpace(resultFolder) : GetFreeDiskSize(resultFolder);
+    if (free < 3 * pdf.size()) {
+        QVLOG_ERROR("not enough disk space to write the keywords of %s.", qUtf8Printable(filePath));
+        return kKeywordsNoSpace;
+    }
+    auto write = [&](const QString& output) {
+        return steps.writeByProcess ? steps.writeByProcess(output, filePath, attributeList)
+                                    : writeToURLByProcess(output, filePath, attributeList);
+    };
+    const bool systemDisk =
+        steps.isInSystemDisk ? steps.isInSystemDisk(filePath) : checkFileIsInSystemDisk(filePath);
+    if (isDoSearchablePDF == 1 || systemDisk) return write(filePath);
+
+    const QString result = resultFolder + u'/' + pdf.fileName();
+    QFile::remove(result);
+    if (const int32_t rc = write(result); rc != 0) {
+        QFile::remove(result);
+        return rc;
+    }
+    const QString hidden = stagedPathFor(filePath);
+    QFile::remove(hidden);
+    const auto move = steps.move ? steps.move : moveFile;
+    if (!move(result, hidden)) {
+        QVLOG_ERROR("move temp save file failed!");
+        QFile::remove(result);
+        QFile::remove(hidden);
+        return kKeywordsNoSpace;
+    }
+    // The original is replaced by one rename over it, never deleted first: a failure keeps it.
+    const auto rename = steps.rename ? steps.rename : renameOver;
+    if (!rename(hidden, filePath)) {
+        QVLOG_ERROR("rename temp save file failed!");
+        if (!rename(hidden, filePath)) {
+            QVLOG_ERROR("rename temp save file failed again!");
+            QFile::remove(hidden);
+            return kKeywordsNoSpace;
+        }
+    }
+    return 0;
 }
 
 QStringList sortCropInfoPaths(QStringList paths) {

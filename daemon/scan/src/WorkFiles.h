@@ -8,7 +8,9 @@
 #include <QStringList>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,6 +25,9 @@ QString makeWorkFolder(const QString& base);
 // "%.3d.pdf" of k - 1 (x.pdf, X.PDF, x.pdf -> x.pdf, x000.pdf, x001.pdf).
 void validateSearchablePDFNameArray(QStringList* paths);
 
+// The hidden name beside `target` under which its new content is staged: ".Quvindra_" + its name.
+QString stagedPathFor(const QString& target);
+
 // Puts `replacement` in place of `target` with one rename over it (same folder or file system):
 // the target is never deleted first, so a failure keeps the original. A replacement on another
 // file system is first copied beside the target under a hidden name. True when the target now
@@ -36,6 +41,58 @@ int putProcessedFilesInPlace(const QStringList& finalFiles, const QString& proce
 // The PDF keywords as they are written: each loses white space and line ends around it, empty ones
 // are dropped, and together they hold at most 255 characters (the one that crosses is cut).
 QStringList trimKeywords(const QStringList& keywords);
+
+// ---- keywords and creator through the helper program
+// Results of the keyword step besides 0: not enough disk space or a result that could not be put in
+// place; the attribute list could not be written (kRunFailure's value); the helper failed.
+inline constexpr int32_t kKeywordsNoSpace = 85;
+inline constexpr int32_t kKeywordsListFailed = int32_t(0xF0000001u);
+inline constexpr int32_t kKeywordsHelperFailed = -1;
+// How long the helper may take for one file before it is stopped and the step fails.
+inline constexpr std::chrono::milliseconds kMarkerPDFBound{std::chrono::minutes(10)};
+
+// Whether a file lies on the system disk: everything but the files on the user and network volumes
+// the volumes layer knows (removable drives and shares mounted below /media, /run/media, /mnt or a
+// recorded root).
+bool checkFileIsInSystemDisk(const QString& path);
+
+// The helper program QVCreateMarkerPDF beside the running program (QV_CREATE_MARKER_PDF_PATH
+// overrides it).
+QString createMarkerPDFProgram();
+
+// Runs the helper with the source PDF, the attribute list and the output path, without a shell, and
+// waits for it at most `bound`: 0, or -1 (logged with the exit status) when it fails, cannot be
+// started, crashes or is stopped at the bound.
+int32_t writeToURLByProcess(const QString& output, const QString& source, const QString& attributeList,
+                            const QString& program = createMarkerPDFProgram(),
+                            std::chrono::milliseconds bound = kMarkerPDFBound);
+
+// The creator text written into a PDF: its own "Creator" when it has one, else "Quvindra Manager"
+// followed by the scanner's model tag (GetCommentWithHardWareType).
+QString creatorTextForPDF(const QString& pdfPath, const QString& modelTag);
+
+// The steps of the keyword step that touch the disk or start the helper; an empty member does the
+// real thing (tests replace them).
+struct PDFKeywordSteps {
+    std::function<qint64(const QString& path)> freeSpace; // free bytes of the path's file system
+    std::function<bool(const QString& path)> isInSystemDisk;
+    std::function<int32_t(const QString& output, const QString& source, const QString& attributeList)>
+        writeByProcess;
+    std::function<bool(const QString& from, const QString& to)> move;   // to another folder
+    std::function<bool(const QString& from, const QString& to)> rename; // over a file, same folder
+    QString resultFolder; // where the helper writes a copy for another volume (default: work folder)
+};
+
+// Writes the trimmed keywords and the creator into a PDF through the helper. The attribute list goes
+// into the temporary folder "MarkerOCRFiles" under the PDF's name with the extension "plist". A
+// searchable-PDF run (isDoSearchablePDF 1) and a PDF on the system disk are rewritten in place by
+// the helper (which writes beside the file and renames over it); a PDF on another volume gets a
+// copy written in the work folder, moved beside it under ".Quvindra_" and renamed over it, with
+// one retry; the original stays whenever a step fails. 0; kKeywordsNoSpace when the work folder's
+// disk has less than three times the PDF's size free or the copy could not be put in place;
+// kKeywordsListFailed; kKeywordsHelperFailed. Without a temporary folder nothing is done (0).
+int32_t addKeyWordsToPDF(const QStringList& keywords, const QString& filePath, int32_t isDoSearchablePDF,
+                         const QString& modelTag, const PDFKeywordSteps& steps = {});
 
 // ---- crop information
 // Orders crop-information plist paths by the number after "CropInfo_" (names without one last).
