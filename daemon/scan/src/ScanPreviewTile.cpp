@@ -444,6 +444,11 @@ void QVScanWindowScrollerViewGannet::setScrollerStyle(ScrollerStyle style) {
     resetSubviewLayout();
 }
 
+void QVScanWindowScrollerViewGannet::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    resetSubviewLayout();
+}
+
 void QVScanWindowScrollerViewGannet::resetSubviewLayout() {
     if (m_sizeSubviewSize.width() <= 0) return;
     GridGeometry g = geometry();

@@ -187,6 +187,10 @@ public:
     bool scrollBarShouldBeDisplayed() const;
     QVContinueScanBackgroundView* contentView() const { return m_viewContentView; }
 
+protected:
+    // A grid laid out before its window gave it its size follows the new size.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     GridGeometry geometry() const;
     QVScanImagePreviewGannet* newTile();
