@@ -38,6 +38,8 @@ void QVUIController::countDownStartWithSecounds(int seconds) {
     QObject::connect(m_timerScanCountDown.get(), &QTimer::timeout, m_timerScanCountDown.get(),
                      [this] { timerFireMethod(); });
     m_timerScanCountDown->start();
+    if (QVScanSession* session = m_pScanController ? m_pScanController->scanSession() : nullptr)
+        session->timerScanCountdownStarted(seconds);
 }
 
 void QVUIController::timerFireMethod() {
@@ -53,6 +55,8 @@ void QVUIController::timerFireMethod() {
         if (m_pScanController) m_pScanController->setTimerScanFlagAsLightFlag();
         m_bTimerFireQuickLED = true;
     }
+    if (QVScanSession* session = m_pScanController ? m_pScanController->scanSession() : nullptr)
+        session->timerScanCountdownTick((m_iTimerScanCountdownTime - elapsedTenths) / 10);
 }
 
 void QVUIController::timerScanStopTimer() {

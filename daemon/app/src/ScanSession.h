@@ -41,6 +41,11 @@ public:
     // job is still open, and a line for the performance log.
     virtual bool continuesEarlierScan() { return false; }
     virtual void writePerformanceLog(const QString& text) { (void)text; }
+
+    // The countdown of a timer scan (main thread): it starts with this many seconds; the seconds
+    // left at each tick.
+    virtual void timerScanCountdownStarted(int seconds) { (void)seconds; }
+    virtual void timerScanCountdownTick(double remaining) { (void)remaining; }
 };
 
 } // namespace qv::resident

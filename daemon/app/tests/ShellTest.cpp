@@ -322,6 +322,46 @@ TEST(TimerScan, CountdownBlinksNearTheEndThenStartsTheScanOnce) {
     EXPECT_EQ(scan.m_timerScanStartRequests, 1);
 }
 
+namespace {
+// A session that only hears the countdown.
+struct CountdownSession : QVScanSession {
+    std::vector<int> starts;
+    std::vector<double> ticks;
+    void sendCommondToMonitor(uint32_t, const QVariantMap*) override {}
+    void sendImgInfoToMonitor(const qv::device::QV_IMAGE_PROCESS_PARAMS&) override {}
+    void occurScanError(uint32_t) override {}
+    void scanComplete(bool) override {}
+    void finishScan(int, bool, bool) override {}
+    uint32_t imageServerFileIndex() override { return 0; }
+    void timerScanCountdownStarted(int seconds) override { starts.push_back(seconds); }
+    void timerScanCountdownTick(double remaining) override { ticks.push_back(remaining); }
+};
+} // namespace
+
+TEST(TimerScan, TheSessionHearsTheCountdownUntilItsEnd) {
+    InMemoryMonitorConfig config;
+    QVXPCController xpc;
+    QVUIController ui(&config, &xpc);
+    QVScanController scan(nullptr);
+    CountdownSession session;
+    scan.setScanSession(&session);
+    ui.setScanController(&scan);
+    auto clock = std::make_shared<qv::ManualClock>();
+    ui.setClock(clock);
+    ui.countDownStartWithSecounds(3);
+    EXPECT_EQ(session.starts, std::vector<int>{3});
+    for (double step : {0.3, 2.0, 0.65, 0.1}) {
+        clock->advance(step);
+        ui.timerFireMethod();
+    }
+    ASSERT_EQ(session.ticks.size(), 3u) << "the tick that ends the countdown starts the scan instead";
+    EXPECT_NEAR(session.ticks[0], 2.7, 1e-9);
+    EXPECT_NEAR(session.ticks[1], 0.7, 1e-9);
+    EXPECT_NEAR(session.ticks[2], 0.05, 1e-9);
+    EXPECT_EQ(scan.m_timerScanStartRequests, 1);
+    scan.setScanSession(nullptr);
+}
+
 TEST(WifiSearch, RunsOnAWorkerAndAnswersOnTheMainThread) {
     InMemoryMonitorConfig config;
     config.devices["SN-2"][kDevMacAddress] = "02:00:00:00:00:22";

@@ -44,15 +44,21 @@ bool QVContinueScanWndControllerBracken::loadLayout(const QString& name) {
     m_txtContinueMsg->setWordWrap(true);
     m_viewContinueScanInfoBaseView = new QWidget(this);
     m_viewContinueScanInfoBaseView->setObjectName(QStringLiteral("m_viewContinueScanInfoBaseView"));
-    m_txtFinishTitle = new QLabel(m_viewContinueScanInfoBaseView);
+    // The information panel: what Finish and Stop do, at the top of its base.
+    m_viewSingleDeviceDetailInfoView = new QVContinueScanInfoView(m_viewContinueScanInfoBaseView);
+    m_viewSingleDeviceDetailInfoView->setObjectName(QStringLiteral("m_viewSingleDeviceDetailInfoView"));
+    m_txtFinishTitle = m_viewSingleDeviceDetailInfoView->m_txtFinishTitle;
     m_txtFinishTitle->setObjectName(QStringLiteral("m_txtFinishTitle"));
-    m_txtFinishMsg = new QLabel(m_viewContinueScanInfoBaseView);
+    m_txtFinishMsg = m_viewSingleDeviceDetailInfoView->m_txtFinishMsg;
     m_txtFinishMsg->setObjectName(QStringLiteral("m_txtFinishMsg"));
-    m_txtFinishMsg->setWordWrap(true);
+    m_txtFinishTitle->setText(text(QStringLiteral("ErrBtnFinish")));
+    m_viewSingleDeviceDetailInfoView->m_txtQuitTitle->setObjectName(QStringLiteral("m_txtQuitTitle"));
+    m_viewSingleDeviceDetailInfoView->m_txtQuitMsg->setObjectName(QStringLiteral("m_txtQuitMsg"));
     auto* info = new QVBoxLayout(m_viewContinueScanInfoBaseView);
     info->setContentsMargins(0, 0, 0, 0);
-    info->addWidget(m_txtFinishTitle);
-    info->addWidget(m_txtFinishMsg);
+    info->addWidget(m_viewSingleDeviceDetailInfoView);
+    info->addStretch();
+    m_viewSingleDeviceDetailInfoView->getDefaultString();
     m_txtPageCount = new QLabel(this);
     m_txtPageCount->setObjectName(QStringLiteral("m_txtPageCount"));
     m_txtSheetCount = new QLabel(this);
@@ -219,13 +225,19 @@ int64_t QVContinueScanWndControllerBracken::openContinueScanWindow() {
         0, [] { NotificationCenter::defaultCenter().post(QStringLiteral("AddDeviceByController")); });
     if (!m_host->scanWindowShown()) m_host->bringApplicationToFront();
 
+    // The information panel back at its defaults, then the model's texts.
+    QVContinueScanInfoView* infoView = m_viewSingleDeviceDetailInfoView;
+    infoView->setFinishIcon({});
+    infoView->setFinishTitle({});
+    infoView->setFinishMessage({});
+    infoView->setFinishHidden(false);
+    infoView->setQuitTitle({});
+    infoView->setQuitMessage({});
     const ContinueInfoTexts t = continueInfoTexts(m_hardwareType, in.scanFinishFlag);
-    m_txtFinishTitle->setText(text(QStringLiteral("ErrBtnFinish")));
-    m_txtFinishMsg->setText(t.finishMessage ? text(QLatin1String(t.finishMessage)) : QString());
-    if (t.finishHidden) {
-        m_txtFinishTitle->setText(text(QLatin1String(t.quitTitle)));
-        m_txtFinishMsg->setText(text(QLatin1String(t.quitMessage)));
-    }
+    if (t.finishMessage) infoView->setFinishMessage(text(QLatin1String(t.finishMessage)));
+    if (t.quitTitle) infoView->setQuitTitle(text(QLatin1String(t.quitTitle)));
+    if (t.quitMessage) infoView->setQuitMessage(text(QLatin1String(t.quitMessage)));
+    if (t.finishHidden) infoView->setFinishHidden(true);
 
     if (m_exchangeObserver) NotificationCenter::defaultCenter().removeObserver(m_exchangeObserver);
     m_exchangeObserver = NotificationCenter::defaultCenter().addObserver(

@@ -6,6 +6,7 @@
 
 #include "ContinuePageLogic.h"
 #include "QVMonitorWndController.h"
+#include "ScanPreviewTile.h"
 
 #include "QVDispatch/NotificationCenter.h"
 
@@ -106,6 +107,7 @@ public:
     QVSheetWndController* sheet() const { return m_sheet; }
     QString pageCountText() const;
     QString sheetCountText() const;
+    QVContinueScanInfoView* infoView() const { return m_viewSingleDeviceDetailInfoView; }
 
 protected:
     bool loadLayout(const QString& name) override;
@@ -144,6 +146,7 @@ private:
     QLabel* m_txtNoImg = nullptr;
     QLabel* m_txtEnlargePrompt = nullptr;
     QWidget* m_viewContinueScanInfoBaseView = nullptr;
+    QVContinueScanInfoView* m_viewSingleDeviceDetailInfoView = nullptr;
     QStackedWidget* m_viewBasicView = nullptr;
     QScrollArea* m_viewScrollView = nullptr;
     QVLastPageView* m_viewImage = nullptr;

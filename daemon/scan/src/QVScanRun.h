@@ -274,6 +274,9 @@ public:
     // Set before the batch's page loop starts, read by it.
     bool continuesEarlierScan() override { return m_bContinueScan; }
     void writePerformanceLog(const QString& text) override;
+    // The progress window shows a timer scan's countdown.
+    void timerScanCountdownStarted(int seconds) override;
+    void timerScanCountdownTick(double remaining) override;
     QVMultiFeedWndController* multiFeedWindow() const;
     QVScanCropModeSelectionWndController* cropModeSelectionWindow() const;
 

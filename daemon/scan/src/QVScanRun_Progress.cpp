@@ -147,10 +147,19 @@ void QVScanRun::openScanWindow() {
         m_ctl.isTimerScan(), [this](StopAction, int stopFlag) { onScanWindowStop(stopFlag); });
     m_pScanWnd = window;
     window->setMainConfig(m_config);
+    window->setLongPage(m_propState.longPageScan);
     window->setPageCount(std::max(0, m_ctl.m_uiScannedPageCount));
     window->layoutForScan(m_ctl.m_ucHardWareType);
     window->openWindow();
     m_ui.setWindowTypeWhenWindowOpen(8);
+}
+
+void QVScanRun::timerScanCountdownStarted(int seconds) {
+    if (m_pScanWnd) m_pScanWnd->createAndSetNewScanPreviewForCountdown(seconds);
+}
+
+void QVScanRun::timerScanCountdownTick(double remaining) {
+    if (m_pScanWnd) m_pScanWnd->drawCountdownAnimation(remaining);
 }
 
 void QVScanRun::closeScanWindow() {

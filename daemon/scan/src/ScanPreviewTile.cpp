@@ -5,9 +5,11 @@
 
 #include "QVDispatch/NotificationCenter.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -206,7 +208,38 @@ void QVScanImagePreviewGannet::mousePressEvent(QMouseEvent* event) {
     setViewFrameType(1);
 }
 
+QVScanPreviewWndControllerGannet::QVScanPreviewWndControllerGannet(
+    const QString& layoutName, QVScanImagePreviewGannet::ImageSource images)
+    : m_layoutName(layoutName), m_images(std::move(images)) {}
+
+QVScanPreviewWndControllerGannet::~QVScanPreviewWndControllerGannet() {
+    if (m_viewMainView && !m_viewMainView->parent()) delete m_viewMainView.data();
+}
+
+bool QVScanPreviewWndControllerGannet::loadWindow() {
+    if (m_viewMainView) return true;
+    if (m_layoutName != QLatin1String(kScanPreviewTileLayout)) return false;
+    m_viewMainView = new QVScanImagePreviewGannet(m_images);
+    return true;
+}
+
+void QVContinueScanBackgroundView::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    QPainter p(this);
+    p.fillRect(rect(), kTileGrey);
+}
+
 namespace {
+// Lets the scroll area lay its bar over the tiles instead of beside them.
+class OverlayScrollerStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == QStyle::SH_ScrollBar_Transient) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
 constexpr int kMostTiles = 150;
 constexpr int kTrimmedTiles = 50;
 bool sheetFedNotMobile(int hw) {
@@ -215,14 +248,13 @@ bool sheetFedNotMobile(int hw) {
 } // namespace
 
 QVScanWindowScrollerViewGannet::QVScanWindowScrollerViewGannet(Context context, QWidget* parent)
-    : QScrollArea(parent), m_context(std::move(context)), m_viewContentView(new QWidget) {
+    : QScrollArea(parent), m_context(std::move(context)),
+      m_viewContentView(new QVContinueScanBackgroundView) {
     if (!m_context.hardwareType) m_context.hardwareType = [] { return 0; };
     if (!m_context.longPage) m_context.longPage = [] { return false; };
-    m_viewContentView->setAutoFillBackground(true);
-    QPalette pal = m_viewContentView->palette();
-    pal.setColor(QPalette::Window, kTileGrey);
-    m_viewContentView->setPalette(pal);
     setWidget(m_viewContentView);
+    // The arrow keys reach the grid through its window, which passes them on.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_selectObserver = NotificationCenter::defaultCenter().addObserver(
@@ -240,10 +272,18 @@ QVScanWindowScrollerViewGannet::~QVScanWindowScrollerViewGannet() {
     NotificationCenter::defaultCenter().removeObserver(m_selectObserver);
     for (auto* t : m_arrScanPreviewList)
         t->stopViewAnimation();
+    // The overlay style goes before the widgets that use it.
+    if (m_overlayStyle) {
+        verticalScrollBar()->setStyle(nullptr);
+        setStyle(nullptr);
+    }
 }
 
 QVScanImagePreviewGannet* QVScanWindowScrollerViewGannet::newTile() {
-    auto* tile = new QVScanImagePreviewGannet(m_context.images, m_viewContentView);
+    QVScanPreviewWndControllerGannet controller(QLatin1String(kScanPreviewTileLayout), m_context.images);
+    if (!controller.loadWindow()) return nullptr;
+    QVScanImagePreviewGannet* tile = controller.getMainView();
+    tile->setParent(m_viewContentView);
     tile->setDefaultLayoutFrame();
     m_sizeSubviewSize = tile->size();
     return tile;
@@ -274,6 +314,7 @@ void QVScanWindowScrollerViewGannet::addScanningTile(bool timed) {
         m_arrScanPreviewList.back()->getViewStatus() == kTileScanning)
         return;
     QVScanImagePreviewGannet* tile = newTile();
+    if (!tile) return;
     append(tile, true);
     for (const QString& name : scanAnimationFrameNames(hw, m_context.longPage()))
         tile->addAnimationImages(timed ? name + QStringLiteral(".png") : name);
@@ -293,6 +334,7 @@ void QVScanWindowScrollerViewGannet::createSubviewWithUIControllerForTimerScan()
 
 void QVScanWindowScrollerViewGannet::createClass1SubviewWithUIController() {
     QVScanImagePreviewGannet* tile = newTile();
+    if (!tile) return;
     append(tile, true);
     for (const QString& name : class1FrameNames())
         tile->addAnimationImages(name);
@@ -302,6 +344,7 @@ void QVScanWindowScrollerViewGannet::createClass1SubviewWithUIController() {
 void QVScanWindowScrollerViewGannet::setPreviewImageForCropSelectWnd(const QImage& image) {
     if (image.isNull()) return;
     QVScanImagePreviewGannet* tile = newTile();
+    if (!tile) return;
     append(tile, false);
     tile->setViewImage(image, kTilePage);
 }
@@ -371,15 +414,44 @@ void QVScanWindowScrollerViewGannet::drawPageFrameWithSelectIndex(int page) {
     m_iCurrentSelectPage = -1;
 }
 
-void QVScanWindowScrollerViewGannet::resetSubviewLayout() {
-    if (m_sizeSubviewSize.width() <= 0) return;
+GridGeometry QVScanWindowScrollerViewGannet::geometry() const {
     GridGeometry g;
     g.grid = viewport()->size();
     g.tile = m_sizeSubviewSize;
     g.minWidth = m_iMinWidth;
-    g.scrollerWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // The legacy bar's width, whatever the style shows.
+    g.scrollerWidth = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     g.centreVertically = m_bVerticalCenter;
     g.rightToLeft = layoutDirection() == Qt::RightToLeft;
+    g.overlayScroller = m_scrollerStyle == ScrollerStyle::Overlay;
+    return g;
+}
+
+bool QVScanWindowScrollerViewGannet::scrollBarShouldBeDisplayed() const {
+    return gridScrollBarShown(subviewsCount(), geometry());
+}
+
+void QVScanWindowScrollerViewGannet::setScrollerStyle(ScrollerStyle style) {
+    m_scrollerStyle = style;
+    if (style == ScrollerStyle::Overlay) {
+        if (!m_overlayStyle) m_overlayStyle = std::make_unique<OverlayScrollerStyle>();
+        setStyle(m_overlayStyle.get());
+        verticalScrollBar()->setStyle(m_overlayStyle.get());
+    } else {
+        setStyle(nullptr);
+        verticalScrollBar()->setStyle(nullptr);
+    }
+    resetSubviewLayout();
+}
+
+void QVScanWindowScrollerViewGannet::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    resetSubviewLayout();
+}
+
+void QVScanWindowScrollerViewGannet::resetSubviewLayout() {
+    if (m_sizeSubviewSize.width() <= 0) return;
+    GridGeometry g = geometry();
     g.scrollBarShown = gridScrollBarShown(subviewsCount(), g);
     const GridLayout layout = layoutPreviewGrid(subviewsCount(), g);
     m_iColumnCount = layout.columns;

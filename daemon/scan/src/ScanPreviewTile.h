@@ -4,6 +4,9 @@
 // scan, the overhead scanner's wait blink, or a scanned page. Frames come from an image source by
 // name; a frame that cannot be found is skipped and the previous one stays. Main thread only.
 
+#include "DaemonControls.h"
+#include "ScanWindowLogic.h"
+
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -15,7 +18,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+class QProxyStyle;
 
 namespace qv::resident::scan {
 
@@ -103,6 +109,37 @@ private:
     QTimer m_animationTimer;
 };
 
+// Makes one tile from its layout description ("ScanPreviewGannet"); the grid takes the tile and lets
+// the controller go. A tile nobody took goes with its controller.
+inline constexpr char kScanPreviewTileLayout[] = "ScanPreviewGannet";
+class QVScanPreviewWndControllerGannet {
+public:
+    QVScanPreviewWndControllerGannet(const QString& layoutName,
+                                     QVScanImagePreviewGannet::ImageSource images = {});
+    ~QVScanPreviewWndControllerGannet();
+    QVScanPreviewWndControllerGannet(const QVScanPreviewWndControllerGannet&) = delete;
+    QVScanPreviewWndControllerGannet& operator=(const QVScanPreviewWndControllerGannet&) = delete;
+    // Builds the tile once: false when the description is unknown.
+    bool loadWindow();
+    // The tile, or null before loadWindow or when it failed.
+    QVScanImagePreviewGannet* getMainView() const { return m_viewMainView.data(); }
+
+private:
+    QString m_layoutName;
+    QVScanImagePreviewGannet::ImageSource m_images;
+    QPointer<QVScanImagePreviewGannet> m_viewMainView;
+};
+
+// The grid's document view: the tiles' grey behind them.
+class QVContinueScanBackgroundView : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // The scrollable grid of tiles. It asks its window for the connected scanner's type and whether
 // the scan uses long pages.
 class QVScanWindowScrollerViewGannet : public QScrollArea {
@@ -142,14 +179,28 @@ public:
     // Arrow keys (0xF700 up, 0xF701 down, 0xF702 left, 0xF703 right) move the selection to another
     // page tile and scroll it into view.
     void keyDownWithChar(char16_t key);
+    // Shows the scroll bar in this style, beside the tiles taking room (legacy) or floating over
+    // them while it is used (overlay), and lays the tiles out again.
+    void setScrollerStyle(ScrollerStyle style);
+    ScrollerStyle scrollerStyle() const { return m_scrollerStyle; }
+    // Whether the tiles need more height than the grid has and the bar takes room beside them.
+    bool scrollBarShouldBeDisplayed() const;
+    QVContinueScanBackgroundView* contentView() const { return m_viewContentView; }
+
+protected:
+    // A grid laid out before its window gave it its size follows the new size.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    GridGeometry geometry() const;
     QVScanImagePreviewGannet* newTile();
     void append(QVScanImagePreviewGannet* tile, bool trim);
     void addScanningTile(bool timed);
     Context m_context;
     std::vector<QVScanImagePreviewGannet*> m_arrScanPreviewList;
-    QWidget* m_viewContentView;
+    QVContinueScanBackgroundView* m_viewContentView;
+    std::unique_ptr<QProxyStyle> m_overlayStyle;
+    ScrollerStyle m_scrollerStyle = ScrollerStyle::Legacy;
     QSize m_sizeSubviewSize;
     int m_iCountdownTime = 0;
     int m_iColumnCount = 1;

@@ -1,5 +1,7 @@
 #include "ScanWindowLogic.h"
 
+#include <QtCore/qnamespace.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -139,7 +141,29 @@ bool gridScrollBarShown(int count, const GridGeometry& g) {
     const int rest = (g.grid.width() - g.scrollerWidth) % tw;
     const int columns = std::max(1, int((g.grid.width() - g.scrollerWidth - 2 * (rest / 2)) / double(tw)));
     const int needed = th * ((count + columns - 1) / columns);
-    return g.grid.height() < needed;
+    return g.grid.height() < needed && !g.overlayScroller;
+}
+
+ScanWindowKeyRoute scanWindowKeyRoute(bool numericPad, const std::u16string& characters) {
+    if (numericPad && characters.size() != 1) return ScanWindowKeyRoute::Swallow;
+    if (characters.size() == 1 && characters[0] >= kArrowUpChar && characters[0] <= kArrowRightChar)
+        return ScanWindowKeyRoute::GridThenWindow;
+    return ScanWindowKeyRoute::Window;
+}
+
+std::u16string scanWindowKeyCharacters(int qtKey, const std::u16string& text) {
+    switch (qtKey) {
+    case Qt::Key_Up:
+        return std::u16string(1, kArrowUpChar);
+    case Qt::Key_Down:
+        return std::u16string(1, kArrowDownChar);
+    case Qt::Key_Left:
+        return std::u16string(1, kArrowLeftChar);
+    case Qt::Key_Right:
+        return std::u16string(1, kArrowRightChar);
+    default:
+        return text;
+    }
 }
 
 } // namespace qv::resident::scan

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <string>
 #include <vector>
 
 namespace qv::resident::scan {
@@ -78,7 +79,8 @@ struct GridGeometry {
     int scrollerWidth = 15;
     bool scrollBarShown = false;
     bool centreVertically = false;
-    bool rightToLeft = false; // the Arabic interface
+    bool rightToLeft = false;     // the Arabic interface
+    bool overlayScroller = false; // the bar floats over the tiles and takes no room
 };
 struct GridLayout {
     int columns = 1;
@@ -87,5 +89,15 @@ struct GridLayout {
 };
 GridLayout layoutPreviewGrid(int count, const GridGeometry& g);
 bool gridScrollBarShown(int count, const GridGeometry& g);
+
+// ---- scan window keys: the characters of the arrow keys as key-downs carry them, and what a
+// key-down does. A numeric-pad key that is not exactly one character is swallowed; an arrow goes
+// to the preview grid first and then takes the window's own handling; the rest only the latter.
+inline constexpr char16_t kArrowUpChar = 0xF700, kArrowDownChar = 0xF701, kArrowLeftChar = 0xF702,
+                          kArrowRightChar = 0xF703;
+enum class ScanWindowKeyRoute { Swallow, GridThenWindow, Window };
+ScanWindowKeyRoute scanWindowKeyRoute(bool numericPad, const std::u16string& characters);
+// The characters of a key-down: an arrow key's own character, else the typed text.
+std::u16string scanWindowKeyCharacters(int qtKey, const std::u16string& text);
 
 } // namespace qv::resident::scan

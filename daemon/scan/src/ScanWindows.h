@@ -21,9 +21,23 @@ class QVMonitorConfig;
 
 namespace qv::resident::scan {
 
+class QVScanWindowScrollerViewGannet;
+
+// A scan window with a preview grid: numeric-pad keys that are not one character are swallowed,
+// and the arrow keys move the grid's selection before the window handles them as usual.
+class QVScanWindow : public QVMonitorWndController {
+    Q_OBJECT
+public:
+    explicit QVScanWindow(QWidget* parent = nullptr, const QString& layoutName = {});
+    QVScanWindowScrollerViewGannet* m_viewScrollView = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
 // The scan progress window: Cancel, Pause (timed scans) and the close box, each leaving its stop
 // flag for the timed scan, and a page counter.
-class QVScanWndControllerBracken : public QVMonitorWndController {
+class QVScanWndControllerBracken : public QVScanWindow {
     Q_OBJECT
 public:
     using StopHandler = std::function<void(StopAction action, int stopFlag)>;
@@ -44,7 +58,18 @@ public:
     void updateStatus(const QString& status, const PaperOverInputs& in);
     // The countdown of a timed scan: below 1 the scanning text shows instead.
     void showSeconds(int seconds);
-    void drawCountdownAnimation(double remaining) { showSeconds(countdownSeconds(remaining)); }
+    // A countdown tick: the countdown tile and the seconds text.
+    void drawCountdownAnimation(double remaining);
+    // The preview tile of a timed scan's countdown of n seconds (a scanning tile below 1), and of
+    // the overhead scanner's wait; each replaces the last tile.
+    void createAndSetNewScanPreviewForCountdown(int seconds);
+    void createAndSetNewScanPreviewForClass1();
+    // Whether the scan uses long pages (the scanning tile's frames).
+    void setLongPage(bool on) { m_longPage = on; }
+    // Escape stops nothing: its button is only enabled and disabled.
+    void reject() override {}
+    QVScanWindowScrollerViewGannet* previewGrid() const { return m_viewScanWindowScrollerView; }
+    QPushButton* escapeButton() const { return m_btnESCButton; }
     QString secondsText() const;
     bool secondsShown() const;
     bool scanningTextShown() const;
@@ -58,6 +83,8 @@ protected:
 private:
     void stop(StopAction action);
     bool m_timed;
+    bool m_longPage = false;
+    int m_hardwareType = 0;
     StopHandler m_onStop;
     QVMonitorConfig* m_config = nullptr;
     QLabel* m_title;
@@ -66,6 +93,8 @@ private:
     QLabel* m_pages;
     QPushButton* m_cancel;
     QPushButton* m_pause;
+    QPushButton* m_btnESCButton;
+    QVScanWindowScrollerViewGannet* m_viewScanWindowScrollerView;
 };
 
 } // namespace qv::resident::scan

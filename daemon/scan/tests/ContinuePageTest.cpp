@@ -267,3 +267,36 @@ TEST_F(ContinuePage, HalfOfACarrierSheetWaits) {
     EXPECT_FALSE(page.stopButton()->isEnabled());
     EXPECT_TRUE(host.calls.contains("windowType=7"));
 }
+
+TEST_F(ContinuePage, TheInformationPanelTellsWhatFinishAndStopDo) {
+    struct Case {
+        int hardwareType, finishFlag;
+        const char* finishMessage; // null: the finish part is hidden
+        const char* quitTitle;
+        const char* quitMessage;
+    } cases[] = {
+        {20, 0, "FinishMSGFinch.", "ContinueWndStopTitleFinch.", "CancelScanMsg."},
+        {20, 1, nullptr, "ContinueWndStopTitleFinch.", "ContinueWndStopMSGFinch."},
+        {31, 0, "", "ContinueWndStopTitleFinch.", "CancelScanMsg."},
+        {171, 2, "FinishMSGFinch.", "ContinueWndStopTitleFinch.", "CancelScanMsg."},
+    };
+    QVContinueScanWndControllerBracken page(&host);
+    for (const Case& c : cases) {
+        // One page opened again and again: each opening starts from the panel's defaults.
+        host.finishFlag = c.finishFlag;
+        page.setHardwareType(c.hardwareType);
+        ASSERT_EQ(page.openContinueScanWindow(), 0);
+        QVContinueScanInfoView* info = page.infoView();
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->parentWidget()->objectName(), "m_viewContinueScanInfoBaseView");
+        EXPECT_EQ(info->m_txtFinishTitle->isHidden(), c.finishMessage == nullptr) << c.hardwareType;
+        EXPECT_EQ(info->m_txtFinishMsg->isHidden(), c.finishMessage == nullptr) << c.hardwareType;
+        if (c.finishMessage) {
+            EXPECT_EQ(info->m_txtFinishTitle->text(), "ErrBtnFinish.");
+            EXPECT_EQ(info->m_txtFinishMsg->text(), QString::fromLatin1(c.finishMessage)) << c.hardwareType;
+        }
+        EXPECT_EQ(info->m_txtQuitTitle->text(), QString::fromLatin1(c.quitTitle)) << c.hardwareType;
+        EXPECT_EQ(info->m_txtQuitMsg->text(), QString::fromLatin1(c.quitMessage)) << c.hardwareType;
+        page.closeWindow();
+    }
+}

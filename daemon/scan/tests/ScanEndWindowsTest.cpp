@@ -9,6 +9,7 @@
 #include "InternalEvents.h"
 #include "QVErrorMessageWndController.h"
 #include "ScanModels.h"
+#include "ScanPreviewTile.h"
 #include "ScanSettingsKeys.h"
 #include "ScanWindows.h"
 #include "WaitWindows.h"
@@ -332,6 +333,26 @@ TEST_F(ScanEndWindowsTest, CancelInTheScanWindowStopsTheScannerAndAsksAboutThePa
     answerStop(window, -1);
     ASSERT_FALSE(ctl.finishCalls.empty());
     EXPECT_EQ(ctl.finishCalls.back().mode, 1);
+    EXPECT_FALSE(run->scanOrProcessing());
+}
+
+// The coordinator's countdown of a timed scan shows in the scan window: its tile and its seconds.
+TEST_F(ScanEndWindowsTest, TheCountdownReachesTheScanWindow) {
+    loadSheets(3);
+    const QVariantMap profile = scanProfile(saveFolder);
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    QVScanWndControllerBracken* scanWindow = run->scanWindow();
+    ASSERT_NE(scanWindow, nullptr);
+    run->timerScanCountdownStarted(4);
+    ASSERT_EQ(scanWindow->previewGrid()->subviewsCount(), 1);
+    EXPECT_EQ(scanWindow->previewGrid()->viewStateOfIndexView(0), kTileCountdown);
+    EXPECT_TRUE(scanWindow->secondsShown());
+    EXPECT_TRUE(scanWindow->secondsText().contains(QLatin1String(" 4 ")));
+    run->timerScanCountdownTick(1.2);
+    EXPECT_TRUE(scanWindow->secondsText().contains(QLatin1String(" 2 ")));
+    scanWindow->cancelButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return run->errorWindow() != nullptr; }, 20000));
+    answerStop(run->errorWindow(), -1);
     EXPECT_FALSE(run->scanOrProcessing());
 }
 

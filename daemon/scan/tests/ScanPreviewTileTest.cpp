@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -329,4 +330,68 @@ TEST(ScanPreviewGrid, ArrowKeysMoveTheSelectionBetweenPages) {
     grid.drawPageFrameWithSelectIndex(2);
     grid.keyDownWithChar(right);
     EXPECT_EQ(grid.currentSelectedPage(), 1);
+}
+
+TEST(ScanPreviewGrid, TilesComeFromTheirControllerOnTheGreyBackground) {
+    app();
+    {
+        QVScanPreviewWndControllerGannet unknown(QStringLiteral("OtherTile"), Frames().source());
+        EXPECT_FALSE(unknown.loadWindow());
+        EXPECT_EQ(unknown.getMainView(), nullptr);
+    }
+    QPointer<QVScanImagePreviewGannet> untaken;
+    {
+        QVScanPreviewWndControllerGannet controller(QLatin1String(kScanPreviewTileLayout), Frames().source());
+        EXPECT_EQ(controller.getMainView(), nullptr) << "nothing before the tile is loaded";
+        ASSERT_TRUE(controller.loadWindow());
+        untaken = controller.getMainView();
+        ASSERT_TRUE(untaken);
+        EXPECT_EQ(untaken->size(), QSize(120, 150));
+    }
+    EXPECT_TRUE(untaken.isNull()) << "a tile nobody took goes with its controller";
+    QWidget holder;
+    QPointer<QVScanImagePreviewGannet> taken;
+    {
+        QVScanPreviewWndControllerGannet controller(QLatin1String(kScanPreviewTileLayout), Frames().source());
+        ASSERT_TRUE(controller.loadWindow());
+        taken = controller.getMainView();
+        taken->setParent(&holder);
+    }
+    EXPECT_FALSE(taken.isNull()) << "a taken tile stays with its new parent";
+
+    QVScanWindowScrollerViewGannet grid({{}, {}, Frames().source()});
+    grid.resize(300, 200);
+    grid.setPreviewImageForCropSelectWnd(pagePicture());
+    ASSERT_EQ(grid.subviewsCount(), 1);
+    EXPECT_EQ(grid.tile(0)->parentWidget(), grid.contentView());
+    QVContinueScanBackgroundView* back = grid.contentView();
+    ASSERT_NE(back, nullptr);
+    back->resize(300, 200);
+    const QImage painted = back->grab(QRect(290, 190, 4, 4)).toImage();
+    EXPECT_EQ(painted.pixelColor(1, 1).red(), 64) << "the background is the tiles' grey";
+    EXPECT_EQ(painted.pixelColor(1, 1).green(), 64);
+}
+
+TEST(ScanPreviewGrid, TheScrollerStyleDecidesWhetherTheBarTakesRoom) {
+    app();
+    QVScanWindowScrollerViewGannet grid({{}, {}, Frames().source()});
+    grid.resize(300, 200);
+    grid.setScrollViewMinWidth(300);
+    grid.show();
+    for (int i = 0; i < 6; ++i)
+        grid.setPreviewImageForCropSelectWnd(pagePicture());
+    EXPECT_EQ(grid.scrollerStyle(), ScrollerStyle::Legacy);
+    EXPECT_TRUE(grid.scrollBarShouldBeDisplayed()) << "six tiles are taller than the grid";
+    const int legacyX = grid.tile(0)->x();
+
+    grid.setScrollerStyle(ScrollerStyle::Overlay);
+    EXPECT_FALSE(grid.scrollBarShouldBeDisplayed());
+    EXPECT_EQ(grid.style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, &grid), 1);
+    const int scroller = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    EXPECT_EQ(grid.tile(0)->x(), legacyX + scroller / 2) << "laid out again without the bar's room";
+
+    grid.setScrollerStyle(ScrollerStyle::Legacy);
+    EXPECT_TRUE(grid.scrollBarShouldBeDisplayed());
+    EXPECT_EQ(grid.tile(0)->x(), legacyX);
+    EXPECT_EQ(grid.style(), QApplication::style());
 }

@@ -115,6 +115,8 @@ TEST(ScanWindowLogic, PreviewGridLeftToRightAndMirrored) {
 
     EXPECT_FALSE(gridScrollBarShown(4, g)) << "two rows of 150 fit 300";
     EXPECT_TRUE(gridScrollBarShown(20, g));
+    g.overlayScroller = true;
+    EXPECT_FALSE(gridScrollBarShown(20, g)) << "an overlay bar takes no room";
 }
 
 TEST(ScanWindowLogic, ProgressWindowCaptionsByScannerFamily) {
@@ -154,4 +156,29 @@ TEST(ScanWindowLogic, TheLastSheetOutDisablesStoppingExceptOnAMobileScanThatGoes
     EXPECT_EQ(countdownSeconds(0.2), 1);
     EXPECT_EQ(countdownSeconds(0), 0);
     EXPECT_EQ(countdownSeconds(4.0), 4);
+}
+
+TEST(ScanWindowLogic, ScanWindowKeysByNumericPadAndCharacters) {
+    const std::u16string none, a = u"a", two = u"ab", up(1, kArrowUpChar), right(1, kArrowRightChar),
+                               beyond(1, char16_t(0xF704));
+    struct Case {
+        bool numericPad;
+        std::u16string characters;
+        ScanWindowKeyRoute route;
+    } cases[] = {
+        {true, none, ScanWindowKeyRoute::Swallow},      {true, two, ScanWindowKeyRoute::Swallow},
+        {true, up, ScanWindowKeyRoute::GridThenWindow}, {false, right, ScanWindowKeyRoute::GridThenWindow},
+        {true, a, ScanWindowKeyRoute::Window},          {false, none, ScanWindowKeyRoute::Window},
+        {false, two, ScanWindowKeyRoute::Window},       {false, beyond, ScanWindowKeyRoute::Window},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scanWindowKeyRoute(c.numericPad, c.characters), c.route)
+            << c.numericPad << " " << c.characters.size();
+
+    EXPECT_EQ(scanWindowKeyCharacters(Qt::Key_Up, none), up);
+    EXPECT_EQ(scanWindowKeyCharacters(Qt::Key_Down, none), std::u16string(1, kArrowDownChar));
+    EXPECT_EQ(scanWindowKeyCharacters(Qt::Key_Left, none), std::u16string(1, kArrowLeftChar));
+    EXPECT_EQ(scanWindowKeyCharacters(Qt::Key_Right, none), right);
+    EXPECT_EQ(scanWindowKeyCharacters(Qt::Key_A, a), a);
+    EXPECT_EQ(scanWindowKeyCharacters(Qt::Key_Home, none), none);
 }

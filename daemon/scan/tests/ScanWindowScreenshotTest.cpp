@@ -75,6 +75,14 @@ const QHash<QString, QString>& englishTexts() {
         {"MultiUnDeleteMessage", "Save this sheet"},
         {"MultiDeleteTitle", "Delete"},
         {"MultiDeleteMessage", "Scan it again"},
+        {"TimerScanWindowTitle", "Timed Scan"},
+        {"TimerScanTitle", "Timed Scan"},
+        {"ContinueScanBtn", "Stop Scanning"},
+        {"PauseScanBtn", "Pause"},
+        {"Scanning", "Scanning..."},
+        {"BeforeNextScan", "Next scan in"},
+        {"Seconds", "seconds"},
+        {"ScanWindowPageCount", "Pages scanned: %1"},
     };
     return texts;
 }
@@ -184,4 +192,13 @@ TEST_F(ScanWindowScreenshot, CropModeSelection) {
     QApplication::processEvents();
     qv::testing::compareWithGolden(window.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), "scan-crop-mode",
                                    4.0);
+}
+
+TEST_F(ScanWindowScreenshot, TimedScanProgressCountsDown) {
+    QVScanWndControllerBracken window(true, [](StopAction, int) {});
+    window.layoutForScan(40);
+    window.setPageCount(4);
+    window.createAndSetNewScanPreviewForCountdown(5);
+    window.drawCountdownAnimation(2.7);
+    qv::testing::compareWithGolden(shot(window), QStringLiteral(QV_GOLDEN_DIR), "scan-progress-timed", 4.0);
 }
