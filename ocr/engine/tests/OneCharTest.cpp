@@ -312,8 +312,8 @@ struct GreyCall {
 };
 GreyCall gGreyCall;
 
-int32_t greyRecogniser(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t* row, int32_t* error,
-                       GlobalData* work, void*) {
+int32_t greyRecogniser(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t* row,
+                       int32_t* error, GlobalData* work, void*) {
     ++gGreyCall.calls;
     gGreyCall.box[0] = left, gGreyCall.box[1] = top, gGreyCall.box[2] = right, gGreyCall.box[3] = bottom;
     gGreyCall.work = work;

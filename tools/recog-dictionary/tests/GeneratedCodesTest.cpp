@@ -87,7 +87,9 @@ protected:
         std::free(set);
         set = nullptr;
     }
-    void SetUp() override { ASSERT_TRUE(loaded) << "the generated set in " << GLYPHREAD_DIC_DIR << " does not load"; }
+    void SetUp() override {
+        ASSERT_TRUE(loaded) << "the generated set in " << GLYPHREAD_DIC_DIR << " does not load";
+    }
 
     static uint32_t entryCount() { return dictionaryEntryCount(*set); }
     static std::vector<uint16_t> entryCodes() {
@@ -138,6 +140,10 @@ uint32_t engineCategories(uint16_t code) {
 // Both widths of every pair of the width tables and of the candidate checks' pair table are
 // entries: a character the set holds in one width only cannot be given in the width a request
 // or a cell asks for.
+// FAILS with the generator as it stands: its half-width symbol block lacks most ASCII punctuation
+// (" # $ ' * ; < = > @ [ \ ] ^ _ ` { | } ~) and the middle dot and voicing marks (0xA5, 0xDE,
+// 0xDF), their full-width forms partly, and the 26 voiced half-width katakana (0xB6DE ...). The
+// generator is to be mended, not this test.
 TEST_F(GeneratedCodes, BothWidthsOfEveryPairAreEntries) {
     Findings missing;
     auto need = [&](uint16_t code, uint16_t other, const std::string& table) {
@@ -164,6 +170,7 @@ TEST_F(GeneratedCodes, BothWidthsOfEveryPairAreEntries) {
 // Whatever the engine's code checks turn an entry into is an entry too: the width conversions in
 // both directions (their one-way rows included), the voicing marks for full-width katakana, the
 // partner of the candidate checks, and the horizontal code of a vertical form.
+// FAILS with the generator as it stands, for the codes the pair test names.
 TEST_F(GeneratedCodes, EveryOutputOfTheCodeChecksIsAnEntry) {
     Findings missing;
     auto need = [&](uint16_t out, uint16_t in, const std::string& check) {
@@ -196,12 +203,16 @@ TEST_F(GeneratedCodes, NoEntryHasAForbiddenCode) {
         if (IsSpaceCode(c)) forbidden.add(c, "space");
         if (tcd2ycd(c) == 0xFFFF && c != 0xFFFF) forbidden.add(c, "vertical code without a horizontal one");
     }
-    EXPECT_TRUE(forbidden.empty()) << "generator fault: forbidden codes among the entries, " << forbidden.text();
+    EXPECT_TRUE(forbidden.empty()) << "generator fault: forbidden codes among the entries, "
+                                   << forbidden.text();
 }
 
 // Each code is one run of entries, and the category table the loader builds from the key ranges
 // gives every code exactly the categories the engine's tables give it: a code outside its
-// category's run, or inside another's, is validated wrongly.
+// category's run, or inside another's, is validated wrongly. The prolonged sound mark and the
+// voicing marks belong to two categories (symbols in the width tables, katakana in the pair
+// table, and the other way round), so their runs lie where two category ranges overlap.
+// FAILS with the generator as it stands: 0xB0 and 0x815B are in one category each.
 TEST_F(GeneratedCodes, EachCategoryIsOneRunOfItsOwnCodes) {
     Findings split, wrong;
     std::vector<bool> seen(65536, false);
@@ -216,7 +227,8 @@ TEST_F(GeneratedCodes, EachCategoryIsOneRunOfItsOwnCodes) {
         if (expected == 0) {
             wrong.add(c, "no table of the engine places it");
         } else if (got != expected) {
-            wrong.add(c, "categories " + hex(got) + " in the set, " + hex(expected) + " by the engine's tables");
+            wrong.add(c,
+                      "categories " + hex(got) + " in the set, " + hex(expected) + " by the engine's tables");
         }
     }
     EXPECT_TRUE(split.empty()) << "generator fault: codes in more than one run, " << split.text();
