@@ -140,10 +140,6 @@ uint32_t engineCategories(uint16_t code) {
 // Both widths of every pair of the width tables and of the candidate checks' pair table are
 // entries: a character the set holds in one width only cannot be given in the width a request
 // or a cell asks for.
-// FAILS with the generator as it stands: its half-width symbol block lacks most ASCII punctuation
-// (" # $ ' * ; < = > @ [ \ ] ^ _ ` { | } ~) and the middle dot and voicing marks (0xA5, 0xDE,
-// 0xDF), their full-width forms partly, and the 26 voiced half-width katakana (0xB6DE ...). The
-// generator is to be mended, not this test.
 TEST_F(GeneratedCodes, BothWidthsOfEveryPairAreEntries) {
     Findings missing;
     auto need = [&](uint16_t code, uint16_t other, const std::string& table) {
@@ -170,7 +166,6 @@ TEST_F(GeneratedCodes, BothWidthsOfEveryPairAreEntries) {
 // Whatever the engine's code checks turn an entry into is an entry too: the width conversions in
 // both directions (their one-way rows included), the voicing marks for full-width katakana, the
 // partner of the candidate checks, and the horizontal code of a vertical form.
-// FAILS with the generator as it stands, for the codes the pair test names.
 TEST_F(GeneratedCodes, EveryOutputOfTheCodeChecksIsAnEntry) {
     Findings missing;
     auto need = [&](uint16_t out, uint16_t in, const std::string& check) {
@@ -212,7 +207,6 @@ TEST_F(GeneratedCodes, NoEntryHasAForbiddenCode) {
 // category's run, or inside another's, is validated wrongly. The prolonged sound mark and the
 // voicing marks belong to two categories (symbols in the width tables, katakana in the pair
 // table, and the other way round), so their runs lie where two category ranges overlap.
-// FAILS with the generator as it stands: 0xB0 and 0x815B are in one category each.
 TEST_F(GeneratedCodes, EachCategoryIsOneRunOfItsOwnCodes) {
     Findings split, wrong;
     std::vector<bool> seen(65536, false);
