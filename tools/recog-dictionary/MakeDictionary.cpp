@@ -10,6 +10,7 @@
 //
 // --goals makes the run fail when the measured figures fall short of the set's accuracy goals.
 #include "codes/CodeTables.h"
+#include "codes/HalfFull.h"
 #include "dict/DictionarySet.h"
 #include "feature/Feature.h"
 #include "match/Match.h"
@@ -44,7 +45,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Bump when the generated set changes for a reason the key files do not show.
-constexpr const char* kGeneratorVersion = "recog-dictionary 7";
+constexpr const char* kGeneratorVersion = "recog-dictionary 8";
 
 constexpr const char* kFileNames[8] = {"evec.bin",  "dist.bin",    "basic.dic", "basic.kanri",
                                        "user1.dic", "user1.kanri", "user2.dic", "user2.kanri"};
@@ -90,16 +91,22 @@ constexpr int kSmallestTextEm = 25;
 const int kThresholds[] = {80, 128, 176};
 
 // Category keys in the dictionary's block order: the half-width blocks, the full-width symbols that
-// have vertical forms of their own (horizontal lines only), the blocks of both directions, the
-// vertical forms. Each category key is one run; YOKO_ALL ends before the vertical forms and TATE_ALL
-// starts at the kanji.
+// have vertical forms of their own and the full-width marks (horizontal lines only), the blocks of
+// both directions, the vertical forms. Each category key is one run; YOKO_ALL ends before the
+// vertical forms and TATE_ALL starts at the kanji. The prolonged sound mark and the voicing marks
+// are symbols to the width conversion and katakana to the candidate checks' pair table (or the
+// other way round): they stand where the katakana run of their width meets the symbol run, in a
+// block of both keys. In vertical lines the full-width voicing marks are not read: their shapes are
+// those of the vertical forms of the full stop and its like.
 enum Block : int {
     kNumH,
     kAlphUpperH,
     kAlphLowerH,
     kKatakanaH,
+    kKanaSymbolH,
     kSymbolH,
     kSymbolHorizontal,
+    kKanaSymbolHorizontal,
     kKanji,
     kHiragana,
     kKatakana,
@@ -110,10 +117,23 @@ enum Block : int {
     kSymbolT,
     kBlockCount
 };
-const int kBlockKeys[kBlockCount] = {
-    KANRI_NUMH,        KANRI_ALPH_UPPERH, KANRI_ALPH_LOWERH,   KANRI_KATAKANA_H,    KANRI_SYMBOL_H,
-    KANRI_SYMBOL_F,    KANRI_KANJI,       KANRI_HIRAGANA_COMF, KANRI_KATAKANA_COMF, KANRI_NUM_F,
-    KANRI_ALPH_UPPERF, KANRI_ALPH_LOWERF, KANRI_SYMBOL_COM_F,  KANRI_SYMBOL_T};
+// Each block's keys (-1: none).
+const int kBlockKeys[kBlockCount][2] = {{KANRI_NUMH, -1},
+                                        {KANRI_ALPH_UPPERH, -1},
+                                        {KANRI_ALPH_LOWERH, -1},
+                                        {KANRI_KATAKANA_H, -1},
+                                        {KANRI_KATAKANA_H, KANRI_SYMBOL_H},
+                                        {KANRI_SYMBOL_H, -1},
+                                        {KANRI_SYMBOL_F, -1},
+                                        {KANRI_SYMBOL_F, KANRI_KATAKANA_F},
+                                        {KANRI_KANJI, -1},
+                                        {KANRI_HIRAGANA_COMF, -1},
+                                        {KANRI_KATAKANA_COMF, -1},
+                                        {KANRI_NUM_F, -1},
+                                        {KANRI_ALPH_UPPERF, -1},
+                                        {KANRI_ALPH_LOWERF, -1},
+                                        {KANRI_SYMBOL_COM_F, -1},
+                                        {KANRI_SYMBOL_T, -1}};
 const char* const kKeyNames[kKanriKeyCount] = {
     "YOKO_ALL",      "TATE_ALL",   "SYMBOL_F",    "HIRAGANA_F",  "KATAKANA_F",
     "SYMBOL_COM_F",  "NUM_F",      "ALPH_UPPERF", "ALPH_LOWERF", "HIRAGANA_COMF",
@@ -125,6 +145,7 @@ struct Code {
     uint16_t code; // Shift-JIS code (one byte for half-width forms)
     char32_t unicode;
     int block;
+    char32_t mark = 0; // drawn after the first character in the same cell (voiced half-width kana)
 };
 
 // Shift-JIS to Unicode through the C library's converter (0 when the code has no character).
@@ -171,10 +192,22 @@ std::vector<Code> codeSet(const std::string& which) {
     for (int c = 'a'; c <= 'z'; ++c)
         add(uint16_t(c), kAlphLowerH);
     for (int c = 0xA6; c <= 0xDD; ++c)
-        add(uint16_t(c), kKatakanaH);
-    for (int c :
-         {0x21, 0x25, 0x26, 0x28, 0x29, 0x2B, 0x2C, 0x2D, 0x2E, 0x2F, 0x3A, 0x3F, 0xA1, 0xA2, 0xA3, 0xA4})
-        add(uint16_t(c), kSymbolH);
+        if (c != 0xB0) add(uint16_t(c), kKatakanaH);
+    // A voiced half-width kana is two characters, the kana and the voicing mark, in one code.
+    for (const HalfFullPair& p : HcdZcdTb_NEPTAKANA) {
+        const char32_t kana = sjis.toUnicode(uint16_t(p.half >> 8)),
+                       mark = sjis.toUnicode(uint16_t(p.half & 0xFF));
+        if (kana && mark) codes.push_back(Code{p.half, kana, kKatakanaH, mark});
+    }
+    for (int c : {0xB0, 0xDE, 0xDF})
+        add(uint16_t(c), kKanaSymbolH);
+    for (int c = 0x21; c <= 0xA5; ++c)
+        if ((c <= 0x2F || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E) ||
+             c >= 0xA1) &&
+            c != 0x5C)
+            add(uint16_t(c), kSymbolH);
+    // The half-width code 0x5C is the yen sign (its full-width form is 0x818F).
+    codes.push_back(Code{0x5C, U'\u00A5', kSymbolH});
     if (which == "full") {
         for (int lead = 0x88; lead <= 0x9F; ++lead)
             for (int trail = 0x40; trail <= 0xFC; ++trail)
@@ -213,11 +246,14 @@ std::vector<Code> codeSet(const std::string& which) {
             if (row.horizontal == code) return true;
         return false;
     };
-    for (int c : {0x8145, 0x8146, 0x8148, 0x8149, 0x817B, 0x8181, 0x8193, 0x8195, 0x8196})
+    for (int c : {0x8145, 0x8146, 0x8147, 0x8148, 0x8149, 0x814F, 0x815E, 0x817B, 0x8181, 0x8183, 0x8184,
+                  0x818F, 0x8190, 0x8193, 0x8194, 0x8195, 0x8196, 0x8197})
         add(uint16_t(c), kSymbolF);
+    for (int c : {0x814A, 0x814B})
+        add(uint16_t(c), kKanaSymbolHorizontal);
     for (const TcdRow& row : TcdTb) {
         if (!hasVerticalForm(row.horizontal)) continue;
-        add(row.horizontal, kSymbolHorizontal);
+        add(row.horizontal, row.horizontal == 0x815B ? kKanaSymbolHorizontal : kSymbolHorizontal);
         const char32_t u = sjis.toUnicode(row.horizontal);
         if (u) codes.push_back(Code{row.vertical, u, kSymbolT});
     }
@@ -228,19 +264,18 @@ std::vector<Code> codeSet(const std::string& which) {
 
 // The same character in the other width (the engine's width conversion picks between them).
 uint16_t widthTwin(uint16_t code) {
-    if (code >= '0' && code <= '9') return uint16_t(0x824F + code - '0');
-    if (code >= 'A' && code <= 'Z') return uint16_t(0x8260 + code - 'A');
-    if (code >= 'a' && code <= 'z') return uint16_t(0x8281 + code - 'a');
-    if (code >= 0x824F && code <= 0x8258) return uint16_t('0' + code - 0x824F);
-    if (code >= 0x8260 && code <= 0x8279) return uint16_t('A' + code - 0x8260);
-    if (code >= 0x8281 && code <= 0x829A) return uint16_t('a' + code - 0x8281);
+    for (uint16_t (*convert)(uint16_t) :
+         {hcdtozcd_num, hcdtozcd_alph_upper, hcdtozcd_alph_lower, hcdtozcd_katakana, hcdtozcd_symbol,
+          zcdtohcd_num, zcdtohcd_alph_upper, zcdtohcd_alph_lower, zcdtohcd_katakana, zcdtohcd_symbol})
+        if (const uint16_t other = convert(code); other != 0 && other != 0xFFFF) return other;
     return code;
 }
 
 // Characters that no shape tells apart, as the engine's later checks separate them: the two widths
 // of one character (by the cell width), small and large kana (by the rectangle against the line) and
 // the hiragana and katakana forms that fonts draw alike (by the neighbouring characters).
-char32_t readingKey(char32_t u) {
+// A voiced half-width kana reads as its full-width voiced form.
+char32_t readingKey(char32_t u, char32_t mark = 0) {
     static const std::u32string halfKana = U"｡｢｣､･ｦｧｨｩｪｫｬｭｮｯｰｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝ";
     static const std::u32string fullKana = U"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタ"
                                            U"チツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン";
@@ -254,6 +289,8 @@ char32_t readingKey(char32_t u) {
     static const std::u32string hira = U"へべぺ二力工口夕卜八十ーーー.COSVWXZーー,,";
     if (u >= 0xFF01 && u <= 0xFF5E) u -= 0xFEE0;
     if (auto i = halfKana.find(u); i != std::u32string::npos) u = fullKana[i];
+    if (mark == U'\uFF9E') u = u == U'ウ' ? U'ヴ' : u + 1;
+    if (mark == U'\uFF9F') u += 2;
     if (auto i = small.find(u); i != std::u32string::npos) u = large[i];
     if (u >= 0xFF01 && u <= 0xFF5E) u -= 0xFEE0;
     if (auto i = kata.find(u); i != std::u32string::npos) u = hira[i];
@@ -289,13 +326,66 @@ FT_UInt glyphOf(FT_Face face, char32_t u, bool vertical) {
     return glyph;
 }
 
-bool renderSample(FT_Face face, char32_t u, bool vertical, int em, int threshold, int style, Sample& s) {
+// Draws mark after the glyph the face's slot holds, at the pen advance, into one grey image (ink,
+// described by out).
+bool appendMark(FT_Face face, char32_t mark, std::vector<uint8_t>& ink, FT_Bitmap& out) {
+    struct Placed {
+        std::vector<uint8_t> grey;
+        int left, top, width, rows;
+    };
+    Placed parts[2];
+    int pen = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (i == 1) {
+            const FT_UInt glyph = FT_Get_Char_Index(face, mark);
+            if (!glyph || FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_HINTING) ||
+                FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL))
+                return false;
+        }
+        const FT_GlyphSlot slot = face->glyph;
+        Placed& p = parts[i];
+        p.left = pen + slot->bitmap_left;
+        p.top = slot->bitmap_top;
+        p.width = int(slot->bitmap.width);
+        p.rows = int(slot->bitmap.rows);
+        p.grey.resize(size_t(p.width) * size_t(p.rows));
+        for (int y = 0; y < p.rows; ++y)
+            std::memcpy(p.grey.data() + size_t(y) * size_t(p.width),
+                        slot->bitmap.buffer + y * slot->bitmap.pitch, size_t(p.width));
+        pen += int((slot->advance.x + 32) >> 6);
+    }
+    const int x0 = std::min(parts[0].left, parts[1].left),
+              x1 = std::max(parts[0].left + parts[0].width, parts[1].left + parts[1].width);
+    const int top = std::max(parts[0].top, parts[1].top),
+              bottom = std::min(parts[0].top - parts[0].rows, parts[1].top - parts[1].rows);
+    if (x1 <= x0 || top <= bottom) return false;
+    const int w = x1 - x0, h = top - bottom;
+    ink.assign(size_t(w) * size_t(h), 0);
+    for (const Placed& p : parts)
+        for (int y = 0; y < p.rows; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                uint8_t& to = ink[size_t(top - p.top + y) * size_t(w) + size_t(p.left - x0 + x)];
+                to = std::max(to, p.grey[size_t(y) * size_t(p.width) + size_t(x)]);
+            }
+    out = FT_Bitmap{};
+    out.width = unsigned(w);
+    out.rows = unsigned(h);
+    out.pitch = w;
+    out.buffer = ink.data();
+    return true;
+}
+
+bool renderSample(FT_Face face, char32_t u, char32_t mark, bool vertical, int em, int threshold, int style,
+                  Sample& s) {
     if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(em))) return false;
     const FT_UInt glyph = glyphOf(face, u, vertical);
     if (!glyph) return false;
     if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_HINTING)) return false;
     if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) return false;
-    const FT_Bitmap& bm = face->glyph->bitmap;
+    std::vector<uint8_t> ink;
+    FT_Bitmap withMark{};
+    if (mark && !appendMark(face, mark, ink, withMark)) return false;
+    const FT_Bitmap& bm = mark ? withMark : face->glyph->bitmap;
     int x1 = int(bm.width), y1 = int(bm.rows), x2 = -1, y2 = -1;
     for (int y = 0; y < int(bm.rows); ++y)
         for (int x = 0; x < int(bm.width); ++x)
@@ -372,8 +462,8 @@ std::vector<Sample> renderAll(const std::vector<Code>& codes, int jobs) {
                     s.heldOutFont = job.font->heldOut;
                     s.heldOutSize = job.heldOutSize;
                     s.em = job.em;
-                    if (renderSample(face, codes[c].unicode, codes[c].block == kSymbolT, job.em, t,
-                                     job.font->serif ? 1 : (job.font->heavy ? 2 : 0), s))
+                    if (renderSample(face, codes[c].unicode, codes[c].mark, codes[c].block == kSymbolT,
+                                     job.em, t, job.font->serif ? 1 : (job.font->heavy ? 2 : 0), s))
                         parts[j].push_back(s);
                 }
         }
@@ -656,7 +746,14 @@ void writeSet(const fs::path& out, const std::vector<Code>& codes, const std::ve
                 if (first < 0) first = int(e);
                 last = int(e);
             }
-        if (first >= 0) ranges[size_t(kBlockKeys[b])] = {first, last + 1};
+        if (first < 0) continue;
+        // A key of two adjacent blocks spans both.
+        for (int key : kBlockKeys[b]) {
+            if (key < 0) continue;
+            auto& range = ranges[size_t(key)];
+            range = range.second > range.first ? std::pair<int, int>{std::min(range.first, first), last + 1}
+                                               : std::pair<int, int>{first, last + 1};
+        }
     }
     // Horizontal lines: everything but the vertical forms. Vertical lines: the blocks of both
     // directions and the vertical forms (half-width forms are not set upright in vertical text).
@@ -709,9 +806,9 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
         std::free(set);
         throw std::runtime_error("the engine refused the written set (" + std::to_string(rc) + ")");
     }
-    std::map<uint16_t, char32_t> unicodeOf;
+    std::map<uint16_t, char32_t> keyOf;
     for (const Code& c : codes)
-        unicodeOf[c.code] = c.unicode;
+        keyOf[c.code] = readingKey(c.unicode, c.mark);
     std::vector<const Sample*> heldOut;
     for (const Sample& s : samples)
         if (!training(s)) heldOut.push_back(&s);
@@ -741,9 +838,8 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
                 match_new(s.feature.data(), q.data(), &list, nullptr, 10, &p, nullptr, &ctx);
                 bool right = list.count > 0 && (cands[0].code == truth || cands[0].code == widthTwin(truth));
                 if (!right && list.count > 0 && cands[0].code < 0xFFFD) {
-                    const auto it = unicodeOf.find(cands[0].code);
-                    right = it != unicodeOf.end() &&
-                            readingKey(it->second) == readingKey(codes[size_t(s.code)].unicode);
+                    const auto it = keyOf.find(cands[0].code);
+                    right = it != keyOf.end() && it->second == keyOf.at(truth);
                 }
                 if (!right && std::getenv("QVRECOGDIC_CONFUSIONS"))
                     std::printf("confusion %04x %04x %d %d %d\n", truth, cands[0].code, s.heldOutFont,

@@ -167,6 +167,66 @@ TEST_F(EngineLifecycle, BindsTheLinkedModulesByName) {
     EXPECT_EQ(vumo_ocr_end(), 0u);
 }
 
+// A sub-module that cannot be opened, or a function of it that cannot be bound, fails the
+// initialisation after the dictionaries are loaded: the engine stays initialised until its end,
+// which releases everything, and the next initialisation binds every module again.
+TEST_F(EngineLifecycle, MissingSubModulesFailInitialisationAndEndCleanly) {
+    using glyphread::compat::Module;
+    auto d = smallSet();
+    const std::string dir = qv::testing::makeTempDir("life-missing");
+    const auto* p = d.write(dir);
+    const std::string langDic = dir + "/lang.dic";
+    std::ofstream(langDic) << "words";
+    struct Case {
+        Module module;
+        const char* name; // null: the whole module
+        uint32_t expected;
+        int32_t languageModule; // the flag the failed initialisation leaves
+    };
+    const Case cases[] = {
+        {Module::Language, nullptr, VUMOOCR_ERR_LANGMODULE, 0},
+        {Module::Language, "vumo_ocr_lang_init", VUMOOCR_ERR_LANGMODULE, 0},
+        {Module::Language, "vumo_ocr_lang_process", VUMOOCR_ERR_LANGMODULE, 0},
+        {Module::Language, "vumo_ocr_lang_process2", VUMOOCR_ERR_LANGMODULE, 0},
+        {Module::Language, "vumo_ocr_lang_destroy", VUMOOCR_ERR_LANGMODULE, 0},
+        {Module::Language, "vumo_ocr_lang_evaluate", VUMOOCR_ERR_LANGMODULE, 0},
+        {Module::Binarization, nullptr, VUMOOCR_ERR_SUBMODULE, 1},
+        {Module::Binarization, "Niblack_DeltaG_NoizeRemove_fast", VUMOOCR_ERR_SUBMODULE, 1},
+        {Module::Binarization, "Niblack_DeltaG_NoizeRemove_Tensen_fast", VUMOOCR_ERR_SUBMODULE, 1},
+        {Module::Binarization, "NDG_SPNibFast", VUMOOCR_ERR_SUBMODULE, 1},
+        {Module::Binarization, "FreeBinImg", VUMOOCR_ERR_SUBMODULE, 1},
+        {Module::Table, nullptr, VUMOOCR_ERR_SUBMODULE, 1},
+    };
+    const VUMOOCR_DICINFO info = dicInfo(p, langDic.c_str());
+    HMODULE m = LoadLibrary("libm7awztbl.a");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "whole module");
+        if (c.name)
+            ASSERT_TRUE(glyphread::compat::withholdModuleFunction(c.module, c.name, true));
+        else
+            glyphread::compat::withholdModule(c.module, true);
+        EXPECT_EQ(vumo_ocr_init_globalization("SHIFT_JIS", nullptr, info), c.expected);
+        EXPECT_TRUE(glyphread::engineInitialized());
+        EXPECT_EQ(glyphread::gPsd.languageModule, c.languageModule);
+        EXPECT_EQ(dictionaryEntryCount(glyphread::gPsd), 4u);
+        EXPECT_EQ(vumo_ocr_init_globalization("SHIFT_JIS", nullptr, info), VUMOOCR_ERR_ALREADY);
+        EXPECT_EQ(vumo_ocr_end(), 0u);
+        EXPECT_FALSE(glyphread::engineInitialized());
+        EXPECT_EQ(glyphread::gPsd.codes, nullptr);
+
+        if (c.name)
+            glyphread::compat::withholdModuleFunction(c.module, c.name, false);
+        else
+            glyphread::compat::withholdModule(c.module, false);
+        ASSERT_EQ(vumo_ocr_init_globalization("SHIFT_JIS", nullptr, info), 0u);
+        EXPECT_EQ(glyphread::gPsd.languageModule, 1);
+        for (const char* name : {"vumo_ocr_lang_evaluate", "FreeBinImg", "TableMain"})
+            EXPECT_NE(GetProcAddress(m, name), nullptr) << name;
+        EXPECT_EQ(vumo_ocr_end(), 0u);
+    }
+    EXPECT_FALSE(glyphread::compat::withholdModuleFunction(Module::Table, "NoSuchFunction", true));
+}
+
 // An eigenspace file of one class with one axis (header h, count, b, s; then the class records).
 std::string oneClassMqdf(const std::string& dir) {
     std::string out;

@@ -302,6 +302,75 @@ TEST_F(OneCharacter, RectangleSizeTestsAndSegmentClassification) {
     EndGlobalData(work);
 }
 
+// While the grey-image recognition runs, the rectangle goes to its one-character recogniser and
+// that recogniser's row and result are the answer; idle, declined or without a recogniser the
+// binary image is read.
+struct GreyCall {
+    int32_t calls = 0;
+    int32_t box[4] = {};
+    GlobalData* work = nullptr;
+};
+GreyCall gGreyCall;
+
+int32_t greyRecogniser(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t* row,
+                       int32_t* error, GlobalData* work, void*) {
+    ++gGreyCall.calls;
+    gGreyCall.box[0] = left, gGreyCall.box[1] = top, gGreyCall.box[2] = right, gGreyCall.box[3] = bottom;
+    gGreyCall.work = work;
+    row[0] = makeCand(0x82A0, 123);
+    *error = 0;
+    return 123;
+}
+
+TEST_F(OneCharacter, GreyRecognitionTakesTheRectangleWhileItRuns) {
+    std::vector<uint8_t> bits(8 * 64, 0);
+    for (int y = 2; y < 5; ++y)
+        bits[size_t(y) * 8] |= 0x38; // a 3 x 3 speck: rejected by the binary path
+    GlobalData* work = InitGlobalData();
+    ASSERT_NE(work, nullptr);
+    const int16_t speck[4] = {2, 2, 4, 4};
+    auto read = [&](uint32_t* row) {
+        int32_t error = -1, status = 0;
+        const int32_t d = get_result2(speck, row, 1, bits.data(), 64, 10, 0, 40, nullptr, &error, nullptr, 0,
+                                      &status, nullptr, work);
+        EXPECT_EQ(error, 0);
+        return d;
+    };
+    using glyphread::gGrayRecognition;
+    EXPECT_EQ(gGrayRecognition.running, glyphread::kGrayIdle); // nothing here starts it
+    gGreyCall = {};
+    const struct {
+        int32_t running;
+        glyphread::GrayOneCharRecognizer recogniser;
+        bool grey;
+    } cases[] = {{glyphread::kGrayIdle, greyRecogniser, false},
+                 {glyphread::kGrayDeclined, greyRecogniser, false},
+                 {glyphread::kGrayRunning, nullptr, false},
+                 {glyphread::kGrayRunning, greyRecogniser, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.running);
+        gGrayRecognition = {c.running, c.recogniser};
+        uint32_t row[kCandidateRowWords] = {};
+        const int32_t calls = gGreyCall.calls;
+        if (c.grey) {
+            EXPECT_EQ(read(row), 123);
+            EXPECT_EQ(row[0], makeCand(0x82A0, 123));
+            EXPECT_EQ(gGreyCall.calls, calls + 1);
+            EXPECT_EQ(gGreyCall.box[0], 2);
+            EXPECT_EQ(gGreyCall.box[1], 2);
+            EXPECT_EQ(gGreyCall.box[2], 4);
+            EXPECT_EQ(gGreyCall.box[3], 4);
+            EXPECT_EQ(gGreyCall.work, work);
+        } else {
+            EXPECT_EQ(read(row), kRejectDistance);
+            EXPECT_EQ(row[0], makeCand(0xFFFD, 0xFFFF));
+            EXPECT_EQ(gGreyCall.calls, calls);
+        }
+    }
+    gGrayRecognition = {};
+    EndGlobalData(work);
+}
+
 TEST(SegmentClassification, SpaceAreasOrderSmallCharactersAndTheConversionMask) {
     // A first segment shorter than the across width: its area never starts before coordinate 1.
     RECT_NODE rects[2] = {};

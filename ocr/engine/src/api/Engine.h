@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <mutex>
 
+struct GlobalData;
+
 namespace glyphread {
 
 // Code-page bits of gCharSet.
@@ -48,6 +50,19 @@ struct ProcessRecord : RecogDictionarySet {
 
 extern ProcessRecord gPsd;
 extern uint32_t gCharSet;
+
+// The grey-image recognition of the page segmentation, which this library does not hold: its
+// process-wide running flag and its one-character recogniser, to which one-rectangle recognition
+// hands the rectangle (left, top, right, bottom), the candidate row, the error and the work record
+// while the flag is kGrayRunning. Nothing in this library sets them: the flag stays kGrayIdle.
+enum GrayRecognitionState : int32_t { kGrayIdle = 0, kGrayRunning = 1, kGrayDeclined = 2 };
+using GrayOneCharRecognizer = int32_t (*)(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                          uint32_t* row, int32_t* error, GlobalData* work, void* reserved);
+struct GrayRecognition {
+    int32_t running; // a GrayRecognitionState
+    GrayOneCharRecognizer oneChar;
+};
+extern GrayRecognition gGrayRecognition;
 
 inline bool engineInitialized() {
     return gPsd.initialized != 0;

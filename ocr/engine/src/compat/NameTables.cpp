@@ -12,6 +12,7 @@ namespace {
 struct Entry {
     const char* name;
     FARPROC function;
+    bool withheld = false;
 };
 
 std::array<Entry, 8> gLanguage = {{{"vumo_ocr_lang_process", nullptr},
@@ -58,6 +59,22 @@ std::array<Entry, 12> gTable = {{{"TableMain", nullptr},
 
 std::mutex gBindMutex;
 
+// Modules withheld from the compatibility layer, by Module value (tests of the paths a missing
+// module takes).
+std::array<bool, 4> gModuleWithheld{};
+
+// The file name of each linked module as the engine opens it (after the library folder prefix).
+constexpr struct {
+    const char* file;
+    Module module;
+} kModuleFiles[] = {{"libm7alocrl.a", Module::Language},
+                    {"libm7awzbin.a", Module::Binarization},
+                    {"libm7awztbl.a", Module::Table}};
+
+bool withheld(Module module) {
+    return gModuleWithheld[static_cast<size_t>(module)];
+}
+
 template <size_t N> Entry* find(std::array<Entry, N>& table, const char* name) {
     if (!name) return nullptr;
     for (Entry& e : table)
@@ -65,33 +82,57 @@ template <size_t N> Entry* find(std::array<Entry, N>& table, const char* name) {
     return nullptr;
 }
 
-template <size_t N> FARPROC resolve(std::array<Entry, N>& table, const char* name) {
+template <size_t N> FARPROC resolve(std::array<Entry, N>& table, Module module, const char* name) {
     std::lock_guard lock(gBindMutex);
     Entry* e = find(table, name);
-    return e ? e->function : nullptr;
+    return e && !e->withheld && !withheld(module) ? e->function : nullptr;
+}
+
+Entry* findIn(Module module, const char* name) {
+    switch (module) {
+    case Module::Own:
+        return nullptr; // the engine's own table is empty
+    case Module::Language:
+        return find(gLanguage, name);
+    case Module::Binarization:
+        return find(gBinarization, name);
+    case Module::Table:
+        return find(gTable, name);
+    }
+    return nullptr;
 }
 
 } // namespace
 
 bool bindModuleFunction(Module module, const char* name, FARPROC function) {
     std::lock_guard lock(gBindMutex);
-    Entry* e = nullptr;
-    switch (module) {
-    case Module::Own:
-        return false; // the engine's own table is empty
-    case Module::Language:
-        e = find(gLanguage, name);
-        break;
-    case Module::Binarization:
-        e = find(gBinarization, name);
-        break;
-    case Module::Table:
-        e = find(gTable, name);
-        break;
-    }
+    Entry* e = findIn(module, name);
     if (!e) return false;
     e->function = function;
     return true;
+}
+
+void withholdModule(Module module, bool withhold) {
+    std::lock_guard lock(gBindMutex);
+    gModuleWithheld[static_cast<size_t>(module)] = withhold;
+}
+
+bool withholdModuleFunction(Module module, const char* name, bool withhold) {
+    std::lock_guard lock(gBindMutex);
+    Entry* e = findIn(module, name);
+    if (!e) return false;
+    e->withheld = withhold;
+    return true;
+}
+
+bool moduleWithheld(const char* path) {
+    if (!path) return false;
+    const char* slash = std::strrchr(path, '/');
+    const char* file = slash ? slash + 1 : path;
+    std::lock_guard lock(gBindMutex);
+    for (const auto& m : kModuleFiles)
+        if (std::strcmp(file, m.file) == 0) return withheld(m.module);
+    return false;
 }
 
 void clearModuleBindings() {
@@ -114,13 +155,13 @@ FARPROC glyphreadResolveFuncName(const char*) {
     return nullptr;
 }
 FARPROC m7alocrlResolveFuncName(const char* name) {
-    return resolve(gLanguage, name);
+    return resolve(gLanguage, Module::Language, name);
 }
 FARPROC m7awzbinResolveFuncName(const char* name) {
-    return resolve(gBinarization, name);
+    return resolve(gBinarization, Module::Binarization, name);
 }
 FARPROC m7awztblResolveFuncName(const char* name) {
-    return resolve(gTable, name);
+    return resolve(gTable, Module::Table, name);
 }
 
 FARPROC GetProcAddress(HMODULE, const char* name) {
@@ -131,7 +172,8 @@ FARPROC GetProcAddress(HMODULE, const char* name) {
     return m7awztblResolveFuncName(name);
 }
 
-HMODULE LoadLibrary(const char*) {
+HMODULE LoadLibrary(const char* path) {
+    if (moduleWithheld(path)) return nullptr;
     return reinterpret_cast<HMODULE>(static_cast<intptr_t>(1));
 }
 BOOL FreeLibrary(HMODULE module) {

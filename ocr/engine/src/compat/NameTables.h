@@ -15,6 +15,15 @@ bool bindModuleFunction(Module module, const char* name, FARPROC function);
 // Clears every binding made with bindModuleFunction.
 void clearModuleBindings();
 
+// Withholding, for tests of the paths a missing sub-module takes: a withheld module cannot be
+// opened (LoadLibrary of its file yields no handle) and none of its names resolves; a withheld
+// name resolves to no function whatever is bound to it. Bindings stay as they are; false undoes
+// the withholding. withholdModuleFunction is false when the table has no such name.
+void withholdModule(Module module, bool withhold);
+bool withholdModuleFunction(Module module, const char* name, bool withhold);
+// True when path names the file of a withheld module.
+bool moduleWithheld(const char* path);
+
 // A module function as the name tables hold it, and back as the caller's type.
 template <typename F> FARPROC toFarProc(F function) {
     return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(function));

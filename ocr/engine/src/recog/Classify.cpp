@@ -137,6 +137,9 @@ int32_t get_result2(const int16_t* rect, uint32_t* row, int32_t direction, const
     int32_t localError = 0;
     if (!error) error = &localError;
     *error = 0;
+    const glyphread::GrayRecognition& gray = glyphread::gGrayRecognition;
+    if (gray.running == glyphread::kGrayRunning && gray.oneChar)
+        return gray.oneChar(rect[0], rect[1], rect[2], rect[3], row, error, work, nullptr);
     MatchParam params;
     if (matchParams)
         params = *matchParams;
