@@ -95,7 +95,9 @@ function(qv_add_gtest)
   if(TSAN)
     # Qt, glib and libdbus are not built with ThreadSanitizer; their internal races are suppressed.
     # QProcess starts children with a clone that shares the parent's memory; the checker's clone hook
-    # then marks the test program itself as a forked child and would kill it at its next thread.
+    # then marks the program itself as a forked child and would kill it at its next thread. The test
+    # main turns such clones into plain forks for the test programs (see testing/testmain); the
+    # suite's own programs that tests start still clone that way.
     set(_environment ENVIRONMENT
         "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:die_after_fork=0")
   endif()

@@ -14,7 +14,35 @@
 #include <unistd.h>
 #include <vector>
 
+#if defined(__SANITIZE_THREAD__)
+#include <cstdarg>
+#include <dlfcn.h>
+#include <sched.h>
+#endif
+
 namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_THREAD__)
+// QProcess starts its children with a clone that shares the parent's memory and suspends the parent
+// until the child runs its program. The thread checker wraps every clone as a fork: the child's
+// after-fork step then runs in the parent's own memory, marks the parent as a forked child and
+// leaves the checker's locks released twice, and a later report in the parent fails inside the
+// checker. In checked builds the test programs therefore start children as plain forks: the child
+// gets a copy of the memory and the checker its usual fork handling. Qt's child only runs its
+// program or reports through a pipe, so nothing it does needs the shared memory.
+extern "C" int clone(int (*fn)(void*), void* stack, int flags, void* arg, ...) noexcept {
+    using Clone = int (*)(int (*)(void*), void*, int, void*, ...);
+    static const auto next = reinterpret_cast<Clone>(::dlsym(RTLD_NEXT, "clone"));
+    va_list rest;
+    va_start(rest, arg);
+    pid_t* parentTid = va_arg(rest, pid_t*);
+    void* tls = va_arg(rest, void*);
+    pid_t* childTid = va_arg(rest, pid_t*);
+    va_end(rest);
+    if ((flags & CLONE_VM) && !(flags & CLONE_THREAD)) flags &= ~(CLONE_VM | CLONE_VFORK);
+    return next(fn, stack, flags, arg, parentTid, tls, childTid);
+}
+#endif
 
 namespace {
 

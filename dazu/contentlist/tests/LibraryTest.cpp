@@ -13,6 +13,8 @@
 #include "qv/testing/LibraryFixture.h"
 #include "qv/testing/TestEnv.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace contentarea;
@@ -188,11 +190,17 @@ TEST_F(ContentAreaLibrary, SwitchingListsAndSearchingShowExactlyTheStoresContent
         30000));
 }
 
-// An engine slow to answer (far longer than the test takes to start the second search): a search
-// started while another runs cancels that one, and the newest list is the one shown.
+// An engine that holds its answers until the test lets it go on, so that the first search still
+// runs when the second one starts however slow the machine: a search started while another runs
+// cancels that one, and the newest list is the one shown.
 class ContentAreaSlowLibrary : public ContentAreaLibrary {
 protected:
-    QStringList engineRules() const override { return {"ACTION_FILE_SEARCH delay 5000"}; }
+    QStringList engineRules() const override { return {"ACTION_FILE_SEARCH await " + gate}; }
+    void letTheEngineAnswer() {
+        QFile open(gate);
+        ASSERT_TRUE(open.open(QIODevice::WriteOnly));
+    }
+    const QString gate = QString::fromStdString(qv::testing::makeTempDir("engine-gate")) + "/answer";
 };
 
 TEST_F(ContentAreaSlowLibrary, ANewSearchCancelsTheRunningOneAndTheNewestListWins) {
@@ -211,6 +219,8 @@ TEST_F(ContentAreaSlowLibrary, ANewSearchCancelsTheRunningOneAndTheNewestListWin
     for (const LibraryContent& c : library->listed())
         if (c.docType == 4) receipts << c.contentId;
     search(qv::db::QVContentQueryPredicate::queryByDocType(qv::db::searchdomain::DocType::receipt));
+    // The first search's stop is asked before anything of its answer can arrive.
+    letTheEngineAnswer();
 
     // The engine is told to stop the first search.
     ASSERT_TRUE(waitUntil(

@@ -229,19 +229,38 @@ void QvSvcPCWIFISearchDeviceSend::stopSearchDevices() {
 
 void QvSvcPCWIFISearchDeviceSend::keepAliveDeviceWithTimeInterval(double seconds) {
     QVPCWIFI_TRACE;
-    stopKeepAliveDeviceOnly();
-    auto run = std::make_shared<std::atomic<bool>>(true);
-    {
-        std::lock_guard lock(_lock);
-        _keepAliveRun = run;
+    // The reservation's caller and the trigger thread (once the scanner is ready) may both start the
+    // loop: the loop's threads change under their own lock, and an earlier loop is ended and joined
+    // outside it (a loop may call in here itself) before the new one starts.
+    for (;;) {
+        std::unique_ptr<QvSvcPCWIFIThread> ended, endedReplaced;
+        {
+            std::lock_guard threads(_keepAliveThreadLock);
+            {
+                std::lock_guard lock(_lock);
+                if (_keepAliveRun) *_keepAliveRun = false;
+            }
+            const bool fromLoop = _keepAliveThread && _keepAliveThread->isCurrent();
+            if (!fromLoop) ended = std::move(_keepAliveThread);
+            if (_replacedKeepAliveThread && !_replacedKeepAliveThread->isCurrent())
+                endedReplaced = std::move(_replacedKeepAliveThread);
+            if (!ended && !endedReplaced) {
+                auto run = std::make_shared<std::atomic<bool>>(true);
+                {
+                    std::lock_guard lock(_lock);
+                    _keepAliveRun = run;
+                }
+                _isKeepAliveLoop = true;
+                // Asked from the keep-alive thread itself: that loop ends once this call returns to it.
+                if (fromLoop) _replacedKeepAliveThread = std::move(_keepAliveThread);
+                _keepAliveThread = std::make_unique<QvSvcPCWIFIThread>(
+                    [this, seconds, run] { keepAliveLoop(seconds, run); });
+                _keepAliveThread->start();
+                return;
+            }
+        }
+        qv::Clock::shared()->wakeAll();
     }
-    _isKeepAliveLoop = true;
-    // Asked from the keep-alive thread itself: that loop ends once this call returns to it.
-    if (_keepAliveThread && _keepAliveThread->isCurrent())
-        _replacedKeepAliveThread = std::move(_keepAliveThread);
-    _keepAliveThread =
-        std::make_unique<QvSvcPCWIFIThread>([this, seconds, run] { keepAliveLoop(seconds, run); });
-    _keepAliveThread->start();
 }
 
 void QvSvcPCWIFISearchDeviceSend::keepAliveLoop(double interval, std::shared_ptr<std::atomic<bool>> runFlag) {
@@ -291,18 +310,23 @@ void QvSvcPCWIFISearchDeviceSend::keepAliveLoop(double interval, std::shared_ptr
 
 void QvSvcPCWIFISearchDeviceSend::stopKeepAliveDeviceOnly() {
     QVPCWIFI_TRACE;
-    _isKeepAliveLoop = false;
+    std::unique_ptr<QvSvcPCWIFIThread> ended, endedReplaced;
     {
-        std::lock_guard lock(_lock);
-        if (_keepAliveRun) *_keepAliveRun = false;
+        std::lock_guard threads(_keepAliveThreadLock);
+        _isKeepAliveLoop = false;
+        {
+            std::lock_guard lock(_lock);
+            if (_keepAliveRun) *_keepAliveRun = false;
+        }
+        // From the keep-alive thread itself only the flag is cleared: the loop ends on its own.
+        if (!(_keepAliveThread && _keepAliveThread->isCurrent())) {
+            ended = std::move(_keepAliveThread);
+            if (_replacedKeepAliveThread && !_replacedKeepAliveThread->isCurrent())
+                endedReplaced = std::move(_replacedKeepAliveThread);
+        }
     }
     qv::Clock::shared()->wakeAll();
-    // From the keep-alive thread itself only the flag is cleared: the loop ends on its own.
-    if (_keepAliveThread && _keepAliveThread->isCurrent()) return;
-    if (_keepAliveThread) _keepAliveThread->cancel();
-    _keepAliveThread.reset();
-    if (_replacedKeepAliveThread) _replacedKeepAliveThread->cancel();
-    _replacedKeepAliveThread.reset();
+    // The ended loops are joined here, outside the lock.
 }
 
 void QvSvcPCWIFISearchDeviceSend::stopKeepAliveDevice() {

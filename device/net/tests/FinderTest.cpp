@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -391,6 +392,34 @@ TEST_F(PCW(Finder), KeepAliveRestartedFromItsOwnThreadRunsOnce) {
     EXPECT_TRUE(send->isKeepingAlive());
     send->stopKeepAliveDevice();
     EXPECT_FALSE(send->isKeepingAlive());
+}
+
+TEST_F(PCW(Finder), KeepAliveStartedFromTwoThreadsAtOnceLeavesOneLoop) {
+    // A reservation's caller and the trigger thread (the scanner became ready) start the loop at the
+    // same time.
+    useManualClock();
+    log.install(false, clock);
+    QvSvcPCWIFIDeviceFinder finder;
+    auto* send = finder.getSearchDeviceSend();
+    send->setDictKeepAliveDeviceInfo(QVariantMap{{"Ip", "127.0.0.2"}, {"MacAddress", "02:00:00:00:00:01"}});
+    std::atomic<bool> go{false};
+    auto starts = [&] {
+        while (!go)
+            std::this_thread::yield();
+        for (int n = 0; n < 50; ++n)
+            send->keepAliveDeviceWithTimeInterval(30);
+    };
+    std::thread other(starts);
+    go = true;
+    starts();
+    other.join();
+    ASSERT_TRUE(clock->waitForWaiters(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(clock->waiters(), 1) << "one loop runs";
+    EXPECT_TRUE(send->isKeepingAlive());
+    send->stopKeepAliveDevice();
+    EXPECT_FALSE(send->isKeepingAlive());
+    EXPECT_EQ(clock->waiters(), 0);
 }
 
 TEST_F(PCW(Finder), KeepAliveAnswersOnlyFromReservedScanner) {

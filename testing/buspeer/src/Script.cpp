@@ -21,6 +21,7 @@ bool checkArgs(const Step& s, QString* why) {
     if (s.verb == u"set") return n == 2 || (*why = QStringLiteral("set takes a key and a value"), false);
     if (s.verb == u"setfile")
         return n == 2 || (*why = QStringLiteral("setfile takes a key and a file"), false);
+    if (s.verb == u"await") return n == 1 || (*why = QStringLiteral("await takes a file"), false);
     if (s.verb == u"search") return n == 1 || (*why = QStringLiteral("search takes a store file"), false);
     if (s.verb == u"sendfile")
         return n == 2 || (*why = QStringLiteral("sendfile takes a destination and a file"), false);

@@ -14,6 +14,8 @@
 //                      SESSIONID), with COMPLETE_COUNT = 1 .. N and TOTAL_COUNT = N
 //   finished           send <action>_FINISHED with SESSIONID and the keys set so far
 //   delay MS           wait before the next step (the sender is acknowledged already)
+//   await FILE         wait until FILE exists (at most a minute) before the next step: the test
+//                      decides when the peer goes on
 //   error CODE         set ERRORCODE = CODE for the following replies
 //   set KEY VALUE      set KEY (an integer when VALUE is one, else the text) for the following replies
 //   setfile KEY FILE   set KEY to the value of the property list FILE for the following replies

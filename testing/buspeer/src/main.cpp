@@ -33,6 +33,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QSaveFile>
 #include <QThread>
@@ -168,6 +169,10 @@ void handle(const std::optional<QVariantMap>& received) {
             send(sender, base(action + "_FINISHED"));
         } else if (s.verb == u"delay") {
             QThread::msleep(s.args[0].toULong());
+        } else if (s.verb == u"await") {
+            QDeadlineTimer bound(60000);
+            while (!QFile::exists(s.args[0]) && !bound.hasExpired())
+                QThread::msleep(10);
         } else if (s.verb == u"error") {
             extra.insert("ERRORCODE", s.args[0].toLongLong());
         } else if (s.verb == u"set") {

@@ -146,6 +146,22 @@ TEST_F(BusPeer, ABusyReceiverAcknowledgesAtOnceAndAnswersLater) {
     EXPECT_EQ(peer.records().at(1).toMap().value("ACTION").toString(), QStringLiteral("NEXT"));
 }
 
+TEST_F(BusPeer, AnAwaitingStepGoesOnOnceItsFileExists) {
+    const QString gate = QString::fromStdString(qv::testing::makeTempDir("gate")) + "/go";
+    Peer peer("QvhRegister",
+              {"--name", QVXPC_PROCESS_DBREGISTE, "--on", "HELD await " + gate, "--on", "HELD reply"});
+    ASSERT_TRUE(peer.ready());
+    service->sendInfo(QVXPC_PROCESS_DBREGISTE, QVariantMap{{"ACTION", "HELD"}, {"SESSIONID", "s-1"}},
+                      codes->handler());
+    service->sendInfo(QVXPC_PROCESS_DBREGISTE, QVariantMap{{"ACTION", "NEXT"}}, codes->handler());
+    ASSERT_TRUE(waitUntil([&] { return codes->snapshot().size() == 2 && peer.records().size() == 1; }));
+    EXPECT_EQ(inbox->size(), 0) << "no answer before the file exists";
+    QFile go(gate);
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(waitUntil([&] { return inbox->size() == 1 && peer.records().size() == 2; }));
+    EXPECT_EQ(inbox->snapshot().at(0).toMap().value("ACTION").toString(), QStringLiteral("HELD_RE"));
+}
+
 TEST_F(BusPeer, BroadcastReachesEveryRegisteredProgram) {
     Peer a("QvhRegister", {"--name", QVXPC_PROCESS_DBREGISTE});
     Peer b("QvhResident", {"--name", QVXPC_PROCESS_DEVICE});

@@ -27,8 +27,8 @@ TEST(BusPeerScript, RulesParseInOrderAndBadLinesAreNamed) {
     EXPECT_EQ(scriptValue("12").typeId(), QMetaType::LongLong);
     EXPECT_EQ(scriptValue("1x").toString(), QStringLiteral("1x"));
 
-    for (const char* bad :
-         {"SCAN", "SCAN fly", "SCAN delay soon", "SCAN set KEY", "SCAN reply A B", "X exit y"}) {
+    for (const char* bad : {"SCAN", "SCAN fly", "SCAN delay soon", "SCAN set KEY", "SCAN reply A B",
+                            "X exit y", "SCAN await"}) {
         std::vector<Step> none;
         error.clear();
         EXPECT_FALSE(parseRules(QString("A reply\n") + bad, &none, &error)) << bad;

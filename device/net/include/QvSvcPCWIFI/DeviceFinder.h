@@ -82,6 +82,8 @@ private:
     std::shared_ptr<std::atomic<bool>> _searchRun;
     std::vector<std::unique_ptr<QvSvcPCWIFIThread>> _searchThreads;
     std::atomic<bool> _isKeepAliveLoop{false};
+    // Guards the keep-alive loop's threads and its start and stop (taken before _lock).
+    std::mutex _keepAliveThreadLock;
     std::unique_ptr<QvSvcPCWIFIThread> _keepAliveThread;
     // The flag of the running keep-alive loop (each loop has its own, so that a loop restarted from
     // its own thread cannot run on beside the new one), and a loop replaced from its own thread,
