@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -44,7 +45,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Bump when the generated set changes for a reason the key files do not show.
-constexpr const char* kGeneratorVersion = "recog-dictionary 7";
+constexpr const char* kGeneratorVersion = "recog-dictionary 8";
 
 constexpr const char* kFileNames[8] = {"evec.bin",  "dist.bin",    "basic.dic", "basic.kanri",
                                        "user1.dic", "user1.kanri", "user2.dic", "user2.kanri"};
@@ -57,8 +58,16 @@ struct Font {
     bool heavy = false; // heavy gothic strokes get entries of their own
 };
 
-// Normalisation regime (enlarged, copied, reduced) x stroke style (gothic, mincho, heavy gothic).
-constexpr int kGroups = 9;
+// Normalisation regime x stroke style (gothic, mincho, heavy gothic). The regimes follow the
+// normaliser's methods by the larger side A of the glyph: enlarged three or four times (A <= 23),
+// enlarged twice (24 to 36), copied (37 to 48) and reduced (above 48). Small glyphs lose thin strokes
+// and get the coarsest enlargement, so they are entries of their own.
+constexpr int kRegimes = 4;
+constexpr int kGroups = kRegimes * 3;
+
+int regimeOf(int a) {
+    return a <= 23 ? 0 : (a <= 36 ? 1 : (a <= 48 ? 2 : 3));
+}
 
 // Debian's Japanese fonts (fonts-ipaexfont, fonts-noto-cjk and its extra weights, fonts-vlgothic,
 // fonts-horai-umefont); one is held out.
@@ -83,6 +92,8 @@ const Font kFonts[] = {
 // sides; the held-out sizes lie between them.
 const int kTrainSizes[] = {11, 14, 17, 21, 25, 29, 33, 38, 42, 46, 50, 54, 60, 70, 84};
 const int kHeldOutSizes[] = {19, 27, 40, 52, 66};
+// Every em size, in order.
+constexpr int kAllSizes[] = {11, 14, 17, 19, 21, 25, 27, 29, 33, 38, 40, 42, 46, 50, 52, 54, 60, 66, 70, 84};
 // The smallest em of body text the engine reads: 6 points at 300 dpi. Below it thin mincho hairlines
 // fall under the binarisation threshold.
 constexpr int kSmallestTextEm = 25;
@@ -319,7 +330,7 @@ bool renderSample(FT_Face face, char32_t u, bool vertical, int em, int threshold
     if (seikika(&image, &pattern, em, 0, &status) != 0) return false;
     int a = std::max(w, h);
     if (a <= em / 2) a = em;
-    s.group = (a <= 36 ? 0 : (a <= 48 ? 1 : 2)) + 3 * style;
+    s.group = regimeOf(a) + kRegimes * style;
     CharFeature f{kFeatureLength, s.feature.data()};
     return feat_extract(&pattern, &f) == 0;
 }
@@ -336,6 +347,13 @@ FT_Face openJapaneseFace(FT_Library lib, const char* path) {
         if (faces == 1 || (face->family_name && std::strstr(face->family_name, " JP"))) return face;
     }
     return face;
+}
+
+// Small renders lose thin strokes under the threshold; every training font is rendered at the three
+// thresholds up to this em size.
+bool smallAugment(int em) {
+    static const int upTo = std::getenv("QVX_SMALLAUG") ? std::atoi(std::getenv("QVX_SMALLAUG")) : 0;
+    return em <= upTo;
 }
 
 std::vector<Sample> renderAll(const std::vector<Code>& codes, int jobs) {
@@ -366,7 +384,9 @@ std::vector<Sample> renderAll(const std::vector<Code>& codes, int jobs) {
             for (size_t c = 0; c < codes.size(); ++c)
                 for (int t : kThresholds) {
                     // Held-out renders use the middle threshold only.
-                    if ((job.heldOutSize || job.font->heldOut || !job.font->augment) && t != 128) continue;
+                    if ((job.heldOutSize || job.font->heldOut || (!job.font->augment && !smallAugment(job.em))) &&
+                        t != 128)
+                        continue;
                     Sample s;
                     s.code = int(c);
                     s.heldOutFont = job.font->heldOut;
@@ -404,32 +424,97 @@ bool training(const Sample& s) {
     return !s.heldOutFont && !s.heldOutSize;
 }
 
-// One entry per code, normalisation regime and stroke style: the per-byte median of its training
-// samples (the centre that minimises the city-block distance).
-std::vector<Entry> buildEntries(const std::vector<Sample>& samples, size_t codeCount,
+using Detail = std::array<uint8_t, kFeatureLength>;
+
+// The per-byte median of the samples (the centre that minimises the city-block distance).
+Detail medianOf(const std::vector<const Sample*>& list) {
+    Detail d{};
+    std::vector<uint8_t> column(list.size());
+    for (int i = 0; i < kFeatureLength; ++i) {
+        for (size_t k = 0; k < list.size(); ++k)
+            column[k] = list[k]->feature[size_t(i)];
+        std::nth_element(column.begin(), column.begin() + long(column.size() / 2), column.end());
+        d[size_t(i)] = column[column.size() / 2];
+    }
+    return d;
+}
+
+int cityBlock(const Detail& a, const Detail& b) {
+    int d = 0;
+    for (int i = 0; i < kFeatureLength; ++i)
+        d += std::abs(int(a[size_t(i)]) - int(b[size_t(i)]));
+    return d;
+}
+
+// One entry per code, normalisation regime and stroke style: the median of its training samples.
+// While the entries exceed the budget, the two entries of one code whose centres lie closest of all
+// become one (the median of both sample sets), so that the entries go where the shapes differ.
+std::vector<Entry> buildEntries(const std::vector<Sample>& samples, size_t codeCount, size_t budget,
                                 std::vector<int>& entryOf) {
     std::vector<std::array<std::vector<const Sample*>, kGroups>> byCode(codeCount);
     for (const Sample& s : samples)
         if (training(s)) byCode[size_t(s.code)][size_t(s.group)].push_back(&s);
-    std::vector<Entry> entries;
-    entryOf.assign(codeCount * kGroups, -1);
+    struct Cluster {
+        int firstGroup;
+        std::vector<int> groups;
+        std::vector<const Sample*> samples;
+        Detail centre;
+    };
+    std::vector<std::vector<Cluster>> clusters(codeCount);
+    size_t total = 0;
     for (size_t c = 0; c < codeCount; ++c)
         for (int g = 0; g < kGroups; ++g) {
             const auto& list = byCode[c][size_t(g)];
             if (list.empty()) continue;
+            clusters[c].push_back(Cluster{g, {g}, list, medianOf(list)});
+            ++total;
+        }
+    // The closest pair of each code, kept in one ordered set: (distance, code, i, j).
+    using Pair = std::array<int, 4>;
+    auto closest = [&](size_t c) {
+        Pair best{-1, int(c), 0, 0};
+        const auto& list = clusters[c];
+        for (size_t i = 0; i < list.size(); ++i)
+            for (size_t j = i + 1; j < list.size(); ++j) {
+                const int d = cityBlock(list[i].centre, list[j].centre);
+                if (best[0] < 0 || d < best[0]) best = {d, int(c), int(i), int(j)};
+            }
+        return best;
+    };
+    std::set<Pair> pairs;
+    if (total > budget)
+        for (size_t c = 0; c < codeCount; ++c)
+            if (Pair p = closest(c); p[0] >= 0) pairs.insert(p);
+    while (total > budget && !pairs.empty()) {
+        const Pair p = *pairs.begin();
+        pairs.erase(pairs.begin());
+        auto& list = clusters[size_t(p[1])];
+        Cluster& a = list[size_t(p[2])];
+        Cluster& b = list[size_t(p[3])];
+        a.groups.insert(a.groups.end(), b.groups.begin(), b.groups.end());
+        a.samples.insert(a.samples.end(), b.samples.begin(), b.samples.end());
+        a.firstGroup = std::min(a.firstGroup, b.firstGroup);
+        a.centre = medianOf(a.samples);
+        list.erase(list.begin() + p[3]);
+        --total;
+        if (Pair next = closest(size_t(p[1])); next[0] >= 0) pairs.insert(next);
+    }
+    std::vector<Entry> entries;
+    entryOf.assign(codeCount * kGroups, -1);
+    for (size_t c = 0; c < codeCount; ++c) {
+        auto& list = clusters[c];
+        std::sort(list.begin(), list.end(),
+                  [](const Cluster& x, const Cluster& y) { return x.firstGroup < y.firstGroup; });
+        for (const Cluster& k : list) {
             Entry e{};
             e.code = int(c);
-            e.group = g;
-            std::vector<uint8_t> column(list.size());
-            for (int i = 0; i < kFeatureLength; ++i) {
-                for (size_t k = 0; k < list.size(); ++k)
-                    column[k] = list[k]->feature[size_t(i)];
-                std::nth_element(column.begin(), column.begin() + long(column.size() / 2), column.end());
-                e.detail[size_t(i)] = column[column.size() / 2];
-            }
-            entryOf[c * kGroups + size_t(g)] = int(entries.size());
+            e.group = k.firstGroup;
+            e.detail = k.centre;
+            for (int g : k.groups)
+                entryOf[c * kGroups + size_t(g)] = int(entries.size());
             entries.push_back(e);
         }
+    }
     return entries;
 }
 
@@ -635,6 +720,13 @@ struct Figures {
     // The same from the smallest text size up.
     double coarseRecallText = 0, filterRecallText = 0, filterPassedText = 0;
     double margin = 0; // in mean deviations of a render from its entry
+    // Per em size (kAllSizes): held-out renders of the training fonts and of the held-out font, their
+    // right first candidates, coarse top-70 hits, filter hits and entries passed.
+    struct PerSize {
+        size_t sizes = 0, fonts = 0, top1Sizes = 0, top1Font = 0, coarseHit = 0, filterHit = 0;
+        double passed = 0;
+    };
+    std::array<PerSize, std::size(kAllSizes)> perSize{};
 };
 
 void writeSet(const fs::path& out, const std::vector<Code>& codes, const std::vector<Entry>& entries,
@@ -723,6 +815,12 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
     std::atomic<size_t> next{0}, top1Sizes{0}, top1Font{0}, coarseHit{0}, filterHit{0}, passedTotal{0},
         sizes{0}, fonts{0}, fontText{0}, top1FontText{0}, sizesText{0}, top1SizesText{0}, text{0},
         coarseHitText{0}, filterHitText{0}, passedTotalText{0};
+    constexpr size_t kSizes = std::size(kAllSizes);
+    std::array<std::atomic<size_t>, kSizes> sizeSizes{}, sizeFonts{}, sizeTop1Sizes{}, sizeTop1Font{},
+        sizeCoarse{}, sizeFilter{}, sizePassed{};
+    auto sizeIndex = [&](int em) {
+        return size_t(std::find(std::begin(kAllSizes), std::end(kAllSizes), em) - std::begin(kAllSizes));
+    };
     auto run = [&]() {
         MatchWork work{};
         if (MatchWork_Init(&work, set) != 0) return;
@@ -749,6 +847,10 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
                     std::printf("confusion %04x %04x %d %d %d\n", truth, cands[0].code, s.heldOutFont,
                                 s.group, s.em);
                 if (right) (s.heldOutFont ? top1Font : top1Sizes)++;
+                if (const size_t i = sizeIndex(s.em); i < kSizes) {
+                    (s.heldOutFont ? sizeFonts : sizeSizes)[i]++;
+                    if (right) (s.heldOutFont ? sizeTop1Font : sizeTop1Sizes)[i]++;
+                }
                 if (s.heldOutFont && s.em >= kSmallestTextEm) {
                     ++fontText;
                     top1FontText += right;
@@ -777,6 +879,11 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
             coarseHit += inTop;
             filterHit += passedTruth;
             passedTotal += passed;
+            if (const size_t i = sizeIndex(s.em); i < kSizes) {
+                sizeCoarse[i] += inTop;
+                sizeFilter[i] += passedTruth;
+                sizePassed[i] += passed;
+            }
             if (s.em >= kSmallestTextEm) {
                 ++text;
                 coarseHitText += inTop;
@@ -804,6 +911,16 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
     fig.coarseRecallText = text ? double(coarseHitText) / double(text) : 0;
     fig.filterRecallText = text ? double(filterHitText) / double(text) : 0;
     fig.filterPassedText = text ? double(passedTotalText) / double(text) : 0;
+    for (size_t i = 0; i < kSizes; ++i) {
+        Figures::PerSize& p = fig.perSize[i];
+        p.sizes = sizeSizes[i];
+        p.fonts = sizeFonts[i];
+        p.top1Sizes = sizeTop1Sizes[i];
+        p.top1Font = sizeTop1Font[i];
+        p.coarseHit = sizeCoarse[i];
+        p.filterHit = sizeFilter[i];
+        p.passed = double(sizePassed[i]);
+    }
     releaseRecogDictionarySet(set);
     std::free(set);
     return fig;
@@ -838,7 +955,7 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
     std::fflush(stdout);
     const std::vector<Sample> samples = renderAll(codes, jobs);
     std::vector<int> entryOf;
-    std::vector<Entry> entries = buildEntries(samples, codes.size(), entryOf);
+    std::vector<Entry> entries = buildEntries(samples, codes.size(), kMaxDictionaryEntries, entryOf);
     if (entries.size() > kMaxDictionaryEntries) throw std::runtime_error("too many entries");
     std::printf("qvrecogdic: %zu samples, %zu entries; discriminant directions\n", samples.size(),
                 entries.size());
@@ -904,7 +1021,7 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
             factor, 100 * fig.filterRecall, fig.filterPassed, kSmallestTextEm, 100 * fig.filterRecallText,
             fig.filterPassedText);
         std::fflush(stdout);
-        if (fig.filterRecallText >= 0.999) break;
+        if (fig.filterRecall >= 0.999) break;
     }
     fig = measure(out, codes, samples, fig.margin, true, jobs);
     std::printf(
@@ -920,6 +1037,16 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
         "qvrecogdic: from %d px up: coarse top-70 recall %.2f %%, filter recall %.2f %%, %.0f entries "
         "passed on average\n",
         kSmallestTextEm, 100 * fig.coarseRecallText, 100 * fig.filterRecallText, fig.filterPassedText);
+    for (size_t i = 0; i < std::size(kAllSizes); ++i) {
+        const Figures::PerSize& p = fig.perSize[i];
+        const size_t all = p.sizes + p.fonts;
+        if (!all) continue;
+        auto pc = [](size_t a, size_t b) { return b ? 100.0 * double(a) / double(b) : 0.0; };
+        std::printf("qvrecogdic: %d px: top-1 on held-out sizes %.2f %% of %zu, held-out font %.2f %% of %zu, "
+                    "coarse top-70 recall %.2f %%, filter recall %.2f %%, %.0f entries passed\n",
+                    kAllSizes[i], pc(p.top1Sizes, p.sizes), p.sizes, pc(p.top1Font, p.fonts), p.fonts,
+                    pc(p.coarseHit, all), pc(p.filterHit, all), all ? p.passed / double(all) : 0.0);
+    }
     std::ofstream(out / "figures.txt")
         << "top1_held_out_sizes " << fig.top1Sizes << "\ntop1_held_out_sizes_text " << fig.top1SizesText
         << "\ntop1_held_out_font_text " << fig.top1FontText << "\ntop1_held_out_font " << fig.top1Font
