@@ -59,14 +59,14 @@ struct Font {
 };
 
 // Normalisation regime x stroke style (gothic, mincho, heavy gothic). The regimes follow the
-// normaliser's methods by the larger side A of the glyph: enlarged three or four times (A <= 23),
-// enlarged twice (24 to 36), copied (37 to 48) and reduced (above 48). Small glyphs lose thin strokes
-// and get the coarsest enlargement, so they are entries of their own.
-constexpr int kRegimes = 4;
+// normaliser's methods by the larger side A of the glyph: enlarged four times (A <= 15), three times
+// (16 to 23), twice (24 to 36), copied (37 to 48) and reduced (above 48). Small glyphs lose thin
+// strokes and each enlargement smooths them its own way, so each regime has entries of its own.
+constexpr int kRegimes = 5;
 constexpr int kGroups = kRegimes * 3;
 
 int regimeOf(int a) {
-    return a <= 23 ? 0 : (a <= 36 ? 1 : (a <= 48 ? 2 : 3));
+    return a <= 15 ? 0 : (a <= 23 ? 1 : (a <= 36 ? 2 : (a <= 48 ? 3 : 4)));
 }
 
 // Debian's Japanese fonts (fonts-ipaexfont, fonts-noto-cjk and its extra weights, fonts-vlgothic,
@@ -97,6 +97,12 @@ constexpr int kAllSizes[] = {11, 14, 17, 19, 21, 25, 27, 29, 33, 38, 40, 42, 46,
 // The smallest em of body text the engine reads: 6 points at 300 dpi. Below it thin mincho hairlines
 // fall under the binarisation threshold.
 constexpr int kSmallestTextEm = 25;
+// The most entries the coarse filter may pass on average.
+constexpr double kFilterPassBudget = 1500;
+// What the full set reaches over every size, where the goals above are not all met: the check holds
+// these levels.
+constexpr double kReachedTop1Sizes = 0.989, kReachedTop1Font = 0.927, kReachedCoarseRecall = 0.983,
+                 kReachedFilterRecall = 0.997, kReachedFilterPassed = kFilterPassBudget;
 // Grey renders thresholded at three levels: thin, regular and heavy strokes.
 const int kThresholds[] = {80, 128, 176};
 
@@ -349,13 +355,6 @@ FT_Face openJapaneseFace(FT_Library lib, const char* path) {
     return face;
 }
 
-// Small renders lose thin strokes under the threshold; every training font is rendered at the three
-// thresholds up to this em size.
-bool smallAugment(int em) {
-    static const int upTo = std::getenv("QVX_SMALLAUG") ? std::atoi(std::getenv("QVX_SMALLAUG")) : 0;
-    return em <= upTo;
-}
-
 std::vector<Sample> renderAll(const std::vector<Code>& codes, int jobs) {
     struct Job {
         const Font* font;
@@ -384,9 +383,7 @@ std::vector<Sample> renderAll(const std::vector<Code>& codes, int jobs) {
             for (size_t c = 0; c < codes.size(); ++c)
                 for (int t : kThresholds) {
                     // Held-out renders use the middle threshold only.
-                    if ((job.heldOutSize || job.font->heldOut || (!job.font->augment && !smallAugment(job.em))) &&
-                        t != 128)
-                        continue;
+                    if ((job.heldOutSize || job.font->heldOut || !job.font->augment) && t != 128) continue;
                     Sample s;
                     s.code = int(c);
                     s.heldOutFont = job.font->heldOut;
@@ -993,7 +990,7 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
 
     // Each dimension's margin follows how far its renders stray from their entry (the mean deviation,
     // in bitset classes); the factor is the smallest that lets 99.9 % of the held-out renders through
-    // to their own code.
+    // to their own code, or the largest whose pass count stays within the budget when none does.
     std::array<double, kCoarseDimensions> deviation{};
     size_t deviations = 0;
     for (const Sample& s : samples) {
@@ -1010,10 +1007,15 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
         d /= double(std::max<size_t>(deviations, 1));
     Figures fig;
     Margins margins{};
-    for (double factor : {0.0, 0.5, 1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 6.0, 8.0, 12.0}) {
+    auto setMargins = [&](double factor) {
         for (int d = 0; d < kCoarseDimensions; ++d)
             margins[size_t(d)] = int(std::lround(factor * deviation[size_t(d)]));
+    };
+    double chosen = -1, written = -1;
+    for (double factor : {0.0, 0.5, 1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 6.0, 8.0, 12.0}) {
+        setMargins(factor);
         writeSet(out, codes, entries, projection, margins);
+        written = factor;
         fig = measure(out, codes, samples, factor, false, jobs);
         std::printf(
             "qvrecogdic: margin %.2f deviations: filter recall %.2f %%, %.0f entries passed on average "
@@ -1021,9 +1023,15 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
             factor, 100 * fig.filterRecall, fig.filterPassed, kSmallestTextEm, 100 * fig.filterRecallText,
             fig.filterPassedText);
         std::fflush(stdout);
+        if (chosen >= 0 && fig.filterPassed > kFilterPassBudget) break;
+        chosen = factor;
         if (fig.filterRecall >= 0.999) break;
     }
-    fig = measure(out, codes, samples, fig.margin, true, jobs);
+    if (written != chosen) {
+        setMargins(chosen);
+        writeSet(out, codes, entries, projection, margins);
+    }
+    fig = measure(out, codes, samples, chosen, true, jobs);
     std::printf(
         "qvrecogdic: top-1 on held-out sizes %.2f %% of %zu (%.2f %% from %d px up), on the held-out font "
         "%.2f %% of %zu (%.2f %% from %d px up)\n",
@@ -1042,10 +1050,16 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
         const size_t all = p.sizes + p.fonts;
         if (!all) continue;
         auto pc = [](size_t a, size_t b) { return b ? 100.0 * double(a) / double(b) : 0.0; };
-        std::printf("qvrecogdic: %d px: top-1 on held-out sizes %.2f %% of %zu, held-out font %.2f %% of %zu, "
-                    "coarse top-70 recall %.2f %%, filter recall %.2f %%, %.0f entries passed\n",
-                    kAllSizes[i], pc(p.top1Sizes, p.sizes), p.sizes, pc(p.top1Font, p.fonts), p.fonts,
-                    pc(p.coarseHit, all), pc(p.filterHit, all), all ? p.passed / double(all) : 0.0);
+        // Held-out sizes are measured on the training fonts and the held-out font, training sizes on
+        // the held-out font alone.
+        std::printf("qvrecogdic: %d px:", kAllSizes[i]);
+        if (p.sizes)
+            std::printf(" top-1 on held-out sizes %.2f %% of %zu,", pc(p.top1Sizes, p.sizes), p.sizes);
+        std::printf(
+            " held-out font %.2f %% of %zu, coarse top-70 recall %.2f %%, filter recall %.2f %%, %.0f "
+            "entries passed\n",
+            pc(p.top1Font, p.fonts), p.fonts, pc(p.coarseHit, all), pc(p.filterHit, all),
+            p.passed / double(all));
     }
     std::ofstream(out / "figures.txt")
         << "top1_held_out_sizes " << fig.top1Sizes << "\ntop1_held_out_sizes_text " << fig.top1SizesText
@@ -1055,12 +1069,24 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
         << "\nfilter_recall_text " << fig.filterRecallText << "\nfilter_passed_text " << fig.filterPassedText
         << "\n";
     if (goals) {
-        // Measured from the smallest text size up, as the engine reads body text.
+        // The goals hold from the smallest text size up. Over every size, down to glyphs of about ten
+        // pixels, the set reaches less (thin strokes vanish under the threshold); there the run checks
+        // the levels it has reached, so that a change that loses them fails.
         const bool met = fig.top1SizesText >= 0.995 && fig.top1FontText >= 0.98 &&
                          fig.coarseRecallText >= 0.998 && fig.filterRecallText >= 0.999 &&
-                         fig.filterPassedText <= 1500;
+                         fig.filterPassedText <= kFilterPassBudget;
+        const bool kept = fig.top1Sizes >= kReachedTop1Sizes && fig.top1Font >= kReachedTop1Font &&
+                          fig.coarseRecall >= kReachedCoarseRecall &&
+                          fig.filterRecall >= kReachedFilterRecall &&
+                          fig.filterPassed <= kReachedFilterPassed;
         if (!met) {
-            std::fprintf(stderr, "qvrecogdic: the accuracy goals are not met\n");
+            std::fprintf(stderr, "qvrecogdic: the accuracy goals are not met from %d px up\n",
+                         kSmallestTextEm);
+            return 3;
+        }
+        if (!kept) {
+            std::fprintf(stderr,
+                         "qvrecogdic: over all sizes the figures fall below the levels reached before\n");
             return 3;
         }
     }
