@@ -90,8 +90,9 @@ const int kTrainSizes[] = {11, 14, 17, 21, 25, 29, 33, 38, 42, 46, 50, 54, 60, 7
 const int kHeldOutSizes[] = {19, 27, 40, 52, 66};
 // Every em size, in order.
 constexpr int kAllSizes[] = {11, 14, 17, 19, 21, 25, 27, 29, 33, 38, 40, 42, 46, 50, 52, 54, 60, 66, 70, 84};
-// The smallest em of body text the engine reads: 6 points at 300 dpi. Below it thin mincho hairlines
-// fall under the binarisation threshold.
+// The smallest em of body text: 6 points at 300 dpi. Below it thin mincho hairlines fall under the
+// binarisation threshold. The engine reads smaller glyphs too (its typical character size goes down
+// to 10 pixels), so the figures are given over every size as well as from this one up.
 constexpr int kSmallestTextEm = 25;
 // The most entries the coarse filter may pass on average.
 constexpr double kFilterPassBudget = 1500;
