@@ -59,7 +59,12 @@ struct Font {
 };
 
 // Normalisation regime (enlarged, copied, reduced) x stroke style (gothic, mincho, heavy gothic).
-constexpr int kGroups = 9;
+constexpr int kRegimes = 3;
+constexpr int kGroups = kRegimes * 3;
+
+int regimeOf(int a) {
+    return a <= 36 ? 0 : (a <= 48 ? 1 : 2);
+}
 
 // Debian's Japanese fonts (fonts-ipaexfont, fonts-noto-cjk and its extra weights, fonts-vlgothic,
 // fonts-horai-umefont); one is held out.
@@ -84,9 +89,18 @@ const Font kFonts[] = {
 // sides; the held-out sizes lie between them.
 const int kTrainSizes[] = {11, 14, 17, 21, 25, 29, 33, 38, 42, 46, 50, 54, 60, 70, 84};
 const int kHeldOutSizes[] = {19, 27, 40, 52, 66};
-// The smallest em of body text the engine reads: 6 points at 300 dpi. Below it thin mincho hairlines
-// fall under the binarisation threshold.
+// Every em size, in order.
+constexpr int kAllSizes[] = {11, 14, 17, 19, 21, 25, 27, 29, 33, 38, 40, 42, 46, 50, 52, 54, 60, 66, 70, 84};
+// The smallest em of body text: 6 points at 300 dpi. Below it thin mincho hairlines fall under the
+// binarisation threshold. The engine reads smaller glyphs too (its typical character size goes down
+// to 10 pixels), so the figures are given over every size as well as from this one up.
 constexpr int kSmallestTextEm = 25;
+// The most entries the coarse filter may pass on average.
+constexpr double kFilterPassBudget = 1500;
+// What the full set reaches over every size, where the goals above are not all met: the check holds
+// these levels.
+constexpr double kReachedTop1Sizes = 0.988, kReachedTop1Font = 0.90, kReachedCoarseRecall = 0.975,
+                 kReachedFilterRecall = 0.996, kReachedFilterPassed = kFilterPassBudget;
 // Grey renders thresholded at three levels: thin, regular and heavy strokes.
 const int kThresholds[] = {80, 128, 176};
 
@@ -409,7 +423,7 @@ bool renderSample(FT_Face face, char32_t u, char32_t mark, bool vertical, int em
     if (seikika(&image, &pattern, em, 0, &status) != 0) return false;
     int a = std::max(w, h);
     if (a <= em / 2) a = em;
-    s.group = (a <= 36 ? 0 : (a <= 48 ? 1 : 2)) + 3 * style;
+    s.group = regimeOf(a) + kRegimes * style;
     CharFeature f{kFeatureLength, s.feature.data()};
     return feat_extract(&pattern, &f) == 0;
 }
@@ -725,6 +739,13 @@ struct Figures {
     // The same from the smallest text size up.
     double coarseRecallText = 0, filterRecallText = 0, filterPassedText = 0;
     double margin = 0; // in mean deviations of a render from its entry
+    // Per em size (kAllSizes): held-out renders of the training fonts and of the held-out font, their
+    // right first candidates, coarse top-70 hits, filter hits and entries passed.
+    struct PerSize {
+        size_t sizes = 0, fonts = 0, top1Sizes = 0, top1Font = 0, coarseHit = 0, filterHit = 0;
+        double passed = 0;
+    };
+    std::array<PerSize, std::size(kAllSizes)> perSize{};
 };
 
 void writeSet(const fs::path& out, const std::vector<Code>& codes, const std::vector<Entry>& entries,
@@ -820,6 +841,12 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
     std::atomic<size_t> next{0}, top1Sizes{0}, top1Font{0}, coarseHit{0}, filterHit{0}, passedTotal{0},
         sizes{0}, fonts{0}, fontText{0}, top1FontText{0}, sizesText{0}, top1SizesText{0}, text{0},
         coarseHitText{0}, filterHitText{0}, passedTotalText{0};
+    constexpr size_t kSizes = std::size(kAllSizes);
+    std::array<std::atomic<size_t>, kSizes> sizeSizes{}, sizeFonts{}, sizeTop1Sizes{}, sizeTop1Font{},
+        sizeCoarse{}, sizeFilter{}, sizePassed{};
+    auto sizeIndex = [&](int em) {
+        return size_t(std::find(std::begin(kAllSizes), std::end(kAllSizes), em) - std::begin(kAllSizes));
+    };
     auto run = [&]() {
         MatchWork work{};
         if (MatchWork_Init(&work, set) != 0) return;
@@ -845,6 +872,10 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
                     std::printf("confusion %04x %04x %d %d %d\n", truth, cands[0].code, s.heldOutFont,
                                 s.group, s.em);
                 if (right) (s.heldOutFont ? top1Font : top1Sizes)++;
+                if (const size_t i = sizeIndex(s.em); i < kSizes) {
+                    (s.heldOutFont ? sizeFonts : sizeSizes)[i]++;
+                    if (right) (s.heldOutFont ? sizeTop1Font : sizeTop1Sizes)[i]++;
+                }
                 if (s.heldOutFont && s.em >= kSmallestTextEm) {
                     ++fontText;
                     top1FontText += right;
@@ -873,6 +904,11 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
             coarseHit += inTop;
             filterHit += passedTruth;
             passedTotal += passed;
+            if (const size_t i = sizeIndex(s.em); i < kSizes) {
+                sizeCoarse[i] += inTop;
+                sizeFilter[i] += passedTruth;
+                sizePassed[i] += passed;
+            }
             if (s.em >= kSmallestTextEm) {
                 ++text;
                 coarseHitText += inTop;
@@ -900,6 +936,16 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
     fig.coarseRecallText = text ? double(coarseHitText) / double(text) : 0;
     fig.filterRecallText = text ? double(filterHitText) / double(text) : 0;
     fig.filterPassedText = text ? double(passedTotalText) / double(text) : 0;
+    for (size_t i = 0; i < kSizes; ++i) {
+        Figures::PerSize& p = fig.perSize[i];
+        p.sizes = sizeSizes[i];
+        p.fonts = sizeFonts[i];
+        p.top1Sizes = sizeTop1Sizes[i];
+        p.top1Font = sizeTop1Font[i];
+        p.coarseHit = sizeCoarse[i];
+        p.filterHit = sizeFilter[i];
+        p.passed = double(sizePassed[i]);
+    }
     releaseRecogDictionarySet(set);
     std::free(set);
     return fig;
@@ -972,7 +1018,7 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
 
     // Each dimension's margin follows how far its renders stray from their entry (the mean deviation,
     // in bitset classes); the factor is the smallest that lets 99.9 % of the held-out renders through
-    // to their own code.
+    // to their own code, or the largest whose pass count stays within the budget when none does.
     std::array<double, kCoarseDimensions> deviation{};
     size_t deviations = 0;
     for (const Sample& s : samples) {
@@ -989,10 +1035,15 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
         d /= double(std::max<size_t>(deviations, 1));
     Figures fig;
     Margins margins{};
-    for (double factor : {0.0, 0.5, 1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 6.0, 8.0, 12.0}) {
+    auto setMargins = [&](double factor) {
         for (int d = 0; d < kCoarseDimensions; ++d)
             margins[size_t(d)] = int(std::lround(factor * deviation[size_t(d)]));
+    };
+    double chosen = -1, written = -1;
+    for (double factor : {0.0, 0.5, 1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 6.0, 8.0, 12.0}) {
+        setMargins(factor);
         writeSet(out, codes, entries, projection, margins);
+        written = factor;
         fig = measure(out, codes, samples, factor, false, jobs);
         std::printf(
             "qvrecogdic: margin %.2f deviations: filter recall %.2f %%, %.0f entries passed on average "
@@ -1000,9 +1051,15 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
             factor, 100 * fig.filterRecall, fig.filterPassed, kSmallestTextEm, 100 * fig.filterRecallText,
             fig.filterPassedText);
         std::fflush(stdout);
-        if (fig.filterRecallText >= 0.999) break;
+        if (chosen >= 0 && fig.filterPassed > kFilterPassBudget) break;
+        chosen = factor;
+        if (fig.filterRecall >= 0.999) break;
     }
-    fig = measure(out, codes, samples, fig.margin, true, jobs);
+    if (written != chosen) {
+        setMargins(chosen);
+        writeSet(out, codes, entries, projection, margins);
+    }
+    fig = measure(out, codes, samples, chosen, true, jobs);
     std::printf(
         "qvrecogdic: top-1 on held-out sizes %.2f %% of %zu (%.2f %% from %d px up), on the held-out font "
         "%.2f %% of %zu (%.2f %% from %d px up)\n",
@@ -1016,6 +1073,22 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
         "qvrecogdic: from %d px up: coarse top-70 recall %.2f %%, filter recall %.2f %%, %.0f entries "
         "passed on average\n",
         kSmallestTextEm, 100 * fig.coarseRecallText, 100 * fig.filterRecallText, fig.filterPassedText);
+    for (size_t i = 0; i < std::size(kAllSizes); ++i) {
+        const Figures::PerSize& p = fig.perSize[i];
+        const size_t all = p.sizes + p.fonts;
+        if (!all) continue;
+        auto pc = [](size_t a, size_t b) { return b ? 100.0 * double(a) / double(b) : 0.0; };
+        // Held-out sizes are measured on the training fonts and the held-out font, training sizes on
+        // the held-out font alone.
+        std::printf("qvrecogdic: %d px:", kAllSizes[i]);
+        if (p.sizes)
+            std::printf(" top-1 on held-out sizes %.2f %% of %zu,", pc(p.top1Sizes, p.sizes), p.sizes);
+        std::printf(
+            " held-out font %.2f %% of %zu, coarse top-70 recall %.2f %%, filter recall %.2f %%, %.0f "
+            "entries passed\n",
+            pc(p.top1Font, p.fonts), p.fonts, pc(p.coarseHit, all), pc(p.filterHit, all),
+            p.passed / double(all));
+    }
     std::ofstream(out / "figures.txt")
         << "top1_held_out_sizes " << fig.top1Sizes << "\ntop1_held_out_sizes_text " << fig.top1SizesText
         << "\ntop1_held_out_font_text " << fig.top1FontText << "\ntop1_held_out_font " << fig.top1Font
@@ -1024,12 +1097,24 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
         << "\nfilter_recall_text " << fig.filterRecallText << "\nfilter_passed_text " << fig.filterPassedText
         << "\n";
     if (goals) {
-        // Measured from the smallest text size up, as the engine reads body text.
+        // The goals hold from the smallest text size up. Over every size, down to glyphs of about ten
+        // pixels, the set reaches less (thin strokes vanish under the threshold); there the run checks
+        // the levels it has reached, so that a change that loses them fails.
         const bool met = fig.top1SizesText >= 0.995 && fig.top1FontText >= 0.98 &&
                          fig.coarseRecallText >= 0.998 && fig.filterRecallText >= 0.999 &&
-                         fig.filterPassedText <= 1500;
+                         fig.filterPassedText <= kFilterPassBudget;
+        const bool kept = fig.top1Sizes >= kReachedTop1Sizes && fig.top1Font >= kReachedTop1Font &&
+                          fig.coarseRecall >= kReachedCoarseRecall &&
+                          fig.filterRecall >= kReachedFilterRecall &&
+                          fig.filterPassed <= kReachedFilterPassed;
         if (!met) {
-            std::fprintf(stderr, "qvrecogdic: the accuracy goals are not met\n");
+            std::fprintf(stderr, "qvrecogdic: the accuracy goals are not met from %d px up\n",
+                         kSmallestTextEm);
+            return 3;
+        }
+        if (!kept) {
+            std::fprintf(stderr,
+                         "qvrecogdic: over all sizes the figures fall below the levels reached before\n");
             return 3;
         }
     }
