@@ -31,6 +31,7 @@
 //
 // For reference only, not the same work: Tesseract reading whole line crops (single line with jpn,
 // a vertical block with jpn_vert), its error rate by edit distance over the reading keys.
+#include "ReadingKey.h"
 #include "Shaping.h"
 #include "codes/CodeTables.h"
 #include "glyphread/VumoOcr.h"
@@ -171,34 +172,7 @@ private:
     iconv_t toUnicode_, fromUnicode_;
 };
 
-// Characters no shape tells apart, counted as one (the dictionary generator's accuracy rule: the
-// engine's later checks separate them by cell width, by the rectangle against the line and by the
-// neighbouring characters), and the forms the two sides may spell one character in.
-char32_t readingKey(char32_t u) {
-    // Vertical presentation forms of punctuation, and the code page's spellings of a few marks.
-    static const std::map<char32_t, char32_t> forms = {
-        {0xFE10, U'，'}, {0xFE11, U'、'}, {0xFE12, U'。'}, {0xFE13, U'：'}, {0xFE14, U'；'}, {0xFE15, U'！'},
-        {0xFE16, U'？'}, {0xFE17, U'〖'}, {0xFE18, U'〗'}, {0xFE19, U'…'},  {0xFE30, U'‥'},  {0xFE31, U'―'},
-        {0xFE32, U'―'},  {0xFE35, U'（'}, {0xFE36, U'）'}, {0xFE37, U'｛'}, {0xFE38, U'｝'}, {0xFE39, U'〔'},
-        {0xFE3A, U'〕'}, {0xFE3B, U'【'}, {0xFE3C, U'】'}, {0xFE3D, U'《'}, {0xFE3E, U'》'}, {0xFE3F, U'〈'},
-        {0xFE40, U'〉'}, {0xFE41, U'「'}, {0xFE42, U'」'}, {0xFE43, U'『'}, {0xFE44, U'』'}, {0x2212, U'－'},
-        {0x301C, U'～'}, {0x2014, U'―'},  {0x2016, U'∥'},  {0x00A2, U'￠'}, {0x00A3, U'￡'}, {0x00AC, U'￢'},
-    };
-    if (auto it = forms.find(u); it != forms.end()) u = it->second;
-    static const std::u32string halfKana = U"｡｢｣､･ｦｧｨｩｪｫｬｭｮｯｰｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝ";
-    static const std::u32string fullKana = U"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタ"
-                                           U"チツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン";
-    static const std::u32string small = U"ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ";
-    static const std::u32string large = U"あいうえおつやゆよわアイウエオツヤユヨワカケ";
-    static const std::u32string kata = U"ヘベペニカエロタトハ+-一‐・cosvwxz_|’‘";
-    static const std::u32string hira = U"へべぺ二力工口夕卜八十ーーー.COSVWXZーー,,";
-    if (u >= 0xFF01 && u <= 0xFF5E) u -= 0xFEE0;
-    if (auto i = halfKana.find(u); i != std::u32string::npos) u = fullKana[i];
-    if (auto i = small.find(u); i != std::u32string::npos) u = large[i];
-    if (u >= 0xFF01 && u <= 0xFF5E) u -= 0xFEE0;
-    if (auto i = kata.find(u); i != std::u32string::npos) u = hira[i];
-    return u;
-}
+using qv::recogdic::readingKey;
 
 // ---- Pages and their character boxes ----
 
