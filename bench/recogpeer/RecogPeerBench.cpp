@@ -31,6 +31,7 @@
 //
 // For reference only, not the same work: Tesseract reading whole line crops (single line with jpn,
 // a vertical block with jpn_vert), its error rate by edit distance over the reading keys.
+#include "CodePage.h"
 #include "ReadingKey.h"
 #include "Shaping.h"
 #include "codes/CodeTables.h"
@@ -39,7 +40,6 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <iconv.h>
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 
@@ -127,49 +127,21 @@ void appendUtf8(std::string& s, char32_t u) {
     }
 }
 
-// The engine's character codes (Shift JIS as the Windows code page maps it) and Unicode.
+// The engine's character codes and Unicode; the engine's vertical forms read as their ordinary codes.
 class CodePage {
 public:
-    CodePage() : toUnicode_(iconv_open("UTF-32LE", "CP932")), fromUnicode_(iconv_open("CP932", "UTF-32LE")) {}
-    ~CodePage() {
-        if (toUnicode_ != iconv_t(-1)) iconv_close(toUnicode_);
-        if (fromUnicode_ != iconv_t(-1)) iconv_close(fromUnicode_);
-    }
-    bool ok() const { return toUnicode_ != iconv_t(-1) && fromUnicode_ != iconv_t(-1); }
-    // 0 when the code has no character. The engine's vertical forms read as their ordinary codes.
+    bool ok() const { return codes_.ok(); }
+    // 0 when the code has no character.
     char32_t unicodeOf(uint16_t code) {
         for (const TcdRow& row : TcdTb)
             if (row.vertical == code) code = row.horizontal;
-        char in[2];
-        size_t inLen = 0;
-        if (code > 0xFF) in[inLen++] = char(code >> 8);
-        in[inLen++] = char(code & 0xFF);
-        char32_t out = 0;
-        char* ip = in;
-        char* op = reinterpret_cast<char*>(&out);
-        size_t outLen = sizeof out;
-        iconv(toUnicode_, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(toUnicode_, &ip, &inLen, &op, &outLen) == size_t(-1) || outLen != 0) return 0;
-        return out;
+        return codes_.unicodeOf(code);
     }
     // 0 when the character has no code.
-    uint16_t codeOf(char32_t u) {
-        char* ip = reinterpret_cast<char*>(&u);
-        size_t inLen = sizeof u;
-        char out[4] = {};
-        char* op = out;
-        size_t outLen = sizeof out;
-        iconv(fromUnicode_, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(fromUnicode_, &ip, &inLen, &op, &outLen) == size_t(-1)) return 0;
-        const size_t n = sizeof out - outLen;
-        if (n == 1) return uint16_t(static_cast<unsigned char>(out[0]));
-        if (n == 2)
-            return uint16_t(static_cast<unsigned char>(out[0]) << 8 | static_cast<unsigned char>(out[1]));
-        return 0;
-    }
+    uint16_t codeOf(char32_t u) { return codes_.codeOf(u); }
 
 private:
-    iconv_t toUnicode_, fromUnicode_;
+    qv::recogdic::CodePage codes_;
 };
 
 using qv::recogdic::readingKey;

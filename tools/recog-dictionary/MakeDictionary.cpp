@@ -9,6 +9,7 @@
 //              [--goals]
 //
 // --goals makes the run fail when the measured figures fall short of the set's accuracy goals.
+#include "CodePage.h"
 #include "ReadingKey.h"
 #include "codes/CodeTables.h"
 #include "codes/HalfFull.h"
@@ -29,7 +30,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iconv.h>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -163,29 +163,16 @@ struct Code {
     char32_t mark = 0; // drawn after the first character in the same cell (voiced half-width kana)
 };
 
-// Shift-JIS to Unicode through the C library's converter (0 when the code has no character).
+// Shift-JIS to Unicode (0 when the code has no character).
 class Sjis {
 public:
-    Sjis() : cd_(iconv_open("UTF-32LE", "CP932")) {
-        if (cd_ == iconv_t(-1)) throw std::runtime_error("no CP932 converter");
+    Sjis() {
+        if (!codes_.ok()) throw std::runtime_error("no CP932 converter");
     }
-    ~Sjis() { iconv_close(cd_); }
-    char32_t toUnicode(uint16_t code) {
-        char in[2];
-        size_t inLen = 0;
-        if (code > 0xFF) in[inLen++] = char(code >> 8);
-        in[inLen++] = char(code & 0xFF);
-        char32_t out = 0;
-        char* ip = in;
-        char* op = reinterpret_cast<char*>(&out);
-        size_t outLen = sizeof out;
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd_, &ip, &inLen, &op, &outLen) == size_t(-1) || outLen != 0) return 0;
-        return out;
-    }
+    char32_t toUnicode(uint16_t code) { return codes_.unicodeOf(code); }
 
 private:
-    iconv_t cd_;
+    qv::recogdic::CodePage codes_;
 };
 
 // The characters of the small set's kanji block: the engine's test sentence and common kanji.

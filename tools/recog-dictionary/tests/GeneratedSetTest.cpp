@@ -1,5 +1,6 @@
 // The generated dictionary set as the engine uses it: loaded by the engine's loader, it classifies
 // renders of a sentence in a font it was not made from, and in one it was made from, at several sizes.
+#include "CodePage.h"
 #include "ReadingKey.h"
 #include "dict/DictionarySet.h"
 #include "feature/Feature.h"
@@ -9,7 +10,6 @@
 #include FT_FREETYPE_H
 #include <hb-ft.h>
 #include <hb.h>
-#include <iconv.h>
 
 #include <gtest/gtest.h>
 
@@ -31,29 +31,13 @@ const Char kSentence[] = {{U'日', 0x93FA}, {U'本', 0x967B}, {U'語', 0x8CEA}, 
                           {U'文', 0x95B6}, {U'字', 0x8E9A}, {U'認', 0x9446}, {U'識', 0x8EAF},
                           {U'テ', 0x8365}, {U'ス', 0x8358}, {U'ト', 0x8367}};
 
-// The character of a Shift-JIS code (0 when it has none).
-char32_t unicodeOf(uint16_t code) {
-    iconv_t cd = iconv_open("UTF-32LE", "CP932");
-    if (cd == iconv_t(-1)) return 0;
-    char in[2];
-    size_t inLen = 0;
-    if (code > 0xFF) in[inLen++] = char(code >> 8);
-    in[inLen++] = char(code & 0xFF);
-    char32_t out = 0;
-    char* ip = in;
-    char* op = reinterpret_cast<char*>(&out);
-    size_t outLen = sizeof out;
-    const bool ok = iconv(cd, &ip, &inLen, &op, &outLen) != size_t(-1) && outLen == 0;
-    iconv_close(cd);
-    return ok ? out : 0;
-}
-
 // Right when the first candidate is the character or one no shape tells it apart from (on the full
 // code set the kanji 卜 and the katakana ト are one shape in some fonts; the engine's context check
 // separates them).
 bool readRight(uint16_t read, const Char& c) {
     if (read == c.sjis) return true;
-    const char32_t u = unicodeOf(read);
+    qv::recogdic::CodePage codes;
+    const char32_t u = codes.unicodeOf(read);
     return u != 0 && qv::recogdic::readingKey(u) == qv::recogdic::readingKey(c.unicode);
 }
 
