@@ -37,6 +37,7 @@
 #include "codes/CodeTables.h"
 #include "glyphread/VumoOcr.h"
 #include "qv/pagegen/PageGen.h"
+#include "qv/quality/Score.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -401,21 +402,7 @@ bool initTesseract(tesseract::TessBaseAPI& api, const char* language, tesseract:
     return true;
 }
 
-size_t editDistance(const std::u32string& a, const std::u32string& b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = up;
-        }
-    }
-    return row[b.size()];
-}
+using qv::quality::editDistance;
 
 std::u32string keys(const std::u32string& s) {
     std::u32string out;
