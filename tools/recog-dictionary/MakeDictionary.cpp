@@ -34,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -46,7 +47,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Bump when the generated set changes for a reason the key files do not show.
-constexpr const char* kGeneratorVersion = "recog-dictionary 8";
+constexpr const char* kGeneratorVersion = "recog-dictionary 9";
 
 constexpr const char* kFileNames[8] = {"evec.bin",  "dist.bin",    "basic.dic", "basic.kanri",
                                        "user1.dic", "user1.kanri", "user2.dic", "user2.kanri"};
@@ -59,12 +60,15 @@ struct Font {
     bool heavy = false; // heavy gothic strokes get entries of their own
 };
 
-// Normalisation regime (enlarged, copied, reduced) x stroke style (gothic, mincho, heavy gothic).
-constexpr int kRegimes = 3;
+// Normalisation regime x stroke style (gothic, mincho, heavy gothic). The regimes follow the
+// normaliser's methods by the larger side A of the glyph: enlarged four times (A <= 15), three times
+// (16 to 23), twice (24 to 36), copied (37 to 48) and reduced (above 48). Small glyphs lose thin
+// strokes and each enlargement smooths them its own way, so each regime has entries of its own.
+constexpr int kRegimes = 5;
 constexpr int kGroups = kRegimes * 3;
 
 int regimeOf(int a) {
-    return a <= 36 ? 0 : (a <= 48 ? 1 : 2);
+    return a <= 15 ? 0 : (a <= 23 ? 1 : (a <= 36 ? 2 : (a <= 48 ? 3 : 4)));
 }
 
 // Debian's Japanese fonts (fonts-ipaexfont, fonts-noto-cjk and its extra weights, fonts-vlgothic,
@@ -100,8 +104,8 @@ constexpr int kSmallestTextEm = 25;
 constexpr double kFilterPassBudget = 1500;
 // What the full set reaches over every size, where the goals above are not all met: the check holds
 // these levels.
-constexpr double kReachedTop1Sizes = 0.985, kReachedTop1Font = 0.895, kReachedCoarseRecall = 0.972,
-                 kReachedFilterRecall = 0.996, kReachedFilterPassed = kFilterPassBudget;
+constexpr double kReachedTop1Sizes = 0.986, kReachedTop1Font = 0.935, kReachedCoarseRecall = 0.978,
+                 kReachedFilterRecall = 0.998, kReachedFilterPassed = kFilterPassBudget;
 // Grey renders thresholded at three levels: thin, regular and heavy strokes.
 const int kThresholds[] = {80, 128, 176};
 
@@ -472,32 +476,97 @@ bool training(const Sample& s) {
     return !s.heldOutFont && !s.heldOutSize;
 }
 
-// One entry per code, normalisation regime and stroke style: the per-byte median of its training
-// samples (the centre that minimises the city-block distance).
-std::vector<Entry> buildEntries(const std::vector<Sample>& samples, size_t codeCount,
+using Detail = std::array<uint8_t, kFeatureLength>;
+
+// The per-byte median of the samples (the centre that minimises the city-block distance).
+Detail medianOf(const std::vector<const Sample*>& list) {
+    Detail d{};
+    std::vector<uint8_t> column(list.size());
+    for (int i = 0; i < kFeatureLength; ++i) {
+        for (size_t k = 0; k < list.size(); ++k)
+            column[k] = list[k]->feature[size_t(i)];
+        std::nth_element(column.begin(), column.begin() + long(column.size() / 2), column.end());
+        d[size_t(i)] = column[column.size() / 2];
+    }
+    return d;
+}
+
+int cityBlock(const Detail& a, const Detail& b) {
+    int d = 0;
+    for (int i = 0; i < kFeatureLength; ++i)
+        d += std::abs(int(a[size_t(i)]) - int(b[size_t(i)]));
+    return d;
+}
+
+// One entry per code, normalisation regime and stroke style: the median of its training samples.
+// While the entries exceed the budget, the two entries of one code whose centres lie closest of all
+// become one (the median of both sample sets), so that the entries go where the shapes differ.
+std::vector<Entry> buildEntries(const std::vector<Sample>& samples, size_t codeCount, size_t budget,
                                 std::vector<int>& entryOf) {
     std::vector<std::array<std::vector<const Sample*>, kGroups>> byCode(codeCount);
     for (const Sample& s : samples)
         if (training(s)) byCode[size_t(s.code)][size_t(s.group)].push_back(&s);
-    std::vector<Entry> entries;
-    entryOf.assign(codeCount * kGroups, -1);
+    struct Cluster {
+        int firstGroup;
+        std::vector<int> groups;
+        std::vector<const Sample*> samples;
+        Detail centre;
+    };
+    std::vector<std::vector<Cluster>> clusters(codeCount);
+    size_t total = 0;
     for (size_t c = 0; c < codeCount; ++c)
         for (int g = 0; g < kGroups; ++g) {
             const auto& list = byCode[c][size_t(g)];
             if (list.empty()) continue;
+            clusters[c].push_back(Cluster{g, {g}, list, medianOf(list)});
+            ++total;
+        }
+    // The closest pair of each code, kept in one ordered set: (distance, code, i, j).
+    using Pair = std::array<int, 4>;
+    auto closest = [&](size_t c) {
+        Pair best{-1, int(c), 0, 0};
+        const auto& list = clusters[c];
+        for (size_t i = 0; i < list.size(); ++i)
+            for (size_t j = i + 1; j < list.size(); ++j) {
+                const int d = cityBlock(list[i].centre, list[j].centre);
+                if (best[0] < 0 || d < best[0]) best = {d, int(c), int(i), int(j)};
+            }
+        return best;
+    };
+    std::set<Pair> pairs;
+    if (total > budget)
+        for (size_t c = 0; c < codeCount; ++c)
+            if (Pair p = closest(c); p[0] >= 0) pairs.insert(p);
+    while (total > budget && !pairs.empty()) {
+        const Pair p = *pairs.begin();
+        pairs.erase(pairs.begin());
+        auto& list = clusters[size_t(p[1])];
+        Cluster& a = list[size_t(p[2])];
+        Cluster& b = list[size_t(p[3])];
+        a.groups.insert(a.groups.end(), b.groups.begin(), b.groups.end());
+        a.samples.insert(a.samples.end(), b.samples.begin(), b.samples.end());
+        a.firstGroup = std::min(a.firstGroup, b.firstGroup);
+        a.centre = medianOf(a.samples);
+        list.erase(list.begin() + p[3]);
+        --total;
+        if (Pair next = closest(size_t(p[1])); next[0] >= 0) pairs.insert(next);
+    }
+    std::vector<Entry> entries;
+    entryOf.assign(codeCount * kGroups, -1);
+    for (size_t c = 0; c < codeCount; ++c) {
+        auto& list = clusters[c];
+        std::sort(list.begin(), list.end(),
+                  [](const Cluster& x, const Cluster& y) { return x.firstGroup < y.firstGroup; });
+        for (const Cluster& k : list) {
             Entry e{};
             e.code = int(c);
-            e.group = g;
-            std::vector<uint8_t> column(list.size());
-            for (int i = 0; i < kFeatureLength; ++i) {
-                for (size_t k = 0; k < list.size(); ++k)
-                    column[k] = list[k]->feature[size_t(i)];
-                std::nth_element(column.begin(), column.begin() + long(column.size() / 2), column.end());
-                e.detail[size_t(i)] = column[column.size() / 2];
-            }
-            entryOf[c * kGroups + size_t(g)] = int(entries.size());
+            e.group = k.firstGroup;
+            e.detail = k.centre;
+            for (int g : k.groups)
+                entryOf[c * kGroups + size_t(g)] = int(entries.size());
             entries.push_back(e);
         }
+    }
     return entries;
 }
 
@@ -944,7 +1013,7 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
     std::fflush(stdout);
     const std::vector<Sample> samples = renderAll(codes, jobs);
     std::vector<int> entryOf;
-    std::vector<Entry> entries = buildEntries(samples, codes.size(), entryOf);
+    std::vector<Entry> entries = buildEntries(samples, codes.size(), kMaxDictionaryEntries, entryOf);
     if (entries.size() > kMaxDictionaryEntries) throw std::runtime_error("too many entries");
     std::printf("qvrecogdic: %zu samples, %zu entries; discriminant directions\n", samples.size(),
                 entries.size());
