@@ -31,9 +31,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <numeric>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -41,12 +43,16 @@
 
 #include <unistd.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
 
 // Bump when the generated set changes for a reason the key files do not show.
-constexpr const char* kGeneratorVersion = "recog-dictionary 8";
+constexpr const char* kGeneratorVersion = "recog-dictionary 10";
 
 constexpr const char* kFileNames[8] = {"evec.bin",  "dist.bin",    "basic.dic", "basic.kanri",
                                        "user1.dic", "user1.kanri", "user2.dic", "user2.kanri"};
@@ -59,12 +65,15 @@ struct Font {
     bool heavy = false; // heavy gothic strokes get entries of their own
 };
 
-// Normalisation regime (enlarged, copied, reduced) x stroke style (gothic, mincho, heavy gothic).
-constexpr int kRegimes = 3;
+// Normalisation regime x stroke style (gothic, mincho, heavy gothic). The regimes follow the
+// normaliser's methods by the larger side A of the glyph: enlarged four times (A <= 15), three times
+// (16 to 23), twice (24 to 36), copied (37 to 48) and reduced (above 48). Small glyphs lose thin
+// strokes and each enlargement smooths them its own way, so each regime has entries of its own.
+constexpr int kRegimes = 5;
 constexpr int kGroups = kRegimes * 3;
 
 int regimeOf(int a) {
-    return a <= 36 ? 0 : (a <= 48 ? 1 : 2);
+    return a <= 15 ? 0 : (a <= 23 ? 1 : (a <= 36 ? 2 : (a <= 48 ? 3 : 4)));
 }
 
 // Debian's Japanese fonts (fonts-ipaexfont, fonts-noto-cjk and its extra weights, fonts-vlgothic,
@@ -100,8 +109,8 @@ constexpr int kSmallestTextEm = 25;
 constexpr double kFilterPassBudget = 1500;
 // What the full set reaches over every size, where the goals above are not all met: the check holds
 // these levels.
-constexpr double kReachedTop1Sizes = 0.985, kReachedTop1Font = 0.895, kReachedCoarseRecall = 0.972,
-                 kReachedFilterRecall = 0.996, kReachedFilterPassed = kFilterPassBudget;
+constexpr double kReachedTop1Sizes = 0.986, kReachedTop1Font = 0.935, kReachedCoarseRecall = 0.980,
+                 kReachedFilterRecall = 0.998, kReachedFilterPassed = kFilterPassBudget;
 // Grey renders thresholded at three levels: thin, regular and heavy strokes.
 const int kThresholds[] = {80, 128, 176};
 
@@ -472,32 +481,155 @@ bool training(const Sample& s) {
     return !s.heldOutFont && !s.heldOutSize;
 }
 
-// One entry per code, normalisation regime and stroke style: the per-byte median of its training
-// samples (the centre that minimises the city-block distance).
-std::vector<Entry> buildEntries(const std::vector<Sample>& samples, size_t codeCount,
+using Detail = std::array<uint8_t, kFeatureLength>;
+
+// The per-byte median of the samples (the centre that minimises the city-block distance).
+Detail medianOf(const std::vector<const Sample*>& list) {
+    Detail d{};
+    std::vector<uint8_t> column(list.size());
+    for (int i = 0; i < kFeatureLength; ++i) {
+        for (size_t k = 0; k < list.size(); ++k)
+            column[k] = list[k]->feature[size_t(i)];
+        std::nth_element(column.begin(), column.begin() + long(column.size() / 2), column.end());
+        d[size_t(i)] = column[column.size() / 2];
+    }
+    return d;
+}
+
+int cityBlock(const Detail& a, const Detail& b) {
+#ifdef __SSE2__
+    static_assert(kFeatureLength % 16 == 0);
+    __m128i sum = _mm_setzero_si128();
+    for (int i = 0; i < kFeatureLength; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data() + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + i));
+        sum = _mm_add_epi64(sum, _mm_sad_epu8(x, y));
+    }
+    return _mm_cvtsi128_si32(_mm_add_epi64(sum, _mm_unpackhi_epi64(sum, sum)));
+#else
+    int d = 0;
+    for (int i = 0; i < kFeatureLength; ++i)
+        d += std::abs(int(a[size_t(i)]) - int(b[size_t(i)]));
+    return d;
+#endif
+}
+
+// Rivals (the nearest entry of another code) closer than this share of the median rival distance
+// make merging a code's entries dearer.
+constexpr double kRivalReach = 0.4;
+
+// One entry per code, normalisation regime and stroke style: the median of its training samples.
+// While the entries exceed the budget, two entries of one code become one (the median of both sample
+// sets). The pair merged first is the one whose centres lie closest, weighed against the distance
+// from them to the nearest entry of another code in the same regime and style: a code with a
+// look-alike close by keeps its separate entries, the others merge where their shapes differ least.
+std::vector<Entry> buildEntries(const std::vector<Sample>& samples, size_t codeCount, size_t budget, int jobs,
                                 std::vector<int>& entryOf) {
     std::vector<std::array<std::vector<const Sample*>, kGroups>> byCode(codeCount);
     for (const Sample& s : samples)
         if (training(s)) byCode[size_t(s.code)][size_t(s.group)].push_back(&s);
-    std::vector<Entry> entries;
-    entryOf.assign(codeCount * kGroups, -1);
+    struct Cluster {
+        int firstGroup;
+        std::vector<int> groups;
+        std::vector<const Sample*> samples;
+        Detail centre;
+        int rival; // city-block distance to the nearest entry of another code (over its groups)
+    };
+    std::vector<std::vector<Cluster>> clusters(codeCount);
+    size_t total = 0;
     for (size_t c = 0; c < codeCount; ++c)
         for (int g = 0; g < kGroups; ++g) {
             const auto& list = byCode[c][size_t(g)];
             if (list.empty()) continue;
+            clusters[c].push_back(Cluster{g, {g}, list, medianOf(list), 0});
+            ++total;
+        }
+    int reach = 0; // rivals closer than this raise the cost of merging
+    if (total > budget) {
+        // The nearest other code's entry, within each group (one group per thread at a time; each
+        // result depends only on its group, so the thread count does not change it).
+        std::vector<std::vector<Cluster*>> members(kGroups);
+        for (auto& list : clusters)
+            for (Cluster& k : list)
+                members[size_t(k.firstGroup)].push_back(&k);
+        std::atomic<int> next{0};
+        auto run = [&] {
+            for (int g; (g = next++) < kGroups;) {
+                auto& list = members[size_t(g)];
+                std::vector<int> best(list.size(), std::numeric_limits<int>::max());
+                for (size_t i = 0; i < list.size(); ++i)
+                    for (size_t j = i + 1; j < list.size(); ++j) {
+                        const int d = cityBlock(list[i]->centre, list[j]->centre);
+                        best[i] = std::min(best[i], d);
+                        best[j] = std::min(best[j], d);
+                    }
+                for (size_t i = 0; i < list.size(); ++i)
+                    list[i]->rival = best[i];
+            }
+        };
+        std::vector<std::thread> threads;
+        for (int i = 0; i < std::max(1, std::min(jobs, kGroups)); ++i)
+            threads.emplace_back(run);
+        for (auto& t : threads)
+            t.join();
+        std::vector<int> rivals;
+        for (auto& list : clusters)
+            for (Cluster& k : list)
+                rivals.push_back(k.rival);
+        std::nth_element(rivals.begin(), rivals.begin() + long(rivals.size() / 2), rivals.end());
+        reach = int(double(rivals[rivals.size() / 2]) * kRivalReach);
+    }
+    // The cheapest pair of each code, kept in one ordered set: (cost, code, i, j), the cost being
+    // the distance between the two centres (in 1/4096), times the cube of how much closer than the
+    // reach the nearer of their rivals lies. Codes without a close look-alike merge closest first.
+    using Pair = std::array<int64_t, 4>;
+    auto cheapest = [&](size_t c) {
+        Pair best{-1, int64_t(c), 0, 0};
+        const auto& list = clusters[c];
+        for (size_t i = 0; i < list.size(); ++i)
+            for (size_t j = i + 1; j < list.size(); ++j) {
+                const int64_t d = cityBlock(list[i].centre, list[j].centre);
+                const double rival = std::max(1, std::min(std::min(list[i].rival, list[j].rival), reach));
+                const int64_t cost = int64_t(double(d) * 4096 * std::pow(double(reach) / rival, 3.0));
+                if (best[0] < 0 || cost < best[0]) best = {cost, int64_t(c), int64_t(i), int64_t(j)};
+            }
+        return best;
+    };
+    std::set<Pair> pairs;
+    if (total > budget)
+        for (size_t c = 0; c < codeCount; ++c)
+            if (Pair p = cheapest(c); p[0] >= 0) pairs.insert(p);
+    while (total > budget && !pairs.empty()) {
+        const Pair p = *pairs.begin();
+        pairs.erase(pairs.begin());
+        auto& list = clusters[size_t(p[1])];
+        Cluster& a = list[size_t(p[2])];
+        Cluster& b = list[size_t(p[3])];
+        a.groups.insert(a.groups.end(), b.groups.begin(), b.groups.end());
+        a.samples.insert(a.samples.end(), b.samples.begin(), b.samples.end());
+        a.firstGroup = std::min(a.firstGroup, b.firstGroup);
+        a.rival = std::min(a.rival, b.rival);
+        a.centre = medianOf(a.samples);
+        list.erase(list.begin() + p[3]);
+        --total;
+        if (Pair next = cheapest(size_t(p[1])); next[0] >= 0) pairs.insert(next);
+    }
+    std::vector<Entry> entries;
+    entryOf.assign(codeCount * kGroups, -1);
+    for (size_t c = 0; c < codeCount; ++c) {
+        auto& list = clusters[c];
+        std::sort(list.begin(), list.end(),
+                  [](const Cluster& x, const Cluster& y) { return x.firstGroup < y.firstGroup; });
+        for (const Cluster& k : list) {
             Entry e{};
             e.code = int(c);
-            e.group = g;
-            std::vector<uint8_t> column(list.size());
-            for (int i = 0; i < kFeatureLength; ++i) {
-                for (size_t k = 0; k < list.size(); ++k)
-                    column[k] = list[k]->feature[size_t(i)];
-                std::nth_element(column.begin(), column.begin() + long(column.size() / 2), column.end());
-                e.detail[size_t(i)] = column[column.size() / 2];
-            }
-            entryOf[c * kGroups + size_t(g)] = int(entries.size());
+            e.group = k.firstGroup;
+            e.detail = k.centre;
+            for (int g : k.groups)
+                entryOf[c * kGroups + size_t(g)] = int(entries.size());
             entries.push_back(e);
         }
+    }
     return entries;
 }
 
@@ -944,7 +1076,7 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
     std::fflush(stdout);
     const std::vector<Sample> samples = renderAll(codes, jobs);
     std::vector<int> entryOf;
-    std::vector<Entry> entries = buildEntries(samples, codes.size(), entryOf);
+    std::vector<Entry> entries = buildEntries(samples, codes.size(), kMaxDictionaryEntries, jobs, entryOf);
     if (entries.size() > kMaxDictionaryEntries) throw std::runtime_error("too many entries");
     std::printf("qvrecogdic: %zu samples, %zu entries; discriminant directions\n", samples.size(),
                 entries.size());

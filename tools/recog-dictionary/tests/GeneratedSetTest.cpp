@@ -2,6 +2,7 @@
 // renders of a sentence in a font it was not made from, and in one it was made from, at several sizes.
 #include "CodePage.h"
 #include "ReadingKey.h"
+#include "codes/CodeTables.h"
 #include "dict/DictionarySet.h"
 #include "feature/Feature.h"
 #include "match/Match.h"
@@ -172,6 +173,25 @@ TEST_F(GeneratedSet, FilteredMatchingReadsTheSentence) {
     EXPECT_GE(readFont(kHeldOutFont, MatchParam{1, 1, 0, 0, 0}, false), kRenders * 95 / 100);
 }
 
+// Right when the first candidate is the vertical form itself or one that no shape tells apart from
+// it: another vertical form whose horizontal character has the same reading key (the vertical forms of
+// the prolonged sound mark, the low line, the hyphen and the minus sign are all one upright bar after
+// normalisation), or, for the prolonged sound mark, the full-width letters l and I, which gothic fonts
+// draw as the same single upright stroke (both are read in vertical lines too). Never a code of
+// horizontal lines only.
+bool verticalFormRight(uint16_t read, uint16_t expected) {
+    if (read == expected) return true;
+    constexpr uint16_t kVerticalProlongedSound = 0x2E27, kFullWidthSmallL = 0x828C,
+                       kFullWidthCapitalI = 0x8268;
+    if (expected == kVerticalProlongedSound && (read == kFullWidthSmallL || read == kFullWidthCapitalI))
+        return true;
+    const uint16_t horizontal = tcd2ycd(read);
+    if (horizontal == read || horizontal == 0xFFFF) return false;
+    qv::recogdic::CodePage codes;
+    const char32_t u = codes.unicodeOf(horizontal), want = codes.unicodeOf(tcd2ycd(expected));
+    return u != 0 && qv::recogdic::readingKey(u) == qv::recogdic::readingKey(want);
+}
+
 // Vertical lines read the vertical forms of punctuation, brackets and the prolonged sound mark.
 TEST_F(GeneratedSet, VerticalFormsInVerticalLines) {
     const Char forms[] = {
@@ -190,7 +210,8 @@ TEST_F(GeneratedSet, VerticalFormsInVerticalLines) {
             ASSERT_EQ(match_new(f.detail.data(), reinterpret_cast<const int8_t*>(f.coarse.data()), &list,
                                 nullptr, 10, &detailOnly, nullptr, &ctx),
                       0);
-            EXPECT_EQ(cands[0].code, c.sjis);
+            EXPECT_TRUE(list.count > 0 && verticalFormRight(cands[0].code, c.sjis))
+                << "read as " << cands[0].code;
         }
     FT_Done_Face(face);
 }
