@@ -17,6 +17,7 @@
 // weight files (fusion off, one thread on both sides), interleaved, per-layer medians.
 #include "Cnn.h"
 #include "Shell.h"
+#include "qv/bench/Percentiles.h"
 
 #include <qv/pagegen/PageGen.h>
 
@@ -50,17 +51,9 @@ double CpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-struct Stat {
-    double median = 0, low = 0, high = 0;
-};
+using Stat = qv::bench::Percentiles;
 Stat Summary(std::vector<double> v) {
-    Stat s;
-    if (v.empty()) return s;
-    std::sort(v.begin(), v.end());
-    s.median = v[v.size() / 2];
-    s.low = v[v.size() / 10];
-    s.high = v[v.size() * 9 / 10];
-    return s;
+    return qv::bench::percentilesOf(std::move(v));
 }
 
 qv::pagegen::Page Turned(const qv::pagegen::Page& page, int quarters) {

@@ -36,6 +36,7 @@
 #include "Shaping.h"
 #include "codes/CodeTables.h"
 #include "glyphread/VumoOcr.h"
+#include "qv/bench/Percentiles.h"
 #include "qv/pagegen/PageGen.h"
 #include "qv/quality/Score.h"
 
@@ -69,17 +70,9 @@ double secondsSince(Clock::time_point t0) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-struct Stat {
-    double median = 0, low = 0, high = 0;
-};
+using Stat = qv::bench::Percentiles;
 Stat summary(std::vector<double> v) {
-    Stat s;
-    if (v.empty()) return s;
-    std::sort(v.begin(), v.end());
-    s.median = v[v.size() / 2];
-    s.low = v[v.size() / 10];
-    s.high = v[v.size() * 9 / 10];
-    return s;
+    return qv::bench::percentilesOf(std::move(v));
 }
 
 // Threads the process runs now.
