@@ -223,6 +223,11 @@ TEST_F(QueryController, CancelNamesTheLastRequestOnly) {
         return !cancelled.isEmpty();
     }));
     EXPECT_EQ(cancelled, QStringList{bus->requests().last().sessionID});
+    // The notes of the two answered requests may still be on their way to `seen`: let them arrive
+    // before it goes out of scope.
+    bus->drain();
+    c->sessionID();
+    notes.sync([] {});
 
     // Before the first request goes out: nothing to cancel.
     QVContentQueryPredicate q;
