@@ -106,17 +106,7 @@ void QVWifiConnection::releasePrimary(bool notify) {
 }
 
 int profileModeOfStatus(const device::QVTamarack_HARDWARE_STATUS& status) {
-    if (status.modeFlag) return 3;
-    switch (status.modeValue) {
-    case 0x18:
-        return 4;
-    case 0x10:
-        return 1;
-    case 0:
-        return 2;
-    default:
-        return 0;
-    }
+    return profileModeOf(status.modeFlag != 0, status.modeValue);
 }
 
 bool QVWifiConnection::waitUntilSessionTimemouForTamarack(const QString& serialNo, bool checkOnly) {

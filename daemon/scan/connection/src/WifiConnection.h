@@ -35,6 +35,9 @@ inline constexpr uint32_t kWifiRefused = 0xF0000001u;
 
 // The profile mode of the Harrier family from its hardware-status record (bytes 91 and 92): 0 to 4;
 // 0 for a record too short to hold them.
+// The profile mode from the switch flag and the mode selector (0x18: 4, 0x10: 1, 0: 2, else 0;
+// the flag: 3), as both status records carry them.
+int profileModeOf(bool switched, uint8_t selector);
 int profileModeOfStatus(const uint8_t* status, size_t length);
 // Whether host information names this computer for a profile mode: modes 2 and 3 compare it with
 // the connector's "local_id", the others but 0 with its "account_id" (ignoring case). `connector`

@@ -34,10 +34,9 @@ bool sameMac(const QVariant& a, const QString& b) {
 
 } // namespace
 
-int profileModeOfStatus(const uint8_t* status, size_t length) {
-    if (!status || length <= kStatusProfileMode) return 0;
-    if (status[kStatusProfileSwitch] != 0) return 3;
-    switch (status[kStatusProfileMode]) {
+int profileModeOf(bool switched, uint8_t selector) {
+    if (switched) return 3;
+    switch (selector) {
     case 0x18:
         return 4;
     case 0x10:
@@ -47,6 +46,11 @@ int profileModeOfStatus(const uint8_t* status, size_t length) {
     default:
         return 0;
     }
+}
+
+int profileModeOfStatus(const uint8_t* status, size_t length) {
+    if (!status || length <= kStatusProfileMode) return 0;
+    return profileModeOf(status[kStatusProfileSwitch] != 0, status[kStatusProfileMode]);
 }
 
 bool compareHostInfoWithProfileMode(int mode, const QString& hostInfo, const QVariantMap& connector) {
