@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -926,13 +927,22 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
     std::map<uint16_t, char32_t> keyOf;
     for (const Code& c : codes)
         keyOf[c.code] = readingKey(c.unicode, c.mark);
-    std::vector<const Sample*> heldOut;
+    // QVRECOGDIC_EVAL_OFFSET picks another set of held-out renders of the same sizes, so that changes
+    // to the generator can be tried on renders other than those its printed figures come from.
+    const char* offsetText = std::getenv("QVRECOGDIC_EVAL_OFFSET");
+    const size_t evaluationOffset = offsetText ? size_t(std::strtoul(offsetText, nullptr, 10)) : 0;
+    // About 6,000 held-out renders of the training fonts and 8,000 of the held-out font (some 400 an
+    // em size), each taken at an even stride.
+    std::vector<const Sample*> heldOutSizes, heldOutFont;
     for (const Sample& s : samples)
-        if (!training(s)) heldOut.push_back(&s);
-    const size_t stride = std::max<size_t>(1, heldOut.size() / 8000);
+        if (!training(s)) (s.heldOutFont ? heldOutFont : heldOutSizes).push_back(&s);
     std::vector<const Sample*> chosen;
-    for (size_t i = 0; i < heldOut.size(); i += stride)
-        chosen.push_back(heldOut[i]);
+    for (const auto& [list, wanted] :
+         {std::pair{&heldOutSizes, size_t(6000)}, std::pair{&heldOutFont, size_t(8000)}}) {
+        const size_t stride = std::max<size_t>(1, list->size() / wanted);
+        for (size_t i = evaluationOffset % stride; i < list->size(); i += stride)
+            chosen.push_back((*list)[i]);
+    }
     const uint32_t n = dictionaryEntryCount(*set);
     std::atomic<size_t> next{0}, top1Sizes{0}, top1Font{0}, coarseHit{0}, filterHit{0}, passedTotal{0},
         sizes{0}, fonts{0}, fontText{0}, top1FontText{0}, sizesText{0}, top1SizesText{0}, text{0},
