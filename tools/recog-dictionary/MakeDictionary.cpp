@@ -10,6 +10,7 @@
 //
 // --goals makes the run fail when the measured figures fall short of the set's accuracy goals.
 #include "CodePage.h"
+#include "Mqdf.h"
 #include "ReadingKey.h"
 #include "codes/CodeTables.h"
 #include "codes/HalfFull.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +59,8 @@ constexpr const char* kGeneratorVersion = "recog-dictionary 10";
 
 constexpr const char* kFileNames[8] = {"evec.bin",  "dist.bin",    "basic.dic", "basic.kanri",
                                        "user1.dic", "user1.kanri", "user2.dic", "user2.kanri"};
+// The MQDF eigenspace, loaded apart from the others (vumo_ocr_init_mqdf).
+constexpr const char* kMqdfFileName = "mqdf.bin";
 
 struct Font {
     const char* path;
@@ -843,6 +847,12 @@ struct Figures {
         double passed = 0;
     };
     std::array<PerSize, std::size(kAllSizes)> perSize{};
+    // Top-1 with the engine's default MQDF refinement, when the set has an eigenspace.
+    struct Refined {
+        bool measured = false;
+        double top1Sizes = 0, top1SizesText = 0, top1Font = 0, top1FontText = 0;
+        std::array<size_t, std::size(kAllSizes)> sizeTop1Sizes{}, sizeTop1Font{};
+    } mqdf;
 };
 
 void writeSet(const fs::path& out, const std::vector<Code>& codes, const std::vector<Entry>& entries,
@@ -924,6 +934,17 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
         std::free(set);
         throw std::runtime_error("the engine refused the written set (" + std::to_string(rc) + ")");
     }
+    // Top-1 is also measured with the engine's default refinement when the set has an eigenspace.
+    const fs::path mqdfPath = out / kMqdfFileName;
+    const bool withMqdf = top1 && fs::exists(mqdfPath);
+    if (withMqdf) {
+        if (const int mrc = read_eigenspace_MQDF(mqdfPath.c_str(), &set->mqdf); mrc != 0) {
+            releaseRecogDictionarySet(set);
+            std::free(set);
+            throw std::runtime_error("the engine refused the written MQDF eigenspace (" + std::to_string(mrc) +
+                                     ")");
+        }
+    }
     std::map<uint16_t, char32_t> keyOf;
     for (const Code& c : codes)
         keyOf[c.code] = readingKey(c.unicode, c.mark);
@@ -950,6 +971,18 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
     constexpr size_t kSizes = std::size(kAllSizes);
     std::array<std::atomic<size_t>, kSizes> sizeSizes{}, sizeFonts{}, sizeTop1Sizes{}, sizeTop1Font{},
         sizeCoarse{}, sizeFilter{}, sizePassed{};
+    std::atomic<size_t> mqdfTop1Sizes{0}, mqdfTop1Font{0}, mqdfTop1SizesText{0}, mqdfTop1FontText{0};
+    std::array<std::atomic<size_t>, kSizes> mqdfSizeTop1Sizes{}, mqdfSizeTop1Font{};
+    // Right when the first candidate is the code, its width twin or a code of the same reading key.
+    auto firstRight = [&](const CandidateList& list, uint16_t truth) {
+        const uint16_t first = list.cands[0].code;
+        bool right = list.count > 0 && (first == truth || first == widthTwin(truth));
+        if (!right && list.count > 0 && first < 0xFFFD) {
+            const auto it = keyOf.find(first);
+            right = it != keyOf.end() && it->second == keyOf.at(truth);
+        }
+        return right;
+    };
     auto sizeIndex = [&](int em) {
         return size_t(std::find(std::begin(kAllSizes), std::end(kAllSizes), em) - std::begin(kAllSizes));
     };
@@ -969,11 +1002,7 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
                 const MatchParam p{0, 0, 1, 0, 0};
                 ctx.vertical = codes[size_t(s.code)].block == kSymbolT ? 1 : 0;
                 match_new(s.feature.data(), q.data(), &list, nullptr, 10, &p, nullptr, &ctx);
-                bool right = list.count > 0 && (cands[0].code == truth || cands[0].code == widthTwin(truth));
-                if (!right && list.count > 0 && cands[0].code < 0xFFFD) {
-                    const auto it = keyOf.find(cands[0].code);
-                    right = it != keyOf.end() && it->second == keyOf.at(truth);
-                }
+                const bool right = firstRight(list, truth);
                 if (!right && std::getenv("QVRECOGDIC_CONFUSIONS"))
                     std::printf("confusion %04x %04x %d %d %d\n", truth, cands[0].code, s.heldOutFont,
                                 s.group, s.em);
@@ -989,6 +1018,21 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
                 if (!s.heldOutFont && s.em >= kSmallestTextEm) {
                     ++sizesText;
                     top1SizesText += right;
+                }
+                if (withMqdf) {
+                    // The engine's defaults: up to 10 candidates refined, their number following the
+                    // gap between the two best.
+                    const MatchParam refined{0, 0, 1, 10, 1};
+                    CandidateList again{0, cands};
+                    match_new(s.feature.data(), q.data(), &again, nullptr, 10, &refined, nullptr, &ctx);
+                    const bool ok = firstRight(again, truth);
+                    if (!ok && std::getenv("QVRECOGDIC_CONFUSIONS"))
+                        std::printf("confusion-mqdf %04x %04x %d %d %d\n", truth, cands[0].code, s.heldOutFont,
+                                    s.group, s.em);
+                    if (ok) (s.heldOutFont ? mqdfTop1Font : mqdfTop1Sizes)++;
+                    if (const size_t i = sizeIndex(s.em); i < kSizes && ok)
+                        (s.heldOutFont ? mqdfSizeTop1Font : mqdfSizeTop1Sizes)[i]++;
+                    if (s.em >= kSmallestTextEm && ok) (s.heldOutFont ? mqdfTop1FontText : mqdfTop1SizesText)++;
                 }
             }
             // Coarse top-70 recall and the filter's pass count and recall.
@@ -1042,6 +1086,18 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
     fig.coarseRecallText = text ? double(coarseHitText) / double(text) : 0;
     fig.filterRecallText = text ? double(filterHitText) / double(text) : 0;
     fig.filterPassedText = text ? double(passedTotalText) / double(text) : 0;
+    if (withMqdf) {
+        Figures::Refined& m = fig.mqdf;
+        m.measured = true;
+        m.top1Sizes = sizes ? double(mqdfTop1Sizes) / double(sizes) : 0;
+        m.top1Font = fonts ? double(mqdfTop1Font) / double(fonts) : 0;
+        m.top1SizesText = sizesText ? double(mqdfTop1SizesText) / double(sizesText) : 0;
+        m.top1FontText = fontText ? double(mqdfTop1FontText) / double(fontText) : 0;
+        for (size_t i = 0; i < kSizes; ++i) {
+            m.sizeTop1Sizes[i] = mqdfSizeTop1Sizes[i];
+            m.sizeTop1Font[i] = mqdfSizeTop1Font[i];
+        }
+    }
     for (size_t i = 0; i < kSizes; ++i) {
         Figures::PerSize& p = fig.perSize[i];
         p.sizes = sizeSizes[i];
@@ -1078,6 +1134,37 @@ std::string cacheKey(const std::vector<std::string>& keyFiles, const std::string
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
     return text;
+}
+
+// The MQDF eigenspace: one class per code of the set (the code its entries carry), from the code's
+// training renders.
+constexpr int kMqdfAxes = 24;
+constexpr double kMqdfMinorScale = 1.0;
+
+std::unique_ptr<qv::recogdic::MqdfEigenspaceMaker> makeMqdf(const std::vector<Code>& codes,
+                                                           const std::vector<Sample>& samples, int maxAxes,
+                                                           int jobs) {
+    std::vector<qv::recogdic::MqdfClassSamples> classes(codes.size());
+    for (size_t c = 0; c < codes.size(); ++c)
+        classes[c].code = codes[c].code;
+    for (const Sample& s : samples)
+        if (training(s)) classes[size_t(s.code)].features.push_back(s.feature.data());
+    // A code without training renders has no entries either: the matcher never asks for its class.
+    classes.erase(std::remove_if(classes.begin(), classes.end(),
+                                 [](const qv::recogdic::MqdfClassSamples& k) { return k.features.empty(); }),
+                  classes.end());
+    return std::make_unique<qv::recogdic::MqdfEigenspaceMaker>(classes, maxAxes, jobs);
+}
+
+void writeMqdf(const fs::path& out, const qv::recogdic::MqdfEigenspaceMaker& maker, int axes, double minorScale) {
+    qv::recogdic::MqdfLayout layout;
+    const std::string file = maker.file(qv::recogdic::MqdfSettings{axes, minorScale}, layout);
+    writeFile(out / kMqdfFileName, file);
+    std::printf("qvrecogdic: MQDF eigenspace: %zu classes with the default one, %d axes, h %.3f (%.2f x the mean "
+                "minor eigenvalue), b %d, s %d, largest eigenvalue %.1f (%zu above the storable range), %.1f MB\n",
+                layout.classes, layout.axes, double(layout.h), minorScale, layout.b, layout.s,
+                layout.largestEigenvalue, layout.clampedEigenvalues, double(file.size()) / 1e6);
+    std::fflush(stdout);
 }
 
 int generate(const fs::path& out, const std::string& which, int jobs, bool goals) {
@@ -1165,12 +1252,58 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
         setMargins(chosen);
         writeSet(out, codes, entries, projection, margins);
     }
+    {
+        const auto started = std::chrono::steady_clock::now();
+        int axes = kMqdfAxes;
+        double minorScale = kMqdfMinorScale;
+        if (const char* a = std::getenv("QVRECOGDIC_MQDF_AXES")) axes = std::atoi(a);
+        if (const char* h = std::getenv("QVRECOGDIC_MQDF_H")) minorScale = std::atof(h);
+        std::vector<int> tuneAxes;
+        std::vector<double> tuneScales;
+        if (const char* t = std::getenv("QVRECOGDIC_MQDF_TUNE")) {
+            // "k,k,...;h,h,..."
+            std::string text = t;
+            const size_t semi = text.find(';');
+            std::string ks = text.substr(0, semi), hs = semi == std::string::npos ? "" : text.substr(semi + 1);
+            for (char* p = ks.data(); *p;) {
+                tuneAxes.push_back(int(std::strtol(p, &p, 10)));
+                if (*p == ',') ++p;
+            }
+            for (char* p = hs.data(); *p;) {
+                tuneScales.push_back(std::strtod(p, &p));
+                if (*p == ',') ++p;
+            }
+        }
+        int maxAxes = axes;
+        for (int k : tuneAxes)
+            maxAxes = std::max(maxAxes, k);
+        const auto maker = makeMqdf(codes, samples, maxAxes, jobs);
+        std::printf("qvrecogdic: MQDF classes decomposed in %.1f s\n",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        for (int k : tuneAxes)
+            for (double h : tuneScales) {
+                writeMqdf(out, *maker, k, h);
+                const Figures f = measure(out, codes, samples, chosen, true, jobs);
+                std::printf("tune k %d h %.3f: detail %.2f %.2f | %.2f %.2f  mqdf %.2f %.2f | %.2f %.2f\n", k, h,
+                            100 * f.top1Sizes, 100 * f.top1SizesText, 100 * f.top1Font, 100 * f.top1FontText,
+                            100 * f.mqdf.top1Sizes, 100 * f.mqdf.top1SizesText, 100 * f.mqdf.top1Font,
+                            100 * f.mqdf.top1FontText);
+                std::fflush(stdout);
+            }
+        writeMqdf(out, *maker, axes, minorScale);
+    }
     fig = measure(out, codes, samples, chosen, true, jobs);
     std::printf(
         "qvrecogdic: top-1 on held-out sizes %.2f %% of %zu (%.2f %% from %d px up), on the held-out font "
         "%.2f %% of %zu (%.2f %% from %d px up)\n",
         100 * fig.top1Sizes, fig.heldOutSizeSamples, 100 * fig.top1SizesText, kSmallestTextEm,
         100 * fig.top1Font, fig.heldOutFontSamples, 100 * fig.top1FontText, kSmallestTextEm);
+    if (fig.mqdf.measured)
+        std::printf("qvrecogdic: with the MQDF refinement: top-1 on held-out sizes %.2f %% of %zu (%.2f %% from %d "
+                    "px up), on the held-out font %.2f %% of %zu (%.2f %% from %d px up)\n",
+                    100 * fig.mqdf.top1Sizes, fig.heldOutSizeSamples, 100 * fig.mqdf.top1SizesText,
+                    kSmallestTextEm, 100 * fig.mqdf.top1Font, fig.heldOutFontSamples, 100 * fig.mqdf.top1FontText,
+                    kSmallestTextEm);
     std::printf("qvrecogdic: coarse top-70 recall %.2f %%; filter: margin %.2f deviations, recall %.2f %%, "
                 "%.0f of %zu entries "
                 "passed on average\n",
@@ -1187,13 +1320,14 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
         // Held-out sizes are measured on the training fonts and the held-out font, training sizes on
         // the held-out font alone.
         std::printf("qvrecogdic: %d px:", kAllSizes[i]);
-        if (p.sizes)
+        if (p.sizes) {
             std::printf(" top-1 on held-out sizes %.2f %% of %zu,", pc(p.top1Sizes, p.sizes), p.sizes);
-        std::printf(
-            " held-out font %.2f %% of %zu, coarse top-70 recall %.2f %%, filter recall %.2f %%, %.0f "
-            "entries passed\n",
-            pc(p.top1Font, p.fonts), p.fonts, pc(p.coarseHit, all), pc(p.filterHit, all),
-            p.passed / double(all));
+            if (fig.mqdf.measured) std::printf(" with MQDF %.2f %%,", pc(fig.mqdf.sizeTop1Sizes[i], p.sizes));
+        }
+        std::printf(" held-out font %.2f %% of %zu,", pc(p.top1Font, p.fonts), p.fonts);
+        if (fig.mqdf.measured) std::printf(" with MQDF %.2f %%,", pc(fig.mqdf.sizeTop1Font[i], p.fonts));
+        std::printf(" coarse top-70 recall %.2f %%, filter recall %.2f %%, %.0f entries passed\n",
+                    pc(p.coarseHit, all), pc(p.filterHit, all), p.passed / double(all));
     }
     std::ofstream(out / "figures.txt")
         << "top1_held_out_sizes " << fig.top1Sizes << "\ntop1_held_out_sizes_text " << fig.top1SizesText
@@ -1202,14 +1336,25 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
         << "\nfilter_passed " << fig.filterPassed << "\ncoarse_top70_recall_text " << fig.coarseRecallText
         << "\nfilter_recall_text " << fig.filterRecallText << "\nfilter_passed_text " << fig.filterPassedText
         << "\n";
+    if (fig.mqdf.measured)
+        std::ofstream(out / "figures.txt", std::ios::app)
+            << "mqdf_top1_held_out_sizes " << fig.mqdf.top1Sizes << "\nmqdf_top1_held_out_sizes_text "
+            << fig.mqdf.top1SizesText << "\nmqdf_top1_held_out_font " << fig.mqdf.top1Font
+            << "\nmqdf_top1_held_out_font_text " << fig.mqdf.top1FontText << "\n";
     if (goals) {
         // The goals hold from the smallest text size up. Over every size, down to glyphs of about ten
         // pixels, the set reaches less (thin strokes vanish under the threshold); there the run checks
         // the levels it has reached, so that a change that loses them fails.
-        const bool met = fig.top1SizesText >= 0.995 && fig.top1FontText >= 0.98 &&
+        // Top-1 is checked as the engine reads by default: with the MQDF refinement when the set has
+        // an eigenspace.
+        const double top1Sizes = fig.mqdf.measured ? fig.mqdf.top1Sizes : fig.top1Sizes,
+                     top1SizesText = fig.mqdf.measured ? fig.mqdf.top1SizesText : fig.top1SizesText,
+                     top1Font = fig.mqdf.measured ? fig.mqdf.top1Font : fig.top1Font,
+                     top1FontText = fig.mqdf.measured ? fig.mqdf.top1FontText : fig.top1FontText;
+        const bool met = top1SizesText >= 0.995 && top1FontText >= 0.98 &&
                          fig.coarseRecallText >= 0.998 && fig.filterRecallText >= 0.999 &&
                          fig.filterPassedText <= kFilterPassBudget;
-        const bool kept = fig.top1Sizes >= kReachedTop1Sizes && fig.top1Font >= kReachedTop1Font &&
+        const bool kept = top1Sizes >= kReachedTop1Sizes && top1Font >= kReachedTop1Font &&
                           fig.coarseRecall >= kReachedCoarseRecall &&
                           fig.filterRecall >= kReachedFilterRecall &&
                           fig.filterPassed <= kReachedFilterPassed;
@@ -1274,10 +1419,11 @@ int main(int argc, char** argv) {
         fs::path cached;
         if (!cache.empty()) {
             cached = fs::path(cache) / (which + "-" + cacheKey(keys, which));
-            if (fs::exists(cached / "complete") && !goals) {
+            if (fs::exists(cached / "complete") && fs::exists(cached / kMqdfFileName) && !goals) {
                 fs::create_directories(out);
                 for (const char* f : kFileNames)
                     fs::copy_file(cached / f, out / f, fs::copy_options::overwrite_existing);
+                fs::copy_file(cached / kMqdfFileName, out / kMqdfFileName, fs::copy_options::overwrite_existing);
                 std::printf("qvrecogdic: dictionary set taken from the cache %s\n", cached.c_str());
                 return 0;
             }
@@ -1291,6 +1437,7 @@ int main(int argc, char** argv) {
             fs::create_directories(partial);
             for (const char* f : kFileNames)
                 fs::copy_file(out / f, partial / f);
+            fs::copy_file(out / kMqdfFileName, partial / kMqdfFileName);
             std::ofstream(partial / "complete") << kGeneratorVersion << "\n";
             std::error_code ec;
             fs::rename(partial, cached, ec);
