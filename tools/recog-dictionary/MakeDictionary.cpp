@@ -941,8 +941,8 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
         if (const int mrc = read_eigenspace_MQDF(mqdfPath.c_str(), &set->mqdf); mrc != 0) {
             releaseRecogDictionarySet(set);
             std::free(set);
-            throw std::runtime_error("the engine refused the written MQDF eigenspace (" + std::to_string(mrc) +
-                                     ")");
+            throw std::runtime_error("the engine refused the written MQDF eigenspace (" +
+                                     std::to_string(mrc) + ")");
         }
     }
     std::map<uint16_t, char32_t> keyOf;
@@ -1027,12 +1027,13 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
                     match_new(s.feature.data(), q.data(), &again, nullptr, 10, &refined, nullptr, &ctx);
                     const bool ok = firstRight(again, truth);
                     if (!ok && std::getenv("QVRECOGDIC_CONFUSIONS"))
-                        std::printf("confusion-mqdf %04x %04x %d %d %d\n", truth, cands[0].code, s.heldOutFont,
-                                    s.group, s.em);
+                        std::printf("confusion-mqdf %04x %04x %d %d %d\n", truth, cands[0].code,
+                                    s.heldOutFont, s.group, s.em);
                     if (ok) (s.heldOutFont ? mqdfTop1Font : mqdfTop1Sizes)++;
                     if (const size_t i = sizeIndex(s.em); i < kSizes && ok)
                         (s.heldOutFont ? mqdfSizeTop1Font : mqdfSizeTop1Sizes)[i]++;
-                    if (s.em >= kSmallestTextEm && ok) (s.heldOutFont ? mqdfTop1FontText : mqdfTop1SizesText)++;
+                    if (s.em >= kSmallestTextEm && ok)
+                        (s.heldOutFont ? mqdfTop1FontText : mqdfTop1SizesText)++;
                 }
             }
             // Coarse top-70 recall and the filter's pass count and recall.
@@ -1141,9 +1142,8 @@ std::string cacheKey(const std::vector<std::string>& keyFiles, const std::string
 constexpr int kMqdfAxes = 24;
 constexpr double kMqdfMinorScale = 1.0;
 
-std::unique_ptr<qv::recogdic::MqdfEigenspaceMaker> makeMqdf(const std::vector<Code>& codes,
-                                                           const std::vector<Sample>& samples, int maxAxes,
-                                                           int jobs) {
+std::unique_ptr<qv::recogdic::MqdfEigenspaceMaker>
+makeMqdf(const std::vector<Code>& codes, const std::vector<Sample>& samples, int maxAxes, int jobs) {
     std::vector<qv::recogdic::MqdfClassSamples> classes(codes.size());
     for (size_t c = 0; c < codes.size(); ++c)
         classes[c].code = codes[c].code;
@@ -1156,14 +1156,16 @@ std::unique_ptr<qv::recogdic::MqdfEigenspaceMaker> makeMqdf(const std::vector<Co
     return std::make_unique<qv::recogdic::MqdfEigenspaceMaker>(classes, maxAxes, jobs);
 }
 
-void writeMqdf(const fs::path& out, const qv::recogdic::MqdfEigenspaceMaker& maker, int axes, double minorScale) {
+void writeMqdf(const fs::path& out, const qv::recogdic::MqdfEigenspaceMaker& maker, int axes,
+               double minorScale) {
     qv::recogdic::MqdfLayout layout;
     const std::string file = maker.file(qv::recogdic::MqdfSettings{axes, minorScale}, layout);
     writeFile(out / kMqdfFileName, file);
-    std::printf("qvrecogdic: MQDF eigenspace: %zu classes with the default one, %d axes, h %.3f (%.2f x the mean "
-                "minor eigenvalue), b %d, s %d, largest eigenvalue %.1f (%zu above the storable range), %.1f MB\n",
-                layout.classes, layout.axes, double(layout.h), minorScale, layout.b, layout.s,
-                layout.largestEigenvalue, layout.clampedEigenvalues, double(file.size()) / 1e6);
+    std::printf(
+        "qvrecogdic: MQDF eigenspace: %zu classes with the default one, %d axes, h %.3f (%.2f x the mean "
+        "minor eigenvalue), b %d, s %d, largest eigenvalue %.1f (%zu above the storable range), %.1f MB\n",
+        layout.classes, layout.axes, double(layout.h), minorScale, layout.b, layout.s,
+        layout.largestEigenvalue, layout.clampedEigenvalues, double(file.size()) / 1e6);
     std::fflush(stdout);
 }
 
@@ -1264,7 +1266,8 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
             // "k,k,...;h,h,..."
             std::string text = t;
             const size_t semi = text.find(';');
-            std::string ks = text.substr(0, semi), hs = semi == std::string::npos ? "" : text.substr(semi + 1);
+            std::string ks = text.substr(0, semi),
+                        hs = semi == std::string::npos ? "" : text.substr(semi + 1);
             for (char* p = ks.data(); *p;) {
                 tuneAxes.push_back(int(std::strtol(p, &p, 10)));
                 if (*p == ',') ++p;
@@ -1284,10 +1287,10 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
             for (double h : tuneScales) {
                 writeMqdf(out, *maker, k, h);
                 const Figures f = measure(out, codes, samples, chosen, true, jobs);
-                std::printf("tune k %d h %.3f: detail %.2f %.2f | %.2f %.2f  mqdf %.2f %.2f | %.2f %.2f\n", k, h,
-                            100 * f.top1Sizes, 100 * f.top1SizesText, 100 * f.top1Font, 100 * f.top1FontText,
-                            100 * f.mqdf.top1Sizes, 100 * f.mqdf.top1SizesText, 100 * f.mqdf.top1Font,
-                            100 * f.mqdf.top1FontText);
+                std::printf("tune k %d h %.3f: detail %.2f %.2f | %.2f %.2f  mqdf %.2f %.2f | %.2f %.2f\n", k,
+                            h, 100 * f.top1Sizes, 100 * f.top1SizesText, 100 * f.top1Font,
+                            100 * f.top1FontText, 100 * f.mqdf.top1Sizes, 100 * f.mqdf.top1SizesText,
+                            100 * f.mqdf.top1Font, 100 * f.mqdf.top1FontText);
                 std::fflush(stdout);
             }
         writeMqdf(out, *maker, axes, minorScale);
@@ -1299,11 +1302,11 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
         100 * fig.top1Sizes, fig.heldOutSizeSamples, 100 * fig.top1SizesText, kSmallestTextEm,
         100 * fig.top1Font, fig.heldOutFontSamples, 100 * fig.top1FontText, kSmallestTextEm);
     if (fig.mqdf.measured)
-        std::printf("qvrecogdic: with the MQDF refinement: top-1 on held-out sizes %.2f %% of %zu (%.2f %% from %d "
-                    "px up), on the held-out font %.2f %% of %zu (%.2f %% from %d px up)\n",
-                    100 * fig.mqdf.top1Sizes, fig.heldOutSizeSamples, 100 * fig.mqdf.top1SizesText,
-                    kSmallestTextEm, 100 * fig.mqdf.top1Font, fig.heldOutFontSamples, 100 * fig.mqdf.top1FontText,
-                    kSmallestTextEm);
+        std::printf(
+            "qvrecogdic: with the MQDF refinement: top-1 on held-out sizes %.2f %% of %zu (%.2f %% from %d "
+            "px up), on the held-out font %.2f %% of %zu (%.2f %% from %d px up)\n",
+            100 * fig.mqdf.top1Sizes, fig.heldOutSizeSamples, 100 * fig.mqdf.top1SizesText, kSmallestTextEm,
+            100 * fig.mqdf.top1Font, fig.heldOutFontSamples, 100 * fig.mqdf.top1FontText, kSmallestTextEm);
     std::printf("qvrecogdic: coarse top-70 recall %.2f %%; filter: margin %.2f deviations, recall %.2f %%, "
                 "%.0f of %zu entries "
                 "passed on average\n",
@@ -1351,9 +1354,8 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
                      top1SizesText = fig.mqdf.measured ? fig.mqdf.top1SizesText : fig.top1SizesText,
                      top1Font = fig.mqdf.measured ? fig.mqdf.top1Font : fig.top1Font,
                      top1FontText = fig.mqdf.measured ? fig.mqdf.top1FontText : fig.top1FontText;
-        const bool met = top1SizesText >= 0.995 && top1FontText >= 0.98 &&
-                         fig.coarseRecallText >= 0.998 && fig.filterRecallText >= 0.999 &&
-                         fig.filterPassedText <= kFilterPassBudget;
+        const bool met = top1SizesText >= 0.995 && top1FontText >= 0.98 && fig.coarseRecallText >= 0.998 &&
+                         fig.filterRecallText >= 0.999 && fig.filterPassedText <= kFilterPassBudget;
         const bool kept = top1Sizes >= kReachedTop1Sizes && top1Font >= kReachedTop1Font &&
                           fig.coarseRecall >= kReachedCoarseRecall &&
                           fig.filterRecall >= kReachedFilterRecall &&
@@ -1423,7 +1425,8 @@ int main(int argc, char** argv) {
                 fs::create_directories(out);
                 for (const char* f : kFileNames)
                     fs::copy_file(cached / f, out / f, fs::copy_options::overwrite_existing);
-                fs::copy_file(cached / kMqdfFileName, out / kMqdfFileName, fs::copy_options::overwrite_existing);
+                fs::copy_file(cached / kMqdfFileName, out / kMqdfFileName,
+                              fs::copy_options::overwrite_existing);
                 std::printf("qvrecogdic: dictionary set taken from the cache %s\n", cached.c_str());
                 return 0;
             }

@@ -97,9 +97,9 @@ void rank2(double* row, double a, const double* w, double b, const double* v, si
 #ifdef __SSE2__
     const __m128d av = _mm_set1_pd(a), bv = _mm_set1_pd(b);
     for (; i + 2 <= length; i += 2)
-        _mm_storeu_pd(row + i, _mm_sub_pd(_mm_loadu_pd(row + i),
-                                          _mm_add_pd(_mm_mul_pd(av, _mm_loadu_pd(w + i)),
-                                                     _mm_mul_pd(bv, _mm_loadu_pd(v + i)))));
+        _mm_storeu_pd(row + i,
+                      _mm_sub_pd(_mm_loadu_pd(row + i), _mm_add_pd(_mm_mul_pd(av, _mm_loadu_pd(w + i)),
+                                                                   _mm_mul_pd(bv, _mm_loadu_pd(v + i)))));
 #endif
     for (; i < length; ++i)
         row[i] -= a * w[i] + b * v[i];
@@ -232,7 +232,8 @@ private:
                 w[size_t(i)] = p[size_t(i)] - half * v[i];
             // A22 -= v w^T + w v^T
             for (int r = k + 1; r < n; ++r)
-                rank2(a.data() + size_t(r) * n + k + 1, v[r], w.data() + k + 1, w[size_t(r)], v + k + 1, length);
+                rank2(a.data() + size_t(r) * n + k + 1, v[r], w.data() + k + 1, w[size_t(r)], v + k + 1,
+                      length);
         }
         if (n >= 2) {
             d_[size_t(n) - 2] = a[size_t(n - 2) * n + size_t(n - 2)];
@@ -389,9 +390,10 @@ MqdfEigenspaceMaker::MqdfEigenspaceMaker(const std::vector<MqdfClassSamples>& cl
                     uint8_t(std::clamp<long>(std::lround(double(sums[size_t(i)]) / m), 0, 255));
             for (int i = 0; i < kN; ++i)
                 for (int j = 0; j < kN; ++j)
-                    cov[size_t(i) * kN + size_t(j)] = (double(products[size_t(i) * kN + size_t(j)]) -
-                                                       double(sums[size_t(i)]) * double(sums[size_t(j)]) / m) /
-                                                      m;
+                    cov[size_t(i) * kN + size_t(j)] =
+                        (double(products[size_t(i) * kN + size_t(j)]) -
+                         double(sums[size_t(i)]) * double(sums[size_t(j)]) / m) /
+                        m;
             classSums[c] = sums;
             solve(cov, axes, eigen, out);
         }

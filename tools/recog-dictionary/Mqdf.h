@@ -19,8 +19,8 @@ struct MqdfClassSamples {
 };
 
 struct MqdfSettings {
-    int axes = 24;          // eigenvectors per class
-    double minorScale = 1;  // h as a multiple of the classes' mean minor eigenvalue
+    int axes = 24;         // eigenvectors per class
+    double minorScale = 1; // h as a multiple of the classes' mean minor eigenvalue
 };
 
 // What the file holds, for the generator's report.
@@ -28,7 +28,7 @@ struct MqdfLayout {
     int axes = 0;
     float h = 0;
     int32_t b = 0, s = 0;
-    size_t classes = 0;          // with the default class
+    size_t classes = 0; // with the default class
     double largestEigenvalue = 0;
     size_t clampedEigenvalues = 0; // above the largest storable one
 };

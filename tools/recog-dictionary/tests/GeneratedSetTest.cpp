@@ -173,6 +173,21 @@ TEST_F(GeneratedSet, FilteredMatchingReadsTheSentence) {
     EXPECT_GE(readFont(kHeldOutFont, MatchParam{1, 1, 0, 0, 0}, false), kRenders * 95 / 100);
 }
 
+// The eigenspace has a class for the code of every entry and the default class (code 0) last; with
+// the engine's default refinement (10 candidates, their number following the gap between the two
+// best) the sentence is read as well as without it.
+TEST_F(GeneratedSet, MqdfRefinementReadsTheSentence) {
+    ASSERT_EQ(read_eigenspace_MQDF((std::string(GLYPHREAD_DIC_DIR) + "/mqdf.bin").c_str(), &set->mqdf), 0);
+    const MqdfEigenspace& space = set->mqdf;
+    ASSERT_GT(space.classCount, 1);
+    EXPECT_EQ(space.classes[space.classCount - 1].code, 0);
+    for (uint32_t e = 0; e < dictionaryEntryCount(*set); ++e)
+        EXPECT_NE(space.byCode[set->codes[e]], nullptr) << "code " << set->codes[e];
+    const MatchParam refined{1, 1, 0, 10, 1};
+    readFont(kTrainingFont, refined, true);
+    EXPECT_GE(readFont(kHeldOutFont, refined, false), kRenders * 95 / 100);
+}
+
 // Right when the first candidate is the vertical form itself or one that no shape tells apart from
 // it: another vertical form whose horizontal character has the same reading key (the vertical forms of
 // the prolonged sound mark, the low line, the hyphen and the minus sign are all one upright bar after
