@@ -27,7 +27,9 @@
 // program starts itself again). Repetitions interleave the two sides page by page, alternating which
 // goes first; the per-character time of each page and repetition gives the median and its 10-90 %
 // range. Tesseract's start-up (Init with its language data) and the engine's (vumo_ocr_init with the
-// dictionary set) are measured apart, three times each.
+// dictionary set) are measured apart, three times each. When the dictionary folder holds the MQDF
+// eigenspace (mqdf.bin) the engine loads it after its start-up and refines its candidates with it,
+// as it does by default; the program says whether it did.
 //
 // For reference only, not the same work: Tesseract reading whole line crops (single line with jpn,
 // a vertical block with jpn_vert), its error rate by edit distance over the reading keys.
@@ -468,6 +470,19 @@ int run(int pageCount, int reps, int lineCount, double pt, double padEm, const s
         }
         vertInit.push_back(secondsSince(t0));
     }
+    // The set's MQDF eigenspace, when it has one: the engine then refines its candidates with it by
+    // default (loaded after the timed start-ups, timed apart).
+    const std::string mqdfPath = dir + "/mqdf.bin";
+    double mqdfLoad = -1;
+    if (FILE* f = std::fopen(mqdfPath.c_str(), "rb")) {
+        std::fclose(f);
+        const auto t0 = Clock::now();
+        if (uint32_t rc = vumo_ocr_init_mqdf(mqdfPath.c_str()); rc != 0) {
+            std::fprintf(stderr, "recogpeer_bench: the engine refuses %s (0x%x)\n", mqdfPath.c_str(), rc);
+            return 1;
+        }
+        mqdfLoad = secondsSince(t0);
+    }
 
     const TextStream stream(codes, codePage);
     if (stream.empty()) {
@@ -565,6 +580,11 @@ int run(int pageCount, int reps, int lineCount, double pt, double padEm, const s
         "recogpeer_bench: %zu pages (%d of each of %d kinds, %d dpi, %.1f pt, %d lines), %zu characters "
         "cropped with %.2f em of white, dictionary of %zu codes\n",
         pages.size(), pageCount, kKindCount, kDpi, pt, lineCount, total, padEm, codes.size());
+    if (mqdfLoad >= 0)
+        std::printf("ours with the MQDF refinement (eigenspace %s loaded in %.1f ms)\n", mqdfPath.c_str(),
+                    1000 * mqdfLoad);
+    else
+        std::printf("ours without the MQDF refinement (no mqdf.bin in %s)\n", dir.c_str());
     std::printf("character error rate (wrong or missing first answers / characters; widths, kana sizes and "
                 "pairs of one shape count as one character on both sides):\n");
     std::printf("  %-34s %6s %18s %18s %18s\n", "kind", "chars", "ours (filtered)", "ours (detail-only)",

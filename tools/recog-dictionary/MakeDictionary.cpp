@@ -1138,9 +1138,10 @@ std::string cacheKey(const std::vector<std::string>& keyFiles, const std::string
 }
 
 // The MQDF eigenspace: one class per code of the set (the code its entries carry), from the code's
-// training renders.
+// training renders, with 24 axes and h twice the classes' mean minor eigenvalue (more axes or another
+// h change top-1 on other held-out renders by less than their noise, and make the file larger).
 constexpr int kMqdfAxes = 24;
-constexpr double kMqdfMinorScale = 1.0;
+constexpr double kMqdfMinorScale = 2.0;
 
 std::unique_ptr<qv::recogdic::MqdfEigenspaceMaker>
 makeMqdf(const std::vector<Code>& codes, const std::vector<Sample>& samples, int maxAxes, int jobs) {
@@ -1256,44 +1257,11 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
     }
     {
         const auto started = std::chrono::steady_clock::now();
-        int axes = kMqdfAxes;
-        double minorScale = kMqdfMinorScale;
-        if (const char* a = std::getenv("QVRECOGDIC_MQDF_AXES")) axes = std::atoi(a);
-        if (const char* h = std::getenv("QVRECOGDIC_MQDF_H")) minorScale = std::atof(h);
-        std::vector<int> tuneAxes;
-        std::vector<double> tuneScales;
-        if (const char* t = std::getenv("QVRECOGDIC_MQDF_TUNE")) {
-            // "k,k,...;h,h,..."
-            std::string text = t;
-            const size_t semi = text.find(';');
-            std::string ks = text.substr(0, semi),
-                        hs = semi == std::string::npos ? "" : text.substr(semi + 1);
-            for (char* p = ks.data(); *p;) {
-                tuneAxes.push_back(int(std::strtol(p, &p, 10)));
-                if (*p == ',') ++p;
-            }
-            for (char* p = hs.data(); *p;) {
-                tuneScales.push_back(std::strtod(p, &p));
-                if (*p == ',') ++p;
-            }
-        }
-        int maxAxes = axes;
-        for (int k : tuneAxes)
-            maxAxes = std::max(maxAxes, k);
-        const auto maker = makeMqdf(codes, samples, maxAxes, jobs);
-        std::printf("qvrecogdic: MQDF classes decomposed in %.1f s\n",
+        const auto maker = makeMqdf(codes, samples, kMqdfAxes, jobs);
+        writeMqdf(out, *maker, kMqdfAxes, kMqdfMinorScale);
+        std::printf("qvrecogdic: MQDF eigenspace made in %.1f s\n",
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-        for (int k : tuneAxes)
-            for (double h : tuneScales) {
-                writeMqdf(out, *maker, k, h);
-                const Figures f = measure(out, codes, samples, chosen, true, jobs);
-                std::printf("tune k %d h %.3f: detail %.2f %.2f | %.2f %.2f  mqdf %.2f %.2f | %.2f %.2f\n", k,
-                            h, 100 * f.top1Sizes, 100 * f.top1SizesText, 100 * f.top1Font,
-                            100 * f.top1FontText, 100 * f.mqdf.top1Sizes, 100 * f.mqdf.top1SizesText,
-                            100 * f.mqdf.top1Font, 100 * f.mqdf.top1FontText);
-                std::fflush(stdout);
-            }
-        writeMqdf(out, *maker, axes, minorScale);
+        std::fflush(stdout);
     }
     fig = measure(out, codes, samples, chosen, true, jobs);
     std::printf(
