@@ -2,8 +2,9 @@
 // FreeType over Debian's Japanese fonts at sizes on both sides of every normalisation boundary, turns
 // the renders into features with the engine's own normalisation and extraction, and writes the basic
 // dictionary with its management file, two empty user dictionaries, the projection matrix of the
-// coarse feature (discriminant directions) and the coarse-filter bitsets. One font is held out: it
-// and sizes left out of training measure the set, through the engine's own loader and matcher.
+// coarse feature (discriminant directions), the coarse-filter bitsets and the MQDF eigenspace (see
+// Mqdf.h). One font is held out: it and sizes left out of training measure the set, through the
+// engine's own loader and matcher, without and with the MQDF refinement.
 //
 //   qvrecogdic <output folder> [--codes small|full] [--cache <folder>] [--key <file>]... [--jobs N]
 //              [--goals]
@@ -975,9 +976,10 @@ Figures measure(const fs::path& out, const std::vector<Code>& codes, const std::
     std::array<std::atomic<size_t>, kSizes> mqdfSizeTop1Sizes{}, mqdfSizeTop1Font{};
     // Right when the first candidate is the code, its width twin or a code of the same reading key.
     auto firstRight = [&](const CandidateList& list, uint16_t truth) {
+        if (list.count <= 0) return false;
         const uint16_t first = list.cands[0].code;
-        bool right = list.count > 0 && (first == truth || first == widthTwin(truth));
-        if (!right && list.count > 0 && first < 0xFFFD) {
+        bool right = first == truth || first == widthTwin(truth);
+        if (!right && first < 0xFFFD) {
             const auto it = keyOf.find(first);
             right = it != keyOf.end() && it->second == keyOf.at(truth);
         }
@@ -1144,7 +1146,7 @@ constexpr int kMqdfAxes = 24;
 constexpr double kMqdfMinorScale = 2.0;
 
 std::unique_ptr<qv::recogdic::MqdfEigenspaceMaker>
-makeMqdf(const std::vector<Code>& codes, const std::vector<Sample>& samples, int maxAxes, int jobs) {
+makeMqdf(const std::vector<Code>& codes, const std::vector<Sample>& samples, int axes, int jobs) {
     std::vector<qv::recogdic::MqdfClassSamples> classes(codes.size());
     for (size_t c = 0; c < codes.size(); ++c)
         classes[c].code = codes[c].code;
@@ -1154,7 +1156,7 @@ makeMqdf(const std::vector<Code>& codes, const std::vector<Sample>& samples, int
     classes.erase(std::remove_if(classes.begin(), classes.end(),
                                  [](const qv::recogdic::MqdfClassSamples& k) { return k.features.empty(); }),
                   classes.end());
-    return std::make_unique<qv::recogdic::MqdfEigenspaceMaker>(classes, maxAxes, jobs);
+    return std::make_unique<qv::recogdic::MqdfEigenspaceMaker>(classes, axes, jobs);
 }
 
 void writeMqdf(const fs::path& out, const qv::recogdic::MqdfEigenspaceMaker& maker, int axes,

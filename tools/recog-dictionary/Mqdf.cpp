@@ -312,7 +312,7 @@ struct ClassResult {
     bool failed = false;
 };
 
-// Mean and leading axes of a covariance matrix (destroyed).
+// The leading eigenvalues and axes of a covariance matrix (destroyed), and its trace.
 void solve(std::vector<double>& cov, int axes, SymmetricEigen& eigen, ClassResult& out) {
     out.trace = 0;
     for (int i = 0; i < kN; ++i)
@@ -333,8 +333,7 @@ void solve(std::vector<double>& cov, int axes, SymmetricEigen& eigen, ClassResul
     eigen.vectors(wanted, y);
     for (int j = 0; j < axes; ++j) {
         out.lambda[size_t(j)] = std::max(0.0, values[size_t(wanted[size_t(j)])]);
-        // A fixed sign (the largest component positive) keeps the file the same across rebuilds of
-        // the solver that flip an axis.
+        // An axis's sign is free; the largest component is made positive.
         int big = 0;
         for (int i = 1; i < kN; ++i)
             if (std::fabs(y[size_t(i) * axes + j]) > std::fabs(y[size_t(big) * axes + j])) big = i;
