@@ -19,6 +19,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include <hb-ft.h>
 #include <hb.h>
 
@@ -53,7 +54,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Bump when the generated set changes for a reason the key files do not show.
-constexpr const char* kGeneratorVersion = "recog-dictionary 10";
+constexpr const char* kGeneratorVersion = "recog-dictionary 11";
 
 constexpr const char* kFileNames[8] = {"evec.bin",  "dist.bin",    "basic.dic", "basic.kanri",
                                        "user1.dic", "user1.kanri", "user2.dic", "user2.kanri"};
@@ -314,9 +315,22 @@ FT_UInt glyphOf(FT_Face face, char32_t u, bool vertical) {
     return glyph;
 }
 
+// How a render is drawn: its outline moved by a fraction of a pixel (in 1/64 pixel) and emboldened
+// (by that many 1/64 pixel in all), and the grey level from which a pixel is ink.
+struct Placement {
+    int dx = 0, dy = 0, bolden = 0;
+    int threshold = 128;
+    bool apply(FT_GlyphSlot slot) const {
+        if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return true;
+        if (bolden && FT_Outline_Embolden(&slot->outline, bolden)) return false;
+        if (dx || dy) FT_Outline_Translate(&slot->outline, dx, dy);
+        return true;
+    }
+};
+
 // Draws mark after the glyph the face's slot holds, at the pen advance, into one grey image (ink,
 // described by out).
-bool appendMark(FT_Face face, char32_t mark, std::vector<uint8_t>& ink, FT_Bitmap& out) {
+bool appendMark(FT_Face face, char32_t mark, const Placement& place, std::vector<uint8_t>& ink, FT_Bitmap& out) {
     struct Placed {
         std::vector<uint8_t> grey;
         int left, top, width, rows;
@@ -327,7 +341,7 @@ bool appendMark(FT_Face face, char32_t mark, std::vector<uint8_t>& ink, FT_Bitma
         if (i == 1) {
             const FT_UInt glyph = FT_Get_Char_Index(face, mark);
             if (!glyph || FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_HINTING) ||
-                FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL))
+                !place.apply(face->glyph) || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL))
                 return false;
         }
         const FT_GlyphSlot slot = face->glyph;
@@ -363,16 +377,18 @@ bool appendMark(FT_Face face, char32_t mark, std::vector<uint8_t>& ink, FT_Bitma
     return true;
 }
 
-bool renderSample(FT_Face face, char32_t u, char32_t mark, bool vertical, int em, int threshold, int style,
-                  Sample& s) {
+bool renderSample(FT_Face face, char32_t u, char32_t mark, bool vertical, int em, const Placement& place,
+                  int style, Sample& s) {
     if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(em))) return false;
     const FT_UInt glyph = glyphOf(face, u, vertical);
     if (!glyph) return false;
     if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_HINTING)) return false;
+    if (!place.apply(face->glyph)) return false;
     if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) return false;
     std::vector<uint8_t> ink;
     FT_Bitmap withMark{};
-    if (mark && !appendMark(face, mark, ink, withMark)) return false;
+    if (mark && !appendMark(face, mark, place, ink, withMark)) return false;
+    const int threshold = place.threshold;
     const FT_Bitmap& bm = mark ? withMark : face->glyph->bitmap;
     int x1 = int(bm.width), y1 = int(bm.rows), x2 = -1, y2 = -1;
     for (int y = 0; y < int(bm.rows); ++y)
@@ -402,18 +418,47 @@ bool renderSample(FT_Face face, char32_t u, char32_t mark, bool vertical, int em
     return feat_extract(&pattern, &f) == 0;
 }
 
-FT_Face openJapaneseFace(FT_Library lib, const char* path) {
+// The face of a font file read into memory (one copy for every thread).
+FT_Face openJapaneseFace(FT_Library lib, const std::string& file) {
+    const auto* bytes = reinterpret_cast<const FT_Byte*>(file.data());
     FT_Face face = nullptr;
-    if (FT_New_Face(lib, path, 0, &face)) return nullptr;
+    if (FT_New_Memory_Face(lib, bytes, FT_Long(file.size()), 0, &face)) return nullptr;
     const long faces = face->num_faces;
     for (long i = 0; i < faces; ++i) {
         if (i > 0) {
             FT_Done_Face(face);
-            if (FT_New_Face(lib, path, i, &face)) return nullptr;
+            if (FT_New_Memory_Face(lib, bytes, FT_Long(file.size()), i, &face)) return nullptr;
         }
         if (faces == 1 || (face->family_name && std::strstr(face->family_name, " JP"))) return face;
     }
     return face;
+}
+
+int envInt(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v ? std::atoi(v) : fallback;
+}
+
+// The renders of one font at one em size. Held-out renders are drawn once, at the pixel origin and
+// the middle threshold.
+std::vector<Placement> placementsOf(const Font& font, int em, bool heldOutSize) {
+    std::vector<Placement> out;
+    if (heldOutSize || font.heldOut) return {Placement{}};
+    for (int t : kThresholds)
+        if (font.augment || t == 128) out.push_back(Placement{0, 0, 0, t});
+    const int shifts = envInt("AUG_SHIFTS", 3), shiftMax = envInt("AUG_SHIFTMAX", 46);
+    if (em <= shiftMax)
+        for (int k = 1; k < shifts; ++k) {
+            const int step = 64 * k / shifts;
+            if (envInt("AUG_GRID", 0)) {
+                out.push_back(Placement{step, 0, 0, 128});
+                out.push_back(Placement{0, step, 0, 128});
+            }
+            out.push_back(Placement{step, step, 0, 128});
+        }
+    const int bold = envInt("AUG_BOLD", 0), boldMax = envInt("AUG_BOLDMAX", 0);
+    if (bold && font.serif && em <= boldMax) out.push_back(Placement{0, 0, bold, 128});
+    return out;
 }
 
 std::vector<Sample> renderAll(const std::vector<Code>& codes, int jobs) {
@@ -423,14 +468,29 @@ std::vector<Sample> renderAll(const std::vector<Code>& codes, int jobs) {
         bool heldOutSize;
     };
     std::vector<Job> work;
+    std::map<const Font*, std::string> files;
     for (const Font& f : kFonts) {
-        if (!fs::exists(f.path)) throw std::runtime_error(std::string("missing font ") + f.path);
+        std::ifstream in(f.path, std::ios::binary);
+        if (!in) throw std::runtime_error(std::string("missing font ") + f.path);
+        files[&f].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         for (int em : kTrainSizes)
             work.push_back({&f, em, false});
+        if (!f.heldOut && std::getenv("AUG_SIZES")) {
+            std::string list = std::getenv("AUG_SIZES");
+            for (size_t at = 0; at < list.size();) {
+                const size_t comma = std::min(list.find(',', at), list.size());
+                work.push_back({&f, std::atoi(list.substr(at, comma - at).c_str()), false});
+                at = comma + 1;
+            }
+        }
         for (int em : kHeldOutSizes)
             work.push_back({&f, em, true});
     }
-    std::vector<std::vector<Sample>> parts(work.size());
+    // Each job renders into its own stretch of one array, which is then closed up in job order.
+    std::vector<size_t> first(work.size() + 1, 0), count(work.size(), 0);
+    for (size_t j = 0; j < work.size(); ++j)
+        first[j + 1] = first[j] + codes.size() * placementsOf(*work[j].font, work[j].em, work[j].heldOutSize).size();
+    std::vector<Sample> all(first.back());
     std::atomic<size_t> next{0};
     auto run = [&]() {
         FT_Library lib;
@@ -439,20 +499,19 @@ std::vector<Sample> renderAll(const std::vector<Code>& codes, int jobs) {
         for (size_t j; (j = next++) < work.size();) {
             const Job& job = work[j];
             FT_Face& face = faces[job.font];
-            if (!face) face = openJapaneseFace(lib, job.font->path);
+            if (!face) face = openJapaneseFace(lib, files.at(job.font));
             if (!face) continue;
+            const std::vector<Placement> placements = placementsOf(*job.font, job.em, job.heldOutSize);
             for (size_t c = 0; c < codes.size(); ++c)
-                for (int t : kThresholds) {
-                    // Held-out renders use the middle threshold only.
-                    if ((job.heldOutSize || job.font->heldOut || !job.font->augment) && t != 128) continue;
-                    Sample s;
+                for (const Placement& place : placements) {
+                    Sample& s = all[first[j] + count[j]];
                     s.code = int(c);
                     s.heldOutFont = job.font->heldOut;
                     s.heldOutSize = job.heldOutSize;
                     s.em = job.em;
                     if (renderSample(face, codes[c].unicode, codes[c].mark, codes[c].block == kSymbolT,
-                                     job.em, t, job.font->serif ? 1 : (job.font->heavy ? 2 : 0), s))
-                        parts[j].push_back(s);
+                                     job.em, place, job.font->serif ? 1 : (job.font->heavy ? 2 : 0), s))
+                        ++count[j];
                 }
         }
         for (auto& [font, face] : faces)
@@ -464,9 +523,12 @@ std::vector<Sample> renderAll(const std::vector<Code>& codes, int jobs) {
         threads.emplace_back(run);
     for (auto& t : threads)
         t.join();
-    std::vector<Sample> all;
-    for (auto& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
+    size_t end = 0;
+    for (size_t j = 0; j < work.size(); ++j) {
+        std::move(all.begin() + long(first[j]), all.begin() + long(first[j] + count[j]), all.begin() + long(end));
+        end += count[j];
+    }
+    all.resize(end);
     return all;
 }
 
