@@ -78,6 +78,10 @@ int regimeOf(int a) {
     return a <= 15 ? 0 : (a <= 23 ? 1 : (a <= 36 ? 2 : (a <= 48 ? 3 : 4)));
 }
 
+int regimeOfGroup(int group) {
+    return group % kRegimes;
+}
+
 // Debian's Japanese fonts (fonts-ipaexfont, fonts-noto-cjk and its extra weights, fonts-vlgothic,
 // fonts-horai-umefont); one is held out.
 const Font kFonts[] = {
@@ -111,10 +115,15 @@ constexpr int kSmallestTextEm = 25;
 constexpr double kFilterPassBudget = 1500;
 // What the full set reaches over every size, where the goals above are not all met: the check holds
 // these levels.
-constexpr double kReachedTop1Sizes = 0.986, kReachedTop1Font = 0.935, kReachedCoarseRecall = 0.980,
-                 kReachedFilterRecall = 0.998, kReachedFilterPassed = kFilterPassBudget;
+constexpr double kReachedTop1Sizes = 0.988, kReachedTop1Font = 0.940, kReachedCoarseRecall = 0.968,
+                 kReachedFilterRecall = 0.992, kReachedFilterPassed = kFilterPassBudget;
 // Grey renders thresholded at three levels: thin, regular and heavy strokes.
 const int kThresholds[] = {80, 128, 176};
+// Training renders up to this em are drawn at the pixel origin and also moved off it diagonally by
+// each further step of 1/kShiftSteps pixel (the middle threshold only): a glyph on the page falls
+// anywhere on the pixel grid, and at small sizes where an edge falls changes strokes by a pixel.
+constexpr int kShiftSteps = 3;
+constexpr int kShiftedUpToEm = 46;
 
 // Category keys in the dictionary's block order: the half-width blocks, the full-width symbols that
 // have vertical forms of their own and the full-width marks (horizontal lines only), the blocks of
@@ -315,22 +324,22 @@ FT_UInt glyphOf(FT_Face face, char32_t u, bool vertical) {
     return glyph;
 }
 
-// How a render is drawn: its outline moved by a fraction of a pixel (in 1/64 pixel) and emboldened
-// (by that many 1/64 pixel in all), and the grey level from which a pixel is ink.
+// How a render is drawn: its outline moved off the pixel origin by a fraction of a pixel (in 1/64
+// pixel), and the grey level from which a pixel is ink.
 struct Placement {
-    int dx = 0, dy = 0, bolden = 0;
+    int dx = 0, dy = 0;
     int threshold = 128;
     bool apply(FT_GlyphSlot slot) const {
-        if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return true;
-        if (bolden && FT_Outline_Embolden(&slot->outline, bolden)) return false;
-        if (dx || dy) FT_Outline_Translate(&slot->outline, dx, dy);
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE && (dx || dy))
+            FT_Outline_Translate(&slot->outline, dx, dy);
         return true;
     }
 };
 
 // Draws mark after the glyph the face's slot holds, at the pen advance, into one grey image (ink,
 // described by out).
-bool appendMark(FT_Face face, char32_t mark, const Placement& place, std::vector<uint8_t>& ink, FT_Bitmap& out) {
+bool appendMark(FT_Face face, char32_t mark, const Placement& place, std::vector<uint8_t>& ink,
+                FT_Bitmap& out) {
     struct Placed {
         std::vector<uint8_t> grey;
         int left, top, width, rows;
@@ -434,30 +443,18 @@ FT_Face openJapaneseFace(FT_Library lib, const std::string& file) {
     return face;
 }
 
-int envInt(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    return v ? std::atoi(v) : fallback;
-}
-
 // The renders of one font at one em size. Held-out renders are drawn once, at the pixel origin and
 // the middle threshold.
 std::vector<Placement> placementsOf(const Font& font, int em, bool heldOutSize) {
-    std::vector<Placement> out;
     if (heldOutSize || font.heldOut) return {Placement{}};
+    std::vector<Placement> out;
     for (int t : kThresholds)
-        if (font.augment || t == 128) out.push_back(Placement{0, 0, 0, t});
-    const int shifts = envInt("AUG_SHIFTS", 3), shiftMax = envInt("AUG_SHIFTMAX", 46);
-    if (em <= shiftMax)
-        for (int k = 1; k < shifts; ++k) {
-            const int step = 64 * k / shifts;
-            if (envInt("AUG_GRID", 0)) {
-                out.push_back(Placement{step, 0, 0, 128});
-                out.push_back(Placement{0, step, 0, 128});
-            }
-            out.push_back(Placement{step, step, 0, 128});
+        if (font.augment || t == 128) out.push_back(Placement{0, 0, t});
+    if (em <= kShiftedUpToEm)
+        for (int k = 1; k < kShiftSteps; ++k) {
+            const int step = 64 * k / kShiftSteps;
+            out.push_back(Placement{step, step, 128});
         }
-    const int bold = envInt("AUG_BOLD", 0), boldMax = envInt("AUG_BOLDMAX", 0);
-    if (bold && font.serif && em <= boldMax) out.push_back(Placement{0, 0, bold, 128});
     return out;
 }
 
@@ -475,21 +472,14 @@ std::vector<Sample> renderAll(const std::vector<Code>& codes, int jobs) {
         files[&f].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         for (int em : kTrainSizes)
             work.push_back({&f, em, false});
-        if (!f.heldOut && std::getenv("AUG_SIZES")) {
-            std::string list = std::getenv("AUG_SIZES");
-            for (size_t at = 0; at < list.size();) {
-                const size_t comma = std::min(list.find(',', at), list.size());
-                work.push_back({&f, std::atoi(list.substr(at, comma - at).c_str()), false});
-                at = comma + 1;
-            }
-        }
         for (int em : kHeldOutSizes)
             work.push_back({&f, em, true});
     }
     // Each job renders into its own stretch of one array, which is then closed up in job order.
     std::vector<size_t> first(work.size() + 1, 0), count(work.size(), 0);
     for (size_t j = 0; j < work.size(); ++j)
-        first[j + 1] = first[j] + codes.size() * placementsOf(*work[j].font, work[j].em, work[j].heldOutSize).size();
+        first[j + 1] =
+            first[j] + codes.size() * placementsOf(*work[j].font, work[j].em, work[j].heldOutSize).size();
     std::vector<Sample> all(first.back());
     std::atomic<size_t> next{0};
     auto run = [&]() {
@@ -525,7 +515,8 @@ std::vector<Sample> renderAll(const std::vector<Code>& codes, int jobs) {
         t.join();
     size_t end = 0;
     for (size_t j = 0; j < work.size(); ++j) {
-        std::move(all.begin() + long(first[j]), all.begin() + long(first[j] + count[j]), all.begin() + long(end));
+        std::move(all.begin() + long(first[j]), all.begin() + long(first[j] + count[j]),
+                  all.begin() + long(end));
         end += count[j];
     }
     all.resize(end);
@@ -580,12 +571,18 @@ int cityBlock(const Detail& a, const Detail& b) {
 // Rivals (the nearest entry of another code) closer than this share of the median rival distance
 // make merging a code's entries dearer.
 constexpr double kRivalReach = 0.4;
+// Merging entries that cover the two smallest regimes costs this many times more: there a stroke is
+// a pixel or two wide and one centre for two enlargements blurs it, while the larger regimes' shapes
+// differ little and share entries well.
+constexpr int kKeptRegime = 1;
+constexpr double kKeptRegimeCost = 3.0;
 
 // One entry per code, normalisation regime and stroke style: the median of its training samples.
 // While the entries exceed the budget, two entries of one code become one (the median of both sample
 // sets). The pair merged first is the one whose centres lie closest, weighed against the distance
 // from them to the nearest entry of another code in the same regime and style: a code with a
 // look-alike close by keeps its separate entries, the others merge where their shapes differ least.
+// Pairs that reach into the small regimes cost more (kKeptRegimeCost), so the larger ones merge first.
 std::vector<Entry> buildEntries(const std::vector<Sample>& samples, size_t codeCount, size_t budget, int jobs,
                                 std::vector<int>& entryOf) {
     std::vector<std::array<std::vector<const Sample*>, kGroups>> byCode(codeCount);
@@ -653,7 +650,13 @@ std::vector<Entry> buildEntries(const std::vector<Sample>& samples, size_t codeC
             for (size_t j = i + 1; j < list.size(); ++j) {
                 const int64_t d = cityBlock(list[i].centre, list[j].centre);
                 const double rival = std::max(1, std::min(std::min(list[i].rival, list[j].rival), reach));
-                const int64_t cost = int64_t(double(d) * 4096 * std::pow(double(reach) / rival, 3.0));
+                int smallest = kRegimes;
+                for (const Cluster* k : {&list[i], &list[j]})
+                    for (int g : k->groups)
+                        smallest = std::min(smallest, regimeOfGroup(g));
+                const double weight = smallest <= kKeptRegime ? kKeptRegimeCost : 1.0;
+                const int64_t cost =
+                    int64_t(double(d) * 4096 * weight * std::pow(double(reach) / rival, 3.0));
                 if (best[0] < 0 || cost < best[0]) best = {cost, int64_t(c), int64_t(i), int64_t(j)};
             }
         return best;
