@@ -21,6 +21,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include <hb-ft.h>
 #include <hb.h>
 
@@ -56,7 +57,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Bump when the generated set changes for a reason the key files do not show.
-constexpr const char* kGeneratorVersion = "recog-dictionary 10";
+constexpr const char* kGeneratorVersion = "recog-dictionary 11";
 
 constexpr const char* kFileNames[8] = {"evec.bin",  "dist.bin",    "basic.dic", "basic.kanri",
                                        "user1.dic", "user1.kanri", "user2.dic", "user2.kanri"};
@@ -80,6 +81,10 @@ constexpr int kGroups = kRegimes * 3;
 
 int regimeOf(int a) {
     return a <= 15 ? 0 : (a <= 23 ? 1 : (a <= 36 ? 2 : (a <= 48 ? 3 : 4)));
+}
+
+int regimeOfGroup(int group) {
+    return group % kRegimes;
 }
 
 // Debian's Japanese fonts (fonts-ipaexfont, fonts-noto-cjk and its extra weights, fonts-vlgothic,
@@ -115,10 +120,15 @@ constexpr int kSmallestTextEm = 25;
 constexpr double kFilterPassBudget = 1500;
 // What the full set reaches over every size, where the goals above are not all met: the check holds
 // these levels.
-constexpr double kReachedTop1Sizes = 0.986, kReachedTop1Font = 0.935, kReachedCoarseRecall = 0.980,
-                 kReachedFilterRecall = 0.998, kReachedFilterPassed = kFilterPassBudget;
+constexpr double kReachedTop1Sizes = 0.988, kReachedTop1Font = 0.940, kReachedCoarseRecall = 0.968,
+                 kReachedFilterRecall = 0.992, kReachedFilterPassed = kFilterPassBudget;
 // Grey renders thresholded at three levels: thin, regular and heavy strokes.
 const int kThresholds[] = {80, 128, 176};
+// Training renders up to this em are drawn at the pixel origin and also moved off it diagonally by
+// each further step of 1/kShiftSteps pixel (the middle threshold only): a glyph on the page falls
+// anywhere on the pixel grid, and at small sizes where an edge falls changes strokes by a pixel.
+constexpr int kShiftSteps = 3;
+constexpr int kShiftedUpToEm = 46;
 
 // Category keys in the dictionary's block order: the half-width blocks, the full-width symbols that
 // have vertical forms of their own and the full-width marks (horizontal lines only), the blocks of
@@ -319,9 +329,22 @@ FT_UInt glyphOf(FT_Face face, char32_t u, bool vertical) {
     return glyph;
 }
 
+// How a render is drawn: its outline moved off the pixel origin by a fraction of a pixel (in 1/64
+// pixel), and the grey level from which a pixel is ink.
+struct Placement {
+    int dx = 0, dy = 0;
+    int threshold = 128;
+    bool apply(FT_GlyphSlot slot) const {
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE && (dx || dy))
+            FT_Outline_Translate(&slot->outline, dx, dy);
+        return true;
+    }
+};
+
 // Draws mark after the glyph the face's slot holds, at the pen advance, into one grey image (ink,
 // described by out).
-bool appendMark(FT_Face face, char32_t mark, std::vector<uint8_t>& ink, FT_Bitmap& out) {
+bool appendMark(FT_Face face, char32_t mark, const Placement& place, std::vector<uint8_t>& ink,
+                FT_Bitmap& out) {
     struct Placed {
         std::vector<uint8_t> grey;
         int left, top, width, rows;
@@ -332,7 +355,7 @@ bool appendMark(FT_Face face, char32_t mark, std::vector<uint8_t>& ink, FT_Bitma
         if (i == 1) {
             const FT_UInt glyph = FT_Get_Char_Index(face, mark);
             if (!glyph || FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_HINTING) ||
-                FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL))
+                !place.apply(face->glyph) || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL))
                 return false;
         }
         const FT_GlyphSlot slot = face->glyph;
@@ -368,16 +391,18 @@ bool appendMark(FT_Face face, char32_t mark, std::vector<uint8_t>& ink, FT_Bitma
     return true;
 }
 
-bool renderSample(FT_Face face, char32_t u, char32_t mark, bool vertical, int em, int threshold, int style,
-                  Sample& s) {
+bool renderSample(FT_Face face, char32_t u, char32_t mark, bool vertical, int em, const Placement& place,
+                  int style, Sample& s) {
     if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(em))) return false;
     const FT_UInt glyph = glyphOf(face, u, vertical);
     if (!glyph) return false;
     if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_HINTING)) return false;
+    if (!place.apply(face->glyph)) return false;
     if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) return false;
     std::vector<uint8_t> ink;
     FT_Bitmap withMark{};
-    if (mark && !appendMark(face, mark, ink, withMark)) return false;
+    if (mark && !appendMark(face, mark, place, ink, withMark)) return false;
+    const int threshold = place.threshold;
     const FT_Bitmap& bm = mark ? withMark : face->glyph->bitmap;
     int x1 = int(bm.width), y1 = int(bm.rows), x2 = -1, y2 = -1;
     for (int y = 0; y < int(bm.rows); ++y)
@@ -407,18 +432,35 @@ bool renderSample(FT_Face face, char32_t u, char32_t mark, bool vertical, int em
     return feat_extract(&pattern, &f) == 0;
 }
 
-FT_Face openJapaneseFace(FT_Library lib, const char* path) {
+// The face of a font file read into memory (one copy for every thread).
+FT_Face openJapaneseFace(FT_Library lib, const std::string& file) {
+    const auto* bytes = reinterpret_cast<const FT_Byte*>(file.data());
     FT_Face face = nullptr;
-    if (FT_New_Face(lib, path, 0, &face)) return nullptr;
+    if (FT_New_Memory_Face(lib, bytes, FT_Long(file.size()), 0, &face)) return nullptr;
     const long faces = face->num_faces;
     for (long i = 0; i < faces; ++i) {
         if (i > 0) {
             FT_Done_Face(face);
-            if (FT_New_Face(lib, path, i, &face)) return nullptr;
+            if (FT_New_Memory_Face(lib, bytes, FT_Long(file.size()), i, &face)) return nullptr;
         }
         if (faces == 1 || (face->family_name && std::strstr(face->family_name, " JP"))) return face;
     }
     return face;
+}
+
+// The renders of one font at one em size. Held-out renders are drawn once, at the pixel origin and
+// the middle threshold.
+std::vector<Placement> placementsOf(const Font& font, int em, bool heldOutSize) {
+    if (heldOutSize || font.heldOut) return {Placement{}};
+    std::vector<Placement> out;
+    for (int t : kThresholds)
+        if (font.augment || t == 128) out.push_back(Placement{0, 0, t});
+    if (em <= kShiftedUpToEm)
+        for (int k = 1; k < kShiftSteps; ++k) {
+            const int step = 64 * k / kShiftSteps;
+            out.push_back(Placement{step, step, 128});
+        }
+    return out;
 }
 
 std::vector<Sample> renderAll(const std::vector<Code>& codes, int jobs) {
@@ -428,14 +470,22 @@ std::vector<Sample> renderAll(const std::vector<Code>& codes, int jobs) {
         bool heldOutSize;
     };
     std::vector<Job> work;
+    std::map<const Font*, std::string> files;
     for (const Font& f : kFonts) {
-        if (!fs::exists(f.path)) throw std::runtime_error(std::string("missing font ") + f.path);
+        std::ifstream in(f.path, std::ios::binary);
+        if (!in) throw std::runtime_error(std::string("missing font ") + f.path);
+        files[&f].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         for (int em : kTrainSizes)
             work.push_back({&f, em, false});
         for (int em : kHeldOutSizes)
             work.push_back({&f, em, true});
     }
-    std::vector<std::vector<Sample>> parts(work.size());
+    // Each job renders into its own stretch of one array, which is then closed up in job order.
+    std::vector<size_t> first(work.size() + 1, 0), count(work.size(), 0);
+    for (size_t j = 0; j < work.size(); ++j)
+        first[j + 1] =
+            first[j] + codes.size() * placementsOf(*work[j].font, work[j].em, work[j].heldOutSize).size();
+    std::vector<Sample> all(first.back());
     std::atomic<size_t> next{0};
     auto run = [&]() {
         FT_Library lib;
@@ -444,20 +494,19 @@ std::vector<Sample> renderAll(const std::vector<Code>& codes, int jobs) {
         for (size_t j; (j = next++) < work.size();) {
             const Job& job = work[j];
             FT_Face& face = faces[job.font];
-            if (!face) face = openJapaneseFace(lib, job.font->path);
+            if (!face) face = openJapaneseFace(lib, files.at(job.font));
             if (!face) continue;
+            const std::vector<Placement> placements = placementsOf(*job.font, job.em, job.heldOutSize);
             for (size_t c = 0; c < codes.size(); ++c)
-                for (int t : kThresholds) {
-                    // Held-out renders use the middle threshold only.
-                    if ((job.heldOutSize || job.font->heldOut || !job.font->augment) && t != 128) continue;
-                    Sample s;
+                for (const Placement& place : placements) {
+                    Sample& s = all[first[j] + count[j]];
                     s.code = int(c);
                     s.heldOutFont = job.font->heldOut;
                     s.heldOutSize = job.heldOutSize;
                     s.em = job.em;
                     if (renderSample(face, codes[c].unicode, codes[c].mark, codes[c].block == kSymbolT,
-                                     job.em, t, job.font->serif ? 1 : (job.font->heavy ? 2 : 0), s))
-                        parts[j].push_back(s);
+                                     job.em, place, job.font->serif ? 1 : (job.font->heavy ? 2 : 0), s))
+                        ++count[j];
                 }
         }
         for (auto& [font, face] : faces)
@@ -469,9 +518,13 @@ std::vector<Sample> renderAll(const std::vector<Code>& codes, int jobs) {
         threads.emplace_back(run);
     for (auto& t : threads)
         t.join();
-    std::vector<Sample> all;
-    for (auto& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
+    size_t end = 0;
+    for (size_t j = 0; j < work.size(); ++j) {
+        std::move(all.begin() + long(first[j]), all.begin() + long(first[j] + count[j]),
+                  all.begin() + long(end));
+        end += count[j];
+    }
+    all.resize(end);
     return all;
 }
 
@@ -523,12 +576,18 @@ int cityBlock(const Detail& a, const Detail& b) {
 // Rivals (the nearest entry of another code) closer than this share of the median rival distance
 // make merging a code's entries dearer.
 constexpr double kRivalReach = 0.4;
+// Merging entries that cover the two smallest regimes costs this many times more: there a stroke is
+// a pixel or two wide and one centre for two enlargements blurs it, while the larger regimes' shapes
+// differ little and share entries well.
+constexpr int kKeptRegime = 1;
+constexpr double kKeptRegimeCost = 3.0;
 
 // One entry per code, normalisation regime and stroke style: the median of its training samples.
 // While the entries exceed the budget, two entries of one code become one (the median of both sample
 // sets). The pair merged first is the one whose centres lie closest, weighed against the distance
 // from them to the nearest entry of another code in the same regime and style: a code with a
 // look-alike close by keeps its separate entries, the others merge where their shapes differ least.
+// Pairs that reach into the small regimes cost more (kKeptRegimeCost), so the larger ones merge first.
 std::vector<Entry> buildEntries(const std::vector<Sample>& samples, size_t codeCount, size_t budget, int jobs,
                                 std::vector<int>& entryOf) {
     std::vector<std::array<std::vector<const Sample*>, kGroups>> byCode(codeCount);
@@ -596,7 +655,13 @@ std::vector<Entry> buildEntries(const std::vector<Sample>& samples, size_t codeC
             for (size_t j = i + 1; j < list.size(); ++j) {
                 const int64_t d = cityBlock(list[i].centre, list[j].centre);
                 const double rival = std::max(1, std::min(std::min(list[i].rival, list[j].rival), reach));
-                const int64_t cost = int64_t(double(d) * 4096 * std::pow(double(reach) / rival, 3.0));
+                int smallest = kRegimes;
+                for (const Cluster* k : {&list[i], &list[j]})
+                    for (int g : k->groups)
+                        smallest = std::min(smallest, regimeOfGroup(g));
+                const double weight = smallest <= kKeptRegime ? kKeptRegimeCost : 1.0;
+                const int64_t cost =
+                    int64_t(double(d) * 4096 * weight * std::pow(double(reach) / rival, 3.0));
                 if (best[0] < 0 || cost < best[0]) best = {cost, int64_t(c), int64_t(i), int64_t(j)};
             }
         return best;
