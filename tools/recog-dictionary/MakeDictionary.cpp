@@ -57,7 +57,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Bump when the generated set changes for a reason the key files do not show.
-constexpr const char* kGeneratorVersion = "recog-dictionary 11";
+constexpr const char* kGeneratorVersion = "recog-dictionary 12";
 
 constexpr const char* kFileNames[8] = {"evec.bin",  "dist.bin",    "basic.dic", "basic.kanri",
                                        "user1.dic", "user1.kanri", "user2.dic", "user2.kanri"};
@@ -119,9 +119,10 @@ constexpr int kSmallestTextEm = 25;
 // The most entries the coarse filter may pass on average.
 constexpr double kFilterPassBudget = 1500;
 // What the full set reaches over every size, where the goals above are not all met: the check holds
-// these levels.
-constexpr double kReachedTop1Sizes = 0.988, kReachedTop1Font = 0.940, kReachedCoarseRecall = 0.968,
-                 kReachedFilterRecall = 0.992, kReachedFilterPassed = kFilterPassBudget;
+// these levels. Top-1 on the held-out sizes of the training fonts (read with the MQDF refinement)
+// meets its goal over every size.
+constexpr double kReachedTop1Sizes = 0.995, kReachedTop1Font = 0.960, kReachedCoarseRecall = 0.968,
+                 kReachedFilterRecall = 0.994, kReachedFilterPassed = kFilterPassBudget;
 // Grey renders thresholded at three levels: thin, regular and heavy strokes.
 const int kThresholds[] = {80, 128, 176};
 // Training renders up to this em are drawn at the pixel origin and also moved off it diagonally by
@@ -1303,7 +1304,8 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
             margins[size_t(d)] = int(std::lround(factor * deviation[size_t(d)]));
     };
     double chosen = -1, written = -1;
-    for (double factor : {0.0, 0.5, 1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 6.0, 8.0, 12.0}) {
+    for (double factor :
+         {0.0, 0.5, 1.0, 1.25, 1.375, 1.5, 1.75, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 6.0, 8.0, 12.0}) {
         setMargins(factor);
         writeSet(out, codes, entries, projection, margins);
         written = factor;
