@@ -487,6 +487,19 @@ std::vector<Sample> renderAll(const std::vector<Code>& codes, int jobs) {
         first[j + 1] =
             first[j] + codes.size() * placementsOf(*work[j].font, work[j].em, work[j].heldOutSize).size();
     std::vector<Sample> all(first.back());
+    // HarfBuzz interns language tags and builds its shaping tables on first use, once for the
+    // process; one vertical shaping here, before the workers start, does that on this thread.
+    {
+        FT_Library lib;
+        if (FT_Init_FreeType(&lib) == 0) {
+            if (FT_Face face = openJapaneseFace(lib, files.begin()->second)) {
+                FT_Set_Pixel_Sizes(face, 0, 32);
+                glyphOf(face, U'\u3001', true);
+                FT_Done_Face(face);
+            }
+            FT_Done_FreeType(lib);
+        }
+    }
     std::atomic<size_t> next{0};
     auto run = [&]() {
         FT_Library lib;
