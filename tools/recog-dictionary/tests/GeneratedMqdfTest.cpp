@@ -1,8 +1,7 @@
 // The generated set's MQDF eigenspace as the engine loads it: after the engine's initialisation
 // vumo_ocr_init_mqdf takes it, one-character recognition then refines its candidates with it and
 // still reads the test sentence; a cut-short copy is refused and the engine reads on without it.
-#include "CodePage.h"
-#include "ReadingKey.h"
+#include "TestSentence.h"
 #include "glyphread/VumoOcr.h"
 #include "qv/testing/TestEnv.h"
 
@@ -19,22 +18,9 @@
 
 namespace {
 
-struct Char {
-    char32_t unicode;
-    uint16_t sjis;
-};
-
-// 日本語の文字認識テスト
-const Char kSentence[] = {{U'日', 0x93FA}, {U'本', 0x967B}, {U'語', 0x8CEA}, {U'の', 0x82CC},
-                          {U'文', 0x95B6}, {U'字', 0x8E9A}, {U'認', 0x9446}, {U'識', 0x8EAF},
-                          {U'テ', 0x8365}, {U'ス', 0x8358}, {U'ト', 0x8367}};
-
-bool readRight(uint16_t read, const Char& c) {
-    if (read == c.sjis) return true;
-    qv::recogdic::CodePage codes;
-    const char32_t u = codes.unicodeOf(read);
-    return u != 0 && qv::recogdic::readingKey(u) == qv::recogdic::readingKey(c.unicode);
-}
+using qv::recogdic::testing::Char;
+using qv::recogdic::testing::kSentence;
+using qv::recogdic::testing::readRight;
 
 // One glyph on a white 1-bit page at 300 dpi; the image record's area is its ink box widened by 2
 // pixels.

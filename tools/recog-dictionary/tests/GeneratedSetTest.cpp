@@ -1,7 +1,6 @@
 // The generated dictionary set as the engine uses it: loaded by the engine's loader, it classifies
 // renders of a sentence in a font it was not made from, and in one it was made from, at several sizes.
-#include "CodePage.h"
-#include "ReadingKey.h"
+#include "TestSentence.h"
 #include "codes/CodeTables.h"
 #include "dict/DictionarySet.h"
 #include "feature/Feature.h"
@@ -22,25 +21,9 @@
 
 namespace {
 
-struct Char {
-    char32_t unicode;
-    uint16_t sjis;
-};
-
-// 日本語の文字認識テスト
-const Char kSentence[] = {{U'日', 0x93FA}, {U'本', 0x967B}, {U'語', 0x8CEA}, {U'の', 0x82CC},
-                          {U'文', 0x95B6}, {U'字', 0x8E9A}, {U'認', 0x9446}, {U'識', 0x8EAF},
-                          {U'テ', 0x8365}, {U'ス', 0x8358}, {U'ト', 0x8367}};
-
-// Right when the first candidate is the character or one no shape tells it apart from (on the full
-// code set the kanji 卜 and the katakana ト are one shape in some fonts; the engine's context check
-// separates them).
-bool readRight(uint16_t read, const Char& c) {
-    if (read == c.sjis) return true;
-    qv::recogdic::CodePage codes;
-    const char32_t u = codes.unicodeOf(read);
-    return u != 0 && qv::recogdic::readingKey(u) == qv::recogdic::readingKey(c.unicode);
-}
+using qv::recogdic::testing::Char;
+using qv::recogdic::testing::kSentence;
+using qv::recogdic::testing::readRight;
 
 struct Feature {
     std::array<uint8_t, kFeatureLength> detail{};
