@@ -13,6 +13,7 @@
 #include "CodePage.h"
 #include "Mqdf.h"
 #include "ReadingKey.h"
+#include "SymmetricEigen.h"
 #include "codes/CodeTables.h"
 #include "codes/HalfFull.h"
 #include "dict/DictionarySet.h"
@@ -57,7 +58,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Bump when the generated set changes for a reason the key files do not show.
-constexpr const char* kGeneratorVersion = "recog-dictionary 12";
+constexpr const char* kGeneratorVersion = "recog-dictionary 13";
 
 constexpr const char* kFileNames[8] = {"evec.bin",  "dist.bin",    "basic.dic", "basic.kanri",
                                        "user1.dic", "user1.kanri", "user2.dic", "user2.kanri"};
@@ -718,48 +719,6 @@ std::vector<Entry> buildEntries(const std::vector<Sample>& samples, size_t codeC
     return entries;
 }
 
-// Symmetric eigen-decomposition by cyclic Jacobi rotations: a (n x n) is destroyed, the eigenvalues
-// are returned and the eigenvectors written as the columns of v.
-std::vector<double> jacobi(std::vector<double>& a, int n, std::vector<double>& v) {
-    v.assign(size_t(n) * n, 0);
-    for (int i = 0; i < n; ++i)
-        v[size_t(i) * n + i] = 1;
-    for (int sweep = 0; sweep < 60; ++sweep) {
-        double off = 0;
-        for (int p = 0; p < n; ++p)
-            for (int q = p + 1; q < n; ++q)
-                off += a[size_t(p) * n + q] * a[size_t(p) * n + q];
-        if (off < 1e-18) break;
-        for (int p = 0; p < n; ++p)
-            for (int q = p + 1; q < n; ++q) {
-                const double apq = a[size_t(p) * n + q];
-                if (std::fabs(apq) < 1e-300) continue;
-                const double theta = (a[size_t(q) * n + q] - a[size_t(p) * n + p]) / (2 * apq);
-                const double t = (theta >= 0 ? 1 : -1) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
-                const double c = 1 / std::sqrt(t * t + 1), s = t * c;
-                for (int k = 0; k < n; ++k) {
-                    const double akp = a[size_t(k) * n + p], akq = a[size_t(k) * n + q];
-                    a[size_t(k) * n + p] = c * akp - s * akq;
-                    a[size_t(k) * n + q] = s * akp + c * akq;
-                }
-                for (int k = 0; k < n; ++k) {
-                    const double apk = a[size_t(p) * n + k], aqk = a[size_t(q) * n + k];
-                    a[size_t(p) * n + k] = c * apk - s * aqk;
-                    a[size_t(q) * n + k] = s * apk + c * aqk;
-                }
-                for (int k = 0; k < n; ++k) {
-                    const double vkp = v[size_t(k) * n + p], vkq = v[size_t(k) * n + q];
-                    v[size_t(k) * n + p] = c * vkp - s * vkq;
-                    v[size_t(k) * n + q] = s * vkp + c * vkq;
-                }
-            }
-    }
-    std::vector<double> values(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        values[size_t(i)] = a[size_t(i) * n + i];
-    return values;
-}
-
 // Discriminant directions of the entries: the 16 leading solutions of Sb w = l Sw w, as 16-bit
 // coefficients scaled so that no 16-bit partial sum of the training renders comes within a quarter
 // of wrapping.
@@ -830,18 +789,22 @@ std::vector<int16_t> discriminant(const std::vector<Sample>& samples, const std:
         for (int j = 0; j < n; ++j)
             mt[size_t(i) * n + j] = m[size_t(j) * n + i];
     solveLower(mt); // L^-1 (L^-1 Sb)^T = L^-1 Sb L^-T (symmetric)
-    std::vector<double> vectors;
-    std::vector<double> values = jacobi(mt, n, vectors);
+    qv::recogdic::SymmetricEigen eigen;
+    if (!eigen.decompose(mt, n)) throw std::runtime_error("the discriminant directions did not converge");
+    const std::vector<double>& values = eigen.values();
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return values[size_t(a)] > values[size_t(b)]; });
+    order.resize(kCoarseLength);
+    std::vector<double> vectors;
+    eigen.vectors(order, vectors);
     std::vector<int16_t> projection(kProjectionValues, 0);
     for (int r = 0; r < kCoarseLength; ++r) {
         // w = L^-T u
         std::vector<double> w(n);
         for (int i = 0; i < n; ++i)
-            w[size_t(i)] = vectors[size_t(i) * n + order[size_t(r)]];
+            w[size_t(i)] = vectors[size_t(i) * kCoarseLength + size_t(r)];
         for (int i = n - 1; i >= 0; --i) {
             double s = w[size_t(i)];
             for (int k = i + 1; k < n; ++k)
