@@ -336,10 +336,9 @@ FT_UInt glyphOf(FT_Face face, char32_t u, bool vertical) {
 struct Placement {
     int dx = 0, dy = 0;
     int threshold = 128;
-    bool apply(FT_GlyphSlot slot) const {
+    void apply(FT_GlyphSlot slot) const {
         if (slot->format == FT_GLYPH_FORMAT_OUTLINE && (dx || dy))
             FT_Outline_Translate(&slot->outline, dx, dy);
-        return true;
     }
 };
 
@@ -356,9 +355,9 @@ bool appendMark(FT_Face face, char32_t mark, const Placement& place, std::vector
     for (int i = 0; i < 2; ++i) {
         if (i == 1) {
             const FT_UInt glyph = FT_Get_Char_Index(face, mark);
-            if (!glyph || FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_HINTING) ||
-                !place.apply(face->glyph) || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL))
-                return false;
+            if (!glyph || FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_HINTING)) return false;
+            place.apply(face->glyph);
+            if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) return false;
         }
         const FT_GlyphSlot slot = face->glyph;
         Placed& p = parts[i];
@@ -399,7 +398,7 @@ bool renderSample(FT_Face face, char32_t u, char32_t mark, bool vertical, int em
     const FT_UInt glyph = glyphOf(face, u, vertical);
     if (!glyph) return false;
     if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_HINTING)) return false;
-    if (!place.apply(face->glyph)) return false;
+    place.apply(face->glyph);
     if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) return false;
     std::vector<uint8_t> ink;
     FT_Bitmap withMark{};
