@@ -81,6 +81,13 @@ function(qv_add_gtest)
   set_property(TARGET ${T_NAME} PROPERTY QV_TEST ON)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qvtestmain GTest::gtest GTest::gmock)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(NOT QV_TEST_DEBUG_INFO AND NOT ASAN AND NOT TSAN)
+    # Each test program links its libraries statically, so their debug information is copied into
+    # every one of them (a quarter of a gigabyte for the home application's window tests, some
+    # twenty gigabytes for the tree). Failures report file and line from the assertions; the
+    # sanitizer trees, whose reports need the debug information, keep it.
+    target_link_options(${T_NAME} PRIVATE -Wl,--strip-debug)
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()

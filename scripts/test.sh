@@ -8,6 +8,7 @@ asan="${QV_ASAN_BUILD_DIR:-$here/build-asan}"
 jobs="$(nproc)"
 
 "$here/scripts/setup.sh"
+echo "== free disk before the build: $(df -h --output=avail "$here" | tail -1 | tr -d ' ')"
 "$here/scripts/build.sh"
 status=0
 (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 300) || status=1
