@@ -288,10 +288,10 @@ void QVQueryContentsController::didReceiveDetails(const QString& session, const 
 }
 
 void QVQueryContentsController::cancelSearch(std::function<void(const QStringList&)> completion) {
-    std::weak_ptr<QVQueryContentsController> weak = weak_from_this();
-    internalQueue_->async([weak, completion = std::move(completion)] {
-        auto self = weak.lock();
-        if (!self || self->lastErrorCode_ != 0 || self->overall_->isFinished()) return;
+    // The cancel holds the controller until it has run: a new search drops the one it replaces
+    // right after asking its cancel, and the engine must still hear of it.
+    internalQueue_->async([self = shared_from_this(), completion = std::move(completion)] {
+        if (self->lastErrorCode_ != 0 || self->overall_->isFinished()) return;
         QStringList ids;
         if (!self->subSessionIDs_.isEmpty())
             ids << self->subSessionIDs_.last();

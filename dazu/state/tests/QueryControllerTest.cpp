@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
+#include <thread>
 
 using namespace statetest;
 using qv::db::QVContentQueryPredicate;
@@ -236,6 +238,28 @@ TEST_F(QueryController, CancelNamesTheLastRequestOnly) {
     idle->cancelSearch([&](const QStringList&) { called = true; });
     idle->sessionID();
     EXPECT_FALSE(called);
+}
+
+TEST_F(QueryController, ACancelReachesTheEngineThoughItsControllerIsDroppedRightAfter) {
+    // The request is still being sent on the controller's queue when the cancel is asked and the
+    // last reference goes, as when a new search replaces the running one.
+    std::promise<void> sent;
+    bus->holdRequests(sent.get_future().share());
+    Seen seen;
+    auto c = start(200, seen);
+    ASSERT_TRUE(waitUntil([&] { return bus->requests().size() == 1; }));
+    c->cancelSearch([](const QStringList& ids) {
+        for (const QString& id : ids)
+            stateBus()->confirmCancel(id, 1, QString(), [](const QVXPCError&) {});
+    });
+    std::thread release([&sent] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        sent.set_value();
+    });
+    c.reset();
+    release.join();
+    ASSERT_TRUE(waitUntil([&] { return !bus->cancels().isEmpty(); }));
+    EXPECT_EQ(bus->cancels(), (QList<std::pair<QString, int>>{{bus->requests().first().sessionID, 1}}));
 }
 
 // ---- through the search action creator into the Files slice ----

@@ -20,6 +20,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <mutex>
 
 namespace statetest {
@@ -94,6 +95,11 @@ public:
     void setResponder(Responder r) {
         std::lock_guard lock(mutex_);
         responder_ = std::move(r);
+    }
+    // Request methods wait for `until` before they return, holding their caller's thread.
+    void holdRequests(std::shared_future<void> until) {
+        std::lock_guard lock(mutex_);
+        hold_ = std::move(until);
     }
     QList<Request> requests() const {
         std::lock_guard lock(mutex_);
@@ -180,11 +186,14 @@ private:
     QString record(Request r) {
         r.sessionID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         Responder responder;
+        std::shared_future<void> hold;
         {
             std::lock_guard lock(mutex_);
             requests_.append(r);
             responder = responder_;
+            hold = hold_;
         }
+        if (hold.valid()) hold.wait();
         if (responder) {
             // After the request method returns: the caller keeps the session id first.
             receive_.async([this, responder, r] { responder(*this, r); });
@@ -196,6 +205,7 @@ private:
     QList<Request> requests_;
     QList<std::pair<QString, int>> cancels_;
     Responder responder_;
+    std::shared_future<void> hold_;
     qv::SerialQueue receive_{"statetest.receive"};
 };
 
