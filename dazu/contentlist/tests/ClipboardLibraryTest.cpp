@@ -166,8 +166,9 @@ protected:
         const QString session = request.value("SESSIONID").toString();
         const std::string action = request.value("ACTION").toString().toStdString();
         QVProgressWndCtl* progress = QVProgressWndCtl::shareWndCtl();
+        // The run's start reaches the window through the main queue: it may not have come yet.
+        EXPECT_TRUE(waitUntil([&] { return progress->processSessionID() == session; }, 30000)) << action;
         EXPECT_TRUE(waitUntil([&] { return !progress->isShowing(); }, 30000)) << action;
-        EXPECT_EQ(progress->processSessionID(), session) << action;
     }
     // The window stands on the main window for the request now.
     void expectProgressShown() {
