@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QUuid>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <future>
@@ -96,7 +97,8 @@ public:
         std::lock_guard lock(mutex_);
         responder_ = std::move(r);
     }
-    // Request methods wait for `until` before they return, holding their caller's thread.
+    // Request methods wait for `until` (a minute at most) before they return, holding their
+    // caller's thread.
     void holdRequests(std::shared_future<void> until) {
         std::lock_guard lock(mutex_);
         hold_ = std::move(until);
@@ -193,7 +195,7 @@ private:
             responder = responder_;
             hold = hold_;
         }
-        if (hold.valid()) hold.wait();
+        if (hold.valid()) hold.wait_for(std::chrono::minutes(1));
         if (responder) {
             // After the request method returns: the caller keeps the session id first.
             receive_.async([this, responder, r] { responder(*this, r); });
