@@ -17,12 +17,14 @@ namespace {
 void takeImage(QVIMG* image, ImageDescriptionExHandle desc, device::QVIMG* out) {
     out->width = image->nWidth;
     out->height = image->nHeight;
-    out->bitsPerPixel = image->nDepth;
+    // The framework gives a grey JPEG's pixels depth 40 (grey levels, one byte a pixel).
+    const int depth = image->nDepth == 40 ? 8 : image->nDepth;
+    out->bitsPerPixel = depth;
     out->xResolution = desc && *desc ? (*desc)->hRes : 0;
     out->yResolution = desc && *desc ? (*desc)->vRes : 0;
     // The device layer's rows are packed: the framework's row padding is left behind.
-    const size_t rowBytes = image->nDepth == 1 ? (size_t(image->nWidth) + 7) / 8
-                                               : size_t(image->nWidth) * size_t(image->nDepth / 8);
+    const size_t rowBytes =
+        depth == 1 ? (size_t(image->nWidth) + 7) / 8 : size_t(image->nWidth) * size_t(depth / 8);
     out->pixels.clear();
     if (image->pData && image->nBPL >= int32_t(rowBytes) && image->nHeight > 0) {
         out->pixels.resize(rowBytes * size_t(image->nHeight));
