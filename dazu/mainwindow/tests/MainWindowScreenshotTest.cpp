@@ -1,6 +1,6 @@
 // Pictures of the main window on a virtual X server: the sidebar pane with its strip expanded (103)
 // and collapsed (28), light and dark, over the status bar, compared with the goldens in tests/goldens
-// within a tolerance. The sidebars are the stand-ins. Skipped without Xvfb. QV_UPDATE_GOLDENS=1
+// within a tolerance. The sidebars are the stand-ins. Skipped without Xvfb. QV_UPDATE_GOLDENS=<names>
 // writes the goldens.
 #include "WindowTestSupport.h"
 #include "dazu/mainwindow/QVHFolderListViewCtl.h"
@@ -67,7 +67,7 @@ TEST(MainWindowScreenshot, StripExpandedAndCollapsedLightAndDark) {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         qv::testing::compareWithGolden(window.centralWidget()->grab().toImage(),
-                                       QStringLiteral(QV_GOLDEN_DIR), c.golden, 4.0);
+                                       QStringLiteral(QV_GOLDEN_DIR), c.golden);
     }
     QApplication::setPalette(qv::testing::windowPalette(false));
 }
