@@ -9,6 +9,7 @@
 #include "dazu/common/Routes/MainWindowQueries.h"
 
 #include "qv/defaults/Defaults.h"
+#include "qv/strings/LocalizedString.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/WidgetApp.h"
 
@@ -39,9 +40,8 @@ TEST(MainWindowScreenshot, StripExpandedAndCollapsedLightAndDark) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(12);
     QApplication::setFont(font);
-    routesLocalizer() = [](const QString& key) {
-        return key == "IDS_Default_Window_Name" ? QString("Zove") : key;
-    };
+    // The application's own texts, so that the pictures show what a user reads.
+    routesLocalizer() = [](const QString& key) { return qv::strings::localizedString(key); };
     struct Case {
         bool expanded, dark;
         const char* golden;
