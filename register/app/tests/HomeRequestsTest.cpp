@@ -48,6 +48,13 @@ protected:
                 });
             }
         });
+        // The library's folder is the home folder, which the engine lists at the top level.
+        fixture->stack().performAndWait([&](qv::db::TransactionContext& t) {
+            for (const auto& f :
+                 t.fetchObjects<qv::db::QVFolderMO>(qv::db::FetchRequest::forClass<qv::db::QVFolderMO>(
+                     qv::db::Predicate::isNull(QStringLiteral("parentFolder")))))
+                f->setValue("isTopLevel", true);
+        });
         workLabel = labelID(*fixture, "Work");
         homeLabel = labelID(*fixture, "Home");
         fixture.reset(); // the engine is the store's one writer
@@ -186,4 +193,133 @@ TEST_F(HomeRequests, ContentSearchesGiveWhatTheStoreHoldsInBothVersions) {
     EXPECT_EQ(inTrash, trashed);
     const QVariantMap bad = replyOf(*peer, "bad");
     EXPECT_NE(bad.value("ERROR_CODE").toLongLong(), 0);
+}
+
+namespace {
+QString rowOf(const QString& objectId) {
+    return objectId.mid(objectId.lastIndexOf("/p") + 2);
+}
+} // namespace
+
+TEST_F(HomeRequests, StoreOnlyFileRequestsChangeWhatTheyNameAndNothingElse) {
+    ASSERT_GE(contents.size(), 3u);
+    const QString a = contents[0].objectId, b = contents[1].objectId, c = contents[2].objectId;
+    const QString prefix = contents[0].title.left(2);
+    const QStringList modifiedBefore =
+        sql("SELECT Z_PK || ':' || ifnull(modifiedDate, '') FROM Content ORDER BY Z_PK");
+    auto peer = home(
+        {request("ACTION_FILE_FAVORITE", "fav", {{"FILEIDS", QVariantList{a, b}}, {"FAVORITE", true}}),
+         request("ACTION_FILE_FAVORITE", "unfav", {{"FILEIDS", QVariantList{b}}, {"FAVORITE", false}}),
+         request("ACTION_FILE_INVOICE", "inv", {{"FILEIDS", QVariantList{c}}, {"ISINVOICE", true}}),
+         request("ACTION_FILE_METADATA_ADD", "add",
+                 {{"METAOPTIONTYPE", "PaymentMethod"}, {"METANAME", "Voucher"}}),
+         request("ACTION_FILE_METADATA_ADD", "addUnderContent",
+                 {{"METAOPTIONTYPE", "PaymentMethod"}, {"METANAME", "Stray"}, {"METAID", a}}),
+         request("ACTION_FILE_METADATA_ADD", "vendor",
+                 {{"METAOPTIONTYPE", "Vendor"}, {"METANAME", "Vouchers Ltd"}}),
+         request("ACTION_FILE_METADATA_INIT", "init", {{"METAOPTIONTYPE", QVariantList{"PaymentMethod"}}}),
+         request("ACTION_FILE_METADATA_SEARCH_CANDIDATES", "cand",
+                 {{"METAOPTIONTYPE", QVariantList{"Title"}},
+                  {"KEY_WORD", prefix},
+                  {"LIMIT_COUNT", 8},
+                  {"ISKEYWORDSEARCH", false}}),
+         request("ACTION_FILE_LIST_MANAGER", "listBad",
+                 {{"LIST_INFO", QVariantMap{{"Differences", "text"}}}})});
+
+    const qint64 store = raw(qv::reg::convertActionErrorToTaskError(qv::reg::ActErr_DBCoreDataError));
+    const struct {
+        const char* session;
+        qint64 code;
+    } codes[] = {{"fav", 0},    {"unfav", 0}, {"inv", 0},  {"add", 0},        {"addUnderContent", store},
+                 {"vendor", 0}, {"init", 0},  {"cand", 0}, {"listBad", store}};
+    for (const auto& k : codes)
+        EXPECT_EQ(replyOf(*peer, k.session).value("ERROR_CODE").toLongLong(), k.code) << k.session;
+
+    // Each reply lists the saved change of its content.
+    EXPECT_EQ(replyOf(*peer, "fav").value("FILES").toList().size(), 2);
+
+    // The store as sqlite3 reads it.
+    std::set<QString> favourites;
+    for (const auto& x : contents)
+        if (x.favorite) favourites.insert(rowOf(x.objectId));
+    favourites.insert(rowOf(a));
+    favourites.erase(rowOf(b));
+    const QStringList stored = sql("SELECT Z_PK FROM Content WHERE isFavorite = 1");
+    EXPECT_EQ(std::set<QString>(stored.begin(), stored.end()), favourites);
+    EXPECT_EQ(sql("SELECT isFavorite FROM Content WHERE Z_PK = " + rowOf(b)), QStringList{"0"});
+    EXPECT_EQ(sql("SELECT reserveInteger0 || ':' || reserveInteger1 FROM Content WHERE Z_PK = " + rowOf(c)),
+              QStringList{"1:0"});
+    // A favourite is no modification; an invoice is.
+    const QStringList modifiedAfter =
+        sql("SELECT Z_PK || ':' || ifnull(modifiedDate, '') FROM Content ORDER BY Z_PK");
+    ASSERT_EQ(modifiedAfter.size(), modifiedBefore.size());
+    for (qsizetype i = 0; i < modifiedAfter.size(); ++i)
+        if (!modifiedAfter[i].startsWith(rowOf(c) + ':')) EXPECT_EQ(modifiedAfter[i], modifiedBefore[i]);
+    EXPECT_EQ(sql("SELECT value FROM PaymentMethod WHERE value IN ('Voucher', 'Stray')"),
+              QStringList{"Voucher"});
+
+    // The listing and the candidates hold what the store holds.
+    const QVariantList listed =
+        replyOf(*peer, "init").value("METAINFOS").toMap().value("PaymentMethod").toList();
+    EXPECT_EQ(qint64(listed.size()), sql("SELECT count(*) FROM PaymentMethod").value(0).toLongLong());
+    QStringList candidates;
+    for (const QVariant& o : replyOf(*peer, "cand").value("METAINFOS").toMap().value("Title").toList())
+        candidates << o.toMap().value("value").toString();
+    candidates.sort();
+    QStringList titles =
+        sql("SELECT DISTINCT title FROM Content WHERE isInTrash = 0 AND docCollection IS NULL AND "
+            "substr(title, 1, 2) = '" +
+            prefix + "' LIMIT 8");
+    titles.sort();
+    EXPECT_EQ(candidates, titles);
+    EXPECT_FALSE(candidates.isEmpty());
+    EXPECT_EQ(sql("SELECT value FROM Vendor WHERE value = 'Vouchers Ltd'"), QStringList{"Vouchers Ltd"});
+
+    // Removing the new option by the id its reply gave.
+    QString voucher;
+    for (const QVariant& o : listed)
+        if (o.toMap().value("value") == "Voucher") voucher = o.toMap().value("code").toString();
+    ASSERT_FALSE(voucher.isEmpty());
+    peer.reset();
+    auto second = home({request("ACTION_FILE_METADATA_DELETE", "del",
+                                {{"METAIDS", QVariantMap{{"PaymentMethod", QVariantList{voucher}}}}}),
+                        request("ACTION_FILE_LIST_MANAGER", "listNone", {{"LIST_INFO", QVariantMap()}})});
+    EXPECT_EQ(replyOf(*second, "del").value("ERROR_CODE"), 0);
+    EXPECT_EQ(replyOf(*second, "listNone").value("ERROR_CODE"), 0);
+    EXPECT_TRUE(sql("SELECT value FROM PaymentMethod WHERE value = 'Voucher'").isEmpty());
+}
+
+TEST_F(HomeRequests, FolderListsOrderAndOpenState) {
+    const QStringList top = sql("SELECT Z_PK FROM Folder WHERE parentFolder IS NULL AND isTopLevel = 1");
+    auto peer = home({request("ACTION_FOLDER_INIT", "init")});
+    const QVariantMap init = replyOf(*peer, "init");
+    EXPECT_EQ(init.value("ERROR_CODE"), 0);
+    const QVariantList folders = init.value("FOLDERS").toList();
+    ASSERT_EQ(qint64(folders.size()), qint64(top.size()));
+    QStringList ids;
+    for (const QVariant& f : folders)
+        ids << f.toMap().value("objectId").toString();
+    ASSERT_FALSE(ids.isEmpty());
+    peer.reset();
+    QStringList reversed = ids;
+    std::reverse(reversed.begin(), reversed.end());
+    auto second =
+        home({request("ACTION_FOLDER_UNWRAP", "close", {{"OBJECTID", ids[0]}, {"UNWRAP_STATE", false}}),
+              request("ACTION_FOLDER_ORDER", "order", {{"FOLDERIDS", QVariant(reversed)}}),
+              request("ACTION_FOLDER_ORDER", "orderBad", {{"FOLDERIDS", QVariantList{contents[0].objectId}}}),
+              request("ACTION_FOLDER_SEARCH", "sub", {{"OBJECTID", ids[0]}})});
+    EXPECT_EQ(replyOf(*second, "close").value("ERROR_CODE"), 0);
+    EXPECT_EQ(replyOf(*second, "order").value("ERROR_CODE"), 0);
+    EXPECT_NE(replyOf(*second, "orderBad").value("ERROR_CODE").toLongLong(), 0);
+    EXPECT_EQ(replyOf(*second, "sub").value("ERROR_CODE"), 0);
+    EXPECT_EQ(qint64(replyOf(*second, "sub").value("FOLDERS").toList().size()),
+              sql("SELECT count(*) FROM Folder WHERE parentFolder = " + rowOf(ids[0])).value(0).toLongLong());
+    EXPECT_EQ(sql("SELECT isExpanded FROM Folder WHERE Z_PK = " + rowOf(ids[0])), QStringList{"0"});
+    QStringList order;
+    for (const QString& id : reversed)
+        order << sql("SELECT sortIndex FROM Folder WHERE Z_PK = " + rowOf(id)).value(0);
+    QStringList expected;
+    for (qsizetype i = 0; i < reversed.size(); ++i)
+        expected << QString::number(i);
+    EXPECT_EQ(order, expected);
 }
