@@ -12,6 +12,10 @@
 
 #include "TaskVocabulary.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -24,6 +28,13 @@ using qv::reg::testing::UserHome;
 using qv::reg::testing::withAction;
 using qv::testing::BusPeer;
 using qv::testing::waitUntil;
+
+QT_BEGIN_NAMESPACE
+// Failures show texts as texts.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 namespace {
 
@@ -322,4 +333,79 @@ TEST_F(HomeRequests, FolderListsOrderAndOpenState) {
     for (qsizetype i = 0; i < reversed.size(); ++i)
         expected << QString::number(i);
     EXPECT_EQ(order, expected);
+}
+
+namespace {
+// The object id of a store row of an entity, from any object id of the same store.
+QString objectIdOf(const QString& sameStore, const QString& entity, const QString& row) {
+    const QString base = sameStore.left(sameStore.indexOf('/', QStringLiteral("x-qvstore://").size()));
+    return base + '/' + entity + "/p" + row;
+}
+} // namespace
+
+TEST_F(HomeRequests, FolderAddAndRenameChangeTheTreeOnDiskAndInTheStoreTogether) {
+    const QString anyId = contents.front().objectId;
+    const QString root = sql("SELECT Z_PK FROM Folder WHERE parentFolder IS NULL").value(0);
+    const QString rootPath = sql("SELECT indexPath FROM Folder WHERE Z_PK = " + root).value(0);
+    const QString rootDir = QDir::cleanPath(QUrl(rootPath).toLocalFile());
+    ASSERT_TRUE(QFileInfo(rootDir).isDir()) << rootDir.toStdString();
+    auto add = [&](const QString& session, const QString& parentRow, const QString& name) {
+        return request("ACTION_FOLDER_ADD", session,
+                       {{"DST_FOLDER_ID", objectIdOf(anyId, "Folder", parentRow)},
+                        {"FOLDER_NAME", name},
+                        {"OPTION", 0}});
+    };
+    auto rowNamed = [&](const QString& name) {
+        return sql("SELECT Z_PK FROM Folder WHERE name = '" + name + "'").value(0);
+    };
+
+    // Names that fit no folder are refused and nothing is made.
+    const QStringList before =
+        QDir(rootDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QString longName(256, 'n');
+    const QString deep = QString(180 - rootDir.size(), 'd');
+    QVariantList refusals;
+    const QStringList badNames{"", ".", "..", "a/b", longName, deep};
+    for (qsizetype i = 0; i < badNames.size(); ++i)
+        refusals << add(QStringLiteral("bad%1").arg(i), root, badNames[i]);
+    refusals << add("a", root, "A");
+    auto first = home(refusals);
+    for (qsizetype i = 0; i < badNames.size(); ++i)
+        EXPECT_NE(replyOf(*first, QStringLiteral("bad%1").arg(i)).value("ERROR_CODE").toLongLong(), 0) << i;
+    EXPECT_EQ(replyOf(*first, "a").value("ERROR_CODE"), 0);
+    QStringList after = QDir(rootDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    after.removeAll("A");
+    EXPECT_EQ(after, before);
+    first.reset();
+
+    // Three levels, one round each: each new folder is found by its row.
+    auto second = home({add("b", rowNamed("A"), "B"), add("taken", root, "A")});
+    EXPECT_EQ(replyOf(*second, "b").value("ERROR_CODE"), 0);
+    EXPECT_EQ(replyOf(*second, "taken").value("ERROR_CODE").toLongLong(),
+              raw(qv::reg::convertActionErrorToTaskError(qv::reg::ActErr_SameNameFolder)));
+    second.reset();
+    auto third = home({add("c", rowNamed("B"), "C")});
+    EXPECT_EQ(replyOf(*third, "c").value("ERROR_CODE"), 0);
+    third.reset();
+    EXPECT_TRUE(QFileInfo(rootDir + "/A/B/C").isDir());
+    EXPECT_EQ(sql("SELECT p.name FROM Folder f JOIN Folder p ON f.parentFolder = p.Z_PK WHERE f.name = 'C'"),
+              QStringList{"B"});
+
+    auto rename = [&](const QString& session, const QString& row, const QString& name) {
+        return request("ACTION_FOLDER_RENAME", session,
+                       {{"FOLDERID", objectIdOf(anyId, "Folder", row)}, {"FOLDER_NAME", name}});
+    };
+    const QString a = rowNamed("A"), c = rowNamed("C");
+    auto fourth = home({rename("same", a, "A"), rename("alpha", a, "Alpha"), rename("case", a, "ALPHA"),
+                        rename("badName", a, "x/y")});
+    for (const char* s : {"same", "alpha", "case"})
+        EXPECT_EQ(replyOf(*fourth, s).value("ERROR_CODE"), 0) << s;
+    EXPECT_NE(replyOf(*fourth, "badName").value("ERROR_CODE").toLongLong(), 0);
+    EXPECT_TRUE(QFileInfo(rootDir + "/ALPHA/B/C").isDir());
+    EXPECT_FALSE(QFileInfo::exists(rootDir + "/A"));
+    EXPECT_FALSE(QFileInfo::exists(rootDir + "/Alpha"));
+    // Every location below follows, three levels down.
+    EXPECT_EQ(sql("SELECT indexPath FROM Folder WHERE Z_PK = " + c),
+              QStringList{QUrl::fromLocalFile(rootDir + "/ALPHA/B/C/").toString(QUrl::FullyEncoded)});
+    EXPECT_EQ(sql("SELECT name FROM Folder WHERE Z_PK = " + a), QStringList{"ALPHA"});
 }
