@@ -98,6 +98,16 @@ void TaskManagerFromDazu::onMain(std::function<void(TaskManagerFromDazu&)> work)
     qv::mainQueueAsync([self, work = std::move(work)] { work(*self); });
 }
 
+void TaskManagerFromDazu::onReport(std::function<void(TaskManagerFromDazu&)> work) {
+    onMain([work = std::move(work)](TaskManagerFromDazu& m) {
+        // A task that ended takes no further reports; the running executor's run is over.
+        if (m.state_ == State::Ended) return;
+        if (!m._actionList.empty()) m._actionList.erase(m._actionList.begin());
+        m.scheduled_ = nullptr;
+        work(m);
+    });
+}
+
 // ---- intake, resolution and queue ----
 
 std::shared_ptr<ActionImplement> TaskManagerFromDazu::makeExecutor(HandleObjType objectType,
@@ -378,10 +388,7 @@ ActionErr TaskManagerFromDazu::getAccessErrorWithLocalOrNet(ActionErr error, con
 
 void TaskManagerFromDazu::occuredActionError(ActionErr error, int64_t actionType,
                                              const QVariant& failedItem) {
-    onMain([error, actionType, failedItem](TaskManagerFromDazu& m) {
-        if (m.state_ == State::Ended) return;
-        if (!m._actionList.empty()) m._actionList.erase(m._actionList.begin());
-        m.scheduled_ = nullptr;
+    onReport([error, actionType, failedItem](TaskManagerFromDazu& m) {
         if (m._taskInfo) m._taskInfo->add(recordOf(failedItem), error);
         ActionErr code = error;
         if (code == ActErr_FileAccessError || code == ActErr_FolderAccessError)
@@ -441,36 +448,16 @@ void TaskManagerFromDazu::addPauseAction(const QVariantMap&) {
 }
 
 void TaskManagerFromDazu::actionWasCanceled(const QVariant& cancelItem) {
-    onMain([cancelItem](TaskManagerFromDazu& m) {
-        if (m.state_ == State::Ended) return;
-        if (!m._actionList.empty()) m._actionList.erase(m._actionList.begin());
-        m.scheduled_ = nullptr;
-        if (m._actionList.empty())
-            m.cancelFinishedOnMain(ActErr_OK, cancelItem);
-        else
-            m.startNextAction();
-    });
+    cancelFinished(ActErr_OK, cancelItem);
 }
 
 void TaskManagerFromDazu::actionWasPaused(const QVariant& pauseItem) {
-    onMain([pauseItem](TaskManagerFromDazu& m) {
-        if (m.state_ == State::Ended) return;
-        if (!m._actionList.empty()) m._actionList.erase(m._actionList.begin());
-        m.scheduled_ = nullptr;
-        if (m._actionList.empty())
-            m.pauseFinishedOnMain(ActErr_OK, pauseItem);
-        else
-            m.startNextAction();
-    });
+    pauseFinished(ActErr_OK, pauseItem);
 }
 
 void TaskManagerFromDazu::cancelFinished(ActionErr errorCode, const QVariant& cancelItem) {
-    onMain([errorCode, cancelItem](TaskManagerFromDazu& m) {
-        if (m.state_ == State::Ended) return;
-        if (!m._actionList.empty()) m._actionList.erase(m._actionList.begin());
-        m.scheduled_ = nullptr;
-        m.cancelFinishedOnMain(errorCode, cancelItem);
-    });
+    onReport(
+        [errorCode, cancelItem](TaskManagerFromDazu& m) { m.cancelFinishedOnMain(errorCode, cancelItem); });
 }
 
 void TaskManagerFromDazu::cancelFinishedOnMain(ActionErr errorCode, const QVariant& cancelItem) {
@@ -504,12 +491,7 @@ void TaskManagerFromDazu::cancelFinishedOnMain(ActionErr errorCode, const QVaria
 }
 
 void TaskManagerFromDazu::pauseFinished(ActionErr errorCode, const QVariant& pauseItem) {
-    onMain([errorCode, pauseItem](TaskManagerFromDazu& m) {
-        if (m.state_ == State::Ended) return;
-        if (!m._actionList.empty()) m._actionList.erase(m._actionList.begin());
-        m.scheduled_ = nullptr;
-        m.pauseFinishedOnMain(errorCode, pauseItem);
-    });
+    onReport([errorCode, pauseItem](TaskManagerFromDazu& m) { m.pauseFinishedOnMain(errorCode, pauseItem); });
 }
 
 void TaskManagerFromDazu::pauseFinishedOnMain(ActionErr errorCode, const QVariant& pauseItem) {

@@ -77,6 +77,8 @@ private:
     enum class State { Created, Resolved, WaitingConfirm, Running, Ended };
     // Runs a report's work on the main thread, in the order reported.
     void onMain(std::function<void(TaskManagerFromDazu&)> work);
+    // The same for an executor's last report: the executor leaves the queue first.
+    void onReport(std::function<void(TaskManagerFromDazu&)> work);
     void finishTask(const QVariantMap& reply);
     void failTask(TaskError error, const QVariantMap& reply);
     void startRecognition();
