@@ -32,7 +32,12 @@ std::optional<QVariantList> fetchedList(const QVariantMap& answer) {
 template <typename F> void transact(const char* label, F&& body, ActionInfo* out = nullptr) {
     QVLOG_INFO("%s Start", label);
     DataStackManager* stack = DataStackManager::shared();
-    if (stack) {
+    if (!stack) {
+        // A store that cannot be opened changed nothing: the caller is told so.
+        QVLOG_ERROR("%s catch exception. the store is not open", label);
+        throw DBFolderError(QStringLiteral("DB CoreData Error"), 27);
+    }
+    {
         TransactionContext::DidSaveHandler keep;
         if (out)
             keep = [out](TransactionContext&, const SaveInfo& saved) {
