@@ -379,12 +379,12 @@ TEST_F(HomeRequests, FolderAddAndRenameChangeTheTreeOnDiskAndInTheStoreTogether)
     first.reset();
 
     // Three levels, one round each: each new folder is found by its row.
-    auto second = home({add("b", rowNamed("A"), "B"), add("taken", root, "A")});
+    auto second = home({add("b", rowNamed("A"), "B"), add("taken", root, "A"), add("a2", root, "A2")});
     EXPECT_EQ(replyOf(*second, "b").value("ERROR_CODE"), 0);
     EXPECT_EQ(replyOf(*second, "taken").value("ERROR_CODE").toLongLong(),
               raw(qv::reg::convertActionErrorToTaskError(qv::reg::ActErr_SameNameFolder)));
     second.reset();
-    auto third = home({add("c", rowNamed("B"), "C")});
+    auto third = home({add("c", rowNamed("B"), "C"), add("x", rowNamed("A2"), "X")});
     EXPECT_EQ(replyOf(*third, "c").value("ERROR_CODE"), 0);
     third.reset();
     EXPECT_TRUE(QFileInfo(rootDir + "/A/B/C").isDir());
@@ -408,4 +408,8 @@ TEST_F(HomeRequests, FolderAddAndRenameChangeTheTreeOnDiskAndInTheStoreTogether)
     EXPECT_EQ(sql("SELECT indexPath FROM Folder WHERE Z_PK = " + c),
               QStringList{QUrl::fromLocalFile(rootDir + "/ALPHA/B/C/").toString(QUrl::FullyEncoded)});
     EXPECT_EQ(sql("SELECT name FROM Folder WHERE Z_PK = " + a), QStringList{"ALPHA"});
+    // "A/" is no prefix of "A2/": the sibling's tree keeps its place.
+    EXPECT_EQ(sql("SELECT indexPath FROM Folder WHERE name = 'X'"),
+              QStringList{QUrl::fromLocalFile(rootDir + "/A2/X/").toString(QUrl::FullyEncoded)});
+    EXPECT_TRUE(QFileInfo(rootDir + "/A2/X").isDir());
 }
