@@ -411,13 +411,18 @@ void TaskManagerFromDazu::occuredActionError(ActionErr error, int64_t actionType
 
 // ---- cancel and pause ----
 
+ActionImplement* TaskManagerFromDazu::keepOnlyRunning() {
+    // The executors that have not started are dropped without running.
+    if (_actionList.size() > 1) _actionList.erase(_actionList.begin() + 1, _actionList.end());
+    return _actionList.empty() ? nullptr : _actionList.front().get();
+}
+
 void TaskManagerFromDazu::addCancelAction(const QVariantMap&) {
     QV_ASSERT_GUI_THREAD();
     // One cancel per task: a second one would queue the undo work twice.
     if (cancelled_ || state_ == State::Ended) return;
     cancelled_ = true;
-    if (_actionList.size() > 1) _actionList.erase(_actionList.begin() + 1, _actionList.end());
-    if (!_actionList.empty()) _actionList.front()->_cancelAction = true;
+    if (ActionImplement* running = keepOnlyRunning()) running->_cancelAction = true;
     const HandleObjType kind = cancelClassOf(actionName());
     if (kind != HandleObjType::Unknow) {
         const TaskInfoCancelFromHome cancelInfo(actionName().value_or(QString()), _finishedDataInfo);
@@ -443,8 +448,7 @@ void TaskManagerFromDazu::addPauseAction(const QVariantMap&) {
     QV_ASSERT_GUI_THREAD();
     if (paused_ || state_ == State::Ended) return;
     paused_ = true;
-    if (_actionList.size() > 1) _actionList.erase(_actionList.begin() + 1, _actionList.end());
-    if (!_actionList.empty()) _actionList.front()->_pauseAction = true;
+    if (ActionImplement* running = keepOnlyRunning()) running->_pauseAction = true;
 }
 
 void TaskManagerFromDazu::actionWasCanceled(const QVariant& cancelItem) {

@@ -82,6 +82,8 @@ private:
     void finishTask(const QVariantMap& reply);
     void failTask(TaskError error, const QVariantMap& reply);
     void startRecognition();
+    // Drops every queued executor but the running one, which it returns (null when none).
+    ActionImplement* keepOnlyRunning();
     void cancelFinishedOnMain(ActionErr errorCode, const QVariant& cancelItem);
     void pauseFinishedOnMain(ActionErr errorCode, const QVariant& pauseItem);
     State state_ = State::Created;
