@@ -16,7 +16,6 @@
 #include "QuvindraXPCFrw/QVXPCKeys.h"
 
 #include <QFileInfo>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -29,16 +28,6 @@ const QStringList kDazu{QString::fromLatin1(qv::xpc::QVXPC_PROCESS_DAZU)};
 qv::SerialQueue& dispatchQueueFromDazu() {
     static qv::SerialQueue* queue = new qv::SerialQueue("FromDazu"); // lives for the rest of the run
     return *queue;
-}
-
-// Search candidates run beside the home queue, each request on a worker of its own.
-QThreadPool& candidatesPool() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(4);
-        return p;
-    }();
-    return *pool;
 }
 
 TaskManagerFromDazu::ContentFilesCheck& contentFilesCheck() {
@@ -215,8 +204,12 @@ void TaskManagerFromDazu::startNextAction() {
     if (scheduled_ == first.get()) return;
     scheduled_ = first.get();
     if (actionName() == QLatin1String(action::ACTION_FILE_METADATA_SEARCH_CANDIDATES)) {
+        // Beside the home queue, on a queue of the task's own named by its session; the block does
+        // not keep the task alive, the controller's list does.
+        if (!ownQueue_)
+            ownQueue_ = std::make_unique<qv::SerialQueue>(sessionID().value_or(QString()).toStdString());
         std::weak_ptr<TaskManagerFromDazu> weak = shared_from_this();
-        candidatesPool().start([weak, first] {
+        ownQueue_->async([weak, first] {
             if (const auto self = weak.lock()) first->doActionFromDazu();
         });
         return;

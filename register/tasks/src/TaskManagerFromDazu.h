@@ -2,12 +2,14 @@
 
 // The manager of one home request: the factory table turns the request into its descriptor and one
 // executor per action record; the executors run one at a time on the "FromDazu" queue that all
-// home tasks share (search candidates on a pool of their own), report back on the main thread,
+// home tasks share (search candidates on a queue of their own), report back on the main thread,
 // and the manager tallies progress, results and errors, handles cancel, pause and the confirmation
 // of a rename whose content has files gone, and reports the task's end to the task controller.
 
 #include "TaskInfoFromDazu.h"
 #include "TaskManager.h"
+
+#include "QVDispatch/SerialQueue.h"
 
 #include <functional>
 #include <memory>
@@ -90,6 +92,7 @@ private:
     bool cancelled_ = false;
     bool paused_ = false;
     const ActionImplement* scheduled_ = nullptr; // submitted and not yet reported
+    std::unique_ptr<qv::SerialQueue> ownQueue_;  // search candidates only
 };
 
 } // namespace qv::reg
