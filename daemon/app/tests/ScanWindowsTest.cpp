@@ -111,6 +111,8 @@ TEST_F(ScanWindowsTest, ANewContinueWindowKeepsTheForcedMergeOnlyAfterAllWhitePa
 
 TEST_F(ScanWindowsTest, ClosingTheMultiFeedWindowReportsTheImageSaveError) {
     struct Session : QVScanSession {
+        bool batchStarting() override { return false; }
+        bool isImageServerRunning() override { return false; }
         std::vector<uint32_t> errors;
         void sendCommondToMonitor(uint32_t, const QVariantMap*) override {}
         void sendImgInfoToMonitor(const qv::device::QV_IMAGE_PROCESS_PARAMS&) override {}
@@ -216,6 +218,8 @@ TEST_F(ScanWindowsTest, CropMessageClosingEndsTheScanAndKeepsTheCropReportSwitch
 
 TEST_F(ScanWindowsTest, TheNetworkPageLoopsFindTheirSessionInTheScanController) {
     struct Session : QVScanSession {
+        bool batchStarting() override { return false; }
+        bool isImageServerRunning() override { return false; }
         bool continuing = false;
         QStringList lines;
         void sendCommondToMonitor(uint32_t, const QVariantMap*) override {}

@@ -325,6 +325,8 @@ TEST(TimerScan, CountdownBlinksNearTheEndThenStartsTheScanOnce) {
 namespace {
 // A session that only hears the countdown.
 struct CountdownSession : QVScanSession {
+    bool batchStarting() override { return false; }
+    bool isImageServerRunning() override { return false; }
     std::vector<int> starts;
     std::vector<double> ticks;
     void sendCommondToMonitor(uint32_t, const QVariantMap*) override {}
