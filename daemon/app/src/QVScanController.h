@@ -176,7 +176,7 @@ public:
     using SearchList = std::function<QVariantList()>;
     void setWifiSearch(SearchStart start, SearchList list);
     uint32_t startSearchWifiScanner(int mode, const QString& address, double interval, int count,
-                                    bool clearList);
+                                    bool clearList) override;
     QVariantList getSearchScanner();
     // Copies of the two, for work that may outlive this controller.
     std::pair<SearchStart, SearchList> wifiSearch() const;
@@ -361,6 +361,9 @@ public:
     bool isHasDeviceConnected();
     // A scanner is connected and its serial number is `serial` (for the current hardware type).
     bool isDeviceConnected(const QString& serial);
+    // The connected flag the page loop reads before it reports a page complete: a scanner is open
+    // (the no-device mode's stand-in included).
+    bool isDeviceConnected() override;
     // A USB scanner was found held by another program.
     bool getIsDevOtherUsedErrOccur();
     // --- the network page loops' session (page-loop thread): the continuation comes from the scan

@@ -179,6 +179,11 @@ bool QVScanController::isDeviceConnected(const QString& serial) {
     if (serial.isEmpty() || !isHasDeviceConnected()) return false;
     return serial == getCurrentDeviceSerialNumber(m_ucHardWareType.load());
 }
+bool QVScanController::isDeviceConnected() {
+    if (device::QVDevCtl* active = activeDevice(); active && active == m_noDeviceStandIn.get())
+        return active->DeviceOpened();
+    return deviceConnected();
+}
 bool QVScanController::getIsDevOtherUsedErrOccur() {
     return m_connection && m_connection->otherUsedErrOccur();
 }
