@@ -5,6 +5,7 @@
 #include "QVScanController.h"
 #include "QVUIController.h"
 #include "QVXPCController.h"
+#include "QuietSession.h"
 
 #include "qv/Clock.h"
 #include "qv/keychain/Keychain.h"
@@ -418,16 +419,10 @@ TEST(ConnectionHostAnswers, TheScanRunsBatchAndServerAreSeen) {
     EXPECT_FALSE(scan.isHasDeviceConnected());
     EXPECT_FALSE(scan.isDeviceConnected(QString()));
     EXPECT_FALSE(scan.getIsDevOtherUsedErrOccur());
-    struct Run : QVScanSession {
+    struct Run : qv::resident::testing::QuietSession {
         bool batch = true;
         bool batchStarting() override { return batch; }
         bool isImageServerRunning() override { return true; }
-        void sendCommondToMonitor(uint32_t, const QVariantMap*) override {}
-        void sendImgInfoToMonitor(const qv::device::QV_IMAGE_PROCESS_PARAMS&) override {}
-        void occurScanError(uint32_t) override {}
-        void scanComplete(bool) override {}
-        void finishScan(int, bool, bool) override {}
-        uint32_t imageServerFileIndex() override { return 0; }
     } run;
     scan.setScanSession(&run);
     EXPECT_TRUE(scan.batchStarting());
