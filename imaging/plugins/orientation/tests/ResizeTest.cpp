@@ -60,8 +60,9 @@ TEST(Resize, EachKernelAgreesWithOpenCVWithinOneLevel) {
                         const double at = (x + 0.5) * scale - 0.5;
                         if (m.method == murn::Bicubic && (at < 1 || at >= s.cols - 2)) continue;
                         for (int k = 0; k < channels; ++k)
-                            worst = std::max(worst, std::abs(int(dst.data[y * dst.step + x * channels + k]) -
-                                                             int(expected.ptr<uint8_t>(y)[x * channels + k])));
+                            worst =
+                                std::max(worst, std::abs(int(dst.data[y * dst.step + x * channels + k]) -
+                                                         int(expected.ptr<uint8_t>(y)[x * channels + k])));
                     }
                 EXPECT_LE(worst, 1);
             }
