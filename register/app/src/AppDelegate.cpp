@@ -175,6 +175,7 @@ void AppDelegate::prepareDazuFolder() {
     const QString defaultName = documents + QStringLiteral("/Quvindra Zove folder");
     if (const auto recorded = DBController::getDazuFolderPath()) {
         const QString& h = *recorded;
+        DBController::listDazuFolderAtTopLevel();
         if (isDirectory(h)) return;
         bool ok = QDir().mkpath(h);
         if (ok && h == localizedName) {

@@ -72,6 +72,29 @@ bool DBController::createDazuFolder(const QString& path) {
     }
 }
 
+bool DBController::listDazuFolderAtTopLevel() {
+    DataStackManager* stack = DataStackManager::shared();
+    if (!stack) return false;
+    try {
+        stack->performAndWait([&](TransactionContext& t) {
+            const auto folders =
+                t.fetchObjects<QVFolderMO>(FetchRequest::forClass<QVFolderMO>(homeFolderPredicate()));
+            for (const auto& f : folders) {
+                // Stores made by earlier versions recorded the home folder without its place in the
+                // sidebar, which then listed no folder at all.
+                if (f->parentFolder() || f->value("isTopLevel").toBool()) continue;
+                f->setValue("isTopLevel", true);
+                if (f->value("folderId").toString().isEmpty())
+                    f->setValue("folderId", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+            }
+        });
+        return true;
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("home folder record update failed: %s", e.what());
+        return false;
+    }
+}
+
 bool DBController::isContentObjID(const QString& objID) {
     DataStackManager* stack = DataStackManager::shared();
     if (!stack) return false;

@@ -33,6 +33,8 @@ public:
     static std::optional<QString> getDazuFolderPath();
     // Records `path` as the home folder; false when the store refused.
     static bool createDazuFolder(const QString& path);
+    // Gives a home folder record of an older store its place at the top of the folder tree.
+    static bool listDazuFolderAtTopLevel();
     // True when the object identifier names a stored content.
     static bool isContentObjID(const QString& objID);
     // True when the folder is recorded as a user folder.

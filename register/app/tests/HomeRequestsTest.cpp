@@ -59,13 +59,8 @@ protected:
                 });
             }
         });
-        // The library's folder is the home folder, which the engine lists at the top level.
-        fixture->stack().performAndWait([&](qv::db::TransactionContext& t) {
-            for (const auto& f :
-                 t.fetchObjects<qv::db::QVFolderMO>(qv::db::FetchRequest::forClass<qv::db::QVFolderMO>(
-                     qv::db::Predicate::isNull(QStringLiteral("parentFolder")))))
-                f->setValue("isTopLevel", true);
-        });
+        // The library's folder is the home folder, recorded as older stores did, without its place at
+        // the top level: the engine gives it that place when it starts.
         workLabel = labelID(*fixture, "Work");
         homeLabel = labelID(*fixture, "Home");
         fixture.reset(); // the engine is the store's one writer
