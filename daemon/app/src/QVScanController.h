@@ -227,6 +227,9 @@ public:
     bool m_bIsUSBInit = false;
     bool m_bIsEscanMode = false;
     bool m_bIsContentSend = false;
+    // The content ids of this scan's SCAN messages, and whether its closing message went out.
+    QStringList m_sentContentIDs;
+    bool m_bLastContentSend = false;
     bool m_bCombineIMFRFileErr = false;
     bool m_bAbsoluteErr = false;
     bool m_bScanOrProcessing = false;
