@@ -145,6 +145,16 @@ protected:
                        {"LASTPAGE", false},
                        {"SENDCONTENTCOUNT", count}});
     }
+    // A scan of one sheet whose content and closing message the engine has received.
+    void scanOneContentToTheEngine() {
+        loadSheets(1);
+        const QVariantMap profile = scanProfile(saveFolder);
+        run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+        ASSERT_TRUE(waitUntil([&] { return serverMessages().size() >= 3; }, 20000));
+        reportContent(1, 1);
+        serverReports("spsf", "spck", {{"ENDSTATUS", 0.0}, {"LASTPAGE", true}, {"SENDCONTENTCOUNT", 1}});
+        ASSERT_TRUE(waitUntil([&] { return engine->records().size() >= 2; }, 10000));
+    }
     // A report of the image-processing server as the bus link hands it to the dispatch.
     void serverReports(const QString& eventId, const char* key, const QVariantMap& archive,
                        const char* type = "QVScanPapersInfo") {

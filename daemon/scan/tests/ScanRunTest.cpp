@@ -235,13 +235,7 @@ TEST_F(ScanRunTest, AServerThatQuitsEndsTheScanAsCancelled) {
 // The registration engine ends while it holds the scan's files: its watch ends the scan with the
 // engine's error instead of waiting for an answer that cannot come.
 TEST_F(ScanRunTest, AnEngineThatEndsWithTheFilesEndsTheScanWithItsError) {
-    loadSheets(1);
-    const QVariantMap profile = scanProfile(saveFolder);
-    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
-    ASSERT_TRUE(waitUntil([&] { return serverMessages().size() >= 3; }, 20000));
-    reportContent(1, 1);
-    serverReports("spsf", "spck", {{"ENDSTATUS", 0.0}, {"LASTPAGE", true}, {"SENDCONTENTCOUNT", 1}});
-    ASSERT_TRUE(waitUntil([&] { return engine->records().size() >= 2; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(scanOneContentToTheEngine());
     EXPECT_TRUE(errors.empty()) << "a running engine is waited for";
     engine->stop();
     ASSERT_TRUE(waitUntil([&] { return !ctl.finishCalls.empty(); }, 20000));
@@ -259,13 +253,7 @@ class EngineEndsBeforeItsAnswer : public ScanRunFixture, public ::testing::WithP
 
 TEST_P(EngineEndsBeforeItsAnswer, TheNewEngineIsAskedWhetherItStoredTheScan) {
     const EngineBack back = GetParam();
-    loadSheets(1);
-    const QVariantMap profile = scanProfile(saveFolder);
-    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
-    ASSERT_TRUE(waitUntil([&] { return serverMessages().size() >= 3; }, 20000));
-    reportContent(1, 1);
-    serverReports("spsf", "spck", {{"ENDSTATUS", 0.0}, {"LASTPAGE", true}, {"SENDCONTENTCOUNT", 1}});
-    ASSERT_TRUE(waitUntil([&] { return engine->records().size() >= 2; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(scanOneContentToTheEngine());
     const QStringList sent{engine->records().at(0).toMap().value("ContentID").toString()};
     engine->stop();
     if (back != EngineBack::Never) {
