@@ -229,6 +229,7 @@ public:
     bool m_bIsContentSend = false;
     // The content ids of this scan's SCAN messages, and whether its closing message went out.
     QStringList m_sentContentIDs;
+    size_t m_uiScanMessagesSent = 0;
     bool m_bLastContentSend = false;
     bool m_bCombineIMFRFileErr = false;
     bool m_bAbsoluteErr = false;

@@ -646,6 +646,7 @@ int64_t QVUIController::sendScanFileToDBResident(const QString& path, int count,
         if (d.contains(QStringLiteral("ContentID")))
             scan->m_sentContentIDs << d.value(QStringLiteral("ContentID")).toString();
         if (last) scan->m_bLastContentSend = true;
+        ++scan->m_uiScanMessagesSent;
         m_xpc->sendXPCMessage(ROW_SCAN, d);
     }
     if (last) QVLOG_NOTICE("Sent last page info to DB.");

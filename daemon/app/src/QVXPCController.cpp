@@ -326,8 +326,12 @@ void QVXPCController::deliverQueuedScans() {
                     m_scanInFlight = true;
                     break;
                 }
-                QVLOG_NOTICE("[XPC] the registration engine is not running; SCAN message kept (%zu waiting)",
-                             m_queuedScans.size());
+                if (m_queuedScans.size() != m_loggedWaiting) {
+                    m_loggedWaiting = m_queuedScans.size();
+                    QVLOG_NOTICE(
+                        "[XPC] the registration engine is not running; SCAN message kept (%zu waiting)",
+                        m_queuedScans.size());
+                }
                 if (!m_scanRetryScheduled) {
                     m_scanRetryScheduled = true;
                     mainQueueAsync([self = QPointer<QVXPCController>(this)] {
@@ -362,6 +366,7 @@ void QVXPCController::onScanSent(bool delivered) {
         if (delivered && !m_queuedScans.empty()) {
             done = m_queuedScans.front();
             m_queuedScans.pop_front();
+            m_loggedWaiting = 0;
         } else if (!delivered && !m_scanRetryScheduled) {
             m_scanRetryScheduled = true;
             mainQueueAsync([self = QPointer<QVXPCController>(this)] {
@@ -417,11 +422,12 @@ size_t QVXPCController::queuedScanMessages() const {
     return m_queuedScans.size();
 }
 
-bool QVXPCController::isScanKept(const QString& scanId) const {
+size_t QVXPCController::keptScanMessages(const QString& scanId) const {
     std::lock_guard lock(m_scanMutex);
+    size_t n = 0;
     for (const KeptScan& kept : m_queuedScans)
-        if (kept.message.value(QStringLiteral("ScanID")).toString() == scanId) return true;
-    return false;
+        if (kept.message.value(QStringLiteral("ScanID")).toString() == scanId) ++n;
+    return n;
 }
 
 void QVXPCController::askScanStored(const QString& scanId, const QStringList& contentIds) {

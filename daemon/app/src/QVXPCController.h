@@ -83,7 +83,8 @@ public:
     void flushSends();
     // SCAN messages waiting for the registration engine, all or those of one scan.
     size_t queuedScanMessages() const;
-    bool isScanKept(const QString& scanId) const;
+    bool isScanKept(const QString& scanId) const { return keptScanMessages(scanId) > 0; }
+    size_t keptScanMessages(const QString& scanId) const;
     // Asks the registration engine which of a scan's contents it has stored; it answers with
     // "SCAN_REGISTER_CHECK_RE" ("ScanID", "StoredContentIDs").
     void askScanStored(const QString& scanId, const QStringList& contentIds);
@@ -114,6 +115,7 @@ private:
     std::deque<KeptScan> m_queuedScans;
     bool m_scanRetryScheduled = false;
     bool m_scanInFlight = false;
+    size_t m_loggedWaiting = 0; // the waiting count last logged
     bool m_keptLoaded = false;
     uint64_t m_keptSequence = 0;
     QString m_keptFolder;

@@ -179,8 +179,10 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
                 getLaunchAppProcessIDByBundleID(bundleIdRegister(), getAppNameByBundleID(bundleIdRegister()));
             return pid > 0 ? pid : pid_t(0);
         };
-    if (!m_hooks.scanKept)
-        m_hooks.scanKept = [this](const QString& scanId) { return m_xpc && m_xpc->isScanKept(scanId); };
+    if (!m_hooks.keptMessages)
+        m_hooks.keptMessages = [this](const QString& scanId) {
+            return m_xpc ? m_xpc->keptScanMessages(scanId) : size_t(0);
+        };
     if (!m_hooks.askStored)
         m_hooks.askStored = [this](const QString& scanId, const QStringList& contentIds) {
             if (m_xpc) m_xpc->askScanStored(scanId, contentIds);
@@ -465,18 +467,21 @@ void QVScanRun::checkDBRegist() {
         SendNotificationQueueToMonitor(int(fourCharCode("dbre")), 2);
     }
     if (running && m_watchedEngine <= 0) m_watchedEngine = engine;
-    if (running && !m_registerLeftAt) return;
-    if (m_hooks.scanKept(scanId)) {
-        // What is left of the scan waits on disk for the engine, which stores it when it is back
-        // (or its files are offered to the user): once the last of it is handed on, the run is done.
+    const size_t kept = m_hooks.keptMessages(scanId);
+    if (kept > 0 && kept >= m_ctl.m_uiScanMessagesSent && !m_registerLeftAt) {
+        // No engine has any of the scan: it waits on disk for the engine, which stores it when it
+        // is back (or its files are offered to the user). Once the last of it is handed on, the
+        // run is done.
         if (!m_ctl.m_bLastContentSend) return;
         QVLOG_NOTICE("the registration engine is not running; scan %s waits for it.", qUtf8Printable(scanId));
         endCheckDBRegistIsRunning();
         m_ctl.finishScan(0, false, false);
         return;
     }
-    if (running) {
-        // A new engine: it may have stored the scan before its predecessor could answer.
+    if (running && !m_registerLeftAt) return;
+    if (running && kept == 0) {
+        // A new engine has what was kept of the scan: it, or its predecessor before it ended, may
+        // have stored it.
         QVLOG_NOTICE("the registration engine is back; asked whether it stored scan %s.",
                      qUtf8Printable(scanId));
         m_storedQuestionAt = Clock::now();
@@ -791,6 +796,7 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
     if (fresh) {
         m_ctl.m_strUuidForDBRegist = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         m_ctl.m_sentContentIDs.clear();
+        m_ctl.m_uiScanMessagesSent = 0;
         m_ctl.m_bLastContentSend = false;
         const QString work = makeWorkFolder(m_hooks.workBase);
         if (work.isEmpty()) {

@@ -133,8 +133,8 @@ public:
         // The running registration engine's process (default: the one registered on the bus), 0
         // when none runs: a new process is a new engine.
         std::function<pid_t()> registerProcess;
-        // Whether SCAN messages of the scan wait for the engine (default: kept by the bus link).
-        std::function<bool(const QString& scanId)> scanKept;
+        // How many SCAN messages of the scan wait for the engine (default: kept by the bus link).
+        std::function<size_t(const QString& scanId)> keptMessages;
         // Asks the engine which of the scan's contents it stored (default: over the bus link); the
         // answer arrives as "SCAN_REGISTER_CHECK_RE".
         std::function<void(const QString& scanId, const QStringList& contentIds)> askStored;
