@@ -288,18 +288,6 @@
         <translation>New firmware is available for your scanner. Update it with the firmware updater.</translation>
     </message>
     <message>
-        <source>KeptScanNotStoredTitle</source>
-        <translation>A scan could not be stored</translation>
-    </message>
-    <message>
-        <source>KeptScanNotStoredMsg</source>
-        <translation>The registration engine did not take the scan in time. Its files were moved to %1.</translation>
-    </message>
-    <message>
-        <source>KeptScanNotStoredNoFile</source>
-        <translation>The registration engine did not take the scan in time, and no file of it was left to keep.</translation>
-    </message>
-    <message>
         <source>FolderInvalidMsg</source>
         <translation>The save folder cannot be used. The scanned files are kept in %1. Delete them?</translation>
     </message>
@@ -7923,6 +7911,18 @@
     <message>
         <source>IDS_revealFileInFinder_FileNotExist</source>
         <translation>The file "%@" cannot be found.</translation>
+    </message>
+    <message>
+        <source>KeptScanNotStoredMsg</source>
+        <translation>The registration engine did not take the scan in time. Its files were moved to %1.</translation>
+    </message>
+    <message>
+        <source>KeptScanNotStoredNoFile</source>
+        <translation>The registration engine did not take the scan in time, and no file of it was left to keep.</translation>
+    </message>
+    <message>
+        <source>KeptScanNotStoredTitle</source>
+        <translation>A scan could not be stored</translation>
     </message>
     <message>
         <source>LinkDeviceMessageContent</source>
