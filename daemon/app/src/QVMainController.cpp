@@ -251,6 +251,10 @@ bool QVMainController::applicationShouldTerminate() {
                 m_ui->m_isDeviceReserve = false;
                 m_ui->m_isReserveLater = false;
             }
+        } else if (status == 12 && scanController() && scanController()->m_bLastContentSend) {
+            // The scan is handed on (or kept on disk for the engine): nothing of it waits on this
+            // program any longer.
+            QVLOG_NOTICE("quitting while the registration engine has the scan.");
         } else if ((status == 3 || status > 5) && !m_ui->m_bAppExitError) {
             QVLOG_NOTICE("quit refused: the daemon is busy (status %u).", status);
             return false;

@@ -227,6 +227,10 @@ public:
     bool m_bIsUSBInit = false;
     bool m_bIsEscanMode = false;
     bool m_bIsContentSend = false;
+    // The content ids of this scan's SCAN messages, and whether its closing message went out.
+    QStringList m_sentContentIDs;
+    size_t m_uiScanMessagesSent = 0;
+    bool m_bLastContentSend = false;
     bool m_bCombineIMFRFileErr = false;
     // Set from the power handling's thread, read by the activity status.
     std::atomic<bool> m_bAbsoluteErr{false};

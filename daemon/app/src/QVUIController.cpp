@@ -655,7 +655,13 @@ int64_t QVUIController::sendScanFileToDBResident(const QString& path, int count,
         customFigure = typeGroup.value(QStringLiteral("File index digits")).toInt();
     d.insert(QStringLiteral("CustomFigure"), customFigure);
 
-    if (m_iLCDSaveImage != 2) m_xpc->sendXPCMessage(ROW_SCAN, d);
+    if (m_iLCDSaveImage != 2) {
+        if (d.contains(QStringLiteral("ContentID")))
+            scan->m_sentContentIDs << d.value(QStringLiteral("ContentID")).toString();
+        if (last) scan->m_bLastContentSend = true;
+        ++scan->m_uiScanMessagesSent;
+        m_xpc->sendXPCMessage(ROW_SCAN, d);
+    }
     if (last) QVLOG_NOTICE("Sent last page info to DB.");
     scan->m_bIsContentSend = true;
     return 0;

@@ -1,13 +1,23 @@
 #include "QVXPCController.h"
 
+#include "Alerts.h"
 #include "ResidentUtils.h"
+#include "UserNotify.h"
 
 #include "QVLog/QVLog.h"
 #include "QuvindraXPCFrw/QVXPCKeys.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/Paths.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/fs/Fs.h"
+#include "qv/plist/QtPlist.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <unistd.h>
@@ -30,16 +40,71 @@ QString watchedBundleId(const QString& target) {
     return {};
 }
 
+constexpr char kKeptMessageKey[] = "Message";
+constexpr char kKeptAtKey[] = "KeptAt";
+constexpr int kKeptScanNotificationType = 4;
+
+// The PDF files a SCAN message names, directly or in the content file it hands over.
+void collectPdfFiles(const QVariant& value, QStringList& out, int depth = 0) {
+    if (depth > 8) return;
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) && QFileInfo(text).isFile() &&
+            !out.contains(text))
+            out << text;
+    } else if (value.typeId() == QMetaType::QVariantMap) {
+        for (const QVariant& v : value.toMap())
+            collectPdfFiles(v, out, depth + 1);
+    } else if (value.typeId() == QMetaType::QVariantList) {
+        for (const QVariant& v : value.toList())
+            collectPdfFiles(v, out, depth + 1);
+    }
+}
+
+// A name in `folder` that no file has yet: "name.pdf", then "name 2.pdf", ...
+QString freeNameIn(const QString& folder, const QString& fileName) {
+    const QFileInfo info(fileName);
+    const QString base = info.completeBaseName(), suffix = info.suffix();
+    QString candidate = folder + QLatin1Char('/') + fileName;
+    for (int n = 2; qv::fs::exists(candidate.toStdString()); ++n)
+        candidate = QStringLiteral("%1/%2 %3.%4").arg(folder, base).arg(n).arg(suffix);
+    return candidate;
+}
+
+void notifyOffered(const QStringList& offered) {
+    QVUserNotificaton notification;
+    notification.setTitle(localizedString(QStringLiteral("KeptScanNotStoredTitle")));
+    notification.setInformativeText(
+        offered.isEmpty()
+            ? localizedString(QStringLiteral("KeptScanNotStoredNoFile"))
+            : localizedString(QStringLiteral("KeptScanNotStoredMsg")).arg(offered.join(QLatin1String(", "))));
+    notification.setType(kKeptScanNotificationType);
+    QVNotificationContorller::sharedInstance()->showUserNotification(notification);
+}
+
 } // namespace
 
 QVXPCController::QVXPCController(QObject* parent)
     : QObject(parent), m_isLaunched(isAppLaunchedByBundleID),
       m_isFinishedLaunching(isAppFinishedLaunchingByBundleID),
-      m_sendQueue(std::make_unique<SerialQueue>("jp.co.quelt.QvhResident.send")) {}
+      m_offerHandler([](const QVariantMap&, const QStringList& offered) { notifyOffered(offered); }),
+      m_sendQueue(std::make_unique<SerialQueue>("jp.co.quelt.QvhResident.send")) {
+    m_link->owner = this;
+}
 
 QVXPCController::~QVXPCController() {
     releaseCheckConnetTimer();
+    {
+        std::lock_guard lock(m_link->mutex);
+        m_link->owner = nullptr;
+    }
     m_sendQueue.reset();
+}
+
+QString QVXPCController::keptScanFolder() const {
+    if (!m_keptFolder.isEmpty()) return m_keptFolder;
+    return QString::fromStdString(
+        qv::paths::joinPath(qv::paths::applicationSupportDir(), "QvhResident/Kept Scans"));
 }
 
 void QVXPCController::setMessageHandler(MessageHandler handler) {
@@ -54,6 +119,10 @@ void QVXPCController::setRunningChecks(RunningCheck launched, RunningCheck finis
 }
 
 void QVXPCController::connectXPCService() {
+    if (!m_keptLoaded) {
+        m_keptLoaded = true;
+        m_sendQueue->async([this] { loadKeptScans(); });
+    }
     QVXPCService::sharedXPCService()->connect(
         QLatin1String(QVXPC_PROCESS_DEVICE),
         [this](const std::optional<QVariantMap>& message) {
@@ -134,23 +203,9 @@ void QVXPCController::sendOnQueue(int row, QVariantMap message) {
     const QString bundleId = watchedBundleId(target);
     const bool isScan = row == ROW_SCAN;
     if (isScan) {
-        std::lock_guard lock(m_scanMutex);
-        // A SCAN waits behind earlier ones that wait for the registration engine.
-        if (!m_queuedScans.empty() || !m_isLaunched(bundleId)) {
-            if (m_queuedScans.size() >= kMaxQueuedScanMessages) {
-                QVLOG_ERROR("[XPC] the registration engine is not running; dropped a SCAN message, %zu wait",
-                            m_queuedScans.size());
-                return;
-            }
-            m_queuedScans.push_back(message);
-            QVLOG_NOTICE("[XPC] the registration engine is not running; SCAN message kept (%zu waiting)",
-                         m_queuedScans.size());
-            if (!m_scanRetryScheduled) {
-                m_scanRetryScheduled = true;
-                mainQueueAsync([this] { scheduleScanRetry(); });
-            }
-            return;
-        }
+        keepScan(message);
+        deliverQueuedScans();
+        return;
     } else if (!bundleId.isEmpty() && !m_isLaunched(bundleId)) {
         return;
     }
@@ -185,31 +240,209 @@ void QVXPCController::sendNow(int row, const QString& target, const QString& act
     }
 }
 
+void QVXPCController::keepScan(const QVariantMap& message) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    KeptScan kept{QString(), message, now.toMSecsSinceEpoch()};
+    std::lock_guard lock(m_scanMutex);
+    if (m_queuedScans.size() >= kMaxQueuedScanMessages) {
+        QVLOG_ERROR("[XPC] %zu SCAN messages wait for the registration engine; this one is offered at once",
+                    m_queuedScans.size());
+        kept.keptAtMs = 0;
+    }
+    const QString folder = keptScanFolder();
+    if (qv::fs::makeDirs(folder.toStdString(), 0700)) {
+        QVLOG_ERROR("[XPC] cannot make %s; the SCAN message is kept in memory only", qUtf8Printable(folder));
+    } else {
+        // Names sort in the order the messages were kept.
+        const QString file = QStringLiteral("%1/%2-%3.plist")
+                                 .arg(folder)
+                                 .arg(kept.keptAtMs, 13, 10, QLatin1Char('0'))
+                                 .arg(++m_keptSequence, 8, 10, QLatin1Char('0'));
+        QString error;
+        if (qv::plist::writePlist(file, QVariantMap{{kKeptMessageKey, message}, {kKeptAtKey, now}},
+                                  qv::plist::Format::Binary, &error))
+            kept.file = file;
+        else
+            QVLOG_ERROR("[XPC] cannot keep the SCAN message in %s: %s; it is kept in memory only",
+                        qUtf8Printable(file), qUtf8Printable(error));
+    }
+    m_queuedScans.push_back(std::move(kept));
+}
+
+void QVXPCController::loadKeptScans() {
+    const QString folder = keptScanFolder();
+    const QStringList names =
+        QDir(folder).entryList({QStringLiteral("*.plist")}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    std::deque<KeptScan> loaded;
+    for (const QString& name : names) {
+        const QString file = folder + QLatin1Char('/') + name;
+        QString error;
+        const QVariantMap record = qv::plist::readPlist(file, &error).toMap();
+        const QVariant message = record.value(kKeptMessageKey);
+        if (message.typeId() != QMetaType::QVariantMap) {
+            // Half a file cannot be: they are written whole and renamed. Anything else is left alone.
+            QVLOG_ERROR("[XPC] ignored the unreadable kept SCAN message %s: %s", qUtf8Printable(file),
+                        qUtf8Printable(error));
+            continue;
+        }
+        const QDateTime at = record.value(kKeptAtKey).toDateTime();
+        loaded.push_back({file, message.toMap(),
+                          at.isValid() ? at.toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch()});
+        m_keptSequence = std::max<uint64_t>(
+            m_keptSequence, name.section(QLatin1Char('-'), 1).section(QLatin1Char('.'), 0, 0).toULongLong());
+    }
+    if (loaded.empty()) return;
+    QVLOG_NOTICE("[XPC] %zu SCAN messages kept by an earlier run wait for the registration engine",
+                 loaded.size());
+    {
+        std::lock_guard lock(m_scanMutex);
+        // They were kept before anything this run sends.
+        m_queuedScans.insert(m_queuedScans.begin(), loaded.begin(), loaded.end());
+    }
+    deliverQueuedScans();
+}
+
 void QVXPCController::scheduleScanRetry() {
-    QTimer::singleShot(m_retryIntervalMs, this,
-                       [this] { m_sendQueue->async([this] { deliverQueuedScans(); }); });
+    QTimer::singleShot(m_retryIntervalMs, this, [this] {
+        {
+            std::lock_guard lock(m_scanMutex);
+            m_scanRetryScheduled = false;
+        }
+        m_sendQueue->async([this] { deliverQueuedScans(); });
+    });
 }
 
 void QVXPCController::deliverQueuedScans() {
-    std::deque<QVariantMap> ready;
-    {
-        std::lock_guard lock(m_scanMutex);
-        if (!m_queuedScans.empty() && !m_isLaunched(bundleIdRegister())) {
-            mainQueueAsync([this] { scheduleScanRetry(); });
-            return;
+    KeptScan head;
+    for (;;) {
+        {
+            std::lock_guard lock(m_scanMutex);
+            if (m_scanInFlight || m_queuedScans.empty()) return;
+            head = m_queuedScans.front();
+            const bool due = QDateTime::currentMSecsSinceEpoch() - head.keptAtMs >= m_keptBoundMs;
+            if (!due) {
+                // The engine takes messages once it is registered on the bus.
+                if (m_isLaunched(bundleIdRegister()) && m_isFinishedLaunching(bundleIdRegister())) {
+                    m_scanInFlight = true;
+                    break;
+                }
+                if (m_queuedScans.size() != m_loggedWaiting) {
+                    m_loggedWaiting = m_queuedScans.size();
+                    QVLOG_NOTICE(
+                        "[XPC] the registration engine is not running; SCAN message kept (%zu waiting)",
+                        m_queuedScans.size());
+                }
+                if (!m_scanRetryScheduled) {
+                    m_scanRetryScheduled = true;
+                    mainQueueAsync([self = QPointer<QVXPCController>(this)] {
+                        if (self) self->scheduleScanRetry();
+                    });
+                }
+                return;
+            }
+            m_queuedScans.pop_front();
         }
-        ready.swap(m_queuedScans);
-        m_scanRetryScheduled = false;
+        offerScan(head);
     }
     const QString target = targetNameForSend(ROW_SCAN);
-    const QString action = actionNameForSend(ROW_SCAN);
-    for (const QVariantMap& message : ready)
-        sendNow(ROW_SCAN, target, action, message);
+    QVXPCService::sharedXPCService()->sendInfo(target, head.message, [link = m_link](const QVXPCError& e) {
+        std::lock_guard lock(link->mutex);
+        if (!link->owner) return;
+        if (e.code != kCodeSuccess)
+            QVLOG_WARN(
+                "[XPC] send xpc message to %s failed, action name is SCAN, error code is %d; it is kept.",
+                QVXPC_PROCESS_DBREGISTE, e.code);
+        QVXPCController* owner = link->owner;
+        const bool delivered = e.code == kCodeSuccess;
+        owner->m_sendQueue->async([owner, delivered] { owner->onScanSent(delivered); });
+    });
+}
+
+void QVXPCController::onScanSent(bool delivered) {
+    KeptScan done;
+    {
+        std::lock_guard lock(m_scanMutex);
+        m_scanInFlight = false;
+        if (delivered && !m_queuedScans.empty()) {
+            done = m_queuedScans.front();
+            m_queuedScans.pop_front();
+            m_loggedWaiting = 0;
+        } else if (!delivered && !m_scanRetryScheduled) {
+            m_scanRetryScheduled = true;
+            mainQueueAsync([self = QPointer<QVXPCController>(this)] {
+                if (self) self->scheduleScanRetry();
+            });
+        }
+    }
+    if (delivered) {
+        QVLOG_DEBUG("[XPC] send xpc message to %s success, action name is SCAN.", QVXPC_PROCESS_DBREGISTE);
+        if (!done.file.isEmpty()) {
+            if (const qv::fs::Error e = qv::fs::removeFile(done.file.toStdString()))
+                QVLOG_ERROR("[XPC] cannot remove the delivered SCAN message: %s", e.message().c_str());
+        }
+        deliverQueuedScans();
+    }
+}
+
+void QVXPCController::offerScan(const KeptScan& kept) {
+    QStringList files;
+    collectPdfFiles(kept.message, files);
+    const QString content = kept.message.value(QStringLiteral("ContentFilePath")).toString();
+    if (!content.isEmpty()) collectPdfFiles(qv::plist::readPlist(content), files);
+    QString folder = m_offerFolder;
+    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QStringList offered;
+    if (!files.isEmpty()) {
+        if (const qv::fs::Error e = qv::fs::makeDirs(folder.toStdString()))
+            QVLOG_ERROR("[XPC] cannot make %s: %s", qUtf8Printable(folder), e.message().c_str());
+    }
+    for (const QString& file : files) {
+        const QString to = freeNameIn(folder, QFileInfo(file).fileName());
+        if (const qv::fs::Error e = qv::fs::move(file.toStdString(), to.toStdString())) {
+            QVLOG_ERROR("[XPC] cannot move %s to %s: %s", qUtf8Printable(file), qUtf8Printable(to),
+                        e.message().c_str());
+            offered << file; // it stays where it is, and the notice names it there
+        } else {
+            offered << to;
+        }
+    }
+    QVLOG_ERROR("[XPC] the registration engine did not take the SCAN message of scan %s in time; its files "
+                "are offered: %s",
+                qUtf8Printable(kept.message.value(QStringLiteral("ScanID")).toString()),
+                qUtf8Printable(offered.join(QLatin1String(", "))));
+    if (!kept.file.isEmpty()) qv::fs::removeFile(kept.file.toStdString());
+    const QVariantMap message = kept.message;
+    mainQueueAsync([self = QPointer<QVXPCController>(this), message, offered] {
+        if (self && self->m_offerHandler) self->m_offerHandler(message, offered);
+    });
 }
 
 size_t QVXPCController::queuedScanMessages() const {
     std::lock_guard lock(m_scanMutex);
     return m_queuedScans.size();
+}
+
+size_t QVXPCController::keptScanMessages(const QString& scanId) const {
+    std::lock_guard lock(m_scanMutex);
+    size_t n = 0;
+    for (const KeptScan& kept : m_queuedScans)
+        if (kept.message.value(QStringLiteral("ScanID")).toString() == scanId) ++n;
+    return n;
+}
+
+void QVXPCController::askScanStored(const QString& scanId, const QStringList& contentIds) {
+    const QVariantMap message{{QLatin1String(ACTION), QStringLiteral("SCAN_REGISTER_CHECK")},
+                              {QStringLiteral("ScanID"), scanId},
+                              {QStringLiteral("ContentIDs"), contentIds}};
+    m_sendQueue->async([message] {
+        QVXPCService::sharedXPCService()->sendInfo(
+            QLatin1String(QVXPC_PROCESS_DBREGISTE), message, [](const QVXPCError& e) {
+                if (e.code != kCodeSuccess)
+                    QVLOG_WARN(
+                        "[XPC] asking the registration engine for a stored scan failed, error code is %d.",
+                        e.code);
+            });
+    });
 }
 
 void QVXPCController::flushSends() {

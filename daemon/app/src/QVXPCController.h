@@ -3,12 +3,19 @@
 // The daemon's link to the message bus: registers as QVXPC_PROCESS_DEVICE (retrying once a
 // second, at most 11 attempts), hands every received message to the main thread, and sends the
 // daemon's messages by row of its send table.
+//
+// A "SCAN" message is written to a file of its own before it goes out and stays there until the
+// registration engine has acknowledged it, so neither a dead engine nor a restart of this program
+// loses it: kept messages go out one at a time, in order, once the engine is on the bus again. One
+// kept past its bound is given up: the scan's PDF files move to the user's documents and a notice
+// names them.
 
 #include "XpcVocabulary.h"
 
 #include "QVDispatch/SerialQueue.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -34,6 +41,8 @@ public:
     static constexpr int kLaunchWaitIntervalMs = 500;
     // SCAN messages kept while the registration engine is not running.
     static constexpr size_t kMaxQueuedScanMessages = 10000;
+    // How long a SCAN message waits for the registration engine before its files are offered.
+    static constexpr qint64 kDefaultKeptScanBoundMs = 120000;
 
     explicit QVXPCController(QObject* parent = nullptr);
     ~QVXPCController() override;
@@ -41,7 +50,19 @@ public:
     void setMessageHandler(MessageHandler handler);
     void setRetryIntervalMs(int ms);
     void setRunningChecks(RunningCheck launched, RunningCheck finishedLaunching);
+    // The folder of the kept SCAN messages (by default under the daemon's application support) and
+    // how long one waits. Set before connecting.
+    void setKeptScanFolder(const QString& folder) { m_keptFolder = folder; }
+    QString keptScanFolder() const;
+    void setKeptScanBoundMs(qint64 ms) { m_keptBoundMs = ms; }
+    // Where the PDF files of a SCAN message given up go (by default the user's documents).
+    void setOfferFolder(const QString& folder) { m_offerFolder = folder; }
+    // Runs on the main thread for each given-up message, with the paths its files moved to; by
+    // default a user notification naming them.
+    using OfferHandler = std::function<void(const QVariantMap& message, const QStringList& offered)>;
+    void setOfferHandler(OfferHandler handler) { m_offerHandler = std::move(handler); }
 
+    // Registers on the bus; the first call also takes up the SCAN messages an earlier run kept.
     void connectXPCService();
     // Leaves the bus: no more messages, and this process's entry leaves the name table.
     void disConnectXPCService();
@@ -60,13 +81,27 @@ public:
     void sendFirmUpdateMessage(int deviceType, const std::function<int(const QVariantMap&)>& writeNotice);
     // Waits (bounded) until every send asked so far has been handed to the bus (tests, quit).
     void flushSends();
-    // SCAN messages waiting for the registration engine.
+    // SCAN messages waiting for the registration engine, all or those of one scan.
     size_t queuedScanMessages() const;
+    bool isScanKept(const QString& scanId) const { return keptScanMessages(scanId) > 0; }
+    size_t keptScanMessages(const QString& scanId) const;
+    // Asks the registration engine which of a scan's contents it has stored; it answers with
+    // "SCAN_REGISTER_CHECK_RE" ("ScanID", "StoredContentIDs").
+    void askScanStored(const QString& scanId, const QStringList& contentIds);
 
 private:
     void sendOnQueue(int row, QVariantMap message);
     void sendNow(int row, const QString& target, const QString& action, const QVariantMap& message);
+    struct KeptScan {
+        QString file; // empty when it could not be written
+        QVariantMap message;
+        qint64 keptAtMs = 0;
+    };
+    void keepScan(const QVariantMap& message);
+    void loadKeptScans();
     void deliverQueuedScans();
+    void onScanSent(bool delivered);
+    void offerScan(const KeptScan& kept);
     void scheduleScanRetry();
 
     QTimer* m_timerCheckXPCConnectStatus = nullptr;
@@ -77,8 +112,22 @@ private:
     RunningCheck m_isLaunched;
     RunningCheck m_isFinishedLaunching;
     mutable std::mutex m_scanMutex;
-    std::deque<QVariantMap> m_queuedScans;
+    std::deque<KeptScan> m_queuedScans;
     bool m_scanRetryScheduled = false;
+    bool m_scanInFlight = false;
+    size_t m_loggedWaiting = 0; // the waiting count last logged
+    bool m_keptLoaded = false;
+    uint64_t m_keptSequence = 0;
+    QString m_keptFolder;
+    QString m_offerFolder;
+    qint64 m_keptBoundMs = kDefaultKeptScanBoundMs;
+    OfferHandler m_offerHandler;
+    // Reached from the bus's send queue after this object may have gone.
+    struct Link {
+        std::mutex mutex;
+        QVXPCController* owner = nullptr;
+    };
+    std::shared_ptr<Link> m_link = std::make_shared<Link>();
     // Last, so that its worker starts after every other member exists.
     std::unique_ptr<SerialQueue> m_sendQueue;
 };

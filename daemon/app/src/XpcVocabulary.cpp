@@ -223,6 +223,8 @@ constexpr Received kReceiveTable[] = {
     {92, "ACTION_MENUBAR_NOTIFT_QCLOUD_MODE"},
     {93, "ACTION_MENUBAR_OPEN"},
     {94, "ACTION_MENUBAR_SEND_STATE"},
+    // The engine's answer to whether it stored a scan whose registration it did not finish.
+    {95, "SCAN_REGISTER_CHECK_RE"},
 };
 
 // Rows that carry whole profile or device lists: 0, 1, 2, 3, 6, 12, 19, 21, 25, 50 and 58.

@@ -9,7 +9,7 @@
 namespace qv::resident {
 
 inline constexpr int kLastSendRow = 102;
-inline constexpr int kLastReceiveCode = 94;
+inline constexpr int kLastReceiveCode = 95;
 
 struct SendRow {
     const char* target = nullptr; // register name

@@ -13,8 +13,13 @@
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 
 using namespace qv::resident;
@@ -108,6 +113,91 @@ TEST_F(XpcTest, ScanMessagesWaitForTheRegistrationEngineInOrder) {
         EXPECT_EQ(records[i].toMap().value("SendContentCount").toInt(), i + 1);
     }
     EXPECT_EQ(xpc.queuedScanMessages(), 0u);
+}
+
+// A restart of the daemon while SCAN messages wait loses none: the next run sends each once, in
+// order, once the engine is on the bus, and a send that fails keeps its message for the next try.
+TEST_F(XpcTest, KeptScanMessagesOutliveARestartAndGoOutOnceInOrder) {
+    const QString kept = QString::fromStdString(qv::testing::makeTempDir("kept"));
+    {
+        std::atomic<bool> shown{false};
+        QVXPCController first;
+        first.setKeptScanFolder(kept);
+        first.setRetryIntervalMs(50);
+        auto check = [&](const QString&) { return shown.load(); };
+        first.setRunningChecks(check, check);
+        for (int i = 1; i <= 3; ++i)
+            first.sendXPCMessage(63, QVariantMap{{"ScanID", "S1"}, {"SendContentCount", i}});
+        first.flushSends();
+        EXPECT_EQ(first.queuedScanMessages(), 3u);
+        // The engine reads as running but is not on the bus: the send fails and the message stays.
+        shown = true;
+        ASSERT_TRUE(waitUntil([&] { return logged("action name is SCAN, error code is"); }));
+        EXPECT_EQ(first.queuedScanMessages(), 3u);
+        EXPECT_TRUE(first.isScanKept("S1"));
+        EXPECT_FALSE(first.isScanKept("S2"));
+    }
+    EXPECT_EQ(QDir(kept).entryList(QDir::Files).size(), 3);
+
+    QVXPCController second;
+    second.setKeptScanFolder(kept);
+    second.setRetryIntervalMs(50);
+    second.connectXPCService();
+    second.sendXPCMessage(63, QVariantMap{{"ScanID", "S2"}, {"SendContentCount", 1}});
+    ASSERT_TRUE(waitUntil([&] { return second.queuedScanMessages() == 4; }));
+    std::unique_ptr<BusPeer> engine;
+    ASSERT_TRUE(startPeer(engine, "QvhRegister", "QVXPC_PROCESS_DBREGISTE"));
+    ASSERT_TRUE(waitUntil([&] { return engine->records().size() >= 4; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return second.queuedScanMessages() == 0; }));
+    QThread::msleep(200); // nothing more arrives
+    const QVariantList records = engine->records();
+    ASSERT_EQ(records.size(), 4);
+    const std::pair<const char*, int> order[] = {{"S1", 1}, {"S1", 2}, {"S1", 3}, {"S2", 1}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(records[i].toMap().value("ScanID").toString(), order[i].first) << i;
+        EXPECT_EQ(records[i].toMap().value("SendContentCount").toInt(), order[i].second) << i;
+    }
+    EXPECT_TRUE(QDir(kept).entryList(QDir::Files).isEmpty());
+}
+
+// Past its bound a kept SCAN message is given up: the PDF files it names, directly or in its
+// content file, move to the offer folder under names of their own, and the notice names them.
+TEST_F(XpcTest, AScanKeptPastItsBoundOffersItsPdfFiles) {
+    const QString work = QString::fromStdString(qv::testing::makeTempDir("work"));
+    const QString offer = QString::fromStdString(qv::testing::makeTempDir("offer"));
+    auto put = [](const QString& path) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("%PDF-1.4\n");
+        return path;
+    };
+    const QString named = put(work + "/Scan.pdf");
+    QDir().mkpath(work + "/ResultFiles");
+    const QString inContent = put(work + "/ResultFiles/Scan.pdf");
+    const QString content = work + "/content.plist";
+    qv::plist::writePlist(content,
+                          QVariantMap{{"ScanDataArray", QVariantList{QVariantMap{{"File", inContent}}}}},
+                          qv::plist::Format::Xml);
+    put(offer + "/Scan.pdf"); // a file of the user's that is never replaced
+
+    QVXPCController controller;
+    controller.setKeptScanFolder(QString::fromStdString(qv::testing::makeTempDir("kept")));
+    controller.setRetryIntervalMs(50);
+    controller.setKeptScanBoundMs(300);
+    controller.setOfferFolder(offer);
+    std::vector<QStringList> offered;
+    controller.setOfferHandler(
+        [&](const QVariantMap&, const QStringList& files) { offered.push_back(files); });
+    controller.sendXPCMessage(
+        63,
+        QVariantMap{{"ScanID", "S9"}, {"PDFPath", named}, {"ContentFilePath", content}, {"Other", "x.pdf"}});
+    ASSERT_TRUE(waitUntil([&] { return !offered.empty(); }, 10000));
+    EXPECT_EQ(offered[0], (QStringList{offer + "/Scan 2.pdf", offer + "/Scan 3.pdf"}));
+    EXPECT_FALSE(QFileInfo::exists(named));
+    EXPECT_FALSE(QFileInfo::exists(inContent));
+    EXPECT_EQ(QDir(offer).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(controller.queuedScanMessages(), 0u);
+    EXPECT_TRUE(QDir(controller.keptScanFolder()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(XpcTest, ReceivedMessagesReachTheMainThreadAndRepliesKeepTheRequestKeys) {

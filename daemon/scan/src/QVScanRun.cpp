@@ -174,6 +174,20 @@ QVScanRun::QVScanRun(QVScanController& controller, QVUIController& ui, QVXPCCont
     if (!m_hooks.homeRunning) m_hooks.homeRunning = [] { return isAppLaunchedByBundleID(bundleIdHome()); };
     if (!m_hooks.registerRunning)
         m_hooks.registerRunning = [] { return isAppLaunchedByBundleID(bundleIdRegister()); };
+    if (!m_hooks.registerProcess)
+        m_hooks.registerProcess = [] {
+            const pid_t pid =
+                getLaunchAppProcessIDByBundleID(bundleIdRegister(), getAppNameByBundleID(bundleIdRegister()));
+            return pid > 0 ? pid : pid_t(0);
+        };
+    if (!m_hooks.keptMessages)
+        m_hooks.keptMessages = [this](const QString& scanId) {
+            return m_xpc ? m_xpc->keptScanMessages(scanId) : size_t(0);
+        };
+    if (!m_hooks.askStored)
+        m_hooks.askStored = [this](const QString& scanId, const QStringList& contentIds) {
+            if (m_xpc) m_xpc->askScanStored(scanId, contentIds);
+        };
     makeWindowHost();
     if (!m_hooks.onError)
         m_hooks.onError = [this](int error, uint32_t device) {
@@ -282,7 +296,7 @@ void QVScanRun::installHandlers() {
         });
     }
     for (const char* name : {"SCAN_REGISTER_FINISHED", "SCAN_REGISTER_ERROR", "CANCEL_SCAN_FINISHED",
-                             "SCAN_REGISTER_ERROR_FINISHED"}) {
+                             "SCAN_REGISTER_ERROR_FINISHED", "SCAN_REGISTER_CHECK_RE"}) {
         const QString n = QLatin1String(name);
         m_ui.setActionHandler(actionTypeForReceive(n), [this, n](const QVariantMap& message, QVariantMap&) {
             onRegisterEvent(n, message);
@@ -424,14 +438,93 @@ void QVScanRun::startCheckDBRegistIsRunning() {
     endCheckDBRegistIsRunning();
     if (!m_registerCheck) {
         m_registerCheck = std::make_unique<QTimer>();
-        QObject::connect(m_registerCheck.get(), &QTimer::timeout, [this] {
-            if (m_hooks.registerRunning()) return;
-            endCheckDBRegistIsRunning();
-            SendNotificationQueueToMonitor(int(fourCharCode("dbre")), 2);
-            onRegisterQuit();
-        });
+        QObject::connect(m_registerCheck.get(), &QTimer::timeout, [this] { checkDBRegist(); });
     }
+    m_registerLeftAt.reset();
+    m_storedQuestionAt.reset();
+    m_watchedEngine = m_hooks.registerProcess();
     m_registerCheck->start(m_hooks.registerCheckInterval);
+}
+
+void QVScanRun::checkDBRegist() {
+    using Clock = std::chrono::steady_clock;
+    const QString scanId = m_ctl.getUuidForDBRegist();
+    if (m_storedQuestionAt) {
+        // The engine has been asked whether it stored the scan; its answer ends the watch.
+        if (Clock::now() - *m_storedQuestionAt < m_hooks.storedAnswerBound) return;
+        QVLOG_ERROR("the registration engine did not answer whether it stored scan %s.",
+                    qUtf8Printable(scanId));
+        endCheckDBRegistIsRunning();
+        onRegisterQuit();
+        return;
+    }
+    const pid_t engine = m_hooks.registerProcess();
+    const bool running = engine > 0;
+    // An engine that was replaced between two checks has ended all the same.
+    if (running && m_watchedEngine > 0 && engine != m_watchedEngine && !m_registerLeftAt) {
+        QVLOG_WARN("the registration engine ended while it registered scan %s; a new one runs.",
+                   qUtf8Printable(scanId));
+        m_registerLeftAt = Clock::now();
+        SendNotificationQueueToMonitor(int(fourCharCode("dbre")), 2);
+    }
+    if (running && m_watchedEngine <= 0) m_watchedEngine = engine;
+    const size_t kept = m_hooks.keptMessages(scanId);
+    if (kept > 0 && kept >= m_ctl.m_uiScanMessagesSent && !m_registerLeftAt) {
+        // No engine has any of the scan: it waits on disk for the engine, which stores it when it
+        // is back (or its files are offered to the user). Once the last of it is handed on, the
+        // run is done.
+        if (!m_ctl.m_bLastContentSend) return;
+        QVLOG_NOTICE("the registration engine is not running; scan %s waits for it.", qUtf8Printable(scanId));
+        endCheckDBRegistIsRunning();
+        m_ctl.finishScan(0, false, false);
+        return;
+    }
+    if (running && !m_registerLeftAt) return;
+    if (running && kept == 0) {
+        // A new engine has what was kept of the scan: it, or its predecessor before it ended, may
+        // have stored it.
+        QVLOG_NOTICE("the registration engine is back; asked whether it stored scan %s.",
+                     qUtf8Printable(scanId));
+        m_storedQuestionAt = Clock::now();
+        m_hooks.askStored(scanId, m_ctl.m_sentContentIDs);
+        return;
+    }
+    if (!m_registerLeftAt) {
+        QVLOG_WARN("the registration engine ended while it registered scan %s; waiting for it to return.",
+                   qUtf8Printable(scanId));
+        m_registerLeftAt = Clock::now();
+        SendNotificationQueueToMonitor(int(fourCharCode("dbre")), 2);
+    }
+    if (Clock::now() - *m_registerLeftAt < m_hooks.registerReturnBound) return;
+    endCheckDBRegistIsRunning();
+    onRegisterQuit();
+}
+
+void QVScanRun::onStoredAnswer(const QVariantMap& message) {
+    if (!m_storedQuestionAt ||
+        message.value(QStringLiteral("ScanID")).toString() != m_ctl.getUuidForDBRegist())
+        return;
+    m_storedQuestionAt.reset();
+    endCheckDBRegistIsRunning();
+    const QStringList stored = message.value(QStringLiteral("StoredContentIDs")).toStringList();
+    bool sentStored = true;
+    for (const QString& id : m_ctl.m_sentContentIDs)
+        sentStored = sentStored && stored.contains(id);
+    if (sentStored && !m_ctl.m_bLastContentSend) {
+        // In mid-scan: what was handed on is stored, and the new engine takes the rest.
+        startCheckDBRegistIsRunning();
+        return;
+    }
+    if (!sentStored) {
+        QVLOG_ERROR("the registration engine has not stored scan %s (%d of %d contents).",
+                    qUtf8Printable(m_ctl.getUuidForDBRegist()), int(stored.size()),
+                    int(m_ctl.m_sentContentIDs.size()));
+        onRegisterQuit();
+        return;
+    }
+    QVLOG_NOTICE("the registration engine had stored scan %s before it ended.",
+                 qUtf8Printable(m_ctl.getUuidForDBRegist()));
+    m_ctl.finishScan(0, true, true);
 }
 
 void QVScanRun::endCheckDBRegistIsRunning() {
@@ -709,6 +802,9 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
 
     if (fresh) {
         m_ctl.m_strUuidForDBRegist = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        m_ctl.m_sentContentIDs.clear();
+        m_ctl.m_uiScanMessagesSent = 0;
+        m_ctl.m_bLastContentSend = false;
         const QString work = makeWorkFolder(m_hooks.workBase);
         if (work.isEmpty()) {
             QVLOG_ERROR("failed to send profile settings for to image process.");
@@ -1021,7 +1117,9 @@ void QVScanRun::onRegisterEvent(const QString& name, const QVariantMap& message)
         QVLOG_WARN("ignored %s: no scan is being registered.", qUtf8Printable(name));
         return;
     }
-    if (name == QLatin1String("SCAN_REGISTER_FINISHED")) {
+    if (name == QLatin1String("SCAN_REGISTER_CHECK_RE")) {
+        onStoredAnswer(message);
+    } else if (name == QLatin1String("SCAN_REGISTER_FINISHED")) {
         const int code = message.value(QStringLiteral("ERROR_CODE")).toInt();
         QVLOG_NOTICE("the registration engine has finished the scan.");
         if (code != 0)

@@ -130,6 +130,18 @@ public:
         // often that is checked while the engine holds the scan's files.
         std::function<bool()> registerRunning;
         std::chrono::milliseconds registerCheckInterval{500};
+        // The running registration engine's process (default: the one registered on the bus), 0
+        // when none runs: a new process is a new engine.
+        std::function<pid_t()> registerProcess;
+        // How many SCAN messages of the scan wait for the engine (default: kept by the bus link).
+        std::function<size_t(const QString& scanId)> keptMessages;
+        // Asks the engine which of the scan's contents it stored (default: over the bus link); the
+        // answer arrives as "SCAN_REGISTER_CHECK_RE".
+        std::function<void(const QString& scanId, const QStringList& contentIds)> askStored;
+        // How long a scan whose engine ended waits for a new one, and for its answer, before the
+        // scan is reported failed.
+        std::chrono::milliseconds registerReturnBound{std::chrono::seconds(10)};
+        std::chrono::milliseconds storedAnswerBound{std::chrono::seconds(10)};
         // The action menu's launch records of the target applications (none: failures are logged).
         std::shared_ptr<LaunchRecords> launchRecords;
         // Shows a folder in the file manager (default: the desktop's file manager).
@@ -347,6 +359,8 @@ private:
     // The watch on the registration engine from the first file handed to it to the end of the scan:
     // an engine that ends meanwhile ends the scan with its error.
     void startCheckDBRegistIsRunning();
+    void checkDBRegist();
+    void onStoredAnswer(const QVariantMap& message);
     void endCheckDBRegistIsRunning();
     void onRegisterQuit();
     // The scanner panel's notices (its finish and cancel buttons, its multi-feed setting).
@@ -412,7 +426,10 @@ private:
     std::vector<uint64_t> m_panelObservers;
     QString m_lastThumbFront, m_lastThumbBack;
     uint64_t m_errorObserver = 0;
-    std::unique_ptr<QTimer> m_registerCheck;                 // the watch on the registration engine
+    std::unique_ptr<QTimer> m_registerCheck; // the watch on the registration engine
+    std::optional<std::chrono::steady_clock::time_point> m_registerLeftAt;   // the engine was seen gone
+    pid_t m_watchedEngine = 0;                                               // the engine that has the scan
+    std::optional<std::chrono::steady_clock::time_point> m_storedQuestionAt; // a new engine was asked
     std::thread m_starter;                                   // launches the server and sends the scan start
     std::shared_ptr<int> m_alive = std::make_shared<int>(0); // blocks queued for later check it
     std::shared_ptr<ReviewHost> m_reviewHost;                // holds the review windows; they go with the run

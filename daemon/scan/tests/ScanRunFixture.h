@@ -67,6 +67,9 @@ protected:
     explicit ScanRunFixture(bool realWindows = false) : realWindows(realWindows) {}
     void SetUp() override {
         QVXPCService::setProcessNameOverride("QVXPC_PROCESS_DEVICE", qv::testing::selfProcessName());
+        // Each test's SCAN messages wait in a folder of its own.
+        xpc.setKeptScanFolder(QString::fromStdString(qv::testing::makeTempDir("kept")));
+        xpc.setRetryIntervalMs(50);
         xpc.connectXPCService();
         ASSERT_TRUE(waitUntil([&] { return xpc.isConnected(); }, 10000));
         engine = std::make_unique<BusPeer>("QvhRegister", QStringList{"--name", "QVXPC_PROCESS_DBREGISTE"},
@@ -90,6 +93,10 @@ protected:
         hooks.serverQuitBound = std::chrono::milliseconds(0);
         hooks.languageInstalled = [](int) { return false; }; // no language package here
         hooks.webServicePid = [] { return ::getpid(); };     // this test plays the web service
+        hooks.registerReturnBound = std::chrono::milliseconds(5000);
+        hooks.askStored = [this](const QString& scanId, const QStringList& contentIds) {
+            storedQuestions.emplace_back(scanId, contentIds);
+        };
         run = std::make_unique<QVScanRun>(ctl, ui, &xpc, &config, hooks);
         serverRecord = QString::fromStdString(qv::testing::testRoot()) + "/server-record.plist";
         QFile::remove(serverRecord);
@@ -138,6 +145,16 @@ protected:
                        {"LASTPAGE", false},
                        {"SENDCONTENTCOUNT", count}});
     }
+    // A scan of one sheet whose content and closing message the engine has received.
+    void scanOneContentToTheEngine() {
+        loadSheets(1);
+        const QVariantMap profile = scanProfile(saveFolder);
+        run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+        ASSERT_TRUE(waitUntil([&] { return serverMessages().size() >= 3; }, 20000));
+        reportContent(1, 1);
+        serverReports("spsf", "spck", {{"ENDSTATUS", 0.0}, {"LASTPAGE", true}, {"SENDCONTENTCOUNT", 1}});
+        ASSERT_TRUE(waitUntil([&] { return engine->records().size() >= 2; }, 10000));
+    }
     // A report of the image-processing server as the bus link hands it to the dispatch.
     void serverReports(const QString& eventId, const char* key, const QVariantMap& archive,
                        const char* type = "QVScanPapersInfo") {
@@ -155,6 +172,8 @@ protected:
     QVUIController ui{&config, &xpc};
     std::unique_ptr<QVScanRun> run;
     std::unique_ptr<BusPeer> engine;
+    // The run's questions to a new engine whether it stored the scan.
+    std::vector<std::pair<QString, QStringList>> storedQuestions;
     QString serverRecord;
     QString saveFolder;
     qv::scannersim::SimBus bus;

@@ -235,19 +235,72 @@ TEST_F(ScanRunTest, AServerThatQuitsEndsTheScanAsCancelled) {
 // The registration engine ends while it holds the scan's files: its watch ends the scan with the
 // engine's error instead of waiting for an answer that cannot come.
 TEST_F(ScanRunTest, AnEngineThatEndsWithTheFilesEndsTheScanWithItsError) {
-    loadSheets(1);
-    const QVariantMap profile = scanProfile(saveFolder);
-    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
-    ASSERT_TRUE(waitUntil([&] { return serverMessages().size() >= 3; }, 20000));
-    reportContent(1, 1);
-    serverReports("spsf", "spck", {{"ENDSTATUS", 0.0}, {"LASTPAGE", true}, {"SENDCONTENTCOUNT", 1}});
-    ASSERT_TRUE(waitUntil([&] { return engine->records().size() >= 2; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(scanOneContentToTheEngine());
     EXPECT_TRUE(errors.empty()) << "a running engine is waited for";
     engine->stop();
     ASSERT_TRUE(waitUntil([&] { return !ctl.finishCalls.empty(); }, 20000));
     EXPECT_EQ(errors, std::vector<int>{kErrRegisterQuit});
     EXPECT_EQ(ctl.finishCalls.back().mode, 1) << "ended as cancelled";
     EXPECT_FALSE(run->scanOrProcessing());
+}
+
+// The registration engine ends after it took the whole scan, before its answer: the run waits for a
+// new engine and asks it which contents it stored; all of them is a stored scan, fewer the engine's
+// error. No new engine within the bound is the error too.
+enum class EngineBack { AllStored, OneMissing, Never };
+
+class EngineEndsBeforeItsAnswer : public ScanRunFixture, public ::testing::WithParamInterface<EngineBack> {};
+
+TEST_P(EngineEndsBeforeItsAnswer, TheNewEngineIsAskedWhetherItStoredTheScan) {
+    const EngineBack back = GetParam();
+    ASSERT_NO_FATAL_FAILURE(scanOneContentToTheEngine());
+    const QStringList sent{engine->records().at(0).toMap().value("ContentID").toString()};
+    engine->stop();
+    if (back != EngineBack::Never) {
+        engine = std::make_unique<BusPeer>("QvhRegister", QStringList{"--name", "QVXPC_PROCESS_DBREGISTE"},
+                                           "QVXPC_PROCESS_DEVICE");
+        ASSERT_TRUE(engine->ready());
+        ASSERT_TRUE(waitUntil([&] { return !storedQuestions.empty(); }, 10000));
+        EXPECT_EQ(storedQuestions[0].first, ctl.getUuidForDBRegist());
+        EXPECT_EQ(storedQuestions[0].second, sent);
+        EXPECT_TRUE(errors.empty()) << "nothing is reported before the answer";
+        ui.doWithReceiveXPCMessage(
+            {{"ACTION", "SCAN_REGISTER_CHECK_RE"},
+             {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"},
+             {"ScanID", ctl.getUuidForDBRegist()},
+             {"StoredContentIDs", back == EngineBack::AllStored ? sent : QStringList()}});
+    }
+    ASSERT_TRUE(waitUntil([&] { return !ctl.finishCalls.empty(); }, 20000));
+    if (back == EngineBack::AllStored) {
+        EXPECT_TRUE(errors.empty());
+        EXPECT_EQ(ctl.finishCalls.back().mode, 0) << "a stored scan";
+    } else {
+        EXPECT_EQ(errors, std::vector<int>{kErrRegisterQuit});
+        EXPECT_EQ(ctl.finishCalls.back().mode, 1);
+    }
+    EXPECT_FALSE(run->scanOrProcessing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, EngineEndsBeforeItsAnswer,
+                         ::testing::Values(EngineBack::AllStored, EngineBack::OneMissing, EngineBack::Never));
+
+// A scan whose messages wait for the engine (none runs) is done for the run once the last of it is
+// kept: no error, and the daemon's status is idle again.
+TEST_F(ScanRunTest, AScanKeptForTheEngineEndsTheRunWithoutAnError) {
+    loadSheets(1);
+    const QVariantMap profile = scanProfile(saveFolder);
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    ASSERT_TRUE(waitUntil([&] { return serverMessages().size() >= 3; }, 20000));
+    engine->stop();
+    reportContent(1, 1);
+    serverReports("spsf", "spck", {{"ENDSTATUS", 0.0}, {"LASTPAGE", true}, {"SENDCONTENTCOUNT", 1}});
+    ASSERT_TRUE(waitUntil([&] { return !ctl.finishCalls.empty(); }, 20000));
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(ctl.finishCalls.back().mode, 0);
+    EXPECT_EQ(xpc.queuedScanMessages(), 2u);
+    EXPECT_TRUE(xpc.isScanKept(ctl.getUuidForDBRegist()));
+    ui.updateMonitorStatus();
+    EXPECT_EQ(ui.m_MonitorStatus, 0u);
 }
 
 // An error of the registration engine ends the scan with the daemon's code of it.

@@ -514,12 +514,41 @@ bool replaceThroughTemp(const std::string& path, const std::function<bool(int fd
     return ok;
 }
 
+bool PDFParser::writeCheckedTo(int fd) {
+    const int expected = expectedPages_ >= 0 ? expectedPages_ : pageCount();
+    if (expected <= 0) {
+        error_ = "the edit would write a file without pages";
+        return false;
+    }
+    if (!writeTo(fd)) return false;
+    std::string written;
+    if (::lseek(fd, 0, SEEK_SET) != 0) return false;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        written.append(chunk, static_cast<size_t>(n));
+    }
+    PdfFile check;
+    const int pages = check.loadData(std::move(written)) && check.isUnlocked() && check.buildPages()
+                          ? check.pageCount()
+                          : -1;
+    if (pages != expected) {
+        error_ = "the written file has " + std::to_string(pages) + " pages, not " + std::to_string(expected);
+        PDFLOG(0, error_);
+        return false;
+    }
+    return true;
+}
+
 bool PDFParser::write(const std::string& dest) {
     if (sameFile(path_, dest)) {
         error_ = "file path error";
         return false;
     }
-    if (!replaceThroughTemp(dest, [this](int fd) { return writeTo(fd); })) {
+    if (!replaceThroughTemp(dest, [this](int fd) { return writeCheckedTo(fd); })) {
         if (error_.empty()) error_ = "cannt create new file";
         return false;
     }
@@ -527,7 +556,7 @@ bool PDFParser::write(const std::string& dest) {
 }
 
 bool PDFParser::replaceSource() {
-    if (!replaceThroughTemp(path_, [this](int fd) { return writeTo(fd); })) {
+    if (!replaceThroughTemp(path_, [this](int fd) { return writeCheckedTo(fd); })) {
         if (error_.empty()) error_ = "cannt write the file";
         return false;
     }

@@ -60,13 +60,18 @@ public:
     std::set<uint32_t> closure(uint32_t from, bool stopAtPages);
     void setInfo(const std::string& key, Object value);
 
-    // Writes the file into dest through a temporary file and a rename.
+    // Writes the file into dest through a temporary file and a rename. The written file is read
+    // back first: one without the pages the edit leaves (the source's count, less the pages an edit
+    // removes) is never put in place.
     bool write(const std::string& dest);
     // Writes the file over its own source, the same way.
     bool replaceSource();
+    // The number of pages the edit leaves, when it is not the source's.
+    void setExpectedPageCount(int pages) { expectedPages_ = pages; }
 
 private:
     bool writeTo(int fd);
+    bool writeCheckedTo(int fd);
     bool rebuildObjectStreams();
 
     std::string path_;
@@ -80,6 +85,7 @@ private:
     bool hasObjStm_ = false;
     bool encrypted_ = false;
     uint32_t nextFree_ = 0;
+    int expectedPages_ = -1;
 };
 
 void collectRefs(const Object& o, std::vector<uint32_t>& out);

@@ -249,6 +249,7 @@ bool process(PDFParser& e, const std::vector<int>& removeIdx, const std::vector<
         }
     }
     e.collect(candidates);
+    e.setExpectedPageCount(count - static_cast<int>(toRemove.size()));
     return true;
 }
 
@@ -487,6 +488,7 @@ int QvSvcPDFMergePDFWithKit(const char* first, int firstPage, int firstCount, co
     rd.set("Count",
            Object::integer((count.isNumber() ? static_cast<int64_t>(count.number()) : 0) + (to - from)));
     a.change(rootRef.ref.num, rd);
+    a.setExpectedPageCount((firstCount > 0 && firstCount < na ? firstCount : na) + (to - from));
     // Neither input is ever replaced (the first one is refused by the writer itself).
     if (sameFile(second, output)) return PDFLOG(QVPDF_ERR_WRITE, "write file failed"), QVPDF_ERR_WRITE;
     if (!a.write(output)) return PDFLOG(QVPDF_ERR_WRITE, "write file failed"), QVPDF_ERR_WRITE;

@@ -13,8 +13,10 @@
 #include <fcntl.h>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qv::plist {
 
@@ -140,7 +142,15 @@ plist_t unsignedNode(uint64_t v) {
     return nodeFromBinaryObject(obj);
 }
 
-bool toValue(plist_t node, int depth, Value& out, std::string& error, const std::string& where) {
+// The fractions of a second of the dates of an XML list, in document order (the tree's order). The
+// parser underneath reads and the writer underneath writes whole seconds only.
+struct XmlDateFractions {
+    std::vector<int64_t> micros;
+    size_t next = 0;
+};
+
+bool toValue(plist_t node, int depth, Value& out, std::string& error, const std::string& where,
+             XmlDateFractions* fractions = nullptr) {
     if (depth > kMaxDepth) {
         error = "nesting too deep at " + where;
         return false;
@@ -196,12 +206,15 @@ bool toValue(plist_t node, int depth, Value& out, std::string& error, const std:
         const double micros = secs && std::isfinite(*secs)
                                   ? std::round((*secs + static_cast<double>(kReferenceOffset)) * 1e6)
                                   : 0;
+        const int64_t fraction = fractions && fractions->next < fractions->micros.size()
+                                     ? fractions->micros[fractions->next++]
+                                     : 0;
         if (!secs || !std::isfinite(*secs) || std::fabs(micros) > 1e18 ||
-            !Date{static_cast<int64_t>(micros)}.representable()) {
+            !Date{static_cast<int64_t>(micros) + fraction}.representable()) {
             error = "date out of range at " + where;
             return false;
         }
-        out = Value(Date{static_cast<int64_t>(micros)});
+        out = Value(Date{static_cast<int64_t>(micros) + fraction});
         return true;
     }
     case PLIST_ARRAY: {
@@ -215,7 +228,8 @@ bool toValue(plist_t node, int depth, Value& out, std::string& error, const std:
                 return false;
             }
             Value v;
-            if (!toValue(item, depth + 1, v, error, where + "[" + std::to_string(i) + "]")) return false;
+            if (!toValue(item, depth + 1, v, error, where + "[" + std::to_string(i) + "]", fractions))
+                return false;
             arr.push_back(std::move(v));
         }
         out = Value(std::move(arr));
@@ -242,7 +256,7 @@ bool toValue(plist_t node, int depth, Value& out, std::string& error, const std:
                 break;
             }
             Value v;
-            if (!toValue(item, depth + 1, v, error, where + "/" + k)) {
+            if (!toValue(item, depth + 1, v, error, where + "/" + k, fractions)) {
                 ok = false;
                 break;
             }
@@ -262,7 +276,8 @@ bool toValue(plist_t node, int depth, Value& out, std::string& error, const std:
     }
 }
 
-plist_t toNode(const Value& v, int depth, Format format, std::string& error, const std::string& where) {
+plist_t toNode(const Value& v, int depth, Format format, std::string& error, const std::string& where,
+               std::vector<int64_t>* fractions = nullptr) {
     if (depth > kMaxDepth) {
         error = "nesting too deep at " + where;
         return nullptr;
@@ -300,9 +315,12 @@ plist_t toNode(const Value& v, int depth, Format format, std::string& error, con
             usec += 1000000;
             --sec;
         }
-        // XML holds whole seconds; the fraction is dropped here, toward the past, rather than by the
-        // writer underneath (which cuts toward 2001 and so moves earlier dates later).
-        if (format == Format::Xml) usec = 0;
+        // The writer underneath gives XML whole seconds (cut toward 2001, which moves earlier dates
+        // later): it gets the second toward the past, and the fraction is added to its text after.
+        if (format == Format::Xml) {
+            if (fractions) fractions->push_back(usec);
+            usec = 0;
+        }
         if (sec >= std::numeric_limits<int32_t>::min() && sec <= std::numeric_limits<int32_t>::max())
             return plist_new_date(static_cast<int32_t>(sec), static_cast<int32_t>(usec));
         if (plist_t n = dateNode(static_cast<double>(sec) + static_cast<double>(usec) / 1e6)) return n;
@@ -313,7 +331,8 @@ plist_t toNode(const Value& v, int depth, Format format, std::string& error, con
         NodePtr arr(plist_new_array());
         const Array& a = *v.asArray();
         for (size_t i = 0; i < a.size(); ++i) {
-            plist_t item = toNode(a[i], depth + 1, format, error, where + "[" + std::to_string(i) + "]");
+            plist_t item =
+                toNode(a[i], depth + 1, format, error, where + "[" + std::to_string(i) + "]", fractions);
             if (!item) return nullptr;
             plist_array_append_item(static_cast<plist_t>(arr.get()), item);
         }
@@ -326,7 +345,7 @@ plist_t toNode(const Value& v, int depth, Format format, std::string& error, con
                 error = "key is not valid UTF-8 or holds a NUL at " + where;
                 return nullptr;
             }
-            plist_t node = toNode(item, depth + 1, format, error, where + "/" + key);
+            plist_t node = toNode(item, depth + 1, format, error, where + "/" + key, fractions);
             if (!node) return nullptr;
             plist_dict_set_item(static_cast<plist_t>(dict.get()), key.c_str(), node);
         }
@@ -348,6 +367,100 @@ void padDateYears(std::string& xml) {
             ++end;
         if (end > year && end - year < 4 && end < xml.size() && xml[end] == '-')
             xml.insert(year, 4 - (end - year), '0');
+    }
+}
+
+// The "<date>" elements of an XML text in document order, outside comments and CDATA sections:
+// the offset of each element's text and its length.
+std::vector<std::pair<size_t, size_t>> xmlDateTexts(std::string_view xml) {
+    std::vector<std::pair<size_t, size_t>> out;
+    static constexpr std::string_view open = "<date>", close = "</date>";
+    size_t at = 0;
+    while ((at = xml.find('<', at)) != std::string_view::npos) {
+        const std::string_view rest = xml.substr(at);
+        if (rest.starts_with("<!--")) {
+            const size_t end = xml.find("-->", at + 4);
+            if (end == std::string_view::npos) break;
+            at = end + 3;
+        } else if (rest.starts_with("<![CDATA[")) {
+            const size_t end = xml.find("]]>", at + 9);
+            if (end == std::string_view::npos) break;
+            at = end + 3;
+        } else if (rest.starts_with(open)) {
+            const size_t text = at + open.size();
+            const size_t end = xml.find(close, text);
+            if (end == std::string_view::npos) break;
+            out.emplace_back(text, end - text);
+            at = end + close.size();
+        } else {
+            ++at;
+        }
+    }
+    return out;
+}
+
+// Adds each date's fraction of a second (microseconds, in the tree's order) to its text.
+void addDateFractions(std::string& xml, const std::vector<int64_t>& fractions) {
+    const auto texts = xmlDateTexts(xml);
+    if (texts.size() != fractions.size()) return;
+    for (size_t i = texts.size(); i-- > 0;) {
+        if (fractions[i] == 0) continue;
+        const auto [text, length] = texts[i];
+        if (length == 0 || xml[text + length - 1] != 'Z') continue;
+        std::string digits = std::to_string(1000000 + fractions[i]).substr(1);
+        while (digits.back() == '0')
+            digits.pop_back();
+        xml.insert(text + length - 1, "." + digits);
+    }
+}
+
+// The fraction of a second of each date text, in microseconds (further digits are cut).
+std::vector<int64_t> dateFractionsOf(std::string_view xml) {
+    std::vector<int64_t> out;
+    for (const auto& [text, length] : xmlDateTexts(xml)) {
+        const std::string_view t = xml.substr(text, length);
+        const size_t dot = t.find('.');
+        int64_t micros = 0;
+        if (dot != std::string_view::npos) {
+            int64_t scale = 100000;
+            for (size_t i = dot + 1; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i) {
+                micros += (t[i] - '0') * scale;
+                scale /= 10;
+            }
+        }
+        out.push_back(micros);
+    }
+    return out;
+}
+
+size_t dateNodeCount(plist_t node, int depth = 0) {
+    if (depth > kMaxDepth) return 0;
+    switch (plist_get_node_type(node)) {
+    case PLIST_DATE:
+        return 1;
+    case PLIST_ARRAY: {
+        size_t n = 0;
+        for (uint32_t i = 0, size = plist_array_get_size(node); i < size; ++i)
+            if (plist_t item = plist_array_get_item(node, i)) n += dateNodeCount(item, depth + 1);
+        return n;
+    }
+    case PLIST_DICT: {
+        size_t n = 0;
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        while (it) {
+            char* key = nullptr;
+            plist_t item = nullptr;
+            plist_dict_next_item(node, it, &key, &item);
+            std::free(key);
+            if (!item) break;
+            n += dateNodeCount(item, depth + 1);
+        }
+        std::free(it);
+        return n;
+    }
+    default:
+        return 0;
     }
 }
 
@@ -575,9 +688,14 @@ std::optional<Value> parse(const void* data, size_t size, std::string* error) {
         setError(error, binary ? "malformed binary property list" : "malformed XML property list");
         return std::nullopt;
     }
+    XmlDateFractions fractions;
+    if (!binary) {
+        fractions.micros = dateFractionsOf(std::string_view(static_cast<const char*>(data), size));
+        if (fractions.micros.size() != dateNodeCount(root)) fractions.micros.clear();
+    }
     Value out;
     std::string why;
-    if (!toValue(root, 0, out, why, "")) {
+    if (!toValue(root, 0, out, why, "", &fractions)) {
         setError(error, why.empty() ? "malformed property list" : why);
         return std::nullopt;
     }
@@ -619,7 +737,8 @@ std::optional<Value> readFile(const std::string& path, std::string* error) {
 
 std::string serialize(const Value& value, Format format, std::string* error) {
     std::string why;
-    NodePtr root(toNode(value, 0, format, why, ""));
+    std::vector<int64_t> fractions;
+    NodePtr root(toNode(value, 0, format, why, "", &fractions));
     if (!root) {
         setError(error, why);
         return {};
@@ -632,6 +751,7 @@ std::string serialize(const Value& value, Format format, std::string* error) {
         if (buf) out.assign(buf, len);
         if (buf) plist_to_xml_free(buf);
         padDateYears(out);
+        addDateFractions(out, fractions);
     } else {
         plist_to_bin(static_cast<plist_t>(root.get()), &buf, &len);
         if (buf) out.assign(buf, len);

@@ -182,13 +182,38 @@ TEST(Plist, BinaryKeepsFractionsOfASecond) {
     EXPECT_EQ(parse(bytes.data(), bytes.size())->asDate(), d);
 }
 
-TEST(Plist, XmlKeepsWholeSecondsTowardThePast) {
-    for (const auto& [written, read] :
-         {std::pair<int64_t, int64_t>{kLeapDay * 1000000 + 999999, kLeapDay * 1000000},
-          std::pair<int64_t, int64_t>{-1000000000LL * 1000000 + 250000, -1000000000LL * 1000000}}) { // 1938
-        const std::string bytes = serialize(Value(Date{written}), Format::Xml);
-        EXPECT_EQ(parse(bytes.data(), bytes.size())->asDate(), Date{read}) << written;
+TEST(Plist, XmlKeepsFractionsOfASecond) {
+    // Written and read again as the binary form keeps them, on both sides of 2001; another reader
+    // of the text gets the same whole second.
+    const std::string dir = qv::testing::makeTempDir("frac");
+    for (const auto& [micros, text] :
+         {std::pair<int64_t, const char*>{kLeapDay * 1000000 + 250000,
+                                          "<date>2024-02-29T12:34:56.25Z</date>"},
+          std::pair<int64_t, const char*>{kLeapDay * 1000000 + 999999,
+                                          "<date>2024-02-29T12:34:56.999999Z</date>"},
+          std::pair<int64_t, const char*>{-1000000000LL * 1000000 + 1,
+                                          "<date>1938-04-24T22:13:20.000001Z</date>"},
+          std::pair<int64_t, const char*>{kLeapDay * 1000000, "<date>2024-02-29T12:34:56Z</date>"}}) {
+        Value root(Dict{});
+        root.set("a", Array{Value(Date{micros}), Value(Date{micros})});
+        root.set("b", Date{micros});
+        const std::string bytes = serialize(root, Format::Xml);
+        EXPECT_NE(bytes.find(text), std::string::npos) << bytes;
+        EXPECT_EQ(parse(bytes.data(), bytes.size()), root) << text;
+        const std::string path = dir + "/d.plist";
+        ASSERT_TRUE(writeFile(path, root, Format::Xml));
+        const std::string whole = std::string(text).substr(0, 25) + "Z</date>";
+        const std::string reread = runTool("plistutil -f bin -i " + path + " -o " + path +
+                                           ".bin && plistutil -f xml -i " + path + ".bin -o -");
+        EXPECT_NE(reread.find(whole), std::string::npos) << whole << "\n" << reread;
     }
+    // A fraction in a comment is no date; more than six digits are cut to microseconds.
+    const std::string other =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><!-- <date>x.5Z</date> -->"
+        "<date>2024-02-29T12:34:56.1234567Z</date></array></plist>";
+    const auto v = parse(other.data(), other.size());
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->asArray()->at(0).asDate(), Date{kLeapDay * 1000000 + 123456});
 }
 
 TEST(Plist, LargeBinaryFilesWithWideOffsetsAreRead) {

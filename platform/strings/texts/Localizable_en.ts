@@ -7913,6 +7913,18 @@
         <translation>The file "%@" cannot be found.</translation>
     </message>
     <message>
+        <source>KeptScanNotStoredMsg</source>
+        <translation>The registration engine did not take the scan in time. Its files were moved to %1.</translation>
+    </message>
+    <message>
+        <source>KeptScanNotStoredNoFile</source>
+        <translation>The registration engine did not take the scan in time, and no file of it was left to keep.</translation>
+    </message>
+    <message>
+        <source>KeptScanNotStoredTitle</source>
+        <translation>A scan could not be stored</translation>
+    </message>
+    <message>
         <source>LinkDeviceMessageContent</source>
         <translation>Open the scanner home</translation>
     </message>

@@ -158,6 +158,8 @@ StartOutcome AppDelegate::applicationDidFinishLaunching() {
         const int done = recoverFileJournal(*journal);
         if (done != 0) QVLOG_NOTICE("file journal recovery: %d", done);
     }
+    // A registration killed before its journal row leaves the per-content folders it made.
+    FileHandler::removeEmptyManagedContentFolders();
     NotificationController::connectXPCService([] {
         // Runs after this start-up has returned, so the resumption never precedes the housekeeping.
         qv::mainQueueAsync([] { resumption() = std::thread(checkAllContentStatus); });

@@ -1,5 +1,6 @@
 #include "NotificationController.h"
 
+#include "DBContentHandle.h"
 #include "DBController.h"
 #include "LogText.h"
 #include "MessageValues.h"
@@ -52,6 +53,7 @@ QByteArray text(const QVariant& v) {
 
 const QStringList kDazu{QString::fromLatin1(QVXPC_PROCESS_DAZU)};
 const QStringList kConvert{QString::fromLatin1(QVXPC_PROCESS_DATA_CONVERT)};
+const QStringList kDevice{QString::fromLatin1(QVXPC_PROCESS_DEVICE)};
 
 void withSession(QVariantMap& reply, const QVariantMap& request) {
     if (request.contains("SESSIONID")) reply.insert("SESSIONID", request.value("SESSIONID"));
@@ -162,7 +164,20 @@ void NotificationController::dispatch(const QVariantMap& userInfo) {
 
 void NotificationController::receiveScanNotification(const QVariantMap& scanInfo) {
     const QString a = stringValueOf(scanInfo, "ACTION").value_or(QString());
-    if (a == u"SCAN" || a == u"CANCEL_SCAN" || a == u"SCAN_REGISTER_ERROR_RE") {
+    if (a == u"SCAN_REGISTER_CHECK") {
+        // The daemon asks, before it reports a scan failed, which of its contents an engine that
+        // ended stored.
+        QStringList stored;
+        for (const QVariant& id : scanInfo.value("ContentIDs").toList())
+            if (id.typeId() == QMetaType::QString && DBContentHandle::getObjIDByContentID(id.toString()))
+                stored << id.toString();
+        QVLOG_NOTICE("scan %s: %d of %d contents are stored",
+                     qUtf8Printable(stringValueOf(scanInfo, "ScanID").value_or(QString())),
+                     int(stored.size()), int(scanInfo.value("ContentIDs").toList().size()));
+        sendMessage(kDevice, {{"ACTION", QStringLiteral("SCAN_REGISTER_CHECK_RE")},
+                              {"ScanID", stringValueOf(scanInfo, "ScanID").value_or(QString())},
+                              {"StoredContentIDs", stored}});
+    } else if (a == u"SCAN" || a == u"CANCEL_SCAN" || a == u"SCAN_REGISTER_ERROR_RE") {
         if (scanInfo.contains("ScanID")) TaskController::shared().newTaskScan(scanInfo);
     } else if (a == u"MANAGERSCAN" || a == u"MANAGERSCAN_REGISTER_ERROR_RE") {
         TaskController::shared().newTaskQVMScan(scanInfo);

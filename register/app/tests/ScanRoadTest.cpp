@@ -176,6 +176,24 @@ TEST_F(ScanRoad, OneContentBecomesAStoredContentInTheHomeFolder) {
     EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL"), "0");
 }
 
+// The daemon asks, before it reports a scan failed, which of its contents are stored: the engine
+// names those it finds in the store, by the content ids the daemon gave them.
+TEST_F(ScanRoad, TheDaemonIsToldWhichContentsOfAScanAreStored) {
+    Scan scan("S7", home);
+    QVariantMap content = scan.content(1);
+    content.insert("ContentID", "AB12CD34");
+    auto first = daemon({content, scan.closing(1)});
+    ASSERT_EQ(waitFor(*first, "SCAN_REGISTER_FINISHED").size(), 1);
+    first.reset();
+    auto asking = daemon({QVariantMap{{"ACTION", "SCAN_REGISTER_CHECK"},
+                                      {"ScanID", "S7"},
+                                      {"ContentIDs", QStringList{"AB12CD34", "EF56GH78", "../x"}}}});
+    const QVariantList answers = waitFor(*asking, "SCAN_REGISTER_CHECK_RE");
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers[0].toMap().value("ScanID"), "S7");
+    EXPECT_EQ(answers[0].toMap().value("StoredContentIDs").toStringList(), QStringList{"AB12CD34"});
+}
+
 TEST_F(ScanRoad, ContentsCountsAndScansThatOverlap) {
     struct Case {
         const char* name;

@@ -2,6 +2,7 @@
 
 #include "register/files/FileUtility.h"
 
+#include "qv/Paths.h"
 #include "qv/bookmark/Bookmark.h"
 #include "qv/fs/FaultHooks.h"
 #include "qv/fs/Fs.h"
@@ -372,6 +373,39 @@ void FileHandler::deleteManagedFileByContentID(const QString& contentID) {
     delManagedFileByPath(FileUtility::getScanResultInfoManagedFolderPath(contentID));
     delManagedFileByPath(FileUtility::getOcrResultInfoManagedFolderPath(contentID));
     QV_LOG_INFO("FileHandler deleteManagedFileByContentID end.");
+}
+
+int FileHandler::removeEmptyManagedContentFolders() {
+    int removed = 0;
+    // An empty folder goes; a folder holding anything, or that is no folder (a link is never
+    // followed), stays.
+    auto removeIfEmpty = [&](const std::string& path) {
+        const auto st = fs::statItem(path);
+        if (!st || !S_ISDIR(st->st_mode)) return;
+        const auto names = fs::listDir(path);
+        if (!names || !names->empty()) return;
+        if (const fs::Error e = fs::removeDir(path))
+            QV_LOG_ERROR("removeEmptyManagedContentFolders: cannot remove", qs(path), e.message());
+        else
+            ++removed;
+    };
+    const std::string root = local(FileUtility::managedContentFolder());
+    for (const char* kind : {"raw", "profile", "thumbnail", "ScanResultInfo", "OcrResultInfo"}) {
+        const std::string head = qv::paths::joinPath(root, kind);
+        const auto fanOuts = fs::listDir(head);
+        if (!fanOuts) continue;
+        for (const std::string& fanOut : *fanOuts) {
+            const std::string two = qv::paths::joinPath(head, fanOut);
+            const auto st = fs::statItem(two);
+            if (!st || !S_ISDIR(st->st_mode)) continue;
+            if (const auto contents = fs::listDir(two))
+                for (const std::string& content : *contents)
+                    removeIfEmpty(qv::paths::joinPath(two, content));
+            removeIfEmpty(two);
+        }
+    }
+    if (removed) QV_LOG_NOTICE("removeEmptyManagedContentFolders: removed", removed);
+    return removed;
 }
 
 std::pair<QStringList, QStringList> FileHandler::getCurFolderItems(const QString& path) {

@@ -237,6 +237,31 @@ TEST_F(FileHandlerTest, ManagedFoldersAreRemovedWithTheirEmptyTwoCharacterFolder
     EXPECT_TRUE(QFileInfo::exists(FileUtility::managedContentFolder()));
 }
 
+TEST_F(FileHandlerTest, EmptyPerContentFoldersAreRemovedAtStartAndNothingElse) {
+    QDir(FileUtility::managedContentFolder()).removeRecursively();
+    const QString emptyRaw = FileUtility::getRawManagedFolderPath("AB01");
+    const QString emptyProfile = FileUtility::getProfileManagedFolderPath("AB01");
+    const QString kept = FileUtility::getThumbnailManagedFolderPath("CD01");
+    const QString emptyBeside = FileUtility::getThumbnailManagedFolderPath("CD02");
+    for (const QString& f : {emptyRaw, emptyProfile, kept, emptyBeside})
+        ASSERT_TRUE(QDir().mkpath(f));
+    QFile(kept + "/page.jpg").open(QIODevice::WriteOnly);
+    // A link to an empty folder elsewhere is neither followed nor removed.
+    const QString outside = dir + "/outside";
+    QDir().mkpath(outside);
+    const QString link = FileUtility::getOcrResultInfoManagedFolderPath("EF01");
+    QDir().mkpath(QFileInfo(link).path());
+    ASSERT_EQ(::symlink(outside.toUtf8().constData(), link.toUtf8().constData()), 0);
+
+    EXPECT_EQ(FileHandler::removeEmptyManagedContentFolders(), 5); // 3 content and 2 "AB" folders
+    for (const QString& gone : {emptyRaw, emptyProfile, emptyBeside, QFileInfo(emptyRaw).path()})
+        EXPECT_FALSE(QFileInfo::exists(gone)) << gone.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(kept + "/page.jpg"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo(outside).isDir());
+    EXPECT_EQ(FileHandler::removeEmptyManagedContentFolders(), 0);
+}
+
 TEST_F(FileHandlerTest, CopyManagedFileReplacesWithoutDestroyingFirst) {
     const QString folder = dir + "/managed";
     QString src = put("in/page.jpg", "new");

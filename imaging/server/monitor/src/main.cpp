@@ -26,7 +26,10 @@
 #include <thread>
 #include <vector>
 
+#include <cerrno>
 #include <sched.h>
+#include <signal.h>
+#include <unistd.h>
 
 namespace ae = qv::appevents;
 using namespace qvh;
@@ -85,6 +88,7 @@ public:
                 return QVariantMap();
             },
             ae::Delivery::MainThread);
+        watchRequester();
         return true;
     }
 
@@ -145,6 +149,39 @@ private:
     void waitForStart() {
         while (startingServer_)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
+    // The server serves one requester: the process registered under the mode's requester name when
+    // it starts, or the first one registered under it later (until then, the process that started
+    // it). Once that process has ended, or has left the bus (its entry gone or taken by another
+    // process), the server ends as cancelled, whether or not the job has started.
+    void watchRequester() {
+        const QString name = QLatin1String(mode_.requester);
+        const pid_t registered = QVXPCService::registeredProcessID(name);
+        adoptRequester(registered > 0 ? registered : ::getppid(), registered > 0);
+        auto* timer = new QTimer(QCoreApplication::instance());
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, name] {
+            const pid_t now = QVXPCService::registeredProcessID(name);
+            if (!requesterRegistered_ && now > 0) adoptRequester(now, true);
+            const bool ended = requester_.valid() ? !requester_.isRunning()
+                                                  : ::kill(requesterPid_, 0) != 0 && errno == ESRCH;
+            if (!ended && !(requesterRegistered_ && now != requesterPid_)) return;
+            timer->stop();
+            NSLog("QvhImgMonitor the requester [%d] has left the bus, exit", int(requesterPid_));
+            if (server()) {
+                setBNeedDeleteFile(true);
+                RequireMonitorEndwithEndFlag(kEndCancel);
+            } else {
+                quit();
+            }
+        });
+        timer->start(kRequesterCheckMs);
+    }
+
+    void adoptRequester(pid_t pid, bool registered) {
+        requesterPid_ = pid;
+        requesterRegistered_ = registered;
+        requester_ = ProcessHandle(pid);
     }
 
     static int endCode(const QVariantMap& m) {
@@ -321,7 +358,12 @@ private:
             QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     }
 
+    static constexpr int kRequesterCheckMs = 500;
+
     const ModeInfo& mode_;
+    pid_t requesterPid_ = 0;
+    bool requesterRegistered_ = false;
+    ProcessHandle requester_;
     std::mutex serverMutex_;
     std::shared_ptr<QvhImgProcessServer> server_;
     std::atomic<bool> startingServer_{false};

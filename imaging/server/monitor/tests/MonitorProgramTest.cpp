@@ -189,6 +189,24 @@ TEST(MonitorProgram, ADeadRequesterCancelsTheJob) {
     EXPECT_EQ(job.monitor_.exitCode(), 0);
 }
 
+// A requester that leaves before its start message leaves no server behind: the server serves
+// the process registered under its requester's name, by whatever way that process goes.
+TEST(MonitorProgram, AServerWhoseRequesterLeavesBeforeTheStartEnds) {
+    for (const char* mode : {"0", "2"}) {
+        SCOPED_TRACE(mode);
+        ScanJob job;
+        ASSERT_TRUE(job.startMonitor(mode));
+        if (QString(mode) == "2")
+            job.startRequester({}, "QvhRegister", "QVXPC_PROCESS_DBREGISTE");
+        else
+            job.startRequester({});
+        // Registered, then gone without a word.
+        job.requester_->stop();
+        ASSERT_TRUE(job.monitorEnds());
+        EXPECT_EQ(job.monitor_.exitCode(), 0);
+    }
+}
+
 TEST(MonitorProgram, FinishFlagKeepsTheJobAndCancelEndsIt) {
     {
         ScanJob job(2, 2);

@@ -33,6 +33,10 @@ public:
     static std::optional<QString> getFileFromBookmark(const QString& bookmarkFilePath);
     static void delManagedFileByPath(const QString& managedFolderPath);
     static void deleteManagedFileByContentID(const QString& contentID);
+    // Removes the per-content folders (and their two-character folders) that hold nothing: an
+    // operation killed before its journal row leaves them. Run at start-up, before any request;
+    // the number of folders removed.
+    static int removeEmptyManagedContentFolders();
     static std::pair<QStringList, QStringList> getCurFolderItems(const QString& path); // (folders, files)
     static ActionErr getItemAccess(const QString& path, bool isOnlyCopy, bool IsRemove);
     static ActionErr isDiskOversize(const QString& filePath,

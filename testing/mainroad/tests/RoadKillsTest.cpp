@@ -1,0 +1,138 @@
+// The real programs killed at the moments a scan is most exposed: the registration engine before
+// the daemon hands the scan on, at each of its disk changes, and right after its answer; the daemon
+// while it keeps a scan for the engine. Each row ends with the scan stored exactly once or reported,
+// the store whole (integrity check, no journal row), no empty per-content folder, and the daemon
+// quitting within five seconds of the terminate signal.
+#include "RoadPrograms.h"
+
+#include <QDirIterator>
+
+using namespace qv::mainroad;
+
+namespace {
+
+enum class Kill {
+    EngineBeforeHandOff, // no engine when the daemon hands the scan on; a new one comes later
+    EngineAtDiskChange,  // the engine dies at its n-th disk change; a new one comes later
+    EngineAfterAnswer,   // the engine dies right after it reported the scan registered
+    DaemonWhileKept,     // the daemon quits while it keeps the scan; both programs start again
+};
+
+struct KillCase {
+    const char* name;
+    Kill kill;
+    int change = 0; // the disk change of EngineAtDiskChange
+};
+
+void PrintTo(const KillCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The per-content folders (and their two-character folders) below the managed contents' kinds
+// that hold nothing.
+QStringList emptyFolders(const QString& root) {
+    QStringList out;
+    const QDir top(root);
+    for (QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString dir = it.next();
+        if (!top.relativeFilePath(dir).contains('/')) continue; // a kind's own folder
+        if (QDir(dir).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) out << dir;
+    }
+    return out;
+}
+
+class RoadKills : public RoadPrograms, public ::testing::WithParamInterface<KillCase> {
+protected:
+    bool daemonSays(const QString& pattern) { return daemon->waitForLine(pattern, kScanBoundMs); }
+    // Waits until the engine has ended; false when the bound passes.
+    bool engineEnds() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
+        while (engine->running() && std::chrono::steady_clock::now() < end)
+            readOutputs(100);
+        return !engine->running();
+    }
+};
+
+} // namespace
+
+TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
+    const KillCase c = GetParam();
+    copySamplePages({"sheet-001"});
+    const QStringList fault = c.kill == Kill::EngineAtDiskChange
+                                  ? QStringList{QStringLiteral("QV_FS_FAULT=kill@%1").arg(c.change)}
+                                  : QStringList{};
+    startPrograms({}, fault);
+    const int before = contents();
+    if (c.kill == Kill::EngineBeforeHandOff || c.kill == Kill::DaemonWhileKept) {
+        ASSERT_EQ(::kill(engine->pid(), SIGKILL), 0);
+        ASSERT_TRUE(engineEnds());
+    }
+    pressButton();
+    switch (c.kill) {
+    case Kill::EngineBeforeHandOff:
+        ASSERT_TRUE(daemonSays("SCAN message kept")) << daemon->output().constData();
+        startEngine();
+        break;
+    case Kill::DaemonWhileKept: {
+        ASSERT_TRUE(daemonSays("scan .* waits for it")) << daemon->output().constData();
+        const auto asked = std::chrono::steady_clock::now();
+        EXPECT_TRUE(daemon->quit(5000)) << daemon->output().constData();
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+        // A new run of each, on the same home and work folders: the kept scan goes to the new
+        // engine.
+        startEngine();
+        daemon = std::make_unique<Program>("QvhResident", environment);
+        ASSERT_TRUE(daemon->started());
+        break;
+    }
+    case Kill::EngineAtDiskChange:
+        // The engine dies at the change, or stores the scan when it makes fewer changes.
+        ASSERT_TRUE(daemonSays("the registration engine (ended|has finished the scan)|waits for it"))
+            << daemon->output().constData();
+        if (engineEnds()) startEngine();
+        break;
+    case Kill::EngineAfterAnswer:
+        ASSERT_TRUE(daemonSays("the registration engine has finished the scan"))
+            << daemon->output().constData();
+        ASSERT_EQ(::kill(engine->pid(), SIGKILL), 0);
+        ASSERT_TRUE(engineEnds());
+        startEngine();
+        break;
+    }
+
+    // Stored once, or reported.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
+    while (contents() == before && !daemon->output().contains("scan error 12296") &&
+           std::chrono::steady_clock::now() < end)
+        readOutputs(200);
+    const bool reported = daemon->output().contains("scan error 12296");
+    ASSERT_TRUE(reported || contents() > before) << daemon->output().constData();
+    readOutputs(500);
+    EXPECT_EQ(contents(), before + (reported ? 0 : 1)) << daemon->output().constData();
+
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(daemon->quit(5000)) << daemon->output().constData();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+    // The engine may first finish the recognition its killed predecessor left.
+    EXPECT_TRUE(engine->quit(kScanBoundMs)) << engine->output().constData();
+    EXPECT_EQ(sqlite(store, "PRAGMA integrity_check;"), "ok");
+    EXPECT_EQ(sqlite(store, "SELECT count(*) FROM QVH_FILE_JOURNAL;"), "0");
+    const QString managed = path(qv::paths::suiteSupportDir()) + "/Managed/Content";
+    EXPECT_EQ(emptyFolders(managed).join('\n').toStdString(), "");
+    // Nothing is kept any longer.
+    EXPECT_TRUE(QDir(path(qv::paths::applicationSupportDir()) + "/QvhResident/Kept Scans")
+                    .entryList(QDir::Files)
+                    .isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, RoadKills,
+                         ::testing::Values(KillCase{"EngineBeforeHandOff", Kill::EngineBeforeHandOff},
+                                           KillCase{"DaemonWhileKept", Kill::DaemonWhileKept},
+                                           KillCase{"EngineAtChange1", Kill::EngineAtDiskChange, 1},
+                                           KillCase{"EngineAtChange3", Kill::EngineAtDiskChange, 3},
+                                           KillCase{"EngineAtChange6", Kill::EngineAtDiskChange, 6},
+                                           KillCase{"EngineAtChange12", Kill::EngineAtDiskChange, 12},
+                                           KillCase{"EngineAfterAnswer", Kill::EngineAfterAnswer}),
+                         [](const auto& info) { return std::string(info.param.name); });
