@@ -2,8 +2,9 @@
 #   layers       the link graph written below against cmake/floors.txt and cmake/folders.txt
 #   qv_only      QV_ONLY builds hold what they depend on
 #   clang_format every C and C++ source formatted with the project's .clang-format
-# and the target `qv_sanitize_tests`, which builds only the tests labelled `sanitize` (and what they
-# link) for the sanitizer tree of scripts/test.sh.
+#   tsan_rules   the ThreadSanitizer suppressions name frames of Qt, libdbus and glib only
+# and the targets `qv_sanitize_tests` and `qv_tsan_tests`, which build only the tests labelled
+# `sanitize` or `tsan` (and what they link and start) for the sanitizer trees of scripts/test.sh.
 
 # Every target of the build below `dir`.
 function(qv_collect_targets dir out)
@@ -87,6 +88,17 @@ if(QV_BUILD_TESTS)
     set_tests_properties(layers_catches_${_id} PROPERTIES LABELS tree PASS_REGULAR_EXPRESSION "${_fault}")
   endforeach()
 
+  # The ThreadSanitizer suppressions name only frames of the outside libraries, never the project's.
+  add_test(NAME tsan_rules
+    COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/CheckTsanRules.sh ${CMAKE_SOURCE_DIR}/cmake/tsan.supp
+            ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+  set_tests_properties(tsan_rules PROPERTIES LABELS tree)
+  # The check itself, over rules with one fault each.
+  add_test(NAME tsan_rules_catches_faults
+    COMMAND ${CMAKE_COMMAND} -DQV_SOURCE_DIR=${CMAKE_SOURCE_DIR} -DQV_BUILD_DIR=${CMAKE_BINARY_DIR}
+            -P ${CMAKE_SOURCE_DIR}/cmake/CheckTsanRulesFaults.cmake)
+  set_tests_properties(tsan_rules_catches_faults PROPERTIES LABELS tree)
+
   # QV_ONLY pulls in what a folder depends on (configures two limited scratch builds).
   add_test(NAME qv_only
     COMMAND ${CMAKE_COMMAND} -DQV_SOURCE_DIR=${CMAKE_SOURCE_DIR} -DQV_SCRATCH=${CMAKE_BINARY_DIR}/qv-only
@@ -104,4 +116,12 @@ get_property(_qv_sanitize_tests GLOBAL PROPERTY QV_LABELLED_TESTS_sanitize)
 add_custom_target(qv_sanitize_tests)
 if(_qv_sanitize_tests)
   add_dependencies(qv_sanitize_tests ${_qv_sanitize_tests})
+endif()
+
+# The program tests that scripts/test.sh runs under ThreadSanitizer (label `tsan`), and what they
+# start: the tree of that run builds only these.
+get_property(_qv_tsan_tests GLOBAL PROPERTY QV_LABELLED_TESTS_tsan)
+add_custom_target(qv_tsan_tests)
+if(_qv_tsan_tests)
+  add_dependencies(qv_tsan_tests ${_qv_tsan_tests})
 endif()

@@ -112,6 +112,10 @@ void prepareEnvironment() {
     setEnv("LANG", "C.UTF-8");
     setEnv("LC_ALL", "C.UTF-8");
     setEnv("QT_QPA_PLATFORM", "offscreen");
+    // The suite's programs trust registrations of programs from the build's program folder and from
+    // the test's own (the scripted peers run there under the names of the programs they play).
+    makeDir(g_root + "/bin");
+    setEnv("QV_PROGRAM_DIRS", g_root + "/bin:" QV_BUILD_PROGRAM_DIR);
     // Nothing of the user's session: no bus (a test that needs one starts its own, testing/dbus),
     // no display.
     for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "DBUS_STARTER_ADDRESS", "DBUS_STARTER_BUS_TYPE",

@@ -111,10 +111,14 @@ QVMainController::~QVMainController() {
     for (ObserverToken t : m_observers)
         NotificationCenter::defaultCenter().removeObserver(t);
     if (m_xpc) m_xpc->disConnectXPCService();
-    // The scan controller's button thread asks the window controller about open windows.
+    // Torn down in the reverse order of making (bus, windows, scan): the scan controller's threads
+    // stop first, then the scan controller goes while the window controller it asks about connectors
+    // and setting commands still stands, then the window controller, then the bus.
     if (m_scan) m_scan->stopBackgroundThreads();
-    m_ui.reset();
+    if (m_ui) m_ui->setScanController(nullptr);
     m_scan.reset();
+    m_ui.reset();
+    m_xpc.reset();
     if (g_pMainControllerObject == this) g_pMainControllerObject = nullptr;
     if (g_pMainController == this) g_pMainController = nullptr;
 }

@@ -927,6 +927,11 @@ void QVUIController::doWithReceiveXPCMessage(const QVariantMap& message) {
     if (code < 0 || code > kLastReceiveCode) return;
     const auto handler = m_handlers.find(code);
     if (handler == m_handlers.end()) return;
+    if (!isSuiteSender(message)) {
+        QVLOG_WARN("[XPC] refused %s: the sender is not one of the suite's programs.",
+                   qUtf8Printable(action));
+        return;
+    }
     QVariantMap reply = message;
     handler->second(message, reply);
 }

@@ -1,6 +1,7 @@
 #include "XpcVocabulary.h"
 
 #include "QuvindraXPCFrw/QVXPCKeys.h"
+#include "QuvindraXPCFrw/QVXPCService.h"
 
 #include <QHash>
 
@@ -270,6 +271,11 @@ int actionTypeForReceive(const QString& actionName) {
         return h;
     }();
     return codes.value(actionName, -1);
+}
+
+bool isSuiteSender(const QVariantMap& message) {
+    // The bus sets SRC_NAME only for a registration whose process runs that name's program.
+    return !QVXPCService::convertString(message.value(QLatin1String(SRC_NAME)).toString()).isEmpty();
 }
 
 QString actionNameFromReceive(const QVariantMap& message) {

@@ -25,6 +25,9 @@ QString actionNameForSend(int row);
 bool isNeedUseSend4M1(int row, const QVariantMap& message);
 // The dispatch code of a received action name, -1 for any other name.
 int actionTypeForReceive(const QString& actionName);
+// Whether a received message comes from one of the suite's programs: its SRC_NAME, which the bus
+// sets from the sender's checked registration, names one. Requests of anyone else are not carried out.
+bool isSuiteSender(const QVariantMap& message);
 // The action name of a received message: "ACTION", or for the image-processing server's events
 // the name made from "EventClass" and "EventID"; empty when there is none.
 QString actionNameFromReceive(const QVariantMap& message);

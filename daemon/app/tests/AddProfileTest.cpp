@@ -181,10 +181,12 @@ TEST_F(AddProfileTest, CreationChecksAndTheStoredProfile) {
 
 TEST_F(AddProfileTest, ACloudSynchronisationIsWaitedFor) {
     // The home application reports its synchronisation running, and its end.
-    ui.doWithReceiveXPCMessage({{"ACTION", "ACTION_DAZU_CLOUD_SYNC"}, {"Status", 0}});
+    ui.doWithReceiveXPCMessage(
+        {{"ACTION", "ACTION_DAZU_CLOUD_SYNC"}, {"SRC_NAME", "QVXPC_PROCESS_DAZU"}, {"Status", 0}});
     ASSERT_TRUE(ui.m_bCloudSyncState);
     QTimer::singleShot(100, [&] {
-        ui.doWithReceiveXPCMessage({{"ACTION", "ACTION_DAZU_CLOUD_SYNC"}, {"Status", 1}});
+        ui.doWithReceiveXPCMessage(
+            {{"ACTION", "ACTION_DAZU_CLOUD_SYNC"}, {"SRC_NAME", "QVXPC_PROCESS_DAZU"}, {"Status", 1}});
     });
     const QVariantMap message{{"DeviceType", 16},
                               {"Profile", QVariantMap{{"ProfileID", "P-AI"}, {"Setting Name", "AI OCR"}}}};

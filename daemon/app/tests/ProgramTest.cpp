@@ -227,17 +227,20 @@ TEST(ResidentProgram, ProfileOpenAndSettingsSaveAnswerTheHomeApplicationAndReach
     // The settings window sends the edited common settings back.
     common.insert("UserName", "Front Desk");
     common.insert("Not A Setting", 1);
-    // Tests in this program that stand in for the daemon point its register name at themselves.
-    QVXPCService::setProcessNameOverride("QVXPC_PROCESS_DEVICE",
-                                         QFileInfo(QStringLiteral(QVH_RESIDENT_PATH)).fileName());
-    std::atomic<int> sent{-1}; // set on the send queue's thread
-    QVXPCService::sharedXPCService()->sendInfo(
-        "QVXPC_PROCESS_DEVICE",
+    // The home application comes back with them: only the suite's own programs may change settings.
+    home.stop();
+    const QString request = QString::fromStdString(qv::testing::testRoot()) + "/envsetting-save.plist";
+    ASSERT_TRUE(qv::plist::writePlist(
+        request,
         QVariantMap{{"ACTION", "ACTION_ENVSETTING_SAVE"}, {"SESSIONID", "save-1"}, {"Common", common}},
-        [&](const QVXPCError& e) { sent = e.code; });
-    ASSERT_TRUE(waitUntil([&] { return !recordsOf(home, "ACTION_ENVSETTING_SAVE_RE").isEmpty(); }, 10000))
-        << "send code " << sent.load();
-    const QVariantMap saved = recordsOf(home, "ACTION_ENVSETTING_SAVE_RE").at(0);
+        qv::plist::Format::Xml));
+    BusPeer settings("QuvindraDazuMain",
+                     {"--name", "QVXPC_PROCESS_DAZU", "--send-file", "QVXPC_PROCESS_DEVICE:" + request},
+                     QString());
+    ASSERT_TRUE(settings.ready());
+    ASSERT_TRUE(waitUntil([&] { return !recordsOf(settings, "ACTION_ENVSETTING_SAVE_RE").isEmpty(); }, 10000))
+        << settings.finish().toStdString();
+    const QVariantMap saved = recordsOf(settings, "ACTION_ENVSETTING_SAVE_RE").at(0);
     EXPECT_EQ(saved.value("SESSIONID").toString(), "save-1");
     EXPECT_EQ(saved.value("ERROR_CODE").toInt(), 0);
     EXPECT_FALSE(saved.contains("Profiles")); // only asked for with UpdateProfile 1
@@ -302,4 +305,101 @@ TEST(ResidentProgram, ExtensionApplicationsAreAnsweredThroughAppleEvents) {
     EXPECT_EQ(send(executable, 768), "RC 4") << "a scan needs a registration";
     EXPECT_EQ(send(QStringLiteral(QVH_EXTAPP_SENDER_PATH), 256), "RC 153") << "a sender outside any bundle";
     EXPECT_EQ(resident.process.state(), QProcess::Running);
+}
+
+namespace {
+
+// A message file for a peer's --send-file: one message or a list of them.
+QString messageFile(const QString& name, const QVariant& messages) {
+    const QString path = QString::fromStdString(qv::testing::testRoot()) + u'/' + name;
+    return qv::plist::writePlist(path, messages, qv::plist::Format::Xml) ? path : QString();
+}
+
+} // namespace
+
+TEST(ResidentProgram, RequestsAreCarriedOutOnlyForTheSuitesOwnPrograms) {
+    SpawnedResident resident;
+    ASSERT_TRUE(resident.registered());
+    // The settings as they are, read by the home application.
+    QVariantMap common;
+    {
+        BusPeer home("QuvindraDazuMain",
+                     {"--name", "QVXPC_PROCESS_DAZU", "--send", "QVXPC_PROCESS_DEVICE:ACTION_PROFILE_OPEN"},
+                     QString());
+        ASSERT_TRUE(home.ready());
+        ASSERT_TRUE(waitUntil([&] { return !recordsOf(home, "ACTION_PROFILE_OPEN_RE").isEmpty(); }, 10000));
+        common = recordsOf(home, "ACTION_PROFILE_OPEN_RE").at(0).value("Common").toMap();
+    }
+    ASSERT_FALSE(common.isEmpty());
+
+    // Callers that are not the home application ask to change the settings and to scan; each
+    // request reaches the daemon (it acknowledges receipt) and is refused there.
+    const struct {
+        const char* caller;
+        QString program;
+        QStringList args;
+    } strangers[] = {
+        {"a copy of the home application in another folder",
+         "elsewhere/QuvindraDazuMain",
+         {"--name", "QVXPC_PROCESS_DAZU"}},
+        {"an unregistered peer naming itself the home application", "QuvindraDazuMain", {}},
+    };
+    for (const auto& s : strangers) {
+        QVariantMap changed = common;
+        changed.insert("UserName", QString::fromLatin1(s.caller));
+        const QString request = messageFile(
+            "stranger.plist", QVariantList{QVariantMap{{"ACTION", "ACTION_ENVSETTING_SAVE"},
+                                                       {"SRC_NAME", "QVXPC_PROCESS_DAZU"},
+                                                       {"Common", changed}},
+                                           QVariantMap{{"ACTION", "ACTION_PROFILE_SCAN"},
+                                                       {"SRC_NAME", "QVXPC_PROCESS_DAZU"},
+                                                       {"Profile", QVariantMap{{"Profile ID", "P-1"}}}}});
+        BusPeer stranger(
+            s.program,
+            s.args + QStringList{"--send-file", "QVXPC_PROCESS_DEVICE:" + request, "--exit-after-send"},
+            QString());
+        ASSERT_TRUE(stranger.ready()) << s.caller;
+        EXPECT_TRUE(stranger.finish().contains("SENT 0 0")) << s.caller;
+    }
+
+    // The home application itself is answered, after anything the strangers' requests could have
+    // done. A scan may write only into the user's documents or its profile's own folder: one into
+    // another folder is refused (22); one into the documents is taken and finds no scanner (6).
+    const QString documents = QDir::homePath() + "/Documents/Scans";
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const QString outside = QString::fromStdString(qv::testing::makeTempDir("outside"));
+    auto scan = [](const char* session, const QString& folder) {
+        return QVariantMap{{"ACTION", "ACTION_PROFILE_SCAN"},
+                           {"SESSIONID", session},
+                           {"Profile", QVariantMap{{"Profile ID", "P-1"}, {"Save Folder", folder}}}};
+    };
+    const QString requests = messageFile(
+        "home.plist", QVariantList{scan("outside", outside), scan("documents", documents),
+                                   QVariantMap{{"ACTION", "ACTION_PROFILE_OPEN"}, {"SESSIONID", "open"}}});
+    BusPeer home("QuvindraDazuMain",
+                 {"--name", "QVXPC_PROCESS_DAZU", "--send-file", "QVXPC_PROCESS_DEVICE:" + requests},
+                 QString());
+    ASSERT_TRUE(home.ready());
+    ASSERT_TRUE(waitUntil([&] { return !recordsOf(home, "ACTION_PROFILE_OPEN_RE").isEmpty(); }, 10000));
+    EXPECT_EQ(recordsOf(home, "ACTION_ENVSETTING_SAVE_RE").size(), 0);
+    const QList<QVariantMap> scanned = recordsOf(home, "ACTION_PROFILE_SCAN_RE");
+    ASSERT_EQ(scanned.size(), 2);
+    EXPECT_EQ(scanned.at(0).value("SESSIONID").toString(), "outside");
+    EXPECT_EQ(scanned.at(0).value("ERROR_CODE").toInt(), 22);
+    EXPECT_EQ(scanned.at(1).value("SESSIONID").toString(), "documents");
+    EXPECT_EQ(scanned.at(1).value("ERROR_CODE").toInt(), 6);
+    EXPECT_EQ(recordsOf(home, "ACTION_PROFILE_OPEN_RE").at(0).value("Common").toMap().value("UserName"),
+              common.value("UserName"));
+
+    // While the home application and the daemon run, nobody connects under their names, not even a
+    // copy of their programs from the trusted folder.
+    for (const auto& [program, name] : {std::pair{"QuvindraDazuMain", "QVXPC_PROCESS_DAZU"},
+                                        std::pair{"QvhResident", "QVXPC_PROCESS_DEVICE"}}) {
+        BusPeer usurper(program, {"--name", name}, QString());
+        EXPECT_FALSE(usurper.ready()) << name;
+        usurper.finish();
+        EXPECT_EQ(usurper.exitCode(), 3) << name << ": the peer's exit when its connect is refused";
+    }
+    EXPECT_EQ(QVXPCService::registeredProcessID("QVXPC_PROCESS_DEVICE"), resident.process.pid());
+    EXPECT_EQ(QVXPCService::registeredProcessID("QVXPC_PROCESS_DAZU"), home.pid());
 }

@@ -40,6 +40,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QUuid>
 
@@ -143,6 +144,52 @@ uint32_t checkSaveFolder(const QString& folder) {
     }
     return 0;
 }
+
+namespace {
+
+// The job command of a scan's start or end. It is an exchange with the scanner like any other, so
+// it holds the device lock, which the button thread takes for its polls between scans; a stand-in
+// without a driver has no lock to take.
+uint32_t lockedBatch(qv::device::QVDevCtl* device, bool start) {
+    const bool locked = device->LockDeviceForCall();
+    const uint32_t rc = device->DoBatch(start);
+    if (locked) device->UnlockDeviceForCall();
+    return rc;
+}
+
+// Whether a folder that a scan request names for the scan's files may be written: one inside the
+// user's documents (or the documents folder itself), or the very folder the stored profile of the
+// same id already has. Symbolic links are resolved first; a folder that does not exist is allowed
+// only as the stored one.
+bool requestedFolderAllowed(const QString& folder, const QString& stored) {
+    if (folder.isEmpty()) return true; // nothing named: the stored settings decide
+    if (!stored.isEmpty() && QDir::cleanPath(folder) == QDir::cleanPath(stored)) return true;
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty()) return false;
+    if (!stored.isEmpty() && canonical == QFileInfo(stored).canonicalFilePath()) return true;
+    const QString documents =
+        QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).canonicalFilePath();
+    return !documents.isEmpty() && (canonical == documents || canonical.startsWith(documents + u'/'));
+}
+
+bool requestFoldersAllowed(const QVariantMap& profile, const QVMonitorConfig* config) {
+    QVariantMap stored;
+    if (config) {
+        const QString id = profile.value(pkey(kPcProfileID)).toString();
+        for (const QVariant& p : config->profiles())
+            if (!id.isEmpty() && p.toMap().value(pkey(kPcProfileID)).toString() == id) stored = p.toMap();
+    }
+    for (const int key : {kPcSaveFolder, kPcSharedFolder})
+        if (!requestedFolderAllowed(profile.value(pkey(key)).toString(),
+                                    stored.value(pkey(key)).toString())) {
+            QVLOG_WARN("refused a scan request: its %s lies outside the documents and the profile's own.",
+                       qUtf8Printable(pkey(key)));
+            return false;
+        }
+    return true;
+}
+
+} // namespace
 
 bool isNeedCheckSaveFolder(const QVariantMap& settings, const QVMonitorConfig* config) {
     const ScanSettingsView s(settings);
@@ -370,10 +417,12 @@ void QVScanRun::sendCommondToMonitor(uint32_t code, const QVariantMap* info) {
 void QVScanRun::onProfileScanRequest(const QVariantMap& request, QVariantMap& reply) {
     m_ui.updateMonitorStatus();
     if (m_ui.m_MonitorStatus == 7) return; // a running scan: no reply
-    if (m_ui.m_MonitorStatus != 0 || !m_ctl.activeDevice()) {
+    const QVariantMap profile = request.value(QStringLiteral("Profile")).toMap();
+    if (!requestFoldersAllowed(profile, m_config)) {
+        reply.insert(QStringLiteral("ERROR_CODE"), kErrSaveFolder);
+    } else if (m_ui.m_MonitorStatus != 0 || !m_ctl.activeDevice()) {
         reply.insert(QStringLiteral("ERROR_CODE"), 6);
     } else {
-        const QVariantMap profile = request.value(QStringLiteral("Profile")).toMap();
         SendNotificationQueueToMonitorToUSerInfo(int(fourCharCode("sfpf")), 2, &profile);
         reply.insert(QStringLiteral("ERROR_CODE"), 0);
     }
@@ -771,7 +820,7 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
     if (fresh && (isJobGroup(hw) || isCurlewGroup(hw))) {
         m_bDoBatchStarting = true;
         if (isJobGroup(hw)) m_bNeedSendEndJob = true;
-        const uint32_t result = device->DoBatch(true);
+        const uint32_t result = lockedBatch(device, true);
         if (const int error = jobStartError(result)) {
             errorExit(error, error == kErrJobStartRefused ? result : 0);
             return;
@@ -1165,7 +1214,7 @@ void QVScanRun::finishScan(int cancelled, bool, bool) {
         const int hw = m_ctl.m_ucHardWareType;
         if (m_device && m_device->DeviceOpened() &&
             (isCurlewGroup(hw) || (m_bNeedSendEndJob && isJobGroup(hw))))
-            m_device->DoBatch(false);
+            lockedBatch(m_device, false);
         m_bNeedSendEndJob = false;
     };
     if (cancelled == 0) endJob();

@@ -152,7 +152,10 @@ struct RunningScan {
     bool start() {
         engine = startEngine();
         if (!startResident(resident)) return false;
-        saveFolder = QString::fromStdString(qv::testing::makeTempDir("saved"));
+        // A scan request may name only a folder in the user's documents (or its profile's own).
+        static int scans = 0;
+        saveFolder = QDir::homePath() + QStringLiteral("/Documents/Scans %1").arg(++scans);
+        if (!QDir().mkpath(saveFolder)) return false;
         home = requestScan(saveFolder, resident);
         return home != nullptr;
     }

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-QString QVXPCService::processNameOfPid(pid_t pid) {
+QString QVXPCService::executablePathOfPid(pid_t pid) {
     if (pid <= 0) return {};
     const std::string link = "/proc/" + std::to_string(pid) + "/exe";
     char buffer[PATH_MAX + 1];
@@ -19,8 +19,12 @@ QString QVXPCService::processNameOfPid(pid_t pid) {
     // A program whose file was replaced while it runs.
     const QString deleted = QStringLiteral(" (deleted)");
     if (path.endsWith(deleted)) path.chop(deleted.size());
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash >= 0 ? path.mid(slash + 1) : path;
+    return path;
+}
+
+QString QVXPCService::processNameOfPid(pid_t pid) {
+    const QString path = executablePathOfPid(pid);
+    return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
 pid_t QVXPCService::findProcessID(const QString& processName) {

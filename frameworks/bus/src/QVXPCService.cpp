@@ -14,8 +14,14 @@
 //   finds this pid in the table can deliver at once. An empty name is refused (code 1) and changes
 //   nothing; a failed installation leaves the service not connected (code 7). Before it writes its
 //   own entry, connect removes the entries whose pid no longer runs the program registered under the
-//   name (a killed program leaves its entry behind, and its pid may be reused). invalidate removes
-//   this process's entry under its current name, so a program that quits leaves none.
+//   name (a killed program leaves its entry behind, and its pid may be reused); a name whose entry
+//   still runs its program is refused (code 7) and logged. invalidate removes this process's entry
+//   under its current name, so a program that quits leaves none.
+//
+// Callers
+//   Every program of this user can write the table, so no entry is taken on its word: a pid counts
+//   for a name only while /proc/<pid>/exe is the name's program inside the suite's program folders
+//   (programFolders), never a copy of it elsewhere under the same file name.
 //
 // Invariants
 //   - every received message is acknowledged on the receiving thread at once, whatever becomes of
@@ -72,23 +78,47 @@ QMap<QString, QString>& overrides() {
     return map;
 }
 
-QString expectedProcessName(const QString& registerName) {
+// The program a register name stands for: its executable's file name, and whether a test named it
+// (setProcessNameOverride), in which case the file name alone is compared.
+struct ExpectedProgram {
+    QString fileName;
+    bool overridden = false;
+};
+
+ExpectedProgram expectedProgram(const QString& registerName) {
     {
         std::lock_guard lock(g_overrideMutex);
         auto it = overrides().constFind(registerName);
-        if (it != overrides().constEnd()) return *it;
+        if (it != overrides().constEnd()) return {*it, true};
     }
-    return QVXPCService::convertString(registerName);
+    return {QVXPCService::convertString(registerName), false};
+}
+
+QString expectedProcessName(const QString& registerName) {
+    return expectedProgram(registerName).fileName;
+}
+
+QString folderOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash > 0 ? path.left(slash) : QString();
+}
+
+// Whether `pid` runs `program`: an executable of that file name inside one of the suite's program
+// folders. A copy of the program anywhere else is someone else's program.
+bool runsProgram(pid_t pid, const ExpectedProgram& program) {
+    const QString path = QVXPCService::executablePathOfPid(pid);
+    if (path.isEmpty()) return false; // ended, or not ours to look at
+    if (path.mid(path.lastIndexOf(u'/') + 1) != program.fileName) return false;
+    return program.overridden || QVXPCService::programFolders().contains(folderOf(path));
 }
 
 // Whether `pid` still runs the program registered under `registerName`. For a name without a known
 // program only being alive counts.
 bool entryIsLive(const QString& registerName, pid_t pid) {
     if (pid <= 0) return false;
-    const QString running = QVXPCService::processNameOfPid(pid);
-    if (running.isEmpty()) return false; // ended, or not ours to look at
-    const QString expected = expectedProcessName(registerName);
-    return expected.isEmpty() || running == expected;
+    const ExpectedProgram expected = expectedProgram(registerName);
+    if (expected.fileName.isEmpty()) return !QVXPCService::executablePathOfPid(pid).isEmpty();
+    return runsProgram(pid, expected);
 }
 
 pid_t tablePid(const QVariant& value) {
@@ -212,7 +242,21 @@ QString QVXPCService::nameTableSuiteName() {
 pid_t QVXPCService::registeredProcessID(const QString& registerName) {
     if (registerName.isEmpty()) return 0;
     qv::Defaults table(nameTableSuiteName());
-    return tablePid(table.value(registerName));
+    // Anyone of this user can write the table: an entry counts only while its pid runs the program.
+    const pid_t pid = tablePid(table.value(registerName));
+    return entryIsLive(registerName, pid) ? pid : 0;
+}
+
+QStringList QVXPCService::programFolders() {
+    static const QStringList folders = [] {
+        QStringList list;
+        const QString own = folderOf(executablePathOfPid(::getpid()));
+        if (!own.isEmpty()) list << own;
+        for (const QString& extra : qEnvironmentVariable("QV_PROGRAM_DIRS").split(u':', Qt::SkipEmptyParts))
+            if (extra.startsWith(u'/')) list << QDir::cleanPath(extra);
+        return list;
+    }();
+    return folders;
 }
 
 void QVXPCService::setProcessNameOverride(const QString& registerName, const QString& processName) {
@@ -315,14 +359,23 @@ void QVXPCService::connect(const QString& registerName, XPCEventHandler eventHan
         } else {
             qv::Defaults table(nameTableSuiteName());
             removeStaleEntries(table);
-            if (!table.setValue(registerName, qint64(::getpid())))
-                QVLOG_ERROR("cannot write the name table: %s", qUtf8Printable(table.lastError()));
-            XPC_TRACE(">>>>>@@@@@connect: registered pid %d as %s", int(::getpid()),
-                      qUtf8Printable(registerName));
-            std::lock_guard lock(d->fields);
-            d->registerName = registerName;
-            d->handler = std::move(eventHandler);
-            outcome = makeError(kCodeSuccess, kReasonConnectOK);
+            const pid_t owner = tablePid(table.value(registerName));
+            if (owner != ::getpid() && entryIsLive(registerName, owner)) {
+                // The name's program runs: nobody takes its place while it does.
+                ae::removeHandler(kClass, kId);
+                QVLOG_ERROR("cannot connect as %s: pid %d runs under that name", qUtf8Printable(registerName),
+                            int(owner));
+                outcome = makeError(kCodeConnectionError, kReasonConnectNameTaken);
+            } else {
+                if (!table.setValue(registerName, qint64(::getpid())))
+                    QVLOG_ERROR("cannot write the name table: %s", qUtf8Printable(table.lastError()));
+                XPC_TRACE(">>>>>@@@@@connect: registered pid %d as %s", int(::getpid()),
+                          qUtf8Printable(registerName));
+                std::lock_guard lock(d->fields);
+                d->registerName = registerName;
+                d->handler = std::move(eventHandler);
+                outcome = makeError(kCodeSuccess, kReasonConnectOK);
+            }
         }
     }
     if (errorHandler) errorHandler(outcome);
@@ -405,7 +458,7 @@ void QVXPCService::sendSecondStage(const QString& destination, const std::option
     XPC_TRACE(">>>>>@@@@@sendInfo: %lld bytes, ACTION %s", static_cast<long long>(archive.size()),
               qUtf8Printable(message.value(ACTION).toString()));
     // The receiver must be alive under the registered pid: that process runs the destination's program.
-    if (pid == 0 || processName.isEmpty() || processNameOfPid(pid) != processName) {
+    if (pid == 0 || processName.isEmpty() || !runsProgram(pid, expectedProgram(destination))) {
         XPC_TRACE_ERROR("APP PROCESS ID NOT EXIST");
         finish(kCodeProcessNotFound);
         return;
@@ -536,8 +589,10 @@ QString QVXPCService::resolveSender(const QString& claimed, pid_t senderPid) con
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
         if (tablePid(it.value()) == senderPid && entryIsLive(it.key(), senderPid)) return it.key();
     // The cloud watcher never connects and names itself; no other program may: a claim of another
-    // program's name while that program is away would let anyone speak for it.
-    if (claimed == QLatin1String(qv::xpc::QVXPC_PROCESS_QCLOUD) && tablePid(table.value(claimed)) == 0)
+    // program's name while that program is away would let anyone speak for it. Its claim too holds
+    // only from its own program.
+    if (claimed == QLatin1String(qv::xpc::QVXPC_PROCESS_QCLOUD) && tablePid(table.value(claimed)) == 0 &&
+        runsProgram(senderPid, expectedProgram(claimed)))
         return claimed;
     if (!claimed.isEmpty())
         QVLOG_WARN("pid %d claimed SRC_NAME %s registered by another process", int(senderPid),

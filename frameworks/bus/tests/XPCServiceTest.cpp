@@ -257,7 +257,9 @@ TEST(XPCNameTable, ConnectTakesOutEndedProgramsAndInvalidateTheOwnEntry) {
     connectedAs(QVXPC_PROCESS_DAZU, inbox);
     ASSERT_TRUE(table.setValue(QVXPC_PROCESS_DAZU, qint64(other)));
     service->invalidate();
-    EXPECT_EQ(QVXPCService::registeredProcessID(QVXPC_PROCESS_DAZU), other);
+    EXPECT_EQ(table.integerValue(QVXPC_PROCESS_DAZU, 0), other);
+    // An entry that anyone wrote counts only while its pid runs the name's program.
+    EXPECT_EQ(QVXPCService::registeredProcessID(QVXPC_PROCESS_DAZU), 0);
 }
 
 TEST(XPCNameTable, AReusedPidNeverInheritsTheEndedProgramsName) {

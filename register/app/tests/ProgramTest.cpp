@@ -223,7 +223,9 @@ TEST(RegisterProgram, OnlyTheBusVerifiedSenderCounts) {
     EXPECT_TRUE(stranger.finish().contains("SENT 0"));
 
     // A later request of the real home application is answered after anything the forged ones
-    // could have caused, through the one send queue.
+    // could have caused, through the one send queue. (Its name is free again only once the first
+    // has left: nobody connects under the name of a program that runs.)
+    home.stop();
     BusPeer home2("QuvindraDazuMain", {"--name", QVXPC_PROCESS_DAZU, "--session", "P2", "--send", request},
                   QString());
     ASSERT_TRUE(home2.ready());

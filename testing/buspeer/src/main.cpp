@@ -18,9 +18,10 @@
 // --post notifications (userInfo { "pid": this process }) go out at start, then the peer prints
 // "POSTED" and stays on the bus.
 //
-// Senders check that the registered pid runs the destination's program by its executable's name,
-// so run the peer under that name (a hard link named QvhRegister, ...: see qv/testing/BusPeer.h),
-// and name with --alias the register names of peers that run under other executables.
+// Senders and receivers check that a registered pid runs the name's program: an executable of that
+// name in one of the suite's program folders. So run the peer under that name in the test's program
+// folder (a hard link named QvhRegister, ...: see qv/testing/BusPeer.h), and name with --alias the
+// register names of peers that run under other executables.
 
 #include "Script.h"
 #include "StoreSearch.h"

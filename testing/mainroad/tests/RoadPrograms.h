@@ -193,7 +193,12 @@ protected:
         ASSERT_TRUE(QDir().mkpath(testMode));
         environment.clear();
         for (char** e = environ; *e; ++e)
-            if (!QByteArray(*e).startsWith("QVH_RESIDENT_USB=")) environment << QString::fromLocal8Bit(*e);
+            if (!QByteArray(*e).startsWith("QVH_RESIDENT_USB=") &&
+                !QByteArray(*e).startsWith("QV_PROGRAM_DIRS="))
+                environment << QString::fromLocal8Bit(*e);
+        // The test build of the daemon is one of the suite's programs to the others, from its own folder.
+        environment << "QV_PROGRAM_DIRS=" + qEnvironmentVariable("QV_PROGRAM_DIRS") + u':' +
+                           QFileInfo(QStringLiteral(QV_SIMULATED_USB_DAEMON)).path();
         environment << "QVH_TEST_MODE_DIR=" + testMode << "QT_QPA_PLATFORM=offscreen" << extra;
         store = path(qv::paths::suiteSupportDir()) + "/Managed/QuvindraDazu.sqlite";
     }

@@ -1,6 +1,7 @@
 #include "ConnectionFixture.h"
 
 #include "ButtonDetector.h"
+#include "SettingCommands.h"
 
 namespace qv::resident::connection::test {
 namespace {
@@ -57,6 +58,24 @@ TEST_F(ButtonTest, TwentyStalledReadsInARowDropTheDevice) {
     EXPECT_FALSE(connection->primary()->DeviceOpened());
     EXPECT_TRUE(connection->hasErrorLocation(0x14100000));
     EXPECT_EQ(host.reports.back(), (Report{16, false, 1}));
+}
+
+TEST_F(ButtonTest, SettingCommandsAndTheButtonPollTakeTurnsOnTheScanner) {
+    // The main thread's setting commands and the button thread's polls exchange commands with the
+    // one scanner; each holds the device lock for its whole exchange, so no two interleave (the
+    // thread checker of the `tsan` run reports any that did).
+    QVButtonDetector detector(*connection, host, &clock);
+    QVSettingCommands settings(*connection, nullptr, &clock);
+    ASSERT_EQ(detector.CreateButtonDetectorThread(), 0u);
+    const uint64_t first = detector.rounds();
+    for (int i = 0; i < 50 || detector.rounds() < first + 50; ++i) {
+        bool supported = true;
+        ASSERT_EQ(settings.DoGetDeviceSupportsQCloudStatus(&supported), 0u) << "command " << i;
+        ASSERT_LT(i, 100000) << "the button thread made no rounds";
+    }
+    detector.stop();
+    EXPECT_TRUE(connection->primary()->DeviceOpened());
+    EXPECT_TRUE(host.codes().empty());
 }
 
 TEST_F(ButtonTest, NoDeviceModeEndsTheThreadAtOnce) {

@@ -48,6 +48,8 @@ inline constexpr char kReasonConnectOK[] = "Fun---connect : Connect is OK";
 inline constexpr char kReasonConnectParameter[] = "Fun---connect : Parameter Error, Register Name is nil";
 inline constexpr char kReasonConnectNoBus[] =
     "Fun---connect : App Connection Error, message bus is unavailable";
+inline constexpr char kReasonConnectNameTaken[] =
+    "Fun---connect : App Connection Error, the register name belongs to a running program";
 inline constexpr char kReasonSendOK[] = "Fun---sendInfo : APP Send info is succeed";
 inline constexpr char kReasonSendParameter[] =
     "Fun : Fun---sendInfo : Destination or Register APP name is nil";

@@ -64,7 +64,8 @@ public:
     static QVXPCService* sharedXPCService();
 
     // Registers this process under the name and installs the handler; the error handler is called
-    // once, on this thread, with 0 (connected), 1 (empty name) or 7 (the bus is not available).
+    // once, on this thread, with 0 (connected), 1 (empty name) or 7 (the bus is not available, or
+    // the name's program already runs under another pid: a running program's name is never taken).
     void connect(const QString& registerName, XPCEventHandler eventHandler, XPCErrorHandler errorHandler);
     // Queues a message; the error handler is called once on the send queue with 0, 1, 7 or 8.
     void sendInfo(const QString& destination, const std::optional<QVariantMap>& userInfo,
@@ -103,9 +104,16 @@ public:
 
     // The name table.
     static QString nameTableSuiteName();
+    // The pid registered under the name while it runs the name's program, else 0.
     static pid_t registeredProcessID(const QString& registerName);
     // The file name of a process's executable (from /proc/<pid>/exe), empty when unknown.
     static QString processNameOfPid(pid_t pid);
+    // The full path of a process's executable, empty when unknown.
+    static QString executablePathOfPid(pid_t pid);
+    // The folders the suite's programs run from: this program's own folder (the install's or the
+    // build's) and the absolute folders QV_PROGRAM_DIRS names, separated by ':'. A registration
+    // counts only for a process whose executable is its program in one of them.
+    static QStringList programFolders();
     // Makes the liveness check expect `processName` for a register name (tools and tests that run
     // under another executable name); an empty name removes the override.
     static void setProcessNameOverride(const QString& registerName, const QString& processName);

@@ -35,11 +35,11 @@ inline QString selfProcessName() {
     return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
-// qvbuspeer under `processName` in the test's private folder.
+// qvbuspeer under `processName` in the test's private program folder, which the suite's programs
+// trust in tests; a name with a folder ("elsewhere/QvhResident") makes a copy outside it.
 inline QString busPeerAs(const QString& processName) {
-    const QString dir = QString::fromStdString(testRoot()) + QStringLiteral("/bin");
-    QDir().mkpath(dir);
-    const QString path = dir + u'/' + processName;
+    const QString path = QString::fromStdString(testRoot()) + QStringLiteral("/bin/") + processName;
+    QDir().mkpath(path.left(path.lastIndexOf(u'/')));
     if (!QFile::exists(path) && ::link(QV_BUSPEER_PATH, path.toLocal8Bit().constData()) != 0)
         QFile::copy(QStringLiteral(QV_BUSPEER_PATH), path);
     return path;
