@@ -4,6 +4,7 @@
 #include "Companions.h"
 #include "MainMenu.h"
 #include "SingleInstance.h"
+#include "VisibleTexts.h"
 
 #include "QVLog/QVLog.h"
 #include "QVReduxKit/SharedStore.h"
@@ -67,6 +68,10 @@ int main(int argc, char** argv) {
     // Tests read the alerts instead of pressing their buttons.
     if (const QString record = qEnvironmentVariable("QV_ALERT_RECORD"); !record.isEmpty())
         qv::appkit::AlertPresenter::setCurrent(std::make_unique<qv::appkit::RecordingAlertPresenter>(record));
+    // ... and the windows' texts instead of reading the screen.
+    std::unique_ptr<VisibleTextsRecord> texts;
+    if (const QString record = qEnvironmentVariable("QV_WINDOW_TEXTS_RECORD"); !record.isEmpty())
+        texts = std::make_unique<VisibleTextsRecord>(record);
 
     registerCompanionPrograms(QApplication::applicationDirPath());
     StartupTiming timing;
