@@ -4,12 +4,12 @@
 #include "Companions.h"
 #include "MainMenu.h"
 #include "SingleInstance.h"
-#include "VisibleTexts.h"
 
 #include "QVLog/QVLog.h"
 #include "QVReduxKit/SharedStore.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/mainwindow/MainWindowInstall.h"
+#include "dazu/mainwindow/VisibleTexts.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
@@ -69,9 +69,9 @@ int main(int argc, char** argv) {
     if (const QString record = qEnvironmentVariable("QV_ALERT_RECORD"); !record.isEmpty())
         qv::appkit::AlertPresenter::setCurrent(std::make_unique<qv::appkit::RecordingAlertPresenter>(record));
     // ... and the windows' texts instead of reading the screen.
-    std::unique_ptr<VisibleTextsRecord> texts;
+    std::unique_ptr<qv::dazu::VisibleTextsRecord> texts;
     if (const QString record = qEnvironmentVariable("QV_WINDOW_TEXTS_RECORD"); !record.isEmpty())
-        texts = std::make_unique<VisibleTextsRecord>(record);
+        texts = std::make_unique<qv::dazu::VisibleTextsRecord>(record);
 
     registerCompanionPrograms(QApplication::applicationDirPath());
     StartupTiming timing;

@@ -1,4 +1,7 @@
-#include "VisibleTexts.h"
+#include "dazu/mainwindow/VisibleTexts.h"
+
+#include "dazu/contentlist/QVHGroupedContentModel.h"
+#include "dazu/contentlist/QVHSummaryAndThumbnailEventView.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -14,7 +17,7 @@
 #include <QTabBar>
 #include <QTimer>
 
-namespace qv::dazu::app {
+namespace qv::dazu {
 
 namespace {
 
@@ -53,6 +56,12 @@ public:
             for (int i = 0; i < tabs->count(); ++i)
                 add(tabs->tabText(i));
         if (const auto* view = qobject_cast<const QAbstractItemView*>(widget)) addRows(view);
+        if (const auto* contents = qobject_cast<const QVHSummaryAndThumbnailEventView*>(widget)) {
+            for (const auto& header : contents->visibleHeaders())
+                add(header.title);
+            for (const QVHCollectionItemRenderer* item : contents->visibleItems())
+                add(item->title());
+        }
         for (const QObject* child : widget->children())
             if (const auto* w = qobject_cast<const QWidget*>(child); w && !w->isWindow()) addWidget(w);
     }
@@ -106,4 +115,4 @@ void VisibleTextsRecord::writeIfChanged() {
     if (file.commit()) written_ = texts;
 }
 
-} // namespace qv::dazu::app
+} // namespace qv::dazu
