@@ -7,6 +7,7 @@
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/testing/Goldens.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -49,11 +50,15 @@ protected:
     // the sheet `sheet` of the samples; its report.
     QByteArray runRoad(const QString& sheet) {
         copySamplePages({sheet});
+        // The run's own folder (with the programs' logs when a stage fails) is the test's.
+        const QString runs = path(qv::paths::cachesDir()) + "/road-runs";
+        QDir(runs).removeRecursively();
+        EXPECT_TRUE(QDir().mkpath(runs));
         ChildProcess road;
         EXPECT_TRUE(road.start(QStringLiteral("/bin/bash"),
                                {QStringLiteral(QV_SOURCE_DIR "/scripts/start-programs.sh"),
                                 QStringLiteral(QV_BUILD_DIR), QStringLiteral("--pages"), pages},
-                               {environment, ChildProcess::Errors::Merged}));
+                               {environment + QStringList{"TMPDIR=" + runs}, ChildProcess::Errors::Merged}));
         QByteArray out;
         // Reading as it runs keeps its pipe from filling.
         while (road.running()) {
@@ -62,7 +67,16 @@ protected:
         }
         road.waitForFinished(kScanBoundMs);
         out += road.takeOutput();
-        EXPECT_EQ(road.exitCode(), 0) << out.constData();
+        if (road.exitCode() != 0) {
+            ADD_FAILURE() << "the road ended with " << road.exitCode() << ":\n" << out.constData();
+            QDirIterator logs(runs, {"*.log"}, QDir::Files, QDirIterator::Subdirectories);
+            while (logs.hasNext()) {
+                QFile log(logs.next());
+                if (log.open(QIODevice::ReadOnly))
+                    std::printf("---- %s\n%s\n", qPrintable(log.fileName()),
+                                log.readAll().right(4000).constData());
+            }
+        }
         return out;
     }
 };
