@@ -2,6 +2,7 @@
 
 #include "ActionImplementLabel.h"
 #include "DBFolderHandle.h"
+#include "FolderOperate.h"
 
 #include "QVLog/QVLog.h"
 
@@ -33,7 +34,8 @@ bool isFinishOnly(K kind) {
 bool ActionImplementFolder::isBuiltKind(int64_t kind) {
     const auto k = folderActionTypeFromRaw(kind);
     if (!k) return false;
-    return isFinishOnly(*k) || *k == K::Init || *k == K::Search || *k == K::Order || *k == K::Unwrap;
+    return isFinishOnly(*k) || *k == K::Init || *k == K::Search || *k == K::Order || *k == K::Unwrap ||
+           *k == K::Add || *k == K::Rename;
 }
 
 void ActionImplementFolder::fail(const char* log, ActionErr code) {
@@ -56,6 +58,36 @@ void ActionImplementFolder::doActionFromDazu() {
         if (!record) return fail("情報エラー", ActErr_InfoError);
         try {
             switch (*kind) {
+            case K::Add: {
+                QVLOG_INFO("2.実際フォルダを追加する");
+                const FolderOperate::Plan plan = FolderOperate::createNewFolder(*record);
+                if (plan.code != ActErr_OK) return fail("新規フォルダ操作は失敗した", plan.code);
+                QVLOG_INFO("3.DBにコンテンツ情報新規登録");
+                try {
+                    DBFolderHandle::addFolder(*record);
+                } catch (const std::exception&) {
+                    FolderOperate::rollbackAddFolder(plan);
+                    return fail("新規フォルダ操作は失敗した", ActErr_DBCoreDataError);
+                }
+                break;
+            }
+            case K::Rename: {
+                QVLOG_INFO("2.フォルダの名前を更新する");
+                const FolderOperate::Plan plan = FolderOperate::renameFolder(*record);
+                if (plan.code == ActErr_NoNeedToOperate) {
+                    QVLOG_DEBUG("フォルダ名変わらない,実際操作が発生していない");
+                    break;
+                }
+                if (plan.code != ActErr_OK) return fail("フォルダの名前を更新操作は失敗した", plan.code);
+                QVLOG_INFO("3.DBにコンテンツ情報更新");
+                try {
+                    DBFolderHandle::renameFolder(*record);
+                } catch (const std::exception&) {
+                    FolderOperate::rollbackRenameFolder(plan);
+                    return fail("フォルダの変名操作は失敗した", ActErr_DBCoreDataError);
+                }
+                break;
+            }
             case K::Init:
                 QVLOG_INFO("2.初期化フォルダ");
                 DBFolderHandle::initFolder(*record);

@@ -28,8 +28,9 @@ template <typename F> void transact(const char* label, ActionInfo& info, const c
     QVLOG_INFO("%s Start", label);
     DataStackManager* stack = DataStackManager::shared();
     if (!stack) {
-        QVLOG_INFO("%s End", label);
-        return;
+        // A store that cannot be opened changed nothing: the caller is told so.
+        QVLOG_ERROR("%s catch exception. the store is not open", label);
+        throw DBContentError(QStringLiteral("DB CoreData Error"), DBContentError::kCoreData);
     }
     TransactionContext::DidSaveHandler keep;
     if (outField)

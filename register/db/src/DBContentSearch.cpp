@@ -58,24 +58,21 @@ void DBContentHandle::searchFiles(ActionInfo& info, const std::optional<QStringL
         return ids;
     };
     DataStackManager* stack = DataStackManager::shared();
+    // A store that cannot be opened is no empty result.
+    if (!stack) searchFailed(QStringLiteral("the store is not open"));
     if (isCurrentVersion(info)) {
         QVLOG_INFO("searchAI Start");
         const QVContentQueryPredicate query = queryOf(info);
-        if (stack) {
-            try {
-                info.set("_outFiles",
-                         chunksOf(StackSearches::searchContentsForUI(*stack, query, idsGetter, cancle)));
-            } catch (const std::exception& e) {
-                searchFailed(QString::fromUtf8(e.what()));
-            }
-        } else {
-            info.fields.remove(QStringLiteral("_outFiles"));
+        try {
+            info.set("_outFiles",
+                     chunksOf(StackSearches::searchContentsForUI(*stack, query, idsGetter, cancle)));
+        } catch (const std::exception& e) {
+            searchFailed(QString::fromUtf8(e.what()));
         }
         keepAIResults(info, AIListIDs);
         QVLOG_INFO("searchAI End");
         return;
     }
-    if (!stack) return;
     QVLOG_INFO("searchAI Start");
     const QVContentQueryPredicate query = queryOf(info);
     std::optional<std::vector<PredicatePtr>> predicates;

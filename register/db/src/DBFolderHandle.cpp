@@ -1,10 +1,21 @@
 #include "DBFolderHandle.h"
 
+#include "DBContextMethod.h"
+#include "QVDBManager/Constants.h"
 #include "QVDBManager/DataStackManager.h"
+#include "QVDBManager/DictionaryForm.h"
 #include "QVDBManager/Entities.h"
+#include "QVDBManager/FetchRequest.h"
+#include "QVDBManager/Predicate.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+
 #include "QVDBManager/StackSearches.h"
 #include "QVLog/QVLog.h"
 #include "qv/plist/QtPlist.h"
+#include <sys/stat.h>
 
 namespace qv::reg {
 
@@ -18,12 +29,22 @@ std::optional<QVariantList> fetchedList(const QVariantMap& answer) {
     return v.toList();
 }
 
-template <typename F> void transact(const char* label, F&& body) {
+template <typename F> void transact(const char* label, F&& body, ActionInfo* out = nullptr) {
     QVLOG_INFO("%s Start", label);
     DataStackManager* stack = DataStackManager::shared();
-    if (stack) {
+    if (!stack) {
+        // A store that cannot be opened changed nothing: the caller is told so.
+        QVLOG_ERROR("%s catch exception. the store is not open", label);
+        throw DBFolderError(QStringLiteral("DB CoreData Error"), 27);
+    }
+    {
+        TransactionContext::DidSaveHandler keep;
+        if (out)
+            keep = [out](TransactionContext&, const SaveInfo& saved) {
+                out->set("_outFolder", DictionaryForm::asDictionaryForUI(&saved));
+            };
         try {
-            stack->performAndWait([&](TransactionContext& t) { body(t, *stack); });
+            stack->performAndWait([&](TransactionContext& t) { body(t, *stack); }, std::move(keep));
         } catch (const std::exception& e) {
             QVLOG_ERROR("%s catch exception. %s", label, e.what());
             throw DBFolderError(QStringLiteral("DB CoreData Error"), 27);
@@ -86,6 +107,64 @@ void DBFolderHandle::unwrapFolder(ActionInfo& info) {
         folderOf(t, s, info.value("_inObjectID").toString())
             ->setValue("isExpanded", qv::plist::variantAsBool(info.value("_inUnwrapState")).value_or(false));
     });
+}
+
+void DBFolderHandle::addFolder(ActionInfo& info) {
+    // The directory's facts are read before the store is touched.
+    transact(
+        "addFolder",
+        [&](TransactionContext& t, DataStackManager& s) {
+            const auto parent = folderOf(t, s, info.value("_inDSTFolderID").toString());
+            const QString parentPath = pathForFileURL(parent->indexPath().toString());
+            if (parentPath.isEmpty()) throw DBFolderError(QStringLiteral("DB Error"), 11);
+            const QString path = QDir::cleanPath(parentPath + u'/' + info.value("_inFolderName").toString());
+            struct stat st {};
+            const bool isDir = ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+            t.create<QVFolderMO>([&](QVFolderMO& f) {
+                f.setValue("name", path.mid(path.lastIndexOf(u'/') + 1));
+                f.setValue("indexPath", DBContextMethod::folderURLOf(path));
+                f.setValue("folderId", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+                f.setValue("folderType", parent->folderType());
+                f.setValue("isExpanded", parent->boolValue(QStringLiteral("isExpanded")));
+                f.setObject("parentFolder", parent);
+                if (isDir) {
+                    f.setValue("fileSystemNumber", qlonglong(st.st_ino));
+                    f.setValue("modifiedDate", QFileInfo(path).lastModified().toUTC());
+                }
+            });
+        },
+        &info);
+}
+
+void DBFolderHandle::renameFolder(ActionInfo& info) {
+    transact(
+        "renameFolder",
+        [&](TransactionContext& t, DataStackManager& s) {
+            const auto folder = folderOf(t, s, info.value("_inFolderID").toString());
+            const QVariant name = info.value("_inFolderName");
+            if (folder->folderType() == 4) {
+                folder->setValue("name", name.typeId() == QMetaType::QString ? name : QVariant());
+                return;
+            }
+            const QString oldURL = folder->indexPath().toString();
+            const QString oldPath = QDir::cleanPath(pathForFileURL(oldURL));
+            const QString newPath =
+                QDir::cleanPath(oldPath.left(oldPath.lastIndexOf(u'/')) + u'/' + name.toString());
+            const QString newURL = DBContextMethod::folderURLOf(newPath);
+            QString oldPrefix = oldURL;
+            if (!oldPrefix.endsWith(u'/')) oldPrefix += u'/';
+            // Every folder below, by whole components of the old location ("Docs/" never "Docs2/").
+            const auto below = t.fetchObjects<QVFolderMO>(FetchRequest::forClass<QVFolderMO>(
+                Predicate::beginsWith(QStringLiteral("indexPath"), oldPrefix)));
+            for (const auto& f : below) {
+                const QString url = f->indexPath().toString();
+                if (f.get() == folder.get() || !url.startsWith(oldPrefix)) continue;
+                f->setValue("indexPath", newURL + url.mid(oldPrefix.size()));
+            }
+            folder->setValue("name", name.toString());
+            folder->setValue("indexPath", newURL);
+        },
+        &info);
 }
 
 } // namespace qv::reg

@@ -34,6 +34,13 @@ public:
     static void orderFolder(ActionInfo& info);
     // Stores "_inUnwrapState" as whether folder "_inObjectID" is shown open. Throws DBFolderError.
     static void unwrapFolder(ActionInfo& info);
+    // The record of the new folder "_inFolderName" below "_inDSTFolderID", of the parent's type
+    // and open state; "_outFolder" receives the saved changes. Throws DBFolderError.
+    static void addFolder(ActionInfo& info);
+    // Folder "_inFolderID" takes the name "_inFolderName"; the locations of the folder and of every
+    // folder below it follow (an alias record changes its name only). "_outFolder" receives the
+    // saved changes. Throws DBFolderError.
+    static void renameFolder(ActionInfo& info);
 };
 
 } // namespace qv::reg

@@ -16,7 +16,6 @@
 #include "QuvindraXPCFrw/QVXPCKeys.h"
 
 #include <QFileInfo>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -29,16 +28,6 @@ const QStringList kDazu{QString::fromLatin1(qv::xpc::QVXPC_PROCESS_DAZU)};
 qv::SerialQueue& dispatchQueueFromDazu() {
     static qv::SerialQueue* queue = new qv::SerialQueue("FromDazu"); // lives for the rest of the run
     return *queue;
-}
-
-// Search candidates run beside the home queue, each request on a worker of its own.
-QThreadPool& candidatesPool() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(4);
-        return p;
-    }();
-    return *pool;
 }
 
 TaskManagerFromDazu::ContentFilesCheck& contentFilesCheck() {
@@ -96,6 +85,16 @@ void TaskManagerFromDazu::setContentFilesCheck(ContentFilesCheck check) {
 void TaskManagerFromDazu::onMain(std::function<void(TaskManagerFromDazu&)> work) {
     auto self = shared_from_this();
     qv::mainQueueAsync([self, work = std::move(work)] { work(*self); });
+}
+
+void TaskManagerFromDazu::onReport(std::function<void(TaskManagerFromDazu&)> work) {
+    onMain([work = std::move(work)](TaskManagerFromDazu& m) {
+        // A task that ended takes no further reports; the running executor's run is over.
+        if (m.state_ == State::Ended) return;
+        if (!m._actionList.empty()) m._actionList.erase(m._actionList.begin());
+        m.scheduled_ = nullptr;
+        work(m);
+    });
 }
 
 // ---- intake, resolution and queue ----
@@ -205,8 +204,12 @@ void TaskManagerFromDazu::startNextAction() {
     if (scheduled_ == first.get()) return;
     scheduled_ = first.get();
     if (actionName() == QLatin1String(action::ACTION_FILE_METADATA_SEARCH_CANDIDATES)) {
+        // Beside the home queue, on a queue of the task's own named by its session; the block does
+        // not keep the task alive, the controller's list does.
+        if (!ownQueue_)
+            ownQueue_ = std::make_unique<qv::SerialQueue>(sessionID().value_or(QString()).toStdString());
         std::weak_ptr<TaskManagerFromDazu> weak = shared_from_this();
-        candidatesPool().start([weak, first] {
+        ownQueue_->async([weak, first] {
             if (const auto self = weak.lock()) first->doActionFromDazu();
         });
         return;
@@ -378,10 +381,7 @@ ActionErr TaskManagerFromDazu::getAccessErrorWithLocalOrNet(ActionErr error, con
 
 void TaskManagerFromDazu::occuredActionError(ActionErr error, int64_t actionType,
                                              const QVariant& failedItem) {
-    onMain([error, actionType, failedItem](TaskManagerFromDazu& m) {
-        if (m.state_ == State::Ended) return;
-        if (!m._actionList.empty()) m._actionList.erase(m._actionList.begin());
-        m.scheduled_ = nullptr;
+    onReport([error, actionType, failedItem](TaskManagerFromDazu& m) {
         if (m._taskInfo) m._taskInfo->add(recordOf(failedItem), error);
         ActionErr code = error;
         if (code == ActErr_FileAccessError || code == ActErr_FolderAccessError)
@@ -404,13 +404,18 @@ void TaskManagerFromDazu::occuredActionError(ActionErr error, int64_t actionType
 
 // ---- cancel and pause ----
 
+ActionImplement* TaskManagerFromDazu::keepOnlyRunning() {
+    // The executors that have not started are dropped without running.
+    if (_actionList.size() > 1) _actionList.erase(_actionList.begin() + 1, _actionList.end());
+    return _actionList.empty() ? nullptr : _actionList.front().get();
+}
+
 void TaskManagerFromDazu::addCancelAction(const QVariantMap&) {
     QV_ASSERT_GUI_THREAD();
     // One cancel per task: a second one would queue the undo work twice.
     if (cancelled_ || state_ == State::Ended) return;
     cancelled_ = true;
-    if (_actionList.size() > 1) _actionList.erase(_actionList.begin() + 1, _actionList.end());
-    if (!_actionList.empty()) _actionList.front()->_cancelAction = true;
+    if (ActionImplement* running = keepOnlyRunning()) running->_cancelAction = true;
     const HandleObjType kind = cancelClassOf(actionName());
     if (kind != HandleObjType::Unknow) {
         const TaskInfoCancelFromHome cancelInfo(actionName().value_or(QString()), _finishedDataInfo);
@@ -436,41 +441,20 @@ void TaskManagerFromDazu::addPauseAction(const QVariantMap&) {
     QV_ASSERT_GUI_THREAD();
     if (paused_ || state_ == State::Ended) return;
     paused_ = true;
-    if (_actionList.size() > 1) _actionList.erase(_actionList.begin() + 1, _actionList.end());
-    if (!_actionList.empty()) _actionList.front()->_pauseAction = true;
+    if (ActionImplement* running = keepOnlyRunning()) running->_pauseAction = true;
 }
 
 void TaskManagerFromDazu::actionWasCanceled(const QVariant& cancelItem) {
-    onMain([cancelItem](TaskManagerFromDazu& m) {
-        if (m.state_ == State::Ended) return;
-        if (!m._actionList.empty()) m._actionList.erase(m._actionList.begin());
-        m.scheduled_ = nullptr;
-        if (m._actionList.empty())
-            m.cancelFinishedOnMain(ActErr_OK, cancelItem);
-        else
-            m.startNextAction();
-    });
+    cancelFinished(ActErr_OK, cancelItem);
 }
 
 void TaskManagerFromDazu::actionWasPaused(const QVariant& pauseItem) {
-    onMain([pauseItem](TaskManagerFromDazu& m) {
-        if (m.state_ == State::Ended) return;
-        if (!m._actionList.empty()) m._actionList.erase(m._actionList.begin());
-        m.scheduled_ = nullptr;
-        if (m._actionList.empty())
-            m.pauseFinishedOnMain(ActErr_OK, pauseItem);
-        else
-            m.startNextAction();
-    });
+    pauseFinished(ActErr_OK, pauseItem);
 }
 
 void TaskManagerFromDazu::cancelFinished(ActionErr errorCode, const QVariant& cancelItem) {
-    onMain([errorCode, cancelItem](TaskManagerFromDazu& m) {
-        if (m.state_ == State::Ended) return;
-        if (!m._actionList.empty()) m._actionList.erase(m._actionList.begin());
-        m.scheduled_ = nullptr;
-        m.cancelFinishedOnMain(errorCode, cancelItem);
-    });
+    onReport(
+        [errorCode, cancelItem](TaskManagerFromDazu& m) { m.cancelFinishedOnMain(errorCode, cancelItem); });
 }
 
 void TaskManagerFromDazu::cancelFinishedOnMain(ActionErr errorCode, const QVariant& cancelItem) {
@@ -504,12 +488,7 @@ void TaskManagerFromDazu::cancelFinishedOnMain(ActionErr errorCode, const QVaria
 }
 
 void TaskManagerFromDazu::pauseFinished(ActionErr errorCode, const QVariant& pauseItem) {
-    onMain([errorCode, pauseItem](TaskManagerFromDazu& m) {
-        if (m.state_ == State::Ended) return;
-        if (!m._actionList.empty()) m._actionList.erase(m._actionList.begin());
-        m.scheduled_ = nullptr;
-        m.pauseFinishedOnMain(errorCode, pauseItem);
-    });
+    onReport([errorCode, pauseItem](TaskManagerFromDazu& m) { m.pauseFinishedOnMain(errorCode, pauseItem); });
 }
 
 void TaskManagerFromDazu::pauseFinishedOnMain(ActionErr errorCode, const QVariant& pauseItem) {

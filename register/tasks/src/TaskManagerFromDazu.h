@@ -2,12 +2,14 @@
 
 // The manager of one home request: the factory table turns the request into its descriptor and one
 // executor per action record; the executors run one at a time on the "FromDazu" queue that all
-// home tasks share (search candidates on a pool of their own), report back on the main thread,
+// home tasks share (search candidates on a queue of their own), report back on the main thread,
 // and the manager tallies progress, results and errors, handles cancel, pause and the confirmation
 // of a rename whose content has files gone, and reports the task's end to the task controller.
 
 #include "TaskInfoFromDazu.h"
 #include "TaskManager.h"
+
+#include "QVDispatch/SerialQueue.h"
 
 #include <functional>
 #include <memory>
@@ -77,15 +79,20 @@ private:
     enum class State { Created, Resolved, WaitingConfirm, Running, Ended };
     // Runs a report's work on the main thread, in the order reported.
     void onMain(std::function<void(TaskManagerFromDazu&)> work);
+    // The same for an executor's last report: the executor leaves the queue first.
+    void onReport(std::function<void(TaskManagerFromDazu&)> work);
     void finishTask(const QVariantMap& reply);
     void failTask(TaskError error, const QVariantMap& reply);
     void startRecognition();
+    // Drops every queued executor but the running one, which it returns (null when none).
+    ActionImplement* keepOnlyRunning();
     void cancelFinishedOnMain(ActionErr errorCode, const QVariant& cancelItem);
     void pauseFinishedOnMain(ActionErr errorCode, const QVariant& pauseItem);
     State state_ = State::Created;
     bool cancelled_ = false;
     bool paused_ = false;
     const ActionImplement* scheduled_ = nullptr; // submitted and not yet reported
+    std::unique_ptr<qv::SerialQueue> ownQueue_;  // search candidates only
 };
 
 } // namespace qv::reg

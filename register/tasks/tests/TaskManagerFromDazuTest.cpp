@@ -3,6 +3,7 @@
 // and what the home application receives.
 #include "TaskManagerFromDazu.h"
 #include "NotificationController.h"
+#include "Outbox.h"
 #include "TaskController.h"
 
 #include <QCoreApplication>
@@ -18,46 +19,7 @@ using namespace qv::reg;
 
 namespace {
 
-struct Sent {
-    QString target;
-    QVariantMap message;
-};
-
-class Outbox {
-public:
-    Outbox() {
-        NotificationController::setSender([this](const QString& t, const QVariantMap& m) {
-            std::lock_guard lock(mutex_);
-            sent_.push_back({t, m});
-        });
-    }
-    ~Outbox() { NotificationController::setSender({}); }
-    std::vector<QVariantMap> messages() {
-        NotificationController::flush();
-        std::lock_guard lock(mutex_);
-        std::vector<QVariantMap> out;
-        for (const Sent& s : sent_)
-            out.push_back(s.message);
-        return out;
-    }
-    std::vector<QVariantMap> withAction(const QString& action) {
-        std::vector<QVariantMap> out;
-        for (const QVariantMap& m : messages())
-            if (m.value("ACTION") == action) out.push_back(m);
-        return out;
-    }
-    // The messages of the action that are no progress messages.
-    std::vector<QVariantMap> replies(const QString& action) {
-        std::vector<QVariantMap> out;
-        for (const QVariantMap& m : withAction(action))
-            if (!m.contains("COMPLETE_COUNT")) out.push_back(m);
-        return out;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<Sent> sent_;
-};
+using qv::reg::testing::Outbox;
 
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
     QElapsedTimer t;
