@@ -121,7 +121,7 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
     const QStringList lines = linesOf(texts);
     for (const QString& folder : folders)
         EXPECT_TRUE(lines.contains(folder)) << folder.toStdString();
-    for (const char* row : {"This Computer", "Trash", "Document Types", "Tags", "Scan History"})
+    for (const char* row : {"This Computer", "Trash", "Document Types", "Labels", "History"})
         EXPECT_TRUE(lines.contains(QString::fromUtf8(row))) << row;
     EXPECT_EQ(lines.filter(QStringLiteral("IDS_")), QStringList());
     EXPECT_FALSE(lines.contains(QStringLiteral("Loading…")));
