@@ -128,7 +128,7 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
     EXPECT_EQ(linesOf(alerts), QStringList());
 
     qv::testing::compareWithGolden(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
-                                   QStringLiteral(QV_GOLDEN_DIR), "home-newcomer", 6.0);
+                                   QStringLiteral(QV_GOLDEN_DIR), "home-newcomer");
     home.quit(15000); // the program does not handle SIGTERM: it just ends
     // The companions the window started stay up; the fixture's teardown ends the ones it knows.
     for (const char* name : {"QVXPC_PROCESS_DBREGISTE", "QVXPC_PROCESS_DEVICE"})
