@@ -160,13 +160,35 @@ contents() {
   sqlite3 -readonly "file:$store?mode=ro" "SELECT count(*) FROM Content;" 2>/dev/null || echo 0
 }
 
+# Waits until a program has joined the bus under its register name (the suite's name table holds
+# its process), while it runs.
+names="${XDG_CONFIG_HOME:-$HOME/.config}/Quelt/jp.co.quelt.QuvindraXPCService.plist"
+wait_registered() {
+  local register="$1" pid="$2" bound="$3"
+  for _ in $(seq 1 $((bound * 10))); do
+    grep -A1 -- "<key>$register</key>" "$names" 2>/dev/null | grep -q -- "<integer>$pid</integer>" && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
 start QvhRegister
 start QvhResident
+engine_pid="${pids[0]%%:*}"
 resident_pid="${pids[1]%%:*}"
 before="$(contents)"
-# With a display the home application shows the library, the new document among it.
+# With a display the home application shows the library, the new document among it. It starts the
+# daemon and the engine itself when they are not on the bus yet, so it waits for both: a second
+# daemon would take the scanner from the first.
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && -x "$bin/QuvindraDazuMain" ]]; then
-  start QuvindraDazuMain
+  if wait_registered QVXPC_PROCESS_DBREGISTE "$engine_pid" "$start_bound" &&
+    wait_registered QVXPC_PROCESS_DEVICE "$resident_pid" "$start_bound"; then
+    start QuvindraDazuMain
+  else
+    keep_logs=1
+    fail "the registration engine and the scan daemon did not join the bus within $start_bound s."
+  fi
 fi
 
 if ((scanner == 0)); then

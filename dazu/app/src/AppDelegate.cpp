@@ -36,6 +36,12 @@ namespace {
 
 constexpr char kUrlNotification[] = "noticeForGetISVListorSocialURL";
 
+// A program counts as installed when its executable is there to be started.
+bool isInstalledProgram(const QString& executable) {
+    const QFileInfo info(executable);
+    return info.isFile() && info.isExecutable();
+}
+
 QString suitePath(const char* relative) {
     return QString::fromStdString(qv::paths::suiteSupportDir()) + u'/' + QString::fromLatin1(relative);
 }
@@ -248,11 +254,23 @@ bool AppDelegate::applicationWillFinishLaunching() {
     if (!isWizardLaunched() && !bNewManagerInstalled_) {
         const auto wizard =
             qv::launch::Registry::shared().program(QString::fromLatin1(QVHOMEWIZARD_BUNDLEID));
+        if (!wizard || !isInstalledProgram(wizard->executable)) {
+            // Without the wizard the user still gets the main window, with the reason in the log.
+            QVLOG_NOTICE("the first-run wizard is not available; the main window opens without it");
+            std::printf("the first-run wizard is not available; the main window opens without it\n");
+            std::fflush(stdout);
+            return true;
+        }
         QString error;
-        if (!wizard || !qv::launch::launch(*wizard, {QStringLiteral("-setup")}, &error))
-            QVLOG_ERROR("cannot start the setup wizard %s", qPrintable(error));
-        terminateApp();
-        return false;
+        if (qv::launch::launch(*wizard, {QStringLiteral("-setup")}, &error)) {
+            terminateApp();
+            return false;
+        }
+        // An installed wizard that does not start is reported on the main window, which opens.
+        QVLOG_ERROR("cannot start the setup wizard %s", qPrintable(error));
+        std::printf("cannot start the setup wizard: %s\n", qPrintable(error));
+        std::fflush(stdout);
+        wizardLaunchFailed_ = true;
     }
     return true;
 }
@@ -275,11 +293,15 @@ void AppDelegate::applicationDidFinishLaunching() {
     launched_ = true;
     // The terms-of-use command of this run fetches the country file anew.
     if (const auto& remove = inquiryWindowHooks().removeCachedCountryInfo) remove();
+    // The main window's error presenter shows what goes into the Error slice from here on.
+    errorRegister_ = std::make_unique<QVHErrorRegister>();
     installBroadcastHandlers();
     if (!slices.appendReducers(mainWindowSliceKeys())) {
         std::printf("Failed to append reducer\n");
         return;
     }
+    // Its Error slice now exists: the presenter reports the wizard that did not start.
+    if (wizardLaunchFailed_) applicationMenu_->reportError(QStringLiteral("IDS_Error_WizardAppOpenFailed"));
     if (!slices.loadInitialState()) std::printf("Failed to dispatch!\n");
     std::printf("applicationDidFinishLaunching(_:)\n");
     std::fflush(stdout);

@@ -6,6 +6,7 @@
 #include "Companions.h"
 #include "MainController.h"
 
+#include "dazu/common/Routes/QVHCommonMessage.h"
 #include "qv/appkit/AppKit.h"
 
 #include <QObject>
@@ -92,11 +93,14 @@ private:
     bool invalidEnvironmentShown_ = false;
     const bool bNewManagerInstalled_ = false; // no older manager product exists on this platform
     bool isWizardLetsUse_ = false;
+    // The wizard is installed but did not start: reported once the main window is up.
+    bool wizardLaunchFailed_ = false;
     bool finishedInitFirstResponder_ = false;
     std::unique_ptr<HomeEnvironment> env_;
     std::unique_ptr<BroadcastHandlers> handlers_;
     std::unique_ptr<ApplicationMenu> applicationMenu_;
     std::unique_ptr<MainMenuController> menuController_;
+    std::unique_ptr<QVHErrorRegister> errorRegister_;
     int iLaunchMode_ = 0;
 };
 

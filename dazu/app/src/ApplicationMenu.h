@@ -64,11 +64,13 @@ public:
     void scanMenuAction();
     void showTutorial();
 
+    // Shows the message of `key` with an OK button through the main window's error presenter.
+    void reportError(const QString& key);
+
     bool isOpenTutorial = false;
 
 private:
     bool usable();
-    void reportError(const QString& key);
     QString setting(const char* key) const;
     void openPage(const QString& base, const QString& path);
 

@@ -9,6 +9,7 @@
 #include "QVReduxKit/SharedStore.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/mainwindow/MainWindowInstall.h"
+#include "dazu/mainwindow/VisibleTexts.h"
 #include "dazu/state/QVFolderDataManager.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/appkit/AppKit.h"
@@ -69,6 +70,10 @@ int main(int argc, char** argv) {
     // Tests read the alerts instead of pressing their buttons.
     if (const QString record = qEnvironmentVariable("QV_ALERT_RECORD"); !record.isEmpty())
         qv::appkit::AlertPresenter::setCurrent(std::make_unique<qv::appkit::RecordingAlertPresenter>(record));
+    // ... and the windows' texts instead of reading the screen.
+    std::unique_ptr<qv::dazu::VisibleTextsRecord> texts;
+    if (const QString record = qEnvironmentVariable("QV_WINDOW_TEXTS_RECORD"); !record.isEmpty())
+        texts = std::make_unique<qv::dazu::VisibleTextsRecord>(record);
 
     registerCompanionPrograms(QApplication::applicationDirPath());
     StartupTiming timing;

@@ -80,8 +80,8 @@ protected:
     }
 
     // The companions as peers; `engine` "missing" leaves its executable missing, "silent" makes it
-    // run without ever registering.
-    void writeRegistry(const char* engine = "peer") {
+    // run without ever registering. The setup wizard is the program at `wizard`, or none.
+    void writeRegistry(const char* engine = "peer", const QString& wizard = {}) {
         QJsonObject root;
         for (const Companion& c : kCompanions) {
             QString executable = qv::testing::busPeerAs(QString::fromLatin1(c.executable));
@@ -96,10 +96,23 @@ protected:
                             {QStringLiteral("arguments"), QJsonArray{QStringLiteral("--name"), registerName}},
                             {QStringLiteral("registerName"), QString::fromLatin1(c.registerName)}});
         }
+        root.insert(
+            QStringLiteral("jp.co.quelt.Quvindra.QVDazuWizard"),
+            QJsonObject{{QStringLiteral("executable"),
+                         wizard.isEmpty() ? dir_ + QStringLiteral("/missing/QVDazuWizard") : wizard},
+                        {QStringLiteral("registerName"), QStringLiteral("QVXPC_PROCESS_DAZU_WIZARD")}});
         registry_ = dir_ + QStringLiteral("/registry.json");
         QFile file(registry_);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QJsonDocument(root).toJson());
+    }
+    // An executable file at `path` with `text` in it.
+    static void writeProgram(const QString& path, const QByteArray& text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     static void setWizardLaunched() {
         const QString dir =
@@ -363,4 +376,60 @@ TEST_F(DazuProgram, ReopenWhileTheFirmwareToolRunsBringsItForwardAndLaterEnables
     ASSERT_TRUE(waitUntil([&] { return (output_ += app_.readAll()).contains("main window enabled"); }, 10000))
         << output_.constData();
     EXPECT_EQ(app_.state(), QProcess::Running);
+}
+
+TEST_F(DazuProgram, FirstStartWithoutAWorkingWizardOpensTheWindowAndHandsOverToOneThatStarts) {
+    QFile::remove(QString::fromStdString(qv::paths::suiteSupportDir()) +
+                  QStringLiteral("/ResidentNotices/WizardStatus.plist"));
+    const QString arguments = dir_ + QStringLiteral("/wizard-arguments");
+    writeProgram(dir_ + QStringLiteral("/wizard.sh"),
+                 "#!/bin/sh\necho \"$@\" > '" + arguments.toUtf8() + "'\n");
+    // Marked executable, but no program the system can start.
+    writeProgram(dir_ + QStringLiteral("/broken-wizard"), "not a program\n");
+    struct Case {
+        const char* name;
+        QString wizard;
+        bool windowOpens;
+        QStringList alerts;
+    };
+    const Case cases[] = {
+        {"no wizard installed", {}, true, {}},
+        {"the wizard does not start",
+         dir_ + QStringLiteral("/broken-wizard"),
+         true,
+         {QStringLiteral("IDS_Error_WizardAppOpenFailed")}},
+        {"the wizard starts and takes over", dir_ + QStringLiteral("/wizard.sh"), false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(alerts_);
+        writeRegistry("peer", c.wizard);
+        QProcess app;
+        start(app);
+        QByteArray out;
+        if (c.windowOpens) {
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    out += app.readAll();
+                    return out.contains("applicationDidFinishLaunching(_:)") && alertKeys() == c.alerts;
+                },
+                30000))
+                << out.constData();
+            EXPECT_EQ(out.count("the first-run wizard is not available"), c.wizard.isEmpty() ? 1 : 0)
+                << out.constData();
+            app.kill();
+        }
+        ASSERT_TRUE(app.waitForFinished(30000));
+        out += app.readAll();
+        if (!c.windowOpens) {
+            EXPECT_EQ(app.exitCode(), 0);
+            EXPECT_FALSE(out.contains("applicationDidFinishLaunching(_:)")) << out.constData();
+            EXPECT_TRUE(waitUntil([&] { return QFile::exists(arguments); }, 10000));
+            QFile file(arguments);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll().trimmed(), "-setup");
+            EXPECT_TRUE(alertKeys().isEmpty());
+        }
+        stopCompanions();
+    }
 }

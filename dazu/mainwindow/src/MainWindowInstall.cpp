@@ -27,6 +27,7 @@ void installPageEditorCover() {
 void installMainWindow(app::AppDelegate& delegate) {
     installNoticeCreators();
     installInquiryWindow();
+    installMainSlices();
     app::MainWindowHooks& hooks = app::mainWindowHooks();
     hooks.make = [&delegate]() -> QMainWindow* {
         QVHMainWndCtl::Services services = QVHMainWndCtl::defaultServices();

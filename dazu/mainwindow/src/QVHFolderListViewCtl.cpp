@@ -43,10 +43,17 @@ std::optional<bool> storedBool(const char* name) {
     return value.toBool();
 }
 
+// The sidebars show the application's texts.
+template <class Sidebar> typename Sidebar::Environment sidebarEnvironment() {
+    typename Sidebar::Environment environment;
+    environment.localize = [](const QString& k) { return routesLocalizer()(k); };
+    return environment;
+}
+
 // The document sidebar in the pane, with the search of its selected row.
 class DocumentSidebar final : public SidebarSlot {
 public:
-    DocumentSidebar() : ctl_(new QVHSidebarViewCtl) {}
+    DocumentSidebar() : ctl_(new QVHSidebarViewCtl(sidebarEnvironment<QVHSidebarViewCtl>())) {}
     ~DocumentSidebar() override { delete ctl_; }
     QWidget* view() override { return ctl_; }
     void searchSelectedItem() override {
@@ -94,7 +101,7 @@ private:
 // The inquiry strip: its outline is its scroll view and sends the expand and collapse notices.
 class InquirySidebar final : public SidebarSlot {
 public:
-    InquirySidebar() : ctl_(new QVHInquirySidebarViewCtrl) {}
+    InquirySidebar() : ctl_(new QVHInquirySidebarViewCtrl(sidebarEnvironment<QVHInquirySidebarViewCtrl>())) {}
     ~InquirySidebar() override { delete ctl_; }
     QWidget* view() override { return ctl_; }
     QWidget* scrollSidebarView() override { return ctl_ ? ctl_->scrollSidebarView() : nullptr; }

@@ -168,6 +168,10 @@ void QVHSidebarViewCtl::refreshThisAndNetWorkItem(const SidebarNodeList& newThis
     isInitFolders = true;
     model_->reloadData(vm.sidebarTree);
     expandSidebarItems(vm.sidebarTree);
+    // The change the sidebar ignores after it opens is the outline selecting a row of its own as it
+    // first shows; ours selects none, so the selection made here is the first and shows its
+    // contents. Left ignored, the window would open on an empty list.
+    if (outline_->selectedRow() < 0) isFirstOpen = false;
     if (!preSelectedItem) {
         isPreserveSelectionItem = false;
         selectDefaultSidebarItem();

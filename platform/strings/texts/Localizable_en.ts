@@ -1949,6 +1949,10 @@
         <translation>The data of Quvindra Zove was made by a newer version. Update Quvindra Zove.</translation>
     </message>
     <message>
+        <source>IDS_Error_WizardAppOpenFailed</source>
+        <translation>The setup assistant of Quvindra Zove could not be started. You can use Quvindra Zove without it; to set up a scanner, choose Scan Settings.</translation>
+    </message>
+    <message>
         <source>IDS_Error_Invalid_Enviroment</source>
         <translation>Quvindra Zove cannot run because one of its programs is missing or has stopped. Reinstall Quvindra Zove.</translation>
     </message>

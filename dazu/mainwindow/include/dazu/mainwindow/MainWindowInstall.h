@@ -14,5 +14,7 @@ namespace qv::dazu {
 void installMainWindow(app::AppDelegate& delegate);
 // Part of installMainWindow: the page editors cover the main window through its disable reasons.
 void installPageEditorCover();
+// Part of installMainWindow: the application's slices go into the shared store with their reducers.
+void installMainSlices();
 
 } // namespace qv::dazu
