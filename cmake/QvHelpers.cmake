@@ -1,12 +1,19 @@
 # Shared CMake helpers of the suite.
 
+# qv_add_subdirectories([FIRST folder...])
 # Adds every direct sub-folder of the current source folder that holds a CMakeLists.txt,
-# in name order. Folders whose name starts with "." or "build" are skipped.
+# in name order, the FIRST ones before the rest. Folders whose name starts with "." or "build" are
+# skipped.
 # With -DQV_ONLY="imaging/pdf;frameworks/log" only those folders, the folders they depend on (as
 # cmake/folders.txt declares, followed transitively) and the folders that hold them are added.
 function(qv_add_subdirectories)
+  cmake_parse_arguments(A "" "" "FIRST" ${ARGN})
   file(GLOB _children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT _children)
+  if(A_FIRST)
+    list(REMOVE_ITEM _children ${A_FIRST})
+    list(PREPEND _children ${A_FIRST})
+  endif()
   foreach(_child IN LISTS _children)
     if(_child MATCHES "^\\." OR _child MATCHES "^build")
       continue()
