@@ -398,8 +398,10 @@ TEST(ScanFiles, NamesAreUniqueAndInScanFiles) {
     ASSERT_EQ(WriteScanTempFile(data, 3, &p, dir, "x", 1), QV_OK);
     EXPECT_NE(a, b);
     EXPECT_EQ(a.substr(0, dir.size() + 17), dir + "/ScanFiles/.stemp");
+    // The counter follows the second's stamp: the second file counts on only when both fall in one second.
     EXPECT_EQ(a.substr(a.size() - 7), "000.jpg");
-    EXPECT_EQ(b.substr(b.size() - 7), "001.jpg");
+    const bool oneSecond = a.substr(0, a.size() - 7) == b.substr(0, b.size() - 7);
+    EXPECT_EQ(b.substr(b.size() - 7), oneSecond ? "001.jpg" : "000.jpg");
     EXPECT_EQ(p.substr(p.size() - 4), ".pdf");
     EXPECT_EQ(fileBytes(a), std::vector<uint8_t>(data, data + 3));
     EXPECT_EQ(WriteScanTempFile(nullptr, 3, &a, dir, ".stemp", 2), QV_ERR_BAD_ARGUMENT);

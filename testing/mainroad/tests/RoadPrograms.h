@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QVariantMap>
@@ -171,6 +172,13 @@ protected:
     void startEngine(const QStringList& extraEnvironment = {}) {
         engine = std::make_unique<Program>("QvhRegister", environment + extraEnvironment);
         ASSERT_TRUE(engine->started());
+        // The engine makes the home folder right after it shows itself on the bus; a scan that starts
+        // before then finds no folder to save into. A user starts the engine long before a scan.
+        const QString home = QDir::homePath() + "/Documents/Quvindra Zove folder";
+        for (int waited = 0; !QFileInfo(home).isDir() && waited < kStartBoundMs; waited += 50)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(QFileInfo(home).isDir()) << "the engine made no home folder:\n"
+                                             << engine->output().constData();
     }
 
     // The environment of the road's programs: the test's own without the switch that keeps the
