@@ -6,6 +6,7 @@
 #include "FileNames.h"
 #include "TaskVocabulary.h"
 
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -96,3 +97,6 @@ public:
 QVariantMap cancelFromHomeReturnDictionary();
 
 } // namespace qv::reg
+
+// Action records travel to their executors and back in the executors' QVariant fields.
+Q_DECLARE_METATYPE(qv::reg::ActionInfoPtr)

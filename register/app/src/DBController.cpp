@@ -8,6 +8,8 @@
 #include "QVDBManager/Predicate.h"
 #include "QVLog/QVLog.h"
 
+#include <QUuid>
+
 #include <exception>
 
 namespace qv::reg {
@@ -58,6 +60,10 @@ bool DBController::createDazuFolder(const QString& path) {
             f->setValue("name", trimmed.mid(trimmed.lastIndexOf(u'/') + 1));
             f->setValue("indexPath", fileURLForPath(trimmed, true));
             f->setValue("folderType", kDazuFolderType);
+            // The sidebar lists it at the top level, opened; learned rules are kept by its id.
+            f->setValue("folderId", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+            f->setValue("isExpanded", true);
+            f->setValue("isTopLevel", true);
         });
         return true;
     } catch (const std::exception& e) {

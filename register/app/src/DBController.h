@@ -21,6 +21,11 @@
 namespace qv::reg {
 
 struct RawDataInfo;
+}
+namespace qv::db {
+class QVContentMO;
+}
+namespace qv::reg {
 
 class DBController {
 public:
@@ -78,6 +83,71 @@ public:
     static std::optional<QVariantMap> reSetAIContentStatus(const QStringList& contentIDs);
     // Hands these look-ups and the recorded home and root folders to the file layer.
     static void installStoreNameLookups();
+
+    // ---- content look-ups (read-only; none when nothing matches or the store cannot be read) ----
+    // The content id of the content the object id names; none in the trash when `isIgnoreTrash`.
+    static std::optional<QString> getContentIDByObjID(const QString& objID, bool isIgnoreTrash);
+    static std::optional<QString> getObjIDByContentID(const QString& contentID);
+    static std::optional<QString> getObjIDByFolderID(const QString& folderID);
+    // The content's files in page order; a bookmark that no longer resolves gives "".
+    static std::optional<QStringList> getContentFullPathsByObjID(const QString& objID);
+    // The file list and the content's dictionary for the user interface, read together.
+    static std::optional<std::pair<QStringList, QVariantMap>>
+    getContentFilesAndDicInfoByObjID(const QString& objID);
+    static std::optional<QStringList> getFileNamesByContentID(const QString& contentID);
+    static std::optional<QVariantMap> getDicInfoByContentID(const QString& contentID);
+    // The store's document type (1 document, 2 photo, 3 business card, 4 receipt) and file type (1
+    // PDF, 2 JPEG, 3 JPEG collection, 4 other); none for a stored value outside 1 to 4.
+    static std::optional<int64_t> getContentTypeByContentID(const QString& contentID);
+    static std::optional<int64_t> getContentFileTypeByContentID(const QString& contentID);
+    static int64_t getDocTypeStatusByContentID(const QString& contentID);
+    // The stored document type as it is, and the content id.
+    static std::pair<std::optional<int64_t>, std::optional<QString>>
+    getContentInfoByObjID(const std::optional<QString>& objID);
+    // The object ids of the inserted contents of saved changes that are no pages of a collection.
+    static QStringList getContentObjIDsByDicInfo(const QVariantMap& dic);
+    // The file list of a content inside the caller's store access.
+    static QStringList getAllFilesInMO(const db::QVContentMO& contentMO);
+
+    // ---- folder queries ----
+    enum class FolderKind { normal, alias, hasAlias };
+    // "folderType", "folderId" and "indexPath" (a path without the trailing "/").
+    static std::optional<QVariantMap> getFolderDicInfoByObjID(const QString& objID);
+    static std::optional<QString> getFolderPathByObjID(const QString& objID);
+    static std::optional<QVariantMap> getAliasFolderDicInfoByRootID(const QString& folderID);
+    // The id of the folder registered at the path (letter case aside), outside the trash.
+    static std::optional<QString> getFolderId(const QString& folderPath);
+    static FolderKind getFolderKind(const std::optional<QString>& objectID);
+    // The folder type of the content's folder; -1 when it has none. Throws DBFacadeError (27)
+    // when the store cannot be read.
+    static int64_t getFolderTypeByContentID(const QString& contentID);
+    // The path and the paths of every registered folder below it, each once.
+    static QStringList getAllFolders(const QString& folderPath);
+    // The registered folders at or below the folder URL (letter case aside), outside the trash.
+    static std::optional<QStringList> getAllSubFolders(const QString& underURL, bool isIgnoreAlias);
+    // The longest registered path at or below the folder; the path itself when there is none.
+    static QString getFolderMaxPath(const QString& folderPath);
+    // The paths of the top-level items; an alias by the folder it points to.
+    static QStringList getAllTopLevelFolder();
+    struct FolderContents {
+        std::optional<QStringList> strContentIDs; // none when empty
+        QList<bool> bScanedArrs;
+        QVariantList dicInfos;
+        QList<int64_t> contentDocType;
+    };
+    static FolderContents getAllContentIDsInFolder(const std::optional<QString>& objID,
+                                                   const std::optional<QString>& folderPath,
+                                                   bool isSkipTrashData);
+    static std::optional<bool> isContentInDirectoryView(const QString& objID);
+};
+
+// A facade look-up the store could not answer.
+struct DBFacadeError : std::exception {
+    QString domain;
+    int code;
+    QByteArray text;
+    DBFacadeError(QString d, int c) : domain(std::move(d)), code(c), text(domain.toUtf8()) {}
+    const char* what() const noexcept override { return text.constData(); }
 };
 
 } // namespace qv::reg

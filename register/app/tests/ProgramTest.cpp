@@ -164,8 +164,6 @@ TEST(RegisterProgram, HomeRequestsAreCheckedRoutedAndAnswered) {
     const QVariantMap expected[] = {
         // Missing keys.
         {{"ACTION", "ACTION_FILE_RENAME_RE"}, {"SESSIONID", "S"}, {"ERROR_CODE", 1}},
-        // Valid, but nothing in this engine acts on it yet.
-        {{"ACTION", "ACTION_FOLDER_INIT_RE"}, {"SESSIONID", "S"}, {"ERROR_CODE", 23}},
         {{"ACTION", "ACTION_EDITBYSCANTO_GETCONTENTS_RE"},
          {"SESSIONID", "S"},
          {"ScanFinishedContents", QVariantList()},
@@ -176,10 +174,26 @@ TEST(RegisterProgram, HomeRequestsAreCheckedRoutedAndAnswered) {
         // A scan request from the home application is refused with the scan form.
         {{"ACTION", "SCAN"}, {"FROMSCAN", 1}, {"ERROR_CODE", 1}},
     };
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(got[i].toMap().value(SRC_NAME), QVXPC_PROCESS_DBREGISTE) << i;
-        EXPECT_EQ(withoutSource(got[i].toMap()), expected[i]) << i;
+    // The answers given at once come in the order asked; the folder list runs as a task and
+    // comes when it is done.
+    QVariantList atOnce;
+    QVariantMap folders;
+    for (const QVariant& r : got) {
+        EXPECT_EQ(r.toMap().value(SRC_NAME), QVXPC_PROCESS_DBREGISTE);
+        if (r.toMap().value("ACTION") == "ACTION_FOLDER_INIT_RE")
+            folders = withoutSource(r.toMap());
+        else
+            atOnce << withoutSource(r.toMap());
     }
+    ASSERT_EQ(atOnce.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(atOnce[i].toMap(), expected[i]) << i;
+    EXPECT_EQ(folders.value("SESSIONID"), "S");
+    EXPECT_EQ(folders.value("ERROR_CODE"), 0);
+    // The home folder the engine recorded at its start.
+    const QVariantList listed = folders.value("FOLDERS").toList();
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0].toMap().value("name"), "Quvindra Zove folder");
 }
 
 TEST(RegisterProgram, OnlyTheBusVerifiedSenderCounts) {

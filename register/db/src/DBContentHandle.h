@@ -15,10 +15,24 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace qv::reg {
+
+struct ActionInfo;
+
+// A content request the store could not carry out: its domain and its action error code.
+struct DBContentError : std::exception {
+    static constexpr int kCoreData = 27;
+    QString domain;
+    int code = kCoreData;
+    QByteArray text;
+    DBContentError(QString d, int c) : domain(std::move(d)), code(c), text(domain.toUtf8()) {}
+    const char* what() const noexcept override { return text.constData(); }
+};
 
 // What the registration needs to know of the files on disk, read before the transaction begins.
 struct ScanFileFacts {
@@ -63,6 +77,36 @@ public:
     static std::optional<QVariantMap> finishOCRProcessStatus(const QString& contentID, bool mayFinish = true);
     // The store object id of the content with the identifier; none when there is none.
     static std::optional<QString> getObjIDByContentID(const QString& contentID);
+
+    // The home application's content search of the record: "_inSearch" (the query's dictionary
+    // form; "SearchAPIVersion" 2 lets the store run the whole query, anything else runs its
+    // predicates one by one and joins what they find) into "_outFiles", and the search
+    // assistant's ids into "_outAIResults". `cancle` is asked while results are converted. Throws
+    // DBContentError (27) when the query cannot be read or the store search fails; "_outFiles"
+    // then stays as it was.
+    static void searchFiles(ActionInfo& info, const std::optional<QStringList>& AIListIDs,
+                            const std::function<bool()>& cancle);
+
+    // Single flags and option lists of the home application's requests, each one store
+    // transaction; "_outFile" or "_outMetas" receive the saved changes. Throw DBContentError (27)
+    // and leave the store as it was.
+    // "_inFileID" becomes a favourite or not ("_inFavorite"); nothing else of it changes.
+    static void beFavoriteContent(ActionInfo& info);
+    // "_inFileID" becomes an invoice or not ("_inInvoice"); a synchronised content's sync state
+    // becomes `dataSyncStatus`; the content counts as modified now.
+    static void beInvoiceContent(ActionInfo& info, int64_t dataSyncStatus);
+    // The list manager's edits of the option lists ("_inListInfo"); no edits: nothing happens.
+    static void fileListManager(ActionInfo& info);
+    // A new option of kind "_inMetaOptionType" named "_inMetaName", below "_inMetaID" when that
+    // names an option; an existing one of that name is kept.
+    static void addContentMetaData(ActionInfo& info);
+    // Removes the options of "_inMetaIDs" (kind to object ids) that nothing uses.
+    static void delContentMetaData(ActionInfo& info);
+    // The option lists of the kinds of "_inMetaOptionType" into "_outMetaInfos". Never throws.
+    static void initContentMetaData(ActionInfo& info);
+    // The options of those kinds beginning with "_inKeyWord", "_inLimitCount" at most, into
+    // "_outMetaInfos". Never throws.
+    static void searchMetaCandidates(ActionInfo& info);
 };
 
 } // namespace qv::reg

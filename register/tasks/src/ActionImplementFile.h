@@ -1,8 +1,9 @@
 #pragma once
 
-// The executor of one scan action: a content of a scan saved and registered (ScanAdd), or the
-// contents of a cancelled scan or of a scan whose registration failed undone (ScanCancel,
-// ScanRegisterErrorRe). Runs on the scan queue and reports through its delegate.
+// The executor of one file action: on the scan queue a content of a scan saved and registered
+// (ScanAdd), or the contents of a cancelled scan or of a scan whose registration failed undone
+// (ScanCancel, ScanRegisterErrorRe); on the home queue the home application's file requests that
+// change or read only the store. Reports through its delegate.
 
 #include "TaskInfoScan.h"
 #include "TaskManager.h"
@@ -12,9 +13,15 @@ namespace qv::reg {
 class ActionImplementFile : public ActionImplement {
 public:
     using ActionImplement::ActionImplement;
+    QString className() const override { return QStringLiteral("ActionImplementFile"); }
     void doActionScan() override;
+    void doActionFromDazu() override;
 
 private:
+    void searchFromDazu();
+    void storeUpdateFromDazu();
+    void candidatesFromDazu();
+    void cancelFromDazu();
     void scanAdd();
     void scanUndo();
     void finish();

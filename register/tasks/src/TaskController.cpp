@@ -314,13 +314,7 @@ void TaskController::newTaskFromDazu(const QVariantMap& userInfo) {
                 kDazu, convertReceivedInfoToErrorInfo(raw(TaskError::TskErr_InvalidParam), userInfo));
             return;
         }
-        const auto t = *it;
-        if (boolValue(userInfo, "CONFIRM_EXECUTE")) {
-            t->startNextAction();
-        } else {
-            t->_actionList.clear();
-            if (t->delegate) t->delegate->taskFinished(TaskType::FromDazu, t->convertToReturnDictionary());
-        }
+        (*it)->continueHandleConfirmExecute(boolValue(userInfo, "CONFIRM_EXECUTE"));
         return;
     }
     if (*actionName == QLatin1String(action::ACTION_CONFIRM_PAUSE)) {

@@ -16,6 +16,15 @@ void TaskManager::startTask() {
     startNextAction();
 }
 
+void TaskManager::continueHandleConfirmExecute(bool needContinue) {
+    if (needContinue) {
+        startNextAction();
+        return;
+    }
+    _actionList.clear();
+    if (delegate) delegate->taskFinished(TaskType::FromDazu, convertToReturnDictionary());
+}
+
 void TaskManager::occuredActionError(ActionErr, int64_t, const QVariant&) {
     _actionList.clear();
 }

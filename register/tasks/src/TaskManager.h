@@ -55,7 +55,12 @@ public:
     int64_t _actionType;
     // Set by the manager while the action runs on another thread.
     std::atomic<bool> _cancelAction{false};
-    bool _pauseAction = false;
+    std::atomic<bool> _pauseAction{false};
+    // Set when the user confirmed a request whose content has files gone.
+    std::atomic<bool> _needIgnoreError{false};
+
+    // The executor family's class name, as the factory tables name it.
+    virtual QString className() const { return QStringLiteral("ActionImplement"); }
 
     // One entry per task kind; the executors of each object kind override the ones their managers call.
     virtual void doActionScan() {}
@@ -90,6 +95,8 @@ public:
                               Completion completionHandler);
     virtual void startTask();
     virtual void startNextAction() {}
+    // The answer to a confirmation the task asked for: true runs its executors, false ends it.
+    virtual void continueHandleConfirmExecute(bool needContinue);
     void occuredActionError(ActionErr error, int64_t actionType, const QVariant& failedItem) override;
     void contentRegisterFinished(const QVariant&) override {}
     void actionFinished(const QVariant& finishItem) override;

@@ -2,6 +2,7 @@
 // tasks are dropped, and what each requester receives.
 #include "TaskController.h"
 #include "NotificationController.h"
+#include "Outbox.h"
 
 #include <QCoreApplication>
 
@@ -14,30 +15,7 @@ using namespace qv::reg;
 
 namespace {
 
-struct Sent {
-    QString target;
-    QVariantMap message;
-};
-
-class Outbox {
-public:
-    Outbox() {
-        NotificationController::setSender([this](const QString& t, const QVariantMap& m) {
-            std::lock_guard lock(mutex_);
-            sent_.push_back({t, m});
-        });
-    }
-    ~Outbox() { NotificationController::setSender({}); }
-    std::vector<Sent> take() {
-        NotificationController::flush();
-        std::lock_guard lock(mutex_);
-        return std::exchange(sent_, {});
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<Sent> sent_;
-};
+using qv::reg::testing::Outbox;
 
 // A manager that queues `actions` actions and counts its starts.
 class FakeManager : public TaskManager {

@@ -1,0 +1,23 @@
+#pragma once
+
+// The executor of the home application's folder requests: one folder action of the store (and of
+// the disk, for the kinds that change folders there), reported once to its manager.
+
+#include "TaskInfoFromDazu.h"
+#include "TaskManager.h"
+
+namespace qv::reg {
+
+class ActionImplementFolder : public ActionImplement {
+public:
+    using ActionImplement::ActionImplement;
+    QString className() const override { return QStringLiteral("ActionImplementFolder"); }
+    void doActionFromDazu() override;
+    // The folder kinds this executor carries out from the home application.
+    static bool isBuiltKind(int64_t kind);
+
+private:
+    void fail(const char* log, ActionErr code);
+};
+
+} // namespace qv::reg

@@ -1,0 +1,415 @@
+// The real QvhRegister over a small real library, the home application played by a scripted bus
+// peer: label requests and content searches, each outcome compared with what sqlite3 reads from
+// the same store.
+#include "EngineProcess.h"
+
+#include "QVDBManager/ContentQuery.h"
+#include "QVDBManager/Entities.h"
+#include "QVDBManager/StackSearches.h"
+#include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/testing/BusPeer.h"
+#include "qv/testing/LibraryFixture.h"
+
+#include "TaskVocabulary.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace qv::xpc;
+using qv::reg::testing::Engine;
+using qv::reg::testing::messagesFile;
+using qv::reg::testing::run;
+using qv::reg::testing::UserHome;
+using qv::reg::testing::withAction;
+using qv::testing::BusPeer;
+using qv::testing::waitUntil;
+
+QT_BEGIN_NAMESPACE
+// Failures show texts as texts.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+class HomeRequests : public ::testing::Test {
+protected:
+    UserHome user;
+    std::vector<qv::testing::LibraryContent> contents;
+    QString workLabel, homeLabel;
+    std::unique_ptr<Engine> engine;
+
+    void SetUp() override {
+        QString error;
+        auto fixture = qv::testing::LibraryFixture::make(user.suite, &error);
+        ASSERT_TRUE(fixture) << error.toStdString();
+        contents = fixture->contents();
+        fixture->stack().performAndWait([&](qv::db::TransactionContext& t) {
+            int i = 0;
+            for (const char* name : {"Work", "Home"}) {
+                auto l = t.create<qv::db::QVLabelMO>([&](qv::db::QVLabelMO& m) {
+                    m.setValue("name", QString::fromLatin1(name));
+                    m.setValue("sortIndex", i++);
+                });
+            }
+        });
+        // The library's folder is the home folder, which the engine lists at the top level.
+        fixture->stack().performAndWait([&](qv::db::TransactionContext& t) {
+            for (const auto& f :
+                 t.fetchObjects<qv::db::QVFolderMO>(qv::db::FetchRequest::forClass<qv::db::QVFolderMO>(
+                     qv::db::Predicate::isNull(QStringLiteral("parentFolder")))))
+                f->setValue("isTopLevel", true);
+        });
+        workLabel = labelID(*fixture, "Work");
+        homeLabel = labelID(*fixture, "Home");
+        fixture.reset(); // the engine is the store's one writer
+        engine = std::make_unique<Engine>(user);
+        ASSERT_TRUE(engine->serving());
+    }
+    static QString labelID(qv::testing::LibraryFixture& f, const char* name) {
+        return f.stack().performAndWait([&](qv::db::TransactionContext& t) {
+            const auto found =
+                t.fetchObjects<qv::db::QVLabelMO>(qv::db::FetchRequest::forClass<qv::db::QVLabelMO>(
+                    qv::db::Predicate::equal(QStringLiteral("name"), QString::fromLatin1(name))));
+            return found.empty() ? QString() : found.front()->stringObjectID();
+        });
+    }
+    // The home application sending `messages` in order; it stays to record what comes back.
+    std::unique_ptr<BusPeer> home(const QVariantList& messages) {
+        auto peer = std::make_unique<BusPeer>(
+            "QuvindraDazuMain",
+            QStringList{"--name", QVXPC_PROCESS_DAZU, "--send-file",
+                        QString(QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile(messages)},
+            QString());
+        EXPECT_TRUE(peer->ready());
+        return peer;
+    }
+    // The reply of the session, once it is in.
+    static QVariantMap replyOf(BusPeer& peer, const QString& session) {
+        QVariantMap out;
+        waitUntil(
+            [&] {
+                for (const QVariant& r : peer.records()) {
+                    const QVariantMap m = r.toMap();
+                    if (m.value("SESSIONID") == session && m.value("ACTION").toString().endsWith("_RE") &&
+                        !m.contains("COMPLETE_COUNT")) {
+                        out = m;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            30000);
+        return out;
+    }
+    QString storePath() const { return user.suite + "/Managed/QuvindraDazu.sqlite"; }
+    QStringList sql(const QString& statement) const {
+        QByteArray out;
+        EXPECT_EQ(run("sqlite3", {storePath(), statement}, &out), 0) << statement.toStdString();
+        QStringList lines = QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
+        return lines;
+    }
+    static QVariantMap request(const char* action, const QString& session, QVariantMap fields = {}) {
+        fields.insert("ACTION", QString::fromLatin1(action));
+        fields.insert("SESSIONID", session);
+        return fields;
+    }
+    // The store rows of the contents of a search reply's result chunks.
+    static QStringList contentIds(const QVariantMap& reply) {
+        QStringList ids;
+        for (const QVariant& chunk : reply.value("FILES").toList())
+            for (const QVariant& c : qv::db::StackSearches::decodeChunk(
+                     chunk.toMap().value(qv::db::kFetchedResultsKey).toByteArray())) {
+                // The store's row number: the object id ends in "/p<row>".
+                const QString objectId = c.toMap().value("objectId").toString();
+                ids << objectId.mid(objectId.lastIndexOf("/p") + 2);
+            }
+        return ids;
+    }
+};
+
+} // namespace
+
+TEST_F(HomeRequests, LabelRequestsChangeTheStoreAndRefuseWhatTheyMust) {
+    const QString contentObj = contents.front().objectId;
+    auto peer = home(
+        {request("ACTION_LABEL_INIT", "init"), request("ACTION_LABEL_ADD", "add", {{"LABEL_NAME", "Travel"}}),
+         request("ACTION_LABEL_ADD", "addTaken", {{"LABEL_NAME", "Work"}}),
+         request("ACTION_LABEL_RENAME", "renameTaken", {{"LABEL_ID", homeLabel}, {"LABEL_NAME", "Travel"}}),
+         request("ACTION_LABEL_RENAME", "rename", {{"LABEL_ID", homeLabel}, {"LABEL_NAME", "Private"}}),
+         request("ACTION_LABEL_REMOVE", "removeContent", {{"LABEL_ID", contentObj}}),
+         request("ACTION_LABEL_ORDER", "order", {{"LABEL_IDS", QVariantList{homeLabel, workLabel}}}),
+         request("ACTION_LABEL_REMOVE", "remove", {{"LABEL_ID", workLabel}})});
+    const QVariantMap init = replyOf(*peer, "init");
+    EXPECT_EQ(init.value("ACTION"), "ACTION_LABEL_INIT_RE");
+    EXPECT_EQ(init.value("ERROR_CODE"), 0);
+    QStringList listed;
+    for (const QVariant& l : init.value("LABELS").toList())
+        listed << l.toMap().value("value").toString();
+    EXPECT_EQ(listed, (QStringList{"Work", "Home"}));
+
+    const qint64 sameName = raw(qv::reg::convertActionErrorToTaskError(qv::reg::ActErr_DBSameTagExist));
+    const qint64 store = raw(qv::reg::convertActionErrorToTaskError(qv::reg::ActErr_DBCoreDataError));
+    const struct {
+        const char* session;
+        qint64 code;
+    } codes[] = {{"add", 0},    {"addTaken", sameName},   {"renameTaken", sameName},
+                 {"rename", 0}, {"removeContent", store}, {"order", 0},
+                 {"remove", 0}};
+    for (const auto& c : codes)
+        EXPECT_EQ(replyOf(*peer, c.session).value("ERROR_CODE").toLongLong(), c.code) << c.session;
+
+    // The label order as given; the removal closes up the numbering; the content was no label
+    // and is untouched.
+    EXPECT_EQ(sql("SELECT name || ':' || sortIndex FROM Label ORDER BY sortIndex"),
+              (QStringList{"Private:0", "Travel:1"}));
+    EXPECT_EQ(sql("SELECT count(*) FROM Content").value(0).toLongLong(), qint64(contents.size()));
+}
+
+TEST_F(HomeRequests, ContentSearchesGiveWhatTheStoreHoldsInBothVersions) {
+    using qv::db::QVContentQueryPredicate;
+    QVariantMap all = QVContentQueryPredicate::queryAllContents(false).asDictionary();
+    all.remove(QVContentQueryPredicate::kContentQueryAPIVersion);
+    QVariantMap allV2 = all;
+    allV2.insert(QVContentQueryPredicate::kContentQueryAPIVersion, 2);
+    QVariantMap trashV2 = QVContentQueryPredicate::queryAllContents(true).asDictionary();
+    trashV2.insert(QVContentQueryPredicate::kContentQueryAPIVersion, 2);
+    auto peer = home({request("ACTION_FILE_SEARCH", "v1", {{"SEARCH", all}}),
+                      request("ACTION_FILE_SEARCH", "v2", {{"SEARCH", allV2}}),
+                      request("ACTION_FILE_SEARCH", "trash", {{"SEARCH", trashV2}}),
+                      request("ACTION_FILE_SEARCH", "bad", {{"SEARCH", QVariantMap{{"predicates", 7}}}})});
+
+    QStringList listed = sql("SELECT Z_PK FROM Content WHERE isInTrash = 0 AND docCollection IS NULL");
+    QStringList trashed = sql("SELECT Z_PK FROM Content WHERE isInTrash = 1 AND docCollection IS NULL");
+    listed.sort();
+    trashed.sort();
+    ASSERT_FALSE(listed.isEmpty());
+    for (const char* session : {"v1", "v2"}) {
+        const QVariantMap reply = replyOf(*peer, session);
+        EXPECT_EQ(reply.value("ACTION"), "ACTION_FILE_SEARCH_RE") << session;
+        EXPECT_EQ(reply.value("ERROR_CODE"), 0) << session;
+        QStringList found = contentIds(reply);
+        EXPECT_EQ(std::set<QString>(found.begin(), found.end()).size(), size_t(found.size())) << "duplicates";
+        found.sort();
+        EXPECT_EQ(found, listed) << session;
+    }
+    QStringList inTrash = contentIds(replyOf(*peer, "trash"));
+    inTrash.sort();
+    EXPECT_EQ(inTrash, trashed);
+    const QVariantMap bad = replyOf(*peer, "bad");
+    EXPECT_NE(bad.value("ERROR_CODE").toLongLong(), 0);
+}
+
+namespace {
+QString rowOf(const QString& objectId) {
+    return objectId.mid(objectId.lastIndexOf("/p") + 2);
+}
+} // namespace
+
+TEST_F(HomeRequests, StoreOnlyFileRequestsChangeWhatTheyNameAndNothingElse) {
+    ASSERT_GE(contents.size(), 3u);
+    const QString a = contents[0].objectId, b = contents[1].objectId, c = contents[2].objectId;
+    const QString prefix = contents[0].title.left(2);
+    const QStringList modifiedBefore =
+        sql("SELECT Z_PK || ':' || ifnull(modifiedDate, '') FROM Content ORDER BY Z_PK");
+    auto peer = home(
+        {request("ACTION_FILE_FAVORITE", "fav", {{"FILEIDS", QVariantList{a, b}}, {"FAVORITE", true}}),
+         request("ACTION_FILE_FAVORITE", "unfav", {{"FILEIDS", QVariantList{b}}, {"FAVORITE", false}}),
+         request("ACTION_FILE_INVOICE", "inv", {{"FILEIDS", QVariantList{c}}, {"ISINVOICE", true}}),
+         request("ACTION_FILE_METADATA_ADD", "add",
+                 {{"METAOPTIONTYPE", "PaymentMethod"}, {"METANAME", "Voucher"}}),
+         request("ACTION_FILE_METADATA_ADD", "addUnderContent",
+                 {{"METAOPTIONTYPE", "PaymentMethod"}, {"METANAME", "Stray"}, {"METAID", a}}),
+         request("ACTION_FILE_METADATA_ADD", "vendor",
+                 {{"METAOPTIONTYPE", "Vendor"}, {"METANAME", "Vouchers Ltd"}}),
+         request("ACTION_FILE_METADATA_INIT", "init", {{"METAOPTIONTYPE", QVariantList{"PaymentMethod"}}}),
+         request("ACTION_FILE_METADATA_SEARCH_CANDIDATES", "cand",
+                 {{"METAOPTIONTYPE", QVariantList{"Title"}},
+                  {"KEY_WORD", prefix},
+                  {"LIMIT_COUNT", 8},
+                  {"ISKEYWORDSEARCH", false}}),
+         request("ACTION_FILE_LIST_MANAGER", "listBad",
+                 {{"LIST_INFO", QVariantMap{{"Differences", "text"}}}})});
+
+    const qint64 store = raw(qv::reg::convertActionErrorToTaskError(qv::reg::ActErr_DBCoreDataError));
+    const struct {
+        const char* session;
+        qint64 code;
+    } codes[] = {{"fav", 0},    {"unfav", 0}, {"inv", 0},  {"add", 0},        {"addUnderContent", store},
+                 {"vendor", 0}, {"init", 0},  {"cand", 0}, {"listBad", store}};
+    for (const auto& k : codes)
+        EXPECT_EQ(replyOf(*peer, k.session).value("ERROR_CODE").toLongLong(), k.code) << k.session;
+
+    // Each reply lists the saved change of its content.
+    EXPECT_EQ(replyOf(*peer, "fav").value("FILES").toList().size(), 2);
+
+    // The store as sqlite3 reads it.
+    std::set<QString> favourites;
+    for (const auto& x : contents)
+        if (x.favorite) favourites.insert(rowOf(x.objectId));
+    favourites.insert(rowOf(a));
+    favourites.erase(rowOf(b));
+    const QStringList stored = sql("SELECT Z_PK FROM Content WHERE isFavorite = 1");
+    EXPECT_EQ(std::set<QString>(stored.begin(), stored.end()), favourites);
+    EXPECT_EQ(sql("SELECT isFavorite FROM Content WHERE Z_PK = " + rowOf(b)), QStringList{"0"});
+    EXPECT_EQ(sql("SELECT reserveInteger0 || ':' || reserveInteger1 FROM Content WHERE Z_PK = " + rowOf(c)),
+              QStringList{"1:0"});
+    // A favourite is no modification; an invoice is.
+    const QStringList modifiedAfter =
+        sql("SELECT Z_PK || ':' || ifnull(modifiedDate, '') FROM Content ORDER BY Z_PK");
+    ASSERT_EQ(modifiedAfter.size(), modifiedBefore.size());
+    for (qsizetype i = 0; i < modifiedAfter.size(); ++i)
+        if (!modifiedAfter[i].startsWith(rowOf(c) + ':')) EXPECT_EQ(modifiedAfter[i], modifiedBefore[i]);
+    EXPECT_EQ(sql("SELECT value FROM PaymentMethod WHERE value IN ('Voucher', 'Stray')"),
+              QStringList{"Voucher"});
+
+    // The listing and the candidates hold what the store holds.
+    const QVariantList listed =
+        replyOf(*peer, "init").value("METAINFOS").toMap().value("PaymentMethod").toList();
+    EXPECT_EQ(qint64(listed.size()), sql("SELECT count(*) FROM PaymentMethod").value(0).toLongLong());
+    QStringList candidates;
+    for (const QVariant& o : replyOf(*peer, "cand").value("METAINFOS").toMap().value("Title").toList())
+        candidates << o.toMap().value("value").toString();
+    candidates.sort();
+    QStringList titles =
+        sql("SELECT DISTINCT title FROM Content WHERE isInTrash = 0 AND docCollection IS NULL AND "
+            "substr(title, 1, 2) = '" +
+            prefix + "' LIMIT 8");
+    titles.sort();
+    EXPECT_EQ(candidates, titles);
+    EXPECT_FALSE(candidates.isEmpty());
+    EXPECT_EQ(sql("SELECT value FROM Vendor WHERE value = 'Vouchers Ltd'"), QStringList{"Vouchers Ltd"});
+
+    // Removing the new option by the id its reply gave.
+    QString voucher;
+    for (const QVariant& o : listed)
+        if (o.toMap().value("value") == "Voucher") voucher = o.toMap().value("code").toString();
+    ASSERT_FALSE(voucher.isEmpty());
+    peer.reset();
+    auto second = home({request("ACTION_FILE_METADATA_DELETE", "del",
+                                {{"METAIDS", QVariantMap{{"PaymentMethod", QVariantList{voucher}}}}}),
+                        request("ACTION_FILE_LIST_MANAGER", "listNone", {{"LIST_INFO", QVariantMap()}})});
+    EXPECT_EQ(replyOf(*second, "del").value("ERROR_CODE"), 0);
+    EXPECT_EQ(replyOf(*second, "listNone").value("ERROR_CODE"), 0);
+    EXPECT_TRUE(sql("SELECT value FROM PaymentMethod WHERE value = 'Voucher'").isEmpty());
+}
+
+TEST_F(HomeRequests, FolderListsOrderAndOpenState) {
+    const QStringList top = sql("SELECT Z_PK FROM Folder WHERE parentFolder IS NULL AND isTopLevel = 1");
+    auto peer = home({request("ACTION_FOLDER_INIT", "init")});
+    const QVariantMap init = replyOf(*peer, "init");
+    EXPECT_EQ(init.value("ERROR_CODE"), 0);
+    const QVariantList folders = init.value("FOLDERS").toList();
+    ASSERT_EQ(qint64(folders.size()), qint64(top.size()));
+    QStringList ids;
+    for (const QVariant& f : folders)
+        ids << f.toMap().value("objectId").toString();
+    ASSERT_FALSE(ids.isEmpty());
+    peer.reset();
+    QStringList reversed = ids;
+    std::reverse(reversed.begin(), reversed.end());
+    auto second =
+        home({request("ACTION_FOLDER_UNWRAP", "close", {{"OBJECTID", ids[0]}, {"UNWRAP_STATE", false}}),
+              request("ACTION_FOLDER_ORDER", "order", {{"FOLDERIDS", QVariant(reversed)}}),
+              request("ACTION_FOLDER_ORDER", "orderBad", {{"FOLDERIDS", QVariantList{contents[0].objectId}}}),
+              request("ACTION_FOLDER_SEARCH", "sub", {{"OBJECTID", ids[0]}})});
+    EXPECT_EQ(replyOf(*second, "close").value("ERROR_CODE"), 0);
+    EXPECT_EQ(replyOf(*second, "order").value("ERROR_CODE"), 0);
+    EXPECT_NE(replyOf(*second, "orderBad").value("ERROR_CODE").toLongLong(), 0);
+    EXPECT_EQ(replyOf(*second, "sub").value("ERROR_CODE"), 0);
+    EXPECT_EQ(qint64(replyOf(*second, "sub").value("FOLDERS").toList().size()),
+              sql("SELECT count(*) FROM Folder WHERE parentFolder = " + rowOf(ids[0])).value(0).toLongLong());
+    EXPECT_EQ(sql("SELECT isExpanded FROM Folder WHERE Z_PK = " + rowOf(ids[0])), QStringList{"0"});
+    QStringList order;
+    for (const QString& id : reversed)
+        order << sql("SELECT sortIndex FROM Folder WHERE Z_PK = " + rowOf(id)).value(0);
+    QStringList expected;
+    for (qsizetype i = 0; i < reversed.size(); ++i)
+        expected << QString::number(i);
+    EXPECT_EQ(order, expected);
+}
+
+namespace {
+// The object id of a store row of an entity, from any object id of the same store.
+QString objectIdOf(const QString& sameStore, const QString& entity, const QString& row) {
+    const QString base = sameStore.left(sameStore.indexOf('/', QStringLiteral("x-qvstore://").size()));
+    return base + '/' + entity + "/p" + row;
+}
+} // namespace
+
+TEST_F(HomeRequests, FolderAddAndRenameChangeTheTreeOnDiskAndInTheStoreTogether) {
+    const QString anyId = contents.front().objectId;
+    const QString root = sql("SELECT Z_PK FROM Folder WHERE parentFolder IS NULL").value(0);
+    const QString rootPath = sql("SELECT indexPath FROM Folder WHERE Z_PK = " + root).value(0);
+    const QString rootDir = QDir::cleanPath(QUrl(rootPath).toLocalFile());
+    ASSERT_TRUE(QFileInfo(rootDir).isDir()) << rootDir.toStdString();
+    auto add = [&](const QString& session, const QString& parentRow, const QString& name) {
+        return request("ACTION_FOLDER_ADD", session,
+                       {{"DST_FOLDER_ID", objectIdOf(anyId, "Folder", parentRow)},
+                        {"FOLDER_NAME", name},
+                        {"OPTION", 0}});
+    };
+    auto rowNamed = [&](const QString& name) {
+        return sql("SELECT Z_PK FROM Folder WHERE name = '" + name + "'").value(0);
+    };
+
+    // Names that fit no folder are refused and nothing is made.
+    const QStringList before =
+        QDir(rootDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QString longName(256, 'n');
+    const QString deep = QString(180 - rootDir.size(), 'd');
+    QVariantList refusals;
+    const QStringList badNames{"", ".", "..", "a/b", longName, deep};
+    for (qsizetype i = 0; i < badNames.size(); ++i)
+        refusals << add(QStringLiteral("bad%1").arg(i), root, badNames[i]);
+    refusals << add("a", root, "A");
+    auto first = home(refusals);
+    for (qsizetype i = 0; i < badNames.size(); ++i)
+        EXPECT_NE(replyOf(*first, QStringLiteral("bad%1").arg(i)).value("ERROR_CODE").toLongLong(), 0) << i;
+    EXPECT_EQ(replyOf(*first, "a").value("ERROR_CODE"), 0);
+    QStringList after = QDir(rootDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    after.removeAll("A");
+    EXPECT_EQ(after, before);
+    first.reset();
+
+    // Three levels, one round each: each new folder is found by its row.
+    auto second = home({add("b", rowNamed("A"), "B"), add("taken", root, "A"), add("a2", root, "A2")});
+    EXPECT_EQ(replyOf(*second, "b").value("ERROR_CODE"), 0);
+    EXPECT_EQ(replyOf(*second, "taken").value("ERROR_CODE").toLongLong(),
+              raw(qv::reg::convertActionErrorToTaskError(qv::reg::ActErr_SameNameFolder)));
+    second.reset();
+    auto third = home({add("c", rowNamed("B"), "C"), add("x", rowNamed("A2"), "X")});
+    EXPECT_EQ(replyOf(*third, "c").value("ERROR_CODE"), 0);
+    third.reset();
+    EXPECT_TRUE(QFileInfo(rootDir + "/A/B/C").isDir());
+    EXPECT_EQ(sql("SELECT p.name FROM Folder f JOIN Folder p ON f.parentFolder = p.Z_PK WHERE f.name = 'C'"),
+              QStringList{"B"});
+
+    auto rename = [&](const QString& session, const QString& row, const QString& name) {
+        return request("ACTION_FOLDER_RENAME", session,
+                       {{"FOLDERID", objectIdOf(anyId, "Folder", row)}, {"FOLDER_NAME", name}});
+    };
+    const QString a = rowNamed("A"), c = rowNamed("C");
+    auto fourth = home({rename("same", a, "A"), rename("alpha", a, "Alpha"), rename("case", a, "ALPHA"),
+                        rename("badName", a, "x/y")});
+    for (const char* s : {"same", "alpha", "case"})
+        EXPECT_EQ(replyOf(*fourth, s).value("ERROR_CODE"), 0) << s;
+    EXPECT_NE(replyOf(*fourth, "badName").value("ERROR_CODE").toLongLong(), 0);
+    EXPECT_TRUE(QFileInfo(rootDir + "/ALPHA/B/C").isDir());
+    EXPECT_FALSE(QFileInfo::exists(rootDir + "/A"));
+    EXPECT_FALSE(QFileInfo::exists(rootDir + "/Alpha"));
+    // Every location below follows, three levels down.
+    EXPECT_EQ(sql("SELECT indexPath FROM Folder WHERE Z_PK = " + c),
+              QStringList{QUrl::fromLocalFile(rootDir + "/ALPHA/B/C/").toString(QUrl::FullyEncoded)});
+    EXPECT_EQ(sql("SELECT name FROM Folder WHERE Z_PK = " + a), QStringList{"ALPHA"});
+    // "A/" is no prefix of "A2/": the sibling's tree keeps its place.
+    EXPECT_EQ(sql("SELECT indexPath FROM Folder WHERE name = 'X'"),
+              QStringList{QUrl::fromLocalFile(rootDir + "/A2/X/").toString(QUrl::FullyEncoded)});
+    EXPECT_TRUE(QFileInfo(rootDir + "/A2/X").isDir());
+}
